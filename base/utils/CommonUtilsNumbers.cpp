@@ -1,0 +1,260 @@
+#include "CommonUtilsNumbers.h"
+
+#include <QtCore/QString>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+constexpr qint64 kInt64Max = std::numeric_limits<qint64>::max();
+constexpr qint64 kInt64Min = std::numeric_limits<qint64>::min();
+
+// V written with 15 significant digits (rounded half away from zero on its decimal expansion) and read back
+// as a double: the value of the classic 15-digit general float text of V.
+//
+// The decimal expansion comes from printf with 140 decimals in exponent form. That is exact for every
+// |V| above about 1e-30; below, printf's own rounding could only reach the 16th digit through 125 nines.
+// Digits are taken out of the text whatever the locale's decimal point, and the 15-digit result is read
+// back with from_chars (locale-independent, correctly rounded).
+double fifteenDigits(long double v)
+{
+    if (v == 0 || !std::isfinite(v))
+        return double(v);
+    char buf[192];
+    const int n = std::snprintf(buf, sizeof buf, "%.140Le", v);
+    if (n <= 0 || n >= int(sizeof buf))
+        return double(v);
+    const char *p = buf;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    char digits[16];
+    int count = 0;
+    for (; *p && *p != 'e' && *p != 'E'; ++p) {
+        if (*p >= '0' && *p <= '9' && count < 16)
+            digits[count++] = *p;
+    }
+    if (count < 16 || !*p)
+        return double(v);
+    const int exponent = std::atoi(p + 1);   // value = d.ddd... * 10^exponent
+    qint64 mantissa = 0;
+    for (int i = 0; i < 15; ++i)
+        mantissa = mantissa * 10 + (digits[i] - '0');
+    if (digits[15] >= '5')
+        ++mantissa;                          // half away from zero on the magnitude
+    char text[48];
+    const int len = std::snprintf(text, sizeof text, "%s%llde%d", negative ? "-" : "",
+                                  static_cast<long long>(mantissa), exponent - 14);
+    double d = 0;
+    if (len <= 0 || std::from_chars(text, text + len, d).ec != std::errc())
+        return double(v);
+    return d;
+}
+
+// The work of CustomRound; false when the 15-digit value lies outside the 64-bit integer range (or is NaN).
+bool customRound(long double x, qint64 &result)
+{
+    const double d = fifteenDigits(x * 10.0L);
+    // 2^63 is the first double outside the range; every double below it converts exactly.
+    if (!(std::fabs(d) < 9223372036854775808.0))
+        return false;
+    const qint64 whole = static_cast<qint64>(d);           // trunc
+    const int firstDecimal = int(std::llabs(whole % 10));
+    qint64 r = static_cast<qint64>(static_cast<long double>(d) / 10.0L);
+    if (firstDecimal >= 5)
+        r += x >= 0 ? 1 : -1;
+    result = r;
+    return true;
+}
+
+} // namespace
+
+qint64 CustomRound(long double X)
+{
+    qint64 r = 0;
+    if (customRound(X, r))
+        return r;
+    if (std::isnan(X))
+        return 0;
+    return X > 0 ? kInt64Max : kInt64Min;
+}
+
+double RoundUp(long double X, int Digits)
+{
+    if (Digits < 0)
+        return double(X);
+    long double y = X;
+    for (int i = 0; i < Digits && std::isfinite(y); ++i)
+        y *= 10.0L;
+    // The scaled value must fit into a 64-bit integer; both signs are guarded.
+    if (!(std::fabs(y * 10.0L) <= 9223372036854775806.0L))
+        return double(X);
+    qint64 n = 0;
+    if (!customRound(y, n))
+        return double(X);
+    long double r = static_cast<long double>(n);
+    for (int i = 0; i < Digits; ++i)
+        r /= 10.0L;
+    return double(r);
+}
+
+// ---- amounts in words -------------------------------------------------------------------------------------
+
+namespace {
+
+enum Gender { Neuter = 1, Masculine = 2, Feminine = 3 };
+
+QString digitWord(int d, Gender g)
+{
+    switch (d) {
+    case 1:
+        return g == Neuter ? QStringLiteral("едно") : g == Masculine ? QStringLiteral("един") : QStringLiteral("една");
+    case 2:
+        return g == Masculine ? QStringLiteral("два") : QStringLiteral("две");
+    case 3: return QStringLiteral("три");
+    case 4: return QStringLiteral("четири");
+    case 5: return QStringLiteral("пет");
+    case 6: return QStringLiteral("шест");
+    case 7: return QStringLiteral("седем");
+    case 8: return QStringLiteral("осем");
+    case 9: return QStringLiteral("девет");
+    default: return QString();
+    }
+}
+
+const QString kAnd = QStringLiteral("и");
+
+QString hundredWord(int h)
+{
+    if (h == 1)
+        return QStringLiteral("сто ");
+    if (h <= 3)
+        return digitWord(h, Feminine) + QStringLiteral("ста") + u' ';
+    return digitWord(h, Feminine) + QStringLiteral("стотин") + u' ';
+}
+
+QString teenWord(int n)
+{
+    if (n == 10)
+        return QStringLiteral("десет");
+    if (n == 11)
+        return QStringLiteral("единадесет");
+    return digitWord(n - 10, Masculine) + QStringLiteral("надесет");
+}
+
+QString tenWord(int t)
+{
+    return digitWord(t, Masculine) + QStringLiteral("десет");
+}
+
+// 1 <= n <= 999 in words; the units take the given gender.
+QString hundreds(int n, Gender g)
+{
+    const int h = n / 100, t = (n % 100) / 10, u = n % 10;
+    QString r;
+    if (h > 0)
+        r = hundredWord(h);
+    if (t == 1) {
+        if (!r.isEmpty())
+            r += u' ' + kAnd + u' ';
+        return r + teenWord(10 + u);
+    }
+    if (t >= 2) {
+        if (u == 0)
+            r += r.isEmpty() ? tenWord(t) : kAnd + u' ' + tenWord(t);
+        else
+            r += tenWord(t) + u' ' + kAnd + u' ';
+    } else if (h > 0 && u > 0) {
+        r += u' ' + kAnd + u' ';
+    }
+    if (u > 0)
+        r += digitWord(u, g);
+    return r;
+}
+
+bool isOneWord(int u)
+{
+    return u < 10 || (u < 100 && u % 10 == 0) || u % 100 == 0;
+}
+
+} // namespace
+
+QString NumberToText(double Value, const QString &CurrencyId)
+{
+    Q_UNUSED(CurrencyId);
+    const bool negative = Value < 0;                 // the sign of the value before rounding
+    const double a = RoundUp(std::fabs(static_cast<long double>(Value)), 2);
+    const QString minus = QStringLiteral("минус ");
+    // Words exist up to the hundreds of billions; larger amounts (and NaN or infinity) are written with digits.
+    if (!(a < 1e12))
+        return (negative ? minus : QString()) + QString::number(a, 'f', 2);
+
+    qint64 b = static_cast<qint64>(a);
+    qint64 cents = CustomRound((static_cast<long double>(a) - static_cast<long double>(b)) * 100.0L);
+    if (cents >= 100) {                             // guards the representation error of large amounts
+        ++b;
+        cents -= 100;
+    }
+
+    QString r;
+    if (b == 0)
+        r = QStringLiteral("нула ");
+    const int billions = int(b / 1000000000);
+    if (billions == 1)
+        r = QStringLiteral("един") + u' ' + QStringLiteral("милиард") + u' ';
+    else if (billions >= 2)
+        r = hundreds(billions, Masculine) + u' ' + QStringLiteral("милиарда") + u' ';
+    const int millions = int((b % 1000000000) / 1000000);
+    if (millions == 1)
+        r += QStringLiteral("един") + u' ' + QStringLiteral("милион") + u' ';
+    else if (millions > 1)
+        r += hundreds(millions, Masculine) + u' ' + QStringLiteral("милиона") + u' ';
+    const int thousands = int((b % 1000000) / 1000);
+    if (thousands == 1)
+        r += QStringLiteral("хиляда") + u' ';
+    else if (thousands > 1)
+        r += hundreds(thousands, Feminine) + u' ' + QStringLiteral("хиляди") + u' ';
+    const int rest = int(b % 1000);
+    if (rest > 0) {
+        if (b >= 1000 && isOneWord(rest))
+            r += kAnd + u' ' + hundreds(rest, Masculine) + u' ';
+        else
+            r += hundreds(rest, Masculine) + u' ';
+    }
+    r += u' ' + kAnd + u' ' + QString::asprintf("0.%.2d", int(cents));
+    if (negative)
+        r = minus + r;
+    return r;
+}
+
+bool IsNumber(QChar C)
+{
+    return C.unicode() >= u'0' && C.unicode() <= u'9';
+}
+
+qint64 SumN(qint64 N)
+{
+    if (N < 1)
+        return 0;
+    const __int128 s = static_cast<__int128>(N) * (N + 1) / 2;
+    return s > kInt64Max ? kInt64Max : static_cast<qint64>(s);
+}
+
+QChar BoolTo01(bool B)
+{
+    return B ? u'1' : u'0';
+}
+
+int IP_BoolToInt(bool B)
+{
+    return B ? 1 : 0;
+}
+
+bool IP_IntToBool(int I)
+{
+    return I != 0;
+}
