@@ -1,0 +1,377 @@
+#include "DataModule.h"
+
+#include <exception>
+
+TDM *DM = nullptr;
+bool doExit = false;
+
+namespace {
+
+const QString kConnectTimeout = QStringLiteral("12000000");
+const QString kFallbackFile = QStringLiteral("CorvanWebService.ini");
+const QString kLanguageFile = QStringLiteral("CorvanLang.res");
+const char *const err_ServerConnection = "Грешка при свързване със сървъра.";
+const char *const que_CorrectConSettings = "Желаете ли да редактирате настройките за връзка?";
+
+QString messageOf(const std::exception &e)
+{
+    if (auto ve = dynamic_cast<const EVariantError *>(&e))
+        return ve->Message();
+    return QString::fromUtf8(e.what());
+}
+
+// The value of name in a list of name=value lines (the first line of that name, names compared without case).
+QString valueOf(const QStringList &lines, const QString &name)
+{
+    for (const QString &line : lines) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return QString();
+}
+
+QString firstValue(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return QString();
+    const QString &line = lines.first();
+    const int eq = line.indexOf(QLatin1Char('='));
+    return eq >= 0 ? line.mid(eq + 1) : QString();
+}
+
+// A dotted IPv4 address: exactly four parts, each a non-empty run of decimal digits of value at most 255.
+bool isDottedIPv4(const QString &s)
+{
+    const QStringList parts = s.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    for (const QString &p : parts) {
+        if (p.isEmpty() || p.size() > 3)
+            return false;
+        for (QChar c : p)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        if (p.toInt() > 255)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString QuotedSqlText(const QString &s)
+{
+    QString r = s;
+    r.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + r + QLatin1Char('\'');
+}
+
+// ---- TFormDataList -----------------------------------------------------------------------------------------
+
+void TFormDataList::AddObject(const QString &name, std::shared_ptr<void> entry)
+{
+    m_names.append(name);
+    m_entries.push_back(std::move(entry));
+}
+
+int TFormDataList::IndexOf(const QString &name) const
+{
+    for (int i = 0; i < m_names.size(); ++i)
+        if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void TFormDataList::Clear()
+{
+    m_entries.clear();
+    m_names.clear();
+}
+
+// ---- TDM ---------------------------------------------------------------------------------------------------
+
+TDM::TDM(const TDMServices &services) : m_services(services)
+{
+    FInstanceOwner = true;
+    m_connection = m_services.Remote->CreateConnection();
+    m_broker = m_services.Remote->CreateBroker(*m_connection);
+    m_connection->SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+    m_connection->SetParam(QStringLiteral("Port"), QStringLiteral("2030"));
+    m_connection->SetParam(QStringLiteral("CommunicationProtocol"), QStringLiteral("tcp/ip"));
+    m_connection->SetParam(QStringLiteral("DatasnapContext"), QStringLiteral("datasnap/"));
+    m_connection->SetParam(QStringLiteral("Filters"), QStringLiteral("{}"));
+    m_connection->SetParam(QStringLiteral("CommunicationTimeout"), kConnectTimeout);
+    m_connection->SetParam(QStringLiteral("ConnectTimeout"), kConnectTimeout);
+    m_connection->AfterConnect = [this] { dsConnectionAfterConnect(this); };
+    m_connection->AfterDisconnect = [this] { dsConnectionAfterDisconnect(this); };
+    if (!DM)
+        DM = this;
+}
+
+TDM::~TDM()
+{
+    DataModuleDestroy(this);
+    if (m_connection) {
+        m_connection->AfterConnect = nullptr;
+        m_connection->AfterDisconnect = nullptr;
+    }
+    m_server.reset();
+    if (DM == this)
+        DM = nullptr;
+}
+
+bool TDM::useBulgarianTexts()
+{
+    const QString first = firstValue(m_services.Settings->ClientSection(QStringLiteral("User")));
+    return first.isEmpty() || first.contains(QLatin1String("BUL"));
+}
+
+QString TDM::loginText(const char *bulgarian, const QString &engKey)
+{
+    return useBulgarianTexts() ? QString::fromUtf8(bulgarian) : valueOf(plbslLogCont, engKey);
+}
+
+void TDM::DataModuleCreate(void *Sender)
+{
+    // 1-5: the parts that cannot fail on their own.
+    FInstanceOwner = true;
+    m_broker->AttachProviderConnection();
+    m_services.Shell->FixDecimalSeparator();
+    m_services.Settings->InitClientIni();
+    plbslLogCont = m_services.Settings->FileSection(m_services.Shell->ExeFolder() + QLatin1Char('/') + kLanguageFile,
+                                                    QStringLiteral("LogInConst"));
+    doExit = false;
+
+    bool ok = false;
+    try {
+        ok = startUp();
+    } catch (const std::exception &) {
+        ok = false;
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) {
+        try {
+            m_services.Shell->ProcessMessages();
+            m_services.Shell->ShowError(loginText(err_ServerConnection, QStringLiteral("err_ServerConnection_ENG")));
+        } catch (...) {
+        }
+        m_services.Shell->PostQuit(-1);
+    }
+}
+
+// Steps 6 to 10 of the start; False (or an exception) when the start is aborted.
+bool TDM::startUp()
+{
+    bool connected = false;
+    m_services.Shell->SetHourglass(true);
+    try {
+        connected = SetUpRemoteCon();
+    } catch (...) {
+        m_services.Shell->SetHourglass(false);
+        throw;
+    }
+    m_services.Shell->SetHourglass(false);
+    if (!connected) {
+        m_services.Shell->PostQuit(-1);
+        return false;
+    }
+
+    // The login; a refused login ends the program through the quit request once the message loop runs.
+    if (m_services.Shell->CommandLineArgCount() == 0) {
+        if (!m_services.Login->ManualServerLogin()) {
+            m_connection->Close();
+            m_services.Shell->PostQuit(-1);
+        }
+    } else if (!m_services.Login->AutoServerLogin()) {
+        m_broker->Disconnect();
+        m_services.Shell->PostQuit(-1);
+    }
+
+    gl_Color = 0;
+    const QString windows = m_services.Shell->WindowsProductName();
+    if (windows != QLatin1String("Microsoft Windows XP") && windows != QLatin1String("Microsoft Windows 2003"))
+        gl_Color = m_services.Shell->ButtonFaceColor();
+
+    const QStringList devices = m_services.Settings->ClientSection(QStringLiteral("Devices"));
+    const QString barcodeStart = valueOf(devices, QStringLiteral("BarckodeStart"));
+    gl_BarcodeStartSymbol = barcodeStart.isEmpty() ? QLatin1Char('^') : barcodeStart.at(0);
+    gl_BarcodeMeasureSymbol = valueOf(devices, QStringLiteral("MesureBarcode"));
+    LocalData.TxtPrintPath = valueOf(devices, QStringLiteral("prn"));
+    LocalData.DefaultQuantity = 0;
+
+    Gl_FormData = std::make_unique<TFormDataList>();
+    LocalData.Skin = m_services.Settings->AppSkin();
+    return true;
+}
+
+bool TDM::SetUpRemoteCon()
+{
+    try {
+        m_broker->Disconnect();
+        const QStringList server = m_services.Settings->ClientSection(QStringLiteral("Server"));
+        LocalData.Host = valueOf(server, QStringLiteral("ServerAddress"));
+        LocalData.Port = valueOf(server, QStringLiteral("ServerPort"));
+        QString host = LocalData.Host;
+        QString port = LocalData.Port;
+        m_connection->SetParam(QStringLiteral("ConnectTimeout"), kConnectTimeout);
+
+        const QString systemFolder = m_services.Shell->SystemFolder();
+        if ((host.isEmpty() || port.isEmpty()) && !systemFolder.isEmpty()) {
+            const QString fallback = systemFolder + QLatin1Char('/') + kFallbackFile;
+            m_services.Shell->LogError(QStringLiteral("TDM.SetUpRemoteCon"), fallback);
+            const QStringList con = m_services.Settings->FileSection(fallback, QStringLiteral("Connection"));
+            host = valueOf(con, QStringLiteral("Address"));
+            port = valueOf(con, QStringLiteral("Port"));
+        }
+        if (!isDottedIPv4(host))
+            host = m_services.Shell->ResolveHost(host);
+        m_connection->SetParam(QStringLiteral("HostName"), host);
+        m_connection->SetParam(QStringLiteral("Port"), port);
+        m_connection->Open();
+        return m_connection->Connected();
+    } catch (const std::exception &e) {
+        m_broker->ClearConnection();
+        if (!lcReconnecting) {
+            m_services.Shell->HideSplash();
+            const bool bulgarian = useBulgarianTexts();
+            const QString text = loginText(err_ServerConnection, QStringLiteral("err_ServerConnection_ENG")) +
+                                 QLatin1Char('\n') + messageOf(e) + QStringLiteral("\n\n") +
+                                 loginText(que_CorrectConSettings, QStringLiteral("que_CorrectConSettings_ENG"));
+            if (m_services.Shell->AskErrorYesNo(text))
+                m_services.Shell->ShowConnectionSettings(!bulgarian, plbslLogCont);
+        }
+        return false;
+    }
+}
+
+IDMServer *TDM::ServerCalls()
+{
+    if (!m_server) {
+        if (!m_connection->Connected())
+            m_connection->Open();
+        // Opening runs the after-connect handler, which already asks for the proxy.
+        if (!m_server)
+            m_server = m_services.Remote->CreateServer(*m_connection, FInstanceOwner);
+    }
+    return m_server.get();
+}
+
+TrdmCorvanClient *TDM::GetServerMethods()
+{
+    return ServerCalls()->Proxy();
+}
+
+void TDM::freeProxy()
+{
+    m_server.reset();
+}
+
+void TDM::dsConnectionAfterConnect(void *Sender)
+{
+    try {
+        if (m_callbackManager && m_callbackManager->HasCallback(LocalData.SessionID))
+            m_callbackManager->UnregisterCallback(LocalData.SessionID);
+        LocalData.ClientID = m_services.Shell->NewSessionId();
+        LocalData.SessionID = ServerCalls()->GetSessionId();
+        if (!m_callbackManager) {
+            // The channel goes to the server this connection reached, also when the fallback file named it.
+            TDMCallbackSettings s;
+            s.CommunicationTimeout = kConnectTimeout;
+            s.ConnectionTimeout = kConnectTimeout;
+            s.ChannelName = QStringLiteral("CorvanSystemChannel");
+            s.CommunicationProtocol = QStringLiteral("tcp/ip");
+            s.HostName = m_connection->Param(QStringLiteral("HostName"));
+            s.Port = m_connection->Param(QStringLiteral("Port"));
+            m_callbackManager = m_services.Remote->CreateCallbackManager(s);
+        }
+        m_callbackManager->SetManagerId(LocalData.ClientID);
+        m_callbackManager->RegisterCallback(LocalData.SessionID);
+        if (!m_broker->HasConnection())
+            m_broker->AttachProviderConnection();
+    } catch (const std::exception &e) {
+        m_services.Shell->LogError(QStringLiteral("TDM.dsConnectionAfterConnect"), messageOf(e));
+    } catch (...) {
+        m_services.Shell->LogError(QStringLiteral("TDM.dsConnectionAfterConnect"), QStringLiteral("Unknown error"));
+    }
+}
+
+void TDM::dsConnectionAfterDisconnect(void *Sender)
+{
+    if (!doExit)
+        freeProxy();
+}
+
+void TDM::SocketConAfterDisconnect(void *Sender)
+{
+    if (OnTryReconnect)
+        OnTryReconnect();
+}
+
+TIncClientDataSet *TDM::CreateCDS(int SQL_ID, const Variant &FilterString, const Variant &Paramas, bool DoRequestData,
+                                  int dsIndex)
+{
+    try {
+        IDMServer *server = ServerCalls();
+        QString provider;
+        server->CreateDynamicProvider(provider, true);
+        TIncClientDataSet *ds = m_services.Remote->CreateClientDataSet(QStringLiteral("cds") + provider, provider);
+        if (!ds)
+            return nullptr;
+        if (DoRequestData && SQL_ID > 0) {
+            Variant fieldDescr;
+            server->RequestData(SQL_ID, dsIndex, provider, FilterString, QString(), Paramas, fieldDescr, 0);
+            m_services.Remote->OpenClientDataSet(ds);
+        }
+        return ds;
+    } catch (const std::exception &e) {
+        m_services.Shell->LogError(QStringLiteral("TDM.CreateCDS"), messageOf(e));
+    } catch (...) {
+        m_services.Shell->LogError(QStringLiteral("TDM.CreateCDS"), QStringLiteral("Unknown error"));
+    }
+    return nullptr;
+}
+
+void TDM::pushUserSettings()
+{
+    IDMUserSettings *settings = m_services.Remote->UserSettings();
+    if (!settings || !settings->HasUnappliedChanges())
+        return;
+    const auto records = settings->Records();
+    TVariantArray data;
+    QStringList ids;
+    for (const auto &r : records) {
+        data.append(Variant(r.second));
+        ids.append(QuotedSqlText(VarToStr(r.first)));
+    }
+    if (ServerCalls()->UpdateUserSettings(Variant(data), ids.join(QLatin1Char(','))) != 0)
+        throw std::runtime_error("Error applying user settings");
+}
+
+void TDM::DataModuleDestroy(void *Sender)
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    const auto guarded = [this](auto &&step) {
+        try {
+            step();
+        } catch (const std::exception &e) {
+            m_services.Shell->LogError(QStringLiteral("TDM.DataModuleDestroy"), messageOf(e));
+        } catch (...) {
+            m_services.Shell->LogError(QStringLiteral("TDM.DataModuleDestroy"), QStringLiteral("Unknown error"));
+        }
+    };
+    guarded([this] {
+        if (Gl_FormData)
+            Gl_FormData->Clear();
+        Gl_FormData.reset();
+    });
+    guarded([this] { pushUserSettings(); });
+    // The connection is closed even when the settings could not be applied.
+    guarded([this] {
+        m_connection->Close();
+        freeProxy();
+    });
+}

@@ -1,0 +1,95 @@
+// The data module TDM (global DM): the connection to the application server, the connection broker every
+// client dataset goes through, the single server-method proxy, the callback channel and the session's start
+// and end. Exactly one instance lives from start-up to the end of the program.
+#pragma once
+
+#include "DataModuleServices.h"
+#include "LocalData.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <memory>
+#include <vector>
+
+// The screen catalogue: names with owned entries, freed with the list.
+class TFormDataList {
+public:
+    void AddObject(const QString &name, std::shared_ptr<void> entry);
+    int Count() const { return int(m_names.size()); }
+    int IndexOf(const QString &name) const;
+    const QString &Strings(int i) const { return m_names.at(i); }
+    void *Objects(int i) const { return m_entries.at(i).get(); }
+    void Clear();
+
+private:
+    QStringList m_names;
+    std::vector<std::shared_ptr<void>> m_entries;
+};
+
+class TDM {
+public:
+    explicit TDM(const TDMServices &services);
+    ~TDM();   // runs DataModuleDestroy
+    TDM(const TDM &) = delete;
+    TDM &operator=(const TDM &) = delete;
+
+    void DataModuleCreate(void *Sender);
+    void DataModuleDestroy(void *Sender);
+
+    bool SetUpRemoteCon();
+    // The session's proxy; opens the connection when closed and makes the proxy on first use. Raises when the
+    // connection cannot be opened.
+    TrdmCorvanClient *GetServerMethods();
+    // A new incremental client dataset bound to a new server provider, or none; the caller frees it.
+    TIncClientDataSet *CreateCDS(int SQL_ID, const Variant &FilterString, const Variant &Paramas, bool DoRequestData,
+                                 int dsIndex);
+
+    void dsConnectionAfterConnect(void *Sender);
+    void dsConnectionAfterDisconnect(void *Sender);
+    // Starts reconnection; no event of the module is bound to it.
+    void SocketConAfterDisconnect(void *Sender);
+
+    // Components.
+    IDMConnection &dsConnection() { return *m_connection; }
+    IDMBroker &ConBroker() { return *m_broker; }
+
+    // Public fields.
+    IDMCallbackManager *dsCallbackManager() const { return m_callbackManager.get(); }
+    std::unique_ptr<TFormDataList> Gl_FormData;
+    bool Gl_ImportData = false;
+    int gl_Color = 0;
+    QChar gl_BarcodeStartSymbol = QLatin1Char('^');
+    QString gl_BarcodeMeasureSymbol;
+    QStringList plbslLogCont;          // the pre-login texts, one name=value line each
+    bool pblSilentServer = false;
+
+    // The server-method proxy of the current connection for the module's own calls; none before first use.
+    IDMServer *ServerCalls();
+    bool Reconnecting() const { return lcReconnecting; }
+    void SetReconnecting(bool on) { lcReconnecting = on; }
+    // Reconnection entry point; set by the reconnection code.
+    std::function<void()> OnTryReconnect;
+
+private:
+    bool useBulgarianTexts();
+    QString loginText(const char *bulgarian, const QString &engKey);
+    bool startUp();
+    void freeProxy();
+    void pushUserSettings();
+
+    TDMServices m_services;
+    std::unique_ptr<IDMConnection> m_connection;
+    std::unique_ptr<IDMBroker> m_broker;
+    std::unique_ptr<IDMServer> m_server;               // FServerMethods
+    std::unique_ptr<IDMCallbackManager> m_callbackManager;
+    bool lcReconnecting = false;
+    bool FInstanceOwner = false;
+    bool m_destroyed = false;
+};
+
+extern TDM *DM;
+// True once the user has cancelled the login dialog; a disconnect then keeps the proxy.
+extern bool doExit;
+
+// Text quoted for SQL: enclosed in single quotes, each single quote inside doubled.
+QString QuotedSqlText(const QString &s);

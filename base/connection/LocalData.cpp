@@ -1,0 +1,5 @@
+#include "LocalData.h"
+
+TLocalData LocalData;
+TIniOptions IniOptions;
+TAutoLoginData AutoLoginData;

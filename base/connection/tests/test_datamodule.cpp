@@ -1,0 +1,556 @@
+// The data module: connection parameters, connect and disconnect handling, start-up and shut-down, against
+// scripted fakes of the connection, broker, proxy, callback channel, settings files and shell.
+#include "DataModule.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QHash>
+#include <QtCore/QMap>
+#include <stdexcept>
+
+// Readable QString output in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(" | ").toStdString() << ']'; }
+QT_END_NAMESPACE
+
+namespace {
+
+// Everything the fakes do, in order.
+struct Journal {
+    QStringList events;
+    void add(const QString &e) { events << e; }
+    int indexOf(const QString &e) const { return events.indexOf(e); }
+};
+
+class FakeConnection : public IDMConnection {
+public:
+    explicit FakeConnection(Journal &j) : j(j) {}
+    void SetParam(const QString &name, const QString &value) override { params[name] = value; }
+    QString Param(const QString &name) const override { return params.value(name); }
+    void Open() override
+    {
+        j.add(QStringLiteral("open %1:%2").arg(params.value("HostName"), params.value("Port")));
+        if (!failWith.isEmpty())
+            throw std::runtime_error(failWith.toStdString());
+        connected = true;
+        if (AfterConnect)
+            AfterConnect();
+    }
+    void Close() override
+    {
+        if (!connected)
+            return;
+        j.add(QStringLiteral("close"));
+        connected = false;
+        if (AfterDisconnect)
+            AfterDisconnect();
+    }
+    bool Connected() const override { return connected; }
+
+    Journal &j;
+    QHash<QString, QString> params;
+    QString failWith;
+    bool connected = false;
+};
+
+class FakeBroker : public IDMBroker {
+public:
+    explicit FakeBroker(Journal &j) : j(j) {}
+    void AttachProviderConnection() override { j.add("broker attach"); attached = true; }
+    void ClearConnection() override { j.add("broker clear"); attached = false; }
+    bool HasConnection() const override { return attached; }
+    void Disconnect() override { j.add("broker disconnect"); }
+    Journal &j;
+    bool attached = false;
+};
+
+class FakeServer : public IDMServer {
+public:
+    FakeServer(Journal &j, int serial, bool owner) : j(j), serial(serial), owner(owner) {}
+    TrdmCorvanClient *Proxy() override { return reinterpret_cast<TrdmCorvanClient *>(this); }
+    QString GetSessionId() override
+    {
+        j.add("GetSessionId");
+        if (failSessionId)
+            throw std::runtime_error("session refused");
+        return QStringLiteral("S%1").arg(serial);
+    }
+    int CreateDynamicProvider(QString &name, bool isRemote) override
+    {
+        j.add(QStringLiteral("CreateDynamicProvider %1").arg(isRemote));
+        if (failProvider)
+            throw std::runtime_error("no provider");
+        name = QStringLiteral("Prov7");
+        return 0;
+    }
+    int RequestData(int FormID, int DSIndex, const QString &ProviderName, const Variant &FilterString,
+                    const QString &OrderCls, const Variant &varParams, Variant &FieldDescr, int ReturnFldDescr) override
+    {
+        j.add(QStringLiteral("RequestData %1 %2 %3 [%4] '%5' [%6] %7")
+                  .arg(FormID).arg(DSIndex).arg(ProviderName, VarToStr(FilterString[0][0]), OrderCls,
+                                                VarToStr(varParams[0][0]))
+                  .arg(ReturnFldDescr));
+        return -1;
+    }
+    int UpdateUserSettings(const Variant &Data, const QString &Users) override
+    {
+        QStringList texts;
+        for (int i = 0; i < Data.Count(); ++i)
+            texts << VarToStr(Data[i]);
+        j.add(QStringLiteral("UpdateUserSettings [%1] %2").arg(texts.join("|"), Users));
+        return updateResult;
+    }
+    Journal &j;
+    int serial;
+    bool owner;
+    bool failSessionId = false;
+    bool failProvider = false;
+    int updateResult = 0;
+};
+
+class FakeCallbacks : public IDMCallbackManager {
+public:
+    FakeCallbacks(Journal &j, const TDMCallbackSettings &s) : j(j), settings(s) {}
+    void SetManagerId(const QString &id) override { j.add("manager id " + id); }
+    void RegisterCallback(const QString &name) override { j.add("register " + name); names << name; }
+    void UnregisterCallback(const QString &name) override { j.add("unregister " + name); names.removeAll(name); }
+    bool HasCallback(const QString &name) const override { return names.contains(name); }
+    Journal &j;
+    TDMCallbackSettings settings;
+    QStringList names;
+};
+
+class FakeUserSettings : public IDMUserSettings {
+public:
+    bool HasUnappliedChanges() const override { return changed; }
+    QList<QPair<Variant, QString>> Records() const override { return records; }
+    bool changed = false;
+    QList<QPair<Variant, QString>> records;
+};
+
+class FakeRemote : public IDMRemoteFactory {
+public:
+    explicit FakeRemote(Journal &j) : j(j) {}
+    std::unique_ptr<IDMConnection> CreateConnection() override
+    {
+        auto c = std::make_unique<FakeConnection>(j);
+        connection = c.get();
+        return c;
+    }
+    std::unique_ptr<IDMBroker> CreateBroker(IDMConnection &) override
+    {
+        auto b = std::make_unique<FakeBroker>(j);
+        broker = b.get();
+        return b;
+    }
+    std::unique_ptr<IDMServer> CreateServer(IDMConnection &, bool owner) override
+    {
+        ++servers;
+        j.add(QStringLiteral("proxy %1").arg(servers));
+        auto s = std::make_unique<FakeServer>(j, servers, owner);
+        s->failSessionId = failSessionId;
+        s->failProvider = failProvider;
+        s->updateResult = updateResult;
+        server = s.get();
+        return s;
+    }
+    std::unique_ptr<IDMCallbackManager> CreateCallbackManager(const TDMCallbackSettings &s) override
+    {
+        j.add("callback manager");
+        auto m = std::make_unique<FakeCallbacks>(j, s);
+        callbacks = m.get();
+        return m;
+    }
+    IDMUserSettings *UserSettings() override { return &userSettings; }
+    TIncClientDataSet *CreateClientDataSet(const QString &name, const QString &provider) override
+    {
+        j.add("dataset " + name + " " + provider);
+        return reinterpret_cast<TIncClientDataSet *>(&datasetToken);
+    }
+    void OpenClientDataSet(TIncClientDataSet *) override { j.add("open dataset"); }
+
+    Journal &j;
+    FakeConnection *connection = nullptr;
+    FakeBroker *broker = nullptr;
+    FakeServer *server = nullptr;
+    FakeCallbacks *callbacks = nullptr;
+    FakeUserSettings userSettings;
+    int servers = 0;
+    int datasetToken = 0;
+    bool failSessionId = false;
+    bool failProvider = false;
+    int updateResult = 0;
+};
+
+class FakeSettings : public IDMSettings {
+public:
+    void InitClientIni() override { inited = true; }
+    QStringList ClientSection(const QString &section) override { return client.value(section); }
+    QStringList FileSection(const QString &path, const QString &section) override
+    {
+        return files.value(path + "|" + section);
+    }
+    int AppSkin() override { return 5; }
+    QMap<QString, QStringList> client;
+    QMap<QString, QStringList> files;
+    bool inited = false;
+};
+
+class FakeLogin : public IDMLogin {
+public:
+    explicit FakeLogin(Journal &j) : j(j) {}
+    bool ManualServerLogin() override { j.add("manual login"); return accept; }
+    bool AutoServerLogin() override { j.add("auto login"); return accept; }
+    Journal &j;
+    bool accept = true;
+};
+
+class FakeShell : public IDMShell {
+public:
+    explicit FakeShell(Journal &j) : j(j) {}
+    void LogError(const QString &proc, const QString &msg) override { logs << proc + ": " + msg; }
+    void FixDecimalSeparator() override { j.add("decimal separator"); }
+    int CommandLineArgCount() override { return args; }
+    QString ExeFolder() override { return "/opt/corvan"; }
+    QString SystemFolder() override { return systemFolder; }
+    QString WindowsProductName() override { return productName; }
+    int ButtonFaceColor() override { return 0xF0F0F0; }
+    QString NewSessionId() override { return QStringLiteral("C%1").arg(++sessionIds); }
+    QString ResolveHost(const QString &host) override { return resolve.value(host, host); }
+    void SetHourglass(bool on) override { j.add(on ? "hourglass" : "cursor back"); }
+    void ProcessMessages() override {}
+    void PostQuit(int code) override { j.add(QStringLiteral("quit %1").arg(code)); }
+    void HideSplash() override { j.add("hide splash"); }
+    void ShowError(const QString &text) override { j.add("error box"); boxes << text; }
+    bool AskErrorYesNo(const QString &text) override { j.add("question box"); boxes << text; return answerYes; }
+    void ShowConnectionSettings(bool english, const QStringList &) override
+    {
+        j.add(QStringLiteral("connection settings %1").arg(english ? "ENG" : "BUL"));
+    }
+    Journal &j;
+    QStringList logs, boxes;
+    int args = 0;
+    int sessionIds = 0;
+    QString systemFolder = "/etc";
+    QString productName = "Debian GNU/Linux 12";
+    QHash<QString, QString> resolve;
+    bool answerYes = false;
+};
+
+class DataModuleTest : public ::testing::Test {
+protected:
+    DataModuleTest() : remote(j), login(j), shell(j)
+    {
+        LocalData = TLocalData();
+        doExit = false;
+        services = TDMServices{&shell, &settings, &login, &remote};
+        settings.client["Server"] = QStringList{"ServerAddress=10.0.0.5", "ServerPort=211"};
+    }
+    ~DataModuleTest() override { LocalData = TLocalData(); }
+
+    Journal j;
+    FakeRemote remote;
+    FakeSettings settings;
+    FakeLogin login;
+    FakeShell shell;
+    TDMServices services;
+};
+
+struct ConnectCase {
+    const char *name;
+    QStringList server;            // client ini section Server
+    QStringList fallback;          // /etc/CorvanWebService.ini section Connection
+    const char *systemFolder;
+    const char *expectedOpen;
+    const char *iniHost, *iniPort;
+    bool logsFallback;
+};
+
+TEST_F(DataModuleTest, ConnectionParametersComeFromTheIniFileOrTheFallbackFile)
+{
+    const ConnectCase cases[] = {
+        {"ini names the server", {"ServerAddress=10.0.0.5", "ServerPort=211"}, {"Address=1.1.1.1", "Port=9"}, "/etc",
+         "open 10.0.0.5:211", "10.0.0.5", "211", false},
+        {"no port in the ini", {"ServerAddress=10.0.0.5"}, {"Address=10.9.9.9", "Port=2030"}, "/etc",
+         "open 10.9.9.9:2030", "10.0.0.5", "", true},
+        {"empty section", {}, {"Address=10.9.9.9", "Port=2030"}, "/etc", "open 10.9.9.9:2030", "", "", true},
+        {"no system folder", {"ServerPort=211"}, {"Address=10.9.9.9", "Port=2030"}, "", "open :211", "", "211", false},
+        {"a name is resolved", {"ServerAddress=corvan-srv", "ServerPort=211"}, {}, "/etc", "open 192.168.1.20:211",
+         "corvan-srv", "211", false},
+        {"a part over 255 is a name", {"ServerAddress=10.0.0.256", "ServerPort=211"}, {}, "/etc",
+         "open 10.0.0.256:211", "10.0.0.256", "211", false},
+        {"the fallback's name is resolved too", {}, {"Address=corvan-srv", "Port=2030"}, "/etc",
+         "open 192.168.1.20:2030", "", "", true},
+    };
+    for (const auto &c : cases) {
+        Journal fresh;
+        j.events.clear();
+        shell.logs.clear();
+        settings.client["Server"] = c.server;
+        settings.files["/etc/CorvanWebService.ini|Connection"] = c.fallback;
+        shell.systemFolder = QString::fromUtf8(c.systemFolder);
+        shell.resolve = {{"corvan-srv", "192.168.1.20"}};
+        TDM dm(services);
+        dm.SetUpRemoteCon();
+        EXPECT_NE(j.indexOf(QString::fromUtf8(c.expectedOpen)), -1) << c.name << ": " << j.events.join("; ").toStdString();
+        EXPECT_EQ(LocalData.Host, QString::fromUtf8(c.iniHost)) << c.name;
+        EXPECT_EQ(LocalData.Port, QString::fromUtf8(c.iniPort)) << c.name;
+        EXPECT_EQ(remote.connection->Param("ConnectTimeout"), QStringLiteral("12000000")) << c.name;
+        const QStringList expectedLogs = c.logsFallback
+            ? QStringList{"TDM.SetUpRemoteCon: /etc/CorvanWebService.ini"} : QStringList{};
+        EXPECT_EQ(shell.logs.filter("SetUpRemoteCon"), expectedLogs) << c.name;
+    }
+}
+
+TEST_F(DataModuleTest, AfterEveryConnectTheSessionAndCallbackAreRenewedInOrder)
+{
+    TDM dm(services);
+    ASSERT_TRUE(dm.SetUpRemoteCon());
+    const QStringList first = j.events;
+    EXPECT_EQ(first, (QStringList{"broker disconnect", "open 10.0.0.5:211", "proxy 1", "GetSessionId",
+                                  "callback manager", "manager id C1", "register S1", "broker attach"}));
+    EXPECT_EQ(LocalData.ClientID, QStringLiteral("C1"));
+    EXPECT_EQ(LocalData.SessionID, QStringLiteral("S1"));
+    const TDMCallbackSettings &s = remote.callbacks->settings;
+    EXPECT_EQ(s.ChannelName, QStringLiteral("CorvanSystemChannel"));
+    EXPECT_EQ(s.CommunicationProtocol, QStringLiteral("tcp/ip"));
+    EXPECT_EQ(s.HostName + ":" + s.Port, QStringLiteral("10.0.0.5:211"));
+    EXPECT_EQ(s.ConnectionTimeout, QStringLiteral("12000000"));
+    EXPECT_EQ(s.CommunicationTimeout, QStringLiteral("12000000"));
+
+    // The link drops and comes back: a new proxy, the old session's callback goes, the manager stays.
+    j.events.clear();
+    remote.connection->Close();
+    remote.broker->ClearConnection();
+    ASSERT_TRUE(dm.SetUpRemoteCon());
+    EXPECT_EQ(j.events, (QStringList{"close", "broker clear", "broker disconnect", "open 10.0.0.5:211",
+                                     "unregister S1", "proxy 2", "GetSessionId", "manager id C2", "register S2",
+                                     "broker attach"}));
+    EXPECT_EQ(remote.callbacks->names, QStringList{"S2"});
+}
+
+TEST_F(DataModuleTest, AFailingConnectHandlerIsLoggedAndDoesNotPropagate)
+{
+    remote.failSessionId = true;
+    TDM dm(services);
+    EXPECT_TRUE(dm.SetUpRemoteCon());
+    EXPECT_EQ(shell.logs, QStringList{"TDM.dsConnectionAfterConnect: session refused"});
+    EXPECT_EQ(j.indexOf("register S1"), -1);
+}
+
+TEST_F(DataModuleTest, TheProxyIsMadeOnceAndFreedWhenTheConnectionDrops)
+{
+    TDM dm(services);
+    TrdmCorvanClient *p = dm.GetServerMethods();   // opens the closed connection
+    EXPECT_TRUE(remote.connection->Connected());
+    EXPECT_EQ(dm.GetServerMethods(), p);
+    EXPECT_EQ(remote.servers, 1);
+    EXPECT_TRUE(remote.server->owner);              // made with the module's instance-owner flag
+
+    remote.connection->Close();
+    dm.GetServerMethods();
+    EXPECT_EQ(remote.servers, 2);
+
+    doExit = true;                                  // the login was cancelled: a disconnect keeps the proxy
+    remote.connection->Close();
+    remote.connection->connected = true;
+    dm.GetServerMethods();
+    EXPECT_EQ(remote.servers, 2);
+}
+
+TEST_F(DataModuleTest, GetServerMethodsRaisesWhenTheServerCannotBeReached)
+{
+    TDM dm(services);
+    remote.connection->failWith = "refused";
+    EXPECT_THROW(dm.GetServerMethods(), std::runtime_error);
+}
+
+struct FailureCase {
+    const char *name;
+    QStringList user;          // client ini section User
+    bool reconnecting;
+    bool yes;
+    QStringList expectedTail;  // events after the failed open
+    const char *expectedText;
+};
+
+TEST_F(DataModuleTest, AFailedConnectionOffersTheConnectionSettings)
+{
+    const QStringList eng{"err_ServerConnection_ENG=Cannot connect.", "que_CorrectConSettings_ENG=Edit settings?"};
+    const FailureCase cases[] = {
+        {"Bulgarian, No", {}, false, false, {"broker clear", "hide splash", "question box"},
+         "Грешка при свързване със сървъра.\nrefused\n\nЖелаете ли да редактирате настройките за връзка?"},
+        {"Bulgarian user, Yes", {"Language=BUL", "User=ivan"}, false, true,
+         {"broker clear", "hide splash", "question box", "connection settings BUL"},
+         "Грешка при свързване със сървъра.\nrefused\n\nЖелаете ли да редактирате настройките за връзка?"},
+        {"English, Yes", {"Language=ENG"}, false, true,
+         {"broker clear", "hide splash", "question box", "connection settings ENG"},
+         "Cannot connect.\nrefused\n\nEdit settings?"},
+        {"while reconnecting nothing is shown", {}, true, true, {"broker clear"}, nullptr},
+    };
+    for (const auto &c : cases) {
+        j.events.clear();
+        shell.boxes.clear();
+        settings.client["User"] = c.user;
+        shell.answerYes = c.yes;
+        TDM dm(services);
+        dm.plbslLogCont = eng;
+        dm.SetReconnecting(c.reconnecting);
+        remote.connection->failWith = "refused";
+        EXPECT_FALSE(dm.SetUpRemoteCon()) << c.name;
+        const int open = j.indexOf("open 10.0.0.5:211");
+        ASSERT_NE(open, -1) << c.name;
+        EXPECT_EQ(j.events.mid(open + 1), c.expectedTail) << c.name;
+        EXPECT_EQ(shell.boxes, c.expectedText ? QStringList{QString::fromUtf8(c.expectedText)} : QStringList{}) << c.name;
+        EXPECT_FALSE(remote.broker->attached) << c.name;
+    }
+}
+
+TEST_F(DataModuleTest, StartUpConnectsLogsInAndReadsTheDeviceSettings)
+{
+    settings.client["Devices"] = QStringList{"MesureBarcode=28", "prn=/dev/lp0", "BarckodeStart=#x"};
+    settings.files["/opt/corvan/CorvanLang.res|LogInConst"] = QStringList{"err_ServerConnection_ENG=No server"};
+    TDM dm(services);
+    dm.DataModuleCreate(&dm);
+    EXPECT_TRUE(settings.inited);
+    EXPECT_EQ(dm.plbslLogCont, QStringList{"err_ServerConnection_ENG=No server"});
+    EXPECT_LT(j.indexOf("hourglass"), j.indexOf("open 10.0.0.5:211"));
+    EXPECT_LT(j.indexOf("open 10.0.0.5:211"), j.indexOf("cursor back"));
+    EXPECT_LT(j.indexOf("cursor back"), j.indexOf("manual login"));
+    EXPECT_EQ(j.indexOf("quit -1"), -1);
+    EXPECT_EQ(dm.gl_BarcodeStartSymbol, QLatin1Char('#'));
+    EXPECT_EQ(dm.gl_BarcodeMeasureSymbol, QStringLiteral("28"));
+    EXPECT_EQ(LocalData.TxtPrintPath, QStringLiteral("/dev/lp0"));
+    EXPECT_EQ(LocalData.Skin, 5);
+    EXPECT_EQ(dm.gl_Color, 0xF0F0F0);
+    ASSERT_TRUE(dm.Gl_FormData);
+    EXPECT_EQ(dm.Gl_FormData->Count(), 0);
+}
+
+struct StartCase {
+    const char *name;
+    int args;
+    bool loginAccepted;
+    const char *product;
+    QStringList devices;
+    QStringList expectedEvents;   // in this order among the journal
+    int color;
+    char barcodeStart;
+};
+
+TEST_F(DataModuleTest, StartUpChoosesTheLoginAndEndsTheProgramWhenItIsRefused)
+{
+    const StartCase cases[] = {
+        {"no arguments: the dialog", 0, true, "Debian", {}, {"manual login"}, 0xF0F0F0, '^'},
+        {"arguments: the automatic login", 2, true, "Debian", {}, {"auto login"}, 0xF0F0F0, '^'},
+        {"dialog refused", 0, false, "Debian", {}, {"manual login", "close", "quit -1"}, 0xF0F0F0, '^'},
+        {"automatic login refused", 1, false, "Debian", {}, {"auto login", "broker disconnect", "quit -1"}, 0xF0F0F0, '^'},
+        {"old Windows keeps screen colours", 0, true, "Microsoft Windows XP", {}, {"manual login"}, 0, '^'},
+        {"old server Windows too", 0, true, "Microsoft Windows 2003", {"BarckodeStart="}, {"manual login"}, 0, '^'},
+    };
+    for (const auto &c : cases) {
+        j.events.clear();
+        shell.args = c.args;
+        login.accept = c.loginAccepted;
+        shell.productName = QString::fromUtf8(c.product);
+        settings.client["Devices"] = c.devices;
+        TDM dm(services);
+        dm.DataModuleCreate(&dm);
+        int at = j.indexOf("cursor back");
+        for (const QString &e : c.expectedEvents) {
+            const int next = j.events.indexOf(e, at + 1);
+            EXPECT_GT(next, at) << c.name << ": " << e.toStdString();
+            at = next;
+        }
+        EXPECT_EQ(j.events.count("quit -1"), c.loginAccepted ? 0 : 1) << c.name;
+        EXPECT_EQ(dm.gl_Color, c.color) << c.name;
+        EXPECT_EQ(dm.gl_BarcodeStartSymbol, QLatin1Char(c.barcodeStart)) << c.name;
+        EXPECT_TRUE(dm.Gl_FormData) << c.name;   // start-up goes on after a refused login
+    }
+}
+
+TEST_F(DataModuleTest, NoConnectionAtStartUpShowsBothMessagesAndQuits)
+{
+    settings.client["User"] = QStringList{"Language=ENG"};
+    TDM dm(services);
+    remote.connection->failWith = "refused";
+    dm.DataModuleCreate(&dm);
+    const QStringList tail = j.events.mid(j.indexOf("question box"));
+    EXPECT_EQ(tail, (QStringList{"question box", "cursor back", "quit -1", "error box", "quit -1"}));
+    EXPECT_EQ(j.indexOf("manual login"), -1);
+    EXPECT_FALSE(dm.Gl_FormData);
+}
+
+TEST_F(DataModuleTest, CreateCDSBindsANewProviderAndRequestsItsData)
+{
+    TDM dm(services);
+    const Variant filter{Variant{"Closed", "=", 0, ""}};
+    const Variant params{Variant{"Comp_Id", "1"}};
+    TIncClientDataSet *ds = dm.CreateCDS(103, filter, params, true, 2);
+    EXPECT_NE(ds, nullptr);
+    const QStringList tail = j.events.mid(j.indexOf("CreateDynamicProvider 1"));
+    EXPECT_EQ(tail, (QStringList{"CreateDynamicProvider 1", "dataset cdsProv7 Prov7",
+                                 "RequestData 103 2 Prov7 [Closed] '' [Comp_Id] 0", "open dataset"}));
+
+    j.events.clear();
+    EXPECT_NE(dm.CreateCDS(0, Variant::Null(), Variant::Null(), true, 0), nullptr);
+    EXPECT_EQ(j.events, (QStringList{"CreateDynamicProvider 1", "dataset cdsProv7 Prov7"}));
+
+    remote.server->failProvider = true;
+    EXPECT_EQ(dm.CreateCDS(103, filter, params, true, 0), nullptr);
+    EXPECT_EQ(shell.logs, QStringList{"TDM.CreateCDS: no provider"});
+}
+
+TEST_F(DataModuleTest, ShutDownPushesChangedUserSettingsWithQuotedIds)
+{
+    remote.userSettings.changed = true;
+    remote.userSettings.records = {{Variant(12), "<a/>"}, {Variant("7'3"), "<b/>"}};
+    {
+        TDM dm(services);
+        dm.SetUpRemoteCon();
+        auto entry = std::make_shared<int>(5);
+        std::weak_ptr<int> watch = entry;
+        dm.Gl_FormData = std::make_unique<TFormDataList>();
+        dm.Gl_FormData->AddObject("103", std::move(entry));
+        j.events.clear();
+        dm.DataModuleDestroy(&dm);
+        EXPECT_TRUE(watch.expired());
+        EXPECT_FALSE(dm.Gl_FormData);
+    }
+    EXPECT_EQ(j.events, (QStringList{"UpdateUserSettings [<a/>|<b/>] '12','7''3'", "close"}));
+    EXPECT_TRUE(shell.logs.isEmpty());
+}
+
+TEST_F(DataModuleTest, ShutDownLogsARefusedSettingsUpdateAndStillCloses)
+{
+    remote.userSettings.changed = true;
+    remote.userSettings.records = {{Variant(1), "<a/>"}};
+    remote.updateResult = -1;
+    {
+        TDM dm(services);
+        dm.SetUpRemoteCon();
+        j.events.clear();
+    }
+    EXPECT_EQ(shell.logs, QStringList{"TDM.DataModuleDestroy: Error applying user settings"});
+    EXPECT_EQ(j.events.last(), QStringLiteral("close"));
+}
+
+TEST_F(DataModuleTest, ShutDownWithoutChangesSendsNothing)
+{
+    {
+        TDM dm(services);
+        dm.SetUpRemoteCon();
+        j.events.clear();
+    }
+    EXPECT_EQ(j.events, QStringList{"close"});
+}
+
+TEST(QuotedSqlText, DoublesQuotesInside)
+{
+    EXPECT_EQ(QuotedSqlText("12"), "'12'");
+    EXPECT_EQ(QuotedSqlText("a'b''"), "'a''b'''''");
+    EXPECT_EQ(QuotedSqlText(""), "''");
+}
+
+} // namespace
