@@ -1,5 +1,6 @@
 #include "uCorvanCommonUtilsFilters.h"
 #include "uCorvanCommonUtilsFiltersDeps.h"
+#include "CommonUtilsLists.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QTime>
@@ -43,15 +44,7 @@ void guarded(const char *procName, F &&body)
 // The item at index (from 0) of a delimited list; empty when the list has fewer items.
 QString itemAt(const QString &list, QChar delimiter, int index)
 {
-    int start = 0;
-    for (int i = 0; i < index; ++i) {
-        int p = list.indexOf(delimiter, start);
-        if (p < 0)
-            return QString();
-        start = p + 1;
-    }
-    int end = list.indexOf(delimiter, start);
-    return end < 0 ? list.mid(start) : list.mid(start, end - start);
+    return GetItemAtPos(list, QString(delimiter), index);
 }
 
 Variant row4(const Variant &f, const Variant &o, const Variant &v, const Variant &l)
@@ -219,7 +212,7 @@ ConvResult convertValue(ConvKind kind, const QString &text, Variant &out)
 
 Variant BuildFilterFromStr(const QString &Str, const FConvertFilterTagValues &ValueFunc)
 {
-    if (Str.split(QLatin1Char(',')).size() < 3)
+    if (GetItemsCountInList(Str, QStringLiteral(",")) < 3)
         return Variant::Null();
 
     TVariantArray rows;

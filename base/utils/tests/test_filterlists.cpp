@@ -81,7 +81,7 @@ TEST_F(FilterListsTest, ReadsCompactStringsIntoRows)
 
 TEST_F(FilterListsTest, StringsWithFewerThanThreePartsGiveNull)
 {
-    for (const char *text : {"", "a", "a,b", "a&b|c"})
+    for (const char *text : {"", "a", "a,b", "a,b,", "a,b, ", "a&b|c"})
         EXPECT_TRUE(BuildFilterFromStr(QString::fromUtf8(text)).IsNull()) << text;
 }
 
