@@ -11,6 +11,9 @@
 #include <memory>
 #include <vector>
 
+class TComponent;
+class TfReconnect;
+
 // The screen catalogue: names with owned entries, freed with the list.
 class TFormDataList {
 public:
@@ -61,6 +64,10 @@ public:
     QChar gl_BarcodeStartSymbol = QLatin1Char('^');
     QString gl_BarcodeMeasureSymbol;
     QStringList plbslLogCont;          // the pre-login texts, one name=value line each
+    TComponent *PaintMIX = nullptr;            // device objects made by the shell's device factories
+    TComponent *BarcodeForm = nullptr;
+    TComponent *eDocumentProvider = nullptr;
+    TfReconnect *pblReconnectFrm = nullptr;    // the open reconnect dialog, or none
     bool pblSilentServer = false;
 
     // The server-method proxy of the current connection for the module's own calls; none before first use.
