@@ -1,0 +1,91 @@
+#include "ConnectionBroker.h"
+
+#include "NetErrors.h"
+#include "Packets.h"
+#include "ProviderProtocol.h"
+#include "Protocol.h"
+#include "SQLConnection.h"
+
+bool TConnectionBroker::Connected() const
+{
+    return m_connection && m_connection->SQLConnection && m_connection->SQLConnection->Connected();
+}
+
+std::shared_ptr<IDataProvider> TConnectionBroker::GetDataProvider(const QString &providerName)
+{
+    if (!m_connection || !m_connection->SQLConnection)
+        throw ENetError(QStringLiteral("The connection broker has no connection for provider \"%1\"").arg(providerName));
+    return std::make_shared<TRemoteProvider>(this, providerName);
+}
+
+TRemoteProvider::TRemoteProvider(TConnectionBroker *broker, const QString &providerName)
+    : m_broker(broker), m_name(providerName)
+{
+}
+
+TDBXConnection *TRemoteProvider::connection() const
+{
+    TDSProviderConnection *pc = m_broker ? m_broker->Connection() : nullptr;
+    if (!pc || !pc->SQLConnection)
+        throw ENetError(QStringLiteral("The connection broker has no connection for provider \"%1\"").arg(m_name));
+    if (!pc->SQLConnection->Connected())
+        throw ENetError(QStringLiteral("There is no connection to the application server"));
+    return pc->SQLConnection->DBXConnection();
+}
+
+TDataPacket TRemoteProvider::packetOf(const QCborMap &answer)
+{
+    TDataPacket p;
+    try {
+        p = CborToDataPacket(answer.value(Msg::Packet));
+    } catch (const ENetError &e) {
+        connection()->Abandon(e.Message());
+        throw;
+    }
+    m_allFetched = p.AllFetched;
+    return p;
+}
+
+TDataPacket TRemoteProvider::Open(int packetRecords, const QList<TProviderParam> &params,
+                                  const QStringList &packetFields)
+{
+    m_allFetched = false;
+    return packetOf(connection()->Request(MakeProviderOpen(m_name, packetRecords, params, packetFields)));
+}
+
+TDataPacket TRemoteProvider::GetNextPacket(int count)
+{
+    return packetOf(connection()->Request(MakeProviderNext(m_name, count)));
+}
+
+bool TRemoteProvider::AllFetched() const
+{
+    if (m_allFetched)
+        return true;
+    TDBXConnection *c = connection();
+    const QCborValue r = c->Request(MakeProviderFetched(m_name)).value(Msg::Result);
+    if (!r.isBool()) {
+        c->Abandon(QStringLiteral("the all-fetched answer is not a Boolean"));
+        throw EProtocolError(QStringLiteral("The application server's all-fetched answer for provider \"%1\" is not a Boolean").arg(m_name));
+    }
+    m_allFetched = r.toBool();
+    return m_allFetched;
+}
+
+TApplyResult TRemoteProvider::ApplyUpdates(const TChangePacket &delta, int maxErrors)
+{
+    TDBXConnection *c = connection();
+    const QCborMap answer = c->Request(MakeProviderApply(m_name, delta, maxErrors));
+    try {
+        return CborToApplyResult(answer.value(Msg::Result));
+    } catch (const ENetError &e) {
+        c->Abandon(e.Message());
+        throw;
+    }
+}
+
+void TRemoteProvider::Close()
+{
+    m_allFetched = false;
+    connection()->Request(MakeProviderClose(m_name));
+}

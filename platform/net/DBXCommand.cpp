@@ -1,0 +1,92 @@
+#include "DBXCommand.h"
+
+#include "NetErrors.h"
+#include "Packets.h"
+#include "SQLConnection.h"
+
+#include <QtCore/QCborArray>
+
+void TDBXValue::SetDBXReader(const TDataPacket &p) { m_raw = DataPacketToCbor(p); }
+
+bool TDBXCommand::Prepared() const
+{
+    return m_sig && m_conn && m_generation == m_conn->Generation();
+}
+
+void TDBXCommand::Prepare(const TMethodInfo &expected)
+{
+    m_sig = nullptr;
+    if (CommandType != TDBXCommandTypes_DSServerMethod)
+        throw Exception(QStringLiteral("Unsupported command type \"%1\"").arg(CommandType));
+    QCborMap req = MakeMessage(Msg::KPrepare, 0);
+    req.insert(Msg::Method, Text);
+    const QCborMap answer = m_conn->Request(req);
+    ++m_prepareCount;
+    QString why;
+    if (!SignatureMatches(expected, answer.value(Msg::Signature), &why))
+        throw EServerError(QStringLiteral("The application server publishes %1 with another signature: %2").arg(Text, why));
+    const int n = expected.ParamCount();
+    m_params.assign(size_t(n + (expected.Result != TParamKind::None ? 1 : 0)), TDBXParameter{});
+    for (int i = 0; i < n; ++i)
+        m_params[size_t(i)].Info = expected.Params[i];
+    if (expected.Result != TParamKind::None)
+        m_params[size_t(n)].Info = TParamInfo{"Result", expected.Result, TParamDir::Out};
+    m_sig = &expected;
+    m_generation = m_conn->Generation();
+}
+
+void TDBXCommand::ExecuteUpdate()
+{
+    if (!m_sig)
+        throw Exception(QStringLiteral("%1 was executed before it was prepared").arg(Text));
+    if (m_generation != m_conn->Generation())
+        Prepare(*m_sig);
+    const TMethodInfo &sig = *m_sig;
+    const int n = sig.ParamCount();
+    QCborArray params;
+    for (int i = 0; i < n; ++i) {
+        const TDBXParameter &p = m_params[size_t(i)];
+        if (p.Info.Dir == TParamDir::Out)
+            params.append(QCborValue(QCborSimpleType::Undefined));
+        else if (p.Info.Kind == TParamKind::Object || p.Info.Kind == TParamKind::DataSet)
+            params.append(p.Value.m_raw);
+        else
+            params.append(EncodeTyped(p.Info.Kind, p.Value.m_v));
+    }
+    QCborMap req = MakeMessage(Msg::KCall, 0);
+    req.insert(Msg::Method, Text);
+    req.insert(Msg::Params, params);
+    const QCborMap answer = m_conn->Request(req);
+
+    // Decode everything first, then store: a bad answer leaves the parameters as they were.
+    try {
+        const QCborValue outs = answer.value(Msg::Params);
+        if (!outs.isArray() || outs.toArray().size() != n)
+            throw EProtocolError(QStringLiteral("The answer to %1 does not hold its %2 parameters").arg(Text).arg(n));
+        const QCborArray oa = outs.toArray();
+        std::vector<std::pair<int, Variant>> values;
+        for (int i = 0; i < n; ++i)
+            if (sig.Params[i].Dir != TParamDir::In)
+                values.emplace_back(i, DecodeTyped(sig.Params[i].Kind, oa.at(i)));
+        QCborValue rawResult;
+        Variant result;
+        if (sig.Result == TParamKind::JSONObject) {
+            rawResult = answer.value(Msg::Result);
+            if (!rawResult.isMap())
+                throw EProtocolError(QStringLiteral("The result of %1 is not a JSON object").arg(Text));
+        } else if (sig.Result != TParamKind::None) {
+            if (!answer.contains(Msg::Result))
+                throw EProtocolError(QStringLiteral("The answer to %1 has no result").arg(Text));
+            result = DecodeTyped(sig.Result, answer.value(Msg::Result));
+        }
+        for (auto &[i, v] : values)
+            m_params[size_t(i)].Value.m_v = std::move(v);
+        if (sig.Result != TParamKind::None) {
+            m_params[size_t(n)].Value.m_v = std::move(result);
+            m_params[size_t(n)].Value.m_raw = rawResult;
+        }
+    } catch (const ENetError &e) {
+        m_conn->Abandon(QStringLiteral("%1: %2").arg(Text, e.Message()));
+        throw;
+    }
+}

@@ -1,0 +1,36 @@
+// Frames of the remote-call protocol: a 4-byte big-endian length, then exactly that many bytes holding one
+// CBOR data item (RFC 8949). Shared by the client and the application server.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QCborValue>
+
+// Upper bound of a frame body unless a connection sets its own (64 MiB).
+constexpr quint32 kDefaultMaxFrameSize = 64u * 1024u * 1024u;
+
+// Length prefix + CBOR encoding of item.
+QByteArray EncodeFrame(const QCborValue &item);
+
+// Decodes a frame body: exactly one well-formed CBOR item with nothing after it. Raises EProtocolError.
+QCborValue DecodeFrameBody(const QByteArray &body);
+
+// Splits a byte stream into frames. Append what the socket delivered, then call Next until it returns false.
+// A length of 0 or above the maximum raises EProtocolError at once (before the body arrives), so an oversized
+// announcement never makes the reader wait for or buffer the bytes.
+class TFrameReader {
+public:
+    explicit TFrameReader(quint32 maxFrameSize = kDefaultMaxFrameSize) : m_max(maxFrameSize) {}
+    void Append(const QByteArray &bytes) { m_buf.append(bytes); }
+    void Append(const char *data, qsizetype size) { m_buf.append(data, size); }
+    // True and item set when a whole frame was buffered; false when more bytes are needed.
+    bool Next(QCborValue &item);
+    // Bytes buffered and not yet taken (part of a frame).
+    qsizetype Pending() const { return m_buf.size() - m_pos; }
+    void Clear() { m_buf.clear(); m_pos = 0; }
+    quint32 MaxFrameSize() const { return m_max; }
+
+private:
+    QByteArray m_buf;
+    qsizetype m_pos = 0;
+    quint32 m_max;
+};

@@ -1,0 +1,99 @@
+#include "ProviderProtocol.h"
+
+#include "NetErrors.h"
+#include "Packets.h"
+#include "Protocol.h"
+
+#include <QtCore/QCborArray>
+
+namespace {
+
+QCborMap providerMessage(const QString &provider, const QString &op)
+{
+    QCborMap m = MakeMessage(Msg::KProvider, 0);
+    m.insert(Msg::Provider, provider);
+    m.insert(Msg::Op, op);
+    return m;
+}
+
+int rowsOf(const QCborMap &req)
+{
+    const QCborValue r = req.value(Msg::Rows);
+    if (!r.isInteger() || r.toInteger() < -1 || r.toInteger() > std::numeric_limits<int>::max())
+        throw EProtocolError(QStringLiteral("A provider request has no valid row count"));
+    return int(r.toInteger());
+}
+
+} // namespace
+
+QCborMap MakeProviderOpen(const QString &provider, int packetRecords, const QList<TProviderParam> &params,
+                          const QStringList &packetFields)
+{
+    QCborMap m = providerMessage(provider, Msg::OpOpen);
+    m.insert(Msg::Rows, packetRecords < 0 ? -1 : packetRecords);
+    m.insert(Msg::Fields, QCborArray::fromStringList(packetFields));
+    m.insert(Msg::ProvParams, ProviderParamsToCbor(params));
+    return m;
+}
+
+QCborMap MakeProviderNext(const QString &provider, int count)
+{
+    QCborMap m = providerMessage(provider, Msg::OpNext);
+    m.insert(Msg::Rows, count < 0 ? -1 : count);
+    return m;
+}
+
+QCborMap MakeProviderFetched(const QString &provider) { return providerMessage(provider, Msg::OpFetched); }
+
+QCborMap MakeProviderApply(const QString &provider, const TChangePacket &delta, int maxErrors)
+{
+    QCborMap m = providerMessage(provider, Msg::OpApply);
+    m.insert(Msg::Delta, ChangePacketToCbor(delta));
+    m.insert(Msg::MaxErrors, maxErrors);
+    return m;
+}
+
+QCborMap MakeProviderClose(const QString &provider) { return providerMessage(provider, Msg::OpClose); }
+
+QCborMap HandleProviderRequest(IDataProvider &provider, const QCborMap &request)
+{
+    const quint64 id = MessageId(request);
+    const QString op = request.value(Msg::Op).toString();
+    QCborMap answer = MakeMessage(Msg::KResult, id);
+    try {
+        if (op == Msg::OpOpen) {
+            const QCborValue f = request.value(Msg::Fields);
+            if (!f.isArray())
+                throw EProtocolError(QStringLiteral("An open request has no field list"));
+            QStringList fields;
+            for (const QCborValue &v : f.toArray()) {
+                if (!v.isString())
+                    throw EProtocolError(QStringLiteral("An open request names a field with a non-text"));
+                fields.append(v.toString());
+            }
+            const QList<TProviderParam> params = CborToProviderParams(request.value(Msg::ProvParams));
+            answer.insert(Msg::Packet, DataPacketToCbor(provider.Open(rowsOf(request), params, fields)));
+        } else if (op == Msg::OpNext) {
+            answer.insert(Msg::Packet, DataPacketToCbor(provider.GetNextPacket(rowsOf(request))));
+        } else if (op == Msg::OpFetched) {
+            answer.insert(Msg::Result, provider.AllFetched());
+        } else if (op == Msg::OpApply) {
+            const QCborValue me = request.value(Msg::MaxErrors);
+            if (!me.isInteger())
+                throw EProtocolError(QStringLiteral("An apply request has no error limit"));
+            const TChangePacket delta = CborToChangePacket(request.value(Msg::Delta));
+            answer.insert(Msg::Result, ApplyResultToCbor(provider.ApplyUpdates(delta, int(me.toInteger()))));
+        } else if (op == Msg::OpClose) {
+            provider.Close();
+            answer.insert(Msg::Result, QCborValue(nullptr));
+        } else {
+            throw EProtocolError(QStringLiteral("Unknown provider operation \"%1\"").arg(op));
+        }
+    } catch (const EProtocolError &) {
+        throw;
+    } catch (const std::exception &e) {
+        const auto *ex = dynamic_cast<const Exception *>(&e);
+        return MakeError(id, ex ? ex->Message() : QString::fromUtf8(e.what()));
+    }
+    return answer;
+}

@@ -1,0 +1,76 @@
+// A scripted application server on loopback for tests: it speaks the protocol (frames, prepare, calls,
+// provider operations, the callback channel) on its own thread, answers calls with scripted replies and
+// records what it received. Screen tests use it in place of the real server.
+#pragma once
+
+#include "DataPacket.h"
+#include "Protocol.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QCborArray>
+#include <QtCore/QCborValue>
+#include <QtCore/QStringList>
+#include <functional>
+#include <memory>
+
+class TScriptedServer {
+public:
+    // A call as it arrived: the method name without the "TrdmCorvan." prefix and the positional values.
+    struct TCall {
+        QString Method;
+        QCborArray Params;
+    };
+    // What the server does with a call.
+    struct TReply {
+        enum Action { Answer, Error, Raw, Close, Hang } What = Answer;
+        QCborArray Params;            // one value per parameter (undefined at in positions)
+        QCborValue Result;            // the result (left out of the answer when undefined)
+        QString Text;                 // Error
+        QByteArray Bytes;             // Raw: sent as they are, in place of an answer
+    };
+    using THandler = std::function<TReply(const TCall &)>;
+
+    // Reply helpers. Answer takes the values of every position in order.
+    static TReply Answer(const QCborArray &params, const QCborValue &result = QCborValue(QCborSimpleType::Undefined));
+    static TReply Error(const QString &text);
+    static TReply RawBytes(const QByteArray &bytes);
+    static TReply CloseSocket();
+    static TReply Hang();
+
+    TScriptedServer();
+    ~TScriptedServer();
+    TScriptedServer(const TScriptedServer &) = delete;
+    TScriptedServer &operator=(const TScriptedServer &) = delete;
+
+    quint16 Port() const;
+
+    // Methods the server publishes: a prepare of anything else is answered with an error.
+    void Publish(const TMethodInfo &m);
+    // The reply to calls of method (name without prefix). A published method without a handler answers an
+    // error naming the method.
+    void On(const QString &method, THandler handler);
+    // Serves provider operations for name from provider (any IDataProvider).
+    void AddProvider(const QString &name, std::shared_ptr<IDataProvider> provider);
+
+    // What arrived: number of messages of a kind ("prepare", "call", "provider", "register", ...) and, for
+    // prepare and call, of one method.
+    int Count(const QString &kind, const QString &method = QString()) const;
+    QList<TCall> Calls(const QString &method) const;
+    // Number of connections accepted so far.
+    int Connections() const;
+
+    // Callback channel: ids registered so far ("client/callback"), the pushes' answers in order.
+    QStringList Registrations() const;
+    // Waits (bounded) until n registrations are live.
+    bool WaitForRegistrations(int n, double seconds) const;
+    // Pushes arg to the callback registered under callbackId; false when there is none.
+    bool Push(const QString &callbackId, const QCborValue &arg);
+    QList<QCborValue> PushAnswers() const;
+    bool WaitForPushAnswers(int n, double seconds) const;
+    // Closes every client connection (the server keeps listening).
+    void DropConnections();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

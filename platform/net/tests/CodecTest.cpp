@@ -1,0 +1,274 @@
+// Frames, the variant encoding and the packet encodings: the bytes another server has to produce and accept.
+#include "CborVariant.h"
+#include "Frame.h"
+#include "NetErrors.h"
+#include "Packets.h"
+#include "Protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCborArray>
+#include <QtCore/QCborMap>
+
+namespace {
+
+bool Same(const Variant &a, const Variant &b)
+{
+    if (a.VarType() != b.VarType())
+        return false;
+    if (a.IsArray()) {
+        if (a.Count() != b.Count() || a.LowBound() != b.LowBound())
+            return false;
+        for (int i = a.LowBound(); i <= a.HighBound(); ++i)
+            if (!Same(a[i], b[i]))
+                return false;
+        return true;
+    }
+    if (a.IsFloat() || a.IsDate())
+        return a.DoubleValue() == b.DoubleValue() || (a.VarType() == varCurrency && a.IntValue() == b.IntValue());
+    return a.IsEmpty() || a.IsNull() || a == b;
+}
+
+QByteArray Hex(const char *hex) { return QByteArray::fromHex(hex); }
+
+TEST(Frame, LengthIsFourBytesBigEndianThenOneCborItem)
+{
+    const QByteArray f = EncodeFrame(QCborValue(QStringLiteral("a")));
+    EXPECT_EQ(f, Hex("000000026161"));
+}
+
+TEST(Frame, ReaderJoinsFramesSplitAnywhere)
+{
+    QByteArray stream;
+    for (int i = 0; i < 3; ++i)
+        stream += EncodeFrame(QCborValue(QStringLiteral("кадър %1").arg(i)));
+    for (int chunk = 1; chunk <= 7; ++chunk) {
+        TFrameReader r;
+        QStringList got;
+        for (qsizetype pos = 0; pos < stream.size(); pos += chunk) {
+            r.Append(stream.mid(pos, chunk));
+            QCborValue item;
+            while (r.Next(item))
+                got.append(item.toString());
+        }
+        EXPECT_EQ(got, (QStringList{QStringLiteral("кадър 0"), QStringLiteral("кадър 1"), QStringLiteral("кадър 2")}));
+        EXPECT_EQ(r.Pending(), 0);
+    }
+}
+
+TEST(Frame, BadFramesRaiseAndTruncatedOnesWait)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        bool raises;
+    } cases[] = {
+        {"zero length", Hex("00000000"), true},
+        {"over the limit", Hex("00010001") + QByteArray(4, 'x'), true},
+        {"huge announcement, no body", Hex("ffffffff"), true},
+        {"bad CBOR (reserved additional info)", Hex("000000011c"), true},
+        {"CBOR item cut short inside the frame", Hex("000000026261"), true},
+        {"bytes after the item", Hex("00000002f6f6"), true},
+        {"break without indefinite item", Hex("00000001ff"), true},
+        {"header only", Hex("000000"), false},
+        {"body not all there", Hex("0000000561"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFrameReader r(65536);
+        r.Append(c.bytes);
+        QCborValue item;
+        if (c.raises)
+            EXPECT_THROW(r.Next(item), EProtocolError);
+        else
+            EXPECT_FALSE(r.Next(item));
+    }
+}
+
+TEST(VariantCbor, KindsMapOneToOne)
+{
+    Variant lowBound = Variant::CreateArray(1, 2);
+    lowBound[1] = Variant(QStringLiteral("a"));
+    lowBound[2] = Variant(2);
+    const Variant values[] = {
+        Variant(), Variant::Null(), Variant(true), Variant(false), Variant(0), Variant(-1), Variant(2147483647),
+        Variant(static_cast<long long>(1) << 40), Variant(-0.5), Variant(1e300), Variant(Currency::fromRaw(123456)),
+        Variant(QStringLiteral("Текст с кирилица")), Variant(QString()), Variant(TDateTime(45291.75)),
+        Variant({Variant(), Variant::Null(), Variant({Variant(1), Variant({Variant(QStringLiteral("x"))})})}),
+        Variant(TVariantArray()), lowBound,
+    };
+    for (const Variant &v : values) {
+        SCOPED_TRACE(VarTypeAsText(v.VarType()).toStdString());
+        const QCborValue c = VariantToCbor(v);
+        const Variant back = CborToVariant(QCborValue::fromCbor(c.toCbor()));
+        EXPECT_TRUE(Same(v, back)) << VarToStr(back).toStdString();
+    }
+}
+
+TEST(VariantCbor, WireFormOfEachKind)
+{
+    const struct {
+        Variant v;
+        const char *hex;
+    } cases[] = {
+        {Variant(), "f7"},
+        {Variant::Null(), "f6"},
+        {Variant(true), "f5"},
+        {Variant(10), "0a"},
+        {Variant(-1), "20"},
+        {Variant(1.5), "fb3ff8000000000000"},
+        {Variant(QStringLiteral("я")), "62d18f"},
+        {Variant(TDateTime(1.5)), "da004f4c45fb3ff8000000000000"},
+        {Variant(Currency::fromRaw(15000)), "c48223193a98"},
+        {Variant({Variant(1), Variant::Null()}), "8201f6"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.hex);
+        EXPECT_EQ(VariantToCbor(c.v).toCbor().toHex(), QByteArray(c.hex));
+    }
+}
+
+TEST(VariantCbor, NonVariantItemsAreRejected)
+{
+    QCborValue deep = QCborArray();
+    for (int i = 0; i < kMaxVariantDepth + 2; ++i)
+        deep = QCborArray{deep};
+    const QCborValue bad[] = {
+        QCborMap{{1, 2}}, QCborValue(QByteArray("xx")), QCborValue(QCborTag(99), 1),
+        QCborValue(QCborTag(kCborTagOleDate), QStringLiteral("x")), QCborValue(QCborTag(4), 5), deep,
+        QCborValue(QCborSimpleType(40)), QCborValue(QCborTag(kCborTagLowBound), QCborArray{1}),
+    };
+    for (const QCborValue &c : bad)
+        EXPECT_THROW(CborToVariant(c), EProtocolError) << c.toDiagnosticNotation().toStdString();
+}
+
+TEST(TypedValues, RangesAndKindsAreChecked)
+{
+    EXPECT_EQ(DecodeTyped(TParamKind::Int32, QCborValue(-5)).ToInt(), -5);
+    EXPECT_EQ(DecodeTyped(TParamKind::Double, QCborValue(3)).ToDouble(), 3.0);
+    const struct {
+        TParamKind k;
+        QCborValue c;
+    } bad[] = {
+        {TParamKind::Int32, QCborValue(qint64(1) << 31)}, {TParamKind::Int16, QCborValue(40000)},
+        {TParamKind::Int8, QCborValue(-129)}, {TParamKind::Int32, QCborValue(1.0)},
+        {TParamKind::Bool, QCborValue(1)}, {TParamKind::Text, QCborValue(nullptr)},
+        {TParamKind::DateTime, QCborValue(45000.0)}, {TParamKind::Double, QCborValue(QStringLiteral("1"))},
+    };
+    for (const auto &b : bad)
+        EXPECT_THROW(DecodeTyped(b.k, b.c), EProtocolError) << ParamKindName(b.k).toStdString();
+}
+
+TEST(Signature, PrepareAnswerMatchesOnlyTheSameSignature)
+{
+    const TMethodInfo m{"X", TParamKind::Int32,
+                        {{"A", TParamKind::Text, TParamDir::In}, {"B", TParamKind::Variant, TParamDir::Out}}};
+    QString why;
+    EXPECT_TRUE(SignatureMatches(m, SignatureToCbor(m), &why)) << why.toStdString();
+    TMethodInfo other = m;
+    other.Params[1].Dir = TParamDir::Var;
+    EXPECT_FALSE(SignatureMatches(m, SignatureToCbor(other), &why));
+    other = m;
+    other.Result = TParamKind::None;
+    EXPECT_FALSE(SignatureMatches(m, SignatureToCbor(other), &why));
+    EXPECT_FALSE(SignatureMatches(m, QCborValue(1), &why));
+}
+
+TDataPacket SamplePacket()
+{
+    TDataPacket p;
+    TPacketField id{QStringLiteral("ID"), TFieldType::ftInteger, 0, 0, true, false, pfInUpdate | pfInWhere | pfInKey,
+                    QStringLiteral("T.ID")};
+    TPacketField name{QStringLiteral("Name"), TFieldType::ftWideString, 50, 0, false, true, pfInUpdate, QString()};
+    TPacketField when{QStringLiteral("When"), TFieldType::ftDateTime, 0, 0, false, false, pfInUpdate, QString()};
+    p.Fields = {id, name, when};
+    p.Rows = {{Variant(1), Variant(QStringLiteral("Иван")), Variant(TDateTime(45000.5))},
+              {Variant(2), Variant::Null(), Variant::Null()}};
+    p.AllFetched = true;
+    return p;
+}
+
+void ExpectSameFields(const QList<TPacketField> &a, const QList<TPacketField> &b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].Name, b[i].Name);
+        EXPECT_EQ(a[i].DataType, b[i].DataType);
+        EXPECT_EQ(a[i].Size, b[i].Size);
+        EXPECT_EQ(a[i].Required, b[i].Required);
+        EXPECT_EQ(a[i].ReadOnly, b[i].ReadOnly);
+        EXPECT_EQ(a[i].ProviderFlags, b[i].ProviderFlags);
+        EXPECT_EQ(a[i].Origin, b[i].Origin);
+    }
+}
+
+TEST(Packets, DataPacketRoundTrip)
+{
+    const TDataPacket p = SamplePacket();
+    const TDataPacket back = CborToDataPacket(QCborValue::fromCbor(DataPacketToCbor(p).toCbor()));
+    ExpectSameFields(p.Fields, back.Fields);
+    ASSERT_EQ(back.Rows.size(), 2);
+    for (int r = 0; r < 2; ++r)
+        for (int f = 0; f < 3; ++f)
+            EXPECT_TRUE(Same(p.Rows[r][f], back.Rows[r][f]));
+    EXPECT_TRUE(back.AllFetched);
+}
+
+TEST(Packets, ChangePacketTravelsAsAVariantAndBack)
+{
+    TChangePacket d;
+    d.Fields = SamplePacket().Fields;
+    d.Records = {
+        {TChangeRecord::Modified, {Variant(1), Variant(QStringLiteral("Иван")), Variant::Null()},
+         {Variant(), Variant(QStringLiteral("Петър")), Variant()}},
+        {TChangeRecord::Inserted, {}, {Variant(3), Variant(QStringLiteral("Нов")), Variant::Null()}},
+        {TChangeRecord::Deleted, {Variant(2), Variant::Null(), Variant::Null()}, {}},
+    };
+    const Variant v = ChangePacketToVariant(d);
+    EXPECT_EQ(v[0].ToString(), QStringLiteral("CorvanDelta"));
+    const TChangePacket back = CborToChangePacket(QCborValue::fromCbor(VariantToCbor(v).toCbor()));
+    ExpectSameFields(d.Fields, back.Fields);
+    ASSERT_EQ(back.Records.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.Records[i].Change, d.Records[i].Change);
+        ASSERT_EQ(back.Records[i].NewValues.size(), d.Records[i].NewValues.size());
+        ASSERT_EQ(back.Records[i].OldValues.size(), d.Records[i].OldValues.size());
+        for (qsizetype k = 0; k < d.Records[i].NewValues.size(); ++k)
+            EXPECT_TRUE(Same(back.Records[i].NewValues[k], d.Records[i].NewValues[k]));
+        for (qsizetype k = 0; k < d.Records[i].OldValues.size(); ++k)
+            EXPECT_TRUE(Same(back.Records[i].OldValues[k], d.Records[i].OldValues[k]));
+    }
+}
+
+TEST(Packets, MalformedPacketsAreRejected)
+{
+    auto packetWith = [](const QString &key, const QCborValue &value) {
+        QCborMap m = DataPacketToCbor(SamplePacket()).toMap();
+        m.insert(key, value);
+        return QCborValue(m);
+    };
+    const QCborValue badData[] = {
+        QCborValue(1),
+        packetWith(QStringLiteral("rows"), QCborArray{QCborArray{1}}),                 // too few values
+        packetWith(QStringLiteral("eof"), 1),
+        packetWith(QStringLiteral("fields"), QCborArray{QCborArray{QStringLiteral("F"), QStringLiteral("ftNope"), 0, 0, 0, 0, QString()}}),
+        packetWith(QStringLiteral("fields"), QCborArray{QCborArray{QStringLiteral("F"), QStringLiteral("ftString"), -1, 0, 0, 0, QString()}}),
+        packetWith(QStringLiteral("rows"), QCborArray{QCborMap{}}),
+    };
+    for (const QCborValue &c : badData)
+        EXPECT_THROW(CborToDataPacket(c), EProtocolError) << c.toDiagnosticNotation().toStdString();
+
+    const Variant badDelta[] = {
+        Variant(1),
+        Variant({Variant(QStringLiteral("Other")), Variant(1), Variant(TVariantArray()), Variant(TVariantArray())}),
+        Variant({Variant(QStringLiteral("CorvanDelta")), Variant(2), Variant(TVariantArray()), Variant(TVariantArray())}),
+        Variant({Variant(QStringLiteral("CorvanDelta")), Variant(1), Variant(TVariantArray()),
+                 Variant({Variant({Variant(7), Variant(TVariantArray()), Variant(TVariantArray())})})}),
+        Variant({Variant(QStringLiteral("CorvanDelta")), Variant(1), Variant(TVariantArray()),
+                 Variant({Variant({Variant(0), Variant({Variant(1)}), Variant(TVariantArray())})})}),
+    };
+    for (const Variant &v : badDelta)
+        EXPECT_THROW(VariantToChangePacket(v), EProtocolError);
+}
+
+} // namespace

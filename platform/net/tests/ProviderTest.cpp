@@ -1,0 +1,160 @@
+// Remote providers through the connection broker, against providers served by the scripted server.
+#include "ConnectionBroker.h"
+#include "NetErrors.h"
+#include "SQLConnection.h"
+#include "ScriptedServer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A provider over fixed rows that records what it was asked.
+class TRowsProvider : public IDataProvider {
+public:
+    TDataPacket Data;
+    int Next = 0;
+    QList<TProviderParam> Params;
+    QStringList PacketFields;
+    TChangePacket LastDelta;
+    int Closes = 0;
+
+    TDataPacket Slice(int count)
+    {
+        TDataPacket p;
+        const int n = count < 0 ? int(Data.Rows.size()) - Next : std::min<int>(count, int(Data.Rows.size()) - Next);
+        p.Rows = Data.Rows.mid(Next, n);
+        Next += n;
+        p.AllFetched = Next >= Data.Rows.size();
+        return p;
+    }
+    TDataPacket Open(int packetRecords, const QList<TProviderParam> &params, const QStringList &fields) override
+    {
+        Next = 0;
+        Params = params;
+        PacketFields = fields;
+        TDataPacket p = Slice(packetRecords);
+        p.Fields = Data.Fields;
+        return p;
+    }
+    TDataPacket GetNextPacket(int count) override { return Slice(count); }
+    bool AllFetched() const override { return Next >= Data.Rows.size(); }
+    TApplyResult ApplyUpdates(const TChangePacket &delta, int) override
+    {
+        LastDelta = delta;
+        if (delta.Records.size() > 1)
+            return {1, {QStringLiteral("Записът е променен от друг потребител")}};
+        return {};
+    }
+    void Close() override { ++Closes; }
+};
+
+class ProviderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rows = std::make_shared<TRowsProvider>();
+        rows->Data.Fields = {TPacketField{QStringLiteral("ID"), TFieldType::ftInteger},
+                             TPacketField{QStringLiteral("Name"), TFieldType::ftWideString, 40}};
+        for (int i = 0; i < 10; ++i)
+            rows->Data.Rows.append({Variant(i), Variant(QStringLiteral("ред %1").arg(i))});
+        server.AddProvider(QStringLiteral("dp_1"), rows);
+        conn.Port = server.Port();
+        conn.CommunicationTimeout = 5;
+        conn.Open();
+        provConn.SQLConnection = &conn;
+        broker.SetConnection(&provConn);
+    }
+    TScriptedServer server;
+    TSQLConnection conn;
+    TDSProviderConnection provConn;
+    TConnectionBroker broker;
+    std::shared_ptr<TRowsProvider> rows;
+};
+
+TEST_F(ProviderTest, OpenNextFetchAllAndClose)
+{
+    auto p = broker.GetDataProvider(QStringLiteral("dp_1"));
+    const TDataPacket first = p->Open(4, {{QStringLiteral("Id"), Variant(5)}}, {QStringLiteral("ID")});
+    ASSERT_EQ(first.Fields.size(), 2);
+    EXPECT_EQ(first.Fields[1].Size, 40);
+    ASSERT_EQ(first.Rows.size(), 4);
+    EXPECT_FALSE(first.AllFetched);
+    EXPECT_EQ(rows->Params.size(), 1);
+    EXPECT_EQ(rows->Params[0].Value.ToInt(), 5);
+    EXPECT_EQ(rows->PacketFields, QStringList{QStringLiteral("ID")});
+    EXPECT_FALSE(p->AllFetched());
+    EXPECT_EQ(server.Count(QStringLiteral("provider"), QStringLiteral("fetched")), 1);
+    const TDataPacket second = p->GetNextPacket(4);
+    EXPECT_EQ(second.Rows[0][0].ToInt(), 4);
+    const TDataPacket rest = p->GetNextPacket(-1);
+    ASSERT_EQ(rest.Rows.size(), 2);
+    EXPECT_EQ(rest.Rows[1][1].ToString(), QStringLiteral("ред 9"));
+    EXPECT_TRUE(rest.AllFetched);
+    EXPECT_TRUE(p->AllFetched());
+    EXPECT_EQ(server.Count(QStringLiteral("provider"), QStringLiteral("fetched")), 1);   // known from the packet
+    p->Close();
+    EXPECT_EQ(rows->Closes, 1);
+}
+
+TEST_F(ProviderTest, OpenWithNoRowsGivesMetadataOnly)
+{
+    auto p = broker.GetDataProvider(QStringLiteral("dp_1"));
+    const TDataPacket meta = p->Open(0, {}, {});
+    EXPECT_EQ(meta.Fields.size(), 2);
+    EXPECT_TRUE(meta.Rows.isEmpty());
+}
+
+TEST_F(ProviderTest, ApplyUpdatesCarriesTheChangePacketAndTheResult)
+{
+    auto p = broker.GetDataProvider(QStringLiteral("dp_1"));
+    TChangePacket d;
+    d.Fields = rows->Data.Fields;
+    d.Records = {{TChangeRecord::Modified, {Variant(1), Variant(QStringLiteral("ред 1"))},
+                  {Variant(), Variant(QStringLiteral("нов"))}}};
+    EXPECT_EQ(p->ApplyUpdates(d, 0).ErrorCount, 0);
+    ASSERT_EQ(rows->LastDelta.Records.size(), 1);
+    EXPECT_TRUE(rows->LastDelta.Records[0].NewValues[0].IsEmpty());
+    EXPECT_EQ(rows->LastDelta.Records[0].NewValues[1].ToString(), QStringLiteral("нов"));
+    d.Records.append({TChangeRecord::Deleted, {Variant(2), Variant(QStringLiteral("ред 2"))}, {}});
+    const TApplyResult r = p->ApplyUpdates(d, 0);
+    EXPECT_EQ(r.ErrorCount, 1);
+    EXPECT_EQ(r.Errors, QStringList{QStringLiteral("Записът е променен от друг потребител")});
+}
+
+TEST_F(ProviderTest, UnknownProviderIsAServerError)
+{
+    auto p = broker.GetDataProvider(QStringLiteral("missing"));
+    EXPECT_THROW(p->Open(-1, {}, {}), EServerError);
+    EXPECT_FALSE(conn.DBXConnection()->Lost());
+}
+
+TEST_F(ProviderTest, ReconnectOnlyRePointsTheBroker)
+{
+    auto p = broker.GetDataProvider(QStringLiteral("dp_1"));
+    p->Open(2, {}, {});
+    TScriptedServer second;
+    auto rows2 = std::make_shared<TRowsProvider>();
+    rows2->Data = rows->Data;
+    rows2->Data.Rows.resize(3);
+    second.AddProvider(QStringLiteral("dp_1"), rows2);
+    TSQLConnection conn2;
+    conn2.Port = second.Port();
+    conn2.Open();
+    TDSProviderConnection provConn2;
+    provConn2.SQLConnection = &conn2;
+    broker.SetConnection(&provConn2);
+    EXPECT_EQ(p->Open(-1, {}, {}).Rows.size(), 3);   // the same provider object, now on the new connection
+    broker.SetConnection(nullptr);
+    EXPECT_FALSE(broker.Connected());
+    EXPECT_THROW(p->GetNextPacket(1), ENetError);
+}
+
+TEST_F(ProviderTest, ClosedConnectionRaises)
+{
+    auto p = broker.GetDataProvider(QStringLiteral("dp_1"));
+    conn.Close();
+    EXPECT_FALSE(broker.Connected());
+    EXPECT_THROW(p->Open(-1, {}, {}), ENetError);
+}
+
+} // namespace
