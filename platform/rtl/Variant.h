@@ -10,6 +10,7 @@
 #pragma once
 
 #include "DateTime.h"
+#include "RtlException.h"
 
 #include <QtCore/QString>
 #include <QtCore/QList>
@@ -56,10 +57,12 @@ struct Currency {
 
 // Raised for a failed conversion or a bad array access, with the classic message texts
 // ("Could not convert variant of type (String) into type (Double)", "Variant or safe array index out of bounds").
-class EVariantError : public std::runtime_error {
+// It is an Exception (and so still a std::runtime_error).
+class EVariantError : public Exception {
 public:
     explicit EVariantError(const QString &msg);
     QString Message() const;
+    QString ClassName() const override { return QStringLiteral("EVariantError"); }
 };
 
 class Variant;
