@@ -1,5 +1,8 @@
 #include "CommonUtilsNumbers.h"
 
+#include "RtlException.h"
+#include "Variant.h"
+
 #include <QtCore/QString>
 
 #include <charconv>
@@ -231,6 +234,58 @@ QString NumberToText(double Value, const QString &CurrencyId)
     return r;
 }
 
+double SafeFloatDef(const Variant &V, double Default, bool RaiseOnError)
+{
+    if (V.IsNull() || V.IsEmpty())
+        return Default;
+    try {
+        return V.ToDouble();
+    } catch (const Exception &) {
+        if (RaiseOnError)
+            throw;
+        return Default;
+    }
+}
+
+int VarToIntDef(const Variant &V, int Default)
+{
+    switch (V.VarType()) {
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64: {
+        // A value that does not fit into 32 bits is no integer of this kind: the default.
+        const qint64 v = V.IntValue();
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            return Default;
+        return int(v);
+    }
+    default:
+        return Default;
+    }
+}
+
+int HexToInt(const QString &S)
+{
+    // Every character is read (any length); the value keeps its low 32 bits.
+    quint32 r = 0;
+    for (const QChar c : S) {
+        const char16_t u = c.toUpper().unicode();
+        int digit;
+        if (u >= u'0' && u <= u'9')
+            digit = u - u'0';
+        else if (u >= u'A' && u <= u'F')
+            digit = u - u'A' + 10;
+        else
+            throw EConvertError(QStringLiteral("No Hex-Number"));
+        r = r * 16 + quint32(digit);
+    }
+    return int(r);
+}
+
 bool IsNumber(QChar C)
 {
     return C.unicode() >= u'0' && C.unicode() <= u'9';
@@ -240,7 +295,8 @@ qint64 SumN(qint64 N)
 {
     if (N < 1)
         return 0;
-    const __int128 s = static_cast<__int128>(N) * (N + 1) / 2;
+    const __int128 n = N;
+    const __int128 s = n * (n + 1) / 2;
     return s > kInt64Max ? kInt64Max : static_cast<qint64>(s);
 }
 
