@@ -1,0 +1,220 @@
+// Forms, the screen and the application object.
+//
+// TCustomForm: Show, Hide, Close (CloseQuery, OnClose with its close action: hide, minimise, free, none),
+// Release (free after the current handler and message processing), ShowModal with ModalResult (the UI service
+// runs the modal loop: the Qt renderer a nested event loop, tests a scripted callback; loops nest), normal or
+// MDI child style, position, window state, key preview, and the events OnCreate, OnShow, OnActivate,
+// OnDeactivate, OnHide, OnCloseQuery, OnClose, OnDestroy.
+//
+// TScreen keeps the forms, the active form and the cursor; TApplication the main form, the deferred work
+// queue (safe to fill from any thread), ProcessMessages, idle action updates and HandleException (EAbort is
+// silent; other exceptions go to OnException or to an error box).
+#pragma once
+
+#include "Controls.h"
+
+#include <exception>
+#include <functional>
+#include <mutex>
+
+class TMainMenu;
+class TActionList;
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
+                 poMainFormCenter, poOwnerFormCenter };
+enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+
+using TCloseEvent = TEvent<void(TObject *Sender, TCloseAction &Action)>;
+using TCloseQueryEvent = TEvent<void(TObject *Sender, bool &CanClose)>;
+using TShortCutEvent = TEvent<void(Word Key, TShiftState Shift, bool &Handled)>;
+
+class TCustomForm : public TWinControl {
+public:
+    explicit TCustomForm(TComponent *AOwner);
+    ~TCustomForm() override;
+
+    void AfterConstruction() override;   // OnCreate
+    void BeforeDestruction() override;   // OnDestroy
+
+    void SetVisible(bool v) override;
+    void SetParent(TWinControl *parent) override;
+    void Close();
+    bool CloseQuery();
+    // Frees the form once the running handlers have returned and pending messages are processed.
+    void Release();
+    // Shows the form modally and returns its ModalResult. Raises EInvalidOperation for a form that is already
+    // visible, disabled or modal.
+    TModalResult ShowModal();
+    TModalResult ModalResult() const { return m_modalResult; }
+    void SetModalResult(TModalResult r);
+    bool Modal() const { return m_modal; }
+    // One turn of the modal loop, for the UI service: ends the loop when ModalResult is set and the close is
+    // not refused (OnCloseQuery/OnClose with caNone clear ModalResult again). True when the loop is to end.
+    bool ModalLoopStep();
+    // Brings the form to the front and makes it the active form.
+    void BringToFront();
+    bool Active() const;
+
+    TWinControl *ActiveControl() const { return m_activeControl; }
+    // Moves the focus (OnExit of the old control, which may raise and keep it, then OnEnter of the new one).
+    void SetActiveControl(TWinControl *c);
+    // Internal: the focused control was hidden, disabled or destroyed.
+    void FocusLost(TControl *c);
+    bool KeyPreview() const { return m_keyPreview; }
+    void SetKeyPreview(bool v) { m_keyPreview = v; }
+    TFormStyle FormStyle() const { return m_formStyle; }
+    void SetFormStyle(TFormStyle s);
+    TPosition Position() const { return m_position; }
+    void SetPosition(TPosition p) { m_position = p; Changed(pcBounds); }
+    TWindowState WindowState() const { return m_windowState; }
+    void SetWindowState(TWindowState s);
+    TBorderStyle BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(TBorderStyle b) { m_borderStyle = b; Changed(pcState); }
+    bool Scaled() const { return m_scaled; }
+    void SetScaled(bool v) { m_scaled = v; }
+    bool DoubleBuffered() const { return m_doubleBuffered; }
+    void SetDoubleBuffered(bool v) { m_doubleBuffered = v; }
+    TMainMenu *Menu() const { return m_menu; }
+    void SetMenu(TMainMenu *m);
+
+    // Menus, pop-up menus of the focused control's chain and the action lists of the form.
+    bool IsShortCut(Word key, TShiftState shift);
+
+    // MDI children of an MDI form: visible fsMDIChild forms, the most recently active first.
+    int MDIChildCount() const;
+    TCustomForm *MDIChildren(int index) const;
+    TCustomForm *ActiveMDIChild() const;
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    TCloseQueryEvent OnCloseQuery;
+    TCloseEvent OnClose;
+    TNotifyEvent OnDestroy;
+    TShortCutEvent OnShortCut;
+
+    // Internal: activation bookkeeping of TScreen.
+    void DoActivate();
+    void DoDeactivate();
+
+protected:
+    void Notification(TComponent *component, TOperation operation) override;
+    void DoClose(TCloseAction &action);
+    void CloseModal();
+
+private:
+    TWinControl *m_activeControl = nullptr;
+    TMainMenu *m_menu = nullptr;
+    TModalResult m_modalResult = mrNone;
+    bool m_modal = false;
+    bool m_keyPreview = false;
+    bool m_scaled = true;
+    bool m_doubleBuffered = false;
+    bool m_created = false;
+    bool m_destroyed = false;
+    bool m_inShow = false;
+    TFormStyle m_formStyle = fsNormal;
+    TPosition m_position = poDefaultPosOnly;
+    TWindowState m_windowState = wsNormal;
+    TBorderStyle m_borderStyle = bsSizeable;
+};
+
+class TForm : public TCustomForm {
+public:
+    using TCustomForm::TCustomForm;
+};
+
+class TScreen {
+public:
+    int FormCount() const { return int(m_forms.size()); }
+    TCustomForm *Forms(int index) const { return m_forms.value(index); }
+    TCustomForm *ActiveForm() const { return m_activeForm; }
+    TWinControl *ActiveControl() const;
+    TCursor Cursor() const { return m_cursor; }
+    // Tells the UI service, which shows the cursor.
+    void SetCursor(TCursor c);
+
+    // Internal.
+    void AddForm(TCustomForm *f);
+    void RemoveForm(TCustomForm *f);
+    void Activate(TCustomForm *f);
+    void FormHidden(TCustomForm *f);
+    QList<TCustomForm *> ZOrder() const { return m_zOrder; }
+
+private:
+    QList<TCustomForm *> m_forms;    // creation order
+    QList<TCustomForm *> m_zOrder;   // most recently active first
+    TCustomForm *m_activeForm = nullptr;
+    TCursor m_cursor = crDefault;
+};
+
+using TExceptionEvent = TEvent<void(TObject *Sender, const std::exception &E)>;
+
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    TCustomForm *MainForm() const { return m_mainForm; }
+    void SetMainForm(TCustomForm *f) { m_mainForm = f; }
+    // Creates a form owned by the application; the first form created becomes the main form.
+    template <class T> T *CreateForm()
+    {
+        T *f = new T(this);
+        if (!m_mainForm) m_mainForm = f;
+        f->AfterConstruction();
+        return f;
+    }
+    QString Title() const { return m_title; }
+    void SetTitle(const QString &t) { m_title = t; }
+    QString ExeName() const;
+
+    bool Terminated() const { return m_terminated; }
+    void Terminate() { m_terminated = true; }
+    // Starts a new run after Terminate (the shell's change of session, tests).
+    void ClearTerminated() { m_terminated = false; }
+    int ExitCode() const { return m_exitCode; }
+    void SetExitCode(int c) { m_exitCode = c; }
+
+    // Runs queued work and deferred frees, lets Qt process its events (when there is a Qt application object),
+    // then the idle step (action updates). Safe to call from a handler.
+    void ProcessMessages();
+    // Queues work for the UI thread; callable from any thread. It runs in the next ProcessMessages.
+    void Queue(std::function<void()> work);
+    // Frees a component in the next ProcessMessages (Release of forms).
+    void QueueFree(TComponent *c);
+    int PendingCount() const;
+    // Updates the actions of the visible forms (OnUpdate) as the idle step does.
+    void UpdateActions();
+    // Installs the function that wakes the real event loop after Queue (the renderer's; by default Qt's).
+    void SetWakeUp(std::function<void()> wake) { m_wakeUp = std::move(wake); }
+
+    // Call inside a catch block: EAbort is dropped silently; other exceptions go to OnException or are shown
+    // in an error box through the UI service.
+    void HandleException(TObject *Sender);
+    void ShowException(const std::exception &e);
+    TExceptionEvent OnException;
+    TNotifyEvent OnIdle;
+
+    TScreen *Screen() { return &m_screen; }
+
+private:
+    TCustomForm *m_mainForm = nullptr;
+    QString m_title;
+    bool m_terminated = false;
+    int m_exitCode = 0;
+    mutable std::mutex m_lock;
+    QList<std::function<void()>> m_queue;
+    QList<TWeak<TComponent>> m_frees;
+    std::function<void()> m_wakeUp;
+    TScreen m_screen;
+};
+
+// The one application object of the process.
+TApplication *Application();
+TScreen *Screen();

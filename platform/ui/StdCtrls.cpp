@@ -1,0 +1,403 @@
+#include "StdCtrls.h"
+#include "Forms.h"
+
+#include <algorithm>
+
+// --- TCustomLabel ---
+
+TCustomLabel::TCustomLabel(TComponent *AOwner) : TGraphicControl(AOwner) {}
+TCustomLabel::~TCustomLabel() = default;
+
+void TCustomLabel::SetFocusControl(TWinControl *c)
+{
+    if (m_focusControl) m_focusControl->RemoveFreeNotification(this);
+    m_focusControl = c;
+    if (c) c->FreeNotification(this);
+}
+
+void TCustomLabel::Notification(TComponent *component, TOperation operation)
+{
+    TGraphicControl::Notification(component, operation);
+    if (operation == opRemove && component == m_focusControl) m_focusControl = nullptr;
+}
+
+// --- TCustomEdit ---
+
+TCustomEdit::TCustomEdit(TComponent *AOwner) : TWinControl(AOwner)
+{
+    SetTabStop(true);
+    SetColor(clWindow);
+}
+
+void TCustomEdit::SetText(const QString &v)
+{
+    QString t = m_maxLength > 0 ? v.left(m_maxLength) : v;
+    if (t == Text()) return;
+    TWinControl::SetText(t);
+    m_selStart = qMin(m_selStart, int(t.size()));
+    m_selLength = 0;
+    m_modified = true;
+    Change();
+}
+
+void TCustomEdit::Change()
+{
+    TDispatchGuard g(this);
+    OnChange(this);
+}
+
+void TCustomEdit::SetReadOnly(bool v)
+{
+    if (m_readOnly == v) return;
+    m_readOnly = v;
+    Changed(pcReadOnly);
+}
+
+void TCustomEdit::SetSelStart(int s)
+{
+    m_selStart = qBound(0, s, int(Text().size()));
+    m_selLength = 0;
+    Changed(pcSelection);
+}
+
+void TCustomEdit::SetSelLength(int n)
+{
+    m_selLength = qBound(0, n, int(Text().size()) - m_selStart);
+    Changed(pcSelection);
+}
+
+void TCustomEdit::SelectAll()
+{
+    m_selStart = 0;
+    m_selLength = int(Text().size());
+    Changed(pcSelection);
+}
+
+// --- TCustomMemo ---
+
+TCustomMemo::TCustomMemo(TComponent *AOwner) : TCustomEdit(AOwner)
+{
+    m_lines.OnChange = [this] {
+        if (m_syncing) return;
+        m_syncing = true;
+        QString t = m_lines.ToStringList().join(QStringLiteral("\r\n"));
+        TCustomEdit::SetText(t);
+        m_syncing = false;
+        Changed(pcItems);
+    };
+}
+
+void TCustomMemo::SetText(const QString &v)
+{
+    TCustomEdit::SetText(v);
+    if (m_syncing) return;
+    m_syncing = true;
+    m_lines.SetText(Text());
+    m_syncing = false;
+}
+
+// --- TButton ---
+
+TButton::TButton(TComponent *AOwner) : TWinControl(AOwner) { SetTabStop(true); }
+
+void TButton::Click()
+{
+    if (!Enabled()) return;
+    TDispatchGuard g(this);
+    if (TCustomForm *f = GetParentForm(this)) f->SetModalResult(m_modalResult);
+    TWinControl::Click();
+}
+
+// --- TCustomCheckBox ---
+
+TCustomCheckBox::TCustomCheckBox(TComponent *AOwner) : TWinControl(AOwner) { SetTabStop(true); }
+
+void TCustomCheckBox::SetState(TCheckBoxState s)
+{
+    if (s == m_state) return;
+    m_state = s;
+    Changed(pcChecked);
+    StateChanged();
+    if (!m_clicking) {
+        m_clicking = true;
+        TWeak<TCustomCheckBox> self(this);
+        try {
+            TWinControl::Click();
+        } catch (...) {
+            if (self) m_clicking = false;
+            throw;
+        }
+        if (self) m_clicking = false;
+    }
+}
+
+void TCustomCheckBox::Toggle()
+{
+    if (!Enabled()) return;
+    switch (m_state) {
+    case cbUnchecked: SetState(cbChecked); break;
+    case cbChecked: SetState(m_allowGrayed ? cbGrayed : cbUnchecked); break;
+    case cbGrayed: SetState(cbUnchecked); break;
+    }
+}
+
+void TCustomCheckBox::Click()
+{
+    // A user's click toggles; the state change fires OnClick.
+    if (m_clicking) return;
+    Toggle();
+}
+
+// --- TRadioButton ---
+
+TRadioButton::TRadioButton(TComponent *AOwner) : TWinControl(AOwner) { SetTabStop(true); }
+
+void TRadioButton::SetChecked(bool v)
+{
+    if (m_checked == v) return;
+    m_checked = v;
+    Changed(pcChecked);
+    if (v) {
+        if (TWinControl *p = Parent()) {
+            for (int i = 0; i < p->ControlCount(); ++i)
+                if (auto r = dynamic_cast<TRadioButton *>(p->Controls(i)); r && r != this) r->SetChecked(false);
+        }
+        TWinControl::Click();
+    }
+}
+
+void TRadioButton::Click()
+{
+    if (!Enabled()) return;
+    if (!m_checked) SetChecked(true);
+}
+
+// --- TCustomComboBox ---
+
+TCustomComboBox::TCustomComboBox(TComponent *AOwner) : TWinControl(AOwner)
+{
+    SetTabStop(true);
+    SetColor(clWindow);
+    m_items.OnChange = [this] { ItemsChanged(); };
+}
+
+void TCustomComboBox::ItemsChanged()
+{
+    if (m_itemIndex >= m_items.Count()) {
+        m_itemIndex = -1;
+        if (m_style == csDropDownList) TWinControl::SetText(QString());
+    }
+    Changed(pcItems);
+}
+
+void TCustomComboBox::SetItemIndex(int index)
+{
+    if (index < -1 || index >= m_items.Count()) index = -1;
+    m_itemIndex = index;
+    TWinControl::SetText(index >= 0 ? m_items.Strings(index) : QString());
+    Changed(pcItemIndex);
+}
+
+void TCustomComboBox::SetText(const QString &v)
+{
+    int i = m_items.IndexOf(v);
+    if (m_style == csDropDownList) {
+        // Only an item's text can stand in a drop-down list.
+        SetItemIndex(i);
+        return;
+    }
+    m_itemIndex = i;
+    TWinControl::SetText(v);
+    Changed(pcItemIndex);
+}
+
+void TCustomComboBox::Change()
+{
+    TDispatchGuard g(this);
+    OnChange(this);
+}
+
+void TCustomComboBox::SelectItem(int index)
+{
+    if (!Enabled() || m_readOnly || index < 0 || index >= m_items.Count()) return;
+    TDispatchGuard g(this);
+    TWeak<TCustomComboBox> self(this);
+    bool changed = index != m_itemIndex;
+    SetItemIndex(index);
+    if (changed) Change();
+    if (!self) return;
+    OnSelect(this);
+    if (!self) return;
+    OnClick(this);
+}
+
+void TCustomComboBox::TypeText(const QString &text)
+{
+    if (!Enabled() || m_readOnly || m_style == csDropDownList) return;
+    if (text == Text()) return;
+    SetText(text);
+    Change();
+}
+
+void TCustomComboBox::DropDown()
+{
+    if (!Enabled()) return;
+    TDispatchGuard g(this);
+    m_droppedDown = true;
+    OnDropDown(this);
+}
+
+void TCustomComboBox::CloseUp()
+{
+    TDispatchGuard g(this);
+    m_droppedDown = false;
+    OnCloseUp(this);
+}
+
+// --- TCustomListBox ---
+
+TCustomListBox::TCustomListBox(TComponent *AOwner) : TWinControl(AOwner)
+{
+    SetTabStop(true);
+    SetColor(clWindow);
+    m_items.OnChange = [this] { ItemsChanged(); };
+}
+
+void TCustomListBox::ItemsChanged()
+{
+    if (m_sorted) {
+        // Keep objects with their texts.
+        QList<std::pair<QString, TObject *>> all;
+        for (int i = 0; i < m_items.Count(); ++i) all.append({m_items.Strings(i), m_items.Objects(i)});
+        bool ordered = std::is_sorted(all.begin(), all.end(), [](const auto &a, const auto &b) {
+            return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+        });
+        if (!ordered) {
+            std::stable_sort(all.begin(), all.end(), [](const auto &a, const auto &b) {
+                return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+            });
+            auto saved = m_items.OnChange;
+            m_items.OnChange = nullptr;
+            m_items.Clear();
+            for (const auto &p : all) m_items.AddObject(p.first, p.second);
+            m_items.OnChange = saved;
+        }
+    }
+    m_selected = QList<bool>(m_items.Count(), false);
+    if (m_itemIndex >= m_items.Count()) m_itemIndex = -1;
+    if (m_itemIndex >= 0) m_selected[m_itemIndex] = true;
+    Changed(pcItems);
+}
+
+void TCustomListBox::SetSorted(bool v)
+{
+    m_sorted = v;
+    if (v) ItemsChanged();
+}
+
+void TCustomListBox::SetItemIndex(int index)
+{
+    if (index < -1 || index >= m_items.Count()) index = -1;
+    if (!m_multiSelect) m_selected.fill(false);
+    m_itemIndex = index;
+    if (index >= 0) m_selected[index] = true;
+    Changed(pcItemIndex);
+}
+
+bool TCustomListBox::Selected(int index) const
+{
+    if (index < 0 || index >= m_items.Count()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return m_selected.value(index);
+}
+
+void TCustomListBox::SetSelected(int index, bool v)
+{
+    if (index < 0 || index >= m_items.Count()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    if (!m_multiSelect) {
+        SetItemIndex(v ? index : (m_itemIndex == index ? -1 : m_itemIndex));
+        return;
+    }
+    m_selected[index] = v;
+    Changed(pcSelection);
+}
+
+int TCustomListBox::SelCount() const { return int(std::count(m_selected.begin(), m_selected.end(), true)); }
+
+void TCustomListBox::ClearSelection()
+{
+    m_selected.fill(false);
+    m_itemIndex = -1;
+    Changed(pcSelection);
+}
+
+void TCustomListBox::ClickItem(int index)
+{
+    if (!Enabled() || index < 0 || index >= m_items.Count()) return;
+    TDispatchGuard g(this);
+    SetItemIndex(index);
+    OnClick(this);
+}
+
+// --- TCheckListBox ---
+
+void TCheckListBox::ItemsChanged()
+{
+    // The check state travels with nothing but the position; a changed list starts unchecked beyond the old end.
+    m_states.resize(Items()->Count(), cbUnchecked);
+    m_disabled.resize(Items()->Count(), false);
+    TCustomListBox::ItemsChanged();
+}
+
+bool TCheckListBox::Checked(int index) const { return State(index) == cbChecked; }
+void TCheckListBox::SetChecked(int index, bool v) { SetState(index, v ? cbChecked : cbUnchecked); }
+
+TCheckBoxState TCheckListBox::State(int index) const
+{
+    if (index < 0 || index >= Items()->Count()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return m_states.value(index, cbUnchecked);
+}
+
+void TCheckListBox::SetState(int index, TCheckBoxState s)
+{
+    if (index < 0 || index >= Items()->Count()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    m_states.resize(Items()->Count(), cbUnchecked);
+    m_states[index] = s;
+    Changed(pcChecked);
+}
+
+bool TCheckListBox::ItemEnabled(int index) const { return !m_disabled.value(index, false); }
+
+void TCheckListBox::SetItemEnabled(int index, bool v)
+{
+    m_disabled.resize(Items()->Count(), false);
+    if (index >= 0 && index < m_disabled.size()) m_disabled[index] = !v;
+    Changed(pcState);
+}
+
+void TCheckListBox::ClickCheck(int index)
+{
+    if (!Enabled() || index < 0 || index >= Items()->Count() || !ItemEnabled(index)) return;
+    TDispatchGuard g(this);
+    SetChecked(index, !Checked(index));
+    SetItemIndex(index);
+    OnClickCheck(this);
+}
+
+// --- TCustomRadioGroup ---
+
+TCustomRadioGroup::TCustomRadioGroup(TComponent *AOwner) : TCustomControl(AOwner)
+{
+    m_items.OnChange = [this] {
+        if (m_itemIndex >= m_items.Count()) m_itemIndex = -1;
+        Changed(pcItems);
+    };
+}
+
+void TCustomRadioGroup::SetItemIndex(int index)
+{
+    if (index < -1 || index >= m_items.Count()) index = -1;
+    if (index == m_itemIndex) return;
+    m_itemIndex = index;
+    Changed(pcItemIndex);
+    TCustomControl::Click();
+}

@@ -1,0 +1,296 @@
+// Standard controls: labels, edits, memos, buttons, check boxes, radio buttons, combo boxes, list boxes,
+// check lists, group boxes and radio groups.
+//
+// Setting a value from code fires the change event as a user's change does (OnChange of edits, combo boxes and
+// memos; OnClick of check boxes and radio buttons), as the classic controls do.
+#pragma once
+
+#include "Controls.h"
+#include "ItemList.h"
+
+class TCustomLabel : public TGraphicControl {
+public:
+    explicit TCustomLabel(TComponent *AOwner);
+    ~TCustomLabel() override;
+    TWinControl *FocusControl() const { return m_focusControl; }
+    void SetFocusControl(TWinControl *c);
+    bool Transparent() const { return m_transparent; }
+    void SetTransparent(bool v) { m_transparent = v; }
+    bool AutoSize() const { return m_autoSize; }
+    void SetAutoSize(bool v) { m_autoSize = v; }
+    bool WordWrap() const { return m_wordWrap; }
+    void SetWordWrap(bool v) { m_wordWrap = v; Changed(pcLayout); }
+    TAlignment Alignment() const { return m_alignment; }
+    void SetAlignment(TAlignment a) { m_alignment = a; Changed(pcLayout); }
+
+protected:
+    void Notification(TComponent *component, TOperation operation) override;
+
+private:
+    TWinControl *m_focusControl = nullptr;
+    bool m_transparent = false;
+    bool m_autoSize = true;
+    bool m_wordWrap = false;
+    TAlignment m_alignment = taLeftJustify;
+};
+
+class TLabel : public TCustomLabel {
+public:
+    using TCustomLabel::TCustomLabel;
+};
+
+class TCustomEdit : public TWinControl {
+public:
+    explicit TCustomEdit(TComponent *AOwner);
+    void SetText(const QString &v) override;
+    bool ReadOnly() const { return m_readOnly; }
+    virtual void SetReadOnly(bool v);
+    int MaxLength() const { return m_maxLength; }
+    void SetMaxLength(int n) { m_maxLength = n; }
+    QChar PasswordChar() const { return m_passwordChar; }
+    void SetPasswordChar(QChar c) { m_passwordChar = c; Changed(pcState); }
+    int SelStart() const { return m_selStart; }
+    void SetSelStart(int s);
+    int SelLength() const { return m_selLength; }
+    void SetSelLength(int n);
+    QString SelText() const { return Text().mid(m_selStart, m_selLength); }
+    void SelectAll();
+    void Clear() { SetText(QString()); }
+    bool Modified() const { return m_modified; }
+    void SetModified(bool v) { m_modified = v; }
+    TNotifyEvent OnChange;
+
+protected:
+    // Runs after the text changed: OnChange (the data-aware edits override it).
+    virtual void Change();
+
+private:
+    bool m_readOnly = false;
+    bool m_modified = false;
+    int m_maxLength = 0;
+    QChar m_passwordChar;
+    int m_selStart = 0;
+    int m_selLength = 0;
+};
+
+class TEdit : public TCustomEdit {
+public:
+    using TCustomEdit::TCustomEdit;
+};
+
+class TCustomMemo : public TCustomEdit {
+public:
+    explicit TCustomMemo(TComponent *AOwner);
+    TItemList *Lines() { return &m_lines; }
+    // The text is the lines joined with CR LF.
+    void SetText(const QString &v) override;
+    bool WordWrap() const { return m_wordWrap; }
+    void SetWordWrap(bool v) { m_wordWrap = v; Changed(pcLayout); }
+
+private:
+    TItemList m_lines;
+    bool m_syncing = false;
+    bool m_wordWrap = true;
+};
+
+class TMemo : public TCustomMemo {
+public:
+    using TCustomMemo::TCustomMemo;
+};
+
+class TButton : public TWinControl {
+public:
+    explicit TButton(TComponent *AOwner);
+    TModalResult ModalResult() const { return m_modalResult; }
+    void SetModalResult(TModalResult r) { m_modalResult = r; }
+    bool Default() const { return m_default; }
+    void SetDefault(bool v) { m_default = v; Changed(pcState); }
+    bool Cancel() const { return m_cancel; }
+    void SetCancel(bool v) { m_cancel = v; }
+    // Sets the form's ModalResult to the button's, then the click handling.
+    void Click() override;
+
+private:
+    TModalResult m_modalResult = mrNone;
+    bool m_default = false;
+    bool m_cancel = false;
+};
+
+enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+
+class TCustomCheckBox : public TWinControl {
+public:
+    explicit TCustomCheckBox(TComponent *AOwner);
+    bool Checked() const { return m_state == cbChecked; }
+    void SetChecked(bool v) { SetState(v ? cbChecked : cbUnchecked); }
+    TCheckBoxState State() const { return m_state; }
+    // A change of state fires OnClick, as a click does.
+    virtual void SetState(TCheckBoxState s);
+    bool AllowGrayed() const { return m_allowGrayed; }
+    void SetAllowGrayed(bool v) { m_allowGrayed = v; }
+    // The user clicked: the state moves on (unchecked, checked, grayed when allowed).
+    void Toggle();
+    void Click() override;
+
+protected:
+    virtual void StateChanged() {}
+
+private:
+    TCheckBoxState m_state = cbUnchecked;
+    bool m_allowGrayed = false;
+    bool m_clicking = false;
+};
+
+class TCheckBox : public TCustomCheckBox {
+public:
+    using TCustomCheckBox::TCustomCheckBox;
+};
+
+class TRadioButton : public TWinControl {
+public:
+    explicit TRadioButton(TComponent *AOwner);
+    bool Checked() const { return m_checked; }
+    // Checking a radio button unchecks the other radio buttons of its parent.
+    void SetChecked(bool v);
+    void Click() override;
+
+private:
+    bool m_checked = false;
+};
+
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+
+class TCustomComboBox : public TWinControl {
+public:
+    explicit TCustomComboBox(TComponent *AOwner);
+    TItemList *Items() { return &m_items; }
+    const TItemList *Items() const { return &m_items; }
+    int ItemIndex() const { return m_itemIndex; }
+    // Selects an item from code: the text follows; no OnChange (as the classic combo box).
+    void SetItemIndex(int index);
+    void SetText(const QString &v) override;
+    TComboBoxStyle Style() const { return m_style; }
+    void SetStyle(TComboBoxStyle s) { m_style = s; Changed(pcState); }
+    int DropDownCount() const { return m_dropDownCount; }
+    void SetDropDownCount(int n) { m_dropDownCount = n; }
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool v) { m_readOnly = v; Changed(pcReadOnly); }
+    int SelStart() const { return m_selStart; }
+    void SetSelStart(int s) { m_selStart = qBound(0, s, int(Text().size())); m_selLength = 0; Changed(pcSelection); }
+    int SelLength() const { return m_selLength; }
+    void SetSelLength(int n) { m_selLength = qBound(0, n, int(Text().size()) - m_selStart); Changed(pcSelection); }
+    bool DroppedDown() const { return m_droppedDown; }
+
+    // User actions: choose an item in the list (OnChange, OnSelect, OnClick), type a text (OnChange), open the
+    // list (OnDropDown), close it (OnCloseUp).
+    virtual void SelectItem(int index);
+    void TypeText(const QString &text);
+    virtual void DropDown();
+    void CloseUp();
+
+    TNotifyEvent OnChange;
+    TNotifyEvent OnSelect;
+    TNotifyEvent OnDropDown;
+    TNotifyEvent OnCloseUp;
+
+protected:
+    virtual void Change();
+    virtual void ItemsChanged();
+
+private:
+    TItemList m_items;
+    int m_itemIndex = -1;
+    TComboBoxStyle m_style = csDropDown;
+    int m_dropDownCount = 8;
+    bool m_readOnly = false;
+    bool m_droppedDown = false;
+    int m_selStart = 0;
+    int m_selLength = 0;
+};
+
+class TComboBox : public TCustomComboBox {
+public:
+    using TCustomComboBox::TCustomComboBox;
+};
+
+class TCustomListBox : public TWinControl {
+public:
+    explicit TCustomListBox(TComponent *AOwner);
+    TItemList *Items() { return &m_items; }
+    const TItemList *Items() const { return &m_items; }
+    int ItemIndex() const { return m_itemIndex; }
+    void SetItemIndex(int index);
+    bool MultiSelect() const { return m_multiSelect; }
+    void SetMultiSelect(bool v) { m_multiSelect = v; }
+    bool Selected(int index) const;
+    void SetSelected(int index, bool v);
+    int SelCount() const;
+    void ClearSelection();
+    bool Sorted() const { return m_sorted; }
+    void SetSorted(bool v);
+    // User action: click an item (selection, then OnClick).
+    void ClickItem(int index);
+
+protected:
+    virtual void ItemsChanged();
+
+private:
+    TItemList m_items;
+    QList<bool> m_selected;
+    int m_itemIndex = -1;
+    bool m_multiSelect = false;
+    bool m_sorted = false;
+};
+
+class TListBox : public TCustomListBox {
+public:
+    using TCustomListBox::TCustomListBox;
+};
+
+class TCheckListBox : public TCustomListBox {
+public:
+    using TCustomListBox::TCustomListBox;
+    bool Checked(int index) const;
+    void SetChecked(int index, bool v);
+    TCheckBoxState State(int index) const;
+    void SetState(int index, TCheckBoxState s);
+    bool ItemEnabled(int index) const;
+    void SetItemEnabled(int index, bool v);
+    // User action: toggles the check of an item and fires OnClickCheck.
+    void ClickCheck(int index);
+    TNotifyEvent OnClickCheck;
+
+protected:
+    void ItemsChanged() override;
+
+private:
+    QList<TCheckBoxState> m_states;
+    QList<bool> m_disabled;
+};
+
+class TGroupBox : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+};
+
+class TCustomRadioGroup : public TCustomControl {
+public:
+    explicit TCustomRadioGroup(TComponent *AOwner);
+    TItemList *Items() { return &m_items; }
+    const TItemList *Items() const { return &m_items; }
+    int ItemIndex() const { return m_itemIndex; }
+    // A change of the chosen button fires OnClick.
+    void SetItemIndex(int index);
+    int Columns() const { return m_columns; }
+    void SetColumns(int n) { m_columns = qMax(1, n); Changed(pcLayout); }
+
+private:
+    TItemList m_items;
+    int m_itemIndex = -1;
+    int m_columns = 1;
+};
+
+class TRadioGroup : public TCustomRadioGroup {
+public:
+    using TCustomRadioGroup::TCustomRadioGroup;
+};

@@ -1,0 +1,67 @@
+// TTimer on an injectable timer host.
+//
+// A timer fires OnTimer every Interval milliseconds while it is Enabled and has a handler; disabling and enabling
+// it again (or changing the interval) restarts the period. The host decides what time is: TQtTimerHost uses Qt
+// timers on the real event loop (the default), TManualTimerHost a clock that tests advance by hand.
+#pragma once
+
+#include "Component.h"
+
+#include <QtCore/QHash>
+#include <memory>
+
+class TTimer;
+
+class TTimerHost {
+public:
+    virtual ~TTimerHost();
+    // (Re)starts the period of the timer from now.
+    virtual void Start(TTimer *timer, int intervalMs) = 0;
+    virtual void Stop(TTimer *timer) = 0;
+};
+
+// The installed host (Qt timers by default); returns the previous one. The caller keeps ownership.
+TTimerHost *TimerHost();
+TTimerHost *SetTimerHost(TTimerHost *host);
+
+class TTimer : public TComponent {
+public:
+    explicit TTimer(TComponent *AOwner);
+    ~TTimer() override;
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool v);
+    int Interval() const { return m_interval; }
+    void SetInterval(int ms);
+    TNotifyEvent OnTimer;
+
+    // Called by the host when the period has passed.
+    void Fire();
+
+private:
+    void update();
+    bool m_enabled = true;
+    bool m_running = false;
+    int m_interval = 1000;
+};
+
+// A clock for tests: time moves only with Advance, and timers due on the way fire in time order.
+class TManualTimerHost : public TTimerHost {
+public:
+    void Start(TTimer *timer, int intervalMs) override;
+    void Stop(TTimer *timer) override;
+    void Advance(qint64 ms);
+    qint64 Now() const { return m_now; }
+    bool IsRunning(const TTimer *timer) const;
+    qint64 DueAt(const TTimer *timer) const;   // -1 when not running
+
+private:
+    struct Entry {
+        TWeak<TTimer> Timer;
+        qint64 Due = 0;
+        int Interval = 0;
+        quint64 Seq = 0;
+    };
+    QHash<const TTimer *, Entry> m_entries;
+    qint64 m_now = 0;
+    quint64 m_seq = 0;
+};

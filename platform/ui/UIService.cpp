@@ -1,0 +1,101 @@
+#include "UIService.h"
+#include "Forms.h"
+#include "Menus.h"
+
+TUIService::~TUIService() = default;
+void TUIService::FormShown(TCustomForm *) {}
+void TUIService::FormHidden(TCustomForm *) {}
+void TUIService::FormDestroying(TCustomForm *) {}
+int TUIService::ShowToast(const TToastRequest &) { return 0; }
+void TUIService::CloseToast(int) {}
+void TUIService::PopupMenu(TPopupMenu *, int, int) {}
+void TUIService::CursorChanged(TCursor) {}
+void TUIService::PlaySystemSound(const QString &) {}
+
+namespace {
+
+// No user to ask: every question is refused loudly.
+class THeadlessUIService : public TUIService {
+public:
+    [[noreturn]] static void refuse(const QString &what)
+    {
+        throw EUIServiceError(QStringLiteral("No UI service is installed to show %1").arg(what));
+    }
+    TModalResult MessageBox(const TMessageBoxRequest &r) override { refuse(QStringLiteral("the message \"%1\"").arg(r.Text)); }
+    bool InputQuery(const QString &, const QString &prompt, QString &) override { refuse(QStringLiteral("the question \"%1\"").arg(prompt)); }
+    bool OpenFileDialog(TFileDialogRequest &) override { refuse(QStringLiteral("an open dialog")); }
+    bool SaveFileDialog(TFileDialogRequest &) override { refuse(QStringLiteral("a save dialog")); }
+    bool ColorDialog(TColor &) override { refuse(QStringLiteral("a colour dialog")); }
+    TModalResult RunModal(TCustomForm *form) override { refuse(QStringLiteral("the modal form %1").arg(form->ClassName())); }
+};
+
+TUIService *&installed()
+{
+    static TUIService *s = nullptr;
+    return s;
+}
+
+TUIService *headless()
+{
+    static THeadlessUIService *h = new THeadlessUIService;
+    return h;
+}
+
+} // namespace
+
+TUIService *UIService()
+{
+    TUIService *s = installed();
+    return s ? s : headless();
+}
+
+TUIService *SetUIService(TUIService *service)
+{
+    TUIService *old = UIService();
+    installed() = service;
+    return old;
+}
+
+TModalResult MessageDlg(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx)
+{
+    TMessageBoxRequest r;
+    r.Text = msg;
+    r.DlgType = type;
+    r.Buttons = buttons;
+    r.HelpCtx = helpCtx;
+    return UIService()->MessageBox(r);
+}
+
+TModalResult MessageDlg(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx,
+                        TMsgDlgBtn defaultButton)
+{
+    TMessageBoxRequest r;
+    r.Text = msg;
+    r.DlgType = type;
+    r.Buttons = buttons;
+    r.HelpCtx = helpCtx;
+    r.DefaultButton = defaultButton;
+    r.UseDefault = true;
+    return UIService()->MessageBox(r);
+}
+
+void ShowMessage(const QString &msg)
+{
+    TMessageBoxRequest r;
+    r.Caption = Application()->Title();
+    r.Text = msg;
+    r.DlgType = mtCustom;
+    r.Buttons = mbOKOnly;
+    UIService()->MessageBox(r);
+}
+
+bool InputQuery(const QString &caption, const QString &prompt, QString &value)
+{
+    return UIService()->InputQuery(caption, prompt, value);
+}
+
+QString InputBox(const QString &caption, const QString &prompt, const QString &defaultValue)
+{
+    QString v = defaultValue;
+    return UIService()->InputQuery(caption, prompt, v) ? v : defaultValue;
+}

@@ -1,0 +1,88 @@
+// The UI service: every message box, question, file or colour dialog, modal screen, toast, pop-up menu and
+// cursor change passes through the one installed service. The Qt renderer installs the real one; tests install
+// TScriptedUIService, which answers from a queue and records what was shown. With no service installed the
+// headless default refuses every interaction with EUIServiceError, so nothing silently answers for a user.
+#pragma once
+
+#include "UiTypes.h"
+#include "RtlException.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+class TCustomForm;
+class TComponent;
+class TPopupMenu;
+
+CORVAN_RTL_EXCEPTION(EUIServiceError, Exception)
+
+struct TMessageBoxRequest {
+    QString Caption;             // empty: the platform's caption for the dialog type
+    QString Text;
+    TMsgDlgType DlgType = mtInformation;
+    TMsgDlgButtons Buttons = mbOKOnly;
+    TMsgDlgBtn DefaultButton = mbOK;
+    bool UseDefault = false;     // false: the platform chooses the default button
+    int HelpCtx = 0;
+};
+
+struct TFileDialogRequest {
+    QString Title;
+    QString Filter;              // "Text files|*.txt|All files|*.*"
+    int FilterIndex = 1;         // from 1, as the classic dialogs count
+    QString InitialDir;
+    QString FileName;            // in: proposed name; out: the chosen file
+    QString DefaultExt;
+    bool MultiSelect = false;
+    bool OverwritePrompt = false;
+    QStringList Files;           // out: the chosen files (MultiSelect)
+};
+
+struct TToastRequest {
+    TComponent *Owner = nullptr;
+    QString Text;
+    int ImageIndex = -1;
+    int IntervalMs = 2000;
+};
+
+class TUIService {
+public:
+    virtual ~TUIService();
+    // Returns the modal result of the button that closed the box.
+    virtual TModalResult MessageBox(const TMessageBoxRequest &request) = 0;
+    // True when confirmed; value holds the answer.
+    virtual bool InputQuery(const QString &caption, const QString &prompt, QString &value) = 0;
+    virtual bool OpenFileDialog(TFileDialogRequest &request) = 0;
+    virtual bool SaveFileDialog(TFileDialogRequest &request) = 0;
+    virtual bool ColorDialog(TColor &color) = 0;
+    // Runs the modal loop of a form that ShowModal made visible; returns when form->ModalLoopStep() says so.
+    virtual TModalResult RunModal(TCustomForm *form) = 0;
+    // A non-modal form was shown or hidden (the renderer creates or hides its window).
+    virtual void FormShown(TCustomForm *form);
+    virtual void FormHidden(TCustomForm *form);
+    // A form is being destroyed: drop every reference to it.
+    virtual void FormDestroying(TCustomForm *form);
+    // Shows a toast that closes by itself; returns a handle for CloseToast.
+    virtual int ShowToast(const TToastRequest &request);
+    virtual void CloseToast(int handle);
+    // Shows a pop-up menu at screen coordinates (after its OnPopup ran).
+    virtual void PopupMenu(TPopupMenu *menu, int x, int y);
+    virtual void CursorChanged(TCursor cursor);
+    // Plays a system sound by its alias ("SystemHAND"), without waiting.
+    virtual void PlaySystemSound(const QString &alias);
+};
+
+// The installed service (never null: the headless default when none was installed).
+TUIService *UIService();
+// Installs a service (nullptr: the headless default) and returns the previous one. The caller keeps ownership.
+TUIService *SetUIService(TUIService *service);
+
+// The classic dialogs, through the service.
+TModalResult MessageDlg(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx);
+TModalResult MessageDlg(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx,
+                        TMsgDlgBtn defaultButton);
+void ShowMessage(const QString &msg);
+bool InputQuery(const QString &caption, const QString &prompt, QString &value);
+QString InputBox(const QString &caption, const QString &prompt, const QString &defaultValue);
+
+// Open/save/colour dialog components' logic lives in Dialogs.h.
