@@ -95,3 +95,16 @@ public:
     virtual TApplyResult ApplyUpdates(const TChangePacket &delta, int maxErrors) = 0;
     virtual void Close() = 0;
 };
+
+// Packets as variants, for code that hands them around as OleVariant-like values (a screen's delta list, a
+// dataset's Data). Layouts (all variant arrays, low bound 0):
+//   field list:    [[Name, DataType (int), Size, Precision, Required, ReadOnly, ProviderFlags, Origin], ...]
+//   data packet:   [field list, [[value, ...] per row], AllFetched]
+//   change packet: [field list, [[Change (0 modified, 1 inserted, 2 deleted), [old values], [new values]], ...]]
+// The readers raise EConvertError (platform/rtl) naming what is wrong when a variant has another shape.
+Variant PacketFieldsToVariant(const QList<TPacketField> &fields);
+QList<TPacketField> PacketFieldsFromVariant(const Variant &v);
+Variant DataPacketToVariant(const TDataPacket &p);
+TDataPacket DataPacketFromVariant(const Variant &v);
+Variant ChangePacketToVariant(const TChangePacket &p);
+TChangePacket ChangePacketFromVariant(const Variant &v);

@@ -1,0 +1,655 @@
+#include "DataSet.h"
+
+#include "DataSource.h"
+
+bool IsEditingState(TDataSetState s)
+{
+    switch (s) {
+    case dsEdit: case dsInsert: case dsSetKey: case dsCalcFields: case dsFilter: case dsNewValue:
+    case dsInternalCalc:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString DataSetStateName(TDataSetState s)
+{
+    static const char *const names[] = {"dsInactive", "dsBrowse", "dsEdit", "dsInsert", "dsSetKey",
+                                        "dsCalcFields", "dsFilter", "dsNewValue", "dsOldValue", "dsCurValue",
+                                        "dsBlockRead", "dsInternalCalc", "dsOpening"};
+    return QString::fromLatin1(names[s]);
+}
+
+TDataSet::TDataSet() = default;
+
+TDataSet::~TDataSet()
+{
+    const auto sources = m_dataSources;
+    for (TDataSource *s : sources) s->DataSetDestroyed();
+    m_dataSources.clear();
+    qDeleteAll(m_fields);
+    m_fields.clear();
+}
+
+void TDataSet::Error(const QString &msg) const
+{
+    throw EDatabaseError(msg);
+}
+
+void TDataSet::CheckActive() const
+{
+    if (m_state == dsInactive)
+        Error(QStringLiteral("Cannot perform this operation on a closed dataset%1")
+                  .arg(m_name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_name)));
+}
+
+// ---- Fields ------------------------------------------------------------------------------------------------
+
+void TDataSet::CreateFields(const QList<TPacketField> &defs)
+{
+    DestroyFields();
+    for (int i = 0; i < defs.size(); ++i) {
+        if (defs[i].ProviderFlags & pfHidden) continue;
+        m_fields.append(new TField(this, defs[i], i));
+    }
+}
+
+void TDataSet::DestroyFields()
+{
+    if (m_fields.isEmpty()) return;
+    const QList<TField *> old = m_fields;
+    m_fields.clear();
+    // Links must drop their field pointers even while controls are disabled.
+    const auto sources = m_dataSources;
+    for (TDataSource *s : sources) s->DataEvent(deFieldListChange, nullptr);
+    qDeleteAll(old);
+}
+
+TField *TDataSet::FindField(const QString &name) const
+{
+    for (TField *f : m_fields)
+        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0) return f;
+    return nullptr;
+}
+
+TField *TDataSet::FieldByName(const QString &name) const
+{
+    TField *f = FindField(name);
+    if (!f)
+        Error(m_name.isEmpty() ? QStringLiteral("Field '%1' not found").arg(name)
+                               : QStringLiteral("%1: Field '%2' not found").arg(m_name, name));
+    return f;
+}
+
+QList<TField *> TDataSet::FieldsOf(const QString &names) const
+{
+    QList<TField *> r;
+    for (const QString &part : names.split(u';')) {
+        const QString n = part.trimmed();
+        if (!n.isEmpty()) r.append(FieldByName(n));
+    }
+    return r;
+}
+
+Variant TDataSet::FieldValuesOf(const QString &names) const
+{
+    const QList<TField *> fs = FieldsOf(names);
+    if (fs.size() == 1) return fs[0]->Value();
+    TVariantArray a;
+    for (TField *f : fs) a.append(f->Value());
+    return Variant(a);
+}
+
+void TDataSet::MoveField(TField *f, int newIndex)
+{
+    const int from = int(m_fields.indexOf(f));
+    if (from < 0) return;
+    newIndex = std::clamp(newIndex, 0, int(m_fields.size()) - 1);
+    if (from == newIndex) return;
+    m_fields.move(from, newIndex);
+    DataEvent(deLayoutChange);
+}
+
+Variant TDataSet::GetFieldValue(const TField *f) const
+{
+    if (f->Validating()) return *f->m_validateValue;
+    CheckActive();
+    return ReadValue(f, false);
+}
+
+bool TDataSet::GetFieldIsNull(const TField *f) const
+{
+    if (f->Validating()) return f->m_validateValue->IsNull() || f->m_validateValue->IsEmpty();
+    CheckActive();
+    return ReadIsNull(f);
+}
+
+Variant TDataSet::GetFieldOldValue(const TField *f) const
+{
+    CheckActive();
+    return ReadValue(f, true);
+}
+
+void TDataSet::SetFieldValue(TField *f, const Variant &v)
+{
+    CheckActive();
+    if (!IsEditingState(m_state))
+        Error(QStringLiteral("Cannot modify field '%1': dataset%2 is not in edit or insert mode")
+                  .arg(f->FieldName(), m_name.isEmpty() ? QString() : QStringLiteral(" '%1'").arg(m_name)));
+    if (f->ReadOnly() && m_state != dsSetKey && m_state != dsFilter)
+        Error(QStringLiteral("Field '%1' cannot be modified").arg(f->DisplayName()));
+    const Variant value = ConvertValue(f, v);
+    if (m_state != dsSetKey && f->OnValidate) {
+        f->m_validating = true;
+        f->m_validateValue = &value;
+        try {
+            f->OnValidate(f);
+        } catch (...) {
+            f->m_validating = false;
+            f->m_validateValue = nullptr;
+            throw;
+        }
+        f->m_validating = false;
+        f->m_validateValue = nullptr;
+    }
+    WriteValue(f, value);
+    if (m_state == dsSetKey) return;
+    if (m_state != dsCalcFields && m_state != dsFilter && m_state != dsNewValue) DataEvent(deFieldChange, f);
+    f->OnChange(f);
+}
+
+// ---- Data events --------------------------------------------------------------------------------------------
+
+void TDataSet::AddDataSource(TDataSource *ds)
+{
+    if (!m_dataSources.contains(ds)) m_dataSources.append(ds);
+}
+
+void TDataSet::RemoveDataSource(TDataSource *ds)
+{
+    m_dataSources.removeAll(ds);
+}
+
+void TDataSet::DataEvent(TDataEvent event, TField *field)
+{
+    if (event == deFieldChange && field && (field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc))
+        m_modified = true;
+    if (m_disableCount == 0) {
+        const auto sources = m_dataSources;
+        for (TDataSource *s : sources)
+            if (m_dataSources.contains(s)) s->DataEvent(event, field);
+    } else if ((event == deUpdateState && m_state == dsInactive) || event == deLayoutChange) {
+        m_enableEvent = deLayoutChange;
+    }
+}
+
+void TDataSet::DisableControls()
+{
+    if (m_disableCount == 0) {
+        m_disableState = m_state;
+        m_enableEvent = deDataSetChange;
+    }
+    ++m_disableCount;
+}
+
+void TDataSet::EnableControls()
+{
+    if (m_disableCount == 0) return;
+    if (--m_disableCount > 0) return;
+    if (m_disableState != m_state) DataEvent(deUpdateState);
+    if (m_disableState != dsInactive && m_state != dsInactive) DataEvent(m_enableEvent);
+}
+
+void TDataSet::SetState(TDataSetState s)
+{
+    if (m_state == s) return;
+    m_state = s;
+    m_modified = false;
+    DataEvent(deUpdateState);
+}
+
+// ---- Open / close --------------------------------------------------------------------------------------------
+
+void TDataSet::Open()
+{
+    if (Active()) return;
+    BeforeOpen(this);
+    try {
+        InternalOpen();
+    } catch (...) {
+        try {
+            InternalClose();
+        } catch (...) {
+        }
+        m_pos = -1;
+        m_bof = m_eof = true;
+        throw;
+    }
+    OpenCursorComplete();
+}
+
+void TDataSet::OpenCursorComplete()
+{
+    const int n = ViewCount();
+    m_pos = n > 0 ? 0 : -1;
+    m_bof = true;
+    m_eof = n == 0;
+    SetState(dsBrowse);
+    DataEvent(deDataSetChange);
+    AfterOpen(this);
+    if (!IsEmpty()) AfterScroll(this);
+}
+
+void TDataSet::Close()
+{
+    if (!Active()) return;
+    BeforeClose(this);
+    if (m_state == dsEdit || m_state == dsInsert) InternalCancel();
+    SetState(dsInactive);
+    InternalClose();
+    m_pos = -1;
+    m_bof = m_eof = true;
+    m_modified = false;
+    AfterClose(this);
+}
+
+// ---- Navigation ----------------------------------------------------------------------------------------------
+
+bool TDataSet::IsEmpty() const
+{
+    return m_state == dsInactive || ViewCount() == 0;
+}
+
+int TDataSet::RecordCount() const
+{
+    return m_state == dsInactive ? 0 : ViewCount();
+}
+
+int TDataSet::RecNo() const
+{
+    if (m_state == dsInactive || m_state == dsInsert || m_pos < 0) return -1;
+    return m_pos + 1;
+}
+
+void TDataSet::DoBeforeScroll()
+{
+    BeforeScroll(this);
+}
+
+void TDataSet::DoAfterScroll()
+{
+    AfterScroll(this);
+}
+
+void TDataSet::SetCurrent(int pos)
+{
+    m_pos = pos;
+    CursorPosChanged();
+}
+
+void TDataSet::Resync()
+{
+    const int n = ViewCount();
+    if (n == 0) {
+        m_pos = -1;
+        m_bof = m_eof = true;
+    } else {
+        m_pos = std::clamp(m_pos, 0, n - 1);
+        m_bof = m_eof = false;
+    }
+    CursorPosChanged();
+    DataEvent(deDataSetChange);
+}
+
+void TDataSet::First()
+{
+    CheckBrowseMode();
+    DoBeforeScroll();
+    const int n = ViewCount();
+    SetCurrent(n > 0 ? 0 : -1);
+    m_bof = true;
+    m_eof = n == 0;
+    DataEvent(deDataSetChange);
+    DoAfterScroll();
+}
+
+void TDataSet::Last()
+{
+    CheckBrowseMode();
+    DoBeforeScroll();
+    FetchAllRecords();
+    const int n = ViewCount();
+    SetCurrent(n - 1);
+    m_eof = true;
+    m_bof = n == 0;
+    DataEvent(deDataSetChange);
+    DoAfterScroll();
+}
+
+void TDataSet::Next()
+{
+    MoveBy(1);
+}
+
+void TDataSet::Prior()
+{
+    MoveBy(-1);
+}
+
+int TDataSet::MoveBy(int distance)
+{
+    CheckBrowseMode();
+    DoBeforeScroll();
+    int moved = 0;
+    if ((distance > 0 && !m_eof) || (distance < 0 && !m_bof)) {
+        m_bof = m_eof = false;
+        qint64 target = qint64(m_pos) + distance;
+        if (distance > 0) {
+            while (target >= ViewCount() && FetchMoreRecords()) {
+            }
+            if (target >= ViewCount()) {
+                target = ViewCount() - 1;
+                m_eof = true;
+            }
+        } else if (target < 0) {
+            target = 0;
+            m_bof = true;
+        }
+        moved = int(target) - m_pos;
+        SetCurrent(int(target));
+        if (moved != 0) DataEvent(deDataSetScroll);
+    }
+    DoAfterScroll();
+    return moved;
+}
+
+void TDataSet::SetRecNo(int recNo)
+{
+    CheckBrowseMode();
+    if (recNo < 1 || recNo > ViewCount() || recNo == m_pos + 1) return;
+    DoBeforeScroll();
+    SetCurrent(recNo - 1);
+    m_bof = m_eof = false;
+    DataEvent(deDataSetChange);
+    DoAfterScroll();
+}
+
+// ---- Editing -------------------------------------------------------------------------------------------------
+
+void TDataSet::CheckOperation(const std::function<void()> &op, const TDataSetErrorEvent &ev)
+{
+    for (;;) {
+        try {
+            op();
+            return;
+        } catch (EDatabaseError &e) {
+            TDataAction action = daFail;
+            if (ev) ev(this, e, action);
+            if (action == daFail) throw;
+            if (action == daAbort) Abort();
+        }
+    }
+}
+
+void TDataSet::CheckBrowseMode()
+{
+    CheckActive();
+    DataEvent(deCheckBrowseMode);
+    switch (m_state) {
+    case dsEdit:
+    case dsInsert:
+        UpdateRecord();
+        if (m_modified) Post();
+        else Cancel();
+        break;
+    case dsSetKey:
+        Post();
+        break;
+    default:
+        break;
+    }
+}
+
+void TDataSet::UpdateRecord()
+{
+    if (!IsEditingState(m_state))
+        Error(QStringLiteral("Dataset%1 is not in edit or insert mode")
+                  .arg(m_name.isEmpty() ? QString() : QStringLiteral(" '%1'").arg(m_name)));
+    DataEvent(deUpdateRecord);
+}
+
+void TDataSet::BeginInsertAppend()
+{
+    CheckBrowseMode();
+    if (!CanModify()) Error(QStringLiteral("Cannot modify a read-only dataset%1")
+                                .arg(m_name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_name)));
+    BeforeInsert(this);
+    DoBeforeScroll();
+}
+
+void TDataSet::EndInsertAppend()
+{
+    SetState(dsInsert);
+    m_modified = false;
+    DataEvent(deDataSetChange);
+    AfterInsert(this);
+    DoAfterScroll();
+}
+
+void TDataSet::Insert()
+{
+    BeginInsertAppend();
+    InternalInitRecord(false);
+    EndInsertAppend();
+}
+
+void TDataSet::Append()
+{
+    BeginInsertAppend();
+    InternalInitRecord(true);
+    EndInsertAppend();
+}
+
+void TDataSet::Edit()
+{
+    CheckActive();
+    if (m_state == dsEdit || m_state == dsInsert) return;
+    if (IsEmpty()) {
+        Insert();
+        return;
+    }
+    CheckBrowseMode();
+    if (!CanModify()) Error(QStringLiteral("Cannot modify a read-only dataset%1")
+                                .arg(m_name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_name)));
+    BeforeEdit(this);
+    CheckOperation([this] { InternalEdit(); }, OnEditError);
+    SetState(dsEdit);
+    DataEvent(deRecordChange);
+    AfterEdit(this);
+}
+
+void TDataSet::CheckRequiredFields()
+{
+    for (TField *f : m_fields) {
+        if (f->Required() && !f->ReadOnly() && f->FieldKind() == fkData && f->IsNull()) {
+            f->FocusControl();
+            Error(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
+        }
+    }
+}
+
+void TDataSet::Post()
+{
+    CheckActive();
+    UpdateRecord();
+    switch (m_state) {
+    case dsEdit:
+    case dsInsert:
+        DataEvent(deCheckBrowseMode);
+        BeforePost(this);
+        CheckOperation([this] {
+            CheckRequiredFields();
+            InternalPost();
+        }, OnPostError);
+        SetState(dsBrowse);
+        Resync();
+        AfterPost(this);
+        break;
+    case dsSetKey:
+        SetState(dsBrowse);
+        DataEvent(deDataSetChange);
+        break;
+    default:
+        break;
+    }
+}
+
+void TDataSet::Cancel()
+{
+    switch (m_state) {
+    case dsEdit:
+    case dsInsert:
+        DataEvent(deCheckBrowseMode);
+        BeforeCancel(this);
+        InternalCancel();
+        SetState(dsBrowse);
+        Resync();
+        AfterCancel(this);
+        break;
+    case dsSetKey:
+        SetState(dsBrowse);
+        DataEvent(deDataSetChange);
+        break;
+    default:
+        break;
+    }
+}
+
+void TDataSet::Delete()
+{
+    CheckActive();
+    if (m_state == dsInsert || m_state == dsSetKey) {
+        Cancel();
+        return;
+    }
+    if (IsEmpty())
+        Error(QStringLiteral("Cannot perform this operation on an empty dataset%1")
+                  .arg(m_name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_name)));
+    if (!CanModify()) Error(QStringLiteral("Cannot modify a read-only dataset%1")
+                                .arg(m_name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_name)));
+    DataEvent(deCheckBrowseMode);
+    BeforeDelete(this);
+    DoBeforeScroll();
+    CheckOperation([this] { InternalDelete(); }, OnDeleteError);
+    SetState(dsBrowse);
+    Resync();
+    AfterDelete(this);
+    DoAfterScroll();
+}
+
+void TDataSet::Refresh()
+{
+    CheckBrowseMode();
+    InternalRefresh();
+    Resync();
+}
+
+// ---- Searching -----------------------------------------------------------------------------------------------
+
+static QList<Variant> keyValueList(const QList<TField *> &fields, const Variant &keyValues, const TDataSet *ds)
+{
+    QList<Variant> values;
+    if (fields.size() == 1 && !keyValues.IsArray()) {
+        values.append(keyValues);
+    } else if (keyValues.IsArray() && keyValues.Count() == fields.size()) {
+        for (int i = 0; i < keyValues.Count(); ++i) values.append(keyValues[keyValues.LowBound() + i]);
+    } else {
+        ds->Error(QStringLiteral("%1 key field(s) but %2 key value(s) given")
+                      .arg(fields.size())
+                      .arg(keyValues.IsArray() ? keyValues.Count() : 1));
+    }
+    return values;
+}
+
+bool TDataSet::Locate(const QString &keyFields, const Variant &keyValues, TLocateOptions options)
+{
+    CheckBrowseMode();
+    const QList<TField *> fields = FieldsOf(keyFields);
+    if (fields.isEmpty()) Error(QStringLiteral("Locate: no key fields given"));
+    QList<Variant> values = keyValueList(fields, keyValues, this);
+    for (int i = 0; i < fields.size(); ++i) values[i] = ConvertValue(fields[i], values[i]);
+    DoBeforeScroll();
+    const int pos = FindRecord(fields, values, options);
+    if (pos < 0) return false;
+    SetCurrent(pos);
+    m_bof = m_eof = false;
+    DataEvent(deDataSetChange);
+    DoAfterScroll();
+    return true;
+}
+
+Variant TDataSet::Lookup(const QString &keyFields, const Variant &keyValues, const QString &resultFields)
+{
+    CheckBrowseMode();
+    const QList<TField *> fields = FieldsOf(keyFields);
+    const QList<TField *> results = FieldsOf(resultFields);
+    QList<Variant> values = keyValueList(fields, keyValues, this);
+    for (int i = 0; i < fields.size(); ++i) values[i] = ConvertValue(fields[i], values[i]);
+    const int pos = FindRecord(fields, values, 0);
+    if (pos < 0) return Variant::Null();
+    const int saved = m_pos;
+    m_pos = pos;
+    Variant r;
+    try {
+        if (results.size() == 1) {
+            r = results[0]->Value();
+        } else {
+            TVariantArray a;
+            for (TField *f : results) a.append(f->Value());
+            r = Variant(a);
+        }
+    } catch (...) {
+        m_pos = saved;
+        throw;
+    }
+    m_pos = saved;
+    return r;
+}
+
+// ---- Bookmarks -----------------------------------------------------------------------------------------------
+
+TBookmark TDataSet::GetBookmark() const
+{
+    TBookmark b;
+    if (m_state != dsInactive && m_pos >= 0 && m_pos < ViewCount()) b.Id = RecordIdAt(m_pos);
+    return b;
+}
+
+bool TDataSet::BookmarkValid(const TBookmark &b) const
+{
+    return m_state != dsInactive && !b.IsEmpty() && RecordExists(b.Id) && PositionOf(b.Id) >= 0;
+}
+
+void TDataSet::GotoBookmark(const TBookmark &b)
+{
+    CheckBrowseMode();
+    if (b.IsEmpty()) Error(QStringLiteral("Record not found: the bookmark is empty"));
+    if (!RecordExists(b.Id))
+        Error(QStringLiteral("Record not found: bookmark %1 names a record that was deleted").arg(b.Id));
+    const int pos = PositionOf(b.Id);
+    if (pos < 0)
+        Error(QStringLiteral("Record not found: bookmark %1 names a record outside the current filter").arg(b.Id));
+    DoBeforeScroll();
+    SetCurrent(pos);
+    m_bof = m_eof = false;
+    DataEvent(deDataSetChange);
+    DoAfterScroll();
+}
+
+int TDataSet::CompareBookmarks(const TBookmark &a, const TBookmark &b) const
+{
+    if (a.IsEmpty() || b.IsEmpty()) return a.IsEmpty() == b.IsEmpty() ? 0 : (a.IsEmpty() ? -1 : 1);
+    const int pa = PositionOf(a.Id), pb = PositionOf(b.Id);
+    return pa < pb ? -1 : (pa > pb ? 1 : 0);
+}

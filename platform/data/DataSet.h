@@ -1,0 +1,224 @@
+// TDataSet: the record cursor with its states, navigation, editing and events.
+//
+// Event order (the layer's contract, see tests/DataSetEventsTest.cpp):
+//   Open:     BeforeOpen, state browse (data sources hear it), AfterOpen, AfterScroll when not empty.
+//   Close:    BeforeClose, state inactive, AfterClose (a pending edit is dropped).
+//   Scroll:   pending edit posted, BeforeScroll, move, data change, AfterScroll (also when the move hits Bof/Eof).
+//   Insert:   pending edit posted, BeforeInsert, BeforeScroll, state insert, data change, AfterInsert, AfterScroll.
+//   Edit:     BeforeEdit, state edit, record change, AfterEdit (an empty dataset inserts instead).
+//   Post:     control text committed, BeforePost, required check, store + change log, state browse, data change,
+//             AfterPost. An EDatabaseError of the check/store goes to OnPostError (daFail re-raises, daAbort
+//             aborts silently, daRetry tries again).
+//   Cancel:   BeforeCancel, state browse, data change, AfterCancel.
+//   Delete:   BeforeDelete, BeforeScroll, remove, state browse, data change, AfterDelete, AfterScroll.
+//             Delete of an unposted insert cancels it.
+// While controls are disabled (counted), dataset events still run but data sources hear nothing; the last
+// EnableControls sends one state change (when the state differs) and one data change.
+#pragma once
+
+#include "Field.h"
+
+#include <QtCore/QList>
+#include <QtCore/QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TDataSource;
+class TDataLink;
+
+enum TDataSetState : uint8_t {
+    dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue, dsOldValue, dsCurValue,
+    dsBlockRead, dsInternalCalc, dsOpening
+};
+
+enum TDataEvent : uint8_t {
+    deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange, deUpdateRecord,
+    deUpdateState, deCheckBrowseMode, dePropertyChange, deFieldListChange, deFocusControl
+};
+
+enum TLocateOption : uint8_t { loCaseInsensitive = 1, loPartialKey = 2 };
+using TLocateOptions = uint8_t;
+
+// Change-log status of a record.
+enum TUpdateStatus : uint8_t { usUnmodified, usModified, usInserted, usDeleted };
+
+// A bookmark names a record (not a position): it stays valid while the record exists.
+struct TBookmark {
+    uint32_t Id = UINT32_MAX;
+    bool IsEmpty() const { return Id == UINT32_MAX; }
+    bool operator==(const TBookmark &o) const { return Id == o.Id; }
+};
+
+// True for the editing states: edit, insert, set-key, calc-fields, filter, new-value, internal-calc.
+bool IsEditingState(TDataSetState s);
+QString DataSetStateName(TDataSetState s);
+
+class TDataSet : public TObject {
+public:
+    TDataSet();
+    ~TDataSet() override;
+    TDataSet(const TDataSet &) = delete;
+    TDataSet &operator=(const TDataSet &) = delete;
+
+    // Component identity.
+    const QString &Name() const { return m_name; }
+    void SetName(const QString &n) { m_name = n; }
+    int Tag() const { return m_tag; }
+    void SetTag(int t) { m_tag = t; }
+    TObject *Owner() const { return m_owner; }
+    void SetOwner(TObject *o) { m_owner = o; }
+
+    // Opening and closing.
+    void Open();
+    void Close();
+    bool Active() const { return m_state != dsInactive; }
+    void SetActive(bool v) { v ? Open() : Close(); }
+    TDataSetState State() const { return m_state; }
+
+    // Fields.
+    const QList<TField *> &Fields() const { return m_fields; }
+    int FieldCount() const { return int(m_fields.size()); }
+    TField *FindField(const QString &name) const;              // case-insensitive; nullptr when absent
+    TField *FieldByName(const QString &name) const;            // raises "Field 'X' not found"
+    Variant FieldValues(const QString &name) const { return FieldByName(name)->Value(); }
+    // Values of several fields separated by ";": one value, or a variant array.
+    Variant FieldValuesOf(const QString &names) const;
+
+    // Navigation.
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+    bool IsEmpty() const;
+    int RecordCount() const;
+    int RecNo() const;             // 1-based position of the current record, -1 when none (insert state: -1)
+    void SetRecNo(int recNo);
+
+    // Editing.
+    void Insert();
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    void Refresh();
+    void CheckBrowseMode();        // posts (or cancels an unchanged) pending edit
+    void UpdateRecord();           // data-aware controls write their pending text into the fields
+    bool Modified() const { return m_modified; }
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool v) { m_readOnly = v; }
+    bool CanModify() const { return !m_readOnly; }
+    bool AutoCalcFields() const { return m_autoCalcFields; }
+    void SetAutoCalcFields(bool v) { m_autoCalcFields = v; }
+    bool ConstraintsDisabled() const { return m_constraintsDisabled; }
+    void DisableConstraints() { m_constraintsDisabled = true; }
+    void EnableConstraints() { m_constraintsDisabled = false; }
+
+    // Searching. KeyFields separated by ";"; KeyValues one value or a variant array. Without options the match
+    // is exact and case-sensitive.
+    bool Locate(const QString &keyFields, const Variant &keyValues, TLocateOptions options = 0);
+    Variant Lookup(const QString &keyFields, const Variant &keyValues, const QString &resultFields);
+
+    // Bookmarks.
+    TBookmark GetBookmark() const;
+    TBookmark Bookmark() const { return GetBookmark(); }
+    void GotoBookmark(const TBookmark &b);     // raises for a record that no longer exists
+    void SetBookmark(const TBookmark &b) { GotoBookmark(b); }
+    bool BookmarkValid(const TBookmark &b) const;
+    void FreeBookmark(TBookmark &b) { b = TBookmark(); }
+    int CompareBookmarks(const TBookmark &a, const TBookmark &b) const;
+
+    // Data-aware controls.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return m_disableCount > 0; }
+
+    // Events.
+    TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+    TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
+    TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    TDataSetErrorEvent OnPostError, OnEditError, OnDeleteError;
+
+    // Internal plumbing for fields, data sources and links.
+    void AddDataSource(TDataSource *ds);
+    void RemoveDataSource(TDataSource *ds);
+    void DataEvent(TDataEvent event, TField *field = nullptr);
+    Variant GetFieldValue(const TField *f) const;
+    bool GetFieldIsNull(const TField *f) const;
+    void SetFieldValue(TField *f, const Variant &v);
+    Variant GetFieldOldValue(const TField *f) const;
+    void MoveField(TField *f, int newIndex);
+    // Raises EDatabaseError naming this dataset.
+    [[noreturn]] void Error(const QString &msg) const;
+
+protected:
+    // What a concrete dataset provides (TClientDataSet).
+    virtual void InternalOpen() = 0;                       // builds the fields and the records
+    virtual void InternalClose() = 0;
+    virtual int ViewCount() const = 0;                      // records the cursor can reach now
+    virtual bool FetchMoreRecords() { return false; }       // on-demand fetch; true when records arrived
+    virtual void FetchAllRecords() {}
+    virtual uint32_t RecordIdAt(int pos) const = 0;
+    virtual int PositionOf(uint32_t id) const = 0;          // -1 when not in the view
+    virtual bool RecordExists(uint32_t id) const = 0;
+    virtual void InternalInitRecord(bool append) = 0;       // new edit buffer, fields Null
+    virtual void InternalEdit() = 0;                        // edit buffer := copy of the current record
+    virtual void InternalPost() = 0;                        // required check done; store the buffer
+    virtual void InternalCancel() = 0;                      // drop the buffer
+    virtual void InternalDelete() = 0;                      // remove the current record
+    virtual void InternalRefresh() {}
+    virtual Variant ReadValue(const TField *f, bool old) const = 0;
+    virtual bool ReadIsNull(const TField *f) const = 0;
+    virtual void WriteValue(TField *f, const Variant &v) = 0;   // converts, raises naming the field
+    virtual Variant ConvertValue(const TField *f, const Variant &v) const = 0;
+    // Finds a record by key values (already validated); returns its position or -1.
+    virtual int FindRecord(const QList<TField *> &fields, const QList<Variant> &values, TLocateOptions options) = 0;
+    virtual void CursorPosChanged() {}
+
+    // Helpers for concrete datasets.
+    void CreateFields(const QList<TPacketField> &defs);
+    void DestroyFields();
+    void SetState(TDataSetState s);
+    void SetCurrent(int pos);            // sets the cursor without events
+    int CurrentPos() const { return m_pos; }
+    void SetBofEof(bool bof, bool eof) { m_bof = bof; m_eof = eof; }
+    void Resync();                       // keeps the cursor inside the view after a change
+    void DoAfterScroll();
+    void DoBeforeScroll();
+    void CheckActive() const;
+    void CheckRequiredFields();
+    void SetModifiedFlag(bool m) { m_modified = m; }
+    // Runs an operation, offering an EDatabaseError to the error event (daFail re-raises, daAbort aborts,
+    // daRetry runs it again).
+    void CheckOperation(const std::function<void()> &op, const TDataSetErrorEvent &ev);
+    QList<TField *> FieldsOf(const QString &names) const;   // ";"-separated list, raises on a missing name
+    uint32_t m_insertAnchor = UINT32_MAX;                   // record before which Insert places the new one
+
+private:
+    void BeginInsertAppend();
+    void EndInsertAppend();
+    void DoMove(int target, bool first, bool last);
+    void OpenCursorComplete();
+
+    QString m_name;
+    int m_tag = 0;
+    TObject *m_owner = nullptr;
+    TDataSetState m_state = dsInactive;
+    QList<TField *> m_fields;
+    QList<TDataSource *> m_dataSources;
+    int m_pos = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    bool m_modified = false;
+    bool m_readOnly = false;
+    bool m_autoCalcFields = true;
+    bool m_constraintsDisabled = false;
+    int m_disableCount = 0;
+    TDataSetState m_disableState = dsInactive;
+    TDataEvent m_enableEvent = deDataSetChange;
+};

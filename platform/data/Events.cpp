@@ -1,0 +1,9 @@
+#include "Events.h"
+
+#include <atomic>
+
+uint64_t corvan_detail::NextCallableSerial()
+{
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}

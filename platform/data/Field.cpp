@@ -1,0 +1,367 @@
+#include "Field.h"
+
+#include "DataConvert.h"
+#include "DataSet.h"
+#include "RecordStore.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QIODevice>
+
+TField::TField(TDataSet *dataSet, const TPacketField &def, int fieldNo)
+    : m_dataSet(dataSet), m_fieldNo(fieldNo), m_fieldName(def.Name), m_dataType(def.DataType), m_size(def.Size),
+      m_precision(def.Precision), m_required(def.Required), m_readOnly(def.ReadOnly),
+      m_origin(def.Origin), m_providerFlags(def.ProviderFlags)
+{
+}
+
+TField::~TField() = default;
+
+int TField::Index() const
+{
+    return int(m_dataSet->Fields().indexOf(const_cast<TField *>(this)));
+}
+
+void TField::SetIndex(int index)
+{
+    m_dataSet->MoveField(this, index);
+}
+
+bool TField::IsStringType() const
+{
+    return ColKindOf(m_dataType) == TColKind::Str;
+}
+
+bool TField::IsIntegerType() const
+{
+    return ColKindOf(m_dataType) == TColKind::Int;
+}
+
+bool TField::IsFloatType() const
+{
+    const TColKind k = ColKindOf(m_dataType);
+    return k == TColKind::Float || k == TColKind::Bcd;
+}
+
+bool TField::IsNumericType() const
+{
+    return IsIntegerType() || IsFloatType();
+}
+
+bool TField::IsDateTimeType() const
+{
+    return ColKindOf(m_dataType) == TColKind::Date;
+}
+
+bool TField::IsBlobType() const
+{
+    switch (m_dataType) {
+    case TFieldType::ftMemo: case TFieldType::ftWideMemo: case TFieldType::ftFmtMemo: case TFieldType::ftOraClob:
+        return true;
+    default:
+        return ColKindOf(m_dataType) == TColKind::Blob;
+    }
+}
+
+bool TField::CanModify() const
+{
+    return !m_readOnly && m_dataSet->CanModify();
+}
+
+int TField::DisplayWidth() const
+{
+    if (m_displayWidth >= 0) return m_displayWidth;
+    switch (ColKindOf(m_dataType)) {
+    case TColKind::Str: return m_size > 0 ? m_size : 20;
+    case TColKind::Int: return 10;
+    case TColKind::Bool: return 5;
+    case TColKind::Float: case TColKind::Bcd: return 10;
+    case TColKind::Date: return m_dataType == TFieldType::ftDate ? 10 : (m_dataType == TFieldType::ftTime ? 8 : 18);
+    case TColKind::Blob: return 10;
+    }
+    return 10;
+}
+
+// ---- Values --------------------------------------------------------------------------------------------------
+
+Variant TField::Value() const
+{
+    return m_dataSet->GetFieldValue(this);
+}
+
+void TField::SetValue(const Variant &v)
+{
+    m_dataSet->SetFieldValue(this, v);
+}
+
+bool TField::IsNull() const
+{
+    return m_dataSet->GetFieldIsNull(this);
+}
+
+void TField::Clear()
+{
+    SetValue(Variant::Null());
+}
+
+Variant TField::OldValue() const
+{
+    return m_dataSet->GetFieldOldValue(this);
+}
+
+static QString valueText(const TField *f, const Variant &v)
+{
+    if (v.IsNull() || v.IsEmpty()) return QString();
+    switch (ColKindOf(f->DataType())) {
+    case TColKind::Str: return v.ToString();
+    case TColKind::Int: return IntToStr(v.ToInt64());
+    case TColKind::Bool: return v.ToBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case TColKind::Float: return FloatToStr(v.ToDouble());
+    case TColKind::Bcd: return CurrToStr(v.ToCurrency());
+    case TColKind::Date:
+        if (f->DataType() == TFieldType::ftDate) return DateToStr(v.ToDateTime());
+        if (f->DataType() == TFieldType::ftTime) return TimeToStr(v.ToDateTime());
+        return DateTimeToStr(v.ToDateTime());
+    case TColKind::Blob: return v.ToString();
+    }
+    return v.ToString();
+}
+
+QString TField::AsString() const
+{
+    return valueText(this, Value());
+}
+
+void TField::SetAsString(const QString &s)
+{
+    if (!IsStringType() && ColKindOf(m_dataType) != TColKind::Blob && s.isEmpty()) Clear();
+    else SetValue(Variant(s));
+}
+
+[[noreturn]] static void conversionError(const TField *f, const QString &value, const char *kind)
+{
+    throw EDatabaseError(QStringLiteral("'%1' is not a valid %2 value for field '%3'")
+                             .arg(value, QString::fromLatin1(kind), f->DisplayName()));
+}
+
+qint64 TField::AsLargeInt() const
+{
+    const Variant v = Value();
+    if (v.IsNull() || v.IsEmpty()) return 0;
+    if (v.IsStr()) {
+        qint64 r;
+        if (!ParseInteger(v.StrRef(), r)) conversionError(this, v.StrRef(), "integer");
+        return r;
+    }
+    try {
+        return v.ToInt64();
+    } catch (const EVariantError &) {
+        conversionError(this, v.ToString(), "integer");
+    }
+}
+
+int TField::AsInteger() const
+{
+    const qint64 v = AsLargeInt();
+    if (v < INT32_MIN || v > INT32_MAX)
+        throw EDatabaseError(QStringLiteral("Value of field '%1' does not fit an integer").arg(DisplayName()));
+    return int(v);
+}
+
+void TField::SetAsInteger(int v)
+{
+    SetValue(Variant(v));
+}
+
+void TField::SetAsLargeInt(qint64 v)
+{
+    SetValue(Variant(v));
+}
+
+double TField::AsFloat() const
+{
+    const Variant v = Value();
+    if (v.IsNull() || v.IsEmpty()) return 0;
+    if (v.IsStr()) {
+        double r;
+        if (!ParseFloat(v.StrRef(), r)) conversionError(this, v.StrRef(), "floating point");
+        return r;
+    }
+    try {
+        return v.ToDouble();
+    } catch (const EVariantError &) {
+        conversionError(this, v.ToString(), "floating point");
+    }
+}
+
+void TField::SetAsFloat(double v)
+{
+    SetValue(Variant(v));
+}
+
+Currency TField::AsCurrency() const
+{
+    const Variant v = Value();
+    if (v.VarType() == varCurrency) return v.ToCurrency();
+    return Currency::fromDouble(AsFloat());
+}
+
+void TField::SetAsCurrency(Currency v)
+{
+    SetValue(Variant(v));
+}
+
+TDateTime TField::AsDateTime() const
+{
+    const Variant v = Value();
+    if (v.IsNull() || v.IsEmpty()) return TDateTime(0);
+    if (v.IsStr()) {
+        double r;
+        if (!ParseDateTime(v.StrRef(), r)) conversionError(this, v.StrRef(), "date and time");
+        return TDateTime(r);
+    }
+    try {
+        return TDateTime(v.ToDouble());
+    } catch (const EVariantError &) {
+        conversionError(this, v.ToString(), "date and time");
+    }
+}
+
+void TField::SetAsDateTime(TDateTime v)
+{
+    SetValue(Variant(v));
+}
+
+bool TField::AsBoolean() const
+{
+    const Variant v = Value();
+    if (v.IsNull() || v.IsEmpty()) return false;
+    if (v.IsStr()) {
+        bool r;
+        if (!ParseBoolean(v.StrRef(), r)) conversionError(this, v.StrRef(), "boolean");
+        return r;
+    }
+    try {
+        return v.ToBool();
+    } catch (const EVariantError &) {
+        conversionError(this, v.ToString(), "boolean");
+    }
+}
+
+void TField::SetAsBoolean(bool v)
+{
+    SetValue(Variant(v));
+}
+
+// ---- Text ----------------------------------------------------------------------------------------------------
+
+QString TField::FormatText(bool display) const
+{
+    const Variant v = Value();
+    if (v.IsNull() || v.IsEmpty()) return QString();
+    const TColKind kind = ColKindOf(m_dataType);
+    switch (kind) {
+    case TColKind::Int:
+    case TColKind::Float:
+    case TColKind::Bcd: {
+        const QString &fmt = (display || m_editFormat.isEmpty()) ? m_displayFormat : m_editFormat;
+        if (!fmt.isEmpty()) {
+            if (kind == TColKind::Bcd) return FormatCurr(fmt, v.ToCurrency());
+            return FormatFloat(fmt, v.ToDouble());
+        }
+        if (kind == TColKind::Int) return IntToStr(v.ToInt64());
+        if (m_dataType == TFieldType::ftCurrency)
+            return FloatToStrF(v.ToDouble(), display ? ffCurrency : ffFixed, 15, FormatSettings.CurrencyDecimals);
+        if (kind == TColKind::Bcd) return CurrToStr(v.ToCurrency());
+        return FloatToStrF(v.ToDouble(), ffGeneral, 15, 0);
+    }
+    case TColKind::Date:
+        if (display && !m_displayFormat.isEmpty()) return FormatDateTime(m_displayFormat, v.ToDateTime());
+        return valueText(this, v);
+    case TColKind::Blob:
+        return display ? QStringLiteral("(BLOB)") : v.ToString();
+    default:
+        return valueText(this, v);
+    }
+}
+
+QString TField::Text() const
+{
+    if (OnGetText) {
+        QString t;
+        OnGetText(const_cast<TField *>(this), t, false);
+        return t;
+    }
+    return FormatText(false);
+}
+
+QString TField::DisplayText() const
+{
+    if (OnGetText) {
+        QString t;
+        OnGetText(const_cast<TField *>(this), t, true);
+        return t;
+    }
+    return FormatText(true);
+}
+
+void TField::SetText(const QString &s)
+{
+    if (OnSetText) OnSetText(this, s);
+    else DoSetText(s);
+}
+
+void TField::DoSetText(const QString &s)
+{
+    SetAsString(s);
+}
+
+// ---- Blobs ---------------------------------------------------------------------------------------------------
+
+QByteArray TField::AsBytes() const
+{
+    const Variant v = Value();
+    if (v.IsNull() || v.IsEmpty()) return QByteArray();
+    if (ColKindOf(m_dataType) == TColKind::Blob) return v.StrRef().toLatin1();
+    return AsString().toUtf8();
+}
+
+void TField::SetAsBytes(const QByteArray &b)
+{
+    if (ColKindOf(m_dataType) == TColKind::Blob) SetValue(Variant(QString::fromLatin1(b)));
+    else SetAsString(QString::fromUtf8(b));
+}
+
+void TField::LoadFromStream(QIODevice *stream)
+{
+    if (!stream || !stream->isReadable())
+        throw EReadError(QStringLiteral("Cannot read the stream into field '%1'").arg(DisplayName()));
+    SetAsBytes(stream->readAll());
+}
+
+void TField::SaveToStream(QIODevice *stream) const
+{
+    const QByteArray b = AsBytes();
+    if (!stream || !stream->isWritable() || stream->write(b) != b.size())
+        throw EWriteError(QStringLiteral("Cannot write field '%1' to the stream").arg(DisplayName()));
+}
+
+void TField::LoadFromFile(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
+    LoadFromStream(&f);
+}
+
+void TField::SaveToFile(const QString &fileName) const
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
+    SaveToStream(&f);
+}
+
+void TField::FocusControl()
+{
+    m_dataSet->DataEvent(deFocusControl, this);
+}

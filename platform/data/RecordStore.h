@@ -1,0 +1,120 @@
+// Column-wise record storage shared by a client dataset and its clone cursors (internal to platform/data).
+//
+// Every record, original copy (change log) and edit buffer is a slot: one cell per column. Integers, Booleans
+// and BCD values are int64 cells, floats and date-times doubles, texts references into one UTF-16 arena per
+// column (copying a row copies references only), blobs QByteArray cells; Null is one bit per cell.
+#pragma once
+
+#include "DataPacket.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QStringView>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+class TClientDataSet;
+
+enum class TColKind : uint8_t { Str, Int, Bool, Float, Bcd, Date, Blob };
+
+TColKind ColKindOf(TFieldType t);
+
+// A value in a column's native form (keys, filter constants).
+struct TCellValue {
+    bool Null = true;
+    qint64 I = 0;
+    double D = 0;
+    QString S;
+    QByteArray B;
+};
+
+class TRecordStore {
+public:
+    enum SlotKind : uint8_t { skFree, skRecord, skOriginal, skBuffer };
+    static constexpr uint32_t None = UINT32_MAX;
+
+    explicit TRecordStore(const QList<TPacketField> &defs);
+
+    const QList<TPacketField> &Defs() const { return m_defs; }
+    int ColCount() const { return int(m_cols.size()); }
+    TColKind Kind(int col) const { return m_cols[col].kind; }
+    TFieldType Type(int col) const { return m_defs[col].DataType; }
+
+    uint32_t Alloc(SlotKind kind);     // every cell Null
+    void Free(uint32_t slot);
+    SlotKind KindOf(uint32_t slot) const { return slot < m_kind.size() ? SlotKind(m_kind[slot]) : skFree; }
+    void SetKind(uint32_t slot, SlotKind k) { m_kind[slot] = k; }
+    void CopyRow(uint32_t from, uint32_t to);
+
+    bool IsNull(int col, uint32_t slot) const
+    {
+        return (m_cols[col].nulls[slot >> 6] >> (slot & 63)) & 1;
+    }
+    void SetNull(int col, uint32_t slot);
+    qint64 GetInt(int col, uint32_t slot) const { return m_cols[col].i[slot]; }
+    double GetDouble(int col, uint32_t slot) const { return m_cols[col].d[slot]; }
+    QStringView GetStr(int col, uint32_t slot) const
+    {
+        const Column &c = m_cols[col];
+        const StrRef r = c.s[slot];
+        return QStringView(c.chars.data() + r.off, qsizetype(r.len));
+    }
+    const QByteArray &GetBlob(int col, uint32_t slot) const { return m_cols[col].b[slot]; }
+    void SetInt(int col, uint32_t slot, qint64 v);
+    void SetDouble(int col, uint32_t slot, double v);
+    void SetStr(int col, uint32_t slot, QStringView v);
+    void SetBlob(int col, uint32_t slot, const QByteArray &v);
+
+    Variant GetVariant(int col, uint32_t slot) const;
+    // Converts v to the column's type (raises EDatabaseError naming fieldName) and stores it.
+    void SetVariant(int col, uint32_t slot, const Variant &v, const QString &fieldName);
+    void SetCell(int col, uint32_t slot, const TCellValue &v);
+    // Converts a value to the column's native form; raises EDatabaseError naming fieldName.
+    TCellValue ToCell(int col, const Variant &v, const QString &fieldName) const;
+    Variant CellToVariant(int col, const TCellValue &v) const;
+
+    // Ordering: Null first; texts by code unit (or case-insensitively).
+    int Compare(int col, uint32_t a, uint32_t b, bool caseIns) const;
+    int CompareValue(int col, uint32_t slot, const TCellValue &v, bool caseIns, bool partial) const;
+    bool SameCell(int col, uint32_t a, uint32_t b) const;
+
+    // Records.
+    std::vector<uint32_t> Natural;              // record slots in natural order (deleted ones included)
+    std::vector<uint8_t> Status;                // TUpdateStatus per slot
+    std::unordered_map<uint32_t, uint32_t> Orig; // record slot -> slot with its original values
+    // Record slots in order of their first change, with the change's sequence number: an entry is current
+    // only while SlotSeq[slot] still holds that number (a freed and reused slot gets a new one).
+    std::vector<std::pair<uint32_t, uint32_t>> ChangeOrder;
+    std::vector<uint32_t> SlotSeq;
+    uint32_t NextSeq = 1;
+    void LogFirstChange(uint32_t slot) { SlotSeq[slot] = NextSeq; ChangeOrder.emplace_back(slot, NextSeq++); }
+    int ChangeCount = 0;
+    bool LogChanges = true;
+    uint64_t Version = 0;                       // bumped on every change of the records
+    std::vector<TClientDataSet *> Cursors;      // datasets sharing this store
+
+    size_t SlotCount() const { return m_kind.size(); }
+    size_t MemoryUsage() const;
+    // Rebuilds the text arenas when their dead text outweighs the live text.
+    void MaybeCompact();
+
+private:
+    struct StrRef { uint32_t off = 0; uint32_t len = 0; };
+    struct Column {
+        TColKind kind;
+        std::vector<qint64> i;
+        std::vector<double> d;
+        std::vector<StrRef> s;
+        std::vector<char16_t> chars;
+        std::vector<QByteArray> b;
+        std::vector<uint64_t> nulls;
+        size_t garbage = 0;
+    };
+    void Grow();
+    void Compact(Column &c);
+    QList<TPacketField> m_defs;
+    std::vector<Column> m_cols;
+    std::vector<uint8_t> m_kind;
+    std::vector<uint32_t> m_free;
+};
