@@ -1,0 +1,218 @@
+#include "DataTestUtil.h"
+
+#include <QtCore/QBuffer>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<TClientDataSet> TypedDataSet()
+{
+    auto ds = std::make_unique<TClientDataSet>();
+    ds->AddFieldDef("S", TFieldType::ftWideString, 20);
+    ds->AddFieldDef("I", TFieldType::ftInteger);
+    ds->AddFieldDef("W", TFieldType::ftSmallint);
+    ds->AddFieldDef("F", TFieldType::ftFloat);
+    ds->AddFieldDef("C", TFieldType::ftCurrency);
+    ds->AddFieldDef("B", TFieldType::ftBCD);
+    ds->AddFieldDef("L", TFieldType::ftBoolean);
+    ds->AddFieldDef("D", TFieldType::ftDate);
+    ds->AddFieldDef("T", TFieldType::ftTime);
+    ds->AddFieldDef("DT", TFieldType::ftDateTime);
+    ds->AddFieldDef("M", TFieldType::ftMemo);
+    ds->AddFieldDef("X", TFieldType::ftBlob);
+    ds->CreateDataSet();
+    ds->Append();
+    return ds;
+}
+
+struct TextCase {
+    const char *field;
+    const char *input;       // written with SetAsString
+    const char *asString;    // read back
+    const char *displayFormat;
+    const char *displayText;
+};
+
+// Text in, value kept in the field's type, text out (with and without a display format).
+const TextCase kTexts[] = {
+    {"S", "Кирилица", "Кирилица", "", "Кирилица"},
+    {"I", " 42 ", "42", "", "42"},
+    {"I", "1234567", "1234567", "#,##0", "1 234 567"},
+    {"F", "2.5", "2.5", "0.00", "2.50"},
+    {"F", "-0.125", "-0.125", "", "-0.125"},
+    {"B", "12.34567", "12.3457", "0.00", "12.35"},
+    {"L", "True", "True", "", "True"},
+    {"L", "0", "False", "", "False"},
+    {"D", "05.01.2024", "05.01.2024", "yyyy-mm-dd", "2024-01-05"},
+    {"D", "2024-01-05", "05.01.2024", "", "05.01.2024"},
+    {"T", "13:45:10", "13:45:10", "hh:nn", "13:45"},
+    {"DT", "05.01.2024 08:30:00", "05.01.2024 08:30:00", "dd.mm.yy hh:nn", "05.01.24 08:30"},
+    {"M", "ред 1\r\nред 2", "ред 1\r\nред 2", "", "ред 1\r\nред 2"},
+};
+
+TEST(Field, TextRoundTrips)
+{
+    for (const TextCase &c : kTexts) {
+        auto ds = TypedDataSet();
+        TField *f = ds->FieldByName(c.field);
+        f->SetAsString(QString::fromUtf8(c.input));
+        f->SetDisplayFormat(QString::fromUtf8(c.displayFormat));
+        EXPECT_EQ(f->AsString(), QString::fromUtf8(c.asString)) << c.field << " " << c.input;
+        EXPECT_EQ(f->DisplayText(), QString::fromUtf8(c.displayText)) << c.field << " " << c.input;
+        ds->Post();   // survives the store
+        EXPECT_EQ(f->AsString(), QString::fromUtf8(c.asString)) << c.field << " " << c.input;
+    }
+}
+
+TEST(Field, EditFormatFallsBackToDisplayFormat)
+{
+    auto ds = TypedDataSet();
+    TField *f = ds->FieldByName("F");
+    f->SetAsFloat(1234.5);
+    f->SetDisplayFormat("#,##0.00,");
+    EXPECT_EQ(f->Text(), f->DisplayText());
+    f->SetEditFormat("0.0");
+    EXPECT_EQ(f->Text(), "1234.5");
+}
+
+struct BadCase {
+    const char *field;
+    Variant value;
+    const char *fragment;   // the message names the field and the value
+};
+
+TEST(Field, BadValuesRaiseNamingTheFieldAndKeepTheOldValue)
+{
+    const BadCase cases[] = {
+        {"I", Variant("abc"), "'abc' is not a valid integer value for field 'I'"},
+        {"W", Variant(70000), "field 'W'"},
+        {"F", Variant("1,5x"), "'1,5x' is not a valid floating point value for field 'F'"},
+        {"D", Variant("31.02.2024"), "for field 'D'"},
+        {"L", Variant("maybe"), "'maybe' is not a valid boolean value for field 'L'"},
+    };
+    for (const BadCase &c : cases) {
+        auto ds = TypedDataSet();
+        TField *f = ds->FieldByName(c.field);
+        ASSERT_TRUE(f->IsNull());
+        try {
+            f->SetValue(c.value);
+            ADD_FAILURE() << c.field << " accepted a bad value";
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.fragment))) << e.Message().toStdString();
+        }
+        EXPECT_TRUE(f->IsNull()) << c.field;
+        EXPECT_FALSE(ds->Modified());
+    }
+}
+
+TEST(Field, WriteOutsideEditOrInsertRaisesNamingTheField)
+{
+    auto ds = MakeDataSet();
+    try {
+        ds->FieldByName("Price")->SetAsFloat(3);
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), "Cannot modify field 'Price': dataset 'cdsTest' is not in edit or insert mode");
+    }
+    EXPECT_EQ(ds->FieldByName("Price")->AsFloat(), 1.5);
+    ds->FieldByName("Price")->SetReadOnly(true);
+    ds->Edit();
+    EXPECT_THROW(ds->FieldByName("Price")->SetAsFloat(3), EDatabaseError);
+}
+
+TEST(Field, NullReadsAsZeroAndEmptyTextClears)
+{
+    auto ds = TypedDataSet();
+    EXPECT_EQ(ds->FieldByName("I")->AsInteger(), 0);
+    EXPECT_EQ(ds->FieldByName("F")->AsFloat(), 0.0);
+    EXPECT_EQ(ds->FieldByName("S")->AsString(), "");
+    EXPECT_FALSE(ds->FieldByName("L")->AsBoolean());
+    ds->FieldByName("I")->SetAsInteger(5);
+    ds->FieldByName("I")->SetText("");
+    EXPECT_TRUE(ds->FieldByName("I")->IsNull());
+    ds->FieldByName("S")->SetAsString("");   // an empty text is a value, not Null
+    EXPECT_FALSE(ds->FieldByName("S")->IsNull());
+    ds->FieldByName("S")->Clear();
+    EXPECT_TRUE(ds->FieldByName("S")->IsNull());
+}
+
+TEST(Field, OldValueIsTheOriginalUntilTheLogIsMerged)
+{
+    auto ds = MakeDataSet();
+    TField *name = ds->FieldByName("Name");
+    ds->Edit();
+    name->SetAsString("Първа");
+    EXPECT_EQ(name->OldValue().ToString(), "Име 1");
+    ds->Post();
+    ds->Edit();
+    name->SetAsString("Втора");
+    ds->Post();
+    EXPECT_EQ(name->OldValue().ToString(), "Име 1");
+    ds->MergeChangeLog();
+    EXPECT_EQ(name->OldValue().ToString(), "Втора");
+    ds->Append();
+    EXPECT_TRUE(name->OldValue().IsNull());
+}
+
+TEST(Field, TextHandlersReplaceTheFieldsOwnText)
+{
+    auto ds = MakeDataSet();
+    TField *id = ds->FieldByName("Id");
+    const QStringList items{"a", "b", "c"};
+    id->OnGetText = TFieldGetTextEvent([&](TField *f, QString &text, bool) {
+        const int n = f->AsInteger();
+        text = n >= 0 && n < items.size() ? items[n] : f->AsString();
+    });
+    id->OnSetText = TFieldSetTextEvent([&](TField *f, const QString &t) { f->SetAsInteger(int(items.indexOf(t.trimmed()))); });
+    ds->Edit();
+    id->SetAsInteger(2);
+    EXPECT_EQ(id->DisplayText(), "c");
+    id->SetText(" b ");
+    EXPECT_EQ(id->AsInteger(), 1);
+    id->SetText("x");
+    EXPECT_EQ(id->AsInteger(), -1);
+}
+
+TEST(Field, IndexMovesTheFieldAndKeepsValues)
+{
+    auto ds = MakeDataSet();
+    TField *price = ds->FieldByName("Price");
+    price->SetIndex(0);
+    EXPECT_EQ(ds->Fields()[0], price);
+    EXPECT_EQ(price->Index(), 0);
+    EXPECT_EQ(ds->Fields()[1]->FieldName(), "Id");
+    EXPECT_EQ(price->AsFloat(), 1.5);
+}
+
+TEST(Field, BlobStreamsKeepEveryByte)
+{
+    auto ds = TypedDataSet();
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i) bytes.append(char(i));
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    ds->FieldByName("X")->LoadFromStream(&in);
+    ds->Post();
+    QByteArray out;
+    QBuffer ob(&out);
+    ob.open(QIODevice::WriteOnly);
+    ds->FieldByName("X")->SaveToStream(&ob);
+    EXPECT_EQ(out, bytes);
+    EXPECT_EQ(ds->FieldByName("X")->DisplayText(), "(BLOB)");
+    EXPECT_THROW(ds->FieldByName("X")->LoadFromFile("/nonexistent/corvan/file.bin"), EFOpenError);
+}
+
+TEST(Field, FieldByNameIsCaseInsensitiveAndNamesMissingFields)
+{
+    auto ds = MakeDataSet();
+    EXPECT_EQ(ds->FieldByName("price"), ds->FindField("PRICE"));
+    EXPECT_EQ(ds->FindField("Nope"), nullptr);
+    try {
+        ds->FieldByName("Nope");
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), "cdsTest: Field 'Nope' not found");
+    }
+}
+
+} // namespace
