@@ -16,17 +16,16 @@
 #include <utility>
 
 namespace corvan_detail {
-// Identity of a bound member function: the bytes of the member pointer plus the class it belongs to.
+// Identity of a bound member function: the bytes of the member pointer (a code address, or the virtual slot,
+// so an override named through the base or the derived class is the same method of the same target).
 struct MethodId {
-    const void *cls = nullptr;        // per-class tag
     unsigned char bytes[16] = {};     // the member function pointer
     uint64_t serial = 0;              // for free callables: a unique number per bound callable
     bool operator==(const MethodId &o) const
     {
-        return cls == o.cls && serial == o.serial && std::memcmp(bytes, o.bytes, sizeof bytes) == 0;
+        return serial == o.serial && std::memcmp(bytes, o.bytes, sizeof bytes) == 0;
     }
 };
-template <class T> struct ClassTag { static constexpr char tag = 0; };
 uint64_t NextCallableSerial();
 }
 
@@ -44,7 +43,6 @@ public:
           m_fn([target, method](A... a) -> R { return (target->*method)(std::forward<A>(a)...); })
     {
         static_assert(sizeof(method) <= sizeof(m_id.bytes), "member pointer too large");
-        m_id.cls = &corvan_detail::ClassTag<C>::tag;
         std::memcpy(m_id.bytes, &method, sizeof(method));
     }
 
