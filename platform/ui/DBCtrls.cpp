@@ -1,0 +1,343 @@
+#include "DBCtrls.h"
+#include "DataSource.h"
+#include "Forms.h"
+
+TDBControlLink::TDBControlLink() : m_link(new TFieldDataLink) {}
+TDBControlLink::~TDBControlLink() = default;
+TDataSource *TDBControlLink::DataSource() const { return m_link->DataSource(); }
+void TDBControlLink::SetDataSource(TDataSource *ds) { m_link->SetDataSource(ds); }
+QString TDBControlLink::DataField() const { return m_link->FieldName(); }
+void TDBControlLink::SetDataField(const QString &name) { m_link->SetFieldName(name); }
+TField *TDBControlLink::Field() const { return m_link->Field(); }
+bool TDBControlLink::CanModify() const { return m_link->CanModify(); }
+
+namespace {
+// Leaving a data-aware control writes its pending text; a failure keeps the focus there.
+void updateOnExit(TFieldDataLink *link)
+{
+    link->UpdateRecord();
+}
+} // namespace
+
+// --- TDBEdit ---
+
+TDBEdit::TDBEdit(TComponent *AOwner) : TCustomEdit(AOwner)
+{
+    TFieldDataLink *l = m_data.Link();
+    l->OnDataChange = [this] { showField(); };
+    l->OnActiveChange = [this] { showField(); };
+    l->OnEditingChange = [this] { showField(); Changed(pcReadOnly); };
+    l->OnFocusControl = [this] {
+        if (CanFocus()) SetFocus();
+    };
+}
+
+TDBEdit::~TDBEdit()
+{
+    TFieldDataLink *l = m_data.Link();
+    l->OnDataChange = nullptr;
+    l->OnActiveChange = nullptr;
+    l->OnEditingChange = nullptr;
+    l->OnFocusControl = nullptr;
+}
+
+void TDBEdit::SetDataSource(TDataSource *ds)
+{
+    m_data.SetDataSource(ds);
+    showField();
+}
+
+void TDBEdit::SetDataField(const QString &name)
+{
+    m_data.SetDataField(name);
+    showField();
+}
+
+bool TDBEdit::EffectiveReadOnly() const { return ReadOnly() || !m_data.Field() || !m_data.CanModify(); }
+
+void TDBEdit::showField()
+{
+    m_showing = true;
+    TFieldDataLink *l = m_data.Link();
+    TCustomEdit::SetText(Focused() || l->Modified() ? l->EditText() : l->DisplayText());
+    m_showing = false;
+}
+
+void TDBEdit::Change()
+{
+    if (m_showing) return;
+    const QString typed = Text();   // entering edit state re-shows the field: keep the typed text
+    if (ReadOnly() || !m_data.Link()->SetEditText(typed)) {
+        showField();   // the dataset cannot take it: show the field again
+        return;
+    }
+    showField();       // the pending text
+    TCustomEdit::Change();
+}
+
+void TDBEdit::DoEnter()
+{
+    showField();
+    TCustomEdit::DoEnter();
+}
+
+void TDBEdit::DoExit()
+{
+    updateOnExit(m_data.Link());
+    TCustomEdit::DoExit();
+}
+
+// --- TDBMemo ---
+
+TDBMemo::TDBMemo(TComponent *AOwner) : TCustomMemo(AOwner)
+{
+    TFieldDataLink *l = m_data.Link();
+    l->OnDataChange = [this] { showField(); };
+    l->OnActiveChange = [this] { showField(); };
+}
+
+TDBMemo::~TDBMemo()
+{
+    m_data.Link()->OnDataChange = nullptr;
+    m_data.Link()->OnActiveChange = nullptr;
+}
+
+void TDBMemo::SetDataSource(TDataSource *ds)
+{
+    m_data.SetDataSource(ds);
+    showField();
+}
+
+void TDBMemo::SetDataField(const QString &name)
+{
+    m_data.SetDataField(name);
+    showField();
+}
+
+void TDBMemo::showField()
+{
+    m_showing = true;
+    TFieldDataLink *l = m_data.Link();
+    TCustomMemo::SetText(l->Modified() ? l->EditText() : (l->Field() ? l->Field()->AsString() : QString()));
+    m_showing = false;
+}
+
+void TDBMemo::Change()
+{
+    if (m_showing) return;
+    const QString typed = Text();
+    if (ReadOnly() || !m_data.Link()->SetEditText(typed)) {
+        showField();
+        return;
+    }
+    showField();
+    TCustomMemo::Change();
+}
+
+void TDBMemo::DoExit()
+{
+    updateOnExit(m_data.Link());
+    TCustomMemo::DoExit();
+}
+
+// --- TDBCheckBox ---
+
+namespace {
+bool valueMatch(const QString &list, const QString &value)
+{
+    for (const QString &v : list.split(QLatin1Char(';')))
+        if (v.trimmed().compare(value, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+QString firstValue(const QString &list) { return list.split(QLatin1Char(';')).value(0).trimmed(); }
+} // namespace
+
+TDBCheckBox::TDBCheckBox(TComponent *AOwner) : TCustomCheckBox(AOwner)
+{
+    TFieldDataLink *l = m_data.Link();
+    l->OnDataChange = [this] { showField(); };
+    l->OnActiveChange = [this] { showField(); };
+    l->OnUpdateData = [this] { writeField(); };
+}
+
+TDBCheckBox::~TDBCheckBox()
+{
+    TFieldDataLink *l = m_data.Link();
+    l->OnDataChange = nullptr;
+    l->OnActiveChange = nullptr;
+    l->OnUpdateData = nullptr;
+}
+
+void TDBCheckBox::SetDataSource(TDataSource *ds)
+{
+    m_data.SetDataSource(ds);
+    showField();
+}
+
+void TDBCheckBox::SetDataField(const QString &name)
+{
+    m_data.SetDataField(name);
+    showField();
+}
+
+void TDBCheckBox::showField()
+{
+    if (m_data.Link()->Modified()) return;
+    TField *f = m_data.Field();
+    TCheckBoxState s = cbUnchecked;
+    if (f) {
+        if (f->IsNull()) s = cbGrayed;
+        else if (f->DataType() == TFieldType::ftBoolean) s = f->AsBoolean() ? cbChecked : cbUnchecked;
+        else if (valueMatch(m_valueChecked, f->AsString())) s = cbChecked;
+        else if (valueMatch(m_valueUnchecked, f->AsString())) s = cbUnchecked;
+        else s = cbGrayed;
+    }
+    if (s == State()) return;
+    // Shown from the data: no OnClick.
+    m_showing = true;
+    TEvent<void(TObject *)> saved = OnClick;
+    OnClick = nullptr;
+    try {
+        TCustomCheckBox::SetState(s);
+    } catch (...) {
+        OnClick = saved;
+        m_showing = false;
+        throw;
+    }
+    OnClick = saved;
+    m_showing = false;
+}
+
+void TDBCheckBox::Click()
+{
+    if (!Enabled() || m_readOnly) return;
+    TFieldDataLink *l = m_data.Link();
+    if (!l->Field() || !l->CanModify() || !l->Edit()) return;
+    TCustomCheckBox::Click();
+    l->Modify();
+}
+
+void TDBCheckBox::writeField()
+{
+    TField *f = m_data.Field();
+    if (!f) return;
+    if (State() == cbGrayed) f->Clear();
+    else if (f->DataType() == TFieldType::ftBoolean) f->SetAsBoolean(Checked());
+    else f->SetAsString(firstValue(Checked() ? m_valueChecked : m_valueUnchecked));
+}
+
+void TDBCheckBox::DoExit()
+{
+    updateOnExit(m_data.Link());
+    TCustomCheckBox::DoExit();
+}
+
+// --- TDBComboBox ---
+
+TDBComboBox::TDBComboBox(TComponent *AOwner) : TCustomComboBox(AOwner)
+{
+    TFieldDataLink *l = m_data.Link();
+    l->OnDataChange = [this] { showField(); };
+    l->OnActiveChange = [this] { showField(); };
+    l->OnUpdateData = [this] {
+        TField *f = m_data.Field();
+        if (!f) return;
+        int i = ItemIndex();
+        if (m_mapList) {
+            if (i >= 0) f->SetAsString(ItemValue(i));
+            else f->Clear();
+        } else {
+            f->SetText(Text());
+        }
+    };
+}
+
+TDBComboBox::~TDBComboBox()
+{
+    TFieldDataLink *l = m_data.Link();
+    l->OnDataChange = nullptr;
+    l->OnActiveChange = nullptr;
+    l->OnUpdateData = nullptr;
+}
+
+void TDBComboBox::SetDataSource(TDataSource *ds)
+{
+    m_data.SetDataSource(ds);
+    showField();
+}
+
+void TDBComboBox::SetDataField(const QString &name)
+{
+    m_data.SetDataField(name);
+    showField();
+}
+
+QString TDBComboBox::ItemText(int index) const
+{
+    QString s = Items()->Strings(index);
+    return m_mapList ? s.section(QLatin1Char('\t'), 0, 0) : s;
+}
+
+QString TDBComboBox::ItemValue(int index) const
+{
+    QString s = Items()->Strings(index);
+    return m_mapList && s.contains(QLatin1Char('\t')) ? s.section(QLatin1Char('\t'), 1) : ItemText(index);
+}
+
+int TDBComboBox::IndexOfValue(const QString &value) const
+{
+    for (int i = 0; i < Items()->Count(); ++i)
+        if (ItemValue(i).compare(value, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+void TDBComboBox::ItemsChanged()
+{
+    TCustomComboBox::ItemsChanged();
+    showField();
+}
+
+void TDBComboBox::showField()
+{
+    TFieldDataLink *l = m_data.Link();
+    if (l->Modified()) return;
+    m_showing = true;
+    TField *f = l->Field();
+    if (!f) {
+        SetItemIndex(-1);
+    } else if (m_mapList) {
+        int i = f->IsNull() ? -1 : IndexOfValue(f->AsString());
+        SetItemIndex(i);
+        if (i >= 0) TWinControl::SetText(ItemText(i));
+    } else {
+        TCustomComboBox::SetText(f->AsString());
+    }
+    m_showing = false;
+}
+
+void TDBComboBox::SelectItem(int index)
+{
+    if (index < 0 || index >= Items()->Count()) return;
+    TFieldDataLink *l = m_data.Link();
+    if (!l->Field() || !l->CanModify() || !l->Edit()) return;
+    TCustomComboBox::SelectItem(index);
+    if (m_mapList && ItemIndex() >= 0) TWinControl::SetText(ItemText(ItemIndex()));
+}
+
+void TDBComboBox::Change()
+{
+    if (m_showing) return;
+    TFieldDataLink *l = m_data.Link();
+    if (!l->Field() || !l->CanModify() || !l->Edit()) {
+        showField();
+        return;
+    }
+    l->Modify();
+    TCustomComboBox::Change();
+}
+
+void TDBComboBox::DoExit()
+{
+    updateOnExit(m_data.Link());
+    TCustomComboBox::DoExit();
+}
