@@ -1,0 +1,589 @@
+#include "Database.h"
+#include "ProcedureRegistry.h"
+#include "SqlDateText.h"
+#include "SqlDialect.h"
+#include "SqlFunctions.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+
+#include <sqlite3.h>
+
+#include <list>
+#include <unordered_map>
+
+#ifndef CORVAN_APPSERVER_SQL_DIR
+#define CORVAN_APPSERVER_SQL_DIR ""
+#endif
+
+EDatabaseError::EDatabaseError(const QString &msg) : std::runtime_error(msg.toStdString()), m_msg(msg) {}
+
+int SqlResult::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+namespace {
+
+const int kCacheSize = 128;
+
+QString sqliteMessage(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+// The server's wording for a few SQLite messages whose cause is a construct the dialect leaves to SQLite.
+QString clearMessage(const QString &msg)
+{
+    if (msg.startsWith(QLatin1String("no such function: ")))
+        return QStringLiteral("Unsupported SQL function: %1").arg(msg.mid(18));
+    return msg;
+}
+
+Variant columnValue(sqlite3_stmt *st, int i, const QString &declType)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL:
+        return Variant::Null();
+    case SQLITE_INTEGER: {
+        const qint64 v = sqlite3_column_int64(st, i);
+        if (declType.contains(QLatin1String("BIT")) || declType.contains(QLatin1String("BOOL")))
+            return Variant(v != 0);
+        if (declType.contains(QLatin1String("MONEY")))
+            return Variant(Currency::fromRaw(v * 10000));
+        if (v >= INT32_MIN && v <= INT32_MAX)
+            return Variant(int(v));
+        return Variant((long long)v);
+    }
+    case SQLITE_FLOAT: {
+        const double v = sqlite3_column_double(st, i);
+        if (declType.contains(QLatin1String("MONEY")))
+            return Variant(Currency::fromDouble(v));
+        return Variant(v);
+    }
+    case SQLITE_TEXT: {
+        const auto *p = static_cast<const QChar *>(sqlite3_column_text16(st, i));
+        const int bytes = sqlite3_column_bytes16(st, i);
+        QString s(p, bytes / 2);
+        if (declType.contains(QLatin1String("DATE")) || declType == QLatin1String("TIME")) {
+            TDateTime dt;
+            if (SqlParseDateTime(s, dt))
+                return Variant(dt);
+        }
+        return Variant(std::move(s));
+    }
+    default: {
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(st, i));
+        return Variant(QString::fromLatin1(p, sqlite3_column_bytes(st, i)));
+    }
+    }
+}
+
+void bindValue(sqlite3 *db, sqlite3_stmt *st, int idx, const Variant &v, const QString &paramName)
+{
+    int rc = SQLITE_OK;
+    if (v.IsNull() || v.IsEmpty())
+        rc = sqlite3_bind_null(st, idx);
+    else if (v.IsArray())
+        throw EDatabaseError(QStringLiteral("The value of parameter %1 is an array; an SQL parameter takes one value").arg(paramName));
+    else if (v.IsBool())
+        rc = sqlite3_bind_int(st, idx, v.BoolValue() ? 1 : 0);
+    else if (v.IsOrdinal())
+        rc = sqlite3_bind_int64(st, idx, v.ToInt64());
+    else if (v.IsFloat())
+        rc = sqlite3_bind_double(st, idx, v.ToDouble());
+    else if (v.IsDate()) {
+        const QString s = SqlDateTimeText(v.ToDateTime());
+        rc = sqlite3_bind_text16(st, idx, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+    } else {
+        const QString s = v.ToString();
+        rc = sqlite3_bind_text16(st, idx, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK)
+        throw EDatabaseError(sqliteMessage(db));
+}
+
+} // namespace
+
+struct Database::Impl {
+    sqlite3 *db = nullptr;
+    QString path;
+    QString name;
+    std::shared_ptr<const ProcedureRegistry> registry = ProcedureRegistry::StandardShared();
+    int savepointDepth = 0;
+    bool explicitTransaction = false;
+
+    struct Cached {
+        sqlite3_stmt *stmt = nullptr;
+        bool busy = false;
+        std::list<QString>::iterator lru;
+    };
+    std::unordered_map<QString, Cached> cache;   // node-based: entries stay put while nested queries add more
+    std::list<QString> lru;   // most recent first
+
+    void clearCache()
+    {
+        for (auto &c : cache)
+            sqlite3_finalize(c.second.stmt);
+        cache.clear();
+        lru.clear();
+    }
+
+    void exec(const char *sql)
+    {
+        char *err = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            const QString msg = QString::fromUtf8(err ? err : "unknown error");
+            sqlite3_free(err);
+            throw EDatabaseError(msg);
+        }
+    }
+};
+
+Database::Database() : d(std::make_unique<Impl>()) {}
+
+Database::~Database() { Close(); }
+
+QString Database::DefaultSqlDir()
+{
+    const QByteArray env = qgetenv("CORVAN_SQL_DIR");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+    return QString::fromUtf8(CORVAN_APPSERVER_SQL_DIR);
+}
+
+void Database::SetProcedures(std::shared_ptr<const ProcedureRegistry> registry)
+{
+    if (d->db)
+        throw EDatabaseError(QStringLiteral("The routines of a database are set before it opens"));
+    d->registry = std::move(registry);
+}
+
+const ProcedureRegistry &Database::Procedures() const { return *d->registry; }
+
+namespace {
+
+QString readScript(const QString &dir, const QString &file)
+{
+    QFile f(QDir(dir).filePath(file));
+    if (!f.open(QIODevice::ReadOnly))
+        throw EDatabaseError(QStringLiteral("Cannot read %1: %2").arg(f.fileName(), f.errorString()));
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+void Database::Open(const QString &path, const QString &sqlDir)
+{
+    Close();
+    const bool memory = path.isEmpty() || path == QLatin1String(":memory:");
+    const bool existed = !memory && QFileInfo::exists(path);
+    if (!memory) {
+        const QDir parent = QFileInfo(path).absoluteDir();
+        if (!parent.exists() && !QDir().mkpath(parent.absolutePath()))
+            throw EDatabaseError(QStringLiteral("Cannot create the folder %1").arg(parent.absolutePath()));
+    }
+    const QByteArray file = memory ? QByteArray(":memory:") : QFile::encodeName(path);
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? sqliteMessage(db) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        throw EDatabaseError(QStringLiteral("Cannot open the database %1: %2").arg(path, msg));
+    }
+    d->db = db;
+    d->path = memory ? QString() : QFileInfo(path).absoluteFilePath();
+    d->name = memory ? QStringLiteral("memory") : QFileInfo(path).completeBaseName();
+    try {
+        sqlite3_busy_timeout(db, 5000);
+        d->exec("PRAGMA foreign_keys = ON");
+        if (!memory) {
+            d->exec("PRAGMA journal_mode = WAL");
+            d->exec("PRAGMA synchronous = NORMAL");
+        }
+        RegisterSqlFunctions(*this);
+        const SqlResult tables = Query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"));
+        const bool empty = tables.rows.first().first().ToInt() == 0;
+        if (empty && !sqlDir.isEmpty()) {
+            const QString schema = readScript(sqlDir, QStringLiteral("schema.sql"));
+            const QString demo = readScript(sqlDir, QStringLiteral("demo.sql"));
+            SqlUnitOfWork work(*this);
+            ExecScript(schema);
+            ExecScript(demo);
+            work.Commit();
+        }
+    } catch (...) {
+        Close();
+        if (!memory && !existed) {
+            QFile::remove(path);
+            QFile::remove(path + QStringLiteral("-wal"));
+            QFile::remove(path + QStringLiteral("-shm"));
+        }
+        throw;
+    }
+}
+
+void Database::OpenMemory(const QString &sqlDir) { Open(QString(), sqlDir); }
+
+void Database::Close()
+{
+    if (!d->db)
+        return;
+    d->clearCache();
+    sqlite3_close_v2(d->db);
+    d->db = nullptr;
+    d->savepointDepth = 0;
+    d->explicitTransaction = false;
+}
+
+bool Database::IsOpen() const { return d->db != nullptr; }
+QString Database::Name() const { return d->name; }
+QString Database::Path() const { return d->path; }
+sqlite3 *Database::Handle() const { return d->db; }
+
+void Database::ExecScript(const QString &sqliteText)
+{
+    if (!d->db)
+        throw EDatabaseError(QStringLiteral("The database is not open"));
+    const QByteArray utf8 = sqliteText.toUtf8();
+    d->exec(utf8.constData());
+}
+
+SqlResult Database::Query(const QString &sqliteText, const SqlParams &params)
+{
+    if (!d->db)
+        throw EDatabaseError(QStringLiteral("The database is not open"));
+    sqlite3 *db = d->db;
+    sqlite3_stmt *st = nullptr;
+    Impl::Cached *cached = nullptr;
+    auto it = d->cache.find(sqliteText);
+    if (it != d->cache.end() && !it->second.busy) {
+        cached = &it->second;
+        st = cached->stmt;
+        d->lru.splice(d->lru.begin(), d->lru, cached->lru);
+    } else {
+        const char16_t *tail = nullptr;
+        const int rc = sqlite3_prepare16_v3(db, sqliteText.utf16(), int(sqliteText.size() * 2), SQLITE_PREPARE_PERSISTENT,
+                                            &st, reinterpret_cast<const void **>(&tail));
+        if (rc != SQLITE_OK)
+            throw EDatabaseError(clearMessage(sqliteMessage(db)));
+        if (!st)
+            throw EDatabaseError(QStringLiteral("The SQL text holds no statement"));
+        if (tail && *tail) {
+            const QString rest = QString::fromUtf16(tail).trimmed();
+            if (!rest.isEmpty() && rest != QLatin1String(";")) {
+                sqlite3_finalize(st);
+                throw EDatabaseError(QStringLiteral("Only one statement is allowed here; found more after \"%1\"").arg(sqliteText.left(60)));
+            }
+        }
+        if (it == d->cache.end()) {
+            if (d->cache.size() >= size_t(kCacheSize)) {
+                const QString victim = d->lru.back();
+                auto v = d->cache.find(victim);
+                if (v != d->cache.end() && !v->second.busy) {
+                    sqlite3_finalize(v->second.stmt);
+                    d->cache.erase(v);
+                    d->lru.pop_back();
+                }
+            }
+            if (d->cache.size() < size_t(kCacheSize)) {
+                d->lru.push_front(sqliteText);
+                Impl::Cached c;
+                c.stmt = st;
+                c.lru = d->lru.begin();
+                cached = &d->cache.emplace(sqliteText, c).first->second;
+            }
+        }
+    }
+    if (cached)
+        cached->busy = true;
+    struct Release {
+        sqlite3_stmt *st;
+        Impl::Cached *cached;
+        ~Release()
+        {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+            if (cached)
+                cached->busy = false;
+            else
+                sqlite3_finalize(st);
+        }
+    } release{st, cached};
+
+    // Bind.
+    const int count = sqlite3_bind_parameter_count(st);
+    for (int idx = 1; idx <= count; ++idx) {
+        const char *rawName = sqlite3_bind_parameter_name(st, idx);
+        const QString pname = rawName ? QString::fromUtf8(rawName) : QStringLiteral("?");
+        if (!rawName || rawName[0] == '?') {
+            if (idx - 1 >= params.positional.size())
+                throw EDatabaseError(QStringLiteral("No value for parameter %1 (number %2)").arg(pname).arg(idx));
+            bindValue(db, st, idx, params.positional[idx - 1], pname);
+            continue;
+        }
+        const QString bare = pname.mid(1);
+        const Variant *value = nullptr;
+        for (const auto &nv : params.named) {
+            QString n = nv.first;
+            if (n.startsWith(u':') || n.startsWith(u'@') || n.startsWith(u'$'))
+                n = n.mid(1);
+            if (n.compare(bare, Qt::CaseInsensitive) == 0) {
+                value = &nv.second;
+                break;
+            }
+        }
+        if (!value)
+            throw EDatabaseError(QStringLiteral("No value for parameter %1").arg(pname));
+        bindValue(db, st, idx, *value, pname);
+    }
+
+    SqlResult out;
+    const int ncol = sqlite3_column_count(st);
+    QList<QString> decl;
+    for (int c = 0; c < ncol; ++c) {
+        SqlColumn col;
+        col.name = QString::fromUtf8(sqlite3_column_name(st, c));
+        const char *dt = sqlite3_column_decltype(st, c);
+        col.declType = dt ? QString::fromUtf8(dt).toUpper() : QString();
+        const char *tn = sqlite3_column_table_name(st, c);
+        const char *on = sqlite3_column_origin_name(st, c);
+        col.table = tn ? QString::fromUtf8(tn) : QString();
+        col.origin = on ? QString::fromUtf8(on) : QString();
+        decl.append(col.declType);
+        out.columns.append(col);
+    }
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            throw EDatabaseError(clearMessage(sqliteMessage(db)));
+        QList<Variant> row;
+        row.reserve(ncol);
+        for (int c = 0; c < ncol; ++c)
+            row.append(columnValue(st, c, decl[c]));
+        out.rows.append(std::move(row));
+    }
+    if (ncol == 0 || !sqlite3_stmt_readonly(st))
+        out.rowsAffected = sqlite3_changes64(db);
+    return out;
+}
+
+// ---- transactions ------------------------------------------------------------------------------------------
+
+bool Database::InTransaction() const { return d->db && !sqlite3_get_autocommit(d->db); }
+
+void Database::BeginTransaction()
+{
+    if (!d->db)
+        throw EDatabaseError(QStringLiteral("The database is not open"));
+    if (InTransaction())
+        throw EDatabaseError(QStringLiteral("A transaction is already open"));
+    d->exec("BEGIN IMMEDIATE");
+    d->explicitTransaction = true;
+}
+
+void Database::Commit()
+{
+    if (!InTransaction())
+        throw EDatabaseError(QStringLiteral("No transaction is open"));
+    d->exec("COMMIT");
+    d->explicitTransaction = false;
+}
+
+void Database::Rollback()
+{
+    if (!InTransaction())
+        throw EDatabaseError(QStringLiteral("No transaction is open"));
+    d->exec("ROLLBACK");
+    d->explicitTransaction = false;
+}
+
+SqlUnitOfWork::SqlUnitOfWork(Database &db) : m_db(db)
+{
+    if (!db.IsOpen())
+        throw EDatabaseError(QStringLiteral("The database is not open"));
+    m_savepoint = db.InTransaction();
+    db.ExecScript(m_savepoint ? QStringLiteral("SAVEPOINT corvan_unit") : QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+SqlUnitOfWork::~SqlUnitOfWork()
+{
+    if (m_done || !m_db.IsOpen())
+        return;
+    try {
+        if (m_savepoint)
+            m_db.ExecScript(QStringLiteral("ROLLBACK TO corvan_unit; RELEASE corvan_unit"));
+        else if (m_db.InTransaction())
+            m_db.ExecScript(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+        // The statement that failed may already have ended the transaction; nothing is left to undo.
+    }
+}
+
+void SqlUnitOfWork::Commit()
+{
+    m_db.ExecScript(m_savepoint ? QStringLiteral("RELEASE corvan_unit") : QStringLiteral("COMMIT"));
+    m_done = true;
+}
+
+// ---- the client's dialect ----------------------------------------------------------------------------------
+
+SqlResult Database::Execute(const QString &sqlServerText, const SqlParams &params)
+{
+    return Run(SqlTranslate(sqlServerText, *d->registry), params);
+}
+
+SqlResult Database::Run(const SqlPlan &plan, const SqlParams &params)
+{
+    SqlResult out;
+    bool haveResult = false;
+    const bool singleRead = plan.statements.size() == 1 && plan.statements.first().kind == SqlPlanStatement::Statement
+        && plan.statements.first().returnsRows && plan.statements.first().functions.isEmpty();
+    if (singleRead) {
+        runStatement(plan.statements.first(), params, out, haveResult);
+        return out;
+    }
+    SqlUnitOfWork work(*this);
+    for (const SqlPlanStatement &st : plan.statements)
+        runStatement(st, params, out, haveResult);
+    work.Commit();
+    return out;
+}
+
+SqlResult Database::CallProcedure(const QString &name, const QList<Variant> &args)
+{
+    const SqlRoutineEntry *e = d->registry->Find(name);
+    if (!e || (e->kind != SqlRoutineKind::Procedure && e->kind != SqlRoutineKind::TableFunction))
+        throw EDatabaseError(QStringLiteral("Unknown server procedure: %1").arg(name));
+    SqlUnitOfWork work(*this);
+    SqlResult r = callRoutine(name, args, e->kind == SqlRoutineKind::TableFunction);
+    work.Commit();
+    return r;
+}
+
+SqlResult Database::callRoutine(const QString &name, const QList<Variant> &args, bool tableFunction)
+{
+    const SqlRoutineEntry *e = d->registry->Find(name);
+    const SqlRoutineKind want = tableFunction ? SqlRoutineKind::TableFunction : SqlRoutineKind::Procedure;
+    if (!e || e->kind != want)
+        throw EDatabaseError(QStringLiteral("Unknown server %1: %2").arg(tableFunction ? QStringLiteral("function") : QStringLiteral("procedure"), name));
+    ProcedureRegistry::CheckArgs(*e, args.size());
+    return e->routine(*this, args);
+}
+
+namespace {
+
+// The common table expressions that stand for the rows of table-function calls, put in front of a statement.
+SqlTokens withFunctionRows(const SqlTokens &tokens, const QList<QPair<QString, SqlResult>> &rows)
+{
+    QStringList ctes;
+    for (const auto &fr : rows) {
+        const SqlResult &r = fr.second;
+        if (r.columns.isEmpty())
+            throw EDatabaseError(QStringLiteral("The table function %1 returned no columns").arg(fr.first));
+        QStringList cols;
+        for (const SqlColumn &c : r.columns)
+            cols << SqlQuoteIdentifier(c.name);
+        QString body;
+        if (r.rows.isEmpty()) {
+            QStringList nulls;
+            for (qsizetype i = 0; i < r.columns.size(); ++i)
+                nulls << QStringLiteral("NULL");
+            body = QStringLiteral("SELECT %1 WHERE 0").arg(nulls.join(QStringLiteral(", ")));
+        } else {
+            QStringList values;
+            for (const QList<Variant> &row : r.rows) {
+                QStringList lits;
+                for (const Variant &v : row)
+                    lits << SqlLiteral(v);
+                values << u'(' + lits.join(QStringLiteral(", ")) + u')';
+            }
+            body = QStringLiteral("VALUES ") + values.join(QStringLiteral(", "));
+        }
+        ctes << QStringLiteral("%1(%2) AS (%3)").arg(SqlQuoteIdentifier(fr.first), cols.join(QStringLiteral(", ")), body);
+    }
+    SqlTokens prefix = SqlTokenize(ctes.join(QStringLiteral(", ")));
+    SqlTokens out;
+    qsizetype rest = 0;
+    SqlToken with;
+    with.kind = SqlToken::Word;
+    with.text = QStringLiteral("WITH");
+    out.append(with);
+    if (!tokens.isEmpty() && tokens.first().isWord("WITH")) {
+        rest = 1;
+        if (tokens.size() > 1 && tokens[1].isWord("RECURSIVE")) {
+            out.append(tokens[1]);
+            rest = 2;
+        }
+    }
+    for (SqlToken &t : prefix) {
+        if (&t == &prefix.first())
+            t.spaceBefore = true;
+        out.append(t);
+    }
+    SqlToken sep;
+    sep.kind = SqlToken::Op;
+    sep.text = rest > 0 ? QStringLiteral(",") : QString();
+    if (rest > 0)
+        out.append(sep);
+    for (qsizetype i = rest; i < tokens.size(); ++i) {
+        SqlToken t = tokens[i];
+        if (i == rest)
+            t.spaceBefore = true;
+        out.append(t);
+    }
+    return out;
+}
+
+} // namespace
+
+void Database::runStatement(const SqlPlanStatement &st, const SqlParams &params, SqlResult &out, bool &haveResult)
+{
+    auto merge = [&](SqlResult r) {
+        out.rowsAffected += r.rowsAffected;
+        if (!haveResult && r.hasResultSet()) {
+            out.columns = std::move(r.columns);
+            out.rows = std::move(r.rows);
+            haveResult = true;
+        }
+    };
+    auto evaluate = [&](const SqlTokens &tokens, const QList<SqlTableFunctionCall> &calls) {
+        if (calls.isEmpty())
+            return SqlJoin(tokens);
+        QList<QPair<QString, SqlResult>> rows;
+        for (const SqlTableFunctionCall &c : calls)
+            rows.append({c.cteName, callRoutine(c.name, c.args, true)});
+        return SqlJoin(withFunctionRows(tokens, rows));
+    };
+    switch (st.kind) {
+    case SqlPlanStatement::Statement:
+        merge(Query(evaluate(st.tokens, st.functions), params));
+        break;
+    case SqlPlanStatement::Exec:
+        merge(callRoutine(st.procedure, st.args, false));
+        break;
+    case SqlPlanStatement::Block:
+        for (const SqlPlanStatement &inner : st.thenBranch)
+            runStatement(inner, params, out, haveResult);
+        break;
+    case SqlPlanStatement::IfExists: {
+        SqlTokens cond = SqlTokenize(QStringLiteral("SELECT EXISTS ("));
+        for (SqlToken t : st.tokens)
+            cond.append(t);
+        SqlToken close;
+        close.kind = SqlToken::Op;
+        close.text = QStringLiteral(")");
+        cond.append(close);
+        const SqlResult r = Query(evaluate(cond, st.functions), params);
+        const bool exists = !r.rows.isEmpty() && r.rows.first().first().ToInt() != 0;
+        const QList<SqlPlanStatement> &branch = exists != st.negate ? st.thenBranch : st.elseBranch;
+        for (const SqlPlanStatement &inner : branch)
+            runStatement(inner, params, out, haveResult);
+        break;
+    }
+    }
+}

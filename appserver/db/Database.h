@@ -1,0 +1,148 @@
+// Database: one SQLite connection of the stand-in application server.
+//
+// Opens (or creates from sql/schema.sql and sql/demo.sql when the file is missing) a database in WAL mode, caches
+// prepared statements, binds Variant values by type, reads columns back as Variants (DATE/DATETIME columns as
+// dates, BIT columns as Booleans, MONEY columns as Currency), and runs the client's SQL Server text through the
+// dialect translator (SqlDialect.h) and the registry of server routines (ProcedureRegistry.h).
+//
+// The connection registers what the client's SQL relies on: the NOCASE collation folds case in every script
+// (Cyrillic included) and ignores trailing blanks, like() is SQL Server's case-insensitive LIKE (% _ [a-z] [^x]),
+// upper()/lower() work on every script, and getdate(), db_name(), newid(), len(), charindex(), concat(), year(),
+// month(), day(), dateadd(), datediff(), datepart(), datename(), sqlserver_left(), sqlserver_right() and
+// sqlserver_convert() exist. The schema declares text columns COLLATE NOCASE, so "=" and ORDER BY on them are
+// case-insensitive as on the server the client was written for.
+//
+// A Database is one connection: use it from one thread at a time (one per client session or worker).
+#pragma once
+
+#include "Variant.h"
+
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtCore/QString>
+#include <memory>
+#include <stdexcept>
+
+struct sqlite3;
+struct SqlPlan;
+struct SqlPlanStatement;
+class ProcedureRegistry;
+
+// A failure of the database: SQLite's message, or the server's own (unknown routine, missing parameter).
+class EDatabaseError : public std::runtime_error {
+public:
+    explicit EDatabaseError(const QString &msg);
+    QString Message() const { return m_msg; }
+
+private:
+    QString m_msg;
+};
+
+struct SqlColumn {
+    QString name;       // the column's name in the result
+    QString declType;   // the declared type of the table column it comes from (upper case), empty for expressions
+    QString table;      // table of origin, when the column is a table column
+    QString origin;     // column of origin
+};
+
+struct SqlResult {
+    QList<SqlColumn> columns;        // empty when the statement returned no result set
+    QList<QList<Variant>> rows;
+    qint64 rowsAffected = 0;         // rows changed by INSERT/UPDATE/DELETE (all statements of a batch)
+
+    bool hasResultSet() const { return !columns.isEmpty(); }
+    // Index of a column by name, case-insensitive; -1 when absent.
+    int columnIndex(const QString &name) const;
+};
+
+// Parameter values: by position (?, ?NNN) and by name (:name, @name, $name; names compared without regard to case
+// and without the prefix character). A statement that names a parameter without a value fails.
+struct SqlParams {
+    QList<Variant> positional;
+    QList<QPair<QString, Variant>> named;
+
+    SqlParams() = default;
+    SqlParams(std::initializer_list<Variant> values) : positional(values) {}
+    SqlParams &add(const QString &name, const Variant &value)
+    {
+        named.append({name, value});
+        return *this;
+    }
+    void append(const SqlParams &other)
+    {
+        positional += other.positional;
+        named += other.named;
+    }
+};
+
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens the file; when it does not exist (or holds no table) it is created from schema.sql and demo.sql of
+    // sqlDir, all or nothing (a failed script leaves no file behind). Raises EDatabaseError.
+    void Open(const QString &path, const QString &sqlDir = DefaultSqlDir());
+    // An in-memory database, optionally created from the scripts (tests).
+    void OpenMemory(const QString &sqlDir = QString());
+    void Close();
+    bool IsOpen() const;
+
+    // Where schema.sql and demo.sql are: the environment variable CORVAN_SQL_DIR, else appserver/sql of the source
+    // tree the library was built from.
+    static QString DefaultSqlDir();
+
+    // DB_NAME(): the file's base name ("memory" for an in-memory database).
+    QString Name() const;
+    QString Path() const;
+
+    // The routines that "exec", fn_X(...) and the server methods reach. Default: ProcedureRegistry::Standard().
+    // Scalar functions of the registry are registered with the connection when it opens.
+    const ProcedureRegistry &Procedures() const;
+    void SetProcedures(std::shared_ptr<const ProcedureRegistry> registry);   // before Open
+
+    // One SQLite statement (prepared once, cached). Raises EDatabaseError.
+    SqlResult Query(const QString &sqliteText, const SqlParams &params = {});
+    // Several SQLite statements without parameters (scripts).
+    void ExecScript(const QString &sqliteText);
+
+    // The client's SQL Server text: translated, then run as one unit (all or nothing). The result holds the first
+    // result set of the batch (a SELECT or a procedure's rows) and the rows changed by all statements.
+    // Raises ESqlDialectError for text that does not translate, EDatabaseError for a failure while running.
+    SqlResult Execute(const QString &sqlServerText, const SqlParams &params = {});
+    SqlResult Run(const SqlPlan &plan, const SqlParams &params = {});
+
+    // A registered procedure or table function called directly (ExecuteStoredProcedure), as one unit.
+    SqlResult CallProcedure(const QString &name, const QList<Variant> &args);
+
+    // The session's explicit transaction (BeginTransaction / CommitTransaction / RollbackTransaction).
+    void BeginTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    sqlite3 *Handle() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+
+    void runStatement(const SqlPlanStatement &st, const SqlParams &params, SqlResult &out, bool &haveResult);
+    SqlResult callRoutine(const QString &name, const QList<Variant> &args, bool tableFunction);
+};
+
+// Unit of work inside a Database: a transaction, or a savepoint when one is already open. Rolls back unless
+// Commit() was called.
+class SqlUnitOfWork {
+public:
+    explicit SqlUnitOfWork(Database &db);
+    ~SqlUnitOfWork();
+    void Commit();
+
+private:
+    Database &m_db;
+    bool m_savepoint = false;
+    bool m_done = false;
+};

@@ -1,0 +1,17 @@
+// The collation and SQL functions that the client's SQL needs on a SQLite connection (see Database.h for the
+// list), and the scalar functions of the database's routine registry.
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringView>
+
+class Database;
+
+void RegisterSqlFunctions(Database &db);
+
+// SQL Server's LIKE: % any run, _ one character, [abc] [a-z] [^abc] classes, an optional escape character;
+// letters compared without regard to case (every script). Exposed for tests.
+bool SqlLikeMatch(QStringView pattern, QStringView value, QChar escape = QChar());
+
+// The NOCASE collation: case-insensitive in every script, trailing blanks ignored.
+int SqlNoCaseCompare(QStringView a, QStringView b);

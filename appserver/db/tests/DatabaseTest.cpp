@@ -1,0 +1,442 @@
+#include "Database.h"
+#include "ProcedureRegistry.h"
+#include "SqlDateText.h"
+#include "SqlDialect.h"
+#include "SqlFunctions.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include "QStringPrint.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString sqlDir() { return QStringLiteral(CORVAN_SOURCE_DIR "/appserver/sql"); }
+
+QString scratch()
+{
+    const QByteArray env = qgetenv("CORVAN_TEST_TMP");
+    const QString base = env.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(env);
+    QDir().mkpath(base);
+    return base;
+}
+
+class DemoDb : public ::testing::Test {
+protected:
+    void SetUp() override { db.OpenMemory(sqlDir()); }
+    Variant scalar(const QString &sql, const SqlParams &p = {})
+    {
+        const SqlResult r = db.Execute(sql, p);
+        EXPECT_EQ(r.rows.size(), 1) << sql.toStdString();
+        return r.rows.isEmpty() ? Variant() : r.rows.first().first();
+    }
+    Database db;
+};
+
+// ---- collation and LIKE ------------------------------------------------------------------------------------
+
+struct LikeCase {
+    const char *pattern;
+    const char *value;
+    bool match;
+};
+
+TEST(SqlLike, ServerSemanticsWithoutRegardToCase)
+{
+    const LikeCase cases[] = {
+        {"демо%", "ДЕМО ТРЕЙД ООД", true},
+        {"%трейд%", "Демо Трейд ООД", true},
+        {"_емо", "Демо", true},
+        {"_емо", "Дeмо", false},   // Latin e is not Cyrillic е
+        {"[a-c]%", "Beta", true},
+        {"[^a-c]%", "Beta", false},
+        {"[абв]ерта", "Берта", true},
+        {"100[%]", "100%", true},
+        {"100!%", "100%", true},
+        {"a%b%c", "aXXbYYc", true},
+        {"a%b%c", "aXXbYY", false},
+        {"%", "", true},
+        {"_", "", false},
+        {"ab[", "ab[", true},
+    };
+    for (const LikeCase &c : cases) {
+        const QChar esc = QString::fromUtf8(c.pattern).contains(u'!') ? QChar(u'!') : QChar();
+        EXPECT_EQ(SqlLikeMatch(QString::fromUtf8(c.pattern), QString::fromUtf8(c.value), esc), c.match) << c.pattern << " / " << c.value;
+    }
+}
+
+TEST(SqlNoCase, FoldsCyrillicAndIgnoresTrailingBlanks)
+{
+    EXPECT_EQ(SqlNoCaseCompare(u"СОФИЯ", u"софия"), 0);
+    EXPECT_EQ(SqlNoCaseCompare(u"abc  ", u"ABC"), 0);
+    EXPECT_LT(SqlNoCaseCompare(u"Арда", u"бор"), 0);
+    EXPECT_NE(SqlNoCaseCompare(u"ab", u" ab"), 0);
+}
+
+TEST_F(DemoDb, ComparisonsAndLikeOnColumnsFoldCyrillic)
+{
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Id FROM N_Company WHERE Name = 'ДЕМО ТРЕЙД ООД'")).ToString(), QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM N_BusinessGroup WHERE Name LIKE '%софия%'")).ToInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM N_Users WHERE Id = 'demo'")).ToInt(), 2);
+    // ORDER BY on a NOCASE column sorts without regard to case.
+    const SqlResult r = db.Query(QStringLiteral("SELECT x FROM (SELECT 'б' AS x UNION ALL SELECT 'А' UNION ALL SELECT 'в') ORDER BY x COLLATE NOCASE"));
+    ASSERT_EQ(r.rows.size(), 3);
+    EXPECT_EQ(r.rows[0][0].ToString(), QStringLiteral("А"));
+    EXPECT_EQ(r.rows[1][0].ToString(), QStringLiteral("б"));
+}
+
+// ---- functions ---------------------------------------------------------------------------------------------
+
+struct FnCase {
+    const char *sql;
+    const char *expected;
+};
+
+TEST_F(DemoDb, FunctionsTheClientSqlUses)
+{
+    const FnCase cases[] = {
+        {"SELECT UPPER('софия')", "СОФИЯ"},
+        {"SELECT LOWER('ВАРНА')", "варна"},
+        {"SELECT LEN('abc  ')", "3"},
+        {"SELECT LEFT('Пловдив', 3)", "Пло"},
+        {"SELECT RIGHT('Пловдив', 3)", "див"},
+        {"SELECT CHARINDEX('ДИВ', 'Пловдив')", "5"},
+        {"SELECT ISNULL(NULL, 'x')", "x"},
+        {"SELECT CONCAT('a', NULL, 1)", "a1"},
+        {"SELECT CONVERT(nvarchar(8), '20240131 10:30:00', 112)", "20240131"},
+        {"SELECT CONVERT(varchar(10), '20240131', 104)", "31.01.2024"},
+        {"SELECT CONVERT(varchar(8), '20240131 10:30:15', 108)", "10:30:15"},
+        {"SELECT CAST('42' AS int) + 1", "43"},
+        {"SELECT CAST(2.456 AS decimal(10,2))", "2.46"},
+        {"SELECT CONVERT(datetime, '2024-01-31 08:00')", "20240131 08:00:00"},
+        {"SELECT CONVERT(date, '20240131 08:00')", "20240131"},
+        {"SELECT DATEADD(day, 1, '20240131')", "20240201"},
+        {"SELECT DATEADD(month, 1, '20240131')", "20240229"},
+        {"SELECT DATEADD(hour, -2, '20240201 01:00')", "20240131 23:00:00"},
+        {"SELECT DATEDIFF(day, '20240131', '20240301')", "30"},
+        {"SELECT DATEDIFF(month, '20241231', '20250101')", "1"},
+        {"SELECT DATEDIFF(year, '20241231', '20250101')", "1"},
+        {"SELECT DATEPART(weekday, '20240204')", "1"},
+        {"SELECT DATENAME(month, '20240204')", "February"},
+        {"SELECT YEAR('20240204') * 100 + MONTH('20240204')", "202402"},
+        {"SELECT DAY('20240204')", "4"},
+        {"SELECT DB_Name()", "memory"},
+        {"SELECT 'Фирма ' + Name FROM N_Company WHERE Id = '1'", "Фирма Демо Трейд ООД"},
+        {"SELECT dbo.fn_TreeOwnerKey('AB', '1', '2')", "65_66_1_2"},
+        {"SELECT fn_TreeOwnerKey('Яна', '1', '2')", "223_237_224_1_2"},
+        {"SELECT LEN(REPLACE(NEWID(), '-', ''))", "32"},
+    };
+    for (const FnCase &c : cases) {
+        const SqlResult r = db.Execute(QString::fromUtf8(c.sql));
+        ASSERT_EQ(r.rows.size(), 1) << c.sql;
+        EXPECT_EQ(r.rows[0][0].ToString(), QString::fromUtf8(c.expected)) << c.sql;
+    }
+}
+
+TEST_F(DemoDb, GetDateIsNowInTheStoredForm)
+{
+    const QString now = scalar(QStringLiteral("SELECT GETDATE()")).ToString();
+    TDateTime d;
+    ASSERT_TRUE(SqlParseDateTime(now, d)) << now.toStdString();
+    EXPECT_EQ(now.left(8), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+}
+
+TEST_F(DemoDb, FailingConversionIsAnError)
+{
+    EXPECT_THROW(db.Execute(QStringLiteral("SELECT CAST('abc' AS int)")), EDatabaseError);
+    try {
+        db.Execute(QStringLiteral("SELECT CONVERT(varchar(10), '20240131', 999)"));
+        ADD_FAILURE() << "no error for style 999";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Unsupported CONVERT style 999"));
+    }
+    try {
+        db.Execute(QStringLiteral("SELECT STUFF('abc', 1, 1, 'x')"));
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Unsupported SQL function: STUFF"));
+    }
+}
+
+// ---- values ------------------------------------------------------------------------------------------------
+
+TEST_F(DemoDb, TypedValuesRoundTrip)
+{
+    db.ExecScript(QStringLiteral("CREATE TABLE V (D DATETIME_TEXT, B BIT, M MONEY, I INTEGER, F REAL, T NVARCHAR(20))"));
+    TDateTime when;
+    ASSERT_TRUE(SqlParseDateTime(QStringLiteral("20240131 10:30:00"), when));
+    db.Query(QStringLiteral("INSERT INTO V VALUES (?, ?, ?, ?, ?, ?)"),
+             {Variant(when), Variant(true), Variant(Currency::fromRaw(123456)), Variant((long long)5000000000LL), Variant(0.25), Variant(QStringLiteral("Ясен"))});
+    const SqlResult r = db.Query(QStringLiteral("SELECT D, B, M, I, F, T, D AS Raw FROM V"));
+    ASSERT_EQ(r.rows.size(), 1);
+    const QList<Variant> &row = r.rows.first();
+    EXPECT_TRUE(row[0].IsDate());
+    EXPECT_DOUBLE_EQ(row[0].ToDouble(), when.Value);
+    EXPECT_TRUE(row[1].IsBool());
+    EXPECT_TRUE(row[1].ToBool());
+    EXPECT_EQ(row[2].VarType(), varCurrency);
+    EXPECT_EQ(row[2].ToCurrency().raw, 123456);
+    EXPECT_EQ(row[3].ToInt64(), 5000000000LL);
+    EXPECT_DOUBLE_EQ(row[4].ToDouble(), 0.25);
+    EXPECT_EQ(row[5].ToString(), QStringLiteral("Ясен"));
+    EXPECT_EQ(r.columns[0].declType, QStringLiteral("DATETIME_TEXT"));
+    EXPECT_EQ(r.columns[5].table, QStringLiteral("V"));
+    // Stored as text in the client's date form, so its literals compare directly.
+    EXPECT_EQ(db.Execute(QStringLiteral("SELECT COUNT(*) FROM V WHERE D >= '20240131' AND D < '20240201'")).rows[0][0].ToInt(), 1);
+}
+
+TEST_F(DemoDb, ParametersByNameAndPositionMustAllHaveValues)
+{
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Name FROM N_Company WHERE Id = @Comp_Id"), SqlParams().add(QStringLiteral("comp_id"), Variant(QStringLiteral("2")))).ToString(),
+              QStringLiteral("Автоцентър Витоша ЕАД"));
+    EXPECT_THROW(db.Execute(QStringLiteral("SELECT Name FROM N_Company WHERE Id = @Comp_Id")), EDatabaseError);
+    EXPECT_THROW(db.Query(QStringLiteral("SELECT ?1, ?2"), {Variant(1)}), EDatabaseError);
+    EXPECT_THROW(db.Query(QStringLiteral("SELECT ?"), {Variant({Variant(1)})}), EDatabaseError);
+}
+
+// ---- batches -----------------------------------------------------------------------------------------------
+
+TEST_F(DemoDb, UserSettingsWriterUpdatesOrInserts)
+{
+    auto writer = [](const QString &user, const QString &xml) {
+        return QStringLiteral("IF Exists (Select Id from s_UserSettings where Id = '%1' and Comp_Id = '1')"
+                              "Update s_UserSettings Set settings = '%2',C_dateTime='20240131', C_Businessgroup_Id='2', C_User_Id='%1'"
+                              "where Id = '%1' and Comp_Id = '1'"
+                              "ELSE insert into s_UserSettings values ('%1','1','%2','2','%1','20240131')")
+            .arg(user, xml);
+    };
+    db.ExecScript(QStringLiteral("INSERT INTO N_Users (Id, Comp_Id, Employee_Id) VALUES ('NEW', '1', '4')"));
+    const SqlResult updated = db.Execute(writer(QStringLiteral("DEMO"), QStringLiteral("<s v=''д''/>")));
+    EXPECT_EQ(updated.rowsAffected, 1);
+    db.Execute(writer(QStringLiteral("NEW"), QStringLiteral("<n/>")));
+    const SqlResult r = db.Execute(QStringLiteral("SELECT Id, Settings, C_DateTime FROM s_UserSettings WHERE Id IN ('DEMO', 'NEW') AND Comp_Id = '1' ORDER BY Id"));
+    ASSERT_EQ(r.rows.size(), 2);
+    EXPECT_EQ(r.rows[0][1].ToString(), QStringLiteral("<s v='д'/>"));
+    EXPECT_EQ(r.rows[1][1].ToString(), QStringLiteral("<n/>"));
+    EXPECT_TRUE(r.rows[1][2].IsDate());
+}
+
+TEST_F(DemoDb, FailingBatchChangesNothing)
+{
+    const int before = scalar(QStringLiteral("SELECT COUNT(*) FROM N_Currency")).ToInt();
+    EXPECT_THROW(db.Execute(QStringLiteral("INSERT INTO N_Currency (Id, Name) VALUES ('GBP', 'Британска лира') "
+                                           "INSERT INTO N_Currency (Id, Name) VALUES ('BGN', 'дубликат')")),
+                 EDatabaseError);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM N_Currency")).ToInt(), before);
+}
+
+TEST_F(DemoDb, FirstResultSetAndAllChangesOfABatch)
+{
+    const SqlResult r = db.Execute(QStringLiteral("UPDATE N_Employee SET Phone = '1' WHERE Comp_Id = '1' "
+                                                  "SELECT TOP 2 Name FROM N_Employee WITH(NOLOCK) WHERE Comp_Id = '1' ORDER BY Id DESC "
+                                                  "SELECT 1"));
+    EXPECT_EQ(r.rowsAffected, 4);
+    ASSERT_EQ(r.rows.size(), 2);
+    EXPECT_EQ(r.rows[0][0].ToString(), QStringLiteral("Демо Потребител"));
+}
+
+TEST_F(DemoDb, SessionTransactionSpansCalls)
+{
+    db.BeginTransaction();
+    EXPECT_TRUE(db.InTransaction());
+    db.Execute(QStringLiteral("UPDATE N_Company SET Phone = 'x' WHERE Id = '1'"));
+    // A failing batch inside the transaction rolls back only itself.
+    EXPECT_THROW(db.Execute(QStringLiteral("UPDATE N_Company SET Phone = 'y' WHERE Id = '2' INSERT INTO N_Currency (Id, Name) VALUES ('BGN', 'x')")),
+                 EDatabaseError);
+    EXPECT_TRUE(db.InTransaction());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Phone FROM N_Company WHERE Id = '2'")).ToString(), QStringLiteral("+359 2 955 3040"));
+    db.Rollback();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Phone FROM N_Company WHERE Id = '1'")).ToString(), QStringLiteral("+359 2 974 1120"));
+    EXPECT_THROW(db.Commit(), EDatabaseError);
+}
+
+// ---- server routines ---------------------------------------------------------------------------------------
+
+TEST_F(DemoDb, NumberingSeriesDrawsPaddedNumbersPerBusinessGroup)
+{
+    struct Draw {
+        const char *series;
+        const char *group;
+        const char *number;
+    };
+    const Draw draws[] = {
+        {"ORD", "1", "ПР00000185"}, {"ORD", "1", "ПР00000186"}, {"ORD", "2", "ПР00000001"},
+        {"INV", "3", "1000000013"}, {"INV", "2", "1000000001"},
+    };
+    for (const Draw &d : draws) {
+        const SqlResult r = db.Execute(QStringLiteral("exec usp_GetNextSerieNo '%1', '%2'").arg(QString::fromUtf8(d.series), QString::fromUtf8(d.group)));
+        ASSERT_EQ(r.rows.size(), 1);
+        EXPECT_EQ(r.rows[0][0].ToString(), QString::fromUtf8(d.number)) << d.series << "/" << d.group;
+    }
+    EXPECT_THROW(db.CallProcedure(QStringLiteral("usp_GetNextSerieNo"), {Variant(QStringLiteral("NONE")), Variant(QStringLiteral("1"))}), EDatabaseError);
+    EXPECT_THROW(db.CallProcedure(QStringLiteral("usp_GetNextSerieNo"), {Variant(QStringLiteral("ORD"))}), ESqlDialectError);
+}
+
+TEST_F(DemoDb, UserSettingsProcedureCreatesAMissingRow)
+{
+    const SqlResult demo = db.CallProcedure(QStringLiteral("dbo.usp_GetUserSettings"), {Variant(QStringLiteral("DEMO")), Variant(QStringLiteral("1"))});
+    ASSERT_EQ(demo.rows.size(), 1);
+    EXPECT_TRUE(demo.rows[0][2].ToString().startsWith(QStringLiteral("<Settings>")));
+    EXPECT_EQ(demo.rows[0][3].ToString(), QStringLiteral("<UserActions/>"));
+    db.ExecScript(QStringLiteral("DELETE FROM s_UserSettings WHERE Id = 'IVAN'"));
+    const SqlResult ivan = db.Execute(QStringLiteral("exec dbo.usp_GetUserSettings 'ivan', '1'"));
+    ASSERT_EQ(ivan.rows.size(), 1);
+    EXPECT_EQ(ivan.rows[0][2].ToString(), QString());
+    EXPECT_THROW(db.Execute(QStringLiteral("exec usp_GetUserSettings 'NOBODY', '1'")), EDatabaseError);
+}
+
+TEST_F(DemoDb, TableFunctionRowsJoinTheStatement)
+{
+    const SqlResult r = db.Execute(QStringLiteral("SELECT f.Form_id, l.Caption FROM fn_GetFormsToStart('1', '1', 'DEMO') f "
+                                                  "INNER JOIN S_FormList l ON l.Id = f.Form_id"));
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.rows[0][0].ToInt(), 400);
+    EXPECT_EQ(r.rows[0][1].ToString(), QStringLiteral("Артикули"));
+    EXPECT_TRUE(db.Execute(QStringLiteral("SELECT Form_id FROM dbo.fn_GetFormsToStart('1', '1', 'IVAN')")).rows.isEmpty());
+    EXPECT_TRUE(db.Execute(QStringLiteral("SELECT Form_id FROM fn_GetFormsToStart('1', '1', 'IVAN')")).hasResultSet());
+}
+
+TEST(ProcedureRegistry, RegisteredRoutinesAreFoundWithoutRegardToCase)
+{
+    auto reg = std::make_shared<ProcedureRegistry>();
+    RegisterStandardRoutines(*reg);
+    reg->AddProcedure(QStringLiteral("usp_Echo"), 0, 2, [](Database &, const QList<Variant> &args) {
+        SqlResult r;
+        r.columns.append({QStringLiteral("N"), {}, {}, {}});
+        r.rows.append({Variant(int(args.size()))});
+        return r;
+    });
+    reg->AddScalarFunction(QStringLiteral("fn_Twice"), 1, 1, [](Database &, const QList<Variant> &a) { return Variant(a[0].ToInt() * 2); });
+    EXPECT_EQ(reg->RoutineKind(QStringLiteral("DBO.USP_ECHO")), SqlRoutineKind::Procedure);
+    EXPECT_EQ(reg->RoutineKind(QStringLiteral("fn_twice")), SqlRoutineKind::ScalarFunction);
+    EXPECT_EQ(reg->RoutineKind(QStringLiteral("usp_Other")), SqlRoutineKind::None);
+    EXPECT_THROW(reg->AddProcedure(QStringLiteral("usp bad"), 0, 0, {}), ESqlDialectError);
+
+    Database db;
+    db.SetProcedures(reg);
+    db.OpenMemory();
+    EXPECT_EQ(db.Execute(QStringLiteral("EXEC usp_echo 1, 'a'")).rows[0][0].ToInt(), 2);
+    EXPECT_EQ(db.Execute(QStringLiteral("SELECT fn_Twice(21)")).rows[0][0].ToInt(), 42);
+    EXPECT_THROW(db.Execute(QStringLiteral("SELECT fn_Twice(1, 2)")), EDatabaseError);
+    EXPECT_THROW(db.Execute(QStringLiteral("EXEC usp_echo 1, 2, 3")), ESqlDialectError);
+}
+
+// ---- the demo data the session relies on -------------------------------------------------------------------
+
+SqlParams treeParams(const char *user, int isAdmin, const char *language = "BUL")
+{
+    SqlParams p;
+    p.add(QStringLiteral("Comp_Id"), Variant(QStringLiteral("1")))
+        .add(QStringLiteral("Bg_Id"), Variant(QStringLiteral("2")))
+        .add(QStringLiteral("User_id"), Variant(QString::fromUtf8(user)))
+        .add(QStringLiteral("isAdmin"), Variant(isAdmin))
+        .add(QStringLiteral("Language_Id"), Variant(QString::fromUtf8(language)));
+    return p;
+}
+
+TEST_F(DemoDb, MenuTreeQueryGivesRightsOwnerAndFavourites)
+{
+    const QString sql = scalar(QStringLiteral("SELECT SQLText FROM S_QueryList WHERE Form_Id = 103 AND Ds_Index = 0")).ToString();
+    const SqlResult admin = db.Execute(sql, treeParams("SYSADMIN", 1));
+    const SqlResult demo = db.Execute(sql, treeParams("DEMO", 0, "ENG"));
+    const int fForm = demo.columnIndex(QStringLiteral("FormID")), fTree = demo.columnIndex(QStringLiteral("TreeId"));
+    const int fDelete = demo.columnIndex(QStringLiteral("DeleteRight")), fEdit = demo.columnIndex(QStringLiteral("EditRight"));
+    const int fOwner = demo.columnIndex(QStringLiteral("Owner")), fCaption = demo.columnIndex(QStringLiteral("Caption"));
+    ASSERT_GE(fForm, 0);
+    ASSERT_GE(fOwner, 0);
+    EXPECT_EQ(admin.rows.size(), 11);   // every node, no favourites
+    bool sawItems = false, sawCopyTables = false, sawAdminFolder = false;
+    int favourites = 0;
+    for (const QList<Variant> &row : demo.rows) {
+        EXPECT_EQ(row[fOwner].ToString(), QStringLiteral("68_69_77_79_1_2"));
+        const int form = row[fForm].ToInt();
+        if (row[fTree].ToInt() == 0) {
+            ++favourites;
+            continue;
+        }
+        if (form == 400) {
+            sawItems = true;
+            EXPECT_EQ(row[fCaption].ToString(), QStringLiteral("Items"));
+            EXPECT_EQ(row[fEdit].ToInt(), 1);
+            EXPECT_EQ(row[fDelete].ToInt(), 0);
+        }
+        sawCopyTables |= form == 124;
+        sawAdminFolder |= form == 0 && row[fCaption].ToString() == QStringLiteral("Company");
+    }
+    EXPECT_TRUE(sawItems);
+    EXPECT_FALSE(sawCopyTables);     // no read right
+    EXPECT_FALSE(sawAdminFolder);    // a folder without a readable screen is left out
+    EXPECT_EQ(favourites, 2);
+}
+
+TEST_F(DemoDb, UserSettingsQueryFindsExactlyOneRow)
+{
+    const QString sql = scalar(QStringLiteral("SELECT SQLText FROM S_QueryList WHERE Form_Id = 487 AND Ds_Index = -1")).ToString();
+    const SqlResult r = db.Execute(sql, SqlParams().add(QStringLiteral("ID"), Variant(QStringLiteral("DEMO"))).add(QStringLiteral("Comp_ID"), Variant(QStringLiteral("1"))));
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.columns.size(), 4);
+    EXPECT_EQ(r.columns[0].name, QStringLiteral("ID"));
+    EXPECT_EQ(r.columns[3].name, QStringLiteral("UserActions"));
+}
+
+TEST_F(DemoDb, LoginDataIsConsistent)
+{
+    // The demo user's digest is MD5("demo"); every user has a settings row; the texts of the login answers exist
+    // in both languages; every field description belongs to a query.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT LoginPass FROM N_Users WHERE Id = 'DEMO' AND Comp_Id = '1'")).ToString(),
+              QStringLiteral("fe01ce2a7fbac8fafaed7c982a04e229"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM N_Users u LEFT JOIN s_UserSettings s ON s.Id = u.Id AND s.Comp_Id = u.Comp_Id WHERE s.Id IS NULL")).ToInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_Constants WHERE Id IN ('err_Login_Invalid', 'err_NoCorectLoginData', "
+                                    "'err_UserIsNotActive', 'err_SessionCountExceed', 'inf_CallSystemAdministrator') "
+                                    "AND Caption <> '' AND Caption_ENG <> ''")).ToInt(),
+              5);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Caption_ENG FROM S_Captions WHERE ClassName = 'TfLogin' AND ComponentName = 'Label2'")).ToString(),
+              QStringLiteral("Business group"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_FieldList f LEFT JOIN S_QueryList q ON q.Id = f.SQL_ID WHERE q.Id IS NULL")).ToInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Name FROM N_Language WHERE Id = 'ENG'")).ToString(), QStringLiteral("ENGLISH"));
+}
+
+// ---- files -------------------------------------------------------------------------------------------------
+
+TEST(DatabaseFile, CreatedOnceFromTheScriptsInWalMode)
+{
+    QTemporaryDir dir(scratch() + QStringLiteral("/appdb-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("data/corvan_demo.db"));
+    {
+        Database db;
+        db.Open(path, sqlDir());
+        EXPECT_EQ(db.Name(), QStringLiteral("corvan_demo"));
+        EXPECT_EQ(db.Query(QStringLiteral("PRAGMA journal_mode")).rows[0][0].ToString(), QStringLiteral("wal"));
+        db.Execute(QStringLiteral("UPDATE N_Company SET Phone = '42' WHERE Id = '1'"));
+    }
+    Database again;
+    again.Open(path, sqlDir());   // existing file: the scripts do not run again
+    EXPECT_EQ(again.Execute(QStringLiteral("SELECT Phone FROM N_Company WHERE Id = '1'")).rows[0][0].ToString(), QStringLiteral("42"));
+    EXPECT_EQ(again.Execute(QStringLiteral("SELECT DB_NAME()")).rows[0][0].ToString(), QStringLiteral("corvan_demo"));
+}
+
+TEST(DatabaseFile, FailedScriptLeavesNoFile)
+{
+    QTemporaryDir dir(scratch() + QStringLiteral("/appdb-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    QFile schema(dir.filePath(QStringLiteral("schema.sql")));
+    ASSERT_TRUE(schema.open(QIODevice::WriteOnly));
+    schema.write("CREATE TABLE A (Id INTEGER);\n");
+    schema.close();
+    QFile demo(dir.filePath(QStringLiteral("demo.sql")));
+    ASSERT_TRUE(demo.open(QIODevice::WriteOnly));
+    demo.write("INSERT INTO Missing VALUES (1);\n");
+    demo.close();
+    const QString path = dir.filePath(QStringLiteral("broken.db"));
+    Database db;
+    EXPECT_THROW(db.Open(path, dir.path()), EDatabaseError);
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_THROW(db.Open(dir.filePath(QStringLiteral("other.db")), dir.filePath(QStringLiteral("nowhere"))), EDatabaseError);
+}
+
+} // namespace

@@ -1,0 +1,327 @@
+-- Demo data of the stand-in application server: what a newcomer sees after the first start.
+-- Two companies with business groups, employees and users, the languages, the company setups, the message and
+-- caption texts the login and the main window need, the user settings, the screen catalogue with the queries of
+-- the menu tree (form 103) and the user settings (form 487), the menu tree itself and the rights of the roles.
+-- Passwords are stored as MD5 digests; the demo passwords are listed in docs/appserver.md.
+-- How to add demo data: docs/demo-data.md.
+
+-- ---- Companies ----------------------------------------------------------------------------------------------------
+
+INSERT INTO N_Currency (Id, Name, Symbol) VALUES
+    ('BGN', 'Български лев', 'лв.'),
+    ('EUR', 'Евро', '€'),
+    ('USD', 'Щатски долар', '$');
+
+INSERT INTO N_Company (Id, Name, Bulstat, TaxNo, City, Address, Mol, Phone, Email, UseWMS, C_User_Id, C_DateTime) VALUES
+    ('1', 'Демо Трейд ООД', '204587166', 'BG204587166', 'София', 'бул. „Цариградско шосе“ 115, ет. 3', 'Георги Стоянов Илиев', '+359 2 974 1120', 'office@demotrade.bg', 0, 'SYSADMIN', '20240108'),
+    ('2', 'Автоцентър Витоша ЕАД', '131558940', 'BG131558940', 'София', 'бул. „България“ 81А', 'Десислава Николова Маринова', '+359 2 955 3040', 'info@avtovitosha.bg', 1, 'SYSADMIN', '20240108');
+
+INSERT INTO C_CompanySetup (Id, CheckBulstat, CheckTaxNo, PrecisionAmount, PrecisionPrice, Currency_LCY, FiscPrintDocNo, WebReportAddress, ForeignBulstat) VALUES
+    ('1', 1, 1, 2, 4, 'BGN', 1, 'http://localhost:8080/reports/', 0),
+    ('2', 1, 1, 2, 2, 'BGN', 0, NULL, 0);
+
+INSERT INTO C_SalesSetup (Id, ChangeCalculation) VALUES ('1', 1), ('2', 0);
+
+INSERT INTO N_BusinessGroup (Id, Comp_Id, Name, City, Address, IsStore) VALUES
+    ('1', '1', 'Централен офис София', 'София', 'бул. „Цариградско шосе“ 115', 0),
+    ('2', '1', 'Склад Пловдив', 'Пловдив', 'ул. „Кукленско шосе“ 17', 1),
+    ('3', '1', 'Магазин Варна', 'Варна', 'бул. „Владислав Варненчик“ 186', 1),
+    ('1', '2', 'Автосалон София', 'София', 'бул. „България“ 81А', 0),
+    ('2', '2', 'Сервиз Младост', 'София', 'ул. „Андрей Сахаров“ 20', 1);
+
+INSERT INTO N_Employee (Id, Comp_Id, Name, Position, Phone, e_mail) VALUES
+    ('1', '1', 'Системен администратор', 'Администратор', NULL, 'admin@demotrade.bg'),
+    ('2', '1', 'Иван Петров Георгиев', 'Търговски представител', '+359 888 412 305', 'i.georgiev@demotrade.bg'),
+    ('3', '1', 'Мария Христова Димитрова', 'Управител склад', '+359 887 220 914', 'm.dimitrova@demotrade.bg'),
+    ('4', '1', 'Демо Потребител', 'Оператор продажби', NULL, 'demo@demotrade.bg'),
+    ('1', '2', 'Системен администратор', 'Администратор', NULL, 'admin@avtovitosha.bg'),
+    ('2', '2', 'Николай Стефанов Тодоров', 'Сервизен консултант', '+359 889 601 277', 'n.todorov@avtovitosha.bg'),
+    ('3', '2', 'Демо Потребител', 'Продавач-консултант', NULL, 'demo@avtovitosha.bg');
+
+INSERT INTO S_Roles (Id, Comp_Id, Name) VALUES
+    ('ADMIN', '1', 'Администратори'),
+    ('SALES', '1', 'Продажби'),
+    ('STORE', '1', 'Склад'),
+    ('ADMIN', '2', 'Администратори'),
+    ('SALES', '2', 'Продажби и сервиз');
+
+-- Passwords: SYSADMIN "admin", DEMO "demo", IVAN "ivan2024", MARIA "maria2024" (MD5, lowercase hexadecimal).
+INSERT INTO N_Users (Id, Comp_Id, Employee_Id, Role_Id, LoginPass, AuthenticationType, Active, SelectPrintForm, CheckDocumentDate, AlertNotifications, ConfirmPostingDoc, C_User_Id, C_DateTime) VALUES
+    ('SYSADMIN', '1', '1', 'ADMIN', '21232f297a57a5a743894a0e4a801fc3', 0, 1, 1, 1, 1, 1, 'SYSADMIN', '20240108'),
+    ('DEMO',     '1', '4', 'SALES', 'fe01ce2a7fbac8fafaed7c982a04e229', 0, 1, 0, 1, 1, 1, 'SYSADMIN', '20240108'),
+    ('IVAN',     '1', '2', 'SALES', 'e12719573c185b895c541027f5d0a26f', 0, 1, 0, 1, 1, 1, 'SYSADMIN', '20240109'),
+    ('MARIA',    '1', '3', 'STORE', '307822d802e0d12eaae026169063d33d', 0, 1, 0, 1, 1, 0, 'SYSADMIN', '20240109'),
+    ('SYSADMIN', '2', '1', 'ADMIN', '21232f297a57a5a743894a0e4a801fc3', 0, 1, 1, 1, 1, 1, 'SYSADMIN', '20240108'),
+    ('DEMO',     '2', '3', 'SALES', 'fe01ce2a7fbac8fafaed7c982a04e229', 0, 1, 0, 1, 1, 1, 'SYSADMIN', '20240108'),
+    ('NIKOLAY',  '2', '2', 'SALES', 'fe01ce2a7fbac8fafaed7c982a04e229', 0, 0, 0, 1, 1, 1, 'SYSADMIN', '20240110');
+
+INSERT INTO R_UserBusinessGroups (Comp_Id, User_Id, BusinessGroup_Id) VALUES
+    ('1', 'SYSADMIN', '1'), ('1', 'SYSADMIN', '2'), ('1', 'SYSADMIN', '3'),
+    ('1', 'DEMO', '1'), ('1', 'DEMO', '2'), ('1', 'DEMO', '3'),
+    ('1', 'IVAN', '1'), ('1', 'IVAN', '3'),
+    ('1', 'MARIA', '2'),
+    ('2', 'SYSADMIN', '1'), ('2', 'SYSADMIN', '2'),
+    ('2', 'DEMO', '1'), ('2', 'DEMO', '2'),
+    ('2', 'NIKOLAY', '2');
+
+INSERT INTO N_Language (Id, Name, Suffix, SortOrder) VALUES
+    ('BUL', 'БЪЛГАРСКИ', '', 1),
+    ('ENG', 'ENGLISH', '_ENG', 2);
+
+INSERT INTO N_Series (Id, Comp_Id, Description, Prefix, NoLength, StartNo, Active) VALUES
+    ('ABS', '1', 'Абсолютни номера', '', 10, 1, 1),
+    ('INV', '1', 'Фактури за продажба', '', 10, 1000000001, 1),
+    ('ORD', '1', 'Поръчки за продажба', 'ПР', 10, 1, 1),
+    ('ABS2', '2', 'Абсолютни номера', '', 10, 1, 1),
+    ('INV2', '2', 'Фактури за продажба', '', 10, 2000000001, 1);
+
+INSERT INTO N_SeriesNo (Serie_Id, BusinessGroup_Id, LastNo) VALUES
+    ('INV', '1', 1000000057),
+    ('INV', '3', 1000000012),
+    ('ORD', '1', 184);
+
+INSERT INTO S_ServerOptions (Name, Value) VALUES
+    ('AbsoluteNoSerie_Id', 'ABS'),
+    ('WakeUpTime', '60'),
+    ('CheckEShopOrders', '0'),
+    ('ClientVersion', ''),
+    ('ServerName', 'Corvan Demo Server');
+
+-- ---- User settings ------------------------------------------------------------------------------------------------
+
+INSERT INTO s_UserSettings (Id, Comp_Id, Settings, C_Businessgroup_Id, C_User_Id, C_DateTime) VALUES
+    ('SYSADMIN', '1', '<Settings><IniOptions><Filter>0</Filter><SortOrder>0</SortOrder><Grids>1</Grids><FormSize>1</FormSize><ApplyColorSettings>1</ApplyColorSettings><MaximizedWindows>1</MaximizedWindows></IniOptions></Settings>', '1', 'SYSADMIN', '20240108 09:15:00'),
+    ('DEMO', '1', '<Settings><IniOptions><Filter>1</Filter><SortOrder>1</SortOrder><Grids>1</Grids><FormSize>1</FormSize><ApplyColorSettings>1</ApplyColorSettings><MaximizedWindows>1</MaximizedWindows></IniOptions></Settings>', '1', 'DEMO', '20240112 16:40:00'),
+    ('IVAN', '1', '', '1', 'IVAN', '20240109'),
+    ('MARIA', '1', '', '2', 'MARIA', '20240109'),
+    ('SYSADMIN', '2', '', '1', 'SYSADMIN', '20240108'),
+    ('DEMO', '2', '', '1', 'DEMO', '20240108'),
+    ('NIKOLAY', '2', '', '2', 'NIKOLAY', '20240110');
+
+INSERT INTO s_UserActions (Id, Comp_Id, UserActions) VALUES
+    ('DEMO', '1', '<UserActions/>');
+
+-- ---- Message texts ------------------------------------------------------------------------------------------------
+
+INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_Login_Invalid', 'Невалидно потребителско име или парола', 'Invalid user name or password'),
+    ('err_NoCorectLoginData', 'Грешка при извличане на данни!''+#13#10+''Моля, проверете коректността на въведените данни!', 'Error retrieving data!''+#13#10+''Please check the data you entered!'),
+    ('err_UserIsNotActive', 'Потребителя не е активен!', 'The user is not active!'),
+    ('err_SessionCountExceed', 'Превишен е броя на потребителските сесии !', 'The number of user sessions is exceeded!'),
+    ('inf_CallSystemAdministrator', 'Моля, обърнете се към системния администратор за отстраняване на проблема!', 'Please contact the system administrator to solve the problem!'),
+    ('err_NoBGroup', 'Не е  избран обект!', 'No business group is selected!'),
+    ('inf_ServerNotFound', 'Не е установена връзка със сървъра', 'No connection to the server'),
+    ('inf_ServerFound', 'Връзката със сървъра е успешна', 'The server answers'),
+    ('err_NoConnToServer', 'Не е установена връзка към сървъра', 'There is no connection to the server'),
+    ('que_UpdateCorvanClient', 'Има нова версия на клиента. Желаете ли да я инсталирате сега?', 'A new client version is available. Do you want to install it now?'),
+    ('inf_UpdateCorvanClient', 'Има нова версия на клиента. Програмата ще бъде обновена.', 'A new client version is available. The program will be updated.'),
+    ('Err_CantLoginWithFingerPrint', 'Потребителят не може да влиза с пръстов отпечатък', 'The user can not use fingerprint for login'),
+    ('err_GettingPassword', 'Грешка при извличане на паролата', 'Error retrieving password'),
+    ('err_GetUserData', 'Грешка при извличане на данни за потребителя!', 'Error retrieving the user''s data!'),
+    ('err_GetUserSettings', 'Грешка при извличане на настройки за потребителя!', 'Error retrieving the user''s settings!'),
+    ('err_NoUniqueRecord', 'Не е намерен запис в базата или е намерен повече от един!', 'No record or more than one record was found!'),
+    ('str_Reconnect_AfterFiveSec', 'Нов опит за връзка след 5 секунди...', 'Next attempt to connect in 5 seconds...'),
+    ('str_Reconnect_Status', 'Възстановяване на връзката със сървъра', 'Restoring the connection to the server'),
+    ('str_Reconnect_LoginError', 'Грешка при повторно влизане в системата', 'Error logging in again'),
+    ('str_Reconnect_Success', 'Връзката със сървъра е възстановена.', 'The connection to the server is restored.'),
+    ('str_Reconnect_Failure', 'Връзката със сървъра не може да бъде възстановена.', 'The connection to the server cannot be restored.'),
+    ('str_Reconnect_Close', 'Затвори', 'Close'),
+    ('inf_ServerMessage', '[%s] Съобщение от сървъра: ', '[%s] Message from the server: '),
+    ('inf_MessageFromServer', 'Съобщение за грешка от сървъра ', 'Error message from the server '),
+    ('err_NoRegisteredForm', 'Не е регистриран екран с номер', 'No screen is registered with the number'),
+    ('err_ReadNotAllowed', 'Нямате право за преглед на екран %s!', 'You have no right to view screen %s!'),
+    ('err_EditNotAllowed', 'Нямате право за редакция на екран %s!', 'You have no right to edit screen %s!'),
+    ('err_InsertNotAllowed', 'Нямате право за добавяне на записи в екран %s!', 'You have no right to add records in screen %s!'),
+    ('err_DeleteNotAllowed', 'Нямате право за изтриване на записи в екран %s!', 'You have no right to delete records in screen %s!'),
+    ('err_InvoiceInsertNotAllowed', 'Нямате право за добавяне на нов запис!', 'You have no right to add a new record!'),
+    ('err_AnnullNotAllowed', 'Нямате право за анулиране на документи в екран %s!', 'You have no right to annul documents in screen %s!'),
+    ('err_noDetailInsertRight', 'Нямате право за добавяне на редове!', 'You have no right to add lines!'),
+    ('err_noDetailEditRight', 'Нямате право за редакция на редове!', 'You have no right to edit lines!'),
+    ('err_noDetailDeleteRight', 'Нямате право за изтриване на редове!', 'You have no right to delete lines!'),
+    ('err_NoSQL_Found', 'Не е намерена заявка за екрана!', 'No query was found for the screen!'),
+    ('err_UnablaibleToGetAbsNoSerie', 'Не може да бъде определена серията за абсолютни номера!', 'The series of absolute numbers cannot be determined!'),
+    ('err_UnablaibleToGetSerie', 'Не може да бъде получен следващ номер от серията!', 'The next number of the series cannot be drawn!'),
+    ('que_DocumentIsOpenForm', 'Документът е отворен за редакция от потребител %s. Желаете ли да продължите?', 'The document is being edited by user %s. Do you want to continue?'),
+    ('que_ConfirmDelete', 'Желаете ли да изтриете записа?', 'Do you want to delete the record?'),
+    ('que_SaveDocumentChanges', 'Желаете ли да запишете промените?', 'Do you want to save the changes?'),
+    ('que_CorvanExit', 'Желаете ли да излезете от програмата?', 'Do you want to exit the program?'),
+    ('err_UnableToSaveUserSettings', 'Грешка при запис на потребителските настройки!', 'Error saving the user settings!'),
+    ('inf_DataWasTransferedToPrevForm', 'Данните бяха прехвърлени', 'The data was transferred'),
+    ('c_ChangeCaption', 'Ново име', 'New name'),
+    ('c_strCorvanProductInfo', 'Corvan – система за управление на търговски и автомобилни фирми', 'Corvan – business management for trading and car-dealer companies'),
+    ('inf_OperationSuccess', 'Операцията завърши успешно.', 'The operation completed successfully.'),
+    ('inf_OperationError', 'Операцията не завърши успешно.', 'The operation did not complete.'),
+    ('str_eShopOrdersCount', 'Нови поръчки от електронния магазин: %d', 'New e-shop orders: %d');
+
+-- ---- Captions -----------------------------------------------------------------------------------------------------
+
+INSERT INTO S_Captions (ClassName, ComponentClassName, ComponentName, Caption, Caption_ENG) VALUES
+    ('TfLogin', 'TButton', 'btnOk', 'Ok', 'Ok'),
+    ('TfLogin', 'TButton', 'btnCancel', 'Отказ', 'Cancel'),
+    ('TfLogin', 'TButton', 'btnConnection', 'Връзка', 'Connection'),
+    ('TfLogin', 'TLabel', 'Label1', 'Фирма', 'Company'),
+    ('TfLogin', 'TLabel', 'Label2', 'Обект', 'Business group'),
+    ('TfLogin', 'TLabel', 'Label3', 'Потребител', 'User'),
+    ('TfLogin', 'TLabel', 'Label4', 'Парола', 'Password'),
+    ('TfLogin', 'TLabel', 'lbLanguage', 'Език', 'Language'),
+    ('TfMain', 'TAction', 'acLogin', 'Смяна на потребител', 'Change user'),
+    ('TfMain', 'TAction', 'acChangesLog', 'Какво ново', 'What''s new'),
+    ('TfMain', 'TAction', 'acOpenTreeItem', 'Отвори', 'Open'),
+    ('TfMain', 'TAction', 'acNewOpenTreeItem', 'Отвори в нов прозорец', 'Open in a new window'),
+    ('TfMain', 'TAction', 'acAddItemToFavorites', 'Добави в бързи връзки', 'Add to quick links'),
+    ('TfMain', 'TAction', 'acDeleteFromFavorites', 'Изтриване', 'Delete'),
+    ('TfMain', 'TAction', 'acRenameFavoritesItem', 'Преименувай', 'Rename'),
+    ('TfMain', 'TAction', 'acSaveFavorites', 'Запази промените', 'Save the changes'),
+    ('TfMain', 'TAdvOfficePage', 'tsSales', 'Продажби', 'Sales'),
+    ('TfMain', 'TAdvOfficePage', 'tsDelivery', 'Доставки', 'Purchases'),
+    ('TfMain', 'TAdvOfficePage', 'tsStore', 'Склад', 'Stock'),
+    ('TfMain', 'TAdvOfficePage', 'tsAccounting', 'Финанси и счетоводство', 'Finance and accounting'),
+    ('TfMain', 'TAdvOfficePage', 'tsNomenclatures', 'Номенклатури', 'Nomenclatures'),
+    ('TfMain', 'TAdvOfficePage', 'tsAdministration', 'Администриране', 'Administration'),
+    ('TfMain', 'TAdvOfficePage', 'tsFavorites', 'Бързи връзки', 'Quick links');
+
+-- ---- Screen catalogue, queries and fields -------------------------------------------------------------------------
+
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (99, 'Уеб браузър', 'Web browser', NULL, 'TfWebBrowser', NULL, 0),
+    (103, 'Навигационно дърво', 'Navigation tree', NULL, NULL, NULL, 0),
+    (110, 'Обекти', 'Business groups', NULL, 'TfEdBGroups', 'Name', 0),
+    (124, 'Копиране на таблици', 'Copy tables', NULL, 'TfCopyTables', NULL, 0),
+    (400, 'Артикули', 'Items', NULL, 'TfBrArticle', NULL, 0),
+    (401, 'Карта на артикул', 'Item card', NULL, 'TfEdArticle', 'Id;Description', 0),
+    (410, 'Контрагенти', 'Contragents', NULL, 'TfBrContragentList', NULL, 0),
+    (440, 'Продажни цени', 'Sales prices', NULL, 'TfEdPrices', NULL, 0),
+    (487, 'Потребителски настройки', 'User settings', NULL, NULL, NULL, 0),
+    (710, 'Доставни цени', 'Purchase prices', NULL, 'TfEdPrices', NULL, 0);
+
+-- Query of form 103: the menu tree of a user in a company, business group and language, one row per node and
+-- per dataset index of its screen, with the user's rights and the owner key of the combination; the user's
+-- favourites (TreeId 0) follow.
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (103, 103, 0, 'Навигационно дърво на потребителя', 'S_TreeView', 'Id',
+'SELECT t.Id, t.Parent_Id, t.TreeId, ISNULL(q.Ds_Index, 0) AS Ds_Index, t.FormID,
+       CASE WHEN @Language_Id = ''ENG'' AND t.Caption_ENG IS NOT NULL THEN t.Caption_ENG ELSE t.Caption END AS Caption,
+       ISNULL(f.isReport, 0) AS isReport, f.FormClass, f.CaptionFields, ISNULL(q.Id, 0) AS SQL_ID, f.CaptionMl,
+       q.BaseTable, q.FormFilter, q.OrderBy, q.LineColors, ISNULL(q.SingleColorApply, ''0'') AS SingleColorApply,
+       CAST(NULL AS nvarchar(20)) AS UserID, t.SubIndex,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.ReadRight, 0) END AS ReadRight,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.EditRight, 0) END AS EditRight,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.InsertRight, 0) END AS InsertRight,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.DeleteRight, 0) END AS DeleteRight,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.FinishRight, 0) END AS FinishRight,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.PrintRight, 0) END AS PrintRight,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.ExportRight, 0) END AS ExportRight,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.EditPropsRight, 0) END AS EditPropsRight,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.AnnulRight, 0) END AS AnnulRight,
+       r.SecurityFilter, r.DataSubDetails,
+       dbo.fn_TreeOwnerKey(@User_id, @Comp_Id, @Bg_Id) AS Owner
+FROM S_TreeView t WITH(NOLOCK)
+LEFT JOIN S_FormList f WITH(NOLOCK) ON f.Id = t.FormID
+LEFT JOIN S_QueryList q WITH(NOLOCK) ON q.Form_Id = t.FormID
+LEFT JOIN N_Users u WITH(NOLOCK) ON u.Id = @User_id AND u.Comp_Id = @Comp_Id
+LEFT JOIN S_RoleRights r WITH(NOLOCK) ON r.Comp_Id = @Comp_Id AND r.Role_Id = u.Role_Id AND r.Form_Id = t.FormID
+WHERE (t.FormID <> 0 AND (@isAdmin = 1 OR r.ReadRight = 1))
+   OR (t.FormID = 0 AND (@isAdmin = 1 OR EXISTS (SELECT 1 FROM S_TreeView c WITH(NOLOCK)
+        INNER JOIN S_RoleRights cr WITH(NOLOCK) ON cr.Comp_Id = @Comp_Id AND cr.Role_Id = u.Role_Id AND cr.Form_Id = c.FormID
+        WHERE c.Parent_Id = t.Id AND cr.ReadRight = 1)))
+UNION ALL
+SELECT 1000000 + v.Id, v.Parent_Id, 0, ISNULL(q.Ds_Index, 0), v.FormID, v.Caption,
+       ISNULL(f.isReport, 0), f.FormClass, f.CaptionFields, ISNULL(q.Id, 0), f.CaptionMl,
+       q.BaseTable, q.FormFilter, q.OrderBy, q.LineColors, ISNULL(q.SingleColorApply, ''0''),
+       v.User_Id, v.SubIndex,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.ReadRight, 0) END,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.EditRight, 0) END,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.InsertRight, 0) END,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.DeleteRight, 0) END,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.FinishRight, 0) END,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.PrintRight, 0) END,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.ExportRight, 0) END,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.EditPropsRight, 0) END,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.AnnulRight, 0) END,
+       r.SecurityFilter, r.DataSubDetails,
+       dbo.fn_TreeOwnerKey(@User_id, @Comp_Id, @Bg_Id)
+FROM S_FavoritesTree v WITH(NOLOCK)
+LEFT JOIN S_FormList f WITH(NOLOCK) ON f.Id = v.FormID
+LEFT JOIN S_QueryList q WITH(NOLOCK) ON q.Form_Id = v.FormID
+LEFT JOIN N_Users u WITH(NOLOCK) ON u.Id = @User_id AND u.Comp_Id = @Comp_Id
+LEFT JOIN S_RoleRights r WITH(NOLOCK) ON r.Comp_Id = @Comp_Id AND r.Role_Id = u.Role_Id AND r.Form_Id = v.FormID
+WHERE v.User_Id = @User_id AND v.Comp_Id = @Comp_Id AND (@isAdmin = 1 OR r.ReadRight = 1)
+ORDER BY TreeId, Parent_Id, SubIndex, Ds_Index', 'TreeId, Parent_Id, SubIndex, Ds_Index');
+
+-- Query of form 487 (dataset index -1): the user's settings row.
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText) VALUES
+    (487, 487, -1, 'Потребителски настройки', 's_UserSettings', 'ID;Comp_ID',
+'SELECT s.Id AS ID, s.Comp_Id AS Comp_ID, s.Settings, a.UserActions
+FROM s_UserSettings s WITH(NOLOCK)
+LEFT JOIN s_UserActions a WITH(NOLOCK) ON a.Id = s.Id AND a.Comp_Id = s.Comp_Id
+WHERE s.Id = @ID AND s.Comp_Id = @Comp_ID');
+
+INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updatable, Visible, Filterable, ReadOnly, CopyField, Origin, FieldIndex, DefaultColumn) VALUES
+    (103, 'Id', 'Номер', '0', '1', '0', '0', '0', '1', '0', 'S_TreeView.Id', 0, '0'),
+    (103, 'Parent_Id', 'Родител', '0', '0', '0', '0', '0', '1', '0', 'S_TreeView.Parent_Id', 1, '0'),
+    (103, 'TreeId', 'Дърво', '0', '0', '0', '0', '1', '1', '0', 'S_TreeView.TreeId', 2, '0'),
+    (103, 'Ds_Index', 'Набор данни', '0', '0', '0', '0', '0', '1', '0', 'S_QueryList.Ds_Index', 3, '0'),
+    (103, 'FormID', 'Екран', '0', '0', '0', '1', '1', '1', '0', 'S_TreeView.FormID', 4, '1'),
+    (103, 'Caption', 'Наименование', '0', '0', '0', '1', '1', '1', '0', 'S_TreeView.Caption', 5, '1'),
+    (103, 'isReport', 'Справка', '4', '0', '0', '0', '0', '1', '0', 'S_FormList.isReport', 6, '0'),
+    (103, 'FormClass', 'Клас', '0', '0', '0', '0', '0', '1', '0', 'S_FormList.FormClass', 7, '0'),
+    (103, 'SQL_ID', 'Заявка', '0', '0', '0', '0', '0', '1', '0', 'S_QueryList.Id', 8, '0'),
+    (103, 'ReadRight', 'Преглед', '4', '0', '0', '0', '0', '1', '0', 'S_RoleRights.ReadRight', 9, '0'),
+    (103, 'EditRight', 'Редакция', '4', '0', '0', '0', '0', '1', '0', 'S_RoleRights.EditRight', 10, '0'),
+    (103, 'Owner', 'Собственик', '0', '0', '0', '0', '0', '1', '0', NULL, 11, '0'),
+    (487, 'ID', 'Потребител', '0', '1', '1', '1', '0', '1', '0', 's_UserSettings.Id', 0, '1'),
+    (487, 'Comp_ID', 'Фирма', '0', '1', '1', '1', '0', '1', '0', 's_UserSettings.Comp_Id', 1, '1'),
+    (487, 'Settings', 'Настройки', '0', '0', '1', '0', '0', '0', '0', 's_UserSettings.Settings', 2, '0'),
+    (487, 'UserActions', 'Действия', '0', '0', '0', '0', '0', '1', '0', 's_UserActions.UserActions', 3, '0');
+
+-- ---- Menu tree ----------------------------------------------------------------------------------------------------
+
+INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (40, 0, 4, 0, 'Артикули и цени', 'Items and prices', 0),
+    (41, 40, 4, 400, 'Артикули', 'Items', 0),
+    (42, 40, 4, 440, 'Продажни цени', 'Sales prices', 1),
+    (43, 40, 4, 710, 'Доставни цени', 'Purchase prices', 2),
+    (45, 0, 4, 0, 'Контрагенти', 'Contragents', 1),
+    (46, 45, 4, 410, 'Контрагенти', 'Contragents', 0),
+    (60, 0, 6, 0, 'Фирма', 'Company', 0),
+    (61, 60, 6, 110, 'Обекти', 'Business groups', 0),
+    (62, 60, 6, 124, 'Копиране на таблици', 'Copy tables', 1),
+    (65, 0, 6, 0, 'Интернет', 'Internet', 1),
+    (66, 65, 6, 99, 'Уеб браузър', 'Web browser', 0);
+
+INSERT INTO S_FavoritesTree (Comp_Id, User_Id, FormID, Caption, SubIndex) VALUES
+    ('1', 'DEMO', 400, 'Артикули', 0),
+    ('1', 'DEMO', 410, 'Контрагенти', 1);
+
+-- ---- Rights -------------------------------------------------------------------------------------------------------
+
+INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+    ('1', 'ADMIN', 99, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 103, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 110, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 124, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 400, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 410, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 440, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 487, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 710, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'SALES', 99, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
+    ('1', 'SALES', 103, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
+    ('1', 'SALES', 400, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 410, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 440, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 487, 1, 1, 1, 0, 0, 0, 0, 0, 0, NULL),
+    ('1', 'STORE', 103, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
+    ('1', 'STORE', 400, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 487, 1, 1, 1, 0, 0, 0, 0, 0, 0, NULL),
+    ('1', 'STORE', 710, 1, 1, 1, 0, 0, 1, 0, 0, 0, NULL),
+    ('1', 'STORE', 110, 1, 0, 0, 0, 0, 1, 0, 0, 0, 'Id,=,<#Param(BUSINESSGROUP_ID)#>,'),
+    ('2', 'ADMIN', 103, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'ADMIN', 487, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'SALES', 103, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
+    ('2', 'SALES', 400, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('2', 'SALES', 410, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 487, 1, 1, 1, 0, 0, 0, 0, 0, 0, NULL);
+
+INSERT INTO S_FormsToStart (Comp_Id, BusinessGroup_Id, User_Id, Form_Id, Filter, ShowModal) VALUES
+    ('1', NULL, 'DEMO', 400, NULL, 0);

@@ -1,0 +1,324 @@
+-- Schema of the stand-in application server's database (SQLite).
+--
+-- Types are written as the client's server declares them (NVARCHAR, DATETIME_TEXT, INTEGER, DECIMAL); the server reads
+-- DATE/DATETIME_TEXT columns back as dates and BIT columns as Booleans. Every text column is COLLATE NOCASE: the
+-- server's NOCASE folds case in every script (Cyrillic included) and ignores trailing blanks, so "=", LIKE and
+-- ORDER BY behave as on a case-insensitive SQL Server collation. Dates are stored as text 'yyyymmdd' or
+-- 'yyyymmdd hh:nn:ss'. Ids are texts, as the client sends them.
+-- Tables of one company carry Comp_Id; C_BusinessGroup_Id, C_User_Id and C_DateTime record the last change.
+
+-- ---- Companies, business groups ("objects"), employees, users ----------------------------------------------------
+
+CREATE TABLE N_Company (
+    Id                  NVARCHAR(10)  NOT NULL COLLATE NOCASE PRIMARY KEY,
+    Name                NVARCHAR(100) NOT NULL COLLATE NOCASE,
+    Bulstat             NVARCHAR(13)  COLLATE NOCASE,
+    TaxNo               NVARCHAR(15)  COLLATE NOCASE,
+    City                NVARCHAR(50)  COLLATE NOCASE,
+    Address             NVARCHAR(150) COLLATE NOCASE,
+    Mol                 NVARCHAR(100) COLLATE NOCASE,
+    Phone               NVARCHAR(30)  COLLATE NOCASE,
+    Email               NVARCHAR(100) COLLATE NOCASE,
+    UseWMS              INTEGER NOT NULL DEFAULT 0,
+    Active              INTEGER NOT NULL DEFAULT 1,
+    C_BusinessGroup_Id  NVARCHAR(10)  COLLATE NOCASE,
+    C_User_Id           NVARCHAR(20)  COLLATE NOCASE,
+    C_DateTime          DATETIME_TEXT
+);
+
+CREATE TABLE N_BusinessGroup (
+    Id                  NVARCHAR(10)  NOT NULL COLLATE NOCASE,
+    Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Name                NVARCHAR(100) NOT NULL COLLATE NOCASE,
+    City                NVARCHAR(50)  COLLATE NOCASE,
+    Address             NVARCHAR(150) COLLATE NOCASE,
+    IsStore             INTEGER NOT NULL DEFAULT 0,
+    Active              INTEGER NOT NULL DEFAULT 1,
+    C_BusinessGroup_Id  NVARCHAR(10)  COLLATE NOCASE,
+    C_User_Id           NVARCHAR(20)  COLLATE NOCASE,
+    C_DateTime          DATETIME_TEXT,
+    PRIMARY KEY (Comp_Id, Id)
+);
+
+CREATE TABLE N_Employee (
+    Id                  NVARCHAR(10)  NOT NULL COLLATE NOCASE,
+    Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Name                NVARCHAR(100) NOT NULL COLLATE NOCASE,
+    Position            NVARCHAR(100) COLLATE NOCASE,
+    Phone               NVARCHAR(30)  COLLATE NOCASE,
+    e_mail              NVARCHAR(100) COLLATE NOCASE,
+    Active              INTEGER NOT NULL DEFAULT 1,
+    C_BusinessGroup_Id  NVARCHAR(10)  COLLATE NOCASE,
+    C_User_Id           NVARCHAR(20)  COLLATE NOCASE,
+    C_DateTime          DATETIME_TEXT,
+    PRIMARY KEY (Comp_Id, Id)
+);
+
+CREATE TABLE S_Roles (
+    Id                  NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Name                NVARCHAR(100) NOT NULL COLLATE NOCASE,
+    PRIMARY KEY (Comp_Id, Id)
+);
+
+-- LoginPass: the 32-digit lowercase hexadecimal MD5 digest of the password, as the client sends it.
+-- AuthenticationType: 0 password, 1 fingerprint, 2 either.
+CREATE TABLE N_Users (
+    Id                       NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    Comp_Id                  NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Employee_Id              NVARCHAR(10)  COLLATE NOCASE,
+    Role_Id                  NVARCHAR(20)  COLLATE NOCASE,
+    LoginPass                NVARCHAR(32)  COLLATE NOCASE,
+    AuthenticationType       INTEGER NOT NULL DEFAULT 0,
+    FingerPrint              NTEXT,
+    Active                   INTEGER NOT NULL DEFAULT 1,
+    MaxSessions              INTEGER NOT NULL DEFAULT 3,
+    SelectPrintForm          INTEGER NOT NULL DEFAULT 0,
+    ShowChangeForm           INTEGER NOT NULL DEFAULT 0,
+    CheckDocumentDate        INTEGER NOT NULL DEFAULT 1,
+    FormsToStart             INTEGER NOT NULL DEFAULT 0,
+    AllowOverMaxDiscount     INTEGER NOT NULL DEFAULT 0,
+    AlertNotifications       INTEGER NOT NULL DEFAULT 1,
+    CanChangeCheckedDocument INTEGER NOT NULL DEFAULT 0,
+    ShowOnlyServerErrors     INTEGER NOT NULL DEFAULT 0,
+    ConfirmPostingDoc        INTEGER NOT NULL DEFAULT 1,
+    C_BusinessGroup_Id       NVARCHAR(10)  COLLATE NOCASE,
+    C_User_Id                NVARCHAR(20)  COLLATE NOCASE,
+    C_DateTime               DATETIME_TEXT,
+    PRIMARY KEY (Comp_Id, Id)
+);
+
+-- The business groups a user may log in to.
+CREATE TABLE R_UserBusinessGroups (
+    Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE,
+    User_Id             NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    BusinessGroup_Id    NVARCHAR(10)  NOT NULL COLLATE NOCASE,
+    PRIMARY KEY (Comp_Id, User_Id, BusinessGroup_Id),
+    FOREIGN KEY (Comp_Id, User_Id) REFERENCES N_Users (Comp_Id, Id),
+    FOREIGN KEY (Comp_Id, BusinessGroup_Id) REFERENCES N_BusinessGroup (Comp_Id, Id)
+);
+
+-- Name is the text of the login dialog's language list ("БЪЛГАРСКИ", "ENGLISH"); Suffix the caption column suffix.
+CREATE TABLE N_Language (
+    Id                  NVARCHAR(3)   NOT NULL COLLATE NOCASE PRIMARY KEY,
+    Name                NVARCHAR(30)  NOT NULL COLLATE NOCASE,
+    Suffix              NVARCHAR(4)   NOT NULL DEFAULT '' COLLATE NOCASE,
+    SortOrder           INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE N_Currency (
+    Id                  NVARCHAR(3)   NOT NULL COLLATE NOCASE PRIMARY KEY,
+    Name                NVARCHAR(50)  NOT NULL COLLATE NOCASE,
+    Symbol              NVARCHAR(5)   COLLATE NOCASE
+);
+
+-- ---- Company setups ---------------------------------------------------------------------------------------------
+
+CREATE TABLE C_CompanySetup (
+    Id                  NVARCHAR(10)  NOT NULL COLLATE NOCASE PRIMARY KEY REFERENCES N_Company (Id),
+    CheckBulstat        INTEGER NOT NULL DEFAULT 1,
+    CheckTaxNo          INTEGER NOT NULL DEFAULT 1,
+    PrecisionAmount     INTEGER NOT NULL DEFAULT 2,
+    PrecisionPrice      INTEGER NOT NULL DEFAULT 4,
+    Currency_LCY        NVARCHAR(3)   COLLATE NOCASE REFERENCES N_Currency (Id),
+    FiscPrintDocNo      INTEGER NOT NULL DEFAULT 0,
+    WebReportAddress    NVARCHAR(200) COLLATE NOCASE,
+    ForeignBulstat      INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE C_SalesSetup (
+    Id                  NVARCHAR(10)  NOT NULL COLLATE NOCASE PRIMARY KEY REFERENCES N_Company (Id),
+    ChangeCalculation   INTEGER NOT NULL DEFAULT 0
+);
+
+-- Numbering series: the next number of a series is drawn per business group (usp_GetNextSerieNo).
+-- NoLength is the length of the whole number text, prefix included.
+CREATE TABLE N_Series (
+    Id                  NVARCHAR(10)  NOT NULL COLLATE NOCASE PRIMARY KEY,
+    Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Description         NVARCHAR(100) NOT NULL COLLATE NOCASE,
+    Prefix              NVARCHAR(10)  NOT NULL DEFAULT '' COLLATE NOCASE,
+    NoLength            INTEGER NOT NULL DEFAULT 10,
+    StartNo             INTEGER NOT NULL DEFAULT 1,
+    Active              INTEGER NOT NULL DEFAULT 1
+);
+
+CREATE TABLE N_SeriesNo (
+    Serie_Id            NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Series (Id),
+    BusinessGroup_Id    NVARCHAR(10)  NOT NULL COLLATE NOCASE,
+    LastNo              INTEGER NOT NULL,
+    PRIMARY KEY (Serie_Id, BusinessGroup_Id)
+);
+
+-- ---- Texts --------------------------------------------------------------------------------------------------------
+
+-- Message texts: Caption is Bulgarian, Caption_<suffix> the other languages. A line break is stored as '+#13#10+'.
+CREATE TABLE S_Constants (
+    Id                  NVARCHAR(60)  NOT NULL COLLATE NOCASE PRIMARY KEY,
+    Caption             NTEXT COLLATE NOCASE,
+    Caption_ENG         NTEXT COLLATE NOCASE,
+    Caption_DEU         NTEXT COLLATE NOCASE,
+    Caption_FRA         NTEXT COLLATE NOCASE,
+    Caption_RON         NTEXT COLLATE NOCASE,
+    Caption_GRE         NTEXT COLLATE NOCASE,
+    Caption_SUR         NTEXT COLLATE NOCASE,
+    Caption_MKD         NTEXT COLLATE NOCASE,
+    Caption_TUR         NTEXT COLLATE NOCASE
+);
+
+-- Captions of the components of a form class.
+CREATE TABLE S_Captions (
+    Id                  INTEGER PRIMARY KEY,
+    ClassName           NVARCHAR(60)  NOT NULL COLLATE NOCASE,
+    ComponentClassName  NVARCHAR(60)  COLLATE NOCASE,
+    ComponentName       NVARCHAR(60)  NOT NULL COLLATE NOCASE,
+    Caption             NVARCHAR(200) COLLATE NOCASE,
+    Caption_ENG         NVARCHAR(200) COLLATE NOCASE,
+    Caption_DEU         NVARCHAR(200) COLLATE NOCASE,
+    Caption_FRA         NVARCHAR(200) COLLATE NOCASE,
+    Caption_RON         NVARCHAR(200) COLLATE NOCASE,
+    Caption_GRE         NVARCHAR(200) COLLATE NOCASE,
+    Caption_SUR         NVARCHAR(200) COLLATE NOCASE,
+    Caption_MKD         NVARCHAR(200) COLLATE NOCASE,
+    Caption_TUR         NVARCHAR(200) COLLATE NOCASE,
+    UNIQUE (ClassName, ComponentName)
+);
+
+-- ---- User settings ------------------------------------------------------------------------------------------------
+
+-- One row per user and company: the XML of the user's screen settings. The column order is the one of the
+-- client's "insert into s_UserSettings values (...)".
+CREATE TABLE s_UserSettings (
+    Id                  NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE,
+    Settings            NTEXT,
+    C_Businessgroup_Id  NVARCHAR(10)  COLLATE NOCASE,
+    C_User_Id           NVARCHAR(20)  COLLATE NOCASE,
+    C_DateTime          DATETIME_TEXT,
+    PRIMARY KEY (Id, Comp_Id)
+);
+
+CREATE TABLE s_UserActions (
+    Id                  NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE,
+    UserActions         NTEXT,
+    PRIMARY KEY (Id, Comp_Id)
+);
+
+-- ---- Screens, queries, fields, menu tree, rights ------------------------------------------------------------------
+
+-- The screen catalogue: one row per FormID.
+CREATE TABLE S_FormList (
+    Id                  INTEGER PRIMARY KEY,
+    Caption             NVARCHAR(100) NOT NULL COLLATE NOCASE,
+    Caption_ENG         NVARCHAR(100) COLLATE NOCASE,
+    CaptionMl           NVARCHAR(400) COLLATE NOCASE,
+    FormClass           NVARCHAR(60)  COLLATE NOCASE,
+    CaptionFields       NVARCHAR(200) COLLATE NOCASE,
+    isReport            INTEGER NOT NULL DEFAULT 0
+);
+
+-- The query of each dataset of a screen (SQL_ID = Id). SQLText is written in the client's SQL Server dialect; its
+-- parameters are named (@Comp_Id); FormFilter is a compact filter string.
+CREATE TABLE S_QueryList (
+    Id                  INTEGER PRIMARY KEY,
+    Form_Id             INTEGER NOT NULL,
+    Ds_Index            INTEGER NOT NULL DEFAULT 0,
+    Description         NVARCHAR(200) COLLATE NOCASE,
+    BaseTable           NVARCHAR(60)  COLLATE NOCASE,
+    KeyFields           NVARCHAR(100) COLLATE NOCASE,
+    SQLText             NTEXT NOT NULL,
+    FormFilter          NVARCHAR(400) COLLATE NOCASE,
+    OrderBy             NVARCHAR(200) COLLATE NOCASE,
+    LineColors          NTEXT,
+    SingleColorApply    NVARCHAR(1)   NOT NULL DEFAULT '0',
+    UNIQUE (Form_Id, Ds_Index)
+);
+
+-- The field descriptions of a query, in the order of the 20 description columns the client applies.
+CREATE TABLE S_FieldList (
+    Id                  INTEGER PRIMARY KEY,
+    SQL_ID              INTEGER NOT NULL REFERENCES S_QueryList (Id),
+    FieldName           NVARCHAR(60)  NOT NULL COLLATE NOCASE,
+    Caption             NVARCHAR(100) COLLATE NOCASE,
+    FieldType           NVARCHAR(2)   NOT NULL DEFAULT '0',
+    Required            NVARCHAR(1)   NOT NULL DEFAULT '0',
+    Updatable           NVARCHAR(1)   NOT NULL DEFAULT '1',
+    Visible             NVARCHAR(1)   NOT NULL DEFAULT '1',
+    Filterable          NVARCHAR(1)   NOT NULL DEFAULT '1',
+    ReadOnly            NVARCHAR(1)   NOT NULL DEFAULT '0',
+    CopyField           NVARCHAR(1)   NOT NULL DEFAULT '1',
+    CaptionML           NVARCHAR(400) COLLATE NOCASE,
+    DisplayFormat       NVARCHAR(30)  COLLATE NOCASE,
+    Origin              NVARCHAR(100) COLLATE NOCASE,
+    FieldIndex          INTEGER NOT NULL DEFAULT 0,
+    FieldFilter         NVARCHAR(100) COLLATE NOCASE,
+    DefaultValue        NVARCHAR(100) COLLATE NOCASE,
+    OptionCaption       NVARCHAR(400) COLLATE NOCASE,
+    SelectorDesc        NVARCHAR(400) COLLATE NOCASE,
+    OptionCaptionML     NVARCHAR(400) COLLATE NOCASE,
+    FlowFieldDescr      NVARCHAR(400) COLLATE NOCASE,
+    DefaultColumn       NVARCHAR(1)   NOT NULL DEFAULT '1',
+    UNIQUE (SQL_ID, FieldName)
+);
+
+-- The navigation trees: TreeId names the tree (5 sales, 1 purchases, 2 stock, 3 accounting, 4 nomenclatures,
+-- 6 administration, ...); FormID 0 is a folder.
+CREATE TABLE S_TreeView (
+    Id                  INTEGER PRIMARY KEY,
+    Parent_Id           INTEGER NOT NULL DEFAULT 0,
+    TreeId              INTEGER NOT NULL,
+    FormID              INTEGER NOT NULL DEFAULT 0,
+    Caption             NVARCHAR(100) NOT NULL COLLATE NOCASE,
+    Caption_ENG         NVARCHAR(100) COLLATE NOCASE,
+    SubIndex            INTEGER NOT NULL DEFAULT 0
+);
+
+-- The favourites tree of a user.
+CREATE TABLE S_FavoritesTree (
+    Id                  INTEGER PRIMARY KEY,
+    Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE,
+    User_Id             NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    FormID              INTEGER NOT NULL,
+    Caption             NVARCHAR(100) NOT NULL COLLATE NOCASE,
+    Parent_Id           INTEGER NOT NULL DEFAULT 0,
+    SubIndex            INTEGER NOT NULL DEFAULT 0
+);
+
+-- Rights of a role on a screen (1 grants). SecurityFilter is a compact filter string; DataSubDetails the XML of
+-- the detail rights.
+CREATE TABLE S_RoleRights (
+    Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE,
+    Role_Id             NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    Form_Id             INTEGER NOT NULL,
+    ReadRight           INTEGER NOT NULL DEFAULT 1,
+    EditRight           INTEGER NOT NULL DEFAULT 0,
+    InsertRight         INTEGER NOT NULL DEFAULT 0,
+    DeleteRight         INTEGER NOT NULL DEFAULT 0,
+    FinishRight         INTEGER NOT NULL DEFAULT 0,
+    PrintRight          INTEGER NOT NULL DEFAULT 0,
+    ExportRight         INTEGER NOT NULL DEFAULT 0,
+    EditPropsRight      INTEGER NOT NULL DEFAULT 0,
+    AnnulRight          INTEGER NOT NULL DEFAULT 0,
+    SecurityFilter      NVARCHAR(400) COLLATE NOCASE,
+    DataSubDetails      NTEXT,
+    PRIMARY KEY (Comp_Id, Role_Id, Form_Id),
+    FOREIGN KEY (Comp_Id, Role_Id) REFERENCES S_Roles (Comp_Id, Id)
+);
+
+-- Screens opened after login (fn_GetFormsToStart); empty BusinessGroup_Id / User_Id mean any.
+CREATE TABLE S_FormsToStart (
+    Id                  INTEGER PRIMARY KEY,
+    Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE,
+    BusinessGroup_Id    NVARCHAR(10)  COLLATE NOCASE,
+    User_Id             NVARCHAR(20)  COLLATE NOCASE,
+    Form_Id             INTEGER NOT NULL,
+    Filter              NVARCHAR(400) COLLATE NOCASE,
+    ShowModal           INTEGER NOT NULL DEFAULT 0
+);
+
+-- Options of the server itself (activity interval, client version, update source, ...), name = value.
+CREATE TABLE S_ServerOptions (
+    Name                NVARCHAR(60)  NOT NULL COLLATE NOCASE PRIMARY KEY,
+    Value               NVARCHAR(400) COLLATE NOCASE
+);
