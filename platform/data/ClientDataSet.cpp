@@ -852,7 +852,8 @@ void TClientDataSet::InternalPost()
         const uint32_t rec = d->editRec;
         if (rec == None || s.KindOf(rec) != TRecordStore::skRecord || s.Status[rec] == usDeleted)
             Error(QStringLiteral("Record not found: the edited record was deleted by another cursor"));
-        const int oldPos = d->Find(rec);
+        const int cur = CurrentPos();
+        const int oldPos = (cur >= 0 && size_t(cur) < d->view.size() && d->view[size_t(cur)] == rec) ? cur : d->Find(rec);
         const bool keyChanged = !d->idx.empty() && d->CompareIdx(rec, d->buffer, d->idx.size()) != 0;
         if (oldPos >= 0) d->AggRemove(rec);
         if (s.LogChanges && s.Status[rec] == usUnmodified) {

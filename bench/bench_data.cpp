@@ -1,0 +1,243 @@
+// Dataset layer at scale: 1,000,000 records of six fields (integer, two Cyrillic texts, two floats, date-time).
+// Run: build with -DCORVAN_BENCH=ON, then bin/bench_data. Figures are in bench/README.md ("Dataset layer").
+#include "ClientDataSet.h"
+
+#include <QtCore/QFile>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int kRecords = 1000000;
+
+const char16_t *const kFamilies[] = {u"Иванов", u"Петров", u"Георгиев", u"Димитров", u"Стоянов", u"Николов",
+                                     u"Тодоров", u"Христов", u"Ангелов", u"Василев", u"Костадинов", u"Маринов"};
+const char16_t *const kCities[] = {u"София", u"Пловдив", u"Варна", u"Бургас", u"Русе", u"Стара Загора",
+                                   u"Плевен", u"Сливен", u"Добрич", u"Шумен", u"Перник", u"Хасково"};
+
+QString NameOf(int i)
+{
+    // Unique per record, in no particular order.
+    const uint32_t h = uint32_t(i) * 2654435761u;
+    return QString::fromUtf16(kFamilies[h % 12]) + u' ' + QString::number(h % 1000003) + u'-' + QString::number(i);
+}
+
+long RssKb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
+}
+
+std::unique_ptr<TClientDataSet> NewDataSet()
+{
+    auto ds = std::make_unique<TClientDataSet>();
+    ds->AddFieldDef(QStringLiteral("Id"), TFieldType::ftInteger);
+    ds->AddFieldDef(QStringLiteral("Name"), TFieldType::ftWideString, 40);
+    ds->AddFieldDef(QStringLiteral("City"), TFieldType::ftWideString, 20);
+    ds->AddFieldDef(QStringLiteral("Price"), TFieldType::ftFloat);
+    ds->AddFieldDef(QStringLiteral("Qty"), TFieldType::ftFloat);
+    ds->AddFieldDef(QStringLiteral("Made"), TFieldType::ftDateTime);
+    ds->CreateDataSet();
+    return ds;
+}
+
+double g_rawBytes = 0;
+
+void Fill(TClientDataSet &ds, int n)
+{
+    TField *id = ds.FieldByName(QStringLiteral("Id")), *name = ds.FieldByName(QStringLiteral("Name")),
+           *city = ds.FieldByName(QStringLiteral("City")), *price = ds.FieldByName(QStringLiteral("Price")),
+           *qty = ds.FieldByName(QStringLiteral("Qty")), *made = ds.FieldByName(QStringLiteral("Made"));
+    g_rawBytes = 0;
+    for (int i = 0; i < n; ++i) {
+        const QString nm = NameOf(i);
+        const QString ct = QString::fromUtf16(kCities[i % 12]);
+        ds.Append();
+        id->SetAsInteger(i);
+        name->SetAsString(nm);
+        city->SetAsString(ct);
+        price->SetAsFloat((i % 1000) * 1.25);
+        qty->SetAsFloat(i % 50);
+        made->SetAsDateTime(TDateTime(45000.0 + i / 1440.0));
+        ds.Post();
+        g_rawBytes += 4 + 2.0 * double(nm.size() + ct.size()) + 8 + 8 + 8;
+    }
+}
+
+// One shared dataset of kRecords for the read benchmarks.
+TClientDataSet &Shared()
+{
+    static std::unique_ptr<TClientDataSet> ds = [] {
+        auto d = NewDataSet();
+        Fill(*d, kRecords);
+        d->MergeChangeLog();
+        return d;
+    }();
+    return *ds;
+}
+
+void BM_AppendPost(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ds = NewDataSet();
+        const long before = RssKb();
+        state.ResumeTiming();
+        Fill(*ds, kRecords);
+        state.PauseTiming();
+        const double bytes = double(RssKb() - before) * 1024.0;
+        state.counters["change_count"] = ds->ChangeCount();
+        state.counters["bytes_per_record"] = bytes / kRecords;
+        state.counters["raw_bytes_per_record"] = g_rawBytes / kRecords;
+        state.counters["memory_vs_raw"] = bytes / g_rawBytes;
+        ds.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
+}
+BENCHMARK(BM_AppendPost)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_IndexOnText(benchmark::State &state)
+{
+    TClientDataSet &ds = Shared();
+    for (auto _ : state) {
+        ds.SetIndexFieldNames(QString());
+        ds.SetIndexFieldNames(QStringLiteral("Name"));
+    }
+}
+BENCHMARK(BM_IndexOnText)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void Locates(benchmark::State &state, const QString &index, bool byName)
+{
+    TClientDataSet &ds = Shared();
+    ds.SetIndexFieldNames(index);
+    std::mt19937 rnd(7);
+    std::vector<int> keys(10000);
+    for (int &k : keys) k = int(rnd() % kRecords);
+    std::vector<QString> names;
+    if (byName)
+        for (int k : keys) names.push_back(NameOf(k));
+    int found = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < keys.size(); ++i)
+            found += byName ? ds.Locate(QStringLiteral("Name"), Variant(names[i]))
+                            : ds.Locate(QStringLiteral("Id"), Variant(keys[i]));
+    }
+    if (found != int(keys.size() * state.iterations())) state.SkipWithError("a key was not found");
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(keys.size()));
+}
+
+void BM_Locate10000_IndexedText(benchmark::State &state)
+{
+    Locates(state, QStringLiteral("Name"), true);
+}
+BENCHMARK(BM_Locate10000_IndexedText)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Locate10000_NotIndexedInteger(benchmark::State &state)
+{
+    Locates(state, QString(), false);
+}
+BENCHMARK(BM_Locate10000_NotIndexedInteger)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FilteredScan(benchmark::State &state)
+{
+    TClientDataSet &ds = Shared();
+    ds.SetIndexFieldNames(QString());
+    double sum = 0;
+    for (auto _ : state) {
+        ds.SetFiltered(false);
+        ds.SetFilter(QStringLiteral("Price > 600 AND (City = 'Варна' OR Qty < 5)"));
+        ds.SetFiltered(true);
+        TField *price = ds.FieldByName(QStringLiteral("Price"));
+        for (ds.First(); !ds.Eof(); ds.Next()) sum += price->AsFloat();
+        state.counters["visible"] = ds.RecordCount();
+    }
+    ds.SetFiltered(false);
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_FilteredScan)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SumWhileEditing10Percent(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        TClientDataSet &ds = Shared();
+        ds.SetAggregatesActive(true);
+        TAggregate *sum = ds.Aggregates().Add();
+        sum->SetExpression(QStringLiteral("SUM(Price)"));
+        sum->SetActive(true);
+        TAggregate *qty = ds.Aggregates().Add();
+        qty->SetExpression(QStringLiteral("SUM(Qty)"));
+        qty->SetActive(true);
+        benchmark::DoNotOptimize(sum->Value());   // first value: one pass over the records
+        TField *price = ds.FieldByName(QStringLiteral("Price"));
+        ds.First();
+        state.ResumeTiming();
+        double last = 0;
+        for (int i = 0; i < kRecords / 10; ++i) {
+            ds.Edit();
+            price->SetAsFloat(price->AsFloat() + 1);
+            ds.Post();
+            last = sum->Value().ToDouble();   // kept current after every post
+            ds.MoveBy(10);
+        }
+        state.PauseTiming();
+        benchmark::DoNotOptimize(last);
+        state.counters["change_count"] = ds.ChangeCount();
+        ds.Aggregates().Clear();
+        ds.SetAggregatesActive(false);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRecords / 10);
+}
+BENCHMARK(BM_SumWhileEditing10Percent)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Applies a change packet to another dataset holding the same records (found by Id through an index).
+void ApplyPacket(TClientDataSet &target, const TChangePacket &p)
+{
+    target.SetIndexFieldNames(QStringLiteral("Id"));
+    const QList<TField *> &fields = target.Fields();
+    for (const TChangeRecord &r : p.Records) {
+        switch (r.Change) {
+        case TChangeRecord::Modified:
+            if (!target.Locate(QStringLiteral("Id"), r.OldValues[0])) continue;
+            target.Edit();
+            for (int c = 0; c < r.NewValues.size(); ++c)
+                if (!r.NewValues[c].IsEmpty()) fields[c]->SetValue(r.NewValues[c]);
+            target.Post();
+            break;
+        case TChangeRecord::Inserted:
+            target.Append();
+            for (int c = 0; c < r.NewValues.size(); ++c) fields[c]->SetValue(r.NewValues[c]);
+            target.Post();
+            break;
+        case TChangeRecord::Deleted:
+            if (target.Locate(QStringLiteral("Id"), r.OldValues[0])) target.Delete();
+            break;
+        }
+    }
+}
+
+void BM_DeltaAndApplyToSecondDataSet(benchmark::State &state)
+{
+    TClientDataSet &ds = Shared();   // holds the edits of the previous benchmark (10% of the records)
+    TClientDataSet second;
+    second.CloneCursor(&ds, true);
+    auto copy = NewDataSet();
+    copy->SetData(second.Data());   // same records, with the log
+    copy->CancelUpdates();          // as they were before the edits
+    for (auto _ : state) {
+        const TChangePacket p = ds.DeltaPacket();
+        ApplyPacket(*copy, p);
+        state.counters["records"] = double(p.Records.size());
+    }
+}
+BENCHMARK(BM_DeltaAndApplyToSecondDataSet)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
