@@ -134,3 +134,66 @@ TEST_F(DBControls, ComboBoxWithValueTextPairs)
 }
 
 } // namespace
+
+#include "DBGrids.h"
+
+namespace {
+
+TEST_F(DBControls, GridColumnsFollowVisibleFieldsInFieldOrder)
+{
+    auto *g = new TwwDBGrid(form);
+    g->SetDataSource(src.get());
+    auto names = [&] {
+        QStringList n;
+        for (const TDBGridColumn &c : g->Columns()) n << c.FieldName;
+        return n;
+    };
+    EXPECT_EQ(names(), (QStringList{"Id", "Name", "Blocked", "Kind"}));
+    data->FieldByName("Blocked")->SetVisible(false);
+    data->FieldByName("Kind")->SetIndex(0);
+    EXPECT_EQ(names(), (QStringList{"Kind", "Id", "Name"}));
+    g->SetSelected({"Name\t25\tИме\tF", "Missing\t5", "Id\t5\tКод\tT"});
+    EXPECT_EQ(names(), (QStringList{"Name", "Id"})) << "a listed field the data lacks is not shown";
+    EXPECT_EQ(g->Columns()[0].DisplayWidth, 25);
+    EXPECT_EQ(g->Columns()[0].Title, "Име");
+    EXPECT_TRUE(g->ColumnReadOnly("id"));
+    EXPECT_FALSE(g->ColumnReadOnly("Name"));
+    g->SetFooterValue("Name", "2 записа");
+    EXPECT_EQ(g->FooterValue("NAME"), "2 записа");
+}
+
+TEST_F(DBControls, GridMarksRowsInMarkingOrderAndReportsTitleClicks)
+{
+    auto *g = new TwwDBGrid(form);
+    g->SetDataSource(src.get());
+    data->Last();
+    g->SelectRecord();
+    data->First();
+    g->SelectRecord();
+    g->SelectRecord();
+    ASSERT_EQ(g->SelectedCount(), 2);
+    data->GotoBookmark(g->SelectedBookmark(0));
+    EXPECT_EQ(data->FieldByName("Id")->AsInteger(), 2);
+    EXPECT_TRUE(g->IsSelectedRecord());
+    g->UnselectRecord();
+    EXPECT_EQ(g->SelectedCount(), 1);
+    g->SelectAll();
+    EXPECT_EQ(g->SelectedCount(), 2);
+    EXPECT_EQ(data->FieldByName("Id")->AsInteger(), 2) << "SelectAll keeps the current record";
+    QString clicked;
+    g->OnTitleButtonClick = [&](TObject *, const QString &f) { clicked = f; };
+    g->TitleClick("Name");
+    EXPECT_EQ(clicked, "Name");
+    TFont font;
+    TBrush brush;
+    g->OnCalcCellColors = [](TObject *, TField *f, TGridDrawState, bool, TFont *fo, TBrush *b) {
+        if (f->AsInteger() > 1) { b->Color = clYellow; fo->SetColor(clGray); }
+    };
+    g->CalcCellColors(data->FieldByName("Id"), 0, false, &font, &brush);
+    EXPECT_EQ(brush.Color, clYellow);
+    EXPECT_EQ(font.Color(), clGray);
+    data->Close();
+    EXPECT_EQ(g->SelectedCount(), 0) << "marks do not outlive the data";
+}
+
+} // namespace

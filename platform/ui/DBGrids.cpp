@@ -1,0 +1,258 @@
+#include "DBGrids.h"
+#include "DataSource.h"
+
+namespace {
+class TGridDataLink : public TDataLink {
+public:
+    explicit TGridDataLink(TwwDBGrid *grid) : m_grid(grid) {}
+
+protected:
+    void ActiveChanged() override { m_grid->DataChanged(true); }
+    void LayoutChanged() override { m_grid->DataChanged(true); }
+    void DataSetChanged() override { m_grid->DataChanged(false); }
+    void RecordChanged(TField *) override { m_grid->DataChanged(false); }
+
+private:
+    TwwDBGrid *m_grid;
+};
+} // namespace
+
+struct TwwDBGrid::Impl {
+    explicit Impl(TwwDBGrid *g) : link(g) {}
+    TGridDataLink link;
+};
+
+TwwDBGrid::TwwDBGrid(TComponent *AOwner) : TCustomControl(AOwner), d(new Impl(this)), m_titleFont(this)
+{
+    SetTabStop(true);
+    SetColor(clWindow);
+}
+
+TwwDBGrid::~TwwDBGrid() = default;
+
+TDataSource *TwwDBGrid::DataSource() const { return d->link.DataSource(); }
+void TwwDBGrid::SetDataSource(TDataSource *ds)
+{
+    d->link.SetDataSource(ds);
+    m_marked.clear();
+    DataChanged(true);
+}
+TDataSet *TwwDBGrid::DataSet() const { return d->link.DataSet(); }
+
+void TwwDBGrid::SetSelected(const QStringList &list)
+{
+    m_selected = list;
+    for (const QString &line : list) {
+        const QStringList parts = line.split(QLatin1Char('\t'));
+        TDBGridColumn *c = find(parts.value(0));
+        if (!c) {
+            m_settings.append(TDBGridColumn{parts.value(0)});
+            c = &m_settings.last();
+        }
+        bool ok = false;
+        int w = parts.value(1).toInt(&ok);
+        if (ok) c->DisplayWidth = w;
+        if (parts.size() > 2) c->Title = parts.value(2);
+        if (parts.size() > 3) c->ReadOnly = parts.value(3).compare(QStringLiteral("T"), Qt::CaseInsensitive) == 0;
+    }
+    Changed(pcColumns);
+}
+
+TDBGridColumn *TwwDBGrid::find(const QString &fieldName)
+{
+    for (TDBGridColumn &c : m_settings)
+        if (c.FieldName.compare(fieldName, Qt::CaseInsensitive) == 0) return &c;
+    return nullptr;
+}
+
+const TDBGridColumn *TwwDBGrid::find(const QString &fieldName) const
+{
+    return const_cast<TwwDBGrid *>(this)->find(fieldName);
+}
+
+QList<TDBGridColumn> TwwDBGrid::Columns() const
+{
+    QList<TDBGridColumn> out;
+    TDataSet *ds = DataSet();
+    auto make = [&](const QString &name, TField *f) {
+        TDBGridColumn c;
+        if (const TDBGridColumn *s = find(name)) c = *s;
+        c.FieldName = f ? f->FieldName() : name;
+        if (c.Title.isEmpty() && f) c.Title = f->DisplayLabel();
+        if (!find(name) && f) c.DisplayWidth = f->DisplayWidth();
+        if (f && f->ReadOnly()) c.ReadOnly = true;
+        out.append(c);
+    };
+    if (!m_selected.isEmpty()) {
+        for (const QString &line : m_selected) {
+            QString name = line.section(QLatin1Char('\t'), 0, 0);
+            TField *f = ds && ds->Active() ? ds->FindField(name) : nullptr;
+            if (ds && ds->Active() && !f) continue;   // a listed field the dataset lacks is not shown
+            make(name, f);
+        }
+    } else if (ds && ds->Active()) {
+        for (TField *f : ds->Fields())
+            if (f->Visible()) make(f->FieldName(), f);
+    }
+    return out;
+}
+
+int TwwDBGrid::ColumnIndex(const QString &fieldName) const
+{
+    const QList<TDBGridColumn> cols = Columns();
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].FieldName.compare(fieldName, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+#define CORVAN_GRID_SETTING(Setter, member, type, change)                    \
+    void TwwDBGrid::Setter(const QString &fieldName, type value)              \
+    {                                                                          \
+        TDBGridColumn *c = find(fieldName);                                    \
+        if (!c) {                                                              \
+            m_settings.append(TDBGridColumn{fieldName});                       \
+            c = &m_settings.last();                                            \
+            if (TDataSet *ds = DataSet(); ds && ds->Active())                  \
+                if (TField *f = ds->FindField(fieldName)) c->DisplayWidth = f->DisplayWidth(); \
+        }                                                                      \
+        c->member = value;                                                     \
+        Changed(change);                                                       \
+    }
+CORVAN_GRID_SETTING(SetColumnWidth, DisplayWidth, int, pcColumns)
+CORVAN_GRID_SETTING(SetColumnReadOnly, ReadOnly, bool, pcColumns)
+CORVAN_GRID_SETTING(SetFooterValue, FooterValue, const QString &, pcLayout)
+CORVAN_GRID_SETTING(SetColumnEditor, Editor, TWinControl *, pcColumns)
+CORVAN_GRID_SETTING(SetControlType, ControlType, const QString &, pcColumns)
+#undef CORVAN_GRID_SETTING
+
+bool TwwDBGrid::ColumnReadOnly(const QString &fieldName) const
+{
+    for (const TDBGridColumn &c : Columns())
+        if (c.FieldName.compare(fieldName, Qt::CaseInsensitive) == 0) return c.ReadOnly || m_readOnly;
+    return m_readOnly;
+}
+
+QString TwwDBGrid::FooterValue(const QString &fieldName) const
+{
+    const TDBGridColumn *c = find(fieldName);
+    return c ? c->FooterValue : QString();
+}
+
+TWinControl *TwwDBGrid::ColumnEditor(const QString &fieldName) const
+{
+    const TDBGridColumn *c = find(fieldName);
+    return c ? c->Editor : nullptr;
+}
+
+QString TwwDBGrid::ControlType(const QString &fieldName) const
+{
+    const TDBGridColumn *c = find(fieldName);
+    return c ? c->ControlType : QString();
+}
+
+TField *TwwDBGrid::SelectedField() const
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active()) return nullptr;
+    const QList<TDBGridColumn> cols = Columns();
+    if (m_selectedIndex < 0 || m_selectedIndex >= cols.size()) return nullptr;
+    return ds->FindField(cols[m_selectedIndex].FieldName);
+}
+
+void TwwDBGrid::SetSelectedIndex(int i)
+{
+    m_selectedIndex = i;
+    Changed(pcSelection);
+}
+
+void TwwDBGrid::SelectRecord()
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || ds->RecordCount() == 0) return;
+    uint32_t id = ds->GetBookmark().Id;
+    if (!m_marked.contains(id)) m_marked.append(id);
+    Changed(pcSelection);
+}
+
+void TwwDBGrid::UnselectRecord()
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active()) return;
+    m_marked.removeAll(ds->GetBookmark().Id);
+    Changed(pcSelection);
+}
+
+bool TwwDBGrid::IsSelectedRecord() const
+{
+    TDataSet *ds = DataSet();
+    return ds && ds->Active() && m_marked.contains(ds->GetBookmark().Id);
+}
+
+TBookmark TwwDBGrid::SelectedBookmark(int index) const
+{
+    if (index < 0 || index >= m_marked.size()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    TBookmark b;
+    b.Id = m_marked[index];
+    return b;
+}
+
+void TwwDBGrid::UnselectAll()
+{
+    m_marked.clear();
+    Changed(pcSelection);
+}
+
+void TwwDBGrid::SelectAll()
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active()) return;
+    TBookmark here = ds->GetBookmark();
+    ds->DisableControls();
+    try {
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            uint32_t id = ds->GetBookmark().Id;
+            if (!m_marked.contains(id)) m_marked.append(id);
+        }
+        if (ds->BookmarkValid(here)) ds->GotoBookmark(here);
+    } catch (...) {
+        ds->EnableControls();
+        throw;
+    }
+    ds->EnableControls();
+    Changed(pcSelection);
+}
+
+void TwwDBGrid::TitleClick(const QString &fieldName)
+{
+    if (!Enabled()) return;
+    TDispatchGuard g(this);
+    OnTitleButtonClick(this, fieldName);
+}
+
+void TwwDBGrid::EnterColumn(int index)
+{
+    if (index == m_selectedIndex || index < 0 || index >= ColumnCount()) return;
+    TDispatchGuard g(this);
+    TWeak<TwwDBGrid> self(this);
+    OnColExit(this);
+    if (!self) return;
+    SetSelectedIndex(index);
+    OnColEnter(this);
+}
+
+void TwwDBGrid::CalcCellColors(TField *field, TGridDrawState state, bool highlight, TFont *font, TBrush *brush)
+{
+    TDispatchGuard g(this);
+    OnCalcCellColors(this, field, state, highlight, font, brush);
+}
+
+void TwwDBGrid::DataChanged(bool layout)
+{
+    if (layout) {
+        // Marks name records of the old data: they do not survive a reopen.
+        TDataSet *ds = DataSet();
+        if (!ds || !ds->Active()) m_marked.clear();
+        Changed(pcColumns);
+    }
+    Changed(pcData);
+}

@@ -1,0 +1,121 @@
+// The data grid: shows the records of a data source, one column per visible field in field order, or the
+// columns of an explicit column list ("FieldName" TAB width TAB title TAB "T"/"F" read-only), with footers,
+// marked rows (bookmarks, in marking order), title clicks, a cell-colour event and per-column editors.
+#pragma once
+
+#include "Controls.h"
+
+#include <memory>
+
+class TDataSource;
+class TDataSet;
+class TField;
+struct TBookmark;
+
+struct TBrush {
+    TColor Color = clWindow;
+};
+
+enum TGridDrawStateFlag : uint8_t { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
+using TGridDrawState = uint8_t;
+
+struct TDBGridColumn {
+    QString FieldName;
+    int DisplayWidth = 10;   // characters
+    QString Title;
+    bool ReadOnly = false;
+    QString FooterValue;
+    TWinControl *Editor = nullptr;   // per-column editor (a combo, a selector), not owned
+    QString ControlType;             // "CheckBox;1;0" and the like
+};
+
+using TTitleButtonClickEvent = TEvent<void(TObject *Sender, const QString &AFieldName)>;
+using TCalcCellColorsEvent = TEvent<void(TObject *Sender, TField *Field, TGridDrawState State, bool Highlight,
+                                         TFont *AFont, TBrush *ABrush)>;
+
+class TwwDBGrid : public TCustomControl {
+public:
+    explicit TwwDBGrid(TComponent *AOwner);
+    ~TwwDBGrid() override;
+
+    TDataSource *DataSource() const;
+    void SetDataSource(TDataSource *ds);
+    TDataSet *DataSet() const;
+
+    // The column list; empty: the visible fields of the dataset in field order.
+    QStringList Selected() const { return m_selected; }
+    void SetSelected(const QStringList &list);
+    // The columns shown now (from the list or from the fields).
+    QList<TDBGridColumn> Columns() const;
+    int ColumnCount() const { return int(Columns().size()); }
+    // nullptr-safe lookup of a column's settings by field name (case-insensitive); -1 when none.
+    int ColumnIndex(const QString &fieldName) const;
+    void SetColumnWidth(const QString &fieldName, int width);
+    void SetColumnReadOnly(const QString &fieldName, bool readOnly);
+    bool ColumnReadOnly(const QString &fieldName) const;
+    QString FooterValue(const QString &fieldName) const;
+    void SetFooterValue(const QString &fieldName, const QString &value);
+    void SetColumnEditor(const QString &fieldName, TWinControl *editor);
+    TWinControl *ColumnEditor(const QString &fieldName) const;
+    void SetControlType(const QString &fieldName, const QString &controlType);
+    QString ControlType(const QString &fieldName) const;
+    // The grid's field of the current column.
+    TField *SelectedField() const;
+    int SelectedIndex() const { return m_selectedIndex; }
+    void SetSelectedIndex(int i);
+    int FixedCols() const { return m_fixedCols; }
+    void SetFixedCols(int n) { m_fixedCols = n; Changed(pcLayout); }
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool v) { m_readOnly = v; Changed(pcReadOnly); }
+    bool MultiSelect() const { return m_multiSelect; }
+    void SetMultiSelect(bool v) { m_multiSelect = v; }
+    bool TitleButtons() const { return m_titleButtons; }
+    void SetTitleButtons(bool v) { m_titleButtons = v; }
+    bool ShowFooter() const { return m_showFooter; }
+    void SetShowFooter(bool v) { m_showFooter = v; Changed(pcLayout); }
+    TColor TitleColor() const { return m_titleColor; }
+    void SetTitleColor(TColor c) { m_titleColor = c; Changed(pcColor); }
+    TFont *TitleFont() { return &m_titleFont; }
+
+    // Marked rows: the current record is marked or unmarked; the list keeps marking order.
+    void SelectRecord();
+    void UnselectRecord();
+    bool IsSelectedRecord() const;
+    int SelectedCount() const { return int(m_marked.size()); }
+    TBookmark SelectedBookmark(int index) const;
+    void UnselectAll();
+    void SelectAll();
+
+    // User actions.
+    void TitleClick(const QString &fieldName);
+    void EnterColumn(int index);
+    // Colours of a cell of the current record, by the cell-colour event.
+    void CalcCellColors(TField *field, TGridDrawState state, bool highlight, TFont *font, TBrush *brush);
+
+    TTitleButtonClickEvent OnTitleButtonClick;
+    TCalcCellColorsEvent OnCalcCellColors;
+    TNotifyEvent OnColEnter;
+    TNotifyEvent OnColExit;
+
+    // Internal: the dataset changed (records, layout, current record).
+    void DataChanged(bool layout);
+
+private:
+    struct Impl;
+    TDBGridColumn *find(const QString &fieldName);
+    const TDBGridColumn *find(const QString &fieldName) const;
+    std::unique_ptr<Impl> d;
+    QStringList m_selected;
+    QList<TDBGridColumn> m_settings;   // per-field settings kept across layout changes
+    QList<uint32_t> m_marked;          // bookmark ids
+    int m_selectedIndex = 0;
+    int m_fixedCols = 0;
+    bool m_readOnly = false, m_multiSelect = false, m_titleButtons = false, m_showFooter = false;
+    TColor m_titleColor = clBtnFace;
+    TFont m_titleFont;
+};
+
+class TDBGrid : public TwwDBGrid {
+public:
+    using TwwDBGrid::TwwDBGrid;
+};
