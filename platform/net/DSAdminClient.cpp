@@ -175,7 +175,7 @@ void TDSAdminClient::Invoke(std::unique_ptr<TDBXCommand> &slot, const TMethodInf
     case TParamKind::DateTime: *static_cast<TDateTime *>(result) = r.GetTimeStamp(); break;
     case TParamKind::Text: *static_cast<QString *>(result) = r.GetWideString(); break;
     case TParamKind::Variant: *static_cast<Variant *>(result) = r.GetAsVariant(); break;
-    case TParamKind::JSONObject: *static_cast<QJsonValue *>(result) = r.GetJSONValue(); break;
+    case TParamKind::JSONObject: *static_cast<QJsonObject *>(result) = r.GetJSONValue().toObject(); break;
     default:
         throw Exception(QStringLiteral("%1: the result has a kind that cannot be read").arg(cmd.Text));
     }

@@ -46,7 +46,7 @@ private:
 
 // One argument of a proxy call: the kind and direction of its parameter and the caller's variable. Ptr points
 // to: int (Int32), qint16, qint8, bool, double, TDateTime, QString (Text), Variant, TObject* (Object),
-// TDataSet* (DataSet); the result slot of JSONObject is a QJsonValue.
+// TDataSet* (DataSet); the result slot of JSONObject is a QJsonObject.
 struct TProxyArg {
     void *Ptr = nullptr;
 };

@@ -5,67 +5,31 @@
 
 #include <QtCore/QCborArray>
 #include <QtCore/QCborMap>
-#include <iterator>
 
 namespace {
 
-const char *const kFieldTypeNames[] = {
-    "ftUnknown", "ftString", "ftSmallint", "ftInteger", "ftWord", "ftBoolean", "ftFloat", "ftCurrency", "ftBCD",
-    "ftDate", "ftTime", "ftDateTime", "ftBytes", "ftVarBytes", "ftAutoInc", "ftBlob", "ftMemo", "ftGraphic",
-    "ftFmtMemo", "ftParadoxOle", "ftDBaseOle", "ftTypedBinary", "ftCursor", "ftFixedChar", "ftWideString",
-    "ftLargeint", "ftADT", "ftArray", "ftReference", "ftDataSet", "ftOraBlob", "ftOraClob", "ftVariant",
-    "ftInterface", "ftIDispatch", "ftGuid", "ftTimeStamp", "ftFMTBcd", "ftFixedWideChar", "ftWideMemo",
-    "ftOraTimeStamp", "ftOraInterval", "ftLongWord", "ftShortint", "ftByte", "ftExtended", "ftConnection",
-    "ftParams", "ftStream", "ftTimeStampOffset", "ftObject", "ftSingle"};
-static_assert(std::size(kFieldTypeNames) == size_t(TFieldType::ftSingle) + 1);
-
 [[noreturn]] void bad(const QString &what)
 {
-    throw EProtocolError(QStringLiteral("Malformed packet from the server: %1").arg(what));
+    throw EProtocolError(QStringLiteral("Malformed packet from the peer: %1").arg(what));
 }
 
 constexpr int kMaxFields = 4096;
-const QString kDeltaMark = QStringLiteral("CorvanDelta");
-
-Variant fieldToVariant(const TPacketField &f)
-{
-    return Variant({Variant(f.Name), Variant(FieldTypeName(f.DataType)), Variant(f.Size), Variant(f.Precision),
-                    Variant(int((f.Required ? 1 : 0) | (f.ReadOnly ? 2 : 0))), Variant(int(f.ProviderFlags)),
-                    Variant(f.Origin)});
-}
-
-TPacketField fieldFromVariant(const Variant &v)
-{
-    if (!v.IsArray() || v.Count() != 7 || v.LowBound() != 0)
-        bad(QStringLiteral("a field is not an array of 7 elements"));
-    TPacketField f;
-    if (!v[0].IsStr() || !v[1].IsStr() || !v[6].IsStr())
-        bad(QStringLiteral("a field name, type or origin is not a text"));
-    for (int i = 2; i <= 5; ++i)
-        if (!v[i].IsOrdinal())
-            bad(QStringLiteral("a field size, precision or flag is not an integer"));
-    f.Name = v[0].StrRef();
-    if (!FieldTypeFromName(v[1].StrRef(), f.DataType))
-        bad(QStringLiteral("unknown field type \"%1\"").arg(v[1].StrRef()));
-    const qint64 size = v[2].IntValue(), prec = v[3].IntValue(), attrs = v[4].IntValue(), pf = v[5].IntValue();
-    if (size < 0 || size > std::numeric_limits<int>::max() || prec < 0 || prec > 1000 || attrs < 0 || attrs > 3
-        || pf < 0 || pf > 255)
-        bad(QStringLiteral("field \"%1\" has an attribute out of range").arg(f.Name));
-    f.Size = int(size);
-    f.Precision = int(prec);
-    f.Required = attrs & 1;
-    f.ReadOnly = attrs & 2;
-    f.ProviderFlags = uint8_t(pf);
-    f.Origin = v[6].StrRef();
-    return f;
-}
 
 QCborArray fieldsToCbor(const QList<TPacketField> &fields)
 {
     QCborArray a;
     for (const TPacketField &f : fields)
-        a.append(VariantToCbor(fieldToVariant(f)));
+        a.append(QCborArray{f.Name, int(f.DataType), f.Size, f.Precision, f.Required, f.ReadOnly,
+                            int(f.ProviderFlags), f.Origin});
     return a;
+}
+
+qint64 intAt(const QCborArray &a, int i, qint64 lo, qint64 hi, const QString &what)
+{
+    const QCborValue v = a.at(i);
+    if (!v.isInteger() || v.toInteger() < lo || v.toInteger() > hi)
+        bad(what);
+    return v.toInteger();
 }
 
 QList<TPacketField> fieldsFromCbor(const QCborValue &c)
@@ -77,138 +41,119 @@ QList<TPacketField> fieldsFromCbor(const QCborValue &c)
         bad(QStringLiteral("more than %1 fields").arg(kMaxFields));
     QList<TPacketField> fields;
     fields.reserve(a.size());
-    for (const QCborValue &f : a)
-        fields.append(fieldFromVariant(CborToVariant(f)));
+    for (const QCborValue &fv : a) {
+        const QCborArray f = fv.toArray();
+        if (!fv.isArray() || f.size() != 8)
+            bad(QStringLiteral("a field is not an array of 8 elements"));
+        if (!f.at(0).isString() || f.at(0).toString().isEmpty() || !f.at(7).isString())
+            bad(QStringLiteral("a field name or origin is not a text"));
+        if (!f.at(4).isBool() || !f.at(5).isBool())
+            bad(QStringLiteral("a field's required or read-only flag is not a Boolean"));
+        TPacketField pf;
+        pf.Name = f.at(0).toString();
+        const QString where = QStringLiteral("field \"%1\" has an attribute out of range").arg(pf.Name);
+        pf.DataType = TFieldType(intAt(f, 1, 0, int(TFieldType::ftSingle), where));
+        pf.Size = int(intAt(f, 2, 0, std::numeric_limits<int>::max(), where));
+        pf.Precision = int(intAt(f, 3, 0, 1000, where));
+        pf.Required = f.at(4).toBool();
+        pf.ReadOnly = f.at(5).toBool();
+        pf.ProviderFlags = uint8_t(intAt(f, 6, 0, 255, where));
+        pf.Origin = f.at(7).toString();
+        fields.append(pf);
+    }
     return fields;
 }
 
-QList<Variant> valuesFrom(const Variant &v, const char *what)
+QCborArray valuesToCbor(const QList<Variant> &values)
 {
-    if (!v.IsArray())
-        bad(QStringLiteral("%1 is not an array").arg(QLatin1String(what)));
-    return v.Elements();
+    QCborArray a;
+    for (const Variant &v : values)
+        a.append(VariantToCbor(v));
+    return a;
+}
+
+QList<Variant> valuesFromCbor(const QCborValue &c, const QString &what)
+{
+    if (!c.isArray())
+        bad(QStringLiteral("%1 is not an array").arg(what));
+    const QCborArray a = c.toArray();
+    QList<Variant> out;
+    out.reserve(a.size());
+    for (const QCborValue &v : a)
+        out.append(CborToVariant(v));
+    return out;
 }
 
 } // namespace
 
-QString FieldTypeName(TFieldType t)
-{
-    const size_t i = size_t(t);
-    return i < std::size(kFieldTypeNames) ? QString::fromLatin1(kFieldTypeNames[i]) : QStringLiteral("ftUnknown");
-}
-
-bool FieldTypeFromName(const QString &name, TFieldType &t)
-{
-    for (size_t i = 0; i < std::size(kFieldTypeNames); ++i)
-        if (name == QLatin1String(kFieldTypeNames[i])) {
-            t = TFieldType(i);
-            return true;
-        }
-    return false;
-}
-
 QCborValue DataPacketToCbor(const TDataPacket &p)
 {
     QCborArray rows;
-    for (const QList<Variant> &row : p.Rows) {
-        QCborArray r;
-        for (const Variant &v : row)
-            r.append(VariantToCbor(v));
-        rows.append(r);
-    }
-    QCborMap m;
-    m.insert(QStringLiteral("fields"), fieldsToCbor(p.Fields));
-    m.insert(QStringLiteral("rows"), rows);
-    m.insert(QStringLiteral("eof"), p.AllFetched);
-    return m;
+    for (const QList<Variant> &row : p.Rows)
+        rows.append(valuesToCbor(row));
+    return QCborArray{fieldsToCbor(p.Fields), rows, p.AllFetched};
 }
 
 TDataPacket CborToDataPacket(const QCborValue &c)
 {
-    if (!c.isMap())
-        bad(QStringLiteral("a data packet is not a map"));
-    const QCborMap m = c.toMap();
-    const QCborValue fields = m.value(QStringLiteral("fields")), rows = m.value(QStringLiteral("rows")),
-                     eof = m.value(QStringLiteral("eof"));
-    if (!rows.isArray() || !eof.isBool())
-        bad(QStringLiteral("a data packet lacks its rows or its end flag"));
+    const QCborArray a = c.toArray();
+    if (!c.isArray() || a.size() != 3 || !a.at(1).isArray() || !a.at(2).isBool())
+        bad(QStringLiteral("a data packet is not [fields, rows, all fetched]"));
     TDataPacket p;
-    p.Fields = fieldsFromCbor(fields);
-    p.AllFetched = eof.toBool();
-    const QCborArray ra = rows.toArray();
+    p.Fields = fieldsFromCbor(a.at(0));
+    p.AllFetched = a.at(2).toBool();
+    const QCborArray ra = a.at(1).toArray();
     p.Rows.reserve(ra.size());
     for (const QCborValue &r : ra) {
-        if (!r.isArray())
-            bad(QStringLiteral("a row is not an array"));
-        const QCborArray vals = r.toArray();
-        if (!p.Fields.isEmpty() && vals.size() != p.Fields.size())
-            bad(QStringLiteral("a row has %1 values for %2 fields").arg(vals.size()).arg(p.Fields.size()));
-        QList<Variant> row;
-        row.reserve(vals.size());
-        for (const QCborValue &v : vals)
-            row.append(CborToVariant(v));
+        QList<Variant> row = valuesFromCbor(r, QStringLiteral("a row"));
+        if (!p.Fields.isEmpty() && row.size() != p.Fields.size())
+            bad(QStringLiteral("a row has %1 values for %2 fields").arg(row.size()).arg(p.Fields.size()));
         p.Rows.append(std::move(row));
     }
     return p;
 }
 
-Variant ChangePacketToVariant(const TChangePacket &p)
+QCborValue ChangePacketToCbor(const TChangePacket &p)
 {
-    TVariantArray fields;
-    for (const TPacketField &f : p.Fields)
-        fields.append(fieldToVariant(f));
-    TVariantArray recs;
+    QCborArray recs;
     for (const TChangeRecord &r : p.Records)
-        recs.append(Variant({Variant(int(r.Change)), Variant(TVariantArray(r.OldValues)),
-                             Variant(TVariantArray(r.NewValues))}));
-    return Variant({Variant(kDeltaMark), Variant(1), Variant(fields), Variant(recs)});
+        recs.append(QCborArray{int(r.Change), valuesToCbor(r.OldValues), valuesToCbor(r.NewValues)});
+    return QCborArray{fieldsToCbor(p.Fields), recs};
 }
 
-TChangePacket VariantToChangePacket(const Variant &v)
+TChangePacket CborToChangePacket(const QCborValue &c)
 {
-    if (!v.IsArray() || v.Count() != 4 || v.LowBound() != 0 || !v[0].IsStr() || v[0].StrRef() != kDeltaMark)
-        bad(QStringLiteral("a change packet is not [\"CorvanDelta\", version, fields, records]"));
-    if (!v[1].IsOrdinal() || v[1].IntValue() != 1)
-        bad(QStringLiteral("unknown change packet version"));
+    const QCborArray a = c.toArray();
+    if (!c.isArray() || a.size() != 2 || !a.at(1).isArray())
+        bad(QStringLiteral("a change packet is not [fields, records]"));
     TChangePacket p;
-    for (const Variant &f : valuesFrom(v[2], "the change packet's field list"))
-        p.Fields.append(fieldFromVariant(f));
-    if (p.Fields.size() > kMaxFields)
-        bad(QStringLiteral("more than %1 fields").arg(kMaxFields));
+    p.Fields = fieldsFromCbor(a.at(0));
     const qsizetype n = p.Fields.size();
-    for (const Variant &rv : valuesFrom(v[3], "the change packet's record list")) {
-        if (!rv.IsArray() || rv.Count() != 3 || !rv[rv.LowBound()].IsOrdinal())
+    for (const QCborValue &rv : a.at(1).toArray()) {
+        const QCborArray r = rv.toArray();
+        if (!rv.isArray() || r.size() != 3 || !r.at(0).isInteger())
             bad(QStringLiteral("a change record is not [change, old values, new values]"));
-        const int lo = rv.LowBound();
-        TChangeRecord r;
-        const qint64 kind = rv[lo].IntValue();
+        const qint64 kind = r.at(0).toInteger();
         if (kind < TChangeRecord::Modified || kind > TChangeRecord::Deleted)
             bad(QStringLiteral("unknown change kind %1").arg(kind));
-        r.Change = TChangeRecord::Kind(kind);
-        r.OldValues = valuesFrom(rv[lo + 1], "a record's old values");
-        r.NewValues = valuesFrom(rv[lo + 2], "a record's new values");
-        const bool oldOk = r.Change == TChangeRecord::Inserted ? r.OldValues.isEmpty() : r.OldValues.size() == n;
-        const bool newOk = r.Change == TChangeRecord::Deleted ? r.NewValues.isEmpty() : r.NewValues.size() == n;
+        TChangeRecord rec;
+        rec.Change = TChangeRecord::Kind(kind);
+        rec.OldValues = valuesFromCbor(r.at(1), QStringLiteral("a record's old values"));
+        rec.NewValues = valuesFromCbor(r.at(2), QStringLiteral("a record's new values"));
+        const bool oldOk = rec.Change == TChangeRecord::Inserted ? rec.OldValues.isEmpty() : rec.OldValues.size() == n;
+        const bool newOk = rec.Change == TChangeRecord::Deleted ? rec.NewValues.isEmpty() : rec.NewValues.size() == n;
         if (!oldOk || !newOk)
             bad(QStringLiteral("a change record's values do not match its %1 fields").arg(n));
-        p.Records.append(std::move(r));
+        p.Records.append(std::move(rec));
     }
     return p;
 }
 
-QCborValue ChangePacketToCbor(const TChangePacket &p) { return VariantToCbor(ChangePacketToVariant(p)); }
-
-TChangePacket CborToChangePacket(const QCborValue &c) { return VariantToChangePacket(CborToVariant(c)); }
-
 QCborValue ProviderParamsToCbor(const QList<TProviderParam> &params)
 {
     QCborArray a;
-    for (const TProviderParam &p : params) {
-        QCborArray pair;
-        pair.append(p.Name);
-        pair.append(VariantToCbor(p.Value));
-        a.append(pair);
-    }
+    for (const TProviderParam &p : params)
+        a.append(QCborArray{p.Name, VariantToCbor(p.Value)});
     return a;
 }
 
@@ -228,12 +173,9 @@ QList<TProviderParam> CborToProviderParams(const QCborValue &c)
 
 QCborValue ApplyResultToCbor(const TApplyResult &r)
 {
-    QCborArray msgs;
-    for (const QString &s : r.Errors)
-        msgs.append(s);
     QCborMap m;
     m.insert(QStringLiteral("errors"), r.ErrorCount);
-    m.insert(QStringLiteral("messages"), msgs);
+    m.insert(QStringLiteral("messages"), QCborArray::fromStringList(r.Errors));
     return m;
 }
 

@@ -1,11 +1,12 @@
-// CBOR forms of the provider packets (see docs/protocol.md, "Data packets" and "Change packets"):
-//   field        = [name, type name ("ftString", ...), size, precision, attributes (1 required, 2 read-only),
-//                   provider flags, origin]
-//   data packet  = {"fields": [field...], "rows": [[value...]...], "eof": bool}
-//   change packet (a variant array, so it travels inside variant parameters such as UpdateClientData's):
-//                  ["CorvanDelta", 1, [field...], [[change, [old value...], [new value...]]...]]
+// CBOR forms of the provider packets (docs/protocol.md, "Data packets" and "Change packets"). They are the
+// variant encoding (CborVariant.h) of the data layer's variant forms of the packets (DataPacket.h), written
+// and read here directly:
+//   field        = [name, type ordinal (TFieldType), size, precision, required, read-only, provider flags, origin]
+//   data packet  = [[field...], [[value...]...], all fetched]
+//   change packet= [[field...], [[change, [old value...], [new value...]]...]]
 //                  change 0 = modified, 1 = inserted, 2 = deleted; an unchanged field of a modified record
-//                  has the new value Empty (CBOR undefined).
+//                  has the new value Empty (CBOR undefined); inserted records have no old values, deleted ones
+//                  no new values.
 // Shared by the client and the application server. Decoders raise EProtocolError.
 #pragma once
 
@@ -13,15 +14,9 @@
 
 #include <QtCore/QCborValue>
 
-QString FieldTypeName(TFieldType t);
-// False when the name is not a field type name.
-bool FieldTypeFromName(const QString &name, TFieldType &t);
-
 QCborValue DataPacketToCbor(const TDataPacket &p);
 TDataPacket CborToDataPacket(const QCborValue &c);
 
-Variant ChangePacketToVariant(const TChangePacket &p);
-TChangePacket VariantToChangePacket(const Variant &v);
 QCborValue ChangePacketToCbor(const TChangePacket &p);
 TChangePacket CborToChangePacket(const QCborValue &c);
 

@@ -4,6 +4,7 @@
 #include "NetErrors.h"
 #include "ProviderProtocol.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
 #include <QtCore/QHash>
 #include <QtCore/QThread>
@@ -220,6 +221,13 @@ TScriptedServer::TReply TScriptedServer::Hang()
 
 TScriptedServer::TScriptedServer() : d(std::make_unique<Impl>())
 {
+    // The server thread runs an event loop, which needs an application object; tests may have none.
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "corvan-scripted-server";
+        static char *argv[] = {name, nullptr};
+        new QCoreApplication(argc, argv);
+    }
     d->thread = QThread::create([this] {
         QTcpServer server;
         d->server = &server;

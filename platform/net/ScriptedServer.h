@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+// It creates the application object when there is none (its thread needs an event loop).
 class TScriptedServer {
 public:
     // A call as it arrived: the method name without the "TrdmCorvan." prefix and the positional values.

@@ -414,7 +414,9 @@ TEST_F(ServerMethodsTest, AllOutMethodSendsNothingAndReadsEverything)
         EXPECT_TRUE(c.Params.at(0).isUndefined());
         QCborArray rows;
         rows.append(VariantToCbor(Variant({Variant(QStringLiteral("1")), Variant(QStringLiteral("Фирма"))})));
-        return TScriptedServer::Answer({rows}, 1);
+        QCborArray outs;
+        outs.append(rows);   // one position holding the list of rows
+        return TScriptedServer::Answer(outs, 1);
     });
     Variant list = Variant(QStringLiteral("stale"));
     EXPECT_EQ(proxy->GetCompaniesList(list), 1);
@@ -425,7 +427,8 @@ TEST_F(ServerMethodsTest, AllOutMethodSendsNothingAndReadsEverything)
 TEST_F(ServerMethodsTest, VarParameterIsSentAndOverwritten)
 {
     server.On(QStringLiteral("CreateDynamicProvider"), [](const TScriptedServer::TCall &c) {
-        EXPECT_EQ(c.Params.at(0).toString(QStringLiteral("?")), QString());
+        EXPECT_TRUE(c.Params.at(0).isString());
+        EXPECT_TRUE(c.Params.at(0).toString().isEmpty());
         EXPECT_TRUE(c.Params.at(1).isTrue());
         return TScriptedServer::Answer({QStringLiteral("dp_17"), QCborValue(QCborSimpleType::Undefined)}, 0);
     });

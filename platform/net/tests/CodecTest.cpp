@@ -188,6 +188,19 @@ TDataPacket SamplePacket()
     return p;
 }
 
+TChangePacket SampleDelta()
+{
+    TChangePacket d;
+    d.Fields = SamplePacket().Fields;
+    d.Records = {
+        {TChangeRecord::Modified, {Variant(1), Variant(QStringLiteral("Иван")), Variant::Null()},
+         {Variant(), Variant(QStringLiteral("Петър")), Variant()}},
+        {TChangeRecord::Inserted, {}, {Variant(3), Variant(QStringLiteral("Нов")), Variant::Null()}},
+        {TChangeRecord::Deleted, {Variant(2), Variant::Null(), Variant::Null()}, {}},
+    };
+    return d;
+}
+
 void ExpectSameFields(const QList<TPacketField> &a, const QList<TPacketField> &b)
 {
     ASSERT_EQ(a.size(), b.size());
@@ -214,19 +227,19 @@ TEST(Packets, DataPacketRoundTrip)
     EXPECT_TRUE(back.AllFetched);
 }
 
-TEST(Packets, ChangePacketTravelsAsAVariantAndBack)
+TEST(Packets, PacketsOnTheWireAreTheVariantEncodingOfTheDataLayersForms)
 {
-    TChangePacket d;
-    d.Fields = SamplePacket().Fields;
-    d.Records = {
-        {TChangeRecord::Modified, {Variant(1), Variant(QStringLiteral("Иван")), Variant::Null()},
-         {Variant(), Variant(QStringLiteral("Петър")), Variant()}},
-        {TChangeRecord::Inserted, {}, {Variant(3), Variant(QStringLiteral("Нов")), Variant::Null()}},
-        {TChangeRecord::Deleted, {Variant(2), Variant::Null(), Variant::Null()}, {}},
-    };
-    const Variant v = ChangePacketToVariant(d);
-    EXPECT_EQ(v[0].ToString(), QStringLiteral("CorvanDelta"));
-    const TChangePacket back = CborToChangePacket(QCborValue::fromCbor(VariantToCbor(v).toCbor()));
+    const TDataPacket p = SamplePacket();
+    EXPECT_EQ(DataPacketToCbor(p).toCbor(), VariantToCbor(DataPacketToVariant(p)).toCbor());
+    const TChangePacket d = SampleDelta();
+    // The delta a screen puts into UpdateClientData's variant travels exactly as a provider's change packet.
+    EXPECT_EQ(ChangePacketToCbor(d).toCbor(), VariantToCbor(ChangePacketToVariant(d)).toCbor());
+}
+
+TEST(Packets, ChangePacketRoundTrip)
+{
+    const TChangePacket d = SampleDelta();
+    const TChangePacket back = CborToChangePacket(QCborValue::fromCbor(ChangePacketToCbor(d).toCbor()));
     ExpectSameFields(d.Fields, back.Fields);
     ASSERT_EQ(back.Records.size(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -242,33 +255,38 @@ TEST(Packets, ChangePacketTravelsAsAVariantAndBack)
 
 TEST(Packets, MalformedPacketsAreRejected)
 {
-    auto packetWith = [](const QString &key, const QCborValue &value) {
-        QCborMap m = DataPacketToCbor(SamplePacket()).toMap();
-        m.insert(key, value);
-        return QCborValue(m);
+    auto packetWith = [](int index, const QCborValue &value) {
+        QCborArray a = DataPacketToCbor(SamplePacket()).toArray();
+        a[index] = value;
+        return QCborValue(a);
+    };
+    auto field = [](const QCborValue &type, const QCborValue &size, const QCborValue &required) {
+        return QCborArray{QCborArray{QStringLiteral("F"), type, size, 0, required, false, 0, QString()}};
     };
     const QCborValue badData[] = {
         QCborValue(1),
-        packetWith(QStringLiteral("rows"), QCborArray{QCborArray{1}}),                 // too few values
-        packetWith(QStringLiteral("eof"), 1),
-        packetWith(QStringLiteral("fields"), QCborArray{QCborArray{QStringLiteral("F"), QStringLiteral("ftNope"), 0, 0, 0, 0, QString()}}),
-        packetWith(QStringLiteral("fields"), QCborArray{QCborArray{QStringLiteral("F"), QStringLiteral("ftString"), -1, 0, 0, 0, QString()}}),
-        packetWith(QStringLiteral("rows"), QCborArray{QCborMap{}}),
+        QCborArray{QCborArray(), QCborArray()},
+        packetWith(1, QCborArray{QCborArray{1}}),                 // too few values for the fields
+        packetWith(2, 1),
+        packetWith(0, field(99, 0, false)),
+        packetWith(0, field(1, -1, false)),
+        packetWith(0, field(1, 0, 1)),
+        packetWith(1, QCborArray{QCborMap{}}),
+        packetWith(1, QCborArray{QCborArray{1, QCborMap{}, 3}}),
     };
     for (const QCborValue &c : badData)
         EXPECT_THROW(CborToDataPacket(c), EProtocolError) << c.toDiagnosticNotation().toStdString();
 
-    const Variant badDelta[] = {
-        Variant(1),
-        Variant({Variant(QStringLiteral("Other")), Variant(1), Variant(TVariantArray()), Variant(TVariantArray())}),
-        Variant({Variant(QStringLiteral("CorvanDelta")), Variant(2), Variant(TVariantArray()), Variant(TVariantArray())}),
-        Variant({Variant(QStringLiteral("CorvanDelta")), Variant(1), Variant(TVariantArray()),
-                 Variant({Variant({Variant(7), Variant(TVariantArray()), Variant(TVariantArray())})})}),
-        Variant({Variant(QStringLiteral("CorvanDelta")), Variant(1), Variant(TVariantArray()),
-                 Variant({Variant({Variant(0), Variant({Variant(1)}), Variant(TVariantArray())})})}),
+    const QCborArray fields = ChangePacketToCbor(SampleDelta()).toArray().at(0).toArray();
+    const QCborValue badDelta[] = {
+        QCborValue(1),
+        QCborArray{fields},
+        QCborArray{fields, QCborArray{QCborArray{7, QCborArray(), QCborArray()}}},
+        QCborArray{fields, QCborArray{QCborArray{0, QCborArray{1}, QCborArray{1, 2, 3}}}},
+        QCborArray{fields, QCborArray{QCborArray{1, QCborArray{1, 2, 3}, QCborArray{1, 2, 3}}}},
     };
-    for (const Variant &v : badDelta)
-        EXPECT_THROW(VariantToChangePacket(v), EProtocolError);
+    for (const QCborValue &c : badDelta)
+        EXPECT_THROW(CborToChangePacket(c), EProtocolError) << c.toDiagnosticNotation().toStdString();
 }
 
 } // namespace

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the protocol-decoder fuzzer with clang and runs it for a bounded time.
+# Usage: run_fuzz.sh <build-dir> [seconds]
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$1"
+seconds="${2:-20}"
+if ! command -v clang++ >/dev/null; then
+  echo "clang++ not found: fuzzer skipped"
+  exit 0
+fi
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" >/dev/null
+cmake --build "$build" --parallel 4 >/dev/null
+mkdir -p "$build/corpus"
+ASAN_OPTIONS=detect_leaks=0 "$build/write_seeds" "$build/corpus"
+ASAN_OPTIONS=detect_leaks=0 "$build/net_fuzz" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 \
+  -timeout=10 -print_final_stats=1 "$build/corpus"
