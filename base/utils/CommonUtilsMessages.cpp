@@ -1,0 +1,11 @@
+#include "CommonUtilsMessages.h"
+
+#include "UIService.h"
+
+int MessageDlgCustom(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
+                     TMsgDlgBtn DefaultButton, bool UseDefault)
+{
+    if (DlgType == mtError) UIService()->PlaySystemSound(QStringLiteral("SystemHAND"));
+    if (UseDefault) return MessageDlg(Msg, DlgType, Buttons, HelpCtx, DefaultButton);
+    return MessageDlg(Msg, DlgType, Buttons, HelpCtx);
+}

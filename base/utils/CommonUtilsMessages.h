@@ -1,0 +1,13 @@
+// The one message box of the client, with the system's own rule: an error box is accompanied by the error
+// sound. The box itself is the UI service's (caption, icon and button captions are its own for the type).
+#pragma once
+
+#include "UiTypes.h"
+
+#include <QtCore/QString>
+
+// Plays "SystemHAND" (without waiting) when DlgType is mtError, then shows the modal box; with UseDefault the
+// box gets DefaultButton as its default button, else the service chooses. Returns the modal result of the
+// button that closed the box.
+int MessageDlgCustom(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
+                     TMsgDlgBtn DefaultButton, bool UseDefault);

@@ -1,0 +1,250 @@
+#include "uCorvanUtilsAppearance.h"
+
+#include "ComCtrls.h"
+#include "DataSet.h"
+#include "ErrLogUtils.h"
+#include "ExtCtrls.h"
+#include "Field.h"
+#include "Forms.h"
+#include "Grids.h"
+#include "InspectorBar.h"
+#include "Variant.h"
+
+#include <cstdlib>
+
+namespace {
+
+std::function<TLookSettings()> &lookSource()
+{
+    static std::function<TLookSettings()> s;
+    return s;
+}
+int g_ppi = 96;
+QString &defaultFamily()
+{
+    static QString f = QStringLiteral("Segoe UI");
+    return f;
+}
+TRTFSelectorFactory &rtfFactory()
+{
+    static TRTFSelectorFactory f;
+    return f;
+}
+
+// family := the default family; size := size + FontSize.
+void tuneFont(TFont *f, const TLookSettings &s)
+{
+    f->SetName(DefaultFontFamily());
+    f->SetSize(f->Size() + s.FontSize);
+}
+
+// family := the default family; size := S(size) + FontSize.
+void tunePackFont(TFont *f, const TLookSettings &s)
+{
+    f->SetName(DefaultFontFamily());
+    f->SetSize(ThirdGrowth(f->Size()) + s.FontSize);
+}
+
+void scaleControl(TControl *c, int M, int D)
+{
+    c->SetBounds(MulDiv(c->Left(), M, D), MulDiv(c->Top(), M, D), MulDiv(c->Width(), M, D),
+                 MulDiv(c->Height(), M, D));
+    if (!c->ParentFont()) c->Font()->SetSize(MulDiv(c->Font()->Size(), M, D));
+    if (auto w = dynamic_cast<TWinControl *>(c))
+        for (int i = 0; i < w->ControlCount(); ++i) scaleControl(w->Controls(i), M, D);
+}
+
+void tuneOne(TComponent *C, const TLookSettings &s)
+{
+    if (auto p = dynamic_cast<TPanel *>(C)) tuneFont(p->Font(), s);
+    if (auto p = dynamic_cast<TAdvPanel *>(C)) {
+        if (s.Tablet && p->Name() == QLatin1String("pTopInfo")) p->SetVisible(false);
+        tuneFont(p->Font(), s);
+        if (p->CaptionVisible()) {
+            p->CaptionFont()->SetColor(clWhite);
+            tunePackFont(p->CaptionFont(), s);
+            p->SetCaptionHeight(ThirdGrowth(p->CaptionHeight()));
+        }
+    }
+    if (dynamic_cast<TButton *>(C) || dynamic_cast<TCustomMemo *>(C) || dynamic_cast<TCustomListBox *>(C) ||
+        dynamic_cast<TEdit *>(C) || dynamic_cast<TTreeView *>(C) || dynamic_cast<TStatusBar *>(C)) {
+        tuneFont(static_cast<TControl *>(C)->Font(), s);
+    } else if (auto e = dynamic_cast<TDBEdit *>(C)) {
+        e->SetParentFont(false);
+        tuneFont(e->Font(), s);
+    }
+    if (auto l = dynamic_cast<TCustomLabel *>(C)) {
+        l->SetParentFont(false);
+        tuneFont(l->Font(), s);
+        l->SetTransparent(true);
+    }
+    if (auto g = dynamic_cast<TAdvStringGrid *>(C)) {
+        tuneFont(g->FixedFont(), s);
+        tuneFont(g->Font(), s);
+    }
+    if (auto b = dynamic_cast<TInspectorBar *>(C)) {
+        tunePackFont(b->PanelCaptionFont(), s);
+        tunePackFont(b->ItemFont(), s);
+        b->SetCaptionHeight(ThirdGrowth(b->CaptionHeight()));
+        b->SetColor(clWhite);
+        for (int i = 0; i < b->PanelCount(); ++i) {
+            TInspectorPanel *p = b->Panels(i);
+            tunePackFont(p->Font(), s);
+            tunePackFont(p->CaptionFont(), s);
+            p->SetCaptionColor(clWhite);
+            p->SetItemHeight(ThirdGrowth(p->ItemHeight()));
+            p->SetCaptionWidth(ThirdGrowth(p->CaptionWidth()));
+        }
+    }
+    if (auto t = dynamic_cast<TAdvOfficeTabSet *>(C)) {
+        t->SetTabHeight(ThirdGrowth(t->TabHeight()));
+        t->SetButtonSize(ThirdGrowth(t->ButtonSize()));
+    }
+}
+
+QString exceptionText(const std::exception &e)
+{
+    if (auto x = dynamic_cast<const Exception *>(&e)) return x->Message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+void SetLookSettingsSource(std::function<TLookSettings()> Source) { lookSource() = std::move(Source); }
+
+TLookSettings LookSettings() { return lookSource() ? lookSource()() : TLookSettings(); }
+
+void SetScreenPixelsPerInch(int Ppi) { g_ppi = Ppi > 0 ? Ppi : 96; }
+int ScreenPixelsPerInch() { return g_ppi; }
+void SetDefaultFontFamily(const QString &Family) { defaultFamily() = Family; }
+QString DefaultFontFamily() { return defaultFamily(); }
+
+int MulDiv(int a, int b, int c)
+{
+    if (c == 0) return -1;
+    const long long n = (long long)a * b;
+    const long long q = (std::llabs(n) * 2 + std::llabs(c)) / (2 * std::llabs((long long)c));
+    return int(((n < 0) != (c < 0)) ? -q : q);
+}
+
+int ScalingBase()
+{
+    switch (LookSettings().DPI) {
+    case 1: return 115;
+    case 2: return 144;
+    case 3: return 192;
+    default: return ScreenPixelsPerInch();
+    }
+}
+
+int UnscaleInt(int N)
+{
+    const int B = ScalingBase();
+    const int P = ScreenPixelsPerInch();
+    return B == P ? N : MulDiv(N, P, B);
+}
+
+int ThirdGrowth(int X)
+{
+    const int B = ScalingBase();
+    if (B == 0) return X;
+    return X + (MulDiv(X, B, ScreenPixelsPerInch()) - X) / 3;
+}
+
+void ScaleFormBy(TCustomForm *Form, int M, int D)
+{
+    if (!Form || M == D || D == 0) return;
+    Form->SetBounds(Form->Left(), Form->Top(), MulDiv(Form->Width(), M, D), MulDiv(Form->Height(), M, D));
+    Form->Font()->SetSize(MulDiv(Form->Font()->Size(), M, D));
+    for (int i = 0; i < Form->ControlCount(); ++i) scaleControl(Form->Controls(i), M, D);
+}
+
+void TuneComponentGroups(TComponent *Component)
+{
+    if (!Component) return;
+    try {
+        const TLookSettings s = LookSettings();
+        if (auto f = dynamic_cast<TCustomForm *>(Component)) {
+            const int B = ScalingBase();
+            if (B != 0 && !f->Scaled()) {
+                f->SetScaled(true);
+                ScaleFormBy(f, B, ScreenPixelsPerInch());
+            }
+            QList<TWeak<TComponent>> owned;
+            for (int i = 0; i < f->ComponentCount(); ++i) owned.append(f->Components(i));
+            for (const auto &c : owned)
+                if (c) TuneComponentGroups(c.get());
+            return;
+        }
+        tuneOne(Component, s);
+    } catch (const std::exception &e) {
+        TELException(exceptionText(e), QStringLiteral("TuneComponentGroups"));
+    }
+}
+
+// --- TTZComboBox ---
+
+void TTZComboBox::DoEnter()
+{
+    TComboBox::DoEnter();
+    SetSelStart(int(Text().size()));
+}
+
+// --- TRTFEdit ---
+
+void SetRTFSelectorFactory(TRTFSelectorFactory Factory) { rtfFactory() = std::move(Factory); }
+
+TRTFEdit::TRTFEdit(TComponent *Sender, const QString &prSelectorDescr, TDataSet *inTrgDataSet,
+                   const QString &inFieldName)
+    : TwwDBComboBox(Sender)
+{
+    SetDataField(inFieldName);
+    if (rtfFactory()) Selector = rtfFactory()(Sender, inTrgDataSet, inFieldName, prSelectorDescr, this);
+    SetName(QStringLiteral("slct_") + (Sender ? Sender->Name() : QString()));
+    SetText(QStringLiteral("..."));
+    OnDropDown = TNotifyEvent(this, &TRTFEdit::SelectorEditOpen);
+    OnKeyDown = TKeyEvent(this, &TRTFEdit::EditOnKeyDown);
+    OnDblClick = TNotifyEvent(this, &TRTFEdit::SelectorDBClick);
+    SetReadOnly(true);
+}
+
+TRTFEdit::~TRTFEdit()
+{
+    try {
+        delete Selector;
+    } catch (const std::exception &e) {
+        TELException(exceptionText(e), QStringLiteral("TSelectorEdit.Destroy"));
+    }
+    Selector = nullptr;
+}
+
+void TRTFEdit::SelectorEditOpen(TObject *Sender)
+{
+    if (Selector) Selector->Execute(Sender, Variant());
+}
+
+void TRTFEdit::SelectorDBClick(TObject *Sender)
+{
+    if (Selector) Selector->Execute(Sender, Variant());
+}
+
+void TRTFEdit::EditOnKeyDown(TObject *Sender, Word &Key, TShiftState Shift)
+{
+    if (Key != VK_DOWN || !(Shift & ssAlt)) return;
+    TField *f = Field();
+    TDataSet *ds = f ? f->DataSet() : nullptr;
+    bool store = false;
+    if (ds) {
+        switch (ds->State()) {
+        case dsEdit: case dsInsert: case dsSetKey: case dsCalcFields: case dsFilter: case dsNewValue:
+        case dsInternalCalc:
+            store = Text() != f->Text() &&
+                    (f->DataType() == TFieldType::ftString || f->DataType() == TFieldType::ftWideString);
+            break;
+        default: break;
+        }
+    }
+    if (store) f->SetAsString(Text());
+    else SelectorEditOpen(Sender);
+    Key = 0;
+}

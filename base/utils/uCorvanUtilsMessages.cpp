@@ -1,0 +1,106 @@
+#include "uCorvanUtilsMessages.h"
+
+#include "CommonUtilsMessages.h"
+#include "Controls.h"
+#include "Timer.h"
+#include "UIService.h"
+
+int MessageDlgEx(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx)
+{
+    return MessageDlgCustom(Msg, DlgType, Buttons, HelpCtx, mbCancel, false);
+}
+
+int MessageDlgEx(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
+                 TMsgDlgBtn DefaultButton)
+{
+    return MessageDlgCustom(Msg, DlgType, Buttons, HelpCtx, DefaultButton, true);
+}
+
+// The toast's timer: owned by the toast's owner, so the toast goes (closed on screen) when the owner goes.
+class TToastTimer : public TTimer {
+public:
+    TToastTimer(TComponent *AOwner, TToastMessage *toast) : TTimer(AOwner), m_toast(toast) {}
+    ~TToastTimer() override
+    {
+        if (m_toast) m_toast->OwnerGone();
+    }
+    TToastMessage *m_toast;
+};
+
+QString TToastMessage::ToastHtml(const QString &Msg, int ImageIndex, const TToastImages *ImageList)
+{
+    QString html;
+    if (ImageList && ImageIndex >= 0 && ImageIndex < ImageList->Count())
+        html = QStringLiteral("<IMG src=\"IDX:%1\">   ").arg(ImageIndex);
+    html += QStringLiteral("<P align=\"center\">") + Msg + QStringLiteral("</P>");
+    return html;
+}
+
+TToastMessage *TToastMessage::Create(TComponent *AOwner, const QString &Msg, int ImageIndex, int Interval,
+                                     const TToastImages *ImageList)
+{
+    auto *t = new TToastMessage;
+    t->FInterval = Interval;
+    TToastRequest r;
+    r.Owner = AOwner;
+    r.Text = ToastHtml(Msg, ImageIndex, ImageList);
+    r.ImageIndex = (ImageList && ImageIndex >= 0 && ImageIndex < ImageList->Count()) ? ImageIndex : -1;
+    r.IntervalMs = 0;   // no time-out of its own: the timer below closes it
+    try {
+        t->FHandle = UIService()->ShowToast(r);
+    } catch (...) {
+        delete t;
+        throw;
+    }
+    auto *timer = new TToastTimer(AOwner, t);
+    t->FTimer = timer;
+    timer->SetEnabled(false);
+    timer->SetInterval(10);
+    timer->OnTimer = TNotifyEvent(t, &TToastMessage::ShowForm);
+    timer->SetEnabled(true);
+    // The toast never keeps the keyboard focus from the screen it is shown over.
+    if (auto w = dynamic_cast<TWinControl *>(AOwner)) {
+        try {
+            if (w->CanFocus() && !w->Focused()) w->SetFocus();
+        } catch (const Exception &) {   // a refusing OnExit keeps the focus where it is
+        }
+    }
+    return t;
+}
+
+void TToastMessage::ShowForm(TObject *)
+{
+    FTimer->SetEnabled(false);
+    FTimer->SetInterval(FInterval);
+    FTimer->OnTimer = TNotifyEvent(this, &TToastMessage::WaitTimeOut);
+    FTimer->SetEnabled(true);
+}
+
+void TToastMessage::WaitTimeOut(TObject *)
+{
+    FTimer->SetEnabled(false);
+    FTimer->SetInterval(10);
+    FTimer->OnTimer = TNotifyEvent(this, &TToastMessage::CloseForm);
+    FTimer->SetEnabled(true);
+}
+
+void TToastMessage::CloseForm(TObject *)
+{
+    FTimer->SetEnabled(false);
+    FTimer->OnTimer = nullptr;
+    if (FHandle) UIService()->CloseToast(FHandle);
+    FHandle = 0;
+    // The timer is done: free it (after its handler returns) and the toast with it.
+    static_cast<TToastTimer *>(FTimer)->m_toast = nullptr;
+    FTimer->Free();
+    FTimer = nullptr;
+    delete this;
+}
+
+void TToastMessage::OwnerGone()
+{
+    if (FHandle) UIService()->CloseToast(FHandle);
+    FHandle = 0;
+    FTimer = nullptr;
+    delete this;
+}

@@ -1,0 +1,53 @@
+// Questions, warnings and errors (MessageDlgEx) and the toast: a short notice over the main window that needs
+// no answer and goes away by itself.
+#pragma once
+
+#include "UiTypes.h"
+
+#include <QtCore/QString>
+
+class TComponent;
+class TObject;
+class TTimer;
+
+// The box with the service's own default button.
+int MessageDlgEx(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
+// The box with DefaultButton as its default button.
+int MessageDlgEx(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
+                 TMsgDlgBtn DefaultButton);
+
+// The images a toast can show: the number of images of the list the caller hands over.
+class TToastImages {
+public:
+    virtual ~TToastImages() = default;
+    virtual int Count() const = 0;
+};
+
+// A toast. Create shows it at once through the UI service and returns; the caller keeps no reference. Its
+// timer (owned by the toast's owner) runs three stages: 10 ms, then Interval ms of display, then 10 ms before
+// the toast is closed; the object frees itself afterwards. When the owner goes first, the toast is closed
+// with it.
+class TToastMessage {
+public:
+    static TToastMessage *Create(TComponent *AOwner, const QString &Msg, int ImageIndex, int Interval,
+                                 const TToastImages *ImageList);
+    // The notice's text as shown: an image reference "IDX:<n>" when the image exists, then the centred message.
+    static QString ToastHtml(const QString &Msg, int ImageIndex, const TToastImages *ImageList);
+
+    void ShowForm(TObject *Sender);
+    void WaitTimeOut(TObject *Sender);
+    void CloseForm(TObject *Sender);
+
+    int Interval() const { return FInterval; }
+    // The UI service's handle of the shown toast (0 once closed).
+    int Handle() const { return FHandle; }
+
+private:
+    friend class TToastTimer;
+    TToastMessage() = default;
+    ~TToastMessage() = default;
+    void OwnerGone();
+    TTimer *FTimer = nullptr;
+    int FHandle = 0;
+    int FInterval = 0;
+};
