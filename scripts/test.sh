@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, configures, builds and runs every test. Usage: scripts/test.sh [build-dir]
+# The screen-model tests run a second time under AddressSanitizer/UBSan in <build-dir>-asan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 BUILD=${1:-build}
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+JOBS=$(nproc)
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" --parallel "$(nproc)"
+cmake --build "$BUILD" --parallel "$JOBS"
 mkdir -p "$BUILD/testtmp"
+
+CORVAN_JOBS=$JOBS bash platform/ui/tests/asan.sh "$BUILD-asan"
+
 cd "$BUILD"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$JOBS" --timeout 300
