@@ -1,0 +1,126 @@
+// Remote calls on loopback: the round trip of a small call, rows fetched per second through a remote
+// provider (packets of 64 rows and one packet), and bytes on the wire per row.
+#include "ConnectionBroker.h"
+#include "DBXCommand.h"
+#include "DSAdminClient.h"
+#include "Packets.h"
+#include "SQLConnection.h"
+#include "ScriptedServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QCborArray>
+
+namespace {
+
+constexpr TMethodInfo kEcho{"Echo", TParamKind::Int32,
+                            {{"Value", TParamKind::Text, TParamDir::In}, {"Back", TParamKind::Variant, TParamDir::Out}}};
+
+class TBenchProxy : public TDSAdminClient {
+public:
+    using TDSAdminClient::TDSAdminClient;
+    int Echo(const QString &Value, Variant &Back)
+    {
+        TProxyArg a[] = {{const_cast<QString *>(&Value)}, {&Back}};
+        int r = 0;
+        Invoke(m_echo, kEcho, a, &r);
+        return r;
+    }
+    std::unique_ptr<TDBXCommand> m_echo;
+};
+
+void BM_SmallCallRoundTrip(benchmark::State &state)
+{
+    TScriptedServer server;
+    server.Publish(kEcho);
+    server.On(QStringLiteral("Echo"), [](const TScriptedServer::TCall &c) {
+        return TScriptedServer::Answer({QCborValue(QCborSimpleType::Undefined), c.Params.at(0)}, 0);
+    });
+    TSQLConnection conn;
+    conn.Port = server.Port();
+    conn.Open();
+    TBenchProxy proxy(conn.DBXConnection(), true);
+    Variant back;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(proxy.Echo(QStringLiteral("RequestValue"), back));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SmallCallRoundTrip)->UseRealTime();
+
+class TRowsProvider : public IDataProvider {
+public:
+    TDataPacket Data;
+    int Next = 0;
+    TDataPacket Slice(int count)
+    {
+        TDataPacket p;
+        const int n = count < 0 ? int(Data.Rows.size()) - Next : std::min<int>(count, int(Data.Rows.size()) - Next);
+        p.Rows = Data.Rows.mid(Next, n);
+        Next += n;
+        p.AllFetched = Next >= Data.Rows.size();
+        return p;
+    }
+    TDataPacket Open(int rows, const QList<TProviderParam> &, const QStringList &) override
+    {
+        Next = 0;
+        TDataPacket p = Slice(rows);
+        p.Fields = Data.Fields;
+        return p;
+    }
+    TDataPacket GetNextPacket(int count) override { return Slice(count); }
+    bool AllFetched() const override { return Next >= Data.Rows.size(); }
+    TApplyResult ApplyUpdates(const TChangePacket &, int) override { return {}; }
+    void Close() override {}
+};
+
+// 100,000 rows of ten fields: ids, codes, names, amounts, dates, flags and a Null.
+TDataPacket Rows()
+{
+    TDataPacket p;
+    const TFieldType types[] = {TFieldType::ftInteger, TFieldType::ftWideString, TFieldType::ftWideString,
+                                TFieldType::ftFloat, TFieldType::ftFloat, TFieldType::ftDateTime,
+                                TFieldType::ftInteger, TFieldType::ftBoolean, TFieldType::ftWideString,
+                                TFieldType::ftWideString};
+    for (int f = 0; f < 10; ++f)
+        p.Fields.append(TPacketField{QStringLiteral("F%1").arg(f), types[f], 40});
+    for (int r = 0; r < 100000; ++r)
+        p.Rows.append({Variant(r), Variant(QStringLiteral("A%1").arg(r, 6, 10, QLatin1Char('0'))),
+                       Variant(QStringLiteral("Артикул номер %1").arg(r)), Variant(r * 1.25), Variant(19.99),
+                       Variant(TDateTime(45000 + r % 365)), Variant(r % 7), Variant(r % 2 == 0),
+                       Variant(QStringLiteral("бр.")), Variant::Null()});
+    return p;
+}
+
+void BM_FetchRows(benchmark::State &state)
+{
+    const int packet = int(state.range(0));
+    TScriptedServer server;
+    auto rows = std::make_shared<TRowsProvider>();
+    rows->Data = Rows();
+    server.AddProvider(QStringLiteral("dp"), rows);
+    TSQLConnection conn;
+    conn.Port = server.Port();
+    conn.Open();
+    TDSProviderConnection pc;
+    pc.SQLConnection = &conn;
+    TConnectionBroker broker;
+    broker.SetConnection(&pc);
+    auto p = broker.GetDataProvider(QStringLiteral("dp"));
+    qint64 fetched = 0;
+    for (auto _ : state) {
+        TDataPacket got = p->Open(packet, {}, {});
+        fetched += got.Rows.size();
+        while (!got.AllFetched) {
+            got = p->GetNextPacket(packet);
+            fetched += got.Rows.size();
+        }
+    }
+    state.SetItemsProcessed(fetched);
+    state.counters["rows/s"] = benchmark::Counter(double(fetched), benchmark::Counter::kIsRate);
+    state.counters["bytes/row"] = double(DataPacketToCbor(rows->Data).toCbor().size()) / double(rows->Data.Rows.size());
+}
+BENCHMARK(BM_FetchRows)->Arg(64)->Arg(-1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
