@@ -1,0 +1,51 @@
+// TDBDateTimePicker: the date-time picker bound to one field of a dataset through a field data link.
+//
+// The picker shows the field's value as a date-time whenever the record or the field changes; a user's change
+// puts the dataset into edit (when it can) and is written into the field when the picker is left, when the
+// dataset posts or moves. A change while the dataset cannot be edited is neither announced nor kept in the
+// record. A value the field refuses on leaving keeps the focus in the picker and the error goes on.
+#pragma once
+
+#include "ComCtrls.h"
+
+#include <memory>
+
+class TDataSource;
+class TField;
+class TFieldDataLink;
+
+class TDBDateTimePicker : public TDateTimePicker {
+public:
+    explicit TDBDateTimePicker(TComponent *AOwner);
+    ~TDBDateTimePicker() override;
+
+    TDataSource *DataSource() const { return getDataSource(); }
+    void SetDataSource(TDataSource *Value) { setDataSource(Value); }
+    QString DataField() const { return getDataField(); }
+    void SetDataField(const QString &Value) { setDataField(Value); }
+    TField *Field() const { return getField(); }
+
+    void DoEnter() override;   // the focus-enter message
+    void DoExit() override;    // the focus-exit message
+
+    TFieldDataLink *DataLink() const { return FDataLink.get(); }
+
+protected:
+    void Change() override;
+
+private:
+    void dataChange(TObject *Sender);
+    void updateData(TObject *Sender);
+    TDataSource *getDataSource() const;
+    void setDataSource(TDataSource *Value);
+    QString getDataField() const;
+    void setDataField(const QString &Value);
+    TField *getField() const;
+
+    std::unique_ptr<TFieldDataLink> FDataLink;
+};
+
+// The palette page the picker belongs to.
+inline constexpr const char DBDateTimePickerPalettePage[] = "Data Controls";
+// Registers TDBDateTimePicker for creation by class name (runs when the library is loaded).
+void Register();
