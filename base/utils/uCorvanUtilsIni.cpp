@@ -1,0 +1,59 @@
+#include "uCorvanUtilsIni.h"
+
+#include "CodePages.h"
+#include "CommonUtilsIni.h"
+#include "StringList.h"
+#include "SysUtils.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+QString CorvanClientINIFileName = QStringLiteral("CorvanClient.ini");
+
+namespace {
+
+// A folder name from Settings.ini: relative, no "..", no drive; "\" separators become "/". Empty when unusable.
+QString usableFolderName(const QString &value)
+{
+    QString v = value.trimmed();
+    v.replace(u'\\', u'/');
+    if (v.isEmpty() || QDir::isAbsolutePath(v) || v.startsWith(u'~') || v.contains(u':'))
+        return QString();
+    const QStringList parts = v.split(u'/', Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return QString();
+    for (const QString &p : parts)
+        if (p == u"..")
+            return QString();
+    return v;
+}
+
+} // namespace
+
+void InitCorvanIniSettings()
+{
+    CorvanClientINIFileName = GetIniFileNameFromApp();
+    const QString settings = ExecutableDir() + QStringLiteral("Settings.ini");
+    if (!QFileInfo::exists(settings))
+        return;
+    QFile f(settings);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    TStringList lines;
+    lines.SetText(DecodeText(f.readAll()));
+    const QString folder = usableFolderName(lines.Values(QStringLiteral("iniFolderName")));
+    if (!folder.isEmpty())
+        c_CorvanMyDocumentsDir = folder;
+}
+
+int GetAppSkin()
+{
+    try {
+        TStringList list;
+        GetSectionFromIni(CorvanClientINIFileName, QStringLiteral("Style"), list, false);
+        return StrToIntDef(list.Values(QStringLiteral("Skin")), 8);
+    } catch (...) {
+        return 8;
+    }
+}
