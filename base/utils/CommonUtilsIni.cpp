@@ -5,6 +5,7 @@
 #include "ErrLogUtils.h"
 #include "IniFile.h"
 #include "StringList.h"
+#include "StdCtrls.h"
 #include "SysUtils.h"
 
 #include <QtCore/QCoreApplication>
@@ -15,7 +16,9 @@
 #include <QtCore/QMutexLocker>
 #include <QtCore/QStandardPaths>
 
-QString c_CorvanMyDocumentsDir = QStringLiteral("Corvan");
+// Initialised ahead of ordinary static objects: the error log is opened by a static object at package load
+// (ErrLogUnit.cpp) and reads this name.
+__attribute__((init_priority(1000))) QString c_CorvanMyDocumentsDir = QStringLiteral("Corvan");
 
 namespace {
 
@@ -275,6 +278,44 @@ void GetCbHistoryItemsFromIni(const TStringList &Lines, const QString &Text, con
         if (line.startsWith(Prefix)) {
             const qsizetype eq = line.indexOf(u'=');
             Items.append(eq >= 0 ? line.mid(eq + 1) : QString());
+        }
+    }
+}
+
+void SaveCbHistoryItemsToIni(const QString &Prefix, TComponent *Combo, TStringList &List)
+{
+    auto *combo = dynamic_cast<TComboBox *>(Combo);
+    if (!combo) {
+        // Not a combo box: an empty text over no items.
+        QStringList none;
+        SaveCbHistoryItemsToIni(Prefix, none, QString(), List);
+        return;
+    }
+    const QString text = combo->Text();
+    TItemList &items = *combo->Items();
+    const int found = items.IndexOf(text);
+    if (found >= 0)
+        items.Delete(found);
+    items.Insert(0, text);
+    while (items.Count() > 5)
+        items.Delete(items.Count() - 1);
+    for (int i = 0; i < items.Count(); ++i)
+        List.Add(Prefix + QString::number(i) + u'=' + items.Strings(i));
+    if (!text.isEmpty())
+        combo->SetText(text);   // the item operations may have cleared it
+}
+
+void GetCbHistoryItemsFromIni(const TStringList &Lines, const QString &Text, const QString &Prefix, TComponent *Combo)
+{
+    auto *combo = dynamic_cast<TComboBox *>(Combo);
+    if (!combo)
+        return;
+    combo->SetText(Text);
+    for (int i = 0; i < Lines.Count(); ++i) {
+        const QString line = Lines[i];
+        if (line.startsWith(Prefix)) {
+            const qsizetype eq = line.indexOf(u'=');
+            combo->Items()->Add(eq >= 0 ? line.mid(eq + 1) : QString());
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+class TComponent;
 class TStringList;
 
 // Name of the settings folder under the documents folder; "Corvan" unless Settings.ini names another
@@ -67,6 +68,11 @@ void SaveCbHistoryItemsToIni(const QString &Prefix, QStringList &Items, const QS
 // Load: ComboText := Text, and the value part of every line of Lines that begins with Prefix is appended to Items.
 void GetCbHistoryItemsFromIni(const TStringList &Lines, const QString &Text, const QString &Prefix,
                               QStringList &Items, QString &ComboText);
+
+// The same on a combo box of the screen model: its text is taken (and set again) when Combo is a combo box
+// (TComboBox or a descendant); for any other component the text is empty and nothing is set.
+void SaveCbHistoryItemsToIni(const QString &Prefix, TComponent *Combo, TStringList &List);
+void GetCbHistoryItemsFromIni(const TStringList &Lines, const QString &Text, const QString &Prefix, TComponent *Combo);
 
 // ---- connection strings (Name=Value items separated by ";") ----
 QString GetValueFromConnectionString(const QString &ConStr, const QString &Name);

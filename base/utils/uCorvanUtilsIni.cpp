@@ -9,7 +9,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
-QString CorvanClientINIFileName = QStringLiteral("CorvanClient.ini");
+// Initialised ahead of ordinary static objects (see c_CorvanMyDocumentsDir): the error log opened at package load
+// sets it.
+__attribute__((init_priority(1000))) QString CorvanClientINIFileName = QStringLiteral("CorvanClient.ini");
 
 namespace {
 

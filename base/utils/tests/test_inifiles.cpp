@@ -4,6 +4,7 @@
 #include "CodePages.h"
 #include "CommonUtilsEncode.h"
 #include "ErrLogUtils.h"
+#include "StdCtrls.h"
 #include "StringList.h"
 #include "SysUtils.h"
 #include "UtilsTestFolder.h"
@@ -308,6 +309,33 @@ TEST(CbHistory, LoadTakesLinesBeginningWithThePrefix)
     GetCbHistoryItemsFromIni(section, QStringLiteral("10.0.0.1"), QStringLiteral("ServerAddressIndex"), items, text);
     EXPECT_EQ(text, QStringLiteral("10.0.0.1"));
     EXPECT_EQ(items, (QStringList{"kept", "10.0.0.1", "srv.local"}));
+}
+
+TEST(CbHistory, OnComboBoxesOfTheScreenModel)
+{
+    TComboBox combo(nullptr);
+    for (const char *s : {"a", "b", "c", "d", "e", "f"})
+        combo.Items()->Add(QString::fromLatin1(s));
+    combo.SetText(QStringLiteral("c"));
+    TStringList list;
+    SaveCbHistoryItemsToIni(QStringLiteral("Login"), &combo, list);
+    EXPECT_EQ(combo.Items()->ToStringList(), (QStringList{"c", "a", "b", "d", "e"}));
+    EXPECT_EQ(combo.Text(), QStringLiteral("c"));
+    EXPECT_EQ(lines(list), (QStringList{"Login0=c", "Login1=a", "Login2=b", "Login3=d", "Login4=e"}));
+
+    TComboBox other(nullptr);
+    GetCbHistoryItemsFromIni(list, QStringLiteral("a"), QStringLiteral("Login"), &other);
+    EXPECT_EQ(other.Text(), QStringLiteral("a"));
+    EXPECT_EQ(other.Items()->ToStringList(), (QStringList{"c", "a", "b", "d", "e"}));
+
+    // Any other component has no text: the history gets an empty first entry, the component is untouched.
+    TEdit edit(nullptr);
+    edit.SetText(QStringLiteral("typed"));
+    TStringList fromEdit;
+    SaveCbHistoryItemsToIni(QStringLiteral("P"), &edit, fromEdit);
+    EXPECT_EQ(lines(fromEdit), QStringList{QStringLiteral("P0=")});
+    GetCbHistoryItemsFromIni(list, QStringLiteral("x"), QStringLiteral("Login"), &edit);
+    EXPECT_EQ(edit.Text(), QStringLiteral("typed"));
 }
 
 // ---- connection strings ----
