@@ -1,5 +1,9 @@
 #include "CommonUtilsLists.h"
 
+#include "CodePages.h"
+#include "ErrLogUtils.h"
+#include "Variant.h"
+
 #include <QtCore/QString>
 
 namespace {
@@ -71,6 +75,23 @@ QString GetItemAtPos(const QString &List, const QString &Delimiter, int Index)
         return QString();
     const qsizetype end = findDelim(List, Delimiter, start);
     return end < 0 ? List.mid(start) : List.mid(start, end - start);
+}
+
+TStringList GetItemsFromString(const QString &S, const QString &Delimiter)
+{
+    TStringList r;
+    if (trimmed(S).isEmpty())
+        return r;
+    qsizetype p = 0;
+    for (;;) {
+        const qsizetype d = findDelim(S, Delimiter, p);
+        if (d < 0) {
+            r.Add(S.mid(p));
+            return r;
+        }
+        r.Add(S.mid(p, d - p));
+        p = d + Delimiter.size();
+    }
 }
 
 int GetPosOfItem(const QString &List, const QString &Delimiter, const QString &Item)
@@ -180,4 +201,105 @@ QString FillWithChar(const QString &S, QChar Ch, int Len, bool PadLeft)
         return S;
     const QString pad(Len - S.size(), Ch);
     return PadLeft ? pad + S : S + pad;
+}
+
+TSysCharSet StrigToSysCharSet(const QString &S, QChar Delimiter)
+{
+    TStringList items;
+    items.SetDelimiter(Delimiter);
+    items.SetStrictDelimiter(true);
+    items.SetDelimitedText(S);
+    TSysCharSet r;
+    for (int i = 0; i < items.Count(); ++i) {
+        for (const char b : StringToWin1251(items[i]))
+            r.set(static_cast<unsigned char>(b));
+    }
+    return r;
+}
+
+// ---- variant arrays ----------------------------------------------------------------------------------------
+
+namespace {
+
+// The list of one element: Null gives no line, a row one line per element, anything else one line.
+TStringList elementToList(const Variant &e)
+{
+    TStringList r;
+    if (e.IsNull())
+        return r;
+    if (e.IsArray()) {
+        for (int j = e.LowBound(); j <= e.HighBound(); ++j)
+            r.Add(VarToStr(e[j]));
+        return r;
+    }
+    r.Add(VarToStr(e));
+    return r;
+}
+
+// Element Row (counted from 0) of V; raises EVariantError when V is no array or Row lies outside it.
+const Variant &elementAt(const Variant &v, int row)
+{
+    return v[int(qint64(VarArrayLowBound(v)) + row)];
+}
+
+} // namespace
+
+TStringListArray VarArrayToList(const Variant &V)
+{
+    TStringListArray r;
+    const int low = VarArrayLowBound(V), high = VarArrayHighBound(V);
+    r.reserve(size_t(qMax(0, high - low + 1)));
+    for (int i = low; i <= high; ++i)
+        r.push_back(elementToList(V[i]));
+    return r;
+}
+
+QString VarArrayToStr(const Variant &V)
+{
+    const TStringListArray lists = VarArrayToList(V);
+    QStringList rows;
+    rows.reserve(qsizetype(lists.size()));
+    for (const TStringList &l : lists)
+        rows << u'[' + l.CommaText() + u']';
+    return rows.join(QStringLiteral(", "));
+}
+
+QString VarArrayToStr(const Variant &V, int Row)
+{
+    return u'[' + elementToList(elementAt(V, Row)).CommaText() + u']';
+}
+
+QString VarArrayToStr(const Variant &V, int Row, int Col)
+{
+    const TStringList l = elementToList(elementAt(V, Row));
+    if (Col < 0 || Col >= l.Count())
+        throw EVariantError(QStringLiteral("Variant or safe array index out of bounds"));
+    return l[Col];
+}
+
+Variant GetAllParams(const Variant &Params1, const Variant &Params2)
+{
+    if (Params1.IsNull() && Params2.IsNull())
+        return Variant::Null();
+    if (Params2.IsNull())
+        return Params1;
+    if (Params1.IsNull())
+        return Params2;
+    try {
+        // An unassigned first list adds nothing: the second alone (its elements are not appended twice).
+        if (Params1.IsEmpty())
+            return Params2;
+        Variant r = Params1;
+        if (!Params2.IsEmpty()) {
+            const int low = VarArrayLowBound(Params2), high = VarArrayHighBound(Params2);
+            for (int i = low; i <= high; ++i) {
+                VarArrayRedim(r, VarArrayHighBound(r) + 1);
+                r[VarArrayHighBound(r)] = Params2[i];
+            }
+        }
+        return r;
+    } catch (const Exception &e) {
+        TELException(e.Message(), QStringLiteral("CommonUtils.GetAllParams"));
+        return Params1;
+    }
 }

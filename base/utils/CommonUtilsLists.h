@@ -5,14 +5,14 @@
 // Counts, positions and indexes are full-size integers: lists are not limited to 65,535 items or characters.
 #pragma once
 
+#include "StringList.h"
+
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 #include <bitset>
-#include <memory>
 #include <vector>
 
-class TStringList;
 class Variant;
 
 // Number of items: 1 plus each delimiter that is followed by a non-blank remainder ('a,b,' has 2, 'a,,b' has 3,
@@ -22,8 +22,8 @@ int GetItemsCountInList(const QString &List, const QString &Delimiter);
 // The item at Index, blanks kept; empty text when the list has fewer items (or Index is negative).
 QString GetItemAtPos(const QString &List, const QString &Delimiter, int Index);
 
-// A new list of the items of S ('a;b;' gives 'a', 'b' and an empty line); empty for a blank S.
-std::unique_ptr<TStringList> GetItemsFromString(const QString &S, const QString &Delimiter);
+// A list of the items of S ('a;b;' gives 'a', 'b' and an empty line); empty for a blank S.
+TStringList GetItemsFromString(const QString &S, const QString &Delimiter);
 
 // Position of the first item equal to Item, both trimmed (case-sensitive), or -1.
 int GetPosOfItem(const QString &List, const QString &Delimiter, const QString &Item);
@@ -67,7 +67,7 @@ QString FillWithChar(const QString &S, QChar Ch, int Len, bool PadLeft);
 
 // One string list per element of a variant array: Null gives an empty list, a row one line per element
 // (Null as empty text), any other value one line with its text. A value that is no array raises EVariantError.
-using TStringListArray = std::vector<std::unique_ptr<TStringList>>;
+using TStringListArray = std::vector<TStringList>;
 TStringListArray VarArrayToList(const Variant &V);
 
 // All rows as '[...], [...]' (each row the comma text of its list).

@@ -1,7 +1,11 @@
 #include "CommonUtilsLists.h"
 
+#include "ErrLogUtils.h"
+#include "Variant.h"
+
 #include <gtest/gtest.h>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 namespace {
 
@@ -215,4 +219,173 @@ TEST(SmallTexts, CoalesceMessagesArraysAndPadding)
     };
     for (const Case &c : cases)
         EXPECT_EQ(FillWithChar(u(c.s), QChar(c.ch), c.len, c.left), u(c.result)) << c.s;
+}
+
+TEST(DelimitedLists, ItemsFromString)
+{
+    struct Case {
+        const char *s, *delim;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"   ", ";", {}},
+        {"", ";", {}},
+        {"a;b;", ";", {u("a"), u("b"), u("")}},        // a trailing delimiter gives a last empty line
+        {"a", ";", {u("a")}},
+        {" a ; b", ";", {u(" a "), u(" b")}},
+        {";", ";", {u(""), u("")}},
+        {"a##b##", "##", {u("a"), u("b"), u("")}},
+        {"a;;b", ";", {u("a"), u(""), u("b")}},
+        {"abc", "", {u("abc")}},
+        {"x<EOL>y", "<EOL>", {u("x"), u("y")}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GetItemsFromString(u(c.s), u(c.delim)).ToStringList(), c.lines) << "'" << c.s << "'";
+}
+
+TEST(CharSets, CharactersOfTheItems)
+{
+    auto setOf = [](std::initializer_list<unsigned char> bytes) {
+        TSysCharSet r;
+        for (unsigned char b : bytes)
+            r.set(b);
+        return r;
+    };
+    struct Case {
+        const char *s;
+        char delim;
+        TSysCharSet expected;
+    };
+    const Case cases[] = {
+        {"a,b", ',', setOf({'a', 'b'})},
+        {"ab,ba,", ',', setOf({'a', 'b'})},
+        {" x, y", ',', setOf({' ', 'x', 'y'})},              // blanks do not separate: they belong to items
+        {"\"q,r\",s", ',', setOf({'q', ',', 'r', 's'})},     // a quoted item loses its quotes
+        {"1;2", ';', setOf({'1', '2'})},
+        {"Я,ж", ',', setOf({0xDF, 0xE6})},                   // Windows-1251 bytes
+        {"€", ',', setOf({0x88})},
+        {"中", ',', setOf({'?'})},                           // no Windows-1251 form
+        {"", ',', TSysCharSet()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(StrigToSysCharSet(u(c.s), QChar(c.delim)), c.expected) << c.s;
+}
+
+namespace {
+
+Variant arr(std::initializer_list<Variant> items)
+{
+    return Variant(items);
+}
+
+QStringList lines(const TStringList &l)
+{
+    return l.ToStringList();
+}
+
+} // namespace
+
+TEST(VariantArrays, OneListPerElement)
+{
+    const Variant v = arr({Variant::Null(), arr({1, Variant::Null(), "x"}), "abc", 2.5, Variant(), arr({})});
+    const TStringListArray lists = VarArrayToList(v);
+    ASSERT_EQ(lists.size(), 6u);
+    EXPECT_EQ(lines(lists[0]), QStringList());
+    EXPECT_EQ(lines(lists[1]), (QStringList{u("1"), u(""), u("x")}));
+    EXPECT_EQ(lines(lists[2]), QStringList{u("abc")});
+    EXPECT_EQ(lines(lists[3]), QStringList{u("2.5")});
+    EXPECT_EQ(lines(lists[4]), QStringList{u("")});
+    EXPECT_EQ(lines(lists[5]), QStringList());
+
+    Variant fromOne = VarArrayCreate(1, 2);   // bounds other than 0
+    fromOne[1] = "a";
+    fromOne[2] = arr({"b", "c"});
+    const TStringListArray l2 = VarArrayToList(fromOne);
+    ASSERT_EQ(l2.size(), 2u);
+    EXPECT_EQ(lines(l2[1]), (QStringList{u("b"), u("c")}));
+
+    EXPECT_THROW(VarArrayToList(Variant(5)), EVariantError);
+    EXPECT_THROW(VarArrayToList(Variant::Null()), EVariantError);
+}
+
+TEST(VariantArrays, TextForms)
+{
+    const Variant v = arr({arr({1, "a b"}), Variant::Null(), "x,y", arr({"\"q\""}), "", arr({"Име", "две думи"})});
+    EXPECT_EQ(VarArrayToStr(v),
+              u("[1,\"a b\"], [], [\"x,y\"], [\"\"\"q\"\"\"], [\"\"], [Име,\"две думи\"]"));
+    EXPECT_EQ(VarArrayToStr(v, 0), u("[1,\"a b\"]"));
+    EXPECT_EQ(VarArrayToStr(v, 1), u("[]"));
+    EXPECT_EQ(VarArrayToStr(v, 4), u("[\"\"]"));
+    EXPECT_EQ(VarArrayToStr(v, 0, 1), u("a b"));
+    EXPECT_EQ(VarArrayToStr(v, 2, 0), u("x,y"));
+    EXPECT_EQ(VarArrayToStr(arr({})), QString());
+
+    // Outside the array: a variant error, never a read out of bounds.
+    EXPECT_THROW(VarArrayToStr(v, 6), EVariantError);
+    EXPECT_THROW(VarArrayToStr(v, -1), EVariantError);
+    EXPECT_THROW(VarArrayToStr(v, 0, 2), EVariantError);
+    EXPECT_THROW(VarArrayToStr(v, 1, 0), EVariantError);
+    EXPECT_THROW(VarArrayToStr(Variant("x")), EVariantError);
+}
+
+namespace {
+
+// A text of a variant with its kinds, bounds and nested arrays, for comparisons.
+QString dump(const Variant &v)
+{
+    if (v.IsNull())
+        return u("Null");
+    if (v.IsEmpty())
+        return u("Empty");
+    if (!v.IsArray())
+        return QString::number(v.VarType()) + u':' + v.ToString();
+    QStringList parts;
+    for (int i = v.LowBound(); i <= v.HighBound(); ++i)
+        parts << dump(v[i]);
+    return QString::number(v.LowBound()) + u'[' + parts.join(u',') + u']';
+}
+
+class LogSpy {
+public:
+    LogSpy() { SetWriteToLogHook([this](const QString &s) { lines << s; }); }
+    ~LogSpy() { SetWriteToLogHook({}); }
+    QStringList lines;
+};
+
+} // namespace
+
+TEST(VariantArrays, GetAllParams)
+{
+    LogSpy spy;
+    struct Case {
+        Variant p1, p2, expected;
+        const char *why;
+    };
+    const Case cases[] = {
+        {arr({1, 2}), arr({3}), arr({1, 2, 3}), "appended"},
+        {Variant::Null(), Variant::Null(), Variant::Null(), "both Null"},
+        {arr({1}), Variant::Null(), arr({1}), "second Null"},
+        {Variant::Null(), arr({3}), arr({3}), "first Null"},
+        {Variant(), arr({3, 4}), arr({3, 4}), "first unassigned: the second once"},
+        {arr({1}), Variant(), arr({1}), "second unassigned"},
+        {arr({1}), arr({}), arr({1}), "second empty array"},
+        {arr({}), arr({"a"}), arr({"a"}), "first empty array"},
+        {arr({"f", "=", 1}), arr({arr({"g", "<", 2})}), arr({"f", "=", 1, arr({"g", "<", 2})}), "rows stay rows"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(dump(GetAllParams(c.p1, c.p2)), dump(c.expected)) << c.why;
+    }
+    EXPECT_TRUE(spy.lines.isEmpty());
+
+    Variant fromOne = VarArrayCreate(1, 1);
+    fromOne[1] = "a";
+    EXPECT_EQ(dump(GetAllParams(fromOne, arr({"b"}))), u("1[258:a,258:b]"));
+}
+
+TEST(VariantArrays, GetAllParamsLogsAndKeepsTheFirst)
+{
+    LogSpy spy;
+    EXPECT_EQ(dump(GetAllParams(Variant(5), arr({3}))), dump(Variant(5)));
+    EXPECT_EQ(dump(GetAllParams(arr({1}), Variant("x"))), dump(arr({1})));
+    EXPECT_EQ(spy.lines.size(), 2);
 }
