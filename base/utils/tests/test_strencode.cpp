@@ -149,3 +149,27 @@ TEST(StrDecode, UUOfOlderWindows1251Records)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StrEncode, RandomBytesRoundTripAndGarbageNeverCrashes)
+{
+    quint32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return quint8(seed >> 16);
+    };
+    for (int n = 0; n < 2000; ++n) {
+        QByteArray bytes;
+        const int len = next() % 140;
+        for (int i = 0; i < len; ++i)
+            bytes += char(next());
+        EXPECT_EQ(TFormat_UU::DoDecode(TFormat_UU::DoEncode(bytes)), bytes);
+        // Garbage as UU and Base64 text: any result is acceptable, a crash is not.
+        (void)TFormat_UU::DoDecode(bytes);
+        (void)StrDecode(QString::fromLatin1(bytes), c_FormatMIME64);
+        (void)StrDecode(QString::fromLatin1(bytes), c_FormatUU);
+    }
+}
+
+} // namespace
