@@ -55,7 +55,7 @@ function(corvan_library target)
     endforeach()
     target_precompile_headers(${target}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h> <QtCore/QString> <QtCore/QList> <vector>)
     target_compile_definitions(${target}_tests PRIVATE CORVAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
+    gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST TEST_PREFIX "${target}."
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVAN_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   endif()
