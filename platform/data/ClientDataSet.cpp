@@ -495,7 +495,7 @@ void TAggregates::Clear()
 
 // ---- TClientDataSet ------------------------------------------------------------------------------------------
 
-TClientDataSet::TClientDataSet() : d(std::make_unique<Impl>(this)) {}
+TClientDataSet::TClientDataSet(TComponent *AOwner) : TDataSet(AOwner), d(std::make_unique<Impl>(this)) {}
 
 TClientDataSet::~TClientDataSet()
 {
@@ -768,6 +768,28 @@ bool TClientDataSet::ReadIsNull(const TField *f) const
     default: d->EnsureView(); slot = d->CurrentRecord(); break;
     }
     return slot == None || d->store->IsNull(f->FieldNo(), slot);
+}
+
+Variant TClientDataSet::ReadRecordValue(uint32_t id, const TField *f, bool old) const
+{
+    // A handler run for display may have closed the dataset or deleted records: such a read gives Null.
+    if (!d->store || d->store->KindOf(id) != TRecordStore::skRecord) return Variant::Null();
+    if (old) {
+        auto it = d->store->Orig.find(id);
+        if (it != d->store->Orig.end()) id = it->second;
+    }
+    return d->store->GetVariant(f->FieldNo(), id);
+}
+
+int TClientDataSet::InsertRowPos() const
+{
+    d->EnsureView();
+    const int n = int(d->view.size());
+    if (d->appendMode) return n;
+    // The new record goes before its anchor record; another cursor's change may have moved that.
+    if (d->anchorPos >= 0 && d->anchorPos < n && d->view[size_t(d->anchorPos)] == d->anchor) return d->anchorPos;
+    const int pos = d->anchor == None ? -1 : d->Find(d->anchor);
+    return pos < 0 ? n : pos;
 }
 
 void TClientDataSet::WriteValue(TField *f, const Variant &v)

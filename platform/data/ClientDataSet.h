@@ -109,7 +109,7 @@ private:
 
 class TClientDataSet : public TDataSet {
 public:
-    TClientDataSet();
+    explicit TClientDataSet(TComponent *AOwner = nullptr);
     ~TClientDataSet() override;
 
     // Local structure: define fields, then CreateDataSet opens an empty dataset.
@@ -205,6 +205,8 @@ protected:
     bool ReadIsNull(const TField *f) const override;
     void WriteValue(TField *f, const Variant &v) override;
     Variant ConvertValue(const TField *f, const Variant &v) const override;
+    Variant ReadRecordValue(uint32_t id, const TField *f, bool old) const override;
+    int InsertRowPos() const override;
     int FindRecord(const QList<TField *> &fields, const QList<Variant> &values, TLocateOptions options) override;
 
 private:
@@ -216,6 +218,7 @@ private:
 // The incremental client dataset of the screens: a client dataset with packet fields and a packet size.
 class TIncClientDataSet : public TClientDataSet {
 public:
+    explicit TIncClientDataSet(TComponent *AOwner = nullptr) : TClientDataSet(AOwner) {}
     // Field names (";"- or ","-separated) sent with the open; the provider hands over only those fields' rows
     // when it supports it.
     const QString &PacketFields() const { return m_packetFields; }

@@ -21,15 +21,36 @@ QString DataSetStateName(TDataSetState s)
     return QString::fromLatin1(names[s]);
 }
 
-TDataSet::TDataSet() = default;
+TDataSet::TDataSet(TComponent *AOwner) : TComponent(AOwner) {}
 
 TDataSet::~TDataSet()
 {
+    // Data sources (and through them the controls' links) let go of the dataset and its fields while it is whole.
+    BeginDestroy();
     const auto sources = m_dataSources;
     for (TDataSource *s : sources) s->DataSetDestroyed();
     m_dataSources.clear();
-    qDeleteAll(m_fields);
+    const QList<TField *> fields = m_fields;
     m_fields.clear();
+    for (TField *f : fields) {
+        f->m_dataSet = nullptr;
+        delete f;
+    }
+}
+
+void TDataSet::SetOwner(TComponent *o)
+{
+    if (o == Owner()) return;
+    if (o) o->InsertComponent(this);
+    else if (Owner()) Owner()->RemoveComponent(this);
+}
+
+void TDataSet::Notification(TComponent *component, TOperation operation)
+{
+    TComponent::Notification(component, operation);
+    // A data source destroyed without detaching first (it always detaches in its destructor; pointers compared only).
+    if (operation == opRemove)
+        m_dataSources.removeIf([component](TDataSource *s) { return static_cast<TComponent *>(s) == component; });
 }
 
 void TDataSet::Error(const QString &msg) const
@@ -41,7 +62,7 @@ void TDataSet::CheckActive() const
 {
     if (m_state == dsInactive)
         Error(QStringLiteral("Cannot perform this operation on a closed dataset%1")
-                  .arg(m_name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_name)));
+                  .arg(Name().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Name())));
 }
 
 // ---- Fields ------------------------------------------------------------------------------------------------
@@ -63,7 +84,17 @@ void TDataSet::DestroyFields()
     // Links must drop their field pointers even while controls are disabled.
     const auto sources = m_dataSources;
     for (TDataSource *s : sources) s->DataEvent(deFieldListChange, nullptr);
-    qDeleteAll(old);
+    for (TField *f : old) {
+        f->m_dataSet = nullptr;
+        delete f;
+    }
+}
+
+void TDataSet::RemoveField(TField *f)
+{
+    if (!m_fields.removeAll(f)) return;
+    const auto sources = m_dataSources;
+    for (TDataSource *s : sources) s->DataEvent(deFieldListChange, nullptr);
 }
 
 TField *TDataSet::FindField(const QString &name) const
@@ -77,8 +108,8 @@ TField *TDataSet::FieldByName(const QString &name) const
 {
     TField *f = FindField(name);
     if (!f)
-        Error(m_name.isEmpty() ? QStringLiteral("Field '%1' not found").arg(name)
-                               : QStringLiteral("%1: Field '%2' not found").arg(m_name, name));
+        Error(Name().isEmpty() ? QStringLiteral("Field '%1' not found").arg(name)
+                               : QStringLiteral("%1: Field '%2' not found").arg(Name(), name));
     return f;
 }
 
@@ -113,6 +144,7 @@ void TDataSet::MoveField(TField *f, int newIndex)
 
 Variant TDataSet::GetFieldValue(const TField *f) const
 {
+    if (m_displayRecord != UINT32_MAX) return ReadRecordValue(m_displayRecord, f, false);
     if (f->Validating()) return *f->m_validateValue;
     CheckActive();
     return ReadValue(f, false);
@@ -120,6 +152,10 @@ Variant TDataSet::GetFieldValue(const TField *f) const
 
 bool TDataSet::GetFieldIsNull(const TField *f) const
 {
+    if (m_displayRecord != UINT32_MAX) {
+        const Variant v = ReadRecordValue(m_displayRecord, f, false);
+        return v.IsNull() || v.IsEmpty();
+    }
     if (f->Validating()) return f->m_validateValue->IsNull() || f->m_validateValue->IsEmpty();
     CheckActive();
     return ReadIsNull(f);
@@ -127,6 +163,7 @@ bool TDataSet::GetFieldIsNull(const TField *f) const
 
 Variant TDataSet::GetFieldOldValue(const TField *f) const
 {
+    if (m_displayRecord != UINT32_MAX) return ReadRecordValue(m_displayRecord, f, true);
     CheckActive();
     return ReadValue(f, true);
 }
@@ -136,7 +173,7 @@ void TDataSet::SetFieldValue(TField *f, const Variant &v)
     CheckActive();
     if (!IsEditingState(m_state))
         Error(QStringLiteral("Cannot modify field '%1': dataset%2 is not in edit or insert mode")
-                  .arg(f->FieldName(), m_name.isEmpty() ? QString() : QStringLiteral(" '%1'").arg(m_name)));
+                  .arg(f->FieldName(), Name().isEmpty() ? QString() : QStringLiteral(" '%1'").arg(Name())));
     if (f->ReadOnly() && m_state != dsSetKey && m_state != dsFilter)
         Error(QStringLiteral("Field '%1' cannot be modified").arg(f->DisplayName()));
     const Variant value = ConvertValue(f, v);
@@ -415,7 +452,7 @@ void TDataSet::UpdateRecord()
 {
     if (!IsEditingState(m_state))
         Error(QStringLiteral("Dataset%1 is not in edit or insert mode")
-                  .arg(m_name.isEmpty() ? QString() : QStringLiteral(" '%1'").arg(m_name)));
+                  .arg(Name().isEmpty() ? QString() : QStringLiteral(" '%1'").arg(Name())));
     DataEvent(deUpdateRecord);
 }
 
@@ -423,7 +460,7 @@ void TDataSet::BeginInsertAppend()
 {
     CheckBrowseMode();
     if (!CanModify()) Error(QStringLiteral("Cannot modify a read-only dataset%1")
-                                .arg(m_name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_name)));
+                                .arg(Name().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Name())));
     BeforeInsert(this);
     DoBeforeScroll();
 }
@@ -461,7 +498,7 @@ void TDataSet::Edit()
     }
     CheckBrowseMode();
     if (!CanModify()) Error(QStringLiteral("Cannot modify a read-only dataset%1")
-                                .arg(m_name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_name)));
+                                .arg(Name().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Name())));
     BeforeEdit(this);
     CheckOperation([this] { InternalEdit(); }, OnEditError);
     SetState(dsEdit);
@@ -535,9 +572,9 @@ void TDataSet::Delete()
     }
     if (IsEmpty())
         Error(QStringLiteral("Cannot perform this operation on an empty dataset%1")
-                  .arg(m_name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_name)));
+                  .arg(Name().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Name())));
     if (!CanModify()) Error(QStringLiteral("Cannot modify a read-only dataset%1")
-                                .arg(m_name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_name)));
+                                .arg(Name().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Name())));
     DataEvent(deCheckBrowseMode);
     BeforeDelete(this);
     DoBeforeScroll();
@@ -653,3 +690,79 @@ int TDataSet::CompareBookmarks(const TBookmark &a, const TBookmark &b) const
     const int pa = PositionOf(a.Id), pb = PositionOf(b.Id);
     return pa < pb ? -1 : (pa > pb ? 1 : 0);
 }
+
+// ---- Display access ------------------------------------------------------------------------------------------
+
+int TDataSet::DisplayRecordCount() const
+{
+    if (m_state == dsInactive) return 0;
+    return ViewCount() + (m_state == dsInsert ? 1 : 0);
+}
+
+int TDataSet::DisplayCurrentRow() const
+{
+    if (m_state == dsInactive) return -1;
+    if (m_state == dsInsert) return std::clamp(InsertRowPos(), 0, ViewCount());
+    const int n = ViewCount();
+    return m_pos >= 0 && m_pos < n ? m_pos : -1;
+}
+
+TDataSet::DisplayTarget TDataSet::DisplayTargetOf(int row) const
+{
+    const int count = DisplayRecordCount();
+    if (row < 0 || row >= count)
+        Error(QStringLiteral("Row %1 is out of range (%2 rows)%3")
+                  .arg(row)
+                  .arg(count)
+                  .arg(Name().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Name())));
+    int pos = row;
+    if (m_state == dsInsert) {
+        const int ins = DisplayCurrentRow();
+        if (row == ins) return {true, UINT32_MAX};
+        if (row > ins) --pos;
+    } else if (m_state == dsEdit && row == m_pos) {
+        return {true, UINT32_MAX};
+    }
+    return {false, RecordIdAt(pos)};
+}
+
+Variant TDataSet::DisplayValue(int row, int fieldIndex) const
+{
+    if (fieldIndex < 0 || fieldIndex >= m_fields.size())
+        Error(QStringLiteral("Field index %1 is out of range").arg(fieldIndex));
+    TDisplayRowScope scope(this, row);
+    return m_fields[fieldIndex]->Value();
+}
+
+QString TDataSet::DisplayText(int row, TField *field) const
+{
+    if (!field || field->DataSet() != this)
+        Error(QStringLiteral("The field does not belong to dataset%1")
+                  .arg(Name().isEmpty() ? QString() : QStringLiteral(" '%1'").arg(Name())));
+    TDisplayRowScope scope(this, row);
+    return field->DisplayText();
+}
+
+TBookmark TDataSet::DisplayBookmark(int row) const
+{
+    const DisplayTarget t = DisplayTargetOf(row);
+    TBookmark b;
+    if (!t.active) b.Id = t.id;
+    else if (m_state == dsEdit) b = GetBookmark();
+    return b;
+}
+
+TDataSet::TDisplayRowScope::TDisplayRowScope(const TDataSet *ds, int row) : m_ds(ds), m_saved(ds->m_displayRecord)
+{
+    // The row is worked out with reads going the normal way.
+    ds->m_displayRecord = UINT32_MAX;
+    try {
+        const DisplayTarget t = ds->DisplayTargetOf(row);
+        ds->m_displayRecord = t.active ? UINT32_MAX : t.id;
+    } catch (...) {
+        ds->m_displayRecord = m_saved;
+        throw;
+    }
+}
+
+TDataSet::TDisplayRowScope::~TDisplayRowScope() { m_ds->m_displayRecord = m_saved; }

@@ -14,8 +14,15 @@
 //             Delete of an unposted insert cancels it.
 // While controls are disabled (counted), dataset events still run but data sources hear nothing; the last
 // EnableControls sends one state change (when the state differs) and one data change.
+//
+// A dataset is a component: a form (or data module) owns it and finds it by name; it owns its fields. When it is
+// destroyed its data sources are told first (free notification) and let go of it and of its fields.
+//
+// Display access: a grid painting its rows reads any row of the current view (filter and index order) through
+// DisplayRecordCount / DisplayValue / DisplayText without moving the cursor: no scroll, no data event, no fetch.
 #pragma once
 
+#include "Classes.h"
 #include "Field.h"
 
 #include <QtCore/QList>
@@ -54,20 +61,13 @@ struct TBookmark {
 bool IsEditingState(TDataSetState s);
 QString DataSetStateName(TDataSetState s);
 
-class TDataSet : public TObject {
+class TDataSet : public TComponent {
 public:
-    TDataSet();
+    explicit TDataSet(TComponent *AOwner = nullptr);
     ~TDataSet() override;
-    TDataSet(const TDataSet &) = delete;
-    TDataSet &operator=(const TDataSet &) = delete;
 
-    // Component identity.
-    const QString &Name() const { return m_name; }
-    void SetName(const QString &n) { m_name = n; }
-    int Tag() const { return m_tag; }
-    void SetTag(int t) { m_tag = t; }
-    TObject *Owner() const { return m_owner; }
-    void SetOwner(TObject *o) { m_owner = o; }
+    // Moves the dataset to another owner (nullptr: none).
+    void SetOwner(TComponent *o);
 
     // Opening and closing.
     void Open();
@@ -132,6 +132,34 @@ public:
     void FreeBookmark(TBookmark &b) { b = TBookmark(); }
     int CompareBookmarks(const TBookmark &a, const TBookmark &b) const;
 
+    // Display access to the rows of the current view (0-based rows, filter and index order). While a record is
+    // inserted, the new record is a row of its own at its insert position. Reading never moves the cursor, fires
+    // no event and fetches nothing; a row outside 0..DisplayRecordCount()-1 raises EDatabaseError.
+    int DisplayRecordCount() const;
+    // Row of the current record (the record being inserted while inserting); -1 when there is none.
+    int DisplayCurrentRow() const;
+    // Value of the field at fieldIndex (position in Fields()) on a row; the pending values for the record being
+    // edited or inserted.
+    Variant DisplayValue(int row, int fieldIndex) const;
+    // The field's display text on a row: DisplayFormat, or OnGetText, which reads the row through its fields.
+    QString DisplayText(int row, TField *field) const;
+    // The record a row shows (empty for the record being inserted).
+    TBookmark DisplayBookmark(int row) const;
+
+    // Makes the fields read a row of the view for the scope's lifetime, without moving the cursor: display code
+    // runs handlers (OnGetText, a grid's cell-colour event) for a row other than the current one in it.
+    class TDisplayRowScope {
+    public:
+        TDisplayRowScope(const TDataSet *ds, int row);
+        ~TDisplayRowScope();
+        TDisplayRowScope(const TDisplayRowScope &) = delete;
+        TDisplayRowScope &operator=(const TDisplayRowScope &) = delete;
+
+    private:
+        const TDataSet *m_ds;
+        uint32_t m_saved;
+    };
+
     // Data-aware controls.
     void DisableControls();
     void EnableControls();
@@ -153,6 +181,7 @@ public:
     void SetFieldValue(TField *f, const Variant &v);
     Variant GetFieldOldValue(const TField *f) const;
     void MoveField(TField *f, int newIndex);
+    void RemoveField(TField *f);             // a field being destroyed leaves the list
     // Raises EDatabaseError naming this dataset.
     [[noreturn]] void Error(const QString &msg) const;
 
@@ -174,11 +203,16 @@ protected:
     virtual void InternalRefresh() {}
     virtual Variant ReadValue(const TField *f, bool old) const = 0;
     virtual bool ReadIsNull(const TField *f) const = 0;
+    // Reads a stored record of the view by its id (display access); old: its value before the logged change.
+    virtual Variant ReadRecordValue(uint32_t id, const TField *f, bool old) const = 0;
+    // View position the record being inserted takes (only asked in insert state).
+    virtual int InsertRowPos() const = 0;
     virtual void WriteValue(TField *f, const Variant &v) = 0;   // converts, raises naming the field
     virtual Variant ConvertValue(const TField *f, const Variant &v) const = 0;
     // Finds a record by key values (already validated); returns its position or -1.
     virtual int FindRecord(const QList<TField *> &fields, const QList<Variant> &values, TLocateOptions options) = 0;
     virtual void CursorPosChanged() {}
+    void Notification(TComponent *component, TOperation operation) override;
 
     // Helpers for concrete datasets.
     void CreateFields(const QList<TPacketField> &defs);
@@ -204,10 +238,13 @@ private:
     void EndInsertAppend();
     void DoMove(int target, bool first, bool last);
     void OpenCursorComplete();
+    // The display row's record (view position or, for the row of an edited/inserted record, the active buffer).
+    struct DisplayTarget {
+        bool active;     // read through the normal path (the current record's edit buffer)
+        uint32_t id;
+    };
+    DisplayTarget DisplayTargetOf(int row) const;
 
-    QString m_name;
-    int m_tag = 0;
-    TObject *m_owner = nullptr;
     TDataSetState m_state = dsInactive;
     QList<TField *> m_fields;
     QList<TDataSource *> m_dataSources;
@@ -221,4 +258,5 @@ private:
     int m_disableCount = 0;
     TDataSetState m_disableState = dsInactive;
     TDataEvent m_enableEvent = deDataSetChange;
+    mutable uint32_t m_displayRecord = UINT32_MAX;   // set by TDisplayRowScope: reads go to this record
 };

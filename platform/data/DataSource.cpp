@@ -4,7 +4,11 @@
 
 TDataSource::~TDataSource()
 {
-    if (m_dataSet) m_dataSet->RemoveDataSource(this);
+    if (m_dataSet) {
+        m_dataSet->RemoveDataSource(this);
+        RemoveFreeNotification(m_dataSet);
+        m_dataSet = nullptr;
+    }
     const auto links = m_links;
     for (TDataLink *l : links) l->SourceDestroyed();
 }
@@ -12,9 +16,15 @@ TDataSource::~TDataSource()
 void TDataSource::SetDataSet(TDataSet *ds)
 {
     if (ds == m_dataSet) return;
-    if (m_dataSet) m_dataSet->RemoveDataSource(this);
+    if (m_dataSet) {
+        m_dataSet->RemoveDataSource(this);
+        RemoveFreeNotification(m_dataSet);
+    }
     m_dataSet = ds;
-    if (ds) ds->AddDataSource(this);
+    if (ds) {
+        ds->AddDataSource(this);
+        FreeNotification(ds);
+    }
     UpdateState();
     const auto links = m_links;
     for (TDataLink *l : links) {
@@ -47,8 +57,17 @@ void TDataSource::UpdateState()
     OnStateChange(this);
 }
 
+void TDataSource::Notification(TComponent *component, TOperation operation)
+{
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && m_dataSet && static_cast<TComponent *>(m_dataSet) == component) DataSetDestroyed();
+}
+
 void TDataSource::DataSetDestroyed()
 {
+    if (!m_dataSet) return;
+    RemoveFreeNotification(m_dataSet);
+    m_dataSet->RemoveDataSource(this);
     m_dataSet = nullptr;
     m_state = dsInactive;
     const auto links = m_links;

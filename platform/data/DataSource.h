@@ -4,6 +4,9 @@
 // through those events, so it lags while the controls are disabled. A TFieldDataLink holds the text a control
 // has typed and commits it into the field when the control is left (UpdateRecord) and when the dataset posts
 // or moves.
+//
+// A data source is a component (a form owns it and finds it by name). It asks its dataset for a free
+// notification: a dataset destroyed first (by its owner, or on its own) is let go of, and the links go inactive.
 #pragma once
 
 #include "DataSet.h"
@@ -12,14 +15,17 @@
 
 using TDataChangeEvent = TEvent<void(TObject *Sender, TField *Field)>;
 
-class TDataSource : public TObject {
+class TDataSource : public TComponent {
 public:
-    TDataSource() = default;
-    explicit TDataSource(TDataSet *ds) { SetDataSet(ds); }
+    TDataSource() : TComponent(nullptr) {}
+    explicit TDataSource(std::nullptr_t) : TComponent(nullptr) {}
+    // A data source owned by AOwner (a form, a data module).
+    explicit TDataSource(TComponent *AOwner) : TComponent(AOwner) {}
+    // A data source of ds without an owner (the dataset is not its owner).
+    explicit TDataSource(TDataSet *ds) : TComponent(nullptr) { SetDataSet(ds); }
+    TDataSource(TComponent *AOwner, TDataSet *ds) : TComponent(AOwner) { SetDataSet(ds); }
     ~TDataSource() override;
 
-    const QString &Name() const { return m_name; }
-    void SetName(const QString &n) { m_name = n; }
     TDataSet *DataSet() const { return m_dataSet; }
     void SetDataSet(TDataSet *ds);
     TDataSetState State() const { return m_state; }
@@ -41,9 +47,11 @@ public:
     void AddLink(TDataLink *l);
     void RemoveLink(TDataLink *l);
 
+protected:
+    void Notification(TComponent *component, TOperation operation) override;
+
 private:
     void UpdateState();
-    QString m_name;
     TDataSet *m_dataSet = nullptr;
     TDataSetState m_state = dsInactive;
     bool m_autoEdit = true;

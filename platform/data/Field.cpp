@@ -7,14 +7,18 @@
 #include <QtCore/QFile>
 #include <QtCore/QIODevice>
 
-TField::TField(TDataSet *dataSet, const TPacketField &def, int fieldNo)
-    : m_dataSet(dataSet), m_fieldNo(fieldNo), m_fieldName(def.Name), m_dataType(def.DataType), m_size(def.Size),
+TField::TField(TDataSet *dataSet, const TPacketField &def, int fieldNo, TComponent *AOwner)
+    : TComponent(AOwner ? AOwner : dataSet), m_dataSet(dataSet), m_fieldNo(fieldNo), m_fieldName(def.Name), m_dataType(def.DataType), m_size(def.Size),
       m_precision(def.Precision), m_required(def.Required), m_readOnly(def.ReadOnly),
       m_origin(def.Origin), m_providerFlags(def.ProviderFlags)
 {
 }
 
-TField::~TField() = default;
+TField::~TField()
+{
+    // Freed on its own (by an owner other than the dataset): the dataset must not keep the pointer.
+    if (m_dataSet) m_dataSet->RemoveField(this);
+}
 
 int TField::Index() const
 {

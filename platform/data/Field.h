@@ -4,10 +4,12 @@
 // edit or insert state. Writing runs OnValidate (which sees the new value and may refuse it by raising), stores
 // the value, marks the record modified, notifies the data sources and then runs OnChange, on every assignment.
 // One class serves every data type; DataType decides conversions and text formats.
+// A field is a component owned by its dataset (or by the owner given); it leaves the dataset's field list when
+// it is destroyed.
 #pragma once
 
+#include "Classes.h"
 #include "DataPacket.h"
-#include "Events.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -20,9 +22,10 @@ enum TFieldKind : uint8_t { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAg
 // Raised by the dataset layer; the message names the dataset, field or position concerned.
 CORVAN_RTL_EXCEPTION(EDatabaseError, Exception)
 
-class TField : public TObject {
+class TField : public TComponent {
 public:
-    TField(TDataSet *dataSet, const TPacketField &def, int fieldNo);
+    // AOwner nullptr: the dataset owns the field.
+    TField(TDataSet *dataSet, const TPacketField &def, int fieldNo, TComponent *AOwner = nullptr);
     ~TField() override;
 
     TDataSet *DataSet() const { return m_dataSet; }
@@ -45,8 +48,6 @@ public:
     // Position among the dataset's fields (order of Fields()); settable, moves the field.
     int Index() const;
     void SetIndex(int index);
-    int Tag() const { return m_tag; }
-    void SetTag(int t) { m_tag = t; }
     bool Required() const { return m_required; }
     void SetRequired(bool v) { m_required = v; }
     bool ReadOnly() const { return m_readOnly; }
@@ -137,7 +138,6 @@ private:
     int m_precision = 0;
     QString m_displayLabel;
     bool m_visible = true;
-    int m_tag = 0;
     bool m_required = false;
     bool m_readOnly = false;
     QString m_displayFormat;

@@ -496,6 +496,14 @@ void TApplication::ShowException(const std::exception &e)
     UIService()->MessageBox(r);
 }
 
+namespace {
+// Deferred frees (a form released from its own handler) report their exceptions through the application.
+[[maybe_unused]] const bool g_handlerInstalled = [] {
+    SetApplicationHandleException([](TObject *Sender) { Application()->HandleException(Sender); });
+    return true;
+}();
+} // namespace
+
 TApplication *Application()
 {
     static TApplication *app = new TApplication;   // lives for the whole run

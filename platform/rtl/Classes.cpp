@@ -1,5 +1,4 @@
-#include "Component.h"
-#include "Forms.h"
+#include "Classes.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
@@ -55,6 +54,8 @@ ClassCache &cache()
     return c;
 }
 
+TExceptionHandler g_handleException = nullptr;
+
 QHash<QString, TComponentClass> &registry()
 {
     static QHash<QString, TComponentClass> r;
@@ -70,6 +71,14 @@ TComponent::TComponent(TComponent *AOwner)
 
 TComponent::~TComponent()
 {
+    BeginDestroy();
+    DestroyComponents();
+    if (m_owner) m_owner->RemoveComponent(this);
+    if (m_anchor) *m_anchor = nullptr;
+}
+
+void TComponent::BeginDestroy()
+{
     m_state |= csDestroying;
     if (m_peer) {
         IComponentPeer *p = m_peer;
@@ -82,9 +91,6 @@ TComponent::~TComponent()
         c->m_freeNotifies.removeAll(this);
         c->Notification(this, opRemove);
     }
-    DestroyComponents();
-    if (m_owner) m_owner->RemoveComponent(this);
-    if (m_anchor) *m_anchor = nullptr;
 }
 
 TComponent *TComponent::Components(int index) const
@@ -274,7 +280,7 @@ TDispatchGuard::~TDispatchGuard()
             try {
                 FreeComponentNow(p);
             } catch (...) {
-                Application()->HandleException(nullptr);
+                ApplicationHandleException(nullptr);
             }
         }
     }
@@ -311,4 +317,21 @@ TComponent *CreateComponentByClassName(const QString &name, TComponent *owner)
         throw;
     }
     return c;
+}
+
+TExceptionHandler SetApplicationHandleException(TExceptionHandler handler)
+{
+    TExceptionHandler old = g_handleException;
+    g_handleException = handler;
+    return old;
+}
+
+void ApplicationHandleException(TObject *Sender)
+{
+    if (!g_handleException) return;
+    try {
+        g_handleException(Sender);
+    } catch (...) {
+        // The handler itself failed; a deferred free has nowhere else to report to.
+    }
 }
