@@ -1,6 +1,7 @@
 #include "uCorvanCommonUtilsFilters.h"
 #include "uCorvanCommonUtilsFiltersDeps.h"
 #include "CommonUtilsLists.h"
+#include "Field.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QTime>
@@ -407,6 +408,12 @@ bool ConvertFldValues(TFieldType FieldType, const QString &Value1, const QString
         pairs.clear();
     V1 = Variant(pairs);
     return result;
+}
+
+Variant BuildFilter(TField *Field, const QString &Text, const QString &FieldName)
+{
+    return Field ? BuildFilterOfType(true, Field->DataType(), Field->Origin(), Text)
+                 : BuildFilterOfType(false, TFieldType::ftUnknown, FieldName, Text);
 }
 
 Variant BuildFilterOfType(bool Typed, TFieldType FieldType, const QString &Column, const QString &Text)

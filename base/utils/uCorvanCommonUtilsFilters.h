@@ -38,9 +38,15 @@ Variant GetAllFilter(const Variant &Filter1, const Variant &Filter2);
 // Reads the older text form: rows separated by "\\", the parts of a row by "/" (field/operator/value/logic).
 Variant GetFilterFromStr(const QString &Str);
 
-// Turns a typed criterion for one column into filter rows. Typed True: FieldType drives the conversion (the
-// column is then the field's origin, "Table.Field"); Typed False: no field is known and the values stay text.
-// Null when nothing usable results (a value that does not convert has been reported to the user).
+class TField;
+
+// Turns a typed criterion for one field into filter rows: with a field its data type drives the conversion and
+// its origin ("Table.Field") is the column; without one (nullptr) FieldName is the column and the values stay
+// text. Null when nothing usable results (a value that does not convert has been reported to the user).
+Variant BuildFilter(TField *Field, const QString &Text, const QString &FieldName);
+
+// The core of BuildFilter, for a column without a field object. Typed True: FieldType drives the conversion;
+// Typed False: the values stay text.
 Variant BuildFilterOfType(bool Typed, TFieldType FieldType, const QString &Column, const QString &Text);
 
 // Splits a typed criterion into the low end of a range (Value1), the value part (Value2) and the operator

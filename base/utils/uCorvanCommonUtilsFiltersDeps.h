@@ -1,6 +1,7 @@
 // What the filter routines need from the rest of the system: the error log, the plain message box, the
 // relative-interval evaluation and today's date. Each is one replaceable function so tests can watch and
-// script them; the defaults are set in FilterListsDeps.cpp.
+// script them. The defaults: the error log through TELException, ShowMessage of the UI service,
+// GenerateIntervalData and the run-time clock's Date().
 #pragma once
 
 #include <QtCore/QDate>

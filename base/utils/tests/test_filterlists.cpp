@@ -2,6 +2,14 @@
 #include "uCorvanCommonUtilsFilters.h"
 #include "uCorvanCommonUtilsFiltersDeps.h"
 
+#include "ClientDataSet.h"
+#include "CodePages.h"
+#include "DateUtils.h"
+#include "ErrLogUtils.h"
+#include "Field.h"
+#include "ScriptedUIService.h"
+#include "UtilsTestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QDate>
@@ -266,6 +274,40 @@ TEST_F(FilterListsTest, TurnsTypedCriteriaIntoRows)
     }
 }
 
+struct FieldCriterionCase {
+    const char *name;
+    const char *field;   // field of the dataset, or nullptr: no field, the column name is used
+    const char *text;
+    Rows rows;
+};
+
+TEST_F(FilterListsTest, AFieldGivesItsTypeAndItsOriginAsTheColumn)
+{
+    TClientDataSet ds;
+    ds.AddFieldDef(QStringLiteral("Qty"), TFieldType::ftInteger);
+    ds.AddFieldDef(QStringLiteral("DocDate"), TFieldType::ftDate);
+    ds.AddFieldDef(QStringLiteral("Name"), TFieldType::ftWideString, 40);
+    ds.CreateDataSet();
+    ds.FieldByName(QStringLiteral("Qty"))->SetOrigin(QStringLiteral("S_Items.Qty"));
+    ds.FieldByName(QStringLiteral("DocDate"))->SetOrigin(QStringLiteral("D_Sales.DocDate"));
+    ds.FieldByName(QStringLiteral("Name"))->SetOrigin(QStringLiteral("S_Items.Name"));
+    const FieldCriterionCase cases[] = {
+        {"integer range", "Qty", "10..20", {{"S_Items.Qty", ">=", "10", "AND"}, {"S_Items.Qty", "<=", "20", ""}}},
+        {"integer field refuses text", "Qty", "abc", {}},
+        {"date field reads a typed date", "DocDate", ">=5.3.2024", {{"D_Sales.DocDate", ">=", "20240305", ""}}},
+        {"text pattern", "Name", "ab*", {{"S_Items.Name", "LIKE", "ab%", ""}}},
+        {"no field: the column name, values as text", nullptr, "abc", {{"Colname", "=", "abc", ""}}},
+        {"no field: a date stays as typed", nullptr, "5.3.2024", {{"Colname", "=", "5.3.2024", ""}}},
+    };
+    for (const auto &c : cases) {
+        shown.clear();
+        TField *field = c.field ? ds.FieldByName(QString::fromUtf8(c.field)) : nullptr;
+        const Variant r = BuildFilter(field, QString::fromUtf8(c.text), QStringLiteral("Colname"));
+        EXPECT_EQ(rowsOf(r), c.rows) << c.name;
+        EXPECT_EQ(shown.isEmpty(), !c.rows.isEmpty()) << c.name;   // only the refused value is reported
+    }
+}
+
 TEST_F(FilterListsTest, ATimeThatDoesNotConvertIsLoggedNotShown)
 {
     EXPECT_TRUE(BuildFilterOfType(true, TFieldType::ftTime, QStringLiteral("col"), QStringLiteral("25:99")).IsNull());
@@ -315,14 +357,6 @@ TEST_F(FilterListsTest, RelativeIntervalsGiveTheirDateOrStayAsTyped)
     EXPECT_EQ(GenerateDate(QStringLiteral("-7D"), false), QStringLiteral("-7D"));
 }
 
-TEST_F(FilterListsTest, TheDefaultIntervalServiceCountsFromToday)
-{
-    FilterListsDeps().IntervalDate = saved.IntervalDate;
-    const QDate today = QDate::currentDate();
-    EXPECT_EQ(GenerateDate(QStringLiteral("-7D"), true), today.addDays(-7).toString(QStringLiteral("yyyyMMdd")));
-    EXPECT_EQ(GenerateDate(QStringLiteral("1м"), true), today.addMonths(1).toString(QStringLiteral("yyyyMMdd")));
-}
-
 TEST_F(FilterListsTest, ReadsTypedItemsAndJoinsThemToAFilter)
 {
     Variant filter = listOf({{"z", "=", "9", ""}});
@@ -331,6 +365,60 @@ TEST_F(FilterListsTest, ReadsTypedItemsAndJoinsThemToAFilter)
     EXPECT_EQ(rows, (Rows{{"a", "=", "12", "OR", "("}, {"b", "=", "", "AND", ")"}, {"z", "=", "9", "", ""}}));
     EXPECT_EQ(VarType(filter[0][2]), varInteger);
     EXPECT_EQ(ReplaceCompValue(QStringLiteral("<#Field(A)#>")), QString());
+}
+
+// The services the routines use when nothing is replaced: the error log, the UI service's message box and the
+// run-time clock.
+class FilterListsDefaultsTest : public UtilsFolderTest {
+protected:
+    void SetUp() override
+    {
+        UtilsFolderTest::SetUp();
+        SetFixedNow(QDateTimeToDateTime(QDateTime(QDate(2024, 5, 15), QTime(10, 30))));
+        previousUI = SetUIService(&ui);
+        ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
+        InitLog();
+    }
+    void TearDown() override
+    {
+        CloseLog();
+        SetUIService(previousUI);
+        ClearFixedNow();
+        UtilsFolderTest::TearDown();
+    }
+    TScriptedUIService ui;
+    TUIService *previousUI = nullptr;
+};
+
+TEST_F(FilterListsDefaultsTest, DatesAndIntervalsCountFromTheRunTimeClock)
+{
+    const DateCase cases[] = {
+        {"-7D", "20240508"}, {"1м", "20240615"}, {"+1Г", "20250515"}, {"7", "20240507"}, {"3.2", "20240203"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GenerateDate(QString::fromUtf8(c.text), true), QString::fromUtf8(c.expected)) << c.text;
+}
+
+TEST_F(FilterListsDefaultsTest, ARefusedValueIsShownInAMessageBox)
+{
+    ui.ExpectMessage(mrOk, QStringLiteral("Въведената стойност трябва да е целочислена"));
+    EXPECT_TRUE(BuildFilterOfType(true, TFieldType::ftInteger, QStringLiteral("col"), QStringLiteral("abc")).IsNull());
+    EXPECT_EQ(ui.ShownOf(TShownKind::MessageBox).size(), 1);
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+}
+
+TEST_F(FilterListsDefaultsTest, FailuresAreWrittenToTheErrorLog)
+{
+    const Variant r = BuildFilterFromStr(QStringLiteral("a,=,1,&b,=,2,"), [](const QString &v) -> QString {
+        if (v == QLatin1String("2"))
+            throw Exception(QStringLiteral("Няма такъв параметър"));
+        return v;
+    });
+    EXPECT_EQ(rowsOf(r).size(), 1);
+    const QString log = Win1251ToString(readBytes(LogFileName()));
+    EXPECT_TRUE(log.contains(QStringLiteral("[Грешка]: Няма такъв параметър\r\n"
+                                            "[Процедура]: uCorvanCommonUtils.BuildFilterFromStr\r\n")))
+        << log.toStdString();
 }
 
 } // namespace
