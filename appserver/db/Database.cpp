@@ -105,6 +105,54 @@ void bindValue(sqlite3 *db, sqlite3_stmt *st, int idx, const Variant &v, const Q
         throw EDatabaseError(sqliteMessage(db));
 }
 
+void bindAll(sqlite3 *db, sqlite3_stmt *st, const SqlParams &params)
+{
+    const int count = sqlite3_bind_parameter_count(st);
+    for (int idx = 1; idx <= count; ++idx) {
+        const char *rawName = sqlite3_bind_parameter_name(st, idx);
+        const QString pname = rawName ? QString::fromUtf8(rawName) : QStringLiteral("?");
+        if (!rawName || rawName[0] == '?') {
+            if (idx - 1 >= params.positional.size())
+                throw EDatabaseError(QStringLiteral("No value for parameter %1 (number %2)").arg(pname).arg(idx));
+            bindValue(db, st, idx, params.positional[idx - 1], pname);
+            continue;
+        }
+        const QString bare = pname.mid(1);
+        const Variant *value = nullptr;
+        for (const auto &nv : params.named) {
+            QString n = nv.first;
+            if (n.startsWith(u':') || n.startsWith(u'@') || n.startsWith(u'$'))
+                n = n.mid(1);
+            if (n.compare(bare, Qt::CaseInsensitive) == 0) {
+                value = &nv.second;
+                break;
+            }
+        }
+        if (!value)
+            throw EDatabaseError(QStringLiteral("No value for parameter %1").arg(pname));
+        bindValue(db, st, idx, *value, pname);
+    }
+
+}
+
+QList<SqlColumn> columnsOf(sqlite3_stmt *st)
+{
+    QList<SqlColumn> cols;
+    const int ncol = sqlite3_column_count(st);
+    for (int c = 0; c < ncol; ++c) {
+        SqlColumn col;
+        col.name = QString::fromUtf8(sqlite3_column_name(st, c));
+        const char *dt = sqlite3_column_decltype(st, c);
+        col.declType = dt ? QString::fromUtf8(dt).toUpper() : QString();
+        const char *tn = sqlite3_column_table_name(st, c);
+        const char *on = sqlite3_column_origin_name(st, c);
+        col.table = tn ? QString::fromUtf8(tn) : QString();
+        col.origin = on ? QString::fromUtf8(on) : QString();
+        cols.append(col);
+    }
+    return cols;
+}
+
 } // namespace
 
 struct Database::Impl {
@@ -313,32 +361,7 @@ SqlResult Database::Query(const QString &sqliteText, const SqlParams &params)
         }
     } release{st, cached};
 
-    // Bind.
-    const int count = sqlite3_bind_parameter_count(st);
-    for (int idx = 1; idx <= count; ++idx) {
-        const char *rawName = sqlite3_bind_parameter_name(st, idx);
-        const QString pname = rawName ? QString::fromUtf8(rawName) : QStringLiteral("?");
-        if (!rawName || rawName[0] == '?') {
-            if (idx - 1 >= params.positional.size())
-                throw EDatabaseError(QStringLiteral("No value for parameter %1 (number %2)").arg(pname).arg(idx));
-            bindValue(db, st, idx, params.positional[idx - 1], pname);
-            continue;
-        }
-        const QString bare = pname.mid(1);
-        const Variant *value = nullptr;
-        for (const auto &nv : params.named) {
-            QString n = nv.first;
-            if (n.startsWith(u':') || n.startsWith(u'@') || n.startsWith(u'$'))
-                n = n.mid(1);
-            if (n.compare(bare, Qt::CaseInsensitive) == 0) {
-                value = &nv.second;
-                break;
-            }
-        }
-        if (!value)
-            throw EDatabaseError(QStringLiteral("No value for parameter %1").arg(pname));
-        bindValue(db, st, idx, *value, pname);
-    }
+    bindAll(db, st, params);
 
     SqlResult out;
     const int ncol = sqlite3_column_count(st);
@@ -586,4 +609,117 @@ void Database::runStatement(const SqlPlanStatement &st, const SqlParams &params,
         break;
     }
     }
+}
+
+// ---- cursors ----------------------------------------------------------------------------------------------------
+
+QString Database::evaluateFunctions(const SqlPlanStatement &st)
+{
+    if (st.functions.isEmpty())
+        return SqlJoin(st.tokens);
+    QList<QPair<QString, SqlResult>> rows;
+    for (const SqlTableFunctionCall &c : st.functions)
+        rows.append({c.cteName, callRoutine(c.name, c.args, true)});
+    return SqlJoin(withFunctionRows(st.tokens, rows));
+}
+
+struct SqlCursor::Impl {
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *st = nullptr;        // null when the rows are held in `held`
+    QList<SqlColumn> columns;
+    QList<QString> decl;
+    QList<QList<Variant>> held;         // a batch's result, or the one row read ahead
+    qsizetype next = 0;
+    bool stepping = false;              // st still has rows after those in `held`
+
+    void readAhead()
+    {
+        if (!stepping)
+            return;
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE) {
+            stepping = false;
+            sqlite3_finalize(st);
+            st = nullptr;
+            return;
+        }
+        if (rc != SQLITE_ROW) {
+            const QString msg = clearMessage(sqliteMessage(db));
+            stepping = false;
+            sqlite3_finalize(st);
+            st = nullptr;
+            throw EDatabaseError(msg);
+        }
+        QList<Variant> row;
+        row.reserve(columns.size());
+        for (int c = 0; c < columns.size(); ++c)
+            row.append(columnValue(st, c, decl[c]));
+        held.append(std::move(row));
+    }
+};
+
+SqlCursor::SqlCursor() : d(std::make_unique<Impl>()) {}
+
+SqlCursor::~SqlCursor()
+{
+    if (d->st)
+        sqlite3_finalize(d->st);
+}
+
+const QList<SqlColumn> &SqlCursor::Columns() const { return d->columns; }
+
+bool SqlCursor::AtEnd() const { return d->next >= d->held.size() && !d->stepping; }
+
+const QList<Variant> *SqlCursor::Peek() const { return d->next < d->held.size() ? &d->held[d->next] : nullptr; }
+
+QList<QList<Variant>> SqlCursor::Fetch(int count)
+{
+    QList<QList<Variant>> out;
+    while ((count < 0 || out.size() < count) && d->next < d->held.size()) {
+        out.append(std::move(d->held[d->next++]));
+        if (d->stepping) {
+            // Streaming: one row is held at a time; read the following one so AtEnd is known.
+            d->held.clear();
+            d->next = 0;
+            d->readAhead();
+        }
+    }
+    if (!d->stepping && d->next >= d->held.size()) {
+        d->held.clear();
+        d->next = 0;
+    }
+    return out;
+}
+
+std::unique_ptr<SqlCursor> Database::OpenCursor(const QString &sqlServerText, const SqlParams &params)
+{
+    if (!d->db)
+        throw EDatabaseError(QStringLiteral("The database is not open"));
+    const SqlPlan plan = SqlTranslate(sqlServerText, *d->registry);
+    std::unique_ptr<SqlCursor> cursor(new SqlCursor);
+    const bool singleRead = plan.statements.size() == 1 && plan.statements.first().kind == SqlPlanStatement::Statement
+        && plan.statements.first().returnsRows;
+    if (!singleRead) {
+        SqlResult r = Run(plan, params);
+        cursor->d->columns = r.columns;
+        cursor->d->held = std::move(r.rows);
+        return cursor;
+    }
+    const QString text = evaluateFunctions(plan.statements.first());
+    sqlite3_stmt *st = nullptr;
+    const char16_t *tail = nullptr;
+    if (sqlite3_prepare16_v2(d->db, text.utf16(), int(text.size() * 2), &st, reinterpret_cast<const void **>(&tail)) != SQLITE_OK)
+        throw EDatabaseError(clearMessage(sqliteMessage(d->db)));
+    if (!st)
+        throw EDatabaseError(QStringLiteral("The SQL text holds no statement"));
+    SqlCursor::Impl &c = *cursor->d;
+    c.db = d->db;
+    c.st = st;
+    bindAll(d->db, st, params);
+    c.columns = columnsOf(st);
+    for (const SqlColumn &col : c.columns)
+        c.decl.append(col.declType);
+    c.stepping = true;
+    c.readAhead();
+    return cursor;
 }

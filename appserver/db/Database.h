@@ -75,6 +75,8 @@ struct SqlParams {
     }
 };
 
+class SqlCursor;
+
 class Database {
 public:
     Database();
@@ -114,6 +116,11 @@ public:
     SqlResult Execute(const QString &sqlServerText, const SqlParams &params = {});
     SqlResult Run(const SqlPlan &plan, const SqlParams &params = {});
 
+    // The rows of the client's SQL Server text, read on demand: a single SELECT is stepped row by row from its
+    // own statement (memory stays bounded by what the caller takes); any other batch runs as Execute does and the
+    // cursor hands out its first result set. The cursor must be destroyed before this Database is closed.
+    std::unique_ptr<SqlCursor> OpenCursor(const QString &sqlServerText, const SqlParams &params = {});
+
     // A registered procedure or table function called directly (ExecuteStoredProcedure), as one unit.
     SqlResult CallProcedure(const QString &name, const QList<Variant> &args);
 
@@ -129,6 +136,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 
+    QString evaluateFunctions(const SqlPlanStatement &st);
     void runStatement(const SqlPlanStatement &st, const SqlParams &params, SqlResult &out, bool &haveResult);
     SqlResult callRoutine(const QString &name, const QList<Variant> &args, bool tableFunction);
 };
@@ -145,4 +153,26 @@ private:
     Database &m_db;
     bool m_savepoint = false;
     bool m_done = false;
+};
+
+// A forward-only reader over the rows of one result (Database::OpenCursor). Use it on the thread of its Database.
+class SqlCursor {
+public:
+    ~SqlCursor();
+    SqlCursor(const SqlCursor &) = delete;
+    SqlCursor &operator=(const SqlCursor &) = delete;
+
+    const QList<SqlColumn> &Columns() const;
+    // The next rows, at most count of them (-1: all that are left). Raises EDatabaseError.
+    QList<QList<Variant>> Fetch(int count);
+    // True once every row has been handed out.
+    bool AtEnd() const;
+    // The first row not yet handed out, without taking it (nullptr at the end).
+    const QList<Variant> *Peek() const;
+
+private:
+    friend class Database;
+    SqlCursor();
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };

@@ -82,6 +82,7 @@ INSERT INTO N_SeriesNo (Serie_Id, BusinessGroup_Id, LastNo) VALUES
 
 INSERT INTO S_ServerOptions (Name, Value) VALUES
     ('AbsoluteNoSerie_Id', 'ABS'),
+    ('AbsoluteNoSerie_Id.2', 'ABS2'),
     ('WakeUpTime', '60'),
     ('CheckEShopOrders', '0'),
     ('ClientVersion', ''),
@@ -256,6 +257,14 @@ FROM s_UserSettings s WITH(NOLOCK)
 LEFT JOIN s_UserActions a WITH(NOLOCK) ON a.Id = s.Id AND a.Comp_Id = s.Comp_Id
 WHERE s.Id = @ID AND s.Comp_Id = @Comp_ID');
 
+-- Query of form 110 (business groups of the session's company): an editable list.
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (110, 110, 0, 'Обекти', 'N_BusinessGroup', 'Comp_Id;Id',
+'SELECT b.Id, b.Comp_Id, b.Name, b.City, b.Address, b.IsStore, b.Active
+FROM N_BusinessGroup b WITH(NOLOCK)
+WHERE b.Comp_Id = @Comp_Id
+ORDER BY b.Id', 'Id');
+
 INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updatable, Visible, Filterable, ReadOnly, CopyField, Origin, FieldIndex, DefaultColumn) VALUES
     (103, 'Id', 'Номер', '0', '1', '0', '0', '0', '1', '0', 'S_TreeView.Id', 0, '0'),
     (103, 'Parent_Id', 'Родител', '0', '0', '0', '0', '0', '1', '0', 'S_TreeView.Parent_Id', 1, '0'),
@@ -272,7 +281,14 @@ INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updata
     (487, 'ID', 'Потребител', '0', '1', '1', '1', '0', '1', '0', 's_UserSettings.Id', 0, '1'),
     (487, 'Comp_ID', 'Фирма', '0', '1', '1', '1', '0', '1', '0', 's_UserSettings.Comp_Id', 1, '1'),
     (487, 'Settings', 'Настройки', '0', '0', '1', '0', '0', '0', '0', 's_UserSettings.Settings', 2, '0'),
-    (487, 'UserActions', 'Действия', '0', '0', '0', '0', '0', '1', '0', 's_UserActions.UserActions', 3, '0');
+    (487, 'UserActions', 'Действия', '0', '0', '0', '0', '0', '1', '0', 's_UserActions.UserActions', 3, '0'),
+    (110, 'Id', 'Код', '0', '1', '1', '1', '1', '0', '0', 'N_BusinessGroup.Id', 0, '1'),
+    (110, 'Comp_Id', 'Фирма', '0', '1', '1', '0', '0', '1', '0', 'N_BusinessGroup.Comp_Id', 1, '0'),
+    (110, 'Name', 'Наименование', '0', '1', '1', '1', '1', '0', '1', 'N_BusinessGroup.Name', 2, '1'),
+    (110, 'City', 'Град', '0', '0', '1', '1', '1', '0', '1', 'N_BusinessGroup.City', 3, '1'),
+    (110, 'Address', 'Адрес', '0', '0', '1', '1', '1', '0', '1', 'N_BusinessGroup.Address', 4, '1'),
+    (110, 'IsStore', 'Склад', '4', '0', '1', '1', '1', '0', '1', 'N_BusinessGroup.IsStore', 5, '1'),
+    (110, 'Active', 'Активен', '4', '0', '1', '1', '1', '0', '1', 'N_BusinessGroup.Active', 6, '1');
 
 -- ---- Menu tree ----------------------------------------------------------------------------------------------------
 

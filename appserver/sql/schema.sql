@@ -322,3 +322,34 @@ CREATE TABLE S_ServerOptions (
     Name                NVARCHAR(60)  NOT NULL COLLATE NOCASE PRIMARY KEY,
     Value               NVARCHAR(400) COLLATE NOCASE
 );
+
+-- ---- Server records -----------------------------------------------------------------------------------------------
+
+-- Every posting, annulment and receipt record the server's posting methods took: the method, the document (or the
+-- provider of the posted journal lines), the other values as "name=value" text, the annulment reason and date.
+CREATE TABLE S_PostingLog (
+    Id                  INTEGER PRIMARY KEY,
+    Comp_Id             NVARCHAR(10)  COLLATE NOCASE,
+    BusinessGroup_Id    NVARCHAR(10)  COLLATE NOCASE,
+    User_Id             NVARCHAR(20)  COLLATE NOCASE,
+    Method              NVARCHAR(60)  NOT NULL COLLATE NOCASE,
+    Doc_Id              NVARCHAR(60)  COLLATE NOCASE,
+    Params              NTEXT,
+    AnnulDescr          NVARCHAR(400) COLLATE NOCASE,
+    AnnulDate           DATETIME_TEXT,
+    Session_Id          NVARCHAR(40)  COLLATE NOCASE,
+    C_DateTime          DATETIME_TEXT
+);
+
+-- The mails the clients sent (SaveEMailHistory).
+CREATE TABLE S_EMailHistory (
+    Id                  INTEGER PRIMARY KEY,
+    Comp_Id             NVARCHAR(10)  COLLATE NOCASE,
+    User_Id             NVARCHAR(20)  COLLATE NOCASE,
+    MailTo              NVARCHAR(400) COLLATE NOCASE,
+    MailFrom            NVARCHAR(200) COLLATE NOCASE,
+    Subject             NVARCHAR(400) COLLATE NOCASE,
+    Message             NTEXT,
+    AttachedFiles       NTEXT,
+    C_DateTime          DATETIME_TEXT
+);

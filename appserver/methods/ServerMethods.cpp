@@ -1,0 +1,1064 @@
+#include "ServerMethods.h"
+
+#include "CborVariant.h"
+#include "DataPacket.h"
+#include "DateUtils.h"
+#include "ErrorText.h"
+#include "NetErrors.h"
+#include "ProcedureRegistry.h"
+#include "Protocol.h"
+#include "ServerLog.h"
+#include "ServerRegistry.h"
+#include "Session.h"
+#include "SqlDialect.h"
+#include "SqlFilter.h"
+#include "SqlLexer.h"
+#include "uServerMethodsCatalogue.h"
+
+#include <QtCore/QCborArray>
+#include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+#include <QtCore/QSysInfo>
+
+namespace {
+
+const QString kPrefix = QString::fromLatin1(kServerClassPrefix);
+
+struct TCall {
+    TSession &S;
+    const TMethodInfo &M;
+    QList<Variant> V;   // one value per parameter: the in/var values on entry, the var/out values on return
+    Variant Result;
+
+    QString Text(int i) const { return VarToStr(V[i]); }
+    int Int(int i) const { return V[i].IsNull() || V[i].IsEmpty() ? 0 : V[i].ToInt(); }
+    Database &Db() { return S.Db(); }
+    void LogError(const QString &message) { S.Context().Log->Error(S.Id(), QString::fromLatin1(M.Name), message); }
+};
+
+using THandler = void (*)(TCall &);
+
+// ---- helpers ------------------------------------------------------------------------------------------------------
+
+Variant rowsOf(const QList<QList<Variant>> &rows)
+{
+    TVariantArray out;
+    out.reserve(rows.size());
+    for (const QList<Variant> &r : rows)
+        out.append(Variant(TVariantArray(r)));
+    return Variant(out);
+}
+
+QString option(Database &db, const QString &name)
+{
+    const SqlResult r = db.Query(QStringLiteral("SELECT Value FROM S_ServerOptions WHERE Name = ?1"), {Variant(name)});
+    return r.rows.isEmpty() ? QString() : VarToStr(r.rows.first().first());
+}
+
+bool isSysAdmin(const TSession &s) { return s.UserId.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) == 0; }
+
+// A user may change only his own password and favourites; SYSADMIN anyone's.
+bool mayActFor(const TSession &s, const QString &userId)
+{
+    return isSysAdmin(s) || s.UserId.compare(userId.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// The SQL name of a requested field: "N_Company.Name" and "[Name]" name the result column "Name".
+QString columnName(QString f)
+{
+    f = f.trimmed();
+    const qsizetype dot = f.lastIndexOf(u'.');
+    if (dot >= 0)
+        f = f.mid(dot + 1);
+    if (f.startsWith(u'[') && f.endsWith(u']'))
+        f = f.mid(1, f.size() - 2);
+    return f.trimmed();
+}
+
+QStringList splitFields(const QString &fields)
+{
+    QStringList out;
+    for (const QString &f : fields.split(u',', Qt::SkipEmptyParts))
+        if (!f.trimmed().isEmpty())
+            out.append(f.trimmed());
+    return out;
+}
+
+// The screen's parameter list: [[name, value], ...] or Null.
+void addScreenParams(const Variant &list, SqlParams &params)
+{
+    if (list.IsNull() || list.IsEmpty())
+        return;
+    if (!list.IsArray())
+        throw Exception(QStringLiteral("The parameter list is not an array of [name, value] pairs"));
+    for (const Variant &pair : list.Elements()) {
+        if (!pair.IsArray() || pair.Elements().size() != 2 || !pair.Elements()[0].IsStr())
+            throw Exception(QStringLiteral("The parameter list is not an array of [name, value] pairs"));
+        QString name = pair.Elements()[0].ToString().trimmed();
+        if (name.startsWith(u'@') || name.startsWith(u':'))
+            name = name.mid(1);
+        if (!SqlIsPlainIdentifier(name))
+            throw Exception(QStringLiteral("\"%1\" is not a parameter name").arg(name));
+        params.add(name, pair.Elements()[1]);
+    }
+}
+
+// ---- session and login --------------------------------------------------------------------------------------------
+
+void logIn(TCall &c)
+{
+    TSession &s = c.S;
+    const QString user = c.Text(0).trimmed(), digest = c.Text(1).trimmed(), bg = c.Text(2).trimmed(),
+                  comp = c.Text(3).trimmed(), lang = c.Text(4).trimmed();
+    const bool wasIn = s.LoggedIn;
+    const QString oldUser = s.UserId;
+    s.SetLoggedOut();
+    c.V[5] = Variant(QString());
+    c.V[7] = Variant::Null();
+    Database &db = c.Db();
+    // The digest comparison is the only statement that may read the stored digests; it answers a Boolean.
+    const SqlResult u = s.WithDigests([&] {
+        return db.Query(QStringLiteral("SELECT Active, Role_Id, MaxSessions, lower(LoginPass) = lower(?3) AND length(?3) = 32 "
+                                       "FROM N_Users WHERE Id = ?1 AND Comp_Id = ?2"),
+                        {Variant(user), Variant(comp), Variant(digest)});
+    });
+    auto refuse = [&](int code) {
+        c.Result = Variant(code);
+        s.Context().Log->Info(QStringLiteral("[%1] LogIn of %2 (company %3) refused with %4%5")
+                                  .arg(s.Id(), user, comp).arg(code)
+                                  .arg(wasIn ? QStringLiteral("; %1 is logged out").arg(oldUser) : QString()));
+    };
+    if (u.rows.isEmpty() || u.rows.first()[3].ToInt() != 1)
+        return refuse(-1);
+    const QList<Variant> &row = u.rows.first();
+    if (row[0].ToInt() == 0)
+        return refuse(-5);
+    if (bg.isEmpty()) {
+        if (user.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) != 0)
+            return refuse(-4);
+    } else if (db.Query(QStringLiteral("SELECT 1 FROM R_UserBusinessGroups WHERE Comp_Id = ?1 AND User_Id = ?2 AND BusinessGroup_Id = ?3"),
+                        {Variant(comp), Variant(user), Variant(bg)}).rows.isEmpty()) {
+        return refuse(-4);
+    }
+    if (!lang.isEmpty() && db.Query(QStringLiteral("SELECT 1 FROM N_Language WHERE Id = ?1"), {Variant(lang)}).rows.isEmpty())
+        return refuse(-4);
+    const int maxSessions = row[2].IsNull() ? 0 : row[2].ToInt();
+    if (maxSessions > 0 && s.Context().Registry->LoggedInCount(user, comp) >= maxSessions)
+        return refuse(-6);
+
+    // The stored spelling of the ids.
+    const SqlResult ids = db.Query(QStringLiteral("SELECT Id, Comp_Id FROM N_Users WHERE Id = ?1 AND Comp_Id = ?2"),
+                                   {Variant(user), Variant(comp)});
+    s.LoggedIn = true;
+    s.UserId = VarToStr(ids.rows.first()[0]);
+    s.CompanyId = VarToStr(ids.rows.first()[1]);
+    s.BGroupId = bg;
+    s.Language = lang.isEmpty() ? QStringLiteral("BUL") : lang;
+    s.RoleId = VarToStr(row[1]);
+    QString computer, winUser;
+    if (c.V[6].IsArray()) {
+        const TVariantArray &x = c.V[6].Elements();
+        computer = x.size() > 0 ? VarToStr(x[0]) : QString();
+        winUser = x.size() > 1 ? VarToStr(x[1]) : QString();
+    }
+    s.Context().Registry->UpdateSession(s.Id(), [&](TSessionInfo &i) {
+        i.LoggedIn = true;
+        i.UserId = s.UserId;
+        i.CompanyId = s.CompanyId;
+        i.BGroupId = s.BGroupId;
+        i.Language = s.Language;
+        i.Computer = computer;
+        i.WindowsUser = winUser;
+    });
+    c.V[5] = Variant(s.RoleId);
+    // Settings: [activity interval s, timer mode]; the update elements only when the server names a client version.
+    TVariantArray conf{Variant(option(db, QStringLiteral("WakeUpTime")).toInt()),
+                       Variant(option(db, QStringLiteral("CheckEShopOrders")).toInt())};
+    const QString version = option(db, QStringLiteral("ClientVersion"));
+    if (!version.isEmpty()) {
+        for (const char *key : {"UpdateSource", "UpdateFolder", "UpdatePassword", "UpdateUser"})
+            conf.append(Variant(option(db, QString::fromLatin1(key))));
+        conf.append(Variant(option(db, QStringLiteral("UpdateAsk")).isEmpty() ? 1 : option(db, QStringLiteral("UpdateAsk")).toInt()));
+        conf.append(Variant(version));
+    }
+    c.V[7] = Variant(conf);
+    c.Result = Variant(0);
+}
+
+void registerClient(TCall &c)
+{
+    c.V[0] = Variant(c.S.Id());
+    c.V[3] = Variant(QString());
+    const QString client = c.Text(1), version = c.Text(2);
+    c.S.Context().Registry->UpdateSession(c.S.Id(), [&](TSessionInfo &i) {
+        i.ClientId = client;
+        i.ClientVersion = version;
+    });
+    c.Result = Variant(0);
+}
+
+void updateClientInterface(TCall &c)
+{
+    const QString version = c.Text(1);
+    c.S.Context().Registry->UpdateSession(c.S.Id(), [&](TSessionInfo &i) { i.ClientVersion = version; });
+    c.V[2] = Variant(QString());
+    c.Result = Variant(0);
+}
+
+void checkConnection(TCall &c) { c.Result = Variant(true); }
+void getSessionId(TCall &c) { c.Result = Variant(c.S.Id()); }
+
+// The catalog a connection text names ("Initial Catalog=X;" or "Database=X;").
+QString catalogOf(const QString &connStr)
+{
+    static const QRegularExpression re(QStringLiteral("(?:^|;)\\s*(?:Initial\\s+Catalog|Database)\\s*=\\s*([^;]*)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(connStr);
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+void setDBCustomConnection(TCall &c)
+{
+    if (c.Int(1) == 0) {
+        c.S.SelectDatabase(0);
+        c.Result = Variant(0);
+        return;
+    }
+    const int index = c.S.Context().DatabaseIndex(catalogOf(c.Text(0)));
+    if (index < 0) {
+        c.Result = Variant(-1);
+        return;
+    }
+    c.S.SelectDatabase(index);
+    c.Result = Variant(0);
+}
+
+void testClientDBConnection(TCall &c)
+{
+    c.Result = Variant(c.Int(1) == 0 || c.S.Context().DatabaseIndex(catalogOf(c.Text(0))) >= 0 ? 1 : 0);
+}
+
+void getConnectionString(TCall &c)
+{
+    // The catalog only: the server's connection to its databases carries no secret to hand out.
+    c.Result = Variant(QStringLiteral("Data Source=%1;Initial Catalog=%2;")
+                           .arg(QSysInfo::machineHostName(), c.S.Context().Databases[c.S.DatabaseIndex()].Name));
+}
+
+void getServerName(TCall &c)
+{
+    const QString name = option(c.Db(), QStringLiteral("ServerName"));
+    c.Result = Variant(name.isEmpty() ? QSysInfo::machineHostName() : name);
+}
+
+void getLogFileName(TCall &c) { c.Result = Variant(c.S.Context().Log->Path()); }
+
+void listInto(TCall &c, int slot, const QString &sql, const SqlParams &params)
+{
+    c.V[slot] = rowsOf(c.Db().Query(sql, params).rows);
+    c.Result = Variant(0);
+}
+
+void getCompaniesList(TCall &c)
+{
+    listInto(c, 0, QStringLiteral("SELECT Id, Name FROM N_Company WHERE Active = 1 ORDER BY Id"), {});
+}
+
+void getBGroupsList(TCall &c)
+{
+    listInto(c, 1, QStringLiteral("SELECT Id, Name FROM N_BusinessGroup WHERE Comp_Id = ?1 AND Active = 1 ORDER BY Id"),
+             {Variant(c.Text(0).trimmed())});
+}
+
+void getUsersList(TCall &c)
+{
+    const QString group = c.Text(0).trimmed(), comp = c.Text(1).trimmed();
+    if (group.isEmpty())
+        listInto(c, 2, QStringLiteral("SELECT Id, AuthenticationType FROM N_Users WHERE Comp_Id = ?1 ORDER BY Id"), {Variant(comp)});
+    else
+        listInto(c, 2, QStringLiteral("SELECT u.Id, u.AuthenticationType FROM N_Users u "
+                                      "JOIN R_UserBusinessGroups g ON g.Comp_Id = u.Comp_Id AND g.User_Id = u.Id "
+                                      "WHERE u.Comp_Id = ?1 AND g.BusinessGroup_Id = ?2 ORDER BY u.Id"),
+                 {Variant(comp), Variant(group)});
+}
+
+void getLanguagesList(TCall &c)
+{
+    listInto(c, 0, QStringLiteral("SELECT Id, Name FROM N_Language ORDER BY SortOrder, Id"), {});
+}
+
+void changePassword(TCall &c)
+{
+    static const QRegularExpression digest(QStringLiteral("^[0-9a-fA-F]{32}$"));
+    const QString pass = c.Text(0).trimmed(), user = c.Text(1).trimmed();
+    if (!digest.match(pass).hasMatch() || !mayActFor(c.S, user)) {
+        c.Result = Variant(-1);
+        return;
+    }
+    const SqlResult r = c.Db().Query(QStringLiteral("UPDATE N_Users SET LoginPass = ?1 WHERE Id = ?2 AND Comp_Id = ?3"),
+                                     {Variant(pass.toLower()), Variant(user), Variant(c.S.CompanyId)});
+    c.Result = Variant(r.rowsAffected == 1 ? 0 : -1);
+}
+
+void setLastRegisteredActivity(TCall &c)
+{
+    const double when = c.V[0].ToDouble();
+    c.S.Context().Registry->UpdateSession(c.S.Id(), [&](TSessionInfo &i) { i.LastActivity = when; });
+}
+
+void noOrders(TCall &c)
+{
+    c.V[0] = Variant::Null();
+    c.Result = Variant(0);
+}
+
+void saveEMailHistory(TCall &c)
+{
+    c.Db().Query(QStringLiteral("INSERT INTO S_EMailHistory (Comp_Id, User_Id, MailTo, MailFrom, Subject, Message, AttachedFiles, C_DateTime) "
+                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
+                 {Variant(c.S.CompanyId), Variant(c.S.UserId), c.V[0], c.V[1], c.V[2], c.V[3], c.V[4], Variant(Now())});
+    c.Result = Variant(0);
+}
+
+void getConnectedClientsDetails(TCall &c)
+{
+    TVariantArray rows;
+    for (const TSessionInfo &i : c.S.Context().Registry->Sessions())
+        rows.append(Variant(TVariantArray{Variant(i.SessionId), Variant(i.ClientId), Variant(i.UserId), Variant(i.CompanyId),
+                                          Variant(i.BGroupId), Variant(i.Computer), Variant(i.Peer), Variant(i.ClientVersion)}));
+    c.V[0] = Variant(rows);
+}
+
+void sendMessageToSomeClient(TCall &c)
+{
+    // The message as the client's callback reads it: an object whose first pair is the text, the second the level.
+    QCborMap arg;
+    arg.insert(QStringLiteral("Message"), c.Text(2));
+    arg.insert(QStringLiteral("Arg"), QString::number(c.Int(3)));
+    c.Result = Variant(c.S.Context().Registry->Push(c.Text(0).trimmed(), c.Text(1).trimmed(), arg));
+}
+
+// ---- texts, descriptions, settings, favourites --------------------------------------------------------------------
+
+void getConstants(TCall &c)
+{
+    auto p = c.S.Provider(c.Text(0));
+    if (!p) {
+        c.Result = Variant(-1);
+        return;
+    }
+    const QString suffix = c.S.LanguageSuffix();
+    const QString caption = suffix.isEmpty() ? QStringLiteral("Caption")
+                                             : QStringLiteral("ISNULL(Caption%1, Caption)").arg(suffix);
+    TProviderQuery q;
+    switch (c.Int(1)) {
+    case 1:
+        q.Sql = QStringLiteral("SELECT Id, %1 AS Caption FROM S_Constants").arg(caption);
+        q.BaseTable = QStringLiteral("S_Constants");
+        break;
+    case 2:
+        q.Sql = QStringLiteral("SELECT ClassName, ComponentClassName, ComponentName, %1 AS Caption FROM S_Captions").arg(caption);
+        q.BaseTable = QStringLiteral("S_Captions");
+        break;
+    default:
+        c.Result = Variant(-1);
+        return;
+    }
+    p->SetQuery(q);
+    c.Result = Variant(0);
+}
+
+void getFormsDescription(TCall &c)
+{
+    const bool eng = c.S.LanguageSuffix() == QLatin1String("_ENG");
+    const SqlResult r = c.Db().Query(
+        QStringLiteral("SELECT CASE WHEN ?3 = 1 AND f.Caption_ENG IS NOT NULL THEN f.Caption_ENG ELSE f.Caption END, f.FormClass, "
+                       "f.CaptionFields, NULL, ifnull(q.Id, 0), f.CaptionMl, q.BaseTable, ifnull(q.Ds_Index, ?2), q.FormFilter, "
+                       "q.OrderBy, q.LineColors, ifnull(q.SingleColorApply, '0') "
+                       "FROM S_FormList f LEFT JOIN S_QueryList q ON q.Form_Id = f.Id AND q.Ds_Index = ?2 WHERE f.Id = ?1"),
+        {Variant(c.Text(0).trimmed()), Variant(c.Int(1)), Variant(eng ? 1 : 0)});
+    c.V[2] = r.rows.isEmpty() ? Variant::Null() : rowsOf(r.rows);
+    c.Result = Variant(int(r.rows.size()));
+}
+
+const char *const kFieldColumns =
+    "FieldName, Caption, FieldType, Required, Updatable, Visible, Filterable, ReadOnly, CopyField, CaptionML, "
+    "DisplayFormat, Origin, FieldIndex, FieldFilter, DefaultValue, OptionCaption, SelectorDesc, OptionCaptionML, "
+    "FlowFieldDescr, DefaultColumn";
+
+// The 20-column description rows of a stored query, in field order; Null when it has none.
+Variant fieldRows(Database &db, int sqlId)
+{
+    const SqlResult r = db.Query(QStringLiteral("SELECT %1 FROM S_FieldList WHERE SQL_ID = ?1 ORDER BY FieldIndex, Id")
+                                     .arg(QLatin1String(kFieldColumns)), {Variant(sqlId)});
+    return r.rows.isEmpty() ? Variant::Null() : rowsOf(r.rows);
+}
+
+int queryId(Database &db, int formId, int dsIndex)
+{
+    const SqlResult r = db.Query(QStringLiteral("SELECT Id FROM S_QueryList WHERE Form_Id = ?1 AND Ds_Index = ?2"),
+                                 {Variant(formId), Variant(dsIndex)});
+    return r.rows.isEmpty() ? -1 : r.rows.first().first().ToInt();
+}
+
+void getFieldsDescription(TCall &c)
+{
+    const int id = queryId(c.Db(), c.Int(0), c.Int(1));
+    c.V[2] = id < 0 ? Variant::Null() : fieldRows(c.Db(), id);
+    c.Result = Variant(id < 0 ? -1 : 0);
+}
+
+void getQueryID(TCall &c) { c.Result = Variant(queryId(c.Db(), c.Int(0), c.Int(1))); }
+
+// "'DEMO','IVAN'" -> DEMO, IVAN
+QStringList quotedIds(const QString &text)
+{
+    QStringList out;
+    for (QString part : text.split(u',', Qt::SkipEmptyParts)) {
+        part = part.trimmed();
+        if (part.size() >= 2 && part.startsWith(u'\'') && part.endsWith(u'\''))
+            part = part.mid(1, part.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+        out.append(part);
+    }
+    return out;
+}
+
+void updateUserSettings(TCall &c)
+{
+    const QStringList users = quotedIds(c.Text(1));
+    if (!c.V[0].IsArray() || c.V[0].Elements().size() != users.size()) {
+        c.LogError(QStringLiteral("the settings list does not match the user list"));
+        c.Result = Variant(-1);
+        return;
+    }
+    for (const QString &u : users)
+        if (!mayActFor(c.S, u)) {
+            c.LogError(QStringLiteral("the settings of user %1 belong to another user").arg(u));
+            c.Result = Variant(-1);
+            return;
+        }
+    Database &db = c.Db();
+    SqlUnitOfWork work(db);
+    for (int i = 0; i < users.size(); ++i) {
+        const SqlResult r = db.Query(QStringLiteral("UPDATE s_UserSettings SET Settings = ?1, C_User_Id = ?4, C_DateTime = ?5 "
+                                                    "WHERE Id = ?2 AND Comp_Id = ?3"),
+                                     {c.V[0].Elements()[i], Variant(users[i]), Variant(c.S.CompanyId), Variant(c.S.UserId),
+                                      Variant(Now())});
+        if (r.rowsAffected != 1)
+            throw EDatabaseError(QStringLiteral("User %1 has no settings row").arg(users[i]));
+    }
+    work.Commit();
+    c.Result = Variant(0);
+}
+
+void addNodeToFavoritesTree(TCall &c)
+{
+    if (!mayActFor(c.S, c.Text(3))) {
+        c.Result = Variant(-1);
+        return;
+    }
+    Database &db = c.Db();
+    db.Query(QStringLiteral("INSERT INTO S_FavoritesTree (Comp_Id, User_Id, FormID, Caption, Parent_Id, SubIndex) VALUES (?1, ?2, ?3, ?4, 0, ?5)"),
+             {Variant(c.S.CompanyId), Variant(c.Text(3).trimmed()), Variant(c.Int(1)), Variant(c.Text(0)), Variant(c.Int(2))});
+    c.Result = Variant(int(db.Query(QStringLiteral("SELECT last_insert_rowid()")).rows.first().first().ToInt()));
+}
+
+void deleteNodeFromFavoritesTree(TCall &c)
+{
+    if (!mayActFor(c.S, c.Text(2))) {
+        c.Result = Variant(-1);
+        return;
+    }
+    const SqlResult r = c.Db().Query(QStringLiteral("DELETE FROM S_FavoritesTree WHERE Comp_Id = ?1 AND User_Id = ?2 AND FormID = ?3 AND Caption = ?4"),
+                                     {Variant(c.S.CompanyId), Variant(c.Text(2).trimmed()), Variant(c.Int(1)), Variant(c.Text(0))});
+    c.Result = Variant(int(r.rowsAffected));
+}
+
+void updateFavoritesTreeView(TCall &c)
+{
+    const QString user = c.Text(1).trimmed();
+    if (!mayActFor(c.S, user)) {
+        c.Result = Variant(-1);
+        return;
+    }
+    const Variant &rows = c.V[0];
+    if (!rows.IsNull() && !rows.IsEmpty() && !rows.IsArray())
+        throw Exception(QStringLiteral("The favourites are not an array of [FormID, caption, index] rows"));
+    Database &db = c.Db();
+    SqlUnitOfWork work(db);
+    db.Query(QStringLiteral("DELETE FROM S_FavoritesTree WHERE Comp_Id = ?1 AND User_Id = ?2"), {Variant(c.S.CompanyId), Variant(user)});
+    if (rows.IsArray())
+        for (const Variant &r : rows.Elements()) {
+            if (!r.IsArray() || r.Elements().size() < 3)
+                throw Exception(QStringLiteral("A favourite is not a [FormID, caption, index] row"));
+            const TVariantArray &e = r.Elements();
+            db.Query(QStringLiteral("INSERT INTO S_FavoritesTree (Comp_Id, User_Id, FormID, Caption, Parent_Id, SubIndex) VALUES (?1, ?2, ?3, ?4, 0, ?5)"),
+                     {Variant(c.S.CompanyId), Variant(user), Variant(e[0].ToInt()), Variant(VarToStr(e[1])), Variant(e[2].ToInt())});
+        }
+    work.Commit();
+    c.Result = Variant(1);
+}
+
+// ---- data access --------------------------------------------------------------------------------------------------
+
+bool isPreLoginTable(const QString &table)
+{
+    return table.compare(QLatin1String("S_Constants"), Qt::CaseInsensitive) == 0
+        || table.compare(QLatin1String("S_Captions"), Qt::CaseInsensitive) == 0;
+}
+
+void requestValue(TCall &c)
+{
+    const int id = c.Int(0);
+    const QString table = c.Text(1).trimmed(), fields = c.Text(2).trimmed();
+    const bool all = c.V[5].ToBool();
+    if (!c.S.LoggedIn) {
+        // Before login only the texts of the login dialog: a plain read of S_Constants or S_Captions columns.
+        bool ok = id == 0 && isPreLoginTable(table) && !fields.isEmpty();
+        for (const QString &f : splitFields(fields))
+            ok = ok && SqlIsPlainIdentifier(f);
+        if (!ok)
+            throw Exception(QStringLiteral("Log in first"));
+    }
+    c.V[4] = Variant::Null();
+    try {
+        const SqlFilter filter = SqlBuildFilter(c.V[3]);
+        QString select;
+        QStringList wanted;
+        SqlParams params = filter.params;
+        if (id == 0) {
+            if (fields.isEmpty() || table.isEmpty())
+                throw Exception(QStringLiteral("RequestValue with ID 0 needs a table and fields"));
+            select = QStringLiteral("SELECT %1 FROM %2").arg(fields, table);
+        } else if (id > 0) {
+            const SqlResult q = c.Db().Query(QStringLiteral("SELECT SQLText FROM S_QueryList WHERE Id = ?1"), {Variant(id)});
+            if (q.rows.isEmpty())
+                throw Exception(QStringLiteral("There is no stored query %1").arg(id));
+            select = VarToStr(q.rows.first().first());
+            wanted = splitFields(fields);
+            // A stored query may name the session's values.
+            params.add(QStringLiteral("Comp_Id"), Variant(c.S.CompanyId)).add(QStringLiteral("User_Id"), Variant(c.S.UserId))
+                .add(QStringLiteral("Bg_Id"), Variant(c.S.BGroupId)).add(QStringLiteral("Language_Id"), Variant(c.S.Language));
+        } else {
+            select = table;
+            wanted = splitFields(fields);
+        }
+        if (!filter.condition.isEmpty() || !filter.orderBy.isEmpty())
+            select = SqlComposeSelect(select, filter.condition, filter.orderBy);
+        SqlResult r = c.Db().Execute(select, params);
+        QList<int> take;
+        for (const QString &f : wanted) {
+            const int i = r.columnIndex(columnName(f));
+            if (i < 0)
+                throw Exception(QStringLiteral("The result has no column \"%1\"").arg(f));
+            take.append(i);
+        }
+        QList<QList<Variant>> rows;
+        for (QList<Variant> &row : r.rows) {
+            if (take.isEmpty()) {
+                rows.append(std::move(row));
+                continue;
+            }
+            QList<Variant> out;
+            for (int i : take)
+                out.append(row[i]);
+            rows.append(std::move(out));
+        }
+        if (!rows.isEmpty()) {
+            if (all)
+                c.V[4] = rowsOf(rows);
+            else if (rows.first().size() == 1)
+                c.V[4] = rows.first().first();
+            else
+                c.V[4] = Variant(TVariantArray(rows.first()));
+        }
+        c.Result = Variant(int(rows.size()));
+    } catch (const std::exception &e) {
+        c.LogError(ErrorText(e));
+        c.V[4] = Variant::Null();
+        c.Result = Variant(-1);
+    }
+}
+
+void requestData(TCall &c)
+{
+    c.V[6] = Variant::Null();
+    try {
+        auto p = c.S.Provider(c.Text(2));
+        if (!p)
+            throw Exception(QStringLiteral("Provider \"%1\" not found").arg(c.Text(2)));
+        Database &db = c.Db();
+        const SqlResult q = db.Query(QStringLiteral("SELECT Id, SQLText, BaseTable, KeyFields FROM S_QueryList WHERE Form_Id = ?1 AND Ds_Index = ?2"),
+                                     {Variant(c.Int(0)), Variant(c.Int(1))});
+        if (q.rows.isEmpty())
+            throw Exception(QStringLiteral("Screen %1 has no query for dataset %2").arg(c.Int(0)).arg(c.Int(1)));
+        const QList<Variant> &row = q.rows.first();
+        const SqlFilter filter = SqlBuildFilter(c.V[3]);
+        const QString order = c.Text(4).trimmed().isEmpty() ? filter.orderBy : SqlCheckOrderBy(c.Text(4));
+        TProviderQuery pq;
+        pq.Sql = VarToStr(row[1]);
+        if (!filter.condition.isEmpty() || !order.isEmpty())
+            pq.Sql = SqlComposeSelect(pq.Sql, filter.condition, order);
+        SqlTranslate(pq.Sql, db.Procedures());   // a query that does not translate fails here, not at the open
+        pq.Params = filter.params;
+        addScreenParams(c.V[5], pq.Params);
+        pq.BaseTable = VarToStr(row[2]).trimmed();
+        if (!pq.BaseTable.isEmpty() && !SqlIsPlainIdentifier(pq.BaseTable))
+            throw Exception(QStringLiteral("The base table \"%1\" of query %2 is not a table name").arg(pq.BaseTable).arg(row[0].ToInt()));
+        for (const QString &k : VarToStr(row[3]).split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
+            if (!k.trimmed().isEmpty())
+                pq.KeyFields.append(k.trimmed());
+        p->SetQuery(pq);
+        if (c.Int(7) == 1)
+            c.V[6] = fieldRows(db, row[0].ToInt());
+        c.Result = Variant(0);
+    } catch (const std::exception &e) {
+        c.LogError(ErrorText(e));
+        c.Result = Variant(-1);
+    }
+}
+
+void createDynamicProvider(TCall &c)
+{
+    c.V[0] = Variant(c.S.CreateProvider());
+    c.Result = Variant(0);
+}
+
+void deleteDynamicProvider(TCall &c) { c.Result = Variant(c.S.DeleteProvider(c.Text(0)) ? 0 : -1); }
+
+void updateClientData(TCall &c)
+{
+    const Variant &list = c.V[0];
+    if (list.IsNull() || list.IsEmpty()) {
+        c.Result = Variant(0);
+        return;
+    }
+    try {
+        if (!list.IsArray())
+            throw Exception(QStringLiteral("The change-packet list is not an array"));
+        // Decode and check everything before anything is written.
+        QList<QPair<std::shared_ptr<TServerProvider>, TChangePacket>> work;
+        for (const Variant &e : list.Elements()) {
+            if (!e.IsArray() || e.Elements().size() != 2 || !e.Elements()[0].IsStr())
+                throw Exception(QStringLiteral("A change-packet element is not [provider name, change packet]"));
+            const QString name = e.Elements()[0].ToString();
+            auto p = c.S.Provider(name);
+            if (!p)
+                throw Exception(QStringLiteral("Provider \"%1\" not found").arg(name));
+            work.append({p, ChangePacketFromVariant(e.Elements()[1])});
+        }
+        SqlUnitOfWork unit(c.Db());
+        for (const auto &w : work)
+            w.first->Apply(w.second);
+        unit.Commit();
+        c.Result = Variant(0);
+    } catch (const std::exception &e) {
+        c.LogError(ErrorText(e) + QStringLiteral(" (nothing was saved)"));
+        c.Result = Variant(-1);
+    }
+}
+
+void flowFields(TCall &c) { c.Result = Variant(0); }
+
+void executeSQLScript(TCall &c)
+{
+    try {
+        c.Db().Execute(c.Text(0));
+        c.Result = Variant(0);
+    } catch (const std::exception &e) {
+        c.LogError(ErrorText(e));
+        c.Result = Variant(-1);
+    }
+}
+
+void executeStoredProcedure(TCall &c)
+{
+    try {
+        QList<Variant> args;
+        if (c.V[1].IsArray())
+            args = c.V[1].Elements();
+        else if (!c.V[1].IsNull() && !c.V[1].IsEmpty())
+            args.append(c.V[1]);
+        c.Db().CallProcedure(c.Text(0).trimmed(), args);
+        c.Result = Variant(0);
+    } catch (const std::exception &e) {
+        c.LogError(ErrorText(e));
+        c.Result = Variant(-1);
+    }
+}
+
+template <void (Database::*Op)()> void transaction(TCall &c)
+{
+    c.V[0] = Variant(QString());
+    try {
+        (c.Db().*Op)();
+        c.Result = Variant(0);
+    } catch (const std::exception &e) {
+        c.V[0] = Variant(ErrorText(e));
+        c.Result = Variant(-1);
+    }
+}
+
+void getServereDate(TCall &c) { c.Result = Variant(Now()); }
+
+// ---- locks and numbering ------------------------------------------------------------------------------------------
+
+QString databaseName(TCall &c) { return c.S.Context().Databases[c.S.DatabaseIndex()].Name; }
+
+void checkOutDocument(TCall &c)
+{
+    c.V[2] = Variant(QString());
+    const QString doc = c.Text(0).trimmed();
+    if (doc.isEmpty()) {
+        c.Result = Variant(0);
+        return;
+    }
+    QString holder;
+    const int r = c.S.Context().Registry->CheckOut(databaseName(c), doc, c.S.Id(), c.S.UserId, holder);
+    c.V[2] = Variant(holder);
+    c.Result = Variant(r);
+}
+
+void checkInDocument(TCall &c)
+{
+    c.Result = Variant(c.S.Context().Registry->CheckIn(databaseName(c), c.Text(0), c.S.Id()) ? 0 : -1);
+}
+
+void getNextSerieNo(TCall &c)
+{
+    c.V[2] = Variant(QString());
+    try {
+        const SqlResult r = c.Db().CallProcedure(QStringLiteral("usp_GetNextSerieNo"), {Variant(c.Text(0).trimmed()), Variant(c.Text(1).trimmed())});
+        c.V[2] = r.rows.first().first();
+        c.Result = Variant(0);
+    } catch (const std::exception &e) {
+        c.LogError(ErrorText(e));
+        c.Result = Variant(-1);
+    }
+}
+
+void getAbsoluteNoSerie_Id(TCall &c)
+{
+    // A company's own setting ("AbsoluteNoSerie_Id.<company>") before the server-wide one; only a series of the company.
+    Database &db = c.Db();
+    QString id = option(db, QStringLiteral("AbsoluteNoSerie_Id.") + c.S.CompanyId);
+    if (id.isEmpty())
+        id = option(db, QStringLiteral("AbsoluteNoSerie_Id"));
+    const bool ours = !id.isEmpty()
+        && !db.Query(QStringLiteral("SELECT 1 FROM N_Series WHERE Id = ?1 AND Comp_Id = ?2 AND Active = 1"), {Variant(id), Variant(c.S.CompanyId)}).rows.isEmpty();
+    c.Result = Variant(ours ? id : QString());
+}
+
+// ---- posting and annulment ----------------------------------------------------------------------------------------
+
+// Records the posting (method, document, the other values) and answers as the callers expect: created documents
+// [posting record id, document id]; Post... methods answer 1 (their callers test for > 0, >= 0 or not negative),
+// the others 0.
+void recordPosting(TCall &c)
+{
+    const TMethodInfo &m = c.M;
+    const QString method = QString::fromLatin1(m.Name);
+    QString doc, descr;
+    Variant annulDate = Variant::Null();
+    QStringList values;
+    for (int i = 0; i < m.ParamCount(); ++i) {
+        const TParamInfo &p = m.Params[i];
+        if (p.Dir == TParamDir::Out)
+            continue;
+        const QString name = QString::fromLatin1(p.Name);
+        if (doc.isEmpty() && p.Kind == TParamKind::Text && p.Dir == TParamDir::In) {
+            doc = c.Text(i).trimmed();
+            continue;
+        }
+        if (name == QLatin1String("AnnulDescr")) {
+            descr = c.Text(i);
+            continue;
+        }
+        if (name == QLatin1String("AnnulDate")) {
+            annulDate = c.V[i];
+            continue;
+        }
+        QString text;
+        try {
+            text = c.V[i].IsArray() ? QStringLiteral("(%1 values)").arg(c.V[i].Elements().size()) : VarToStr(c.V[i]);
+        } catch (...) {
+            text = QStringLiteral("?");
+        }
+        values << name + u'=' + text;
+    }
+    Database &db = c.Db();
+    db.Query(QStringLiteral("INSERT INTO S_PostingLog (Comp_Id, BusinessGroup_Id, User_Id, Method, Doc_Id, Params, AnnulDescr, AnnulDate, Session_Id, C_DateTime) "
+                            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"),
+             {Variant(c.S.CompanyId), Variant(c.S.BGroupId), Variant(c.S.UserId), Variant(method), Variant(doc),
+              Variant(values.join(QStringLiteral("; "))), Variant(descr), annulDate, Variant(c.S.Id()), Variant(Now())});
+    const int postingId = db.Query(QStringLiteral("SELECT last_insert_rowid()")).rows.first().first().ToInt();
+    for (int i = 0; i < m.ParamCount(); ++i) {
+        const TParamInfo &p = m.Params[i];
+        if (p.Dir == TParamDir::In || p.Kind != TParamKind::Variant)
+            continue;
+        if (QString::fromLatin1(p.Name).startsWith(QLatin1String("outCreated")))
+            c.V[i] = Variant(TVariantArray{Variant(QString::number(postingId)), Variant(doc)});
+        else if (p.Dir == TParamDir::Out)
+            c.V[i] = Variant::Null();
+    }
+    const bool post = method.startsWith(QLatin1String("Post")) && method != QLatin1String("PostRevisionCheck");
+    c.Result = Variant(post ? 1 : 0);
+}
+
+// ---- prices, dues, receipts: the stand-in keeps no prices, stock or dues ------------------------------------------
+
+void getCurrencyRate(TCall &c)
+{
+    // The company's own currency has the rate 1; the server keeps no other rates (-1 = no rate).
+    const SqlResult r = c.Db().Query(QStringLiteral("SELECT Currency_LCY FROM C_CompanySetup WHERE Id = ?1"), {Variant(c.S.CompanyId)});
+    const bool local = !r.rows.isEmpty() && VarToStr(r.rows.first().first()).compare(c.Text(0).trimmed(), Qt::CaseInsensitive) == 0;
+    c.V[3] = Variant(local ? 1.0 : 0.0);
+    c.Result = Variant(local ? 0 : -1);
+}
+
+void noData(TCall &c)   // the documented "nothing found / not used" answer: -1, outputs empty
+{
+    for (int i = 0; i < c.M.ParamCount(); ++i)
+        if (c.M.Params[i].Dir == TParamDir::Out)
+            c.V[i] = c.M.Params[i].Kind == TParamKind::Variant ? Variant::Null() : Variant();
+    c.Result = Variant(-1);
+}
+
+void zeroAnswer(TCall &c)   // "nothing to report": 0, outputs empty
+{
+    for (int i = 0; i < c.M.ParamCount(); ++i)
+        if (c.M.Params[i].Dir == TParamDir::Out)
+            c.V[i] = c.M.Params[i].Kind == TParamKind::Variant ? Variant::Null() : Variant();
+    c.Result = Variant(0);
+}
+
+// ---- the table ----------------------------------------------------------------------------------------------------
+
+struct TEntry {
+    const char *name;
+    THandler handler;
+    bool preLogin;
+};
+
+const TEntry kEntries[] = {
+    // data access
+    {"RequestValue", requestValue, true},
+    {"RequestData", requestData, false},
+    {"CreateDynamicProvider", createDynamicProvider, false},
+    {"DeleteDynamicProvider", deleteDynamicProvider, false},
+    {"UpdateClientData", updateClientData, false},
+    {"DisableFlowFields", flowFields, false},
+    {"EnableFlowFields", flowFields, false},
+    {"ExecuteSQLScript", executeSQLScript, false},
+    {"ExecuteStoredProcedure", executeStoredProcedure, false},
+    {"BeginTransaction", transaction<&Database::BeginTransaction>, false},
+    {"CommitTransaction", transaction<&Database::Commit>, false},
+    {"RollbackTransaction", transaction<&Database::Rollback>, false},
+    {"GetServereDate", getServereDate, false},
+    // session, administration, metadata, user settings
+    {"LogIn", logIn, true},
+    {"RegisterClient", registerClient, false},
+    {"UpdateClientInterface", updateClientInterface, false},
+    {"CheckConnection", checkConnection, true},
+    {"GetSessionId", getSessionId, true},
+    {"SetDBCustomConnection", setDBCustomConnection, true},
+    {"TestClientDBConnection", testClientDBConnection, true},
+    {"GetConnectionString", getConnectionString, true},
+    {"Get_ServerName", getServerName, true},
+    {"GetLogFileName", getLogFileName, false},
+    {"GetCompaniesList", getCompaniesList, true},
+    {"GetBGroupsList", getBGroupsList, true},
+    {"GetUsersList", getUsersList, true},
+    {"GetLanguagesList", getLanguagesList, true},
+    {"ChangePassword", changePassword, false},
+    {"ChangeEShopPassword", noData, false},
+    {"Set_LastRegisteredActivity", setLastRegisteredActivity, false},
+    {"GetEShopOrders", noOrders, false},
+    {"GetSecondeShopOrders", noOrders, false},
+    {"DeleteCompany", noData, false},
+    {"CopyCompany", noData, false},
+    {"CopyTables", noData, false},
+    {"SaveEMailHistory", saveEMailHistory, false},
+    {"GetConnectedClientsDetails", getConnectedClientsDetails, false},
+    {"SendMessageToSomeClient", sendMessageToSomeClient, false},
+    {"GetConstants", getConstants, false},
+    {"GetFormsDescription", getFormsDescription, false},
+    {"GetFieldsDescription", getFieldsDescription, false},
+    {"GetQueryID", getQueryID, false},
+    {"UpdateUserSettings", updateUserSettings, false},
+    {"AddNodeToFavoritesTree", addNodeToFavoritesTree, false},
+    {"DeleteNodeFromFavoritesTree", deleteNodeFromFavoritesTree, false},
+    {"UpdateFavoritesTreeView", updateFavoritesTreeView, false},
+    // locks, numbering, conversion, counts
+    {"CheckOutDocument", checkOutDocument, false},
+    {"CheckInDocument", checkInDocument, false},
+    {"GetNextSerieNo", getNextSerieNo, false},
+    {"GetAbsoluteNoSerie_Id", getAbsoluteNoSerie_Id, false},
+    {"ConvertSaleOffer", noData, false},
+    {"ConvertPurchOffer", noData, false},
+    {"GetCountOfDocs", noData, false},
+    {"GetCountOfDocsSalesHystory", noData, false},
+    // posting and annulment
+    {"PostSale", recordPosting, false},
+    {"PostSaleOrder", recordPosting, false},
+    {"PostSaleCrMemo", recordPosting, false},
+    {"PostGlobalDoc", recordPosting, false},
+    {"ReplaceDocsFromGlobal", recordPosting, false},
+    {"DeleteGlobalDoc", recordPosting, false},
+    {"AnnulDocument", recordPosting, false},
+    {"AnnulGlobalDoc", recordPosting, false},
+    {"PostPurchase", recordPosting, false},
+    {"PostPurchaseTarvessa", recordPosting, false},
+    {"PostPurchOrder", recordPosting, false},
+    {"PostPurchCrMemo", recordPosting, false},
+    {"PostPurchProtocol", recordPosting, false},
+    {"AnnulPurchProtocol", recordPosting, false},
+    {"PostTransfer", recordPosting, false},
+    {"PostItemJournal", recordPosting, false},
+    {"PostCondemnProtocol", recordPosting, false},
+    {"PostRevisionCheck", recordPosting, false},
+    {"PostServiceOrder", recordPosting, false},
+    {"PostServiceOrderTarvessa", recordPosting, false},
+    {"AnnulServiceOrder", recordPosting, false},
+    {"PostResourceJnl", recordPosting, false},
+    {"PostPayJournal", recordPosting, false},
+    {"AnnulJournal", recordPosting, false},
+    {"PostProtocol", recordPosting, false},
+    {"AnnulProtocol", recordPosting, false},
+    {"PostFundsTransfer", recordPosting, false},
+    {"ApplyCntrEntries", recordPosting, false},
+    {"PostFAJournal", recordPosting, false},
+    {"AnnulFAJournal", recordPosting, false},
+    {"PostJobJournal", recordPosting, false},
+    {"PostLeasing", recordPosting, false},
+    {"PostLeasingLoan", recordPosting, false},
+    {"PostProduction", recordPosting, false},
+    {"FiscalCheckPrinted", recordPosting, false},
+    {"InvoiceFiscalCheckPrinted", recordPosting, false},
+    // prices, dues, item and partner data, receipts
+    {"GetCurrencyRate", getCurrencyRate, false},
+    {"GetSaleLinePrice", noData, false},
+    {"GetSaleLineDiscount", noData, false},
+    {"GetPurchLinePrice", noData, false},
+    {"GetPurchLineDiscount", zeroAnswer, false},
+    {"GetItemParams", zeroAnswer, false},
+    {"GetContragentParams", noData, false},
+    {"GetContragentDue", noData, false},
+    {"GetContragentPurchDue", noData, false},
+    {"GetFreeQtyByBG", noData, false},
+    {"CheckItemUnitCost", zeroAnswer, false},
+    {"ItemCostCorrection", zeroAnswer, false},
+    {"RequestFiscalPrinterData", noData, false},
+    {"RequestFiscalPrinterDataNotInvoiced", noData, false},
+};
+
+struct TTable {
+    QHash<QString, const TMethodInfo *> methods;
+    QHash<QString, const TEntry *> entries;
+    TTable()
+    {
+        for (int i = 0; i < kServerMethodCount; ++i)
+            methods.insert(QString::fromLatin1(ServerMethod(i).Name), &ServerMethod(i));
+        for (const TEntry &e : kEntries) {
+            Q_ASSERT(methods.contains(QString::fromLatin1(e.name)));
+            entries.insert(QString::fromLatin1(e.name), &e);
+        }
+    }
+};
+
+const TTable &table()
+{
+    static const TTable t;
+    return t;
+}
+
+QCborValue encodeOut(TParamKind k, const Variant &v)
+{
+    switch (k) {
+    case TParamKind::Text:
+        return QCborValue(VarToStr(v));
+    case TParamKind::Variant:
+        return VariantToCbor(v);
+    case TParamKind::Object: case TParamKind::DataSet: case TParamKind::JSONObject: case TParamKind::None:
+        return QCborValue(nullptr);
+    default:
+        if (v.IsNull() || v.IsEmpty())
+            return EncodeTyped(k, Variant(0));
+        return EncodeTyped(k, v);
+    }
+}
+
+QString nameOf(const QString &methodText)
+{
+    return methodText.startsWith(kPrefix) ? methodText.mid(kPrefix.size()) : QString();
+}
+
+} // namespace
+
+const TMethodInfo *FindServerMethod(const QString &methodText)
+{
+    return table().methods.value(nameOf(methodText), nullptr);
+}
+
+QStringList ImplementedServerMethods()
+{
+    QStringList out;
+    for (const TEntry &e : kEntries)
+        out.append(QString::fromLatin1(e.name));
+    return out;
+}
+
+QStringList PreLoginServerMethods()
+{
+    QStringList out;
+    for (const TEntry &e : kEntries)
+        if (e.preLogin)
+            out.append(QString::fromLatin1(e.name));
+    return out;
+}
+
+QCborMap CallServerMethod(TSession &session, quint64 id, const QString &methodText, const QCborValue &params)
+{
+    const TMethodInfo *m = FindServerMethod(methodText);
+    if (!m)
+        return MakeError(id, QStringLiteral("Server method %1 not found").arg(methodText));
+    const TEntry *entry = table().entries.value(QString::fromLatin1(m->Name), nullptr);
+    if (!entry)
+        return MakeError(id, QStringLiteral("%1 is not available on this server").arg(methodText));
+    if (!entry->preLogin && !session.LoggedIn)
+        return MakeError(id, QStringLiteral("Log in first"));
+    const int n = m->ParamCount();
+    if (!params.isArray() || params.toArray().size() != n)
+        return MakeError(id, QStringLiteral("%1 takes %2 parameters").arg(methodText).arg(n));
+    const QCborArray pa = params.toArray();
+    TCall call{session, *m, {}, {}};
+    call.V.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const TParamInfo &p = m->Params[i];
+        if (p.Dir == TParamDir::Out || p.Kind == TParamKind::Object || p.Kind == TParamKind::DataSet) {
+            call.V.append(Variant());
+            continue;
+        }
+        try {
+            call.V.append(DecodeTyped(p.Kind, pa.at(i)));
+        } catch (const Exception &e) {
+            return MakeError(id, QStringLiteral("Parameter %1 (%2) of %3: %4").arg(i).arg(QLatin1String(p.Name), methodText, e.Message()));
+        }
+    }
+    try {
+        entry->handler(call);
+    } catch (const std::exception &e) {
+        return MakeError(id, ErrorText(e));
+    }
+    QCborArray outs;
+    for (int i = 0; i < n; ++i) {
+        const TParamInfo &p = m->Params[i];
+        outs.append(p.Dir == TParamDir::In ? QCborValue(QCborSimpleType::Undefined) : encodeOut(p.Kind, call.V[i]));
+    }
+    QCborMap answer = MakeMessage(Msg::KResult, id);
+    answer.insert(Msg::Params, outs);
+    if (m->Result != TParamKind::None)
+        answer.insert(Msg::Result, encodeOut(m->Result, call.Result));
+    return answer;
+}

@@ -1,0 +1,16 @@
+#include "ErrorText.h"
+
+#include "Database.h"
+#include "RtlException.h"
+#include "SqlLexer.h"
+
+QString ErrorText(const std::exception &e)
+{
+    if (const auto *x = dynamic_cast<const Exception *>(&e))
+        return x->Message();
+    if (const auto *x = dynamic_cast<const EDatabaseError *>(&e))
+        return x->Message();
+    if (const auto *x = dynamic_cast<const ESqlDialectError *>(&e))
+        return x->Message();
+    return QString::fromUtf8(e.what());
+}

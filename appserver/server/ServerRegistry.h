@@ -1,0 +1,76 @@
+// What the sessions of the application server share: the list of sessions, the document edit locks and the
+// callback channels. Every member is safe to call from any connection thread.
+#pragma once
+
+#include <QtCore/QCborMap>
+#include <QtCore/QDateTime>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+struct TSessionInfo {
+    QString SessionId;
+    QString ClientId;        // the client's id (RegisterClient)
+    QString ClientVersion;
+    QString Peer;            // address:port of the call connection
+    QString Database;        // name of the session's database
+    bool LoggedIn = false;
+    QString UserId, CompanyId, BGroupId, Language;
+    QString Computer, WindowsUser;   // the login's extra values
+    QDateTime Connected;
+    double LastActivity = 0;         // the client's last reported activity (a date-time)
+};
+
+// The server side of one callback-channel connection: pushes waiting to be written by its connection thread.
+struct TChannelQueue {
+    std::mutex mu;
+    std::deque<QCborValue> pushes;   // {callback, arg} maps, written in order
+    bool open = true;
+};
+
+class TServerRegistry {
+public:
+    void AddSession(const TSessionInfo &info);
+    void UpdateSession(const QString &sessionId, const std::function<void(TSessionInfo &)> &change);
+    // Removes the session, its locks and its channel registrations.
+    void RemoveSession(const QString &sessionId);
+    bool HasSession(const QString &sessionId) const;
+    QList<TSessionInfo> Sessions() const;
+    // Sessions logged in as user of company.
+    int LoggedInCount(const QString &userId, const QString &companyId) const;
+
+    // Document edit locks, per database and document id (ids compared without regard to case).
+    // 0: this session holds the lock now; -2: another session holds it and holderUser names its user.
+    int CheckOut(const QString &database, const QString &docId, const QString &sessionId, const QString &userId,
+                 QString &holderUser);
+    // Releases the lock when this session holds it; true when it did.
+    bool CheckIn(const QString &database, const QString &docId, const QString &sessionId);
+    int LockCount() const;
+
+    // Callback channels: a registration binds a session id (the callback id) to a channel connection.
+    // False when no session has that id.
+    bool RegisterChannel(const QString &callbackId, const QString &clientId, std::shared_ptr<TChannelQueue> channel);
+    void UnregisterChannel(const QString &callbackId);
+    void DropChannel(const std::shared_ptr<TChannelQueue> &channel);
+    // Queues arg to the channel registered under sessionId (and clientId when not empty); false when none.
+    bool Push(const QString &sessionId, const QString &clientId, const QCborValue &arg);
+
+private:
+    mutable std::mutex m_mu;
+    QList<TSessionInfo> m_sessions;
+    struct Lock {
+        QString key;          // database + "\n" + upper-case document id
+        QString sessionId;
+        QString userId;
+    };
+    QList<Lock> m_locks;
+    struct Registration {
+        QString callbackId;
+        QString clientId;
+        std::shared_ptr<TChannelQueue> channel;
+    };
+    QList<Registration> m_channels;
+};

@@ -1,0 +1,439 @@
+#include "Session.h"
+
+#include "ErrorText.h"
+#include "ProcedureRegistry.h"
+#include "ServerLog.h"
+#include "ServerRegistry.h"
+#include "SqlLexer.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtCore/QUuid>
+
+#include <sqlite3.h>
+
+int TServerContext::DatabaseIndex(const QString &name) const
+{
+    for (int i = 0; i < Databases.size(); ++i)
+        if (Databases[i].Name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+namespace {
+
+// The password digests read as NULL unless the server's own login code reads them; files are never attached.
+int authorize(void *session, int action, const char *a, const char *b, const char *, const char *)
+{
+    if (action == SQLITE_ATTACH || action == SQLITE_DETACH)
+        return SQLITE_DENY;
+    if (action == SQLITE_READ && a && b && sqlite3_stricmp(a, "N_Users") == 0 && sqlite3_stricmp(b, "LoginPass") == 0
+        && !static_cast<const TSession *>(session)->DigestsReadable())
+        return SQLITE_IGNORE;
+    return SQLITE_OK;
+}
+
+} // namespace
+
+TSession::TSession(TServerContext &context, const QString &peer)
+    : m_ctx(context), m_id(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+{
+    TSessionInfo info;
+    info.SessionId = m_id;
+    info.Peer = peer;
+    info.Connected = QDateTime::currentDateTime();
+    info.Database = m_ctx.Databases.isEmpty() ? QString() : m_ctx.Databases.first().Name;
+    m_ctx.Registry->AddSession(info);
+}
+
+TSession::~TSession()
+{
+    try {
+        Reset();
+    } catch (...) {
+        // The connection is going away; the database rolls back on close anyway.
+    }
+    m_providers.clear();
+    m_db.reset();
+    m_ctx.Registry->RemoveSession(m_id);
+}
+
+void TSession::openDb()
+{
+    if (m_ctx.Databases.isEmpty())
+        throw EDatabaseError(QStringLiteral("The server has no database"));
+    auto db = std::make_unique<Database>();
+    if (m_ctx.Procedures)
+        db->SetProcedures(m_ctx.Procedures);
+    db->Open(m_ctx.Databases[m_dbIndex].Path, m_ctx.SqlDir);
+    sqlite3_set_authorizer(db->Handle(), authorize, this);
+    m_db = std::move(db);
+}
+
+Database &TSession::Db()
+{
+    if (!m_db)
+        openDb();
+    return *m_db;
+}
+
+void TSession::SelectDatabase(int index)
+{
+    if (index < 0 || index >= m_ctx.Databases.size())
+        throw EDatabaseError(QStringLiteral("Unknown database"));
+    if (index == m_dbIndex && m_db)
+        return;
+    Reset();
+    m_providers.clear();
+    m_db.reset();
+    m_dbIndex = index;
+    SetLoggedOut();
+    m_ctx.Registry->UpdateSession(m_id, [&](TSessionInfo &s) { s.Database = m_ctx.Databases[index].Name; });
+}
+
+void TSession::SetLoggedOut()
+{
+    LoggedIn = false;
+    UserId.clear();
+    CompanyId.clear();
+    BGroupId.clear();
+    Language.clear();
+    RoleId.clear();
+    m_ctx.Registry->UpdateSession(m_id, [](TSessionInfo &s) {
+        s.LoggedIn = false;
+        s.UserId.clear();
+        s.CompanyId.clear();
+        s.BGroupId.clear();
+    });
+}
+
+QString TSession::LanguageSuffix() const
+{
+    if (m_suffixKnown && m_suffixFor == Language)
+        return m_suffix;
+    QString suffix;
+    if (!Language.isEmpty() && m_db) {
+        const SqlResult r = m_db->Query(QStringLiteral("SELECT Suffix FROM N_Language WHERE Id = ?1"), {Variant(Language)});
+        if (!r.rows.isEmpty())
+            suffix = VarToStr(r.rows.first().first()).trimmed();
+    }
+    static const QRegularExpression valid(QStringLiteral("^(_[A-Za-z]{2,4})?$"));
+    if (!valid.match(suffix).hasMatch())
+        suffix.clear();
+    m_suffixFor = Language;
+    m_suffix = suffix;
+    m_suffixKnown = m_db != nullptr;
+    return suffix;
+}
+
+QString TSession::CreateProvider()
+{
+    QString name;
+    do
+        name = QStringLiteral("dsp%1").arg(m_nextProvider++);
+    while (m_providers.count(name));
+    m_providers.emplace(name, std::make_shared<TServerProvider>(*this, name));
+    return name;
+}
+
+bool TSession::DeleteProvider(const QString &name) { return m_providers.erase(name) > 0; }
+
+std::shared_ptr<TServerProvider> TSession::Provider(const QString &name) const
+{
+    auto it = m_providers.find(name);
+    return it == m_providers.end() ? nullptr : it->second;
+}
+
+void TSession::Reset()
+{
+    for (auto &p : m_providers)
+        p.second->Close();
+    if (m_db && m_db->InTransaction())
+        m_db->Rollback();
+}
+
+// ---- providers ----------------------------------------------------------------------------------------------------
+
+namespace {
+
+TFieldType typeOf(const QString &decl, const Variant *sample, int &size)
+{
+    size = 0;
+    static const QRegularExpression len(QStringLiteral("\\(\\s*(\\d+)"));
+    if (decl.contains(QLatin1String("CHAR"))) {
+        const auto m = len.match(decl);
+        size = m.hasMatch() ? m.captured(1).toInt() : 255;
+        return TFieldType::ftWideString;
+    }
+    if (decl.contains(QLatin1String("TEXT")) && !decl.contains(QLatin1String("DATE")))
+        return TFieldType::ftWideMemo;
+    if (decl.contains(QLatin1String("CLOB")))
+        return TFieldType::ftWideMemo;
+    if (decl.contains(QLatin1String("BIT")) || decl.contains(QLatin1String("BOOL")))
+        return TFieldType::ftBoolean;
+    if (decl.contains(QLatin1String("MONEY")))
+        return TFieldType::ftCurrency;
+    if (decl.contains(QLatin1String("DATE")) || decl.contains(QLatin1String("TIME")))
+        return TFieldType::ftDateTime;
+    if (decl.contains(QLatin1String("BIGINT")))
+        return TFieldType::ftLargeint;
+    if (decl.contains(QLatin1String("INT")))
+        return TFieldType::ftInteger;
+    if (decl.contains(QLatin1String("DEC")) || decl.contains(QLatin1String("NUM")) || decl.contains(QLatin1String("REAL"))
+        || decl.contains(QLatin1String("FLOA")) || decl.contains(QLatin1String("DOUB")))
+        return TFieldType::ftFloat;
+    // An expression: the kind of its first value.
+    if (sample) {
+        if (sample->IsBool())
+            return TFieldType::ftBoolean;
+        if (sample->IsDate())
+            return TFieldType::ftDateTime;
+        if (sample->VarType() == varCurrency)
+            return TFieldType::ftCurrency;
+        if (sample->IsOrdinal())
+            return sample->VarType() == varInt64 ? TFieldType::ftLargeint : TFieldType::ftInteger;
+        if (sample->IsFloat())
+            return TFieldType::ftFloat;
+        if (sample->IsStr() && sample->ToString().size() > 4000)
+            return TFieldType::ftWideMemo;
+    }
+    size = 255;
+    return TFieldType::ftWideString;
+}
+
+} // namespace
+
+TServerProvider::~TServerProvider() = default;
+
+void TServerProvider::SetQuery(const TProviderQuery &q)
+{
+    Close();
+    m_query = q;
+    m_fields.clear();
+    m_columns.clear();
+    m_projection.clear();
+}
+
+void TServerProvider::describe(const SqlCursor &cursor)
+{
+    m_fields.clear();
+    m_columns.clear();
+    const QList<Variant> *first = cursor.Peek();
+    sqlite3 *db = m_session.Db().Handle();
+    const QList<SqlColumn> &cols = cursor.Columns();
+    for (int i = 0; i < cols.size(); ++i) {
+        const SqlColumn &c = cols[i];
+        Column col;
+        col.field = c.name;
+        col.table = c.table;
+        col.column = c.origin;
+        col.updatable = !m_query.BaseTable.isEmpty() && !c.origin.isEmpty()
+            && c.table.compare(m_query.BaseTable, Qt::CaseInsensitive) == 0;
+        if (col.updatable) {
+            bool named = false;
+            for (const QString &k : m_query.KeyFields)
+                named = named || k.compare(c.name, Qt::CaseInsensitive) == 0;
+            int notNull = 0, pk = 0, autoInc = 0;
+            const QByteArray t = c.table.toUtf8(), o = c.origin.toUtf8();
+            if (!m_query.KeyFields.isEmpty())
+                col.key = named;
+            else if (sqlite3_table_column_metadata(db, nullptr, t.constData(), o.constData(), nullptr, nullptr, &notNull,
+                                                   &pk, &autoInc) == SQLITE_OK)
+                col.key = pk != 0;
+        }
+        TPacketField f;
+        f.Name = c.name;
+        f.DataType = typeOf(c.declType, first && i < first->size() ? &(*first)[i] : nullptr, f.Size);
+        f.ProviderFlags = col.updatable ? uint8_t(pfInUpdate | pfInWhere | (col.key ? pfInKey : 0)) : uint8_t(0);
+        f.Origin = c.origin.isEmpty() ? QString() : c.table + QLatin1Char('.') + c.origin;
+        m_fields.append(f);
+        m_columns.append(col);
+    }
+}
+
+TDataPacket TServerProvider::packet(int count, bool withFields)
+{
+    TDataPacket p;
+    if (withFields)
+        for (int i : m_projection)
+            p.Fields.append(m_fields[i]);
+    if (!m_cursor) {
+        p.AllFetched = true;
+        return p;
+    }
+    const QList<QList<Variant>> rows = count == 0 ? QList<QList<Variant>>() : m_cursor->Fetch(count);
+    p.Rows.reserve(rows.size());
+    const bool all = m_projection.size() == m_fields.size();
+    for (const QList<Variant> &r : rows) {
+        if (all) {
+            p.Rows.append(r);
+            continue;
+        }
+        QList<Variant> out;
+        out.reserve(m_projection.size());
+        for (int i : m_projection)
+            out.append(r[i]);
+        p.Rows.append(std::move(out));
+    }
+    p.AllFetched = m_cursor->AtEnd();
+    if (p.AllFetched)
+        m_cursor.reset();   // ends the statement's read of the database
+    return p;
+}
+
+TDataPacket TServerProvider::Open(int packetRecords, const QList<TProviderParam> &params, const QStringList &packetFields)
+{
+    if (!HasQuery())
+        throw Exception(QStringLiteral("Provider \"%1\" has no query: set it with RequestData first").arg(m_name));
+    m_cursor.reset();
+    SqlParams merged = m_query.Params;
+    for (const TProviderParam &p : params) {
+        QString bare = p.Name;
+        if (bare.startsWith(u'@') || bare.startsWith(u':'))
+            bare = bare.mid(1);
+        bool replaced = false;
+        for (auto &nv : merged.named) {
+            QString n = nv.first;
+            if (n.startsWith(u'@') || n.startsWith(u':'))
+                n = n.mid(1);
+            if (n.compare(bare, Qt::CaseInsensitive) == 0) {
+                nv.second = p.Value;
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            merged.add(bare, p.Value);
+    }
+    m_cursor = m_session.Db().OpenCursor(m_query.Sql, merged);
+    describe(*m_cursor);
+    m_projection.clear();
+    if (packetFields.isEmpty()) {
+        for (int i = 0; i < m_fields.size(); ++i)
+            m_projection.append(i);
+    } else {
+        for (const QString &name : packetFields) {
+            int found = -1;
+            for (int i = 0; i < m_fields.size() && found < 0; ++i)
+                if (m_fields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+                    found = i;
+            if (found < 0)
+                throw Exception(QStringLiteral("Provider \"%1\" has no field \"%2\"").arg(m_name, name));
+            m_projection.append(found);
+        }
+    }
+    return packet(packetRecords, true);
+}
+
+TDataPacket TServerProvider::GetNextPacket(int count)
+{
+    if (m_fields.isEmpty() && !m_cursor)
+        throw Exception(QStringLiteral("Provider \"%1\" is not open").arg(m_name));
+    return packet(count, false);
+}
+
+bool TServerProvider::AllFetched() const { return !m_cursor; }
+
+void TServerProvider::Close() { m_cursor.reset(); }
+
+const TServerProvider::Column *TServerProvider::columnOf(const QString &field) const
+{
+    for (const Column &c : m_columns)
+        if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+void TServerProvider::Apply(const TChangePacket &delta)
+{
+    if (delta.Records.isEmpty())
+        return;
+    if (m_query.BaseTable.isEmpty())
+        throw EDatabaseError(QStringLiteral("Provider \"%1\" is read-only (its query has no base table)").arg(m_name));
+    if (m_columns.isEmpty()) {
+        if (!HasQuery())
+            throw EDatabaseError(QStringLiteral("Provider \"%1\" has no query").arg(m_name));
+        auto cursor = m_session.Db().OpenCursor(m_query.Sql, m_query.Params);
+        describe(*cursor);
+    }
+    Database &db = m_session.Db();
+    const QString table = SqlQuoteIdentifier(m_query.BaseTable);
+    QList<const Column *> cols;
+    for (const TPacketField &f : delta.Fields)
+        cols.append(columnOf(f.Name));
+    int number = 0;
+    for (const TChangeRecord &rec : delta.Records) {
+        ++number;
+        const QString where = QStringLiteral("Provider \"%1\", changed record %2").arg(m_name).arg(number);
+        SqlParams params;
+        QStringList keyTerms;
+        auto addKey = [&]() {
+            for (int i = 0; i < cols.size(); ++i) {
+                if (!cols[i] || !cols[i]->updatable || !cols[i]->key)
+                    continue;
+                const Variant &old = rec.OldValues.value(i);
+                if (old.IsNull() || old.IsEmpty()) {
+                    keyTerms << SqlQuoteIdentifier(cols[i]->column) + QStringLiteral(" IS NULL");
+                } else {
+                    params.positional.append(old);
+                    keyTerms << QStringLiteral("%1 = ?%2").arg(SqlQuoteIdentifier(cols[i]->column)).arg(params.positional.size());
+                }
+            }
+            if (keyTerms.isEmpty())
+                throw EDatabaseError(QStringLiteral("%1: the table %2 has no key among the fields").arg(where, m_query.BaseTable));
+        };
+        SqlResult r;
+        switch (rec.Change) {
+        case TChangeRecord::Inserted: {
+            QStringList names, marks;
+            for (int i = 0; i < cols.size(); ++i) {
+                if (!cols[i] || !cols[i]->updatable || rec.NewValues.value(i).IsEmpty())
+                    continue;
+                params.positional.append(rec.NewValues[i]);
+                names << SqlQuoteIdentifier(cols[i]->column);
+                marks << QStringLiteral("?%1").arg(params.positional.size());
+            }
+            if (names.isEmpty())
+                throw EDatabaseError(QStringLiteral("%1: no field of the table %2 has a value").arg(where, m_query.BaseTable));
+            r = db.Query(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u',')), params);
+            break;
+        }
+        case TChangeRecord::Modified: {
+            QStringList sets;
+            for (int i = 0; i < cols.size(); ++i) {
+                if (!cols[i] || !cols[i]->updatable || rec.NewValues.value(i).IsEmpty())
+                    continue;
+                params.positional.append(rec.NewValues[i]);
+                sets << QStringLiteral("%1 = ?%2").arg(SqlQuoteIdentifier(cols[i]->column)).arg(params.positional.size());
+            }
+            if (sets.isEmpty())
+                continue;
+            addKey();
+            r = db.Query(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")),
+                                                                          keyTerms.join(QStringLiteral(" AND "))), params);
+            if (r.rowsAffected == 0)
+                throw EDatabaseError(QStringLiteral("%1: the record was not found (changed or deleted by another user)").arg(where));
+            break;
+        }
+        case TChangeRecord::Deleted:
+            addKey();
+            r = db.Query(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, keyTerms.join(QStringLiteral(" AND "))), params);
+            if (r.rowsAffected == 0)
+                throw EDatabaseError(QStringLiteral("%1: the record was not found (changed or deleted by another user)").arg(where));
+            break;
+        }
+    }
+}
+
+TApplyResult TServerProvider::ApplyUpdates(const TChangePacket &delta, int)
+{
+    TApplyResult result;
+    try {
+        SqlUnitOfWork work(m_session.Db());
+        Apply(delta);
+        work.Commit();
+    } catch (const std::exception &e) {
+        result.ErrorCount = 1;
+        result.Errors.append(ErrorText(e));
+        m_session.Context().Log->Error(m_session.Id(), QStringLiteral("apply %1").arg(m_name), ErrorText(e));
+    }
+    return result;
+}

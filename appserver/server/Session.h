@@ -1,0 +1,142 @@
+// One client session of the application server: the session's own database connection, the user it logged in
+// as, its dynamic providers and its explicit transaction. A session belongs to the thread of its call
+// connection; ending it rolls back an open transaction, frees its providers and releases its document locks.
+#pragma once
+
+#include "DataPacket.h"
+#include "Database.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QStringList>
+#include <map>
+#include <memory>
+
+class ProcedureRegistry;
+class TServerLog;
+class TServerRegistry;
+class TServerProvider;
+
+// A database the server serves: a name (what a client's connection text asks for as its catalog) and a file.
+struct TKnownDatabase {
+    QString Name;
+    QString Path;
+};
+
+// What every session of one server shares.
+struct TServerContext {
+    QList<TKnownDatabase> Databases;     // the first is the default
+    QString SqlDir;                      // schema.sql and demo.sql for a missing database file
+    std::shared_ptr<const ProcedureRegistry> Procedures;
+    TServerRegistry *Registry = nullptr;
+    TServerLog *Log = nullptr;
+    // The index of a database by name (without regard to case), -1 when the server does not know it.
+    int DatabaseIndex(const QString &name) const;
+};
+
+class TSession {
+public:
+    TSession(TServerContext &context, const QString &peer);
+    ~TSession();
+    TSession(const TSession &) = delete;
+    TSession &operator=(const TSession &) = delete;
+
+    const QString &Id() const { return m_id; }
+    TServerContext &Context() { return m_ctx; }
+
+    // The session's database connection (opened on first use).
+    Database &Db();
+    int DatabaseIndex() const { return m_dbIndex; }
+    // Points the session at another known database; ends the transaction and the providers of the old one.
+    void SelectDatabase(int index);
+
+    // Login state.
+    bool LoggedIn = false;
+    QString UserId, CompanyId, BGroupId, Language, RoleId;
+    QString LanguageSuffix() const;   // "" for Bulgarian, "_ENG", ... (a checked identifier suffix)
+    void SetLoggedOut();
+
+    // Runs fn with the password digests readable (they read as NULL for everything else the session runs).
+    template <class F> auto WithDigests(F fn)
+    {
+        struct Restore {
+            bool &flag;
+            ~Restore() { flag = false; }
+        } restore{m_digestsReadable};
+        m_digestsReadable = true;
+        return fn();
+    }
+    // True when the SQL text of an uncached statement may read the digest column right now.
+    bool DigestsReadable() const { return m_digestsReadable; }
+
+    // Dynamic providers.
+    QString CreateProvider();
+    bool DeleteProvider(const QString &name);
+    // nullptr when the session has no provider of that name.
+    std::shared_ptr<TServerProvider> Provider(const QString &name) const;
+    int ProviderCount() const { return int(m_providers.size()); }
+
+    bool InTransaction() const { return m_db && m_db->InTransaction(); }
+    // Ends the explicit transaction (rolled back) and closes the providers' cursors.
+    void Reset();
+
+private:
+    void openDb();
+    TServerContext &m_ctx;
+    QString m_id;
+    std::unique_ptr<Database> m_db;
+    int m_dbIndex = 0;
+    bool m_digestsReadable = false;
+    int m_nextProvider = 1;
+    std::map<QString, std::shared_ptr<TServerProvider>> m_providers;
+    mutable QString m_suffixFor, m_suffix;
+    mutable bool m_suffixKnown = false;
+};
+
+// The query a provider serves and what is needed to write changes back to its base table.
+struct TProviderQuery {
+    QString Sql;            // SQL Server text
+    SqlParams Params;
+    QString BaseTable;      // the table changes go to (empty: read-only)
+    QStringList KeyFields;  // field names of the key (empty: the base table's primary key)
+};
+
+// A dynamic provider of a session: rows streamed from a cursor in packets, changes applied to its base table.
+class TServerProvider : public IDataProvider {
+public:
+    TServerProvider(TSession &session, const QString &name) : m_session(session), m_name(name) {}
+    ~TServerProvider() override;
+
+    const QString &Name() const { return m_name; }
+    void SetQuery(const TProviderQuery &q);
+    bool HasQuery() const { return !m_query.Sql.isEmpty(); }
+
+    TDataPacket Open(int packetRecords, const QList<TProviderParam> &params, const QStringList &packetFields) override;
+    TDataPacket GetNextPacket(int count) override;
+    bool AllFetched() const override;
+    // All records of delta or none.
+    TApplyResult ApplyUpdates(const TChangePacket &delta, int maxErrors) override;
+    void Close() override;
+
+    // Applies delta inside the caller's unit of work; raises EDatabaseError naming the first record that failed.
+    void Apply(const TChangePacket &delta);
+
+private:
+    struct Column {
+        QString field;       // name in the packet
+        QString table;       // table of origin
+        QString column;      // column of origin
+        bool key = false;
+        bool updatable = false;
+    };
+    void describe(const SqlCursor &cursor);
+    TDataPacket packet(int count, bool withFields);
+    const Column *columnOf(const QString &field) const;
+
+    TSession &m_session;
+    QString m_name;
+    TProviderQuery m_query;
+    std::unique_ptr<SqlCursor> m_cursor;
+    QList<TPacketField> m_fields;      // of the whole statement
+    QList<Column> m_columns;
+    QList<int> m_projection;           // statement columns that travel
+};
