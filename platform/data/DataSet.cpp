@@ -752,7 +752,8 @@ TBookmark TDataSet::DisplayBookmark(int row) const
     return b;
 }
 
-TDataSet::TDisplayRowScope::TDisplayRowScope(const TDataSet *ds, int row) : m_ds(ds), m_saved(ds->m_displayRecord)
+TDataSet::TDisplayRowScope::TDisplayRowScope(const TDataSet *ds, int row)
+    : m_ds(const_cast<TDataSet *>(ds)), m_saved(ds->m_displayRecord)
 {
     // The row is worked out with reads going the normal way.
     ds->m_displayRecord = UINT32_MAX;
@@ -765,4 +766,7 @@ TDataSet::TDisplayRowScope::TDisplayRowScope(const TDataSet *ds, int row) : m_ds
     }
 }
 
-TDataSet::TDisplayRowScope::~TDisplayRowScope() { m_ds->m_displayRecord = m_saved; }
+TDataSet::TDisplayRowScope::~TDisplayRowScope()
+{
+    if (TDataSet *ds = m_ds.get()) ds->m_displayRecord = m_saved;
+}

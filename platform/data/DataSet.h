@@ -156,7 +156,7 @@ public:
         TDisplayRowScope &operator=(const TDisplayRowScope &) = delete;
 
     private:
-        const TDataSet *m_ds;
+        TWeak<TDataSet> m_ds;   // a handler run in the scope may free the dataset
         uint32_t m_saved;
     };
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "CodePages.h"
+#include "Events.h"
 #include "SysUtils.h"
 
 #include <QtCore/QList>
@@ -26,7 +27,7 @@ enum TDuplicates { dupIgnore, dupAccept, dupError };
 
 class TStrings : public TObject {
 public:
-    using TChangeEvent = std::function<void(TObject *Sender)>;
+    using TChangeEvent = TNotifyEvent;   // comparable slots: a handler can be saved, swapped and put back
 
     TStrings() = default;
     TStrings(const TStrings &) = default;

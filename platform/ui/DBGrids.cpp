@@ -222,6 +222,46 @@ void TwwDBGrid::SelectAll()
     Changed(pcSelection);
 }
 
+int TwwDBGrid::RowCount() const
+{
+    TDataSet *ds = DataSet();
+    return ds ? ds->DisplayRecordCount() : 0;
+}
+
+int TwwDBGrid::CurrentRow() const
+{
+    TDataSet *ds = DataSet();
+    return ds ? ds->DisplayCurrentRow() : -1;
+}
+
+QString TwwDBGrid::CellText(int row, int column) const
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active()) return QString();
+    const QList<TDBGridColumn> cols = Columns();
+    if (column < 0 || column >= cols.size())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(column));
+    TField *f = ds->FindField(cols[column].FieldName);
+    return f ? ds->DisplayText(row, f) : QString();
+}
+
+bool TwwDBGrid::IsSelectedRow(int row) const
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || m_marked.isEmpty()) return false;
+    const TBookmark b = ds->DisplayBookmark(row);
+    return !b.IsEmpty() && m_marked.contains(b.Id);
+}
+
+void TwwDBGrid::CalcRowCellColors(int row, TField *field, TGridDrawState state, bool highlight, TFont *font,
+                                  TBrush *brush)
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active()) return;
+    TDataSet::TDisplayRowScope scope(ds, row);
+    CalcCellColors(field, state, highlight, font, brush);
+}
+
 void TwwDBGrid::TitleClick(const QString &fieldName)
 {
     if (!Enabled()) return;

@@ -86,6 +86,17 @@ public:
     void UnselectAll();
     void SelectAll();
 
+    // Rows for painting, read from the dataset's current view (filter and index order) without moving its cursor:
+    // no scroll, no data event, no fetch. While a record is inserted it is a row of its own.
+    int RowCount() const;
+    int CurrentRow() const;                          // row of the current record; -1 when none
+    // Display text of a cell (DisplayFormat, OnGetText); "" for a column whose field the dataset lacks. A row
+    // outside 0..RowCount()-1 raises EDatabaseError, a column outside Columns() EListError.
+    QString CellText(int row, int column) const;
+    bool IsSelectedRow(int row) const;               // the row's record is marked
+    // Colours of a cell of any row: the cell-colour event runs with the fields reading that row.
+    void CalcRowCellColors(int row, TField *field, TGridDrawState state, bool highlight, TFont *font, TBrush *brush);
+
     // User actions.
     void TitleClick(const QString &fieldName);
     void EnterColumn(int index);
