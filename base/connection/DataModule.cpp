@@ -1,4 +1,7 @@
 #include "DataModule.h"
+#include "DataModuleAdapters.h"
+
+#include "ClientDataSet.h"
 
 #include <exception>
 
@@ -15,8 +18,8 @@ const char *const que_CorrectConSettings = "Желаете ли да редак�
 
 QString messageOf(const std::exception &e)
 {
-    if (auto ve = dynamic_cast<const EVariantError *>(&e))
-        return ve->Message();
+    if (auto ex = dynamic_cast<const Exception *>(&e))
+        return ex->Message();
     return QString::fromUtf8(e.what());
 }
 
@@ -91,8 +94,19 @@ void TFormDataList::Clear()
 
 // ---- TDM ---------------------------------------------------------------------------------------------------
 
-TDM::TDM(const TDMServices &services) : m_services(services)
+TDM::TDM(TComponent *AOwner) : TComponent(AOwner), m_production(std::make_unique<TDMProductionServices>(this))
 {
+    init(m_production->Services());
+}
+
+TDM::TDM(const TDMServices &services, TComponent *AOwner) : TComponent(AOwner)
+{
+    init(services);
+}
+
+void TDM::init(const TDMServices &services)
+{
+    m_services = services;
     FInstanceOwner = true;
     m_connection = m_services.Remote->CreateConnection();
     m_broker = m_services.Remote->CreateBroker(*m_connection);
@@ -112,6 +126,8 @@ TDM::TDM(const TDMServices &services) : m_services(services)
 TDM::~TDM()
 {
     DataModuleDestroy(this);
+    // The datasets go while the broker they name is still there.
+    DestroyComponents();
     if (m_connection) {
         m_connection->AfterConnect = nullptr;
         m_connection->AfterDisconnect = nullptr;
@@ -121,9 +137,20 @@ TDM::~TDM()
         DM = nullptr;
 }
 
+TIncClientDataSet *TDM::cdsUserSettings() const
+{
+    return dynamic_cast<TIncClientDataSet *>(FindComponent(QStringLiteral("cdsUserSettings")));
+}
+
+// An ini file that cannot be read counts as an empty section: the texts are then the built-in ones.
 bool TDM::useBulgarianTexts()
 {
-    const QString first = firstValue(m_services.Settings->ClientSection(QStringLiteral("User")));
+    QString first;
+    try {
+        first = firstValue(m_services.Settings->ClientSection(QStringLiteral("User")));
+    } catch (const std::exception &) {
+        first.clear();
+    }
     return first.isEmpty() || first.contains(QLatin1String("BUL"));
 }
 

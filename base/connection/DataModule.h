@@ -3,6 +3,7 @@
 // and end. Exactly one instance lives from start-up to the end of the program.
 #pragma once
 
+#include "Classes.h"
 #include "DataModuleServices.h"
 #include "LocalData.h"
 
@@ -11,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-class TComponent;
+class TDMProductionServices;
 class TfReconnect;
 
 // The screen catalogue: names with owned entries, freed with the list.
@@ -29,12 +30,16 @@ private:
     std::vector<std::shared_ptr<void>> m_entries;
 };
 
-class TDM {
+// The module is a component: it owns its client datasets (cdsUserSettings, those made by CreateCDS), which go
+// with it, before its connection and broker.
+class TDM : public TComponent {
 public:
-    explicit TDM(const TDMServices &services);
-    ~TDM();   // runs DataModuleDestroy
-    TDM(const TDM &) = delete;
-    TDM &operator=(const TDM &) = delete;
+    // The module of the product, on the real connection, broker, proxy, callback channel, ini files, error log
+    // and UI service (DataModuleAdapters.h; Production() gives their hooks).
+    explicit TDM(TComponent *AOwner = nullptr);
+    // The module on the given services (tests).
+    explicit TDM(const TDMServices &services, TComponent *AOwner = nullptr);
+    ~TDM() override;   // runs DataModuleDestroy
 
     void DataModuleCreate(void *Sender);
     void DataModuleDestroy(void *Sender);
@@ -55,6 +60,10 @@ public:
     // Components.
     IDMConnection &dsConnection() { return *m_connection; }
     IDMBroker &ConBroker() { return *m_broker; }
+    // The user-settings dataset (broker ConBroker), or none when the services made none.
+    TIncClientDataSet *cdsUserSettings() const;
+    // The product's services, or none for a module made on given services.
+    TDMProductionServices *Production() const { return m_production.get(); }
 
     // Public fields.
     IDMCallbackManager *dsCallbackManager() const { return m_callbackManager.get(); }
@@ -78,12 +87,14 @@ public:
     std::function<void()> OnTryReconnect;
 
 private:
+    void init(const TDMServices &services);
     bool useBulgarianTexts();
     QString loginText(const char *bulgarian, const QString &engKey);
     bool startUp();
     void freeProxy();
     void pushUserSettings();
 
+    std::unique_ptr<TDMProductionServices> m_production;   // outlives everything below
     TDMServices m_services;
     std::unique_ptr<IDMConnection> m_connection;
     std::unique_ptr<IDMBroker> m_broker;
