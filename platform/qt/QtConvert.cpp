@@ -1,0 +1,163 @@
+#include "QtConvert.h"
+
+#include "Controls.h"
+#include "Dialogs.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeySequence>
+#include <QtGui/QPalette>
+
+namespace qtconv {
+
+QColor ToQColor(TColor c)
+{
+    if (c == clNone || c == clDefault) return QColor();
+    if (uint32_t(c) & 0xFF000000u) {
+        const QPalette pal = QGuiApplication::palette();
+        switch (int(uint32_t(c) & 0xFFu)) {
+        case 5: return pal.color(QPalette::Base);              // window
+        case 8: return pal.color(QPalette::Text);              // window text
+        case 13: return pal.color(QPalette::Highlight);
+        case 14: return pal.color(QPalette::HighlightedText);
+        case 15: return pal.color(QPalette::Button);           // button face
+        case 17: return pal.color(QPalette::Disabled, QPalette::Text);
+        case 18: return pal.color(QPalette::ButtonText);
+        case 24: return pal.color(QPalette::ToolTipBase);
+        case 2: return pal.color(QPalette::Highlight);         // active caption
+        case 4: case 30: return pal.color(QPalette::Window);   // menu, menu bar
+        default: return pal.color(QPalette::Window);
+        }
+    }
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+TColor FromQColor(const QColor &c)
+{
+    return TColor(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+QFont ToQFont(TFont *font, const QFont &base)
+{
+    QFont f = base;
+    if (!font) return f;
+    f.setFamilies({font->Name(), QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    if (font->Size() > 0) f.setPointSize(font->Size());
+    f.setBold(font->Style() & fsBold);
+    f.setItalic(font->Style() & fsItalic);
+    f.setUnderline(font->Style() & fsUnderline);
+    f.setStrikeOut(font->Style() & fsStrikeOut);
+    return f;
+}
+
+Qt::CursorShape ToCursorShape(TCursor c)
+{
+    switch (c) {
+    case crHourGlass: return Qt::WaitCursor;
+    case crSQLWait: return Qt::BusyCursor;
+    case crIBeam: return Qt::IBeamCursor;
+    case crHandPoint: return Qt::PointingHandCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+Word ToVirtualKey(int k)
+{
+    if (k >= Qt::Key_A && k <= Qt::Key_Z) return Word('A' + (k - Qt::Key_A));
+    if (k >= Qt::Key_0 && k <= Qt::Key_9) return Word('0' + (k - Qt::Key_0));
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return Word(VK_F1 + (k - Qt::Key_F1));
+    switch (k) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    default: return 0;
+    }
+}
+
+TShiftState ToShiftState(Qt::KeyboardModifiers m)
+{
+    TShiftState s = 0;
+    if (m & Qt::ShiftModifier) s |= ssShift;
+    if (m & Qt::ControlModifier) s |= ssCtrl;
+    if (m & Qt::AltModifier) s |= ssAlt;
+    return s;
+}
+
+QString ShortCutToQt(TShortCut sc)
+{
+    if (!sc) return QString();
+    QString t = ShortCutToText(sc);
+    t.replace(QStringLiteral("Del"), QStringLiteral("Delete"));
+    return t;
+}
+
+QStringList ToNameFilters(const QString &classicFilter)
+{
+    QStringList out;
+    for (const auto &pair : ParseDialogFilter(classicFilter)) {
+        QStringList pats = pair.second.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString &p : pats) p = p.trimmed();
+        const QString joined = pats.join(QLatin1Char(' '));
+        QString desc = pair.first.trimmed();
+        const QString tail = QLatin1Char('(') + joined + QLatin1Char(')');
+        if (!desc.endsWith(tail)) desc += QLatin1String(" (") + joined + QLatin1Char(')');
+        out.append(desc);
+    }
+    return out;
+}
+
+QString MessageCaption(TMsgDlgType type, const QString &appTitle)
+{
+    switch (type) {
+    case mtWarning: return QStringLiteral("Внимание");
+    case mtError: return QStringLiteral("Грешка");
+    case mtInformation: return QStringLiteral("Информация");
+    case mtConfirmation: return QStringLiteral("Потвърждение");
+    default: return appTitle;
+    }
+}
+
+QString ButtonCaption(TMsgDlgBtn b)
+{
+    switch (b) {
+    case mbYes: return QStringLiteral("&Да");
+    case mbNo: return QStringLiteral("&Не");
+    case mbOK: return QStringLiteral("OK");
+    case mbCancel: return QStringLiteral("Отказ");
+    case mbAbort: return QStringLiteral("&Прекъсни");
+    case mbRetry: return QStringLiteral("П&овтори");
+    case mbIgnore: return QStringLiteral("Пр&опусни");
+    case mbAll: return QStringLiteral("&Всички");
+    case mbNoToAll: return QStringLiteral("Н&е за всички");
+    case mbYesToAll: return QStringLiteral("Да за вси&чки");
+    case mbHelp: return QStringLiteral("Помо&щ");
+    case mbClose: return QStringLiteral("&Затвори");
+    }
+    return QString();
+}
+
+TMsgDlgBtn PlatformDefaultButton(TMsgDlgButtons buttons)
+{
+    if (buttons & (1u << mbOK)) return mbOK;
+    if (buttons & (1u << mbYes)) return mbYes;
+    if (buttons & (1u << mbRetry)) return mbRetry;
+    for (int b = mbYes; b <= mbClose; ++b)
+        if (buttons & (1u << b)) return TMsgDlgBtn(b);
+    return mbOK;
+}
+
+} // namespace qtconv

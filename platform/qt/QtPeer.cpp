@@ -1,0 +1,349 @@
+#include "QtPeer.h"
+
+#include "Forms.h"
+#include "Menus.h"
+#include "QtConvert.h"
+#include "QtWindow.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QWidget>
+#include <algorithm>
+
+namespace {
+
+QList<TQtPeerFactory> &factories()
+{
+    static QList<TQtPeerFactory> f;
+    return f;
+}
+
+} // namespace
+
+void RegisterQtPeerFactory(const TQtPeerFactory &factory) { factories().append(factory); }
+
+TQtPeer *CreateQtPeer(TControl *control, TQtWindow *window)
+{
+    const auto &list = factories();
+    for (int i = int(list.size()) - 1; i >= 0; --i)
+        if (TQtPeer *p = list[i](control, window)) return p;
+    return nullptr;
+}
+
+QString StripMnemonic(const QString &caption)
+{
+    QString out;
+    out.reserve(caption.size());
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&') {
+            if (i + 1 < caption.size() && caption[i + 1] == u'&') {
+                out += u'&';
+                ++i;
+            }
+            continue;
+        }
+        out += caption[i];
+    }
+    return out;
+}
+
+TQtPeer *PeerOf(const TControl *control)
+{
+    return control ? dynamic_cast<TQtPeer *>(control->Peer()) : nullptr;
+}
+
+TQtPeer::TQtPeer(TControl *control, TQtWindow *window) : m_control(control), m_window(window)
+{
+    control->SetPeer(this);
+    if (window) window->AddPeer(this);
+}
+
+TQtPeer::~TQtPeer()
+{
+    if (TControl *c = m_control.get(); c && c->Peer() == this) c->SetPeer(nullptr);
+    if (m_window) m_window->RemovePeer(this);
+    const QList<TQtPeer *> children = m_children;
+    m_children.clear();
+    for (TQtPeer *child : children) delete child;
+    if (m_widget) {
+        m_widget->removeEventFilter(this);
+        m_widget->setProperty("corvanPeer", QVariant());
+        m_widget->hide();
+        m_widget->deleteLater();
+    }
+}
+
+void TQtPeer::Build(QWidget *parentHost)
+{
+    {
+        TQtApplying a(m_applying);
+        QWidget *w = CreateWidget(parentHost);
+        m_widget = w;
+        w->setProperty("corvanPeer", QVariant::fromValue(static_cast<void *>(this)));
+        w->installEventFilter(this);
+        w->setAttribute(Qt::WA_Hover, true);
+        ApplyAll();
+    }
+    SyncChildren();
+    LayoutChildren();
+}
+
+void TQtPeer::Detach()
+{
+    if (TControl *c = m_control.get(); c && c->Peer() == this) c->SetPeer(nullptr);
+    m_control.reset();
+}
+
+void TQtPeer::SyncChildren()
+{
+    auto *wc = dynamic_cast<TWinControl *>(Control());
+    QWidget *host = ChildHost();
+    if (!host) return;
+    QList<TQtPeer *> keep;
+    if (wc) {
+        for (int i = 0; i < wc->ControlCount(); ++i) {
+            TControl *c = wc->Controls(i);
+            if (auto *existing = PeerOf(c); existing && m_children.contains(existing)) {
+                keep.append(existing);
+                continue;
+            }
+            if (TQtPeer *other = PeerOf(c)) {   // it was shown elsewhere: re-made here
+                if (other == other->m_window->FormPeer()) continue;
+                if (other->m_parentPeer) other->m_parentPeer->m_children.removeOne(other);
+                delete other;
+            }
+            if (TQtPeer *p = CreateQtPeer(c, m_window)) {
+                p->m_parentPeer = this;
+                p->Build(host);
+                keep.append(p);
+            }
+        }
+    }
+    const QList<TQtPeer *> before = m_children;
+    m_children = keep;
+    for (TQtPeer *old : before)
+        if (!keep.contains(old)) delete old;
+    // Stacking follows the control order: later controls lie above earlier ones.
+    for (TQtPeer *p : std::as_const(m_children))
+        if (p->Widget()) p->Widget()->raise();
+    LayoutChildren();
+}
+
+QRect TQtPeer::AlignArea() const
+{
+    QWidget *h = ChildHost();
+    return h ? h->contentsRect() : QRect();
+}
+
+bool TQtPeer::ChildShown(TControl *child) const { return child->Visible(); }
+
+void TQtPeer::LayoutChildren()
+{
+    QWidget *host = ChildHost();
+    if (!host || !Control()) return;
+    QRect r = AlignArea();
+    // Aligned controls by kind, each kind in the order of its edge position, as the classic layout does.
+    QList<TQtPeer *> visible;
+    for (TQtPeer *p : std::as_const(m_children))
+        if (p->Control() && p->Widget() && ChildShown(p->Control())) visible.append(p);
+    auto place = [&](TQtPeer *p, const QRect &g) {
+        TControl *c = p->Control();
+        p->Widget()->setGeometry(g);
+        if (c->Left() != g.x() || c->Top() != g.y() || c->Width() != g.width() || c->Height() != g.height()) {
+            TQtApplying a(p->m_applying);
+            p->Safe([&] { c->SetBounds(g.x(), g.y(), g.width(), g.height()); });
+        }
+    };
+    const TAlign order[] = {alTop, alBottom, alLeft, alRight, alClient};
+    for (TAlign al : order) {
+        QList<TQtPeer *> list;
+        for (TQtPeer *p : visible)
+            if (p->Control()->Align() == al) list.append(p);
+        std::stable_sort(list.begin(), list.end(), [al](TQtPeer *a, TQtPeer *b) {
+            TControl *x = a->Control(), *y = b->Control();
+            switch (al) {
+            case alTop: return x->Top() < y->Top();
+            case alBottom: return x->Top() + x->Height() > y->Top() + y->Height();
+            case alLeft: return x->Left() < y->Left();
+            case alRight: return x->Left() + x->Width() > y->Left() + y->Width();
+            default: return false;
+            }
+        });
+        for (TQtPeer *p : list) {
+            if (!p->Control()) continue;
+            TControl *c = p->Control();
+            switch (al) {
+            case alTop: {
+                const int h = c->Height();
+                place(p, QRect(r.left(), r.top(), r.width(), h));
+                r.setTop(r.top() + h);
+                break;
+            }
+            case alBottom: {
+                const int h = c->Height();
+                place(p, QRect(r.left(), r.bottom() + 1 - h, r.width(), h));
+                r.setBottom(r.bottom() - h);
+                break;
+            }
+            case alLeft: {
+                const int w = c->Width();
+                place(p, QRect(r.left(), r.top(), w, r.height()));
+                r.setLeft(r.left() + w);
+                break;
+            }
+            case alRight: {
+                const int w = c->Width();
+                place(p, QRect(r.right() + 1 - w, r.top(), w, r.height()));
+                r.setRight(r.right() - w);
+                break;
+            }
+            default:
+                place(p, QRect(r.topLeft(), QSize(qMax(0, r.width()), qMax(0, r.height()))));
+                break;
+            }
+        }
+    }
+    for (TQtPeer *p : visible)
+        if (p->Control() && (p->Control()->Align() == alNone || p->Control()->Align() == alCustom) &&
+            !PlaceChild(p, AlignArea()))
+            p->Widget()->setGeometry(p->Control()->Left(), p->Control()->Top(), p->Control()->Width(),
+                                     p->Control()->Height());
+    for (TQtPeer *p : std::as_const(m_children))
+        if (p->Control() && p->Widget()) p->Widget()->setVisible(ChildShown(p->Control()));
+    LayoutRest(r);
+}
+
+void TQtPeer::relayoutParent()
+{
+    TControl *c = Control();
+    if (!c) return;
+    if (TQtPeer *pp = PeerOf(c->Parent())) pp->LayoutChildren();
+}
+
+void TQtPeer::Changed(TComponent *, TPeerChange what)
+{
+    if (!m_widget || !Control()) return;
+    TQtApplying a(m_applying);
+    Apply(what);
+}
+
+void TQtPeer::Destroying(TComponent *)
+{
+    // The control goes: so do its widget and this peer (the children's peers with it).
+    m_control.reset();
+    if (m_parentPeer) m_parentPeer->m_children.removeOne(this);
+    delete this;
+}
+
+void TQtPeer::Safe(const std::function<void()> &f)
+{
+    TWeak<TControl> guard(Control());
+    try {
+        f();
+    } catch (...) {
+        Application()->HandleException(guard.get());
+    }
+}
+
+void TQtPeer::ApplyAll()
+{
+    const TPeerChange all[] = {pcCaption, pcHint, pcColor, pcFont, pcEnabled, pcCursor, pcItems, pcItemIndex,
+                               pcChecked, pcValue, pcReadOnly, pcState, pcLayout, pcData, pcColumns, pcImage,
+                               pcActivePage, pcCollapsed, pcSelection};
+    for (TPeerChange w : all) Apply(w);
+}
+
+void TQtPeer::Apply(TPeerChange what)
+{
+    TControl *c = Control();
+    QWidget *w = m_widget.data();
+    switch (what) {
+    case pcVisible:
+    case pcAlign:
+    case pcBounds:
+        relayoutParent();
+        if (what == pcBounds) LayoutChildren();
+        break;
+    case pcEnabled:
+        w->setEnabled(c->Enabled());
+        break;
+    case pcHint:
+        w->setToolTip(c->Hint().section(QLatin1Char('|'), 0, 0));
+        break;
+    case pcColor: {
+        const QColor col = qtconv::ToQColor(c->Color());
+        if (col.isValid() && c->Color() != clBtnFace) {
+            QPalette pal = w->palette();
+            pal.setColor(QPalette::Window, col);
+            pal.setColor(QPalette::Base, col);
+            w->setPalette(pal);
+            w->setAutoFillBackground(true);
+        }
+        break;
+    }
+    case pcFont: {
+        w->setFont(qtconv::ToQFont(c->Font(), w->font()));
+        const QColor fc = qtconv::ToQColor(c->Font()->Color());
+        if (fc.isValid() && c->Font()->Color() != clWindowText) {
+            QPalette pal = w->palette();
+            pal.setColor(QPalette::WindowText, fc);
+            pal.setColor(QPalette::Text, fc);
+            pal.setColor(QPalette::ButtonText, fc);
+            w->setPalette(pal);
+        }
+        break;
+    }
+    case pcCursor:
+        if (c->Cursor() != crDefault) w->setCursor(qtconv::ToCursorShape(c->Cursor()));
+        break;
+    case pcChildren:
+        SyncChildren();
+        break;
+    case pcParent:
+        if (TQtPeer *pp = PeerOf(c->Parent())) pp->SyncChildren();
+        break;
+    case pcFocus:
+        if (auto wc = dynamic_cast<TWinControl *>(c); wc && wc->Focused() && w->isVisible() && !w->hasFocus())
+            w->setFocus(Qt::OtherFocusReason);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TQtPeer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_widget || !Control()) return false;
+    TControl *c = Control();
+    switch (event->type()) {
+    case QEvent::Resize:
+        if (ChildHost() == m_widget) LayoutChildren();
+        break;
+    case QEvent::Enter:
+        Safe([c] { c->MouseEnter(); });
+        break;
+    case QEvent::Leave:
+        Safe([c] { c->MouseLeave(); });
+        break;
+    case QEvent::MouseButtonDblClick: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() == Qt::LeftButton) Safe([c] { c->DblClick(); });
+        break;
+    }
+    case QEvent::ContextMenu:
+        if (c->PopupMenu()) {
+            const QPoint g = static_cast<QContextMenuEvent *>(event)->globalPos();
+            TPopupMenu *menu = c->PopupMenu();
+            Safe([&] {
+                menu->SetPopupComponent(c);
+                menu->Popup(g.x(), g.y());
+            });
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}

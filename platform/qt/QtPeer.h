@@ -1,0 +1,105 @@
+// The renderer's peers: one per control of a shown window, owning the Qt widget that shows the control.
+//
+// A peer is attached to its control (TComponent::SetPeer) and re-reads a property when the model reports it
+// changed. User input on the widget goes back to the model through the control's public entry points, inside
+// Safe(): exceptions reach the application's handler, and a control freed by its own handler is never touched
+// again. Children of a windowed control are laid out by the classic alignment rules (top, bottom, left,
+// right, then client fills the rest; others keep their bounds); aligned bounds are written back to the model.
+#pragma once
+
+#include "Component.h"
+#include "Controls.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QRect>
+#include <functional>
+#include <typeinfo>
+
+class QWidget;
+class TQtWindow;
+class TWinControl;
+
+class TQtPeer : public QObject, public IComponentPeer {
+public:
+    TQtPeer(TControl *control, TQtWindow *window);
+    ~TQtPeer() override;
+
+    // Builds the widget under parentHost, shows the model's state and builds the children's peers.
+    void Build(QWidget *parentHost);
+
+    TControl *Control() const { return m_control.get(); }
+    QWidget *Widget() const { return m_widget.data(); }
+    TQtWindow *Window() const { return m_window; }
+
+    // Where the children's widgets live, and the part of it they are aligned in.
+    virtual QWidget *ChildHost() const { return m_widget.data(); }
+    virtual QRect AlignArea() const;
+    // Lays out the children (alignment), then the peer's own extras (an MDI area fills what is left).
+    void LayoutChildren();
+    virtual void LayoutRest(const QRect &rest) {}
+    // Places a child that is not aligned; true when done (a page control puts its sheets over its page area).
+    virtual bool PlaceChild(TQtPeer *child, const QRect &area) { return false; }
+    // Whether the child's widget is shown (tab sheets show only the active page).
+    virtual bool ChildShown(TControl *child) const;
+
+    void Changed(TComponent *component, TPeerChange what) override;
+    void Destroying(TComponent *component) override;
+
+    // Runs f (a call into the model) with exceptions handed to the application.
+    void Safe(const std::function<void()> &f);
+    bool Applying() const { return m_applying > 0; }
+
+    // Internal: the children's peers were made or dropped.
+    void SyncChildren();
+    void Detach();
+
+protected:
+    virtual QWidget *CreateWidget(QWidget *parent) = 0;
+    // Re-reads one property; the base handles visibility, enabled state, hint, colour, font, cursor, bounds.
+    virtual void Apply(TPeerChange what);
+    void ApplyAll();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void relayoutParent();
+
+    TWeak<TControl> m_control;
+    QPointer<QWidget> m_widget;
+    TQtWindow *m_window;
+    int m_applying = 0;
+    QList<TQtPeer *> m_children;
+    TQtPeer *m_parentPeer = nullptr;
+};
+
+// Registers the peers of the screen model's own control kinds (once).
+void RegisterStandardQtPeers();
+
+// Text conversions shared by the peers: "&&" stays one "&", a single "&" (a mnemonic mark) is dropped.
+QString StripMnemonic(const QString &caption);
+
+// Creates the peer of a control (nullptr: not this factory's kind).
+using TQtPeerFactory = std::function<TQtPeer *(TControl *control, TQtWindow *window)>;
+// Factories are asked from the last registered to the first, so a more specific kind registered later wins.
+void RegisterQtPeerFactory(const TQtPeerFactory &factory);
+TQtPeer *CreateQtPeer(TControl *control, TQtWindow *window);
+// Registers a factory for controls of class T made by Make(T*, window).
+template <class T, class P> void RegisterQtPeer()
+{
+    RegisterQtPeerFactory([](TControl *c, TQtWindow *w) -> TQtPeer * {
+        if (auto t = dynamic_cast<T *>(c)) return new P(t, w);
+        return nullptr;
+    });
+}
+
+// The peer of a control, when its window is shown.
+TQtPeer *PeerOf(const TControl *control);
+
+// Marks a scope in which model-to-widget updates are applied (widget signals are ignored meanwhile).
+class TQtApplying {
+public:
+    explicit TQtApplying(int &counter) : m_c(counter) { ++m_c; }
+    ~TQtApplying() { --m_c; }
+
+private:
+    int &m_c;
+};

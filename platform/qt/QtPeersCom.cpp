@@ -1,0 +1,659 @@
+// Peers of the common controls: page controls and their sheets, tab sets, progress and status bars, list and
+// tree views, the date-time picker, the spin edit, the string grid and the inspector bar.
+#include "QtPeer.h"
+#include "QtPeersInternal.h"
+
+#include "ComCtrls.h"
+#include "Grids.h"
+#include "InspectorBar.h"
+#include "QtConvert.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// --- page control ---
+
+class TPageControlPeer : public TQtPeer {
+public:
+    TPageControlPeer(TPageControl *c, TQtWindow *w) : TQtPeer(c, w) {}
+    QRect AlignArea() const override
+    {
+        QRect r = Widget()->rect();
+        r.setTop(m_tabs ? m_tabs->sizeHint().height() : 0);
+        return r.adjusted(1, 1, -1, -1);
+    }
+    bool ChildShown(TControl *child) const override
+    {
+        auto *pc = static_cast<TPageControl *>(Control());
+        if (auto sheet = dynamic_cast<TTabSheet *>(child)) return pc && pc->ActivePage() == sheet && sheet->Visible();
+        return child->Visible();
+    }
+    bool PlaceChild(TQtPeer *child, const QRect &area) override
+    {
+        if (!dynamic_cast<TTabSheet *>(child->Control())) return false;
+        child->Widget()->setGeometry(area);
+        TControl *c = child->Control();
+        if (c->Width() != area.width() || c->Height() != area.height())
+            child->Safe([&] { c->SetBounds(area.x(), area.y(), area.width(), area.height()); });
+        return true;
+    }
+    void RebuildTabs()
+    {
+        auto *pc = static_cast<TPageControl *>(Control());
+        if (!pc || !m_tabs) return;
+        TQtApplying a(m_applying);
+        while (m_tabs->count()) m_tabs->removeTab(0);
+        m_pages.clear();
+        for (int i = 0; i < pc->PageCount(); ++i) {
+            TTabSheet *s = pc->Pages(i);
+            if (!s->TabVisible()) continue;
+            m_tabs->addTab(s->Caption());
+            m_pages.append(s);
+        }
+        m_tabs->setCurrentIndex(int(m_pages.indexOf(pc->ActivePage())));
+        LayoutChildren();
+    }
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override
+    {
+        auto *w = new QFrame(parent);
+        m_tabs = new QTabBar(w);
+        m_tabs->setDrawBase(true);
+        m_tabs->setExpanding(false);
+        QObject::connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+            if (Applying() || index < 0 || index >= m_pages.size()) return;
+            TWeak<TControl> c(Control());
+            TTabSheet *page = m_pages[index];
+            Safe([&] { static_cast<TPageControl *>(c.get())->SelectPage(page); });
+            if (c && PeerOf(c.get()) == this) RebuildTabs();   // a refused change shows the old page again
+        });
+        return w;
+    }
+    void Apply(TPeerChange what) override
+    {
+        switch (what) {
+        case pcActivePage:
+        case pcChildren:
+        case pcCaption:
+        case pcItems:
+            if (what == pcChildren) TQtPeer::Apply(what);
+            RebuildTabs();
+            break;
+        case pcBounds:
+            TQtPeer::Apply(what);
+            m_tabs->setGeometry(0, 0, Widget()->width(), m_tabs->sizeHint().height());
+            break;
+        default: TQtPeer::Apply(what);
+        }
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == Widget() && event->type() == QEvent::Resize)
+            m_tabs->setGeometry(0, 0, Widget()->width(), m_tabs->sizeHint().height());
+        return TQtPeer::eventFilter(watched, event);
+    }
+
+private:
+    QTabBar *m_tabs = nullptr;
+    QList<TTabSheet *> m_pages;
+};
+
+class TTabSheetPeer : public TQtPeer {
+public:
+    TTabSheetPeer(TTabSheet *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override { return new QWidget(parent); }
+    void Apply(TPeerChange what) override
+    {
+        auto *s = static_cast<TTabSheet *>(Control());
+        if (what == pcCaption || what == pcVisible || what == pcState) {
+            if (auto *pp = dynamic_cast<TPageControlPeer *>(PeerOf(s->PageControl()))) pp->RebuildTabs();
+            if (what != pcVisible) return;
+        }
+        TQtPeer::Apply(what);
+    }
+};
+
+class TTabSetPeer : public TQtPeer {
+public:
+    TTabSetPeer(TTabSet *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override
+    {
+        auto *t = new QTabBar(parent);
+        t->setExpanding(false);
+        t->setDrawBase(false);
+        QObject::connect(t, &QTabBar::currentChanged, this, [this](int index) {
+            if (Applying() || index < 0) return;
+            TWeak<TControl> c(Control());
+            Safe([&] { static_cast<TTabSet *>(c.get())->SelectTab(index); });
+            if (c && PeerOf(c.get()) == this) Changed(c.get(), pcItemIndex);
+        });
+        return t;
+    }
+    void Apply(TPeerChange what) override
+    {
+        auto *c = static_cast<TTabSet *>(Control());
+        auto *t = static_cast<QTabBar *>(Widget());
+        switch (what) {
+        case pcItems:
+            while (t->count()) t->removeTab(0);
+            for (int i = 0; i < c->Tabs()->Count(); ++i) t->addTab(c->Tabs()->Strings(i));
+            t->setCurrentIndex(c->TabIndex());
+            break;
+        case pcItemIndex:
+        case pcValue:
+        case pcSelection: t->setCurrentIndex(c->TabIndex()); break;
+        default: TQtPeer::Apply(what);
+        }
+    }
+};
+
+// --- progress and status bars ---
+
+class TProgressPeer : public TQtPeer {
+public:
+    TProgressPeer(TProgressBar *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override { return new QProgressBar(parent); }
+    void Apply(TPeerChange what) override
+    {
+        auto *c = static_cast<TProgressBar *>(Control());
+        auto *p = static_cast<QProgressBar *>(Widget());
+        if (what == pcValue || what == pcLayout || what == pcState) {
+            p->setRange(c->Min(), c->Max());
+            p->setValue(c->Position());
+        } else {
+            TQtPeer::Apply(what);
+        }
+    }
+};
+
+class TStatusBarPeer : public TQtPeer {
+public:
+    TStatusBarPeer(TStatusBar *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override
+    {
+        auto *f = new QFrame(parent);
+        f->setFrameShape(QFrame::StyledPanel);
+        new QHBoxLayout(f);
+        f->layout()->setContentsMargins(2, 1, 2, 1);
+        f->layout()->setSpacing(2);
+        return f;
+    }
+    void Apply(TPeerChange what) override
+    {
+        auto *c = static_cast<TStatusBar *>(Control());
+        auto *f = static_cast<QFrame *>(Widget());
+        switch (what) {
+        case pcCaption:
+        case pcLayout:
+        case pcItems:
+        case pcState: {
+            auto *lay = static_cast<QHBoxLayout *>(f->layout());
+            while (QLayoutItem *it = lay->takeAt(0)) {
+                delete it->widget();
+                delete it;
+            }
+            auto panel = [&](const QString &text, int width, TAlignment al, bool last) {
+                auto *l = new QLabel(text, f);
+                l->setFrameShape(QFrame::Panel);
+                l->setFrameShadow(QFrame::Sunken);
+                l->setAlignment(al == taCenter ? Qt::AlignCenter : al == taRightJustify ? Qt::AlignRight | Qt::AlignVCenter
+                                                                                        : Qt::AlignLeft | Qt::AlignVCenter);
+                if (last) lay->addWidget(l, 1);
+                else {
+                    l->setFixedWidth(width);
+                    lay->addWidget(l);
+                }
+            };
+            if (c->SimplePanel() || c->PanelCount() == 0) {
+                panel(c->SimplePanel() ? c->SimpleText() : c->Caption(), 0, taLeftJustify, true);
+            } else {
+                for (int i = 0; i < c->PanelCount(); ++i)
+                    panel(c->PanelText(i), c->PanelWidth(i), taLeftJustify, i == c->PanelCount() - 1);
+            }
+            break;
+        }
+        default: TQtPeer::Apply(what);
+        }
+    }
+};
+
+// --- list and tree views ---
+
+class TListViewPeer : public TQtPeer {
+public:
+    TListViewPeer(TListView *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override
+    {
+        auto *t = new QTreeWidget(parent);
+        t->setRootIsDecorated(false);
+        QObject::connect(t, &QTreeWidget::itemClicked, this, [this, t](QTreeWidgetItem *item) {
+            if (Applying()) return;
+            const int row = t->indexOfTopLevelItem(item);
+            TWeak<TControl> c(Control());
+            Safe([&] { static_cast<TListView *>(c.get())->ClickItem(row); });
+        });
+        return t;
+    }
+    void Apply(TPeerChange what) override
+    {
+        auto *c = static_cast<TListView *>(Control());
+        auto *t = static_cast<QTreeWidget *>(Widget());
+        switch (what) {
+        case pcItems:
+        case pcColumns:
+        case pcLayout:
+        case pcSelection: {
+            t->clear();
+            QStringList headers;
+            for (int i = 0; i < c->ColumnCount(); ++i) headers.append(c->Column(i).Caption);
+            if (headers.isEmpty()) headers.append(QString());
+            t->setColumnCount(int(headers.size()));
+            t->setHeaderLabels(headers);
+            t->setHeaderHidden(c->ViewStyle() != vsReport);
+            for (int i = 0; i < c->ColumnCount(); ++i) t->setColumnWidth(i, c->Column(i).Width);
+            for (int i = 0; i < c->Count(); ++i) {
+                TListItem *li = c->Items(i);
+                QStringList cells{li->Caption};
+                cells += li->SubItems;
+                auto *it = new QTreeWidgetItem(t, cells);
+                if (c->Checkboxes()) it->setCheckState(0, li->Checked ? Qt::Checked : Qt::Unchecked);
+                it->setSelected(li->Selected());
+            }
+            break;
+        }
+        default: TQtPeer::Apply(what);
+        }
+    }
+};
+
+class TTreeViewPeer : public TQtPeer {
+public:
+    TTreeViewPeer(TTreeView *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override
+    {
+        auto *t = new QTreeWidget(parent);
+        t->setHeaderHidden(true);
+        QObject::connect(t, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+            if (Applying() || !item) return;
+            TTreeNode *node = m_nodes.value(item);
+            TWeak<TControl> c(Control());
+            Safe([&] { static_cast<TTreeView *>(c.get())->SetSelected(node); });
+            if (c && PeerOf(c.get()) == this) Changed(c.get(), pcSelection);
+        });
+        auto expand = [this](QTreeWidgetItem *item, bool on) {
+            if (Applying()) return;
+            TTreeNode *node = m_nodes.value(item);
+            TWeak<TControl> c(Control());
+            if (node) Safe([&] { node->SetExpanded(on); });
+            if (c && PeerOf(c.get()) == this) Changed(c.get(), pcState);
+        };
+        QObject::connect(t, &QTreeWidget::itemExpanded, this, [expand](QTreeWidgetItem *i) { expand(i, true); });
+        QObject::connect(t, &QTreeWidget::itemCollapsed, this, [expand](QTreeWidgetItem *i) { expand(i, false); });
+        return t;
+    }
+    void Apply(TPeerChange what) override
+    {
+        auto *c = static_cast<TTreeView *>(Control());
+        auto *t = static_cast<QTreeWidget *>(Widget());
+        switch (what) {
+        case pcItems:
+            rebuild(c, t);
+            break;
+        case pcState:
+            for (auto it = m_nodes.cbegin(); it != m_nodes.cend(); ++it) it.key()->setExpanded(it.value()->Expanded());
+            break;
+        case pcSelection:
+            t->setCurrentItem(m_items.value(c->Selected()));
+            break;
+        default: TQtPeer::Apply(what);
+        }
+    }
+    void add(QTreeWidgetItem *parent, QTreeWidget *t, TTreeNode *n)
+    {
+        auto *it = parent ? new QTreeWidgetItem(parent, {n->Text()}) : new QTreeWidgetItem(t, {n->Text()});
+        if (n->HasChildren() && n->Count() == 0) it->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        m_nodes.insert(it, n);
+        m_items.insert(n, it);
+        for (int i = 0; i < n->Count(); ++i) add(it, t, n->Item(i));
+    }
+    void rebuild(TTreeView *c, QTreeWidget *t)
+    {
+        t->clear();
+        m_nodes.clear();
+        m_items.clear();
+        for (int i = 0; i < c->Items()->RootCount(); ++i) add(nullptr, t, c->Items()->Root(i));
+        for (auto it = m_nodes.cbegin(); it != m_nodes.cend(); ++it) it.key()->setExpanded(it.value()->Expanded());
+        t->setCurrentItem(m_items.value(c->Selected()));
+    }
+
+private:
+    QHash<QTreeWidgetItem *, TTreeNode *> m_nodes;
+    QHash<TTreeNode *, QTreeWidgetItem *> m_items;
+};
+
+// --- date-time picker and spin edit ---
+
+const QDateTime &epoch()
+{
+    static const QDateTime e(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+    return e;
+}
+
+QDateTime toQDateTime(TDateTime v)
+{
+    const double days = std::floor(v.Value);
+    const double ms = std::round((v.Value - days) * 86400000.0);
+    return epoch().addDays(qint64(days)).addMSecs(qint64(ms));
+}
+
+TDateTime fromQDateTime(const QDateTime &d)
+{
+    const qint64 ms = epoch().msecsTo(QDateTime(d.date(), d.time(), Qt::UTC));
+    const double days = std::floor(ms / 86400000.0);
+    return TDateTime(days + (ms - days * 86400000.0) / 86400000.0);
+}
+
+// Classic date format letters as Qt's ("dd.mm.yyyy" -> "dd.MM.yyyy", "hh:nn" -> "hh:mm").
+QString qtFormat(const QString &classic)
+{
+    QString out;
+    for (int i = 0; i < classic.size(); ++i) {
+        const QChar ch = classic[i];
+        if (ch == u'm' || ch == u'M') {
+            // Minutes right after an hour mark, months otherwise.
+            const QString before = out.right(3);
+            out += before.contains(u'h') || before.contains(u'H') ? u'm' : u'M';
+        } else if (ch == u'n' || ch == u'N') {
+            out += u'm';
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+class TDateTimePickerPeer : public TQtPeer {
+public:
+    TDateTimePickerPeer(TDateTimePicker *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override
+    {
+        auto *e = new QDateTimeEdit(parent);
+        e->setTimeSpec(Qt::UTC);
+        e->setMinimumDateTime(QDateTime(QDate(100, 1, 1), QTime(0, 0), Qt::UTC));
+        QObject::connect(e, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &d) {
+            if (Applying()) return;
+            TWeak<TControl> c(Control());
+            const TDateTime v = fromQDateTime(d);
+            Safe([&] { static_cast<TDateTimePicker *>(c.get())->UserSetDateTime(v); });
+        });
+        return e;
+    }
+    void Apply(TPeerChange what) override
+    {
+        auto *c = static_cast<TDateTimePicker *>(Control());
+        auto *e = static_cast<QDateTimeEdit *>(Widget());
+        switch (what) {
+        case pcValue: {
+            const QDateTime d = toQDateTime(c->DateTime());
+            if (e->dateTime() != d) e->setDateTime(d);
+            break;
+        }
+        case pcLayout: {
+            QString fmt;
+            if (!c->Format().isEmpty()) fmt = qtFormat(c->Format());
+            else if (c->Kind() == dtkTime) fmt = QStringLiteral("HH:mm:ss");
+            else fmt = c->DateFormat() == dfLong ? QStringLiteral("d MMMM yyyy") : QStringLiteral("dd.MM.yyyy");
+            e->setDisplayFormat(fmt);
+            e->setCalendarPopup(c->Kind() == dtkDate);
+            break;
+        }
+        default: TQtPeer::Apply(what);
+        }
+    }
+};
+
+class TSpinEditPeer : public TQtPeer {
+public:
+    TSpinEditPeer(TSpinEdit *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override
+    {
+        auto *s = new QSpinBox(parent);
+        QObject::connect(s, &QSpinBox::valueChanged, this, [this](int v) {
+            if (Applying()) return;
+            TWeak<TControl> c(Control());
+            Safe([&] { static_cast<TSpinEdit *>(c.get())->SetValue(v); });
+            if (c && PeerOf(c.get()) == this) Changed(c.get(), pcValue);
+        });
+        return s;
+    }
+    void Apply(TPeerChange what) override
+    {
+        auto *c = static_cast<TSpinEdit *>(Control());
+        auto *s = static_cast<QSpinBox *>(Widget());
+        switch (what) {
+        case pcValue:
+        case pcLayout:
+        case pcReadOnly:
+            if (c->MinValue() != c->MaxValue()) s->setRange(c->MinValue(), c->MaxValue());
+            else s->setRange(INT_MIN, INT_MAX);
+            s->setSingleStep(c->Increment());
+            s->setReadOnly(c->ReadOnly());
+            s->setValue(c->Value());
+            break;
+        default: TQtPeer::Apply(what);
+        }
+    }
+};
+
+// --- string grid ---
+
+class TStringGridPeer : public TQtPeer {
+public:
+    TStringGridPeer(TStringGrid *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override
+    {
+        auto *t = new QTableWidget(parent);
+        t->horizontalHeader()->hide();
+        t->verticalHeader()->hide();
+        QObject::connect(t, &QTableWidget::currentCellChanged, this, [this](int row, int col) {
+            if (Applying() || row < 0 || col < 0) return;
+            TWeak<TControl> c(Control());
+            Safe([&] { static_cast<TStringGrid *>(c.get())->SelectCell(col, row); });
+            if (c && PeerOf(c.get()) == this) Changed(c.get(), pcSelection);
+        });
+        QObject::connect(t, &QTableWidget::cellChanged, this, [this, t](int row, int col) {
+            if (Applying()) return;
+            TWeak<TControl> c(Control());
+            const QString text = t->item(row, col) ? t->item(row, col)->text() : QString();
+            Safe([&] { static_cast<TStringGrid *>(c.get())->EditCell(col, row, text); });
+            if (c && PeerOf(c.get()) == this) Changed(c.get(), pcData);
+        });
+        return t;
+    }
+    void Apply(TPeerChange what) override
+    {
+        auto *c = static_cast<TStringGrid *>(Control());
+        auto *t = static_cast<QTableWidget *>(Widget());
+        switch (what) {
+        case pcData:
+        case pcItems:
+        case pcLayout:
+        case pcColumns:
+        case pcState: {
+            t->setRowCount(c->RowCount());
+            t->setColumnCount(c->ColCount());
+            const QColor fixed = t->palette().color(QPalette::Button);
+            for (int r = 0; r < c->RowCount(); ++r) {
+                t->setRowHeight(r, c->RowHeights(r));
+                for (int col = 0; col < c->ColCount(); ++col) {
+                    auto *it = new QTableWidgetItem(c->Cells(col, r));
+                    const bool isFixed = r < c->FixedRows() || col < c->FixedCols();
+                    if (isFixed) it->setBackground(fixed);
+                    if (isFixed || !(c->Options() & goEditing)) it->setFlags(it->flags() & ~Qt::ItemIsEditable);
+                    t->setItem(r, col, it);
+                }
+            }
+            for (int col = 0; col < c->ColCount(); ++col) t->setColumnWidth(col, c->ColWidths(col));
+            t->setSelectionBehavior(c->Options() & goRowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+            t->setCurrentCell(c->Row(), c->Col());
+            break;
+        }
+        case pcSelection: t->setCurrentCell(c->Row(), c->Col()); break;
+        default: TQtPeer::Apply(what);
+        }
+    }
+};
+
+// --- inspector bar ---
+
+class TInspectorBarPeer : public TQtPeer {
+public:
+    TInspectorBarPeer(TInspectorBar *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override
+    {
+        auto *area = new QScrollArea(parent);
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        return area;
+    }
+    void Apply(TPeerChange what) override
+    {
+        switch (what) {
+        case pcItems:
+        case pcLayout:
+        case pcData:
+        case pcFont:
+        case pcColor:
+            rebuild();
+            if (what == pcColor) TQtPeer::Apply(what);
+            break;
+        default: TQtPeer::Apply(what);
+        }
+    }
+    static QString itemValue(TInspectorItem *it)
+    {
+        switch (it->PropertyType()) {
+        case ptInteger: return QString::number(it->IntValue());
+        case ptBoolean: return QString();
+        default: return it->TextValue();
+        }
+    }
+    void rebuild()
+    {
+        auto *bar = static_cast<TInspectorBar *>(Control());
+        auto *area = static_cast<QScrollArea *>(Widget());
+        auto *content = new QWidget;
+        const QColor back = qtconv::ToQColor(bar->Color());
+        if (back.isValid()) {
+            QPalette pal = content->palette();
+            pal.setColor(QPalette::Window, back);
+            content->setPalette(pal);
+            content->setAutoFillBackground(true);
+        }
+        auto *v = new QVBoxLayout(content);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(1);
+        for (int p = 0; p < bar->PanelCount(); ++p) {
+            TInspectorPanel *panel = bar->Panels(p);
+            auto *cap = new QPushButton(panel->Caption(), content);
+            cap->setFlat(true);
+            cap->setFixedHeight(bar->CaptionHeight());
+            cap->setFont(qtconv::ToQFont(bar->PanelCaptionFont(), content->font()));
+            cap->setStyleSheet(QStringLiteral("text-align:left; padding-left:6px; font-weight:bold;"
+                                              "background:%1;")
+                                   .arg(qtconv::ToQColor(panel->CaptionColor() == clWhite ? clSilver : panel->CaptionColor()).name()));
+            QObject::connect(cap, &QPushButton::clicked, this, [this, p] {
+                auto *b = static_cast<TInspectorBar *>(Control());
+                if (!b || p >= b->PanelCount()) return;
+                TInspectorPanel *pn = b->Panels(p);
+                Safe([pn] { pn->SetOpen(!pn->Open()); });
+            });
+            v->addWidget(cap);
+            if (!panel->Open()) continue;
+            for (int i = 0; i < panel->ItemCount(); ++i) {
+                TInspectorItem *it = panel->Items(i);
+                if (!it->Visible()) continue;
+                auto *row = new QWidget(content);
+                row->setFixedHeight(panel->ItemHeight());
+                auto *h = new QHBoxLayout(row);
+                h->setContentsMargins(8, 0, 4, 0);
+                auto *name = new QLabel(it->Caption(), row);
+                name->setFixedWidth(qMax(20, panel->CaptionWidth()));
+                name->setFont(qtconv::ToQFont(bar->ItemFont(), content->font()));
+                h->addWidget(name);
+                if (it->PropertyType() == ptBoolean) {
+                    auto *cb = new QCheckBox(row);
+                    cb->setChecked(it->BoolValue());
+                    cb->setEnabled(false);
+                    h->addWidget(cb, 1);
+                } else {
+                    auto *val = new QLabel(itemValue(it), row);
+                    val->setFont(name->font());
+                    val->setAlignment(it->PropertyType() == ptText ? Qt::AlignLeft | Qt::AlignVCenter
+                                                                   : Qt::AlignRight | Qt::AlignVCenter);
+                    h->addWidget(val, 1);
+                }
+                v->addWidget(row);
+            }
+        }
+        v->addStretch(1);
+        area->setWidget(content);   // the previous content goes
+    }
+};
+
+} // namespace
+
+void RegisterComQtPeers()
+{
+    RegisterQtPeer<TPageControl, TPageControlPeer>();
+    RegisterQtPeer<TTabSheet, TTabSheetPeer>();
+    RegisterQtPeer<TTabSet, TTabSetPeer>();
+    RegisterQtPeer<TProgressBar, TProgressPeer>();
+    RegisterQtPeer<TStatusBar, TStatusBarPeer>();
+    RegisterQtPeer<TListView, TListViewPeer>();
+    RegisterQtPeer<TTreeView, TTreeViewPeer>();
+    RegisterQtPeer<TDateTimePicker, TDateTimePickerPeer>();
+    RegisterQtPeer<TSpinEdit, TSpinEditPeer>();
+    RegisterQtPeer<TStringGrid, TStringGridPeer>();
+    RegisterQtPeer<TInspectorBar, TInspectorBarPeer>();
+}

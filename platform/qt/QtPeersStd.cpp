@@ -1,0 +1,759 @@
+// Peers of the standard controls and the panels: labels, edits, memos, buttons, check boxes, radio buttons,
+// combo boxes, list boxes, group boxes, radio groups, panels, the collapsible captioned panel, splitters,
+// images and bevels, plus the generic peer of any other control.
+#include "QtPeer.h"
+#include "QtPeersInternal.h"
+
+#include "DBCtrls.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "QtConvert.h"
+#include "StdCtrls.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtCore/QRegularExpression>
+#include <QtGui/QPainter>
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QToolButton>
+
+namespace {
+
+Qt::Alignment toQtAlign(TAlignment a)
+{
+    switch (a) {
+    case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
+    case taCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+// --- generic ---
+
+class TGenericPeer : public TQtPeer {
+public:
+    using TQtPeer::TQtPeer;
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override { return new QWidget(parent); }
+};
+
+// --- label ---
+
+class TLabelPeer : public TQtPeer {
+public:
+    TLabelPeer(TCustomLabel *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override { return new QLabel(parent); }
+    void Apply(TPeerChange what) override
+    {
+        auto *c = static_cast<TCustomLabel *>(Control());
+        auto *l = static_cast<QLabel *>(Widget());
+        switch (what) {
+        case pcCaption: l->setText(StripMnemonic(c->Caption())); break;
+        case pcLayout:
+            l->setWordWrap(c->WordWrap());
+            l->setAlignment((toQtAlign(c->Alignment()) & Qt::AlignHorizontal_Mask) |
+                            (c->WordWrap() ? Qt::AlignTop : Qt::AlignVCenter));
+            break;
+        case pcColor:
+            if (!c->Transparent()) TQtPeer::Apply(what);
+            break;
+        default: TQtPeer::Apply(what);
+        }
+    }
+};
+
+// --- edits ---
+
+class TEditPeer : public TQtPeer {
+public:
+    TEditPeer(TCustomEdit *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override
+    {
+        auto *e = new QLineEdit(parent);
+        QObject::connect(e, &QLineEdit::textEdited, this, [this, e](const QString &t) {
+            if (Applying()) return;
+            TWeak<TControl> c(Control());
+            Safe([&] { static_cast<TCustomEdit *>(c.get())->SetText(t); });
+            // A refused change (a dataset that cannot be edited) shows the model's text again.
+            if (c && PeerOf(c.get()) == this && static_cast<TCustomEdit *>(c.get())->Text() != e->text()) {
+                TQtApplying a(m_applying);
+                e->setText(static_cast<TCustomEdit *>(c.get())->Text());
+            }
+        });
+        return e;
+    }
+    void Apply(TPeerChange what) override
+    {
+        auto *c = static_cast<TCustomEdit *>(Control());
+        auto *e = static_cast<QLineEdit *>(Widget());
+        switch (what) {
+        case pcCaption:
+            if (e->text() != c->Text()) e->setText(c->Text());
+            break;
+        case pcReadOnly:
+        case pcState: {
+            bool ro = c->ReadOnly();
+            if (auto db = dynamic_cast<TDBEdit *>(c)) ro = db->EffectiveReadOnly();
+            e->setReadOnly(ro);
+            e->setMaxLength(c->MaxLength() > 0 ? c->MaxLength() : 32767);
+            e->setEchoMode(c->PasswordChar().isNull() ? QLineEdit::Normal : QLineEdit::Password);
+            break;
+        }
+        case pcSelection: e->setSelection(c->SelStart(), c->SelLength()); break;
+        default: TQtPeer::Apply(what);
+        }
+    }
+};
+
+class TMemoPeer : public TQtPeer {
+public:
+    TMemoPeer(TCustomMemo *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override
+    {
+        auto *e = new QPlainTextEdit(parent);
+        QObject::connect(e, &QPlainTextEdit::textChanged, this, [this, e] {
+            if (Applying()) return;
+            TWeak<TControl> c(Control());
+            QString t = e->toPlainText();
+            t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+            Safe([&] { static_cast<TCustomMemo *>(c.get())->SetText(t); });
+        });
+        return e;
+    }
+    void Apply(TPeerChange what) override
+    {
+        auto *c = static_cast<TCustomMemo *>(Control());
+        auto *e = static_cast<QPlainTextEdit *>(Widget());
+        switch (what) {
+        case pcCaption:
+        case pcItems: {
+            QString t = c->Text();
+            t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            if (t.endsWith(QLatin1Char('\n'))) t.chop(1);
+            QString cur = e->toPlainText();
+            if (cur != t) e->setPlainText(t);
+            break;
+        }
+        case pcReadOnly: e->setReadOnly(c->ReadOnly()); break;
+        case pcLayout: e->setLineWrapMode(c->WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap); break;
+        default: TQtPeer::Apply(what);
+        }
+    }
+};
+
+// --- buttons ---
+
+class TButtonPeer : public TQtPeer {
+public:
+    TButtonPeer(TButton *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override
+    {
+        auto *b = new QPushButton(parent);
+        b->setAutoDefault(false);
+        QObject::connect(b, &QPushButton::clicked, this, [this] {
+            if (Applying()) return;
+            TControl *c = Control();
+            Safe([c] { c->Click(); });
+        });
+        return b;
+    }
+    void Apply(TPeerChange what) override
+    {
+        auto *c = static_cast<TButton *>(Control());
+        auto *b = static_cast<QPushButton *>(Widget());
+        switch (what) {
+        case pcCaption: b->setText(c->Caption()); break;
+        case pcState: b->setDefault(c->Default()); break;
+        default: TQtPeer::Apply(what);
+        }
+    }
+};
+
+class TCheckBoxPeer : public TQtPeer {
+public:
+    TCheckBoxPeer(TCustomCheckBox *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override
+    {
+        auto *b = new QCheckBox(parent);
+        b->setTristate(true);
+        QObject::connect(b, &QCheckBox::clicked, this, [this] {
+            if (Applying()) return;
+            TWeak<TControl> c(Control());
+            Safe([&] { c->Click(); });
+            if (c && PeerOf(c.get()) == this) Changed(c.get(), pcChecked);   // the model's state, not Qt's
+        });
+        return b;
+    }
+    void Apply(TPeerChange what) override
+    {
+        auto *c = static_cast<TCustomCheckBox *>(Control());
+        auto *b = static_cast<QCheckBox *>(Widget());
+        switch (what) {
+        case pcCaption: b->setText(c->Caption()); break;
+        case pcChecked:
+        case pcState:
+        case pcValue:
+            b->setCheckState(c->State() == cbChecked ? Qt::Checked
+                             : c->State() == cbGrayed ? Qt::PartiallyChecked
+                                                      : Qt::Unchecked);
+            break;
+        default: TQtPeer::Apply(what);
+        }
+    }
+};
+
+class TRadioButtonPeer : public TQtPeer {
+public:
+    TRadioButtonPeer(TRadioButton *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override
+    {
+        auto *b = new QRadioButton(parent);
+        b->setAutoExclusive(false);   // the model unchecks the siblings
+        QObject::connect(b, &QRadioButton::clicked, this, [this] {
+            if (Applying()) return;
+            TWeak<TControl> c(Control());
+            Safe([&] { c->Click(); });
+            if (c && PeerOf(c.get()) == this) Changed(c.get(), pcChecked);
+        });
+        return b;
+    }
+    void Apply(TPeerChange what) override
+    {
+        auto *c = static_cast<TRadioButton *>(Control());
+        auto *b = static_cast<QRadioButton *>(Widget());
+        switch (what) {
+        case pcCaption: b->setText(c->Caption()); break;
+        case pcChecked: b->setChecked(c->Checked()); break;
+        default: TQtPeer::Apply(what);
+        }
+    }
+};
+
+// --- combo box ---
+
+class TModelComboBox : public QComboBox {
+public:
+    TModelComboBox(QWidget *parent, TQtPeer *peer) : QComboBox(parent), m_peer(peer) {}
+    void showPopup() override
+    {
+        TWeak<TControl> c(m_peer->Control());
+        if (c) m_peer->Safe([&] { static_cast<TCustomComboBox *>(c.get())->DropDown(); });
+        if (c && PeerOf(c.get()) == m_peer) QComboBox::showPopup();
+    }
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        TWeak<TControl> c(m_peer->Control());
+        if (c) m_peer->Safe([&] { static_cast<TCustomComboBox *>(c.get())->CloseUp(); });
+    }
+
+private:
+    TQtPeer *m_peer;
+};
+
+class TComboPeer : public TQtPeer {
+public:
+    TComboPeer(TCustomComboBox *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override
+    {
+        auto *b = new TModelComboBox(parent, this);
+        QObject::connect(b, &QComboBox::activated, this, [this](int index) {
+            if (Applying()) return;
+            TWeak<TControl> c(Control());
+            Safe([&] { static_cast<TCustomComboBox *>(c.get())->SelectItem(index); });
+            if (c && PeerOf(c.get()) == this) Changed(c.get(), pcItemIndex);
+        });
+        return b;
+    }
+    void connectTyping(QComboBox *b)
+    {
+        if (!b->lineEdit() || b->lineEdit()->property("corvanTyping").toBool()) return;
+        b->lineEdit()->setProperty("corvanTyping", true);
+        QObject::connect(b->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) {
+            if (Applying()) return;
+            TControl *c = Control();
+            Safe([&] { static_cast<TCustomComboBox *>(c)->TypeText(t); });
+        });
+    }
+    void Apply(TPeerChange what) override
+    {
+        auto *c = static_cast<TCustomComboBox *>(Control());
+        auto *b = static_cast<QComboBox *>(Widget());
+        switch (what) {
+        case pcItems: {
+            QStringList items;
+            if (auto db = dynamic_cast<TDBComboBox *>(c))
+                for (int i = 0; i < c->Items()->Count(); ++i) items.append(db->ItemText(i));
+            else
+                items = c->Items()->ToStringList();
+            b->clear();
+            b->addItems(items);
+            b->setCurrentIndex(c->ItemIndex());
+            if (b->isEditable()) b->setEditText(c->Text());
+            break;
+        }
+        case pcState:
+        case pcReadOnly: {
+            const bool editable = c->Style() == csDropDown || c->Style() == csSimple;
+            b->setEditable(editable);
+            if (editable) {
+                connectTyping(b);
+                b->lineEdit()->setReadOnly(c->ReadOnly());
+                b->setEditText(c->Text());
+            }
+            break;
+        }
+        case pcItemIndex:
+        case pcCaption:
+            b->setCurrentIndex(c->ItemIndex());
+            if (b->isEditable() && b->currentText() != c->Text()) b->setEditText(c->Text());
+            break;
+        case pcSelection:
+            if (b->lineEdit()) b->lineEdit()->setSelection(c->SelStart(), c->SelLength());
+            break;
+        default: TQtPeer::Apply(what);
+        }
+    }
+};
+
+// --- list boxes ---
+
+class TListBoxPeer : public TQtPeer {
+public:
+    TListBoxPeer(TCustomListBox *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override
+    {
+        auto *l = new QListWidget(parent);
+        QObject::connect(l, &QListWidget::itemClicked, this, [this, l](QListWidgetItem *item) {
+            if (Applying()) return;
+            const int row = l->row(item);
+            TWeak<TControl> c(Control());
+            Safe([&] { static_cast<TCustomListBox *>(c.get())->ClickItem(row); });
+        });
+        QObject::connect(l, &QListWidget::itemChanged, this, [this, l](QListWidgetItem *item) {
+            if (Applying()) return;
+            auto *clb = dynamic_cast<TCheckListBox *>(Control());
+            if (!clb) return;
+            const int row = l->row(item);
+            TWeak<TControl> c(clb);
+            Safe([&] { clb->ClickCheck(row); });
+            if (c && PeerOf(c.get()) == this) Changed(c.get(), pcItems);
+        });
+        return l;
+    }
+    void Apply(TPeerChange what) override
+    {
+        auto *c = static_cast<TCustomListBox *>(Control());
+        auto *l = static_cast<QListWidget *>(Widget());
+        switch (what) {
+        case pcItems:
+        case pcChecked:
+        case pcSelection:
+        case pcItemIndex: {
+            auto *clb = dynamic_cast<TCheckListBox *>(c);
+            if (l->count() != c->Items()->Count() || what == pcItems) {
+                l->clear();
+                for (int i = 0; i < c->Items()->Count(); ++i) l->addItem(c->Items()->Strings(i));
+            }
+            l->setSelectionMode(c->MultiSelect() ? QAbstractItemView::ExtendedSelection
+                                                 : QAbstractItemView::SingleSelection);
+            for (int i = 0; i < l->count(); ++i) {
+                QListWidgetItem *it = l->item(i);
+                if (clb) {
+                    it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+                    if (!clb->ItemEnabled(i)) it->setFlags(it->flags() & ~Qt::ItemIsEnabled);
+                    const TCheckBoxState s = clb->State(i);
+                    it->setCheckState(s == cbChecked ? Qt::Checked : s == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
+                }
+                it->setSelected(c->MultiSelect() ? c->Selected(i) : i == c->ItemIndex());
+            }
+            if (c->ItemIndex() >= 0 && c->ItemIndex() < l->count()) l->setCurrentRow(c->ItemIndex(), QItemSelectionModel::NoUpdate);
+            break;
+        }
+        default: TQtPeer::Apply(what);
+        }
+    }
+};
+
+// --- group boxes ---
+
+class TGroupBoxPeer : public TQtPeer {
+public:
+    TGroupBoxPeer(TCustomControl *c, TQtWindow *w) : TQtPeer(c, w) {}
+    QRect AlignArea() const override
+    {
+        QWidget *w = Widget();
+        const int top = w->fontMetrics().height() + 4;
+        return w->rect().adjusted(4, top, -4, -4);
+    }
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override { return new QGroupBox(parent); }
+    void Apply(TPeerChange what) override
+    {
+        if (what == pcCaption) static_cast<QGroupBox *>(Widget())->setTitle(Control()->Caption());
+        else TQtPeer::Apply(what);
+    }
+};
+
+class TRadioGroupPeer : public TGroupBoxPeer {
+public:
+    TRadioGroupPeer(TCustomRadioGroup *c, TQtWindow *w) : TGroupBoxPeer(c, w) {}
+
+protected:
+    void Apply(TPeerChange what) override
+    {
+        auto *c = static_cast<TCustomRadioGroup *>(Control());
+        auto *g = static_cast<QGroupBox *>(Widget());
+        switch (what) {
+        case pcItems:
+        case pcLayout: rebuild(c, g); break;
+        case pcItemIndex:
+        case pcValue:
+            for (int i = 0; i < m_buttons.size(); ++i) m_buttons[i]->setChecked(i == c->ItemIndex());
+            break;
+        default: TGroupBoxPeer::Apply(what);
+        }
+    }
+    void rebuild(TCustomRadioGroup *c, QGroupBox *g)
+    {
+        delete g->layout();
+        for (QRadioButton *b : std::as_const(m_buttons)) delete b;
+        m_buttons.clear();
+        auto *grid = new QGridLayout(g);
+        grid->setContentsMargins(8, g->fontMetrics().height() + 4, 8, 4);
+        const int n = c->Items()->Count();
+        const int cols = qMax(1, c->Columns());
+        const int rows = (n + cols - 1) / cols;
+        for (int i = 0; i < n; ++i) {
+            auto *b = new QRadioButton(c->Items()->Strings(i), g);
+            b->setAutoExclusive(false);
+            b->setChecked(i == c->ItemIndex());
+            QObject::connect(b, &QRadioButton::clicked, this, [this, i] {
+                if (Applying()) return;
+                TWeak<TControl> ctl(Control());
+                Safe([&] { static_cast<TCustomRadioGroup *>(ctl.get())->SetItemIndex(i); });
+                if (ctl && PeerOf(ctl.get()) == this) Changed(ctl.get(), pcItemIndex);
+            });
+            grid->addWidget(b, rows ? i % rows : 0, rows ? i / rows : 0);
+            m_buttons.append(b);
+        }
+    }
+    QList<QRadioButton *> m_buttons;
+};
+
+// --- panels ---
+
+class TPanelFrame : public QFrame {
+public:
+    using QFrame::QFrame;
+    QString caption;
+    Qt::Alignment align = Qt::AlignCenter;
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QFrame::paintEvent(e);
+        if (caption.isEmpty()) return;
+        QPainter p(this);
+        p.drawText(contentsRect().adjusted(4, 0, -4, 0), int(align), caption);
+    }
+};
+
+class TPanelPeer : public TQtPeer {
+public:
+    TPanelPeer(TCustomPanel *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override { return new TPanelFrame(parent); }
+    void Apply(TPeerChange what) override
+    {
+        auto *c = static_cast<TCustomPanel *>(Control());
+        auto *f = static_cast<TPanelFrame *>(Widget());
+        switch (what) {
+        case pcCaption: f->caption = c->Caption(); f->update(); break;
+        case pcLayout:
+            f->setFrameShape(c->BevelOuter() == bvNone && c->BevelInner() == bvNone ? QFrame::NoFrame : QFrame::Panel);
+            f->setFrameShadow(c->BevelOuter() == bvLowered ? QFrame::Sunken : QFrame::Raised);
+            f->align = toQtAlign(c->Alignment());
+            f->update();
+            break;
+        default: TQtPeer::Apply(what);
+        }
+    }
+};
+
+// The captioned panel: a caption bar with the min/max button; collapsed across a left/right alignment it
+// shows its caption upright on its left side.
+class TAdvPanelFrame : public QFrame {
+public:
+    TAdvPanelFrame(QWidget *parent, TQtPeer *peer) : QFrame(parent), m_peer(peer)
+    {
+        setFrameShape(QFrame::StyledPanel);
+        button = new QToolButton(this);
+        button->setAutoRaise(true);
+        QObject::connect(button, &QToolButton::clicked, this, [this] {
+            TWeak<TControl> c(m_peer->Control());
+            if (auto *p = dynamic_cast<TAdvPanel *>(c.get())) m_peer->Safe([p] { p->SetCollapsed(!p->Collapsed()); });
+        });
+    }
+    QString caption;
+    int captionHeight = 20;
+    bool captionVisible = true;
+    bool vertical = false;
+    QColor captionColor;
+    QFont captionFont;
+    QToolButton *button;
+
+    QRect captionRect() const
+    {
+        if (!captionVisible) return QRect();
+        return vertical ? QRect(0, 0, captionHeight, height()) : QRect(0, 0, width(), captionHeight);
+    }
+    void relayout()
+    {
+        const QRect r = captionRect();
+        button->setVisible(captionVisible);
+        const int s = qMax(12, captionHeight - 4);
+        if (vertical) button->setGeometry(r.left() + (r.width() - s) / 2, 2, s, s);
+        else button->setGeometry(r.right() - s - 2, r.top() + (r.height() - s) / 2, s, s);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QFrame::paintEvent(e);
+        if (!captionVisible) return;
+        QPainter p(this);
+        const QRect r = captionRect();
+        p.fillRect(r, captionColor.isValid() ? captionColor : palette().color(QPalette::Highlight));
+        p.setPen(Qt::white);
+        p.setFont(captionFont);
+        if (vertical) {
+            p.save();
+            p.translate(r.left() + r.width() / 2 + p.fontMetrics().ascent() / 2 - 1, r.bottom() - 4);
+            p.rotate(-90);
+            p.drawText(QPoint(0, 0), caption);
+            p.restore();
+        } else {
+            p.drawText(r.adjusted(6, 0, -captionHeight, 0), Qt::AlignVCenter | Qt::AlignLeft, caption);
+        }
+    }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (captionRect().contains(e->position().toPoint())) {
+            TWeak<TControl> c(m_peer->Control());
+            if (auto *p = dynamic_cast<TAdvPanel *>(c.get())) m_peer->Safe([p] { p->CaptionClick(); });
+            return;
+        }
+        QFrame::mousePressEvent(e);
+    }
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QFrame::resizeEvent(e);
+        relayout();
+    }
+
+private:
+    TQtPeer *m_peer;
+};
+
+// Simple HTML of a caption bar as plain text.
+QString plainCaption(const QString &html)
+{
+    QString s = html;
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    s.remove(tags);
+    return s.trimmed();
+}
+
+class TAdvPanelPeer : public TQtPeer {
+public:
+    TAdvPanelPeer(TAdvPanel *c, TQtWindow *w) : TQtPeer(c, w) {}
+    QRect AlignArea() const override
+    {
+        auto *f = static_cast<TAdvPanelFrame *>(Widget());
+        auto *c = static_cast<TAdvPanel *>(Control());
+        if (c && c->Collapsed()) return QRect();
+        QRect r = f->contentsRect();
+        if (f->captionVisible) r.setTop(r.top() + f->captionHeight);
+        return r;
+    }
+    bool ChildShown(TControl *child) const override
+    {
+        auto *c = static_cast<TAdvPanel *>(Control());
+        return child->Visible() && !(c && c->Collapsed());
+    }
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override { return new TAdvPanelFrame(parent, this); }
+    void Apply(TPeerChange what) override
+    {
+        auto *c = static_cast<TAdvPanel *>(Control());
+        auto *f = static_cast<TAdvPanelFrame *>(Widget());
+        switch (what) {
+        case pcCaption:
+        case pcLayout:
+        case pcCollapsed:
+        case pcFont:
+        case pcAlign:
+            f->caption = plainCaption(c->CaptionText().isEmpty() ? c->Caption() : c->CaptionText());
+            f->captionHeight = c->CaptionHeight();
+            f->captionVisible = c->CaptionVisible();
+            f->vertical = c->Collapsed() && (c->Align() == alLeft || c->Align() == alRight);
+            f->captionFont = qtconv::ToQFont(c->CaptionFont(), f->font());
+            f->button->setText(c->Collapsed() ? QStringLiteral("+") : QStringLiteral("−"));
+            f->button->setVisible(c->CaptionVisible() && c->MinMaxButton());
+            f->relayout();
+            if (what == pcFont || what == pcAlign) TQtPeer::Apply(what);
+            if (what == pcCollapsed || what == pcLayout) LayoutChildren();
+            break;
+        case pcColor: {
+            TQtPeer::Apply(what);
+            break;
+        }
+        default: TQtPeer::Apply(what);
+        }
+    }
+};
+
+// --- splitter ---
+
+class TSplitterWidget : public QWidget {
+public:
+    TSplitterWidget(QWidget *parent, TQtPeer *peer) : QWidget(parent), m_peer(peer) {}
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override { m_last = e->globalPosition().toPoint(); m_down = true; }
+    void mouseReleaseEvent(QMouseEvent *) override { m_down = false; }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        if (!m_down) return;
+        auto *s = dynamic_cast<TSplitter *>(m_peer->Control());
+        if (!s) return;
+        const QPoint p = e->globalPosition().toPoint();
+        const bool horizontal = s->Align() == alTop || s->Align() == alBottom;
+        const int delta = horizontal ? p.y() - m_last.y() : p.x() - m_last.x();
+        m_last = p;
+        if (delta) m_peer->Safe([s, delta] { s->Drag(delta); });
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Mid));
+    }
+
+private:
+    TQtPeer *m_peer;
+    QPoint m_last;
+    bool m_down = false;
+};
+
+class TSplitterPeer : public TQtPeer {
+public:
+    TSplitterPeer(TSplitter *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override { return new TSplitterWidget(parent, this); }
+    void Apply(TPeerChange what) override
+    {
+        if (what == pcAlign || what == pcCaption) {
+            const TAlign a = Control()->Align();
+            Widget()->setCursor(a == alTop || a == alBottom ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+        }
+        TQtPeer::Apply(what);
+    }
+};
+
+// --- image and bevel ---
+
+class TImagePeer : public TQtPeer {
+public:
+    TImagePeer(TImage *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override { return new QLabel(parent); }
+    void Apply(TPeerChange what) override
+    {
+        auto *c = static_cast<TImage *>(Control());
+        auto *l = static_cast<QLabel *>(Widget());
+        switch (what) {
+        case pcImage:
+        case pcLayout: {
+            QPixmap px;
+            if (!px.loadFromData(c->PictureData()) && !c->PictureFile().isEmpty()) px.load(c->PictureFile());
+            l->setScaledContents(c->Stretch() && !c->Proportional());
+            if (c->Stretch() && c->Proportional() && !px.isNull() && c->Width() > 0 && c->Height() > 0)
+                px = px.scaled(c->Width(), c->Height(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            l->setPixmap(px);
+            l->setAlignment(c->Center() ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+            break;
+        }
+        default: TQtPeer::Apply(what);
+        }
+    }
+};
+
+class TBevelPeer : public TQtPeer {
+public:
+    TBevelPeer(TBevel *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override
+    {
+        auto *f = new QFrame(parent);
+        f->setFrameShape(QFrame::Box);
+        f->setFrameShadow(QFrame::Sunken);
+        return f;
+    }
+};
+
+} // namespace
+
+void RegisterStdQtPeers()
+{
+    RegisterQtPeer<TControl, TGenericPeer>();
+    RegisterQtPeer<TCustomLabel, TLabelPeer>();
+    RegisterQtPeer<TCustomEdit, TEditPeer>();
+    RegisterQtPeer<TCustomMemo, TMemoPeer>();
+    RegisterQtPeer<TButton, TButtonPeer>();
+    RegisterQtPeer<TCustomCheckBox, TCheckBoxPeer>();
+    RegisterQtPeer<TRadioButton, TRadioButtonPeer>();
+    RegisterQtPeer<TCustomComboBox, TComboPeer>();
+    RegisterQtPeer<TCustomListBox, TListBoxPeer>();
+    RegisterQtPeer<TGroupBox, TGroupBoxPeer>();
+    RegisterQtPeer<TCustomRadioGroup, TRadioGroupPeer>();
+    RegisterQtPeer<TCustomPanel, TPanelPeer>();
+    RegisterQtPeer<TAdvPanel, TAdvPanelPeer>();
+    RegisterQtPeer<TSplitter, TSplitterPeer>();
+    RegisterQtPeer<TImage, TImagePeer>();
+    RegisterQtPeer<TBevel, TBevelPeer>();
+}

@@ -1,0 +1,382 @@
+#include "QtUIService.h"
+
+#include "Forms.h"
+#include "Menus.h"
+#include "QtConvert.h"
+#include "QtPeer.h"
+#include "QtPeersInternal.h"
+#include "QtWindow.h"
+#include "StdCtrls.h"
+
+#include <QtCore/QEventLoop>
+#include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QColorDialog>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+
+namespace {
+
+// The peer whose widget is w or holds it.
+TQtPeer *peerAt(QWidget *w)
+{
+    for (; w; w = w->parentWidget()) {
+        const QVariant v = w->property("corvanPeer");
+        if (v.isValid())
+            if (auto *p = static_cast<TQtPeer *>(v.value<void *>())) return p;
+    }
+    return nullptr;
+}
+
+QWidget *dialogParent()
+{
+    if (QWidget *w = QApplication::activeModalWidget()) return w;
+    if (QWidget *w = QApplication::activeWindow()) return w;
+    if (TCustomForm *f = Screen()->ActiveForm())
+        if (TQtWindow *win = WindowOfForm(f)) return win->TopWidget();
+    return nullptr;
+}
+
+// The form's button with Default (Enter) or Cancel (Escape) set, visible and enabled.
+TButton *formButton(TCustomForm *f, bool cancel)
+{
+    for (int i = 0; i < f->ComponentCount(); ++i)
+        if (auto *b = dynamic_cast<TButton *>(f->Components(i)))
+            if ((cancel ? b->Cancel() : b->Default()) && b->Showing() && b->Enabled() && GetParentForm(b) == f) return b;
+    return nullptr;
+}
+
+} // namespace
+
+struct TQtUIService::Impl : public QObject {
+    QHash<int, QPointer<QWidget>> toasts;
+    int nextToast = 1;
+    bool cursorOverridden = false;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w || w != QApplication::focusWidget()) return false;   // each key once, at the focused widget
+        TQtPeer *peer = peerAt(w);
+        TControl *control = peer ? peer->Control() : nullptr;
+        TCustomForm *form = control ? (dynamic_cast<TCustomForm *>(control) ? static_cast<TCustomForm *>(control)
+                                                                             : GetParentForm(control))
+                                    : nullptr;
+        if (!form) return false;
+        auto *ke = static_cast<QKeyEvent *>(event);
+        const Word vk = qtconv::ToVirtualKey(ke->key());
+        const TShiftState shift = qtconv::ToShiftState(ke->modifiers());
+        TWeak<TCustomForm> weakForm(form);
+        TWeak<TControl> weakControl(control);
+        bool consumed = false;
+        try {
+            if (vk && vk != VK_SHIFT && vk != VK_CONTROL && vk != VK_MENU) {
+                if (form->IsShortCut(vk, shift)) return true;
+                if (!weakForm) return true;
+                Word key = vk;
+                if (auto *wc = dynamic_cast<TWinControl *>(weakControl.get())) wc->KeyDown(key, shift);
+                if (key == 0 || !weakForm) return true;
+                const bool inMemo = qobject_cast<QPlainTextEdit *>(w) != nullptr;
+                if ((vk == VK_RETURN && !inMemo) || vk == VK_ESCAPE) {
+                    if (TButton *b = formButton(form, vk == VK_ESCAPE)) {
+                        b->Click();
+                        return true;
+                    }
+                    if (vk == VK_ESCAPE && form->Modal()) {
+                        form->SetModalResult(mrCancel);
+                        return true;
+                    }
+                }
+            }
+            const QString text = ke->text();
+            if (!text.isEmpty() && text[0].isPrint()) {
+                QChar ch = text[0];
+                if (auto *wc = dynamic_cast<TWinControl *>(weakControl.get())) wc->KeyPress(ch);
+                if (ch.isNull()) consumed = true;
+            }
+        } catch (...) {
+            Application()->HandleException(weakControl.get());
+            return true;
+        }
+        return consumed;
+    }
+
+    void focusChanged(QWidget *, QWidget *now)
+    {
+        TQtPeer *peer = peerAt(now);
+        auto *wc = peer ? dynamic_cast<TWinControl *>(peer->Control()) : nullptr;
+        if (!wc || dynamic_cast<TCustomForm *>(wc)) return;
+        TCustomForm *form = GetParentForm(wc);
+        if (!form || form->ActiveControl() == wc || !wc->CanFocus()) return;
+        TWeak<TCustomForm> weakForm(form);
+        try {
+            form->SetActiveControl(wc);
+        } catch (...) {
+            Application()->HandleException(wc);
+        }
+        // A refusing OnExit keeps the focus where the model has it.
+        if (weakForm && form->ActiveControl() != wc) {
+            TWeak<TWinControl> keep(form->ActiveControl());
+            QTimer::singleShot(0, this, [keep] {
+                if (TQtPeer *p = PeerOf(keep.get()); p && p->Widget()) p->Widget()->setFocus(Qt::OtherFocusReason);
+            });
+        }
+    }
+};
+
+TQtUIService::TQtUIService() : d(new Impl)
+{
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        RegisterStandardQtPeers();
+    }
+    if (qApp) {
+        qApp->installEventFilter(d.get());
+        QObject::connect(qApp, &QApplication::focusChanged, d.get(),
+                         [this](QWidget *old, QWidget *now) { d->focusChanged(old, now); });
+    }
+}
+
+TQtUIService::~TQtUIService()
+{
+    if (qApp) qApp->removeEventFilter(d.get());
+    for (auto &t : d->toasts)
+        if (t) delete t.data();
+    if (d->cursorOverridden) QApplication::restoreOverrideCursor();
+}
+
+void RegisterStandardQtPeers()
+{
+    RegisterStdQtPeers();
+    RegisterComQtPeers();
+    RegisterDataGridQtPeers();
+}
+
+// --- message boxes and questions ---
+
+TModalResult TQtUIService::MessageBox(const TMessageBoxRequest &r)
+{
+    QMessageBox box(dialogParent());
+    const QString title = Application()->Title().isEmpty() ? QApplication::applicationName() : Application()->Title();
+    box.setWindowTitle(r.Caption.isEmpty() ? qtconv::MessageCaption(r.DlgType, title) : r.Caption);
+    box.setText(r.Text);
+    switch (r.DlgType) {
+    case mtWarning: box.setIcon(QMessageBox::Warning); break;
+    case mtError: box.setIcon(QMessageBox::Critical); break;
+    case mtInformation: box.setIcon(QMessageBox::Information); break;
+    case mtConfirmation: box.setIcon(QMessageBox::Question); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    TMsgDlgButtons buttons = r.Buttons ? r.Buttons : mbOKOnly;
+    QHash<QAbstractButton *, TMsgDlgBtn> map;
+    QHash<int, QAbstractButton *> byKind;
+    for (int b = mbYes; b <= mbClose; ++b) {
+        if (!(buttons & (1u << b))) continue;
+        QMessageBox::ButtonRole role = QMessageBox::ActionRole;
+        switch (b) {
+        case mbYes: case mbYesToAll: case mbOK: case mbAll: role = QMessageBox::AcceptRole; break;
+        case mbNo: case mbNoToAll: role = QMessageBox::NoRole; break;
+        case mbCancel: case mbAbort: case mbClose: role = QMessageBox::RejectRole; break;
+        case mbHelp: role = QMessageBox::HelpRole; break;
+        default: break;
+        }
+        QAbstractButton *btn = box.addButton(qtconv::ButtonCaption(TMsgDlgBtn(b)), role);
+        btn->setObjectName(QStringLiteral("mb%1").arg(b));
+        map.insert(btn, TMsgDlgBtn(b));
+        byKind.insert(b, btn);
+    }
+    TMsgDlgBtn def = r.UseDefault && (buttons & (1u << r.DefaultButton)) ? r.DefaultButton
+                                                                        : qtconv::PlatformDefaultButton(buttons);
+    box.setDefaultButton(qobject_cast<QPushButton *>(byKind.value(def)));
+    const TMsgDlgBtn esc = (buttons & (1u << mbCancel)) ? mbCancel : (buttons & (1u << mbNo)) ? mbNo : mbOK;
+    if (byKind.contains(esc)) box.setEscapeButton(byKind.value(esc));
+    box.exec();
+    QAbstractButton *clicked = box.clickedButton();
+    if (!clicked || !map.contains(clicked)) return byKind.contains(esc) ? ModalResultOfButton(esc) : mrCancel;
+    return ModalResultOfButton(map.value(clicked));
+}
+
+bool TQtUIService::InputQuery(const QString &caption, const QString &prompt, QString &value)
+{
+    QInputDialog dlg(dialogParent());
+    dlg.setWindowTitle(caption);
+    dlg.setLabelText(prompt);
+    dlg.setTextValue(value);
+    dlg.setOkButtonText(QStringLiteral("OK"));
+    dlg.setCancelButtonText(QStringLiteral("Отказ"));
+    if (dlg.exec() != QDialog::Accepted) return false;
+    value = dlg.textValue();
+    return true;
+}
+
+// --- file and colour dialogs ---
+
+namespace {
+
+bool runFileDialog(TFileDialogRequest &r, bool save)
+{
+    QFileDialog dlg(dialogParent(), r.Title, r.InitialDir);
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : (r.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
+    if (save && !r.OverwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    const QStringList filters = qtconv::ToNameFilters(r.Filter);
+    if (!filters.isEmpty()) {
+        dlg.setNameFilters(filters);
+        dlg.selectNameFilter(filters.value(qBound(1, r.FilterIndex, int(filters.size())) - 1));
+    }
+    QString ext = r.DefaultExt;
+    if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
+    if (!ext.isEmpty()) dlg.setDefaultSuffix(ext);
+    if (!r.FileName.isEmpty()) dlg.selectFile(r.FileName);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    const QStringList files = dlg.selectedFiles();
+    if (files.isEmpty()) return false;
+    r.Files = files;
+    r.FileName = files.first();
+    const int fi = int(filters.indexOf(dlg.selectedNameFilter()));
+    if (fi >= 0) r.FilterIndex = fi + 1;
+    return true;
+}
+
+} // namespace
+
+bool TQtUIService::OpenFileDialog(TFileDialogRequest &request) { return runFileDialog(request, false); }
+bool TQtUIService::SaveFileDialog(TFileDialogRequest &request) { return runFileDialog(request, true); }
+
+bool TQtUIService::ColorDialog(TColor &color)
+{
+    QColorDialog dlg(qtconv::ToQColor(color), dialogParent());
+    if (dlg.exec() != QDialog::Accepted) return false;
+    color = qtconv::FromQColor(dlg.selectedColor());
+    return true;
+}
+
+// --- forms ---
+
+TModalResult TQtUIService::RunModal(TCustomForm *form)
+{
+    TWeak<TCustomForm> weak(form);
+    TQtWindow *win = EnsureWindow(form);
+    win->Show(true);
+    // The nested loop: one per modal form, so modal forms opened from modal forms nest.
+    while (weak && !form->ModalLoopStep()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+        if (weak && !form->Visible()) {
+            if (form->ModalResult() == mrNone) form->SetModalResult(mrCancel);
+        }
+    }
+    if (!weak) return mrCancel;
+    if (TQtWindow *w = WindowOfForm(form)) w->Hide();
+    return form->ModalResult();
+}
+
+void TQtUIService::FormShown(TCustomForm *form)
+{
+    EnsureWindow(form)->Show(false);
+}
+
+void TQtUIService::FormHidden(TCustomForm *form)
+{
+    if (TQtWindow *w = WindowOfForm(form)) w->Hide();
+}
+
+void TQtUIService::FormDestroying(TCustomForm *form) { DropWindow(form); }
+
+QWidget *TQtUIService::WindowOf(const TCustomForm *form)
+{
+    TQtWindow *w = WindowOfForm(form);
+    return w ? w->TopWidget() : nullptr;
+}
+
+QWidget *TQtUIService::WidgetOf(const TControl *control)
+{
+    TQtPeer *p = PeerOf(control);
+    return p ? p->Widget() : nullptr;
+}
+
+QImage TQtUIService::Grab(const TCustomForm *form)
+{
+    QWidget *w = WindowOf(form);
+    if (!w || !w->isVisible()) return QImage();
+    return w->grab().toImage();
+}
+
+// --- toasts, menus, cursor, sound ---
+
+int TQtUIService::ShowToast(const TToastRequest &r)
+{
+    QWidget *anchor = nullptr;
+    if (TCustomForm *main = Application()->MainForm()) anchor = WindowOf(main);
+    auto *label = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                          Qt::WindowDoesNotAcceptFocus);
+    label->setAttribute(Qt::WA_ShowWithoutActivating);
+    label->setAttribute(Qt::WA_DeleteOnClose);
+    QString html = r.Text;
+    static const QRegularExpression img(QStringLiteral("<IMG[^>]*src=\"IDX:\\d+\"[^>]*>\\s*"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    html.remove(img);   // the image list of the main window is not drawn here
+    label->setTextFormat(Qt::RichText);
+    label->setText(html);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMargin(18);
+    label->setStyleSheet(QStringLiteral("QLabel { background: #fdfdf6; border: 1px solid #8a8a8a; border-radius: 6px; }"));
+    label->adjustSize();
+    label->resize(qMax(label->width(), 260), qMax(label->height(), 70));
+    QRect around = anchor && anchor->isVisible() ? anchor->frameGeometry()
+                                                 : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                                                     : QRect(0, 0, 1024, 768));
+    label->move(around.center() - QPoint(label->width() / 2, label->height() / 2));
+    label->show();
+    const int handle = d->nextToast++;
+    d->toasts.insert(handle, label);
+    if (r.IntervalMs > 0) {
+        QPointer<QLabel> guard(label);
+        QTimer::singleShot(r.IntervalMs, label, [this, handle] { CloseToast(handle); });
+    }
+    return handle;
+}
+
+void TQtUIService::CloseToast(int handle)
+{
+    QPointer<QWidget> w = d->toasts.take(handle);
+    if (w) w->close();
+}
+
+QWidget *TQtUIService::ToastWidget(int handle) const { return d->toasts.value(handle).data(); }
+
+void TQtUIService::PopupMenu(TPopupMenu *menu, int x, int y)
+{
+    if (!menu) return;
+    QMenu m;
+    FillQMenu(&m, menu->Items());
+    m.exec(QPoint(x, y));
+}
+
+void TQtUIService::CursorChanged(TCursor cursor)
+{
+    if (cursor == crDefault) {
+        if (d->cursorOverridden) QApplication::restoreOverrideCursor();
+        d->cursorOverridden = false;
+        return;
+    }
+    if (d->cursorOverridden) QApplication::changeOverrideCursor(qtconv::ToCursorShape(cursor));
+    else QApplication::setOverrideCursor(qtconv::ToCursorShape(cursor));
+    d->cursorOverridden = true;
+}
+
+void TQtUIService::PlaySystemSound(const QString &)
+{
+    QApplication::beep();
+}

@@ -1,0 +1,47 @@
+// The UI service on Qt Widgets: message boxes (the classic buttons and results), input questions, open/save
+// file dialogs with classic filter strings, the colour dialog, modal forms in nested event loops, windows of
+// shown forms (built by the renderer only when a form is really shown), toasts, pop-up menus, the screen cursor
+// and the system sound. Install it once a QApplication exists: SetUIService(&service).
+#pragma once
+
+#include "UIService.h"
+
+#include <QtGui/QImage>
+#include <memory>
+
+class QWidget;
+class TControl;
+class TCustomForm;
+
+class TQtUIService : public TUIService {
+public:
+    TQtUIService();
+    ~TQtUIService() override;
+
+    TModalResult MessageBox(const TMessageBoxRequest &request) override;
+    bool InputQuery(const QString &caption, const QString &prompt, QString &value) override;
+    bool OpenFileDialog(TFileDialogRequest &request) override;
+    bool SaveFileDialog(TFileDialogRequest &request) override;
+    bool ColorDialog(TColor &color) override;
+    TModalResult RunModal(TCustomForm *form) override;
+    void FormShown(TCustomForm *form) override;
+    void FormHidden(TCustomForm *form) override;
+    void FormDestroying(TCustomForm *form) override;
+    int ShowToast(const TToastRequest &request) override;
+    void CloseToast(int handle) override;
+    void PopupMenu(TPopupMenu *menu, int x, int y) override;
+    void CursorChanged(TCursor cursor) override;
+    void PlaySystemSound(const QString &alias) override;
+
+    // The window shown for a form (nullptr when it has none), the widget of a control of a shown form, the
+    // window of a shown toast.
+    static QWidget *WindowOf(const TCustomForm *form);
+    static QWidget *WidgetOf(const TControl *control);
+    QWidget *ToastWidget(int handle) const;
+    // A picture of the form's window as it is drawn now (a null image for a form that is not shown).
+    static QImage Grab(const TCustomForm *form);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

@@ -1,0 +1,385 @@
+#include "QtWindow.h"
+
+#include "Forms.h"
+#include "Menus.h"
+#include "QtConvert.h"
+#include "QtPeer.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+QHash<const TCustomForm *, TQtWindow *> &windows()
+{
+    static QHash<const TCustomForm *, TQtWindow *> w;
+    return w;
+}
+
+// The form's own peer: its widget is the client area; an MDI form keeps its MDI area in what the aligned
+// controls leave free.
+class TFormPeer : public TQtPeer {
+public:
+    TFormPeer(TCustomForm *f, TQtWindow *w) : TQtPeer(f, w) {}
+    QMdiArea *mdi = nullptr;
+
+    void LayoutRest(const QRect &rest) override
+    {
+        if (mdi) mdi->setGeometry(rest);
+    }
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override
+    {
+        auto *f = static_cast<TCustomForm *>(Control());
+        auto *w = new QWidget(parent);
+        w->setAutoFillBackground(true);
+        if (f->FormStyle() == fsMDIForm) {
+            mdi = new QMdiArea(w);
+            mdi->setViewMode(QMdiArea::SubWindowView);
+            mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+            Window()->SetMdiArea(mdi);
+            QObject::connect(mdi, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow *sub) {
+                if (!sub) return;
+                for (auto it = windows().cbegin(); it != windows().cend(); ++it) {
+                    TCustomForm *child = it.value()->Form();
+                    if (child && it.value()->TopWidget() == sub && !child->Active()) {
+                        try {
+                            child->BringToFront();
+                        } catch (...) {
+                            Application()->HandleException(child);
+                        }
+                    }
+                }
+            });
+        }
+        return w;
+    }
+    void Apply(TPeerChange what) override
+    {
+        auto *f = static_cast<TCustomForm *>(Control());
+        switch (what) {
+        case pcCaption: Window()->UpdateTitle(); break;
+        case pcBounds: Window()->UpdateGeometry(); LayoutChildren(); break;
+        case pcWindowState: Window()->UpdateWindowState(); break;
+        case pcState: Window()->RebuildMenu(); break;
+        case pcVisible: case pcModal: case pcAlign: break;
+        case pcColor:
+            if (f->Color() != clBtnFace) TQtPeer::Apply(what);
+            break;
+        default: TQtPeer::Apply(what);
+        }
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == Widget() && event->type() == QEvent::Resize && Control() && !Applying()) {
+            auto *f = static_cast<TCustomForm *>(Control());
+            const QSize s = Widget()->size();
+            if (s.width() != f->Width() || s.height() != f->Height()) {
+                TQtApplying a(m_applying);
+                Safe([&] { f->Resized(s.width(), s.height()); });
+            }
+        }
+        return TQtPeer::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+TQtWindow *WindowOfForm(const TCustomForm *form) { return windows().value(form); }
+
+TQtWindow *EnsureWindow(TCustomForm *form)
+{
+    TQtWindow *w = windows().value(form);
+    if (!w) {
+        w = new TQtWindow(form);
+        windows().insert(form, w);
+    }
+    return w;
+}
+
+void DropWindow(TCustomForm *form)
+{
+    TQtWindow *w = windows().take(form);
+    if (!w) return;
+    w->Dismantle();
+    delete w;
+}
+
+TQtWindow::TQtWindow(TCustomForm *form) : m_form(form) {}
+
+TQtWindow::~TQtWindow()
+{
+    Dismantle();
+}
+
+void TQtWindow::Dismantle()
+{
+    if (m_dismantled) return;
+    m_dismantled = true;
+    TQtPeer *formPeer = m_formPeer;
+    m_formPeer = nullptr;
+    delete formPeer;   // the controls' peers go with it
+    const QList<TQtPeer *> rest = m_peers;
+    m_peers.clear();
+    for (TQtPeer *p : rest) p->Detach();
+    if (m_sub) {
+        m_sub->removeEventFilter(this);
+        m_sub->hide();
+        m_sub->deleteLater();
+    }
+    if (m_top) {
+        m_top->removeEventFilter(this);
+        m_top->hide();
+        m_top->deleteLater();
+    }
+}
+
+void TQtWindow::AddPeer(TQtPeer *p) { m_peers.append(p); }
+
+void TQtWindow::RemovePeer(TQtPeer *p)
+{
+    m_peers.removeOne(p);
+    if (m_formPeer == p) m_formPeer = nullptr;
+}
+
+QWidget *TQtWindow::Client() const { return m_formPeer ? m_formPeer->Widget() : nullptr; }
+
+QWidget *TQtWindow::TopWidget()
+{
+    if (!m_top && !m_dismantled) build();
+    return m_sub ? static_cast<QWidget *>(m_sub.data()) : m_top.data();
+}
+
+void TQtWindow::build()
+{
+    TCustomForm *f = Form();
+    if (!f) return;
+    QMdiArea *mdi = nullptr;
+    if (f->FormStyle() == fsMDIChild) {
+        TCustomForm *main = Application()->MainForm();
+        if (TQtWindow *mw = main && main != f ? WindowOfForm(main) : nullptr) mdi = mw->MdiArea();
+    }
+    auto *top = new QWidget(nullptr, mdi ? Qt::Widget : Qt::Window);
+    top->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto *lay = new QVBoxLayout(top);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    m_top = top;
+    m_formPeer = new TFormPeer(f, this);
+    m_formPeer->Build(top);
+    lay->addWidget(m_formPeer->Widget(), 1);
+    if (mdi) {
+        m_sub = mdi->addSubWindow(top);
+        m_sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_sub->installEventFilter(this);
+        m_inMdi = true;
+    } else {
+        top->installEventFilter(this);
+    }
+    UpdateTitle();
+    RebuildMenu();
+    UpdateGeometry();
+}
+
+void TQtWindow::UpdateTitle()
+{
+    TCustomForm *f = Form();
+    QWidget *w = m_sub ? static_cast<QWidget *>(m_sub.data()) : m_top.data();
+    if (f && w) w->setWindowTitle(f->Caption());
+}
+
+void TQtWindow::UpdateGeometry()
+{
+    TCustomForm *f = Form();
+    if (!f || !m_top) return;
+    const int menuH = m_menuBar ? m_menuBar->sizeHint().height() : 0;
+    QWidget *frame = m_sub ? static_cast<QWidget *>(m_sub.data()) : m_top.data();
+    if (f->Width() > 0 && f->Height() > 0) {
+        if (m_sub) m_sub->resize(f->Width() + 8, f->Height() + menuH + 30);
+        else m_top->resize(f->Width(), f->Height() + menuH);
+    }
+    QRect avail = frame->parentWidget() ? frame->parentWidget()->rect()
+                                        : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                                            : QRect(0, 0, 1024, 768));
+    switch (f->Position()) {
+    case poDesigned:
+        frame->move(f->Left(), f->Top());
+        break;
+    case poScreenCenter:
+    case poDesktopCenter:
+    case poMainFormCenter:
+    case poOwnerFormCenter: {
+        QRect around = avail;
+        TCustomForm *ref = f->Position() == poOwnerFormCenter ? dynamic_cast<TCustomForm *>(f->Owner()) : nullptr;
+        if (f->Position() == poMainFormCenter || (f->Position() == poOwnerFormCenter && !ref)) ref = Application()->MainForm();
+        if (TQtWindow *rw = ref && ref != f && !m_sub ? WindowOfForm(ref) : nullptr)
+            if (rw->m_top && rw->m_top->isVisible()) around = rw->m_top->frameGeometry();
+        frame->move(around.center() - QPoint(frame->width() / 2, frame->height() / 2));
+        break;
+    }
+    default:
+        if (m_sub && !m_placed && m_sub->mdiArea()) {
+            // A new MDI child without a designed place cascades from the area's top left corner.
+            const int n = int(m_sub->mdiArea()->subWindowList().size()) - 1;
+            m_sub->move(QPoint(n * 24, n * 24));
+        }
+        break;
+    }
+    m_placed = true;
+}
+
+void TQtWindow::UpdateWindowState()
+{
+    TCustomForm *f = Form();
+    QWidget *w = m_sub ? static_cast<QWidget *>(m_sub.data()) : m_top.data();
+    if (!f || !w || !w->isVisible()) return;
+    switch (f->WindowState()) {
+    case wsMaximized: w->showMaximized(); break;
+    case wsMinimized: w->showMinimized(); break;
+    default: w->showNormal(); break;
+    }
+}
+
+void FillQMenu(QMenu *menu, TMenuItem *item)
+{
+    menu->clear();
+    for (int i = 0; i < item->Count(); ++i) {
+        TMenuItem *sub = item->Items(i);
+        if (!sub->Visible()) continue;
+        if (sub->IsLine()) {
+            menu->addSeparator();
+            continue;
+        }
+        QString text = sub->Caption();
+        if (sub->ShortCut()) text += QLatin1Char('\t') + ShortCutToText(sub->ShortCut());
+        if (sub->Count() > 0) {
+            QMenu *child = menu->addMenu(text);
+            child->setEnabled(sub->Enabled());
+            TWeak<TMenuItem> weak(sub);
+            QObject::connect(child, &QMenu::aboutToShow, child, [child, weak] {
+                if (TMenuItem *s = weak.get()) FillQMenu(child, s);
+            });
+            continue;
+        }
+        QAction *a = menu->addAction(text);
+        a->setEnabled(sub->Enabled());
+        a->setCheckable(sub->Checked() || sub->AutoCheck() || sub->RadioItem());
+        a->setChecked(sub->Checked());
+        TWeak<TMenuItem> weak(sub);
+        QObject::connect(a, &QAction::triggered, a, [weak] {
+            TMenuItem *s = weak.get();
+            if (!s) return;
+            try {
+                s->Click();
+            } catch (...) {
+                Application()->HandleException(s);
+            }
+        });
+    }
+}
+
+void TQtWindow::RebuildMenu()
+{
+    TCustomForm *f = Form();
+    if (!f || !m_top) return;
+    TMainMenu *menu = f->Menu();
+    if (!menu) {
+        if (m_menuBar) m_menuBar->hide();
+        return;
+    }
+    if (!m_menuBar) {
+        m_menuBar = new QMenuBar(m_top);
+        static_cast<QVBoxLayout *>(m_top->layout())->insertWidget(0, m_menuBar);
+    }
+    m_menuBar->clear();
+    m_menuBar->show();
+    TMenuItem *root = menu->Items();
+    for (int i = 0; i < root->Count(); ++i) {
+        TMenuItem *item = root->Items(i);
+        if (!item->Visible()) continue;
+        QMenu *m = m_menuBar->addMenu(item->Caption());
+        m->setEnabled(item->Enabled());
+        TWeak<TMenuItem> weak(item);
+        QObject::connect(m, &QMenu::aboutToShow, m, [m, weak] {
+            if (TMenuItem *s = weak.get()) FillQMenu(m, s);
+        });
+        FillQMenu(m, item);
+    }
+}
+
+void TQtWindow::Show(bool modal)
+{
+    QWidget *w = TopWidget();
+    if (!w) return;
+    TCustomForm *f = Form();
+    if (!m_sub) {
+        m_top->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+        if (f && (f->FormStyle() == fsStayOnTop)) m_top->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        if (f && (f->BorderStyle() == bsDialog || f->BorderStyle() == bsSingle))
+            m_top->setFixedSize(m_top->size());
+    }
+    UpdateGeometry();
+    w->show();
+    if (m_formPeer) m_formPeer->LayoutChildren();
+    UpdateWindowState();
+    w->raise();
+    w->activateWindow();
+    if (m_sub && m_sub->mdiArea()) m_sub->mdiArea()->setActiveSubWindow(m_sub);
+    // The control the model focused gets the keyboard focus.
+    if (f)
+        if (TWinControl *ac = f->ActiveControl())
+            if (TQtPeer *p = PeerOf(ac); p && p->Widget()) p->Widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void TQtWindow::Hide()
+{
+    if (m_sub) m_sub->hide();
+    else if (m_top) m_top->hide();
+}
+
+bool TQtWindow::IsShown() const
+{
+    return m_sub ? m_sub->isVisible() : (m_top && m_top->isVisible());
+}
+
+bool TQtWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    QWidget *frame = m_sub ? static_cast<QWidget *>(m_sub.data()) : m_top.data();
+    if (watched != frame) return false;
+    TCustomForm *f = Form();
+    if (!f) return false;
+    switch (event->type()) {
+    case QEvent::Close: {
+        // The user closes the window: the form decides (close query, close action, modal result).
+        event->ignore();
+        TWeak<TCustomForm> weak(f);
+        try {
+            f->Close();
+        } catch (...) {
+            Application()->HandleException(weak.get());
+        }
+        return true;
+    }
+    case QEvent::WindowActivate:
+        if (!f->Active() && f->Visible()) {
+            try {
+                f->BringToFront();
+            } catch (...) {
+                Application()->HandleException(f);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}

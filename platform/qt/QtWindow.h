@@ -1,0 +1,76 @@
+// A shown form's window: a top-level window, or a sub-window of the main form's MDI area for an MDI child.
+// It holds the form's peer (whose widget is the client area), the menu bar and the registry of the peers made
+// for the form's controls.
+#pragma once
+
+#include "Component.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+
+class TCustomForm;
+class TMenuItem;
+class TQtPeer;
+class TControl;
+
+class TQtWindow : public QObject {
+public:
+    explicit TQtWindow(TCustomForm *form);
+    ~TQtWindow() override;
+
+    TCustomForm *Form() const { return m_form.get(); }
+    // The window the user sees (top level or MDI sub-window); built on first use.
+    QWidget *TopWidget();
+    // The form's client area (the form peer's widget).
+    QWidget *Client() const;
+    TQtPeer *FormPeer() const { return m_formPeer; }
+
+    void Show(bool modal);
+    void Hide();
+    bool IsShown() const;
+
+    void AddPeer(TQtPeer *p);
+    void RemovePeer(TQtPeer *p);
+    // Drops every peer and widget (the form is going away).
+    void Dismantle();
+
+    // The main form's MDI area (nullptr for other forms).
+    QMdiArea *MdiArea() const { return m_mdiArea; }
+    void SetMdiArea(QMdiArea *a) { m_mdiArea = a; }
+
+    // Model -> window.
+    void UpdateTitle();
+    void UpdateGeometry();
+    void UpdateWindowState();
+    void RebuildMenu();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build();
+    TWeak<TCustomForm> m_form;
+    TQtPeer *m_formPeer = nullptr;
+    QPointer<QWidget> m_top;       // the top-level window or the sub-window's frame content
+    QPointer<QMdiSubWindow> m_sub;
+    QPointer<QMenuBar> m_menuBar;
+    QPointer<QMdiArea> m_mdiArea;
+    QList<TQtPeer *> m_peers;
+    bool m_inMdi = false;
+    bool m_placed = false;
+    bool m_dismantled = false;
+};
+
+// Fills a Qt menu with the sub-items of a model menu item (sub-menus filled when they open).
+void FillQMenu(QMenu *menu, TMenuItem *item);
+
+// The window of a form, when it is shown (or built).
+TQtWindow *WindowOfForm(const TCustomForm *form);
+TQtWindow *EnsureWindow(TCustomForm *form);
+void DropWindow(TCustomForm *form);

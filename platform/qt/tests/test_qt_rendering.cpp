@@ -1,0 +1,403 @@
+// Renders a sample form with every control kind and the main window with its MDI area offscreen, checks what
+// the widgets show against the model and saves the pictures to <build>/screenshots.
+#include "QtTestSupport.h"
+
+#include "ClientDataSet.h"
+#include "ComCtrls.h"
+#include "DBCtrls.h"
+#include "DBGrids.h"
+#include "DataSource.h"
+#include "DateUtils.h"
+#include "ExtCtrls.h"
+#include "Field.h"
+#include "Grids.h"
+#include "InspectorBar.h"
+#include "Menus.h"
+#include "StdCtrls.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTableView>
+
+static ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+namespace {
+
+template <class T> T *make(TComponent *owner, TWinControl *parent, const QString &name, int l, int t, int w, int h)
+{
+    auto *c = new T(owner);
+    c->SetName(name);
+    c->SetParent(parent);
+    c->SetBounds(l, t, w, h);
+    return c;
+}
+
+// A form with one control of every kind, captions in Bulgarian.
+class TSampleForm : public TForm {
+public:
+    explicit TSampleForm(TComponent *owner) : TForm(owner)
+    {
+        SetName(QStringLiteral("fSample"));
+        SetCaption(QStringLiteral("Всички контроли"));
+        SetBounds(0, 0, 1000, 660);
+
+        top = make<TPanel>(this, this, QStringLiteral("pTop"), 0, 0, 100, 34);
+        top->SetAlign(alTop);
+        top->SetCaption(QStringLiteral("Заглавен панел"));
+        status = make<TStatusBar>(this, this, QStringLiteral("sbMain"), 0, 0, 100, 22);
+        status->SetAlign(alBottom);
+        status->AddPanel(QStringLiteral("Потребител: Иван"), 160);
+        status->AddPanel(QStringLiteral("ФИЛТЪР"), 80);
+        status->AddPanel(QStringLiteral("Готово"), 100);
+
+        // The floating panel of the document screens: captioned, collapsible, with an inspector bar.
+        pFloat = make<TAdvPanel>(this, this, QStringLiteral("pFloat"), 0, 0, 200, 100);
+        pFloat->SetAlign(alRight);
+        pFloat->SetCaptionText(QStringLiteral("Бързи връзки"));
+        sFloat = make<TAdvSplitter>(this, this, QStringLiteral("sFloat"), 0, 0, 4, 100);
+        sFloat->SetAlign(alRight);
+        ibFloat = make<TInspectorBar>(this, pFloat, QStringLiteral("ibFloat"), 0, 0, 100, 100);
+        ibFloat->SetAlign(alClient);
+        TInspectorPanel *p1 = ibFloat->AddPanel(QStringLiteral("Документ"));
+        TInspectorItem *i1 = p1->AddItem(QStringLiteral("Сума"), ptFloat);
+        i1->SetTextValue(QStringLiteral("1 250.40"));
+        TInspectorItem *i2 = p1->AddItem(QStringLiteral("Редове"), ptInteger);
+        i2->SetIntValue(12);
+        TInspectorPanel *p2 = ibFloat->AddPanel(QStringLiteral("Артикул"));
+        p2->AddItem(QStringLiteral("Наличност"), ptText)->SetTextValue(QStringLiteral("34 бр."));
+
+        pages = make<TPageControl>(this, this, QStringLiteral("pcMain"), 0, 0, 100, 100);
+        pages->SetAlign(alClient);
+        tsMain = make<TTabSheet>(this, pages, QStringLiteral("tsMain"), 0, 0, 10, 10);
+        tsMain->SetPageControl(pages);
+        tsMain->SetCaption(QStringLiteral("Основни"));
+        tsOther = make<TTabSheet>(this, pages, QStringLiteral("tsOther"), 0, 0, 10, 10);
+        tsOther->SetPageControl(pages);
+        tsOther->SetCaption(QStringLiteral("Контакти"));
+        pages->SetActivePage(tsMain);
+
+        label = make<TLabel>(this, tsMain, QStringLiteral("lName"), 10, 12, 90, 18);
+        label->SetCaption(QStringLiteral("&Име:"));
+        edit = make<TEdit>(this, tsMain, QStringLiteral("eName"), 100, 8, 180, 24);
+        edit->SetText(QStringLiteral("Търговска къща ООД"));
+        make<TLabel>(this, tsMain, QStringLiteral("lNote"), 10, 42, 90, 18)->SetCaption(QStringLiteral("Бележка:"));
+        memo = make<TMemo>(this, tsMain, QStringLiteral("mNote"), 100, 38, 180, 60);
+        memo->SetText(QStringLiteral("Първи ред\r\nВтори ред"));
+        button = make<TButton>(this, tsMain, QStringLiteral("bSave"), 10, 108, 120, 28);
+        button->SetCaption(QStringLiteral("Запиши"));
+        button->SetDefault(true);
+        check = make<TCheckBox>(this, tsMain, QStringLiteral("cbBlocked"), 140, 110, 140, 22);
+        check->SetCaption(QStringLiteral("Блокиран"));
+        check->SetChecked(true);
+        radio = make<TRadioButton>(this, tsMain, QStringLiteral("rbPerson"), 10, 142, 130, 22);
+        radio->SetCaption(QStringLiteral("Физ. лице"));
+        radio->SetChecked(true);
+        combo = make<TComboBox>(this, tsMain, QStringLiteral("cbType"), 140, 142, 140, 24);
+        combo->Items()->Add(QStringLiteral("Клиент"));
+        combo->Items()->Add(QStringLiteral("Доставчик"));
+        combo->SetItemIndex(1);
+        list = make<TListBox>(this, tsMain, QStringLiteral("lbCities"), 10, 172, 130, 80);
+        list->Items()->Assign(QStringList{QStringLiteral("София"), QStringLiteral("Пловдив"), QStringLiteral("Варна")});
+        list->SetItemIndex(1);
+        checkList = make<TCheckListBox>(this, tsMain, QStringLiteral("clbRights"), 150, 172, 130, 80);
+        checkList->Items()->Assign(QStringList{QStringLiteral("Четене"), QStringLiteral("Запис")});
+        checkList->SetChecked(0, true);
+
+        group = make<TGroupBox>(this, tsMain, QStringLiteral("gbBank"), 300, 8, 250, 110);
+        group->SetCaption(QStringLiteral("Банкова сметка"));
+        make<TLabel>(this, group, QStringLiteral("lIban"), 10, 30, 40, 18)->SetCaption(QStringLiteral("IBAN"));
+        make<TEdit>(this, group, QStringLiteral("eIban"), 60, 26, 170, 24)->SetText(QStringLiteral("BG80BNBG96611020345678"));
+        picker = make<TDateTimePicker>(this, group, QStringLiteral("dtpDate"), 60, 60, 170, 24);
+        picker->SetDateTime(EncodeDate(2026, 12, 14));
+        radioGroup = make<TRadioGroup>(this, tsMain, QStringLiteral("rgKind"), 300, 124, 250, 70);
+        radioGroup->SetCaption(QStringLiteral("Вид"));
+        radioGroup->Items()->Assign(QStringList{QStringLiteral("Продажба"), QStringLiteral("Доставка")});
+        radioGroup->SetColumns(2);
+        radioGroup->SetItemIndex(0);
+        spin = make<TSpinEdit>(this, tsMain, QStringLiteral("seCopies"), 300, 200, 80, 24);
+        spin->SetMaxValue(10);
+        spin->SetValue(2);
+        progress = make<TProgressBar>(this, tsMain, QStringLiteral("pbLoad"), 390, 200, 160, 22);
+        progress->SetPosition(60);
+        tabSet = make<TAdvOfficeTabSet>(this, tsMain, QStringLiteral("tsWindows"), 10, 262, 540, 26);
+        tabSet->Tabs()->Assign(QStringList{QStringLiteral("Фактури"), QStringLiteral("Склад")});
+        tabSet->SetTabIndex(0);
+
+        tree = make<TTreeView>(this, tsMain, QStringLiteral("tvMenu"), 560, 8, 190, 140);
+        TTreeNode *root = tree->Items()->Add(nullptr, QStringLiteral("Номенклатури"));
+        tree->Items()->AddChild(root, QStringLiteral("Артикули"));
+        tree->Items()->AddChild(root, QStringLiteral("Контрагенти"));
+        root->Expand(false);
+        view = make<TListView>(this, tsMain, QStringLiteral("lvFiles"), 560, 156, 190, 100);
+        view->SetViewStyle(vsReport);
+        view->AddColumn(QStringLiteral("Файл"), 110);
+        view->AddColumn(QStringLiteral("Размер"), 60);
+        TListItem *li = view->Add();
+        li->Caption = QStringLiteral("договор.pdf");
+        li->SubItems = QStringList{QStringLiteral("12 KB")};
+        view->ItemChanged(li);
+
+        strings = make<TStringGrid>(this, tsMain, QStringLiteral("sgRates"), 10, 296, 260, 100);
+        strings->SetColCount(3);
+        strings->SetRowCount(3);
+        strings->SetCells(1, 0, QStringLiteral("Валута"));
+        strings->SetCells(2, 0, QStringLiteral("Курс"));
+        strings->SetCells(1, 1, QStringLiteral("EUR"));
+        strings->SetCells(2, 1, QStringLiteral("1.95583"));
+
+        cds.AddFieldDef(QStringLiteral("Code"), TFieldType::ftString, 10);
+        cds.AddFieldDef(QStringLiteral("Name"), TFieldType::ftString, 40);
+        cds.AddFieldDef(QStringLiteral("Qty"), TFieldType::ftInteger);
+        cds.CreateDataSet();
+        const char *names[] = {"Масло слънчогледово", "Брашно тип 500", "Захар кристална"};
+        for (int i = 0; i < 3; ++i) {
+            cds.Append();
+            cds.FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("A%1").arg(i + 1));
+            cds.FieldByName(QStringLiteral("Name"))->SetAsString(QString::fromUtf8(names[i]));
+            cds.FieldByName(QStringLiteral("Qty"))->SetAsInteger((i + 1) * 10);
+            cds.Post();
+        }
+        cds.First();
+        cds.FieldByName(QStringLiteral("Name"))->SetDisplayLabel(QStringLiteral("Наименование"));
+        ds.SetDataSet(&cds);
+        grid = make<TDBGrid>(this, tsMain, QStringLiteral("dbgItems"), 280, 296, 470, 140);
+        grid->SetDataSource(&ds);
+        grid->SetShowFooter(true);
+        grid->SetFooterValue(QStringLiteral("Qty"), QStringLiteral("60"));
+        dbEdit = make<TDBEdit>(this, tsMain, QStringLiteral("deName"), 10, 404, 260, 24);
+        dbEdit->SetDataSource(&ds);
+        dbEdit->SetDataField(QStringLiteral("Name"));
+        bevel = make<TBevel>(this, tsMain, QStringLiteral("bvLine"), 10, 440, 740, 4);
+
+        make<TLabel>(this, tsOther, QStringLiteral("lPhone"), 10, 10, 90, 18)->SetCaption(QStringLiteral("Телефон"));
+    }
+
+    TPanel *top;
+    TStatusBar *status;
+    TAdvPanel *pFloat;
+    TAdvSplitter *sFloat;
+    TInspectorBar *ibFloat;
+    TPageControl *pages;
+    TTabSheet *tsMain, *tsOther;
+    TLabel *label;
+    TEdit *edit;
+    TMemo *memo;
+    TButton *button;
+    TCheckBox *check;
+    TRadioButton *radio;
+    TComboBox *combo;
+    TListBox *list;
+    TCheckListBox *checkList;
+    TGroupBox *group;
+    TDateTimePicker *picker;
+    TRadioGroup *radioGroup;
+    TSpinEdit *spin;
+    TProgressBar *progress;
+    TAdvOfficeTabSet *tabSet;
+    TTreeView *tree;
+    TListView *view;
+    TStringGrid *strings;
+    TClientDataSet cds;
+    TDataSource ds;
+    TDBGrid *grid;
+    TDBEdit *dbEdit;
+    TBevel *bevel;
+};
+
+template <class W> W *widget(TControl *c) { return qobject_cast<W *>(TQtUIService::WidgetOf(c)); }
+
+} // namespace
+
+TEST_F(QtTest, NoWidgetsBeforeTheFormIsShown)
+{
+    auto *f = new TSampleForm(nullptr);
+    EXPECT_EQ(TQtUIService::WindowOf(f), nullptr);
+    EXPECT_EQ(TQtUIService::WidgetOf(f->edit), nullptr);
+    f->Free();
+}
+
+TEST_F(QtTest, SampleFormShowsEveryControlWithItsCaption)
+{
+    auto *f = new TSampleForm(nullptr);
+    f->Show();
+    settle(80);
+    ASSERT_NE(TQtUIService::WindowOf(f), nullptr);
+    EXPECT_EQ(TQtUIService::WindowOf(f)->windowTitle(), QStringLiteral("Всички контроли"));
+
+    EXPECT_EQ(widget<QLabel>(f->label)->text(), QStringLiteral("Име:"));
+    EXPECT_EQ(widget<QLineEdit>(f->edit)->text(), QStringLiteral("Търговска къща ООД"));
+    EXPECT_EQ(widget<QPushButton>(f->button)->text(), QStringLiteral("Запиши"));
+    EXPECT_TRUE(widget<QCheckBox>(f->check)->isChecked());
+    EXPECT_EQ(widget<QComboBox>(f->combo)->currentText(), QStringLiteral("Доставчик"));
+    EXPECT_EQ(widget<QListWidget>(f->list)->currentRow(), 1);
+    EXPECT_EQ(widget<QListWidget>(f->checkList)->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(widget<QGroupBox>(f->group)->title(), QStringLiteral("Банкова сметка"));
+    EXPECT_EQ(widget<QLineEdit>(f->dbEdit)->text(), QStringLiteral("Масло слънчогледово"));
+    auto *table = widget<QWidget>(f->grid)->findChild<QTableView *>();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->model()->rowCount(), 3);
+    EXPECT_EQ(table->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Наименование"));
+    EXPECT_EQ(table->model()->index(2, 1).data().toString(), QStringLiteral("Захар кристална"));
+    auto *tabs = widget<QWidget>(f->pages)->findChild<QTabBar *>();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Контакти"));
+
+    // Alignment: the floating panel on the right edge, the splitter beside it, the pages in the rest.
+    const int clientW = TQtUIService::WindowOf(f)->width();
+    EXPECT_EQ(f->pFloat->Left() + f->pFloat->Width(), clientW);
+    EXPECT_EQ(f->sFloat->Left() + f->sFloat->Width(), f->pFloat->Left());
+    EXPECT_EQ(f->pages->Left() + f->pages->Width(), f->sFloat->Left());
+    EXPECT_EQ(f->pages->Top(), f->top->Height());
+    EXPECT_EQ(f->status->Top() + f->status->Height(), f->Height());
+    EXPECT_EQ(widget<QWidget>(f->pFloat)->geometry(), QRect(f->pFloat->Left(), f->pFloat->Top(), 200, f->pFloat->Height()));
+
+    const QImage shot = TQtUIService::Grab(f);
+    ASSERT_FALSE(shot.isNull());
+    save(shot, QStringLiteral("sample_form"));
+
+    // The other page shows its controls once chosen; the first page's go.
+    tabs->setCurrentIndex(1);
+    settle();
+    EXPECT_EQ(f->pages->ActivePage(), f->tsOther);
+    EXPECT_FALSE(widget<QWidget>(f->tsMain)->isVisible());
+    EXPECT_TRUE(widget<QWidget>(f->tsOther)->isVisible());
+
+    // Collapsing the floating panel narrows it to its caption bar and gives the room to the pages.
+    f->pFloat->SetCollapsed(true);
+    settle();
+    EXPECT_EQ(f->pFloat->Width(), f->pFloat->CaptionHeight());
+    EXPECT_EQ(f->pages->Left() + f->pages->Width(), f->sFloat->Left());
+    save(TQtUIService::Grab(f), QStringLiteral("sample_form_collapsed_panel"));
+    f->Free();
+    Application()->ProcessMessages();
+}
+
+TEST_F(QtTest, UserInputReachesTheModel)
+{
+    auto *f = new TSampleForm(nullptr);
+    int clicks = 0;
+    QString changed;
+    f->button->OnClick = [&](TObject *) { ++clicks; };
+    f->edit->OnChange = [&](TObject *) { changed = f->edit->Text(); };
+    f->Show();
+    settle();
+    auto *le = widget<QLineEdit>(f->edit);
+    le->clear();
+    le->setFocus();
+    typeText(le, QStringLiteral("Ново"));
+    EXPECT_EQ(f->edit->Text(), QStringLiteral("Ново"));
+    EXPECT_EQ(changed, QStringLiteral("Ново"));
+    QTest::mouseClick(widget<QPushButton>(f->button), Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    QTest::mouseClick(widget<QCheckBox>(f->check), Qt::LeftButton);
+    EXPECT_FALSE(f->check->Checked());
+    widget<QComboBox>(f->combo)->activated(0);
+    EXPECT_EQ(f->combo->ItemIndex(), 0);
+    // From the model to the widget.
+    f->edit->SetText(QStringLiteral("от модела"));
+    EXPECT_EQ(le->text(), QStringLiteral("от модела"));
+    f->label->SetVisible(false);
+    EXPECT_FALSE(widget<QLabel>(f->label)->isVisible());
+    f->Free();
+    Application()->ProcessMessages();
+}
+
+TEST_F(QtTest, ControlsAddedAndFreedWhileShownFollow)
+{
+    auto *f = new TSampleForm(nullptr);
+    f->Show();
+    settle();
+    auto *extra = make<TButton>(f, f->tsMain, QStringLiteral("bExtra"), 600, 300, 100, 26);
+    extra->SetCaption(QStringLiteral("Още"));
+    ASSERT_NE(widget<QPushButton>(extra), nullptr);
+    EXPECT_EQ(widget<QPushButton>(extra)->text(), QStringLiteral("Още"));
+    QPointer<QWidget> w = TQtUIService::WidgetOf(extra);
+    extra->Free();
+    settle();
+    EXPECT_TRUE(w.isNull());
+    // A button that frees its form from its own click: the form goes after the handler.
+    f->button->OnClick = [f](TObject *) { f->Release(); };
+    QTest::mouseClick(widget<QPushButton>(f->button), Qt::LeftButton);
+    TWeak<TForm> weak(f);
+    Application()->ProcessMessages();
+    settle();
+    EXPECT_FALSE(weak);
+}
+
+TEST_F(QtTest, MainWindowHostsMdiChildren)
+{
+    auto *main = new TForm(nullptr);
+    Application()->SetMainForm(main);
+    main->SetName(QStringLiteral("fMain"));
+    main->SetCaption(QStringLiteral("Корван"));
+    main->SetFormStyle(fsMDIForm);
+    main->SetBounds(0, 0, 900, 600);
+    auto *menu = new TMainMenu(main);
+    main->SetMenu(menu);
+    auto *file = NewItem(main, QStringLiteral("&Файл"), 0, nullptr, QStringLiteral("miFile"));
+    menu->Items()->Add(file);
+    file->Add(NewItem(main, QStringLiteral("Изход"), 0, nullptr, QStringLiteral("miExit")));
+    menu->Items()->Add(NewItem(main, QStringLiteral("Номенклатури"), 0, nullptr, QStringLiteral("miNom")));
+    auto *status = make<TStatusBar>(main, main, QStringLiteral("sbMain"), 0, 0, 100, 22);
+    status->SetAlign(alBottom);
+    status->SetSimplePanel(true);
+    status->SetSimpleText(QStringLiteral("Свързан със сървъра"));
+    auto *nav = make<TPanel>(main, main, QStringLiteral("pNav"), 0, 0, 180, 100);
+    nav->SetAlign(alLeft);
+    nav->SetCaption(QStringLiteral("Навигация"));
+    main->Show();
+    settle();
+
+    QList<TForm *> children;
+    for (int i = 0; i < 2; ++i) {
+        auto *child = new TForm(main);
+        child->SetFormStyle(fsMDIChild);
+        child->SetCaption(i == 0 ? QStringLiteral("Контрагенти") : QStringLiteral("Артикули"));
+        child->SetBounds(0, 0, 360, 220);
+        make<TLabel>(child, child, QStringLiteral("lInfo"), 10, 10, 200, 20)->SetCaption(QStringLiteral("Списък: ") + child->Caption());
+        child->Show();
+        children.append(child);
+    }
+    settle(60);
+    auto *area = TQtUIService::WindowOf(main)->findChild<QMdiArea *>();
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(area->subWindowList().size(), 2);
+    EXPECT_EQ(area->subWindowList()[0]->windowTitle(), QStringLiteral("Контрагенти"));
+    EXPECT_EQ(main->MDIChildCount(), 2);
+    // The MDI area takes what the aligned navigation panel and status bar leave.
+    EXPECT_EQ(area->geometry().left(), nav->Width());
+    EXPECT_EQ(area->geometry().bottom() + 1, status->Top());
+    auto *bar = TQtUIService::WindowOf(main)->findChild<QMenuBar *>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->actions().size(), 2);
+    EXPECT_EQ(bar->actions()[0]->text(), QStringLiteral("&Файл"));
+
+    // Activating a sub-window makes its form the active one.
+    area->setActiveSubWindow(area->subWindowList()[0]);
+    settle();
+    EXPECT_EQ(Screen()->ActiveForm(), children[0]);
+    save(TQtUIService::Grab(main), QStringLiteral("main_window_mdi"));
+
+    // Closing a child from its frame asks the form (an MDI child minimises by default; caFree frees it).
+    children[1]->OnClose = [](TObject *, TCloseAction &a) { a = caFree; };
+    TWeak<TForm> second(children[1]);
+    area->subWindowList()[1]->close();
+    Application()->ProcessMessages();
+    settle();
+    EXPECT_FALSE(second);
+    EXPECT_EQ(area->subWindowList().size(), 1);
+    Application()->SetMainForm(nullptr);
+    main->Free();
+    Application()->ProcessMessages();
+}
