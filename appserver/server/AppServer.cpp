@@ -10,6 +10,7 @@
 #include "ServerLog.h"
 #include "ServerMethods.h"
 #include "ServerRegistry.h"
+#include "Session.h"
 #include "SocketIO.h"
 
 #include <QtCore/QCborArray>

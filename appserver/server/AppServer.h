@@ -3,7 +3,9 @@
 // callback channel of docs/protocol.md.
 #pragma once
 
-#include "Session.h"
+#include "KnownDatabase.h"
+
+#include <QtCore/QList>
 
 #include <QtCore/QString>
 #include <memory>

@@ -385,7 +385,8 @@ void TServerProvider::Apply(const TChangePacket &delta)
         case TChangeRecord::Inserted: {
             QStringList names, marks;
             for (int i = 0; i < cols.size(); ++i) {
-                if (!cols[i] || !cols[i]->updatable || rec.NewValues.value(i).IsEmpty())
+                // A field left without a value takes the column's default.
+                if (!cols[i] || !cols[i]->updatable || rec.NewValues.value(i).IsEmpty() || rec.NewValues.value(i).IsNull())
                     continue;
                 params.positional.append(rec.NewValues[i]);
                 names << SqlQuoteIdentifier(cols[i]->column);

@@ -5,6 +5,7 @@
 
 #include "DataPacket.h"
 #include "Database.h"
+#include "KnownDatabase.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
@@ -16,11 +17,6 @@ class TServerLog;
 class TServerRegistry;
 class TServerProvider;
 
-// A database the server serves: a name (what a client's connection text asks for as its catalog) and a file.
-struct TKnownDatabase {
-    QString Name;
-    QString Path;
-};
 
 // What every session of one server shares.
 struct TServerContext {

@@ -1,0 +1,293 @@
+// Data access through the real client layer: RequestValue, a screen's dataset opened by RequestData and fetched
+// in packets by a client dataset, edited and saved with UpdateClientData, the dialect, numbering and postings.
+#include "AppServerFixture.h"
+
+#include "ClientDataSet.h"
+#include "Field.h"
+#include "DateUtils.h"
+#include "NetErrors.h"
+
+namespace {
+
+Variant row(const char *field, const char *op, const Variant &value, const char *logic = "")
+{
+    return VarArrayOf({Variant(QString::fromUtf8(field)), Variant(QString::fromUtf8(op)), value, Variant(QString::fromUtf8(logic))});
+}
+
+Variant params(std::initializer_list<std::pair<const char *, Variant>> pairs)
+{
+    TVariantArray a;
+    for (const auto &p : pairs)
+        a.append(VarArrayOf({Variant(QString::fromUtf8(p.first)), p.second}));
+    return Variant(a);
+}
+
+} // namespace
+
+TEST_F(AppServerTest, RequestValueAnswersTheShapesItsCallersRead)
+{
+    auto c = LoggedIn();
+    Variant v;
+    const Variant company = VarArrayOf({row("Id", "=", Variant(QStringLiteral("1")))});
+    // One field: a scalar; several: the first row; all rows: an array of rows even for one row.
+    EXPECT_EQ(c->S().RequestValue(0, QStringLiteral("C_CompanySetup"), QStringLiteral("PrecisionPrice"), company, v, false), 1);
+    EXPECT_EQ(v.ToInt(), 4);
+    EXPECT_EQ(c->S().RequestValue(0, QStringLiteral("C_CompanySetup"), QStringLiteral("CheckBulstat,CheckTaxNo,PrecisionAmount,PrecisionPrice,Currency_LCY"), company, v, true), 1);
+    ASSERT_TRUE(v.IsArray());
+    ASSERT_EQ(v.Elements().size(), 1);
+    EXPECT_EQ(VarToStr(v.Elements()[0].Elements()[4]), QStringLiteral("BGN"));
+    EXPECT_EQ(c->S().RequestValue(0, QStringLiteral("N_BusinessGroup"), QStringLiteral("Id,Name"),
+                                  VarArrayOf({row("Comp_Id", "=", Variant(QStringLiteral("1")), "AND"), row("Id", "=", Variant(QStringLiteral("2")))}), v, false), 1);
+    EXPECT_EQ(VarToStr(v.Elements()[1]), QStringLiteral("Склад Пловдив"));
+    // Nothing found: 0 and Null.
+    EXPECT_EQ(c->S().RequestValue(0, QStringLiteral("N_BusinessGroup"), QStringLiteral("Name"), VarArrayOf({row("Id", "=", Variant(QStringLiteral("99")))}), v, false), 0);
+    EXPECT_TRUE(v.IsNull());
+    // ID -1 with the data module's user query and two filter rows; no field list gives the statement's columns.
+    const QString userQuery = QStringLiteral(
+        "SELECT   N_Users.Id AS N_Users_Id,   N_Users.Employee_Id AS N_Users_Employee_Id,   N_Users.SelectPrintForm,   N_Employee.Name AS N_Employee_Name,   "
+        "N_Users.ShowChangeForm,   N_Users.CheckDocumentDate,   N_Company.Name AS N_Company_Name,   N_Users.FormsToStart,   N_Users.AllowOverMaxDiscount,   "
+        "N_Users.AlertNotifications,   N_Users.CanChangeCheckedDocument,   N_Company.UseWMS,   C_CompanySetup.FiscPrintDocNo,   N_Users.ShowOnlyServerErrors,   "
+        "N_Users.ConfirmPostingDoc,   DB_Name() As DBName FROM N_Users WITH(NOLOCK)INNER JOIN N_Employee WITH(NOLOCK)ON N_Employee.ID = N_Users.Employee_Id AND "
+        "N_Employee.Comp_id = N_Users.Comp_id INNER JOIN N_Company WITH(NOLOCK)ON N_Company.Id = N_Users.Comp_id INNER JOIN C_CompanySetup WITH(NOLOCK)ON C_CompanySetup.Id = N_Users.Comp_id ");
+    EXPECT_EQ(c->S().RequestValue(-1, userQuery, QString(),
+                                  VarArrayOf({row("N_Users.Id", "=", Variant(QStringLiteral("DEMO")), "AND"), row("N_Users.Comp_id", "=", Variant(QStringLiteral("1")))}), v, false), 1);
+    ASSERT_EQ(v.Elements().size(), 16);
+    EXPECT_EQ(VarToStr(v.Elements()[3]), QStringLiteral("Демо Потребител"));
+    EXPECT_EQ(VarToStr(v.Elements()[15]), QStringLiteral("demo"));
+    // A read that fails answers a negative count.
+    EXPECT_LT(c->S().RequestValue(0, QStringLiteral("NoSuchTable"), QStringLiteral("X"), Variant::Null(), v, false), 0);
+}
+
+TEST_F(AppServerTest, FilterRowsAreBoundAndChecked)
+{
+    auto c = LoggedIn();
+    const QString prov = c->NewProvider();
+    Variant descr;
+    const Variant screen = params({{"Comp_Id", Variant(QStringLiteral("1"))}});
+    struct Case {
+        Variant filter;
+        int result;     // of RequestData
+        int rows;       // -1: not opened
+    } cases[] = {
+        {VarArrayOf({row("Name", "LIKE", Variant(QStringLiteral("%СКЛАД%")))}), 0, 1},                 // Cyrillic, any case
+        {VarArrayOf({row("Name", "=", Variant(QStringLiteral("x' OR '1'='1")))}), 0, 0},                // a value is only a value
+        {VarArrayOf({row("Id", "IN", Variant(QStringLiteral("(1, '3')")))}), 0, 2},
+        {VarArrayOf({row("Name; DROP TABLE N_Users", "=", Variant(QStringLiteral("x")))}), -1, -1},   // not a field
+        {VarArrayOf({row("Name", "= 1 OR 1 =", Variant(QStringLiteral("x")))}), -1, -1},              // not an operator
+        {VarArrayOf({row("City", "=", Variant(QStringLiteral("София")), "OR"), row("IsStore", "=", Variant(1))}), 0, 3},
+    };
+    for (const Case &k : cases) {
+        ASSERT_EQ(c->S().RequestData(110, 0, prov, k.filter, QString(), screen, descr, 0), k.result);
+        if (k.rows < 0)
+            continue;
+        TClientDataSet cds;
+        cds.SetRemoteServer(&c->Broker);
+        cds.SetProviderName(prov);
+        cds.Open();
+        EXPECT_EQ(cds.RecordCount(), k.rows);
+    }
+    EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM N_Users")).ToInt(), 7);
+    // The sort text is checked too.
+    EXPECT_EQ(c->S().RequestData(110, 0, prov, Variant::Null(), QStringLiteral("Name DESC"), screen, descr, 0), 0);
+    EXPECT_EQ(c->S().RequestData(110, 0, prov, Variant::Null(), QStringLiteral("Name; DELETE FROM N_Users"), screen, descr, 0), -1);
+}
+
+TEST_F(AppServerTest, AScreenDatasetIsFetchedInPacketsEditedAndSaved)
+{
+    auto c = LoggedIn();
+    const QString prov = c->NewProvider();
+    EXPECT_NE(prov, c->NewProvider());   // every call makes another provider
+    Variant descr;
+    ASSERT_EQ(c->S().RequestData(110, 0, prov, Variant::Null(), QString(), params({{"Comp_Id", Variant(QStringLiteral("1"))}}), descr, 1), 0);
+    // The field descriptions: one row of 20 columns per field, in field order.
+    ASSERT_TRUE(descr.IsArray());
+    ASSERT_EQ(descr.Elements().size(), 7);
+    for (const Variant &r : descr.Elements())
+        EXPECT_EQ(r.Elements().size(), 20);
+    EXPECT_EQ(VarToStr(descr.Elements()[2].Elements()[0]), QStringLiteral("Name"));
+    EXPECT_EQ(VarToStr(descr.Elements()[2].Elements()[1]), QStringLiteral("Наименование"));
+    EXPECT_EQ(VarToStr(descr.Elements()[5].Elements()[2]), QStringLiteral("4"));
+
+    TClientDataSet cds;
+    cds.SetRemoteServer(&c->Broker);
+    cds.SetProviderName(prov);
+    cds.SetPacketRecords(2);
+    cds.Open();
+    EXPECT_EQ(cds.RecordCount(), 2);
+    EXPECT_FALSE(cds.AllFetched());
+    EXPECT_EQ(cds.GetNextPacket(), 1);
+    EXPECT_TRUE(cds.AllFetched());
+    EXPECT_EQ(cds.RecordCount(), 3);
+
+    cds.First();
+    cds.Next();
+    ASSERT_EQ(cds.FieldByName(QStringLiteral("Id"))->AsString(), QStringLiteral("2"));
+    cds.Edit();
+    cds.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Склад Пловдив – Юг"));
+    cds.Post();
+    cds.Append();
+    cds.FieldByName(QStringLiteral("Id"))->SetAsString(QStringLiteral("4"));
+    cds.FieldByName(QStringLiteral("Comp_Id"))->SetAsString(QStringLiteral("1"));
+    cds.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Магазин Бургас"));
+    cds.Post();
+    ASSERT_EQ(cds.ChangeCount(), 2);
+    const Variant list = VarArrayOf({VarArrayOf({Variant(prov), cds.Delta()})});
+    EXPECT_EQ(c->S().UpdateClientData(list, Variant::Null()), 0);
+    cds.MergeChangeLog();
+    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT Name FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '2'"))), QStringLiteral("Склад Пловдив – Юг"));
+    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT Name FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '4'"))), QStringLiteral("Магазин Бургас"));
+
+    // The same change log through the provider's own apply: delete the new record.
+    cds.Last();
+    cds.Delete();
+    EXPECT_EQ(cds.ApplyUpdates(0), 0);
+    EXPECT_TRUE(c->Value(QStringLiteral("SELECT Name FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '4'")).IsNull());
+    EXPECT_EQ(c->S().DeleteDynamicProvider(prov), 0);
+    EXPECT_EQ(c->S().RequestData(110, 0, prov, Variant::Null(), QString(), Variant::Null(), descr, 0), -1);
+}
+
+TEST_F(AppServerTest, AFailedUpdateClientDataChangesNothing)
+{
+    auto c = LoggedIn();
+    const QString a = c->NewProvider(), b = c->NewProvider();
+    Variant descr;
+    const Variant screen = params({{"Comp_Id", Variant(QStringLiteral("1"))}});
+    ASSERT_EQ(c->S().RequestData(110, 0, a, Variant::Null(), QString(), screen, descr, 0), 0);
+    ASSERT_EQ(c->S().RequestData(110, 0, b, Variant::Null(), QString(), screen, descr, 0), 0);
+    TClientDataSet first, second;
+    for (TClientDataSet *ds : {&first, &second}) {
+        ds->SetRemoteServer(&c->Broker);
+        ds->SetProviderName(ds == &first ? a : b);
+        ds->Open();
+    }
+    first.First();
+    first.Edit();
+    first.FieldByName(QStringLiteral("City"))->SetAsString(QStringLiteral("Перник"));
+    first.Post();
+    // The second packet inserts a record whose key exists already.
+    second.Append();
+    second.FieldByName(QStringLiteral("Id"))->SetAsString(QStringLiteral("1"));
+    second.FieldByName(QStringLiteral("Comp_Id"))->SetAsString(QStringLiteral("1"));
+    second.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Дубликат"));
+    second.Post();
+    const Variant list = VarArrayOf({VarArrayOf({Variant(a), first.Delta()}), VarArrayOf({Variant(b), second.Delta()})});
+    EXPECT_NE(c->S().UpdateClientData(list, Variant::Null()), 0);
+    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT City FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '1'"))), QStringLiteral("София"));
+    // A packet for a provider of no dataset, or a malformed list, fails the same way.
+    EXPECT_NE(c->S().UpdateClientData(VarArrayOf({VarArrayOf({Variant(a), first.Delta()}), VarArrayOf({Variant(QStringLiteral("nope")), second.Delta()})}), Variant::Null()), 0);
+    EXPECT_NE(c->S().UpdateClientData(VarArrayOf({Variant(QStringLiteral("x"))}), Variant::Null()), 0);
+    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT City FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '1'"))), QStringLiteral("София"));
+    // Only the first: saved.
+    EXPECT_EQ(c->S().UpdateClientData(VarArrayOf({VarArrayOf({Variant(a), first.Delta()})}), Variant::Null()), 0);
+    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT City FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '1'"))), QStringLiteral("Перник"));
+}
+
+struct DialectCase {
+    const char *sql;
+    const char *expected;   // the first value as text
+};
+
+TEST_F(AppServerTest, TheClientsDialectRunsOnTheServer)
+{
+    auto c = LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"));
+    const DialectCase cases[] = {
+        {"SELECT TOP 1 Name FROM N_BusinessGroup WITH(NOLOCK) WHERE Comp_Id = '1' ORDER BY Id DESC", "Магазин Варна"},
+        {"SELECT COUNT(*) FROM N_BusinessGroup (NOLOCK) WHERE Name LIKE N'%склад%'", "1"},
+        {"SELECT ISNULL(Bulstat, 'няма') FROM N_Company WHERE Id = '1'", "204587166"},
+        {"SELECT COUNT(*) FROM N_Users WHERE C_DateTime >= '2024-01-09' AND C_DateTime < '20240111'", "3"},
+        {"SELECT 'Фирма: ' + Name FROM dbo.N_Company WHERE Id = '2'", "Фирма: Автоцентър Витоша ЕАД"},
+        {"SELECT CONVERT(varchar(8), C_DateTime, 112) FROM N_Company WHERE Id = '1'", "20240108"},
+        {"SELECT LEFT(Name, 4) FROM N_Company WHERE Id = '1'", "Демо"},
+        {"SELECT COUNT(*) FROM fn_GetFormsToStart('1', '1', 'DEMO')", "1"},
+        {"SELECT dbo.fn_TreeOwnerKey('DEMO', '1', '1')", "68_69_77_79_1_1"},
+        {"exec usp_GetNextSerieNo 'ORD', '1'", "ПР00000185"},
+        {"IF EXISTS (SELECT 1 FROM N_Company WHERE Id = '9') SELECT 'yes' ELSE SELECT 'no'", "no"},
+    };
+    for (const DialectCase &k : cases)
+        EXPECT_EQ(VarToStr(c->Value(QString::fromUtf8(k.sql))), QString::fromUtf8(k.expected)) << k.sql;
+    // Refused constructs fail the call, as a negative answer.
+    Variant v;
+    EXPECT_LT(c->S().RequestValue(-1, QStringLiteral("SELECT * FROM sys.objects"), QString(), Variant::Null(), v, false), 0);
+    EXPECT_NE(c->S().ExecuteSQLScript(QStringLiteral("DECLARE @x int")), 0);
+    // A batch runs as one unit: all statements or none.
+    EXPECT_NE(c->S().ExecuteSQLScript(QStringLiteral("UPDATE N_Company SET City = 'Русе' WHERE Id = '1'; INSERT INTO N_Company (Id) VALUES ('1')")), 0);
+    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT City FROM N_Company WHERE Id = '1'"))), QStringLiteral("София"));
+    EXPECT_EQ(c->S().ExecuteStoredProcedure(QStringLiteral("usp_GetUserSettings"), VarArrayOf({Variant(QStringLiteral("IVAN")), Variant(QStringLiteral("1"))})), 0);
+    EXPECT_NE(c->S().ExecuteStoredProcedure(QStringLiteral("usp_NoSuchThing"), Variant::Null()), 0);
+}
+
+TEST_F(AppServerTest, TextsDescriptionsSettingsAndFavourites)
+{
+    auto c = Client();
+    ASSERT_EQ(c->LogIn(QStringLiteral("DEMO"), QStringLiteral("demo"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("ENG")), 0);
+    // The message table in the session's language, all records in one packet.
+    const QString prov = c->NewProvider();
+    c->S().GetConstants(prov, 1);
+    TClientDataSet texts;
+    texts.SetRemoteServer(&c->Broker);
+    texts.SetProviderName(prov);
+    texts.SetPacketRecords(-1);
+    texts.Open();
+    EXPECT_GT(texts.RecordCount(), 40);
+    EXPECT_TRUE(texts.Locate(QStringLiteral("Id"), Variant(QStringLiteral("que_CorvanExit"))));
+    EXPECT_EQ(texts.FieldByName(QStringLiteral("Caption"))->AsString(), QStringLiteral("Do you want to exit the program?"));
+
+    Variant descr;
+    EXPECT_EQ(c->S().GetFormsDescription(QStringLiteral("110"), 0, descr), 1);
+    EXPECT_EQ(VarToStr(descr.Elements()[0].Elements()[0]), QStringLiteral("Business groups"));
+    EXPECT_EQ(descr.Elements()[0].Elements()[4].ToInt(), 110);
+    EXPECT_LT(c->S().GetFormsDescription(QStringLiteral("9999"), 0, descr), 1);
+    EXPECT_EQ(c->S().GetFieldsDescription(110, 0, descr), 0);
+    EXPECT_EQ(descr.Elements().size(), 7);
+    EXPECT_EQ(c->S().GetQueryID(487, -1), 487);
+
+    // The user-settings dataset of form 487 and their save at the end of the program.
+    const QString settings = c->NewProvider();
+    ASSERT_EQ(c->S().RequestData(487, -1, settings, Variant::Null(), QString(),
+                                 params({{"ID", Variant(QStringLiteral("DEMO"))}, {"Comp_ID", Variant(QStringLiteral("1"))}}), descr, 0), 0);
+    TClientDataSet cds;
+    cds.SetRemoteServer(&c->Broker);
+    cds.SetProviderName(settings);
+    cds.Open();
+    ASSERT_EQ(cds.RecordCount(), 1);
+    EXPECT_EQ(c->S().UpdateUserSettings(VarArrayOf({Variant(QStringLiteral("<Settings/>"))}), QStringLiteral("'DEMO'")), 0);
+    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT Settings FROM s_UserSettings WHERE Id = 'DEMO' AND Comp_Id = '1'"))), QStringLiteral("<Settings/>"));
+    EXPECT_NE(c->S().UpdateUserSettings(VarArrayOf({Variant(QStringLiteral("<x/>"))}), QStringLiteral("'SYSADMIN'")), 0);
+
+    const int node = c->S().AddNodeToFavoritesTree(QStringLiteral("Обекти"), 110, 2, QStringLiteral("DEMO"), 0);
+    EXPECT_GT(node, 0);
+    EXPECT_EQ(c->S().DeleteNodeFromFavoritesTree(QStringLiteral("Обекти"), 110, QStringLiteral("DEMO")), 1);
+    EXPECT_GT(c->S().UpdateFavoritesTreeView(VarArrayOf({VarArrayOf({Variant(400), Variant(QStringLiteral("Артикули")), Variant(0)})}), QStringLiteral("DEMO")), 0);
+    EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM S_FavoritesTree WHERE User_Id = 'DEMO'")).ToInt(), 1);
+}
+
+TEST_F(AppServerTest, NumberingPostingsAndTheClock)
+{
+    auto c = LoggedIn();
+    QString no1, no2;
+    EXPECT_EQ(c->S().GetNextSerieNo(QStringLiteral("INV"), QStringLiteral("1"), no1), 0);
+    EXPECT_EQ(c->S().GetNextSerieNo(QStringLiteral("INV"), QStringLiteral("1"), no2), 0);
+    EXPECT_EQ(no1, QStringLiteral("1000000058"));
+    EXPECT_EQ(no2, QStringLiteral("1000000059"));
+    EXPECT_LT(c->S().GetNextSerieNo(QStringLiteral("NOPE"), QStringLiteral("1"), no1), 0);
+    EXPECT_EQ(c->S().GetAbsoluteNoSerie_Id(), QStringLiteral("ABS"));
+
+    Variant created;
+    EXPECT_GT(c->S().PostSale(QStringLiteral("DOC-17"), created, Variant::Null()), 0);
+    ASSERT_TRUE(created.IsArray());
+    EXPECT_EQ(VarToStr(created.Elements()[1]), QStringLiteral("DOC-17"));
+    Variant journal;
+    EXPECT_GE(c->S().AnnulDocument(QStringLiteral("DOC-17"), 1, QStringLiteral("Грешна цена"), TDateTime(45350.0), Variant::Null(), journal), 0);
+    EXPECT_EQ(c->S().PostRevisionCheck(QStringLiteral("REV-1"), QStringLiteral("1"), 0, 1), 0);
+    EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM S_PostingLog WHERE Doc_Id = 'DOC-17'")).ToInt(), 2);
+    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT AnnulDescr FROM S_PostingLog WHERE Method = 'AnnulDocument'"))), QStringLiteral("Грешна цена"));
+
+    double rate = 0;
+    EXPECT_EQ(c->S().GetCurrencyRate(QStringLiteral("BGN"), TDateTime(45350.0), 1, rate), 0);
+    EXPECT_EQ(rate, 1.0);
+    EXPECT_EQ(c->S().GetCurrencyRate(QStringLiteral("USD"), TDateTime(45350.0), 1, rate), -1);
+    const double now = double(c->S().GetServereDate());
+    EXPECT_NEAR(now, double(Now()), 1.0 / 24);
+    // A method no caller uses answers an error naming it.
+    EXPECT_THROW(c->S().GetMakeGL(), EServerError);
+}
