@@ -5,6 +5,7 @@
 #include "CommonUtilsIni.h"
 #include "ConnectionBroker.h"
 #include "ErrLogUtils.h"
+#include "NetErrors.h"
 #include "Forms.h"
 #include "SQLConnection.h"
 #include "StringList.h"
@@ -235,7 +236,12 @@ void TDMCallbackManager::RegisterCallback(const QString &name)
 
 void TDMCallbackManager::UnregisterCallback(const QString &name)
 {
-    m_manager->UnregisterCallback(name);
+    // The registration is dropped here first. When the channel connection is gone (the link was lost) the
+    // server's side went with it, so a transport failure leaves nothing to undo and must not stop a reconnect.
+    try {
+        m_manager->UnregisterCallback(name);
+    } catch (const ENetError &) {
+    }
 }
 
 bool TDMCallbackManager::HasCallback(const QString &name) const

@@ -67,7 +67,8 @@ private:
 using TDMCallbackFactory = std::function<std::shared_ptr<TChannelCallback>()>;
 
 // dsCallbackManager over a TCallbackChannelManager; the text settings converted (time-outs to bounded seconds,
-// the port to a number; only "tcp/ip" is spoken).
+// the port to a number; only "tcp/ip" is spoken). Unregistering over a channel that was lost succeeds: the
+// server's registration ended with the channel.
 class TDMCallbackManager : public IDMCallbackManager {
 public:
     TDMCallbackManager(const TDMCallbackSettings &settings, TDMCallbackFactory factory);

@@ -1,11 +1,32 @@
 // The data module: connection parameters, connect and disconnect handling, start-up and shut-down, against
-// scripted fakes of the connection, broker, proxy, callback channel, settings files and shell.
+// scripted fakes of the connection, broker, proxy, callback channel, settings files and shell; then the module of
+// the product against the scripted server over loopback.
 #include "DataModule.h"
+#include "DataModuleAdapters.h"
+
+#include "CborVariant.h"
+#include "ClientDataSet.h"
+#include "CommonUtilsIni.h"
+#include "ErrLogUtils.h"
+#include "Forms.h"
+#include "NetErrors.h"
+#include "SQLConnection.h"
+#include "ScriptedServer.h"
+#include "ScriptedUIService.h"
+#include "uCorvanUtilsIni.h"
+#include "uServerMethods.h"
+#include "uServerMethodsCatalogue.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QMap>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QTcpServer>
+#include <atomic>
+#include <mutex>
 #include <stdexcept>
 
 // Readable QString output in failure messages.
@@ -551,6 +572,291 @@ TEST(QuotedSqlText, DoublesQuotesInside)
     EXPECT_EQ(QuotedSqlText("12"), "'12'");
     EXPECT_EQ(QuotedSqlText("a'b''"), "'a''b'''''");
     EXPECT_EQ(QuotedSqlText(""), "''");
+}
+
+// ---- the module of the product over loopback -------------------------------------------------------------------
+
+TEST(DMTimeoutSeconds, MillisecondTextsBecomeBoundedSeconds)
+{
+    struct Case {
+        const char *text;
+        double expected;
+    };
+    const Case cases[] = {
+        {"5000", 5}, {"250", 0.25}, {"12000000", 30}, {"", 7}, {"abc", 7}, {"0", 7}, {"-3000", 7}, {" 9000 ", 9},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(DMTimeoutSeconds(QString::fromUtf8(c.text), 7, 30), c.expected) << c.text;
+}
+
+const QCborValue kUndefined{QCborSimpleType::Undefined};
+
+std::shared_ptr<TMemoryDataProvider> rowsProvider(const QList<TPacketField> &fields, const QList<QList<Variant>> &rows)
+{
+    TDataPacket p;
+    p.Fields = fields;
+    p.Rows = rows;
+    return std::make_shared<TMemoryDataProvider>(p);
+}
+
+// A settings folder of its own, the scripted server and UI service, the error log's messages collected.
+class DataModuleLoopbackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QByteArray base = qgetenv("CORVAN_TEST_TMP");
+        const QString parent = base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base);
+        QDir().mkpath(parent);
+        tmp = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/dmwire-XXXXXX"));
+        ASSERT_TRUE(tmp->isValid());
+        root = tmp->path() + QLatin1Char('/');
+        QDir().mkpath(root + QStringLiteral("docs/Corvan"));
+        QDir().mkpath(root + QStringLiteral("bin"));
+        previousSystemDir = IP_GetWinSysDir();
+        SetMyDocumentsDirOverride(root + QStringLiteral("docs"));
+        SetExecutablePath(root + QStringLiteral("bin/CorvanClient"));
+        SetSystemDirectory(root + QStringLiteral("etc"));
+        c_CorvanMyDocumentsDir = QStringLiteral("Corvan");
+        SetWriteToLogHook([this](const QString &m) { logged << m; });
+        previousUI = SetUIService(&ui);
+        ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
+        LocalData = TLocalData();
+        doExit = false;
+    }
+    void TearDown() override
+    {
+        SetUIService(previousUI);
+        SetWriteToLogHook(nullptr);
+        SetSystemDirectory(previousSystemDir);
+        SetExecutablePath(QString());
+        SetMyDocumentsDirOverride(QString());
+        LocalData = TLocalData();
+    }
+    void writeClientIni(const QString &address, const QString &port)
+    {
+        QFile f(root + QStringLiteral("docs/Corvan/CorvanClient.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[Server]\nServerAddress=%1\nServerPort=%2\n").arg(address, port).toUtf8());
+    }
+    void publish(const char *name) { server.Publish(ServerMethod(ServerMethodIndex(name))); }
+
+    std::unique_ptr<QTemporaryDir> tmp;
+    QString root, previousSystemDir;
+    QStringList logged;
+    TScriptedUIService ui;
+    TUIService *previousUI = nullptr;
+    TScriptedServer server;
+};
+
+TEST_F(DataModuleLoopbackTest, ConnectsOpensDatasetsThroughTheBrokerReconnectsAndPushesSettingsAtTheEnd)
+{
+    writeClientIni(QStringLiteral("localhost"), QString::number(server.Port()));
+    for (const char *m : {"GetSessionId", "CreateDynamicProvider", "RequestData", "UpdateUserSettings"})
+        publish(m);
+    std::mutex mu;
+    QStringList seenAtSessionId;   // connections and live registrations when the server handed out a session
+    int sessions = 0;
+    server.On(QStringLiteral("GetSessionId"), [&](const TScriptedServer::TCall &) {
+        std::lock_guard lock(mu);
+        seenAtSessionId << QStringLiteral("%1 connections, %2 registrations")
+                               .arg(server.Connections()).arg(server.Registrations().size());
+        return TScriptedServer::Answer({}, QStringLiteral("S%1").arg(++sessions));
+    });
+    server.On(QStringLiteral("CreateDynamicProvider"), [](const TScriptedServer::TCall &) {
+        return TScriptedServer::Answer({QStringLiteral("dsp1"), kUndefined}, 0);
+    });
+    server.On(QStringLiteral("RequestData"), [](const TScriptedServer::TCall &) {
+        QCborArray p;
+        for (int i = 0; i < 8; ++i)
+            p.append(i == 6 ? QCborValue(nullptr) : kUndefined);
+        return TScriptedServer::Answer(p, 0);
+    });
+    server.On(QStringLiteral("UpdateUserSettings"), [](const TScriptedServer::TCall &) {
+        return TScriptedServer::Answer({kUndefined, kUndefined}, 0);
+    });
+    auto items = rowsProvider({TPacketField{QStringLiteral("ID"), TFieldType::ftInteger},
+                               TPacketField{QStringLiteral("Name"), TFieldType::ftWideString, 40}},
+                              {{Variant(1), Variant(QStringLiteral("Гуми"))}, {Variant(2), Variant(QStringLiteral("Масло"))},
+                               {Variant(3), Variant(QStringLiteral("Филтър"))}});
+    server.AddProvider(QStringLiteral("dsp1"), items);
+    server.AddProvider(QStringLiteral("dspUS"),
+                       rowsProvider({TPacketField{QStringLiteral("ID"), TFieldType::ftInteger},
+                                     TPacketField{QStringLiteral("Settings"), TFieldType::ftWideString, 200}},
+                                    {{Variant(1), Variant(QStringLiteral("<a/>"))}, {Variant(2), Variant(QStringLiteral("<b/>"))}}));
+
+    auto dm = std::make_unique<TDM>();
+    ASSERT_TRUE(dm->SetUpRemoteCon());
+
+    // The ini file's values, the name resolved for the connection, the time-outs bounded.
+    EXPECT_EQ(LocalData.Host, QStringLiteral("localhost"));
+    EXPECT_EQ(LocalData.Port, QString::number(server.Port()));
+    EXPECT_EQ(dm->dsConnection().Param(QStringLiteral("HostName")), QStringLiteral("127.0.0.1"));
+    TSQLConnection &sql = dynamic_cast<TDMSQLConnection &>(dm->dsConnection()).SQLConnection();
+    EXPECT_DOUBLE_EQ(sql.ConnectTimeout, kDMConnectTimeoutCap);
+    EXPECT_DOUBLE_EQ(sql.CommunicationTimeout, kDMCommunicationTimeoutCap);
+
+    // After the connect: the session id asked on the call connection, then the callback registered under the
+    // new client id and that session on a second connection.
+    const QString client1 = LocalData.ClientID;
+    EXPECT_FALSE(client1.isEmpty());
+    EXPECT_EQ(LocalData.SessionID, QStringLiteral("S1"));
+    EXPECT_EQ(seenAtSessionId, QStringList{QStringLiteral("1 connections, 0 registrations")});
+    EXPECT_EQ(server.Registrations(), QStringList{client1 + QStringLiteral("/S1")});
+    EXPECT_EQ(server.Connections(), 2);
+    EXPECT_TRUE(dm->ConBroker().HasConnection());
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
+
+    // A dataset on a new provider, its data requested and read through the broker.
+    const Variant filter{Variant{"Closed", "=", 0, ""}};
+    const Variant params{Variant{"Comp_Id", "1"}};
+    TIncClientDataSet *ds = dm->CreateCDS(103, filter, params, true, 2);
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(ds->Owner(), dm.get());
+    EXPECT_EQ(ds->Name(), QStringLiteral("cdsdsp1"));
+    EXPECT_EQ(ds->ProviderName(), QStringLiteral("dsp1"));
+    ASSERT_TRUE(ds->Active());
+    EXPECT_EQ(ds->RecordCount(), 3);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Гуми"));
+    const auto requests = server.Calls(QStringLiteral("RequestData"));
+    ASSERT_EQ(requests.size(), 1);
+    const QCborArray &rp = requests[0].Params;
+    EXPECT_EQ(rp.at(0).toInteger(), 103);
+    EXPECT_EQ(rp.at(1).toInteger(), 2);
+    EXPECT_EQ(rp.at(2).toString(), QStringLiteral("dsp1"));
+    EXPECT_EQ(VarToStr(CborToVariant(rp.at(3))[0][0]), QStringLiteral("Closed"));
+    EXPECT_EQ(rp.at(4).toString(), QString());
+    EXPECT_EQ(VarToStr(CborToVariant(rp.at(5))[0][1]), QStringLiteral("1"));
+    EXPECT_EQ(rp.at(7).toInteger(), 0);
+
+    // The server hands out a provider name the module already uses: the new dataset gets a free name.
+    TIncClientDataSet *again = dm->CreateCDS(0, Variant::Null(), Variant::Null(), true, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Name(), QStringLiteral("cdsdsp1_2"));
+    EXPECT_FALSE(again->Active());   // no SQL_ID: nothing requested, nothing opened
+    delete again;                    // the caller frees it
+
+    // The link is closed: the proxy goes; the next call reconnects with a new proxy, session and callback,
+    // and the open dataset reads again through the same broker.
+    dm->dsConnection().Close();
+    dm->GetServerMethods();
+    EXPECT_EQ(LocalData.SessionID, QStringLiteral("S2"));
+    EXPECT_NE(LocalData.ClientID, client1);
+    EXPECT_EQ(server.Registrations(), QStringList{LocalData.ClientID + QStringLiteral("/S2")});
+    EXPECT_EQ(server.Count(QStringLiteral("prepare"), QStringLiteral("GetSessionId")), 2);
+    ds->Close();
+    ds->Open();
+    EXPECT_EQ(ds->RecordCount(), 3);
+    EXPECT_EQ(items->OpenCount(), 2);
+
+    // Shut-down: the changed user settings go to the server, then the datasets go with the module.
+    TIncClientDataSet *us = dm->cdsUserSettings();
+    ASSERT_NE(us, nullptr);
+    us->SetProviderName(QStringLiteral("dspUS"));
+    us->Open();
+    us->Last();
+    us->Edit();
+    us->FieldByName(QStringLiteral("Settings"))->SetAsString(QStringLiteral("<b2/>"));
+    us->Post();
+    TWeak<TIncClientDataSet> watch(ds);
+    dm.reset();
+    EXPECT_FALSE(watch);
+    const auto updates = server.Calls(QStringLiteral("UpdateUserSettings"));
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(VarToStr(CborToVariant(updates[0].Params.at(0))[0]), QStringLiteral("<a/>"));
+    EXPECT_EQ(VarToStr(CborToVariant(updates[0].Params.at(0))[1]), QStringLiteral("<b2/>"));
+    EXPECT_EQ(updates[0].Params.at(1).toString(), QStringLiteral("'1','2'"));
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DataModuleLoopbackTest, ALostLinkIsOpenedAfreshWithANewSessionAndCallback)
+{
+    writeClientIni(QStringLiteral("127.0.0.1"), QString::number(server.Port()));
+    publish("GetSessionId");
+    publish("CheckConnection");
+    std::atomic<int> sessions{0};
+    server.On(QStringLiteral("GetSessionId"), [&](const TScriptedServer::TCall &) {
+        return TScriptedServer::Answer({}, QStringLiteral("S%1").arg(++sessions));
+    });
+    server.On(QStringLiteral("CheckConnection"), [](const TScriptedServer::TCall &) {
+        return TScriptedServer::Answer({}, true);
+    });
+    TDM dm;
+    ASSERT_TRUE(dm.SetUpRemoteCon());
+    ASSERT_TRUE(dm.GetServerMethods()->CheckConnection());
+
+    // Reconnecting as the reconnect code does: the settings read again and the connection opened anew.
+    server.DropConnections();
+    EXPECT_THROW(dm.GetServerMethods()->CheckConnection(), ENetError);
+    ASSERT_TRUE(dm.SetUpRemoteCon());
+    EXPECT_EQ(LocalData.SessionID, QStringLiteral("S2"));
+    EXPECT_TRUE(dm.dsCallbackManager()->HasCallback(QStringLiteral("S2")));
+    EXPECT_FALSE(dm.dsCallbackManager()->HasCallback(QStringLiteral("S1")));
+    EXPECT_TRUE(server.Registrations().contains(LocalData.ClientID + QStringLiteral("/S2")));
+    EXPECT_TRUE(dm.GetServerMethods()->CheckConnection());
+
+    // Opening a connection whose link was lost opens it again rather than keeping the dead one.
+    server.DropConnections();
+    EXPECT_THROW(dm.GetServerMethods()->CheckConnection(), ENetError);
+    dm.dsConnection().Open();
+    EXPECT_EQ(LocalData.SessionID, QStringLiteral("S3"));
+    EXPECT_TRUE(dm.GetServerMethods()->CheckConnection());
+    EXPECT_TRUE(dm.dsCallbackManager()->HasCallback(QStringLiteral("S3")));
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
+}
+
+struct StartFailureCase {
+    const char *name;
+    const char *port;            // "free": a port nobody listens on
+    const char *reason;          // part of the failure's message shown in the question
+    TModalResult answer;
+    int settingsDialogs;
+};
+
+TEST_F(DataModuleLoopbackTest, WithoutAServerTheStartAsksAboutTheSettingsWarnsAndRequestsTheQuit)
+{
+    quint16 freePort;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        freePort = probe.serverPort();
+    }
+    const StartFailureCase cases[] = {
+        {"a port that is no number", "20x30", "Invalid server port \"20x30\"", mrNo, 0},
+        {"nobody listens, the settings are opened", "free", "", mrYes, 1},
+    };
+    for (const auto &c : cases) {
+        ui.Clear();
+        const QString port = QString::fromUtf8(c.port) == QLatin1String("free") ? QString::number(freePort)
+                                                                                : QString::fromUtf8(c.port);
+        writeClientIni(QStringLiteral("127.0.0.1"), port);
+        TDM dm;
+        QList<int> quits;
+        int dialogs = 0;
+        dm.Production()->Shell.OnQuitRequest = [&](int code) { quits << code; };
+        dm.Production()->Shell.OnConnectionSettings = [&](bool english, const QStringList &) {
+            EXPECT_FALSE(english) << c.name;
+            ++dialogs;
+        };
+        ui.ExpectMessage(c.answer, QStringLiteral("Желаете ли да редактирате настройките за връзка?"));
+        ui.ExpectMessage(mrOk, QStringLiteral("Грешка при свързване със сървъра."));
+        dm.DataModuleCreate(&dm);
+
+        EXPECT_EQ(ui.PendingExpectations(), 0) << c.name;
+        const QList<TShownItem> boxes = ui.ShownOf(TShownKind::MessageBox);
+        ASSERT_EQ(boxes.size(), 2) << c.name;
+        EXPECT_EQ(boxes[0].Box.DlgType, mtError) << c.name;
+        EXPECT_EQ(boxes[0].Box.Buttons, mbYesNo) << c.name;
+        EXPECT_TRUE(boxes[0].Box.Text.startsWith(QStringLiteral("Грешка при свързване със сървъра.\n") +
+                                                 QString::fromUtf8(c.reason)))
+            << c.name << ": " << boxes[0].Box.Text.toStdString();
+        EXPECT_EQ(boxes[1].Box.Text, QStringLiteral("Грешка при свързване със сървъра.")) << c.name;
+        EXPECT_EQ(boxes[1].Box.Buttons, mbOKOnly) << c.name;
+        EXPECT_EQ(dialogs, c.settingsDialogs) << c.name;
+        EXPECT_EQ(quits, (QList<int>{-1, -1})) << c.name;
+        EXPECT_EQ(Screen()->Cursor(), crDefault) << c.name;
+        EXPECT_TRUE(ui.CursorHistory().contains(crHourGlass)) << c.name;
+        EXPECT_FALSE(dm.ConBroker().HasConnection()) << c.name;
+    }
 }
 
 } // namespace
