@@ -1,0 +1,188 @@
+// The stand-in application server under concurrent clients on loopback: RequestValue, RequestData with the
+// fetch of every packet, and UpdateClientData, with 1, 8 and 32 clients (one thread and one connection each).
+// Counters: calls/s over all clients (items_per_second), and per client the median and 99th percentile of one
+// call's latency in ms (averaged over the clients). Run: build with -DCORVAN_BENCH=ON, then bin/bench_appserver.
+// Figures are in bench/README.md ("Application server").
+#include "AppServer.h"
+#include "ConnectionBroker.h"
+#include "Database.h"
+#include "Hash.h"
+#include "SQLConnection.h"
+#include "uServerMethods.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int kExtraGroups = 2000;   // business groups of company 1 besides the demo ones
+TAppServer *g_server = nullptr;
+
+struct Client {
+    TSQLConnection conn;
+    std::unique_ptr<TrdmCorvanClient> proxy;
+    TDSProviderConnection providerConn;
+    TConnectionBroker broker;
+    explicit Client(quint16 port)
+    {
+        conn.Port = port;
+        conn.Open();
+        proxy = std::make_unique<TrdmCorvanClient>(conn.DBXConnection(), true);
+        providerConn.SQLConnection = &conn;
+        broker.SetConnection(&providerConn);
+        QString rights;
+        Variant extra, conf;
+        if (proxy->LogIn(QStringLiteral("SYSADMIN"), MD5HexUtf8(QStringLiteral("admin")), QStringLiteral("1"), QStringLiteral("1"),
+                         QStringLiteral("BUL"), rights, extra, conf) != 0)
+            throw std::runtime_error("login failed");
+    }
+    QString provider(int formId)
+    {
+        QString name;
+        proxy->CreateDynamicProvider(name, true);
+        Variant descr;
+        const Variant params = VarArrayOf({VarArrayOf({Variant(QStringLiteral("Comp_Id")), Variant(QStringLiteral("1"))})});
+        if (proxy->RequestData(formId, 0, name, Variant::Null(), QString(), params, descr, 0) != 0)
+            throw std::runtime_error("RequestData failed");
+        return name;
+    }
+};
+
+// Latencies of one client; reported as the median and the 99th percentile.
+struct Latencies {
+    std::vector<double> ms;
+    void report(benchmark::State &state)
+    {
+        if (ms.empty())
+            return;
+        std::sort(ms.begin(), ms.end());
+        state.counters["p50_ms"] = benchmark::Counter(ms[ms.size() / 2], benchmark::Counter::kAvgThreads);
+        state.counters["p99_ms"] = benchmark::Counter(ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], benchmark::Counter::kAvgThreads);
+        state.SetItemsProcessed(int64_t(ms.size()));
+    }
+};
+
+void BM_RequestValue(benchmark::State &state)
+{
+    Client c(g_server->Port());
+    std::mt19937 rng(unsigned(state.thread_index()) + 1);
+    Latencies lat;
+    for (auto _ : state) {
+        const int id = 100 + int(rng() % kExtraGroups);
+        const Variant filter = VarArrayOf({VarArrayOf({Variant(QStringLiteral("Comp_Id")), Variant(QStringLiteral("=")), Variant(QStringLiteral("1")), Variant(QStringLiteral("AND"))}),
+                                           VarArrayOf({Variant(QStringLiteral("Id")), Variant(QStringLiteral("=")), Variant(QString::number(id)), Variant(QString())})});
+        Variant v;
+        QElapsedTimer t;
+        t.start();
+        if (c.proxy->RequestValue(0, QStringLiteral("N_BusinessGroup"), QStringLiteral("Name,City"), filter, v, false) != 1)
+            state.SkipWithError("RequestValue found nothing");
+        lat.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    lat.report(state);
+}
+
+// One RequestData and the fetch of all 2,003 rows in packets of 100 (21 provider round trips).
+void BM_RequestDataAndFetch(benchmark::State &state)
+{
+    Client c(g_server->Port());
+    QString name;
+    c.proxy->CreateDynamicProvider(name, true);
+    const Variant params = VarArrayOf({VarArrayOf({Variant(QStringLiteral("Comp_Id")), Variant(QStringLiteral("1"))})});
+    auto provider = c.broker.GetDataProvider(name);
+    Latencies lat;
+    int64_t rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        Variant descr;
+        if (c.proxy->RequestData(110, 0, name, Variant::Null(), QString(), params, descr, 1) != 0)
+            state.SkipWithError("RequestData failed");
+        TDataPacket p = provider->Open(100, {}, {});
+        rows += p.Rows.size();
+        while (!p.AllFetched) {
+            p = provider->GetNextPacket(100);
+            rows += p.Rows.size();
+        }
+        lat.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    lat.report(state);
+    state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsRate);
+}
+
+// One UpdateClientData changing the name of one business group (each client its own rows).
+void BM_UpdateClientData(benchmark::State &state)
+{
+    Client c(g_server->Port());
+    const QString name = c.provider(110);
+    TChangePacket delta;
+    auto field = [](const char *n, uint8_t flags) {
+        TPacketField f;
+        f.Name = QString::fromLatin1(n);
+        f.DataType = TFieldType::ftWideString;
+        f.Size = 100;
+        f.ProviderFlags = flags;
+        return f;
+    };
+    delta.Fields = {field("Id", pfInUpdate | pfInWhere | pfInKey), field("Comp_Id", pfInUpdate | pfInWhere | pfInKey),
+                    field("Name", pfInUpdate | pfInWhere)};
+    Latencies lat;
+    int n = 0;
+    for (auto _ : state) {
+        const int id = 100 + (state.thread_index() * 50 + (n % 50)) % kExtraGroups;
+        TChangeRecord r;
+        r.Change = TChangeRecord::Modified;
+        r.OldValues = {Variant(QString::number(id)), Variant(QStringLiteral("1")), Variant(QStringLiteral("?"))};
+        r.NewValues = {Variant(), Variant(), Variant(QStringLiteral("Обект %1, редакция %2").arg(id).arg(++n))};
+        delta.Records = {r};
+        const Variant list = VarArrayOf({VarArrayOf({Variant(name), ChangePacketToVariant(delta)})});
+        QElapsedTimer t;
+        t.start();
+        if (c.proxy->UpdateClientData(list, Variant::Null()) != 0)
+            state.SkipWithError("UpdateClientData failed");
+        lat.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    lat.report(state);
+}
+
+BENCHMARK(BM_RequestValue)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RequestDataAndFetch)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_UpdateClientData)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.db"));
+    {
+        Database db;
+        db.Open(path);
+        SqlUnitOfWork work(db);
+        for (int i = 0; i < kExtraGroups; ++i)
+            db.Query(QStringLiteral("INSERT INTO N_BusinessGroup (Id, Comp_Id, Name, City, Address, IsStore) VALUES (?1, '1', ?2, ?3, ?4, ?5)"),
+                     {Variant(QString::number(100 + i)), Variant(QStringLiteral("Обект %1").arg(100 + i)),
+                      Variant(i % 2 ? QStringLiteral("Пловдив") : QStringLiteral("Варна")),
+                      Variant(QStringLiteral("ул. „Тестова“ %1").arg(i)), Variant(i % 3 == 0 ? 1 : 0)});
+        db.Query(QStringLiteral("UPDATE N_Users SET MaxSessions = 1000"));
+        work.Commit();
+    }
+    TAppServerOptions o;
+    o.Databases = {{QStringLiteral("bench"), path}};
+    o.Port = 0;
+    o.LogPath = QStringLiteral("-");
+    TAppServer server(o);
+    server.Start();
+    g_server = &server;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    server.Stop();
+    return 0;
+}
