@@ -2,6 +2,7 @@
 #include "DataModuleAdapters.h"
 
 #include "ClientDataSet.h"
+#include "SysUtils.h"
 
 #include <exception>
 
@@ -62,13 +63,6 @@ bool isDottedIPv4(const QString &s)
 }
 
 } // namespace
-
-QString QuotedSqlText(const QString &s)
-{
-    QString r = s;
-    r.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + r + QLatin1Char('\'');
-}
 
 // ---- TFormDataList -----------------------------------------------------------------------------------------
 
@@ -370,7 +364,7 @@ void TDM::pushUserSettings()
     QStringList ids;
     for (const auto &r : records) {
         data.append(Variant(r.second));
-        ids.append(QuotedSqlText(VarToStr(r.first)));
+        ids.append(QuotedStr(VarToStr(r.first)));
     }
     if (ServerCalls()->UpdateUserSettings(Variant(data), ids.join(QLatin1Char(','))) != 0)
         throw std::runtime_error("Error applying user settings");

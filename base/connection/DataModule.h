@@ -109,5 +109,3 @@ extern TDM *DM;
 // True once the user has cancelled the login dialog; a disconnect then keeps the proxy.
 extern bool doExit;
 
-// Text quoted for SQL: enclosed in single quotes, each single quote inside doubled.
-QString QuotedSqlText(const QString &s);

@@ -1,6 +1,6 @@
 // What the data module needs from the rest of the system, as small interfaces. Each is implemented by an
 // adapter over the real component (connection, broker, proxy, callback channel, client datasets, ini files,
-// error log, shell) and by scripted fakes in the tests.
+// error log, shell): DataModuleAdapters.h in the product, scripted fakes in the tests.
 #pragma once
 
 #include "Variant.h"

@@ -567,13 +567,6 @@ TEST_F(DataModuleTest, ShutDownWithoutChangesSendsNothing)
     EXPECT_EQ(j.events, QStringList{"close"});
 }
 
-TEST(QuotedSqlText, DoublesQuotesInside)
-{
-    EXPECT_EQ(QuotedSqlText("12"), "'12'");
-    EXPECT_EQ(QuotedSqlText("a'b''"), "'a''b'''''");
-    EXPECT_EQ(QuotedSqlText(""), "''");
-}
-
 // ---- the module of the product over loopback -------------------------------------------------------------------
 
 TEST(DMTimeoutSeconds, MillisecondTextsBecomeBoundedSeconds)
