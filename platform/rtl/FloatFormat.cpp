@@ -503,11 +503,13 @@ QString FormatFloat(const QString &mask, double v, const TFormatSettings &fs)
         roundDec(x, si.decPlaces);
     }
     if (x.n == 0 && idx != 2) {
-        // The value rounds to zero: the zero section when there is one, never a minus sign.
+        // The value rounds to zero: the zero section when there is one, else the first section (a negative
+        // section's sign or parentheses never decorate a zero), never a minus sign.
         minus = false;
-        if (count >= 3 && !sections[2].isEmpty()) {
-            idx = 2;
-            si = scanSection(sections[2]);
+        const int zeroIdx = count >= 3 && !sections[2].isEmpty() ? 2 : 0;
+        if (zeroIdx != idx) {
+            idx = zeroIdx;
+            si = scanSection(sections[idx]);
         }
     }
     return applySection(sections[idx], si, x, expValue, minus, fs);
