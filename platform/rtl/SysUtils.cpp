@@ -398,8 +398,10 @@ bool parseInt64(const QString &s, qint64 &out, qint64 minV, qint64 maxV)
         acc = acc * base + d;
     }
     if (base == 16) {
-        qint64 v = maxV == std::numeric_limits<qint64>::max() ? qint64(acc) : qint64(qint32(quint32(acc)));
-        out = neg ? -v : v;
+        // Negated in unsigned arithmetic: "-$8000000000000000" wraps to the minimum without overflowing.
+        if (neg)
+            acc = quint64(0) - acc;
+        out = maxV == std::numeric_limits<qint64>::max() ? qint64(acc) : qint64(qint32(quint32(acc)));
         return true;
     }
     out = neg ? qint64(0 - acc) : qint64(acc);
