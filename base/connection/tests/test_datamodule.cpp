@@ -14,6 +14,7 @@
 #include "ScriptedServer.h"
 #include "ScriptedUIService.h"
 #include "uCorvanUtilsIni.h"
+#include "uCorvanIntf.h"
 #include "uServerMethods.h"
 #include "uServerMethodsCatalogue.h"
 
@@ -795,6 +796,42 @@ TEST_F(DataModuleLoopbackTest, ALostLinkIsOpenedAfreshWithANewSessionAndCallback
     EXPECT_TRUE(dm.GetServerMethods()->CheckConnection());
     EXPECT_TRUE(dm.dsCallbackManager()->HasCallback(QStringLiteral("S3")));
     EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
+}
+
+class TSplashForm : public TForm, public ISplashIntf {
+public:
+    using TForm::TForm;
+    void NotifySplash(int inOption) override { options << inOption; }
+    QList<int> options;
+};
+
+TEST_F(DataModuleLoopbackTest, TheShellTellsTheSplashAndPostsTheQuitToTheApplication)
+{
+    TDMPlatformShell shell;
+    EXPECT_EQ(shell.ExeFolder(), root + QStringLiteral("bin"));
+    EXPECT_EQ(shell.SystemFolder(), root + QStringLiteral("etc"));
+    SetSystemDirectory(QString());
+    EXPECT_EQ(shell.SystemFolder(), QString());
+
+    shell.HideSplash();   // no active form: nothing to tell
+    auto *plain = new TForm(nullptr);
+    plain->SetVisible(true);
+    plain->BringToFront();
+    shell.HideSplash();   // a form that is no splash window is left alone
+    auto *splash = new TSplashForm(nullptr);
+    splash->SetVisible(true);
+    splash->BringToFront();
+    shell.HideSplash();
+    EXPECT_EQ(splash->options, QList<int>{0});
+    delete splash;
+    delete plain;
+
+    ASSERT_FALSE(Application()->Terminated());
+    shell.PostQuit(-1);
+    EXPECT_TRUE(Application()->Terminated());
+    EXPECT_EQ(Application()->ExitCode(), -1);
+    Application()->ClearTerminated();
+    Application()->SetExitCode(0);
 }
 
 struct StartFailureCase {
