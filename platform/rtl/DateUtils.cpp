@@ -46,11 +46,19 @@ struct Stamp {
     qint64 ms = 0;
 };
 
+// Day numbers beyond this are far outside the calendar (years 1..9999 are about +-3 million days); clamping to
+// it keeps every day and millisecond count of a garbage value well inside 64 bits (and day differences in int).
+constexpr double kFarDays = 1e9;
+
 Stamp toStamp(double dt)
 {
     Stamp s;
     if (!std::isfinite(dt))
         return s;
+    if (dt > kFarDays || dt < -kFarDays) {
+        s.day = dt > 0 ? qint64(kFarDays) : -qint64(kFarDays);
+        return s;
+    }
     const double t = std::trunc(dt);
     const double f = std::fabs(dt - t);
     s.day = qint64(t);
@@ -332,8 +340,28 @@ TDateTime IncMonth(TDateTime dt, int months)
 }
 
 TDateTime IncYear(TDateTime dt, int years) { return IncMonth(dt, years * 12); }
-TDateTime IncWeek(TDateTime dt, int weeks) { return dt.Value + weeks * 7.0; }
-TDateTime IncDay(TDateTime dt, int days) { return dt.Value + days; }
+
+namespace {
+
+// Adds whole days. Plain addition is right while both ends are on the positive side; a step to or from a date
+// before 1899-12-30 goes through real time, as the fraction there counts forward from midnight in absolute value.
+double addDays(double v, double days)
+{
+    const double sum = v + days;
+    if ((v >= 0 && sum >= 0) || !std::isfinite(sum))
+        return sum;
+    const double t = std::trunc(v);
+    const double linear = t + std::fabs(v - t) + days;   // days since 1899-12-30 00:00 in real time
+    if (linear > kFarDays || linear < -kFarDays)
+        return sum;
+    const double day = std::floor(linear);
+    return combine(qint64(day), linear - day);
+}
+
+} // namespace
+
+TDateTime IncWeek(TDateTime dt, int weeks) { return addDays(dt.Value, weeks * 7.0); }
+TDateTime IncDay(TDateTime dt, int days) { return addDays(dt.Value, days); }
 TDateTime IncHour(TDateTime dt, qint64 hours) { return fromAbsMs(toAbsMs(dt) + hours * 3600000); }
 TDateTime IncMinute(TDateTime dt, qint64 minutes) { return fromAbsMs(toAbsMs(dt) + minutes * 60000); }
 TDateTime IncSecond(TDateTime dt, qint64 seconds) { return fromAbsMs(toAbsMs(dt) + seconds * 1000); }
