@@ -18,7 +18,7 @@
 #define CORVAN_APPSERVER_SQL_DIR ""
 #endif
 
-EDatabaseError::EDatabaseError(const QString &msg) : std::runtime_error(msg.toStdString()), m_msg(msg) {}
+ESqlError::ESqlError(const QString &msg) : std::runtime_error(msg.toStdString()), m_msg(msg) {}
 
 int SqlResult::columnIndex(const QString &name) const
 {
@@ -87,7 +87,7 @@ void bindValue(sqlite3 *db, sqlite3_stmt *st, int idx, const Variant &v, const Q
     if (v.IsNull() || v.IsEmpty())
         rc = sqlite3_bind_null(st, idx);
     else if (v.IsArray())
-        throw EDatabaseError(QStringLiteral("The value of parameter %1 is an array; an SQL parameter takes one value").arg(paramName));
+        throw ESqlError(QStringLiteral("The value of parameter %1 is an array; an SQL parameter takes one value").arg(paramName));
     else if (v.IsBool())
         rc = sqlite3_bind_int(st, idx, v.BoolValue() ? 1 : 0);
     else if (v.IsOrdinal())
@@ -102,7 +102,7 @@ void bindValue(sqlite3 *db, sqlite3_stmt *st, int idx, const Variant &v, const Q
         rc = sqlite3_bind_text16(st, idx, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
     }
     if (rc != SQLITE_OK)
-        throw EDatabaseError(sqliteMessage(db));
+        throw ESqlError(sqliteMessage(db));
 }
 
 void bindAll(sqlite3 *db, sqlite3_stmt *st, const SqlParams &params)
@@ -113,7 +113,7 @@ void bindAll(sqlite3 *db, sqlite3_stmt *st, const SqlParams &params)
         const QString pname = rawName ? QString::fromUtf8(rawName) : QStringLiteral("?");
         if (!rawName || rawName[0] == '?') {
             if (idx - 1 >= params.positional.size())
-                throw EDatabaseError(QStringLiteral("No value for parameter %1 (number %2)").arg(pname).arg(idx));
+                throw ESqlError(QStringLiteral("No value for parameter %1 (number %2)").arg(pname).arg(idx));
             bindValue(db, st, idx, params.positional[idx - 1], pname);
             continue;
         }
@@ -129,7 +129,7 @@ void bindAll(sqlite3 *db, sqlite3_stmt *st, const SqlParams &params)
             }
         }
         if (!value)
-            throw EDatabaseError(QStringLiteral("No value for parameter %1").arg(pname));
+            throw ESqlError(QStringLiteral("No value for parameter %1").arg(pname));
         bindValue(db, st, idx, *value, pname);
     }
 
@@ -185,7 +185,7 @@ struct Database::Impl {
         if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
             const QString msg = QString::fromUtf8(err ? err : "unknown error");
             sqlite3_free(err);
-            throw EDatabaseError(msg);
+            throw ESqlError(msg);
         }
     }
 };
@@ -205,7 +205,7 @@ QString Database::DefaultSqlDir()
 void Database::SetProcedures(std::shared_ptr<const ProcedureRegistry> registry)
 {
     if (d->db)
-        throw EDatabaseError(QStringLiteral("The routines of a database are set before it opens"));
+        throw ESqlError(QStringLiteral("The routines of a database are set before it opens"));
     d->registry = std::move(registry);
 }
 
@@ -217,7 +217,7 @@ QString readScript(const QString &dir, const QString &file)
 {
     QFile f(QDir(dir).filePath(file));
     if (!f.open(QIODevice::ReadOnly))
-        throw EDatabaseError(QStringLiteral("Cannot read %1: %2").arg(f.fileName(), f.errorString()));
+        throw ESqlError(QStringLiteral("Cannot read %1: %2").arg(f.fileName(), f.errorString()));
     return QString::fromUtf8(f.readAll());
 }
 
@@ -231,7 +231,7 @@ void Database::Open(const QString &path, const QString &sqlDir)
     if (!memory) {
         const QDir parent = QFileInfo(path).absoluteDir();
         if (!parent.exists() && !QDir().mkpath(parent.absolutePath()))
-            throw EDatabaseError(QStringLiteral("Cannot create the folder %1").arg(parent.absolutePath()));
+            throw ESqlError(QStringLiteral("Cannot create the folder %1").arg(parent.absolutePath()));
     }
     const QByteArray file = memory ? QByteArray(":memory:") : QFile::encodeName(path);
     sqlite3 *db = nullptr;
@@ -239,7 +239,7 @@ void Database::Open(const QString &path, const QString &sqlDir)
     if (rc != SQLITE_OK) {
         const QString msg = db ? sqliteMessage(db) : QStringLiteral("out of memory");
         sqlite3_close(db);
-        throw EDatabaseError(QStringLiteral("Cannot open the database %1: %2").arg(path, msg));
+        throw ESqlError(QStringLiteral("Cannot open the database %1: %2").arg(path, msg));
     }
     d->db = db;
     d->path = memory ? QString() : QFileInfo(path).absoluteFilePath();
@@ -294,7 +294,7 @@ sqlite3 *Database::Handle() const { return d->db; }
 void Database::ExecScript(const QString &sqliteText)
 {
     if (!d->db)
-        throw EDatabaseError(QStringLiteral("The database is not open"));
+        throw ESqlError(QStringLiteral("The database is not open"));
     const QByteArray utf8 = sqliteText.toUtf8();
     d->exec(utf8.constData());
 }
@@ -302,7 +302,7 @@ void Database::ExecScript(const QString &sqliteText)
 SqlResult Database::Query(const QString &sqliteText, const SqlParams &params)
 {
     if (!d->db)
-        throw EDatabaseError(QStringLiteral("The database is not open"));
+        throw ESqlError(QStringLiteral("The database is not open"));
     sqlite3 *db = d->db;
     sqlite3_stmt *st = nullptr;
     Impl::Cached *cached = nullptr;
@@ -316,14 +316,14 @@ SqlResult Database::Query(const QString &sqliteText, const SqlParams &params)
         const int rc = sqlite3_prepare16_v3(db, sqliteText.utf16(), int(sqliteText.size() * 2), SQLITE_PREPARE_PERSISTENT,
                                             &st, reinterpret_cast<const void **>(&tail));
         if (rc != SQLITE_OK)
-            throw EDatabaseError(clearMessage(sqliteMessage(db)));
+            throw ESqlError(clearMessage(sqliteMessage(db)));
         if (!st)
-            throw EDatabaseError(QStringLiteral("The SQL text holds no statement"));
+            throw ESqlError(QStringLiteral("The SQL text holds no statement"));
         if (tail && *tail) {
             const QString rest = QString::fromUtf16(tail).trimmed();
             if (!rest.isEmpty() && rest != QLatin1String(";")) {
                 sqlite3_finalize(st);
-                throw EDatabaseError(QStringLiteral("Only one statement is allowed here; found more after \"%1\"").arg(sqliteText.left(60)));
+                throw ESqlError(QStringLiteral("Only one statement is allowed here; found more after \"%1\"").arg(sqliteText.left(60)));
             }
         }
         if (it == d->cache.end()) {
@@ -383,7 +383,7 @@ SqlResult Database::Query(const QString &sqliteText, const SqlParams &params)
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
-            throw EDatabaseError(clearMessage(sqliteMessage(db)));
+            throw ESqlError(clearMessage(sqliteMessage(db)));
         QList<Variant> row;
         row.reserve(ncol);
         for (int c = 0; c < ncol; ++c)
@@ -402,9 +402,9 @@ bool Database::InTransaction() const { return d->db && !sqlite3_get_autocommit(d
 void Database::BeginTransaction()
 {
     if (!d->db)
-        throw EDatabaseError(QStringLiteral("The database is not open"));
+        throw ESqlError(QStringLiteral("The database is not open"));
     if (InTransaction())
-        throw EDatabaseError(QStringLiteral("A transaction is already open"));
+        throw ESqlError(QStringLiteral("A transaction is already open"));
     d->exec("BEGIN IMMEDIATE");
     d->explicitTransaction = true;
 }
@@ -412,7 +412,7 @@ void Database::BeginTransaction()
 void Database::Commit()
 {
     if (!InTransaction())
-        throw EDatabaseError(QStringLiteral("No transaction is open"));
+        throw ESqlError(QStringLiteral("No transaction is open"));
     d->exec("COMMIT");
     d->explicitTransaction = false;
 }
@@ -420,7 +420,7 @@ void Database::Commit()
 void Database::Rollback()
 {
     if (!InTransaction())
-        throw EDatabaseError(QStringLiteral("No transaction is open"));
+        throw ESqlError(QStringLiteral("No transaction is open"));
     d->exec("ROLLBACK");
     d->explicitTransaction = false;
 }
@@ -428,7 +428,7 @@ void Database::Rollback()
 SqlUnitOfWork::SqlUnitOfWork(Database &db) : m_db(db)
 {
     if (!db.IsOpen())
-        throw EDatabaseError(QStringLiteral("The database is not open"));
+        throw ESqlError(QStringLiteral("The database is not open"));
     m_savepoint = db.InTransaction();
     db.ExecScript(m_savepoint ? QStringLiteral("SAVEPOINT corvan_unit") : QStringLiteral("BEGIN IMMEDIATE"));
 }
@@ -481,7 +481,7 @@ SqlResult Database::CallProcedure(const QString &name, const QList<Variant> &arg
 {
     const SqlRoutineEntry *e = d->registry->Find(name);
     if (!e || (e->kind != SqlRoutineKind::Procedure && e->kind != SqlRoutineKind::TableFunction))
-        throw EDatabaseError(QStringLiteral("Unknown server procedure: %1").arg(name));
+        throw ESqlError(QStringLiteral("Unknown server procedure: %1").arg(name));
     SqlUnitOfWork work(*this);
     SqlResult r = callRoutine(name, args, e->kind == SqlRoutineKind::TableFunction);
     work.Commit();
@@ -493,7 +493,7 @@ SqlResult Database::callRoutine(const QString &name, const QList<Variant> &args,
     const SqlRoutineEntry *e = d->registry->Find(name);
     const SqlRoutineKind want = tableFunction ? SqlRoutineKind::TableFunction : SqlRoutineKind::Procedure;
     if (!e || e->kind != want)
-        throw EDatabaseError(QStringLiteral("Unknown server %1: %2").arg(tableFunction ? QStringLiteral("function") : QStringLiteral("procedure"), name));
+        throw ESqlError(QStringLiteral("Unknown server %1: %2").arg(tableFunction ? QStringLiteral("function") : QStringLiteral("procedure"), name));
     ProcedureRegistry::CheckArgs(*e, args.size());
     return e->routine(*this, args);
 }
@@ -507,7 +507,7 @@ SqlTokens withFunctionRows(const SqlTokens &tokens, const QList<QPair<QString, S
     for (const auto &fr : rows) {
         const SqlResult &r = fr.second;
         if (r.columns.isEmpty())
-            throw EDatabaseError(QStringLiteral("The table function %1 returned no columns").arg(fr.first));
+            throw ESqlError(QStringLiteral("The table function %1 returned no columns").arg(fr.first));
         QStringList cols;
         for (const SqlColumn &c : r.columns)
             cols << SqlQuoteIdentifier(c.name);
@@ -648,7 +648,7 @@ struct SqlCursor::Impl {
             stepping = false;
             sqlite3_finalize(st);
             st = nullptr;
-            throw EDatabaseError(msg);
+            throw ESqlError(msg);
         }
         QList<Variant> row;
         row.reserve(columns.size());
@@ -694,7 +694,7 @@ QList<QList<Variant>> SqlCursor::Fetch(int count)
 std::unique_ptr<SqlCursor> Database::OpenCursor(const QString &sqlServerText, const SqlParams &params)
 {
     if (!d->db)
-        throw EDatabaseError(QStringLiteral("The database is not open"));
+        throw ESqlError(QStringLiteral("The database is not open"));
     const SqlPlan plan = SqlTranslate(sqlServerText, *d->registry);
     std::unique_ptr<SqlCursor> cursor(new SqlCursor);
     const bool singleRead = plan.statements.size() == 1 && plan.statements.first().kind == SqlPlanStatement::Statement
@@ -709,9 +709,9 @@ std::unique_ptr<SqlCursor> Database::OpenCursor(const QString &sqlServerText, co
     sqlite3_stmt *st = nullptr;
     const char16_t *tail = nullptr;
     if (sqlite3_prepare16_v2(d->db, text.utf16(), int(text.size() * 2), &st, reinterpret_cast<const void **>(&tail)) != SQLITE_OK)
-        throw EDatabaseError(clearMessage(sqliteMessage(d->db)));
+        throw ESqlError(clearMessage(sqliteMessage(d->db)));
     if (!st)
-        throw EDatabaseError(QStringLiteral("The SQL text holds no statement"));
+        throw ESqlError(QStringLiteral("The SQL text holds no statement"));
     SqlCursor::Impl &c = *cursor->d;
     c.db = d->db;
     c.st = st;

@@ -29,9 +29,9 @@ struct SqlPlanStatement;
 class ProcedureRegistry;
 
 // A failure of the database: SQLite's message, or the server's own (unknown routine, missing parameter).
-class EDatabaseError : public std::runtime_error {
+class ESqlError : public std::runtime_error {
 public:
-    explicit EDatabaseError(const QString &msg);
+    explicit ESqlError(const QString &msg);
     QString Message() const { return m_msg; }
 
 private:
@@ -85,7 +85,7 @@ public:
     Database &operator=(const Database &) = delete;
 
     // Opens the file; when it does not exist (or holds no table) it is created from schema.sql and demo.sql of
-    // sqlDir, all or nothing (a failed script leaves no file behind). Raises EDatabaseError.
+    // sqlDir, all or nothing (a failed script leaves no file behind). Raises ESqlError.
     void Open(const QString &path, const QString &sqlDir = DefaultSqlDir());
     // An in-memory database, optionally created from the scripts (tests).
     void OpenMemory(const QString &sqlDir = QString());
@@ -105,14 +105,14 @@ public:
     const ProcedureRegistry &Procedures() const;
     void SetProcedures(std::shared_ptr<const ProcedureRegistry> registry);   // before Open
 
-    // One SQLite statement (prepared once, cached). Raises EDatabaseError.
+    // One SQLite statement (prepared once, cached). Raises ESqlError.
     SqlResult Query(const QString &sqliteText, const SqlParams &params = {});
     // Several SQLite statements without parameters (scripts).
     void ExecScript(const QString &sqliteText);
 
     // The client's SQL Server text: translated, then run as one unit (all or nothing). The result holds the first
     // result set of the batch (a SELECT or a procedure's rows) and the rows changed by all statements.
-    // Raises ESqlDialectError for text that does not translate, EDatabaseError for a failure while running.
+    // Raises ESqlDialectError for text that does not translate, ESqlError for a failure while running.
     SqlResult Execute(const QString &sqlServerText, const SqlParams &params = {});
     SqlResult Run(const SqlPlan &plan, const SqlParams &params = {});
 
@@ -163,7 +163,7 @@ public:
     SqlCursor &operator=(const SqlCursor &) = delete;
 
     const QList<SqlColumn> &Columns() const;
-    // The next rows, at most count of them (-1: all that are left). Raises EDatabaseError.
+    // The next rows, at most count of them (-1: all that are left). Raises ESqlError.
     QList<QList<Variant>> Fetch(int count);
     // True once every row has been handed out.
     bool AtEnd() const;

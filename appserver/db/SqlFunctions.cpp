@@ -623,7 +623,7 @@ void fnRegistryScalar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             resultText(ctx, r.ToString());
     } catch (const ESqlDialectError &e) {
         resultError(ctx, e.Message());
-    } catch (const EDatabaseError &e) {
+    } catch (const ESqlError &e) {
         resultError(ctx, e.Message());
     } catch (const std::exception &e) {
         resultError(ctx, QString::fromUtf8(e.what()));
@@ -649,7 +649,7 @@ int collateNoCase(void *, int n1, const void *p1, int n2, const void *p2)
 void check(Database &db, int rc, const char *what)
 {
     if (rc != SQLITE_OK)
-        throw EDatabaseError(QStringLiteral("Cannot register %1: %2").arg(QString::fromLatin1(what), QString::fromUtf8(sqlite3_errmsg(db.Handle()))));
+        throw ESqlError(QStringLiteral("Cannot register %1: %2").arg(QString::fromLatin1(what), QString::fromUtf8(sqlite3_errmsg(db.Handle()))));
 }
 
 } // namespace

@@ -15,7 +15,7 @@ SqlResult getUserSettings(Database &db, const QList<Variant> &args)
     const QString user = text(args, 0), company = text(args, 1);
     const SqlResult known = db.Query(QStringLiteral("SELECT 1 FROM N_Users WHERE Id = ?1 AND Comp_Id = ?2"), {user, company});
     if (known.rows.isEmpty())
-        throw EDatabaseError(QStringLiteral("usp_GetUserSettings: no user %1 in company %2").arg(user, company));
+        throw ESqlError(QStringLiteral("usp_GetUserSettings: no user %1 in company %2").arg(user, company));
     db.Query(QStringLiteral("INSERT OR IGNORE INTO s_UserSettings (Id, Comp_Id, Settings, C_Businessgroup_Id, C_User_Id, C_DateTime) "
                             "VALUES (?1, ?2, '', NULL, ?1, getdate())"),
              {user, company});
@@ -32,9 +32,9 @@ SqlResult getNextSerieNo(Database &db, const QList<Variant> &args)
     const QString series = text(args, 0), group = text(args, 1);
     const SqlResult s = db.Query(QStringLiteral("SELECT Prefix, NoLength, Active FROM N_Series WHERE Id = ?1"), {series});
     if (s.rows.isEmpty())
-        throw EDatabaseError(QStringLiteral("The numbering series %1 does not exist").arg(series));
+        throw ESqlError(QStringLiteral("The numbering series %1 does not exist").arg(series));
     if (s.rows[0][2].ToInt() == 0)
-        throw EDatabaseError(QStringLiteral("The numbering series %1 is not active").arg(series));
+        throw ESqlError(QStringLiteral("The numbering series %1 is not active").arg(series));
     db.Query(QStringLiteral("INSERT INTO N_SeriesNo (Serie_Id, BusinessGroup_Id, LastNo) "
                             "SELECT ?1, ?2, StartNo FROM N_Series WHERE Id = ?1 "
                             "ON CONFLICT (Serie_Id, BusinessGroup_Id) DO UPDATE SET LastNo = LastNo + 1"),

@@ -446,7 +446,7 @@ void updateUserSettings(TCall &c)
                                      {c.V[0].Elements()[i], Variant(users[i]), Variant(c.S.CompanyId), Variant(c.S.UserId),
                                       Variant(Now())});
         if (r.rowsAffected != 1)
-            throw EDatabaseError(QStringLiteral("User %1 has no settings row").arg(users[i]));
+            throw ESqlError(QStringLiteral("User %1 has no settings row").arg(users[i]));
     }
     work.Commit();
     c.Result = Variant(0);

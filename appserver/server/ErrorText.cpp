@@ -8,7 +8,7 @@ QString ErrorText(const std::exception &e)
 {
     if (const auto *x = dynamic_cast<const Exception *>(&e))
         return x->Message();
-    if (const auto *x = dynamic_cast<const EDatabaseError *>(&e))
+    if (const auto *x = dynamic_cast<const ESqlError *>(&e))
         return x->Message();
     if (const auto *x = dynamic_cast<const ESqlDialectError *>(&e))
         return x->Message();

@@ -60,7 +60,7 @@ TSession::~TSession()
 void TSession::openDb()
 {
     if (m_ctx.Databases.isEmpty())
-        throw EDatabaseError(QStringLiteral("The server has no database"));
+        throw ESqlError(QStringLiteral("The server has no database"));
     auto db = std::make_unique<Database>();
     if (m_ctx.Procedures)
         db->SetProcedures(m_ctx.Procedures);
@@ -79,7 +79,7 @@ Database &TSession::Db()
 void TSession::SelectDatabase(int index)
 {
     if (index < 0 || index >= m_ctx.Databases.size())
-        throw EDatabaseError(QStringLiteral("Unknown database"));
+        throw ESqlError(QStringLiteral("Unknown database"));
     if (index == m_dbIndex && m_db)
         return;
     Reset();
@@ -347,10 +347,10 @@ void TServerProvider::Apply(const TChangePacket &delta)
     if (delta.Records.isEmpty())
         return;
     if (m_query.BaseTable.isEmpty())
-        throw EDatabaseError(QStringLiteral("Provider \"%1\" is read-only (its query has no base table)").arg(m_name));
+        throw ESqlError(QStringLiteral("Provider \"%1\" is read-only (its query has no base table)").arg(m_name));
     if (m_columns.isEmpty()) {
         if (!HasQuery())
-            throw EDatabaseError(QStringLiteral("Provider \"%1\" has no query").arg(m_name));
+            throw ESqlError(QStringLiteral("Provider \"%1\" has no query").arg(m_name));
         auto cursor = m_session.Db().OpenCursor(m_query.Sql, m_query.Params);
         describe(*cursor);
     }
@@ -378,7 +378,7 @@ void TServerProvider::Apply(const TChangePacket &delta)
                 }
             }
             if (keyTerms.isEmpty())
-                throw EDatabaseError(QStringLiteral("%1: the table %2 has no key among the fields").arg(where, m_query.BaseTable));
+                throw ESqlError(QStringLiteral("%1: the table %2 has no key among the fields").arg(where, m_query.BaseTable));
         };
         SqlResult r;
         switch (rec.Change) {
@@ -393,7 +393,7 @@ void TServerProvider::Apply(const TChangePacket &delta)
                 marks << QStringLiteral("?%1").arg(params.positional.size());
             }
             if (names.isEmpty())
-                throw EDatabaseError(QStringLiteral("%1: no field of the table %2 has a value").arg(where, m_query.BaseTable));
+                throw ESqlError(QStringLiteral("%1: no field of the table %2 has a value").arg(where, m_query.BaseTable));
             r = db.Query(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u',')), params);
             break;
         }
@@ -411,14 +411,14 @@ void TServerProvider::Apply(const TChangePacket &delta)
             r = db.Query(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")),
                                                                           keyTerms.join(QStringLiteral(" AND "))), params);
             if (r.rowsAffected == 0)
-                throw EDatabaseError(QStringLiteral("%1: the record was not found (changed or deleted by another user)").arg(where));
+                throw ESqlError(QStringLiteral("%1: the record was not found (changed or deleted by another user)").arg(where));
             break;
         }
         case TChangeRecord::Deleted:
             addKey();
             r = db.Query(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, keyTerms.join(QStringLiteral(" AND "))), params);
             if (r.rowsAffected == 0)
-                throw EDatabaseError(QStringLiteral("%1: the record was not found (changed or deleted by another user)").arg(where));
+                throw ESqlError(QStringLiteral("%1: the record was not found (changed or deleted by another user)").arg(where));
             break;
         }
     }

@@ -113,7 +113,7 @@ public:
     TApplyResult ApplyUpdates(const TChangePacket &delta, int maxErrors) override;
     void Close() override;
 
-    // Applies delta inside the caller's unit of work; raises EDatabaseError naming the first record that failed.
+    // Applies delta inside the caller's unit of work; raises ESqlError naming the first record that failed.
     void Apply(const TChangePacket &delta);
 
 private:

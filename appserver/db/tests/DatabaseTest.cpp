@@ -146,17 +146,17 @@ TEST_F(DemoDb, GetDateIsNowInTheStoredForm)
 
 TEST_F(DemoDb, FailingConversionIsAnError)
 {
-    EXPECT_THROW(db.Execute(QStringLiteral("SELECT CAST('abc' AS int)")), EDatabaseError);
+    EXPECT_THROW(db.Execute(QStringLiteral("SELECT CAST('abc' AS int)")), ESqlError);
     try {
         db.Execute(QStringLiteral("SELECT CONVERT(varchar(10), '20240131', 999)"));
         ADD_FAILURE() << "no error for style 999";
-    } catch (const EDatabaseError &e) {
+    } catch (const ESqlError &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Unsupported CONVERT style 999"));
     }
     try {
         db.Execute(QStringLiteral("SELECT STUFF('abc', 1, 1, 'x')"));
         FAIL();
-    } catch (const EDatabaseError &e) {
+    } catch (const ESqlError &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Unsupported SQL function: STUFF"));
     }
 }
@@ -192,9 +192,9 @@ TEST_F(DemoDb, ParametersByNameAndPositionMustAllHaveValues)
 {
     EXPECT_EQ(scalar(QStringLiteral("SELECT Name FROM N_Company WHERE Id = @Comp_Id"), SqlParams().add(QStringLiteral("comp_id"), Variant(QStringLiteral("2")))).ToString(),
               QStringLiteral("Автоцентър Витоша ЕАД"));
-    EXPECT_THROW(db.Execute(QStringLiteral("SELECT Name FROM N_Company WHERE Id = @Comp_Id")), EDatabaseError);
-    EXPECT_THROW(db.Query(QStringLiteral("SELECT ?1, ?2"), {Variant(1)}), EDatabaseError);
-    EXPECT_THROW(db.Query(QStringLiteral("SELECT ?"), {Variant({Variant(1)})}), EDatabaseError);
+    EXPECT_THROW(db.Execute(QStringLiteral("SELECT Name FROM N_Company WHERE Id = @Comp_Id")), ESqlError);
+    EXPECT_THROW(db.Query(QStringLiteral("SELECT ?1, ?2"), {Variant(1)}), ESqlError);
+    EXPECT_THROW(db.Query(QStringLiteral("SELECT ?"), {Variant({Variant(1)})}), ESqlError);
 }
 
 // ---- batches -----------------------------------------------------------------------------------------------
@@ -224,7 +224,7 @@ TEST_F(DemoDb, FailingBatchChangesNothing)
     const int before = scalar(QStringLiteral("SELECT COUNT(*) FROM N_Currency")).ToInt();
     EXPECT_THROW(db.Execute(QStringLiteral("INSERT INTO N_Currency (Id, Name) VALUES ('GBP', 'Британска лира') "
                                            "INSERT INTO N_Currency (Id, Name) VALUES ('BGN', 'дубликат')")),
-                 EDatabaseError);
+                 ESqlError);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM N_Currency")).ToInt(), before);
 }
 
@@ -245,12 +245,12 @@ TEST_F(DemoDb, SessionTransactionSpansCalls)
     db.Execute(QStringLiteral("UPDATE N_Company SET Phone = 'x' WHERE Id = '1'"));
     // A failing batch inside the transaction rolls back only itself.
     EXPECT_THROW(db.Execute(QStringLiteral("UPDATE N_Company SET Phone = 'y' WHERE Id = '2' INSERT INTO N_Currency (Id, Name) VALUES ('BGN', 'x')")),
-                 EDatabaseError);
+                 ESqlError);
     EXPECT_TRUE(db.InTransaction());
     EXPECT_EQ(scalar(QStringLiteral("SELECT Phone FROM N_Company WHERE Id = '2'")).ToString(), QStringLiteral("+359 2 955 3040"));
     db.Rollback();
     EXPECT_EQ(scalar(QStringLiteral("SELECT Phone FROM N_Company WHERE Id = '1'")).ToString(), QStringLiteral("+359 2 974 1120"));
-    EXPECT_THROW(db.Commit(), EDatabaseError);
+    EXPECT_THROW(db.Commit(), ESqlError);
 }
 
 // ---- server routines ---------------------------------------------------------------------------------------
@@ -271,7 +271,7 @@ TEST_F(DemoDb, NumberingSeriesDrawsPaddedNumbersPerBusinessGroup)
         ASSERT_EQ(r.rows.size(), 1);
         EXPECT_EQ(r.rows[0][0].ToString(), QString::fromUtf8(d.number)) << d.series << "/" << d.group;
     }
-    EXPECT_THROW(db.CallProcedure(QStringLiteral("usp_GetNextSerieNo"), {Variant(QStringLiteral("NONE")), Variant(QStringLiteral("1"))}), EDatabaseError);
+    EXPECT_THROW(db.CallProcedure(QStringLiteral("usp_GetNextSerieNo"), {Variant(QStringLiteral("NONE")), Variant(QStringLiteral("1"))}), ESqlError);
     EXPECT_THROW(db.CallProcedure(QStringLiteral("usp_GetNextSerieNo"), {Variant(QStringLiteral("ORD"))}), ESqlDialectError);
 }
 
@@ -285,7 +285,7 @@ TEST_F(DemoDb, UserSettingsProcedureCreatesAMissingRow)
     const SqlResult ivan = db.Execute(QStringLiteral("exec dbo.usp_GetUserSettings 'ivan', '1'"));
     ASSERT_EQ(ivan.rows.size(), 1);
     EXPECT_EQ(ivan.rows[0][2].ToString(), QString());
-    EXPECT_THROW(db.Execute(QStringLiteral("exec usp_GetUserSettings 'NOBODY', '1'")), EDatabaseError);
+    EXPECT_THROW(db.Execute(QStringLiteral("exec usp_GetUserSettings 'NOBODY', '1'")), ESqlError);
 }
 
 TEST_F(DemoDb, TableFunctionRowsJoinTheStatement)
@@ -320,7 +320,7 @@ TEST(ProcedureRegistry, RegisteredRoutinesAreFoundWithoutRegardToCase)
     db.OpenMemory();
     EXPECT_EQ(db.Execute(QStringLiteral("EXEC usp_echo 1, 'a'")).rows[0][0].ToInt(), 2);
     EXPECT_EQ(db.Execute(QStringLiteral("SELECT fn_Twice(21)")).rows[0][0].ToInt(), 42);
-    EXPECT_THROW(db.Execute(QStringLiteral("SELECT fn_Twice(1, 2)")), EDatabaseError);
+    EXPECT_THROW(db.Execute(QStringLiteral("SELECT fn_Twice(1, 2)")), ESqlError);
     EXPECT_THROW(db.Execute(QStringLiteral("EXEC usp_echo 1, 2, 3")), ESqlDialectError);
 }
 
@@ -433,10 +433,10 @@ TEST(DatabaseFile, FailedScriptLeavesNoFile)
     demo.close();
     const QString path = dir.filePath(QStringLiteral("broken.db"));
     Database db;
-    EXPECT_THROW(db.Open(path, dir.path()), EDatabaseError);
+    EXPECT_THROW(db.Open(path, dir.path()), ESqlError);
     EXPECT_FALSE(db.IsOpen());
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_THROW(db.Open(dir.filePath(QStringLiteral("other.db")), dir.filePath(QStringLiteral("nowhere"))), EDatabaseError);
+    EXPECT_THROW(db.Open(dir.filePath(QStringLiteral("other.db")), dir.filePath(QStringLiteral("nowhere"))), ESqlError);
 }
 
 } // namespace
