@@ -435,12 +435,23 @@ struct DT {
     bool hasTime = false;
 };
 
+// Appends v with at least `width` digits (leading zeros), without a temporary string.
 void pad(QString &r, int v, int width)
 {
-    QString n = QString::number(v);
-    for (qsizetype i = n.size(); i < width; ++i)
+    char16_t buf[16];
+    int n = 0;
+    const bool neg = v < 0;
+    unsigned u = neg ? 0u - unsigned(v) : unsigned(v);
+    do {
+        buf[n++] = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (neg)
+        r += u'-';
+    for (int i = n; i < width; ++i)
         r += u'0';
-    r += n;
+    while (n > 0)
+        r += QChar(buf[--n]);
 }
 
 bool startsAt(const QString &f, qsizetype i, const char *lit)
@@ -465,7 +476,8 @@ bool uses12Hour(const QString &f, qsizetype from)
             quote = c;
             continue;
         }
-        if (startsAt(f, i, "am/pm") || startsAt(f, i, "a/p") || startsAt(f, i, "ampm"))
+        if ((c == u'a' || c == u'A')
+            && (startsAt(f, i, "am/pm") || startsAt(f, i, "a/p") || startsAt(f, i, "ampm")))
             return true;
     }
     return false;

@@ -109,10 +109,12 @@ QString TStrings::Names(int index) const
 
 int TStrings::IndexOfName(const QString &name) const
 {
-    for (int i = 0; i < Count(); ++i) {
+    const int n = Count();
+    for (int i = 0; i < n; ++i) {
         const QString s = Get(i);
         const qsizetype p = s.indexOf(m_nameValueSeparator);
-        if (p >= 0 && CompareStrings(s.left(p), name) == 0)
+        // The name is compared in place (a view of s, no copy per line).
+        if (p >= 0 && CompareStrings(QString::fromRawData(s.constData(), p), name) == 0)
             return i;
     }
     return -1;
