@@ -36,9 +36,11 @@ struct TClientDataSet::Impl {
     std::vector<uint32_t> view;
     bool viewDirty = false;
     uint32_t pendingId = None;
+    uint32_t pendingGen = 0;
 
     uint32_t buffer = None;       // edit/insert buffer
     uint32_t editRec = None;      // record being edited
+    uint32_t editGen = 0;         // its generation: a refresh by another cursor may reuse the slot
     bool appendMode = false;
     uint32_t anchor = None;       // insert: the record the new one goes before
     int anchorPos = -1;
@@ -113,7 +115,8 @@ struct TClientDataSet::Impl {
         auto *self = const_cast<Impl *>(this);
         const int oldPos = q->CurrentPos();
         self->RebuildView();
-        int pos = pendingId == None ? -1 : Find(pendingId);
+        const bool same = pendingId != None && pendingId < store->SlotCount() && store->Gen[pendingId] == pendingGen;
+        int pos = same ? Find(pendingId) : -1;
         if (pos < 0) pos = view.empty() ? -1 : std::clamp(oldPos, 0, int(view.size()) - 1);
         self->pendingId = None;
         self->q->SetCurrent(pos);
@@ -125,6 +128,7 @@ struct TClientDataSet::Impl {
     {
         if (!q->Active() || viewDirty) return;
         pendingId = CurrentRecord();
+        pendingGen = pendingId == None ? 0 : store->Gen[pendingId];
         viewDirty = true;
     }
 
@@ -217,6 +221,18 @@ struct TClientDataSet::Impl {
                 c.caseIns = (def->Options & ixCaseInsensitive) || inList(def->CaseInsFields, n);
             }
             r.push_back(c);
+        }
+        return r;
+    }
+
+    // The packet fields an incremental dataset sends with every open (the first one and each refresh).
+    QStringList PacketFieldList() const
+    {
+        QStringList r;
+        if (auto *inc = dynamic_cast<TIncClientDataSet *>(q)) {
+            static const QRegularExpression sep(QStringLiteral("[;,]"));
+            for (const QString &p : inc->PacketFields().split(sep))
+                if (!p.trimmed().isEmpty()) r.append(p.trimmed());
         }
         return r;
     }
@@ -576,11 +592,7 @@ void TClientDataSet::InternalOpen()
         auto provider = d->ResolveProvider();
         if (!provider) Error(QStringLiteral("Missing data provider or data packet%1")
                                  .arg(Name().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Name())));
-        QStringList packetFields;
-        if (auto *inc = dynamic_cast<TIncClientDataSet *>(this)) {
-            for (const QString &p : inc->PacketFields().split(QRegularExpression(QStringLiteral("[;,]"))))
-                if (!p.trimmed().isEmpty()) packetFields.append(p.trimmed());
-        }
+        const QStringList packetFields = d->PacketFieldList();
         Variant owner;
         BeforeGetRecords(this, owner);
         TDataPacket p = provider->Open(d->packetRecords, d->params, packetFields);
@@ -638,7 +650,7 @@ void TClientDataSet::InternalRefresh()
     provider->Close();
     Variant owner;
     BeforeGetRecords(this, owner);
-    TDataPacket p = provider->Open(d->packetRecords, d->params, {});
+    TDataPacket p = provider->Open(d->packetRecords, d->params, d->PacketFieldList());
     d->openProvider = provider;
     // The new records replace the old ones in the shared store, so clone cursors follow.
     bool sameLayout = p.Fields.isEmpty() || p.Fields.size() == d->store->Defs().size();
@@ -737,6 +749,11 @@ bool TClientDataSet::RecordExists(uint32_t id) const
     return d->store && d->store->KindOf(id) == TRecordStore::skRecord && d->store->Status[id] != usDeleted;
 }
 
+uint32_t TClientDataSet::RecordGeneration(uint32_t id) const
+{
+    return d->store && id < d->store->SlotCount() ? d->store->Gen[id] : 0;
+}
+
 // ---- Field values --------------------------------------------------------------------------------------------
 
 Variant TClientDataSet::ReadValue(const TField *f, bool old) const
@@ -821,6 +838,7 @@ void TClientDataSet::InternalEdit()
     const uint32_t rec = d->CurrentRecord();
     if (rec == None) Error(QStringLiteral("Cannot edit: no current record"));
     d->editRec = rec;
+    d->editGen = d->store->Gen[rec];
     d->buffer = d->store->Alloc(TRecordStore::skBuffer);
     d->store->CopyRow(rec, d->buffer);
 }
@@ -872,7 +890,7 @@ void TClientDataSet::InternalPost()
         d->anchor = None;
     } else {
         const uint32_t rec = d->editRec;
-        if (rec == None || s.KindOf(rec) != TRecordStore::skRecord || s.Status[rec] == usDeleted)
+        if (rec == None || s.KindOf(rec) != TRecordStore::skRecord || s.Status[rec] == usDeleted || s.Gen[rec] != d->editGen)
             Error(QStringLiteral("Record not found: the edited record was deleted by another cursor"));
         const int cur = CurrentPos();
         const int oldPos = (cur >= 0 && size_t(cur) < d->view.size() && d->view[size_t(cur)] == rec) ? cur : d->Find(rec);
@@ -1012,8 +1030,12 @@ int TClientDataSet::ChangeCount() const
 
 TUpdateStatus TClientDataSet::UpdateStatus() const
 {
+    if (!d->store) return State() == dsInsert ? usInserted : usUnmodified;
+    // A row read for display (a grid's cell-colour handler) answers for itself.
+    const uint32_t shown = DisplayRecordId();
+    if (shown != None)
+        return d->store->KindOf(shown) == TRecordStore::skRecord ? TUpdateStatus(d->store->Status[shown]) : usUnmodified;
     if (State() == dsInsert) return usInserted;
-    if (!d->store) return usUnmodified;
     const uint32_t rec = State() == dsEdit ? d->editRec : d->CurrentRecord();
     return rec == None ? usUnmodified : TUpdateStatus(d->store->Status[rec]);
 }

@@ -195,6 +195,7 @@ protected:
     uint32_t RecordIdAt(int pos) const override;
     int PositionOf(uint32_t id) const override;
     bool RecordExists(uint32_t id) const override;
+    uint32_t RecordGeneration(uint32_t id) const override;
     void InternalInitRecord(bool append) override;
     void InternalEdit() override;
     void InternalPost() override;

@@ -659,20 +659,30 @@ Variant TDataSet::Lookup(const QString &keyFields, const Variant &keyValues, con
 TBookmark TDataSet::GetBookmark() const
 {
     TBookmark b;
-    if (m_state != dsInactive && m_pos >= 0 && m_pos < ViewCount()) b.Id = RecordIdAt(m_pos);
+    if (m_state != dsInactive && m_pos >= 0 && m_pos < ViewCount()) {
+        b.Id = RecordIdAt(m_pos);
+        b.Gen = RecordGeneration(b.Id);
+    }
     return b;
+}
+
+// The bookmark's record still exists: same place, and the same record there when the bookmark knows its generation.
+static bool bookmarkRecordExists(const TBookmark &b, bool exists, uint32_t gen)
+{
+    return exists && (b.Gen == 0 || b.Gen == gen);
 }
 
 bool TDataSet::BookmarkValid(const TBookmark &b) const
 {
-    return m_state != dsInactive && !b.IsEmpty() && RecordExists(b.Id) && PositionOf(b.Id) >= 0;
+    return m_state != dsInactive && !b.IsEmpty() && bookmarkRecordExists(b, RecordExists(b.Id), RecordGeneration(b.Id)) &&
+           PositionOf(b.Id) >= 0;
 }
 
 void TDataSet::GotoBookmark(const TBookmark &b)
 {
     CheckBrowseMode();
     if (b.IsEmpty()) Error(QStringLiteral("Record not found: the bookmark is empty"));
-    if (!RecordExists(b.Id))
+    if (!bookmarkRecordExists(b, RecordExists(b.Id), RecordGeneration(b.Id)))
         Error(QStringLiteral("Record not found: bookmark %1 names a record that was deleted").arg(b.Id));
     const int pos = PositionOf(b.Id);
     if (pos < 0)
@@ -747,8 +757,10 @@ TBookmark TDataSet::DisplayBookmark(int row) const
 {
     const DisplayTarget t = DisplayTargetOf(row);
     TBookmark b;
-    if (!t.active) b.Id = t.id;
-    else if (m_state == dsEdit) b = GetBookmark();
+    if (!t.active) {
+        b.Id = t.id;
+        b.Gen = RecordGeneration(t.id);
+    } else if (m_state == dsEdit) b = GetBookmark();
     return b;
 }
 

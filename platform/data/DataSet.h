@@ -50,11 +50,13 @@ using TLocateOptions = uint8_t;
 // Change-log status of a record.
 enum TUpdateStatus : uint8_t { usUnmodified, usModified, usInserted, usDeleted };
 
-// A bookmark names a record (not a position): it stays valid while the record exists.
+// A bookmark names a record (not a position): it stays valid while the record exists. Gen tells the record from
+// a later one stored in the same place after a delete or a refresh (0: not known, only Id is checked).
 struct TBookmark {
     uint32_t Id = UINT32_MAX;
+    uint32_t Gen = 0;
     bool IsEmpty() const { return Id == UINT32_MAX; }
-    bool operator==(const TBookmark &o) const { return Id == o.Id; }
+    bool operator==(const TBookmark &o) const { return Id == o.Id && (Gen == o.Gen || !Gen || !o.Gen); }
 };
 
 // True for the editing states: edit, insert, set-key, calc-fields, filter, new-value, internal-calc.
@@ -195,6 +197,8 @@ protected:
     virtual uint32_t RecordIdAt(int pos) const = 0;
     virtual int PositionOf(uint32_t id) const = 0;          // -1 when not in the view
     virtual bool RecordExists(uint32_t id) const = 0;
+    // Generation of the record stored under id (see TBookmark::Gen); 0 when the dataset does not keep one.
+    virtual uint32_t RecordGeneration(uint32_t id) const { (void)id; return 0; }
     virtual void InternalInitRecord(bool append) = 0;       // new edit buffer, fields Null
     virtual void InternalEdit() = 0;                        // edit buffer := copy of the current record
     virtual void InternalPost() = 0;                        // required check done; store the buffer
@@ -226,6 +230,8 @@ protected:
     void DoBeforeScroll();
     void CheckActive() const;
     void CheckRequiredFields();
+    // The record a TDisplayRowScope makes the fields read (UINT32_MAX: none, reads go to the active record).
+    uint32_t DisplayRecordId() const { return m_displayRecord; }
     void SetModifiedFlag(bool m) { m_modified = m; }
     // Runs an operation, offering an EDatabaseError to the error event (daFail re-raises, daAbort aborts,
     // daRetry runs it again).

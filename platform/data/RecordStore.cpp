@@ -54,6 +54,7 @@ void TRecordStore::Grow()
     m_kind.push_back(skFree);
     Status.push_back(0);
     SlotSeq.push_back(0);
+    Gen.push_back(0);
 }
 
 uint32_t TRecordStore::Alloc(SlotKind kind)
@@ -68,6 +69,8 @@ uint32_t TRecordStore::Alloc(SlotKind kind)
     }
     m_kind[slot] = kind;
     Status[slot] = 0;
+    Gen[slot] = NextGen++;
+    if (NextGen == 0) NextGen = 1;   // 0 stays "no generation"
     for (int c = 0; c < int(m_cols.size()); ++c) SetNull(c, slot);
     return slot;
 }

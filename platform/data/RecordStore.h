@@ -88,6 +88,10 @@ public:
     std::vector<std::pair<uint32_t, uint32_t>> ChangeOrder;
     std::vector<uint32_t> SlotSeq;
     uint32_t NextSeq = 1;
+    // Generation of each slot, new on every Alloc: a bookmark or a remembered record names slot + generation, so
+    // a slot freed and reused for another record is not taken for the old one.
+    std::vector<uint32_t> Gen;
+    uint32_t NextGen = 1;
     void LogFirstChange(uint32_t slot) { SlotSeq[slot] = NextSeq; ChangeOrder.emplace_back(slot, NextSeq++); }
     int ChangeCount = 0;
     bool LogChanges = true;

@@ -247,6 +247,100 @@ TEST(Bookmarks, SurviveReorderingAndFailClearlyForDeletedRecords)
     EXPECT_EQ(ds->ChangeCount(), 1);
 }
 
+// A record's storage place is reused after it is gone for good (no change log, unsaved insert deleted, log merged,
+// data refreshed): a bookmark of the old record must not lead to the record stored there now.
+struct GoneCase {
+    const char *name;
+    void (*removeThird)(TClientDataSet &ds, TMemoryDataProvider &provider);
+};
+
+const GoneCase kGone[] = {
+    {"DeletedWithoutLog", [](TClientDataSet &d, TMemoryDataProvider &) { d.SetLogChanges(false); d.Delete(); }},
+    {"DeletedThenMerged", [](TClientDataSet &d, TMemoryDataProvider &) { d.Delete(); d.MergeChangeLog(); }},
+    {"DeletedThenApplied", [](TClientDataSet &d, TMemoryDataProvider &) { d.Delete(); EXPECT_EQ(d.ApplyUpdates(0), 0); }},
+    {"GoneAfterRefresh", [](TClientDataSet &d, TMemoryDataProvider &p) { p.Data().Rows.removeAt(2); d.Refresh(); }},
+};
+
+class BookmarkOfGoneRecord : public ::testing::TestWithParam<GoneCase> {};
+
+TEST_P(BookmarkOfGoneRecord, IsInvalidAfterItsPlaceIsReused)
+{
+    auto provider = std::make_shared<TMemoryDataProvider>(Packet(5));
+    TClientDataSet ds;
+    ds.SetProvider(provider);
+    ds.Open();
+    ASSERT_TRUE(ds.Locate("Id", 3));
+    const TBookmark b = ds.GetBookmark();
+    GetParam().removeThird(ds, *provider);
+    for (int id : {70, 71}) {   // new records take the freed places
+        ds.Append();
+        ds.FieldByName("Id")->SetAsInteger(id);
+        ds.Post();
+    }
+    ds.First();
+    EXPECT_FALSE(ds.BookmarkValid(b));
+    EXPECT_THROW(ds.GotoBookmark(b), EDatabaseError);
+    EXPECT_EQ(ds.RecNo(), 1);   // the failed jump leaves the cursor alone
+    const TBookmark here = ds.GetBookmark();
+    ds.Last();
+    ds.GotoBookmark(here);      // live bookmarks keep working
+    EXPECT_EQ(ds.RecNo(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bookmarks, BookmarkOfGoneRecord, ::testing::ValuesIn(kGone),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Bookmarks, UnsavedInsertDeletedThenAnotherInsert)
+{
+    auto ds = MakeDataSet(2);
+    ds->Append();
+    ds->FieldByName("Id")->SetAsInteger(10);
+    ds->Post();
+    const TBookmark b = ds->GetBookmark();
+    ds->Delete();   // an unsaved insert leaves nothing behind, its place is free
+    ds->Append();
+    ds->FieldByName("Id")->SetAsInteger(11);
+    ds->Post();
+    EXPECT_FALSE(ds->BookmarkValid(b));
+    EXPECT_THROW(ds->GotoBookmark(b), EDatabaseError);
+}
+
+TEST(CloneCursor, EditOfARecordTheOriginalRefreshedAwayFailsToPost)
+{
+    auto provider = std::make_shared<TMemoryDataProvider>(Packet(3));
+    TClientDataSet ds;
+    ds.SetProvider(provider);
+    ds.Open();
+    TClientDataSet clone;
+    clone.CloneCursor(&ds, false);
+    clone.Last();
+    clone.Edit();
+    clone.FieldByName("Name")->SetAsString("чужд");
+    provider->Data().Rows.removeAt(2);
+    provider->Data().Rows.append({Variant(8), Variant(QStringLiteral("Ред 8"))});
+    ds.Refresh();   // the clone's record is gone; its place may hold record 8 now
+    EXPECT_THROW(clone.Post(), EDatabaseError);
+    clone.Cancel();
+    QStringList names;
+    for (ds.First(); !ds.Eof(); ds.Next()) names << ds.FieldByName("Name")->AsString();
+    EXPECT_EQ(names, (QStringList{"Ред 1", "Ред 2", "Ред 8"}));
+    EXPECT_EQ(ds.ChangeCount(), 0);
+}
+
+TEST(Fetching, RefreshSendsThePacketFieldsOfTheOpen)
+{
+    auto provider = std::make_shared<TMemoryDataProvider>(Packet(3));
+    TIncClientDataSet ds;
+    ds.SetProvider(provider);
+    ds.SetPacketFields("Id, Name");
+    ds.Open();
+    TField *name = ds.FieldByName("Name");
+    ds.Refresh();
+    EXPECT_EQ(provider->OpenCount(), 2);
+    EXPECT_EQ(provider->LastPacketFields(), (QStringList{"Id", "Name"}));
+    EXPECT_EQ(ds.FieldByName("Name"), name);   // same layout: the fields stay
+}
+
 TEST(Navigation, EofBofAndRecNo)
 {
     auto ds = MakeDataSet(3);

@@ -176,4 +176,34 @@ TEST(DisplayAccess, OldValueOfARowIsItsValueBeforeTheLoggedChange)
     EXPECT_EQ(code->OldValue().ToString(), "B");
 }
 
+TEST(DisplayAccess, UpdateStatusOfARowIsItsOwn)
+{
+    auto ds = MakeCodes();
+    ds->SetRecNo(2);
+    ds->Edit();
+    ds->FieldByName("Code")->SetAsString("X");
+    ds->Post();
+    ds->Append();
+    ds->FieldByName("Code")->SetAsString("N");
+    ds->Post();
+    ds->First();   // current row unmodified; a grid colours other rows by their own status
+    const int n = ds->DisplayRecordCount();
+    QList<TUpdateStatus> seen;
+    for (int row = 0; row < n; ++row) {
+        TDataSet::TDisplayRowScope scope(ds.get(), row);
+        seen << ds->UpdateStatus();
+    }
+    ASSERT_EQ(n, 7);
+    EXPECT_EQ(seen, (QList<TUpdateStatus>{usUnmodified, usModified, usUnmodified, usUnmodified, usUnmodified,
+                                          usUnmodified, usInserted}));
+    EXPECT_EQ(ds->UpdateStatus(), usUnmodified);
+    ds->Insert();   // the row of the record being inserted answers for the insert
+    {
+        TDataSet::TDisplayRowScope scope(ds.get(), ds->DisplayCurrentRow());
+        EXPECT_EQ(ds->UpdateStatus(), usInserted);
+    }
+    TDataSet::TDisplayRowScope scope(ds.get(), 2);
+    EXPECT_EQ(ds->UpdateStatus(), usModified);
+}
+
 } // namespace
