@@ -77,6 +77,23 @@ protected:
             QApplication::sendEvent(w, &release);
         }
     }
+    // The shown dialog of kind D (the active modal one, else any visible top-level one).
+    template <class D> static D *findDialog()
+    {
+        if (auto *d = qobject_cast<D *>(QApplication::activeModalWidget())) return d;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<D *>(w); d && d->isVisible()) return d;
+        return nullptr;
+    }
+    // Runs f with the dialog of kind D once it is shown (looks again every 20 ms, for up to 5 s).
+    template <class D> static void whenShown(std::function<void(D *)> f, int tries = 250)
+    {
+        QTimer::singleShot(20, qApp, [f, tries] {
+            if (D *d = findDialog<D>()) f(d);
+            else if (tries > 0) whenShown<D>(f, tries - 1);
+            else ADD_FAILURE() << "the dialog was never shown";
+        });
+    }
     // Runs f as soon as the event loop turns (inside a modal dialog's loop).
     static void later(std::function<void()> f, int ms = 20) { QTimer::singleShot(ms, qApp, std::move(f)); }
 
