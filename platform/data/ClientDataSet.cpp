@@ -5,6 +5,7 @@
 
 #include <QtCore/QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr uint32_t None = TRecordStore::None;
@@ -327,6 +328,45 @@ const TIndexDef *TIndexDefs::Find(const QString &name) const
 
 // ---- Aggregates ----------------------------------------------------------------------------------------------
 
+// Exact summation of doubles: partials holds non-overlapping values whose exact sum is the running total (each
+// addition is split into the rounded sum and its rounding error with two-sum). Typically a handful of partials.
+static void exactAdd(std::vector<double> &partials, double x)
+{
+    size_t i = 0;
+    for (double y : partials) {
+        if (std::fabs(x) < std::fabs(y)) std::swap(x, y);
+        const double hi = x + y;
+        const double lo = y - (hi - x);
+        if (lo != 0.0) partials[i++] = lo;
+        x = hi;
+    }
+    partials.resize(i);
+    if (x != 0.0 || partials.empty()) partials.push_back(x);
+}
+
+// The exact sum of the partials rounded once to the nearest double (ties to even).
+static double exactSum(const std::vector<double> &partials)
+{
+    size_t n = partials.size();
+    if (n == 0) return 0.0;
+    double hi = partials[--n];
+    double lo = 0.0;
+    while (n > 0) {
+        const double x = hi;
+        const double y = partials[--n];
+        hi = x + y;
+        lo = y - (hi - x);
+        if (lo != 0.0) break;
+    }
+    // Half-way case: the rest of the partials decides the direction of the rounding.
+    if (n > 0 && ((lo < 0 && partials[n - 1] < 0) || (lo > 0 && partials[n - 1] > 0))) {
+        const double y = lo * 2;
+        const double x = hi + y;
+        if (y == x - hi) hi = x;
+    }
+    return hi;
+}
+
 void TAggregate::SetExpression(const QString &e)
 {
     m_expression = e;
@@ -398,7 +438,7 @@ void TAggregate::Recompute() const
 {
     auto *self = const_cast<TAggregate *>(this);
     m_records = m_count = m_isum = 0;
-    m_dsum = 0;
+    m_dsum.clear();
     m_extreme = Variant();
     m_dirty = false;
     const auto &view = m_dataSet->impl()->view;
@@ -414,7 +454,7 @@ void TAggregate::Add(uint32_t rec)
     ++m_count;
     switch (s.Kind(m_col)) {
     case TColKind::Int: case TColKind::Bool: case TColKind::Bcd: m_isum += s.GetInt(m_col, rec); break;
-    case TColKind::Float: case TColKind::Date: m_dsum += s.GetDouble(m_col, rec); break;
+    case TColKind::Float: case TColKind::Date: exactAdd(m_dsum, s.GetDouble(m_col, rec)); break;
     default: break;
     }
     if (m_func == Min || m_func == Max) {
@@ -437,7 +477,7 @@ void TAggregate::Remove(uint32_t rec)
     --m_count;
     switch (s.Kind(m_col)) {
     case TColKind::Int: case TColKind::Bool: case TColKind::Bcd: m_isum -= s.GetInt(m_col, rec); break;
-    case TColKind::Float: case TColKind::Date: m_dsum -= s.GetDouble(m_col, rec); break;
+    case TColKind::Float: case TColKind::Date: exactAdd(m_dsum, -s.GetDouble(m_col, rec)); break;
     default: break;
     }
     if ((m_func == Min || m_func == Max) && !m_extreme.IsEmpty() &&
@@ -460,11 +500,11 @@ Variant TAggregate::Value() const
     case Sum:
         if (k == TColKind::Bcd) return Variant(Currency::fromRaw(m_isum));
         if (k == TColKind::Int || k == TColKind::Bool) return Variant(qint64(m_isum));
-        return Variant(double(m_dsum));
+        return Variant(exactSum(m_dsum));
     case Avg:
         if (k == TColKind::Bcd) return Variant(double(m_isum) / 10000.0 / double(m_count));
         if (k == TColKind::Int || k == TColKind::Bool) return Variant(double(m_isum) / double(m_count));
-        return Variant(double(m_dsum / (long double)m_count));
+        return Variant(exactSum(m_dsum) / double(m_count));
     case Min:
     case Max:
         return m_extreme;

@@ -14,6 +14,7 @@
 
 #include <QtCore/QStringList>
 #include <memory>
+#include <vector>
 
 enum TIndexOption : uint8_t { ixPrimary = 1, ixUnique = 2, ixDescending = 4, ixCaseInsensitive = 8 };
 using TIndexOptions = uint8_t;
@@ -84,7 +85,9 @@ private:
     mutable qint64 m_records = 0;   // records counted
     mutable qint64 m_count = 0;     // non-null values
     mutable qint64 m_isum = 0;      // integer and BCD sums
-    mutable long double m_dsum = 0; // float sums
+    // Float sums kept exactly (non-overlapping partial sums), so removing a value takes back exactly what adding
+    // it put in and the total is the correctly rounded sum of the values held, whatever the order of changes.
+    mutable std::vector<double> m_dsum;
     mutable Variant m_extreme;      // MIN/MAX value
 };
 

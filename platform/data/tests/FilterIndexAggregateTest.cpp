@@ -1,6 +1,7 @@
 #include "DataTestUtil.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -199,6 +200,65 @@ TEST(Aggregates, MaintainedAsRecordsChange)
     ds->SetAggregatesActive(false);
     ds->SetFiltered(false);
     EXPECT_TRUE(aggs[0].a->Value().IsNull());
+}
+
+// Sums of floats are kept as records change: after any history the total must be what a fresh pass over the
+// records held gives, and a single remaining value must come back exactly (no residue of removed values).
+TEST(Aggregates, FloatSumsCarryNoResidueOfRemovedValues)
+{
+    auto ds = MakeDataSet(0);
+    ds->SetAggregatesActive(true);
+    auto add = [&](const char *expr) {
+        TAggregate *a = ds->Aggregates().Add();
+        a->SetExpression(QString::fromLatin1(expr));
+        a->SetActive(true);
+        return a;
+    };
+    TAggregate *sum = add("SUM(Price)");
+    TAggregate *avg = add("AVG(Price)");
+    std::mt19937 rng(5);
+    for (int i = 0; i < 2000; ++i) {
+        ds->Append();
+        ds->FieldByName("Id")->SetAsInteger(i);
+        ds->FieldByName("Price")->SetAsFloat(double(rng() % 10000000) / 100.0);   // prices up to 100 000.00
+        ds->Post();
+        ASSERT_FALSE(sum->Value().IsNull());   // read after each post: the sum is maintained, not recomputed
+    }
+    for (int i = 0; i < 3000; ++i) {
+        ds->SetRecNo(int(rng() % unsigned(ds->RecordCount())) + 1);
+        ds->Edit();
+        ds->FieldByName("Price")->SetAsFloat(double(rng() % 100000) / 100.0);
+        ds->Post();
+        (void)sum->Value();
+    }
+    TAggregate *fresh = add("SUM(Price)");
+    EXPECT_EQ(sum->Value().ToDouble(), fresh->Value().ToDouble());
+    ds->First();
+    ds->Edit();
+    ds->FieldByName("Price")->SetAsFloat(0.1);
+    ds->Post();
+    while (ds->RecordCount() > 1) {
+        ds->Last();
+        ds->Delete();
+        (void)sum->Value();
+    }
+    EXPECT_EQ(sum->Value().ToDouble(), 0.1);
+    EXPECT_EQ(avg->Value().ToDouble(), 0.1);
+    ds->Edit();
+    ds->FieldByName("Price")->SetAsFloat(0);
+    ds->Post();
+    EXPECT_EQ(sum->Value().ToDouble(), 0.0);
+    for (int i = 0; i < 9; ++i) {
+        ds->Append();
+        ds->FieldByName("Id")->SetAsInteger(9000 + i);
+        ds->FieldByName("Price")->SetAsFloat(0.1);
+        ds->Post();
+    }
+    ds->First();
+    ds->Edit();
+    ds->FieldByName("Price")->SetAsFloat(0.1);
+    ds->Post();
+    EXPECT_EQ(sum->Value().ToDouble(), 1.0);   // ten times 0.1, rounded once
 }
 
 TEST(Aggregates, BadExpressionsRaiseNamingTheAggregate)
