@@ -326,13 +326,26 @@ TEST_F(QtTest, ControlsAddedAndFreedWhileShownFollow)
     extra->Free();
     settle();
     EXPECT_TRUE(w.isNull());
-    // A button that frees its form from its own click: the form goes after the handler.
+    // A button that frees its form from its own click, released or freed at once: the form goes after the
+    // handler, with its window.
     f->button->OnClick = [f](TObject *) { f->Release(); };
-    QTest::mouseClick(widget<QPushButton>(f->button), Qt::LeftButton);
     TWeak<TForm> weak(f);
+    QTest::mouseClick(widget<QPushButton>(f->button), Qt::LeftButton);
     Application()->ProcessMessages();
     settle();
     EXPECT_FALSE(weak);
+
+    auto *g = new TSampleForm(nullptr);
+    g->Show();
+    settle();
+    QPointer<QWidget> window = TQtUIService::WindowOf(g);
+    g->button->OnClick = [g](TObject *) { g->Free(); };
+    TWeak<TForm> weakG(g);
+    QTest::mouseClick(widget<QPushButton>(g->button), Qt::LeftButton);
+    Application()->ProcessMessages();
+    settle();
+    EXPECT_FALSE(weakG);
+    EXPECT_TRUE(window.isNull());
 }
 
 TEST_F(QtTest, MainWindowHostsMdiChildren)

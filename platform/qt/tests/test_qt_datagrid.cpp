@@ -1,0 +1,157 @@
+// The data grid's table model and view over a client dataset.
+#include "QtTestSupport.h"
+
+#include "ClientDataSet.h"
+#include "DBGrids.h"
+#include "DataSource.h"
+#include "Field.h"
+#include "QtDataGrid.h"
+#include "Variant.h"
+
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTableView>
+
+namespace {
+
+class GridTest : public QtTest {
+protected:
+    void SetUp() override
+    {
+        QtTest::SetUp();
+        cds.AddFieldDef(QStringLiteral("Code"), TFieldType::ftString, 10);
+        cds.AddFieldDef(QStringLiteral("Name"), TFieldType::ftString, 40);
+        cds.AddFieldDef(QStringLiteral("Price"), TFieldType::ftFloat);
+        cds.CreateDataSet();
+        const struct {
+            const char *code, *name;
+            double price;
+        } rows[] = {{"001", "Болт М8", 0.35}, {"002", "Гайка М8", 0.12}, {"003", "Шайба", 0.05}, {"004", "Винт", 0.2}};
+        for (const auto &r : rows) {
+            cds.Append();
+            cds.FieldByName(QStringLiteral("Code"))->SetAsString(QString::fromUtf8(r.code));
+            cds.FieldByName(QStringLiteral("Name"))->SetAsString(QString::fromUtf8(r.name));
+            cds.FieldByName(QStringLiteral("Price"))->SetAsFloat(r.price);
+            cds.Post();
+        }
+        cds.FieldByName(QStringLiteral("Price"))->SetDisplayFormat(QStringLiteral("0.00"));
+        cds.First();
+        cds.AfterScroll = [this](TDataSet *) { ++scrolls; };
+        ds.SetDataSet(&cds);
+        form = new TForm(nullptr);
+        form->SetBounds(0, 0, 520, 260);
+        form->SetCaption(QStringLiteral("Артикули"));
+        grid = new TDBGrid(form);
+        grid->SetParent(form);
+        grid->SetAlign(alClient);
+        grid->SetDataSource(&ds);
+        form->Show();
+        settle();
+        view = DataGridViewOf(grid);
+        ASSERT_NE(view, nullptr);
+        model = static_cast<TQtDataGridModel *>(view->model());
+    }
+    void TearDown() override
+    {
+        form->Free();
+        settle();
+        QtTest::TearDown();
+    }
+    QStringList column(int c) const
+    {
+        QStringList out;
+        for (int r = 0; r < model->rowCount(); ++r) out << model->index(r, c).data().toString();
+        return out;
+    }
+
+    TClientDataSet cds;
+    TDataSource ds;
+    TForm *form = nullptr;
+    TDBGrid *grid = nullptr;
+    QTableView *view = nullptr;
+    TQtDataGridModel *model = nullptr;
+    int scrolls = 0;
+};
+
+} // namespace
+
+TEST_F(GridTest, RowsAreTheRecordsAndDrawingThemNeverScrolls)
+{
+    EXPECT_EQ(model->columnCount(), 3);
+    EXPECT_EQ(column(1), (QStringList{QStringLiteral("Болт М8"), QStringLiteral("Гайка М8"), QStringLiteral("Шайба"),
+                                      QStringLiteral("Винт")}));
+    EXPECT_EQ(column(2), (QStringList{QStringLiteral("0.35"), QStringLiteral("0.12"), QStringLiteral("0.05"), QStringLiteral("0.20")}));
+    save(TQtUIService::Grab(form), QStringLiteral("data_grid"));
+    EXPECT_EQ(scrolls, 0);
+    EXPECT_EQ(cds.RecNo(), 1);
+    EXPECT_EQ(model->index(0, 2).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight, int(Qt::AlignRight));
+}
+
+TEST_F(GridTest, ClickingARowMovesTheDatasetAndTheDatasetMovesTheRow)
+{
+    view->setCurrentIndex(model->index(2, 1));
+    EXPECT_EQ(cds.RecNo(), 3);
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_EQ(grid->SelectedIndex(), 1);
+    cds.Last();
+    settle();
+    EXPECT_EQ(view->currentIndex().row(), 3);
+}
+
+TEST_F(GridTest, PendingRecordsShowTheirValuesAndPostedOnesStay)
+{
+    cds.Edit();
+    cds.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Болт М10"));
+    EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("Болт М10"));
+    cds.Post();
+    cds.Append();
+    cds.FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("005"));
+    EXPECT_EQ(model->rowCount(), 5);
+    EXPECT_EQ(model->index(4, 0).data().toString(), QStringLiteral("005"));
+    cds.Post();
+    EXPECT_EQ(model->rowCount(), 5);
+    EXPECT_TRUE(column(0).contains(QStringLiteral("005")));
+    cds.Delete();
+    EXPECT_EQ(model->rowCount(), 4);
+}
+
+TEST_F(GridTest, FilteringAndReopeningFollow)
+{
+    cds.SetFilter(QStringLiteral("Price > 0.1"));
+    cds.SetFiltered(true);
+    EXPECT_EQ(column(0), (QStringList{QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("004")}));
+    cds.SetFiltered(false);
+    EXPECT_EQ(model->rowCount(), 4);
+    const Variant data = cds.Data();
+    cds.Close();
+    EXPECT_EQ(model->rowCount(), 0);
+    cds.SetData(data);   // opens again with the same records
+    ASSERT_TRUE(cds.Active());
+    EXPECT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(model->index(3, 1).data().toString(), QStringLiteral("Винт"));
+}
+
+TEST_F(GridTest, EditingACellWritesTheFieldUnlessReadOnly)
+{
+    const QModelIndex name = model->index(0, 1);
+    ASSERT_TRUE(model->flags(name) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->flags(model->index(1, 1)) & Qt::ItemIsEditable) << "only the current record is edited";
+    EXPECT_TRUE(model->setData(name, QStringLiteral("Болт М12"), Qt::EditRole));
+    EXPECT_EQ(cds.State(), dsEdit);
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Болт М12"));
+    cds.Post();
+    grid->SetColumnReadOnly(QStringLiteral("Name"), true);
+    settle();
+    EXPECT_FALSE(model->flags(model->index(0, 1)) & Qt::ItemIsEditable);
+    grid->SetReadOnly(true);
+    EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable);
+}
+
+TEST_F(GridTest, TitleClicksReachTheGridWhenTitleButtonsAreOn)
+{
+    QStringList clicked;
+    grid->OnTitleButtonClick = [&](TObject *, const QString &f) { clicked << f; };
+    view->horizontalHeader()->sectionClicked(1);
+    grid->SetTitleButtons(true);
+    view->horizontalHeader()->sectionClicked(2);
+    EXPECT_EQ(clicked, QStringList{QStringLiteral("Price")});
+}
