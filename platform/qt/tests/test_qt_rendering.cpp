@@ -414,3 +414,36 @@ TEST_F(QtTest, MainWindowHostsMdiChildren)
     main->Free();
     Application()->ProcessMessages();
 }
+
+TEST_F(QtTest, ShortcutLabelsUnderlineOnHoverAndTheSplitterResizesThePanel)
+{
+    auto *f = new TSampleForm(nullptr);
+    auto *link = make<TLabel>(f, f->pFloat, QStringLiteral("lLink"), 8, 200, 150, 18);
+    link->SetCaption(QStringLiteral("Наличности по складове"));
+    link->OnMouseEnter = [link](TObject *) { link->Font()->SetStyle(link->Font()->Style() | fsUnderline); };
+    link->OnMouseLeave = [link](TObject *) { link->Font()->SetStyle(link->Font()->Style() & ~fsUnderline); };
+    f->Show();
+    settle();
+    auto *l = widget<QLabel>(link);
+    ASSERT_NE(l, nullptr);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(l, &enter);
+    EXPECT_TRUE(l->font().underline());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(l, &leave);
+    EXPECT_FALSE(l->font().underline());
+
+    // Dragging the splitter 50 pixels to the left widens the right-aligned panel by as much.
+    QWidget *s = TQtUIService::WidgetOf(f->sFloat);
+    const int before = f->pFloat->Width();
+    QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, QPoint(2, 100));
+    QMouseEvent move(QEvent::MouseMove, QPointF(2 - 50, 100), s->mapToGlobal(QPointF(2 - 50, 100)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(s, &move);
+    QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, QPoint(2 - 50, 100));
+    settle();
+    EXPECT_EQ(f->pFloat->Width(), before + 50);
+    EXPECT_EQ(widget<QWidget>(f->pFloat)->width(), before + 50);
+    f->Free();
+    Application()->ProcessMessages();
+}
