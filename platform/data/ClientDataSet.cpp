@@ -299,6 +299,11 @@ struct TClientDataSet::Impl {
         return int(p.Rows.size());
     }
 
+    // The change packet of the log; recs (when given) receives the record of each packet record.
+    TChangePacket BuildDelta(std::vector<uint32_t> *recs) const;
+    // Takes the given records out of the change log as accepted (deleted ones leave for good).
+    void MergeRecords(const std::vector<uint32_t> &recs);
+
     void RemoveFromNatural(uint32_t rec)
     {
         auto &n = store->Natural;
@@ -1090,9 +1095,14 @@ static QList<Variant> rowValues(const TRecordStore &s, uint32_t slot)
 
 TChangePacket TClientDataSet::DeltaPacket() const
 {
+    return d->BuildDelta(nullptr);
+}
+
+TChangePacket TClientDataSet::Impl::BuildDelta(std::vector<uint32_t> *recs) const
+{
     TChangePacket p;
-    if (!d->store) return p;
-    const TRecordStore &s = *d->store;
+    if (!store) return p;
+    const TRecordStore &s = *store;
     p.Fields = s.Defs();
     for (const auto &[rec, seq] : s.ChangeOrder) {
         if (s.SlotSeq[rec] != seq || s.KindOf(rec) != TRecordStore::skRecord) continue;
@@ -1117,8 +1127,40 @@ TChangePacket TClientDataSet::DeltaPacket() const
             continue;
         }
         p.Records.append(r);
+        if (recs) recs->push_back(rec);
     }
     return p;
+}
+
+void TClientDataSet::Impl::MergeRecords(const std::vector<uint32_t> &recs)
+{
+    TRecordStore &s = *store;
+    bool removed = false;
+    for (uint32_t rec : recs) {
+        if (s.KindOf(rec) != TRecordStore::skRecord || s.SlotSeq[rec] == 0) continue;
+        if (s.Status[rec] == usDeleted) {
+            s.Status[rec] = 0xFF;   // removed below
+            removed = true;
+        } else {
+            s.Status[rec] = usUnmodified;
+        }
+        auto orig = s.Orig.find(rec);
+        if (orig != s.Orig.end()) {
+            s.Free(orig->second);
+            s.Orig.erase(orig);
+        }
+        s.SlotSeq[rec] = 0;
+        --s.ChangeCount;
+    }
+    if (removed) {
+        std::vector<uint32_t> keep;
+        keep.reserve(s.Natural.size());
+        for (uint32_t r : s.Natural) {
+            if (s.Status[r] == 0xFF) s.Free(r);
+            else keep.push_back(r);
+        }
+        s.Natural.swap(keep);
+    }
 }
 
 Variant TClientDataSet::Delta() const
@@ -1198,8 +1240,18 @@ int TClientDataSet::ApplyUpdates(int maxErrors)
     if (ChangeCount() == 0) return 0;
     auto provider = d->ResolveProvider();
     if (!provider) Error(QStringLiteral("Cannot apply updates of dataset '%1': it has no provider").arg(Name()));
-    d->lastApply = provider->ApplyUpdates(DeltaPacket(), maxErrors);
-    if (d->lastApply.ErrorCount == 0) MergeChangeLog();
+    std::vector<uint32_t> recs;
+    const TChangePacket delta = d->BuildDelta(&recs);
+    d->lastApply = provider->ApplyUpdates(delta, maxErrors);
+    if (d->lastApply.ErrorCount == 0) {
+        MergeChangeLog();
+    } else if (!d->lastApply.FailedRecords.isEmpty()) {
+        // The provider kept the other records: they leave the log, the failed ones stay for another try.
+        std::vector<uint32_t> applied;
+        for (size_t i = 0; i < recs.size(); ++i)
+            if (!d->lastApply.FailedRecords.contains(int(i))) applied.push_back(recs[i]);
+        d->MergeRecords(applied);
+    }
     return d->lastApply.ErrorCount;
 }
 

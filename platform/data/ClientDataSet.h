@@ -6,7 +6,8 @@
 //
 // Change log rules: a posted edit of an unmodified record makes it modified; editing an inserted record keeps it
 // inserted; deleting an inserted record leaves no trace; CancelUpdates brings back the original data;
-// ApplyUpdates sends the log to the provider and, when the provider accepted every record, merges it.
+// ApplyUpdates sends the log to the provider and, when the provider accepted every record, merges it; when the
+// provider kept some records and refused others (TApplyResult::FailedRecords), only the refused ones stay logged.
 #pragma once
 
 #include "DataSet.h"
@@ -149,7 +150,8 @@ public:
     Variant Delta() const;      // DeltaPacket() as a variant (ChangePacketToVariant)
     void CancelUpdates();
     void MergeChangeLog();
-    // Sends the change log to the provider; merges it when no record failed. Returns the provider's error count.
+    // Sends the change log to the provider; merges it when no record failed, or merges the records the provider kept
+    // when it names the failed ones. Returns the provider's error count.
     int ApplyUpdates(int maxErrors);
     TApplyResult LastApplyResult() const;
 

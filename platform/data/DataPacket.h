@@ -68,9 +68,12 @@ struct TChangePacket {
 };
 
 // The result of applying a change packet: the number of records that failed and their messages.
+// FailedRecords: when the provider applied the other records of the packet and kept them, the positions (0-based,
+// in the packet) of those that failed; empty when nothing was applied (or everything was).
 struct TApplyResult {
     int ErrorCount = 0;
     QStringList Errors;
+    QList<int> FailedRecords;
 };
 
 // Parameters of an open: named values the provider's query takes.

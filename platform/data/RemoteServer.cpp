@@ -81,6 +81,7 @@ TApplyResult TMemoryDataProvider::ApplyUpdates(const TChangePacket &delta, int m
         const int r = find(rec.OldValues);
         if (r < 0) {
             ++result.ErrorCount;
+            result.FailedRecords.append(i);
             result.Errors.append(QStringLiteral("Record %1: record not found or changed by another user").arg(i + 1));
             continue;
         }
@@ -91,7 +92,10 @@ TApplyResult TMemoryDataProvider::ApplyUpdates(const TChangePacket &delta, int m
                 if (!rec.NewValues[c].IsEmpty()) rows[r][c] = rec.NewValues[c];
         }
     }
-    if (maxErrors >= 0 && result.ErrorCount > maxErrors) return result;   // nothing applied
+    if (maxErrors >= 0 && result.ErrorCount > maxErrors) {   // nothing applied
+        result.FailedRecords.clear();
+        return result;
+    }
     m_data.Rows = rows;
     return result;
 }

@@ -20,7 +20,8 @@ public:
 };
 
 // In-memory provider: rows held in a packet; ApplyUpdates finds records by their key fields (pfInKey; all
-// where-fields when no key is marked) and applies all records or none.
+// where-fields when no key is marked). With more errors than maxErrors (maxErrors >= 0) nothing is applied;
+// otherwise the records that could be applied are kept and the failed ones are named in FailedRecords.
 class TMemoryDataProvider : public IDataProvider {
 public:
     explicit TMemoryDataProvider(TDataPacket data = {});

@@ -131,6 +131,41 @@ TEST(ChangeLog, ApplyUpdatesMergesOnlyWhenTheProviderAcceptedAll)
     EXPECT_EQ(ds.LastApplyResult().Errors.size(), 1);
 }
 
+TEST(ChangeLog, ApplyUpdatesThatKeptSomeRecordsLeavesOnlyTheRefusedOnesLogged)
+{
+    auto provider = std::make_shared<TMemoryDataProvider>(Packet(4));
+    TClientDataSet ds;
+    ds.SetProvider(provider);
+    ds.Open();
+    ds.Append();
+    ds.FieldByName("Id")->SetAsInteger(10);
+    ds.FieldByName("Name")->SetAsString("Нов");
+    ds.Post();
+    ASSERT_TRUE(ds.Locate("Id", 2));
+    ds.Edit();
+    ds.FieldByName("Name")->SetAsString("Б");
+    ds.Post();
+    ASSERT_TRUE(ds.Locate("Id", 4));
+    ds.Delete();
+    const auto row2 = provider->Data().Rows.takeAt(1);   // someone else removed record 2
+
+    EXPECT_EQ(ds.ApplyUpdates(-1), 1);   // the insert and the delete are kept by the provider
+    EXPECT_EQ(provider->Data().Rows.size(), 3);
+    EXPECT_EQ(ds.ChangeCount(), 1);
+    const TChangePacket left = ds.DeltaPacket();
+    ASSERT_EQ(left.Records.size(), 1);
+    EXPECT_EQ(left.Records[0].Change, TChangeRecord::Modified);
+    EXPECT_EQ(left.Records[0].OldValues[0].ToInt(), 2);
+    EXPECT_EQ(ds.RecordCount(), 4);   // 1, 2, 3, 10
+
+    provider->Data().Rows.insert(1, row2);   // record 2 is back: the second try sends only the refused change
+    EXPECT_EQ(ds.ApplyUpdates(-1), 0);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    QStringList rows;
+    for (const auto &r : provider->Data().Rows) rows << r[0].ToString() + "=" + r[1].ToString();
+    EXPECT_EQ(rows, (QStringList{"1=Ред 1", "2=Б", "3=Ред 3", "10=Нов"}));
+}
+
 TEST(ChangeLog, DataCarriesTheLogToAnotherDataSet)
 {
     TClientDataSet a;
