@@ -3,6 +3,7 @@
 
 #include "ActnList.h"
 #include "Dialogs.h"
+#include "Menus.h"
 #include "QtConvert.h"
 #include "ScriptedUIService.h"
 #include "StdCtrls.h"
@@ -15,6 +16,7 @@
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
@@ -351,4 +353,32 @@ TEST_F(QtTest, ScreenCursorFollowsTheModel)
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
     Screen()->SetCursor(crDefault);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(QtTest, PopupMenuRunsTheChosenItem)
+{
+    auto *f = new TDialogForm(nullptr, QStringLiteral("Меню"));
+    auto *menu = new TPopupMenu(f);
+    int copies = 0;
+    bool popupRan = false;
+    menu->OnPopup = [&](TObject *) { popupRan = true; };
+    menu->Items()->Add(NewItem(f, QStringLiteral("Копирай"), 0, [&](TObject *) { ++copies; }, QStringLiteral("miCopy")));
+    menu->Items()->Add(NewItem(f, QStringLiteral("-"), 0, nullptr, QStringLiteral("miLine")));
+    auto *off = NewItem(f, QStringLiteral("Изтрий"), 0, nullptr, QStringLiteral("miDelete"));
+    off->SetEnabled(false);
+    menu->Items()->Add(off);
+    f->Show();
+    settle();
+    QStringList texts;
+    whenShown<QMenu>([&](QMenu *m) {
+        for (QAction *a : m->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        EXPECT_FALSE(m->actions().value(2)->isEnabled());
+        m->actions().value(0)->trigger();
+        m->close();
+    });
+    menu->Popup(10, 10);
+    EXPECT_TRUE(popupRan);
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Копирай"), QStringLiteral("-"), QStringLiteral("Изтрий")}));
+    EXPECT_EQ(copies, 1);
+    f->Free();
 }
