@@ -262,7 +262,9 @@ void TStrings::setDelimitedText(const QString &value, QChar delim, QChar quote, 
         Clear();
         const qsizetype n = value.size();
         qsizetype p = 0;
-        auto isBlank = [&](qsizetype i) { return i < n && value[i].unicode() >= 1 && value[i].unicode() <= ' '; };
+        // Blanks are the characters up to ' ', NUL included: a NUL inside the text (bytes from a file or a
+        // field) must not stop the unquoted token scan without being stepped over (that added empty lines for ever).
+        auto isBlank = [&](qsizetype i) { return i < n && value[i].unicode() <= ' '; };
         if (!strict)
             while (isBlank(p))
                 ++p;

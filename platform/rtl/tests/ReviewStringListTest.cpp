@@ -57,6 +57,29 @@ TEST(ReviewStringList, DelimitedTextWithOtherQuoteCharacters)
     }
 }
 
+TEST(ReviewStringList, NulCharactersInDelimitedTextEndParsing)
+{
+    // A NUL inside the text (bytes from a file or a field) is a blank, as other control characters are: the
+    // parser steps over it instead of adding empty lines for ever.
+    struct Case { bool strict; QString text; QStringList lines; } cases[] = {
+        {false, QStringLiteral("a") + QChar(0) + QStringLiteral("b,c"), {"a", "b", "c"}},
+        {false, QString(QChar(0)), {}},
+        {false, QStringLiteral("\"x\"") + QChar(0), {"x"}},
+        {true, QStringLiteral("a") + QChar(0) + QStringLiteral("b,c"), {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), "c"}},
+    };
+    for (const auto &c : cases) {
+        TStringList l;
+        l.SetStrictDelimiter(c.strict);
+        l.SetDelimitedText(c.text);
+        EXPECT_EQ(l.ToStringList(), c.lines);
+        TStringList comma;
+        if (!c.strict) {
+            comma.SetCommaText(c.text);
+            EXPECT_EQ(comma.ToStringList(), c.lines);
+        }
+    }
+}
+
 TEST(ReviewStringList, NameValueSeparatorAndNamesAtTheEdges)
 {
     TStringList l = listOf({"a:1", "B:x:y", "=v", "c=3", "plain"});
