@@ -729,6 +729,12 @@ void TClientDataSet::InternalRefresh()
     d->BindAggregates();
     SetCurrent(d->view.empty() ? -1 : std::clamp(pos, 0, int(d->view.size()) - 1));
     AfterGetRecords(this, owner);
+    // The cursor keeps its position: packets are fetched on demand up to it, as scrolling there did before.
+    if (d->fetchOnDemand && d->packetRecords > 0) {
+        while (pos >= int(d->view.size()) && !AllFetched() && d->Fetch(d->packetRecords) > 0) {
+        }
+        SetCurrent(d->view.empty() ? -1 : std::clamp(pos, 0, int(d->view.size()) - 1));
+    }
 }
 
 int TClientDataSet::ViewCount() const

@@ -223,6 +223,27 @@ TEST(Fetching, PacketsOnDemandAndFetchAll)
     EXPECT_TRUE(ds.AllFetched());
 }
 
+TEST(Fetching, RefreshKeepsThePositionFetchingPacketsUpToIt)
+{
+    for (int packet : {-1, 3, 4, 7, 20}) {
+        SCOPED_TRACE(packet);
+        auto provider = std::make_shared<TMemoryDataProvider>(Packet(10));
+        TClientDataSet ds;
+        ds.SetProvider(provider);
+        ds.SetPacketRecords(packet);
+        ds.Open();
+        ds.MoveBy(6);
+        ASSERT_EQ(ds.FieldByName("Id")->AsInteger(), 7);
+        const int fetched = ds.RecordCount();
+        provider->Data().Rows[6][1] = Variant(QStringLiteral("променен"));
+        ds.Refresh();
+        EXPECT_EQ(ds.RecNo(), 7);
+        EXPECT_EQ(ds.FieldByName("Name")->AsString(), "променен");
+        EXPECT_EQ(ds.RecordCount(), fetched);   // no more than scrolling there had fetched
+        EXPECT_FALSE(ds.Eof());
+    }
+}
+
 TEST(Fetching, LocateFetchesTheRestWhenNotFound)
 {
     TClientDataSet ds;
