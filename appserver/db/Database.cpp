@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <list>
 #include <unordered_map>
 
@@ -169,6 +170,7 @@ struct Database::Impl {
         std::list<QString>::iterator lru;
     };
     std::unordered_map<QString, Cached> cache;   // node-based: entries stay put while nested queries add more
+    std::vector<SqlCursor *> cursors;            // streaming cursors of this connection
     std::list<QString> lru;   // most recent first
 
     void clearCache()
@@ -295,6 +297,7 @@ void Database::ExecScript(const QString &sqliteText)
 {
     if (!d->db)
         throw ESqlError(QStringLiteral("The database is not open"));
+    detachCursors();
     const QByteArray utf8 = sqliteText.toUtf8();
     d->exec(utf8.constData());
 }
@@ -345,6 +348,8 @@ SqlResult Database::Query(const QString &sqliteText, const SqlParams &params)
             }
         }
     }
+    if (!d->cursors.empty() && !sqlite3_stmt_readonly(st))
+        detachCursors();
     if (cached)
         cached->busy = true;
     struct Release {
@@ -405,6 +410,7 @@ void Database::BeginTransaction()
         throw ESqlError(QStringLiteral("The database is not open"));
     if (InTransaction())
         throw ESqlError(QStringLiteral("A transaction is already open"));
+    detachCursors();
     d->exec("BEGIN IMMEDIATE");
     d->explicitTransaction = true;
 }
@@ -413,6 +419,7 @@ void Database::Commit()
 {
     if (!InTransaction())
         throw ESqlError(QStringLiteral("No transaction is open"));
+    detachCursors();
     d->exec("COMMIT");
     d->explicitTransaction = false;
 }
@@ -421,6 +428,7 @@ void Database::Rollback()
 {
     if (!InTransaction())
         throw ESqlError(QStringLiteral("No transaction is open"));
+    detachCursors();
     d->exec("ROLLBACK");
     d->explicitTransaction = false;
 }
@@ -628,9 +636,22 @@ struct SqlCursor::Impl {
     sqlite3_stmt *st = nullptr;        // null when the rows are held in `held`
     QList<SqlColumn> columns;
     QList<QString> decl;
-    QList<QList<Variant>> held;         // a batch's result, or the one row read ahead
+    QList<QList<Variant>> held;         // a batch's result, the one row read ahead, or the rows read at a detach
     qsizetype next = 0;
     bool stepping = false;              // st still has rows after those in `held`
+    QString error;                      // reading the rest failed at a detach: Fetch raises it
+    std::function<void()> unregister;   // leaves the list of open cursors of its Database
+
+    // Reads every row left into `held` and ends the statement, so the connection's read of the database ends.
+    void drain()
+    {
+        try {
+            while (stepping)
+                readAhead();
+        } catch (const ESqlError &e) {
+            error = e.Message();
+        }
+    }
 
     void readAhead()
     {
@@ -662,6 +683,8 @@ SqlCursor::SqlCursor() : d(std::make_unique<Impl>()) {}
 
 SqlCursor::~SqlCursor()
 {
+    if (d->unregister)
+        d->unregister();
     if (d->st)
         sqlite3_finalize(d->st);
 }
@@ -674,6 +697,8 @@ const QList<Variant> *SqlCursor::Peek() const { return d->next < d->held.size() 
 
 QList<QList<Variant>> SqlCursor::Fetch(int count)
 {
+    if (!d->error.isEmpty())
+        throw ESqlError(d->error);
     QList<QList<Variant>> out;
     while ((count < 0 || out.size() < count) && d->next < d->held.size()) {
         out.append(std::move(d->held[d->next++]));
@@ -720,6 +745,16 @@ std::unique_ptr<SqlCursor> Database::OpenCursor(const QString &sqlServerText, co
     for (const SqlColumn &col : c.columns)
         c.decl.append(col.declType);
     c.stepping = true;
+    c.unregister = [impl = d.get(), cur = cursor.get()] { std::erase(impl->cursors, cur); };
+    d->cursors.push_back(cursor.get());
     c.readAhead();
     return cursor;
+}
+
+void Database::detachCursors()
+{
+    // Copy: a cursor that reaches its end leaves the list only when it is destroyed.
+    const std::vector<SqlCursor *> open = d->cursors;
+    for (SqlCursor *c : open)
+        c->d->drain();
 }

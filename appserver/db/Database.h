@@ -117,8 +117,9 @@ public:
     SqlResult Run(const SqlPlan &plan, const SqlParams &params = {});
 
     // The rows of the client's SQL Server text, read on demand: a single SELECT is stepped row by row from its
-    // own statement (memory stays bounded by what the caller takes); any other batch runs as Execute does and the
-    // cursor hands out its first result set. The cursor must be destroyed before this Database is closed.
+    // own statement (memory stays bounded by what the caller takes, until this connection writes: then the rows
+    // left are read into the cursor first); any other batch runs as Execute does and the cursor hands out its
+    // first result set. The cursor must be destroyed before this Database is closed.
     std::unique_ptr<SqlCursor> OpenCursor(const QString &sqlServerText, const SqlParams &params = {});
 
     // A registered procedure or table function called directly (ExecuteStoredProcedure), as one unit.
@@ -136,6 +137,11 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 
+    // Reads the rest of every open streaming cursor into memory and ends its statement. Called before the
+    // connection writes or changes its transaction: a statement still reading holds the connection's view of
+    // the database as it was when the statement began, and with it a write would fail as soon as another
+    // connection had committed since (and a rollback would abort the read).
+    void detachCursors();
     QString evaluateFunctions(const SqlPlanStatement &st);
     void runStatement(const SqlPlanStatement &st, const SqlParams &params, SqlResult &out, bool &haveResult);
     SqlResult callRoutine(const QString &name, const QList<Variant> &args, bool tableFunction);

@@ -546,7 +546,18 @@ void requestValue(TCall &c)
         }
         if (!filter.condition.isEmpty() || !filter.orderBy.isEmpty())
             select = SqlComposeSelect(select, filter.condition, filter.orderBy);
-        SqlResult r = c.Db().Execute(select, params);
+        SqlResult r;
+        if (id == 0) {
+            // The table and field texts may join and call table functions, but they make one SELECT: a second
+            // statement (after ";" or without it, as batches allow) or an exec is refused, not run.
+            const SqlPlan plan = SqlTranslate(select, c.Db().Procedures());
+            if (plan.statements.size() != 1 || plan.statements.first().kind != SqlPlanStatement::Statement
+                || !plan.statements.first().returnsRows)
+                throw Exception(QStringLiteral("RequestValue with ID 0 reads one SELECT; the table or field text holds more"));
+            r = c.Db().Run(plan, params);
+        } else {
+            r = c.Db().Execute(select, params);
+        }
         QList<int> take;
         for (const QString &f : wanted) {
             const int i = r.columnIndex(columnName(f));

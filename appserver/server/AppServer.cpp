@@ -95,6 +95,7 @@ public:
     void Handle(const QCborValue &msg);
     void FlushPushes();
     bool IsChannel() const { return m_channel != nullptr; }
+    bool LoggedIn() const { return m_session && m_session->LoggedIn; }
 
 private:
     TSession &session()
@@ -223,8 +224,10 @@ void TAppServer::Impl::serve(qintptr fd, Conn *self)
             try {
                 TConnection conn(context, sock, peer, options.WriteTimeout);
                 try {
+                    const quint32 preLoginMax = std::min(options.MaxFrameSize, kPreLoginMaxFrameSize);
                     while (!stop) {
                         conn.FlushPushes();
+                        reader.SetMaxFrameSize(conn.LoggedIn() ? options.MaxFrameSize : preLoginMax);
                         QCborValue msg;
                         if (!ReadFrame(sock, reader, msg, QDeadlineTimer(conn.IsChannel() ? 20 : 100), true))
                             continue;

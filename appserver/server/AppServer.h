@@ -13,6 +13,10 @@
 class TServerLog;
 class TServerRegistry;
 
+// Upper bound of a frame on a connection whose session has not logged in (callback channels never do): the
+// login and its lists fit easily, and an unknown peer cannot make the server decode megabytes.
+constexpr quint32 kPreLoginMaxFrameSize = 64u * 1024u;
+
 struct TAppServerOptions {
     QList<TKnownDatabase> Databases;   // the first is the default; at least one
     QString SqlDir;                    // empty: Database::DefaultSqlDir()
@@ -20,7 +24,7 @@ struct TAppServerOptions {
     quint16 Port = 2030;               // 0: any free port (see TAppServer::Port)
     QString LogPath;                   // empty: standard error; "-": no log
     bool LogRequests = true;           // false: errors only
-    quint32 MaxFrameSize = 64u * 1024u * 1024u;
+    quint32 MaxFrameSize = 64u * 1024u * 1024u;   // after the login
     double WriteTimeout = 30.0;        // seconds a client may take to read an answer
 };
 

@@ -342,6 +342,19 @@ const TServerProvider::Column *TServerProvider::columnOf(const QString &field) c
     return nullptr;
 }
 
+namespace {
+
+// A changed or deleted record must be exactly one row; the caller's unit of work undoes anything else.
+void checkOne(qint64 rows, const QString &where)
+{
+    if (rows == 0)
+        throw ESqlError(QStringLiteral("%1: the record was not found (changed or deleted by another user)").arg(where));
+    if (rows > 1)
+        throw ESqlError(QStringLiteral("%1: the key matches %2 records; nothing is changed").arg(where).arg(rows));
+}
+
+} // namespace
+
 void TServerProvider::Apply(const TChangePacket &delta)
 {
     if (delta.Records.isEmpty())
@@ -359,6 +372,12 @@ void TServerProvider::Apply(const TChangePacket &delta)
     QList<const Column *> cols;
     for (const TPacketField &f : delta.Fields)
         cols.append(columnOf(f.Name));
+    // A record is found by the whole key: a packet that leaves out a key column would reach every record that
+    // shares the rest of it.
+    QStringList missingKey;
+    for (const Column &k : m_columns)
+        if (k.updatable && k.key && !cols.contains(&k))
+            missingKey << k.field;
     int number = 0;
     for (const TChangeRecord &rec : delta.Records) {
         ++number;
@@ -366,6 +385,9 @@ void TServerProvider::Apply(const TChangePacket &delta)
         SqlParams params;
         QStringList keyTerms;
         auto addKey = [&]() {
+            if (!missingKey.isEmpty())
+                throw ESqlError(QStringLiteral("%1: the key field %2 of the table %3 is not in the change packet")
+                                    .arg(where, missingKey.join(QStringLiteral(", ")), m_query.BaseTable));
             for (int i = 0; i < cols.size(); ++i) {
                 if (!cols[i] || !cols[i]->updatable || !cols[i]->key)
                     continue;
@@ -410,15 +432,13 @@ void TServerProvider::Apply(const TChangePacket &delta)
             addKey();
             r = db.Query(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")),
                                                                           keyTerms.join(QStringLiteral(" AND "))), params);
-            if (r.rowsAffected == 0)
-                throw ESqlError(QStringLiteral("%1: the record was not found (changed or deleted by another user)").arg(where));
+            checkOne(r.rowsAffected, where);
             break;
         }
         case TChangeRecord::Deleted:
             addKey();
             r = db.Query(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, keyTerms.join(QStringLiteral(" AND "))), params);
-            if (r.rowsAffected == 0)
-                throw ESqlError(QStringLiteral("%1: the record was not found (changed or deleted by another user)").arg(where));
+            checkOne(r.rowsAffected, where);
             break;
         }
     }

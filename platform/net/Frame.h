@@ -28,6 +28,8 @@ public:
     qsizetype Pending() const { return m_buf.size() - m_pos; }
     void Clear() { m_buf.clear(); m_pos = 0; }
     quint32 MaxFrameSize() const { return m_max; }
+    // Applies to the frames whose length has not been read yet.
+    void SetMaxFrameSize(quint32 maxFrameSize) { m_max = maxFrameSize; }
 
 private:
     QByteArray m_buf;
