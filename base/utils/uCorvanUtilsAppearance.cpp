@@ -1,6 +1,7 @@
 #include "uCorvanUtilsAppearance.h"
 
 #include "ComCtrls.h"
+#include "DBGrids.h"
 #include "DataSet.h"
 #include "ErrLogUtils.h"
 #include "ExtCtrls.h"
@@ -77,6 +78,10 @@ void tuneOne(TComponent *C, const TLookSettings &s)
         l->SetParentFont(false);
         tuneFont(l->Font(), s);
         l->SetTransparent(true);
+    }
+    if (auto g = dynamic_cast<TwwDBGrid *>(C)) {
+        g->Font()->SetName(DefaultFontFamily());
+        tuneFont(g->TitleFont(), s);
     }
     if (auto g = dynamic_cast<TAdvStringGrid *>(C)) {
         tuneFont(g->FixedFont(), s);

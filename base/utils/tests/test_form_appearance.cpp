@@ -1,6 +1,7 @@
 #include "uCorvanUtilsAppearance.h"
 
 #include "ComCtrls.h"
+#include "DBGrids.h"
 #include "ClientDataSet.h"
 #include "DataSource.h"
 #include "ExtCtrls.h"
@@ -103,6 +104,10 @@ TEST_F(AppearanceTest, ControlsAreTunedByTheirClass)
     auto *bar = new TInspectorBar(&form);
     TInspectorPanel *p = bar->AddPanel(QStringLiteral("Бързи връзки"));
     p->SetItemHeight(30);
+    auto *grid = new TwwDBGrid(&form);
+    grid->Font()->SetName(QStringLiteral("Arial"));
+    const int gridSize = grid->Font()->Size();
+    const int titleSize = grid->TitleFont()->Size();
     auto *check = new TCheckBox(&form);   // no rule for check boxes
     const int labelSize = label->Font()->Size();
     const int tabHeight = tabs->TabHeight();
@@ -122,6 +127,9 @@ TEST_F(AppearanceTest, ControlsAreTunedByTheirClass)
     EXPECT_EQ(p->ItemHeight(), ThirdGrowth(30));
     EXPECT_EQ(p->CaptionColor(), clWhite);
     EXPECT_EQ(bar->Color(), clWhite);
+    EXPECT_EQ(grid->Font()->Name(), DefaultFontFamily());
+    EXPECT_EQ(grid->Font()->Size(), gridSize) << "the grid keeps its size, only its family changes";
+    EXPECT_EQ(grid->TitleFont()->Size(), titleSize + 2);
     EXPECT_EQ(check->Font()->Size(), 8);
 }
 
