@@ -26,7 +26,14 @@ void TDBXCommand::Prepare(const TMethodInfo &expected)
     if (!SignatureMatches(expected, answer.value(Msg::Signature), &why))
         throw EServerError(QStringLiteral("The application server publishes %1 with another signature: %2").arg(Text, why));
     const int n = expected.ParamCount();
-    m_params.assign(size_t(n + (expected.Result != TParamKind::None ? 1 : 0)), TDBXParameter{});
+    // Preparing the same signature again (on a new connection) keeps the values already set: ExecuteUpdate
+    // prepares again between the caller's setting of the inputs and the call.
+    const size_t count = size_t(n + (expected.Result != TParamKind::None ? 1 : 0));
+    bool same = m_params.size() == count;
+    for (int i = 0; same && i < n; ++i)
+        same = m_params[size_t(i)].Info.Kind == expected.Params[i].Kind && m_params[size_t(i)].Info.Dir == expected.Params[i].Dir;
+    if (!same)
+        m_params.assign(count, TDBXParameter{});
     for (int i = 0; i < n; ++i)
         m_params[size_t(i)].Info = expected.Params[i];
     if (expected.Result != TParamKind::None)

@@ -121,6 +121,28 @@ TEST_F(ConnectionTest, ServerErrorKeepsTheConnection)
     EXPECT_EQ(proxy.Echo(QStringLiteral("x"), back), QStringLiteral("ok"));
 }
 
+TEST_F(ConnectionTest, ACommandPreparedAgainOnANewConnectionKeepsItsInputs)
+{
+    server.On(QStringLiteral("Echo"), [](const TScriptedServer::TCall &c) {
+        return TScriptedServer::Answer({QCborValue(QCborSimpleType::Undefined), QCborValue(nullptr)}, c.Params.at(0));
+    });
+    TDBXCommand cmd(conn.DBXConnection());
+    cmd.CommandType = TDBXCommandTypes_DSServerMethod;
+    cmd.Text = QStringLiteral("TrdmCorvan.Echo");
+    cmd.Prepare(kEcho);
+    cmd.Parameters()[0].Value.SetWideString(QStringLiteral("запазено"));
+    // The connection is opened again between setting the inputs and running the command.
+    conn.Close();
+    conn.Open();
+    EXPECT_FALSE(cmd.Prepared());
+    cmd.ExecuteUpdate();
+    EXPECT_EQ(cmd.PrepareCount(), 2);
+    EXPECT_EQ(cmd.Parameters()[2].Value.GetWideString(), QStringLiteral("запазено"));
+    const auto calls = server.Calls(QStringLiteral("Echo"));
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].Params.at(0).toString(), QStringLiteral("запазено"));
+}
+
 TEST_F(ConnectionTest, ConnectFailsWithinItsTimeOut)
 {
     quint16 freePort;
