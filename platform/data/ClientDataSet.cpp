@@ -276,11 +276,27 @@ struct TClientDataSet::Impl {
         }
         store->Natural.insert(store->Natural.end(), added.begin(), added.end());
         if (!q->Active()) return;
-        if (idx.empty() && !filtered) {
+        if (viewDirty) {
+            RebuildKeepingCurrent();
+        } else if (idx.empty() && !filtered) {
             view.insert(view.end(), added.begin(), added.end());
             for (uint32_t s : added) AggAdd(s);
         } else {
-            RebuildKeepingCurrent();
+            // The packet's visible records are sorted and merged into the view (ties after the records already
+            // there, as a stable sort of the natural order gives): a packet costs its own size, not the view's.
+            const uint32_t cur = CurrentRecord();
+            const size_t mid = view.size();
+            for (uint32_t s : added) {
+                if (!Passes(s)) continue;
+                view.push_back(s);
+                AggAdd(s);
+            }
+            if (!idx.empty()) {
+                auto less = [this](uint32_t a, uint32_t b) { return Less(a, b); };
+                std::stable_sort(view.begin() + qsizetype(mid), view.end(), less);
+                std::inplace_merge(view.begin(), view.begin() + qsizetype(mid), view.end(), less);
+            }
+            if (cur != None) q->SetCurrent(Find(cur));
         }
         NotifyOthers();
     }

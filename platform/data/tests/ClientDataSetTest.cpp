@@ -244,6 +244,49 @@ TEST(Fetching, RefreshKeepsThePositionFetchingPacketsUpToIt)
     }
 }
 
+// Packets arriving in an indexed, filtered dataset take their places as if all rows had come at once: same order
+// (ties in arrival order), same aggregates, and the cursor stays on its record.
+TEST(Fetching, PacketsMergeIntoIndexFilterAndAggregates)
+{
+    TDataPacket data;
+    data.Fields = {TPacketField{"Id", TFieldType::ftInteger}, TPacketField{"Group", TFieldType::ftInteger},
+                   TPacketField{"Amount", TFieldType::ftFloat}};
+    for (int i = 1; i <= 200; ++i)
+        data.Rows.append({Variant(i), Variant((i * 37) % 7), Variant(double((i * 53) % 101) / 4)});
+    data.AllFetched = true;
+    auto open = [&](int packet, TClientDataSet &ds) {
+        ds.SetProvider(std::make_shared<TMemoryDataProvider>(data));
+        ds.SetPacketRecords(packet);
+        ds.SetIndexFieldNames("Group");
+        ds.SetFilter("Amount > 5");
+        ds.SetFiltered(true);
+        ds.SetAggregatesActive(true);
+        for (const char *e : {"SUM(Amount)", "MAX(Id)", "COUNT(*)"}) {
+            TAggregate *a = ds.Aggregates().Add();
+            a->SetAggregateName(QString::fromLatin1(e));
+            a->SetExpression(QString::fromLatin1(e));
+            a->SetActive(true);
+        }
+        ds.Open();
+    };
+    TClientDataSet all, packets;
+    open(-1, all);
+    open(16, packets);
+    packets.MoveBy(3);
+    const int current = packets.FieldByName("Id")->AsInteger();
+    packets.Aggregates()[0]->Value();   // maintained from here on
+    while (packets.GetNextPacket() > 0) {
+    }
+    EXPECT_EQ(packets.FieldByName("Id")->AsInteger(), current);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(VarToStr(packets.Aggregates()[i]->Value()), VarToStr(all.Aggregates()[i]->Value()));
+    QList<int> a, b;
+    for (all.First(); !all.Eof(); all.Next()) a << all.FieldByName("Id")->AsInteger();
+    for (packets.First(); !packets.Eof(); packets.Next()) b << packets.FieldByName("Id")->AsInteger();
+    EXPECT_EQ(b, a);
+    EXPECT_GT(a.size(), 100);
+}
+
 TEST(Fetching, LocateFetchesTheRestWhenNotFound)
 {
     TClientDataSet ds;
