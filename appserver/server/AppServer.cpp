@@ -23,6 +23,7 @@
 #include <future>
 #include <list>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include <unistd.h>
@@ -282,14 +283,27 @@ void TAppServer::Impl::acceptLoop(std::shared_ptr<std::promise<QString>> started
     while (!stop) {
         listener.waitForNewConnection(100);
         const QList<qintptr> pending = std::exchange(listener.pending, {});
+        reapFinished(false);
         for (qintptr fd : pending) {
+            std::lock_guard lock(connMu);
+            if (int(conns.size()) >= options.MaxConnections) {
+                ::close(int(fd));
+                log.Error(QStringLiteral("listener"), QStringLiteral("connection"),
+                          QStringLiteral("%1 connections are open already; a new one was closed").arg(conns.size()));
+                continue;
+            }
             auto c = std::make_unique<Conn>();
             Conn *raw = c.get();
-            std::lock_guard lock(connMu);
-            c->thread = std::thread([this, fd, raw] { serve(fd, raw); });
+            try {
+                c->thread = std::thread([this, fd, raw] { serve(fd, raw); });
+            } catch (const std::system_error &e) {
+                ::close(int(fd));
+                log.Error(QStringLiteral("listener"), QStringLiteral("connection"),
+                          QStringLiteral("No thread for a new connection: %1").arg(QString::fromLocal8Bit(e.what())));
+                continue;
+            }
             conns.push_back(std::move(c));
         }
-        reapFinished(false);
     }
     listener.close();
 }

@@ -26,6 +26,7 @@ struct TAppServerOptions {
     bool LogRequests = true;           // false: errors only
     quint32 MaxFrameSize = 64u * 1024u * 1024u;   // after the login
     double WriteTimeout = 30.0;        // seconds a client may take to read an answer
+    int MaxConnections = 512;          // connections served at once (each has a thread); more are closed at once
 };
 
 class TAppServer {

@@ -192,3 +192,36 @@ TEST_F(AppServerTest, ASaveSucceedsWhileTheSessionStillHasRowsToFetch)
         cds.GetNextPacket();
     EXPECT_EQ(cds.RecordCount(), 3);
 }
+
+TEST(AppServerLimits, ConnectionsBeyondTheLimitAreClosedAtOnce)
+{
+    EnsureApplication();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TAppServerOptions o;
+    o.Databases = {{QStringLiteral("demo"), dir.filePath(QStringLiteral("demo.db"))}};
+    o.Port = 0;
+    o.LogPath = QStringLiteral("-");
+    o.MaxConnections = 2;
+    TAppServer server(o);
+    server.Start();
+    auto waitFor = [&](int n) {
+        for (int i = 0; i < 500 && server.OpenConnections() != n; ++i)
+            QThread::msleep(10);
+        return server.OpenConnections() == n;
+    };
+    auto first = std::make_unique<QTcpSocket>();
+    QTcpSocket second, third;
+    ConnectSocket(*first, QStringLiteral("127.0.0.1"), server.Port(), 5);
+    ConnectSocket(second, QStringLiteral("127.0.0.1"), server.Port(), 5);
+    ASSERT_TRUE(waitFor(2));
+    ConnectSocket(third, QStringLiteral("127.0.0.1"), server.Port(), 5);
+    EXPECT_TRUE(closedByServer(third));
+    EXPECT_EQ(second.state(), QAbstractSocket::ConnectedState);
+    // A place that frees up is taken by the next client.
+    first->abort();
+    first.reset();
+    ASSERT_TRUE(waitFor(1));
+    TTestClient c(server.Port());
+    EXPECT_EQ(c.LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
+}
