@@ -2,16 +2,27 @@
 
 #include "NetErrors.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QCborStreamReader>
+#include <QtCore/QCborStreamWriter>
 
 QByteArray EncodeFrame(const QCborValue &item)
 {
-    const QByteArray body = item.toCbor();
-    QByteArray out;
-    out.reserve(body.size() + 4);
-    const quint32 n = quint32(body.size());
-    out.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
-    out.append(body);
+    // The body is written straight behind the room left for its length: one buffer, no copy.
+    QByteArray out(4, '\0');
+    {
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        buffer.seek(4);
+        QCborStreamWriter writer(&buffer);
+        item.toCbor(writer);
+    }
+    const quint32 n = quint32(out.size() - 4);
+    auto *p = reinterpret_cast<unsigned char *>(out.data());
+    p[0] = uchar(n >> 24);
+    p[1] = uchar(n >> 16);
+    p[2] = uchar(n >> 8);
+    p[3] = uchar(n);
     return out;
 }
 
@@ -42,15 +53,22 @@ bool TFrameReader::Next(QCborValue &item)
                                  .arg(n).arg(m_max));
     if (quint64(avail) < quint64(n) + 4)
         return false;
-    const QByteArray body = m_buf.mid(m_pos + 4, n);
+    const qsizetype start = m_pos + 4;
     m_pos += qsizetype(n) + 4;
-    if (m_pos == m_buf.size()) {
-        m_buf.clear();
-        m_pos = 0;
-    } else if (m_pos > 1 << 20) {
-        m_buf.remove(0, m_pos);
-        m_pos = 0;
-    }
-    item = DecodeFrameBody(body);
+    struct Compact {   // after the body is decoded (or failed to), also when decoding raises
+        TFrameReader &r;
+        ~Compact()
+        {
+            if (r.m_pos == r.m_buf.size()) {
+                r.m_buf.clear();
+                r.m_pos = 0;
+            } else if (r.m_pos > 1 << 20) {
+                r.m_buf.remove(0, r.m_pos);
+                r.m_pos = 0;
+            }
+        }
+    } compact{*this};
+    // The body is read in place; the decoded item holds copies of everything it needs.
+    item = DecodeFrameBody(QByteArray::fromRawData(m_buf.constData() + start, qsizetype(n)));
     return true;
 }
