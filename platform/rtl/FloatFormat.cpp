@@ -706,7 +706,7 @@ QString Format(const QString &fmt, const TVariantArray &args, const TFormatSetti
     };
     auto readNumber = [&](qsizetype &i, int &value) -> bool {
         if (i < n && fmt[i] == u'*') {
-            if (argIndex >= args.size())
+            if (argIndex < 0 || argIndex >= args.size())
                 throw EConvertError(QStringLiteral("No argument for format '%1'").arg(fmt));
             value = args[argIndex++].ToInt();
             ++i;
@@ -764,7 +764,8 @@ QString Format(const QString &fmt, const TVariantArray &args, const TFormatSetti
         if (i >= n)
             throw invalid();
         const char16_t type = fmt[i].toLower().unicode();
-        if (argIndex >= args.size())
+        // The index may come from an argument ("%*:"): a negative one names no argument either.
+        if (argIndex < 0 || argIndex >= args.size())
             throw EConvertError(QStringLiteral("No argument for format '%1'").arg(fmt));
         const Variant &a = args[argIndex++];
         QString piece;

@@ -178,6 +178,21 @@ TEST(ReviewFormatFunction, WidthPrecisionAndIndexForms)
         EXPECT_EQ(Format(QString::fromUtf8(c.fmt), c.args), QString::fromUtf8(c.text)) << c.fmt;
 }
 
+TEST(ReviewFormatFunction, IndexFromAnArgumentMustNameAnArgument)
+{
+    // "*" takes the index from the arguments; a negative or too large one is a bad format, not a read outside
+    // the argument list.
+    struct Case { const char *fmt; TVariantArray args; } cases[] = {
+        {"%*:s", {Variant(-1), Variant("x")}},
+        {"%*:s", {Variant(-2147483647 - 1), Variant("x")}},
+        {"%*:s", {Variant(2), Variant("x")}},
+        {"%s %*:s", {Variant("a"), Variant(-1)}},
+    };
+    for (const auto &c : cases)
+        EXPECT_THROW(Format(QString::fromUtf8(c.fmt), c.args), EConvertError) << c.fmt;
+    EXPECT_EQ(Format(QStringLiteral("%*:s"), {Variant(1), Variant("x")}), QStringLiteral("x"));
+}
+
 TEST(ReviewRounding, LimitsAndSpecialValues)
 {
     EXPECT_EQ(Trunc(-9223372036854775808.0), std::numeric_limits<qint64>::min());
