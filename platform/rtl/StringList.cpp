@@ -443,6 +443,9 @@ TStringList::TStringList(const TStringList &o)
     : TStrings(o), m_items(o.m_items), m_sorted(o.m_sorted), m_caseSensitive(o.m_caseSensitive),
       m_ownsObjects(false), m_duplicates(o.m_duplicates)
 {
+    // The source's BeginUpdate bracket is its own: the copy starts outside any (it has no events to fire yet).
+    while (UpdateCount() > 0)
+        EndUpdate();
 }
 
 TStringList &TStringList::operator=(const TStringList &o)

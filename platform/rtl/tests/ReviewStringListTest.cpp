@@ -160,6 +160,20 @@ TEST(ReviewStringList, LineBreakAndBadIndexes)
     EXPECT_EQ(l.ToStringList(), (QStringList{"a", "b"}));   // nothing changed by the failed calls
 }
 
+TEST(ReviewStringList, CopyMadeDuringAnUpdateStartsOutsideIt)
+{
+    TStringList l = listOf({"a"});
+    l.BeginUpdate();
+    TStringList copy(l);
+    EXPECT_EQ(copy.UpdateCount(), 0);
+    int changed = 0;
+    copy.OnChange = [&](TObject *) { ++changed; };
+    copy.Add("b");
+    EXPECT_EQ(changed, 1);                      // the copy's own changes are reported
+    l.EndUpdate();
+    EXPECT_EQ(l.UpdateCount(), 0);
+}
+
 TEST(ReviewVariant, ConversionsAtTheEdges)
 {
     struct Text { Variant v; const char *text; } texts[] = {
