@@ -27,6 +27,11 @@ public:
         if (!qApp) new QApplication(argc, argv);
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     }
+    void TearDown() override
+    {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete qApp;
+    }
 };
 
 class QtTest : public ::testing::Test {
