@@ -396,8 +396,9 @@ int TDataSet::MoveBy(int distance)
         moved = int(target) - m_pos;
         SetCurrent(int(target));
         if (moved != 0) DataEvent(deDataSetScroll);
+        // As classically: a move that cannot start (already at the end it heads for) fires BeforeScroll only.
+        DoAfterScroll();
     }
-    DoAfterScroll();
     return moved;
 }
 

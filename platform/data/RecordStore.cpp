@@ -2,6 +2,7 @@
 
 #include "DataConvert.h"
 #include "Field.h"
+#include "SysUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,7 +194,7 @@ TCellValue TRecordStore::ToCell(int col, const Variant &v, const QString &fieldN
                 const double d = v.ToDouble();
                 if (!std::isfinite(d) || d > 9.2e18 || d < -9.2e18)
                     throw EDatabaseError(QStringLiteral("Value out of range for field '%1'").arg(fieldName));
-                r.I = qint64(std::llround(d));
+                r.I = Round(d);   // halves to the even integer, as the classic integer field
             } else {
                 r.I = v.ToInt64();
             }

@@ -216,3 +216,17 @@ TEST(Field, FieldByNameIsCaseInsensitiveAndNamesMissingFields)
 }
 
 } // namespace
+
+TEST(Field, FloatWrittenToIntegerFieldRoundsHalvesToEven)
+{
+    const struct {
+        double in;
+        int out;
+    } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {2.4999, 2}, {7.6, 8}};
+    auto ds = MakeDataSet(1);
+    ds->Edit();
+    for (const auto &c : cases) {
+        ds->FieldByName(QStringLiteral("Id"))->SetAsFloat(c.in);
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("Id"))->AsInteger(), c.out) << c.in;
+    }
+}
