@@ -7,6 +7,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <functional>
 
 #include "QStringPrint.h"
 
@@ -417,6 +418,37 @@ TEST(DatabaseFile, CreatedOnceFromTheScriptsInWalMode)
     again.Open(path, sqlDir());   // existing file: the scripts do not run again
     EXPECT_EQ(again.Execute(QStringLiteral("SELECT Phone FROM N_Company WHERE Id = '1'")).rows[0][0].ToString(), QStringLiteral("42"));
     EXPECT_EQ(again.Execute(QStringLiteral("SELECT DB_NAME()")).rows[0][0].ToString(), QStringLiteral("corvan_demo"));
+}
+
+TEST(DatabaseFile, WritesOfAConnectionWithAnOpenCursorSeeOtherConnectionsCommits)
+{
+    QTemporaryDir dir(scratch() + QStringLiteral("/appdb-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("two.db"));
+    Database a, b;
+    a.Open(path, sqlDir());
+    b.Open(path, sqlDir());
+    // Each way of writing, with a's cursor part-read while b has committed since it began.
+    const struct {
+        const char *what;
+        std::function<void(Database &)> write;
+    } writes[] = {
+        {"statement", [](Database &db) { db.Query(QStringLiteral("UPDATE N_Company SET Phone = 'a' WHERE Id = '1'")); }},
+        {"batch", [](Database &db) { db.Execute(QStringLiteral("UPDATE N_Company SET Phone = 'a' WHERE Id = '1'; UPDATE N_Company SET Phone = 'a' WHERE Id = '2'")); }},
+        {"unit of work", [](Database &db) { SqlUnitOfWork w(db); db.Query(QStringLiteral("UPDATE N_Company SET Address = 'a'")); w.Commit(); }},
+        {"transaction", [](Database &db) { db.BeginTransaction(); db.Query(QStringLiteral("UPDATE N_Company SET Address = 'b'")); db.Rollback(); }},
+    };
+    for (const auto &w : writes) {
+        SCOPED_TRACE(w.what);
+        auto cursor = a.OpenCursor(QStringLiteral("SELECT Id FROM N_BusinessGroup ORDER BY Comp_Id, Id"));
+        const int total = b.Query(QStringLiteral("SELECT COUNT(*) FROM N_BusinessGroup")).rows[0][0].ToInt();
+        ASSERT_EQ(cursor->Fetch(1).size(), 1);
+        b.Execute(QStringLiteral("UPDATE N_Company SET City = 'X' WHERE Id = '2'"));
+        EXPECT_NO_THROW(w.write(a));
+        // The cursor hands out the rest as it was.
+        EXPECT_EQ(cursor->Fetch(-1).size(), total - 1);
+        EXPECT_TRUE(cursor->AtEnd());
+    }
 }
 
 TEST(DatabaseFile, FailedScriptLeavesNoFile)
