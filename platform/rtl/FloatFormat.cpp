@@ -708,7 +708,8 @@ QString Format(const QString &fmt, const TVariantArray &args, const TFormatSetti
         if (i < n && fmt[i] == u'*') {
             if (argIndex < 0 || argIndex >= args.size())
                 throw EConvertError(QStringLiteral("No argument for format '%1'").arg(fmt));
-            value = args[argIndex++].ToInt();
+            // Bounded as a written number is: a huge width from an argument must not allocate gigabytes.
+            value = qMin(args[argIndex++].ToInt(), 100000);
             ++i;
             return true;
         }

@@ -191,6 +191,10 @@ TEST(ReviewFormatFunction, IndexFromAnArgumentMustNameAnArgument)
     for (const auto &c : cases)
         EXPECT_THROW(Format(QString::fromUtf8(c.fmt), c.args), EConvertError) << c.fmt;
     EXPECT_EQ(Format(QStringLiteral("%*:s"), {Variant(1), Variant("x")}), QStringLiteral("x"));
+    // Widths and precisions from arguments are bounded as written ones are.
+    EXPECT_EQ(Format(QStringLiteral("%*d"), {Variant(2147483647), Variant(1)}).size(), 100000);
+    EXPECT_EQ(Format(QStringLiteral("%99999999d"), {Variant(1)}).size(), 100000);
+    EXPECT_EQ(Format(QStringLiteral("%.*d"), {Variant(2147483647), Variant(1)}).size(), 100000);
 }
 
 TEST(ReviewRounding, LimitsAndSpecialValues)
