@@ -237,6 +237,12 @@ bool TFieldDataLink::CanModify() const
     return !ReadOnly() && m_field && m_field->CanModify();
 }
 
+bool TFieldDataLink::Edit()
+{
+    if (CanModify()) TDataLink::Edit();
+    return Editing();
+}
+
 QString TFieldDataLink::DisplayText() const
 {
     return m_field ? m_field->DisplayText() : QString();

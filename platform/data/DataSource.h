@@ -74,7 +74,7 @@ public:
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool v) { m_readOnly = v; }
     // Puts the dataset into edit through the data source (AutoEdit); true when the link is editing afterwards.
-    bool Edit();
+    virtual bool Edit();
     // Writes pending control data into the dataset.
     void UpdateRecord();
 
@@ -111,6 +111,8 @@ public:
     void SetFieldName(const QString &n);
     TField *Field() const { return m_field; }
     bool CanModify() const;
+    // Asks for edit only when the field can be modified (a read-only field or dataset starts no edit).
+    bool Edit() override;
 
     // The text the control shows: the pending text while modified, else the field's edit text (Text) while the
     // dataset edits, else its display text.

@@ -89,6 +89,11 @@ TEST(FieldDataLink, ReadOnlyFieldsRefuseTextAndRequiredFieldAsksForFocus)
     ds->FieldByName("Name")->SetReadOnly(true);
     EXPECT_FALSE(name.SetEditText("x"));
     EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_FALSE(name.Edit());   // the link of a read-only field starts no edit
+    EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_TRUE(id.Edit());
+    EXPECT_EQ(ds->State(), dsEdit);
+    ds->Cancel();
     ds->Append();
     EXPECT_THROW(ds->Post(), EDatabaseError);
     EXPECT_TRUE(focused);
