@@ -4,7 +4,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
-#include <QtCore/QPointer>
 #include <limits>
 
 TTimerHost::~TTimerHost() = default;
@@ -30,12 +29,18 @@ public:
         }
         qt->start(intervalMs);
     }
+    // A handler often stops (or frees) its own timer while the QTimer is delivering that very timeout: the
+    // QTimer is stopped and cut loose at once, and deleted only when control is back in the event loop.
     void Stop(TTimer *timer) override
     {
         auto it = m_timers.find(timer);
         if (it == m_timers.end()) return;
-        delete *it;
+        QTimer *qt = *it;
         m_timers.erase(it);
+        qt->stop();
+        QObject::disconnect(qt, nullptr, nullptr, nullptr);
+        if (QCoreApplication::instance()) qt->deleteLater();
+        else delete qt;   // no event loop: nothing can be delivering its timeout
     }
 
 private:
