@@ -321,8 +321,11 @@ void saveEMailHistory(TCall &c)
     c.Result = Variant(0);
 }
 
+// The session list and pushes to other clients are administration: a session id is what registers a callback
+// channel, so only SYSADMIN sees them or sends to another session.
 void getConnectedClientsDetails(TCall &c)
 {
+    if (!isSysAdmin(c.S)) throw Exception(QStringLiteral("Only SYSADMIN may list the connected clients"));
     TVariantArray rows;
     for (const TSessionInfo &i : c.S.Context().Registry->Sessions())
         rows.append(Variant(TVariantArray{Variant(i.SessionId), Variant(i.ClientId), Variant(i.UserId), Variant(i.CompanyId),
@@ -332,6 +335,7 @@ void getConnectedClientsDetails(TCall &c)
 
 void sendMessageToSomeClient(TCall &c)
 {
+    if (!isSysAdmin(c.S)) throw Exception(QStringLiteral("Only SYSADMIN may send messages to other clients"));
     // The message as the client's callback reads it: an object whose first pair is the text, the second the level.
     QCborMap arg;
     arg.insert(QStringLiteral("Message"), c.Text(2));

@@ -182,7 +182,15 @@ TEST_F(AppServerTest, RegistersTheClientAndPushesMessagesOverItsCallbackChannel)
     channel.RegisterCallback(sessionId, recorder);
     EXPECT_THROW(channel.RegisterCallback(QStringLiteral("NO-SUCH-SESSION"), recorder), EServerError);
 
+    // Listing sessions and pushing to another client are SYSADMIN's only: a session id registers a channel.
+    Variant clients;
+    EXPECT_THROW(c->S().GetConnectedClientsDetails(clients), EServerError);
+    EXPECT_THROW(c->S().SendMessageToSomeClient(sessionId, QStringLiteral("CLIENT-1"), QStringLiteral("$Close"), 0),
+                 EServerError);
+
     auto admin = LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"));
+    admin->S().GetConnectedClientsDetails(clients);
+    EXPECT_GE(clients.Count(), 2);
     EXPECT_TRUE(admin->S().SendMessageToSomeClient(sessionId, QStringLiteral("CLIENT-1"), QStringLiteral("Здравейте"), 1));
     EXPECT_FALSE(admin->S().SendMessageToSomeClient(sessionId, QStringLiteral("OTHER"), QStringLiteral("x"), 1));
     for (int i = 0; i < 300; ++i) {
