@@ -1,6 +1,8 @@
 #include "DBGrids.h"
 #include "DataSource.h"
 
+#include <QtCore/QHash>
+
 namespace {
 class TGridDataLink : public TDataLink {
 public:
@@ -20,6 +22,32 @@ private:
 struct TwwDBGrid::Impl {
     explicit Impl(TwwDBGrid *g) : link(g) {}
     TGridDataLink link;
+    // Marked records in marking order, and by record id (with the generation of the record marked there).
+    QList<TBookmark> marked;
+    QHash<uint32_t, uint32_t> markedGen;
+
+    bool isMarked(const TBookmark &b) const
+    {
+        auto it = markedGen.constFind(b.Id);
+        return it != markedGen.constEnd() && *it == b.Gen;
+    }
+    void mark(const TBookmark &b)
+    {
+        if (b.IsEmpty() || isMarked(b)) return;
+        unmark(b.Id);   // a mark of a former record in the same place
+        marked.append(b);
+        markedGen.insert(b.Id, b.Gen);
+    }
+    void unmark(uint32_t id)
+    {
+        if (!markedGen.remove(id)) return;
+        marked.removeIf([id](const TBookmark &m) { return m.Id == id; });
+    }
+    void clear()
+    {
+        marked.clear();
+        markedGen.clear();
+    }
 };
 
 TwwDBGrid::TwwDBGrid(TComponent *AOwner) : TCustomControl(AOwner), d(new Impl(this)), m_titleFont(this)
@@ -34,7 +62,7 @@ TDataSource *TwwDBGrid::DataSource() const { return d->link.DataSource(); }
 void TwwDBGrid::SetDataSource(TDataSource *ds)
 {
     d->link.SetDataSource(ds);
-    m_marked.clear();
+    d->clear();
     DataChanged(true);
 }
 TDataSet *TwwDBGrid::DataSet() const { return d->link.DataSet(); }
@@ -46,7 +74,8 @@ void TwwDBGrid::SetSelected(const QStringList &list)
         const QStringList parts = line.split(QLatin1Char('\t'));
         TDBGridColumn *c = find(parts.value(0));
         if (!c) {
-            m_settings.append(TDBGridColumn{parts.value(0)});
+            m_settings.append(TDBGridColumn());
+            m_settings.last().FieldName = parts.value(0);
             c = &m_settings.last();
         }
         bool ok = false;
@@ -110,7 +139,8 @@ int TwwDBGrid::ColumnIndex(const QString &fieldName) const
     {                                                                          \
         TDBGridColumn *c = find(fieldName);                                    \
         if (!c) {                                                              \
-            m_settings.append(TDBGridColumn{fieldName});                       \
+            m_settings.append(TDBGridColumn());                                \
+            m_settings.last().FieldName = fieldName;                           \
             c = &m_settings.last();                                            \
             if (TDataSet *ds = DataSet(); ds && ds->Active())                  \
                 if (TField *f = ds->FindField(fieldName)) c->DisplayWidth = f->DisplayWidth(); \
@@ -169,8 +199,7 @@ void TwwDBGrid::SelectRecord()
 {
     TDataSet *ds = DataSet();
     if (!ds || !ds->Active() || ds->RecordCount() == 0) return;
-    uint32_t id = ds->GetBookmark().Id;
-    if (!m_marked.contains(id)) m_marked.append(id);
+    d->mark(ds->GetBookmark());
     Changed(pcSelection);
 }
 
@@ -178,27 +207,28 @@ void TwwDBGrid::UnselectRecord()
 {
     TDataSet *ds = DataSet();
     if (!ds || !ds->Active()) return;
-    m_marked.removeAll(ds->GetBookmark().Id);
+    const TBookmark b = ds->GetBookmark();
+    if (d->isMarked(b)) d->unmark(b.Id);
     Changed(pcSelection);
 }
 
 bool TwwDBGrid::IsSelectedRecord() const
 {
     TDataSet *ds = DataSet();
-    return ds && ds->Active() && m_marked.contains(ds->GetBookmark().Id);
+    return ds && ds->Active() && !d->marked.isEmpty() && d->isMarked(ds->GetBookmark());
 }
+
+int TwwDBGrid::SelectedCount() const { return int(d->marked.size()); }
 
 TBookmark TwwDBGrid::SelectedBookmark(int index) const
 {
-    if (index < 0 || index >= m_marked.size()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    TBookmark b;
-    b.Id = m_marked[index];
-    return b;
+    if (index < 0 || index >= d->marked.size()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return d->marked[index];
 }
 
 void TwwDBGrid::UnselectAll()
 {
-    m_marked.clear();
+    d->clear();
     Changed(pcSelection);
 }
 
@@ -209,10 +239,7 @@ void TwwDBGrid::SelectAll()
     TBookmark here = ds->GetBookmark();
     ds->DisableControls();
     try {
-        for (ds->First(); !ds->Eof(); ds->Next()) {
-            uint32_t id = ds->GetBookmark().Id;
-            if (!m_marked.contains(id)) m_marked.append(id);
-        }
+        for (ds->First(); !ds->Eof(); ds->Next()) d->mark(ds->GetBookmark());
         if (ds->BookmarkValid(here)) ds->GotoBookmark(here);
     } catch (...) {
         ds->EnableControls();
@@ -248,9 +275,9 @@ QString TwwDBGrid::CellText(int row, int column) const
 bool TwwDBGrid::IsSelectedRow(int row) const
 {
     TDataSet *ds = DataSet();
-    if (!ds || !ds->Active() || m_marked.isEmpty()) return false;
+    if (!ds || !ds->Active() || d->marked.isEmpty()) return false;
     const TBookmark b = ds->DisplayBookmark(row);
-    return !b.IsEmpty() && m_marked.contains(b.Id);
+    return !b.IsEmpty() && d->isMarked(b);
 }
 
 void TwwDBGrid::CalcRowCellColors(int row, TField *field, TGridDrawState state, bool highlight, TFont *font,
@@ -282,8 +309,25 @@ void TwwDBGrid::EnterColumn(int index)
 
 void TwwDBGrid::CalcCellColors(TField *field, TGridDrawState state, bool highlight, TFont *font, TBrush *brush)
 {
+    if (m_painting > 0) {
+        OnCalcCellColors(this, field, state, highlight, font, brush);   // under the paint scope's guard
+        return;
+    }
     TDispatchGuard g(this);
     OnCalcCellColors(this, field, state, highlight, font, brush);
+}
+
+TwwDBGrid::TPaintScope::TPaintScope(TwwDBGrid *grid) : m_grid(grid)
+{
+    if (!grid) return;
+    m_guard = std::make_unique<TDispatchGuard>(grid);
+    ++grid->m_painting;
+}
+
+TwwDBGrid::TPaintScope::~TPaintScope()
+{
+    if (TwwDBGrid *g = m_grid.get()) --g->m_painting;
+    m_guard.reset();   // a free asked for during the paint happens now
 }
 
 void TwwDBGrid::DataChanged(bool layout)
@@ -291,7 +335,7 @@ void TwwDBGrid::DataChanged(bool layout)
     if (layout) {
         // Marks name records of the old data: they do not survive a reopen.
         TDataSet *ds = DataSet();
-        if (!ds || !ds->Active()) m_marked.clear();
+        if (!ds || !ds->Active()) d->clear();
         Changed(pcColumns);
     }
     Changed(pcData);

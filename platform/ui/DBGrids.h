@@ -77,11 +77,12 @@ public:
     void SetTitleColor(TColor c) { m_titleColor = c; Changed(pcColor); }
     TFont *TitleFont() { return &m_titleFont; }
 
-    // Marked rows: the current record is marked or unmarked; the list keeps marking order.
+    // Marked rows: the current record is marked or unmarked; the list keeps marking order. A mark names one
+    // record: a record added later in the place of a deleted one is not marked.
     void SelectRecord();
     void UnselectRecord();
     bool IsSelectedRecord() const;
-    int SelectedCount() const { return int(m_marked.size()); }
+    int SelectedCount() const;
     TBookmark SelectedBookmark(int index) const;
     void UnselectAll();
     void SelectAll();
@@ -96,6 +97,20 @@ public:
     bool IsSelectedRow(int row) const;               // the row's record is marked
     // Colours of a cell of any row: the cell-colour event runs with the fields reading that row.
     void CalcRowCellColors(int row, TField *field, TGridDrawState state, bool highlight, TFont *font, TBrush *brush);
+
+    // A renderer painting many cells opens one scope for the whole paint: the cell-colour event then runs under
+    // the scope's dispatch guard (the grid freed by a handler goes after the paint) instead of one per cell.
+    class TPaintScope {
+    public:
+        explicit TPaintScope(TwwDBGrid *grid);
+        ~TPaintScope();
+        TPaintScope(const TPaintScope &) = delete;
+        TPaintScope &operator=(const TPaintScope &) = delete;
+
+    private:
+        TWeak<TwwDBGrid> m_grid;
+        std::unique_ptr<TDispatchGuard> m_guard;
+    };
 
     // User actions.
     void TitleClick(const QString &fieldName);
@@ -115,10 +130,10 @@ private:
     struct Impl;
     TDBGridColumn *find(const QString &fieldName);
     const TDBGridColumn *find(const QString &fieldName) const;
-    std::unique_ptr<Impl> d;
+    std::unique_ptr<Impl> d;   // data link, marked records
     QStringList m_selected;
     QList<TDBGridColumn> m_settings;   // per-field settings kept across layout changes
-    QList<uint32_t> m_marked;          // bookmark ids
+    int m_painting = 0;                // open paint scopes
     int m_selectedIndex = 0;
     int m_fixedCols = 0;
     bool m_readOnly = false, m_multiSelect = false, m_titleButtons = false, m_showFooter = false;

@@ -155,4 +155,63 @@ TEST_F(DataForms, GridReadsRowsWithoutScrollingTheDataSet)
     f->Free();
 }
 
+TEST_F(DataForms, AMarkNamesItsRecordNotThePlaceTheRecordHeld)
+{
+    auto *f = New<TfDocument>(nullptr, TfDocument::DataFirst);
+    auto *g = new TwwDBGrid(f);
+    g->SetParent(f);
+    g->SetDataSource(f->dsMaster);
+    TClientDataSet *cds = f->cdsMaster;
+    cds->Last();   // Запис 3
+    const TBookmark old = cds->GetBookmark();
+    g->SelectRecord();
+    ASSERT_TRUE(g->IsSelectedRecord());
+    cds->Delete();
+    cds->Append();
+    cds->FieldByName("Id")->SetAsInteger(4);
+    cds->FieldByName("Name")->SetAsString(QStringLiteral("Запис 4"));
+    cds->Post();
+    ASSERT_EQ(cds->GetBookmark().Id, old.Id) << "the new record takes the deleted one's place";
+    EXPECT_FALSE(g->IsSelectedRecord());
+    EXPECT_FALSE(g->IsSelectedRow(g->CurrentRow()));
+    // Marking the new record replaces the stale mark; unmarking leaves none.
+    g->SelectRecord();
+    EXPECT_TRUE(g->IsSelectedRow(g->CurrentRow()));
+    ASSERT_EQ(g->SelectedCount(), 1);
+    EXPECT_EQ(g->SelectedBookmark(0).Gen, cds->GetBookmark().Gen);
+    g->UnselectRecord();
+    EXPECT_EQ(g->SelectedCount(), 0);
+    g->SelectAll();
+    EXPECT_EQ(g->SelectedCount(), 3);
+    for (int row = 0; row < g->RowCount(); ++row) EXPECT_TRUE(g->IsSelectedRow(row)) << row;
+    f->Free();
+}
+
+TEST_F(DataForms, AGridFreedByItsColourHandlerDuringAPaintGoesAfterThePaint)
+{
+    auto *f = New<TfDocument>(nullptr, TfDocument::DataFirst);
+    auto *g = new TwwDBGrid(f);
+    g->SetParent(f);
+    g->SetDataSource(f->dsMaster);
+    TWeak<TwwDBGrid> alive(g);
+    QStringList seen;
+    g->OnCalcCellColors = [&](TObject *, TField *fld, TGridDrawState, bool, TFont *, TBrush *) {
+        seen << fld->AsString();
+        if (seen.size() == 2) g->Free();
+    };
+    {
+        TwwDBGrid::TPaintScope paint(g);
+        TField *name = f->cdsMaster->FieldByName("Name");
+        for (int row = 0; row < 3; ++row) {
+            TFont font;
+            TBrush brush;
+            g->CalcRowCellColors(row, name, 0, false, &font, &brush);
+        }
+        EXPECT_TRUE(alive) << "freed only after the paint";
+    }
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(seen, (QStringList{"Запис 1", "Запис 2", "Запис 3"}));
+    f->Free();
+}
+
 } // namespace
