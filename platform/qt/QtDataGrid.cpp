@@ -1,15 +1,16 @@
-// The data grid's peer: a table view over a table model of the dataset's records, with a footer row.
+// The data grid's peer: a table view over a table model of the dataset's rows, with a footer row.
 //
-// The records are read through a clone of the client dataset's cursor (same records, same filter and order, a
-// cursor of its own), so drawing any row never moves the screen's cursor and fires none of its scroll events.
-// The current record is always read from the dataset itself, so a record being edited or inserted shows its
-// pending values. Clicking a row moves the dataset to it; editing a cell writes the field.
+// Rows are read through the dataset's display access (TwwDBGrid::RowCount, TDataSet::DisplayText, the grid's
+// CalcRowCellColors): drawing any row never moves the screen's cursor, fires none of its events and fetches
+// nothing, and the view asks only for the rows it draws, so a dataset of any size costs the same to show. The
+// record being edited or inserted shows its pending values. Clicking a row moves the dataset to it; editing a
+// cell writes the field.
 #include "QtDataGrid.h"
 #include "QtPeer.h"
 #include "QtPeersInternal.h"
 
-#include "ClientDataSet.h"
 #include "DBGrids.h"
+#include "DataSet.h"
 #include "DataSource.h"
 #include "Field.h"
 #include "Forms.h"
@@ -17,6 +18,7 @@
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
 
@@ -31,6 +33,17 @@ bool isNumeric(TFieldType t)
         return true;
     default:
         return false;
+    }
+}
+
+enum LookRole : uint8_t { lrFont = 1, lrText = 2, lrBackground = 4, lrAll = 7 };
+
+LookRole lookRoleOf(int role)
+{
+    switch (role) {
+    case Qt::FontRole: return lrFont;
+    case Qt::ForegroundRole: return lrText;
+    default: return lrBackground;
     }
 }
 
@@ -52,59 +65,41 @@ TDataSet *TQtDataGridModel::dataSet() const
 
 int TQtDataGridModel::CurrentRow() const
 {
-    TDataSet *ds = dataSet();
-    if (!ds) return -1;
-    if (ds->State() == dsInsert) return rowCount() - 1;
-    return ds->RecNo() - 1;
-}
-
-void TQtDataGridModel::rebuildClone()
-{
-    m_clone.reset();
-    auto *cds = dynamic_cast<TClientDataSet *>(dataSet());
-    if (!cds) return;
-    try {
-        auto clone = std::make_unique<TClientDataSet>();
-        clone->CloneCursor(cds, false, false);
-        for (TField *f : clone->Fields())
-            if (TField *orig = cds->FindField(f->FieldName())) {
-                f->SetDisplayFormat(orig->DisplayFormat());
-            }
-        m_clone = std::move(clone);
-    } catch (const std::exception &) {
-        m_clone.reset();   // rows other than the current one stay blank
-    }
-}
-
-bool TQtDataGridModel::cloneInStep() const
-{
-    TDataSet *ds = dataSet();
-    if (!ds || !m_clone) return !ds && !m_clone;
-    if (m_clone->RecordCount() != ds->RecordCount()) return false;
-    if (ds->State() == dsBrowse && ds->RecNo() > 0) {
-        m_clone->SetRecNo(ds->RecNo());
-        return m_clone->GetBookmark().Id == ds->GetBookmark().Id;
-    }
-    return true;
+    TwwDBGrid *g = m_grid.get();
+    const int row = g && dataSet() ? g->CurrentRow() : -1;
+    return row < m_rows ? row : -1;
 }
 
 void TQtDataGridModel::Reload(bool layout)
 {
-    beginResetModel();
+    m_look = Look();
     TwwDBGrid *g = m_grid.get();
-    m_columns = g ? g->Columns() : QList<TDBGridColumn>();
-    if (layout || !cloneInStep()) rebuildClone();
+    TDataSet *ds = dataSet();
+    const int rows = g && ds ? g->RowCount() : 0;
+    if (!layout && rows == m_rows) {
+        // Same rows: whatever changed in them is drawn again (the view repaints what it shows).
+        if (m_rows > 0 && !m_columns.isEmpty())
+            emit dataChanged(index(0, 0), index(m_rows - 1, int(m_columns.size()) - 1));
+        return;
+    }
+    beginResetModel();
+    if (layout || !g) {
+        m_columns = g ? g->Columns() : QList<TDBGridColumn>();
+        m_fields.clear();
+        m_rightAligned.clear();
+        for (const TDBGridColumn &c : std::as_const(m_columns)) {
+            TField *f = ds ? ds->FindField(c.FieldName) : nullptr;
+            m_fields.append(TWeak<TField>(f));
+            m_rightAligned.append(f && isNumeric(f->DataType()));
+        }
+    }
+    m_rows = rows;
     endResetModel();
 }
 
 int TQtDataGridModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid()) return 0;
-    TDataSet *ds = dataSet();
-    if (!ds) return 0;
-    int n = m_clone ? m_clone->RecordCount() : (ds->IsEmpty() ? 0 : 1);
-    if (ds->State() == dsInsert) ++n;
-    return n;
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int TQtDataGridModel::columnCount(const QModelIndex &parent) const
@@ -114,28 +109,70 @@ int TQtDataGridModel::columnCount(const QModelIndex &parent) const
 
 TField *TQtDataGridModel::FieldOf(int column) const
 {
-    TDataSet *ds = dataSet();
-    if (!ds || column < 0 || column >= m_columns.size()) return nullptr;
-    return ds->FindField(m_columns[column].FieldName);
+    if (column < 0 || column >= m_fields.size() || !dataSet()) return nullptr;
+    return m_fields[column].get();
 }
 
 QString TQtDataGridModel::CellText(int row, int column) const
 {
     TDataSet *ds = dataSet();
-    if (!ds || column < 0 || column >= m_columns.size()) return QString();
-    const QString &name = m_columns[column].FieldName;
+    TField *f = FieldOf(column);
+    if (!ds || !f || row < 0 || row >= m_rows) return QString();
     try {
-        if (row == CurrentRow()) {
-            TField *f = ds->FindField(name);
-            return f ? f->DisplayText() : QString();
-        }
-        if (!m_clone || row < 0 || row >= m_clone->RecordCount()) return QString();
-        m_clone->SetRecNo(row + 1);
-        TField *f = m_clone->FindField(name);
-        return f ? f->DisplayText() : QString();
+        return ds->DisplayText(row, f);
     } catch (const std::exception &) {
-        return QString();
+        return QString();   // the rows changed under a paint: the next reload draws them again
     }
+}
+
+QVariant TQtDataGridModel::cellLook(int row, int column, int role) const
+{
+    const LookRole wanted = lookRoleOf(role);
+    Look &l = m_look;
+    if (l.row != row || l.column != column || (l.served & wanted)) {
+        l = Look();
+        TwwDBGrid *g = m_grid.get();
+        TField *f = FieldOf(column);
+        if (!g || !f || row < 0 || row >= m_rows) return QVariant();
+        l.row = row;
+        l.column = column;
+        const bool current = row == CurrentRow();
+        bool marked = false;
+        try {
+            marked = !current && g->SelectedCount() > 0 && g->IsSelectedRow(row);
+        } catch (const std::exception &) {
+        }
+        const bool highlight = current || marked;
+        if (g->OnCalcCellColors || marked) {
+            // The event starts from the colours the cell would have; what it changes is handed to the view.
+            TFont font;
+            font.Assign(*g->Font());
+            TBrush brush;
+            brush.Color = g->Color();
+            if (highlight) {
+                font.SetColor(clHighlightText);
+                brush.Color = clHighlight;
+            }
+            const TColor fontColor = font.Color(), brushColor = brush.Color;
+            const TFontStyles style = font.Style();
+            TGridDrawState state = highlight ? gdSelected : 0;
+            if (current && column == g->SelectedIndex()) state |= gdFocused;
+            try {
+                if (g->OnCalcCellColors) g->CalcRowCellColors(row, f, state, highlight, &font, &brush);
+            } catch (const std::exception &) {
+                l = Look();
+                return QVariant();
+            }
+            // A marked row that is not the view's current row shows its highlight colours itself.
+            if (brush.Color != brushColor || marked) l.background = qtconv::ToQColor(brush.Color);
+            if (font.Color() != fontColor || marked) l.text = qtconv::ToQColor(font.Color());
+            if (font.Style() != style) l.font = qtconv::ToQFont(&font, m_baseFont);
+        }
+    }
+    l.served |= wanted;
+    const QVariant out = wanted == lrFont ? l.font : wanted == lrText ? l.text : l.background;
+    if (l.served == lrAll) l = Look();
+    return out;
 }
 
 QVariant TQtDataGridModel::data(const QModelIndex &index, int role) const
@@ -145,27 +182,13 @@ QVariant TQtDataGridModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         return CellText(index.row(), index.column());
-    case Qt::TextAlignmentRole: {
-        TField *f = FieldOf(index.column());
-        return f && isNumeric(f->DataType()) ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
-    }
+    case Qt::TextAlignmentRole:
+        return m_rightAligned.value(index.column()) ? int(Qt::AlignRight | Qt::AlignVCenter)
+                                                    : int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::FontRole:
     case Qt::BackgroundRole:
-    case Qt::ForegroundRole: {
-        // The cell-colour event sees the current record only.
-        TwwDBGrid *g = m_grid.get();
-        if (!g || index.row() != CurrentRow() || !g->OnCalcCellColors) return QVariant();
-        TFont font;
-        TBrush brush;
-        const TColor fontBefore = font.Color();
-        try {
-            g->CalcCellColors(FieldOf(index.column()), gdSelected, true, &font, &brush);
-        } catch (const std::exception &) {
-            return QVariant();
-        }
-        if (role == Qt::BackgroundRole && brush.Color != clWindow) return qtconv::ToQColor(brush.Color);
-        if (role == Qt::ForegroundRole && font.Color() != fontBefore) return qtconv::ToQColor(font.Color());
-        return QVariant();
-    }
+    case Qt::ForegroundRole:
+        return cellLook(index.row(), index.column(), role);
     default:
         return QVariant();
     }
@@ -173,7 +196,8 @@ QVariant TQtDataGridModel::data(const QModelIndex &index, int role) const
 
 QVariant TQtDataGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= m_columns.size())
+    if (orientation == Qt::Vertical) return QVariant();   // the row indicator column has no texts
+    if (role != Qt::DisplayRole || section < 0 || section >= m_columns.size())
         return QAbstractTableModel::headerData(section, orientation, role);
     const TDBGridColumn &c = m_columns[section];
     if (!c.Title.isEmpty()) return c.Title;
@@ -242,6 +266,43 @@ private:
     TQtDataGridModel *m_model;
 };
 
+// The table view: a paint runs the grid's cell-colour event under one paint scope.
+class TGridTableView : public QTableView {
+public:
+    TGridTableView(QWidget *parent, TwwDBGrid *grid) : QTableView(parent), m_grid(grid) {}
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        TwwDBGrid::TPaintScope scope(m_grid.get());
+        QTableView::paintEvent(e);
+    }
+
+private:
+    TWeak<TwwDBGrid> m_grid;
+};
+
+// Cells of the current row keep the colours the cell-colour event gave them over the selection colours.
+class TGridCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        // The text brush is set only when the model gives a text colour: a blank brush beforehand tells.
+        const QBrush text = option->palette.brush(QPalette::Text);
+        option->palette.setBrush(QPalette::Text, QBrush());
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QBrush given = option->palette.brush(QPalette::Text);
+        if (given.style() == Qt::NoBrush) option->palette.setBrush(QPalette::Text, text);
+        if (!(option->state & QStyle::State_Selected)) return;
+        if (option->backgroundBrush.style() != Qt::NoBrush)
+            option->palette.setBrush(QPalette::Highlight, option->backgroundBrush);
+        if (given.style() != Qt::NoBrush) option->palette.setBrush(QPalette::HighlightedText, given);
+    }
+};
+
 class TDataGridPeer : public TQtPeer {
 public:
     TDataGridPeer(TwwDBGrid *c, TQtWindow *w) : TQtPeer(c, w) {}
@@ -257,9 +318,11 @@ protected:
         auto *v = new QVBoxLayout(box);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(0);
-        m_view = new QTableView(box);
+        m_view = new TGridTableView(box, grid);
         m_model = new TQtDataGridModel(grid, m_view);
+        m_model->SetBaseFont(m_view->font());
         m_view->setModel(m_model);
+        m_view->setItemDelegate(new TGridCellDelegate(m_view));
         m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
         m_view->setSelectionMode(QAbstractItemView::SingleSelection);
         m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
@@ -295,7 +358,11 @@ protected:
         TWeak<TwwDBGrid> g(static_cast<TwwDBGrid *>(Control()));
         TDataSet *ds = g ? g->DataSet() : nullptr;
         if (!ds || !ds->Active()) return;
-        if (row != m_model->CurrentRow() && ds->State() != dsInsert) Safe([&] { ds->SetRecNo(row + 1); });
+        if (row != m_model->CurrentRow() && ds->State() != dsInsert)
+            Safe([&] {
+                const TBookmark b = ds->DisplayBookmark(row);
+                if (!b.IsEmpty()) ds->GotoBookmark(b);
+            });
         if (g && column != previousColumn) Safe([&] { g->EnterColumn(column); });
         if (g && PeerOf(g.get()) == this) syncCurrent();
     }
@@ -348,6 +415,7 @@ protected:
             break;
         case pcFont:
             TQtPeer::Apply(what);
+            m_model->SetBaseFont(m_view->font());
             m_view->horizontalHeader()->setFont(qtconv::ToQFont(g->TitleFont(), m_view->font()));
             break;
         default: TQtPeer::Apply(what);

@@ -1,14 +1,14 @@
-// The table model of a data grid: rows are the records of the grid's dataset (read through a private clone
-// of its cursor), columns the grid's columns.
+// The table model of a data grid: rows are the rows of the grid's dataset view (filter and index order, the
+// record being inserted at its place), read through the dataset's display access without moving its cursor;
+// columns are the grid's columns.
 #pragma once
 
 #include "Component.h"
 #include "DBGrids.h"
 
 #include <QtCore/QAbstractTableModel>
-#include <memory>
+#include <QtGui/QFont>
 
-class TClientDataSet;
 class TDataSet;
 class TField;
 class QTableView;
@@ -18,13 +18,16 @@ public:
     TQtDataGridModel(TwwDBGrid *grid, QObject *parent);
     ~TQtDataGridModel() override;
 
-    // Reads the columns again; layout: the dataset was reopened or re-fielded (the clone is made anew).
+    // Reads the grid again. layout: the columns or the dataset changed (a model reset); otherwise the rows are
+    // only told to be drawn again, unless their number changed.
     void Reload(bool layout);
-    // The row of the dataset's current record (the pending new record is the last row), -1 when none.
+    // The row of the dataset's current record (the record being inserted while inserting), -1 when none.
     int CurrentRow() const;
     TField *FieldOf(int column) const;
     QString CellText(int row, int column) const;
     const QList<TDBGridColumn> &Columns() const { return m_columns; }
+    // The font the view draws with (cell fonts changed by the cell-colour event are built on it).
+    void SetBaseFont(const QFont &font) { m_baseFont = font; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -35,11 +38,21 @@ public:
 
 private:
     TDataSet *dataSet() const;
-    void rebuildClone();
-    bool cloneInStep() const;
+    QVariant cellLook(int row, int column, int role) const;
     TWeak<TwwDBGrid> m_grid;
     QList<TDBGridColumn> m_columns;
-    std::unique_ptr<TClientDataSet> m_clone;
+    QList<TWeak<TField>> m_fields;   // the columns' fields (null: the dataset lacks it)
+    QList<bool> m_rightAligned;
+    int m_rows = 0;
+    QFont m_baseFont;
+    // The look of the last cell the cell-colour event ran for: the font, text and background roles of one cell
+    // are asked one after the other, and the event runs once for them.
+    struct Look {
+        int row = -1, column = -1;
+        uint8_t served = 0;   // roles handed out already (bits: font, text, background)
+        QVariant font, text, background;
+    };
+    mutable Look m_look;
 };
 
 // The table view showing a grid (when its window is shown), for tests and tools.

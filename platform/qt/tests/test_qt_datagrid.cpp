@@ -5,10 +5,13 @@
 #include "DBGrids.h"
 #include "DataSource.h"
 #include "Field.h"
+#include "QtConvert.h"
 #include "QtDataGrid.h"
 #include "Variant.h"
 
+#include <QtCore/QSet>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
 
 namespace {
@@ -154,4 +157,113 @@ TEST_F(GridTest, TitleClicksReachTheGridWhenTitleButtonsAreOn)
     grid->SetTitleButtons(true);
     view->horizontalHeader()->sectionClicked(2);
     EXPECT_EQ(clicked, QStringList{QStringLiteral("Price")});
+}
+
+TEST_F(GridTest, AFilteredIndexedViewIsDrawnRowByRowWithEachRowsColours)
+{
+    cds.SetIndexFieldNames(QStringLiteral("Name"));
+    cds.SetFilter(QStringLiteral("Price > 0.1"));
+    cds.SetFiltered(true);
+    ASSERT_TRUE(cds.Locate(QStringLiteral("Code"), Variant(QStringLiteral("002"))));
+    grid->SelectRecord();   // a marked row shows highlighted like the current one
+    ASSERT_TRUE(cds.Locate(QStringLiteral("Code"), Variant(QStringLiteral("004"))));
+    settle();
+    scrolls = 0;
+    // The handler reads the row it colours through the dataset's fields.
+    QStringList seen;
+    grid->OnCalcCellColors = [&](TObject *, TField *f, TGridDrawState state, bool highlight, TFont *font, TBrush *brush) {
+        const double price = cds.FieldByName(QStringLiteral("Price"))->AsFloat();
+        seen << cds.FieldByName(QStringLiteral("Code"))->AsString();
+        if (price > 0.3) brush->Color = clYellow;
+        if (price < 0.15) font->SetColor(clRed);
+        if (highlight) font->SetStyle(fsBold);
+    };
+    const QImage shot = TQtUIService::Grab(form);
+    save(shot, QStringLiteral("data_grid_filtered_colours"));
+
+    struct Row {
+        const char *code, *name, *price;
+        QColor background, text;
+        bool bold;
+    };
+    const QColor none;
+    const Row rows[] = {{"001", "Болт М8", "0.35", QColor(255, 255, 0), none, false},
+                        {"004", "Винт", "0.20", none, none, true},   // the current record
+                        {"002", "Гайка М8", "0.12", qtconv::ToQColor(clHighlight), QColor(255, 0, 0), true}};
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(model->CurrentRow(), 1);
+    for (int r = 0; r < 3; ++r) {
+        const Row &e = rows[r];
+        EXPECT_EQ((QStringList{model->index(r, 0).data().toString(), model->index(r, 1).data().toString(),
+                               model->index(r, 2).data().toString()}),
+                  (QStringList{QString::fromUtf8(e.code), QString::fromUtf8(e.name), QString::fromUtf8(e.price)}));
+        for (int c = 0; c < 3; ++c) {
+            const QModelIndex i = model->index(r, c);
+            EXPECT_EQ(i.data(Qt::BackgroundRole).value<QColor>(), e.background) << r << "," << c;
+            EXPECT_EQ(i.data(Qt::ForegroundRole).value<QColor>(), e.text) << r << "," << c;
+            EXPECT_EQ(i.data(Qt::FontRole).value<QFont>().bold(), e.bold) << r << "," << c;
+        }
+    }
+    // What is drawn: the yellow row in yellow, away from its text.
+    const QRect cell = view->visualRect(model->index(0, 1));
+    const QImage viewShot = view->viewport()->grab().toImage();
+    EXPECT_EQ(QColor(viewShot.pixel(cell.right() - 3, cell.top() + 3)), QColor(255, 255, 0));
+    const QRect current = view->visualRect(model->index(1, 1));
+    EXPECT_NE(QColor(viewShot.pixel(current.right() - 3, current.top() + 3)), QColor(255, 255, 255))
+        << "the current row is drawn highlighted";
+    for (const char *code : {"001", "002", "004"}) EXPECT_TRUE(seen.contains(QString::fromUtf8(code))) << code;
+    EXPECT_EQ(scrolls, 0);
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("Code"))->AsString(), QStringLiteral("004"));
+}
+
+TEST_F(GridTest, AHundredThousandRowsCostOnlyTheRowsDrawn)
+{
+    constexpr int n = 100000;
+    TClientDataSet big;
+    big.AddFieldDef(QStringLiteral("No"), TFieldType::ftInteger);
+    big.AddFieldDef(QStringLiteral("Text"), TFieldType::ftString, 20);
+    big.CreateDataSet();
+    big.DisableControls();
+    for (int i = 0; i < n; ++i) {
+        big.Append();
+        big.FieldByName(QStringLiteral("No"))->SetAsInteger(i);
+        big.FieldByName(QStringLiteral("Text"))->SetAsString(QStringLiteral("Ред %1").arg(i));
+        big.Post();
+    }
+    big.EnableControls();
+    big.First();
+    int bigScrolls = 0;
+    big.AfterScroll = [&](TDataSet *) { ++bigScrolls; };
+    QSet<int> textRows, colourRows;
+    big.FieldByName(QStringLiteral("Text"))->OnGetText = [&](TField *f, QString &text, bool) {
+        textRows.insert(big.FieldByName(QStringLiteral("No"))->AsInteger());
+        text = f->AsString();
+    };
+    grid->OnCalcCellColors = [&](TObject *, TField *, TGridDrawState, bool, TFont *, TBrush *) {
+        colourRows.insert(big.FieldByName(QStringLiteral("No"))->AsInteger());
+    };
+    ds.SetDataSet(&big);
+    settle();
+    ASSERT_EQ(model->rowCount(), n);
+    const int visible = view->viewport()->height() / view->verticalHeader()->defaultSectionSize() + 2;
+    TQtUIService::Grab(form);
+    EXPECT_FALSE(textRows.isEmpty());
+    EXPECT_LE(textRows.size(), visible);
+    EXPECT_LE(colourRows.size(), visible);
+    for (int row : std::as_const(colourRows)) EXPECT_LT(row, visible);
+
+    // At the bottom: the last rows, read where they are.
+    textRows.clear();
+    colourRows.clear();
+    view->scrollToBottom();
+    settle();
+    TQtUIService::Grab(form);
+    EXPECT_TRUE(textRows.contains(n - 1));
+    EXPECT_TRUE(colourRows.contains(n - 1));
+    EXPECT_LE(colourRows.size(), visible);
+    for (int row : std::as_const(colourRows)) EXPECT_GE(row, n - visible);
+    EXPECT_EQ(model->index(n - 1, 1).data().toString(), QStringLiteral("Ред %1").arg(n - 1));
+    EXPECT_EQ(bigScrolls, 0);
+    EXPECT_EQ(big.RecNo(), 1);
+    ds.SetDataSet(&cds);
 }
