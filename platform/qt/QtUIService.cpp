@@ -143,6 +143,9 @@ TQtUIService::TQtUIService() : d(new Impl)
         RegisterStandardQtPeers();
     }
     if (qApp) {
+        // The model's screen takes the real screen's logical resolution (forms scale by it).
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            Screen()->SetPixelsPerInch(qRound(screen->logicalDotsPerInch()));
         qApp->installEventFilter(d.get());
         QObject::connect(qApp, &QApplication::focusChanged, d.get(),
                          [this](QWidget *old, QWidget *now) { d->focusChanged(old, now); });

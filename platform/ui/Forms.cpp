@@ -337,6 +337,11 @@ void TScreen::SetCursor(TCursor c)
     UIService()->CursorChanged(c);
 }
 
+void TScreen::SetPixelsPerInch(int ppi)
+{
+    if (ppi > 0) m_pixelsPerInch = ppi;
+}
+
 void TScreen::AddForm(TCustomForm *f) { m_forms.append(f); }
 
 void TScreen::RemoveForm(TCustomForm *f)

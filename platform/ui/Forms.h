@@ -138,6 +138,9 @@ public:
     TCursor Cursor() const { return m_cursor; }
     // Tells the UI service, which shows the cursor.
     void SetCursor(TCursor c);
+    // Logical dots per inch of the screen: 96 until the renderer reads the real screen when it starts.
+    int PixelsPerInch() const { return m_pixelsPerInch; }
+    void SetPixelsPerInch(int ppi);   // values below 1 are ignored
 
     // Internal.
     void AddForm(TCustomForm *f);
@@ -151,6 +154,7 @@ private:
     QList<TCustomForm *> m_zOrder;   // most recently active first
     TCustomForm *m_activeForm = nullptr;
     TCursor m_cursor = crDefault;
+    int m_pixelsPerInch = 96;
 };
 
 using TExceptionEvent = TEvent<void(TObject *Sender, const std::exception &E)>;

@@ -10,6 +10,7 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFileDialog>
@@ -353,6 +354,17 @@ TEST_F(QtTest, ScreenCursorFollowsTheModel)
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
     Screen()->SetCursor(crDefault);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(QtTest, TheRendererGivesTheScreenItsLogicalResolution)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    Screen()->SetPixelsPerInch(200);
+    Screen()->SetPixelsPerInch(0);
+    EXPECT_EQ(Screen()->PixelsPerInch(), 200) << "no resolution is not taken";
+    TQtUIService renderer;
+    EXPECT_EQ(Screen()->PixelsPerInch(), qRound(screen->logicalDotsPerInch()));
 }
 
 TEST_F(QtTest, PopupMenuRunsTheChosenItem)
