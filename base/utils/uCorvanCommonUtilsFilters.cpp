@@ -6,6 +6,7 @@
 #include <QtCore/QDate>
 #include <QtCore/QTime>
 #include <QtCore/QLocale>
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -167,9 +168,13 @@ ConvResult convertValue(ConvKind kind, const QString &text, Variant &out)
         return ConvResult::Ok;
     }
     case ConvKind::Float: {
+        // "." is the only separator: a comma is refused rather than read as a group separator ("1,500" is
+        // not 1500), and so are infinities and NaN, which no filter value can carry.
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
         bool ok = false;
-        const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-        if (!ok) {
+        const double v = c.toDouble(text.trimmed(), &ok);
+        if (!ok || !std::isfinite(v)) {
             if (auto &show = FilterListsDeps().ShowMessage)
                 show(err_NotFloatValue);
             return ConvResult::Refused;
