@@ -248,16 +248,30 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        // A row under the view's frame, with the columns' separators, so it reads as the grid's last row.
         QPainter p(this);
         p.fillRect(rect(), palette().color(QPalette::Button));
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(rect().adjusted(0, -1, -1, -1));
         QHeaderView *h = m_view->horizontalHeader();
-        const int offset = m_view->verticalHeader()->isVisible() ? m_view->verticalHeader()->width() : 0;
-        for (int i = 0; i < texts.size() && i < m_model->columnCount(); ++i) {
-            const int x = h->sectionViewportPosition(i) + offset + m_view->frameWidth();
-            const QRect r(x + 2, 0, h->sectionSize(i) - 4, height());
+        const int offset = (m_view->verticalHeader()->isVisible() ? m_view->verticalHeader()->width() : 0) +
+                           m_view->frameWidth();
+        const int inner = width() - m_view->frameWidth();
+        for (int i = 0; i < m_model->columnCount(); ++i) {
+            const int x = h->sectionViewportPosition(i) + offset;
+            const int right = x + h->sectionSize(i);
+            if (x >= inner) break;
+            if (right < inner) p.drawLine(right - 1, 0, right - 1, height() - 1);
+            if (i >= texts.size() || texts[i].isEmpty()) continue;
+            const QRect r(QPoint(qMax(x, offset) + 3, 0), QPoint(qMin(right, inner) - 5, height() - 1));
+            if (r.width() <= 0) continue;
             TField *f = m_model->FieldOf(i);
-            const bool right = f && isNumeric(f->DataType());
-            p.drawText(r, Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft), texts[i]);
+            const bool alignRight = f && isNumeric(f->DataType());
+            p.save();
+            p.setPen(palette().color(QPalette::ButtonText));
+            p.setClipRect(r);
+            p.drawText(r, Qt::AlignVCenter | (alignRight ? Qt::AlignRight : Qt::AlignLeft), texts[i]);
+            p.restore();
         }
     }
 

@@ -267,3 +267,38 @@ TEST_F(GridTest, AHundredThousandRowsCostOnlyTheRowsDrawn)
     EXPECT_EQ(big.RecNo(), 1);
     ds.SetDataSet(&cds);
 }
+
+TEST_F(GridTest, TheFooterIsARowOfTheGridWithEachTextInItsColumn)
+{
+    grid->SetShowFooter(true);
+    grid->SetFooterValue(QStringLiteral("Price"), QStringLiteral("0.72"));
+    settle();
+    QWidget *footer = nullptr;
+    for (QWidget *w : view->parentWidget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (w != view && w->isVisible()) footer = w;
+    ASSERT_NE(footer, nullptr);
+    const QImage img = footer->grab().toImage();
+    ASSERT_FALSE(img.isNull());
+    QHeaderView *h = view->horizontalHeader();
+    const int offset = view->verticalHeader()->width() + view->frameWidth();
+    const QRgb background = footer->palette().color(QPalette::Button).rgb();
+    const QRgb line = footer->palette().color(QPalette::Mid).rgb();
+    // Column separators run down the whole footer.
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const int x = offset + h->sectionViewportPosition(c) + h->sectionSize(c) - 1;
+        if (x >= img.width() - 1) continue;
+        for (int y = 0; y < img.height(); ++y) ASSERT_EQ(img.pixel(x, y), line) << "column " << c << " y " << y;
+    }
+    // Text ink only inside the Price column, in its right half (numbers are right-aligned).
+    const int left = offset + h->sectionViewportPosition(2), right = left + h->sectionSize(2);
+    int ink = 0;
+    for (int y = 1; y < img.height() - 1; ++y)
+        for (int x = 1; x < img.width() - 1; ++x) {
+            const QRgb px = img.pixel(x, y);
+            if (px == background || px == line) continue;
+            ++ink;
+            EXPECT_GE(x, left + h->sectionSize(2) / 2) << x << "," << y;
+            EXPECT_LT(x, right) << x << "," << y;
+        }
+    EXPECT_GT(ink, 0);
+}
