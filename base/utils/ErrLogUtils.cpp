@@ -291,15 +291,22 @@ bool OldLogsExist()
 
 void LoadErrorLog(TStrings &Strings)
 {
-    ErrorLogState &s = errorLog();
-    QMutexLocker lock(&s.mutex);
-    if (!s.csExists)
-        return;
+    // The file is read under the lock (no entry is half written then); the list is filled after the lock is
+    // released, since its change handlers may themselves report to the log.
+    QString text;
+    {
+        ErrorLogState &s = errorLog();
+        QMutexLocker lock(&s.mutex);
+        if (!s.csExists)
+            return;
+        try {
+            QFile f(s.fileName);
+            if (f.open(QIODevice::ReadOnly))
+                text = Win1251ToString(f.readAll());
+        } catch (...) {
+        }
+    }
     try {
-        QFile f(s.fileName);
-        QString text;
-        if (f.open(QIODevice::ReadOnly))
-            text = Win1251ToString(f.readAll());
         Strings.SetText(text);
     } catch (...) {
     }

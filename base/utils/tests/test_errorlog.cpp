@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -263,6 +264,33 @@ TEST_F(ErrorLogTest, LoadErrorLogGivesTheLines)
     EXPECT_EQ(list[6], QString());
     CreateException(QStringLiteral("still open"), QStringLiteral("P"));
     EXPECT_TRUE(readAnsi(logPath()).contains(QStringLiteral("still open")));
+}
+
+// The list may belong to a control whose change handler fails and reports it: the log's lock is not held while
+// the list changes, so the report is written at once (with the lock held, a report from the same thread would
+// never return). The handler reports from a helper thread so that a held lock fails the test instead of hanging it.
+TEST_F(ErrorLogTest, LoadErrorLogChangesTheListOutsideTheLock)
+{
+    InitLog();
+    CreateException(QStringLiteral("first"), QStringLiteral("P"));
+    TStringList list;
+    int changes = 0, reportedAtOnce = 0;
+    std::vector<std::unique_ptr<QThread>> reporters;
+    list.OnChange = TNotifyEvent([&](TObject *) {
+        ++changes;
+        reporters.emplace_back(QThread::create([] {
+            LogError(QStringLiteral("from the handler"), QStringLiteral("TfMain.memoChange"), 0, QString(), QString());
+        }));
+        reporters.back()->start();
+        reportedAtOnce += reporters.back()->wait(QDeadlineTimer(10000));
+    });
+    LoadErrorLog(list);
+    for (auto &t : reporters)
+        t->wait();
+    EXPECT_EQ(list[1], QStringLiteral("[Грешка]: first"));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(reportedAtOnce, changes);
+    EXPECT_TRUE(readAnsi(logPath()).contains(QStringLiteral("[Грешка]: from the handler\r\n")));
 }
 
 TEST_F(ErrorLogTest, FileSizeAndOldLogs)
