@@ -265,6 +265,8 @@ TEST_F(GridTest, AHundredThousandRowsCostOnlyTheRowsDrawn)
     EXPECT_EQ(model->index(n - 1, 1).data().toString(), QStringLiteral("Ред %1").arg(n - 1));
     EXPECT_EQ(bigScrolls, 0);
     EXPECT_EQ(big.RecNo(), 1);
+    // The narrow row indicator column carries no row numbers (six digits would not fit).
+    EXPECT_FALSE(model->headerData(n - 1, Qt::Vertical, Qt::DisplayRole).isValid());
     ds.SetDataSet(&cds);
 }
 
