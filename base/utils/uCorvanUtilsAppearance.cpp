@@ -12,6 +12,7 @@
 #include "Variant.h"
 
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -127,9 +128,15 @@ QString DefaultFontFamily() { return defaultFamily(); }
 int MulDiv(int a, int b, int c)
 {
     if (c == 0) return -1;
-    const long long n = (long long)a * b;
-    const long long q = (std::llabs(n) * 2 + std::llabs(c)) / (2 * std::llabs((long long)c));
-    return int(((n < 0) != (c < 0)) ? -q : q);
+    // 128-bit arithmetic: the doubled product of two 32-bit values does not fit into 64 bits.
+    const __int128 n = static_cast<__int128>(a) * b;
+    const __int128 an = n < 0 ? -n : n;
+    const __int128 ac = c < 0 ? -static_cast<__int128>(c) : static_cast<__int128>(c);
+    __int128 q = (an * 2 + ac) / (2 * ac);
+    if ((n < 0) != (c < 0)) q = -q;
+    // As the system's multiply-divide: a result outside the 32-bit range is -1, like a zero divisor.
+    if (q < std::numeric_limits<int>::min() || q > std::numeric_limits<int>::max()) return -1;
+    return int(q);
 }
 
 int ScalingBase()

@@ -38,7 +38,8 @@ int ScalingBase();
 int UnscaleInt(int N);
 // The third-growth rule for heights and pack fonts: x + (x x B / P - x) div 3.
 int ThirdGrowth(int X);
-// a x b / c rounded to the nearest integer, halves away from zero; -1 when c is 0.
+// a x b / c rounded to the nearest integer, halves away from zero; -1 when c is 0 or the result does not fit
+// into 32 bits.
 int MulDiv(int a, int b, int c);
 
 // Scales a form and every control on it by M / D: positions, sizes and the fonts not taken from the parent.

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 class AppearanceTest : public ::testing::Test {
@@ -56,7 +58,11 @@ TEST_F(AppearanceTest, MulDivRoundsHalvesAwayFromZero)
 {
     struct Case {
         int a, b, c, r;
-    } cases[] = {{5, 1, 2, 3}, {-5, 1, 2, -3}, {5, -1, 2, -3}, {7, 3, 2, 11}, {4, 1, 3, 1}, {1, 1, 0, -1}};
+    } cases[] = {{5, 1, 2, 3}, {-5, 1, 2, -3}, {5, -1, 2, -3}, {7, 3, 2, 11}, {4, 1, 3, 1}, {1, 1, 0, -1},
+                 // A result outside the 32-bit range is -1, as a zero divisor is.
+                 {INT_MAX, 2, 1, -1}, {INT_MIN, 1, -1, -1}, {INT_MIN, INT_MIN, 1, -1}, {INT_MAX, 192, 96, -1},
+                 {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {INT_MIN, 1, 1, INT_MIN}, {INT_MIN, -1, -1, INT_MIN},
+                 {2000000000, 3, 2, -1}, {1431655765, 3, 2, -1}, {1431655764, 3, 2, 2147483646}};
     for (const Case &c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.r) << c.a << "*" << c.b << "/" << c.c;
 }
 
