@@ -98,6 +98,22 @@ TEST_F(IniTest, GetSectionFromIniWithFullPath)
     EXPECT_EQ(lines(list), QStringList{QStringLiteral("inf_ServerFound_ENG=Server found")});
 }
 
+// A folder where the ini file should be cannot be read by anyone (root included): opening raises, for the reader
+// as for the writer, and nothing is logged as a read or write failure.
+TEST_F(IniTest, FolderInPlaceOfTheFileRaisesToTheCaller)
+{
+    QDir().mkpath(ini());
+    TStringList list;
+    list.Add(QStringLiteral("kept"));
+    EXPECT_THROW(GetSectionFromIni(QStringLiteral("CorvanClient.ini"), QStringLiteral("S"), list, false), Exception);
+    EXPECT_EQ(lines(list), QStringList{QStringLiteral("kept")});
+    EXPECT_THROW(SaveSectionToIni(QStringLiteral("CorvanClient.ini"), QStringLiteral("S"), listOf({QStringLiteral("k=v")})),
+                 Exception);
+    EXPECT_TRUE(QFileInfo(ini()).isDir());
+    EXPECT_FALSE(logText().contains(QStringLiteral("SectionFromIni")));
+    EXPECT_FALSE(logText().contains(QStringLiteral("SectionToIni")));
+}
+
 TEST_F(IniTest, UnreadableFileRaisesToTheCaller)
 {
     if (geteuid() == 0)
