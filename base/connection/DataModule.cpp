@@ -1,3 +1,4 @@
+#include "uCorvanUtilsAppearance.h"
 #include "DataModule.h"
 #include "DataModuleAdapters.h"
 
@@ -100,6 +101,8 @@ TDM::TDM(const TDMServices &services, TComponent *AOwner) : TComponent(AOwner)
 
 void TDM::init(const TDMServices &services)
 {
+    // The look of every tuned window follows the session record's style settings.
+    SetLookSettingsSource([] { return TLookSettings{LocalData.FontSize, LocalData.DPI, LocalData.Tablet, LocalData.Skin}; });
     m_services = services;
     FInstanceOwner = true;
     m_connection = m_services.Remote->CreateConnection();

@@ -1,6 +1,7 @@
 // The data module: connection parameters, connect and disconnect handling, start-up and shut-down, against
 // scripted fakes of the connection, broker, proxy, callback channel, settings files and shell; then the module of
 // the product against the scripted server over loopback.
+#include "uCorvanUtilsAppearance.h"
 #include "DataModule.h"
 #include "DataModuleAdapters.h"
 
@@ -359,6 +360,22 @@ TEST_F(DataModuleTest, AFailingConnectHandlerIsLoggedAndDoesNotPropagate)
     EXPECT_TRUE(dm.SetUpRemoteCon());
     EXPECT_EQ(shell.logs, QStringList{"TDM.dsConnectionAfterConnect: session refused"});
     EXPECT_EQ(j.indexOf("register S1"), -1);
+}
+
+TEST_F(DataModuleTest, WindowLookFollowsTheSessionRecord)
+{
+    TDM dm(services);
+    const TLocalData saved = LocalData;
+    LocalData.FontSize = 2;
+    LocalData.DPI = 1;
+    LocalData.Tablet = true;
+    LocalData.Skin = 7;
+    const TLookSettings look = LookSettings();
+    LocalData = saved;
+    EXPECT_EQ(look.FontSize, 2);
+    EXPECT_EQ(look.DPI, 1);
+    EXPECT_TRUE(look.Tablet);
+    EXPECT_EQ(look.Skin, 7);
 }
 
 TEST_F(DataModuleTest, TheProxyIsMadeOnceAndFreedWhenTheConnectionDrops)
