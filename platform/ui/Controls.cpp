@@ -150,7 +150,6 @@ void TControl::ActionChanged()
     SetHint(a->Hint());
     SetEnabled(a->Enabled());
     SetVisible(a->Visible());
-    if (auto cb = dynamic_cast<TCheckBox *>(this)) cb->SetChecked(a->Checked());
 }
 
 void TControl::Notification(TComponent *component, TOperation operation)
@@ -167,6 +166,11 @@ void TControl::Notification(TComponent *component, TOperation operation)
 void TControl::Click()
 {
     if (!m_enabled) return;
+    DoClick();
+}
+
+void TControl::DoClick()
+{
     TDispatchGuard g(this);
     // The control's own handler, unless it is the action's handler; else the action.
     if (OnClick && (!m_action || OnClick != m_action->OnExecute)) OnClick(this);

@@ -139,6 +139,9 @@ public:
 
 protected:
     void Notification(TComponent *component, TOperation operation) override;
+    // The click handling without the user's enabled check: a value changed from code (a check box's Checked,
+    // a radio group's ItemIndex) clicks whether or not the control is enabled.
+    void DoClick();
     virtual void VisibleChanged() {}
     virtual void EnabledChanged() {}
 

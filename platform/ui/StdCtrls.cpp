@@ -1,4 +1,5 @@
 #include "StdCtrls.h"
+#include "ActnList.h"
 #include "Forms.h"
 
 #include <algorithm>
@@ -122,7 +123,7 @@ void TCustomCheckBox::SetState(TCheckBoxState s)
         m_clicking = true;
         TWeak<TCustomCheckBox> self(this);
         try {
-            TWinControl::Click();
+            DoClick();
         } catch (...) {
             if (self) m_clicking = false;
             throw;
@@ -139,6 +140,23 @@ void TCustomCheckBox::Toggle()
     case cbChecked: SetState(m_allowGrayed ? cbGrayed : cbUnchecked); break;
     case cbGrayed: SetState(cbUnchecked); break;
     }
+}
+
+void TCustomCheckBox::ActionChanged()
+{
+    TWinControl::ActionChanged();
+    auto a = dynamic_cast<TCustomAction *>(Action());
+    if (!a || m_clicking) return;
+    // The box shows the action's state: that is no click (and must not run the action again).
+    m_clicking = true;
+    TWeak<TCustomCheckBox> self(this);
+    try {
+        SetChecked(a->Checked());
+    } catch (...) {
+        if (self) m_clicking = false;
+        throw;
+    }
+    if (self) m_clicking = false;
 }
 
 void TCustomCheckBox::Click()
@@ -162,7 +180,7 @@ void TRadioButton::SetChecked(bool v)
             for (int i = 0; i < p->ControlCount(); ++i)
                 if (auto r = dynamic_cast<TRadioButton *>(p->Controls(i)); r && r != this) r->SetChecked(false);
         }
-        TWinControl::Click();
+        DoClick();
     }
 }
 
@@ -387,17 +405,19 @@ void TCheckListBox::ClickCheck(int index)
 
 TCustomRadioGroup::TCustomRadioGroup(TComponent *AOwner) : TCustomControl(AOwner)
 {
+    // Fewer items keep the last button chosen; a change of the items clicks no button.
     m_items.OnChange = [this] {
-        if (m_itemIndex >= m_items.Count()) m_itemIndex = -1;
+        if (m_itemIndex >= m_items.Count()) m_itemIndex = m_items.Count() - 1;
         Changed(pcItems);
     };
 }
 
 void TCustomRadioGroup::SetItemIndex(int index)
 {
-    if (index < -1 || index >= m_items.Count()) index = -1;
+    // Kept within the buttons: below -1 is none, beyond the last is the last.
+    index = qBound(-1, index, m_items.Count() - 1);
     if (index == m_itemIndex) return;
     m_itemIndex = index;
     Changed(pcItemIndex);
-    TCustomControl::Click();
+    if (index >= 0) DoClick();   // the chosen button clicks; choosing none clicks nothing
 }

@@ -131,6 +131,8 @@ public:
     // The user clicked: the state moves on (unchecked, checked, grayed when allowed).
     void Toggle();
     void Click() override;
+    // Takes the linked action's state too (Checked), without a click.
+    void ActionChanged() override;
 
 protected:
     virtual void StateChanged() {}

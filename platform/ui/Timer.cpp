@@ -73,7 +73,9 @@ TTimerHost *SetTimerHost(TTimerHost *host)
     return old;
 }
 
-TTimer::TTimer(TComponent *AOwner) : TComponent(AOwner) {}
+// A new timer is enabled with a 1000 ms interval: it runs from its creation, so a handler given later fires
+// without any further call (Fire does nothing while there is no handler).
+TTimer::TTimer(TComponent *AOwner) : TComponent(AOwner) { update(); }
 
 TTimer::~TTimer()
 {

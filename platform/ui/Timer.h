@@ -1,7 +1,8 @@
 // TTimer on an injectable timer host.
 //
-// A timer fires OnTimer every Interval milliseconds while it is Enabled and has a handler; disabling and enabling
-// it again (or changing the interval) restarts the period. The host decides what time is: TQtTimerHost uses Qt
+// A timer fires OnTimer every Interval milliseconds while it is Enabled and has a handler; a new timer (enabled,
+// 1000 ms) runs from its creation, so giving it a handler is enough. Disabling and enabling it again (or changing
+// the interval) restarts the period; interval 0 stops it. The host decides what time is: TQtTimerHost uses Qt
 // timers on the real event loop (the default), TManualTimerHost a clock that tests advance by hand.
 #pragma once
 

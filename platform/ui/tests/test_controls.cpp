@@ -184,8 +184,8 @@ TEST_F(Controls, CheckBoxCheckListAndRadioGroup)
     rg.OnClick = [&](TObject *) { ++rclicks; };
     rg.SetItemIndex(1);
     rg.SetItemIndex(5);
-    EXPECT_EQ(rg.ItemIndex(), -1);
-    EXPECT_EQ(rclicks, 2);
+    EXPECT_EQ(rg.ItemIndex(), 1) << "beyond the last button stays on the last";
+    EXPECT_EQ(rclicks, 1);
 }
 
 TEST_F(Controls, PageControlTreeViewAndListView)
