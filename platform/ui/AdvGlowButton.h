@@ -1,0 +1,38 @@
+// The pack's glow button: a push button (caption, default/cancel, modal result, pop-up menu) with its own
+// appearance, an optional picture, rounded corners and a border.
+#pragma once
+
+#include "Forms.h"
+#include "StdCtrls.h"
+
+#include <QtCore/QByteArray>
+
+class TGlowButtonAppearance {
+public:
+    // The caption uses the system font instead of the button's own.
+    bool SystemFont() const { return m_systemFont; }
+    void SetSystemFont(bool v) { m_systemFont = v; }
+
+private:
+    bool m_systemFont = true;
+};
+
+class TAdvGlowButton : public TButton {
+public:
+    using TButton::TButton;
+    TGlowButtonAppearance *Appearance() { return &m_appearance; }
+    bool Rounded() const { return m_rounded; }
+    void SetRounded(bool v) { m_rounded = v; Changed(pcState); }
+    // bsNone or bsSingle.
+    TBorderStyle BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(TBorderStyle b) { m_borderStyle = b; Changed(pcState); }
+    // The picture beside the caption: the bytes of an image file (empty: none).
+    const QByteArray &PictureData() const { return m_picture; }
+    void SetPictureData(const QByteArray &d) { m_picture = d; Changed(pcImage); }
+
+private:
+    TGlowButtonAppearance m_appearance;
+    QByteArray m_picture;
+    bool m_rounded = true;
+    TBorderStyle m_borderStyle = bsSingle;
+};

@@ -1,0 +1,9 @@
+// The rich edit: a memo whose text may be rich text. The model keeps the text as given; the renderer shows it.
+#pragma once
+
+#include "StdCtrls.h"
+
+class TRichEdit : public TCustomMemo {
+public:
+    using TCustomMemo::TCustomMemo;
+};
