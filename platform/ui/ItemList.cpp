@@ -1,6 +1,8 @@
 #include "ItemList.h"
 #include "Component.h"
 
+#include <algorithm>
+
 void TItemList::check(int index) const
 {
     if (index < 0 || index >= m_items.size())
@@ -16,7 +18,7 @@ QString TItemList::Strings(int index) const
 void TItemList::SetStrings(int index, const QString &s)
 {
     check(index);
-    m_items[index].Text = s;
+    m_items[index].Text = s;   // object and marks stay with the item
     changed();
 }
 
@@ -34,9 +36,16 @@ void TItemList::SetObjects(int index, TObject *o)
 
 int TItemList::AddObject(const QString &s, TObject *o)
 {
-    m_items.append(Item{s, o});
+    int at = int(m_items.size());
+    if (m_sorted) {
+        // After the items that sort before it or equal to it.
+        at = int(std::upper_bound(m_items.begin(), m_items.end(), s, [](const QString &v, const Item &i) {
+                     return v.compare(i.Text, Qt::CaseInsensitive) < 0;
+                 }) - m_items.begin());
+    }
+    m_items.insert(at, Item{s, o});
     changed();
-    return int(m_items.size()) - 1;
+    return at;
 }
 
 void TItemList::Insert(int index, const QString &s, TObject *o)
@@ -101,10 +110,12 @@ void TItemList::SetText(const QString &text)
 
 QString TItemList::CommaText() const
 {
+    // A lone empty item is written as a quoted empty text, so that it reads back as one item.
+    if (m_items.size() == 1 && m_items[0].Text.isEmpty()) return QStringLiteral("\"\"");
     QStringList parts;
     for (const Item &i : m_items) {
         const QString &s = i.Text;
-        bool quote = s.isEmpty() ? false : false;
+        bool quote = false;
         for (QChar c : s)
             if (c.unicode() <= 32 || c == QLatin1Char(',') || c == QLatin1Char('"')) quote = true;
         if (quote) {
@@ -129,13 +140,58 @@ void TItemList::Assign(const QStringList &items)
 {
     m_items.clear();
     for (const QString &s : items) m_items.append(Item{s, nullptr});
+    if (m_sorted) sort();
     changed();
 }
 
 void TItemList::Assign(const TItemList &other)
 {
     m_items = other.m_items;
+    for (Item &i : m_items) i.Flags = 0;   // the other control's marks are not this one's
+    if (m_sorted) sort();
     changed();
+}
+
+void TItemList::SetSorted(bool v)
+{
+    if (m_sorted == v) return;
+    m_sorted = v;
+    if (!v) return;
+    const QList<Item> before = m_items;
+    sort();
+    bool moved = false;
+    for (int i = 0; i < m_items.size() && !moved; ++i) moved = m_items[i].Text != before[i].Text || m_items[i].Object != before[i].Object;
+    if (moved) changed();
+}
+
+void TItemList::sort()
+{
+    std::stable_sort(m_items.begin(), m_items.end(),
+                     [](const Item &a, const Item &b) { return a.Text.compare(b.Text, Qt::CaseInsensitive) < 0; });
+}
+
+uint32_t TItemList::ItemFlags(int index) const
+{
+    check(index);
+    return m_items[index].Flags;
+}
+
+void TItemList::SetItemFlags(int index, uint32_t flags)
+{
+    check(index);
+    m_items[index].Flags = flags;
+}
+
+int TItemList::IndexOfFlag(uint32_t mask) const
+{
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_items[i].Flags & mask) return i;
+    return -1;
+}
+
+void TItemList::ClearFlags(uint32_t mask)
+{
+    for (Item &i : m_items) i.Flags &= ~mask;
 }
 
 void TItemList::EndUpdate()

@@ -201,17 +201,26 @@ TCustomComboBox::TCustomComboBox(TComponent *AOwner) : TWinControl(AOwner)
 
 void TCustomComboBox::ItemsChanged()
 {
-    if (m_itemIndex >= m_items.Count()) {
-        m_itemIndex = -1;
-        if (m_style == csDropDownList) TWinControl::SetText(QString());
+    // The chosen item moves with the items; deleting it leaves none chosen.
+    const int chosen = m_items.IndexOfFlag(ifChosen);
+    if (chosen != m_itemIndex) {
+        m_itemIndex = chosen;
+        if (chosen < 0 && m_style == csDropDownList) TWinControl::SetText(QString());
     }
     Changed(pcItems);
+}
+
+void TCustomComboBox::markChosen(int index)
+{
+    m_items.ClearFlags(ifChosen);
+    if (index >= 0) m_items.SetItemFlags(index, m_items.ItemFlags(index) | ifChosen);
+    m_itemIndex = index;
 }
 
 void TCustomComboBox::SetItemIndex(int index)
 {
     if (index < -1 || index >= m_items.Count()) index = -1;
-    m_itemIndex = index;
+    markChosen(index);
     TWinControl::SetText(index >= 0 ? m_items.Strings(index) : QString());
     Changed(pcItemIndex);
 }
@@ -224,7 +233,7 @@ void TCustomComboBox::SetText(const QString &v)
         SetItemIndex(i);
         return;
     }
-    m_itemIndex = i;
+    markChosen(i);
     TWinControl::SetText(v);
     Changed(pcItemIndex);
 }
@@ -283,49 +292,30 @@ TCustomListBox::TCustomListBox(TComponent *AOwner) : TWinControl(AOwner)
 
 void TCustomListBox::ItemsChanged()
 {
-    if (m_sorted) {
-        // Keep objects with their texts.
-        QList<std::pair<QString, TObject *>> all;
-        for (int i = 0; i < m_items.Count(); ++i) all.append({m_items.Strings(i), m_items.Objects(i)});
-        bool ordered = std::is_sorted(all.begin(), all.end(), [](const auto &a, const auto &b) {
-            return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
-        });
-        if (!ordered) {
-            std::stable_sort(all.begin(), all.end(), [](const auto &a, const auto &b) {
-                return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
-            });
-            auto saved = m_items.OnChange;
-            m_items.OnChange = nullptr;
-            m_items.Clear();
-            for (const auto &p : all) m_items.AddObject(p.first, p.second);
-            m_items.OnChange = saved;
-        }
-    }
-    m_selected = QList<bool>(m_items.Count(), false);
-    if (m_itemIndex >= m_items.Count()) m_itemIndex = -1;
-    if (m_itemIndex >= 0) m_selected[m_itemIndex] = true;
+    // The chosen and selected items move with the items (a sorted list keeps itself in order).
+    m_itemIndex = m_items.IndexOfFlag(ifChosen);
     Changed(pcItems);
 }
 
 void TCustomListBox::SetSorted(bool v)
 {
     m_sorted = v;
-    if (v) ItemsChanged();
+    m_items.SetSorted(v);
 }
 
 void TCustomListBox::SetItemIndex(int index)
 {
     if (index < -1 || index >= m_items.Count()) index = -1;
-    if (!m_multiSelect) m_selected.fill(false);
+    m_items.ClearFlags(m_multiSelect ? uint32_t(ifChosen) : uint32_t(ifChosen | ifSelected));
     m_itemIndex = index;
-    if (index >= 0) m_selected[index] = true;
+    if (index >= 0) m_items.SetItemFlags(index, m_items.ItemFlags(index) | ifChosen | ifSelected);
     Changed(pcItemIndex);
 }
 
 bool TCustomListBox::Selected(int index) const
 {
     if (index < 0 || index >= m_items.Count()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return m_selected.value(index);
+    return m_items.ItemFlags(index) & ifSelected;
 }
 
 void TCustomListBox::SetSelected(int index, bool v)
@@ -335,15 +325,22 @@ void TCustomListBox::SetSelected(int index, bool v)
         SetItemIndex(v ? index : (m_itemIndex == index ? -1 : m_itemIndex));
         return;
     }
-    m_selected[index] = v;
+    const uint32_t f = m_items.ItemFlags(index);
+    m_items.SetItemFlags(index, v ? f | ifSelected : f & ~uint32_t(ifSelected));
     Changed(pcSelection);
 }
 
-int TCustomListBox::SelCount() const { return int(std::count(m_selected.begin(), m_selected.end(), true)); }
+int TCustomListBox::SelCount() const
+{
+    int n = 0;
+    for (int i = 0; i < m_items.Count(); ++i)
+        if (m_items.ItemFlags(i) & ifSelected) ++n;
+    return n;
+}
 
 void TCustomListBox::ClearSelection()
 {
-    m_selected.fill(false);
+    m_items.ClearFlags(ifChosen | ifSelected);
     m_itemIndex = -1;
     Changed(pcSelection);
 }
@@ -360,9 +357,7 @@ void TCustomListBox::ClickItem(int index)
 
 void TCheckListBox::ItemsChanged()
 {
-    // The check state travels with nothing but the position; a changed list starts unchecked beyond the old end.
-    m_states.resize(Items()->Count(), cbUnchecked);
-    m_disabled.resize(Items()->Count(), false);
+    // Check marks and disabled items are marked on the items: they move with them.
     TCustomListBox::ItemsChanged();
 }
 
@@ -372,23 +367,27 @@ void TCheckListBox::SetChecked(int index, bool v) { SetState(index, v ? cbChecke
 TCheckBoxState TCheckListBox::State(int index) const
 {
     if (index < 0 || index >= Items()->Count()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return m_states.value(index, cbUnchecked);
+    return TCheckBoxState((Items()->ItemFlags(index) & ifStateMask) >> ifStateShift);
 }
 
 void TCheckListBox::SetState(int index, TCheckBoxState s)
 {
     if (index < 0 || index >= Items()->Count()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    m_states.resize(Items()->Count(), cbUnchecked);
-    m_states[index] = s;
+    const uint32_t f = Items()->ItemFlags(index) & ~uint32_t(ifStateMask);
+    Items()->SetItemFlags(index, f | (uint32_t(s) << ifStateShift));
     Changed(pcChecked);
 }
 
-bool TCheckListBox::ItemEnabled(int index) const { return !m_disabled.value(index, false); }
+bool TCheckListBox::ItemEnabled(int index) const
+{
+    return index < 0 || index >= Items()->Count() || !(Items()->ItemFlags(index) & ifDisabled);
+}
 
 void TCheckListBox::SetItemEnabled(int index, bool v)
 {
-    m_disabled.resize(Items()->Count(), false);
-    if (index >= 0 && index < m_disabled.size()) m_disabled[index] = !v;
+    if (index < 0 || index >= Items()->Count()) return;
+    const uint32_t f = Items()->ItemFlags(index);
+    Items()->SetItemFlags(index, v ? f & ~uint32_t(ifDisabled) : f | ifDisabled);
     Changed(pcState);
 }
 

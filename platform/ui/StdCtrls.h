@@ -200,7 +200,8 @@ protected:
     virtual void ItemsChanged();
 
 private:
-    TItemList m_items;
+    void markChosen(int index);
+    TItemList m_items;   // the chosen item is marked on the item itself, so it follows its item
     int m_itemIndex = -1;
     TComboBoxStyle m_style = csDropDown;
     int m_dropDownCount = 8;
@@ -237,8 +238,7 @@ protected:
     virtual void ItemsChanged();
 
 private:
-    TItemList m_items;
-    QList<bool> m_selected;
+    TItemList m_items;   // the chosen and selected items are marked on the items themselves
     int m_itemIndex = -1;
     bool m_multiSelect = false;
     bool m_sorted = false;
@@ -265,9 +265,6 @@ public:
 protected:
     void ItemsChanged() override;
 
-private:
-    QList<TCheckBoxState> m_states;
-    QList<bool> m_disabled;
 };
 
 class TGroupBox : public TCustomControl {
