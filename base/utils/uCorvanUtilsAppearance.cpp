@@ -1,5 +1,8 @@
 #include "uCorvanUtilsAppearance.h"
 
+#include "ActnList.h"
+#include "AdvGlowButton.h"
+#include "AdvStyles.h"
 #include "ComCtrls.h"
 #include "DBGrids.h"
 #include "DataSet.h"
@@ -9,6 +12,7 @@
 #include "Forms.h"
 #include "Grids.h"
 #include "InspectorBar.h"
+#include "RichEdit.h"
 #include "Variant.h"
 
 #include <cstdlib>
@@ -56,8 +60,39 @@ void scaleControl(TControl *c, int M, int D)
         for (int i = 0; i < w->ControlCount(); ++i) scaleControl(w->Controls(i), M, D);
 }
 
+// The style the pack follows the system's theme with.
+constexpr int ThemeAdaptingStyle = 8;
+
+// Stops an element from using the system font, then gives it the pack font.
+void tunePackAppearance(TFontAppearance *a, const TLookSettings &s)
+{
+    a->SetUseSystemFont(false);
+    tunePackFont(a->Font(), s);
+}
+
+void tuneGlowButton(TAdvGlowButton *b, const TLookSettings &s)
+{
+    b->Appearance()->SetSystemFont(false);
+    tuneFont(b->Font(), s);
+    b->SetParentFont(false);
+    // The currency-rate buttons beside their edits are shrunk into the edit's frame, once (tag 1 marks it).
+    if (b->Name().contains(QLatin1String("btnCurrRate")) && b->Tag() != 1) {
+        b->SetBounds(b->Left() + 1, b->Top() + 1, b->Width() - 2, b->Height() - 2);
+        b->SetBorderStyle(bsNone);
+        b->SetTag(1);
+    }
+    b->SetRounded(false);
+    if (auto a = dynamic_cast<TCustomAction *>(b->Action()); a && b->ShowHint() && b->Hint().isEmpty())
+        b->SetHint(a->Hint());
+}
+
+// The rules of one component, by its class, in the order they apply.
 void tuneOne(TComponent *C, const TLookSettings &s)
 {
+    if (auto f = dynamic_cast<TAdvFormStyler *>(C)) {
+        f->SetStyle(s.Skin);
+        f->SetAutoThemeAdapt(s.Skin == ThemeAdaptingStyle);
+    }
     if (auto p = dynamic_cast<TPanel *>(C)) tuneFont(p->Font(), s);
     if (auto p = dynamic_cast<TAdvPanel *>(C)) {
         if (s.Tablet && p->Name() == QLatin1String("pTopInfo")) p->SetVisible(false);
@@ -68,13 +103,30 @@ void tuneOne(TComponent *C, const TLookSettings &s)
             p->SetCaptionHeight(ThirdGrowth(p->CaptionHeight()));
         }
     }
-    if (dynamic_cast<TButton *>(C) || dynamic_cast<TCustomMemo *>(C) || dynamic_cast<TCustomListBox *>(C) ||
+    if (auto p = dynamic_cast<TAdvOfficePagerOfficeStyler *>(C)) tunePackFont(p->TabAppearance()->Font(), s);
+    if (auto p = dynamic_cast<TAdvOfficePage *>(C)) tunePackFont(OfficePageTabAppearance(p)->Font(), s);
+    // The glow button is the pack's own button: its rule below, not the plain button's.
+    const bool plainButton = dynamic_cast<TButton *>(C) && !dynamic_cast<TAdvGlowButton *>(C);
+    if (plainButton || dynamic_cast<TCustomMemo *>(C) || dynamic_cast<TCustomListBox *>(C) ||
         dynamic_cast<TEdit *>(C) || dynamic_cast<TTreeView *>(C) || dynamic_cast<TStatusBar *>(C)) {
-        tuneFont(static_cast<TControl *>(C)->Font(), s);
+        tuneFont(static_cast<TControl *>(C)->Font(), s);   // memos include the rich edit
     } else if (auto e = dynamic_cast<TDBEdit *>(C)) {
         e->SetParentFont(false);
         tuneFont(e->Font(), s);
     }
+    if (auto t = dynamic_cast<TAdvToolBarOfficeStyler *>(C)) {
+        t->ButtonAppearance()->SetUseSystemFont(false);
+        tuneFont(t->Font(), s);
+    }
+    if (auto m = dynamic_cast<TAdvMenuOfficeStyler *>(C)) {
+        m->SetUseSystemFont(false);
+        tunePackFont(m->Font(), s);
+        tunePackAppearance(m->ButtonAppearance(), s);
+        tunePackFont(m->MenuFont(), s);
+        tunePackAppearance(m->RootItem(), s);
+        tunePackAppearance(m->SelectedItem(), s);
+    }
+    if (auto b = dynamic_cast<TAdvGlowButton *>(C)) tuneGlowButton(b, s);
     if (auto l = dynamic_cast<TCustomLabel *>(C)) {
         l->SetParentFont(false);
         tuneFont(l->Font(), s);
@@ -102,6 +154,7 @@ void tuneOne(TComponent *C, const TLookSettings &s)
             p->SetCaptionWidth(ThirdGrowth(p->CaptionWidth()));
         }
     }
+    if (auto t = dynamic_cast<TAdvOfficeTabSetOfficeStyler *>(C)) tunePackFont(t->TabAppearance()->Font(), s);
     if (auto t = dynamic_cast<TAdvOfficeTabSet *>(C)) {
         t->SetTabHeight(ThirdGrowth(t->TabHeight()));
         t->SetButtonSize(ThirdGrowth(t->ButtonSize()));

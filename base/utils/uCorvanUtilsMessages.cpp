@@ -1,9 +1,10 @@
 #include "uCorvanUtilsMessages.h"
 
+#include "AdvSmoothMessageDialog.h"
+#include "AdvStyles.h"
 #include "CommonUtilsMessages.h"
 #include "Controls.h"
 #include "Timer.h"
-#include "UIService.h"
 
 int MessageDlgEx(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx)
 {
@@ -27,10 +28,19 @@ public:
     TToastMessage *m_toast;
 };
 
+namespace {
+
+bool HasImage(int ImageIndex, const TToastImages *ImageList)
+{
+    return ImageList && ImageIndex >= 0 && ImageIndex < ImageList->Count();
+}
+
+} // namespace
+
 QString TToastMessage::ToastHtml(const QString &Msg, int ImageIndex, const TToastImages *ImageList)
 {
     QString html;
-    if (ImageList && ImageIndex >= 0 && ImageIndex < ImageList->Count())
+    if (HasImage(ImageIndex, ImageList))
         html = QStringLiteral("<IMG src=\"IDX:%1\">   ").arg(ImageIndex);
     html += QStringLiteral("<P align=\"center\">") + Msg + QStringLiteral("</P>");
     return html;
@@ -41,17 +51,29 @@ TToastMessage *TToastMessage::Create(TComponent *AOwner, const QString &Msg, int
 {
     auto *t = new TToastMessage;
     t->FInterval = Interval;
-    TToastRequest r;
-    r.Owner = AOwner;
-    r.Text = ToastHtml(Msg, ImageIndex, ImageList);
-    r.ImageIndex = (ImageList && ImageIndex >= 0 && ImageIndex < ImageList->Count()) ? ImageIndex : -1;
-    r.IntervalMs = 0;   // no time-out of its own: the timer below closes it
+    auto *dlg = new TAdvSmoothMessageDialog(AOwner);
+    t->FMsgDlg = dlg;
+    // No time-out and no automatic close of its own: the timer below closes it.
+    dlg->SetTimeout(0);
+    dlg->SetAutoClose(false);
+    dlg->SetPosition(6);
+    dlg->SetFormStyle(fsStayOnTop);
+    dlg->SetHTMLTextLocation(4);
+    dlg->SetHTMLTextTop(0);
+    dlg->SetHTMLText(ToastHtml(Msg, ImageIndex, ImageList));
+    dlg->SetImageIndex(HasImage(ImageIndex, ImageList) ? ImageIndex : -1);
+    if (AOwner)
+        if (auto styler = dynamic_cast<TAdvFormStyler *>(AOwner->FindComponent(QStringLiteral("AdvFormStyler1"))))
+            dlg->SetComponentStyle(styler->Style());
+    dlg->SetButtonSpacing(-4);
     try {
-        t->FHandle = UIService()->ShowToast(r);
+        dlg->Execute();
     } catch (...) {
+        FreeComponentNow(dlg);
         delete t;
         throw;
     }
+    dlg->SetDoubleBuffered(true);
     auto *timer = new TToastTimer(AOwner, t);
     t->FTimer = timer;
     timer->SetEnabled(false);
@@ -88,8 +110,9 @@ void TToastMessage::CloseForm(TObject *)
 {
     FTimer->SetEnabled(false);
     FTimer->OnTimer = nullptr;
-    if (FHandle) UIService()->CloseToast(FHandle);
-    FHandle = 0;
+    FMsgDlg->Close();
+    FMsgDlg->Free();
+    FMsgDlg = nullptr;
     // The timer is done: free it (after its handler returns) and the toast with it.
     static_cast<TToastTimer *>(FTimer)->m_toast = nullptr;
     FTimer->Free();
@@ -99,8 +122,8 @@ void TToastMessage::CloseForm(TObject *)
 
 void TToastMessage::OwnerGone()
 {
-    if (FHandle) UIService()->CloseToast(FHandle);
-    FHandle = 0;
+    // The owner frees the dialog too, and a freed dialog closes its toast.
+    FMsgDlg = nullptr;
     FTimer = nullptr;
     delete this;
 }

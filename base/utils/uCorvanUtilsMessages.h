@@ -6,6 +6,7 @@
 
 #include <QtCore/QString>
 
+class TAdvSmoothMessageDialog;
 class TComponent;
 class TObject;
 class TTimer;
@@ -23,10 +24,10 @@ public:
     virtual int Count() const = 0;
 };
 
-// A toast. Create shows it at once through the UI service and returns; the caller keeps no reference. Its
-// timer (owned by the toast's owner) runs three stages: 10 ms, then Interval ms of display, then 10 ms before
-// the toast is closed; the object frees itself afterwards. When the owner goes first, the toast is closed
-// with it.
+// A toast. Create shows it at once (a smooth message dialog owned by AOwner, in the style of AOwner's form
+// styler "AdvFormStyler1") and returns; the caller keeps no reference. Its timer (owned by AOwner too) runs
+// three stages: 10 ms, then Interval ms of display, then 10 ms before the dialog is closed and freed; the
+// object frees itself afterwards. When the owner goes first, the toast goes with it.
 class TToastMessage {
 public:
     static TToastMessage *Create(TComponent *AOwner, const QString &Msg, int ImageIndex, int Interval,
@@ -39,8 +40,6 @@ public:
     void CloseForm(TObject *Sender);
 
     int Interval() const { return FInterval; }
-    // The UI service's handle of the shown toast (0 once closed).
-    int Handle() const { return FHandle; }
 
 private:
     friend class TToastTimer;
@@ -48,6 +47,6 @@ private:
     ~TToastMessage() = default;
     void OwnerGone();
     TTimer *FTimer = nullptr;
-    int FHandle = 0;
+    TAdvSmoothMessageDialog *FMsgDlg = nullptr;
     int FInterval = 0;
 };

@@ -1,5 +1,8 @@
 #include "uCorvanUtilsAppearance.h"
 
+#include "ActnList.h"
+#include "AdvGlowButton.h"
+#include "AdvStyles.h"
 #include "ComCtrls.h"
 #include "DBGrids.h"
 #include "ClientDataSet.h"
@@ -8,6 +11,7 @@
 #include "Field.h"
 #include "Forms.h"
 #include "InspectorBar.h"
+#include "RichEdit.h"
 #include "Variant.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +24,14 @@ class AppearanceTest : public ::testing::Test {
 protected:
     void SetUp() override { set(0, 0, false); SetScreenPixelsPerInch(96); }
     void TearDown() override { SetLookSettingsSource(nullptr); SetScreenPixelsPerInch(96); }
-    void set(int dpi, int fontSize, bool tablet)
+    void set(int dpi, int fontSize, bool tablet, int skin = 0)
     {
         SetLookSettingsSource([=] {
             TLookSettings s;
             s.DPI = dpi;
             s.FontSize = fontSize;
             s.Tablet = tablet;
+            s.Skin = skin;
             return s;
         });
     }
@@ -137,6 +142,127 @@ TEST_F(AppearanceTest, ControlsAreTunedByTheirClass)
     EXPECT_EQ(grid->Font()->Size(), gridSize) << "the grid keeps its size, only its family changes";
     EXPECT_EQ(grid->TitleFont()->Size(), titleSize + 2);
     EXPECT_EQ(check->Font()->Size(), 8);
+}
+
+TEST_F(AppearanceTest, FormStylerTakesTheSkinAndAdaptsToTheThemeOnlyWithStyle8)
+{
+    struct Case {
+        int skin;
+        bool adapt;
+    } cases[] = {{0, false}, {8, true}, {3, false}, {9, false}};
+    for (const Case &c : cases) {
+        set(0, 0, false, c.skin);
+        TForm form(nullptr);
+        auto *styler = new TAdvFormStyler(&form);
+        styler->SetAutoThemeAdapt(!c.adapt);
+        TuneComponentGroups(&form);
+        EXPECT_EQ(styler->Style(), c.skin);
+        EXPECT_EQ(styler->AutoThemeAdapt(), c.adapt) << c.skin;
+    }
+}
+
+TEST_F(AppearanceTest, StylerAndTabFontsGetThePackOrThePlainFontAndLeaveTheSystemFont)
+{
+    set(2, 1, false);   // S(x) = x + (x * 144 / 96 - x) div 3: S(8) = 9, S(10) = 11, S(12) = 14
+    TForm form(nullptr);
+    auto *pagerStyler = new TAdvOfficePagerOfficeStyler(&form);
+    auto *pager = new TAdvOfficePager(&form);
+    auto *page = new TAdvOfficePage(&form);
+    page->SetPageControl(pager);
+    auto *tabStyler = new TAdvOfficeTabSetOfficeStyler(&form);
+    auto *toolbar = new TAdvToolBarOfficeStyler(&form);
+    auto *menu = new TAdvMenuOfficeStyler(&form);
+    auto *rich = new TRichEdit(&form);
+    menu->MenuFont()->SetSize(10);
+    menu->RootItem()->Font()->SetSize(12);
+    struct Case {
+        const char *what;
+        TFont *font;
+        int expected;                  // from size 8 (10 and 12 where set above)
+        TFontAppearance *appearance;   // whose system font is turned off, when any
+    } cases[] = {
+        {"pager styler tabs", pagerStyler->TabAppearance()->Font(), 9 + 1, nullptr},
+        {"office page tabs", OfficePageTabAppearance(page)->Font(), 9 + 1, nullptr},
+        {"tab set styler tabs", tabStyler->TabAppearance()->Font(), 9 + 1, nullptr},
+        {"toolbar styler font", toolbar->Font(), 8 + 1, toolbar->ButtonAppearance()},
+        {"toolbar button font", toolbar->ButtonAppearance()->Font(), 8, nullptr},   // no rule for it
+        {"menu font", menu->Font(), 9 + 1, nullptr},
+        {"menu button font", menu->ButtonAppearance()->Font(), 9 + 1, menu->ButtonAppearance()},
+        {"second menu font", menu->MenuFont(), 11 + 1, nullptr},
+        {"root item font", menu->RootItem()->Font(), 14 + 1, menu->RootItem()},
+        {"selected item font", menu->SelectedItem()->Font(), 9 + 1, menu->SelectedItem()},
+        {"rich edit (once, as a memo)", rich->Font(), 8 + 1, nullptr},
+    };
+    for (const Case &c : cases) c.font->SetName(QStringLiteral("Arial"));
+    TuneComponentGroups(&form);
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.font->Size(), c.expected) << c.what;
+        if (c.expected != 8) EXPECT_EQ(c.font->Name(), DefaultFontFamily()) << c.what;
+        if (c.appearance) EXPECT_FALSE(c.appearance->UseSystemFont()) << c.what;
+    }
+    EXPECT_FALSE(menu->UseSystemFont());
+}
+
+TEST_F(AppearanceTest, GlowButtonsTakeTheirRuleAndTheCurrencyRateButtonShrinksOnce)
+{
+    set(0, 1, false);
+    struct Case {
+        const char *name;
+        int tag;
+        bool shrinks;
+    } cases[] = {{"btnCurrRate", 0, true}, {"btnCurrRate2", 5, true}, {"btnCurrRate", 1, false},
+                 {"btnPost", 0, false}};
+    for (const Case &c : cases) {
+        TForm form(nullptr);
+        auto *b = new TAdvGlowButton(&form);
+        b->SetName(QString::fromLatin1(c.name));
+        b->SetTag(c.tag);
+        b->SetParent(&form);
+        b->SetBounds(200, 40, 24, 22);
+        TuneComponentGroups(&form);
+        TuneComponentGroups(&form);   // a second tuning moves nothing again
+        const TRect r = b->BoundsRect();
+        if (c.shrinks) {
+            EXPECT_EQ(r.Left, 201) << c.name;
+            EXPECT_EQ(r.Top, 41);
+            EXPECT_EQ(b->Width(), 22);
+            EXPECT_EQ(b->Height(), 20);
+            EXPECT_EQ(b->BorderStyle(), bsNone);
+            EXPECT_EQ(b->Tag(), 1);
+        } else {
+            EXPECT_EQ(r.Left, 200) << c.name;
+            EXPECT_EQ(b->Width(), 24);
+            EXPECT_EQ(b->BorderStyle(), bsSingle);
+            EXPECT_EQ(b->Tag(), c.tag);
+        }
+        EXPECT_EQ(b->Font()->Size(), 10) << "the glow button's font grows once per tuning, not as a plain button too";
+        EXPECT_FALSE(b->Appearance()->SystemFont());
+        EXPECT_FALSE(b->ParentFont());
+        EXPECT_FALSE(b->Rounded());
+    }
+}
+
+TEST_F(AppearanceTest, GlowButtonWithoutAHintOfItsOwnTakesItsActionsWhenHintsAreOn)
+{
+    struct Case {
+        bool action, showHint;
+        const char *own;
+        const char *expected;
+    } cases[] = {{true, true, "", "Курс"}, {true, false, "", ""}, {true, true, "Свой", "Свой"},
+                 {false, true, "", ""}};
+    for (const Case &c : cases) {
+        TForm form(nullptr);
+        auto *list = new TActionList(&form);
+        auto *a = new TAction(&form);
+        a->SetActionList(list);
+        a->SetHint(QStringLiteral("Курс"));
+        auto *b = new TAdvGlowButton(&form);
+        if (c.action) b->SetAction(a);
+        b->SetShowHint(c.showHint);
+        b->SetHint(QString::fromUtf8(c.own));
+        TuneComponentGroups(&form);
+        EXPECT_EQ(b->Hint(), QString::fromUtf8(c.expected)) << c.action << c.showHint << c.own;
+    }
 }
 
 TEST_F(AppearanceTest, TZComboBoxPutsTheCaretAfterItsTextOnFocus)

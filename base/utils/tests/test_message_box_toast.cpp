@@ -1,6 +1,8 @@
 #include "CommonUtilsMessages.h"
 #include "uCorvanUtilsMessages.h"
 
+#include "AdvSmoothMessageDialog.h"
+#include "AdvStyles.h"
 #include "Forms.h"
 #include "ScriptedUIService.h"
 #include "StdCtrls.h"
@@ -9,6 +11,35 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The look of a toast as the UI service sees it while showing the request.
+struct ToastLook {
+    bool fromDialog = false;
+    TTMSStyle style = -1;
+    int position = -1;
+    TFormStyle formStyle = fsNormal;
+    int textLocation = -1, textTop = -1, buttonSpacing = 0, interval = -1;
+};
+
+class LookingUI : public TScriptedUIService {
+public:
+    int ShowToast(const TToastRequest &r) override
+    {
+        look = ToastLook();
+        look.interval = r.IntervalMs;
+        if (TAdvSmoothMessageDialog *d = ToastDialogOf(r)) {
+            look.fromDialog = true;
+            look.style = d->ComponentStyle();
+            look.position = d->Position();
+            look.formStyle = d->FormStyle();
+            look.textLocation = d->HTMLTextLocation();
+            look.textTop = d->HTMLTextTop();
+            look.buttonSpacing = d->ButtonSpacing();
+        }
+        return TScriptedUIService::ShowToast(r);
+    }
+    ToastLook look;
+};
 
 class MessageToastTest : public ::testing::Test {
 protected:
@@ -25,7 +56,7 @@ protected:
         SetUIService(oldUi == &ui ? nullptr : oldUi);
         SetTimerHost(oldHost == &clock ? nullptr : oldHost);
     }
-    TScriptedUIService ui;
+    LookingUI ui;
     TManualTimerHost clock;
     TUIService *oldUi = nullptr;
     TTimerHost *oldHost = nullptr;
@@ -148,4 +179,48 @@ TEST_F(MessageToastTest, ToastLeavesTheFocusOnItsOwnerControl)
     EXPECT_TRUE(b->Focused());
     clock.Advance(200);
     form.Hide();
+}
+
+TEST_F(MessageToastTest, ToastTakesTheStyleOfItsOwnersFormStyler)
+{
+    struct Case {
+        const char *name;   // of the owner's component, nullptr for none
+        bool styler;
+        int expected;       // 0: the dialog's default style
+    } cases[] = {{"AdvFormStyler1", true, 11}, {"advformstyler1", true, 11}, {"AdvFormStyler2", true, 0},
+                 {"AdvFormStyler1", false, 0}, {nullptr, false, 0}};
+    for (const Case &c : cases) {
+        TForm owner(nullptr);
+        if (c.name) {
+            TComponent *comp = c.styler ? static_cast<TComponent *>(new TAdvFormStyler(&owner))
+                                        : new TAdvOfficePagerOfficeStyler(&owner);
+            comp->SetName(QString::fromLatin1(c.name));
+            if (c.styler) static_cast<TAdvFormStyler *>(comp)->SetStyle(11);
+        }
+        TToastMessage::Create(&owner, QStringLiteral("Стил"), -1, 100, nullptr);
+        ASSERT_TRUE(ui.look.fromDialog);
+        EXPECT_EQ(ui.look.style, c.expected) << (c.name ? c.name : "none") << " " << c.styler;
+        clock.Advance(200);
+    }
+}
+
+TEST_F(MessageToastTest, ToastDialogIsCentredOnTheMainWindowStaysOnTopAndClosesOnlyByItsTimer)
+{
+    TForm owner(nullptr);
+    const int before = owner.ComponentCount();
+    TToastMessage::Create(&owner, QStringLiteral("x"), -1, 2000, nullptr);
+    EXPECT_EQ(ui.look.position, int(poMainFormCenter));
+    EXPECT_EQ(ui.look.formStyle, fsStayOnTop);
+    EXPECT_EQ(ui.look.textLocation, 4);
+    EXPECT_EQ(ui.look.textTop, 0);
+    EXPECT_EQ(ui.look.buttonSpacing, -4);
+    EXPECT_EQ(ui.look.interval, 0) << "the service must not close the toast by itself";
+    TAdvSmoothMessageDialog *dlg = nullptr;
+    for (int i = 0; i < owner.ComponentCount(); ++i)
+        if (auto d = dynamic_cast<TAdvSmoothMessageDialog *>(owner.Components(i))) dlg = d;
+    ASSERT_NE(dlg, nullptr) << "the dialog is owned by the toast's owner";
+    EXPECT_TRUE(dlg->DoubleBuffered());
+    EXPECT_TRUE(dlg->Showing());
+    clock.Advance(2020);
+    EXPECT_EQ(owner.ComponentCount(), before) << "the dialog is freed when the toast closes";
 }
