@@ -2,6 +2,7 @@
 // the widgets show against the model and saves the pictures to <build>/screenshots.
 #include "QtTestSupport.h"
 
+#include "AdvGlowButton.h"
 #include "ClientDataSet.h"
 #include "ComCtrls.h"
 #include "DBCtrls.h"
@@ -13,7 +14,12 @@
 #include "Grids.h"
 #include "InspectorBar.h"
 #include "Menus.h"
+#include "QtPeersAdv.h"
+#include "RichEdit.h"
 #include "StdCtrls.h"
+
+#include <QtCore/QBuffer>
+#include <QtGui/QPainter>
 
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
@@ -28,6 +34,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableView>
+#include <QtWidgets/QTextEdit>
 
 static ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
@@ -42,11 +49,30 @@ template <class T> T *make(TComponent *owner, TWinControl *parent, const QString
     return c;
 }
 
+// A small picture for the glow button: a green disc, as PNG bytes.
+QByteArray discPng()
+{
+    QImage img(16, 16, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(40, 150, 60));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(1, 1, 14, 14);
+    p.end();
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
 // A form with one control of every kind, captions in Bulgarian.
 class TSampleForm : public TForm {
 public:
     explicit TSampleForm(TComponent *owner) : TForm(owner)
     {
+        RegisterAdvQtPeers();   // after the standard peers the renderer's service registered
         SetName(QStringLiteral("fSample"));
         SetCaption(QStringLiteral("Всички контроли"));
         SetBounds(0, 0, 1000, 660);
@@ -178,6 +204,13 @@ public:
         dbEdit->SetDataSource(&ds);
         dbEdit->SetDataField(QStringLiteral("Name"));
         bevel = make<TBevel>(this, tsMain, QStringLiteral("bvLine"), 10, 440, 740, 4);
+        glow = make<TAdvGlowButton>(this, tsMain, QStringLiteral("btnPost"), 10, 452, 130, 30);
+        glow->SetCaption(QStringLiteral("Осчетов..."));
+        glow->SetHint(QStringLiteral("Осчетоводяване"));
+        glow->SetPictureData(discPng());
+        rich = make<TRichEdit>(this, tsMain, QStringLiteral("mChanges"), 150, 452, 400, 90);
+        rich->SetText(QStringLiteral("Промени във версия 2.4\r\n- нов отчет за ДДС\r\n- по-бързо търсене"));
+        rich->SetReadOnly(true);
 
         make<TLabel>(this, tsOther, QStringLiteral("lPhone"), 10, 10, 90, 18)->SetCaption(QStringLiteral("Телефон"));
     }
@@ -212,6 +245,8 @@ public:
     TDBGrid *grid;
     TDBEdit *dbEdit;
     TBevel *bevel;
+    TAdvGlowButton *glow;
+    TRichEdit *rich;
 };
 
 template <class W> W *widget(TControl *c) { return qobject_cast<W *>(TQtUIService::WidgetOf(c)); }
@@ -243,6 +278,13 @@ TEST_F(QtTest, SampleFormShowsEveryControlWithItsCaption)
     EXPECT_EQ(widget<QListWidget>(f->checkList)->item(0)->checkState(), Qt::Checked);
     EXPECT_EQ(widget<QGroupBox>(f->group)->title(), QStringLiteral("Банкова сметка"));
     EXPECT_EQ(widget<QLineEdit>(f->dbEdit)->text(), QStringLiteral("Масло слънчогледово"));
+    ASSERT_NE(widget<QPushButton>(f->glow), nullptr);
+    EXPECT_EQ(widget<QPushButton>(f->glow)->text(), QStringLiteral("Осчетов..."));
+    EXPECT_FALSE(widget<QPushButton>(f->glow)->icon().isNull()) << "the glow button shows its picture";
+    ASSERT_NE(widget<QTextEdit>(f->rich), nullptr);
+    EXPECT_EQ(widget<QTextEdit>(f->rich)->toPlainText(),
+              QStringLiteral("Промени във версия 2.4\n- нов отчет за ДДС\n- по-бързо търсене"));
+    EXPECT_TRUE(widget<QTextEdit>(f->rich)->isReadOnly());
     auto *table = widget<QWidget>(f->grid)->findChild<QTableView *>();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->model()->rowCount(), 3);
@@ -444,6 +486,38 @@ TEST_F(QtTest, ShortcutLabelsUnderlineOnHoverAndTheSplitterResizesThePanel)
     settle();
     EXPECT_EQ(f->pFloat->Width(), before + 50);
     EXPECT_EQ(widget<QWidget>(f->pFloat)->width(), before + 50);
+    f->Free();
+    Application()->ProcessMessages();
+}
+
+TEST_F(QtTest, GlowButtonAndRichEditFollowTheModelAndPassInputOn)
+{
+    auto *f = new TSampleForm(nullptr);
+    int clicks = 0;
+    f->glow->OnClick = [&](TObject *) { ++clicks; };
+    f->rich->SetReadOnly(false);
+    f->Show();
+    settle();
+    auto *b = widget<QPushButton>(f->glow);
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(b->isFlat());
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    f->glow->SetBorderStyle(bsNone);
+    f->glow->SetCaption(QStringLiteral("$"));
+    f->glow->SetPictureData(QByteArray("not an image"));
+    EXPECT_TRUE(b->isFlat());
+    EXPECT_EQ(b->text(), QStringLiteral("$"));
+    EXPECT_TRUE(b->icon().isNull());
+
+    auto *e = widget<QTextEdit>(f->rich);
+    ASSERT_NE(e, nullptr);
+    EXPECT_FALSE(e->isReadOnly());
+    e->setPlainText(QStringLiteral("ред 1\nред 2"));
+    EXPECT_EQ(f->rich->Text(), QStringLiteral("ред 1\r\nред 2"));
+    EXPECT_EQ(f->rich->Lines()->Count(), 2);
+    f->rich->Lines()->Add(QStringLiteral("ред 3"));
+    EXPECT_EQ(e->toPlainText(), QStringLiteral("ред 1\nред 2\nред 3"));
     f->Free();
     Application()->ProcessMessages();
 }
