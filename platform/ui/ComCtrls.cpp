@@ -1,4 +1,5 @@
 #include "ComCtrls.h"
+#include "Forms.h"
 
 #include <cmath>
 
@@ -48,7 +49,9 @@ void TPageControl::InsertPage(TTabSheet *p)
     m_pages.append(p);
     p->m_pageControl = this;
     p->SetParent(this);
+    // Only the active page is shown: controls on the others can take no focus.
     if (!m_active) SetActivePage(p);
+    else p->SetVisible(false);
     Changed(pcChildren);
 }
 
@@ -69,8 +72,28 @@ void TPageControl::SetActivePage(TTabSheet *page)
 {
     if (page && page->m_pageControl != this) return;
     if (page == m_active) return;
+    TWeak<TPageControl> self(this);
+    TWeak<TTabSheet> weakPage(page);
+    TWeak<TTabSheet> old(m_active);
+    TCustomForm *f = GetParentForm(this);
+    TWeak<TCustomForm> form(f);
+    // The control that has the focus on the page going away is left first; its OnExit may raise (the page
+    // stays) or keep the focus (the page stays too).
+    const bool focusOnOld = f && m_active && f->ActiveControl() && m_active->ContainsControl(f->ActiveControl());
+    if (focusOnOld) {
+        f->SetActiveControl(m_active);
+        if (!self || !form || f->ActiveControl() != old.get()) return;
+        if (page && !weakPage) return;
+    }
     m_active = page;
-    for (TTabSheet *p : std::as_const(m_pages)) p->SetVisible(p == page);
+    if (page) page->SetVisible(true);
+    if (focusOnOld && self && form && f->ActiveControl() == old.get() && old) {
+        if (page && weakPage && page->CanFocus()) f->SetActiveControl(page);
+        else if (CanFocus()) f->SetActiveControl(this);
+    }
+    if (!self) return;
+    for (TTabSheet *p : std::as_const(m_pages))
+        if (p != m_active) p->SetVisible(false);
     Changed(pcActivePage);
 }
 

@@ -331,6 +331,15 @@ void TWinControl::SelectNext(TWinControl *cur, bool goForward, bool checkTabStop
     if (TWinControl *next = FindNextControl(cur, goForward, checkTabStop, false)) next->SetFocus();
 }
 
+void TWinControl::SelectFirst()
+{
+    TCustomForm *f = GetParentForm(this);
+    if (!f) return;
+    TWinControl *c = FindNextControl(nullptr, true, true, false);
+    if (!c) c = FindNextControl(nullptr, true, false, false);
+    if (c) f->SetActiveControl(c);
+}
+
 void TWinControl::DoEnter() { OnEnter(this); }
 void TWinControl::DoExit() { OnExit(this); }
 
@@ -391,7 +400,14 @@ void TWinControl::PressKey(Word key, TShiftState shift)
             f->SelectNext(this == f ? nullptr : this, !(shift & ssShift), true);
             return;
         }
-        if (f && (key == VK_ESCAPE || (key == VK_RETURN && !dynamic_cast<TButton *>(this))) && shift == 0) {
+        if (f && key == VK_RETURN && shift == 0) {
+            // Enter on a focused button clicks that button, elsewhere the default button.
+            if (auto b = dynamic_cast<TButton *>(this)) {
+                b->Click();
+                return;
+            }
+        }
+        if (f && (key == VK_ESCAPE || key == VK_RETURN) && shift == 0) {
             if (TButton *b = findButton(f, key == VK_ESCAPE)) {
                 b->Click();
                 return;

@@ -190,14 +190,18 @@ public:
     bool CanFocus() const;
     bool Focused() const;
     // Raises EInvalidOperation ("Cannot focus a disabled or invisible window") when the control cannot take
-    // the focus. An OnExit of the control that has the focus may raise; the focus then stays where it was.
+    // the focus. The focus leaves the old control and the containers that do not hold the new one (OnExit,
+    // innermost first), then enters the containers of the new one and the control (OnEnter, outermost first).
+    // An OnExit may raise; the focus then stays where it was.
     void SetFocus();
     // The next (or previous) control in the tab order after cur within this control, wrapping around.
     TWinControl *FindNextControl(TWinControl *cur, bool goForward, bool checkTabStop, bool checkParent) const;
     void SelectNext(TWinControl *cur, bool goForward, bool checkTabStop);
+    // Focuses the first control in tab order within this control (a tab stop; else any that can take it).
+    void SelectFirst();
 
-    // A key typed while this control has the focus: form shortcuts (menus, action lists), Tab and the
-    // default/cancel buttons, then OnKeyDown (form first with KeyPreview), then for a character OnKeyPress.
+    // A key typed while this control has the focus: form shortcuts (menus, action lists), Tab, Enter on a
+    // focused button (that button) and the default/cancel buttons, then OnKeyDown (form first with KeyPreview).
     void PressKey(Word key, TShiftState shift = 0);
     void TypeChar(QChar ch);
 

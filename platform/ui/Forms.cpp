@@ -6,6 +6,37 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>
 
+namespace {
+// The control and its containers up to the form are visible and enabled.
+bool focusable(const TWinControl *c, const TCustomForm *form)
+{
+    for (const TControl *p = c; p && p != form; p = p->Parent())
+        if (!p->Visible() || !p->Enabled()) return false;
+    return true;
+}
+
+// The control and its containers below the form that do not hold other, innermost first.
+QList<TWeak<TWinControl>> chainBelow(TWinControl *c, const TCustomForm *form, const TControl *other)
+{
+    QList<TWeak<TWinControl>> out;
+    for (TWinControl *x = c; x && x != form; x = x->Parent()) {
+        if (other && x->ContainsControl(other)) break;
+        out.append(x);
+    }
+    return out;
+}
+
+void enterChain(const QList<TWeak<TWinControl>> &chain)
+{
+    for (auto it = chain.crbegin(); it != chain.crend(); ++it) {
+        if (TWinControl *x = it->get()) {
+            TDispatchGuard g(x);
+            x->DoEnter();
+        }
+    }
+}
+} // namespace
+
 // --- TCustomForm ---
 
 TCustomForm::TCustomForm(TComponent *AOwner) : TWinControl(AOwner)
@@ -73,8 +104,18 @@ void TCustomForm::SetVisible(bool v)
         if (!self || !Visible()) return;
         if (!m_modal) UIService()->FormShown(this);
         Screen()->Activate(this);
+        if (!self || !Visible()) return;
+        // The control named while the form was hidden is entered now; one that can no longer take the focus
+        // gives way to the first control in tab order.
+        if (m_activeControl && !focusable(m_activeControl, this)) {
+            m_activeControl->NotifyChanged(pcFocus);
+            m_activeControl = nullptr;
+        }
         if (!m_activeControl) {
             if (TWinControl *first = FindNextControl(nullptr, true, true, false)) SetActiveControl(first);
+        } else if (!m_activeEntered) {
+            m_activeEntered = true;
+            enterChain(chainBelow(m_activeControl, this, nullptr));
         }
     } else {
         OnHide(this);
@@ -205,24 +246,35 @@ void TCustomForm::BringToFront()
 
 bool TCustomForm::Active() const { return Screen()->ActiveForm() == this; }
 
+
 void TCustomForm::SetActiveControl(TWinControl *c)
 {
     if (c == m_activeControl) return;
     if (c && (c == this || GetParentForm(c) != this)) throw EInvalidOperation(QStringLiteral("Invalid control"));
+    if (c && !focusable(c, this))
+        throw EInvalidOperation(QStringLiteral("Cannot focus a disabled or invisible window"));
     TWeak<TWinControl> newOne(c);
     TWinControl *old = m_activeControl;
-    if (old && Visible()) {
-        TDispatchGuard g(old);
-        old->DoExit();   // may raise: the focus stays where it was
+    TWeak<TWinControl> weakOld(old);
+    if (old && Visible() && m_activeEntered) {
+        // Leaving: the control, then its containers that do not hold the new one. A raise keeps the focus.
+        for (const auto &w : chainBelow(old, this, c)) {
+            if (TWinControl *x = w.get()) {
+                TDispatchGuard g(x);
+                x->DoExit();
+            }
+            if (m_activeControl != weakOld.get()) return;   // an OnExit moved the focus itself
+        }
     }
     if (c && !newOne) return;
     m_activeControl = c;
-    if (old) old->NotifyChanged(pcFocus);
+    m_activeEntered = false;
+    if (TWinControl *o = weakOld.get()) o->NotifyChanged(pcFocus);
     if (c) {
         c->NotifyChanged(pcFocus);
         if (Visible()) {
-            TDispatchGuard g(c);
-            c->DoEnter();
+            m_activeEntered = true;
+            enterChain(chainBelow(c, this, weakOld.get()));
         }
     }
 }
@@ -233,6 +285,7 @@ void TCustomForm::FocusLost(TControl *c)
     for (TControl *p = m_activeControl; p; p = p->Parent())
         if (p == c) {
             m_activeControl = nullptr;
+            m_activeEntered = false;
             return;
         }
 }

@@ -59,7 +59,11 @@ public:
     bool Active() const;
 
     TWinControl *ActiveControl() const { return m_activeControl; }
-    // Moves the focus (OnExit of the old control, which may raise and keep it, then OnEnter of the new one).
+    // Moves the focus: OnExit of the old control and of its containers that do not hold the new one (an OnExit
+    // may raise and keep the focus), then OnEnter of the new one's containers, outermost first, and of the
+    // control. On a hidden form the control is only named; it is entered when the form shows. Raises
+    // EInvalidOperation for a control of another form and for one that is hidden or disabled (itself or a
+    // container).
     void SetActiveControl(TWinControl *c);
     // Internal: the focused control was hidden, disabled or destroyed.
     void FocusLost(TControl *c);
@@ -118,6 +122,7 @@ private:
     bool m_created = false;
     bool m_destroyed = false;
     bool m_inShow = false;
+    bool m_activeEntered = false;   // the OnEnter chain of m_activeControl has run
     TFormStyle m_formStyle = fsNormal;
     TPosition m_position = poDefaultPosOnly;
     TWindowState m_windowState = wsNormal;
