@@ -1,4 +1,5 @@
 #include "QtUIService.h"
+#include "QtPeersAdv.h"
 
 #include "Forms.h"
 #include "Menus.h"
@@ -165,6 +166,7 @@ void RegisterStandardQtPeers()
     RegisterStdQtPeers();
     RegisterComQtPeers();
     RegisterDataGridQtPeers();
+    RegisterAdvQtPeers();   // after the standard peers: the most recently registered kind wins
 }
 
 // --- message boxes and questions ---

@@ -72,7 +72,6 @@ class TSampleForm : public TForm {
 public:
     explicit TSampleForm(TComponent *owner) : TForm(owner)
     {
-        RegisterAdvQtPeers();   // after the standard peers the renderer's service registered
         SetName(QStringLiteral("fSample"));
         SetCaption(QStringLiteral("Всички контроли"));
         SetBounds(0, 0, 1000, 660);
