@@ -183,7 +183,7 @@ TModalResult TCustomForm::ShowModal()
     TModalResult result = mrNone;
     {
         TDispatchGuard g(this);   // a free asked for during the loop waits for it to end
-        TCustomForm *previous = Screen()->ActiveForm();
+        TWeak<TCustomForm> previous(Screen()->ActiveForm());   // it may go away during the loop
         m_modal = true;
         m_modalResult = mrNone;
         try {
@@ -204,8 +204,8 @@ TModalResult TCustomForm::ShowModal()
             m_modal = false;
             Changed(pcModal);
             if (Visible()) Hide();
-            if (previous && previous != this && Screen()->ActiveForm() != previous && previous->Visible())
-                Screen()->Activate(previous);
+            TCustomForm *back = previous.get();
+            if (back && back != this && Screen()->ActiveForm() != back && back->Visible()) Screen()->Activate(back);
         }
     }
     return result;

@@ -190,8 +190,9 @@ public:
     int ExitCode() const { return m_exitCode; }
     void SetExitCode(int c) { m_exitCode = c; }
 
-    // Runs queued work and deferred frees, lets Qt process its events (when there is a Qt application object),
-    // then the idle step (action updates). Safe to call from a handler.
+    // Lets Qt process its events (when there is a Qt application object), then runs queued work and deferred
+    // frees. Safe to call from a handler. As the classic call, it runs no idle step: action updates come from
+    // UpdateActions, which the event loop's idle time calls.
     void ProcessMessages();
     // Queues work for the UI thread; callable from any thread. It runs in the next ProcessMessages.
     void Queue(std::function<void()> work);
