@@ -117,6 +117,22 @@ void TControl::SetBounds(int left, int top, int width, int height)
 
 void TControl::Resized(int width, int height) { SetBounds(m_left, m_top, width, height); }
 
+TPoint TControl::ClientToScreen(const TPoint &p) const
+{
+    TPoint out = p;
+    for (const TControl *c = this; c; c = c->m_parent) {
+        out.X += c->m_left;
+        out.Y += c->m_top;
+    }
+    return out;
+}
+
+TPoint TControl::ScreenToClient(const TPoint &p) const
+{
+    const TPoint origin = ClientToScreen(TPoint{});
+    return TPoint{p.X - origin.X, p.Y - origin.Y};
+}
+
 void TControl::SetPopupMenu(TPopupMenu *menu)
 {
     if (m_popupMenu == menu) return;

@@ -105,6 +105,11 @@ public:
     void SetHeight(int v) { SetBounds(m_left, m_top, m_width, v); }
     virtual void SetBounds(int left, int top, int width, int height);
     TRect BoundsRect() const { return {m_left, m_top, m_left + m_width, m_top + m_height}; }
+    // A point of the control's own area in screen coordinates and back: the positions of the control and of
+    // its containers added up, the top-level form's Left/Top being its place on the screen (the model knows no
+    // window frame, so a form's area starts at its Left/Top).
+    TPoint ClientToScreen(const TPoint &p) const;
+    TPoint ScreenToClient(const TPoint &p) const;
 
     TPopupMenu *PopupMenu() const { return m_popupMenu; }
     void SetPopupMenu(TPopupMenu *menu);

@@ -395,6 +395,14 @@ void TScreen::SetPixelsPerInch(int ppi)
     if (ppi > 0) m_pixelsPerInch = ppi;
 }
 
+void TScreen::SetMetrics(int width, int height, const TRect &workArea)
+{
+    if (width < 1 || height < 1) return;
+    m_width = width;
+    m_height = height;
+    m_workArea = workArea.Width() > 0 && workArea.Height() > 0 ? workArea : TRect{0, 0, width, height};
+}
+
 void TScreen::AddForm(TCustomForm *f) { m_forms.append(f); }
 
 void TScreen::RemoveForm(TCustomForm *f)

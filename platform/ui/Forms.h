@@ -146,6 +146,17 @@ public:
     // Logical dots per inch of the screen: 96 until the renderer reads the real screen when it starts.
     int PixelsPerInch() const { return m_pixelsPerInch; }
     void SetPixelsPerInch(int ppi);   // values below 1 are ignored
+    // Size of the primary screen and its work area (without the task bar), in pixels. The renderer sets them
+    // from the real screen when it starts; headless they are 1920 x 1080 with the whole screen as work area.
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    TRect WorkAreaRect() const { return m_workArea; }
+    int WorkAreaLeft() const { return m_workArea.Left; }
+    int WorkAreaTop() const { return m_workArea.Top; }
+    int WorkAreaWidth() const { return m_workArea.Width(); }
+    int WorkAreaHeight() const { return m_workArea.Height(); }
+    // Sizes below 1 are ignored; an empty work area stands for the whole screen.
+    void SetMetrics(int width, int height, const TRect &workArea);
 
     // Internal.
     void AddForm(TCustomForm *f);
@@ -160,6 +171,9 @@ private:
     TCustomForm *m_activeForm = nullptr;
     TCursor m_cursor = crDefault;
     int m_pixelsPerInch = 96;
+    int m_width = 1920;
+    int m_height = 1080;
+    TRect m_workArea{0, 0, 1920, 1080};
 };
 
 using TExceptionEvent = TEvent<void(TObject *Sender, const std::exception &E)>;

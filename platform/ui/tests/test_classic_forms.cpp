@@ -1,5 +1,6 @@
 // Form life cycles as screens drive them: modal loops around forms that go away, closing from the showing
 // and activating handlers, a modal form freed by its close action.
+#include "ExtCtrls.h"
 #include "StdCtrls.h"
 #include "UiTestSupport.h"
 
@@ -65,5 +66,43 @@ TEST_P(CloseWhileShowing, TheFormEndsHiddenAndInactiveWithNoFocus)
 INSTANTIATE_TEST_SUITE_P(Handlers, CloseWhileShowing,
                          ::testing::Values(CloseInHandlerCase{"OnShow", false}, CloseInHandlerCase{"OnActivate", true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+TEST_F(ClassicForms, PointsOfAControlInScreenCoordinates)
+{
+    // A pop-up button's menu opens at (left + width, top + height / 2) of the button, on the screen.
+    TForm f(nullptr);
+    f.SetBounds(100, 50, 600, 400);
+    auto *panel = new TPanel(&f);
+    panel->SetParent(&f);
+    panel->SetBounds(10, 20, 300, 200);
+    auto *btn = new TButton(&f);
+    btn->SetParent(panel);
+    btn->SetBounds(5, 6, 80, 24);
+    const TPoint p = btn->ClientToScreen(TPoint{btn->Width(), btn->Height() / 2});
+    EXPECT_EQ(p.X, 100 + 10 + 5 + 80);
+    EXPECT_EQ(p.Y, 50 + 20 + 6 + 12);
+    const TPoint back = btn->ScreenToClient(p);
+    EXPECT_EQ(back.X, 80);
+    EXPECT_EQ(back.Y, 12);
+}
+
+TEST_F(ClassicForms, ScreenSizeAndWorkArea)
+{
+    TScreen s;
+    EXPECT_EQ(s.Width(), 1920);
+    EXPECT_EQ(s.WorkAreaHeight(), 1080);
+    s.SetMetrics(1366, 768, TRect{0, 0, 1366, 728});
+    EXPECT_EQ(s.Width(), 1366);
+    EXPECT_EQ(s.WorkAreaHeight(), 728);
+    EXPECT_EQ(s.WorkAreaWidth(), 1366);
+    s.SetMetrics(0, 768, TRect{});
+    EXPECT_EQ(s.Width(), 1366) << "a size below 1 is ignored";
+    s.SetMetrics(1024, 768, TRect{});
+    EXPECT_EQ(s.WorkAreaRect().Right, 1024) << "no work area: the whole screen";
+}
 
 } // namespace
