@@ -1154,6 +1154,32 @@ TChangePacket TClientDataSet::Impl::BuildDelta(std::vector<uint32_t> *recs) cons
     return p;
 }
 
+// Status of a record the settling of the change log removes from the store.
+constexpr uint8_t kStatusRemoved = 0xFF;
+
+// Frees the records marked kStatusRemoved and drops them from the natural order.
+static void freeMarkedRecords(TRecordStore &s)
+{
+    std::vector<uint32_t> keep;
+    keep.reserve(s.Natural.size());
+    for (uint32_t r : s.Natural) {
+        if (s.Status[r] == kStatusRemoved) s.Free(r);
+        else keep.push_back(r);
+    }
+    s.Natural.swap(keep);
+}
+
+// Ends a pass over the whole change log: frees the kept original rows, then (when any record was marked
+// kStatusRemoved) the marked records, and empties the log.
+static void settleChangeLog(TRecordStore &s, bool removed)
+{
+    for (const auto &o : s.Orig) s.Free(o.second);
+    s.Orig.clear();
+    if (removed) freeMarkedRecords(s);
+    s.ChangeOrder.clear();
+    s.ChangeCount = 0;
+}
+
 void TClientDataSet::Impl::MergeRecords(const std::vector<uint32_t> &recs)
 {
     TRecordStore &s = *store;
@@ -1161,7 +1187,7 @@ void TClientDataSet::Impl::MergeRecords(const std::vector<uint32_t> &recs)
     for (uint32_t rec : recs) {
         if (s.KindOf(rec) != TRecordStore::skRecord || s.SlotSeq[rec] == 0) continue;
         if (s.Status[rec] == usDeleted) {
-            s.Status[rec] = 0xFF;   // removed below
+            s.Status[rec] = kStatusRemoved;
             removed = true;
         } else {
             s.Status[rec] = usUnmodified;
@@ -1174,15 +1200,7 @@ void TClientDataSet::Impl::MergeRecords(const std::vector<uint32_t> &recs)
         s.SlotSeq[rec] = 0;
         --s.ChangeCount;
     }
-    if (removed) {
-        std::vector<uint32_t> keep;
-        keep.reserve(s.Natural.size());
-        for (uint32_t r : s.Natural) {
-            if (s.Status[r] == 0xFF) s.Free(r);
-            else keep.push_back(r);
-        }
-        s.Natural.swap(keep);
-    }
+    if (removed) freeMarkedRecords(s);
 }
 
 Variant TClientDataSet::Delta() const
@@ -1198,26 +1216,14 @@ void TClientDataSet::MergeChangeLog()
     for (const auto &[rec, seq] : s.ChangeOrder) {
         if (s.SlotSeq[rec] != seq || s.KindOf(rec) != TRecordStore::skRecord) continue;
         if (s.Status[rec] == usDeleted) {
-            s.Status[rec] = 0xFF;   // marked for removal below
+            s.Status[rec] = kStatusRemoved;
             removed = true;
         } else {
             s.Status[rec] = usUnmodified;
         }
         s.SlotSeq[rec] = 0;
     }
-    for (const auto &o : s.Orig) s.Free(o.second);
-    s.Orig.clear();
-    if (removed) {
-        std::vector<uint32_t> keep;
-        keep.reserve(s.Natural.size());
-        for (uint32_t r : s.Natural) {
-            if (s.Status[r] == 0xFF) s.Free(r);
-            else keep.push_back(r);
-        }
-        s.Natural.swap(keep);
-    }
-    s.ChangeOrder.clear();
-    s.ChangeCount = 0;
+    settleChangeLog(s, removed);
 }
 
 void TClientDataSet::CancelUpdates()
@@ -1230,7 +1236,7 @@ void TClientDataSet::CancelUpdates()
         if (s.SlotSeq[rec] != seq || s.KindOf(rec) != TRecordStore::skRecord) continue;
         auto orig = s.Orig.find(rec);
         if (s.Status[rec] == usInserted) {
-            s.Status[rec] = 0xFF;
+            s.Status[rec] = kStatusRemoved;
             removed = true;
         } else {
             if (orig != s.Orig.end()) s.CopyRow(orig->second, rec);
@@ -1238,19 +1244,7 @@ void TClientDataSet::CancelUpdates()
         }
         s.SlotSeq[rec] = 0;
     }
-    for (const auto &o : s.Orig) s.Free(o.second);
-    s.Orig.clear();
-    if (removed) {
-        std::vector<uint32_t> keep;
-        keep.reserve(s.Natural.size());
-        for (uint32_t r : s.Natural) {
-            if (s.Status[r] == 0xFF) s.Free(r);
-            else keep.push_back(r);
-        }
-        s.Natural.swap(keep);
-    }
-    s.ChangeOrder.clear();
-    s.ChangeCount = 0;
+    settleChangeLog(s, removed);
     d->RebuildKeepingCurrent();
     d->NotifyOthers();
     Resync();
