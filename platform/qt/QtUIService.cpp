@@ -9,6 +9,7 @@
 #include "QtWindow.h"
 #include "StdCtrls.h"
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QEventLoop>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
@@ -64,8 +65,47 @@ struct TQtUIService::Impl : public QObject {
     int nextToast = 1;
     bool cursorOverridden = false;
 
+    // The idle step. When the event loop is about to wait and events were delivered since the last step, one
+    // step is posted (so it runs as an ordinary event, never inside the dispatcher's signal); it updates the
+    // actions of the visible forms (Application()->UpdateActions, OnUpdate and OnIdle). Events the step itself
+    // causes (a button repainted) count as new events, so a step whose handlers change nothing is the last
+    // one until the next event: the loop never spins. A step is not started inside another one (a handler
+    // that opens a modal loop).
+    static QEvent::Type idleEventType()
+    {
+        static const QEvent::Type t = QEvent::Type(QEvent::registerEventType());
+        return t;
+    }
+    bool eventsSinceIdle = true;
+    bool idlePosted = false;
+    bool inIdle = false;
+
+    void aboutToBlock()
+    {
+        if (!eventsSinceIdle || idlePosted || inIdle) return;
+        idlePosted = true;
+        QCoreApplication::postEvent(this, new QEvent(idleEventType()), Qt::LowEventPriority);
+    }
+
+    bool event(QEvent *e) override
+    {
+        if (e->type() != idleEventType()) return QObject::event(e);
+        idlePosted = false;
+        if (inIdle) return true;
+        inIdle = true;
+        eventsSinceIdle = false;
+        try {
+            Application()->UpdateActions();
+        } catch (...) {
+            Application()->HandleException(Application());
+        }
+        inIdle = false;
+        return true;
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (!inIdle && event->type() != idleEventType()) eventsSinceIdle = true;
         if (event->type() != QEvent::KeyPress) return false;
         auto *w = qobject_cast<QWidget *>(watched);
         if (!w || w != QApplication::focusWidget()) return false;   // each key once, at the focused widget
@@ -148,6 +188,8 @@ TQtUIService::TQtUIService() : d(new Impl)
         if (QScreen *screen = QGuiApplication::primaryScreen())
             Screen()->SetPixelsPerInch(qRound(screen->logicalDotsPerInch()));
         qApp->installEventFilter(d.get());
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(qApp->thread()))
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, d.get(), [this] { d->aboutToBlock(); });
         QObject::connect(qApp, &QApplication::focusChanged, d.get(),
                          [this](QWidget *old, QWidget *now) { d->focusChanged(old, now); });
     }

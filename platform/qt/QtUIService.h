@@ -2,6 +2,12 @@
 // file dialogs with classic filter strings, the colour dialog, modal forms in nested event loops, windows of
 // shown forms (built by the renderer only when a form is really shown), toasts, pop-up menus, the screen cursor
 // and the system sound. Install it once a QApplication exists: SetUIService(&service).
+//
+// The service also runs the application's idle step: whenever the Qt event loop (the main loop or a modal
+// form's nested one) is about to wait for more events and events were delivered since the last step, one
+// Application()->UpdateActions() is posted and run, so the actions' OnUpdate handlers keep the linked buttons
+// and menu items enabled or disabled as the classic run-time does when its message queue goes idle. At most
+// one step runs per batch of events, never inside another step. ProcessMessages runs no idle step.
 #pragma once
 
 #include "UIService.h"
