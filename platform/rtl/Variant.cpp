@@ -101,17 +101,8 @@ Variant::Variant(std::initializer_list<Variant> elements) : m_type(varArray)
 
 Variant::Variant(const Variant &o) : m_type(varEmpty) { copyFrom(o); }
 
-Variant::Variant(Variant &&o) noexcept : m_type(o.m_type), m_low(o.m_low)
-{
-    if (o.m_type == varUString) {
-        new (&m_u.s) QString(std::move(*o.str()));
-        o.str()->~QString();
-    } else {
-        m_u = o.m_u;
-    }
-    o.m_type = varEmpty;
-    o.m_u.i = 0;
-}
+// Starts empty and takes o's value the way the move assignment does.
+Variant::Variant(Variant &&o) noexcept : m_type(varEmpty) { *this = std::move(o); }
 
 Variant &Variant::operator=(const Variant &o)
 {
