@@ -49,12 +49,17 @@ QWidget *dialogParent()
     return nullptr;
 }
 
-// The form's button with Default (Enter) or Cancel (Escape) set, visible and enabled.
-TButton *formButton(TCustomForm *f, bool cancel)
+// The first button on the form (through its containers, as the model's PressKey looks) with Default (Enter) or
+// Cancel (Escape) set, showing and enabled.
+TButton *formButton(TWinControl *root, bool cancel)
 {
-    for (int i = 0; i < f->ComponentCount(); ++i)
-        if (auto *b = dynamic_cast<TButton *>(f->Components(i)))
-            if ((cancel ? b->Cancel() : b->Default()) && b->Showing() && b->Enabled() && GetParentForm(b) == f) return b;
+    for (int i = 0; i < root->ControlCount(); ++i) {
+        TControl *c = root->Controls(i);
+        if (auto *b = dynamic_cast<TButton *>(c))
+            if ((cancel ? b->Cancel() : b->Default()) && b->Showing() && b->Enabled()) return b;
+        if (auto *w = dynamic_cast<TWinControl *>(c))
+            if (TButton *b = formButton(w, cancel)) return b;
+    }
     return nullptr;
 }
 
@@ -123,22 +128,26 @@ struct TQtUIService::Impl : public QObject {
         bool consumed = false;
         try {
             if (vk && vk != VK_SHIFT && vk != VK_CONTROL && vk != VK_MENU) {
+                // The model's PressKey order: shortcuts, then the dialog keys (Enter on a focused button clicks
+                // that button, else Enter the default button and Escape the cancel button; a memo keeps Enter),
+                // then the key-down handlers. Escape with no cancel button only reaches the handlers: it does
+                // not end a modal form by itself.
                 if (form->IsShortCut(vk, shift)) return true;
                 if (!weakForm) return true;
-                Word key = vk;
-                if (auto *wc = dynamic_cast<TWinControl *>(weakControl.get())) wc->KeyDown(key, shift);
-                if (key == 0 || !weakForm) return true;
                 const bool inMemo = qobject_cast<QPlainTextEdit *>(w) != nullptr;
-                if ((vk == VK_RETURN && !inMemo) || vk == VK_ESCAPE) {
+                if (shift == 0 && ((vk == VK_RETURN && !inMemo) || vk == VK_ESCAPE)) {
+                    if (auto *b = dynamic_cast<TButton *>(control); b && vk == VK_RETURN) {
+                        b->Click();
+                        return true;
+                    }
                     if (TButton *b = formButton(form, vk == VK_ESCAPE)) {
                         b->Click();
                         return true;
                     }
-                    if (vk == VK_ESCAPE && form->Modal()) {
-                        form->SetModalResult(mrCancel);
-                        return true;
-                    }
                 }
+                Word key = vk;
+                if (auto *wc = dynamic_cast<TWinControl *>(weakControl.get())) wc->KeyDown(key, shift);
+                if (key == 0 || !weakForm) return true;
             }
             const QString text = ke->text();
             if (!text.isEmpty() && text[0].isPrint()) {

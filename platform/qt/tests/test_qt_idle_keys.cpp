@@ -3,6 +3,7 @@
 #include "QtTestSupport.h"
 
 #include "ActnList.h"
+#include "QtConvert.h"
 #include "StdCtrls.h"
 
 #include <QtCore/QEventLoop>
@@ -128,4 +129,120 @@ TEST_F(QtTest, IdleStepSkipsHiddenFormsAndReportsFailures)
     EXPECT_EQ(failures.first(), QStringLiteral("Грешка при обновяване"));
     f->Free();
     settle();
+}
+
+namespace {
+
+// A form with an edit, a plain button, the default button and, when asked, a cancel button. Clicks and the
+// keys that reach the form's key-down handler (key preview) are written down.
+class TKeyForm : public TForm {
+public:
+    TKeyForm(TComponent *owner, bool withCancel) : TForm(owner)
+    {
+        SetCaption(QStringLiteral("Клавиши"));
+        SetBounds(0, 0, 360, 120);
+        SetKeyPreview(true);
+        OnKeyDown = [this](TObject *, Word &key, TShiftState) { trace << QStringLiteral("key %1").arg(key); };
+        edit = addControl<TEdit>(QStringLiteral("edit"), 10);
+        plain = addControl<TButton>(QStringLiteral("plain"), 90);
+        ok = addControl<TButton>(QStringLiteral("ok"), 170);
+        ok->SetDefault(true);
+        if (withCancel) {
+            cancel = addControl<TButton>(QStringLiteral("cancel"), 250);
+            cancel->SetCancel(true);
+        }
+        for (TButton *b : {plain, ok, cancel})
+            if (b) b->OnClick = [this, b](TObject *) { trace << b->Name(); };
+    }
+    template <class T> T *addControl(const QString &name, int left)
+    {
+        auto *c = new T(this);
+        c->SetName(name);
+        c->SetParent(this);
+        c->SetBounds(left, 40, 70, 26);
+        c->SetTabStop(true);
+        return c;
+    }
+    TWinControl *control(const QString &name) { return static_cast<TWinControl *>(FindComponent(name)); }
+    TEdit *edit;
+    TButton *plain, *ok, *cancel = nullptr;
+    QStringList trace;
+};
+
+struct KeyCase {
+    const char *focus;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool withCancel;
+    QStringList expected;   // clicked buttons and keys seen by the form's handler
+};
+
+} // namespace
+
+TEST_F(QtTest, KeysReachButtonsAsTheModelRoutesThem)
+{
+    const QString enter = QStringLiteral("key %1").arg(VK_RETURN), escape = QStringLiteral("key %1").arg(VK_ESCAPE);
+    const KeyCase cases[] = {
+        // Enter on a focused button clicks that button, not the default one.
+        {"plain", Qt::Key_Return, Qt::NoModifier, true, {QStringLiteral("plain")}},
+        {"ok", Qt::Key_Return, Qt::NoModifier, true, {QStringLiteral("ok")}},
+        {"cancel", Qt::Key_Enter, Qt::KeypadModifier, true, {QStringLiteral("cancel")}},
+        // Elsewhere Enter clicks the default button, before the form's handler would see it.
+        {"edit", Qt::Key_Return, Qt::NoModifier, true, {QStringLiteral("ok")}},
+        // Escape clicks the cancel button, from a button too; without one the key goes to the handlers.
+        {"edit", Qt::Key_Escape, Qt::NoModifier, true, {QStringLiteral("cancel")}},
+        {"plain", Qt::Key_Escape, Qt::NoModifier, true, {QStringLiteral("cancel")}},
+        {"edit", Qt::Key_Escape, Qt::NoModifier, false, {escape}},
+        // With a modifier held Enter is no dialog key.
+        {"edit", Qt::Key_Return, Qt::ShiftModifier, true, {enter}},
+        {"plain", Qt::Key_Return, Qt::ControlModifier, true, {enter}},
+    };
+    for (const KeyCase &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.focus << " key " << c.key << " modifiers " << int(c.modifiers)
+                                          << (c.withCancel ? " with" : " without") << " cancel button");
+        auto *f = new TKeyForm(nullptr, c.withCancel);
+        f->Show();
+        settle();
+        QWidget *w = TQtUIService::WidgetOf(f->control(QString::fromLatin1(c.focus)));
+        ASSERT_NE(w, nullptr);
+        w->setFocus();
+        settle();
+        ASSERT_EQ(f->ActiveControl(), f->control(QString::fromLatin1(c.focus)));
+        QTest::keyClick(w, c.key, c.modifiers);
+        settle();
+        const std::string expected = c.expected.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(f->trace.join(QStringLiteral(", ")).toStdString(), expected) << "drawn window";
+
+        // The model's own routing of the same key answers the same.
+        auto *twin = new TKeyForm(nullptr, c.withCancel);
+        twin->Show();
+        twin->control(QString::fromLatin1(c.focus))
+            ->PressKey(qtconv::ToVirtualKey(c.key), qtconv::ToShiftState(c.modifiers & ~Qt::KeypadModifier));
+        EXPECT_EQ(twin->trace.join(QStringLiteral(", ")).toStdString(), expected) << "screen model";
+        twin->Free();
+        f->Free();
+        settle();
+    }
+}
+
+TEST_F(QtTest, EscapeEndsAModalFormOnlyThroughItsCancelButton)
+{
+    for (const bool withCancel : {true, false}) {
+        SCOPED_TRACE(withCancel ? "with cancel button" : "without cancel button");
+        auto *f = new TKeyForm(nullptr, withCancel);
+        if (f->cancel) f->cancel->SetModalResult(mrCancel);
+        TModalResult afterEscape = mrNone;
+        f->OnShow = [f, &afterEscape](TObject *) {
+            later([f, &afterEscape] {
+                QTest::keyClick(TQtUIService::WidgetOf(f->edit), Qt::Key_Escape);
+                afterEscape = f->ModalResult();
+                if (afterEscape == mrNone) later([f] { f->SetModalResult(mrAbort); });   // ends the loop
+            });
+        };
+        const TModalResult r = f->ShowModal();
+        EXPECT_EQ(afterEscape, withCancel ? mrCancel : mrNone);
+        EXPECT_EQ(r, withCancel ? mrCancel : mrAbort);
+        f->Free();
+        settle();
+    }
 }
