@@ -2,6 +2,7 @@
 
 #include "CodePages.h"
 #include "StringList.h"
+#include "StringsSupport.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -109,19 +110,9 @@ struct TCustomIniFile::Data {
     {
         clear();
         IniSection *cur = nullptr;
-        const qsizetype n = text.size();
         qsizetype i = 0;
-        while (i < n) {
-            qsizetype j = i;
-            while (j < n && text[j] != u'\r' && text[j] != u'\n')
-                ++j;
-            const QString line = text.mid(i, j - i);
-            if (j < n && text[j] == u'\r')
-                ++j;
-            if (j < n && text[j] == u'\n')
-                ++j;
-            i = j;
-
+        while (i < text.size()) {
+            const QString line = TakeLine(text, i);
             const QString t = TrimLeft(line);
             if (t.startsWith(u'[')) {
                 const qsizetype close = t.indexOf(u']');
@@ -423,42 +414,31 @@ void TCustomIniFile::WriteTime(const QString &Section, const QString &Ident, TDa
 void TCustomIniFile::ReadSection(const QString &Section, TStrings &Strings) const
 {
     BeforeRead();
-    Strings.BeginUpdate();
-    try {
+    WithinUpdate(Strings, [&] {
         Strings.Clear();
         if (const IniSection *s = d->findSection(Section))
             for (const IniLine &l : s->lines)
                 if (l.kind == IniLine::Pair)
                     Strings.Add(l.key);
-    } catch (...) {
-        Strings.EndUpdate();
-        throw;
-    }
-    Strings.EndUpdate();
+    });
 }
 
 void TCustomIniFile::ReadSectionValues(const QString &Section, TStrings &Strings) const
 {
     BeforeRead();
-    Strings.BeginUpdate();
-    try {
+    WithinUpdate(Strings, [&] {
         Strings.Clear();
         if (const IniSection *s = d->findSection(Section))
             for (const IniLine &l : s->lines)
                 if (l.kind == IniLine::Pair)
                     Strings.Add(l.key + u'=' + d->readValue(l));
-    } catch (...) {
-        Strings.EndUpdate();
-        throw;
-    }
-    Strings.EndUpdate();
+    });
 }
 
 void TCustomIniFile::ReadSections(TStrings &Strings) const
 {
     BeforeRead();
-    Strings.BeginUpdate();
-    try {
+    WithinUpdate(Strings, [&] {
         Strings.Clear();
         QStringList seen;
         for (const IniSection &s : d->sections) {
@@ -473,11 +453,7 @@ void TCustomIniFile::ReadSections(TStrings &Strings) const
                 Strings.Add(s.name);
             }
         }
-    } catch (...) {
-        Strings.EndUpdate();
-        throw;
-    }
-    Strings.EndUpdate();
+    });
 }
 
 bool TCustomIniFile::SectionExists(const QString &Section) const

@@ -1,4 +1,5 @@
 #include "StringList.h"
+#include "StringsSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -19,15 +20,10 @@ void TStrings::Error(const QString &msg, int index) const
 void TStrings::Put(int index, const QString &s)
 {
     TObject *obj = GetObject(index);
-    BeginUpdate();
-    try {
+    WithinUpdate(*this, [&] {
         Delete(index);
         InsertObject(index, s, obj);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 TObject *TStrings::GetObject(int) const { return nullptr; }
@@ -63,36 +59,26 @@ int TStrings::IndexOf(const QString &s) const
 
 void TStrings::Exchange(int index1, int index2)
 {
-    BeginUpdate();
-    try {
+    WithinUpdate(*this, [&] {
         const QString s1 = Get(index1), s2 = Get(index2);
         TObject *o1 = GetObject(index1), *o2 = GetObject(index2);
         Put(index1, s2);
         PutObject(index1, o2);
         Put(index2, s1);
         PutObject(index2, o1);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TStrings::Move(int curIndex, int newIndex)
 {
     if (curIndex == newIndex)
         return;
-    BeginUpdate();
-    try {
+    WithinUpdate(*this, [&] {
         const QString s = Get(curIndex);
         TObject *o = GetObject(curIndex);
         Delete(curIndex);
         InsertObject(newIndex, s, o);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 int TStrings::CompareStrings(const QString &a, const QString &b) const
@@ -189,27 +175,12 @@ QString TStrings::Text() const
 
 void TStrings::SetText(const QString &text)
 {
-    BeginUpdate();
-    try {
+    WithinUpdate(*this, [&] {
         Clear();
-        const qsizetype n = text.size();
         qsizetype i = 0;
-        while (i < n) {
-            qsizetype j = i;
-            while (j < n && text[j] != u'\r' && text[j] != u'\n')
-                ++j;
-            Add(text.mid(i, j - i));
-            if (j < n && text[j] == u'\r')
-                ++j;
-            if (j < n && text[j] == u'\n')
-                ++j;
-            i = j;
-        }
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+        while (i < text.size())
+            Add(TakeLine(text, i));
+    });
 }
 
 QString TStrings::DelimitedText() const
@@ -257,8 +228,7 @@ QString TStrings::delimitedText(QChar delim, QChar quote, bool strict) const
 
 void TStrings::setDelimitedText(const QString &value, QChar delim, QChar quote, bool strict)
 {
-    BeginUpdate();
-    try {
+    WithinUpdate(*this, [&] {
         Clear();
         const qsizetype n = value.size();
         qsizetype p = 0;
@@ -304,11 +274,7 @@ void TStrings::setDelimitedText(const QString &value, QChar delim, QChar quote, 
                 } while (!strict && isBlank(p));
             }
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TStrings::AddStrings(const TStrings &other)
@@ -318,36 +284,25 @@ void TStrings::AddStrings(const TStrings &other)
         AddStrings(copy);
         return;
     }
-    BeginUpdate();
-    try {
+    WithinUpdate(*this, [&] {
         for (int i = 0; i < other.Count(); ++i)
             AddObject(other.Get(i), other.GetObject(i));
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TStrings::AddStrings(const QStringList &items)
 {
-    BeginUpdate();
-    try {
+    WithinUpdate(*this, [&] {
         for (const QString &s : items)
             Add(s);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TStrings::Assign(const TStrings &source)
 {
     if (&source == this)
         return;
-    BeginUpdate();
-    try {
+    WithinUpdate(*this, [&] {
         m_nameValueSeparator = source.m_nameValueSeparator;
         m_delimiter = source.m_delimiter;
         m_quoteChar = source.m_quoteChar;
@@ -355,24 +310,15 @@ void TStrings::Assign(const TStrings &source)
         m_lineBreak = source.m_lineBreak;
         Clear();
         AddStrings(source);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TStrings::SetStrings(const QStringList &items)
 {
-    BeginUpdate();
-    try {
+    WithinUpdate(*this, [&] {
         Clear();
         AddStrings(items);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 QStringList TStrings::ToStringList() const
@@ -665,8 +611,7 @@ void TStringList::Assign(const TStrings &source)
 {
     if (&source == this)
         return;
-    BeginUpdate();
-    try {
+    WithinUpdate(*this, [&] {
         if (auto *sl = dynamic_cast<const TStringList *>(&source)) {
             Clear();
             m_sorted = false;   // the source's order is taken as it stands
@@ -677,11 +622,7 @@ void TStringList::Assign(const TStrings &source)
         } else {
             TStrings::Assign(source);
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 bool TStringList::Find(const QString &s, int &index) const
