@@ -193,9 +193,15 @@ TQtUIService::TQtUIService() : d(new Impl)
         RegisterStandardQtPeers();
     }
     if (qApp) {
-        // The model's screen takes the real screen's logical resolution (forms scale by it).
-        if (QScreen *screen = QGuiApplication::primaryScreen())
+        // The model's screen takes the real screen's logical resolution (forms scale by it), its size and its
+        // work area (without the task bar and docks), in the pixels the windows are placed in.
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
             Screen()->SetPixelsPerInch(qRound(screen->logicalDotsPerInch()));
+            const QRect size = screen->geometry();
+            const QRect work = screen->availableGeometry();
+            Screen()->SetMetrics(size.width(), size.height(),
+                                 TRect{work.left(), work.top(), work.left() + work.width(), work.top() + work.height()});
+        }
         qApp->installEventFilter(d.get());
         if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(qApp->thread()))
             QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, d.get(), [this] { d->aboutToBlock(); });

@@ -246,3 +246,18 @@ TEST_F(QtTest, EscapeEndsAModalFormOnlyThroughItsCancelButton)
         settle();
     }
 }
+
+TEST_F(QtTest, TheRendererGivesTheScreenItsSizeAndWorkArea)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect size = screen->geometry(), work = screen->availableGeometry();
+    Screen()->SetMetrics(3, 2, TRect{1, 1, 2, 2});   // anything but the real screen
+    TQtUIService renderer;
+    EXPECT_EQ(Screen()->Width(), size.width());
+    EXPECT_EQ(Screen()->Height(), size.height());
+    EXPECT_EQ(Screen()->WorkAreaLeft(), work.left());
+    EXPECT_EQ(Screen()->WorkAreaTop(), work.top());
+    EXPECT_EQ(Screen()->WorkAreaWidth(), work.width());
+    EXPECT_EQ(Screen()->WorkAreaHeight(), work.height());
+}
