@@ -147,20 +147,29 @@ void TField::SetAsString(const QString &s)
                              .arg(value, QString::fromLatin1(kind), f->DisplayName()));
 }
 
-qint64 TField::AsLargeInt() const
+// Reads the field's value as T: Null or Empty gives empty; a text goes through parse; any other value through
+// convert. A text parse refuses, or a value convert cannot take, raises the field's conversion error.
+template <typename T, typename Parsed, typename Convert>
+static T readValueAs(const TField *f, T empty, const char *kind, bool (*parse)(const QString &, Parsed &),
+                     Convert convert)
 {
-    const Variant v = Value();
-    if (v.IsNull() || v.IsEmpty()) return 0;
+    const Variant v = f->Value();
+    if (v.IsNull() || v.IsEmpty()) return empty;
     if (v.IsStr()) {
-        qint64 r;
-        if (!ParseInteger(v.StrRef(), r)) conversionError(this, v.StrRef(), "integer");
-        return r;
+        Parsed r;
+        if (!parse(v.StrRef(), r)) conversionError(f, v.StrRef(), kind);
+        return T(r);
     }
     try {
-        return v.ToInt64();
+        return convert(v);
     } catch (const EVariantError &) {
-        conversionError(this, v.ToString(), "integer");
+        conversionError(f, v.ToString(), kind);
     }
+}
+
+qint64 TField::AsLargeInt() const
+{
+    return readValueAs<qint64>(this, 0, "integer", ParseInteger, [](const Variant &v) { return v.ToInt64(); });
 }
 
 int TField::AsInteger() const
@@ -183,18 +192,7 @@ void TField::SetAsLargeInt(qint64 v)
 
 double TField::AsFloat() const
 {
-    const Variant v = Value();
-    if (v.IsNull() || v.IsEmpty()) return 0;
-    if (v.IsStr()) {
-        double r;
-        if (!ParseFloat(v.StrRef(), r)) conversionError(this, v.StrRef(), "floating point");
-        return r;
-    }
-    try {
-        return v.ToDouble();
-    } catch (const EVariantError &) {
-        conversionError(this, v.ToString(), "floating point");
-    }
+    return readValueAs<double>(this, 0, "floating point", ParseFloat, [](const Variant &v) { return v.ToDouble(); });
 }
 
 void TField::SetAsFloat(double v)
@@ -216,18 +214,8 @@ void TField::SetAsCurrency(Currency v)
 
 TDateTime TField::AsDateTime() const
 {
-    const Variant v = Value();
-    if (v.IsNull() || v.IsEmpty()) return TDateTime(0);
-    if (v.IsStr()) {
-        double r;
-        if (!ParseDateTime(v.StrRef(), r)) conversionError(this, v.StrRef(), "date and time");
-        return TDateTime(r);
-    }
-    try {
-        return TDateTime(v.ToDouble());
-    } catch (const EVariantError &) {
-        conversionError(this, v.ToString(), "date and time");
-    }
+    return readValueAs<TDateTime>(this, TDateTime(0), "date and time", ParseDateTime,
+                                  [](const Variant &v) { return TDateTime(v.ToDouble()); });
 }
 
 void TField::SetAsDateTime(TDateTime v)
@@ -237,18 +225,7 @@ void TField::SetAsDateTime(TDateTime v)
 
 bool TField::AsBoolean() const
 {
-    const Variant v = Value();
-    if (v.IsNull() || v.IsEmpty()) return false;
-    if (v.IsStr()) {
-        bool r;
-        if (!ParseBoolean(v.StrRef(), r)) conversionError(this, v.StrRef(), "boolean");
-        return r;
-    }
-    try {
-        return v.ToBool();
-    } catch (const EVariantError &) {
-        conversionError(this, v.ToString(), "boolean");
-    }
+    return readValueAs<bool>(this, false, "boolean", ParseBoolean, [](const Variant &v) { return v.ToBool(); });
 }
 
 void TField::SetAsBoolean(bool v)
