@@ -219,6 +219,14 @@ TScriptedServer::TReply TScriptedServer::Hang()
     return r;
 }
 
+quint16 TScriptedServer::FreePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
 TScriptedServer::TScriptedServer() : d(std::make_unique<Impl>())
 {
     // The server thread runs an event loop, which needs an application object; tests may have none.

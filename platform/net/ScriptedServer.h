@@ -38,6 +38,9 @@ public:
     static TReply CloseSocket();
     static TReply Hang();
 
+    // A loopback port nobody listens on (for tests of a server that is not there); 0 when none could be had.
+    static quint16 FreePort();
+
     TScriptedServer();
     ~TScriptedServer();
     TScriptedServer(const TScriptedServer &) = delete;

@@ -26,7 +26,6 @@
 #include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtCore/QTemporaryDir>
-#include <QtNetwork/QTcpServer>
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
@@ -861,12 +860,8 @@ struct StartFailureCase {
 
 TEST_F(DataModuleLoopbackTest, WithoutAServerTheStartAsksAboutTheSettingsWarnsAndRequestsTheQuit)
 {
-    quint16 freePort;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        freePort = probe.serverPort();
-    }
+    const quint16 freePort = TScriptedServer::FreePort();
+    ASSERT_NE(freePort, 0);
     const StartFailureCase cases[] = {
         {"a port that is no number", "20x30", "Invalid server port \"20x30\"", mrNo, 0},
         {"nobody listens, the settings are opened", "free", "", mrYes, 1},

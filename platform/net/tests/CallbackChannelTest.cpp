@@ -10,7 +10,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
-#include <QtNetwork/QTcpServer>
 
 namespace {
 
@@ -84,12 +83,7 @@ TEST(CallbackChannel, CallbackRunsOnTheListenerAndItsFailureGoesBackAsAnError)
 
 TEST(CallbackChannel, RegistrationFailsClearlyWithoutAServer)
 {
-    quint16 freePort;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        freePort = probe.serverPort();
-    }
+    const quint16 freePort = TScriptedServer::FreePort();
     TCallbackChannelManager mgr;
     mgr.DSPort = freePort;
     mgr.ConnectionTimeout = 1;

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCborArray>
-#include <QtNetwork/QTcpServer>
 
 namespace {
 
@@ -145,12 +144,7 @@ TEST_F(ConnectionTest, ACommandPreparedAgainOnANewConnectionKeepsItsInputs)
 
 TEST_F(ConnectionTest, ConnectFailsWithinItsTimeOut)
 {
-    quint16 freePort;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        freePort = probe.serverPort();
-    }
+    const quint16 freePort = TScriptedServer::FreePort();
     TSQLConnection c;
     c.Port = freePort;
     c.ConnectTimeout = 1;
