@@ -96,6 +96,7 @@ void tuneOne(TComponent *C, const TLookSettings &s)
     if (auto p = dynamic_cast<TPanel *>(C)) tuneFont(p->Font(), s);
     if (auto p = dynamic_cast<TAdvPanel *>(C)) {
         if (s.Tablet && p->Name() == QLatin1String("pTopInfo")) p->SetVisible(false);
+        p->SetDoubleBuffered(true);   // as the settings dialog's page panels
         tuneFont(p->Font(), s);
         if (p->CaptionVisible()) {
             p->CaptionFont()->SetColor(clWhite);
@@ -150,8 +151,13 @@ void tuneOne(TComponent *C, const TLookSettings &s)
             tunePackFont(p->Font(), s);
             tunePackFont(p->CaptionFont(), s);
             p->SetCaptionColor(clWhite);
+            p->SetGradientStart(clWhite);
+            p->SetGradientEnd(clWhite);
             p->SetItemHeight(ThirdGrowth(p->ItemHeight()));
             p->SetCaptionWidth(ThirdGrowth(p->CaptionWidth()));
+            // Flat panels of values to look at: no box around the values, none of them edited in place.
+            p->SetEditBox(false);
+            for (int j = 0; j < p->ItemCount(); ++j) p->Items(j)->SetReadOnly(true);
         }
     }
     if (auto t = dynamic_cast<TAdvOfficeTabSetOfficeStyler *>(C)) tunePackFont(t->TabAppearance()->Font(), s);

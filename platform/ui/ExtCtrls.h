@@ -43,6 +43,9 @@ public:
     TFont *CaptionFont() { return &m_captionFont; }
     bool Collapsable() const { return m_collapsable; }
     void SetCollapsable(bool v) { m_collapsable = v; }
+    // Drawn off-screen first, then shown at once (no flicker while its children paint).
+    bool DoubleBuffered() const { return m_doubleBuffered; }
+    void SetDoubleBuffered(bool v) { m_doubleBuffered = v; }
     bool MinMaxButton() const { return m_minMaxButton; }
     void SetMinMaxButton(bool v) { m_minMaxButton = v; Changed(pcLayout); }
     bool Collapsed() const { return m_collapsed; }
@@ -64,6 +67,7 @@ private:
     int m_captionHeight = 20;
     bool m_collapsable = true;
     bool m_minMaxButton = true;
+    bool m_doubleBuffered = false;
     bool m_collapsed = false;
     int m_fullWidth = 0;
     int m_fullHeight = 0;

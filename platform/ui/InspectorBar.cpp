@@ -10,6 +10,7 @@ void TInspectorItem::SetIntValue(int v) { m_int = v; m_text = QString::number(v)
 void TInspectorItem::SetTextValue(const QString &v) { m_text = v; changed(); }
 void TInspectorItem::SetBoolValue(bool v) { m_bool = v; changed(); }
 void TInspectorItem::SetVisible(bool v) { m_visible = v; changed(); }
+void TInspectorItem::SetReadOnly(bool v) { m_readOnly = v; changed(); }
 int TInspectorItem::Index() const { return m_panel ? int(m_panel->m_items.indexOf(const_cast<TInspectorItem *>(this))) : -1; }
 
 TInspectorPanel::TInspectorPanel(TInspectorBar *bar) : m_bar(bar), m_font(bar), m_captionFont(bar) {}

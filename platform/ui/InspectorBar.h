@@ -25,6 +25,9 @@ public:
     void SetBoolValue(bool v);
     bool Visible() const { return m_visible; }
     void SetVisible(bool v);
+    // The value is shown only; the user cannot edit it in place.
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool v);
     intptr_t Tag() const { return m_tag; }
     void SetTag(intptr_t t) { m_tag = t; }
     TInspectorPanel *Panel() const { return m_panel; }
@@ -40,6 +43,7 @@ private:
     QString m_text;
     bool m_bool = false;
     bool m_visible = true;
+    bool m_readOnly = false;
     intptr_t m_tag = 0;
 };
 
@@ -63,6 +67,14 @@ public:
     void SetOpen(bool v);
     TColor CaptionColor() const { return m_captionColor; }
     void SetCaptionColor(TColor c) { m_captionColor = c; changed(); }
+    // The panel's background runs from the start colour to the end colour.
+    TColor GradientStart() const { return m_gradientStart; }
+    void SetGradientStart(TColor c) { m_gradientStart = c; changed(); }
+    TColor GradientEnd() const { return m_gradientEnd; }
+    void SetGradientEnd(TColor c) { m_gradientEnd = c; changed(); }
+    // Each item's value is drawn in a box of its own.
+    bool EditBox() const { return m_editBox; }
+    void SetEditBox(bool v) { m_editBox = v; changed(); }
     TFont *Font() { return &m_font; }
     TFont *CaptionFont() { return &m_captionFont; }
     TInspectorBar *Bar() const { return m_bar; }
@@ -81,6 +93,9 @@ private:
     int m_captionWidth = 100;
     bool m_open = true;
     TColor m_captionColor = clBtnFace;
+    TColor m_gradientStart = clWhite;
+    TColor m_gradientEnd = clBtnFace;
+    bool m_editBox = true;
     TFont m_font;
     TFont m_captionFont;
 };

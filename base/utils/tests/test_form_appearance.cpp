@@ -144,6 +144,61 @@ TEST_F(AppearanceTest, ControlsAreTunedByTheirClass)
     EXPECT_EQ(check->Font()->Size(), 8);
 }
 
+TEST_F(AppearanceTest, AdvancedPanelsAndInspectorPanelsTakeTheirPackOptions)
+{
+    // Whatever the settings, every advanced panel is double-buffered (as the settings dialog's page panels), and
+    // every inspector panel is flat and white with no value boxes and only read-only items.
+    struct Settings {
+        int dpi, fontSize;
+        bool tablet;
+    } settings[] = {{0, 0, false}, {2, 1, false}, {1, 0, true}, {3, -1, true}};
+    for (const Settings &st : settings) {
+        SCOPED_TRACE(::testing::Message() << "DPI " << st.dpi << " font " << st.fontSize << " tablet " << st.tablet);
+        set(st.dpi, st.fontSize, st.tablet);
+        TForm form(nullptr);
+        auto *top = new TAdvPanel(&form);
+        top->SetName(QStringLiteral("pTopInfo"));
+        auto *captionless = new TAdvPanel(&form);
+        captionless->SetCaptionVisible(false);
+        auto *collapsed = new TAdvPanel(&form);
+        collapsed->SetCollapsed(true);
+        auto *bar = new TInspectorBar(&form);
+        TInspectorPanel *open = bar->AddPanel(QStringLiteral("Клиенти"));
+        open->AddItem(QStringLiteral("Карта"), ptButton);
+        open->AddItem(QStringLiteral("Разполагаем кредит"), ptFloat);
+        open->AddItem(QStringLiteral("Скрит"), ptText)->SetVisible(false);
+        TInspectorPanel *closed = bar->AddPanel(QStringLiteral("Артикул"));
+        closed->AddItem(QStringLiteral("История (F10)"), ptInteger);
+        closed->SetOpen(false);
+        TInspectorPanel *empty = bar->AddPanel(QStringLiteral("Празен"));
+        for (TInspectorPanel *p : {open, closed, empty}) {
+            p->SetGradientStart(clBlue);
+            p->SetGradientEnd(clNavy);
+        }
+        for (TAdvPanel *p : {top, captionless, collapsed}) ASSERT_FALSE(p->DoubleBuffered());
+        ASSERT_TRUE(open->EditBox());
+        ASSERT_FALSE(open->Items(0)->ReadOnly());
+
+        TuneComponentGroups(&form);
+
+        for (TAdvPanel *p : {top, captionless, collapsed}) EXPECT_TRUE(p->DoubleBuffered()) << p->Name().toStdString();
+        EXPECT_EQ(top->Visible(), !st.tablet);
+        for (TInspectorPanel *p : {open, closed, empty}) {
+            SCOPED_TRACE(p->Caption().toStdString());
+            EXPECT_FALSE(p->EditBox());
+            EXPECT_EQ(p->GradientStart(), clWhite);
+            EXPECT_EQ(p->GradientEnd(), clWhite);
+            EXPECT_EQ(p->CaptionColor(), clWhite);
+            for (int i = 0; i < p->ItemCount(); ++i) EXPECT_TRUE(p->Items(i)->ReadOnly()) << i;
+        }
+        // The options are set, not toggled: a second tuning keeps them.
+        TuneComponentGroups(&form);
+        EXPECT_TRUE(top->DoubleBuffered());
+        EXPECT_FALSE(open->EditBox());
+        EXPECT_TRUE(closed->Items(0)->ReadOnly());
+    }
+}
+
 TEST_F(AppearanceTest, FormStylerTakesTheSkinAndAdaptsToTheThemeOnlyWithStyle8)
 {
     struct Case {
