@@ -88,6 +88,30 @@ SqlToken makeToken(SqlToken::Kind kind, const QString &text, bool space = true)
     return t;
 }
 
+enum class TopLevel { First, Last };
+
+// The index of the first (or the last) token of tokens[from, to) outside parentheses that match takes; -1 when
+// none. Parentheses count from from on.
+template <typename Match>
+qsizetype findTopLevel(const SqlTokens &tokens, qsizetype from, qsizetype to, Match match,
+                       TopLevel which = TopLevel::First)
+{
+    qsizetype found = -1;
+    int d = 0;
+    for (qsizetype j = from; j < to; ++j) {
+        if (tokens[j].isOp("("))
+            ++d;
+        else if (tokens[j].isOp(")"))
+            --d;
+        else if (d == 0 && match(tokens[j])) {
+            found = j;
+            if (which == TopLevel::First)
+                break;
+        }
+    }
+    return found;
+}
+
 Variant numberVariant(const QString &text, bool negative)
 {
     if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
@@ -400,17 +424,10 @@ private:
             if (first.isWord("INSERT") && n && !n->isWord("INTO"))
                 o.append(makeToken(SqlToken::Word, QStringLiteral("INTO")));
         } else if (first.isWord("SELECT")) {
-            int d = 0;
-            for (qsizetype j = from; j < to; ++j) {
-                if (t[j].isOp("("))
-                    ++d;
-                else if (t[j].isOp(")"))
-                    --d;
-                else if (d == 0 && t[j].isWord("FROM"))
-                    break;
-                else if (d == 0 && t[j].isWord("INTO"))
-                    throw ESqlDialectError(unsupported(QStringLiteral("SELECT ... INTO")));
-            }
+            const qsizetype j =
+                findTopLevel(t, from, to, [](const SqlToken &k) { return k.isWord("FROM") || k.isWord("INTO"); });
+            if (j >= 0 && t[j].isWord("INTO"))
+                throw ESqlDialectError(unsupported(QStringLiteral("SELECT ... INTO")));
         }
 
         auto flushLimits = [&](int atDepth) {
@@ -421,6 +438,13 @@ private:
             }
         };
         auto nextIsOpen = [&](qsizetype j) { return j + 1 < to && t[j + 1].isOp("("); };
+        // Writes name( and its first argument as a text literal; the rest of the call follows from the source.
+        auto openCallWithText = [&](const QString &name, bool spaceBefore, const QString &firstArg) {
+            o.append(makeToken(SqlToken::Word, name, spaceBefore));
+            o.append(makeToken(SqlToken::Op, QStringLiteral("("), false));
+            ++depth;
+            o.append(makeToken(SqlToken::String, firstArg, false));
+        };
 
         while (i < to) {
             if (jumps.contains(i)) {
@@ -496,46 +520,22 @@ private:
                     }
                     if (up == QLatin1String("CONVERT")) {
                         const qsizetype close = matchingClose(i + 1);
-                        qsizetype comma = -1;
-                        int d = 0;
-                        for (qsizetype j = i + 2; j < close; ++j) {
-                            if (t[j].isOp("("))
-                                ++d;
-                            else if (t[j].isOp(")"))
-                                --d;
-                            else if (d == 0 && t[j].isOp(",")) {
-                                comma = j;
-                                break;
-                            }
-                        }
+                        const qsizetype comma =
+                            findTopLevel(t, i + 2, close, [](const SqlToken &x) { return x.isOp(","); });
                         if (comma < 0)
                             throw ESqlDialectError(QStringLiteral("CONVERT needs a type and a value (offset %1)").arg(k.pos));
-                        o.append(makeToken(SqlToken::Word, QStringLiteral("sqlserver_convert"), k.spaceBefore));
-                        o.append(makeToken(SqlToken::Op, QStringLiteral("("), false));
-                        ++depth;
-                        o.append(makeToken(SqlToken::String, SqlJoin(t, i + 2, comma), false));
+                        openCallWithText(QStringLiteral("sqlserver_convert"), k.spaceBefore, SqlJoin(t, i + 2, comma));
                         o.append(makeToken(SqlToken::Op, QStringLiteral(","), false));
                         i = comma + 1;
                         continue;
                     }
                     if (up == QLatin1String("CAST")) {
                         const qsizetype close = matchingClose(i + 1);
-                        qsizetype as = -1;
-                        int d = 0;
-                        for (qsizetype j = i + 2; j < close; ++j) {
-                            if (t[j].isOp("("))
-                                ++d;
-                            else if (t[j].isOp(")"))
-                                --d;
-                            else if (d == 0 && t[j].isWord("AS"))
-                                as = j;
-                        }
+                        const qsizetype as = findTopLevel(
+                            t, i + 2, close, [](const SqlToken &x) { return x.isWord("AS"); }, TopLevel::Last);
                         if (as < 0)
                             throw ESqlDialectError(QStringLiteral("CAST without AS (offset %1)").arg(k.pos));
-                        o.append(makeToken(SqlToken::Word, QStringLiteral("sqlserver_convert"), k.spaceBefore));
-                        o.append(makeToken(SqlToken::Op, QStringLiteral("("), false));
-                        ++depth;
-                        o.append(makeToken(SqlToken::String, SqlJoin(t, as + 1, close), false));
+                        openCallWithText(QStringLiteral("sqlserver_convert"), k.spaceBefore, SqlJoin(t, as + 1, close));
                         o.append(makeToken(SqlToken::Op, QStringLiteral(","), false));
                         jumps.insert(as, close);
                         i += 2;
@@ -544,10 +544,7 @@ private:
                     if ((up == QLatin1String("DATEADD") || up == QLatin1String("DATEDIFF") || up == QLatin1String("DATEPART")
                          || up == QLatin1String("DATENAME"))
                         && i + 2 < to && t[i + 2].isIdentifier()) {
-                        o.append(makeToken(SqlToken::Word, k.text.toLower(), k.spaceBefore));
-                        o.append(makeToken(SqlToken::Op, QStringLiteral("("), false));
-                        ++depth;
-                        o.append(makeToken(SqlToken::String, t[i + 2].text.toLower(), false));
+                        openCallWithText(k.text.toLower(), k.spaceBefore, t[i + 2].text.toLower());
                         i += 3;
                         continue;
                     }
@@ -644,16 +641,9 @@ private:
 
     static bool containsTopLevelDml(const SqlTokens &o)
     {
-        int d = 0;
-        for (const SqlToken &k : o) {
-            if (k.isOp("("))
-                ++d;
-            else if (k.isOp(")"))
-                --d;
-            else if (d == 0 && (k.isWord("INSERT") || k.isWord("UPDATE") || k.isWord("DELETE")))
-                return true;
-        }
-        return false;
+        return findTopLevel(o, 0, o.size(), [](const SqlToken &k) {
+                   return k.isWord("INSERT") || k.isWord("UPDATE") || k.isWord("DELETE");
+               }) >= 0;
     }
 
     // A name (possibly after "dbo.") followed by "(" that is a server routine or has a routine prefix.
