@@ -1,5 +1,7 @@
 #include "SqlLexer.h"
 
+#include "SysUtils.h"
+
 ESqlDialectError::ESqlDialectError(const QString &msg) : std::runtime_error(msg.toStdString()), m_msg(msg) {}
 
 bool SqlToken::isWord(const char *upperKeyword) const
@@ -165,19 +167,9 @@ SqlTokens SqlTokenize(const QString &sql)
     return out;
 }
 
-QString SqlQuoteString(const QString &value)
-{
-    QString s = value;
-    s.replace(u'\'', QLatin1String("''"));
-    return u'\'' + s + u'\'';
-}
+QString SqlQuoteString(const QString &value) { return QuotedStr(value); }
 
-QString SqlQuoteIdentifier(const QString &name)
-{
-    QString s = name;
-    s.replace(u'"', QLatin1String("\"\""));
-    return u'"' + s + u'"';
-}
+QString SqlQuoteIdentifier(const QString &name) { return AnsiQuotedStr(name, u'"'); }
 
 bool SqlIsPlainIdentifier(const QString &name)
 {
