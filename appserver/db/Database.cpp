@@ -370,19 +370,10 @@ SqlResult Database::Query(const QString &sqliteText, const SqlParams &params)
 
     SqlResult out;
     const int ncol = sqlite3_column_count(st);
+    out.columns = columnsOf(st);
     QList<QString> decl;
-    for (int c = 0; c < ncol; ++c) {
-        SqlColumn col;
-        col.name = QString::fromUtf8(sqlite3_column_name(st, c));
-        const char *dt = sqlite3_column_decltype(st, c);
-        col.declType = dt ? QString::fromUtf8(dt).toUpper() : QString();
-        const char *tn = sqlite3_column_table_name(st, c);
-        const char *on = sqlite3_column_origin_name(st, c);
-        col.table = tn ? QString::fromUtf8(tn) : QString();
-        col.origin = on ? QString::fromUtf8(on) : QString();
+    for (const SqlColumn &col : out.columns)
         decl.append(col.declType);
-        out.columns.append(col);
-    }
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE)
@@ -415,21 +406,16 @@ void Database::BeginTransaction()
     d->explicitTransaction = true;
 }
 
-void Database::Commit()
-{
-    if (!InTransaction())
-        throw ESqlError(QStringLiteral("No transaction is open"));
-    detachCursors();
-    d->exec("COMMIT");
-    d->explicitTransaction = false;
-}
+void Database::Commit() { endTransaction("COMMIT"); }
 
-void Database::Rollback()
+void Database::Rollback() { endTransaction("ROLLBACK"); }
+
+void Database::endTransaction(const char *sql)
 {
     if (!InTransaction())
         throw ESqlError(QStringLiteral("No transaction is open"));
     detachCursors();
-    d->exec("ROLLBACK");
+    d->exec(sql);
     d->explicitTransaction = false;
 }
 

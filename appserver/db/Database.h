@@ -142,6 +142,8 @@ private:
     // the database as it was when the statement began, and with it a write would fail as soon as another
     // connection had committed since (and a rollback would abort the read).
     void detachCursors();
+    // Commit and Rollback: ends the open transaction with sql ("COMMIT" or "ROLLBACK").
+    void endTransaction(const char *sql);
     QString evaluateFunctions(const SqlPlanStatement &st);
     void runStatement(const SqlPlanStatement &st, const SqlParams &params, SqlResult &out, bool &haveResult);
     SqlResult callRoutine(const QString &name, const QList<Variant> &args, bool tableFunction);
