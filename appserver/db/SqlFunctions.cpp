@@ -321,13 +321,31 @@ void fnConcat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultText(ctx, out);
 }
 
+// The date part an argument names (DATEADD, DATEDIFF, ...); empty once the function's error is set.
+QString datePartArg(sqlite3_context *ctx, sqlite3_value *v, const char *function)
+{
+    const QString part = datePartName(argText(v));
+    if (part.isEmpty())
+        resultError(ctx, QStringLiteral("Unsupported date part in %1: %2").arg(QLatin1String(function), argText(v)));
+    return part;
+}
+
+// A date argument as a moment; false once the conversion error is set.
+bool dateArg(sqlite3_context *ctx, sqlite3_value *v, Moment &m)
+{
+    if (toMoment(v, m))
+        return true;
+    resultError(ctx, QStringLiteral("Conversion failed when converting \"%1\" to a date").arg(argText(v)));
+    return false;
+}
+
 void fnDatePartOf(sqlite3_context *ctx, int, sqlite3_value **argv, const char *part)
 {
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
     Moment m;
-    if (!toMoment(argv[0], m))
-        return resultError(ctx, QStringLiteral("Conversion failed when converting \"%1\" to a date").arg(argText(argv[0])));
+    if (!dateArg(ctx, argv[0], m))
+        return;
     sqlite3_result_int64(ctx, datePart(QString::fromLatin1(part), m));
 }
 
@@ -337,14 +355,14 @@ void fnDay(sqlite3_context *ctx, int argc, sqlite3_value **argv) { fnDatePartOf(
 
 void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    const QString part = datePartName(argText(argv[0]));
+    const QString part = datePartArg(ctx, argv[0], "DATEADD");
     if (part.isEmpty())
-        return resultError(ctx, QStringLiteral("Unsupported date part in DATEADD: %1").arg(argText(argv[0])));
+        return;
     if (isNull(argv[1]) || isNull(argv[2]))
         return sqlite3_result_null(ctx);
     Moment m;
-    if (!toMoment(argv[2], m))
-        return resultError(ctx, QStringLiteral("Conversion failed when converting \"%1\" to a date").arg(argText(argv[2])));
+    if (!dateArg(ctx, argv[2], m))
+        return;
     const qint64 n = sqlite3_value_int64(argv[1]);
     if (part == QLatin1String("year"))
         m.date = m.date.addYears(int(n));
@@ -378,9 +396,9 @@ void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    const QString part = datePartName(argText(argv[0]));
+    const QString part = datePartArg(ctx, argv[0], "DATEDIFF");
     if (part.isEmpty())
-        return resultError(ctx, QStringLiteral("Unsupported date part in DATEDIFF: %1").arg(argText(argv[0])));
+        return;
     if (isNull(argv[1]) || isNull(argv[2]))
         return sqlite3_result_null(ctx);
     Moment a, b;
@@ -411,27 +429,27 @@ void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 void fnDatePart(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    const QString part = datePartName(argText(argv[0]));
+    const QString part = datePartArg(ctx, argv[0], "DATEPART");
     if (part.isEmpty())
-        return resultError(ctx, QStringLiteral("Unsupported date part in DATEPART: %1").arg(argText(argv[0])));
+        return;
     if (isNull(argv[1]))
         return sqlite3_result_null(ctx);
     Moment m;
-    if (!toMoment(argv[1], m))
-        return resultError(ctx, QStringLiteral("Conversion failed when converting \"%1\" to a date").arg(argText(argv[1])));
+    if (!dateArg(ctx, argv[1], m))
+        return;
     sqlite3_result_int64(ctx, datePart(part, m));
 }
 
 void fnDateName(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    const QString part = datePartName(argText(argv[0]));
+    const QString part = datePartArg(ctx, argv[0], "DATENAME");
     if (part.isEmpty())
-        return resultError(ctx, QStringLiteral("Unsupported date part in DATENAME: %1").arg(argText(argv[0])));
+        return;
     if (isNull(argv[1]))
         return sqlite3_result_null(ctx);
     Moment m;
-    if (!toMoment(argv[1], m))
-        return resultError(ctx, QStringLiteral("Conversion failed when converting \"%1\" to a date").arg(argText(argv[1])));
+    if (!dateArg(ctx, argv[1], m))
+        return;
     static const char *const months[] = {"January", "February", "March", "April", "May", "June", "July",
                                          "August", "September", "October", "November", "December"};
     static const char *const days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
