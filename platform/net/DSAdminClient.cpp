@@ -63,6 +63,21 @@ TDataPacket TDBXDataSetReader::Read() const
     return p;
 }
 
+// Stores v in the variable of kind at to (an output or the result of a call); false for a kind that has no
+// such variable here.
+static bool readBack(TParamKind kind, const TDBXValue &v, void *to)
+{
+    switch (kind) {
+    case TParamKind::Int32: *static_cast<int *>(to) = v.GetInt32(); return true;
+    case TParamKind::Bool: *static_cast<bool *>(to) = v.GetBoolean(); return true;
+    case TParamKind::Double: *static_cast<double *>(to) = v.GetDouble(); return true;
+    case TParamKind::DateTime: *static_cast<TDateTime *>(to) = v.GetTimeStamp(); return true;
+    case TParamKind::Text: *static_cast<QString *>(to) = v.GetWideString(); return true;
+    case TParamKind::Variant: *static_cast<Variant *>(to) = v.GetAsVariant(); return true;
+    default: return false;
+    }
+}
+
 TDSAdminClient::TDSAdminClient(TDBXConnection *connection) : TDSAdminClient(connection, true) {}
 
 TDSAdminClient::TDSAdminClient(TDBXConnection *connection, bool instanceOwner)
@@ -151,32 +166,15 @@ void TDSAdminClient::Invoke(std::unique_ptr<TDBXCommand> &slot, const TMethodInf
         const TParamInfo &p = m.Params[i];
         if (p.Dir == TParamDir::In)
             continue;
-        const TDBXValue &v = params[size_t(i)].Value;
-        void *a = args[i].Ptr;
-        switch (p.Kind) {
-        case TParamKind::Int32: *static_cast<int *>(a) = v.GetInt32(); break;
-        case TParamKind::Bool: *static_cast<bool *>(a) = v.GetBoolean(); break;
-        case TParamKind::Double: *static_cast<double *>(a) = v.GetDouble(); break;
-        case TParamKind::DateTime: *static_cast<TDateTime *>(a) = v.GetTimeStamp(); break;
-        case TParamKind::Text: *static_cast<QString *>(a) = v.GetWideString(); break;
-        case TParamKind::Variant: *static_cast<Variant *>(a) = v.GetAsVariant(); break;
-        default:
+        if (!readBack(p.Kind, params[size_t(i)].Value, args[i].Ptr))
             throw Exception(QStringLiteral("%1: parameter %2 has a kind that cannot be read back").arg(cmd.Text).arg(i));
-        }
     }
     // 6. Result.
     if (m.Result == TParamKind::None)
         return;
     const TDBXValue &r = params[size_t(n)].Value;
-    switch (m.Result) {
-    case TParamKind::Int32: *static_cast<int *>(result) = r.GetInt32(); break;
-    case TParamKind::Bool: *static_cast<bool *>(result) = r.GetBoolean(); break;
-    case TParamKind::Double: *static_cast<double *>(result) = r.GetDouble(); break;
-    case TParamKind::DateTime: *static_cast<TDateTime *>(result) = r.GetTimeStamp(); break;
-    case TParamKind::Text: *static_cast<QString *>(result) = r.GetWideString(); break;
-    case TParamKind::Variant: *static_cast<Variant *>(result) = r.GetAsVariant(); break;
-    case TParamKind::JSONObject: *static_cast<QJsonObject *>(result) = r.GetJSONValue().toObject(); break;
-    default:
+    if (m.Result == TParamKind::JSONObject)
+        *static_cast<QJsonObject *>(result) = r.GetJSONValue().toObject();
+    else if (!readBack(m.Result, r, result))
         throw Exception(QStringLiteral("%1: the result has a kind that cannot be read").arg(cmd.Text));
-    }
 }
