@@ -15,6 +15,17 @@ struct IdxCol {
     bool desc;
     bool caseIns;
 };
+
+// Frees every record and kept original row of the store and empties its change log; the layout stays.
+void emptyStore(TRecordStore &s)
+{
+    for (uint32_t r : s.Natural) s.Free(r);
+    for (const auto &o : s.Orig) s.Free(o.second);
+    s.Natural.clear();
+    s.Orig.clear();
+    s.ChangeOrder.clear();
+    s.ChangeCount = 0;
+}
 }
 
 struct TClientDataSet::Impl {
@@ -619,13 +630,7 @@ void TClientDataSet::EmptyDataSet()
 {
     CheckActive();
     if (State() == dsEdit || State() == dsInsert) Cancel();
-    TRecordStore &s = *d->store;
-    for (uint32_t r : s.Natural) s.Free(r);
-    for (const auto &o : s.Orig) s.Free(o.second);
-    s.Natural.clear();
-    s.Orig.clear();
-    s.ChangeOrder.clear();
-    s.ChangeCount = 0;
+    emptyStore(*d->store);
     d->RebuildView();
     d->NotifyOthers();
     SetCurrent(-1);
@@ -729,13 +734,7 @@ void TClientDataSet::InternalRefresh()
         if (d->filtered)
             d->filter = TFilterExpr::Parse(d->filterText, *d->store, [this](const QString &n) { return d->ColOf(n); });
     } else {
-        TRecordStore &s = *d->store;
-        for (uint32_t r : s.Natural) s.Free(r);
-        for (const auto &o : s.Orig) s.Free(o.second);
-        s.Natural.clear();
-        s.Orig.clear();
-        s.ChangeOrder.clear();
-        s.ChangeCount = 0;
+        emptyStore(*d->store);
     }
     d->view.clear();
     d->allFetched = p.AllFetched || provider->AllFetched();
