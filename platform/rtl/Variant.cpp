@@ -93,12 +93,6 @@ Variant::Variant(const TVariantArray &elements) : m_type(varArray)
     m_u.a->items = elements;
 }
 
-Variant::Variant(std::initializer_list<Variant> elements) : m_type(varArray)
-{
-    m_u.a = new ArrayData;
-    m_u.a->items = TVariantArray(elements);
-}
-
 Variant::Variant(const Variant &o) : m_type(varEmpty) { copyFrom(o); }
 
 // Starts empty and takes o's value the way the move assignment does.

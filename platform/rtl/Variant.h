@@ -86,7 +86,9 @@ public:
     Variant(const QChar *s, qsizetype n);
     // A variant array with low bound 0 holding the given elements.
     Variant(const TVariantArray &elements);
-    Variant(std::initializer_list<Variant> elements);
+    // Braces never build an array silently: `Variant v{x}` and `Variant({a, b})` do not compile (the first would
+    // otherwise make a one-element array, the second a copy of a). Arrays are made with VarArrayOf({a, b}).
+    Variant(std::initializer_list<Variant> elements) = delete;
 
     Variant(const Variant &o);
     Variant(Variant &&o) noexcept;

@@ -195,7 +195,7 @@ TEST_F(DemoDb, ParametersByNameAndPositionMustAllHaveValues)
               QStringLiteral("Автоцентър Витоша ЕАД"));
     EXPECT_THROW(db.Execute(QStringLiteral("SELECT Name FROM N_Company WHERE Id = @Comp_Id")), ESqlError);
     EXPECT_THROW(db.Query(QStringLiteral("SELECT ?1, ?2"), {Variant(1)}), ESqlError);
-    EXPECT_THROW(db.Query(QStringLiteral("SELECT ?"), {Variant({Variant(1)})}), ESqlError);
+    EXPECT_THROW(db.Query(QStringLiteral("SELECT ?"), {VarArrayOf({Variant(1)})}), ESqlError);
 }
 
 // ---- batches -----------------------------------------------------------------------------------------------

@@ -229,7 +229,7 @@ TEST(SqlDialect, LiteralsOfValues)
     TDateTime d;
     ASSERT_TRUE(SqlParseDateTime(QStringLiteral("20240131 10:30:00"), d));
     EXPECT_EQ(SqlLiteral(Variant(d)), QStringLiteral("'20240131 10:30:00'"));
-    EXPECT_THROW(SqlLiteral(Variant({Variant(1)})), ESqlDialectError);
+    EXPECT_THROW(SqlLiteral(VarArrayOf({Variant(1)})), ESqlDialectError);
 }
 
 struct DateCase {

@@ -523,8 +523,8 @@ TEST_F(DataModuleTest, NoConnectionAtStartUpShowsBothMessagesAndQuits)
 TEST_F(DataModuleTest, CreateCDSBindsANewProviderAndRequestsItsData)
 {
     TDM dm(services);
-    const Variant filter{Variant{"Closed", "=", 0, ""}};
-    const Variant params{Variant{"Comp_Id", "1"}};
+    const Variant filter = VarArrayOf({VarArrayOf({"Closed", "=", 0, ""})});
+    const Variant params = VarArrayOf({VarArrayOf({"Comp_Id", "1"})});
     TIncClientDataSet *ds = dm.CreateCDS(103, filter, params, true, 2);
     EXPECT_NE(ds, nullptr);
     const QStringList tail = j.events.mid(j.indexOf("CreateDynamicProvider 1"));
@@ -717,8 +717,8 @@ TEST_F(DataModuleLoopbackTest, ConnectsOpensDatasetsThroughTheBrokerReconnectsAn
     EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
 
     // A dataset on a new provider, its data requested and read through the broker.
-    const Variant filter{Variant{"Closed", "=", 0, ""}};
-    const Variant params{Variant{"Comp_Id", "1"}};
+    const Variant filter = VarArrayOf({VarArrayOf({"Closed", "=", 0, ""})});
+    const Variant params = VarArrayOf({VarArrayOf({"Comp_Id", "1"})});
     TIncClientDataSet *ds = dm->CreateCDS(103, filter, params, true, 2);
     ASSERT_NE(ds, nullptr);
     EXPECT_EQ(ds->Owner(), dm.get());

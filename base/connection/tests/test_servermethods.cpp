@@ -29,7 +29,7 @@ Variant InValue(TParamKind k, int i)
     case TParamKind::Double: return Variant(i + 0.25);
     case TParamKind::DateTime: return Variant(TDateTime(45000.5 + i));
     case TParamKind::Text: return Variant(QStringLiteral("вход %1").arg(i));
-    case TParamKind::Variant: return Variant({Variant(i), Variant(QStringLiteral("v%1").arg(i)), Variant::Null()});
+    case TParamKind::Variant: return VarArrayOf({Variant(i), Variant(QStringLiteral("v%1").arg(i)), Variant::Null()});
     default: return Variant::Null();
     }
 }
@@ -42,7 +42,7 @@ Variant OutValue(TParamKind k, int i)
     case TParamKind::Double: return Variant(-i - 0.5);
     case TParamKind::DateTime: return Variant(TDateTime(44000.75 - i));
     case TParamKind::Text: return Variant(QStringLiteral("изход %1").arg(i));
-    case TParamKind::Variant: return Variant({Variant(QStringLiteral("out")), Variant({Variant(i), Variant()})});
+    case TParamKind::Variant: return VarArrayOf({Variant(QStringLiteral("out")), VarArrayOf({Variant(i), Variant()})});
     default: return Variant::Null();
     }
 }
@@ -413,7 +413,7 @@ TEST_F(ServerMethodsTest, AllOutMethodSendsNothingAndReadsEverything)
     server.On(QStringLiteral("GetCompaniesList"), [](const TScriptedServer::TCall &c) {
         EXPECT_TRUE(c.Params.at(0).isUndefined());
         QCborArray rows;
-        rows.append(VariantToCbor(Variant({Variant(QStringLiteral("1")), Variant(QStringLiteral("Фирма"))})));
+        rows.append(VariantToCbor(VarArrayOf({Variant(QStringLiteral("1")), Variant(QStringLiteral("Фирма"))})));
         QCborArray outs;
         outs.append(rows);   // one position holding the list of rows
         return TScriptedServer::Answer(outs, 1);
@@ -443,7 +443,7 @@ TEST_F(ServerMethodsTest, ServerErrorReachesCallerWithOutsEmptyAndVarsKept)
         return TScriptedServer::Error(QStringLiteral("Грешка в сървъра"));
     });
     QString rights = QStringLiteral("old rights");
-    Variant extra = Variant({Variant(QStringLiteral("PC")), Variant(QStringLiteral("user")), Variant(QStringLiteral("1.0"))});
+    Variant extra = VarArrayOf({Variant(QStringLiteral("PC")), Variant(QStringLiteral("user")), Variant(QStringLiteral("1.0"))});
     Variant conf = Variant(7);
     try {
         proxy->LogIn(QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("b"), QStringLiteral("c"),

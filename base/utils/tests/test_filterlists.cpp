@@ -145,7 +145,7 @@ TEST_F(FilterListsTest, WritesTypedValuesAndNothingForNoFilter)
     EXPECT_EQ(BuildStrFilter(Variant::Null()), QString());
     EXPECT_EQ(BuildStrFilter(Variant()), QString());
     EXPECT_EQ(BuildStrFilter(Variant(QStringLiteral("a,=,1,"))), QString());
-    const Variant f{Variant{"Id", "=", 42, "OR"}, Variant{"Price", ">", 2.5, ""}};
+    const Variant f = VarArrayOf({VarArrayOf({"Id", "=", 42, "OR"}), VarArrayOf({"Price", ">", 2.5, ""})});
     EXPECT_EQ(BuildStrFilter(f), QStringLiteral("Id,=,42,|Price,>,2.5,"));
 }
 

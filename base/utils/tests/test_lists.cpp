@@ -275,7 +275,7 @@ namespace {
 
 Variant arr(std::initializer_list<Variant> items)
 {
-    return Variant(items);
+    return VarArrayOf(items);
 }
 
 QStringList lines(const TStringList &l)

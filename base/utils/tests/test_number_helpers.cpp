@@ -34,8 +34,8 @@ TEST(NumberHelpers, SafeFloatDef)
 TEST(NumberHelpers, SafeFloatDefRaisesOnlyWhenAsked)
 {
     EXPECT_THROW(SafeFloatDef(Variant(QStringLiteral("abc")), 0, true), EVariantError);
-    EXPECT_THROW(SafeFloatDef(Variant({Variant(1), Variant(2)}), 0, true), EVariantError);
-    EXPECT_DOUBLE_EQ(SafeFloatDef(Variant({Variant(1), Variant(2)}), 4, false), 4);
+    EXPECT_THROW(SafeFloatDef(VarArrayOf({Variant(1), Variant(2)}), 0, true), EVariantError);
+    EXPECT_DOUBLE_EQ(SafeFloatDef(VarArrayOf({Variant(1), Variant(2)}), 4, false), 4);
     EXPECT_DOUBLE_EQ(SafeFloatDef(Variant::Null(), 4, true), 4);    // Null is no error
 }
 
@@ -62,7 +62,7 @@ TEST(NumberHelpers, VarToIntDefTakesOnlyIntegerKinds)
         {Variant(Currency::fromRaw(50000)), -1, "currency"},
         {Variant(TDateTime(45000)), -1, "date"},
         {Variant::FromInteger(9, varUInt64), -1, "unsigned 64-bit"},
-        {Variant({Variant(1)}), -1, "array"},
+        {VarArrayOf({Variant(1)}), -1, "array"},
         {Variant(qint64(1) << 40), -1, "64-bit value beyond 32 bits"},
         {Variant(unsigned(3000000000u)), -1, "unsigned value beyond 32-bit signed"},
         {Variant(qint64(std::numeric_limits<int>::min())), std::numeric_limits<int>::min(), "lowest 32-bit value"},

@@ -494,7 +494,7 @@ TEST(Locate, ExactCaseSensitiveUnlessOptionsSay)
             else EXPECT_EQ(ds->RecNo(), 1);
         }
     }
-    EXPECT_TRUE(ds->Locate("Id;Name", Variant{Variant(3), Variant("Име 3")}));
+    EXPECT_TRUE(ds->Locate("Id;Name", VarArrayOf({Variant(3), Variant("Име 3")})));
     EXPECT_THROW(ds->Locate("Id;Name", Variant(3)), EDatabaseError);
     EXPECT_THROW(ds->Locate("Id", Variant("x")), EDatabaseError);
     EXPECT_EQ(ds->Lookup("Id", 2, "Name").ToString(), "Име 2");

@@ -12,7 +12,11 @@ fi
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" >/dev/null
-cmake --build "$build" --parallel 4 >/dev/null
+if ! out=$(cmake --build "$build" --parallel 4 2>&1); then
+  printf '%s\n' "$out" | grep -v '^\[' >&2
+  echo "fuzzer build failed" >&2
+  exit 1
+fi
 mkdir -p "$build/corpus"
 ASAN_OPTIONS=detect_leaks=0 "$build/write_seeds" "$build/corpus"
 ASAN_OPTIONS=detect_leaks=0 "$build/net_fuzz" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 \

@@ -21,7 +21,7 @@ int main(int argc, char **argv)
     QCborMap result = MakeMessage(Msg::KResult, 3);
     result.insert(Msg::Packet, DataPacketToCbor(p));
     QCborMap call = MakeMessage(Msg::KResult, 1);
-    call.insert(Msg::Params, QCborArray{QCborValue(QCborSimpleType::Undefined), VariantToCbor(Variant({Variant(TDateTime(45000.5)), Variant(Currency::fromRaw(5))}))});
+    call.insert(Msg::Params, QCborArray{QCborValue(QCborSimpleType::Undefined), VariantToCbor(VarArrayOf({Variant(TDateTime(45000.5)), Variant(Currency::fromRaw(5))}))});
     call.insert(Msg::Result, 0);
     const TMethodInfo m{"M", TParamKind::Int32, {{"A", TParamKind::Text, TParamDir::In}, {"B", TParamKind::Variant, TParamDir::Out}}};
     QCborMap sig = MakeMessage(Msg::KResult, 2);

@@ -94,7 +94,7 @@ TEST(VariantCbor, KindsMapOneToOne)
         Variant(), Variant::Null(), Variant(true), Variant(false), Variant(0), Variant(-1), Variant(2147483647),
         Variant(static_cast<long long>(1) << 40), Variant(-0.5), Variant(1e300), Variant(Currency::fromRaw(123456)),
         Variant(QStringLiteral("Текст с кирилица")), Variant(QString()), Variant(TDateTime(45291.75)),
-        Variant({Variant(), Variant::Null(), Variant({Variant(1), Variant({Variant(QStringLiteral("x"))})})}),
+        VarArrayOf({Variant(), Variant::Null(), VarArrayOf({Variant(1), VarArrayOf({Variant(QStringLiteral("x"))})})}),
         Variant(TVariantArray()), lowBound,
     };
     for (const Variant &v : values) {
@@ -120,7 +120,7 @@ TEST(VariantCbor, WireFormOfEachKind)
         {Variant(QStringLiteral("я")), "62d18f"},
         {Variant(TDateTime(1.5)), "da004f4c45fb3ff8000000000000"},
         {Variant(Currency::fromRaw(15000)), "c48223193a98"},
-        {Variant({Variant(1), Variant::Null()}), "8201f6"},
+        {VarArrayOf({Variant(1), Variant::Null()}), "8201f6"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.hex);
