@@ -595,7 +595,8 @@ void TDataSet::Refresh()
 
 // ---- Searching -----------------------------------------------------------------------------------------------
 
-static QList<Variant> keyValueList(const QList<TField *> &fields, const Variant &keyValues, const TDataSet *ds)
+static QList<Variant> keyValueList(const QString &keyFields, const QList<TField *> &fields, const Variant &keyValues,
+                                   const TDataSet *ds)
 {
     QList<Variant> values;
     if (fields.size() == 1 && !keyValues.IsArray()) {
@@ -603,7 +604,8 @@ static QList<Variant> keyValueList(const QList<TField *> &fields, const Variant 
     } else if (keyValues.IsArray() && keyValues.Count() == fields.size()) {
         for (int i = 0; i < keyValues.Count(); ++i) values.append(keyValues[keyValues.LowBound() + i]);
     } else {
-        ds->Error(QStringLiteral("%1 key field(s) but %2 key value(s) given")
+        ds->Error(QStringLiteral("Key fields '%1': %2 field(s) but %3 value(s) given")
+                      .arg(keyFields)
                       .arg(fields.size())
                       .arg(keyValues.IsArray() ? keyValues.Count() : 1));
     }
@@ -615,7 +617,7 @@ bool TDataSet::Locate(const QString &keyFields, const Variant &keyValues, TLocat
     CheckBrowseMode();
     const QList<TField *> fields = FieldsOf(keyFields);
     if (fields.isEmpty()) Error(QStringLiteral("Locate: no key fields given"));
-    QList<Variant> values = keyValueList(fields, keyValues, this);
+    QList<Variant> values = keyValueList(keyFields, fields, keyValues, this);
     for (int i = 0; i < fields.size(); ++i) values[i] = ConvertValue(fields[i], values[i]);
     DoBeforeScroll();
     const int pos = FindRecord(fields, values, options);
@@ -632,7 +634,7 @@ Variant TDataSet::Lookup(const QString &keyFields, const Variant &keyValues, con
     CheckBrowseMode();
     const QList<TField *> fields = FieldsOf(keyFields);
     const QList<TField *> results = FieldsOf(resultFields);
-    QList<Variant> values = keyValueList(fields, keyValues, this);
+    QList<Variant> values = keyValueList(keyFields, fields, keyValues, this);
     for (int i = 0; i < fields.size(); ++i) values[i] = ConvertValue(fields[i], values[i]);
     const int pos = FindRecord(fields, values, 0);
     if (pos < 0) return Variant::Null();
