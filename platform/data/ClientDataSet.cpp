@@ -278,7 +278,12 @@ struct TClientDataSet::Impl {
                 const uint32_t slot = store->Alloc(TRecordStore::skRecord);
                 added.push_back(slot);
                 store->Status[slot] = usUnmodified;
-                for (int c = 0; c < cols; ++c) store->SetVariant(c, slot, row[c], store->Defs()[c].Name);
+                try {
+                    for (int c = 0; c < cols; ++c) store->SetVariant(c, slot, row[c], store->Defs()[c].Name);
+                } catch (EDatabaseError &e) {
+                    e.SetMessage(QStringLiteral("Data packet row %1: %2").arg(r + 1).arg(e.Message()));
+                    throw;
+                }
             }
         } catch (...) {
             for (uint32_t s : added) store->Free(s);
@@ -1303,7 +1308,11 @@ void TClientDataSet::SetData(const Variant &data)
     const int cols = int(defs.size());
     auto fill = [&](uint32_t slot, const Variant &vals, int rowNo) {
         if (!vals.IsArray() || vals.Count() != cols) bad(QStringLiteral("row %1 has a wrong number of values").arg(rowNo));
-        for (int c = 0; c < cols; ++c) store->SetVariant(c, slot, vals[vals.LowBound() + c], defs[c].Name);
+        try {
+            for (int c = 0; c < cols; ++c) store->SetVariant(c, slot, vals[vals.LowBound() + c], defs[c].Name);
+        } catch (EDatabaseError &e) {
+            bad(QStringLiteral("row %1: %2").arg(rowNo).arg(e.Message()));
+        }
     };
     for (int i = 0; i < rows.Count(); ++i) {
         const Variant &row = rows[rows.LowBound() + i];
