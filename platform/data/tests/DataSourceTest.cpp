@@ -141,4 +141,31 @@ TEST(Events, SlotsCompareByTargetAndMethod)
     EXPECT_EQ(t1.a, 1);
 }
 
+// A screen switches a dataset's scroll handlers off around bulk work and puts back exactly the ones it found.
+TEST(Events, DataSetHandlersSavedClearedAndRestored)
+{
+    struct Screen {
+        void Scrolled(TDataSet *) { ++scrolls; }
+        int scrolls = 0;
+    } screen, other;
+    auto ds = MakeDataSet();
+    ds->AfterScroll = TDataSetNotifyEvent(&screen, &Screen::Scrolled);
+    const TDataSetNotifyEvent saved = ds->AfterScroll;
+    const bool savedCalc = ds->AutoCalcFields();
+    ds->AfterScroll = nullptr;
+    ds->SetAutoCalcFields(false);
+    ds->Next();
+    EXPECT_EQ(screen.scrolls, 0);
+    ds->AfterScroll = saved;
+    ds->SetAutoCalcFields(savedCalc);
+    EXPECT_EQ(ds->AfterScroll, TDataSetNotifyEvent(&screen, &Screen::Scrolled));
+    EXPECT_NE(ds->AfterScroll, TDataSetNotifyEvent(&other, &Screen::Scrolled));
+    EXPECT_TRUE(ds->AutoCalcFields());
+    ds->Next();
+    EXPECT_EQ(screen.scrolls, 1);
+    std::swap(ds->AfterScroll, ds->BeforeScroll);
+    EXPECT_EQ(ds->BeforeScroll, saved);
+    EXPECT_TRUE(ds->AfterScroll == nullptr);
+}
+
 } // namespace
