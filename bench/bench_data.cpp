@@ -143,6 +143,31 @@ void BM_Locate10000_NotIndexedInteger(benchmark::State &state)
 }
 BENCHMARK(BM_Locate10000_NotIndexedInteger)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The same 10,000 indexed Locate calls in datasets of 10,000, 100,000 and 1,000,000 records: the time per call
+// grows with the logarithm of the record count (binary search over the index), not with the count.
+void BM_LocateIndexedBySize(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    std::unique_ptr<TClientDataSet> own;
+    if (n != kRecords) {
+        own = NewDataSet();
+        Fill(*own, n);
+        own->MergeChangeLog();
+    }
+    TClientDataSet &ds = own ? *own : Shared();
+    ds.SetIndexFieldNames(QStringLiteral("Name"));
+    std::mt19937 rnd(11);
+    std::vector<QString> names;
+    for (int i = 0; i < 10000; ++i) names.push_back(NameOf(int(rnd() % unsigned(n))));
+    int found = 0;
+    for (auto _ : state)
+        for (const QString &name : names) found += ds.Locate(QStringLiteral("Name"), Variant(name));
+    ds.SetIndexFieldNames(QString());
+    if (found != int(names.size() * state.iterations())) state.SkipWithError("a key was not found");
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(names.size()));
+}
+BENCHMARK(BM_LocateIndexedBySize)->Arg(10000)->Arg(100000)->Arg(kRecords)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_FilteredScan(benchmark::State &state)
 {
     TClientDataSet &ds = Shared();
@@ -196,7 +221,8 @@ void BM_SumWhileEditing10Percent(benchmark::State &state)
 }
 BENCHMARK(BM_SumWhileEditing10Percent)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Applies a change packet to another dataset holding the same records (found by Id through an index).
+// Applies a change packet to another dataset holding the same records (found by Id through an index), as a server
+// applies the packet to its table.
 void ApplyPacket(TClientDataSet &target, const TChangePacket &p)
 {
     target.SetIndexFieldNames(QStringLiteral("Id"));
@@ -222,21 +248,63 @@ void ApplyPacket(TClientDataSet &target, const TChangePacket &p)
     }
 }
 
-void BM_DeltaAndApplyToSecondDataSet(benchmark::State &state)
+// The edits BM_SumWhileEditing10Percent leaves behind (every tenth record's Price), made here when that benchmark
+// was not run (a filtered run), so the change packet benchmarks always send 100,000 modified records.
+void EnsureTenPercentEdited(TClientDataSet &ds)
 {
-    TClientDataSet &ds = Shared();   // holds the edits of the previous benchmark (10% of the records)
+    if (ds.ChangeCount() > 0) return;
+    ds.SetFiltered(false);
+    ds.SetIndexFieldNames(QString());
+    TField *price = ds.FieldByName(QStringLiteral("Price"));
+    ds.First();
+    for (int i = 0; i < kRecords / 10; ++i) {
+        ds.Edit();
+        price->SetAsFloat(price->AsFloat() + 1);
+        ds.Post();
+        ds.MoveBy(10);
+    }
+}
+
+void BM_DeltaPacketBuild(benchmark::State &state)
+{
+    TClientDataSet &ds = Shared();
+    EnsureTenPercentEdited(ds);
+    size_t records = 0;
+    for (auto _ : state) {
+        const TChangePacket p = ds.DeltaPacket();
+        records = size_t(p.Records.size());
+        benchmark::DoNotOptimize(records);
+    }
+    state.counters["records"] = double(records);
+}
+BENCHMARK(BM_DeltaPacketBuild)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double PriceTotal(TClientDataSet &ds)
+{
+    TField *price = ds.FieldByName(QStringLiteral("Price"));
+    double total = 0;
+    for (ds.First(); !ds.Eof(); ds.Next()) total += price->AsFloat();
+    return total;
+}
+
+void BM_ApplyDeltaToSecondDataSet(benchmark::State &state)
+{
+    TClientDataSet &ds = Shared();
+    EnsureTenPercentEdited(ds);
     TClientDataSet second;
     second.CloneCursor(&ds, true);
     auto copy = NewDataSet();
     copy->SetData(second.Data());   // same records, with the log
     copy->CancelUpdates();          // as they were before the edits
-    for (auto _ : state) {
-        const TChangePacket p = ds.DeltaPacket();
-        ApplyPacket(*copy, p);
-        state.counters["records"] = double(p.Records.size());
-    }
+    const TChangePacket p = ds.DeltaPacket();
+    for (auto _ : state) ApplyPacket(*copy, p);
+    copy->SetIndexFieldNames(QString());
+    ds.SetIndexFieldNames(QString());
+    if (copy->RecordCount() != ds.RecordCount() || PriceTotal(*copy) != PriceTotal(ds))
+        state.SkipWithError("the second dataset does not hold the same records after the packet");
+    state.counters["records"] = double(p.Records.size());
 }
-BENCHMARK(BM_DeltaAndApplyToSecondDataSet)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyDeltaToSecondDataSet)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1130,6 +1130,7 @@ TChangePacket TClientDataSet::Impl::BuildDelta(std::vector<uint32_t> *recs) cons
     if (!store) return p;
     const TRecordStore &s = *store;
     p.Fields = s.Defs();
+    p.Records.reserve(qsizetype(s.ChangeCount));
     for (const auto &[rec, seq] : s.ChangeOrder) {
         if (s.SlotSeq[rec] != seq || s.KindOf(rec) != TRecordStore::skRecord) continue;
         TChangeRecord r;
@@ -1138,6 +1139,7 @@ TChangePacket TClientDataSet::Impl::BuildDelta(std::vector<uint32_t> *recs) cons
         case usModified:
             r.Change = TChangeRecord::Modified;
             r.OldValues = rowValues(s, orig->second);
+            r.NewValues.reserve(s.ColCount());
             for (int c = 0; c < s.ColCount(); ++c)
                 r.NewValues.append(s.SameCell(c, orig->second, rec) ? Variant() : s.GetVariant(c, rec));
             break;
