@@ -156,6 +156,7 @@ void logIn(TCall &c)
     s.BGroupId = bg;
     s.Language = lang.isEmpty() ? QStringLiteral("BUL") : lang;
     s.RoleId = VarToStr(row[1]);
+    s.RememberLogin(s.UserId, s.CompanyId);
     QString computer, winUser;
     if (c.V[6].IsArray()) {
         const TVariantArray &x = c.V[6].Elements();
@@ -428,6 +429,9 @@ QStringList quotedIds(const QString &text)
     return out;
 }
 
+// The client sends the settings of every user who logged in during its run (a change of user keeps the earlier
+// records), each record of the company of that user's first login. A session writes the rows of the users who
+// logged in on it; SYSADMIN also those of other users of the current company.
 void updateUserSettings(TCall &c)
 {
     const QStringList users = quotedIds(c.Text(1));
@@ -436,24 +440,35 @@ void updateUserSettings(TCall &c)
         c.Result = Variant(-1);
         return;
     }
-    for (const QString &u : users)
-        if (!mayActFor(c.S, u)) {
-            c.LogError(QStringLiteral("the settings of user %1 belong to another user").arg(u));
+    QStringList companies;
+    for (const QString &u : users) {
+        QString company = c.S.LoginCompanyOf(u);
+        if (company.isEmpty() && isSysAdmin(c.S))
+            company = c.S.CompanyId;
+        if (company.isEmpty()) {
+            c.LogError(QStringLiteral("the settings of user %1 belong to a user who did not log in on this session").arg(u));
             c.Result = Variant(-1);
             return;
         }
-    Database &db = c.Db();
-    SqlUnitOfWork work(db);
-    for (int i = 0; i < users.size(); ++i) {
-        const SqlResult r = db.Query(QStringLiteral("UPDATE s_UserSettings SET Settings = ?1, C_User_Id = ?4, C_DateTime = ?5 "
-                                                    "WHERE Id = ?2 AND Comp_Id = ?3"),
-                                     {c.V[0].Elements()[i], Variant(users[i]), Variant(c.S.CompanyId), Variant(c.S.UserId),
-                                      Variant(Now())});
-        if (r.rowsAffected != 1)
-            throw ESqlError(QStringLiteral("User %1 has no settings row").arg(users[i]));
+        companies.append(company);
     }
-    work.Commit();
-    c.Result = Variant(0);
+    try {
+        Database &db = c.Db();
+        SqlUnitOfWork work(db);
+        for (int i = 0; i < users.size(); ++i) {
+            const SqlResult r = db.Query(QStringLiteral("UPDATE s_UserSettings SET Settings = ?1, C_User_Id = ?4, C_DateTime = ?5 "
+                                                        "WHERE Id = ?2 AND Comp_Id = ?3"),
+                                         {c.V[0].Elements()[i], Variant(users[i]), Variant(companies[i]), Variant(c.S.UserId),
+                                          Variant(Now())});
+            if (r.rowsAffected != 1)
+                throw ESqlError(QStringLiteral("User %1 has no settings row in company %2").arg(users[i], companies[i]));
+        }
+        work.Commit();
+        c.Result = Variant(0);
+    } catch (const std::exception &e) {
+        c.LogError(ErrorText(e) + QStringLiteral(" (no settings were stored)"));
+        c.Result = Variant(-1);
+    }
 }
 
 void addNodeToFavoritesTree(TCall &c)
@@ -768,12 +783,21 @@ void getAbsoluteNoSerie_Id(TCall &c)
 // ---- posting and annulment ----------------------------------------------------------------------------------------
 
 // Records the posting (method, document, the other values) and answers as the callers expect: created documents
-// [posting record id, document id]; Post... methods answer 1 (their callers test for > 0, >= 0 or not negative),
-// the others 0.
+// [posting record id, document id]; Post... methods answer 1 (their callers test for > 0, >= 0 or not negative)
+// except the two whose callers take only 0 as success, the others 0. The journal postings name the provider that
+// holds their lines: an unknown provider answers -1 and records nothing.
 void recordPosting(TCall &c)
 {
     const TMethodInfo &m = c.M;
     const QString method = QString::fromLatin1(m.Name);
+    if (m.ParamCount() > 0 && qstrcmp(m.Params[0].Name, "ProvName") == 0 && !c.S.Provider(c.Text(0).trimmed())) {
+        c.LogError(QStringLiteral("provider \"%1\" not found; nothing was posted").arg(c.Text(0)));
+        for (int i = 0; i < m.ParamCount(); ++i)
+            if (m.Params[i].Dir == TParamDir::Out)
+                c.V[i] = Variant::Null();
+        c.Result = Variant(-1);
+        return;
+    }
     QString doc, descr;
     Variant annulDate = Variant::Null();
     QStringList values;
@@ -817,7 +841,8 @@ void recordPosting(TCall &c)
         else if (p.Dir == TParamDir::Out)
             c.V[i] = Variant::Null();
     }
-    const bool post = method.startsWith(QLatin1String("Post")) && method != QLatin1String("PostRevisionCheck");
+    const bool post = method.startsWith(QLatin1String("Post")) && method != QLatin1String("PostRevisionCheck")
+        && method != QLatin1String("PostResourceJnl");
     c.Result = Variant(post ? 1 : 0);
 }
 

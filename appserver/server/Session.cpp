@@ -86,6 +86,7 @@ void TSession::SelectDatabase(int index)
     m_providers.clear();
     m_db.reset();
     m_dbIndex = index;
+    m_logins.clear();
     SetLoggedOut();
     m_ctx.Registry->UpdateSession(m_id, [&](TSessionInfo &s) { s.Database = m_ctx.Databases[index].Name; });
 }
@@ -104,6 +105,20 @@ void TSession::SetLoggedOut()
         s.CompanyId.clear();
         s.BGroupId.clear();
     });
+}
+
+void TSession::RememberLogin(const QString &user, const QString &company)
+{
+    if (LoginCompanyOf(user).isEmpty())
+        m_logins.append({user, company});
+}
+
+QString TSession::LoginCompanyOf(const QString &user) const
+{
+    for (const auto &l : m_logins)
+        if (l.first.compare(user.trimmed(), Qt::CaseInsensitive) == 0)
+            return l.second;
+    return QString();
 }
 
 QString TSession::LanguageSuffix() const

@@ -50,6 +50,12 @@ public:
     QString UserId, CompanyId, BGroupId, Language, RoleId;
     QString LanguageSuffix() const;   // "" for Bulgarian, "_ENG", ... (a checked identifier suffix)
     void SetLoggedOut();
+    // Every user who logged in on this session's database (a change of user keeps the earlier ones), with the
+    // company of that user's first login: the client keeps one settings record per such user and sends them
+    // all back when it ends.
+    void RememberLogin(const QString &user, const QString &company);
+    // The company of the user's first login on this session, or empty when the user never logged in here.
+    QString LoginCompanyOf(const QString &user) const;
 
     // Runs fn with the password digests readable (they read as NULL for everything else the session runs).
     template <class F> auto WithDigests(F fn)
@@ -83,6 +89,7 @@ private:
     int m_dbIndex = 0;
     bool m_digestsReadable = false;
     int m_nextProvider = 1;
+    QList<QPair<QString, QString>> m_logins;   // (user, company), first login of each user
     std::map<QString, std::shared_ptr<TServerProvider>> m_providers;
     mutable QString m_suffixFor, m_suffix;
     mutable bool m_suffixKnown = false;

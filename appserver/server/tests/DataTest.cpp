@@ -261,6 +261,38 @@ TEST_F(AppServerTest, TextsDescriptionsSettingsAndFavourites)
     EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM S_FavoritesTree WHERE User_Id = 'DEMO'")).ToInt(), 1);
 }
 
+// A change of user keeps the earlier user's settings record in the client, which sends all of them when it ends:
+// each goes to the company of that user's first login on the session; a user who never logged in there is refused
+// and the call stores nothing.
+TEST_F(AppServerTest, UserSettingsOfEveryUserWhoLoggedInOnTheSessionAreStored)
+{
+    auto c = Client();
+    ASSERT_EQ(c->LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
+    ASSERT_EQ(c->LogIn(QStringLiteral("IVAN"), QStringLiteral("ivan2024")), 0);
+    ASSERT_EQ(c->LogIn(QStringLiteral("DEMO"), QStringLiteral("demo"), QStringLiteral("1"), QStringLiteral("2")), 0);
+    auto settingsOf = [&](const char *user, const char *company) {
+        return VarToStr(c->Value(QStringLiteral("SELECT Settings FROM s_UserSettings WHERE Id = '%1' AND Comp_Id = '%2'")
+                                     .arg(QLatin1String(user), QLatin1String(company))));
+    };
+    const QString demo2 = settingsOf("DEMO", "2");
+
+    EXPECT_NE(c->S().UpdateUserSettings(VarArrayOf({Variant(QStringLiteral("<a/>")), Variant(QStringLiteral("<m/>"))}),
+                                        QStringLiteral("'DEMO','MARIA'")), 0);
+    EXPECT_NE(settingsOf("DEMO", "1"), QStringLiteral("<a/>"));
+
+    EXPECT_EQ(c->S().UpdateUserSettings(VarArrayOf({Variant(QStringLiteral("<a/>")), Variant(QStringLiteral("<b/>"))}),
+                                        QStringLiteral("'DEMO','IVAN'")), 0);
+    EXPECT_EQ(settingsOf("DEMO", "1"), QStringLiteral("<a/>"));
+    EXPECT_EQ(settingsOf("IVAN", "1"), QStringLiteral("<b/>"));
+    EXPECT_EQ(settingsOf("DEMO", "2"), demo2);
+
+    // Another connection knows none of these logins.
+    auto other = Client();
+    ASSERT_EQ(other->LogIn(QStringLiteral("MARIA"), QStringLiteral("maria2024"), QStringLiteral("2")), 0);
+    EXPECT_NE(other->S().UpdateUserSettings(VarArrayOf({Variant(QStringLiteral("<x/>"))}), QStringLiteral("'DEMO'")), 0);
+    EXPECT_EQ(settingsOf("DEMO", "1"), QStringLiteral("<a/>"));
+}
+
 TEST_F(AppServerTest, NumberingPostingsAndTheClock)
 {
     auto c = LoggedIn();
@@ -281,6 +313,35 @@ TEST_F(AppServerTest, NumberingPostingsAndTheClock)
     EXPECT_EQ(c->S().PostRevisionCheck(QStringLiteral("REV-1"), QStringLiteral("1"), 0, 1), 0);
     EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM S_PostingLog WHERE Doc_Id = 'DOC-17'")).ToInt(), 2);
     EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT AnnulDescr FROM S_PostingLog WHERE Method = 'AnnulDocument'"))), QStringLiteral("Грешна цена"));
+
+    // Each posting answers what its callers take as success; the journal postings need the provider of their lines.
+    const QString lines = c->NewProvider();
+    Variant out;
+    struct PostingCase {
+        const char *method;
+        int answer;
+        bool (*success)(int);
+    };
+    auto exactlyZero = [](int r) { return r == 0; };
+    auto aboveZero = [](int r) { return r > 0; };
+    auto notNegative = [](int r) { return r >= 0; };
+    const PostingCase postings[] = {
+        {"PostResourceJnl", c->S().PostResourceJnl(lines), exactlyZero},
+        {"PostItemJournal", c->S().PostItemJournal(lines, 0, out), aboveZero},
+        {"PostPayJournal", c->S().PostPayJournal(lines, out), aboveZero},
+        {"PostFAJournal", c->S().PostFAJournal(lines, true, out), notNegative},
+        {"PostJobJournal", c->S().PostJobJournal(QStringLiteral("JOB-3")), aboveZero},
+        {"PostProduction", c->S().PostProduction(QStringLiteral("PRD-8"), out), aboveZero},
+        {"PostTransfer", c->S().PostTransfer(QStringLiteral("TRF-2"), out, 0), notNegative},
+        {"AnnulJournal", c->S().AnnulJournal(QStringLiteral("PR-5"), QStringLiteral("Сторно"), TDateTime(45350.0)), notNegative},
+    };
+    for (const PostingCase &p : postings)
+        EXPECT_TRUE(p.success(p.answer)) << p.method << " answered " << p.answer;
+    const int logged = c->Value(QStringLiteral("SELECT COUNT(*) FROM S_PostingLog")).ToInt();
+    EXPECT_LT(c->S().PostResourceJnl(QStringLiteral("dsp999")), 0);
+    EXPECT_LT(c->S().PostPayJournal(QStringLiteral("dsp999"), out), 0);
+    EXPECT_TRUE(out.IsNull());
+    EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM S_PostingLog")).ToInt(), logged);
 
     double rate = 0;
     EXPECT_EQ(c->S().GetCurrencyRate(QStringLiteral("BGN"), TDateTime(45350.0), 1, rate), 0);
