@@ -104,6 +104,14 @@ void addScreenParams(const Variant &list, SqlParams &params)
     }
 }
 
+// The session's own values, which stored queries may name (@Comp_Id, @User_Id, @Bg_Id, @Language_Id); added after
+// the caller's parameters, so a value the caller names wins.
+void addSessionParams(const TSession &s, SqlParams &params)
+{
+    params.add(QStringLiteral("Comp_Id"), Variant(s.CompanyId)).add(QStringLiteral("User_Id"), Variant(s.UserId))
+        .add(QStringLiteral("Bg_Id"), Variant(s.BGroupId)).add(QStringLiteral("Language_Id"), Variant(s.Language));
+}
+
 // ---- session and login --------------------------------------------------------------------------------------------
 
 void logIn(TCall &c)
@@ -556,9 +564,7 @@ void requestValue(TCall &c)
                 throw Exception(QStringLiteral("There is no stored query %1").arg(id));
             select = VarToStr(q.rows.first().first());
             wanted = splitFields(fields);
-            // A stored query may name the session's values.
-            params.add(QStringLiteral("Comp_Id"), Variant(c.S.CompanyId)).add(QStringLiteral("User_Id"), Variant(c.S.UserId))
-                .add(QStringLiteral("Bg_Id"), Variant(c.S.BGroupId)).add(QStringLiteral("Language_Id"), Variant(c.S.Language));
+            addSessionParams(c.S, params);
         } else {
             select = table;
             wanted = splitFields(fields);
@@ -633,6 +639,7 @@ void requestData(TCall &c)
         SqlTranslate(pq.Sql, db.Procedures());   // a query that does not translate fails here, not at the open
         pq.Params = filter.params;
         addScreenParams(c.V[5], pq.Params);
+        addSessionParams(c.S, pq.Params);   // screens send no parameters unless their query needs more
         pq.BaseTable = VarToStr(row[2]).trimmed();
         if (!pq.BaseTable.isEmpty() && !SqlIsPlainIdentifier(pq.BaseTable))
             throw Exception(QStringLiteral("The base table \"%1\" of query %2 is not a table name").arg(pq.BaseTable).arg(row[0].ToInt()));

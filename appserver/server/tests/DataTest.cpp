@@ -146,6 +146,31 @@ TEST_F(AppServerTest, AScreenDatasetIsFetchedInPacketsEditedAndSaved)
     EXPECT_EQ(c->S().RequestData(110, 0, prov, Variant::Null(), QString(), Variant::Null(), descr, 0), -1);
 }
 
+// Screens open their datasets without parameters: a stored query that names the session's company, user, business
+// group or language takes the session's values; a value the screen sends wins.
+TEST_F(AppServerTest, AScreenQueryTakesTheSessionsValuesUnlessTheScreenSendsThem)
+{
+    struct Case {
+        const char *company;
+        const char *paramCompany;   // nullptr: the screen sends no parameters
+        int rows;
+    };
+    const Case cases[] = {{"1", nullptr, 3}, {"2", nullptr, 2}, {"2", "1", 3}};
+    for (const Case &k : cases) {
+        auto c = Client();
+        ASSERT_EQ(c->LogIn(QStringLiteral("DEMO"), QStringLiteral("demo"), QStringLiteral("1"), QString::fromLatin1(k.company)), 0);
+        const QString prov = c->NewProvider();
+        const Variant screenParams = k.paramCompany ? params({{"Comp_Id", Variant(QString::fromLatin1(k.paramCompany))}}) : Variant::Null();
+        Variant descr;
+        ASSERT_EQ(c->S().RequestData(110, 0, prov, Variant::Null(), QString(), screenParams, descr, 0), 0) << k.company;
+        TClientDataSet cds;
+        cds.SetRemoteServer(&c->Broker);
+        cds.SetProviderName(prov);
+        cds.Open();
+        EXPECT_EQ(cds.RecordCount(), k.rows) << "session company " << k.company;
+    }
+}
+
 TEST_F(AppServerTest, AFailedUpdateClientDataChangesNothing)
 {
     auto c = LoggedIn();
