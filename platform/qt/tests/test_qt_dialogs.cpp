@@ -23,8 +23,6 @@
 
 namespace {
 
-template <class D> D *activeDialog() { return qobject_cast<D *>(QApplication::activeModalWidget()); }
-
 QAbstractButton *buttonOf(QMessageBox *box, TMsgDlgBtn b)
 {
     return box->findChild<QAbstractButton *>(QStringLiteral("mb%1").arg(int(b)));
@@ -85,9 +83,7 @@ TEST_F(QtTest, MessageBoxAnswersWithTheClassicResults)
     for (const Case &c : cases) {
         QString seenCaption;
         QString seenDefault;
-        later([&] {
-            auto *box = activeDialog<QMessageBox>();
-            ASSERT_NE(box, nullptr);
+        whenShown<QMessageBox>([&](QMessageBox *box) {
             seenCaption = box->windowTitle();
             if (box->defaultButton()) seenDefault = box->defaultButton()->text();
             if (c.press < 0) QTest::keyClick(box, Qt::Key_Escape);
@@ -103,9 +99,7 @@ TEST_F(QtTest, MessageBoxAnswersWithTheClassicResults)
 
 TEST_F(QtTest, MessageBoxScreenshot)
 {
-    later([] {
-        auto *box = activeDialog<QMessageBox>();
-        ASSERT_NE(box, nullptr);
+    whenShown<QMessageBox>([](QMessageBox *box) {
         settle();
         save(box->grab().toImage(), QStringLiteral("message_box_confirmation"));
         buttonOf(box, mbNo)->click();
@@ -115,9 +109,7 @@ TEST_F(QtTest, MessageBoxScreenshot)
 
 TEST_F(QtTest, InputQueryReturnsTheTypedText)
 {
-    later([] {
-        auto *dlg = activeDialog<QInputDialog>();
-        ASSERT_NE(dlg, nullptr);
+    whenShown<QInputDialog>([](QInputDialog *dlg) {
         EXPECT_EQ(dlg->labelText(), QStringLiteral("Брой копия:"));
         dlg->setTextValue(QStringLiteral("3"));
         dlg->accept();
@@ -125,7 +117,7 @@ TEST_F(QtTest, InputQueryReturnsTheTypedText)
     QString v = QStringLiteral("1");
     EXPECT_TRUE(InputQuery(QStringLiteral("Печат"), QStringLiteral("Брой копия:"), v));
     EXPECT_EQ(v, QStringLiteral("3"));
-    later([] { activeDialog<QInputDialog>()->reject(); });
+    whenShown<QInputDialog>([](QInputDialog *dlg) { dlg->reject(); });
     EXPECT_FALSE(InputQuery(QStringLiteral("Печат"), QStringLiteral("Брой копия:"), v));
     EXPECT_EQ(v, QStringLiteral("3"));
 }
@@ -262,7 +254,9 @@ TEST_F(QtTest, ModalFormEndsByKeysAndByItsWindowClose)
     };
     for (const Case &c : cases) {
         auto *f = new TDialogForm(nullptr, QStringLiteral("Диалог"));
-        f->OnShow = [&c, f](TObject *) { later([&c, f] { c.act(f); }); };
+        // The keys go to the focused edit, as a user's would: only once the window is active and the edit has
+        // the focus.
+        f->OnShow = [&c, f](TObject *) { whenFocused(f->edit, [&c, f] { c.act(f); }); };
         EXPECT_EQ(f->ShowModal(), c.result);
         f->Free();
     }
@@ -295,19 +289,22 @@ TEST_F(QtTest, KeysReachShortcutsAndFocusFollowsTheModel)
     second->SetTabStop(true);
     second->OnExit = [](TObject *) { throw Exception(QStringLiteral("Невалидна стойност")); };
     f->Show();
-    settle();
+    ASSERT_TRUE(waitFocus(TQtUIService::WidgetOf(f->edit)));
     QTest::keyClick(TQtUIService::WidgetOf(f->edit), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(saved, 1);
 
-    TQtUIService::WidgetOf(second)->setFocus();
-    settle();
+    ASSERT_TRUE(waitFocus(TQtUIService::WidgetOf(second)));
     EXPECT_EQ(f->ActiveControl(), second);
     // Leaving the second edit is refused: the model keeps it and so does the window.
     TScriptedUIService scripted;   // the error box of the refusal is answered here
     scripted.ExpectMessage(mrOk, QStringLiteral("Невалидна"));
     SetUIService(&scripted);
     TQtUIService::WidgetOf(f->edit)->setFocus();
-    settle(60);
+    // The refusal is reported and the focus goes back to the second edit.
+    waitUntil([&] {
+        return scripted.PendingExpectations() == 0 && QApplication::focusWidget() == TQtUIService::WidgetOf(second);
+    }, "the refused exit to be reported and the focus to come back");
+    settle();
     SetUIService(&ui);
     EXPECT_EQ(f->ActiveControl(), second);
     EXPECT_TRUE(TQtUIService::WidgetOf(second)->hasFocus());

@@ -21,6 +21,24 @@ void runLoop(int ms)
     loop.exec();
 }
 
+// Runs the real event loop until pred holds (looking every 10 ms); a failure naming what when it has not held
+// within 5 s.
+void runLoopUntil(const std::function<bool()> &pred, const char *what)
+{
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    bool held = pred();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        held = pred();
+        if (held || clock.elapsed() > 5000) loop.quit();
+    });
+    poll.start(10);
+    if (!held) loop.exec();
+    if (!held) ADD_FAILURE() << "the event loop ran 5 s in vain for " << what;
+}
+
 // A form with an action list, one action and a button linked to it.
 class TActionForm : public TForm {
 public:
@@ -56,26 +74,24 @@ TEST_F(QtTest, IdleStepUpdatesActionsAndTheirButtonsAfterEvents)
 {
     auto *f = new TActionForm(nullptr);
     f->Show();
-    runLoop(40);
+    runLoopUntil([f] { return f->updates > 0; }, "an idle step after the form was shown");
     auto *widget = qobject_cast<QPushButton *>(TQtUIService::WidgetOf(f->button));
     ASSERT_NE(widget, nullptr);
-    EXPECT_GT(f->updates, 0) << "no idle step ran after the form was shown";
     EXPECT_TRUE(widget->isEnabled());
 
     // The state behind the handler changes; the next events let the idle step carry it to the button.
     f->canSave = false;
     const int before = f->updates;
     QTest::mouseMove(widget);
-    runLoop(40);
-    EXPECT_GT(f->updates, before);
+    runLoopUntil([&] { return f->updates > before && !widget->isEnabled(); }, "an idle step that disables the button");
     EXPECT_FALSE(f->save->Enabled());
     EXPECT_FALSE(f->button->Enabled());
     EXPECT_FALSE(widget->isEnabled());
 
     f->canSave = true;
     QTest::mouseMove(widget, QPoint(5, 5));
-    runLoop(40);
-    EXPECT_TRUE(widget->isEnabled());
+    runLoopUntil([&] { return widget->isEnabled(); }, "an idle step that enables the button");
+    EXPECT_TRUE(f->button->Enabled());
 
     // A quiet loop runs no steps of its own: one per batch of events, not one per turn of the loop.
     runLoop(20);
@@ -98,8 +114,8 @@ TEST_F(QtTest, IdleStepDoesNotNestWhenAHandlerRunsAnEventLoop)
         --depth;
     };
     f->Show();
+    runLoopUntil([f] { return f->updates >= 1; }, "an idle step after the form was shown");
     runLoop(80);
-    EXPECT_GE(f->updates, 1);
     EXPECT_EQ(deepest, 1);
     f->Free();
     settle();
@@ -109,7 +125,7 @@ TEST_F(QtTest, IdleStepSkipsHiddenFormsAndReportsFailures)
 {
     auto *f = new TActionForm(nullptr);
     f->Show();
-    runLoop(40);
+    runLoopUntil([f] { return f->updates > 0; }, "an idle step after the form was shown");
     f->Hide();
     runLoop(20);
     const int hidden = f->updates;
@@ -122,7 +138,7 @@ TEST_F(QtTest, IdleStepSkipsHiddenFormsAndReportsFailures)
     Application()->OnException = [&](TObject *, const std::exception &e) { failures << QString::fromUtf8(e.what()); };
     f->save->OnUpdate = [](TObject *) { throw Exception(QStringLiteral("Грешка при обновяване")); };
     f->Show();
-    runLoop(40);
+    runLoopUntil([&] { return !failures.isEmpty(); }, "the failing handler to be reported");
     f->save->OnUpdate = nullptr;
     Application()->OnException = nullptr;
     ASSERT_FALSE(failures.isEmpty());
@@ -202,11 +218,9 @@ TEST_F(QtTest, KeysReachButtonsAsTheModelRoutesThem)
                                           << (c.withCancel ? " with" : " without") << " cancel button");
         auto *f = new TKeyForm(nullptr, c.withCancel);
         f->Show();
-        settle();
         QWidget *w = TQtUIService::WidgetOf(f->control(QString::fromLatin1(c.focus)));
         ASSERT_NE(w, nullptr);
-        w->setFocus();
-        settle();
+        ASSERT_TRUE(waitFocus(w));
         ASSERT_EQ(f->ActiveControl(), f->control(QString::fromLatin1(c.focus)));
         QTest::keyClick(w, c.key, c.modifiers);
         settle();
@@ -233,7 +247,7 @@ TEST_F(QtTest, EscapeEndsAModalFormOnlyThroughItsCancelButton)
         if (f->cancel) f->cancel->SetModalResult(mrCancel);
         TModalResult afterEscape = mrNone;
         f->OnShow = [f, &afterEscape](TObject *) {
-            later([f, &afterEscape] {
+            whenFocused(f->edit, [f, &afterEscape] {
                 QTest::keyClick(TQtUIService::WidgetOf(f->edit), Qt::Key_Escape);
                 afterEscape = f->ModalResult();
                 if (afterEscape == mrNone) later([f] { f->SetModalResult(mrAbort); });   // ends the loop

@@ -439,8 +439,7 @@ TEST_F(QtTest, MainWindowHostsMdiChildren)
 
     // Activating a sub-window makes its form the active one.
     area->setActiveSubWindow(area->subWindowList()[0]);
-    settle();
-    EXPECT_EQ(Screen()->ActiveForm(), children[0]);
+    waitUntil([&] { return Screen()->ActiveForm() == children[0]; }, "the first child to become the active form");
     save(TQtUIService::Grab(main), QStringLiteral("main_window_mdi"));
 
     // Closing a child from its frame asks the form (an MDI child minimises by default; caFree frees it).

@@ -77,7 +77,10 @@ TEST_P(QtTimerTest, AHandlerMayStopOrFreeItsOwnTimer)
             break;
         }
     };
-    settle(150);
+    // Waits for the runs the case expects (the handler stops the timer after the last), then a while for any
+    // run too many.
+    waitUntil([&] { return runs >= c.expectedRuns; }, "the timer's runs");
+    settle(60);
     EXPECT_EQ(runs, c.expectedRuns);
     switch (c.action) {
     case TimerAction::FreeTimer: EXPECT_FALSE(alive); break;
