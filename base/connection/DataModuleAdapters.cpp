@@ -195,6 +195,11 @@ bool TDMBroker::HasConnection() const
     return m_broker->Connection() != nullptr;
 }
 
+bool TDMBroker::Connected() const
+{
+    return m_broker->Connected();
+}
+
 void TDMBroker::Disconnect()
 {
     if (TDSProviderConnection *c = m_broker->Connection())

@@ -54,6 +54,7 @@ public:
     void AttachProviderConnection() override;
     void ClearConnection() override;
     bool HasConnection() const override;
+    bool Connected() const override;
     // Closes the SQL connection the broker points at (a broker without a connection has nothing to close).
     void Disconnect() override;
     TConnectionBroker &Broker() { return *m_broker; }

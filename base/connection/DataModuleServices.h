@@ -37,6 +37,9 @@ public:
     virtual void AttachProviderConnection() = 0;   // Connection := dsProviderConnection
     virtual void ClearConnection() = 0;            // Connection := none
     virtual bool HasConnection() const = 0;
+    // True when the broker points at a connection that is open: what the shell checks after the module's
+    // start-up to decide whether the program goes on.
+    virtual bool Connected() const = 0;
     virtual void Disconnect() = 0;                 // Connected := False
 };
 

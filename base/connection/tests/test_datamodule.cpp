@@ -82,9 +82,11 @@ public:
     void AttachProviderConnection() override { j.add("broker attach"); attached = true; }
     void ClearConnection() override { j.add("broker clear"); attached = false; }
     bool HasConnection() const override { return attached; }
+    bool Connected() const override { return attached && connection && connection->Connected(); }
     void Disconnect() override { j.add("broker disconnect"); }
     Journal &j;
     bool attached = false;
+    const IDMConnection *connection = nullptr;
 };
 
 class FakeServer : public IDMServer {
@@ -160,9 +162,10 @@ public:
         connection = c.get();
         return c;
     }
-    std::unique_ptr<IDMBroker> CreateBroker(IDMConnection &) override
+    std::unique_ptr<IDMBroker> CreateBroker(IDMConnection &c) override
     {
         auto b = std::make_unique<FakeBroker>(j);
+        b->connection = &c;
         broker = b.get();
         return b;
     }
@@ -814,6 +817,32 @@ TEST_F(DataModuleLoopbackTest, ALostLinkIsOpenedAfreshWithANewSessionAndCallback
     EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
 }
 
+// The shell goes on after the module's start only while the broker is connected: a refused login (dialog or
+// automatic, whichever the command line chooses) leaves it disconnected, with the quit request posted.
+TEST_F(DataModuleLoopbackTest, AfterTheStartTheBrokerIsConnectedOnlyWhenTheLoginWasAccepted)
+{
+    writeClientIni(QStringLiteral("127.0.0.1"), QString::number(server.Port()));
+    publish("GetSessionId");
+    server.On(QStringLiteral("GetSessionId"), [](const TScriptedServer::TCall &) {
+        return TScriptedServer::Answer({}, QStringLiteral("S1"));
+    });
+    for (const bool accepted : {true, false}) {
+        SCOPED_TRACE(accepted ? "login accepted" : "login refused");
+        TDM dm;
+        int logins = 0;
+        QList<int> quits;
+        dm.Production()->Login.OnManualLogin = [&] { ++logins; return accepted; };
+        dm.Production()->Login.OnAutoLogin = [&] { ++logins; return accepted; };
+        dm.Production()->Shell.OnQuitRequest = [&](int code) { quits << code; };
+        dm.DataModuleCreate(&dm);
+        EXPECT_EQ(logins, 1);
+        EXPECT_EQ(dm.ConBroker().Connected(), accepted);
+        EXPECT_EQ(dm.dsConnection().Connected(), accepted);
+        EXPECT_EQ(quits, accepted ? QList<int>{} : QList<int>{-1});
+        EXPECT_TRUE(ui.ShownOf(TShownKind::MessageBox).isEmpty());
+    }
+}
+
 class TSplashForm : public TForm, public ISplashIntf {
 public:
     using TForm::TForm;
@@ -898,6 +927,7 @@ TEST_F(DataModuleLoopbackTest, WithoutAServerTheStartAsksAboutTheSettingsWarnsAn
         EXPECT_EQ(Screen()->Cursor(), crDefault) << c.name;
         EXPECT_TRUE(ui.CursorHistory().contains(crHourGlass)) << c.name;
         EXPECT_FALSE(dm.ConBroker().HasConnection()) << c.name;
+        EXPECT_FALSE(dm.ConBroker().Connected()) << c.name;
     }
 }
 

@@ -4,6 +4,8 @@
 #include "uServerMethodsCatalogue.h"
 
 #include "CborVariant.h"
+#include "ClientDataSet.h"
+#include "Packets.h"
 #include "DBXCommand.h"
 #include "NetErrors.h"
 #include "SQLConnection.h"
@@ -548,19 +550,68 @@ TEST_F(ServerMethodsTest, SignatureDifferentFromTheCatalogueIsRefused)
     EXPECT_EQ(other.Count(QStringLiteral("call")), 0);
 }
 
+// One bad answer per case, each on a freshly opened connection: the call raises, the connection is lost, out
+// texts and variants are empty, var values and other outs keep what they held before the call.
 TEST_F(ServerMethodsTest, AnswerOfTheWrongKindEndsTheCallAndLosesTheConnection)
 {
+    const QCborValue u(QCborSimpleType::Undefined);
+    struct TVars {
+        double rate = 1.5;
+        QString user = QStringLiteral("stale user");
+        Variant values = Variant(QStringLiteral("kept"));
+        int next = 77;
+    };
+    const struct {
+        const char *name;
+        const char *method;
+        TScriptedServer::TReply reply;
+    } cases[] = {
+        {"result of another kind", "GetNextRecordNo", TScriptedServer::Answer({}, QStringLiteral("not a number"))},
+        {"int32 result out of range", "GetNextRecordNo", TScriptedServer::Answer({}, qint64(1) << 40)},
+        {"result missing", "GetNextRecordNo", TScriptedServer::Answer({})},
+        {"double out of another kind", "GetCurrencyRate", TScriptedServer::Answer({u, u, u, QStringLiteral("1.9")}, 0)},
+        {"positions missing", "GetCurrencyRate", TScriptedServer::Answer({u}, 0)},
+        {"text out of another kind", "CheckOutDocument", TScriptedServer::Answer({u, u, 5}, -2)},
+        {"var variant that is no variant", "RequestValue",
+         TScriptedServer::Answer({u, u, u, u, QCborMap{{QStringLiteral("x"), 1}}, u}, 1)},
+        {"date-time as a plain number", "GetServereDate", TScriptedServer::Answer({}, 45000.5)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        conn.Close();
+        conn.Open();
+        const TScriptedServer::TReply reply = c.reply;
+        server.On(QLatin1String(c.method), [reply](const TScriptedServer::TCall &) { return reply; });
+        TVars v;
+        const QString method = QLatin1String(c.method);
+        try {
+            if (method == QLatin1String("GetNextRecordNo"))
+                v.next = proxy->GetNextRecordNo();
+            else if (method == QLatin1String("GetCurrencyRate"))
+                proxy->GetCurrencyRate(QStringLiteral("EUR"), TDateTime(45000), 1, v.rate);
+            else if (method == QLatin1String("CheckOutDocument"))
+                proxy->CheckOutDocument(QStringLiteral("D1"), 0, v.user);
+            else if (method == QLatin1String("RequestValue"))
+                proxy->RequestValue(0, QStringLiteral("T"), QStringLiteral("A"), Variant::Null(), v.values, false);
+            else
+                proxy->GetServereDate();
+            ADD_FAILURE() << "no error raised";
+        } catch (const ENetError &e) {
+            EXPECT_FALSE(e.Message().isEmpty());
+        }
+        EXPECT_TRUE(conn.DBXConnection()->Lost());
+        EXPECT_EQ(v.next, 77);
+        EXPECT_EQ(v.rate, 1.5);   // an out double is not emptied
+        EXPECT_EQ(v.user.isEmpty(), method == QLatin1String("CheckOutDocument"));
+        EXPECT_EQ(VarToStr(v.values), QStringLiteral("kept"));
+    }
+    // Opened again, the connection and the proxy's commands work.
+    conn.Close();
+    conn.Open();
     server.On(QStringLiteral("GetNextRecordNo"), [](const TScriptedServer::TCall &) {
-        return TScriptedServer::Answer({}, QStringLiteral("not a number"));
+        return TScriptedServer::Answer({}, 12);
     });
-    server.On(QStringLiteral("GetCurrencyRate"), [](const TScriptedServer::TCall &) {
-        return TScriptedServer::Answer({QCborValue(QCborSimpleType::Undefined)}, 0);   // too few positions
-    });
-    EXPECT_THROW(proxy->GetNextRecordNo(), ENetError);
-    EXPECT_TRUE(conn.DBXConnection()->Lost());
-    double rate = 1.5;
-    EXPECT_THROW(proxy->GetCurrencyRate(QStringLiteral("EUR"), TDateTime(45000), 1, rate), ENetError);
-    EXPECT_EQ(rate, 1.5);
+    EXPECT_EQ(proxy->GetNextRecordNo(), 12);
 }
 
 TEST_F(ServerMethodsTest, NullObjectTravelsAsNullAndAnObjectIsMarshalledAndFreed)
@@ -582,6 +633,64 @@ TEST_F(ServerMethodsTest, NullObjectTravelsAsNullAndAnObjectIsMarshalledAndFreed
     ASSERT_EQ(seen.size(), 2);
     EXPECT_TRUE(seen[0].isNull());
     EXPECT_TRUE(seen[1].isMap());
+}
+
+// A dataset argument travels as one data packet of all its records from the first; with the instance-owner flag
+// the proxy frees the dataset (and an object argument) once sent, without it both stay the caller's.
+TEST_F(ServerMethodsTest, ADatasetArgumentTravelsAsAPacketOfAllItsRecords)
+{
+    QList<QCborArray> seen;
+    server.On(QStringLiteral("ProviderOnGetTableName"), [&](const TScriptedServer::TCall &c) {
+        seen.append(c.Params);
+        const QCborValue u(QCborSimpleType::Undefined);
+        return TScriptedServer::Answer({u, u, c.Params.at(2).toString() + QStringLiteral("_T")});
+    });
+    struct TProbe : TObject {
+        bool *freed;
+        explicit TProbe(bool *f) : freed(f) {}
+        ~TProbe() override { *freed = true; }
+    };
+    const auto makeDataSet = [] {
+        auto *ds = new TClientDataSet();
+        ds->AddFieldDef(QStringLiteral("Id"), TFieldType::ftInteger);
+        ds->AddFieldDef(QStringLiteral("Name"), TFieldType::ftWideString, 20);
+        ds->CreateDataSet();
+        for (int i = 1; i <= 3; ++i) {
+            ds->Append();
+            ds->FieldByName(QStringLiteral("Id"))->SetAsInteger(i);
+            ds->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("ред %1").arg(i));
+            ds->Post();
+        }
+        ds->Last();   // the reader starts from the first record wherever the cursor stands
+        return ds;
+    };
+    for (const bool owner : {true, false}) {
+        SCOPED_TRACE(owner ? "instance owner" : "not instance owner");
+        TrdmCorvanClient p(conn.DBXConnection(), owner);
+        TWeak<TClientDataSet> ds(makeDataSet());
+        bool objectFreed = false;
+        auto *probe = new TProbe(&objectFreed);
+        QString table = QStringLiteral("Items");
+        p.ProviderOnGetTableName(probe, ds.get(), table);
+        EXPECT_EQ(table, QStringLiteral("Items_T"));
+        EXPECT_EQ(objectFreed, owner);
+        EXPECT_EQ(bool(ds), !owner);
+        if (!owner) {
+            delete probe;
+            delete ds.get();
+        }
+    }
+    ASSERT_EQ(seen.size(), 2);
+    for (const QCborArray &params : seen) {
+        EXPECT_TRUE(params.at(0).isMap());
+        const TDataPacket packet = CborToDataPacket(params.at(1));
+        ASSERT_EQ(packet.Fields.size(), 2);
+        EXPECT_EQ(packet.Fields[1].Name, QStringLiteral("Name"));
+        ASSERT_EQ(packet.Rows.size(), 3);
+        EXPECT_EQ(packet.Rows[0][0].ToInt(), 1);
+        EXPECT_EQ(packet.Rows[2][1].ToString(), QStringLiteral("ред 3"));
+        EXPECT_EQ(params.at(2).toString(), QStringLiteral("Items"));
+    }
 }
 
 } // namespace
