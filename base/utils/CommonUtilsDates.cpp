@@ -1,5 +1,6 @@
 #include "CommonUtilsDates.h"
 
+#include "DateUtils.h"
 #include "ErrLogUtils.h"
 #include "SysUtils.h"
 
@@ -57,10 +58,12 @@ bool evaluate(const QString &interval, TDateTime &result)
     const qint64 n = negative ? -number : number;
     const TDateTime now = Now();
     if (unit == Unit::Days) {
-        const double d = double(now) + double(n);
-        if (d < kFirstDay || d >= kAfterLastDay)
+        // The day reached decides the range; the step itself keeps the time of day also across 1899-12-30,
+        // where the fraction of a date-time counts forward from midnight in absolute value.
+        const double day = double(DateOf(now)) + double(n);
+        if (day < kFirstDay || day >= kAfterLastDay)
             return false;
-        result = d;
+        result = IncDay(now, int(n));
         return true;
     }
     const qint64 months = unit == Unit::Months ? n : n * 12;

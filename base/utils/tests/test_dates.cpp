@@ -65,6 +65,8 @@ TEST(GenerateIntervalData, ValidIntervalsCountFromNow)
         {"2024-02-29 08:00", "4Y", "2028-02-29 08:00"},
         {"2024-12-31 23:59", "1D", "2025-01-01 23:59"},
         {"2024-03-01 10:30", "7975Y", "9999-03-01 10:30"},
+        {"1900-01-01 10:30", "-3D", "1899-12-29 10:30"},         // across 1899-12-30 the time of day stays
+        {"1899-12-29 10:30", "+3d", "1900-01-01 10:30"},
     };
     for (const Case &c : cases) {
         const QString now = QString::fromLatin1(c.now);

@@ -152,6 +152,23 @@ TEST_F(ErrorLogTest, UnappendableLogIsRecreated)
     EXPECT_TRUE(readAnsi(logPath()).startsWith(QStringLiteral("[13.12.2026")));
 }
 
+// A log file that can be neither appended to nor recreated (a folder stands in its place, for any user): the log
+// stays closed, entries are dropped without a failure, and closing removes nothing.
+TEST_F(ErrorLogTest, LogThatCannotBeOpenedDropsEntriesSilently)
+{
+    QDir().mkpath(logPath());
+    InitLog();
+    EXPECT_FALSE(IsLogOpened());
+    EXPECT_EQ(LogError(QStringLiteral("m"), QStringLiteral("P"), 0, QString(), QString()), 0);
+    EXPECT_NO_THROW(TELException(QStringLiteral("dropped"), QStringLiteral("P")));
+    TStringList lines;
+    LoadErrorLog(lines);
+    EXPECT_EQ(lines.Count(), 0);
+    CloseLog();
+    EXPECT_TRUE(QFileInfo(logPath()).isDir());
+    EXPECT_EQ(LogError(QStringLiteral("m"), QStringLiteral("P"), 0, QString(), QString()), -1);
+}
+
 TEST_F(ErrorLogTest, ClientRunningPastMidnightKeepsTheFileOfItsStart)
 {
     InitLog();

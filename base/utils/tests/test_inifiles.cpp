@@ -221,6 +221,21 @@ TEST_F(IniTest, WriteFailureIsLoggedAndFileKept)
     EXPECT_TRUE(logText().contains(QStringLiteral("[Процедура]: SaveSectionToIni\r\n")));
 }
 
+// The same failure for any user, root included: the ini "folder" is a file, so the missing ini reads as empty and
+// the write cannot create it. The failure is logged and does not reach the caller.
+TEST_F(IniTest, WriteFailureIsLoggedForEveryUser)
+{
+    writeBytes(settingsDir() + QStringLiteral("blocker"), "not a folder");
+    EXPECT_NO_THROW(SaveSectionToIni(QStringLiteral("blocker/CorvanClient.ini"), QStringLiteral("S"),
+                                     listOf({QStringLiteral("k=new")})));
+    EXPECT_TRUE(QFileInfo(settingsDir() + QStringLiteral("blocker")).isFile());
+    EXPECT_TRUE(logText().contains(QStringLiteral("[Процедура]: SaveSectionToIni\r\n")));
+    TStringList list;
+    list.Add(QStringLiteral("stale"));
+    GetSectionFromIni(QStringLiteral("blocker/CorvanClient.ini"), QStringLiteral("S"), list, false);
+    EXPECT_EQ(list.Count(), 0);
+}
+
 // ---- folders ----
 
 TEST_F(IniTest, FileAndFolderNamesFromTheProgram)
