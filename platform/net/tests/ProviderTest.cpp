@@ -157,4 +157,67 @@ TEST_F(ProviderTest, ClosedConnectionRaises)
     EXPECT_THROW(p->Open(-1, {}, {}), ENetError);
 }
 
+// A provider whose answers break the packet rules (as a faulty server would send them).
+class TFaultyProvider : public IDataProvider {
+public:
+    enum Fault { ShortRowOnOpen, WideRowOnNext, NegativeErrorCount } What;
+    explicit TFaultyProvider(Fault f) : What(f) {}
+    TDataPacket Open(int, const QList<TProviderParam> &, const QStringList &) override
+    {
+        TDataPacket p;
+        p.Fields = {TPacketField{QStringLiteral("ID"), TFieldType::ftInteger},
+                    TPacketField{QStringLiteral("Name"), TFieldType::ftWideString, 10}};
+        p.Rows = {{Variant(1), Variant(QStringLiteral("a"))}};
+        if (What == ShortRowOnOpen)
+            p.Rows.append({Variant(2)});
+        return p;
+    }
+    TDataPacket GetNextPacket(int) override
+    {
+        TDataPacket p;
+        p.Fields = {TPacketField{QStringLiteral("ID"), TFieldType::ftInteger}};
+        p.Rows = {{Variant(3), Variant(QStringLiteral("extra"))}};
+        return p;
+    }
+    bool AllFetched() const override { return false; }
+    TApplyResult ApplyUpdates(const TChangePacket &, int) override { return {-1, {}}; }
+    void Close() override {}
+};
+
+TEST_F(ProviderTest, AMalformedAnswerEndsTheOperationAndLosesTheConnection)
+{
+    const struct {
+        const char *name;
+        TFaultyProvider::Fault fault;
+    } cases[] = {
+        {"a row shorter than the field list", TFaultyProvider::ShortRowOnOpen},
+        {"a row wider than the packet's field list", TFaultyProvider::WideRowOnNext},
+        {"an apply result with a negative error count", TFaultyProvider::NegativeErrorCount},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("bad_%1").arg(int(c.fault));
+        server.AddProvider(name, std::make_shared<TFaultyProvider>(c.fault));
+        conn.Close();
+        conn.Open();
+        auto p = broker.GetDataProvider(name);
+        const auto run = [&] {
+            if (c.fault == TFaultyProvider::ShortRowOnOpen) {
+                p->Open(-1, {}, {});
+            } else if (c.fault == TFaultyProvider::WideRowOnNext) {
+                p->Open(1, {}, {});
+                p->GetNextPacket(1);
+            } else {
+                TChangePacket d;
+                p->ApplyUpdates(d, 0);
+            }
+        };
+        EXPECT_THROW(run(), EProtocolError);
+        EXPECT_TRUE(conn.DBXConnection()->Lost());
+        const int before = server.Count(QStringLiteral("provider"));
+        EXPECT_THROW(p->Close(), ENetError);   // nothing more goes over a lost connection
+        EXPECT_EQ(server.Count(QStringLiteral("provider")), before);
+    }
+}
+
 } // namespace
