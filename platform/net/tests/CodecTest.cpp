@@ -70,6 +70,7 @@ TEST(Frame, BadFramesRaiseAndTruncatedOnesWait)
         {"CBOR item cut short inside the frame", Hex("000000026261"), true},
         {"bytes after the item", Hex("00000002f6f6"), true},
         {"break without indefinite item", Hex("00000001ff"), true},
+        {"text that is not UTF-8", Hex("000000036280ff"), true},
         {"header only", Hex("000000"), false},
         {"body not all there", Hex("0000000561"), false},
     };
@@ -83,6 +84,26 @@ TEST(Frame, BadFramesRaiseAndTruncatedOnesWait)
         else
             EXPECT_FALSE(r.Next(item));
     }
+}
+
+// The call and answer of the protocol document's example, byte for byte.
+TEST(Frame, TheDocumentedCallExampleIsWhatTheCodecsWriteAndRead)
+{
+    QCborMap call = MakeMessage(Msg::KCall, 7);
+    call.insert(Msg::Method, QStringLiteral("TrdmCorvan.CreateDynamicProvider"));
+    call.insert(Msg::Params, QCborArray{QString(), true});
+    EXPECT_EQ(EncodeFrame(call).toHex(' '),
+              QByteArray("00 00 00 35 a4 61 6b 64 63 61 6c 6c 62 69 64 07 61 6d 78 20 54 72 64 6d 43 6f 72 76 61 6e "
+                         "2e 43 72 65 61 74 65 44 79 6e 61 6d 69 63 50 72 6f 76 69 64 65 72 61 70 82 60 f5"));
+    TFrameReader r;
+    r.Append(Hex("0000001ba4616b66726573756c74626964076170826564705f3137f7617200"));
+    QCborValue answer;
+    ASSERT_TRUE(r.Next(answer));
+    EXPECT_EQ(MessageKind(answer), Msg::KResult);
+    EXPECT_EQ(MessageId(answer), 7u);
+    EXPECT_EQ(DecodeTyped(TParamKind::Text, answer.toMap().value(Msg::Params).toArray().at(0)).ToString(),
+              QStringLiteral("dp_17"));
+    EXPECT_EQ(DecodeTyped(TParamKind::Int32, answer.toMap().value(Msg::Result)).ToInt(), 0);
 }
 
 TEST(VariantCbor, KindsMapOneToOne)
