@@ -479,16 +479,37 @@ void updateUserSettings(TCall &c)
     }
 }
 
+// The answer is the favourite's position among the user's favourites (their order on the server): a screen that
+// already is a favourite keeps its place and takes the new caption (the caller renames the node at that position);
+// a new one goes to the end, at the position the caller gives (the number of favourites it shows), where the
+// caller adds it. The caller keeps the answer in 8 bits, so it is a position, never a record id.
 void addNodeToFavoritesTree(TCall &c)
 {
-    if (!mayActFor(c.S, c.Text(3))) {
+    const QString user = c.Text(3).trimmed();
+    if (!mayActFor(c.S, user)) {
         c.Result = Variant(-1);
         return;
     }
     Database &db = c.Db();
-    db.Query(QStringLiteral("INSERT INTO S_FavoritesTree (Comp_Id, User_Id, FormID, Caption, Parent_Id, SubIndex) VALUES (?1, ?2, ?3, ?4, 0, ?5)"),
-             {Variant(c.S.CompanyId), Variant(c.Text(3).trimmed()), Variant(c.Int(1)), Variant(c.Text(0)), Variant(c.Int(2))});
-    c.Result = Variant(int(db.Query(QStringLiteral("SELECT last_insert_rowid()")).rows.first().first().ToInt()));
+    const QString caption = c.Text(0);
+    const int formId = c.Int(1), wanted = qMax(0, c.Int(2));
+    SqlUnitOfWork work(db);
+    const SqlResult rows = db.Query(QStringLiteral("SELECT Id, FormID FROM S_FavoritesTree WHERE Comp_Id = ?1 AND User_Id = ?2 "
+                                                   "ORDER BY Parent_Id, SubIndex, Id"),
+                                    {Variant(c.S.CompanyId), Variant(user)});
+    for (int i = 0; i < rows.rows.size(); ++i)
+        if (rows.rows[i][1].ToInt() == formId) {
+            db.Query(QStringLiteral("UPDATE S_FavoritesTree SET Caption = ?1 WHERE Id = ?2"), {Variant(caption), rows.rows[i][0]});
+            work.Commit();
+            c.Result = Variant(i);
+            return;
+        }
+    const int position = qMax(wanted, int(rows.rows.size()));
+    db.Query(QStringLiteral("INSERT INTO S_FavoritesTree (Comp_Id, User_Id, FormID, Caption, Parent_Id, SubIndex) "
+                            "VALUES (?1, ?2, ?3, ?4, 0, (SELECT ifnull(max(SubIndex) + 1, 0) FROM S_FavoritesTree WHERE Comp_Id = ?1 AND User_Id = ?2))"),
+             {Variant(c.S.CompanyId), Variant(user), Variant(formId), Variant(caption)});
+    work.Commit();
+    c.Result = Variant(position);
 }
 
 void deleteNodeFromFavoritesTree(TCall &c)

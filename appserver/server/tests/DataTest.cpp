@@ -279,8 +279,25 @@ TEST_F(AppServerTest, TextsDescriptionsSettingsAndFavourites)
     EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT Settings FROM s_UserSettings WHERE Id = 'DEMO' AND Comp_Id = '1'"))), QStringLiteral("<Settings/>"));
     EXPECT_NE(c->S().UpdateUserSettings(VarArrayOf({Variant(QStringLiteral("<x/>"))}), QStringLiteral("'SYSADMIN'")), 0);
 
-    const int node = c->S().AddNodeToFavoritesTree(QStringLiteral("Обекти"), 110, 2, QStringLiteral("DEMO"), 0);
-    EXPECT_GT(node, 0);
+    // AddNodeToFavoritesTree answers the favourite's position (DEMO has 400 and 410): a new screen goes after the
+    // others, one that is already a favourite keeps its place and takes the new caption.
+    struct FavouriteCase {
+        const char *caption;
+        int formId, shown, position;
+    };
+    const FavouriteCase favourites[] = {{"Обекти", 110, 2, 2}, {"Стоки", 400, 3, 0}, {"Контрагенти", 410, 3, 1}};
+    for (const FavouriteCase &f : favourites)
+        EXPECT_EQ(c->S().AddNodeToFavoritesTree(QString::fromUtf8(f.caption), f.formId, f.shown, QStringLiteral("DEMO"), 0), f.position)
+            << f.formId;
+    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT Caption FROM S_FavoritesTree WHERE User_Id = 'DEMO' AND FormID = 400"))), QStringLiteral("Стоки"));
+    EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM S_FavoritesTree WHERE User_Id = 'DEMO'")).ToInt(), 3);
+    // The caller keeps the answer in 8 bits: however many favourites were added and removed before, a new one
+    // answers its small position, never a growing record id.
+    for (int i = 0; i < 130; ++i) {
+        ASSERT_EQ(c->S().AddNodeToFavoritesTree(QStringLiteral("Уеб браузър"), 99, 3, QStringLiteral("DEMO"), 0), 3);
+        ASSERT_EQ(c->S().DeleteNodeFromFavoritesTree(QStringLiteral("Уеб браузър"), 99, QStringLiteral("DEMO")), 1);
+    }
+    EXPECT_LT(c->S().AddNodeToFavoritesTree(QStringLiteral("Обекти"), 110, 0, QStringLiteral("IVAN"), 0), 0);   // another user's
     EXPECT_EQ(c->S().DeleteNodeFromFavoritesTree(QStringLiteral("Обекти"), 110, QStringLiteral("DEMO")), 1);
     EXPECT_GT(c->S().UpdateFavoritesTreeView(VarArrayOf({VarArrayOf({Variant(400), Variant(QStringLiteral("Артикули")), Variant(0)})}), QStringLiteral("DEMO")), 0);
     EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM S_FavoritesTree WHERE User_Id = 'DEMO'")).ToInt(), 1);
