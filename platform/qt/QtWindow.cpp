@@ -8,6 +8,8 @@
 #include <QtCore/QEvent>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QIcon>
+#include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiArea>
@@ -180,6 +182,14 @@ void TQtWindow::build()
     if (mdi) {
         m_sub = mdi->addSubWindow(top);
         m_sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        // The child's title bar shows the application's icon; without one it shows none (not the toolkit's logo).
+        if (!QApplication::windowIcon().isNull()) {
+            m_sub->setWindowIcon(QApplication::windowIcon());
+        } else {
+            QPixmap blank(16, 16);
+            blank.fill(Qt::transparent);
+            m_sub->setWindowIcon(QIcon(blank));
+        }
         m_sub->installEventFilter(this);
         m_inMdi = true;
     } else {

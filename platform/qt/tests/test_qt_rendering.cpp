@@ -6,6 +6,7 @@
 #include "ClientDataSet.h"
 #include "ComCtrls.h"
 #include "DBCtrls.h"
+#include "DBDateTimePicker.h"
 #include "DBGrids.h"
 #include "DataSource.h"
 #include "DateUtils.h"
@@ -24,6 +25,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -31,6 +33,7 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableView>
@@ -212,6 +215,60 @@ public:
         rich->SetReadOnly(true);
 
         make<TLabel>(this, tsOther, QStringLiteral("lPhone"), 10, 10, 90, 18)->SetCaption(QStringLiteral("Телефон"));
+
+        // The second page: the data-aware controls on one contragent record, a picture and an office pager.
+        cdsCard.AddFieldDef(QStringLiteral("City"), TFieldType::ftString, 20);
+        cdsCard.AddFieldDef(QStringLiteral("Kind"), TFieldType::ftString, 1);
+        cdsCard.AddFieldDef(QStringLiteral("Blocked"), TFieldType::ftString, 1);
+        cdsCard.AddFieldDef(QStringLiteral("Comment"), TFieldType::ftString, 200);
+        cdsCard.AddFieldDef(QStringLiteral("DocDate"), TFieldType::ftDateTime);
+        cdsCard.CreateDataSet();
+        cdsCard.Append();
+        cdsCard.FieldByName(QStringLiteral("City"))->SetAsString(QStringLiteral("Пловдив"));
+        cdsCard.FieldByName(QStringLiteral("Kind"))->SetAsString(QStringLiteral("C"));
+        cdsCard.FieldByName(QStringLiteral("Blocked"))->SetAsString(QStringLiteral("Y"));
+        cdsCard.FieldByName(QStringLiteral("Comment"))->SetAsString(QStringLiteral("Плаща до 10-то число\r\nДоставка с куриер"));
+        cdsCard.FieldByName(QStringLiteral("DocDate"))->SetAsDateTime(EncodeDate(2026, 3, 15));
+        cdsCard.Post();
+        dsCard.SetDataSet(&cdsCard);
+        make<TLabel>(this, tsOther, QStringLiteral("lCity"), 10, 44, 90, 18)->SetCaption(QStringLiteral("Град"));
+        dbCombo = make<TDBComboBox>(this, tsOther, QStringLiteral("dcbCity"), 100, 40, 180, 24);
+        dbCombo->Items()->Assign(QStringList{QStringLiteral("София"), QStringLiteral("Пловдив"), QStringLiteral("Варна")});
+        dbCombo->SetDataSource(&dsCard);
+        dbCombo->SetDataField(QStringLiteral("City"));
+        make<TLabel>(this, tsOther, QStringLiteral("lKind"), 10, 76, 90, 18)->SetCaption(QStringLiteral("Тип"));
+        pairCombo = make<TwwDBComboBox>(this, tsOther, QStringLiteral("wcbKind"), 100, 72, 180, 24);
+        pairCombo->SetMapList(true);
+        pairCombo->Items()->Assign(QStringList{QStringLiteral("Доставчик\tS"), QStringLiteral("Клиент\tC")});
+        pairCombo->SetDataSource(&dsCard);
+        pairCombo->SetDataField(QStringLiteral("Kind"));
+        dbCheck = make<TDBCheckBox>(this, tsOther, QStringLiteral("dchBlocked"), 100, 104, 180, 22);
+        dbCheck->SetCaption(QStringLiteral("Блокиран"));
+        dbCheck->SetValueChecked(QStringLiteral("Y"));
+        dbCheck->SetValueUnchecked(QStringLiteral("N"));
+        dbCheck->SetDataSource(&dsCard);
+        dbCheck->SetDataField(QStringLiteral("Blocked"));
+        make<TLabel>(this, tsOther, QStringLiteral("lDocDate"), 10, 138, 90, 18)->SetCaption(QStringLiteral("Дата"));
+        dbPicker = make<TDBDateTimePicker>(this, tsOther, QStringLiteral("dtpDocDate"), 100, 134, 180, 24);
+        dbPicker->SetDataSource(&dsCard);
+        dbPicker->SetDataField(QStringLiteral("DocDate"));
+        make<TLabel>(this, tsOther, QStringLiteral("lComment"), 10, 170, 90, 18)->SetCaption(QStringLiteral("Коментар"));
+        dbMemo = make<TDBMemo>(this, tsOther, QStringLiteral("dmComment"), 100, 166, 280, 60);
+        dbMemo->SetDataSource(&dsCard);
+        dbMemo->SetDataField(QStringLiteral("Comment"));
+        image = make<TImage>(this, tsOther, QStringLiteral("imgLogo"), 300, 40, 64, 64);
+        image->SetPictureData(discPng());
+        image->SetStretch(true);
+        pager = make<TAdvOfficePager>(this, tsOther, QStringLiteral("opDetails"), 10, 240, 370, 120);
+        for (const QString &caption : {QStringLiteral("Адрес"), QStringLiteral("Банка")}) {
+            auto *page = make<TAdvOfficePage>(this, pager, QStringLiteral("ap%1").arg(pager->PageCount()), 0, 0, 10, 10);
+            page->SetPageControl(pager);
+            page->SetCaption(caption);
+            make<TLabel>(this, page, page->Name() + QStringLiteral("Text"), 10, 10, 300, 18)
+                ->SetCaption(caption == QStringLiteral("Адрес") ? QStringLiteral("бул. Марица 12, Пловдив")
+                                                                : QStringLiteral("BG80BNBG96611020345678"));
+        }
+        pager->SetActivePage(pager->Pages(0));
     }
 
     TPanel *top;
@@ -246,6 +303,15 @@ public:
     TBevel *bevel;
     TAdvGlowButton *glow;
     TRichEdit *rich;
+    TClientDataSet cdsCard;
+    TDataSource dsCard;
+    TDBComboBox *dbCombo;
+    TwwDBComboBox *pairCombo;
+    TDBCheckBox *dbCheck;
+    TDBDateTimePicker *dbPicker;
+    TDBMemo *dbMemo;
+    TImage *image;
+    TAdvOfficePager *pager;
 };
 
 template <class W> W *widget(TControl *c) { return qobject_cast<W *>(TQtUIService::WidgetOf(c)); }
@@ -313,6 +379,21 @@ TEST_F(QtTest, SampleFormShowsEveryControlWithItsCaption)
     EXPECT_EQ(f->pages->ActivePage(), f->tsOther);
     EXPECT_FALSE(widget<QWidget>(f->tsMain)->isVisible());
     EXPECT_TRUE(widget<QWidget>(f->tsOther)->isVisible());
+    // The data-aware controls show the record: the value/text combo its text for the stored value, the check
+    // box its checked value, the picker the field's date.
+    EXPECT_EQ(widget<QComboBox>(f->dbCombo)->currentText(), QStringLiteral("Пловдив"));
+    EXPECT_EQ(widget<QComboBox>(f->pairCombo)->currentText(), QStringLiteral("Клиент"));
+    EXPECT_TRUE(widget<QCheckBox>(f->dbCheck)->isChecked());
+    ASSERT_NE(widget<QDateTimeEdit>(f->dbPicker), nullptr);
+    EXPECT_EQ(widget<QDateTimeEdit>(f->dbPicker)->date(), QDate(2026, 3, 15));
+    ASSERT_NE(widget<QPlainTextEdit>(f->dbMemo), nullptr);
+    EXPECT_EQ(widget<QPlainTextEdit>(f->dbMemo)->toPlainText(), QStringLiteral("Плаща до 10-то число\nДоставка с куриер"));
+    ASSERT_NE(widget<QLabel>(f->image), nullptr);
+    EXPECT_FALSE(widget<QLabel>(f->image)->pixmap().isNull()) << "the image shows its picture";
+    auto *pagerTabs = widget<QWidget>(f->pager)->findChild<QTabBar *>();
+    ASSERT_NE(pagerTabs, nullptr);
+    EXPECT_EQ(pagerTabs->tabText(1), QStringLiteral("Банка"));
+    save(TQtUIService::Grab(f), QStringLiteral("sample_form_data_controls"));
 
     // Collapsing the floating panel narrows it to its caption bar and gives the room to the pages.
     f->pFloat->SetCollapsed(true);
