@@ -7,12 +7,18 @@ TDBDateTimePicker::TDBDateTimePicker(TComponent *AOwner) : TDateTimePicker(AOwne
 {
     FDataLink->OnDataChange = [this] { dataChange(this); };
     FDataLink->OnUpdateData = [this] { updateData(this); };
+    // The link's control is the picker: a field asked to take the focus (a required date left blank) gives it
+    // to the picker.
+    FDataLink->OnFocusControl = [this] {
+        if (CanFocus()) SetFocus();
+    };
 }
 
 TDBDateTimePicker::~TDBDateTimePicker()
 {
     FDataLink->OnDataChange = nullptr;
     FDataLink->OnUpdateData = nullptr;
+    FDataLink->OnFocusControl = nullptr;
     FDataLink.reset();
 }
 

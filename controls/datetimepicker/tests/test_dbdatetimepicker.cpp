@@ -155,6 +155,28 @@ TEST_F(PickerTest, ARefusedValueKeepsTheFocusAndTheErrorGoesOn)
     form->Hide();
 }
 
+TEST_F(PickerTest, AFieldAskedToTakeTheFocusGivesItToItsPicker)
+{
+    picker->SetDataSource(&ds);
+    picker->SetDataField(QStringLiteral("DocDate"));
+    form->Show();
+    other->SetFocus();
+    cds.FieldByName(QStringLiteral("Name"))->FocusControl();   // another field: the picker stays out of it
+    EXPECT_TRUE(other->Focused());
+    date()->FocusControl();
+    EXPECT_TRUE(picker->Focused());
+
+    // A required date left blank: posting fails and the picker has the focus.
+    other->SetFocus();
+    date()->SetRequired(true);
+    cds.Edit();
+    date()->Clear();
+    EXPECT_THROW(cds.Post(), Exception);
+    EXPECT_TRUE(picker->Focused());
+    cds.Cancel();
+    form->Hide();
+}
+
 TEST_F(PickerTest, AFreedDataSourceLeavesNoDanglingLink)
 {
     auto *own = new TDataSource(&cds);
