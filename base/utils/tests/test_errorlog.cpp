@@ -152,6 +152,23 @@ TEST_F(ErrorLogTest, UnappendableLogIsRecreated)
     EXPECT_TRUE(readAnsi(logPath()).startsWith(QStringLiteral("[13.12.2026")));
 }
 
+// The same for any user, root included: the day's "file" is a link to a folder, which cannot be opened for
+// appending; the link is deleted and a plain log file created in its place, the folder untouched.
+TEST_F(ErrorLogTest, UnappendableLogIsRecreatedForEveryUser)
+{
+    const QString elsewhere = root + QStringLiteral("elsewhere");
+    QDir().mkpath(elsewhere);
+    QDir().mkpath(QFileInfo(logPath()).absolutePath());
+    ASSERT_TRUE(QFile::link(elsewhere, logPath()));
+    InitLog();
+    EXPECT_TRUE(IsLogOpened());
+    CreateException(QStringLiteral("m"), QStringLiteral("P"));
+    const QFileInfo log(logPath());
+    EXPECT_TRUE(log.isFile() && !log.isSymLink());
+    EXPECT_TRUE(readAnsi(logPath()).startsWith(QStringLiteral("[13.12.2026 09:05:07] [Error] \r\n[Грешка]: m\r\n")));
+    EXPECT_TRUE(QFileInfo(elsewhere).isDir());
+}
+
 // A log file that can be neither appended to nor recreated (a folder stands in its place, for any user): the log
 // stays closed, entries are dropped without a failure, and closing removes nothing.
 TEST_F(ErrorLogTest, LogThatCannotBeOpenedDropsEntriesSilently)
