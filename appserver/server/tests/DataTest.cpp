@@ -56,6 +56,17 @@ TEST_F(AppServerTest, RequestValueAnswersTheShapesItsCallersRead)
     EXPECT_EQ(VarToStr(v.Elements()[15]), QStringLiteral("demo"));
     // A read that fails answers a negative count.
     EXPECT_LT(c->S().RequestValue(0, QStringLiteral("NoSuchTable"), QStringLiteral("X"), Variant::Null(), v, false), 0);
+
+    // ID > 0: a stored query by number, with the session's company, the filter rows and the fields picked by name.
+    EXPECT_EQ(c->S().RequestValue(110, QString(), QStringLiteral("Name,City"), VarArrayOf({row("b.IsStore", "=", Variant(1))}), v, true), 2);
+    ASSERT_EQ(v.Elements().size(), 2);
+    EXPECT_EQ(VarToStr(v.Elements()[1].Elements()[0]), QStringLiteral("Магазин Варна"));
+    EXPECT_EQ(VarToStr(v.Elements()[1].Elements()[1]), QStringLiteral("Варна"));
+    EXPECT_EQ(c->S().RequestValue(110, QString(), QStringLiteral("Id"), VarArrayOf({row("b.Name", "LIKE", Variant(QStringLiteral("%СОФИЯ%")))}), v, false), 1);
+    EXPECT_EQ(VarToStr(v), QStringLiteral("1"));
+    EXPECT_LT(c->S().RequestValue(9999, QString(), QStringLiteral("Id"), Variant::Null(), v, false), 0);
+    EXPECT_TRUE(v.IsNull());
+    EXPECT_LT(c->S().RequestValue(110, QString(), QStringLiteral("NoSuchColumn"), Variant::Null(), v, false), 0);
 }
 
 TEST_F(AppServerTest, FilterRowsAreBoundAndChecked)
