@@ -113,6 +113,12 @@ protected:
         return false;
     }
     QString DbPath() const { return m_dir->filePath(QStringLiteral("demo.db")); }
+    // The server's log so far.
+    QString LogText() const
+    {
+        QFile log(m_dir->filePath(QStringLiteral("server.log")));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
 
     std::unique_ptr<TAppServer> Server;
 

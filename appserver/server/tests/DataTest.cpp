@@ -250,6 +250,13 @@ TEST_F(AppServerTest, TheClientsDialectRunsOnTheServer)
     EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT City FROM N_Company WHERE Id = '1'"))), QStringLiteral("София"));
     EXPECT_EQ(c->S().ExecuteStoredProcedure(QStringLiteral("usp_GetUserSettings"), VarArrayOf({Variant(QStringLiteral("IVAN")), Variant(QStringLiteral("1"))})), 0);
     EXPECT_NE(c->S().ExecuteStoredProcedure(QStringLiteral("usp_NoSuchThing"), Variant::Null()), 0);
+    // What was refused is named in the server's log.
+    EXPECT_NE(c->S().ExecuteSQLScript(QStringLiteral("SELECT a.Id FROM N_Company a OUTER APPLY fn_X(a.Id) x")), 0);
+    EXPECT_NE(c->S().ExecuteSQLScript(QStringLiteral("exec usp_Nothing 1")), 0);
+    const QString log = LogText();
+    for (const char *named : {"Unsupported SQL construct: DECLARE", "Unsupported SQL construct: OUTER APPLY",
+                              "Unknown server procedure: usp_Nothing", "usp_NoSuchThing"})
+        EXPECT_TRUE(log.contains(QLatin1String(named))) << named;
 }
 
 TEST_F(AppServerTest, TextsDescriptionsSettingsAndFavourites)
