@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <random>
+#include <sys/resource.h>
 
 namespace {
 
@@ -30,6 +31,16 @@ long RssKb()
     if (!f.open(QIODevice::ReadOnly)) return 0;
     const QList<QByteArray> parts = f.readAll().split(' ');
     return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
+}
+
+// Minor page faults of the process so far: first touches of new memory pages. Their cost depends on the machine
+// (a fraction of a microsecond on bare metal, tens of microseconds in some virtual machines), so the benchmarks that
+// grow the store report how many they caused.
+long MinorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
 }
 
 std::unique_ptr<TClientDataSet> NewDataSet()
@@ -86,9 +97,11 @@ void BM_AppendPost(benchmark::State &state)
         state.PauseTiming();
         auto ds = NewDataSet();
         const long before = RssKb();
+        const long faultsBefore = MinorFaults();
         state.ResumeTiming();
         Fill(*ds, kRecords);
         state.PauseTiming();
+        state.counters["page_faults"] = double(MinorFaults() - faultsBefore);
         const double bytes = double(RssKb() - before) * 1024.0;
         state.counters["change_count"] = ds->ChangeCount();
         state.counters["bytes_per_record"] = bytes / kRecords;
