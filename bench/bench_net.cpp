@@ -1,8 +1,9 @@
 // Remote calls on loopback: the round trip of a small call, rows fetched per second through a remote
-// provider (packets of 64 rows and one packet), and bytes on the wire per row.
+// provider (packets of 64 rows and one packet), bytes on the wire per row, and the packet codecs alone.
 #include "ConnectionBroker.h"
 #include "DBXCommand.h"
 #include "DSAdminClient.h"
+#include "Frame.h"
 #include "Packets.h"
 #include "SQLConnection.h"
 #include "ScriptedServer.h"
@@ -10,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCborArray>
+#include <QtCore/QCborMap>
 
 namespace {
 
@@ -74,7 +76,7 @@ public:
 };
 
 // 100,000 rows of ten fields: ids, codes, names, amounts, dates, flags and a Null.
-TDataPacket Rows()
+TDataPacket Rows(int count = 100000)
 {
     TDataPacket p;
     const TFieldType types[] = {TFieldType::ftInteger, TFieldType::ftWideString, TFieldType::ftWideString,
@@ -83,7 +85,7 @@ TDataPacket Rows()
                                 TFieldType::ftWideString};
     for (int f = 0; f < 10; ++f)
         p.Fields.append(TPacketField{QStringLiteral("F%1").arg(f), types[f], 40});
-    for (int r = 0; r < 100000; ++r)
+    for (int r = 0; r < count; ++r)
         p.Rows.append({Variant(r), Variant(QStringLiteral("A%1").arg(r, 6, 10, QLatin1Char('0'))),
                        Variant(QStringLiteral("Артикул номер %1").arg(r)), Variant(r * 1.25), Variant(19.99),
                        Variant(TDateTime(45000 + r % 365)), Variant(r % 7), Variant(r % 2 == 0),
@@ -120,6 +122,42 @@ void BM_FetchRows(benchmark::State &state)
     state.counters["bytes/row"] = double(DataPacketToCbor(rows->Data).toCbor().size()) / double(rows->Data.Rows.size());
 }
 BENCHMARK(BM_FetchRows)->Arg(64)->Arg(-1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The two ends of a fetch without the socket: the server's encoding of one packet of 100,000 rows into a frame,
+// and the client's decoding of that frame into a data packet.
+void BM_EncodePacketFrame(benchmark::State &state)
+{
+    const TDataPacket rows = Rows(int(state.range(0)));
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        QCborMap answer = MakeMessage(Msg::KResult, 1);
+        answer.insert(Msg::Packet, DataPacketToCbor(rows));
+        bytes = EncodeFrame(answer).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(state.iterations()) * double(rows.Rows.size()),
+                                                  benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EncodePacketFrame)->Arg(64)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DecodePacketFrame(benchmark::State &state)
+{
+    const TDataPacket rows = Rows(int(state.range(0)));
+    QCborMap answer = MakeMessage(Msg::KResult, 1);
+    answer.insert(Msg::Packet, DataPacketToCbor(rows));
+    const QByteArray frame = EncodeFrame(answer);
+    for (auto _ : state) {
+        TFrameReader reader;
+        reader.Append(frame);
+        QCborValue item;
+        reader.Next(item);
+        const TDataPacket p = CborToDataPacket(item.toMap().value(Msg::Packet));
+        benchmark::DoNotOptimize(p.Rows.size());
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(state.iterations()) * double(rows.Rows.size()),
+                                                  benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DecodePacketFrame)->Arg(64)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
