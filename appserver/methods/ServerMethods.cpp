@@ -439,7 +439,9 @@ QStringList quotedIds(const QString &text)
 
 // The client sends the settings of every user who logged in during its run (a change of user keeps the earlier
 // records), each record of the company of that user's first login. A session writes the rows of the users who
-// logged in on it; SYSADMIN also those of other users of the current company.
+// logged in on it; SYSADMIN also those of other users of the current company. The rows are independent: a row the
+// session may not write (an earlier user after a reconnection) or that does not exist is left out and makes the
+// answer -1, the others are stored.
 void updateUserSettings(TCall &c)
 {
     const QStringList users = quotedIds(c.Text(1));
@@ -448,35 +450,33 @@ void updateUserSettings(TCall &c)
         c.Result = Variant(-1);
         return;
     }
-    QStringList companies;
-    for (const QString &u : users) {
-        QString company = c.S.LoginCompanyOf(u);
-        if (company.isEmpty() && isSysAdmin(c.S))
-            company = c.S.CompanyId;
-        if (company.isEmpty()) {
-            c.LogError(QStringLiteral("the settings of user %1 belong to a user who did not log in on this session").arg(u));
-            c.Result = Variant(-1);
-            return;
-        }
-        companies.append(company);
-    }
+    QStringList refused;
     try {
         Database &db = c.Db();
         SqlUnitOfWork work(db);
         for (int i = 0; i < users.size(); ++i) {
+            QString company = c.S.LoginCompanyOf(users[i]);
+            if (company.isEmpty() && isSysAdmin(c.S))
+                company = c.S.CompanyId;
+            if (company.isEmpty()) {
+                refused << QStringLiteral("%1 (did not log in on this session)").arg(users[i]);
+                continue;
+            }
             const SqlResult r = db.Query(QStringLiteral("UPDATE s_UserSettings SET Settings = ?1, C_User_Id = ?4, C_DateTime = ?5 "
                                                         "WHERE Id = ?2 AND Comp_Id = ?3"),
-                                         {c.V[0].Elements()[i], Variant(users[i]), Variant(companies[i]), Variant(c.S.UserId),
-                                          Variant(Now())});
+                                         {c.V[0].Elements()[i], Variant(users[i]), Variant(company), Variant(c.S.UserId), Variant(Now())});
             if (r.rowsAffected != 1)
-                throw ESqlError(QStringLiteral("User %1 has no settings row in company %2").arg(users[i], companies[i]));
+                refused << QStringLiteral("%1 (no settings row in company %2)").arg(users[i], company);
         }
         work.Commit();
-        c.Result = Variant(0);
     } catch (const std::exception &e) {
         c.LogError(ErrorText(e) + QStringLiteral(" (no settings were stored)"));
         c.Result = Variant(-1);
+        return;
     }
+    if (!refused.isEmpty())
+        c.LogError(QStringLiteral("settings not stored for %1").arg(refused.join(QStringLiteral(", "))));
+    c.Result = Variant(refused.isEmpty() ? 0 : -1);
 }
 
 // The answer is the favourite's position among the user's favourites (their order on the server): a screen that

@@ -322,8 +322,8 @@ TEST_F(AppServerTest, TextsDescriptionsSettingsAndFavourites)
 }
 
 // A change of user keeps the earlier user's settings record in the client, which sends all of them when it ends:
-// each goes to the company of that user's first login on the session; a user who never logged in there is refused
-// and the call stores nothing.
+// each goes to the company of that user's first login on the session. A user who never logged in there (as after
+// a reconnection) is left out and the answer is -1; the rows of the others are stored.
 TEST_F(AppServerTest, UserSettingsOfEveryUserWhoLoggedInOnTheSessionAreStored)
 {
     auto c = Client();
@@ -336,9 +336,11 @@ TEST_F(AppServerTest, UserSettingsOfEveryUserWhoLoggedInOnTheSessionAreStored)
     };
     const QString demo2 = settingsOf("DEMO", "2");
 
-    EXPECT_NE(c->S().UpdateUserSettings(VarArrayOf({Variant(QStringLiteral("<a/>")), Variant(QStringLiteral("<m/>"))}),
-                                        QStringLiteral("'DEMO','MARIA'")), 0);
-    EXPECT_NE(settingsOf("DEMO", "1"), QStringLiteral("<a/>"));
+    const QString maria = settingsOf("MARIA", "1");
+    EXPECT_NE(c->S().UpdateUserSettings(VarArrayOf({Variant(QStringLiteral("<m/>")), Variant(QStringLiteral("<d/>"))}),
+                                        QStringLiteral("'MARIA','DEMO'")), 0);
+    EXPECT_EQ(settingsOf("MARIA", "1"), maria);
+    EXPECT_EQ(settingsOf("DEMO", "1"), QStringLiteral("<d/>"));
 
     EXPECT_EQ(c->S().UpdateUserSettings(VarArrayOf({Variant(QStringLiteral("<a/>")), Variant(QStringLiteral("<b/>"))}),
                                         QStringLiteral("'DEMO','IVAN'")), 0);
