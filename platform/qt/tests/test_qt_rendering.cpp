@@ -435,6 +435,38 @@ TEST_F(QtTest, UserInputReachesTheModel)
     Application()->ProcessMessages();
 }
 
+TEST_F(QtTest, UserInputInDataAwareControlsReachesTheRecord)
+{
+    auto *f = new TSampleForm(nullptr);
+    f->pages->SetActivePage(f->tsOther);
+    f->Show();
+    settle();
+    // The value/text combo stores the value of the chosen text, the check box its unchecked value, the memo
+    // and the picker their contents once they are left.
+    ASSERT_TRUE(waitFocus(widget<QComboBox>(f->pairCombo)));
+    widget<QComboBox>(f->pairCombo)->setCurrentIndex(0);
+    widget<QComboBox>(f->pairCombo)->activated(0);
+    ASSERT_TRUE(waitFocus(widget<QCheckBox>(f->dbCheck)));
+    QTest::mouseClick(widget<QCheckBox>(f->dbCheck), Qt::LeftButton, Qt::NoModifier, QPoint(8, 11));   // on the box
+    ASSERT_TRUE(waitFocus(widget<QPlainTextEdit>(f->dbMemo)));
+    widget<QPlainTextEdit>(f->dbMemo)->setPlainText(QStringLiteral("Без коментар"));
+    ASSERT_TRUE(waitFocus(widget<QDateTimeEdit>(f->dbPicker)));
+    widget<QDateTimeEdit>(f->dbPicker)->setDate(QDate(2026, 4, 1));
+    ASSERT_TRUE(waitFocus(widget<QComboBox>(f->dbCombo)));
+    EXPECT_EQ(f->cdsCard.State(), dsEdit);
+    EXPECT_EQ(f->cdsCard.FieldByName(QStringLiteral("Kind"))->AsString(), QStringLiteral("S"));
+    EXPECT_EQ(f->cdsCard.FieldByName(QStringLiteral("Blocked"))->AsString(), QStringLiteral("N"));
+    EXPECT_EQ(f->cdsCard.FieldByName(QStringLiteral("Comment"))->AsString(), QStringLiteral("Без коментар"));
+    EXPECT_EQ(f->cdsCard.FieldByName(QStringLiteral("DocDate"))->AsDateTime().Value, EncodeDate(2026, 4, 1).Value);
+    // Cancelling the edit brings the record's values back into the widgets.
+    f->cdsCard.Cancel();
+    EXPECT_EQ(widget<QComboBox>(f->pairCombo)->currentText(), QStringLiteral("Клиент"));
+    EXPECT_TRUE(widget<QCheckBox>(f->dbCheck)->isChecked());
+    EXPECT_EQ(widget<QDateTimeEdit>(f->dbPicker)->date(), QDate(2026, 3, 15));
+    f->Free();
+    Application()->ProcessMessages();
+}
+
 TEST_F(QtTest, ControlsAddedAndFreedWhileShownFollow)
 {
     auto *f = new TSampleForm(nullptr);
