@@ -1,10 +1,17 @@
 // Remote providers through the connection broker, against providers served by the scripted server.
 #include "ConnectionBroker.h"
 #include "NetErrors.h"
+#include "Packets.h"
+#include "ProviderProtocol.h"
+#include "Protocol.h"
+#include "RemoteServer.h"
 #include "SQLConnection.h"
 #include "ScriptedServer.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QCborArray>
+#include <QtCore/QCborMap>
 
 namespace {
 
@@ -218,6 +225,66 @@ TEST_F(ProviderTest, AMalformedAnswerEndsTheOperationAndLosesTheConnection)
         EXPECT_THROW(p->Close(), ENetError);   // nothing more goes over a lost connection
         EXPECT_EQ(server.Count(QStringLiteral("provider")), before);
     }
+}
+
+// The server side of the provider operations (shared by every server): a malformed request raises, so the
+// server closes the connection; a failure inside the provider is an error answer naming it.
+TEST(ProviderRequests, MalformedRequestsRaiseAndProviderFailuresAreErrorAnswers)
+{
+    class TFailing : public TMemoryDataProvider {
+    public:
+        using TMemoryDataProvider::TMemoryDataProvider;
+        void Close() override { throw Exception(QStringLiteral("Курсорът не може да се затвори")); }
+    };
+    TDataPacket data;
+    data.Fields = {TPacketField{QStringLiteral("ID"), TFieldType::ftInteger}};
+    data.Rows = {{Variant(1)}, {Variant(2)}};
+    TFailing provider(data);
+    const auto request = [](const QString &op) {
+        QCborMap m = MakeMessage(Msg::KProvider, 9);
+        m.insert(Msg::Provider, QStringLiteral("dp"));
+        m.insert(Msg::Op, op);
+        return m;
+    };
+    QCborMap noRows = request(Msg::OpNext);
+    QCborMap rowsBelowAll = request(Msg::OpNext);
+    rowsBelowAll.insert(Msg::Rows, -2);
+    QCborMap rowsAsText = request(Msg::OpNext);
+    rowsAsText.insert(Msg::Rows, QStringLiteral("10"));
+    QCborMap openWithoutFields = MakeProviderOpen(QStringLiteral("dp"), 10, {}, {});
+    openWithoutFields.remove(Msg::Fields);
+    QCborMap openWithNumberField = MakeProviderOpen(QStringLiteral("dp"), 10, {}, {});
+    openWithNumberField.insert(Msg::Fields, QCborArray{1});
+    QCborMap openWithBadParams = MakeProviderOpen(QStringLiteral("dp"), 10, {}, {});
+    openWithBadParams.insert(Msg::ProvParams, QCborArray{QCborArray{1, 2}});
+    QCborMap applyWithoutLimit = MakeProviderApply(QStringLiteral("dp"), TChangePacket{data.Fields, {}}, 0);
+    applyWithoutLimit.remove(Msg::MaxErrors);
+    QCborMap applyWithBadDelta = request(Msg::OpApply);
+    applyWithBadDelta.insert(Msg::MaxErrors, 0);
+    applyWithBadDelta.insert(Msg::Delta, QCborArray{QCborArray{}, QCborArray{QCborArray{7, QCborArray{}, QCborArray{}}}});
+    QCborMap noId = request(Msg::OpClose);
+    noId.remove(Msg::Id);
+    const struct {
+        const char *name;
+        QCborMap request;
+    } malformed[] = {
+        {"no row count", noRows}, {"a row count below -1", rowsBelowAll}, {"a row count as text", rowsAsText},
+        {"open without a field list", openWithoutFields}, {"open naming a field with a number", openWithNumberField},
+        {"open parameters that are no [name, value]", openWithBadParams},
+        {"apply without an error limit", applyWithoutLimit}, {"apply with an unknown change kind", applyWithBadDelta},
+        {"unknown operation", request(QStringLiteral("rewind"))}, {"no id", noId},
+    };
+    for (const auto &c : malformed)
+        EXPECT_THROW(HandleProviderRequest(provider, c.request), EProtocolError) << c.name;
+
+    const QCborMap opened = HandleProviderRequest(provider, MakeProviderOpen(QStringLiteral("dp"), 1, {}, {}));
+    EXPECT_EQ(MessageKind(opened), Msg::KResult);
+    EXPECT_EQ(MessageId(opened), 0u);
+    EXPECT_EQ(CborToDataPacket(opened.value(Msg::Packet)).Rows.size(), 1);
+    const QCborMap failed = HandleProviderRequest(provider, request(Msg::OpClose));
+    EXPECT_EQ(MessageKind(failed), Msg::KError);
+    EXPECT_EQ(MessageId(failed), 9u);
+    EXPECT_EQ(failed.value(Msg::Message).toString(), QStringLiteral("Курсорът не може да се затвори"));
 }
 
 } // namespace
