@@ -1,10 +1,13 @@
 // libFuzzer target: every decoder that reads bytes from the peer (frames, CBOR items, variants, typed values,
-// signatures, data packets, change packets, apply results, provider parameters). Any input must end in a
+// signatures, data packets, change packets, apply results, provider parameters, and the server's handling of
+// provider requests). Any input must end in a
 // value or an Exception, never a crash, a hang or unbounded memory.
 #include "CborVariant.h"
 #include "Frame.h"
 #include "Packets.h"
 #include "Protocol.h"
+#include "ProviderProtocol.h"
+#include "RemoteServer.h"
 #include "RtlException.h"
 
 #include <QtCore/QCborMap>
@@ -34,6 +37,13 @@ void DecodeItem(const QCborValue &item)
                                    {{"A", TParamKind::Text, TParamDir::In}, {"B", TParamKind::Variant, TParamDir::Out}}};
     QString why;
     (void)SignatureMatches(m, item, &why);
+    if (item.isMap()) {
+        TDataPacket rows;
+        rows.Fields = {TPacketField{QStringLiteral("ID"), TFieldType::ftInteger}};
+        rows.Rows = {{Variant(1)}, {Variant(2)}, {Variant(3)}};
+        TMemoryDataProvider provider(rows);
+        guarded([&] { (void)HandleProviderRequest(provider, item.toMap()); });
+    }
     const QCborMap map = item.toMap();
     for (const QString &key : {QStringLiteral("packet"), QStringLiteral("r"), QStringLiteral("p"), QStringLiteral("sig")}) {
         const QCborValue v = map.value(key);

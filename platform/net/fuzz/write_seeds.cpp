@@ -3,6 +3,7 @@
 #include "Frame.h"
 #include "Packets.h"
 #include "Protocol.h"
+#include "ProviderProtocol.h"
 
 #include <QtCore/QCborArray>
 #include <QtCore/QFile>
@@ -26,7 +27,9 @@ int main(int argc, char **argv)
     const TMethodInfo m{"M", TParamKind::Int32, {{"A", TParamKind::Text, TParamDir::In}, {"B", TParamKind::Variant, TParamDir::Out}}};
     QCborMap sig = MakeMessage(Msg::KResult, 2);
     sig.insert(Msg::Signature, SignatureToCbor(m));
-    const QCborValue seeds[] = {result, call, sig, ChangePacketToCbor(d), MakeError(4, QStringLiteral("грешка"))};
+    const QCborValue seeds[] = {result, call, sig, ChangePacketToCbor(d), MakeError(4, QStringLiteral("грешка")),
+                                MakeProviderOpen(QStringLiteral("dp"), 2, {{QStringLiteral("Id"), Variant(1)}}, {QStringLiteral("ID")}),
+                                MakeProviderApply(QStringLiteral("dp"), d, 0)};
     int i = 0;
     for (const QCborValue &s : seeds) {
         QFile f(dir + QStringLiteral("/seed%1").arg(i++));
