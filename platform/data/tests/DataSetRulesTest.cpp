@@ -210,6 +210,9 @@ const RuleCase kRules[] = {
     {"DeleteOfUnchangedInsert", InsertUnmodified, [](Ctx &c) { c.ds->Delete(); }, kCancel, dsBrowse},
     {"CancelInsert", InsertModified, [](Ctx &c) { c.ds->Cancel(); }, kCancel, dsBrowse},
     {"CancelInBrowse", Browse, [](Ctx &c) { c.ds->Cancel(); }, {}, dsBrowse},
+    {"RefreshSendsOneDataChange", Browse, [](Ctx &c) { c.ds->Refresh(); }, {"DataChange"}, dsBrowse},
+    {"RefreshPostsPendingEdit", EditModified, [](Ctx &c) { c.ds->Refresh(); }, kPost + QStringList{"DataChange"},
+     dsBrowse},
 };
 
 void PrintTo(const RuleCase &c, std::ostream *os)
