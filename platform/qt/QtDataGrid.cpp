@@ -178,10 +178,16 @@ QVariant TQtDataGridModel::cellLook(int row, int column, int role) const
 QVariant TQtDataGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid()) return QVariant();
+    QString ticked;
+    const bool checkBox = isCheckBox(index.column(), &ticked);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
+        if (checkBox) return QVariant();   // the box alone
         return CellText(index.row(), index.column());
+    case Qt::CheckStateRole:
+        if (!checkBox) return QVariant();
+        return CellText(index.row(), index.column()) == ticked ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
         return m_rightAligned.value(index.column()) ? int(Qt::AlignRight | Qt::AlignVCenter)
                                                     : int(Qt::AlignLeft | Qt::AlignVCenter);
@@ -210,14 +216,42 @@ Qt::ItemFlags TQtDataGridModel::flags(const QModelIndex &index) const
     Qt::ItemFlags fl = QAbstractTableModel::flags(index);
     TwwDBGrid *g = m_grid.get();
     TField *f = FieldOf(index.column());
-    if (g && f && !g->ReadOnly() && !m_columns[index.column()].ReadOnly && f->CanModify() &&
-        index.row() == CurrentRow())
-        fl |= Qt::ItemIsEditable;
+    const bool modifiable = g && f && !g->ReadOnly() && !m_columns[index.column()].ReadOnly && f->CanModify();
+    // A check-box cell is toggled by one click (the click makes its row the current one first); it has no
+    // text editor.
+    if (isCheckBox(index.column())) return modifiable ? fl | Qt::ItemIsUserCheckable : fl;
+    if (modifiable && index.row() == CurrentRow()) fl |= Qt::ItemIsEditable;
     return fl;
+}
+
+bool TQtDataGridModel::isCheckBox(int column, QString *ticked) const
+{
+    TwwDBGrid *g = m_grid.get();
+    return g && column >= 0 && column < m_columns.size() && g->IsCheckBoxColumn(m_columns[column].FieldName, ticked);
 }
 
 bool TQtDataGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
+    if (role == Qt::CheckStateRole) {
+        TwwDBGrid *g = m_grid.get();
+        TDataSet *ds = dataSet();
+        if (!g || !ds || !isCheckBox(index.column())) return false;
+        TWeak<TwwDBGrid> weak(g);
+        try {
+            // The box takes the press itself, so the click on another row's box moves to that row here.
+            if (index.row() != CurrentRow()) {
+                if (ds->State() == dsInsert) return false;
+                const TBookmark b = ds->DisplayBookmark(index.row());
+                if (b.IsEmpty()) return false;
+                ds->GotoBookmark(b);
+                if (!weak || index.row() != CurrentRow()) return false;
+            }
+            return g->ToggleCheckBox(m_columns[index.column()].FieldName);
+        } catch (...) {
+            Application()->HandleException(weak.get());
+            return false;
+        }
+    }
     if (role != Qt::EditRole) return false;
     TDataSet *ds = dataSet();
     TField *f = FieldOf(index.column());

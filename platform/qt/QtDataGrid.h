@@ -38,6 +38,8 @@ public:
 
 private:
     TDataSet *dataSet() const;
+    // The column is shown as a check box; ticked: the field's value for a ticked box.
+    bool isCheckBox(int column, QString *ticked = nullptr) const;
     QVariant cellLook(int row, int column, int role) const;
     TWeak<TwwDBGrid> m_grid;
     QList<TDBGridColumn> m_columns;

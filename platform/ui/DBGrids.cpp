@@ -180,6 +180,28 @@ QString TwwDBGrid::ControlType(const QString &fieldName) const
     return c ? c->ControlType : QString();
 }
 
+bool TwwDBGrid::IsCheckBoxColumn(const QString &fieldName, QString *ticked, QString *unticked) const
+{
+    const QStringList parts = ControlType(fieldName).split(QLatin1Char(';'));
+    if (parts.size() < 3 || parts[0].compare(QLatin1String("CheckBox"), Qt::CaseInsensitive) != 0) return false;
+    if (ticked) *ticked = parts[1];
+    if (unticked) *unticked = parts[2];
+    return true;
+}
+
+bool TwwDBGrid::ToggleCheckBox(const QString &fieldName)
+{
+    QString ticked, unticked;
+    TDataSet *ds = DataSet();
+    TField *f = ds && ds->Active() ? ds->FindField(fieldName) : nullptr;
+    if (!f || !IsCheckBoxColumn(fieldName, &ticked, &unticked) || ColumnReadOnly(fieldName) || !f->CanModify())
+        return false;
+    if (ds->IsEmpty() && ds->State() != dsInsert) return false;
+    if (ds->State() != dsEdit && ds->State() != dsInsert) ds->Edit();
+    f->SetAsString(!f->IsNull() && f->AsString() == ticked ? unticked : ticked);
+    return true;
+}
+
 TField *TwwDBGrid::SelectedField() const
 {
     TDataSet *ds = DataSet();

@@ -59,6 +59,9 @@ public:
     TWinControl *ColumnEditor(const QString &fieldName) const;
     void SetControlType(const QString &fieldName, const QString &controlType);
     QString ControlType(const QString &fieldName) const;
+    // A column shown as a check box has the control type "CheckBox;<ticked value>;<unticked value>" (the field
+    // holds one of the two); false for any other column.
+    bool IsCheckBoxColumn(const QString &fieldName, QString *ticked = nullptr, QString *unticked = nullptr) const;
     // The grid's field of the current column.
     TField *SelectedField() const;
     int SelectedIndex() const { return m_selectedIndex; }
@@ -114,6 +117,10 @@ public:
 
     // User actions.
     void TitleClick(const QString &fieldName);
+    // A click on the check box of a check-box column in the current record: the field takes the other value
+    // (ticked from anything but the ticked value), the dataset going into edit first. A read-only grid, column,
+    // field or dataset is not toggled: false then.
+    bool ToggleCheckBox(const QString &fieldName);
     void EnterColumn(int index);
     // Colours of a cell of the current record, by the cell-colour event.
     void CalcCellColors(TField *field, TGridDrawState state, bool highlight, TFont *font, TBrush *brush);

@@ -10,6 +10,7 @@
 #include "Variant.h"
 
 #include <QtCore/QSet>
+#include <QtTest/QTest>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
@@ -303,4 +304,60 @@ TEST_F(GridTest, TheFooterIsARowOfTheGridWithEachTextInItsColumn)
             EXPECT_LT(x, right) << x << "," << y;
         }
     EXPECT_GT(ink, 0);
+}
+
+TEST_F(QtTest, ACheckBoxColumnShowsBoxesAndOneClickTogglesTheRecordsField)
+{
+    TClientDataSet data;
+    data.AddFieldDef(QStringLiteral("Name"), TFieldType::ftString, 20);
+    data.AddFieldDef(QStringLiteral("Blocked"), TFieldType::ftInteger);
+    data.CreateDataSet();
+    for (int i = 0; i < 3; ++i) {
+        data.Append();
+        data.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Клиент %1").arg(i + 1));
+        data.FieldByName(QStringLiteral("Blocked"))->SetAsInteger(i == 1 ? 1 : 0);
+        data.Post();
+    }
+    data.First();
+    TDataSource src;
+    src.SetDataSet(&data);
+    auto *form = new TForm(nullptr);
+    form->SetBounds(0, 0, 360, 160);
+    auto *grid = new TDBGrid(form);
+    grid->SetParent(form);
+    grid->SetAlign(alClient);
+    grid->SetDataSource(&src);
+    grid->SetControlType(QStringLiteral("Blocked"), QStringLiteral("CheckBox;1;0"));
+    form->Show();
+    settle();
+    QTableView *view = DataGridViewOf(grid);
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModel *model = view->model();
+    QStringList boxes;
+    for (int r = 0; r < 3; ++r) {
+        const QModelIndex i = model->index(r, 1);
+        boxes << (i.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStringLiteral("x") : QStringLiteral("-"));
+        EXPECT_TRUE(i.data(Qt::DisplayRole).toString().isEmpty()) << "the box alone, no 1 or 0";
+    }
+    EXPECT_EQ(boxes.join(QString()), QStringLiteral("-x-"));
+    save(TQtUIService::Grab(form), QStringLiteral("data_grid_check_box_column"));
+
+    // One click on the box of the third row: the row becomes the current record and its field is ticked.
+    const QRect cell = view->visualRect(model->index(2, 1));
+    const QPoint box(cell.left() + 10, cell.center().y());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+    EXPECT_EQ(data.RecNo(), 3);
+    EXPECT_EQ(data.State(), dsEdit);
+    EXPECT_EQ(data.FieldByName(QStringLiteral("Blocked"))->AsInteger(), 1);
+    EXPECT_EQ(model->index(2, 1).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    data.Cancel();
+
+    // A read-only column is not toggled.
+    grid->SetColumnReadOnly(QStringLiteral("Blocked"), true);
+    settle();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+    EXPECT_EQ(data.State(), dsBrowse);
+    EXPECT_EQ(data.FieldByName(QStringLiteral("Blocked"))->AsInteger(), 0);
+    form->Free();
+    settle();
 }

@@ -162,6 +162,53 @@ TEST_F(DBControls, GridColumnsFollowVisibleFieldsInFieldOrder)
     EXPECT_EQ(g->FooterValue("NAME"), "2 записа");
 }
 
+TEST_F(DBControls, GridCheckBoxColumnTogglesItsFieldUnlessReadOnly)
+{
+    auto *g = new TwwDBGrid(form);
+    g->SetDataSource(src.get());
+    EXPECT_FALSE(g->ToggleCheckBox("Blocked")) << "not a check-box column";
+    EXPECT_EQ(data->State(), dsBrowse);
+    struct Case {
+        const char *controlType;
+        bool checkBox;
+        QString ticked, unticked;
+    } types[] = {
+        {"CheckBox;1;0", true, "1", "0"},
+        {"checkbox;Y;N", true, "Y", "N"},
+        {"CheckBox", false, {}, {}},
+        {"Combo;1;0", false, {}, {}},
+    };
+    for (const Case &c : types) {
+        g->SetControlType("Kind", QString::fromLatin1(c.controlType));
+        QString ticked, unticked;
+        EXPECT_EQ(g->IsCheckBoxColumn("kind", &ticked, &unticked), c.checkBox) << c.controlType;
+        EXPECT_EQ(ticked, c.ticked) << c.controlType;
+        EXPECT_EQ(unticked, c.unticked) << c.controlType;
+    }
+
+    g->SetControlType("Blocked", "CheckBox;1;0");
+    data->First();   // Blocked 0
+    ASSERT_TRUE(g->ToggleCheckBox("Blocked"));
+    EXPECT_EQ(data->State(), dsEdit);
+    EXPECT_EQ(data->FieldByName("Blocked")->AsInteger(), 1);
+    ASSERT_TRUE(g->ToggleCheckBox("Blocked"));
+    EXPECT_EQ(data->FieldByName("Blocked")->AsInteger(), 0);
+    data->Cancel();
+    // A read-only column, grid or field keeps its value and the dataset stays browsing.
+    const std::function<void(bool)> lock[] = {
+        [&](bool on) { g->SetColumnReadOnly("Blocked", on); },
+        [&](bool on) { g->SetReadOnly(on); },
+        [&](bool on) { data->FieldByName("Blocked")->SetReadOnly(on); },
+    };
+    for (const auto &l : lock) {
+        l(true);
+        EXPECT_FALSE(g->ToggleCheckBox("Blocked"));
+        EXPECT_EQ(data->State(), dsBrowse);
+        EXPECT_EQ(data->FieldByName("Blocked")->AsInteger(), 0);
+        l(false);
+    }
+}
+
 TEST_F(DBControls, GridMarksRowsInMarkingOrderAndReportsTitleClicks)
 {
     auto *g = new TwwDBGrid(form);
