@@ -6,6 +6,8 @@
 // record being edited or inserted shows its pending values. Clicking a row moves the dataset to it; editing a
 // cell writes the field.
 #include "QtDataGrid.h"
+
+#include "DBCtrls.h"
 #include "QtPeer.h"
 #include "QtPeersInternal.h"
 
@@ -18,6 +20,7 @@
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
@@ -125,6 +128,13 @@ QString TQtDataGridModel::CellText(int row, int column) const
     }
 }
 
+TCustomComboBox *TQtDataGridModel::ComboEditor(int column) const
+{
+    TwwDBGrid *g = m_grid.get();
+    if (!g || column < 0 || column >= m_columns.size()) return nullptr;
+    return dynamic_cast<TCustomComboBox *>(g->ColumnEditor(m_columns[column].FieldName));
+}
+
 QVariant TQtDataGridModel::cellLook(int row, int column, int role) const
 {
     const LookRole wanted = lookRoleOf(role);
@@ -184,6 +194,13 @@ QVariant TQtDataGridModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         if (checkBox) return QVariant();   // the box alone
+        if (role == Qt::DisplayRole)
+            if (auto *mapped = dynamic_cast<TDBComboBox *>(ComboEditor(index.column())); mapped && mapped->MapList()) {
+                // A value/text combo column shows the text of the stored value.
+                const QString value = CellText(index.row(), index.column());
+                const int i = mapped->IndexOfValue(value);
+                return i >= 0 ? mapped->ItemText(i) : value;
+            }
         return CellText(index.row(), index.column());
     case Qt::CheckStateRole:
         if (!checkBox) return QVariant();
@@ -348,6 +365,49 @@ protected:
         if (option->backgroundBrush.style() != Qt::NoBrush)
             option->palette.setBrush(QPalette::Highlight, option->backgroundBrush);
         if (given.style() != Qt::NoBrush) option->palette.setBrush(QPalette::HighlightedText, given);
+    }
+
+    // A column with a combo box as its editor is edited by choosing from that combo's list; a value/text
+    // combo writes the chosen item's value.
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        TCustomComboBox *combo = comboOf(index);
+        if (!combo) return QStyledItemDelegate::createEditor(parent, option, index);
+        auto *box = new QComboBox(parent);
+        auto *mapped = dynamic_cast<TDBComboBox *>(combo);
+        for (int i = 0; i < combo->Items()->Count(); ++i)
+            box->addItem(mapped ? mapped->ItemText(i) : combo->Items()->Strings(i));
+        box->setEditable(combo->Style() == csDropDown || combo->Style() == csSimple);
+        return box;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        TCustomComboBox *combo = comboOf(index);
+        auto *box = qobject_cast<QComboBox *>(editor);
+        if (!combo || !box) return QStyledItemDelegate::setEditorData(editor, index);
+        const QString value = index.data(Qt::EditRole).toString();
+        auto *mapped = dynamic_cast<TDBComboBox *>(combo);
+        const int i = mapped && mapped->MapList() ? mapped->IndexOfValue(value) : box->findText(value);
+        box->setCurrentIndex(i);
+        if (i < 0 && box->isEditable()) box->setEditText(value);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        TCustomComboBox *combo = comboOf(index);
+        auto *box = qobject_cast<QComboBox *>(editor);
+        if (!combo || !box) return QStyledItemDelegate::setModelData(editor, model, index);
+        auto *mapped = dynamic_cast<TDBComboBox *>(combo);
+        const int i = box->currentIndex();
+        const QString value = mapped && mapped->MapList() ? (i >= 0 ? mapped->ItemValue(i) : QString())
+                                                          : box->currentText();
+        if (value != index.data(Qt::EditRole).toString()) model->setData(index, value, Qt::EditRole);
+    }
+
+private:
+    static TCustomComboBox *comboOf(const QModelIndex &index)
+    {
+        auto *m = dynamic_cast<const TQtDataGridModel *>(index.model());
+        return m ? m->ComboEditor(index.column()) : nullptr;
     }
 };
 

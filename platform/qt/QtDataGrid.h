@@ -9,6 +9,7 @@
 #include <QtCore/QAbstractTableModel>
 #include <QtGui/QFont>
 
+class TCustomComboBox;
 class TDataSet;
 class TField;
 class QTableView;
@@ -25,6 +26,8 @@ public:
     int CurrentRow() const;
     TField *FieldOf(int column) const;
     QString CellText(int row, int column) const;
+    // The column's editor when it is a combo box (the list the cell is chosen from), else nullptr.
+    TCustomComboBox *ComboEditor(int column) const;
     const QList<TDBGridColumn> &Columns() const { return m_columns; }
     // The font the view draws with (cell fonts changed by the cell-colour event are built on it).
     void SetBaseFont(const QFont &font) { m_baseFont = font; }

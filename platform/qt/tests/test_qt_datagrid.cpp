@@ -2,6 +2,7 @@
 #include "QtTestSupport.h"
 
 #include "ClientDataSet.h"
+#include "DBCtrls.h"
 #include "DBGrids.h"
 #include "DataSource.h"
 #include "Field.h"
@@ -11,6 +12,7 @@
 
 #include <QtCore/QSet>
 #include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
@@ -358,6 +360,58 @@ TEST_F(QtTest, ACheckBoxColumnShowsBoxesAndOneClickTogglesTheRecordsField)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, box);
     EXPECT_EQ(data.State(), dsBrowse);
     EXPECT_EQ(data.FieldByName(QStringLiteral("Blocked"))->AsInteger(), 0);
+    form->Free();
+    settle();
+}
+
+TEST_F(QtTest, AComboBoxColumnShowsTheTextsAndWritesTheChosenValue)
+{
+    TClientDataSet data;
+    data.AddFieldDef(QStringLiteral("Name"), TFieldType::ftString, 20);
+    data.AddFieldDef(QStringLiteral("Kind"), TFieldType::ftString, 1);
+    data.CreateDataSet();
+    for (const char *kind : {"S", "C"}) {
+        data.Append();
+        data.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Фирма"));
+        data.FieldByName(QStringLiteral("Kind"))->SetAsString(QString::fromLatin1(kind));
+        data.Post();
+    }
+    data.First();
+    TDataSource src;
+    src.SetDataSet(&data);
+    auto *form = new TForm(nullptr);
+    form->SetBounds(0, 0, 360, 160);
+    auto *grid = new TDBGrid(form);
+    grid->SetParent(form);
+    grid->SetAlign(alClient);
+    grid->SetDataSource(&src);
+    auto *kinds = new TwwDBComboBox(form);
+    kinds->SetStyle(csDropDownList);
+    kinds->SetMapList(true);
+    kinds->Items()->Assign(QStringList{QStringLiteral("Доставчик\tS"), QStringLiteral("Клиент\tC")});
+    grid->SetColumnEditor(QStringLiteral("Kind"), kinds);
+    form->Show();
+    settle();
+    QTableView *view = DataGridViewOf(grid);
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModel *model = view->model();
+    EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("Доставчик"));
+    EXPECT_EQ(model->index(1, 1).data().toString(), QStringLiteral("Клиент"));
+
+    // Editing the cell offers the combo's texts; choosing one writes its value into the field.
+    const QModelIndex cell = model->index(0, 1);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto *box = view->viewport()->findChild<QComboBox *>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isEditable());
+    EXPECT_EQ(box->count(), 2);
+    EXPECT_EQ(box->currentText(), QStringLiteral("Доставчик"));
+    box->setCurrentIndex(1);
+    view->itemDelegate()->setModelData(box, model, cell);
+    EXPECT_EQ(data.State(), dsEdit);
+    EXPECT_EQ(data.FieldByName(QStringLiteral("Kind"))->AsString(), QStringLiteral("C"));
+    data.Cancel();
     form->Free();
     settle();
 }
