@@ -19,6 +19,8 @@
 #include "QtConvert.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+#include <QtGui/QPolygon>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QStyledItemDelegate>
@@ -83,6 +85,7 @@ void TQtDataGridModel::Reload(bool layout)
         // Same rows: whatever changed in them is drawn again (the view repaints what it shows).
         if (m_rows > 0 && !m_columns.isEmpty())
             emit dataChanged(index(0, 0), index(m_rows - 1, int(m_columns.size()) - 1));
+        if (m_rows > 0) emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);   // the current row's indicator
         return;
     }
     beginResetModel();
@@ -219,7 +222,21 @@ QVariant TQtDataGridModel::data(const QModelIndex &index, int role) const
 
 QVariant TQtDataGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Vertical) return QVariant();   // the row indicator column has no texts
+    if (orientation == Qt::Vertical) {
+        // The row indicator column has no texts; the current record's row shows an arrow.
+        if (role != Qt::DecorationRole || section != CurrentRow()) return QVariant();
+        static const QPixmap arrow = [] {
+            QPixmap px(8, 9);
+            px.fill(Qt::transparent);
+            QPainter p(&px);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            p.drawPolygon(QPolygon({QPoint(1, 0), QPoint(7, 4), QPoint(1, 8)}));
+            return px;
+        }();
+        return arrow;
+    }
     if (role != Qt::DisplayRole || section < 0 || section >= m_columns.size())
         return QAbstractTableModel::headerData(section, orientation, role);
     const TDBGridColumn &c = m_columns[section];

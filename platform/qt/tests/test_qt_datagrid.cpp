@@ -101,6 +101,11 @@ TEST_F(GridTest, ClickingARowMovesTheDatasetAndTheDatasetMovesTheRow)
     cds.Last();
     settle();
     EXPECT_EQ(view->currentIndex().row(), 3);
+    // The indicator column marks the current record's row only.
+    QList<int> marked;
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (!model->headerData(r, Qt::Vertical, Qt::DecorationRole).isNull()) marked << r;
+    EXPECT_EQ(marked, QList<int>{3});
 }
 
 TEST_F(GridTest, PendingRecordsShowTheirValuesAndPostedOnesStay)
