@@ -90,6 +90,10 @@ double RoundUp(long double X, int Digits)
 {
     if (Digits < 0)
         return double(X);
+    // Zero stays zero at any precision; every other finite value leaves the 64-bit range after some 5000
+    // decimals at most, so an absurd Digits (a bad precision setting) ends quickly.
+    if (X == 0)
+        return 0.0;
     long double y = X;
     for (int i = 0; i < Digits && std::isfinite(y); ++i)
         y *= 10.0L;

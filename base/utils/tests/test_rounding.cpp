@@ -53,6 +53,9 @@ TEST(RoundUp, HalvesAwayFromZeroOnTheFifteenDigitText)
         {-1e18, 2, -1e18, "negative side is guarded too"},
         {9.223372036854775e17, 0, 9.223372036854775e17, "the 15-digit text of the scaled value leaves the range"},
         {123456789012.345, 2, 123456789012.35, "large amount with cents"},
+        {0.0, 2147483647, 0.0, "zero at an absurd precision"},
+        {1e-300, 100000, 1e-300, "an absurd precision leaves the 64-bit range: X unchanged"},
+        {-2.5, 100000, -2.5, "likewise for a negative value"},
     };
     for (const RoundCase &c : cases)
         EXPECT_DOUBLE_EQ(RoundUp(c.x, c.digits), c.expected) << c.x << " to " << c.digits << ": " << c.why;
