@@ -180,8 +180,19 @@ void SetRegistryOption(const QString &Key, const QString &Name, const Variant &V
     case varUString:   // the run-time's text variant
         stored = kText + u'"' + escapeText(Value.ToString()) + u'"';
         break;
-    default:
-        return;   // any other kind writes nothing
+    default: {
+        // Any other kind writes nothing, but the key is created all the same (as opening it for writing does):
+        // a value name written and deleted again leaves the key's section, empty.
+        TMemIniFile ini(RegistryStoreFile(), storeOptions());
+        const QString section = sectionOf(Key, CurrentUser);
+        if (keyExists(ini, section))
+            return;
+        const QString marker = QStringLiteral("_");
+        ini.WriteString(section, marker, QString());
+        ini.DeleteKey(section, marker);
+        ini.UpdateFile();
+        return;
+    }
     }
     checkValueName(Name);
     TMemIniFile ini(RegistryStoreFile(), storeOptions());

@@ -17,8 +17,9 @@ QString RegistryStoreFile();
 
 // Writes Name under Key (created when missing) of HKEY_CURRENT_USER (CurrentUser) or HKEY_LOCAL_MACHINE, by the
 // variant type of Value: small integer, integer, short integer and byte as an integer; single and double as a
-// floating-point value; Boolean as the text "1" or "0"; text as text. Any other type writes nothing. A value
-// name the store cannot hold ("=" or a line break in it, empty) and a store that cannot be written raise.
+// floating-point value; Boolean as the text "1" or "0"; text as text. Any other type writes nothing (Key is still
+// created). A value name the store cannot hold ("=" or a line break in it, empty) and a store that cannot be
+// written raise.
 void SetRegistryOption(const QString &Key, const QString &Name, const Variant &Value, bool CurrentUser);
 // Reads Name under Key as the type code asks (varSmallint 2, varInteger 3, varShortInt 16, varSingle 4,
 // varDouble 5, varBoolean 11, varString 256):

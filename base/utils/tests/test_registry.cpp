@@ -85,6 +85,17 @@ TEST_F(RegistryTest, KindsThatWriteNothing)
     EXPECT_EQ(GetRegistryOption(kKey, QStringLiteral("V"), varInteger, true), Variant(-1));
     EXPECT_EQ(GetRegistryOption(kKey, QStringLiteral("W"), varDouble, true), Variant(-1));
     EXPECT_EQ(GetRegistryOption(kKey, QStringLiteral("N"), 256, true), Variant(QString()));
+
+    // The key is created all the same: a small integer then reads -1 (key there, value missing), not Null.
+    const QString fresh = QStringLiteral("Software\\Corvan\\Fresh");
+    EXPECT_TRUE(GetRegistryOption(fresh, QStringLiteral("V"), varSmallint, true).IsNull());
+    SetRegistryOption(fresh, QStringLiteral("V"), Variant(qint64(7)), true);
+    EXPECT_EQ(GetRegistryOption(fresh, QStringLiteral("V"), varSmallint, true), Variant(-1));
+    EXPECT_EQ(GetRegistryOption(fresh, QStringLiteral("V"), varShortInt, true), Variant(-1));
+    EXPECT_TRUE(GetRegistryOption(fresh, QStringLiteral("V"), varSmallint, false).IsNull());   // other root
+    SetRegistryOption(fresh, QStringLiteral("W"), Variant::Null(), true);                      // again: no change
+    DeleteRegistryKey(fresh, true);
+    EXPECT_TRUE(GetRegistryOption(fresh, QStringLiteral("V"), varSmallint, true).IsNull());
 }
 
 TEST_F(RegistryTest, ValuesRoundTripExactly)
