@@ -7,7 +7,51 @@
 #include <QtGui/QKeySequence>
 #include <QtGui/QPalette>
 
+#include <cmath>
+
 namespace qtconv {
+
+namespace {
+
+const QDateTime &epoch()
+{
+    static const QDateTime e(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+    return e;
+}
+
+} // namespace
+
+QDateTime ToQDateTime(TDateTime v)
+{
+    const double days = std::floor(v.Value);
+    const double ms = std::round((v.Value - days) * 86400000.0);
+    return epoch().addDays(qint64(days)).addMSecs(qint64(ms));
+}
+
+TDateTime FromQDateTime(const QDateTime &d)
+{
+    const qint64 ms = epoch().msecsTo(QDateTime(d.date(), d.time(), Qt::UTC));
+    const double days = std::floor(ms / 86400000.0);
+    return TDateTime(days + (ms - days * 86400000.0) / 86400000.0);
+}
+
+QString ToQtDateFormat(const QString &classic)
+{
+    QString out;
+    for (int i = 0; i < classic.size(); ++i) {
+        const QChar ch = classic[i];
+        if (ch == u'm' || ch == u'M') {
+            // Minutes right after an hour mark, months otherwise.
+            const QString before = out.right(3);
+            out += before.contains(u'h') || before.contains(u'H') ? u'm' : u'M';
+        } else if (ch == u'n' || ch == u'N') {
+            out += u'm';
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
 
 QColor ToQColor(TColor c)
 {

@@ -1,8 +1,10 @@
-// Conversions between the screen model's values and Qt's: colours, fonts, cursors, keys, dialog filters.
+// Conversions between the screen model's values and Qt's: colours, fonts, cursors, keys, dialog filters, dates.
 #pragma once
 
+#include "DateTime.h"
 #include "UiTypes.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtGui/QColor>
@@ -29,6 +31,13 @@ QString ShortCutToQt(TShortCut sc);
 // ("Text files (*.txt)", "All (*.*)"): the description, followed by its patterns in brackets unless it ends with
 // exactly those already. Patterns separated by ";" become blank-separated.
 QStringList ToNameFilters(const QString &classicFilter);
+
+// A date-time value (days since 30.12.1899, the fraction the time of day) as a Qt date-time in UTC, to the
+// millisecond, and back (the Qt value's date and time are read as they stand).
+QDateTime ToQDateTime(TDateTime v);
+TDateTime FromQDateTime(const QDateTime &d);
+// Classic date format letters as Qt's ("dd.mm.yyyy" -> "dd.MM.yyyy", "hh:nn" -> "hh:mm").
+QString ToQtDateFormat(const QString &classic);
 
 // The caption of a message box of this kind ("Внимание", "Грешка", ...); mtCustom: the application title.
 QString MessageCaption(TMsgDlgType type, const QString &appTitle);

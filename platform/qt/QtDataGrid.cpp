@@ -4,9 +4,11 @@
 // CalcRowCellColors): drawing any row never moves the screen's cursor, fires none of its events and fetches
 // nothing, and the view asks only for the rows it draws, so a dataset of any size costs the same to show. The
 // record being edited or inserted shows its pending values. Clicking a row moves the dataset to it; editing a
-// cell writes the field.
+// cell writes the field (with a date edit for a date column whose editor is a date-time picker, with the combo's
+// list for a column whose editor is a combo box).
 #include "QtDataGrid.h"
 
+#include "ComCtrls.h"
 #include "DBCtrls.h"
 #include "QtPeer.h"
 #include "QtPeersInternal.h"
@@ -18,11 +20,16 @@
 #include "Forms.h"
 #include "QtConvert.h"
 
+#include <QtCore/QPointer>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtGui/QPolygon>
-#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
@@ -136,6 +143,25 @@ TCustomComboBox *TQtDataGridModel::ComboEditor(int column) const
     TwwDBGrid *g = m_grid.get();
     if (!g || column < 0 || column >= m_columns.size()) return nullptr;
     return dynamic_cast<TCustomComboBox *>(g->ColumnEditor(m_columns[column].FieldName));
+}
+
+TDateTimePicker *TQtDataGridModel::DateEditor(int column) const
+{
+    TwwDBGrid *g = m_grid.get();
+    TField *f = FieldOf(column);
+    if (!g || !f || !f->IsDateTimeType()) return nullptr;
+    return dynamic_cast<TDateTimePicker *>(g->ColumnEditor(m_columns[column].FieldName));
+}
+
+QDateTime TQtDataGridModel::FieldDateTime(int row, int column) const
+{
+    TField *f = FieldOf(column);
+    if (!f || row < 0 || row != CurrentRow()) return QDateTime();
+    try {
+        return f->IsNull() ? QDateTime() : qtconv::ToQDateTime(f->AsDateTime());
+    } catch (const std::exception &) {
+        return QDateTime();
+    }
 }
 
 QVariant TQtDataGridModel::cellLook(int row, int column, int role) const
@@ -293,7 +319,9 @@ bool TQtDataGridModel::setData(const QModelIndex &index, const QVariant &value, 
     TWeak<TwwDBGrid> g(m_grid.get());
     try {
         if (ds->State() != dsEdit && ds->State() != dsInsert) ds->Edit();
-        f->SetText(value.toString());
+        if (value.metaType().id() != QMetaType::QDateTime) f->SetText(value.toString());
+        else if (const QDateTime d = value.toDateTime(); d.isValid()) f->SetAsDateTime(qtconv::FromQDateTime(d));
+        else f->Clear();
     } catch (...) {
         Application()->HandleException(g.get());
         return false;
@@ -364,6 +392,143 @@ private:
     TWeak<TwwDBGrid> m_grid;
 };
 
+// The editor of a cell whose column has a date-time picker as its editor: a date, time or date-time edit by the
+// field's type (a calendar pops up for a date), showing the picker's format when it has one. The field's Null is
+// shown blank: the edit's lowest value (1 January 100, midnight) stands for it. Delete (or Backspace over the
+// whole text) blanks the value, which writes Null; typing or stepping in a blank edit starts from today. Only a
+// value the user changed is written.
+class TGridDateTimeEdit : public QDateTimeEdit {
+public:
+    TGridDateTimeEdit(QWidget *parent, TFieldType type, const TDateTimePicker *picker)
+        : QDateTimeEdit(parent), m_type(type)
+    {
+        setTimeSpec(Qt::UTC);
+        setDateTimeRange(blankValue(), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC));
+        setSpecialValueText(QStringLiteral(" "));
+        QString fmt;
+        if (!picker->Format().isEmpty()) fmt = qtconv::ToQtDateFormat(picker->Format());
+        else if (type == TFieldType::ftTime) fmt = QStringLiteral("HH:mm:ss");
+        else {
+            fmt = picker->DateFormat() == dfLong ? QStringLiteral("d MMMM yyyy") : QStringLiteral("dd.MM.yyyy");
+            if (type != TFieldType::ftDate) fmt += QStringLiteral(" HH:mm:ss");
+        }
+        setDisplayFormat(fmt);
+        if (displayedSections() & DateSections_Mask) {
+            setCalendarPopup(true);
+            // A blank value opens the calendar on this month, not on the edit's lowest date.
+            calendarWidget()->installEventFilter(this);
+        }
+    }
+
+    // The field's value (an invalid date-time: Null).
+    void Load(const QDateTime &value)
+    {
+        setDateTime(value.isValid() ? value : blankValue());
+        m_loaded = dateTime();
+    }
+    // The value differs from the loaded one (opening and closing the calendar, or stepping there and back, is
+    // no change).
+    bool Changed() const { return dateTime() != m_loaded; }
+    bool IsBlank() const { return dateTime() == blankValue(); }
+    // The value to write: invalid for blank; a date alone for a date field, a time of day alone for a time field.
+    QDateTime Value() const
+    {
+        if (IsBlank()) return QDateTime();
+        const QDateTime d = dateTime();
+        if (m_type == TFieldType::ftDate) return QDateTime(d.date(), QTime(0, 0), Qt::UTC);
+        if (m_type == TFieldType::ftTime) return QDateTime(QDate(1899, 12, 30), d.time(), Qt::UTC);
+        return d;
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        const bool clear = e->modifiers() == Qt::NoModifier &&
+                           (e->key() == Qt::Key_Delete ||
+                            (e->key() == Qt::Key_Backspace && lineEdit()->selectedText() == lineEdit()->text()));
+        if (clear) {
+            setDateTime(blankValue());
+            return;
+        }
+        const bool starts = !e->text().trimmed().isEmpty() || e->key() == Qt::Key_Up || e->key() == Qt::Key_Down ||
+                            e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown;
+        if (IsBlank() && starts) setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0), Qt::UTC));
+        QDateTimeEdit::keyPressEvent(e);
+    }
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && IsBlank())
+            if (auto *cal = qobject_cast<QCalendarWidget *>(watched)) {
+                const QDate today = QDate::currentDate();
+                cal->setCurrentPage(today.year(), today.month());
+            }
+        return QDateTimeEdit::eventFilter(watched, e);
+    }
+
+private:
+    // The lowest value a Qt date edit takes (also the lowest the standalone picker shows).
+    static QDateTime blankValue() { return QDateTime(QDate(100, 1, 1), QTime(0, 0), Qt::UTC); }
+    TFieldType m_type;
+    QDateTime m_loaded;
+};
+
+// The editor of a cell whose column has a combo box as its editor: the combo's items (a value/text combo's
+// texts). Opening and closing the list runs the combo's drop-down and close-up as its own window does (a
+// drop-down handler may fill the list, or run a selector instead); the list shows the items as they are then.
+class TGridComboBox : public QComboBox {
+public:
+    TGridComboBox(QWidget *parent, TCustomComboBox *combo) : QComboBox(parent), m_combo(combo)
+    {
+        Fill();
+        setEditable(combo->Style() == csDropDown || combo->Style() == csSimple);
+    }
+    void Fill()
+    {
+        TCustomComboBox *combo = m_combo.get();
+        if (!combo) return;
+        // The chosen item stays chosen (found again by its text), a typed text stays typed.
+        const QString text = currentText();
+        const bool chosen = currentIndex() >= 0;
+        clear();
+        auto *mapped = dynamic_cast<TDBComboBox *>(combo);
+        for (int i = 0; i < combo->Items()->Count(); ++i)
+            addItem(mapped ? mapped->ItemText(i) : combo->Items()->Strings(i));
+        const int i = chosen ? findText(text) : -1;
+        setCurrentIndex(i);
+        if (i < 0 && isEditable()) setEditText(text);
+    }
+    void showPopup() override
+    {
+        QPointer<QComboBox> alive(this);
+        if (TCustomComboBox *combo = m_combo.get()) {
+            try {
+                combo->DropDown();
+            } catch (...) {
+                Application()->HandleException(m_combo.get());
+            }
+        }
+        if (!alive || !m_combo) return;
+        Fill();
+        QComboBox::showPopup();
+    }
+    void hidePopup() override
+    {
+        QPointer<QComboBox> alive(this);
+        QComboBox::hidePopup();
+        if (!alive) return;
+        if (TCustomComboBox *combo = m_combo.get()) {
+            try {
+                combo->CloseUp();
+            } catch (...) {
+                Application()->HandleException(m_combo.get());
+            }
+        }
+    }
+
+private:
+    TWeak<TCustomComboBox> m_combo;
+};
+
 // Cells of the current row keep the colours the cell-colour event gave them over the selection colours.
 class TGridCellDelegate : public QStyledItemDelegate {
 public:
@@ -386,19 +551,23 @@ protected:
 
     // A column with a combo box as its editor is edited by choosing from that combo's list; a value/text
     // combo writes the chosen item's value.
+    // A column with a date-time picker as its editor (and a date or time field) is edited with a date-time edit.
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        if (TDateTimePicker *picker = pickerOf(index)) {
+            TField *f = gridModel(index)->FieldOf(index.column());
+            return new TGridDateTimeEdit(parent, f->DataType(), picker);
+        }
         TCustomComboBox *combo = comboOf(index);
         if (!combo) return QStyledItemDelegate::createEditor(parent, option, index);
-        auto *box = new QComboBox(parent);
-        auto *mapped = dynamic_cast<TDBComboBox *>(combo);
-        for (int i = 0; i < combo->Items()->Count(); ++i)
-            box->addItem(mapped ? mapped->ItemText(i) : combo->Items()->Strings(i));
-        box->setEditable(combo->Style() == csDropDown || combo->Style() == csSimple);
-        return box;
+        return new TGridComboBox(parent, combo);
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
+        if (auto *date = dynamic_cast<TGridDateTimeEdit *>(editor)) {
+            date->Load(gridModel(index)->FieldDateTime(index.row(), index.column()));
+            return;
+        }
         TCustomComboBox *combo = comboOf(index);
         auto *box = qobject_cast<QComboBox *>(editor);
         if (!combo || !box) return QStyledItemDelegate::setEditorData(editor, index);
@@ -408,8 +577,19 @@ protected:
         box->setCurrentIndex(i);
         if (i < 0 && box->isEditable()) box->setEditText(value);
     }
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+        // A date edit narrower than its text and button grows over the next cells.
+        if (dynamic_cast<TGridDateTimeEdit *>(editor) && editor->width() < editor->sizeHint().width())
+            editor->resize(editor->sizeHint().width(), editor->height());
+    }
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
+        if (auto *date = dynamic_cast<TGridDateTimeEdit *>(editor)) {
+            if (date->Changed()) model->setData(index, QVariant::fromValue(date->Value()), Qt::EditRole);
+            return;
+        }
         TCustomComboBox *combo = comboOf(index);
         auto *box = qobject_cast<QComboBox *>(editor);
         if (!combo || !box) return QStyledItemDelegate::setModelData(editor, model, index);
@@ -421,10 +601,19 @@ protected:
     }
 
 private:
+    static const TQtDataGridModel *gridModel(const QModelIndex &index)
+    {
+        return dynamic_cast<const TQtDataGridModel *>(index.model());
+    }
     static TCustomComboBox *comboOf(const QModelIndex &index)
     {
-        auto *m = dynamic_cast<const TQtDataGridModel *>(index.model());
+        auto *m = gridModel(index);
         return m ? m->ComboEditor(index.column()) : nullptr;
+    }
+    static TDateTimePicker *pickerOf(const QModelIndex &index)
+    {
+        auto *m = gridModel(index);
+        return m ? m->DateEditor(index.column()) : nullptr;
     }
 };
 

@@ -7,10 +7,12 @@
 #include "DBGrids.h"
 
 #include <QtCore/QAbstractTableModel>
+#include <QtCore/QDateTime>
 #include <QtGui/QFont>
 
 class TCustomComboBox;
 class TDataSet;
+class TDateTimePicker;
 class TField;
 class QTableView;
 
@@ -28,6 +30,12 @@ public:
     QString CellText(int row, int column) const;
     // The column's editor when it is a combo box (the list the cell is chosen from), else nullptr.
     TCustomComboBox *ComboEditor(int column) const;
+    // The column's editor when it is a date-time picker (the plain or the data-aware one) and the column's field
+    // holds a date, a time or both, else nullptr: such a cell is edited with a date-time editor.
+    TDateTimePicker *DateEditor(int column) const;
+    // The value of a date-time column's field in the current record (row: the current row) as a Qt date-time;
+    // an invalid one when the field is Null (or the row is not the current one).
+    QDateTime FieldDateTime(int row, int column) const;
     const QList<TDBGridColumn> &Columns() const { return m_columns; }
     // The font the view draws with (cell fonts changed by the cell-colour event are built on it).
     void SetBaseFont(const QFont &font) { m_baseFont = font; }
@@ -37,6 +45,8 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // EditRole with a text writes the text to the field; with a QDateTime writes the date-time (an invalid one
+    // clears the field to Null). Only the current row is written; the dataset goes into edit first.
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
 private:

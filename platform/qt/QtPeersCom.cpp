@@ -365,45 +365,6 @@ private:
 
 // --- date-time picker and spin edit ---
 
-const QDateTime &epoch()
-{
-    static const QDateTime e(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
-    return e;
-}
-
-QDateTime toQDateTime(TDateTime v)
-{
-    const double days = std::floor(v.Value);
-    const double ms = std::round((v.Value - days) * 86400000.0);
-    return epoch().addDays(qint64(days)).addMSecs(qint64(ms));
-}
-
-TDateTime fromQDateTime(const QDateTime &d)
-{
-    const qint64 ms = epoch().msecsTo(QDateTime(d.date(), d.time(), Qt::UTC));
-    const double days = std::floor(ms / 86400000.0);
-    return TDateTime(days + (ms - days * 86400000.0) / 86400000.0);
-}
-
-// Classic date format letters as Qt's ("dd.mm.yyyy" -> "dd.MM.yyyy", "hh:nn" -> "hh:mm").
-QString qtFormat(const QString &classic)
-{
-    QString out;
-    for (int i = 0; i < classic.size(); ++i) {
-        const QChar ch = classic[i];
-        if (ch == u'm' || ch == u'M') {
-            // Minutes right after an hour mark, months otherwise.
-            const QString before = out.right(3);
-            out += before.contains(u'h') || before.contains(u'H') ? u'm' : u'M';
-        } else if (ch == u'n' || ch == u'N') {
-            out += u'm';
-        } else {
-            out += ch;
-        }
-    }
-    return out;
-}
-
 class TDateTimePickerPeer : public TQtPeer {
 public:
     TDateTimePickerPeer(TDateTimePicker *c, TQtWindow *w) : TQtPeer(c, w) {}
@@ -417,7 +378,7 @@ protected:
         QObject::connect(e, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &d) {
             if (Applying()) return;
             TWeak<TControl> c(Control());
-            const TDateTime v = fromQDateTime(d);
+            const TDateTime v = qtconv::FromQDateTime(d);
             Safe([&] { static_cast<TDateTimePicker *>(c.get())->UserSetDateTime(v); });
         });
         return e;
@@ -428,13 +389,13 @@ protected:
         auto *e = static_cast<QDateTimeEdit *>(Widget());
         switch (what) {
         case pcValue: {
-            const QDateTime d = toQDateTime(c->DateTime());
+            const QDateTime d = qtconv::ToQDateTime(c->DateTime());
             if (e->dateTime() != d) e->setDateTime(d);
             break;
         }
         case pcLayout: {
             QString fmt;
-            if (!c->Format().isEmpty()) fmt = qtFormat(c->Format());
+            if (!c->Format().isEmpty()) fmt = qtconv::ToQtDateFormat(c->Format());
             else if (c->Kind() == dtkTime) fmt = QStringLiteral("HH:mm:ss");
             else fmt = c->DateFormat() == dfLong ? QStringLiteral("d MMMM yyyy") : QStringLiteral("dd.MM.yyyy");
             e->setDisplayFormat(fmt);

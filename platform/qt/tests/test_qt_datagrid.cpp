@@ -2,6 +2,8 @@
 #include "QtTestSupport.h"
 
 #include "ClientDataSet.h"
+#include "ComCtrls.h"
+#include "DBDateTimePicker.h"
 #include "DBCtrls.h"
 #include "DBGrids.h"
 #include "DataSource.h"
@@ -12,7 +14,10 @@
 
 #include <QtCore/QSet>
 #include <QtTest/QTest>
+#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
@@ -416,6 +421,225 @@ TEST_F(QtTest, AComboBoxColumnShowsTheTextsAndWritesTheChosenValue)
     view->itemDelegate()->setModelData(box, model, cell);
     EXPECT_EQ(data.State(), dsEdit);
     EXPECT_EQ(data.FieldByName(QStringLiteral("Kind"))->AsString(), QStringLiteral("C"));
+    data.Cancel();
+    form->Free();
+    settle();
+}
+
+TEST_F(QtTest, ADateTimePickerColumnIsEditedWithADateEditThatWritesTheFieldOrNull)
+{
+    TClientDataSet data;
+    data.AddFieldDef(QStringLiteral("Name"), TFieldType::ftString, 20);
+    data.AddFieldDef(QStringLiteral("Delivered"), TFieldType::ftDate);
+    data.AddFieldDef(QStringLiteral("Stamp"), TFieldType::ftDateTime);
+    data.AddFieldDef(QStringLiteral("Hour"), TFieldType::ftTime);
+    data.CreateDataSet();
+    const QDateTime firstStamp(QDate(2026, 12, 1), QTime(9, 30, 15), Qt::UTC);
+    for (int i = 0; i < 2; ++i) {
+        data.Append();
+        data.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Поръчка %1").arg(i + 1));
+        if (i == 0) {
+            data.FieldByName(QStringLiteral("Delivered"))->SetAsDateTime(qtconv::FromQDateTime(
+                QDateTime(QDate(2026, 11, 20), QTime(0, 0), Qt::UTC)));
+            data.FieldByName(QStringLiteral("Stamp"))->SetAsDateTime(qtconv::FromQDateTime(firstStamp));
+        }
+        data.Post();
+    }
+    data.First();
+    TDataSource src;
+    src.SetDataSet(&data);
+    auto *form = new TForm(nullptr);
+    form->SetBounds(0, 0, 480, 160);
+    auto *grid = new TDBGrid(form);
+    grid->SetParent(form);
+    grid->SetAlign(alClient);
+    grid->SetDataSource(&src);
+    // The data-aware picker of its own library, the plain one, and a picker on a text column.
+    auto *deliveredPicker = new TDBDateTimePicker(form);
+    auto *stampPicker = new TDateTimePicker(form);
+    grid->SetColumnEditor(QStringLiteral("Delivered"), deliveredPicker);
+    grid->SetColumnEditor(QStringLiteral("Stamp"), stampPicker);
+    grid->SetColumnEditor(QStringLiteral("Name"), new TDateTimePicker(form));
+    grid->SetColumnEditor(QStringLiteral("Hour"), new TDateTimePicker(form));
+    grid->SetColumnWidth(QStringLiteral("Stamp"), 22);
+    form->Show();
+    settle();
+    QTableView *view = DataGridViewOf(grid);
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModel *model = view->model();
+    TField *delivered = data.FieldByName(QStringLiteral("Delivered"));
+    TField *stamp = data.FieldByName(QStringLiteral("Stamp"));
+    const auto edit = [&](int row, int column) -> QDateTimeEdit * {
+        const QModelIndex cell = model->index(row, column);
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        return view->viewport()->findChild<QDateTimeEdit *>();
+    };
+    // Enter commits (Escape drops) the edit the way the view does it; the editor goes.
+    const auto commit = [&](QWidget *editor, Qt::Key key) {
+        QTest::keyClick(editor, key);
+        waitUntil([&] { return !view->viewport()->findChild<QDateTimeEdit *>(); }, "the editor to close");
+    };
+
+    // The date column: a date edit with a calendar, showing the field's date; the grid drawn while editing.
+    QDateTimeEdit *e = edit(0, 1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->calendarPopup());
+    EXPECT_EQ(e->displayFormat(), QStringLiteral("dd.MM.yyyy"));
+    EXPECT_EQ(e->date(), QDate(2026, 11, 20));
+    EXPECT_EQ(e->text(), QStringLiteral("20.11.2026"));
+    waitUntil([&] { return e->isVisible(); }, "the date editor to show");
+    EXPECT_GE(e->width(), e->sizeHint().width()) << "the whole date and the calendar button are shown";
+    save(TQtUIService::Grab(form), QStringLiteral("data_grid_date_column_editing"));
+    EXPECT_EQ(data.State(), dsBrowse) << "opening the editor changes nothing";
+    e->setDate(QDate(2026, 12, 24));
+    commit(e, Qt::Key_Return);
+    EXPECT_EQ(data.State(), dsEdit);
+    EXPECT_EQ(qtconv::ToQDateTime(delivered->AsDateTime()), QDateTime(QDate(2026, 12, 24), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(model->index(0, 1).data().toString(), delivered->DisplayText());
+
+    // Delete blanks the edit: the field becomes Null.
+    e = edit(0, 1);
+    ASSERT_NE(e, nullptr);
+    QTest::keyClick(e, Qt::Key_Delete);
+    EXPECT_TRUE(e->text().trimmed().isEmpty());
+    // Stepping in a blank edit starts from today, not from the edit's lowest date.
+    QTest::keyClick(e, Qt::Key_Up);
+    EXPECT_LE(std::abs(e->date().daysTo(QDate::currentDate())), 366) << e->text().toStdString();
+    QTest::keyClick(e, Qt::Key_Delete);
+    EXPECT_TRUE(e->text().trimmed().isEmpty());
+    commit(e, Qt::Key_Return);
+    EXPECT_TRUE(delivered->IsNull());
+    data.Cancel();
+
+    // A Null field is shown blank and stays Null (the dataset is not even put into edit) when left unchanged;
+    // its calendar opens on this month.
+    e = edit(1, 1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(data.RecNo(), 2);
+    EXPECT_TRUE(e->text().trimmed().isEmpty()) << e->text().toStdString();
+    waitUntil([&] { return e->isVisible(); }, "the date editor to show");
+    QTest::mouseClick(e, Qt::LeftButton, Qt::NoModifier, QPoint(e->width() - 6, e->height() / 2));
+    QCalendarWidget *calendar = e->calendarWidget();
+    ASSERT_TRUE(waitUntil([&] { return calendar->isVisible(); }, "the calendar to pop up"));
+    EXPECT_EQ(calendar->monthShown(), QDate::currentDate().month());
+    EXPECT_EQ(calendar->yearShown(), QDate::currentDate().year());
+    save(calendar->window()->grab().toImage(), QStringLiteral("data_grid_date_column_calendar"));
+    calendar->window()->close();
+    waitUntil([&] { return !calendar->isVisible(); }, "the calendar to close");
+    EXPECT_TRUE(e->text().trimmed().isEmpty());
+    commit(e, Qt::Key_Return);
+    EXPECT_EQ(data.State(), dsBrowse);
+    EXPECT_TRUE(delivered->IsNull());
+
+    // The date-time column: date and time, the time written with the date.
+    data.First();
+    settle();
+    e = edit(0, 2);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->displayFormat(), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    EXPECT_EQ(e->dateTime(), firstStamp);
+    e->setTime(QTime(17, 45, 0));
+    commit(e, Qt::Key_Return);
+    EXPECT_EQ(qtconv::ToQDateTime(stamp->AsDateTime()), QDateTime(QDate(2026, 12, 1), QTime(17, 45, 0), Qt::UTC));
+    data.Cancel();
+
+    // The time column: a time of day alone, no calendar; the field gets no date.
+    e = edit(0, 3);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->displayFormat(), QStringLiteral("HH:mm:ss"));
+    EXPECT_FALSE(e->calendarPopup());
+    EXPECT_TRUE(e->text().trimmed().isEmpty()) << "Null";
+    e->setTime(QTime(8, 15, 0));
+    commit(e, Qt::Key_Return);
+    TField *hour = data.FieldByName(QStringLiteral("Hour"));
+    EXPECT_FALSE(hour->IsNull());
+    EXPECT_DOUBLE_EQ(hour->AsDateTime().Value, (8 * 60 + 15) / 1440.0);
+    data.Cancel();
+
+    // The picker's own format is followed.
+    stampPicker->SetFormat(QStringLiteral("dd.mm.yyyy hh:nn"));
+    e = edit(0, 2);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->text(), QStringLiteral("01.12.2026 09:30"));
+    commit(e, Qt::Key_Escape);
+    EXPECT_EQ(data.State(), dsBrowse);
+
+    // A picker on a text column does not make it a date column.
+    view->setCurrentIndex(model->index(0, 0));
+    view->edit(model->index(0, 0));
+    EXPECT_EQ(view->viewport()->findChild<QDateTimeEdit *>(), nullptr);
+    EXPECT_NE(view->viewport()->findChild<QLineEdit *>(), nullptr);
+    QTest::keyClick(view->viewport()->findChild<QLineEdit *>(), Qt::Key_Escape);
+    settle();
+
+    // Read-only columns and fields open no editor.
+    grid->SetColumnReadOnly(QStringLiteral("Delivered"), true);
+    stamp->SetReadOnly(true);
+    settle();
+    for (int column : {1, 2}) {
+        EXPECT_EQ(edit(0, column), nullptr) << column;
+        EXPECT_FALSE(model->flags(model->index(0, column)) & Qt::ItemIsEditable) << column;
+    }
+    EXPECT_EQ(data.State(), dsBrowse);
+    form->Free();
+    settle();
+}
+
+TEST_F(QtTest, AComboColumnsListRunsTheCombosDropDownAndCloseUpAsItsOwnWindowDoes)
+{
+    TClientDataSet data;
+    data.AddFieldDef(QStringLiteral("City"), TFieldType::ftString, 20);
+    data.CreateDataSet();
+    data.Append();
+    data.FieldByName(QStringLiteral("City"))->SetAsString(QStringLiteral("Варна"));
+    data.Post();
+    TDataSource src;
+    src.SetDataSet(&data);
+    auto *form = new TForm(nullptr);
+    form->SetBounds(0, 0, 300, 120);
+    auto *grid = new TDBGrid(form);
+    grid->SetParent(form);
+    grid->SetAlign(alClient);
+    grid->SetDataSource(&src);
+    // The list is filled when it drops down (a selector edit runs its selector there instead).
+    auto *cities = new TComboBox(form);
+    cities->SetStyle(csDropDownList);
+    cities->Items()->Assign(QStringList{QStringLiteral("София"), QStringLiteral("Варна")});
+    int dropDowns = 0, closeUps = 0;
+    cities->OnDropDown = [&](TObject *) {
+        ++dropDowns;
+        cities->Items()->Add(QStringLiteral("Бургас"));
+    };
+    cities->OnCloseUp = [&](TObject *) { ++closeUps; };
+    grid->SetColumnEditor(QStringLiteral("City"), cities);
+    form->Show();
+    settle();
+    QTableView *view = DataGridViewOf(grid);
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModel *model = view->model();
+    const QModelIndex cell = model->index(0, 0);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto *box = view->viewport()->findChild<QComboBox *>();
+    ASSERT_NE(box, nullptr);
+    waitUntil([&] { return box->isVisible(); }, "the combo editor to show");
+    EXPECT_EQ(box->count(), 2);
+    EXPECT_EQ(dropDowns, 0) << "opening the editor is not dropping the list down";
+
+    box->showPopup();
+    EXPECT_EQ(dropDowns, 1);
+    EXPECT_TRUE(cities->DroppedDown());
+    EXPECT_EQ(box->count(), 3) << "the list shows the items the drop-down handler added";
+    EXPECT_EQ(box->currentText(), QStringLiteral("Варна")) << "the chosen item stays chosen";
+    box->setCurrentIndex(2);
+    box->hidePopup();
+    EXPECT_EQ(closeUps, 1);
+    EXPECT_FALSE(cities->DroppedDown());
+    QTest::keyClick(box, Qt::Key_Return);   // the view commits and closes the editor after the key
+    waitUntil([&] { return !view->viewport()->findChild<QComboBox *>(); }, "the editor to close");
+    EXPECT_EQ(data.State(), dsEdit);
+    EXPECT_EQ(data.FieldByName(QStringLiteral("City"))->AsString(), QStringLiteral("Бургас"));
     data.Cancel();
     form->Free();
     settle();
