@@ -12,8 +12,17 @@
 
 #include <QtCore/QCborArray>
 #include <QtCore/QCborMap>
+#include <sys/resource.h>
 
 namespace {
+
+// Minor page faults of the process so far (a fresh 4 KiB page each).
+double PageFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_minflt);
+}
 
 constexpr TMethodInfo kEcho{"Echo", TParamKind::Int32,
                             {{"Value", TParamKind::Text, TParamDir::In}, {"Back", TParamKind::Variant, TParamDir::Out}}};
@@ -124,7 +133,7 @@ void BM_FetchRows(benchmark::State &state)
 BENCHMARK(BM_FetchRows)->Arg(64)->Arg(-1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The two ends of a fetch without the socket: the server's encoding of one packet of 100,000 rows into a frame,
-// and the client's decoding of that frame into a data packet.
+// and the client's decoding of that frame into a data packet (streamed, no CBOR item tree).
 void BM_EncodePacketFrame(benchmark::State &state)
 {
     const TDataPacket rows = Rows(int(state.range(0)));
@@ -146,6 +155,34 @@ void BM_DecodePacketFrame(benchmark::State &state)
     QCborMap answer = MakeMessage(Msg::KResult, 1);
     answer.insert(Msg::Packet, DataPacketToCbor(rows));
     const QByteArray frame = EncodeFrame(answer);
+    const double faults = PageFaults();
+    for (auto _ : state) {
+        // As the client reads an answer with a packet (TDBXConnection::RequestWithPacket): streamed.
+        TFrameReader reader;
+        reader.Append(frame);
+        TDataPacket p;
+        QCborMap rest;
+        bool streamed = false;
+        reader.NextBody([&](const QByteArray &body) { streamed = StreamAnswerWithPacket(body, rest, p); });
+        if (!streamed || p.Rows.size() != rows.Rows.size())
+            state.SkipWithError("the packet did not stream");
+        benchmark::DoNotOptimize(p.Rows.size());
+    }
+    state.counters["faults"] = (PageFaults() - faults) / double(state.iterations());
+    state.counters["rows/s"] = benchmark::Counter(double(state.iterations()) * double(rows.Rows.size()),
+                                                  benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DecodePacketFrame)->Arg(64)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The general way of decoding the same frame (the CBOR item tree, then the packet decoder): what the client
+// falls back to for forms the stream does not take, and what it did for every packet before.
+void BM_DecodePacketFrameTree(benchmark::State &state)
+{
+    const TDataPacket rows = Rows(int(state.range(0)));
+    QCborMap answer = MakeMessage(Msg::KResult, 1);
+    answer.insert(Msg::Packet, DataPacketToCbor(rows));
+    const QByteArray frame = EncodeFrame(answer);
+    const double faults = PageFaults();
     for (auto _ : state) {
         TFrameReader reader;
         reader.Append(frame);
@@ -154,10 +191,11 @@ void BM_DecodePacketFrame(benchmark::State &state)
         const TDataPacket p = CborToDataPacket(item.toMap().value(Msg::Packet));
         benchmark::DoNotOptimize(p.Rows.size());
     }
+    state.counters["faults"] = (PageFaults() - faults) / double(state.iterations());
     state.counters["rows/s"] = benchmark::Counter(double(state.iterations()) * double(rows.Rows.size()),
                                                   benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DecodePacketFrame)->Arg(64)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodePacketFrameTree)->Arg(64)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -33,13 +33,17 @@ TDBXConnection *TRemoteProvider::connection() const
     return pc->SQLConnection->DBXConnection();
 }
 
-TDataPacket TRemoteProvider::packetOf(const QCborMap &answer)
+TDataPacket TRemoteProvider::packetOf(QCborMap request)
 {
+    TDBXConnection *c = connection();
     TDataPacket p;
+    bool taken = false;
+    const QCborMap answer = c->RequestWithPacket(std::move(request), p, taken);
     try {
-        p = CborToDataPacket(answer.value(Msg::Packet));
+        if (!taken)
+            p = CborToDataPacket(answer.value(Msg::Packet));
     } catch (const ENetError &e) {
-        connection()->Abandon(e.Message());
+        c->Abandon(e.Message());
         throw;
     }
     m_allFetched = p.AllFetched;
@@ -50,12 +54,12 @@ TDataPacket TRemoteProvider::Open(int packetRecords, const QList<TProviderParam>
                                   const QStringList &packetFields)
 {
     m_allFetched = false;
-    return packetOf(connection()->Request(MakeProviderOpen(m_name, packetRecords, params, packetFields)));
+    return packetOf(MakeProviderOpen(m_name, packetRecords, params, packetFields));
 }
 
 TDataPacket TRemoteProvider::GetNextPacket(int count)
 {
-    return packetOf(connection()->Request(MakeProviderNext(m_name, count)));
+    return packetOf(MakeProviderNext(m_name, count));
 }
 
 bool TRemoteProvider::AllFetched() const

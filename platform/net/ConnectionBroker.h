@@ -47,7 +47,8 @@ public:
 
 private:
     TDBXConnection *connection() const;
-    TDataPacket packetOf(const class QCborMap &answer);
+    // Sends an open or next request and reads the packet of its answer.
+    TDataPacket packetOf(class QCborMap request);
     TConnectionBroker *m_broker;
     QString m_name;
     mutable bool m_allFetched = false;

@@ -41,6 +41,12 @@ QCborValue DecodeFrameBody(const QByteArray &body)
 
 bool TFrameReader::Next(QCborValue &item)
 {
+    // The body is read in place; the decoded item holds copies of everything it needs.
+    return NextBody([&item](const QByteArray &body) { item = DecodeFrameBody(body); });
+}
+
+bool TFrameReader::NextBody(const std::function<void(const QByteArray &body)> &use)
+{
     const qsizetype avail = m_buf.size() - m_pos;
     if (avail < 4)
         return false;
@@ -68,7 +74,6 @@ bool TFrameReader::Next(QCborValue &item)
             }
         }
     } compact{*this};
-    // The body is read in place; the decoded item holds copies of everything it needs.
-    item = DecodeFrameBody(QByteArray::fromRawData(m_buf.constData() + start, qsizetype(n)));
+    use(QByteArray::fromRawData(m_buf.constData() + start, qsizetype(n)));
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QCborValue>
+#include <functional>
 
 // Upper bound of a frame body unless a connection sets its own (64 MiB).
 constexpr quint32 kDefaultMaxFrameSize = 64u * 1024u * 1024u;
@@ -24,6 +25,9 @@ public:
     void Append(const char *data, qsizetype size) { m_buf.append(data, size); }
     // True and item set when a whole frame was buffered; false when more bytes are needed.
     bool Next(QCborValue &item);
+    // As Next, but hands the body of the whole frame to use instead of decoding it (the bytes stay valid only
+    // during the call; the frame counts as taken also when use raises).
+    bool NextBody(const std::function<void(const QByteArray &body)> &use);
     // Bytes buffered and not yet taken (part of a frame).
     qsizetype Pending() const { return m_buf.size() - m_pos; }
     void Clear() { m_buf.clear(); m_pos = 0; }

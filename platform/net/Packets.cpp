@@ -2,9 +2,12 @@
 
 #include "CborVariant.h"
 #include "NetErrors.h"
+#include "Protocol.h"
 
 #include <QtCore/QCborArray>
 #include <QtCore/QCborMap>
+#include <QtCore/QCborStreamReader>
+#include <cmath>
 
 namespace {
 
@@ -193,4 +196,293 @@ TApplyResult CborToApplyResult(const QCborValue &c)
         r.Errors.append(s.toString());
     }
     return r;
+}
+
+// Streaming reading of an answer with a data packet. Every check of the general way (DecodeFrameBody, then
+// CborToDataPacket and CborToVariant) is made here too, or the form is refused outright; a refusal throws
+// TNotStreamed and StreamAnswerWithPacket returns false, so that the caller's general way gives the verdict and
+// its error text. Texts are decoded once per value; a text equal to the one before it in the same column shares
+// that one's storage (the rows of a packet often repeat codes, units and names).
+namespace {
+
+struct TNotStreamed {};
+
+[[noreturn]] void refuse() { throw TNotStreamed{}; }
+
+class TPacketStream {
+public:
+    explicit TPacketStream(const QByteArray &body) : m_r(body), m_size(body.size()) {}
+
+    bool Read(QCborMap &rest, TDataPacket &packet)
+    {
+        if (!m_r.isMap())
+            refuse();
+        enter();
+        bool havePacket = false;
+        while (m_r.hasNext()) {
+            const QString key = text();
+            if (key == Msg::Packet) {
+                if (havePacket)
+                    refuse();
+                havePacket = true;
+                readPacket(packet);
+            } else {
+                // Scalars only: the general way decodes containers with a nesting limit counted from the top.
+                if (rest.contains(key) || m_r.isArray() || m_r.isMap() || m_r.isTag())
+                    refuse();
+                const QCborValue v = QCborValue::fromCbor(m_r);
+                ok();
+                rest.insert(key, v);
+            }
+        }
+        leave();
+        if (!havePacket || m_r.currentOffset() != m_size)
+            refuse();
+        return true;
+    }
+
+private:
+    QCborStreamReader m_r;
+    qsizetype m_size;
+    QList<QString> m_lastText;   // per column: the text of the row before
+
+    void ok()
+    {
+        if (m_r.lastError() != QCborError::NoError)
+            refuse();
+    }
+    void enter()
+    {
+        if (!m_r.enterContainer())
+            refuse();
+    }
+    void leave()
+    {
+        ok();
+        if (m_r.hasNext() || !m_r.leaveContainer())
+            refuse();
+        ok();
+    }
+    // Room to reserve for an array's elements: its announced length, but never more than the bytes left (each
+    // element takes at least one), so a forged length reserves nothing big.
+    qsizetype room() const
+    {
+        if (!m_r.isLengthKnown())
+            return 0;
+        return qsizetype(std::min<quint64>(m_r.length(), quint64(m_size - m_r.currentOffset())));
+    }
+    qsizetype arrayOf(qsizetype min, qsizetype max)   // enters a definite array of min..max elements
+    {
+        if (!m_r.isArray() || !m_r.isLengthKnown() || m_r.length() < quint64(min) || m_r.length() > quint64(max))
+            refuse();
+        const qsizetype n = qsizetype(m_r.length());
+        enter();
+        return n;
+    }
+    QString text()
+    {
+        if (!m_r.isString())
+            refuse();
+        auto chunk = m_r.readString();
+        QString s = std::move(chunk.data);
+        while (chunk.status == QCborStreamReader::Ok) {
+            chunk = m_r.readString();
+            s += chunk.data;
+        }
+        if (chunk.status != QCborStreamReader::EndOfString)
+            refuse();
+        ok();
+        if (s.isEmpty())
+            return QString();   // as the general way gives an empty text: null
+        return s;
+    }
+    quint64 unsignedAtMost(quint64 hi)
+    {
+        if (!m_r.isUnsignedInteger() || m_r.toUnsignedInteger() > hi)
+            refuse();
+        const quint64 u = m_r.toUnsignedInteger();
+        m_r.next();
+        return u;
+    }
+    qint64 integer()   // the signed 64-bit range but its lowest value
+    {
+        qint64 i = 0;
+        if (m_r.isUnsignedInteger()) {
+            if (m_r.toUnsignedInteger() > quint64(std::numeric_limits<qint64>::max()))
+                refuse();
+            i = qint64(m_r.toUnsignedInteger());
+        } else if (m_r.isNegativeInteger()) {
+            const quint64 magnitude = quint64(m_r.toNegativeInteger());   // 0 stands for 2^64
+            if (magnitude == 0 || magnitude > quint64(std::numeric_limits<qint64>::max()))
+                refuse();
+            i = -qint64(magnitude);
+        } else {
+            refuse();
+        }
+        m_r.next();
+        return i;
+    }
+    bool boolean()
+    {
+        if (!m_r.isBool())
+            refuse();
+        const bool b = m_r.toBool();
+        m_r.next();
+        return b;
+    }
+
+    void readPacket(TDataPacket &p)
+    {
+        arrayOf(3, 3);
+        p.Fields = fields();
+        readRows(p.Rows, p.Fields.size());
+        p.AllFetched = boolean();
+        leave();
+    }
+
+    QList<TPacketField> fields()
+    {
+        if (!m_r.isArray())
+            refuse();
+        QList<TPacketField> out;
+        out.reserve(std::min<qsizetype>(room(), kMaxFields));
+        enter();
+        while (m_r.hasNext()) {
+            if (out.size() == kMaxFields)
+                refuse();
+            arrayOf(8, 8);
+            TPacketField f;
+            f.Name = text();
+            if (f.Name.isEmpty())
+                refuse();
+            f.DataType = TFieldType(unsignedAtMost(quint64(TFieldType::ftSingle)));
+            f.Size = int(unsignedAtMost(quint64(std::numeric_limits<int>::max())));
+            f.Precision = int(unsignedAtMost(1000));
+            f.Required = boolean();
+            f.ReadOnly = boolean();
+            f.ProviderFlags = uint8_t(unsignedAtMost(255));
+            f.Origin = text();
+            leave();
+            out.append(std::move(f));
+        }
+        leave();
+        return out;
+    }
+
+    void readRows(QList<QList<Variant>> &rows, qsizetype fieldCount)
+    {
+        if (!m_r.isArray())
+            refuse();
+        rows.reserve(room());
+        enter();
+        while (m_r.hasNext()) {
+            if (!m_r.isArray())
+                refuse();
+            QList<Variant> row;
+            row.reserve(fieldCount > 0 ? fieldCount : room());
+            enter();
+            while (m_r.hasNext()) {
+                const qsizetype col = row.size();
+                if (m_r.isString()) {
+                    QString s = text();
+                    if (col >= m_lastText.size())
+                        m_lastText.resize(col + 1);
+                    if (!s.isEmpty()) {
+                        if (s == m_lastText[col])
+                            s = m_lastText[col];
+                        else
+                            m_lastText[col] = s;
+                    }
+                    row.append(Variant(std::move(s)));
+                } else {
+                    row.append(value(0));
+                }
+            }
+            leave();
+            if (fieldCount > 0 && row.size() != fieldCount)
+                refuse();
+            rows.append(std::move(row));
+        }
+        leave();
+    }
+
+    Variant value(int depth)
+    {
+        if (depth > kMaxVariantDepth)
+            refuse();
+        switch (m_r.type()) {
+        case QCborStreamReader::UnsignedInteger:
+        case QCborStreamReader::NegativeInteger: {
+            const qint64 i = integer();
+            if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max())
+                return Variant(int(i));
+            return Variant(static_cast<long long>(i));
+        }
+        case QCborStreamReader::Double: {
+            const double d = m_r.toDouble();
+            m_r.next();
+            return Variant(d);
+        }
+        case QCborStreamReader::String:
+            return Variant(text());
+        case QCborStreamReader::SimpleType: {
+            Variant v;
+            if (m_r.isNull())
+                v = Variant::Null();
+            else if (m_r.isBool())
+                v = Variant(m_r.toBool());
+            else if (!m_r.isUndefined())
+                refuse();
+            m_r.next();
+            return v;
+        }
+        case QCborStreamReader::Array: {
+            TVariantArray elems;
+            elems.reserve(room());
+            enter();
+            while (m_r.hasNext())
+                elems.append(value(depth + 1));
+            leave();
+            return Variant(elems);
+        }
+        case QCborStreamReader::Tag: {
+            const quint64 tag = quint64(m_r.toTag());
+            m_r.next();
+            if (tag == kCborTagOleDate) {
+                if (!m_r.isDouble() || !std::isfinite(m_r.toDouble()))
+                    refuse();
+                const double d = m_r.toDouble();
+                m_r.next();
+                return Variant(TDateTime(d));
+            }
+            if (tag == 4) {   // decimal fraction: only the currency form [-4, mantissa]
+                arrayOf(2, 2);
+                if (integer() != -4)
+                    refuse();
+                const qint64 m = integer();
+                leave();
+                return Variant(Currency::fromRaw(m));
+            }
+            refuse();
+        }
+        default:
+            refuse();
+        }
+    }
+};
+
+} // namespace
+
+bool StreamAnswerWithPacket(const QByteArray &body, QCborMap &rest, TDataPacket &packet)
+{
+    QCborMap m;
+    TDataPacket p;
+    try {
+        TPacketStream(body).Read(m, p);
+    } catch (const TNotStreamed &) {
+        return false;
+    }
+    rest = std::move(m);
+    packet = std::move(p);
+    return true;
 }

@@ -12,6 +12,7 @@
 
 #include "DataPacket.h"
 
+#include <QtCore/QCborMap>
 #include <QtCore/QCborValue>
 
 QCborValue DataPacketToCbor(const TDataPacket &p);
@@ -19,6 +20,16 @@ TDataPacket CborToDataPacket(const QCborValue &c);
 
 QCborValue ChangePacketToCbor(const TChangePacket &p);
 TChangePacket CborToChangePacket(const QCborValue &c);
+
+// The client's fast way to read an answer that carries a data packet (a map such as {"k": "result", "id": n,
+// "packet": [...]}), streaming the frame body with no intermediate CBOR item tree: the packet goes straight into
+// packet, the other entries (scalars only) into rest. True only when the body is exactly one well-formed map of
+// distinct text keys holding a "packet" entry that CborToDataPacket would accept, in which case packet and rest
+// are what DecodeFrameBody and CborToDataPacket give. False for anything else, also for rare but valid forms
+// this way does not take (tags other than date-time and currency, floats shorter than 64 bits, integers beyond
+// the signed 64-bit range, arrays with a low bound): the caller then decodes the body the general way, which
+// also gives the exact error of a bad answer. Never raises for bad input.
+bool StreamAnswerWithPacket(const QByteArray &body, QCborMap &rest, TDataPacket &packet);
 
 // Open parameters: [[name, value]...]
 QCborValue ProviderParamsToCbor(const QList<TProviderParam> &params);

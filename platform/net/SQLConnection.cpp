@@ -1,6 +1,7 @@
 #include "SQLConnection.h"
 
 #include "NetErrors.h"
+#include "Packets.h"
 #include "Protocol.h"
 #include "SocketIO.h"
 
@@ -56,7 +57,15 @@ void TDBXConnection::markLost(const QString &why)
         d->sock->abort();
 }
 
-QCborMap TDBXConnection::Request(QCborMap request)
+QCborMap TDBXConnection::Request(QCborMap request) { return this->request(std::move(request), nullptr, nullptr); }
+
+QCborMap TDBXConnection::RequestWithPacket(QCborMap request, TDataPacket &packet, bool &packetTaken)
+{
+    packetTaken = false;
+    return this->request(std::move(request), &packet, &packetTaken);
+}
+
+QCborMap TDBXConnection::request(QCborMap request, TDataPacket *packet, bool *packetTaken)
 {
     if (!d->sock)
         throw ENetError(QStringLiteral("There is no connection to the application server"));
@@ -76,7 +85,15 @@ QCborMap TDBXConnection::Request(QCborMap request)
     try {
         const QDeadlineTimer deadline = DeadlineIn(m_owner->CommunicationTimeout);
         WriteFrame(*d->sock, request, deadline);
-        ReadFrame(*d->sock, *d->reader, answer, deadline);
+        ReadFrameBody(*d->sock, *d->reader, [&](const QByteArray &body) {
+            QCborMap rest;
+            if (packet && StreamAnswerWithPacket(body, rest, *packet)) {
+                answer = std::move(rest);
+                *packetTaken = true;
+            } else {
+                answer = DecodeFrameBody(body);
+            }
+        }, deadline);
         if (!answer.isMap())
             throw EProtocolError(QStringLiteral("An answer from the application server is not a map"));
         if (MessageId(answer) != id)

@@ -18,6 +18,7 @@
 #include <memory>
 
 class TSQLConnection;
+struct TDataPacket;
 
 class TDBXConnection {
 public:
@@ -28,6 +29,11 @@ public:
     // Sends request (its "id" is set here) and returns the answer map of kind "result". An answer of kind
     // "error" raises EServerError with the server's text; everything else raises ENetError.
     QCborMap Request(QCborMap request);
+    // As Request, for an answer that carries a data packet under "packet". When the answer frame streams as
+    // one (StreamAnswerWithPacket: no CBOR item tree is built for the rows), the packet is decoded straight into
+    // packet, the returned map has no "packet" entry and packetTaken is set; otherwise the answer is read as
+    // Request reads it and the returned map holds the entry.
+    QCborMap RequestWithPacket(QCborMap request, TDataPacket &packet, bool &packetTaken);
 
     bool IsOpen() const;       // opened and not lost
     bool Lost() const;
@@ -44,6 +50,7 @@ private:
     void open();
     void close();
     void markLost(const QString &why);
+    QCborMap request(QCborMap request, TDataPacket *packet, bool *packetTaken);
     struct Impl;
     std::unique_ptr<Impl> d;
     TSQLConnection *m_owner;

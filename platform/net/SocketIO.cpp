@@ -43,8 +43,15 @@ void WriteFrame(QTcpSocket &sock, const QCborValue &item, QDeadlineTimer deadlin
 
 bool ReadFrame(QTcpSocket &sock, TFrameReader &reader, QCborValue &item, QDeadlineTimer deadline, bool pollOnly)
 {
+    return ReadFrameBody(sock, reader, [&item](const QByteArray &body) { item = DecodeFrameBody(body); }, deadline,
+                         pollOnly);
+}
+
+bool ReadFrameBody(QTcpSocket &sock, TFrameReader &reader, const std::function<void(const QByteArray &body)> &use,
+                   QDeadlineTimer deadline, bool pollOnly)
+{
     for (;;) {
-        if (reader.Next(item))
+        if (reader.NextBody(use))
             return true;
         if (sock.bytesAvailable() > 0) {
             reader.Append(sock.readAll());

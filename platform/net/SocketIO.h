@@ -17,3 +17,6 @@ void WriteFrame(QTcpSocket &sock, const QCborValue &item, QDeadlineTimer deadlin
 // deadline (for polling loops); otherwise a missed deadline raises.
 bool ReadFrame(QTcpSocket &sock, TFrameReader &reader, QCborValue &item, QDeadlineTimer deadline,
                bool pollOnly = false);
+// As ReadFrame, but hands the whole frame's body to use (TFrameReader::NextBody) instead of decoding it.
+bool ReadFrameBody(QTcpSocket &sock, TFrameReader &reader, const std::function<void(const QByteArray &body)> &use,
+                   QDeadlineTimer deadline, bool pollOnly = false);

@@ -310,4 +310,223 @@ TEST(Packets, MalformedPacketsAreRejected)
         EXPECT_THROW(CborToChangePacket(c), EProtocolError) << c.toDiagnosticNotation().toStdString();
 }
 
+// The client reads answers with a data packet by streaming them (StreamAnswerWithPacket). Whatever it takes
+// must be exactly what the general way (the item tree, then CborToDataPacket) gives; whatever the general way
+// refuses, it must refuse too, so that the general way gives the error.
+struct TGeneralAnswer {
+    bool ok = false;
+    QCborMap rest;
+    TDataPacket packet;
+};
+
+TGeneralAnswer ReadGenerally(const QByteArray &body)
+{
+    TGeneralAnswer g;
+    try {
+        const QCborValue item = DecodeFrameBody(body);
+        if (!item.isMap())
+            return g;
+        g.rest = item.toMap();
+        g.packet = CborToDataPacket(g.rest.value(Msg::Packet));
+        g.rest.remove(Msg::Packet);
+        g.ok = true;
+    } catch (const EProtocolError &) {
+    }
+    return g;
+}
+
+bool SameText(const Variant &a, const Variant &b)
+{
+    if (!a.IsArray())
+        return !a.IsStr() || a.StrRef().isNull() == b.StrRef().isNull();
+    for (int i = a.LowBound(); i <= a.HighBound(); ++i)
+        if (!SameText(a[i], b[i]))
+            return false;
+    return true;
+}
+
+void ExpectSameAsGeneral(const QByteArray &body, const QCborMap &rest, const TDataPacket &p)
+{
+    const TGeneralAnswer g = ReadGenerally(body);
+    ASSERT_TRUE(g.ok) << "streamed what the general way refuses: " << body.toHex().toStdString();
+    EXPECT_EQ(rest, g.rest);
+    ExpectSameFields(p.Fields, g.packet.Fields);
+    for (qsizetype i = 0; i < std::min(p.Fields.size(), g.packet.Fields.size()); ++i)
+        EXPECT_EQ(p.Fields[i].Precision, g.packet.Fields[i].Precision);
+    EXPECT_EQ(p.AllFetched, g.packet.AllFetched);
+    ASSERT_EQ(p.Rows.size(), g.packet.Rows.size());
+    for (qsizetype r = 0; r < p.Rows.size(); ++r) {
+        ASSERT_EQ(p.Rows[r].size(), g.packet.Rows[r].size());
+        for (qsizetype f = 0; f < p.Rows[r].size(); ++f) {
+            EXPECT_TRUE(Same(p.Rows[r][f], g.packet.Rows[r][f])) << "row " << r << " value " << f;
+            EXPECT_TRUE(SameText(p.Rows[r][f], g.packet.Rows[r][f])) << "row " << r << " value " << f;
+        }
+    }
+}
+
+QByteArray AnswerBody(const QCborValue &packet, bool packetFirst = false)
+{
+    QCborMap m;
+    if (packetFirst)
+        m.insert(Msg::Packet, packet);
+    m.insert(Msg::Kind, Msg::KResult);
+    m.insert(Msg::Id, 7);
+    if (!packetFirst)
+        m.insert(Msg::Packet, packet);
+    return QCborValue(m).toCbor();
+}
+
+TDataPacket RichPacket()
+{
+    TDataPacket p = SamplePacket();
+    p.Fields.append(TPacketField{QStringLiteral("Amount"), TFieldType::ftCurrency, 0, 4, false, false, 0,
+                                 QStringLiteral("T.AMOUNT")});
+    p.Fields.append(TPacketField{QStringLiteral("Tags"), TFieldType::ftVariant});
+    p.Rows = {
+        {Variant(1), Variant(QStringLiteral("бр.")), Variant(TDateTime(45000.5)), Variant(Currency::fromRaw(-12345)),
+         Variant(TVariantArray{Variant(QStringLiteral("a")), Variant(TVariantArray{Variant(2.5), Variant()})})},
+        {Variant(-7), Variant(QStringLiteral("бр.")), Variant::Null(), Variant(static_cast<long long>(1) << 40),
+         Variant(QString())},
+        {Variant(static_cast<long long>(-5000000000)), Variant(QString()), Variant(), Variant(true), Variant(false)},
+        {Variant(0), Variant(QStringLiteral("кг")), Variant(-0.5), Variant(1e300), Variant(TVariantArray())},
+    };
+    p.AllFetched = false;
+    return p;
+}
+
+TEST(PacketStream, TakesWhatTheGeneralWayGivesExactly)
+{
+    TDataPacket noFields;
+    noFields.Rows = {{Variant(1)}, {Variant(1), Variant(QStringLiteral("x"))}, {}};
+    // An answer with a text in two chunks (indefinite length) and a nested array of indefinite length.
+    const QByteArray chunked = Hex("a3616b66726573756c7462696407667061636b657483" "80" "82"
+                                   "827f616162c3a8ff" "9f0102ff" "81" "60" "f5");
+    const QByteArray bodies[] = {
+        AnswerBody(DataPacketToCbor(SamplePacket())),
+        AnswerBody(DataPacketToCbor(SamplePacket()), true),
+        AnswerBody(DataPacketToCbor(RichPacket())),
+        AnswerBody(DataPacketToCbor(noFields)),
+        AnswerBody(DataPacketToCbor(TDataPacket())),
+        chunked,
+    };
+    for (const QByteArray &body : bodies) {
+        SCOPED_TRACE(body.toHex().toStdString());
+        QCborMap rest;
+        TDataPacket p;
+        ASSERT_TRUE(StreamAnswerWithPacket(body, rest, p));
+        ExpectSameAsGeneral(body, rest, p);
+    }
+    QCborMap rest;
+    TDataPacket p;
+    ASSERT_TRUE(StreamAnswerWithPacket(chunked, rest, p));
+    ASSERT_EQ(p.Rows.size(), 2);
+    EXPECT_EQ(p.Rows[0][0].ToString(), QStringLiteral("aè"));
+    EXPECT_EQ(p.Rows[0][1].Count(), 2);
+}
+
+TEST(PacketStream, RefusesWhatTheGeneralWayRefusesAndTakesOnlyWhatItAccepts)
+{
+    const QByteArray body = AnswerBody(DataPacketToCbor(RichPacket()));
+    // Every truncation.
+    for (qsizetype n = 0; n < body.size(); ++n) {
+        QCborMap rest;
+        TDataPacket p;
+        EXPECT_FALSE(StreamAnswerWithPacket(body.left(n), rest, p)) << n;
+    }
+    // Every byte changed in a few ways: the stream takes a body only where the general way gives the same.
+    int taken = 0, refusedByBoth = 0;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        for (const uchar mask : {0x01, 0x02, 0x08, 0x20, 0x40, 0x80, 0xff}) {
+            QByteArray b = body;
+            b[i] = char(uchar(b[i]) ^ mask);
+            QCborMap rest;
+            TDataPacket p;
+            if (StreamAnswerWithPacket(b, rest, p)) {
+                ++taken;
+                ExpectSameAsGeneral(b, rest, p);
+                if (::testing::Test::HasFailure())
+                    FAIL() << "byte " << i << " ^ " << int(mask) << ": " << b.toHex().toStdString();
+            } else if (!ReadGenerally(b).ok) {
+                ++refusedByBoth;
+            }
+        }
+    }
+    EXPECT_GT(taken, 50);
+    EXPECT_GT(refusedByBoth, 50);
+    // Packets the general way refuses; answers that are not a map of distinct text keys with a packet; trailing
+    // bytes.
+    const QCborValue packet = DataPacketToCbor(SamplePacket());
+    const auto packetWith = [&packet](int index, const QCborValue &value) {
+        QCborArray a = packet.toArray();
+        a[index] = value;
+        return AnswerBody(a);
+    };
+    const auto field = [](int at, const QCborValue &value) {
+        QCborArray f{QStringLiteral("F"), 1, 0, 0, false, false, 0, QString()};
+        f[at] = value;
+        return QCborArray{f};
+    };
+    QCborArray tooManyFields;
+    for (int i = 0; i <= 4096; ++i)
+        tooManyFields.append(field(0, QStringLiteral("F%1").arg(i)).at(0));
+    const QByteArray others[] = {
+        packetWith(1, QCborArray{QCborArray{1, 2}}),                 // a row shorter than the fields
+        packetWith(1, QCborArray{QCborArray{1, 2, 3, 4}}),           // and one longer
+        packetWith(2, 1),
+        packetWith(0, field(0, QString())),
+        packetWith(0, field(1, 99)),
+        packetWith(0, field(2, -1)),
+        packetWith(0, field(3, 1001)),
+        packetWith(0, field(4, 1)),
+        packetWith(0, field(6, 256)),
+        packetWith(0, field(7, 0)),
+        packetWith(0, tooManyFields),
+        packetWith(1, QCborArray{QCborArray{1, QCborMap{}, 3}}),
+        packetWith(1, QCborArray{QCborArray{1, QCborValue(QByteArray("x")), 3}}),
+        packetWith(1, QCborArray{QCborArray{1, QCborValue(QCborTag(kCborTagOleDate), qInf()), 3}}),
+        packetWith(1, QCborArray{QCborArray{1, QCborValue(QCborTag(99), 1), 3}}),
+        packetWith(1, QCborArray{QCborArray{1, QCborValue(QCborSimpleType(99)), 3}}),
+        QCborValue(QCborArray{packet}).toCbor(),
+        QCborValue(QCborMap{{Msg::Kind, Msg::KResult}, {Msg::Id, 1}}).toCbor(),
+        QCborValue(QCborMap{{1, packet}}).toCbor(),
+        Hex("a2667061636b657480667061636b657480"),   // "packet" twice
+        Hex("a2616b01616b02"),                       // "k" twice, no packet
+        AnswerBody(packet) + Hex("00"),
+    };
+    for (const QByteArray &b : others) {
+        QCborMap rest;
+        TDataPacket p;
+        EXPECT_FALSE(StreamAnswerWithPacket(b, rest, p)) << b.toHex().toStdString();
+        EXPECT_FALSE(ReadGenerally(b).ok) << b.toHex().toStdString();
+    }
+}
+
+TEST(PacketStream, RareValidFormsAreLeftToTheGeneralWay)
+{
+    // Valid packets the stream does not take: the caller reads them the general way, and gets them whole.
+    const auto oneValue = [](const QCborValue &v) {
+        return AnswerBody(QCborArray{QCborArray(), QCborArray{QCborArray{v}}, true});
+    };
+    const QByteArray forms[] = {
+        oneValue(VariantToCbor(Variant::CreateArray(1, 2))),                        // low bound
+        oneValue(QCborValue(QCborTag(kCborTagOleDate), QCborValue(45000))),          // integer date-time
+        oneValue(QCborValue(QCborTag(4), QCborArray{-2, 150})),                     // other exponent
+    };
+    for (qsizetype i = 0; i < qsizetype(std::size(forms)); ++i) {
+        QCborMap rest;
+        TDataPacket p;
+        EXPECT_FALSE(StreamAnswerWithPacket(forms[i], rest, p)) << i;
+        EXPECT_TRUE(ReadGenerally(forms[i]).ok) << i;
+    }
+    // A float of 32 bits and an unsigned integer beyond the signed range: valid, left to the general way.
+    for (const char *hex : {"fa3fc00000", "1bffffffffffffffff"}) {
+        QByteArray b = oneValue(QCborValue(0));
+        b.replace(b.indexOf(Hex("8100f5")), 3, Hex("81") + Hex(hex) + Hex("f5"));
+        QCborMap rest;
+        TDataPacket p;
+        EXPECT_FALSE(StreamAnswerWithPacket(b, rest, p)) << hex;
+        EXPECT_TRUE(ReadGenerally(b).ok) << hex;
+    }
+}
+
 } // namespace

@@ -103,6 +103,29 @@ TEST_F(ProviderTest, OpenNextFetchAllAndClose)
     EXPECT_EQ(rows->Closes, 1);
 }
 
+TEST_F(ProviderTest, RowsTheStreamDoesNotTakeArriveWholeTheGeneralWay)
+{
+    // A variant array with a low bound travels tagged; the client's streaming reader leaves such a packet to the
+    // general decoding, which must give the same rows as a streamed packet would.
+    Variant bounded = Variant::CreateArray(1, 2);
+    bounded[1] = Variant(QStringLiteral("a"));
+    bounded[2] = Variant(3);
+    rows->Data.Rows[1][1] = bounded;
+    auto p = broker.GetDataProvider(QStringLiteral("dp_1"));
+    const TDataPacket first = p->Open(3, {}, {});
+    ASSERT_EQ(first.Rows.size(), 3);
+    EXPECT_EQ(first.Rows[0][1].ToString(), QStringLiteral("ред 0"));
+    ASSERT_TRUE(first.Rows[1][1].IsArray());
+    EXPECT_EQ(first.Rows[1][1].LowBound(), 1);
+    EXPECT_EQ(first.Rows[1][1][1].ToString(), QStringLiteral("a"));
+    EXPECT_EQ(first.Rows[1][1][2].ToInt(), 3);
+    EXPECT_EQ(first.Rows[2][0].ToInt(), 2);
+    const TDataPacket next = p->GetNextPacket(2);   // streamed again
+    ASSERT_EQ(next.Rows.size(), 2);
+    EXPECT_EQ(next.Rows[1][1].ToString(), QStringLiteral("ред 4"));
+    EXPECT_FALSE(conn.DBXConnection()->Lost());
+}
+
 TEST_F(ProviderTest, OpenWithNoRowsGivesMetadataOnly)
 {
     auto p = broker.GetDataProvider(QStringLiteral("dp_1"));
