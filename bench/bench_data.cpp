@@ -283,11 +283,13 @@ void BM_DeltaPacketBuild(benchmark::State &state)
     TClientDataSet &ds = Shared();
     EnsureTenPercentEdited(ds);
     size_t records = 0;
+    const long faultsBefore = MinorFaults();
     for (auto _ : state) {
         const TChangePacket p = ds.DeltaPacket();
         records = size_t(p.Records.size());
         benchmark::DoNotOptimize(records);
     }
+    state.counters["page_faults"] = double(MinorFaults() - faultsBefore);
     state.counters["records"] = double(records);
 }
 BENCHMARK(BM_DeltaPacketBuild)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -45,7 +45,7 @@ struct TClientDataSet::Impl {
     bool allFetched = true;
     TApplyResult lastApply;
 
-    std::vector<uint32_t> view;
+    TBigArray<uint32_t> view;   // visible records in view order
     bool viewDirty = false;
     uint32_t pendingId = None;
     uint32_t pendingGen = 0;
@@ -1166,7 +1166,7 @@ constexpr uint8_t kStatusRemoved = 0xFF;
 // Frees the records marked kStatusRemoved and drops them from the natural order.
 static void freeMarkedRecords(TRecordStore &s)
 {
-    std::vector<uint32_t> keep;
+    TBigArray<uint32_t> keep;
     keep.reserve(s.Natural.size());
     for (uint32_t r : s.Natural) {
         if (s.Status[r] == kStatusRemoved) s.Free(r);

@@ -98,7 +98,7 @@ void TRecordStore::SetNull(int col, uint32_t slot)
     c.nulls[slot >> 6] |= uint64_t(1) << (slot & 63);
 }
 
-static inline void clearNull(std::vector<uint64_t> &n, uint32_t slot)
+static inline void clearNull(TBigArray<uint64_t> &n, uint32_t slot)
 {
     n[slot >> 6] &= ~(uint64_t(1) << (slot & 63));
 }
@@ -368,7 +368,7 @@ size_t TRecordStore::MemoryUsage() const
 
 void TRecordStore::Compact(Column &c)
 {
-    std::vector<char16_t> fresh;
+    TBigArray<char16_t> fresh;
     fresh.reserve(c.chars.size() - std::min(c.garbage, c.chars.size()));
     for (size_t slot = 0; slot < c.s.size(); ++slot) {
         StrRef &r = c.s[slot];

@@ -2,9 +2,11 @@
 //
 // Every record, original copy (change log) and edit buffer is a slot: one cell per column. Integers, Booleans
 // and BCD values are int64 cells, floats and date-times doubles, texts references into one UTF-16 arena per
-// column (copying a row copies references only), blobs QByteArray cells; Null is one bit per cell.
+// column (copying a row copies references only), blobs QByteArray cells; Null is one bit per cell. The per-slot
+// arrays are TBigArray: from a megabyte on they sit in huge-page mappings and grow without being copied.
 #pragma once
 
+#include "BigArray.h"
 #include "DataPacket.h"
 
 #include <QtCore/QByteArray>
@@ -80,19 +82,20 @@ public:
     bool SameCell(int col, uint32_t a, uint32_t b) const;
 
     // Records.
-    std::vector<uint32_t> Natural;              // record slots in natural order (deleted ones included)
-    std::vector<uint8_t> Status;                // TUpdateStatus per slot
+    TBigArray<uint32_t> Natural;                // record slots in natural order (deleted ones included)
+    TBigArray<uint8_t> Status;                  // TUpdateStatus per slot
     std::unordered_map<uint32_t, uint32_t> Orig; // record slot -> slot with its original values
     // Record slots in order of their first change, with the change's sequence number: an entry is current
     // only while SlotSeq[slot] still holds that number (a freed and reused slot gets a new one).
-    std::vector<std::pair<uint32_t, uint32_t>> ChangeOrder;
-    std::vector<uint32_t> SlotSeq;
+    struct TChange { uint32_t slot, seq; };
+    TBigArray<TChange> ChangeOrder;
+    TBigArray<uint32_t> SlotSeq;
     uint32_t NextSeq = 1;
     // Generation of each slot, new on every Alloc: a bookmark or a remembered record names slot + generation, so
     // a slot freed and reused for another record is not taken for the old one.
-    std::vector<uint32_t> Gen;
+    TBigArray<uint32_t> Gen;
     uint32_t NextGen = 1;
-    void LogFirstChange(uint32_t slot) { SlotSeq[slot] = NextSeq; ChangeOrder.emplace_back(slot, NextSeq++); }
+    void LogFirstChange(uint32_t slot) { SlotSeq[slot] = NextSeq; ChangeOrder.push_back({slot, NextSeq++}); }
     int ChangeCount = 0;
     bool LogChanges = true;
     uint64_t Version = 0;                       // bumped on every change of the records
@@ -107,18 +110,18 @@ private:
     struct StrRef { uint32_t off = 0; uint32_t len = 0; };
     struct Column {
         TColKind kind;
-        std::vector<qint64> i;
-        std::vector<double> d;
-        std::vector<StrRef> s;
-        std::vector<char16_t> chars;
+        TBigArray<qint64> i;
+        TBigArray<double> d;
+        TBigArray<StrRef> s;
+        TBigArray<char16_t> chars;   // text arena
         std::vector<QByteArray> b;
-        std::vector<uint64_t> nulls;
+        TBigArray<uint64_t> nulls;
         size_t garbage = 0;
     };
     void Grow();
     void Compact(Column &c);
     QList<TPacketField> m_defs;
     std::vector<Column> m_cols;
-    std::vector<uint8_t> m_kind;
-    std::vector<uint32_t> m_free;
+    TBigArray<uint8_t> m_kind;
+    TBigArray<uint32_t> m_free;
 };
