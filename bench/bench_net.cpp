@@ -132,6 +132,21 @@ void BM_FetchRows(benchmark::State &state)
 }
 BENCHMARK(BM_FetchRows)->Arg(64)->Arg(-1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The server's answer frame carrying the packet.
+QByteArray AnswerFrame(const TDataPacket &rows)
+{
+    QCborMap answer = MakeMessage(Msg::KResult, 1);
+    answer.insert(Msg::Packet, DataPacketToCbor(rows));
+    return EncodeFrame(answer);
+}
+
+// Rows handled per second over all iterations.
+void CountRows(benchmark::State &state, const TDataPacket &rows)
+{
+    state.counters["rows/s"] = benchmark::Counter(double(state.iterations()) * double(rows.Rows.size()),
+                                                  benchmark::Counter::kIsRate);
+}
+
 // The two ends of a fetch without the socket: the server's encoding of one packet of 100,000 rows into a frame,
 // and the client's decoding of that frame into a data packet (streamed, no CBOR item tree).
 void BM_EncodePacketFrame(benchmark::State &state)
@@ -139,22 +154,17 @@ void BM_EncodePacketFrame(benchmark::State &state)
     const TDataPacket rows = Rows(int(state.range(0)));
     qint64 bytes = 0;
     for (auto _ : state) {
-        QCborMap answer = MakeMessage(Msg::KResult, 1);
-        answer.insert(Msg::Packet, DataPacketToCbor(rows));
-        bytes = EncodeFrame(answer).size();
+        bytes = AnswerFrame(rows).size();
         benchmark::DoNotOptimize(bytes);
     }
-    state.counters["rows/s"] = benchmark::Counter(double(state.iterations()) * double(rows.Rows.size()),
-                                                  benchmark::Counter::kIsRate);
+    CountRows(state, rows);
 }
 BENCHMARK(BM_EncodePacketFrame)->Arg(64)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DecodePacketFrame(benchmark::State &state)
 {
     const TDataPacket rows = Rows(int(state.range(0)));
-    QCborMap answer = MakeMessage(Msg::KResult, 1);
-    answer.insert(Msg::Packet, DataPacketToCbor(rows));
-    const QByteArray frame = EncodeFrame(answer);
+    const QByteArray frame = AnswerFrame(rows);
     const double faults = PageFaults();
     for (auto _ : state) {
         // As the client reads an answer with a packet (TDBXConnection::RequestWithPacket): streamed.
@@ -169,8 +179,7 @@ void BM_DecodePacketFrame(benchmark::State &state)
         benchmark::DoNotOptimize(p.Rows.size());
     }
     state.counters["faults"] = (PageFaults() - faults) / double(state.iterations());
-    state.counters["rows/s"] = benchmark::Counter(double(state.iterations()) * double(rows.Rows.size()),
-                                                  benchmark::Counter::kIsRate);
+    CountRows(state, rows);
 }
 BENCHMARK(BM_DecodePacketFrame)->Arg(64)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -179,9 +188,7 @@ BENCHMARK(BM_DecodePacketFrame)->Arg(64)->Arg(10000)->Arg(100000)->Unit(benchmar
 void BM_DecodePacketFrameTree(benchmark::State &state)
 {
     const TDataPacket rows = Rows(int(state.range(0)));
-    QCborMap answer = MakeMessage(Msg::KResult, 1);
-    answer.insert(Msg::Packet, DataPacketToCbor(rows));
-    const QByteArray frame = EncodeFrame(answer);
+    const QByteArray frame = AnswerFrame(rows);
     const double faults = PageFaults();
     for (auto _ : state) {
         TFrameReader reader;
@@ -192,8 +199,7 @@ void BM_DecodePacketFrameTree(benchmark::State &state)
         benchmark::DoNotOptimize(p.Rows.size());
     }
     state.counters["faults"] = (PageFaults() - faults) / double(state.iterations());
-    state.counters["rows/s"] = benchmark::Counter(double(state.iterations()) * double(rows.Rows.size()),
-                                                  benchmark::Counter::kIsRate);
+    CountRows(state, rows);
 }
 BENCHMARK(BM_DecodePacketFrameTree)->Arg(64)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

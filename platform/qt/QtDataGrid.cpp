@@ -490,9 +490,7 @@ public:
         const QString text = currentText();
         const bool chosen = currentIndex() >= 0;
         clear();
-        auto *mapped = dynamic_cast<TDBComboBox *>(combo);
-        for (int i = 0; i < combo->Items()->Count(); ++i)
-            addItem(mapped ? mapped->ItemText(i) : combo->Items()->Strings(i));
+        addItems(ComboItemTexts(combo));
         const int i = chosen ? findText(text) : -1;
         setCurrentIndex(i);
         if (i < 0 && isEditable()) setEditText(text);

@@ -27,6 +27,15 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QToolButton>
 
+QStringList ComboItemTexts(TCustomComboBox *c)
+{
+    auto *db = dynamic_cast<TDBComboBox *>(c);
+    if (!db) return c->Items()->ToStringList();
+    QStringList texts;
+    for (int i = 0; i < c->Items()->Count(); ++i) texts.append(db->ItemText(i));
+    return texts;
+}
+
 namespace {
 
 Qt::Alignment toQtAlign(TAlignment a)
@@ -306,13 +315,8 @@ protected:
         auto *b = static_cast<QComboBox *>(Widget());
         switch (what) {
         case pcItems: {
-            QStringList items;
-            if (auto db = dynamic_cast<TDBComboBox *>(c))
-                for (int i = 0; i < c->Items()->Count(); ++i) items.append(db->ItemText(i));
-            else
-                items = c->Items()->ToStringList();
             b->clear();
-            b->addItems(items);
+            b->addItems(ComboItemTexts(c));
             b->setCurrentIndex(c->ItemIndex());
             if (b->isEditable()) b->setEditText(c->Text());
             break;

@@ -83,6 +83,30 @@ protected:
     int scrolls = 0;
 };
 
+// Tests of one grid over a dataset of their own: newGrid makes the form and its grid (not shown, so columns can be
+// set up first), showGrid shows the form and answers the grid's drawn view. The test frees the form.
+class GridColumnTest : public QtTest {
+protected:
+    TDBGrid *newGrid(TDataSource &src, int width, int height)
+    {
+        form = new TForm(nullptr);
+        form->SetBounds(0, 0, width, height);
+        auto *grid = new TDBGrid(form);
+        grid->SetParent(form);
+        grid->SetAlign(alClient);
+        grid->SetDataSource(&src);
+        return grid;
+    }
+    QTableView *showGrid(TDBGrid *grid)
+    {
+        form->Show();
+        settle();
+        return DataGridViewOf(grid);
+    }
+
+    TForm *form = nullptr;
+};
+
 } // namespace
 
 TEST_F(GridTest, RowsAreTheRecordsAndDrawingThemNeverScrolls)
@@ -318,7 +342,7 @@ TEST_F(GridTest, TheFooterIsARowOfTheGridWithEachTextInItsColumn)
     EXPECT_GT(ink, 0);
 }
 
-TEST_F(QtTest, ACheckBoxColumnShowsBoxesAndOneClickTogglesTheRecordsField)
+TEST_F(GridColumnTest, ACheckBoxColumnShowsBoxesAndOneClickTogglesTheRecordsField)
 {
     TClientDataSet data;
     data.AddFieldDef(QStringLiteral("Name"), TFieldType::ftString, 20);
@@ -333,16 +357,9 @@ TEST_F(QtTest, ACheckBoxColumnShowsBoxesAndOneClickTogglesTheRecordsField)
     data.First();
     TDataSource src;
     src.SetDataSet(&data);
-    auto *form = new TForm(nullptr);
-    form->SetBounds(0, 0, 360, 160);
-    auto *grid = new TDBGrid(form);
-    grid->SetParent(form);
-    grid->SetAlign(alClient);
-    grid->SetDataSource(&src);
+    TDBGrid *grid = newGrid(src, 360, 160);
     grid->SetControlType(QStringLiteral("Blocked"), QStringLiteral("CheckBox;1;0"));
-    form->Show();
-    settle();
-    QTableView *view = DataGridViewOf(grid);
+    QTableView *view = showGrid(grid);
     ASSERT_NE(view, nullptr);
     QAbstractItemModel *model = view->model();
     QStringList boxes;
@@ -374,7 +391,7 @@ TEST_F(QtTest, ACheckBoxColumnShowsBoxesAndOneClickTogglesTheRecordsField)
     settle();
 }
 
-TEST_F(QtTest, AComboBoxColumnShowsTheTextsAndWritesTheChosenValue)
+TEST_F(GridColumnTest, AComboBoxColumnShowsTheTextsAndWritesTheChosenValue)
 {
     TClientDataSet data;
     data.AddFieldDef(QStringLiteral("Name"), TFieldType::ftString, 20);
@@ -389,20 +406,13 @@ TEST_F(QtTest, AComboBoxColumnShowsTheTextsAndWritesTheChosenValue)
     data.First();
     TDataSource src;
     src.SetDataSet(&data);
-    auto *form = new TForm(nullptr);
-    form->SetBounds(0, 0, 360, 160);
-    auto *grid = new TDBGrid(form);
-    grid->SetParent(form);
-    grid->SetAlign(alClient);
-    grid->SetDataSource(&src);
+    TDBGrid *grid = newGrid(src, 360, 160);
     auto *kinds = new TwwDBComboBox(form);
     kinds->SetStyle(csDropDownList);
     kinds->SetMapList(true);
     kinds->Items()->Assign(QStringList{QStringLiteral("Доставчик\tS"), QStringLiteral("Клиент\tC")});
     grid->SetColumnEditor(QStringLiteral("Kind"), kinds);
-    form->Show();
-    settle();
-    QTableView *view = DataGridViewOf(grid);
+    QTableView *view = showGrid(grid);
     ASSERT_NE(view, nullptr);
     QAbstractItemModel *model = view->model();
     EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("Доставчик"));
@@ -426,7 +436,7 @@ TEST_F(QtTest, AComboBoxColumnShowsTheTextsAndWritesTheChosenValue)
     settle();
 }
 
-TEST_F(QtTest, ADateTimePickerColumnIsEditedWithADateEditThatWritesTheFieldOrNull)
+TEST_F(GridColumnTest, ADateTimePickerColumnIsEditedWithADateEditThatWritesTheFieldOrNull)
 {
     TClientDataSet data;
     data.AddFieldDef(QStringLiteral("Name"), TFieldType::ftString, 20);
@@ -448,12 +458,7 @@ TEST_F(QtTest, ADateTimePickerColumnIsEditedWithADateEditThatWritesTheFieldOrNul
     data.First();
     TDataSource src;
     src.SetDataSet(&data);
-    auto *form = new TForm(nullptr);
-    form->SetBounds(0, 0, 480, 160);
-    auto *grid = new TDBGrid(form);
-    grid->SetParent(form);
-    grid->SetAlign(alClient);
-    grid->SetDataSource(&src);
+    TDBGrid *grid = newGrid(src, 480, 160);
     // The data-aware picker of its own library, the plain one, and a picker on a text column.
     auto *deliveredPicker = new TDBDateTimePicker(form);
     auto *stampPicker = new TDateTimePicker(form);
@@ -462,9 +467,7 @@ TEST_F(QtTest, ADateTimePickerColumnIsEditedWithADateEditThatWritesTheFieldOrNul
     grid->SetColumnEditor(QStringLiteral("Name"), new TDateTimePicker(form));
     grid->SetColumnEditor(QStringLiteral("Hour"), new TDateTimePicker(form));
     grid->SetColumnWidth(QStringLiteral("Stamp"), 22);
-    form->Show();
-    settle();
-    QTableView *view = DataGridViewOf(grid);
+    QTableView *view = showGrid(grid);
     ASSERT_NE(view, nullptr);
     QAbstractItemModel *model = view->model();
     TField *delivered = data.FieldByName(QStringLiteral("Delivered"));
@@ -586,7 +589,7 @@ TEST_F(QtTest, ADateTimePickerColumnIsEditedWithADateEditThatWritesTheFieldOrNul
     settle();
 }
 
-TEST_F(QtTest, AComboColumnsListRunsTheCombosDropDownAndCloseUpAsItsOwnWindowDoes)
+TEST_F(GridColumnTest, AComboColumnsListRunsTheCombosDropDownAndCloseUpAsItsOwnWindowDoes)
 {
     TClientDataSet data;
     data.AddFieldDef(QStringLiteral("City"), TFieldType::ftString, 20);
@@ -596,12 +599,7 @@ TEST_F(QtTest, AComboColumnsListRunsTheCombosDropDownAndCloseUpAsItsOwnWindowDoe
     data.Post();
     TDataSource src;
     src.SetDataSet(&data);
-    auto *form = new TForm(nullptr);
-    form->SetBounds(0, 0, 300, 120);
-    auto *grid = new TDBGrid(form);
-    grid->SetParent(form);
-    grid->SetAlign(alClient);
-    grid->SetDataSource(&src);
+    TDBGrid *grid = newGrid(src, 300, 120);
     // The list is filled when it drops down (a selector edit runs its selector there instead).
     auto *cities = new TComboBox(form);
     cities->SetStyle(csDropDownList);
@@ -613,9 +611,7 @@ TEST_F(QtTest, AComboColumnsListRunsTheCombosDropDownAndCloseUpAsItsOwnWindowDoe
     };
     cities->OnCloseUp = [&](TObject *) { ++closeUps; };
     grid->SetColumnEditor(QStringLiteral("City"), cities);
-    form->Show();
-    settle();
-    QTableView *view = DataGridViewOf(grid);
+    QTableView *view = showGrid(grid);
     ASSERT_NE(view, nullptr);
     QAbstractItemModel *model = view->model();
     const QModelIndex cell = model->index(0, 0);
