@@ -3,12 +3,12 @@
 // Counters: calls/s over all clients (items_per_second), and per client the median and 99th percentile of one
 // call's latency in ms (averaged over the clients). Run: build with -DCORVAN_BENCH=ON, then bin/bench_appserver.
 // Figures are in bench/README.md ("Application server").
-#include "AppServer.h"
-#include "ConnectionBroker.h"
-#include "Database.h"
-#include "Hash.h"
-#include "SQLConnection.h"
-#include "uServerMethods.h"
+#include "server/AppServer.h"
+#include "net/ConnectionBroker.h"
+#include "db/Database.h"
+#include "rtl/Hash.h"
+#include "net/SQLConnection.h"
+#include "connection/uServerMethods.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>

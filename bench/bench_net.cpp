@@ -1,12 +1,12 @@
 // Remote calls on loopback: the round trip of a small call, rows fetched per second through a remote
 // provider (packets of 64 rows and one packet), bytes on the wire per row, and the packet codecs alone.
-#include "ConnectionBroker.h"
-#include "DBXCommand.h"
-#include "DSAdminClient.h"
-#include "Frame.h"
-#include "Packets.h"
-#include "SQLConnection.h"
-#include "ScriptedServer.h"
+#include "net/ConnectionBroker.h"
+#include "net/DBXCommand.h"
+#include "net/DSAdminClient.h"
+#include "net/Frame.h"
+#include "net/Packets.h"
+#include "net/SQLConnection.h"
+#include "net/ScriptedServer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 // the first being the default (a client selects another by its base name as the catalog of its connection text).
 // Defaults: --db corvan-demo.db in the working folder, --port 2030, --host 127.0.0.1, the log on standard error.
 // The server runs until it is sent SIGINT or SIGTERM.
-#include "AppServer.h"
+#include "server/AppServer.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>

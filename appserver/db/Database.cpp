@@ -1,8 +1,8 @@
-#include "Database.h"
-#include "ProcedureRegistry.h"
-#include "SqlDateText.h"
-#include "SqlDialect.h"
-#include "SqlFunctions.h"
+#include "db/Database.h"
+#include "db/ProcedureRegistry.h"
+#include "dialect/SqlDateText.h"
+#include "dialect/SqlDialect.h"
+#include "db/SqlFunctions.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -1,5 +1,5 @@
-#include "ProcedureRegistry.h"
-#include "Database.h"
+#include "db/ProcedureRegistry.h"
+#include "db/Database.h"
 
 #include <memory>
 

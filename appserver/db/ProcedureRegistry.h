@@ -5,7 +5,7 @@
 // SQLite inside expressions. Names are compared without regard to case. Each entry checks its argument count.
 #pragma once
 
-#include "SqlDialect.h"
+#include "dialect/SqlDialect.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QStringList>

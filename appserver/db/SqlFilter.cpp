@@ -1,6 +1,6 @@
-#include "SqlFilter.h"
-#include "SqlDateText.h"
-#include "SqlDialect.h"
+#include "db/SqlFilter.h"
+#include "dialect/SqlDateText.h"
+#include "dialect/SqlDialect.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QStringList>

@@ -17,7 +17,7 @@
 // Anything else raises ESqlDialectError naming the row and the part that failed.
 #pragma once
 
-#include "Database.h"
+#include "db/Database.h"
 
 struct SqlFilter {
     QString condition;   // SQL Server text with :name parameters; empty for no filter

@@ -1,7 +1,7 @@
-#include "SqlFunctions.h"
-#include "Database.h"
-#include "ProcedureRegistry.h"
-#include "SqlDateText.h"
+#include "db/SqlFunctions.h"
+#include "db/Database.h"
+#include "db/ProcedureRegistry.h"
+#include "dialect/SqlDateText.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>

@@ -1,6 +1,6 @@
 // The server routines the demo database and the client rely on.
-#include "Database.h"
-#include "ProcedureRegistry.h"
+#include "db/Database.h"
+#include "db/ProcedureRegistry.h"
 
 #include <QtCore5Compat/QTextCodec>
 

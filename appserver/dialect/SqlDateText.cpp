@@ -1,4 +1,4 @@
-#include "SqlDateText.h"
+#include "dialect/SqlDateText.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QRegularExpression>

@@ -4,7 +4,7 @@
 // client needs no conversion.
 #pragma once
 
-#include "DateTime.h"
+#include "rtl/DateTime.h"
 
 #include <QtCore/QString>
 

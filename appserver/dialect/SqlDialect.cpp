@@ -1,5 +1,5 @@
-#include "SqlDialect.h"
-#include "SqlDateText.h"
+#include "dialect/SqlDialect.h"
+#include "dialect/SqlDateText.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QStringList>

@@ -1,6 +1,6 @@
-#include "SqlLexer.h"
+#include "dialect/SqlLexer.h"
 
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 ESqlDialectError::ESqlDialectError(const QString &msg) : std::runtime_error(msg.toStdString()), m_msg(msg) {}
 

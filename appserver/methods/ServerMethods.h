@@ -1,5 +1,5 @@
 // The server methods of the stand-in application server (module TrdmCorvan): every method of the catalogue
-// (base/connection/uServerMethodsCatalogue.h) is published with its signature; the methods the client calls do
+// (platform/net/ServerMethodsCatalogue.h) is published with its signature; the methods the client calls do
 // the least their callers rely on, the others answer an error naming the method. Before a successful LogIn only
 // the methods the login needs answer.
 #pragma once

@@ -3,7 +3,7 @@
 // callback channel of docs/protocol.md.
 #pragma once
 
-#include "KnownDatabase.h"
+#include "server/KnownDatabase.h"
 
 #include <QtCore/QList>
 

@@ -1,8 +1,8 @@
-#include "ErrorText.h"
+#include "server/ErrorText.h"
 
-#include "Database.h"
-#include "RtlException.h"
-#include "SqlLexer.h"
+#include "db/Database.h"
+#include "rtl/RtlException.h"
+#include "dialect/SqlLexer.h"
 
 QString ErrorText(const std::exception &e)
 {

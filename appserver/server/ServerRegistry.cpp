@@ -1,6 +1,6 @@
-#include "ServerRegistry.h"
+#include "server/ServerRegistry.h"
 
-#include "Protocol.h"
+#include "net/Protocol.h"
 
 namespace {
 QString lockKey(const QString &database, const QString &docId)

@@ -1,10 +1,10 @@
-#include "Session.h"
+#include "server/Session.h"
 
-#include "ErrorText.h"
-#include "ProcedureRegistry.h"
-#include "ServerLog.h"
-#include "ServerRegistry.h"
-#include "SqlLexer.h"
+#include "server/ErrorText.h"
+#include "db/ProcedureRegistry.h"
+#include "server/ServerLog.h"
+#include "server/ServerRegistry.h"
+#include "dialect/SqlLexer.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUuid>

@@ -3,9 +3,9 @@
 // connection; ending it rolls back an open transaction, frees its providers and releases its document locks.
 #pragma once
 
-#include "DataPacket.h"
-#include "Database.h"
-#include "KnownDatabase.h"
+#include "data/DataPacket.h"
+#include "db/Database.h"
+#include "server/KnownDatabase.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QStringList>

@@ -1,9 +1,9 @@
-#include "uCorvanUtilsAppearance.h"
-#include "DataModule.h"
-#include "DataModuleAdapters.h"
+#include "utils/uCorvanUtilsAppearance.h"
+#include "connection/DataModule.h"
+#include "connection/DataModuleAdapters.h"
 
-#include "ClientDataSet.h"
-#include "SysUtils.h"
+#include "data/ClientDataSet.h"
+#include "rtl/SysUtils.h"
 
 #include <exception>
 

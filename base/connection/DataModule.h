@@ -3,9 +3,9 @@
 // and end. Exactly one instance lives from start-up to the end of the program.
 #pragma once
 
-#include "Classes.h"
-#include "DataModuleServices.h"
-#include "LocalData.h"
+#include "rtl/Classes.h"
+#include "connection/DataModuleServices.h"
+#include "connection/LocalData.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

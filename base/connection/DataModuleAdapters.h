@@ -7,7 +7,7 @@
 // request) are hooks on these objects.
 #pragma once
 
-#include "DataModuleServices.h"
+#include "connection/DataModuleServices.h"
 
 #include <QtCore/QHash>
 #include <functional>

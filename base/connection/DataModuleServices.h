@@ -3,7 +3,7 @@
 // error log, shell): DataModuleAdapters.h in the product, scripted fakes in the tests.
 #pragma once
 
-#include "Variant.h"
+#include "rtl/Variant.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

@@ -1,4 +1,4 @@
-#include "LocalData.h"
+#include "connection/LocalData.h"
 
 TLocalData LocalData;
 TIniOptions IniOptions;

@@ -3,7 +3,7 @@
 // Globals of the data module's unit; written and read on the UI thread only.
 #pragma once
 
-#include "DateTime.h"
+#include "rtl/DateTime.h"
 
 #include <QtCore/QString>
 

@@ -1,7 +1,7 @@
-#include "uServerMethods.h"
+#include "connection/uServerMethods.h"
 
-#include "DBXCommand.h"
-#include "uServerMethodsCatalogue.h"
+#include "net/DBXCommand.h"
+#include "net/ServerMethodsCatalogue.h"
 
 #include <utility>
 

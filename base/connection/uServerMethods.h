@@ -1,16 +1,16 @@
 // TrdmCorvanClient: the typed proxy of the application server's method module TrdmCorvan.
 //
 // One method per server method, with the server method's name and parameters in the same order (the
-// catalogue in uServerMethodsCatalogue.h lists kinds and directions). In parameters are values or const
+// catalogue in net/ServerMethodsCatalogue.h lists kinds and directions). In parameters are values or const
 // references, var and out parameters are references; out texts and variants are emptied when the call
 // begins. Each method's command is prepared at its first call and reused afterwards. Errors (no connection,
 // a lost connection, a method the server does not publish, an error raised inside the server method) are
 // not caught: they reach the caller. Calls are made from the UI thread, one at a time; the proxy holds no lock.
 #pragma once
 
-#include "DSAdminClient.h"
-#include "DateTime.h"
-#include "Variant.h"
+#include "net/DSAdminClient.h"
+#include "rtl/DateTime.h"
+#include "rtl/Variant.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>

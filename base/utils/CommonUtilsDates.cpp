@@ -1,8 +1,8 @@
-#include "CommonUtilsDates.h"
+#include "utils/CommonUtilsDates.h"
 
-#include "DateUtils.h"
-#include "ErrLogUtils.h"
-#include "SysUtils.h"
+#include "rtl/DateUtils.h"
+#include "utils/ErrLogUtils.h"
+#include "rtl/SysUtils.h"
 
 #include <QtCore/QString>
 

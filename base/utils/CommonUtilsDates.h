@@ -6,7 +6,7 @@
 // Nothing else is allowed, blanks included.
 #pragma once
 
-#include "DateTime.h"
+#include "rtl/DateTime.h"
 
 class QString;
 

@@ -1,7 +1,7 @@
-#include "CommonUtilsEncode.h"
+#include "utils/CommonUtilsEncode.h"
 
-#include "CodePages.h"
-#include "ErrLogUtils.h"
+#include "rtl/CodePages.h"
+#include "utils/ErrLogUtils.h"
 
 #include <QtCore/QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "CommonUtilsIdentifiers.h"
+#include "utils/CommonUtilsIdentifiers.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QString>

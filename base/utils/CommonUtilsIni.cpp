@@ -1,12 +1,12 @@
-#include "CommonUtilsIni.h"
+#include "utils/CommonUtilsIni.h"
 
-#include "CodePages.h"
-#include "CommonUtilsRegistry.h"
-#include "ErrLogUtils.h"
-#include "IniFile.h"
-#include "StringList.h"
-#include "StdCtrls.h"
-#include "SysUtils.h"
+#include "rtl/CodePages.h"
+#include "utils/CommonUtilsRegistry.h"
+#include "utils/ErrLogUtils.h"
+#include "rtl/IniFile.h"
+#include "rtl/StringList.h"
+#include "ui/StdCtrls.h"
+#include "rtl/SysUtils.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

@@ -1,8 +1,8 @@
-#include "CommonUtilsLists.h"
+#include "utils/CommonUtilsLists.h"
 
-#include "CodePages.h"
-#include "ErrLogUtils.h"
-#include "Variant.h"
+#include "rtl/CodePages.h"
+#include "utils/ErrLogUtils.h"
+#include "rtl/Variant.h"
 
 #include <QtCore/QString>
 

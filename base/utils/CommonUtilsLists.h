@@ -5,7 +5,7 @@
 // Counts, positions and indexes are full-size integers: lists are not limited to 65,535 items or characters.
 #pragma once
 
-#include "StringList.h"
+#include "rtl/StringList.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

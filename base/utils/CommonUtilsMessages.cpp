@@ -1,6 +1,6 @@
-#include "CommonUtilsMessages.h"
+#include "utils/CommonUtilsMessages.h"
 
-#include "UIService.h"
+#include "ui/UIService.h"
 
 int MessageDlgCustom(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
                      TMsgDlgBtn DefaultButton, bool UseDefault)

@@ -2,7 +2,7 @@
 // sound. The box itself is the UI service's (caption, icon and button captions are its own for the type).
 #pragma once
 
-#include "UiTypes.h"
+#include "ui/UiTypes.h"
 
 #include <QtCore/QString>
 

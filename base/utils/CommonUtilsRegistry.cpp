@@ -1,8 +1,8 @@
-#include "CommonUtilsRegistry.h"
+#include "utils/CommonUtilsRegistry.h"
 
-#include "IniFile.h"
-#include "StringList.h"
-#include "SysUtils.h"
+#include "rtl/IniFile.h"
+#include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QMutex>

@@ -7,7 +7,7 @@
 //   Name=sz:<text>           text; "\" is written "\\", CR "\r" and LF "\n", so a value stays on its line
 #pragma once
 
-#include "Variant.h"
+#include "rtl/Variant.h"
 
 #include <QtCore/QString>
 

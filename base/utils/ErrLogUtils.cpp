@@ -1,9 +1,9 @@
-#include "ErrLogUtils.h"
+#include "utils/ErrLogUtils.h"
 
-#include "CodePages.h"
-#include "CommonUtilsIni.h"
-#include "StringList.h"
-#include "uCorvanUtilsIni.h"
+#include "rtl/CodePages.h"
+#include "utils/CommonUtilsIni.h"
+#include "rtl/StringList.h"
+#include "utils/uCorvanUtilsIni.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -23,7 +23,7 @@
 // Time stamps and the day of the file names come from the run-time clock Now() (DateUtils.h).
 #pragma once
 
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 #include <QtCore/QString>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "VATTotals.h"
+#include "utils/VATTotals.h"
 
-#include "CommonUtilsNumbers.h"
+#include "utils/CommonUtilsNumbers.h"
 
 TVATTotals::TVATTotals(int PrecisionAmount) : FPrecisionAmount(PrecisionAmount) {}
 

@@ -1,7 +1,7 @@
-#include "uCorvanCommonUtilsFilters.h"
-#include "uCorvanCommonUtilsFiltersDeps.h"
-#include "CommonUtilsLists.h"
-#include "Field.h"
+#include "utils/uCorvanCommonUtilsFilters.h"
+#include "utils/uCorvanCommonUtilsFiltersDeps.h"
+#include "utils/CommonUtilsLists.h"
+#include "data/Field.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QTime>

@@ -12,8 +12,8 @@
 // All routines are free functions without state; failures are logged and never reach the caller.
 #pragma once
 
-#include "Variant.h"
-#include "DataPacket.h"   // TFieldType
+#include "rtl/Variant.h"
+#include "data/DataPacket.h"   // TFieldType
 
 #include <QtCore/QString>
 #include <functional>

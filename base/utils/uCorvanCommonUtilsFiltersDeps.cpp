@@ -1,9 +1,9 @@
-#include "uCorvanCommonUtilsFiltersDeps.h"
+#include "utils/uCorvanCommonUtilsFiltersDeps.h"
 
-#include "CommonUtilsDates.h"
-#include "DateUtils.h"
-#include "ErrLogUtils.h"
-#include "UIService.h"
+#include "utils/CommonUtilsDates.h"
+#include "rtl/DateUtils.h"
+#include "utils/ErrLogUtils.h"
+#include "ui/UIService.h"
 
 #include <QtCore/QDate>
 

@@ -1,6 +1,6 @@
-#include "uCorvanIntf.h"
+#include "utils/uCorvanIntf.h"
 
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 namespace {
 

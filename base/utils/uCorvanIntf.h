@@ -11,9 +11,9 @@
 // screen; they are classes there.
 #pragma once
 
-#include "DateTime.h"
-#include "Events.h"
-#include "UiTypes.h"
+#include "rtl/DateTime.h"
+#include "rtl/Events.h"
+#include "ui/UiTypes.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -3,8 +3,8 @@
 // TTZComboBox (caret at the end of its text on focus) and TRTFEdit (read-only data-aware edit with a selector).
 #pragma once
 
-#include "DBCtrls.h"
-#include "StdCtrls.h"
+#include "ui/DBCtrls.h"
+#include "ui/StdCtrls.h"
 
 #include <QtCore/QString>
 #include <functional>

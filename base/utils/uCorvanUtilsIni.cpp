@@ -1,9 +1,9 @@
-#include "uCorvanUtilsIni.h"
+#include "utils/uCorvanUtilsIni.h"
 
-#include "CodePages.h"
-#include "CommonUtilsIni.h"
-#include "StringList.h"
-#include "SysUtils.h"
+#include "rtl/CodePages.h"
+#include "utils/CommonUtilsIni.h"
+#include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -1,10 +1,10 @@
-#include "uCorvanUtilsMessages.h"
+#include "utils/uCorvanUtilsMessages.h"
 
-#include "AdvSmoothMessageDialog.h"
-#include "AdvStyles.h"
-#include "CommonUtilsMessages.h"
-#include "Controls.h"
-#include "Timer.h"
+#include "ui/AdvSmoothMessageDialog.h"
+#include "ui/AdvStyles.h"
+#include "utils/CommonUtilsMessages.h"
+#include "ui/Controls.h"
+#include "ui/Timer.h"
 
 int MessageDlgEx(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx)
 {

@@ -2,7 +2,7 @@
 // no answer and goes away by itself.
 #pragma once
 
-#include "UiTypes.h"
+#include "ui/UiTypes.h"
 
 #include <QtCore/QString>
 

@@ -1,7 +1,7 @@
-#include "DBDateTimePicker.h"
+#include "datetimepicker/DBDateTimePicker.h"
 
-#include "DataSource.h"
-#include "Field.h"
+#include "data/DataSource.h"
+#include "data/Field.h"
 
 TDBDateTimePicker::TDBDateTimePicker(TComponent *AOwner) : TDateTimePicker(AOwner), FDataLink(new TFieldDataLink)
 {

@@ -6,7 +6,7 @@
 // record. A value the field refuses on leaving keeps the focus in the picker and the error goes on.
 #pragma once
 
-#include "ComCtrls.h"
+#include "ui/ComCtrls.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "BigArray.h"
+#include "data/BigArray.h"
 
 #include <cstdlib>
 

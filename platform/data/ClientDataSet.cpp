@@ -1,7 +1,7 @@
-#include "ClientDataSet.h"
+#include "data/ClientDataSet.h"
 
-#include "FilterExpr.h"
-#include "RecordStore.h"
+#include "data/FilterExpr.h"
+#include "data/RecordStore.h"
 
 #include <QtCore/QRegularExpression>
 #include <algorithm>

@@ -10,8 +10,8 @@
 // provider kept some records and refused others (TApplyResult::FailedRecords), only the refused ones stay logged.
 #pragma once
 
-#include "DataSet.h"
-#include "RemoteServer.h"
+#include "data/DataSet.h"
+#include "data/RemoteServer.h"
 
 #include <QtCore/QStringList>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "DataConvert.h"
+#include "data/DataConvert.h"
 
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 #include <QtCore/QDate>
 

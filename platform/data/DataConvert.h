@@ -1,7 +1,7 @@
 // Text conversions of field values (internal to platform/data).
 #pragma once
 
-#include "DataPacket.h"
+#include "data/DataPacket.h"
 
 #include <QtCore/QString>
 

@@ -1,6 +1,6 @@
-#include "DataPacket.h"
+#include "data/DataPacket.h"
 
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // IDataProvider; the dataset layer only sees this interface.
 #pragma once
 
-#include "Variant.h"
+#include "rtl/Variant.h"
 
 #include <QtCore/QString>
 #include <QtCore/QList>

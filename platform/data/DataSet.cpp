@@ -1,6 +1,6 @@
-#include "DataSet.h"
+#include "data/DataSet.h"
 
-#include "DataSource.h"
+#include "data/DataSource.h"
 
 bool IsEditingState(TDataSetState s)
 {

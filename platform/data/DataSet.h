@@ -22,8 +22,8 @@
 // DisplayRecordCount / DisplayValue / DisplayText without moving the cursor: no scroll, no data event, no fetch.
 #pragma once
 
-#include "Classes.h"
-#include "Field.h"
+#include "rtl/Classes.h"
+#include "data/Field.h"
 
 #include <QtCore/QList>
 #include <QtCore/QStringList>

@@ -9,7 +9,7 @@
 // notification: a dataset destroyed first (by its owner, or on its own) is let go of, and the links go inactive.
 #pragma once
 
-#include "DataSet.h"
+#include "data/DataSet.h"
 
 #include <functional>
 

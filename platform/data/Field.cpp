@@ -1,8 +1,8 @@
-#include "Field.h"
+#include "data/Field.h"
 
-#include "DataConvert.h"
-#include "DataSet.h"
-#include "RecordStore.h"
+#include "data/DataConvert.h"
+#include "data/DataSet.h"
+#include "data/RecordStore.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QIODevice>

@@ -8,8 +8,8 @@
 // it is destroyed.
 #pragma once
 
-#include "Classes.h"
-#include "DataPacket.h"
+#include "rtl/Classes.h"
+#include "data/DataPacket.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>

@@ -1,6 +1,6 @@
-#include "FilterExpr.h"
+#include "data/FilterExpr.h"
 
-#include "Field.h"
+#include "data/Field.h"
 
 #include <cmath>
 

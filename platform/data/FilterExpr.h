@@ -8,7 +8,7 @@
 // IS NOT NULL). A bare Boolean field is true when the field is True.
 #pragma once
 
-#include "RecordStore.h"
+#include "data/RecordStore.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "RecordStore.h"
+#include "data/RecordStore.h"
 
-#include "DataConvert.h"
-#include "Field.h"
-#include "SysUtils.h"
+#include "data/DataConvert.h"
+#include "data/Field.h"
+#include "rtl/SysUtils.h"
 
 #include <algorithm>
 #include <cmath>

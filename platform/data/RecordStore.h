@@ -6,8 +6,8 @@
 // arrays are TBigArray: from a megabyte on they sit in huge-page mappings and grow without being copied.
 #pragma once
 
-#include "BigArray.h"
-#include "DataPacket.h"
+#include "data/BigArray.h"
+#include "data/DataPacket.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>

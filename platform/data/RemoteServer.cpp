@@ -1,6 +1,6 @@
-#include "RemoteServer.h"
+#include "data/RemoteServer.h"
 
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 TMemoryDataProvider::TMemoryDataProvider(TDataPacket data) : m_data(std::move(data)) {}
 

@@ -5,8 +5,8 @@
 // TMemoryRemoteServer serves in-memory providers to tests).
 #pragma once
 
-#include "DataPacket.h"
-#include "Events.h"
+#include "data/DataPacket.h"
+#include "rtl/Events.h"
 
 #include <QtCore/QHash>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "CallbackChannel.h"
+#include "net/CallbackChannel.h"
 
-#include "NetErrors.h"
-#include "Protocol.h"
-#include "SocketIO.h"
+#include "net/NetErrors.h"
+#include "net/Protocol.h"
+#include "net/SocketIO.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QHash>

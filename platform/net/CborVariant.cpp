@@ -1,6 +1,6 @@
-#include "CborVariant.h"
+#include "net/CborVariant.h"
 
-#include "NetErrors.h"
+#include "net/NetErrors.h"
 
 #include <QtCore/QCborArray>
 #include <cmath>

@@ -6,7 +6,7 @@
 // Shared by the client and the application server.
 #pragma once
 
-#include "Variant.h"
+#include "rtl/Variant.h"
 
 #include <QtCore/QCborValue>
 

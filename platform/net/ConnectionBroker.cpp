@@ -1,10 +1,10 @@
-#include "ConnectionBroker.h"
+#include "net/ConnectionBroker.h"
 
-#include "NetErrors.h"
-#include "Packets.h"
-#include "ProviderProtocol.h"
-#include "Protocol.h"
-#include "SQLConnection.h"
+#include "net/NetErrors.h"
+#include "net/Packets.h"
+#include "net/ProviderProtocol.h"
+#include "net/Protocol.h"
+#include "net/SQLConnection.h"
 
 bool TConnectionBroker::Connected() const
 {

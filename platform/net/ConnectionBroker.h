@@ -6,8 +6,8 @@
 // broker points at when it runs, so after a reconnect only the broker is re-pointed and datasets keep working.
 #pragma once
 
-#include "DataPacket.h"
-#include "RemoteServer.h"
+#include "data/DataPacket.h"
+#include "data/RemoteServer.h"
 
 class TSQLConnection;
 

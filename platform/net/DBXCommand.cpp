@@ -1,8 +1,8 @@
-#include "DBXCommand.h"
+#include "net/DBXCommand.h"
 
-#include "NetErrors.h"
-#include "Packets.h"
-#include "SQLConnection.h"
+#include "net/NetErrors.h"
+#include "net/Packets.h"
+#include "net/SQLConnection.h"
 
 #include <QtCore/QCborArray>
 

@@ -7,8 +7,8 @@
 // is prepared again before it runs, so no command ever runs unprepared on the connection it is sent over.
 #pragma once
 
-#include "DataPacket.h"
-#include "Protocol.h"
+#include "data/DataPacket.h"
+#include "net/Protocol.h"
 
 #include <QtCore/QCborValue>
 #include <QtCore/QJsonValue>

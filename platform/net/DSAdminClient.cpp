@@ -1,9 +1,9 @@
-#include "DSAdminClient.h"
+#include "net/DSAdminClient.h"
 
-#include "DBXCommand.h"
-#include "DataSet.h"
-#include "NetErrors.h"
-#include "SQLConnection.h"
+#include "net/DBXCommand.h"
+#include "data/DataSet.h"
+#include "net/NetErrors.h"
+#include "net/SQLConnection.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QMetaProperty>

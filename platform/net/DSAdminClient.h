@@ -15,7 +15,7 @@
 // Nothing is caught: errors reach the caller, with out variables empty and var variables unchanged.
 #pragma once
 
-#include "Protocol.h"
+#include "net/Protocol.h"
 
 #include <QtCore/QJsonValue>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "Frame.h"
+#include "net/Frame.h"
 
-#include "NetErrors.h"
+#include "net/NetErrors.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCborStreamReader>

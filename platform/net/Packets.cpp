@@ -1,8 +1,8 @@
-#include "Packets.h"
+#include "net/Packets.h"
 
-#include "CborVariant.h"
-#include "NetErrors.h"
-#include "Protocol.h"
+#include "net/CborVariant.h"
+#include "net/NetErrors.h"
+#include "net/Protocol.h"
 
 #include <QtCore/QCborArray>
 #include <QtCore/QCborMap>

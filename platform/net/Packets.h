@@ -10,7 +10,7 @@
 // Shared by the client and the application server. Decoders raise EProtocolError.
 #pragma once
 
-#include "DataPacket.h"
+#include "data/DataPacket.h"
 
 #include <QtCore/QCborMap>
 #include <QtCore/QCborValue>

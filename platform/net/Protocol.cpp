@@ -1,7 +1,7 @@
-#include "Protocol.h"
+#include "net/Protocol.h"
 
-#include "CborVariant.h"
-#include "NetErrors.h"
+#include "net/CborVariant.h"
+#include "net/NetErrors.h"
 
 #include <QtCore/QCborArray>
 #include <cmath>

@@ -3,7 +3,7 @@
 // Shared by the client and the application server; holds no client state.
 #pragma once
 
-#include "Variant.h"
+#include "rtl/Variant.h"
 
 #include <QtCore/QCborMap>
 #include <QtCore/QCborValue>

@@ -1,8 +1,8 @@
-#include "ProviderProtocol.h"
+#include "net/ProviderProtocol.h"
 
-#include "NetErrors.h"
-#include "Packets.h"
-#include "Protocol.h"
+#include "net/NetErrors.h"
+#include "net/Packets.h"
+#include "net/Protocol.h"
 
 #include <QtCore/QCborArray>
 

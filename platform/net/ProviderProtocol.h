@@ -4,7 +4,7 @@
 // against an IDataProvider and builds the answer, so any server can serve its providers with it.
 #pragma once
 
-#include "DataPacket.h"
+#include "data/DataPacket.h"
 
 #include <QtCore/QCborMap>
 

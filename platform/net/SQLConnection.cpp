@@ -1,9 +1,9 @@
-#include "SQLConnection.h"
+#include "net/SQLConnection.h"
 
-#include "NetErrors.h"
-#include "Packets.h"
-#include "Protocol.h"
-#include "SocketIO.h"
+#include "net/NetErrors.h"
+#include "net/Packets.h"
+#include "net/Protocol.h"
+#include "net/SocketIO.h"
 
 #include <QtNetwork/QTcpSocket>
 

@@ -1,8 +1,8 @@
-#include "ScriptedServer.h"
+#include "net/ScriptedServer.h"
 
-#include "Frame.h"
-#include "NetErrors.h"
-#include "ProviderProtocol.h"
+#include "net/Frame.h"
+#include "net/NetErrors.h"
+#include "net/ProviderProtocol.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>

@@ -3,8 +3,8 @@
 // records what it received. Screen tests use it in place of the real server.
 #pragma once
 
-#include "DataPacket.h"
-#include "Protocol.h"
+#include "data/DataPacket.h"
+#include "net/Protocol.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QCborArray>

@@ -1,6 +1,6 @@
-#include "SocketIO.h"
+#include "net/SocketIO.h"
 
-#include "NetErrors.h"
+#include "net/NetErrors.h"
 
 #include <QtNetwork/QTcpSocket>
 

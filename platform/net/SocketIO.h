@@ -2,7 +2,7 @@
 // callback channel's listener thread). Raises ENetError / EProtocolError; never waits past the deadline.
 #pragma once
 
-#include "Frame.h"
+#include "net/Frame.h"
 
 #include <QtCore/QDeadlineTimer>
 

@@ -1,7 +1,7 @@
-#include "QtConvert.h"
+#include "qt/QtConvert.h"
 
-#include "Controls.h"
-#include "Dialogs.h"
+#include "ui/Controls.h"
+#include "ui/Dialogs.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeySequence>

@@ -1,8 +1,8 @@
 // Conversions between the screen model's values and Qt's: colours, fonts, cursors, keys, dialog filters, dates.
 #pragma once
 
-#include "DateTime.h"
-#include "UiTypes.h"
+#include "rtl/DateTime.h"
+#include "ui/UiTypes.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>

@@ -6,19 +6,19 @@
 // record being edited or inserted shows its pending values. Clicking a row moves the dataset to it; editing a
 // cell writes the field (with a date edit for a date column whose editor is a date-time picker, with the combo's
 // list for a column whose editor is a combo box).
-#include "QtDataGrid.h"
+#include "qt/QtDataGrid.h"
 
-#include "ComCtrls.h"
-#include "DBCtrls.h"
-#include "QtPeer.h"
-#include "QtPeersInternal.h"
+#include "ui/ComCtrls.h"
+#include "ui/DBCtrls.h"
+#include "qt/QtPeer.h"
+#include "qt/QtPeersInternal.h"
 
-#include "DBGrids.h"
-#include "DataSet.h"
-#include "DataSource.h"
-#include "Field.h"
-#include "Forms.h"
-#include "QtConvert.h"
+#include "ui/DBGrids.h"
+#include "data/DataSet.h"
+#include "data/DataSource.h"
+#include "data/Field.h"
+#include "ui/Forms.h"
+#include "qt/QtConvert.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>

@@ -3,8 +3,8 @@
 // columns are the grid's columns.
 #pragma once
 
-#include "Component.h"
-#include "DBGrids.h"
+#include "rtl/Classes.h"
+#include "ui/DBGrids.h"
 
 #include <QtCore/QAbstractTableModel>
 #include <QtCore/QDateTime>

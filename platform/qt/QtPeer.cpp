@@ -1,9 +1,9 @@
-#include "QtPeer.h"
+#include "qt/QtPeer.h"
 
-#include "Forms.h"
-#include "Menus.h"
-#include "QtConvert.h"
-#include "QtWindow.h"
+#include "ui/Forms.h"
+#include "ui/Menus.h"
+#include "qt/QtConvert.h"
+#include "qt/QtWindow.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QContextMenuEvent>

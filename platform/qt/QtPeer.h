@@ -7,8 +7,8 @@
 // right, then client fills the rest; others keep their bounds); aligned bounds are written back to the model.
 #pragma once
 
-#include "Component.h"
-#include "Controls.h"
+#include "rtl/Classes.h"
+#include "ui/Controls.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>

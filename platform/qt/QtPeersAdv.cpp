@@ -1,8 +1,8 @@
-#include "QtPeersAdv.h"
+#include "qt/QtPeersAdv.h"
 
-#include "AdvGlowButton.h"
-#include "QtPeer.h"
-#include "RichEdit.h"
+#include "ui/AdvGlowButton.h"
+#include "qt/QtPeer.h"
+#include "ui/RichEdit.h"
 
 #include <QtGui/QPixmap>
 #include <QtWidgets/QPushButton>

@@ -1,12 +1,12 @@
 // Peers of the common controls: page controls and their sheets, tab sets, progress and status bars, list and
 // tree views, the date-time picker, the spin edit, the string grid and the inspector bar.
-#include "QtPeer.h"
-#include "QtPeersInternal.h"
+#include "qt/QtPeer.h"
+#include "qt/QtPeersInternal.h"
 
-#include "ComCtrls.h"
-#include "Grids.h"
-#include "InspectorBar.h"
-#include "QtConvert.h"
+#include "ui/ComCtrls.h"
+#include "ui/Grids.h"
+#include "ui/InspectorBar.h"
+#include "qt/QtConvert.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QEvent>

@@ -1,14 +1,14 @@
 // Peers of the standard controls and the panels: labels, edits, memos, buttons, check boxes, radio buttons,
 // combo boxes, list boxes, group boxes, radio groups, panels, the collapsible captioned panel, splitters,
 // images and bevels, plus the generic peer of any other control.
-#include "QtPeer.h"
-#include "QtPeersInternal.h"
+#include "qt/QtPeer.h"
+#include "qt/QtPeersInternal.h"
 
-#include "DBCtrls.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "QtConvert.h"
-#include "StdCtrls.h"
+#include "ui/DBCtrls.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Forms.h"
+#include "qt/QtConvert.h"
+#include "ui/StdCtrls.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtCore/QRegularExpression>

@@ -1,13 +1,13 @@
-#include "QtUIService.h"
-#include "QtPeersAdv.h"
+#include "qt/QtUIService.h"
+#include "qt/QtPeersAdv.h"
 
-#include "Forms.h"
-#include "Menus.h"
-#include "QtConvert.h"
-#include "QtPeer.h"
-#include "QtPeersInternal.h"
-#include "QtWindow.h"
-#include "StdCtrls.h"
+#include "ui/Forms.h"
+#include "ui/Menus.h"
+#include "qt/QtConvert.h"
+#include "qt/QtPeer.h"
+#include "qt/QtPeersInternal.h"
+#include "qt/QtWindow.h"
+#include "ui/StdCtrls.h"
 
 #include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QEventLoop>

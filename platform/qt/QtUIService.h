@@ -10,7 +10,7 @@
 // one step runs per batch of events, never inside another step. ProcessMessages runs no idle step.
 #pragma once
 
-#include "UIService.h"
+#include "ui/UIService.h"
 
 #include <QtGui/QImage>
 #include <memory>

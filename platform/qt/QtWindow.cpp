@@ -1,9 +1,9 @@
-#include "QtWindow.h"
+#include "qt/QtWindow.h"
 
-#include "Forms.h"
-#include "Menus.h"
-#include "QtConvert.h"
-#include "QtPeer.h"
+#include "ui/Forms.h"
+#include "ui/Menus.h"
+#include "qt/QtConvert.h"
+#include "qt/QtPeer.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QCloseEvent>

@@ -3,7 +3,7 @@
 // for the form's controls.
 #pragma once
 
-#include "Component.h"
+#include "rtl/Classes.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>

@@ -18,8 +18,8 @@
 //   the model never depends on the renderer.
 #pragma once
 
-#include "Events.h"
-#include "RtlException.h"
+#include "rtl/Events.h"
+#include "rtl/RtlException.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -1,4 +1,4 @@
-#include "CodePages.h"
+#include "rtl/CodePages.h"
 
 #include <QtCore/QStringDecoder>
 #include <QtCore/QStringEncoder>

@@ -1,5 +1,5 @@
-#include "DateUtils.h"
-#include "SysUtils.h"
+#include "rtl/DateUtils.h"
+#include "rtl/SysUtils.h"
 
 #include <QtCore/QDateTime>
 

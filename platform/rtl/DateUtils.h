@@ -7,7 +7,7 @@
 // anything else that must run at a fixed moment) can set it with SetFixedNow() / SetNowFunc().
 #pragma once
 
-#include "DateTime.h"
+#include "rtl/DateTime.h"
 
 #include <QtCore/QString>
 

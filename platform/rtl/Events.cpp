@@ -1,4 +1,4 @@
-#include "Events.h"
+#include "rtl/Events.h"
 
 #include <atomic>
 

@@ -6,7 +6,7 @@
 // is "nil": calling it does nothing.
 #pragma once
 
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 #include <QtCore/QString>
 #include <cstdint>

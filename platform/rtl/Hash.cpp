@@ -1,6 +1,6 @@
-#include "Hash.h"
+#include "rtl/Hash.h"
 
-#include "CodePages.h"
+#include "rtl/CodePages.h"
 
 #include <QtCore/QCryptographicHash>
 

@@ -1,8 +1,8 @@
-#include "IniFile.h"
+#include "rtl/IniFile.h"
 
-#include "CodePages.h"
-#include "StringList.h"
-#include "StringsSupport.h"
+#include "rtl/CodePages.h"
+#include "rtl/StringList.h"
+#include "rtl/StringsSupport.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>

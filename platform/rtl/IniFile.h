@@ -16,9 +16,9 @@
 // file once and writes it on UpdateFile.
 #pragma once
 
-#include "DateTime.h"
-#include "RtlException.h"
-#include "SysUtils.h"
+#include "rtl/DateTime.h"
+#include "rtl/RtlException.h"
+#include "rtl/SysUtils.h"
 
 #include <QtCore/QString>
 #include <memory>

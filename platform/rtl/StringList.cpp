@@ -1,5 +1,5 @@
-#include "StringList.h"
-#include "StringsSupport.h"
+#include "rtl/StringList.h"
+#include "rtl/StringsSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

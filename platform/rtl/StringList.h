@@ -14,9 +14,9 @@
 // - OnChanging / OnChange fire around every change, once per BeginUpdate/EndUpdate bracket.
 #pragma once
 
-#include "CodePages.h"
-#include "Events.h"
-#include "SysUtils.h"
+#include "rtl/CodePages.h"
+#include "rtl/Events.h"
+#include "rtl/SysUtils.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

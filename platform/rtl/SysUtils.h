@@ -8,9 +8,9 @@
 // The date routines (EncodeDate, FormatDateTime, StrToDate, Now, ...) are in DateUtils.h, included here.
 #pragma once
 
-#include "DateTime.h"
-#include "RtlException.h"
-#include "Variant.h"
+#include "rtl/DateTime.h"
+#include "rtl/RtlException.h"
+#include "rtl/Variant.h"
 
 #include <QtCore/QString>
 #include <cstdint>
@@ -181,4 +181,4 @@ QString GetCurrentDir();
 // Folder for temporary files, with a trailing separator.
 QString GetTempDir();
 
-#include "DateUtils.h"
+#include "rtl/DateUtils.h"

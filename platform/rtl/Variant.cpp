@@ -1,5 +1,5 @@
-#include "Variant.h"
-#include "SysUtils.h"
+#include "rtl/Variant.h"
+#include "rtl/SysUtils.h"
 
 #include <atomic>
 #include <cmath>

@@ -9,8 +9,8 @@
 // Variant arrays have value semantics (copy on write).
 #pragma once
 
-#include "DateTime.h"
-#include "RtlException.h"
+#include "rtl/DateTime.h"
+#include "rtl/RtlException.h"
 
 #include <QtCore/QString>
 #include <QtCore/QList>

@@ -1,7 +1,7 @@
-#include "ActnList.h"
-#include "Controls.h"
-#include "Forms.h"
-#include "Menus.h"
+#include "ui/ActnList.h"
+#include "ui/Controls.h"
+#include "ui/Forms.h"
+#include "ui/Menus.h"
 
 TBasicAction::TBasicAction(TComponent *AOwner) : TComponent(AOwner) {}
 

@@ -6,8 +6,8 @@
 // its caption, hint, enabled, visible, checked and shortcut and run it when clicked.
 #pragma once
 
-#include "Component.h"
-#include "UiTypes.h"
+#include "rtl/Classes.h"
+#include "ui/UiTypes.h"
 
 class TActionList;
 class TControl;

@@ -2,8 +2,8 @@
 // appearance, an optional picture, rounded corners and a border.
 #pragma once
 
-#include "Forms.h"
-#include "StdCtrls.h"
+#include "ui/Forms.h"
+#include "ui/StdCtrls.h"
 
 #include <QtCore/QByteArray>
 

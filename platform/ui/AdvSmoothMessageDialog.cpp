@@ -1,6 +1,6 @@
-#include "AdvSmoothMessageDialog.h"
+#include "ui/AdvSmoothMessageDialog.h"
 
-#include "UIService.h"
+#include "ui/UIService.h"
 
 namespace {
 

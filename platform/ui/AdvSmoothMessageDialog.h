@@ -3,8 +3,8 @@
 // Close or freeing the component takes it away.
 #pragma once
 
-#include "AdvStyles.h"
-#include "Forms.h"
+#include "ui/AdvStyles.h"
+#include "ui/Forms.h"
 
 struct TToastRequest;
 

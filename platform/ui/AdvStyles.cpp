@@ -1,6 +1,6 @@
-#include "AdvStyles.h"
+#include "ui/AdvStyles.h"
 
-#include "ComCtrls.h"
+#include "ui/ComCtrls.h"
 
 namespace {
 

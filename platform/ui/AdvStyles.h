@@ -3,7 +3,7 @@
 // the style number and the fonts the windows are tuned with.
 #pragma once
 
-#include "Controls.h"
+#include "ui/Controls.h"
 
 class TAdvOfficePage;
 

@@ -1,5 +1,5 @@
-#include "ComCtrls.h"
-#include "Forms.h"
+#include "ui/ComCtrls.h"
+#include "ui/Forms.h"
 
 #include <cmath>
 

@@ -2,9 +2,9 @@
 // picker and the spin edit.
 #pragma once
 
-#include "Controls.h"
-#include "ItemList.h"
-#include "DateTime.h"
+#include "ui/Controls.h"
+#include "ui/ItemList.h"
+#include "rtl/DateTime.h"
 
 #include <memory>
 

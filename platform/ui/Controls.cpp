@@ -1,8 +1,8 @@
-#include "Controls.h"
-#include "ActnList.h"
-#include "Forms.h"
-#include "Menus.h"
-#include "StdCtrls.h"
+#include "ui/Controls.h"
+#include "ui/ActnList.h"
+#include "ui/Forms.h"
+#include "ui/Menus.h"
+#include "ui/StdCtrls.h"
 
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 // setters (SetText on an edit fires OnChange as a typed change would).
 #pragma once
 
-#include "Component.h"
-#include "UiTypes.h"
+#include "rtl/Classes.h"
+#include "ui/UiTypes.h"
 
 class TWinControl;
 class TCustomForm;

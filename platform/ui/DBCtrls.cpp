@@ -1,6 +1,6 @@
-#include "DBCtrls.h"
-#include "DataSource.h"
-#include "Forms.h"
+#include "ui/DBCtrls.h"
+#include "data/DataSource.h"
+#include "ui/Forms.h"
 
 TDBControlLink::TDBControlLink() : m_link(new TFieldDataLink) {}
 TDBControlLink::~TDBControlLink() = default;

@@ -6,7 +6,7 @@
 // and fires no OnChange. A failed write on leaving keeps the focus in the control and raises.
 #pragma once
 
-#include "StdCtrls.h"
+#include "ui/StdCtrls.h"
 
 #include <memory>
 

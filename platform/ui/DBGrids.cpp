@@ -1,5 +1,5 @@
-#include "DBGrids.h"
-#include "DataSource.h"
+#include "ui/DBGrids.h"
+#include "data/DataSource.h"
 
 #include <QtCore/QHash>
 

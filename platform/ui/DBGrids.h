@@ -3,7 +3,7 @@
 // marked rows (bookmarks, in marking order), title clicks, a cell-colour event and per-column editors.
 #pragma once
 
-#include "Controls.h"
+#include "ui/Controls.h"
 
 #include <memory>
 

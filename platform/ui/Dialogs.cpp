@@ -1,5 +1,5 @@
-#include "Dialogs.h"
-#include "UIService.h"
+#include "ui/Dialogs.h"
+#include "ui/UIService.h"
 
 #include <QtCore/QFileInfo>
 

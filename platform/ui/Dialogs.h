@@ -2,8 +2,8 @@
 // goes through the UI service.
 #pragma once
 
-#include "Component.h"
-#include "UiTypes.h"
+#include "rtl/Classes.h"
+#include "ui/UiTypes.h"
 
 #include <QtCore/QStringList>
 

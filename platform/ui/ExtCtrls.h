@@ -1,7 +1,7 @@
 // Panels (plain, and the collapsible captioned panel), splitters, images and bevels.
 #pragma once
 
-#include "Controls.h"
+#include "ui/Controls.h"
 
 #include <QtCore/QByteArray>
 

@@ -1,7 +1,7 @@
-#include "Forms.h"
-#include "ActnList.h"
-#include "Menus.h"
-#include "UIService.h"
+#include "ui/Forms.h"
+#include "ui/ActnList.h"
+#include "ui/Menus.h"
+#include "ui/UIService.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>

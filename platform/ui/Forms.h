@@ -11,7 +11,7 @@
 // silent; other exceptions go to OnException or to an error box).
 #pragma once
 
-#include "Controls.h"
+#include "ui/Controls.h"
 
 #include <exception>
 #include <functional>

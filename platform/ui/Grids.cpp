@@ -1,4 +1,4 @@
-#include "Grids.h"
+#include "ui/Grids.h"
 
 TStringGrid::TStringGrid(TComponent *AOwner) : TCustomControl(AOwner)
 {

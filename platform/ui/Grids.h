@@ -2,7 +2,7 @@
 // cell, cell selection and edit events.
 #pragma once
 
-#include "Controls.h"
+#include "ui/Controls.h"
 
 enum TGridOption : uint32_t {
     goFixedVertLine = 1, goFixedHorzLine = 2, goVertLine = 4, goHorzLine = 8, goRangeSelect = 16,

@@ -1,4 +1,4 @@
-#include "InspectorBar.h"
+#include "ui/InspectorBar.h"
 
 void TInspectorItem::changed()
 {

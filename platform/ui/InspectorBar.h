@@ -2,7 +2,7 @@
 // Several panels may be open at once. Items are plain data the screens fill; the bar tells its peer of changes.
 #pragma once
 
-#include "Controls.h"
+#include "ui/Controls.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
-#include "ItemList.h"
-#include "Component.h"
+#include "ui/ItemList.h"
+#include "rtl/Classes.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 // an item's text keeps its object and marks; Assign and SetText start with new, unmarked items.
 #pragma once
 
-#include "Events.h"
+#include "rtl/Events.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

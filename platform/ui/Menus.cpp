@@ -1,7 +1,7 @@
-#include "Menus.h"
-#include "ActnList.h"
-#include "Forms.h"
-#include "UIService.h"
+#include "ui/Menus.h"
+#include "ui/ActnList.h"
+#include "ui/Forms.h"
+#include "ui/UIService.h"
 
 TMenuItem::TMenuItem(TComponent *AOwner) : TComponent(AOwner) {}
 

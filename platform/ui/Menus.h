@@ -2,8 +2,8 @@
 // and pop-up menus (OnPopup before showing, PopupComponent).
 #pragma once
 
-#include "Component.h"
-#include "UiTypes.h"
+#include "rtl/Classes.h"
+#include "ui/UiTypes.h"
 
 class TBasicAction;
 class TMenu;

@@ -1,7 +1,7 @@
 // The rich edit: a memo whose text may be rich text. The model keeps the text as given; the renderer shows it.
 #pragma once
 
-#include "StdCtrls.h"
+#include "ui/StdCtrls.h"
 
 class TRichEdit : public TCustomMemo {
 public:

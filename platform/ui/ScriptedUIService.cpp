@@ -1,6 +1,6 @@
-#include "ScriptedUIService.h"
-#include "Forms.h"
-#include "Menus.h"
+#include "ui/ScriptedUIService.h"
+#include "ui/Forms.h"
+#include "ui/Menus.h"
 
 namespace {
 const char *kindName(TShownKind k)

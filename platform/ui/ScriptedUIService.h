@@ -7,7 +7,7 @@
 // that leaves the form open is a failure and the form ends with mrCancel.
 #pragma once
 
-#include "UIService.h"
+#include "ui/UIService.h"
 
 #include <QtCore/QList>
 #include <functional>

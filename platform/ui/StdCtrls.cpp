@@ -1,6 +1,6 @@
-#include "StdCtrls.h"
-#include "ActnList.h"
-#include "Forms.h"
+#include "ui/StdCtrls.h"
+#include "ui/ActnList.h"
+#include "ui/Forms.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 // memos; OnClick of check boxes and radio buttons), as the classic controls do.
 #pragma once
 
-#include "Controls.h"
-#include "ItemList.h"
+#include "ui/Controls.h"
+#include "ui/ItemList.h"
 
 class TCustomLabel : public TGraphicControl {
 public:

@@ -1,5 +1,5 @@
-#include "Timer.h"
-#include "Forms.h"
+#include "ui/Timer.h"
+#include "ui/Forms.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QObject>

@@ -6,7 +6,7 @@
 // timers on the real event loop (the default), TManualTimerHost a clock that tests advance by hand.
 #pragma once
 
-#include "Component.h"
+#include "rtl/Classes.h"
 
 #include <QtCore/QHash>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "UIService.h"
-#include "Forms.h"
-#include "Menus.h"
+#include "ui/UIService.h"
+#include "ui/Forms.h"
+#include "ui/Menus.h"
 
 TUIService::~TUIService() = default;
 void TUIService::FormShown(TCustomForm *) {}

@@ -4,8 +4,8 @@
 // headless default refuses every interaction with EUIServiceError, so nothing silently answers for a user.
 #pragma once
 
-#include "UiTypes.h"
-#include "RtlException.h"
+#include "ui/UiTypes.h"
+#include "rtl/RtlException.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

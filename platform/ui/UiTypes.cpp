@@ -1,4 +1,4 @@
-#include "UiTypes.h"
+#include "ui/UiTypes.h"
 
 #include <QtCore/QStringList>
 

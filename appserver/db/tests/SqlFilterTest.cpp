@@ -1,6 +1,6 @@
-#include "Database.h"
-#include "SqlDialect.h"
-#include "SqlFilter.h"
+#include "db/Database.h"
+#include "dialect/SqlDialect.h"
+#include "db/SqlFilter.h"
 
 #include "QStringPrint.h"
 

@@ -1,5 +1,5 @@
-#include "SqlDateText.h"
-#include "SqlDialect.h"
+#include "dialect/SqlDateText.h"
+#include "dialect/SqlDialect.h"
 
 #include "QStringPrint.h"
 

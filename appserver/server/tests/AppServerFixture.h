@@ -2,12 +2,12 @@
 // client layer (call connection, proxy, connection broker).
 #pragma once
 
-#include "AppServer.h"
-#include "ConnectionBroker.h"
-#include "Hash.h"
-#include "SQLConnection.h"
-#include "ServerRegistry.h"
-#include "uServerMethods.h"
+#include "server/AppServer.h"
+#include "net/ConnectionBroker.h"
+#include "rtl/Hash.h"
+#include "net/SQLConnection.h"
+#include "server/ServerRegistry.h"
+#include "connection/uServerMethods.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>

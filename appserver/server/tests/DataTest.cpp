@@ -2,10 +2,10 @@
 // in packets by a client dataset, edited and saved with UpdateClientData, the dialect, numbering and postings.
 #include "AppServerFixture.h"
 
-#include "ClientDataSet.h"
-#include "Field.h"
-#include "DateUtils.h"
-#include "NetErrors.h"
+#include "data/ClientDataSet.h"
+#include "data/Field.h"
+#include "rtl/DateUtils.h"
+#include "net/NetErrors.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // released with the session, sessions that do not block one another, and the executable started as a process.
 #include "AppServerFixture.h"
 
-#include "ClientDataSet.h"
-#include "Frame.h"
-#include "Protocol.h"
-#include "NetErrors.h"
-#include "SocketIO.h"
+#include "data/ClientDataSet.h"
+#include "net/Frame.h"
+#include "net/Protocol.h"
+#include "net/NetErrors.h"
+#include "net/SocketIO.h"
 
 #include <QtCore/QCborArray>
 #include <QtCore/QFileInfo>

@@ -3,13 +3,13 @@
 // saves that fail because the session's own open cursor holds an old view of the database.
 #include "AppServerFixture.h"
 
-#include "ClientDataSet.h"
-#include "DataPacket.h"
-#include "Field.h"
-#include "Frame.h"
-#include "NetErrors.h"
-#include "Protocol.h"
-#include "SocketIO.h"
+#include "data/ClientDataSet.h"
+#include "data/DataPacket.h"
+#include "data/Field.h"
+#include "net/Frame.h"
+#include "net/NetErrors.h"
+#include "net/Protocol.h"
+#include "net/SocketIO.h"
 
 #include <QtCore/QtEndian>
 #include <QtNetwork/QTcpSocket>

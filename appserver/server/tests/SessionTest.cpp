@@ -1,11 +1,11 @@
 // Login, the methods that answer before it, the catalogue's signatures and what the server never hands out.
 #include "AppServerFixture.h"
 
-#include "CallbackChannel.h"
-#include "DBXCommand.h"
-#include "NetErrors.h"
-#include "Protocol.h"
-#include "uServerMethodsCatalogue.h"
+#include "net/CallbackChannel.h"
+#include "net/DBXCommand.h"
+#include "net/NetErrors.h"
+#include "net/Protocol.h"
+#include "net/ServerMethodsCatalogue.h"
 
 #include <QtCore/QCborArray>
 #include <mutex>

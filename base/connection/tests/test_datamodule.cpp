@@ -1,23 +1,23 @@
 // The data module: connection parameters, connect and disconnect handling, start-up and shut-down, against
 // scripted fakes of the connection, broker, proxy, callback channel, settings files and shell; then the module of
 // the product against the scripted server over loopback.
-#include "uCorvanUtilsAppearance.h"
-#include "DataModule.h"
-#include "DataModuleAdapters.h"
+#include "utils/uCorvanUtilsAppearance.h"
+#include "connection/DataModule.h"
+#include "connection/DataModuleAdapters.h"
 
-#include "CborVariant.h"
-#include "ClientDataSet.h"
-#include "CommonUtilsIni.h"
-#include "ErrLogUtils.h"
-#include "Forms.h"
-#include "NetErrors.h"
-#include "SQLConnection.h"
-#include "ScriptedServer.h"
-#include "ScriptedUIService.h"
-#include "uCorvanUtilsIni.h"
-#include "uCorvanIntf.h"
-#include "uServerMethods.h"
-#include "uServerMethodsCatalogue.h"
+#include "net/CborVariant.h"
+#include "data/ClientDataSet.h"
+#include "utils/CommonUtilsIni.h"
+#include "utils/ErrLogUtils.h"
+#include "ui/Forms.h"
+#include "net/NetErrors.h"
+#include "net/SQLConnection.h"
+#include "net/ScriptedServer.h"
+#include "ui/ScriptedUIService.h"
+#include "utils/uCorvanUtilsIni.h"
+#include "utils/uCorvanIntf.h"
+#include "connection/uServerMethods.h"
+#include "net/ServerMethodsCatalogue.h"
 
 #include <gtest/gtest.h>
 

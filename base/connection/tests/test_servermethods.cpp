@@ -1,16 +1,16 @@
 // The server-method proxy against the scripted server: every catalogue method through the frame, and the
 // calling frame's rules (kinds, directions, Empty versus Null, errors, prepared-call reuse, reconnects).
-#include "uServerMethods.h"
-#include "uServerMethodsCatalogue.h"
+#include "connection/uServerMethods.h"
+#include "net/ServerMethodsCatalogue.h"
 
-#include "CborVariant.h"
-#include "ClientDataSet.h"
-#include "Packets.h"
-#include "DBXCommand.h"
-#include "NetErrors.h"
-#include "SQLConnection.h"
-#include "ScriptedServer.h"
-#include "SysUtils.h"
+#include "net/CborVariant.h"
+#include "data/ClientDataSet.h"
+#include "net/Packets.h"
+#include "net/DBXCommand.h"
+#include "net/NetErrors.h"
+#include "net/SQLConnection.h"
+#include "net/ScriptedServer.h"
+#include "rtl/SysUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // point into a fresh temporary folder, restored afterwards.
 #pragma once
 
-#include "CommonUtilsIni.h"
-#include "CommonUtilsRegistry.h"
-#include "uCorvanUtilsIni.h"
+#include "utils/CommonUtilsIni.h"
+#include "utils/CommonUtilsRegistry.h"
+#include "utils/uCorvanUtilsIni.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -1,9 +1,9 @@
 // Start-up of the client ini file: file name, settings folder from Settings.ini, form style, stored credentials.
-#include "uCorvanUtilsIni.h"
+#include "utils/uCorvanUtilsIni.h"
 
-#include "CodePages.h"
-#include "CommonUtilsEncode.h"
-#include "StringList.h"
+#include "rtl/CodePages.h"
+#include "utils/CommonUtilsEncode.h"
+#include "rtl/StringList.h"
 #include "UtilsTestFolder.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "CommonUtilsDates.h"
+#include "utils/CommonUtilsDates.h"
 
-#include "ErrLogUtils.h"
-#include "SysUtils.h"
+#include "utils/ErrLogUtils.h"
+#include "rtl/SysUtils.h"
 
 #include <gtest/gtest.h>
 #include <QtCore/QString>

@@ -1,9 +1,9 @@
 // The daily error log, TELException and the import logs.
-#include "ErrLogUtils.h"
+#include "utils/ErrLogUtils.h"
 
-#include "CodePages.h"
-#include "StringList.h"
-#include "SysUtils.h"
+#include "rtl/CodePages.h"
+#include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
 #include "UtilsTestFolder.h"
 
 #include <QtCore/QDateTime>

@@ -1,13 +1,13 @@
 // Filter lists, the compact filter string and the typed criterion.
-#include "uCorvanCommonUtilsFilters.h"
-#include "uCorvanCommonUtilsFiltersDeps.h"
+#include "utils/uCorvanCommonUtilsFilters.h"
+#include "utils/uCorvanCommonUtilsFiltersDeps.h"
 
-#include "ClientDataSet.h"
-#include "CodePages.h"
-#include "DateUtils.h"
-#include "ErrLogUtils.h"
-#include "Field.h"
-#include "ScriptedUIService.h"
+#include "data/ClientDataSet.h"
+#include "rtl/CodePages.h"
+#include "rtl/DateUtils.h"
+#include "utils/ErrLogUtils.h"
+#include "data/Field.h"
+#include "ui/ScriptedUIService.h"
 #include "UtilsTestFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "CommonUtilsIdentifiers.h"
+#include "utils/CommonUtilsIdentifiers.h"
 
 #include <gtest/gtest.h>
 #include <QtCore/QString>

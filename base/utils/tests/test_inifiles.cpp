@@ -1,12 +1,12 @@
 // Ini sections, the settings folder, combo-box histories, connection strings and file-name placeholders.
-#include "CommonUtilsIni.h"
+#include "utils/CommonUtilsIni.h"
 
-#include "CodePages.h"
-#include "CommonUtilsEncode.h"
-#include "ErrLogUtils.h"
-#include "StdCtrls.h"
-#include "StringList.h"
-#include "SysUtils.h"
+#include "rtl/CodePages.h"
+#include "utils/CommonUtilsEncode.h"
+#include "utils/ErrLogUtils.h"
+#include "ui/StdCtrls.h"
+#include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
 #include "UtilsTestFolder.h"
 
 #include <unistd.h>

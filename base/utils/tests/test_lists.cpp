@@ -1,7 +1,7 @@
-#include "CommonUtilsLists.h"
+#include "utils/CommonUtilsLists.h"
 
-#include "ErrLogUtils.h"
-#include "Variant.h"
+#include "utils/ErrLogUtils.h"
+#include "rtl/Variant.h"
 
 #include <gtest/gtest.h>
 #include <QtCore/QString>

@@ -1,12 +1,12 @@
-#include "CommonUtilsMessages.h"
-#include "uCorvanUtilsMessages.h"
+#include "utils/CommonUtilsMessages.h"
+#include "utils/uCorvanUtilsMessages.h"
 
-#include "AdvSmoothMessageDialog.h"
-#include "AdvStyles.h"
-#include "Forms.h"
-#include "ScriptedUIService.h"
-#include "StdCtrls.h"
-#include "Timer.h"
+#include "ui/AdvSmoothMessageDialog.h"
+#include "ui/AdvStyles.h"
+#include "ui/Forms.h"
+#include "ui/ScriptedUIService.h"
+#include "ui/StdCtrls.h"
+#include "ui/Timer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "CommonUtilsNumbers.h"
+#include "utils/CommonUtilsNumbers.h"
 
-#include "RtlException.h"
-#include "Variant.h"
+#include "rtl/RtlException.h"
+#include "rtl/Variant.h"
 
 #include <gtest/gtest.h>
 #include <QtCore/QString>

@@ -1,4 +1,4 @@
-#include "CommonUtilsNumbers.h"
+#include "utils/CommonUtilsNumbers.h"
 
 #include <gtest/gtest.h>
 #include <QtCore/QString>

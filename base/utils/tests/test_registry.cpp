@@ -1,7 +1,7 @@
 // Registry options in the ini store: typed writes, reads by type code, deletes, references.
-#include "CommonUtilsRegistry.h"
+#include "utils/CommonUtilsRegistry.h"
 
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 #include "UtilsTestFolder.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "uCorvanIntf.h"
+#include "utils/uCorvanIntf.h"
 
-#include "Forms.h"
+#include "ui/Forms.h"
 
 #include <gtest/gtest.h>
 

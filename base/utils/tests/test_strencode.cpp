@@ -1,7 +1,7 @@
 // Credential encodings: the exact Base64 and UU forms, round trips, bad input.
-#include "CommonUtilsEncode.h"
+#include "utils/CommonUtilsEncode.h"
 
-#include "CodePages.h"
+#include "rtl/CodePages.h"
 
 #include <gtest/gtest.h>
 

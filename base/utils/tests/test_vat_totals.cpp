@@ -1,4 +1,4 @@
-#include "VATTotals.h"
+#include "utils/VATTotals.h"
 
 #include <gtest/gtest.h>
 #include <QtCore/QString>

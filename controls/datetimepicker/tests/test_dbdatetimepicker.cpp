@@ -1,11 +1,11 @@
-#include "DBDateTimePicker.h"
+#include "datetimepicker/DBDateTimePicker.h"
 
-#include "ClientDataSet.h"
-#include "DataSource.h"
-#include "DateUtils.h"
-#include "Field.h"
-#include "Forms.h"
-#include "StdCtrls.h"
+#include "data/ClientDataSet.h"
+#include "data/DataSource.h"
+#include "rtl/DateUtils.h"
+#include "data/Field.h"
+#include "ui/Forms.h"
+#include "ui/StdCtrls.h"
 
 #include <gtest/gtest.h>
 

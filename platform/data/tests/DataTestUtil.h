@@ -1,8 +1,8 @@
 // Helpers of the dataset layer's tests: a small dataset and a recorder of the event trace.
 #pragma once
 
-#include "ClientDataSet.h"
-#include "DataSource.h"
+#include "data/ClientDataSet.h"
+#include "data/DataSource.h"
 
 #include <QtCore/QStringList>
 #include <memory>

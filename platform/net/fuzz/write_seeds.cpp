@@ -1,9 +1,9 @@
 // Writes a few well-formed frames as the fuzzer's starting corpus.
-#include "CborVariant.h"
-#include "Frame.h"
-#include "Packets.h"
-#include "Protocol.h"
-#include "ProviderProtocol.h"
+#include "net/CborVariant.h"
+#include "net/Frame.h"
+#include "net/Packets.h"
+#include "net/Protocol.h"
+#include "net/ProviderProtocol.h"
 
 #include <QtCore/QCborArray>
 #include <QtCore/QFile>

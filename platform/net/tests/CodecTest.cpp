@@ -1,9 +1,9 @@
 // Frames, the variant encoding and the packet encodings: the bytes another server has to produce and accept.
-#include "CborVariant.h"
-#include "Frame.h"
-#include "NetErrors.h"
-#include "Packets.h"
-#include "Protocol.h"
+#include "net/CborVariant.h"
+#include "net/Frame.h"
+#include "net/NetErrors.h"
+#include "net/Packets.h"
+#include "net/Protocol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The call connection and the calling frame against the scripted loopback server: answers, server errors,
 // and every kind of bad answer ending the call with an error and the connection lost.
-#include "DBXCommand.h"
-#include "DSAdminClient.h"
-#include "Frame.h"
-#include "NetErrors.h"
-#include "SQLConnection.h"
-#include "ScriptedServer.h"
+#include "net/DBXCommand.h"
+#include "net/DSAdminClient.h"
+#include "net/Frame.h"
+#include "net/NetErrors.h"
+#include "net/SQLConnection.h"
+#include "net/ScriptedServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Remote providers through the connection broker, against providers served by the scripted server.
-#include "ConnectionBroker.h"
-#include "NetErrors.h"
-#include "Packets.h"
-#include "ProviderProtocol.h"
-#include "Protocol.h"
-#include "RemoteServer.h"
-#include "SQLConnection.h"
-#include "ScriptedServer.h"
+#include "net/ConnectionBroker.h"
+#include "net/NetErrors.h"
+#include "net/Packets.h"
+#include "net/ProviderProtocol.h"
+#include "net/Protocol.h"
+#include "data/RemoteServer.h"
+#include "net/SQLConnection.h"
+#include "net/ScriptedServer.h"
 
 #include <gtest/gtest.h>
 

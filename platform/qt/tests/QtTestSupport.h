@@ -8,8 +8,8 @@
 // test that still hangs.
 #pragma once
 
-#include "Forms.h"
-#include "QtUIService.h"
+#include "ui/Forms.h"
+#include "qt/QtUIService.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>

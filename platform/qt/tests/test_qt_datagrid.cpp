@@ -1,16 +1,16 @@
 // The data grid's table model and view over a client dataset.
 #include "QtTestSupport.h"
 
-#include "ClientDataSet.h"
-#include "ComCtrls.h"
-#include "DBDateTimePicker.h"
-#include "DBCtrls.h"
-#include "DBGrids.h"
-#include "DataSource.h"
-#include "Field.h"
-#include "QtConvert.h"
-#include "QtDataGrid.h"
-#include "Variant.h"
+#include "data/ClientDataSet.h"
+#include "ui/ComCtrls.h"
+#include "datetimepicker/DBDateTimePicker.h"
+#include "ui/DBCtrls.h"
+#include "ui/DBGrids.h"
+#include "data/DataSource.h"
+#include "data/Field.h"
+#include "qt/QtConvert.h"
+#include "qt/QtDataGrid.h"
+#include "rtl/Variant.h"
 
 #include <QtCore/QSet>
 #include <QtTest/QTest>

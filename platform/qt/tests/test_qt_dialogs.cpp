@@ -1,12 +1,12 @@
 // The Qt UI service: message boxes, questions, file and colour dialogs, modal forms, toasts, cursor, keys.
 #include "QtTestSupport.h"
 
-#include "ActnList.h"
-#include "Dialogs.h"
-#include "Menus.h"
-#include "QtConvert.h"
-#include "ScriptedUIService.h"
-#include "StdCtrls.h"
+#include "ui/ActnList.h"
+#include "ui/Dialogs.h"
+#include "ui/Menus.h"
+#include "qt/QtConvert.h"
+#include "ui/ScriptedUIService.h"
+#include "ui/StdCtrls.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QKeyEvent>

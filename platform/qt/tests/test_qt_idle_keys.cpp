@@ -2,9 +2,9 @@
 // drawn buttons), key routing to buttons as the screen model routes keys, and the screen's metrics.
 #include "QtTestSupport.h"
 
-#include "ActnList.h"
-#include "QtConvert.h"
-#include "StdCtrls.h"
+#include "ui/ActnList.h"
+#include "qt/QtConvert.h"
+#include "ui/StdCtrls.h"
 
 #include <QtCore/QEventLoop>
 #include <QtGui/QScreen>

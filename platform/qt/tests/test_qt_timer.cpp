@@ -2,7 +2,7 @@
 // while the Qt timer that called it is still delivering its timeout.
 #include "QtTestSupport.h"
 
-#include "Timer.h"
+#include "ui/Timer.h"
 
 #include <QtCore/QSet>
 

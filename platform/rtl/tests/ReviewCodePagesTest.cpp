@@ -1,7 +1,7 @@
 // The code page tables checked byte by byte against the C library's own converters (an independent table),
 // plus the known landmarks of each page.
-#include "CodePages.h"
-#include "Hash.h"
+#include "rtl/CodePages.h"
+#include "rtl/Hash.h"
 #include "ReviewPrint.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Second look at the date routines: dates before 1899-12-30 (the fraction is the time of day whatever the
 // sign), values far outside the calendar, the century window and the month arithmetic at month ends.
 #include "ReviewPrint.h"
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 #include <QtCore/QDateTime>
 #include <gtest/gtest.h>

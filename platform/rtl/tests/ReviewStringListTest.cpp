@@ -1,7 +1,7 @@
 // Second look at TStringList: quoting with other delimiters and quote characters, the name=value separator,
 // sorted lists with duplicates, and the variant conversions and comparisons at their edges.
 #include "ReviewPrint.h"
-#include "StringList.h"
+#include "rtl/StringList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Second look at the number routines: the classic results at the edges (section choice after rounding, hex
 // limits, the extremes of double, Format's width and precision forms) and text/number round trips.
 #include "ReviewPrint.h"
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // TComponent: ownership, deferred frees under dispatch guards, free notifications, class identity and registry.
-#include "Classes.h"
+#include "rtl/Classes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "CodePages.h"
-#include "Hash.h"
+#include "rtl/CodePages.h"
+#include "rtl/Hash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 #include <QtCore/QDateTime>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "IniFile.h"
-#include "StringList.h"
+#include "rtl/IniFile.h"
+#include "rtl/StringList.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

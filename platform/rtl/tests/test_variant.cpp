@@ -1,5 +1,5 @@
-#include "SysUtils.h"
-#include "Variant.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Variant.h"
 
 #include <gtest/gtest.h>
 

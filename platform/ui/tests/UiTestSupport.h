@@ -1,9 +1,9 @@
 // Shared set-up of the screen-model tests: a scripted UI service and a manual clock for each test.
 #pragma once
 
-#include "Forms.h"
-#include "ScriptedUIService.h"
-#include "Timer.h"
+#include "ui/Forms.h"
+#include "ui/ScriptedUIService.h"
+#include "ui/Timer.h"
 
 #include <gtest/gtest.h>
 

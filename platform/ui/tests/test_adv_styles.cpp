@@ -1,8 +1,8 @@
 #include "UiTestSupport.h"
 
-#include "AdvSmoothMessageDialog.h"
-#include "AdvStyles.h"
-#include "ComCtrls.h"
+#include "ui/AdvSmoothMessageDialog.h"
+#include "ui/AdvStyles.h"
+#include "ui/ComCtrls.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Behaviours of the standard controls that screens rely on as they always were: timers that run as soon as
 // they have a handler, change events of values set from code, controls linked to actions.
-#include "ActnList.h"
-#include "StdCtrls.h"
+#include "ui/ActnList.h"
+#include "ui/StdCtrls.h"
 #include "UiTestSupport.h"
 
 namespace {

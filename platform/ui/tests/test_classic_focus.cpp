@@ -1,8 +1,8 @@
 // Focus as screens expect it: enter and exit events along nested containers, the control named before the
 // form shows, controls that cannot take the focus, pages of a page control, Enter on a focused button.
-#include "ComCtrls.h"
-#include "ExtCtrls.h"
-#include "StdCtrls.h"
+#include "ui/ComCtrls.h"
+#include "ui/ExtCtrls.h"
+#include "ui/StdCtrls.h"
 #include "UiTestSupport.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Form life cycles as screens drive them: modal loops around forms that go away, closing from the showing
 // and activating handlers, a modal form freed by its close action.
-#include "ExtCtrls.h"
-#include "StdCtrls.h"
+#include "ui/ExtCtrls.h"
+#include "ui/StdCtrls.h"
 #include "UiTestSupport.h"
 
 namespace {

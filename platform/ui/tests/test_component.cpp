@@ -1,6 +1,6 @@
-#include "ActnList.h"
-#include "Menus.h"
-#include "StdCtrls.h"
+#include "ui/ActnList.h"
+#include "ui/Menus.h"
+#include "ui/StdCtrls.h"
 #include "UiTestSupport.h"
 
 namespace {

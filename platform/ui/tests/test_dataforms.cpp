@@ -1,8 +1,8 @@
 // Forms that own their datasets, data sources and data-aware controls; the grid reading rows for painting.
-#include "ClientDataSet.h"
-#include "DBCtrls.h"
-#include "DBGrids.h"
-#include "DataSource.h"
+#include "data/ClientDataSet.h"
+#include "ui/DBCtrls.h"
+#include "ui/DBGrids.h"
+#include "data/DataSource.h"
 #include "UiTestSupport.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "ClientDataSet.h"
-#include "DBCtrls.h"
-#include "DataSource.h"
+#include "data/ClientDataSet.h"
+#include "ui/DBCtrls.h"
+#include "data/DataSource.h"
 #include "UiTestSupport.h"
 
 #include <memory>
@@ -135,7 +135,7 @@ TEST_F(DBControls, ComboBoxWithValueTextPairs)
 
 } // namespace
 
-#include "DBGrids.h"
+#include "ui/DBGrids.h"
 
 namespace {
 
