@@ -192,8 +192,17 @@ void TDataSet::SetFieldValue(TField *f, const Variant &v)
     }
     WriteValue(f, value);
     if (m_state == dsSetKey) return;
-    if (m_state != dsCalcFields && m_state != dsFilter && m_state != dsNewValue) DataEvent(deFieldChange, f);
-    f->OnChange(f);
+    // The field's OnChange runs first (the record counts as modified already), then the data sources hear of the
+    // change, so a control showing another field a handler set is refreshed with the rest.
+    const bool notify = m_state != dsCalcFields && m_state != dsFilter && m_state != dsNewValue;
+    if (notify && (f->FieldKind() == fkData || f->FieldKind() == fkInternalCalc)) m_modified = true;
+    if (f->OnChange) {
+        const TWeak<TDataSet> self(this);
+        const TWeak<TField> field(f);
+        f->OnChange(f);
+        if (!self.get() || !field.get() || f->DataSet() != this) return;   // the handler freed them
+    }
+    if (notify) DataEvent(deFieldChange, f);
 }
 
 // ---- Data events --------------------------------------------------------------------------------------------

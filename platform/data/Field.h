@@ -2,7 +2,7 @@
 //
 // A field reads and writes the dataset's active record: the current record while browsing, the edit buffer in
 // edit or insert state. Writing runs OnValidate (which sees the new value and may refuse it by raising), stores
-// the value, marks the record modified, notifies the data sources and then runs OnChange, on every assignment.
+// the value, marks the record modified, runs OnChange and then notifies the data sources, on every assignment.
 // One class serves every data type; DataType decides conversions and text formats.
 // A field is a component owned by its dataset (or by the owner given); it leaves the dataset's field list when
 // it is destroyed.

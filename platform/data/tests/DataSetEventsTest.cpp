@@ -57,7 +57,19 @@ const EventCase kCases[] = {
     {"CloseDropsPendingEdit", EditModified, [](TClientDataSet &ds) { ds.Close(); },
      {"BeforeClose", "State:Inactive", "AfterClose"}, dsInactive},
     {"FieldAssignment", EditUnmodified, [](TClientDataSet &ds) { ds.FieldByName("Price")->SetAsFloat(2); },
-     {"Validate:Price", "DataChange:Price", "Change:Price"}, dsEdit},
+     {"Validate:Price", "Change:Price", "DataChange:Price"}, dsEdit},
+    // A handler that sets another field: that field's change is complete (handler and sources) before the sources
+    // hear of the first one.
+    {"FieldAssignmentWhoseOnChangeSetsAnother", EditUnmodified, [](TClientDataSet &ds) {
+         TField *price = ds.FieldByName("Price");
+         const TFieldNotifyEvent traced = price->OnChange;
+         price->OnChange = TFieldNotifyEvent([traced, &ds](TField *f) {
+             traced(f);
+             ds.FieldByName("Name")->SetAsString("Свързано");
+         });
+         price->SetAsFloat(2);
+     },
+     {"Validate:Price", "Change:Price", "Validate:Name", "Change:Name", "DataChange:Name", "DataChange:Price"}, dsEdit},
     {"LocateFound", Browse, [](TClientDataSet &ds) { ds.Locate("Id", 3); }, kScroll, dsBrowse},
     {"LocateNotFound", Browse, [](TClientDataSet &ds) { ds.Locate("Id", 99); }, {"BeforeScroll"}, dsBrowse},
 };
@@ -220,7 +232,7 @@ TEST(DataSetEvents, PendingControlTextIsCommittedBeforeBeforePost)
     ASSERT_TRUE(link.SetEditText("Писано"));
     rec.trace.clear();
     ds->Post();
-    EXPECT_EQ(rec.trace, (QStringList{"Validate:Name", "DataChange:Name", "Change:Name", "BeforePost", "State:Browse",
+    EXPECT_EQ(rec.trace, (QStringList{"Validate:Name", "Change:Name", "DataChange:Name", "BeforePost", "State:Browse",
                                       "DataChange", "AfterPost"}));
     EXPECT_EQ(ds->FieldByName("Name")->AsString(), "Писано");
     EXPECT_FALSE(link.Modified());

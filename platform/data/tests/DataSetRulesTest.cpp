@@ -120,7 +120,7 @@ const QStringList kCancel = {"BeforeCancel", "State:Browse", "DataChange", "Afte
 const QStringList kInsert = {"BeforeInsert", "BeforeScroll", "State:Insert", "DataChange", "AfterInsert", "AfterScroll"};
 const QStringList kScroll = {"BeforeScroll", "DataChange", "AfterScroll"};
 const QStringList kDelete = {"BeforeDelete", "BeforeScroll", "DataChange", "AfterDelete", "AfterScroll"};
-const QStringList kCommitName = {"Validate:Name", "DataChange:Name", "Change:Name"};
+const QStringList kCommitName = {"Validate:Name", "Change:Name", "DataChange:Name"};
 
 const RuleCase kRules[] = {
     // Text typed in a control is committed (OnValidate, OnChange) before anything else happens to the record.
@@ -157,7 +157,7 @@ const RuleCase kRules[] = {
     {"PostErrorAbort", InsertWithoutIdAndPostError<daAbort>, [](Ctx &c) { c.ds->Post(); }, {"BeforePost", "PostError"},
      dsInsert, "Operation aborted"},
     {"PostErrorRetry", InsertWithoutIdAndPostError<daRetry>, [](Ctx &c) { c.ds->Post(); },
-     QStringList{"BeforePost", "PostError", "Validate:Id", "DataChange:Id", "Change:Id"} + QStringList{"State:Browse",
+     QStringList{"BeforePost", "PostError", "Validate:Id", "Change:Id", "DataChange:Id"} + QStringList{"State:Browse",
      "DataChange", "AfterPost"}, dsBrowse},
 
     // Operations refused: no event, nothing changed.
@@ -205,7 +205,7 @@ const RuleCase kRules[] = {
     {"InsertCancelsUnchangedEdit", Editing, [](Ctx &c) { c.ds->Insert(); }, kCancel + kInsert, dsInsert},
     {"InsertIntoEmptyDataSet", Emptied, [](Ctx &c) { c.ds->Insert(); }, kInsert, dsInsert},
     {"AssignmentWhileInserting", InsertUnmodified, [](Ctx &c) { c.F("Id")->SetAsInteger(5); },
-     {"Validate:Id", "DataChange:Id", "Change:Id"}, dsInsert},
+     {"Validate:Id", "Change:Id", "DataChange:Id"}, dsInsert},
     {"DeleteLastRecord", AtLast, [](Ctx &c) { c.ds->Delete(); }, kDelete, dsBrowse},
     {"DeleteOfUnchangedInsert", InsertUnmodified, [](Ctx &c) { c.ds->Delete(); }, kCancel, dsBrowse},
     {"CancelInsert", InsertModified, [](Ctx &c) { c.ds->Cancel(); }, kCancel, dsBrowse},
