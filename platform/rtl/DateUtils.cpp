@@ -744,7 +744,9 @@ bool scanDate(Scanner &sc, TDateTime &out, const TFormatSettings &fs)
     if (sc.ch(fs.DateSeparator)) {
         if (!sc.number(n3, l3))
             return false;
-        if (order == doYMD || l1 > 2) {
+        // The order is the short date format's: a four-digit first number under a day-first format is refused,
+        // not read as a year, so callers checking for bad input see it as bad.
+        if (order == doYMD) {
             y = n1; m = n2; d = n3; yLen = l1;
         } else if (order == doMDY) {
             m = n1; d = n2; y = n3; yLen = l3;

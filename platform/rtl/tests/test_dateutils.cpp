@@ -1,15 +1,14 @@
+#include "testkit/Clock.h"
+#include "testkit/Print.h"
 #include "rtl/SysUtils.h"
 
 #include <QtCore/QDateTime>
 #include <gtest/gtest.h>
 
-namespace {
+#include <cmath>
+#include <limits>
 
-// Fixes the clock for one test.
-struct FixedNow {
-    explicit FixedNow(TDateTime at) { SetFixedNow(at); }
-    ~FixedNow() { ClearFixedNow(); }
-};
+namespace {
 
 TEST(Dates, SerialNumbersAreDaysSince18991230)
 {
@@ -133,12 +132,12 @@ TEST(Dates, FormatDateTimeLetters)
 
 TEST(Dates, StrToDateFollowsTheShortDateFormat)
 {
-    FixedNow now(EncodeDateTime(2026, 6, 15, 10, 0, 0, 0));
+    TFixedClock now(EncodeDateTime(2026, 6, 15, 10, 0, 0, 0));
     struct Case { const char *text; bool ok; int y, m, d; } cases[] = {
         {"05.03.2024", true, 2024, 3, 5}, {"5.3.2024", true, 2024, 3, 5}, {" 5 . 3 . 2024 ", true, 2024, 3, 5},
         {"5.3", true, 2026, 3, 5}, {"5.3.24", true, 2024, 3, 5}, {"5.3.75", true, 2075, 3, 5},
         {"5.3.76", true, 1976, 3, 5}, {"5.3.99", true, 1999, 3, 5}, {"5.3.0024", true, 24, 3, 5},
-        {"2024.03.05", true, 2024, 3, 5}, {"29.02.2023", false, 0, 0, 0}, {"32.01.2024", false, 0, 0, 0},
+        {"2024.03.05", false, 0, 0, 0}, {"2024.3.5", false, 0, 0, 0}, {"29.02.2023", false, 0, 0, 0}, {"32.01.2024", false, 0, 0, 0},
         {"05/03/2024", false, 0, 0, 0}, {"", false, 0, 0, 0}, {"abc", false, 0, 0, 0}, {"5.", false, 0, 0, 0},
         {"5.3.2024 10:00", false, 0, 0, 0}, {"5.3.2024x", false, 0, 0, 0}, {"5..2024", false, 0, 0, 0},
         {"99999999999.1.2024", false, 0, 0, 0},
@@ -165,11 +164,18 @@ TEST(Dates, StrToDateFollowsTheShortDateFormat)
     mdy.ShortDateFormat = QStringLiteral("mm/dd/yyyy");
     mdy.DateSeparator = u'/';
     EXPECT_DOUBLE_EQ(StrToDate(QStringLiteral("03/05/2024"), mdy).Value, EncodeDate(2024, 3, 5).Value);
+    // Year first only under a year-first format.
+    TFormatSettings ymd;
+    ymd.ShortDateFormat = QStringLiteral("yyyy.mm.dd");
+    EXPECT_DOUBLE_EQ(StrToDate(QStringLiteral("2024.03.05"), ymd).Value, EncodeDate(2024, 3, 5).Value);
+    TDateTime untouched(-1.0);
+    EXPECT_FALSE(TryStrToDate(QStringLiteral("2024.03.05"), untouched));
+    EXPECT_DOUBLE_EQ(untouched.Value, -1.0);
 }
 
 TEST(Dates, StrToTimeAndDateTime)
 {
-    FixedNow now(EncodeDate(2026, 6, 15));
+    TFixedClock now(EncodeDate(2026, 6, 15));
     struct Case { const char *text; bool ok; int h, n, s, z; } times[] = {
         {"10:30", true, 10, 30, 0, 0}, {"10:30:15", true, 10, 30, 15, 0}, {"10:30:15.250", true, 10, 30, 15, 250},
         {"7", true, 7, 0, 0, 0}, {"2:05 PM", true, 14, 5, 0, 0}, {"12:00 am", true, 0, 0, 0, 0},
@@ -209,7 +215,7 @@ TEST(Dates, ClockHook)
 {
     const TDateTime at = EncodeDateTime(2025, 5, 6, 7, 8, 9, 0);
     {
-        FixedNow now(at);
+        TFixedClock now(at);
         EXPECT_DOUBLE_EQ(Now().Value, at.Value);
         EXPECT_DOUBLE_EQ(Date().Value, EncodeDate(2025, 5, 6).Value);
         EXPECT_TRUE(IsToday(EncodeDate(2025, 5, 6)));
@@ -234,6 +240,140 @@ TEST(Dates, QtConversionsRoundTrip)
     EXPECT_EQ(DateTimeToUnix(EncodeDate(1970, 1, 2)), 86400);
     EXPECT_TRUE(SameDateTime(UnixToDateTime(86400 + 3600), EncodeDateTime(1970, 1, 2, 1, 0, 0, 0)));
     EXPECT_EQ(DateTimeToQDate(EncodeDate(1899, 12, 29)), QDate(1899, 12, 29));
+}
+
+// Dates before 1899-12-30 (the fraction is the time of day whatever the sign), values far outside the calendar,
+// the century window and the month arithmetic at month ends.
+
+QString stamp(TDateTime dt) { return FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), dt); }
+
+TEST(Dates, DayStepsAcrossTheEpochKeepTheTimeOfDay)
+{
+    struct Case { TDateTime from; int days; const char *result; } cases[] = {
+        {EncodeDateTime(1899, 12, 30, 6, 0, 0, 0), -1, "1899-12-29 06:00:00.000"},
+        {EncodeDateTime(1899, 12, 31, 6, 0, 0, 0), -2, "1899-12-29 06:00:00.000"},
+        {EncodeDateTime(1900, 1, 2, 18, 30, 0, 0), -5, "1899-12-28 18:30:00.000"},
+        {EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), 1, "1899-12-30 06:00:00.000"},
+        {EncodeDateTime(1899, 12, 28, 23, 0, 0, 0), 3, "1899-12-31 23:00:00.000"},
+        {EncodeDateTime(1899, 12, 20, 12, 0, 0, 0), -10, "1899-12-10 12:00:00.000"},
+        {EncodeDateTime(2024, 2, 28, 12, 0, 0, 0), 1, "2024-02-29 12:00:00.000"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(stamp(IncDay(c.from, c.days)), QString::fromUtf8(c.result)) << stamp(c.from).toStdString();
+        // Day steps and hour steps agree.
+        EXPECT_EQ(stamp(IncHour(c.from, qint64(c.days) * 24)), QString::fromUtf8(c.result));
+    }
+    EXPECT_EQ(stamp(IncWeek(EncodeDateTime(1900, 1, 3, 18, 0, 0, 0), -1)), QStringLiteral("1899-12-27 18:00:00.000"));
+    EXPECT_EQ(stamp(IncWeek(EncodeDateTime(1899, 12, 27, 18, 0, 0, 0), 1)), QStringLiteral("1900-01-03 18:00:00.000"));
+    // On the positive side a day step is plain addition: no rounding to the millisecond.
+    const double t = 45351.123456789012;
+    EXPECT_EQ(IncDay(t, 3).Value, t + 3);
+    EXPECT_EQ(IncWeek(t, -2).Value, t - 14);
+}
+
+TEST(Dates, NegativeDatesReadAndWriteAsText)
+{
+    struct Case { TDateTime dt; const char *text; } cases[] = {
+        {EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), "29.12.1899 06:00:00"},
+        {EncodeDateTime(1899, 12, 29, 18, 0, 0, 0), "29.12.1899 18:00:00"},
+        {EncodeDateTime(1, 1, 1, 12, 0, 0, 0), "01.01.0001 12:00:00"},
+        {EncodeDate(1850, 6, 1), "01.06.1850"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(DateTimeToStr(c.dt), QString::fromUtf8(c.text));
+        EXPECT_EQ(StrToDateTime(QString::fromUtf8(c.text)).Value, c.dt.Value) << c.text;
+    }
+    EXPECT_DOUBLE_EQ(EncodeDateTime(1899, 12, 29, 18, 0, 0, 0).Value, -1.75);
+    EXPECT_DOUBLE_EQ(EncodeDateTime(1, 1, 1, 12, 0, 0, 0).Value, -693593.5);
+    // Spans measure real time: 1899-12-29 18:00 to 1899-12-30 06:00 is half a day.
+    EXPECT_EQ(HoursBetween(-1.75, 0.25), 12);
+    EXPECT_EQ(DaysBetween(-1.25, 1.25), 2);
+    EXPECT_EQ(CompareDateTime(-1.75, -1.25), 1);   // 18:00 is after 06:00 on the same day
+    EXPECT_EQ(DayOfWeek(-1.75), 6);                 // 1899-12-29 was a Friday
+}
+
+TEST(Dates, ValuesOutsideTheCalendarDoNotBreakArithmetic)
+{
+    const double huge[] = {1e15, -1e15, 1e300, -1e300, std::numeric_limits<double>::max(), INFINITY, -INFINITY,
+                           std::nan("")};
+    const TDateTime day = EncodeDate(2024, 1, 1);
+    for (double v : huge) {
+        if (std::isfinite(v)) {
+            int y = -1, m = -1, d = -1;
+            DecodeDate(v, y, m, d);   // no calendar date: all zero
+            EXPECT_EQ(y + m + d, 0) << v;
+        }
+        const int days = DaysBetween(day, v);
+        EXPECT_GE(days, 0) << v;
+        EXPECT_GE(MilliSecondsBetween(day, v), 0) << v;
+        const int week = WeekOfTheYear(v);
+        EXPECT_TRUE(week >= 0 && week <= 53) << v << " " << week;
+        const int dow = DayOfWeek(v);
+        EXPECT_TRUE(dow >= 1 && dow <= 7) << v;
+        EXPECT_NO_THROW(FormatDateTime(QStringLiteral("dddd dd.mm.yyyy hh:nn"), v));
+        EXPECT_NO_THROW(DateTimeToQDateTime(v));
+    }
+    // Far values are further away than any calendar date.
+    EXPECT_GT(DaysBetween(day, 1e15), DaysBetween(day, EncodeDate(9999, 12, 31)));
+    EXPECT_GT(DaysBetween(day, -1e15), DaysBetween(day, EncodeDate(1, 1, 1)));
+}
+
+TEST(Dates, CenturyWindowForShortYears)
+{
+    TFixedClock now(EncodeDate(2026, 6, 15));
+    struct Case { int window; const char *text; int year; } cases[] = {
+        {50, "1.2.76", 1976}, {50, "1.2.75", 2075}, {50, "1.2.0", 2000}, {50, "1.2.7", 2007},
+        {0, "1.2.80", 2080}, {0, "1.2.05", 2005},                          // no window: the current century
+        {99, "1.2.27", 1927}, {99, "1.2.26", 2026},
+        {10, "1.2.16", 2016}, {10, "1.2.15", 2115},
+        {50, "1.2.999", 999}, {50, "1.2.0099", 99},                       // three or more digits are the year
+    };
+    for (const auto &c : cases) {
+        TFormatSettings fs;
+        fs.TwoDigitYearCenturyWindow = c.window;
+        TDateTime dt;
+        ASSERT_TRUE(TryStrToDate(QString::fromUtf8(c.text), dt, fs)) << c.text;
+        EXPECT_EQ(YearOf(dt), c.year) << c.text << " window " << c.window;
+    }
+}
+
+TEST(Dates, MonthStepsAtMonthEnds)
+{
+    struct Case { int y, m, d, months; const char *result; } cases[] = {
+        {2023, 12, 31, 2, "2024-02-29"}, {2024, 2, 29, -12, "2023-02-28"}, {2024, 3, 31, -1, "2024-02-29"},
+        {2024, 1, 15, -25, "2021-12-15"}, {2024, 5, 31, 1, "2024-06-30"}, {2023, 1, 31, 1, "2023-02-28"},
+        {2000, 2, 29, 1200, "2100-02-28"}, {1899, 12, 31, -1, "1899-11-30"}, {1, 1, 31, 1, "0001-02-28"},
+        {9999, 11, 30, 1, "9999-12-30"},
+    };
+    for (const auto &c : cases) {
+        const TDateTime dt = EncodeDateTime(c.y, c.m, c.d, 7, 30, 0, 0);
+        EXPECT_EQ(stamp(IncMonth(dt, c.months)), QString::fromUtf8(c.result) + QStringLiteral(" 07:30:00.000"))
+            << c.y << "-" << c.m << "-" << c.d << " " << c.months;
+    }
+    EXPECT_THROW(IncMonth(EncodeDate(1, 1, 1), -1), EConvertError);
+    EXPECT_THROW(IncMonth(EncodeDate(9999, 12, 1), 1), EConvertError);
+    // MonthsBetween counts 30.4375-day months; DaysBetween whole days.
+    EXPECT_EQ(MonthsBetween(EncodeDate(2024, 1, 31), EncodeDate(2024, 2, 29)), 0);
+    EXPECT_EQ(MonthsBetween(EncodeDate(2023, 1, 1), EncodeDate(2024, 1, 1)), 11);   // 365 / 30.4375 = 11.99
+    EXPECT_EQ(MonthsBetween(EncodeDate(2024, 1, 1), EncodeDate(2025, 1, 1)), 12);
+    EXPECT_EQ(YearsBetween(EncodeDate(2023, 3, 1), EncodeDate(2024, 2, 29)), 0);
+}
+
+TEST(Dates, FormatLettersAtTheEdges)
+{
+    const TDateTime dt = EncodeDateTime(2005, 3, 5, 14, 7, 9, 5);
+    struct Case { const char *fmt; const char *text; } cases[] = {
+        {"hh:mm:ss", "14:07:09"},      // m right after h is minutes
+        {"mm:ss", "03:09"},            // otherwise the month
+        {"hh 'h' mm", "14 h 07"},      // quoted text between does not matter
+        {"y", "05"}, {"yyy", "2005"}, {"yyyyy", "2005"},
+        {"zz", "5"}, {"zzz", "005"}, {"mmmmm", "март"}, {"hhh", "14"},
+        {"h:mm AM/PM", "2:07 PM"}, {"'abc", "abc"}, {"e g x", "e g x"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.fmt), dt), QString::fromUtf8(c.text)) << c.fmt;
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy"), EncodeDate(5, 1, 1)), QStringLiteral("0005"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("c"), 0.5), QStringLiteral("30.12.1899 12:00:00"));
 }
 
 } // namespace
