@@ -201,7 +201,8 @@ QString TStrings::CommaText() const
 
 void TStrings::SetCommaText(const QString &text)
 {
-    setDelimitedText(text, u',', u'"', false);
+    // Read with "," and '"'; with StrictDelimiter blanks belong to the items instead of separating them.
+    setDelimitedText(text, u',', u'"', m_strictDelimiter);
 }
 
 QString TStrings::delimitedText(QChar delim, QChar quote, bool strict) const

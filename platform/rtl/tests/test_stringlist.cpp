@@ -1,3 +1,5 @@
+#include "testkit/TestFolder.h"
+#include "testkit/Print.h"
 #include "rtl/StringList.h"
 
 #include <QtCore/QFile>
@@ -7,7 +9,7 @@ namespace {
 
 QString tmpDir()
 {
-    const QString d = IncludeTrailingPathDelimiter(qEnvironmentVariable("CORVAN_TEST_TMP", GetTempDir()))
+    const QString d = TestScratchRoot()
         + QStringLiteral("rtl_stringlist/");
     ForceDirectories(d);
     return d;
@@ -117,6 +119,27 @@ TEST(StringList, DelimitedTextParsing)
     l.SetQuoteChar(u'\'');
     EXPECT_EQ(l.DelimitedText(), "a b;'c;d'");
     EXPECT_EQ(l.CommaText(), "\"a b\",c;d");              // CommaText ignores the list's own delimiter
+}
+
+TEST(StringList, CommaTextReadingHonoursStrictDelimiter)
+{
+    // Reading: with StrictDelimiter only commas separate, blanks stay in the items; writing quotes blanks either way.
+    struct Case { bool strict; const char *text; QStringList lines; const char *back; } cases[] = {
+        {false, "a b,c", {"a", "b", "c"}, "a,b,c"},
+        {true, "a b,c", {"a b", "c"}, "\"a b\",c"},
+        {false, " a , b ", {"a", "b"}, "a,b"},
+        {true, " a , b ", {" a ", " b "}, "\" a \",\" b \""},
+        {true, "\"x y\",z w", {"x y", "z w"}, "\"x y\",\"z w\""},
+        {true, "a,,b,", {"a", "", "b", ""}, "a,,b,"},
+    };
+    for (const auto &c : cases) {
+        TStringList l;
+        l.SetDelimiter(u';');   // CommaText reads with "," whatever the delimiter
+        l.SetStrictDelimiter(c.strict);
+        l.SetCommaText(QString::fromUtf8(c.text));
+        EXPECT_EQ(l.ToStringList(), c.lines) << c.text;
+        EXPECT_EQ(l.CommaText(), QString::fromUtf8(c.back)) << c.text;
+    }
 }
 
 TEST(StringList, SortedListsAndDuplicates)
@@ -265,6 +288,166 @@ TEST(StringList, FilesInEveryEncoding)
     TStringList l;
     EXPECT_THROW(l.LoadFromFile(tmpDir() + QStringLiteral("missing.txt")), EFOpenError);
     EXPECT_THROW(l.SaveToFile(tmpDir() + QStringLiteral("no/such/dir/x.txt")), EFCreateError);
+}
+
+// Quoting with other delimiters and quote characters, the name=value separator, sorted lists with duplicates.
+
+TEST(StringList, DelimitedTextWithOtherQuoteCharacters)
+{
+    struct Case { QChar delimiter, quote; bool strict; const char *text; QStringList lines; } cases[] = {
+        {u';', u'\'', true, "'a;b';c", {"a;b", "c"}},
+        {u';', u'\'', true, "'it''s';x", {"it's", "x"}},
+        {u';', u'\'', true, "a\"b;c", {"a\"b", "c"}},            // the other quote is plain text
+        {u';', u'\'', false, " 'x y' ; z ", {"x y", "z"}},
+        {u'\t', u'"', true, "a b\t\"c\td\"\t", {"a b", "c\td", ""}},
+        {u',', u'"', false, ",", {"", ""}},
+        {u',', u'"', false, "\"\",\"\"", {"", ""}},
+    };
+    for (const auto &c : cases) {
+        TStringList l;
+        l.SetDelimiter(c.delimiter);
+        l.SetQuoteChar(c.quote);
+        l.SetStrictDelimiter(c.strict);
+        l.SetDelimitedText(QString::fromUtf8(c.text));
+        EXPECT_EQ(l.ToStringList(), c.lines) << c.text;
+    }
+    struct Out { QChar delimiter, quote; bool strict; QStringList lines; const char *text; } outs[] = {
+        {u';', u'\'', true, {"it's", "a b", "x;y", "\"q\""}, "'it''s';a b;'x;y';\"q\""},
+        {u';', u'\'', false, {"a b", ""}, "'a b';"},
+        {u',', u'"', false, {"", ""}, ","},
+        {u'|', u'"', true, {"a\tb"}, "a\tb"},
+        {u'|', u'"', false, {"a\tb"}, "\"a\tb\""},
+    };
+    for (const auto &c : outs) {
+        TStringList l = listOf(c.lines);
+        l.SetDelimiter(c.delimiter);
+        l.SetQuoteChar(c.quote);
+        l.SetStrictDelimiter(c.strict);
+        EXPECT_EQ(l.DelimitedText(), QString::fromUtf8(c.text));
+        TStringList back;
+        back.SetDelimiter(c.delimiter);
+        back.SetQuoteChar(c.quote);
+        back.SetStrictDelimiter(c.strict);
+        back.SetDelimitedText(l.DelimitedText());
+        EXPECT_EQ(back.ToStringList(), c.lines) << c.text;
+    }
+}
+
+TEST(StringList, NulCharactersInDelimitedTextEndParsing)
+{
+    // A NUL inside the text (bytes from a file or a field) is a blank, as other control characters are: the
+    // parser steps over it instead of adding empty lines for ever.
+    struct Case { bool strict; QString text; QStringList lines; } cases[] = {
+        {false, QStringLiteral("a") + QChar(0) + QStringLiteral("b,c"), {"a", "b", "c"}},
+        {false, QString(QChar(0)), {}},
+        {false, QStringLiteral("\"x\"") + QChar(0), {"x"}},
+        {true, QStringLiteral("a") + QChar(0) + QStringLiteral("b,c"), {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), "c"}},
+    };
+    for (const auto &c : cases) {
+        TStringList l;
+        l.SetStrictDelimiter(c.strict);
+        l.SetDelimitedText(c.text);
+        EXPECT_EQ(l.ToStringList(), c.lines);
+        TStringList comma;
+        if (!c.strict) {
+            comma.SetCommaText(c.text);
+            EXPECT_EQ(comma.ToStringList(), c.lines);
+        }
+    }
+}
+
+TEST(StringList, NameValueSeparatorAndNamesAtTheEdges)
+{
+    TStringList l = listOf({"a:1", "B:x:y", "=v", "c=3", "plain"});
+    l.SetNameValueSeparator(u':');
+    EXPECT_EQ(l.Values("b"), "x:y");
+    EXPECT_EQ(l.Values("c"), "");                 // "=" is not the separator now
+    EXPECT_EQ(l.Names(1), "B");
+    EXPECT_EQ(l.ValueFromIndex(1), "x:y");
+    EXPECT_EQ(l.IndexOfName("A"), 0);
+    l.SetValues("d", "4");
+    EXPECT_EQ(l[l.Count() - 1], "d:4");
+    l.SetValues("A", "");
+    EXPECT_EQ(l.IndexOfName("a"), -1);
+    l.SetNameValueSeparator(u'=');
+    EXPECT_EQ(l.IndexOfName(""), 1);              // "=v" has an empty name
+    EXPECT_EQ(l.Values(""), "v");
+    EXPECT_EQ(l.Values("C"), "3");
+    TStringList cyr = listOf({"Град=София", "ИМЕ=Иван"});
+    EXPECT_EQ(cyr.Values("град"), "София");
+    EXPECT_EQ(cyr.Values("име"), "Иван");
+    EXPECT_EQ(cyr.IndexOf("град=софия"), 0);
+    cyr.SetCaseSensitive(true);
+    EXPECT_EQ(cyr.Values("град"), "");
+}
+
+TEST(StringList, SortedDuplicatesAndFind)
+{
+    TStringList l;
+    l.SetSorted(true);
+    l.SetDuplicates(dupAccept);
+    for (const char *s : {"b", "a", "B", "c", "b"})
+        l.Add(QString::fromUtf8(s));
+    EXPECT_EQ(l.Count(), 5);
+    int index = -1;
+    EXPECT_TRUE(l.Find("b", index));
+    EXPECT_EQ(index, 1);                                // the first of the equal items
+    EXPECT_EQ(l.IndexOf("B"), 1);
+    EXPECT_FALSE(l.Find("bb", index));
+    EXPECT_EQ(index, 4);                                // where it would go
+    EXPECT_FALSE(l.Find("0", index));
+    EXPECT_EQ(index, 0);
+    EXPECT_FALSE(l.Find("z", index));
+    EXPECT_EQ(index, 5);
+    for (int i = 1; i < l.Count(); ++i)
+        EXPECT_LE(QString::compare(l[i - 1], l[i], Qt::CaseInsensitive), 0);
+
+    TStringList ignore;
+    ignore.SetSorted(true);
+    EXPECT_EQ(ignore.Add("x"), 0);
+    EXPECT_EQ(ignore.Add("a"), 0);
+    EXPECT_EQ(ignore.Add("X"), 1);                     // the existing item's index, nothing added
+    EXPECT_EQ(ignore.ToStringList(), (QStringList{"a", "x"}));
+    ignore.SetSorted(false);
+    ignore.Add("0");
+    EXPECT_EQ(ignore.IndexOf("0"), 2);
+    TStringList values;
+    values.SetSorted(true);
+    values.Add("k=1");
+    EXPECT_THROW(values.SetValues("K", "2"), EStringListError);   // a value change rewrites a sorted line
+    values.SetValues("j", "0");                                     // a new name is an Add
+    EXPECT_EQ(values.ToStringList(), (QStringList{"j=0", "k=1"}));
+    TStringList empty;
+    EXPECT_FALSE(empty.Find("a", index));
+    EXPECT_EQ(index, 0);
+}
+
+TEST(StringList, LineBreakAndBadIndexes)
+{
+    TStringList l = listOf({"a", "b"});
+    l.SetLineBreak(QStringLiteral("|"));
+    EXPECT_EQ(l.Text(), "a|b|");
+    EXPECT_THROW(l.Get(-1), EStringListError);
+    EXPECT_THROW(l.Put(2, "x"), EStringListError);
+    EXPECT_THROW(l.Exchange(0, 2), EStringListError);
+    EXPECT_THROW(l.Move(0, 5), EStringListError);
+    EXPECT_THROW(l.Objects(7), EStringListError);
+    EXPECT_EQ(l.ValueFromIndex(-1), "");
+    EXPECT_EQ(l.ToStringList(), (QStringList{"a", "b"}));   // nothing changed by the failed calls
+}
+
+TEST(StringList, CopyMadeDuringAnUpdateStartsOutsideIt)
+{
+    TStringList l = listOf({"a"});
+    l.BeginUpdate();
+    TStringList copy(l);
+    EXPECT_EQ(copy.UpdateCount(), 0);
+    int changed = 0;
+    copy.OnChange = [&](TObject *) { ++changed; };
+    copy.Add("b");
+    EXPECT_EQ(changed, 1);                      // the copy's own changes are reported
+    l.EndUpdate();
+    EXPECT_EQ(l.UpdateCount(), 0);
 }
 
 } // namespace
