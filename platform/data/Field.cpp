@@ -135,8 +135,23 @@ QString TField::AsString() const
     return valueText(this, Value());
 }
 
+// True when text is a non-empty prefix of word, in any case ("t", "TR", "true" of "True").
+static bool isPrefixOf(const QString &text, QLatin1StringView word)
+{
+    return !text.isEmpty() && text.size() <= word.size() &&
+           QStringView(text).compare(word.left(text.size()), Qt::CaseInsensitive) == 0;
+}
+
 void TField::SetAsString(const QString &s)
 {
+    if (ColKindOf(m_dataType) == TColKind::Bool) {
+        // A Boolean field takes any prefix of True or False, in any case; "" clears it.
+        if (s.isEmpty()) Clear();
+        else if (isPrefixOf(s, QLatin1StringView("True"))) SetAsBoolean(true);
+        else if (isPrefixOf(s, QLatin1StringView("False"))) SetAsBoolean(false);
+        else throw EConvertError(QStringLiteral("'%1' is not a valid boolean value for field '%2'").arg(s, DisplayName()));
+        return;
+    }
     if (!IsStringType() && ColKindOf(m_dataType) != TColKind::Blob && s.isEmpty()) Clear();
     else SetValue(Variant(s));
 }
@@ -147,8 +162,17 @@ void TField::SetAsString(const QString &s)
                              .arg(value, QString::fromLatin1(kind), f->DisplayName()));
 }
 
-// Reads the field's value as T: Null or Empty gives empty; a text goes through parse; any other value through
-// convert. A text parse refuses, or a value convert cannot take, raises the field's conversion error.
+// A text (of a string, memo or blob field) that does not read as the number or date asked for: the run-time's
+// conversion error, in its usual words.
+[[noreturn]] static void textConversionError(const QString &value, const char *kind)
+{
+    if (qstrcmp(kind, "date and time") == 0)
+        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(value));
+    throw EConvertError(QStringLiteral("'%1' is not a valid %2 value").arg(value, QString::fromLatin1(kind)));
+}
+
+// Reads the field's value as T: Null or Empty gives empty; a text goes through parse (EConvertError when it does
+// not read); any other value through convert (the field's conversion error when it cannot take it).
 template <typename T, typename Parsed, typename Convert>
 static T readValueAs(const TField *f, T empty, const char *kind, bool (*parse)(const QString &, Parsed &),
                      Convert convert)
@@ -157,7 +181,7 @@ static T readValueAs(const TField *f, T empty, const char *kind, bool (*parse)(c
     if (v.IsNull() || v.IsEmpty()) return empty;
     if (v.IsStr()) {
         Parsed r;
-        if (!parse(v.StrRef(), r)) conversionError(f, v.StrRef(), kind);
+        if (!parse(v.StrRef(), r)) textConversionError(v.StrRef(), kind);
         return T(r);
     }
     try {
@@ -223,9 +247,16 @@ void TField::SetAsDateTime(TDateTime v)
     SetValue(Variant(v));
 }
 
+// A text reads as True when it starts with T or Y (either case), as False otherwise; it never raises.
+static bool textIsTrue(const QString &s, bool &v)
+{
+    v = !s.isEmpty() && (s[0] == u'T' || s[0] == u't' || s[0] == u'Y' || s[0] == u'y');
+    return true;
+}
+
 bool TField::AsBoolean() const
 {
-    return readValueAs<bool>(this, false, "boolean", ParseBoolean, [](const Variant &v) { return v.ToBool(); });
+    return readValueAs<bool>(this, false, "boolean", textIsTrue, [](const Variant &v) { return v.ToBool(); });
 }
 
 void TField::SetAsBoolean(bool v)

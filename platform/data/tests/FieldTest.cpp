@@ -3,6 +3,8 @@
 #include <QtCore/QBuffer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 std::unique_ptr<TClientDataSet> TypedDataSet()
@@ -42,7 +44,8 @@ const TextCase kTexts[] = {
     {"F", "-0.125", "-0.125", "", "-0.125"},
     {"B", "12.34567", "12.3457", "0.00", "12.35"},
     {"L", "True", "True", "", "True"},
-    {"L", "0", "False", "", "False"},
+    {"L", "f", "False", "", "False"},
+    {"L", "tR", "True", "", "True"},
     {"D", "05.01.2024", "05.01.2024", "yyyy-mm-dd", "2024-01-05"},
     {"D", "2024-01-05", "05.01.2024", "", "05.01.2024"},
     {"T", "13:45:10", "13:45:10", "hh:nn", "13:45"},
@@ -103,6 +106,97 @@ TEST(Field, BadValuesRaiseNamingTheFieldAndKeepTheOldValue)
         EXPECT_TRUE(f->IsNull()) << c.field;
         EXPECT_FALSE(ds->Modified());
     }
+}
+
+// A text field read as a number or a date: text that does not read raises the run-time's conversion error.
+TEST(Field, TextReadAsNumberOrDateRaisesConvertError)
+{
+    struct Case {
+        const char *text;
+        const char *asFloat;      // error message, or "" when it reads
+        const char *asInteger;
+        const char *asDateTime;
+    } cases[] = {
+        {"abc", "'abc' is not a valid floating point value", "'abc' is not a valid integer value",
+         "'abc' is not a valid date and time"},
+        {"12.5", "", "'12.5' is not a valid integer value", ""},   // a date: 12 May of this year
+        {"", "'' is not a valid floating point value", "'' is not a valid integer value", "'' is not a valid date and time"},
+        {"05.01.2024", "'05.01.2024' is not a valid floating point value", "'05.01.2024' is not a valid integer value", ""},
+        {"1e999", "'1e999' is not a valid floating point value", "'1e999' is not a valid integer value",
+         "'1e999' is not a valid date and time"},
+    };
+    auto expectRead = [](const char *text, const char *expected, const std::function<void()> &read) {
+        if (!*expected) {
+            EXPECT_NO_THROW(read()) << text;
+            return;
+        }
+        try {
+            read();
+            ADD_FAILURE() << text << " was read";
+        } catch (const EConvertError &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(expected));
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << text << ": not a conversion error: " << e.what();
+        }
+    };
+    for (const Case &c : cases) {
+        auto ds = TypedDataSet();
+        for (const char *name : {"S", "M"}) {
+            TField *f = ds->FieldByName(name);
+            f->SetAsString(QString::fromUtf8(c.text));
+            expectRead(c.text, c.asFloat, [f] { (void)f->AsFloat(); });
+            expectRead(c.text, c.asFloat, [f] { (void)f->AsCurrency(); });
+            expectRead(c.text, c.asInteger, [f] { (void)f->AsInteger(); });
+            expectRead(c.text, c.asInteger, [f] { (void)f->AsLargeInt(); });
+            expectRead(c.text, c.asDateTime, [f] { (void)f->AsDateTime(); });
+        }
+    }
+}
+
+TEST(Field, TextReadAsBooleanIsTrueForTOrYAndNeverRaises)
+{
+    struct Case { const char *text; bool value; } cases[] = {
+        {"True", true}, {"t", true}, {"yes", true}, {"Y", true}, {"да", false}, {"False", false}, {"no", false},
+        {"", false}, {"x", false}, {"1", false}, {" true", false},
+    };
+    auto ds = TypedDataSet();
+    TField *s = ds->FieldByName("S");
+    for (const Case &c : cases) {
+        s->SetAsString(QString::fromUtf8(c.text));
+        EXPECT_EQ(s->AsBoolean(), c.value) << c.text;
+    }
+    s->Clear();
+    EXPECT_FALSE(s->AsBoolean());
+}
+
+TEST(Field, BooleanFieldTakesPrefixesOfTrueAndFalseAndRefusesOtherText)
+{
+    struct Case { const char *text; int value; } cases[] = {   // 1 True, 0 False, -1 refused
+        {"T", 1}, {"tr", 1}, {"TRUE", 1}, {"true", 1}, {"f", 0}, {"Fals", 0}, {"FALSE", 0},
+        {"yes", -1}, {"1", -1}, {"0", -1}, {"truex", -1}, {" true", -1}, {"x", -1},
+    };
+    for (const Case &c : cases) {
+        auto ds = TypedDataSet();
+        TField *l = ds->FieldByName("L");
+        l->SetAsBoolean(true);
+        if (c.value < 0) {
+            try {
+                l->SetAsString(QString::fromUtf8(c.text));
+                ADD_FAILURE() << c.text << " was taken";
+            } catch (const EConvertError &e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("'%1' is not a valid boolean value for field 'L'").arg(QString::fromUtf8(c.text)));
+            }
+            EXPECT_TRUE(l->AsBoolean()) << c.text;   // the old value stays
+            continue;
+        }
+        l->SetAsBoolean(c.value == 0);
+        l->SetText(QString::fromUtf8(c.text));   // typed text goes the same way
+        EXPECT_EQ(l->AsBoolean(), c.value == 1) << c.text;
+    }
+    auto ds = TypedDataSet();
+    ds->FieldByName("L")->SetAsString("t");
+    ds->FieldByName("L")->SetAsString("");
+    EXPECT_TRUE(ds->FieldByName("L")->IsNull());
 }
 
 TEST(Field, WriteOutsideEditOrInsertRaisesNamingTheField)
