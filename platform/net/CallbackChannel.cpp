@@ -5,6 +5,7 @@
 #include "net/SocketIO.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QMetaObject>
 #include <QtNetwork/QTcpSocket>
@@ -67,8 +68,11 @@ struct TCallbackChannelManager::Impl {
         cv.notify_all();
     }
 
-    void run(QString host, quint16 port, double connectTimeout)
+    void run(QString host, quint16 port, double connectTimeout, TNetWaitSettings wait)
     {
+        const qint64 beatMs = qint64(std::max(wait.HeartbeatInterval, 0.01) * 1000.0);
+        const qint64 deadMs = qint64(std::max(wait.DeadTime, 0.05) * 1000.0);
+        const double writeSeconds = std::max(wait.DeadTime, 0.05);
         QTcpSocket sock;
         TFrameReader reader;
         try {
@@ -86,6 +90,9 @@ struct TCallbackChannelManager::Impl {
             connectDone = true;
             cv.notify_all();
         }
+        QElapsedTimer lastSent, lastHeard;
+        lastSent.start();
+        lastHeard.start();
         try {
             while (!stop) {
                 std::deque<std::shared_ptr<Pending>> toSend;
@@ -95,13 +102,32 @@ struct TCallbackChannelManager::Impl {
                     for (auto &p : toSend)
                         waiting.insert(p->id, p);
                 }
-                for (auto &p : toSend)
-                    WriteFrame(sock, p->request, DeadlineIn(30));
+                for (auto &p : toSend) {
+                    WriteFrame(sock, p->request, DeadlineIn(writeSeconds));
+                    lastSent.restart();
+                }
+                if (lastSent.elapsed() >= beatMs) {
+                    WriteFrame(sock, MakePing(), DeadlineIn(writeSeconds));
+                    lastSent.restart();
+                }
+                if (lastHeard.elapsed() >= deadMs)
+                    throw ENetError(QStringLiteral("the application server gave no sign of life for %1 s").arg(wait.DeadTime));
                 QCborValue msg;
-                if (!ReadFrame(sock, reader, msg, QDeadlineTimer(50), true))
+                const qsizetype buffered = reader.Pending();
+                const bool whole = ReadFrame(sock, reader, msg, QDeadlineTimer(std::min<qint64>(50, beatMs)), true);
+                if (whole || reader.Pending() != buffered)
+                    lastHeard.restart();
+                if (!whole)
                     continue;
                 const QString kind = MessageKind(msg);
                 const quint64 id = MessageId(msg);
+                if (kind == Msg::KPong)
+                    continue;
+                if (kind == Msg::KPing) {
+                    WriteFrame(sock, MakePong(), DeadlineIn(writeSeconds));
+                    lastSent.restart();
+                    continue;
+                }
                 if (kind == Msg::KPush) {
                     const QString cbId = msg.toMap().value(Msg::Callback).toString();
                     std::shared_ptr<TChannelCallback> cb;
@@ -122,7 +148,8 @@ struct TCallbackChannelManager::Impl {
                             answer = MakeError(id, QString::fromUtf8(e.what()));
                         }
                     }
-                    WriteFrame(sock, answer, DeadlineIn(30));
+                    WriteFrame(sock, answer, DeadlineIn(writeSeconds));
+                    lastSent.restart();
                 } else if (kind == Msg::KResult || kind == Msg::KError) {
                     std::lock_guard lock(mu);
                     auto p = waiting.take(id);
@@ -203,7 +230,7 @@ void TCallbackChannelManager::RegisterCallback(const QString &callbackId, std::s
             d->callbacks.clear();
         }
         d->running = true;
-        d->listener = std::thread(&Impl::run, d.get(), DSHostname, DSPort, ConnectionTimeout);
+        d->listener = std::thread(&Impl::run, d.get(), DSHostname, DSPort, ConnectionTimeout, Wait);
         std::unique_lock lock(d->mu);
         d->cv.wait(lock, [&] { return d->connectDone; });
         if (!d->connectError.isEmpty()) {

@@ -3,14 +3,21 @@
 // pushes messages. A listener thread reads the pushes, runs the registered callback's Execute on that thread
 // and sends its answer back; a callback hands work to the UI thread with QueueToMainThread, which keeps the
 // order of arrival. The listener never touches the UI and never calls the server-method proxy.
+//
+// The listener pings the server whenever it has sent nothing for Wait.HeartbeatInterval seconds and answers the
+// server's pings; when nothing at all came from the server for Wait.DeadTime seconds the channel is lost.
 #pragma once
+
+#include "net/NetExport.h"
+
+#include "net/Heartbeat.h"
 
 #include <QtCore/QCborValue>
 #include <QtCore/QString>
 #include <functional>
 #include <memory>
 
-class TChannelCallback {
+class CORVAN_NET_API TChannelCallback {
 public:
     virtual ~TChannelCallback() = default;
     // Called on the listener thread for each message pushed to this callback; the result goes back to the server.
@@ -19,10 +26,10 @@ public:
 
 // Runs fn on the thread of the application object (the UI thread), after the calls queued before it. Returns
 // at once. Without an application object nothing can be queued and fn is dropped (false).
-bool QueueToMainThread(std::function<void()> fn);
+CORVAN_NET_API bool QueueToMainThread(std::function<void()> fn);
 
 // A callback that queues every pushed argument, in order, to handler on the UI thread and answers true.
-class TQueuedCallback : public TChannelCallback {
+class CORVAN_NET_API TQueuedCallback : public TChannelCallback {
 public:
     explicit TQueuedCallback(std::function<void(const QCborValue &)> handler) : m_handler(std::move(handler)) {}
     QCborValue Execute(const QCborValue &Arg) override;
@@ -31,7 +38,7 @@ private:
     std::function<void(const QCborValue &)> m_handler;
 };
 
-class TCallbackChannelManager {
+class CORVAN_NET_API TCallbackChannelManager {
 public:
     TCallbackChannelManager();
     ~TCallbackChannelManager();   // unregisters nothing; closes the channel connection and joins the listener
@@ -44,6 +51,7 @@ public:
     double ConnectionTimeout = 10.0;      // seconds to connect
     double CommunicationTimeout = 30.0;   // seconds to wait for the answer to a registration
     QString ManagerId;                    // the client id
+    TNetWaitSettings Wait;                // heartbeat interval and dead time (taken at each new connection)
 
     // Opens the channel connection when needed and registers callback under callbackId (the session id).
     // Raises ENetError / EServerError when the server cannot be reached or refuses.

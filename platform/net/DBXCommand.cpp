@@ -88,6 +88,9 @@ void TDBXCommand::ExecuteUpdate()
         }
         for (auto &[i, v] : values)
             m_params[size_t(i)].Value.m_v = std::move(v);
+        // The session's login: from now on its calls wait as long as the server works.
+        if (sig.Result == TParamKind::Int32 && qstrcmp(sig.Name, "LogIn") == 0 && result.ToInt() == 0)
+            m_conn->SetLoggedIn(true);
         if (sig.Result != TParamKind::None) {
             m_params[size_t(n)].Value.m_v = std::move(result);
             m_params[size_t(n)].Value.m_raw = rawResult;

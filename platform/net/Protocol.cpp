@@ -4,6 +4,7 @@
 #include "net/NetErrors.h"
 
 #include <QtCore/QCborArray>
+#include <QtCore/QCborStreamReader>
 #include <cmath>
 #include <iterator>
 
@@ -206,4 +207,27 @@ QString MessageKind(const QCborValue &msg)
     if (!msg.isMap() || !k.isString())
         throw EProtocolError(QStringLiteral("A message from the peer has no kind"));
     return k.toString();
+}
+
+QCborMap MakePing() { return MakeMessage(Msg::KPing, 0); }
+
+QCborMap MakePong() { return MakeMessage(Msg::KPong, 0); }
+
+THeartbeat HeartbeatOf(const QByteArray &body)
+{
+    // A heartbeat is a map of two short pairs; anything longer is some other message.
+    if (body.size() > 48 || body.isEmpty() || (uchar(body.at(0)) & 0xe0) != 0xa0)
+        return THeartbeat::None;
+    QCborStreamReader reader(body);
+    const QCborValue item = QCborValue::fromCbor(reader);
+    if (reader.lastError() != QCborError::NoError || reader.currentOffset() != body.size() || !item.isMap())
+        return THeartbeat::None;
+    const QCborValue kind = item.toMap().value(Msg::Kind);
+    if (!kind.isString())
+        return THeartbeat::None;
+    if (kind.toString() == Msg::KPing)
+        return THeartbeat::Ping;
+    if (kind.toString() == Msg::KPong)
+        return THeartbeat::Pong;
+    return THeartbeat::None;
 }

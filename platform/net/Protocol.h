@@ -3,6 +3,7 @@
 // Shared by the client and the application server; holds no client state.
 #pragma once
 
+#include "net/NetExport.h"
 #include "rtl/Variant.h"
 
 #include <QtCore/QCborMap>
@@ -14,7 +15,7 @@ enum class TParamKind : uint8_t { None, Int32, Int16, Int8, Bool, Double, DateTi
                                   JSONObject };
 enum class TParamDir : uint8_t { In, Var, Out };
 
-struct TParamInfo {
+struct CORVAN_NET_API TParamInfo {
     const char *Name = nullptr;
     TParamKind Kind = TParamKind::None;
     TParamDir Dir = TParamDir::In;
@@ -24,7 +25,7 @@ constexpr int kMaxMethodParams = 8;
 
 // A server method: name (without the "TrdmCorvan." prefix), parameters in wire order, result kind
 // (None = no result). Aggregate, so catalogues are constexpr tables.
-struct TMethodInfo {
+struct CORVAN_NET_API TMethodInfo {
     const char *Name = nullptr;
     TParamKind Result = TParamKind::None;
     TParamInfo Params[kMaxMethodParams] = {};
@@ -42,21 +43,21 @@ inline constexpr char kServerClassPrefix[] = "TrdmCorvan.";
 // The callback channel of the session.
 inline constexpr char kCallbackChannelName[] = "CorvanSystemChannel";
 
-QString ParamKindName(TParamKind k);        // "int32", "text", ... ("none" for None)
-bool ParamKindFromName(const QString &name, TParamKind &k);
-QString ParamDirName(TParamDir d);          // "in", "var", "out"
-bool ParamDirFromName(const QString &name, TParamDir &d);
+CORVAN_NET_API QString ParamKindName(TParamKind k);        // "int32", "text", ... ("none" for None)
+CORVAN_NET_API bool ParamKindFromName(const QString &name, TParamKind &k);
+CORVAN_NET_API QString ParamDirName(TParamDir d);          // "in", "var", "out"
+CORVAN_NET_API bool ParamDirFromName(const QString &name, TParamDir &d);
 
 // The signature of a method as a prepare answer carries it: {"params": [[kind, dir]...], "result": kind|null}.
-QCborMap SignatureToCbor(const TMethodInfo &m);
+CORVAN_NET_API QCborMap SignatureToCbor(const TMethodInfo &m);
 // True when the signature in an answer is exactly m's; otherwise false and why set to a readable difference.
-bool SignatureMatches(const TMethodInfo &m, const QCborValue &sig, QString *why);
+CORVAN_NET_API bool SignatureMatches(const TMethodInfo &m, const QCborValue &sig, QString *why);
 
 // Typed values. The scalar kinds and Variant are held in a Variant (int8/int16/int32 as integers, DateTime as
 // a date variant, Text as a text); Object, DataSet and JSONObject travel as CBOR (a map or null) unchanged.
-QCborValue EncodeTyped(TParamKind k, const Variant &v);
+CORVAN_NET_API QCborValue EncodeTyped(TParamKind k, const Variant &v);
 // Raises EProtocolError when c is not a value of kind k (an integer out of range included).
-Variant DecodeTyped(TParamKind k, const QCborValue &c);
+CORVAN_NET_API Variant DecodeTyped(TParamKind k, const QCborValue &c);
 
 // Message keys and kinds.
 namespace Msg {
@@ -88,6 +89,8 @@ inline const QString KUnregister = QStringLiteral("unregister");
 inline const QString KPush = QStringLiteral("push");
 inline const QString KResult = QStringLiteral("result");
 inline const QString KError = QStringLiteral("error");
+inline const QString KPing = QStringLiteral("ping");
+inline const QString KPong = QStringLiteral("pong");
 
 inline const QString OpOpen = QStringLiteral("open");
 inline const QString OpNext = QStringLiteral("next");
@@ -97,9 +100,18 @@ inline const QString OpClose = QStringLiteral("close");
 } // namespace Msg
 
 // {"k": kind, "id": id}
-QCborMap MakeMessage(const QString &kind, quint64 id);
+CORVAN_NET_API QCborMap MakeMessage(const QString &kind, quint64 id);
 // {"k": "error", "id": id, "msg": text}
-QCborMap MakeError(quint64 id, const QString &text);
+CORVAN_NET_API QCborMap MakeError(quint64 id, const QString &text);
 // The id of a message; raises EProtocolError when the item is not a map with a kind text and an id.
-quint64 MessageId(const QCborValue &msg);
-QString MessageKind(const QCborValue &msg);
+CORVAN_NET_API quint64 MessageId(const QCborValue &msg);
+CORVAN_NET_API QString MessageKind(const QCborValue &msg);
+
+// Heartbeat frames: {"k": "ping", "id": 0} asks the peer for a pong at once; {"k": "pong", "id": 0} answers it and
+// is also sent unasked by a server while it works on a request. Neither takes part in the numbering of requests.
+enum class THeartbeat : uint8_t { None, Ping, Pong };
+CORVAN_NET_API QCborMap MakePing();
+CORVAN_NET_API QCborMap MakePong();
+// What a frame body is: Ping or Pong for a heartbeat, None for anything else (a malformed body included: its
+// decoding reports that). Only small bodies are decoded, so looking at a big answer costs nothing.
+CORVAN_NET_API THeartbeat HeartbeatOf(const QByteArray &body);

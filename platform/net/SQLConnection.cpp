@@ -5,7 +5,9 @@
 #include "net/Protocol.h"
 #include "net/SocketIO.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtNetwork/QTcpSocket>
+#include <exception>
 
 struct TDBXConnection::Impl {
     std::unique_ptr<QTcpSocket> sock;
@@ -14,8 +16,173 @@ struct TDBXConnection::Impl {
     quint64 generation = 0;
     bool lost = false;
     bool inCall = false;
+    bool loggedIn = false;
     QString lostReason;
 };
+
+namespace {
+
+// One wait for an answer: reads what the server sends (heartbeats are answered or skipped, any byte is a sign of
+// life) until the answer frame is whole, the server is found dead, the bounded wait before the login runs out,
+// or the wait is stopped. Failures are kept and raised by the caller, never into the observer.
+class TCallWait : public INetWait {
+public:
+    TCallWait(QTcpSocket &sock, TFrameReader &reader, const TSQLConnection &owner, bool loggedIn, QString what,
+              std::function<void(const QByteArray &)> takeAnswer)
+        : m_sock(sock), m_reader(reader), m_what(std::move(what)), m_take(std::move(takeAnswer)),
+          m_deadMs(qint64(std::max(owner.Wait.DeadTime, 0.05) * 1000.0)),
+          m_bounded(!loggedIn), m_limit(owner.CommunicationTimeout), m_offerStopAfter(owner.Wait.OfferStopAfter)
+    {
+        m_started.start();
+        m_lastSign.start();
+    }
+
+    // Sends the request: progress on the socket counts as a sign of life, as reading does.
+    void Send(const QCborMap &request)
+    {
+        const QByteArray bytes = EncodeFrame(request);
+        if (m_sock.state() != QAbstractSocket::ConnectedState)
+            throw ENetError(QStringLiteral("The connection to the application server is closed"));
+        if (m_sock.write(bytes) != bytes.size())
+            throw ENetError(QStringLiteral("Cannot send to the application server: %1").arg(m_sock.errorString()));
+        qint64 left = m_sock.bytesToWrite();
+        while (left > 0) {
+            const qint64 wait = std::min(remainingMs(), qint64(200));
+            if (wait <= 0)
+                throw ENetError(timeOutText(QStringLiteral("did not take the request")));
+            if (!m_sock.waitForBytesWritten(int(wait)) && (m_sock.state() != QAbstractSocket::ConnectedState
+                                                           || m_sock.error() != QAbstractSocket::SocketTimeoutError))
+                throw ENetError(QStringLiteral("The application server closed the connection: %1").arg(m_sock.errorString()));
+            if (m_sock.bytesToWrite() < left)
+                m_lastSign.restart();
+            left = m_sock.bytesToWrite();
+        }
+    }
+
+    bool Poll(int maxMs) override
+    {
+        if (m_state != Waiting)
+            return false;
+        try {
+            QElapsedTimer pollTimer;
+            pollTimer.start();
+            for (;;) {
+                while (m_state == Waiting && m_reader.NextBody([this](const QByteArray &body) { frame(body); })) {
+                }
+                if (m_state != Waiting)
+                    return false;
+                if (m_sock.bytesAvailable() > 0) {
+                    m_reader.Append(m_sock.readAll());
+                    m_lastSign.restart();
+                    continue;
+                }
+                if (m_sock.state() != QAbstractSocket::ConnectedState)
+                    throw ENetError(QStringLiteral("The application server closed the connection"));
+                const qint64 limit = remainingMs();
+                if (limit <= 0)
+                    throw ENetError(timeOutText(QStringLiteral("did not answer")));
+                const qint64 pollLeft = qint64(maxMs) - pollTimer.elapsed();
+                if (pollLeft <= 0)
+                    return true;
+                if (!m_sock.waitForReadyRead(int(std::min(limit, pollLeft)))) {
+                    if (m_sock.bytesAvailable() > 0 || (m_sock.state() == QAbstractSocket::ConnectedState
+                                                        && m_sock.error() == QAbstractSocket::SocketTimeoutError))
+                        continue;
+                    throw ENetError(QStringLiteral("The application server closed the connection: %1").arg(m_sock.errorString()));
+                }
+            }
+        } catch (...) {
+            m_failure = std::current_exception();
+            m_state = Failed;
+            return false;
+        }
+    }
+
+    double Elapsed() const override { return double(m_started.elapsed()) / 1000.0; }
+    QString What() const override { return m_what; }
+    bool Bounded() const override { return m_bounded; }
+    double Limit() const override { return m_limit; }
+    bool StopOffered() const override { return m_bounded || Elapsed() >= m_offerStopAfter; }
+    void Stop() override
+    {
+        if (m_state == Waiting)
+            m_state = Stopped_;
+    }
+    bool Stopped() const override { return m_state == Stopped_; }
+
+    // Raises what ended the wait unless it was the answer.
+    void Finish() const
+    {
+        if (m_state == Failed)
+            std::rethrow_exception(m_failure);
+        if (m_state == Stopped_)
+            throw ENetError(QStringLiteral("The wait for the application server (%1) was stopped after %2 s")
+                                .arg(m_what).arg(Elapsed(), 0, 'f', 0));
+        if (m_state != Answered)
+            throw ENetError(QStringLiteral("The wait for the application server ended without an answer"));
+    }
+
+private:
+    enum State { Waiting, Answered, Failed, Stopped_ };
+
+    void frame(const QByteArray &body)
+    {
+        switch (HeartbeatOf(body)) {
+        case THeartbeat::Pong: return;
+        case THeartbeat::Ping: {
+            // Answered at once (a few bytes: the socket takes them without waiting).
+            const QByteArray pong = EncodeFrame(MakePong());
+            if (m_sock.write(pong) != pong.size())
+                throw ENetError(QStringLiteral("Cannot send to the application server: %1").arg(m_sock.errorString()));
+            m_sock.flush();
+            return;
+        }
+        case THeartbeat::None: break;
+        }
+        m_take(body);
+        m_state = Answered;
+    }
+
+    // Milliseconds until the server counts as dead or the bounded wait runs out, whichever comes first.
+    qint64 remainingMs() const
+    {
+        qint64 left = m_deadMs - m_lastSign.elapsed();
+        if (m_bounded)
+            left = std::min(left, qint64(m_limit * 1000.0) - m_started.elapsed());
+        return left;
+    }
+
+    QString timeOutText(const QString &what) const
+    {
+        if (m_bounded && qint64(m_limit * 1000.0) - m_started.elapsed() <= 0)
+            return QStringLiteral("The application server %1 in time (%2 s)").arg(what).arg(m_limit);
+        return QStringLiteral("The application server %1 and gave no sign of life for %2 s")
+            .arg(what).arg(double(m_deadMs) / 1000.0);
+    }
+
+    QTcpSocket &m_sock;
+    TFrameReader &m_reader;
+    QString m_what;
+    std::function<void(const QByteArray &)> m_take;
+    qint64 m_deadMs;
+    bool m_bounded;
+    double m_limit;
+    double m_offerStopAfter;
+    QElapsedTimer m_started;
+    QElapsedTimer m_lastSign;
+    State m_state = Waiting;
+    std::exception_ptr m_failure;
+};
+
+QString describeRequest(const QCborMap &request)
+{
+    const QString kind = request.value(Msg::Kind).toString();
+    if (kind == Msg::KProvider)
+        return QStringLiteral("provider %1 %2").arg(request.value(Msg::Provider).toString(), request.value(Msg::Op).toString());
+    return request.value(Msg::Method).toString();
+}
+
+} // namespace
 
 TDBXConnection::TDBXConnection(TSQLConnection *owner) : d(std::make_unique<Impl>()), m_owner(owner) {}
 
@@ -26,6 +193,8 @@ bool TDBXConnection::Lost() const { return d->lost; }
 QString TDBXConnection::LostReason() const { return d->lostReason; }
 quint64 TDBXConnection::Generation() const { return d->generation; }
 double TDBXConnection::CommunicationTimeout() const { return m_owner->CommunicationTimeout; }
+bool TDBXConnection::LoggedIn() const { return d->loggedIn; }
+void TDBXConnection::SetLoggedIn(bool on) { d->loggedIn = on; }
 
 void TDBXConnection::open()
 {
@@ -36,6 +205,7 @@ void TDBXConnection::open()
     d->lost = false;
     d->lostReason.clear();
     d->nextId = 1;
+    d->loggedIn = false;
     ++d->generation;
 }
 
@@ -46,6 +216,7 @@ void TDBXConnection::close()
     d->sock.reset();
     d->reader.reset();
     d->lost = false;
+    d->loggedIn = false;
     d->lostReason.clear();
 }
 
@@ -83,9 +254,7 @@ QCborMap TDBXConnection::request(QCborMap request, TDataPacket *packet, bool *pa
     request.insert(Msg::Id, qint64(id));
     QCborValue answer;
     try {
-        const QDeadlineTimer deadline = DeadlineIn(m_owner->CommunicationTimeout);
-        WriteFrame(*d->sock, request, deadline);
-        ReadFrameBody(*d->sock, *d->reader, [&](const QByteArray &body) {
+        TCallWait wait(*d->sock, *d->reader, *m_owner, d->loggedIn, describeRequest(request), [&](const QByteArray &body) {
             QCborMap rest;
             if (packet && StreamAnswerWithPacket(body, rest, *packet)) {
                 answer = std::move(rest);
@@ -93,7 +262,20 @@ QCborMap TDBXConnection::request(QCborMap request, TDataPacket *packet, bool *pa
             } else {
                 answer = DecodeFrameBody(body);
             }
-        }, deadline);
+        });
+        wait.Send(request);
+        // A short wait is not shown; a longer one goes to the observer, which shows it and polls it to its end.
+        const int busyMs = int(std::clamp(m_owner->Wait.BusyDelay * 1000.0, 0.0, 3600.0 * 1000.0));
+        if (wait.Poll(busyMs) && m_owner->WaitObserver) {
+            try {
+                m_owner->WaitObserver->Wait(wait);
+            } catch (...) {
+                // Showing the wait failed: the call is waited out all the same.
+            }
+        }
+        while (wait.Poll(1000)) {
+        }
+        wait.Finish();
         if (!answer.isMap())
             throw EProtocolError(QStringLiteral("An answer from the application server is not a map"));
         if (MessageId(answer) != id)

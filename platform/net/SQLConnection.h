@@ -2,15 +2,25 @@
 //
 // TSQLConnection is the component the data module holds: connection settings, Open/Close, the after-connect
 // and after-disconnect handlers. TDBXConnection is its transport: one request frame out, one answer frame in,
-// blocking with bounded time-outs, one call at a time, from the thread that opened it (the UI thread). The
-// TDBXConnection object lives as long as its TSQLConnection; each Open starts a new generation of it, so
-// prepared commands know when they belong to an earlier connection.
+// one call at a time, from the thread that opened it (the UI thread). The TDBXConnection object lives as long as
+// its TSQLConnection; each Open starts a new generation of it, so prepared commands know when they belong to an
+// earlier connection.
 //
-// A call that fails in transport (time-out, a closed socket, a malformed, oversized or mismatched answer)
-// raises ENetError and leaves the connection lost: the socket is dropped and every later call raises at once
-// until Close (and Open) is called. Connected() stays true meanwhile, as the component has not been closed;
-// the shell's watchdog finds the loss and reconnects.
+// How long a call waits: as long as the server shows it is alive. Any byte from the server (the heartbeats it
+// sends while it works included) is a sign of life; none for Wait.DeadTime seconds and the connection is lost.
+// Until the session has logged in (a LogIn call answered 0 on this connection) a call also waits at most
+// CommunicationTimeout seconds. A call that has waited Wait.BusyDelay seconds is handed to the wait observer,
+// which shows it (the busy window keeps the screen's event loop running) and may stop it.
+//
+// A call that fails in transport (no sign of life, the wait stopped, a closed socket, a malformed, oversized or
+// mismatched answer) raises ENetError and leaves the connection lost: the socket is dropped and every later call
+// raises at once until Close (and Open) is called. Connected() stays true meanwhile, as the component has not
+// been closed; the data module reopens it at its next call.
 #pragma once
+
+#include "net/NetExport.h"
+
+#include "net/Heartbeat.h"
 
 #include <QtCore/QCborMap>
 #include <QtCore/QString>
@@ -20,7 +30,7 @@
 class TSQLConnection;
 struct TDataPacket;
 
-class TDBXConnection {
+class CORVAN_NET_API TDBXConnection {
 public:
     ~TDBXConnection();
     TDBXConnection(const TDBXConnection &) = delete;
@@ -41,6 +51,10 @@ public:
     quint64 Generation() const; // increases with every successful open
     TSQLConnection *SQLConnection() const { return m_owner; }
     double CommunicationTimeout() const;
+    // True once a LogIn call on this connection answered 0 (calls then wait without a time limit); a new open
+    // starts logged out.
+    bool LoggedIn() const;
+    void SetLoggedIn(bool on);
     // Treats the connection as lost (an answer turned out to be unusable after it was read).
     void Abandon(const QString &why) { markLost(why); }
 
@@ -56,7 +70,7 @@ private:
     TSQLConnection *m_owner;
 };
 
-class TSQLConnection {
+class CORVAN_NET_API TSQLConnection {
 public:
     TSQLConnection();
     ~TSQLConnection();
@@ -66,7 +80,10 @@ public:
     QString HostName = QStringLiteral("127.0.0.1");
     quint16 Port = 2030;
     double ConnectTimeout = 10.0;         // seconds
-    double CommunicationTimeout = 60.0;   // seconds a call may wait for its answer
+    double CommunicationTimeout = 60.0;   // seconds a call may wait for its answer until the session logged in
+    TNetWaitSettings Wait;                // dead time, busy delay, when stopping is offered
+    // Shows long waits (none: they are waited out without being shown).
+    std::shared_ptr<INetWaitObserver> WaitObserver;
     quint32 MaxFrameSize = 64u * 1024u * 1024u;
 
     // Called on the opening thread after a successful Open and after Close of an open connection.

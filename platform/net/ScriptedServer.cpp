@@ -8,6 +8,7 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QHash>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <condition_variable>
@@ -29,6 +30,7 @@ struct TScriptedServer::Impl {
     QStringList registrations;
     QList<QCborValue> pushAnswers;
     int connections = 0;
+    int beatsSent = 0;
     quint16 port = 0;
     bool ready = false;
 
@@ -37,7 +39,10 @@ struct TScriptedServer::Impl {
     struct Conn {
         QTcpSocket *sock;
         TFrameReader reader;
+        bool busy = false;     // a call is kept waiting: heartbeats go out
+        bool silent = false;   // nothing goes out any more
     };
+    QTimer *beatTimer = nullptr;                        // thread only
     QHash<QTcpSocket *, std::shared_ptr<Conn>> conns;   // thread only
     QHash<QString, QTcpSocket *> channels;              // callback id -> socket, thread only
     quint64 nextPushId = 1;
@@ -55,21 +60,43 @@ struct TScriptedServer::Impl {
     void onReadable(const std::shared_ptr<Conn> &c)
     {
         c->reader.Append(c->sock->readAll());
+        if (c->silent)
+            return;
         QCborValue msg;
         try {
-            while (c->sock->state() == QAbstractSocket::ConnectedState && c->reader.Next(msg))
-                if (!handle(c->sock, msg.toMap()))
+            while (c->sock->state() == QAbstractSocket::ConnectedState && !c->silent && c->reader.Next(msg))
+                if (!handle(*c, msg.toMap()))
                     return;
         } catch (const Exception &) {
             c->sock->abort();
         }
     }
 
-    // False when the socket was closed while handling.
-    bool handle(QTcpSocket *s, const QCborMap &m)
+    void beat()
     {
+        for (auto &c : conns)
+            if (c->busy && !c->silent && c->sock->state() == QAbstractSocket::ConnectedState) {
+                send(c->sock, MakePong());
+                std::lock_guard lock(mu);
+                ++beatsSent;
+            }
+    }
+
+    // False when the socket was closed while handling.
+    bool handle(Conn &c, const QCborMap &m)
+    {
+        QTcpSocket *s = c.sock;
         const QString kind = MessageKind(m);
         const quint64 id = MessageId(m);
+        if (kind == Msg::KPing) {
+            count(kind);
+            send(s, MakePong());
+            return true;
+        }
+        if (kind == Msg::KPong) {
+            count(kind);
+            return true;
+        }
         if (kind == Msg::KPrepare) {
             const QString text = m.value(Msg::Method).toString();
             const QString name = text.startsWith(kPrefix) ? text.mid(kPrefix.size()) : QString();
@@ -111,13 +138,26 @@ struct TScriptedServer::Impl {
                 answer.insert(Msg::Params, r.Params);
                 if (!r.Result.isUndefined())
                     answer.insert(Msg::Result, r.Result);
-                send(s, answer);
+                if (r.Delay <= 0) {
+                    send(s, answer);
+                    return true;
+                }
+                c.busy = true;
+                std::weak_ptr<Conn> weak = conns.value(s);
+                QTimer::singleShot(int(r.Delay * 1000.0), s, [weak, answer] {
+                    if (auto conn = weak.lock()) {
+                        conn->busy = false;
+                        if (!conn->silent && conn->sock->state() == QAbstractSocket::ConnectedState)
+                            send(conn->sock, answer);
+                    }
+                });
                 return true;
             }
             case TReply::Error: send(s, MakeError(id, r.Text)); return true;
             case TReply::Raw: s->write(r.Bytes); return true;
             case TReply::Close: s->disconnectFromHost(); return false;
-            case TReply::Hang: return true;
+            case TReply::Hang: c.busy = true; return true;
+            case TReply::Silent: c.silent = true; return false;
             }
             return true;
         }
@@ -219,6 +259,20 @@ TScriptedServer::TReply TScriptedServer::Hang()
     return r;
 }
 
+TScriptedServer::TReply TScriptedServer::AnswerLate(double seconds, const QCborArray &params, const QCborValue &result)
+{
+    TReply r = Answer(params, result);
+    r.Delay = seconds;
+    return r;
+}
+
+TScriptedServer::TReply TScriptedServer::Silent()
+{
+    TReply r;
+    r.What = TReply::Silent;
+    return r;
+}
+
 quint16 TScriptedServer::FreePort()
 {
     QTcpServer probe;
@@ -240,6 +294,10 @@ TScriptedServer::TScriptedServer() : d(std::make_unique<Impl>())
         QTcpServer server;
         d->server = &server;
         QObject::connect(&server, &QTcpServer::newConnection, &server, [this] { d->accept(); });
+        QTimer beatTimer;
+        d->beatTimer = &beatTimer;
+        QObject::connect(&beatTimer, &QTimer::timeout, &server, [this] { d->beat(); });
+        beatTimer.start(100);
         server.listen(QHostAddress::LocalHost, 0);
         {
             std::lock_guard lock(d->mu);
@@ -252,6 +310,7 @@ TScriptedServer::TScriptedServer() : d(std::make_unique<Impl>())
         for (auto &c : d->conns)
             delete c->sock;
         d->conns.clear();
+        d->beatTimer = nullptr;
         d->server = nullptr;
     });
     d->thread->start();
@@ -357,4 +416,24 @@ void TScriptedServer::DropConnections()
         for (auto &c : all)
             c->sock->abort();
     }, Qt::BlockingQueuedConnection);
+}
+
+void TScriptedServer::GoSilent()
+{
+    QMetaObject::invokeMethod(d->server, [&] {
+        for (auto &c : d->conns)
+            c->silent = true;
+    }, Qt::BlockingQueuedConnection);
+}
+
+void TScriptedServer::SetHeartbeatInterval(double seconds)
+{
+    QMetaObject::invokeMethod(d->server, [&] { d->beatTimer->start(std::max(1, int(seconds * 1000.0))); },
+                              Qt::BlockingQueuedConnection);
+}
+
+int TScriptedServer::BeatsSent() const
+{
+    std::lock_guard lock(d->mu);
+    return d->beatsSent;
 }
