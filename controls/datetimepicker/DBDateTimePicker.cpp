@@ -3,58 +3,51 @@
 #include "data/DataSource.h"
 #include "data/Field.h"
 
-TDBDateTimePicker::TDBDateTimePicker(TComponent *AOwner) : TDateTimePicker(AOwner), FDataLink(new TFieldDataLink)
+TDBDateTimePicker::TDBDateTimePicker(TComponent *AOwner) : TDateTimePicker(AOwner), FData(this)
 {
-    FDataLink->OnDataChange = [this] { dataChange(this); };
-    FDataLink->OnUpdateData = [this] { updateData(this); };
-    // The link's control is the picker: a field asked to take the focus (a required date left blank) gives it
-    // to the picker.
-    FDataLink->OnFocusControl = [this] {
-        if (CanFocus()) SetFocus();
-    };
+    // The shared wiring shows the record, reports the read-only state and gives the focus to the picker when a
+    // field asks for it (a required date left blank).
+    FData.OnShowField = [this] { dataChange(this); };
+    FData.SetUpdateData([this] { updateData(this); });
 }
 
-TDBDateTimePicker::~TDBDateTimePicker()
-{
-    FDataLink->OnDataChange = nullptr;
-    FDataLink->OnUpdateData = nullptr;
-    FDataLink->OnFocusControl = nullptr;
-    FDataLink.reset();
-}
+TDBDateTimePicker::~TDBDateTimePicker() = default;
 
 void TDBDateTimePicker::dataChange(TObject *)
 {
-    if (TField *f = FDataLink->Field()) SetDateTime(f->AsDateTime());
+    if (TField *f = FData.Field()) SetDateTime(f->AsDateTime());
 }
 
 void TDBDateTimePicker::updateData(TObject *)
 {
-    if (TField *f = FDataLink->Field()) f->SetAsDateTime(DateTime());
+    if (TField *f = FData.Field()) f->SetAsDateTime(DateTime());
 }
 
-TDataSource *TDBDateTimePicker::getDataSource() const { return FDataLink->DataSource(); }
+TDataSource *TDBDateTimePicker::getDataSource() const { return FData.DataSource(); }
 
 void TDBDateTimePicker::setDataSource(TDataSource *Value)
 {
     // A freed data source detaches its links itself, so the picker keeps no dangling source.
-    FDataLink->SetDataSource(Value);
+    FData.SetDataSource(Value);
 }
 
-QString TDBDateTimePicker::getDataField() const { return FDataLink->FieldName(); }
+QString TDBDateTimePicker::getDataField() const { return FData.DataField(); }
 
-void TDBDateTimePicker::setDataField(const QString &Value) { FDataLink->SetFieldName(Value); }
+void TDBDateTimePicker::setDataField(const QString &Value) { FData.SetDataField(Value); }
 
-TField *TDBDateTimePicker::getField() const { return FDataLink->Field(); }
+TField *TDBDateTimePicker::getField() const { return FData.Field(); }
+
+bool TDBDateTimePicker::EffectiveReadOnly() const { return FData.EffectiveReadOnly(false); }
 
 void TDBDateTimePicker::Change()
 {
     // Putting the dataset into edit re-reads the record into the picker; the user's value is kept over it.
     const TDateTime chosen = DateTime();
     // Only a link that can modify its field tries to edit (a read-only dataset or field is not asked).
-    if (FDataLink->CanModify() && FDataLink->Edit()) {
+    if (FData.BeginEdit()) {
         StoreDateTime(chosen);
         TDateTimePicker::Change();
-        FDataLink->Modify();
+        FData.Link()->Modify();
     }
 }
 
@@ -63,7 +56,7 @@ void TDBDateTimePicker::DoEnter() { TDateTimePicker::DoEnter(); }
 void TDBDateTimePicker::DoExit()
 {
     // A refused value raises here: the form keeps the focus in the picker and the error goes on.
-    FDataLink->UpdateRecord();
+    FData.UpdateOnExit();
     TDateTimePicker::DoExit();
 }
 

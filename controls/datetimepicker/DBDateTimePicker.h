@@ -6,7 +6,9 @@
 // record. A value the field refuses on leaving keeps the focus in the picker and the error goes on.
 #pragma once
 
+#include "datetimepicker/DatumpickExport.h"
 #include "ui/ComCtrls.h"
+#include "ui/DBCtrls.h"
 
 #include <memory>
 
@@ -14,7 +16,7 @@ class TDataSource;
 class TField;
 class TFieldDataLink;
 
-class TDBDateTimePicker : public TDateTimePicker {
+class DATUMPICK_API TDBDateTimePicker : public TDateTimePicker {
 public:
     explicit TDBDateTimePicker(TComponent *AOwner);
     ~TDBDateTimePicker() override;
@@ -27,8 +29,10 @@ public:
 
     void DoEnter() override;   // the focus-enter message
     void DoExit() override;    // the focus-exit message
+    // Read-only while there is no field or the field or its dataset cannot be modified.
+    bool EffectiveReadOnly() const override;
 
-    TFieldDataLink *DataLink() const { return FDataLink.get(); }
+    TFieldDataLink *DataLink() const { return FData.Link(); }
 
 protected:
     void Change() override;
@@ -42,10 +46,10 @@ private:
     void setDataField(const QString &Value);
     TField *getField() const;
 
-    std::unique_ptr<TFieldDataLink> FDataLink;
+    TDBControlLink FData;   // the wiring every data-aware control shares
 };
 
 // The palette page the picker belongs to.
 inline constexpr const char DBDateTimePickerPalettePage[] = "Data Controls";
 // Registers TDBDateTimePicker for creation by class name (runs when the library is loaded).
-void Register();
+DATUMPICK_API void Register();

@@ -3,6 +3,7 @@
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
 
+#include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeySequence>
 #include <QtGui/QPalette>
@@ -80,11 +81,48 @@ TColor FromQColor(const QColor &c)
     return TColor(c.red() | (c.green() << 8) | (c.blue() << 16));
 }
 
+namespace {
+
+// The Windows fonts the forms are designed with, and the desktop font each stands for when it is missing.
+struct TFontSubstitution {
+    const char *family;
+    QFontDatabase::SystemFont desktop;
+    const char *installed;   // the project's font, when the desktop's is not a real family
+};
+const TFontSubstitution fontSubstitutions[] = {
+    {"Segoe UI", QFontDatabase::GeneralFont, "DejaVu Sans"},
+    {"Tahoma", QFontDatabase::GeneralFont, "DejaVu Sans"},
+    {"MS Sans Serif", QFontDatabase::GeneralFont, "DejaVu Sans"},
+    {"MS Shell Dlg 2", QFontDatabase::GeneralFont, "DejaVu Sans"},
+    {"Microsoft Sans Serif", QFontDatabase::GeneralFont, "DejaVu Sans"},
+    {"Arial", QFontDatabase::GeneralFont, "DejaVu Sans"},
+    {"Verdana", QFontDatabase::GeneralFont, "DejaVu Sans"},
+    {"Calibri", QFontDatabase::GeneralFont, "DejaVu Sans"},
+    {"Courier New", QFontDatabase::FixedFont, "DejaVu Sans Mono"},
+    {"Consolas", QFontDatabase::FixedFont, "DejaVu Sans Mono"},
+    {"Lucida Console", QFontDatabase::FixedFont, "DejaVu Sans Mono"},
+};
+
+} // namespace
+
+QString SubstituteFontFamily(const QString &family)
+{
+    if (family.isEmpty() || QFontDatabase::hasFamily(family)) return family;
+    for (const TFontSubstitution &s : fontSubstitutions) {
+        if (family.compare(QLatin1String(s.family), Qt::CaseInsensitive) != 0) continue;
+        const QString desktop = QFontDatabase::systemFont(s.desktop).family();
+        if (!desktop.isEmpty() && QFontDatabase::hasFamily(desktop)) return desktop;
+        const QString installed = QString::fromLatin1(s.installed);
+        return QFontDatabase::hasFamily(installed) ? installed : family;
+    }
+    return family;
+}
+
 QFont ToQFont(TFont *font, const QFont &base)
 {
     QFont f = base;
     if (!font) return f;
-    f.setFamilies({font->Name(), QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    f.setFamilies({SubstituteFontFamily(font->Name()), QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
     if (font->Size() > 0) f.setPointSize(font->Size());
     f.setBold(font->Style() & fsBold);
     f.setItalic(font->Style() & fsItalic);

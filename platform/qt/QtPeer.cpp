@@ -128,6 +128,8 @@ void TQtPeer::SyncChildren()
     for (TQtPeer *p : std::as_const(m_children))
         if (p->Widget()) p->Widget()->raise();
     LayoutChildren();
+    // Controls added or removed while the window is shown take their place in the Tab chain.
+    if (m_window && m_window->FormPeer() && before != keep) m_window->UpdateTabChain();
 }
 
 QRect TQtPeer::AlignArea() const
@@ -302,6 +304,9 @@ void TQtPeer::Apply(TPeerChange what)
         break;
     case pcParent:
         if (TQtPeer *pp = PeerOf(c->Parent())) pp->SyncChildren();
+        break;
+    case pcTabOrder:
+        if (m_window) m_window->UpdateTabChain();
         break;
     case pcFocus:
         if (auto wc = dynamic_cast<TWinControl *>(c); wc && wc->Focused() && w->isVisible() && !w->hasFocus())

@@ -2,6 +2,7 @@
 
 #include "ui/AdvGlowButton.h"
 #include "qt/QtPeer.h"
+#include "qt/QtPeersInternal.h"
 #include "ui/RichEdit.h"
 
 #include <QtGui/QPixmap>
@@ -77,13 +78,11 @@ protected:
         switch (what) {
         case pcCaption:
         case pcItems: {
-            QString t = c->Text();
-            t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-            if (t.endsWith(QLatin1Char('\n'))) t.chop(1);
+            const QString t = MemoWidgetText(c->Text(), e->toPlainText());
             if (e->toPlainText() != t) e->setPlainText(t);
             break;
         }
-        case pcReadOnly: e->setReadOnly(c->ReadOnly()); break;
+        case pcReadOnly: e->setReadOnly(c->EffectiveReadOnly()); break;
         case pcLayout: e->setLineWrapMode(c->WordWrap() ? QTextEdit::WidgetWidth : QTextEdit::NoWrap); break;
         default: TQtPeer::Apply(what);
         }

@@ -402,6 +402,7 @@ protected:
             e->setCalendarPopup(c->Kind() == dtkDate);
             break;
         }
+        case pcReadOnly: e->setReadOnly(c->EffectiveReadOnly()); break;
         default: TQtPeer::Apply(what);
         }
     }
@@ -434,7 +435,7 @@ protected:
             if (c->MinValue() != c->MaxValue()) s->setRange(c->MinValue(), c->MaxValue());
             else s->setRange(INT_MIN, INT_MAX);
             s->setSingleStep(c->Increment());
-            s->setReadOnly(c->ReadOnly());
+            s->setReadOnly(c->EffectiveReadOnly());
             s->setValue(c->Value());
             break;
         default: TQtPeer::Apply(what);

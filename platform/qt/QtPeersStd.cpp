@@ -27,6 +27,16 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QToolButton>
 
+QString MemoWidgetText(const QString &modelText, const QString &shown)
+{
+    QString t = modelText;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    // The line break the user just typed at the end stays; one the lines' text ends with is not shown.
+    if (t == shown) return t;
+    if (t.endsWith(QLatin1Char('\n'))) t.chop(1);
+    return t;
+}
+
 QStringList ComboItemTexts(TCustomComboBox *c)
 {
     auto *db = dynamic_cast<TDBComboBox *>(c);
@@ -116,9 +126,7 @@ protected:
             break;
         case pcReadOnly:
         case pcState: {
-            bool ro = c->ReadOnly();
-            if (auto db = dynamic_cast<TDBEdit *>(c)) ro = db->EffectiveReadOnly();
-            e->setReadOnly(ro);
+            e->setReadOnly(c->EffectiveReadOnly());
             e->setMaxLength(c->MaxLength() > 0 ? c->MaxLength() : 32767);
             e->setEchoMode(c->PasswordChar().isNull() ? QLineEdit::Normal : QLineEdit::Password);
             break;
@@ -153,14 +161,11 @@ protected:
         switch (what) {
         case pcCaption:
         case pcItems: {
-            QString t = c->Text();
-            t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-            if (t.endsWith(QLatin1Char('\n'))) t.chop(1);
-            QString cur = e->toPlainText();
-            if (cur != t) e->setPlainText(t);
+            const QString t = MemoWidgetText(c->Text(), e->toPlainText());
+            if (e->toPlainText() != t) e->setPlainText(t);
             break;
         }
-        case pcReadOnly: e->setReadOnly(c->ReadOnly()); break;
+        case pcReadOnly: e->setReadOnly(c->EffectiveReadOnly()); break;
         case pcLayout: e->setLineWrapMode(c->WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap); break;
         default: TQtPeer::Apply(what);
         }
@@ -327,7 +332,7 @@ protected:
             b->setEditable(editable);
             if (editable) {
                 connectTyping(b);
-                b->lineEdit()->setReadOnly(c->ReadOnly());
+                b->lineEdit()->setReadOnly(c->EffectiveReadOnly());
                 b->setEditText(c->Text());
             }
             break;

@@ -26,6 +26,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 
 namespace {
 
@@ -49,18 +50,23 @@ QWidget *dialogParent()
     return nullptr;
 }
 
-// The first button on the form (through its containers, as the model's PressKey looks) with Default (Enter) or
-// Cancel (Escape) set, showing and enabled.
-TButton *formButton(TWinControl *root, bool cancel)
+// The character a Qt key event types, as the model takes it: printable characters and the control characters of
+// Enter, Backspace, Escape and Tab (null for none).
+QChar typedChar(const QKeyEvent *ke)
 {
-    for (int i = 0; i < root->ControlCount(); ++i) {
-        TControl *c = root->Controls(i);
-        if (auto *b = dynamic_cast<TButton *>(c))
-            if ((cancel ? b->Cancel() : b->Default()) && b->Showing() && b->Enabled()) return b;
-        if (auto *w = dynamic_cast<TWinControl *>(c))
-            if (TButton *b = formButton(w, cancel)) return b;
-    }
-    return nullptr;
+    const QString text = ke->text();
+    if (text.isEmpty()) return QChar();
+    const QChar ch = text[0];
+    if (ch.isPrint() || ch == u'\r' || ch == u'\b' || ch == u'\t' || ch.unicode() == 0x1B) return ch;
+    return QChar();
+}
+
+// The model's key code of a Qt key event (0 for keys the model has no code for and for the modifier keys alone,
+// which the model's key route does not take).
+Word modelKey(const QKeyEvent *ke)
+{
+    const Word vk = qtconv::ToVirtualKey(ke->key());
+    return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU ? Word(0) : vk;
 }
 
 } // namespace
@@ -108,10 +114,15 @@ struct TQtUIService::Impl : public QObject {
         return true;
     }
 
+    // A key event of a model control: translated and handed to the model's key route, the widget getting only
+    // what the model's answer leaves to it.
+    bool resending = false;
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (!inIdle && event->type() != idleEventType()) eventsSinceIdle = true;
-        if (event->type() != QEvent::KeyPress) return false;
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+        if (resending) return false;
         auto *w = qobject_cast<QWidget *>(watched);
         if (!w || w != QApplication::focusWidget()) return false;   // each key once, at the focused widget
         TQtPeer *peer = peerAt(w);
@@ -120,46 +131,32 @@ struct TQtUIService::Impl : public QObject {
                                                                              : GetParentForm(control))
                                     : nullptr;
         if (!form) return false;
+        auto *target = dynamic_cast<TWinControl *>(control);
+        if (!target) target = form;
         auto *ke = static_cast<QKeyEvent *>(event);
-        const Word vk = qtconv::ToVirtualKey(ke->key());
+        const Word vk = modelKey(ke);
         const TShiftState shift = qtconv::ToShiftState(ke->modifiers());
-        TWeak<TCustomForm> weakForm(form);
-        TWeak<TControl> weakControl(control);
-        bool consumed = false;
-        try {
-            if (vk && vk != VK_SHIFT && vk != VK_CONTROL && vk != VK_MENU) {
-                // The model's PressKey order: shortcuts, then the dialog keys (Enter on a focused button clicks
-                // that button, else Enter the default button and Escape the cancel button; a memo keeps Enter),
-                // then the key-down handlers. Escape with no cancel button only reaches the handlers: it does
-                // not end a modal form by itself.
-                if (form->IsShortCut(vk, shift)) return true;
-                if (!weakForm) return true;
-                const bool inMemo = qobject_cast<QPlainTextEdit *>(w) != nullptr;
-                if (shift == 0 && ((vk == VK_RETURN && !inMemo) || vk == VK_ESCAPE)) {
-                    if (auto *b = dynamic_cast<TButton *>(control); b && vk == VK_RETURN) {
-                        b->Click();
-                        return true;
-                    }
-                    if (TButton *b = formButton(form, vk == VK_ESCAPE)) {
-                        b->Click();
-                        return true;
-                    }
-                }
-                Word key = vk;
-                if (auto *wc = dynamic_cast<TWinControl *>(weakControl.get())) wc->KeyDown(key, shift);
-                if (key == 0 || !weakForm) return true;
-            }
-            const QString text = ke->text();
-            if (!text.isEmpty() && text[0].isPrint()) {
-                QChar ch = text[0];
-                if (auto *wc = dynamic_cast<TWinControl *>(weakControl.get())) wc->KeyPress(ch);
-                if (ch.isNull()) consumed = true;
-            }
-        } catch (...) {
-            Application()->HandleException(weakControl.get());
+        if (event->type() == QEvent::KeyRelease) {
+            // A held key repeats its key-down only; the release comes once.
+            if (!vk || ke->isAutoRepeat()) return false;
+            QPointer<QWidget> alive(w);
+            target->DispatchKeyUp(vk, shift);
+            return !alive;
+        }
+        const QChar ch = typedChar(ke);
+        if (!vk && ch.isNull()) return false;
+        QPointer<QWidget> alive(w);
+        const TKeyAnswer answer = target->DispatchKeyDown(vk, shift, ch);
+        if (answer.Consumed || !alive) return true;
+        if (answer.Char != ch && !answer.Char.isNull() && answer.Char.isPrint()) {
+            // An OnKeyPress handler replaced the character: the widget types the replacement.
+            QKeyEvent replaced(QEvent::KeyPress, ke->key(), ke->modifiers(), QString(answer.Char), ke->isAutoRepeat());
+            resending = true;
+            QApplication::sendEvent(w, &replaced);
+            resending = false;
             return true;
         }
-        return consumed;
+        return false;
     }
 
     void focusChanged(QWidget *, QWidget *now)
@@ -377,25 +374,74 @@ QImage TQtUIService::Grab(const TCustomForm *form)
 
 // --- toasts, menus, cursor, sound ---
 
+namespace {
+
+TQtIconProvider &iconProvider()
+{
+    static TQtIconProvider provider;
+    return provider;
+}
+
+// The stand-in pictures, one per range of ten indexes.
+QIcon styleIcon(int imageIndex)
+{
+    static const QStyle::StandardPixmap byRange[] = {
+        QStyle::SP_MessageBoxInformation, QStyle::SP_DialogApplyButton, QStyle::SP_MessageBoxWarning,
+        QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxQuestion, QStyle::SP_FileIcon,
+    };
+    const int n = int(sizeof(byRange) / sizeof(byRange[0]));
+    return QApplication::style()->standardIcon(byRange[qMin(imageIndex / 10, n - 1)]);
+}
+
+} // namespace
+
+void SetQtIconProvider(TQtIconProvider provider) { iconProvider() = std::move(provider); }
+
+QIcon QtIconOfImageIndex(int imageIndex)
+{
+    if (imageIndex < 0) return QIcon();
+    if (const TQtIconProvider &p = iconProvider()) {
+        const QIcon icon = p(imageIndex);
+        if (!icon.isNull()) return icon;
+    }
+    return qApp ? styleIcon(imageIndex) : QIcon();
+}
+
 int TQtUIService::ShowToast(const TToastRequest &r)
 {
     QWidget *anchor = nullptr;
     if (TCustomForm *main = Application()->MainForm()) anchor = WindowOf(main);
     auto *label = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                           Qt::WindowDoesNotAcceptFocus);
+    label->setObjectName(QStringLiteral("toast"));
     label->setAttribute(Qt::WA_ShowWithoutActivating);
     label->setAttribute(Qt::WA_DeleteOnClose);
     QString html = r.Text;
-    static const QRegularExpression img(QStringLiteral("<IMG[^>]*src=\"IDX:\\d+\"[^>]*>\\s*"),
+    // The picture: the request's image index, else the one the text's image tag names. The tag itself is not
+    // drawn as text; the picture stands on the toast's left.
+    static const QRegularExpression img(QStringLiteral("<IMG[^>]*src=\"IDX:(\\d+)\"[^>]*>\\s*"),
                                         QRegularExpression::CaseInsensitiveOption);
-    html.remove(img);   // the image list of the main window is not drawn here
+    int imageIndex = r.ImageIndex;
+    if (const QRegularExpressionMatch m = img.match(html); m.hasMatch() && imageIndex < 0) imageIndex = m.captured(1).toInt();
+    html.remove(img);
     label->setTextFormat(Qt::RichText);
     label->setText(html);
     label->setAlignment(Qt::AlignCenter);
     label->setMargin(18);
-    label->setStyleSheet(QStringLiteral("QLabel { background: #fdfdf6; border: 1px solid #8a8a8a; border-radius: 6px; }"));
+    label->setStyleSheet(QStringLiteral("QLabel#toast { background: #fdfdf6; border: 1px solid #8a8a8a; border-radius: 6px; }"));
+    const QIcon icon = QtIconOfImageIndex(imageIndex);
+    const int iconSize = 32;
+    QLabel *picture = nullptr;
+    if (!icon.isNull()) {
+        picture = new QLabel(label);
+        picture->setObjectName(QStringLiteral("toastIcon"));
+        picture->setPixmap(icon.pixmap(iconSize, iconSize));
+        picture->setFixedSize(iconSize, iconSize);
+        label->setContentsMargins(iconSize + 12, 0, 0, 0);   // the text keeps clear of the picture
+    }
     label->adjustSize();
     label->resize(qMax(label->width(), 260), qMax(label->height(), 70));
+    if (picture) picture->move(18, (label->height() - iconSize) / 2);
     QRect around = anchor && anchor->isVisible() ? anchor->frameGeometry()
                                                  : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                                                      : QRect(0, 0, 1024, 768));

@@ -10,16 +10,27 @@
 // one step runs per batch of events, never inside another step. ProcessMessages runs no idle step.
 #pragma once
 
+#include "qt/QtExport.h"
 #include "ui/UIService.h"
 
+#include <QtGui/QIcon>
 #include <QtGui/QImage>
+#include <functional>
 #include <memory>
 
 class QWidget;
 class TControl;
 class TCustomForm;
 
-class TQtUIService : public TUIService {
+// The picture of an image index of the application's image list, for the toasts. Until a provider is installed
+// (the data module's image lists), and for an index the provider gives no picture for, a standard style icon
+// stands in, chosen by the index's range. Installing nullptr goes back to the style icons.
+using TQtIconProvider = std::function<QIcon(int imageIndex)>;
+CORVAN_QT_API void SetQtIconProvider(TQtIconProvider provider);
+// The icon of an image index (a null icon for an index below 0).
+CORVAN_QT_API QIcon QtIconOfImageIndex(int imageIndex);
+
+class CORVAN_QT_API TQtUIService : public TUIService {
 public:
     TQtUIService();
     ~TQtUIService() override;
@@ -40,7 +51,7 @@ public:
     void PlaySystemSound(const QString &alias) override;
 
     // The window shown for a form (nullptr when it has none), the widget of a control of a shown form, the
-    // window of a shown toast.
+    // window of a shown toast (a label; its picture, when it has one, is its child label "toastIcon").
     static QWidget *WindowOf(const TCustomForm *form);
     static QWidget *WidgetOf(const TControl *control);
     QWidget *ToastWidget(int handle) const;

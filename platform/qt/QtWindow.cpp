@@ -17,6 +17,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -198,6 +199,7 @@ void TQtWindow::build()
     UpdateTitle();
     RebuildMenu();
     UpdateGeometry();
+    UpdateTabChain();
 }
 
 void TQtWindow::UpdateTitle()
@@ -245,6 +247,30 @@ void TQtWindow::UpdateGeometry()
         break;
     }
     m_placed = true;
+}
+
+void TQtWindow::UpdateTabChain()
+{
+    TCustomForm *f = Form();
+    if (!f || m_dismantled) return;
+    QList<QWidget *> chain;
+    std::function<void(TWinControl *)> collect = [&](TWinControl *parent) {
+        for (TWinControl *c : parent->TabList()) {
+            TQtPeer *p = PeerOf(c);
+            QWidget *w = p ? p->Widget() : nullptr;
+            if (w) {
+                // The widget keeps its own focus policy; only its place in the Tab chain follows TabStop.
+                const QVariant own = w->property("corvanFocusPolicy");
+                const auto policy = own.isValid() ? Qt::FocusPolicy(own.toInt()) : w->focusPolicy();
+                if (!own.isValid()) w->setProperty("corvanFocusPolicy", int(policy));
+                w->setFocusPolicy(c->TabStop() ? policy : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+                if (c->TabStop() && (policy & Qt::TabFocus)) chain.append(w);
+            }
+            collect(c);
+        }
+    };
+    collect(f);
+    for (int i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void TQtWindow::UpdateWindowState()

@@ -3,6 +3,7 @@
 // for the form's controls.
 #pragma once
 
+#include "qt/QtExport.h"
 #include "rtl/Classes.h"
 
 #include <QtCore/QHash>
@@ -19,7 +20,7 @@ class TMenuItem;
 class TQtPeer;
 class TControl;
 
-class TQtWindow : public QObject {
+class CORVAN_QT_API TQtWindow : public QObject {
 public:
     explicit TQtWindow(TCustomForm *form);
     ~TQtWindow() override;
@@ -49,6 +50,9 @@ public:
     void UpdateGeometry();
     void UpdateWindowState();
     void RebuildMenu();
+    // The widgets' tab chain follows the model's tab order (depth first, each container's TabOrder); a control
+    // that is no tab stop leaves the chain (it still takes the focus by click or from code).
+    void UpdateTabChain();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -68,9 +72,9 @@ private:
 };
 
 // Fills a Qt menu with the sub-items of a model menu item (sub-menus filled when they open).
-void FillQMenu(QMenu *menu, TMenuItem *item);
+CORVAN_QT_API void FillQMenu(QMenu *menu, TMenuItem *item);
 
 // The window of a form, when it is shown (or built).
-TQtWindow *WindowOfForm(const TCustomForm *form);
-TQtWindow *EnsureWindow(TCustomForm *form);
-void DropWindow(TCustomForm *form);
+CORVAN_QT_API TQtWindow *WindowOfForm(const TCustomForm *form);
+CORVAN_QT_API TQtWindow *EnsureWindow(TCustomForm *form);
+CORVAN_QT_API void DropWindow(TCustomForm *form);

@@ -2,6 +2,7 @@
 // picker and the spin edit.
 #pragma once
 
+#include "ui/UiExport.h"
 #include "ui/Controls.h"
 #include "ui/ItemList.h"
 #include "rtl/DateTime.h"
@@ -10,7 +11,7 @@
 
 class TPageControl;
 
-class TTabSheet : public TWinControl {
+class CORVAN_UI_API TTabSheet : public TWinControl {
 public:
     explicit TTabSheet(TComponent *AOwner);
     ~TTabSheet() override;
@@ -31,7 +32,7 @@ private:
 
 using TTabChangingEvent = TEvent<void(TObject *Sender, bool &AllowChange)>;
 
-class TPageControl : public TWinControl {
+class CORVAN_UI_API TPageControl : public TWinControl {
 public:
     explicit TPageControl(TComponent *AOwner);
     ~TPageControl() override;
@@ -57,17 +58,17 @@ private:
 };
 
 // The office pager and its pages carry their own class names for caption rows.
-class TAdvOfficePage : public TTabSheet {
+class CORVAN_UI_API TAdvOfficePage : public TTabSheet {
 public:
     using TTabSheet::TTabSheet;
 };
-class TAdvOfficePager : public TPageControl {
+class CORVAN_UI_API TAdvOfficePager : public TPageControl {
 public:
     using TPageControl::TPageControl;
 };
 
 // A row of tabs without pages.
-class TTabSet : public TCustomControl {
+class CORVAN_UI_API TTabSet : public TCustomControl {
 public:
     explicit TTabSet(TComponent *AOwner);
     TItemList *Tabs() { return &m_tabs; }
@@ -86,7 +87,7 @@ private:
     int m_tabHeight = 26;
 };
 
-class TAdvOfficeTabSet : public TTabSet {
+class CORVAN_UI_API TAdvOfficeTabSet : public TTabSet {
 public:
     using TTabSet::TTabSet;
     int ButtonSize() const { return m_buttonSize; }
@@ -96,7 +97,7 @@ private:
     int m_buttonSize = 16;
 };
 
-class TProgressBar : public TWinControl {
+class CORVAN_UI_API TProgressBar : public TWinControl {
 public:
     using TWinControl::TWinControl;
     int Min() const { return m_min; }
@@ -115,13 +116,13 @@ private:
     int m_min = 0, m_max = 100, m_position = 0, m_step = 10;
 };
 
-struct TStatusPanel {
+struct CORVAN_UI_API TStatusPanel {
     QString Text;
     int Width = 50;
     TAlignment Alignment = taLeftJustify;
 };
 
-class TStatusBar : public TWinControl {
+class CORVAN_UI_API TStatusBar : public TWinControl {
 public:
     explicit TStatusBar(TComponent *AOwner);
     int PanelCount() const { return int(m_panels.size()); }
@@ -149,7 +150,7 @@ private:
 
 class TListView;
 
-class TListItem {
+class CORVAN_UI_API TListItem {
 public:
     QString Caption;
     QStringList SubItems;
@@ -166,7 +167,7 @@ private:
     TListView *m_owner = nullptr;
 };
 
-struct TListColumn {
+struct CORVAN_UI_API TListColumn {
     QString Caption;
     int Width = 50;
     TAlignment Alignment = taLeftJustify;
@@ -175,7 +176,7 @@ struct TListColumn {
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 using TLVSelectItemEvent = TEvent<void(TObject *Sender, TListItem *Item, bool Selected)>;
 
-class TListView : public TWinControl {
+class CORVAN_UI_API TListView : public TWinControl {
 public:
     explicit TListView(TComponent *AOwner);
     ~TListView() override;
@@ -234,7 +235,7 @@ private:
 class TTreeView;
 class TTreeNodes;
 
-class TTreeNode {
+class CORVAN_UI_API TTreeNode {
 public:
     ~TTreeNode();
     const QString &Text() const { return m_text; }
@@ -287,7 +288,7 @@ private:
     bool m_hasChildren = false;
 };
 
-class TTreeNodes {
+class CORVAN_UI_API TTreeNodes {
 public:
     explicit TTreeNodes(TTreeView *tree) : m_tree(tree) {}
     ~TTreeNodes();
@@ -324,7 +325,7 @@ using TTVChangedEvent = TEvent<void(TObject *Sender, TTreeNode *Node)>;
 using TTVChangingEvent = TEvent<void(TObject *Sender, TTreeNode *Node, bool &AllowChange)>;
 using TTVExpandingEvent = TEvent<void(TObject *Sender, TTreeNode *Node, bool &AllowExpansion)>;
 
-class TTreeView : public TWinControl {
+class CORVAN_UI_API TTreeView : public TWinControl {
 public:
     explicit TTreeView(TComponent *AOwner);
     ~TTreeView() override;
@@ -362,7 +363,7 @@ private:
 enum TDateTimeKind { dtkDate, dtkTime };
 enum TDTDateFormat { dfShort, dfLong };
 
-class TDateTimePicker : public TWinControl {
+class CORVAN_UI_API TDateTimePicker : public TWinControl {
 public:
     explicit TDateTimePicker(TComponent *AOwner);
     TDateTime DateTime() const { return m_value; }
@@ -400,7 +401,7 @@ private:
     bool m_checked = true;
 };
 
-class TSpinEdit : public TWinControl {
+class CORVAN_UI_API TSpinEdit : public TWinControl {
 public:
     explicit TSpinEdit(TComponent *AOwner);
     int Value() const { return m_value; }
@@ -414,6 +415,7 @@ public:
     void SetIncrement(int v) { m_increment = v; }
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool v) { m_readOnly = v; Changed(pcReadOnly); }
+    bool EffectiveReadOnly() const override { return m_readOnly; }
     // User actions: the up and down buttons.
     void StepUp() { if (!m_readOnly) SetValue(m_value + m_increment); }
     void StepDown() { if (!m_readOnly) SetValue(m_value - m_increment); }

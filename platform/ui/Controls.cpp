@@ -404,56 +404,110 @@ TButton *findButton(TWinControl *root, bool cancel)
 }
 } // namespace
 
-void TWinControl::PressKey(Word key, TShiftState shift)
+bool TWinControl::WantsKey(Word, TShiftState) const { return false; }
+
+bool TWinControl::EditsWithKey(Word, TShiftState) const { return true; }
+
+TKeyAnswer TWinControl::DispatchKeyDown(Word key, TShiftState shift, QChar ch)
 {
     TDispatchGuard g(this);
     TWeak<TWinControl> self(this);
     TCustomForm *f = GetParentForm(this);
+    TWeak<TCustomForm> form(f);
+    const TKeyAnswer consumed{true, QChar()};
     try {
-        if (f && f->IsShortCut(key, shift)) return;
-        if (!self) return;
-        if (f && key == VK_TAB && !(shift & (ssCtrl | ssAlt))) {
-            f->SelectNext(this == f ? nullptr : this, !(shift & ssShift), true);
-            return;
-        }
-        if (f && key == VK_RETURN && shift == 0) {
-            // Enter on a focused button clicks that button, elsewhere the default button.
-            if (auto b = dynamic_cast<TButton *>(this)) {
-                b->Click();
-                return;
+        if (key) {
+            if (f && f->IsShortCut(key, shift)) return consumed;
+            if (!self) return consumed;
+            if (f && key == VK_TAB && !(shift & (ssCtrl | ssAlt)) && !WantsKey(key, shift)) {
+                f->SelectNext(this == f ? nullptr : this, !(shift & ssShift), true);
+                return consumed;
             }
-        }
-        if (f && (key == VK_ESCAPE || key == VK_RETURN) && shift == 0) {
-            if (TButton *b = findButton(f, key == VK_ESCAPE)) {
-                b->Click();
-                return;
+            if (f && key == VK_RETURN && shift == 0) {
+                // Enter on a focused button clicks that button, elsewhere the default button.
+                if (auto b = dynamic_cast<TButton *>(this)) {
+                    b->Click();
+                    return consumed;
+                }
             }
+            if (f && (key == VK_ESCAPE || key == VK_RETURN) && shift == 0 && !WantsKey(key, shift)) {
+                if (TButton *b = findButton(f, key == VK_ESCAPE)) {
+                    b->Click();
+                    return consumed;
+                }
+            }
+            Word k = key;
+            KeyDown(k, shift);
+            if (!self || k == 0) return consumed;
         }
+        if (!ch.isNull()) {
+            KeyPress(ch);
+            if (!self || ch.isNull()) return consumed;
+        }
+        if (key && !EditsWithKey(key, shift)) return consumed;
+        return TKeyAnswer{false, ch};
+    } catch (...) {
+        Application()->HandleException(self.get());
+        return consumed;
+    }
+}
+
+void TWinControl::DispatchKeyUp(Word key, TShiftState shift)
+{
+    TDispatchGuard g(this);
+    TWeak<TWinControl> self(this);
+    try {
         Word k = key;
-        KeyDown(k, shift);
-        if (!self || k == 0) return;
-        Word up = k;
-        KeyUp(up, shift);
+        KeyUp(k, shift);
     } catch (...) {
         Application()->HandleException(self.get());
     }
 }
 
+namespace {
+// The character a key types on the headless keyboard (null: none; letters are typed with TypeChar).
+QChar keyChar(Word key, TShiftState shift)
+{
+    if (shift & (ssCtrl | ssAlt)) return QChar();
+    switch (key) {
+    case VK_RETURN: return QChar(u'\r');
+    case VK_BACK: return QChar(u'\b');
+    case VK_ESCAPE: return QChar(0x1B);
+    case VK_SPACE: return QChar(u' ');
+    case VK_TAB: return QChar(u'\t');
+    default: return QChar();
+    }
+}
+} // namespace
+
+void TWinControl::PressKey(Word key, TShiftState shift)
+{
+    TWeak<TWinControl> self(this);
+    TWeak<TCustomForm> form(GetParentForm(this));
+    const TKeyAnswer a = DispatchKeyDown(key, shift, keyChar(key, shift));
+    if (!a.Consumed && !a.Char.isNull() && self) {
+        TDispatchGuard g(this);
+        try {
+            EditChar(a.Char);
+        } catch (...) {
+            Application()->HandleException(self.get());
+        }
+    }
+    // The key is released where the focus is now (Tab moved it, a handler may have).
+    TWinControl *up = self.get();
+    if (TCustomForm *f = form.get(); f && f->Visible() && f->ActiveControl()) up = f->ActiveControl();
+    else if (f && f->Visible()) up = f;
+    if (up) up->DispatchKeyUp(key, shift);
+}
+
 void TWinControl::TypeChar(QChar ch)
 {
-    TDispatchGuard g(this);
     TWeak<TWinControl> self(this);
+    const TKeyAnswer a = DispatchKeyDown(0, 0, ch);
+    if (a.Consumed || a.Char.isNull() || !self) return;
+    TDispatchGuard g(this);
     try {
-        KeyPress(ch);
-        if (!self || ch.isNull()) return;
-        if (auto e = dynamic_cast<TCustomEdit *>(this)) {
-            if (e->ReadOnly()) return;
-            if (ch == QChar(VK_BACK)) {
-                if (!e->Text().isEmpty()) e->SetText(e->Text().left(e->Text().size() - 1));
-            } else if (ch.unicode() >= 32) {
-                e->SetText(e->Text() + ch);
-            }
-        }
+        EditChar(a.Char);
     } catch (...) {
         Application()->HandleException(self.get());
     }

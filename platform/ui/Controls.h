@@ -3,10 +3,14 @@
 //
 // The model is headless: nothing here draws. A renderer attaches a peer to each control of a window it shows
 // and re-reads a property when told it changed. User input reaches the model through the same public entry
-// points tests use: Click(), DblClick(), MouseEnter(), KeyDown via PressKey(), SetFocus(), and the control's own
-// setters (SetText on an edit fires OnChange as a typed change would).
+// points tests use: Click(), DblClick(), MouseEnter(), SetFocus(), the control's own setters (SetText on an edit
+// fires OnChange as a typed change would) and, for keys, one route: DispatchKeyDown() when a key goes down
+// (with the character it types) and DispatchKeyUp() when it is released. The renderer translates its key events
+// into these two calls and does only what the answer says; PressKey() and TypeChar() are the headless
+// keyboard (down, then up).
 #pragma once
 
+#include "ui/UiExport.h"
 #include "rtl/Classes.h"
 #include "ui/UiTypes.h"
 
@@ -19,7 +23,7 @@ enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeO
 using TFontStyles = uint8_t;
 
 // A font description; each change is reported to the owning control.
-class TFont {
+class CORVAN_UI_API TFont {
 public:
     explicit TFont(TComponent *owner = nullptr) : m_owner(owner) {}
     const QString &Name() const { return m_name; }
@@ -56,7 +60,16 @@ using TMouseMoveEvent = TEvent<void(TObject *Sender, TShiftState Shift, int X, i
 using TKeyEvent = TEvent<void(TObject *Sender, Word &Key, TShiftState Shift)>;
 using TKeyPressEvent = TEvent<void(TObject *Sender, QChar &Key)>;
 
-class TControl : public TComponent {
+// The model's answer to a key that went down. Consumed: the model used the key up (a shortcut, a move of the
+// focus, a button clicked, a handler that cleared it, a key the control does not take); the renderer's widget
+// must not see it. Otherwise the widget applies the key itself, typing Char (the character the key types,
+// possibly replaced by an OnKeyPress handler; null: none).
+struct CORVAN_UI_API TKeyAnswer {
+    bool Consumed = false;
+    QChar Char;
+};
+
+class CORVAN_UI_API TControl : public TComponent {
 public:
     explicit TControl(TComponent *AOwner);
     ~TControl() override;
@@ -170,12 +183,12 @@ private:
 };
 
 // A control without a window of its own (labels, images, splitters): never focused, not in the tab order.
-class TGraphicControl : public TControl {
+class CORVAN_UI_API TGraphicControl : public TControl {
 public:
     using TControl::TControl;
 };
 
-class TWinControl : public TControl {
+class CORVAN_UI_API TWinControl : public TControl {
 public:
     explicit TWinControl(TComponent *AOwner);
     ~TWinControl() override;
@@ -188,7 +201,12 @@ public:
     int TabOrder() const;
     void SetTabOrder(int order);
     bool TabStop() const { return m_tabStop; }
-    void SetTabStop(bool v) { m_tabStop = v; }
+    void SetTabStop(bool v)
+    {
+        if (m_tabStop == v) return;
+        m_tabStop = v;
+        Changed(pcTabOrder);
+    }
     // Windowed children in tab order.
     QList<TWinControl *> TabList() const;
 
@@ -205,10 +223,33 @@ public:
     // Focuses the first control in tab order within this control (a tab stop; else any that can take it).
     void SelectFirst();
 
-    // A key typed while this control has the focus: form shortcuts (menus, action lists), Tab, Enter on a
-    // focused button (that button) and the default/cancel buttons, then OnKeyDown (form first with KeyPreview).
+    // The one route of a key that goes down while this control has the focus, for the renderer and the
+    // headless keyboard alike: form shortcuts (menus, pop-up menus, action lists); Tab and Shift+Tab move the
+    // focus in tab order unless the control wants tabs; Enter on a focused button clicks it, elsewhere Enter
+    // clicks the default button (not in a control that wants returns) and Escape the cancel button; then
+    // OnKeyDown (the form's first with KeyPreview); then the character the key types (ch; null for none, and
+    // key 0 for a character without a key code) goes to OnKeyPress (the form's first with KeyPreview). A key
+    // the control's own editing does not take (Enter in a memo without WantReturns) is consumed. Exceptions go
+    // to the application's handler and consume the key.
+    TKeyAnswer DispatchKeyDown(Word key, TShiftState shift, QChar ch = QChar());
+    // The key was released: OnKeyUp (the form's first with KeyPreview), whatever the key-down did.
+    void DispatchKeyUp(Word key, TShiftState shift);
+    // The headless keyboard. PressKey: the key goes down here (typing the character of Enter, Backspace,
+    // Escape, Space or a Tab the control wants, applied by the control's editing) and is released where the
+    // focus is then. TypeChar: a character typed without a key code (OnKeyPress, then the control's editing).
     void PressKey(Word key, TShiftState shift = 0);
     void TypeChar(QChar ch);
+
+    // Whether the control takes the key for itself instead of its dialog meaning: Tab moving the focus, Enter
+    // and Escape clicking the default and cancel buttons (a memo wants returns, a grid tabs).
+    virtual bool WantsKey(Word key, TShiftState shift) const;
+    // Whether the control's own editing takes the key (the renderer's widget applies it): a memo without
+    // WantReturns takes no line break.
+    virtual bool EditsWithKey(Word key, TShiftState shift) const;
+    // Read-only as the user sees it: the control's own ReadOnly and, for a data-aware control, a field or
+    // dataset that cannot be modified. Controls that edit nothing are never read-only. The renderer's peers
+    // obey this and nothing else; a change is reported as pcReadOnly.
+    virtual bool EffectiveReadOnly() const { return false; }
 
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
@@ -227,6 +268,8 @@ public:
 
 protected:
     friend class TControl;
+    // The headless editing of a typed character (the renderer's widget does its own): edits append and delete.
+    virtual void EditChar(QChar ch) {}
     void InsertControl(TControl *c);
     void RemoveControl(TControl *c);
 
@@ -237,10 +280,10 @@ private:
 };
 
 // A windowed control that paints itself (panels, grids).
-class TCustomControl : public TWinControl {
+class CORVAN_UI_API TCustomControl : public TWinControl {
 public:
     using TWinControl::TWinControl;
 };
 
 // The form a control lies on (through its parents), or nullptr.
-TCustomForm *GetParentForm(const TControl *c);
+CORVAN_UI_API TCustomForm *GetParentForm(const TControl *c);

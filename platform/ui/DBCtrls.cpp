@@ -2,58 +2,77 @@
 #include "data/DataSource.h"
 #include "ui/Forms.h"
 
-TDBControlLink::TDBControlLink() : m_link(new TFieldDataLink) {}
-TDBControlLink::~TDBControlLink() = default;
-TDataSource *TDBControlLink::DataSource() const { return m_link->DataSource(); }
-void TDBControlLink::SetDataSource(TDataSource *ds) { m_link->SetDataSource(ds); }
-QString TDBControlLink::DataField() const { return m_link->FieldName(); }
-void TDBControlLink::SetDataField(const QString &name) { m_link->SetFieldName(name); }
-TField *TDBControlLink::Field() const { return m_link->Field(); }
-bool TDBControlLink::CanModify() const { return m_link->CanModify(); }
-
-namespace {
-// Leaving a data-aware control writes its pending text; a failure keeps the focus there.
-void updateOnExit(TFieldDataLink *link)
+TDBControlLink::TDBControlLink(TWinControl *control) : m_control(control), m_link(new TFieldDataLink)
 {
-    link->UpdateRecord();
-}
-} // namespace
-
-// --- TDBEdit ---
-
-TDBEdit::TDBEdit(TComponent *AOwner) : TCustomEdit(AOwner)
-{
-    TFieldDataLink *l = m_data.Link();
-    l->OnDataChange = [this] { showField(); };
-    l->OnActiveChange = [this] { showField(); };
-    l->OnEditingChange = [this] { showField(); Changed(pcReadOnly); };
-    l->OnFocusControl = [this] {
-        if (CanFocus()) SetFocus();
+    m_link->OnDataChange = [this] { reported(); };
+    m_link->OnActiveChange = [this] { reported(); };
+    m_link->OnEditingChange = [this] { m_control->NotifyChanged(pcReadOnly); };
+    m_link->OnFocusControl = [this] {
+        if (m_control->CanFocus()) m_control->SetFocus();
     };
 }
 
-TDBEdit::~TDBEdit()
+void TDBControlLink::SetUpdateData(std::function<void()> write) { m_link->OnUpdateData = std::move(write); }
+
+TDBControlLink::~TDBControlLink()
 {
-    TFieldDataLink *l = m_data.Link();
-    l->OnDataChange = nullptr;
-    l->OnActiveChange = nullptr;
-    l->OnEditingChange = nullptr;
-    l->OnFocusControl = nullptr;
+    m_link->OnDataChange = nullptr;
+    m_link->OnActiveChange = nullptr;
+    m_link->OnEditingChange = nullptr;
+    m_link->OnFocusControl = nullptr;
+    m_link->OnUpdateData = nullptr;
 }
 
-void TDBEdit::SetDataSource(TDataSource *ds)
+void TDBControlLink::reported()
 {
-    m_data.SetDataSource(ds);
-    showField();
+    if (OnShowField) OnShowField();
+    m_control->NotifyChanged(pcReadOnly);
 }
 
-void TDBEdit::SetDataField(const QString &name)
+TDataSource *TDBControlLink::DataSource() const { return m_link->DataSource(); }
+void TDBControlLink::SetDataSource(TDataSource *ds)
 {
-    m_data.SetDataField(name);
-    showField();
+    m_link->SetDataSource(ds);
+    reported();
+}
+QString TDBControlLink::DataField() const { return m_link->FieldName(); }
+void TDBControlLink::SetDataField(const QString &name)
+{
+    m_link->SetFieldName(name);
+    reported();
+}
+TField *TDBControlLink::Field() const { return m_link->Field(); }
+bool TDBControlLink::CanModify() const { return m_link->CanModify(); }
+
+bool TDBControlLink::EffectiveReadOnly(bool ownReadOnly) const
+{
+    return ownReadOnly || !m_link->Field() || !m_link->CanModify();
 }
 
-bool TDBEdit::EffectiveReadOnly() const { return ReadOnly() || !m_data.Field() || !m_data.CanModify(); }
+bool TDBControlLink::BeginEdit() { return m_link->Field() && m_link->CanModify() && m_link->Edit(); }
+
+// Leaving a data-aware control writes its pending content; a failure keeps the focus there.
+void TDBControlLink::UpdateOnExit() { m_link->UpdateRecord(); }
+
+// --- TDBEdit ---
+
+TDBEdit::TDBEdit(TComponent *AOwner) : TCustomEdit(AOwner), m_data(this)
+{
+    m_data.OnShowField = [this] { showField(); };
+    // Entering and leaving edit switches between the display and the edit text.
+    m_data.Link()->OnEditingChange = [this] {
+        showField();
+        Changed(pcReadOnly);
+    };
+}
+
+TDBEdit::~TDBEdit() = default;
+
+void TDBEdit::SetDataSource(TDataSource *ds) { m_data.SetDataSource(ds); }
+
+void TDBEdit::SetDataField(const QString &name) { m_data.SetDataField(name); }
+
+bool TDBEdit::EffectiveReadOnly() const { return m_data.EffectiveReadOnly(ReadOnly()); }
 
 void TDBEdit::showField()
 {
@@ -83,36 +102,24 @@ void TDBEdit::DoEnter()
 
 void TDBEdit::DoExit()
 {
-    updateOnExit(m_data.Link());
+    m_data.UpdateOnExit();
     TCustomEdit::DoExit();
 }
 
 // --- TDBMemo ---
 
-TDBMemo::TDBMemo(TComponent *AOwner) : TCustomMemo(AOwner)
+TDBMemo::TDBMemo(TComponent *AOwner) : TCustomMemo(AOwner), m_data(this)
 {
-    TFieldDataLink *l = m_data.Link();
-    l->OnDataChange = [this] { showField(); };
-    l->OnActiveChange = [this] { showField(); };
+    m_data.OnShowField = [this] { showField(); };
 }
 
-TDBMemo::~TDBMemo()
-{
-    m_data.Link()->OnDataChange = nullptr;
-    m_data.Link()->OnActiveChange = nullptr;
-}
+TDBMemo::~TDBMemo() = default;
 
-void TDBMemo::SetDataSource(TDataSource *ds)
-{
-    m_data.SetDataSource(ds);
-    showField();
-}
+void TDBMemo::SetDataSource(TDataSource *ds) { m_data.SetDataSource(ds); }
 
-void TDBMemo::SetDataField(const QString &name)
-{
-    m_data.SetDataField(name);
-    showField();
-}
+void TDBMemo::SetDataField(const QString &name) { m_data.SetDataField(name); }
+
+bool TDBMemo::EffectiveReadOnly() const { return m_data.EffectiveReadOnly(ReadOnly()); }
 
 void TDBMemo::showField()
 {
@@ -136,7 +143,7 @@ void TDBMemo::Change()
 
 void TDBMemo::DoExit()
 {
-    updateOnExit(m_data.Link());
+    m_data.UpdateOnExit();
     TCustomMemo::DoExit();
 }
 
@@ -152,33 +159,19 @@ bool valueMatch(const QString &list, const QString &value)
 QString firstValue(const QString &list) { return list.split(QLatin1Char(';')).value(0).trimmed(); }
 } // namespace
 
-TDBCheckBox::TDBCheckBox(TComponent *AOwner) : TCustomCheckBox(AOwner)
+TDBCheckBox::TDBCheckBox(TComponent *AOwner) : TCustomCheckBox(AOwner), m_data(this)
 {
-    TFieldDataLink *l = m_data.Link();
-    l->OnDataChange = [this] { showField(); };
-    l->OnActiveChange = [this] { showField(); };
-    l->OnUpdateData = [this] { writeField(); };
+    m_data.OnShowField = [this] { showField(); };
+    m_data.SetUpdateData([this] { writeField(); });
 }
 
-TDBCheckBox::~TDBCheckBox()
-{
-    TFieldDataLink *l = m_data.Link();
-    l->OnDataChange = nullptr;
-    l->OnActiveChange = nullptr;
-    l->OnUpdateData = nullptr;
-}
+TDBCheckBox::~TDBCheckBox() = default;
 
-void TDBCheckBox::SetDataSource(TDataSource *ds)
-{
-    m_data.SetDataSource(ds);
-    showField();
-}
+void TDBCheckBox::SetDataSource(TDataSource *ds) { m_data.SetDataSource(ds); }
 
-void TDBCheckBox::SetDataField(const QString &name)
-{
-    m_data.SetDataField(name);
-    showField();
-}
+void TDBCheckBox::SetDataField(const QString &name) { m_data.SetDataField(name); }
+
+bool TDBCheckBox::EffectiveReadOnly() const { return m_data.EffectiveReadOnly(m_readOnly); }
 
 void TDBCheckBox::showField()
 {
@@ -211,10 +204,9 @@ void TDBCheckBox::showField()
 void TDBCheckBox::Click()
 {
     if (!Enabled() || m_readOnly) return;
-    TFieldDataLink *l = m_data.Link();
-    if (!l->Field() || !l->CanModify() || !l->Edit()) return;
+    if (!m_data.BeginEdit()) return;
     TCustomCheckBox::Click();
-    l->Modify();
+    m_data.Link()->Modify();
 }
 
 void TDBCheckBox::writeField()
@@ -228,18 +220,16 @@ void TDBCheckBox::writeField()
 
 void TDBCheckBox::DoExit()
 {
-    updateOnExit(m_data.Link());
+    m_data.UpdateOnExit();
     TCustomCheckBox::DoExit();
 }
 
 // --- TDBComboBox ---
 
-TDBComboBox::TDBComboBox(TComponent *AOwner) : TCustomComboBox(AOwner)
+TDBComboBox::TDBComboBox(TComponent *AOwner) : TCustomComboBox(AOwner), m_data(this)
 {
-    TFieldDataLink *l = m_data.Link();
-    l->OnDataChange = [this] { showField(); };
-    l->OnActiveChange = [this] { showField(); };
-    l->OnUpdateData = [this] {
+    m_data.OnShowField = [this] { showField(); };
+    m_data.SetUpdateData([this] {
         TField *f = m_data.Field();
         if (!f) return;
         int i = ItemIndex();
@@ -249,28 +239,16 @@ TDBComboBox::TDBComboBox(TComponent *AOwner) : TCustomComboBox(AOwner)
         } else {
             f->SetText(Text());
         }
-    };
+    });
 }
 
-TDBComboBox::~TDBComboBox()
-{
-    TFieldDataLink *l = m_data.Link();
-    l->OnDataChange = nullptr;
-    l->OnActiveChange = nullptr;
-    l->OnUpdateData = nullptr;
-}
+TDBComboBox::~TDBComboBox() = default;
 
-void TDBComboBox::SetDataSource(TDataSource *ds)
-{
-    m_data.SetDataSource(ds);
-    showField();
-}
+void TDBComboBox::SetDataSource(TDataSource *ds) { m_data.SetDataSource(ds); }
 
-void TDBComboBox::SetDataField(const QString &name)
-{
-    m_data.SetDataField(name);
-    showField();
-}
+void TDBComboBox::SetDataField(const QString &name) { m_data.SetDataField(name); }
+
+bool TDBComboBox::EffectiveReadOnly() const { return m_data.EffectiveReadOnly(ReadOnly()); }
 
 QString TDBComboBox::ItemText(int index) const
 {
@@ -318,8 +296,7 @@ void TDBComboBox::showField()
 void TDBComboBox::SelectItem(int index)
 {
     if (index < 0 || index >= Items()->Count()) return;
-    TFieldDataLink *l = m_data.Link();
-    if (!l->Field() || !l->CanModify() || !l->Edit()) return;
+    if (!m_data.BeginEdit()) return;
     TCustomComboBox::SelectItem(index);
     if (m_mapList && ItemIndex() >= 0) TWinControl::SetText(ItemText(ItemIndex()));
 }
@@ -327,17 +304,16 @@ void TDBComboBox::SelectItem(int index)
 void TDBComboBox::Change()
 {
     if (m_showing) return;
-    TFieldDataLink *l = m_data.Link();
-    if (!l->Field() || !l->CanModify() || !l->Edit()) {
+    if (!m_data.BeginEdit()) {
         showField();
         return;
     }
-    l->Modify();
+    m_data.Link()->Modify();
     TCustomComboBox::Change();
 }
 
 void TDBComboBox::DoExit()
 {
-    updateOnExit(m_data.Link());
+    m_data.UpdateOnExit();
     TCustomComboBox::DoExit();
 }

@@ -3,6 +3,7 @@
 // marked rows (bookmarks, in marking order), title clicks, a cell-colour event and per-column editors.
 #pragma once
 
+#include "ui/UiExport.h"
 #include "ui/Controls.h"
 
 #include <memory>
@@ -12,14 +13,14 @@ class TDataSet;
 class TField;
 struct TBookmark;
 
-struct TBrush {
+struct CORVAN_UI_API TBrush {
     TColor Color = clWindow;
 };
 
 enum TGridDrawStateFlag : uint8_t { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
 using TGridDrawState = uint8_t;
 
-struct TDBGridColumn {
+struct CORVAN_UI_API TDBGridColumn {
     QString FieldName;
     int DisplayWidth = 10;   // characters
     QString Title;
@@ -33,7 +34,7 @@ using TTitleButtonClickEvent = TEvent<void(TObject *Sender, const QString &AFiel
 using TCalcCellColorsEvent = TEvent<void(TObject *Sender, TField *Field, TGridDrawState State, bool Highlight,
                                          TFont *AFont, TBrush *ABrush)>;
 
-class TwwDBGrid : public TCustomControl {
+class CORVAN_UI_API TwwDBGrid : public TCustomControl {
 public:
     explicit TwwDBGrid(TComponent *AOwner);
     ~TwwDBGrid() override;
@@ -70,6 +71,11 @@ public:
     void SetFixedCols(int n) { m_fixedCols = n; Changed(pcLayout); }
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool v) { m_readOnly = v; Changed(pcReadOnly); }
+    // Tab moves between the cells, as the classic grid's default options have it.
+    bool WantsKey(Word key, TShiftState shift) const override
+    {
+        return key == VK_TAB || TCustomControl::WantsKey(key, shift);
+    }
     bool MultiSelect() const { return m_multiSelect; }
     void SetMultiSelect(bool v) { m_multiSelect = v; }
     bool TitleButtons() const { return m_titleButtons; }
@@ -148,7 +154,7 @@ private:
     TFont m_titleFont;
 };
 
-class TDBGrid : public TwwDBGrid {
+class CORVAN_UI_API TDBGrid : public TwwDBGrid {
 public:
     using TwwDBGrid::TwwDBGrid;
 };

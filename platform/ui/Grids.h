@@ -2,6 +2,7 @@
 // cell, cell selection and edit events.
 #pragma once
 
+#include "ui/UiExport.h"
 #include "ui/Controls.h"
 
 enum TGridOption : uint32_t {
@@ -14,7 +15,7 @@ using TGridOptions = uint32_t;
 using TSelectCellEvent = TEvent<void(TObject *Sender, int ACol, int ARow, bool &CanSelect)>;
 using TSetEditEvent = TEvent<void(TObject *Sender, int ACol, int ARow, const QString &Value)>;
 
-class TStringGrid : public TCustomControl {
+class CORVAN_UI_API TStringGrid : public TCustomControl {
 public:
     explicit TStringGrid(TComponent *AOwner);
     int ColCount() const { return m_colCount; }
@@ -28,6 +29,11 @@ public:
     void SetFixedRows(int n);
     TGridOptions Options() const { return m_options; }
     void SetOptions(TGridOptions o) { m_options = o; Changed(pcState); }
+    // With goTabs, Tab moves between the cells instead of to the next control.
+    bool WantsKey(Word key, TShiftState shift) const override
+    {
+        return (key == VK_TAB && (m_options & goTabs)) || TCustomControl::WantsKey(key, shift);
+    }
 
     // Cells beyond the grid raise EInvalidOperation ("Grid index out of range").
     QString Cells(int col, int row) const;
@@ -73,7 +79,7 @@ private:
     TGridOptions m_options = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
 };
 
-class TAdvStringGrid : public TStringGrid {
+class CORVAN_UI_API TAdvStringGrid : public TStringGrid {
 public:
     using TStringGrid::TStringGrid;
     TFont *FixedFont() { return &m_fixedFont; }

@@ -74,6 +74,16 @@ void TCustomEdit::SelectAll()
     Changed(pcSelection);
 }
 
+void TCustomEdit::EditChar(QChar ch)
+{
+    if (EffectiveReadOnly()) return;
+    if (ch == QChar(u'\b')) {
+        if (!Text().isEmpty()) SetText(Text().left(Text().size() - 1));
+    } else if (ch.unicode() >= 32) {
+        SetText(Text() + ch);
+    }
+}
+
 // --- TCustomMemo ---
 
 TCustomMemo::TCustomMemo(TComponent *AOwner) : TCustomEdit(AOwner)
@@ -95,6 +105,28 @@ void TCustomMemo::SetText(const QString &v)
     m_syncing = true;
     m_lines.SetText(Text());
     m_syncing = false;
+}
+
+bool TCustomMemo::WantsKey(Word key, TShiftState shift) const
+{
+    if (key == VK_RETURN) return m_wantReturns;
+    if (key == VK_TAB) return m_wantTabs;
+    return TCustomEdit::WantsKey(key, shift);
+}
+
+bool TCustomMemo::EditsWithKey(Word key, TShiftState shift) const
+{
+    if (key == VK_RETURN) return m_wantReturns || (shift & ssCtrl);
+    if (key == VK_TAB) return m_wantTabs;
+    return TCustomEdit::EditsWithKey(key, shift);
+}
+
+void TCustomMemo::EditChar(QChar ch)
+{
+    if (EffectiveReadOnly()) return;
+    if (ch == QChar(u'\r')) SetText(Text() + QStringLiteral("\r\n"));
+    else if (ch == QChar(u'\t')) SetText(Text() + ch);
+    else TCustomEdit::EditChar(ch);
 }
 
 // --- TButton ---

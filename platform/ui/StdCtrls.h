@@ -5,10 +5,11 @@
 // memos; OnClick of check boxes and radio buttons), as the classic controls do.
 #pragma once
 
+#include "ui/UiExport.h"
 #include "ui/Controls.h"
 #include "ui/ItemList.h"
 
-class TCustomLabel : public TGraphicControl {
+class CORVAN_UI_API TCustomLabel : public TGraphicControl {
 public:
     explicit TCustomLabel(TComponent *AOwner);
     ~TCustomLabel() override;
@@ -34,12 +35,12 @@ private:
     TAlignment m_alignment = taLeftJustify;
 };
 
-class TLabel : public TCustomLabel {
+class CORVAN_UI_API TLabel : public TCustomLabel {
 public:
     using TCustomLabel::TCustomLabel;
 };
 
-class TCustomEdit : public TWinControl {
+class CORVAN_UI_API TCustomEdit : public TWinControl {
 public:
     explicit TCustomEdit(TComponent *AOwner);
     void SetText(const QString &v) override;
@@ -58,11 +59,15 @@ public:
     void Clear() { SetText(QString()); }
     bool Modified() const { return m_modified; }
     void SetModified(bool v) { m_modified = v; }
+    // The own ReadOnly (the data-aware edits add their field's and dataset's state).
+    bool EffectiveReadOnly() const override { return m_readOnly; }
     TNotifyEvent OnChange;
 
 protected:
     // Runs after the text changed: OnChange (the data-aware edits override it).
     virtual void Change();
+    // Appends a printable character, Backspace deletes the last one; nothing when effectively read-only.
+    void EditChar(QChar ch) override;
 
 private:
     bool m_readOnly = false;
@@ -73,12 +78,12 @@ private:
     int m_selLength = 0;
 };
 
-class TEdit : public TCustomEdit {
+class CORVAN_UI_API TEdit : public TCustomEdit {
 public:
     using TCustomEdit::TCustomEdit;
 };
 
-class TCustomMemo : public TCustomEdit {
+class CORVAN_UI_API TCustomMemo : public TCustomEdit {
 public:
     explicit TCustomMemo(TComponent *AOwner);
     TItemList *Lines() { return &m_lines; }
@@ -86,19 +91,33 @@ public:
     void SetText(const QString &v) override;
     bool WordWrap() const { return m_wordWrap; }
     void SetWordWrap(bool v) { m_wordWrap = v; Changed(pcLayout); }
+    // Enter types a line break (on: the default) or clicks the default button (off; Ctrl+Enter still breaks
+    // the line). Tab types a tab (on) or moves the focus (off: the default).
+    bool WantReturns() const { return m_wantReturns; }
+    void SetWantReturns(bool v) { m_wantReturns = v; }
+    bool WantTabs() const { return m_wantTabs; }
+    void SetWantTabs(bool v) { m_wantTabs = v; }
+    bool WantsKey(Word key, TShiftState shift) const override;
+    bool EditsWithKey(Word key, TShiftState shift) const override;
+
+protected:
+    // Enter adds a line break, Tab a tab (when wanted), other characters as an edit.
+    void EditChar(QChar ch) override;
 
 private:
     TItemList m_lines;
     bool m_syncing = false;
     bool m_wordWrap = true;
+    bool m_wantReturns = true;
+    bool m_wantTabs = false;
 };
 
-class TMemo : public TCustomMemo {
+class CORVAN_UI_API TMemo : public TCustomMemo {
 public:
     using TCustomMemo::TCustomMemo;
 };
 
-class TButton : public TWinControl {
+class CORVAN_UI_API TButton : public TWinControl {
 public:
     explicit TButton(TComponent *AOwner);
     TModalResult ModalResult() const { return m_modalResult; }
@@ -118,7 +137,7 @@ private:
 
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 
-class TCustomCheckBox : public TWinControl {
+class CORVAN_UI_API TCustomCheckBox : public TWinControl {
 public:
     explicit TCustomCheckBox(TComponent *AOwner);
     bool Checked() const { return m_state == cbChecked; }
@@ -143,12 +162,12 @@ private:
     bool m_clicking = false;
 };
 
-class TCheckBox : public TCustomCheckBox {
+class CORVAN_UI_API TCheckBox : public TCustomCheckBox {
 public:
     using TCustomCheckBox::TCustomCheckBox;
 };
 
-class TRadioButton : public TWinControl {
+class CORVAN_UI_API TRadioButton : public TWinControl {
 public:
     explicit TRadioButton(TComponent *AOwner);
     bool Checked() const { return m_checked; }
@@ -162,7 +181,7 @@ private:
 
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 
-class TCustomComboBox : public TWinControl {
+class CORVAN_UI_API TCustomComboBox : public TWinControl {
 public:
     explicit TCustomComboBox(TComponent *AOwner);
     TItemList *Items() { return &m_items; }
@@ -177,6 +196,7 @@ public:
     void SetDropDownCount(int n) { m_dropDownCount = n; }
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool v) { m_readOnly = v; Changed(pcReadOnly); }
+    bool EffectiveReadOnly() const override { return m_readOnly; }
     int SelStart() const { return m_selStart; }
     void SetSelStart(int s) { m_selStart = qBound(0, s, int(Text().size())); m_selLength = 0; Changed(pcSelection); }
     int SelLength() const { return m_selLength; }
@@ -211,12 +231,12 @@ private:
     int m_selLength = 0;
 };
 
-class TComboBox : public TCustomComboBox {
+class CORVAN_UI_API TComboBox : public TCustomComboBox {
 public:
     using TCustomComboBox::TCustomComboBox;
 };
 
-class TCustomListBox : public TWinControl {
+class CORVAN_UI_API TCustomListBox : public TWinControl {
 public:
     explicit TCustomListBox(TComponent *AOwner);
     TItemList *Items() { return &m_items; }
@@ -244,12 +264,12 @@ private:
     bool m_sorted = false;
 };
 
-class TListBox : public TCustomListBox {
+class CORVAN_UI_API TListBox : public TCustomListBox {
 public:
     using TCustomListBox::TCustomListBox;
 };
 
-class TCheckListBox : public TCustomListBox {
+class CORVAN_UI_API TCheckListBox : public TCustomListBox {
 public:
     using TCustomListBox::TCustomListBox;
     bool Checked(int index) const;
@@ -267,12 +287,12 @@ protected:
 
 };
 
-class TGroupBox : public TCustomControl {
+class CORVAN_UI_API TGroupBox : public TCustomControl {
 public:
     using TCustomControl::TCustomControl;
 };
 
-class TCustomRadioGroup : public TCustomControl {
+class CORVAN_UI_API TCustomRadioGroup : public TCustomControl {
 public:
     explicit TCustomRadioGroup(TComponent *AOwner);
     TItemList *Items() { return &m_items; }
@@ -289,7 +309,7 @@ private:
     int m_columns = 1;
 };
 
-class TRadioGroup : public TCustomRadioGroup {
+class CORVAN_UI_API TRadioGroup : public TCustomRadioGroup {
 public:
     using TCustomRadioGroup::TCustomRadioGroup;
 };

@@ -342,6 +342,63 @@ TEST_F(QtTest, ToastShowsTheTextOverTheMainWindowWithoutTheFocus)
     main->Free();
 }
 
+// The toast's picture: the request's image index reaches the installed icon provider (or the text's image tag
+// names it); without a provider, or when it has no picture for the index, a style icon stands in; no index, no
+// picture.
+TEST_F(QtTest, ToastDrawsThePictureOfItsImageIndex)
+{
+    QPixmap red(32, 32);
+    red.fill(Qt::red);
+    QList<int> asked;
+    SetQtIconProvider([&](int index) {
+        asked << index;
+        return index == 7 || index == 3 ? QIcon(red) : QIcon();
+    });
+    struct Case {
+        int imageIndex;
+        const char *text;
+        QList<int> asked;
+        bool picture;
+        bool providers;   // the provider's red picture (else a style icon)
+    };
+    const Case cases[] = {
+        {7, "Записът е запазен", {7}, true, true},
+        {-1, "<IMG src=\"IDX:3\">   <P align=\"center\">Записът е запазен</P>", {3}, true, true},
+        {12, "Няма картинка в списъка", {12}, true, false},
+        {-1, "Без картинка", {}, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        asked.clear();
+        TToastRequest r;
+        r.Text = QString::fromUtf8(c.text);
+        r.ImageIndex = c.imageIndex;
+        r.IntervalMs = 0;
+        const int h = ui.ShowToast(r);
+        settle();
+        auto *toast = qobject_cast<QLabel *>(ui.ToastWidget(h));
+        ASSERT_NE(toast, nullptr);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_FALSE(toast->text().contains(QStringLiteral("IDX:")));
+        auto *picture = toast->findChild<QLabel *>(QStringLiteral("toastIcon"));
+        ASSERT_EQ(picture != nullptr, c.picture);
+        if (picture) {
+            EXPECT_TRUE(picture->isVisible());
+            ASSERT_FALSE(picture->pixmap().isNull());
+            const QColor centre = picture->pixmap().toImage().pixelColor(picture->pixmap().rect().center());
+            EXPECT_EQ(centre == QColor(Qt::red), c.providers);
+            // The text keeps clear of the picture.
+            EXPECT_GT(toast->contentsRect().left() + toast->margin(), picture->geometry().right());
+            if (c.providers && c.imageIndex == 7) save(toast->grab().toImage(), QStringLiteral("toast-icon"));
+        }
+        ui.CloseToast(h);
+        settle();
+    }
+    SetQtIconProvider(nullptr);
+    EXPECT_FALSE(QtIconOfImageIndex(3).isNull()) << "a style icon without a provider";
+    EXPECT_TRUE(QtIconOfImageIndex(-1).isNull());
+}
+
 TEST_F(QtTest, ScreenCursorFollowsTheModel)
 {
     Screen()->SetCursor(crHourGlass);

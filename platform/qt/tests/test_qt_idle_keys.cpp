@@ -9,6 +9,7 @@
 #include <QtCore/QEventLoop>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 
 namespace {
@@ -234,6 +235,140 @@ TEST_F(QtTest, KeysReachButtonsAsTheModelRoutesThem)
             ->PressKey(qtconv::ToVirtualKey(c.key), qtconv::ToShiftState(c.modifiers & ~Qt::KeypadModifier));
         EXPECT_EQ(twin->trace.join(QStringLiteral(", ")).toStdString(), expected) << "screen model";
         twin->Free();
+        f->Free();
+        settle();
+    }
+}
+
+namespace {
+
+// A form whose Tab order differs from the order its controls were made in (edA, edC, edB, memo, plainMemo, ok),
+// with a memo that wants returns, one that does not, and the default button. With key preview, the keys that go
+// down and come up and the clicks are written down.
+class TRouteForm : public TForm {
+public:
+    explicit TRouteForm(TComponent *owner) : TForm(owner)
+    {
+        SetCaption(QStringLiteral("Ред на клавишите"));
+        SetBounds(0, 0, 420, 160);
+        SetKeyPreview(true);
+        OnKeyDown = [this](TObject *, Word &key, TShiftState) { trace << QStringLiteral("down %1").arg(key); };
+        OnKeyUp = [this](TObject *, Word &key, TShiftState) { trace << QStringLiteral("up %1").arg(key); };
+        edA = add<TEdit>(QStringLiteral("edA"), 10, 10);
+        edB = add<TEdit>(QStringLiteral("edB"), 90, 10);
+        edC = add<TEdit>(QStringLiteral("edC"), 170, 10);
+        memo = add<TMemo>(QStringLiteral("memo"), 10, 50);
+        memo->SetText(QStringLiteral("Ред"));
+        plainMemo = add<TMemo>(QStringLiteral("plainMemo"), 170, 50);
+        plainMemo->SetText(QStringLiteral("Ред"));
+        plainMemo->SetWantReturns(false);
+        ok = add<TButton>(QStringLiteral("ok"), 330, 10);
+        ok->SetDefault(true);
+        ok->OnClick = [this](TObject *) { trace << QStringLiteral("ok"); };
+        edC->SetTabOrder(1);
+    }
+    template <class T> T *add(const QString &name, int left, int top)
+    {
+        auto *c = new T(this);
+        c->SetName(name);
+        c->SetParent(this);
+        c->SetBounds(left, top, 70, name.contains(QStringLiteral("emo")) ? 60 : 26);
+        return c;
+    }
+    TWinControl *control(const QString &name) { return static_cast<TWinControl *>(FindComponent(name)); }
+    QString focusName() const { return ActiveControl() ? ActiveControl()->Name() : QString(); }
+    TEdit *edA, *edB, *edC;
+    TMemo *memo, *plainMemo;
+    TButton *ok;
+    QStringList trace;
+};
+
+struct RouteCase {
+    const char *focus;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QStringList afterDown;   // written down while the key is held
+    QStringList afterUp;     // and once it is released
+    const char *focusAfter;
+    const char *memoText;    // the text of the focused-at-first memo afterwards (nullptr: no memo)
+};
+
+QString joined(const QStringList &l) { return l.join(QStringLiteral(", ")); }
+
+} // namespace
+
+// The screen model and the drawn window take every key the same way: the model's key route decides and the
+// window does what it answers.
+TEST_F(QtTest, KeysTakeOneRouteInTheModelAndTheWindow)
+{
+    const RouteCase cases[] = {
+        // Tab follows the controls' tab order, not the order they were made in; Shift+Tab goes back.
+        {"edA", Qt::Key_Tab, Qt::NoModifier, {}, {QStringLiteral("up 9")}, "edC", nullptr},
+        {"edC", Qt::Key_Tab, Qt::NoModifier, {}, {QStringLiteral("up 9")}, "edB", nullptr},
+        {"edC", Qt::Key_Tab, Qt::ShiftModifier, {}, {QStringLiteral("up 9")}, "edA", nullptr},
+        {"edB", Qt::Key_Tab, Qt::NoModifier, {}, {QStringLiteral("up 9")}, "memo", nullptr},
+        // A memo that wants returns takes the line break and clicks nothing; one that does not clicks the
+        // default button.
+        {"memo", Qt::Key_Return, Qt::NoModifier, {QStringLiteral("down 13")}, {QStringLiteral("up 13")}, "memo",
+         "Ред\r\n"},
+        {"plainMemo", Qt::Key_Return, Qt::NoModifier, {QStringLiteral("ok")}, {QStringLiteral("up 13")}, "plainMemo",
+         "Ред"},
+        {"edA", Qt::Key_Return, Qt::NoModifier, {QStringLiteral("ok")}, {QStringLiteral("up 13")}, "edA", nullptr},
+        // A key comes up when it is released, not when it goes down.
+        {"edA", Qt::Key_F5, Qt::NoModifier, {QStringLiteral("down 116")}, {QStringLiteral("up 116")}, "edA", nullptr},
+    };
+    for (const RouteCase &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.focus << " key " << c.key << " modifiers " << int(c.modifiers));
+        const QString focus = QString::fromLatin1(c.focus);
+        const Word vk = qtconv::ToVirtualKey(c.key);
+        const TShiftState shift = qtconv::ToShiftState(c.modifiers);
+        const QString down = joined(c.afterDown), all = joined(c.afterDown + c.afterUp);
+        auto memoText = [&](TRouteForm *f) {
+            auto *m = dynamic_cast<TMemo *>(f->control(focus));
+            return m ? m->Text() : QString();
+        };
+
+        // The drawn window: the key goes down, then up.
+        auto *f = new TRouteForm(nullptr);
+        f->Show();
+        QWidget *w = TQtUIService::WidgetOf(f->control(focus));
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(waitFocus(w));
+        ASSERT_EQ(f->focusName(), focus);
+        if (auto *pe = qobject_cast<QPlainTextEdit *>(w)) pe->moveCursor(QTextCursor::End);   // typing goes on at the end
+        QTest::keyPress(w, c.key, c.modifiers);
+        settle();
+        EXPECT_EQ(joined(f->trace), down) << "drawn window, key down";
+        QWidget *now = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+        QTest::keyRelease(now, c.key, c.modifiers);
+        settle();
+        EXPECT_EQ(joined(f->trace), all) << "drawn window, key up";
+        EXPECT_EQ(f->focusName(), QString::fromLatin1(c.focusAfter)) << "drawn window";
+        EXPECT_EQ(QApplication::focusWidget(), TQtUIService::WidgetOf(f->control(QString::fromLatin1(c.focusAfter))))
+            << "drawn window: the keyboard focus";
+        if (c.memoText) EXPECT_EQ(memoText(f), QString::fromUtf8(c.memoText)) << "drawn window";
+
+        // The model's route of the same key, down and up.
+        auto *twin = new TRouteForm(nullptr);
+        twin->Show();
+        twin->control(focus)->SetFocus();
+        const QChar ch = c.key == Qt::Key_Return ? QChar(u'\r') : QChar();
+        twin->control(focus)->DispatchKeyDown(vk, shift, ch);
+        EXPECT_EQ(joined(twin->trace), down) << "screen model, key down";
+        twin->ActiveControl()->DispatchKeyUp(vk, shift);
+        EXPECT_EQ(joined(twin->trace), all) << "screen model, key up";
+        EXPECT_EQ(twin->focusName(), QString::fromLatin1(c.focusAfter)) << "screen model";
+        twin->Free();
+
+        // The headless keyboard presses the key (down, the character it types, up).
+        auto *pressed = new TRouteForm(nullptr);
+        pressed->Show();
+        pressed->control(focus)->SetFocus();
+        pressed->control(focus)->PressKey(vk, shift);
+        EXPECT_EQ(joined(pressed->trace), all) << "headless keyboard";
+        EXPECT_EQ(pressed->focusName(), QString::fromLatin1(c.focusAfter)) << "headless keyboard";
+        if (c.memoText) EXPECT_EQ(memoText(pressed), QString::fromUtf8(c.memoText)) << "headless keyboard";
+        pressed->Free();
         f->Free();
         settle();
     }

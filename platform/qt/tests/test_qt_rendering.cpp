@@ -15,11 +15,14 @@
 #include "ui/Grids.h"
 #include "ui/InspectorBar.h"
 #include "ui/Menus.h"
+#include "qt/QtConvert.h"
 #include "qt/QtPeersAdv.h"
 #include "ui/RichEdit.h"
 #include "ui/StdCtrls.h"
 
 #include <QtCore/QBuffer>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QFontInfo>
 #include <QtGui/QPainter>
 
 #include <QtTest/QTest>
@@ -403,6 +406,134 @@ TEST_F(QtTest, SampleFormShowsEveryControlWithItsCaption)
     save(TQtUIService::Grab(f), QStringLiteral("sample_form_collapsed_panel"));
     f->Free();
     Application()->ProcessMessages();
+}
+
+// The forms are designed in Windows fonts; the renderer draws each in a font that is installed, at the size the
+// model asks for. The model keeps the designed name.
+TEST_F(QtTest, FormsAreDrawnInAnInstalledFontOfTheDesignedSize)
+{
+    auto *f = new TSampleForm(nullptr);
+    auto *mono = make<TLabel>(f, f->tsMain, QStringLiteral("lMono"), 300, 296, 160, 18);
+    mono->SetCaption(QStringLiteral("Сметка 1234"));
+    mono->Font()->SetName(QStringLiteral("Courier New"));
+    mono->Font()->SetSize(10);
+    mono->Font()->SetStyle(fsBold);
+    f->Show();
+    settle(80);
+    EXPECT_EQ(f->label->Font()->Name(), QStringLiteral("Segoe UI")) << "the model keeps the designed font";
+    const QStringList installed = QFontDatabase::families();
+    struct Case {
+        TControl *control;
+        int size;
+        bool bold;
+    };
+    for (const Case &c : {Case{f->label, 8, false}, Case{f->edit, 8, false}, Case{f->button, 8, false}, Case{mono, 10, true}}) {
+        SCOPED_TRACE(c.control->Name().toStdString());
+        QWidget *w = TQtUIService::WidgetOf(c.control);
+        ASSERT_NE(w, nullptr);
+        const QFontInfo info(w->font());
+        EXPECT_TRUE(installed.contains(info.family())) << info.family().toStdString() << " is not installed";
+        EXPECT_EQ(info.family(), qtconv::SubstituteFontFamily(c.control->Font()->Name()));
+        EXPECT_EQ(info.pointSize(), c.size);
+        EXPECT_EQ(info.bold(), c.bold);
+    }
+    save(TQtUIService::Grab(f), QStringLiteral("sample_form_fonts"));
+    f->Free();
+    Application()->ProcessMessages();
+
+    // The substitutions: an installed family stays; a missing Windows font becomes an installed one; a missing
+    // family the table does not know keeps its name.
+    EXPECT_EQ(qtconv::SubstituteFontFamily(QStringLiteral("DejaVu Sans")), QStringLiteral("DejaVu Sans"));
+    for (const char *windowsFont : {"Segoe UI", "Tahoma", "MS Sans Serif", "Courier New"}) {
+        const QString family = QString::fromLatin1(windowsFont);
+        if (QFontDatabase::hasFamily(family)) continue;
+        EXPECT_TRUE(QFontDatabase::hasFamily(qtconv::SubstituteFontFamily(family))) << windowsFont;
+    }
+    EXPECT_EQ(qtconv::SubstituteFontFamily(QStringLiteral("Няма такъв шрифт")), QStringLiteral("Няма такъв шрифт"));
+}
+
+// One read-only rule for every editable control: the control's own flag, and for a data-aware control its field
+// and dataset. The drawn widget is read-only exactly when the model says so.
+TEST_F(QtTest, EditableControlsAreReadOnlyByOneRule)
+{
+    struct Case {
+        const char *name;
+        bool ownReadOnly;
+        bool readOnlyDataSet;
+        bool readOnlyField;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"writable", false, false, false, false},
+        {"own flag", true, false, false, true},
+        {"read-only dataset", false, true, false, true},
+        {"read-only field", false, false, true, true},
+    };
+    auto widgetReadOnly = [](TControl *c) -> int {
+        QWidget *w = TQtUIService::WidgetOf(c);
+        if (auto *e = qobject_cast<QLineEdit *>(w)) return e->isReadOnly();
+        if (auto *e = qobject_cast<QPlainTextEdit *>(w)) return e->isReadOnly();
+        if (auto *e = qobject_cast<QDateTimeEdit *>(w)) return e->isReadOnly();
+        if (auto *e = qobject_cast<QComboBox *>(w)) return e->lineEdit() ? e->lineEdit()->isReadOnly() : -1;
+        return -1;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *f = new TForm(nullptr);
+        f->SetBounds(0, 0, 420, 260);
+        auto &cds = *new TClientDataSet(f);
+        cds.AddFieldDef(QStringLiteral("Name"), TFieldType::ftString, 40);
+        cds.AddFieldDef(QStringLiteral("Note"), TFieldType::ftMemo);
+        cds.AddFieldDef(QStringLiteral("Day"), TFieldType::ftDateTime);
+        cds.CreateDataSet();
+        cds.Append();
+        cds.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Пловдив"));
+        cds.FieldByName(QStringLiteral("Note"))->SetAsString(QStringLiteral("Бележка"));
+        cds.FieldByName(QStringLiteral("Day"))->SetAsDateTime(EncodeDate(2026, 3, 15));
+        cds.Post();
+        auto &ds = *new TDataSource(f);
+        ds.SetDataSet(&cds);
+        auto *edit = make<TDBEdit>(f, f, QStringLiteral("deName"), 10, 10, 180, 24);
+        auto *memo = make<TDBMemo>(f, f, QStringLiteral("dmNote"), 10, 40, 180, 60);
+        auto *combo = make<TDBComboBox>(f, f, QStringLiteral("dcbName"), 10, 110, 180, 24);
+        auto *picker = make<TDBDateTimePicker>(f, f, QStringLiteral("dtpDay"), 10, 140, 180, 24);
+        auto *plainMemo = make<TMemo>(f, f, QStringLiteral("mPlain"), 200, 40, 180, 60);
+        for (auto [control, field] : {std::pair<TWinControl *, const char *>{edit, "Name"}, {memo, "Note"},
+                                      {combo, "Name"}, {picker, "Day"}}) {
+            if (auto *e = dynamic_cast<TDBEdit *>(control)) e->SetDataSource(&ds), e->SetDataField(QString::fromLatin1(field));
+            if (auto *e = dynamic_cast<TDBMemo *>(control)) e->SetDataSource(&ds), e->SetDataField(QString::fromLatin1(field));
+            if (auto *e = dynamic_cast<TDBComboBox *>(control)) e->SetDataSource(&ds), e->SetDataField(QString::fromLatin1(field));
+            if (auto *e = dynamic_cast<TDBDateTimePicker *>(control)) e->SetDataSource(&ds), e->SetDataField(QString::fromLatin1(field));
+        }
+        edit->SetReadOnly(c.ownReadOnly);
+        memo->SetReadOnly(c.ownReadOnly);
+        combo->SetReadOnly(c.ownReadOnly);
+        plainMemo->SetReadOnly(c.ownReadOnly);
+        cds.SetReadOnly(c.readOnlyDataSet);
+        for (const char *field : {"Name", "Note", "Day"}) cds.FieldByName(QString::fromLatin1(field))->SetReadOnly(c.readOnlyField);
+        f->Show();
+        settle();
+        // The picker has no flag of its own; the plain memo has no field.
+        const QList<std::pair<TWinControl *, bool>> expected = {
+            {edit, c.expected}, {memo, c.expected}, {combo, c.expected},
+            {picker, c.readOnlyDataSet || c.readOnlyField}, {plainMemo, c.ownReadOnly}};
+        for (const auto &[control, readOnly] : expected) {
+            SCOPED_TRACE(control->Name().toStdString());
+            EXPECT_EQ(control->EffectiveReadOnly(), readOnly) << "screen model";
+            EXPECT_EQ(widgetReadOnly(control), int(readOnly)) << "drawn window";
+        }
+        // Typing into the drawn memo changes nothing the model does not take.
+        auto *memoWidget = qobject_cast<QPlainTextEdit *>(TQtUIService::WidgetOf(memo));
+        ASSERT_TRUE(waitFocus(memoWidget));
+        memoWidget->moveCursor(QTextCursor::End);
+        typeText(memoWidget, QStringLiteral("!"));
+        settle();
+        EXPECT_EQ(memoWidget->toPlainText(), c.expected ? QStringLiteral("Бележка") : QStringLiteral("Бележка!"));
+        EXPECT_EQ(memo->Text(), memoWidget->toPlainText());
+        EXPECT_EQ(cds.FieldByName(QStringLiteral("Note"))->AsString(), QStringLiteral("Бележка")) << "not left yet";
+        f->Free();
+        settle();
+    }
 }
 
 TEST_F(QtTest, UserInputReachesTheModel)
