@@ -1,2 +1,4 @@
 // The base package: its parts are linked in whole from the folder libraries (see CMakeLists.txt).
-extern "C" const char *StemwerkPackageName() { return "Stemwerk"; }
+#include "utils/StemwerkExport.h"
+
+extern "C" STEMWERK_API const char *StemwerkPackageName() { return "Stemwerk"; }

@@ -1,13 +1,102 @@
-# corvan_library(<target> [STATIC] [DIRS <dirs...>] [DEPS <libs...>] [TEST_DEPS <libs...>] [PCH <headers...>]
-#                [OUTPUT_NAME <name>])
+# Build rules shared by every library, package and test of the tree.
+#
+# Shared libraries are built with hidden visibility: what another library or program may use carries the
+# library's export mark (CORVAN_RTL_API, ..., STEMWERK_API, DATUMPICK_API; see <module>/<Lib>Export.h), and a
+# shared library links with no undefined symbols. Test executables are built without optimisation (-O0 -g):
+# they are the slowest objects of the tree and run for seconds. Precompiled headers are made once per layer
+# (corvan_layer_pch) and reused by the layer's libraries and tests.
+
+# The layers a library can belong to, each with the external headers its precompiled header holds. "core" is
+# everything but the Qt renderer, which alone may include QtGui and QtWidgets.
+set(CORVAN_PCH_core
+    <QtCore/QString> <QtCore/QStringList> <QtCore/QList> <QtCore/QHash> <QtCore/QByteArray> <QtCore/QVariant>
+    <QtCore/QDateTime> <QtCore/QCborValue> <QtCore/QCborMap> <QtCore/QCborArray> <QtCore/QFile>
+    <QtCore/QFileInfo> <QtCore/QDir> <vector> <memory> <functional> <algorithm> <map> <cmath> <stdexcept>)
+set(CORVAN_PCH_qt ${CORVAN_PCH_core} <QtGui/QKeyEvent> <QtGui/QPainter> <QtWidgets/QWidget>
+    <QtWidgets/QApplication> <QtWidgets/QLineEdit> <QtWidgets/QComboBox> <QtWidgets/QPushButton>)
+set(CORVAN_PCH_tests <gtest/gtest.h> <gmock/gmock.h>)
+set(CORVAN_PCH_DEPS_core Qt6::Core Qt6::Core5Compat)
+set(CORVAN_PCH_DEPS_qt Qt6::Core Qt6::Core5Compat Qt6::Gui Qt6::Widgets)
+
+# Compile settings every library target of the tree gets (also the static parts of a shared library).
+function(corvan_library_settings target)
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    POSITION_INDEPENDENT_CODE ON
+    DEFINE_SYMBOL "")
+  get_target_property(_type ${target} TYPE)
+  if(_type STREQUAL "SHARED_LIBRARY" AND NOT CORVAN_ASAN)
+    target_link_options(${target} PRIVATE LINKER:--no-undefined)
+  endif()
+endfunction()
+
+# Compile settings every test executable gets.
+function(corvan_test_settings target)
+  target_compile_options(${target} PRIVATE -O0 -g)
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+endfunction()
+
+# The precompiled-header targets of a layer: corvan_pch_<layer> for libraries, corvan_pch_<layer>_tests for
+# test executables. Each is an object library of one empty source; its flags match those of the targets that
+# reuse it, which is what the compiler requires of a precompiled header.
+function(corvan_layer_pch layer)
+  set(_empty ${CMAKE_BINARY_DIR}/corvan_pch_empty.cpp)
+  if(NOT EXISTS ${_empty})
+    file(WRITE ${_empty} "// The precompiled headers of a layer are built beside this empty source.\n")
+  endif()
+  add_library(corvan_pch_${layer} OBJECT ${_empty})
+  corvan_library_settings(corvan_pch_${layer})
+  target_link_libraries(corvan_pch_${layer} PRIVATE ${CORVAN_PCH_DEPS_${layer}})
+  target_precompile_headers(corvan_pch_${layer} PRIVATE ${CORVAN_PCH_${layer}})
+
+  add_library(corvan_pch_${layer}_tests OBJECT ${_empty})
+  corvan_test_settings(corvan_pch_${layer}_tests)
+  target_link_libraries(corvan_pch_${layer}_tests PRIVATE ${CORVAN_PCH_DEPS_${layer}} GTest::gtest GTest::gmock)
+  target_precompile_headers(corvan_pch_${layer}_tests PRIVATE ${CORVAN_PCH_${layer}} ${CORVAN_PCH_tests})
+endfunction()
+
+# corvan_test_executable(<target> SOURCES <files...> [LAYER <layer>] [DEPS <libs...>] [LABELS <labels...>])
+#
+# A GoogleTest executable registered with CTest: the tests get CORVAN_SOURCE_DIR, run with
+# QT_QPA_PLATFORM=offscreen and the scratch folder CORVAN_TEST_TMP, carry the given labels (the "asan" label
+# marks the executables that also run under AddressSanitizer; see scripts/test.sh).
+function(corvan_test_executable target)
+  cmake_parse_arguments(A "" "LAYER" "SOURCES;DEPS;LABELS" ${ARGN})
+  if(NOT A_LAYER)
+    set(A_LAYER core)
+  endif()
+  add_executable(${target} ${A_SOURCES})
+  corvan_test_settings(${target})
+  target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # The test-support library is linked into every test executable here.
+  target_precompile_headers(${target} REUSE_FROM corvan_pch_${A_LAYER}_tests)
+  target_compile_definitions(${target} PRIVATE CORVAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set(_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVAN_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+  if(A_LABELS)
+    list(APPEND _props LABELS "${A_LABELS}")
+    if("asan" IN_LIST A_LABELS)
+      set_property(GLOBAL APPEND PROPERTY CORVAN_ASAN_TESTS ${target})
+    endif()
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${target}."
+    PROPERTIES ${_props} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+endfunction()
+
+# corvan_library(<target> [STATIC] [DIRS <dirs...>] [DEPS <libs...>] [TEST_DEPS <libs...>] [LAYER <layer>]
+#                [TEST_LABELS <labels...>] [OUTPUT_NAME <name>])
 #
 # Sources are the *.cpp/*.h files of the listed folders (default: the current folder). Tests are the *.cpp files
 # in <folder>/tests of those folders, built into one GoogleTest executable <target>_tests and registered with
-# CTest. A folder with no sources yet gives an INTERFACE library, so dependants configure.
+# CTest (see corvan_test_executable). A folder with no sources yet gives an INTERFACE library, so dependants
+# configure. LAYER names the precompiled header reused (default "core").
 function(corvan_library target)
-  cmake_parse_arguments(A "STATIC" "OUTPUT_NAME" "DIRS;DEPS;TEST_DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(A "STATIC" "OUTPUT_NAME;LAYER" "DIRS;DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
   if(NOT A_DIRS)
     set(A_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  if(NOT A_LAYER)
+    set(A_LAYER core)
   endif()
   set(srcs)
   set(cpps)
@@ -39,30 +128,22 @@ function(corvan_library target)
   else()
     add_library(${target} SHARED ${srcs})
   endif()
+  corvan_library_settings(${target})
   if(A_OUTPUT_NAME)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
   endif()
   list(REMOVE_DUPLICATES roots_abs)
   target_include_directories(${target} PUBLIC ${roots_abs})
   target_link_libraries(${target} PUBLIC ${A_DEPS})
-  if(A_PCH)
-    target_precompile_headers(${target} PRIVATE ${A_PCH})
-  else()
-    target_precompile_headers(${target} PRIVATE <QtCore/QString> <QtCore/QList> <QtCore/QHash> <vector> <memory> <functional>)
-  endif()
+  target_precompile_headers(${target} REUSE_FROM corvan_pch_${A_LAYER})
 
   if(tsrcs)
-    add_executable(${target}_tests ${tsrcs})
-    target_link_libraries(${target}_tests PRIVATE ${target} ${A_TEST_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+    corvan_test_executable(${target}_tests SOURCES ${tsrcs} LAYER ${A_LAYER} DEPS ${target} ${A_TEST_DEPS}
+                           LABELS ${A_TEST_LABELS})
     foreach(d ${dirs_abs})
       if(EXISTS ${d}/tests)
         target_include_directories(${target}_tests PRIVATE ${d}/tests)
       endif()
     endforeach()
-    target_precompile_headers(${target}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h> <QtCore/QString> <QtCore/QList> <vector>)
-    target_compile_definitions(${target}_tests PRIVATE CORVAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST TEST_PREFIX "${target}."
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVAN_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"
-      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   endif()
 endfunction()

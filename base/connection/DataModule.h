@@ -3,6 +3,7 @@
 // and end. Exactly one instance lives from start-up to the end of the program.
 #pragma once
 
+#include "utils/StemwerkExport.h"
 #include "rtl/Classes.h"
 #include "connection/DataModuleServices.h"
 #include "connection/LocalData.h"
@@ -16,7 +17,7 @@ class TDMProductionServices;
 class TfReconnect;
 
 // The screen catalogue: names with owned entries, freed with the list.
-class TFormDataList {
+class STEMWERK_API TFormDataList {
 public:
     void AddObject(const QString &name, std::shared_ptr<void> entry);
     int Count() const { return int(m_names.size()); }
@@ -32,7 +33,7 @@ private:
 
 // The module is a component: it owns its client datasets (cdsUserSettings, those made by CreateCDS), which go
 // with it, before its connection and broker.
-class TDM : public TComponent {
+class STEMWERK_API TDM : public TComponent {
 public:
     // The module of the product, on the real connection, broker, proxy, callback channel, ini files, error log
     // and UI service (DataModuleAdapters.h; Production() gives their hooks).
@@ -105,7 +106,7 @@ private:
     bool m_destroyed = false;
 };
 
-extern TDM *DM;
+extern STEMWERK_API TDM *DM;
 // True once the user has cancelled the login dialog; a disconnect then keeps the proxy.
-extern bool doExit;
+extern STEMWERK_API bool doExit;
 

@@ -7,6 +7,7 @@
 // request) are hooks on these objects.
 #pragma once
 
+#include "utils/StemwerkExport.h"
 #include "connection/DataModuleServices.h"
 
 #include <QtCore/QHash>
@@ -23,14 +24,14 @@ class TSQLConnection;
 // Time-outs: the connection parameters hold milliseconds as text ("12000000"); the transport takes seconds.
 // A value that is not a positive number gives the fallback; every value is held to at most cap seconds, so a
 // hung server can hold the window for a bounded time only.
-double DMTimeoutSeconds(const QString &milliseconds, double fallback, double cap);
+STEMWERK_API double DMTimeoutSeconds(const QString &milliseconds, double fallback, double cap);
 inline constexpr double kDMConnectTimeoutCap = 15.0;        // seconds to reach the server
 inline constexpr double kDMCommunicationTimeoutCap = 120.0; // seconds a call may wait for its answer
 
 // dsConnection over a TSQLConnection. Parameters are kept as text and applied at every Open: HostName, Port
 // (1..65535), ConnectTimeout and CommunicationTimeout (milliseconds). Open on a component that is open but
 // whose transport was lost closes it first (running the after-disconnect handler) and opens it again.
-class TDMSQLConnection : public IDMConnection {
+class STEMWERK_API TDMSQLConnection : public IDMConnection {
 public:
     TDMSQLConnection();
     ~TDMSQLConnection() override;
@@ -47,7 +48,7 @@ private:
 };
 
 // ConBroker and dsProviderConnection (server class "TrdmCorvan") over the SQL connection.
-class TDMBroker : public IDMBroker {
+class STEMWERK_API TDMBroker : public IDMBroker {
 public:
     explicit TDMBroker(TSQLConnection &sql);
     ~TDMBroker() override;
@@ -70,7 +71,7 @@ using TDMCallbackFactory = std::function<std::shared_ptr<TChannelCallback>()>;
 // dsCallbackManager over a TCallbackChannelManager; the text settings converted (time-outs to bounded seconds,
 // the port to a number; only "tcp/ip" is spoken). Unregistering over a channel that was lost succeeds: the
 // server's registration ended with the channel.
-class TDMCallbackManager : public IDMCallbackManager {
+class STEMWERK_API TDMCallbackManager : public IDMCallbackManager {
 public:
     TDMCallbackManager(const TDMCallbackSettings &settings, TDMCallbackFactory factory);
     ~TDMCallbackManager() override;
@@ -87,7 +88,7 @@ private:
 
 // The remote objects of the module: connection, broker, proxy adapter, callback manager, and the client
 // datasets, which the owner (the module) owns. It makes cdsUserSettings (broker ConBroker) with the broker.
-class TDMRemoteFactory : public IDMRemoteFactory {
+class STEMWERK_API TDMRemoteFactory : public IDMRemoteFactory {
 public:
     explicit TDMRemoteFactory(TComponent *owner);
     ~TDMRemoteFactory() override;
@@ -110,7 +111,7 @@ private:
 };
 
 // The client ini file (InitCorvanIniSettings, GetSectionFromIni, GetAppSkin).
-class TDMIniSettings : public IDMSettings {
+class STEMWERK_API TDMIniSettings : public IDMSettings {
 public:
     void InitClientIni() override;
     QStringList ClientSection(const QString &section) override;
@@ -119,7 +120,7 @@ public:
 };
 
 // The login, installed by the login code. Without a hook the login is refused (the program then ends).
-class TDMLoginHooks : public IDMLogin {
+class STEMWERK_API TDMLoginHooks : public IDMLogin {
 public:
     bool ManualServerLogin() override;
     bool AutoServerLogin() override;
@@ -129,7 +130,7 @@ public:
 
 // The platform around the module: error log (TELException), run-time format settings, the program's folders,
 // the screen model (cursor, active form, message loop), the UI service's message boxes.
-class TDMPlatformShell : public IDMShell {
+class STEMWERK_API TDMPlatformShell : public IDMShell {
 public:
     void LogError(const QString &procName, const QString &message) override;
     void FixDecimalSeparator() override;
@@ -156,7 +157,7 @@ public:
 };
 
 // All of the above for one module.
-class TDMProductionServices {
+class STEMWERK_API TDMProductionServices {
 public:
     explicit TDMProductionServices(TComponent *owner) : Remote(owner) {}
     TDMServices Services() { return TDMServices{&Shell, &Settings, &Login, &Remote}; }

@@ -3,6 +3,7 @@
 // error log, shell): DataModuleAdapters.h in the product, scripted fakes in the tests.
 #pragma once
 
+#include "utils/StemwerkExport.h"
 #include "rtl/Variant.h"
 
 #include <QtCore/QString>
@@ -15,7 +16,7 @@ class TIncClientDataSet;
 
 // The SQL connection to the application server (dsConnection): named parameters, open and close, and the two
 // handlers it calls after a connect and after a disconnect.
-class IDMConnection {
+class STEMWERK_API IDMConnection {
 public:
     virtual ~IDMConnection() = default;
     virtual void SetParam(const QString &name, const QString &value) = 0;
@@ -31,7 +32,7 @@ public:
 
 // The connection broker (ConBroker) through which every client dataset reaches its provider, and the provider
 // connection (dsProviderConnection) it normally points at.
-class IDMBroker {
+class STEMWERK_API IDMBroker {
 public:
     virtual ~IDMBroker() = default;
     virtual void AttachProviderConnection() = 0;   // Connection := dsProviderConnection
@@ -45,7 +46,7 @@ public:
 
 // The server-method proxy of one connection, with the methods the data module itself calls. The adapter owns
 // the TrdmCorvanClient it was made with; Proxy() hands it to every other caller.
-class IDMServer {
+class STEMWERK_API IDMServer {
 public:
     virtual ~IDMServer() = default;
     virtual TrdmCorvanClient *Proxy() = 0;
@@ -58,7 +59,7 @@ public:
 };
 
 // The callback-channel manager (dsCallbackManager).
-struct TDMCallbackSettings {
+struct STEMWERK_API TDMCallbackSettings {
     QString CommunicationTimeout;
     QString ConnectionTimeout;
     QString ChannelName;
@@ -67,7 +68,7 @@ struct TDMCallbackSettings {
     QString Port;
 };
 
-class IDMCallbackManager {
+class STEMWERK_API IDMCallbackManager {
 public:
     virtual ~IDMCallbackManager() = default;
     virtual void SetManagerId(const QString &id) = 0;
@@ -78,7 +79,7 @@ public:
 };
 
 // The user-settings dataset (cdsUserSettings) as the shut-down sees it.
-class IDMUserSettings {
+class STEMWERK_API IDMUserSettings {
 public:
     virtual ~IDMUserSettings() = default;
     // Open, with unapplied changes whose change packet is not empty.
@@ -88,7 +89,7 @@ public:
 };
 
 // Makes the remote objects of the module.
-class IDMRemoteFactory {
+class STEMWERK_API IDMRemoteFactory {
 public:
     virtual ~IDMRemoteFactory() = default;
     virtual std::unique_ptr<IDMConnection> CreateConnection() = 0;
@@ -104,7 +105,7 @@ public:
 };
 
 // Settings files: the client ini file and other ini files by full path.
-class IDMSettings {
+class STEMWERK_API IDMSettings {
 public:
     virtual ~IDMSettings() = default;
     virtual void InitClientIni() = 0;                                      // locates the client ini file
@@ -114,7 +115,7 @@ public:
 };
 
 // Login and its dialog; the login itself lives elsewhere.
-class IDMLogin {
+class STEMWERK_API IDMLogin {
 public:
     virtual ~IDMLogin() = default;
     virtual bool ManualServerLogin() = 0;
@@ -122,7 +123,7 @@ public:
 };
 
 // The client shell and the platform around the module.
-class IDMShell {
+class STEMWERK_API IDMShell {
 public:
     virtual ~IDMShell() = default;
     virtual void LogError(const QString &procName, const QString &message) = 0;   // the daily error log
@@ -145,7 +146,7 @@ public:
     virtual void ShowConnectionSettings(bool english, const QStringList &loginTexts) = 0;
 };
 
-struct TDMServices {
+struct STEMWERK_API TDMServices {
     IDMShell *Shell = nullptr;
     IDMSettings *Settings = nullptr;
     IDMLogin *Login = nullptr;

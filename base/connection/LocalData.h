@@ -3,6 +3,7 @@
 // Globals of the data module's unit; written and read on the UI thread only.
 #pragma once
 
+#include "utils/StemwerkExport.h"
 #include "rtl/DateTime.h"
 
 #include <QtCore/QString>
@@ -11,7 +12,7 @@ class TComponent;
 
 // One fiscal printer slot: name, driver kind, whether a duplicate is printed, the driver object (made by the
 // shell) and the driver's method list.
-struct TFiscalPrinerData {
+struct STEMWERK_API TFiscalPrinerData {
     QString FPName;
     QString FPType;
     bool FPDublicate = false;
@@ -19,7 +20,7 @@ struct TFiscalPrinerData {
     QString FPMethods;
 };
 
-struct TLocalData {
+struct STEMWERK_API TLocalData {
     QString UserId;
     QString UserName;
     QString LoginPass;                 // the password digest (or command-line value) reused for re-login
@@ -73,7 +74,7 @@ struct TLocalData {
 };
 
 // The user's window and grid preferences (all off until the shell reads them after a login).
-struct TIniOptions {
+struct STEMWERK_API TIniOptions {
     bool Filter = false;
     bool SortOrder = false;
     bool GridProperties = false;
@@ -83,7 +84,7 @@ struct TIniOptions {
 };
 
 // The values of the command-line login.
-struct TAutoLoginData {
+struct STEMWERK_API TAutoLoginData {
     QString UserName;
     QString BGId;
     QString CompanyID;
@@ -93,6 +94,6 @@ struct TAutoLoginData {
     QString ConString;
 };
 
-extern TLocalData LocalData;
-extern TIniOptions IniOptions;
-extern TAutoLoginData AutoLoginData;
+extern STEMWERK_API TLocalData LocalData;
+extern STEMWERK_API TIniOptions IniOptions;
+extern STEMWERK_API TAutoLoginData AutoLoginData;

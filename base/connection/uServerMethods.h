@@ -8,6 +8,7 @@
 // not caught: they reach the caller. Calls are made from the UI thread, one at a time; the proxy holds no lock.
 #pragma once
 
+#include "utils/StemwerkExport.h"
 #include "net/DSAdminClient.h"
 #include "rtl/DateTime.h"
 #include "rtl/Variant.h"
@@ -22,7 +23,7 @@ class TDBXCommand;
 class TDataSet;
 class TObject;
 
-class TrdmCorvanClient : public TDSAdminClient {
+class STEMWERK_API TrdmCorvanClient : public TDSAdminClient {
 public:
     explicit TrdmCorvanClient(TDBXConnection *ADBXConnection);
     TrdmCorvanClient(TDBXConnection *ADBXConnection, bool AInstanceOwner);

@@ -6,6 +6,7 @@
 // Nothing else is allowed, blanks included.
 #pragma once
 
+#include "utils/StemwerkExport.h"
 #include "rtl/DateTime.h"
 
 class QString;
@@ -14,20 +15,20 @@ class QString;
 // result falls outside the years 1 to 9999. With RaiseErrors a failure is logged as a TELException
 // "Error converting interval <Interval> to DateTime" (procedure "GenerateIntervalData"); it never reaches the
 // caller.
-int GenerateIntervalData(const QString &Interval, TDateTime &Date, bool RaiseErrors);
+STEMWERK_API int GenerateIntervalData(const QString &Interval, TDateTime &Date, bool RaiseErrors);
 // The same without logging, the date given as "yyyymmdd".
-int GenerateIntervalData(const QString &Interval, QString &DateText);
+STEMWERK_API int GenerateIntervalData(const QString &Interval, QString &DateText);
 
 // True when S, trimmed, is a period code: six characters, month 01..12 then year 0001..9999.
-bool ValidatePeriod(const QString &S);
+STEMWERK_API bool ValidatePeriod(const QString &S);
 // First and last day of the period S; of the current month when S is no valid period code.
-void GetPeriod(const QString &S, TDateTime &FromDate, TDateTime &ToDate);
+STEMWERK_API void GetPeriod(const QString &S, TDateTime &FromDate, TDateTime &ToDate);
 
 // Boundaries of the year, month and week of a date; no time of day.
-TDateTime GetFirstDayOfYear(TDateTime D);
-TDateTime GetLastDayOfYear(TDateTime D);
-TDateTime GetFirstDayOfMonth(TDateTime D);
-TDateTime GetLastDayOfMonth(TDateTime D);
+STEMWERK_API TDateTime GetFirstDayOfYear(TDateTime D);
+STEMWERK_API TDateTime GetLastDayOfYear(TDateTime D);
+STEMWERK_API TDateTime GetFirstDayOfMonth(TDateTime D);
+STEMWERK_API TDateTime GetLastDayOfMonth(TDateTime D);
 // The Sunday of the week (Monday to Sunday) of D; a Sunday gives itself.
-TDateTime GetWeekEndDate(TDateTime D);
-TDateTime GetCurrWeekEndDate();
+STEMWERK_API TDateTime GetWeekEndDate(TDateTime D);
+STEMWERK_API TDateTime GetCurrWeekEndDate();

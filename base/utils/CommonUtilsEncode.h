@@ -4,6 +4,8 @@
 // Any other format number passes the text through unchanged.
 #pragma once
 
+#include "utils/StemwerkExport.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
@@ -13,7 +15,7 @@ inline constexpr int c_FormatMIME64Alt = -1;
 inline constexpr int c_FormatUU = 21845;
 
 // Base64 over the characters of a text, one character per byte, without padding.
-class TFormat_MIME64 {
+class STEMWERK_API TFormat_MIME64 {
 public:
     static const char *Alphabet();   // the 64 characters of the standard Base64 alphabet
     // Characters with codes 0..255 are taken as one byte each; a text holding any character above 255 is taken
@@ -27,7 +29,7 @@ public:
 
 // UU encoding in 45-byte chunks without line breaks, begin or end lines. Value 0 is the grave accent "`",
 // values 1..63 are the characters of codes 33..95.
-class TFormat_UU {
+class STEMWERK_API TFormat_UU {
 public:
     static QByteArray CharTable();   // the 64 table characters, index = value
     // Count <= 0 gives an empty result.
@@ -41,7 +43,7 @@ public:
 };
 
 // Encodes S in the given format. Empty S gives empty text in every format.
-QString StrEncode(const QString &S, int Format);
+STEMWERK_API QString StrEncode(const QString &S, int Format);
 // Decodes S in the given format. A Base64 value that decodes to nothing (empty, or its first character outside
 // the alphabet) is returned unchanged, so a value stored in plain text still reads.
-QString StrDecode(const QString &S, int Format);
+STEMWERK_API QString StrDecode(const QString &S, int Format);

@@ -3,11 +3,13 @@
 // well-formed identifier.
 #pragma once
 
+#include "utils/StemwerkExport.h"
+
 class QString;
 
 // True when S, trimmed, is a valid 9- or 13-digit BULSTAT code.
-bool isCorrectBulstat(const QString &S);
+STEMWERK_API bool isCorrectBulstat(const QString &S);
 // True when S, trimmed, is a valid 10-digit tax number.
-bool isCorrectTaxNo(const QString &S);
+STEMWERK_API bool isCorrectTaxNo(const QString &S);
 // True when S (not trimmed) is a valid EGN: 10 digits, an existing birth date and a matching check digit.
-bool isCorrectEGN(const QString &S);
+STEMWERK_API bool isCorrectEGN(const QString &S);

@@ -9,6 +9,8 @@
 // only readable by their owner (they hold encoded credentials).
 #pragma once
 
+#include "utils/StemwerkExport.h"
+
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -17,64 +19,64 @@ class TStringList;
 
 // Name of the settings folder under the documents folder; "Corvan" unless Settings.ini names another
 // (InitCorvanIniSettings).
-extern QString c_CorvanMyDocumentsDir;
+extern STEMWERK_API QString c_CorvanMyDocumentsDir;
 
 // ---- seams for the program's own location and the system folders ----
 // The running program's full path; SetExecutablePath overrides it (tests), an empty text restores the real one.
-void SetExecutablePath(const QString &Path);
-QString ExecutablePath();
-QString ExecutableFileName();   // file name without folder, e.g. "CorvanClient"
-QString ExecutableDir();        // folder of the program, ending with "/"
+STEMWERK_API void SetExecutablePath(const QString &Path);
+STEMWERK_API QString ExecutablePath();
+STEMWERK_API QString ExecutableFileName();   // file name without folder, e.g. "CorvanClient"
+STEMWERK_API QString ExecutableDir();        // folder of the program, ending with "/"
 // The program's file name less its extension when it has one ("CorvanClient.exe" and "CorvanClient" both give
 // "CorvanClient"): the prefix of the error-log folder.
-QString ExecutableBaseName();
+STEMWERK_API QString ExecutableBaseName();
 // Documents folder override for tests (empty: the user's real documents folder).
-void SetMyDocumentsDirOverride(const QString &Path);
+STEMWERK_API void SetMyDocumentsDirOverride(const QString &Path);
 // The folders that stand in for the Windows system and Windows folders (CorvanWebService.ini, "<#WINSYSDIR#>",
 // "<#WINDIR#>"); both "/etc/corvan" unless set.
-void SetSystemDirectory(const QString &Path);
-void SetWindowsDirectory(const QString &Path);
+STEMWERK_API void SetSystemDirectory(const QString &Path);
+STEMWERK_API void SetWindowsDirectory(const QString &Path);
 
 // ---- folders and file names ----
-QString GetIniFileNameFromApp();                         // program file name, extension ".ini", no folder
-QString GetMyDocumentsDir();                             // raises "Could not determine My Documents path"
-QString GetMyDocumentsInitialDir(const QString &Folder); // documents + Folder (empty: program name up to its
+STEMWERK_API QString GetIniFileNameFromApp();                         // program file name, extension ".ini", no folder
+STEMWERK_API QString GetMyDocumentsDir();                             // raises "Could not determine My Documents path"
+STEMWERK_API QString GetMyDocumentsInitialDir(const QString &Folder); // documents + Folder (empty: program name up to its
                                                          // first ".") + "/", created when missing
-QString GetInitialDir();                                 // the settings folder
-QString IP_GetWinSysDir();
-bool ReturnSystemDirectory(QString &S);
-QString IP_GetWinDir();
-bool ReturnWindowsDirectory(QString &S);
-QString GetTempDirectory();
+STEMWERK_API QString GetInitialDir();                                 // the settings folder
+STEMWERK_API QString IP_GetWinSysDir();
+STEMWERK_API bool ReturnSystemDirectory(QString &S);
+STEMWERK_API QString IP_GetWinDir();
+STEMWERK_API bool ReturnWindowsDirectory(QString &S);
+STEMWERK_API QString GetTempDirectory();
 // Resolves "<#WINSYSDIR#>", "<#WINDIR#>" and one registry placeholder "<#HKEY_...\key|value#>".
-QString IP_GetFileName(const QString &S);
+STEMWERK_API QString IP_GetFileName(const QString &S);
 
 // ---- ini sections ----
 
 // List := the Name=Value lines of Section, in file order (empty for a missing file or section). IniName is
 // relative to the settings folder unless FullPath. A file that exists but cannot be read raises EFOpenError.
-void GetSectionFromIni(const QString &IniName, const QString &Section, TStringList &List, bool FullPath = false);
+STEMWERK_API void GetSectionFromIni(const QString &IniName, const QString &Section, TStringList &List, bool FullPath = false);
 // Merges List into Section of the ini file in the settings folder: each named key is deleted and written again
 // (so it moves to the end of the section) with the value of the first line of List bearing that name; keys that
 // List does not name stay. A file that is not valid UTF-8 is converted to UTF-8 first. Write failures are
 // logged under "SaveSectionToIni"; a file that cannot be read or converted raises.
-void SaveSectionToIni(const QString &IniName, const QString &Section, const TStringList &List);
+STEMWERK_API void SaveSectionToIni(const QString &IniName, const QString &Section, const TStringList &List);
 
 // ---- combo-box histories ----
 // A combo box is handled through its item list and its text. Save: the text goes to the front of Items (an
 // equal item, compared without regard to case, is removed first), at most 5 items stay, and List receives
 // Prefix + i + "=" + item i for each of them.
-void SaveCbHistoryItemsToIni(const QString &Prefix, QStringList &Items, const QString &Text, TStringList &List);
+STEMWERK_API void SaveCbHistoryItemsToIni(const QString &Prefix, QStringList &Items, const QString &Text, TStringList &List);
 // Load: ComboText := Text, and the value part of every line of Lines that begins with Prefix is appended to Items.
-void GetCbHistoryItemsFromIni(const TStringList &Lines, const QString &Text, const QString &Prefix,
+STEMWERK_API void GetCbHistoryItemsFromIni(const TStringList &Lines, const QString &Text, const QString &Prefix,
                               QStringList &Items, QString &ComboText);
 
 // The same on a combo box of the screen model: its text is taken (and set again) when Combo is a combo box
 // (TComboBox or a descendant); for any other component the text is empty and nothing is set.
-void SaveCbHistoryItemsToIni(const QString &Prefix, TComponent *Combo, TStringList &List);
-void GetCbHistoryItemsFromIni(const TStringList &Lines, const QString &Text, const QString &Prefix, TComponent *Combo);
+STEMWERK_API void SaveCbHistoryItemsToIni(const QString &Prefix, TComponent *Combo, TStringList &List);
+STEMWERK_API void GetCbHistoryItemsFromIni(const TStringList &Lines, const QString &Text, const QString &Prefix, TComponent *Combo);
 
 // ---- connection strings (Name=Value items separated by ";") ----
-QString GetValueFromConnectionString(const QString &ConStr, const QString &Name);
+STEMWERK_API QString GetValueFromConnectionString(const QString &ConStr, const QString &Name);
 // Sets Name to Value (appended when missing); an empty Value or the escape character (code 27) removes it.
-void SetValueToConString(const QString &Name, const QString &Value, QString &ConStr);
+STEMWERK_API void SetValueToConString(const QString &Name, const QString &Value, QString &ConStr);

@@ -2,6 +2,7 @@
 // sound. The box itself is the UI service's (caption, icon and button captions are its own for the type).
 #pragma once
 
+#include "utils/StemwerkExport.h"
 #include "ui/UiTypes.h"
 
 #include <QtCore/QString>
@@ -9,5 +10,5 @@
 // Plays "SystemHAND" (without waiting) when DlgType is mtError, then shows the modal box; with UseDefault the
 // box gets DefaultButton as its default button, else the service chooses. Returns the modal result of the
 // button that closed the box.
-int MessageDlgCustom(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
+STEMWERK_API int MessageDlgCustom(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
                      TMsgDlgBtn DefaultButton, bool UseDefault);

@@ -23,6 +23,7 @@
 // Time stamps and the day of the file names come from the run-time clock Now() (DateUtils.h).
 #pragma once
 
+#include "utils/StemwerkExport.h"
 #include "rtl/SysUtils.h"
 
 #include <QtCore/QString>
@@ -32,7 +33,7 @@ class TStrings;
 
 // The system's exception class. Constructing it writes the error-log entry at once and hands the message on to
 // the main window's log; handlers then usually discard it (log and end), a few raise it.
-class TELException : public Exception {
+class STEMWERK_API TELException : public Exception {
 public:
     // Error code 0, the message Msg; writes the entry and calls the WriteToLog hook with Msg.
     TELException(const QString &Msg, const QString &PrcName);
@@ -56,42 +57,42 @@ private:
 // its screen test runs). The shell installs it when the main window exists and removes it (empty function)
 // before the window goes. It is called on the constructing thread, outside the log's lock.
 using TWriteToLogHook = std::function<void(const QString &S)>;
-void SetWriteToLogHook(TWriteToLogHook Hook);
+STEMWERK_API void SetWriteToLogHook(TWriteToLogHook Hook);
 
 // Exception of the import logs: constructing it writes ImportLogError(Msg, PrcName); its own message stays empty.
-class TImportException : public Exception {
+class STEMWERK_API TImportException : public Exception {
 public:
     TImportException(const QString &Msg, const QString &PrcName);
     QString ClassName() const override { return QStringLiteral("TImportException"); }
 };
 
 // ---- error log ----
-void InitLog();           // SetLogFileName, CreateLog, then the lock exists
-void SetLogFileName();    // runs InitCorvanIniSettings, then fixes LogFileName (creating its folder)
-void CreateLog();         // opens today's file for appending (created when missing; recreated when unappendable)
-void CloseLog();          // closes the file, deletes it when empty, removes the lock
-void WriteLog(const QString &S);   // one entry frame around S; caller holds the lock (only LogError calls it)
+STEMWERK_API void InitLog();           // SetLogFileName, CreateLog, then the lock exists
+STEMWERK_API void SetLogFileName();    // runs InitCorvanIniSettings, then fixes LogFileName (creating its folder)
+STEMWERK_API void CreateLog();   // opens today's file for appending (created when missing; recreated when unappendable)
+STEMWERK_API void CloseLog();          // closes the file, deletes it when empty, removes the lock
+STEMWERK_API void WriteLog(const QString &S); // one entry frame around S; caller holds the lock (only LogError calls it)
 // Writes one entry. 0 written (or log not open), -1 no lock (before InitLog / after CloseLog), -2 write failed.
-int LogError(const QString &Msg, const QString &ProcName, int ErrorCode, const QString &OperDesc, const QString &Desc);
-int GetFileSize(const QString &FileName);   // bytes of the first file matching the name, -1 when none
-bool OldLogsExist();                         // two or more "*.LOG" entries in <settings folder>/Log
-void LoadErrorLog(TStrings &Strings);       // Strings := the lines of the current error log
-void CreateException(const QString &Msg, const QString &ProcName);   // entry only, no exception object
-void CreateException(int ErrCode, const QString &ProcName);
+STEMWERK_API int LogError(const QString &Msg, const QString &ProcName, int ErrorCode, const QString &OperDesc, const QString &Desc);
+STEMWERK_API int GetFileSize(const QString &FileName);   // bytes of the first file matching the name, -1 when none
+STEMWERK_API bool OldLogsExist();                         // two or more "*.LOG" entries in <settings folder>/Log
+STEMWERK_API void LoadErrorLog(TStrings &Strings);       // Strings := the lines of the current error log
+STEMWERK_API void CreateException(const QString &Msg, const QString &ProcName);   // entry only, no exception object
+STEMWERK_API void CreateException(int ErrCode, const QString &ProcName);
 
-QString LogFileName();    // full path of today's error log, fixed when the log was opened
-bool IsLogOpened();
+STEMWERK_API QString LogFileName();    // full path of today's error log, fixed when the log was opened
+STEMWERK_API bool IsLogOpened();
 
 // ---- import logs ----
-void ImportInitLog();
-void ImportCloseLog();
+STEMWERK_API void ImportInitLog();
+STEMWERK_API void ImportCloseLog();
 // 0 written (or that log not open), -1 no import lock (never opened / closed), -2 write failed.
-int ImportLogError(const QString &Msg, const QString &ProcName);
+STEMWERK_API int ImportLogError(const QString &Msg, const QString &ProcName);
 // Kind 0 "Обработка на запис: ", 1 "Пропускане на запис ", other "Операция "; then Text, then " -> Успешна"
 // for ErrorCode 0, else " -> Неуспешна".
-int ImportInfoLog(const QString &Text, int Kind, int ErrorCode);
+STEMWERK_API int ImportInfoLog(const QString &Text, int Kind, int ErrorCode);
 
-QString ImportLogFileName();
-bool ImportIsLogOpened();
-QString ImportInfoFN();
-bool ImportInfoOpened();
+STEMWERK_API QString ImportLogFileName();
+STEMWERK_API bool ImportIsLogOpened();
+STEMWERK_API QString ImportInfoFN();
+STEMWERK_API bool ImportInfoOpened();

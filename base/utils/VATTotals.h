@@ -6,11 +6,13 @@
 // Every amount is kept twice: as given and in the second currency (the CRN_ members).
 #pragma once
 
+#include "utils/StemwerkExport.h"
+
 #include <QtCore/QList>
 #include <QtCore/QString>
 
 // One VAT group; all amounts zero after construction.
-struct TVATGroupInfo {
+struct STEMWERK_API TVATGroupInfo {
     double TotalValue = 0;        // accumulated VAT base
     double CRN_TotalValue = 0;    // accumulated base in the second currency
     double VAT_Percent = 0;       // fixed when the group is created
@@ -21,12 +23,12 @@ struct TVATGroupInfo {
 };
 
 // A group line: the group id (compared without regard to case) and its amounts.
-struct TVATGroup {
+struct STEMWERK_API TVATGroup {
     QString Id;
     TVATGroupInfo Info;
 };
 
-class TVATTotals {
+class STEMWERK_API TVATTotals {
 public:
     explicit TVATTotals(int PrecisionAmount);
 

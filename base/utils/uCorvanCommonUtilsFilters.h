@@ -12,6 +12,7 @@
 // All routines are free functions without state; failures are logged and never reach the caller.
 #pragma once
 
+#include "utils/StemwerkExport.h"
 #include "rtl/Variant.h"
 #include "data/DataPacket.h"   // TFieldType
 
@@ -26,45 +27,45 @@ enum TSimbol { sbEqual, sbLsEqual, sbGrEqual, sbLess, sbGreater, sbPoints, sbDif
 
 // Reads a compact filter string into a filter list; Null when Str has fewer than three ","-separated parts.
 // Each value passes through ValueFunc when one is given.
-Variant BuildFilterFromStr(const QString &Str, const FConvertFilterTagValues &ValueFunc = {});
+STEMWERK_API Variant BuildFilterFromStr(const QString &Str, const FConvertFilterTagValues &ValueFunc = {});
 
 // Writes a filter list as a compact filter string; empty for Null or a non-array.
-QString BuildStrFilter(const Variant &Filter);
+STEMWERK_API QString BuildStrFilter(const Variant &Filter);
 
 // Joins two filter lists: the rows of Filter2 first, then those of Filter1, each list a bracketed group when
 // it has several rows. Null when neither has rows.
-Variant GetAllFilter(const Variant &Filter1, const Variant &Filter2);
+STEMWERK_API Variant GetAllFilter(const Variant &Filter1, const Variant &Filter2);
 
 // Reads the older text form: rows separated by "\\", the parts of a row by "/" (field/operator/value/logic).
-Variant GetFilterFromStr(const QString &Str);
+STEMWERK_API Variant GetFilterFromStr(const QString &Str);
 
 class TField;
 
 // Turns a typed criterion for one field into filter rows: with a field its data type drives the conversion and
 // its origin ("Table.Field") is the column; without one (nullptr) FieldName is the column and the values stay
 // text. Null when nothing usable results (a value that does not convert has been reported to the user).
-Variant BuildFilter(TField *Field, const QString &Text, const QString &FieldName);
+STEMWERK_API Variant BuildFilter(TField *Field, const QString &Text, const QString &FieldName);
 
 // The core of BuildFilter, for a column without a field object. Typed True: FieldType drives the conversion;
 // Typed False: the values stay text.
-Variant BuildFilterOfType(bool Typed, TFieldType FieldType, const QString &Column, const QString &Text);
+STEMWERK_API Variant BuildFilterOfType(bool Typed, TFieldType FieldType, const QString &Column, const QString &Text);
 
 // Splits a typed criterion into the low end of a range (Value1), the value part (Value2) and the operator
 // ("=", "<>", "<", ">", "<=", ">=", ".." or "*" for a pattern).
-void PreparateFilterString(const QString &Text, QString &Value1, QString &Value2, QString &Operator);
+STEMWERK_API void PreparateFilterString(const QString &Text, QString &Value1, QString &Value2, QString &Operator);
 
 // Converts the low end (into V2) and the list of values of Value2 (into V1: an array of [value, logic] pairs)
 // for a field type. False when a value does not convert; the user has then been told why.
-bool ConvertFldValues(TFieldType FieldType, const QString &Value1, const QString &Value2, Variant &V1, Variant &V2);
+STEMWERK_API bool ConvertFldValues(TFieldType FieldType, const QString &Value1, const QString &Value2, Variant &V1, Variant &V2);
 
 // A typed date (or relative interval such as "-7D") as "yyyymmdd"; empty when Text is no date.
 // With Flag False a relative interval comes back unchanged.
-QString GenerateDate(const QString &Text, bool Flag);
+STEMWERK_API QString GenerateDate(const QString &Text, bool Flag);
 
-TSimbol SetSimbol(const QString &S);
+STEMWERK_API TSimbol SetSimbol(const QString &S);
 
 // Reads items "field<D>operator<D>variant type code<D>value" each ended by "|" or "&" and joins the rows to Filter.
-void BuildFilterFromString(const QString &Str, const QString &Delimiter, Variant &Filter);
+STEMWERK_API void BuildFilterFromString(const QString &Str, const QString &Delimiter, Variant &Filter);
 
 // Replacement of a computed placeholder value: always an empty text.
-QString ReplaceCompValue(const QString &S);
+STEMWERK_API QString ReplaceCompValue(const QString &S);

@@ -4,11 +4,13 @@
 // GenerateIntervalData and the run-time clock's Date().
 #pragma once
 
+#include "utils/StemwerkExport.h"
+
 #include <QtCore/QDate>
 #include <QtCore/QString>
 #include <functional>
 
-struct TFilterListsDeps {
+struct STEMWERK_API TFilterListsDeps {
     // Writes one entry to the error log under the procedure name.
     std::function<void(const QString &procName, const QString &message)> LogError;
     // Shows a plain message box with the text.
@@ -20,4 +22,4 @@ struct TFilterListsDeps {
 };
 
 // The services in use; tests replace members and restore them afterwards.
-TFilterListsDeps &FilterListsDeps();
+STEMWERK_API TFilterListsDeps &FilterListsDeps();

@@ -11,6 +11,7 @@
 // screen; they are classes there.
 #pragma once
 
+#include "utils/StemwerkExport.h"
 #include "rtl/DateTime.h"
 #include "rtl/Events.h"
 #include "ui/UiTypes.h"
@@ -57,12 +58,12 @@ inline constexpr const char IID_IPaintMIXIntf[] = "{A234E593-6B01-4C29-8CA3-C736
 inline constexpr const char IID_IFingerPrintIntf[] = "{CC7972A2-B7B3-4C1B-8A66-AA2306183D9D}";
 
 // The root of the interfaces.
-class IInterface {
+class STEMWERK_API IInterface {
 public:
     virtual ~IInterface() = default;
 };
 
-class IMainFormIntf : public IInterface {
+class STEMWERK_API IMainFormIntf : public IInterface {
 public:
     static constexpr const char *IID = IID_IMainFormIntf;
     virtual void SetGlobalActionsEnabled(bool Enabled) = 0;
@@ -82,19 +83,19 @@ public:
     virtual void SetFormStyle(int Style) = 0;
 };
 
-class ISplashIntf : public IInterface {
+class STEMWERK_API ISplashIntf : public IInterface {
 public:
     static constexpr const char *IID = IID_ISplashIntf;
     virtual void NotifySplash(int inOption) = 0;
 };
 
-class IUsingSelectorIntf : public IInterface {
+class STEMWERK_API IUsingSelectorIntf : public IInterface {
 public:
     static constexpr const char *IID = IID_IUsingSelectorIntf;
     virtual bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption) = 0;
 };
 
-class IBaseIntf : public IUsingSelectorIntf {
+class STEMWERK_API IBaseIntf : public IUsingSelectorIntf {
 public:
     static constexpr const char *IID = IID_IBaseIntf;
     using IUsingSelectorIntf::ProcessSelectedRecords;
@@ -171,7 +172,7 @@ public:
 
 // The filter windows, acting as a screen's active selector. Their first own operation has the inherited
 // signature: both reach the one member.
-class ITableFilterIntf : public IUsingSelectorIntf {
+class STEMWERK_API ITableFilterIntf : public IUsingSelectorIntf {
 public:
     static constexpr const char *IID = IID_ITableFilterIntf;
     bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption) override = 0;
@@ -179,7 +180,7 @@ public:
     virtual bool CheckFormID(const QString &inID) = 0;
 };
 
-class IFieldFilterIntf : public IUsingSelectorIntf {
+class STEMWERK_API IFieldFilterIntf : public IUsingSelectorIntf {
 public:
     static constexpr const char *IID = IID_IFieldFilterIntf;
     bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption) override = 0;
@@ -187,7 +188,7 @@ public:
     virtual bool CheckFormID(const QString &inID) = 0;
 };
 
-class IFiscalPrinterIntf : public IInterface {
+class STEMWERK_API IFiscalPrinterIntf : public IInterface {
 public:
     static constexpr const char *IID = IID_IFiscalPrinterIntf;
     virtual int PrintInvoice(const Variant &CommonParams, const Variant &ItemParams) = 0;
@@ -201,7 +202,7 @@ public:
     virtual int CashInOut(double aAmount) = 0;
 };
 
-class IBarcodeIntf : public IInterface {
+class STEMWERK_API IBarcodeIntf : public IInterface {
 public:
     static constexpr const char *IID = IID_IBarcodeIntf;
     virtual void SetCallBack(const TBCFunction &Func) = 0;
@@ -211,7 +212,7 @@ public:
     virtual void SetCodeType(quint8 codeType) = 0;
 };
 
-class IBaseCommonIntf : public IInterface {
+class STEMWERK_API IBaseCommonIntf : public IInterface {
 public:
     static constexpr const char *IID = IID_IBaseCommonIntf;
     virtual TModalResult DoShowForm(int Form_Id, const TShowOption &ShowOption) = 0;
@@ -222,13 +223,13 @@ public:
     virtual bool CheckQueryFormID(int inID) = 0;
 };
 
-class IProcessRecordIntf : public IInterface {
+class STEMWERK_API IProcessRecordIntf : public IInterface {
 public:
     static constexpr const char *IID = IID_IProcessRecordIntf;
     virtual bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption) = 0;
 };
 
-class ieDocumentIntf : public IInterface {
+class STEMWERK_API ieDocumentIntf : public IInterface {
 public:
     static constexpr const char *IID = IID_ieDocumentIntf;
     virtual void LoadOptions(const QStringList &AOptions) = 0;
@@ -240,7 +241,7 @@ public:
                             const QList<TCDSOptions *> &AUsedCDS) = 0;
 };
 
-class IPaintMIXIntf : public IInterface {
+class STEMWERK_API IPaintMIXIntf : public IInterface {
 public:
     static constexpr const char *IID = IID_IPaintMIXIntf;
     virtual int ImportPaintsMIX(TClientDataSet *&cdsMaster, TClientDataSet *&cdsDetail, bool SumQty, IBaseIntf *Intf) = 0;
@@ -248,7 +249,7 @@ public:
 };
 
 // A marker: the object is a fingerprint scanner.
-class IFingerPrintIntf : public IInterface {
+class STEMWERK_API IFingerPrintIntf : public IInterface {
 public:
     static constexpr const char *IID = IID_IFingerPrintIntf;
 };
@@ -265,7 +266,7 @@ template <class I> bool Supports(TObject *Obj, I *&Intf)
 }
 // By identifier (the GUID text, braces optional, any letter case): the object as the root interface when it
 // implements the interface with that identifier, else nullptr. An unknown identifier answers nullptr.
-IInterface *QueryInterface(TObject *Obj, const QString &IID);
-bool Supports(TObject *Obj, const QString &IID);
+STEMWERK_API IInterface *QueryInterface(TObject *Obj, const QString &IID);
+STEMWERK_API bool Supports(TObject *Obj, const QString &IID);
 // The identifiers of the interfaces Obj implements, in the order of the table above.
-QStringList SupportedInterfaces(TObject *Obj);
+STEMWERK_API QStringList SupportedInterfaces(TObject *Obj);

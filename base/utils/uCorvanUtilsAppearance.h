@@ -3,6 +3,7 @@
 // TTZComboBox (caret at the end of its text on focus) and TRTFEdit (read-only data-aware edit with a selector).
 #pragma once
 
+#include "utils/StemwerkExport.h"
 #include "ui/DBCtrls.h"
 #include "ui/StdCtrls.h"
 
@@ -15,42 +16,42 @@ class TDataSet;
 class Variant;
 
 // The per-user look settings of the session (section Style of the client ini file).
-struct TLookSettings {
+struct STEMWERK_API TLookSettings {
     int FontSize = 0;   // added to every font size
     int DPI = 0;        // scaling choice: 1 = 125 %, 2 = 150 %, 3 = 175 %, anything else = none
     bool Tablet = false;
     int Skin = 0;       // form style
 };
 // Where the settings come from (the session record installs its reader; by default all zero).
-void SetLookSettingsSource(std::function<TLookSettings()> Source);
-TLookSettings LookSettings();
+STEMWERK_API void SetLookSettingsSource(std::function<TLookSettings()> Source);
+STEMWERK_API TLookSettings LookSettings();
 
 // The screen's pixels per inch P (96 until the renderer or the shell tells otherwise).
-void SetScreenPixelsPerInch(int Ppi);
-int ScreenPixelsPerInch();
+STEMWERK_API void SetScreenPixelsPerInch(int Ppi);
+STEMWERK_API int ScreenPixelsPerInch();
 // The application's default font family (given to every tuned control).
-void SetDefaultFontFamily(const QString &Family);
-QString DefaultFontFamily();
+STEMWERK_API void SetDefaultFontFamily(const QString &Family);
+STEMWERK_API QString DefaultFontFamily();
 
 // The scaling base B: 115, 144 or 192 for DPI 1, 2, 3; else P.
-int ScalingBase();
+STEMWERK_API int ScalingBase();
 // N x P / B, rounded to the nearest integer (halves away from zero); N itself when B = P.
-int UnscaleInt(int N);
+STEMWERK_API int UnscaleInt(int N);
 // The third-growth rule for heights and pack fonts: x + (x x B / P - x) div 3.
-int ThirdGrowth(int X);
+STEMWERK_API int ThirdGrowth(int X);
 // a x b / c rounded to the nearest integer, halves away from zero; -1 when c is 0 or the result does not fit
 // into 32 bits.
-int MulDiv(int a, int b, int c);
+STEMWERK_API int MulDiv(int a, int b, int c);
 
 // Scales a form and every control on it by M / D: positions, sizes and the fonts not taken from the parent.
-void ScaleFormBy(TCustomForm *Form, int M, int D);
+STEMWERK_API void ScaleFormBy(TCustomForm *Form, int M, int D);
 
 // Applies the look settings to a form and everything it owns, or to one component by its class. Failures
 // are logged as "TuneComponentGroups" and end that call; the window stays usable.
-void TuneComponentGroups(TComponent *Component);
+STEMWERK_API void TuneComponentGroups(TComponent *Component);
 
 // A combo box that puts the caret after its text, with nothing selected, when it gets the focus.
-class TTZComboBox : public TComboBox {
+class STEMWERK_API TTZComboBox : public TComboBox {
 public:
     using TComboBox::TComboBox;
     void DoEnter() override;
@@ -58,7 +59,7 @@ public:
 
 // What TRTFEdit needs of a selector: run it for the control with a filter. The selector of the base screens
 // provides it; TRTFEdit owns the one it is given.
-class TRTFSelector {
+class STEMWERK_API TRTFSelector {
 public:
     virtual ~TRTFSelector() = default;
     virtual void Execute(TObject *Sender, const Variant &Filter) = 0;
@@ -67,11 +68,11 @@ public:
 using TRTFSelectorFactory = std::function<TRTFSelector *(TComponent *Sender, TDataSet *TrgDataSet,
                                                          const QString &FieldName, const QString &SelectorDescr,
                                                          TControl *Control)>;
-void SetRTFSelectorFactory(TRTFSelectorFactory Factory);
+STEMWERK_API void SetRTFSelectorFactory(TRTFSelectorFactory Factory);
 
 // A read-only data-aware combo box for a rich-text field that opens a selector: drop-down, double click and
 // Alt+Down run it; Alt+Down with changed typed text in an editing string field stores the text instead.
-class TRTFEdit : public TwwDBComboBox {
+class STEMWERK_API TRTFEdit : public TwwDBComboBox {
 public:
     TRTFEdit(TComponent *Sender, const QString &prSelectorDescr, TDataSet *inTrgDataSet, const QString &inFieldName);
     ~TRTFEdit() override;

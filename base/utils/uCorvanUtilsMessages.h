@@ -2,6 +2,7 @@
 // no answer and goes away by itself.
 #pragma once
 
+#include "utils/StemwerkExport.h"
 #include "ui/UiTypes.h"
 
 #include <QtCore/QString>
@@ -12,13 +13,13 @@ class TObject;
 class TTimer;
 
 // The box with the service's own default button.
-int MessageDlgEx(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
+STEMWERK_API int MessageDlgEx(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
 // The box with DefaultButton as its default button.
-int MessageDlgEx(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
+STEMWERK_API int MessageDlgEx(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
                  TMsgDlgBtn DefaultButton);
 
 // The images a toast can show: the number of images of the list the caller hands over.
-class TToastImages {
+class STEMWERK_API TToastImages {
 public:
     virtual ~TToastImages() = default;
     virtual int Count() const = 0;
@@ -28,7 +29,7 @@ public:
 // styler "AdvFormStyler1") and returns; the caller keeps no reference. Its timer (owned by AOwner too) runs
 // three stages: 10 ms, then Interval ms of display, then 10 ms before the dialog is closed and freed; the
 // object frees itself afterwards. When the owner goes first, the toast goes with it.
-class TToastMessage {
+class STEMWERK_API TToastMessage {
 public:
     static TToastMessage *Create(TComponent *AOwner, const QString &Msg, int ImageIndex, int Interval,
                                  const TToastImages *ImageList);

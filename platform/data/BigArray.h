@@ -8,6 +8,8 @@
 // mapping, remapping or the advice is refused, the array falls back to ordinary pages or a copy.
 #pragma once
 
+#include "data/DataExport.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,7 +19,7 @@
 #include <utility>
 
 // The memory of one array: bytes is the usable size (a mapped block's length).
-struct TBigArrayBlock {
+struct CORVAN_DATA_API TBigArrayBlock {
     static constexpr size_t kMapBytes = size_t(1) << 20;   // from this size on a block is mapped
     static constexpr size_t kHugePage = size_t(2) << 20;
 
@@ -30,7 +32,7 @@ struct TBigArrayBlock {
     void Release() noexcept;
 };
 
-template <class T> class TBigArray {
+template <class T> class CORVAN_DATA_API TBigArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
                   "TBigArray holds plain values only");
 

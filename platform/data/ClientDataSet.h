@@ -10,6 +10,7 @@
 // provider kept some records and refused others (TApplyResult::FailedRecords), only the refused ones stay logged.
 #pragma once
 
+#include "data/DataExport.h"
 #include "data/DataSet.h"
 #include "data/RemoteServer.h"
 
@@ -20,7 +21,7 @@
 enum TIndexOption : uint8_t { ixPrimary = 1, ixUnique = 2, ixDescending = 4, ixCaseInsensitive = 8 };
 using TIndexOptions = uint8_t;
 
-struct TIndexDef {
+struct CORVAN_DATA_API TIndexDef {
     QString Name;
     QString Fields;          // ";"-separated
     QString DescFields;      // fields sorted descending (all when Options has ixDescending)
@@ -29,7 +30,7 @@ struct TIndexDef {
     int GroupingLevel = 0;   // number of leading fields that form groups (GetGroupState)
 };
 
-class TIndexDefs {
+class CORVAN_DATA_API TIndexDefs {
 public:
     TIndexDef &Add(const QString &name, const QString &fields, TIndexOptions options = 0);
     int Count() const { return int(m_items.size()); }
@@ -50,7 +51,7 @@ class TClientDataSet;
 // A maintained aggregate: SUM, AVG, MIN, MAX or COUNT over one field (COUNT(*) counts records), computed over
 // the records of the dataset's view and kept current as records are posted and deleted. Null when the view
 // holds no record (and for SUM/AVG/MIN/MAX when every value is Null).
-class TAggregate {
+class CORVAN_DATA_API TAggregate {
 public:
     const QString &AggregateName() const { return m_name; }
     void SetAggregateName(const QString &n) { m_name = n; }
@@ -92,7 +93,7 @@ private:
     mutable Variant m_extreme;      // MIN/MAX value
 };
 
-class TAggregates {
+class CORVAN_DATA_API TAggregates {
 public:
     explicit TAggregates(TClientDataSet *ds) : m_dataSet(ds) {}
     ~TAggregates();
@@ -111,7 +112,7 @@ private:
     QList<TAggregate *> m_items;
 };
 
-class TClientDataSet : public TDataSet {
+class CORVAN_DATA_API TClientDataSet : public TDataSet {
 public:
     explicit TClientDataSet(TComponent *AOwner = nullptr);
     ~TClientDataSet() override;
@@ -222,7 +223,7 @@ private:
 };
 
 // The incremental client dataset of the screens: a client dataset with packet fields and a packet size.
-class TIncClientDataSet : public TClientDataSet {
+class CORVAN_DATA_API TIncClientDataSet : public TClientDataSet {
 public:
     explicit TIncClientDataSet(TComponent *AOwner = nullptr) : TClientDataSet(AOwner) {}
     // Field names (";"- or ","-separated) sent with the open; the provider hands over only those fields' rows

@@ -1,13 +1,14 @@
 // Text conversions of field values (internal to platform/data).
 #pragma once
 
+#include "data/DataExport.h"
 #include "data/DataPacket.h"
 
 #include <QtCore/QString>
 
-bool ParseInteger(const QString &s, qint64 &v);
-bool ParseFloat(const QString &s, double &v);
-bool ParseBoolean(const QString &s, bool &v);
-bool ParseDateTime(const QString &s, double &v);
-bool IntegerFits(TFieldType t, qint64 v);
-QString IntegerRangeText(TFieldType t);
+CORVAN_DATA_API bool ParseInteger(const QString &s, qint64 &v);
+CORVAN_DATA_API bool ParseFloat(const QString &s, double &v);
+CORVAN_DATA_API bool ParseBoolean(const QString &s, bool &v);
+CORVAN_DATA_API bool ParseDateTime(const QString &s, double &v);
+CORVAN_DATA_API bool IntegerFits(TFieldType t, qint64 v);
+CORVAN_DATA_API QString IntegerRangeText(TFieldType t);

@@ -6,6 +6,7 @@
 // IDataProvider; the dataset layer only sees this interface.
 #pragma once
 
+#include "data/DataExport.h"
 #include "rtl/Variant.h"
 
 #include <QtCore/QString>
@@ -32,7 +33,7 @@ enum TProviderFlag : uint8_t {
 };
 
 // One field of a packet: what the provider tells the client dataset about a column.
-struct TPacketField {
+struct CORVAN_DATA_API TPacketField {
     QString Name;
     TFieldType DataType = TFieldType::ftString;
     int Size = 0;          // characters for texts, precision for BCD
@@ -44,14 +45,14 @@ struct TPacketField {
 };
 
 // A packet of rows. Each row holds one value per field, in field order (Null for a null value).
-struct TDataPacket {
+struct CORVAN_DATA_API TDataPacket {
     QList<TPacketField> Fields;   // present in the first packet of an open; may be empty in later packets
     QList<QList<Variant>> Rows;
     bool AllFetched = false;      // the provider has no further rows
 };
 
 // One changed record of a change packet.
-struct TChangeRecord {
+struct CORVAN_DATA_API TChangeRecord {
     enum Kind : uint8_t { Modified, Inserted, Deleted };
     Kind Change = Modified;
     // Original values (Modified, Deleted): one per field in packet order.
@@ -61,7 +62,7 @@ struct TChangeRecord {
 };
 
 // The change log of a client dataset as it travels to the provider.
-struct TChangePacket {
+struct CORVAN_DATA_API TChangePacket {
     QList<TPacketField> Fields;
     QList<TChangeRecord> Records;
     bool IsEmpty() const { return Records.isEmpty(); }
@@ -70,20 +71,20 @@ struct TChangePacket {
 // The result of applying a change packet: the number of records that failed and their messages.
 // FailedRecords: when the provider applied the other records of the packet and kept them, the positions (0-based,
 // in the packet) of those that failed; empty when nothing was applied (or everything was).
-struct TApplyResult {
+struct CORVAN_DATA_API TApplyResult {
     int ErrorCount = 0;
     QStringList Errors;
     QList<int> FailedRecords;
 };
 
 // Parameters of an open: named values the provider's query takes.
-struct TProviderParam {
+struct CORVAN_DATA_API TProviderParam {
     QString Name;
     Variant Value;
 };
 
 // The provider seam. Calls raise an Exception (platform/rtl) with a clear message when they fail.
-class IDataProvider {
+class CORVAN_DATA_API IDataProvider {
 public:
     virtual ~IDataProvider() = default;
     // Opens the provider's rows. packetRecords: rows of the first packet (-1 = all, 0 = metadata only).
@@ -105,9 +106,9 @@ public:
 //   data packet:   [field list, [[value, ...] per row], AllFetched]
 //   change packet: [field list, [[Change (0 modified, 1 inserted, 2 deleted), [old values], [new values]], ...]]
 // The readers raise EConvertError (platform/rtl) naming what is wrong when a variant has another shape.
-Variant PacketFieldsToVariant(const QList<TPacketField> &fields);
-QList<TPacketField> PacketFieldsFromVariant(const Variant &v);
-Variant DataPacketToVariant(const TDataPacket &p);
-TDataPacket DataPacketFromVariant(const Variant &v);
-Variant ChangePacketToVariant(const TChangePacket &p);
-TChangePacket ChangePacketFromVariant(const Variant &v);
+CORVAN_DATA_API Variant PacketFieldsToVariant(const QList<TPacketField> &fields);
+CORVAN_DATA_API QList<TPacketField> PacketFieldsFromVariant(const Variant &v);
+CORVAN_DATA_API Variant DataPacketToVariant(const TDataPacket &p);
+CORVAN_DATA_API TDataPacket DataPacketFromVariant(const Variant &v);
+CORVAN_DATA_API Variant ChangePacketToVariant(const TChangePacket &p);
+CORVAN_DATA_API TChangePacket ChangePacketFromVariant(const Variant &v);

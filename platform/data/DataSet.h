@@ -22,6 +22,7 @@
 // DisplayRecordCount / DisplayValue / DisplayText without moving the cursor: no scroll, no data event, no fetch.
 #pragma once
 
+#include "data/DataExport.h"
 #include "rtl/Classes.h"
 #include "data/Field.h"
 
@@ -52,7 +53,7 @@ enum TUpdateStatus : uint8_t { usUnmodified, usModified, usInserted, usDeleted }
 
 // A bookmark names a record (not a position): it stays valid while the record exists. Gen tells the record from
 // a later one stored in the same place after a delete or a refresh (0: not known, only Id is checked).
-struct TBookmark {
+struct CORVAN_DATA_API TBookmark {
     uint32_t Id = UINT32_MAX;
     uint32_t Gen = 0;
     bool IsEmpty() const { return Id == UINT32_MAX; }
@@ -60,10 +61,10 @@ struct TBookmark {
 };
 
 // True for the editing states: edit, insert, set-key, calc-fields, filter, new-value, internal-calc.
-bool IsEditingState(TDataSetState s);
-QString DataSetStateName(TDataSetState s);
+CORVAN_DATA_API bool IsEditingState(TDataSetState s);
+CORVAN_DATA_API QString DataSetStateName(TDataSetState s);
 
-class TDataSet : public TComponent {
+class CORVAN_DATA_API TDataSet : public TComponent {
 public:
     explicit TDataSet(TComponent *AOwner = nullptr);
     ~TDataSet() override;

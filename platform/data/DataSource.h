@@ -9,13 +9,14 @@
 // notification: a dataset destroyed first (by its owner, or on its own) is let go of, and the links go inactive.
 #pragma once
 
+#include "data/DataExport.h"
 #include "data/DataSet.h"
 
 #include <functional>
 
 using TDataChangeEvent = TEvent<void(TObject *Sender, TField *Field)>;
 
-class TDataSource : public TComponent {
+class CORVAN_DATA_API TDataSource : public TComponent {
 public:
     TDataSource() : TComponent(nullptr) {}
     explicit TDataSource(std::nullptr_t) : TComponent(nullptr) {}
@@ -59,7 +60,7 @@ private:
     QList<TDataLink *> m_links;
 };
 
-class TDataLink {
+class CORVAN_DATA_API TDataLink {
 public:
     TDataLink() = default;
     virtual ~TDataLink();
@@ -105,7 +106,7 @@ private:
 };
 
 // The link of a control that shows one field.
-class TFieldDataLink : public TDataLink {
+class CORVAN_DATA_API TFieldDataLink : public TDataLink {
 public:
     const QString &FieldName() const { return m_fieldName; }
     void SetFieldName(const QString &n);

@@ -8,6 +8,7 @@
 // it is destroyed.
 #pragma once
 
+#include "data/DataExport.h"
 #include "rtl/Classes.h"
 #include "data/DataPacket.h"
 
@@ -22,7 +23,7 @@ enum TFieldKind : uint8_t { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAg
 // Raised by the dataset layer; the message names the dataset, field or position concerned.
 CORVAN_RTL_EXCEPTION(EDatabaseError, Exception)
 
-class TField : public TComponent {
+class CORVAN_DATA_API TField : public TComponent {
 public:
     // AOwner nullptr: the dataset owns the field.
     TField(TDataSet *dataSet, const TPacketField &def, int fieldNo, TComponent *AOwner = nullptr);

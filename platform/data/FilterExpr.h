@@ -8,12 +8,13 @@
 // IS NOT NULL). A bare Boolean field is true when the field is True.
 #pragma once
 
+#include "data/DataExport.h"
 #include "data/RecordStore.h"
 
 #include <functional>
 #include <memory>
 
-class TFilterExpr {
+class CORVAN_DATA_API TFilterExpr {
 public:
     // Parses and binds text; colOf gives a field's column or -1. Raises EDatabaseError naming the position or
     // the field when the text does not parse or a constant does not convert.

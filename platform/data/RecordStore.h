@@ -6,6 +6,7 @@
 // arrays are TBigArray: from a megabyte on they sit in huge-page mappings and grow without being copied.
 #pragma once
 
+#include "data/DataExport.h"
 #include "data/BigArray.h"
 #include "data/DataPacket.h"
 
@@ -20,10 +21,10 @@ class TClientDataSet;
 
 enum class TColKind : uint8_t { Str, Int, Bool, Float, Bcd, Date, Blob };
 
-TColKind ColKindOf(TFieldType t);
+CORVAN_DATA_API TColKind ColKindOf(TFieldType t);
 
 // A value in a column's native form (keys, filter constants).
-struct TCellValue {
+struct CORVAN_DATA_API TCellValue {
     bool Null = true;
     qint64 I = 0;
     double D = 0;
@@ -31,7 +32,7 @@ struct TCellValue {
     QByteArray B;
 };
 
-class TRecordStore {
+class CORVAN_DATA_API TRecordStore {
 public:
     enum SlotKind : uint8_t { skFree, skRecord, skOriginal, skBuffer };
     static constexpr uint32_t None = UINT32_MAX;

@@ -5,13 +5,14 @@
 // TMemoryRemoteServer serves in-memory providers to tests).
 #pragma once
 
+#include "data/DataExport.h"
 #include "data/DataPacket.h"
 #include "rtl/Events.h"
 
 #include <QtCore/QHash>
 #include <memory>
 
-class TCustomRemoteServer : public TObject {
+class CORVAN_DATA_API TCustomRemoteServer : public TObject {
 public:
     // The provider registered under providerName; raises an Exception (platform/rtl) when there is none or the
     // connection is down.
@@ -22,7 +23,7 @@ public:
 // In-memory provider: rows held in a packet; ApplyUpdates finds records by their key fields (pfInKey; all
 // where-fields when no key is marked). With more errors than maxErrors (maxErrors >= 0) nothing is applied;
 // otherwise the records that could be applied are kept and the failed ones are named in FailedRecords.
-class TMemoryDataProvider : public IDataProvider {
+class CORVAN_DATA_API TMemoryDataProvider : public IDataProvider {
 public:
     explicit TMemoryDataProvider(TDataPacket data = {});
     TDataPacket &Data() { return m_data; }
@@ -48,7 +49,7 @@ private:
     QStringList m_lastPacketFields;
 };
 
-class TMemoryRemoteServer : public TCustomRemoteServer {
+class CORVAN_DATA_API TMemoryRemoteServer : public TCustomRemoteServer {
 public:
     void Register(const QString &name, std::shared_ptr<IDataProvider> p) { m_providers.insert(name, std::move(p)); }
     void Unregister(const QString &name) { m_providers.remove(name); }

@@ -6,6 +6,7 @@
 // Shared by the client and the application server.
 #pragma once
 
+#include "net/NetExport.h"
 #include "rtl/Variant.h"
 
 #include <QtCore/QCborValue>
@@ -15,7 +16,7 @@ constexpr quint64 kCborTagLowBound = 0x4F4C46;   // 5196870
 // Deepest nesting of variant arrays accepted from the wire.
 constexpr int kMaxVariantDepth = 32;
 
-QCborValue VariantToCbor(const Variant &v);
+CORVAN_NET_API QCborValue VariantToCbor(const Variant &v);
 // Raises EProtocolError for anything that is not the encoding of a variant (maps, byte strings, other tags,
 // integers beyond 64 bits, nesting deeper than kMaxVariantDepth).
-Variant CborToVariant(const QCborValue &c);
+CORVAN_NET_API Variant CborToVariant(const QCborValue &c);

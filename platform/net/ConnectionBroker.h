@@ -6,18 +6,19 @@
 // broker points at when it runs, so after a reconnect only the broker is re-pointed and datasets keep working.
 #pragma once
 
+#include "net/NetExport.h"
 #include "data/DataPacket.h"
 #include "data/RemoteServer.h"
 
 class TSQLConnection;
 
-class TDSProviderConnection : public TObject {
+class CORVAN_NET_API TDSProviderConnection : public TObject {
 public:
     TSQLConnection *SQLConnection = nullptr;
     QString ServerClassName = QStringLiteral("TrdmCorvan");
 };
 
-class TConnectionBroker : public TCustomRemoteServer {
+class CORVAN_NET_API TConnectionBroker : public TCustomRemoteServer {
 public:
     TDSProviderConnection *Connection() const { return m_connection; }
     void SetConnection(TDSProviderConnection *c) { m_connection = c; }
@@ -32,7 +33,7 @@ private:
 
 class TDBXConnection;
 
-class TRemoteProvider : public IDataProvider {
+class CORVAN_NET_API TRemoteProvider : public IDataProvider {
 public:
     TRemoteProvider(TConnectionBroker *broker, const QString &providerName);
     const QString &ProviderName() const { return m_name; }

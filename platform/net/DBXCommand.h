@@ -7,6 +7,7 @@
 // is prepared again before it runs, so no command ever runs unprepared on the connection it is sent over.
 #pragma once
 
+#include "net/NetExport.h"
 #include "data/DataPacket.h"
 #include "net/Protocol.h"
 
@@ -17,7 +18,7 @@
 class TDBXConnection;
 
 // The value slot of one parameter, with the setters and getters of the parameter kinds.
-class TDBXValue {
+class CORVAN_NET_API TDBXValue {
 public:
     void SetInt32(int v) { m_v = Variant(v); }
     void SetInt16(qint16 v) { m_v = Variant::FromInteger(v, varSmallint); }
@@ -47,7 +48,7 @@ private:
     QCborValue m_raw;
 };
 
-struct TDBXParameter {
+struct CORVAN_NET_API TDBXParameter {
     TParamInfo Info;
     TDBXValue Value;
 };
@@ -55,7 +56,7 @@ struct TDBXParameter {
 // Command types.
 inline const QString TDBXCommandTypes_DSServerMethod = QStringLiteral("DataSnap.ServerMethod");
 
-class TDBXCommand {
+class CORVAN_NET_API TDBXCommand {
 public:
     explicit TDBXCommand(TDBXConnection *connection) : m_conn(connection) {}
 

@@ -15,6 +15,7 @@
 // Nothing is caught: errors reach the caller, with out variables empty and var variables unchanged.
 #pragma once
 
+#include "net/NetExport.h"
 #include "net/Protocol.h"
 
 #include <QtCore/QJsonValue>
@@ -27,13 +28,13 @@ class TObject;
 
 // Turns an object argument into JSON: {"type": class name, "properties": {...}} (QObject properties when the
 // object is also a QObject).
-class TJSONMarshal {
+class CORVAN_NET_API TJSONMarshal {
 public:
     QJsonValue Marshal(TObject *obj) const;
 };
 
 // A dataset argument as it travels: every record of the dataset, from the first, as one data packet.
-class TDBXDataSetReader {
+class CORVAN_NET_API TDBXDataSetReader {
 public:
     TDBXDataSetReader(TDataSet *ds, bool instanceOwner) : m_ds(ds), m_owner(instanceOwner) {}
     ~TDBXDataSetReader();
@@ -47,11 +48,11 @@ private:
 // One argument of a proxy call: the kind and direction of its parameter and the caller's variable. Ptr points
 // to: int (Int32), qint16, qint8, bool, double, TDateTime, QString (Text), Variant, TObject* (Object),
 // TDataSet* (DataSet); the result slot of JSONObject is a QJsonObject.
-struct TProxyArg {
+struct CORVAN_NET_API TProxyArg {
     void *Ptr = nullptr;
 };
 
-class TDSAdminClient {
+class CORVAN_NET_API TDSAdminClient {
 public:
     explicit TDSAdminClient(TDBXConnection *connection);
     TDSAdminClient(TDBXConnection *connection, bool instanceOwner);

@@ -2,6 +2,8 @@
 // CBOR data item (RFC 8949). Shared by the client and the application server.
 #pragma once
 
+#include "net/NetExport.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QCborValue>
 #include <functional>
@@ -10,15 +12,15 @@
 constexpr quint32 kDefaultMaxFrameSize = 64u * 1024u * 1024u;
 
 // Length prefix + CBOR encoding of item.
-QByteArray EncodeFrame(const QCborValue &item);
+CORVAN_NET_API QByteArray EncodeFrame(const QCborValue &item);
 
 // Decodes a frame body: exactly one well-formed CBOR item with nothing after it. Raises EProtocolError.
-QCborValue DecodeFrameBody(const QByteArray &body);
+CORVAN_NET_API QCborValue DecodeFrameBody(const QByteArray &body);
 
 // Splits a byte stream into frames. Append what the socket delivered, then call Next until it returns false.
 // A length of 0 or above the maximum raises EProtocolError at once (before the body arrives), so an oversized
 // announcement never makes the reader wait for or buffer the bytes.
-class TFrameReader {
+class CORVAN_NET_API TFrameReader {
 public:
     explicit TFrameReader(quint32 maxFrameSize = kDefaultMaxFrameSize) : m_max(maxFrameSize) {}
     void Append(const QByteArray &bytes) { m_buf.append(bytes); }

@@ -10,16 +10,17 @@
 // Shared by the client and the application server. Decoders raise EProtocolError.
 #pragma once
 
+#include "net/NetExport.h"
 #include "data/DataPacket.h"
 
 #include <QtCore/QCborMap>
 #include <QtCore/QCborValue>
 
-QCborValue DataPacketToCbor(const TDataPacket &p);
-TDataPacket CborToDataPacket(const QCborValue &c);
+CORVAN_NET_API QCborValue DataPacketToCbor(const TDataPacket &p);
+CORVAN_NET_API TDataPacket CborToDataPacket(const QCborValue &c);
 
-QCborValue ChangePacketToCbor(const TChangePacket &p);
-TChangePacket CborToChangePacket(const QCborValue &c);
+CORVAN_NET_API QCborValue ChangePacketToCbor(const TChangePacket &p);
+CORVAN_NET_API TChangePacket CborToChangePacket(const QCborValue &c);
 
 // The client's fast way to read an answer that carries a data packet (a map such as {"k": "result", "id": n,
 // "packet": [...]}), streaming the frame body with no intermediate CBOR item tree: the packet goes straight into
@@ -29,12 +30,12 @@ TChangePacket CborToChangePacket(const QCborValue &c);
 // this way does not take (tags other than date-time and currency, floats shorter than 64 bits, integers beyond
 // the signed 64-bit range, arrays with a low bound): the caller then decodes the body the general way, which
 // also gives the exact error of a bad answer. Never raises for bad input.
-bool StreamAnswerWithPacket(const QByteArray &body, QCborMap &rest, TDataPacket &packet);
+CORVAN_NET_API bool StreamAnswerWithPacket(const QByteArray &body, QCborMap &rest, TDataPacket &packet);
 
 // Open parameters: [[name, value]...]
-QCborValue ProviderParamsToCbor(const QList<TProviderParam> &params);
-QList<TProviderParam> CborToProviderParams(const QCborValue &c);
+CORVAN_NET_API QCborValue ProviderParamsToCbor(const QList<TProviderParam> &params);
+CORVAN_NET_API QList<TProviderParam> CborToProviderParams(const QCborValue &c);
 
 // Apply result: {"errors": count, "messages": [text...]}
-QCborValue ApplyResultToCbor(const TApplyResult &r);
-TApplyResult CborToApplyResult(const QCborValue &c);
+CORVAN_NET_API QCborValue ApplyResultToCbor(const TApplyResult &r);
+CORVAN_NET_API TApplyResult CborToApplyResult(const QCborValue &c);

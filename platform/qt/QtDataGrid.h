@@ -3,6 +3,7 @@
 // columns are the grid's columns.
 #pragma once
 
+#include "qt/QtExport.h"
 #include "rtl/Classes.h"
 #include "ui/DBGrids.h"
 
@@ -16,7 +17,7 @@ class TDateTimePicker;
 class TField;
 class QTableView;
 
-class TQtDataGridModel : public QAbstractTableModel {
+class CORVAN_QT_API TQtDataGridModel : public QAbstractTableModel {
 public:
     TQtDataGridModel(TwwDBGrid *grid, QObject *parent);
     ~TQtDataGridModel() override;
@@ -71,4 +72,4 @@ private:
 };
 
 // The table view showing a grid (when its window is shown), for tests and tools.
-QTableView *DataGridViewOf(const TwwDBGrid *grid);
+CORVAN_QT_API QTableView *DataGridViewOf(const TwwDBGrid *grid);

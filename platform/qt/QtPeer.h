@@ -7,6 +7,7 @@
 // right, then client fills the rest; others keep their bounds); aligned bounds are written back to the model.
 #pragma once
 
+#include "qt/QtExport.h"
 #include "rtl/Classes.h"
 #include "ui/Controls.h"
 
@@ -21,7 +22,7 @@ class QWidget;
 class TQtWindow;
 class TWinControl;
 
-class TQtPeer : public QObject, public IComponentPeer {
+class CORVAN_QT_API TQtPeer : public QObject, public IComponentPeer {
 public:
     TQtPeer(TControl *control, TQtWindow *window);
     ~TQtPeer() override;
@@ -72,16 +73,16 @@ protected:
 };
 
 // Registers the peers of the screen model's own control kinds (once).
-void RegisterStandardQtPeers();
+CORVAN_QT_API void RegisterStandardQtPeers();
 
 // Text conversions shared by the peers: "&&" stays one "&", a single "&" (a mnemonic mark) is dropped.
-QString StripMnemonic(const QString &caption);
+CORVAN_QT_API QString StripMnemonic(const QString &caption);
 
 // Creates the peer of a control (nullptr: not this factory's kind).
 using TQtPeerFactory = std::function<TQtPeer *(TControl *control, TQtWindow *window)>;
 // Factories are asked from the last registered to the first, so a more specific kind registered later wins.
-void RegisterQtPeerFactory(const TQtPeerFactory &factory);
-TQtPeer *CreateQtPeer(TControl *control, TQtWindow *window);
+CORVAN_QT_API void RegisterQtPeerFactory(const TQtPeerFactory &factory);
+CORVAN_QT_API TQtPeer *CreateQtPeer(TControl *control, TQtWindow *window);
 // Registers a factory for controls of class T made by Make(T*, window).
 template <class T, class P> void RegisterQtPeer()
 {
@@ -92,10 +93,10 @@ template <class T, class P> void RegisterQtPeer()
 }
 
 // The peer of a control, when its window is shown.
-TQtPeer *PeerOf(const TControl *control);
+CORVAN_QT_API TQtPeer *PeerOf(const TControl *control);
 
 // Marks a scope in which model-to-widget updates are applied (widget signals are ignored meanwhile).
-class TQtApplying {
+class CORVAN_QT_API TQtApplying {
 public:
     explicit TQtApplying(int &counter) : m_c(counter) { ++m_c; }
     ~TQtApplying() { --m_c; }

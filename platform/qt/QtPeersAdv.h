@@ -2,4 +2,6 @@
 // edit showing its text). Registered after the standard peers, so they win over the button and memo peers.
 #pragma once
 
-void RegisterAdvQtPeers();
+#include "qt/QtExport.h"
+
+CORVAN_QT_API void RegisterAdvQtPeers();

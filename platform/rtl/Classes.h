@@ -18,6 +18,7 @@
 //   the model never depends on the renderer.
 #pragma once
 
+#include "rtl/RtlExport.h"
 #include "rtl/Events.h"
 #include "rtl/RtlException.h"
 
@@ -44,7 +45,7 @@ enum TPeerChange : int {
     pcCollapsed, pcLayout, pcState,
 };
 
-class IComponentPeer {
+class CORVAN_RTL_API IComponentPeer {
 public:
     virtual ~IComponentPeer() = default;
     virtual void Changed(TComponent *component, TPeerChange what) = 0;
@@ -56,7 +57,7 @@ enum TComponentStateFlag : uint16_t {
     csLoading = 1, csDestroying = 2, csFreePending = 4, csUpdating = 8,
 };
 
-class TComponent : public TObject {
+class CORVAN_RTL_API TComponent : public TObject {
 public:
     explicit TComponent(TComponent *AOwner);
     ~TComponent() override;
@@ -116,7 +117,7 @@ protected:
 
 private:
     friend class TDispatchGuard;
-    friend void FreeComponentNow(TComponent *c);
+    friend CORVAN_RTL_API void FreeComponentNow(TComponent *c);
     TComponent *m_owner = nullptr;
     QString m_name;
     intptr_t m_tag = 0;
@@ -133,11 +134,11 @@ private:
 // screen layer installs its application's handler; without one the exception is dropped. The handler runs inside
 // the catch block, so it can rethrow to look at the exception.
 using TExceptionHandler = void (*)(TObject *Sender);
-TExceptionHandler SetApplicationHandleException(TExceptionHandler handler);   // answers the previous handler
-void ApplicationHandleException(TObject *Sender);
+CORVAN_RTL_API TExceptionHandler SetApplicationHandleException(TExceptionHandler handler); // answers the previous handler
+CORVAN_RTL_API void ApplicationHandleException(TObject *Sender);
 
 // Frees a component at once, running BeforeDestruction first (used by owners and deferred releases).
-void FreeComponentNow(TComponent *c);
+CORVAN_RTL_API void FreeComponentNow(TComponent *c);
 
 // Creates a component and runs AfterConstruction (a form's OnCreate).
 template <class T, class... A> T *New(A &&...args)
@@ -148,7 +149,7 @@ template <class T, class... A> T *New(A &&...args)
 }
 
 // A pointer to a component that becomes null when the component is destroyed.
-template <class T> class TWeak {
+template <class T> class CORVAN_RTL_API TWeak {
 public:
     TWeak() = default;
     TWeak(T *p) { reset(p); }
@@ -168,7 +169,7 @@ private:
 
 // Marks a component (and its owners) as running a handler for the guard's lifetime. A Free() asked for in the
 // meantime is carried out when the last guard on the component ends.
-class TDispatchGuard {
+class CORVAN_RTL_API TDispatchGuard {
 public:
     explicit TDispatchGuard(TComponent *c);
     ~TDispatchGuard();
@@ -181,22 +182,22 @@ private:
 
 // The class registry: classes that can be created by name (exact, case-sensitive names).
 using TComponentFactory = TComponent *(*)(TComponent *owner);
-struct TComponentClass {
+struct CORVAN_RTL_API TComponentClass {
     QString Name;
     TComponentFactory Create = nullptr;
     QStringList Parents;   // ancestor class names, nearest first
 };
-void RegisterClass(const QString &name, TComponentFactory factory, const QStringList &parents = {});
+CORVAN_RTL_API void RegisterClass(const QString &name, TComponentFactory factory, const QStringList &parents = {});
 template <class T> void RegisterComponentClass()
 {
-    RegisterClass(TComponent::ClassNameOf(typeid(T)), [](TComponent *o) -> TComponent * { return new T(o); },
+    RegisterClass(TComponent::ClassNameOf(typeid(T)), [](TComponent *o) -> TComponent * { return new T(o); }CORVAN_RTL_API ,
                   TComponent::ClassParentsOf(typeid(T)));
 }
-void UnRegisterClass(const QString &name);
+CORVAN_RTL_API void UnRegisterClass(const QString &name);
 // nullptr when no class of that name is registered.
-const TComponentClass *GetClass(const QString &name);
+CORVAN_RTL_API const TComponentClass *GetClass(const QString &name);
 // Raises EClassNotFound ("Class <name> not found") for a name that is not registered.
-const TComponentClass &FindClass(const QString &name);
+CORVAN_RTL_API const TComponentClass &FindClass(const QString &name);
 // Creates a registered class with the owner and runs its AfterConstruction.
-TComponent *CreateComponentByClassName(const QString &name, TComponent *owner);
-bool IsValidIdent(const QString &name);
+CORVAN_RTL_API TComponent *CreateComponentByClassName(const QString &name, TComponent *owner);
+CORVAN_RTL_API bool IsValidIdent(const QString &name);

@@ -3,7 +3,9 @@
 // from double freely for the classic date arithmetic (Date() + 1, Trunc(dt), Frac(dt)).
 #pragma once
 
-struct TDateTime {
+#include "rtl/RtlExport.h"
+
+struct CORVAN_RTL_API TDateTime {
     double Value = 0.0;
     constexpr TDateTime() = default;
     constexpr TDateTime(double v) : Value(v) {}

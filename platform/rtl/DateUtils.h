@@ -7,6 +7,7 @@
 // anything else that must run at a fixed moment) can set it with SetFixedNow() / SetNowFunc().
 #pragma once
 
+#include "rtl/RtlExport.h"
 #include "rtl/DateTime.h"
 
 #include <QtCore/QString>
@@ -29,130 +30,130 @@ inline constexpr int UnixDateDelta = 25569;   // TDateTime of 1970-01-01
 // ---- Clock ---------------------------------------------------------------------------------------------------
 using TNowFunc = TDateTime (*)();
 // Replaces the clock; nullptr restores the system clock. Returns the previous function (nullptr = system).
-TNowFunc SetNowFunc(TNowFunc f);
+CORVAN_RTL_API TNowFunc SetNowFunc(TNowFunc f);
 // Makes Now() return `at` until ClearFixedNow(); takes precedence over SetNowFunc.
-void SetFixedNow(TDateTime at);
-void ClearFixedNow();
+CORVAN_RTL_API void SetFixedNow(TDateTime at);
+CORVAN_RTL_API void ClearFixedNow();
 
-TDateTime Now();
-TDateTime Date();
-TDateTime Time();
-TDateTime GetTime();
+CORVAN_RTL_API TDateTime Now();
+CORVAN_RTL_API TDateTime Date();
+CORVAN_RTL_API TDateTime Time();
+CORVAN_RTL_API TDateTime GetTime();
 
 // ---- Encoding and decoding -----------------------------------------------------------------------------------
-bool IsLeapYear(int year);
-int DaysInAMonth(int year, int month);
-int DaysInMonth(TDateTime dt);
-int DaysInAYear(int year);
-int DaysInYear(TDateTime dt);
-bool IsValidDate(int year, int month, int day);
-bool IsValidTime(int hour, int min, int sec, int msec);
-bool TryEncodeDate(int year, int month, int day, TDateTime &dt);
-TDateTime EncodeDate(int year, int month, int day);          // raises EConvertError "Invalid argument to date encode"
-bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime &t);
-TDateTime EncodeTime(int hour, int min, int sec, int msec);  // raises EConvertError "Invalid argument to time encode"
-bool TryEncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec, TDateTime &dt);
-TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec);
-void DecodeDate(TDateTime dt, int &year, int &month, int &day);
-bool DecodeDateFully(TDateTime dt, int &year, int &month, int &day, int &dow);
-void DecodeTime(TDateTime dt, int &hour, int &min, int &sec, int &msec);
-void DecodeDateTime(TDateTime dt, int &year, int &month, int &day, int &hour, int &min, int &sec, int &msec);
+CORVAN_RTL_API bool IsLeapYear(int year);
+CORVAN_RTL_API int DaysInAMonth(int year, int month);
+CORVAN_RTL_API int DaysInMonth(TDateTime dt);
+CORVAN_RTL_API int DaysInAYear(int year);
+CORVAN_RTL_API int DaysInYear(TDateTime dt);
+CORVAN_RTL_API bool IsValidDate(int year, int month, int day);
+CORVAN_RTL_API bool IsValidTime(int hour, int min, int sec, int msec);
+CORVAN_RTL_API bool TryEncodeDate(int year, int month, int day, TDateTime &dt);
+CORVAN_RTL_API TDateTime EncodeDate(int year, int month, int day); // raises EConvertError "Invalid argument to date encode"
+CORVAN_RTL_API bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime &t);
+CORVAN_RTL_API TDateTime EncodeTime(int hour, int min, int sec, int msec); // raises EConvertError "Invalid argument to time encode"
+CORVAN_RTL_API bool TryEncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec, TDateTime &dt);
+CORVAN_RTL_API TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec);
+CORVAN_RTL_API void DecodeDate(TDateTime dt, int &year, int &month, int &day);
+CORVAN_RTL_API bool DecodeDateFully(TDateTime dt, int &year, int &month, int &day, int &dow);
+CORVAN_RTL_API void DecodeTime(TDateTime dt, int &hour, int &min, int &sec, int &msec);
+CORVAN_RTL_API void DecodeDateTime(TDateTime dt, int &year, int &month, int &day, int &hour, int &min, int &sec, int &msec);
 
-TDateTime DateOf(TDateTime dt);
-TDateTime TimeOf(TDateTime dt);
-int YearOf(TDateTime dt);
-int MonthOf(TDateTime dt);
-int DayOf(TDateTime dt);
-int HourOf(TDateTime dt);
-int MinuteOf(TDateTime dt);
-int SecondOf(TDateTime dt);
-int MilliSecondOf(TDateTime dt);
-int DayOfWeek(TDateTime dt);        // Sunday = 1 ... Saturday = 7
-int DayOfTheWeek(TDateTime dt);     // Monday = 1 ... Sunday = 7 (ISO 8601)
-int DayOfTheYear(TDateTime dt);
-int WeekOfTheYear(TDateTime dt);    // ISO 8601 week number
-int WeekOfTheYear(TDateTime dt, int &year);
+CORVAN_RTL_API TDateTime DateOf(TDateTime dt);
+CORVAN_RTL_API TDateTime TimeOf(TDateTime dt);
+CORVAN_RTL_API int YearOf(TDateTime dt);
+CORVAN_RTL_API int MonthOf(TDateTime dt);
+CORVAN_RTL_API int DayOf(TDateTime dt);
+CORVAN_RTL_API int HourOf(TDateTime dt);
+CORVAN_RTL_API int MinuteOf(TDateTime dt);
+CORVAN_RTL_API int SecondOf(TDateTime dt);
+CORVAN_RTL_API int MilliSecondOf(TDateTime dt);
+CORVAN_RTL_API int DayOfWeek(TDateTime dt);        // Sunday = 1 ... Saturday = 7
+CORVAN_RTL_API int DayOfTheWeek(TDateTime dt);     // Monday = 1 ... Sunday = 7 (ISO 8601)
+CORVAN_RTL_API int DayOfTheYear(TDateTime dt);
+CORVAN_RTL_API int WeekOfTheYear(TDateTime dt);    // ISO 8601 week number
+CORVAN_RTL_API int WeekOfTheYear(TDateTime dt, int &year);
 
 // ---- Arithmetic ----------------------------------------------------------------------------------------------
-TDateTime IncMonth(TDateTime dt, int months = 1);   // day kept, cut to the month's length; time kept
-TDateTime IncYear(TDateTime dt, int years = 1);
-TDateTime IncWeek(TDateTime dt, int weeks = 1);
-TDateTime IncDay(TDateTime dt, int days = 1);
-TDateTime IncHour(TDateTime dt, qint64 hours = 1);
-TDateTime IncMinute(TDateTime dt, qint64 minutes = 1);
-TDateTime IncSecond(TDateTime dt, qint64 seconds = 1);
-TDateTime IncMilliSecond(TDateTime dt, qint64 msecs = 1);
-void IncAMonth(int &year, int &month, int &day, int months = 1);
+CORVAN_RTL_API TDateTime IncMonth(TDateTime dt, int months = 1);   // day kept, cut to the month's length; time kept
+CORVAN_RTL_API TDateTime IncYear(TDateTime dt, int years = 1);
+CORVAN_RTL_API TDateTime IncWeek(TDateTime dt, int weeks = 1);
+CORVAN_RTL_API TDateTime IncDay(TDateTime dt, int days = 1);
+CORVAN_RTL_API TDateTime IncHour(TDateTime dt, qint64 hours = 1);
+CORVAN_RTL_API TDateTime IncMinute(TDateTime dt, qint64 minutes = 1);
+CORVAN_RTL_API TDateTime IncSecond(TDateTime dt, qint64 seconds = 1);
+CORVAN_RTL_API TDateTime IncMilliSecond(TDateTime dt, qint64 msecs = 1);
+CORVAN_RTL_API void IncAMonth(int &year, int &month, int &day, int months = 1);
 
-TDateTime StartOfTheDay(TDateTime dt);
-TDateTime EndOfTheDay(TDateTime dt);                // 23:59:59.999
-TDateTime StartOfTheWeek(TDateTime dt);             // Monday
-TDateTime EndOfTheWeek(TDateTime dt);
-TDateTime StartOfTheMonth(TDateTime dt);
-TDateTime EndOfTheMonth(TDateTime dt);              // last day, 23:59:59.999
-TDateTime StartOfTheYear(TDateTime dt);
-TDateTime EndOfTheYear(TDateTime dt);
-TDateTime StartOfAMonth(int year, int month);
-TDateTime EndOfAMonth(int year, int month);
+CORVAN_RTL_API TDateTime StartOfTheDay(TDateTime dt);
+CORVAN_RTL_API TDateTime EndOfTheDay(TDateTime dt);                // 23:59:59.999
+CORVAN_RTL_API TDateTime StartOfTheWeek(TDateTime dt);             // Monday
+CORVAN_RTL_API TDateTime EndOfTheWeek(TDateTime dt);
+CORVAN_RTL_API TDateTime StartOfTheMonth(TDateTime dt);
+CORVAN_RTL_API TDateTime EndOfTheMonth(TDateTime dt);              // last day, 23:59:59.999
+CORVAN_RTL_API TDateTime StartOfTheYear(TDateTime dt);
+CORVAN_RTL_API TDateTime EndOfTheYear(TDateTime dt);
+CORVAN_RTL_API TDateTime StartOfAMonth(int year, int month);
+CORVAN_RTL_API TDateTime EndOfAMonth(int year, int month);
 
 // Spans: always positive, whole units counted down (the classic approximations for months and years:
 // 30.4375 and 365.25 days).
-int YearsBetween(TDateTime a, TDateTime b);
-int MonthsBetween(TDateTime a, TDateTime b);
-int WeeksBetween(TDateTime a, TDateTime b);
-int DaysBetween(TDateTime a, TDateTime b);
-qint64 HoursBetween(TDateTime a, TDateTime b);
-qint64 MinutesBetween(TDateTime a, TDateTime b);
-qint64 SecondsBetween(TDateTime a, TDateTime b);
-qint64 MilliSecondsBetween(TDateTime a, TDateTime b);
-double DaySpan(TDateTime a, TDateTime b);
-bool IsSameDay(TDateTime a, TDateTime b);
-bool SameDate(TDateTime a, TDateTime b);
-bool SameDateTime(TDateTime a, TDateTime b);        // equal to the millisecond
-int CompareDate(TDateTime a, TDateTime b);
-int CompareDateTime(TDateTime a, TDateTime b);      // -1, 0, 1 at millisecond precision
-bool IsToday(TDateTime dt);
+CORVAN_RTL_API int YearsBetween(TDateTime a, TDateTime b);
+CORVAN_RTL_API int MonthsBetween(TDateTime a, TDateTime b);
+CORVAN_RTL_API int WeeksBetween(TDateTime a, TDateTime b);
+CORVAN_RTL_API int DaysBetween(TDateTime a, TDateTime b);
+CORVAN_RTL_API qint64 HoursBetween(TDateTime a, TDateTime b);
+CORVAN_RTL_API qint64 MinutesBetween(TDateTime a, TDateTime b);
+CORVAN_RTL_API qint64 SecondsBetween(TDateTime a, TDateTime b);
+CORVAN_RTL_API qint64 MilliSecondsBetween(TDateTime a, TDateTime b);
+CORVAN_RTL_API double DaySpan(TDateTime a, TDateTime b);
+CORVAN_RTL_API bool IsSameDay(TDateTime a, TDateTime b);
+CORVAN_RTL_API bool SameDate(TDateTime a, TDateTime b);
+CORVAN_RTL_API bool SameDateTime(TDateTime a, TDateTime b);        // equal to the millisecond
+CORVAN_RTL_API int CompareDate(TDateTime a, TDateTime b);
+CORVAN_RTL_API int CompareDateTime(TDateTime a, TDateTime b);      // -1, 0, 1 at millisecond precision
+CORVAN_RTL_API bool IsToday(TDateTime dt);
 
 // ---- Text ----------------------------------------------------------------------------------------------------
 // Classic format letters (case-insensitive): c, d dd ddd dddd ddddd dddddd, m mm mmm mmmm (minutes right after
 // an h), yy yyyy, h hh, n nn, s ss, z zzz, t tt, am/pm a/p ampm; "/" and ":" stand for the date and time
 // separators; text in single or double quotes is copied. An empty format means "c".
-QString FormatDateTime(const QString &fmt, TDateTime dt);
-QString FormatDateTime(const QString &fmt, TDateTime dt, const TFormatSettings &fs);
-QString DateToStr(TDateTime dt);
-QString DateToStr(TDateTime dt, const TFormatSettings &fs);
-QString TimeToStr(TDateTime dt);
-QString TimeToStr(TDateTime dt, const TFormatSettings &fs);
-QString DateTimeToStr(TDateTime dt);                         // the time is left out when it is midnight
-QString DateTimeToStr(TDateTime dt, const TFormatSettings &fs);
+CORVAN_RTL_API QString FormatDateTime(const QString &fmt, TDateTime dt);
+CORVAN_RTL_API QString FormatDateTime(const QString &fmt, TDateTime dt, const TFormatSettings &fs);
+CORVAN_RTL_API QString DateToStr(TDateTime dt);
+CORVAN_RTL_API QString DateToStr(TDateTime dt, const TFormatSettings &fs);
+CORVAN_RTL_API QString TimeToStr(TDateTime dt);
+CORVAN_RTL_API QString TimeToStr(TDateTime dt, const TFormatSettings &fs);
+CORVAN_RTL_API QString DateTimeToStr(TDateTime dt);                         // the time is left out when it is midnight
+CORVAN_RTL_API QString DateTimeToStr(TDateTime dt, const TFormatSettings &fs);
 
 // Parsing: numbers separated by the date separator in the order of the short date format (day.month.year);
 // day and month alone mean the current year; a year of one or two digits is placed in the century window
 // around the current year (TwoDigitYearCenturyWindow); a first number of three or more digits is the year.
 // Times: h[:n[:s[.z]]] with an optional AM/PM. Failures raise EConvertError ("'x' is not a valid date").
-TDateTime StrToDate(const QString &s);
-TDateTime StrToDate(const QString &s, const TFormatSettings &fs);
-TDateTime StrToDateDef(const QString &s, TDateTime def);
-TDateTime StrToDateDef(const QString &s, TDateTime def, const TFormatSettings &fs);
-bool TryStrToDate(const QString &s, TDateTime &dt);
-bool TryStrToDate(const QString &s, TDateTime &dt, const TFormatSettings &fs);
-TDateTime StrToTime(const QString &s);
-TDateTime StrToTime(const QString &s, const TFormatSettings &fs);
-TDateTime StrToTimeDef(const QString &s, TDateTime def);
-bool TryStrToTime(const QString &s, TDateTime &dt);
-bool TryStrToTime(const QString &s, TDateTime &dt, const TFormatSettings &fs);
-TDateTime StrToDateTime(const QString &s);
-TDateTime StrToDateTime(const QString &s, const TFormatSettings &fs);
-TDateTime StrToDateTimeDef(const QString &s, TDateTime def);
-TDateTime StrToDateTimeDef(const QString &s, TDateTime def, const TFormatSettings &fs);
-bool TryStrToDateTime(const QString &s, TDateTime &dt);
-bool TryStrToDateTime(const QString &s, TDateTime &dt, const TFormatSettings &fs);
+CORVAN_RTL_API TDateTime StrToDate(const QString &s);
+CORVAN_RTL_API TDateTime StrToDate(const QString &s, const TFormatSettings &fs);
+CORVAN_RTL_API TDateTime StrToDateDef(const QString &s, TDateTime def);
+CORVAN_RTL_API TDateTime StrToDateDef(const QString &s, TDateTime def, const TFormatSettings &fs);
+CORVAN_RTL_API bool TryStrToDate(const QString &s, TDateTime &dt);
+CORVAN_RTL_API bool TryStrToDate(const QString &s, TDateTime &dt, const TFormatSettings &fs);
+CORVAN_RTL_API TDateTime StrToTime(const QString &s);
+CORVAN_RTL_API TDateTime StrToTime(const QString &s, const TFormatSettings &fs);
+CORVAN_RTL_API TDateTime StrToTimeDef(const QString &s, TDateTime def);
+CORVAN_RTL_API bool TryStrToTime(const QString &s, TDateTime &dt);
+CORVAN_RTL_API bool TryStrToTime(const QString &s, TDateTime &dt, const TFormatSettings &fs);
+CORVAN_RTL_API TDateTime StrToDateTime(const QString &s);
+CORVAN_RTL_API TDateTime StrToDateTime(const QString &s, const TFormatSettings &fs);
+CORVAN_RTL_API TDateTime StrToDateTimeDef(const QString &s, TDateTime def);
+CORVAN_RTL_API TDateTime StrToDateTimeDef(const QString &s, TDateTime def, const TFormatSettings &fs);
+CORVAN_RTL_API bool TryStrToDateTime(const QString &s, TDateTime &dt);
+CORVAN_RTL_API bool TryStrToDateTime(const QString &s, TDateTime &dt, const TFormatSettings &fs);
 
 // ---- Qt ------------------------------------------------------------------------------------------------------
 // Local time on both sides; an invalid QDateTime gives 0, TDateTime 0 gives 1899-12-30 00:00.
-QDateTime DateTimeToQDateTime(TDateTime dt);
-TDateTime QDateTimeToDateTime(const QDateTime &dt);
-QDate DateTimeToQDate(TDateTime dt);
-TDateTime QDateToDateTime(const QDate &d);
-TDateTime UnixToDateTime(qint64 secs);
-qint64 DateTimeToUnix(TDateTime dt);
+CORVAN_RTL_API QDateTime DateTimeToQDateTime(TDateTime dt);
+CORVAN_RTL_API TDateTime QDateTimeToDateTime(const QDateTime &dt);
+CORVAN_RTL_API QDate DateTimeToQDate(TDateTime dt);
+CORVAN_RTL_API TDateTime QDateToDateTime(const QDate &d);
+CORVAN_RTL_API TDateTime UnixToDateTime(qint64 secs);
+CORVAN_RTL_API qint64 DateTimeToUnix(TDateTime dt);

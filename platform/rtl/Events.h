@@ -6,6 +6,7 @@
 // is "nil": calling it does nothing.
 #pragma once
 
+#include "rtl/RtlExport.h"
 #include "rtl/SysUtils.h"
 
 #include <QtCore/QString>
@@ -18,7 +19,7 @@
 namespace corvan_detail {
 // Identity of a bound member function: the bytes of the member pointer (a code address, or the virtual slot,
 // so an override named through the base or the derived class is the same method of the same target).
-struct MethodId {
+struct CORVAN_RTL_API MethodId {
     unsigned char bytes[16] = {};     // the member function pointer
     uint64_t serial = 0;              // for free callables: a unique number per bound callable
     bool operator==(const MethodId &o) const
@@ -26,7 +27,7 @@ struct MethodId {
         return serial == o.serial && std::memcmp(bytes, o.bytes, sizeof bytes) == 0;
     }
 };
-uint64_t NextCallableSerial();
+CORVAN_RTL_API uint64_t NextCallableSerial();
 }
 
 template <class Sig> class TEvent;

@@ -16,6 +16,7 @@
 // file once and writes it on UpdateFile.
 #pragma once
 
+#include "rtl/RtlExport.h"
 #include "rtl/DateTime.h"
 #include "rtl/RtlException.h"
 #include "rtl/SysUtils.h"
@@ -32,7 +33,7 @@ enum class TIniEncoding {
     Ansi,      // Windows-1251
 };
 
-struct TIniOptions {
+struct CORVAN_RTL_API TIniOptions {
     TIniEncoding Encoding = TIniEncoding::Keep;
     TIniEncoding NewFileEncoding = TIniEncoding::Utf8;
     // With Encoding Utf8 or Utf8Bom: a file that is not valid UTF-8 raises EEncodingError when it is read
@@ -42,7 +43,7 @@ struct TIniOptions {
     bool OwnerOnly = false;
 };
 
-class TCustomIniFile : public TObject {
+class CORVAN_RTL_API TCustomIniFile : public TObject {
 public:
     ~TCustomIniFile() override;
     QString ClassName() const override { return QStringLiteral("TCustomIniFile"); }
@@ -97,7 +98,7 @@ protected:
     std::unique_ptr<Data> d;
 };
 
-class TIniFile : public TCustomIniFile {
+class CORVAN_RTL_API TIniFile : public TCustomIniFile {
 public:
     explicit TIniFile(const QString &fileName, const TIniOptions &options = TIniOptions());
     QString ClassName() const override { return QStringLiteral("TIniFile"); }
@@ -108,7 +109,7 @@ protected:
     void BeforeRead() const override;
 };
 
-class TMemIniFile : public TCustomIniFile {
+class CORVAN_RTL_API TMemIniFile : public TCustomIniFile {
 public:
     explicit TMemIniFile(const QString &fileName, const TIniOptions &options = TIniOptions());
     TMemIniFile(const QString &fileName, TIniEncoding encoding);

@@ -5,11 +5,13 @@
 // std::runtime_error keeps working. ClassName() names the most derived class, as the classic run-time does.
 #pragma once
 
+#include "rtl/RtlExport.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <stdexcept>
 
-class Exception : public std::runtime_error {
+class CORVAN_RTL_API Exception : public std::runtime_error {
 public:
     Exception();
     explicit Exception(const QString &msg);
@@ -29,7 +31,7 @@ private:
 
 // Declares an exception class Name derived from Base with the usual constructors and its ClassName().
 #define CORVAN_RTL_EXCEPTION(Name, Base)                                                         \
-    class Name : public Base {                                                                   \
+    class CORVAN_RTL_API Name : public Base {                                                    \
     public:                                                                                      \
         Name() = default;                                                                        \
         explicit Name(const QString &msg) : Base(msg) {}                                         \
@@ -61,4 +63,4 @@ CORVAN_RTL_EXCEPTION(ENotSupportedException, Exception)
 CORVAN_RTL_EXCEPTION(EArgumentException, Exception)
 
 // Raises EAbort ("Operation aborted"): ends the current operation without a message.
-[[noreturn]] void Abort();
+[[noreturn]] CORVAN_RTL_API void Abort();

@@ -14,6 +14,7 @@
 // - OnChanging / OnChange fire around every change, once per BeginUpdate/EndUpdate bracket.
 #pragma once
 
+#include "rtl/RtlExport.h"
 #include "rtl/CodePages.h"
 #include "rtl/Events.h"
 #include "rtl/SysUtils.h"
@@ -25,7 +26,7 @@
 
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 
-class TStrings : public TObject {
+class CORVAN_RTL_API TStrings : public TObject {
 public:
     using TChangeEvent = TNotifyEvent;   // comparable slots: a handler can be saved, swapped and put back
 
@@ -128,7 +129,7 @@ private:
     TTextEncoding m_encoding = TTextEncoding::Detect;
 };
 
-class TStringList : public TStrings {
+class CORVAN_RTL_API TStringList : public TStrings {
 public:
     using TStringListSortCompare = std::function<int(TStringList &list, int index1, int index2)>;
 

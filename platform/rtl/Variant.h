@@ -9,6 +9,7 @@
 // Variant arrays have value semantics (copy on write).
 #pragma once
 
+#include "rtl/RtlExport.h"
 #include "rtl/DateTime.h"
 #include "rtl/RtlException.h"
 
@@ -45,7 +46,7 @@ enum : uint16_t {
 using TVarType = uint16_t;
 
 // Fixed-point currency: value * 10000 held in 64 bits, as the classic Currency type.
-struct Currency {
+struct CORVAN_RTL_API Currency {
     qint64 raw = 0;
     constexpr Currency() = default;
     static constexpr Currency fromRaw(qint64 r) { Currency c; c.raw = r; return c; }
@@ -58,7 +59,7 @@ struct Currency {
 // Raised for a failed conversion or a bad array access, with the classic message texts
 // ("Could not convert variant of type (String) into type (Double)", "Variant or safe array index out of bounds").
 // It is an Exception (and so still a std::runtime_error).
-class EVariantError : public Exception {
+class CORVAN_RTL_API EVariantError : public Exception {
 public:
     explicit EVariantError(const QString &msg);
     QString Message() const;
@@ -68,7 +69,7 @@ public:
 class Variant;
 using TVariantArray = QList<Variant>;
 
-class Variant {
+class CORVAN_RTL_API Variant {
 public:
     Variant() noexcept : m_type(varEmpty) { m_u.i = 0; }
     Variant(bool v) noexcept : m_type(varBoolean) { m_u.b = v; }
@@ -179,21 +180,21 @@ inline bool VarIsOrdinal(const Variant &v) { return v.IsOrdinal(); }
 inline bool VarIsFloat(const Variant &v) { return v.IsFloat(); }
 inline bool VarIsStr(const Variant &v) { return v.IsStr(); }
 inline TVarType VarType(const Variant &v) { return v.VarType(); }
-bool VarIsType(const Variant &v, TVarType t);
+CORVAN_RTL_API bool VarIsType(const Variant &v, TVarType t);
 // True for Empty and Null (the classic VarIsEmpty(v) or VarIsNull(v) idiom).
 inline bool VarIsNullOrEmpty(const Variant &v) { return v.IsEmpty() || v.IsNull(); }
 
-QString VarToStr(const Variant &v);                          // Null -> ""
-QString VarToStrDef(const Variant &v, const QString &def);   // Null or Empty -> def
-TDateTime VarToDateTime(const Variant &v);
-Variant VarAsType(const Variant &v, TVarType t);
-TVariantRelationship VarCompareValue(const Variant &a, const Variant &b);
-bool VarSameValue(const Variant &a, const Variant &b);
-QString VarTypeAsText(TVarType t);
+CORVAN_RTL_API QString VarToStr(const Variant &v);                          // Null -> ""
+CORVAN_RTL_API QString VarToStrDef(const Variant &v, const QString &def);   // Null or Empty -> def
+CORVAN_RTL_API TDateTime VarToDateTime(const Variant &v);
+CORVAN_RTL_API Variant VarAsType(const Variant &v, TVarType t);
+CORVAN_RTL_API TVariantRelationship VarCompareValue(const Variant &a, const Variant &b);
+CORVAN_RTL_API bool VarSameValue(const Variant &a, const Variant &b);
+CORVAN_RTL_API QString VarTypeAsText(TVarType t);
 
-Variant VarArrayOf(const TVariantArray &elements);
-Variant VarArrayCreate(int low, int high);
-int VarArrayLowBound(const Variant &v, int dim = 1);
-int VarArrayHighBound(const Variant &v, int dim = 1);
-int VarArrayDimCount(const Variant &v);
-void VarArrayRedim(Variant &v, int high);
+CORVAN_RTL_API Variant VarArrayOf(const TVariantArray &elements);
+CORVAN_RTL_API Variant VarArrayCreate(int low, int high);
+CORVAN_RTL_API int VarArrayLowBound(const Variant &v, int dim = 1);
+CORVAN_RTL_API int VarArrayHighBound(const Variant &v, int dim = 1);
+CORVAN_RTL_API int VarArrayDimCount(const Variant &v);
+CORVAN_RTL_API void VarArrayRedim(Variant &v, int high);

@@ -6,6 +6,7 @@
 // its caption, hint, enabled, visible, checked and shortcut and run it when clicked.
 #pragma once
 
+#include "ui/UiExport.h"
 #include "rtl/Classes.h"
 #include "ui/UiTypes.h"
 
@@ -13,7 +14,7 @@ class TActionList;
 class TControl;
 class TMenuItem;
 
-class TBasicAction : public TComponent {
+class CORVAN_UI_API TBasicAction : public TComponent {
 public:
     explicit TBasicAction(TComponent *AOwner);
     ~TBasicAction() override;
@@ -33,7 +34,7 @@ private:
     QList<TComponent *> m_clients;
 };
 
-class TCustomAction : public TBasicAction {
+class CORVAN_UI_API TCustomAction : public TBasicAction {
 public:
     explicit TCustomAction(TComponent *AOwner);
     ~TCustomAction() override;
@@ -90,7 +91,7 @@ private:
     QList<TShortCut> m_secondary;
 };
 
-class TAction : public TCustomAction {
+class CORVAN_UI_API TAction : public TCustomAction {
 public:
     using TCustomAction::TCustomAction;
 };
@@ -98,7 +99,7 @@ public:
 using TActionEvent = TEvent<void(TBasicAction *Action, bool &Handled)>;
 enum TActionListState { asNormal, asSuspended, asSuspendedEnabled };
 
-class TActionList : public TComponent {
+class CORVAN_UI_API TActionList : public TComponent {
 public:
     explicit TActionList(TComponent *AOwner);
     ~TActionList() override;

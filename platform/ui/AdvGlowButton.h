@@ -2,12 +2,13 @@
 // appearance, an optional picture, rounded corners and a border.
 #pragma once
 
+#include "ui/UiExport.h"
 #include "ui/Forms.h"
 #include "ui/StdCtrls.h"
 
 #include <QtCore/QByteArray>
 
-class TGlowButtonAppearance {
+class CORVAN_UI_API TGlowButtonAppearance {
 public:
     // The caption uses the system font instead of the button's own.
     bool SystemFont() const { return m_systemFont; }
@@ -17,7 +18,7 @@ private:
     bool m_systemFont = true;
 };
 
-class TAdvGlowButton : public TButton {
+class CORVAN_UI_API TAdvGlowButton : public TButton {
 public:
     using TButton::TButton;
     TGlowButtonAppearance *Appearance() { return &m_appearance; }

@@ -3,12 +3,13 @@
 // Close or freeing the component takes it away.
 #pragma once
 
+#include "ui/UiExport.h"
 #include "ui/AdvStyles.h"
 #include "ui/Forms.h"
 
 struct TToastRequest;
 
-class TAdvSmoothMessageDialog : public TComponent {
+class CORVAN_UI_API TAdvSmoothMessageDialog : public TComponent {
 public:
     using TComponent::TComponent;
     ~TAdvSmoothMessageDialog() override;
@@ -64,4 +65,4 @@ private:
 
 // The dialog whose Execute is showing this toast request right now, or nullptr: a UI service reads the look of
 // the toast (its style, placement, stay-on-top) from it while it shows the request.
-TAdvSmoothMessageDialog *ToastDialogOf(const TToastRequest &Request);
+CORVAN_UI_API TAdvSmoothMessageDialog *ToastDialogOf(const TToastRequest &Request);

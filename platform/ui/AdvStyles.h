@@ -3,6 +3,7 @@
 // the style number and the fonts the windows are tuned with.
 #pragma once
 
+#include "ui/UiExport.h"
 #include "ui/Controls.h"
 
 class TAdvOfficePage;
@@ -11,7 +12,7 @@ class TAdvOfficePage;
 using TTMSStyle = int;
 
 // The style of one window: the toast and the settings dialog take theirs from it.
-class TAdvFormStyler : public TComponent {
+class CORVAN_UI_API TAdvFormStyler : public TComponent {
 public:
     using TComponent::TComponent;
     TTMSStyle Style() const { return m_style; }
@@ -26,7 +27,7 @@ private:
 };
 
 // The font of an element that can follow the system font instead of its own.
-class TFontAppearance {
+class CORVAN_UI_API TFontAppearance {
 public:
     explicit TFontAppearance(TComponent *owner) : m_font(owner) {}
     bool UseSystemFont() const { return m_useSystemFont; }
@@ -39,7 +40,7 @@ private:
 };
 
 // How tabs are drawn: their font.
-class TTabAppearance {
+class CORVAN_UI_API TTabAppearance {
 public:
     explicit TTabAppearance(TComponent *owner) : m_font(owner) {}
     TFont *Font() { return &m_font; }
@@ -48,7 +49,7 @@ private:
     TFont m_font;
 };
 
-class TAdvOfficePagerOfficeStyler : public TComponent {
+class CORVAN_UI_API TAdvOfficePagerOfficeStyler : public TComponent {
 public:
     explicit TAdvOfficePagerOfficeStyler(TComponent *AOwner) : TComponent(AOwner), m_tabs(this) {}
     TTabAppearance *TabAppearance() { return &m_tabs; }
@@ -57,7 +58,7 @@ private:
     TTabAppearance m_tabs;
 };
 
-class TAdvOfficeTabSetOfficeStyler : public TComponent {
+class CORVAN_UI_API TAdvOfficeTabSetOfficeStyler : public TComponent {
 public:
     explicit TAdvOfficeTabSetOfficeStyler(TComponent *AOwner) : TComponent(AOwner), m_tabs(this) {}
     TTabAppearance *TabAppearance() { return &m_tabs; }
@@ -68,9 +69,9 @@ private:
 
 // The tab appearance of one office page. It lives as a component owned by the page (made on first use), so it
 // goes with the page.
-TTabAppearance *OfficePageTabAppearance(TAdvOfficePage *Page);
+CORVAN_UI_API TTabAppearance *OfficePageTabAppearance(TAdvOfficePage *Page);
 
-class TAdvToolBarOfficeStyler : public TComponent {
+class CORVAN_UI_API TAdvToolBarOfficeStyler : public TComponent {
 public:
     explicit TAdvToolBarOfficeStyler(TComponent *AOwner) : TComponent(AOwner), m_buttons(this), m_font(this) {}
     TFontAppearance *ButtonAppearance() { return &m_buttons; }
@@ -81,7 +82,7 @@ private:
     TFont m_font;
 };
 
-class TAdvMenuOfficeStyler : public TComponent {
+class CORVAN_UI_API TAdvMenuOfficeStyler : public TComponent {
 public:
     explicit TAdvMenuOfficeStyler(TComponent *AOwner)
         : TComponent(AOwner), m_font(this), m_menuFont(this), m_buttons(this), m_rootItem(this), m_selected(this)

@@ -2,12 +2,13 @@
 // goes through the UI service.
 #pragma once
 
+#include "ui/UiExport.h"
 #include "rtl/Classes.h"
 #include "ui/UiTypes.h"
 
 #include <QtCore/QStringList>
 
-class TOpenDialog : public TComponent {
+class CORVAN_UI_API TOpenDialog : public TComponent {
 public:
     using TComponent::TComponent;
     // "Text files (*.txt)|*.txt|All files|*.*": description and pattern pairs.
@@ -41,13 +42,13 @@ private:
     bool m_multiSelect = false, m_overwritePrompt = false;
 };
 
-class TSaveDialog : public TOpenDialog {
+class CORVAN_UI_API TSaveDialog : public TOpenDialog {
 public:
     using TOpenDialog::TOpenDialog;
     bool Execute() override;
 };
 
-class TColorDialog : public TComponent {
+class CORVAN_UI_API TColorDialog : public TComponent {
 public:
     using TComponent::TComponent;
     TColor Color() const { return m_color; }
@@ -59,4 +60,4 @@ private:
 };
 
 // The (description, pattern) pairs of a filter string; a trailing odd part is ignored.
-QList<QPair<QString, QString>> ParseDialogFilter(const QString &filter);
+CORVAN_UI_API QList<QPair<QString, QString>> ParseDialogFilter(const QString &filter);

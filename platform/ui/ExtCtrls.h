@@ -1,13 +1,14 @@
 // Panels (plain, and the collapsible captioned panel), splitters, images and bevels.
 #pragma once
 
+#include "ui/UiExport.h"
 #include "ui/Controls.h"
 
 #include <QtCore/QByteArray>
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 
-class TCustomPanel : public TCustomControl {
+class CORVAN_UI_API TCustomPanel : public TCustomControl {
 public:
     explicit TCustomPanel(TComponent *AOwner);
     TBevelCut BevelOuter() const { return m_bevelOuter; }
@@ -23,14 +24,14 @@ private:
     TAlignment m_alignment = taCenter;
 };
 
-class TPanel : public TCustomPanel {
+class CORVAN_UI_API TPanel : public TCustomPanel {
 public:
     using TCustomPanel::TCustomPanel;
 };
 
 // The captioned panel that collapses to its caption bar. Collapsing keeps the expanded width and height, which
 // come back on expanding; Width()/Height() give the current (collapsed or expanded) size.
-class TAdvPanel : public TCustomPanel {
+class CORVAN_UI_API TAdvPanel : public TCustomPanel {
 public:
     explicit TAdvPanel(TComponent *AOwner);
     // The caption bar's text (may hold simple HTML).
@@ -76,7 +77,7 @@ private:
 enum TResizeStyle { rsNone, rsLine, rsUpdate, rsPattern };
 
 // A splitter resizes the control it lies against (on the side of its Align).
-class TSplitter : public TGraphicControl {
+class CORVAN_UI_API TSplitter : public TGraphicControl {
 public:
     explicit TSplitter(TComponent *AOwner);
     int MinSize() const { return m_minSize; }
@@ -94,13 +95,13 @@ private:
     TResizeStyle m_resizeStyle = rsPattern;
 };
 
-class TAdvSplitter : public TSplitter {
+class CORVAN_UI_API TAdvSplitter : public TSplitter {
 public:
     using TSplitter::TSplitter;
 };
 
 // A picture: encoded image bytes (PNG, JPEG, BMP) or a file name; the renderer decodes it.
-class TImage : public TGraphicControl {
+class CORVAN_UI_API TImage : public TGraphicControl {
 public:
     using TGraphicControl::TGraphicControl;
     const QByteArray &PictureData() const { return m_data; }
@@ -124,7 +125,7 @@ private:
     bool m_center = false;
 };
 
-class TBevel : public TGraphicControl {
+class CORVAN_UI_API TBevel : public TGraphicControl {
 public:
     using TGraphicControl::TGraphicControl;
 };

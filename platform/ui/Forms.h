@@ -11,6 +11,7 @@
 // silent; other exceptions go to OnException or to an error box).
 #pragma once
 
+#include "ui/UiExport.h"
 #include "ui/Controls.h"
 
 #include <exception>
@@ -31,7 +32,7 @@ using TCloseEvent = TEvent<void(TObject *Sender, TCloseAction &Action)>;
 using TCloseQueryEvent = TEvent<void(TObject *Sender, bool &CanClose)>;
 using TShortCutEvent = TEvent<void(Word Key, TShiftState Shift, bool &Handled)>;
 
-class TCustomForm : public TWinControl {
+class CORVAN_UI_API TCustomForm : public TWinControl {
 public:
     explicit TCustomForm(TComponent *AOwner);
     ~TCustomForm() override;
@@ -129,12 +130,12 @@ private:
     TBorderStyle m_borderStyle = bsSizeable;
 };
 
-class TForm : public TCustomForm {
+class CORVAN_UI_API TForm : public TCustomForm {
 public:
     using TCustomForm::TCustomForm;
 };
 
-class TScreen {
+class CORVAN_UI_API TScreen {
 public:
     int FormCount() const { return int(m_forms.size()); }
     TCustomForm *Forms(int index) const { return m_forms.value(index); }
@@ -178,7 +179,7 @@ private:
 
 using TExceptionEvent = TEvent<void(TObject *Sender, const std::exception &E)>;
 
-class TApplication : public TComponent {
+class CORVAN_UI_API TApplication : public TComponent {
 public:
     TApplication();
     ~TApplication() override;
@@ -240,5 +241,5 @@ private:
 };
 
 // The one application object of the process.
-TApplication *Application();
-TScreen *Screen();
+CORVAN_UI_API TApplication *Application();
+CORVAN_UI_API TScreen *Screen();

@@ -2,6 +2,7 @@
 // Several panels may be open at once. Items are plain data the screens fill; the bar tells its peer of changes.
 #pragma once
 
+#include "ui/UiExport.h"
 #include "ui/Controls.h"
 
 #include <memory>
@@ -11,7 +12,7 @@ class TInspectorPanel;
 
 enum TPropertyType { ptInteger, ptFloat, ptText, ptBoolean, ptDate, ptTime, ptColor, ptValues, ptCustom, ptButton };
 
-class TInspectorItem {
+class CORVAN_UI_API TInspectorItem {
 public:
     const QString &Caption() const { return m_caption; }
     void SetCaption(const QString &c);
@@ -47,7 +48,7 @@ private:
     intptr_t m_tag = 0;
 };
 
-class TInspectorPanel {
+class CORVAN_UI_API TInspectorPanel {
 public:
     ~TInspectorPanel();
     const QString &Caption() const { return m_caption; }
@@ -102,7 +103,7 @@ private:
 
 enum TInspectorMode { imSinglePanelActive, imMultiPanelActive };
 
-class TInspectorBar : public TCustomControl {
+class CORVAN_UI_API TInspectorBar : public TCustomControl {
 public:
     explicit TInspectorBar(TComponent *AOwner);
     ~TInspectorBar() override;

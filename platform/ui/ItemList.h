@@ -7,6 +7,7 @@
 // an item's text keeps its object and marks; Assign and SetText start with new, unmarked items.
 #pragma once
 
+#include "ui/UiExport.h"
 #include "rtl/Events.h"
 
 #include <QtCore/QList>
@@ -24,7 +25,7 @@ enum TItemFlag : uint32_t {
 };
 constexpr int ifStateShift = 2;
 
-class TItemList {
+class CORVAN_UI_API TItemList {
 public:
     int Count() const { return int(m_items.size()); }
     QString Strings(int index) const;

@@ -2,13 +2,14 @@
 // and pop-up menus (OnPopup before showing, PopupComponent).
 #pragma once
 
+#include "ui/UiExport.h"
 #include "rtl/Classes.h"
 #include "ui/UiTypes.h"
 
 class TBasicAction;
 class TMenu;
 
-class TMenuItem : public TComponent {
+class CORVAN_UI_API TMenuItem : public TComponent {
 public:
     explicit TMenuItem(TComponent *AOwner);
     ~TMenuItem() override;
@@ -69,7 +70,7 @@ private:
     QList<TMenuItem *> m_items;
 };
 
-class TMenu : public TComponent {
+class CORVAN_UI_API TMenu : public TComponent {
 public:
     explicit TMenu(TComponent *AOwner);
     ~TMenu() override;
@@ -80,12 +81,12 @@ private:
     TMenuItem *m_items;
 };
 
-class TMainMenu : public TMenu {
+class CORVAN_UI_API TMainMenu : public TMenu {
 public:
     using TMenu::TMenu;
 };
 
-class TPopupMenu : public TMenu {
+class CORVAN_UI_API TPopupMenu : public TMenu {
 public:
     using TMenu::TMenu;
     // OnPopup, then the UI service shows the menu.
@@ -105,5 +106,5 @@ private:
 };
 
 // A new item owned by owner, with caption, shortcut and click handler (the classic NewItem).
-TMenuItem *NewItem(TComponent *owner, const QString &caption, TShortCut shortCut, const TNotifyEvent &onClick,
+CORVAN_UI_API TMenuItem *NewItem(TComponent *owner, const QString &caption, TShortCut shortCut, const TNotifyEvent &onClick,
                    const QString &name = {});

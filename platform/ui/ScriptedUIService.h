@@ -7,6 +7,7 @@
 // that leaves the form open is a failure and the form ends with mrCancel.
 #pragma once
 
+#include "ui/UiExport.h"
 #include "ui/UIService.h"
 
 #include <QtCore/QList>
@@ -16,7 +17,7 @@ CORVAN_RTL_EXCEPTION(EUnexpectedDialog, EUIServiceError)
 
 enum class TShownKind { MessageBox, Input, OpenFile, SaveFile, Color, Modal, Form, Toast, Popup, Sound };
 
-struct TShownItem {
+struct CORVAN_UI_API TShownItem {
     TShownKind Kind = TShownKind::MessageBox;
     TMessageBoxRequest Box;         // MessageBox
     QString Caption;                // Input: caption; Modal/Form: the form's caption; Popup: menu name
@@ -25,7 +26,7 @@ struct TShownItem {
     TModalResult Result = mrNone;   // MessageBox, Modal
 };
 
-class TScriptedUIService : public TUIService {
+class CORVAN_UI_API TScriptedUIService : public TUIService {
 public:
     TScriptedUIService();
     ~TScriptedUIService() override;

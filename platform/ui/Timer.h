@@ -6,6 +6,7 @@
 // timers on the real event loop (the default), TManualTimerHost a clock that tests advance by hand.
 #pragma once
 
+#include "ui/UiExport.h"
 #include "rtl/Classes.h"
 
 #include <QtCore/QHash>
@@ -13,7 +14,7 @@
 
 class TTimer;
 
-class TTimerHost {
+class CORVAN_UI_API TTimerHost {
 public:
     virtual ~TTimerHost();
     // (Re)starts the period of the timer from now.
@@ -22,10 +23,10 @@ public:
 };
 
 // The installed host (Qt timers by default); returns the previous one. The caller keeps ownership.
-TTimerHost *TimerHost();
-TTimerHost *SetTimerHost(TTimerHost *host);
+CORVAN_UI_API TTimerHost *TimerHost();
+CORVAN_UI_API TTimerHost *SetTimerHost(TTimerHost *host);
 
-class TTimer : public TComponent {
+class CORVAN_UI_API TTimer : public TComponent {
 public:
     explicit TTimer(TComponent *AOwner);
     ~TTimer() override;
@@ -46,7 +47,7 @@ private:
 };
 
 // A clock for tests: time moves only with Advance, and timers due on the way fire in time order.
-class TManualTimerHost : public TTimerHost {
+class CORVAN_UI_API TManualTimerHost : public TTimerHost {
 public:
     void Start(TTimer *timer, int intervalMs) override;
     void Stop(TTimer *timer) override;

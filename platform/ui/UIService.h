@@ -4,6 +4,7 @@
 // headless default refuses every interaction with EUIServiceError, so nothing silently answers for a user.
 #pragma once
 
+#include "ui/UiExport.h"
 #include "ui/UiTypes.h"
 #include "rtl/RtlException.h"
 
@@ -16,7 +17,7 @@ class TPopupMenu;
 
 CORVAN_RTL_EXCEPTION(EUIServiceError, Exception)
 
-struct TMessageBoxRequest {
+struct CORVAN_UI_API TMessageBoxRequest {
     QString Caption;             // empty: the platform's caption for the dialog type
     QString Text;
     TMsgDlgType DlgType = mtInformation;
@@ -26,7 +27,7 @@ struct TMessageBoxRequest {
     int HelpCtx = 0;
 };
 
-struct TFileDialogRequest {
+struct CORVAN_UI_API TFileDialogRequest {
     QString Title;
     QString Filter;              // "Text files|*.txt|All files|*.*"
     int FilterIndex = 1;         // from 1, as the classic dialogs count
@@ -38,14 +39,14 @@ struct TFileDialogRequest {
     QStringList Files;           // out: the chosen files (MultiSelect)
 };
 
-struct TToastRequest {
+struct CORVAN_UI_API TToastRequest {
     TComponent *Owner = nullptr;
     QString Text;
     int ImageIndex = -1;
     int IntervalMs = 2000;
 };
 
-class TUIService {
+class CORVAN_UI_API TUIService {
 public:
     virtual ~TUIService();
     // Returns the modal result of the button that closed the box.
@@ -73,16 +74,16 @@ public:
 };
 
 // The installed service (never null: the headless default when none was installed).
-TUIService *UIService();
+CORVAN_UI_API TUIService *UIService();
 // Installs a service (nullptr: the headless default) and returns the previous one. The caller keeps ownership.
-TUIService *SetUIService(TUIService *service);
+CORVAN_UI_API TUIService *SetUIService(TUIService *service);
 
 // The classic dialogs, through the service.
-TModalResult MessageDlg(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx);
-TModalResult MessageDlg(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx,
+CORVAN_UI_API TModalResult MessageDlg(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx);
+CORVAN_UI_API TModalResult MessageDlg(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx,
                         TMsgDlgBtn defaultButton);
-void ShowMessage(const QString &msg);
-bool InputQuery(const QString &caption, const QString &prompt, QString &value);
-QString InputBox(const QString &caption, const QString &prompt, const QString &defaultValue);
+CORVAN_UI_API void ShowMessage(const QString &msg);
+CORVAN_UI_API bool InputQuery(const QString &caption, const QString &prompt, QString &value);
+CORVAN_UI_API QString InputBox(const QString &caption, const QString &prompt, const QString &defaultValue);
 
 // Open/save/colour dialog components' logic lives in Dialogs.h.

@@ -3,6 +3,8 @@
 // key code, a modal result or a colour reads as it always has.
 #pragma once
 
+#include "ui/UiExport.h"
+
 #include <QtCore/QString>
 #include <cstdint>
 #include <initializer_list>
@@ -70,22 +72,22 @@ constexpr TMsgDlgButtons mbOKCancel = (1u << mbOK) | (1u << mbCancel);
 constexpr TMsgDlgButtons mbOKOnly = (1u << mbOK);
 constexpr TMsgDlgButtons mbAbortRetryIgnore = (1u << mbAbort) | (1u << mbRetry) | (1u << mbIgnore);
 // The modal result a message-box button closes the box with.
-TModalResult ModalResultOfButton(TMsgDlgBtn b);
+CORVAN_UI_API TModalResult ModalResultOfButton(TMsgDlgBtn b);
 
 // Keyboard shortcuts: the key code in the low byte, scShift/scCtrl/scAlt above it.
 using TShortCut = uint16_t;
 enum : uint16_t { scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000, scNone = 0 };
-TShortCut ShortCut(Word key, TShiftState shift);
-void ShortCutToKey(TShortCut sc, Word &key, TShiftState &shift);
+CORVAN_UI_API TShortCut ShortCut(Word key, TShiftState shift);
+CORVAN_UI_API void ShortCutToKey(TShortCut sc, Word &key, TShiftState &shift);
 // "Ctrl+Shift+F6", "F1", "Ctrl+L", "Del", ... (the English key names).
-QString ShortCutToText(TShortCut sc);
-TShortCut TextToShortCut(const QString &text);   // 0 for an unknown text
+CORVAN_UI_API QString ShortCutToText(TShortCut sc);
+CORVAN_UI_API TShortCut TextToShortCut(const QString &text);   // 0 for an unknown text
 
-struct TPoint {
+struct CORVAN_UI_API TPoint {
     int X = 0;
     int Y = 0;
 };
-struct TRect {
+struct CORVAN_UI_API TRect {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
     int Width() const { return Right - Left; }
     int Height() const { return Bottom - Top; }
