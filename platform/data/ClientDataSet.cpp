@@ -1277,6 +1277,17 @@ int TClientDataSet::ApplyUpdates(int maxErrors)
     return d->lastApply.ErrorCount;
 }
 
+TClientDataSet::TStorageStats TClientDataSet::StorageStats() const
+{
+    TStorageStats r;
+    if (!d->store) return r;
+    r.TextUnits = d->store->TextArenaSize();
+    r.TextGarbage = d->store->TextGarbage();
+    r.Compactions = d->store->Compactions();
+    r.Slots = d->store->SlotCount();
+    return r;
+}
+
 // ---- Data as a variant ---------------------------------------------------------------------------------------
 
 Variant TClientDataSet::Data() const

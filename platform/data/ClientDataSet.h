@@ -188,6 +188,16 @@ public:
     bool AggregatesActive() const;
     void SetAggregatesActive(bool v);
 
+    // Figures of the record storage shared with the clone cursors (zero while closed): code units in the text
+    // arenas, code units of dead text, arena compactions so far, slots (records, original copies, buffers).
+    struct TStorageStats {
+        size_t TextUnits = 0;
+        size_t TextGarbage = 0;
+        uint64_t Compactions = 0;
+        size_t Slots = 0;
+    };
+    TStorageStats StorageStats() const;
+
     // Internal: shared storage access for aggregates.
     struct Impl;
     Impl *impl() const { return d.get(); }

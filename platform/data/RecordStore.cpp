@@ -86,11 +86,26 @@ void TRecordStore::Free(uint32_t slot)
     m_free.push_back(slot);
 }
 
+void TRecordStore::Retain(Column &c, StrRef r)
+{
+    if (r.len == 0) return;
+    char16_t &refs = c.chars[r.off - 1];
+    if (refs != kStickyRefs) ++refs;
+}
+
+void TRecordStore::Release(Column &c, StrRef r)
+{
+    if (r.len == 0) return;
+    char16_t &refs = c.chars[r.off - 1];
+    if (refs == kStickyRefs) return;
+    if (--refs == 0) c.garbage += size_t(r.len) + 1;
+}
+
 void TRecordStore::SetNull(int col, uint32_t slot)
 {
     Column &c = m_cols[size_t(col)];
     if (c.kind == TColKind::Str) {
-        c.garbage += c.s[slot].len;
+        Release(c, c.s[slot]);
         c.s[slot] = StrRef();
     } else if (c.kind == TColKind::Blob) {
         c.b[slot] = QByteArray();
@@ -120,12 +135,19 @@ void TRecordStore::SetDouble(int col, uint32_t slot, double v)
 void TRecordStore::SetStr(int col, uint32_t slot, QStringView v)
 {
     Column &c = m_cols[size_t(col)];
-    c.garbage += c.s[slot].len;
-    if (c.chars.size() + size_t(v.size()) > size_t(UINT32_MAX)) {
+    const size_t need = v.isEmpty() ? 0 : size_t(v.size()) + 1;
+    if (c.chars.size() + need > size_t(UINT32_MAX)) {
         Compact(c);
-        if (c.chars.size() + size_t(v.size()) > size_t(UINT32_MAX))
+        if (c.chars.size() + need > size_t(UINT32_MAX))   // the cell keeps its value
             throw EDatabaseError(QStringLiteral("Text storage of field '%1' is full").arg(m_defs[col].Name));
     }
+    Release(c, c.s[slot]);
+    c.s[slot] = StrRef();
+    if (v.isEmpty()) {
+        clearNull(c.nulls, slot);   // an empty text takes no room
+        return;
+    }
+    c.chars.push_back(char16_t(1));   // one cell refers to it
     StrRef r;
     r.off = uint32_t(c.chars.size());
     r.len = uint32_t(v.size());
@@ -149,7 +171,13 @@ void TRecordStore::CopyRow(uint32_t from, uint32_t to)
         switch (c.kind) {
         case TColKind::Int: case TColKind::Bool: case TColKind::Bcd: c.i[to] = c.i[from]; break;
         case TColKind::Float: case TColKind::Date: c.d[to] = c.d[from]; break;
-        case TColKind::Str: c.garbage += c.s[to].len; c.s[to] = c.s[from]; break;
+        case TColKind::Str:
+            if (from != to) {
+                Retain(c, c.s[from]);
+                Release(c, c.s[to]);
+                c.s[to] = c.s[from];
+            }
+            break;
         case TColKind::Blob: c.b[to] = c.b[from]; break;
         }
         if (null) c.nulls[to >> 6] |= uint64_t(1) << (to & 63);
@@ -370,18 +398,48 @@ void TRecordStore::Compact(Column &c)
 {
     TBigArray<char16_t> fresh;
     fresh.reserve(c.chars.size() - std::min(c.garbage, c.chars.size()));
+    // A text shared by several cells is copied once: its old offset leads to the new one. Only shared texts go
+    // through the map; their counts are counted again from the cells found.
+    std::unordered_map<uint32_t, uint32_t> moved;
     for (size_t slot = 0; slot < c.s.size(); ++slot) {
         StrRef &r = c.s[slot];
         if (m_kind[slot] == skFree || r.len == 0) {
             r = StrRef();
             continue;
         }
+        const bool shared = c.chars[r.off - 1] != 1;
+        if (shared) {
+            const auto it = moved.find(r.off);
+            if (it != moved.end()) {
+                char16_t &refs = fresh[it->second - 1];
+                if (refs != kStickyRefs) ++refs;
+                r.off = it->second;
+                continue;
+            }
+        }
+        fresh.push_back(char16_t(1));
         const uint32_t off = uint32_t(fresh.size());
         fresh.insert(fresh.end(), c.chars.begin() + r.off, c.chars.begin() + r.off + r.len);
+        if (shared) moved.emplace(r.off, off);
         r.off = off;
     }
     c.chars.swap(fresh);
     c.garbage = 0;
+    ++m_compactions;
+}
+
+size_t TRecordStore::TextArenaSize() const
+{
+    size_t n = 0;
+    for (const Column &c : m_cols) n += c.chars.size();
+    return n;
+}
+
+size_t TRecordStore::TextGarbage() const
+{
+    size_t n = 0;
+    for (const Column &c : m_cols) n += c.garbage;
+    return n;
 }
 
 void TRecordStore::MaybeCompact()

@@ -4,6 +4,11 @@
 // and BCD values are int64 cells, floats and date-times doubles, texts references into one UTF-16 arena per
 // column (copying a row copies references only), blobs QByteArray cells; Null is one bit per cell. The per-slot
 // arrays are TBigArray: from a megabyte on they sit in huge-page mappings and grow without being copied.
+//
+// A text in the arena is preceded by one code unit counting the cells that refer to it (a record, its original
+// copy and an edit buffer share one text); it becomes garbage only when the last of them lets go. A count that
+// reaches 0xFFFF sticks there (the text stays until the next compaction counts its cells again). Compaction keeps
+// one copy of each live text, so sharing survives it.
 #pragma once
 
 #include "data/DataExport.h"
@@ -106,6 +111,10 @@ public:
     size_t MemoryUsage() const;
     // Rebuilds the text arenas when their dead text outweighs the live text.
     void MaybeCompact();
+    // Text arena figures (all text columns): code units held, code units no cell refers to, compactions so far.
+    size_t TextArenaSize() const;
+    size_t TextGarbage() const;
+    uint64_t Compactions() const { return m_compactions; }
 
 private:
     struct StrRef { uint32_t off = 0; uint32_t len = 0; };
@@ -119,10 +128,14 @@ private:
         TBigArray<uint64_t> nulls;
         size_t garbage = 0;
     };
+    static constexpr char16_t kStickyRefs = 0xFFFF;
     void Grow();
     void Compact(Column &c);
+    void Retain(Column &c, StrRef r);
+    void Release(Column &c, StrRef r);
     QList<TPacketField> m_defs;
     std::vector<Column> m_cols;
     TBigArray<uint8_t> m_kind;
     TBigArray<uint32_t> m_free;
+    uint64_t m_compactions = 0;
 };
