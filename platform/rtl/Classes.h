@@ -190,7 +190,7 @@ struct CORVAN_RTL_API TComponentClass {
 CORVAN_RTL_API void RegisterClass(const QString &name, TComponentFactory factory, const QStringList &parents = {});
 template <class T> void RegisterComponentClass()
 {
-    RegisterClass(TComponent::ClassNameOf(typeid(T)), [](TComponent *o) -> TComponent * { return new T(o); }CORVAN_RTL_API ,
+    RegisterClass(TComponent::ClassNameOf(typeid(T)), [](TComponent *o) -> TComponent * { return new T(o); },
                   TComponent::ClassParentsOf(typeid(T)));
 }
 CORVAN_RTL_API void UnRegisterClass(const QString &name);
