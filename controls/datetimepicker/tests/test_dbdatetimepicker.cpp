@@ -195,3 +195,54 @@ TEST(PickerRegistration, CreatableByClassName)
     EXPECT_NE(dynamic_cast<TDBDateTimePicker *>(c), nullptr);
     EXPECT_STREQ(DBDateTimePickerPalettePage, "Data Controls");
 }
+
+namespace {
+// Counts the read-only reports a renderer's peer would get.
+struct TReadOnlyReports : IComponentPeer {
+    int count = 0;
+    void Changed(TComponent *, TPeerChange what) override { count += what == pcReadOnly; }
+    void Destroying(TComponent *) override {}
+};
+} // namespace
+
+TEST_F(PickerTest, IsReadOnlyByTheDataAwareRuleAndReportsIt)
+{
+    struct Case {
+        const char *name;
+        const char *field;
+        bool readOnlyDataSet;
+        bool readOnlyField;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"writable", "DocDate", false, false, false},
+        {"no field", "", false, false, true},
+        {"read-only dataset", "DocDate", true, false, true},
+        {"read-only field", "DocDate", false, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cds.SetReadOnly(c.readOnlyDataSet);
+        date()->SetReadOnly(c.readOnlyField);
+        picker->SetDataSource(&ds);
+        picker->SetDataField(QString::fromLatin1(c.field));
+        EXPECT_EQ(picker->EffectiveReadOnly(), c.expected);
+        cds.SetReadOnly(false);
+        date()->SetReadOnly(false);
+        picker->SetDataSource(nullptr);
+    }
+    // Every change of the record or of the dataset's state is reported, so a drawn picker re-reads the rule.
+    picker->SetDataSource(&ds);
+    picker->SetDataField(QStringLiteral("DocDate"));
+    TReadOnlyReports reports;
+    picker->SetPeer(&reports);
+    cds.Edit();
+    const int afterEdit = reports.count;
+    EXPECT_GE(afterEdit, 1) << "entering edit";
+    cds.Cancel();
+    EXPECT_GT(reports.count, afterEdit) << "leaving edit";
+    const int afterCancel = reports.count;
+    cds.Next();
+    EXPECT_GT(reports.count, afterCancel) << "another record";
+    picker->SetPeer(nullptr);
+}

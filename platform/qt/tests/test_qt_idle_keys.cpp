@@ -266,6 +266,10 @@ public:
         ok->SetDefault(true);
         ok->OnClick = [this](TObject *) { trace << QStringLiteral("ok"); };
         edC->SetTabOrder(1);
+        // The classic decimal key: a comma typed in the edits becomes a point.
+        OnKeyPress = [this](TObject *, QChar &key) {
+            if (key == u',' && ActiveControl() != memo) key = u'.';
+        };
     }
     template <class T> T *add(const QString &name, int left, int top)
     {
@@ -290,7 +294,7 @@ struct RouteCase {
     QStringList afterDown;   // written down while the key is held
     QStringList afterUp;     // and once it is released
     const char *focusAfter;
-    const char *memoText;    // the text of the focused-at-first memo afterwards (nullptr: no memo)
+    const char *text;        // the text of the control focused at first, afterwards (nullptr: not looked at)
 };
 
 QString joined(const QStringList &l) { return l.join(QStringLiteral(", ")); }
@@ -316,6 +320,10 @@ TEST_F(QtTest, KeysTakeOneRouteInTheModelAndTheWindow)
         {"edA", Qt::Key_Return, Qt::NoModifier, {QStringLiteral("ok")}, {QStringLiteral("up 13")}, "edA", nullptr},
         // A key comes up when it is released, not when it goes down.
         {"edA", Qt::Key_F5, Qt::NoModifier, {QStringLiteral("down 116")}, {QStringLiteral("up 116")}, "edA", nullptr},
+        // The character a key types goes through OnKeyPress, which may replace it.
+        // (A key the model has no code for goes down and up unseen; its character is typed all the same.)
+        {"edA", Qt::Key_Comma, Qt::NoModifier, {}, {}, "edA", "."},
+        {"memo", Qt::Key_Comma, Qt::NoModifier, {}, {}, "memo", "Ред,"},
     };
     for (const RouteCase &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.focus << " key " << c.key << " modifiers " << int(c.modifiers));
@@ -323,10 +331,7 @@ TEST_F(QtTest, KeysTakeOneRouteInTheModelAndTheWindow)
         const Word vk = qtconv::ToVirtualKey(c.key);
         const TShiftState shift = qtconv::ToShiftState(c.modifiers);
         const QString down = joined(c.afterDown), all = joined(c.afterDown + c.afterUp);
-        auto memoText = [&](TRouteForm *f) {
-            auto *m = dynamic_cast<TMemo *>(f->control(focus));
-            return m ? m->Text() : QString();
-        };
+        auto text = [&](TRouteForm *f) { return f->control(focus)->Text(); };
 
         // The drawn window: the key goes down, then up.
         auto *f = new TRouteForm(nullptr);
@@ -346,16 +351,17 @@ TEST_F(QtTest, KeysTakeOneRouteInTheModelAndTheWindow)
         EXPECT_EQ(f->focusName(), QString::fromLatin1(c.focusAfter)) << "drawn window";
         EXPECT_EQ(QApplication::focusWidget(), TQtUIService::WidgetOf(f->control(QString::fromLatin1(c.focusAfter))))
             << "drawn window: the keyboard focus";
-        if (c.memoText) EXPECT_EQ(memoText(f), QString::fromUtf8(c.memoText)) << "drawn window";
+        if (c.text) EXPECT_EQ(text(f), QString::fromUtf8(c.text)) << "drawn window";
 
         // The model's route of the same key, down and up.
         auto *twin = new TRouteForm(nullptr);
         twin->Show();
         twin->control(focus)->SetFocus();
-        const QChar ch = c.key == Qt::Key_Return ? QChar(u'\r') : QChar();
-        twin->control(focus)->DispatchKeyDown(vk, shift, ch);
+        const QChar ch = c.key == Qt::Key_Return ? QChar(u'\r') : c.key == Qt::Key_Comma ? QChar(u',') : QChar();
+        const TKeyAnswer answer = twin->control(focus)->DispatchKeyDown(vk, shift, ch);
         EXPECT_EQ(joined(twin->trace), down) << "screen model, key down";
-        twin->ActiveControl()->DispatchKeyUp(vk, shift);
+        if (c.key == Qt::Key_Comma) EXPECT_EQ(answer.Char, QString::fromUtf8(c.text).back()) << "screen model";
+        if (vk) twin->ActiveControl()->DispatchKeyUp(vk, shift);
         EXPECT_EQ(joined(twin->trace), all) << "screen model, key up";
         EXPECT_EQ(twin->focusName(), QString::fromLatin1(c.focusAfter)) << "screen model";
         twin->Free();
@@ -364,10 +370,11 @@ TEST_F(QtTest, KeysTakeOneRouteInTheModelAndTheWindow)
         auto *pressed = new TRouteForm(nullptr);
         pressed->Show();
         pressed->control(focus)->SetFocus();
-        pressed->control(focus)->PressKey(vk, shift);
+        if (vk) pressed->control(focus)->PressKey(vk, shift);
+        else pressed->control(focus)->TypeChar(ch);
         EXPECT_EQ(joined(pressed->trace), all) << "headless keyboard";
         EXPECT_EQ(pressed->focusName(), QString::fromLatin1(c.focusAfter)) << "headless keyboard";
-        if (c.memoText) EXPECT_EQ(memoText(pressed), QString::fromUtf8(c.memoText)) << "headless keyboard";
+        if (c.text) EXPECT_EQ(text(pressed), QString::fromUtf8(c.text)) << "headless keyboard";
         pressed->Free();
         f->Free();
         settle();

@@ -183,4 +183,76 @@ TEST_F(ClassicFocus, EnterOnAFocusedButtonClicksThatButton)
     EXPECT_EQ(log, (QStringList{"ok", "other"}));
 }
 
+// Enter and Tab in a memo: a memo that wants returns (the default) takes Enter as a line break and clicks
+// nothing; one that does not clicks the default button. Tab moves the focus unless the memo wants tabs. Each
+// key comes up once released, at the control that has the focus then.
+TEST_F(ClassicFocus, MemosTakeEnterAndTabAsTheyWant)
+{
+    struct Case {
+        bool wantReturns;
+        bool wantTabs;
+        Word key;
+        TShiftState shift;
+        const char *text;      // the memo's text afterwards
+        const char *trace;     // clicks, keys down and up
+        bool focusStays;
+    };
+    const Case cases[] = {
+        {true, false, VK_RETURN, 0, "Ред\r\n", "down memo 13, up memo 13", true},
+        {false, false, VK_RETURN, 0, "Ред", "ok, up memo 13", true},
+        {false, false, VK_RETURN, ssCtrl, "Ред", "down memo 13, up memo 13", true},
+        {true, false, VK_TAB, 0, "Ред", "up edit 9", false},
+        {true, true, VK_TAB, 0, "Ред\t", "down memo 9, up memo 9", true},
+        {true, false, VK_BACK, 0, "Ре", "down memo 8, up memo 8", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "key " << c.key << " returns " << c.wantReturns << " tabs " << c.wantTabs);
+        TForm f(nullptr);
+        auto *memo = new TMemo(&f);
+        memo->SetName("memo");
+        memo->SetParent(&f);
+        memo->SetText(QStringLiteral("Ред"));
+        memo->SetWantReturns(c.wantReturns);
+        memo->SetWantTabs(c.wantTabs);
+        auto *edit = new TEdit(&f);
+        edit->SetName("edit");
+        edit->SetParent(&f);
+        auto *ok = new TButton(&f);
+        ok->SetParent(&f);
+        ok->SetDefault(true);
+        QStringList trace;
+        ok->OnClick = [&](TObject *) { trace << "ok"; };
+        for (TWinControl *w : {static_cast<TWinControl *>(memo), static_cast<TWinControl *>(edit)}) {
+            w->OnKeyDown = [&trace, w](TObject *, Word &key, TShiftState) { trace << QStringLiteral("down %1 %2").arg(w->Name()).arg(key); };
+            w->OnKeyUp = [&trace, w](TObject *, Word &key, TShiftState) { trace << QStringLiteral("up %1 %2").arg(w->Name()).arg(key); };
+        }
+        f.Show();
+        memo->SetFocus();
+        memo->PressKey(c.key, c.shift);
+        EXPECT_EQ(memo->Text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(trace.join(", "), QString::fromUtf8(c.trace));
+        EXPECT_EQ(f.ActiveControl(), c.focusStays ? static_cast<TWinControl *>(memo) : edit);
+    }
+}
+
+TEST_F(ClassicFocus, AKeyComesUpOnlyWhenReleased)
+{
+    TForm f(nullptr);
+    auto *ed = new TEdit(&f);
+    ed->SetParent(&f);
+    QStringList trace;
+    ed->OnKeyDown = [&](TObject *, Word &key, TShiftState) {
+        trace << QStringLiteral("down %1").arg(key);
+        key = 0;   // a handler that uses the key up: it still comes up
+    };
+    ed->OnKeyUp = [&](TObject *, Word &key, TShiftState) { trace << QStringLiteral("up %1").arg(key); };
+    f.Show();
+    ed->SetFocus();
+    EXPECT_TRUE(ed->DispatchKeyDown(VK_F5, 0).Consumed);
+    EXPECT_EQ(trace, QStringList{"down 116"});
+    ed->DispatchKeyUp(VK_F5, 0);
+    EXPECT_EQ(trace, (QStringList{"down 116", "up 116"}));
+}
+
 } // namespace
+

@@ -91,6 +91,60 @@ TEST_F(DBControls, ChangeWhileTheDatasetCannotEditIsUndone)
     EXPECT_TRUE(unbound->Text().isEmpty()) << "no field: nothing is kept";
 }
 
+// Every data-aware control is read-only by the same rule: its own flag, no field, a read-only field or dataset.
+// Read-only, it takes no typed character.
+TEST_F(DBControls, EveryDataAwareControlIsReadOnlyByTheSameRule)
+{
+    struct Case {
+        const char *name;
+        bool own;
+        const char *field;
+        bool readOnlyDataSet;
+        bool readOnlyField;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"writable", false, "Name", false, false, false},
+        {"own flag", true, "Name", false, false, true},
+        {"no field", false, "", false, false, true},
+        {"read-only dataset", false, "Name", true, false, true},
+        {"read-only field", false, "Name", false, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        data->SetReadOnly(c.readOnlyDataSet);
+        data->FieldByName("Name")->SetReadOnly(c.readOnlyField);
+        auto *ed = new TDBEdit(form);
+        auto *memo = new TDBMemo(form);
+        auto *combo = new TDBComboBox(form);
+        auto *check = new TDBCheckBox(form);
+        ed->SetDataSource(src.get()), ed->SetDataField(c.field), ed->SetReadOnly(c.own);
+        memo->SetDataSource(src.get()), memo->SetDataField(c.field), memo->SetReadOnly(c.own);
+        combo->SetDataSource(src.get()), combo->SetDataField(c.field), combo->SetReadOnly(c.own);
+        check->SetDataSource(src.get()), check->SetDataField(c.field), check->SetReadOnly(c.own);
+        for (TWinControl *control : {static_cast<TWinControl *>(ed), static_cast<TWinControl *>(memo),
+                                     static_cast<TWinControl *>(combo), static_cast<TWinControl *>(check)}) {
+            SCOPED_TRACE(control->ClassName().toStdString());
+            control->SetParent(form);
+            EXPECT_EQ(control->EffectiveReadOnly(), c.expected);
+        }
+        form->Show();
+        for (TWinControl *control : {static_cast<TWinControl *>(ed), static_cast<TWinControl *>(memo)}) {
+            control->SetFocus();
+            const QString before = control->Text();   // after the other control's typing reached the field
+            control->TypeChar(u'!');
+            EXPECT_EQ(control->Text(), c.expected ? before : before + u'!');
+        }
+        form->Hide();
+        data->Cancel();
+        data->SetReadOnly(false);
+        data->FieldByName("Name")->SetReadOnly(false);
+        for (TControl *control : {static_cast<TControl *>(ed), static_cast<TControl *>(memo),
+                                  static_cast<TControl *>(combo), static_cast<TControl *>(check)})
+            control->Free();
+    }
+}
+
 TEST_F(DBControls, CheckBoxMapsValuesAndWritesTheFirstOfEach)
 {
     auto *cb = new TDBCheckBox(form);
