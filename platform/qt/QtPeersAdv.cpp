@@ -3,6 +3,7 @@
 #include "ui/AdvGlowButton.h"
 #include "qt/QtPeer.h"
 #include "qt/QtPeersInternal.h"
+#include "qt/QtPeersStd.h"
 #include "ui/RichEdit.h"
 
 #include <QtGui/QPixmap>
@@ -11,28 +12,17 @@
 
 namespace {
 
-class TGlowButtonPeer : public TQtPeer {
+// The glow button is a push button with a picture and a flat look: the button peer with those two added.
+class TGlowButtonPeer : public TQtButtonPeer {
 public:
-    TGlowButtonPeer(TAdvGlowButton *c, TQtWindow *w) : TQtPeer(c, w) {}
+    TGlowButtonPeer(TAdvGlowButton *c, TQtWindow *w) : TQtButtonPeer(c, w) {}
 
 protected:
-    QWidget *CreateWidget(QWidget *parent) override
-    {
-        auto *b = new QPushButton(parent);
-        b->setAutoDefault(false);
-        QObject::connect(b, &QPushButton::clicked, this, [this] {
-            if (Applying()) return;
-            TControl *c = Control();
-            Safe([c] { c->Click(); });
-        });
-        return b;
-    }
     void Apply(TPeerChange what) override
     {
         auto *c = static_cast<TAdvGlowButton *>(Control());
-        auto *b = static_cast<QPushButton *>(Widget());
+        QPushButton *b = Button();
         switch (what) {
-        case pcCaption: b->setText(c->Caption()); break;
         case pcState:
             b->setDefault(c->Default());
             b->setFlat(c->BorderStyle() == bsNone);
@@ -48,44 +38,31 @@ protected:
             }
             break;
         }
-        default: TQtPeer::Apply(what);
+        default: TQtButtonPeer::Apply(what);
         }
     }
 };
 
-class TRichEditPeer : public TQtPeer {
+// The rich edit is a memo shown in a rich text widget (its text kept plain): the memo peer over a QTextEdit.
+class TRichEditPeer : public TQtMemoPeer {
 public:
-    TRichEditPeer(TRichEdit *c, TQtWindow *w) : TQtPeer(c, w) {}
+    TRichEditPeer(TRichEdit *c, TQtWindow *w) : TQtMemoPeer(c, w) {}
 
 protected:
     QWidget *CreateWidget(QWidget *parent) override
     {
         auto *e = new QTextEdit(parent);
         e->setAcceptRichText(false);
-        QObject::connect(e, &QTextEdit::textChanged, this, [this, e] {
-            if (Applying()) return;
-            TWeak<TControl> c(Control());
-            QString t = e->toPlainText();
-            t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-            Safe([&] { static_cast<TRichEdit *>(c.get())->SetText(t); });
-        });
+        QObject::connect(e, &QTextEdit::textChanged, this, [this] { TextEdited(); });
         return e;
     }
-    void Apply(TPeerChange what) override
+    QTextEdit *textEdit() const { return static_cast<QTextEdit *>(Widget()); }
+    QString WidgetText() const override { return textEdit()->toPlainText(); }
+    void SetWidgetText(const QString &text) override { textEdit()->setPlainText(text); }
+    void SetWidgetReadOnly(bool readOnly) override { textEdit()->setReadOnly(readOnly); }
+    void SetWidgetWordWrap(bool wrap) override
     {
-        auto *c = static_cast<TRichEdit *>(Control());
-        auto *e = static_cast<QTextEdit *>(Widget());
-        switch (what) {
-        case pcCaption:
-        case pcItems: {
-            const QString t = MemoWidgetText(c->Text(), e->toPlainText());
-            if (e->toPlainText() != t) e->setPlainText(t);
-            break;
-        }
-        case pcReadOnly: e->setReadOnly(c->EffectiveReadOnly()); break;
-        case pcLayout: e->setLineWrapMode(c->WordWrap() ? QTextEdit::WidgetWidth : QTextEdit::NoWrap); break;
-        default: TQtPeer::Apply(what);
-        }
+        textEdit()->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
     }
 };
 

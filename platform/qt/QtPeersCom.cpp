@@ -2,6 +2,7 @@
 // tree views, the date-time picker, the spin edit, the string grid and the inspector bar.
 #include "qt/QtPeer.h"
 #include "qt/QtPeersInternal.h"
+#include "qt/QtPeersStd.h"
 
 #include "ui/ComCtrls.h"
 #include "ui/Grids.h"
@@ -365,49 +366,6 @@ private:
 
 // --- date-time picker and spin edit ---
 
-class TDateTimePickerPeer : public TQtPeer {
-public:
-    TDateTimePickerPeer(TDateTimePicker *c, TQtWindow *w) : TQtPeer(c, w) {}
-
-protected:
-    QWidget *CreateWidget(QWidget *parent) override
-    {
-        auto *e = new QDateTimeEdit(parent);
-        e->setTimeSpec(Qt::UTC);
-        e->setMinimumDateTime(QDateTime(QDate(100, 1, 1), QTime(0, 0), Qt::UTC));
-        QObject::connect(e, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &d) {
-            if (Applying()) return;
-            TWeak<TControl> c(Control());
-            const TDateTime v = qtconv::FromQDateTime(d);
-            Safe([&] { static_cast<TDateTimePicker *>(c.get())->UserSetDateTime(v); });
-        });
-        return e;
-    }
-    void Apply(TPeerChange what) override
-    {
-        auto *c = static_cast<TDateTimePicker *>(Control());
-        auto *e = static_cast<QDateTimeEdit *>(Widget());
-        switch (what) {
-        case pcValue: {
-            const QDateTime d = qtconv::ToQDateTime(c->DateTime());
-            if (e->dateTime() != d) e->setDateTime(d);
-            break;
-        }
-        case pcLayout: {
-            QString fmt;
-            if (!c->Format().isEmpty()) fmt = qtconv::ToQtDateFormat(c->Format());
-            else if (c->Kind() == dtkTime) fmt = QStringLiteral("HH:mm:ss");
-            else fmt = c->DateFormat() == dfLong ? QStringLiteral("d MMMM yyyy") : QStringLiteral("dd.MM.yyyy");
-            e->setDisplayFormat(fmt);
-            e->setCalendarPopup(c->Kind() == dtkDate);
-            break;
-        }
-        case pcReadOnly: e->setReadOnly(c->EffectiveReadOnly()); break;
-        default: TQtPeer::Apply(what);
-        }
-    }
-};
-
 class TSpinEditPeer : public TQtPeer {
 public:
     TSpinEditPeer(TSpinEdit *c, TQtWindow *w) : TQtPeer(c, w) {}
@@ -605,6 +563,49 @@ protected:
 
 } // namespace
 
+// --- date-time picker ---
+
+TDateTimePicker *TQtDateTimePickerPeer::Picker() const { return static_cast<TDateTimePicker *>(Control()); }
+QDateTimeEdit *TQtDateTimePickerPeer::DateTimeEdit() const { return static_cast<QDateTimeEdit *>(Widget()); }
+
+QWidget *TQtDateTimePickerPeer::CreateWidget(QWidget *parent)
+{
+    auto *e = new QDateTimeEdit(parent);
+    e->setTimeSpec(Qt::UTC);
+    e->setMinimumDateTime(QDateTime(QDate(100, 1, 1), QTime(0, 0), Qt::UTC));
+    QObject::connect(e, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &d) {
+        if (Applying()) return;
+        TWeak<TControl> c(Control());
+        const TDateTime v = qtconv::FromQDateTime(d);
+        Safe([&] { static_cast<TDateTimePicker *>(c.get())->UserSetDateTime(v); });
+    });
+    return e;
+}
+
+void TQtDateTimePickerPeer::Apply(TPeerChange what)
+{
+    TDateTimePicker *c = Picker();
+    QDateTimeEdit *e = DateTimeEdit();
+    switch (what) {
+    case pcValue: {
+        const QDateTime d = qtconv::ToQDateTime(c->DateTime());
+        if (e->dateTime() != d) e->setDateTime(d);
+        break;
+    }
+    case pcLayout: {
+        QString fmt;
+        if (!c->Format().isEmpty()) fmt = qtconv::ToQtDateFormat(c->Format());
+        else if (c->Kind() == dtkTime) fmt = QStringLiteral("HH:mm:ss");
+        else fmt = c->DateFormat() == dfLong ? QStringLiteral("d MMMM yyyy") : QStringLiteral("dd.MM.yyyy");
+        e->setDisplayFormat(fmt);
+        e->setCalendarPopup(c->Kind() == dtkDate);
+        break;
+    }
+    case pcReadOnly: e->setReadOnly(c->EffectiveReadOnly()); break;
+    default: TQtPeer::Apply(what);
+    }
+}
+
 void RegisterComQtPeers()
 {
     RegisterQtPeer<TPageControl, TPageControlPeer>();
@@ -614,7 +615,7 @@ void RegisterComQtPeers()
     RegisterQtPeer<TStatusBar, TStatusBarPeer>();
     RegisterQtPeer<TListView, TListViewPeer>();
     RegisterQtPeer<TTreeView, TTreeViewPeer>();
-    RegisterQtPeer<TDateTimePicker, TDateTimePickerPeer>();
+    RegisterQtPeer<TDateTimePicker, TQtDateTimePickerPeer>();
     RegisterQtPeer<TSpinEdit, TSpinEditPeer>();
     RegisterQtPeer<TStringGrid, TStringGridPeer>();
     RegisterQtPeer<TInspectorBar, TInspectorBarPeer>();

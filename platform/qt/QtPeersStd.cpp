@@ -3,6 +3,7 @@
 // images and bevels, plus the generic peer of any other control.
 #include "qt/QtPeer.h"
 #include "qt/QtPeersInternal.h"
+#include "qt/QtPeersStd.h"
 
 #include "ui/DBCtrls.h"
 #include "ui/ExtCtrls.h"
@@ -89,114 +90,6 @@ protected:
         case pcColor:
             if (!c->Transparent()) TQtPeer::Apply(what);
             break;
-        default: TQtPeer::Apply(what);
-        }
-    }
-};
-
-// --- edits ---
-
-class TEditPeer : public TQtPeer {
-public:
-    TEditPeer(TCustomEdit *c, TQtWindow *w) : TQtPeer(c, w) {}
-
-protected:
-    QWidget *CreateWidget(QWidget *parent) override
-    {
-        auto *e = new QLineEdit(parent);
-        QObject::connect(e, &QLineEdit::textEdited, this, [this, e](const QString &t) {
-            if (Applying()) return;
-            TWeak<TControl> c(Control());
-            Safe([&] { static_cast<TCustomEdit *>(c.get())->SetText(t); });
-            // A refused change (a dataset that cannot be edited) shows the model's text again.
-            if (c && PeerOf(c.get()) == this && static_cast<TCustomEdit *>(c.get())->Text() != e->text()) {
-                TQtApplying a(m_applying);
-                e->setText(static_cast<TCustomEdit *>(c.get())->Text());
-            }
-        });
-        return e;
-    }
-    void Apply(TPeerChange what) override
-    {
-        auto *c = static_cast<TCustomEdit *>(Control());
-        auto *e = static_cast<QLineEdit *>(Widget());
-        switch (what) {
-        case pcCaption:
-            if (e->text() != c->Text()) e->setText(c->Text());
-            break;
-        case pcReadOnly:
-        case pcState: {
-            e->setReadOnly(c->EffectiveReadOnly());
-            e->setMaxLength(c->MaxLength() > 0 ? c->MaxLength() : 32767);
-            e->setEchoMode(c->PasswordChar().isNull() ? QLineEdit::Normal : QLineEdit::Password);
-            break;
-        }
-        case pcSelection: e->setSelection(c->SelStart(), c->SelLength()); break;
-        default: TQtPeer::Apply(what);
-        }
-    }
-};
-
-class TMemoPeer : public TQtPeer {
-public:
-    TMemoPeer(TCustomMemo *c, TQtWindow *w) : TQtPeer(c, w) {}
-
-protected:
-    QWidget *CreateWidget(QWidget *parent) override
-    {
-        auto *e = new QPlainTextEdit(parent);
-        QObject::connect(e, &QPlainTextEdit::textChanged, this, [this, e] {
-            if (Applying()) return;
-            TWeak<TControl> c(Control());
-            QString t = e->toPlainText();
-            t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-            Safe([&] { static_cast<TCustomMemo *>(c.get())->SetText(t); });
-        });
-        return e;
-    }
-    void Apply(TPeerChange what) override
-    {
-        auto *c = static_cast<TCustomMemo *>(Control());
-        auto *e = static_cast<QPlainTextEdit *>(Widget());
-        switch (what) {
-        case pcCaption:
-        case pcItems: {
-            const QString t = MemoWidgetText(c->Text(), e->toPlainText());
-            if (e->toPlainText() != t) e->setPlainText(t);
-            break;
-        }
-        case pcReadOnly: e->setReadOnly(c->EffectiveReadOnly()); break;
-        case pcLayout: e->setLineWrapMode(c->WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap); break;
-        default: TQtPeer::Apply(what);
-        }
-    }
-};
-
-// --- buttons ---
-
-class TButtonPeer : public TQtPeer {
-public:
-    TButtonPeer(TButton *c, TQtWindow *w) : TQtPeer(c, w) {}
-
-protected:
-    QWidget *CreateWidget(QWidget *parent) override
-    {
-        auto *b = new QPushButton(parent);
-        b->setAutoDefault(false);
-        QObject::connect(b, &QPushButton::clicked, this, [this] {
-            if (Applying()) return;
-            TControl *c = Control();
-            Safe([c] { c->Click(); });
-        });
-        return b;
-    }
-    void Apply(TPeerChange what) override
-    {
-        auto *c = static_cast<TButton *>(Control());
-        auto *b = static_cast<QPushButton *>(Widget());
-        switch (what) {
-        case pcCaption: b->setText(c->Caption()); break;
-        case pcState: b->setDefault(c->Default()); break;
         default: TQtPeer::Apply(what);
         }
     }
@@ -747,13 +640,125 @@ protected:
 
 } // namespace
 
+// --- edits ---
+
+TCustomEdit *TQtEditPeer::Edit() const { return static_cast<TCustomEdit *>(Control()); }
+QLineEdit *TQtEditPeer::LineEdit() const { return static_cast<QLineEdit *>(Widget()); }
+
+QWidget *TQtEditPeer::CreateWidget(QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    QObject::connect(e, &QLineEdit::textEdited, this, [this, e](const QString &t) {
+        if (Applying()) return;
+        TWeak<TControl> c(Control());
+        Safe([&] { static_cast<TCustomEdit *>(c.get())->SetText(t); });
+        // A refused change (a dataset that cannot be edited) shows the model's text again.
+        if (c && PeerOf(c.get()) == this && static_cast<TCustomEdit *>(c.get())->Text() != e->text()) {
+            TQtApplying a(m_applying);
+            e->setText(static_cast<TCustomEdit *>(c.get())->Text());
+        }
+    });
+    return e;
+}
+
+void TQtEditPeer::Apply(TPeerChange what)
+{
+    TCustomEdit *c = Edit();
+    QLineEdit *e = LineEdit();
+    switch (what) {
+    case pcCaption:
+        if (e->text() != c->Text()) e->setText(c->Text());
+        break;
+    case pcReadOnly:
+    case pcState:
+        e->setReadOnly(c->EffectiveReadOnly());
+        e->setMaxLength(c->MaxLength() > 0 ? c->MaxLength() : 32767);
+        e->setEchoMode(c->PasswordChar().isNull() ? QLineEdit::Normal : QLineEdit::Password);
+        break;
+    case pcSelection: e->setSelection(c->SelStart(), c->SelLength()); break;
+    default: TQtPeer::Apply(what);
+    }
+}
+
+TCustomMemo *TQtMemoPeer::Memo() const { return static_cast<TCustomMemo *>(Control()); }
+
+QWidget *TQtMemoPeer::CreateWidget(QWidget *parent)
+{
+    auto *e = new QPlainTextEdit(parent);
+    QObject::connect(e, &QPlainTextEdit::textChanged, this, [this] { TextEdited(); });
+    return e;
+}
+
+void TQtMemoPeer::TextEdited()
+{
+    if (Applying()) return;
+    TWeak<TControl> c(Control());
+    QString t = WidgetText();
+    t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    Safe([&] { static_cast<TCustomMemo *>(c.get())->SetText(t); });
+}
+
+QString TQtMemoPeer::WidgetText() const { return static_cast<QPlainTextEdit *>(Widget())->toPlainText(); }
+void TQtMemoPeer::SetWidgetText(const QString &text) { static_cast<QPlainTextEdit *>(Widget())->setPlainText(text); }
+void TQtMemoPeer::SetWidgetReadOnly(bool readOnly) { static_cast<QPlainTextEdit *>(Widget())->setReadOnly(readOnly); }
+void TQtMemoPeer::SetWidgetWordWrap(bool wrap)
+{
+    static_cast<QPlainTextEdit *>(Widget())->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+void TQtMemoPeer::Apply(TPeerChange what)
+{
+    TCustomMemo *c = Memo();
+    switch (what) {
+    case pcCaption:
+    case pcItems: {
+        const QString shown = WidgetText();
+        const QString t = MemoWidgetText(c->Text(), shown);
+        if (shown != t) SetWidgetText(t);
+        break;
+    }
+    case pcReadOnly: SetWidgetReadOnly(c->EffectiveReadOnly()); break;
+    case pcLayout: SetWidgetWordWrap(c->WordWrap()); break;
+    default: TQtPeer::Apply(what);
+    }
+}
+
+// --- buttons ---
+
+QPushButton *TQtButtonPeer::Button() const { return static_cast<QPushButton *>(Widget()); }
+
+QWidget *TQtButtonPeer::CreateWidget(QWidget *parent)
+{
+    auto *b = new QPushButton(parent);
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, this, [this] {
+        if (Applying()) return;
+        TControl *c = Control();
+        Safe([c] { c->Click(); });
+    });
+    return b;
+}
+
+void TQtButtonPeer::Apply(TPeerChange what)
+{
+    TControl *c = Control();
+    QPushButton *b = Button();
+    switch (what) {
+    case pcCaption: b->setText(c->Caption()); break;
+    case pcState:
+        if (auto *button = dynamic_cast<TButton *>(c)) b->setDefault(button->Default());
+        break;
+    default: TQtPeer::Apply(what);
+    }
+}
+
 void RegisterStdQtPeers()
 {
     RegisterQtPeer<TControl, TGenericPeer>();
     RegisterQtPeer<TCustomLabel, TLabelPeer>();
-    RegisterQtPeer<TCustomEdit, TEditPeer>();
-    RegisterQtPeer<TCustomMemo, TMemoPeer>();
-    RegisterQtPeer<TButton, TButtonPeer>();
+    RegisterQtPeer<TCustomEdit, TQtEditPeer>();
+    RegisterQtPeer<TCustomMemo, TQtMemoPeer>();
+    RegisterQtPeer<TButton, TQtButtonPeer>();
     RegisterQtPeer<TCustomCheckBox, TCheckBoxPeer>();
     RegisterQtPeer<TRadioButton, TRadioButtonPeer>();
     RegisterQtPeer<TCustomComboBox, TComboPeer>();

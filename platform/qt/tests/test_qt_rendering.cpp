@@ -17,6 +17,7 @@
 #include "ui/Menus.h"
 #include "qt/QtConvert.h"
 #include "qt/QtPeersAdv.h"
+#include "qt/QtPeersStd.h"
 #include "ui/RichEdit.h"
 #include "ui/StdCtrls.h"
 
@@ -534,6 +535,59 @@ TEST_F(QtTest, EditableControlsAreReadOnlyByOneRule)
         f->Free();
         settle();
     }
+}
+
+namespace {
+
+// A package's own control: an edit that shows a hint while it is empty. Its peer extends the renderer's edit peer
+// with that one property.
+class TCueEdit : public TEdit {
+public:
+    using TEdit::TEdit;
+    const QString &Cue() const { return m_cue; }
+    void SetCue(const QString &cue)
+    {
+        m_cue = cue;
+        NotifyChanged(pcLayout);
+    }
+
+private:
+    QString m_cue;
+};
+
+class TCueEditPeer : public TQtEditPeer {
+public:
+    TCueEditPeer(TCueEdit *c, TQtWindow *w) : TQtEditPeer(c, w) {}
+
+protected:
+    void Apply(TPeerChange what) override
+    {
+        if (what == pcLayout) LineEdit()->setPlaceholderText(static_cast<TCueEdit *>(Control())->Cue());
+        else TQtEditPeer::Apply(what);
+    }
+};
+
+} // namespace
+
+TEST_F(QtTest, APackagesControlExtendsABasePeer)
+{
+    RegisterQtPeer<TCueEdit, TCueEditPeer>();
+    auto *f = new TForm(nullptr);
+    f->SetBounds(0, 0, 300, 100);
+    auto *cue = make<TCueEdit>(f, f, QStringLiteral("eSearch"), 10, 10, 200, 24);
+    cue->SetCue(QStringLiteral("Търсене"));
+    f->Show();
+    settle();
+    auto *e = widget<QLineEdit>(cue);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->placeholderText(), QStringLiteral("Търсене")) << "the package's own property";
+    ASSERT_TRUE(waitFocus(e));
+    typeText(e, QStringLiteral("мас"));
+    EXPECT_EQ(cue->Text(), QStringLiteral("мас")) << "typing reaches the model through the base peer";
+    cue->SetReadOnly(true);
+    EXPECT_TRUE(e->isReadOnly()) << "the base peer obeys the read-only rule";
+    f->Free();
+    settle();
 }
 
 TEST_F(QtTest, UserInputReachesTheModel)

@@ -1,0 +1,73 @@
+// Base peers of the standard editable controls and the button, for a package's own control to extend instead of
+// copying: a subclass overrides Apply for the properties its control adds (calling the base for the rest) and,
+// when it shows its control in another widget, CreateWidget and the few widget accessors. The wiring that makes
+// input reach the model (typed text, clicks) and the read-only rule (EffectiveReadOnly) stay in the base.
+//
+// A package registers its peer after the standard ones (RegisterQtPeer<TMyControl, TMyPeer>()), so it wins for
+// its control.
+#pragma once
+
+#include "qt/QtExport.h"
+#include "qt/QtPeer.h"
+#include "ui/ComCtrls.h"
+#include "ui/StdCtrls.h"
+
+class QLineEdit;
+class QPushButton;
+class QDateTimeEdit;
+
+// A one-line edit (QLineEdit): text both ways, a refused change shows the model's text again, read-only, maximum
+// length, password echo, selection.
+class CORVAN_QT_API TQtEditPeer : public TQtPeer {
+public:
+    TQtEditPeer(TCustomEdit *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override;
+    void Apply(TPeerChange what) override;
+    TCustomEdit *Edit() const;
+    QLineEdit *LineEdit() const;
+};
+
+// A memo: its lines both ways (CR LF in the model, LF in the widget), read-only, word wrap. The base shows it in
+// a QPlainTextEdit; a peer that shows it in another text widget overrides CreateWidget (calling TextEdited when
+// the user changed the text) and the widget accessors.
+class CORVAN_QT_API TQtMemoPeer : public TQtPeer {
+public:
+    TQtMemoPeer(TCustomMemo *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override;
+    void Apply(TPeerChange what) override;
+    // The user changed the widget's text: the model takes it.
+    void TextEdited();
+    virtual QString WidgetText() const;
+    virtual void SetWidgetText(const QString &text);
+    virtual void SetWidgetReadOnly(bool readOnly);
+    virtual void SetWidgetWordWrap(bool wrap);
+    TCustomMemo *Memo() const;
+};
+
+// A push button: caption, default mark, clicks (the model's Click, which sets the form's ModalResult).
+class CORVAN_QT_API TQtButtonPeer : public TQtPeer {
+public:
+    TQtButtonPeer(TControl *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override;
+    void Apply(TPeerChange what) override;
+    QPushButton *Button() const;
+};
+
+// A date-time picker (QDateTimeEdit): the value both ways (the user's value through UserSetDateTime), format
+// and kind, read-only by the control's rule (a data-aware picker over a read-only field cannot be changed).
+class CORVAN_QT_API TQtDateTimePickerPeer : public TQtPeer {
+public:
+    TQtDateTimePickerPeer(TDateTimePicker *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override;
+    void Apply(TPeerChange what) override;
+    TDateTimePicker *Picker() const;
+    QDateTimeEdit *DateTimeEdit() const;
+};
