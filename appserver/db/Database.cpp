@@ -185,7 +185,7 @@ struct Database::Impl {
     {
         char *err = nullptr;
         if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-            const QString msg = QString::fromUtf8(err ? err : "unknown error");
+            QString msg = QString::fromUtf8(err ? err : "unknown error");
             sqlite3_free(err);
             throw ESqlError(msg);
         }
@@ -224,6 +224,20 @@ QString readScript(const QString &dir, const QString &file)
 }
 
 } // namespace
+    SqlGuardPolicy guard;
+    int relaxDepth = 0;
+    QString refusal;                              // what the authorizer refused last
+
+    bool enforced() const { return guard.active && relaxDepth == 0; }
+    // The message of the last failure: the authorizer's reason when it refused, else SQLite's own.
+    QString failure() const
+    {
+        if (sqlite3_errcode(db) == SQLITE_AUTH && !refusal.isEmpty())
+            return QStringLiteral("Refused: ") + refusal;
+        return clearMessage(sqliteMessage(db));
+    }
+    // Statements are cached per guard state: the authorizer decides when a statement is prepared.
+    QString cacheKey(const QString &text) const { return (enforced() ? QStringLiteral("G ") : QStringLiteral("R ")) + text; }
 
 void Database::Open(const QString &path, const QString &sqlDir)
 {
@@ -245,14 +259,266 @@ void Database::Open(const QString &path, const QString &sqlDir)
     }
     d->db = db;
     d->path = memory ? QString() : QFileInfo(path).absoluteFilePath();
+        refusal.clear();
     d->name = memory ? QStringLiteral("memory") : QFileInfo(path).completeBaseName();
     try {
         sqlite3_busy_timeout(db, 5000);
+            if (sqlite3_errcode(db) == SQLITE_AUTH && !refusal.isEmpty())
+                msg = QStringLiteral("Refused: ") + refusal;
         d->exec("PRAGMA foreign_keys = ON");
         if (!memory) {
             d->exec("PRAGMA journal_mode = WAL");
             d->exec("PRAGMA synchronous = NORMAL");
         }
+// ---- the guard ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+bool sameName(const char *a, const char *b) { return a && b && sqlite3_stricmp(a, b) == 0; }
+
+// Ids as the NOCASE collation compares them: without regard to case, trailing blanks ignored.
+bool sameId(const QString &a, const QString &b) { return SqlNoCaseCompare(a, b) == 0; }
+
+bool isSessionIdColumn(const char *column)
+{
+    return sameName(column, "Session_Id") || sameName(column, "SessionId");
+}
+
+// PRAGMAs that only read: with their argument (a table or index name, or a row limit) ...
+bool isReadingPragmaWithArgument(const char *name)
+{
+    static const char *const names[] = {"table_info", "table_xinfo", "index_list", "index_info", "index_xinfo",
+                                        "foreign_key_list", "foreign_key_check", "integrity_check", "quick_check"};
+    for (const char *n : names)
+        if (sameName(name, n))
+            return true;
+    return false;
+}
+
+// ... and settings read without a value (with one they would change the database or the connection).
+bool isReadingPragma(const char *name)
+{
+    static const char *const names[] = {"application_id", "auto_vacuum", "busy_timeout", "cache_size", "collation_list",
+                                        "compile_options", "data_version", "database_list", "encoding", "foreign_keys",
+                                        "freelist_count", "function_list", "journal_mode", "module_list", "page_count",
+                                        "page_size", "pragma_list", "recursive_triggers", "schema_version", "synchronous",
+                                        "table_list", "temp_store", "user_version"};
+    for (const char *n : names)
+        if (sameName(name, n))
+            return true;
+    return isReadingPragmaWithArgument(name);
+}
+
+const char *schemaActionName(int action)
+{
+    switch (action) {
+    case SQLITE_CREATE_INDEX: case SQLITE_CREATE_TEMP_INDEX: return "CREATE INDEX";
+    case SQLITE_CREATE_TABLE: case SQLITE_CREATE_TEMP_TABLE: return "CREATE TABLE";
+    case SQLITE_CREATE_TRIGGER: case SQLITE_CREATE_TEMP_TRIGGER: return "CREATE TRIGGER";
+    case SQLITE_CREATE_VIEW: case SQLITE_CREATE_TEMP_VIEW: return "CREATE VIEW";
+    case SQLITE_CREATE_VTABLE: return "CREATE VIRTUAL TABLE";
+    case SQLITE_DROP_INDEX: case SQLITE_DROP_TEMP_INDEX: return "DROP INDEX";
+    case SQLITE_DROP_TABLE: case SQLITE_DROP_TEMP_TABLE: return "DROP TABLE";
+    case SQLITE_DROP_TRIGGER: case SQLITE_DROP_TEMP_TRIGGER: return "DROP TRIGGER";
+    case SQLITE_DROP_VIEW: case SQLITE_DROP_TEMP_VIEW: return "DROP VIEW";
+    case SQLITE_DROP_VTABLE: return "DROP VIRTUAL TABLE";
+    case SQLITE_ALTER_TABLE: return "ALTER TABLE";
+    case SQLITE_REINDEX: return "REINDEX";
+    case SQLITE_ANALYZE: return "ANALYZE";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+const QSet<QString> &Database::ProtectedTables()
+{
+    static const QSet<QString> s = {
+        QStringLiteral("N_USERS"), QStringLiteral("R_USERBUSINESSGROUPS"), QStringLiteral("S_ROLES"), QStringLiteral("S_ROLERIGHTS"),
+        QStringLiteral("S_FORMLIST"), QStringLiteral("S_QUERYLIST"), QStringLiteral("S_FIELDLIST"), QStringLiteral("S_TREEVIEW"),
+        QStringLiteral("S_SERVEROPTIONS"), QStringLiteral("S_CONSTANTS"), QStringLiteral("S_CAPTIONS"), QStringLiteral("N_LANGUAGE")};
+    return s;
+}
+
+namespace {
+
+int guardAuthorize(void *data, int action, const char *a, const char *b, const char *, const char *)
+{
+    auto *d = static_cast<Database::Impl *>(data);
+    auto refuse = [&](const QString &what) {
+        d->refusal = what;
+        return SQLITE_DENY;
+    };
+    if (action == SQLITE_ATTACH || action == SQLITE_DETACH)
+        return refuse(QStringLiteral("ATTACH and DETACH are not allowed"));
+    if (!d->enforced())
+        return SQLITE_OK;
+    const SqlGuardPolicy &g = d->guard;
+    switch (action) {
+    case SQLITE_READ:
+        if (sameName(a, "N_Users") && sameName(b, "LoginPass"))
+            return SQLITE_IGNORE;
+        if (isSessionIdColumn(b))
+            return SQLITE_IGNORE;
+        if (sameName(a, "sqlite_dbpage"))
+            return refuse(QStringLiteral("reading the database pages (sqlite_dbpage)"));
+        return SQLITE_OK;
+    case SQLITE_PRAGMA:
+        if (b ? isReadingPragmaWithArgument(a) : isReadingPragma(a))
+            return SQLITE_OK;
+        return refuse(QStringLiteral("PRAGMA %1%2 (only PRAGMAs that read are allowed)")
+                          .arg(QString::fromUtf8(a ? a : ""), b ? QStringLiteral(" = ") + QString::fromUtf8(b) : QString()));
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE: {
+        const QString table = QString::fromUtf8(a ? a : "");
+        if (table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) && !g.schemaChanges)
+            return refuse(QStringLiteral("writing the schema catalogue (%1)").arg(table));
+        if (action == SQLITE_UPDATE && sameName(a, "N_Users") && sameName(b, "LoginPass"))
+            return refuse(QStringLiteral("writing N_Users.LoginPass (passwords are changed with ChangePassword)"));
+        const QString upper = table.toUpper();
+        if (Database::ProtectedTables().contains(upper) && !g.allCompanies && !g.writableTables.contains(upper))
+            return refuse(QStringLiteral("writing %1 (it needs the write right of the screen that edits it)").arg(table));
+        return SQLITE_OK;
+    }
+    default:
+        if (const char *schema = schemaActionName(action)) {
+            if (g.schemaChanges)
+                return SQLITE_OK;
+            return refuse(QStringLiteral("%1 %2 (schema changes need the right of the SQL script window)")
+                              .arg(QString::fromLatin1(schema), QString::fromUtf8(a ? a : "")));
+        }
+        return SQLITE_OK;
+    }
+}
+
+QString argText(sqlite3_value *v)
+{
+    if (sqlite3_value_type(v) == SQLITE_NULL)
+        return QString();
+    const auto *p = static_cast<const QChar *>(sqlite3_value_text16(v));
+    return QString(p, sqlite3_value_bytes16(v) / 2);
+}
+
+// corvan_guard(check, table, value[, detail]), called by the row triggers: NULL, or the refusal as the error.
+void fnGuard(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    auto *d = static_cast<Database::Impl *>(sqlite3_user_data(ctx));
+    sqlite3_result_null(ctx);
+    if (!d->enforced() || argc < 3)
+        return;
+    const SqlGuardPolicy &g = d->guard;
+    const QString check = argText(argv[0]), table = argText(argv[1]), value = argText(argv[2]);
+    const QString detail = argc > 3 ? argText(argv[3]) : QString();
+    QString refusal;
+    if (check == QLatin1String("company")) {
+        if (!g.allCompanies && !sameId(value, g.company))
+            refusal = QStringLiteral("a row of company \"%1\" in %2 (the session works for company \"%3\")").arg(value, table, g.company);
+    } else if (check == QLatin1String("user")) {
+        if (!g.allCompanies && !sameId(value, g.user))
+            refusal = QStringLiteral("a row of user \"%1\" in %2 (only the user's own rows may be written)").arg(value, table);
+    } else if (check == QLatin1String("group")) {
+        if (sqlite3_value_int(argv[2]) == 0)
+            refusal = QStringLiteral("the business group \"%1\" does not exist in the company of the numbering series (%2)").arg(detail, table);
+    } else if (check == QLatin1String("digest")) {
+        if (sqlite3_value_int(argv[2]) == 0)
+            refusal = QStringLiteral("writing N_Users.LoginPass (passwords are changed with ChangePassword)");
+    }
+    if (!refusal.isEmpty()) {
+        const QByteArray msg = (QStringLiteral("Refused: ") + refusal).toUtf8();
+        sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
+    }
+}
+
+} // namespace
+
+// The row rules: temporary triggers on the tables of this file (only this connection has them).
+void Database::installGuard()
+{
+    sqlite3_set_authorizer(d->db, guardAuthorize, d.get());
+    if (sqlite3_create_function_v2(d->db, "corvan_guard", -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, d.get(), fnGuard, nullptr,
+                                   nullptr, nullptr) != SQLITE_OK)
+        throw ESqlError(sqliteMessage(d->db));
+    const SqlResult tables = Query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND substr(name, 1, 7) <> 'sqlite_'"));
+    QSet<QString> present;
+    for (const QList<Variant> &t : tables.rows)
+        present.insert(VarToStr(t.first()).toUpper());
+    QStringList script;
+    for (const QList<Variant> &t : tables.rows) {
+        const QString table = VarToStr(t.first());
+        const QString upper = table.toUpper();
+        QStringList columns;
+        for (const QList<Variant> &c : Query(QStringLiteral("SELECT name FROM pragma_table_info(?1)"), {Variant(table)}).rows)
+            columns << VarToStr(c.first()).toUpper();
+        // Each check: the kind and the value as an expression of the row ("%1" = NEW or OLD).
+        QList<QPair<QString, QString>> checks;
+        if (columns.contains(QStringLiteral("COMP_ID")))
+            checks.append({QStringLiteral("company"), QStringLiteral("%1.Comp_Id")});
+        if (upper == QLatin1String("N_COMPANY") || upper == QLatin1String("C_COMPANYSETUP") || upper == QLatin1String("C_SALESSETUP"))
+            checks.append({QStringLiteral("company"), QStringLiteral("%1.Id")});
+        if (upper == QLatin1String("S_USERSETTINGS") || upper == QLatin1String("S_USERACTIONS"))
+            checks.append({QStringLiteral("user"), QStringLiteral("%1.Id")});
+        if (upper == QLatin1String("S_FAVORITESTREE"))
+            checks.append({QStringLiteral("user"), QStringLiteral("%1.User_Id")});
+        if (upper == QLatin1String("N_SERIESNO") && present.contains(QStringLiteral("N_SERIES")))
+            checks.append({QStringLiteral("company"), QStringLiteral("(SELECT Comp_Id FROM N_Series WHERE Id = %1.Serie_Id)")});
+        // Checks of the new row only: a counter's business group (inserts and updates), a digest (inserts; an update
+        // of the column is refused by the authorizer).
+        QString groupCheck, digestCheck;
+        if (upper == QLatin1String("N_SERIESNO") && present.contains(QStringLiteral("N_SERIES")) && present.contains(QStringLiteral("N_BUSINESSGROUP")))
+            groupCheck = QStringLiteral("SELECT corvan_guard('group', 'N_SeriesNo', EXISTS (SELECT 1 FROM N_Series s JOIN N_BusinessGroup b "
+                                        "ON b.Comp_Id = s.Comp_Id WHERE s.Id = NEW.Serie_Id AND b.Id = NEW.BusinessGroup_Id), NEW.BusinessGroup_Id);");
+        if (upper == QLatin1String("N_USERS"))
+            digestCheck = QStringLiteral("SELECT corvan_guard('digest', 'N_Users', NEW.LoginPass IS NULL);");
+        if (checks.isEmpty() && groupCheck.isEmpty() && digestCheck.isEmpty())
+            continue;
+        const QString name = SqlQuoteIdentifier(table);
+        const QString lit = SqlLiteral(Variant(table));
+        auto body = [&](const QStringList &rows) {
+            QString out;
+            for (const QString &row : rows)
+                for (const auto &c : checks)
+                    out += QStringLiteral("SELECT corvan_guard('%1', %2, %3); ").arg(c.first, lit, c.second.arg(row));
+            return out;
+        };
+        const QString trigger = QStringLiteral("corvan_guard_") + table;
+        script << QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 BEGIN %3%4%5 END;")
+                      .arg(SqlQuoteIdentifier(trigger + QStringLiteral("_insert")), name, body({QStringLiteral("NEW")}), groupCheck, digestCheck);
+        if (!checks.isEmpty() || !groupCheck.isEmpty())
+            script << QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 BEFORE UPDATE ON %2 BEGIN %3%4 END;")
+                          .arg(SqlQuoteIdentifier(trigger + QStringLiteral("_update")), name,
+                               body({QStringLiteral("OLD"), QStringLiteral("NEW")}), groupCheck);
+        if (!checks.isEmpty())
+            script << QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 BEFORE DELETE ON %2 BEGIN %3 END;")
+                          .arg(SqlQuoteIdentifier(trigger + QStringLiteral("_delete")), name, body({QStringLiteral("OLD")}));
+    }
+    if (!script.isEmpty())
+        d->exec(script.join(u'\n').toUtf8().constData());
+}
+
+void Database::SetGuard(const SqlGuardPolicy &policy)
+{
+    d->guard = policy;
+    detachCursors();
+    for (auto it = d->cache.begin(); it != d->cache.end();) {
+        if (it->second.busy) {
+            ++it;
+            continue;
+        }
+        sqlite3_finalize(it->second.stmt);
+        d->lru.erase(it->second.lru);
+        it = d->cache.erase(it);
+    }
+}
+
+const SqlGuardPolicy &Database::Guard() const { return d->guard; }
+
+bool Database::GuardEnforced() const { return d->enforced(); }
+
+SqlGuardRelax::SqlGuardRelax(Database &db) : m_db(db) { ++m_db.d->relaxDepth; }
+
+SqlGuardRelax::~SqlGuardRelax() { --m_db.d->relaxDepth; }
+
         RegisterSqlFunctions(*this);
         const SqlResult tables = Query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"));
         const bool empty = tables.rows.first().first().ToInt() == 0;
@@ -308,8 +574,10 @@ SqlResult Database::Query(const QString &sqliteText, const SqlParams &params)
         throw ESqlError(QStringLiteral("The database is not open"));
     sqlite3 *db = d->db;
     sqlite3_stmt *st = nullptr;
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     Impl::Cached *cached = nullptr;
-    auto it = d->cache.find(sqliteText);
+    const QString key = d->cacheKey(sqliteText);
+    auto it = d->cache.find(key);
     if (it != d->cache.end() && !it->second.busy) {
         cached = &it->second;
         st = cached->stmt;
@@ -319,12 +587,13 @@ SqlResult Database::Query(const QString &sqliteText, const SqlParams &params)
         const int rc = sqlite3_prepare16_v3(db, sqliteText.utf16(), int(sqliteText.size() * 2), SQLITE_PREPARE_PERSISTENT,
                                             &st, reinterpret_cast<const void **>(&tail));
         if (rc != SQLITE_OK)
-            throw ESqlError(clearMessage(sqliteMessage(db)));
+            throw ESqlError(d->failure());
         if (!st)
             throw ESqlError(QStringLiteral("The SQL text holds no statement"));
         if (tail && *tail) {
             const QString rest = QString::fromUtf16(tail).trimmed();
             if (!rest.isEmpty() && rest != QLatin1String(";")) {
+        installGuard();
                 sqlite3_finalize(st);
                 throw ESqlError(QStringLiteral("Only one statement is allowed here; found more after \"%1\"").arg(sqliteText.left(60)));
             }
@@ -340,11 +609,11 @@ SqlResult Database::Query(const QString &sqliteText, const SqlParams &params)
                 }
             }
             if (d->cache.size() < size_t(kCacheSize)) {
-                d->lru.push_front(sqliteText);
+                d->lru.push_front(key);
                 Impl::Cached c;
                 c.stmt = st;
                 c.lru = d->lru.begin();
-                cached = &d->cache.emplace(sqliteText, c).first->second;
+                cached = &d->cache.emplace(key, c).first->second;
             }
         }
     }
@@ -377,9 +646,10 @@ SqlResult Database::Query(const QString &sqliteText, const SqlParams &params)
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE)
+        d->refusal.clear();
             break;
         if (rc != SQLITE_ROW)
-            throw ESqlError(clearMessage(sqliteMessage(db)));
+            throw ESqlError(d->failure());
         QList<Variant> row;
         row.reserve(ncol);
         for (int c = 0; c < ncol; ++c)
@@ -451,7 +721,7 @@ void SqlUnitOfWork::Commit()
 
 SqlResult Database::Execute(const QString &sqlServerText, const SqlParams &params)
 {
-    return Run(SqlTranslate(sqlServerText, *d->registry), params);
+    return Run(SqlTranslate(sqlServerText, *d->registry, d->guard.active && d->guard.schemaChanges), params);
 }
 
 SqlResult Database::Run(const SqlPlan &plan, const SqlParams &params)
@@ -639,6 +909,9 @@ struct SqlCursor::Impl {
         }
     }
 
+        // VACUUM (INTO a file) has no authorizer action of its own.
+        if (d->enforced() && !d->guard.schemaChanges && !st.tokens.isEmpty() && st.tokens.first().isWord("VACUUM"))
+            throw ESqlError(QStringLiteral("Refused: VACUUM (it needs the right of the SQL script window)"));
     void readAhead()
     {
         if (!stepping)
@@ -706,7 +979,7 @@ std::unique_ptr<SqlCursor> Database::OpenCursor(const QString &sqlServerText, co
 {
     if (!d->db)
         throw ESqlError(QStringLiteral("The database is not open"));
-    const SqlPlan plan = SqlTranslate(sqlServerText, *d->registry);
+    const SqlPlan plan = SqlTranslate(sqlServerText, *d->registry, d->guard.active && d->guard.schemaChanges);
     std::unique_ptr<SqlCursor> cursor(new SqlCursor);
     const bool singleRead = plan.statements.size() == 1 && plan.statements.first().kind == SqlPlanStatement::Statement
         && plan.statements.first().returnsRows;
@@ -720,7 +993,7 @@ std::unique_ptr<SqlCursor> Database::OpenCursor(const QString &sqlServerText, co
     sqlite3_stmt *st = nullptr;
     const char16_t *tail = nullptr;
     if (sqlite3_prepare16_v2(d->db, text.utf16(), int(text.size() * 2), &st, reinterpret_cast<const void **>(&tail)) != SQLITE_OK)
-        throw ESqlError(clearMessage(sqliteMessage(d->db)));
+        throw ESqlError(d->failure());
     if (!st)
         throw ESqlError(QStringLiteral("The SQL text holds no statement"));
     SqlCursor::Impl &c = *cursor->d;
@@ -744,3 +1017,4 @@ void Database::detachCursors()
     for (SqlCursor *c : open)
         c->d->drain();
 }
+    d->refusal.clear();

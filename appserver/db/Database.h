@@ -19,6 +19,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QPair>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <memory>
 #include <stdexcept>
@@ -77,6 +78,33 @@ struct SqlParams {
 
 class SqlCursor;
 
+// The guard of a session's connection: what the SQL the client sends (and the server runs on its behalf) may do.
+// With the guard active, on every statement the connection prepares (an SQLite authorizer) and on every row
+// written (temporary triggers the connection adds to the tables it finds when it opens):
+//   - refused: ATTACH/DETACH; PRAGMAs other than the reading ones (table_info and the like with their table name,
+//     a small list of settings read without a value); writes to the schema catalogue (sqlite_*); schema changes
+//     (CREATE, DROP, ALTER, REINDEX, ANALYZE) unless schemaChanges; writes to the protected tables (users, roles,
+//     rights, screen catalogue, server options, texts) unless writableTables names them; any write of
+//     N_Users.LoginPass (ChangePassword writes it with the guard relaxed);
+//   - read as NULL: N_Users.LoginPass and every column named Session_Id / SessionId (session ids register
+//     callback channels);
+//   - a row written (inserted, or updated / deleted as it was) must belong to the guard's company (Comp_Id, or Id
+//     of N_Company and the company setups), a user's settings, actions and favourites to the guard's user, a
+//     numbering counter to a series of the company and an existing business group of it; allCompanies lifts these
+//     row rules (administrators).
+// A refusal fails the statement with "Refused: <what>" and changes nothing. The defensive mode of SQLite
+// (SQLITE_DBCONFIG_DEFENSIVE) is on for every connection, guarded or not. Limits: reads stay as wide as SQL
+// allows (other companies' rows are readable); tables created after the connection opened get their row rules
+// at the next open; the row rules look at Comp_Id / Id / User_Id columns only.
+struct SqlGuardPolicy {
+    bool active = false;           // false: nothing is refused but ATTACH/DETACH (the server's own connections, tests)
+    QString user;                  // the session's user ("" before the login: no row of any user may be written)
+    QString company;               // the session's company ("" before the login)
+    bool allCompanies = false;     // the row rules do not apply (administrators manage several companies)
+    bool schemaChanges = false;    // CREATE / DROP / ALTER / REINDEX / ANALYZE are allowed
+    QSet<QString> writableTables;  // protected tables the session may write, upper case
+};
+
 class Database {
 public:
     Database();
@@ -133,9 +161,23 @@ public:
 
     sqlite3 *Handle() const;
 
+    // The guard (see SqlGuardPolicy). Setting it drops the cached statements: the authorizer decides when a
+    // statement is prepared.
+    void SetGuard(const SqlGuardPolicy &policy);
+    const SqlGuardPolicy &Guard() const;
+    // True while the guard is active and not relaxed.
+    bool GuardEnforced() const;
+    // The tables whose writes need the write right of the screen that edits them (or an administrator).
+    static const QSet<QString> &ProtectedTables();
+
+    struct Impl;   // internal (the guard's callbacks reach it)
+
 private:
-    struct Impl;
+    friend class SqlGuardRelax;
     std::unique_ptr<Impl> d;
+
+    // The authorizer, the guard function and the row triggers (see SqlGuardPolicy).
+    void installGuard();
 
     // Reads the rest of every open streaming cursor into memory and ends its statement. Called before the
     // connection writes or changes its transaction: a statement still reading holds the connection's view of
@@ -147,6 +189,19 @@ private:
     QString evaluateFunctions(const SqlPlanStatement &st);
     void runStatement(const SqlPlanStatement &st, const SqlParams &params, SqlResult &out, bool &haveResult);
     SqlResult callRoutine(const QString &name, const QList<Variant> &args, bool tableFunction);
+};
+
+// The server's own statements (the digest comparison of the login, ChangePassword, the rows of other users of a
+// session's settings): the guard is relaxed while the object lives. Nests.
+class SqlGuardRelax {
+public:
+    explicit SqlGuardRelax(Database &db);
+    ~SqlGuardRelax();
+    SqlGuardRelax(const SqlGuardRelax &) = delete;
+    SqlGuardRelax &operator=(const SqlGuardRelax &) = delete;
+
+private:
+    Database &m_db;
 };
 
 // Unit of work inside a Database: a transaction, or a savepoint when one is already open. Rolls back unless

@@ -8,11 +8,20 @@ namespace {
 
 QString text(const QList<Variant> &args, int i) { return VarToStr(args.value(i)).trimmed(); }
 
+// Under the guard of a session that is not an administrator's, the rows of the session's own user and company only.
+bool guardRefuses(const Database &db, const QString &value, const QString &own)
+{
+    return db.GuardEnforced() && !db.Guard().allCompanies && value.compare(own, Qt::CaseInsensitive) != 0;
+}
+
 // usp_GetUserSettings(user, company): the user's settings row [Id, Comp_Id, Settings, UserActions]; a user of the
 // company who has none gets an empty one.
 SqlResult getUserSettings(Database &db, const QList<Variant> &args)
 {
     const QString user = text(args, 0), company = text(args, 1);
+    if (guardRefuses(db, user, db.Guard().user) || guardRefuses(db, company, db.Guard().company))
+        throw ESqlError(QStringLiteral("Refused: usp_GetUserSettings for user %1 of company %2 (a session reads its own user's settings)")
+                            .arg(user, company));
     const SqlResult known = db.Query(QStringLiteral("SELECT 1 FROM N_Users WHERE Id = ?1 AND Comp_Id = ?2"), {user, company});
     if (known.rows.isEmpty())
         throw ESqlError(QStringLiteral("usp_GetUserSettings: no user %1 in company %2").arg(user, company));
@@ -25,16 +34,23 @@ SqlResult getUserSettings(Database &db, const QList<Variant> &args)
                     {user, company});
 }
 
-// usp_GetNextSerieNo(series, business group): draws the next number of a numbering series for a business group;
-// one row [NewNo] with the prefix and the number padded to the series' length.
+// usp_GetNextSerieNo(series, business group): draws the next number of a numbering series for a business group of
+// the series' company; one row [NewNo] with the prefix and the number padded to the series' length. Under a guard,
+// only a series of the session's company.
 SqlResult getNextSerieNo(Database &db, const QList<Variant> &args)
 {
     const QString series = text(args, 0), group = text(args, 1);
-    const SqlResult s = db.Query(QStringLiteral("SELECT Prefix, NoLength, Active FROM N_Series WHERE Id = ?1"), {series});
+    const SqlResult s = db.Query(QStringLiteral("SELECT Prefix, NoLength, Active, Comp_Id FROM N_Series WHERE Id = ?1"), {series});
     if (s.rows.isEmpty())
         throw ESqlError(QStringLiteral("The numbering series %1 does not exist").arg(series));
+    const QString company = VarToStr(s.rows[0][3]).trimmed();
+    if (guardRefuses(db, company, db.Guard().company))
+        throw ESqlError(QStringLiteral("Refused: the numbering series %1 belongs to another company").arg(series));
     if (s.rows[0][2].ToInt() == 0)
         throw ESqlError(QStringLiteral("The numbering series %1 is not active").arg(series));
+    if (db.Query(QStringLiteral("SELECT 1 FROM N_BusinessGroup WHERE Comp_Id = ?1 AND Id = ?2"), {company, group}).rows.isEmpty())
+        throw ESqlError(QStringLiteral("The business group \"%1\" does not exist in company %2 of the numbering series %3")
+                            .arg(group, company, series));
     db.Query(QStringLiteral("INSERT INTO N_SeriesNo (Serie_Id, BusinessGroup_Id, LastNo) "
                             "SELECT ?1, ?2, StartNo FROM N_Series WHERE Id = ?1 "
                             "ON CONFLICT (Serie_Id, BusinessGroup_Id) DO UPDATE SET LastNo = LastNo + 1"),

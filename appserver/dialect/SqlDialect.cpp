@@ -136,7 +136,8 @@ Variant numberVariant(const QString &text, bool negative)
 
 class Translator {
 public:
-    Translator(const SqlTokens &tokens, const ISqlRoutineNames &names) : t(tokens), names(names) {}
+    Translator(const SqlTokens &tokens, const ISqlRoutineNames &names, bool schemaChanges = false)
+        : t(tokens), names(names), schemaChanges(schemaChanges) {}
 
     SqlPlan parseBatch()
     {
@@ -158,6 +159,7 @@ public:
 private:
     const SqlTokens &t;
     const ISqlRoutineNames &names;
+    bool schemaChanges = false;   // CREATE / DROP / ALTER pass as plain statements
     qsizetype p = 0;
     int cteCounter = 0;
 
@@ -277,7 +279,7 @@ private:
         }
         if (k.isWord("COMMIT") || k.isWord("ROLLBACK") || k.isWord("SAVE"))
             throw ESqlDialectError(unsupported(QStringLiteral("%1 inside a batch").arg(k.text.toUpper())));
-        if (k.isWord("CREATE") || k.isWord("DROP") || k.isWord("ALTER"))
+        if ((k.isWord("CREATE") || k.isWord("DROP") || k.isWord("ALTER")) && !schemaChanges)
             throw ESqlDialectError(unsupported(QStringLiteral("%1 (schema changes)").arg(k.text.toUpper())));
         if (k.isWord("WHILE") || k.isWord("PRINT") || k.isWord("RETURN") || k.isWord("DECLARE") || k.isWord("MERGE")
             || k.isWord("GO"))
@@ -709,10 +711,10 @@ private:
 
 } // namespace
 
-SqlPlan SqlTranslate(const QString &sqlServerText, const ISqlRoutineNames &names)
+SqlPlan SqlTranslate(const QString &sqlServerText, const ISqlRoutineNames &names, bool schemaChanges)
 {
     const SqlTokens tokens = SqlTokenize(sqlServerText);
-    Translator tr(tokens, names);
+    Translator tr(tokens, names, schemaChanges);
     SqlPlan plan = tr.parseBatch();
     if (plan.statements.isEmpty())
         throw ESqlDialectError(QStringLiteral("The SQL text holds no statement"));

@@ -70,8 +70,9 @@ struct SqlPlan {
     QList<SqlPlanStatement> statements;
 };
 
-// Translates a batch. Raises ESqlDialectError.
-SqlPlan SqlTranslate(const QString &sqlServerText, const ISqlRoutineNames &names);
+// Translates a batch. Raises ESqlDialectError. schemaChanges lets CREATE / DROP / ALTER through as plain statements
+// (for sessions that hold the right of the SQL script window; the database's guard decides again).
+SqlPlan SqlTranslate(const QString &sqlServerText, const ISqlRoutineNames &names, bool schemaChanges = false);
 
 // Translates one statement that must be a plain statement (no exec, no IF): the SQLite text, for callers that
 // compose their own SELECT. Table functions are not allowed here (raises).

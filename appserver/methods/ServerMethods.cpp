@@ -16,6 +16,7 @@
 #include "net/ServerMethodsCatalogue.h"
 
 #include <QtCore/QCborArray>
+#include <QtCore/QDate>
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
@@ -100,16 +101,98 @@ void addScreenParams(const Variant &list, SqlParams &params)
             name = name.mid(1);
         if (!SqlIsPlainIdentifier(name))
             throw Exception(QStringLiteral("\"%1\" is not a parameter name").arg(name));
+        if (TSession::IsSessionParam(name))
+            continue;   // the session's company, group, user, role and language are the session's own
         params.add(name, pair.Elements()[1]);
     }
 }
 
-// The session's own values, which stored queries may name (@Comp_Id, @User_Id, @Bg_Id, @Language_Id); added after
-// the caller's parameters, so a value the caller names wins.
-void addSessionParams(const TSession &s, SqlParams &params)
+// The session's own values, which stored queries may name (@Comp_Id, @User_Id, @Bg_Id, @isAdmin, @Language_Id, ...);
+// the caller cannot send these (addScreenParams leaves them out).
+void addSessionParams(const TSession &s, SqlParams &params) { s.AddSessionParams(params); }
+
+// The rights of the session's role on a screen (SYSADMIN: all, no security filter).
+struct TFormRights {
+    bool Read = false, Edit = false, Insert = false, Delete = false;
+    QString SecurityFilter;   // compact filter string
+};
+
+TFormRights formRights(TSession &s, int formId)
 {
-    params.add(QStringLiteral("Comp_Id"), Variant(s.CompanyId)).add(QStringLiteral("User_Id"), Variant(s.UserId))
-        .add(QStringLiteral("Bg_Id"), Variant(s.BGroupId)).add(QStringLiteral("Language_Id"), Variant(s.Language));
+    TFormRights r;
+    if (s.IsAdmin()) {
+        r.Read = r.Edit = r.Insert = r.Delete = true;
+        return r;
+    }
+    const SqlResult q = s.Db().Query(QStringLiteral("SELECT ReadRight, EditRight, InsertRight, DeleteRight, SecurityFilter FROM S_RoleRights "
+                                                    "WHERE Comp_Id = ?1 AND Role_Id = ?2 AND Form_Id = ?3"),
+                                     {Variant(s.CompanyId), Variant(s.RoleId), Variant(formId)});
+    if (q.rows.isEmpty())
+        return r;
+    const QList<Variant> &row = q.rows.first();
+    auto granted = [&](int i) { return !row[i].IsNull() && row[i].ToInt() == 1; };
+    r.Read = granted(0);
+    r.Edit = granted(1);
+    r.Insert = granted(2);
+    r.Delete = granted(3);
+    r.SecurityFilter = VarToStr(row[4]).trimmed();
+    return r;
+}
+
+// The screens every logged-in user reads on the login path: the menu tree (its query applies the rights itself) and
+// the user's own settings row.
+bool isSessionScreen(int formId) { return formId == 103 || formId == 487; }
+
+// The filter rows of a right's compact filter string ("Id,=,<#Param(BUSINESSGROUP_ID)#>,&Closed,=,0,"): rows of
+// field, operator and value, each followed by ",", joined by "&" (AND) or "|" (OR) with brackets around them. The
+// placeholders of the session's company, business group and user and of today's date are replaced; anything else
+// the server cannot resolve fails the read (no rows are shown unfiltered).
+Variant securityFilterRows(const TSession &s, const QString &text)
+{
+    TVariantArray rows;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto part = [&]() {
+        const qsizetype comma = text.indexOf(u',', i);
+        if (comma < 0)
+            throw Exception(QStringLiteral("The security filter \"%1\" is not a filter string").arg(text));
+        const QString out = text.mid(i, comma - i);
+        i = comma + 1;
+        return out;
+    };
+    while (i < n) {
+        QString field = part();
+        QString lead;
+        while (field.startsWith(u'(')) {
+            lead += u'(';
+            field = field.mid(1);
+        }
+        const QString op = part();
+        QString value = part();
+        if (value.contains(QLatin1String("<#"))) {
+            static const QRegularExpression param(QStringLiteral("^<#Param\\((\\w+)\\)#>$"), QRegularExpression::CaseInsensitiveOption);
+            const auto m = param.match(value.trimmed());
+            const QString name = m.hasMatch() ? m.captured(1).toUpper() : QString();
+            if (name == QLatin1String("COMPANY_ID"))
+                value = s.CompanyId;
+            else if (name == QLatin1String("BUSINESSGROUP_ID"))
+                value = s.BGroupId;
+            else if (name == QLatin1String("USER_ID"))
+                value = s.UserId;
+            else if (name == QLatin1String("CURRENT_DATE"))
+                value = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+            else
+                throw Exception(QStringLiteral("The security filter value \"%1\" cannot be resolved on the server").arg(value));
+        }
+        QString logic;
+        while (i < n && (text[i] == u'&' || text[i] == u'|' || text[i] == u')' || text[i] == u'(')) {
+            const QChar ch = text[i++];
+            logic += ch == u'&' ? QStringLiteral(" AND ") : ch == u'|' ? QStringLiteral(" OR ") : QString(ch);
+        }
+        TVariantArray row{Variant(lead + field), Variant(op), Variant(value), Variant(logic.trimmed())};
+        rows.append(Variant(row));
+    }
+    return rows.isEmpty() ? Variant::Null() : Variant(rows);
 }
 
 // ---- session and login --------------------------------------------------------------------------------------------
@@ -126,7 +209,7 @@ void logIn(TCall &c)
     c.V[7] = Variant::Null();
     Database &db = c.Db();
     // The digest comparison is the only statement that may read the stored digests; it answers a Boolean.
-    const SqlResult u = s.WithDigests([&] {
+    const SqlResult u = s.Relaxed([&] {
         return db.Query(QStringLiteral("SELECT Active, Role_Id, MaxSessions, lower(LoginPass) = lower(?3) AND length(?3) = 32 "
                                        "FROM N_Users WHERE Id = ?1 AND Comp_Id = ?2"),
                         {Variant(user), Variant(comp), Variant(digest)});
@@ -165,6 +248,7 @@ void logIn(TCall &c)
     s.Language = lang.isEmpty() ? QStringLiteral("BUL") : lang;
     s.RoleId = VarToStr(row[1]);
     s.RememberLogin(s.UserId, s.CompanyId);
+    s.ApplyGuard();
     QString computer, winUser;
     if (c.V[6].IsArray()) {
         const TVariantArray &x = c.V[6].Elements();
@@ -305,8 +389,11 @@ void changePassword(TCall &c)
         c.Result = Variant(-1);
         return;
     }
-    const SqlResult r = c.Db().Query(QStringLiteral("UPDATE N_Users SET LoginPass = ?1 WHERE Id = ?2 AND Comp_Id = ?3"),
-                                     {Variant(pass.toLower()), Variant(user), Variant(c.S.CompanyId)});
+    // The one writer of the digests: the guard refuses the column to everything else.
+    const SqlResult r = c.S.Relaxed([&] {
+        return c.Db().Query(QStringLiteral("UPDATE N_Users SET LoginPass = ?1 WHERE Id = ?2 AND Comp_Id = ?3"),
+                            {Variant(pass.toLower()), Variant(user), Variant(c.S.CompanyId)});
+    });
     c.Result = Variant(r.rowsAffected == 1 ? 0 : -1);
 }
 
@@ -378,6 +465,9 @@ void getConstants(TCall &c)
         c.Result = Variant(-1);
         return;
     }
+    // The text tables are written by administrators only.
+    q.CanEdit = q.CanInsert = q.CanDelete = c.S.IsAdmin();
+    q.UpdateMode = TUpdateMode::WhereKeyOnly;
     p->SetQuery(q);
     c.Result = Variant(0);
 }
@@ -453,6 +543,8 @@ void updateUserSettings(TCall &c)
     QStringList refused;
     try {
         Database &db = c.Db();
+        // The rows written are those of the session's users (checked here), also of an earlier login's company.
+        SqlGuardRelax relax(db);
         SqlUnitOfWork work(db);
         for (int i = 0; i < users.size(); ++i) {
             QString company = c.S.LoginCompanyOf(users[i]);
@@ -651,14 +743,32 @@ void requestData(TCall &c)
         if (q.rows.isEmpty())
             throw Exception(QStringLiteral("Screen %1 has no query for dataset %2").arg(c.Int(0)).arg(c.Int(1)));
         const QList<Variant> &row = q.rows.first();
+        // The read right of the screen (the screens of the login path excepted), and its security filter.
+        const int formId = c.Int(0);
+        const TFormRights rights = formRights(c.S, formId);
+        if (!rights.Read && !isSessionScreen(formId))
+            throw Exception(QStringLiteral("Refused: user %1 has no right to view screen %2").arg(c.S.UserId).arg(formId));
         const SqlFilter filter = SqlBuildFilter(c.V[3]);
+        const SqlFilter security = SqlBuildFilter(securityFilterRows(c.S, rights.SecurityFilter), QStringLiteral("sec"));
+        QString condition = filter.condition;
+        if (!security.condition.isEmpty())
+            condition = condition.isEmpty() ? security.condition
+                                            : QStringLiteral("(%1) AND (%2)").arg(condition, security.condition);
         const QString order = c.Text(4).trimmed().isEmpty() ? filter.orderBy : SqlCheckOrderBy(c.Text(4));
         TProviderQuery pq;
         pq.Sql = VarToStr(row[1]);
-        if (!filter.condition.isEmpty() || !order.isEmpty())
-            pq.Sql = SqlComposeSelect(pq.Sql, filter.condition, order);
+        if (!condition.isEmpty() || !order.isEmpty())
+            pq.Sql = SqlComposeSelect(pq.Sql, condition, order);
         SqlTranslate(pq.Sql, db.Procedures());   // a query that does not translate fails here, not at the open
         pq.Params = filter.params;
+        pq.Params.append(security.params);
+        pq.FormId = formId;
+        pq.CanEdit = rights.Edit;
+        pq.CanInsert = rights.Insert;
+        pq.CanDelete = rights.Delete;
+        for (const QList<Variant> &f : db.Query(QStringLiteral("SELECT FieldName FROM S_FieldList WHERE SQL_ID = ?1 AND Updatable = '0'"),
+                                                {row[0]}).rows)
+            pq.NotUpdatable << VarToStr(f.first()).trimmed();
         addScreenParams(c.V[5], pq.Params);
         addSessionParams(c.S, pq.Params);   // screens send no parameters unless their query needs more
         pq.BaseTable = VarToStr(row[2]).trimmed();

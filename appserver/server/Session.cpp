@@ -19,21 +19,6 @@ int TServerContext::DatabaseIndex(const QString &name) const
     return -1;
 }
 
-namespace {
-
-// The password digests read as NULL unless the server's own login code reads them; files are never attached.
-int authorize(void *session, int action, const char *a, const char *b, const char *, const char *)
-{
-    if (action == SQLITE_ATTACH || action == SQLITE_DETACH)
-        return SQLITE_DENY;
-    if (action == SQLITE_READ && a && b && sqlite3_stricmp(a, "N_Users") == 0 && sqlite3_stricmp(b, "LoginPass") == 0
-        && !static_cast<const TSession *>(session)->DigestsReadable())
-        return SQLITE_IGNORE;
-    return SQLITE_OK;
-}
-
-} // namespace
-
 TSession::TSession(TServerContext &context, const QString &peer)
     : m_ctx(context), m_id(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
 {
@@ -65,8 +50,62 @@ void TSession::openDb()
     if (m_ctx.Procedures)
         db->SetProcedures(m_ctx.Procedures);
     db->Open(m_ctx.Databases[m_dbIndex].Path, m_ctx.SqlDir);
-    sqlite3_set_authorizer(db->Handle(), authorize, this);
     m_db = std::move(db);
+    ApplyGuard();
+}
+
+bool TSession::IsAdmin() const { return LoggedIn && UserId.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) == 0; }
+
+void TSession::ApplyGuard()
+{
+    if (!m_db)
+        return;
+    SqlGuardPolicy g;
+    g.active = true;
+    if (LoggedIn) {
+        g.user = UserId;
+        g.company = CompanyId;
+        g.allCompanies = IsAdmin();
+        g.schemaChanges = IsAdmin();
+        SqlGuardRelax relax(*m_db);
+        const SqlResult roles = m_db->Query(QStringLiteral("SELECT Value FROM S_ServerOptions WHERE Name = 'SqlScriptRoles'"));
+        if (!roles.rows.isEmpty())
+            for (const QString &r : VarToStr(roles.rows.first().first()).split(u',', Qt::SkipEmptyParts))
+                g.schemaChanges = g.schemaChanges || r.trimmed().compare(RoleId, Qt::CaseInsensitive) == 0;
+        // The protected tables that a screen of the role's write rights saves to.
+        const SqlResult tables = m_db->Query(
+            QStringLiteral("SELECT DISTINCT q.BaseTable FROM S_QueryList q JOIN S_RoleRights r ON r.Form_Id = q.Form_Id "
+                           "WHERE r.Comp_Id = ?1 AND r.Role_Id = ?2 AND (r.EditRight = 1 OR r.InsertRight = 1 OR r.DeleteRight = 1) "
+                           "AND q.BaseTable IS NOT NULL"),
+            {Variant(CompanyId), Variant(RoleId)});
+        for (const QList<Variant> &t : tables.rows)
+            g.writableTables.insert(VarToStr(t.first()).trimmed().toUpper());
+    }
+    m_db->SetGuard(g);
+}
+
+bool TSession::IsSessionParam(const QString &name)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("COMP_ID"), QStringLiteral("COMPANY_ID"), QStringLiteral("COMPID"), QStringLiteral("COMPANYID"),
+        QStringLiteral("USER_ID"), QStringLiteral("USERID"), QStringLiteral("BG_ID"), QStringLiteral("BGID"),
+        QStringLiteral("BGROUP_ID"), QStringLiteral("BUSINESSGROUP_ID"), QStringLiteral("ROLE_ID"),
+        QStringLiteral("ISADMIN"), QStringLiteral("LANGUAGE_ID")};
+    QString bare = name.trimmed();
+    if (bare.startsWith(u'@') || bare.startsWith(u':'))
+        bare = bare.mid(1);
+    return names.contains(bare.toUpper());
+}
+
+void TSession::AddSessionParams(SqlParams &params) const
+{
+    const Variant company(CompanyId), user(UserId), group(BGroupId);
+    params.add(QStringLiteral("Comp_Id"), company).add(QStringLiteral("Company_Id"), company)
+        .add(QStringLiteral("CompId"), company).add(QStringLiteral("CompanyId"), company)
+        .add(QStringLiteral("User_Id"), user).add(QStringLiteral("UserId"), user)
+        .add(QStringLiteral("Bg_Id"), group).add(QStringLiteral("BgId"), group).add(QStringLiteral("BGroup_Id"), group)
+        .add(QStringLiteral("BusinessGroup_Id"), group).add(QStringLiteral("Role_Id"), Variant(RoleId))
+        .add(QStringLiteral("isAdmin"), Variant(IsAdmin() ? 1 : 0)).add(QStringLiteral("Language_Id"), Variant(Language));
 }
 
 Database &TSession::Db()
@@ -99,6 +138,7 @@ void TSession::SetLoggedOut()
     BGroupId.clear();
     Language.clear();
     RoleId.clear();
+    ApplyGuard();
     m_ctx.Registry->UpdateSession(m_id, [](TSessionInfo &s) {
         s.LoggedIn = false;
         s.UserId.clear();
@@ -243,6 +283,9 @@ void TServerProvider::describe(const SqlCursor &cursor)
         col.column = c.origin;
         col.updatable = !m_query.BaseTable.isEmpty() && !c.origin.isEmpty()
             && c.table.compare(m_query.BaseTable, Qt::CaseInsensitive) == 0;
+        bool notUpdatable = false;
+        for (const QString &n : m_query.NotUpdatable)
+            notUpdatable = notUpdatable || n.compare(c.name, Qt::CaseInsensitive) == 0;
         if (col.updatable) {
             bool named = false;
             for (const QString &k : m_query.KeyFields)
@@ -258,6 +301,12 @@ void TServerProvider::describe(const SqlCursor &cursor)
         TPacketField f;
         f.Name = c.name;
         f.DataType = typeOf(c.declType, first && i < first->size() ? &(*first)[i] : nullptr, f.Size);
+        // A field its description marks as not updatable is neither written nor compared (a key field still
+        // finds the record).
+        if (col.updatable && notUpdatable && !col.key)
+            col.updatable = false;
+        col.compared = col.updatable && !col.key;
+        col.money = c.declType.contains(QLatin1String("MONEY"));
         f.ProviderFlags = col.updatable ? uint8_t(pfInUpdate | pfInWhere | (col.key ? pfInKey : 0)) : uint8_t(0);
         f.Origin = c.origin.isEmpty() ? QString() : c.table + QLatin1Char('.') + c.origin;
         m_fields.append(f);
@@ -308,6 +357,8 @@ TDataPacket TServerProvider::Open(int packetRecords, const QList<TProviderParam>
         bool replaced = false;
         for (auto &nv : merged.named) {
             QString n = nv.first;
+        if (TSession::IsSessionParam(p.Name))
+            continue;   // the session's own values stay
             if (n.startsWith(u'@') || n.startsWith(u':'))
                 n = n.mid(1);
             if (n.compare(bare, Qt::CaseInsensitive) == 0) {
@@ -360,10 +411,10 @@ const TServerProvider::Column *TServerProvider::columnOf(const QString &field) c
 namespace {
 
 // A changed or deleted record must be exactly one row; the caller's unit of work undoes anything else.
-void checkOne(qint64 rows, const QString &where)
+void checkOne(qint64 rows, const QString &where, int number)
 {
     if (rows == 0)
-        throw ESqlError(QStringLiteral("%1: the record was not found (changed or deleted by another user)").arg(where));
+        throw ESqlError(QStringLiteral("Record %1: record not found or changed by another user").arg(number));
     if (rows > 1)
         throw ESqlError(QStringLiteral("%1: the key matches %2 records; nothing is changed").arg(where).arg(rows));
 }
@@ -387,6 +438,16 @@ void TServerProvider::Apply(const TChangePacket &delta)
     QList<const Column *> cols;
     for (const TPacketField &f : delta.Fields)
         cols.append(columnOf(f.Name));
+    // The session's rights on the provider's screen, for every record before anything is written.
+    const QString screen = m_query.FormId ? QStringLiteral("screen %1").arg(m_query.FormId) : QStringLiteral("provider \"%1\"").arg(m_name);
+    for (const TChangeRecord &rec : delta.Records) {
+        if (rec.Change == TChangeRecord::Inserted && !m_query.CanInsert)
+            throw ESqlError(QStringLiteral("Refused: no right to add records in %1").arg(screen));
+        if (rec.Change == TChangeRecord::Modified && !m_query.CanEdit)
+            throw ESqlError(QStringLiteral("Refused: no right to edit records in %1").arg(screen));
+        if (rec.Change == TChangeRecord::Deleted && !m_query.CanDelete)
+            throw ESqlError(QStringLiteral("Refused: no right to delete records in %1").arg(screen));
+    }
     // A record is found by the whole key: a packet that leaves out a key column would reach every record that
     // shares the rest of it.
     QStringList missingKey;
@@ -422,6 +483,28 @@ void TServerProvider::Apply(const TChangePacket &delta)
         case TChangeRecord::Inserted: {
             QStringList names, marks;
             for (int i = 0; i < cols.size(); ++i) {
+        // The original values of the compared fields: the record is written only as it was read.
+        auto addCompared = [&](bool changedOnly) {
+            for (int i = 0; i < cols.size(); ++i) {
+                if (!cols[i] || !cols[i]->compared)
+                    continue;
+                if (changedOnly && rec.NewValues.value(i).IsEmpty())
+                    continue;
+                const Variant &old = rec.OldValues.value(i);
+                if (old.IsEmpty())
+                    continue;
+                const QString column = SqlQuoteIdentifier(cols[i]->column);
+                if (old.IsNull()) {
+                    keyTerms << column + QStringLiteral(" IS NULL");
+                    continue;
+                }
+                params.positional.append(old);
+                if (cols[i]->money)   // read back as Currency: compared at its four decimals
+                    keyTerms << QStringLiteral("round(%1, 4) = round(?%2, 4)").arg(column).arg(params.positional.size());
+                else
+                    keyTerms << QStringLiteral("%1 = ?%2").arg(column).arg(params.positional.size());
+            }
+        };
                 // A field left without a value takes the column's default.
                 if (!cols[i] || !cols[i]->updatable || rec.NewValues.value(i).IsEmpty() || rec.NewValues.value(i).IsNull())
                     continue;
@@ -447,16 +530,20 @@ void TServerProvider::Apply(const TChangePacket &delta)
             addKey();
             r = db.Query(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")),
                                                                           keyTerms.join(QStringLiteral(" AND "))), params);
-            checkOne(r.rowsAffected, where);
+            checkOne(r.rowsAffected, where, number);
             break;
         }
+            if (m_query.UpdateMode != TUpdateMode::WhereKeyOnly)
+                addCompared(m_query.UpdateMode == TUpdateMode::WhereChanged);
         case TChangeRecord::Deleted:
             addKey();
             r = db.Query(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, keyTerms.join(QStringLiteral(" AND "))), params);
-            checkOne(r.rowsAffected, where);
+            checkOne(r.rowsAffected, where, number);
             break;
         }
     }
+            if (m_query.UpdateMode == TUpdateMode::WhereAll)
+                addCompared(false);
 }
 
 TApplyResult TServerProvider::ApplyUpdates(const TChangePacket &delta, int)

@@ -57,18 +57,24 @@ public:
     // The company of the user's first login on this session, or empty when the user never logged in here.
     QString LoginCompanyOf(const QString &user) const;
 
-    // Runs fn with the password digests readable (they read as NULL for everything else the session runs).
-    template <class F> auto WithDigests(F fn)
+    // Runs fn with the guard of the session's connection relaxed: the server's own statements (the digest
+    // comparison of the login, ChangePassword, settings rows of the session's earlier users).
+    template <class F> auto Relaxed(F fn)
     {
-        struct Restore {
-            bool &flag;
-            ~Restore() { flag = false; }
-        } restore{m_digestsReadable};
-        m_digestsReadable = true;
+        SqlGuardRelax relax(Db());
         return fn();
     }
-    // True when the SQL text of an uncached statement may read the digest column right now.
-    bool DigestsReadable() const { return m_digestsReadable; }
+    // SYSADMIN: every right, every company's rows (the administration screens manage several companies).
+    bool IsAdmin() const;
+    // Sets the guard of the connection from the login state: before the login nothing of any company or user may
+    // be written; after it the user's company and user, the protected tables the role's screens write, schema
+    // changes for SYSADMIN and the roles of the server option SqlScriptRoles.
+    void ApplyGuard();
+
+    // Parameters that name the session's company, business group, user, role or language (Comp_Id, User_Id,
+    // Bg_Id, isAdmin, ...): always the session's values, whatever the client sends.
+    static bool IsSessionParam(const QString &name);
+    void AddSessionParams(SqlParams &params) const;
 
     // Dynamic providers.
     QString CreateProvider();
@@ -87,7 +93,6 @@ private:
     QString m_id;
     std::unique_ptr<Database> m_db;
     int m_dbIndex = 0;
-    bool m_digestsReadable = false;
     int m_nextProvider = 1;
     QList<QPair<QString, QString>> m_logins;   // (user, company), first login of each user
     std::map<QString, std::shared_ptr<TServerProvider>> m_providers;
@@ -96,12 +101,21 @@ private:
 };
 
 // The query a provider serves and what is needed to write changes back to its base table.
+// How a modified or deleted record is found: by its key; by its key and the original values of the fields it
+// changes (deleted records: the key); by its key and the original values of every compared field.
+enum class TUpdateMode { WhereKeyOnly, WhereChanged, WhereAll };
+
 struct TProviderQuery {
     QString Sql;            // SQL Server text
     SqlParams Params;
     QString BaseTable;      // the table changes go to (empty: read-only)
     QStringList KeyFields;  // field names of the key (empty: the base table's primary key)
 };
+    int FormId = 0;         // the screen the query belongs to (0: none)
+    // The session's rights on that screen, checked by every apply.
+    bool CanEdit = false, CanInsert = false, CanDelete = false;
+    TUpdateMode UpdateMode = TUpdateMode::WhereChanged;
+    QStringList NotUpdatable;   // fields whose descriptions say they are not written (nor compared)
 
 // A dynamic provider of a session: rows streamed from a cursor in packets, changes applied to its base table.
 class TServerProvider : public IDataProvider {
@@ -135,6 +149,8 @@ private:
     TDataPacket packet(int count, bool withFields);
     const Column *columnOf(const QString &field) const;
 
+        bool compared = false;   // its original value locates the record (update modes where-changed / where-all)
+        bool money = false;      // a MONEY column (read back as Currency)
     TSession &m_session;
     QString m_name;
     TProviderQuery m_query;

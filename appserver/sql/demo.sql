@@ -249,13 +249,14 @@ LEFT JOIN S_RoleRights r WITH(NOLOCK) ON r.Comp_Id = @Comp_Id AND r.Role_Id = u.
 WHERE v.User_Id = @User_id AND v.Comp_Id = @Comp_Id AND (@isAdmin = 1 OR r.ReadRight = 1)
 ORDER BY TreeId, Parent_Id, SubIndex, Ds_Index', 'TreeId, Parent_Id, SubIndex, Ds_Index');
 
--- Query of form 487 (dataset index -1): the user's settings row.
+-- Query of form 487 (dataset index -1): the settings row of the session's user (the client's ID and Comp_ID
+-- parameters name the same row; the server binds the session's own values).
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText) VALUES
     (487, 487, -1, 'Потребителски настройки', 's_UserSettings', 'ID;Comp_ID',
 'SELECT s.Id AS ID, s.Comp_Id AS Comp_ID, s.Settings, a.UserActions
 FROM s_UserSettings s WITH(NOLOCK)
 LEFT JOIN s_UserActions a WITH(NOLOCK) ON a.Id = s.Id AND a.Comp_Id = s.Comp_Id
-WHERE s.Id = @ID AND s.Comp_Id = @Comp_ID');
+WHERE s.Id = @User_Id AND s.Comp_Id = @Comp_Id');
 
 -- Query of form 110 (business groups of the session's company): an editable list.
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
@@ -323,6 +324,7 @@ INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, Inser
     ('1', 'ADMIN', 710, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'SALES', 99, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('1', 'SALES', 103, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
+    ('1', 'SALES', 110, 1, 1, 1, 1, 0, 1, 0, 0, 0, NULL),
     ('1', 'SALES', 400, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'SALES', 410, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'SALES', 440, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
@@ -335,6 +337,7 @@ INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, Inser
     ('2', 'ADMIN', 103, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('2', 'ADMIN', 487, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('2', 'SALES', 103, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
+    ('2', 'SALES', 110, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
     ('2', 'SALES', 400, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
     ('2', 'SALES', 410, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
     ('2', 'SALES', 487, 1, 1, 1, 0, 0, 0, 0, 0, 0, NULL);

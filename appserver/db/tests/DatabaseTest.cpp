@@ -364,19 +364,25 @@ TEST_F(DemoDb, MenuTreeQueryGivesRightsOwnerAndFavourites)
             EXPECT_EQ(row[fEdit].ToInt(), 1);
             EXPECT_EQ(row[fDelete].ToInt(), 0);
         }
+    // A folder without a readable screen is left out: the store role reads no contragents.
+    const SqlResult store = db.Execute(sql, treeParams("MARIA", 0, "ENG"));
+    EXPECT_FALSE(store.rows.isEmpty());
+    for (const QList<Variant> &row : store.rows)
+        EXPECT_FALSE(row[fForm].ToInt() == 0 && row[fCaption].ToString() == QStringLiteral("Contragents"));
         sawCopyTables |= form == 124;
         sawAdminFolder |= form == 0 && row[fCaption].ToString() == QStringLiteral("Company");
     }
     EXPECT_TRUE(sawItems);
     EXPECT_FALSE(sawCopyTables);     // no read right
-    EXPECT_FALSE(sawAdminFolder);    // a folder without a readable screen is left out
+    EXPECT_TRUE(sawAdminFolder);     // the folder of a readable screen (the business groups)
     EXPECT_EQ(favourites, 2);
 }
 
 TEST_F(DemoDb, UserSettingsQueryFindsExactlyOneRow)
 {
     const QString sql = scalar(QStringLiteral("SELECT SQLText FROM S_QueryList WHERE Form_Id = 487 AND Ds_Index = -1")).ToString();
-    const SqlResult r = db.Execute(sql, SqlParams().add(QStringLiteral("ID"), Variant(QStringLiteral("DEMO"))).add(QStringLiteral("Comp_ID"), Variant(QStringLiteral("1"))));
+    // The session's user and company (the server binds them; the client's ID and Comp_ID are not used).
+    const SqlResult r = db.Execute(sql, SqlParams().add(QStringLiteral("User_Id"), Variant(QStringLiteral("DEMO"))).add(QStringLiteral("Comp_Id"), Variant(QStringLiteral("1"))));
     ASSERT_EQ(r.rows.size(), 1);
     EXPECT_EQ(r.columns.size(), 4);
     EXPECT_EQ(r.columns[0].name, QStringLiteral("ID"));

@@ -158,15 +158,15 @@ TEST_F(AppServerTest, AScreenDatasetIsFetchedInPacketsEditedAndSaved)
 }
 
 // Screens open their datasets without parameters: a stored query that names the session's company, user, business
-// group or language takes the session's values; a value the screen sends wins.
-TEST_F(AppServerTest, AScreenQueryTakesTheSessionsValuesUnlessTheScreenSendsThem)
+// group or language takes the session's values, also when the screen sends another.
+TEST_F(AppServerTest, AScreenQueryTakesTheSessionsValues)
 {
     struct Case {
         const char *company;
         const char *paramCompany;   // nullptr: the screen sends no parameters
         int rows;
     };
-    const Case cases[] = {{"1", nullptr, 3}, {"2", nullptr, 2}, {"2", "1", 3}};
+    const Case cases[] = {{"1", nullptr, 3}, {"2", nullptr, 2}, {"2", "1", 2}, {"1", "2", 3}};
     for (const Case &k : cases) {
         auto c = Client();
         ASSERT_EQ(c->LogIn(QStringLiteral("DEMO"), QStringLiteral("demo"), QStringLiteral("1"), QString::fromLatin1(k.company)), 0);

@@ -141,19 +141,20 @@ TEST_F(AppServerTest, AKeyThatMatchesSeveralRecordsChangesNone)
     ASSERT_EQ(admin->S().ExecuteSQLScript(QStringLiteral(
                   "INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText) "
                   "VALUES (9110, 9110, 0, 'test', 'N_BusinessGroup', 'Comp_Id', "
-                  "'SELECT Comp_Id, Id, City FROM N_BusinessGroup WHERE Comp_Id = @Comp_Id')")), 0);
+                  "'SELECT Comp_Id, Id, IsStore FROM N_BusinessGroup WHERE Comp_Id = @Comp_Id')")), 0);
     const QString prov = admin->NewProvider();
     Variant descr;
     ASSERT_EQ(admin->S().RequestData(9110, 0, prov, Variant::Null(), QString(), screenParams("1"), descr, 0), 0);
     TChangePacket p;
-    p.Fields = {field("Comp_Id"), field("City")};
+    // The key and the changed field's original value still match two stores.
+    p.Fields = {field("Comp_Id"), field("IsStore")};
     TChangeRecord rec;
     rec.Change = TChangeRecord::Modified;
-    rec.OldValues = {Variant(QStringLiteral("1")), Variant(QStringLiteral("София"))};
-    rec.NewValues = {Variant(), Variant(QStringLiteral("Перник"))};
+    rec.OldValues = {Variant(QStringLiteral("1")), Variant(1)};
+    rec.NewValues = {Variant(), Variant(0)};
     p.Records = {rec};
     EXPECT_NE(admin->S().UpdateClientData(VarArrayOf({VarArrayOf({Variant(prov), ChangePacketToVariant(p)})}), Variant::Null()), 0);
-    EXPECT_EQ(admin->Value(QStringLiteral("SELECT COUNT(*) FROM N_BusinessGroup WHERE City = 'Перник'")).ToInt(), 0);
+    EXPECT_EQ(admin->Value(QStringLiteral("SELECT COUNT(*) FROM N_BusinessGroup WHERE Comp_Id = '1' AND IsStore = 0")).ToInt(), 1);
     rec.Change = TChangeRecord::Deleted;
     rec.NewValues.clear();
     p.Records = {rec};
@@ -174,7 +175,7 @@ TEST_F(AppServerTest, ASaveSucceedsWhileTheSessionStillHasRowsToFetch)
     cds.Open();
     ASSERT_FALSE(cds.AllFetched());
     // Another user writes meanwhile.
-    ASSERT_EQ(b->S().ExecuteSQLScript(QStringLiteral("UPDATE N_Company SET City = 'Русе' WHERE Id = '2'")), 0);
+    ASSERT_EQ(b->S().ExecuteSQLScript(QStringLiteral("UPDATE N_Company SET City = 'Русе' WHERE Id = '1'")), 0);
 
     cds.First();
     cds.Edit();
