@@ -3,6 +3,7 @@
 #include "net/CborVariant.h"
 #include "server/ErrorText.h"
 #include "net/Frame.h"
+#include "net/Heartbeat.h"
 #include "net/NetErrors.h"
 #include "db/ProcedureRegistry.h"
 #include "net/Protocol.h"
@@ -71,8 +72,9 @@ namespace {
 
 class TConnection {
 public:
-    TConnection(TServerContext &ctx, QTcpSocket &sock, const QString &peer, double writeTimeout)
-        : m_ctx(ctx), m_sock(sock), m_peer(peer), m_writeTimeout(writeTimeout)
+    TConnection(TServerContext &ctx, QTcpSocket &sock, const QString &peer, double writeTimeout, double beatInterval)
+        : m_ctx(ctx), m_sock(sock), m_peer(peer), m_writeTimeout(writeTimeout),
+          m_beats(sock.socketDescriptor(), beatInterval)
     {
     }
     ~TConnection()
@@ -116,6 +118,7 @@ private:
     std::shared_ptr<TChannelQueue> m_channel;
     QStringList m_callbacks;   // registered on this connection
     quint64 m_nextPush = 1;
+    THeartbeatSender m_beats;   // pongs while a call or provider operation runs
 };
 
 void TConnection::Handle(const QCborValue &msg)
@@ -125,6 +128,12 @@ void TConnection::Handle(const QCborValue &msg)
     const QString kind = MessageKind(msg);   // malformed messages raise EProtocolError: the connection closes
     const quint64 id = MessageId(msg);
     const QCborMap m = msg.toMap();
+    if (kind == Msg::KPing) {   // heartbeat: answered at once, not logged
+        send(MakePong());
+        return;
+    }
+    if (kind == Msg::KPong)
+        return;
     QCborMap answer;
     QString what = kind;
     if (kind == Msg::KPrepare) {
@@ -140,6 +149,7 @@ void TConnection::Handle(const QCborValue &msg)
     } else if (kind == Msg::KCall) {
         const QString text = m.value(Msg::Method).toString();
         what = text;
+        THeartbeatSender::Busy beating(&m_beats);
         answer = CallServerMethod(session(), id, text, m.value(Msg::Params));
     } else if (kind == Msg::KProvider) {
         const QString name = m.value(Msg::Provider).toString();
@@ -150,8 +160,10 @@ void TConnection::Handle(const QCborValue &msg)
             answer = MakeError(id, QStringLiteral("Log in first"));
         else if (!p)
             answer = MakeError(id, QStringLiteral("Provider \"%1\" not found").arg(name));
-        else
+        else {
+            THeartbeatSender::Busy beating(&m_beats);
             answer = HandleProviderRequest(*p, m);   // a malformed request raises EProtocolError
+        }
     } else if (kind == Msg::KRegister || kind == Msg::KUnregister) {
         const QString cb = m.value(Msg::Callback).toString();
         const QString client = m.value(Msg::Client).toString();
@@ -223,7 +235,7 @@ void TAppServer::Impl::serve(qintptr fd, Conn *self)
             const QString peer = QStringLiteral("%1:%2").arg(sock.peerAddress().toString()).arg(sock.peerPort());
             TFrameReader reader(options.MaxFrameSize);
             try {
-                TConnection conn(context, sock, peer, options.WriteTimeout);
+                TConnection conn(context, sock, peer, options.WriteTimeout, options.HeartbeatInterval);
                 try {
                     const quint32 preLoginMax = std::min(options.MaxFrameSize, kPreLoginMaxFrameSize);
                     while (!stop) {

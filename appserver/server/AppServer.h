@@ -3,6 +3,7 @@
 // callback channel of docs/protocol.md.
 #pragma once
 
+#include "net/Heartbeat.h"
 #include "server/KnownDatabase.h"
 
 #include <QtCore/QList>
@@ -26,6 +27,7 @@ struct TAppServerOptions {
     bool LogRequests = true;           // false: errors only
     quint32 MaxFrameSize = 64u * 1024u * 1024u;   // after the login
     double WriteTimeout = 30.0;        // seconds a client may take to read an answer
+    double HeartbeatInterval = kDefaultHeartbeatInterval;   // seconds between pongs while a request is worked on
     int MaxConnections = 512;          // connections served at once (each has a thread); more are closed at once
 };
 

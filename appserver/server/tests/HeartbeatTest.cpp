@@ -1,0 +1,123 @@
+// Heartbeats on the stand-in server: a ping is answered at once on a call connection and on a callback channel,
+// and the answers leave the connection in step.
+#include "server/AppServer.h"
+
+#include "net/CallbackChannel.h"
+#include "net/Frame.h"
+#include "net/NetErrors.h"
+#include "net/Protocol.h"
+#include "net/SocketIO.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCborArray>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtNetwork/QTcpSocket>
+
+namespace {
+
+class AppServerHeartbeat : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "appserver_net_tests";
+            static char *argv[] = {name, nullptr};
+            new QCoreApplication(argc, argv);
+        }
+        const QString tmp = qEnvironmentVariable("CORVAN_TEST_TMP", QDir::tempPath());
+        QDir().mkpath(tmp);
+        s_dir = new QTemporaryDir(tmp + QStringLiteral("/heartbeat-XXXXXX"));
+        TAppServerOptions o;
+        o.Databases = {TKnownDatabase{QStringLiteral("demo"), s_dir->filePath(QStringLiteral("demo.db"))}};
+        o.Port = 0;
+        o.LogPath = QStringLiteral("-");
+        o.HeartbeatInterval = 0.05;
+        s_server = new TAppServer(o);
+        s_server->Start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        delete s_dir;
+        s_server = nullptr;
+        s_dir = nullptr;
+    }
+
+    static void connect(QTcpSocket &sock) { ConnectSocket(sock, QStringLiteral("127.0.0.1"), s_server->Port(), 5); }
+    // Sends request and returns the next frame that is not a pong.
+    static QCborMap exchange(QTcpSocket &sock, TFrameReader &reader, const QCborMap &request)
+    {
+        WriteFrame(sock, request, DeadlineIn(5));
+        for (;;) {
+            QCborValue answer;
+            ReadFrame(sock, reader, answer, DeadlineIn(5));
+            if (MessageKind(answer) != Msg::KPong)
+                return answer.toMap();
+        }
+    }
+    static QString sessionId(QTcpSocket &sock, TFrameReader &reader)
+    {
+        QCborMap prepare = MakeMessage(Msg::KPrepare, 1);
+        prepare.insert(Msg::Method, QStringLiteral("TrdmCorvan.GetSessionId"));
+        EXPECT_EQ(MessageKind(exchange(sock, reader, prepare)), Msg::KResult);
+        QCborMap call = MakeMessage(Msg::KCall, 2);
+        call.insert(Msg::Method, QStringLiteral("TrdmCorvan.GetSessionId"));
+        call.insert(Msg::Params, QCborArray());
+        const QCborMap answer = exchange(sock, reader, call);
+        EXPECT_EQ(MessageKind(answer), Msg::KResult);
+        EXPECT_EQ(MessageId(answer), 2u);
+        return answer.value(Msg::Result).toString();
+    }
+
+    static inline QTemporaryDir *s_dir = nullptr;
+    static inline TAppServer *s_server = nullptr;
+};
+
+TEST_F(AppServerHeartbeat, PingOnACallConnectionIsAnsweredAtOnceAndCallsStayInStep)
+{
+    QTcpSocket sock;
+    connect(sock);
+    TFrameReader reader;
+    for (int i = 0; i < 3; ++i) {
+        WriteFrame(sock, MakePing(), DeadlineIn(5));
+        QCborValue answer;
+        ASSERT_TRUE(ReadFrame(sock, reader, answer, DeadlineIn(2)));
+        EXPECT_EQ(MessageKind(answer), Msg::KPong);
+        EXPECT_EQ(MessageId(answer), 0u);
+    }
+    EXPECT_FALSE(sessionId(sock, reader).isEmpty());
+    // A pong sent to the server is taken silently: the next request is answered as usual.
+    WriteFrame(sock, MakePong(), DeadlineIn(5));
+    QCborMap prepare = MakeMessage(Msg::KPrepare, 3);
+    prepare.insert(Msg::Method, QStringLiteral("TrdmCorvan.CheckConnection"));
+    const QCborMap answer = exchange(sock, reader, prepare);
+    EXPECT_EQ(MessageKind(answer), Msg::KResult);
+    EXPECT_EQ(MessageId(answer), 3u);
+}
+
+TEST_F(AppServerHeartbeat, CallbackChannelStaysAliveOverManyDeadTimesBecauseThePingsAreAnswered)
+{
+    QTcpSocket call;
+    connect(call);
+    TFrameReader reader;
+    const QString session = sessionId(call, reader);
+    ASSERT_FALSE(session.isEmpty());
+
+    TCallbackChannelManager mgr;
+    mgr.DSPort = s_server->Port();
+    mgr.ManagerId = QStringLiteral("heartbeat-client");
+    mgr.Wait.HeartbeatInterval = 0.05;
+    mgr.Wait.DeadTime = 0.3;
+    mgr.RegisterCallback(session, std::make_shared<TQueuedCallback>([](const QCborValue &) {}));
+    QThread::msleep(1200);
+    EXPECT_TRUE(mgr.Connected()) << "the server answered the channel's pings";
+    EXPECT_TRUE(mgr.IsRegistered(session));
+    mgr.UnregisterCallback(session);
+}
+
+} // namespace
