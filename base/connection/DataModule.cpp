@@ -272,6 +272,10 @@ bool TDM::SetUpRemoteCon()
 
 IDMServer *TDM::ServerCalls()
 {
+    // A connection whose transport was lost (a failed call, a wait the user stopped) is opened again here, so
+    // the next call reaches the server on a new session.
+    if (m_connection->TransportLost())
+        m_connection->Open();
     if (!m_server) {
         if (!m_connection->Connected())
             m_connection->Open();

@@ -14,6 +14,7 @@
 #include "utils/uCorvanIntf.h"
 #include "utils/uCorvanUtilsIni.h"
 #include "connection/uServerMethods.h"
+#include "connection/WaitWindow.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>
@@ -114,6 +115,7 @@ double DMTimeoutSeconds(const QString &milliseconds, double fallback, double cap
 
 TDMSQLConnection::TDMSQLConnection() : m_sql(std::make_unique<TSQLConnection>())
 {
+    m_sql->WaitObserver = std::make_shared<TDMWaitObserver>();
     m_sql->AfterConnect = [this](TSQLConnection *) {
         if (AfterConnect)
             AfterConnect();
@@ -167,6 +169,21 @@ void TDMSQLConnection::Close()
 bool TDMSQLConnection::Connected() const
 {
     return m_sql->Connected();
+}
+
+bool TDMSQLConnection::TransportLost() const
+{
+    return m_sql->Connected() && m_sql->DBXConnection()->Lost();
+}
+
+void TDMSQLConnection::SetWaitSettings(const TNetWaitSettings &settings)
+{
+    m_sql->Wait = settings;
+}
+
+void TDMSQLConnection::SetWaitObserver(std::shared_ptr<INetWaitObserver> observer)
+{
+    m_sql->WaitObserver = std::move(observer);
 }
 
 // ---- TDMBroker -------------------------------------------------------------------------------------------------
@@ -272,7 +289,9 @@ TDMRemoteFactory::~TDMRemoteFactory() = default;
 
 std::unique_ptr<IDMConnection> TDMRemoteFactory::CreateConnection()
 {
-    return std::make_unique<TDMSQLConnection>();
+    auto connection = std::make_unique<TDMSQLConnection>();
+    connection->SetWaitSettings(WaitSettings);
+    return connection;
 }
 
 std::unique_ptr<IDMBroker> TDMRemoteFactory::CreateBroker(IDMConnection &connection)
@@ -293,7 +312,9 @@ std::unique_ptr<IDMServer> TDMRemoteFactory::CreateServer(IDMConnection &connect
 
 std::unique_ptr<IDMCallbackManager> TDMRemoteFactory::CreateCallbackManager(const TDMCallbackSettings &settings)
 {
-    return std::make_unique<TDMCallbackManager>(settings, MakeCallback);
+    auto manager = std::make_unique<TDMCallbackManager>(settings, MakeCallback);
+    manager->Manager().Wait = WaitSettings;
+    return manager;
 }
 
 IDMUserSettings *TDMRemoteFactory::UserSettings()

@@ -9,6 +9,7 @@
 
 #include "utils/StemwerkExport.h"
 #include "connection/DataModuleServices.h"
+#include "net/Heartbeat.h"
 
 #include <QtCore/QHash>
 #include <functional>
@@ -22,15 +23,17 @@ class TDSProviderConnection;
 class TSQLConnection;
 
 // Time-outs: the connection parameters hold milliseconds as text ("12000000"); the transport takes seconds.
-// A value that is not a positive number gives the fallback; every value is held to at most cap seconds, so a
-// hung server can hold the window for a bounded time only.
+// A value that is not a positive number gives the fallback; every value is held to at most cap seconds.
+// ConnectTimeout bounds connecting; CommunicationTimeout bounds a call until the session has logged in (after the
+// login a call waits as long as the server shows it is alive, and the busy window offers to stop waiting).
 STEMWERK_API double DMTimeoutSeconds(const QString &milliseconds, double fallback, double cap);
 inline constexpr double kDMConnectTimeoutCap = 15.0;        // seconds to reach the server
-inline constexpr double kDMCommunicationTimeoutCap = 120.0; // seconds a call may wait for its answer
+inline constexpr double kDMCommunicationTimeoutCap = 60.0;  // seconds a call may wait before the login
 
 // dsConnection over a TSQLConnection. Parameters are kept as text and applied at every Open: HostName, Port
 // (1..65535), ConnectTimeout and CommunicationTimeout (milliseconds). Open on a component that is open but
-// whose transport was lost closes it first (running the after-disconnect handler) and opens it again.
+// whose transport was lost closes it first (running the after-disconnect handler) and opens it again. Long waits
+// are shown by the busy window (TDMWaitObserver, WaitWindow.h) unless another observer is set.
 class STEMWERK_API TDMSQLConnection : public IDMConnection {
 public:
     TDMSQLConnection();
@@ -40,7 +43,11 @@ public:
     void Open() override;
     void Close() override;
     bool Connected() const override;
+    bool TransportLost() const override;
     TSQLConnection &SQLConnection() { return *m_sql; }
+    // Heartbeat interval, dead time, busy delay, when stopping is offered.
+    void SetWaitSettings(const TNetWaitSettings &settings);
+    void SetWaitObserver(std::shared_ptr<INetWaitObserver> observer);
 
 private:
     std::unique_ptr<TSQLConnection> m_sql;
@@ -104,6 +111,8 @@ public:
 
     // The callback registered on every connect; by default one that takes each pushed message and drops it.
     TDMCallbackFactory MakeCallback;
+    // The wait settings of the connections and callback channels made from now on.
+    TNetWaitSettings WaitSettings;
 
 private:
     struct Impl;

@@ -26,6 +26,8 @@ public:
     // Closes the connection when open. Calls AfterDisconnect.
     virtual void Close() = 0;
     virtual bool Connected() const = 0;
+    // True when the connection is open but its transport was lost (a failed call, a stopped wait).
+    virtual bool TransportLost() const { return false; }
     std::function<void()> AfterConnect;
     std::function<void()> AfterDisconnect;
 };
