@@ -89,6 +89,21 @@ bool sameValue(const Variant &a, const Variant &b)
     return a.IsEmpty() || a.IsNull() || a.IntValue() == b.IntValue();
 }
 
+// A body taken for a heartbeat must decode to a map of that kind (the readers skip it without decoding).
+void CheckHeartbeat(const QByteArray &body)
+{
+    const THeartbeat beat = HeartbeatOf(body);
+    if (beat == THeartbeat::None)
+        return;
+    try {
+        const QString kind = MessageKind(DecodeFrameBody(body));
+        if (kind != (beat == THeartbeat::Ping ? Msg::KPing : Msg::KPong))
+            differs("a heartbeat of another kind");
+    } catch (const Exception &) {
+        differs("a heartbeat that does not decode");
+    }
+}
+
 void CompareStreamed(const QByteArray &body)
 {
     QCborMap rest;
@@ -134,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     CompareStreamed(bytes);
+    CheckHeartbeat(bytes);
     try {
         DecodeItem(DecodeFrameBody(bytes));
     } catch (const Exception &) {
@@ -143,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         while (reader.NextBody([](const QByteArray &body) {
             CompareStreamed(body);
+            CheckHeartbeat(body);
             DecodeItem(DecodeFrameBody(body));
         })) {
         }

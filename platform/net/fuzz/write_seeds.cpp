@@ -36,7 +36,7 @@ int main(int argc, char **argv)
     sig.insert(Msg::Signature, SignatureToCbor(m));
     const QCborValue seeds[] = {result, richResult, call, sig, ChangePacketToCbor(d), MakeError(4, QStringLiteral("грешка")),
                                 MakeProviderOpen(QStringLiteral("dp"), 2, {{QStringLiteral("Id"), Variant(1)}}, {QStringLiteral("ID")}),
-                                MakeProviderApply(QStringLiteral("dp"), d, 0)};
+                                MakeProviderApply(QStringLiteral("dp"), d, 0), MakePing(), MakePong()};
     int i = 0;
     for (const QCborValue &s : seeds) {
         QFile f(dir + QStringLiteral("/seed%1").arg(i++));

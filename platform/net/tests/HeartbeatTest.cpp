@@ -147,6 +147,9 @@ TEST(HeartbeatFrames, AreToldFromOtherMessagesByTheirBody)
     };
     for (const auto &c : cases)
         EXPECT_EQ(int(HeartbeatOf(c.body)), int(c.expected)) << c.name;
+    // The bytes on the wire, as the protocol document shows them.
+    EXPECT_EQ(EncodeFrame(MakePing()).toHex(' '), QByteArray("00 00 00 0c a2 61 6b 64 70 69 6e 67 62 69 64 00"));
+    EXPECT_EQ(EncodeFrame(MakePong()).toHex(' '), QByteArray("00 00 00 0c a2 61 6b 64 70 6f 6e 67 62 69 64 00"));
 }
 
 TEST_F(Heartbeat, LateAnswerOfALiveServerArrivesLongAfterTheDeadTime)
