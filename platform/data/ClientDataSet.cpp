@@ -123,7 +123,10 @@ struct TClientDataSet::Impl {
 
     void EnsureView() const
     {
-        if (!viewDirty || !store) return;
+        if (viewDirty && store) RebuildDirtyView();
+    }
+    [[gnu::noinline]] void RebuildDirtyView() const
+    {
         auto *self = const_cast<Impl *>(this);
         const int oldPos = q->CurrentPos();
         self->RebuildView();
@@ -856,6 +859,19 @@ bool TClientDataSet::ReadIsNull(const TField *f) const
     default: d->EnsureView(); slot = d->CurrentRecord(); break;
     }
     return slot == None || d->store->IsNull(f->FieldNo(), slot);
+}
+
+bool TClientDataSet::ReadNumber(const TField *f, TNumberCell &c) const
+{
+    uint32_t slot;
+    switch (State()) {
+    case dsEdit: case dsInsert: slot = d->buffer; break;
+    case dsSetKey: slot = d->keySlot; break;
+    default: d->EnsureView(); slot = d->CurrentRecord(); break;
+    }
+    const int r = d->store->GetNumber(f->FieldNo(), slot, c.Null, c.I, c.D);
+    c.IsInt = r == 1;
+    return r != 0;
 }
 
 Variant TClientDataSet::ReadRecordValue(uint32_t id, const TField *f, bool old) const

@@ -32,6 +32,7 @@ TDataSet::~TDataSet()
     m_dataSources.clear();
     const QList<TField *> fields = m_fields;
     m_fields.clear();
+    m_lastField = nullptr;
     for (TField *f : fields) {
         f->m_dataSet = nullptr;
         delete f;
@@ -70,6 +71,7 @@ void TDataSet::CheckActive() const
 void TDataSet::CreateFields(const QList<TPacketField> &defs)
 {
     DestroyFields();
+    m_lastField = nullptr;
     for (int i = 0; i < defs.size(); ++i) {
         if (defs[i].ProviderFlags & pfHidden) continue;
         m_fields.append(new TField(this, defs[i], i));
@@ -81,6 +83,7 @@ void TDataSet::DestroyFields()
     if (m_fields.isEmpty()) return;
     const QList<TField *> old = m_fields;
     m_fields.clear();
+    m_lastField = nullptr;
     // Links must drop their field pointers even while controls are disabled.
     const auto sources = m_dataSources;
     for (TDataSource *s : sources) s->DataEvent(deFieldListChange, nullptr);
@@ -93,14 +96,25 @@ void TDataSet::DestroyFields()
 void TDataSet::RemoveField(TField *f)
 {
     if (!m_fields.removeAll(f)) return;
+    m_lastField = nullptr;
     const auto sources = m_dataSources;
     for (TDataSource *s : sources) s->DataEvent(deFieldListChange, nullptr);
 }
 
 TField *TDataSet::FindField(const QString &name) const
 {
-    for (TField *f : m_fields)
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0) return f;
+    // The same text as the last lookup finds the same field (exact equality implies the same case-insensitive
+    // match while the list is unchanged).
+    if (m_lastField && name.size() == m_lastFieldName.size() &&
+        (name.constData() == m_lastFieldName.constData() || name == m_lastFieldName))
+        return m_lastField;
+    for (TField *f : m_fields) {
+        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0) {
+            m_lastFieldName = name;
+            m_lastField = f;
+            return f;
+        }
+    }
     return nullptr;
 }
 
@@ -139,6 +153,7 @@ void TDataSet::MoveField(TField *f, int newIndex)
     newIndex = std::clamp(newIndex, 0, int(m_fields.size()) - 1);
     if (from == newIndex) return;
     m_fields.move(from, newIndex);
+    m_lastField = nullptr;
     DataEvent(deLayoutChange);
 }
 
@@ -222,6 +237,7 @@ void TDataSet::DataEvent(TDataEvent event, TField *field)
     if (event == deFieldChange && field && (field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc))
         m_modified = true;
     if (m_disableCount == 0) {
+        if (m_dataSources.isEmpty()) return;
         const auto sources = m_dataSources;
         for (TDataSource *s : sources)
             if (m_dataSources.contains(s)) s->DataEvent(event, field);
@@ -318,16 +334,6 @@ int TDataSet::RecNo() const
     return m_pos + 1;
 }
 
-void TDataSet::DoBeforeScroll()
-{
-    BeforeScroll(this);
-}
-
-void TDataSet::DoAfterScroll()
-{
-    AfterScroll(this);
-}
-
 void TDataSet::SetCurrent(int pos)
 {
     m_pos = pos;
@@ -385,17 +391,18 @@ void TDataSet::Prior()
 
 int TDataSet::MoveBy(int distance)
 {
-    CheckBrowseMode();
+    // Browsing with no data source: the browse-mode check has nothing to post and nobody to ask.
+    if (m_state != dsBrowse || !m_dataSources.isEmpty()) CheckBrowseMode();
     DoBeforeScroll();
     int moved = 0;
     if ((distance > 0 && !m_eof) || (distance < 0 && !m_bof)) {
         m_bof = m_eof = false;
         qint64 target = qint64(m_pos) + distance;
         if (distance > 0) {
-            while (target >= ViewCount() && FetchMoreRecords()) {
-            }
-            if (target >= ViewCount()) {
-                target = ViewCount() - 1;
+            int count = ViewCount();
+            while (target >= count && FetchMoreRecords()) count = ViewCount();
+            if (target >= count) {
+                target = count - 1;
                 m_eof = true;
             }
         } else if (target < 0) {
@@ -404,7 +411,7 @@ int TDataSet::MoveBy(int distance)
         }
         moved = int(target) - m_pos;
         SetCurrent(int(target));
-        if (moved != 0) DataEvent(deDataSetScroll);
+        if (moved != 0 && !m_dataSources.isEmpty()) DataEvent(deDataSetScroll);
         // As classically: a move that cannot start (already at the end it heads for) fires BeforeScroll only.
         DoAfterScroll();
     }

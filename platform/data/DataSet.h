@@ -183,6 +183,19 @@ public:
     bool GetFieldIsNull(const TField *f) const;
     void SetFieldValue(TField *f, const Variant &v);
     Variant GetFieldOldValue(const TField *f) const;
+    // A number or date-time of the active record read without a Variant (the As* getters' fast path): false when
+    // the read has to go the general way (display row, value being validated, other column kinds).
+    struct TNumberCell {
+        bool Null = true;
+        bool IsInt = false;   // I holds the value, else D
+        qint64 I = 0;
+        double D = 0;
+    };
+    bool GetFieldNumber(const TField *f, TNumberCell &c) const
+    {
+        if (m_displayRecord != UINT32_MAX || f->Validating() || m_state == dsInactive) return false;
+        return ReadNumber(f, c);
+    }
     void MoveField(TField *f, int newIndex);
     void RemoveField(TField *f);             // a field being destroyed leaves the list
     // Raises EDatabaseError naming this dataset.
@@ -208,6 +221,8 @@ protected:
     virtual void InternalRefresh() {}
     virtual Variant ReadValue(const TField *f, bool old) const = 0;
     virtual bool ReadIsNull(const TField *f) const = 0;
+    // Reads an integer, float or date-time cell of the active record; false for other kinds (see GetFieldNumber).
+    virtual bool ReadNumber(const TField *f, TNumberCell &c) const { (void)f; (void)c; return false; }
     // Reads a stored record of the view by its id (display access); old: its value before the logged change.
     virtual Variant ReadRecordValue(uint32_t id, const TField *f, bool old) const = 0;
     // View position the record being inserted takes (only asked in insert state).
@@ -227,8 +242,8 @@ protected:
     int CurrentPos() const { return m_pos; }
     void SetBofEof(bool bof, bool eof) { m_bof = bof; m_eof = eof; }
     void Resync();                       // keeps the cursor inside the view after a change
-    void DoAfterScroll();
-    void DoBeforeScroll();
+    void DoAfterScroll() { AfterScroll(this); }
+    void DoBeforeScroll() { BeforeScroll(this); }
     void CheckActive() const;
     void CheckRequiredFields();
     // The record a TDisplayRowScope makes the fields read (UINT32_MAX: none, reads go to the active record).
@@ -266,4 +281,8 @@ private:
     TDataSetState m_disableState = dsInactive;
     TDataEvent m_enableEvent = deDataSetChange;
     mutable uint32_t m_displayRecord = UINT32_MAX;   // set by TDisplayRowScope: reads go to this record
+    // The last name FindField found and its field (scans look the same name up on every record); cleared whenever
+    // the field list changes.
+    mutable QString m_lastFieldName;
+    mutable TField *m_lastField = nullptr;
 };

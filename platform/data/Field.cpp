@@ -191,9 +191,16 @@ static T readValueAs(const TField *f, T empty, const char *kind, bool (*parse)(c
     }
 }
 
+[[gnu::noinline]] static qint64 readLargeInt(const TField *f)
+{
+    return readValueAs<qint64>(f, 0, "integer", ParseInteger, [](const Variant &v) { return v.ToInt64(); });
+}
+
 qint64 TField::AsLargeInt() const
 {
-    return readValueAs<qint64>(this, 0, "integer", ParseInteger, [](const Variant &v) { return v.ToInt64(); });
+    TDataSet::TNumberCell c;
+    if (m_dataSet && m_dataSet->GetFieldNumber(this, c) && (c.Null || c.IsInt)) return c.Null ? 0 : c.I;
+    return readLargeInt(this);
 }
 
 int TField::AsInteger() const
@@ -214,9 +221,16 @@ void TField::SetAsLargeInt(qint64 v)
     SetValue(Variant(v));
 }
 
+[[gnu::noinline]] static double readFloat(const TField *f)
+{
+    return readValueAs<double>(f, 0, "floating point", ParseFloat, [](const Variant &v) { return v.ToDouble(); });
+}
+
 double TField::AsFloat() const
 {
-    return readValueAs<double>(this, 0, "floating point", ParseFloat, [](const Variant &v) { return v.ToDouble(); });
+    TDataSet::TNumberCell c;
+    if (m_dataSet && m_dataSet->GetFieldNumber(this, c)) return c.Null ? 0.0 : (c.IsInt ? double(c.I) : c.D);
+    return readFloat(this);
 }
 
 void TField::SetAsFloat(double v)
@@ -238,6 +252,9 @@ void TField::SetAsCurrency(Currency v)
 
 TDateTime TField::AsDateTime() const
 {
+    TDataSet::TNumberCell c;
+    if (m_dataSet && m_dataSet->GetFieldNumber(this, c))
+        return c.Null ? TDateTime(0) : TDateTime(c.IsInt ? double(c.I) : c.D);
     return readValueAs<TDateTime>(this, TDateTime(0), "date and time", ParseDateTime,
                                   [](const Variant &v) { return TDateTime(v.ToDouble()); });
 }

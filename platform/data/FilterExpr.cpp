@@ -409,6 +409,23 @@ bool evalNode(const TFilterExpr::Node &n, const TRecordStore &s, uint32_t slot)
             const double a = double(s.GetInt(n.col, slot));
             return applyOp(n.op, a < n.dvalue ? -1 : (a > n.dvalue ? 1 : 0));
         }
+        // The usual kinds compared in place (same order as CompareValue); the rest through it.
+        switch (s.Kind(n.col)) {
+        case TColKind::Float: case TColKind::Date: {
+            const double a = s.GetDouble(n.col, slot);
+            return applyOp(n.op, a < n.cell.D ? -1 : (n.cell.D < a ? 1 : 0));
+        }
+        case TColKind::Int: case TColKind::Bool: case TColKind::Bcd: {
+            const qint64 a = s.GetInt(n.col, slot);
+            return applyOp(n.op, a < n.cell.I ? -1 : (n.cell.I < a ? 1 : 0));
+        }
+        case TColKind::Str:
+            if (n.op == TFilterExpr::Node::Eq || n.op == TFilterExpr::Node::Ne)
+                return (s.GetStr(n.col, slot) == QStringView(n.cell.S)) == (n.op == TFilterExpr::Node::Eq);
+            break;
+        default:
+            break;
+        }
         return applyOp(n.op, s.CompareValue(n.col, slot, n.cell, false, false));
     }
     case TFilterExpr::Node::CmpFields: {

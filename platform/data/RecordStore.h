@@ -74,6 +74,24 @@ public:
     void SetStr(int col, uint32_t slot, QStringView v);
     void SetBlob(int col, uint32_t slot, const QByteArray &v);
 
+    // An integer (1: i), float or date-time (2: d) cell read in one go, null told apart; 0 for the other kinds.
+    // Slot None reads as Null.
+    int GetNumber(int col, uint32_t slot, bool &null, qint64 &i, double &d) const
+    {
+        const Column &c = m_cols[size_t(col)];
+        int r;
+        switch (c.kind) {
+        case TColKind::Int: r = 1; break;
+        case TColKind::Float: case TColKind::Date: r = 2; break;
+        default: return 0;
+        }
+        null = slot == None || ((c.nulls[slot >> 6] >> (slot & 63)) & 1);
+        if (!null) {
+            if (r == 1) i = c.i[slot];
+            else d = c.d[slot];
+        }
+        return r;
+    }
     Variant GetVariant(int col, uint32_t slot) const;
     // Converts v to the column's type (raises EDatabaseError naming fieldName) and stores it.
     void SetVariant(int col, uint32_t slot, const Variant &v, const QString &fieldName);

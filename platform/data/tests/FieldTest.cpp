@@ -199,6 +199,54 @@ TEST(Field, BooleanFieldTakesPrefixesOfTrueAndFalseAndRefusesOtherText)
     EXPECT_TRUE(ds->FieldByName("L")->IsNull());
 }
 
+TEST(Field, FieldByNameFollowsChangesOfTheFieldList)
+{
+    auto ds = MakeDataSet();
+    const QString name = QStringLiteral("Price");
+    TField *first = ds->FieldByName(name);
+    EXPECT_EQ(ds->FieldByName(name), first);
+    const Variant data = ds->Data();
+    ds->Close();
+    EXPECT_EQ(ds->FindField(name), nullptr);
+    ds->SetData(data);   // opens with new fields
+    TField *second = ds->FieldByName(name);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->DataSet(), ds.get());
+    EXPECT_EQ(second->AsFloat(), 1.5);
+    delete second;   // a field freed on its own leaves the list
+    EXPECT_EQ(ds->FindField(name), nullptr);
+}
+
+TEST(Field, NumbersReadTheActiveRecordInEveryState)
+{
+    auto ds = MakeDataSet();
+    TField *price = ds->FieldByName("Price");
+    TField *id = ds->FieldByName("Id");
+    TField *made = ds->FieldByName("Made");
+    EXPECT_EQ(price->AsFloat(), 1.5);
+    EXPECT_EQ(id->AsFloat(), 1.0);
+    EXPECT_EQ(id->AsInteger(), 1);
+    EXPECT_EQ(made->AsFloat(), 0.0);   // Null
+    ds->Edit();
+    price->SetAsFloat(7.25);
+    made->SetAsDateTime(TDateTime(45000.5));
+    EXPECT_EQ(price->AsFloat(), 7.25);   // the edit buffer
+    EXPECT_EQ(made->AsDateTime().Value, 45000.5);
+    EXPECT_EQ(made->AsFloat(), 45000.5);
+    EXPECT_EQ(price->AsInteger(), 7);    // a float read as an integer goes the general way
+    ds->Cancel();
+    EXPECT_EQ(price->AsFloat(), 1.5);
+    {
+        TDataSet::TDisplayRowScope row(ds.get(), 2);
+        EXPECT_EQ(price->AsFloat(), 4.5);
+        EXPECT_EQ(id->AsLargeInt(), 3);
+    }
+    ds->Insert();
+    EXPECT_EQ(price->AsFloat(), 0.0);
+    EXPECT_EQ(id->AsInteger(), 0);
+    ds->Cancel();
+}
+
 TEST(Field, WriteOutsideEditOrInsertRaisesNamingTheField)
 {
     auto ds = MakeDataSet();
