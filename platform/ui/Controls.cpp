@@ -439,6 +439,13 @@ TKeyAnswer TWinControl::DispatchKeyDown(Word key, TShiftState shift, QChar ch)
             Word k = key;
             KeyDown(k, shift);
             if (!self || k == 0) return consumed;
+            // Space clicks a focused button, check box or radio button (the check box's click toggles it).
+            if (key == VK_SPACE && shift == 0 &&
+                (dynamic_cast<TButton *>(this) || dynamic_cast<TCustomCheckBox *>(this) ||
+                 dynamic_cast<TRadioButton *>(this))) {
+                Click();
+                return consumed;
+            }
         }
         if (!ch.isNull()) {
             KeyPress(ch);

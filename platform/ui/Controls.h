@@ -227,7 +227,8 @@ public:
     // headless keyboard alike: form shortcuts (menus, pop-up menus, action lists); Tab and Shift+Tab move the
     // focus in tab order unless the control wants tabs; Enter on a focused button clicks it, elsewhere Enter
     // clicks the default button (not in a control that wants returns) and Escape the cancel button; then
-    // OnKeyDown (the form's first with KeyPreview); then the character the key types (ch; null for none, and
+    // OnKeyDown (the form's first with KeyPreview); Space then clicks a focused button, check box or radio
+    // button; then the character the key types (ch; null for none, and
     // key 0 for a character without a key code) goes to OnKeyPress (the form's first with KeyPreview). A key
     // the control's own editing does not take (Enter in a memo without WantReturns) is consumed. Exceptions go
     // to the application's handler and consume the key.

@@ -318,6 +318,9 @@ TEST_F(QtTest, KeysTakeOneRouteInTheModelAndTheWindow)
         {"plainMemo", Qt::Key_Return, Qt::NoModifier, {QStringLiteral("ok")}, {QStringLiteral("up 13")}, "plainMemo",
          "Ред"},
         {"edA", Qt::Key_Return, Qt::NoModifier, {QStringLiteral("ok")}, {QStringLiteral("up 13")}, "edA", nullptr},
+        // Space clicks a focused button once, after the key-down handlers.
+        {"ok", Qt::Key_Space, Qt::NoModifier, {QStringLiteral("down 32"), QStringLiteral("ok")}, {QStringLiteral("up 32")},
+         "ok", nullptr},
         // A key comes up when it is released, not when it goes down.
         {"edA", Qt::Key_F5, Qt::NoModifier, {QStringLiteral("down 116")}, {QStringLiteral("up 116")}, "edA", nullptr},
         // The character a key types goes through OnKeyPress, which may replace it.
@@ -379,6 +382,38 @@ TEST_F(QtTest, KeysTakeOneRouteInTheModelAndTheWindow)
         f->Free();
         settle();
     }
+}
+
+// The widgets' own Tab chain (what Qt's focus navigation and accessibility follow) is the model's tab order, also
+// after a change while shown; a control that is no tab stop leaves it.
+TEST_F(QtTest, TheWidgetsTabChainFollowsTheTabOrder)
+{
+    auto *f = new TRouteForm(nullptr);
+    f->Show();
+    settle();
+    auto chain = [f] {
+        QStringList names;
+        QWidget *first = TQtUIService::WidgetOf(f->edA);
+        QWidget *w = first;
+        do {
+            for (TWinControl *c : {static_cast<TWinControl *>(f->edA), static_cast<TWinControl *>(f->edB),
+                                   static_cast<TWinControl *>(f->edC), static_cast<TWinControl *>(f->memo),
+                                   static_cast<TWinControl *>(f->plainMemo), static_cast<TWinControl *>(f->ok)})
+                if (TQtUIService::WidgetOf(c) == w && (w->focusPolicy() & Qt::TabFocus)) names << c->Name();
+            w = w->nextInFocusChain();
+        } while (w && w != first);
+        return names.join(QStringLiteral(" "));
+    };
+    EXPECT_EQ(chain(), QStringLiteral("edA edC edB memo plainMemo ok"));
+    // (The chain is a ring: read from edA, the first control comes last.)
+    f->edB->SetTabOrder(0);
+    EXPECT_EQ(chain(), QStringLiteral("edA edC memo plainMemo ok edB"));
+    f->edB->SetTabStop(false);
+    EXPECT_EQ(chain(), QStringLiteral("edA edC memo plainMemo ok"));
+    f->edB->SetTabStop(true);
+    EXPECT_EQ(chain(), QStringLiteral("edA edC memo plainMemo ok edB"));
+    f->Free();
+    settle();
 }
 
 TEST_F(QtTest, EscapeEndsAModalFormOnlyThroughItsCancelButton)
