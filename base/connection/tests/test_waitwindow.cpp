@@ -2,6 +2,7 @@
 // connection showing a long call through it against the scripted server (a late answer is waited for, a
 // server working for ever is left when the user stops, a call before the login is bounded and can be
 // cancelled at once, a missing UI never fails a call).
+#include "connection/DataModule.h"
 #include "connection/DataModuleAdapters.h"
 #include "connection/WaitWindow.h"
 #include "connection/uServerMethods.h"
@@ -245,6 +246,37 @@ TEST_F(WaitingConnectionTest, AWindowThatCannotBeShownNeverFailsTheCall)
     });
     EXPECT_EQ(proxy->GetSessionId(), QStringLiteral("S-2"));
     SetUIService(&ui);
+}
+
+TEST_F(WaitingConnectionTest, TheDataModuleConnectsAgainAtTheCallAfterAStoppedWait)
+{
+    int sessions = 0;
+    bool hang = false;
+    server.On(QStringLiteral("GetSessionId"), [&](const TScriptedServer::TCall &) {
+        return hang ? TScriptedServer::Hang() : TScriptedServer::Answer({}, QStringLiteral("S%1").arg(++sessions));
+    });
+    TDM dm;
+    auto &sql = dynamic_cast<TDMSQLConnection &>(dm.dsConnection());
+    TNetWaitSettings wait;
+    wait.BusyDelay = 0.05;
+    sql.SetWaitSettings(wait);
+    dm.dsConnection().SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+    dm.dsConnection().SetParam(QStringLiteral("Port"), QString::number(server.Port()));
+    IDMServer *first = dm.ServerCalls();   // connects; the after-connect handler asked for the session
+    EXPECT_EQ(sessions, 1);
+    const int connections = server.Connections();
+
+    hang = true;
+    ui.ExpectModal([](TCustomForm *form) { static_cast<TfWaitWindow *>(form)->btnStop->Click(); });
+    EXPECT_THROW(first->GetSessionId(), ENetError);
+    EXPECT_TRUE(dm.dsConnection().TransportLost());
+
+    hang = false;
+    IDMServer *again = dm.ServerCalls();
+    EXPECT_FALSE(dm.dsConnection().TransportLost());
+    EXPECT_EQ(sessions, 2) << "a new session was asked for on the new connection";
+    EXPECT_EQ(again->GetSessionId(), QStringLiteral("S3"));
+    EXPECT_GT(server.Connections(), connections);
 }
 
 } // namespace
