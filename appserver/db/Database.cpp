@@ -163,6 +163,20 @@ struct Database::Impl {
     std::shared_ptr<const ProcedureRegistry> registry = ProcedureRegistry::StandardShared();
     int savepointDepth = 0;
     bool explicitTransaction = false;
+    SqlGuardPolicy guard;
+    int relaxDepth = 0;
+    QString refusal;                              // what the authorizer refused last
+
+    bool enforced() const { return guard.active && relaxDepth == 0; }
+    // The message of the last failure: the authorizer's reason when it refused, else SQLite's own.
+    QString failure() const
+    {
+        if (sqlite3_errcode(db) == SQLITE_AUTH && !refusal.isEmpty())
+            return QStringLiteral("Refused: ") + refusal;
+        return clearMessage(sqliteMessage(db));
+    }
+    // Statements are cached per guard state: the authorizer decides when a statement is prepared.
+    QString cacheKey(const QString &text) const { return (enforced() ? QStringLiteral("G ") : QStringLiteral("R ")) + text; }
 
     struct Cached {
         sqlite3_stmt *stmt = nullptr;
@@ -184,92 +198,17 @@ struct Database::Impl {
     void exec(const char *sql)
     {
         char *err = nullptr;
+        refusal.clear();
         if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
             QString msg = QString::fromUtf8(err ? err : "unknown error");
             sqlite3_free(err);
+            if (sqlite3_errcode(db) == SQLITE_AUTH && !refusal.isEmpty())
+                msg = QStringLiteral("Refused: ") + refusal;
             throw ESqlError(msg);
         }
     }
 };
 
-Database::Database() : d(std::make_unique<Impl>()) {}
-
-Database::~Database() { Close(); }
-
-QString Database::DefaultSqlDir()
-{
-    const QByteArray env = qgetenv("CORVAN_SQL_DIR");
-    if (!env.isEmpty())
-        return QString::fromLocal8Bit(env);
-    return QString::fromUtf8(CORVAN_APPSERVER_SQL_DIR);
-}
-
-void Database::SetProcedures(std::shared_ptr<const ProcedureRegistry> registry)
-{
-    if (d->db)
-        throw ESqlError(QStringLiteral("The routines of a database are set before it opens"));
-    d->registry = std::move(registry);
-}
-
-const ProcedureRegistry &Database::Procedures() const { return *d->registry; }
-
-namespace {
-
-QString readScript(const QString &dir, const QString &file)
-{
-    QFile f(QDir(dir).filePath(file));
-    if (!f.open(QIODevice::ReadOnly))
-        throw ESqlError(QStringLiteral("Cannot read %1: %2").arg(f.fileName(), f.errorString()));
-    return QString::fromUtf8(f.readAll());
-}
-
-} // namespace
-    SqlGuardPolicy guard;
-    int relaxDepth = 0;
-    QString refusal;                              // what the authorizer refused last
-
-    bool enforced() const { return guard.active && relaxDepth == 0; }
-    // The message of the last failure: the authorizer's reason when it refused, else SQLite's own.
-    QString failure() const
-    {
-        if (sqlite3_errcode(db) == SQLITE_AUTH && !refusal.isEmpty())
-            return QStringLiteral("Refused: ") + refusal;
-        return clearMessage(sqliteMessage(db));
-    }
-    // Statements are cached per guard state: the authorizer decides when a statement is prepared.
-    QString cacheKey(const QString &text) const { return (enforced() ? QStringLiteral("G ") : QStringLiteral("R ")) + text; }
-
-void Database::Open(const QString &path, const QString &sqlDir)
-{
-    Close();
-    const bool memory = path.isEmpty() || path == QLatin1String(":memory:");
-    const bool existed = !memory && QFileInfo::exists(path);
-    if (!memory) {
-        const QDir parent = QFileInfo(path).absoluteDir();
-        if (!parent.exists() && !QDir().mkpath(parent.absolutePath()))
-            throw ESqlError(QStringLiteral("Cannot create the folder %1").arg(parent.absolutePath()));
-    }
-    const QByteArray file = memory ? QByteArray(":memory:") : QFile::encodeName(path);
-    sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString msg = db ? sqliteMessage(db) : QStringLiteral("out of memory");
-        sqlite3_close(db);
-        throw ESqlError(QStringLiteral("Cannot open the database %1: %2").arg(path, msg));
-    }
-    d->db = db;
-    d->path = memory ? QString() : QFileInfo(path).absoluteFilePath();
-        refusal.clear();
-    d->name = memory ? QStringLiteral("memory") : QFileInfo(path).completeBaseName();
-    try {
-        sqlite3_busy_timeout(db, 5000);
-            if (sqlite3_errcode(db) == SQLITE_AUTH && !refusal.isEmpty())
-                msg = QStringLiteral("Refused: ") + refusal;
-        d->exec("PRAGMA foreign_keys = ON");
-        if (!memory) {
-            d->exec("PRAGMA journal_mode = WAL");
-            d->exec("PRAGMA synchronous = NORMAL");
-        }
 // ---- the guard ---------------------------------------------------------------------------------------------------
 
 namespace {
@@ -519,6 +458,68 @@ SqlGuardRelax::SqlGuardRelax(Database &db) : m_db(db) { ++m_db.d->relaxDepth; }
 
 SqlGuardRelax::~SqlGuardRelax() { --m_db.d->relaxDepth; }
 
+Database::Database() : d(std::make_unique<Impl>()) {}
+
+Database::~Database() { Close(); }
+
+QString Database::DefaultSqlDir()
+{
+    const QByteArray env = qgetenv("CORVAN_SQL_DIR");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+    return QString::fromUtf8(CORVAN_APPSERVER_SQL_DIR);
+}
+
+void Database::SetProcedures(std::shared_ptr<const ProcedureRegistry> registry)
+{
+    if (d->db)
+        throw ESqlError(QStringLiteral("The routines of a database are set before it opens"));
+    d->registry = std::move(registry);
+}
+
+const ProcedureRegistry &Database::Procedures() const { return *d->registry; }
+
+namespace {
+
+QString readScript(const QString &dir, const QString &file)
+{
+    QFile f(QDir(dir).filePath(file));
+    if (!f.open(QIODevice::ReadOnly))
+        throw ESqlError(QStringLiteral("Cannot read %1: %2").arg(f.fileName(), f.errorString()));
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+void Database::Open(const QString &path, const QString &sqlDir)
+{
+    Close();
+    const bool memory = path.isEmpty() || path == QLatin1String(":memory:");
+    const bool existed = !memory && QFileInfo::exists(path);
+    if (!memory) {
+        const QDir parent = QFileInfo(path).absoluteDir();
+        if (!parent.exists() && !QDir().mkpath(parent.absolutePath()))
+            throw ESqlError(QStringLiteral("Cannot create the folder %1").arg(parent.absolutePath()));
+    }
+    const QByteArray file = memory ? QByteArray(":memory:") : QFile::encodeName(path);
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? sqliteMessage(db) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        throw ESqlError(QStringLiteral("Cannot open the database %1: %2").arg(path, msg));
+    }
+    d->db = db;
+    d->path = memory ? QString() : QFileInfo(path).absoluteFilePath();
+    d->name = memory ? QStringLiteral("memory") : QFileInfo(path).completeBaseName();
+    try {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_busy_timeout(db, 5000);
+        d->exec("PRAGMA foreign_keys = ON");
+        if (!memory) {
+            d->exec("PRAGMA journal_mode = WAL");
+            d->exec("PRAGMA synchronous = NORMAL");
+        }
         RegisterSqlFunctions(*this);
         const SqlResult tables = Query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"));
         const bool empty = tables.rows.first().first().ToInt() == 0;
@@ -530,6 +531,7 @@ SqlGuardRelax::~SqlGuardRelax() { --m_db.d->relaxDepth; }
             ExecScript(demo);
             work.Commit();
         }
+        installGuard();
     } catch (...) {
         Close();
         if (!memory && !existed) {
@@ -574,7 +576,6 @@ SqlResult Database::Query(const QString &sqliteText, const SqlParams &params)
         throw ESqlError(QStringLiteral("The database is not open"));
     sqlite3 *db = d->db;
     sqlite3_stmt *st = nullptr;
-        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     Impl::Cached *cached = nullptr;
     const QString key = d->cacheKey(sqliteText);
     auto it = d->cache.find(key);
@@ -584,6 +585,7 @@ SqlResult Database::Query(const QString &sqliteText, const SqlParams &params)
         d->lru.splice(d->lru.begin(), d->lru, cached->lru);
     } else {
         const char16_t *tail = nullptr;
+        d->refusal.clear();
         const int rc = sqlite3_prepare16_v3(db, sqliteText.utf16(), int(sqliteText.size() * 2), SQLITE_PREPARE_PERSISTENT,
                                             &st, reinterpret_cast<const void **>(&tail));
         if (rc != SQLITE_OK)
@@ -593,7 +595,6 @@ SqlResult Database::Query(const QString &sqliteText, const SqlParams &params)
         if (tail && *tail) {
             const QString rest = QString::fromUtf16(tail).trimmed();
             if (!rest.isEmpty() && rest != QLatin1String(";")) {
-        installGuard();
                 sqlite3_finalize(st);
                 throw ESqlError(QStringLiteral("Only one statement is allowed here; found more after \"%1\"").arg(sqliteText.left(60)));
             }
@@ -646,7 +647,6 @@ SqlResult Database::Query(const QString &sqliteText, const SqlParams &params)
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE)
-        d->refusal.clear();
             break;
         if (rc != SQLITE_ROW)
             throw ESqlError(d->failure());
@@ -848,6 +848,9 @@ void Database::runStatement(const SqlPlanStatement &st, const SqlParams &params,
     };
     switch (st.kind) {
     case SqlPlanStatement::Statement:
+        // VACUUM (INTO a file) has no authorizer action of its own.
+        if (d->enforced() && !d->guard.schemaChanges && !st.tokens.isEmpty() && st.tokens.first().isWord("VACUUM"))
+            throw ESqlError(QStringLiteral("Refused: VACUUM (it needs the right of the SQL script window)"));
         merge(Query(evaluate(st.tokens, st.functions), params));
         break;
     case SqlPlanStatement::Exec:
@@ -909,9 +912,6 @@ struct SqlCursor::Impl {
         }
     }
 
-        // VACUUM (INTO a file) has no authorizer action of its own.
-        if (d->enforced() && !d->guard.schemaChanges && !st.tokens.isEmpty() && st.tokens.first().isWord("VACUUM"))
-            throw ESqlError(QStringLiteral("Refused: VACUUM (it needs the right of the SQL script window)"));
     void readAhead()
     {
         if (!stepping)
@@ -992,6 +992,7 @@ std::unique_ptr<SqlCursor> Database::OpenCursor(const QString &sqlServerText, co
     const QString text = evaluateFunctions(plan.statements.first());
     sqlite3_stmt *st = nullptr;
     const char16_t *tail = nullptr;
+    d->refusal.clear();
     if (sqlite3_prepare16_v2(d->db, text.utf16(), int(text.size() * 2), &st, reinterpret_cast<const void **>(&tail)) != SQLITE_OK)
         throw ESqlError(d->failure());
     if (!st)
@@ -1017,4 +1018,3 @@ void Database::detachCursors()
     for (SqlCursor *c : open)
         c->d->drain();
 }
-    d->refusal.clear();

@@ -351,14 +351,14 @@ TDataPacket TServerProvider::Open(int packetRecords, const QList<TProviderParam>
     m_cursor.reset();
     SqlParams merged = m_query.Params;
     for (const TProviderParam &p : params) {
+        if (TSession::IsSessionParam(p.Name))
+            continue;   // the session's own values stay
         QString bare = p.Name;
         if (bare.startsWith(u'@') || bare.startsWith(u':'))
             bare = bare.mid(1);
         bool replaced = false;
         for (auto &nv : merged.named) {
             QString n = nv.first;
-        if (TSession::IsSessionParam(p.Name))
-            continue;   // the session's own values stay
             if (n.startsWith(u'@') || n.startsWith(u':'))
                 n = n.mid(1);
             if (n.compare(bare, Qt::CaseInsensitive) == 0) {
@@ -433,11 +433,6 @@ void TServerProvider::Apply(const TChangePacket &delta)
         auto cursor = m_session.Db().OpenCursor(m_query.Sql, m_query.Params);
         describe(*cursor);
     }
-    Database &db = m_session.Db();
-    const QString table = SqlQuoteIdentifier(m_query.BaseTable);
-    QList<const Column *> cols;
-    for (const TPacketField &f : delta.Fields)
-        cols.append(columnOf(f.Name));
     // The session's rights on the provider's screen, for every record before anything is written.
     const QString screen = m_query.FormId ? QStringLiteral("screen %1").arg(m_query.FormId) : QStringLiteral("provider \"%1\"").arg(m_name);
     for (const TChangeRecord &rec : delta.Records) {
@@ -448,6 +443,11 @@ void TServerProvider::Apply(const TChangePacket &delta)
         if (rec.Change == TChangeRecord::Deleted && !m_query.CanDelete)
             throw ESqlError(QStringLiteral("Refused: no right to delete records in %1").arg(screen));
     }
+    Database &db = m_session.Db();
+    const QString table = SqlQuoteIdentifier(m_query.BaseTable);
+    QList<const Column *> cols;
+    for (const TPacketField &f : delta.Fields)
+        cols.append(columnOf(f.Name));
     // A record is found by the whole key: a packet that leaves out a key column would reach every record that
     // shares the rest of it.
     QStringList missingKey;
@@ -478,11 +478,6 @@ void TServerProvider::Apply(const TChangePacket &delta)
             if (keyTerms.isEmpty())
                 throw ESqlError(QStringLiteral("%1: the table %2 has no key among the fields").arg(where, m_query.BaseTable));
         };
-        SqlResult r;
-        switch (rec.Change) {
-        case TChangeRecord::Inserted: {
-            QStringList names, marks;
-            for (int i = 0; i < cols.size(); ++i) {
         // The original values of the compared fields: the record is written only as it was read.
         auto addCompared = [&](bool changedOnly) {
             for (int i = 0; i < cols.size(); ++i) {
@@ -505,6 +500,11 @@ void TServerProvider::Apply(const TChangePacket &delta)
                     keyTerms << QStringLiteral("%1 = ?%2").arg(column).arg(params.positional.size());
             }
         };
+        SqlResult r;
+        switch (rec.Change) {
+        case TChangeRecord::Inserted: {
+            QStringList names, marks;
+            for (int i = 0; i < cols.size(); ++i) {
                 // A field left without a value takes the column's default.
                 if (!cols[i] || !cols[i]->updatable || rec.NewValues.value(i).IsEmpty() || rec.NewValues.value(i).IsNull())
                     continue;
@@ -528,22 +528,22 @@ void TServerProvider::Apply(const TChangePacket &delta)
             if (sets.isEmpty())
                 continue;
             addKey();
+            if (m_query.UpdateMode != TUpdateMode::WhereKeyOnly)
+                addCompared(m_query.UpdateMode == TUpdateMode::WhereChanged);
             r = db.Query(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")),
                                                                           keyTerms.join(QStringLiteral(" AND "))), params);
             checkOne(r.rowsAffected, where, number);
             break;
         }
-            if (m_query.UpdateMode != TUpdateMode::WhereKeyOnly)
-                addCompared(m_query.UpdateMode == TUpdateMode::WhereChanged);
         case TChangeRecord::Deleted:
             addKey();
+            if (m_query.UpdateMode == TUpdateMode::WhereAll)
+                addCompared(false);
             r = db.Query(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, keyTerms.join(QStringLiteral(" AND "))), params);
             checkOne(r.rowsAffected, where, number);
             break;
         }
     }
-            if (m_query.UpdateMode == TUpdateMode::WhereAll)
-                addCompared(false);
 }
 
 TApplyResult TServerProvider::ApplyUpdates(const TChangePacket &delta, int)

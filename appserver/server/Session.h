@@ -100,22 +100,22 @@ private:
     mutable bool m_suffixKnown = false;
 };
 
-// The query a provider serves and what is needed to write changes back to its base table.
 // How a modified or deleted record is found: by its key; by its key and the original values of the fields it
 // changes (deleted records: the key); by its key and the original values of every compared field.
 enum class TUpdateMode { WhereKeyOnly, WhereChanged, WhereAll };
 
+// The query a provider serves and what is needed to write changes back to its base table.
 struct TProviderQuery {
     QString Sql;            // SQL Server text
     SqlParams Params;
     QString BaseTable;      // the table changes go to (empty: read-only)
     QStringList KeyFields;  // field names of the key (empty: the base table's primary key)
-};
     int FormId = 0;         // the screen the query belongs to (0: none)
     // The session's rights on that screen, checked by every apply.
     bool CanEdit = false, CanInsert = false, CanDelete = false;
     TUpdateMode UpdateMode = TUpdateMode::WhereChanged;
     QStringList NotUpdatable;   // fields whose descriptions say they are not written (nor compared)
+};
 
 // A dynamic provider of a session: rows streamed from a cursor in packets, changes applied to its base table.
 class TServerProvider : public IDataProvider {
@@ -144,13 +144,13 @@ private:
         QString column;      // column of origin
         bool key = false;
         bool updatable = false;
+        bool compared = false;   // its original value locates the record (update modes where-changed / where-all)
+        bool money = false;      // a MONEY column (read back as Currency)
     };
     void describe(const SqlCursor &cursor);
     TDataPacket packet(int count, bool withFields);
     const Column *columnOf(const QString &field) const;
 
-        bool compared = false;   // its original value locates the record (update modes where-changed / where-all)
-        bool money = false;      // a MONEY column (read back as Currency)
     TSession &m_session;
     QString m_name;
     TProviderQuery m_query;

@@ -364,11 +364,6 @@ TEST_F(DemoDb, MenuTreeQueryGivesRightsOwnerAndFavourites)
             EXPECT_EQ(row[fEdit].ToInt(), 1);
             EXPECT_EQ(row[fDelete].ToInt(), 0);
         }
-    // A folder without a readable screen is left out: the store role reads no contragents.
-    const SqlResult store = db.Execute(sql, treeParams("MARIA", 0, "ENG"));
-    EXPECT_FALSE(store.rows.isEmpty());
-    for (const QList<Variant> &row : store.rows)
-        EXPECT_FALSE(row[fForm].ToInt() == 0 && row[fCaption].ToString() == QStringLiteral("Contragents"));
         sawCopyTables |= form == 124;
         sawAdminFolder |= form == 0 && row[fCaption].ToString() == QStringLiteral("Company");
     }
@@ -376,6 +371,11 @@ TEST_F(DemoDb, MenuTreeQueryGivesRightsOwnerAndFavourites)
     EXPECT_FALSE(sawCopyTables);     // no read right
     EXPECT_TRUE(sawAdminFolder);     // the folder of a readable screen (the business groups)
     EXPECT_EQ(favourites, 2);
+    // A folder without a readable screen is left out: the store role reads no contragents.
+    const SqlResult store = db.Execute(sql, treeParams("MARIA", 0, "ENG"));
+    EXPECT_FALSE(store.rows.isEmpty());
+    for (const QList<Variant> &row : store.rows)
+        EXPECT_FALSE(row[fForm].ToInt() == 0 && row[fCaption].ToString() == QStringLiteral("Contragents"));
 }
 
 TEST_F(DemoDb, UserSettingsQueryFindsExactlyOneRow)

@@ -3,8 +3,6 @@
 #include "db/Database.h"
 #include "dialect/SqlDialect.h"
 
-#include "testkit/Print.h"
-
 #include <gtest/gtest.h>
 
 namespace {
