@@ -70,6 +70,7 @@ function(corvan_test_executable target)
   corvan_test_settings(${target})
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   # The test-support library is linked into every test executable here.
+  target_link_libraries(${target} PRIVATE corvan_testkit)
   target_precompile_headers(${target} REUSE_FROM corvan_pch_${A_LAYER}_tests)
   target_compile_definitions(${target} PRIVATE CORVAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set(_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVAN_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")

@@ -9,21 +9,14 @@
 #include <QtCore/QTemporaryDir>
 #include <functional>
 
-#include "QStringPrint.h"
+#include "testkit/Print.h"
+#include "testkit/TestFolder.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 QString sqlDir() { return QStringLiteral(CORVAN_SOURCE_DIR "/appserver/sql"); }
-
-QString scratch()
-{
-    const QByteArray env = qgetenv("CORVAN_TEST_TMP");
-    const QString base = env.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(env);
-    QDir().mkpath(base);
-    return base;
-}
 
 class DemoDb : public ::testing::Test {
 protected:
@@ -410,7 +403,7 @@ TEST_F(DemoDb, LoginDataIsConsistent)
 
 TEST(DatabaseFile, CreatedOnceFromTheScriptsInWalMode)
 {
-    QTemporaryDir dir(scratch() + QStringLiteral("/appdb-XXXXXX"));
+    QTemporaryDir dir(TestScratchRoot() + QStringLiteral("appdb-XXXXXX"));
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("data/corvan_demo.db"));
     {
@@ -428,7 +421,7 @@ TEST(DatabaseFile, CreatedOnceFromTheScriptsInWalMode)
 
 TEST(DatabaseFile, WritesOfAConnectionWithAnOpenCursorSeeOtherConnectionsCommits)
 {
-    QTemporaryDir dir(scratch() + QStringLiteral("/appdb-XXXXXX"));
+    QTemporaryDir dir(TestScratchRoot() + QStringLiteral("appdb-XXXXXX"));
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("two.db"));
     Database a, b;
@@ -459,7 +452,7 @@ TEST(DatabaseFile, WritesOfAConnectionWithAnOpenCursorSeeOtherConnectionsCommits
 
 TEST(DatabaseFile, FailedScriptLeavesNoFile)
 {
-    QTemporaryDir dir(scratch() + QStringLiteral("/appdb-XXXXXX"));
+    QTemporaryDir dir(TestScratchRoot() + QStringLiteral("appdb-XXXXXX"));
     ASSERT_TRUE(dir.isValid());
     QFile schema(dir.filePath(QStringLiteral("schema.sql")));
     ASSERT_TRUE(schema.open(QIODevice::WriteOnly));

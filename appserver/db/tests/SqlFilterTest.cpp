@@ -2,7 +2,7 @@
 #include "dialect/SqlDialect.h"
 #include "db/SqlFilter.h"
 
-#include "QStringPrint.h"
+#include "testkit/Print.h"
 
 #include <gtest/gtest.h>
 

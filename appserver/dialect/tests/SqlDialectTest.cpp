@@ -1,7 +1,7 @@
 #include "dialect/SqlDateText.h"
 #include "dialect/SqlDialect.h"
 
-#include "QStringPrint.h"
+#include "testkit/Print.h"
 
 #include <gtest/gtest.h>
 

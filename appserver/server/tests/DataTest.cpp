@@ -1,6 +1,6 @@
 // Data access through the real client layer: RequestValue, a screen's dataset opened by RequestData and fetched
 // in packets by a client dataset, edited and saved with UpdateClientData, the dialect, numbering and postings.
-#include "AppServerFixture.h"
+#include "testkit/AppServerFixture.h"
 
 #include "data/ClientDataSet.h"
 #include "data/Field.h"

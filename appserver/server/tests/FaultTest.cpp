@@ -1,8 +1,15 @@
 // Faults over real sockets: malformed frames, clients that disappear mid-transaction, document locks held and
 // released with the session, sessions that do not block one another, and the executable started as a process.
-#include "AppServerFixture.h"
+// And what a careless or hostile client must not get from the server: big frames before the login, a second
+// statement smuggled into a table read, change packets that touch more rows than the record they name, saves
+// that fail because the session's own open cursor holds an old view of the database, and connections beyond
+// the limit.
+#include "testkit/AppServerFixture.h"
+#include "testkit/TestFolder.h"
 
 #include "data/ClientDataSet.h"
+#include "data/DataPacket.h"
+#include "data/Field.h"
 #include "net/Frame.h"
 #include "net/Protocol.h"
 #include "net/NetErrors.h"
@@ -32,6 +39,20 @@ bool closedByServer(QTcpSocket &s)
     for (int i = 0; i < 50 && s.state() == QAbstractSocket::ConnectedState; ++i)
         s.waitForReadyRead(100), s.readAll();
     return s.state() != QAbstractSocket::ConnectedState;
+}
+
+Variant screenParams(const char *comp)
+{
+    return VarArrayOf({VarArrayOf({Variant(QStringLiteral("Comp_Id")), Variant(QString::fromUtf8(comp))})});
+}
+
+TPacketField field(const char *name)
+{
+    TPacketField f;
+    f.Name = QString::fromUtf8(name);
+    f.DataType = TFieldType::ftWideString;
+    f.Size = 100;
+    return f;
 }
 
 } // namespace
@@ -155,8 +176,9 @@ TEST_F(AppServerTest, ManyClientsAtOnceDrawDistinctNumbers)
 
 TEST(AppServerProcess, TheExecutableServesTheDemoDatabase)
 {
-    EnsureApplication();
-    QTemporaryDir dir;
+    EnsureCoreApplication();
+    const auto scratch = MakeTestFolder(QStringLiteral("appserver-exe"));
+    QTemporaryDir &dir = *scratch;
     ASSERT_TRUE(dir.isValid());
     QProcess p;
     p.setProgram(QStringLiteral(CORVAN_APPSERVER_EXE));
@@ -183,4 +205,188 @@ TEST(AppServerProcess, TheExecutableServesTheDemoDatabase)
     const QByteArray text = log.readAll();
     EXPECT_TRUE(text.contains("TrdmCorvan.LogIn")) << text.toStdString();
     EXPECT_FALSE(text.contains(MD5HexUtf8(QStringLiteral("demo")).toLatin1()));   // the log holds no digest
+}
+
+TEST_F(AppServerTest, BeforeTheLoginOnlySmallFramesAreRead)
+{
+    // An announcement above the limit before any login closes the connection at once; the server neither waits
+    // for nor buffers the body.
+    QTcpSocket s;
+    ConnectSocket(s, QStringLiteral("127.0.0.1"), Server->Port(), 5);
+    QByteArray header(4, '\0');
+    qToBigEndian<quint32>(kPreLoginMaxFrameSize + 1, header.data());
+    s.write(header + QByteArray(1000, '\xf6'));
+    s.flush();
+    EXPECT_TRUE(closedByServer(s));
+
+    // After the login a big call is served.
+    auto c = LoggedIn();
+    const QString big(1 << 20, u'я');   // 2 MiB in UTF-8
+    EXPECT_EQ(c->S().ExecuteSQLScript(QStringLiteral("UPDATE N_Company SET Address = '%1' WHERE Id = 'none'").arg(big)), 0);
+    EXPECT_TRUE(c->S().CheckConnection());
+}
+
+TEST_F(AppServerTest, RequestValueOfATableRunsOneSelectOnly)
+{
+    auto c = LoggedIn();
+    const QString lastNo = QStringLiteral("SELECT LastNo FROM N_SeriesNo WHERE Serie_Id = 'ORD' AND BusinessGroup_Id = '1'");
+    const Variant numberBefore = c->Value(lastNo);
+    const struct {
+        const char *table, *fields;
+    } smuggled[] = {
+        {"N_Company; UPDATE N_Company SET City = 'Хакнато'", "Name"},
+        {"N_Company UPDATE N_Company SET City = 'Хакнато'", "Name"},
+        {"N_Company", "Name FROM N_Company; UPDATE N_Company SET City = 'Хакнато' --"},
+        {"N_Company; exec usp_GetNextSerieNo 'ORD', '1'", "Name"},
+        {"N_Company; IF EXISTS (SELECT 1) UPDATE N_Company SET City = 'Хакнато'", "Name"},
+    };
+    for (const auto &k : smuggled) {
+        Variant v = Variant(QStringLiteral("stale"));
+        EXPECT_LT(c->S().RequestValue(0, QString::fromUtf8(k.table), QString::fromUtf8(k.fields), Variant::Null(), v, false), 0)
+            << k.table << " / " << k.fields;
+        EXPECT_TRUE(v.IsNull());
+    }
+    EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM N_Company WHERE City = 'Хакнато'")).ToInt(), 0);
+    EXPECT_EQ(VarToStr(c->Value(lastNo)), VarToStr(numberBefore));
+
+    // What the callers write there still reads: a join with a quoted value, a table function, TOP in the fields.
+    Variant v;
+    EXPECT_EQ(c->S().RequestValue(0, QStringLiteral("N_Company LEFT JOIN N_Businessgroup ON N_Businessgroup.Comp_Id = N_Company.Id AND N_Businessgroup.Id = '1'"),
+                                  QStringLiteral("N_Businessgroup.Name,N_Company.Name"),
+                                  VarArrayOf({VarArrayOf({Variant(QStringLiteral("N_Company.Id")), Variant(QStringLiteral("=")), Variant(QStringLiteral("1")), Variant(QString())})}),
+                                  v, false), 1);
+    ASSERT_TRUE(v.IsArray());
+    EXPECT_EQ(v.Elements().size(), 2);
+    EXPECT_EQ(c->S().RequestValue(0, QStringLiteral("fn_GetFormsToStart('1', '1', 'DEMO')"), QStringLiteral("Form_id"), Variant::Null(), v, true), 1);
+    EXPECT_EQ(c->S().RequestValue(0, QStringLiteral("N_Company"), QStringLiteral("TOP 1 Id, Name"), Variant::Null(), v, true), 1);
+}
+
+TEST_F(AppServerTest, AChangePacketWithoutTheWholeKeyIsRefused)
+{
+    auto c = LoggedIn();
+    const QString prov = c->NewProvider();
+    Variant descr;
+    ASSERT_EQ(c->S().RequestData(110, 0, prov, Variant::Null(), QString(), screenParams("1"), descr, 0), 0);
+    const int before = c->Value(QStringLiteral("SELECT COUNT(*) FROM N_BusinessGroup WHERE City = 'Перник'")).ToInt();
+    ASSERT_EQ(before, 0);
+
+    // The key of N_BusinessGroup is Comp_Id + Id; these packets name only a part of it (or none).
+    struct Case {
+        const char *what;
+        QList<TPacketField> fields;
+        TChangeRecord rec;
+    };
+    TChangeRecord modCompOnly;
+    modCompOnly.Change = TChangeRecord::Modified;
+    modCompOnly.OldValues = {Variant(QStringLiteral("1")), Variant(QStringLiteral("София"))};
+    modCompOnly.NewValues = {Variant(), Variant(QStringLiteral("Перник"))};
+    TChangeRecord modNoKey;
+    modNoKey.Change = TChangeRecord::Modified;
+    modNoKey.OldValues = {Variant(QStringLiteral("София"))};
+    modNoKey.NewValues = {Variant(QStringLiteral("Перник"))};
+    TChangeRecord delCompOnly;
+    delCompOnly.Change = TChangeRecord::Deleted;
+    delCompOnly.OldValues = {Variant(QStringLiteral("1")), Variant(QStringLiteral("София"))};
+    const Case cases[] = {
+        {"modified, Comp_Id only", {field("Comp_Id"), field("City")}, modCompOnly},
+        {"modified, no key", {field("City")}, modNoKey},
+        {"deleted, Comp_Id only", {field("Comp_Id"), field("City")}, delCompOnly},
+    };
+    for (const Case &k : cases) {
+        TChangePacket p;
+        p.Fields = k.fields;
+        p.Records = {k.rec};
+        EXPECT_NE(c->S().UpdateClientData(VarArrayOf({VarArrayOf({Variant(prov), ChangePacketToVariant(p)})}), Variant::Null()), 0) << k.what;
+        EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM N_BusinessGroup WHERE City = 'Перник'")).ToInt(), 0) << k.what;
+        EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM N_BusinessGroup WHERE Comp_Id = '1'")).ToInt(), 3) << k.what;
+    }
+}
+
+TEST_F(AppServerTest, AKeyThatMatchesSeveralRecordsChangesNone)
+{
+    // A stored query whose key fields do not make a record unique.
+    auto admin = LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"));
+    ASSERT_EQ(admin->S().ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText) "
+                  "VALUES (9110, 9110, 0, 'test', 'N_BusinessGroup', 'Comp_Id', "
+                  "'SELECT Comp_Id, Id, IsStore FROM N_BusinessGroup WHERE Comp_Id = @Comp_Id')")), 0);
+    const QString prov = admin->NewProvider();
+    Variant descr;
+    ASSERT_EQ(admin->S().RequestData(9110, 0, prov, Variant::Null(), QString(), screenParams("1"), descr, 0), 0);
+    TChangePacket p;
+    // The key and the changed field's original value still match two stores.
+    p.Fields = {field("Comp_Id"), field("IsStore")};
+    TChangeRecord rec;
+    rec.Change = TChangeRecord::Modified;
+    rec.OldValues = {Variant(QStringLiteral("1")), Variant(1)};
+    rec.NewValues = {Variant(), Variant(0)};
+    p.Records = {rec};
+    EXPECT_NE(admin->S().UpdateClientData(VarArrayOf({VarArrayOf({Variant(prov), ChangePacketToVariant(p)})}), Variant::Null()), 0);
+    EXPECT_EQ(admin->Value(QStringLiteral("SELECT COUNT(*) FROM N_BusinessGroup WHERE Comp_Id = '1' AND IsStore = 0")).ToInt(), 1);
+    rec.Change = TChangeRecord::Deleted;
+    rec.NewValues.clear();
+    p.Records = {rec};
+    EXPECT_NE(admin->S().UpdateClientData(VarArrayOf({VarArrayOf({Variant(prov), ChangePacketToVariant(p)})}), Variant::Null()), 0);
+    EXPECT_EQ(admin->Value(QStringLiteral("SELECT COUNT(*) FROM N_BusinessGroup WHERE Comp_Id = '1'")).ToInt(), 3);
+}
+
+TEST_F(AppServerTest, ASaveSucceedsWhileTheSessionStillHasRowsToFetch)
+{
+    auto a = LoggedIn(), b = LoggedIn(QStringLiteral("IVAN"), QStringLiteral("ivan2024"));
+    const QString prov = a->NewProvider();
+    Variant descr;
+    ASSERT_EQ(a->S().RequestData(110, 0, prov, Variant::Null(), QString(), screenParams("1"), descr, 0), 0);
+    TClientDataSet cds;
+    cds.SetRemoteServer(&a->Broker);
+    cds.SetProviderName(prov);
+    cds.SetPacketRecords(1);   // the server's cursor stays open on the rows not fetched yet
+    cds.Open();
+    ASSERT_FALSE(cds.AllFetched());
+    // Another user writes meanwhile.
+    ASSERT_EQ(b->S().ExecuteSQLScript(QStringLiteral("UPDATE N_Company SET City = 'Русе' WHERE Id = '1'")), 0);
+
+    cds.First();
+    cds.Edit();
+    cds.FieldByName(QStringLiteral("City"))->SetAsString(QStringLiteral("Перник"));
+    cds.Post();
+    EXPECT_EQ(a->S().UpdateClientData(VarArrayOf({VarArrayOf({Variant(prov), cds.Delta()})}), Variant::Null()), 0);
+    EXPECT_EQ(a->S().ExecuteSQLScript(QStringLiteral("UPDATE N_Company SET Phone = '1' WHERE Id = '1'")), 0);
+    Variant err;
+    EXPECT_EQ(a->S().BeginTransaction(err), 0) << VarToStr(err).toStdString();
+    EXPECT_EQ(a->S().RollbackTransaction(err), 0);
+    EXPECT_EQ(VarToStr(b->Value(QStringLiteral("SELECT City FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '1'"))), QStringLiteral("Перник"));
+    // The rest of the rows still come, as they were when the dataset was opened.
+    cds.MergeChangeLog();
+    while (!cds.AllFetched())
+        cds.GetNextPacket();
+    EXPECT_EQ(cds.RecordCount(), 3);
+}
+
+TEST(AppServerLimits, ConnectionsBeyondTheLimitAreClosedAtOnce)
+{
+    TTestAppServer test({QStringLiteral("demo")});
+    ASSERT_TRUE(test.IsValid());
+    test.Options().LogPath = QStringLiteral("-");
+    test.Options().MaxConnections = 2;
+    test.Start();
+    TAppServer &server = test.Server();
+    auto waitFor = [&](int n) {
+        for (int i = 0; i < 500 && server.OpenConnections() != n; ++i)
+            QThread::msleep(10);
+        return server.OpenConnections() == n;
+    };
+    auto first = std::make_unique<QTcpSocket>();
+    QTcpSocket second, third;
+    ConnectSocket(*first, QStringLiteral("127.0.0.1"), server.Port(), 5);
+    ConnectSocket(second, QStringLiteral("127.0.0.1"), server.Port(), 5);
+    ASSERT_TRUE(waitFor(2));
+    ConnectSocket(third, QStringLiteral("127.0.0.1"), server.Port(), 5);
+    EXPECT_TRUE(closedByServer(third));
+    EXPECT_EQ(second.state(), QAbstractSocket::ConnectedState);
+    // A place that frees up is taken by the next client.
+    first->abort();
+    first.reset();
+    ASSERT_TRUE(waitFor(1));
+    TTestClient c(server.Port());
+    EXPECT_EQ(c.LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
 }

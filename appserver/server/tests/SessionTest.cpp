@@ -1,5 +1,5 @@
 // Login, the methods that answer before it, the catalogue's signatures and what the server never hands out.
-#include "AppServerFixture.h"
+#include "testkit/AppServerFixture.h"
 
 #include "net/CallbackChannel.h"
 #include "net/DBXCommand.h"

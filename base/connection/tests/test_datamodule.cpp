@@ -20,6 +20,8 @@
 #include "net/ServerMethodsCatalogue.h"
 
 #include <gtest/gtest.h>
+#include "testkit/Print.h"
+#include "testkit/TestFolder.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -29,12 +31,6 @@
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
-
-// Readable QString output in failure messages.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(" | ").toStdString() << ']'; }
-QT_END_NAMESPACE
 
 namespace {
 
@@ -617,10 +613,7 @@ class DataModuleLoopbackTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QByteArray base = qgetenv("CORVAN_TEST_TMP");
-        const QString parent = base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base);
-        QDir().mkpath(parent);
-        tmp = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/dmwire-XXXXXX"));
+        tmp = MakeTestFolder(QStringLiteral("dmwire"));
         ASSERT_TRUE(tmp->isValid());
         root = tmp->path() + QLatin1Char('/');
         QDir().mkpath(root + QStringLiteral("docs/Corvan"));

@@ -11,6 +11,7 @@
 #include "net/SQLConnection.h"
 #include "net/ScriptedServer.h"
 #include "rtl/SysUtils.h"
+#include "testkit/Variants.h"
 
 #include <gtest/gtest.h>
 
@@ -256,21 +257,6 @@ const TCatalogueCall kCalls[] = {
     {"CheckSaleContragentParams", [](TrdmCorvanClient &c, TSample &s) { s.SetResult(c.CheckSaleContragentParams(s.T(0), s.D(1), s.I8(2))); }},
     {"GetTourRoomPrice", [](TrdmCorvanClient &c, TSample &s) { s.SetResult(c.GetTourRoomPrice(s.V(0), s.VRef(1))); }},
 };
-
-bool SameVariant(const Variant &a, const Variant &b)
-{
-    if (a.VarType() != b.VarType())
-        return false;
-    if (a.IsArray()) {
-        if (a.Count() != b.Count() || a.LowBound() != b.LowBound())
-            return false;
-        for (int i = a.LowBound(); i <= a.HighBound(); ++i)
-            if (!SameVariant(a[i], b[i]))
-                return false;
-        return true;
-    }
-    return a.IsEmpty() || a.IsNull() || a == b;
-}
 
 // The server side of the generic test: checks what arrived at every position and answers by position.
 TScriptedServer::THandler EchoHandler(const TMethodInfo &m, QStringList *faults, std::mutex *mu)

@@ -5,6 +5,7 @@
 #include "utils/CommonUtilsIni.h"
 #include "utils/CommonUtilsRegistry.h"
 #include "utils/uCorvanUtilsIni.h"
+#include "testkit/TestFolder.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -19,11 +20,7 @@ class UtilsFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QByteArray base = qgetenv("CORVAN_TEST_TMP");
-        if (!base.isEmpty())
-            QDir().mkpath(QString::fromLocal8Bit(base));
-        tmp = std::make_unique<QTemporaryDir>(base.isEmpty() ? QDir::tempPath() + QStringLiteral("/utilsA-XXXXXX")
-                                                             : QString::fromLocal8Bit(base) + QStringLiteral("/utilsA-XXXXXX"));
+        tmp = MakeTestFolder(QStringLiteral("utilsA"));
         ASSERT_TRUE(tmp->isValid());
         root = tmp->path() + u'/';
         QDir().mkpath(root + QStringLiteral("docs"));

@@ -2,6 +2,8 @@
 
 #include "utils/ErrLogUtils.h"
 #include "rtl/SysUtils.h"
+#include "testkit/Clock.h"
+#include "testkit/LogSpy.h"
 
 #include <gtest/gtest.h>
 #include <QtCore/QString>
@@ -13,21 +15,6 @@ TDateTime at(int y, int m, int d, int h = 0, int n = 0)
 {
     return EncodeDateTime(y, m, d, h, n, 0, 0);
 }
-
-// Fixes the clock for one test.
-class FixedClock {
-public:
-    explicit FixedClock(TDateTime now) { SetFixedNow(now); }
-    ~FixedClock() { ClearFixedNow(); }
-};
-
-// Collects what TELException hands on to the main window's log.
-class LogSpy {
-public:
-    LogSpy() { SetWriteToLogHook([this](const QString &s) { lines << s; }); }
-    ~LogSpy() { SetWriteToLogHook({}); }
-    QStringList lines;
-};
 
 QString text(TDateTime d)
 {
@@ -70,7 +57,7 @@ TEST(GenerateIntervalData, ValidIntervalsCountFromNow)
     };
     for (const Case &c : cases) {
         const QString now = QString::fromLatin1(c.now);
-        FixedClock clock(at(now.mid(0, 4).toInt(), now.mid(5, 2).toInt(), now.mid(8, 2).toInt(),
+        TFixedClock clock(at(now.mid(0, 4).toInt(), now.mid(5, 2).toInt(), now.mid(8, 2).toInt(),
                             now.mid(11, 2).toInt(), now.mid(14, 2).toInt()));
         TDateTime d = 0;
         ASSERT_EQ(GenerateIntervalData(QString::fromUtf8(c.interval), d, false), 0) << c.interval;
@@ -80,7 +67,7 @@ TEST(GenerateIntervalData, ValidIntervalsCountFromNow)
 
 TEST(GenerateIntervalData, MalformedIntervalsFailAndLeaveTheDate)
 {
-    FixedClock clock(at(2024, 3, 1, 10, 30));
+    TFixedClock clock(at(2024, 3, 1, 10, 30));
     static const char *const bad[] = {
         "10",             // no unit
         "1D2M",           // two units
@@ -113,7 +100,7 @@ TEST(GenerateIntervalData, MalformedIntervalsFailAndLeaveTheDate)
 
 TEST(GenerateIntervalData, TextFormGivesYyyymmdd)
 {
-    FixedClock clock(at(2024, 3, 1, 15, 45));
+    TFixedClock clock(at(2024, 3, 1, 15, 45));
     QString t;
     ASSERT_EQ(GenerateIntervalData(QStringLiteral("-1d"), t), 0);
     EXPECT_EQ(t, QStringLiteral("20240229"));
@@ -123,8 +110,8 @@ TEST(GenerateIntervalData, TextFormGivesYyyymmdd)
 
 TEST(GenerateIntervalData, RaiseErrorsLogsOnceAndDoesNotThrow)
 {
-    FixedClock clock(at(2024, 3, 1));
-    LogSpy spy;
+    TFixedClock clock(at(2024, 3, 1));
+    TLogSpy spy;
     TDateTime d = 0;
     EXPECT_EQ(GenerateIntervalData(QStringLiteral("D"), d, true), -1);
     EXPECT_EQ(spy.lines, QStringList{QStringLiteral("Error converting interval D to DateTime")});
@@ -154,7 +141,7 @@ TEST(AccountingPeriod, ValidatePeriod)
 
 TEST(AccountingPeriod, GetPeriodGivesFirstAndLastDay)
 {
-    FixedClock clock(at(2024, 3, 1, 9, 15));
+    TFixedClock clock(at(2024, 3, 1, 9, 15));
     struct Case {
         const char *code;
         TDateTime from, to;
@@ -208,6 +195,6 @@ TEST(DateBoundaries, YearMonthAndWeekWithoutTimeOfDay)
 
 TEST(DateBoundaries, CurrentWeekEnd)
 {
-    FixedClock clock(at(2024, 3, 1, 17, 0));   // a Friday
+    TFixedClock clock(at(2024, 3, 1, 17, 0));   // a Friday
     EXPECT_EQ(text(GetCurrWeekEndDate()), text(at(2024, 3, 3)));
 }

@@ -2,6 +2,9 @@
 
 #include "utils/ErrLogUtils.h"
 #include "rtl/Variant.h"
+#include "testkit/LogSpy.h"
+#include "testkit/Print.h"
+#include "testkit/Variants.h"
 
 #include <gtest/gtest.h>
 #include <QtCore/QString>
@@ -328,35 +331,9 @@ TEST(VariantArrays, TextForms)
     EXPECT_THROW(VarArrayToStr(Variant("x")), EVariantError);
 }
 
-namespace {
-
-// A text of a variant with its kinds, bounds and nested arrays, for comparisons.
-QString dump(const Variant &v)
-{
-    if (v.IsNull())
-        return u("Null");
-    if (v.IsEmpty())
-        return u("Empty");
-    if (!v.IsArray())
-        return QString::number(v.VarType()) + u':' + v.ToString();
-    QStringList parts;
-    for (int i = v.LowBound(); i <= v.HighBound(); ++i)
-        parts << dump(v[i]);
-    return QString::number(v.LowBound()) + u'[' + parts.join(u',') + u']';
-}
-
-class LogSpy {
-public:
-    LogSpy() { SetWriteToLogHook([this](const QString &s) { lines << s; }); }
-    ~LogSpy() { SetWriteToLogHook({}); }
-    QStringList lines;
-};
-
-} // namespace
-
 TEST(VariantArrays, GetAllParams)
 {
-    LogSpy spy;
+    TLogSpy spy;
     struct Case {
         Variant p1, p2, expected;
         const char *why;
@@ -373,19 +350,19 @@ TEST(VariantArrays, GetAllParams)
         {arr({"f", "=", 1}), arr({arr({"g", "<", 2})}), arr({"f", "=", 1, arr({"g", "<", 2})}), "rows stay rows"},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(dump(GetAllParams(c.p1, c.p2)), dump(c.expected)) << c.why;
+        EXPECT_EQ(VariantText(GetAllParams(c.p1, c.p2)), VariantText(c.expected)) << c.why;
     }
     EXPECT_TRUE(spy.lines.isEmpty());
 
     Variant fromOne = VarArrayCreate(1, 1);
     fromOne[1] = "a";
-    EXPECT_EQ(dump(GetAllParams(fromOne, arr({"b"}))), u("1[258:a,258:b]"));
+    EXPECT_EQ(VariantText(GetAllParams(fromOne, arr({"b"}))), u("1[String:a,String:b]"));
 }
 
 TEST(VariantArrays, GetAllParamsLogsAndKeepsTheFirst)
 {
-    LogSpy spy;
-    EXPECT_EQ(dump(GetAllParams(Variant(5), arr({3}))), dump(Variant(5)));
-    EXPECT_EQ(dump(GetAllParams(arr({1}), Variant("x"))), dump(arr({1})));
+    TLogSpy spy;
+    EXPECT_EQ(VariantText(GetAllParams(Variant(5), arr({3}))), VariantText(Variant(5)));
+    EXPECT_EQ(VariantText(GetAllParams(arr({1}), Variant("x"))), VariantText(arr({1})));
     EXPECT_EQ(spy.lines.size(), 2);
 }

@@ -7,6 +7,7 @@
 #include "ui/ScriptedUIService.h"
 #include "ui/StdCtrls.h"
 #include "ui/Timer.h"
+#include "testkit/UiFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,26 +42,7 @@ public:
     ToastLook look;
 };
 
-class MessageToastTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
-        oldUi = SetUIService(&ui);
-        oldHost = SetTimerHost(&clock);
-    }
-    void TearDown() override
-    {
-        Application()->ProcessMessages();
-        EXPECT_EQ(ui.PendingExpectations(), 0);
-        SetUIService(oldUi == &ui ? nullptr : oldUi);
-        SetTimerHost(oldHost == &clock ? nullptr : oldHost);
-    }
-    LookingUI ui;
-    TManualTimerHost clock;
-    TUIService *oldUi = nullptr;
-    TTimerHost *oldHost = nullptr;
-};
+using MessageToastTest = UiTestOf<LookingUI>;
 
 class Images : public TToastImages {
 public:

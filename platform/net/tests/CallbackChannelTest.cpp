@@ -3,6 +3,7 @@
 #include "net/CallbackChannel.h"
 #include "net/NetErrors.h"
 #include "net/ScriptedServer.h"
+#include "testkit/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,6 @@
 #include <QtCore/QThread>
 
 namespace {
-
-QCoreApplication *App()
-{
-    static int argc = 1;
-    static char name[] = "corvan_net_tests";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *app = QCoreApplication::instance() ? QCoreApplication::instance()
-                                                                 : new QCoreApplication(argc, argv);
-    return app;
-}
 
 QCborValue Message(const QString &text, const QString &level)
 {
@@ -33,7 +24,7 @@ QCborValue Message(const QString &text, const QString &level)
 
 TEST(CallbackChannel, PushedMessagesReachTheUiThreadInOrder)
 {
-    App();
+    EnsureCoreApplication();
     TScriptedServer server;
     TCallbackChannelManager mgr;
     mgr.DSPort = server.Port();

@@ -4,6 +4,7 @@
 #include "net/NetErrors.h"
 #include "net/Packets.h"
 #include "net/Protocol.h"
+#include "testkit/Variants.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +12,6 @@
 #include <QtCore/QCborMap>
 
 namespace {
-
-bool Same(const Variant &a, const Variant &b)
-{
-    if (a.VarType() != b.VarType())
-        return false;
-    if (a.IsArray()) {
-        if (a.Count() != b.Count() || a.LowBound() != b.LowBound())
-            return false;
-        for (int i = a.LowBound(); i <= a.HighBound(); ++i)
-            if (!Same(a[i], b[i]))
-                return false;
-        return true;
-    }
-    if (a.IsFloat() || a.IsDate())
-        return a.DoubleValue() == b.DoubleValue() || (a.VarType() == varCurrency && a.IntValue() == b.IntValue());
-    return a.IsEmpty() || a.IsNull() || a == b;
-}
 
 QByteArray Hex(const char *hex) { return QByteArray::fromHex(hex); }
 
@@ -122,7 +106,7 @@ TEST(VariantCbor, KindsMapOneToOne)
         SCOPED_TRACE(VarTypeAsText(v.VarType()).toStdString());
         const QCborValue c = VariantToCbor(v);
         const Variant back = CborToVariant(QCborValue::fromCbor(c.toCbor()));
-        EXPECT_TRUE(Same(v, back)) << VarToStr(back).toStdString();
+        EXPECT_TRUE(SameVariant(v, back)) << VarToStr(back).toStdString();
     }
 }
 
@@ -244,7 +228,7 @@ TEST(Packets, DataPacketRoundTrip)
     ASSERT_EQ(back.Rows.size(), 2);
     for (int r = 0; r < 2; ++r)
         for (int f = 0; f < 3; ++f)
-            EXPECT_TRUE(Same(p.Rows[r][f], back.Rows[r][f]));
+            EXPECT_TRUE(SameVariant(p.Rows[r][f], back.Rows[r][f]));
     EXPECT_TRUE(back.AllFetched);
 }
 
@@ -268,9 +252,9 @@ TEST(Packets, ChangePacketRoundTrip)
         ASSERT_EQ(back.Records[i].NewValues.size(), d.Records[i].NewValues.size());
         ASSERT_EQ(back.Records[i].OldValues.size(), d.Records[i].OldValues.size());
         for (qsizetype k = 0; k < d.Records[i].NewValues.size(); ++k)
-            EXPECT_TRUE(Same(back.Records[i].NewValues[k], d.Records[i].NewValues[k]));
+            EXPECT_TRUE(SameVariant(back.Records[i].NewValues[k], d.Records[i].NewValues[k]));
         for (qsizetype k = 0; k < d.Records[i].OldValues.size(); ++k)
-            EXPECT_TRUE(Same(back.Records[i].OldValues[k], d.Records[i].OldValues[k]));
+            EXPECT_TRUE(SameVariant(back.Records[i].OldValues[k], d.Records[i].OldValues[k]));
     }
 }
 
@@ -358,7 +342,7 @@ void ExpectSameAsGeneral(const QByteArray &body, const QCborMap &rest, const TDa
     for (qsizetype r = 0; r < p.Rows.size(); ++r) {
         ASSERT_EQ(p.Rows[r].size(), g.packet.Rows[r].size());
         for (qsizetype f = 0; f < p.Rows[r].size(); ++f) {
-            EXPECT_TRUE(Same(p.Rows[r][f], g.packet.Rows[r][f])) << "row " << r << " value " << f;
+            EXPECT_TRUE(SameVariant(p.Rows[r][f], g.packet.Rows[r][f])) << "row " << r << " value " << f;
             EXPECT_TRUE(SameText(p.Rows[r][f], g.packet.Rows[r][f])) << "row " << r << " value " << f;
         }
     }

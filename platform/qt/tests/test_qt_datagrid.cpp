@@ -1,5 +1,5 @@
 // The data grid's table model and view over a client dataset.
-#include "QtTestSupport.h"
+#include "testkit/QtFixture.h"
 
 #include "data/ClientDataSet.h"
 #include "ui/ComCtrls.h"

@@ -1,5 +1,5 @@
 // The Qt UI service: message boxes, questions, file and colour dialogs, modal forms, toasts, cursor, keys.
-#include "QtTestSupport.h"
+#include "testkit/QtFixture.h"
 
 #include "ui/ActnList.h"
 #include "ui/Dialogs.h"

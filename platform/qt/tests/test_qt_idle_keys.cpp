@@ -1,6 +1,6 @@
 // The renderer's share of the application's run: the idle step of the real event loop (action updates reach the
 // drawn buttons), key routing to buttons as the screen model routes keys, and the screen's metrics.
-#include "QtTestSupport.h"
+#include "testkit/QtFixture.h"
 
 #include "ui/ActnList.h"
 #include "qt/QtConvert.h"

@@ -1,6 +1,6 @@
 // Renders a sample form with every control kind and the main window with its MDI area offscreen, checks what
 // the widgets show against the model and saves the pictures to <build>/screenshots.
-#include "QtTestSupport.h"
+#include "testkit/QtFixture.h"
 
 #include "ui/AdvGlowButton.h"
 #include "data/ClientDataSet.h"

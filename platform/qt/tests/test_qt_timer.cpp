@@ -1,6 +1,6 @@
 // Timers on the real Qt event loop: a handler may stop, restart or free its own timer (or the timer's owner)
 // while the Qt timer that called it is still delivering its timeout.
-#include "QtTestSupport.h"
+#include "testkit/QtFixture.h"
 
 #include "ui/Timer.h"
 

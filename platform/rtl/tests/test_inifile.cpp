@@ -1,3 +1,4 @@
+#include "testkit/TestFolder.h"
 #include "rtl/IniFile.h"
 #include "rtl/StringList.h"
 
@@ -13,7 +14,7 @@ protected:
     void SetUp() override
     {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = IncludeTrailingPathDelimiter(qEnvironmentVariable("CORVAN_TEST_TMP", GetTempDir()))
+        dir = TestScratchRoot()
             + QStringLiteral("rtl_ini/") + QString::fromLatin1(info->name()) + u'/';
         QDir(dir).removeRecursively();
         ASSERT_TRUE(ForceDirectories(dir));

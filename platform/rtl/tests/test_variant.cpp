@@ -1,7 +1,10 @@
+#include "testkit/Print.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Variant.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -191,6 +194,61 @@ TEST(Variant, ExceptionIsAnException)
         return;
     }
     FAIL();
+}
+
+// Conversions and comparisons at their edges.
+
+TEST(Variant, ConversionsAtTheEdges)
+{
+    struct Text { Variant v; const char *text; } texts[] = {
+        {Variant(1e15), "1E15"}, {Variant(-0.0), "0"}, {Variant(float(0.5f)), "0.5"},
+        {Variant(TDateTime(0.0)), "30.12.1899"}, {Variant(TDateTime(-1.25)), "29.12.1899 06:00:00"},
+        {Variant(Currency::fromRaw(-1)), "-0.0001"}, {Variant::FromInteger(-5, varShortInt), "-5"},
+    };
+    for (const auto &c : texts)
+        EXPECT_EQ(VarToStr(c.v), QString::fromUtf8(c.text)) << c.text;
+
+    EXPECT_EQ(Variant("  12  ").ToInt(), 12);
+    EXPECT_EQ(Variant("$1F").ToInt(), 31);
+    EXPECT_EQ(Variant("-2.5").ToInt(), -2);
+    EXPECT_EQ(Variant("1E3").ToInt64(), 1000);
+    EXPECT_EQ(Variant(Currency::fromRaw(-25000)).ToInt(), -2);
+    const Variant bad[] = {Variant(std::nan("")), Variant(INFINITY), Variant("1e30"), Variant(9.3e18)};
+    for (const Variant &v : bad) {
+        EXPECT_THROW(v.ToInt64(), EVariantError) << v.ToString().toStdString();
+        EXPECT_THROW(v.ToInt(), EVariantError) << v.ToString().toStdString();
+        EXPECT_THROW(v.ToCurrency(), EVariantError) << v.ToString().toStdString();
+    }
+    EXPECT_THROW(VarAsType(Variant(-1), varUInt64), EVariantError);
+    EXPECT_THROW(VarAsType(Variant(70000), varWord), EVariantError);
+    EXPECT_EQ(VarAsType(Variant("65535"), varWord).VarType(), varWord);
+    EXPECT_EQ(VarAsType(Variant(true), varInteger).ToInt(), -1);
+}
+
+TEST(Variant, ComparisonsAcrossKinds)
+{
+    struct Case { Variant a, b; TVariantRelationship rel; } cases[] = {
+        {Variant(2), Variant(10), vrLessThan},
+        {Variant("2"), Variant("10"), vrGreaterThan},             // two texts compare as texts
+        {Variant("2"), Variant(10), vrLessThan},                  // a text against a number as a number
+        {Variant(Currency::fromRaw(10001)), Variant(1), vrGreaterThan},
+        {Variant(EncodeDate(2024, 1, 2)), Variant(45293.0), vrEqual},
+        {Variant(EncodeDate(2024, 1, 2)), Variant(EncodeDateTime(2024, 1, 2, 0, 0, 0, 1)), vrLessThan},
+        {Variant(false), Variant(true), vrGreaterThan},           // True is -1
+        {Variant::FromInteger(-1, varUInt64), Variant(1), vrGreaterThan},
+        {Variant(9007199254740993LL), Variant(9007199254740992LL), vrGreaterThan},   // exact above 2^53
+        {Variant("абв"), Variant("АБВ"), vrGreaterThan},
+        {Variant(""), Variant(), vrNotEqual},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(VarCompareValue(cases[i].a, cases[i].b), cases[i].rel) << i;
+    // Arrays compare element by element and copies stay independent.
+    Variant a = VarArrayOf({1, "x", VarArrayOf({2.5})});
+    Variant b = a;
+    EXPECT_TRUE(a == b);
+    b[2][0] = 3;
+    EXPECT_FALSE(a == b);
+    EXPECT_DOUBLE_EQ(a[2][0].ToDouble(), 2.5);
 }
 
 } // namespace

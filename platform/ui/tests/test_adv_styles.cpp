@@ -1,4 +1,4 @@
-#include "UiTestSupport.h"
+#include "testkit/UiFixture.h"
 
 #include "ui/AdvSmoothMessageDialog.h"
 #include "ui/AdvStyles.h"

@@ -2,7 +2,7 @@
 // they have a handler, change events of values set from code, controls linked to actions.
 #include "ui/ActnList.h"
 #include "ui/StdCtrls.h"
-#include "UiTestSupport.h"
+#include "testkit/UiFixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and activating handlers, a modal form freed by its close action.
 #include "ui/ExtCtrls.h"
 #include "ui/StdCtrls.h"
-#include "UiTestSupport.h"
+#include "testkit/UiFixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "ui/InspectorBar.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
-#include "UiTestSupport.h"
+#include "testkit/UiFixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "ui/DBCtrls.h"
 #include "ui/DBGrids.h"
 #include "data/DataSource.h"
-#include "UiTestSupport.h"
+#include "testkit/UiFixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "data/ClientDataSet.h"
 #include "ui/DBCtrls.h"
 #include "data/DataSource.h"
-#include "UiTestSupport.h"
+#include "testkit/UiFixture.h"
 
 #include <memory>
 

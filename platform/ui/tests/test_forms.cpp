@@ -1,7 +1,7 @@
 #include "ui/ActnList.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
-#include "UiTestSupport.h"
+#include "testkit/UiFixture.h"
 
 namespace {
 

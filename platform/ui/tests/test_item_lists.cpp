@@ -1,7 +1,7 @@
 // Item lists of list-like controls: the chosen item, the selection and the check marks belong to the item,
 // so they move with it when other items are inserted, deleted, moved or sorted; objects stay with their texts.
 #include "ui/StdCtrls.h"
-#include "UiTestSupport.h"
+#include "testkit/UiFixture.h"
 
 namespace {
 

@@ -1,4 +1,8 @@
-// Shared set-up of the screen-model tests: a scripted UI service and a manual clock for each test.
+// Fixture of the tests that drive screens headless: a scripted UI service (answers the dialogs a test expects,
+// records what was shown, fails on a dialog nobody expected) and a manual timer host for each test; both are put
+// back afterwards, and a dialog expected but never shown fails the test. Needs the screen model (corvan_ui).
+//     TEST_F(UiTest, ...) { ui.Expect...; clock.Advance(...); }
+// A test that needs its own kind of scripted service derives from UiTestOf<TMyService>.
 #pragma once
 
 #include "ui/Forms.h"
@@ -7,7 +11,8 @@
 
 #include <gtest/gtest.h>
 
-class UiTest : public ::testing::Test {
+template <class TService>
+class UiTestOf : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -23,8 +28,10 @@ protected:
         SetTimerHost(oldHost == &clock ? nullptr : oldHost);
         Screen()->SetCursor(crDefault);
     }
-    TScriptedUIService ui;
+    TService ui;
     TManualTimerHost clock;
     TUIService *oldUi = nullptr;
     TTimerHost *oldHost = nullptr;
 };
+
+using UiTest = UiTestOf<TScriptedUIService>;
