@@ -46,9 +46,17 @@ struct TClientDataSet::Impl {
     TApplyResult lastApply;
 
     TBigArray<uint32_t> view;   // visible records in view order
-    bool viewDirty = false;
+    bool viewDirty = false;     // another cursor changed records: the view is brought up to date on next use
+    bool viewStale = false;     // ... so much that it is rebuilt whole (else only `changed` is merged in)
+    std::vector<uint32_t> changed;   // records another cursor posted or deleted since the view was right
     uint32_t pendingId = None;
     uint32_t pendingGen = 0;
+    // With an index and a filter: every live record in index order, kept from the unfiltered view when the filter
+    // went on, so switching the filter (off, or to another text) filters it instead of sorting again. Records
+    // changed since are in sortedChanged and merged in when it is used.
+    TBigArray<uint32_t> sorted;
+    bool sortedValid = false;
+    std::vector<uint32_t> sortedChanged;
 
     uint32_t buffer = None;       // edit/insert buffer
     uint32_t editRec = None;      // record being edited
@@ -101,6 +109,9 @@ struct TClientDataSet::Impl {
 
     void RebuildView()
     {
+        DropSorted();
+        changed.clear();
+        viewStale = false;
         view.clear();
         view.reserve(store->Natural.size());
         for (uint32_t r : store->Natural)
@@ -129,7 +140,16 @@ struct TClientDataSet::Impl {
     {
         auto *self = const_cast<Impl *>(this);
         const int oldPos = q->CurrentPos();
-        self->RebuildView();
+        if (!viewStale && !idx.empty()) {
+            // An indexed view takes the changed records out and merges back those still visible: no sort of the
+            // whole view. (Without an index the natural order is filtered again, which sorts nothing either.)
+            self->MergeChanged(self->view, self->changed, true);
+            self->changed.clear();
+            self->viewDirty = false;
+            for (TAggregate *a : AggItems()) a->m_dirty = true;
+        } else {
+            self->RebuildView();
+        }
         const bool same = pendingId != None && pendingId < store->SlotCount() && store->Gen[pendingId] == pendingGen;
         int pos = same ? Find(pendingId) : -1;
         if (pos < 0) pos = view.empty() ? -1 : std::clamp(oldPos, 0, int(view.size()) - 1);
@@ -138,20 +158,84 @@ struct TClientDataSet::Impl {
         if (pos < 0) self->q->SetBofEof(true, true);
     }
 
-    // Another cursor changed the shared records.
-    void MarkDirty()
+    // Another cursor changed the shared records: one record (posted or deleted), or any number (rec None).
+    void MarkDirty(uint32_t rec)
     {
-        if (!q->Active() || viewDirty) return;
-        pendingId = CurrentRecord();
-        pendingGen = pendingId == None ? 0 : store->Gen[pendingId];
-        viewDirty = true;
+        if (!q->Active()) return;
+        if (!viewDirty) {
+            pendingId = CurrentRecord();
+            pendingGen = pendingId == None ? 0 : store->Gen[pendingId];
+            viewDirty = true;
+        }
+        // Past an eighth of the records a whole rebuild costs no more than merging the changes.
+        if (rec == None || changed.size() > view.size() / 8 + 16) {
+            viewStale = true;
+            changed.clear();
+        } else if (!viewStale) {
+            changed.push_back(rec);
+        }
+        NoteSortedChange(rec);
     }
 
-    void NotifyOthers()
+    // rec: the record posted or deleted (None: any number of records changed).
+    void NotifyOthers(uint32_t rec = None)
     {
         store->Version++;
         for (TClientDataSet *c : store->Cursors)
-            if (c != q) c->d->MarkDirty();
+            if (c != q) c->d->MarkDirty(rec);
+    }
+
+    void DropSorted()
+    {
+        sortedValid = false;
+        sorted.clear();
+        sortedChanged.clear();
+    }
+    void NoteSortedChange(uint32_t rec)
+    {
+        if (!sortedValid) return;
+        if (rec == None || sortedChanged.size() > sorted.size() / 8 + 16) DropSorted();
+        else sortedChanged.push_back(rec);
+    }
+
+    bool Live(uint32_t rec) const
+    {
+        return store->KindOf(rec) == TRecordStore::skRecord && store->Status[rec] != usDeleted;
+    }
+
+    // arr is in index order: the records of recs leave it and those still live (and passing the filter when
+    // filter) come back at their places. Costs one pass over arr plus the sort of recs.
+    void MergeChanged(TBigArray<uint32_t> &arr, std::vector<uint32_t> &recs, bool filter)
+    {
+        if (recs.empty()) return;
+        std::sort(recs.begin(), recs.end());
+        recs.erase(std::unique(recs.begin(), recs.end()), recs.end());
+        auto isChanged = [&recs](uint32_t r) { return std::binary_search(recs.begin(), recs.end(), r); };
+        size_t w = 0;
+        for (size_t i = 0; i < arr.size(); ++i)
+            if (!isChanged(arr[i])) arr[w++] = arr[i];
+        arr.resize(w);
+        std::vector<uint32_t> back;
+        for (uint32_t r : recs)
+            if (Live(r) && (!filter || Passes(r))) back.push_back(r);
+        auto less = [this](uint32_t a, uint32_t b) { return Less(a, b); };
+        std::stable_sort(back.begin(), back.end(), less);
+        arr.insert(arr.end(), back.data(), back.data() + back.size());
+        std::inplace_merge(arr.begin(), arr.begin() + w, arr.end(), less);
+    }
+
+    // The view as the filter (now set) shows the index order kept in sorted.
+    void FilterSorted()
+    {
+        MergeChanged(sorted, sortedChanged, false);
+        sortedChanged.clear();
+        view.clear();
+        view.reserve(sorted.size());
+        for (uint32_t r : sorted)
+            if (Passes(r)) view.push_back(r);
+        viewDirty = viewStale = false;
+        changed.clear();
+        for (TAggregate *a : AggItems()) a->m_dirty = true;
     }
 
     int Find(uint32_t rec) const
@@ -306,6 +390,7 @@ struct TClientDataSet::Impl {
             const uint32_t cur = CurrentRecord();
             const size_t mid = view.size();
             for (uint32_t s : added) {
+                NoteSortedChange(s);
                 if (!Passes(s)) continue;
                 view.push_back(s);
                 AggAdd(s);
@@ -699,8 +784,10 @@ void TClientDataSet::InternalClose()
     d->buffer = d->editRec = d->keySlot = None;
     d->store.reset();
     d->view.clear();
+    d->DropSorted();
+    d->changed.clear();
     d->filter.reset();
-    d->viewDirty = false;
+    d->viewDirty = d->viewStale = false;
     if (d->openProvider) {
         auto p = std::move(d->openProvider);
         d->openProvider.reset();
@@ -941,6 +1028,7 @@ void TClientDataSet::InternalPost()
 {
     TRecordStore &s = *d->store;
     d->EnsureView();
+    const uint32_t postedRec = State() == dsInsert ? d->buffer : d->editRec;
     if (State() == dsInsert) {
         const uint32_t rec = d->buffer;
         s.SetKind(rec, TRecordStore::skRecord);
@@ -1012,7 +1100,8 @@ void TClientDataSet::InternalPost()
             SetCurrent(oldPos);
         }
     }
-    d->NotifyOthers();
+    d->NoteSortedChange(postedRec);
+    d->NotifyOthers(postedRec);
     s.MaybeCompact();
 }
 
@@ -1047,7 +1136,8 @@ void TClientDataSet::InternalDelete()
         break;
     }
     SetCurrent(std::min(pos, int(d->view.size()) - 1));
-    d->NotifyOthers();
+    d->NoteSortedChange(rec);
+    d->NotifyOthers(rec);
     s.MaybeCompact();
 }
 
@@ -1524,9 +1614,11 @@ void TClientDataSet::SetFilter(const QString &f)
     if (Active() && d->filtered) {
         auto expr = TFilterExpr::Parse(f, *d->store, [this](const QString &n) { return d->ColOf(n); });
         CheckBrowseMode();
+        d->EnsureView();
         d->filterText = f;
         d->filter = std::move(expr);
-        d->RebuildView();
+        if (d->sortedValid) d->FilterSorted();   // the index order is kept: no sort
+        else d->RebuildView();
         SetCurrent(d->view.empty() ? -1 : 0);
         First();
         return;
@@ -1545,9 +1637,29 @@ void TClientDataSet::SetFiltered(bool v)
     std::unique_ptr<TFilterExpr> expr;
     if (v) expr = TFilterExpr::Parse(d->filterText, *d->store, [this](const QString &n) { return d->ColOf(n); });
     CheckBrowseMode();
+    d->EnsureView();
+    // With an index the order of every live record is kept across the switch, so neither way sorts again: on, the
+    // unfiltered view (already in index order) is kept and filtered; off, the kept order comes back.
+    const bool keepOrder = !d->idx.empty();
+    if (keepOrder && v) {
+        d->sorted = d->view;
+        d->sortedValid = true;
+        d->sortedChanged.clear();
+    }
     d->filtered = v;
     d->filter = std::move(expr);
-    d->RebuildView();
+    if (keepOrder && v) {
+        d->FilterSorted();
+    } else if (keepOrder && d->sortedValid) {
+        d->MergeChanged(d->sorted, d->sortedChanged, false);
+        d->view.swap(d->sorted);
+        d->DropSorted();
+        d->changed.clear();
+        d->viewDirty = d->viewStale = false;
+        for (TAggregate *a : d->AggItems()) a->m_dirty = true;
+    } else {
+        d->RebuildView();
+    }
     SetCurrent(d->view.empty() ? -1 : 0);
     First();
 }
