@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCborArray>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 #include <QtCore/QThread>
 
 namespace {
@@ -277,6 +279,39 @@ TEST_F(WaitingConnectionTest, TheDataModuleConnectsAgainAtTheCallAfterAStoppedWa
     EXPECT_EQ(sessions, 2) << "a new session was asked for on the new connection";
     EXPECT_EQ(again->GetSessionId(), QStringLiteral("S3"));
     EXPECT_GT(server.Connections(), connections);
+}
+
+// A UI service whose modal loop is a nested Qt event loop, as the renderer's is.
+class TEventLoopUIService : public TScriptedUIService {
+public:
+    int Modals = 0;
+    TModalResult RunModal(TCustomForm *form) override
+    {
+        ++Modals;
+        while (!form->ModalLoopStep())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+        return form->ModalResult();
+    }
+};
+
+TEST_F(WaitingConnectionTest, WhileTheWindowWaitsTheEventLoopRunsAndItsTimerPollsTheCallToItsEnd)
+{
+    LogIn();
+    TEventLoopUIService loopUi;
+    SetUIService(&loopUi);
+    SetTimerHost(previousTimers);   // real timers on the event loop
+    int ticks = 0;
+    QTimer other;                   // some other work of the screen, e.g. a clock
+    QObject::connect(&other, &QTimer::timeout, [&ticks] { ++ticks; });
+    other.start(20);
+    server.On(QStringLiteral("GetSessionId"), [](const TScriptedServer::TCall &) {
+        return TScriptedServer::AnswerLate(0.6, {}, QStringLiteral("S-loop"));
+    });
+    EXPECT_EQ(proxy->GetSessionId(), QStringLiteral("S-loop"));
+    EXPECT_EQ(loopUi.Modals, 1);
+    EXPECT_GE(ticks, 10) << "other timers kept running while the call waited";
+    SetTimerHost(&timers);
+    SetUIService(&ui);
 }
 
 } // namespace
