@@ -516,6 +516,9 @@ void Database::Open(const QString &path, const QString &sqlDir)
         sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_busy_timeout(db, 5000);
         d->exec("PRAGMA foreign_keys = ON");
+        // REPLACE deletes the rows it conflicts with: with recursive triggers those deletes run the guard's row
+        // triggers too (another company's row cannot be replaced by one of the session's).
+        d->exec("PRAGMA recursive_triggers = ON");
         if (!memory) {
             d->exec("PRAGMA journal_mode = WAL");
             d->exec("PRAGMA synchronous = NORMAL");

@@ -56,6 +56,7 @@ TEST_F(GuardDb, RefusesWhatWouldEscapeTheSessionAndChangesNothing)
         {"INSERT INTO N_SeriesNo (Serie_Id, BusinessGroup_Id, LastNo) VALUES ('ORD', '9', 1)", "business group \"9\""},
         {"exec usp_GetNextSerieNo 'ABS2', '1'", "another company"},
         {"UPDATE s_UserSettings SET Settings = 'x'", "only the user's own rows"},
+        {"REPLACE INTO N_Series (Id, Comp_Id, Description) VALUES ('INV2', '1', 'x')", "company \"2\" in N_Series"},
         {"VACUUM", "Refused: VACUUM"},
         {"ANALYZE", "Refused: ANALYZE"},
     };
