@@ -7,6 +7,7 @@
 #include "net/NetErrors.h"
 #include "net/Protocol.h"
 #include "net/SocketIO.h"
+#include "testkit/TestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,29 +24,17 @@ class AppServerHeartbeat : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "appserver_net_tests";
-            static char *argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
-        const QString tmp = qEnvironmentVariable("CORVAN_TEST_TMP", QDir::tempPath());
-        QDir().mkpath(tmp);
-        s_dir = new QTemporaryDir(tmp + QStringLiteral("/heartbeat-XXXXXX"));
-        TAppServerOptions o;
-        o.Databases = {TKnownDatabase{QStringLiteral("demo"), s_dir->filePath(QStringLiteral("demo.db"))}};
-        o.Port = 0;
-        o.LogPath = QStringLiteral("-");
-        o.HeartbeatInterval = 0.05;
-        s_server = new TAppServer(o);
-        s_server->Start();
+        s_test = new TTestAppServer({QStringLiteral("demo")});
+        s_test->Options().LogPath = QStringLiteral("-");
+        s_test->Options().HeartbeatInterval = 0.05;
+        s_test->Start();
+        s_server = &s_test->Server();
     }
     static void TearDownTestSuite()
     {
-        delete s_server;
-        delete s_dir;
+        delete s_test;
+        s_test = nullptr;
         s_server = nullptr;
-        s_dir = nullptr;
     }
 
     static void connect(QTcpSocket &sock) { ConnectSocket(sock, QStringLiteral("127.0.0.1"), s_server->Port(), 5); }
@@ -74,7 +63,7 @@ protected:
         return answer.value(Msg::Result).toString();
     }
 
-    static inline QTemporaryDir *s_dir = nullptr;
+    static inline TTestAppServer *s_test = nullptr;
     static inline TAppServer *s_server = nullptr;
 };
 
@@ -112,7 +101,7 @@ TEST_F(AppServerHeartbeat, CallbackChannelStaysAliveOverManyDeadTimesBecauseTheP
     mgr.DSPort = s_server->Port();
     mgr.ManagerId = QStringLiteral("heartbeat-client");
     mgr.Wait.HeartbeatInterval = 0.05;
-    mgr.Wait.DeadTime = 0.3;
+    mgr.Wait.DeadTime = 0.5;
     mgr.RegisterCallback(session, std::make_shared<TQueuedCallback>([](const QCborValue &) {}));
     QThread::msleep(1200);
     EXPECT_TRUE(mgr.Connected()) << "the server answered the channel's pings";

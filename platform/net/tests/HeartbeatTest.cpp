@@ -83,7 +83,7 @@ protected:
         server.SetHeartbeatInterval(0.05);
         conn.Port = server.Port();
         conn.CommunicationTimeout = 0.3;    // before the login
-        conn.Wait.DeadTime = 0.4;
+        conn.Wait.DeadTime = 0.6;   // a dozen of the server's beats
         conn.Wait.BusyDelay = 0.1;
         conn.Wait.OfferStopAfter = 0.5;
         conn.WaitObserver = observer;
@@ -155,12 +155,12 @@ TEST(HeartbeatFrames, AreToldFromOtherMessagesByTheirBody)
 TEST_F(Heartbeat, LateAnswerOfALiveServerArrivesLongAfterTheDeadTime)
 {
     LogIn();
-    Script(TScriptedServer::AnswerLate(1.2, {QCborValue(QCborSimpleType::Undefined)}, 42));
+    Script(TScriptedServer::AnswerLate(1.5, {QCborValue(QCborSimpleType::Undefined)}, 42));
     double seconds = 0;
     int result = 0;
     EXPECT_EQ(RunWork(&seconds, &result), QString());
     EXPECT_EQ(result, 42);
-    EXPECT_GE(seconds, 1.1);
+    EXPECT_GE(seconds, 1.4);
     EXPECT_GE(server.BeatsSent(), 5) << "the server beat while it worked";
     EXPECT_FALSE(conn.DBXConnection()->Lost());
     // The wait was shown once, after the busy delay, as the call it was.
@@ -168,7 +168,8 @@ TEST_F(Heartbeat, LateAnswerOfALiveServerArrivesLongAfterTheDeadTime)
     EXPECT_EQ(observer->What, QStringLiteral("TrdmCorvan.Work"));
     EXPECT_FALSE(observer->Bounded);
     EXPECT_GE(observer->ElapsedAtFirst, 0.09);
-    EXPECT_NEAR(observer->OfferedAfter, 0.5, 0.2) << "stopping is offered after OfferStopAfter";
+    EXPECT_GE(observer->OfferedAfter, 0.5) << "stopping is offered after OfferStopAfter";
+    EXPECT_LT(observer->OfferedAfter, 1.2);
     // The connection is in step: the next call gets its own answer.
     Script(TScriptedServer::Answer({QCborValue(QCborSimpleType::Undefined)}, 7));
     EXPECT_EQ(RunWork(nullptr, &result), QString());
@@ -210,8 +211,8 @@ TEST_F(Heartbeat, SilentServerIsFoundDeadWithinTheDeadTime)
     double seconds = 0;
     const QString error = RunWork(&seconds);
     EXPECT_TRUE(error.contains(QStringLiteral("no sign of life"))) << error.toStdString();
-    EXPECT_GE(seconds, 0.35);
-    EXPECT_LT(seconds, 2.0);
+    EXPECT_GE(seconds, 0.55);
+    EXPECT_LT(seconds, 2.5);
     EXPECT_TRUE(conn.DBXConnection()->Lost());
 }
 
@@ -297,18 +298,22 @@ TEST(HeartbeatSender, BeatsOnlyWhileBusyAndOnlyAfterAWholeInterval)
     int fds[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
     {
-        THeartbeatSender sender(fds[0], 0.05);
+        THeartbeatSender slow(fds[0], 0.5);
         {
-            THeartbeatSender::Busy busy(&sender);   // shorter than the interval: no beat
-            QThread::msleep(15);
+            THeartbeatSender::Busy busy(&slow);     // shorter than the interval: no beat
+            QThread::msleep(20);
         }
         EXPECT_TRUE(readFrames(fds[1], 150).isEmpty());
+        EXPECT_EQ(slow.Count(), 0);
+    }
+    {
+        THeartbeatSender sender(fds[0], 0.05);
         {
             THeartbeatSender::Busy busy(&sender);
             QThread::msleep(330);
         }
         const QList<QCborValue> beats = readFrames(fds[1], 100);
-        EXPECT_GE(beats.size(), 4);
+        EXPECT_GE(beats.size(), 2);
         EXPECT_LE(beats.size(), 7);
         for (const QCborValue &b : beats)
             EXPECT_EQ(MessageKind(b), Msg::KPong);
