@@ -6,6 +6,7 @@
 #include <QtCore/QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 constexpr uint32_t None = TRecordStore::None;
@@ -188,7 +189,7 @@ struct TClientDataSet::Impl {
     void DropSorted()
     {
         sortedValid = false;
-        sorted.clear();
+        sorted.clear();   // keeps its memory for the next switch of the filter
         sortedChanged.clear();
     }
     void NoteSortedChange(uint32_t rec)
@@ -210,18 +211,36 @@ struct TClientDataSet::Impl {
         if (recs.empty()) return;
         std::sort(recs.begin(), recs.end());
         recs.erase(std::unique(recs.begin(), recs.end()), recs.end());
-        auto isChanged = [&recs](uint32_t r) { return std::binary_search(recs.begin(), recs.end(), r); };
-        size_t w = 0;
-        for (size_t i = 0; i < arr.size(); ++i)
-            if (!isChanged(arr[i])) arr[w++] = arr[i];
-        arr.resize(w);
+        if (recs.size() <= 8) {
+            // A few records: each is looked for (a plain scan, its key may have changed) and taken out.
+            for (uint32_t r : recs) {
+                const auto it = std::find(arr.begin(), arr.end(), r);
+                if (it != arr.end()) arr.erase(it);
+            }
+        } else {
+            std::vector<uint8_t> mark(store->SlotCount());
+            for (uint32_t r : recs)
+                if (r < mark.size()) mark[r] = 1;
+            size_t w = 0;
+            for (size_t i = 0; i < arr.size(); ++i)
+                if (arr[i] >= mark.size() || !mark[arr[i]]) arr[w++] = arr[i];
+            arr.resize(w);
+        }
         std::vector<uint32_t> back;
         for (uint32_t r : recs)
             if (Live(r) && (!filter || Passes(r))) back.push_back(r);
         auto less = [this](uint32_t a, uint32_t b) { return Less(a, b); };
         std::stable_sort(back.begin(), back.end(), less);
-        arr.insert(arr.end(), back.data(), back.data() + back.size());
-        std::inplace_merge(arr.begin(), arr.begin() + w, arr.end(), less);
+        // Merged from the last one back, in place: each record's place is found by binary search and the records
+        // after it move up in one block; a record goes after the equal ones already there (as an own post does).
+        size_t end = arr.size();
+        arr.resize(end + back.size());
+        for (size_t j = back.size(); j-- > 0;) {
+            const size_t at = size_t(std::upper_bound(arr.begin(), arr.begin() + end, back[j], less) - arr.begin());
+            std::memmove(arr.data() + at + j + 1, arr.data() + at, (end - at) * sizeof(uint32_t));
+            arr[at + j] = back[j];
+            end = at;
+        }
     }
 
     // The view as the filter (now set) shows the index order kept in sorted.
@@ -229,10 +248,15 @@ struct TClientDataSet::Impl {
     {
         MergeChanged(sorted, sortedChanged, false);
         sortedChanged.clear();
+        // The filter runs over the records in natural order (close to storage order, so the cells are read in
+        // sequence) into one bit per slot; the index order then only reads those bits.
+        std::vector<uint64_t> passes((store->SlotCount() + 63) / 64);
+        for (uint32_t r : store->Natural)
+            if (Passes(r)) passes[r >> 6] |= uint64_t(1) << (r & 63);
         view.clear();
         view.reserve(sorted.size());
         for (uint32_t r : sorted)
-            if (Passes(r)) view.push_back(r);
+            if ((passes[r >> 6] >> (r & 63)) & 1) view.push_back(r);
         viewDirty = viewStale = false;
         changed.clear();
         for (TAggregate *a : AggItems()) a->m_dirty = true;
@@ -1642,7 +1666,8 @@ void TClientDataSet::SetFiltered(bool v)
     // unfiltered view (already in index order) is kept and filtered; off, the kept order comes back.
     const bool keepOrder = !d->idx.empty();
     if (keepOrder && v) {
-        d->sorted = d->view;
+        // The two arrays swap roles at each switch, so switching again allocates nothing.
+        d->sorted.swap(d->view);
         d->sortedValid = true;
         d->sortedChanged.clear();
     }
