@@ -1,5 +1,6 @@
 // The stand-in application server under concurrent clients on loopback: RequestValue, RequestData with the
-// fetch of every packet, and UpdateClientData, with 1, 8 and 32 clients (one thread and one connection each).
+// fetch of every packet, the fetch of 100,000 rows (packets of 64 and one packet), and UpdateClientData, with
+// 1, 8 and 32 clients (one thread and one connection each).
 // Counters: calls/s over all clients (items_per_second), and per client the median and 99th percentile of one
 // call's latency in ms (averaged over the clients). Run: build with -DCORVAN_BENCH=ON, then bin/bench_appserver.
 // Figures are in bench/README.md ("Application server").
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr int kExtraGroups = 2000;   // business groups of company 1 besides the demo ones
+constexpr int kFetchRows = 100000;   // rows of the table B_FetchRows
+constexpr int kFetchForm = 990001;   // the screen whose query reads them
 TAppServer *g_server = nullptr;
 
 struct Client {
@@ -115,6 +118,39 @@ void BM_RequestDataAndFetch(benchmark::State &state)
     state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsRate);
 }
 
+// RequestData of a screen reading 100,000 rows of ten fields (an integer key, two texts, two floats, a date-time,
+// an integer, a Boolean, a short text repeated on every row, a Null), then open and every packet of
+// state.range(0) rows (-1: all rows in one packet). rows/s over all clients.
+void BM_Fetch100000(benchmark::State &state)
+{
+    Client c(g_server->Port());
+    QString name;
+    c.proxy->CreateDynamicProvider(name, true);
+    auto provider = c.broker.GetDataProvider(name);
+    const int packet = int(state.range(0));
+    Latencies lat;
+    int64_t rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        Variant descr;
+        if (c.proxy->RequestData(kFetchForm, 0, name, Variant::Null(), QString(), Variant::Null(), descr, 0) != 0)
+            state.SkipWithError("RequestData failed");
+        TDataPacket p = provider->Open(packet, {}, {});
+        int64_t got = p.Rows.size();
+        while (!p.AllFetched) {
+            p = provider->GetNextPacket(packet);
+            got += p.Rows.size();
+        }
+        if (got != kFetchRows)
+            state.SkipWithError("the fetch did not give every row");
+        rows += got;
+        lat.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    lat.report(state);
+    state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsRate);
+}
+
 // One UpdateClientData changing the name of one business group (each client its own rows).
 void BM_UpdateClientData(benchmark::State &state)
 {
@@ -152,6 +188,7 @@ void BM_UpdateClientData(benchmark::State &state)
 
 BENCHMARK(BM_RequestValue)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_RequestDataAndFetch)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Fetch100000)->ArgName("packet")->Arg(64)->Arg(-1)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_UpdateClientData)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(2.0);
 
 } // namespace
@@ -171,6 +208,17 @@ int main(int argc, char **argv)
                       Variant(i % 2 ? QStringLiteral("Пловдив") : QStringLiteral("Варна")),
                       Variant(QStringLiteral("ул. „Тестова“ %1").arg(i)), Variant(i % 3 == 0 ? 1 : 0)});
         db.Query(QStringLiteral("UPDATE N_Users SET MaxSessions = 1000"));
+        db.ExecScript(QStringLiteral("CREATE TABLE B_FetchRows (Id INTEGER PRIMARY KEY, Code NVARCHAR(20), Name NVARCHAR(100), "
+                                     "Price FLOAT, Qty FLOAT, Made DATETIME, Kind INT, Active BIT, Unit NVARCHAR(10), Note NVARCHAR(100))"));
+        for (int r = 0; r < kFetchRows; ++r)
+            db.Query(QStringLiteral("INSERT INTO B_FetchRows VALUES (?1, ?2, ?3, ?4, 19.99, ?5, ?6, ?7, 'бр.', NULL)"),
+                     {Variant(r), Variant(QStringLiteral("A%1").arg(r, 6, 10, QLatin1Char('0'))),
+                      Variant(QStringLiteral("Артикул номер %1").arg(r)), Variant(r * 1.25),
+                      Variant(TDateTime(45000 + r % 365 + (r % 1440) / 1440.0)), Variant(r % 7), Variant(r % 2 == 0)});
+        db.Query(QStringLiteral("INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText) "
+                                "VALUES (?1, ?1, 0, 'Fetch benchmark', 'B_FetchRows', 'Id', "
+                                "'SELECT Id, Code, Name, Price, Qty, Made, Kind, Active, Unit, Note FROM B_FetchRows ORDER BY Id')"),
+                 {Variant(kFetchForm)});
         work.Commit();
     }
     TAppServerOptions o;

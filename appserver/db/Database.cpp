@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <functional>
 #include <list>
 #include <unordered_map>
@@ -20,6 +21,67 @@
 #endif
 
 ESqlError::ESqlError(const QString &msg) : std::runtime_error(msg.toStdString()), m_msg(msg) {}
+
+namespace {
+
+// Strict UTF-8 (RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF), as CBOR readers check texts.
+bool validUtf8(const char *text, qsizetype n)
+{
+    const auto *p = reinterpret_cast<const uchar *>(text);
+    const uchar *end = p + n;
+    while (p < end) {
+        // Eight ASCII bytes at a time.
+        while (end - p >= 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            if (w & 0x8080808080808080ull)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
+        const uchar c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more;
+        uchar lo = 0x80, hi = 0xBF;   // the range of the second byte
+        if (c >= 0xC2 && c <= 0xDF)
+            more = 1;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            if (c == 0xE0)
+                lo = 0xA0;   // overlong
+            else if (c == 0xED)
+                hi = 0x9F;   // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            if (c == 0xF0)
+                lo = 0x90;   // overlong
+            else if (c == 0xF4)
+                hi = 0x8F;   // above U+10FFFF
+        } else {
+            return false;
+        }
+        if (end - p <= more || p[1] < lo || p[1] > hi)
+            return false;
+        for (int i = 2; i <= more; ++i)
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+// SQLite keeps memory statistics by default, counting every allocation under one lock that all connections of the
+// process share: the sessions' threads then queue for it on every row they read. The server reads no statistics,
+// so they are off. SQLite takes this only before it initialises (before the first connection opens): hence at
+// load time.
+[[maybe_unused]] const int sqliteMemoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+
+} // namespace
+
 
 int SqlResult::columnIndex(const QString &name) const
 {
@@ -895,49 +957,157 @@ QString Database::evaluateFunctions(const SqlPlanStatement &st)
 
 struct SqlCursor::Impl {
     sqlite3 *db = nullptr;
-    sqlite3_stmt *st = nullptr;        // null when the rows are held in `held`
+    sqlite3_stmt *st = nullptr;         // set while the statement stands on a row not yet handed out
     QList<SqlColumn> columns;
     QList<QString> decl;
-    QList<QList<Variant>> held;         // a batch's result, the one row read ahead, or the rows read at a detach
+    QList<QList<Variant>> held;         // a batch's result, or the rows read at a detach
     qsizetype next = 0;
-    bool stepping = false;              // st still has rows after those in `held`
+    mutable QList<Variant> peeked;      // the statement's row as values, once Peek asked for it
+    mutable bool havePeeked = false;
     QString error;                      // reading the rest failed at a detach: Fetch raises it
     std::function<void()> unregister;   // leaves the list of open cursors of its Database
+
+    // How each column reads (columnValue's rules, decided once), and the cells of the current row.
+    struct Rule {
+        bool boolean = false, money = false, date = false;
+    };
+    std::vector<Rule> rules;
+    std::vector<SqlCell> cells;
+    std::vector<QString> texts;         // per column: a text a cell points into (date columns, converted texts)
+
+    void prepareCells()
+    {
+        rules.resize(size_t(columns.size()));
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            const QString &t = decl[c];
+            rules[size_t(c)].boolean = t.contains(QLatin1String("BIT")) || t.contains(QLatin1String("BOOL"));
+            rules[size_t(c)].money = t.contains(QLatin1String("MONEY"));
+            rules[size_t(c)].date = t.contains(QLatin1String("DATE")) || t == QLatin1String("TIME");
+        }
+        cells.resize(size_t(columns.size()));
+        texts.resize(size_t(columns.size()));
+    }
+
+    // Moves the statement to its next row, or ends it.
+    void step()
+    {
+        havePeeked = false;
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            return;
+        const QString msg = rc == SQLITE_DONE ? QString() : clearMessage(sqliteMessage(db));
+        sqlite3_finalize(st);
+        st = nullptr;
+        if (rc != SQLITE_DONE)
+            throw ESqlError(msg);
+    }
+
+    QList<Variant> values() const
+    {
+        QList<Variant> row;
+        row.reserve(columns.size());
+        for (int c = 0; c < columns.size(); ++c)
+            row.append(columnValue(st, c, decl[c]));
+        return row;
+    }
+    const QList<Variant> &current() const
+    {
+        if (!havePeeked) {
+            peeked = values();
+            havePeeked = true;
+        }
+        return peeked;
+    }
+    // The statement's row as values; the statement moves on.
+    QList<Variant> take()
+    {
+        QList<Variant> row = havePeeked ? std::move(peeked) : values();
+        step();
+        return row;
+    }
+
+    // The statement's row as cells: the values columnValue gives, without Variants.
+    const SqlCell *readCells()
+    {
+        for (int c = 0; c < int(cells.size()); ++c) {
+            SqlCell &cell = cells[size_t(c)];
+            const Rule &rule = rules[size_t(c)];
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_NULL:
+                cell.kind = SqlCell::Null;
+                break;
+            case SQLITE_INTEGER:
+                cell.i = sqlite3_column_int64(st, c);
+                if (rule.boolean) {
+                    cell.kind = SqlCell::Boolean;
+                    cell.i = cell.i != 0;
+                } else if (rule.money) {
+                    cell.kind = SqlCell::Currency;
+                    cell.i *= 10000;
+                } else {
+                    cell.kind = SqlCell::Integer;
+                }
+                break;
+            case SQLITE_FLOAT:
+                cell.d = sqlite3_column_double(st, c);
+                if (rule.money) {
+                    cell.kind = SqlCell::Currency;
+                    cell.i = Variant(Currency::fromDouble(cell.d)).IntValue();
+                } else {
+                    cell.kind = SqlCell::Double;
+                }
+                break;
+            case SQLITE_TEXT: {
+                if (!rule.date) {
+                    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+                    const int bytes = sqlite3_column_bytes(st, c);
+                    if (validUtf8(p, bytes)) {
+                        cell.kind = SqlCell::Utf8;
+                        cell.text = p;
+                        cell.length = bytes;
+                        break;
+                    }
+                }
+                // Date columns, and texts that are not valid UTF-8 (read as SQLite converts them to UTF-16).
+                QString &s = texts[size_t(c)];
+                s = QString(static_cast<const QChar *>(sqlite3_column_text16(st, c)), sqlite3_column_bytes16(st, c) / 2);
+                TDateTime dt;
+                if (rule.date && SqlParseDateTime(s, dt)) {
+                    cell.kind = SqlCell::DateTime;
+                    cell.d = double(dt);
+                } else {
+                    cell.kind = SqlCell::Utf16;
+                    cell.text = s.utf16();
+                    cell.length = s.size();
+                }
+                break;
+            }
+            default:
+                cell.kind = SqlCell::Latin1;
+                cell.text = sqlite3_column_blob(st, c);
+                cell.length = sqlite3_column_bytes(st, c);
+                break;
+            }
+        }
+        return cells.data();
+    }
 
     // Reads every row left into `held` and ends the statement, so the connection's read of the database ends.
     void drain()
     {
         try {
-            while (stepping)
-                readAhead();
+            while (st)
+                held.append(take());
         } catch (const ESqlError &e) {
             error = e.Message();
         }
     }
-
-    void readAhead()
+    void releaseHeld()
     {
-        if (!stepping)
-            return;
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_DONE) {
-            stepping = false;
-            sqlite3_finalize(st);
-            st = nullptr;
-            return;
+        if (next >= held.size()) {
+            held.clear();
+            next = 0;
         }
-        if (rc != SQLITE_ROW) {
-            const QString msg = clearMessage(sqliteMessage(db));
-            stepping = false;
-            sqlite3_finalize(st);
-            st = nullptr;
-            throw ESqlError(msg);
-        }
-        QList<Variant> row;
-        row.reserve(columns.size());
-        for (int c = 0; c < columns.size(); ++c)
-            row.append(columnValue(st, c, decl[c]));
-        held.append(std::move(row));
     }
 };
 
@@ -953,29 +1123,48 @@ SqlCursor::~SqlCursor()
 
 const QList<SqlColumn> &SqlCursor::Columns() const { return d->columns; }
 
-bool SqlCursor::AtEnd() const { return d->next >= d->held.size() && !d->stepping; }
+bool SqlCursor::AtEnd() const { return d->next >= d->held.size() && !d->st; }
 
-const QList<Variant> *SqlCursor::Peek() const { return d->next < d->held.size() ? &d->held[d->next] : nullptr; }
+const QList<Variant> *SqlCursor::Peek() const
+{
+    if (d->next < d->held.size())
+        return &d->held[d->next];
+    return d->st ? &d->current() : nullptr;
+}
 
 QList<QList<Variant>> SqlCursor::Fetch(int count)
 {
     if (!d->error.isEmpty())
         throw ESqlError(d->error);
     QList<QList<Variant>> out;
-    while ((count < 0 || out.size() < count) && d->next < d->held.size()) {
+    while ((count < 0 || out.size() < count) && d->next < d->held.size())
         out.append(std::move(d->held[d->next++]));
-        if (d->stepping) {
-            // Streaming: one row is held at a time; read the following one so AtEnd is known.
-            d->held.clear();
-            d->next = 0;
-            d->readAhead();
-        }
-    }
-    if (!d->stepping && d->next >= d->held.size()) {
-        d->held.clear();
-        d->next = 0;
-    }
+    while ((count < 0 || out.size() < count) && d->st)
+        out.append(d->take());
+    d->releaseHeld();
     return out;
+}
+
+qsizetype SqlCursor::FetchInto(int count, SqlRowSink &sink)
+{
+    if (!d->error.isEmpty())
+        throw ESqlError(d->error);
+    qsizetype n = 0;
+    while ((count < 0 || n < count) && d->next < d->held.size()) {
+        sink.Values(d->held[d->next]);
+        d->held[d->next++] = {};
+        ++n;
+    }
+    while ((count < 0 || n < count) && d->st) {
+        if (d->havePeeked)
+            sink.Values(d->peeked);
+        else
+            sink.Cells(d->readCells(), qsizetype(d->cells.size()));
+        ++n;
+        d->step();
+    }
+    d->releaseHeld();
+    return n;
 }
 
 std::unique_ptr<SqlCursor> Database::OpenCursor(const QString &sqlServerText, const SqlParams &params)
@@ -1007,10 +1196,10 @@ std::unique_ptr<SqlCursor> Database::OpenCursor(const QString &sqlServerText, co
     c.columns = columnsOf(st);
     for (const SqlColumn &col : c.columns)
         c.decl.append(col.declType);
-    c.stepping = true;
+    c.prepareCells();
     c.unregister = [impl = d.get(), cur = cursor.get()] { std::erase(impl->cursors, cur); };
     d->cursors.push_back(cursor.get());
-    c.readAhead();
+    c.step();
     return cursor;
 }
 

@@ -219,6 +219,26 @@ private:
 };
 
 // A forward-only reader over the rows of one result (Database::OpenCursor). Use it on the thread of its Database.
+// One value of a row as a cursor reads it from its statement, typed as the Variant it would read as (BIT and BOOL
+// columns Boolean, MONEY columns Currency, date-time texts of DATE, DATETIME and TIME columns date-times), without
+// making the Variant. Texts point into the statement and stay valid until the cursor moves on.
+struct SqlCell {
+    enum Kind : quint8 { Null, Integer, Boolean, Currency, Double, DateTime, Utf8, Utf16, Latin1 };
+    Kind kind = Null;
+    qint64 i = 0;                  // Integer; Boolean 0 or 1; Currency: the value times 10,000
+    double d = 0;                  // Double; DateTime: days since 1899-12-30
+    const void *text = nullptr;    // Utf8 (valid UTF-8) and Latin1 (a blob): bytes; Utf16: UTF-16 code units
+    qsizetype length = 0;          // bytes, or code units for Utf16
+};
+
+// Takes the rows of SqlCursor::FetchInto: rows read from the statement as cells, rows held in memory as values.
+class SqlRowSink {
+public:
+    virtual ~SqlRowSink() = default;
+    virtual void Cells(const SqlCell *cells, qsizetype count) = 0;
+    virtual void Values(const QList<Variant> &row) = 0;
+};
+
 class SqlCursor {
 public:
     ~SqlCursor();
@@ -228,6 +248,9 @@ public:
     const QList<SqlColumn> &Columns() const;
     // The next rows, at most count of them (-1: all that are left). Raises ESqlError.
     QList<QList<Variant>> Fetch(int count);
+    // As Fetch, but hands each row to sink as it is read, with no Variant in between where the rows come
+    // straight from the statement. Returns the rows handed over. Raises ESqlError (the rows handed stay taken).
+    qsizetype FetchInto(int count, SqlRowSink &sink);
     // True once every row has been handed out.
     bool AtEnd() const;
     // The first row not yet handed out, without taking it (nullptr at the end).

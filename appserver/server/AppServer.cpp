@@ -109,6 +109,7 @@ private:
     }
     QString sessionName() const { return m_session ? m_session->Id() : m_peer; }
     void send(const QCborMap &m) { WriteFrame(m_sock, m, DeadlineIn(m_writeTimeout)); }
+    void sendFrame(const QByteArray &frame);   // a whole frame encoded already
 
     TServerContext &m_ctx;
     QTcpSocket &m_sock;
@@ -135,6 +136,7 @@ void TConnection::Handle(const QCborValue &msg)
     if (kind == Msg::KPong)
         return;
     QCborMap answer;
+    QByteArray frame;   // the answer encoded already, when set
     QString what = kind;
     if (kind == Msg::KPrepare) {
         const QString text = m.value(Msg::Method).toString();
@@ -162,7 +164,10 @@ void TConnection::Handle(const QCborValue &msg)
             answer = MakeError(id, QStringLiteral("Provider \"%1\" not found").arg(name));
         else {
             THeartbeatSender::Busy beating(&m_beats);
-            answer = HandleProviderRequest(*p, m);   // a malformed request raises EProtocolError
+            // The packet is written into the frame as the rows are read; a malformed request raises EProtocolError.
+            QString failure;
+            frame = AnswerProviderRequest(*p, m, &failure);
+            answer = failure.isEmpty() ? MakeMessage(Msg::KResult, id) : MakeError(id, failure);   // for the log
         }
     } else if (kind == Msg::KRegister || kind == Msg::KUnregister) {
         const QString cb = m.value(Msg::Callback).toString();
@@ -191,7 +196,10 @@ void TConnection::Handle(const QCborValue &msg)
     } else {
         answer = MakeError(id, QStringLiteral("Unknown message kind \"%1\"").arg(kind));
     }
-    send(answer);
+    if (frame.isEmpty())
+        send(answer);
+    else
+        sendFrame(frame);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     if (answer.value(Msg::Kind).toString() == Msg::KError)
         m_ctx.Log->Error(sessionName(), what, answer.value(Msg::Message).toString());
@@ -200,6 +208,23 @@ void TConnection::Handle(const QCborValue &msg)
                                                         && !answer.value(Msg::Result).isArray()
                                                         ? QStringLiteral("-> ") + answer.value(Msg::Result).toVariant().toString()
                                                         : QStringLiteral("ok"));
+}
+
+void TConnection::sendFrame(const QByteArray &frame)
+{
+    // As WriteFrame: the whole frame is handed over before the connection reads on.
+    const QDeadlineTimer deadline = DeadlineIn(m_writeTimeout);
+    if (m_sock.write(frame) != frame.size())
+        throw ENetError(QStringLiteral("Cannot send to the client: %1").arg(m_sock.errorString()));
+    while (m_sock.bytesToWrite() > 0) {
+        const qint64 left = deadline.remainingTime();
+        if (left == 0 || !m_sock.waitForBytesWritten(left < 0 ? -1 : int(std::min<qint64>(left, INT_MAX)))) {
+            if (m_sock.state() != QAbstractSocket::ConnectedState || m_sock.error() != QAbstractSocket::SocketTimeoutError)
+                throw ENetError(QStringLiteral("The client closed the connection: %1").arg(m_sock.errorString()));
+            if (deadline.hasExpired())
+                throw ENetError(QStringLiteral("The client did not take the answer in time"));
+        }
+    }
 }
 
 void TConnection::FlushPushes()

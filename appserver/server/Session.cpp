@@ -346,6 +346,12 @@ TDataPacket TServerProvider::packet(int count, bool withFields)
 
 TDataPacket TServerProvider::Open(int packetRecords, const QList<TProviderParam> &params, const QStringList &packetFields)
 {
+    openCursor(params, packetFields);
+    return packet(packetRecords, true);
+}
+
+void TServerProvider::openCursor(const QList<TProviderParam> &params, const QStringList &packetFields)
+{
     if (!HasQuery())
         throw Exception(QStringLiteral("Provider \"%1\" has no query: set it with RequestData first").arg(m_name));
     m_cursor.reset();
@@ -386,7 +392,6 @@ TDataPacket TServerProvider::Open(int packetRecords, const QList<TProviderParam>
             m_projection.append(found);
         }
     }
-    return packet(packetRecords, true);
 }
 
 TDataPacket TServerProvider::GetNextPacket(int count)

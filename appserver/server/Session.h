@@ -5,6 +5,7 @@
 
 #include "data/DataPacket.h"
 #include "db/Database.h"
+#include "net/ProviderProtocol.h"
 #include "server/KnownDatabase.h"
 
 #include <QtCore/QHash>
@@ -117,8 +118,9 @@ struct TProviderQuery {
     QStringList NotUpdatable;   // fields whose descriptions say they are not written (nor compared)
 };
 
-// A dynamic provider of a session: rows streamed from a cursor in packets, changes applied to its base table.
-class TServerProvider : public IDataProvider {
+// A dynamic provider of a session: rows streamed from a cursor in packets, changes applied to its base table. Its
+// packets are also written straight into answer frames as the rows are read (IPacketSource, ProviderPackets.cpp).
+class TServerProvider : public IDataProvider, public IPacketSource {
 public:
     TServerProvider(TSession &session, const QString &name) : m_session(session), m_name(name) {}
     ~TServerProvider() override;
@@ -129,6 +131,9 @@ public:
 
     TDataPacket Open(int packetRecords, const QList<TProviderParam> &params, const QStringList &packetFields) override;
     TDataPacket GetNextPacket(int count) override;
+    bool OpenInto(TPacketFrameWriter &out, int packetRecords, const QList<TProviderParam> &params,
+                  const QStringList &packetFields) override;
+    bool NextPacketInto(TPacketFrameWriter &out, int count) override;
     bool AllFetched() const override;
     // All records of delta or none.
     TApplyResult ApplyUpdates(const TChangePacket &delta, int maxErrors) override;
@@ -148,7 +153,10 @@ private:
         bool money = false;      // a MONEY column (read back as Currency)
     };
     void describe(const SqlCursor &cursor);
+    // (Re)opens the query: the cursor, the field descriptions and the projection of the fields that travel.
+    void openCursor(const QList<TProviderParam> &params, const QStringList &packetFields);
     TDataPacket packet(int count, bool withFields);
+    bool writePacket(TPacketFrameWriter &out, int count, bool withFields);
     const Column *columnOf(const QString &field) const;
 
     TSession &m_session;

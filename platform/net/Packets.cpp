@@ -7,7 +7,9 @@
 #include <QtCore/QCborArray>
 #include <QtCore/QCborMap>
 #include <QtCore/QCborStreamReader>
+#include <QtCore/QtEndian>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -114,6 +116,70 @@ TDataPacket CborToDataPacket(const QCborValue &c)
         p.Rows.append(std::move(row));
     }
     return p;
+}
+
+// The rows array's head is written last, into room left for its longest form: the bytes before it (the frame's
+// start, a few hundred bytes) then move up to meet it, and the frame begins where they begin.
+namespace {
+constexpr int kRowsHeadRoom = 9;
+}
+
+TPacketFrameWriter::TPacketFrameWriter(quint64 id)
+{
+    m_out.Reserve(4096);
+    m_out.Advance(4);   // the length
+    m_out.Map(3);
+    m_out.Text(Msg::Kind);
+    m_out.Text(Msg::KResult);
+    m_out.Text(Msg::Id);
+    m_out.Integer(qint64(id));
+    m_out.Text(Msg::Packet);
+    m_out.Array(3);
+}
+
+void TPacketFrameWriter::Fields(const QList<TPacketField> &fields)
+{
+    m_out.Array(fields.size());
+    for (const TPacketField &f : fields) {
+        m_out.Array(8);
+        m_out.Text(f.Name);
+        m_out.Integer(int(f.DataType));
+        m_out.Integer(f.Size);
+        m_out.Integer(f.Precision);
+        m_out.Bool(f.Required);
+        m_out.Bool(f.ReadOnly);
+        m_out.Integer(int(f.ProviderFlags));
+        m_out.Text(f.Origin);
+    }
+    m_rowsAt = m_out.Size();
+    m_out.Reserve(kRowsHeadRoom);
+    m_out.Advance(kRowsHeadRoom);
+}
+
+void TPacketFrameWriter::Row(const QList<Variant> &values)
+{
+    TCborWriter &w = BeginRow(values.size());
+    for (const Variant &v : values)
+        w.Value(v);
+}
+
+QByteArray TPacketFrameWriter::Finish(bool allFetched)
+{
+    if (m_rowsAt < 0)
+        Fields({});
+    m_out.Bool(allFetched);
+    char *base = m_out.Data();
+    TCborWriter head;
+    head.Array(m_rows);
+    const qsizetype h = head.Size();
+    const qsizetype shift = kRowsHeadRoom - h;
+    std::memcpy(base + m_rowsAt + shift, head.Data(), size_t(h));
+    std::memmove(base + 4 + shift, base + 4, size_t(m_rowsAt - 4));
+    QByteArray frame = m_out.Take();
+    const quint32 n = quint32(frame.size() - shift - 4);
+    qToBigEndian(n, frame.data() + shift);
+    frame.remove(0, shift);   // from the front: Qt moves the start, not the bytes
+    return frame;
 }
 
 QCborValue ChangePacketToCbor(const TChangePacket &p)

@@ -12,6 +12,7 @@
 
 #include "net/NetExport.h"
 #include "data/DataPacket.h"
+#include "net/CborVariant.h"
 
 #include <QtCore/QCborMap>
 #include <QtCore/QCborValue>
@@ -31,6 +32,36 @@ CORVAN_NET_API TChangePacket CborToChangePacket(const QCborValue &c);
 // the signed 64-bit range, arrays with a low bound): the caller then decodes the body the general way, which
 // also gives the exact error of a bad answer. Never raises for bad input.
 CORVAN_NET_API bool StreamAnswerWithPacket(const QByteArray &body, QCborMap &rest, TDataPacket &packet);
+
+// Writes an answer frame carrying a data packet row by row, as the rows are read, with no CBOR item tree:
+// {"k": "result", "id": id, "packet": [fields, rows, allFetched]} behind its 4-byte length. The frame holds the
+// very bytes EncodeFrame gives for that answer map (so the rows array has its definite length, which is written
+// when the packet ends). Fields() comes first (without it the field list is empty), then the rows, then Finish().
+class CORVAN_NET_API TPacketFrameWriter {
+public:
+    explicit TPacketFrameWriter(quint64 id);
+    void Fields(const QList<TPacketField> &fields);
+    // Starts a row of count values; write them next with the returned writer.
+    TCborWriter &BeginRow(qsizetype count)
+    {
+        if (m_rowsAt < 0)
+            Fields({});   // an empty field list
+        ++m_rows;
+        m_out.Array(count);
+        return m_out;
+    }
+    void Row(const QList<Variant> &values);
+    qsizetype RowCount() const { return m_rows; }
+    // Bytes written so far (a bound on the frame's size).
+    qsizetype Size() const { return m_out.Size(); }
+    // The whole frame: length prefix and body. The writer is spent.
+    QByteArray Finish(bool allFetched);
+
+private:
+    TCborWriter m_out;
+    qsizetype m_rowsAt = -1;   // where the room for the rows array's head begins
+    qsizetype m_rows = 0;
+};
 
 // Open parameters: [[name, value]...]
 CORVAN_NET_API QCborValue ProviderParamsToCbor(const QList<TProviderParam> &params);

@@ -1,5 +1,6 @@
 #include "net/ProviderProtocol.h"
 
+#include "net/Frame.h"
 #include "net/NetErrors.h"
 #include "net/Packets.h"
 #include "net/Protocol.h"
@@ -55,6 +56,51 @@ QCborMap MakeProviderApply(const QString &provider, const TChangePacket &delta, 
 
 QCborMap MakeProviderClose(const QString &provider) { return providerMessage(provider, Msg::OpClose); }
 
+namespace {
+
+// The request's "fields" list of an open.
+QStringList openFields(const QCborMap &request)
+{
+    const QCborValue f = request.value(Msg::Fields);
+    if (!f.isArray())
+        throw EProtocolError(QStringLiteral("An open request has no field list"));
+    QStringList fields;
+    for (const QCborValue &v : f.toArray()) {
+        if (!v.isString())
+            throw EProtocolError(QStringLiteral("An open request names a field with a non-text"));
+        fields.append(v.toString());
+    }
+    return fields;
+}
+
+QString failureText(const std::exception &e)
+{
+    const auto *ex = dynamic_cast<const Exception *>(&e);
+    return ex ? ex->Message() : QString::fromUtf8(e.what());
+}
+
+// Runs an open or next request on provider; the packet goes into out. The request is checked before the provider
+// is asked anything.
+bool packetInto(IDataProvider &provider, const QCborMap &request, bool open, TPacketFrameWriter &out)
+{
+    const int rows = rowsOf(request);
+    QStringList fields;
+    QList<TProviderParam> params;
+    if (open) {
+        fields = openFields(request);
+        params = CborToProviderParams(request.value(Msg::ProvParams));
+    }
+    if (auto *source = dynamic_cast<IPacketSource *>(&provider))
+        return open ? source->OpenInto(out, rows, params, fields) : source->NextPacketInto(out, rows);
+    const TDataPacket p = open ? provider.Open(rows, params, fields) : provider.GetNextPacket(rows);
+    out.Fields(p.Fields);
+    for (const QList<Variant> &r : p.Rows)
+        out.Row(r);
+    return p.AllFetched;
+}
+
+} // namespace
+
 QCborMap HandleProviderRequest(IDataProvider &provider, const QCborMap &request)
 {
     const quint64 id = MessageId(request);
@@ -62,17 +108,10 @@ QCborMap HandleProviderRequest(IDataProvider &provider, const QCborMap &request)
     QCborMap answer = MakeMessage(Msg::KResult, id);
     try {
         if (op == Msg::OpOpen) {
-            const QCborValue f = request.value(Msg::Fields);
-            if (!f.isArray())
-                throw EProtocolError(QStringLiteral("An open request has no field list"));
-            QStringList fields;
-            for (const QCborValue &v : f.toArray()) {
-                if (!v.isString())
-                    throw EProtocolError(QStringLiteral("An open request names a field with a non-text"));
-                fields.append(v.toString());
-            }
+            const int rows = rowsOf(request);
+            const QStringList fields = openFields(request);
             const QList<TProviderParam> params = CborToProviderParams(request.value(Msg::ProvParams));
-            answer.insert(Msg::Packet, DataPacketToCbor(provider.Open(rowsOf(request), params, fields)));
+            answer.insert(Msg::Packet, DataPacketToCbor(provider.Open(rows, params, fields)));
         } else if (op == Msg::OpNext) {
             answer.insert(Msg::Packet, DataPacketToCbor(provider.GetNextPacket(rowsOf(request))));
         } else if (op == Msg::OpFetched) {
@@ -92,8 +131,34 @@ QCborMap HandleProviderRequest(IDataProvider &provider, const QCborMap &request)
     } catch (const EProtocolError &) {
         throw;
     } catch (const std::exception &e) {
-        const auto *ex = dynamic_cast<const Exception *>(&e);
-        return MakeError(id, ex ? ex->Message() : QString::fromUtf8(e.what()));
+        return MakeError(id, failureText(e));
     }
     return answer;
+}
+
+QByteArray AnswerProviderRequest(IDataProvider &provider, const QCborMap &request, QString *error)
+{
+    if (error)
+        error->clear();
+    const QString op = request.value(Msg::Op).toString();
+    const bool open = op == Msg::OpOpen;
+    if (!open && op != Msg::OpNext) {
+        const QCborMap answer = HandleProviderRequest(provider, request);
+        if (error && answer.value(Msg::Kind).toString() == Msg::KError)
+            *error = answer.value(Msg::Message).toString();
+        return EncodeFrame(answer);
+    }
+    const quint64 id = MessageId(request);
+    try {
+        TPacketFrameWriter out(id);
+        const bool allFetched = packetInto(provider, request, open, out);
+        return out.Finish(allFetched);
+    } catch (const EProtocolError &) {
+        throw;
+    } catch (const std::exception &e) {
+        const QString text = failureText(e);
+        if (error)
+            *error = text;
+        return EncodeFrame(MakeError(id, text));
+    }
 }

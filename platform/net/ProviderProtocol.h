@@ -6,6 +6,7 @@
 
 #include "net/NetExport.h"
 #include "data/DataPacket.h"
+#include "net/Packets.h"
 
 #include <QtCore/QCborMap>
 
@@ -22,3 +23,20 @@ CORVAN_NET_API QCborMap MakeProviderClose(const QString &provider);
 // request's id ("result", or "error" with the text of the exception the provider raised). A malformed request
 // raises EProtocolError.
 CORVAN_NET_API QCborMap HandleProviderRequest(IDataProvider &provider, const QCborMap &request);
+
+// A provider that writes its packets row by row as it reads them (the application server's), besides giving them
+// as TDataPacket. Each call writes the packet's field list (Open: every field sent; next: none) and its rows into
+// out, and returns the all-fetched flag. Same failures as Open and GetNextPacket; a failure may leave out half
+// written (the caller drops it).
+class CORVAN_NET_API IPacketSource {
+public:
+    virtual ~IPacketSource() = default;
+    virtual bool OpenInto(TPacketFrameWriter &out, int packetRecords, const QList<TProviderParam> &params,
+                          const QStringList &packetFields) = 0;
+    virtual bool NextPacketInto(TPacketFrameWriter &out, int count) = 0;
+};
+
+// As HandleProviderRequest, but the answer comes as the whole frame to send (EncodeFrame of the same map). A packet
+// is written straight into the frame: row by row as a provider that is also an IPacketSource reads it, else from
+// the TDataPacket the provider gives. error, when given, receives the text of an error answer (empty otherwise).
+CORVAN_NET_API QByteArray AnswerProviderRequest(IDataProvider &provider, const QCborMap &request, QString *error = nullptr);

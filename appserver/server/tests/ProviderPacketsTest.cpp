@@ -1,0 +1,169 @@
+// The server provider writing its packets straight from the statement into the answer frame: the frames must be
+// the very bytes of the packets Open / GetNextPacket give, for every kind of column value, projection, packet size
+// and for rows read into memory at a write of the session.
+#include "db/ProcedureRegistry.h"
+#include "net/Frame.h"
+#include "net/Packets.h"
+#include "net/Protocol.h"
+#include "net/ProviderProtocol.h"
+#include "server/ServerLog.h"
+#include "server/ServerRegistry.h"
+#include "server/Session.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCborMap>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <limits>
+
+namespace {
+
+class ProviderPacketsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString dir = qEnvironmentVariable("CORVAN_TEST_TMP", QDir::tempPath());
+        QDir().mkpath(dir);
+        m_path = QDir(dir).filePath(QStringLiteral("provider-packets-%1.db").arg(QCoreApplication::applicationPid()));
+        QFile::remove(m_path);
+        {
+            Database db;
+            db.Open(m_path, Database::DefaultSqlDir());
+            // Every kind a column value reads as: integers, BIT, MONEY from integers and floats, floats, date-time
+            // texts and texts that are no date-time, UTF-8 texts, texts that are not valid UTF-8, blobs, Nulls.
+            db.ExecScript(QStringLiteral(
+                "CREATE TABLE K_Kinds (Id INTEGER PRIMARY KEY, I INT, B BIT, M MONEY, F FLOAT, D DATETIME, T NVARCHAR(50), X BLOB);"
+                "INSERT INTO K_Kinds VALUES (1, 7, 1, 12, 1.5, '2024-02-29 13:45:00', 'Склад Пловдив', NULL);"
+                "INSERT INTO K_Kinds VALUES (2, -5, 0, 12.34567, -0.0, 'не е дата', '', X'41E9FF');"
+                "INSERT INTO K_Kinds VALUES (3, NULL, NULL, NULL, NULL, NULL, NULL, NULL);"
+                "INSERT INTO K_Kinds VALUES (4, 3000000000, 2, -3, 1e300, '2024-01-05', CAST(X'41C328E282' AS TEXT), X'');"
+                "INSERT INTO K_Kinds VALUES (5, -9223372036854775808, 0, 0.00005, 2.5, '20240105', 'a😀b', 'текст в BLOB');"
+                "WITH RECURSIVE n(i) AS (SELECT 6 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                "INSERT INTO K_Kinds SELECT i, i * 3, i % 2, i * 1.25, i / 7.0, '2023-12-' || (10 + i % 20) || ' 08:00:00', "
+                "'Ред ' || i, NULL FROM n;"));
+        }
+        m_ctx.Databases = {{QStringLiteral("test"), m_path}};
+        m_ctx.SqlDir = Database::DefaultSqlDir();
+        m_ctx.Procedures = ProcedureRegistry::StandardShared();
+        m_ctx.Registry = &m_registry;
+        m_ctx.Log = &m_log;
+        m_log.Open(QStringLiteral("-"), TServerLog::Errors);
+        m_session = std::make_unique<TSession>(m_ctx, QStringLiteral("test"));
+    }
+    void TearDown() override
+    {
+        m_session.reset();
+        QFile::remove(m_path);
+    }
+
+    std::shared_ptr<TServerProvider> provider()
+    {
+        auto p = m_session->Provider(m_session->CreateProvider());
+        TProviderQuery q;
+        q.Sql = QStringLiteral("SELECT Id, I, B, M, F, D, T, X FROM K_Kinds ORDER BY Id");
+        q.BaseTable = QStringLiteral("K_Kinds");
+        p->SetQuery(q);
+        return p;
+    }
+
+    QString m_path;
+    TServerRegistry m_registry;
+    TServerLog m_log;
+    TServerContext m_ctx;
+    std::unique_ptr<TSession> m_session;
+};
+
+QByteArray frameOf(quint64 id, const TDataPacket &p)
+{
+    QCborMap answer = MakeMessage(Msg::KResult, id);
+    answer.insert(Msg::Packet, DataPacketToCbor(p));
+    return EncodeFrame(answer);
+}
+
+QCborMap withId(QCborMap m, qint64 id)
+{
+    m.insert(Msg::Id, id);
+    return m;
+}
+
+TEST_F(ProviderPacketsTest, WrittenPacketsAreTheBytesOfThePackets)
+{
+    const QList<QStringList> projections = {{}, {QStringLiteral("T"), QStringLiteral("Id"), QStringLiteral("D")}, {QStringLiteral("m")}};
+    for (const QStringList &fields : projections) {
+        for (int size : {0, 1, 7, 64, -1}) {
+            auto plain = provider(), written = provider();
+            TDataPacket p = plain->Open(size, {}, fields);
+            QByteArray frame = AnswerProviderRequest(*written, withId(MakeProviderOpen(QStringLiteral("x"), size, {}, fields), 1));
+            ASSERT_EQ(frame.toHex(), frameOf(1, p).toHex()) << fields.join(u',').toStdString() << " / " << size;
+            int rows = int(p.Rows.size());
+            for (qint64 id = 2; !p.AllFetched; ++id) {
+                const int next = size == 0 ? 50 : size;
+                p = plain->GetNextPacket(next);
+                frame = AnswerProviderRequest(*written, withId(MakeProviderNext(QStringLiteral("x"), next), id));
+                ASSERT_EQ(frame.toHex(), frameOf(quint64(id), p).toHex()) << size << " packet " << id;
+                rows += int(p.Rows.size());
+            }
+            EXPECT_EQ(rows, 300);
+            EXPECT_TRUE(written->AllFetched());
+        }
+    }
+}
+
+TEST_F(ProviderPacketsTest, CellsReadAsTheValuesOfTheColumns)
+{
+    // The first rows through the written frame, decoded as the client decodes them.
+    auto p = provider();
+    const QByteArray frame = AnswerProviderRequest(*p, withId(MakeProviderOpen(QStringLiteral("x"), 5, {}, {}), 1));
+    const TDataPacket got = CborToDataPacket(DecodeFrameBody(frame.mid(4)).toMap().value(Msg::Packet));
+    ASSERT_EQ(got.Rows.size(), 5);
+    const QList<Variant> &a = got.Rows[0], &b = got.Rows[1], &d = got.Rows[3], &e = got.Rows[4];
+    EXPECT_EQ(a[1].ToInt(), 7);
+    EXPECT_TRUE(a[2].IsBool() && a[2].BoolValue());
+    EXPECT_EQ(a[3].VarType(), varCurrency);
+    EXPECT_EQ(a[3].IntValue(), 120000);
+    EXPECT_TRUE(a[5].IsDate());
+    EXPECT_EQ(a[6].ToString(), QStringLiteral("Склад Пловдив"));
+    EXPECT_TRUE(a[7].IsNull());
+    EXPECT_EQ(b[3].IntValue(), 123457);   // rounded to four decimals
+    EXPECT_EQ(b[5].ToString(), QStringLiteral("не е дата"));
+    EXPECT_EQ(b[7].ToString(), QString::fromLatin1("A\xe9\xff"));
+    EXPECT_TRUE(d[2].BoolValue());
+    EXPECT_EQ(d[1].ToInt64(), 3000000000ll);
+    EXPECT_TRUE(d[6].ToString().startsWith(u'A')) << "a text that is not UTF-8 arrives converted";
+    EXPECT_EQ(e[1].ToInt64(), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(e[6].ToString(), QStringLiteral("a😀b"));
+}
+
+TEST_F(ProviderPacketsTest, RowsReadIntoMemoryAtAWriteAreWrittenToo)
+{
+    auto plain = provider(), written = provider();
+    TDataPacket p = plain->Open(10, {}, {QStringLiteral("Id"), QStringLiteral("T")});
+    QByteArray frame = AnswerProviderRequest(*written, withId(MakeProviderOpen(QStringLiteral("x"), 10, {}, {QStringLiteral("Id"), QStringLiteral("T")}), 1));
+    ASSERT_EQ(frame, frameOf(1, p));
+    // A write of the session reads the rest of both open cursors into memory.
+    m_session->Db().Query(QStringLiteral("UPDATE K_Kinds SET T = 'после' WHERE Id = 200"));
+    p = plain->GetNextPacket(-1);
+    frame = AnswerProviderRequest(*written, withId(MakeProviderNext(QStringLiteral("x"), -1), 2));
+    ASSERT_EQ(frame, frameOf(2, p));
+    EXPECT_EQ(p.Rows.size(), 290);
+    EXPECT_EQ(p.Rows[189][1].ToString(), QStringLiteral("Ред 200"));   // read as the statement began
+}
+
+TEST_F(ProviderPacketsTest, FailuresAreErrorAnswers)
+{
+    auto p = m_session->Provider(m_session->CreateProvider());
+    QString error;
+    QByteArray frame = AnswerProviderRequest(*p, withId(MakeProviderNext(QStringLiteral("x"), 5), 4), &error);
+    EXPECT_TRUE(error.contains(QStringLiteral("is not open"))) << error.toStdString();
+    EXPECT_EQ(frame, EncodeFrame(MakeError(4, error)));
+    TProviderQuery q;
+    q.Sql = QStringLiteral("SELECT NoSuchColumn FROM K_Kinds");
+    p->SetQuery(q);
+    frame = AnswerProviderRequest(*p, withId(MakeProviderOpen(QStringLiteral("x"), 5, {}, {}), 5), &error);
+    EXPECT_TRUE(error.contains(QStringLiteral("NoSuchColumn"))) << error.toStdString();
+    EXPECT_EQ(frame, EncodeFrame(MakeError(5, error)));
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+// Writing CBOR without item objects (TCborWriter, TPacketFrameWriter, AnswerProviderRequest): the bytes must be
+// exactly those of the item-tree encoders, which the readers of both sides are tested against.
+#include "net/CborVariant.h"
+#include "net/Frame.h"
+#include "net/NetErrors.h"
+#include "net/Packets.h"
+#include "net/Protocol.h"
+#include "net/ProviderProtocol.h"
+#include "data/RemoteServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCborMap>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QByteArray written(const Variant &v)
+{
+    TCborWriter w;
+    w.Value(v);
+    return w.Take();
+}
+
+Variant nested(int depth)
+{
+    Variant v(1);
+    for (int i = 0; i < depth; ++i)
+        v = VarArrayOf({v});
+    return v;
+}
+
+TEST(CborWriter, WritesEveryVariantKindAsTheItemEncoderDoes)
+{
+    const QString lone = QString(QChar(0xD800)) + QStringLiteral("x");   // a high surrogate without its pair
+    Variant lowBound = Variant::CreateArray(3, 4);
+    lowBound[3] = Variant(QStringLiteral("три"));
+    lowBound[4] = Variant::Null();
+    const QList<Variant> cases = {
+        Variant(), Variant::Null(), Variant(true), Variant(false),
+        // Integers at every boundary of the head's length, both signs.
+        Variant(0), Variant(23), Variant(24), Variant(255), Variant(256), Variant(65535), Variant(65536),
+        Variant(static_cast<long long>(0xFFFFFFFFll)), Variant(static_cast<long long>(0x100000000ll)),
+        Variant(static_cast<long long>(std::numeric_limits<qint64>::max())), Variant(-1), Variant(-24), Variant(-25),
+        Variant(-256), Variant(-257), Variant(static_cast<long long>(std::numeric_limits<qint64>::min())),
+        Variant::FromInteger(qint64(std::numeric_limits<quint64>::max()), varUInt64),
+        Variant::FromInteger(7, varUInt64), Variant::FromInteger(200, varByte), Variant::FromInteger(-3, varSmallint),
+        Variant(0.0), Variant(-0.0), Variant(1.5), Variant(1e300), Variant(std::numeric_limits<double>::infinity()),
+        Variant(std::nan("")), Variant(Currency::fromRaw(15000)), Variant(Currency::fromRaw(-1)),
+        Variant(TDateTime(45351.5729166667)), Variant(TDateTime(-1.25)),
+        // Texts: empty, ASCII, two- and three-byte characters, a pair of surrogates, and lengths at head boundaries.
+        Variant(QString()), Variant(QStringLiteral("")), Variant(QStringLiteral("RequestValue")),
+        Variant(QStringLiteral("Склад Пловдив – № 2")), Variant(QStringLiteral("€ 5")), Variant(QStringLiteral("a😀b")),
+        Variant(lone), Variant(QString(23, u'a')), Variant(QString(24, u'a')), Variant(QString(255, u'a')),
+        Variant(QString(256, u'a')), Variant(QString(65536, u'a')), Variant(QString(12, u'я')), Variant(QString(8, u'€')),
+        Variant(QString(100, u'я')), Variant(QString(30000, u'€')),
+        VarArrayOf({}), VarArrayOf({Variant(1), VarArrayOf({Variant(QStringLiteral("x")), Variant::Null()}), Variant()}),
+        lowBound, nested(kMaxVariantDepth),
+    };
+    for (int i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(written(cases[i]).toHex(), VariantToCbor(cases[i]).toCbor().toHex()) << "case " << i;
+}
+
+TEST(CborWriter, RefusesWhatTheItemEncoderRefuses)
+{
+    EXPECT_THROW(written(nested(kMaxVariantDepth + 1)), EProtocolError);
+    EXPECT_THROW(VariantToCbor(nested(kMaxVariantDepth + 1)), EProtocolError);
+}
+
+TEST(CborWriter, Latin1AndUtf8BytesAreTextsLikeTheirQStrings)
+{
+    const QByteArray latin1("Caf\xe9 \xa9 \xff plain", 18);
+    TCborWriter w;
+    w.Latin1(latin1.constData(), latin1.size());
+    EXPECT_EQ(w.Take(), QCborValue(QString::fromLatin1(latin1)).toCbor());
+    const QByteArray utf8 = QStringLiteral("Обект 7").toUtf8();
+    w.Utf8(utf8.constData(), utf8.size());
+    w.Utf8("", 0);
+    EXPECT_EQ(w.Take(), QCborValue(QStringLiteral("Обект 7")).toCbor() + QCborValue(QStringLiteral("")).toCbor());
+}
+
+TDataPacket packet(int rows, bool withFields)
+{
+    TDataPacket p;
+    if (withFields) {
+        p.Fields = {TPacketField{QStringLiteral("Id"), TFieldType::ftInteger}, TPacketField{QStringLiteral("Име"), TFieldType::ftWideString, 40}};
+        p.Fields[0].ProviderFlags = pfInUpdate | pfInWhere | pfInKey;
+        p.Fields[0].Required = true;
+        p.Fields[1].Origin = QStringLiteral("N_Item.Name");
+        p.Fields[1].ReadOnly = true;
+        p.Fields[1].Precision = 3;
+    }
+    for (int r = 0; r < rows; ++r)
+        p.Rows.append({Variant(r * 1000), r % 3 ? Variant(QStringLiteral("Артикул %1").arg(r)) : Variant::Null()});
+    p.AllFetched = rows % 2 == 0;
+    return p;
+}
+
+QByteArray answerFrame(quint64 id, const TDataPacket &p)
+{
+    QCborMap answer = MakeMessage(Msg::KResult, id);
+    answer.insert(Msg::Packet, DataPacketToCbor(p));
+    return EncodeFrame(answer);
+}
+
+TEST(PacketFrameWriter, FrameIsTheEncodedAnswerWhateverTheRowCount)
+{
+    // Row counts around each length of the rows array's head (1, 2, 3 and 5 bytes), with and without fields.
+    for (int rows : {0, 1, 23, 24, 255, 256, 65535, 65536}) {
+        for (bool withFields : {true, false}) {
+            const TDataPacket p = packet(rows, withFields);
+            const quint64 id = quint64(rows) * 7 + 1;
+            TPacketFrameWriter w(id);
+            w.Fields(p.Fields);
+            for (const QList<Variant> &r : p.Rows)
+                w.Row(r);
+            EXPECT_EQ(w.RowCount(), rows);
+            const QByteArray frame = w.Finish(p.AllFetched);
+            ASSERT_EQ(frame, answerFrame(id, p)) << rows << " rows, fields " << withFields;
+        }
+    }
+}
+
+TEST(PacketFrameWriter, RowsWrittenValueByValueAndWithoutFieldsCall)
+{
+    TPacketFrameWriter w(3);   // no Fields(): an empty field list
+    TCborWriter &row = w.BeginRow(3);
+    row.Integer(-7);
+    row.DateTime(45000.25);
+    row.Currency(123456);
+    TDataPacket p;
+    p.Rows = {{Variant(-7), Variant(TDateTime(45000.25)), Variant(Currency::fromRaw(123456))}};
+    p.AllFetched = true;
+    EXPECT_EQ(w.Finish(true), answerFrame(3, p));
+}
+
+QCborMap withId(QCborMap m, qint64 id)
+{
+    m.insert(Msg::Id, id);
+    return m;
+}
+
+TEST(AnswerProviderRequest, GivesTheFrameOfTheMapAnswerForEveryOperation)
+{
+    TDataPacket rows = packet(10, true);
+    rows.AllFetched = false;
+    TMemoryDataProvider a(rows), b(rows);
+    QCborMap badNext = MakeProviderNext(QStringLiteral("dp"), 1);
+    badNext.insert(Msg::Rows, QStringLiteral("x"));
+    const QList<QCborMap> requests = {
+        MakeProviderNext(QStringLiteral("dp"), 2),   // before the open: the provider's error
+        MakeProviderOpen(QStringLiteral("dp"), 3, {}, {}),
+        MakeProviderNext(QStringLiteral("dp"), 4),
+        MakeProviderFetched(QStringLiteral("dp")),
+        MakeProviderOpen(QStringLiteral("dp"), 0, {}, {QStringLiteral("Име")}),
+        MakeProviderNext(QStringLiteral("dp"), -1),
+        MakeProviderFetched(QStringLiteral("dp")),
+        MakeProviderClose(QStringLiteral("dp")),
+        MakeProviderApply(QStringLiteral("dp"), TChangePacket{}, 0),
+    };
+    for (int i = 0; i < requests.size(); ++i) {
+        const QCborMap req = withId(requests[i], 100 + i);
+        const QCborMap map = HandleProviderRequest(a, req);
+        QString error;
+        const QByteArray frame = AnswerProviderRequest(b, req, &error);
+        EXPECT_EQ(frame.toHex(), EncodeFrame(map).toHex()) << "request " << i;
+        EXPECT_EQ(error, map.value(Msg::Kind).toString() == Msg::KError ? map.value(Msg::Message).toString() : QString()) << i;
+    }
+    // Malformed requests close the connection on both ways.
+    EXPECT_THROW(AnswerProviderRequest(b, withId(badNext, 1)), EProtocolError);
+    EXPECT_THROW(HandleProviderRequest(a, withId(badNext, 1)), EProtocolError);
+    QCborMap unknown = withId(MakeProviderClose(QStringLiteral("dp")), 2);
+    unknown.insert(Msg::Op, QStringLiteral("rewind"));
+    EXPECT_THROW(AnswerProviderRequest(b, unknown), EProtocolError);
+}
+
+// A provider writing its packets itself: AnswerProviderRequest hands it the writer, and a failure half-way
+// gives the error answer, not half a packet.
+class TWritingProvider : public TMemoryDataProvider, public IPacketSource {
+public:
+    using TMemoryDataProvider::TMemoryDataProvider;
+    int FailAfter = -1;
+    bool OpenInto(TPacketFrameWriter &out, int, const QList<TProviderParam> &, const QStringList &) override
+    {
+        out.Fields({TPacketField{QStringLiteral("N"), TFieldType::ftInteger}});
+        for (int i = 0; i < 5; ++i) {
+            if (i == FailAfter)
+                throw Exception(QStringLiteral("Диск пълен"));
+            out.BeginRow(1).Integer(i);
+        }
+        return true;
+    }
+    bool NextPacketInto(TPacketFrameWriter &out, int) override
+    {
+        out.Fields({});
+        return true;
+    }
+};
+
+TEST(AnswerProviderRequest, UsesTheProvidersOwnWriting)
+{
+    TWritingProvider p(TDataPacket{});
+    TDataPacket expected;
+    expected.Fields = {TPacketField{QStringLiteral("N"), TFieldType::ftInteger}};
+    for (int i = 0; i < 5; ++i)
+        expected.Rows.append({Variant(i)});
+    expected.AllFetched = true;
+    const QCborMap open = withId(MakeProviderOpen(QStringLiteral("dp"), 64, {}, {}), 9);
+    EXPECT_EQ(AnswerProviderRequest(p, open), answerFrame(9, expected));
+    p.FailAfter = 3;
+    QString error;
+    EXPECT_EQ(AnswerProviderRequest(p, open, &error), EncodeFrame(MakeError(9, QStringLiteral("Диск пълен"))));
+    EXPECT_EQ(error, QStringLiteral("Диск пълен"));
+}
+
+} // namespace
