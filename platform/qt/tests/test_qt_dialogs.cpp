@@ -1,5 +1,6 @@
 // The Qt UI service: message boxes, questions, file and colour dialogs, modal forms, toasts, cursor, keys.
 #include "testkit/QtFixture.h"
+#include "testkit/TestFolder.h"
 
 #include "ui/ActnList.h"
 #include "ui/Dialogs.h"
@@ -124,7 +125,8 @@ TEST_F(QtTest, InputQueryReturnsTheTypedText)
 
 TEST_F(QtTest, FileDialogsTakeClassicFiltersAndReportTheChoice)
 {
-    QTemporaryDir dir;
+    const auto scratch = MakeTestFolder(QStringLiteral("qt-filedialog"));
+    QTemporaryDir &dir = *scratch;
     ASSERT_TRUE(dir.isValid());
     QFile f(dir.filePath(QStringLiteral("опис.csv")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
