@@ -7,6 +7,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libqt6sql6-sqlite libgl1-mesa-dev
   libsqlite3-dev
   xvfb xauth fonts-dejavu-core
+  tango-icon-theme
 )
 missing=()
 for p in "${PKGS[@]}"; do

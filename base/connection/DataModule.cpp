@@ -1,6 +1,7 @@
 #include "utils/uCorvanUtilsAppearance.h"
 #include "connection/DataModule.h"
 #include "connection/DataModuleAdapters.h"
+#include "utils/uCorvanActionImages.h"
 
 #include "data/ClientDataSet.h"
 #include "rtl/SysUtils.h"
@@ -105,6 +106,10 @@ void TDM::init(const TDMServices &services)
     SetLookSettingsSource([] { return TLookSettings{LocalData.FontSize, LocalData.DPI, LocalData.Tablet, LocalData.Skin}; });
     m_services = services;
     FInstanceOwner = true;
+    m_ilSmallIcons = CreateActionImageList(this, QStringLiteral("ilSmallIcons"), 16, false);
+    m_ilLargeIcons = CreateActionImageList(this, QStringLiteral("ilLargeIcons"), 32, false);
+    m_ilDisableSmallIcons = CreateActionImageList(this, QStringLiteral("ilDisableSmallIcons"), 16, true);
+    m_ilDisableLargeIcons = CreateActionImageList(this, QStringLiteral("ilDisableLargeIcons"), 32, true);
     m_connection = m_services.Remote->CreateConnection();
     m_broker = m_services.Remote->CreateBroker(*m_connection);
     m_connection->SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
@@ -316,6 +321,14 @@ void TDM::dsConnectionAfterConnect(void *Sender)
         }
         m_callbackManager->SetManagerId(LocalData.ClientID);
         m_callbackManager->RegisterCallback(LocalData.SessionID);
+    } catch (const std::exception &e) {
+        m_services.Shell->LogError(QStringLiteral("TDM.dsConnectionAfterConnect"), messageOf(e));
+    } catch (...) {
+        m_services.Shell->LogError(QStringLiteral("TDM.dsConnectionAfterConnect"), QStringLiteral("Unknown error"));
+    }
+    // The broker is pointed at the connection again whatever failed above: every dataset of every screen goes
+    // through it, so screens keep their connection after a reconnect whose session steps failed.
+    try {
         if (!m_broker->HasConnection())
             m_broker->AttachProviderConnection();
     } catch (const std::exception &e) {

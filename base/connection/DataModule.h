@@ -14,6 +14,7 @@
 #include <vector>
 
 class TDMProductionServices;
+class TImageList;
 class TfReconnect;
 
 // The screen catalogue: names with owned entries, freed with the list.
@@ -63,6 +64,12 @@ public:
     IDMBroker &ConBroker() { return *m_broker; }
     // The user-settings dataset (broker ConBroker), or none when the services made none.
     TIncClientDataSet *cdsUserSettings() const;
+    // The shared action image lists (utils/uCorvanActionImages.h): 16 and 32 pixels, and their greyed twins;
+    // owned by the module, made with it.
+    TImageList *ilSmallIcons() const { return m_ilSmallIcons; }
+    TImageList *ilLargeIcons() const { return m_ilLargeIcons; }
+    TImageList *ilDisableSmallIcons() const { return m_ilDisableSmallIcons; }
+    TImageList *ilDisableLargeIcons() const { return m_ilDisableLargeIcons; }
     // The product's services, or none for a module made on given services.
     TDMProductionServices *Production() const { return m_production.get(); }
 
@@ -101,6 +108,10 @@ private:
     std::unique_ptr<IDMBroker> m_broker;
     std::unique_ptr<IDMServer> m_server;               // FServerMethods
     std::unique_ptr<IDMCallbackManager> m_callbackManager;
+    TImageList *m_ilSmallIcons = nullptr;
+    TImageList *m_ilLargeIcons = nullptr;
+    TImageList *m_ilDisableSmallIcons = nullptr;
+    TImageList *m_ilDisableLargeIcons = nullptr;
     bool lcReconnecting = false;
     bool FInstanceOwner = false;
     bool m_destroyed = false;

@@ -97,6 +97,16 @@ void appendGroup(TVariantArray &out, const Variant &filter, const QString &lastL
     }
 }
 
+// The number of ")" that stand right before position end of a compact string (a row's closing brackets stand
+// between its last "," and its separator).
+int closingRunBefore(const QString &text, int end)
+{
+    int n = 0;
+    while (end - n > 0 && text.at(end - n - 1) == QLatin1Char(')'))
+        ++n;
+    return n;
+}
+
 QString formatFloat(double d)
 {
     // Shortest text that reads back to the same value, "." as separator, no exponent for ordinary values.
@@ -236,23 +246,33 @@ Variant BuildFilterFromStr(const QString &Str, const FConvertFilterTagValues &Va
             // p: 0-based position of the first separator. The row text drops the "," (or ")") before it.
             const int p = (pa < 0) ? po : (po < 0 ? pa : qMin(pa, po));
             const QString rowText = rest.left(qMax(0, p - 1));
+            // Every ")" written between the row's last "," and the separator closes a bracket after the row: the
+            // first one before "&" is the ") AND" joiner, the others (and all of them before "|") go into the
+            // row's bracket element, so that the list closes as many brackets as the string does.
+            const int closing = closingRunBefore(rest, p);
             QString logic;
-            if (rest.at(p) == QLatin1Char('|'))
+            QString brackets;
+            if (rest.at(p) == QLatin1Char('|')) {
                 logic = QStringLiteral("OR");
-            else if (p > 0 && rest.at(p - 1) == QLatin1Char(')'))
+                brackets = QString(closing, QLatin1Char(')'));
+            } else if (closing > 0) {
                 logic = QStringLiteral(") AND");
-            else
+                brackets = QString(closing - 1, QLatin1Char(')'));
+            } else {
                 logic = QStringLiteral("AND");
+            }
             rest.remove(0, p + 1);
             if (rest.trimmed().startsWith(QLatin1Char(',')))
                 rest.remove(0, rest.indexOf(QLatin1Char(',')) + 1);
-            rows.append(row4(itemAt(rowText, QLatin1Char(','), 0), itemAt(rowText, QLatin1Char(','), 1),
-                             value(rowText), logic));
+            const QString f = itemAt(rowText, QLatin1Char(','), 0), o = itemAt(rowText, QLatin1Char(','), 1);
+            const QString v = value(rowText);
+            rows.append(brackets.isEmpty() ? row4(f, o, v, logic) : row5(f, o, v, logic, brackets));
         }
         const QString f = itemAt(rest, QLatin1Char(','), 0), o = itemAt(rest, QLatin1Char(','), 1);
         const QString v = value(rest);
-        if (rest.endsWith(QLatin1Char(')')))
-            rows.append(row5(f, o, v, QString(), QStringLiteral(")")));
+        const int closing = closingRunBefore(rest, int(rest.size()));
+        if (closing > 0)
+            rows.append(row5(f, o, v, QString(), QString(closing, QLatin1Char(')'))));
         else
             rows.append(row4(f, o, v, QString()));
     });
@@ -274,15 +294,19 @@ QString BuildStrFilter(const Variant &Filter)
             const QString brackets = rowBrackets(row);
             const QString opening = QString(brackets.count(QLatin1Char('(')), QLatin1Char('('));
             const QString closing = QString(brackets.count(QLatin1Char(')')), QLatin1Char(')'));
-            const QString logic = row.Count() > 3 ? VarToStr(row[rl + 3]) : QString();
+            // The logic: brackets it closes (") AND"), then the joiner; the closing brackets of both kinds are
+            // written together before the joiner's character, which the reader counts back.
+            QString logic = row.Count() > 3 ? VarToStr(row[rl + 3]) : QString();
+            int logicClosing = 0;
+            for (logic = logic.trimmed(); logic.startsWith(QLatin1Char(')')); logic = logic.mid(1).trimmed())
+                ++logicClosing;
             QString line = opening + VarToStr(row[rl]) + QLatin1Char(',') + VarToStr(row[rl + 1]) +
-                           QLatin1Char(',') + VarToStr(row[rl + 2]) + QLatin1Char(',') + closing;
+                           QLatin1Char(',') + VarToStr(row[rl + 2]) + QLatin1Char(',') + closing +
+                           QString(logicClosing, QLatin1Char(')'));
             if (logic == QLatin1String("AND"))
                 line += QLatin1Char('&');
             else if (logic == QLatin1String("OR"))
                 line += QLatin1Char('|');
-            else if (logic == QLatin1String(") AND"))
-                line += QStringLiteral(")&");
             result += line;
         }
     });
@@ -459,8 +483,9 @@ Variant BuildFilterOfType(bool Typed, TFieldType FieldType, const QString &Colum
                 break;
             }
             if (pattern) {
+                // Every value of a wildcard list is a pattern of its own: "a*|b*" is LIKE a% OR LIKE b%.
                 rows.append(row4(Column, QStringLiteral("LIKE"), value, logic));
-                break;
+                continue;
             }
             if (op == QLatin1String("..")) {
                 rows.append(row4(Column, QStringLiteral(">="), v2, QStringLiteral("AND")));
@@ -468,6 +493,12 @@ Variant BuildFilterOfType(bool Typed, TFieldType FieldType, const QString &Colum
             } else {
                 rows.append(row4(Column, op, VarToStr(value), VarToStr(logic)));
             }
+        }
+        // The rows end where an empty value stopped the list ("|5", "a*|"): the joiner of that value, which
+        // the value after it would have needed, must not dangle after the last row.
+        if (!rows.isEmpty()) {
+            Variant &last = rows.last();
+            last[last.LowBound() + 3] = QString();
         }
     });
     return listOrNull(rows);

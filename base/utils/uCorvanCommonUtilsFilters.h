@@ -7,6 +7,12 @@
 // The compact filter string writes every row as field, operator and value, each followed by ",", and joins
 // rows with "&" (AND), "|" (OR) or ")&" (close bracket, then AND): "Company_Id,=,<#Param(COMPANY_ID)#>,&Closed,=,0,".
 // An opening bracket stands in the field text of the first row of a group; a final ")" closes the last group.
+// Every ")" between a row's last "," and its "&", "|" or the end closes a bracket after that row: read back, the
+// first one before "&" is the ") AND" logic and the others go into the row's bracket element, so
+// "(a,=,1,|(b,=,2,&c,=,3,)|d,=,4,)" keeps all its brackets.
+//
+// A typed criterion gives one row per value (a wildcard list "a*|b*" one LIKE row per value); its last row has
+// an empty logic.
 //
 // The typed criterion is what a user types as the condition for one column: ">=5", "10..20", "ab*", "1|3".
 // All routines are free functions without state; failures are logged and never reach the caller.

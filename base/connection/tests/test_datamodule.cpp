@@ -17,6 +17,8 @@
 #include "utils/uCorvanUtilsIni.h"
 #include "utils/uCorvanIntf.h"
 #include "connection/uServerMethods.h"
+#include "ui/ImgList.h"
+#include "utils/uCorvanActionImages.h"
 #include "net/ServerMethodsCatalogue.h"
 
 #include <gtest/gtest.h>
@@ -358,6 +360,63 @@ TEST_F(DataModuleTest, AFailingConnectHandlerIsLoggedAndDoesNotPropagate)
     EXPECT_TRUE(dm.SetUpRemoteCon());
     EXPECT_EQ(shell.logs, QStringList{"TDM.dsConnectionAfterConnect: session refused"});
     EXPECT_EQ(j.indexOf("register S1"), -1);
+}
+
+struct ReattachCase {
+    const char *name;
+    bool reconnect;   // the failure comes on a reconnection after a good first connection
+};
+
+TEST_F(DataModuleTest, AFailingConnectHandlerStillReattachesTheBroker)
+{
+    const ReattachCase cases[] = {{"first connection", false}, {"reconnection", true}};
+    for (const auto &c : cases) {
+        remote.failSessionId = false;
+        shell.logs.clear();
+        TDM dm(services);
+        if (c.reconnect) {
+            ASSERT_TRUE(dm.SetUpRemoteCon()) << c.name;
+            // The link drops; the broker loses its connection as after a failed call.
+            remote.connection->Close();
+            remote.broker->ClearConnection();
+        }
+        remote.failSessionId = true;
+        j.events.clear();
+        EXPECT_TRUE(dm.SetUpRemoteCon()) << c.name;
+        EXPECT_EQ(shell.logs, QStringList{"TDM.dsConnectionAfterConnect: session refused"}) << c.name;
+        for (const QString &e : j.events)
+            EXPECT_FALSE(e.startsWith(QLatin1String("register "))) << c.name << ": " << e.toStdString();
+        EXPECT_TRUE(remote.broker->HasConnection()) << c.name;
+        EXPECT_TRUE(remote.broker->Connected()) << c.name;
+        EXPECT_EQ(j.events.last(), QStringLiteral("broker attach")) << c.name << ": " << j.events.join("; ").toStdString();
+    }
+}
+
+TEST_F(DataModuleTest, TheModuleHoldsTheSharedActionImageLists)
+{
+    TDM dm(services);
+    struct Expected {
+        const char *name;
+        TImageList *list;
+        int size;
+        bool greyed;
+    } lists[] = {
+        {"ilSmallIcons", dm.ilSmallIcons(), 16, false},
+        {"ilLargeIcons", dm.ilLargeIcons(), 32, false},
+        {"ilDisableSmallIcons", dm.ilDisableSmallIcons(), 16, true},
+        {"ilDisableLargeIcons", dm.ilDisableLargeIcons(), 32, true},
+    };
+    for (const auto &e : lists) {
+        ASSERT_NE(e.list, nullptr) << e.name;
+        EXPECT_EQ(dm.FindComponent(QString::fromLatin1(e.name)), e.list) << e.name;
+        EXPECT_EQ(e.list->Width(), e.size) << e.name;
+        EXPECT_EQ(e.list->Height(), e.size) << e.name;
+        EXPECT_EQ(e.list->Grayed(), e.greyed) << e.name;
+        EXPECT_EQ(e.list->Count(), int(aiCount)) << e.name;
+        // One table fills all four: an index shows the same picture in each.
+        EXPECT_EQ(e.list->IconNames(), dm.ilSmallIcons()->IconNames()) << e.name;
+    }
+    EXPECT_EQ(dm.ilSmallIcons()->IconName(aiSave), QStringLiteral("document-save"));
 }
 
 TEST_F(DataModuleTest, WindowLookFollowsTheSessionRecord)

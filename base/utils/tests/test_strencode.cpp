@@ -140,6 +140,26 @@ TEST(StrEncode, RoundTrips)
     }
 }
 
+TEST(StrDecode, Base64OfCharactersUpTo255ComesBackUnlessItsBytesSpellUtf8AboveThem)
+{
+    // Stored one byte per character, such a text is read as UTF-8 only when its bytes are valid UTF-8 that holds
+    // a character above 255: then it reads as that character (the one ambiguity of the stored form).
+    const struct {
+        const char16_t *typed, *read;
+    } cases[] = {
+        {u"\u00C3\u00A9", u"\u00C3\u00A9"},   // UTF-8 of a character up to 255: kept as typed
+        {u"\u00D0", u"\u00D0"},                // a lead byte alone is no UTF-8
+        {u"\u00D0\u00BFx", u"\u043Fx"},          // "Ð¿x": the bytes of "пx"
+        {u"\u00C4\u00A1", u"\u0121"},
+        {u"\u00D0\u00BF\u00FF", u"\u00D0\u00BF\u00FF"},   // with a byte that breaks the UTF-8: kept
+    };
+    for (const auto &c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        EXPECT_EQ(StrDecode(StrEncode(typed, c_FormatMIME64), c_FormatMIME64), QString::fromUtf16(c.read))
+            << typed.toStdString();
+    }
+}
+
 TEST(StrDecode, UUOfOlderWindows1251Records)
 {
     // Records written by the Windows client hold the UU form of Windows-1251 bytes.

@@ -1,0 +1,152 @@
+#include "qt/QtImages.h"
+
+#include "ui/ImgList.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QImage>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
+
+namespace {
+
+QString &folderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+QString installedTheme()
+{
+    static const QString folder = [] {
+        QString f = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("icons/Tango"),
+                                           QStandardPaths::LocateDirectory);
+        if (f.isEmpty() && QFileInfo(QStringLiteral("/usr/share/icons/Tango")).isDir())
+            f = QStringLiteral("/usr/share/icons/Tango");
+        while (f.endsWith(QLatin1Char('/')))
+            f.chop(1);
+        return f;
+    }();
+    return folder;
+}
+
+// The style's picture that stands in for an icon the theme lacks: one of the same meaning where the style has
+// one, else a plain document.
+QStyle::StandardPixmap standInFor(const QString &iconName)
+{
+    static const QHash<QString, QStyle::StandardPixmap> table = {
+        {QStringLiteral("document-new"), QStyle::SP_FileIcon},
+        {QStringLiteral("document-open"), QStyle::SP_DialogOpenButton},
+        {QStringLiteral("document-save"), QStyle::SP_DialogSaveButton},
+        {QStringLiteral("document-save-as"), QStyle::SP_DialogSaveButton},
+        {QStringLiteral("edit-delete"), QStyle::SP_TrashIcon},
+        {QStringLiteral("edit-clear"), QStyle::SP_DialogResetButton},
+        {QStringLiteral("edit-undo"), QStyle::SP_DialogCancelButton},
+        {QStringLiteral("process-stop"), QStyle::SP_BrowserStop},
+        {QStringLiteral("view-refresh"), QStyle::SP_BrowserReload},
+        {QStringLiteral("go-first"), QStyle::SP_MediaSkipBackward},
+        {QStringLiteral("go-previous"), QStyle::SP_ArrowLeft},
+        {QStringLiteral("go-next"), QStyle::SP_ArrowRight},
+        {QStringLiteral("go-last"), QStyle::SP_MediaSkipForward},
+        {QStringLiteral("go-jump"), QStyle::SP_DialogApplyButton},
+        {QStringLiteral("help-browser"), QStyle::SP_DialogHelpButton},
+        {QStringLiteral("system-log-out"), QStyle::SP_DialogCloseButton},
+        {QStringLiteral("dialog-information"), QStyle::SP_MessageBoxInformation},
+        {QStringLiteral("dialog-warning"), QStyle::SP_MessageBoxWarning},
+        {QStringLiteral("dialog-error"), QStyle::SP_MessageBoxCritical},
+        {QStringLiteral("document-properties"), QStyle::SP_FileDialogDetailedView},
+        {QStringLiteral("system-search"), QStyle::SP_FileDialogContentsView},
+        {QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView},
+    };
+    return table.value(iconName, QStyle::SP_FileIcon);
+}
+
+QStyle *appStyle()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) ? QApplication::style() : nullptr;
+}
+
+// Grey of the same lightness, half transparent: the look of a disabled picture when no style is at hand.
+QPixmap plainGrey(const QPixmap &pm)
+{
+    QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const int g = qGray(line[x]);
+            line[x] = qRgba(g, g, g, qAlpha(line[x]) / 2);
+        }
+    }
+    return QPixmap::fromImage(img);
+}
+
+} // namespace
+
+QString IconThemeFolder()
+{
+    return folderOverride().isEmpty() ? installedTheme() : folderOverride();
+}
+
+void SetIconThemeFolder(const QString &folder)
+{
+    folderOverride() = folder;
+}
+
+QString IconFileName(const QString &iconName, int width, int height)
+{
+    const QString theme = IconThemeFolder();
+    if (theme.isEmpty() || iconName.isEmpty() || iconName.contains(QLatin1Char('/')) || iconName.startsWith(QLatin1Char('.')))
+        return QString();
+    const QDir sizeFolder(theme + QStringLiteral("/%1x%2").arg(width).arg(height));
+    const QString file = iconName + QStringLiteral(".png");
+    for (const QString &context : sizeFolder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QFileInfo fi(sizeFolder.filePath(context + QLatin1Char('/') + file));
+        if (fi.isFile())
+            return fi.filePath();
+    }
+    return QString();
+}
+
+QString ImageFileName(const TImageList &list, int index)
+{
+    if (!list.HasImage(index))
+        return QString();
+    return IconFileName(list.IconName(index), list.Width(), list.Height());
+}
+
+QPixmap ImageListPixmap(const TImageList &list, int index)
+{
+    if (!list.HasImage(index))
+        return QPixmap();
+    const QSize size(list.Width(), list.Height());
+    QStyle *style = appStyle();
+    QPixmap pm;
+    const QString file = ImageFileName(list, index);
+    if (!file.isEmpty())
+        pm.load(file);
+    if (pm.isNull() && style)
+        pm = style->standardIcon(standInFor(list.IconName(index))).pixmap(size);
+    if (pm.isNull())
+        return pm;
+    if (pm.size() != size)
+        pm = pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (!list.Grayed())
+        return pm;
+    if (style) {
+        QStyleOption opt;
+        opt.palette = QApplication::palette();
+        const QPixmap grey = style->generatedIconPixmap(QIcon::Disabled, pm, &opt);
+        if (!grey.isNull())
+            return grey;
+    }
+    return plainGrey(pm);
+}
+
+QIcon ImageListIcon(const TImageList &list, int index)
+{
+    const QPixmap pm = ImageListPixmap(list, index);
+    return pm.isNull() ? QIcon() : QIcon(pm);
+}
