@@ -10,8 +10,10 @@
 #include <exception>
 
 struct TDBXConnection::Impl {
-    std::unique_ptr<QTcpSocket> sock;
-    std::unique_ptr<TFrameReader> reader;
+    // Shared with a call that waits, so closing the connection from the busy window's event loop (a handler run
+    // there) ends that wait instead of pulling the socket from under it.
+    std::shared_ptr<QTcpSocket> sock;
+    std::shared_ptr<TFrameReader> reader;
     quint64 nextId = 1;
     quint64 generation = 0;
     bool lost = false;
@@ -198,10 +200,10 @@ void TDBXConnection::SetLoggedIn(bool on) { d->loggedIn = on; }
 
 void TDBXConnection::open()
 {
-    auto sock = std::make_unique<QTcpSocket>();
+    auto sock = std::make_shared<QTcpSocket>();
     ConnectSocket(*sock, m_owner->HostName, m_owner->Port, m_owner->ConnectTimeout);
     d->sock = std::move(sock);
-    d->reader = std::make_unique<TFrameReader>(m_owner->MaxFrameSize);
+    d->reader = std::make_shared<TFrameReader>(m_owner->MaxFrameSize);
     d->lost = false;
     d->lostReason.clear();
     d->nextId = 1;
@@ -252,9 +254,11 @@ QCborMap TDBXConnection::request(QCborMap request, TDataPacket *packet, bool *pa
 
     const quint64 id = d->nextId++;
     request.insert(Msg::Id, qint64(id));
+    const std::shared_ptr<QTcpSocket> sock = d->sock;
+    const std::shared_ptr<TFrameReader> reader = d->reader;
     QCborValue answer;
     try {
-        TCallWait wait(*d->sock, *d->reader, *m_owner, d->loggedIn, describeRequest(request), [&](const QByteArray &body) {
+        TCallWait wait(*sock, *reader, *m_owner, d->loggedIn, describeRequest(request), [&](const QByteArray &body) {
             QCborMap rest;
             if (packet && StreamAnswerWithPacket(body, rest, *packet)) {
                 answer = std::move(rest);
@@ -291,7 +295,8 @@ QCborMap TDBXConnection::request(QCborMap request, TDataPacket *packet, bool *pa
         if (kind != Msg::KResult)
             throw EProtocolError(QStringLiteral("The application server answered with a message of kind \"%1\"").arg(kind));
     } catch (const ENetError &e) {
-        markLost(e.Message());
+        if (d->sock == sock)   // not when the connection was closed (and maybe opened again) meanwhile
+            markLost(e.Message());
         throw;
     }
     return answer.toMap();

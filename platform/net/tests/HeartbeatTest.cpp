@@ -56,9 +56,12 @@ public:
     bool OfferedAtFirst = false;
     double ElapsedAtFirst = -1;
     double OfferedAfter = -1;
+    std::function<void()> During;   // run once the wait is shown (a handler of the busy window's event loop)
     void Wait(INetWait &wait) override
     {
         ++Calls;
+        if (During)
+            During();
         What = wait.What();
         Bounded = wait.Bounded();
         OfferedAtFirst = wait.StopOffered();
@@ -254,6 +257,24 @@ TEST_F(Heartbeat, ObserverThatFailsDoesNotFailTheCall)
     EXPECT_EQ(RunWork(nullptr, &result), QString());
     EXPECT_EQ(result, 9);
     EXPECT_EQ(observer->Calls, 1);
+}
+
+TEST_F(Heartbeat, ClosingTheConnectionWhileACallWaitsEndsThatCallAndLeavesTheNextConnectionAlone)
+{
+    LogIn();
+    Script(TScriptedServer::Hang());
+    observer->During = [this] {
+        conn.Close();
+        conn.Open();   // a reconnection made by some handler while the call waits
+    };
+    const QString error = RunWork();
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(conn.DBXConnection()->Lost()) << "the new connection is not the one that failed";
+    observer->During = nullptr;
+    Script(TScriptedServer::Answer({QCborValue(QCborSimpleType::Undefined)}, 4));
+    int result = 0;
+    EXPECT_EQ(RunWork(nullptr, &result), QString());
+    EXPECT_EQ(result, 4);
 }
 
 TEST_F(Heartbeat, PingFromTheServerDuringACallIsAnsweredAndSkipped)
