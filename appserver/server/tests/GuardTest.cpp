@@ -140,9 +140,13 @@ TEST_F(GuardTest, FreeSqlAttacksOfALowRoleUserAreRefusedAndChangeNothing)
         EXPECT_NE(c->S().ExecuteSQLScript(text(a.sql)), 0) << a.sql;
         EXPECT_TRUE(LogText().contains(text(a.refused))) << a.sql << " should be refused naming " << a.refused;
     }
-    // Through RequestValue with ID -1 too.
+    // Through RequestValue with ID -1 too, and numbers through the server method.
     Variant v;
     EXPECT_LT(c->S().RequestValue(-1, QStringLiteral("DELETE FROM sqlite_master"), QString(), Variant::Null(), v, false), 0);
+    QString number;
+    EXPECT_EQ(c->S().GetNextSerieNo(QStringLiteral("INV2"), QStringLiteral("1"), number), -1);
+    EXPECT_EQ(c->S().GetNextSerieNo(QStringLiteral("ORD"), QStringLiteral("404"), number), -1);
+    EXPECT_TRUE(number.isEmpty());
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(IntegrityCheck(), QStringLiteral("ok"));
     // Secrets read as NULL: the digests and the session ids of the posting log.
