@@ -26,7 +26,7 @@ function(corvan_library_settings target)
     POSITION_INDEPENDENT_CODE ON
     DEFINE_SYMBOL "")
   get_target_property(_type ${target} TYPE)
-  if(_type STREQUAL "SHARED_LIBRARY" AND NOT CORVAN_ASAN)
+  if((_type STREQUAL "SHARED_LIBRARY" OR _type STREQUAL "MODULE_LIBRARY") AND NOT CORVAN_ASAN)
     target_link_options(${target} PRIVATE LINKER:--no-undefined)
   endif()
 endfunction()
@@ -73,7 +73,11 @@ function(corvan_test_executable target)
   target_link_libraries(${target} PRIVATE corvan_testkit)
   target_precompile_headers(${target} REUSE_FROM corvan_pch_${A_LAYER}_tests)
   target_compile_definitions(${target} PRIVATE CORVAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  set(_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVAN_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+  # One variable per property: the discovered tests receive the properties as a flat list, where a ";" inside
+  # ENVIRONMENT would split it and shift every property after it.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/testtmp)
+  set(_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+             ENVIRONMENT_MODIFICATION "CORVAN_TEST_TMP=set:${CMAKE_BINARY_DIR}/testtmp")
   if(A_LABELS)
     list(APPEND _props LABELS "${A_LABELS}")
     if("asan" IN_LIST A_LABELS)

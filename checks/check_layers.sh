@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# Checks the layer rules of the tree and the symbols its shared libraries export.
+#
+# Usage: check_layers.sh <source-root> <target-map> <library-dir>
+#   <target-map>   one line per CMake target: name|type|source folder (relative)|direct link libraries (;-separated)
+#   <library-dir>  the folder holding the built shared libraries (lib*.so)
+#
+# Rules:
+#   1. QtWidgets, QtGui and QtPrintSupport are included only by the Qt renderer (platform/qt, its tests), the
+#      Qt test fixtures of the test kit (testkit/**/Qt*) and renderer tests of packages (tests/Qt*Test.cpp).
+#   2. The client libraries (platform/, base/, controls/, shell/, the packages) neither include a header of the
+#      stand-in server (appserver/<module>/...) nor link one of its targets.
+#   3. The platform (platform/, its tests included) neither includes a header of a package nor links a package
+#      target or library.
+#   4. No strong symbol (nm types T, D, B, R) is exported by two of the shared libraries.
+#   5. The type information of the classes other libraries derive from or catch is exported.
+# Every violation is printed on a line of its own; the exit status is the number of violations (at most 100).
+set -uo pipefail
+src=$1
+map=$2
+libdir=$3
+violations=0
+fail() {
+  echo "layer check: $*"
+  violations=$((violations + 1))
+}
+
+cd "$src" || exit 100
+
+# Folders: the platform, the stand-in server, and the packages (base, controls/<part>, shell, and any other
+# top-level folder with C++ sources that is not one of the tree's own tools).
+tool_dirs=" platform appserver testkit checks bench cmake docs scripts .ci .git "
+package_dirs=()
+for d in */; do
+  d=${d%/}
+  case "$d" in build*) continue ;; esac
+  [[ "$tool_dirs" == *" $d "* ]] && continue
+  if [ "$d" = controls ]; then
+    for p in "$d"/*/; do [ -d "$p" ] && package_dirs+=("${p%/}"); done
+  elif [ "$d" = base ]; then
+    package_dirs+=("$d")
+  elif compgen -G "$d/*.cpp" >/dev/null || compgen -G "$d/*/*.cpp" >/dev/null || [ "$d" = shell ]; then
+    package_dirs+=("$d")
+  fi
+done
+# Headers are included qualified by their module folder: the module names of the packages and of the server.
+package_modules=()
+for p in "${package_dirs[@]}"; do
+  package_modules+=("$(basename "$p")")
+  for m in "$p"/*/; do
+    m=${m%/}
+    [ "$(basename "$m")" = tests ] && continue
+    compgen -G "$m/*.h" >/dev/null && package_modules+=("$(basename "$m")")
+  done
+done
+server_modules=()
+for m in appserver/*/; do
+  m=${m%/}
+  compgen -G "$m/*.h" >/dev/null && server_modules+=("$(basename "$m")")
+done
+
+sources() { # every C++ source under the given folders
+  [ $# -eq 0 ] && return
+  find "$@" \( -name '*.cpp' -o -name '*.h' \) -type f 2>/dev/null | sort
+}
+client_dirs=(platform "${package_dirs[@]}")
+
+# 1. Qt Widgets and Qt Gui stay in the renderer.
+while IFS= read -r f; do
+  case "$f" in
+    platform/qt/*) continue ;;
+    testkit/*Qt*) continue ;;
+    */tests/Qt*Test.cpp | */tests/*/Qt*Test.cpp | */tests/test_qt_*.cpp) continue ;;
+  esac
+  while IFS= read -r hit; do
+    fail "$f:${hit%%:*}: includes ${hit#*:} outside the Qt renderer"
+  done < <(grep -nE '^\s*#\s*include\s*[<"](QtWidgets|QtGui|QtPrintSupport)(/|>)' "$f" | sed -E 's/^([0-9]+):.*[<"]([^>"]+)[>"].*/\1:\2/')
+done < <(sources "${client_dirs[@]}" testkit appserver)
+
+# 2. The client libraries include nothing of the stand-in server.
+if [ ${#server_modules[@]} -gt 0 ]; then
+  pattern="^\s*#\s*include\s*\"($(IFS='|'; echo "${server_modules[*]}"))/"
+  while IFS= read -r f; do
+    case "$f" in */tests/*) continue ;; esac
+    while IFS= read -r hit; do
+      fail "$f:${hit%%:*}: a client library includes the stand-in server's ${hit#*:}"
+    done < <(grep -nE "$pattern" "$f" | sed -E 's/^([0-9]+):.*"([^"]+)".*/\1:\2/')
+  done < <(sources "${client_dirs[@]}")
+fi
+
+# 3. The platform includes nothing of a package.
+if [ ${#package_modules[@]} -gt 0 ]; then
+  pattern="^\s*#\s*include\s*\"($(IFS='|'; echo "${package_modules[*]}"))/"
+  while IFS= read -r f; do
+    while IFS= read -r hit; do
+      fail "$f:${hit%%:*}: the platform includes the package header ${hit#*:}"
+    done < <(grep -nE "$pattern" "$f" | sed -E 's/^([0-9]+):.*"([^"]+)".*/\1:\2/')
+  done < <(sources platform)
+fi
+
+# Link lines: every target with its folder and direct link libraries; the rules follow links transitively.
+declare -A t_dir t_libs t_type
+while IFS='|' read -r name type dir libs; do
+  [ -z "$name" ] && continue
+  t_type[$name]=$type
+  t_dir[$name]=$dir
+  t_libs[$name]=$libs
+done < "$map"
+in_dirs() { # folder, then candidate folders: is the folder one of them or inside one?
+  local d=$1; shift
+  for c in "$@"; do
+    [ "$d" = "$c" ] || [[ "$d" == "$c"/* ]] && return 0
+  done
+  return 1
+}
+closure() { # every target a target links, directly or not
+  local -A seen=()
+  local stack=("$1") t l
+  while [ ${#stack[@]} -gt 0 ]; do
+    t=${stack[-1]}
+    unset 'stack[-1]'
+    IFS=';' read -ra ls <<< "${t_libs[$t]:-}"
+    for l in "${ls[@]}"; do
+      [ -n "${t_type[$l]:-}" ] || continue
+      [ -n "${seen[$l]:-}" ] && continue
+      seen[$l]=1
+      stack+=("$l")
+    done
+  done
+  printf '%s\n' "${!seen[@]}"
+}
+for t in "${!t_dir[@]}"; do
+  dir=${t_dir[$t]}
+  type=${t_type[$t]}
+  if in_dirs "$dir" platform; then
+    while IFS= read -r l; do
+      [ -n "$l" ] || continue
+      if in_dirs "${t_dir[$l]}" "${package_dirs[@]}"; then
+        fail "target $t (platform) links the package target $l"
+      fi
+    done < <(closure "$t")
+  fi
+  # Client libraries (not their test programs) link nothing of the stand-in server.
+  if in_dirs "$dir" "${client_dirs[@]}" && [ "$type" != EXECUTABLE ] && [[ "$t" != *_tests ]]; then
+    while IFS= read -r l; do
+      [ -n "$l" ] || continue
+      if in_dirs "${t_dir[$l]}" appserver; then
+        fail "target $t (client library) links the stand-in server's target $l"
+      fi
+    done < <(closure "$t")
+  fi
+done
+
+# The built platform libraries need no package library.
+package_libs=()
+for t in "${!t_dir[@]}"; do
+  if [ "${t_type[$t]}" = SHARED_LIBRARY ] || [ "${t_type[$t]}" = MODULE_LIBRARY ]; then
+    in_dirs "${t_dir[$t]}" "${package_dirs[@]}" && package_libs+=("$t")
+  fi
+done
+for so in "$libdir"/libcorvan_*.so; do
+  [ -e "$so" ] || continue
+  while IFS= read -r needed; do
+    for p in "${package_libs[@]}"; do
+      [ "$needed" = "lib$p.so" ] && fail "$(basename "$so") (platform) needs the package library $needed"
+    done
+  done < <(readelf -d "$so" | sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p')
+done
+
+# 4. No strong symbol is exported by two shared libraries.
+libs=("$libdir"/lib*.so)
+if [ -e "${libs[0]}" ]; then
+  while IFS= read -r line; do
+    fail "$line"
+  done < <(for so in "${libs[@]}"; do
+             nm -D --defined-only "$so" | awk -v lib="$(basename "$so")" '$2 ~ /^[TDBR]$/ { print $3, lib }'
+           done | awk '{ libs[$1] = libs[$1] " " $2; n[$1]++ }
+                       END { for (s in n) if (n[s] > 1) print "symbol " s " is exported by" libs[s] }' | c++filt | sort)
+fi
+
+# 5. Type information of the base classes is exported, so dynamic_cast and catch work across libraries.
+need_typeinfo() { # library, then classes
+  local so=$libdir/$1; shift
+  [ -e "$so" ] || return 0
+  local have
+  have=$(nm -DC --defined-only "$so" | sed -nE 's/^[0-9a-f]+ [A-Za-z] typeinfo for ([A-Za-z_0-9]+)$/\1/p')
+  for c in "$@"; do
+    grep -qx "$c" <<< "$have" || fail "$(basename "$so") does not export the type information of $c"
+  done
+}
+need_typeinfo libcorvan_rtl.so Exception EConvertError EAbort TObject TComponent TStrings TStringList
+need_typeinfo libcorvan_data.so EDatabaseError TField TDataSet TClientDataSet TDataSource
+need_typeinfo libcorvan_ui.so TControl TWinControl TCustomForm TApplication
+need_typeinfo libcorvan_net.so ENetError EServerError
+
+[ "$violations" -gt 100 ] && violations=100
+[ "$violations" -eq 0 ] && echo "layer check: layers, links and exported symbols are in order"
+exit "$violations"
