@@ -413,7 +413,6 @@ TKeyAnswer TWinControl::DispatchKeyDown(Word key, TShiftState shift, QChar ch)
     TDispatchGuard g(this);
     TWeak<TWinControl> self(this);
     TCustomForm *f = GetParentForm(this);
-    TWeak<TCustomForm> form(f);
     const TKeyAnswer consumed{true, QChar()};
     try {
         if (key) {

@@ -354,7 +354,9 @@ TEST_F(QtTest, KeysTakeOneRouteInTheModelAndTheWindow)
         EXPECT_EQ(f->focusName(), QString::fromLatin1(c.focusAfter)) << "drawn window";
         EXPECT_EQ(QApplication::focusWidget(), TQtUIService::WidgetOf(f->control(QString::fromLatin1(c.focusAfter))))
             << "drawn window: the keyboard focus";
-        if (c.text) EXPECT_EQ(text(f), QString::fromUtf8(c.text)) << "drawn window";
+        if (c.text) {
+            EXPECT_EQ(text(f), QString::fromUtf8(c.text)) << "drawn window";
+        }
 
         // The model's route of the same key, down and up.
         auto *twin = new TRouteForm(nullptr);
@@ -363,7 +365,9 @@ TEST_F(QtTest, KeysTakeOneRouteInTheModelAndTheWindow)
         const QChar ch = c.key == Qt::Key_Return ? QChar(u'\r') : c.key == Qt::Key_Comma ? QChar(u',') : QChar();
         const TKeyAnswer answer = twin->control(focus)->DispatchKeyDown(vk, shift, ch);
         EXPECT_EQ(joined(twin->trace), down) << "screen model, key down";
-        if (c.key == Qt::Key_Comma) EXPECT_EQ(answer.Char, QString::fromUtf8(c.text).back()) << "screen model";
+        if (c.key == Qt::Key_Comma) {
+            EXPECT_EQ(answer.Char, QString::fromUtf8(c.text).back()) << "screen model: the replaced character";
+        }
         if (vk) twin->ActiveControl()->DispatchKeyUp(vk, shift);
         EXPECT_EQ(joined(twin->trace), all) << "screen model, key up";
         EXPECT_EQ(twin->focusName(), QString::fromLatin1(c.focusAfter)) << "screen model";
@@ -377,7 +381,9 @@ TEST_F(QtTest, KeysTakeOneRouteInTheModelAndTheWindow)
         else pressed->control(focus)->TypeChar(ch);
         EXPECT_EQ(joined(pressed->trace), all) << "headless keyboard";
         EXPECT_EQ(pressed->focusName(), QString::fromLatin1(c.focusAfter)) << "headless keyboard";
-        if (c.text) EXPECT_EQ(text(pressed), QString::fromUtf8(c.text)) << "headless keyboard";
+        if (c.text) {
+            EXPECT_EQ(text(pressed), QString::fromUtf8(c.text)) << "headless keyboard";
+        }
         pressed->Free();
         f->Free();
         settle();
