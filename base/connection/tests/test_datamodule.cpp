@@ -869,6 +869,63 @@ TEST_F(DataModuleLoopbackTest, ALostLinkIsOpenedAfreshWithANewSessionAndCallback
     EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
 }
 
+// A reconnect after a failed attempt (which took the broker off the connection) whose session steps fail: the
+// broker is on the connection again, so an open screen's dataset still reads from the server.
+TEST_F(DataModuleLoopbackTest, AReconnectWhoseSessionFailsStillServesTheScreensDatasets)
+{
+    writeClientIni(QStringLiteral("127.0.0.1"), QString::number(server.Port()));
+    for (const char *m : {"GetSessionId", "CreateDynamicProvider", "RequestData"})
+        publish(m);
+    std::atomic<int> sessions{0};
+    server.On(QStringLiteral("GetSessionId"), [&](const TScriptedServer::TCall &) {
+        if (++sessions > 1)
+            return TScriptedServer::Error(QStringLiteral("No free session"));
+        return TScriptedServer::Answer({}, QStringLiteral("S1"));
+    });
+    server.On(QStringLiteral("CreateDynamicProvider"), [](const TScriptedServer::TCall &) {
+        return TScriptedServer::Answer({QStringLiteral("dsp1"), kUndefined}, 0);
+    });
+    server.On(QStringLiteral("RequestData"), [](const TScriptedServer::TCall &) {
+        QCborArray p;
+        for (int i = 0; i < 8; ++i)
+            p.append(i == 6 ? QCborValue(nullptr) : kUndefined);
+        return TScriptedServer::Answer(p, 0);
+    });
+    TPacketField id;
+    id.Name = QStringLiteral("ID");
+    id.DataType = TFieldType::ftInteger;
+    auto items = rowsProvider({id}, {{Variant(1)}, {Variant(2)}});
+    server.AddProvider(QStringLiteral("dsp1"), items);
+
+    TDM dm;
+    ASSERT_TRUE(dm.SetUpRemoteCon());
+    TIncClientDataSet *ds = dm.CreateCDS(103, Variant::Null(), Variant::Null(), true, 0);
+    ASSERT_NE(ds, nullptr);
+    ASSERT_TRUE(ds->Active());
+
+    // The first attempt finds no server: the broker is taken off the connection.
+    dm.SetReconnecting(true);
+    const quint16 freePort = TScriptedServer::FreePort();
+    ASSERT_NE(freePort, 0);
+    writeClientIni(QStringLiteral("127.0.0.1"), QString::number(freePort));
+    EXPECT_FALSE(dm.SetUpRemoteCon());
+    EXPECT_FALSE(dm.ConBroker().HasConnection());
+
+    // The second reaches it, but the server hands out no session.
+    writeClientIni(QStringLiteral("127.0.0.1"), QString::number(server.Port()));
+    EXPECT_TRUE(dm.SetUpRemoteCon());
+    dm.SetReconnecting(false);
+    EXPECT_EQ(sessions.load(), 2);
+    EXPECT_TRUE(logged.join(QLatin1Char('\n')).contains(QStringLiteral("No free session")))
+        << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(dm.ConBroker().HasConnection());
+    EXPECT_TRUE(dm.ConBroker().Connected());
+    ds->Close();
+    ds->Open();
+    EXPECT_EQ(ds->RecordCount(), 2);
+    EXPECT_EQ(items->OpenCount(), 2);
+}
+
 // The shell goes on after the module's start only while the broker is connected: a refused login (dialog or
 // automatic, whichever the command line chooses) leaves it disconnected, with the quit request posted.
 TEST_F(DataModuleLoopbackTest, AfterTheStartTheBrokerIsConnectedOnlyWhenTheLoginWasAccepted)
