@@ -972,17 +972,27 @@ bool TClientDataSet::ReadIsNull(const TField *f) const
     return slot == None || d->store->IsNull(f->FieldNo(), slot);
 }
 
-bool TClientDataSet::ReadNumber(const TField *f, TNumberCell &c) const
+TDataSet::TNumberRead TClientDataSet::ReadNumber(const TField *f, qint64 &i, double &v) const
 {
+    const Impl &x = *d;
     uint32_t slot;
-    switch (State()) {
-    case dsEdit: case dsInsert: slot = d->buffer; break;
-    case dsSetKey: slot = d->keySlot; break;
-    default: d->EnsureView(); slot = d->CurrentRecord(); break;
+    const TDataSetState st = State();
+    if (st == dsBrowse && !x.viewDirty) {   // the usual case first: browsing an up-to-date view
+        const int pos = CurrentPos();
+        slot = unsigned(pos) < x.view.size() ? x.view[size_t(pos)] : None;
+    } else {
+        switch (st) {
+        case dsEdit: case dsInsert: slot = x.buffer; break;
+        case dsSetKey: slot = x.keySlot; break;
+        default: x.EnsureView(); slot = x.CurrentRecord(); break;
+        }
     }
-    const int r = d->store->GetNumber(f->FieldNo(), slot, c.Null, c.I, c.D);
-    c.IsInt = r == 1;
-    return r != 0;
+    bool null;
+    switch (x.store->GetNumber(f->FieldNo(), slot, null, i, v)) {
+    case 1: return null ? nrNull : nrInt;
+    case 2: return null ? nrNull : nrDouble;
+    default: return nrGeneral;
+    }
 }
 
 Variant TClientDataSet::ReadRecordValue(uint32_t id, const TField *f, bool old) const

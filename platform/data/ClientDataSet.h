@@ -220,7 +220,7 @@ protected:
     void InternalRefresh() override;
     Variant ReadValue(const TField *f, bool old) const override;
     bool ReadIsNull(const TField *f) const override;
-    bool ReadNumber(const TField *f, TNumberCell &c) const override;
+    TNumberRead ReadNumber(const TField *f, qint64 &i, double &d) const override;
     void WriteValue(TField *f, const Variant &v) override;
     Variant ConvertValue(const TField *f, const Variant &v) const override;
     Variant ReadRecordValue(uint32_t id, const TField *f, bool old) const override;

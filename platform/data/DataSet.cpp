@@ -334,12 +334,6 @@ int TDataSet::RecNo() const
     return m_pos + 1;
 }
 
-void TDataSet::SetCurrent(int pos)
-{
-    m_pos = pos;
-    CursorPosChanged();
-}
-
 void TDataSet::Resync()
 {
     const int n = ViewCount();
@@ -377,16 +371,6 @@ void TDataSet::Last()
     m_bof = n == 0;
     DataEvent(deDataSetChange);
     DoAfterScroll();
-}
-
-void TDataSet::Next()
-{
-    MoveBy(1);
-}
-
-void TDataSet::Prior()
-{
-    MoveBy(-1);
 }
 
 int TDataSet::MoveBy(int distance)

@@ -91,8 +91,8 @@ public:
     // Navigation.
     void First();
     void Last();
-    void Next();
-    void Prior();
+    void Next() { MoveBy(1); }
+    void Prior() { MoveBy(-1); }
     int MoveBy(int distance);
     bool Eof() const { return m_eof; }
     bool Bof() const { return m_bof; }
@@ -183,18 +183,14 @@ public:
     bool GetFieldIsNull(const TField *f) const;
     void SetFieldValue(TField *f, const Variant &v);
     Variant GetFieldOldValue(const TField *f) const;
-    // A number or date-time of the active record read without a Variant (the As* getters' fast path): false when
-    // the read has to go the general way (display row, value being validated, other column kinds).
-    struct TNumberCell {
-        bool Null = true;
-        bool IsInt = false;   // I holds the value, else D
-        qint64 I = 0;
-        double D = 0;
-    };
-    bool GetFieldNumber(const TField *f, TNumberCell &c) const
+    // A number or date-time of the active record read without a Variant (the As* getters' fast path).
+    enum TNumberRead : uint8_t { nrGeneral, nrNull, nrInt, nrDouble };
+    // nrGeneral: the read has to go the general way (display row, value being validated, other column kinds);
+    // nrInt: i holds the value; nrDouble: d holds it.
+    TNumberRead GetFieldNumber(const TField *f, qint64 &i, double &d) const
     {
-        if (m_displayRecord != UINT32_MAX || f->Validating() || m_state == dsInactive) return false;
-        return ReadNumber(f, c);
+        if (m_displayRecord != UINT32_MAX || f->Validating() || m_state == dsInactive) return nrGeneral;
+        return ReadNumber(f, i, d);
     }
     void MoveField(TField *f, int newIndex);
     void RemoveField(TField *f);             // a field being destroyed leaves the list
@@ -222,7 +218,11 @@ protected:
     virtual Variant ReadValue(const TField *f, bool old) const = 0;
     virtual bool ReadIsNull(const TField *f) const = 0;
     // Reads an integer, float or date-time cell of the active record; false for other kinds (see GetFieldNumber).
-    virtual bool ReadNumber(const TField *f, TNumberCell &c) const { (void)f; (void)c; return false; }
+    virtual TNumberRead ReadNumber(const TField *f, qint64 &i, double &d) const
+    {
+        (void)f; (void)i; (void)d;
+        return nrGeneral;
+    }
     // Reads a stored record of the view by its id (display access); old: its value before the logged change.
     virtual Variant ReadRecordValue(uint32_t id, const TField *f, bool old) const = 0;
     // View position the record being inserted takes (only asked in insert state).
@@ -238,7 +238,11 @@ protected:
     void CreateFields(const QList<TPacketField> &defs);
     void DestroyFields();
     void SetState(TDataSetState s);
-    void SetCurrent(int pos);            // sets the cursor without events
+    void SetCurrent(int pos)             // sets the cursor without events
+    {
+        m_pos = pos;
+        CursorPosChanged();
+    }
     int CurrentPos() const { return m_pos; }
     void SetBofEof(bool bof, bool eof) { m_bof = bof; m_eof = eof; }
     void Resync();                       // keeps the cursor inside the view after a change

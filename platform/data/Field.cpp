@@ -198,8 +198,13 @@ static T readValueAs(const TField *f, T empty, const char *kind, bool (*parse)(c
 
 qint64 TField::AsLargeInt() const
 {
-    TDataSet::TNumberCell c;
-    if (m_dataSet && m_dataSet->GetFieldNumber(this, c) && (c.Null || c.IsInt)) return c.Null ? 0 : c.I;
+    qint64 i;
+    double d;
+    switch (m_dataSet ? m_dataSet->GetFieldNumber(this, i, d) : TDataSet::nrGeneral) {
+    case TDataSet::nrNull: return 0;
+    case TDataSet::nrInt: return i;
+    default: break;   // a float read as an integer goes the general way (rounding as the variant does)
+    }
     return readLargeInt(this);
 }
 
@@ -228,8 +233,14 @@ void TField::SetAsLargeInt(qint64 v)
 
 double TField::AsFloat() const
 {
-    TDataSet::TNumberCell c;
-    if (m_dataSet && m_dataSet->GetFieldNumber(this, c)) return c.Null ? 0.0 : (c.IsInt ? double(c.I) : c.D);
+    qint64 i;
+    double d;
+    switch (m_dataSet ? m_dataSet->GetFieldNumber(this, i, d) : TDataSet::nrGeneral) {
+    case TDataSet::nrNull: return 0.0;
+    case TDataSet::nrInt: return double(i);
+    case TDataSet::nrDouble: return d;
+    default: break;
+    }
     return readFloat(this);
 }
 
@@ -252,9 +263,14 @@ void TField::SetAsCurrency(Currency v)
 
 TDateTime TField::AsDateTime() const
 {
-    TDataSet::TNumberCell c;
-    if (m_dataSet && m_dataSet->GetFieldNumber(this, c))
-        return c.Null ? TDateTime(0) : TDateTime(c.IsInt ? double(c.I) : c.D);
+    qint64 i;
+    double d;
+    switch (m_dataSet ? m_dataSet->GetFieldNumber(this, i, d) : TDataSet::nrGeneral) {
+    case TDataSet::nrNull: return TDateTime(0);
+    case TDataSet::nrInt: return TDateTime(double(i));
+    case TDataSet::nrDouble: return TDateTime(d);
+    default: break;
+    }
     return readValueAs<TDateTime>(this, TDateTime(0), "date and time", ParseDateTime,
                                   [](const Variant &v) { return TDateTime(v.ToDouble()); });
 }
