@@ -4,20 +4,17 @@
 // Counters: calls/s over all clients (items_per_second), and per client the median and 99th percentile of one
 // call's latency in ms (averaged over the clients). Run: build with -DCORVAN_BENCH=ON, then bin/bench_appserver.
 // Figures are in bench/README.md ("Application server").
-#include "server/AppServer.h"
-#include "net/ConnectionBroker.h"
 #include "db/Database.h"
-#include "rtl/Hash.h"
-#include "net/SQLConnection.h"
-#include "connection/uServerMethods.h"
+#include "testkit/TestServer.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 
 namespace {
@@ -27,31 +24,19 @@ constexpr int kFetchRows = 100000;   // rows of the table B_FetchRows
 constexpr int kFetchForm = 990001;   // the screen whose query reads them
 TAppServer *g_server = nullptr;
 
-struct Client {
-    TSQLConnection conn;
-    std::unique_ptr<TrdmCorvanClient> proxy;
-    TDSProviderConnection providerConn;
-    TConnectionBroker broker;
-    explicit Client(quint16 port)
+// A client of the real client layer, logged in as the administrator.
+struct Client : TTestClient {
+    explicit Client(quint16 port) : TTestClient(port)
     {
-        conn.Port = port;
-        conn.Open();
-        proxy = std::make_unique<TrdmCorvanClient>(conn.DBXConnection(), true);
-        providerConn.SQLConnection = &conn;
-        broker.SetConnection(&providerConn);
-        QString rights;
-        Variant extra, conf;
-        if (proxy->LogIn(QStringLiteral("SYSADMIN"), MD5HexUtf8(QStringLiteral("admin")), QStringLiteral("1"), QStringLiteral("1"),
-                         QStringLiteral("BUL"), rights, extra, conf) != 0)
+        if (LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")) != 0)
             throw std::runtime_error("login failed");
     }
     QString provider(int formId)
     {
-        QString name;
-        proxy->CreateDynamicProvider(name, true);
+        const QString name = NewProvider();
         Variant descr;
         const Variant params = VarArrayOf({VarArrayOf({Variant(QStringLiteral("Comp_Id")), Variant(QStringLiteral("1"))})});
-        if (proxy->RequestData(formId, 0, name, Variant::Null(), QString(), params, descr, 0) != 0)
+        if (Proxy->RequestData(formId, 0, name, Variant::Null(), QString(), params, descr, 0) != 0)
             throw std::runtime_error("RequestData failed");
         return name;
     }
@@ -83,7 +68,7 @@ void BM_RequestValue(benchmark::State &state)
         Variant v;
         QElapsedTimer t;
         t.start();
-        if (c.proxy->RequestValue(0, QStringLiteral("N_BusinessGroup"), QStringLiteral("Name,City"), filter, v, false) != 1)
+        if (c.Proxy->RequestValue(0, QStringLiteral("N_BusinessGroup"), QStringLiteral("Name,City"), filter, v, false) != 1)
             state.SkipWithError("RequestValue found nothing");
         lat.ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
@@ -95,16 +80,16 @@ void BM_RequestDataAndFetch(benchmark::State &state)
 {
     Client c(g_server->Port());
     QString name;
-    c.proxy->CreateDynamicProvider(name, true);
+    c.Proxy->CreateDynamicProvider(name, true);
     const Variant params = VarArrayOf({VarArrayOf({Variant(QStringLiteral("Comp_Id")), Variant(QStringLiteral("1"))})});
-    auto provider = c.broker.GetDataProvider(name);
+    auto provider = c.Broker.GetDataProvider(name);
     Latencies lat;
     int64_t rows = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         Variant descr;
-        if (c.proxy->RequestData(110, 0, name, Variant::Null(), QString(), params, descr, 1) != 0)
+        if (c.Proxy->RequestData(110, 0, name, Variant::Null(), QString(), params, descr, 1) != 0)
             state.SkipWithError("RequestData failed");
         TDataPacket p = provider->Open(100, {}, {});
         rows += p.Rows.size();
@@ -125,8 +110,8 @@ void BM_Fetch100000(benchmark::State &state)
 {
     Client c(g_server->Port());
     QString name;
-    c.proxy->CreateDynamicProvider(name, true);
-    auto provider = c.broker.GetDataProvider(name);
+    c.Proxy->CreateDynamicProvider(name, true);
+    auto provider = c.Broker.GetDataProvider(name);
     const int packet = int(state.range(0));
     Latencies lat;
     int64_t rows = 0;
@@ -134,7 +119,7 @@ void BM_Fetch100000(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         Variant descr;
-        if (c.proxy->RequestData(kFetchForm, 0, name, Variant::Null(), QString(), Variant::Null(), descr, 0) != 0)
+        if (c.Proxy->RequestData(kFetchForm, 0, name, Variant::Null(), QString(), Variant::Null(), descr, 0) != 0)
             state.SkipWithError("RequestData failed");
         TDataPacket p = provider->Open(packet, {}, {});
         int64_t got = p.Rows.size();
@@ -169,17 +154,29 @@ void BM_UpdateClientData(benchmark::State &state)
                     field("Name", pfInUpdate | pfInWhere)};
     Latencies lat;
     int n = 0;
+    // A save names the value it changes as it was read (the server refuses a save from stale data), so the names
+    // the rows have now are kept over the runs; each client changes rows of its own.
+    static std::mutex namesLock;
+    static std::map<int, QString> names;
     for (auto _ : state) {
         const int id = 100 + (state.thread_index() * 50 + (n % 50)) % kExtraGroups;
+        const QString next = QStringLiteral("Обект %1, редакция %2").arg(id).arg(++n);
+        QString old;
+        {
+            std::lock_guard<std::mutex> lock(namesLock);
+            auto it = names.find(id);
+            old = it == names.end() ? QStringLiteral("Обект %1").arg(id) : it->second;
+            names[id] = next;
+        }
         TChangeRecord r;
         r.Change = TChangeRecord::Modified;
-        r.OldValues = {Variant(QString::number(id)), Variant(QStringLiteral("1")), Variant(QStringLiteral("?"))};
-        r.NewValues = {Variant(), Variant(), Variant(QStringLiteral("Обект %1, редакция %2").arg(id).arg(++n))};
+        r.OldValues = {Variant(QString::number(id)), Variant(QStringLiteral("1")), Variant(old)};
+        r.NewValues = {Variant(), Variant(), Variant(next)};
         delta.Records = {r};
         const Variant list = VarArrayOf({VarArrayOf({Variant(name), ChangePacketToVariant(delta)})});
         QElapsedTimer t;
         t.start();
-        if (c.proxy->UpdateClientData(list, Variant::Null()) != 0)
+        if (c.Proxy->UpdateClientData(list, Variant::Null()) != 0)
             state.SkipWithError("UpdateClientData failed");
         lat.ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
@@ -196,8 +193,10 @@ BENCHMARK(BM_UpdateClientData)->Threads(1)->Threads(8)->Threads(32)->UseRealTime
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.db"));
+    TTestAppServer server({QStringLiteral("bench")});
+    if (!server.IsValid())
+        return 1;
+    const QString path = server.DbPath(QStringLiteral("bench"));
     {
         Database db;
         db.Open(path);
@@ -221,13 +220,9 @@ int main(int argc, char **argv)
                  {Variant(kFetchForm)});
         work.Commit();
     }
-    TAppServerOptions o;
-    o.Databases = {{QStringLiteral("bench"), path}};
-    o.Port = 0;
-    o.LogPath = QStringLiteral("-");
-    TAppServer server(o);
+    server.Options().LogPath = QStringLiteral("-");
     server.Start();
-    g_server = &server;
+    g_server = &server.Server();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
