@@ -5,7 +5,6 @@
 #include "utils/uCorvanCommonUtilsFiltersDeps.h"
 
 #include "db/SqlFilter.h"
-#include "dialect/SqlDialect.h"
 
 #include <gtest/gtest.h>
 
