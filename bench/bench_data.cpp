@@ -199,6 +199,145 @@ void BM_FilteredScan(benchmark::State &state)
 }
 BENCHMARK(BM_FilteredScan)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The same records as a plain array of structs: the baseline of the cursor scans below.
+struct PlainRecord {
+    int id;
+    QString name;
+    QString city;
+    double price;
+    double qty;
+    double made;
+};
+
+const std::vector<PlainRecord> &PlainRecords()
+{
+    static const std::vector<PlainRecord> records = [] {
+        std::vector<PlainRecord> r;
+        r.reserve(kRecords);
+        for (int i = 0; i < kRecords; ++i)
+            r.push_back({i, NameOf(i), QString::fromUtf16(kCities[i % 12]), (i % 1000) * 1.25, double(i % 50),
+                         45000.0 + i / 1440.0});
+        return r;
+    }();
+    return records;
+}
+
+// Baseline: the sum of Price over the plain array, with a bounds check per step as a cursor's Eof.
+void BM_PlainArrayScan(benchmark::State &state)
+{
+    const auto &recs = PlainRecords();
+    double sum = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < recs.size(); ++i) sum += recs[i].price;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
+}
+BENCHMARK(BM_PlainArrayScan)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// First..Eof with Next, reading Price through a field pointer taken once.
+void BM_CursorScan(benchmark::State &state)
+{
+    TClientDataSet &ds = Shared();
+    ds.SetIndexFieldNames(QString());
+    ds.SetFiltered(false);
+    double sum = 0;
+    for (auto _ : state) {
+        TField *price = ds.Fields()[3];
+        for (ds.First(); !ds.Eof(); ds.Next()) sum += price->AsFloat();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
+}
+BENCHMARK(BM_CursorScan)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The same scan looking the field up by name on every record.
+void BM_CursorScanFieldByName(benchmark::State &state)
+{
+    TClientDataSet &ds = Shared();
+    ds.SetIndexFieldNames(QString());
+    ds.SetFiltered(false);
+    const QString name = QStringLiteral("Price");
+    double sum = 0;
+    for (auto _ : state) {
+        for (ds.First(); !ds.Eof(); ds.Next()) sum += ds.FieldByName(name)->AsFloat();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
+}
+BENCHMARK(BM_CursorScanFieldByName)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Baseline of BM_FilteredScan: the filter's condition on every record of the plain array, the passing ones summed.
+void BM_PlainArrayFilteredScan(benchmark::State &state)
+{
+    const auto &recs = PlainRecords();
+    const QString varna = QStringLiteral("Варна");
+    double sum = 0;
+    int visible = 0;
+    for (auto _ : state) {
+        visible = 0;
+        for (size_t i = 0; i < recs.size(); ++i) {
+            const PlainRecord &r = recs[i];
+            if (r.price > 600 && (r.city == varna || r.qty < 5)) {
+                sum += r.price;
+                ++visible;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["visible"] = visible;
+}
+BENCHMARK(BM_PlainArrayFilteredScan)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Switching the filter on and off with an index on a text field: the view keeps the index order.
+void BM_FilterOnOffIndexed(benchmark::State &state)
+{
+    TClientDataSet &ds = Shared();
+    ds.SetFiltered(false);
+    ds.SetFilter(QStringLiteral("Price > 600 AND (City = 'Варна' OR Qty < 5)"));
+    ds.SetIndexFieldNames(QStringLiteral("Name"));
+    ds.SetFiltered(true);
+    ds.SetFiltered(false);
+    for (auto _ : state) {
+        ds.SetFiltered(true);
+        state.counters["visible"] = ds.RecordCount();
+        ds.SetFiltered(false);
+    }
+    ds.SetIndexFieldNames(QString());
+}
+BENCHMARK(BM_FilterOnOffIndexed)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Ten posts through one cursor, each followed by a read through a clone indexed on a text field, which then shows
+// the changed record.
+void BM_PostSeenByIndexedClone(benchmark::State &state)
+{
+    TClientDataSet &ds = Shared();
+    ds.SetIndexFieldNames(QString());
+    ds.SetFiltered(false);
+    TClientDataSet clone;
+    clone.CloneCursor(&ds, true);
+    clone.SetIndexFieldNames(QStringLiteral("Name"));
+    TField *price = ds.FieldByName(QStringLiteral("Price"));
+    TField *seen = clone.FieldByName(QStringLiteral("Price"));
+    double sum = 0;
+    for (auto _ : state) {
+        ds.First();
+        for (int i = 0; i < 10; ++i) {
+            ds.Edit();
+            price->SetAsFloat(price->AsFloat() + 0.5);
+            ds.Post();
+            sum += seen->AsFloat();
+            ds.MoveBy(kRecords / 10);
+        }
+        state.PauseTiming();
+        ds.CancelUpdates();
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(int64_t(state.iterations()) * 10);
+}
+BENCHMARK(BM_PostSeenByIndexedClone)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_SumWhileEditing10Percent(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -320,6 +459,38 @@ void BM_ApplyDeltaToSecondDataSet(benchmark::State &state)
     state.counters["records"] = double(p.Records.size());
 }
 BENCHMARK(BM_ApplyDeltaToSecondDataSet)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Edit of one float field of every record of a fresh dataset (change log on): the resident size it adds. Texts are
+// shared by a record, its original copy and the edit buffer, so the edits copy no text.
+void BM_EditFloatOfEveryRecord(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ds = NewDataSet();
+        Fill(*ds, kRecords);
+        ds->MergeChangeLog();
+        TField *price = ds->FieldByName(QStringLiteral("Price"));
+        const long before = RssKb();
+        state.counters["text_mb_before"] = double(ds->StorageStats().TextUnits) * 2 / 1048576.0;
+        state.ResumeTiming();
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            ds->Edit();
+            price->SetAsFloat(price->AsFloat() + 1);
+            ds->Post();
+        }
+        state.PauseTiming();
+        state.counters["rss_before_mb"] = double(before) / 1024.0;
+        state.counters["rss_growth_mb"] = double(RssKb() - before) / 1024.0;
+        state.counters["change_count"] = ds->ChangeCount();
+        const TClientDataSet::TStorageStats stats = ds->StorageStats();
+        state.counters["compactions"] = double(stats.Compactions);
+        state.counters["text_mb"] = double(stats.TextUnits) * 2 / 1048576.0;
+        ds.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
+}
+BENCHMARK(BM_EditFloatOfEveryRecord)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
