@@ -276,7 +276,7 @@ Qt::ItemFlags TQtDataGridModel::flags(const QModelIndex &index) const
     Qt::ItemFlags fl = QAbstractTableModel::flags(index);
     TwwDBGrid *g = m_grid.get();
     TField *f = FieldOf(index.column());
-    const bool modifiable = g && f && !g->ReadOnly() && !m_columns[index.column()].ReadOnly && f->CanModify();
+    const bool modifiable = g && f && !g->CellsReadOnly(m_columns[index.column()].FieldName);
     // A check-box cell is toggled by one click (the click makes its row the current one first); it has no
     // text editor.
     if (isCheckBox(index.column())) return modifiable ? fl | Qt::ItemIsUserCheckable : fl;
@@ -721,6 +721,7 @@ protected:
             syncCurrent();
             break;
         case pcReadOnly:
+            // The cells' flags carry the whole rule (CellsReadOnly); the own flag stops editing at once.
             m_view->setEditTriggers(g->ReadOnly() ? QAbstractItemView::NoEditTriggers
                                                   : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                                         QAbstractItemView::AnyKeyPressed);

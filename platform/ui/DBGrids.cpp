@@ -162,6 +162,19 @@ bool TwwDBGrid::ColumnReadOnly(const QString &fieldName) const
     return m_readOnly;
 }
 
+bool TwwDBGrid::CellsReadOnly(const QString &fieldName) const
+{
+    TDataSet *ds = DataSet();
+    TField *f = ds && ds->Active() ? ds->FindField(fieldName) : nullptr;
+    return ColumnReadOnly(fieldName) || !f || !f->CanModify();
+}
+
+bool TwwDBGrid::EffectiveReadOnly() const
+{
+    const TDataSet *ds = DataSet();
+    return m_readOnly || !ds || !ds->CanModify();
+}
+
 QString TwwDBGrid::FooterValue(const QString &fieldName) const
 {
     const TDBGridColumn *c = find(fieldName);
@@ -194,8 +207,7 @@ bool TwwDBGrid::ToggleCheckBox(const QString &fieldName)
     QString ticked, unticked;
     TDataSet *ds = DataSet();
     TField *f = ds && ds->Active() ? ds->FindField(fieldName) : nullptr;
-    if (!f || !IsCheckBoxColumn(fieldName, &ticked, &unticked) || ColumnReadOnly(fieldName) || !f->CanModify())
-        return false;
+    if (!f || !IsCheckBoxColumn(fieldName, &ticked, &unticked) || CellsReadOnly(fieldName)) return false;
     if (ds->IsEmpty() && ds->State() != dsInsert) return false;
     if (ds->State() != dsEdit && ds->State() != dsInsert) ds->Edit();
     f->SetAsString(!f->IsNull() && f->AsString() == ticked ? unticked : ticked);

@@ -54,6 +54,11 @@ public:
     void SetColumnWidth(const QString &fieldName, int width);
     void SetColumnReadOnly(const QString &fieldName, bool readOnly);
     bool ColumnReadOnly(const QString &fieldName) const;
+    // The grid's one read-only rule for the cells of a column: the grid's own flag, the column's, no field, or a
+    // field or dataset that cannot be modified. The drawn grid and ToggleCheckBox obey it.
+    bool CellsReadOnly(const QString &fieldName) const;
+    // Read-only as a whole: the own flag, no dataset or one that cannot be modified.
+    bool EffectiveReadOnly() const override;
     QString FooterValue(const QString &fieldName) const;
     void SetFooterValue(const QString &fieldName, const QString &value);
     void SetColumnEditor(const QString &fieldName, TWinControl *editor);

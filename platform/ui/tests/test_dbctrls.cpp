@@ -1,5 +1,6 @@
 #include "data/ClientDataSet.h"
 #include "ui/DBCtrls.h"
+#include "ui/DBGrids.h"
 #include "data/DataSource.h"
 #include "testkit/UiFixture.h"
 
@@ -143,6 +144,37 @@ TEST_F(DBControls, EveryDataAwareControlIsReadOnlyByTheSameRule)
                                   static_cast<TControl *>(combo), static_cast<TControl *>(check)})
             control->Free();
     }
+}
+
+// The grid's cells follow one rule too: the grid's flag, the column's, a read-only field or dataset.
+TEST_F(DBControls, GridCellsAreReadOnlyByOneRule)
+{
+    auto *g = new TDBGrid(form);
+    g->SetParent(form);
+    g->SetDataSource(src.get());
+    struct Case {
+        const char *name;
+        bool grid, column, field, dataSet;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"writable", false, false, false, false, false}, {"grid", true, false, false, false, true},
+        {"column", false, true, false, false, true},     {"field", false, false, true, false, true},
+        {"dataset", false, false, false, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g->SetReadOnly(c.grid);
+        g->SetColumnReadOnly("Name", c.column);
+        data->FieldByName("Name")->SetReadOnly(c.field);
+        data->SetReadOnly(c.dataSet);
+        EXPECT_EQ(g->CellsReadOnly("Name"), c.expected);
+        EXPECT_EQ(g->EffectiveReadOnly(), c.grid || c.dataSet);
+        EXPECT_FALSE(g->CellsReadOnly("Kind") && !c.grid && !c.dataSet) << "another column keeps its own state";
+    }
+    data->FieldByName("Name")->SetReadOnly(false);
+    data->SetReadOnly(false);
+    EXPECT_TRUE(g->CellsReadOnly("NoSuchField"));
 }
 
 TEST_F(DBControls, CheckBoxMapsValuesAndWritesTheFirstOfEach)
