@@ -82,7 +82,6 @@ bool validUtf8(const char *text, qsizetype n)
 
 } // namespace
 
-
 int SqlResult::columnIndex(const QString &name) const
 {
     for (int i = 0; i < columns.size(); ++i)
@@ -1058,24 +1057,20 @@ struct SqlCursor::Impl {
                 }
                 break;
             case SQLITE_TEXT: {
-                if (!rule.date) {
-                    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-                    const int bytes = sqlite3_column_bytes(st, c);
-                    if (validUtf8(p, bytes)) {
-                        cell.kind = SqlCell::Utf8;
-                        cell.text = p;
-                        cell.length = bytes;
-                        break;
-                    }
-                }
-                // Date columns, and texts that are not valid UTF-8 (read as SQLite converts them to UTF-16).
-                QString &s = texts[size_t(c)];
-                s = QString(static_cast<const QChar *>(sqlite3_column_text16(st, c)), sqlite3_column_bytes16(st, c) / 2);
+                const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+                const int bytes = sqlite3_column_bytes(st, c);
                 TDateTime dt;
-                if (rule.date && SqlParseDateTime(s, dt)) {
+                if (rule.date && SqlParseDateTime(QUtf8StringView(p, bytes), dt)) {
                     cell.kind = SqlCell::DateTime;
                     cell.d = double(dt);
+                } else if (validUtf8(p, bytes)) {
+                    cell.kind = SqlCell::Utf8;
+                    cell.text = p;
+                    cell.length = bytes;
                 } else {
+                    // Read as SQLite converts it to UTF-16 (as columnValue reads it).
+                    QString &s = texts[size_t(c)];
+                    s = QString(static_cast<const QChar *>(sqlite3_column_text16(st, c)), sqlite3_column_bytes16(st, c) / 2);
                     cell.kind = SqlCell::Utf16;
                     cell.text = s.utf16();
                     cell.length = s.size();

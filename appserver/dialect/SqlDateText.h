@@ -7,6 +7,7 @@
 #include "rtl/DateTime.h"
 
 #include <QtCore/QString>
+#include <QtCore/QUtf8StringView>
 
 // The stored text of a date-time.
 QString SqlDateTimeText(TDateTime value);
@@ -15,6 +16,8 @@ QString SqlDateTimeText(TDateTime value);
 // "yyyymmdd hh:nn[:ss[.zzz]]", "yyyy-mm-dd[ T]hh:nn[:ss[.zzz]]". False when the text is none of them or not a
 // calendar date (years 1753 to 9999, as the server database accepts).
 bool SqlParseDateTime(const QString &text, TDateTime &value);
+// The same for UTF-8 bytes (as SQLite hands out texts).
+bool SqlParseDateTime(QUtf8StringView text, TDateTime &value);
 
 // The stored form of a date literal of the client, or an empty text when the literal is no date-time text.
 QString SqlNormalizeDateLiteral(const QString &text);
