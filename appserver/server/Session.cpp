@@ -307,6 +307,7 @@ void TServerProvider::describe(const SqlCursor &cursor)
             col.updatable = false;
         col.compared = col.updatable && !col.key;
         col.money = c.declType.contains(QLatin1String("MONEY"));
+        col.date = c.declType.contains(QLatin1String("DATE")) || c.declType.contains(QLatin1String("TIME"));
         f.ProviderFlags = col.updatable ? uint8_t(pfInUpdate | pfInWhere | (col.key ? pfInKey : 0)) : uint8_t(0);
         f.Origin = c.origin.isEmpty() ? QString() : c.table + QLatin1Char('.') + c.origin;
         m_fields.append(f);
@@ -499,10 +500,14 @@ void TServerProvider::Apply(const TChangePacket &delta)
                     continue;
                 }
                 params.positional.append(old);
+                const int n = int(params.positional.size());
                 if (cols[i]->money)   // read back as Currency: compared at its four decimals
-                    keyTerms << QStringLiteral("round(%1, 4) = round(?%2, 4)").arg(column).arg(params.positional.size());
+                    keyTerms << QStringLiteral("round(%1, 4) = round(?%2, 4)").arg(column).arg(n);
+                else if (cols[i]->date && old.IsDate())   // the stored text may spell a zero time or milliseconds
+                    keyTerms << QStringLiteral("(%1 = ?%2 OR %1 = ?%2 || ' 00:00:00' OR %1 = ?%2 || '.000' OR %1 = ?%2 || ' 00:00:00.000')")
+                                    .arg(column).arg(n);
                 else
-                    keyTerms << QStringLiteral("%1 = ?%2").arg(column).arg(params.positional.size());
+                    keyTerms << QStringLiteral("%1 = ?%2").arg(column).arg(n);
             }
         };
         SqlResult r;

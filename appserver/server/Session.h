@@ -151,6 +151,7 @@ private:
         bool updatable = false;
         bool compared = false;   // its original value locates the record (update modes where-changed / where-all)
         bool money = false;      // a MONEY column (read back as Currency)
+        bool date = false;       // a DATE / DATETIME / TIME column (read back as a date-time)
     };
     void describe(const SqlCursor &cursor);
     // (Re)opens the query: the cursor, the field descriptions and the projection of the fields that travel.

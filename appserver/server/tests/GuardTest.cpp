@@ -338,3 +338,32 @@ TEST_F(GuardTest, TheSecondSaveFromTheSameReadIsRefused)
     EXPECT_EQ(b.ApplyUpdates(0), 0);
     EXPECT_EQ(VarToStr(first->Value(QStringLiteral("SELECT Name FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '1'"))), QStringLiteral("Офис Перник"));
 }
+
+// The original value of a changed date is found however the stored text spells it (a zero time, milliseconds).
+TEST_F(GuardTest, AChangedDateIsComparedByItsValue)
+{
+    auto admin = LogInAs(QStringLiteral("SYSADMIN"), QStringLiteral("admin"));
+    ASSERT_EQ(admin->S().ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText) "
+                  "VALUES (9300, 9300, 0, 'dates', 'N_BusinessGroup', 'Comp_Id;Id', "
+                  "'SELECT Comp_Id, Id, C_DateTime FROM N_BusinessGroup WHERE Comp_Id = @Comp_Id ORDER BY Id'); "
+                  "UPDATE N_BusinessGroup SET C_DateTime = '20240301' + ' 00:00:00' WHERE Comp_Id = '1' AND Id = '1'; "
+                  "UPDATE N_BusinessGroup SET C_DateTime = '20240302' + ' 10:30:00.000' WHERE Comp_Id = '1' AND Id = '2'")), 0);
+    // (Spelt so, as a literal would be stored in its short form.)
+    ASSERT_EQ(admin->Value(QStringLiteral("SELECT COUNT(*) FROM N_BusinessGroup WHERE C_DateTime IN ('20240301' + ' 00:00:00', '20240302' + ' 10:30:00.000')")).ToInt(), 2);
+    const QString prov = admin->NewProvider();
+    Variant descr;
+    ASSERT_EQ(admin->S().RequestData(9300, 0, prov, Variant::Null(), QString(), Variant::Null(), descr, 0), 0);
+    TClientDataSet cds;
+    cds.SetRemoteServer(&admin->Broker);
+    cds.SetProviderName(prov);
+    cds.Open();
+    cds.First();
+    for (int i = 0; i < 2; ++i, cds.Next()) {
+        cds.Edit();
+        cds.FieldByName(QStringLiteral("C_DateTime"))->SetAsDateTime(TDateTime(45500 + i));
+        cds.Post();
+    }
+    EXPECT_EQ(cds.ApplyUpdates(0), 0);
+    EXPECT_EQ(admin->Value(QStringLiteral("SELECT COUNT(*) FROM N_BusinessGroup WHERE C_DateTime IN ('20240301' + ' 00:00:00', '20240302' + ' 10:30:00.000')")).ToInt(), 0);
+}
