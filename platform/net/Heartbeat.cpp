@@ -3,6 +3,7 @@
 #include "net/Frame.h"
 #include "net/Protocol.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -22,7 +23,9 @@ struct THeartbeatSender::Impl {
     bool busy = false;
     bool quit = false;
     bool broken = false;
-    quint64 round = 0;   // counts Busy periods, so a beat is never carried over from one to the next
+    bool sleeping = false;
+    std::chrono::steady_clock::time_point lastBeat;   // or the start of the request
+    std::chrono::steady_clock::time_point lastEnd;
     int count = 0;
 
     // Writes the whole beat; false when it cannot be done within a few seconds.
@@ -49,24 +52,35 @@ struct THeartbeatSender::Impl {
         return true;
     }
 
+    // The thread looks at the owner every quarter interval while the connection is in use, so a request costs
+    // the owner two uncontended locks and no wake-up; after a long idle spell it sleeps until the next request.
     void run()
     {
+        using clock = std::chrono::steady_clock;
+        const auto tick = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(interval / 4),
+                                   std::chrono::milliseconds(5));
+        const auto idleAfter = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(interval * 10),
+                                        std::chrono::milliseconds(5000));
         std::unique_lock lock(mu);
         while (!quit) {
-            cv.wait(lock, [&] { return quit || busy; });
-            const quint64 mine = round;
-            while (!quit && busy && round == mine) {
-                if (cv.wait_for(lock, interval, [&] { return quit || !busy || round != mine; }))
-                    break;
-                // Still busy after a whole interval: beat (the owner waits in end() until this is written).
-                if (broken)
-                    continue;
-                if (writeBeat()) {
-                    ++count;
-                } else {
-                    broken = true;
-                    ::shutdown(fd, SHUT_RDWR);
-                }
+            if (!busy && clock::now() - lastEnd > idleAfter) {
+                sleeping = true;
+                cv.wait(lock, [&] { return quit || busy; });
+                sleeping = false;
+                continue;
+            }
+            if (cv.wait_for(lock, tick, [&] { return quit; }))
+                break;
+            if (!busy || broken || clock::now() - lastBeat < interval)
+                continue;
+            // Busy for a whole interval since the request began or the last beat: beat (the owner waits in end()
+            // until this is written).
+            if (writeBeat()) {
+                ++count;
+                lastBeat = clock::now();
+            } else {
+                broken = true;
+                ::shutdown(fd, SHUT_RDWR);
             }
         }
     }
@@ -101,8 +115,9 @@ void THeartbeatSender::begin()
     if (!d->thread.joinable())
         d->thread = std::thread([this] { d->run(); });
     d->busy = true;
-    ++d->round;
-    d->cv.notify_all();
+    d->lastBeat = std::chrono::steady_clock::now();
+    if (d->sleeping)
+        d->cv.notify_all();
 }
 
 void THeartbeatSender::end()
@@ -110,7 +125,7 @@ void THeartbeatSender::end()
     // Taking the lock waits for a beat being written: afterwards the owner has the socket to itself.
     std::lock_guard lock(d->mu);
     d->busy = false;
-    d->cv.notify_all();
+    d->lastEnd = std::chrono::steady_clock::now();
 }
 
 THeartbeatSender::Busy::Busy(THeartbeatSender *sender) : m_sender(sender)
