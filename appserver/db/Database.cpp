@@ -439,7 +439,9 @@ void Database::installGuard()
     if (sqlite3_create_function_v2(d->db, "corvan_guard", -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, d.get(), fnGuard, nullptr,
                                    nullptr, nullptr) != SQLITE_OK)
         throw ESqlError(sqliteMessage(d->db));
-    const SqlResult tables = Query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND substr(name, 1, 7) <> 'sqlite_'"));
+    // Ordinary tables only: virtual tables and their shadow tables take no triggers.
+    const SqlResult tables = Query(QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
+                                                  "AND substr(name, 1, 7) <> 'sqlite_'"));
     QSet<QString> present;
     for (const QList<Variant> &t : tables.rows)
         present.insert(VarToStr(t.first()).toUpper());

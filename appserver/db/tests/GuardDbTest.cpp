@@ -3,6 +3,10 @@
 #include "db/Database.h"
 #include "dialect/SqlDialect.h"
 
+#include "testkit/TestFolder.h"
+
+#include <QtCore/QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -103,4 +107,26 @@ TEST_F(GuardDb, AnAdministratorChangesTheSchemaAndEveryCompany)
     // right of the script window changes no schema.
     Guard(QStringLiteral("DEMO"), QStringLiteral("1"));
     EXPECT_FALSE(Failure(QStringLiteral("CREATE TABLE T_Other (Id int)")).isEmpty());
+}
+
+// A file whose schema an administrator extended with a full-text table still opens with the guard in place.
+TEST(GuardDbFile, OpensWithVirtualTablesAndKeepsTheRowRules)
+{
+    QTemporaryDir dir(TestScratchRoot() + QStringLiteral("guarddb-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("demo.db"));
+    {
+        Database db;
+        db.Open(path, sqlDir());
+        db.ExecScript(QStringLiteral("CREATE VIRTUAL TABLE T_Notes USING fts5(Comp_Id, Body)"));
+    }
+    Database db;
+    ASSERT_NO_THROW(db.Open(path, sqlDir()));
+    SqlGuardPolicy g;
+    g.active = true;
+    g.user = QStringLiteral("DEMO");
+    g.company = QStringLiteral("1");
+    db.SetGuard(g);
+    EXPECT_THROW(db.Execute(QStringLiteral("UPDATE N_BusinessGroup SET Name = 'x' WHERE Comp_Id = '2'")), ESqlError);
+    EXPECT_NO_THROW(db.Execute(QStringLiteral("UPDATE N_BusinessGroup SET Name = 'x' WHERE Comp_Id = '1' AND Id = '1'")));
 }
