@@ -746,7 +746,10 @@ void requestData(TCall &c)
         // The read right of the screen (the screens of the login path excepted), and its security filter.
         const int formId = c.Int(0);
         const TFormRights rights = formRights(c.S, formId);
-        if (!rights.Read && !isSessionScreen(formId))
+        // A query of a FormID that is no screen of the catalogue has no rights of its own: the client reads such
+        // queries for the screens that show them (reloads of a screen's lists).
+        const bool screen = !db.Query(QStringLiteral("SELECT 1 FROM S_FormList WHERE Id = ?1"), {Variant(formId)}).rows.isEmpty();
+        if (!rights.Read && !isSessionScreen(formId) && screen)
             throw Exception(QStringLiteral("Refused: user %1 has no right to view screen %2").arg(c.S.UserId).arg(formId));
         const SqlFilter filter = SqlBuildFilter(c.V[3]);
         const SqlFilter security = SqlBuildFilter(securityFilterRows(c.S, rights.SecurityFilter), QStringLiteral("sec"));

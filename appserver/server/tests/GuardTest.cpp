@@ -282,7 +282,18 @@ TEST_F(GuardTest, SavesStayInTheSessionsCompanyAndNeedTheScreensRights)
     EXPECT_GT(mine.ApplyUpdates(0), 0);
     ASSERT_FALSE(mine.LastApplyResult().Errors.isEmpty());
     EXPECT_TRUE(mine.LastApplyResult().Errors.first().contains(QStringLiteral("no right to edit"))) << mine.LastApplyResult().Errors.first().toStdString();
-    EXPECT_LT(store->S().RequestData(440, 0, store->NewProvider(), Variant::Null(), QString(), Variant::Null(), descr, 0), 0);
+    // A screen the role has no right on is not read; a query of a FormID that is no screen (a list some screen
+    // reloads) has no rights of its own.
+    auto admin = LogInAs(QStringLiteral("SYSADMIN"), QStringLiteral("admin"));
+    ASSERT_EQ(admin->S().ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText) "
+                  "VALUES (9124, 124, 0, 'copy', 'N_BusinessGroup', 'Comp_Id;Id', 'SELECT Id, Name FROM N_BusinessGroup WHERE Comp_Id = @Comp_Id'), "
+                  "(9400, 9400, 0, 'list', 'N_BusinessGroup', 'Comp_Id;Id', 'SELECT Id, Name FROM N_BusinessGroup WHERE Comp_Id = @Comp_Id')")), 0);
+    EXPECT_LT(store->S().RequestData(124, 0, store->NewProvider(), Variant::Null(), QString(), Variant::Null(), descr, 0), 0);
+    EXPECT_TRUE(LogText().contains(QStringLiteral("no right to view screen 124")));
+    const QString list = store->NewProvider();
+    ASSERT_EQ(store->S().RequestData(9400, 0, list, Variant::Null(), QString(), Variant::Null(), descr, 0), 0);
+    EXPECT_EQ(Rows(*store, list), 3);
     // The text tables are an administrator's to change.
     const QString texts = store->NewProvider();
     ASSERT_EQ(store->S().GetConstants(texts, 1), 0);
