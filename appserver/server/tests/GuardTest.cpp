@@ -137,8 +137,9 @@ TEST_F(GuardTest, FreeSqlAttacksOfALowRoleUserAreRefusedAndChangeNothing)
         {"CREATE TABLE T_Extra (Id int)", "CREATE"},
     };
     for (const Attack &a : attacks) {
+        const qsizetype logged = LogText().size();
         EXPECT_NE(c->S().ExecuteSQLScript(text(a.sql)), 0) << a.sql;
-        EXPECT_TRUE(LogText().contains(text(a.refused))) << a.sql << " should be refused naming " << a.refused;
+        EXPECT_TRUE(LogText().mid(logged).contains(text(a.refused))) << a.sql << " should be refused naming " << a.refused;
     }
     // Through RequestValue with ID -1 too, and numbers through the server method.
     Variant v;
