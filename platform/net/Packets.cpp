@@ -264,6 +264,54 @@ TApplyResult CborToApplyResult(const QCborValue &c)
     return r;
 }
 
+namespace {
+
+// Strict UTF-8, stricter than CBOR readers need: no overlong forms, no surrogates, nothing above U+10FFFF, and no
+// noncharacters (U+FDD0..U+FDEF, U+xFFFE, U+xFFFF).
+bool strictUtf8(const char *text, qsizetype n)
+{
+    const auto *p = reinterpret_cast<const uchar *>(text);
+    const uchar *end = p + n;
+    while (p < end) {
+        while (end - p >= 8) {   // eight ASCII bytes at a time
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            if (w & 0x8080808080808080ull)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
+        const uchar c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            if (end - p < 2 || (p[1] & 0xC0) != 0x80)
+                return false;
+            p += 2;
+            continue;
+        }
+        const int more = c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
+        if (more == 0 || end - p <= more)
+            return false;
+        char32_t u = c & (more == 2 ? 0x0F : 0x07);
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            u = (u << 6) | (p[i] & 0x3F);
+        }
+        if ((more == 2 && u < 0x800) || (more == 3 && (u < 0x10000 || u > 0x10FFFF)) || (u >= 0xD800 && u <= 0xDFFF)
+            || (u >= 0xFDD0 && u <= 0xFDEF) || (u & 0xFFFE) == 0xFFFE)
+            return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+} // namespace
+
 // Streaming reading of an answer with a data packet. Every check of the general way (DecodeFrameBody, then
 // CborToDataPacket and CborToVariant) is made here too, or the form is refused outright; a refusal throws
 // TNotStreamed and StreamAnswerWithPacket returns false, so that the caller's general way gives the verdict and
@@ -277,7 +325,7 @@ struct TNotStreamed {};
 
 class TPacketStream {
 public:
-    explicit TPacketStream(const QByteArray &body) : m_r(body), m_size(body.size()) {}
+    explicit TPacketStream(const QByteArray &body) : m_r(body), m_data(body.constData()), m_size(body.size()) {}
 
     bool Read(QCborMap &rest, TDataPacket &packet)
     {
@@ -309,8 +357,14 @@ public:
 
 private:
     QCborStreamReader m_r;
+    const char *m_data;
     qsizetype m_size;
-    QList<QString> m_lastText;   // per column: the text of the row before
+    struct LastText {
+        const char *bytes = nullptr;   // its UTF-8 in the body (nullptr: read in chunks)
+        qsizetype size = 0;
+        QString text;
+    };
+    QList<LastText> m_lastText;   // per column: the text of the row before
 
     void ok()
     {
@@ -345,10 +399,51 @@ private:
         enter();
         return n;
     }
+    // A definite-length text taken straight from the body's bytes: the head at the reader's offset, the UTF-8
+    // checked here (strictly: what is doubtful is refused and left to the general way), the reader moved past it.
+    // False for a text in chunks (indefinite length), which the reader reads.
+    bool rawText(const char *&bytes, qsizetype &size)
+    {
+        const qsizetype off = m_r.currentOffset();
+        const auto *h = reinterpret_cast<const uchar *>(m_data) + off;
+        const qsizetype left = m_size - off;
+        if (left < 1 || (h[0] >> 5) != 3)
+            refuse();
+        const uchar info = h[0] & 0x1F;
+        quint64 n;
+        int head;
+        if (info < 24) {
+            n = info;
+            head = 1;
+        } else if (info <= 27) {
+            head = 1 + (1 << (info - 24));
+            if (left < head)
+                refuse();
+            n = info == 24 ? h[1] : info == 25 ? qFromBigEndian<quint16>(h + 1) : info == 26 ? qFromBigEndian<quint32>(h + 1) : qFromBigEndian<quint64>(h + 1);
+        } else if (info == 31) {
+            return false;
+        } else {
+            refuse();
+        }
+        if (n > quint64(left - head))
+            refuse();
+        bytes = reinterpret_cast<const char *>(h + head);
+        size = qsizetype(n);
+        if (!strictUtf8(bytes, size))
+            refuse();
+        m_r.next();
+        ok();
+        return true;
+    }
+
     QString text()
     {
         if (!m_r.isString())
             refuse();
+        const char *bytes;
+        qsizetype size;
+        if (rawText(bytes, size))
+            return size == 0 ? QString() : QString::fromUtf8(bytes, size);   // empty: null, as the general way gives
         auto chunk = m_r.readString();
         QString s = std::move(chunk.data);
         while (chunk.status == QCborStreamReader::Ok) {
@@ -358,8 +453,9 @@ private:
         if (chunk.status != QCborStreamReader::EndOfString)
             refuse();
         ok();
-        if (s.isEmpty())
-            return QString();   // as the general way gives an empty text: null
+        if (s.isNull())
+            s = QStringLiteral("");   // in chunks, an empty text is empty but not null, as the general way gives it
+        return s;
         return s;
     }
     quint64 unsignedAtMost(quint64 hi)
@@ -450,14 +546,27 @@ private:
             while (m_r.hasNext()) {
                 const qsizetype col = row.size();
                 if (m_r.isString()) {
-                    QString s = text();
                     if (col >= m_lastText.size())
                         m_lastText.resize(col + 1);
-                    if (!s.isEmpty()) {
-                        if (s == m_lastText[col])
-                            s = m_lastText[col];
-                        else
-                            m_lastText[col] = s;
+                    LastText &last = m_lastText[col];
+                    const char *bytes;
+                    qsizetype size;
+                    QString s;
+                    if (rawText(bytes, size)) {
+                        if (size > 0 && size == last.size && last.bytes && std::memcmp(bytes, last.bytes, size_t(size)) == 0) {
+                            s = last.text;
+                        } else if (size > 0) {
+                            s = QString::fromUtf8(bytes, size);
+                            last = {bytes, size, s};
+                        }
+                    } else {
+                        s = text();
+                        if (!s.isEmpty()) {
+                            if (s == last.text)
+                                s = last.text;
+                            else
+                                last = {nullptr, 0, s};
+                        }
                     }
                     row.append(Variant(std::move(s)));
                 } else {

@@ -215,3 +215,71 @@ TEST(AnswerProviderRequest, UsesTheProvidersOwnWriting)
 }
 
 } // namespace
+
+namespace {
+
+// The body of an answer whose packet has one row of one text, given as its raw CBOR bytes.
+QByteArray bodyWithText(const QByteArray &textItem)
+{
+    TCborWriter w;
+    w.Map(3);
+    w.Text(Msg::Kind);
+    w.Text(Msg::KResult);
+    w.Text(Msg::Id);
+    w.Integer(1);
+    w.Text(Msg::Packet);
+    w.Array(3);
+    w.Array(0);
+    w.Array(2);   // two rows: the text, then the same text again (the second may share the first's storage)
+    w.Array(1);
+    QByteArray body = w.Take() + textItem;
+    body += char(0x81) + textItem;
+    body += char(0xF5);
+    return body;
+}
+
+QByteArray textItem(const QByteArray &bytes)
+{
+    TCborWriter w;
+    w.Head(3, quint64(bytes.size()));
+    return w.Take() + bytes;
+}
+
+TEST(StreamedTexts, TakenExactlyWhenTheGeneralWayTakesThem)
+{
+    const QList<QByteArray> valid = {
+        "", "a", QStringLiteral("Склад").toUtf8(), QByteArray(23, 'x'), QByteArray(24, 'x'), QByteArray(300, 'y'),
+        QString(40000, u'я').toUtf8(), "\xe2\x82\xac", "\xf0\x9f\x98\x80", QByteArray("a\0b", 3), "\xef\xbf\xbd"};
+    for (const QByteArray &t : valid) {
+        for (const QByteArray &item : {textItem(t), QByteArray("\x7f") + textItem(t) + QByteArray("\xff"),
+                                       QByteArray("\x7f\x60") + textItem(t) + textItem(t) + QByteArray("\xff"), QByteArray("\x7f\xff")}) {
+            const QByteArray body = bodyWithText(item);
+            QCborMap rest;
+            TDataPacket streamed;
+            ASSERT_TRUE(StreamAnswerWithPacket(body, rest, streamed)) << item.toHex().toStdString();
+            const TDataPacket general = CborToDataPacket(DecodeFrameBody(body).toMap().value(Msg::Packet));
+            ASSERT_EQ(streamed.Rows.size(), 2);
+            for (int r = 0; r < 2; ++r) {
+                EXPECT_EQ(streamed.Rows[r][0].ToString(), general.Rows[r][0].ToString());
+                EXPECT_EQ(streamed.Rows[r][0].ToString().isNull(), general.Rows[r][0].ToString().isNull()) << item.toHex().toStdString();
+            }
+        }
+    }
+    // Not UTF-8 (the general way fails), or doubtful (left to it): never taken by the stream.
+    const QList<QByteArray> refused = {
+        "\x80", "\xc0\xaf", "\xc3", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xf8\x88\x80\x80\x80",
+        "ok\xff", "\xef\xbf\xbe", "\xef\xb7\x90", "\xf0\x9f\xbf\xbf"};
+    for (const QByteArray &t : refused) {
+        QCborMap rest;
+        TDataPacket streamed;
+        EXPECT_FALSE(StreamAnswerWithPacket(bodyWithText(textItem(t)), rest, streamed)) << t.toHex().toStdString();
+    }
+    // A text whose announced length runs past the body.
+    QCborMap rest;
+    TDataPacket streamed;
+    QByteArray cut = bodyWithText(textItem("abcdef"));
+    cut.chop(12);
+    EXPECT_FALSE(StreamAnswerWithPacket(cut, rest, streamed));
+}
+
+} // namespace
