@@ -381,6 +381,11 @@ int guardAuthorize(void *data, int action, const char *a, const char *b, const c
             return refuse(QStringLiteral("writing %1 (it needs the write right of the screen that edits it)").arg(table));
         return SQLITE_OK;
     }
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+        // The server runs every batch as one unit and keeps the session's transaction itself.
+        return refuse(QStringLiteral("%1 %2 (transaction statements inside a batch)")
+                          .arg(QString::fromUtf8(a ? a : ""), QString::fromUtf8(b ? b : "")).trimmed());
     default:
         if (const char *schema = schemaActionName(action)) {
             if (g.schemaChanges)
@@ -738,6 +743,7 @@ void Database::BeginTransaction()
     if (InTransaction())
         throw ESqlError(QStringLiteral("A transaction is already open"));
     detachCursors();
+    SqlGuardRelax relax(*this);   // the guard refuses transaction statements to the client's SQL only
     d->exec("BEGIN IMMEDIATE");
     d->explicitTransaction = true;
 }
@@ -751,6 +757,7 @@ void Database::endTransaction(const char *sql)
     if (!InTransaction())
         throw ESqlError(QStringLiteral("No transaction is open"));
     detachCursors();
+    SqlGuardRelax relax(*this);
     d->exec(sql);
     d->explicitTransaction = false;
 }
@@ -760,6 +767,7 @@ SqlUnitOfWork::SqlUnitOfWork(Database &db) : m_db(db)
     if (!db.IsOpen())
         throw ESqlError(QStringLiteral("The database is not open"));
     m_savepoint = db.InTransaction();
+    SqlGuardRelax relax(db);
     db.ExecScript(m_savepoint ? QStringLiteral("SAVEPOINT corvan_unit") : QStringLiteral("BEGIN IMMEDIATE"));
 }
 
@@ -768,6 +776,7 @@ SqlUnitOfWork::~SqlUnitOfWork()
     if (m_done || !m_db.IsOpen())
         return;
     try {
+        SqlGuardRelax relax(m_db);
         if (m_savepoint)
             m_db.ExecScript(QStringLiteral("ROLLBACK TO corvan_unit; RELEASE corvan_unit"));
         else if (m_db.InTransaction())
@@ -779,6 +788,7 @@ SqlUnitOfWork::~SqlUnitOfWork()
 
 void SqlUnitOfWork::Commit()
 {
+    SqlGuardRelax relax(m_db);
     m_db.ExecScript(m_savepoint ? QStringLiteral("RELEASE corvan_unit") : QStringLiteral("COMMIT"));
     m_done = true;
 }

@@ -61,13 +61,15 @@ TEST_F(GuardDb, RefusesWhatWouldEscapeTheSessionAndChangesNothing)
         {"exec usp_GetNextSerieNo 'ABS2', '1'", "another company"},
         {"UPDATE s_UserSettings SET Settings = 'x'", "only the user's own rows"},
         {"REPLACE INTO N_Series (Id, Comp_Id, Description) VALUES ('INV2', '1', 'x')", "company \"2\" in N_Series"},
+        {"UPDATE N_BusinessGroup SET City = 'x' WHERE Comp_Id = '1'; RELEASE corvan_unit; UPDATE N_BusinessGroup SET Name = 'x'",
+         "Refused: RELEASE"},
         {"VACUUM", "Refused: VACUUM"},
         {"ANALYZE", "Refused: ANALYZE"},
     };
-    const QString before = Text(QStringLiteral("SELECT group_concat(Name, '|') FROM N_BusinessGroup"));
+    const QString before = Text(QStringLiteral("SELECT group_concat(Name || City, '|') FROM N_BusinessGroup"));
     for (const Refusal &k : cases)
         EXPECT_TRUE(Failure(QString::fromUtf8(k.sql)).contains(QString::fromUtf8(k.message))) << k.sql << ": " << Failure(QString::fromUtf8(k.sql)).toStdString();
-    EXPECT_EQ(Text(QStringLiteral("SELECT group_concat(Name, '|') FROM N_BusinessGroup")), before);
+    EXPECT_EQ(Text(QStringLiteral("SELECT group_concat(Name || City, '|') FROM N_BusinessGroup")), before);
     EXPECT_EQ(Text(QStringLiteral("SELECT Role_Id FROM N_Users WHERE Id = 'DEMO' AND Comp_Id = '1'")), QStringLiteral("SALES"));
     // Secrets read as NULL, the rest of their rows as usual.
     EXPECT_TRUE(db.Execute(QStringLiteral("SELECT LoginPass FROM N_Users WHERE Id = 'DEMO'")).rows.first().first().IsNull());
