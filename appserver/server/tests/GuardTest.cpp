@@ -78,7 +78,18 @@ protected:
 TEST_F(GuardTest, ALowRoleUserRunsTheClientsOrdinaryFreeSql)
 {
     auto c = LogInAs(QStringLiteral("DEMO"), QStringLiteral("demo"));
-    Variant v;
+    Variant v, descr;
+    // The data module's loading after the login: the settings row, the menu tree, the text tables.
+    ASSERT_EQ(c->S().RequestData(487, -1, c->NewProvider(), Variant::Null(), QString(),
+                                 params({{"ID", Variant(QStringLiteral("DEMO"))}, {"Comp_ID", Variant(QStringLiteral("1"))}}), descr, 0), 0);
+    const QString tree = c->NewProvider();
+    ASSERT_EQ(c->S().RequestData(103, 0, tree, Variant::Null(), QString(),
+                                 params({{"Comp_Id", Variant(QStringLiteral("1"))}, {"Bg_Id", Variant(QStringLiteral("1"))},
+                                         {"User_id", Variant(QStringLiteral("DEMO"))}, {"isAdmin", Variant(0)},
+                                         {"Language_Id", Variant(QStringLiteral("BUL"))}}), descr, 0), 0);
+    EXPECT_GT(Rows(*c, tree), 0);
+    EXPECT_EQ(c->S().GetConstants(c->NewProvider(), 1), 0);
+    EXPECT_EQ(c->S().GetConstants(c->NewProvider(), 2), 0);
     // The settings row of a later login in the run, and a numbering counter drawn through a procedure.
     ASSERT_EQ(c->S().RequestValue(-1, QStringLiteral("exec dbo.usp_GetUserSettings 'DEMO', '1'"), QString(), Variant::Null(), v, false), 1);
     EXPECT_EQ(VarToStr(v.Elements()[0]), QStringLiteral("DEMO"));
