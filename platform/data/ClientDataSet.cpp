@@ -231,15 +231,24 @@ struct TClientDataSet::Impl {
             if (Live(r) && (!filter || Passes(r))) back.push_back(r);
         auto less = [this](uint32_t a, uint32_t b) { return Less(a, b); };
         std::stable_sort(back.begin(), back.end(), less);
-        // Merged from the last one back, in place: each record's place is found by binary search and the records
-        // after it move up in one block; a record goes after the equal ones already there (as an own post does).
-        size_t end = arr.size();
-        arr.resize(end + back.size());
-        for (size_t j = back.size(); j-- > 0;) {
-            const size_t at = size_t(std::upper_bound(arr.begin(), arr.begin() + end, back[j], less) - arr.begin());
-            std::memmove(arr.data() + at + j + 1, arr.data() + at, (end - at) * sizeof(uint32_t));
-            arr[at + j] = back[j];
-            end = at;
+        // A record goes after the equal ones already there (as an own post does).
+        if (back.size() <= 64) {
+            // Few: merged from the last one back, in place; each record's place is found by binary search and the
+            // records after it move up in one block.
+            size_t end = arr.size();
+            arr.resize(end + back.size());
+            for (size_t j = back.size(); j-- > 0;) {
+                const size_t at = size_t(std::upper_bound(arr.begin(), arr.begin() + end, back[j], less) - arr.begin());
+                std::memmove(arr.data() + at + j + 1, arr.data() + at, (end - at) * sizeof(uint32_t));
+                arr[at + j] = back[j];
+                end = at;
+            }
+        } else {
+            // Many: one merge pass into a new array.
+            TBigArray<uint32_t> merged;
+            merged.resize(arr.size() + back.size());
+            std::merge(arr.begin(), arr.end(), back.begin(), back.end(), merged.begin(), less);
+            arr.swap(merged);
         }
     }
 

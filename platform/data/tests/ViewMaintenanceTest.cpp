@@ -95,6 +95,57 @@ TEST_P(ViewMaintenance, IncrementalViewsEqualFreshOnes)
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ViewMaintenance, ::testing::Values(1u, 2u, 3u, 4u));
 
+// Many posts and deletes through one cursor before an indexed, filtered clone looks again: a few, dozens (merged in
+// one by one), a hundred and more (merged in one pass), more than the clone merges (rebuilt).
+TEST(ViewMaintenance, CloneCatchesUpWithBatchesOfChanges)
+{
+    std::mt19937 rng(11);
+    auto ds = MakeDataSet(0);
+    for (int id = 1; id <= 2000; ++id) {
+        ds->Append();
+        ds->FieldByName("Id")->SetAsInteger(id);
+        ds->FieldByName("Name")->SetAsString(QStringLiteral("Име %1").arg(int(rng() % 100000) * 1000 + id));
+        ds->FieldByName("Price")->SetAsFloat(double(rng() % 1000) + id / 4096.0);
+        ds->Post();
+    }
+    TClientDataSet clone;
+    clone.CloneCursor(ds.get(), true);
+    clone.SetIndexFieldNames("Name");
+    clone.SetFilter("Price < 700");
+    clone.SetFiltered(true);
+    int nextId = 2001;
+    for (int batch : {3, 40, 150, 600}) {
+        SCOPED_TRACE(batch);
+        for (int i = 0; i < batch; ++i) {
+            ds->SetRecNo(int(rng() % unsigned(ds->RecordCount())) + 1);
+            switch (rng() % 4) {
+            case 0:
+                ds->Delete();
+                break;
+            case 1:
+                ds->Append();
+                ds->FieldByName("Id")->SetAsInteger(nextId);
+                ds->FieldByName("Name")->SetAsString(QStringLiteral("Име %1").arg(int(rng() % 100000) * 1000 + nextId));
+                ds->FieldByName("Price")->SetAsFloat(double(rng() % 1000) + nextId / 4096.0);
+                ds->Post();
+                ++nextId;
+                break;
+            default:
+                ds->Edit();
+                ds->FieldByName("Name")->SetAsString(QStringLiteral("Име %1").arg(int(rng() % 100000) * 1000 +
+                                                                                 ds->FieldByName("Id")->AsInteger()));
+                ds->FieldByName("Price")->SetAsFloat(double(rng() % 1000) + ds->FieldByName("Id")->AsInteger() / 4096.0);
+                ds->Post();
+                break;
+            }
+        }
+        ASSERT_EQ(IdsOf(clone), FreshIds(clone));
+        clone.SetFiltered(false);   // the kept order, with the batch merged in
+        ASSERT_EQ(IdsOf(clone), FreshIds(clone));
+        clone.SetFiltered(true);
+    }
+}
+
 // The current record of an indexed clone stays the same record when another cursor's post moves records around it.
 TEST(ViewMaintenance, CloneKeepsItsCurrentRecordThroughAnotherCursorsPosts)
 {
