@@ -78,7 +78,7 @@ void TfWaitWindow::Tick(int maxMs)
 
 void TfWaitWindow::refresh()
 {
-    lblElapsed->SetCaption(QStringLiteral("Изминало време: %1 s").arg(int(m_wait.Elapsed())));
+    lblElapsed->SetCaption(QStringLiteral("Изминало време: %1 сек.").arg(int(m_wait.Elapsed())));
     if (m_wait.StopOffered() && !btnStop->Visible()) {
         btnStop->SetVisible(true);
         lblStopHint->SetVisible(!m_wait.Bounded());
