@@ -27,6 +27,15 @@
 #include <system_error>
 #include <thread>
 
+#include <cerrno>
+#include <cstring>
+
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QThread>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -54,15 +63,21 @@ struct TAppServer::Impl {
     std::thread acceptThread;
     quint16 port = 0;
 
+    std::atomic<qint64> queuedBytes{0};
+    std::atomic<qint64> peakQueuedBytes{0};
+
     struct Conn {
         std::thread thread;
         std::atomic<bool> done{false};
+        QString address;                 // the client's address (without the port)
+        std::atomic<int> phase{0};       // TPhase of the connection
     };
-    std::mutex connMu;
+    mutable std::mutex connMu;
     std::list<std::unique_ptr<Conn>> conns;
 
     void acceptLoop(std::shared_ptr<std::promise<QString>> started);
     void serve(qintptr fd, Conn *self);
+    int preLoginCount(const QString &address) const;   // under connMu
     void reapFinished(bool all);
 };
 
@@ -70,12 +85,23 @@ struct TAppServer::Impl {
 
 namespace {
 
+// Where a connection is in its life; the limits of TAppServerOptions depend on it.
+enum TPhase : int {
+    PhaseNew,        // has neither asked for a session id nor registered a callback channel
+    PhaseWaiting,    // a call connection that asked for its session id and has not logged in
+    PhaseLoggedIn,   // a call connection whose session logged in
+    PhaseChannel,    // a callback channel registered for a session
+};
+
 class TConnection {
 public:
-    TConnection(TServerContext &ctx, QTcpSocket &sock, const QString &peer, double writeTimeout, double beatInterval)
-        : m_ctx(ctx), m_sock(sock), m_peer(peer), m_writeTimeout(writeTimeout),
-          m_beats(sock.socketDescriptor(), beatInterval)
+    TConnection(TServerContext &ctx, QTcpSocket &sock, const QString &peer, const QString &address,
+                const TAppServerOptions &options, std::atomic<qint64> &queued, std::atomic<qint64> &peak)
+        : m_ctx(ctx), m_sock(sock), m_peer(peer), m_address(address), m_options(options), m_queued(queued),
+          m_peak(peak), m_secret(newSecret()), m_beats(sock.socketDescriptor(), options.HeartbeatInterval)
     {
+        m_phaseSince.start();
+        m_sinceFrame.start();
     }
     ~TConnection()
     {
@@ -94,13 +120,23 @@ public:
         }
     }
 
-    // Handles one message; false when the connection is to be closed.
+    // Handles one message; malformed messages raise EProtocolError, a failed send ENetError.
     void Handle(const QCborValue &msg);
     void FlushPushes();
     bool IsChannel() const { return m_channel != nullptr; }
     bool LoggedIn() const { return m_session && m_session->LoggedIn; }
+    TPhase Phase() const { return m_phase; }
+    // Checks the limits of the connection's phase after a wait for a frame. Returns the reason to close the
+    // connection, or an empty text. Rolls back a transaction left open too long.
+    QString CheckLimits();
 
 private:
+    static QString newSecret()
+    {
+        quint32 words[8];
+        QRandomGenerator::system()->fillRange(words);
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
+    }
     TSession &session()
     {
         if (!m_session)
@@ -108,19 +144,130 @@ private:
         return *m_session;
     }
     QString sessionName() const { return m_session ? m_session->Id() : m_peer; }
-    void send(const QCborMap &m) { WriteFrame(m_sock, m, DeadlineIn(m_writeTimeout)); }
+    void send(const QCborMap &m) { sendFrame(EncodeFrame(m)); }
     void sendFrame(const QByteArray &frame);   // a whole frame encoded already
+    void setPhase(TPhase p)
+    {
+        if (p != m_phase) {
+            m_phase = p;
+            m_phaseSince.restart();
+        }
+    }
+    void updatePhase()
+    {
+        if (m_channel)
+            setPhase(PhaseChannel);
+        else if (LoggedIn())
+            setPhase(PhaseLoggedIn);
+        else if (m_phase == PhaseLoggedIn)
+            setPhase(PhaseWaiting);   // logged out: waits for a new login as after asking for the session id
+    }
+    QCborMap callMethod(quint64 id, const QString &text, const QCborValue &params);
 
     TServerContext &m_ctx;
     QTcpSocket &m_sock;
-    QString m_peer;
-    double m_writeTimeout;
+    QString m_peer, m_address;
+    const TAppServerOptions &m_options;
+    std::atomic<qint64> &m_queued, &m_peak;
+    QString m_secret;            // handed out with the session id; registering a callback channel needs it
     std::unique_ptr<TSession> m_session;
     std::shared_ptr<TChannelQueue> m_channel;
     QStringList m_callbacks;   // registered on this connection
     quint64 m_nextPush = 1;
     THeartbeatSender m_beats;   // pongs while a call or provider operation runs
+    TPhase m_phase = PhaseNew;
+    QElapsedTimer m_phaseSince;   // since the connection entered its phase
+    QElapsedTimer m_sinceFrame;   // since the last frame was handled
+    double m_rolledBackAfter = 0;   // > 0: the session's transaction was rolled back after so many idle seconds
 };
+
+QString TConnection::CheckLimits()
+{
+    const double phaseSeconds = double(m_phaseSince.elapsed()) / 1000.0;
+    const double idleSeconds = double(m_sinceFrame.elapsed()) / 1000.0;
+    if (m_session && m_session->InTransaction() && m_options.TransactionIdleTimeout > 0
+        && idleSeconds > m_options.TransactionIdleTimeout) {
+        try {
+            m_session->Reset();
+        } catch (const std::exception &e) {
+            return QStringLiteral("its open transaction could not be rolled back: %1").arg(ErrorText(e));
+        }
+        m_rolledBackAfter = idleSeconds;
+        m_ctx.Log->Error(sessionName(), QStringLiteral("transaction"),
+                         QStringLiteral("Rolled back after %1 s without a request").arg(qRound(idleSeconds)));
+    }
+    switch (m_phase) {
+    case PhaseNew:
+        if (m_options.HandshakeTimeout > 0 && phaseSeconds > m_options.HandshakeTimeout)
+            return QStringLiteral("it neither asked for a session id nor registered a callback channel within %1 s")
+                .arg(m_options.HandshakeTimeout);
+        break;
+    case PhaseWaiting:
+        if (m_options.LoginTimeout > 0 && phaseSeconds > m_options.LoginTimeout)
+            return QStringLiteral("its session did not log in within %1 s").arg(m_options.LoginTimeout);
+        break;
+    case PhaseLoggedIn:
+        if (m_options.IdleTimeout > 0 && idleSeconds > m_options.IdleTimeout)
+            return QStringLiteral("no request for %1 s").arg(m_options.IdleTimeout);
+        break;
+    case PhaseChannel:
+        if (m_channel->registrations.load() <= 0)
+            return QStringLiteral("no session is registered on the callback channel any more");
+        break;
+    }
+    return QString();
+}
+
+QCborMap TConnection::callMethod(quint64 id, const QString &text, const QCborValue &params)
+{
+    static const QString logIn = QLatin1String(kServerClassPrefix) + QLatin1String("LogIn");
+    static const QString createProvider = QLatin1String(kServerClassPrefix) + QLatin1String("CreateDynamicProvider");
+    static const QString getSessionId = QLatin1String(kServerClassPrefix) + QLatin1String("GetSessionId");
+    TSession &s = session();
+    if (m_rolledBackAfter > 0) {
+        const double after = std::exchange(m_rolledBackAfter, 0.0);
+        return MakeError(id, QStringLiteral("The open transaction was rolled back after %1 s without a request; "
+                                            "nothing of it was saved")
+                                 .arg(qRound(after)));
+    }
+    if (text == createProvider && m_options.MaxProvidersPerSession > 0 && s.ProviderCount() >= m_options.MaxProvidersPerSession)
+        return MakeError(id, QStringLiteral("Refused: the session has %1 providers already (the most it may have); "
+                                            "free some with DeleteDynamicProvider")
+                                 .arg(s.ProviderCount()));
+    const bool isLogIn = text == logIn;
+    const QString user = isLogIn && params.isArray() ? params.toArray().at(0).toString() : QString();
+    if (isLogIn) {
+        const double delay = m_ctx.Registry->LoginDelay(user, m_address, m_options.LoginFreeFailures,
+                                                        m_options.LoginDelayStep, m_options.LoginDelayMax);
+        if (delay > 0) {
+            m_ctx.Log->Info(QStringLiteral("[%1] login of \"%2\" from %3 waits %4 s after failed logins")
+                                .arg(sessionName(), user, m_address).arg(delay));
+            QThread::usleep(quint64(delay * 1e6));
+        }
+    }
+    QCborMap answer = CallServerMethod(s, id, text, params);
+    const bool ok = MessageKind(answer) == Msg::KResult;
+    if (isLogIn) {
+        if (ok && answer.value(Msg::Result).toInteger(-1) == 0) {
+            m_ctx.Registry->LoginSucceeded(user, m_address);
+        } else {
+            const int failures = m_ctx.Registry->LoginFailed(user, m_address);
+            const double next = m_ctx.Registry->LoginDelay(user, m_address, m_options.LoginFreeFailures,
+                                                           m_options.LoginDelayStep, m_options.LoginDelayMax);
+            m_ctx.Log->Error(sessionName(), QStringLiteral("LogIn"),
+                             QStringLiteral("Failed login %1 of \"%2\" from %3%4").arg(failures).arg(user, m_address,
+                                 next > 0 ? QStringLiteral("; the next attempt waits %1 s").arg(next) : QString()));
+        }
+    }
+    if (ok && text == getSessionId) {
+        // The secret travels beside the result: the method's signature stays as it is.
+        m_ctx.Registry->SetChannelSecret(s.Id(), m_secret);
+        answer.insert(Msg::Secret, m_secret);
+        if (m_phase == PhaseNew)
+            setPhase(PhaseWaiting);
+    }
+    return answer;
+}
 
 void TConnection::Handle(const QCborValue &msg)
 {
@@ -129,6 +276,11 @@ void TConnection::Handle(const QCborValue &msg)
     const QString kind = MessageKind(msg);   // malformed messages raise EProtocolError: the connection closes
     const quint64 id = MessageId(msg);
     const QCborMap m = msg.toMap();
+    m_sinceFrame.restart();   // any frame, the heartbeats included
+    struct PhaseUpdate {
+        TConnection *c;
+        ~PhaseUpdate() { c->updatePhase(); }
+    } phaseUpdate{this};
     if (kind == Msg::KPing) {   // heartbeat: answered at once, not logged
         send(MakePong());
         return;
@@ -152,7 +304,7 @@ void TConnection::Handle(const QCborValue &msg)
         const QString text = m.value(Msg::Method).toString();
         what = text;
         THeartbeatSender::Busy beating(&m_beats);
-        answer = CallServerMethod(session(), id, text, m.value(Msg::Params));
+        answer = callMethod(id, text, m.value(Msg::Params));
     } else if (kind == Msg::KProvider) {
         const QString name = m.value(Msg::Provider).toString();
         what = QStringLiteral("provider %1 %2").arg(name, m.value(Msg::Op).toString());
@@ -160,6 +312,10 @@ void TConnection::Handle(const QCborValue &msg)
         std::shared_ptr<TServerProvider> p = s.LoggedIn ? s.Provider(name) : nullptr;
         if (!s.LoggedIn)
             answer = MakeError(id, QStringLiteral("Log in first"));
+        else if (m_rolledBackAfter > 0)
+            answer = MakeError(id, QStringLiteral("The open transaction was rolled back after %1 s without a request; "
+                                                  "nothing of it was saved")
+                                       .arg(qRound(std::exchange(m_rolledBackAfter, 0.0))));
         else if (!p)
             answer = MakeError(id, QStringLiteral("Provider \"%1\" not found").arg(name));
         else {
@@ -176,13 +332,19 @@ void TConnection::Handle(const QCborValue &msg)
         if (m.value(Msg::Channel).toString() != QLatin1String(kCallbackChannelName)) {
             answer = MakeError(id, QStringLiteral("Unknown channel \"%1\"").arg(m.value(Msg::Channel).toString()));
         } else if (kind == Msg::KRegister) {
-            if (!m_channel)
-                m_channel = std::make_shared<TChannelQueue>();
-            if (m_ctx.Registry->RegisterChannel(cb, client, m_channel)) {
-                m_callbacks.append(cb);
-                answer = MakeMessage(Msg::KResult, id);
+            if (m_session) {
+                answer = MakeError(id, QStringLiteral("Refused: a call connection cannot be a callback channel"));
             } else {
-                answer = MakeError(id, QStringLiteral("No session has the id \"%1\"").arg(cb));
+                auto channel = m_channel ? m_channel : std::make_shared<TChannelQueue>();
+                if (m_ctx.Registry->RegisterChannel(cb, client, m.value(Msg::Secret).toString(), channel)) {
+                    m_channel = channel;
+                    m_callbacks.append(cb);
+                    answer = MakeMessage(Msg::KResult, id);
+                } else {
+                    answer = MakeError(id, QStringLiteral("Refused: no session has the id \"%1\" or the secret is not the "
+                                                          "one handed out with it")
+                                               .arg(cb));
+                }
             }
         } else {
             if (m_callbacks.removeAll(cb) > 0)
@@ -212,18 +374,43 @@ void TConnection::Handle(const QCborValue &msg)
 
 void TConnection::sendFrame(const QByteArray &frame)
 {
-    // As WriteFrame: the whole frame is handed over before the connection reads on.
-    const QDeadlineTimer deadline = DeadlineIn(m_writeTimeout);
-    if (m_sock.write(frame) != frame.size())
-        throw ENetError(QStringLiteral("Cannot send to the client: %1").arg(m_sock.errorString()));
-    while (m_sock.bytesToWrite() > 0) {
-        const qint64 left = deadline.remainingTime();
-        if (left == 0 || !m_sock.waitForBytesWritten(left < 0 ? -1 : int(std::min<qint64>(left, INT_MAX)))) {
-            if (m_sock.state() != QAbstractSocket::ConnectedState || m_sock.error() != QAbstractSocket::SocketTimeoutError)
-                throw ENetError(QStringLiteral("The client closed the connection: %1").arg(m_sock.errorString()));
-            if (deadline.hasExpired())
-                throw ENetError(QStringLiteral("The client did not take the answer in time"));
+    // Written straight to the descriptor, the whole frame before the connection reads on: while a client does not
+    // take its answers nothing more of it is read (its requests wait in the network), so it cannot make the server
+    // hold more than this one answer. The socket object's own write buffer stays empty (the heartbeat sender
+    // writes to the descriptor too, only while a request is worked on).
+    const int fd = int(m_sock.socketDescriptor());
+    if (fd < 0 || m_sock.state() != QAbstractSocket::ConnectedState)
+        throw ENetError(QStringLiteral("The connection is closed"));
+    const qint64 size = frame.size();
+    const qint64 now = (m_queued += size);
+    Q_UNUSED(now);
+    qint64 peak = m_peak.load();
+    while (size > peak && !m_peak.compare_exchange_weak(peak, size)) {
+    }
+    struct Unqueue {
+        std::atomic<qint64> &queued;
+        qint64 left;
+        ~Unqueue() { queued -= left; }
+    } unqueue{m_queued, size};
+    const QDeadlineTimer deadline = DeadlineIn(m_options.WriteTimeout);
+    const char *p = frame.constData();
+    while (unqueue.left > 0) {
+        const ssize_t n = ::send(fd, p, size_t(unqueue.left), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            p += n;
+            unqueue.left -= n;
+            m_queued -= n;
+            continue;
         }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            throw ENetError(QStringLiteral("The client closed the connection: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        const qint64 left = deadline.remainingTime();
+        if (left == 0)
+            throw ENetError(QStringLiteral("The client did not take the answer in time"));
+        pollfd pfd{fd, POLLOUT, 0};
+        ::poll(&pfd, 1, left < 0 ? 1000 : int(std::min<qint64>(left, 1000)));
     }
 }
 
@@ -257,14 +444,22 @@ void TAppServer::Impl::serve(qintptr fd, Conn *self)
             ::close(int(fd));
         } else {
             sock.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            // What the socket object reads ahead of the frame reader is bounded; the rest waits in the network.
+            sock.setReadBufferSize(64 * 1024);
             const QString peer = QStringLiteral("%1:%2").arg(sock.peerAddress().toString()).arg(sock.peerPort());
             TFrameReader reader(options.MaxFrameSize);
             try {
-                TConnection conn(context, sock, peer, options.WriteTimeout, options.HeartbeatInterval);
+                TConnection conn(context, sock, peer, self->address, options, queuedBytes, peakQueuedBytes);
                 try {
                     const quint32 preLoginMax = std::min(options.MaxFrameSize, kPreLoginMaxFrameSize);
                     while (!stop) {
                         conn.FlushPushes();
+                        self->phase = conn.Phase();
+                        const QString why = conn.CheckLimits();
+                        if (!why.isEmpty()) {
+                            log.Info(QStringLiteral("[%1] connection closed: %2").arg(peer, why));
+                            break;
+                        }
                         reader.SetMaxFrameSize(conn.LoggedIn() ? options.MaxFrameSize : preLoginMax);
                         QCborValue msg;
                         if (!ReadFrame(sock, reader, msg, QDeadlineTimer(conn.IsChannel() ? 20 : 100), true))
@@ -285,6 +480,15 @@ void TAppServer::Impl::serve(qintptr fd, Conn *self)
     }
     --openConnections;
     self->done = true;
+}
+
+int TAppServer::Impl::preLoginCount(const QString &address) const
+{
+    int n = 0;
+    for (const auto &c : conns)
+        if (!c->done && c->address == address && (c->phase == PhaseNew || c->phase == PhaseWaiting))
+            ++n;
+    return n;
 }
 
 void TAppServer::Impl::reapFinished(bool all)
@@ -329,7 +533,22 @@ void TAppServer::Impl::acceptLoop(std::shared_ptr<std::promise<QString>> started
                           QStringLiteral("%1 connections are open already; a new one was closed").arg(conns.size()));
                 continue;
             }
+            QString address;
+            {
+                sockaddr_storage sa{};
+                socklen_t len = sizeof sa;
+                if (::getpeername(int(fd), reinterpret_cast<sockaddr *>(&sa), &len) == 0)
+                    address = QHostAddress(reinterpret_cast<const sockaddr *>(&sa)).toString();
+            }
+            if (options.MaxPreLoginPerAddress > 0 && preLoginCount(address) >= options.MaxPreLoginPerAddress) {
+                ::close(int(fd));
+                log.Error(QStringLiteral("listener"), QStringLiteral("connection"),
+                          QStringLiteral("%1 has %2 connections without a login already; a new one was closed")
+                              .arg(address).arg(options.MaxPreLoginPerAddress));
+                continue;
+            }
             auto c = std::make_unique<Conn>();
+            c->address = address;
             Conn *raw = c.get();
             try {
                 c->thread = std::thread([this, fd, raw] { serve(fd, raw); });
@@ -404,3 +623,5 @@ quint16 TAppServer::Port() const { return d->port; }
 TServerRegistry &TAppServer::Registry() { return d->registry; }
 TServerLog &TAppServer::Log() { return d->log; }
 int TAppServer::OpenConnections() const { return d->openConnections; }
+qint64 TAppServer::QueuedBytes() const { return d->queuedBytes; }
+qint64 TAppServer::PeakQueuedBytes() const { return d->peakQueuedBytes; }

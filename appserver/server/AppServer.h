@@ -29,6 +29,25 @@ struct TAppServerOptions {
     double WriteTimeout = 30.0;        // seconds a client may take to read an answer
     double HeartbeatInterval = kDefaultHeartbeatInterval;   // seconds between pongs while a request is worked on
     int MaxConnections = 512;          // connections served at once (each has a thread); more are closed at once
+
+    // Limits of a connection's life (seconds). A new connection must ask for a session id or register a callback
+    // channel (with the secret handed out with a session id) within HandshakeTimeout; a call connection that asked
+    // for its session id may wait LoginTimeout for its login (the client opens it before the login dialog), and no
+    // more than MaxPreLoginPerAddress connections of one client address may be without a login at once. A logged-in
+    // call connection is closed after IdleTimeout without a frame (heartbeats count; a call being worked on never
+    // counts); an open transaction without a request for TransactionIdleTimeout is rolled back. A callback channel
+    // lives as long as a session it is registered for.
+    double HandshakeTimeout = 30.0;
+    double LoginTimeout = 600.0;
+    int MaxPreLoginPerAddress = 64;
+    double IdleTimeout = 900.0;             // longer than the client's connection watchdog (120 s)
+    double TransactionIdleTimeout = 300.0;  // longer than any wait of the client inside a transaction
+    int MaxProvidersPerSession = 1000;      // dynamic providers (each holds at most one open statement)
+    // Failed logins: after LoginFreeFailures failures for one user or one address each further attempt waits
+    // LoginDelayStep seconds, doubled per failure, at most LoginDelayMax.
+    int LoginFreeFailures = 3;
+    double LoginDelayStep = 0.5;
+    double LoginDelayMax = 4.0;
 };
 
 class TAppServer {
@@ -49,6 +68,11 @@ public:
     TServerLog &Log();
     // Connections open right now (call and callback-channel connections).
     int OpenConnections() const;
+    // Bytes of answers handed to connections and not yet taken by the network, now and the most one connection
+    // ever had at once. A connection holds at most one answer: it reads no further request until the answer is
+    // sent (a client that does not read its answers stops being read, and is closed after WriteTimeout).
+    qint64 QueuedBytes() const;
+    qint64 PeakQueuedBytes() const;
 
 private:
     struct Impl;

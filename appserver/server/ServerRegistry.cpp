@@ -2,6 +2,8 @@
 
 #include "net/Protocol.h"
 
+#include <algorithm>
+
 namespace {
 QString lockKey(const QString &database, const QString &docId)
 {
@@ -28,7 +30,20 @@ void TServerRegistry::RemoveSession(const QString &sessionId)
     std::lock_guard lock(m_mu);
     m_sessions.removeIf([&](const TSessionInfo &s) { return s.SessionId == sessionId; });
     m_locks.removeIf([&](const Lock &l) { return l.sessionId == sessionId; });
-    m_channels.removeIf([&](const Registration &r) { return r.callbackId == sessionId; });
+    m_secrets.remove(sessionId);
+    dropRegistrations([&](const Registration &r) { return r.callbackId == sessionId; });
+}
+
+void TServerRegistry::dropRegistrations(const std::function<bool(const Registration &)> &which)
+{
+    for (auto it = m_channels.begin(); it != m_channels.end();) {
+        if (which(*it)) {
+            --it->channel->registrations;
+            it = m_channels.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 bool TServerRegistry::HasSession(const QString &sessionId) const
@@ -85,16 +100,38 @@ int TServerRegistry::LockCount() const
     return int(m_locks.size());
 }
 
-bool TServerRegistry::RegisterChannel(const QString &callbackId, const QString &clientId,
+void TServerRegistry::SetChannelSecret(const QString &sessionId, const QString &secret)
+{
+    std::lock_guard lock(m_mu);
+    for (const TSessionInfo &s : m_sessions)
+        if (s.SessionId == sessionId)
+            m_secrets.insert(sessionId, secret);
+}
+
+namespace {
+// Compares in time independent of where the texts differ.
+bool sameSecret(const QString &a, const QString &b)
+{
+    if (a.size() != b.size() || a.isEmpty())
+        return false;
+    char16_t diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= char16_t(a[i].unicode() ^ b[i].unicode());
+    return diff == 0;
+}
+} // namespace
+
+bool TServerRegistry::RegisterChannel(const QString &callbackId, const QString &clientId, const QString &secret,
                                       std::shared_ptr<TChannelQueue> channel)
 {
     std::lock_guard lock(m_mu);
     bool known = false;
     for (const TSessionInfo &s : m_sessions)
         known = known || s.SessionId == callbackId;
-    if (!known)
+    if (!known || !sameSecret(m_secrets.value(callbackId), secret))
         return false;
-    m_channels.removeIf([&](const Registration &r) { return r.callbackId == callbackId; });
+    dropRegistrations([&](const Registration &r) { return r.callbackId == callbackId; });
+    ++channel->registrations;
     m_channels.append({callbackId, clientId, std::move(channel)});
     return true;
 }
@@ -102,13 +139,13 @@ bool TServerRegistry::RegisterChannel(const QString &callbackId, const QString &
 void TServerRegistry::UnregisterChannel(const QString &callbackId)
 {
     std::lock_guard lock(m_mu);
-    m_channels.removeIf([&](const Registration &r) { return r.callbackId == callbackId; });
+    dropRegistrations([&](const Registration &r) { return r.callbackId == callbackId; });
 }
 
 void TServerRegistry::DropChannel(const std::shared_ptr<TChannelQueue> &channel)
 {
     std::lock_guard lock(m_mu);
-    m_channels.removeIf([&](const Registration &r) { return r.channel == channel; });
+    dropRegistrations([&](const Registration &r) { return r.channel == channel; });
 }
 
 bool TServerRegistry::Push(const QString &sessionId, const QString &clientId, const QCborValue &arg)
@@ -130,4 +167,41 @@ bool TServerRegistry::Push(const QString &sessionId, const QString &clientId, co
     item.insert(Msg::Arg, arg);
     target->pushes.push_back(item);
     return true;
+}
+
+namespace {
+QString userKey(const QString &userId) { return userId.trimmed().toUpper(); }
+} // namespace
+
+double TServerRegistry::LoginDelay(const QString &userId, const QString &address, int freeFailures, double step,
+                                   double max) const
+{
+    std::lock_guard lock(m_mu);
+    const int failures = std::max(m_failedUsers.value(userKey(userId)), m_failedAddresses.value(address));
+    if (failures < std::max(freeFailures, 0) || step <= 0 || max <= 0)
+        return 0;
+    double delay = step;
+    for (int i = std::max(freeFailures, 0); i < failures && delay < max; ++i)
+        delay *= 2;
+    return std::min(delay, max);
+}
+
+int TServerRegistry::LoginFailed(const QString &userId, const QString &address)
+{
+    std::lock_guard lock(m_mu);
+    // Bounded tables: a flood of invented user names cannot grow them without end.
+    if (m_failedUsers.size() > 100000)
+        m_failedUsers.clear();
+    if (m_failedAddresses.size() > 100000)
+        m_failedAddresses.clear();
+    const int u = ++m_failedUsers[userKey(userId)];
+    const int a = ++m_failedAddresses[address];
+    return std::max(u, a);
+}
+
+void TServerRegistry::LoginSucceeded(const QString &userId, const QString &address)
+{
+    std::lock_guard lock(m_mu);
+    m_failedUsers.remove(userKey(userId));
+    m_failedAddresses.remove(address);
 }

@@ -4,8 +4,10 @@
 
 #include <QtCore/QCborMap>
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -29,6 +31,8 @@ struct TChannelQueue {
     std::mutex mu;
     std::deque<QCborValue> pushes;   // {callback, arg} maps, written in order
     bool open = true;
+    // Sessions registered on the channel (kept by the registry); the channel closes when the last one ends.
+    std::atomic<int> registrations{0};
 };
 
 class TServerRegistry {
@@ -50,13 +54,24 @@ public:
     bool CheckIn(const QString &database, const QString &docId, const QString &sessionId);
     int LockCount() const;
 
-    // Callback channels: a registration binds a session id (the callback id) to a channel connection.
-    // False when no session has that id.
-    bool RegisterChannel(const QString &callbackId, const QString &clientId, std::shared_ptr<TChannelQueue> channel);
+    // Callback channels: a registration binds a session id (the callback id) to a channel connection. It needs the
+    // secret the session's call connection was handed with its session id (SetChannelSecret). False when no session
+    // has that id or the secret is not that session's.
+    void SetChannelSecret(const QString &sessionId, const QString &secret);
+    bool RegisterChannel(const QString &callbackId, const QString &clientId, const QString &secret,
+                         std::shared_ptr<TChannelQueue> channel);
     void UnregisterChannel(const QString &callbackId);
     void DropChannel(const std::shared_ptr<TChannelQueue> &channel);
     // Queues arg to the channel registered under sessionId (and clientId when not empty); false when none.
     bool Push(const QString &sessionId, const QString &clientId, const QCborValue &arg);
+
+    // Failed logins, counted per user (without regard to case) and per client address. LoginDelay is the wait
+    // before the next attempt: none for the first freeFailures failures of both, then step seconds doubled per
+    // further failure of the one with more, at most max. A successful login clears the user's and the address's
+    // count. LoginFailed returns the new count (the larger of the two).
+    double LoginDelay(const QString &userId, const QString &address, int freeFailures, double step, double max) const;
+    int LoginFailed(const QString &userId, const QString &address);
+    void LoginSucceeded(const QString &userId, const QString &address);
 
 private:
     mutable std::mutex m_mu;
@@ -73,4 +88,8 @@ private:
         std::shared_ptr<TChannelQueue> channel;
     };
     QList<Registration> m_channels;
+    void dropRegistrations(const std::function<bool(const Registration &)> &which);   // under m_mu
+    QHash<QString, QString> m_secrets;          // session id -> callback secret
+    QHash<QString, int> m_failedUsers;          // upper-case user id -> failed logins in a row
+    QHash<QString, int> m_failedAddresses;      // client address -> failed logins in a row
 };

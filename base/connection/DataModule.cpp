@@ -307,7 +307,9 @@ void TDM::dsConnectionAfterConnect(void *Sender)
         if (m_callbackManager && m_callbackManager->HasCallback(LocalData.SessionID))
             m_callbackManager->UnregisterCallback(LocalData.SessionID);
         LocalData.ClientID = m_services.Shell->NewSessionId();
-        LocalData.SessionID = ServerCalls()->GetSessionId();
+        IDMServer *server = ServerCalls();
+        LocalData.SessionID = server->GetSessionId();
+        const QString secret = server->CallbackSecret();
         if (!m_callbackManager) {
             // The channel goes to the server this connection reached, also when the fallback file named it.
             TDMCallbackSettings s;
@@ -320,6 +322,7 @@ void TDM::dsConnectionAfterConnect(void *Sender)
             m_callbackManager = m_services.Remote->CreateCallbackManager(s);
         }
         m_callbackManager->SetManagerId(LocalData.ClientID);
+        m_callbackManager->SetSecret(secret);
         m_callbackManager->RegisterCallback(LocalData.SessionID);
     } catch (const std::exception &e) {
         m_services.Shell->LogError(QStringLiteral("TDM.dsConnectionAfterConnect"), messageOf(e));

@@ -53,11 +53,12 @@ TSQLConnection &sqlOf(IDMConnection &connection)
 class TDMServer : public IDMServer {
 public:
     TDMServer(TSQLConnection &sql, bool instanceOwner)
-        : m_proxy(std::make_unique<TrdmCorvanClient>(sql.DBXConnection(), instanceOwner))
+        : m_proxy(std::make_unique<TrdmCorvanClient>(sql.DBXConnection(), instanceOwner)), m_dbx(sql.DBXConnection())
     {
     }
     TrdmCorvanClient *Proxy() override { return m_proxy.get(); }
     QString GetSessionId() override { return m_proxy->GetSessionId(); }
+    QString CallbackSecret() override { return m_dbx->CallbackSecret(); }
     int CreateDynamicProvider(QString &ProviderName, bool isRemoteCDS) override
     {
         return m_proxy->CreateDynamicProvider(ProviderName, isRemoteCDS);
@@ -75,6 +76,7 @@ public:
 
 private:
     std::unique_ptr<TrdmCorvanClient> m_proxy;
+    TDBXConnection *m_dbx;
 };
 
 // cdsUserSettings as the shut-down reads it: the rows of its view, in view order, without moving its cursor.
@@ -248,12 +250,17 @@ void TDMCallbackManager::SetManagerId(const QString &id)
     m_manager->ManagerId = id;
 }
 
+void TDMCallbackManager::SetSecret(const QString &secret)
+{
+    m_secret = secret;
+}
+
 void TDMCallbackManager::RegisterCallback(const QString &name)
 {
     std::shared_ptr<TChannelCallback> callback = m_factory ? m_factory() : nullptr;
     if (!callback)
         throw Exception(QStringLiteral("No message callback to register"));
-    m_manager->RegisterCallback(name, std::move(callback));
+    m_manager->RegisterCallback(name, std::move(callback), m_secret);
 }
 
 void TDMCallbackManager::UnregisterCallback(const QString &name)

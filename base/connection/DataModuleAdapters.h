@@ -83,6 +83,7 @@ public:
     TDMCallbackManager(const TDMCallbackSettings &settings, TDMCallbackFactory factory);
     ~TDMCallbackManager() override;
     void SetManagerId(const QString &id) override;
+    void SetSecret(const QString &secret) override;
     void RegisterCallback(const QString &name) override;
     void UnregisterCallback(const QString &name) override;
     bool HasCallback(const QString &name) const override;
@@ -91,6 +92,7 @@ public:
 private:
     std::unique_ptr<TCallbackChannelManager> m_manager;
     TDMCallbackFactory m_factory;
+    QString m_secret;
 };
 
 // The remote objects of the module: connection, broker, proxy adapter, callback manager, and the client

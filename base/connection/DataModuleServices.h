@@ -53,6 +53,8 @@ public:
     virtual ~IDMServer() = default;
     virtual TrdmCorvanClient *Proxy() = 0;
     virtual QString GetSessionId() = 0;
+    // The secret the server handed out with the session id; registering the callback channel needs it.
+    virtual QString CallbackSecret() { return QString(); }
     virtual int CreateDynamicProvider(QString &ProviderName, bool isRemoteCDS) = 0;
     virtual int RequestData(int FormID, int DSIndex, const QString &ProviderName, const Variant &FilterString,
                             const QString &OrderCls, const Variant &varParams, Variant &FieldDescr,
@@ -74,6 +76,8 @@ class STEMWERK_API IDMCallbackManager {
 public:
     virtual ~IDMCallbackManager() = default;
     virtual void SetManagerId(const QString &id) = 0;
+    // The callback secret of the session the next registrations are for.
+    virtual void SetSecret(const QString &secret) { (void)secret; }
     // Registers a new message callback (the pushed-message receiver) under the name.
     virtual void RegisterCallback(const QString &name) = 0;
     virtual void UnregisterCallback(const QString &name) = 0;

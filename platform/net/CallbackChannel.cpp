@@ -219,7 +219,8 @@ bool TCallbackChannelManager::IsRegistered(const QString &callbackId) const
     return d->callbacks.contains(callbackId);
 }
 
-void TCallbackChannelManager::RegisterCallback(const QString &callbackId, std::shared_ptr<TChannelCallback> callback)
+void TCallbackChannelManager::RegisterCallback(const QString &callbackId, std::shared_ptr<TChannelCallback> callback,
+                                               const QString &secret)
 {
     if (!d->running) {
         d->shutdown();
@@ -248,11 +249,20 @@ void TCallbackChannelManager::RegisterCallback(const QString &callbackId, std::s
     req.insert(Msg::Channel, ChannelName);
     req.insert(Msg::Client, ManagerId);
     req.insert(Msg::Callback, callbackId);
+    if (!secret.isEmpty())
+        req.insert(Msg::Secret, secret);
     try {
         d->request(req, CommunicationTimeout);
     } catch (...) {
-        std::lock_guard lock(d->mu);
-        d->callbacks.remove(callbackId);
+        bool none;
+        {
+            std::lock_guard lock(d->mu);
+            d->callbacks.remove(callbackId);
+            none = d->callbacks.isEmpty();
+        }
+        // A refused first registration leaves no channel behind (the server closes a channel without sessions).
+        if (none)
+            d->shutdown();
         throw;
     }
 }

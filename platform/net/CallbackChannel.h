@@ -53,9 +53,11 @@ public:
     QString ManagerId;                    // the client id
     TNetWaitSettings Wait;                // heartbeat interval and dead time (taken at each new connection)
 
-    // Opens the channel connection when needed and registers callback under callbackId (the session id).
+    // Opens the channel connection when needed and registers callback under callbackId (the session id) with the
+    // secret the server handed out with that session id (the server refuses a registration without it).
     // Raises ENetError / EServerError when the server cannot be reached or refuses.
-    void RegisterCallback(const QString &callbackId, std::shared_ptr<TChannelCallback> callback);
+    void RegisterCallback(const QString &callbackId, std::shared_ptr<TChannelCallback> callback,
+                          const QString &secret = QString());
     // Removes the registration (a no-op for an unknown id); the connection closes with the last one.
     void UnregisterCallback(const QString &callbackId);
     bool IsRegistered(const QString &callbackId) const;

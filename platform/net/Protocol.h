@@ -80,6 +80,8 @@ inline const QString Channel = QStringLiteral("channel");
 inline const QString Client = QStringLiteral("client");
 inline const QString Callback = QStringLiteral("callback");
 inline const QString Arg = QStringLiteral("arg");
+// The callback secret: in the answer to GetSessionId and in every registration of a callback channel.
+inline const QString Secret = QStringLiteral("secret");
 
 inline const QString KPrepare = QStringLiteral("prepare");
 inline const QString KCall = QStringLiteral("call");

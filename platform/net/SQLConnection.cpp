@@ -20,6 +20,7 @@ struct TDBXConnection::Impl {
     bool inCall = false;
     bool loggedIn = false;
     QString lostReason;
+    QString callbackSecret;
 };
 
 namespace {
@@ -208,6 +209,7 @@ void TDBXConnection::open()
     d->lostReason.clear();
     d->nextId = 1;
     d->loggedIn = false;
+    d->callbackSecret.clear();
     ++d->generation;
 }
 
@@ -229,6 +231,8 @@ void TDBXConnection::markLost(const QString &why)
     if (d->sock)
         d->sock->abort();
 }
+
+QString TDBXConnection::CallbackSecret() const { return d->callbackSecret; }
 
 QCborMap TDBXConnection::Request(QCborMap request) { return this->request(std::move(request), nullptr, nullptr); }
 
@@ -294,6 +298,8 @@ QCborMap TDBXConnection::request(QCborMap request, TDataPacket *packet, bool *pa
         }
         if (kind != Msg::KResult)
             throw EProtocolError(QStringLiteral("The application server answered with a message of kind \"%1\"").arg(kind));
+        if (const QCborValue secret = answer.toMap().value(Msg::Secret); secret.isString())
+            d->callbackSecret = secret.toString();
     } catch (const ENetError &e) {
         if (d->sock == sock)   // not when the connection was closed (and maybe opened again) meanwhile
             markLost(e.Message());

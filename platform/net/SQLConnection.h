@@ -55,6 +55,9 @@ public:
     // starts logged out.
     bool LoggedIn() const;
     void SetLoggedIn(bool on);
+    // The callback secret the server handed out on this connection with its session id (the "secret" beside the
+    // result of GetSessionId); empty before that and after a new open.
+    QString CallbackSecret() const;
     // Treats the connection as lost (an answer turned out to be unusable after it was read).
     void Abandon(const QString &why) { markLost(why); }
 

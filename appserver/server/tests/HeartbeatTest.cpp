@@ -49,7 +49,7 @@ protected:
                 return answer.toMap();
         }
     }
-    static QString sessionId(QTcpSocket &sock, TFrameReader &reader)
+    static QString sessionId(QTcpSocket &sock, TFrameReader &reader, QString *secret = nullptr)
     {
         QCborMap prepare = MakeMessage(Msg::KPrepare, 1);
         prepare.insert(Msg::Method, QStringLiteral("TrdmCorvan.GetSessionId"));
@@ -60,6 +60,8 @@ protected:
         const QCborMap answer = exchange(sock, reader, call);
         EXPECT_EQ(MessageKind(answer), Msg::KResult);
         EXPECT_EQ(MessageId(answer), 2u);
+        if (secret)
+            *secret = answer.value(Msg::Secret).toString();
         return answer.value(Msg::Result).toString();
     }
 
@@ -94,7 +96,8 @@ TEST_F(AppServerHeartbeat, CallbackChannelStaysAliveOverManyDeadTimesBecauseTheP
     QTcpSocket call;
     connect(call);
     TFrameReader reader;
-    const QString session = sessionId(call, reader);
+    QString secret;
+    const QString session = sessionId(call, reader, &secret);
     ASSERT_FALSE(session.isEmpty());
 
     TCallbackChannelManager mgr;
@@ -103,7 +106,7 @@ TEST_F(AppServerHeartbeat, CallbackChannelStaysAliveOverManyDeadTimesBecauseTheP
     mgr.Wait.HeartbeatInterval = 0.05;
     mgr.Wait.DeadTime = 0.5;
     try {
-        mgr.RegisterCallback(session, std::make_shared<TQueuedCallback>([](const QCborValue &) {}));
+        mgr.RegisterCallback(session, std::make_shared<TQueuedCallback>([](const QCborValue &) {}), secret);
     } catch (const EServerError &) {
         // A registration the server refuses leaves the channel connection open: it still answers pings.
     }

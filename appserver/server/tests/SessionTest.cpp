@@ -179,7 +179,7 @@ TEST_F(AppServerTest, RegistersTheClientAndPushesMessagesOverItsCallbackChannel)
     TCallbackChannelManager channel;
     channel.DSPort = Server->Port();
     channel.ManagerId = QStringLiteral("CLIENT-1");
-    channel.RegisterCallback(sessionId, recorder);
+    channel.RegisterCallback(sessionId, recorder, c->Conn.DBXConnection()->CallbackSecret());
     EXPECT_THROW(channel.RegisterCallback(QStringLiteral("NO-SUCH-SESSION"), recorder), EServerError);
 
     // Listing sessions and pushing to another client are SYSADMIN's only: a session id registers a channel.
