@@ -1,15 +1,19 @@
 // appserver: the stand-in application server.
 //
 //   appserver [--db <file>]... [--port <n>] [--host <address>] [--log <file>|-] [--errors-only] [--sql-dir <dir>]
+//             [--config <file.ini>] [--<limit> <value>]...
 //
 // --db names a database file (created from the SQL scripts when missing); repeat it to serve several databases,
 // the first being the default (a client selects another by its base name as the catalog of its connection text).
 // Defaults: --db corvan-demo.db in the working folder, --port 2030, --host 127.0.0.1, the log on standard error.
-// The server runs until it is sent SIGINT or SIGTERM.
+// The limits of connections and sessions (time-outs, caps, the slow-down after failed logins) come from the
+// [Limits] section of the --config file, under the names of the options without their dashes, and from the
+// command line, which wins. The server runs until it is sent SIGINT or SIGTERM.
 #include "server/AppServer.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
 #include <QtCore/QSocketNotifier>
 
 #include <csignal>
@@ -27,6 +31,51 @@ void onSignal(int)
     [[maybe_unused]] auto n = ::write(g_signalFd[1], &c, 1);
 }
 
+// The limits that may be set, with where each goes and its smallest value.
+struct TLimit {
+    const char *name;
+    const char *help;
+    double TAppServerOptions::*seconds;   // one of the two is set
+    int TAppServerOptions::*count;
+    double least;
+};
+const TLimit kLimits[] = {
+    {"handshake-timeout", "seconds a new connection has to ask for a session id or register a channel (30)",
+     &TAppServerOptions::HandshakeTimeout, nullptr, 0},
+    {"login-timeout", "seconds a connection that asked for its session id may wait for the login (600)",
+     &TAppServerOptions::LoginTimeout, nullptr, 0},
+    {"max-prelogin-per-address", "connections without a login per client address (64)", nullptr,
+     &TAppServerOptions::MaxPreLoginPerAddress, 1},
+    {"idle-timeout", "seconds a logged-in connection may send nothing, heartbeats included (900)",
+     &TAppServerOptions::IdleTimeout, nullptr, 0},
+    {"transaction-timeout", "seconds an open transaction may wait for a request before it is rolled back (300)",
+     &TAppServerOptions::TransactionIdleTimeout, nullptr, 0},
+    {"write-timeout", "seconds a client may take to read an answer (30)", &TAppServerOptions::WriteTimeout, nullptr, 0.1},
+    {"max-connections", "connections served at once (512)", nullptr, &TAppServerOptions::MaxConnections, 1},
+    {"max-providers", "dynamic providers per session (1000)", nullptr, &TAppServerOptions::MaxProvidersPerSession, 1},
+    {"login-free-failures", "failed logins of a user or address before attempts are slowed (3)", nullptr,
+     &TAppServerOptions::LoginFreeFailures, 0},
+    {"login-delay-step", "seconds the first slowed attempt waits, doubled per failure (0.5)",
+     &TAppServerOptions::LoginDelayStep, nullptr, 0},
+    {"login-delay-max", "seconds a slowed attempt waits at most (4)", &TAppServerOptions::LoginDelayMax, nullptr, 0},
+};
+
+// Sets a limit from its text; an empty text when it was taken, else why not. 0 turns a time-out off.
+QString setLimit(TAppServerOptions &options, const TLimit &l, const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !(v >= l.least || (l.seconds && v == 0)) || v > 1e9)
+        return QStringLiteral("%1 needs a number of at least %2, not \"%3\"").arg(QLatin1String(l.name)).arg(l.least).arg(text);
+    if (l.seconds)
+        options.*l.seconds = v;
+    else if (v != double(int(v)))
+        return QStringLiteral("%1 needs a whole number, not \"%2\"").arg(QLatin1String(l.name), text);
+    else
+        options.*l.count = int(v);
+    return QString();
+}
+
 int usage(const char *error)
 {
     if (error)
@@ -40,7 +89,10 @@ int usage(const char *error)
                  "  --host      address to listen on (default 127.0.0.1)\n"
                  "  --log       log file of requests and errors (default: standard error; - for none)\n"
                  "  --errors-only  log errors only\n"
-                 "  --sql-dir   folder of schema.sql and demo.sql\n");
+                 "  --sql-dir   folder of schema.sql and demo.sql\n"
+                 "  --config    ini file whose [Limits] section sets the limits below (the command line wins)\n");
+    for (const TLimit &l : kLimits)
+        std::fprintf(stderr, "  --%s  %s\n", l.name, l.help);
     return error ? 2 : 0;
 }
 
@@ -51,6 +103,29 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     TAppServerOptions options;
     const QStringList args = app.arguments();
+    // The config file first, so that the command line overrides it.
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] != QLatin1String("--config"))
+            continue;
+        const QString path = args[i + 1];
+        if (!QFileInfo(path).isFile())
+            return usage(qPrintable(QStringLiteral("--config: no file %1").arg(path)));
+        QSettings ini(path, QSettings::IniFormat);
+        if (ini.status() != QSettings::NoError)
+            return usage(qPrintable(QStringLiteral("--config: %1 is not a readable ini file").arg(path)));
+        ini.beginGroup(QStringLiteral("Limits"));
+        for (const QString &key : ini.childKeys()) {
+            const TLimit *found = nullptr;
+            for (const TLimit &l : kLimits)
+                if (key.compare(QLatin1String(l.name), Qt::CaseInsensitive) == 0)
+                    found = &l;
+            if (!found)
+                return usage(qPrintable(QStringLiteral("%1: unknown limit %2").arg(path, key)));
+            const QString why = setLimit(options, *found, ini.value(key).toString());
+            if (!why.isEmpty())
+                return usage(qPrintable(QStringLiteral("%1: %2").arg(path, why)));
+        }
+    }
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
         auto value = [&](QString &out) {
@@ -86,6 +161,19 @@ int main(int argc, char **argv)
             if (!value(v))
                 return usage("--sql-dir needs a folder");
             options.SqlDir = v;
+        } else if (a == QLatin1String("--config")) {
+            ++i;   // read above
+        } else if (const TLimit *limit = [&]() -> const TLimit * {
+                       for (const TLimit &l : kLimits)
+                           if (a == QLatin1String("--") + QLatin1String(l.name))
+                               return &l;
+                       return nullptr;
+                   }()) {
+            if (!value(v))
+                return usage(qPrintable(QStringLiteral("%1 needs a value").arg(a)));
+            const QString why = setLimit(options, *limit, v);
+            if (!why.isEmpty())
+                return usage(qPrintable(why));
         } else {
             return usage(qPrintable(QStringLiteral("unknown option %1").arg(a)));
         }
