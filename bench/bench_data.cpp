@@ -338,6 +338,38 @@ void BM_PostSeenByIndexedClone(benchmark::State &state)
 }
 BENCHMARK(BM_PostSeenByIndexedClone)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A tenth of the records edited through one cursor while a clone indexed on a text field is open; the clone is read
+// once afterwards and shows the changes.
+void BM_EditTenthSeenByIndexedClone(benchmark::State &state)
+{
+    TClientDataSet &ds = Shared();
+    ds.SetIndexFieldNames(QString());
+    ds.SetFiltered(false);
+    TClientDataSet clone;
+    clone.CloneCursor(&ds, true);
+    clone.SetIndexFieldNames(QStringLiteral("Name"));
+    TField *price = ds.FieldByName(QStringLiteral("Price"));
+    TField *seen = clone.FieldByName(QStringLiteral("Price"));
+    double sum = 0;
+    for (auto _ : state) {
+        ds.First();
+        for (int i = 0; i < kRecords / 10; ++i) {
+            ds.Edit();
+            price->SetAsFloat(price->AsFloat() + 0.5);
+            ds.Post();
+            ds.MoveBy(10);
+        }
+        sum += seen->AsFloat();
+        state.counters["clone_records"] = clone.RecordCount();
+        state.PauseTiming();
+        ds.CancelUpdates();
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRecords / 10);
+}
+BENCHMARK(BM_EditTenthSeenByIndexedClone)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_SumWhileEditing10Percent(benchmark::State &state)
 {
     for (auto _ : state) {
