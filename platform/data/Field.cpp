@@ -3,6 +3,7 @@
 #include "data/DataConvert.h"
 #include "data/DataSet.h"
 #include "data/RecordStore.h"
+#include "rtl/SysUtils.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QIODevice>

@@ -8,6 +8,7 @@
 #include "data/DataExport.h"
 #include "data/DataPacket.h"
 #include "rtl/Events.h"
+#include "rtl/Object.h"
 
 #include <QtCore/QHash>
 #include <memory>

@@ -9,6 +9,7 @@
 #include "net/NetExport.h"
 #include "data/DataPacket.h"
 #include "data/RemoteServer.h"
+#include "rtl/Object.h"
 
 class TSQLConnection;
 

@@ -20,6 +20,7 @@
 
 #include "rtl/RtlExport.h"
 #include "rtl/Events.h"
+#include "rtl/Object.h"
 #include "rtl/RtlException.h"
 
 #include <QtCore/QList>

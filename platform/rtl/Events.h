@@ -7,7 +7,6 @@
 #pragma once
 
 #include "rtl/RtlExport.h"
-#include "rtl/SysUtils.h"
 
 #include <QtCore/QString>
 #include <cstdint>
@@ -85,6 +84,7 @@ private:
     std::function<R(A...)> m_fn;
 };
 
+class TObject;
 class TField;
 class TDataSet;
 class EDatabaseError;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "rtl/RtlExport.h"
+#include "rtl/Object.h"
 #include "rtl/DateTime.h"
 #include "rtl/RtlException.h"
 #include "rtl/Variant.h"
@@ -16,13 +17,6 @@
 #include <QtCore/QString>
 #include <cstdint>
 #include <initializer_list>
-
-// Base class of objects kept in lists by pointer (TStringList objects, owned items).
-class CORVAN_RTL_API TObject {
-public:
-    virtual ~TObject();
-    virtual QString ClassName() const { return QStringLiteral("TObject"); }
-};
 
 // Locale-dependent formats. The defaults are those of the client: Bulgarian names, "." as the decimal
 // separator, day.month.year dates, 24-hour times.
