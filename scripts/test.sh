@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, configures, builds and runs every test. Usage: scripts/test.sh [build-dir]
-# The screen-model tests run a second time under AddressSanitizer/UBSan in <build-dir>-asan.
+# The tests labelled "asan" (run-time library, datasets, remote calls, screen model, date-time picker, the base
+# package's parts) run a second time under AddressSanitizer/UBSan in <build-dir>-asan (platform/ui/tests/asan.sh).
+# The decoder fuzzer runs a few seconds (label "fuzz"; CORVAN_FUZZ_SECONDS=600 for a long run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

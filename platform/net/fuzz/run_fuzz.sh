@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the protocol-decoder fuzzer with clang and runs it for a bounded time.
 # Usage: run_fuzz.sh <build-dir> [seconds]
+# The environment variable CORVAN_FUZZ_SECONDS overrides the time: the test run gives a few seconds (CTest label
+# "fuzz"), a long run is `CORVAN_FUZZ_SECONDS=600 ctest -L fuzz` in a build folder.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$1"
-seconds="${2:-20}"
+seconds="${CORVAN_FUZZ_SECONDS:-${2:-20}}"
 if ! command -v clang++ >/dev/null; then
   echo "clang++ not found: fuzzer skipped"
   exit 0
