@@ -101,7 +101,7 @@ void TDataSet::RemoveField(TField *f)
     for (TDataSource *s : sources) s->DataEvent(deFieldListChange, nullptr);
 }
 
-TField *TDataSet::FindField(const QString &name) const
+TField *TDataSet::LookUpField(const QString &name) const
 {
     // The same text as the last lookup finds the same field (exact equality implies the same case-insensitive
     // match while the list is unchanged).
@@ -118,9 +118,9 @@ TField *TDataSet::FindField(const QString &name) const
     return nullptr;
 }
 
-TField *TDataSet::FieldByName(const QString &name) const
+TField *TDataSet::FieldByNameLookUp(const QString &name) const
 {
-    TField *f = FindField(name);
+    TField *f = LookUpField(name);
     if (!f)
         Error(Name().isEmpty() ? QStringLiteral("Field '%1' not found").arg(name)
                                : QStringLiteral("%1: Field '%2' not found").arg(Name(), name));

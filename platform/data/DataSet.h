@@ -82,8 +82,17 @@ public:
     // Fields.
     const QList<TField *> &Fields() const { return m_fields; }
     int FieldCount() const { return int(m_fields.size()); }
-    TField *FindField(const QString &name) const;              // case-insensitive; nullptr when absent
-    TField *FieldByName(const QString &name) const;            // raises "Field 'X' not found"
+    // Case-insensitive; nullptr when absent. The same text as the last lookup (the same string passed again, as a
+    // scan does per record) is answered at once.
+    TField *FindField(const QString &name) const
+    {
+        return SameAsLastLookup(name) ? m_lastField : LookUpField(name);
+    }
+    // Raises "Field 'X' not found".
+    TField *FieldByName(const QString &name) const
+    {
+        return SameAsLastLookup(name) ? m_lastField : FieldByNameLookUp(name);
+    }
     Variant FieldValues(const QString &name) const { return FieldByName(name)->Value(); }
     // Values of several fields separated by ";": one value, or a variant array.
     Variant FieldValuesOf(const QString &names) const;
@@ -264,6 +273,12 @@ private:
     void EndInsertAppend();
     void DoMove(int target, bool first, bool last);
     void OpenCursorComplete();
+    bool SameAsLastLookup(const QString &name) const
+    {
+        return m_lastField && name.constData() == m_lastFieldName.constData() && name.size() == m_lastFieldName.size();
+    }
+    TField *LookUpField(const QString &name) const;
+    TField *FieldByNameLookUp(const QString &name) const;
     // The display row's record (view position or, for the row of an edited/inserted record, the active buffer).
     struct DisplayTarget {
         bool active;     // read through the normal path (the current record's edit buffer)
