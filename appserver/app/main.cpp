@@ -53,6 +53,8 @@ const TLimit kLimits[] = {
     {"write-timeout", "seconds a client may take to read an answer (30)", &TAppServerOptions::WriteTimeout, nullptr, 0.1},
     {"max-connections", "connections served at once (512)", nullptr, &TAppServerOptions::MaxConnections, 1},
     {"max-providers", "dynamic providers per session (1000)", nullptr, &TAppServerOptions::MaxProvidersPerSession, 1},
+    {"request-memory-factor", "times its frame a request may take decoded, beyond 16 MiB (16)",
+     &TAppServerOptions::MaxRequestMemoryFactor, nullptr, 1},
     {"login-free-failures", "failed logins of a user or address before attempts are slowed (3)", nullptr,
      &TAppServerOptions::LoginFreeFailures, 0},
     {"login-delay-step", "seconds the first slowed attempt waits, doubled per failure (0.5)",

@@ -15,6 +15,7 @@
 #include "net/SocketIO.h"
 
 #include <QtCore/QCborArray>
+#include <QtCore/QCborStreamReader>
 #include <QtCore/QElapsedTimer>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
@@ -123,6 +124,12 @@ public:
     // Handles one message; malformed messages raise EProtocolError, a failed send ENetError.
     void Handle(const QCborValue &msg);
     void FlushPushes();
+    // Answers request id with an error without handling it.
+    void Refuse(quint64 id, const QString &why)
+    {
+        m_sinceFrame.restart();
+        send(MakeError(id, why));
+    }
     bool IsChannel() const { return m_channel != nullptr; }
     bool LoggedIn() const { return m_session && m_session->LoggedIn; }
     TPhase Phase() const { return m_phase; }
@@ -433,6 +440,65 @@ void TConnection::FlushPushes()
     }
 }
 
+// Counts the items of one CBOR data item (containers, tags and what they hold), without decoding it.
+bool countItems(QCborStreamReader &r, qint64 &items, int depth)
+{
+    if (depth > 64 || r.lastError() != QCborError::NoError)
+        return false;
+    ++items;
+    if (r.isArray() || r.isMap()) {
+        if (!r.enterContainer())
+            return false;
+        while (r.hasNext())
+            if (!countItems(r, items, depth + 1))
+                return false;
+        return r.leaveContainer();
+    }
+    if (r.isTag()) {
+        if (!r.next())
+            return false;
+        return countItems(r, items, depth + 1);
+    }
+    return r.next();
+}
+
+// Memory a request takes when decoded: its bytes, the decoded item tree and the values made of it.
+qint64 decodedCost(qint64 bytes, qint64 items) { return bytes + items * qint64(16 + sizeof(Variant)); }
+
+// The items of a request frame and its id (when its body is a map with an unsigned "id"). False when the body is
+// not well-formed: the decoding reports that.
+bool scanRequest(const QByteArray &body, qint64 &items, quint64 &id, bool &hasId)
+{
+    QCborStreamReader r(body);
+    items = 0;
+    hasId = false;
+    if (!r.isMap() || !r.enterContainer())
+        return false;
+    items = 1;
+    while (r.hasNext()) {
+        QString key;
+        if (r.isString()) {
+            ++items;
+            auto chunk = r.readString();
+            while (chunk.status == QCborStreamReader::Ok) {
+                key += chunk.data;
+                chunk = r.readString();
+            }
+            if (chunk.status == QCborStreamReader::Error)
+                return false;
+        } else if (!countItems(r, items, 1)) {
+            return false;
+        }
+        if (key == Msg::Id && r.isUnsignedInteger()) {
+            id = quint64(r.toUnsignedInteger());
+            hasId = true;
+        }
+        if (!countItems(r, items, 1))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void TAppServer::Impl::serve(qintptr fd, Conn *self)
@@ -462,8 +528,29 @@ void TAppServer::Impl::serve(qintptr fd, Conn *self)
                         }
                         reader.SetMaxFrameSize(conn.LoggedIn() ? options.MaxFrameSize : preLoginMax);
                         QCborValue msg;
-                        if (!ReadFrame(sock, reader, msg, QDeadlineTimer(conn.IsChannel() ? 20 : 100), true))
+                        QString refused;
+                        quint64 refusedId = 0;
+                        const auto decode = [&](const QByteArray &body) {
+                            qint64 items = 0;
+                            bool hasId = false;
+                            if (body.size() > 64 * 1024 && scanRequest(body, items, refusedId, hasId) && hasId) {
+                                const qint64 cost = decodedCost(body.size(), items);
+                                if (double(cost) > options.MaxRequestMemoryFactor * double(body.size()) + double(options.RequestMemorySlack)) {
+                                    refused = QStringLiteral("Refused: the request of %1 bytes holds %2 values, which would take "
+                                                             "%3 MiB of the server's memory; send it in smaller parts")
+                                                  .arg(body.size()).arg(items).arg(cost / (1024 * 1024));
+                                    return;
+                                }
+                            }
+                            msg = DecodeFrameBody(body);
+                        };
+                        if (!ReadFrameBody(sock, reader, decode, QDeadlineTimer(conn.IsChannel() ? 20 : 100), true))
                             continue;
+                        if (!refused.isEmpty()) {
+                            log.Error(peer, QStringLiteral("request"), refused);
+                            conn.Refuse(refusedId, refused);
+                            continue;
+                        }
                         conn.Handle(msg);
                     }
                 } catch (const EProtocolError &e) {

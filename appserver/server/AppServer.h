@@ -43,6 +43,11 @@ struct TAppServerOptions {
     double IdleTimeout = 900.0;             // longer than the client's connection watchdog (120 s)
     double TransactionIdleTimeout = 300.0;  // longer than any wait of the client inside a transaction
     int MaxProvidersPerSession = 1000;      // dynamic providers (each holds at most one open statement)
+    // A request is decoded into memory only when that costs at most MaxRequestMemoryFactor times its frame (plus
+    // RequestMemorySlack bytes): a frame of tiny items (nulls, small integers) costs far more decoded than sent, and
+    // is refused with an error answer instead (the client saves in smaller parts).
+    double MaxRequestMemoryFactor = 16.0;
+    qint64 RequestMemorySlack = 16 * 1024 * 1024;
     // Failed logins: after LoginFreeFailures failures for one user or one address each further attempt waits
     // LoginDelayStep seconds, doubled per failure, at most LoginDelayMax.
     int LoginFreeFailures = 3;

@@ -257,6 +257,39 @@ TEST_F(ServerLimits, AClientThatNeverReadsStaysWithinTheQueuedBytesBound)
     EXPECT_TRUE(c->S().CheckConnection());
 }
 
+TEST_F(ServerLimits, ARequestThatWouldTakeFarMoreMemoryDecodedThanItsFrameIsRefused)
+{
+    start([](TAppServerOptions &o) {
+        o.MaxRequestMemoryFactor = 8;
+        o.RequestMemorySlack = 1024 * 1024;
+    });
+    auto c = loggedIn();
+    const auto callWith = [&](const QCborValue &param) -> QString {
+        QCborMap req = MakeMessage(Msg::KCall, 0);
+        req.insert(Msg::Method, QStringLiteral("TrdmCorvan.Get_ServerName"));
+        req.insert(Msg::Params, QCborArray{param});
+        try {
+            c->Conn.DBXConnection()->Request(req);
+            return QString();
+        } catch (const EServerError &e) {
+            return e.Message();
+        }
+    };
+    QCborArray nulls;
+    for (int i = 0; i < 400000; ++i)
+        nulls.append(QCborValue(nullptr));
+    QCborArray texts;
+    for (int i = 0; i < 4000; ++i)
+        texts.append(QString(100, u'x'));
+    // Many tiny items: refused before decoding, the session goes on.
+    EXPECT_TRUE(callWith(nulls).startsWith(QLatin1String("Refused: the request of"))) << callWith(nulls).toStdString();
+    EXPECT_TRUE(c->S().CheckConnection());
+    // As many bytes in few items are decoded (the method then finds its parameters wrong).
+    const QString big = callWith(texts);
+    EXPECT_FALSE(big.startsWith(QLatin1String("Refused: the request of"))) << big.toStdString();
+    EXPECT_TRUE(c->S().CheckConnection());
+}
+
 TEST_F(ServerLimits, ProvidersPerSessionAreCapped)
 {
     start([](TAppServerOptions &o) { o.MaxProvidersPerSession = 4; });
