@@ -2,6 +2,7 @@
 #include "connection/DataModule.h"
 #include "connection/DataModuleAdapters.h"
 #include "utils/uCorvanActionImages.h"
+#include "connection/uMessageForm.h"
 
 #include "data/ClientDataSet.h"
 #include "rtl/SysUtils.h"
@@ -93,6 +94,21 @@ void TFormDataList::Clear()
 TDM::TDM(TComponent *AOwner) : TComponent(AOwner), m_production(std::make_unique<TDMProductionServices>(this))
 {
     init(m_production->Services());
+    // The session's own parts: the two logins and the pushed messages ("$Close" is the shell's quit request).
+    m_production->Login.OnManualLogin = [this] { return ManualServerLogin(); };
+    m_production->Login.OnAutoLogin = [this] { return AutoServerLogin(); };
+    m_production->Remote.MakeCallback = [this] {
+        TWeak<TDM> self(this);
+        return std::make_shared<TMyCallback>(
+            [self](const QString &msg, int level) {
+                if (TDM *dm = self.get())
+                    dm->QueueMessage(msg, level);
+            },
+            [self] {
+                if (TDM *dm = self.get())
+                    dm->m_services.Shell->PostQuit(0);
+            });
+    };
 }
 
 TDM::TDM(const TDMServices &services, TComponent *AOwner) : TComponent(AOwner)

@@ -13,9 +13,12 @@
 #include <memory>
 #include <vector>
 
+class QDomDocument;
 class TDMProductionServices;
 class TImageList;
+class TTimer;
 class TfReconnect;
+struct TDMSessionState;
 
 // The screen catalogue: names with owned entries, freed with the list.
 class STEMWERK_API TFormDataList {
@@ -94,6 +97,38 @@ public:
     // Reconnection entry point; set by the reconnection code.
     std::function<void()> OnTryReconnect;
 
+    // ---- the session (SessionRecord.cpp, uLogin.cpp, SessionTexts.cpp, UserSettings.cpp, uMessageForm.cpp) ----
+    // The session record after a LogIn answer, the company's options, the activity timer.
+    void LoadLocalData(const QString &uName, const QString &uPass, const QString &oName, const QString &cName,
+                       const QString &langId, const QString &uId, const QString &oId, const QString &cID);
+    void LoadCompanySettings();
+    void StartTimer(const Variant &AParams);
+    void tmrRegisterActivityTimer(TObject *Sender);
+    TTimer *tmrRegisterActivity();
+    // The logins: the dialog, the command line, the transfer mode.
+    bool ManualServerLogin();
+    bool AutoServerLogin();
+    int ProccessAplicationParams();
+    int DoXmlTransfer(const QString &FileName);
+    static QString GetMD5String(const QString &Str);
+    // Pushed messages: queued from the listener thread, shown on the UI thread.
+    void QueueMessage(const QString &Msg, int Arg);
+    void ReciveMessage(const QString &Msg, int Arg);
+    // Texts of the message and caption tables (loaded by LoadLogInData).
+    QString GetMessageText(const QString &ConstId, const QString &DefText = QString());
+    QString GetCaptionText(const QString &ClassName, const QString &ComponentName);
+    // The user's settings documents, the menu tree, log-off.
+    int UserLogOff();
+    QString GetUserDataForUpdate();
+    void LoadLogInData();
+    QDomDocument *xmlSettings();   // none before the first login
+    QDomDocument *xmlUserData();
+    TIncClientDataSet *cdsTreeView();
+    TIncClientDataSet *cdsConstants();
+    TIncClientDataSet *cdsCaptions();
+    // The session's own state (texts, documents, timer); made on first use.
+    TDMSessionState &Session();
+
 private:
     void init(const TDMServices &services);
     bool useBulgarianTexts();
@@ -114,6 +149,7 @@ private:
     TImageList *m_ilDisableLargeIcons = nullptr;
     bool lcReconnecting = false;
     bool FInstanceOwner = false;
+    std::shared_ptr<TDMSessionState> m_session;   // shared: its type is complete only in the session's files
     bool m_destroyed = false;
 };
 

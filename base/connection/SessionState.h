@@ -1,0 +1,55 @@
+// The data module's session state: the settings documents, the menu tree and text tables, the activity timer
+// and what the login loop remembers between attempts. Internal to the session's files of this folder.
+#pragma once
+
+#include "connection/DataModule.h"
+#include "data/ClientDataSet.h"
+#include "ui/Timer.h"
+
+#include <QtXml/QDomDocument>
+
+#include <memory>
+
+struct TDMSessionState {
+    std::shared_ptr<QDomDocument> xmlSettings;   // none until the first login's settings are read
+    std::shared_ptr<QDomDocument> xmlUserData;
+    bool xmlSettingsActive = false;
+    TWeak<TIncClientDataSet> cdsTreeView;
+    TWeak<TIncClientDataSet> cdsConstants;
+    TWeak<TIncClientDataSet> cdsCaptions;
+    TWeak<TTimer> tmrRegisterActivity;
+};
+
+// The last step of LoadLocalData: the user's settings row and documents (raises on failure).
+void LoadUserSettingsStep(TDM &dm);
+
+// The owner key of the menu rows of a user, company and business group ("AB", 1, 2 give "65_66_1_2").
+QString OwnerKeyOf(const QString &user, const QString &company, const QString &group);
+
+// The text of an exception (Exception's message, else what()).
+QString SessionErrorText(const std::exception &e);
+
+// Runs step; a failure is logged under procName (TELException) and goes no further. True when step finished.
+template <typename F>
+bool SessionLogged(const QString &procName, F &&step);
+
+// A filter row of a server request: [field, operator, value, logic].
+Variant FilterRow(const QString &field, const QString &op, const Variant &value, const QString &logic = QString());
+
+#include "utils/ErrLogUtils.h"
+
+template <typename F>
+bool SessionLogged(const QString &procName, F &&step)
+{
+    try {
+        step();
+        return true;
+    } catch (const EAbort &) {
+        return false;
+    } catch (const std::exception &e) {
+        TELException log(SessionErrorText(e), procName);
+    } catch (...) {
+        TELException log(QStringLiteral("Unknown error"), procName);
+    }
+    return false;
+}

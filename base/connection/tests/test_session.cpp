@@ -1,0 +1,765 @@
+// The session: logins against the real application server (the dialog driven by the scripted UI service, and the
+// command line), the session record, texts, pushed messages, user settings and the menu tree; and the pieces
+// that need no server.
+#include "connection/DataModule.h"
+#include "connection/DataModuleAdapters.h"
+#include "connection/MultiLangCaptions.h"
+#include "connection/SessionState.h"
+#include "connection/SessionTexts.h"
+#include "connection/uFingerPrintScanners.h"
+#include "connection/uLogin.h"
+#include "connection/uMessageForm.h"
+#include "connection/uServerMethods.h"
+#include "utils/CommonUtilsEncode.h"
+#include "utils/CommonUtilsIni.h"
+#include "utils/CommonUtilsXml.h"
+#include "utils/ErrLogUtils.h"
+#include "utils/uCorvanUtilsIni.h"
+
+#include "data/ClientDataSet.h"
+#include "data/Field.h"
+#include "rtl/StringList.h"
+#include "ui/RichEdit.h"
+#include "ui/ScriptedUIService.h"
+#include "ui/StdCtrls.h"
+#include "ui/Timer.h"
+#include "testkit/Application.h"
+#include "testkit/Print.h"
+#include "testkit/TestFolder.h"
+#include "testkit/TestServer.h"
+
+#include <QtCore/QCborMap>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QThread>
+#include <QtXml/QDomDocument>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString u(const char *s) { return QString::fromUtf8(s); }
+
+// A settings home of its own (documents, program folder), the scripted UI service, a manual clock for timers,
+// the error log's messages collected, and a real server over fresh demo databases.
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureCoreApplication();
+        tmp = MakeTestFolder(QStringLiteral("session"));
+        ASSERT_TRUE(tmp->isValid());
+        root = tmp->path() + QLatin1Char('/');
+        QDir().mkpath(root + QStringLiteral("docs/Corvan"));
+        QDir().mkpath(root + QStringLiteral("bin"));
+        SetMyDocumentsDirOverride(root + QStringLiteral("docs"));
+        SetExecutablePath(root + QStringLiteral("bin/CorvanClient"));
+        c_CorvanMyDocumentsDir = QStringLiteral("Corvan");
+        CorvanClientINIFileName = QStringLiteral("CorvanClient.ini");
+        SetWriteToLogHook([this](const QString &m) { logged << m; });
+        previousUI = SetUIService(&ui);
+        previousHost = SetTimerHost(&clock);
+        ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
+        LocalData = TLocalData();
+        AutoLoginData = TAutoLoginData();
+        doExit = false;
+        server = std::make_unique<TTestAppServer>();
+        ASSERT_TRUE(server->IsValid());
+        server->Start();
+    }
+    void TearDown() override
+    {
+        if (fMessageForm)
+            delete fMessageForm;
+        Application()->ProcessMessages();
+        EXPECT_EQ(ui.PendingExpectations(), 0) << "expected dialogs were not shown";
+        SetUIService(previousUI);
+        SetTimerHost(previousHost);
+        SetWriteToLogHook(nullptr);
+        SetExecutablePath(QString());
+        SetMyDocumentsDirOverride(QString());
+        SetLoginCommandLine(QStringList());
+        LocalData = TLocalData();
+        Application()->ClearTerminated();
+        Application()->SetExitCode(0);
+        server->Stop();
+        if (HasFailure())
+            for (const QString &line : server->LogErrors())
+                std::fprintf(stderr, "server: %s\n", line.toUtf8().constData());
+    }
+    void writeIni(const QString &extra = QString())
+    {
+        QFile f(iniPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[Server]\nServerAddress=127.0.0.1\nServerPort=%1\n").arg(server->Port()).toUtf8() + extra.toUtf8());
+    }
+    QString iniPath() const { return root + QStringLiteral("docs/Corvan/CorvanClient.ini"); }
+    TStringList iniSection(const QString &section)
+    {
+        TStringList l;
+        GetSectionFromIni(CorvanClientINIFileName, section, l);
+        return l;
+    }
+    // A connected data module of the product.
+    std::unique_ptr<TDM> connected()
+    {
+        auto dm = std::make_unique<TDM>();
+        dm->Production()->Shell.OnQuitRequest = [this](int code) { quits << code; };
+        // The server slows repeated failed logins down; the busy window is not what these tests look at.
+        TNetWaitSettings wait;
+        wait.BusyDelay = 30;
+        dynamic_cast<TDMSQLConnection &>(dm->dsConnection()).SetWaitSettings(wait);
+        EXPECT_TRUE(dm->SetUpRemoteCon());
+        return dm;
+    }
+    // The dialog's script: company, object, user and language chosen by id, the password typed, then a button.
+    static std::function<void(TCustomForm *)> fill(const QString &company, const QString &object, const QString &user,
+                                                     const QString &password, const QString &language = QStringLiteral("BUL"),
+                                                     TModalResult result = mrOk)
+    {
+        return [=](TCustomForm *f) {
+            auto *dlg = dynamic_cast<TfLogin *>(f);
+            ASSERT_NE(dlg, nullptr);
+            for (auto [combo, id] : {std::pair{dlg->cbCompany, company}, std::pair{dlg->cbObject, object},
+                                     std::pair{dlg->cbUser, user}, std::pair{dlg->cbLanguage, language}}) {
+                const int before = combo->ItemIndex();
+                TfLogin::SelectCombo(combo, id);
+                if (combo->ItemIndex() != before || combo == dlg->cbUser)
+                    combo->OnChange(combo);
+                if (combo == dlg->cbUser && id.isEmpty())
+                    combo->SetText(QString());
+            }
+            dlg->ebPassword->SetText(password);
+            (result == mrOk ? dlg->btnOk : dlg->btnCancel)->Click();
+        };
+    }
+
+    std::unique_ptr<QTemporaryDir> tmp;
+    QString root;
+    QStringList logged;
+    QList<int> quits;
+    TScriptedUIService ui;
+    TManualTimerHost clock;
+    TUIService *previousUI = nullptr;
+    TTimerHost *previousHost = nullptr;
+    std::unique_ptr<TTestAppServer> server;
+};
+
+TEST_F(SessionTest, TheAdministratorLogsInThroughTheDialogAndTheSessionRecordIsFilled)
+{
+    writeIni();
+    auto dm = connected();
+    QStringList companies, languages;
+    ui.ExpectModal(
+        [&](TCustomForm *f) {
+            auto *dlg = dynamic_cast<TfLogin *>(f);
+            ASSERT_NE(dlg, nullptr);
+            companies = dlg->cbCompany->Items()->ToStringList();
+            languages = dlg->cbLanguage->Items()->ToStringList();
+            // A first start: no remembered user, the language BUL, SYSADMIN typed.
+            EXPECT_EQ(dlg->cbUser->Text(), QStringLiteral("SYSADMIN"));
+            EXPECT_EQ(dlg->cbLanguage->Text(), u("БЪЛГАРСКИ"));
+            EXPECT_EQ(dlg->ebPassword->PasswordChar(), QChar(0x2022));
+            fill(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("SYSADMIN"), QStringLiteral("admin"))(f);
+        },
+        QStringLiteral("TfLogin"));
+    ASSERT_TRUE(dm->ManualServerLogin());
+    EXPECT_EQ(companies, (QStringList{u("Демо Трейд ООД"), u("Автоцентър Витоша ЕАД")}));
+    EXPECT_EQ(languages, (QStringList{u("БЪЛГАРСКИ"), QStringLiteral("ENGLISH")}));
+
+    EXPECT_EQ(LocalData.UserId, QStringLiteral("SYSADMIN"));
+    EXPECT_EQ(LocalData.LoginPass, QStringLiteral("21232f297a57a5a743894a0e4a801fc3"));
+    EXPECT_EQ(LocalData.CompanyID, QStringLiteral("1"));
+    EXPECT_EQ(LocalData.CompanyName, u("Демо Трейд ООД"));
+    EXPECT_EQ(LocalData.BGId, QStringLiteral("2"));
+    EXPECT_EQ(LocalData.BGName, u("Склад Пловдив"));
+    EXPECT_EQ(LocalData.LanguageID, QStringLiteral("BUL"));
+    EXPECT_EQ(LocalData.UserRightsId, QStringLiteral("ADMIN"));
+    EXPECT_EQ(LocalData.ServerName, QStringLiteral("Corvan Demo Server"));
+    EXPECT_EQ(LocalData.CurrentUserPersonName, u("Системен администратор"));
+    EXPECT_EQ(LocalData.PrecisionAmount, 2);
+    EXPECT_EQ(LocalData.PrecisionPrice, 4);
+    EXPECT_EQ(LocalData.LocalCurrency, QStringLiteral("BGN"));
+    EXPECT_TRUE(LocalData.SelectPrintForm);
+    EXPECT_TRUE(LocalData.FiscPrintDocNo);
+    EXPECT_TRUE(LocalData.ChangeCalculation);
+    EXPECT_FALSE(LocalData.DBName.isEmpty());
+    // The activity timer runs with the server's interval.
+    EXPECT_EQ(LocalData.WakeUpTime, 60);
+    EXPECT_TRUE(dm->tmrRegisterActivity()->Enabled());
+    EXPECT_EQ(dm->tmrRegisterActivity()->Interval(), 60000);
+    // The choices are remembered for the next start, in this order.
+    EXPECT_EQ(iniSection(QStringLiteral("User")).ToStringList().mid(0, 4),
+              (QStringList{"User=SYSADMIN", "Object=2", "Company=1", "Language=BUL"}));
+    // The user's settings documents.
+    ASSERT_NE(dm->xmlSettings(), nullptr);
+    TStringList ini;
+    GetNodeFromXml(dm->xmlSettings(), QStringLiteral("IniOptions"), ini);
+    EXPECT_EQ(ini.Values(QStringLiteral("Grids")), QStringLiteral("1"));
+    // Nothing logged: no step of the login failed.
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+    // The password never reaches the log or the server's log.
+    EXPECT_FALSE(server->LogText().contains(QStringLiteral("admin\"")));
+}
+
+TEST_F(SessionTest, AStoreUserLogsInAndTheNextDialogOffersTheRememberedChoices)
+{
+    writeIni();
+    auto dm = connected();
+    ui.ExpectModal(fill(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("MARIA"), QStringLiteral("maria2024")),
+                   QStringLiteral("TfLogin"));
+    ASSERT_TRUE(dm->ManualServerLogin());
+    EXPECT_EQ(LocalData.UserId, QStringLiteral("MARIA"));
+    EXPECT_EQ(LocalData.UserRightsId, QStringLiteral("STORE"));
+    EXPECT_EQ(LocalData.CurrentUserPersonName, u("Мария Христова Димитрова"));
+    EXPECT_FALSE(LocalData.ConfirmPostingDoc);
+
+    // A change of user: the dialog comes back with the last choices selected.
+    ui.ExpectModal(
+        [](TCustomForm *f) {
+            auto *dlg = dynamic_cast<TfLogin *>(f);
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(TfLogin::Selected(dlg->cbCompany)->id, QStringLiteral("1"));
+            EXPECT_EQ(TfLogin::Selected(dlg->cbObject)->id, QStringLiteral("2"));
+            ASSERT_NE(TfLogin::Selected(dlg->cbUser), nullptr);
+            EXPECT_EQ(TfLogin::Selected(dlg->cbUser)->id, QStringLiteral("MARIA"));
+            // Only MARIA and the administrator work in the Plovdiv store.
+            EXPECT_EQ(dlg->cbUser->Items()->ToStringList(), (QStringList{"DEMO", "MARIA", "SYSADMIN"}));
+            dlg->btnCancel->Click();
+        },
+        QStringLiteral("TfLogin"));
+    EXPECT_FALSE(dm->ManualServerLogin());
+    EXPECT_TRUE(doExit);
+    EXPECT_TRUE(Application()->Terminated());
+}
+
+struct RefusalCase {
+    const char *name;
+    const char *company, *object, *user, *password, *language;
+    const char *text;   // the error box's text
+};
+
+TEST_F(SessionTest, RefusedLoginsShowThePartsTextInTheChosenLanguageAndOfferTheDialogAgain)
+{
+    const RefusalCase cases[] = {
+        {"wrong password", "1", "1", "DEMO", "wrong", "BUL", "Невалидно потребителско име или парола"},
+        {"unknown user", "1", "1", "", "x", "BUL", "Невалидно потребителско име или парола"},
+        {"wrong password, English", "1", "1", "DEMO", "wrong", "ENG", "Invalid user name or password"},
+        {"inactive user", "2", "2", "NIKOLAY", "demo", "BUL",
+         "Потребителя не е активен!\n\rМоля, обърнете се към системния администратор за отстраняване на проблема!"},
+    };
+    writeIni();
+    for (const RefusalCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dm = connected();
+        ui.ExpectModal(
+            [&](TCustomForm *f) {
+                fill(u(c.company), u(c.object), u(c.user), u(c.password), u(c.language))(f);
+                if (QString::fromUtf8(c.user).isEmpty())
+                    dynamic_cast<TfLogin *>(f)->cbUser->SetText(QStringLiteral("NOBODY"));
+            },
+            QStringLiteral("TfLogin"));
+        ui.ExpectMessage(mrOk, u(c.text));
+        // The dialog again, with the previous choices; this time the user gives up.
+        ui.ExpectModal(
+            [&](TCustomForm *f) {
+                auto *dlg = dynamic_cast<TfLogin *>(f);
+                EXPECT_EQ(TfLogin::Selected(dlg->cbCompany)->id, u(c.company));
+                EXPECT_EQ(TfLogin::Selected(dlg->cbObject)->id, u(c.object));
+                dlg->btnCancel->Click();
+            },
+            QStringLiteral("TfLogin"));
+        EXPECT_FALSE(dm->ManualServerLogin());
+        Application()->ClearTerminated();
+        const TShownItem &box = ui.Shown().at(ui.Shown().size() - 2);
+        EXPECT_EQ(box.Box.Text, u(c.text));
+        EXPECT_EQ(box.Box.DlgType, mtError);
+        // Nothing is remembered from a refused login.
+        EXPECT_EQ(iniSection(QStringLiteral("User")).Count(), 0);
+    }
+    for (const QString &line : logged)
+        EXPECT_FALSE(line.contains(QStringLiteral("wrong"))) << line.toStdString();
+}
+
+TEST_F(SessionTest, WithoutABusinessGroupOnlyTheAdministratorMayLogIn)
+{
+    writeIni();
+    auto dm = connected();
+    ui.ExpectModal(
+        [](TCustomForm *f) {
+            fill(QStringLiteral("1"), QString(), QStringLiteral("DEMO"), QStringLiteral("demo"))(f);
+            dynamic_cast<TfLogin *>(f)->cbObject->SetItemIndex(-1);
+        },
+        QStringLiteral("TfLogin"));
+    try {
+        dm->ManualServerLogin();
+        ADD_FAILURE() << "a login without a business group went on";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), u("Не е  избран обект!"));
+    }
+
+    ui.ExpectModal(
+        [](TCustomForm *f) {
+            fill(QStringLiteral("1"), QString(), QStringLiteral("SYSADMIN"), QStringLiteral("admin"))(f);
+            dynamic_cast<TfLogin *>(f)->cbObject->SetItemIndex(-1);
+        },
+        QStringLiteral("TfLogin"));
+    EXPECT_TRUE(dm->ManualServerLogin());
+    EXPECT_EQ(LocalData.BGId, QString());
+    EXPECT_EQ(LocalData.BGName, QString());
+}
+
+TEST_F(SessionTest, TheCommandLineLogsInWithThePasswordOrItsDigestAndLogsARefusalWithoutThePassword)
+{
+    writeIni();
+    {
+        auto dm = connected();
+        SetLoginCommandLine({"-U", "DEMO", "-p", "demo", "-c", "1", "-b", "3", "-l", "ENG", "-f", "123"});
+        ASSERT_TRUE(dm->AutoServerLogin());
+        EXPECT_EQ(LocalData.UserId, QStringLiteral("DEMO"));
+        EXPECT_EQ(LocalData.LoginPass, QStringLiteral("demo"));
+        EXPECT_EQ(LocalData.BGName, u("Магазин Варна"));
+        EXPECT_EQ(LocalData.CompanyName, u("Демо Трейд ООД"));
+        EXPECT_EQ(LocalData.LanguageID, QStringLiteral("ENG"));
+        EXPECT_EQ(AutoLoginData.InfoFileName, root + QStringLiteral("bin/123/Info_123.xml"));
+        EXPECT_EQ(dm->ProccessAplicationParams(), 1);
+        // The automatic login writes nothing to the ini file.
+        EXPECT_EQ(iniSection(QStringLiteral("User")).Count(), 0);
+    }
+    {
+        auto dm = connected();
+        SetLoginCommandLine({"-u", "SYSADMIN", "-p", "21232f297a57a5a743894a0e4a801fc3", "-c", "2", "-b", "1"});
+        EXPECT_TRUE(dm->AutoServerLogin());
+        EXPECT_EQ(LocalData.CompanyName, u("Автоцентър Витоша ЕАД"));
+    }
+    {
+        auto dm = connected();
+        logged.clear();
+        SetLoginCommandLine({"-u", "DEMO", "-p", "secret-guess", "-c", "1", "-b", "1"});
+        EXPECT_FALSE(dm->AutoServerLogin());
+        ASSERT_FALSE(logged.isEmpty());
+        EXPECT_TRUE(logged.last().startsWith(QStringLiteral("Log is not successfulDEMO ")));
+        for (const QString &line : logged)
+            EXPECT_FALSE(line.contains(QStringLiteral("secret-guess"))) << line.toStdString();
+    }
+}
+
+TEST_F(SessionTest, TheTransferModeReportsThatImportingIsNotAvailableAndEnds)
+{
+    writeIni();
+    auto dm = connected();
+    SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-a", "xmlTransfer", "-f", "7"});
+    ASSERT_TRUE(dm->AutoServerLogin());
+    logged.clear();
+    EXPECT_EQ(dm->ProccessAplicationParams(), 0);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.first().contains(QStringLiteral("Info_7.xml")));
+    EXPECT_TRUE(logged.first().contains(QStringLiteral("not available")));
+}
+
+TEST_F(SessionTest, LoginDataLoadsTheMenuTreeAndTheTextTablesOnceAndReusesLoadedRows)
+{
+    writeIni();
+    auto dm = connected();
+    SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
+    ASSERT_TRUE(dm->AutoServerLogin());
+    dm->LoadLogInData();
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+    TIncClientDataSet *tree = dm->cdsTreeView();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tree->Active());
+    const int rows = tree->RecordCount();
+    EXPECT_GT(rows, 0);
+    const QString key = QStringLiteral("68_69_77_79_1_1");   // D E M O, company 1, group 1
+    tree->First();
+    EXPECT_EQ(tree->FieldByName(QStringLiteral("Owner"))->AsString(), key);
+    // The tree keeps its rows without a provider.
+    EXPECT_EQ(tree->ProviderName(), QString());
+    // The texts of the session's language, line-break markers turned into line breaks.
+    EXPECT_EQ(dm->GetMessageText(QStringLiteral("err_NoCorectLoginData")),
+              u("Грешка при извличане на данни!\r\nМоля, проверете коректността на въведените данни!"));
+    EXPECT_EQ(dm->GetMessageText(QStringLiteral("no_such_key"), QStringLiteral("default")), QStringLiteral("default"));
+    EXPECT_EQ(dm->GetMessageText(QStringLiteral("err_cantloginwithfingerprint")), QString());
+    EXPECT_EQ(dm->GetCaptionText(QStringLiteral("TfLogin"), QStringLiteral("Label3")), u("Потребител"));
+
+    // The same user, company and group again: the rows already loaded, no new ones.
+    dm->LoadLogInData();
+    EXPECT_EQ(tree->RecordCount(), rows);
+    // A change of user to another business group: its rows are added and the filter shows only them.
+    SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "3", "-l", "BUL"});
+    ASSERT_TRUE(dm->AutoServerLogin());
+    dm->LoadLogInData();
+    EXPECT_TRUE(tree->Filtered());
+    EXPECT_GT(tree->RecordCount(), 0);
+    for (tree->First(); !tree->Eof(); tree->Next())
+        EXPECT_EQ(tree->FieldByName(QStringLiteral("Owner"))->AsString(), QStringLiteral("68_69_77_79_1_3"));
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+}
+
+TEST_F(SessionTest, SettingsWrittenAtLogOffAreReadBackAtTheNextLogin)
+{
+    writeIni();
+    const auto login = [&](TDM &dm) {
+        SetLoginCommandLine({"-u", "IVAN", "-p", "ivan2024", "-c", "1", "-b", "1"});
+        ASSERT_TRUE(dm.AutoServerLogin());
+    };
+    {
+        auto dm = connected();
+        login(*dm);
+        ASSERT_NE(dm->xmlSettings(), nullptr);
+        TStringList size;
+        size.Add(QStringLiteral("FormWidth=812"));
+        size.Add(QStringLiteral("FormHeight=604"));
+        SaveNodeToXml(dm->xmlSettings(), QStringLiteral("Form_Id401"), size, true);
+        EXPECT_TRUE(dm->GetUserDataForUpdate().startsWith(QStringLiteral("IF Exists (Select Id from s_UserSettings where Id = 'IVAN'")));
+        EXPECT_EQ(dm->UserLogOff(), 0);
+        // The program's end sends the changed settings.
+    }
+    auto dm = connected();
+    login(*dm);
+    TStringList read;
+    GetNodeFromXml(dm->xmlSettings(), QStringLiteral("Form_Id401"), read);
+    EXPECT_EQ(read.ToStringList(), (QStringList{"FormWidth=812", "FormHeight=604"}));
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+}
+
+TEST_F(SessionTest, ASettingsTextThatIsNoXmlGivesEmptySettingsAndLosesNothingOnTheServer)
+{
+    {
+        TTestClient admin(server->Port());
+        ASSERT_EQ(admin.LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+        int result = admin.S().ExecuteSQLScript(QStringLiteral("UPDATE s_UserSettings SET Settings = '<Settings><broken' "
+                                                               "WHERE Id = 'MARIA' AND Comp_Id = '1'"));
+        ASSERT_EQ(result, 0);
+    }
+    writeIni();
+    auto dm = connected();
+    SetLoginCommandLine({"-u", "MARIA", "-p", "maria2024", "-c", "1", "-b", "2"});
+    ASSERT_TRUE(dm->AutoServerLogin());
+    ASSERT_NE(dm->xmlSettings(), nullptr);
+    EXPECT_TRUE(dm->xmlSettings()->documentElement().isNull());
+    EXPECT_EQ(dm->cdsUserSettings()->FieldByName(QStringLiteral("Settings"))->AsString(), QStringLiteral("<Settings><broken"));
+    EXPECT_EQ(dm->cdsUserSettings()->ChangeCount(), 0);
+}
+
+TEST_F(SessionTest, APushedMessageAndTheCloseCommandReachALoggedInClient)
+{
+    writeIni();
+    auto dm = connected();
+    SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1"});
+    ASSERT_TRUE(dm->AutoServerLogin());
+    dm->LoadLogInData();
+
+    TTestClient admin(server->Port());
+    ASSERT_EQ(admin.LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+    const auto waitFor = [&](const std::function<bool()> &pred) {
+        for (int i = 0; i < 500 && !pred(); ++i) {
+            QThread::msleep(10);
+            Application()->ProcessMessages();
+        }
+        return pred();
+    };
+    ASSERT_TRUE(admin.S().SendMessageToSomeClient(LocalData.SessionID, LocalData.ClientID, u("Складът затваря в 18:00"), 1));
+    ASSERT_TRUE(waitFor([] { return fMessageForm && fMessageForm->Blocks().size() == 1; }));
+    EXPECT_EQ(fMessageForm->Blocks().first().Text, u("Складът затваря в 18:00"));
+    EXPECT_EQ(fMessageForm->Blocks().first().Color, clGreen);
+    EXPECT_TRUE(fMessageForm->Blocks().first().Heading.startsWith(u("[")));
+    EXPECT_TRUE(fMessageForm->Blocks().first().Heading.endsWith(u("] Съобщение от сървъра: ")));
+    EXPECT_TRUE(waitFor([] { return fMessageForm->Visible(); }));
+
+    ASSERT_TRUE(admin.S().SendMessageToSomeClient(LocalData.SessionID, LocalData.ClientID, QStringLiteral("$Close"), 0));
+    EXPECT_TRUE(waitFor([&] { return !quits.isEmpty(); }));
+    EXPECT_EQ(quits, QList<int>{0});
+    EXPECT_EQ(fMessageForm->Blocks().size(), 1);
+}
+
+// ---- pieces without a server -------------------------------------------------------------------------------
+
+TEST(SessionPieces, PasswordDigestIsLowercaseHexMd5)
+{
+    EXPECT_EQ(TDM::GetMD5String(QStringLiteral("admin")), QStringLiteral("21232f297a57a5a743894a0e4a801fc3"));
+    EXPECT_EQ(TDM::GetMD5String(QString()), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
+    EXPECT_EQ(TDM::GetMD5String(QStringLiteral("demo")), QStringLiteral("fe01ce2a7fbac8fafaed7c982a04e229"));
+}
+
+TEST(SessionPieces, LanguageSuffixes)
+{
+    struct Case {
+        const char *text, *previous;
+        bool captions;
+        const char *suffix;
+    } cases[] = {
+        {"БЪЛГАРСКИ", "_ENG", false, ""},       {"ENGLISH", "", false, "_ENG"},   {"DEUTSCH", "", false, "_DEU"},
+        {"FRANCAIS", "", false, "_FRA"},        {"ROMANA", "", false, "_RON"},    {"GREECE", "", false, "_GRE"},
+        {"SRPSKI", "", false, "_SUR"},          {"TURKIYE", "", false, "_TUR"},   {"МАКЕДОНСКИ", "_ENG", true, "_MKD"},
+        {"МАКЕДОНСКИ", "_ENG", false, "_ENG"},  {"KLINGON", "_DEU", false, "_DEU"}, {"english", "", false, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LanguageSuffixOf(u(c.text), u(c.previous), c.captions), u(c.suffix)) << c.text;
+
+    TStringList ini;
+    EXPECT_EQ(LanguageSuffixFromIni(ini), QString());
+    ini.Add(QStringLiteral("User=DEMO"));
+    ini.Add(QStringLiteral("Language=BUL"));
+    EXPECT_EQ(LanguageSuffixFromIni(ini), QString());
+    ini.SetValues(QStringLiteral("Language"), QStringLiteral("ENG"));
+    EXPECT_EQ(LanguageSuffixFromIni(ini), QStringLiteral("_ENG"));
+    ini.Insert(0, QStringLiteral("OldLanguage=xTURx"));
+    EXPECT_EQ(LanguageSuffixFromIni(ini), QStringLiteral("_TUR"));
+}
+
+TEST(SessionPieces, CommandLineSwitchesAreReadInPairs)
+{
+    const TAutoLoginArgs a = ParseAutoLoginArgs({"-A", "xmlTransfer", "-u", "DEMO", "-x", "ignored", "-P", "pw", "-c", "1",
+                                                 "-l", "ENG", "-b", "2", "-f", "123", "-u"},
+                                                QStringLiteral("/opt/corvan/"));
+    EXPECT_EQ(a.Action, QStringLiteral("xmlTransfer"));
+    EXPECT_EQ(a.UserName, QStringLiteral("DEMO"));   // the last "-u" has no value: ignored
+    EXPECT_EQ(a.Password, QStringLiteral("pw"));
+    EXPECT_EQ(a.CompanyID, QStringLiteral("1"));
+    EXPECT_EQ(a.LanguageId, QStringLiteral("ENG"));
+    EXPECT_EQ(a.BGId, QStringLiteral("2"));
+    EXPECT_EQ(a.InfoFileName, QStringLiteral("/opt/corvan/123/Info_123.xml"));
+    // A value that looks like a switch is still a value: pairs are taken by position.
+    EXPECT_EQ(ParseAutoLoginArgs({"-u", "-p", "x"}, QString()).UserName, QStringLiteral("-p"));
+}
+
+TEST(SessionPieces, MessageLineBreakMarkers)
+{
+    struct Case {
+        const char *stored, *shown;
+    } cases[] = {
+        {"plain", "plain"},
+        {"First line' #13#10 'second line", "First line\r\nsecond line"},
+        {"a'+#13#10+'b'+#13#10+'c", "a\r\nb\r\nc"},
+        {"ends'+#13#10+", "ends\r\n"},
+        {"ends'+#13#10", "ends\r\n"},
+        {"#13#10xyz", "\r\nz"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ExpandMessageLineBreaks(u(c.stored)), u(c.shown)) << c.stored;
+}
+
+TEST(SessionPieces, OwnerKeyOfTheMenuTree)
+{
+    EXPECT_EQ(OwnerKeyOf(QStringLiteral("AB"), QStringLiteral("1"), QStringLiteral("2")), QStringLiteral("65_66_1_2"));
+    EXPECT_EQ(OwnerKeyOf(u("Я"), QStringLiteral("1"), QString()), QStringLiteral("223_1_"));
+}
+
+TEST(SessionPieces, BeforeTheFirstLoginEveryKeyGivesItsDefault)
+{
+    TDM dm;
+    EXPECT_EQ(dm.GetMessageText(QStringLiteral("err_Login_Invalid"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(dm.GetMessageText(QStringLiteral("err_Login_Invalid")), QString());
+    EXPECT_EQ(dm.GetCaptionText(QStringLiteral("TfLogin"), QStringLiteral("btnOk")), QString());
+    EXPECT_EQ(dm.xmlSettings(), nullptr);
+    EXPECT_EQ(dm.GetUserDataForUpdate(), QString());
+    EXPECT_EQ(dm.UserLogOff(), 0);
+}
+
+class SessionTimerTest : public ::testing::Test {
+protected:
+    void SetUp() override { previous = SetTimerHost(&clock); }
+    void TearDown() override
+    {
+        SetTimerHost(previous);
+        LocalData = TLocalData();
+    }
+    TManualTimerHost clock;
+    TTimerHost *previous = nullptr;
+};
+
+TEST_F(SessionTimerTest, TheLoginAnswerStartsOrStopsTheActivityTimer)
+{
+    struct Case {
+        const char *name;
+        Variant params;
+        int wakeUp;
+        bool eShop, running;
+    } cases[] = {
+        {"stopped", VarArrayOf({Variant(0), Variant(0)}), 0, false, false},
+        {"e-shop every five minutes", VarArrayOf({Variant(300), Variant(1)}), 300, true, true},
+        {"activity every minute", VarArrayOf({Variant(60), Variant(0)}), 60, false, true},
+        {"not an array", Variant(60), 0, false, false},
+        {"texts are no integers", VarArrayOf({Variant(QStringLiteral("60")), Variant(QStringLiteral("1"))}), 0, false, false},
+    };
+    TDM dm;
+    for (const Case &c : cases) {
+        dm.StartTimer(c.params);
+        EXPECT_EQ(LocalData.WakeUpTime, c.wakeUp) << c.name;
+        EXPECT_EQ(LocalData.CheckEShopOrders, c.eShop) << c.name;
+        EXPECT_EQ(dm.tmrRegisterActivity()->Enabled(), c.running) << c.name;
+        if (c.running)
+            EXPECT_EQ(dm.tmrRegisterActivity()->Interval(), c.wakeUp * 1000) << c.name;
+    }
+}
+
+TEST(SessionPieces, TheCallbackQueuesMessagesAndRunsOnlyTheCloseCommand)
+{
+    QList<QPair<QString, int>> queued;
+    int closes = 0;
+    EnsureCoreApplication();
+    TMyCallback cb([&](const QString &m, int l) { queued.append({m, l}); }, [&] { ++closes; });
+    auto msg = [](const QString &a, const QString &b, const QCborValue &text, const QCborValue &level) {
+        QCborMap m;
+        m.insert(a, text);
+        m.insert(b, level);
+        return QCborValue(m);
+    };
+    EXPECT_EQ(cb.Execute(msg(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("hello"), QStringLiteral("1"))), QCborValue(true));
+    EXPECT_EQ(cb.Execute(msg(QStringLiteral("Message"), QStringLiteral("Arg"), QStringLiteral("bad"), QStringLiteral("-5"))), QCborValue(true));
+    EXPECT_EQ(cb.Execute(msg(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("$Other"), QStringLiteral("0"))), QCborValue(true));
+    EXPECT_EQ(cb.Execute(msg(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("text"), QStringLiteral("high"))), QCborValue(false));
+    EXPECT_EQ(cb.Execute(QCborValue(QStringLiteral("no object"))), QCborValue(false));
+    EXPECT_EQ(queued, (QList<QPair<QString, int>>{{"hello", 1}, {"bad", -5}}));
+    EXPECT_EQ(cb.Execute(msg(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("$Close"), QStringLiteral("0"))), QCborValue(true));
+    EXPECT_EQ(closes, 0);   // queued to the UI thread
+    Application()->ProcessMessages();
+    QCoreApplication::processEvents();
+    Application()->ProcessMessages();
+    EXPECT_EQ(closes, 1);
+}
+
+class MessageWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousUI = SetUIService(&ui);
+        SetWriteToLogHook([this](const QString &m) { logged << m; });
+        LocalData = TLocalData();
+    }
+    void TearDown() override
+    {
+        delete fMessageForm;
+        SetWriteToLogHook(nullptr);
+        SetUIService(previousUI);
+        LocalData = TLocalData();
+    }
+    TScriptedUIService ui;
+    TUIService *previousUI = nullptr;
+    QStringList logged;
+};
+
+TEST_F(MessageWindowTest, LevelsColoursSilenceAndTheErrorLog)
+{
+    TDM dm;
+    dm.ReciveMessage(QStringLiteral("notice"), 0);
+    dm.ReciveMessage(QStringLiteral("done"), 3);
+    dm.ReciveMessage(QStringLiteral("failed"), -5);
+    ASSERT_NE(fMessageForm, nullptr);
+    const auto &b = fMessageForm->Blocks();
+    ASSERT_EQ(b.size(), 3);
+    EXPECT_EQ(b[0].Color, clBlack);
+    EXPECT_EQ(b[1].Color, clGreen);
+    EXPECT_EQ(b[2].Color, clRed);
+    // Blocks are separated by an empty line, each with its own heading.
+    const QStringList lines = fMessageForm->mInfo->Text().split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.size(), 8);
+    EXPECT_EQ(lines[1], QStringLiteral("notice"));
+    EXPECT_EQ(lines[2], QString());
+    EXPECT_EQ(lines[4], QStringLiteral("done"));
+    // Only the error goes to the log.
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_EQ(logged[0], u("Съобщение за грешка от сървъра \r\nfailed"));
+
+    // The window shows when the queue runs; closing clears it and keeps the object.
+    Application()->ProcessMessages();
+    EXPECT_TRUE(fMessageForm->Visible());
+    fMessageForm->btnClose->Click();
+    EXPECT_FALSE(fMessageForm->Visible());
+    EXPECT_EQ(fMessageForm->mInfo->Text(), QString());
+
+    LocalData.ShowOnlyServerErrors = true;
+    dm.ReciveMessage(QStringLiteral("hidden"), 1);
+    EXPECT_TRUE(fMessageForm->Blocks().isEmpty());
+    dm.ReciveMessage(QStringLiteral("shown"), 0);
+    EXPECT_EQ(fMessageForm->Blocks().size(), 1);
+
+    logged.clear();
+    dm.pblSilentServer = true;
+    dm.ReciveMessage(QStringLiteral("silent"), -1);
+    EXPECT_EQ(fMessageForm->Blocks().size(), 1);
+    EXPECT_TRUE(logged.isEmpty());
+}
+
+// ---- captions in the user's language -----------------------------------------------------------------------
+
+class TfBaseScreen : public TForm {
+public:
+    explicit TfBaseScreen(TComponent *o) : TForm(o)
+    {
+        lblName = new TLabel(this);
+        lblName->SetName(QStringLiteral("lblName"));
+        lblName->SetParent(this);
+        cbKind = new TComboBox(this);
+        cbKind->SetName(QStringLiteral("cbKind"));
+        cbKind->SetParent(this);
+        rgMode = new TRadioGroup(this);
+        rgMode->SetName(QStringLiteral("rgMode"));
+        rgMode->SetParent(this);
+        rgMode->Items()->Add(QStringLiteral("a"));
+        rgMode->Items()->Add(QStringLiteral("b"));
+    }
+    TLabel *lblName;
+    TComboBox *cbKind;
+    TRadioGroup *rgMode;
+};
+class TfOwnScreen : public TfBaseScreen {
+public:
+    using TfBaseScreen::TfBaseScreen;
+};
+
+TEST(MultiLangCaptions, AncestorsFirstThenTheScreensOwnRows)
+{
+    TClientDataSet captions;
+    captions.FieldDefs().append(TPacketField{QStringLiteral("ClassName"), TFieldType::ftWideString, 40});
+    captions.FieldDefs().append(TPacketField{QStringLiteral("ComponentClassName"), TFieldType::ftWideString, 40});
+    captions.FieldDefs().append(TPacketField{QStringLiteral("ComponentName"), TFieldType::ftWideString, 60});
+    captions.FieldDefs().append(TPacketField{QStringLiteral("Caption"), TFieldType::ftWideString, 200});
+    captions.CreateDataSet();
+    const char *rows[][4] = {
+        {"TfOwnScreen", "TLabel", "lblName", "Own name"},
+        {"TfBaseScreen", "TLabel", "lblName", "Base name"},
+        {"TfBaseScreen", "TComboBox", "cbKind", "Goods,Services"},
+        {"TfBaseScreen", "TRadioGroup", "rgMode.Items[1]", "Second"},
+        {"TfBaseScreen", "TRadioGroup", "rgMode", "Mode"},
+        {"TfBaseScreen", "TLabel", "lblMissing", "Nobody"},
+        {"TfOwnScreen", "TForm", "TfOwnScreen", "Own screen"},
+    };
+    for (auto &r : rows) {
+        captions.Append();
+        for (int i = 0; i < 4; ++i)
+            captions.Fields().at(i)->SetAsString(QString::fromUtf8(r[i]));
+        captions.Post();
+    }
+    TfOwnScreen screen(nullptr);
+    ApplyMultiLangCaptions(&screen, &captions);
+    EXPECT_EQ(screen.lblName->Caption(), QStringLiteral("Own name"));
+    EXPECT_EQ(screen.cbKind->Items()->ToStringList(), (QStringList{"Goods", "Services"}));
+    EXPECT_EQ(screen.cbKind->ItemIndex(), 0);
+    EXPECT_EQ(screen.rgMode->Items()->ToStringList(), (QStringList{"a", "Second"}));
+    EXPECT_EQ(screen.rgMode->Caption(), QStringLiteral("Mode"));
+    EXPECT_EQ(screen.Caption(), QStringLiteral("Own screen"));
+    // The table stays filtered on the screen's own class.
+    EXPECT_TRUE(captions.Filtered());
+    EXPECT_EQ(captions.RecordCount(), 2);
+}
+
+TEST(FingerPrint, WithoutAReaderTheReaderSaysSoAndNothingMatches)
+{
+    TScriptedUIService ui;
+    ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
+    TUIService *previous = SetUIService(&ui);
+    ui.ExpectMessage(mrOk, QStringLiteral("There is no installed device for reading fingerprints."));
+    TFPScannerNITGEN_FDU01A reader(nullptr);
+    EXPECT_FALSE(reader.SuccessCreated());
+    EXPECT_FALSE(reader.CheckFingerPrintSignature(QStringLiteral("template")));
+    EXPECT_EQ(reader.Enroll(), QString());
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    SetUIService(previous);
+}
+
+} // namespace
