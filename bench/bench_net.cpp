@@ -1,5 +1,6 @@
 // Remote calls on loopback: the round trip of a small call, rows fetched per second through a remote
-// provider (packets of 64 rows and one packet), bytes on the wire per row, and the packet codecs alone.
+// provider (packets of 64 rows and one packet), bytes on the wire per row, and the packet codecs alone (the
+// item-tree encoding, the row-by-row writing the application server uses, streamed and general decoding).
 #include "net/ConnectionBroker.h"
 #include "net/DBXCommand.h"
 #include "net/DSAdminClient.h"
@@ -160,6 +161,29 @@ void BM_EncodePacketFrame(benchmark::State &state)
     CountRows(state, rows);
 }
 BENCHMARK(BM_EncodePacketFrame)->Arg(64)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frame written row by row without an item tree, as the application server writes its packets
+// (TPacketFrameWriter; the server writes straight from its SQL rows, here from the packet's variants).
+void BM_WritePacketFrame(benchmark::State &state)
+{
+    const TDataPacket rows = Rows(int(state.range(0)));
+    for (auto _ : state) {
+        TPacketFrameWriter w(1);
+        w.Fields(rows.Fields);
+        for (const QList<Variant> &r : rows.Rows)
+            w.Row(r);
+        const QByteArray frame = w.Finish(rows.AllFetched);
+        benchmark::DoNotOptimize(frame.size());
+    }
+    TPacketFrameWriter check(1);
+    check.Fields(rows.Fields);
+    for (const QList<Variant> &r : rows.Rows)
+        check.Row(r);
+    if (check.Finish(rows.AllFetched) != AnswerFrame(rows))
+        state.SkipWithError("the written frame differs from the encoded one");
+    CountRows(state, rows);
+}
+BENCHMARK(BM_WritePacketFrame)->Arg(64)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DecodePacketFrame(benchmark::State &state)
 {

@@ -264,54 +264,6 @@ TApplyResult CborToApplyResult(const QCborValue &c)
     return r;
 }
 
-namespace {
-
-// Strict UTF-8, stricter than CBOR readers need: no overlong forms, no surrogates, nothing above U+10FFFF, and no
-// noncharacters (U+FDD0..U+FDEF, U+xFFFE, U+xFFFF).
-bool strictUtf8(const char *text, qsizetype n)
-{
-    const auto *p = reinterpret_cast<const uchar *>(text);
-    const uchar *end = p + n;
-    while (p < end) {
-        while (end - p >= 8) {   // eight ASCII bytes at a time
-            quint64 w;
-            std::memcpy(&w, p, 8);
-            if (w & 0x8080808080808080ull)
-                break;
-            p += 8;
-        }
-        if (p == end)
-            break;
-        const uchar c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        if (c >= 0xC2 && c <= 0xDF) {
-            if (end - p < 2 || (p[1] & 0xC0) != 0x80)
-                return false;
-            p += 2;
-            continue;
-        }
-        const int more = c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
-        if (more == 0 || end - p <= more)
-            return false;
-        char32_t u = c & (more == 2 ? 0x0F : 0x07);
-        for (int i = 1; i <= more; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            u = (u << 6) | (p[i] & 0x3F);
-        }
-        if ((more == 2 && u < 0x800) || (more == 3 && (u < 0x10000 || u > 0x10FFFF)) || (u >= 0xD800 && u <= 0xDFFF)
-            || (u >= 0xFDD0 && u <= 0xFDEF) || (u & 0xFFFE) == 0xFFFE)
-            return false;
-        p += more + 1;
-    }
-    return true;
-}
-
-} // namespace
-
 // Streaming reading of an answer with a data packet. Every check of the general way (DecodeFrameBody, then
 // CborToDataPacket and CborToVariant) is made here too, or the form is refused outright; a refusal throws
 // TNotStreamed and StreamAnswerWithPacket returns false, so that the caller's general way gives the verdict and
@@ -325,196 +277,295 @@ struct TNotStreamed {};
 
 class TPacketStream {
 public:
-    explicit TPacketStream(const QByteArray &body) : m_r(body), m_data(body.constData()), m_size(body.size()) {}
+    explicit TPacketStream(const QByteArray &body)
+        : m_p(reinterpret_cast<const uchar *>(body.constData())), m_size(body.size())
+    {
+    }
 
     bool Read(QCborMap &rest, TDataPacket &packet)
     {
-        if (!m_r.isMap())
-            refuse();
-        enter();
         bool havePacket = false;
-        while (m_r.hasNext()) {
-            const QString key = text();
+        for (Items pairs = container(5); more(pairs);) {
+            const QString key = textOnly();
             if (key == Msg::Packet) {
                 if (havePacket)
                     refuse();
                 havePacket = true;
                 readPacket(packet);
             } else {
-                // Scalars only: the general way decodes containers with a nesting limit counted from the top.
-                if (rest.contains(key) || m_r.isArray() || m_r.isMap() || m_r.isTag())
+                if (rest.contains(key))
                     refuse();
-                const QCborValue v = QCborValue::fromCbor(m_r);
-                ok();
-                rest.insert(key, v);
+                rest.insert(key, scalar());
             }
         }
-        leave();
-        if (!havePacket || m_r.currentOffset() != m_size)
+        if (!havePacket || m_pos != m_size)
             refuse();
         return true;
     }
 
 private:
-    QCborStreamReader m_r;
-    const char *m_data;
+    const uchar *m_p;
     qsizetype m_size;
+    qsizetype m_pos = 0;
     struct LastText {
-        const char *bytes = nullptr;   // its UTF-8 in the body (nullptr: read in chunks)
+        const uchar *bytes = nullptr;   // its UTF-8 in the body (nullptr: it came in chunks)
         qsizetype size = 0;
         QString text;
     };
     QList<LastText> m_lastText;   // per column: the text of the row before
 
-    void ok()
+    // The elements of a container still to come: a count, or -1 for an indefinite length (up to its break).
+    using Items = qint64;
+
+    uchar peek() const
     {
-        if (m_r.lastError() != QCborError::NoError)
+        if (m_pos >= m_size)
             refuse();
+        return m_p[m_pos];
     }
-    void enter()
+    // An item's head: its major type, and its argument in arg. Refuses reserved values and truncation; an
+    // indefinite length (where the major type allows one) gives indefinite = true.
+    int head(quint64 &arg, bool *indefinite = nullptr)
     {
-        if (!m_r.enterContainer())
-            refuse();
-    }
-    void leave()
-    {
-        ok();
-        if (m_r.hasNext() || !m_r.leaveContainer())
-            refuse();
-        ok();
-    }
-    // Room to reserve for an array's elements: its announced length, but never more than the bytes left (each
-    // element takes at least one), so a forged length reserves nothing big.
-    qsizetype room() const
-    {
-        if (!m_r.isLengthKnown())
-            return 0;
-        return qsizetype(std::min<quint64>(m_r.length(), quint64(m_size - m_r.currentOffset())));
-    }
-    qsizetype arrayOf(qsizetype min, qsizetype max)   // enters a definite array of min..max elements
-    {
-        if (!m_r.isArray() || !m_r.isLengthKnown() || m_r.length() < quint64(min) || m_r.length() > quint64(max))
-            refuse();
-        const qsizetype n = qsizetype(m_r.length());
-        enter();
-        return n;
-    }
-    // A definite-length text taken straight from the body's bytes: the head at the reader's offset, the UTF-8
-    // checked here (strictly: what is doubtful is refused and left to the general way), the reader moved past it.
-    // False for a text in chunks (indefinite length), which the reader reads.
-    bool rawText(const char *&bytes, qsizetype &size)
-    {
-        const qsizetype off = m_r.currentOffset();
-        const auto *h = reinterpret_cast<const uchar *>(m_data) + off;
-        const qsizetype left = m_size - off;
-        if (left < 1 || (h[0] >> 5) != 3)
-            refuse();
-        const uchar info = h[0] & 0x1F;
-        quint64 n;
-        int head;
+        const uchar b = peek();
+        ++m_pos;
+        const uchar info = b & 0x1F;
+        const int major = b >> 5;
         if (info < 24) {
-            n = info;
-            head = 1;
+            arg = info;
         } else if (info <= 27) {
-            head = 1 + (1 << (info - 24));
-            if (left < head)
+            const int n = 1 << (info - 24);
+            if (m_size - m_pos < n)
                 refuse();
-            n = info == 24 ? h[1] : info == 25 ? qFromBigEndian<quint16>(h + 1) : info == 26 ? qFromBigEndian<quint32>(h + 1) : qFromBigEndian<quint64>(h + 1);
-        } else if (info == 31) {
-            return false;
+            arg = 0;
+            for (int i = 0; i < n; ++i)
+                arg = (arg << 8) | m_p[m_pos + i];
+            m_pos += n;
+        } else if (info == 31 && indefinite && (major == 2 || major == 3 || major == 4 || major == 5)) {
+            *indefinite = true;
+            arg = 0;
         } else {
             refuse();
         }
-        if (n > quint64(left - head))
+        return major;
+    }
+    // Enters an array (major 4) or a map (5): its element (pair) count, or -1 for an indefinite length.
+    Items container(int major)
+    {
+        quint64 n;
+        bool indefinite = false;
+        if (head(n, &indefinite) != major)
             refuse();
-        bytes = reinterpret_cast<const char *>(h + head);
-        size = qsizetype(n);
-        if (!strictUtf8(bytes, size))
+        if (indefinite)
+            return -1;
+        if (n > quint64(m_size - m_pos))   // each element takes a byte at least
             refuse();
-        m_r.next();
-        ok();
-        return true;
+        return Items(n);
+    }
+    // True while the container has elements left (takes its break when it has an indefinite length).
+    bool more(Items &left)
+    {
+        if (left < 0) {
+            if (peek() != 0xFF)
+                return true;
+            ++m_pos;
+            left = 0;
+            return false;
+        }
+        return left-- > 0;
+    }
+    void end(Items &left)
+    {
+        if (more(left))
+            refuse();
     }
 
-    QString text()
+    // The UTF-8 of a text (a definite one: its bytes in the body; one in chunks: false, and its text in chunked).
+    bool textBytes(const uchar *&bytes, qsizetype &size, QString &chunked)
     {
-        if (!m_r.isString())
+        quint64 n;
+        bool indefinite = false;
+        if (head(n, &indefinite) != 3)
             refuse();
-        const char *bytes;
-        qsizetype size;
-        if (rawText(bytes, size))
-            return size == 0 ? QString() : QString::fromUtf8(bytes, size);   // empty: null, as the general way gives
-        auto chunk = m_r.readString();
-        QString s = std::move(chunk.data);
-        while (chunk.status == QCborStreamReader::Ok) {
-            chunk = m_r.readString();
-            s += chunk.data;
+        if (!indefinite) {
+            if (n > quint64(m_size - m_pos))
+                refuse();
+            bytes = m_p + m_pos;
+            size = qsizetype(n);
+            m_pos += size;
+            return true;
         }
-        if (chunk.status != QCborStreamReader::EndOfString)
+        // Chunks of definite length, each valid UTF-8 on its own; an empty text so sent is empty, not null.
+        chunked = QStringLiteral("");
+        while (peek() != 0xFF) {
+            if (head(n) != 3 || n > quint64(m_size - m_pos))
+                refuse();
+            chunked += decode(m_p + m_pos, qsizetype(n));
+            m_pos += qsizetype(n);
+        }
+        ++m_pos;
+        return false;
+    }
+    QString textOnly()
+    {
+        const uchar *bytes;
+        qsizetype size;
+        QString chunked;
+        if (!textBytes(bytes, size, chunked))
+            return chunked;
+        return decode(bytes, size);
+    }
+    // UTF-8 to UTF-16, strictly (no overlong forms, surrogates, values above U+10FFFF or noncharacters: what is
+    // doubtful is refused and left to the general way). An empty text is null, as the general way gives it.
+    static QString decode(const uchar *p, qsizetype n)
+    {
+        if (n == 0)
+            return QString();
+        qsizetype units = 0, i = 0;
+        bool ascii = true;
+        while (i < n) {
+            const uchar c = p[i];
+            if (c < 0x80) {
+                ++i;
+                ++units;
+                continue;
+            }
+            ascii = false;
+            int more;
+            char32_t u;
+            if (c >= 0xC2 && c <= 0xDF) {
+                more = 1;
+                u = c & 0x1F;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                more = 2;
+                u = c & 0x0F;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                more = 3;
+                u = c & 0x07;
+            } else {
+                refuse();
+            }
+            if (n - i <= more)
+                refuse();
+            for (int k = 1; k <= more; ++k) {
+                if ((p[i + k] & 0xC0) != 0x80)
+                    refuse();
+                u = (u << 6) | (p[i + k] & 0x3F);
+            }
+            if ((more == 2 && u < 0x800) || (more == 3 && (u < 0x10000 || u > 0x10FFFF)) || (u >= 0xD800 && u <= 0xDFFF)
+                || (u >= 0xFDD0 && u <= 0xFDEF) || (u & 0xFFFE) == 0xFFFE)
+                refuse();
+            units += more == 3 ? 2 : 1;
+            i += more + 1;
+        }
+        if (ascii)
+            return QString::fromLatin1(reinterpret_cast<const char *>(p), n);
+        QString s(units, Qt::Uninitialized);
+        char16_t *out = reinterpret_cast<char16_t *>(s.data());
+        for (i = 0; i < n;) {
+            const uchar c = p[i];
+            if (c < 0x80) {
+                *out++ = c;
+                ++i;
+            } else if (c < 0xE0) {
+                *out++ = char16_t(((c & 0x1F) << 6) | (p[i + 1] & 0x3F));
+                i += 2;
+            } else if (c < 0xF0) {
+                *out++ = char16_t(((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+                i += 3;
+            } else {
+                const char32_t u = (char32_t(c & 0x07) << 18) | (char32_t(p[i + 1] & 0x3F) << 12)
+                                   | (char32_t(p[i + 2] & 0x3F) << 6) | char32_t(p[i + 3] & 0x3F);
+                *out++ = char16_t(0xD800 + ((u - 0x10000) >> 10));
+                *out++ = char16_t(0xDC00 + ((u - 0x10000) & 0x3FF));
+                i += 4;
+            }
+        }
+        return s;
+    }
+
+    // Another entry of the answer map: a scalar, decoded as the general way decodes it.
+    QCborValue scalar()
+    {
+        const int major = peek() >> 5;
+        if (major == 4 || major == 5 || major == 6)   // containers and tags: the general way counts their nesting
             refuse();
-        ok();
-        if (s.isNull())
-            s = QStringLiteral("");   // in chunks, an empty text is empty but not null, as the general way gives it
-        return s;
-        return s;
+        QCborStreamReader r(reinterpret_cast<const char *>(m_p + m_pos), m_size - m_pos);
+        const QCborValue v = QCborValue::fromCbor(r);
+        if (r.lastError() != QCborError::NoError)
+            refuse();
+        m_pos += r.currentOffset();
+        return v;
     }
     quint64 unsignedAtMost(quint64 hi)
     {
-        if (!m_r.isUnsignedInteger() || m_r.toUnsignedInteger() > hi)
+        quint64 u;
+        if (head(u) != 0 || u > hi)
             refuse();
-        const quint64 u = m_r.toUnsignedInteger();
-        m_r.next();
         return u;
     }
     qint64 integer()   // the signed 64-bit range but its lowest value
     {
-        qint64 i = 0;
-        if (m_r.isUnsignedInteger()) {
-            if (m_r.toUnsignedInteger() > quint64(std::numeric_limits<qint64>::max()))
+        quint64 arg;
+        const int major = head(arg);
+        if (major == 0) {
+            if (arg > quint64(std::numeric_limits<qint64>::max()))
                 refuse();
-            i = qint64(m_r.toUnsignedInteger());
-        } else if (m_r.isNegativeInteger()) {
-            const quint64 magnitude = quint64(m_r.toNegativeInteger());   // 0 stands for 2^64
-            if (magnitude == 0 || magnitude > quint64(std::numeric_limits<qint64>::max()))
-                refuse();
-            i = -qint64(magnitude);
-        } else {
-            refuse();
+            return qint64(arg);
         }
-        m_r.next();
-        return i;
+        if (major != 1 || arg >= quint64(std::numeric_limits<qint64>::max()))
+            refuse();
+        return -qint64(arg) - 1;
     }
     bool boolean()
     {
-        if (!m_r.isBool())
+        const uchar b = peek();
+        if (b != 0xF4 && b != 0xF5)
             refuse();
-        const bool b = m_r.toBool();
-        m_r.next();
-        return b;
+        ++m_pos;
+        return b == 0xF5;
+    }
+    double float64()
+    {
+        if (peek() != 0xFB || m_size - m_pos < 9)
+            refuse();
+        quint64 bits = 0;
+        for (int i = 1; i <= 8; ++i)
+            bits = (bits << 8) | m_p[m_pos + i];
+        m_pos += 9;
+        double d;
+        std::memcpy(&d, &bits, 8);
+        return d;
     }
 
     void readPacket(TDataPacket &p)
     {
-        arrayOf(3, 3);
+        Items parts = container(4);
+        if (!more(parts))
+            refuse();
         p.Fields = fields();
+        if (!more(parts))
+            refuse();
         readRows(p.Rows, p.Fields.size());
+        if (!more(parts))
+            refuse();
         p.AllFetched = boolean();
-        leave();
+        end(parts);
     }
 
     QList<TPacketField> fields()
     {
-        if (!m_r.isArray())
-            refuse();
         QList<TPacketField> out;
-        out.reserve(std::min<qsizetype>(room(), kMaxFields));
-        enter();
-        while (m_r.hasNext()) {
+        Items n = container(4);
+        out.reserve(std::min<qsizetype>(qsizetype(std::max<Items>(n, 0)), kMaxFields));
+        while (more(n)) {
             if (out.size() == kMaxFields)
                 refuse();
-            arrayOf(8, 8);
+            Items attrs = container(4);
+            if (attrs != 8)
+                refuse();
             TPacketField f;
-            f.Name = text();
+            f.Name = textOnly();
             if (f.Name.isEmpty())
                 refuse();
             f.DataType = TFieldType(unsignedAtMost(quint64(TFieldType::ftSingle)));
@@ -523,123 +574,106 @@ private:
             f.Required = boolean();
             f.ReadOnly = boolean();
             f.ProviderFlags = uint8_t(unsignedAtMost(255));
-            f.Origin = text();
-            leave();
+            f.Origin = textOnly();
             out.append(std::move(f));
         }
-        leave();
         return out;
     }
 
     void readRows(QList<QList<Variant>> &rows, qsizetype fieldCount)
     {
-        if (!m_r.isArray())
-            refuse();
-        rows.reserve(room());
-        enter();
-        while (m_r.hasNext()) {
-            if (!m_r.isArray())
+        Items n = container(4);
+        rows.reserve(qsizetype(std::max<Items>(n, 0)));
+        while (more(n)) {
+            Items values = container(4);
+            if (fieldCount > 0 && values >= 0 && values != fieldCount)
                 refuse();
             QList<Variant> row;
-            row.reserve(fieldCount > 0 ? fieldCount : room());
-            enter();
-            while (m_r.hasNext()) {
+            row.reserve(values >= 0 ? qsizetype(values) : fieldCount);
+            while (more(values)) {
                 const qsizetype col = row.size();
-                if (m_r.isString()) {
-                    if (col >= m_lastText.size())
-                        m_lastText.resize(col + 1);
-                    LastText &last = m_lastText[col];
-                    const char *bytes;
-                    qsizetype size;
-                    QString s;
-                    if (rawText(bytes, size)) {
-                        if (size > 0 && size == last.size && last.bytes && std::memcmp(bytes, last.bytes, size_t(size)) == 0) {
-                            s = last.text;
-                        } else if (size > 0) {
-                            s = QString::fromUtf8(bytes, size);
-                            last = {bytes, size, s};
-                        }
-                    } else {
-                        s = text();
-                        if (!s.isEmpty()) {
-                            if (s == last.text)
-                                s = last.text;
-                            else
-                                last = {nullptr, 0, s};
-                        }
-                    }
-                    row.append(Variant(std::move(s)));
-                } else {
+                if ((peek() >> 5) != 3) {
                     row.append(value(0));
+                    continue;
                 }
+                if (col >= m_lastText.size())
+                    m_lastText.resize(col + 1);
+                LastText &last = m_lastText[col];
+                const uchar *bytes;
+                qsizetype size;
+                QString s;
+                if (textBytes(bytes, size, s)) {
+                    if (size > 0 && size == last.size && last.bytes && std::memcmp(bytes, last.bytes, size_t(size)) == 0) {
+                        s = last.text;
+                    } else if (size > 0) {
+                        s = decode(bytes, size);
+                        last = {bytes, size, s};
+                    }
+                } else if (!s.isEmpty()) {
+                    if (s == last.text)
+                        s = last.text;
+                    else
+                        last = {nullptr, 0, s};
+                }
+                row.append(Variant(std::move(s)));
             }
-            leave();
             if (fieldCount > 0 && row.size() != fieldCount)
                 refuse();
             rows.append(std::move(row));
         }
-        leave();
     }
 
     Variant value(int depth)
     {
         if (depth > kMaxVariantDepth)
             refuse();
-        switch (m_r.type()) {
-        case QCborStreamReader::UnsignedInteger:
-        case QCborStreamReader::NegativeInteger: {
+        const uchar b = peek();
+        switch (b >> 5) {
+        case 0:
+        case 1: {
             const qint64 i = integer();
             if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max())
                 return Variant(int(i));
             return Variant(static_cast<long long>(i));
         }
-        case QCborStreamReader::Double: {
-            const double d = m_r.toDouble();
-            m_r.next();
-            return Variant(d);
-        }
-        case QCborStreamReader::String:
-            return Variant(text());
-        case QCborStreamReader::SimpleType: {
-            Variant v;
-            if (m_r.isNull())
-                v = Variant::Null();
-            else if (m_r.isBool())
-                v = Variant(m_r.toBool());
-            else if (!m_r.isUndefined())
-                refuse();
-            m_r.next();
-            return v;
-        }
-        case QCborStreamReader::Array: {
+        case 3:
+            return Variant(textOnly());
+        case 4: {
             TVariantArray elems;
-            elems.reserve(room());
-            enter();
-            while (m_r.hasNext())
+            Items n = container(4);
+            elems.reserve(qsizetype(std::max<Items>(n, 0)));
+            while (more(n))
                 elems.append(value(depth + 1));
-            leave();
             return Variant(elems);
         }
-        case QCborStreamReader::Tag: {
-            const quint64 tag = quint64(m_r.toTag());
-            m_r.next();
+        case 6: {
+            quint64 tag;
+            head(tag);
             if (tag == kCborTagOleDate) {
-                if (!m_r.isDouble() || !std::isfinite(m_r.toDouble()))
+                const double d = float64();
+                if (!std::isfinite(d))
                     refuse();
-                const double d = m_r.toDouble();
-                m_r.next();
                 return Variant(TDateTime(d));
             }
             if (tag == 4) {   // decimal fraction: only the currency form [-4, mantissa]
-                arrayOf(2, 2);
-                if (integer() != -4)
+                Items parts = container(4);
+                if (!more(parts) || integer() != -4 || !more(parts))
                     refuse();
                 const qint64 m = integer();
-                leave();
+                end(parts);
                 return Variant(Currency::fromRaw(m));
             }
             refuse();
         }
+        case 7:
+            switch (b) {
+            case 0xF4: ++m_pos; return Variant(false);
+            case 0xF5: ++m_pos; return Variant(true);
+            case 0xF6: ++m_pos; return Variant::Null();
+            case 0xF7: ++m_pos; return Variant();
+            case 0xFB: return Variant(float64());
+            default: refuse();
+            }
         default:
             refuse();
         }

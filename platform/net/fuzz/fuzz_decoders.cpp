@@ -1,6 +1,6 @@
 // libFuzzer target: every decoder that reads bytes from the peer (frames, CBOR items, variants, typed values,
 // signatures, data packets, change packets, apply results, provider parameters, and the server's handling of
-// provider requests). Any input must end in a
+// provider requests, whose answer written as a frame must equal the encoded map answer). Any input must end in a
 // value or an Exception, never a crash, a hang or unbounded memory. The client's streaming reader of answers
 // with a packet must take a body only when the general way (item tree, then CborToDataPacket) gives the very
 // same map and packet; a difference aborts.
@@ -46,8 +46,24 @@ void DecodeItem(const QCborValue &item)
         TDataPacket rows;
         rows.Fields = {TPacketField{QStringLiteral("ID"), TFieldType::ftInteger}};
         rows.Rows = {{Variant(1)}, {Variant(2)}, {Variant(3)}};
-        TMemoryDataProvider provider(rows);
-        guarded([&] { (void)HandleProviderRequest(provider, item.toMap()); });
+        TMemoryDataProvider provider(rows), writing(rows);
+        QByteArray tree, written;
+        bool treeRaised = false, writtenRaised = false;
+        try {
+            tree = EncodeFrame(HandleProviderRequest(provider, item.toMap()));
+        } catch (const Exception &) {
+            treeRaised = true;
+        }
+        // The answer written as a frame straight away must be the frame of the map answer.
+        try {
+            written = AnswerProviderRequest(writing, item.toMap());
+        } catch (const Exception &) {
+            writtenRaised = true;
+        }
+        if (treeRaised != writtenRaised || tree != written) {
+            std::fprintf(stderr, "the written provider answer differs from the encoded map answer\n");
+            std::abort();
+        }
     }
     const QCborMap map = item.toMap();
     for (const QString &key : {QStringLiteral("packet"), QStringLiteral("r"), QStringLiteral("p"), QStringLiteral("sig")}) {
