@@ -284,9 +284,14 @@ void TConnection::Handle(const QCborValue &msg)
     const quint64 id = MessageId(msg);
     const QCborMap m = msg.toMap();
     m_sinceFrame.restart();   // any frame, the heartbeats included
+    // The idle time counts from the end of the answer: the time a request is worked on never counts.
     struct PhaseUpdate {
         TConnection *c;
-        ~PhaseUpdate() { c->updatePhase(); }
+        ~PhaseUpdate()
+        {
+            c->m_sinceFrame.restart();
+            c->updatePhase();
+        }
     } phaseUpdate{this};
     if (kind == Msg::KPing) {   // heartbeat: answered at once, not logged
         send(MakePong());

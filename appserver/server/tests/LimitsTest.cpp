@@ -213,6 +213,20 @@ TEST_F(ServerLimits, APushArrivesAfterTheIdleLimitHasPassedAndTheChannelEndsWith
     EXPECT_TRUE(logText().contains(QLatin1String("no session is registered on the callback channel")));
 }
 
+TEST_F(ServerLimits, TheTimeARequestIsWorkedOnNeverCountsAsIdle)
+{
+    start([](TAppServerOptions &o) {
+        o.IdleTimeout = 0.5;
+        o.LoginFreeFailures = 0;
+        o.LoginDelayStep = 1.0;   // every login waits a second: longer than the idle limit
+        o.LoginDelayMax = 1.0;
+    });
+    auto c = client();
+    EXPECT_NE(c->LogIn(QStringLiteral("DEMO"), QStringLiteral("wrong")), 0);
+    EXPECT_EQ(c->LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
+    EXPECT_TRUE(c->S().CheckConnection());
+}
+
 TEST_F(ServerLimits, AClientThatNeverReadsStaysWithinTheQueuedBytesBound)
 {
     start([](TAppServerOptions &o) { o.WriteTimeout = 1.0; });
