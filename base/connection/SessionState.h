@@ -24,7 +24,7 @@ struct TDMSessionState {
 void LoadUserSettingsStep(TDM &dm);
 
 // The owner key of the menu rows of a user, company and business group ("AB", 1, 2 give "65_66_1_2").
-QString OwnerKeyOf(const QString &user, const QString &company, const QString &group);
+STEMWERK_API QString OwnerKeyOf(const QString &user, const QString &company, const QString &group);
 
 // The text of an exception (Exception's message, else what()).
 QString SessionErrorText(const std::exception &e);
