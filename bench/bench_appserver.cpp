@@ -3,6 +3,8 @@
 // 1, 8 and 32 clients (one thread and one connection each).
 // Counters: calls/s over all clients (items_per_second), and per client the median and 99th percentile of one
 // call's latency in ms (averaged over the clients). Run: build with -DCORVAN_BENCH=ON, then bin/bench_appserver.
+// BM_NeverReadingFlood: clients that send pings as fast as they can and never read the pongs; the process's resident
+// memory while they do (the server reads no further request while an answer waits, so it stays flat).
 // Figures are in bench/README.md ("Application server").
 #include "db/Database.h"
 #include "testkit/TestServer.h"
@@ -11,7 +13,18 @@
 #include <QtCore/QElapsedTimer>
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "net/Frame.h"
+#include "net/Protocol.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -183,10 +196,78 @@ void BM_UpdateClientData(benchmark::State &state)
     lat.report(state);
 }
 
+// Resident memory of this process in MiB (/proc/self/statm).
+double residentMiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// state.range(0) plain sockets flood the server with pings for a second and never read; counters: the resident
+// memory before and at its highest during the flood, the bytes the clients got sent, the most answer bytes one
+// connection of the server held at once.
+void BM_NeverReadingFlood(benchmark::State &state)
+{
+    const int sockets = int(state.range(0));
+    QByteArray pings;
+    for (int i = 0; i < 8192; ++i)
+        pings += EncodeFrame(MakePing());
+    double before = 0, highest = 0;
+    int64_t sent = 0;
+    for (auto _ : state) {
+        std::vector<int> fds;
+        for (int i = 0; i < sockets; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            int small = 4096;
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_port = htons(g_server->Port());
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+                ::close(fd);
+                state.SkipWithError("cannot connect");
+                break;
+            }
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+            fds.push_back(fd);
+        }
+        before = residentMiB();
+        highest = before;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 1000) {
+            bool wrote = false;
+            for (int fd : fds) {
+                const ssize_t n = ::send(fd, pings.constData(), size_t(pings.size()), MSG_NOSIGNAL);
+                if (n > 0) {
+                    sent += n;
+                    wrote = true;
+                }
+            }
+            if (!wrote)
+                ::usleep(5000);
+            highest = std::max(highest, residentMiB());
+        }
+        for (int fd : fds)
+            ::close(fd);
+    }
+    state.counters["rss_before_MiB"] = before;
+    state.counters["rss_flood_MiB"] = highest;
+    state.counters["sent_MiB"] = double(sent) / (1024.0 * 1024.0) / double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["peak_queued_bytes"] = double(g_server->PeakQueuedBytes());
+}
+
 BENCHMARK(BM_RequestValue)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_RequestDataAndFetch)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Fetch100000)->ArgName("packet")->Arg(64)->Arg(-1)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_UpdateClientData)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_NeverReadingFlood)->ArgName("clients")->Arg(1)->Arg(32)->Iterations(3)->UseRealTime();
 
 } // namespace
 
