@@ -1,0 +1,837 @@
+#include "forms/ScreenDecl.h"
+
+#include "data/ClientDataSet.h"
+#include "data/DataSource.h"
+#include "data/Field.h"
+#include "rtl/SysUtils.h"
+#include "ui/ActnList.h"
+#include "ui/AdvGlowButton.h"
+#include "ui/ComCtrls.h"
+#include "ui/DBCtrls.h"
+#include "ui/DBGrids.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Forms.h"
+#include "ui/Menus.h"
+#include "ui/StdCtrls.h"
+
+#include <QtCore/QHash>
+
+// ---------------------------------------------------------------------------------------------------------------
+// The list of declarations
+
+namespace {
+struct TDeclList {
+    QList<const TScreenDeclaration *> Items;
+};
+TDeclList &declList()
+{
+    static TDeclList list;
+    return list;
+}
+}
+
+TScreenDeclaration::TScreenDeclaration(const std::type_info &Class, const char *Text,
+                                       std::initializer_list<TScreenHandler> Handlers, bool Register)
+    : FClassName(TComponent::ClassNameOf(Class)), FText(Text), FHandlers(Handlers), FRegistered(Register)
+{
+    if (FRegistered) declList().Items.append(this);
+}
+
+TScreenDeclaration::~TScreenDeclaration()
+{
+    if (FRegistered) declList().Items.removeAll(this);
+}
+
+const TScreenDeclaration *FindScreenDeclaration(const QString &ClassName)
+{
+    for (const TScreenDeclaration *d : declList().Items)
+        if (d->ClassName() == ClassName) return d;
+    return nullptr;
+}
+
+QStringList DeclaredScreenClasses()
+{
+    QStringList names;
+    for (const TScreenDeclaration *d : declList().Items) names << d->ClassName();
+    return names;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Component classes by name
+
+namespace {
+template <class T> TComponent *make(TComponent *owner) { return new T(owner); }
+
+const QHash<QString, TComponentFactory> &builtinClasses()
+{
+    static const QHash<QString, TComponentFactory> classes = {
+        {"TPanel", make<TPanel>},           {"TAdvPanel", make<TAdvPanel>},
+        {"TLabel", make<TLabel>},           {"TEdit", make<TEdit>},
+        {"TMemo", make<TMemo>},             {"TButton", make<TButton>},
+        {"TCheckBox", make<TCheckBox>},     {"TComboBox", make<TComboBox>},
+        {"TListBox", make<TListBox>},       {"TGroupBox", make<TGroupBox>},
+        {"TRadioGroup", make<TRadioGroup>}, {"TPageControl", make<TPageControl>},
+        {"TTabSheet", make<TTabSheet>},     {"TAdvOfficePager", make<TAdvOfficePager>},
+        {"TAdvOfficePage", make<TAdvOfficePage>}, {"TStatusBar", make<TStatusBar>},
+        {"TSplitter", make<TSplitter>},     {"TBevel", make<TBevel>},
+        {"TImage", make<TImage>},           {"TDBEdit", make<TDBEdit>},
+        {"TDBMemo", make<TDBMemo>},         {"TDBCheckBox", make<TDBCheckBox>},
+        {"TDBComboBox", make<TDBComboBox>}, {"TwwDBComboBox", make<TwwDBComboBox>},
+        {"TwwDBGrid", make<TwwDBGrid>},     {"TDBGrid", make<TDBGrid>},
+        {"TAction", make<TAction>},         {"TActionList", make<TActionList>},
+        {"TMainMenu", make<TMainMenu>},     {"TPopupMenu", make<TPopupMenu>},
+        {"TMenuItem", make<TMenuItem>},     {"TClientDataSet", make<TClientDataSet>},
+        {"TIncClientDataSet", make<TIncClientDataSet>}, {"TDataSource", make<TDataSource>},
+        {"TAdvGlowButton", make<TAdvGlowButton>},
+    };
+    return classes;
+}
+}
+
+TComponent *CreateDeclaredComponent(const QString &ClassName, TComponent *Owner)
+{
+    if (TComponentFactory f = builtinClasses().value(ClassName)) return f(Owner);
+    if (const TComponentClass *c = GetClass(ClassName)) return c->Create(Owner);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Reading statements
+
+namespace {
+struct TToken {
+    QString Key;     // the part before "=" of a Key=Value token; empty for a plain word
+    QString Text;    // the word, or the value; unquoted
+    bool Quoted = false;
+};
+
+[[noreturn]] void fail(const QString &where, const QString &what) { throw EScreenDeclError(where + ": " + what); }
+
+QList<TToken> tokenize(const QString &line, const QString &where)
+{
+    QList<TToken> out;
+    int i = 0;
+    const int n = int(line.size());
+    while (i < n) {
+        while (i < n && line[i].isSpace()) ++i;
+        if (i >= n) break;
+        TToken t;
+        QString cur;
+        bool inQuote = false;
+        for (; i < n; ++i) {
+            const QChar c = line[i];
+            if (inQuote) {
+                if (c == '\\' && i + 1 < n && (line[i + 1] == '"' || line[i + 1] == '\\')) cur += line[++i];
+                else if (c == '"') inQuote = false;
+                else cur += c;
+                continue;
+            }
+            if (c.isSpace()) break;
+            if (c == '"') {
+                if (!cur.isEmpty() && t.Key.isEmpty()) fail(where, "a quote inside a word: " + line);
+                inQuote = true;
+                t.Quoted = true;
+            } else if (c == '=' && t.Key.isEmpty() && !t.Quoted) {
+                t.Key = cur;
+                cur.clear();
+                if (t.Key.isEmpty()) fail(where, "\"=\" without a name");
+            } else {
+                cur += c;
+            }
+        }
+        if (inQuote) fail(where, "a quoted value is not closed");
+        t.Text = cur;
+        out << t;
+    }
+    return out;
+}
+
+TAlign alignOf(const QString &v, const QString &where)
+{
+    static const QHash<QString, TAlign> names = {{"alNone", alNone},   {"alTop", alTop},     {"alBottom", alBottom},
+                                                 {"alLeft", alLeft},   {"alRight", alRight}, {"alClient", alClient}};
+    if (!names.contains(v)) fail(where, "unknown alignment " + v);
+    return names.value(v);
+}
+
+int intOf(const QString &v, const QString &where)
+{
+    bool ok = false;
+    const int r = v.toInt(&ok);
+    if (!ok) fail(where, "not a whole number: " + v);
+    return r;
+}
+
+bool boolOf(const QString &v, const QString &where)
+{
+    if (v.compare("true", Qt::CaseInsensitive) == 0) return true;
+    if (v.compare("false", Qt::CaseInsensitive) == 0) return false;
+    fail(where, "not true or false: " + v);
+}
+
+TShortCut shortCutOf(const QString &v, const QString &where)
+{
+    const TShortCut sc = TextToShortCut(v);
+    if (!sc && !v.isEmpty()) fail(where, "unknown shortcut " + v);
+    return sc;
+}
+
+// Every event slot the declarations can bind: the slot and its exact event type.
+struct TSlot {
+    void *Slot = nullptr;
+    const std::type_info *Type = nullptr;
+};
+template <class E> TSlot slotOf(E &e) { return TSlot{&e, &typeid(E)}; }
+
+TSlot eventSlot(TComponent *c, const QString &name)
+{
+#define CORVAN_EVENT(Class, Event)                                                                                 \
+    if (auto *x = dynamic_cast<Class *>(c); x && name == QLatin1String(#Event)) return slotOf(x->Event);
+    CORVAN_EVENT(TCustomForm, OnCreate)
+    CORVAN_EVENT(TCustomForm, OnShow)
+    CORVAN_EVENT(TCustomForm, OnHide)
+    CORVAN_EVENT(TCustomForm, OnActivate)
+    CORVAN_EVENT(TCustomForm, OnDeactivate)
+    CORVAN_EVENT(TCustomForm, OnCloseQuery)
+    CORVAN_EVENT(TCustomForm, OnClose)
+    CORVAN_EVENT(TCustomForm, OnDestroy)
+    CORVAN_EVENT(TCustomForm, OnShortCut)
+    CORVAN_EVENT(TCustomEdit, OnChange)
+    CORVAN_EVENT(TCustomComboBox, OnChange)
+    CORVAN_EVENT(TCustomComboBox, OnSelect)
+    CORVAN_EVENT(TCustomComboBox, OnDropDown)
+    CORVAN_EVENT(TCustomComboBox, OnCloseUp)
+    CORVAN_EVENT(TPageControl, OnChange)
+    CORVAN_EVENT(TPageControl, OnChanging)
+    CORVAN_EVENT(TwwDBGrid, OnColEnter)
+    CORVAN_EVENT(TwwDBGrid, OnColExit)
+    CORVAN_EVENT(TwwDBGrid, OnTitleButtonClick)
+    CORVAN_EVENT(TwwDBGrid, OnCalcCellColors)
+    CORVAN_EVENT(TWinControl, OnEnter)
+    CORVAN_EVENT(TWinControl, OnExit)
+    CORVAN_EVENT(TWinControl, OnKeyDown)
+    CORVAN_EVENT(TWinControl, OnKeyUp)
+    CORVAN_EVENT(TWinControl, OnKeyPress)
+    CORVAN_EVENT(TControl, OnClick)
+    CORVAN_EVENT(TControl, OnDblClick)
+    CORVAN_EVENT(TControl, OnResize)
+    CORVAN_EVENT(TControl, OnMouseDown)
+    CORVAN_EVENT(TControl, OnMouseUp)
+    CORVAN_EVENT(TBasicAction, OnExecute)
+    CORVAN_EVENT(TBasicAction, OnUpdate)
+    CORVAN_EVENT(TMenuItem, OnClick)
+    CORVAN_EVENT(TPopupMenu, OnPopup)
+    CORVAN_EVENT(TDataSource, OnDataChange)
+    CORVAN_EVENT(TDataSource, OnStateChange)
+    CORVAN_EVENT(TDataSet, BeforeOpen)
+    CORVAN_EVENT(TDataSet, AfterOpen)
+    CORVAN_EVENT(TDataSet, BeforeClose)
+    CORVAN_EVENT(TDataSet, AfterClose)
+    CORVAN_EVENT(TDataSet, BeforeInsert)
+    CORVAN_EVENT(TDataSet, AfterInsert)
+    CORVAN_EVENT(TDataSet, BeforeEdit)
+    CORVAN_EVENT(TDataSet, AfterEdit)
+    CORVAN_EVENT(TDataSet, BeforePost)
+    CORVAN_EVENT(TDataSet, AfterPost)
+    CORVAN_EVENT(TDataSet, BeforeCancel)
+    CORVAN_EVENT(TDataSet, AfterCancel)
+    CORVAN_EVENT(TDataSet, BeforeDelete)
+    CORVAN_EVENT(TDataSet, AfterDelete)
+    CORVAN_EVENT(TDataSet, BeforeScroll)
+    CORVAN_EVENT(TDataSet, AfterScroll)
+#undef CORVAN_EVENT
+    return {};
+}
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Applying a declaration
+
+class TScreenDeclApplier {
+public:
+    TScreenDeclApplier(TCustomForm *Form, const TScreenDeclaration &Decl)
+        : FForm(Form), FDecl(Decl), FDeclared(dynamic_cast<TScreenDeclared *>(Form))
+    {
+    }
+    void Run();
+
+private:
+    // Layout of editor lines.
+    static constexpr int LabelLeft = 8, EditorLeft = 140, RowTop = 8, SectionTitle = 18, SectionGap = 8;
+
+    TCustomForm *FForm;
+    const TScreenDeclaration &FDecl;
+    TScreenDeclared *FDeclared;
+    QString FWhere;
+    // Current layout target.
+    TWinControl *FPage = nullptr;
+    TGroupBox *FSection = nullptr;
+    QHash<TWinControl *, int> FNextTop;
+    TDataSource *FSource = nullptr;
+    QStringList FDataSetFields;
+    bool FDataSetChecked = false;
+
+    TComponent *component(const QString &name) const
+    {
+        if (name == QLatin1String("self")) return FForm;
+        TComponent *c = FForm->FindComponent(name);
+        if (!c) fail(FWhere, "no component " + name);
+        return c;
+    }
+    void statement(const QList<TToken> &t);
+    void object(const QList<TToken> &t);
+    void set(const QList<TToken> &t);
+    void on(const QList<TToken> &t);
+    void dataset(const QList<TToken> &t);
+    void tab(const QList<TToken> &t);
+    void section(const QList<TToken> &t);
+    void field(const QList<TToken> &t);
+    void command(const QList<TToken> &t);
+    void setProperty(TComponent *c, const QString &name, const QString &value);
+    void bind(TComponent *c, const QString &event, const QString &handler);
+    void place(TComponent *c, TComponent *parent);
+    TWinControl *layoutParent();
+    QString freeName(const QString &base) const;
+    void requirePlain(const TToken &t, const char *what)
+    {
+        if (!t.Key.isEmpty()) fail(FWhere, QString("expected %1, found %2=").arg(what, t.Key));
+    }
+};
+
+void TScreenDeclApplier::Run()
+{
+    const QStringList lines = QString::fromUtf8(FDecl.Text() ? FDecl.Text() : "").split('\n');
+    if (FDeclared && !FDeclared->FDeclaredDataSet)
+        FDeclared->FDeclaredDataSet = dynamic_cast<TDataSet *>(FForm->FindComponent("cdsMaster"));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        FWhere = QString("%1, line %2").arg(FDecl.ClassName()).arg(i + 1);
+        statement(tokenize(line, FWhere));
+    }
+}
+
+void TScreenDeclApplier::statement(const QList<TToken> &t)
+{
+    requirePlain(t[0], "a statement");
+    const QString &kw = t[0].Text;
+    if (kw == QLatin1String("object")) object(t);
+    else if (kw == QLatin1String("set")) set(t);
+    else if (kw == QLatin1String("on")) on(t);
+    else if (kw == QLatin1String("dataset")) dataset(t);
+    else if (kw == QLatin1String("tab")) tab(t);
+    else if (kw == QLatin1String("section")) section(t);
+    else if (kw == QLatin1String("field")) field(t);
+    else if (kw == QLatin1String("command")) command(t);
+    else fail(FWhere, "unknown statement " + kw);
+}
+
+void TScreenDeclApplier::place(TComponent *c, TComponent *parent)
+{
+    if (auto *item = dynamic_cast<TMenuItem *>(c)) {
+        if (auto *menu = dynamic_cast<TMenu *>(parent)) menu->Items()->Add(item);
+        else if (auto *up = dynamic_cast<TMenuItem *>(parent)) up->Add(item);
+        else fail(FWhere, "a menu item goes into a menu or menu item");
+    } else if (auto *action = dynamic_cast<TCustomAction *>(c)) {
+        auto *list = dynamic_cast<TActionList *>(parent);
+        if (!list) fail(FWhere, "an action goes into an action list");
+        action->SetActionList(list);
+    } else if (auto *sheet = dynamic_cast<TTabSheet *>(c); sheet && dynamic_cast<TPageControl *>(parent)) {
+        sheet->SetPageControl(static_cast<TPageControl *>(parent));
+    } else if (auto *control = dynamic_cast<TControl *>(c)) {
+        auto *wc = dynamic_cast<TWinControl *>(parent);
+        if (!wc) fail(FWhere, "a control goes into a windowed control");
+        control->SetParent(wc);
+    } else {
+        fail(FWhere, c->Name() + " takes no parent");
+    }
+}
+
+void TScreenDeclApplier::object(const QList<TToken> &t)
+{
+    // object <Name>: <Class> [in <Parent>] [Prop=Value]...
+    if (t.size() < 3 || !t[1].Text.endsWith(':')) fail(FWhere, "expected: object <Name>: <Class>");
+    const QString name = t[1].Text.chopped(1);
+    if (FForm->FindComponent(name)) fail(FWhere, "a component " + name + " exists already (use set)");
+    requirePlain(t[2], "a class name");
+    TComponent *c = CreateDeclaredComponent(t[2].Text, FForm);
+    if (!c) fail(FWhere, "unknown component class " + t[2].Text);
+    try {
+        c->SetName(name);
+    } catch (const Exception &e) {
+        FreeComponentNow(c);
+        fail(FWhere, e.Message());
+    }
+    int i = 3;
+    if (i + 1 < t.size() && t[i].Key.isEmpty() && t[i].Text == QLatin1String("in")) {
+        place(c, component(t[i + 1].Text));
+        i += 2;
+    } else if (auto *control = dynamic_cast<TControl *>(c)) {
+        control->SetParent(FForm);
+    }
+    for (; i < t.size(); ++i) {
+        if (t[i].Key.isEmpty()) fail(FWhere, "expected Property=Value, found " + t[i].Text);
+        setProperty(c, t[i].Key, t[i].Text);
+    }
+}
+
+void TScreenDeclApplier::set(const QList<TToken> &t)
+{
+    if (t.size() < 3) fail(FWhere, "expected: set <Name> Property=Value...");
+    TComponent *c = component(t[1].Text);
+    for (int i = 2; i < t.size(); ++i) {
+        if (t[i].Key.isEmpty()) fail(FWhere, "expected Property=Value, found " + t[i].Text);
+        setProperty(c, t[i].Key, t[i].Text);
+    }
+}
+
+void TScreenDeclApplier::on(const QList<TToken> &t)
+{
+    if (t.size() != 3 || !t[1].Text.contains('.')) fail(FWhere, "expected: on <Name>.<Event> <Handler>");
+    const int dot = int(t[1].Text.lastIndexOf('.'));
+    bind(component(t[1].Text.left(dot)), t[1].Text.mid(dot + 1), t[2].Text);
+}
+
+void TScreenDeclApplier::bind(TComponent *c, const QString &event, const QString &handler)
+{
+    const TSlot slot = eventSlot(c, event);
+    if (!slot.Slot) fail(FWhere, QString("%1 (%2) has no event %3").arg(c->Name(), c->ClassName(), event));
+    // The screen's own table first, then its ancestors' tables.
+    QStringList chain{FForm->ClassName()};
+    chain << FForm->ClassParents();
+    for (const QString &cls : chain) {
+        const TScreenDeclaration *d = FindScreenDeclaration(cls);
+        if (&FDecl != d && cls == FDecl.ClassName()) d = &FDecl;   // a free-standing declaration
+        if (!d) continue;
+        for (const TScreenHandler &h : d->Handlers()) {
+            if (handler != QLatin1String(h.Name)) continue;
+            if (!h.Bind(FForm, slot.Slot, *slot.Type))
+                fail(FWhere, QString("handler %1 does not fit %2.%3").arg(handler, c->Name(), event));
+            return;
+        }
+    }
+    // The handlers the command rows give.
+    if (FDeclared) {
+        if (const TCommandRow *row = FDeclared->CommandRow(handler); row && row->Handler == handler) {
+            if (*slot.Type != typeid(TNotifyEvent))
+                fail(FWhere, QString("handler %1 does not fit %2.%3").arg(handler, c->Name(), event));
+            TScreenDeclared *screen = FDeclared;
+            const QString action = row->Action;
+            *static_cast<TNotifyEvent *>(slot.Slot) = TNotifyEvent([screen, action](TObject *) {
+                screen->RunCommand(action);
+            });
+            return;
+        }
+    }
+    fail(FWhere, "no handler " + handler);
+}
+
+void TScreenDeclApplier::setProperty(TComponent *c, const QString &name, const QString &v)
+{
+    const QString &w = FWhere;
+    auto is = [&](const char *n) { return name == QLatin1String(n); };
+    auto *control = dynamic_cast<TControl *>(c);
+    auto *win = dynamic_cast<TWinControl *>(c);
+    auto *action = dynamic_cast<TCustomAction *>(c);
+    auto *item = dynamic_cast<TMenuItem *>(c);
+    if (is("Tag")) return c->SetTag(intOf(v, w));
+    if (is("Caption") || is("Text")) {
+        if (action) return action->SetCaption(v);
+        if (item) return item->SetCaption(v);
+        if (auto *panel = dynamic_cast<TAdvPanel *>(c); panel && is("Caption")) return panel->SetCaptionText(v);
+        if (control) return control->SetText(v);
+    }
+    if (is("Hint")) {
+        if (action) return action->SetHint(v);
+        if (item) return item->SetHint(v);
+        if (control) return control->SetHint(v);
+    }
+    if (is("Visible")) {
+        if (action) return action->SetVisible(boolOf(v, w));
+        if (item) return item->SetVisible(boolOf(v, w));
+        if (control) return control->SetVisible(boolOf(v, w));
+    }
+    if (is("Enabled")) {
+        if (action) return action->SetEnabled(boolOf(v, w));
+        if (item) return item->SetEnabled(boolOf(v, w));
+        if (control) return control->SetEnabled(boolOf(v, w));
+    }
+    if (is("ShortCut")) {
+        if (action) return action->SetShortCut(shortCutOf(v, w));
+        if (item) return item->SetShortCut(shortCutOf(v, w));
+    }
+    if (is("ImageIndex")) {
+        if (action) return action->SetImageIndex(intOf(v, w));
+        if (item) return item->SetImageIndex(intOf(v, w));
+        if (auto *sheet = dynamic_cast<TTabSheet *>(c)) return sheet->SetImageIndex(intOf(v, w));
+    }
+    if (is("Checked")) {
+        if (action) return action->SetChecked(boolOf(v, w));
+        if (item) return item->SetChecked(boolOf(v, w));
+        if (auto *box = dynamic_cast<TCustomCheckBox *>(c)) return box->SetChecked(boolOf(v, w));
+    }
+    if (is("Category") && action) return action->SetCategory(v);
+    if (is("Action")) {
+        auto *a = dynamic_cast<TBasicAction *>(component(v));
+        if (!a) fail(w, v + " is no action");
+        if (item) return item->SetAction(a);
+        if (control) return control->SetAction(a);
+    }
+    if (control) {
+        if (is("Align")) return control->SetAlign(alignOf(v, w));
+        if (is("Left")) return control->SetLeft(intOf(v, w));
+        if (is("Top")) return control->SetTop(intOf(v, w));
+        if (is("Width")) return control->SetWidth(intOf(v, w));
+        if (is("Height")) return control->SetHeight(intOf(v, w));
+        if (is("ShowHint")) return control->SetShowHint(boolOf(v, w));
+        if (is("PopupMenu")) {
+            auto *m = dynamic_cast<TPopupMenu *>(component(v));
+            if (!m) fail(w, v + " is no pop-up menu");
+            return control->SetPopupMenu(m);
+        }
+    }
+    if (win) {
+        if (is("TabOrder")) return win->SetTabOrder(intOf(v, w));
+        if (is("TabStop")) return win->SetTabStop(boolOf(v, w));
+    }
+    if (auto *form = dynamic_cast<TCustomForm *>(c)) {
+        if (is("KeyPreview")) return form->SetKeyPreview(boolOf(v, w));
+    }
+    if (is("DataSource")) {
+        auto *ds = dynamic_cast<TDataSource *>(component(v));
+        if (!ds) fail(w, v + " is no data source");
+        if (auto *x = dynamic_cast<TDBEdit *>(c)) return x->SetDataSource(ds);
+        if (auto *x = dynamic_cast<TDBMemo *>(c)) return x->SetDataSource(ds);
+        if (auto *x = dynamic_cast<TDBCheckBox *>(c)) return x->SetDataSource(ds);
+        if (auto *x = dynamic_cast<TDBComboBox *>(c)) return x->SetDataSource(ds);
+        if (auto *x = dynamic_cast<TwwDBGrid *>(c)) return x->SetDataSource(ds);
+    }
+    if (is("DataField")) {
+        if (auto *x = dynamic_cast<TDBEdit *>(c)) return x->SetDataField(v);
+        if (auto *x = dynamic_cast<TDBMemo *>(c)) return x->SetDataField(v);
+        if (auto *x = dynamic_cast<TDBCheckBox *>(c)) return x->SetDataField(v);
+        if (auto *x = dynamic_cast<TDBComboBox *>(c)) return x->SetDataField(v);
+    }
+    if (is("DataSet")) {
+        if (auto *x = dynamic_cast<TDataSource *>(c)) {
+            auto *ds = dynamic_cast<TDataSet *>(component(v));
+            if (!ds) fail(w, v + " is no dataset");
+            return x->SetDataSet(ds);
+        }
+    }
+    if (is("ReadOnly")) {
+        if (auto *x = dynamic_cast<TCustomEdit *>(c)) return x->SetReadOnly(boolOf(v, w));
+        if (auto *x = dynamic_cast<TDBCheckBox *>(c)) return x->SetReadOnly(boolOf(v, w));
+        if (auto *x = dynamic_cast<TCustomComboBox *>(c)) return x->SetReadOnly(boolOf(v, w));
+        if (auto *x = dynamic_cast<TwwDBGrid *>(c)) return x->SetReadOnly(boolOf(v, w));
+    }
+    if (is("MaxLength")) {
+        if (auto *x = dynamic_cast<TCustomEdit *>(c)) return x->SetMaxLength(intOf(v, w));
+    }
+    if (is("Items")) {
+        if (auto *x = dynamic_cast<TCustomComboBox *>(c)) {
+            for (const QString &s : v.split('|')) x->Items()->Add(s);
+            return;
+        }
+    }
+    if (auto *button = dynamic_cast<TButton *>(c)) {
+        if (is("Default")) return button->SetDefault(boolOf(v, w));
+        if (is("Cancel")) return button->SetCancel(boolOf(v, w));
+        if (is("ModalResult")) return button->SetModalResult(intOf(v, w));
+    }
+    if (auto *cds = dynamic_cast<TClientDataSet *>(c); cds && is("ProviderName")) return cds->SetProviderName(v);
+    if (auto *pager = dynamic_cast<TPageControl *>(c); pager && is("ActivePage")) {
+        auto *page = dynamic_cast<TTabSheet *>(component(v));
+        if (!page || page->PageControl() != pager) fail(w, v + " is no page of " + c->Name());
+        return pager->SetActivePage(page);
+    }
+    fail(w, QString("%1 (%2) has no property %3").arg(c->Name(), c->ClassName(), name));
+}
+
+void TScreenDeclApplier::dataset(const QList<TToken> &t)
+{
+    if (t.size() < 2 || t.size() > 3) fail(FWhere, "expected: dataset <Name> [fields=A,B,...]");
+    auto *ds = dynamic_cast<TDataSet *>(component(t[1].Text));
+    if (!ds) fail(FWhere, t[1].Text + " is no dataset");
+    FSource = nullptr;
+    for (int i = 0; i < FForm->ComponentCount(); ++i)
+        if (auto *src = dynamic_cast<TDataSource *>(FForm->Components(i)); src && src->DataSet() == ds) {
+            FSource = src;
+            break;
+        }
+    if (!FSource) {
+        FSource = new TDataSource(FForm, ds);
+        FSource->SetName(freeName("ds" + ds->Name().mid(ds->Name().startsWith("cds") ? 3 : 0)));
+    }
+    FDataSetFields.clear();
+    FDataSetChecked = false;
+    if (t.size() == 3) {
+        if (t[2].Key != QLatin1String("fields")) fail(FWhere, "expected fields=A,B,...");
+        FDataSetFields = t[2].Text.split(',', Qt::SkipEmptyParts);
+        FDataSetChecked = true;
+    }
+    if (FDeclared) FDeclared->FDeclaredDataSet = ds;
+}
+
+void TScreenDeclApplier::tab(const QList<TToken> &t)
+{
+    if (t.size() != 4) fail(FWhere, "expected: tab <Pager> <Name> \"<Caption>\"");
+    auto *pager = dynamic_cast<TPageControl *>(component(t[1].Text));
+    if (!pager) fail(FWhere, t[1].Text + " is no pager");
+    TTabSheet *sheet = dynamic_cast<TTabSheet *>(FForm->FindComponent(t[2].Text));
+    if (!sheet) {
+        sheet = dynamic_cast<TAdvOfficePager *>(pager) ? new TAdvOfficePage(FForm) : new TTabSheet(FForm);
+        sheet->SetName(t[2].Text);
+        sheet->SetPageControl(pager);
+        if (!pager->ActivePage()) pager->SetActivePage(sheet);
+    } else if (sheet->PageControl() != pager) {
+        fail(FWhere, t[2].Text + " is a page of another pager");
+    }
+    sheet->SetCaption(t[3].Text);
+    FPage = sheet;
+    FSection = nullptr;
+}
+
+void TScreenDeclApplier::section(const QList<TToken> &t)
+{
+    if (t.size() != 2) fail(FWhere, "expected: section \"<Caption>\"");
+    TWinControl *page = FPage ? FPage : layoutParent();
+    FSection = nullptr;
+    int &top = FNextTop[page];
+    if (!top) top = RowTop;
+    auto *box = new TGroupBox(FForm);
+    box->SetName(freeName("gb" + QString::number(FForm->ComponentCount())));
+    box->SetParent(page);
+    box->SetCaption(t[1].Text);
+    box->SetBounds(LabelLeft, top, EditorLeft + 340, SectionTitle + SectionGap);
+    FNextTop[box] = SectionTitle;
+    FSection = box;
+    FPage = page;
+}
+
+TWinControl *TScreenDeclApplier::layoutParent()
+{
+    if (FSection) return FSection;
+    if (FPage) return FPage;
+    if (auto *p = dynamic_cast<TWinControl *>(FForm->FindComponent("pnlClient"))) return p;
+    return FForm;
+}
+
+QString TScreenDeclApplier::freeName(const QString &base) const
+{
+    QString name = base;
+    for (int i = 2; FForm->FindComponent(name); ++i) name = base + QString::number(i);
+    return name;
+}
+
+void TScreenDeclApplier::field(const QList<TToken> &t)
+{
+    // field <Field> "<Label>" <kind> [Prop=Value]...
+    if (t.size() < 4) fail(FWhere, "expected: field <Field> \"<Label>\" <kind>");
+    const QString fieldName = t[1].Text, kind = t[3].Text;
+    if (!FSource) {
+        auto *ds = FDeclared ? FDeclared->FDeclaredDataSet : nullptr;
+        if (!ds) fail(FWhere, "a field line needs a dataset statement (or a cdsMaster)");
+        dataset({TToken{{}, "dataset"}, TToken{{}, ds->Name()}});
+    }
+    if (FDataSetChecked && !FDataSetFields.contains(fieldName, Qt::CaseInsensitive))
+        fail(FWhere, QString("%1 has no field %2").arg(FSource->DataSet()->Name(), fieldName));
+    TWinControl *parent = layoutParent();
+    int &top = FNextTop[parent];
+    if (!top) top = RowTop;
+
+    TWinControl *editor = nullptr;
+    int width = 200, height = 21;
+    if (kind == QLatin1String("edit") || kind == QLatin1String("selector")) {
+        auto *e = new TDBEdit(FForm);
+        e->SetDataSource(FSource);
+        e->SetDataField(fieldName);
+        editor = e;
+    } else if (kind == QLatin1String("date") || kind == QLatin1String("number")) {
+        auto *e = new TDBEdit(FForm);
+        e->SetDataSource(FSource);
+        e->SetDataField(fieldName);
+        editor = e;
+        width = 110;
+    } else if (kind == QLatin1String("memo")) {
+        auto *e = new TDBMemo(FForm);
+        e->SetDataSource(FSource);
+        e->SetDataField(fieldName);
+        editor = e;
+        width = 320;
+        height = 54;
+    } else if (kind == QLatin1String("check")) {
+        auto *e = new TDBCheckBox(FForm);
+        e->SetDataSource(FSource);
+        e->SetDataField(fieldName);
+        e->SetCaption(t[2].Text);
+        editor = e;
+    } else if (kind == QLatin1String("combo")) {
+        auto *e = new TDBComboBox(FForm);
+        e->SetDataSource(FSource);
+        e->SetDataField(fieldName);
+        editor = e;
+    } else {
+        fail(FWhere, "unknown field kind " + kind);
+    }
+    editor->SetName(freeName("ed" + fieldName));
+    editor->SetParent(parent);
+    editor->SetTabStop(true);
+    editor->SetBounds(EditorLeft, top, width, height);
+    TLabel *label = nullptr;
+    if (kind != QLatin1String("check")) {
+        label = new TLabel(FForm);
+        label->SetName(freeName("lbl" + fieldName));
+        label->SetParent(parent);
+        label->SetCaption(t[2].Text);
+        label->SetBounds(LabelLeft, top + 3, EditorLeft - LabelLeft - 6, 15);
+        label->SetFocusControl(editor);
+    }
+    for (int i = 4; i < t.size(); ++i) {
+        if (t[i].Key.isEmpty()) fail(FWhere, "expected Property=Value, found " + t[i].Text);
+        setProperty(editor, t[i].Key, t[i].Text);
+    }
+    top = editor->Top() + editor->Height() + 5;
+    if (FSection) FSection->SetHeight(qMax(FSection->Height(), top + SectionGap));
+    if (FSection) FNextTop[FPage] = FSection->Top() + FSection->Height() + SectionGap;
+    if (FDeclared) FDeclared->FFieldLines.append(TFieldLine{fieldName, kind, label, editor});
+}
+
+void TScreenDeclApplier::command(const QList<TToken> &t)
+{
+    if (t.size() < 4) fail(FWhere, "expected: command <Action> \"<Caption>\" form=<FormID> ...");
+    if (!FDeclared) fail(FWhere, "command rows need a screen");
+    TCommandRow row;
+    row.Action = t[1].Text;
+    row.Caption = t[2].Text;
+    row.Handler = row.Action + "Execute";
+    bool hasForm = false;
+    QList<QPair<QString, QString>> props;
+    for (int i = 3; i < t.size(); ++i) {
+        const QString &k = t[i].Key, &v = t[i].Text;
+        if (k == QLatin1String("form")) row.FormID = intOf(v, FWhere), hasForm = true;
+        else if (k == QLatin1String("handler")) row.Handler = v;
+        else if (k == QLatin1String("options")) row.Options = v.split('|', Qt::SkipEmptyParts);
+        else if (k == QLatin1String("filter")) row.Filter = v;
+        else if (k == QLatin1String("restrict")) row.RestrictFilter = v;
+        else if (k == QLatin1String("defaults")) row.DefValues = v;
+        else if (k == QLatin1String("in")) row.Menu = v;
+        else if (!k.isEmpty()) props.append({k, v});
+        else fail(FWhere, "unexpected word " + v);
+    }
+    if (!hasForm) fail(FWhere, "a command row needs form=<FormID>");
+    for (const QString &d : row.DefValues.split(';', Qt::SkipEmptyParts))
+        if (!d.contains('=')) fail(FWhere, "a default value is Field=Value: " + d);
+    // A descendant's row of the same action replaces the ancestor's.
+    auto &rows = FDeclared->FCommandRows;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].Action == row.Action) rows.removeAt(i--);
+    rows.append(row);
+
+    auto *action = dynamic_cast<TAction *>(FForm->FindComponent(row.Action));
+    if (!action) {
+        TActionList *list = nullptr;
+        for (int i = 0; i < FForm->ComponentCount() && !list; ++i)
+            list = dynamic_cast<TActionList *>(FForm->Components(i));
+        if (!list) {
+            list = new TActionList(FForm);
+            list->SetName(freeName("alCommands"));
+        }
+        action = new TAction(FForm);
+        action->SetName(row.Action);
+        action->SetActionList(list);
+    }
+    action->SetCaption(row.Caption);
+    for (const auto &p : props) setProperty(action, p.first, p.second);
+    bind(action, "OnExecute", row.Handler);
+    if (!row.Menu.isEmpty()) {
+        TComponent *menu = component(row.Menu);
+        auto *item = dynamic_cast<TMenuItem *>(FForm->FindComponent("mi" + row.Action));
+        if (!item) {
+            item = new TMenuItem(FForm);
+            item->SetName(freeName("mi" + row.Action));
+            place(item, menu);
+        }
+        item->SetAction(action);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+void ApplyScreenDeclaration(TCustomForm *Form, const TScreenDeclaration &Declaration)
+{
+    TScreenDeclApplier(Form, Declaration).Run();
+}
+
+void ApplyScreenDeclarations(TCustomForm *Form)
+{
+    QStringList chain = Form->ClassParents();
+    std::reverse(chain.begin(), chain.end());
+    chain << Form->ClassName();
+    for (const QString &cls : chain)
+        if (const TScreenDeclaration *d = FindScreenDeclaration(cls)) ApplyScreenDeclaration(Form, *d);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TScreenDeclared
+
+TScreenDeclared::~TScreenDeclared() = default;
+
+const TFieldLine *TScreenDeclared::FieldLine(const QString &Field) const
+{
+    for (const TFieldLine &l : FFieldLines)
+        if (l.Field.compare(Field, Qt::CaseInsensitive) == 0) return &l;
+    return nullptr;
+}
+
+const TCommandRow *TScreenDeclared::CommandRow(const QString &ActionOrHandler) const
+{
+    for (const TCommandRow &r : FCommandRows)
+        if (r.Action == ActionOrHandler || r.Handler == ActionOrHandler) return &r;
+    return nullptr;
+}
+
+namespace {
+// Replaces every "<#Field(Name)#>" with the text of that field of the dataset's current record.
+QString resolveFields(const QString &text, TDataSet *ds)
+{
+    static const QString head = QStringLiteral("<#Field("), tail = QStringLiteral(")#>");
+    QString out = text;
+    int from = 0;
+    for (int p; (p = int(out.indexOf(head, from))) >= 0;) {
+        const int e = int(out.indexOf(tail, p + head.size()));
+        if (e < 0) break;
+        const QString name = out.mid(p + head.size(), e - p - head.size());
+        TField *f = ds && ds->Active() ? ds->FindField(name) : nullptr;
+        if (!f) throw EScreenDeclError(QString("no field %1 for the placeholder in \"%2\"").arg(name, text));
+        const QString value = f->AsString();
+        out.replace(p, e + tail.size() - p, value);
+        from = p + int(value.size());
+    }
+    return out;
+}
+}
+
+TCommandRequest TScreenDeclared::ResolveCommand(const TCommandRow &Row) const
+{
+    TCommandRequest r;
+    r.Row = &Row;
+    r.FormID = Row.FormID;
+    r.Options = Row.Options;
+    r.Filter = resolveFields(Row.Filter, FDeclaredDataSet);
+    r.RestrictFilter = resolveFields(Row.RestrictFilter, FDeclaredDataSet);
+    for (const QString &d : Row.DefValues.split(';', Qt::SkipEmptyParts)) {
+        const int eq = int(d.indexOf('='));
+        r.DefValues.append({d.left(eq).trimmed(), resolveFields(d.mid(eq + 1), FDeclaredDataSet)});
+    }
+    return r;
+}
+
+int TScreenDeclared::RunCommand(const QString &ActionOrHandler)
+{
+    const TCommandRow *row = CommandRow(ActionOrHandler);
+    if (!row) return 0;
+    return OpenCommand(ResolveCommand(*row));
+}
+
+int TScreenDeclared::OpenCommand(const TCommandRequest &) { return 0; }

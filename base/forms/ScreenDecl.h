@@ -1,0 +1,193 @@
+// Screen declarations: what a screen is made of, written as data beside its class and applied when the screen
+// is created.
+//
+// A screen class registers one declaration: a short text of statements and the table of its handlers by name.
+//
+//     static const TScreenDeclaration decl(typeid(TfDemoCard), R"~(
+//         object pcMain: TPageControl in pnlClient Align=alClient
+//         tab pcMain tsMain "Основни"
+//         field Code "Код" edit
+//         field Name "Име" edit Width=300
+//         section "Адрес"
+//         field Address "Адрес" memo
+//         object acCheck: TAction in alMain Caption="Проверка" ShortCut="Ctrl+K"
+//         on acCheck.OnExecute acCheckExecute
+//         command acOpenSales "Продажби" form=1301 filter="ContragentID,=,<#Field(ID)#>" in=pmRelated
+//     )~", {SCREEN_HANDLER(TfDemoCard, acCheckExecute)});
+//
+// Statements, one a line ("#" starts a comment line; values with blanks are quoted, \" and \\ escape):
+//   object <Name>: <Class> [in <Parent>] [Prop=Value]...  creates a component owned by the screen; Parent is a
+//                                                         control, an action list (actions), a menu or menu item
+//   set <Name|self> Prop=Value...                        changes a component made earlier (or by an ancestor)
+//   on <Name|self>.<Event> <Handler>                      binds an event to a handler by name
+//   dataset <Name> [fields=A,B,...]                       the dataset the following field lines bind to (its
+//                                                         data source is found by DataSet); with fields, every
+//                                                         field line is checked against the list at creation
+//   tab <Pager> <Name> "<Caption>"                        a page of a pager; field lines go onto it
+//   section "<Caption>"                                   a titled group on the current page
+//   field <Field> "<Label>" <kind> [Prop=Value]...        one editor line: label, data-aware editor of the kind
+//                                                         (edit, memo, check, combo, date, number, selector),
+//                                                         laid out under the previous line
+//   command <Action> "<Caption>" form=<FormID> [handler=<Name>] [options=so_A|so_B] [filter="<rows>"]
+//           [restrict="<rows>"] [defaults="<Field>=<Value>;..."] [in=<Menu>] [ShortCut=..]
+//                                                         a command that opens a related screen (see below)
+//
+// A descendant's declaration is applied after its ancestors' (ancestors first), so it adds components, changes
+// inherited ones with "set" and re-binds events. Handlers are looked up by name in the screen's own table, then
+// in its ancestors' tables, then among the handlers the command rows give; so a descendant that declares a
+// handler of a command row's name replaces it and may still run the row's opening through
+// TScreenDeclared::RunCommand.
+//
+// A command row makes an action in the screen's action list (created when the screen has none), a menu item in
+// the named menu when "in=" is given, and the handler "<Action>Execute" (or the one named by handler=). The
+// handler opens FormID through the screen's opener with the row's options, filter rows, restricting rows and
+// default values; "<#Field(Name)#>" in them stands for the value of that field of the declared dataset's
+// current record.
+//
+// Every fault (a statement that cannot be read, an unknown class, component, property, event or handler, a
+// handler of the wrong kind of event, a field missing from a declared list) raises EScreenDeclError naming the
+// class and the line; the screen that applies its declaration logs it as an error and fails its creation.
+#pragma once
+
+#include "utils/StemwerkExport.h"
+#include "rtl/Classes.h"
+#include "rtl/Variant.h"
+
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <functional>
+#include <initializer_list>
+#include <type_traits>
+#include <typeinfo>
+
+CORVAN_RTL_EXCEPTION(EScreenDeclError, Exception)
+
+class TCustomForm;
+class TDataSet;
+
+namespace screen_decl_detail {
+template <class M> struct MethodTraits;
+template <class C, class R, class... A> struct MethodTraits<R (C::*)(A...)> {
+    using Class = C;
+    using Event = TEvent<R(A...)>;
+};
+}
+
+// One handler of a screen class: its name and how it binds to an event slot of the slot's exact type.
+struct STEMWERK_API TScreenHandler {
+    // Stores the handler of Self in the slot; false when the slot is of another kind of event.
+    using TBinder = bool (*)(TComponent *Self, void *Slot, const std::type_info &SlotType);
+    const char *Name = nullptr;
+    TBinder Bind = nullptr;
+};
+
+template <auto Method> TScreenHandler ScreenHandler(const char *Name)
+{
+    using Traits = screen_decl_detail::MethodTraits<decltype(Method)>;
+    return TScreenHandler{Name, [](TComponent *Self, void *Slot, const std::type_info &SlotType) -> bool {
+                              using E = typename Traits::Event;
+                              auto *target = dynamic_cast<typename Traits::Class *>(Self);
+                              if (!target || SlotType != typeid(E)) return false;
+                              *static_cast<E *>(Slot) = E(target, Method);
+                              return true;
+                          }};
+}
+#define SCREEN_HANDLER(Class, Method) ScreenHandler<&Class::Method>(#Method)
+
+// One row of the command table, as read from a "command" statement.
+struct STEMWERK_API TCommandRow {
+    QString Action;            // the action's name
+    QString Caption;
+    QString Handler;           // "<Action>Execute" unless named
+    int FormID = 0;
+    QStringList Options;       // show option names (so_...)
+    QString Filter;            // compact filter rows, placeholders unresolved
+    QString RestrictFilter;
+    QString DefValues;         // "Field=Value;..."
+    QString Menu;              // the menu (or menu item) that gets an item for it
+};
+
+// What a command opens: the row's values with the placeholders resolved.
+struct STEMWERK_API TCommandRequest {
+    const TCommandRow *Row = nullptr;
+    int FormID = 0;
+    QStringList Options;
+    QString Filter;
+    QString RestrictFilter;
+    QList<QPair<QString, QString>> DefValues;   // field name, value text
+};
+
+// A laid-out editor line, kept so that tests and the screen can find the line of a field.
+struct STEMWERK_API TFieldLine {
+    QString Field;
+    QString Kind;
+    TComponent *Label = nullptr;
+    TComponent *Editor = nullptr;
+};
+
+class STEMWERK_API TScreenDeclaration {
+public:
+    // Registers the declaration of the class (a static object of the class's unit: it registers when its
+    // package loads and leaves the list when it unloads). Register=false makes a free-standing declaration.
+    TScreenDeclaration(const std::type_info &Class, const char *Text, std::initializer_list<TScreenHandler> Handlers = {},
+                       bool Register = true);
+    ~TScreenDeclaration();
+    TScreenDeclaration(const TScreenDeclaration &) = delete;
+    TScreenDeclaration &operator=(const TScreenDeclaration &) = delete;
+
+    const QString &ClassName() const { return FClassName; }
+    const char *Text() const { return FText; }
+    const QList<TScreenHandler> &Handlers() const { return FHandlers; }
+
+private:
+    QString FClassName;
+    const char *FText = nullptr;
+    QList<TScreenHandler> FHandlers;
+    bool FRegistered = false;
+};
+
+// The declaration registered for exactly that class name, or nullptr.
+STEMWERK_API const TScreenDeclaration *FindScreenDeclaration(const QString &ClassName);
+// The class names with a declaration, in registration order.
+STEMWERK_API QStringList DeclaredScreenClasses();
+
+// What a declared screen offers to its declaration: it is mixed into TfBase and the dialog roots.
+class STEMWERK_API TScreenDeclared {
+public:
+    virtual ~TScreenDeclared();
+
+    // The command rows of the screen (all levels) and the editor lines, in declaration order.
+    const QList<TCommandRow> &CommandRows() const { return FCommandRows; }
+    const QList<TFieldLine> &FieldLines() const { return FFieldLines; }
+    const TFieldLine *FieldLine(const QString &Field) const;
+    const TCommandRow *CommandRow(const QString &ActionOrHandler) const;
+
+    // Runs the opening of a command row (by action or handler name) as its generated handler does; answers the
+    // opener's result (0 when the row is unknown).
+    int RunCommand(const QString &ActionOrHandler);
+    // The row with its placeholders resolved against the current record of the declared dataset.
+    TCommandRequest ResolveCommand(const TCommandRow &Row) const;
+
+protected:
+    // Opens the screen a command row names; TfBase sends it through RequestForm.
+    virtual int OpenCommand(const TCommandRequest &Request);
+    // The dataset "<#Field(...)#>" reads (the last "dataset" statement, else the screen's cdsMaster).
+    TDataSet *DeclaredDataSet() const { return FDeclaredDataSet; }
+
+private:
+    friend class TScreenDeclApplier;
+    QList<TCommandRow> FCommandRows;
+    QList<TFieldLine> FFieldLines;
+    TDataSet *FDeclaredDataSet = nullptr;
+};
+
+// Applies the declarations of Form's class and its ancestors (ancestors first). Raises EScreenDeclError.
+STEMWERK_API void ApplyScreenDeclarations(TCustomForm *Form);
+// The same for a single declaration text (tests of the format, and a class's own text).
+STEMWERK_API void ApplyScreenDeclaration(TCustomForm *Form, const TScreenDeclaration &Declaration);
+
+// Creates the component class by name: the screen model's controls, actions, menus and datasets, then the
+// platform's class registry. nullptr for an unknown name.
+STEMWERK_API TComponent *CreateDeclaredComponent(const QString &ClassName, TComponent *Owner);
