@@ -1,7 +1,7 @@
 // appserver: the stand-in application server.
 //
 //   appserver [--db <file>]... [--port <n>] [--host <address>] [--log <file>|-] [--errors-only] [--sql-dir <dir>]
-//             [--config <file.ini>] [--<limit> <value>]...
+//             [--packages <dir>[:<dir>]...] [--config <file.ini>] [--<limit> <value>]...
 //
 // --db names a database file (created from the SQL scripts when missing); repeat it to serve several databases,
 // the first being the default (a client selects another by its base name as the catalog of its connection text).
@@ -10,6 +10,7 @@
 // [Limits] section of the --config file, under the names of the options without their dashes, and from the
 // command line, which wins. The server runs until it is sent SIGINT or SIGTERM.
 #include "server/AppServer.h"
+#include "db/PackageData.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
@@ -84,7 +85,7 @@ int usage(const char *error)
         std::fprintf(stderr, "appserver: %s\n", error);
     std::fprintf(stderr,
                  "usage: appserver [--db <file>]... [--port <n>] [--host <address>] [--log <file>|-] [--errors-only]"
-                 " [--sql-dir <dir>]\n"
+                 " [--sql-dir <dir>] [--packages <dirs>]\n"
                  "  --db        database file, created from the SQL scripts when missing (default corvan-demo.db);\n"
                  "              repeat to serve several databases, the first is the default\n"
                  "  --port      TCP port (default 2030; 0 picks a free port and prints it)\n"
@@ -92,6 +93,8 @@ int usage(const char *error)
                  "  --log       log file of requests and errors (default: standard error; - for none)\n"
                  "  --errors-only  log errors only\n"
                  "  --sql-dir   folder of schema.sql and demo.sql\n"
+                 "  --packages  the packages' server folders, in package order, separated by ':' (default: those of\n"
+                 "              the source tree, else packages/*/server beside the executable)\n"
                  "  --config    ini file whose [Limits] section sets the limits below (the command line wins)\n");
     for (const TLimit &l : kLimits)
         std::fprintf(stderr, "  --%s  %s\n", l.name, l.help);
@@ -163,6 +166,14 @@ int main(int argc, char **argv)
             if (!value(v))
                 return usage("--sql-dir needs a folder");
             options.SqlDir = v;
+        } else if (a == QLatin1String("--packages")) {
+            if (!value(v))
+                return usage("--packages needs folders");
+            QStringList dirs = v.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+            for (const QString &d : dirs)
+                if (!QFileInfo(d).isDir())
+                    return usage(qPrintable(QStringLiteral("--packages: %1 is not a folder").arg(d)));
+            SetPackageServerDirs(dirs.isEmpty() ? QStringList{QString()} : dirs);
         } else if (a == QLatin1String("--config")) {
             ++i;   // read above
         } else if (const TLimit *limit = [&]() -> const TLimit * {

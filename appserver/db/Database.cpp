@@ -1,4 +1,5 @@
 #include "db/Database.h"
+#include "db/PackageData.h"
 #include "db/ProcedureRegistry.h"
 #include "dialect/SqlDateText.h"
 #include "dialect/SqlDialect.h"
@@ -600,6 +601,9 @@ void Database::Open(const QString &path, const QString &sqlDir)
             SqlUnitOfWork work(*this);
             ExecScript(schema);
             ExecScript(demo);
+            // Then the server side of each client package, in package order (db/PackageData.h).
+            for (const QString &package : PackageServerDirs())
+                LoadPackageServerData(*this, package);
             work.Commit();
         }
         installGuard();

@@ -682,6 +682,8 @@ protected:
         SetExecutablePath(root + QStringLiteral("bin/CorvanClient"));
         SetSystemDirectory(root + QStringLiteral("etc"));
         c_CorvanMyDocumentsDir = QStringLiteral("Corvan");
+        // The base package named the ini after the test executable when it loaded.
+        CorvanClientINIFileName = QStringLiteral("CorvanClient.ini");
         SetWriteToLogHook([this](const QString &m) { logged << m; });
         previousUI = SetUIService(&ui);
         ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };

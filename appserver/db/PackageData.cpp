@@ -1,0 +1,314 @@
+#include "db/PackageData.h"
+
+#include "db/Database.h"
+#include "rtl/Variant.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QMutex>
+
+#ifndef CORVAN_PACKAGE_SERVER_DIRS
+#define CORVAN_PACKAGE_SERVER_DIRS ""
+#endif
+
+namespace {
+
+// The description columns an entry may set, in the table's order (FieldName and SQL_ID are the key).
+const char *const kDescriptionColumns[] = {
+    "Caption",   "FieldType",    "Required",    "Updatable",  "Visible",       "Filterable",    "ReadOnly",
+    "CopyField", "CaptionML",    "DisplayFormat", "Origin",   "FieldIndex",    "FieldFilter",   "DefaultValue",
+    "OptionCaption", "SelectorDesc", "OptionCaptionML", "FlowFieldDescr", "DefaultColumn"};
+constexpr int kColumnCount = int(std::size(kDescriptionColumns));
+
+int descriptionColumn(const QString &name)
+{
+    for (int i = 0; i < kColumnCount; ++i)
+        if (name.compare(QLatin1String(kDescriptionColumns[i]), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+struct TFieldRow {
+    QString FieldName;
+    Variant Values[kColumnCount];   // empty: NULL
+    Variant &operator[](const char *column) { return Values[descriptionColumn(QLatin1String(column))]; }
+};
+
+QString readText(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ESqlError(QStringLiteral("Cannot read %1: %2").arg(file, f.errorString()));
+    return QString::fromUtf8(f.readAll());
+}
+
+// A column's default as the text a client puts into a new record: quotes removed, NULL as none.
+Variant defaultOf(const Variant &dflt)
+{
+    if (dflt.IsNull() || dflt.IsEmpty())
+        return Variant::Null();
+    QString t = dflt.ToString().trimmed();
+    if (t.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return Variant::Null();
+    if (t.size() >= 2 && t.startsWith(QLatin1Char('\'')) && t.endsWith(QLatin1Char('\'')))
+        t = t.mid(1, t.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+    else if (t.size() >= 2 && t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')')))
+        return Variant::Null();   // an expression is the database's to work out
+    return Variant(t);
+}
+
+Variant overrideValue(const QJsonValue &v, const QString &where)
+{
+    switch (v.type()) {
+    case QJsonValue::Null:
+        return Variant::Null();
+    case QJsonValue::Bool:
+        return Variant(QString(v.toBool() ? QStringLiteral("1") : QStringLiteral("0")));
+    case QJsonValue::Double: {
+        const double d = v.toDouble();
+        return Variant(d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d));
+    }
+    case QJsonValue::String:
+        return Variant(v.toString());
+    default:
+        throw ESqlError(QStringLiteral("%1: a value is a text, a number, true, false or null").arg(where));
+    }
+}
+
+void expandQuery(Database &db, const QString &file, const QString &key, const QJsonValue &entry)
+{
+    const QString where = QStringLiteral("%1: query %2").arg(file, key);
+    bool ok = false;
+    const qint64 sqlId = key.toLongLong(&ok);
+    if (!ok)
+        throw ESqlError(QStringLiteral("%1: a query is named by its number (S_QueryList.Id)").arg(where));
+    if (!entry.isObject())
+        throw ESqlError(QStringLiteral("%1: the description of a query is an object").arg(where));
+    const QJsonObject q = entry.toObject();
+    for (auto it = q.begin(); it != q.end(); ++it)
+        if (it.key() != QLatin1String("table") && it.key() != QLatin1String("omit") && it.key() != QLatin1String("fields"))
+            throw ESqlError(QStringLiteral("%1: unknown entry \"%2\" (table, omit, fields)").arg(where, it.key()));
+
+    const SqlResult query = db.Query(QStringLiteral("SELECT BaseTable FROM S_QueryList WHERE Id = ?"), {Variant(sqlId)});
+    if (query.rows.isEmpty())
+        throw ESqlError(QStringLiteral("%1: no such query in S_QueryList").arg(where));
+    QString table = query.rows[0][0].ToString();
+    if (q.contains(QLatin1String("table"))) {
+        if (!q.value(QLatin1String("table")).isString())
+            throw ESqlError(QStringLiteral("%1: \"table\" is a table's name").arg(where));
+        table = q.value(QLatin1String("table")).toString();
+    }
+    if (table.isEmpty())
+        throw ESqlError(QStringLiteral("%1: the query has no BaseTable and the entry names no table").arg(where));
+    for (const QChar c : table)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_'))
+            throw ESqlError(QStringLiteral("%1: \"%2\" is not a table's name").arg(where, table));
+    const SqlResult cols = db.Query(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"),
+                                    {Variant(table)});
+    if (cols.rows.isEmpty())
+        throw ESqlError(QStringLiteral("%1: no table %2").arg(where, table));
+    int pkCount = 0;
+    for (const QList<Variant> &c : cols.rows)
+        pkCount += c[4].ToInt() > 0 ? 1 : 0;
+
+    QStringList omit;
+    const QJsonValue omitValue = q.value(QLatin1String("omit"));
+    if (!omitValue.isUndefined()) {
+        if (!omitValue.isArray())
+            throw ESqlError(QStringLiteral("%1: \"omit\" is a list of column names").arg(where));
+        for (const QJsonValue &o : omitValue.toArray()) {
+            const QString name = o.toString();
+            const bool known = std::any_of(cols.rows.begin(), cols.rows.end(), [&](const QList<Variant> &c) {
+                return c[0].ToString().compare(name, Qt::CaseInsensitive) == 0;
+            });
+            if (!o.isString() || !known)
+                throw ESqlError(QStringLiteral("%1: \"omit\" names %2, which is no column of %3")
+                                    .arg(where, QString::fromUtf8(QJsonDocument(QJsonArray{o}).toJson(QJsonDocument::Compact)), table));
+            omit << name.toLower();
+        }
+    }
+
+    QList<TFieldRow> rows;
+    for (const QList<Variant> &c : cols.rows) {
+        const QString name = c[0].ToString();
+        if (omit.contains(name.toLower()))
+            continue;
+        const QString type = c[1].ToString().toUpper();
+        const bool notNull = c[2].ToInt() != 0;
+        const Variant dflt = defaultOf(c[3]);
+        const bool hasDefault = !(c[3].IsNull() || c[3].IsEmpty());
+        const bool key = c[4].ToInt() > 0;
+        const bool rowId = key && pkCount == 1 && type == QLatin1String("INTEGER");
+        TFieldRow r;
+        r.FieldName = name;
+        r["Caption"] = Variant(name);
+        r["FieldType"] = Variant(QStringLiteral("0"));
+        r["Required"] = Variant(QString((notNull || key) && !hasDefault && !rowId ? "1" : "0"));
+        r["Updatable"] = Variant(QString(rowId ? "0" : "1"));
+        r["Visible"] = Variant(QStringLiteral("1"));
+        r["Filterable"] = Variant(QStringLiteral("1"));
+        r["ReadOnly"] = Variant(QString(rowId ? "1" : "0"));
+        r["CopyField"] = Variant(QString(key ? "0" : "1"));
+        if (type == QLatin1String("DATETIME_TEXT"))
+            r["DisplayFormat"] = Variant(QStringLiteral("dd.mm.yyyy"));
+        r["Origin"] = Variant(table + QLatin1Char('.') + name);
+        r["FieldIndex"] = Variant(qint64(rows.size()));
+        r["DefaultValue"] = dflt;
+        r["DefaultColumn"] = Variant(QStringLiteral("1"));
+        rows.append(r);
+    }
+
+    const QJsonValue fieldsValue = q.value(QLatin1String("fields"));
+    if (!fieldsValue.isUndefined() && !fieldsValue.isObject())
+        throw ESqlError(QStringLiteral("%1: \"fields\" maps field names to their overrides").arg(where));
+    const QJsonObject fields = fieldsValue.toObject();
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const QString fwhere = QStringLiteral("%1, field %2").arg(where, it.key());
+        if (it.key().isEmpty())
+            throw ESqlError(QStringLiteral("%1: a field needs a name").arg(fwhere));
+        if (!it.value().isObject())
+            throw ESqlError(QStringLiteral("%1: the overrides of a field are an object").arg(fwhere));
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const TFieldRow &r) {
+            return r.FieldName.compare(it.key(), Qt::CaseInsensitive) == 0;
+        });
+        if (row == rows.end()) {
+            if (omit.contains(it.key().toLower()))
+                throw ESqlError(QStringLiteral("%1: the field is omitted").arg(fwhere));
+            TFieldRow r;
+            r.FieldName = it.key();
+            r["Caption"] = Variant(it.key());
+            r["FieldType"] = Variant(QStringLiteral("0"));
+            r["Required"] = Variant(QStringLiteral("0"));
+            r["Updatable"] = Variant(QStringLiteral("0"));
+            r["Visible"] = Variant(QStringLiteral("1"));
+            r["Filterable"] = Variant(QStringLiteral("1"));
+            r["ReadOnly"] = Variant(QStringLiteral("1"));
+            r["CopyField"] = Variant(QStringLiteral("0"));
+            r["FieldIndex"] = Variant(qint64(rows.size()));
+            r["DefaultColumn"] = Variant(QStringLiteral("1"));
+            rows.append(r);
+            row = rows.end() - 1;
+        }
+        const QJsonObject o = it.value().toObject();
+        for (auto v = o.begin(); v != o.end(); ++v) {
+            const int col = descriptionColumn(v.key());
+            if (col < 0)
+                throw ESqlError(QStringLiteral("%1: \"%2\" is no description column").arg(fwhere, v.key()));
+            Variant value = overrideValue(v.value(), fwhere);
+            if (col == descriptionColumn(QStringLiteral("FieldIndex"))) {
+                bool isNumber = false;
+                const int index = value.IsNull() ? -1 : value.ToString().toInt(&isNumber);
+                isNumber = isNumber && v.value().isDouble();
+                if (!isNumber || index < 0)
+                    throw ESqlError(QStringLiteral("%1: FieldIndex is a number of 0 or more").arg(fwhere));
+                value = Variant(qint64(index));
+            }
+            row->Values[col] = value;
+        }
+    }
+
+    QString sql = QStringLiteral("INSERT INTO S_FieldList (SQL_ID, FieldName");
+    for (const char *c : kDescriptionColumns)
+        sql += QStringLiteral(", ") + QLatin1String(c);
+    sql += QStringLiteral(") VALUES (?, ?") + QStringLiteral(", ?").repeated(kColumnCount) + QLatin1Char(')');
+    for (const TFieldRow &r : rows) {
+        SqlParams p{Variant(sqlId), Variant(r.FieldName)};
+        for (int i = 0; i < kColumnCount; ++i) {
+            p.positional.append(r.Values[i]);
+        }
+        try {
+            db.Query(sql, p);
+        } catch (const ESqlError &e) {
+            throw ESqlError(QStringLiteral("%1, field %2: %3").arg(where, r.FieldName, QString::fromUtf8(e.what())));
+        }
+    }
+}
+
+struct TDirsSetting {
+    QMutex lock;
+    QStringList dirs;
+};
+
+TDirsSetting &dirsSetting()
+{
+    static TDirsSetting s;
+    return s;
+}
+
+QStringList existing(const QStringList &dirs)
+{
+    QStringList out;
+    for (const QString &d : dirs)
+        if (!d.isEmpty() && QFileInfo(d).isDir())
+            out << d;
+    return out;
+}
+
+} // namespace
+
+void LoadPackageServerData(Database &db, const QString &folder)
+{
+    const QDir dir(folder);
+    if (!dir.exists())
+        throw ESqlError(QStringLiteral("The package folder %1 does not exist").arg(folder));
+    // tables.sql first, then the other scripts in the order of their names.
+    QStringList scripts = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    if (scripts.removeAll(QStringLiteral("tables.sql")) > 0)
+        scripts.prepend(QStringLiteral("tables.sql"));
+    for (const QString &s : scripts) {
+        const QString file = dir.filePath(s);
+        try {
+            db.ExecScript(readText(file));
+        } catch (const ESqlError &e) {
+            const QString msg = QString::fromUtf8(e.what());
+            throw ESqlError(msg.contains(file) ? msg : QStringLiteral("%1: %2").arg(file, msg));
+        }
+    }
+    const QString fieldsFile = dir.filePath(QStringLiteral("fields.json"));
+    if (!QFileInfo::exists(fieldsFile))
+        return;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(readText(fieldsFile).toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw ESqlError(QStringLiteral("%1: %2 at character %3").arg(fieldsFile, error.errorString()).arg(error.offset));
+    if (!doc.isObject())
+        throw ESqlError(QStringLiteral("%1: the file is an object of queries").arg(fieldsFile));
+    const QJsonObject queries = doc.object();
+    for (auto it = queries.begin(); it != queries.end(); ++it)
+        expandQuery(db, fieldsFile, it.key(), it.value());
+}
+
+QStringList PackageServerDirs()
+{
+    {
+        TDirsSetting &s = dirsSetting();
+        QMutexLocker l(&s.lock);
+        if (!s.dirs.isEmpty())
+            return s.dirs == QStringList{QString()} ? QStringList() : s.dirs;
+    }
+    const QByteArray env = qgetenv("CORVAN_PACKAGE_DIRS");
+    if (!env.isNull())
+        return QString::fromLocal8Bit(env).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const QStringList built = existing(QString::fromUtf8(CORVAN_PACKAGE_SERVER_DIRS).split(QLatin1Char('|'), Qt::SkipEmptyParts));
+    if (!built.isEmpty())
+        return built;
+    if (!QCoreApplication::instance())
+        return {};
+    const QDir installed(QCoreApplication::applicationDirPath() + QStringLiteral("/packages"));
+    QStringList dirs;
+    for (const QString &p : installed.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        dirs << installed.filePath(p + QStringLiteral("/server"));
+    return existing(dirs);
+}
+
+void SetPackageServerDirs(const QStringList &dirs)
+{
+    TDirsSetting &s = dirsSetting();
+    QMutexLocker l(&s.lock);
+    s.dirs = dirs;
+}

@@ -1,0 +1,47 @@
+// The server side of the client's packages: each package folder may hold a server/ folder with its tables,
+// screen catalogue rows, field descriptions, menu nodes, rights of the demo roles and demo rows. When a database
+// is created, the server's own scripts (sql/schema.sql, sql/demo.sql) run first, then each package's folder in
+// package order (a package after the packages it requires):
+//
+//   tables.sql     SQLite script: the package's tables.
+//   *.sql          SQLite scripts, after tables.sql in the order of their file names (e.g. rows.sql): the
+//                  S_FormList / S_QueryList / S_TreeView / S_RoleRights rows, demo rows.
+//   fields.json    the field descriptions (S_FieldList) of the package's queries, expanded from the columns of
+//                  each query's table with per-field overrides:
+//
+//     { "9101": { "table": "N_Widget",              optional; default: the query's BaseTable
+//                 "omit": ["Comp_Id"],               columns that get no description
+//                 "fields": { "Name": { "Caption": "Наименование", "Required": true },
+//                             "Kind_Name": { "Caption": "Вид", "Origin": "N_WidgetKind.Name" } } } }
+//
+// Defaults of a column: FieldName and Caption the column's name, FieldType "0", Visible, Filterable, Updatable and
+// CopyField "1", ReadOnly "0", Required "1" for a NOT NULL column without a default, DefaultValue the column's
+// default, Origin "<table>.<column>", DisplayFormat "dd.mm.yyyy" for a DATETIME_TEXT column, FieldIndex the
+// column's position among the described ones, DefaultColumn "1". A key column is not copied; an INTEGER PRIMARY
+// KEY is also read-only, not updatable and not required (the database numbers it). A field that is not a column
+// of the table (a joined or computed column of the query) follows the columns and is read-only, not updatable
+// and not copied unless its overrides say otherwise. Overrides name any of the description columns (Caption,
+// FieldType, Required, Updatable, Visible, Filterable, ReadOnly, CopyField, CaptionML, DisplayFormat, Origin,
+// FieldIndex, FieldFilter, DefaultValue, OptionCaption, SelectorDesc, OptionCaptionML, FlowFieldDescr,
+// DefaultColumn); true and false are "1" and "0", null clears a value.
+//
+// A malformed file, an unknown query, table, column or description column fails the creation of the database
+// with a message naming the file, the query and the field.
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+class Database;
+
+// Runs one package's server folder on the database (inside the caller's unit of work). Raises ESqlError.
+void LoadPackageServerData(Database &db, const QString &folder);
+
+// The packages' server folders in package order: those set by SetPackageServerDirs, else the environment
+// variable CORVAN_PACKAGE_DIRS (folders separated by ':'), else the package folders of the source tree this
+// server was built from when they exist, else the folders packages/*/server beside the executable in the order
+// of their names (an installation numbers them: 10-Stemwerk, 20-Nomenclatures, ...).
+QStringList PackageServerDirs();
+// Replaces the folders (the server's --packages option, tests); an empty list goes back to the default. A list
+// holding only an empty text means no package at all.
+void SetPackageServerDirs(const QStringList &dirs);

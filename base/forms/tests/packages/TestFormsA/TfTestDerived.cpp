@@ -1,0 +1,27 @@
+// A screen derived from a screen of another package, overriding its handler.
+#include "TfTestBase.h"
+
+#include "forms/FormClasses.h"
+#include "forms/Packages.h"
+#include "TestFormsTrace.h"
+
+class TfTestDerived : public TfTestBase {
+public:
+    using TfTestBase::TfTestBase;
+
+    void DoAction() override
+    {
+        TestFormsTrace(QStringLiteral("TfTestDerived.DoAction"));
+        TfTestBase::DoAction();
+    }
+};
+
+namespace {
+void Initialization()
+{
+    TestFormsTrace(QStringLiteral("init uTestDerived"));
+    RegisterFormClass<TfTestDerived>();
+}
+void Finalization() { TestFormsTrace(QStringLiteral("fin uTestDerived")); }
+const TUnitSection unit("uTestDerived", Initialization, Finalization);
+} // namespace

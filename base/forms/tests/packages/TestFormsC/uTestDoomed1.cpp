@@ -1,0 +1,20 @@
+// The first unit of a package whose second unit fails: its class is registered before the failure.
+#include "forms/FormClasses.h"
+#include "forms/Packages.h"
+#include "ui/Forms.h"
+#include "TestFormsTrace.h"
+
+class TfTestDoomed : public TForm {
+public:
+    using TForm::TForm;
+};
+
+namespace {
+void Initialization()
+{
+    TestFormsTrace(QStringLiteral("init uTestDoomed1"));
+    RegisterFormClass<TfTestDoomed>();
+}
+void Finalization() { TestFormsTrace(QStringLiteral("fin uTestDoomed1")); }
+const TUnitSection unit("uTestDoomed1", Initialization, Finalization);
+} // namespace

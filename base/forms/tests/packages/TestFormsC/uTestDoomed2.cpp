@@ -1,0 +1,13 @@
+// A unit whose initialisation fails.
+#include "forms/Packages.h"
+#include "TestFormsTrace.h"
+
+namespace {
+void Initialization()
+{
+    TestFormsTrace(QStringLiteral("init uTestDoomed2"));
+    throw Exception(QStringLiteral("the settings of uTestDoomed2 are missing"));
+}
+void Finalization() { TestFormsTrace(QStringLiteral("fin uTestDoomed2")); }
+const TUnitSection unit("uTestDoomed2", Initialization, Finalization);
+} // namespace

@@ -1,0 +1,19 @@
+#include "TestFormsTrace.h"
+
+namespace {
+QStringList &lines()
+{
+    static auto *l = new QStringList;   // packages still write to it while the process ends
+    return *l;
+}
+} // namespace
+
+// A copy of its own: a literal of a package goes away with the package.
+void TestFormsTrace(const QString &Line) { lines() << QString::fromUtf16(Line.utf16(), Line.size()); }
+
+QStringList TestFormsTraceTake()
+{
+    QStringList taken;
+    taken.swap(lines());
+    return taken;
+}

@@ -1,0 +1,237 @@
+// The form-class registry and the loading of packages from a folder: order, registration, a screen derived
+// across packages, interfaces across the package boundary, failures and unloading in reverse.
+#include "forms/FormClasses.h"
+#include "forms/Packages.h"
+#include "ui/Forms.h"
+#include "utils/uCorvanIntf.h"
+
+#include "TestFormsTrace.h"
+#include "testkit/LogSpy.h"
+#include "testkit/Print.h"
+#include "testkit/TestFolder.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <link.h>
+
+namespace {
+
+const QString kBuilt = QStringLiteral(CORVAN_TEST_PACKAGES);
+
+// The file names (no folder) of the modules in the process.
+QStringList loadedModules()
+{
+    QStringList names;
+    dl_iterate_phdr(
+        [](dl_phdr_info *Info, size_t, void *Data) -> int {
+            if (Info->dlpi_name && *Info->dlpi_name)
+                *static_cast<QStringList *>(Data) << QFileInfo(QString::fromLocal8Bit(Info->dlpi_name)).fileName();
+            return 0;
+        },
+        &names);
+    return names;
+}
+
+QStringList registeredNames()
+{
+    QStringList names;
+    for (const TFormClass &c : RegisteredFormClasses())
+        names << c.Name;
+    return names;
+}
+
+class PackagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitFormClassList();
+        TestFormsTraceTake();
+        tmp = MakeTestFolder(QStringLiteral("packages"));
+        ASSERT_TRUE(tmp->isValid());
+        folder = tmp->path();
+    }
+    void TearDown() override
+    {
+        FinalizeFormRegistry();
+        InitFormClassList();
+    }
+    // Copies a built library into the folder under the given file name.
+    void stage(const QString &built, const QString &as)
+    {
+        ASSERT_TRUE(QFile::copy(QDir(kBuilt).filePath(built), QDir(folder).filePath(as))) << built.toStdString() << " as " << as.toStdString();
+    }
+    void stagePackage(const char *name)
+    {
+        const QString file = QStringLiteral("lib%1.so").arg(QString::fromLatin1(name));
+        stage(file, file);
+    }
+    QString path(const char *file) const { return QDir(folder).filePath(QString::fromLatin1(file)); }
+
+    std::unique_ptr<QTemporaryDir> tmp;
+    QString folder;
+};
+
+TEST_F(PackagesTest, LoadsByNameRegistersDerivesAcrossPackagesAndUnloadsLastLoadedFirst)
+{
+    // Sorted by name, TestFormsA (which requires TestFormsB) comes first: B is loaded as its dependency and its
+    // unit initialised ahead of A's, then loaded once more when the loop reaches it.
+    for (const char *p : {"TestFormsD", "TestFormsB", "TestFormsA"})
+        stagePackage(p);
+    // A module already in the process is skipped whatever the case of its name; other files are no candidates.
+    Dl_info base{};
+    ASSERT_TRUE(dladdr(reinterpret_cast<void *>(&FinalizeFormRegistry), &base));
+    ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(base.dli_fname), path("LIBSTEMWERK.SO")));
+    QFile readme(path("readme.txt"));
+    ASSERT_TRUE(readme.open(QIODevice::WriteOnly));
+    readme.close();
+
+    TLogSpy log;
+    LoadPackagesFrom(folder);
+    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(LoadedPackageFiles(), QStringList({path("libTestFormsA.so"), path("libTestFormsB.so"), path("libTestFormsD.so")}));
+    EXPECT_EQ(TestFormsTraceTake(), QStringList({"init uTestBase", "init uTestDerived", "init uTestLate"}));
+    EXPECT_EQ(registeredNames(), QStringList({"TfTestBase", "TfTestDerived", "TfTestLate"}));
+
+    const TFormClass *derived = GetRegisterFormClass(QStringLiteral("TfTestDerived"));
+    ASSERT_NE(derived, nullptr);
+    EXPECT_TRUE(derived->InheritsFrom(QStringLiteral("TfTestBase")));
+    EXPECT_TRUE(derived->InheritsFrom(QStringLiteral("TForm")));
+    EXPECT_EQ(GetRegisterFormClass(QStringLiteral("tftestderived")), nullptr) << "names are compared with their case";
+    ASSERT_NE(GetClass(QStringLiteral("TfTestDerived")), nullptr) << "also in the platform's class registry";
+
+    {
+        TComponent owner(nullptr);
+        TComponent *form = CreateComponentByClassName(QStringLiteral("TfTestDerived"), &owner);
+        ASSERT_NE(dynamic_cast<TForm *>(form), nullptr);
+        IBarcodeIntf *intf = Supports<IBarcodeIntf>(form);
+        ASSERT_NE(intf, nullptr) << "the interface of the base package answers for a class of a package";
+        EXPECT_TRUE(Supports(form, QString::fromLatin1(IID_IBarcodeIntf)));
+        EXPECT_EQ(Supports<IBaseIntf>(form), nullptr);
+        EXPECT_FALSE(intf->IsFormVisible());
+        intf->DoShowForm(true);
+        EXPECT_TRUE(intf->IsFormVisible());
+        // The override runs, then the inherited handler of the other package, on the derived object.
+        EXPECT_EQ(TestFormsTraceTake(), QStringList({"TfTestDerived.DoAction", "TfTestDerived runs TfTestBase.DoAction"}));
+    }
+
+    FinalizeFormRegistry();
+    EXPECT_EQ(GetClass(QStringLiteral("TfTestDerived")), nullptr);
+    EXPECT_EQ(GetRegisterFormClass(QStringLiteral("TfTestBase")), nullptr);
+    EXPECT_TRUE(LoadedPackageFiles().isEmpty());
+    // D first; B's second load only lowers its count, so B goes with A, after A's units are finalised.
+    EXPECT_EQ(TestFormsTraceTake(), QStringList({"fin uTestLate", "fin uTestDerived", "fin uTestBase"}));
+    const QStringList modules = loadedModules();
+    for (const char *gone : {"libTestFormsA.so", "libTestFormsB.so", "libTestFormsD.so"})
+        EXPECT_FALSE(modules.contains(QString::fromLatin1(gone))) << gone;
+}
+
+// The third candidate fails in one of three ways: the packages before it stay loaded and registered, the one
+// after it is not loaded, nothing of the failed file stays, and the failure is logged with the file's name.
+TEST_F(PackagesTest, AFailingCandidateEndsTheLoadingAndLeavesNothingOfItself)
+{
+    struct Case {
+        const char *name;
+        const char *reason;         // part of the logged message
+        QStringList trace;          // what the packages' units did
+    } const cases[] = {
+        {"a text file", "Cannot load the package", {"init uTestBase", "init uTestDerived"}},
+        {"a library without the package function", "is not a package", {"init uTestBase", "init uTestDerived"}},
+        {"a package whose initialisation fails", "the settings of uTestDoomed2 are missing",
+         {"init uTestBase", "init uTestDerived", "init uTestDoomed1", "init uTestDoomed2", "fin uTestDoomed1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        for (const char *p : {"TestFormsA", "TestFormsB", "TestFormsD"})
+            stagePackage(p);
+        if (QByteArray(c.name).startsWith("a text")) {
+            QFile f(path("libTestFormsC.so"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("not a library\n");
+        } else if (QByteArray(c.name).contains("without")) {
+            stage(QStringLiteral("libNotAPackage.so"), QStringLiteral("libTestFormsC.so"));
+        } else {
+            stagePackage("TestFormsC");
+        }
+
+        TLogSpy log;
+        LoadPackagesFrom(folder);
+        EXPECT_EQ(LoadedPackageFiles(), QStringList({path("libTestFormsA.so"), path("libTestFormsB.so")}));
+        EXPECT_EQ(TestFormsTraceTake(), c.trace);
+        EXPECT_EQ(registeredNames(), QStringList({"TfTestBase", "TfTestDerived"}));
+        EXPECT_EQ(GetClass(QStringLiteral("TfTestDoomed")), nullptr);
+        ASSERT_EQ(log.lines.size(), 1) << log.lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(log.lines[0].contains(QLatin1String("libTestFormsC.so"))) << log.lines[0].toStdString();
+        EXPECT_TRUE(log.lines[0].contains(QLatin1String(c.reason))) << log.lines[0].toStdString();
+        const QStringList modules = loadedModules();
+        EXPECT_FALSE(modules.contains(QStringLiteral("libTestFormsC.so")));
+        EXPECT_FALSE(modules.contains(QStringLiteral("libTestFormsD.so")));
+
+        FinalizeFormRegistry();
+        InitFormClassList();
+        EXPECT_EQ(TestFormsTraceTake(), QStringList({"fin uTestDerived", "fin uTestBase"}));
+    }
+}
+
+TEST_F(PackagesTest, AFolderWithoutPackagesLoadsNothingAndUnloadingDoesNothing)
+{
+    TLogSpy log;
+    LoadPackagesFrom(folder);
+    LoadPackagesFrom(folder + QStringLiteral("/missing"));
+    EXPECT_TRUE(LoadedPackageFiles().isEmpty());
+    UnloadDynamicPackige();
+    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(TestFormsTraceTake().isEmpty());
+}
+
+TEST_F(PackagesTest, APackageLoadedByItselfIsRecordedAndAFailureIsRaised)
+{
+    stagePackage("TestFormsD");
+    stagePackage("TestFormsC");
+    LoadPackage(path("libTestFormsD.so"));
+    EXPECT_THROW(LoadPackage(path("libTestFormsC.so")), EPackageError);
+    EXPECT_EQ(LoadedPackageFiles(), QStringList{path("libTestFormsD.so")});
+    EXPECT_EQ(registeredNames(), QStringList{"TfTestLate"});
+}
+
+class TfOne : public TForm {
+public:
+    using TForm::TForm;
+};
+class TfTwo : public TForm {
+public:
+    using TForm::TForm;
+};
+
+TEST_F(PackagesTest, TheRegistryHoldsEachClassOnceFindsTheFirstOfANameAndClosesAtFinalisation)
+{
+    TLogSpy log;
+    RegisterFormClass<TfOne>();
+    RegisterFormClass<TfOne>();
+    EXPECT_EQ(registeredNames(), QStringList{"TfOne"});
+    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(QLatin1Char('|')).toStdString();
+
+    // Another class under a known name: listed, found second, kept out of the platform's registry and logged.
+    TFormClass other = FormClassOf<TfTwo>();
+    other.Name = QStringLiteral("TfOne");
+    RegisterFormClass(other);
+    EXPECT_EQ(registeredNames(), QStringList({"TfOne", "TfOne"}));
+    ASSERT_NE(GetRegisterFormClass(QStringLiteral("TfOne")), nullptr);
+    EXPECT_EQ(GetRegisterFormClass(QStringLiteral("TfOne"))->Type, &typeid(TfOne));
+    EXPECT_EQ(GetClass(QStringLiteral("TfOne"))->Create, FormClassOf<TfOne>().Create);
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_TRUE(log.lines[0].contains(QLatin1String("TfOne"))) << log.lines[0].toStdString();
+
+    UnRegisterFormClass();
+    EXPECT_EQ(GetClass(QStringLiteral("TfOne")), nullptr);
+    EXPECT_EQ(GetRegisterFormClass(QStringLiteral("TfOne")), nullptr);
+    RegisterFormClass<TfTwo>();
+    EXPECT_TRUE(RegisteredFormClasses().isEmpty()) << "no registration after the list is freed";
+    EXPECT_EQ(GetClass(QStringLiteral("TfTwo")), nullptr);
+}
+
+} // namespace
