@@ -154,6 +154,19 @@ INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('inf_OperationError', 'Операцията не завърши успешно.', 'The operation did not complete.'),
     ('str_eShopOrdersCount', 'Нови поръчки от електронния магазин: %d', 'New e-shop orders: %d');
 
+-- The mail account of the message window's reports (password "DemoMail#2026" in the UU form).
+INSERT INTO S_Quillaset (Id, MailHost, MailFrom, MailFromPassword, MailTo, SMTPPort) VALUES
+    (1, 'mail.demotrade.bg', 'corvan@demotrade.bg', '-1&5M;TUA:6PC,C`R-@``', 'support@demotrade.bg', 587);
+
+INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('inf_MailSendSuccessfull', 'Изпращането беше успешно!', 'The mail was sent.'),
+    ('inf_MailWasNotSend', 'Изпращането не беше успешно!', 'The mail was not sent.'),
+    ('c_fmtMailHeader', 'Компания : %s ''+#13#10+''Обект : %s ''+#13#10+''Потребител : %s ''+#13#10+''Компютър : %s''+#13#10+''Windows потребител : %s''+#13#10+''',
+     'Company : %s ''+#13#10+''Business group : %s ''+#13#10+''User : %s ''+#13#10+''Computer : %s''+#13#10+''System user : %s''+#13#10+'''),
+    ('errFingerPrintDiveceNotFound', 'Няма инсталирано устройство за четене на пръстови отпечатъци.', 'There is no installed device for reading fingerprints.'),
+    ('FingerPrintDeviceNotAccessible', 'Устройството за четене на пръстови отпечатъци не е достъпно', 'The device for reading fingerprints is not accessible'),
+    ('FingerPrintRecordNotFound', 'Няма запис на пръстов отпечатък за този потребител.', 'There is no fingerprint record for that user.');
+
 -- ---- Captions -----------------------------------------------------------------------------------------------------
 
 INSERT INTO S_Captions (ClassName, ComponentClassName, ComponentName, Caption, Caption_ENG) VALUES

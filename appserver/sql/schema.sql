@@ -184,6 +184,17 @@ CREATE TABLE S_Captions (
     UNIQUE (ClassName, ComponentName)
 );
 
+-- The mail account the clients' message window sends its reports through. MailFromPassword is stored in the
+-- plain UU form the clients decode: every user who may read this table can read the password.
+CREATE TABLE S_Quillaset (
+    Id                  INTEGER PRIMARY KEY,
+    MailHost            NVARCHAR(100),
+    MailFrom            NVARCHAR(100),
+    MailFromPassword    NVARCHAR(200),
+    MailTo              NVARCHAR(200),
+    SMTPPort            INTEGER
+);
+
 -- ---- User settings ------------------------------------------------------------------------------------------------
 
 -- One row per user and company: the XML of the user's screen settings. The column order is the one of the

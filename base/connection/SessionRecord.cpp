@@ -25,10 +25,12 @@ const char *const kUserOptionsSql =
     "INNER JOIN N_Company WITH(NOLOCK)ON N_Company.Id = N_Users.Comp_id INNER JOIN C_CompanySetup WITH(NOLOCK)ON "
     "C_CompanySetup.Id = N_Users.Comp_id ";
 
+// A section of the client ini file; a file that cannot be read gives the defaults (logged), so the user's and
+// company's options are still read.
 TStringList clientSection(const QString &section)
 {
     TStringList lines;
-    GetSectionFromIni(CorvanClientINIFileName, section, lines);
+    SessionLogged(QStringLiteral("TDM.LoadLocalData"), [&] { GetSectionFromIni(CorvanClientINIFileName, section, lines); });
     return lines;
 }
 

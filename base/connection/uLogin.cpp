@@ -47,10 +47,12 @@ const TLanguageRow kLanguages[] = {
     {"ROMANA", "_RON"}, {"GREECE", "_GRE"}, {"SRPSKI", "_SUR"}, {"TURKIYE", "_TUR"},
 };
 
+// A section of the client ini file; a file that cannot be read counts as empty (the failure is logged), so the
+// dialog stays usable and nothing is written over the file's remembered values.
 TStringList clientSection(const QString &section)
 {
     TStringList lines;
-    GetSectionFromIni(CorvanClientINIFileName, section, lines);
+    SessionLogged(QStringLiteral("TfLogin.ClientIni"), [&] { GetSectionFromIni(CorvanClientINIFileName, section, lines); });
     return lines;
 }
 

@@ -10,6 +10,8 @@
 #include "connection/uLogin.h"
 #include "connection/uMessageForm.h"
 #include "connection/uServerMethods.h"
+#include "net/ScriptedServer.h"
+#include "net/ServerMethodsCatalogue.h"
 #include "utils/CommonUtilsEncode.h"
 #include "utils/CommonUtilsIni.h"
 #include "utils/CommonUtilsXml.h"
@@ -19,6 +21,7 @@
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
 #include "rtl/StringList.h"
+#include "ui/ActnList.h"
 #include "ui/RichEdit.h"
 #include "ui/ScriptedUIService.h"
 #include "ui/StdCtrls.h"
@@ -31,6 +34,8 @@
 #include <QtCore/QCborMap>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
 #include <QtCore/QFile>
 #include <QtCore/QThread>
 #include <QtXml/QDomDocument>
@@ -474,6 +479,172 @@ TEST_F(SessionTest, APushedMessageAndTheCloseCommandReachALoggedInClient)
     EXPECT_TRUE(waitFor([&] { return !quits.isEmpty(); }));
     EXPECT_EQ(quits, QList<int>{0});
     EXPECT_EQ(fMessageForm->Blocks().size(), 1);
+}
+
+TEST_F(SessionTest, TheMessageWindowMailsItsTextWithTheLogsThroughTheServersMailAccount)
+{
+    writeIni();
+    auto dm = connected();
+    SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1"});
+    ASSERT_TRUE(dm->AutoServerLogin());
+    dm->LoadLogInData();
+    dm->ReciveMessage(u("Складът затваря в 18:00"), 0);
+    ASSERT_NE(fMessageForm, nullptr);
+
+    // The client's error log of today, to be attached as a copy beside the program.
+    InitLog();
+    CreateException(QStringLiteral("an entry"), QStringLiteral("Test"));
+    ASSERT_TRUE(QFile::exists(LogFileName()));
+
+    QList<TServerMessageMail> sent;
+    QStringList attachedContents;
+    auto previous = SetServerMessageMailSender([&](const TServerMessageMail &mail, QString &) {
+        sent << mail;
+        for (const QString &a : mail.Attachments) {
+            QFile f(a);
+            attachedContents << (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.read(20)) : QStringLiteral("missing"));
+        }
+        return true;
+    });
+    ui.ExpectMessage(mrOk, u("Изпращането беше успешно!"));
+    fMessageForm->acSendEMail->Execute();
+    ASSERT_EQ(sent.size(), 1);
+    const TServerMessageMail &m = sent.first();
+    EXPECT_EQ(m.Host, QStringLiteral("mail.demotrade.bg"));
+    EXPECT_EQ(m.Port, 587);
+    EXPECT_EQ(m.From, QStringLiteral("corvan@demotrade.bg"));
+    EXPECT_EQ(m.Password, QStringLiteral("DemoMail#2026"));
+    EXPECT_EQ(m.To, QStringLiteral("support@demotrade.bg"));
+    EXPECT_EQ(m.Subject, QStringLiteral("Corvan Report"));
+    EXPECT_EQ(m.CharSet, QStringLiteral("Windows-1251"));
+    EXPECT_TRUE(m.UseTLS);
+    EXPECT_TRUE(m.Body.startsWith(u("Компания : Демо Трейд ООД \r\nОбект : Централен офис София \r\nПотребител : DEMO \r\n")))
+        << m.Body.toStdString();
+    EXPECT_TRUE(m.Body.endsWith(u("Складът затваря в 18:00")));
+    // The client's log and the server's log, both copied beside the program, and the copies gone afterwards.
+    ASSERT_EQ(m.Attachments.size(), 2);
+    EXPECT_EQ(m.Attachments[0], root + QStringLiteral("bin/") + QFileInfo(LogFileName()).fileName());
+    EXPECT_TRUE(QFileInfo(m.Attachments[1]).fileName().startsWith(QStringLiteral("Srv_")));
+    EXPECT_FALSE(attachedContents.contains(QStringLiteral("missing")));
+    for (const QString &a : m.Attachments)
+        EXPECT_FALSE(QFile::exists(a)) << a.toStdString();
+
+    // A refused mail says so.
+    SetServerMessageMailSender([](const TServerMessageMail &, QString &error) {
+        error = QStringLiteral("550 relay denied");
+        return false;
+    });
+    ui.ExpectMessage(mrOk, u("Изпращането не беше успешно!"));
+    fMessageForm->acSendEMail->Execute();
+    SetServerMessageMailSender(previous);
+    CloseLog();
+}
+
+TEST_F(SessionTest, ALoginThatTheServerNeverAnswersIsCancelledAtOnce)
+{
+    TScriptedServer hung;
+    for (const char *name : {"GetSessionId", "GetCompaniesList", "GetBGroupsList", "GetUsersList", "GetLanguagesList", "LogIn"})
+        hung.Publish(ServerMethod(ServerMethodIndex(name)));
+    // One row [id, text] in a list of rows (built step by step: nested braces would copy the inner array).
+    const auto rowsOf = [](const QCborValue &id, const QCborValue &text) {
+        QCborArray row;
+        row.append(id);
+        row.append(text);
+        QCborArray rows;
+        rows.append(row);
+        return rows;
+    };
+    // The answer's parameters: the list of rows as the last one, after the given leading ones.
+    const auto params = [](int leading, const QCborArray &rows) {
+        QCborArray p;
+        for (int i = 0; i < leading; ++i)
+            p.append(QCborValue(QCborSimpleType::Undefined));
+        p.append(rows);
+        return p;
+    };
+    hung.On(QStringLiteral("GetSessionId"), [](const TScriptedServer::TCall &) { return TScriptedServer::Answer({}, QStringLiteral("S1")); });
+    hung.On(QStringLiteral("GetCompaniesList"), [=](const TScriptedServer::TCall &) {
+        return TScriptedServer::Answer(params(0, rowsOf(QStringLiteral("1"), QStringLiteral("Firm"))), 0);
+    });
+    hung.On(QStringLiteral("GetBGroupsList"), [=](const TScriptedServer::TCall &) {
+        return TScriptedServer::Answer(params(1, rowsOf(QStringLiteral("1"), QStringLiteral("Office"))), 0);
+    });
+    hung.On(QStringLiteral("GetUsersList"), [=](const TScriptedServer::TCall &) {
+        return TScriptedServer::Answer(params(2, rowsOf(QStringLiteral("DEMO"), 0)), 0);
+    });
+    hung.On(QStringLiteral("GetLanguagesList"), [=](const TScriptedServer::TCall &) {
+        return TScriptedServer::Answer(params(0, rowsOf(QStringLiteral("BUL"), QStringLiteral("БЪЛГАРСКИ"))), 0);
+    });
+    hung.On(QStringLiteral("LogIn"), [](const TScriptedServer::TCall &) { return TScriptedServer::Hang(); });
+    QFile f(iniPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[Server]\nServerAddress=127.0.0.1\nServerPort=%1\n").arg(hung.Port()).toUtf8());
+    f.close();
+
+    TDM dm;
+    ASSERT_TRUE(dm.SetUpRemoteCon());
+    ui.ExpectModal(fill(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("DEMO"), QStringLiteral("demo")),
+                   QStringLiteral("TfLogin"));
+    QElapsedTimer t;
+    ui.ExpectModal(
+        [&](TCustomForm *form) {
+            // The busy window of the hanging LogIn: before the login stopping is offered at once.
+            t.start();
+            auto *stop = dynamic_cast<TButton *>(form->FindComponent(QStringLiteral("btnStop")));
+            ASSERT_NE(stop, nullptr);
+            stop->Click();
+        },
+        QStringLiteral("TfWaitWindow"));
+    ui.ExpectMessage(mrOk, u("Не е установена връзка към сървъра"));
+    EXPECT_FALSE(dm.ManualServerLogin());
+    EXPECT_LT(t.elapsed(), 1000);
+}
+
+TEST_F(SessionTest, AnUnreadableClientIniLeavesTheDialogUsableAndIsNotOverwritten)
+{
+    writeIni(QStringLiteral("[User]\nUser=MARIA\nObject=2\nCompany=1\nLanguage=BUL\n"));
+    auto dm = connected();
+    // Connected; now the ini file cannot be read (a folder stands in its place while the file is away).
+    const QString away = root + QStringLiteral("ini.away");
+    ASSERT_TRUE(QFile::rename(iniPath(), away));
+    ASSERT_TRUE(QDir().mkpath(iniPath()));
+    ui.ExpectModal(
+        [](TCustomForm *f) {
+            auto *dlg = dynamic_cast<TfLogin *>(f);
+            // Nothing remembered could be read: no company chosen, the lists still filled from the server.
+            EXPECT_EQ(dlg->cbCompany->Items()->Count(), 2);
+            fill(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("DEMO"), QStringLiteral("demo"))(f);
+        },
+        QStringLiteral("TfLogin"));
+    EXPECT_TRUE(dm->ManualServerLogin());
+    EXPECT_EQ(LocalData.UserId, QStringLiteral("DEMO"));
+    EXPECT_FALSE(logged.isEmpty());
+    // The remembered choices were not overwritten.
+    ASSERT_TRUE(QDir(iniPath()).removeRecursively());
+    ASSERT_TRUE(QFile::rename(away, iniPath()));
+    EXPECT_EQ(iniSection(QStringLiteral("User")).Values(QStringLiteral("User")), QStringLiteral("MARIA"));
+}
+
+TEST_F(SessionTest, ARememberedLanguageNotInTheTableLeavesTheListEmptyAndTheLoginSendsBul)
+{
+    writeIni(QStringLiteral("[User]\nUser=DEMO\nObject=1\nCompany=1\nLanguage=XYZ\nLogInWidth=abc\n"));
+    auto dm = connected();
+    ui.ExpectModal(
+        [](TCustomForm *f) {
+            auto *dlg = dynamic_cast<TfLogin *>(f);
+            EXPECT_EQ(dlg->cbLanguage->ItemIndex(), -1);
+            EXPECT_EQ(dlg->Width(), 372);   // a width that is no number changes nothing
+            EXPECT_EQ(TfLogin::Selected(dlg->cbUser)->id, QStringLiteral("DEMO"));
+            dlg->ebPassword->SetText(QStringLiteral("demo"));
+            dlg->btnOk->Click();
+        },
+        QStringLiteral("TfLogin"));
+    EXPECT_TRUE(dm->ManualServerLogin());
+    EXPECT_EQ(LocalData.LanguageID, QStringLiteral("BUL"));
+    // A language the server does not know is refused from the command line.
+    auto other = connected();
+    SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "XYZ"});
+    EXPECT_FALSE(other->AutoServerLogin());
 }
 
 // ---- pieces without a server -------------------------------------------------------------------------------
