@@ -19,15 +19,42 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSysInfo>
+
+#if __has_include("utils/CommonUtilsNet.h")
+#include "utils/CommonUtilsNet.h"
+#endif
 
 TfMessageForm *fMessageForm = nullptr;
 
 namespace {
 
+#if __has_include("utils/CommonUtilsNet.h")
+// The product's sender: SMTP through the mail routine of the shared utilities, one recipient per address of
+// MailTo (separated by ";" or ","). The routine logs its own failures.
+bool sendThroughSmtp(const TServerMessageMail &mail, QString &error)
+{
+    QStringList to;
+    for (const QString &a : mail.To.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
+        to << a.trimmed();
+    const QString charSet = mail.CharSet;
+    const bool sent = SendMail(mail.Host, mail.From, mail.Password, mail.Subject, mail.Body, to, mail.Attachments,
+                               uint16_t(mail.Port), [charSet](QChar &, QString &set) { set = charSet; }, mail.ContentType,
+                               mail.UseTLS);
+    if (!sent)
+        error = QStringLiteral("The mail server %1 did not accept the mail").arg(mail.Host);
+    return sent;
+}
+#endif
+
 TServerMessageMailSender &mailSender()
 {
+#if __has_include("utils/CommonUtilsNet.h")
+    static TServerMessageMailSender sender = sendThroughSmtp;
+#else
     static TServerMessageMailSender sender;
+#endif
     return sender;
 }
 

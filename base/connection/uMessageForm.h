@@ -58,8 +58,9 @@ struct STEMWERK_API TServerMessageMail {
     QString CharSet;
     bool UseTLS = true;
 };
-// The mail sender the window uses (the mail module installs it); without one nothing can be sent and the user
-// is told so. Returns the previous sender.
+// The mail sender the window uses: by default SMTP through the shared utilities' SendMail (TLS demanded,
+// certificates verified); tests install their own. Without one nothing can be sent and the user is told so.
+// Returns the previous sender.
 using TServerMessageMailSender = std::function<bool(const TServerMessageMail &mail, QString &error)>;
 STEMWERK_API TServerMessageMailSender SetServerMessageMailSender(TServerMessageMailSender sender);
 

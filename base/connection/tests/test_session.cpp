@@ -647,6 +647,100 @@ TEST_F(SessionTest, ARememberedLanguageNotInTheTableLeavesTheListEmptyAndTheLogi
     EXPECT_FALSE(other->AutoServerLogin());
 }
 
+TEST_F(SessionTest, TheStartOfTheDataModuleWithoutArgumentsLogsInThroughTheDialog)
+{
+    writeIni();
+    {
+        auto dm = std::make_unique<TDM>();
+        dm->Production()->Shell.OnQuitRequest = [this](int code) { quits << code; };
+        ui.ExpectModal(fill(QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("IVAN"), QStringLiteral("ivan2024")),
+                       QStringLiteral("TfLogin"));
+        SetLoginCommandLine(QStringList());
+        dm->DataModuleCreate(dm.get());
+        EXPECT_TRUE(quits.isEmpty());
+        EXPECT_TRUE(dm->ConBroker().Connected());
+        EXPECT_EQ(LocalData.UserId, QStringLiteral("IVAN"));
+        EXPECT_EQ(LocalData.BGName, u("Магазин Варна"));
+    }
+}
+
+TEST_F(SessionTest, AnUpdateOfferIsLoggedAndSkippedOnlyWhenTheServerExpectsAnotherVersion)
+{
+    const auto setVersion = [&](const QString &version) {
+        TTestClient admin(server->Port());
+        ASSERT_EQ(admin.LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+        ASSERT_EQ(admin.S().ExecuteSQLScript(QStringLiteral("UPDATE S_ServerOptions SET Value = '%1' WHERE Name = 'ClientVersion'")
+                                                 .arg(version)),
+                  0);
+    };
+    writeIni();
+    struct Case {
+        QString version;
+        bool offered;
+    } cases[] = {{ClientVersionText(), false}, {QStringLiteral("9.9.9.9"), true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version.toStdString());
+        setVersion(c.version);
+        auto dm = connected();
+        logged.clear();
+        ui.ExpectModal(fill(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("DEMO"), QStringLiteral("demo")),
+                       QStringLiteral("TfLogin"));
+        EXPECT_TRUE(dm->ManualServerLogin());
+        EXPECT_EQ(logged.size(), c.offered ? 1 : 0) << logged.join(u'\n').toStdString();
+        if (c.offered && !logged.isEmpty()) {
+            EXPECT_TRUE(logged.first().contains(QStringLiteral("9.9.9.9")));
+            EXPECT_TRUE(logged.first().contains(QStringLiteral("skipped")));
+        }
+        // The login goes on either way.
+        EXPECT_EQ(LocalData.UserId, QStringLiteral("DEMO"));
+    }
+}
+
+TEST_F(SessionTest, TheDialogsListsFollowTheCompanyAndTheUsersAuthenticationType)
+{
+    writeIni();
+    auto dm = connected();
+    TfLogin dlg(dm.get());
+    TfLogin::SelectCombo(dlg.cbCompany, QStringLiteral("2"));
+    dlg.cbCompany->OnChange(dlg.cbCompany);
+    EXPECT_EQ(dlg.cbObject->Items()->ToStringList(), (QStringList{u("Автосалон София"), u("Сервиз Младост")}));
+    EXPECT_EQ(dlg.cbObject->ItemIndex(), 0);
+    EXPECT_EQ(dlg.cbUser->Items()->ToStringList(), (QStringList{"DEMO", "SYSADMIN"}));
+    TfLogin::SelectCombo(dlg.cbObject, QStringLiteral("2"));
+    dlg.cbObject->OnChange(dlg.cbObject);
+    EXPECT_EQ(dlg.cbUser->Items()->ToStringList(), (QStringList{"DEMO", "NIKOLAY", "SYSADMIN"}));
+
+    // The authentication type of the chosen user: 0 password, 1 fingerprint, 2 either; none or no number: 2.
+    struct Case {
+        const char *code;
+        bool fingerprint, password;
+    } cases[] = {{"0", false, true}, {"1", true, false}, {"2", true, true}, {"x", true, true}};
+    for (const Case &c : cases) {
+        dlg.cbUser->Items()->Clear();
+        dlg.cbUser->Items()->AddObject(QStringLiteral("U"), new TIdStore(QStringLiteral("U"), u(c.code)));
+        dlg.cbUser->SetItemIndex(0);
+        dlg.ebPassword->SetText(QStringLiteral("typed"));
+        dlg.cbUser->OnChange(dlg.cbUser);
+        EXPECT_EQ(dlg.btnFingerPrint->Enabled(), c.fingerprint) << c.code;
+        EXPECT_EQ(dlg.ebPassword->Enabled(), c.password) << c.code;
+        EXPECT_EQ(dlg.ebPassword->Text(), QString()) << c.code;
+        delete dlg.cbUser->Items()->Objects(0);
+    }
+    dlg.cbUser->Items()->Clear();
+    dlg.cbUser->SetItemIndex(-1);
+    dlg.ChangeAuthenticationType();
+    EXPECT_TRUE(dlg.btnFingerPrint->Enabled());
+
+    // F2 presses the fingerprint button: without a reader the reader says so, in the dialog's language.
+    ui.ExpectMessage(mrOk, u("Няма инсталирано устройство за четене на пръстови отпечатъци."));
+    Word key = VK_F2;
+    dlg.OnKeyDown(&dlg, key, TShiftState());
+    EXPECT_EQ(key, 0);
+    // The connection settings are not there yet: a clear message.
+    ui.ExpectMessage(mrOk, QStringLiteral("not available"));
+    dlg.btnConnection->Click();
+}
+
 // ---- pieces without a server -------------------------------------------------------------------------------
 
 TEST(SessionPieces, PasswordDigestIsLowercaseHexMd5)
