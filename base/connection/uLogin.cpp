@@ -17,6 +17,7 @@
 #include "ui/StdCtrls.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSysInfo>
 
 #if __has_include("utils/CommonUtilsSystem.h")
@@ -125,6 +126,13 @@ void loginDatabaseChoice(TDM &dm, const QString &procName)
         if (chooseDatabase(*dm.GetServerMethods(), clientSection(sec_DBServer).Values(key_CustomConnection)) == -1)
             throw Exception(QStringLiteral("The server refused the database named in the client settings"));
     });
+}
+
+// 32 hexadecimal digits: the form of a password digest.
+bool isDigest(const QString &text)
+{
+    static const QRegularExpression digest(QStringLiteral("^[0-9a-fA-F]{32}$"));
+    return digest.match(text).hasMatch();
 }
 
 QString refusalText(TrdmCorvanClient &server, int answer, const QString &suffix)
@@ -702,8 +710,9 @@ bool TDM::AutoServerLogin()
         LocalData.UserRightsId.clear();
         int answer = server->LogIn(args.UserName, digest, args.BGId, args.CompanyID, args.LanguageId,
                                    LocalData.UserRightsId, extra, conf);
-        if (answer != 0) {
-            // A command line may carry the digest itself.
+        if (answer != 0 && isDigest(args.Password)) {
+            // A command line may carry the digest itself. Only a text of the digest's form is sent as it is, so a
+            // typed password never travels to the server in clear.
             extra = extraParams();
             answer = server->LogIn(args.UserName, args.Password, args.BGId, args.CompanyID, args.LanguageId,
                                    LocalData.UserRightsId, extra, conf);

@@ -343,6 +343,7 @@ TEST_F(SessionTest, TheCommandLineLogsInWithThePasswordOrItsDigestAndLogsARefusa
     {
         auto dm = connected();
         logged.clear();
+        // A wrong typed password is sent as its digest only (it has not the digest's form).
         SetLoginCommandLine({"-u", "DEMO", "-p", "secret-guess", "-c", "1", "-b", "1"});
         EXPECT_FALSE(dm->AutoServerLogin());
         ASSERT_FALSE(logged.isEmpty());
@@ -739,6 +740,56 @@ TEST_F(SessionTest, TheDialogsListsFollowTheCompanyAndTheUsersAuthenticationType
     // The connection settings are not there yet: a clear message.
     ui.ExpectMessage(mrOk, QStringLiteral("not available"));
     dlg.btnConnection->Click();
+}
+
+TEST_F(SessionTest, TheClientIniChoosesTheServersDatabaseAndItsPasswordIsNeitherLoggedNorShown)
+{
+    // The custom connection names the second database; the password is kept Base64-encoded in the ini file.
+    writeIni(QStringLiteral("[DBServer]\nCustomConnection=1\nServerName=db.local\nDBName=second\n"
+                            "Authentication=SQL Server Authentication\nLogin=corvan\nPassword=%1\n")
+                 .arg(StrEncode(QStringLiteral("Db-Secret-77"), 912)));
+    auto dm = connected();
+    ui.ExpectModal(fill(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("DEMO"), QStringLiteral("demo")),
+                   QStringLiteral("TfLogin"));
+    ASSERT_TRUE(dm->ManualServerLogin());
+    EXPECT_TRUE(LocalData.ConString.contains(QStringLiteral("Initial Catalog=second;"))) << LocalData.ConString.toStdString();
+    EXPECT_FALSE(LocalData.ConString.contains(QStringLiteral("Db-Secret-77")));
+    for (const QString &line : logged)
+        EXPECT_FALSE(line.contains(QStringLiteral("Db-Secret-77"))) << line.toStdString();
+    EXPECT_FALSE(server->LogText().contains(QStringLiteral("Db-Secret-77")));
+    // The ini file written after the login keeps the encoded password and is readable by its owner only.
+    EXPECT_EQ(iniSection(QStringLiteral("DBServer")).Values(QStringLiteral("Password")), StrEncode(QStringLiteral("Db-Secret-77"), 912));
+    EXPECT_EQ(QFile::permissions(iniPath()) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+
+    // A database the server does not know: the login goes on in the standard one, without a message.
+    auto other = std::make_unique<TDM>();
+    writeIni(QStringLiteral("[DBServer]\nCustomConnection=1\nDBName=nowhere\n"));
+    ASSERT_TRUE(other->SetUpRemoteCon());
+    ui.ExpectModal(fill(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("DEMO"), QStringLiteral("demo")),
+                   QStringLiteral("TfLogin"));
+    EXPECT_TRUE(other->ManualServerLogin());
+}
+
+TEST_F(SessionTest, TheActivityTimerReportsToTheServerOrPollsTheShopOrders)
+{
+    writeIni();
+    auto dm = connected();
+    SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1"});
+    ASSERT_TRUE(dm->AutoServerLogin());
+    logged.clear();
+    dm->StartTimer(VarArrayOf({Variant(2), Variant(0)}));
+    clock.Advance(2000);
+    dm->StartTimer(VarArrayOf({Variant(2), Variant(1)}));
+    clock.Advance(4000);
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+    // A failing tick is logged and the timer keeps running.
+    dm->dsConnection().Close();
+    server->Stop();
+    clock.Advance(2000);
+    EXPECT_FALSE(logged.isEmpty());
+    EXPECT_TRUE(dm->tmrRegisterActivity()->Enabled());
+    server->Start();
 }
 
 // ---- pieces without a server -------------------------------------------------------------------------------
