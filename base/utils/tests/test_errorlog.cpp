@@ -26,6 +26,7 @@ protected:
     void SetUp() override
     {
         UtilsFolderTest::SetUp();
+        CloseLog();   // the base package opened its log when the test program loaded it
         SetFixedNow(at(2026, 12, 13, 9, 5, 7));
     }
     void TearDown() override
