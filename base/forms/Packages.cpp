@@ -113,7 +113,8 @@ void *openPackage(const QString &FilePath)
             units[done]->Initialize();
     } catch (const std::exception &E) {
         // Copies of their own: the texts may be literals of the library that is about to go.
-        const QString reason = QString::fromUtf16(messageOf(E).utf16(), messageOf(E).size());
+        const QString message = messageOf(E);
+        const QString reason(message.constData(), message.size());
         const QString unit = QString::fromUtf8(units[done]->UnitName());
         while (done > 0)
             units[--done]->Finalize();

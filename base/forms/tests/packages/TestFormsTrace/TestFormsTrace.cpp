@@ -9,7 +9,7 @@ QStringList &lines()
 } // namespace
 
 // A copy of its own: a literal of a package goes away with the package.
-void TestFormsTrace(const QString &Line) { lines() << QString::fromUtf16(Line.utf16(), Line.size()); }
+void TestFormsTrace(const QString &Line) { lines() << QString(Line.constData(), Line.size()); }
 
 QStringList TestFormsTraceTake()
 {
