@@ -6,6 +6,7 @@ PKGS=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libqt6sql6-sqlite libgl1-mesa-dev
   libsqlite3-dev
+  libcurl4-openssl-dev openssl python3-pyftpdlib python3-aiosmtpd python3-openssl
   xvfb xauth fonts-dejavu-core
   tango-icon-theme
 )
