@@ -138,7 +138,8 @@ protected:
                     combo->SetText(QString());
             }
             dlg->ebPassword->SetText(password);
-            (result == mrOk ? dlg->btnOk : dlg->btnCancel)->Click();
+            if (result != mrNone)
+                (result == mrOk ? dlg->btnOk : dlg->btnCancel)->Click();
         };
     }
 
@@ -790,6 +791,48 @@ TEST_F(SessionTest, TheActivityTimerReportsToTheServerOrPollsTheShopOrders)
     EXPECT_FALSE(logged.isEmpty());
     EXPECT_TRUE(dm->tmrRegisterActivity()->Enabled());
     server->Start();
+}
+
+TEST_F(SessionTest, AServerThatVanishesBeforeTheLoginEndsItWithTheNoConnectionText)
+{
+    writeIni();
+    auto dm = connected();
+    ui.ExpectModal(
+        [&](TCustomForm *f) {
+            fill(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("DEMO"), QStringLiteral("demo"), QStringLiteral("BUL"),
+                 mrNone)(f);
+            server->Stop();
+            dynamic_cast<TfLogin *>(f)->btnOk->Click();
+        },
+        QStringLiteral("TfLogin"));
+    ui.ExpectMessage(mrOk, u("Не е установена връзка към сървъра"));
+    EXPECT_FALSE(dm->ManualServerLogin());
+    // Nothing remembered, the record not filled.
+    EXPECT_EQ(iniSection(QStringLiteral("User")).Count(), 0);
+    EXPECT_EQ(LocalData.UserId, QString());
+    server->Start();
+}
+
+TEST_F(SessionTest, AnEmptyMenuTreeLeavesAnOpenTreeWithoutModulesAndTheTextsStillLoad)
+{
+    {
+        TTestClient admin(server->Port());
+        ASSERT_EQ(admin.LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+        ASSERT_EQ(admin.S().ExecuteSQLScript(QStringLiteral("DELETE FROM S_TreeView")), 0);
+    }
+    writeIni();
+    auto dm = connected();
+    SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1"});
+    ASSERT_TRUE(dm->AutoServerLogin());
+    dm->LoadLogInData();
+    ASSERT_NE(dm->cdsTreeView(), nullptr);
+    EXPECT_TRUE(dm->cdsTreeView()->Active());
+    // Only the user's own favourites are left, no module node.
+    TIncClientDataSet *tree = dm->cdsTreeView();
+    for (tree->First(); !tree->Eof(); tree->Next())
+        EXPECT_GE(tree->FieldByName(QStringLiteral("Id"))->AsInteger(), 1000000);
+    EXPECT_EQ(dm->GetMessageText(QStringLiteral("err_Login_Invalid")), u("Невалидно потребителско име или парола"));
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
 }
 
 // ---- pieces without a server -------------------------------------------------------------------------------
