@@ -13,18 +13,19 @@ struct TFormClassList {
     std::unique_ptr<QList<TFormClass>> Classes;
 };
 
+// Never destroyed: the registry's finalisation may run after the other objects of the base package are gone.
 TFormClassList &state()
 {
-    static TFormClassList s;
-    if (!s.Created) {
-        s.Created = true;
-        s.Classes = std::make_unique<QList<TFormClass>>();
+    static auto *s = new TFormClassList;
+    if (!s->Created) {
+        s->Created = true;
+        s->Classes = std::make_unique<QList<TFormClass>>();
     }
-    return s;
+    return *s;
 }
 
 // The base package's initialisation creates the list before any package can register.
-const bool g_listCreated = (state(), true);
+[[maybe_unused]] const bool g_listCreated = (state(), true);
 
 void logFailure(const std::exception &E, const QString &ProcName)
 {

@@ -177,6 +177,21 @@ TEST_F(PackagesTest, AFailingCandidateEndsTheLoadingAndLeavesNothingOfItself)
     }
 }
 
+// A program that ends with its packages loaded: the base package's finalisation takes the classes out and
+// unloads the packages, last loaded first, and the process ends cleanly.
+TEST_F(PackagesTest, PackagesStillLoadedWhenTheProgramEndsAreUnloadedInReverse)
+{
+    for (const char *p : {"TestFormsA", "TestFormsB", "TestFormsD"})
+        stagePackage(p);
+    EXPECT_EXIT(
+        {
+            qputenv("TESTFORMS_TRACE_STDERR", "1");
+            LoadPackagesFrom(folder);
+            std::exit(LoadedPackageFiles().size() == 3 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "init uTestLate\ntrace: fin uTestLate\ntrace: fin uTestDerived\ntrace: fin uTestBase");
+}
+
 TEST_F(PackagesTest, AFolderWithoutPackagesLoadsNothingAndUnloadingDoesNothing)
 {
     TLogSpy log;

@@ -1,5 +1,8 @@
 #include "TestFormsTrace.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 QStringList &lines()
 {
@@ -9,7 +12,13 @@ QStringList &lines()
 } // namespace
 
 // A copy of its own: a literal of a package goes away with the package.
-void TestFormsTrace(const QString &Line) { lines() << QString(Line.constData(), Line.size()); }
+void TestFormsTrace(const QString &Line)
+{
+    lines() << QString(Line.constData(), Line.size());
+    // A test whose process ends with packages still loaded reads the record on the standard error.
+    if (std::getenv("TESTFORMS_TRACE_STDERR"))
+        std::fprintf(stderr, "trace: %s\n", Line.toUtf8().constData());
+}
 
 QStringList TestFormsTraceTake()
 {

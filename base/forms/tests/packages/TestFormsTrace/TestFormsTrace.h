@@ -1,4 +1,5 @@
-// What the test packages did, in order: "init <unit>", "fin <unit>", "<class>.<handler>".
+// What the test packages did, in order: "init <unit>", "fin <unit>", "<class>.<handler>"; also written to the
+// standard error when the environment variable TESTFORMS_TRACE_STDERR is set.
 #pragma once
 
 #include <QtCore/QStringList>
