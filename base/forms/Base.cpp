@@ -1,0 +1,1110 @@
+#include "forms/Base.h"
+
+#include "connection/DataModule.h"
+#include "connection/DataModuleAdapters.h"
+#include "connection/LocalData.h"
+#include "connection/uServerMethods.h"
+#include "data/ClientDataSet.h"
+#include "data/DataSource.h"
+#include "data/Field.h"
+#include "forms/FormCatalogue.h"
+#include "net/ConnectionBroker.h"
+#include "rtl/SysUtils.h"
+#include "ui/ActnList.h"
+#include "ui/DBCtrls.h"
+#include "ui/DBGrids.h"
+#include "ui/Menus.h"
+#include "ui/StdCtrls.h"
+#include "utils/CommonUtilsIds.h"
+#include "utils/ErrLogUtils.h"
+#include "utils/uCorvanCommonUtilsFilters.h"
+#include "utils/uCorvanUtilsMessages.h"
+
+// The base screen's own components and bindings.
+static const TScreenDeclaration BaseDeclaration(typeid(TfBase), R"~(
+set self KeyPreview=true
+on self.OnActivate FormActivate
+on self.OnClick FormClick
+on self.OnClose FormClose
+on self.OnCreate FormCreate
+on self.OnDestroy FormDestroy
+on self.OnDeactivate FormDeactivate
+on self.OnKeyDown FormKeyDown
+on self.OnKeyPress FormKeyPress
+on self.OnShow FormShow
+object AcListBase: TActionList
+object acSave: TAction in AcListBase Caption="Запис"
+object cdsMaster: TIncClientDataSet
+object dsMaster: TDataSource DataSet=cdsMaster
+on dsMaster.OnStateChange dsMasterStateChange
+on dsMaster.OnDataChange dsMasterDataChange
+object acCancel: TAction in AcListBase Caption="Отказ"
+object acDeleteRecord: TAction in AcListBase Caption="Изтриване"
+object acExport: TAction in AcListBase Caption="Експорт"
+object acInsertRecord: TAction in AcListBase Caption="Добавяне на запис"
+object acCopyRecord: TAction in AcListBase Caption="Копиране на запис"
+object acEditRecord: TAction in AcListBase Caption="Редакция"
+object acFieldFilter: TAction in AcListBase Caption="Филтър"
+object acTableFilter: TAction in AcListBase Caption="Филтър на таблица"
+object acRemoveFilter: TAction in AcListBase Caption="Премахва филтър"
+object acFind: TAction in AcListBase Caption="Търсене"
+object acRefresh: TAction in AcListBase Caption="Обновяване"
+object acPrint: TAction in AcListBase Caption="Печат"
+object acPrintSelect: TAction in AcListBase Caption="Избор на печатна форма"
+object acGetDetails: TAction in AcListBase
+object acSort: TAction in AcListBase Caption="Сортиране"
+object acClose: TAction in AcListBase
+object acTextPrint: TAction in AcListBase Caption="Текстови печат"
+object acPreview: TAction in AcListBase
+object acSelect: TAction in AcListBase
+object pupGrid: TPopupMenu
+object miColumnProps: TMenuItem in pupGrid Caption="Настройка на колони"
+object acCopyNew: TAction in AcListBase
+object acPostDocument: TAction in AcListBase Caption="Осчетоводи" ShortCut=F6
+object acImport: TAction in AcListBase
+object acPostAndPrintDocument: TAction in AcListBase Caption="Осчетоводяване и печат" ShortCut=Shift+F6
+object acReCalcDocument: TAction in AcListBase Enabled=false
+object acAnnulDocument: TAction in AcListBase Caption="Анулиране на документ"
+object acHelp: TAction in AcListBase Caption="Помощ" ShortCut=F1
+object acAttachFile: TAction in AcListBase
+object acGetDetailLines: TAction in AcListBase
+object acPrintLabelSelect: TAction in AcListBase Caption="Печат на етикет" ShortCut=Ctrl+L
+object acShowBarcodeForm: TAction in AcListBase ShortCut=F3
+object acSaveAndNew: TAction in AcListBase Caption="Запис и Нов"
+object acSaveAndClose: TAction in AcListBase Caption="Запис и изход"
+object acSelectWebReports: TAction in AcListBase
+object acSelectWithoutClose: TAction in AcListBase ShortCut=Ctrl+Q
+on cdsMaster.BeforeGetRecords cdsMasterBeforeGetRecords
+on cdsMaster.AfterGetRecords cdsMasterAfterGetRecords
+on acCancel.OnExecute acCancelExecute
+on acDeleteRecord.OnExecute acDeleteRecordExecute
+on acExport.OnExecute acExportExecute
+on acInsertRecord.OnExecute acInsertRecordExecute
+on acCopyRecord.OnExecute acCopyRecordExecute
+on acEditRecord.OnExecute acEditRecordExecute
+on acFieldFilter.OnExecute acFieldFilterExecute
+on acTableFilter.OnExecute acTableFilterExecute
+on acRemoveFilter.OnExecute acRemoveFilterExecute
+on acFind.OnExecute acFindExecute
+on acRefresh.OnExecute acRefreshExecute
+on acPrint.OnExecute acPrintExecute
+on acPrintSelect.OnExecute acPrintSelectExecute
+on acGetDetails.OnExecute acGetDetailsExecute
+on acSort.OnExecute acSortExecute
+on acTextPrint.OnExecute acTextPrintExecute
+on acPreview.OnExecute acPreviewExecute
+on acSelect.OnExecute acSelectExecute
+on miColumnProps.OnClick miColumnPropsClick
+on acCopyNew.OnExecute acCopyNewExecute
+on acImport.OnExecute acImportExecute
+on acReCalcDocument.OnExecute acReCalcDocumentExecute
+on acAnnulDocument.OnExecute acAnnulDocumentExecute
+on acHelp.OnExecute acHelpExecute
+on acAttachFile.OnExecute acAttachFileExecute
+on acGetDetailLines.OnExecute acGetDetailLinesExecute
+on acPrintLabelSelect.OnExecute acPrintLabelSelectExecute
+on acShowBarcodeForm.OnExecute acShowBarcodeFormExecute
+on acSelectWebReports.OnExecute acSelectWebReportsExecute
+on acSelectWithoutClose.OnExecute acSelectWithoutCloseExecute
+)~",
+                                                 {
+#define H(m) SCREEN_HANDLER(TfBase, m)
+                                                     H(FormActivate), H(FormClick), H(FormClose), H(FormCreate),
+                                                     H(FormDestroy), H(FormDeactivate), H(FormKeyDown),
+                                                     H(FormKeyPress), H(FormShow), H(dsMasterStateChange),
+                                                     H(dsMasterDataChange), H(cdsMasterBeforeGetRecords),
+                                                     H(cdsMasterAfterGetRecords), H(acCancelExecute),
+                                                     H(acDeleteRecordExecute), H(acExportExecute),
+                                                     H(acInsertRecordExecute), H(acCopyRecordExecute),
+                                                     H(acEditRecordExecute), H(acFieldFilterExecute),
+                                                     H(acTableFilterExecute), H(acRemoveFilterExecute),
+                                                     H(acFindExecute), H(acRefreshExecute), H(acPrintExecute),
+                                                     H(acPrintSelectExecute), H(acGetDetailsExecute),
+                                                     H(acSortExecute), H(acTextPrintExecute), H(acPreviewExecute),
+                                                     H(acSelectExecute), H(miColumnPropsClick),
+                                                     H(acCopyNewExecute), H(acImportExecute),
+                                                     H(acReCalcDocumentExecute), H(acAnnulDocumentExecute),
+                                                     H(acHelpExecute), H(acAttachFileExecute),
+                                                     H(acGetDetailLinesExecute), H(acPrintLabelSelectExecute),
+                                                     H(acShowBarcodeFormExecute), H(acSelectWebReportsExecute),
+                                                     H(acSelectWithoutCloseExecute),
+#undef H
+                                                 });
+
+// ---------------------------------------------------------------------------------------------------------------
+
+intptr_t DecodeFieldIndexToTag(int Index, intptr_t Tag)
+{
+    return (Tag & ~intptr_t(0xFF0000)) | (intptr_t(Index & 0xFF) << 16);
+}
+
+int EncodeFieldIndexFromTag(intptr_t Tag) { return int((Tag >> 16) & 0xFF); }
+
+void ShowNotAvailableYet(const QString &ProcName, const QString &What)
+{
+    const QString msg = What + QStringLiteral(": още не е налично в тази версия.");
+    TELException(msg, ProcName);
+    MessageDlgEx(msg, mtInformation, MsgButtons({mbOK}), 0);
+}
+
+namespace {
+QString messageText(const char *key, const QString &def)
+{
+    return DM ? DM->GetMessageText(QString::fromLatin1(key), def) : def;
+}
+
+QString errorText(const std::exception &e)
+{
+    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
+    return QString::fromUtf8(e.what());
+}
+
+bool editing(TDataSetState s)
+{
+    return s == dsEdit || s == dsInsert || s == dsSetKey || s == dsCalcFields || s == dsFilter || s == dsNewValue ||
+           s == dsInternalCalc;
+}
+
+// The hourglass for a scope.
+struct THourGlass {
+    THourGlass() { Screen()->SetCursor(crHourGlass); }
+    ~THourGlass() { Screen()->SetCursor(crDefault); }
+};
+
+IMainFormIntf *mainForm()
+{
+    return Application()->MainForm() ? Supports<IMainFormIntf>(Application()->MainForm()) : nullptr;
+}
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Creation
+
+TfBase::TfBase(TComponent *AOwner) : TForm(AOwner)
+{
+    SetHelpContext(1);
+    SetColor(clMenuBar);
+    SetDoubleBuffered(true);
+    SetScaled(false);
+    Font()->SetName(QStringLiteral("Segoe UI"));
+    Font()->SetHeight(-11);
+}
+
+TfBase::~TfBase() = default;
+
+void TfBase::AfterConstruction()
+{
+    try {
+        ApplyScreenDeclarations(this);
+    } catch (const EScreenDeclError &e) {
+        TELException(e.Message(), ClassName() + ".AfterConstruction");
+        throw;
+    }
+#define FIND(Type, Name) Name = dynamic_cast<Type *>(FindComponent(QStringLiteral(#Name)))
+    FIND(TActionList, AcListBase);
+    FIND(TAction, acSave); FIND(TAction, acCancel); FIND(TAction, acDeleteRecord); FIND(TAction, acExport);
+    FIND(TAction, acInsertRecord); FIND(TAction, acCopyRecord); FIND(TAction, acEditRecord);
+    FIND(TAction, acFieldFilter); FIND(TAction, acTableFilter); FIND(TAction, acRemoveFilter); FIND(TAction, acFind);
+    FIND(TAction, acRefresh); FIND(TAction, acPrint); FIND(TAction, acPrintSelect); FIND(TAction, acGetDetails);
+    FIND(TAction, acSort); FIND(TAction, acClose); FIND(TAction, acTextPrint); FIND(TAction, acPreview);
+    FIND(TAction, acSelect); FIND(TAction, acCopyNew); FIND(TAction, acPostDocument); FIND(TAction, acImport);
+    FIND(TAction, acPostAndPrintDocument); FIND(TAction, acReCalcDocument); FIND(TAction, acAnnulDocument);
+    FIND(TAction, acHelp); FIND(TAction, acAttachFile); FIND(TAction, acGetDetailLines);
+    FIND(TAction, acPrintLabelSelect); FIND(TAction, acShowBarcodeForm); FIND(TAction, acSaveAndNew);
+    FIND(TAction, acSaveAndClose); FIND(TAction, acSelectWebReports); FIND(TAction, acSelectWithoutClose);
+    FIND(TDataSource, dsMaster); FIND(TIncClientDataSet, cdsMaster); FIND(TPopupMenu, pupGrid);
+    FIND(TMenuItem, miColumnProps);
+#undef FIND
+    TForm::AfterConstruction();
+}
+
+TCustomRemoteServer *TfBase::ScreenRemoteServer()
+{
+    if (!DM) return nullptr;
+    if (auto *server = dynamic_cast<TCustomRemoteServer *>(&DM->ConBroker())) return server;
+    if (auto *broker = dynamic_cast<TDMBroker *>(&DM->ConBroker())) return &broker->Broker();
+    return nullptr;
+}
+
+void TfBase::bindDataSets()
+{
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto *src = dynamic_cast<TDataSource *>(Components(i));
+        if (!src) continue;
+        TCDSOptions entry;
+        entry.CDS = dynamic_cast<TIncClientDataSet *>(src->DataSet());
+        entry.DataSource = src;
+        entry.Delta = Variant::Null();
+        entry.vFieldsDescr = Variant::Null();
+        const int index = int(pblUsedCDS.size());
+        pblUsedCDS.append(entry);
+        TCDSOptions &e = pblUsedCDS.last();
+        if (!e.CDS) throw Exception(src->Name() + QStringLiteral(" is not bound to an incremental client dataset"));
+        TClientDataSet *ds = e.CDS;
+        ds->SetTag(index);
+        ds->SetRemoteServer(ScreenRemoteServer());
+        if (DM && DM->ServerCalls()) DM->ServerCalls()->CreateDynamicProvider(e.ProviderName, true);
+        ds->SetProviderName(e.ProviderName);
+        e.OldAfterOpen = ds->AfterOpen;
+        e.OldAfterScroll = ds->AfterScroll;
+        e.OldAfterInsert = ds->AfterInsert;
+        e.OldAfterClose = ds->AfterClose;
+        e.OldBeforeClose = ds->BeforeClose;
+        ds->AfterOpen = TDataSetNotifyEvent(this, &TfBase::CDS_AfterOpen);
+        ds->AfterClose = TDataSetNotifyEvent(this, &TfBase::CDS_AfterClose);
+        ds->AfterScroll = TDataSetNotifyEvent(this, &TfBase::CDS_AfterScroll);
+        ds->AfterInsert = TDataSetNotifyEvent(this, &TfBase::CDS_ParseDefaultValues);
+        ds->BeforeClose = TDataSetNotifyEvent(this, &TfBase::CDS_BeforeClose);
+        ds->BeforePost = TDataSetNotifyEvent(this, &TfBase::CDS_BeforePost);
+        ds->SetPacketRecords(ds->Name() == QLatin1String("cdsMaster") ? 64 : 2147483647);
+    }
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto *grid = dynamic_cast<TwwDBGrid *>(Components(i)))
+            for (int k = 0; k < pblUsedCDS.size(); ++k)
+                if (grid->DataSource() == pblUsedCDS[k].DataSource) grid->SetTag(k);
+}
+
+void TfBase::FormCreate(TObject *)
+{
+    try {
+        pblPostForm_id = -1;
+        pblMasterField = QStringLiteral("Master_Id");
+        Id = CreateUniqueID();
+        prvHasRuntimeParameter = false;
+        if (DM && DM->gl_Color != 0) SetColor(TColor(DM->gl_Color));
+        pblParams = pblFilter = pblRestrictFilter = Variant::Null();
+        pblSortOrder.clear();
+        pblInCopyData = false;
+        prtDoSaveCds = pblBringActSelectorForm = pblCheckItemQty = true;
+        pblUseGridInsertedColor = pblUseGridModifiedColor = true;
+        pblSaveing = false;
+        bindDataSets();
+        if (!ActiveControl())
+            for (int i = 0; i < ControlCount(); ++i)
+                if (auto *wc = dynamic_cast<TWinControl *>(Controls(i)); wc && wc->CanFocus()) {
+                    SetActiveControl(wc);
+                    break;
+                }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfBase.FormCreate");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Showing
+
+QString TfBase::RightMessage(const QString &Key, const QString &Default) const
+{
+    QString text = messageText(Key.toLatin1().constData(), Default);
+    text = text.contains(QLatin1String("%s")) ? QString(text).replace(QLatin1String("%s"), QString::number(pblFormRights.Form_ID ? pblFormRights.Form_ID : pblForm_Id))
+                                               : text;
+    return text + QStringLiteral("\r\n") +
+           messageText("inf_CallSystemAdministrator", QStringLiteral("Обърнете се към системния администратор."));
+}
+
+void TfBase::failShow(const QString &Message)
+{
+    TELException(Message, "TfBase.DoShowForm");
+    if (Message != QLatin1String("ParentConnection is not assigned"))
+        MessageDlgEx(Message, mtError, MsgButtons({mbOK}), HelpContext());
+    if (cdsMaster && editing(cdsMaster->State())) {
+        cdsMaster->AfterScroll = nullptr;
+        acCancelExecute(this);
+    }
+}
+
+TModalResult TfBase::DoShowForm(int Form_Id, const TShowOption &ShowOption, const Variant &Filter,
+                                const Variant &RestrictFilter, TSelectionList &SelectedRecords,
+                                const TDefaultValues &DefValues, const Variant &Params)
+{
+    THourGlass wait;
+    TModalResult result = 3;
+    pblForm_Id = Form_Id;
+    try {
+        if (!pblFormRights.ReadRight)
+            throw Exception(RightMessage("err_ReadNotAllowed", QStringLiteral("Нямате право да разглеждате екран %s.")));
+        pblShowOption = ShowOption;
+        pblSelectedRecords = SelectedRecords;
+        pblDefaultValues = DefValues;
+        pblParams = Params;
+        TFormData *entry = GetFromDataObject(QString::number(Form_Id), 0);
+        if (!entry) throw Exception(QStringLiteral("Екран %1 не е в каталога.").arg(Form_Id));
+        LoadColorOptionsFromXML(prtColorOptions, entry->LineColors);
+        prtSingleColorApply = entry->SingleColorApply;
+        prtFormCaption = entry->Caption;
+        prtCaptionFields = entry->CaptionFields;
+        SetFormCaption(prtFormCaption, prtCaptionFields);
+        if (VarIsArray(RestrictFilter)) pblRestrictFilter = RestrictFilter;
+        if (VarIsArray(Filter)) pblFilter = Filter;
+        pblFiltered = VarIsArray(pblFilter);
+        GetFormSettings();
+        if (pblSortOrder.isEmpty() && !entry->OrderBy.isEmpty()) pblSortOrder = entry->OrderBy;
+        if (VarIsNull(pblFilter) && !ShowOption.ContainsAny({so_SelectSingle, so_SelectMulty}) &&
+            !entry->Filter.isEmpty()) {
+            if (entry->Filter.contains(QLatin1String("<#Param(USER_FILTER"), Qt::CaseInsensitive)) {
+                // The table filter window asks the user for the run-time parameters; it is not part of the
+                // system yet, so the screen does not open.
+                prvHasRuntimeParameter = true;
+                ShowNotAvailableYet(ClassName() + ".DoShowForm", QStringLiteral("Филтърът на таблица"));
+                Close();
+                return 0;
+            }
+            pblFilter = GetAllFilter(pblFilter, BuildFilterFromStr(entry->Filter));
+        }
+        pblFiltered = !VarIsNull(pblFilter);
+        pblRestrictFilter = GetAllFilter(pblRestrictFilter, pblFormRights.SecurityFilter);
+        if (ShowOption.Contains(so_ShowModal)) SetPosition(poMainFormCenter);
+        if (prvHasRuntimeParameter) return 0;
+        if (!DM || !DM->ServerCalls()) throw Exception(QStringLiteral("ParentConnection is not assigned"));
+        Variant descr;
+        if (DM->ServerCalls()->RequestData(Form_Id, 0, pblUsedCDS.value(0).ProviderName,
+                                           GetAllFilter(pblFilter, pblRestrictFilter), pblSortOrder, pblParams, descr,
+                                           1) != 0)
+            throw Exception(messageText("err_NoSQL_Found", QStringLiteral("Няма намерена заявка за екрана.")));
+        pblUsedCDS[0].vFieldsDescr = descr;
+        pblUsedCDS[0].CDS->Open();
+        if (ShowOption.Contains(so_CloseOnEmptyCDS) && pblUsedCDS[0].CDS->RecordCount() == 0) {
+            Release();
+            return 3;
+        }
+        if (cdsMaster && cdsMaster->IsEmpty() && cdsMaster->AfterScroll) cdsMaster->AfterScroll(cdsMaster);
+        result = SetFormProperties();
+        if (ShowOption.Contains(so_ShowModal)) SelectedRecords = pblSelectedRecords;
+    } catch (const std::exception &e) {
+        failShow(errorText(e));
+        result = 0;
+        Release();
+    }
+    return result;
+}
+
+int TfBase::SetFormProperties()
+{
+    // The selector buttons and the window kinds of import and posting screens come with the edit bases; a
+    // screen shows here as a window of its own, modal when asked.
+    if (pblShowOption.ContainsAny({so_ImportData, so_PostDocument, so_ReconnectForm, so_StartImport})) return 0;
+    if (pblShowOption.Contains(so_ShowMaximized)) SetWindowState(wsMaximized);
+    if (pblShowOption.Contains(so_ShowModal)) return ShowModal();
+    Show();
+    return 0;
+}
+
+void TfBase::SetFormCaption(const QString &Caption, const QString &CaptionFields)
+{
+    if (CaptionFields.isEmpty()) return;
+    QString text = Caption;
+    for (const QString &name : CaptionFields.split(';', Qt::SkipEmptyParts))
+        if (TField *f = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(name) : nullptr)
+            text += QStringLiteral(" - ") + f->AsString();
+    SetCaption(text);
+}
+
+void TfBase::LoadColorOptionsFromXML(TDSColorOptionList &Options, const QString &LineColors)
+{
+    // The line-colour rules come with the grid behaviour; an entry without rules gives none.
+    Options.clear();
+}
+
+int TfBase::UsedCDSIndexOf(const TDataSet *DataSet) const
+{
+    for (int i = 0; i < pblUsedCDS.size(); ++i)
+        if (pblUsedCDS[i].CDS == DataSet) return i;
+    return -1;
+}
+
+void TfBase::CDS_AfterOpen(TDataSet *DataSet)
+{
+    try {
+        AttachDynamicEvents(DataSet);
+        const int index = UsedCDSIndexOf(DataSet);
+        if (index < 0) return;
+        TCDSOptions &e = pblUsedCDS[index];
+        if (!e.TagsFetched && VarIsArray(e.vFieldsDescr)) {
+            const int lo = VarArrayLowBound(e.vFieldsDescr), hi = VarArrayHighBound(e.vFieldsDescr);
+            for (int row = lo; row <= hi; ++row) {
+                const Variant &d = e.vFieldsDescr[row];
+                if (!VarIsArray(d)) continue;
+                const int b = VarArrayLowBound(d);
+                auto col = [&](int c) { return b + c <= VarArrayHighBound(d) ? d[b + c] : Variant::Null(); };
+                auto is1 = [&](int c) { return VarToStr(col(c)) == QLatin1String("1"); };
+                TField *f = DataSet->FindField(VarToStr(col(0)));
+                if (!f) continue;   // aggregates (kind "6") come with the grid bases
+                if (!VarIsNull(col(1))) f->SetDisplayLabel(VarToStr(col(1)));
+                f->SetVisible(is1(5));
+                intptr_t tag = 0;
+                f->SetRequired(VarToStr(col(3)) != QLatin1String("0"));
+                if (is1(5)) tag |= ftbVisible;
+                if (is1(19)) tag |= ftbDefaultColumn;
+                if (is1(6)) tag |= ftbFilterable;
+                if (is1(7)) tag |= ftbReadOnly;
+                if (is1(8)) tag |= ftbCopyField;
+                static const QHash<QString, int> kinds = {{"0", ftbPlain},     {"1", ftbOptionList}, {"2", ftbSelector},
+                                                          {"3", ftbSelector3}, {"4", ftbCheckBox},   {"5", ftbSeries},
+                                                          {"7", ftbDate},      {"10", ftbRichText}};
+                tag |= kinds.value(VarToStr(col(2)), 0);
+                const QString format = VarToStr(col(10));
+                if (!format.isEmpty()) {
+                    if (f->IsNumericType()) {
+                        f->SetDisplayFormat(format);
+                        if (format.endsWith(',')) f->SetEditFormat(format.chopped(1));
+                    } else if (f->DataType() == TFieldType::ftDateTime || f->DataType() == TFieldType::ftTimeStamp) {
+                        f->SetDisplayFormat(format);
+                    }
+                }
+                f->SetIndex(qMin(row - lo, DataSet->Fields().size() - 1));
+                f->SetTag(DecodeFieldIndexToTag(row, tag));
+                f->SetOrigin(VarToStr(col(13)));
+            }
+            e.TagsFetched = true;
+        }
+        if (e.OldAfterOpen) e.OldAfterOpen(DataSet);
+        AttachDynamicAggregateEvents(DataSet);
+    } catch (const std::exception &ex) {
+        TELException(errorText(ex), "TfBase.CDS_AfterOpen");
+    }
+}
+
+void TfBase::CDS_AfterScroll(TDataSet *DataSet)
+{
+    try {
+        const int index = UsedCDSIndexOf(DataSet);
+        if (index >= 0 && pblUsedCDS[index].OldAfterScroll) pblUsedCDS[index].OldAfterScroll(DataSet);
+        UpdateActionState();
+        SetFormCaption(prtFormCaption, prtCaptionFields);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfBase.CDS_AfterScroll");
+    }
+}
+
+void TfBase::CDS_AfterClose(TDataSet *DataSet)
+{
+    const int index = UsedCDSIndexOf(DataSet);
+    if (index >= 0 && pblUsedCDS[index].OldAfterClose) pblUsedCDS[index].OldAfterClose(DataSet);
+}
+
+void TfBase::CDS_BeforeClose(TDataSet *DataSet)
+{
+    for (int i = 0; i < SelectorDependantFields.size(); ++i)
+        if (SelectorDependantFields[i].Field && SelectorDependantFields[i].Field->DataSet() == DataSet)
+            SelectorDependantFields.removeAt(i--);
+    const int index = UsedCDSIndexOf(DataSet);
+    if (index >= 0 && pblUsedCDS[index].OldBeforeClose) pblUsedCDS[index].OldBeforeClose(DataSet);
+}
+
+void TfBase::CDS_BeforePost(TDataSet *DataSet)
+{
+    for (TField *f : DataSet->Fields()) {
+        if (f->DataType() != TFieldType::ftString && f->DataType() != TFieldType::ftWideString) continue;
+        if (f->IsNull() || !f->AsString().trimmed().isEmpty()) continue;
+        const auto saved = f->OnChange;
+        f->OnChange = nullptr;
+        f->Clear();
+        f->OnChange = saved;
+    }
+}
+
+void TfBase::CDS_ParseDefaultValues(TDataSet *DataSet)
+{
+    // The default values of new records and GenerateID: the field events come with the edit bases; the opener's
+    // values are written here.
+    const int index = UsedCDSIndexOf(DataSet);
+    for (const TDefaultValue &d : pblDefaultValues)
+        if (d.CdsIndex == index && !d.SameLine)
+            if (TField *f = DataSet->FindField(d.FieldName)) f->SetValue(d.Value);
+    if (index >= 0 && pblUsedCDS[index].OldAfterInsert) pblUsedCDS[index].OldAfterInsert(DataSet);
+}
+
+void TfBase::GenerateID(TDataSet *DataSet)
+{
+    if (TField *f = DataSet->FindField(QStringLiteral("Id"))) f->SetAsString(CreateUniqueID());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Form events
+
+void TfBase::FormShow(TObject *)
+{
+    try {
+        if (pblShowOption.Contains(so_ShowModal)) BringToFront();
+        InitGridColumns();
+        if (IMainFormIntf *main = mainForm()) main->SetFilterIndicator(VarIsArray(pblFilter));
+        if (pblShowOption.ContainsAny({so_NewRecord, so_SelectNew})) acInsertRecord->Execute();
+        else if (pblShowOption.ContainsAny({so_EditRecord, so_SelectEdit})) acEditRecord->Execute();
+        else if (pblShowOption.Contains(so_CopyRecord)) acCopyNew->Execute();
+        if (pblShowOption.Contains(so_LockMainPanel))
+            if (IMainFormIntf *main = mainForm()) main->SetMenuHolderEnabled(false);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfBase.FormShow");
+        MessageDlgEx(errorText(e), mtError, MsgButtons({mbOK}), HelpContext());
+        if (cdsMaster && editing(cdsMaster->State())) cdsMaster->Cancel();
+        Close();
+    }
+}
+
+void TfBase::FormActivate(TObject *)
+{
+    try {
+        if (ActiveSelectorForm) {
+            auto *intf = Supports<IBaseIntf>(ActiveSelectorForm);
+            if (!intf || intf->CanBringActSelectorForm()) {
+                ActiveSelectorForm->BringToFront();
+                return;
+            }
+        }
+        if (IMainFormIntf *main = mainForm()) {
+            main->SetFilterIndicator(VarIsArray(pblFilter));
+            if (!pblShowOption.Contains(so_ImportData) && !prvClosed) main->AddMdiChildInTV(this);
+        }
+        UpdateActionState();
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfBase.FormActivate");
+    }
+}
+
+void TfBase::FormDeactivate(TObject *)
+{
+    if (IMainFormIntf *main = mainForm()) main->SetFilterIndicator(pblFiltered);
+}
+
+void TfBase::FormClose(TObject *, TCloseAction &Action)
+{
+    prvClosed = true;
+    SaveFormSetings();
+    Action = caFree;
+    if (IMainFormIntf *main = mainForm()) {
+        main->SetMenuHolderEnabled(true);
+        main->SetGlobalActionsEnabled(false);
+        main->SetFilterIndicator(false);
+    }
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        if (auto *other = dynamic_cast<TfBase *>(Screen()->Forms(i)); other && other->Caller == this)
+            other->Caller = nullptr;
+    pblBringActSelectorForm = false;
+    try {
+        if (Caller) {
+            Caller->BringToFront();
+            if (auto *intf = Supports<IBaseIntf>(Caller)) intf->UpdateActionState();
+        }
+    } catch (...) {
+    }
+    pblBringActSelectorForm = true;
+}
+
+void TfBase::FormDestroy(TObject *)
+{
+    try {
+        if (IMainFormIntf *main = mainForm()) main->DeleteMdiChildFromTV(this);
+        for (const TCDSOptions &e : pblUsedCDS)
+            if (e.CDS && !e.ProviderName.isEmpty() && DM && DM->ServerCalls() && DM->ServerCalls()->Proxy())
+                DM->ServerCalls()->Proxy()->DeleteDynamicProvider(e.ProviderName);
+        if (pblShowOption.ContainsAny({so_SelectSingle, so_SelectMulty, so_SelectNew, so_SelectPreview, so_SelectEdit,
+                                       so_ShowModal}))
+            if (auto *owner = Supports<IBaseIntf>(pblFormOwner)) owner->SetActiveSelector(nullptr);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfBase.FormDestroy");
+    }
+}
+
+void TfBase::FormKeyDown(TObject *, Word &Key, TShiftState)
+{
+    if (!cdsMaster) return;
+    const bool masterEditing = editing(cdsMaster->State());
+    if (Key == VK_RETURN && !masterEditing && pblShowOption.ContainsAny({so_SelectSingle, so_SelectMulty})) {
+        acSelect->Execute();
+        Key = 0;
+    } else if (Key == VK_ESCAPE && !masterEditing && cdsMaster->ChangeCount() == 0) {
+        Close();
+        Key = 0;
+    }
+}
+
+void TfBase::FormKeyPress(TObject *, QChar &Key)
+{
+    auto *grid = dynamic_cast<TwwDBGrid *>(ActiveControl());
+    if (!grid || !grid->DataSource() || !grid->DataSource()->DataSet()) return;
+    if (editing(grid->DataSource()->DataSet()->State()) || !grid->ReadOnly()) return;
+    const ushort c = Key.unicode();
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 192 && c <= 255)) {
+        FindDialogExecute(QString(Key));
+        Key = QChar();
+    }
+}
+
+void TfBase::cdsMasterBeforeGetRecords(TObject *, Variant &) { Screen()->SetCursor(crHourGlass); }
+void TfBase::cdsMasterAfterGetRecords(TObject *, Variant &) { Screen()->SetCursor(crDefault); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Rights and action state
+
+void TfBase::SetFormRights(int inForm_ID, bool SetFullIfNotDefined)
+{
+    try {
+        TRecFormRights &r = pblFormRights;
+        r.Form_ID = inForm_ID;
+        if (LocalData.UserId.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) == 0) {
+            r.ReadRight = r.EditRight = r.InsertRight = r.DeleteRight = r.FinishRight = r.PrintRight = r.ExportRight =
+                r.EditPropsRight = r.AnnulRight = true;
+            r.SecurityFilter = Variant::Null();
+            r.DataSubDetails.clear();
+            return;
+        }
+        TIncClientDataSet *tree = DM ? DM->cdsTreeView() : nullptr;
+        if (tree && tree->Active() && tree->Locate(QStringLiteral("FormId"), Variant(inForm_ID))) {
+            auto right = [tree](const char *name) {
+                TField *f = tree->FindField(QString::fromLatin1(name));
+                return f && f->AsInteger() == 1;
+            };
+            r.ReadRight = right("ReadRight");
+            r.EditRight = right("EditRight");
+            r.InsertRight = right("InsertRight");
+            r.DeleteRight = right("DeleteRight");
+            r.FinishRight = right("FinishRight");
+            r.PrintRight = right("PrintRight");
+            r.ExportRight = right("ExportRight");
+            r.EditPropsRight = right("EditPropsRight");
+            r.AnnulRight = right("AnnulRight");
+            TField *sf = tree->FindField(QStringLiteral("SecurityFilter"));
+            r.SecurityFilter = sf && !sf->AsString().isEmpty() ? BuildFilterFromStr(sf->AsString()) : Variant::Null();
+            r.DataSubDetails.clear();
+            return;
+        }
+        r.ReadRight = r.EditRight = r.InsertRight = r.DeleteRight = r.FinishRight = r.PrintRight = r.ExportRight =
+            r.EditPropsRight = SetFullIfNotDefined;
+        r.SecurityFilter = Variant::Null();
+        r.DataSubDetails.clear();
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "SetForm_IDRights");
+    }
+}
+
+bool TfBase::CheckState() const { return cdsMaster && editing(cdsMaster->State()); }
+
+void TfBase::UpdateActionState()
+{
+    try {
+        if (!cdsMaster || !acSave) return;
+        const bool isEditing = dsMaster && editing(dsMaster->State());
+        const bool pending = cdsMaster->Active() && cdsMaster->ChangeCount() > 0;
+        const bool readOnly = false;
+        acCopyNew->SetEnabled(!isEditing);
+        acSelect->SetEnabled(!pblShowOption.Contains(so_CannotSelect));
+        acSave->SetEnabled((pending || isEditing) && prtDoSaveCds);
+        acSaveAndNew->SetEnabled(acSave->Enabled());
+        acSaveAndClose->SetEnabled(acSave->Enabled());
+        acCancel->SetEnabled((pending || isEditing) && prtDoSaveCds);
+        acRefresh->SetEnabled(!(pending || isEditing));
+        for (TAction *a : {acSort, acFieldFilter, acTableFilter, acFind}) a->SetEnabled(true);
+        acPrint->SetEnabled(!acSave->Enabled());
+        acPreview->SetEnabled(!acSave->Enabled());
+        acRemoveFilter->SetEnabled(pblFiltered);
+        acEditRecord->SetEnabled(CheckDataModification(true, false, false) && !readOnly);
+        acDeleteRecord->SetEnabled(CheckDataModification(false, true, false) && !readOnly);
+        acInsertRecord->SetEnabled(CheckDataModification(false, false, true) && !readOnly);
+        CustomUpdateActionState();
+        reportActions();
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfBase.UpdateActionState");
+    }
+}
+
+void TfBase::reportActions()
+{
+    IMainFormIntf *main = mainForm();
+    if (!main) return;
+    auto v = [](bool b) { return b ? QStringLiteral("-1") : QStringLiteral("0"); };
+    const bool active = cdsMaster->Active();
+    QStringList s;
+    s << "acGlobalSave=" + v(acSave->Enabled()) << "acGlobalCancel=" + v(acCancel->Enabled())
+      << "acGlobalRefresh=" + v(acRefresh->Enabled());
+    if (active && !cdsMaster->IsEmpty()) s << "acDeleteRecord=" + v(acDeleteRecord->Enabled());
+    s << "acDocumentEdit=" + v(acEditRecord->Enabled()) << "acSort=" + v(acSort->Enabled())
+      << "acFieldFilter=" + v(acFieldFilter->Enabled()) << "acTableFilter=" + v(acTableFilter->Enabled())
+      << "acShowAll=" + v(acRemoveFilter->Enabled()) << "acFind=" + v(acFind->Enabled())
+      << "acTextPrint=" + v(acTextPrint->Enabled()) << "acAddRecord=" + v(acInsertRecord->Enabled())
+      << "acPrint=" + v(acPrint->Enabled()) << "acPreview=" + v(acPreview->Enabled())
+      << "acCopyNewRecord=" + v(acCopyNew->Enabled()) << "acFirst=" + v(active && !cdsMaster->Bof())
+      << "acPrev=" + v(active && !cdsMaster->Bof()) << "acNext=" + v(active && !cdsMaster->Eof())
+      << "acLast=" + v(active && !cdsMaster->Eof()) << "acImport=1" << "acExport=1"
+      << "acSelectAll=" + v(dynamic_cast<TwwDBGrid *>(ActiveControl()) || dynamic_cast<TDBEdit *>(ActiveControl()))
+      << "acReCalcDoc=" + v(acReCalcDocument->Enabled());
+    main->SetActionsState(s);
+}
+
+void TfBase::dsMasterStateChange(TObject *)
+{
+    const TDataSetState state = cdsMaster->State();
+    if ((state == dsEdit || state == dsSetKey) && !pblFormRights.EditRight) {
+        for (const TCDSOptions &e : pblUsedCDS)
+            if (e.CDS && e.CDS->Active()) e.CDS->CancelUpdates();
+        throw Exception(RightMessage("err_EditNotAllowed", QStringLiteral("Нямате право да редактирате в екран %s.")));
+    }
+    if (state == dsEdit && !CheckDataModification(true, false, false)) {
+        cdsMaster->Cancel();
+        throw Exception(RightMessage("err_EditNotAllowed", QStringLiteral("Нямате право да редактирате в екран %s.")));
+    }
+    if (state == dsInsert && (!CheckDataModification(false, false, true) || !pblFormRights.InsertRight)) {
+        cdsMaster->Cancel();
+        throw Exception(
+            RightMessage("err_InvoiceInsertNotAllowed", QStringLiteral("Нямате право да добавяте в екран %s.")));
+    }
+    UpdateActionState();
+}
+
+void TfBase::SetEditControlsReadOnly()
+{
+    try {
+        const bool editable = CheckDataModification(true, false, false);
+        for (int i = 0; i < ComponentCount(); ++i) {
+            TComponent *c = Components(i);
+            auto fieldReadOnly = [](TField *f) { return f && (f->Tag() & ftbReadOnly); };
+            if (auto *e = dynamic_cast<TDBEdit *>(c)) {
+                e->SetReadOnly(!editable || fieldReadOnly(e->Field()));
+                e->SetColor(e->ReadOnly() ? TColor(DM && DM->gl_Color ? DM->gl_Color : clMenuBar) : clWindow);
+            } else if (auto *m = dynamic_cast<TDBMemo *>(c)) {
+                m->SetReadOnly(!editable || fieldReadOnly(m->Field()));
+            } else if (auto *b = dynamic_cast<TDBComboBox *>(c)) {
+                b->SetReadOnly(!editable || fieldReadOnly(b->Field()));
+            } else if (auto *x = dynamic_cast<TDBCheckBox *>(c)) {
+                x->SetReadOnly(!editable || fieldReadOnly(x->Field()));
+            } else if (auto *g = dynamic_cast<TwwDBGrid *>(c); g && !editable) {
+                g->SetReadOnly(true);
+            }
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfBase.SetEditControlsReadOnly");
+    }
+}
+
+void TfBase::acInsertRecordExecute(TObject *)
+{
+    if (!pblFormRights.InsertRight)
+        throw Exception(RightMessage("err_InsertNotAllowed", QStringLiteral("Нямате право да добавяте в екран %s.")));
+}
+void TfBase::acCopyRecordExecute(TObject *Sender) { acInsertRecordExecute(Sender); }
+void TfBase::acImportExecute(TObject *Sender)
+{
+    acInsertRecordExecute(Sender);
+    ShowNotAvailableYet("TfBase.acImportExecute", acImport->Caption().isEmpty() ? QStringLiteral("Импорт")
+                                                                              : acImport->Caption());
+}
+
+void TfBase::acEditRecordExecute(TObject *)
+{
+    if (!pblFormRights.EditRight)
+        throw Exception(RightMessage("err_EditNotAllowed", QStringLiteral("Нямате право да редактирате в екран %s.")));
+    CheckDataModification(true, false, false);
+}
+
+void TfBase::acDeleteRecordExecute(TObject *)
+{
+    if (!pblFormRights.DeleteRight)
+        throw Exception(RightMessage("err_DeleteNotAllowed", QStringLiteral("Нямате право да изтривате в екран %s.")));
+    CheckDataModification(false, true, false);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Record commands, refresh and keys
+
+void TfBase::acCancelExecute(TObject *)
+{
+    for (const TCDSOptions &e : pblUsedCDS)
+        if (e.CDS && e.CDS->Active() && (e.CDS->ChangeCount() > 0 || e.CDS->Modified())) e.CDS->CancelUpdates();
+}
+
+void TfBase::acRefreshExecute(TObject *)
+{
+    THourGlass wait;
+    try {
+        Application()->ProcessMessages();
+        TClientDataSet *master = pblUsedCDS.value(0).CDS;
+        if (!master) return;
+        if (!master->Active()) master->Open();
+        if (dsMaster && editing(dsMaster->State())) master->Post();
+        for (const TCDSOptions &e : pblUsedCDS)
+            if (e.CDS && e.CDS->Active() && e.CDS->ChangeCount() > 0) {
+                MessageDlgEx(messageText("inf_unAppliedRecords", QStringLiteral("Има незаписани промени.")),
+                             mtInformation, MsgButtons({mbOK}), HelpContext());
+                return;
+            }
+        master->DisableControls();
+        try {
+            master->Refresh();
+        } catch (...) {
+            master->EnableControls();
+            throw;
+        }
+        master->EnableControls();
+        acGetDetailsExecute(this);
+        if (dsMaster && dsMaster->OnStateChange) dsMaster->OnStateChange(dsMaster);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfBase.acRefreshExecute");
+    }
+}
+
+void TfBase::acGetDetailsExecute(TObject *)
+{
+    THourGlass wait;
+    try {
+        for (int i = 1; i < pblUsedCDS.size(); ++i) {
+            TCDSOptions &e = pblUsedCDS[i];
+            if (!e.CDS || !DM || !DM->ServerCalls()) continue;
+            TFormData *entry = GetFromDataObject(QString::number(pblForm_Id), i);
+            if (!entry) continue;
+            TField *id = cdsMaster ? cdsMaster->FindField(QStringLiteral("ID")) : nullptr;
+            const Variant filter = VarArrayOf({VarArrayOf({Variant(entry->BaseTable + "." + pblMasterField),
+                                                           Variant(QStringLiteral("=")),
+                                                           Variant(id ? id->AsString() : QString()),
+                                                           Variant(QString())})});
+            Variant descr;
+            if (DM->ServerCalls()->RequestData(pblForm_Id, i, e.ProviderName, filter, QString(), pblParams, descr,
+                                               VarIsNull(e.vFieldsDescr) ? 1 : 0) != 0)
+                continue;
+            if (!VarIsNull(descr)) e.vFieldsDescr = descr;
+            if (e.CDS->Active()) {
+                if (e.CDS->ChangeCount() > 0 || editing(e.CDS->State())) e.CDS->CancelUpdates();
+                e.CDS->Refresh();
+            } else {
+                e.CDS->Open();
+            }
+            e.CDS->SetIndexFieldNames(QString());
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfBase.acGetDetailsExecute");
+    }
+}
+
+bool TfBase::QueryToSaveBeforeToDo()
+{
+    bool pending = false;
+    for (const TCDSOptions &e : pblUsedCDS)
+        if (e.CDS && e.CDS->Active() && (e.CDS->ChangeCount() > 0 || e.CDS->Modified())) pending = true;
+    if (!pending) return true;
+    return MessageDlgEx(messageText("que_unSaveRecords", QStringLiteral("Има незаписани промени. Да продължа ли?")),
+                        mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes;
+}
+
+void TfBase::InsertRecord(int CDSIndex)
+{
+    if (CDSIndex == 0) acInsertRecord->Execute();
+    else if (CDSIndex < pblUsedCDS.size() && pblUsedCDS[CDSIndex].CDS) pblUsedCDS[CDSIndex].CDS->Append();
+}
+void TfBase::EditRecord() { TfBase::acEditRecordExecute(this); }
+void TfBase::Sort() { TfBase::acSortExecute(this); }
+void TfBase::CopyRecord() { acCopyRecord->Execute(); }
+void TfBase::DeleteRecord() { acDeleteRecord->Execute(); }
+void TfBase::ExportCDS() { acExport->Execute(); }
+void TfBase::ImportCDS() { acImport->Execute(); }
+void TfBase::CopyNew() { acCopyNew->Execute(); }
+void TfBase::FieldFilter() { acFieldFilter->Execute(); }
+void TfBase::TableFilter() { acTableFilter->Execute(); }
+void TfBase::RemoveFilter() { acRemoveFilter->Execute(); }
+void TfBase::Find() { acFind->Execute(); }
+void TfBase::Refresh() { acRefresh->Execute(); }
+void TfBase::Print() { acPrint->Execute(); }
+void TfBase::Preview() { acPreview->Execute(); }
+void TfBase::PrintSelect() { acPrintSelect->Execute(); }
+void TfBase::PrintTXT() { acTextPrint->Execute(); }
+void TfBase::CancelChanges() { acCancel->Execute(); }
+void TfBase::SelectWebReport() { acSelectWebReports->Execute(); }
+void TfBase::PrintLabelSelect() { acPrintLabelSelect->Execute(); }
+bool TfBase::SaveDocument()
+{
+    acSave->Execute();
+    return true;
+}
+void TfBase::ReCalcDocument() { acReCalcDocumentExecute(this); }
+void TfBase::acReCalcDocumentExecute(TObject *) { DoRecalcDocument(); }
+void TfBase::FirstRecord() { if (cdsMaster && cdsMaster->Active()) cdsMaster->First(); }
+void TfBase::NextRecord() { if (cdsMaster && cdsMaster->Active()) cdsMaster->Next(); }
+void TfBase::PrevRecord() { if (cdsMaster && cdsMaster->Active()) cdsMaster->Prior(); }
+void TfBase::LastRecord()
+{
+    if (!cdsMaster || !cdsMaster->Active()) return;
+    if (!cdsMaster->AllFetched()) {
+        THourGlass wait;
+        cdsMaster->FetchAll();
+    }
+    cdsMaster->Last();
+}
+
+void TfBase::SelectAll()
+{
+    if (auto *e = dynamic_cast<TCustomEdit *>(ActiveControl())) {
+        e->SetSelStart(0);
+        e->SetSelLength(int(e->Text().size()));
+    }
+}
+
+void TfBase::SaveAndClose()
+{
+    try {
+        acSave->Execute();
+        if (pblSuccessSave) acClose->Execute();
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfBase.SaveAndClose");
+    }
+}
+
+void TfBase::SaveAndNew()
+{
+    try {
+        acSave->Execute();
+        if (pblSuccessSave) acInsertRecord->Execute();
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfBase.SaveAndNew");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Operations of later parts of the system
+
+void TfBase::acExportExecute(TObject *) { ShowNotAvailableYet("TfBase.acExportExecute", QStringLiteral("Експортът")); }
+void TfBase::acFieldFilterExecute(TObject *) { ShowNotAvailableYet("TfBase.acFieldFilterExecute", QStringLiteral("Филтърът по поле")); }
+void TfBase::acTableFilterExecute(TObject *) { ShowNotAvailableYet("TfBase.acTableFilterExecute", QStringLiteral("Филтърът на таблица")); }
+void TfBase::acRemoveFilterExecute(TObject *)
+{
+    pblFilter = Variant::Null();
+    pblFiltered = false;
+    Refresh();
+}
+void TfBase::acFindExecute(TObject *) { FindDialogExecute(QString()); }
+void TfBase::FindDialogExecute(const QString &) { ShowNotAvailableYet("TfBase.FindDialogExecute", QStringLiteral("Търсенето")); }
+void TfBase::acPrintExecute(TObject *) { ShowNotAvailableYet("TfBase.acPrintExecute", QStringLiteral("Печатът")); }
+void TfBase::acPrintSelectExecute(TObject *) { ShowNotAvailableYet("TfBase.acPrintSelectExecute", QStringLiteral("Изборът на печатна форма")); }
+void TfBase::acSortExecute(TObject *) { ShowNotAvailableYet("TfBase.acSortExecute", QStringLiteral("Сортирането")); }
+void TfBase::acTextPrintExecute(TObject *) { ShowNotAvailableYet("TfBase.acTextPrintExecute", QStringLiteral("Текстовият печат")); }
+void TfBase::acPreviewExecute(TObject *) { ShowNotAvailableYet("TfBase.acPreviewExecute", QStringLiteral("Прегледът за печат")); }
+void TfBase::acSelectExecute(TObject *) { ShowNotAvailableYet("TfBase.acSelectExecute", QStringLiteral("Изборът на записи")); }
+void TfBase::miColumnPropsClick(TObject *) { ShowNotAvailableYet("TfBase.miColumnPropsClick", QStringLiteral("Настройката на колони")); }
+void TfBase::acCopyNewExecute(TObject *) { ShowNotAvailableYet("TfBase.acCopyNewExecute", QStringLiteral("Копирането като нов")); }
+void TfBase::acAnnulDocumentExecute(TObject *) { ShowNotAvailableYet("TfBase.acAnnulDocumentExecute", QStringLiteral("Анулирането на документ")); }
+void TfBase::acHelpExecute(TObject *) { ShowNotAvailableYet("TfBase.acHelpExecute", QStringLiteral("Помощта")); }
+void TfBase::acAttachFileExecute(TObject *) { ShowNotAvailableYet("TfBase.acAttachFileExecute", QStringLiteral("Прикачените файлове")); }
+void TfBase::acGetDetailLinesExecute(TObject *) { ShowNotAvailableYet("TfBase.acGetDetailLinesExecute", QStringLiteral("Зареждането на редове")); }
+void TfBase::acPrintLabelSelectExecute(TObject *) { ShowNotAvailableYet("TfBase.acPrintLabelSelectExecute", QStringLiteral("Печатът на етикети")); }
+void TfBase::acShowBarcodeFormExecute(TObject *) { ShowNotAvailableYet("TfBase.acShowBarcodeFormExecute", QStringLiteral("Четецът на баркод")); }
+void TfBase::acSelectWebReportsExecute(TObject *) { ShowNotAvailableYet("TfBase.acSelectWebReportsExecute", QStringLiteral("Уеб справките")); }
+void TfBase::acSelectWithoutCloseExecute(TObject *) { ShowNotAvailableYet("TfBase.acSelectWithoutCloseExecute", QStringLiteral("Изборът на записи")); }
+void TfBase::PostDocument(bool) { ShowNotAvailableYet("TfBase.PostDocument", QStringLiteral("Осчетоводяването")); }
+
+bool TfBase::ProcessCopyData(const QString &, const QString &, int, bool, bool, Variant *) { return false; }
+bool TfBase::ImportData(int, const Variant &, const QString &, const QString &, const QString &, QString &ResultText,
+                        const TShowOption &, bool)
+{
+    ResultText = QStringLiteral("Импортът още не е наличен.");
+    return false;
+}
+bool TfBase::SelectPrintFormGeneral(const QString &, const QString &, Variant &SelPrintForm)
+{
+    SelPrintForm = Variant::Null();
+    return false;
+}
+bool TfBase::CanPrintPostedDoc() { return pblFormRights.PrintRight; }
+bool TfBase::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption)
+{
+    return ProcessSelectedRecords(inSelectedRecords, inShowOption, false);
+}
+bool TfBase::ProcessSelectedRecords(const TSelectionList &, const TShowOption &, bool) { return false; }
+void TfBase::SetActiveSelector(TCustomForm *ActiveSelector) { ActiveSelectorForm = ActiveSelector; }
+void TfBase::SetPblFilter(const Variant &Filter, const Variant &, bool doGetAllFilter)
+{
+    pblFilter = doGetAllFilter ? GetAllFilter(pblFilter, Filter) : Filter;
+    pblFiltered = VarIsArray(pblFilter);
+}
+TClientDataSet *TfBase::GetCdsMaster() { return cdsMaster; }
+Variant TfBase::GetFieldDefaultValue(int, int) { return Variant::Null(); }
+Variant TfBase::GetFieldValue(int CDSIndex, const QString &FieldName)
+{
+    TClientDataSet *ds = pblUsedCDS.value(CDSIndex).CDS;
+    TField *f = ds && ds->Active() ? ds->FindField(FieldName) : nullptr;
+    return f ? f->Value() : Variant::Null();
+}
+Variant TfBase::ParseDefaultValue(const QString &Value, TField *) { return Variant(Value); }
+void TfBase::SetFormPosition(int X, int Y)
+{
+    SetLeft(X);
+    SetTop(Y);
+}
+void TfBase::SetCdsValues(const TDefaultValues &Values, bool, bool, bool)
+{
+    for (const TDefaultValue &d : Values)
+        if (TClientDataSet *ds = pblUsedCDS.value(d.CdsIndex).CDS; ds && ds->Active())
+            if (TField *f = ds->FindField(d.FieldName)) {
+                if (!editing(ds->State())) ds->Edit();
+                f->SetValue(d.Value);
+            }
+}
+
+void TfBase::GetFieldDescription(TField *Field, int Index, Variant &Value)
+{
+    Value = Variant::Null();
+    const int entry = UsedCDSIndexOf(Field ? Field->DataSet() : nullptr);
+    if (entry < 0 || !VarIsArray(pblUsedCDS[entry].vFieldsDescr)) return;
+    const Variant &rows = pblUsedCDS[entry].vFieldsDescr;
+    const int row = EncodeFieldIndexFromTag(Field->Tag());
+    if (row < VarArrayLowBound(rows) || row > VarArrayHighBound(rows)) return;
+    const Variant &d = rows[row];
+    if (VarIsArray(d) && Index >= 0 && VarArrayLowBound(d) + Index <= VarArrayHighBound(d))
+        Value = d[VarArrayLowBound(d) + Index];
+}
+
+bool TfBase::DeleteDynamicProviders()
+{
+    try {
+        for (TCDSOptions &e : pblUsedCDS) {
+            e.ProviderName.clear();
+            if (e.CDS) e.CDS->SetProviderName(QString());
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TfBase::RecreateDynamicProviders()
+{
+    bool ok = true;
+    pblShowOption.Include(so_ReconnectForm);
+    QList<Variant> kept;
+    try {
+        for (TCDSOptions &e : pblUsedCDS) {
+            kept.append(Variant());
+            if (!e.CDS) continue;
+            if (editing(e.CDS->State())) e.CDS->Post();
+            if (e.CDS->Active() && e.CDS->ChangeCount() > 0) {
+                kept.last() = e.CDS->Data();
+                e.TagsFetched = true;
+            } else {
+                e.TagsFetched = false;
+            }
+            e.CDS->Close();
+            if (DM && DM->ServerCalls()) DM->ServerCalls()->CreateDynamicProvider(e.ProviderName, true);
+            e.CDS->SetProviderName(e.ProviderName);
+        }
+        TSelectionList selection = pblSelectedRecords;
+        DoShowForm(pblForm_Id, pblShowOption, pblFilter, pblRestrictFilter, selection, pblDefaultValues, pblParams);
+        for (int i = 0; i < pblUsedCDS.size() && i < kept.size(); ++i)
+            if (!kept[i].IsEmpty() && pblUsedCDS[i].CDS) {
+                pblUsedCDS[i].TagsFetched = false;
+                pblUsedCDS[i].CDS->SetData(kept[i]);
+            }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfBase.RecreateDynamicProviders");
+        ok = false;
+    }
+    UpdateActionState();
+    if (ok) pblShowOption.Exclude(so_ReconnectForm);
+    return ok;
+}
+
+int TfBase::OpenCommand(const TCommandRequest &Request)
+{
+    // The command's filter rows and default values in the forms RequestForm takes.
+    const Variant filter = Request.Filter.isEmpty() ? Variant::Null() : BuildFilterFromStr(Request.Filter);
+    const Variant restrict =
+        Request.RestrictFilter.isEmpty() ? Variant::Null() : BuildFilterFromStr(Request.RestrictFilter);
+    TDefaultValues defaults;
+    for (const auto &d : Request.DefValues) defaults.append(TDefaultValue{d.first, Variant(d.second), 0, false});
+    return RequestForm(Request.FormID, TShowOption::FromNames(Request.Options), filter, restrict, Variant::Null(),
+                       nullptr, defaults, Owner(), this);
+}

@@ -1,0 +1,293 @@
+// TfBase: the root of every data screen. It owns the screen's client datasets and binds each to a dynamic
+// provider of the server, loads the master through RequestData when it is shown, applies the server's field
+// descriptions, holds the user's rights on the screen and the screen's filter, order, default values and
+// selection, enables its actions from them, answers the record commands and keys, and implements IBaseIntf.
+//
+// Its components are declared (forms/ScreenDecl.h): the action list AcListBase with the record actions,
+// dsMaster over cdsMaster, the grid pop-up menu. Descendants declare their own components, editors and command
+// rows; the screen applies the declarations of its class and its ancestors when it is created, and a faulty
+// declaration is logged as an error and fails the creation.
+//
+// Operations whose work belongs to screens and dialogs the system does not have yet (filters, find, sort
+// dialog, printing, export, import, copy as new, selection hand-over, documents) take their failure or no-op
+// path; those a user starts say so in a message ("not available yet") and log it.
+#pragma once
+
+#include "utils/StemwerkExport.h"
+#include "forms/BaseTypes.h"
+#include "forms/ScreenDecl.h"
+#include "utils/uCorvanIntf.h"
+
+#include <QtCore/QList>
+
+class TAction;
+class TActionList;
+class TClientDataSet;
+class TDataSource;
+class TIncClientDataSet;
+class TMenuItem;
+class TPopupMenu;
+class TwwDBGrid;
+class TCustomRemoteServer;
+
+// Field tag packing: bits 16 to 23 of a field's Tag hold its description row (low 8 bits of the index).
+STEMWERK_API intptr_t DecodeFieldIndexToTag(int Index, intptr_t Tag);
+STEMWERK_API int EncodeFieldIndexFromTag(intptr_t Tag);
+
+// The kind bits and flags of a field's Tag.
+enum TFieldTagBits : int {
+    ftbFilterable = 1, ftbReadOnly = 2, ftbCopyField = 4, ftbVisible = 8, ftbDefaultColumn = 16,
+    ftbPlain = 32, ftbOptionList = 64, ftbSelector = 128, ftbSelector3 = 256, ftbCheckBox = 512, ftbSeries = 1024,
+    ftbDate = 2048, ftbRichText = 4096,
+};
+
+// Shows and logs that a command's screen or dialog is not available yet (procedure name "<Class>.<Method>").
+STEMWERK_API void ShowNotAvailableYet(const QString &ProcName, const QString &What);
+
+class STEMWERK_API TfBase : public TForm, public TScreenDeclared, public IBaseIntf {
+public:
+    explicit TfBase(TComponent *AOwner);
+    ~TfBase() override;
+    void AfterConstruction() override;
+
+    // Components (declared).
+    TActionList *AcListBase = nullptr;
+    TAction *acSave = nullptr, *acCancel = nullptr, *acDeleteRecord = nullptr, *acExport = nullptr,
+            *acInsertRecord = nullptr, *acCopyRecord = nullptr, *acEditRecord = nullptr, *acFieldFilter = nullptr,
+            *acTableFilter = nullptr, *acRemoveFilter = nullptr, *acFind = nullptr, *acRefresh = nullptr,
+            *acPrint = nullptr, *acPrintSelect = nullptr, *acGetDetails = nullptr, *acSort = nullptr,
+            *acClose = nullptr, *acTextPrint = nullptr, *acPreview = nullptr, *acSelect = nullptr,
+            *acCopyNew = nullptr, *acPostDocument = nullptr, *acImport = nullptr, *acPostAndPrintDocument = nullptr,
+            *acReCalcDocument = nullptr, *acAnnulDocument = nullptr, *acHelp = nullptr, *acAttachFile = nullptr,
+            *acGetDetailLines = nullptr, *acPrintLabelSelect = nullptr, *acShowBarcodeForm = nullptr,
+            *acSaveAndNew = nullptr, *acSaveAndClose = nullptr, *acSelectWebReports = nullptr,
+            *acSelectWithoutClose = nullptr;
+    TDataSource *dsMaster = nullptr;
+    TIncClientDataSet *cdsMaster = nullptr;
+    TPopupMenu *pupGrid = nullptr;
+    TMenuItem *miColumnProps = nullptr;
+
+    // Fields.
+    bool prtDoSaveCds = true;
+    bool pblAppendMasterFromSelector = false;
+    QString pblMasterField = QStringLiteral("Master_Id");
+    QList<TIncClientDataSet *> CreatedCDS;
+    QList<TCDSOptions> pblUsedCDS;
+    TShowOption pblShowOption;
+    Variant pblParams = Variant::Null();
+    TSelectionList pblSelectedRecords;
+    int pblForm_Id = 0;
+    Variant pblRestrictFilter = Variant::Null();
+    Variant pblFilter = Variant::Null();
+    QString pblSortOrder;
+    bool pblFiltered = false;
+    bool pblSorted = false;
+    TDefaultValues pblDefaultValues;
+    bool pblInFieldChange = false;
+    bool pblInCopyData = false;
+    bool pblInCalcField = false;
+    TSelectorDependantFieldsArray SelectorDependantFields;
+    TRecFormRights pblFormRights;
+    TComponent *pblFormOwner = nullptr;
+    bool pblSuccessSave = false;
+    bool pblBringActSelectorForm = true;
+    bool pblSelectorWithoutLike = false;
+    bool pblIsImport = false;
+    int pblPostForm_id = -1;
+    bool pblCheckItemQty = true;
+    bool pblUseGridInsertedColor = true;
+    bool pblUseGridModifiedColor = true;
+    bool pblSaveing = false;
+    bool pblSelectWithoutClose = false;
+
+    // Form events and action handlers (bound by name through the declaration; a descendant's handler of the same
+    // name takes the place of the base's and may call it).
+    void FormCreate(TObject *Sender);
+    void FormShow(TObject *Sender);
+    void FormActivate(TObject *Sender);
+    void FormDeactivate(TObject *Sender);
+    void FormClose(TObject *Sender, TCloseAction &Action);
+    void FormDestroy(TObject *Sender);
+    void FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
+    void FormKeyPress(TObject *Sender, QChar &Key);
+    void FormClick(TObject *Sender) {}
+    void dsMasterStateChange(TObject *Sender);
+    void dsMasterDataChange(TObject *Sender, TField *Field) {}
+    void cdsMasterBeforeGetRecords(TObject *Sender, Variant &OwnerData);
+    void cdsMasterAfterGetRecords(TObject *Sender, Variant &OwnerData);
+    void acCancelExecute(TObject *Sender);
+    void acDeleteRecordExecute(TObject *Sender);
+    void acExportExecute(TObject *Sender);
+    void acInsertRecordExecute(TObject *Sender);
+    void acCopyRecordExecute(TObject *Sender);
+    void acEditRecordExecute(TObject *Sender);
+    void acFieldFilterExecute(TObject *Sender);
+    void acTableFilterExecute(TObject *Sender);
+    void acRemoveFilterExecute(TObject *Sender);
+    void acFindExecute(TObject *Sender);
+    void acRefreshExecute(TObject *Sender);
+    void acPrintExecute(TObject *Sender);
+    void acPrintSelectExecute(TObject *Sender);
+    void acSortExecute(TObject *Sender);
+    void acTextPrintExecute(TObject *Sender);
+    void acPreviewExecute(TObject *Sender);
+    void acSelectExecute(TObject *Sender);
+    void miColumnPropsClick(TObject *Sender);
+    void acCopyNewExecute(TObject *Sender);
+    void acImportExecute(TObject *Sender);
+    void acReCalcDocumentExecute(TObject *Sender);
+    void acAnnulDocumentExecute(TObject *Sender);
+    void acHelpExecute(TObject *Sender);
+    void acAttachFileExecute(TObject *Sender);
+    void acGetDetailLinesExecute(TObject *Sender);
+    void acPrintLabelSelectExecute(TObject *Sender);
+    void acShowBarcodeFormExecute(TObject *Sender);
+    void acSelectWebReportsExecute(TObject *Sender);
+    void acSelectWithoutCloseExecute(TObject *Sender);
+
+    // Virtual operations.
+    virtual void acGetDetailsExecute(TObject *Sender);
+    virtual void LoadColorOptionsFromXML(TDSColorOptionList &Options, const QString &LineColors);
+    virtual void SetEditControlsReadOnly();
+    virtual void AttachDynamicEvents(TDataSet *DS) {}
+    virtual void AttachDynamicAggregateEvents(TDataSet *DS) {}
+    virtual void SetFormCaption(const QString &Caption, const QString &CaptionFields);
+    void UpdateActionState() override;
+    virtual void CustomUpdateActionState() {}
+    virtual void GetFormSettings() {}
+    virtual void SaveFormSetings() {}
+    virtual void GetDocumentInfo(Variant &Info) { Info = Variant::Null(); }
+    virtual void FindDialogExecute(const QString &Text);
+    virtual Variant BuildRaveFilter(const QString &FilterKey, int Form_Id, const QString &Doc_Id) { return Variant::Null(); }
+    virtual void GenerateID(TDataSet *DataSet);
+    virtual void CDS_ParseDefaultValues(TDataSet *DataSet);
+    virtual void GridTitleButtonClick(TObject *Sender, const QString &AFieldName) {}
+    bool ProcessCopyData(const QString &S1, const QString &S2, int N, bool B1, bool B2, Variant *Result) override;
+    virtual void FieldOnChange(TField *Sender) {}
+    virtual bool CheckDataModification(bool ForEdit, bool ForDelete, bool ForInsert) { return true; }
+    virtual void GetPrintDocument(Variant &Doc) { Doc = Variant::Null(); }
+    bool ImportData(int ImportType, const Variant &ImportFilter, const QString &S1, const QString &S2,
+                    const QString &S3, QString &ResultText, const TShowOption &ShowOption, bool Flag) override;
+    virtual bool isLockedField(TField *Field) { return false; }
+    bool ProcessMarkedRecords(const TSelectionList &Records, const TShowOption &ShowOption) override { return false; }
+    virtual bool DoRecalcDocument() { return true; }
+    virtual bool ApplyDataModificationColors() { return true; }
+    virtual bool ApplyReadOnlyColors() { return true; }
+    virtual int SetFormProperties();
+    virtual void BarcodeCallBack(const QString &Barcode, double Quantity, int CodeType) {}
+    virtual QString GetPrintDocumentType(const QString &FormId) { return QString(); }
+    virtual int GetRavConIndex() { return 2; }
+    virtual void RefreshGrid() {}
+    void SetPblInFieldChange(bool Value) override { pblInFieldChange = Value; }
+    virtual void InitGridColumns() {}
+    virtual void SetCopyInfo(TCopyInfoSet &lcCopyInfo) {}
+    virtual QString SpellNumber(bool SpellCurrency) { return QString(); }
+    virtual bool SelectPrintFormGeneral(const QString &AForm_Id, const QString &ADocSubType, Variant &SelPrintForm);
+    virtual bool CanPrintPostedDoc();
+    virtual void CDS_AfterOpen(TDataSet *DataSet);
+    virtual void CDS_AfterClose(TDataSet *DataSet);
+    virtual void CDS_BeforePost(TDataSet *DataSet);
+    virtual void CDS_AfterScroll(TDataSet *DataSet);
+    virtual void CDS_BeforeClose(TDataSet *DataSet);
+
+    // IBaseIntf.
+    bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption) override;
+    bool SaveDocument() override;
+    bool CanBringActSelectorForm() override { return pblBringActSelectorForm; }
+    void DeleteRecord() override;
+    void ExportCDS() override;
+    void ImportCDS() override;
+    void InsertRecord(int CDSIndex) override;
+    void CopyRecord() override;
+    void EditRecord() override;
+    void FieldFilter() override;
+    void TableFilter() override;
+    void RemoveFilter() override;
+    void Find() override;
+    void Refresh() override;
+    void Print() override;
+    void Preview() override;
+    void PrintSelect() override;
+    void PrintTXT() override;
+    void CancelChanges() override;
+    void Sort() override;
+    void CopyNew() override;
+    void NextRecord() override;
+    void PrevRecord() override;
+    void FirstRecord() override;
+    void LastRecord() override;
+    void ReCalcDocument() override;
+    TModalResult DoShowForm(int Form_Id, const TShowOption &ShowOption, const Variant &Filter,
+                            const Variant &RestrictFilter, TSelectionList &SelectedRecords,
+                            const TDefaultValues &DefValues, const Variant &Params) override;
+    void SetActiveSelector(TCustomForm *ActiveSelector) override;
+    bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
+                                bool inSelectWithoutClose) override;
+    void SetFormRights(int inForm_ID, bool SetFullIfNotDefined) override;
+    void SetPblFilter(const Variant &Filter, const Variant &varParams, bool doGetAllFilter) override;
+    void SetSecurityFilter(const Variant &filter) override {}
+    void SetFormOwner(TComponent *FormOwner) override { pblFormOwner = FormOwner; }
+    TSelectorDependantFields GetSelectorDependantFields() override { return SelectorDependantFields; }
+    void SetDependantSelectorField(TObject *Sender, TSelector *Selector) override {}
+    void SelectAll() override;
+    int SetSelectorAction(TField *Sender) override { return 0; }
+    Variant GetSqlParams() override { return pblParams; }
+    TClientDataSet *GetCdsMaster() override;
+    Variant GetFieldDefaultValue(int CDSIndex, int FieldIndex) override;
+    Variant GetFieldValue(int CDSIndex, const QString &FieldName) override;
+    Variant ParseDefaultValue(const QString &Value, TField *Field) override;
+    bool ifInCopyData() override { return pblInCopyData; }
+    void SetFormCaller(TCustomForm *frm) override { Caller = frm; }
+    TCustomForm *GetFormCaller() override { return Caller; }
+    bool CheckFormID(const QString &inID) override { return inID == Id; }
+    bool CheckQueryFormID(int inID) override { return inID == pblForm_Id; }
+    void SetFormPosition(int X, int Y) override;
+    void SetCdsValues(const TDefaultValues &Values, bool B1, bool B2, bool B3) override;
+    void PostDocument(bool Print) override;
+    void PrintLabelSelect() override;
+    void SaveAndClose() override;
+    void SaveAndNew() override;
+    bool GetSelectorWithoutLikeFlag() override { return pblSelectorWithoutLike; }
+    void SetSelectorWithoutLikeFlag(bool Value) override { pblSelectorWithoutLike = Value; }
+    void SetCheckItemQtyFlag(bool Value) override { pblCheckItemQty = Value; }
+    void SelectWebReport() override;
+    void TryEditDataSet(TDataSet *ADataSet, TField *AField) override {}
+    TCustomForm *GetActiveSelectorForm() override { return ActiveSelectorForm; }
+    bool RecreateDynamicProviders() override;
+    bool DeleteDynamicProviders() override;
+
+    // Other public operations.
+    bool CheckState() const;
+    static QChar BoolTo01(bool Value) { return Value ? QLatin1Char('1') : QLatin1Char('0'); }
+    void GetFieldDescription(TField *Field, int Index, Variant &Value);
+    bool QueryToSaveBeforeToDo();
+    const QString &InstanceId() const { return Id; }
+    bool Closed() const { return prvClosed; }
+
+protected:
+    // Commands of the declared command rows open their screens through RequestForm, with this screen as owner
+    // and caller.
+    int OpenCommand(const TCommandRequest &Request) override;
+    // The remote server every dataset of the screen goes through (the data module's connection broker).
+    virtual TCustomRemoteServer *ScreenRemoteServer();
+    // The message of a refused right: the key's text with the FormID, a line break, "call the administrator".
+    QString RightMessage(const QString &Key, const QString &Default) const;
+    int UsedCDSIndexOf(const TDataSet *DataSet) const;
+
+    bool prvClosed = false;
+    bool prvHasRuntimeParameter = false;
+    uint8_t prvAttachDocumentType = 0;
+    QString Id;
+    TCustomForm *Caller = nullptr;
+    QString prtFormCaption;
+    QString prtCaptionFields;
+    TCustomForm *ActiveSelectorForm = nullptr;
+    bool prtSingleColorApply = false;
+    TDSColorOptionList prtColorOptions;
+
+private:
+    void bindDataSets();
+    void reportActions();
+    void failShow(const QString &Message);
+    bool FInDoShowForm = false;
+};

@@ -1,0 +1,340 @@
+// The base screen: opening through RequestForm, the field descriptions, rights and action state, record
+// commands, keys, command rows, and the failure paths, on a data module over scripted services.
+#include "forms/Base.h"
+#include "forms/FormCatalogue.h"
+#include "forms/FormClasses.h"
+
+#include "ScreenServices.h"
+#include "connection/LocalData.h"
+#include "data/ClientDataSet.h"
+#include "data/DataSource.h"
+#include "data/Field.h"
+#include "testkit/Print.h"
+#include "testkit/UiFixture.h"
+#include "ui/ActnList.h"
+#include "ui/DBGrids.h"
+#include "ui/ExtCtrls.h"
+#include "utils/ErrLogUtils.h"
+
+#include <gtest/gtest.h>
+
+// A list screen: a grid over the master.
+class TfTestPartners : public TfBase {
+public:
+    using TfBase::TfBase;
+};
+static const TScreenDeclaration TestPartnersDecl(typeid(TfTestPartners), R"~(
+object pnlClient: TPanel Align=alClient
+object grdMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster
+)~");
+
+// A card with two command rows: one opens the list, the other is replaced by the card's own handler.
+class TfTestPartnerCard : public TfBase {
+public:
+    using TfBase::TfBase;
+    void acHistoryExecute(TObject *) { ++historyRuns; }
+    int historyRuns = 0;
+};
+static const TScreenDeclaration TestPartnerCardDecl(typeid(TfTestPartnerCard), R"~(
+object pnlClient: TPanel Align=alClient
+dataset cdsMaster
+field Code "Код" edit
+field Name "Име" edit
+command acSameTown "Контрагенти от града" form=5100 filter="Town,=,<#Field(Town)#>" defaults="Town=<#Field(Town)#>"
+command acHistory "История" form=5300
+)~",
+                                                   {SCREEN_HANDLER(TfTestPartnerCard, acHistoryExecute)});
+
+// A screen whose declaration names a handler nobody has.
+class TfTestBroken : public TfBase {
+public:
+    using TfBase::TfBase;
+};
+static const TScreenDeclaration TestBrokenDecl(typeid(TfTestBroken), R"~(
+object btnGo: TButton
+on btnGo.OnClick btnGoClick
+)~");
+
+namespace {
+Variant describe(const char *name, const char *caption, const char *kind, const char *visible, const char *readOnly)
+{
+    TVariantArray row;
+    for (int i = 0; i < 20; ++i) row.append(Variant::Null());
+    row[0] = Variant(QString::fromUtf8(name));
+    row[1] = Variant(QString::fromUtf8(caption));
+    row[2] = Variant(QString::fromLatin1(kind));
+    row[3] = Variant(QStringLiteral("0"));
+    row[5] = Variant(QString::fromLatin1(visible));
+    row[6] = Variant(QStringLiteral("1"));
+    row[7] = Variant(QString::fromLatin1(readOnly));
+    return VarArrayOf(row);
+}
+
+TScreenTable partners(int rows)
+{
+    TScreenTable t;
+    t.Data.Fields = {TPacketField{"ID", TFieldType::ftInteger}, TPacketField{"Code", TFieldType::ftWideString, 20},
+                     TPacketField{"Name", TFieldType::ftWideString, 100},
+                     TPacketField{"Town", TFieldType::ftWideString, 40}};
+    const char *names[] = {"Арда ООД", "Бор ЕООД", "Вега АД"};
+    for (int i = 0; i < rows; ++i)
+        t.Data.Rows.append({Variant(i + 1), Variant(QStringLiteral("K%1").arg(i + 1)),
+                            Variant(QString::fromUtf8(names[i % 3])), Variant(QStringLiteral("Пловдив"))});
+    t.Data.AllFetched = true;
+    t.Descriptions = VarArrayOf({describe("Name", "Име", "0", "1", "0"), describe("Code", "Код", "2", "1", "1"),
+                                 describe("ID", "Ид", "0", "0", "1"), describe("Missing", "Няма", "0", "1", "0")});
+    return t;
+}
+
+class BaseScreenTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        InitFormClassList();
+        RegisterFormClass<TfTestPartners>();
+        RegisterFormClass<TfTestPartnerCard>();
+        RegisterFormClass<TfTestBroken>();
+        LocalData = TLocalData();
+        LocalData.UserId = QStringLiteral("sysadmin");
+        SetWriteToLogHook([this](const QString &m) { logged << m; });
+    }
+    void TearDown() override
+    {
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
+        Application()->ProcessMessages();
+        module.reset();
+        SetWriteToLogHook(nullptr);
+        LocalData = TLocalData();
+        UnRegisterFormClass();
+        InitFormClassList();
+        UiTest::TearDown();
+    }
+    void start(QHash<int, TScreenTable> tables)
+    {
+        module = std::make_unique<TScreenDataModule>(tables);
+        AddFormData("5100", TFormData("Контрагенти", "TfTestPartners", "Name", 51, "", "N_Contragent", 0, "", "Name",
+                                      "", false));
+        AddFormData("5101", TFormData("Контрагент", "TfTestPartnerCard", "", 51, "", "N_Contragent", 0, "", "", "", false));
+        AddFormData("5102", TFormData("Счупен", "TfTestBroken", "", 51, "", "N_Contragent", 0, "", "", "", false));
+        AddFormData("5103", TFormData("Без клас", "TfNoSuchScreen", "", 51, "", "N_Contragent", 0, "", "", "", false));
+    }
+    static TfBase *open(const QString &cls)
+    {
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i)); f && f->ClassName() == cls && !f->Closed())
+                return f;
+        return nullptr;
+    }
+    int baseScreens() const
+    {
+        int n = 0;
+        for (int i = 0; i < Screen()->FormCount(); ++i) n += dynamic_cast<TfBase *>(Screen()->Forms(i)) != nullptr;
+        return n;
+    }
+    std::unique_ptr<TScreenDataModule> module;
+    QStringList logged;
+};
+}
+
+TEST_F(BaseScreenTest, RequestFormOpensTheListAndAppliesTheFieldDescriptions)
+{
+    start({{5100, partners(3)}});
+    EXPECT_EQ(RequestForm(5100, {so_Normal}), 0);   // modeless
+    TfBase *f = open("TfTestPartners");
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->Visible());
+    EXPECT_EQ(module->server().calls,
+              (QStringList{"CreateDynamicProvider P1", "RequestData 5100 0 P1 'Name'"}));   // the catalogue's order
+    ASSERT_TRUE(f->cdsMaster->Active());
+    EXPECT_EQ(f->cdsMaster->RecordCount(), 3);
+    EXPECT_EQ(f->cdsMaster->PacketRecords(), 64);
+    EXPECT_EQ(f->Caption(), "Контрагенти - Арда ООД");
+    f->cdsMaster->Next();
+    EXPECT_EQ(f->Caption(), "Контрагенти - Бор ЕООД");
+    // Labels, visibility, order, and the tag: flags, kind and row index.
+    TField *name = f->cdsMaster->FieldByName("Name"), *code = f->cdsMaster->FieldByName("Code");
+    TField *id = f->cdsMaster->FieldByName("ID");
+    EXPECT_EQ(name->DisplayLabel(), "Име");
+    EXPECT_FALSE(id->Visible());
+    EXPECT_EQ(name->Index(), 0);
+    EXPECT_EQ(code->Index(), 1);
+    EXPECT_EQ(name->Tag(), ftbVisible | ftbFilterable | ftbPlain | (0 << 16));
+    EXPECT_EQ(code->Tag(), ftbVisible | ftbFilterable | ftbReadOnly | ftbSelector | (1 << 16));
+    EXPECT_EQ(EncodeFieldIndexFromTag(id->Tag()), 2);
+    Variant caption;
+    f->GetFieldDescription(code, 1, caption);
+    EXPECT_EQ(VarToStr(caption), "Код");
+    EXPECT_TRUE(f->CheckQueryFormID(5100));
+    EXPECT_TRUE(f->CheckFormID(f->InstanceId()));
+    EXPECT_EQ(f->InstanceId().size(), 32);
+}
+
+TEST_F(BaseScreenTest, TagPackingKeepsTheLowEightBitsOfTheRow)
+{
+    EXPECT_EQ(EncodeFieldIndexFromTag(DecodeFieldIndexToTag(300, 0)), 44);
+    EXPECT_EQ(DecodeFieldIndexToTag(5, 0x00FF0000 | 9), (5 << 16) | 9);
+    EXPECT_EQ(DecodeFieldIndexToTag(1, 0x7F000000), 0x7F010000);
+}
+
+TEST_F(BaseScreenTest, FailuresGiveZeroAndLeaveNoScreen)
+{
+    start({{5100, partners(0)}});
+    const int before = baseScreens();
+    // A class no package registered: nothing shown, nothing logged.
+    EXPECT_EQ(RequestForm(5103, {so_Normal}), 0);
+    EXPECT_TRUE(logged.isEmpty());
+    // A declaration that names a missing handler: logged, shown, nothing left over.
+    ui.ExpectMessage(mrOk, "no handler btnGoClick");
+    EXPECT_EQ(RequestForm(5102, {so_Normal}), 0);
+    ASSERT_FALSE(logged.isEmpty());
+    EXPECT_TRUE(logged.first().contains("TfTestBroken, line 3: no handler btnGoClick"));
+    // No read right: a user without the screen in the tree.
+    LocalData.UserId = QStringLiteral("DEMO");
+    ui.ExpectMessage(mrOk, "5100");
+    EXPECT_EQ(RequestForm(5100, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    EXPECT_EQ(baseScreens(), before);
+    // A master that comes back empty with so_CloseOnEmptyCDS: 3 and no screen.
+    LocalData.UserId = QStringLiteral("SYSADMIN");
+    EXPECT_EQ(RequestForm(5100, {so_CloseOnEmptyCDS}), 3);
+    Application()->ProcessMessages();
+    EXPECT_EQ(baseScreens(), before);
+    // The posted-document editor is not part of the system yet.
+    ui.ExpectMessage(mrOk, "още не е налична");
+    EXPECT_EQ(RequestForm(5100, {so_EditPostDocument}), 0);
+}
+
+TEST_F(BaseScreenTest, TheServerRefusingTheDataClosesTheScreen)
+{
+    TScreenTable refused = partners(2);
+    refused.Result = -1;
+    start({{5100, refused}});
+    ui.ExpectMessage(mrOk, "Няма намерена заявка");
+    EXPECT_EQ(RequestForm(5100, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    EXPECT_EQ(baseScreens(), 0);
+}
+
+TEST_F(BaseScreenTest, ActionsFollowTheStateAndTheRights)
+{
+    start({{5100, partners(2)}});
+    RequestForm(5100, {so_Normal});
+    TfBase *f = open("TfTestPartners");
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->acSave->Enabled());
+    EXPECT_FALSE(f->acCancel->Enabled());
+    EXPECT_TRUE(f->acRefresh->Enabled());
+    f->cdsMaster->Edit();
+    EXPECT_TRUE(f->acSave->Enabled());
+    EXPECT_TRUE(f->acCancel->Enabled());
+    EXPECT_FALSE(f->acRefresh->Enabled());
+    EXPECT_FALSE(f->acPrint->Enabled());
+    f->cdsMaster->FieldByName("Name")->SetAsString("Арда 2 ООД");
+    f->cdsMaster->Post();
+    EXPECT_TRUE(f->acSave->Enabled());   // a pending change
+    f->prtDoSaveCds = false;
+    f->UpdateActionState();
+    EXPECT_FALSE(f->acSave->Enabled());
+    EXPECT_FALSE(f->acCancel->Enabled());
+    // Cancel drops the pending change.
+    f->prtDoSaveCds = true;
+    f->CancelChanges();   // a disabled action does nothing
+    EXPECT_EQ(f->cdsMaster->ChangeCount(), 1);
+    f->UpdateActionState();
+    f->CancelChanges();
+    EXPECT_EQ(f->cdsMaster->ChangeCount(), 0);
+    EXPECT_EQ(f->cdsMaster->FieldByName("Name")->AsString(), "Арда ООД");
+
+    // Without the edit right, entering edit is refused with the FormID and the change dropped.
+    f->pblFormRights.EditRight = false;
+    try {
+        f->cdsMaster->Edit();
+        ADD_FAILURE() << "edit accepted";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains("5100")) << e.Message().toStdString();
+    }
+    EXPECT_NE(f->cdsMaster->State(), dsEdit);
+    f->pblFormRights.InsertRight = false;
+    EXPECT_THROW(f->acInsertRecord->Execute(), Exception);
+    f->pblFormRights.DeleteRight = false;
+    EXPECT_THROW(f->acDeleteRecord->Execute(), Exception);
+}
+
+TEST_F(BaseScreenTest, RightsComeFromTheUserOrStayClosed)
+{
+    start({});
+    TfTestPartners f(nullptr);
+    f.AfterConstruction();
+    LocalData.UserId = QStringLiteral("SysAdmin");
+    f.SetFormRights(7, false);
+    EXPECT_TRUE(f.pblFormRights.ReadRight && f.pblFormRights.AnnulRight && f.pblFormRights.FinishRight);
+    LocalData.UserId = QStringLiteral("DEMO");
+    f.pblFormRights = TRecFormRights();
+    f.SetFormRights(7, false);
+    EXPECT_FALSE(f.pblFormRights.ReadRight);
+    f.SetFormRights(7, true);
+    EXPECT_TRUE(f.pblFormRights.ReadRight && f.pblFormRights.EditRight);
+    EXPECT_FALSE(f.pblFormRights.AnnulRight);   // keeps its value
+    EXPECT_EQ(f.pblFormRights.Form_ID, 7);
+}
+
+TEST_F(BaseScreenTest, EscClosesOnlyAScreenWithoutChangesAndRefreshKeepsThem)
+{
+    start({{5100, partners(2)}});
+    RequestForm(5100, {so_Normal});
+    TfBase *f = open("TfTestPartners");
+    ASSERT_NE(f, nullptr);
+    f->cdsMaster->Edit();
+    f->cdsMaster->FieldByName("Code")->SetAsString("K-9");
+    f->cdsMaster->Post();
+    // The refresh action is disabled with a pending change; its handler run anyway says so and keeps the data.
+    EXPECT_FALSE(f->acRefresh->Enabled());
+    ui.ExpectMessage(mrOk, "незаписани");
+    f->acRefreshExecute(f);
+    EXPECT_EQ(f->cdsMaster->FieldByName("Code")->AsString(), "K-9");
+    f->PressKey(VK_ESCAPE);
+    Application()->ProcessMessages();
+    ASSERT_EQ(open("TfTestPartners"), f);
+    f->CancelChanges();
+    f->PressKey(VK_ESCAPE);
+    Application()->ProcessMessages();
+    EXPECT_EQ(open("TfTestPartners"), nullptr);
+}
+
+TEST_F(BaseScreenTest, CommandsOfLaterPartsSayTheyAreNotAvailable)
+{
+    start({{5100, partners(1)}});
+    RequestForm(5100, {so_Normal});
+    TfBase *f = open("TfTestPartners");
+    ASSERT_NE(f, nullptr);
+    ui.ExpectMessage(mrOk, "Печатът: още не е налично");
+    f->Print();
+    EXPECT_TRUE(logged.last().contains("Печатът"));
+    EXPECT_FALSE(f->ProcessSelectedRecords(TSelectionList(), TShowOption{so_SelectSingle}));
+}
+
+TEST_F(BaseScreenTest, ACommandRowOpensTheListWithItsFilterAndAnOverriddenRowRunsItsHandler)
+{
+    start({{5100, partners(3)}, {5101, partners(1)}});
+    EXPECT_EQ(RequestForm(5101, {so_Normal}), 0);
+    auto *card = dynamic_cast<TfTestPartnerCard *>(open("TfTestPartnerCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->FieldLine("Name")->Editor->ClassName(), "TDBEdit");
+    static_cast<TAction *>(card->FindComponent("acSameTown"))->Execute();
+    TfBase *list = open("TfTestPartners");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetFormCaller(), card);
+    ASSERT_EQ(list->pblDefaultValues.size(), 1);
+    EXPECT_EQ(list->pblDefaultValues[0].FieldName, "Town");
+    EXPECT_EQ(VarToStr(list->pblDefaultValues[0].Value), "Пловдив");
+    // The row's filter reached the server with the list's request.
+    const Variant sent = module->server().filters.last();
+    ASSERT_TRUE(VarIsArray(sent));
+    EXPECT_EQ(VarToStr(sent[VarArrayLowBound(sent)][0]), "Town");
+    EXPECT_EQ(VarToStr(sent[VarArrayLowBound(sent)][2]), "Пловдив");
+    // The second row's handler is the card's own.
+    static_cast<TAction *>(card->FindComponent("acHistory"))->Execute();
+    EXPECT_EQ(card->historyRuns, 1);
+}
