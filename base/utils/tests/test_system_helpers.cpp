@@ -326,6 +326,27 @@ TEST_F(ProcessTest, OpeningAFileWaitsForTheOpenerAndShowsItsFailure)
     SetShellOpenProgram(QString());
 }
 
+TEST(Processes, CommandsStartedWithoutWaitingRunWithoutAShell)
+{
+    auto dir = MakeTestFolder(QStringLiteral("detached"));
+    auto waitFor = [](const QString &path) {
+        for (int i = 0; i < 500 && !QFileInfo::exists(path); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return QFileInfo::exists(path);
+    };
+    ExecuteShellCommand(QStringLiteral("touch \"") + dir->filePath(QStringLiteral("a;b")) + u'"', true);
+    EXPECT_TRUE(waitFor(dir->filePath(QStringLiteral("a;b"))));
+    ASSERT_TRUE(ExecuteProcess(QString(), QStringLiteral("touch later"), dir->path(), 0, false));
+    EXPECT_TRUE(waitFor(dir->filePath(QStringLiteral("later"))));
+
+    TLogSpy log;
+    ExecuteShellCommand(QStringLiteral("touch ") + dir->filePath(QString(260, u'x')), false);
+    ExecuteShellCommand(QStringLiteral("   "), false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(log.lines.size(), 2);
+    EXPECT_EQ(QDir(dir->path()).entryList(QDir::Files, QDir::Name), QStringList({"a;b", "later"}));
+}
+
 TEST(Processes, ThreadRunsItsRoutineAndFreesItself)
 {
     std::atomic<int> ran{0};
