@@ -70,7 +70,7 @@ TEST(CborWriter, RefusesWhatTheItemEncoderRefuses)
 
 TEST(CborWriter, Latin1AndUtf8BytesAreTextsLikeTheirQStrings)
 {
-    const QByteArray latin1("Caf\xe9 \xa9 \xff plain", 18);
+    const QByteArray latin1("Caf\xe9 \xa9 \xff plain");
     TCborWriter w;
     w.Latin1(latin1.constData(), latin1.size());
     EXPECT_EQ(w.Take(), QCborValue(QString::fromLatin1(latin1)).toCbor());
