@@ -1099,10 +1099,14 @@ bool TfBase::RecreateDynamicProviders()
 
 int TfBase::OpenCommand(const TCommandRequest &Request)
 {
-    // The command's filter rows and default values in the forms RequestForm takes.
-    const Variant filter = Request.Filter.isEmpty() ? Variant::Null() : BuildFilterFromStr(Request.Filter);
-    const Variant restrict =
-        Request.RestrictFilter.isEmpty() ? Variant::Null() : BuildFilterFromStr(Request.RestrictFilter);
+    // The command's filter rows and default values in the forms RequestForm takes; "<#(CURRENTCOMPANY)#>"
+    // stands for the logged-in company.
+    auto rows = [](QString text) {
+        text.replace(QLatin1String("<#(CURRENTCOMPANY)#>"), LocalData.CompanyID, Qt::CaseInsensitive);
+        return text.isEmpty() ? Variant::Null() : BuildFilterFromStr(text);
+    };
+    const Variant filter = rows(Request.Filter);
+    const Variant restrict = rows(Request.RestrictFilter);
     TDefaultValues defaults;
     for (const auto &d : Request.DefValues) defaults.append(TDefaultValue{d.first, Variant(d.second), 0, false});
     return RequestForm(Request.FormID, TShowOption::FromNames(Request.Options), filter, restrict, Variant::Null(),

@@ -259,7 +259,7 @@ public:
 
 private:
     // Layout of editor lines.
-    static constexpr int LabelLeft = 8, EditorLeft = 140, RowTop = 8, SectionTitle = 18, SectionGap = 8;
+    static constexpr int LabelLeft = 8, EditorLeft = 170, RowTop = 8, SectionTitle = 18, SectionGap = 8;
 
     TCustomForm *FForm;
     const TScreenDeclaration &FDecl;
@@ -306,9 +306,17 @@ void TScreenDeclApplier::Run()
     if (FDeclared && !FDeclared->FDeclaredDataSet)
         FDeclared->FDeclaredDataSet = dynamic_cast<TDataSet *>(FForm->FindComponent("cdsMaster"));
     for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines[i].trimmed();
+        QString line = lines[i].trimmed();
         if (line.isEmpty() || line.startsWith('#')) continue;
         FWhere = QString("%1, line %2").arg(FDecl.ClassName()).arg(i + 1);
+        // A statement goes on on the next line after a closing " \"; a quoted value that ends the line and one
+        // that starts the next are one value.
+        while (line.endsWith(QLatin1String(" \\")) && i + 1 < lines.size()) {
+            line = line.chopped(1).trimmed();
+            const QString next = lines[++i].trimmed();
+            if (line.endsWith('"') && next.startsWith('"')) line = line.chopped(1) + next.mid(1);
+            else line += ' ' + next;
+        }
         statement(tokenize(line, FWhere));
     }
 }
@@ -679,14 +687,16 @@ void TScreenDeclApplier::field(const QList<TToken> &t)
     editor->SetName(freeName("ed" + fieldName));
     editor->SetParent(parent);
     editor->SetTabStop(true);
-    editor->SetBounds(EditorLeft, top, width, height);
+    // Editors line up across the page: inside a section the column moves by the section's own offset.
+    const int editorLeft = FSection ? EditorLeft - FSection->Left() : EditorLeft;
+    editor->SetBounds(editorLeft, top, width, height);
     TLabel *label = nullptr;
     if (kind != QLatin1String("check")) {
         label = new TLabel(FForm);
         label->SetName(freeName("lbl" + fieldName));
         label->SetParent(parent);
         label->SetCaption(t[2].Text);
-        label->SetBounds(LabelLeft, top + 3, EditorLeft - LabelLeft - 6, 15);
+        label->SetBounds(LabelLeft, top + 3, editorLeft - LabelLeft - 6, 15);
         label->SetFocusControl(editor);
     }
     for (int i = 4; i < t.size(); ++i) {

@@ -15,7 +15,8 @@
 //         command acOpenSales "Продажби" form=1301 filter="ContragentID,=,<#Field(ID)#>" in=pmRelated
 //     )~", {SCREEN_HANDLER(TfDemoCard, acCheckExecute)});
 //
-// Statements, one a line ("#" starts a comment line; values with blanks are quoted, \" and \\ escape):
+// Statements, one a line ("#" starts a comment line; a line ending in " \" goes on on the next, where a quoted
+// value ending the line and one starting the next join; values with blanks are quoted, \" and \\ escape):
 //   object <Name>: <Class> [in <Parent>] [Prop=Value]...  creates a component owned by the screen; Parent is a
 //                                                         control, an action list (actions), a menu or menu item
 //   set <Name|self> Prop=Value...                        changes a component made earlier (or by an ancestor)

@@ -55,7 +55,10 @@ field Name "Име" edit
 section "Адрес"
 field Address "Адрес" memo
 field IsActive "Активен" check
-command acSales "Продажби" form=1301 options=so_Normal|so_ShowMaximized filter="ContragentID,=,<#Field(ID)#>" defaults="ContragentID=<#Field(ID)#>;Note=от картона" in=pmRelated
+# a statement over three lines; the two halves of the quoted default values join
+command acSales "Продажби" form=1301 options=so_Normal|so_ShowMaximized filter="ContragentID,=,<#Field(ID)#>" \
+    defaults="ContragentID=<#Field(ID)#>;" \
+    "Note=от картона" in=pmRelated
 command acPayments "Плащания" form=1401 restrict="PartnerID,=,<#Field(ID)#>" in=pmRelated ShortCut="Ctrl+P"
 )~",
                                         {SCREEN_HANDLER(TfDeclRoot, acCheckExecute), SCREEN_HANDLER(TfDeclRoot, FormShow),
