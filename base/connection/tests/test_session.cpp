@@ -717,6 +717,8 @@ TEST_F(SessionTest, TheDialogsListsFollowTheCompanyAndTheUsersAuthenticationType
         const char *code;
         bool fingerprint, password;
     } cases[] = {{"0", false, true}, {"1", true, false}, {"2", true, true}, {"x", true, true}};
+    for (int i = 0; i < dlg.cbUser->Items()->Count(); ++i)
+        delete dlg.cbUser->Items()->Objects(i);
     for (const Case &c : cases) {
         dlg.cbUser->Items()->Clear();
         dlg.cbUser->Items()->AddObject(QStringLiteral("U"), new TIdStore(QStringLiteral("U"), u(c.code)));
