@@ -1,0 +1,153 @@
+// The contragent list and card against the real application server over loopback: logged in through the data
+// module, opened through RequestForm, driven under the user's rights and closed; the failure paths of opening.
+#include "contragents/uBrContragentList.h"
+#include "contragents/uEdContragent.h"
+
+#include "connection/DataModule.h"
+#include "connection/LocalData.h"
+#include "connection/uLogin.h"
+#include "connection/uServerMethods.h"
+#include "data/ClientDataSet.h"
+#include "data/Field.h"
+#include "forms/FormCatalogue.h"
+#include "forms/FormClasses.h"
+#include "ui/ActnList.h"
+#include "ui/ComCtrls.h"
+#include "ui/DBGrids.h"
+#include "ui/ScriptedUIService.h"
+#include "ui/StdCtrls.h"
+#include "ui/Timer.h"
+#include "utils/CommonUtilsIni.h"
+#include "utils/ErrLogUtils.h"
+#include "utils/uCorvanUtilsIni.h"
+#include "testkit/Print.h"
+#include "testkit/TestFolder.h"
+#include "testkit/TestServer.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <gtest/gtest.h>
+
+namespace {
+class ContragentScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tmp = MakeTestFolder(QStringLiteral("contragents"));
+        root = tmp->path() + QLatin1Char('/');
+        QDir().mkpath(root + QStringLiteral("docs/Corvan"));
+        QDir().mkpath(root + QStringLiteral("bin"));
+        SetMyDocumentsDirOverride(root + QStringLiteral("docs"));
+        SetExecutablePath(root + QStringLiteral("bin/CorvanClient"));
+        c_CorvanMyDocumentsDir = QStringLiteral("Corvan");
+        CorvanClientINIFileName = QStringLiteral("CorvanClient.ini");
+        SetWriteToLogHook([this](const QString &m) { logged << m; });
+        previousUI = SetUIService(&ui);
+        previousHost = SetTimerHost(&clock);
+        ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
+        LocalData = TLocalData();
+        server = std::make_unique<TTestAppServer>();
+        ASSERT_TRUE(server->IsValid());
+        server->Start();
+        QFile ini(root + QStringLiteral("docs/Corvan/CorvanClient.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[Server]\nServerAddress=127.0.0.1\nServerPort=%1\n").arg(server->Port()).toUtf8());
+    }
+    void TearDown() override
+    {
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
+        Application()->ProcessMessages();
+        dm.reset();
+        EXPECT_EQ(ui.PendingExpectations(), 0) << "expected dialogs were not shown";
+        SetUIService(previousUI);
+        SetTimerHost(previousHost);
+        SetWriteToLogHook(nullptr);
+        SetExecutablePath(QString());
+        SetMyDocumentsDirOverride(QString());
+        SetLoginCommandLine(QStringList());
+        LocalData = TLocalData();
+        server->Stop();
+        if (HasFailure())
+            for (const QString &line : server->LogErrors()) std::fprintf(stderr, "server: %s\n", line.toUtf8().constData());
+    }
+    // Logs the user into company 1 and loads the menu tree (the rights).
+    void login(const char *user, const char *password, const char *group = "1")
+    {
+        dm = std::make_unique<TDM>();
+        ASSERT_TRUE(dm->SetUpRemoteCon());
+        SetLoginCommandLine({"-u", user, "-p", password, "-c", "1", "-b", group, "-l", "BUL"});
+        ASSERT_TRUE(dm->AutoServerLogin());
+        dm->LoadLogInData();
+    }
+    template <class T> static T *open()
+    {
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<T *>(Screen()->Forms(i)); f && !f->Closed()) return f;
+        return nullptr;
+    }
+
+    std::unique_ptr<QTemporaryDir> tmp;
+    QString root;
+    QStringList logged;
+    TScriptedUIService ui;
+    TManualTimerHost clock;
+    TUIService *previousUI = nullptr;
+    TTimerHost *previousHost = nullptr;
+    std::unique_ptr<TTestAppServer> server;
+    std::unique_ptr<TDM> dm;
+};
+}
+
+TEST_F(ContragentScreensTest, TheListAndTheCardOpenUnderTheUsersRightsAndClose)
+{
+    login("DEMO", "demo");
+    ASSERT_NE(GetRegisterFormClass("TfBrContragentList"), nullptr);
+    EXPECT_EQ(RequestForm(410, {so_Normal}), 0);
+    auto *list = open<TfBrContragentList>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->Visible());
+    ASSERT_TRUE(list->cdsMaster->Active());
+    EXPECT_EQ(list->cdsMaster->RecordCount(), 6);   // company 1 only
+    EXPECT_EQ(list->cdsMaster->FieldByName("Name")->AsString(), "Агро Дунав ЕООД");   // ordered by name
+    EXPECT_EQ(list->cdsMaster->FieldByName("BULSTAT")->DisplayLabel(), "Булстат");
+    EXPECT_FALSE(list->cdsMaster->FieldByName("Id")->Visible());
+    // The sales role may edit and insert contragents but not delete them.
+    EXPECT_TRUE(list->pblFormRights.EditRight);
+    EXPECT_FALSE(list->pblFormRights.DeleteRight);
+    EXPECT_THROW(list->acDeleteRecordExecute(list), Exception);
+    list->cdsMaster->Edit();
+    EXPECT_TRUE(list->acSave->Enabled());
+    list->cdsMaster->Cancel();
+    EXPECT_FALSE(list->acSave->Enabled());
+
+    // The card of the current row.
+    list->cdsMaster->Next();   // Балкан Логистик ООД
+    static_cast<TAction *>(list->FindComponent("acOpenCard"))->Execute();
+    auto *card = open<TfEdContragent>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->GetFormCaller(), list);
+    ASSERT_EQ(card->cdsMaster->RecordCount(), 1);
+    EXPECT_EQ(card->Caption(), "Контрагент - K-0005 - Балкан Логистик ООД");
+    EXPECT_EQ(static_cast<TCustomEdit *>(card->FieldLine("BankAccount")->Editor)->Text(), "BG05UNCR70001512345678");
+    EXPECT_EQ(card->cdsMaster->FieldByName("C_User_Id")->Tag() & ftbReadOnly, ftbReadOnly);
+    const QString provider = card->pblUsedCDS[0].ProviderName;
+    ASSERT_FALSE(provider.isEmpty());
+    // Esc closes the card; its provider on the server goes with it (deleting it again is refused).
+    card->PressKey(VK_ESCAPE);
+    Application()->ProcessMessages();
+    EXPECT_EQ(open<TfEdContragent>(), nullptr);
+    EXPECT_EQ(dm->GetServerMethods()->DeleteDynamicProvider(provider), -1);
+    EXPECT_EQ(open<TfBrContragentList>(), list);
+}
+
+TEST_F(ContragentScreensTest, OpeningFailsWithoutTheReadRightOrForAnUnknownScreen)
+{
+    login("MARIA", "maria2024", "2");   // the store role has no contragent screens
+    ui.ExpectMessage(mrOk, "410");
+    EXPECT_EQ(RequestForm(410, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    EXPECT_EQ(open<TfBrContragentList>(), nullptr);
+    ui.ExpectMessage(mrOk, "9999");
+    EXPECT_EQ(RequestForm(9999, {so_Normal}), 0);
+}

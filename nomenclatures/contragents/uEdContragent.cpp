@@ -1,0 +1,49 @@
+#include "contragents/uEdContragent.h"
+
+#include "forms/FormClasses.h"
+#include "forms/Packages.h"
+
+static const TScreenDeclaration Declaration(typeid(TfEdContragent), R"~(
+object pcMaster: TAdvOfficePager Align=alClient
+on pcMaster.OnChange pcMasterChange
+object acCheckVAT: TAction in AcListBase Caption="Провери в регистъра"
+on acCheckVAT.OnExecute acCheckVATExecute
+dataset cdsMaster
+tab pcMaster tsMain "Основни"
+section "Контрагент"
+field Code "Код" edit
+field Name "Име" edit Width=320
+field Name2 "Доп. име" edit Width=320
+field Address "Адрес" edit Width=320
+field CreditLimit_LCY "Кредитен лимит" number
+field Blocked "Блокиран" check
+field BULSTAT "Булстат" edit
+field VATRegistrationNo "Дан.No" edit
+field CustomerType "Физ. лице" check
+tab pcMaster tsContacts "Контакти"
+field PhoneNo "Телефон" memo
+field MobileNo "Мобилен тел." memo
+field E_Mail "e-mail" edit
+field web_site "web адрес" edit
+field City_Name "Град" selector
+field Country_Name "Държава" selector
+tab pcMaster tsPayments "Плащания"
+field PaymentMethodCode "Метод на плащане" selector
+section "Банкова сметка"
+field BankName "Банка(име)" edit
+field BankAccount "IBAN" edit
+field Currency_Id "Код валута" selector
+command acRecords "Записи" handler=miRecordsClick form=380 options=so_Normal \
+    restrict="dv_ContragentEntry.Contragent_ID,=,<#Field(Id)#>,"
+)~",
+                                            {SCREEN_HANDLER(TfEdContragent, pcMasterChange),
+                                             SCREEN_HANDLER(TfEdContragent, acCheckVATExecute)});
+
+// The check against the EU register comes with the card's saving checks.
+void TfEdContragent::acCheckVATExecute(TObject *)
+{
+    ShowNotAvailableYet(ClassName() + ".acCheckVATExecute", QStringLiteral("Проверката в регистъра на ЕС"));
+}
+
+static void Initialization() { RegisterFormClass<TfEdContragent>(); }
+static const TUnitSection unit("uEdContragent", Initialization);
