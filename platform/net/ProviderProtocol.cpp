@@ -136,7 +136,7 @@ QCborMap HandleProviderRequest(IDataProvider &provider, const QCborMap &request)
     return answer;
 }
 
-QByteArray AnswerProviderRequest(IDataProvider &provider, const QCborMap &request, QString *error)
+QByteArray AnswerProviderRequest(IDataProvider &provider, const QCborMap &request, QString *error, quint32 maxFrameSize)
 {
     if (error)
         error->clear();
@@ -152,6 +152,9 @@ QByteArray AnswerProviderRequest(IDataProvider &provider, const QCborMap &reques
     try {
         TPacketFrameWriter out(id);
         const bool allFetched = packetInto(provider, request, open, out);
+        if (quint64(out.Size()) > quint64(maxFrameSize))
+            throw Exception(QStringLiteral("A packet of %1 rows takes %2 bytes, more than the %3 a frame may hold: fetch "
+                                           "it in smaller packets").arg(out.RowCount()).arg(out.Size()).arg(maxFrameSize));
         return out.Finish(allFetched);
     } catch (const EProtocolError &) {
         throw;

@@ -6,6 +6,7 @@
 
 #include "net/NetExport.h"
 #include "data/DataPacket.h"
+#include "net/Frame.h"
 #include "net/Packets.h"
 
 #include <QtCore/QCborMap>
@@ -39,4 +40,7 @@ public:
 // As HandleProviderRequest, but the answer comes as the whole frame to send (EncodeFrame of the same map). A packet
 // is written straight into the frame: row by row as a provider that is also an IPacketSource reads it, else from
 // the TDataPacket the provider gives. error, when given, receives the text of an error answer (empty otherwise).
-CORVAN_NET_API QByteArray AnswerProviderRequest(IDataProvider &provider, const QCborMap &request, QString *error = nullptr);
+// A packet whose frame would pass maxFrameSize (what a client takes by default) is answered with an error naming
+// its size instead: the client would drop the connection at its announced length.
+CORVAN_NET_API QByteArray AnswerProviderRequest(IDataProvider &provider, const QCborMap &request, QString *error = nullptr,
+                                                quint32 maxFrameSize = kDefaultMaxFrameSize);

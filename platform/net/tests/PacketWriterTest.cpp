@@ -175,6 +175,22 @@ TEST(AnswerProviderRequest, GivesTheFrameOfTheMapAnswerForEveryOperation)
     EXPECT_THROW(AnswerProviderRequest(b, unknown), EProtocolError);
 }
 
+TEST(AnswerProviderRequest, PacketsBeyondTheFrameLimitAreErrorAnswers)
+{
+    const TDataPacket rows = packet(300, true);
+    TMemoryDataProvider p(rows);
+    const QCborMap open = withId(MakeProviderOpen(QStringLiteral("dp"), -1, {}, {}), 5);
+    const QByteArray whole = AnswerProviderRequest(p, open);
+    const quint32 body = quint32(whole.size() - 4);
+    // The limit itself is allowed (the writer's bytes before the packet's end bound the body from above).
+    EXPECT_EQ(AnswerProviderRequest(p, open, nullptr, body + 16), whole);
+    QString error;
+    const QByteArray refused = AnswerProviderRequest(p, open, &error, 4096);
+    EXPECT_TRUE(error.contains(QStringLiteral("300 rows"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("smaller packets"))) << error.toStdString();
+    EXPECT_EQ(refused, EncodeFrame(MakeError(5, error)));
+}
+
 // A provider writing its packets itself: AnswerProviderRequest hands it the writer, and a failure half-way
 // gives the error answer, not half a packet.
 class TWritingProvider : public TMemoryDataProvider, public IPacketSource {
