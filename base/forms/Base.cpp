@@ -3,6 +3,7 @@
 #include "connection/DataModule.h"
 #include "connection/DataModuleAdapters.h"
 #include "connection/LocalData.h"
+#include "connection/MultiLangCaptions.h"
 #include "connection/uServerMethods.h"
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
@@ -533,6 +534,8 @@ void TfBase::FormShow(TObject *)
         else if (pblShowOption.Contains(so_CopyRecord)) acCopyNew->Execute();
         if (pblShowOption.Contains(so_LockMainPanel))
             if (IMainFormIntf *main = mainForm()) main->SetMenuHolderEnabled(false);
+        TForm *self = this;
+        GetMultiLangCaptions(self);
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfBase.FormShow");
         MessageDlgEx(errorText(e), mtError, MsgButtons({mbOK}), HelpContext());

@@ -1,0 +1,73 @@
+// The roots of the windows that are not data screens: TfBaseCommon (dialogs, the about box, browser windows),
+// which RequestForm drives through IBaseCommonIntf, and TfBaseDialog, the small modal dialog with a first page,
+// OK, Cancel and Help, which writes its answers into the caller's result variant when it closes.
+#pragma once
+
+#include "utils/StemwerkExport.h"
+#include "forms/BaseTypes.h"
+#include "forms/ScreenDecl.h"
+#include "utils/uCorvanIntf.h"
+
+class TAction;
+class TActionList;
+class TButton;
+class TPageControl;
+class TPanel;
+class TTabSheet;
+
+class STEMWERK_API TfBaseCommon : public TForm, public TScreenDeclared, public IBaseCommonIntf {
+public:
+    explicit TfBaseCommon(TComponent *AOwner);
+    void AfterConstruction() override;
+
+    TRecFormRights pblFormRights;
+    int pblFormId = 0;
+    QString pblFormCaption;
+    bool pblAddToadvActiveWinTab = true;
+
+    // Shown modeless for the FormID; 0.
+    TModalResult DoShowForm(int Form_Id, const TShowOption &ShowOption) override;
+    // Shown modally with the dialog parameters' border style and the catalogue's caption; the modal result.
+    // Raises the refusal without the read right.
+    TModalResult DoShowForm(int Form_Id, const TShowOption &ShowOption, const TDialogParams &DialogParams,
+                            Variant *ResultValues) override;
+    void SetFormRights(int inForm_ID, bool SetFullIfNotDefined) override;
+    bool CheckFormID(const QString &inID) override { return inID == FID; }
+    bool CheckQueryFormID(int inID) override { return inID == pblFormId; }
+
+    void FormCreate(TObject *Sender);
+    void FormShow(TObject *Sender);
+    void FormActivate(TObject *Sender);
+    void FormClose(TObject *Sender, TCloseAction &Action);
+    void FormDestroy(TObject *Sender);
+
+protected:
+    // The refusal text of a missing right on the FormID.
+    QString RightRefusal(int Form_Id) const;
+
+private:
+    QString FID;
+};
+
+class STEMWERK_API TfBaseDialog : public TfBaseCommon {
+public:
+    using TfBaseCommon::TfBaseCommon;
+    void AfterConstruction() override;
+
+    TPanel *pBaseDialog = nullptr;
+    TPageControl *pconControls = nullptr;
+    TTabSheet *tsBaseSheet = nullptr;
+    TButton *btnOk = nullptr, *btnCancel = nullptr, *btnHelp = nullptr;
+    TActionList *alBaseActions = nullptr;
+    TAction *acHelp = nullptr;
+    Variant *FResultValues = nullptr;
+
+    using TfBaseCommon::DoShowForm;
+    TModalResult DoShowForm(int Form_Id, const TShowOption &ShowOption, const TDialogParams &DialogParams,
+                            Variant *ResultValues) override;
+    // Descendants write their answers into *FResultValues here; runs on every close.
+    virtual void SetResultValues() {}
+    void FormClose(TObject *Sender, TCloseAction &Action);
+    void FormShow(TObject *Sender);
+    void acHelpExecute(TObject *Sender);
+};

@@ -1,0 +1,114 @@
+// The dialog roots: a dialog opened through RequestForm with dialog parameters shows its first page as asked,
+// runs modally, writes its answers into the caller's variant on every close, and is refused without the rights.
+#include "forms/BaseCommon.h"
+#include "forms/FormCatalogue.h"
+#include "forms/FormClasses.h"
+
+#include "ScreenServices.h"
+#include "connection/LocalData.h"
+#include "testkit/Print.h"
+#include "testkit/UiFixture.h"
+#include "ui/ComCtrls.h"
+#include "ui/StdCtrls.h"
+#include "utils/ErrLogUtils.h"
+
+#include <gtest/gtest.h>
+
+class TfTestQuestion : public TfBaseDialog {
+public:
+    using TfBaseDialog::TfBaseDialog;
+    void SetResultValues() override
+    {
+        if (FResultValues) *FResultValues = Variant(edAnswer()->Text());
+    }
+    TEdit *edAnswer() const { return static_cast<TEdit *>(FindComponent("edAnswer")); }
+};
+static const TScreenDeclaration TestQuestionDecl(typeid(TfTestQuestion), R"~(
+object edAnswer: TEdit in tsBaseSheet Left=8 Top=8 Width=200 Height=21
+)~");
+
+namespace {
+class BaseDialogTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        InitFormClassList();
+        RegisterFormClass<TfTestQuestion>();
+        LocalData = TLocalData();
+        LocalData.UserId = QStringLiteral("SYSADMIN");
+        SetWriteToLogHook([this](const QString &m) { logged << m; });
+        module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{});
+        AddFormData("6100", TFormData("Въпрос към потребителя", "TfTestQuestion", "", 0, "", "", 0, "", "", "", false));
+    }
+    void TearDown() override
+    {
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfBaseCommon *>(Screen()->Forms(i))) FreeComponentNow(f);
+        Application()->ProcessMessages();
+        module.reset();
+        SetWriteToLogHook(nullptr);
+        LocalData = TLocalData();
+        UnRegisterFormClass();
+        InitFormClassList();
+        UiTest::TearDown();
+    }
+    std::unique_ptr<TScreenDataModule> module;
+    QStringList logged;
+};
+}
+
+TEST_F(BaseDialogTest, ADialogRunsModallyAndHandsItsAnswersBack)
+{
+    struct Case {
+        const char *SheetCaption;
+        bool Confirm;
+        TModalResult Expected;
+    };
+    for (const Case &c : {Case{"Отговор", true, mrOk}, Case{"", false, mrCancel}}) {
+        SCOPED_TRACE(c.SheetCaption);
+        TDialogParams params;
+        params.BaseSheetCaption = QString::fromUtf8(c.SheetCaption);
+        Variant answer = Variant(QStringLiteral("непокътнат"));
+        ui.ExpectModal(
+            [&](TCustomForm *f) {
+                auto *dlg = dynamic_cast<TfTestQuestion *>(f);
+                ASSERT_NE(dlg, nullptr);
+                EXPECT_EQ(dlg->Caption(), "Въпрос към потребителя");
+                EXPECT_EQ(dlg->tsBaseSheet->TabVisible(), !params.BaseSheetCaption.isEmpty());
+                if (!params.BaseSheetCaption.isEmpty()) EXPECT_EQ(dlg->tsBaseSheet->Caption(), "Отговор");
+                EXPECT_EQ(dlg->pconControls->ActivePage(), dlg->tsBaseSheet);
+                dlg->edAnswer()->SetText(QStringLiteral("да"));
+                (c.Confirm ? dlg->btnOk : dlg->btnCancel)->Click();
+            },
+            "TfTestQuestion");
+        EXPECT_EQ(RequestForm(6100, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {},
+                              nullptr, nullptr, &params, &answer),
+                  c.Expected);
+        // The answers are written on every close; the caller tells OK from Cancel by the result.
+        EXPECT_EQ(VarToStr(answer), "да");
+    }
+}
+
+TEST_F(BaseDialogTest, WithoutDialogParametersTheDialogShowsModelessAndGivesZero)
+{
+    EXPECT_EQ(RequestForm(6100, {so_Normal}), 0);
+    bool shown = false;
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        if (auto *d = dynamic_cast<TfTestQuestion *>(Screen()->Forms(i))) shown = d->Visible() && d->pblFormId == 6100;
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(BaseDialogTest, ADialogWithoutTheEditRightIsRefusedAndTouchesNothing)
+{
+    LocalData.UserId = QStringLiteral("DEMO");   // not in a tree: no rights
+    TDialogParams params;
+    Variant answer = Variant(QStringLiteral("непокътнат"));
+    ui.ExpectMessage(mrOk, "6100");
+    EXPECT_EQ(RequestForm(6100, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, nullptr,
+                          nullptr, &params, &answer),
+              0);
+    EXPECT_EQ(VarToStr(answer), "непокътнат");
+    ASSERT_FALSE(logged.isEmpty());
+    EXPECT_TRUE(logged.last().contains("6100"));
+}
