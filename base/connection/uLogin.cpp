@@ -521,8 +521,7 @@ void TfLogin::cbCompanyChange(TObject *)
     clearList(cbObject);
     clearList(cbUser);
     fillList(cbObject, groups, false);
-    if (cbObject->Items()->Count() > 0 && cbObject->ItemIndex() < 0)
-        cbObject->SetItemIndex(0);
+    // A refilled list has no chosen item, so the users follow only once a business group is chosen.
     if (cbObject->ItemIndex() >= 0) {
         auto *first = dynamic_cast<TIdStore *>(cbObject->Items()->Objects(0));
         fillUsers(first ? first->id : QString(), company->id);

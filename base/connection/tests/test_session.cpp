@@ -134,8 +134,9 @@ protected:
                 TfLogin::SelectCombo(combo, id);
                 if (combo->ItemIndex() != before || combo == dlg->cbUser)
                     combo->OnChange(combo);
-                if (combo == dlg->cbUser && id.isEmpty())
-                    combo->SetText(QString());
+                // A user not in the list is typed.
+                if (combo == dlg->cbUser && combo->ItemIndex() < 0)
+                    combo->SetText(id);
             }
             dlg->ebPassword->SetText(password);
             if (result != mrNone)
@@ -706,7 +707,11 @@ TEST_F(SessionTest, TheDialogsListsFollowTheCompanyAndTheUsersAuthenticationType
     TfLogin::SelectCombo(dlg.cbCompany, QStringLiteral("2"));
     dlg.cbCompany->OnChange(dlg.cbCompany);
     EXPECT_EQ(dlg.cbObject->Items()->ToStringList(), (QStringList{u("Автосалон София"), u("Сервиз Младост")}));
-    EXPECT_EQ(dlg.cbObject->ItemIndex(), 0);
+    // No business group is chosen yet, so there are no users to offer.
+    EXPECT_EQ(dlg.cbObject->ItemIndex(), -1);
+    EXPECT_EQ(dlg.cbUser->Items()->Count(), 0);
+    TfLogin::SelectCombo(dlg.cbObject, QStringLiteral("1"));
+    dlg.cbObject->OnChange(dlg.cbObject);
     EXPECT_EQ(dlg.cbUser->Items()->ToStringList(), (QStringList{"DEMO", "SYSADMIN"}));
     TfLogin::SelectCombo(dlg.cbObject, QStringLiteral("2"));
     dlg.cbObject->OnChange(dlg.cbObject);
@@ -834,6 +839,36 @@ TEST_F(SessionTest, AnEmptyMenuTreeLeavesAnOpenTreeWithoutModulesAndTheTextsStil
     for (tree->First(); !tree->Eof(); tree->Next())
         EXPECT_GE(tree->FieldByName(QStringLiteral("Id"))->AsInteger(), 1000000);
     EXPECT_EQ(dm->GetMessageText(QStringLiteral("err_Login_Invalid")), u("Невалидно потребителско име или парола"));
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+}
+
+TEST_F(SessionTest, TheSessionRecordTakesTheWorkstationsDevicesAndLookFromTheClientIni)
+{
+    writeIni(QStringLiteral("[Devices]\nFPName=Касов апарат\nFPType=TFPDatecs\nFiscalPrinterDublicate=1\nFPName2=Втори\n"
+                            "FPType2=TFPEltrade\nFPMeth2='1';'2'\nFiscalPrinterDublicate2=0\nFPType3=TFPZeka\n"
+                            "LabelPrinterName=Zebra\nPMixName=Миксер\nPMixType=TPaintMix\n"
+                            "[Style]\nFontName=DejaVu Sans\nTablet=1\n[eDocuments]\neDocClassProvider=TeDocDemo\n"));
+    auto dm = connected();
+    SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1"});
+    ASSERT_TRUE(dm->AutoServerLogin());
+    const TFiscalPrinerData *p = LocalData.FiscalPrinters;
+    EXPECT_EQ(p[0].FPName, u("Касов апарат"));
+    EXPECT_EQ(p[0].FPType, QStringLiteral("TFPDatecs"));
+    EXPECT_TRUE(p[0].FPDublicate);
+    EXPECT_EQ(p[1].FPName, u("Втори"));
+    EXPECT_EQ(p[1].FPType, QStringLiteral("TFPEltrade"));
+    EXPECT_EQ(p[1].FPMethods, QStringLiteral("'1';'2'"));
+    EXPECT_FALSE(p[1].FPDublicate);
+    // A slot without a name is not read, whatever its type.
+    EXPECT_EQ(p[2].FPType, QString());
+    EXPECT_EQ(LocalData.LabelPrinterName, QStringLiteral("Zebra"));
+    EXPECT_EQ(LocalData.PaintMIXName, u("Миксер"));
+    EXPECT_EQ(LocalData.PaintMIXType, QStringLiteral("TPaintMix"));
+    EXPECT_EQ(LocalData.FontName, QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(LocalData.FontSize, 0);   // missing: 0
+    EXPECT_EQ(LocalData.DPI, 0);
+    EXPECT_TRUE(LocalData.Tablet);
+    EXPECT_EQ(LocalData.eDocClassProvider, QStringLiteral("TeDocDemo"));
     EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
 }
 
