@@ -8,6 +8,7 @@
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
+#include "forms/BaseUtils.h"
 #include "forms/FormCatalogue.h"
 #include "net/ConnectionBroker.h"
 #include "rtl/SysUtils.h"
@@ -668,7 +669,8 @@ void TfBase::SetFormRights(int inForm_ID, bool SetFullIfNotDefined)
             r.AnnulRight = right("AnnulRight");
             TField *sf = tree->FindField(QStringLiteral("SecurityFilter"));
             r.SecurityFilter = sf && !sf->AsString().isEmpty() ? BuildFilterFromStr(sf->AsString()) : Variant::Null();
-            r.DataSubDetails.clear();
+            TField *details = tree->FindField(QStringLiteral("DataSubDetails"));
+            LoadCDSDetailsFromXML(details ? details->AsString() : QString(), r.DataSubDetails);
             return;
         }
         r.ReadRight = r.EditRight = r.InsertRight = r.DeleteRight = r.FinishRight = r.PrintRight = r.ExportRight =

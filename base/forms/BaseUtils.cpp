@@ -1,0 +1,78 @@
+#include "forms/BaseUtils.h"
+
+#include "connection/DataModule.h"
+#include "connection/uServerMethods.h"
+#include "rtl/DateUtils.h"
+#include "utils/CommonUtilsIni.h"
+#include "utils/ErrLogUtils.h"
+#include "utils/uCorvanCommonUtilsFilters.h"
+
+#include <QtXml/QDomDocument>
+
+TDateTime GenerateDateTime(const QString &Value, const QString &Format)
+{
+    try {
+        const QString value = GenerateDate(Value, true);
+        const QString format = Format.toLower();
+        QString y, m, d, h, n, s;
+        for (int i = 0; i < format.size() && i < value.size(); ++i) {
+            switch (format[i].unicode()) {
+            case 'y': y += value[i]; break;
+            case 'm': m += value[i]; break;
+            case 'd': d += value[i]; break;
+            case 'h': h += value[i]; break;
+            case 'n': n += value[i]; break;
+            case 's': s += value[i]; break;
+            default: break;
+            }
+        }
+        return EncodeDateTime(y.toInt(), m.toInt(), d.toInt(), h.toInt(), n.toInt(), s.toInt(), 0);
+    } catch (const std::exception &e) {
+        const QString msg = dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).Message()
+                                                                 : QString::fromUtf8(e.what());
+        TELException(msg, "uCorvanUtils.GenerateDateTime");
+        throw Exception(msg);
+    }
+}
+
+QString GetFieldPartOfFieldName(const QString &Name)
+{
+    const int dot = int(Name.indexOf('.'));
+    return dot < 0 ? Name : Name.mid(dot + 1);
+}
+
+QString GetMyDocumentsCorvanDir()
+{
+    QString dir = GetMyDocumentsInitialDir(c_CorvanMyDocumentsDir);
+    if (!dir.endsWith('/') && !dir.endsWith('\\')) dir += '/';
+    return dir;
+}
+
+void LoadCDSDetailsFromXML(const QString &XML, TListDetailCDSRights &Rights)
+{
+    Rights.clear();
+    if (XML.isEmpty()) return;
+    try {
+        QDomDocument doc;
+        if (!doc.setContent(XML)) throw Exception(QStringLiteral("The detail rights are not XML"));
+        const QDomElement root = doc.documentElement();
+        if (root.isNull()) return;
+        for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            TDetailCDSRights r = 0;
+            if (e.firstChildElement("Insert").text().trimmed() == QLatin1String("1")) r |= drInsert;
+            if (e.firstChildElement("Update").text().trimmed() == QLatin1String("1")) r |= drUpdate;
+            if (e.firstChildElement("Delete").text().trimmed() == QLatin1String("1")) r |= drDelete;
+            Rights.append(r);
+        }
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "LoadCDSDetailsFromXML");
+    }
+}
+
+void TExecuteScriptTread::Execute()
+{
+    if (!DM || DM->GetServerMethods()->ExecuteSQLScript(updateString) != 0)
+        throw Exception(DM ? DM->GetMessageText(QStringLiteral("err_UnableToSaveUserSettings"),
+                                                QStringLiteral("Настройките не можаха да бъдат записани."))
+                           : QStringLiteral("Настройките не можаха да бъдат записани."));
+}

@@ -1,0 +1,47 @@
+// Small routines of the base unit: a typed date turned into a date-time by a pattern, the field part of a
+// qualified field name, the user's settings folder, the per-detail rights of a screen read from XML, the worker
+// that runs one SQL script on the server, and the node and drag objects of the synchronisation schema editor.
+#pragma once
+
+#include "utils/StemwerkExport.h"
+#include "forms/BaseTypes.h"
+#include "rtl/DateTime.h"
+
+// The date-time of Value (normalised as GenerateDate does) read at the positions of Format ("yyyymmdd"): y year,
+// m month, d day, h hour, n minute, s second. Logs under "uCorvanUtils.GenerateDateTime" and raises on failure.
+STEMWERK_API TDateTime GenerateDateTime(const QString &Value, const QString &Format);
+// The text after the first "." of a qualified field name; the name itself without one.
+STEMWERK_API QString GetFieldPartOfFieldName(const QString &Name);
+// The user's settings folder, ending with a separator.
+STEMWERK_API QString GetMyDocumentsCorvanDir();
+// One entry per child of the root element: its "Insert", "Update" and "Delete" children set to 1 give the rights.
+// Errors are logged under "LoadCDSDetailsFromXML"; Rights keeps what was read.
+STEMWERK_API void LoadCDSDetailsFromXML(const QString &XML, TListDetailCDSRights &Rights);
+
+// A node of a data-synchronisation schema and the drag object that carries one (not owned).
+class STEMWERK_API TNodeData {
+public:
+    TNodeData(const QString &AId, const QString &AName, const QString &ADesc, const QString &AInsertFields,
+              const QString &AUpdateFields, const QString &AMainFilter)
+        : Id(AId), Name(AName), Description(ADesc), InsertFields(AInsertFields), UpdateFields(AUpdateFields),
+          MainFilter(AMainFilter)
+    {
+    }
+    QString Id, Name, Description, InsertFields, UpdateFields, MainFilter;
+};
+
+class STEMWERK_API TDragItem {
+public:
+    explicit TDragItem(TNodeData *ANodeData) : FNodeData(ANodeData) {}
+    TNodeData *FNodeData;
+};
+
+// Runs one SQL script through the session's proxy (ExecuteSQLScript); a result other than 0 raises the text of
+// "err_UnableToSaveUserSettings". The system starts none: the proxy is not made for calls from another thread,
+// so Execute runs where it is called.
+class STEMWERK_API TExecuteScriptTread {
+public:
+    explicit TExecuteScriptTread(const QString &Script) : updateString(Script) {}
+    void Execute();
+    QString updateString;
+};

@@ -1,0 +1,43 @@
+// Small routines of the base unit.
+#include "forms/BaseUtils.h"
+
+#include "rtl/DateUtils.h"
+#include "testkit/Print.h"
+#include "utils/ErrLogUtils.h"
+
+#include <gtest/gtest.h>
+
+TEST(BaseUtilsTest, GenerateDateTimeReadsTheNormalisedDateByItsPattern)
+{
+    EXPECT_EQ(double(GenerateDateTime("20240305", "yyyymmdd")), double(EncodeDateTime(2024, 3, 5, 0, 0, 0, 0)));
+    EXPECT_EQ(double(GenerateDateTime("05.03.2024", "YYYYMMDD")), double(EncodeDateTime(2024, 3, 5, 0, 0, 0, 0)));
+    QStringList logged;
+    SetWriteToLogHook([&logged](const QString &m) { logged << m; });
+    EXPECT_THROW(GenerateDateTime("не е дата", "yyyymmdd"), Exception);
+    SetWriteToLogHook(nullptr);
+    EXPECT_EQ(logged.size(), 1);
+}
+
+TEST(BaseUtilsTest, TheFieldPartOfAQualifiedName)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"N_Contragent.Name", "Name"}, {"Name", "Name"}, {"dbo.N_Item.Code", "N_Item.Code"}, {"", ""}};
+    for (const auto &[in, out] : cases) EXPECT_EQ(GetFieldPartOfFieldName(in), out) << in;
+}
+
+TEST(BaseUtilsTest, DetailRightsFromXmlOneEntryPerChild)
+{
+    TListDetailCDSRights rights{drDelete};
+    LoadCDSDetailsFromXML("<Details><Lines><Insert>1</Insert><Update>1</Update><Delete>1</Delete></Lines>"
+                          "<Payments><Update>1</Update><Delete>0</Delete></Payments><Notes/></Details>",
+                          rights);
+    EXPECT_EQ(rights, (TListDetailCDSRights{drInsert | drUpdate | drDelete, drUpdate, 0}));
+    LoadCDSDetailsFromXML("", rights);
+    EXPECT_TRUE(rights.isEmpty());
+    QStringList logged;
+    SetWriteToLogHook([&logged](const QString &m) { logged << m; });
+    LoadCDSDetailsFromXML("<Details><Lines>", rights);
+    SetWriteToLogHook(nullptr);
+    EXPECT_TRUE(rights.isEmpty());
+    EXPECT_EQ(logged.size(), 1);
+}
