@@ -364,6 +364,9 @@ TfLogin::~TfLogin()
 
 TrdmCorvanClient &TfLogin::server()
 {
+    // The data module that made the dialog, else the program's one.
+    if (auto *owner = dynamic_cast<TDM *>(Owner()))
+        return *owner->GetServerMethods();
     if (!DM)
         throw Exception(QStringLiteral("There is no data module"));
     return *DM->GetServerMethods();

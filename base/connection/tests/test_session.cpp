@@ -818,6 +818,22 @@ TEST_F(SessionTest, AServerThatVanishesBeforeTheLoginEndsItWithTheNoConnectionTe
     EXPECT_EQ(iniSection(QStringLiteral("User")).Count(), 0);
     EXPECT_EQ(LocalData.UserId, QString());
     server->Start();
+
+    // In English the text comes from the pre-login texts.
+    writeIni();
+    auto english = connected();
+    english->plbslLogCont = QStringList{QStringLiteral("err_NoConnToServer_ENG=There is no connection to the server")};
+    ui.ExpectModal(
+        [&](TCustomForm *f) {
+            fill(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("DEMO"), QStringLiteral("demo"), QStringLiteral("ENG"),
+                 mrNone)(f);
+            server->Stop();
+            dynamic_cast<TfLogin *>(f)->btnOk->Click();
+        },
+        QStringLiteral("TfLogin"));
+    ui.ExpectMessage(mrOk, QStringLiteral("There is no connection to the server"));
+    EXPECT_FALSE(english->ManualServerLogin());
+    server->Start();
 }
 
 TEST_F(SessionTest, AnEmptyMenuTreeLeavesAnOpenTreeWithoutModulesAndTheTextsStillLoad)
