@@ -489,6 +489,7 @@ void TfBase::CDS_BeforeClose(TDataSet *DataSet)
     for (int i = 0; i < SelectorDependantFields.size(); ++i)
         if (SelectorDependantFields[i].Field && SelectorDependantFields[i].Field->DataSet() == DataSet)
             SelectorDependantFields.removeAt(i--);
+    if (auto *cds = dynamic_cast<TClientDataSet *>(DataSet)) cds->Aggregates().Clear();
     const int index = UsedCDSIndexOf(DataSet);
     if (index >= 0 && pblUsedCDS[index].OldBeforeClose) pblUsedCDS[index].OldBeforeClose(DataSet);
 }
@@ -498,10 +499,14 @@ void TfBase::CDS_BeforePost(TDataSet *DataSet)
     for (TField *f : DataSet->Fields()) {
         if (f->DataType() != TFieldType::ftString && f->DataType() != TFieldType::ftWideString) continue;
         if (f->IsNull() || !f->AsString().trimmed().isEmpty()) continue;
-        const auto saved = f->OnChange;
+        // The change handler is off while the blank becomes Null, and back on whatever happens.
+        struct TRestore {
+            TField *F;
+            TFieldNotifyEvent Saved;
+            ~TRestore() { F->OnChange = Saved; }
+        } restore{f, f->OnChange};
         f->OnChange = nullptr;
         f->Clear();
-        f->OnChange = saved;
     }
 }
 
@@ -982,15 +987,86 @@ void TfBase::acPreviewExecute(TObject *) { ShowNotAvailableYet("TfBase.acPreview
 void TfBase::acSelectExecute(TObject *) { ShowNotAvailableYet("TfBase.acSelectExecute", QStringLiteral("Изборът на записи")); }
 void TfBase::miColumnPropsClick(TObject *) { ShowNotAvailableYet("TfBase.miColumnPropsClick", QStringLiteral("Настройката на колони")); }
 void TfBase::acCopyNewExecute(TObject *) { ShowNotAvailableYet("TfBase.acCopyNewExecute", QStringLiteral("Копирането като нов")); }
-void TfBase::acAnnulDocumentExecute(TObject *) { ShowNotAvailableYet("TfBase.acAnnulDocumentExecute", QStringLiteral("Анулирането на документ")); }
+void TfBase::acAnnulDocumentExecute(TObject *)
+{
+    if (pblFormRights.AnnulRight) return;   // the document screens that annul do it in their own handler
+    QString text = messageText("err_AnnullNotAllowed", QStringLiteral("Текущият потребител няма права за анулиране на "
+                                                                      "документи от текущия тип за форма с код : %s"));
+    text.replace(QLatin1String("%s"), QString::number(pblForm_Id));
+    throw Exception(text + QStringLiteral("\r\n") +
+                    messageText("inf_CallSystemAdministrator",
+                                QStringLiteral("Моля, обърнете се към системния администратор за отстраняване на проблема!")));
+}
 void TfBase::acHelpExecute(TObject *) { ShowNotAvailableYet("TfBase.acHelpExecute", QStringLiteral("Помощта")); }
-void TfBase::acAttachFileExecute(TObject *) { ShowNotAvailableYet("TfBase.acAttachFileExecute", QStringLiteral("Прикачените файлове")); }
+void TfBase::acAttachFileExecute(TObject *)
+{
+    TField *id = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("Id")) : nullptr;
+    if (CheckState() || !id || id->AsString().isEmpty())
+        throw Exception(messageText("err_SaveBeforePost", QStringLiteral("Има незаписани промени. \r\nМоля, запишете "
+                                                                         "или откажете промените преди осчетоводяване.")));
+    try {
+        TDefaultValues defaults{TDefaultValue{QStringLiteral("DocumentType"), Variant(int(prvAttachDocumentType)), 0, false},
+                                TDefaultValue{QStringLiteral("Document_id"), Variant(id->AsString()), 0, false}};
+        const Variant restrict = VarArrayOf(
+            {VarArrayOf({Variant(QStringLiteral("dv_AttachedFiles.Document_id")), Variant(QStringLiteral("=")),
+                         Variant(id->AsString()), Variant(QStringLiteral("AND"))}),
+             VarArrayOf({Variant(QStringLiteral("dv_AttachedFiles.DocumentType")), Variant(QStringLiteral("=")),
+                         Variant(int(prvAttachDocumentType)), Variant(QString())})});
+        RequestForm(2990, {so_Normal}, Variant::Null(), restrict, Variant::Null(), nullptr, defaults, this, this);
+        for (int i = 0; i < Screen()->FormCount(); ++i)
+            if (auto *intf = Supports<IBaseIntf>(Screen()->Forms(i)); intf && intf->GetFormCaller() == this) {
+                Screen()->Forms(i)->BringToFront();
+                break;
+            }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfBase.acAttachFileExecute");
+    }
+}
 void TfBase::acGetDetailLinesExecute(TObject *) { ShowNotAvailableYet("TfBase.acGetDetailLinesExecute", QStringLiteral("Зареждането на редове")); }
 void TfBase::acPrintLabelSelectExecute(TObject *) { ShowNotAvailableYet("TfBase.acPrintLabelSelectExecute", QStringLiteral("Печатът на етикети")); }
 void TfBase::acShowBarcodeFormExecute(TObject *) { ShowNotAvailableYet("TfBase.acShowBarcodeFormExecute", QStringLiteral("Четецът на баркод")); }
 void TfBase::acSelectWebReportsExecute(TObject *) { ShowNotAvailableYet("TfBase.acSelectWebReportsExecute", QStringLiteral("Уеб справките")); }
 void TfBase::acSelectWithoutCloseExecute(TObject *) { ShowNotAvailableYet("TfBase.acSelectWithoutCloseExecute", QStringLiteral("Изборът на записи")); }
-void TfBase::PostDocument(bool) { ShowNotAvailableYet("TfBase.PostDocument", QStringLiteral("Осчетоводяването")); }
+void TfBase::PostDocument(bool Print)
+{
+    acSave->Execute();
+    (Print ? acPostAndPrintDocument : acPostDocument)->Execute();
+}
+
+void TfBase::EMailMessageInitializeISO(QChar &VHeaderEncoding, QString &VCharSet)
+{
+    VHeaderEncoding = QLatin1Char('B');
+    VCharSet = QStringLiteral("Windows-1251");
+}
+
+// Grid layouts in the user's settings come with the grid bases; without the grid-properties option nothing is kept.
+void TfBase::DoSaveGridView(TwwDBGrid *) {}
+void TfBase::DoLoadGridView(TwwDBGrid *) {}
+
+TCDSOptions TfBase::GetCdsOpts(TDataSet *DataSet) const
+{
+    const int i = GetCdsOptPos(DataSet);
+    return i >= 0 ? pblUsedCDS[i] : TCDSOptions();
+}
+
+int TfBase::GetCdsOptPos(TDataSet *DataSet) const { return UsedCDSIndexOf(DataSet); }
+
+TCDSOptions TfBase::GetCdsOptsByFld(TField *Field) const
+{
+    return Field ? GetCdsOpts(Field->DataSet()) : TCDSOptions();
+}
+
+int TfBase::GetCdsOptsPosByFld(TField *Field) const { return Field ? GetCdsOptPos(Field->DataSet()) : -1; }
+
+TDetailCDSRights TfBase::GetDetailCDSRight(int AdsIndex) const
+{
+    const TListDetailCDSRights &d = pblFormRights.DataSubDetails;
+    if (d.isEmpty()) return drInsert | drUpdate | drDelete;
+    if (AdsIndex <= 0 || AdsIndex > d.size()) return 0;
+    TDetailCDSRights r = d[AdsIndex - 1];
+    if (r & drInsert) r |= drUpdate;
+    return r;
+}
 
 bool TfBase::ProcessCopyData(const QString &, const QString &, int, bool, bool, Variant *) { return false; }
 bool TfBase::ImportData(int, const Variant &, const QString &, const QString &, const QString &, QString &ResultText,

@@ -256,6 +256,18 @@ public:
     bool RecreateDynamicProviders() override;
     bool DeleteDynamicProviders() override;
 
+    // Look-ups over the dataset entries: a copy of the entry of the dataset (of the field's dataset), or an
+    // empty one; the entry's index, or -1.
+    TCDSOptions GetCdsOpts(TDataSet *DataSet) const;
+    int GetCdsOptPos(TDataSet *DataSet) const;
+    TCDSOptions GetCdsOptsByFld(TField *Field) const;
+    int GetCdsOptsPosByFld(TField *Field) const;
+    // The rights on the detail dataset of that index (all three when no detail rights are defined).
+    TDetailCDSRights GetDetailCDSRight(int AdsIndex) const;
+    virtual void DoSaveGridView(TwwDBGrid *Grid);
+    virtual void DoLoadGridView(TwwDBGrid *Grid);
+    virtual void EMailMessageInitializeISO(QChar &VHeaderEncoding, QString &VCharSet);
+
     // Other public operations.
     bool CheckState() const;
     static QChar BoolTo01(bool Value) { return Value ? QLatin1Char('1') : QLatin1Char('0'); }

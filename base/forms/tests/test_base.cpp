@@ -338,3 +338,50 @@ TEST_F(BaseScreenTest, ACommandRowOpensTheListWithItsFilterAndAnOverriddenRowRun
     static_cast<TAction *>(card->FindComponent("acHistory"))->Execute();
     EXPECT_EQ(card->historyRuns, 1);
 }
+
+TEST_F(BaseScreenTest, DetailRightsBlankTextsAndTheAnnulAndAttachGuards)
+{
+    start({{5100, partners(2)}});
+    RequestForm(5100, {so_Normal});
+    TfBase *f = open("TfTestPartners");
+    ASSERT_NE(f, nullptr);
+    // Detail rights: all three when none are defined; else by index, insert bringing update.
+    EXPECT_EQ(f->GetDetailCDSRight(3), drInsert | drUpdate | drDelete);
+    f->pblFormRights.DataSubDetails = {drInsert, drDelete};
+    const std::pair<int, TDetailCDSRights> cases[] = {{0, 0}, {1, drInsert | drUpdate}, {2, drDelete}, {3, 0}};
+    for (const auto &[index, rights] : cases) EXPECT_EQ(f->GetDetailCDSRight(index), rights) << index;
+    EXPECT_EQ(f->GetCdsOptPos(f->cdsMaster), 0);
+    EXPECT_EQ(f->GetCdsOptsPosByFld(f->cdsMaster->FieldByName("Name")), 0);
+    EXPECT_EQ(f->GetCdsOptsPosByFld(nullptr), -1);
+    EXPECT_EQ(f->GetCdsOpts(nullptr).CDS, nullptr);
+
+    // Blank texts are stored as Null when the record is posted, without the fields' change handlers.
+    int changes = 0;
+    f->cdsMaster->FieldByName("Town")->OnChange = [&changes](TField *) { ++changes; };
+    f->cdsMaster->Edit();
+    f->cdsMaster->FieldByName("Town")->SetAsString("   ");
+    changes = 0;
+    f->cdsMaster->Post();
+    EXPECT_TRUE(f->cdsMaster->FieldByName("Town")->IsNull());
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(bool(f->cdsMaster->FieldByName("Town")->OnChange));
+    EXPECT_EQ(f->cdsMaster->FieldByName("Name")->AsString(), "Арда ООД");
+
+    // Annulling needs its right; attaching files needs a saved record with an id.
+    f->pblFormRights.AnnulRight = false;
+    try {
+        f->acAnnulDocumentExecute(f);
+        ADD_FAILURE() << "annulled without the right";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains("5100"));
+    }
+    f->pblFormRights.AnnulRight = true;
+    EXPECT_NO_THROW(f->acAnnulDocumentExecute(f));
+    f->cdsMaster->Edit();
+    EXPECT_THROW(f->acAttachFileExecute(f), Exception);
+    f->cdsMaster->Cancel();
+    QChar encoding;
+    QString charset;
+    f->EMailMessageInitializeISO(encoding, charset);
+    EXPECT_EQ(QString(encoding) + charset, "BWindows-1251");
+}
