@@ -385,3 +385,26 @@ TEST_F(BaseScreenTest, DetailRightsBlankTextsAndTheAnnulAndAttachGuards)
     f->EMailMessageInitializeISO(encoding, charset);
     EXPECT_EQ(QString(encoding) + charset, "BWindows-1251");
 }
+
+TEST(ShowOptionTest, ThirtyOneMembersByOrdinalAndName)
+{
+    const char *names[] = {"so_Normal", "so_SelectSingle", "so_SelectMulty", "so_SelectNew", "so_SelectPreview",
+                           "so_SelectEdit", "so_NewRecord", "so_EditRecord", "so_ShowMaximized", "so_CopyRecord",
+                           "so_CannotSelect", "so_ReusableArticles", "so_ImportData", "so_SingleRecordView",
+                           "so_ShowModal", "so_AllowEdit", "so_AllowDelete", "so_AllowInsert", "so_DoNotShow",
+                           "so_StartImport", "so_Card", "so_PostDocument", "so_EditPostDocument",
+                           "so_DoNotParseDefValue", "so_ShowSelector", "so_CloseOnEmptyCDS", "so_StartForm",
+                           "so_LockMainPanel", "so_InsertInNewLine", "so_ReconnectForm", "so_HideReportFilterOnShow"};
+    static_assert(std::size(names) == ShowOptionCount);
+    for (int i = 0; i < ShowOptionCount; ++i) {
+        EXPECT_EQ(ShowOptionName(ShowOption(i)), names[i]);
+        ShowOption o;
+        ASSERT_TRUE(ShowOptionByName(names[i], o));
+        EXPECT_EQ(int(o), i);
+        EXPECT_EQ(TShowOption{o}.Bits(), 1u << i);
+    }
+    const TShowOption set = TShowOption::FromNames({"so_ShowModal", "so_SelectSingle"});
+    EXPECT_TRUE(set.Contains(so_ShowModal) && set.Contains(so_SelectSingle) && !set.Contains(so_Normal));
+    EXPECT_EQ(set.Names(), (QStringList{"so_SelectSingle", "so_ShowModal"}));
+    EXPECT_THROW(TShowOption::FromNames({"so_Sometimes"}), EConvertError);
+}
