@@ -5,6 +5,7 @@
 #include "connection/uServerMethods.h"
 #include "utils/CommonUtilsEncode.h"
 #include "utils/CommonUtilsIni.h"
+#include "utils/CommonUtilsSystem.h"
 #include "utils/uCorvanIniNames.h"
 #include "utils/uCorvanIntf.h"
 #include "utils/uCorvanUtilsIni.h"
@@ -18,11 +19,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QSysInfo>
 
-#if __has_include("utils/CommonUtilsSystem.h")
-#include "utils/CommonUtilsSystem.h"
-#endif
 
 #include <optional>
 
@@ -57,7 +54,6 @@ TStringList clientSection(const QString &section)
     return lines;
 }
 
-#if __has_include("utils/CommonUtilsSystem.h")
 QString computerName()
 {
     return GetComputerNetName();
@@ -67,20 +63,6 @@ QString systemUserName()
 {
     return GetUserFromWindows();
 }
-#else
-QString computerName()
-{
-    return QSysInfo::machineHostName();
-}
-
-QString systemUserName()
-{
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
-        user = qEnvironmentVariable("LOGNAME");
-    return user;
-}
-#endif
 
 Variant extraParams()
 {
@@ -250,12 +232,7 @@ void SaveUserInIni(const QString &User, const QString &Object, const QString &Co
 
 QString ClientVersionText()
 {
-#if __has_include("utils/CommonUtilsSystem.h")
     return ClientBuildVersion();
-#else
-    const QString v = QCoreApplication::applicationVersion();
-    return v.isEmpty() ? QStringLiteral("1.0.0.0") : v;
-#endif
 }
 
 QString TDM::GetMD5String(const QString &Str)

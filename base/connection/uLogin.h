@@ -4,6 +4,7 @@
 #pragma once
 
 #include "utils/StemwerkExport.h"
+#include "utils/CommonUtilsIds.h"
 #include "ui/Forms.h"
 
 #include <QtCore/QString>
@@ -18,18 +19,8 @@ class TPanel;
 class TStrings;
 class TrdmCorvanClient;
 
-// A list item's hidden key (TIdStore): the record id, and a second text (a user's authentication type).
-#if __has_include("utils/CommonUtilsIds.h")
-#include "utils/CommonUtilsIds.h"
-#else
-class STEMWERK_API TIdStore : public TObject {
-public:
-    TIdStore(const QString &id = QString(), const QString &code = QString()) : id(id), Code(code) {}
-    QString ClassName() const override { return QStringLiteral("TIdStore"); }
-    QString id;
-    QString Code;
-};
-#endif
+// The list items carry id holders (TIdStore, utils/CommonUtilsIds.h): company, business group and language
+// items the record id, user items the user code and, as Code, the user's authentication type.
 
 // The password edit holds the digest itself (set by a fingerprint login), and the server address and port the
 // connection settings showed when the connection button was last used.

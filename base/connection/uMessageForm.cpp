@@ -5,6 +5,8 @@
 #include "connection/uServerMethods.h"
 #include "utils/CommonUtilsEncode.h"
 #include "utils/CommonUtilsIni.h"
+#include "utils/CommonUtilsNet.h"
+#include "utils/CommonUtilsSystem.h"
 #include "utils/ErrLogUtils.h"
 #include "utils/uCorvanUtilsMessages.h"
 
@@ -20,17 +22,11 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QSysInfo>
-
-#if __has_include("utils/CommonUtilsNet.h")
-#include "utils/CommonUtilsNet.h"
-#endif
 
 TfMessageForm *fMessageForm = nullptr;
 
 namespace {
 
-#if __has_include("utils/CommonUtilsNet.h")
 // The product's sender: SMTP through the mail routine of the shared utilities, one recipient per address of
 // MailTo (separated by ";" or ","). The routine logs its own failures.
 bool sendThroughSmtp(const TServerMessageMail &mail, QString &error)
@@ -46,15 +42,10 @@ bool sendThroughSmtp(const TServerMessageMail &mail, QString &error)
         error = QStringLiteral("The mail server %1 did not accept the mail").arg(mail.Host);
     return sent;
 }
-#endif
 
 TServerMessageMailSender &mailSender()
 {
-#if __has_include("utils/CommonUtilsNet.h")
     static TServerMessageMailSender sender = sendThroughSmtp;
-#else
-    static TServerMessageMailSender sender;
-#endif
     return sender;
 }
 
@@ -379,8 +370,8 @@ void TfMessageForm::acSendEMailExecute(TObject *)
             }
         }
         mail.Body = formatStrings(text("c_fmtMailHeader"),
-                                  {LocalData.CompanyName, LocalData.BGName, LocalData.UserName, QSysInfo::machineHostName(),
-                                   qEnvironmentVariable("USER")}) +
+                                  {LocalData.CompanyName, LocalData.BGName, LocalData.UserName, GetComputerNetName(),
+                                   GetUserFromWindows()}) +
                     mInfo->Text();
         mail.Subject = QStringLiteral("Corvan Report");
         QChar headerEncoding;
