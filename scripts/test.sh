@@ -14,7 +14,15 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" --parallel "$JOBS"
 mkdir -p "$BUILD/testtmp"
 
-CORVAN_JOBS=$JOBS bash platform/ui/tests/asan.sh "$BUILD-asan"
+# Both runs go to the end, so one failing run does not hide the other's results.
+asan_status=0
+CORVAN_JOBS=$JOBS bash platform/ui/tests/asan.sh "$BUILD-asan" || asan_status=$?
 
 cd "$BUILD"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$JOBS" --timeout 300
+status=0
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$JOBS" --timeout 300 || status=$?
+if [ "$asan_status" -ne 0 ]; then
+  echo "The AddressSanitizer run in $BUILD-asan failed (its output is above)." >&2
+  status=1
+fi
+exit "$status"
