@@ -603,9 +603,13 @@ void TfBase::FormDestroy(TObject *)
 {
     try {
         if (IMainFormIntf *main = mainForm()) main->DeleteMdiChildFromTV(this);
-        for (const TCDSOptions &e : pblUsedCDS)
-            if (e.CDS && !e.ProviderName.isEmpty() && DM && DM->ServerCalls() && DM->ServerCalls()->Proxy())
+        // Each dataset closes its cursor on the server before its provider is deleted there.
+        for (const TCDSOptions &e : pblUsedCDS) {
+            if (!e.CDS) continue;
+            e.CDS->Close();
+            if (!e.ProviderName.isEmpty() && DM && DM->ServerCalls() && DM->ServerCalls()->Proxy())
                 DM->ServerCalls()->Proxy()->DeleteDynamicProvider(e.ProviderName);
+        }
         if (pblShowOption.ContainsAny({so_SelectSingle, so_SelectMulty, so_SelectNew, so_SelectPreview, so_SelectEdit,
                                        so_ShowModal}))
             if (auto *owner = Supports<IBaseIntf>(pblFormOwner)) owner->SetActiveSelector(nullptr);

@@ -68,3 +68,6 @@ CREATE TABLE N_Contragent (
     C_datetime              DATETIME_TEXT,
     UNIQUE (Comp_Id, Code)
 );
+
+-- The list reads a company's contragents by name.
+CREATE INDEX IX_N_Contragent_Name ON N_Contragent (Comp_Id, Name);

@@ -1,0 +1,112 @@
+// Opening and closing a list screen over the real application server on loopback: the contragent list (FormID
+// 410) of the nomenclatures package through RequestForm, as the user DEMO, over a table of 1,000,000 contragents
+// of the company. Counters: the time from RequestForm to its return with the first 64 rows in the master
+// (ms_to_first_rows) and the server requests of one opening (requests_per_open, from the server's request log:
+// the provider, the data request, the first packet), then the close (provider deleted) outside the timing.
+// Run: build with -DCORVAN_BENCH=ON, then bin/bench_screens. Figures are in bench/README.md ("Screens").
+#include "contragents/uBrContragentList.h"
+
+#include "connection/DataModule.h"
+#include "connection/LocalData.h"
+#include "connection/uLogin.h"
+#include "data/ClientDataSet.h"
+#include "db/Database.h"
+#include "forms/FormCatalogue.h"
+#include "testkit/TestServer.h"
+#include "ui/Forms.h"
+#include "ui/ScriptedUIService.h"
+#include "utils/CommonUtilsIni.h"
+#include "utils/uCorvanUtilsIni.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+constexpr int kRows = 1000000;
+TTestAppServer *g_server = nullptr;
+
+// The server's request lines so far.
+QStringList requestLines() { return g_server->LogText().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+
+void BM_OpenContragentList(benchmark::State &state)
+{
+    double requests = 0;
+    int opens = 0;
+    for (auto _ : state) {
+        const int before = int(requestLines().size());
+        QElapsedTimer t;
+        t.start();
+        RequestForm(410, {so_Normal});
+        const double ms = t.nsecsElapsed() / 1e6;
+        state.SetIterationTime(ms / 1000.0);
+        state.PauseTiming();
+        TfBrContragentList *list = nullptr;
+        for (int i = Screen()->FormCount() - 1; i >= 0 && !list; --i)
+            list = dynamic_cast<TfBrContragentList *>(Screen()->Forms(i));
+        if (!list || list->cdsMaster->RecordCount() < 64) {
+            state.SkipWithError("the list did not open with 64 rows");
+            break;
+        }
+        const QStringList lines = requestLines().mid(before);
+        if (getenv("BENCH_SCREENS_TRACE")) fprintf(stderr, "%s\n---\n", lines.join('\n').toUtf8().constData());
+        requests += lines.size();
+        ++opens;
+        list->Close();
+        Application()->ProcessMessages();
+        state.ResumeTiming();
+    }
+    state.counters["requests_per_open"] = opens ? requests / opens : 0;
+}
+BENCHMARK(BM_OpenContragentList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TTestAppServer server({QStringLiteral("demo")});
+    if (!server.IsValid()) return 1;
+    {
+        Database db;
+        db.Open(server.DbPath(QStringLiteral("demo")));
+        SqlUnitOfWork work(db);
+        db.ExecScript(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO N_Contragent (Id, Comp_Id, Code, Name, City_Name, Address, BULSTAT) "
+            "SELECT i, '1', 'B-' || i, 'Контрагент ' || i, 'Пловдив', 'ул. Тестова ' || (i % 500), 100000000 + i FROM n")
+                          .arg(kRows + 99));
+        work.Commit();
+    }
+    server.Start();
+    g_server = &server;
+
+    // The client: settings folder, ini file naming the server, the data module logged in as DEMO.
+    QTemporaryDir home;
+    QDir().mkpath(home.path() + QStringLiteral("/docs/Corvan"));
+    SetMyDocumentsDirOverride(home.path() + QStringLiteral("/docs"));
+    SetExecutablePath(home.path() + QStringLiteral("/CorvanClient"));
+    c_CorvanMyDocumentsDir = QStringLiteral("Corvan");
+    CorvanClientINIFileName = QStringLiteral("CorvanClient.ini");
+    QFile ini(home.path() + QStringLiteral("/docs/Corvan/CorvanClient.ini"));
+    if (!ini.open(QIODevice::WriteOnly)) return 1;
+    ini.write(QStringLiteral("[Server]\nServerAddress=127.0.0.1\nServerPort=%1\n").arg(server.Port()).toUtf8());
+    ini.close();
+    TScriptedUIService ui;
+    SetUIService(&ui);
+    auto dm = std::make_unique<TDM>();
+    if (!dm->SetUpRemoteCon()) return 1;
+    SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
+    if (!dm->AutoServerLogin()) return 1;
+    dm->LoadLogInData();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    dm.reset();
+    SetUIService(nullptr);
+    server.Stop();
+    return 0;
+}
