@@ -10,6 +10,7 @@
 #include "data/Field.h"
 #include "forms/BaseUtils.h"
 #include "forms/FormCatalogue.h"
+#include "forms/GridRoutines.h"
 #include "net/ConnectionBroker.h"
 #include "rtl/SysUtils.h"
 #include "ui/ActnList.h"
@@ -1043,9 +1044,18 @@ void TfBase::EMailMessageInitializeISO(QChar &VHeaderEncoding, QString &VCharSet
     VCharSet = QStringLiteral("Windows-1251");
 }
 
-// Grid layouts in the user's settings come with the grid bases; without the grid-properties option nothing is kept.
-void TfBase::DoSaveGridView(TwwDBGrid *) {}
-void TfBase::DoLoadGridView(TwwDBGrid *) {}
+// Grid layouts are kept in the user's settings document when the grid-properties option is on.
+void TfBase::DoSaveGridView(TwwDBGrid *Grid)
+{
+    if (IniOptions.GridProperties && DM && DM->xmlSettings())
+        SaveGridView(DM->xmlSettings(), pblForm_Id, int(Grid->Tag()), Grid);
+}
+
+void TfBase::DoLoadGridView(TwwDBGrid *Grid)
+{
+    if (IniOptions.GridProperties && DM && DM->xmlSettings() && Grid->DataSet() && !Grid->DataSet()->Fields().isEmpty())
+        LoadGridView(DM->xmlSettings(), pblForm_Id, int(Grid->Tag()), Grid, false);
+}
 
 TCDSOptions TfBase::GetCdsOpts(TDataSet *DataSet) const
 {

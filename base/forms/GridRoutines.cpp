@@ -1,0 +1,261 @@
+#include "forms/GridRoutines.h"
+
+#include "connection/MultiLangCaptions.h"
+#include "data/DataSet.h"
+#include "data/Field.h"
+#include "rtl/StringList.h"
+#include "ui/DBGrids.h"
+#include "ui/Grids.h"
+#include "ui/StdCtrls.h"
+#include "utils/CommonUtilsXml.h"
+#include "utils/ErrLogUtils.h"
+
+#include <QtXml/QDomDocument>
+
+namespace {
+QString screenNode(int FormId) { return QStringLiteral("Form_Id%1").arg(FormId); }
+QString gridNode(int FormId, int TagId) { return QStringLiteral("Form_Id%1Tag_Id%2").arg(FormId).arg(TagId); }
+QString what(const std::exception &e)
+{
+    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
+    return QString::fromUtf8(e.what());
+}
+}
+
+void SaveGridView(QDomDocument *Doc, int FormId, int TagId, TwwDBGrid *Grid)
+{
+    try {
+        TStringList lines;
+        for (const TDBGridColumn &c : Grid->Columns()) lines.Add(c.FieldName + "=" + QString::number(c.DisplayWidth));
+        SaveNodeToXml(Doc, gridNode(FormId, TagId), lines, true);
+        TStringList screen;
+        screen.Add(QStringLiteral("FixedColls=%1").arg(Grid->FixedCols()));
+        SaveNodeToXml(Doc, screenNode(FormId), screen, false);
+    } catch (const std::exception &e) {
+        TELException(what(e), "SaveGridView");
+    }
+}
+
+bool LoadGridView(QDomDocument *Doc, int FormId, int TagId, TwwDBGrid *Grid, bool ShowUnnamed)
+{
+    const bool wasVisible = Grid->Visible();
+    Grid->SetVisible(true);
+    try {
+        TStringList screen;
+        GetNodeFromXml(Doc, screenNode(FormId), screen);
+        const QString fixed = screen.Values(QStringLiteral("FixedColls"));
+        if (!fixed.isEmpty()) Grid->SetFixedCols(fixed.toInt());
+        TDataSet *ds = Grid->DataSet();
+        if (!ds) throw Exception(QStringLiteral("The grid shows no dataset"));
+        TStringList lines;
+        GetNodeFromXml(Doc, gridNode(FormId, TagId), lines);
+        if (lines.Count() > 0) {
+            QList<TField *> named;
+            for (int i = 0; i < lines.Count(); ++i) {
+                TField *f = nullptr;
+                for (int k = ds->Fields().size() - 1; k >= 0 && !f; --k)
+                    if (ds->Fields()[k]->FieldName() == lines.Names(i)) f = ds->Fields()[k];
+                if (!f) continue;
+                f->SetVisible(true);
+                bool ok = false;
+                const int width = lines.ValueFromIndex(i).toInt(&ok);
+                if (ok) f->SetDisplayWidth(width);
+                f->SetIndex(qMin(i, int(ds->Fields().size()) - 1));
+                named << f;
+            }
+            for (TField *f : ds->Fields())
+                if (!named.contains(f)) f->SetVisible(ShowUnnamed);
+        } else {
+            for (TField *f : ds->Fields()) {
+                f->SetVisible(f->Tag() & 16);
+                if (!f->Visible()) continue;
+                int cap = 0;
+                switch (f->DataType()) {
+                case TFieldType::ftString: case TFieldType::ftMemo: case TFieldType::ftWideString:
+                case TFieldType::ftWideMemo: cap = 25; break;
+                case TFieldType::ftSmallint: case TFieldType::ftBoolean:
+                    cap = (f->Tag() & 512) ? 5 : (f->Tag() & 64) ? 25 : 0; break;
+                case TFieldType::ftInteger: case TFieldType::ftWord: case TFieldType::ftFloat: case TFieldType::ftBCD:
+                case TFieldType::ftDate: case TFieldType::ftTime: case TFieldType::ftDateTime: cap = 10; break;
+                default: break;
+                }
+                if (cap && f->DisplayWidth() > cap) f->SetDisplayWidth(cap);
+            }
+        }
+        Grid->NotifyChanged(pcColumns);
+        Grid->SetVisible(wasVisible);
+        return true;
+    } catch (const std::exception &e) {
+        Grid->SetVisible(wasVisible);
+        TELException(what(e), " GridRoutines.LoadGridView");
+        return false;
+    }
+}
+
+void SaveGridView(QDomDocument *Doc, int FormId, int TagId, TStringGrid *Grid)
+{
+    try {
+        TStringList lines;
+        for (int i = 0; i < Grid->ColCount(); ++i) lines.Add(QStringLiteral("Column%1=%2").arg(i).arg(Grid->ColWidths(i)));
+        SaveNodeToXml(Doc, gridNode(FormId, TagId), lines, true);
+    } catch (const std::exception &e) {
+        TELException(what(e), "SaveGridView");
+    }
+}
+
+bool LoadGridView(QDomDocument *Doc, int FormId, int TagId, TStringGrid *Grid, bool)
+{
+    const bool wasVisible = Grid->Visible();
+    Grid->SetVisible(true);
+    try {
+        TStringList lines;
+        GetNodeFromXml(Doc, gridNode(FormId, TagId), lines);
+        for (int i = 0; i < lines.Count() && i < Grid->ColCount(); ++i) {
+            bool ok = false;
+            const int width = lines.ValueFromIndex(i).toInt(&ok);
+            Grid->SetColWidths(i, ok ? width : 100);
+        }
+        Grid->SetVisible(wasVisible);
+        return true;
+    } catch (const std::exception &e) {
+        Grid->SetVisible(wasVisible);
+        TELException(what(e), "LoadGridView");
+        return false;
+    }
+}
+
+void DeleteGridRoll(TStringGrid *Grid, int Row)
+{
+    if (Row <= 0 || Row >= Grid->RowCount()) return;
+    if (Row == 1 && Grid->RowCount() == 2) {
+        for (int c = 0; c < Grid->ColCount(); ++c) Grid->SetCells(c, 1, QString());
+        return;
+    }
+    for (int r = Row; r < Grid->RowCount() - 1; ++r)
+        for (int c = 0; c < Grid->ColCount(); ++c) Grid->SetCells(c, r, Grid->Cells(c, r + 1));
+    Grid->SetRowCount(Grid->RowCount() - 1);
+}
+
+QString SaveGridToXML(TStringGrid *Grid, const QString &RootName, const QString &RowName, const QString &CellName)
+{
+    QDomDocument doc;
+    QDomElement root = doc.createElement(RootName);
+    doc.appendChild(root);
+    for (int r = 1; r < Grid->RowCount(); ++r) {
+        QDomElement row = doc.createElement(RowName);
+        root.appendChild(row);
+        for (int c = 0; c < Grid->ColCount(); ++c) {
+            QDomElement cell = doc.createElement(CellName);
+            row.appendChild(cell);
+            const std::pair<const char *, QString> parts[] = {
+                {"RowNo", QString::number(r)}, {"ColNo", QString::number(c)}, {"Value", Grid->Cells(c, r)}};
+            for (const auto &[name, text] : parts) {
+                QDomElement e = doc.createElement(QString::fromLatin1(name));
+                e.appendChild(doc.createTextNode(text));
+                cell.appendChild(e);
+            }
+        }
+    }
+    return doc.toString(-1);
+}
+
+void LoadGridFromXML(TStringGrid *Grid, const QString &Xml, const QString &, const QString &, const QString &)
+{
+    if (Xml.isEmpty()) {
+        Grid->SetRowCount(2);
+        Grid->SetFixedRows(1);
+        for (int c = 0; c < Grid->ColCount(); ++c) Grid->SetCells(c, 1, QString());
+        return;
+    }
+    QDomDocument doc;
+    if (!doc.setContent(Xml)) throw Exception(QStringLiteral("The grid's XML cannot be read"));
+    const QDomElement root = doc.documentElement();
+    int rows = 0;
+    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) ++rows;
+    Grid->SetFixedRows(1);
+    Grid->SetRowCount(rows + 1);
+    int i = 0;
+    for (QDomElement row = root.firstChildElement(); !row.isNull(); row = row.nextSiblingElement(), ++i) {
+        int j = 0;
+        for (QDomElement cell = row.firstChildElement(); !cell.isNull(); cell = cell.nextSiblingElement(), ++j)
+            if (j < Grid->ColCount()) Grid->SetCells(j, i + 1, cell.firstChildElement("Value").text());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+static const TScreenDeclaration AggregateDeclaration(typeid(TfAggregateFormula), R"~(
+set self Caption="Функция"
+object lblFields: TLabel Caption="Полета" Left=8 Top=10 Width=60 Height=15
+object cbFields: TComboBox Left=80 Top=8 Width=200 Height=21
+object lblFx: TLabel Caption="Функции" Left=8 Top=36 Width=60 Height=15
+object cbFx: TComboBox Left=80 Top=34 Width=200 Height=21
+object lblFormula: TLabel Caption="Формула" Left=8 Top=62 Width=60 Height=15
+object edFormula: TEdit Left=80 Top=60 Width=200 Height=21
+object bntOk: TButton Caption="OK" Default=true ModalResult=1 Left=112 Top=92 Width=80 Height=24
+object bntCancel: TButton Caption="Cancel" Cancel=true ModalResult=2 Left=200 Top=92 Width=80 Height=24
+on cbFields.OnChange OnChange
+on cbFx.OnChange OnChange
+on bntCancel.OnClick bntCancelClick
+on self.OnShow FormShow
+)~",
+                                                     {SCREEN_HANDLER(TfAggregateFormula, OnChange),
+                                                      SCREEN_HANDLER(TfAggregateFormula, bntCancelClick),
+                                                      SCREEN_HANDLER(TfAggregateFormula, FormShow)});
+
+TfAggregateFormula::TfAggregateFormula(TComponent *AOwner) : TForm(AOwner)
+{
+    SetPosition(poMainFormCenter);
+    SetBounds(0, 0, 300, 150);
+}
+
+void TfAggregateFormula::AfterConstruction()
+{
+    ApplyScreenDeclarations(this);
+    TForm::AfterConstruction();
+}
+
+TComboBox *TfAggregateFormula::cbFields() const { return static_cast<TComboBox *>(FindComponent("cbFields")); }
+TComboBox *TfAggregateFormula::cbFx() const { return static_cast<TComboBox *>(FindComponent("cbFx")); }
+TEdit *TfAggregateFormula::edFormula() const { return static_cast<TEdit *>(FindComponent("edFormula")); }
+
+void TfAggregateFormula::SelectDataSet(TDataSet *ds)
+{
+    if (!ds) return;
+    DataSet = ds;
+    cbFields()->Items()->Clear();
+    for (TField *f : ds->Fields()) {
+        switch (f->DataType()) {
+        case TFieldType::ftSmallint: case TFieldType::ftInteger: case TFieldType::ftWord: case TFieldType::ftFloat:
+        case TFieldType::ftCurrency: case TFieldType::ftBCD:
+            cbFields()->Items()->AddObject(f->DisplayLabel(), f);
+            break;
+        default: break;
+        }
+    }
+    cbFx()->Items()->Clear();
+    for (const char *fx : {"SUM", "AVG", "MIN", "MAX", "COUNT"}) cbFx()->Items()->Add(QString::fromLatin1(fx));
+}
+
+void TfAggregateFormula::OnChange(TObject *)
+{
+    const int fi = cbFields()->ItemIndex();
+    auto *field = fi >= 0 ? static_cast<TField *>(cbFields()->Items()->Objects(fi)) : nullptr;
+    edFormula()->SetText(cbFx()->Text() + "(" + (field ? field->FieldName() : QString()) + ")");
+}
+
+void TfAggregateFormula::bntCancelClick(TObject *) { Close(); }
+
+void TfAggregateFormula::FormShow(TObject *)
+{
+    TForm *self = this;
+    GetMultiLangCaptions(self);
+}
+
+bool TfAggregateFormula::Execute() { return ShowModal() == mrOk; }
+
+bool TfAggregateFormula::Execute(TDataSet *ds)
+{
+    SelectDataSet(ds);
+    return Execute();
+}

@@ -1,0 +1,51 @@
+// Grid layouts kept in the user's settings document, string grids copied to and from XML text, removing a row
+// of a string grid, and the dialog in which the user composes a grid's footer function.
+//
+// Settings document: node "Form_Id<FormID>" holds the screen's FixedColls; node "Form_Id<FormID>Tag_Id<tag>" the
+// layout of one grid: for a data grid one child per shown field in display order (width in characters), for a
+// string grid one child "Column<i>" per column (width in pixels).
+#pragma once
+
+#include "utils/StemwerkExport.h"
+#include "forms/ScreenDecl.h"
+#include "ui/Forms.h"
+
+class QDomDocument;
+class TComboBox;
+class TDataSet;
+class TEdit;
+class TStringGrid;
+class TwwDBGrid;
+
+STEMWERK_API void SaveGridView(QDomDocument *Doc, int FormId, int TagId, TwwDBGrid *Grid);
+// Fields the saved layout does not name get ShowUnnamed; without a saved layout the fields shown by default are
+// shown, long columns narrowed. False (logged) on failure.
+STEMWERK_API bool LoadGridView(QDomDocument *Doc, int FormId, int TagId, TwwDBGrid *Grid, bool ShowUnnamed);
+STEMWERK_API void SaveGridView(QDomDocument *Doc, int FormId, int TagId, TStringGrid *Grid);
+STEMWERK_API bool LoadGridView(QDomDocument *Doc, int FormId, int TagId, TStringGrid *Grid, bool Unused);
+
+// Removes a data row (row 0 is the title): the only data row is cleared instead; row 0 or below does nothing.
+STEMWERK_API void DeleteGridRoll(TStringGrid *Grid, int Row);
+// The data rows as XML: <Root><Row><Col><RowNo/><ColNo/><Value/></Col>...</Row>...</Root>.
+STEMWERK_API QString SaveGridToXML(TStringGrid *Grid, const QString &RootName, const QString &RowName,
+                                   const QString &CellName);
+// The reverse; element names are not compared. An empty text leaves one empty data row.
+STEMWERK_API void LoadGridFromXML(TStringGrid *Grid, const QString &Xml, const QString &RootName,
+                                  const QString &CellName, const QString &RowName);
+
+// The footer-function dialog: a numeric field and a function give "SUM(Price)"; the caller keeps the formula.
+class STEMWERK_API TfAggregateFormula : public TForm, public TScreenDeclared {
+public:
+    explicit TfAggregateFormula(TComponent *AOwner);
+    void AfterConstruction() override;
+    TDataSet *DataSet = nullptr;
+    TComboBox *cbFields() const;
+    TComboBox *cbFx() const;
+    TEdit *edFormula() const;
+    void SelectDataSet(TDataSet *ds);
+    bool Execute();
+    bool Execute(TDataSet *ds);
+    void OnChange(TObject *Sender);
+    void bntCancelClick(TObject *Sender);
+    void FormShow(TObject *Sender);
+};
