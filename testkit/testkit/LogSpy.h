@@ -1,5 +1,5 @@
 // The error log's hook in tests: collects the lines the log hands on to the main window while a TLogSpy lives.
-// Needs the base package's error log (stemwerk_utils).
+// Needs the base package's error log (Stemwerk).
 #pragma once
 
 #include "utils/ErrLogUtils.h"
