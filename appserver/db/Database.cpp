@@ -337,7 +337,8 @@ const QSet<QString> &Database::ProtectedTables()
     static const QSet<QString> s = {
         QStringLiteral("N_USERS"), QStringLiteral("R_USERBUSINESSGROUPS"), QStringLiteral("S_ROLES"), QStringLiteral("S_ROLERIGHTS"),
         QStringLiteral("S_FORMLIST"), QStringLiteral("S_QUERYLIST"), QStringLiteral("S_FIELDLIST"), QStringLiteral("S_TREEVIEW"),
-        QStringLiteral("S_SERVEROPTIONS"), QStringLiteral("S_CONSTANTS"), QStringLiteral("S_CAPTIONS"), QStringLiteral("N_LANGUAGE")};
+        QStringLiteral("S_SERVEROPTIONS"), QStringLiteral("S_CONSTANTS"), QStringLiteral("S_CAPTIONS"), QStringLiteral("N_LANGUAGE"),
+        QStringLiteral("S_QUILLASET")};
     return s;
 }
 

@@ -38,7 +38,7 @@ protected:
         QString out;
         for (const char *sql : {"SELECT * FROM N_Users ORDER BY Comp_Id, Id", "SELECT * FROM S_Roles ORDER BY Comp_Id, Id",
                                 "SELECT * FROM S_RoleRights ORDER BY Comp_Id, Role_Id, Form_Id", "SELECT * FROM R_UserBusinessGroups ORDER BY 1, 2, 3",
-                                "SELECT * FROM S_ServerOptions ORDER BY Name", "SELECT * FROM N_BusinessGroup ORDER BY Comp_Id, Id",
+                                "SELECT * FROM S_ServerOptions ORDER BY Name", "SELECT * FROM S_Quillaset ORDER BY Id", "SELECT * FROM N_BusinessGroup ORDER BY Comp_Id, Id",
                                 "SELECT * FROM N_Employee ORDER BY Comp_Id, Id", "SELECT Id, Comp_Id, Settings FROM s_UserSettings ORDER BY Comp_Id, Id",
                                 "SELECT * FROM N_SeriesNo ORDER BY 1, 2", "SELECT * FROM N_Company ORDER BY Id",
                                 "SELECT type, name, sql FROM sqlite_master ORDER BY name", "PRAGMA user_version"}) {
@@ -129,6 +129,7 @@ TEST_F(GuardTest, FreeSqlAttacksOfALowRoleUserAreRefusedAndChangeNothing)
         {"INSERT INTO N_Users (Id, Comp_Id, Role_Id) VALUES ('EVIL', '1', 'ADMIN')", "writing N_Users"},
         {"INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight) VALUES ('1', 'SALES', 124, 1, 1)", "writing S_RoleRights"},
         {"UPDATE S_ServerOptions SET Value = '\\\\evil\\share' WHERE Name = 'ServerName'", "writing S_ServerOptions"},
+        {"UPDATE S_Quillaset SET MailHost = 'mail.evil.example', MailTo = 'x@evil.example'", "writing S_Quillaset"},
         {"PRAGMA writable_schema = ON", "PRAGMA writable_schema"},
         {"DELETE FROM sqlite_master WHERE name = 'N_Users'", "sqlite_master may not be modified"},
         {"PRAGMA user_version = 7", "PRAGMA user_version"},
