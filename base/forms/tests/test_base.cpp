@@ -4,7 +4,7 @@
 #include "forms/FormCatalogue.h"
 #include "forms/FormClasses.h"
 
-#include "ScreenServices.h"
+#include "testkit/ScreenServices.h"
 #include "connection/LocalData.h"
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"

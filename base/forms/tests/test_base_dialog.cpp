@@ -4,7 +4,7 @@
 #include "forms/FormCatalogue.h"
 #include "forms/FormClasses.h"
 
-#include "ScreenServices.h"
+#include "testkit/ScreenServices.h"
 #include "connection/LocalData.h"
 #include "testkit/Print.h"
 #include "testkit/UiFixture.h"

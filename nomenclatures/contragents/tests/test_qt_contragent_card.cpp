@@ -2,7 +2,7 @@
 // renderer offscreen (pictures in <build>/screenshots), two rows of its command table run: one opens the list
 // through RequestForm with the row's restricting rows, the other is replaced in a descendant.
 #include "ContragentCardFixture.h"
-#include "ScreenServices.h"
+#include "testkit/ScreenServices.h"
 #include "forms/FormCatalogue.h"
 #include "forms/FormClasses.h"
 

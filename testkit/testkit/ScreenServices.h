@@ -1,4 +1,5 @@
-// A data module for the screen tests on scripted services: always connected, its broker an in-memory remote
+// A data module for screen tests on scripted services (header only; the tests that include it link the base
+// package): always connected, its broker an in-memory remote
 // server, its proxy answering CreateDynamicProvider and RequestData from tables the test sets per FormID.
 #pragma once
 
