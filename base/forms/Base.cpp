@@ -23,6 +23,8 @@
 #include "utils/uCorvanCommonUtilsFilters.h"
 #include "utils/uCorvanUtilsMessages.h"
 
+#include <QtXml/QDomDocument>
+
 // The base screen's own components and bindings.
 static const TScreenDeclaration BaseDeclaration(typeid(TfBase), R"~(
 set self KeyPreview=true
@@ -402,10 +404,51 @@ void TfBase::SetFormCaption(const QString &Caption, const QString &CaptionFields
     SetCaption(text);
 }
 
-void TfBase::LoadColorOptionsFromXML(TDSColorOptionList &Options, const QString &LineColors)
+bool TfBase::LoadColorOptionsFromXML(TDSColorOptionList &Options, const QString &LineColors)
 {
-    // The line-colour rules come with the grid behaviour; an entry without rules gives none.
-    Options.clear();
+    if (LineColors.isEmpty()) return false;
+    try {
+        QDomDocument doc;
+        doc.setContent(LineColors);
+        const QDomElement root = doc.documentElement();
+        if (root.isNull()) return true;
+        Options.clear();
+        for (QDomElement ds = root.firstChildElement(); !ds.isNull(); ds = ds.nextSiblingElement()) {
+            Options.append(TDSColorOptionsNode());
+            TDSColorOptionsNode &node = Options.last();
+            for (QDomElement row = ds.firstChildElement(); !row.isNull(); row = row.nextSiblingElement()) {
+                auto number = [&row](const char *name) {
+                    bool ok = false;
+                    const int n = row.firstChildElement(QString::fromLatin1(name)).text().trimmed().toInt(&ok);
+                    if (!ok) throw Exception(QStringLiteral("The colour rule has no number in %1").arg(name));
+                    return n;
+                };
+                TColorOption o;
+                o.FieldName = row.firstChildElement("FieldName").text();
+                o.Operator = row.firstChildElement("Operator").text();
+                const QString value = row.firstChildElement("Value").text();
+                o.FieldValue = Variant(value);
+                o.FontOrBg = number("Type_Ind");
+                o.Color = TColor(number("Color"));
+                if (!value.trimmed().isEmpty()) {
+                    if (value == QLatin1String("<#Param(COMPANY_ID)#>")) o.FieldValue = Variant(LocalData.CompanyID);
+                    else if (value == QLatin1String("<#Param(BUSINESSGROUP_ID)#>")) o.FieldValue = Variant(LocalData.BGId);
+                    else if (value == QLatin1String("<#Param(USER_ID)#>")) o.FieldValue = Variant(LocalData.UserId);
+                    else if (value == QLatin1String("<#Param(CURRENT_DATE)#>")) o.FieldValue = Variant(Date());
+                    else if (value.contains(QLatin1String("<#Param(")))
+                        o.FieldValue = Variant(
+                            GenerateDateTime(GenerateDate(value.mid(8, value.size() - 11), true), "yyyymmdd"));
+                }
+                if (o.FontOrBg == 0) node.HasBGColor = true;
+                if (o.FontOrBg == 1) node.HasTextColor = true;
+                node.ColorOptionsList.append(o);
+            }
+        }
+        return true;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "LoadColorOptionsFromXML.LoadColorOptionsFromXML");
+        return false;
+    }
 }
 
 int TfBase::UsedCDSIndexOf(const TDataSet *DataSet) const

@@ -147,7 +147,10 @@ public:
 
     // Virtual operations.
     virtual void acGetDetailsExecute(TObject *Sender);
-    virtual void LoadColorOptionsFromXML(TDSColorOptionList &Options, const QString &LineColors);
+    // Fills the line-colour rules from the catalogue's XML text: one node per dataset, one rule per row; the
+    // user, company, business-group and date placeholders of the values are resolved now. False for an empty
+    // text or a rule that cannot be read (logged; the nodes read so far stay).
+    virtual bool LoadColorOptionsFromXML(TDSColorOptionList &Options, const QString &LineColors);
     virtual void SetEditControlsReadOnly();
     virtual void AttachDynamicEvents(TDataSet *DS) {}
     virtual void AttachDynamicAggregateEvents(TDataSet *DS) {}

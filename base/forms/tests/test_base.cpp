@@ -3,6 +3,7 @@
 #include "forms/Base.h"
 #include "forms/FormCatalogue.h"
 #include "forms/FormClasses.h"
+#include "rtl/DateUtils.h"
 
 #include "testkit/ScreenServices.h"
 #include "connection/LocalData.h"
@@ -407,4 +408,36 @@ TEST(ShowOptionTest, ThirtyOneMembersByOrdinalAndName)
     EXPECT_TRUE(set.Contains(so_ShowModal) && set.Contains(so_SelectSingle) && !set.Contains(so_Normal));
     EXPECT_EQ(set.Names(), (QStringList{"so_SelectSingle", "so_ShowModal"}));
     EXPECT_THROW(TShowOption::FromNames({"so_Sometimes"}), EConvertError);
+}
+
+TEST_F(BaseScreenTest, LineColourRulesAreReadPerDatasetWithTheirPlaceholdersResolved)
+{
+    start({});
+    TfTestPartners f(nullptr);
+    f.AfterConstruction();
+    LocalData.CompanyID = QStringLiteral("7");
+    TDSColorOptionList nodes;
+    EXPECT_FALSE(f.LoadColorOptionsFromXML(nodes, QString()));
+    const QString xml = QStringLiteral(
+        "<ColorOptions><DsIndex>"
+        "<OptionsRow><FieldName>Blocked</FieldName><Operator>=</Operator><Value>1</Value><Type>Фон</Type>"
+        "<Type_Ind>0</Type_Ind><Color>255</Color></OptionsRow>"
+        "<OptionsRow><FieldName>Comp_Id</FieldName><Operator>=</Operator><Value>&lt;#Param(COMPANY_ID)#&gt;</Value>"
+        "<Type_Ind>1</Type_Ind><Color>-16777211</Color></OptionsRow>"
+        "<OptionsRow><FieldName>Made</FieldName><Operator>&gt;</Operator><Value>&lt;#Param(20240305)#&gt;</Value>"
+        "<Type_Ind>1</Type_Ind><Color>32768</Color></OptionsRow>"
+        "</DsIndex><DsIndex/></ColorOptions>");
+    ASSERT_TRUE(f.LoadColorOptionsFromXML(nodes, xml));
+    ASSERT_EQ(nodes.size(), 2);
+    EXPECT_TRUE(nodes[0].HasBGColor && nodes[0].HasTextColor);
+    EXPECT_TRUE(nodes[1].ColorOptionsList.isEmpty());
+    ASSERT_EQ(nodes[0].ColorOptionsList.size(), 3);
+    EXPECT_EQ(nodes[0].ColorOptionsList[0].Color, TColor(255));
+    EXPECT_EQ(VarToStr(nodes[0].ColorOptionsList[1].FieldValue), "7");
+    EXPECT_EQ(double(nodes[0].ColorOptionsList[2].FieldValue.ToDouble()), double(EncodeDateTime(2024, 3, 5, 0, 0, 0, 0)));
+    // A rule whose colour is not a number: logged, False, the rules read so far stay.
+    EXPECT_FALSE(f.LoadColorOptionsFromXML(
+        nodes, "<ColorOptions><DsIndex><OptionsRow><FieldName>A</FieldName><Type_Ind>0</Type_Ind>"
+               "<Color>red</Color></OptionsRow></DsIndex></ColorOptions>"));
+    EXPECT_TRUE(logged.last().contains("Color"));
 }
