@@ -2,6 +2,7 @@
 // and what the login loop remembers between attempts. Internal to the session's files of this folder.
 #pragma once
 
+#include "utils/StemwerkExport.h"
 #include "connection/DataModule.h"
 #include "data/ClientDataSet.h"
 #include "ui/Timer.h"
@@ -10,7 +11,7 @@
 
 #include <memory>
 
-struct TDMSessionState {
+struct STEMWERK_API TDMSessionState {
     std::shared_ptr<QDomDocument> xmlSettings;   // none until the first login's settings are read
     std::shared_ptr<QDomDocument> xmlUserData;
     bool xmlSettingsActive = false;
@@ -21,20 +22,20 @@ struct TDMSessionState {
 };
 
 // The last step of LoadLocalData: the user's settings row and documents (raises on failure).
-void LoadUserSettingsStep(TDM &dm);
+STEMWERK_API void LoadUserSettingsStep(TDM &dm);
 
 // The owner key of the menu rows of a user, company and business group ("AB", 1, 2 give "65_66_1_2").
 STEMWERK_API QString OwnerKeyOf(const QString &user, const QString &company, const QString &group);
 
 // The text of an exception (Exception's message, else what()).
-QString SessionErrorText(const std::exception &e);
+STEMWERK_API QString SessionErrorText(const std::exception &e);
 
 // Runs step; a failure is logged under procName (TELException) and goes no further. True when step finished.
 template <typename F>
 bool SessionLogged(const QString &procName, F &&step);
 
 // A filter row of a server request: [field, operator, value, logic].
-Variant FilterRow(const QString &field, const QString &op, const Variant &value, const QString &logic = QString());
+STEMWERK_API Variant FilterRow(const QString &field, const QString &op, const Variant &value, const QString &logic = QString());
 
 #include "utils/ErrLogUtils.h"
 

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <functional>
 
-struct TTransferSettings {
+struct STEMWERK_API TTransferSettings {
     QString CAFile;                // certificate authorities to trust instead of the system's (PEM); empty: system
     int ConnectTimeoutSec = 15;    // connecting and the server's greeting
     int StallTimeoutSec = 60;      // a transfer or an answer that stands still this long fails

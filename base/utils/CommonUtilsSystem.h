@@ -99,7 +99,7 @@ STEMWERK_API QStringList SplitCommandLine(const QString &CmdLine);
 STEMWERK_API bool ExecuteProcess(const QString &AppName, const QString &CmdLine, const QString &Dir,
                                  uint16_t ShowWindow, bool Wait);
 
-struct TCMDCommandResult {
+struct STEMWERK_API TCMDCommandResult {
     bool HasErrors = false;
     bool HasMessages = false;
     TStrings *ErrorLines = nullptr;     // owned by the caller, may be null

@@ -6,13 +6,15 @@
 // Header-only constant data, like the catalogue.
 #pragma once
 
-struct TMethodNote {
+#include "net/NetExport.h"
+
+struct CORVAN_NET_API TMethodNote {
     const char *Name;
     const char *Meaning;   // what the method does; parameters named in backquotes
     const char *Result;    // what its result says (the shapes of variant results are in docs/protocol.md)
 };
 
-struct TMethodGroup {
+struct CORVAN_NET_API TMethodGroup {
     const char *First;   // the group's first method in the catalogue
     const char *Title;
 };
