@@ -1,5 +1,6 @@
 #include "forms/FormClasses.h"
 
+#include "forms/Packages.h"
 #include "utils/ErrLogUtils.h"
 
 #include <memory>
@@ -52,6 +53,7 @@ void RegisterFormClass(const TFormClass &Class)
         if (const TComponentClass *Known = GetClass(Class.Name); Known && Known->Create != Class.Create)
             throw EComponentError(QStringLiteral("A class named %1 already exists").arg(Class.Name));
         RegisterClass(Class.Name, Class.Create, Class.Parents);
+        FinalizeFormRegistryAtExit();
     } catch (const std::exception &E) {
         logFailure(E, QStringLiteral("uCorvanUtils.RegisterFormClass"));
     }

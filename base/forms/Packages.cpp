@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -127,6 +128,7 @@ void *openPackage(const QString &FilePath)
 
 void recordHandle(void *Handle, const QString &FilePath)
 {
+    FinalizeFormRegistryAtExit();
     try {
         loader().Handles.append(TPackageHandle{Handle, FilePath});
     } catch (const std::bad_alloc &) {
@@ -134,11 +136,6 @@ void recordHandle(void *Handle, const QString &FilePath)
                      QStringLiteral("uCorvanUtils.BuildDynamicFormMenu.EOutOfMemory"));
     }
 }
-
-// The base package's finalisation of the registry (when the program has not run it itself).
-struct TRegistryFinalization {
-    ~TRegistryFinalization() { FinalizeFormRegistry(); }
-} g_finalization;
 
 } // namespace
 
@@ -246,6 +243,12 @@ QStringList LoadedPackageFiles()
     for (const TPackageHandle &h : std::as_const(loader().Handles))
         files << h.File;
     return files;
+}
+
+void FinalizeFormRegistryAtExit()
+{
+    static const bool registered = (std::atexit([] { FinalizeFormRegistry(); }), true);
+    Q_UNUSED(registered);
 }
 
 void FinalizeFormRegistry()

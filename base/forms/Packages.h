@@ -76,5 +76,9 @@ STEMWERK_API void UnloadDynamicPackige();
 STEMWERK_API QStringList LoadedPackageFiles();
 
 // The shut-down of the registry: the form classes leave the platform registry, then the packages are unloaded.
-// The base package runs it when it is unloaded; a program may run it earlier.
+// A program may run it before it ends; else it runs when the program ends (see below).
 STEMWERK_API void FinalizeFormRegistry();
+// Arranges for FinalizeFormRegistry to run when the program ends, ahead of the objects of the platform that
+// were first used before this call (the platform's class registry among them): called by the first
+// registration of a class and by the first package loaded.
+STEMWERK_API void FinalizeFormRegistryAtExit();

@@ -183,6 +183,8 @@ TEST_F(PackagesTest, PackagesStillLoadedWhenTheProgramEndsAreUnloadedInReverse)
 {
     for (const char *p : {"TestFormsA", "TestFormsB", "TestFormsD"})
         stagePackage(p);
+    // The child runs in a program of its own: a forked copy would lack the threads of the test kit's fixtures.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             qputenv("TESTFORMS_TRACE_STDERR", "1");
