@@ -20,45 +20,41 @@ namespace {
 
 // The description columns an entry may set, in the table's order (FieldName and SQL_ID are the key).
 const char *const kDescriptionColumns[] = {
-    "Caption",   "FieldType",    "Required",    "Updatable",  "Visible",       "Filterable",    "ReadOnly",
-    "CopyField", "CaptionML",    "DisplayFormat", "Origin",   "FieldIndex",    "FieldFilter",   "DefaultValue",
+    "Caption",       "FieldType",    "Required",        "Updatable",      "Visible",      "Filterable",  "ReadOnly",
+    "CopyField",     "CaptionML",    "DisplayFormat",   "Origin",         "FieldIndex",   "FieldFilter", "DefaultValue",
     "OptionCaption", "SelectorDesc", "OptionCaptionML", "FlowFieldDescr", "DefaultColumn"};
 constexpr int kColumnCount = int(std::size(kDescriptionColumns));
 
 int descriptionColumn(const QString &name)
 {
     for (int i = 0; i < kColumnCount; ++i)
-        if (name.compare(QLatin1String(kDescriptionColumns[i]), Qt::CaseInsensitive) == 0)
-            return i;
+        if (name.compare(QLatin1String(kDescriptionColumns[i]), Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 
 struct TFieldRow {
     QString FieldName;
-    Variant Values[kColumnCount];   // empty: NULL
+    Variant Values[kColumnCount]; // empty: NULL
     Variant &operator[](const char *column) { return Values[descriptionColumn(QLatin1String(column))]; }
 };
 
 QString readText(const QString &file)
 {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ESqlError(QStringLiteral("Cannot read %1: %2").arg(file, f.errorString()));
+    if (!f.open(QIODevice::ReadOnly)) throw ESqlError(QStringLiteral("Cannot read %1: %2").arg(file, f.errorString()));
     return QString::fromUtf8(f.readAll());
 }
 
 // A column's default as the text a client puts into a new record: quotes removed, NULL as none.
 Variant defaultOf(const Variant &dflt)
 {
-    if (dflt.IsNull() || dflt.IsEmpty())
-        return Variant::Null();
+    if (dflt.IsNull() || dflt.IsEmpty()) return Variant::Null();
     QString t = dflt.ToString().trimmed();
-    if (t.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
-        return Variant::Null();
+    if (t.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) return Variant::Null();
     if (t.size() >= 2 && t.startsWith(QLatin1Char('\'')) && t.endsWith(QLatin1Char('\'')))
         t = t.mid(1, t.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
     else if (t.size() >= 2 && t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')')))
-        return Variant::Null();   // an expression is the database's to work out
+        return Variant::Null(); // an expression is the database's to work out
     return Variant(t);
 }
 
@@ -85,18 +81,17 @@ void expandQuery(Database &db, const QString &file, const QString &key, const QJ
     const QString where = QStringLiteral("%1: query %2").arg(file, key);
     bool ok = false;
     const qint64 sqlId = key.toLongLong(&ok);
-    if (!ok)
-        throw ESqlError(QStringLiteral("%1: a query is named by its number (S_QueryList.Id)").arg(where));
-    if (!entry.isObject())
-        throw ESqlError(QStringLiteral("%1: the description of a query is an object").arg(where));
+    if (!ok) throw ESqlError(QStringLiteral("%1: a query is named by its number (S_QueryList.Id)").arg(where));
+    if (!entry.isObject()) throw ESqlError(QStringLiteral("%1: the description of a query is an object").arg(where));
     const QJsonObject q = entry.toObject();
     for (auto it = q.begin(); it != q.end(); ++it)
-        if (it.key() != QLatin1String("table") && it.key() != QLatin1String("omit") && it.key() != QLatin1String("fields"))
+        if (it.key() != QLatin1String("table") && it.key() != QLatin1String("omit") &&
+            it.key() != QLatin1String("fields"))
             throw ESqlError(QStringLiteral("%1: unknown entry \"%2\" (table, omit, fields)").arg(where, it.key()));
 
-    const SqlResult query = db.Query(QStringLiteral("SELECT BaseTable FROM S_QueryList WHERE Id = ?"), {Variant(sqlId)});
-    if (query.rows.isEmpty())
-        throw ESqlError(QStringLiteral("%1: no such query in S_QueryList").arg(where));
+    const SqlResult query =
+        db.Query(QStringLiteral("SELECT BaseTable FROM S_QueryList WHERE Id = ?"), {Variant(sqlId)});
+    if (query.rows.isEmpty()) throw ESqlError(QStringLiteral("%1: no such query in S_QueryList").arg(where));
     QString table = query.rows[0][0].ToString();
     if (q.contains(QLatin1String("table"))) {
         if (!q.value(QLatin1String("table")).isString())
@@ -108,27 +103,26 @@ void expandQuery(Database &db, const QString &file, const QString &key, const QJ
     for (const QChar c : table)
         if (!c.isLetterOrNumber() && c != QLatin1Char('_'))
             throw ESqlError(QStringLiteral("%1: \"%2\" is not a table's name").arg(where, table));
-    const SqlResult cols = db.Query(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"),
-                                    {Variant(table)});
-    if (cols.rows.isEmpty())
-        throw ESqlError(QStringLiteral("%1: no table %2").arg(where, table));
+    const SqlResult cols = db.Query(
+        QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"), {Variant(table)});
+    if (cols.rows.isEmpty()) throw ESqlError(QStringLiteral("%1: no table %2").arg(where, table));
     int pkCount = 0;
-    for (const QList<Variant> &c : cols.rows)
-        pkCount += c[4].ToInt() > 0 ? 1 : 0;
+    for (const QList<Variant> &c : cols.rows) pkCount += c[4].ToInt() > 0 ? 1 : 0;
 
     QStringList omit;
     const QJsonValue omitValue = q.value(QLatin1String("omit"));
     if (!omitValue.isUndefined()) {
-        if (!omitValue.isArray())
-            throw ESqlError(QStringLiteral("%1: \"omit\" is a list of column names").arg(where));
+        if (!omitValue.isArray()) throw ESqlError(QStringLiteral("%1: \"omit\" is a list of column names").arg(where));
         for (const QJsonValue &o : omitValue.toArray()) {
             const QString name = o.toString();
             const bool known = std::any_of(cols.rows.begin(), cols.rows.end(), [&](const QList<Variant> &c) {
                 return c[0].ToString().compare(name, Qt::CaseInsensitive) == 0;
             });
             if (!o.isString() || !known)
-                throw ESqlError(QStringLiteral("%1: \"omit\" names %2, which is no column of %3")
-                                    .arg(where, QString::fromUtf8(QJsonDocument(QJsonArray{o}).toJson(QJsonDocument::Compact)), table));
+                throw ESqlError(
+                    QStringLiteral("%1: \"omit\" names %2, which is no column of %3")
+                        .arg(where, QString::fromUtf8(QJsonDocument(QJsonArray {o}).toJson(QJsonDocument::Compact)),
+                             table));
             omit << name.toLower();
         }
     }
@@ -136,8 +130,7 @@ void expandQuery(Database &db, const QString &file, const QString &key, const QJ
     QList<TFieldRow> rows;
     for (const QList<Variant> &c : cols.rows) {
         const QString name = c[0].ToString();
-        if (omit.contains(name.toLower()))
-            continue;
+        if (omit.contains(name.toLower())) continue;
         const QString type = c[1].ToString().toUpper();
         const bool notNull = c[2].ToInt() != 0;
         const Variant dflt = defaultOf(c[3]);
@@ -154,8 +147,7 @@ void expandQuery(Database &db, const QString &file, const QString &key, const QJ
         r["Filterable"] = Variant(QStringLiteral("1"));
         r["ReadOnly"] = Variant(QString(rowId ? "1" : "0"));
         r["CopyField"] = Variant(QString(key ? "0" : "1"));
-        if (type == QLatin1String("DATETIME_TEXT"))
-            r["DisplayFormat"] = Variant(QStringLiteral("dd.mm.yyyy"));
+        if (type == QLatin1String("DATETIME_TEXT")) r["DisplayFormat"] = Variant(QStringLiteral("dd.mm.yyyy"));
         r["Origin"] = Variant(table + QLatin1Char('.') + name);
         r["FieldIndex"] = Variant(qint64(rows.size()));
         r["DefaultValue"] = dflt;
@@ -169,8 +161,7 @@ void expandQuery(Database &db, const QString &file, const QString &key, const QJ
     const QJsonObject fields = fieldsValue.toObject();
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         const QString fwhere = QStringLiteral("%1, field %2").arg(where, it.key());
-        if (it.key().isEmpty())
-            throw ESqlError(QStringLiteral("%1: a field needs a name").arg(fwhere));
+        if (it.key().isEmpty()) throw ESqlError(QStringLiteral("%1: a field needs a name").arg(fwhere));
         if (!it.value().isObject())
             throw ESqlError(QStringLiteral("%1: the overrides of a field are an object").arg(fwhere));
         auto row = std::find_if(rows.begin(), rows.end(), [&](const TFieldRow &r) {
@@ -197,8 +188,7 @@ void expandQuery(Database &db, const QString &file, const QString &key, const QJ
         const QJsonObject o = it.value().toObject();
         for (auto v = o.begin(); v != o.end(); ++v) {
             const int col = descriptionColumn(v.key());
-            if (col < 0)
-                throw ESqlError(QStringLiteral("%1: \"%2\" is no description column").arg(fwhere, v.key()));
+            if (col < 0) throw ESqlError(QStringLiteral("%1: \"%2\" is no description column").arg(fwhere, v.key()));
             Variant value = overrideValue(v.value(), fwhere);
             if (col == descriptionColumn(QStringLiteral("FieldIndex"))) {
                 bool isNumber = false;
@@ -213,11 +203,10 @@ void expandQuery(Database &db, const QString &file, const QString &key, const QJ
     }
 
     QString sql = QStringLiteral("INSERT INTO S_FieldList (SQL_ID, FieldName");
-    for (const char *c : kDescriptionColumns)
-        sql += QStringLiteral(", ") + QLatin1String(c);
+    for (const char *c : kDescriptionColumns) sql += QStringLiteral(", ") + QLatin1String(c);
     sql += QStringLiteral(") VALUES (?, ?") + QStringLiteral(", ?").repeated(kColumnCount) + QLatin1Char(')');
     for (const TFieldRow &r : rows) {
-        SqlParams p{Variant(sqlId), Variant(r.FieldName)};
+        SqlParams p {Variant(sqlId), Variant(r.FieldName)};
         for (int i = 0; i < kColumnCount; ++i) {
             p.positional.append(r.Values[i]);
         }
@@ -244,8 +233,7 @@ QStringList existing(const QStringList &dirs)
 {
     QStringList out;
     for (const QString &d : dirs)
-        if (!d.isEmpty() && QFileInfo(d).isDir())
-            out << d;
+        if (!d.isEmpty() && QFileInfo(d).isDir()) out << d;
     return out;
 }
 
@@ -254,12 +242,10 @@ QStringList existing(const QStringList &dirs)
 void LoadPackageServerData(Database &db, const QString &folder)
 {
     const QDir dir(folder);
-    if (!dir.exists())
-        throw ESqlError(QStringLiteral("The package folder %1 does not exist").arg(folder));
+    if (!dir.exists()) throw ESqlError(QStringLiteral("The package folder %1 does not exist").arg(folder));
     // tables.sql first, then the other scripts in the order of their names.
     QStringList scripts = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-    if (scripts.removeAll(QStringLiteral("tables.sql")) > 0)
-        scripts.prepend(QStringLiteral("tables.sql"));
+    if (scripts.removeAll(QStringLiteral("tables.sql")) > 0) scripts.prepend(QStringLiteral("tables.sql"));
     for (const QString &s : scripts) {
         const QString file = dir.filePath(s);
         try {
@@ -270,17 +256,15 @@ void LoadPackageServerData(Database &db, const QString &folder)
         }
     }
     const QString fieldsFile = dir.filePath(QStringLiteral("fields.json"));
-    if (!QFileInfo::exists(fieldsFile))
-        return;
-    QJsonParseError error{};
+    if (!QFileInfo::exists(fieldsFile)) return;
+    QJsonParseError error {};
     const QJsonDocument doc = QJsonDocument::fromJson(readText(fieldsFile).toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
-        throw ESqlError(QStringLiteral("%1: %2 at character %3").arg(fieldsFile, error.errorString()).arg(error.offset));
-    if (!doc.isObject())
-        throw ESqlError(QStringLiteral("%1: the file is an object of queries").arg(fieldsFile));
+        throw ESqlError(
+            QStringLiteral("%1: %2 at character %3").arg(fieldsFile, error.errorString()).arg(error.offset));
+    if (!doc.isObject()) throw ESqlError(QStringLiteral("%1: the file is an object of queries").arg(fieldsFile));
     const QJsonObject queries = doc.object();
-    for (auto it = queries.begin(); it != queries.end(); ++it)
-        expandQuery(db, fieldsFile, it.key(), it.value());
+    for (auto it = queries.begin(); it != queries.end(); ++it) expandQuery(db, fieldsFile, it.key(), it.value());
 }
 
 QStringList PackageServerDirs()
@@ -288,17 +272,14 @@ QStringList PackageServerDirs()
     {
         TDirsSetting &s = dirsSetting();
         QMutexLocker l(&s.lock);
-        if (!s.dirs.isEmpty())
-            return s.dirs == QStringList{QString()} ? QStringList() : s.dirs;
+        if (!s.dirs.isEmpty()) return s.dirs == QStringList {QString()} ? QStringList() : s.dirs;
     }
     const QByteArray env = qgetenv("CORVAN_PACKAGE_DIRS");
-    if (!env.isNull())
-        return QString::fromLocal8Bit(env).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    const QStringList built = existing(QString::fromUtf8(CORVAN_PACKAGE_SERVER_DIRS).split(QLatin1Char('|'), Qt::SkipEmptyParts));
-    if (!built.isEmpty())
-        return built;
-    if (!QCoreApplication::instance())
-        return {};
+    if (!env.isNull()) return QString::fromLocal8Bit(env).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const QStringList built =
+        existing(QString::fromUtf8(CORVAN_PACKAGE_SERVER_DIRS).split(QLatin1Char('|'), Qt::SkipEmptyParts));
+    if (!built.isEmpty()) return built;
+    if (!QCoreApplication::instance()) return {};
     const QDir installed(QCoreApplication::applicationDirPath() + QStringLiteral("/packages"));
     QStringList dirs;
     for (const QString &p : installed.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))

@@ -40,13 +40,10 @@ void RegisterFormClass(const TFormClass &Class)
 {
     try {
         QList<TFormClass> *List = state().Classes.get();
-        if (!List)
-            return;
+        if (!List) return;
         for (const TFormClass &C : *List)
-            if (C.IsSameClass(Class))
-                return;
-        if (Class.Name.isEmpty() || !Class.Create)
-            throw EComponentError(QStringLiteral("Invalid class registration"));
+            if (C.IsSameClass(Class)) return;
+        if (Class.Name.isEmpty() || !Class.Create) throw EComponentError(QStringLiteral("Invalid class registration"));
         List->append(Class);
         // The platform registry holds one class per name: a second class of a known name stays out of it (the
         // list still finds the first one by that name).
@@ -62,11 +59,9 @@ void RegisterFormClass(const TFormClass &Class)
 const TFormClass *GetRegisterFormClass(const QString &ClassName)
 {
     const QList<TFormClass> *List = state().Classes.get();
-    if (!List)
-        return nullptr;
+    if (!List) return nullptr;
     for (const TFormClass &C : *List)
-        if (C.Name == ClassName)
-            return &C;
+        if (C.Name == ClassName) return &C;
     return nullptr;
 }
 
@@ -76,8 +71,7 @@ namespace {
 void unregisterPlatformClass(const TFormClass &C)
 {
     const TComponentClass *Known = GetClass(C.Name);
-    if (Known && Known->Create == C.Create)
-        UnRegisterClass(C.Name);
+    if (Known && Known->Create == C.Create) UnRegisterClass(C.Name);
 }
 
 } // namespace
@@ -85,11 +79,9 @@ void unregisterPlatformClass(const TFormClass &C)
 void UnRegisterFormClass()
 {
     TFormClassList &S = state();
-    if (!S.Classes)
-        return;
+    if (!S.Classes) return;
     try {
-        for (const TFormClass &C : std::as_const(*S.Classes))
-            unregisterPlatformClass(C);
+        for (const TFormClass &C : std::as_const(*S.Classes)) unregisterPlatformClass(C);
     } catch (const std::exception &E) {
         logFailure(E, QStringLiteral("uCorvanUtils.UnRegisterFormClass"));
     }
@@ -105,8 +97,7 @@ QList<TFormClass> RegisteredFormClasses()
 void InitFormClassList()
 {
     TFormClassList &S = state();
-    if (!S.Classes)
-        S.Classes = std::make_unique<QList<TFormClass>>();
+    if (!S.Classes) S.Classes = std::make_unique<QList<TFormClass>>();
 }
 
 int FormClassCount()
@@ -118,8 +109,7 @@ int FormClassCount()
 void DropFormClassesFrom(int Count)
 {
     QList<TFormClass> *List = state().Classes.get();
-    if (!List)
-        return;
+    if (!List) return;
     while (List->size() > qMax(Count, 0)) {
         unregisterPlatformClass(List->last());
         List->removeLast();

@@ -24,9 +24,9 @@ struct TPackageHandle {
 };
 
 struct TLoaderState {
-    int LoadingDepth = 0;                  // > 0 while dlopen runs the constructors of a package being loaded
-    std::vector<TUnitSection *> Pending;   // sections of the units loaded by that dlopen, in their order
-    QList<TPackageHandle> Handles;         // recorded packages, in load order
+    int LoadingDepth = 0;                // > 0 while dlopen runs the constructors of a package being loaded
+    std::vector<TUnitSection *> Pending; // sections of the units loaded by that dlopen, in their order
+    QList<TPackageHandle> Handles;       // recorded packages, in load order
 };
 
 // Never destroyed: the sections of packages still loaded at exit leave it while the process ends.
@@ -60,7 +60,8 @@ QSet<QString> loadedModuleNames()
             return 0;
         },
         &names);
-    names.insert(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), -1).toLower());
+    names.insert(
+        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), -1).toLower());
     return names;
 }
 
@@ -68,10 +69,8 @@ QSet<QString> loadedModuleNames()
 QString packageNameOf(const QString &FilePath)
 {
     QString name = QFileInfo(FilePath).fileName();
-    if (name.endsWith(QLatin1String(".so"), Qt::CaseInsensitive))
-        name.chop(3);
-    if (name.startsWith(QLatin1String("lib")))
-        name.remove(0, 3);
+    if (name.endsWith(QLatin1String(".so"), Qt::CaseInsensitive)) name.chop(3);
+    if (name.startsWith(QLatin1String("lib"))) name.remove(0, 3);
     return name;
 }
 
@@ -80,11 +79,9 @@ bool isPackage(void *Handle, const QString &FilePath)
 {
     const QByteArray symbol = packageNameOf(FilePath).toUtf8() + "PackageName";
     void *address = dlsym(Handle, symbol.constData());
-    if (!address)
-        return false;
-    Dl_info info{};
-    if (!dladdr(address, &info) || !info.dli_fname)
-        return false;
+    if (!address) return false;
+    Dl_info info {};
+    if (!dladdr(address, &info) || !info.dli_fname) return false;
     return QFileInfo(QFile::decodeName(info.dli_fname)).canonicalFilePath() == QFileInfo(FilePath).canonicalFilePath();
 }
 
@@ -101,8 +98,7 @@ void *openPackage(const QString &FilePath)
     --L.LoadingDepth;
     const std::vector<TUnitSection *> units(L.Pending.begin() + qsizetype(first), L.Pending.end());
     L.Pending.resize(first);
-    if (!handle)
-        throw EPackageError(QStringLiteral("Cannot load the package %1: %2").arg(FilePath, openError));
+    if (!handle) throw EPackageError(QStringLiteral("Cannot load the package %1: %2").arg(FilePath, openError));
     if (!isPackage(handle, FilePath)) {
         dlclose(handle);
         throw EPackageError(QStringLiteral("%1 is not a package (it does not export %2PackageName)")
@@ -110,18 +106,17 @@ void *openPackage(const QString &FilePath)
     }
     size_t done = 0;
     try {
-        for (; done < units.size(); ++done)
-            units[done]->Initialize();
+        for (; done < units.size(); ++done) units[done]->Initialize();
     } catch (const std::exception &E) {
         // Copies of their own: the texts may be literals of the library that is about to go.
         const QString message = messageOf(E);
         const QString reason(message.constData(), message.size());
         const QString unit = QString::fromUtf8(units[done]->UnitName());
-        while (done > 0)
-            units[--done]->Finalize();
+        while (done > 0) units[--done]->Finalize();
         DropFormClassesFrom(classesBefore);
         dlclose(handle);
-        throw EPackageError(QStringLiteral("The package %1 failed to initialise (unit %2): %3").arg(FilePath, unit, reason));
+        throw EPackageError(
+            QStringLiteral("The package %1 failed to initialise (unit %2): %3").arg(FilePath, unit, reason));
     }
     return handle;
 }
@@ -130,7 +125,7 @@ void recordHandle(void *Handle, const QString &FilePath)
 {
     FinalizeFormRegistryAtExit();
     try {
-        loader().Handles.append(TPackageHandle{Handle, FilePath});
+        loader().Handles.append(TPackageHandle {Handle, FilePath});
     } catch (const std::bad_alloc &) {
         TELException(QStringLiteral("No memory to record the package %1").arg(FilePath),
                      QStringLiteral("uCorvanUtils.BuildDynamicFormMenu.EOutOfMemory"));
@@ -152,7 +147,8 @@ TUnitSection::TUnitSection(const char *UnitName, TProc Initialization, TProc Fin
     } catch (const std::exception &E) {
         TELException(messageOf(E), QString::fromUtf8(FUnitName) + QStringLiteral(".initialization"));
     } catch (...) {
-        TELException(QStringLiteral("Unknown exception"), QString::fromUtf8(FUnitName) + QStringLiteral(".initialization"));
+        TELException(QStringLiteral("Unknown exception"),
+                     QString::fromUtf8(FUnitName) + QStringLiteral(".initialization"));
     }
 }
 
@@ -165,25 +161,22 @@ TUnitSection::~TUnitSection()
 
 void TUnitSection::Initialize()
 {
-    if (FInitialized)
-        return;
-    if (FInitialization)
-        FInitialization();
+    if (FInitialized) return;
+    if (FInitialization) FInitialization();
     FInitialized = true;
 }
 
 void TUnitSection::Finalize()
 {
-    if (!FInitialized)
-        return;
+    if (!FInitialized) return;
     FInitialized = false;
     try {
-        if (FFinalization)
-            FFinalization();
+        if (FFinalization) FFinalization();
     } catch (const std::exception &E) {
         TELException(messageOf(E), QString::fromUtf8(FUnitName) + QStringLiteral(".finalization"));
     } catch (...) {
-        TELException(QStringLiteral("Unknown exception"), QString::fromUtf8(FUnitName) + QStringLiteral(".finalization"));
+        TELException(QStringLiteral("Unknown exception"),
+                     QString::fromUtf8(FUnitName) + QStringLiteral(".finalization"));
     }
 }
 
@@ -201,8 +194,7 @@ void LoadPackagesFrom(const QString &Folder)
         const QStringList files =
             dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
         for (const QString &file : files) {
-            if (!file.endsWith(QLatin1String(".so"), Qt::CaseInsensitive) || loaded.contains(file.toLower()))
-                continue;
+            if (!file.endsWith(QLatin1String(".so"), Qt::CaseInsensitive) || loaded.contains(file.toLower())) continue;
             const QString path = dir.absoluteFilePath(file);
             recordHandle(openPackage(path), path);
         }
@@ -214,17 +206,15 @@ void LoadPackagesFrom(const QString &Folder)
 void BuildDynamicFormMenu(TObject *Bar)
 {
     Q_UNUSED(Bar);
-    const QString folder = QCoreApplication::instance()
-                               ? QCoreApplication::applicationDirPath()
-                               : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     LoadPackagesFrom(folder);
 }
 
 void UnloadDynamicPackige()
 {
     QList<TPackageHandle> &H = loader().Handles;
-    if (H.isEmpty())
-        return;
+    if (H.isEmpty()) return;
     try {
         while (!H.isEmpty()) {
             const TPackageHandle last = H.takeLast();
@@ -240,8 +230,7 @@ void UnloadDynamicPackige()
 QStringList LoadedPackageFiles()
 {
     QStringList files;
-    for (const TPackageHandle &h : std::as_const(loader().Handles))
-        files << h.File;
+    for (const TPackageHandle &h : std::as_const(loader().Handles)) files << h.File;
     return files;
 }
 

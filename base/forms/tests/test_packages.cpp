@@ -38,8 +38,7 @@ QStringList loadedModules()
 QStringList registeredNames()
 {
     QStringList names;
-    for (const TFormClass &c : RegisteredFormClasses())
-        names << c.Name;
+    for (const TFormClass &c : RegisteredFormClasses()) names << c.Name;
     return names;
 }
 
@@ -61,7 +60,8 @@ protected:
     // Copies a built library into the folder under the given file name.
     void stage(const QString &built, const QString &as)
     {
-        ASSERT_TRUE(QFile::copy(QDir(kBuilt).filePath(built), QDir(folder).filePath(as))) << built.toStdString() << " as " << as.toStdString();
+        ASSERT_TRUE(QFile::copy(QDir(kBuilt).filePath(built), QDir(folder).filePath(as)))
+            << built.toStdString() << " as " << as.toStdString();
     }
     void stagePackage(const char *name)
     {
@@ -78,10 +78,9 @@ TEST_F(PackagesTest, LoadsByNameRegistersDerivesAcrossPackagesAndUnloadsLastLoad
 {
     // Sorted by name, TestFormsA (which requires TestFormsB) comes first: B is loaded as its dependency and its
     // unit initialised ahead of A's, then loaded once more when the loop reaches it.
-    for (const char *p : {"TestFormsD", "TestFormsB", "TestFormsA"})
-        stagePackage(p);
+    for (const char *p : {"TestFormsD", "TestFormsB", "TestFormsA"}) stagePackage(p);
     // A module already in the process is skipped whatever the case of its name; other files are no candidates.
-    Dl_info base{};
+    Dl_info base {};
     ASSERT_TRUE(dladdr(reinterpret_cast<void *>(&FinalizeFormRegistry), &base));
     ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(base.dli_fname), path("LIBSTEMWERK.SO")));
     QFile readme(path("readme.txt"));
@@ -91,7 +90,8 @@ TEST_F(PackagesTest, LoadsByNameRegistersDerivesAcrossPackagesAndUnloadsLastLoad
     TLogSpy log;
     LoadPackagesFrom(folder);
     EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(LoadedPackageFiles(), QStringList({path("libTestFormsA.so"), path("libTestFormsB.so"), path("libTestFormsD.so")}));
+    EXPECT_EQ(LoadedPackageFiles(),
+              QStringList({path("libTestFormsA.so"), path("libTestFormsB.so"), path("libTestFormsD.so")}));
     EXPECT_EQ(TestFormsTraceTake(), QStringList({"init uTestBase", "init uTestDerived", "init uTestLate"}));
     EXPECT_EQ(registeredNames(), QStringList({"TfTestBase", "TfTestDerived", "TfTestLate"}));
 
@@ -114,7 +114,8 @@ TEST_F(PackagesTest, LoadsByNameRegistersDerivesAcrossPackagesAndUnloadsLastLoad
         intf->DoShowForm(true);
         EXPECT_TRUE(intf->IsFormVisible());
         // The override runs, then the inherited handler of the other package, on the derived object.
-        EXPECT_EQ(TestFormsTraceTake(), QStringList({"TfTestDerived.DoAction", "TfTestDerived runs TfTestBase.DoAction"}));
+        EXPECT_EQ(TestFormsTraceTake(),
+                  QStringList({"TfTestDerived.DoAction", "TfTestDerived runs TfTestBase.DoAction"}));
     }
 
     FinalizeFormRegistry();
@@ -134,20 +135,20 @@ TEST_F(PackagesTest, AFailingCandidateEndsTheLoadingAndLeavesNothingOfItself)
 {
     struct Case {
         const char *name;
-        const char *reason;         // part of the logged message
-        QStringList trace;          // what the packages' units did
+        const char *reason; // part of the logged message
+        QStringList trace;  // what the packages' units did
     } const cases[] = {
         {"a text file", "Cannot load the package", {"init uTestBase", "init uTestDerived"}},
         {"a library without the package function", "is not a package", {"init uTestBase", "init uTestDerived"}},
-        {"a package whose initialisation fails", "the settings of uTestDoomed2 are missing",
+        {"a package whose initialisation fails",
+         "the settings of uTestDoomed2 are missing",
          {"init uTestBase", "init uTestDerived", "init uTestDoomed1", "init uTestDoomed2", "fin uTestDoomed1"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
-        for (const char *p : {"TestFormsA", "TestFormsB", "TestFormsD"})
-            stagePackage(p);
+        for (const char *p : {"TestFormsA", "TestFormsB", "TestFormsD"}) stagePackage(p);
         if (QByteArray(c.name).startsWith("a text")) {
             QFile f(path("libTestFormsC.so"));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -181,8 +182,7 @@ TEST_F(PackagesTest, AFailingCandidateEndsTheLoadingAndLeavesNothingOfItself)
 // unloads the packages, last loaded first, and the process ends cleanly.
 TEST_F(PackagesTest, PackagesStillLoadedWhenTheProgramEndsAreUnloadedInReverse)
 {
-    for (const char *p : {"TestFormsA", "TestFormsB", "TestFormsD"})
-        stagePackage(p);
+    for (const char *p : {"TestFormsA", "TestFormsB", "TestFormsD"}) stagePackage(p);
     // The child runs in a program of its own: a forked copy would lack the threads of the test kit's fixtures.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -191,7 +191,8 @@ TEST_F(PackagesTest, PackagesStillLoadedWhenTheProgramEndsAreUnloadedInReverse)
             LoadPackagesFrom(folder);
             std::exit(LoadedPackageFiles().size() == 3 ? 0 : 1);
         },
-        ::testing::ExitedWithCode(0), "init uTestLate\ntrace: fin uTestLate\ntrace: fin uTestDerived\ntrace: fin uTestBase");
+        ::testing::ExitedWithCode(0),
+        "init uTestLate\ntrace: fin uTestLate\ntrace: fin uTestDerived\ntrace: fin uTestBase");
 }
 
 TEST_F(PackagesTest, AFolderWithoutPackagesLoadsNothingAndUnloadingDoesNothing)
@@ -211,8 +212,8 @@ TEST_F(PackagesTest, APackageLoadedByItselfIsRecordedAndAFailureIsRaised)
     stagePackage("TestFormsC");
     LoadPackage(path("libTestFormsD.so"));
     EXPECT_THROW(LoadPackage(path("libTestFormsC.so")), EPackageError);
-    EXPECT_EQ(LoadedPackageFiles(), QStringList{path("libTestFormsD.so")});
-    EXPECT_EQ(registeredNames(), QStringList{"TfTestLate"});
+    EXPECT_EQ(LoadedPackageFiles(), QStringList {path("libTestFormsD.so")});
+    EXPECT_EQ(registeredNames(), QStringList {"TfTestLate"});
 }
 
 class TfOne : public TForm {
@@ -229,7 +230,7 @@ TEST_F(PackagesTest, TheRegistryHoldsEachClassOnceFindsTheFirstOfANameAndClosesA
     TLogSpy log;
     RegisterFormClass<TfOne>();
     RegisterFormClass<TfOne>();
-    EXPECT_EQ(registeredNames(), QStringList{"TfOne"});
+    EXPECT_EQ(registeredNames(), QStringList {"TfOne"});
     EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(QLatin1Char('|')).toStdString();
 
     // Another class under a known name: listed, found second, kept out of the platform's registry and logged.

@@ -1,2 +1,5 @@
 // A shared library that is not a package: it exports no package function.
-extern "C" __attribute__((visibility("default"))) int NotAPackageAnswer() { return 42; }
+extern "C" __attribute__((visibility("default"))) int NotAPackageAnswer()
+{
+    return 42;
+}

@@ -22,6 +22,9 @@ void Initialization()
     TestFormsTrace(QStringLiteral("init uTestDerived"));
     RegisterFormClass<TfTestDerived>();
 }
-void Finalization() { TestFormsTrace(QStringLiteral("fin uTestDerived")); }
+void Finalization()
+{
+    TestFormsTrace(QStringLiteral("fin uTestDerived"));
+}
 const TUnitSection unit("uTestDerived", Initialization, Finalization);
 } // namespace

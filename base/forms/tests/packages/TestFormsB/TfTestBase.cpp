@@ -6,9 +6,15 @@
 
 TfTestBase::TfTestBase(TComponent *AOwner) : TForm(AOwner) {}
 
-void TfTestBase::DoAction() { TestFormsTrace(ClassName() + QStringLiteral(" runs TfTestBase.DoAction")); }
+void TfTestBase::DoAction()
+{
+    TestFormsTrace(ClassName() + QStringLiteral(" runs TfTestBase.DoAction"));
+}
 
-void TfTestBase::SetCallBack(const TBCFunction &Func) { Q_UNUSED(Func); }
+void TfTestBase::SetCallBack(const TBCFunction &Func)
+{
+    Q_UNUSED(Func);
+}
 
 void TfTestBase::DoShowForm(bool FocusQty)
 {
@@ -17,11 +23,20 @@ void TfTestBase::DoShowForm(bool FocusQty)
     FShown = true;
 }
 
-void TfTestBase::DoHideForm() { FShown = false; }
+void TfTestBase::DoHideForm()
+{
+    FShown = false;
+}
 
-bool TfTestBase::IsFormVisible() { return FShown; }
+bool TfTestBase::IsFormVisible()
+{
+    return FShown;
+}
 
-void TfTestBase::SetCodeType(quint8 codeType) { Q_UNUSED(codeType); }
+void TfTestBase::SetCodeType(quint8 codeType)
+{
+    Q_UNUSED(codeType);
+}
 
 namespace {
 void Initialization()
@@ -29,6 +44,9 @@ void Initialization()
     TestFormsTrace(QStringLiteral("init uTestBase"));
     RegisterFormClass<TfTestBase>();
 }
-void Finalization() { TestFormsTrace(QStringLiteral("fin uTestBase")); }
+void Finalization()
+{
+    TestFormsTrace(QStringLiteral("fin uTestBase"));
+}
 const TUnitSection unit("uTestBase", Initialization, Finalization);
 } // namespace

@@ -15,6 +15,9 @@ void Initialization()
     TestFormsTrace(QStringLiteral("init uTestDoomed1"));
     RegisterFormClass<TfTestDoomed>();
 }
-void Finalization() { TestFormsTrace(QStringLiteral("fin uTestDoomed1")); }
+void Finalization()
+{
+    TestFormsTrace(QStringLiteral("fin uTestDoomed1"));
+}
 const TUnitSection unit("uTestDoomed1", Initialization, Finalization);
 } // namespace

@@ -8,6 +8,9 @@ void Initialization()
     TestFormsTrace(QStringLiteral("init uTestDoomed2"));
     throw Exception(QStringLiteral("the settings of uTestDoomed2 are missing"));
 }
-void Finalization() { TestFormsTrace(QStringLiteral("fin uTestDoomed2")); }
+void Finalization()
+{
+    TestFormsTrace(QStringLiteral("fin uTestDoomed2"));
+}
 const TUnitSection unit("uTestDoomed2", Initialization, Finalization);
 } // namespace

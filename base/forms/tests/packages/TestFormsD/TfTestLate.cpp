@@ -15,6 +15,9 @@ void Initialization()
     TestFormsTrace(QStringLiteral("init uTestLate"));
     RegisterFormClass<TfTestLate>();
 }
-void Finalization() { TestFormsTrace(QStringLiteral("fin uTestLate")); }
+void Finalization()
+{
+    TestFormsTrace(QStringLiteral("fin uTestLate"));
+}
 const TUnitSection unit("uTestLate", Initialization, Finalization);
 } // namespace

@@ -6,7 +6,7 @@
 namespace {
 QStringList &lines()
 {
-    static auto *l = new QStringList;   // packages still write to it while the process ends
+    static auto *l = new QStringList; // packages still write to it while the process ends
     return *l;
 }
 } // namespace
@@ -16,8 +16,7 @@ void TestFormsTrace(const QString &Line)
 {
     lines() << QString(Line.constData(), Line.size());
     // A test whose process ends with packages still loaded reads the record on the standard error.
-    if (std::getenv("TESTFORMS_TRACE_STDERR"))
-        std::fprintf(stderr, "trace: %s\n", Line.toUtf8().constData());
+    if (std::getenv("TESTFORMS_TRACE_STDERR")) std::fprintf(stderr, "trace: %s\n", Line.toUtf8().constData());
 }
 
 QStringList TestFormsTraceTake()
