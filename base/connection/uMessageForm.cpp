@@ -269,11 +269,19 @@ void TfMessageForm::FormCreate(TObject *)
 void TfMessageForm::AddMessage(const QString &heading, const QString &text, TColor color)
 {
     m_blocks.append(TServerMessageBlock{heading, text, color});
-    QString all = mInfo->Text();
-    if (!all.isEmpty())
-        all += QStringLiteral("\r\n\r\n");
-    all += heading + QStringLiteral("\r\n") + text;
+    // Every block again, each in its colour (new text drops the runs).
+    QString all;
+    QList<TTextColorRun> runs;
+    for (const TServerMessageBlock &b : m_blocks) {
+        if (!all.isEmpty())
+            all += QStringLiteral("\r\n\r\n");
+        const QString part = b.Heading + QStringLiteral("\r\n") + b.Text;
+        runs.append(TTextColorRun{int(all.size()), int(part.size()), b.Color, true});
+        all += part;
+    }
     mInfo->SetText(all);
+    for (const TTextColorRun &r : runs)
+        mInfo->ColorRange(r.Start, r.Length, r.Color, r.Bold);
 }
 
 void TfMessageForm::WMNotifyClient()

@@ -4,11 +4,18 @@
 #include "qt/QtPeer.h"
 #include "qt/QtPeersInternal.h"
 #include "qt/QtPeersStd.h"
+#include "qt/QtConvert.h"
 #include "ui/RichEdit.h"
 
+#include <QtGui/QFont>
 #include <QtGui/QPixmap>
+#include <QtGui/QTextCharFormat>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -58,7 +65,49 @@ protected:
     }
     QTextEdit *textEdit() const { return static_cast<QTextEdit *>(Widget()); }
     QString WidgetText() const override { return textEdit()->toPlainText(); }
-    void SetWidgetText(const QString &text) override { textEdit()->setPlainText(text); }
+    void SetWidgetText(const QString &text) override
+    {
+        textEdit()->setPlainText(text);
+        applyColors();
+    }
+    void Apply(TPeerChange what) override
+    {
+        TQtMemoPeer::Apply(what);
+        if (what == pcColor)
+            applyColors();
+    }
+    // The model's runs count CR LF as two characters; the widget holds a line feed alone.
+    void applyColors()
+    {
+        auto *rich = static_cast<TRichEdit *>(Control());
+        const QString model = rich->Text();
+        auto shownPos = [&model](int pos) {
+            int crs = 0;
+            for (int i = 0; i < pos && i < model.size(); ++i)
+                if (model[i] == QLatin1Char('\r') && i + 1 < model.size() && model[i + 1] == QLatin1Char('\n'))
+                    ++crs;
+            return pos - crs;
+        };
+        QTextEdit *e = textEdit();
+        const int shownSize = int(e->toPlainText().size());
+        QTextCursor all(e->document());
+        all.select(QTextCursor::Document);
+        all.setCharFormat(QTextCharFormat());
+        for (const TTextColorRun &r : rich->ColorRuns()) {
+            const int from = std::min(shownPos(r.Start), shownSize);
+            const int to = std::min(shownPos(r.Start + r.Length), shownSize);
+            if (to <= from)
+                continue;
+            QTextCursor cur(e->document());
+            cur.setPosition(from);
+            cur.setPosition(to, QTextCursor::KeepAnchor);
+            QTextCharFormat f;
+            f.setForeground(qtconv::ToQColor(r.Color));
+            if (r.Bold)
+                f.setFontWeight(QFont::Bold);
+            cur.mergeCharFormat(f);
+        }
+    }
     void SetWidgetReadOnly(bool readOnly) override { textEdit()->setReadOnly(readOnly); }
     void SetWidgetWordWrap(bool wrap) override
     {

@@ -1,10 +1,30 @@
-// The rich edit: a memo whose text may be rich text. The model keeps the text as given; the renderer shows it.
+// The rich edit: a memo whose text may carry coloured runs. The model keeps the text and the runs; the renderer
+// shows the text and colours each run.
 #pragma once
 
 #include "ui/UiExport.h"
 #include "ui/StdCtrls.h"
 
+#include <QtCore/QList>
+
+// A run of the text (in a colour, bold or not) (character positions in the text as Text() gives it, CR LF counted as two) in one colour.
+struct TTextColorRun {
+    int Start = 0;
+    int Length = 0;
+    TColor Color = clWindowText;
+    bool Bold = false;
+    bool operator==(const TTextColorRun &) const = default;
+};
+
 class CORVAN_UI_API TRichEdit : public TCustomMemo {
 public:
     using TCustomMemo::TCustomMemo;
+    // New text drops the runs, as loading plain text into the control does.
+    void SetText(const QString &v) override;
+    // Colours Length characters from Start (the selection's attributes); a range outside the text is cut to it.
+    void ColorRange(int Start, int Length, TColor Color, bool Bold = false);
+    const QList<TTextColorRun> &ColorRuns() const { return m_runs; }
+
+private:
+    QList<TTextColorRun> m_runs;
 };

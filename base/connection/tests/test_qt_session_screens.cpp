@@ -8,12 +8,14 @@
 
 #include "ui/RichEdit.h"
 #include "ui/StdCtrls.h"
+#include "qt/QtConvert.h"
 #include "testkit/QtFixture.h"
 #include "testkit/TestFolder.h"
 #include "testkit/TestServer.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtGui/QTextCursor>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -110,6 +112,14 @@ TEST_F(SessionScreensTest, TheMessageWindowShowsTheServersMessagesInOrder)
     EXPECT_LT(shown.indexOf(QStringLiteral("затваря")), shown.indexOf(QStringLiteral("обновена")));
     EXPECT_LT(shown.indexOf(QStringLiteral("обновена")), shown.indexOf(QStringLiteral("Неуспешно")));
     EXPECT_TRUE(text->isReadOnly());
+    // Each block in its level's colour: green for a positive level, red for a negative one.
+    auto colourAt = [text](int pos) {
+        QTextCursor cur(text->document());
+        cur.setPosition(pos + 1);
+        return cur.charFormat().foreground().color();
+    };
+    EXPECT_EQ(colourAt(shown.indexOf(QStringLiteral("обновена"))), qtconv::ToQColor(clGreen));
+    EXPECT_EQ(colourAt(shown.indexOf(QStringLiteral("Неуспешно"))), qtconv::ToQColor(clRed));
     save(TQtUIService::Grab(fMessageForm), QStringLiteral("message_window"));
     fMessageForm->btnClose->Click();
     EXPECT_TRUE(waitUntil([] { return !TQtUIService::WindowOf(fMessageForm) || !TQtUIService::WindowOf(fMessageForm)->isVisible(); },
