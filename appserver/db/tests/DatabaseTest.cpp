@@ -341,7 +341,9 @@ TEST_F(DemoDb, MenuTreeQueryGivesRightsOwnerAndFavourites)
     const int fOwner = demo.columnIndex(QStringLiteral("Owner")), fCaption = demo.columnIndex(QStringLiteral("Caption"));
     ASSERT_GE(fForm, 0);
     ASSERT_GE(fOwner, 0);
-    EXPECT_EQ(admin.rows.size(), 11);   // every node, no favourites
+    // Every node of the core and of the packages, no favourites.
+    EXPECT_EQ(admin.rows.size(), scalar(QStringLiteral("SELECT COUNT(*) FROM S_TreeView")).ToInt());
+    EXPECT_GE(admin.rows.size(), 11);
     bool sawItems = false, sawCopyTables = false, sawAdminFolder = false;
     int favourites = 0;
     for (const QList<Variant> &row : demo.rows) {

@@ -20,10 +20,10 @@
 #include "ui/ImgList.h"
 #include "utils/uCorvanActionImages.h"
 #include "net/ServerMethodsCatalogue.h"
-
-#include <gtest/gtest.h>
 #include "testkit/Print.h"
 #include "testkit/TestFolder.h"
+
+#include <gtest/gtest.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
