@@ -8,6 +8,7 @@
 #include "testkit/TestFolder.h"
 
 #include "data/ClientDataSet.h"
+#include "db/Database.h"
 #include "data/DataPacket.h"
 #include "data/Field.h"
 #include "net/Frame.h"
@@ -205,6 +206,56 @@ TEST(AppServerProcess, TheExecutableServesTheDemoDatabase)
     const QByteArray text = log.readAll();
     EXPECT_TRUE(text.contains("TrdmCorvan.LogIn")) << text.toStdString();
     EXPECT_FALSE(text.contains(MD5HexUtf8(QStringLiteral("demo")).toLatin1()));   // the log holds no digest
+}
+
+// The server as the program it is, with a short hand-shake limit: a socket that never says anything is closed,
+// a real client then logs in as a user of the lowest role, runs the ordinary free SQL of the login paths, and its
+// attacks are refused without changing the database.
+TEST(AppServerProcess, IdleSocketsAreClosedAndALowRoleUserStaysWhereItBelongs)
+{
+    EnsureCoreApplication();
+    const auto scratch = MakeTestFolder(QStringLiteral("appserver-exe-guard"));
+    QTemporaryDir &dir = *scratch;
+    ASSERT_TRUE(dir.isValid());
+    const QString dbPath = dir.filePath(QStringLiteral("demo.db"));
+    QProcess p;
+    p.setProgram(QStringLiteral(CORVAN_APPSERVER_EXE));
+    p.setArguments({QStringLiteral("--db"), dbPath, QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--log"),
+                    dir.filePath(QStringLiteral("server.log")), QStringLiteral("--handshake-timeout"), QStringLiteral("1")});
+    p.start();
+    ASSERT_TRUE(p.waitForStarted(10000));
+    QByteArray out;
+    while (!out.contains('\n') && p.waitForReadyRead(10000))
+        out += p.readAllStandardOutput();
+    const QByteArray line = out.trimmed();
+    ASSERT_TRUE(line.startsWith("appserver listening on 127.0.0.1:")) << line.toStdString();
+    const quint16 port = quint16(line.mid(line.lastIndexOf(':') + 1).toUInt());
+
+    QTcpSocket idle;
+    ConnectSocket(idle, QStringLiteral("127.0.0.1"), port, 5);
+    EXPECT_TRUE(closedByServer(idle));
+    {
+        TTestClient c(port);
+        ASSERT_EQ(c.LogIn(QStringLiteral("MARIA"), QStringLiteral("maria2024"), QStringLiteral("2")), 0);
+        Variant v;
+        EXPECT_EQ(c.S().RequestValue(-1, QStringLiteral("exec dbo.usp_GetUserSettings 'MARIA', '1'"), QString(), Variant::Null(), v, false), 1);
+        for (const char *attack : {"UPDATE N_Users SET Role_Id = 'ADMIN' WHERE Id = 'MARIA'",
+                                   "UPDATE N_Users SET LoginPass = 'fe01ce2a7fbac8fafaed7c982a04e229' WHERE Id = 'SYSADMIN'",
+                                   "PRAGMA writable_schema = ON", "DELETE FROM sqlite_master WHERE name = 'N_Users'",
+                                   "UPDATE N_Company SET City = 'Хакнато' WHERE Id = '2'"})
+            EXPECT_NE(c.S().ExecuteSQLScript(QString::fromUtf8(attack)), 0) << attack;
+        EXPECT_TRUE(c.Value(QStringLiteral("SELECT LoginPass FROM N_Users WHERE Id = 'SYSADMIN'")).IsNull());
+        EXPECT_TRUE(c.S().CheckConnection());
+    }
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(10000));
+    Database db;
+    db.Open(dbPath, QString());
+    EXPECT_EQ(VarToStr(db.Query(QStringLiteral("PRAGMA integrity_check")).rows.first().first()), QStringLiteral("ok"));
+    EXPECT_EQ(VarToStr(db.Query(QStringLiteral("SELECT Role_Id FROM N_Users WHERE Id = 'MARIA'")).rows.first().first()),
+              QStringLiteral("STORE"));
+    EXPECT_EQ(VarToStr(db.Query(QStringLiteral("SELECT City FROM N_Company WHERE Id = '2'")).rows.first().first()).contains(
+                  QStringLiteral("Хакнато")), false);
 }
 
 TEST_F(AppServerTest, BeforeTheLoginOnlySmallFramesAreRead)
