@@ -1,8 +1,11 @@
 // The form-class registry and the loading of packages from a folder: order, registration, a screen derived
 // across packages, interfaces across the package boundary, failures and unloading in reverse.
+#include "forms/Base.h"
 #include "forms/FormClasses.h"
 #include "forms/Packages.h"
+#include "ui/ActnList.h"
 #include "ui/Forms.h"
+#include "ui/StdCtrls.h"
 #include "utils/uCorvanIntf.h"
 
 #include "TestFormsTrace.h"
@@ -126,6 +129,85 @@ TEST_F(PackagesTest, LoadsByNameRegistersDerivesAcrossPackagesAndUnloadsLastLoad
     EXPECT_EQ(TestFormsTraceTake(), QStringList({"fin uTestLate", "fin uTestDerived", "fin uTestBase"}));
     const QStringList modules = loadedModules();
     for (const char *gone : {"libTestFormsA.so", "libTestFormsB.so", "libTestFormsD.so"})
+        EXPECT_FALSE(modules.contains(QString::fromLatin1(gone))) << gone;
+}
+
+// A base screen derived across packages: TestFormsF's TfTestCardEx from TestFormsE's TfTestCard. The ancestor's
+// package comes first by name and the derived one finds it loaded; they go in reverse.
+TEST_F(PackagesTest, ABaseScreenDerivedAcrossPackagesAddsToItsAncestorsDeclarationAndRunsTheInheritedHandler)
+{
+    for (const char *p : {"TestFormsF", "TestFormsE"}) stagePackage(p);
+    TLogSpy log;
+    LoadPackagesFrom(folder);
+    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(LoadedPackageFiles(), QStringList({path("libTestFormsE.so"), path("libTestFormsF.so")}));
+    EXPECT_EQ(TestFormsTraceTake(), QStringList({"init uTestCard", "init uTestCardEx"}));
+    EXPECT_EQ(registeredNames(), QStringList({"TfTestCard", "TfTestCardEx"}));
+    const TFormClass *derived = GetRegisterFormClass(QStringLiteral("TfTestCardEx"));
+    ASSERT_NE(derived, nullptr);
+    for (const char *ancestor : {"TfTestCard", "TfBase", "TForm"})
+        EXPECT_TRUE(derived->InheritsFrom(QString::fromLatin1(ancestor))) << ancestor;
+
+    {
+        TComponent owner(nullptr);
+        TComponent *made = CreateComponentByClassName(QStringLiteral("TfTestCardEx"), &owner);
+        auto *form = dynamic_cast<TfBase *>(made);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->ClassName(), QStringLiteral("TfTestCardEx"));
+
+        // The ancestor's components, the base screen's, and the ones the descendant adds; "set" lines of both.
+        auto *check = dynamic_cast<TAction *>(form->FindComponent(QStringLiteral("acCheck")));
+        ASSERT_NE(check, nullptr);
+        EXPECT_EQ(check->ActionList(), form->AcListBase);
+        EXPECT_EQ(check->Caption(), QStringLiteral("Провери в регистъра")) << "the descendant's caption wins";
+        ASSERT_NE(form->acRefresh, nullptr);
+        EXPECT_EQ(form->acRefresh->Caption(), QStringLiteral("Опресни картата"));
+        auto *history = dynamic_cast<TButton *>(form->FindComponent(QStringLiteral("btnHistory")));
+        ASSERT_NE(history, nullptr);
+        EXPECT_EQ(static_cast<TComponent *>(history->Parent()), form->FindComponent(QStringLiteral("pnlClient")));
+        QStringList fields;
+        for (const TFieldLine &line : form->FieldLines()) fields << line.Field;
+        EXPECT_EQ(fields, QStringList({"Code", "Name", "Town"}));
+        ASSERT_NE(form->CommandRow(QStringLiteral("acHistory")), nullptr);
+        EXPECT_EQ(form->CommandRow(QStringLiteral("acHistory"))->FormID, 5300);
+
+        // Through the interface of the base package: the ancestor's operation runs the action, whose handler is
+        // the descendant's, which runs the ancestor's as its inherited handler.
+        IBaseIntf *intf = Supports<IBaseIntf>(made);
+        ASSERT_NE(intf, nullptr) << "the base screen's interface answers for a class of another package";
+        EXPECT_TRUE(Supports(made, QString::fromLatin1(IID_IBaseIntf)));
+        EXPECT_TRUE(intf->SaveDocument());
+        EXPECT_EQ(TestFormsTraceTake(),
+                  QStringList({"TfTestCardEx.acCheckExecute", "TfTestCardEx runs TfTestCard.acCheckExecute"}));
+        intf->SetFormOwner(&owner);
+        EXPECT_EQ(form->pblFormOwner, &owner);
+        form->pblBringActSelectorForm = false;
+        EXPECT_FALSE(intf->CanBringActSelectorForm());
+
+        // The command row's handler is the descendant's: the row opens nothing.
+        auto *historyAction = dynamic_cast<TAction *>(form->FindComponent(QStringLiteral("acHistory")));
+        ASSERT_NE(historyAction, nullptr);
+        EXPECT_TRUE(historyAction->Execute());
+        EXPECT_EQ(TestFormsTraceTake(), QStringList({"TfTestCardEx.acHistoryExecute"}));
+
+        // The ancestor itself keeps its own declaration and handler.
+        TComponent *base = CreateComponentByClassName(QStringLiteral("TfTestCard"), &owner);
+        ASSERT_NE(dynamic_cast<TfBase *>(base), nullptr);
+        auto *baseCheck = dynamic_cast<TAction *>(base->FindComponent(QStringLiteral("acCheck")));
+        ASSERT_NE(baseCheck, nullptr);
+        EXPECT_EQ(baseCheck->Caption(), QStringLiteral("Провери"));
+        EXPECT_EQ(base->FindComponent(QStringLiteral("btnHistory")), nullptr);
+        EXPECT_TRUE(Supports<IBaseIntf>(base)->SaveDocument());
+        EXPECT_EQ(TestFormsTraceTake(), QStringList({"TfTestCard runs TfTestCard.acCheckExecute"}));
+    }
+
+    FinalizeFormRegistry();
+    EXPECT_EQ(GetClass(QStringLiteral("TfTestCardEx")), nullptr);
+    EXPECT_EQ(GetRegisterFormClass(QStringLiteral("TfTestCard")), nullptr);
+    EXPECT_TRUE(LoadedPackageFiles().isEmpty());
+    EXPECT_EQ(TestFormsTraceTake(), QStringList({"fin uTestCardEx", "fin uTestCard"}));
+    const QStringList modules = loadedModules();
+    for (const char *gone : {"libTestFormsE.so", "libTestFormsF.so"})
         EXPECT_FALSE(modules.contains(QString::fromLatin1(gone))) << gone;
 }
 
