@@ -354,7 +354,7 @@ TModalResult TfBase::DoShowForm(int Form_Id, const TShowOption &ShowOption, cons
                 Close();
                 return 0;
             }
-            pblFilter = GetAllFilter(pblFilter, BuildFilterFromStr(entry->Filter));
+            pblFilter = GetAllFilter(pblFilter, BuildFilterFromStr(entry->Filter, ConvertSimleParamFilterValues));
         }
         pblFiltered = !VarIsNull(pblFilter);
         pblRestrictFilter = GetAllFilter(pblRestrictFilter, pblFormRights.SecurityFilter);
@@ -721,7 +721,9 @@ void TfBase::SetFormRights(int inForm_ID, bool SetFullIfNotDefined)
             r.EditPropsRight = right("EditPropsRight");
             r.AnnulRight = right("AnnulRight");
             TField *sf = tree->FindField(QStringLiteral("SecurityFilter"));
-            r.SecurityFilter = sf && !sf->AsString().isEmpty() ? BuildFilterFromStr(sf->AsString()) : Variant::Null();
+            r.SecurityFilter = sf && !sf->AsString().isEmpty()
+                                   ? BuildFilterFromStr(sf->AsString(), ConvertSimleParamFilterValues)
+                                   : Variant::Null();
             TField *details = tree->FindField(QStringLiteral("DataSubDetails"));
             LoadCDSDetailsFromXML(details ? details->AsString() : QString(), r.DataSubDetails);
             return;

@@ -1,8 +1,10 @@
 #include "forms/BaseUtils.h"
 
 #include "connection/DataModule.h"
+#include "connection/LocalData.h"
 #include "connection/uServerMethods.h"
 #include "rtl/DateUtils.h"
+#include "utils/CommonUtilsDates.h"
 #include "utils/CommonUtilsIni.h"
 #include "utils/ErrLogUtils.h"
 #include "utils/uCorvanCommonUtilsFilters.h"
@@ -17,19 +19,32 @@ TDateTime GenerateDateTime(const QString &Value, const QString &Format)
         QString y, m, d, h, n, s;
         for (int i = 0; i < format.size() && i < value.size(); ++i) {
             switch (format[i].unicode()) {
-            case 'y': y += value[i]; break;
-            case 'm': m += value[i]; break;
-            case 'd': d += value[i]; break;
-            case 'h': h += value[i]; break;
-            case 'n': n += value[i]; break;
-            case 's': s += value[i]; break;
-            default: break;
+            case 'y':
+                y += value[i];
+                break;
+            case 'm':
+                m += value[i];
+                break;
+            case 'd':
+                d += value[i];
+                break;
+            case 'h':
+                h += value[i];
+                break;
+            case 'n':
+                n += value[i];
+                break;
+            case 's':
+                s += value[i];
+                break;
+            default:
+                break;
             }
         }
         return EncodeDateTime(y.toInt(), m.toInt(), d.toInt(), h.toInt(), n.toInt(), s.toInt(), 0);
     } catch (const std::exception &e) {
         const QString msg = dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).Message()
-                                                                 : QString::fromUtf8(e.what());
+                                                                : QString::fromUtf8(e.what());
         TELException(msg, "uCorvanUtils.GenerateDateTime");
         throw Exception(msg);
     }
@@ -75,4 +90,37 @@ void TExecuteScriptTread::Execute()
         throw Exception(DM ? DM->GetMessageText(QStringLiteral("err_UnableToSaveUserSettings"),
                                                 QStringLiteral("Настройките не можаха да бъдат записани."))
                            : QStringLiteral("Настройките не можаха да бъдат записани."));
+}
+
+QString ConvertSimleParamFilterValues(const QString &Value)
+{
+    static const QString prefix = QStringLiteral("<#Param(");
+    const int start = Value.indexOf(prefix);
+    if (start < 0) return Value;
+    try {
+        const int from = start + prefix.size();
+        const int close = Value.indexOf(u')', from);
+        const QString name = Value.mid(from, close < 0 ? -1 : close - from).trimmed();
+        const int tail = Value.indexOf(QLatin1String("#>"), from);
+        const int end = tail < 0 ? (close < 0 ? Value.size() : close + 1) : tail + 2;
+        QString resolved;
+        const QString upper = name.toUpper();
+        if (upper == QLatin1String("BUSINESSGROUP_ID"))
+            resolved = LocalData.BGId;
+        else if (upper == QLatin1String("COMPANY_ID"))
+            resolved = LocalData.CompanyID;
+        else if (upper == QLatin1String("USER_ID"))
+            resolved = LocalData.UserId;
+        else if (upper == QLatin1String("CURRENT_DATE")) {
+            if (!DM) throw Exception(QStringLiteral("No connection to the server for the current date"));
+            resolved = FormatDateTime(QStringLiteral("yyyymmdd"), DM->GetServerMethods()->GetServereDate());
+        } else if (GenerateIntervalData(name, resolved) < 0)
+            return Value;
+        return Value.left(start) + resolved + Value.mid(end);
+    } catch (const std::exception &e) {
+        const auto *x = dynamic_cast<const Exception *>(&e);
+        TELException(x ? x->Message() : QString::fromUtf8(e.what()),
+                     QStringLiteral("uCorvanUtils.ConvertSimleParamFilterValues"));
+        return Value;
+    }
 }

@@ -18,6 +18,13 @@ STEMWERK_API QString GetMyDocumentsCorvanDir();
 // Errors are logged under "LoadCDSDetailsFromXML"; Rights keeps what was read.
 STEMWERK_API void LoadCDSDetailsFromXML(const QString &XML, TListDetailCDSRights &Rights);
 
+// The value function of the catalogue's and the rights' filters: a "<#Param(NAME)#>" placeholder in Value gives
+// the session's BGId (BUSINESSGROUP_ID), CompanyID (COMPANY_ID) or UserId (USER_ID), the server's date as
+// "yyyymmdd" (CURRENT_DATE; names compared ignoring case), or the date of a relative interval such as "-7D".
+// Anything else, and a value without a placeholder, comes back unchanged; failures are logged under
+// "uCorvanUtils.ConvertSimleParamFilterValues" and give the value as it was.
+STEMWERK_API QString ConvertSimleParamFilterValues(const QString &Value);
+
 // A node of a data-synchronisation schema and the drag object that carries one (not owned).
 class STEMWERK_API TNodeData {
 public:
@@ -25,8 +32,7 @@ public:
               const QString &AUpdateFields, const QString &AMainFilter)
         : Id(AId), Name(AName), Description(ADesc), InsertFields(AInsertFields), UpdateFields(AUpdateFields),
           MainFilter(AMainFilter)
-    {
-    }
+    {}
     QString Id, Name, Description, InsertFields, UpdateFields, MainFilter;
 };
 

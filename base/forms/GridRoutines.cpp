@@ -1,26 +1,63 @@
 #include "forms/GridRoutines.h"
 
+#include "connection/DataModule.h"
 #include "connection/MultiLangCaptions.h"
 #include "data/DataSet.h"
 #include "data/Field.h"
 #include "rtl/StringList.h"
+#include "rtl/Variant.h"
 #include "ui/DBGrids.h"
 #include "ui/Grids.h"
 #include "ui/StdCtrls.h"
 #include "utils/CommonUtilsXml.h"
 #include "utils/ErrLogUtils.h"
+#include "utils/uCorvanUtilsMessages.h"
 
 #include <QtXml/QDomDocument>
 
 namespace {
-QString screenNode(int FormId) { return QStringLiteral("Form_Id%1").arg(FormId); }
-QString gridNode(int FormId, int TagId) { return QStringLiteral("Form_Id%1Tag_Id%2").arg(FormId).arg(TagId); }
+QString screenNode(int FormId)
+{
+    return QStringLiteral("Form_Id%1").arg(FormId);
+}
+QString gridNode(int FormId, int TagId)
+{
+    return QStringLiteral("Form_Id%1Tag_Id%2").arg(FormId).arg(TagId);
+}
 QString what(const std::exception &e)
 {
     if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
     return QString::fromUtf8(e.what());
 }
+QString text(const char *key, const QString &fallback)
+{
+    return DM ? DM->GetMessageText(QString::fromLatin1(key), fallback) : fallback;
 }
+// The index of the last description row whose caption is Caption, or -1.
+int findDescription(const Variant &FieldDescr, const QString &Caption)
+{
+    if (!VarIsArray(FieldDescr)) return -1;
+    for (int i = VarArrayHighBound(FieldDescr); i >= VarArrayLowBound(FieldDescr); --i) {
+        const Variant &row = FieldDescr[i];
+        if (VarIsArray(row) && VarArrayHighBound(row) >= 1 && row[1].ToString() == Caption) return i;
+    }
+    return -1;
+}
+// Field and operator of a criteria row: the reason of the failure, or empty.
+QString checkFieldAndOperator(TStringGrid *Grid, const Variant &FieldDescr, int Row, int &FieldIndex,
+                              const QString &likeText)
+{
+    FieldIndex = findDescription(FieldDescr, Grid->Cells(0, Row));
+    if (Grid->Cells(1, Row).isEmpty()) Grid->SetCells(1, Row, QStringLiteral("="));
+    static const QStringList ops = {">", "<", ">=", "<=", "<>", "=", "%"};
+    const QString op = Grid->Cells(1, Row);
+    QString reason;
+    if (!ops.contains(op) && op != likeText)
+        reason = text("err_TblFilterOperator", QStringLiteral("Не валиден оператор"));
+    if (FieldIndex == -1) reason = text("err_TblFilterField", QStringLiteral("Невалидно поле!"));
+    return reason;
+}
+} // namespace
 
 void SaveGridView(QDomDocument *Doc, int FormId, int TagId, TwwDBGrid *Grid)
 {
@@ -71,13 +108,27 @@ bool LoadGridView(QDomDocument *Doc, int FormId, int TagId, TwwDBGrid *Grid, boo
                 if (!f->Visible()) continue;
                 int cap = 0;
                 switch (f->DataType()) {
-                case TFieldType::ftString: case TFieldType::ftMemo: case TFieldType::ftWideString:
-                case TFieldType::ftWideMemo: cap = 25; break;
-                case TFieldType::ftSmallint: case TFieldType::ftBoolean:
-                    cap = (f->Tag() & 512) ? 5 : (f->Tag() & 64) ? 25 : 0; break;
-                case TFieldType::ftInteger: case TFieldType::ftWord: case TFieldType::ftFloat: case TFieldType::ftBCD:
-                case TFieldType::ftDate: case TFieldType::ftTime: case TFieldType::ftDateTime: cap = 10; break;
-                default: break;
+                case TFieldType::ftString:
+                case TFieldType::ftMemo:
+                case TFieldType::ftWideString:
+                case TFieldType::ftWideMemo:
+                    cap = 25;
+                    break;
+                case TFieldType::ftSmallint:
+                case TFieldType::ftBoolean:
+                    cap = (f->Tag() & 512) ? 5 : (f->Tag() & 64) ? 25 : 0;
+                    break;
+                case TFieldType::ftInteger:
+                case TFieldType::ftWord:
+                case TFieldType::ftFloat:
+                case TFieldType::ftBCD:
+                case TFieldType::ftDate:
+                case TFieldType::ftTime:
+                case TFieldType::ftDateTime:
+                    cap = 10;
+                    break;
+                default:
+                    break;
                 }
                 if (cap && f->DisplayWidth() > cap) f->SetDisplayWidth(cap);
             }
@@ -96,7 +147,8 @@ void SaveGridView(QDomDocument *Doc, int FormId, int TagId, TStringGrid *Grid)
 {
     try {
         TStringList lines;
-        for (int i = 0; i < Grid->ColCount(); ++i) lines.Add(QStringLiteral("Column%1=%2").arg(i).arg(Grid->ColWidths(i)));
+        for (int i = 0; i < Grid->ColCount(); ++i)
+            lines.Add(QStringLiteral("Column%1=%2").arg(i).arg(Grid->ColWidths(i)));
         SaveNodeToXml(Doc, gridNode(FormId, TagId), lines, true);
     } catch (const std::exception &e) {
         TELException(what(e), "SaveGridView");
@@ -120,6 +172,45 @@ bool LoadGridView(QDomDocument *Doc, int FormId, int TagId, TStringGrid *Grid, b
     } catch (const std::exception &e) {
         Grid->SetVisible(wasVisible);
         TELException(what(e), "LoadGridView");
+        return false;
+    }
+}
+
+bool ValidateFilterRow(TStringGrid *Grid, const Variant &FieldDescr, int Row, int &FieldIndex)
+{
+    try {
+        QString reason =
+            checkFieldAndOperator(Grid, FieldDescr, Row, FieldIndex, text("c_Like", QStringLiteral("Съдържа")));
+        const QString joiner = Grid->Cells(3, Row);
+        if (joiner != text("c_BulAnd", QStringLiteral("И")) && joiner != text("c_BulOr", QStringLiteral("ИЛИ")) &&
+            Row + 1 < Grid->RowCount() && !Grid->Cells(0, Row + 1).isEmpty() && !Grid->Cells(1, Row + 1).isEmpty() &&
+            !Grid->Cells(2, Row + 1).isEmpty())
+            reason = text("err_TblFilterUnion", QStringLiteral("Невалиден съюз"));
+        if (FieldIndex != -1 && Grid->Cells(2, Row).isEmpty()) {
+            const Variant &d = FieldDescr[FieldIndex];
+            const int type = VarArrayHighBound(d) >= 2 ? d[2].ToInt() : 0;
+            if ((type == 8 || type == 9) && VarArrayHighBound(d) >= 3 && d[3].ToInt() != 0)
+                reason = text("err_TblFilterMissingValueForExpression",
+                              QStringLiteral("Няма въведена стойност за логическото условие"));
+        }
+        if (reason.isEmpty()) return true;
+        MessageDlgEx(Grid->Cells(0, Row) + " - " + reason, mtError, MsgButtons({mbOK}), 0);
+        return false;
+    } catch (const std::exception &e) {
+        TELException(what(e), "ValidateFilterRow");
+        return false;
+    }
+}
+
+bool ValidateColorRow(TStringGrid *Grid, const Variant &FieldDescr, int Row, int &FieldIndex)
+{
+    try {
+        const QString reason = checkFieldAndOperator(Grid, FieldDescr, Row, FieldIndex, QStringLiteral("Съдържа"));
+        if (reason.isEmpty()) return true;
+        MessageDlgEx(reason, mtError, MsgButtons({mbOK}), 0);
+        return false;
+    } catch (const std::exception &e) {
+        TELException(what(e), "ValidateColorRow");
         return false;
     }
 }
@@ -215,9 +306,18 @@ void TfAggregateFormula::AfterConstruction()
     TForm::AfterConstruction();
 }
 
-TComboBox *TfAggregateFormula::cbFields() const { return static_cast<TComboBox *>(FindComponent("cbFields")); }
-TComboBox *TfAggregateFormula::cbFx() const { return static_cast<TComboBox *>(FindComponent("cbFx")); }
-TEdit *TfAggregateFormula::edFormula() const { return static_cast<TEdit *>(FindComponent("edFormula")); }
+TComboBox *TfAggregateFormula::cbFields() const
+{
+    return static_cast<TComboBox *>(FindComponent("cbFields"));
+}
+TComboBox *TfAggregateFormula::cbFx() const
+{
+    return static_cast<TComboBox *>(FindComponent("cbFx"));
+}
+TEdit *TfAggregateFormula::edFormula() const
+{
+    return static_cast<TEdit *>(FindComponent("edFormula"));
+}
 
 void TfAggregateFormula::SelectDataSet(TDataSet *ds)
 {
@@ -226,11 +326,16 @@ void TfAggregateFormula::SelectDataSet(TDataSet *ds)
     cbFields()->Items()->Clear();
     for (TField *f : ds->Fields()) {
         switch (f->DataType()) {
-        case TFieldType::ftSmallint: case TFieldType::ftInteger: case TFieldType::ftWord: case TFieldType::ftFloat:
-        case TFieldType::ftCurrency: case TFieldType::ftBCD:
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftWord:
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency:
+        case TFieldType::ftBCD:
             cbFields()->Items()->AddObject(f->DisplayLabel(), f);
             break;
-        default: break;
+        default:
+            break;
         }
     }
     cbFx()->Items()->Clear();
@@ -244,7 +349,10 @@ void TfAggregateFormula::OnChange(TObject *)
     edFormula()->SetText(cbFx()->Text() + "(" + (field ? field->FieldName() : QString()) + ")");
 }
 
-void TfAggregateFormula::bntCancelClick(TObject *) { Close(); }
+void TfAggregateFormula::bntCancelClick(TObject *)
+{
+    Close();
+}
 
 void TfAggregateFormula::FormShow(TObject *)
 {
@@ -252,7 +360,10 @@ void TfAggregateFormula::FormShow(TObject *)
     GetMultiLangCaptions(self);
 }
 
-bool TfAggregateFormula::Execute() { return ShowModal() == mrOk; }
+bool TfAggregateFormula::Execute()
+{
+    return ShowModal() == mrOk;
+}
 
 bool TfAggregateFormula::Execute(TDataSet *ds)
 {

@@ -12,10 +12,12 @@
 
 class QDomDocument;
 class TComboBox;
+class TDBGrid;
 class TDataSet;
 class TEdit;
 class TStringGrid;
 class TwwDBGrid;
+class Variant;
 
 STEMWERK_API void SaveGridView(QDomDocument *Doc, int FormId, int TagId, TwwDBGrid *Grid);
 // Fields the saved layout does not name get ShowUnnamed; without a saved layout the fields shown by default are
@@ -23,6 +25,25 @@ STEMWERK_API void SaveGridView(QDomDocument *Doc, int FormId, int TagId, TwwDBGr
 STEMWERK_API bool LoadGridView(QDomDocument *Doc, int FormId, int TagId, TwwDBGrid *Grid, bool ShowUnnamed);
 STEMWERK_API void SaveGridView(QDomDocument *Doc, int FormId, int TagId, TStringGrid *Grid);
 STEMWERK_API bool LoadGridView(QDomDocument *Doc, int FormId, int TagId, TStringGrid *Grid, bool Unused);
+
+// Layouts in an ini file. Data grid: section "<FormID>" key FixedColls, section "<FormID>|<tag>" the grid's own
+// column list (key Column<i>, value as the grid's Selected lines). Loading hides the fields not flagged visible
+// (Tag bit 8) unless the grid's Tag is -1. Plain grid: section "<FormID>;<tag>", key "<grid name>;<i>", value
+// "field;width;colour;visibility;alignment;" (visibility -1 or 0, alignment 0 left, 1 right, 2 centre); saved and
+// loaded only while the dataset is open. The loads give False (logged) on failure.
+STEMWERK_API void SaveGridView(const QString &FileName, int FormId, int TagId, TwwDBGrid *Grid);
+STEMWERK_API bool LoadGridView(const QString &FileName, int FormId, int TagId, TwwDBGrid *Grid);
+STEMWERK_API void SaveGridView(const QString &FileName, int FormId, int TagId, TDBGrid *Grid);
+STEMWERK_API bool LoadGridView(const QString &FileName, int FormId, int TagId, TDBGrid *Grid);
+
+// Checks one row of a criteria grid (columns: field caption, operator, value, joiner) against the field
+// descriptions (rows [FieldName, Caption, FieldType, Required, ...]). FieldIndex := the last description whose
+// caption is the field cell, or -1. An empty operator becomes "=". A failed check shows an error box with the
+// field cell and the reason and gives False.
+STEMWERK_API bool ValidateFilterRow(TStringGrid *Grid, const Variant &FieldDescr, int Row, int &FieldIndex);
+// The same for a colour-rule grid (field caption, operator, value): field and operator only; the box shows the
+// reason alone.
+STEMWERK_API bool ValidateColorRow(TStringGrid *Grid, const Variant &FieldDescr, int Row, int &FieldIndex);
 
 // Removes a data row (row 0 is the title): the only data row is cleared instead; row 0 or below does nothing.
 STEMWERK_API void DeleteGridRoll(TStringGrid *Grid, int Row);

@@ -1,6 +1,11 @@
 // Small routines of the base unit.
 #include "forms/BaseUtils.h"
 
+#include "connection/LocalData.h"
+#include "utils/uCorvanCommonUtilsFilters.h"
+
+#include <QtCore/QDate>
+
 #include "rtl/DateUtils.h"
 #include "testkit/Print.h"
 #include "utils/ErrLogUtils.h"
@@ -27,11 +32,11 @@ TEST(BaseUtilsTest, TheFieldPartOfAQualifiedName)
 
 TEST(BaseUtilsTest, DetailRightsFromXmlOneEntryPerChild)
 {
-    TListDetailCDSRights rights{drDelete};
+    TListDetailCDSRights rights {drDelete};
     LoadCDSDetailsFromXML("<Details><Lines><Insert>1</Insert><Update>1</Update><Delete>1</Delete></Lines>"
                           "<Payments><Update>1</Update><Delete>0</Delete></Payments><Notes/></Details>",
                           rights);
-    EXPECT_EQ(rights, (TListDetailCDSRights{drInsert | drUpdate | drDelete, drUpdate, 0}));
+    EXPECT_EQ(rights, (TListDetailCDSRights {drInsert | drUpdate | drDelete, drUpdate, 0}));
     LoadCDSDetailsFromXML("", rights);
     EXPECT_TRUE(rights.isEmpty());
     QStringList logged;
@@ -40,4 +45,42 @@ TEST(BaseUtilsTest, DetailRightsFromXmlOneEntryPerChild)
     SetWriteToLogHook(nullptr);
     EXPECT_TRUE(rights.isEmpty());
     EXPECT_EQ(logged.size(), 1);
+}
+
+TEST(BaseUtilsTest, ParamPlaceholdersOfFiltersTakeTheSessionsValues)
+{
+    const TLocalData saved = LocalData;
+    LocalData.BGId = "7";
+    LocalData.CompanyID = "3";
+    LocalData.UserId = "42";
+    const QString weekAgo = QDate::currentDate().addDays(-7).toString("yyyyMMdd");
+    const struct {
+        const char *value, *expected;
+    } cases[] = {
+        {"<#Param(BUSINESSGROUP_ID)#>", "7"},
+        {"<#Param(company_id)#>", "3"}, // names are compared ignoring case
+        {"<#Param(USER_ID)#>", "42"},
+        {"<#Param(USER_FILTER)#>", "<#Param(USER_FILTER)#>"}, // neither a known name nor an interval
+        {"<#Param(OwnerValue)#>", "<#Param(OwnerValue)#>"},
+        {"<#Field(Id)#>", "<#Field(Id)#>"},
+        {"15", "15"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ConvertSimleParamFilterValues(QString::fromUtf8(c.value)), QString::fromUtf8(c.expected)) << c.value;
+    const QString interval = ConvertSimleParamFilterValues("<#Param(-7D)#>");
+    LocalData = saved;
+    // The day may turn between the two readings of the clock.
+    EXPECT_TRUE(interval == weekAgo || interval == QDate::currentDate().addDays(-7).toString("yyyyMMdd"))
+        << interval.toStdString();
+}
+
+TEST(BaseUtilsTest, CatalogueFiltersResolveTheirPlaceholdersWhenRead)
+{
+    const TLocalData saved = LocalData;
+    LocalData.CompanyID = "5";
+    const Variant rows = BuildFilterFromStr("CompanyId,=,<#Param(COMPANY_ID)#>,", ConvertSimleParamFilterValues);
+    LocalData = saved;
+    ASSERT_TRUE(VarIsArray(rows));
+    EXPECT_EQ(rows[VarArrayLowBound(rows)][2].ToString(), "5");
 }

@@ -4,12 +4,15 @@
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
+#include "rtl/IniFile.h"
 #include "testkit/Print.h"
+#include "testkit/TestFolder.h"
 #include "testkit/UiFixture.h"
 #include "ui/DBGrids.h"
 #include "ui/Grids.h"
 #include "ui/StdCtrls.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtXml/QDomDocument>
 #include <gtest/gtest.h>
 
@@ -48,7 +51,7 @@ protected:
     TwwDBGrid *grid = nullptr;
     QDomDocument doc;
 };
-}
+} // namespace
 
 TEST_F(GridRoutinesTest, TheFirstOpeningShowsTheDefaultColumnsNarrowed)
 {
@@ -57,7 +60,7 @@ TEST_F(GridRoutinesTest, TheFirstOpeningShowsTheDefaultColumnsNarrowed)
     cds->FieldByName("Name")->SetDisplayWidth(100);
     cds->FieldByName("Price")->SetDisplayWidth(30);
     ASSERT_TRUE(LoadGridView(&doc, 410, 0, grid, false));
-    EXPECT_EQ(shown(), (QStringList{"Name:25", "Price:10"}));
+    EXPECT_EQ(shown(), (QStringList {"Name:25", "Price:10"}));
 }
 
 TEST_F(GridRoutinesTest, ASavedLayoutComesBackInItsOrderAndHidesTheOthers)
@@ -83,8 +86,9 @@ TEST_F(GridRoutinesTest, ASavedLayoutComesBackInItsOrderAndHidesTheOthers)
     ASSERT_TRUE(LoadGridView(&doc, 410, 2, grid, false));
     EXPECT_EQ(grid->FixedCols(), 1);
     const int noteWidth = cds->FieldByName("Note")->DisplayWidth();
-    EXPECT_EQ(shown(), (QStringList{"Price:12", "Name:" + QString::number(cds->FieldByName("Name")->DisplayWidth()),
-                                    "Note:" + QString::number(noteWidth)}));
+    EXPECT_EQ(shown(),
+              (QStringList {"Price:12", "Name:" + QString::number(cds->FieldByName("Name")->DisplayWidth()),
+                            "Note:" + QString::number(noteWidth)}));
     EXPECT_FALSE(cds->FieldByName("Id")->Visible());
 }
 
@@ -107,7 +111,7 @@ TEST_F(GridRoutinesTest, StringGridsAsXmlAndRowRemoval)
     DeleteGridRoll(copy, 1);
     EXPECT_EQ(copy->RowCount(), 2);
     EXPECT_EQ(copy->Cells(0, 1), "Име");
-    DeleteGridRoll(copy, 1);   // the only data row is cleared, not removed
+    DeleteGridRoll(copy, 1); // the only data row is cleared, not removed
     EXPECT_EQ(copy->RowCount(), 2);
     EXPECT_EQ(copy->Cells(0, 1), "");
     DeleteGridRoll(copy, 0);
@@ -122,7 +126,7 @@ TEST_F(GridRoutinesTest, TheFooterFunctionIsComposedFromAFunctionAndANumericFiel
     auto *dlg = new TfAggregateFormula(owner);
     dlg->AfterConstruction();
     dlg->SelectDataSet(cds);
-    ASSERT_EQ(dlg->cbFields()->Items()->Count(), 2);   // Id and Price
+    ASSERT_EQ(dlg->cbFields()->Items()->Count(), 2); // Id and Price
     dlg->cbFx()->SetItemIndex(0);
     dlg->cbFx()->OnChange(dlg->cbFx());
     EXPECT_EQ(dlg->edFormula()->Text(), "SUM()");
@@ -132,4 +136,133 @@ TEST_F(GridRoutinesTest, TheFooterFunctionIsComposedFromAFunctionAndANumericFiel
     ui.ExpectModal([](TCustomForm *f) { static_cast<TButton *>(f->FindComponent("bntOk"))->Click(); },
                    "TfAggregateFormula");
     EXPECT_TRUE(dlg->Execute());
+}
+
+TEST_F(GridRoutinesTest, CriteriaRowsAreCheckedForFieldOperatorJoinerAndRequiredValue)
+{
+    // Descriptions: [FieldName, Caption, FieldType, Required]; "Дата" is a required report parameter.
+    const Variant descr = VarArrayOf({VarArrayOf({"Name", "Име", 0, 0}), VarArrayOf({"Code", "Код", 0, 0}),
+                                      VarArrayOf({"Code2", "Код", 0, 0}), VarArrayOf({"D", "Дата", 9, 1})});
+    struct Case {
+        QStringList row, next; // field, operator, value, joiner; the row after it (empty: none)
+        bool ok;
+        int index;
+        QString box; // the error box text, empty when none
+    };
+    const Case cases[] = {
+        {{"Име", "", "a", ""}, {}, true, 0, ""}, // the empty operator becomes "=", the last row needs no joiner
+        {{"Код", "Съдържа", "a", ""}, {}, true, 2, ""},
+        {{"Код", "like", "a", "И"}, {}, false, 2, "Код - Не валиден оператор"},
+        {{"Цена", "=", "1", ""}, {}, false, -1, "Цена - Невалидно поле!"},
+        {{"Име", "=", "a", ""}, {"Код", "=", "b", ""}, false, 0, "Име - Невалиден съюз"},
+        {{"Име", "=", "a", "ИЛИ"}, {"Код", "=", "b", ""}, true, 0, ""},
+        {{"Име", "=", "a", ""}, {"Код", "=", "", ""}, true, 0, ""},
+        {{"Дата", ">=", "", ""}, {}, false, 3, "Дата - Няма въведена стойност за логическото условие"},
+    };
+    for (const Case &c : cases) {
+        ui.Clear();
+        auto *g = new TStringGrid(owner);
+        g->SetColCount(4);
+        g->SetRowCount(c.next.isEmpty() ? 2 : 3);
+        for (int col = 0; col < 4; ++col) {
+            g->SetCells(col, 1, c.row[col]);
+            if (!c.next.isEmpty()) g->SetCells(col, 2, c.next[col]);
+        }
+        if (!c.box.isEmpty()) ui.ExpectMessage(mrOk);
+        int index = 99;
+        EXPECT_EQ(ValidateFilterRow(g, descr, 1, index), c.ok) << c.row.join("|").toStdString();
+        EXPECT_EQ(index, c.index) << c.row.join("|").toStdString();
+        EXPECT_FALSE(g->Cells(1, 1).isEmpty());
+        const auto shown = ui.Shown();
+        const bool boxShown = !shown.isEmpty() && shown.last().Kind == TShownKind::MessageBox;
+        EXPECT_EQ(boxShown, !c.box.isEmpty()) << c.row.join("|").toStdString();
+        if (boxShown) EXPECT_EQ(shown.last().Box.Text, c.box);
+    }
+}
+
+TEST_F(GridRoutinesTest, ColourRowsCheckFieldAndOperatorOnly)
+{
+    const Variant descr = VarArrayOf({VarArrayOf({"Name", "Име", 0, 0})});
+    auto *g = new TStringGrid(owner);
+    g->SetColCount(3);
+    g->SetRowCount(3);
+    g->SetCells(0, 1, "Име");
+    g->SetCells(1, 1, "Съдържа");
+    g->SetCells(0, 2, "Име");
+    g->SetCells(1, 2, "between");
+    int index = -5;
+    EXPECT_TRUE(ValidateColorRow(g, descr, 1, index));
+    EXPECT_EQ(index, 0);
+    ui.ExpectMessage(mrOk);
+    EXPECT_FALSE(ValidateColorRow(g, descr, 2, index));
+    ASSERT_FALSE(ui.Shown().isEmpty());
+    EXPECT_EQ(ui.Shown().last().Box.Text, "Не валиден оператор");
+}
+
+TEST_F(GridRoutinesTest, AnIniLayoutOfADataGridComesBackWithoutTheFieldsNotFlaggedVisible)
+{
+    const auto dir = MakeTestFolder("gridini");
+    const QString file = dir->filePath("client.ini");
+    for (const char *name : {"Id", "Name", "Price", "Note"}) cds->FieldByName(name)->SetTag(8);
+    cds->FieldByName("Note")->SetVisible(false);
+    grid->SetColumnWidth("Price", 14);
+    grid->SetSelected({"Price\t14", "Name\t30", "Id\t5"});
+    grid->SetFixedCols(2);
+    SaveGridView(file, 410, 1, grid);
+    EXPECT_EQ(TIniFile(file).ReadString("410", "FixedColls", ""), "2");
+
+    for (bool keepAll : {false, true}) {
+        grid->SetSelected({});
+        grid->SetFixedCols(0);
+        cds->FieldByName("Name")->SetTag(keepAll ? 0 : 8);
+        cds->FieldByName("Id")->SetTag(0); // no longer flagged visible
+        cds->FieldByName("Id")->SetVisible(true);
+        grid->SetTag(keepAll ? -1 : 0);
+        ASSERT_TRUE(LoadGridView(file, 410, 1, grid));
+        EXPECT_EQ(grid->FixedCols(), 2);
+        if (keepAll) {
+            EXPECT_EQ(shown(), (QStringList {"Price:14", "Name:30", "Id:5"}));
+            EXPECT_TRUE(cds->FieldByName("Id")->Visible());
+        } else {
+            EXPECT_EQ(shown(), (QStringList {"Price:14", "Name:30"}));
+            EXPECT_FALSE(cds->FieldByName("Id")->Visible());
+        }
+    }
+    // A file without the screen's sections leaves no fixed columns and the fields' own layout.
+    grid->SetSelected({});
+    grid->SetTag(-1);
+    ASSERT_TRUE(LoadGridView(file, 999, 1, grid));
+    EXPECT_EQ(grid->FixedCols(), 0);
+}
+
+TEST_F(GridRoutinesTest, AnIniLayoutOfAPlainGridMovesAndSizesItsColumns)
+{
+    const auto dir = MakeTestFolder("gridini");
+    const QString file = dir->filePath("client.ini");
+    auto *plain = new TDBGrid(owner);
+    plain->SetName("dbgLines");
+    plain->SetDataSource(src);
+    cds->FieldByName("Note")->SetVisible(false);
+    plain->SetSelected({"Price\t12", "Id\t4", "Name\t20"});
+    SaveGridView(file, 410, 3, plain);
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("410;3", "dbgLines;0", ""), "Price;12;clWindow;-1;0;");
+    EXPECT_EQ(ini.ReadString("410;3", "dbgLines;2", ""), "Name;20;clWindow;-1;0;");
+
+    // Lines for another grid, for a field the dataset lacks and for a position past the last column do nothing.
+    ini.WriteString("410;3", "dbgOther;0", "Name;50;clWindow;-1;0;");
+    ini.WriteString("410;3", "dbgLines;1", "Gone;50;clWindow;-1;0;");
+    ini.WriteString("410;3", "dbgLines;7", "Id;50;clWindow;-1;0;");
+    ini.UpdateFile();
+    plain->SetSelected({"Id\t10", "Name\t10", "Price\t10"});
+    ASSERT_TRUE(LoadGridView(file, 410, 3, plain));
+    QStringList names;
+    for (const TDBGridColumn &c : plain->Columns()) names << c.FieldName + ":" + QString::number(c.DisplayWidth);
+    EXPECT_EQ(names, (QStringList {"Price:12", "Id:10", "Name:20"}));
+
+    // A closed dataset: nothing is written and the load succeeds at once.
+    cds->Close();
+    SaveGridView(file, 411, 3, plain);
+    EXPECT_FALSE(TIniFile(file).SectionExists("411;3"));
+    EXPECT_TRUE(LoadGridView(file, 411, 3, plain));
 }

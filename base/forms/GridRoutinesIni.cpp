@@ -1,0 +1,136 @@
+// Grid layouts kept in an ini file. Kept apart from the other grid routines: the ini reader's option type and the
+// session's ini options share a name.
+#include "forms/GridRoutines.h"
+
+#include "data/DataSet.h"
+#include "data/Field.h"
+#include "rtl/IniFile.h"
+#include "rtl/StringList.h"
+#include "ui/DBGrids.h"
+#include "utils/ErrLogUtils.h"
+
+namespace {
+QString what(const std::exception &e)
+{
+    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
+    return QString::fromUtf8(e.what());
+}
+} // namespace
+
+namespace {
+// The grid's column list in its Selected form: field, width, title and the read-only flag, tab-separated.
+QString selectedLine(const TDBGridColumn &c)
+{
+    return QStringList {c.FieldName, QString::number(c.DisplayWidth), c.Title, c.ReadOnly ? "T" : "F"}.join('\t');
+}
+QString colourName(TColor c)
+{
+    return c == clWindow ? QStringLiteral("clWindow") : QString::number(c);
+}
+} // namespace
+
+void SaveGridView(const QString &FileName, int FormId, int TagId, TwwDBGrid *Grid)
+{
+    try {
+        TIniFile ini(FileName);
+        const QString section = QStringLiteral("%1|%2").arg(FormId).arg(TagId);
+        ini.EraseSection(section);
+        const QList<TDBGridColumn> columns = Grid->Columns();
+        for (int i = 0; i < columns.size(); ++i)
+            ini.WriteString(section, QStringLiteral("Column%1").arg(i), selectedLine(columns[i]));
+        ini.WriteInteger(QString::number(FormId), QStringLiteral("FixedColls"), Grid->FixedCols());
+        ini.UpdateFile();
+    } catch (const std::exception &e) {
+        TELException(what(e), "SaveGridView : update File failed");
+    }
+}
+
+bool LoadGridView(const QString &FileName, int FormId, int TagId, TwwDBGrid *Grid)
+{
+    try {
+        TIniFile ini(FileName);
+        bool ok = false;
+        const int fixed = ini.ReadString(QString::number(FormId), QStringLiteral("FixedColls"), QString()).toInt(&ok);
+        Grid->SetFixedCols(ok ? fixed : 0);
+        TStringList lines;
+        ini.ReadSectionValues(QStringLiteral("%1|%2").arg(FormId).arg(TagId), lines);
+        // Unless the grid's Tag is -1, fields not flagged visible are hidden, listed or not.
+        TDataSet *ds = Grid->DataSet();
+        auto hidden = [&](const QString &name) {
+            TField *f = ds ? ds->FindField(name) : nullptr;
+            return Grid->Tag() != -1 && f && !(f->Tag() & 8);
+        };
+        QStringList selected;
+        for (int i = 0; i < lines.Count(); ++i)
+            if (!hidden(lines.ValueFromIndex(i).section('\t', 0, 0))) selected << lines.ValueFromIndex(i);
+        if (!selected.isEmpty()) Grid->SetSelected(selected);
+        if (ds)
+            for (TField *f : ds->Fields())
+                if (hidden(f->FieldName())) f->SetVisible(false);
+        Grid->NotifyChanged(pcColumns);
+        return true;
+    } catch (const std::exception &e) {
+        TELException(what(e), " GridRoutines.LoadGridView");
+        return false;
+    }
+}
+
+void SaveGridView(const QString &FileName, int FormId, int TagId, TDBGrid *Grid)
+{
+    TDataSet *ds = Grid->DataSet();
+    if (!ds || !ds->Active()) return;
+    try {
+        TIniFile ini(FileName);
+        const QString section = QStringLiteral("%1;%2").arg(FormId).arg(TagId);
+        const QList<TDBGridColumn> columns = Grid->Columns();
+        for (int i = 0; i < columns.size(); ++i) {
+            TField *f = ds->FindField(columns[i].FieldName);
+            const QString alignment = QStringLiteral("0"); // the grid's columns are drawn left-aligned
+            ini.WriteString(section, Grid->Name() + ";" + QString::number(i),
+                            columns[i].FieldName + ";" + QString::number(columns[i].DisplayWidth) + ";" +
+                                colourName(Grid->Color()) + ";" + (f && !f->Visible() ? "0" : "-1") + ";" + alignment +
+                                ";");
+        }
+        ini.UpdateFile();
+    } catch (const std::exception &e) {
+        LogError(what(e), QStringLiteral("SaveGridView"), 0, QString(), QStringLiteral("Update file: ") + FileName);
+    }
+}
+
+bool LoadGridView(const QString &FileName, int FormId, int TagId, TDBGrid *Grid)
+{
+    TDataSet *ds = Grid->DataSet();
+    if (!ds || !ds->Active()) return true;
+    try {
+        TIniFile ini(FileName);
+        TStringList lines;
+        ini.ReadSectionValues(QStringLiteral("%1;%2").arg(FormId).arg(TagId), lines);
+        for (int i = 0; i < lines.Count(); ++i) {
+            const QStringList key = lines.Names(i).split(';');
+            if (key.value(0).compare(Grid->Name(), Qt::CaseInsensitive) != 0) continue;
+            const QStringList value = lines.ValueFromIndex(i).split(';');
+            QList<TDBGridColumn> columns = Grid->Columns();
+            bool ok = false;
+            const int position = key.value(1).toInt(&ok);
+            if (!ok || position < 0 || position >= columns.size()) continue;
+            TField *f = ds->FindField(value.value(0));
+            if (!f) continue;
+            int from = -1;
+            for (int c = 0; c < columns.size() && from < 0; ++c)
+                if (columns[c].FieldName.compare(f->FieldName(), Qt::CaseInsensitive) == 0) from = c;
+            if (from < 0) continue;
+            columns.move(from, position);
+            const int width = value.value(1).toInt(&ok);
+            if (ok) columns[position].DisplayWidth = width;
+            QStringList selected;
+            for (const TDBGridColumn &c : columns) selected << selectedLine(c);
+            Grid->SetSelected(selected);
+            f->SetVisible(value.value(3) != QLatin1String("0"));
+        }
+        Grid->NotifyChanged(pcColumns);
+        return true;
+    } catch (const std::exception &e) {
+        LogError(what(e), QStringLiteral("LoadGridViewEx"), 0, QString(), QString());
+        return false;
+    }
+}
