@@ -18,6 +18,7 @@
 #include "ui/DBGrids.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
+#include "utils/CommonUtilsDataSet.h"
 #include "utils/CommonUtilsIds.h"
 #include "utils/ErrLogUtils.h"
 #include "utils/uCorvanCommonUtilsFilters.h"
@@ -474,7 +475,15 @@ void TfBase::CDS_AfterOpen(TDataSet *DataSet)
                 auto col = [&](int c) { return b + c <= VarArrayHighBound(d) ? d[b + c] : Variant::Null(); };
                 auto is1 = [&](int c) { return VarToStr(col(c)) == QLatin1String("1"); };
                 TField *f = DataSet->FindField(VarToStr(col(0)));
-                if (!f) continue;   // aggregates (kind "6") come with the grid bases
+                if (!f) {
+                    // A row of kind "6" names an aggregate of the dataset; its expression is in column 16.
+                    auto *cds = dynamic_cast<TClientDataSet *>(DataSet);
+                    if (cds && VarToStr(col(2)) == QLatin1String("6")) {
+                        cds->SetAggregatesActive(true);
+                        CreateDynamicAggregate(cds, VarToStr(col(0)), VarToStr(col(16)));
+                    }
+                    continue;
+                }
                 if (!VarIsNull(col(1))) f->SetDisplayLabel(VarToStr(col(1)));
                 f->SetVisible(is1(5));
                 intptr_t tag = 0;
