@@ -6,6 +6,7 @@
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
 #include "forms/Base.h"
+#include "forms/BaseUtils.h"
 #include "forms/FormCatalogue.h"
 #include "ui/ActnList.h"
 #include "ui/ComCtrls.h"
@@ -152,7 +153,7 @@ void TfBaseCommon::SetFormRights(int inForm_ID, bool SetFullIfNotDefined)
             r.ExportRight = right("ExportRight");
             r.EditPropsRight = right("EditPropsRight");
             TField *sf = tree->FindField(QStringLiteral("SecurityFilter"));
-            if (sf && !sf->AsString().isEmpty()) r.SecurityFilter = BuildFilterFromStr(sf->AsString());
+            if (sf && !sf->AsString().isEmpty()) r.SecurityFilter = BuildFilterFromStr(sf->AsString(), ConvertSimleParamFilterValues);
             return;
         }
         setAll(SetFullIfNotDefined);
