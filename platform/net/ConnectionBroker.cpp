@@ -64,15 +64,7 @@ TDataPacket TRemoteProvider::GetNextPacket(int count)
 
 bool TRemoteProvider::AllFetched() const
 {
-    if (m_allFetched)
-        return true;
-    TDBXConnection *c = connection();
-    const QCborValue r = c->Request(MakeProviderFetched(m_name)).value(Msg::Result);
-    if (!r.isBool()) {
-        c->Abandon(QStringLiteral("the all-fetched answer is not a Boolean"));
-        throw EProtocolError(QStringLiteral("The application server's all-fetched answer for provider \"%1\" is not a Boolean").arg(m_name));
-    }
-    m_allFetched = r.toBool();
+    // Every open and next answer says whether its packet is the last one, so the server is not asked.
     return m_allFetched;
 }
 

@@ -42,7 +42,7 @@ public:
     TDataPacket Open(int packetRecords, const QList<TProviderParam> &params,
                      const QStringList &packetFields) override;
     TDataPacket GetNextPacket(int count) override;
-    // True after a packet marked as the last one; otherwise the server is asked.
+    // True after a packet marked as the last one (the flag of the latest open or next answer).
     bool AllFetched() const override;
     TApplyResult ApplyUpdates(const TChangePacket &delta, int maxErrors) override;
     void Close() override;

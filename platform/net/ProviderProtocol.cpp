@@ -96,7 +96,15 @@ bool packetInto(IDataProvider &provider, const QCborMap &request, bool open, TPa
     out.Fields(p.Fields);
     for (const QList<Variant> &r : p.Rows)
         out.Row(r);
-    return p.AllFetched;
+    return p.AllFetched || provider.AllFetched();
+}
+
+// The packet of an open or next answer marked as the last one when the provider has handed out its last row,
+// whether or not the provider marked the packet itself: the client takes the flag of the answer as final.
+TDataPacket answerPacket(IDataProvider &provider, TDataPacket p)
+{
+    p.AllFetched = p.AllFetched || provider.AllFetched();
+    return p;
 }
 
 } // namespace
@@ -111,9 +119,9 @@ QCborMap HandleProviderRequest(IDataProvider &provider, const QCborMap &request)
             const int rows = rowsOf(request);
             const QStringList fields = openFields(request);
             const QList<TProviderParam> params = CborToProviderParams(request.value(Msg::ProvParams));
-            answer.insert(Msg::Packet, DataPacketToCbor(provider.Open(rows, params, fields)));
+            answer.insert(Msg::Packet, DataPacketToCbor(answerPacket(provider, provider.Open(rows, params, fields))));
         } else if (op == Msg::OpNext) {
-            answer.insert(Msg::Packet, DataPacketToCbor(provider.GetNextPacket(rowsOf(request))));
+            answer.insert(Msg::Packet, DataPacketToCbor(answerPacket(provider, provider.GetNextPacket(rowsOf(request)))));
         } else if (op == Msg::OpFetched) {
             answer.insert(Msg::Result, provider.AllFetched());
         } else if (op == Msg::OpApply) {

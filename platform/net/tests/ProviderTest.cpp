@@ -90,7 +90,6 @@ TEST_F(ProviderTest, OpenNextFetchAllAndClose)
     EXPECT_EQ(rows->Params[0].Value.ToInt(), 5);
     EXPECT_EQ(rows->PacketFields, QStringList{QStringLiteral("ID")});
     EXPECT_FALSE(p->AllFetched());
-    EXPECT_EQ(server.Count(QStringLiteral("provider"), QStringLiteral("fetched")), 1);
     const TDataPacket second = p->GetNextPacket(4);
     EXPECT_EQ(second.Rows[0][0].ToInt(), 4);
     const TDataPacket rest = p->GetNextPacket(-1);
@@ -98,9 +97,66 @@ TEST_F(ProviderTest, OpenNextFetchAllAndClose)
     EXPECT_EQ(rest.Rows[1][1].ToString(), QStringLiteral("ред 9"));
     EXPECT_TRUE(rest.AllFetched);
     EXPECT_TRUE(p->AllFetched());
-    EXPECT_EQ(server.Count(QStringLiteral("provider"), QStringLiteral("fetched")), 1);   // known from the packet
+    // The all-fetched state comes with every packet: the client never asks for it.
+    EXPECT_EQ(server.Count(QStringLiteral("provider"), QStringLiteral("fetched")), 0);
     p->Close();
     EXPECT_EQ(rows->Closes, 1);
+}
+
+// A provider that does not mark its packets; only its AllFetched says when the last row went out.
+class TUnmarkedProvider : public TRowsProvider {
+public:
+    TDataPacket Open(int packetRecords, const QList<TProviderParam> &params, const QStringList &fields) override
+    {
+        TDataPacket p = TRowsProvider::Open(packetRecords, params, fields);
+        p.AllFetched = false;
+        return p;
+    }
+    TDataPacket GetNextPacket(int count) override
+    {
+        TDataPacket p = TRowsProvider::GetNextPacket(count);
+        p.AllFetched = false;
+        return p;
+    }
+};
+
+TEST_F(ProviderTest, TheAnswerOfEachPacketSaysWhetherRowsFollow)
+{
+    auto unmarked = std::make_shared<TUnmarkedProvider>();
+    unmarked->Data = rows->Data;
+    server.AddProvider(QStringLiteral("dp_unmarked"), unmarked);
+    const struct {
+        const char *name;
+        int open;   // rows of the first packet
+        int next;   // rows of the second packet (no second packet when the first was the last)
+        bool firstLast, secondLast;
+    } cases[] = {
+        {"all rows at once", -1, 0, true, true},
+        {"a first packet of exactly the rows there are", 10, 0, true, true},
+        {"a first packet with rows left", 4, 6, false, true},
+        {"two packets with rows left", 3, 3, false, false},
+        {"field descriptions only", 0, -1, false, true},
+    };
+    for (const char *provider : {"dp_1", "dp_unmarked"}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(provider) + ": " + c.name);
+            const int asked = server.Count(QStringLiteral("provider"), QString());
+            auto p = broker.GetDataProvider(QLatin1String(provider));
+            const TDataPacket first = p->Open(c.open, {}, {});
+            EXPECT_EQ(first.AllFetched, c.firstLast);
+            EXPECT_EQ(p->AllFetched(), c.firstLast);
+            int requests = 1;
+            if (!c.firstLast) {
+                const TDataPacket second = p->GetNextPacket(c.next);
+                EXPECT_EQ(second.AllFetched, c.secondLast);
+                EXPECT_EQ(p->AllFetched(), c.secondLast);
+                ++requests;
+            }
+            EXPECT_EQ(server.Count(QStringLiteral("provider"), QString()) - asked, requests);
+            p->Close();
+        }
+    }
+    EXPECT_EQ(server.Count(QStringLiteral("provider"), QStringLiteral("fetched")), 0);
 }
 
 TEST_F(ProviderTest, RowsTheStreamDoesNotTakeArriveWholeTheGeneralWay)
