@@ -617,6 +617,14 @@ void TfBase::FormActivate(TObject *)
             main->SetFilterIndicator(VarIsArray(pblFilter));
             if (!pblShowOption.Contains(so_ImportData) && !prvClosed) main->AddMdiChildInTV(this);
         }
+        // Coming back to one of several open screens: its grids are refreshed (another screen may have changed
+        // their data) and the focus goes back to the control that had it.
+        TCustomForm *mainWindow = Application()->MainForm();
+        if (Visible() && mainWindow && mainWindow->MDIChildCount() > 1) {
+            TWinControl *active = ActiveControl();
+            RefreshGrid();
+            if (active && active != ActiveControl() && active->Showing() && active->Enabled()) SetActiveControl(active);
+        }
         UpdateActionState();
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfBase.FormActivate");
@@ -754,7 +762,7 @@ void TfBase::UpdateActionState()
         if (!cdsMaster || !acSave) return;
         const bool isEditing = dsMaster && editing(dsMaster->State());
         const bool pending = cdsMaster->Active() && cdsMaster->ChangeCount() > 0;
-        const bool readOnly = false;
+        const bool readOnly = cdsMaster->ReadOnly();
         acCopyNew->SetEnabled(!isEditing);
         acSelect->SetEnabled(!pblShowOption.Contains(so_CannotSelect));
         acSave->SetEnabled((pending || isEditing) && prtDoSaveCds);

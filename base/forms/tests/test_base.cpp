@@ -46,6 +46,22 @@ command acHistory "История" form=5300
 )~",
                                                    {SCREEN_HANDLER(TfTestPartnerCard, acHistoryExecute)});
 
+// A list whose grid refresh counts its runs and, as a real refresh may, takes the focus from the grid.
+class TfTestRefreshing : public TfBase {
+public:
+    using TfBase::TfBase;
+    void RefreshGrid() override
+    {
+        ++refreshes;
+        SetActiveControl(nullptr);
+    }
+    int refreshes = 0;
+};
+static const TScreenDeclaration TestRefreshingDecl(typeid(TfTestRefreshing), R"~(
+object pnlClient: TPanel Align=alClient
+object grdMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster
+)~");
+
 // A screen whose declaration names a handler nobody has.
 class TfTestBroken : public TfBase {
 public:
@@ -96,6 +112,7 @@ protected:
         RegisterFormClass<TfTestPartners>();
         RegisterFormClass<TfTestPartnerCard>();
         RegisterFormClass<TfTestBroken>();
+        RegisterFormClass<TfTestRefreshing>();
         LocalData = TLocalData();
         LocalData.UserId = QStringLiteral("sysadmin");
         SetWriteToLogHook([this](const QString &m) { logged << m; });
@@ -120,6 +137,8 @@ protected:
         AddFormData("5101", TFormData("Контрагент", "TfTestPartnerCard", "", 51, "", "N_Contragent", 0, "", "", "", false));
         AddFormData("5102", TFormData("Счупен", "TfTestBroken", "", 51, "", "N_Contragent", 0, "", "", "", false));
         AddFormData("5103", TFormData("Без клас", "TfNoSuchScreen", "", 51, "", "N_Contragent", 0, "", "", "", false));
+        AddFormData("5104", TFormData("Опресняван", "TfTestRefreshing", "Name", 51, "", "N_Contragent", 0, "", "Name",
+                                      "", false));
     }
     static TfBase *open(const QString &cls)
     {
@@ -261,6 +280,60 @@ TEST_F(BaseScreenTest, ActionsFollowTheStateAndTheRights)
     EXPECT_THROW(f->acInsertRecord->Execute(), Exception);
     f->pblFormRights.DeleteRight = false;
     EXPECT_THROW(f->acDeleteRecord->Execute(), Exception);
+}
+
+TEST_F(BaseScreenTest, AReadOnlyMasterDisablesEditDeleteAndInsert)
+{
+    start({{5100, partners(2)}});
+    RequestForm(5100, {so_Normal});
+    TfBase *f = open("TfTestPartners");
+    ASSERT_NE(f, nullptr);
+    const auto states = [f] {
+        return std::vector<bool>{f->acEditRecord->Enabled(), f->acDeleteRecord->Enabled(),
+                                 f->acInsertRecord->Enabled()};
+    };
+    EXPECT_EQ(states(), std::vector<bool>({true, true, true}));
+    f->cdsMaster->SetReadOnly(true);
+    f->UpdateActionState();
+    EXPECT_EQ(states(), std::vector<bool>({false, false, false}));
+    EXPECT_TRUE(f->acRefresh->Enabled());   // the other actions do not follow the master's read-only state
+    EXPECT_TRUE(f->acCopyNew->Enabled());
+    f->cdsMaster->SetReadOnly(false);
+    f->UpdateActionState();
+    EXPECT_EQ(states(), std::vector<bool>({true, true, true}));
+}
+
+TEST_F(BaseScreenTest, ActivationRefreshesTheGridsOnlyAmongSeveralScreensAndKeepsTheFocus)
+{
+    start({{5100, partners(2)}, {5104, partners(3)}});
+    TForm mainWindow(nullptr);
+    mainWindow.SetFormStyle(fsMDIForm);
+    Application()->SetMainForm(&mainWindow);
+    struct Restore {
+        ~Restore() { Application()->SetMainForm(nullptr); }
+    } restore;
+    mainWindow.Show();
+    RequestForm(5104, {so_Normal});
+    auto *f = dynamic_cast<TfTestRefreshing *>(open("TfTestRefreshing"));
+    ASSERT_NE(f, nullptr);
+    f->SetFormStyle(fsMDIChild);
+    auto *grid = dynamic_cast<TWinControl *>(f->FindComponent("grdMaster"));
+    ASSERT_NE(grid, nullptr);
+    f->SetActiveControl(grid);
+    // The only screen: activating it refreshes nothing.
+    f->refreshes = 0;
+    f->FormActivate(f);
+    EXPECT_EQ(f->refreshes, 0);
+    // With a second screen open, coming back refreshes the grids and gives the focus back to the grid.
+    RequestForm(5100, {so_Normal});
+    TfBase *other = open("TfTestPartners");
+    ASSERT_NE(other, nullptr);
+    other->SetFormStyle(fsMDIChild);
+    ASSERT_EQ(mainWindow.MDIChildCount(), 2);
+    f->refreshes = 0;
+    f->FormActivate(f);
+    EXPECT_EQ(f->refreshes, 1);
+    EXPECT_EQ(f->ActiveControl(), grid);
 }
 
 TEST_F(BaseScreenTest, RightsComeFromTheUserOrStayClosed)
