@@ -33,6 +33,8 @@ public:
                             Variant *ResultValues) override;
     void SetFormRights(int inForm_ID, bool SetFullIfNotDefined) override;
     bool CheckFormID(const QString &inID) override { return inID == FID; }
+    // The unique id this window got when it was created.
+    QString InstanceId() const { return FID; }
     bool CheckQueryFormID(int inID) override { return inID == pblFormId; }
 
     void FormCreate(TObject *Sender);

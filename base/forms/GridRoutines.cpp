@@ -43,6 +43,20 @@ int findDescription(const Variant &FieldDescr, const QString &Caption)
     }
     return -1;
 }
+// The width of the field's column as the grid shows it: the grid's own column setting when it keeps one (a
+// footer, an editor or a width set on the column), else the field's display width.
+int shownWidth(TwwDBGrid *Grid, TField *f)
+{
+    for (const TDBGridColumn &c : Grid->Columns())
+        if (c.FieldName.compare(f->FieldName(), Qt::CaseInsensitive) == 0) return c.DisplayWidth;
+    return f->DisplayWidth();
+}
+// Gives the field and its column the width; a column setting the grid keeps would otherwise hide the field's.
+void applyWidth(TwwDBGrid *Grid, TField *f, int width)
+{
+    f->SetDisplayWidth(width);
+    if (shownWidth(Grid, f) != width) Grid->SetColumnWidth(f->FieldName(), width);
+}
 // Field and operator of a criteria row: the reason of the failure, or empty.
 QString checkFieldAndOperator(TStringGrid *Grid, const Variant &FieldDescr, int Row, int &FieldIndex,
                               const QString &likeText)
@@ -96,7 +110,7 @@ bool LoadGridView(QDomDocument *Doc, int FormId, int TagId, TwwDBGrid *Grid, boo
                 f->SetVisible(true);
                 bool ok = false;
                 const int width = lines.ValueFromIndex(i).toInt(&ok);
-                if (ok) f->SetDisplayWidth(width);
+                if (ok) applyWidth(Grid, f, width);
                 f->SetIndex(qMin(i, int(ds->Fields().size()) - 1));
                 named << f;
             }
@@ -130,7 +144,7 @@ bool LoadGridView(QDomDocument *Doc, int FormId, int TagId, TwwDBGrid *Grid, boo
                 default:
                     break;
                 }
-                if (cap && f->DisplayWidth() > cap) f->SetDisplayWidth(cap);
+                if (cap && qMax(f->DisplayWidth(), shownWidth(Grid, f)) > cap) applyWidth(Grid, f, cap);
             }
         }
         Grid->NotifyChanged(pcColumns);
@@ -303,6 +317,9 @@ TfAggregateFormula::TfAggregateFormula(TComponent *AOwner) : TForm(AOwner)
 void TfAggregateFormula::AfterConstruction()
 {
     ApplyScreenDeclarations(this);
+    // The fields and the functions are chosen from their lists, never typed.
+    cbFields()->SetStyle(csDropDownList);
+    cbFx()->SetStyle(csDropDownList);
     TForm::AfterConstruction();
 }
 

@@ -112,3 +112,48 @@ TEST_F(BaseDialogTest, ADialogWithoutTheEditRightIsRefusedAndTouchesNothing)
     ASSERT_FALSE(logged.isEmpty());
     EXPECT_TRUE(logged.last().contains("6100"));
 }
+
+TEST_F(BaseDialogTest, RightsOnADialogComeFromTheUserAndLeaveTheOtherRightsAlone)
+{
+    TfTestQuestion dlg(nullptr);
+    dlg.AfterConstruction();
+    auto eight = [&dlg] {
+        const TRecFormRights &r = dlg.pblFormRights;
+        return QList<bool> {r.ReadRight,   r.EditRight,  r.InsertRight, r.DeleteRight,
+                            r.FinishRight, r.PrintRight, r.ExportRight, r.EditPropsRight};
+    };
+    struct Case {
+        const char *User;
+        bool Full;
+        bool Granted;
+    };
+    // The administrator in any case gets every right; anyone else, with no screen tree, what the caller asks.
+    for (const Case &c : {Case {"sysadmin", false, true}, Case {"SysAdmin", false, true}, Case {"DEMO", true, true},
+                          Case {"DEMO", false, false}}) {
+        SCOPED_TRACE(std::string(c.User) + (c.Full ? " full" : " none"));
+        LocalData.UserId = QString::fromLatin1(c.User);
+        dlg.pblFormRights = TRecFormRights();
+        dlg.pblFormRights.ReadRight = !c.Granted;
+        dlg.pblFormRights.AnnulRight = true;
+        dlg.pblFormRights.SecurityFilter = Variant(QStringLiteral("Kind = 1"));
+        dlg.SetFormRights(6100, c.Full);
+        EXPECT_EQ(dlg.pblFormRights.Form_ID, 6100);
+        EXPECT_EQ(eight(), QList<bool>(8, c.Granted));
+        EXPECT_TRUE(dlg.pblFormRights.AnnulRight);
+        EXPECT_TRUE(VarIsNull(dlg.pblFormRights.SecurityFilter));
+    }
+}
+
+TEST_F(BaseDialogTest, TwoInstancesShareTheFormIdButNotTheInstanceId)
+{
+    TfTestQuestion a(nullptr), b(nullptr);
+    a.AfterConstruction();
+    b.AfterConstruction();
+    a.pblFormId = b.pblFormId = 6100;
+    EXPECT_FALSE(a.InstanceId().isEmpty());
+    EXPECT_NE(a.InstanceId(), b.InstanceId());
+    EXPECT_TRUE(a.CheckFormID(a.InstanceId()));
+    EXPECT_FALSE(a.CheckFormID(b.InstanceId()));
+    EXPECT_TRUE(a.CheckQueryFormID(6100) && b.CheckQueryFormID(6100));
+    EXPECT_FALSE(a.CheckQueryFormID(6101));
+}

@@ -5,6 +5,8 @@
 #include "data/DataSource.h"
 #include "data/Field.h"
 #include "rtl/IniFile.h"
+#include "rtl/StringList.h"
+#include "utils/CommonUtilsXml.h"
 #include "testkit/Print.h"
 #include "testkit/TestFolder.h"
 #include "testkit/UiFixture.h"
@@ -92,6 +94,32 @@ TEST_F(GridRoutinesTest, ASavedLayoutComesBackInItsOrderAndHidesTheOthers)
     EXPECT_FALSE(cds->FieldByName("Id")->Visible());
 }
 
+TEST_F(GridRoutinesTest, LoadedWidthsReachColumnsTheGridAlreadyKeepsSettingsFor)
+{
+    // A footer and an editor give the grid its own settings for two columns, taken at the fields' widths then.
+    cds->FieldByName("Name")->SetTag(16);
+    cds->FieldByName("Price")->SetTag(16);
+    cds->FieldByName("Name")->SetDisplayWidth(60);
+    cds->FieldByName("Price")->SetDisplayWidth(30);
+    grid->SetFooterValue("Price", "SUM(Price)");
+    grid->SetColumnReadOnly("Name", true);
+    ASSERT_TRUE(LoadGridView(&doc, 411, 0, grid, false));
+    EXPECT_EQ(shown(), (QStringList {"Name:25", "Price:10"}));
+    // A saved layout's widths show as well.
+    QDomElement node = doc.documentElement().appendChild(doc.createElement("Form_Id411Tag_Id1")).toElement();
+    for (const auto &[name, width] : {std::pair {"Price", "14"}, std::pair {"Name", "33"}}) {
+        QDomElement e = doc.createElement(name);
+        e.appendChild(doc.createTextNode(width));
+        node.appendChild(e);
+    }
+    ASSERT_TRUE(LoadGridView(&doc, 411, 1, grid, false));
+    EXPECT_EQ(shown(), (QStringList {"Price:14", "Name:33"}));
+    SaveGridView(&doc, 411, 2, grid);
+    TStringList saved;
+    GetNodeFromXml(&doc, "Form_Id411Tag_Id2", saved);
+    EXPECT_EQ(saved.CommaText(), "Price=14,Name=33");
+}
+
 TEST_F(GridRoutinesTest, StringGridsAsXmlAndRowRemoval)
 {
     auto *g = new TStringGrid(owner);
@@ -133,6 +161,11 @@ TEST_F(GridRoutinesTest, TheFooterFunctionIsComposedFromAFunctionAndANumericFiel
     dlg->cbFields()->SetItemIndex(1);
     dlg->cbFields()->OnChange(dlg->cbFields());
     EXPECT_EQ(dlg->edFormula()->Text(), "SUM(Price)");
+    // Both lists only offer their items: a typed text is not taken.
+    dlg->cbFx()->TypeText("MEDIAN");
+    dlg->cbFields()->TypeText("Note");
+    EXPECT_EQ(dlg->edFormula()->Text(), "SUM(Price)");
+    EXPECT_EQ(dlg->cbFx()->Text(), "SUM");
     ui.ExpectModal([](TCustomForm *f) { static_cast<TButton *>(f->FindComponent("bntOk"))->Click(); },
                    "TfAggregateFormula");
     EXPECT_TRUE(dlg->Execute());
