@@ -5,6 +5,7 @@
 #include "connection/LocalData.h"
 #include "connection/MultiLangCaptions.h"
 #include "connection/uServerMethods.h"
+#include "connection/uMessageForm.h"
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
@@ -960,6 +961,27 @@ bool TfBase::QueryToSaveBeforeToDo()
                         mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes;
 }
 
+void TfBase::SimulateMessageFromServer(const QString &Msg, int InitParam, bool)
+{
+    if (!fMessageForm) fMessageForm = new TfMessageForm(Application());
+    fMessageForm->BringToFront();
+    QString heading;
+    if (InitParam != 0) {
+        heading = messageText("inf_ServerMessage", QStringLiteral("Съобщение от сървъра (%s)"));
+        heading.replace(QLatin1String("%s"), FormatDateTime(QStringLiteral("hh:nn:ss dd.mm.yy"), Now()));
+    }
+    fMessageForm->AddMessage(heading, Msg, InitParam < 0 ? clRed : InitParam == 0 ? clBlack : clGreen);
+    TWeak<TfMessageForm> form(fMessageForm);
+    Application()->Queue([form] {
+        if (TfMessageForm *f = form.get()) f->WMNotifyClient();
+    });
+    Application()->ProcessMessages();
+    if (InitParam < 0)
+        TELException(messageText("inf_MessageFromServer", QStringLiteral("Съобщение от сървъра")) +
+                         QStringLiteral("\r\n") + Msg,
+                     QString());
+}
+
 void TfBase::InsertRecord(int CDSIndex)
 {
     if (CDSIndex == 0) acInsertRecord->Execute();
@@ -1064,7 +1086,12 @@ void TfBase::acAnnulDocumentExecute(TObject *)
                     messageText("inf_CallSystemAdministrator",
                                 QStringLiteral("Моля, обърнете се към системния администратор за отстраняване на проблема!")));
 }
-void TfBase::acHelpExecute(TObject *) { ShowNotAvailableYet("TfBase.acHelpExecute", QStringLiteral("Помощта")); }
+void TfBase::acHelpExecute(TObject *)
+{
+    // The screen's help topic is its FormID; the help viewer itself is not there yet.
+    SetHelpContext(pblForm_Id);
+    ShowNotAvailableYet("TfBase.acHelpExecute", QStringLiteral("Помощта"));
+}
 void TfBase::acAttachFileExecute(TObject *)
 {
     TField *id = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("Id")) : nullptr;

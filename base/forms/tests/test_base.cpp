@@ -1,6 +1,7 @@
 // The base screen: opening through RequestForm, the field descriptions, rights and action state, record
 // commands, keys, command rows, and the failure paths, on a data module over scripted services.
 #include "forms/Base.h"
+#include "connection/uMessageForm.h"
 #include "forms/FormCatalogue.h"
 #include "forms/FormClasses.h"
 #include "rtl/DateUtils.h"
@@ -17,6 +18,7 @@
 #include "ui/ExtCtrls.h"
 #include "utils/ErrLogUtils.h"
 
+#include <QtCore/QRegularExpression>
 #include <gtest/gtest.h>
 
 // A list screen: a grid over the master.
@@ -513,4 +515,49 @@ TEST_F(BaseScreenTest, LineColourRulesAreReadPerDatasetWithTheirPlaceholdersReso
         nodes, "<ColorOptions><DsIndex><OptionsRow><FieldName>A</FieldName><Type_Ind>0</Type_Ind>"
                "<Color>red</Color></OptionsRow></DsIndex></ColorOptions>"));
     EXPECT_TRUE(logged.last().contains("Color"));
+}
+
+TEST_F(BaseScreenTest, AMessageShownForTheServerGoesToTheMessageWindowInItsLevelsColour)
+{
+    start({{5100, partners(1)}});
+    RequestForm(5100, {so_Normal});
+    TfBase *f = open("TfTestPartners");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fMessageForm, nullptr);
+    struct TCase {
+        int Level;
+        TColor Color;
+        bool Heading;
+        bool Logged;
+    };
+    const TCase cases[] = {{-1, clRed, true, true}, {0, clBlack, false, false}, {2, clGreen, true, false}};
+    for (const TCase &c : cases) {
+        logged.clear();
+        const QString text = QStringLiteral("Наличността е обновена %1").arg(c.Level);
+        f->SimulateMessageFromServer(text, c.Level, true);
+        ASSERT_NE(fMessageForm, nullptr);
+        const TServerMessageBlock &b = fMessageForm->Blocks().last();
+        EXPECT_EQ(b.Text, text) << c.Level;
+        EXPECT_EQ(b.Color, c.Color) << c.Level;
+        // The heading carries the time of the message.
+        EXPECT_EQ(b.Heading.contains(QRegularExpression("\\d\\d:\\d\\d:\\d\\d \\d\\d\\.\\d\\d\\.\\d\\d")), c.Heading)
+            << c.Level;
+        EXPECT_EQ(!logged.filter(text).isEmpty(), c.Logged) << c.Level;
+    }
+    EXPECT_EQ(fMessageForm->Blocks().size(), 3);
+    EXPECT_TRUE(fMessageForm->Visible());
+    FreeComponentNow(fMessageForm);
+    fMessageForm = nullptr;
+}
+
+TEST_F(BaseScreenTest, HelpTakesTheScreensFormIdAsItsTopic)
+{
+    start({{5100, partners(1)}});
+    RequestForm(5100, {so_Normal});
+    TfBase *f = open("TfTestPartners");
+    ASSERT_NE(f, nullptr);
+    EXPECT_NE(f->HelpContext(), 5100);
+    ui.ExpectMessage(mrOk, "Помощта");
+    f->acHelp->Execute();
+    EXPECT_EQ(f->HelpContext(), 5100);
 }
