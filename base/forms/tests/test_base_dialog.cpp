@@ -157,3 +157,51 @@ TEST_F(BaseDialogTest, TwoInstancesShareTheFormIdButNotTheInstanceId)
     EXPECT_TRUE(a.CheckQueryFormID(6100) && b.CheckQueryFormID(6100));
     EXPECT_FALSE(a.CheckQueryFormID(6101));
 }
+
+namespace {
+// A main window that records the window list it is asked to keep.
+class TTestMainWindow : public TForm, public IMainFormIntf {
+public:
+    using TForm::TForm;
+    void SetGlobalActionsEnabled(bool) override {}
+    void SetActionsState(const QStringList &) override {}
+    void SetFilterIndicator(bool) override {}
+    void AddWindowTab(TControl *) override {}
+    void DeleteWindowTab(int) override {}
+    void SetMemos(int, const Variant &) override {}
+    void AddMdiChildInTV(TControl *Control) override { listed << Control; }
+    void DeleteMdiChildFromTV(TCustomForm *Form) override { listed.removeAll(Form); }
+    void SetMenuHolderEnabled(bool) override {}
+    void SetSecondOrders(int, const Variant &) override {}
+    TObject *GetClientInterface() override { return nullptr; }
+    void setConnectionState(bool) override {}
+    void WriteToLog(const QString &) override {}
+    void ShowToastMessage(TComponent *, const QString &, int) override {}
+    void SetFormStyle(int) override {}
+    QList<TControl *> listed;
+};
+}
+
+TEST_F(BaseDialogTest, ADialogIsListedByTheMainWindowWhileShownUnlessItOptsOut)
+{
+    TTestMainWindow main(nullptr);
+    Application()->SetMainForm(&main);
+    // Shown modeless: listed; destroyed: gone from the list.
+    EXPECT_EQ(RequestForm(6100, {so_Normal}), 0);
+    ASSERT_EQ(main.listed.size(), 1);
+    auto *shown = dynamic_cast<TfTestQuestion *>(main.listed.first());
+    ASSERT_NE(shown, nullptr);
+    FreeComponentNow(shown);
+    EXPECT_TRUE(main.listed.isEmpty());
+    // A window that opts out is not listed when shown, only when it is activated, and is not removed.
+    auto *quiet = new TfTestQuestion(nullptr);
+    quiet->AfterConstruction();
+    quiet->pblAddToadvActiveWinTab = false;
+    quiet->FormShow(quiet);
+    EXPECT_TRUE(main.listed.isEmpty());
+    quiet->FormActivate(quiet);
+    EXPECT_EQ(main.listed, QList<TControl *> {quiet});
+    FreeComponentNow(quiet);
+    EXPECT_EQ(main.listed.size(), 1);
+    Application()->SetMainForm(nullptr);
+}
