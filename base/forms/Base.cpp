@@ -1028,7 +1028,9 @@ void TfBase::LastRecord()
 
 void TfBase::SelectAll()
 {
-    if (auto *e = dynamic_cast<TCustomEdit *>(ActiveControl())) {
+    if (auto *g = dynamic_cast<TwwDBGrid *>(ActiveControl())) {
+        g->SelectAll();
+    } else if (auto *e = dynamic_cast<TCustomEdit *>(ActiveControl())) {
         e->SetSelStart(0);
         e->SetSelLength(int(e->Text().size()));
     }

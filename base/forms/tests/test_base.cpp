@@ -561,3 +561,19 @@ TEST_F(BaseScreenTest, HelpTakesTheScreensFormIdAsItsTopic)
     f->acHelp->Execute();
     EXPECT_EQ(f->HelpContext(), 5100);
 }
+
+TEST_F(BaseScreenTest, SelectAllMarksEveryRowOfTheActiveGrid)
+{
+    start({{5100, partners(3)}});
+    RequestForm(5100, {so_Normal});
+    TfBase *f = open("TfTestPartners");
+    ASSERT_NE(f, nullptr);
+    auto *grid = static_cast<TwwDBGrid *>(f->FindComponent("grdMaster"));
+    ASSERT_NE(grid, nullptr);
+    f->SetActiveControl(nullptr);
+    f->SelectAll();
+    EXPECT_EQ(grid->SelectedCount(), 0);
+    f->SetActiveControl(grid);
+    f->SelectAll();
+    EXPECT_EQ(grid->SelectedCount(), 3);
+}
