@@ -111,6 +111,7 @@ int RequestForm(int FormId, const TShowOption &ShowOptions, const Variant &Filte
     int result = 0;
     TSelectionList noSelection;
     TSelectionList &selection = SelectedRecords ? *SelectedRecords : noSelection;
+    TWeak<TComponent> made;   // the screen constructed here, null again once it has freed itself
     try {
         if (ShowOptions.Contains(so_EditPostDocument)) {
             // The posted-document editor belongs to the document bases, which are not part of the system yet.
@@ -122,6 +123,7 @@ int RequestForm(int FormId, const TShowOption &ShowOptions, const Variant &Filte
         if (!cls) return 0;
         TComponent *owner = Owner ? Owner : static_cast<TComponent *>(Application());
         TComponent *screen = cls->Create(owner);
+        made.reset(screen);
         try {
             screen->AfterConstruction();
         } catch (...) {
@@ -144,6 +146,13 @@ int RequestForm(int FormId, const TShowOption &ShowOptions, const Variant &Filte
         MessageDlgEx(msg, mtError, MsgButtons({mbOK}), 0);
         TELException(msg, "uCorvanUtils.RequestForm");
         result = 0;
+        // A screen that raised before it ever showed (a dialog refused for its rights, a screen that let its own
+        // failure through) would otherwise stay hidden with its owner, its providers held on the server until
+        // the program ends.
+        if (TComponent *screen = made.get()) {
+            auto *form = dynamic_cast<TCustomForm *>(screen);
+            if (!screen->Destroying() && !(form && form->Visible())) FreeComponentNow(screen);
+        }
     }
     return result;
 }

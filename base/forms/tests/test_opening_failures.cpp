@@ -1,0 +1,236 @@
+// Opening a screen that fails, against the real application server over loopback: every failure gives 0, shows
+// its message, leaves no screen behind and no dynamic provider on the server.
+#include "forms/Base.h"
+#include "forms/BaseCommon.h"
+#include "forms/FormCatalogue.h"
+#include "forms/FormClasses.h"
+
+#include "connection/DataModule.h"
+#include "connection/LocalData.h"
+#include "connection/uLogin.h"
+#include "connection/uServerMethods.h"
+#include "ui/ScriptedUIService.h"
+#include "ui/Timer.h"
+#include "utils/CommonUtilsIni.h"
+#include "utils/ErrLogUtils.h"
+#include "utils/uCorvanUtilsIni.h"
+#include "testkit/TestFolder.h"
+#include "testkit/TestServer.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <gtest/gtest.h>
+
+// A list screen that remembers the providers its datasets were bound to, so that a test can ask the server about
+// them after the screen is gone.
+class TfProviderProbe : public TfBase {
+public:
+    using TfBase::TfBase;
+    TModalResult DoShowForm(int Form_Id, const TShowOption &ShowOption, const Variant &Filter,
+                            const Variant &RestrictFilter, TSelectionList &SelectedRecords,
+                            const TDefaultValues &DefValues, const Variant &Params) override
+    {
+        for (const TCDSOptions &e : pblUsedCDS) Providers << e.ProviderName;
+        return TfBase::DoShowForm(Form_Id, ShowOption, Filter, RestrictFilter, SelectedRecords, DefValues, Params);
+    }
+    static QStringList Providers;
+};
+QStringList TfProviderProbe::Providers;
+static const TScreenDeclaration ProviderProbeDecl(typeid(TfProviderProbe), R"~(
+object pnlClient: TPanel Align=alClient
+object grdMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster
+)~");
+
+// A screen that lets a failure of its own showing through, before anything is shown.
+class TfThrowingProbe : public TfProviderProbe {
+public:
+    using TfProviderProbe::TfProviderProbe;
+    TModalResult DoShowForm(int, const TShowOption &, const Variant &, const Variant &, TSelectionList &,
+                            const TDefaultValues &, const Variant &) override
+    {
+        for (const TCDSOptions &e : pblUsedCDS) Providers << e.ProviderName;
+        throw Exception(QStringLiteral("Пробният екран не може да се покаже"));
+    }
+};
+static const TScreenDeclaration ThrowingProbeDecl(typeid(TfThrowingProbe), R"~(
+)~");
+
+// A dialog; without the rights it is refused before it shows.
+class TfRefusedDialog : public TfBaseDialog {
+public:
+    using TfBaseDialog::TfBaseDialog;
+};
+static const TScreenDeclaration RefusedDialogDecl(typeid(TfRefusedDialog), R"~(
+object edAnswer: TEdit in tsBaseSheet Left=8 Top=8 Width=200 Height=21
+)~");
+
+namespace {
+class OpeningFailuresTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tmp = MakeTestFolder(QStringLiteral("opening-failures"));
+        root = tmp->path() + QLatin1Char('/');
+        QDir().mkpath(root + QStringLiteral("docs/Corvan"));
+        QDir().mkpath(root + QStringLiteral("bin"));
+        SetMyDocumentsDirOverride(root + QStringLiteral("docs"));
+        SetExecutablePath(root + QStringLiteral("bin/CorvanClient"));
+        c_CorvanMyDocumentsDir = QStringLiteral("Corvan");
+        CorvanClientINIFileName = QStringLiteral("CorvanClient.ini");
+        SetWriteToLogHook([this](const QString &m) { logged << m; });
+        previousUI = SetUIService(&ui);
+        previousHost = SetTimerHost(&clock);
+        ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
+        LocalData = TLocalData();
+        InitFormClassList();
+        RegisterFormClass<TfProviderProbe>();
+        RegisterFormClass<TfThrowingProbe>();
+        RegisterFormClass<TfRefusedDialog>();
+        TfProviderProbe::Providers.clear();
+        server = std::make_unique<TTestAppServer>();
+        ASSERT_TRUE(server->IsValid());
+        server->Start();
+        QFile ini(root + QStringLiteral("docs/Corvan/CorvanClient.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[Server]\nServerAddress=127.0.0.1\nServerPort=%1\n").arg(server->Port()).toUtf8());
+    }
+    void TearDown() override
+    {
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
+        Application()->ProcessMessages();
+        dm.reset();
+        EXPECT_EQ(ui.PendingExpectations(), 0) << "expected dialogs were not shown";
+        UnRegisterFormClass();
+        InitFormClassList();
+        SetUIService(previousUI);
+        SetTimerHost(previousHost);
+        SetWriteToLogHook(nullptr);
+        SetExecutablePath(QString());
+        SetMyDocumentsDirOverride(QString());
+        SetLoginCommandLine(QStringList());
+        LocalData = TLocalData();
+        server->Stop();
+        if (HasFailure())
+            for (const QString &line : server->LogErrors()) std::fprintf(stderr, "server: %s\n", line.toUtf8().constData());
+    }
+    // Logs the user in and points the contragent list's catalogue entry at the probe screen.
+    void login(const char *user, const char *password, const char *group, const char *cls = "TfProviderProbe")
+    {
+        dm = std::make_unique<TDM>();
+        ASSERT_TRUE(dm->SetUpRemoteCon());
+        SetLoginCommandLine({"-u", user, "-p", password, "-c", "1", "-b", group, "-l", "BUL"});
+        ASSERT_TRUE(dm->AutoServerLogin());
+        dm->LoadLogInData();
+        AddFormData("410", TFormData("Контрагенти", QString::fromLatin1(cls), "", 410, "", "N_Contragent", 0, "", "", "",
+                                     false));
+    }
+    int probes() const
+    {
+        int n = 0;
+        for (int i = 0; i < Screen()->FormCount(); ++i)
+            n += dynamic_cast<TfProviderProbe *>(Screen()->Forms(i)) != nullptr;   // visible or not
+        return n;
+    }
+    // Every provider the probe was bound to is gone from the server: deleting it again is refused.
+    void expectNoProviderLeft()
+    {
+        ASSERT_FALSE(TfProviderProbe::Providers.isEmpty());
+        for (const QString &p : TfProviderProbe::Providers) {
+            ASSERT_FALSE(p.isEmpty());
+            EXPECT_EQ(dm->GetServerMethods()->DeleteDynamicProvider(p), -1) << p.toStdString();
+        }
+    }
+
+    std::unique_ptr<QTemporaryDir> tmp;
+    QString root;
+    QStringList logged;
+    TScriptedUIService ui;
+    TManualTimerHost clock;
+    TUIService *previousUI = nullptr;
+    TTimerHost *previousHost = nullptr;
+    std::unique_ptr<TTestAppServer> server;
+    std::unique_ptr<TDM> dm;
+};
+}
+
+TEST_F(OpeningFailuresTest, AnOpenedScreenHoldsItsProviderUntilItIsDestroyed)
+{
+    login("SYSADMIN", "admin", "1");
+    EXPECT_EQ(RequestForm(410, {so_Normal}), 0);
+    ASSERT_EQ(probes(), 1);
+    ASSERT_EQ(TfProviderProbe::Providers.size(), 1);
+    // While the screen lives its provider answers; a fresh one can be made and dropped beside it.
+    QString other;
+    ASSERT_GE(dm->GetServerMethods()->CreateDynamicProvider(other, true), 0);
+    EXPECT_NE(other, TfProviderProbe::Providers.first());
+    EXPECT_GE(dm->GetServerMethods()->DeleteDynamicProvider(other), 0);
+    for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+        if (auto *f = dynamic_cast<TfProviderProbe *>(Screen()->Forms(i))) FreeComponentNow(f);
+    Application()->ProcessMessages();
+    expectNoProviderLeft();
+}
+
+TEST_F(OpeningFailuresTest, AMissingReadRightClosesTheScreenAndDropsItsProvider)
+{
+    login("MARIA", "maria2024", "2");   // the store role has no contragent screens
+    ui.ExpectMessage(mrOk, "410");
+    EXPECT_EQ(RequestForm(410, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    EXPECT_EQ(probes(), 0);
+    EXPECT_TRUE(logged.join('\n').contains("410"));
+    expectNoProviderLeft();
+}
+
+TEST_F(OpeningFailuresTest, AServerThatFailsTheDataRequestLeavesNoScreenAndNoProvider)
+{
+    login("SYSADMIN", "admin", "1");
+    // A filter on a column the query does not have: the server fails the request after the provider was made.
+    const Variant filter = VarArrayOf({VarArrayOf({Variant(QStringLiteral("NoSuchColumn")), Variant(QStringLiteral("=")),
+                                                   Variant(1), Variant(QString())})});
+    ui.ExpectMessage(mrOk, "");
+    EXPECT_EQ(RequestForm(410, {so_Normal}, filter), 0);
+    Application()->ProcessMessages();
+    EXPECT_EQ(probes(), 0);
+    EXPECT_FALSE(logged.isEmpty());
+    expectNoProviderLeft();
+}
+
+TEST_F(OpeningFailuresTest, AScreenTheServerDoesNotKnowIsReportedAndOpensNothing)
+{
+    login("SYSADMIN", "admin", "1");
+    const int before = Screen()->FormCount();
+    ui.ExpectMessage(mrOk, "9999");
+    EXPECT_EQ(RequestForm(9999, {so_Normal}), 0);
+    EXPECT_EQ(Screen()->FormCount(), before);
+    // Nothing was kept in the catalogue: asking again asks the server again and says so again.
+    ui.ExpectMessage(mrOk, "9999");
+    EXPECT_EQ(GetFromDataObject(QStringLiteral("9999"), 0), nullptr);
+}
+
+TEST_F(OpeningFailuresTest, AScreenThatLetsItsFailureThroughIsReportedAndFreed)
+{
+    login("SYSADMIN", "admin", "1", "TfThrowingProbe");
+    ui.ExpectMessage(mrOk, "не може да се покаже");
+    EXPECT_EQ(RequestForm(410, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    EXPECT_TRUE(logged.join('\n').contains("не може да се покаже"));
+    EXPECT_EQ(probes(), 0);
+    expectNoProviderLeft();
+}
+
+TEST_F(OpeningFailuresTest, ADialogRefusedForItsRightsIsNotLeftBehind)
+{
+    login("MARIA", "maria2024", "2", "TfRefusedDialog");
+    TDialogParams params;
+    Variant answer;
+    ui.ExpectMessage(mrOk, "410");
+    EXPECT_EQ(RequestForm(410, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, nullptr,
+                          nullptr, &params, &answer),
+              0);
+    Application()->ProcessMessages();
+    EXPECT_TRUE(logged.join('\n').contains("410"));
+    int dialogs = 0;
+    for (int i = 0; i < Screen()->FormCount(); ++i) dialogs += dynamic_cast<TfRefusedDialog *>(Screen()->Forms(i)) != nullptr;
+    EXPECT_EQ(dialogs, 0);
+}
