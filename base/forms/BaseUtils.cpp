@@ -9,6 +9,7 @@
 #include "utils/ErrLogUtils.h"
 #include "utils/uCorvanCommonUtilsFilters.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtXml/QDomDocument>
 
 TDateTime GenerateDateTime(const QString &Value, const QString &Format)
@@ -69,7 +70,17 @@ void LoadCDSDetailsFromXML(const QString &XML, TListDetailCDSRights &Rights)
     if (XML.isEmpty()) return;
     try {
         QDomDocument doc;
-        if (!doc.setContent(XML)) throw Exception(QStringLiteral("The detail rights are not XML"));
+        QString error;
+        int line = 0, column = 0;
+        if (!doc.setContent(XML, &error, &line, &column)) {
+            // A text without any element (blanks, a bare declaration or comments) is an empty document.
+            static const QRegularExpression element(QStringLiteral("<[A-Za-z_]"));
+            if (!XML.contains(element)) return;
+            throw Exception(QStringLiteral("The detail rights are not XML (line %1, column %2): %3")
+                                .arg(line)
+                                .arg(column)
+                                .arg(error));
+        }
         const QDomElement root = doc.documentElement();
         if (root.isNull()) return;
         for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {

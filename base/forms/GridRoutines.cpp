@@ -273,7 +273,13 @@ void LoadGridFromXML(TStringGrid *Grid, const QString &Xml, const QString &, con
         return;
     }
     QDomDocument doc;
-    if (!doc.setContent(Xml)) throw Exception(QStringLiteral("The grid's XML cannot be read"));
+    QString error;
+    int line = 0, column = 0;
+    if (!doc.setContent(Xml, &error, &line, &column))
+        throw Exception(QStringLiteral("Съдържанието на таблицата не е валиден XML (ред %1, колона %2): %3")
+                            .arg(line)
+                            .arg(column)
+                            .arg(error));
     const QDomElement root = doc.documentElement();
     int rows = 0;
     for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) ++rows;

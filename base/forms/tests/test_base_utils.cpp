@@ -37,10 +37,15 @@ TEST(BaseUtilsTest, DetailRightsFromXmlOneEntryPerChild)
                           "<Payments><Update>1</Update><Delete>0</Delete></Payments><Notes/></Details>",
                           rights);
     EXPECT_EQ(rights, (TListDetailCDSRights {drInsert | drUpdate | drDelete, drUpdate, 0}));
-    LoadCDSDetailsFromXML("", rights);
-    EXPECT_TRUE(rights.isEmpty());
     QStringList logged;
     SetWriteToLogHook([&logged](const QString &m) { logged << m; });
+    // Texts without an element are empty documents: nothing read, nothing logged.
+    for (const char *empty : {"", " \n", "<?xml version=\"1.0\"?>", "<!-- none -->"}) {
+        rights = {drDelete};
+        LoadCDSDetailsFromXML(empty, rights);
+        EXPECT_TRUE(rights.isEmpty()) << empty;
+    }
+    EXPECT_TRUE(logged.isEmpty());
     LoadCDSDetailsFromXML("<Details><Lines>", rights);
     SetWriteToLogHook(nullptr);
     EXPECT_TRUE(rights.isEmpty());

@@ -144,8 +144,18 @@ TEST_F(GridRoutinesTest, StringGridsAsXmlAndRowRemoval)
     EXPECT_EQ(copy->Cells(0, 1), "");
     DeleteGridRoll(copy, 0);
     EXPECT_EQ(copy->RowCount(), 2);
+    // A broken text is refused with where it breaks, and the grid keeps what it showed.
+    copy->SetCells(0, 1, "Код");
+    try {
+        LoadGridFromXML(copy, "<GridData><Row>", "GridData", "Col", "Row");
+        ADD_FAILURE() << "a broken text was taken";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains("XML") && e.Message().contains("ред 1")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(copy->Cells(0, 1), "Код");
     LoadGridFromXML(copy, "", "GridData", "Col", "Row");
     EXPECT_EQ(copy->RowCount(), 2);
+    EXPECT_EQ(copy->Cells(0, 1), "");
     EXPECT_EQ(SaveGridToXML(copy, "GridData", "Row", "Col").count("<Row>"), 1);
 }
 
