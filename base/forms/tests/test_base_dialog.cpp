@@ -6,6 +6,9 @@
 
 #include "testkit/ScreenServices.h"
 #include "connection/LocalData.h"
+#include "connection/SessionState.h"
+#include "data/Field.h"
+#include "utils/uCorvanCommonUtilsFilters.h"
 #include "testkit/Print.h"
 #include "testkit/UiFixture.h"
 #include "ui/ComCtrls.h"
@@ -204,4 +207,38 @@ TEST_F(BaseDialogTest, ADialogIsListedByTheMainWindowWhileShownUnlessItOptsOut)
     FreeComponentNow(quiet);
     EXPECT_EQ(main.listed.size(), 1);
     Application()->SetMainForm(nullptr);
+}
+
+TEST_F(BaseDialogTest, RightsOnADialogComeFromItsRowOfTheScreenTree)
+{
+    static const char *const names[] = {"ReadRight",  "EditRight",  "InsertRight", "DeleteRight",
+                                        "FinishRight", "PrintRight", "ExportRight", "EditPropsRight"};
+    auto *tree = new TIncClientDataSet(nullptr);
+    tree->AddFieldDef("FormId", TFieldType::ftInteger);
+    for (const char *n : names) tree->AddFieldDef(n, TFieldType::ftInteger);
+    tree->AddFieldDef("SecurityFilter", TFieldType::ftWideString, 200);
+    tree->CreateDataSet();
+    // Only 1 grants a right; 2 and 0 do not. The row's filter has its placeholders resolved.
+    const int values[] = {1, 2, 1, 0, 1, 0, 2, 1};
+    tree->Append();
+    tree->FieldByName("FormId")->SetAsInteger(6100);
+    for (int i = 0; i < 8; ++i) tree->FieldByName(names[i])->SetAsInteger(values[i]);
+    tree->FieldByName("SecurityFilter")->SetAsString("UserId,=,<#Param(USER_ID)#>,");
+    tree->Post();
+    DM->Session().cdsTreeView.reset(tree);
+    LocalData.UserId = QStringLiteral("DEMO");
+    TfTestQuestion dlg(nullptr);
+    dlg.AfterConstruction();
+    dlg.SetFormRights(6100, true);
+    const TRecFormRights &r = dlg.pblFormRights;
+    EXPECT_EQ((QList<bool> {r.ReadRight, r.EditRight, r.InsertRight, r.DeleteRight, r.FinishRight, r.PrintRight,
+                            r.ExportRight, r.EditPropsRight}),
+              (QList<bool> {true, false, true, false, true, false, false, true}));
+    EXPECT_EQ(BuildStrFilter(r.SecurityFilter), "UserId,=,DEMO,");
+    // A FormID the tree does not list takes what the caller asks, without a filter.
+    dlg.SetFormRights(6200, false);
+    EXPECT_FALSE(r.ReadRight || r.EditPropsRight);
+    EXPECT_TRUE(VarIsNull(r.SecurityFilter));
+    DM->Session().cdsTreeView.reset();
+    FreeComponentNow(tree);
 }
