@@ -234,3 +234,22 @@ TEST_F(OpeningFailuresTest, ADialogRefusedForItsRightsIsNotLeftBehind)
     for (int i = 0; i < Screen()->FormCount(); ++i) dialogs += dynamic_cast<TfRefusedDialog *>(Screen()->Forms(i)) != nullptr;
     EXPECT_EQ(dialogs, 0);
 }
+
+TEST_F(OpeningFailuresTest, TheCatalogueAsksTheServerOnceForAScreenItDoesNotCarry)
+{
+    login("SYSADMIN", "admin", "1");
+    // The contragent card is not in the catalogue: it comes from the server and is kept.
+    const int before = dm->Gl_FormData ? dm->Gl_FormData->Count() : 0;
+    TFormData *card = GetFromDataObject(QStringLiteral("411"), 0);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->FormClass, "TfEdContragent");
+    EXPECT_EQ(card->CaptionFields, "Code;Name");
+    EXPECT_EQ(card->dsIndex, 0);
+    ASSERT_EQ(dm->Gl_FormData->Count(), before + 1);
+    EXPECT_EQ(GetFromDataObject(QStringLiteral("411"), 0), card);
+    EXPECT_EQ(dm->Gl_FormData->Count(), before + 1);
+    // One FormID, two dataset indexes: index 0 takes the first in catalogue order, another index its own entry.
+    TFormData *second = AddFormData("411", TFormData("Детайл", "TfProviderProbe", "", 0, "", "", 2, "", "", "", false));
+    EXPECT_EQ(GetFromDataObject(QStringLiteral("411"), 0), card);
+    EXPECT_EQ(GetFromDataObject(QStringLiteral("411"), 2), second);
+}
