@@ -835,13 +835,19 @@ void TfBase::SetEditControlsReadOnly()
         for (int i = 0; i < ComponentCount(); ++i) {
             TComponent *c = Components(i);
             auto fieldReadOnly = [](TField *f) { return f && (f->Tag() & ftbReadOnly); };
+            // Edits, memos and combo boxes take the read-only colour (the user's, else the menu bar's) when read-only.
+            auto paint = [](TControl *control, bool readOnly) {
+                control->SetColor(readOnly ? TColor(DM && DM->gl_Color ? DM->gl_Color : clMenuBar) : clWindow);
+            };
             if (auto *e = dynamic_cast<TDBEdit *>(c)) {
                 e->SetReadOnly(!editable || fieldReadOnly(e->Field()));
-                e->SetColor(e->ReadOnly() ? TColor(DM && DM->gl_Color ? DM->gl_Color : clMenuBar) : clWindow);
+                paint(e, e->ReadOnly());
             } else if (auto *m = dynamic_cast<TDBMemo *>(c)) {
                 m->SetReadOnly(!editable || fieldReadOnly(m->Field()));
+                paint(m, m->ReadOnly());
             } else if (auto *b = dynamic_cast<TDBComboBox *>(c)) {
                 b->SetReadOnly(!editable || fieldReadOnly(b->Field()));
+                paint(b, b->ReadOnly());
             } else if (auto *x = dynamic_cast<TDBCheckBox *>(c)) {
                 x->SetReadOnly(!editable || fieldReadOnly(x->Field()));
             } else if (auto *g = dynamic_cast<TwwDBGrid *>(c); g && !editable) {

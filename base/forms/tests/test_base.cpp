@@ -14,6 +14,7 @@
 #include "testkit/Print.h"
 #include "testkit/UiFixture.h"
 #include "ui/ActnList.h"
+#include "ui/DBCtrls.h"
 #include "ui/DBGrids.h"
 #include "ui/ExtCtrls.h"
 #include "utils/ErrLogUtils.h"
@@ -576,4 +577,48 @@ TEST_F(BaseScreenTest, SelectAllMarksEveryRowOfTheActiveGrid)
     f->SetActiveControl(grid);
     f->SelectAll();
     EXPECT_EQ(grid->SelectedCount(), 3);
+}
+
+// A card whose records can be locked against editing, with an edit, a memo and a combo box.
+class TfTestLockedCard : public TfBase {
+public:
+    using TfBase::TfBase;
+    bool CheckDataModification(bool, bool, bool) override { return !locked; }
+    bool locked = false;
+};
+static const TScreenDeclaration TestLockedCardDecl(typeid(TfTestLockedCard), R"~(
+object pnlClient: TPanel Align=alClient
+dataset cdsMaster
+field Code "Код" edit
+field Name "Име" memo
+field Town "Град" combo
+)~");
+
+TEST_F(BaseScreenTest, EditControlsTurnReadOnlyAndTakeTheReadOnlyColourWhenEditingIsRefused)
+{
+    start({{5105, partners(1)}});
+    RegisterFormClass<TfTestLockedCard>();
+    AddFormData("5105", TFormData("Заключван", "TfTestLockedCard", "", 51, "", "N_Contragent", 0, "", "", "", false));
+    RequestForm(5105, {so_Normal});
+    auto *f = dynamic_cast<TfTestLockedCard *>(open("TfTestLockedCard"));
+    ASSERT_NE(f, nullptr);
+    auto *code = dynamic_cast<TDBEdit *>(f->FindComponent("edCode"));
+    auto *name = dynamic_cast<TDBMemo *>(f->FindComponent("edName"));
+    auto *town = dynamic_cast<TDBComboBox *>(f->FindComponent("edTown"));
+    ASSERT_TRUE(code && name && town);
+    struct TCase {
+        bool Locked;
+        bool CodeReadOnly, NameReadOnly, TownReadOnly;
+    };
+    // Code is read-only by its description whatever the lock.
+    for (const TCase &c : {TCase{false, true, false, false}, TCase{true, true, true, true}}) {
+        f->locked = c.Locked;
+        f->SetEditControlsReadOnly();
+        EXPECT_EQ(code->ReadOnly(), c.CodeReadOnly) << c.Locked;
+        EXPECT_EQ(name->ReadOnly(), c.NameReadOnly) << c.Locked;
+        EXPECT_EQ(town->ReadOnly(), c.TownReadOnly) << c.Locked;
+        EXPECT_EQ(code->Color(), c.CodeReadOnly ? clMenuBar : clWindow) << c.Locked;
+        EXPECT_EQ(name->Color(), c.NameReadOnly ? clMenuBar : clWindow) << c.Locked;
+        EXPECT_EQ(town->Color(), c.TownReadOnly ? clMenuBar : clWindow) << c.Locked;
+    }
 }
