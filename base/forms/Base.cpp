@@ -548,6 +548,21 @@ void TfBase::CDS_BeforeClose(TDataSet *DataSet)
     if (index >= 0 && pblUsedCDS[index].OldBeforeClose) pblUsedCDS[index].OldBeforeClose(DataSet);
 }
 
+void TfBase::CDS_BeforeInsert(TDataSet *)
+{
+    throw Exception(messageText("err_noDetailInsertRight", QStringLiteral("Нямате право да добавяте !")));
+}
+
+void TfBase::CDS_BeforeEdit(TDataSet *)
+{
+    throw Exception(messageText("err_noDetailEditRight", QStringLiteral("Нямате право да редактирате !")));
+}
+
+void TfBase::CDS_BeforeDelete(TDataSet *)
+{
+    throw Exception(messageText("err_noDetailDeleteRight", QStringLiteral("Нямате право да изтривате !")));
+}
+
 void TfBase::CDS_BeforePost(TDataSet *DataSet)
 {
     for (TField *f : DataSet->Fields()) {

@@ -192,6 +192,11 @@ public:
     virtual void CDS_BeforePost(TDataSet *DataSet);
     virtual void CDS_AfterScroll(TDataSet *DataSet);
     virtual void CDS_BeforeClose(TDataSet *DataSet);
+    // Guards a screen hooks to the before-insert, before-edit and before-delete events of a detail dataset the user
+    // may not change: each refuses the operation with its message, the dataset staying as it was.
+    virtual void CDS_BeforeInsert(TDataSet *DataSet);
+    virtual void CDS_BeforeEdit(TDataSet *DataSet);
+    virtual void CDS_BeforeDelete(TDataSet *DataSet);
 
     // IBaseIntf.
     bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption) override;

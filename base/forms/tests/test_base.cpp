@@ -20,6 +20,7 @@
 #include "utils/ErrLogUtils.h"
 
 #include <QtCore/QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 
 // A list screen: a grid over the master.
@@ -620,5 +621,35 @@ TEST_F(BaseScreenTest, EditControlsTurnReadOnlyAndTakeTheReadOnlyColourWhenEditi
         EXPECT_EQ(code->Color(), c.CodeReadOnly ? clMenuBar : clWindow) << c.Locked;
         EXPECT_EQ(name->Color(), c.NameReadOnly ? clMenuBar : clWindow) << c.Locked;
         EXPECT_EQ(town->Color(), c.TownReadOnly ? clMenuBar : clWindow) << c.Locked;
+    }
+}
+
+TEST_F(BaseScreenTest, TheDetailGuardsRefuseTheirOperationAndLeaveTheDatasetAsItWas)
+{
+    start({{5100, partners(2)}});
+    RequestForm(5100, {so_Normal});
+    TfBase *f = open("TfTestPartners");
+    ASSERT_NE(f, nullptr);
+    TIncClientDataSet *ds = f->cdsMaster;
+    ds->BeforeInsert = TDataSetNotifyEvent(f, &TfBase::CDS_BeforeInsert);
+    ds->BeforeEdit = TDataSetNotifyEvent(f, &TfBase::CDS_BeforeEdit);
+    ds->BeforeDelete = TDataSetNotifyEvent(f, &TfBase::CDS_BeforeDelete);
+    struct TCase {
+        std::function<void()> Run;
+        const char *Text;
+    };
+    const TCase cases[] = {{[ds] { ds->Append(); }, "Нямате право да добавяте !"},
+                           {[ds] { ds->Edit(); }, "Нямате право да редактирате !"},
+                           {[ds] { ds->Delete(); }, "Нямате право да изтривате !"}};
+    for (const TCase &c : cases) {
+        try {
+            c.Run();
+            ADD_FAILURE() << c.Text;
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.Text));
+        }
+        EXPECT_EQ(ds->State(), dsBrowse) << c.Text;
+        EXPECT_EQ(ds->RecordCount(), 2) << c.Text;
+        EXPECT_EQ(ds->ChangeCount(), 0) << c.Text;
     }
 }
