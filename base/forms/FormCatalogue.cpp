@@ -151,7 +151,13 @@ int RequestForm(int FormId, const TShowOption &ShowOptions, const Variant &Filte
         // the program ends.
         if (TComponent *screen = made.get()) {
             auto *form = dynamic_cast<TCustomForm *>(screen);
-            if (!screen->Destroying() && !(form && form->Visible())) FreeComponentNow(screen);
+            if (!screen->Destroying() && !(form && form->Visible())) {
+                try {
+                    FreeComponentNow(screen);
+                } catch (const std::exception &e) {
+                    TELException(QString::fromUtf8(e.what()), "uCorvanUtils.RequestForm");
+                }
+            }
         }
     }
     return result;
