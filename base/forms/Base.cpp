@@ -26,6 +26,7 @@
 #include "utils/uCorvanUtilsMessages.h"
 
 #include <QtXml/QDomDocument>
+#include <utility>
 
 // The base screen's own components and bindings.
 static const TScreenDeclaration BaseDeclaration(typeid(TfBase), R"~(
@@ -980,6 +981,13 @@ bool TfBase::QueryToSaveBeforeToDo()
     if (!pending) return true;
     return MessageDlgEx(messageText("que_unSaveRecords", QStringLiteral("Има незаписани промени. Да продължа ли?")),
                         mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes;
+}
+
+void TfBase::DestroyCreatedDataSets()
+{
+    const QList<TIncClientDataSet *> created = std::exchange(CreatedCDS, {});
+    for (TIncClientDataSet *ds : created)
+        if (ds) ds->Free();
 }
 
 void TfBase::SimulateMessageFromServer(const QString &Msg, int InitParam, bool)

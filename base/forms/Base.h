@@ -281,6 +281,8 @@ public:
     static QChar BoolTo01(bool Value) { return Value ? QLatin1Char('1') : QLatin1Char('0'); }
     void GetFieldDescription(TField *Field, int Index, Variant &Value);
     bool QueryToSaveBeforeToDo();
+    // Frees the datasets the screen created at run time (CreatedCDS) and empties the list.
+    void DestroyCreatedDataSets();
     // Shows a message in the server-message window as if the server had sent it: red below 0, black at 0, green
     // above 0, with a timed heading when InitParam is not 0; a red one is also logged as an error.
     void SimulateMessageFromServer(const QString &Msg, int InitParam, bool AutoScroll);

@@ -653,3 +653,23 @@ TEST_F(BaseScreenTest, TheDetailGuardsRefuseTheirOperationAndLeaveTheDatasetAsIt
         EXPECT_EQ(ds->ChangeCount(), 0) << c.Text;
     }
 }
+
+TEST_F(BaseScreenTest, TheDatasetsCreatedAtRunTimeAreFreedAndForgotten)
+{
+    start({{5100, partners(1)}});
+    RequestForm(5100, {so_Normal});
+    TfBase *f = open("TfTestPartners");
+    ASSERT_NE(f, nullptr);
+    const int components = f->ComponentCount();
+    auto *owned = new TIncClientDataSet(f);
+    auto *free = new TIncClientDataSet(nullptr);
+    TWeak<TIncClientDataSet> a(owned), b(free);
+    f->CreatedCDS = {owned, free};
+    f->DestroyCreatedDataSets();
+    EXPECT_TRUE(f->CreatedCDS.isEmpty());
+    EXPECT_EQ(a.get(), nullptr);
+    EXPECT_EQ(b.get(), nullptr);
+    EXPECT_EQ(f->ComponentCount(), components);
+    f->DestroyCreatedDataSets();   // nothing left: nothing happens
+    EXPECT_EQ(f->cdsMaster->RecordCount(), 1);
+}
