@@ -983,6 +983,35 @@ bool TfBase::QueryToSaveBeforeToDo()
                         mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes;
 }
 
+void TfBase::SetRaveProject(const QString &, int, const QString &, int, const QString &)
+{
+    ShowNotAvailableYet("TfBase.SetRaveProject", QStringLiteral("Печатът"));
+}
+void TfBase::SetLabelRaveProject(const QString &, int, bool, const QString &, int)
+{
+    ShowNotAvailableYet("TfBase.SetLabelRaveProject", QStringLiteral("Печатът на етикети"));
+}
+void TfBase::PrintPostedDocument(const Variant &, const QString &)
+{
+    ShowNotAvailableYet("TfBase.PrintPostedDocument", QStringLiteral("Печатът на осчетоводен документ"));
+}
+void TfBase::PrintLabel(bool) { ShowNotAvailableYet("TfBase.PrintLabel", QStringLiteral("Печатът на етикети")); }
+void TfBase::DoCashPrint(const QString &, const QString &, const QString &, const Variant &, int, bool)
+{
+    ShowNotAvailableYet("TfBase.DoCashPrint", QStringLiteral("Касовият бон"));
+}
+bool TfBase::DistributeDocumentPaymant(double, const QString &, int, Variant &)
+{
+    ShowNotAvailableYet("TfBase.DistributeDocumentPaymant", QStringLiteral("Разпределението на плащането"));
+    return false;
+}
+bool TfBase::ImportDataInToCds(const Variant &, const QString &, TIncClientDataSet *&, QString &ResultText, bool)
+{
+    ResultText = QStringLiteral("Импортът: още не е налично в тази версия.");
+    ShowNotAvailableYet("TfBase.ImportDataInToCds", QStringLiteral("Импортът"));
+    return false;
+}
+
 void TfBase::DestroyCreatedDataSets()
 {
     const QList<TIncClientDataSet *> created = std::exchange(CreatedCDS, {});

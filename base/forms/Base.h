@@ -187,6 +187,21 @@ public:
     virtual QString SpellNumber(bool SpellCurrency) { return QString(); }
     virtual bool SelectPrintFormGeneral(const QString &AForm_Id, const QString &ADocSubType, Variant &SelPrintForm);
     virtual bool CanPrintPostedDoc();
+    // Report printing, label printing, cash receipts and the import into one dataset come with the printing and
+    // import screens; until then they say so (or answer False) and log it.
+    virtual void SetRaveProject(const QString &PF_Id, int Form_Id, const QString &SubDoc_Id, int Copies,
+                                const QString &Doc_Id);
+    virtual void SetLabelRaveProject(const QString &PF_Id, int Form_Id, bool Select, const QString &Doc_Id, int Copies);
+    virtual void SetRaveParams(TObject *Project, TDataSet *&DataSet) {}
+    virtual void SetLabelRaveParams(TObject *Project, TDataSet *&DataSet) {}
+    virtual void PrintPostedDocument(const Variant &Doc, const QString &FormId);
+    virtual void PrintLabel(bool Select);
+    virtual void DoCashPrint(const QString &DocId, const QString &PaymentDocIds, const QString &DocumentNo,
+                             const Variant &Payments, int PrintMode, bool IsInvoice);
+    virtual bool DistributeDocumentPaymant(double TotalVat_LCY, const QString &PayMethod, int Reserved,
+                                           Variant &Payments);
+    virtual bool ImportDataInToCds(const Variant &ImportFilter, const QString &FileName, TIncClientDataSet *&DataSet,
+                                   QString &ResultText, bool Flag);
     virtual void CDS_AfterOpen(TDataSet *DataSet);
     virtual void CDS_AfterClose(TDataSet *DataSet);
     virtual void CDS_BeforePost(TDataSet *DataSet);

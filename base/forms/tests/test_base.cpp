@@ -673,3 +673,36 @@ TEST_F(BaseScreenTest, TheDatasetsCreatedAtRunTimeAreFreedAndForgotten)
     f->DestroyCreatedDataSets();   // nothing left: nothing happens
     EXPECT_EQ(f->cdsMaster->RecordCount(), 1);
 }
+
+TEST_F(BaseScreenTest, PrintingCashAndImportIntoADatasetSayTheyAreNotAvailable)
+{
+    start({{5100, partners(1)}});
+    RequestForm(5100, {so_Normal});
+    TfBase *f = open("TfTestPartners");
+    ASSERT_NE(f, nullptr);
+    struct TCase {
+        const char *Proc;
+        std::function<bool()> Run;   // the answer of an operation that answers, else true
+    };
+    const TCase cases[] = {
+        {"TfBase.SetRaveProject", [f] { f->SetRaveProject("1", 5100, "", 1, "7"); return true; }},
+        {"TfBase.SetLabelRaveProject", [f] { f->SetLabelRaveProject("1", 5100, false, "7", 1); return true; }},
+        {"TfBase.PrintPostedDocument", [f] { f->PrintPostedDocument(Variant::Null(), "5100"); return true; }},
+        {"TfBase.PrintLabel", [f] { f->PrintLabel(true); return true; }},
+        {"TfBase.DoCashPrint", [f] { f->DoCashPrint("7", "", "1", Variant::Null(), 0, false); return true; }},
+        {"TfBase.DistributeDocumentPaymant",
+         [f] { Variant p; return !f->DistributeDocumentPaymant(12.5, "1", 0, p); }},
+        {"TfBase.ImportDataInToCds", [f] {
+             TIncClientDataSet *ds = f->cdsMaster;
+             QString result;
+             return !f->ImportDataInToCds(Variant::Null(), "a.xls", ds, result, false) && !result.isEmpty() &&
+                    ds == f->cdsMaster;
+         }}};
+    for (const TCase &c : cases) {
+        logged.clear();
+        ui.ExpectMessage(mrOk, "още не е налич");
+        EXPECT_TRUE(c.Run()) << c.Proc;
+        EXPECT_EQ(logged.filter(QStringLiteral("още не е налично")).size(), 1) << c.Proc;
+    }
+    EXPECT_EQ(f->cdsMaster->RecordCount(), 1);
+}
