@@ -17,6 +17,7 @@
 #include "ui/ActnList.h"
 #include "ui/DBCtrls.h"
 #include "ui/DBGrids.h"
+#include "ui/Grids.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
 #include "utils/CommonUtilsDataSet.h"
@@ -1203,6 +1204,18 @@ void TfBase::DoSaveGridView(TwwDBGrid *Grid)
 void TfBase::DoLoadGridView(TwwDBGrid *Grid)
 {
     if (IniOptions.GridProperties && DM && DM->xmlSettings() && Grid->DataSet() && !Grid->DataSet()->Fields().isEmpty())
+        LoadGridView(DM->xmlSettings(), pblForm_Id, int(Grid->Tag()), Grid, false);
+}
+
+void TfBase::DoSaveStaticGridView(TStringGrid *Grid)
+{
+    if (IniOptions.GridProperties && DM && DM->xmlSettings())
+        SaveGridView(DM->xmlSettings(), pblForm_Id, int(Grid->Tag()), Grid);
+}
+
+void TfBase::DoLoadStaticGridView(TStringGrid *Grid)
+{
+    if (IniOptions.GridProperties && DM && DM->xmlSettings() && Grid->ColCount() > 0)
         LoadGridView(DM->xmlSettings(), pblForm_Id, int(Grid->Tag()), Grid, false);
 }
 

@@ -28,6 +28,7 @@ class TIncClientDataSet;
 class TMenuItem;
 class TPopupMenu;
 class TwwDBGrid;
+class TStringGrid;
 class TCustomRemoteServer;
 
 // Field tag packing: bits 16 to 23 of a field's Tag hold its description row (low 8 bits of the index).
@@ -289,6 +290,9 @@ public:
     TDetailCDSRights GetDetailCDSRight(int AdsIndex) const;
     virtual void DoSaveGridView(TwwDBGrid *Grid);
     virtual void DoLoadGridView(TwwDBGrid *Grid);
+    // The same for a plain string grid: its column widths.
+    virtual void DoSaveStaticGridView(TStringGrid *Grid);
+    virtual void DoLoadStaticGridView(TStringGrid *Grid);
     virtual void EMailMessageInitializeISO(QChar &VHeaderEncoding, QString &VCharSet);
 
     // Other public operations.

@@ -16,11 +16,15 @@
 #include "ui/ActnList.h"
 #include "ui/DBCtrls.h"
 #include "ui/DBGrids.h"
+#include "connection/DataModule.h"
+#include "connection/SessionState.h"
+#include "ui/Grids.h"
 #include "ui/ExtCtrls.h"
 #include "utils/ErrLogUtils.h"
 
 #include <QtCore/QRegularExpression>
 #include <functional>
+#include <QtXml/QDomDocument>
 #include <gtest/gtest.h>
 
 // A list screen: a grid over the master.
@@ -705,4 +709,31 @@ TEST_F(BaseScreenTest, PrintingCashAndImportIntoADatasetSayTheyAreNotAvailable)
         EXPECT_EQ(logged.filter(QStringLiteral("още не е налично")).size(), 1) << c.Proc;
     }
     EXPECT_EQ(f->cdsMaster->RecordCount(), 1);
+}
+
+TEST_F(BaseScreenTest, AStringGridsColumnWidthsAreKeptOnlyWithTheGridPropertiesOption)
+{
+    start({{5100, partners(1)}});
+    RequestForm(5100, {so_Normal});
+    TfBase *f = open("TfTestPartners");
+    ASSERT_NE(f, nullptr);
+    const auto savedSettings = DM->Session().xmlSettings;
+    const TIniOptions savedOptions = IniOptions;
+    DM->Session().xmlSettings = std::make_shared<QDomDocument>();
+    auto *grid = new TStringGrid(f);
+    grid->SetTag(3);
+    grid->SetColCount(2);
+    for (bool option : {false, true}) {
+        IniOptions.GridProperties = option;
+        grid->SetColWidths(0, 40);
+        grid->SetColWidths(1, 70);
+        f->DoSaveStaticGridView(grid);
+        grid->SetColWidths(0, 90);
+        grid->SetColWidths(1, 90);
+        f->DoLoadStaticGridView(grid);
+        EXPECT_EQ(grid->ColWidths(0), option ? 40 : 90) << option;
+        EXPECT_EQ(grid->ColWidths(1), option ? 70 : 90) << option;
+    }
+    IniOptions = savedOptions;
+    DM->Session().xmlSettings = savedSettings;
 }
