@@ -224,6 +224,8 @@ void TfBase::AfterConstruction()
     FIND(TDataSource, dsMaster); FIND(TIncClientDataSet, cdsMaster); FIND(TPopupMenu, pupGrid);
     FIND(TMenuItem, miColumnProps);
 #undef FIND
+    if (cdsMaster && !cdsMaster->OnEditError)
+        cdsMaster->OnEditError = TDataSetErrorEvent(this, &TfBase::cdsMasterEditError);
     TForm::AfterConstruction();
 }
 
@@ -565,6 +567,50 @@ void TfBase::CDS_BeforeDelete(TDataSet *)
     throw Exception(messageText("err_noDetailDeleteRight", QStringLiteral("Нямате право да изтривате !")));
 }
 
+TField *TfBase::GetCheckSaleField(TCHSaleDocFN Kind)
+{
+    static const char *const names[] = {"Id",        "Contragent_Id",        "PayMethod_id",       "TotalVAT_LCY",
+                                        "DirectPay", "N_Contragent_BulStat", "DoNotIncInVATLedger"};
+    if (!cdsMaster || Kind < chfnDocId || Kind > chfnDoNotIncInVatLedger) return nullptr;
+    return cdsMaster->FindField(QString::fromLatin1(names[Kind]));
+}
+
+void TfBase::DBG_ColEnter(TObject *Sender)
+{
+    auto *grid = dynamic_cast<TwwDBGrid *>(Sender);
+    TField *field = grid ? grid->SelectedField() : nullptr;
+    if (!field || !field->ReadOnly()) return;
+    // A column line: field name, display width, title, read-only flag "T"/"F", optional group.
+    QStringList list = grid->Selected();
+    int at = -1;
+    for (int i = 0; i < list.size() && at < 0; ++i)
+        if (list[i].section(QLatin1Char('\t'), 0, 0).compare(field->FieldName(), Qt::CaseInsensitive) == 0) at = i;
+    if (at < 0) {
+        list.append(field->FieldName() + QStringLiteral("\t10\t") + field->DisplayLabel());
+        at = int(list.size()) - 1;
+    }
+    QStringList parts = list[at].split(QLatin1Char('\t'));
+    while (parts.size() < 4)
+        parts.append(parts.size() == 1 ? QStringLiteral("10") : parts.size() == 2 ? QString() : QStringLiteral("F"));
+    parts[3] = QStringLiteral("T");
+    list[at] = parts.join(QLatin1Char('\t'));
+    grid->SetSelected(list);
+}
+
+void TfBase::cdsMasterEditError(TDataSet *, EDatabaseError &E, TDataAction &Action)
+{
+    const QString msg = E.Message();
+    if (!msg.contains(QStringLiteral("must have a value"))) return;
+    // "Field 'Name' must have a value": the name starts at the 8th character and ends at the quote before " must".
+    const int end = int(msg.indexOf(QStringLiteral("' must")));
+    QString name = end > 7 ? msg.mid(7, end - 7) : QString();
+    if (name.startsWith(QStringLiteral("ID "))) name.remove(0, 3);
+    MessageDlgEx(messageText("err_InvalidFieldValue", QStringLiteral("Невалидна стойност на полето %s!"))
+                     .replace(QStringLiteral("%s"), name.trimmed()),
+                 mtError, MsgButtons({mbOK}), 0);
+    Action = daAbort;
+}
+
 void TfBase::CDS_BeforePost(TDataSet *DataSet)
 {
     for (TField *f : DataSet->Fields()) {
@@ -616,7 +662,12 @@ void TfBase::FormShow(TObject *)
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfBase.FormShow");
         MessageDlgEx(errorText(e), mtError, MsgButtons({mbOK}), HelpContext());
-        if (cdsMaster && editing(cdsMaster->State())) cdsMaster->Cancel();
+        // As when opening fails: the master stops reporting scrolls, then every dataset's pending changes go.
+        if (cdsMaster && editing(cdsMaster->State())) {
+            cdsMaster->AfterScroll = nullptr;
+            acCancelExecute(this);
+            if (editing(cdsMaster->State())) cdsMaster->Cancel();   // an untouched new record has no change to undo
+        }
         Close();
     }
 }

@@ -42,6 +42,11 @@ enum TFieldTagBits : int {
     ftbDate = 2048, ftbRichText = 4096,
 };
 
+// The master fields the sale-document checks read, in this order.
+enum TCHSaleDocFN : int {
+    chfnDocId, chfnContrId, chfnPayMethodId, chfnTotalValue, chfnDirectPay, chfnBulStat, chfnDoNotIncInVatLedger,
+};
+
 // Shows and logs that a command's screen or dialog is not available yet (procedure name "<Class>.<Method>").
 STEMWERK_API void ShowNotAvailableYet(const QString &ProcName, const QString &What);
 
@@ -213,6 +218,15 @@ public:
     virtual void CDS_BeforeInsert(TDataSet *DataSet);
     virtual void CDS_BeforeEdit(TDataSet *DataSet);
     virtual void CDS_BeforeDelete(TDataSet *DataSet);
+    // The master's field a sale check reads for the kind ("Id", "Contragent_Id", "PayMethod_id", "TotalVAT_LCY",
+    // "DirectPay", "N_Contragent_BulStat", "DoNotIncInVATLedger"); nullptr when the master has none. Screens whose
+    // master names them otherwise override it.
+    virtual TField *GetCheckSaleField(TCHSaleDocFN Kind);
+    // Marks the entered column read-only in the grid's column list when its field is read-only, and redraws.
+    virtual void DBG_ColEnter(TObject *Sender);
+    // Edit error of the master: a required field without a value is named in a message and the edit aborted
+    // quietly; any other error is left as it is.
+    void cdsMasterEditError(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action);
 
     // IBaseIntf.
     bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption) override;

@@ -737,3 +737,131 @@ TEST_F(BaseScreenTest, AStringGridsColumnWidthsAreKeptOnlyWithTheGridPropertiesO
     IniOptions = savedOptions;
     DM->Session().xmlSettings = savedSettings;
 }
+
+// A list whose showing fails once armed, as a failing insert or edit command would.
+class TfTestFailingShow : public TfBase {
+public:
+    using TfBase::TfBase;
+    void InitGridColumns() override
+    {
+        if (failShowing) throw Exception(QStringLiteral("Показването се провали"));
+    }
+    bool failShowing = false;
+};
+static const TScreenDeclaration TestFailingShowDecl(typeid(TfTestFailingShow), R"~(
+object pnlClient: TPanel Align=alClient
+object grdMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster
+)~");
+
+TEST_F(BaseScreenTest, AFailedShowingCancelsThePendingChangesOfEveryDatasetAndCloses)
+{
+    RegisterFormClass<TfTestFailingShow>();
+    start({{5190, partners(2)}});
+    AddFormData("5190", TFormData("Провал", "TfTestFailingShow", "Name", 51, "", "N_Contragent", 0, "", "Name", "",
+                                  false));
+    RequestForm(5190, {so_Normal});
+    auto *f = dynamic_cast<TfTestFailingShow *>(open("TfTestFailingShow"));
+    ASSERT_NE(f, nullptr);
+    auto *detail = new TClientDataSet(f);
+    detail->AddFieldDef("Qty", TFieldType::ftInteger);
+    detail->CreateDataSet();
+    detail->Append();
+    detail->FieldByName("Qty")->SetAsInteger(3);
+    detail->Post();
+    detail->Edit();
+    detail->FieldByName("Qty")->SetAsInteger(5);
+    TCDSOptions entry;
+    entry.CDS = detail;
+    f->pblUsedCDS.append(entry);
+    const QString code = f->cdsMaster->FieldByName("Code")->AsString();
+    f->cdsMaster->Edit();
+    f->cdsMaster->FieldByName("Code")->SetAsString("K-9");
+    ASSERT_TRUE(f->cdsMaster->AfterScroll);
+
+    f->failShowing = true;
+    logged.clear();
+    ui.ExpectMessage(mrOk, "Показването се провали");
+    f->FormShow(f);
+
+    EXPECT_EQ(f->cdsMaster->State(), dsBrowse);
+    EXPECT_EQ(f->cdsMaster->FieldByName("Code")->AsString(), code);
+    EXPECT_FALSE(f->cdsMaster->AfterScroll);
+    EXPECT_EQ(detail->State(), dsBrowse);
+    EXPECT_EQ(detail->ChangeCount(), 0);
+    EXPECT_EQ(detail->RecordCount(), 0);
+    EXPECT_EQ(logged.filter(QStringLiteral("Показването се провали")).size(), 1);
+    Application()->ProcessMessages();   // the screen closes and is freed
+    EXPECT_EQ(open("TfTestFailingShow"), nullptr);
+}
+
+TEST_F(BaseScreenTest, SaleCheckFieldsRequiredFieldEditErrorsAndReadOnlyColumns)
+{
+    start({{5100, partners(2)}});
+    RequestForm(5100, {so_Normal});
+    TfBase *f = open("TfTestPartners");
+    ASSERT_NE(f, nullptr);
+    TIncClientDataSet *ds = f->cdsMaster;
+
+    // The sale-check fields: the master's "ID" is the document id; it has none of the others.
+    EXPECT_EQ(f->GetCheckSaleField(chfnDocId), ds->FieldByName("ID"));
+    for (TCHSaleDocFN kind : {chfnContrId, chfnPayMethodId, chfnTotalValue, chfnDirectPay, chfnBulStat,
+                              chfnDoNotIncInVatLedger})
+        EXPECT_EQ(f->GetCheckSaleField(kind), nullptr) << int(kind);
+
+    // The master's edit errors: a missing required value names the field and aborts; others are left alone.
+    ASSERT_TRUE(ds->OnEditError);
+    struct TEditCase {
+        const char *Message;
+        const char *Shown;   // nullptr: no message, the action untouched
+    };
+    const TEditCase edits[] = {{"Field 'ID Code' must have a value", "Code"},
+                               {"Field 'Име' must have a value", "Име"},
+                               {"Key violation", nullptr}};
+    for (const TEditCase &c : edits) {
+        ui.Clear();
+        if (c.Shown) ui.ExpectMessage(mrOk, QString::fromUtf8(c.Shown));
+        EDatabaseError e(QString::fromUtf8(c.Message));
+        TDataAction action = daFail;
+        ds->OnEditError(ds, e, action);
+        EXPECT_EQ(action, c.Shown ? daAbort : daFail) << c.Message;
+        EXPECT_EQ(ui.ShownOf(TShownKind::MessageBox).size(), c.Shown ? 1 : 0) << c.Message;
+        if (c.Shown)
+            EXPECT_FALSE(ui.ShownOf(TShownKind::MessageBox)[0].Box.Text.contains(QStringLiteral("ID ")))
+                << c.Message;
+        EXPECT_EQ(ui.PendingExpectations(), 0) << c.Message;
+    }
+
+    // Entering a read-only column marks it read-only in the column list, added when it is not there yet.
+    auto *grid = dynamic_cast<TwwDBGrid *>(f->FindComponent(QStringLiteral("grdMaster")));
+    ASSERT_NE(grid, nullptr);
+    ds->FieldByName("Code")->SetReadOnly(false);
+    ds->FieldByName("Name")->SetReadOnly(true);
+    ds->FieldByName("Town")->SetReadOnly(true);
+    const QString town = QStringLiteral("Town\t10\t") + ds->FieldByName("Town")->DisplayLabel() + QStringLiteral("\tT");
+    struct TColCase {
+        QStringList Before;
+        const char *Field;
+        QStringList After;
+    };
+    const TColCase columns[] = {
+        {{}, "Code", {}},
+        {{}, "Town", {town}},
+        {{QStringLiteral("Code\t8"), QStringLiteral("name\t30\tНаименование\tF\tГрупа")}, "Name",
+         {QStringLiteral("Code\t8"), QStringLiteral("name\t30\tНаименование\tT\tГрупа")}},
+        {{QStringLiteral("Code\t8"), QStringLiteral("Town")}, "Town",
+         {QStringLiteral("Code\t8"), QStringLiteral("Town\t10\t\tT")}},
+    };
+    for (const TColCase &c : columns) {
+        grid->SetSelected(c.Before);
+        int index = -1;
+        const QList<TDBGridColumn> shown = grid->Columns();
+        for (int i = 0; i < shown.size(); ++i)
+            if (shown[i].FieldName == QLatin1String(c.Field)) index = i;
+        ASSERT_GE(index, 0) << c.Field;
+        grid->SetSelectedIndex(index);
+        ASSERT_EQ(grid->SelectedField(), ds->FieldByName(c.Field)) << c.Field;
+        f->DBG_ColEnter(grid);
+        EXPECT_EQ(grid->Selected(), c.After) << c.Field;
+        EXPECT_EQ(grid->ColumnReadOnly(QString::fromLatin1(c.Field)), ds->FieldByName(c.Field)->ReadOnly()) << c.Field;
+    }
+}
