@@ -4,6 +4,7 @@
 #include "connection/DataModuleAdapters.h"
 #include "connection/LocalData.h"
 #include "connection/MultiLangCaptions.h"
+#include "connection/SessionState.h"
 #include "connection/uServerMethods.h"
 #include "connection/uMessageForm.h"
 #include "data/ClientDataSet.h"
@@ -13,6 +14,7 @@
 #include "forms/FormCatalogue.h"
 #include "forms/GridRoutines.h"
 #include "net/ConnectionBroker.h"
+#include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include "ui/ActnList.h"
 #include "ui/DBCtrls.h"
@@ -21,6 +23,8 @@
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
 #include "utils/CommonUtilsDataSet.h"
+#include "utils/CommonUtilsIdentifiers.h"
+#include "utils/CommonUtilsXml.h"
 #include "utils/CommonUtilsIds.h"
 #include "utils/ErrLogUtils.h"
 #include "utils/uCorvanCommonUtilsFilters.h"
@@ -573,6 +577,59 @@ TField *TfBase::GetCheckSaleField(TCHSaleDocFN Kind)
                                         "DirectPay", "N_Contragent_BulStat", "DoNotIncInVATLedger"};
     if (!cdsMaster || Kind < chfnDocId || Kind > chfnDoNotIncInVatLedger) return nullptr;
     return cdsMaster->FindField(QString::fromLatin1(names[Kind]));
+}
+
+namespace {
+// The user's "is_Cashier" right: the node "UserActions" of the user's settings holds name=value pairs, 1 granting.
+bool userIsCashier()
+{
+    if (LocalData.UserId.compare(QStringLiteral("SYSADMIN"), Qt::CaseInsensitive) == 0) return true;
+    if (!DM || !DM->xmlUserData()) return false;
+    TStringList actions;
+    GetNodeFromXml(DM->xmlUserData(), QStringLiteral("UserActions"), actions);
+    bool ok = false;
+    return actions.Values(QStringLiteral("is_Cashier")).trimmed().toInt(&ok) == 1 && ok;
+}
+}
+
+bool TfBase::CheckCanPostDocument(const QString &PayMethodId, const QString &ClientId, int DoNotIncInVatLedger,
+                                  int PayKind)
+{
+    try {
+        const bool cashier = userIsCashier();
+        bool direct = PayKind == 1;
+        if (PayKind == 2 && !cashier && DM) {
+            const Variant filter = VarArrayOf(
+                {FilterRow(QStringLiteral("N_CashBankOperation.Comp_Id"), QStringLiteral("="),
+                           Variant(QuotedStr(LocalData.CompanyID)), QStringLiteral("AND")),
+                 FilterRow(QStringLiteral("N_CashBankOperation.BusinessGroup_Id"), QStringLiteral("="),
+                           Variant(QuotedStr(LocalData.BGId)), QStringLiteral("AND")),
+                 FilterRow(QStringLiteral("N_CashBankOperation.PaymentMethod_Id"), QStringLiteral("="),
+                           Variant(PayMethodId))});
+            Variant value;
+            if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_CashBankOperation"),
+                                                     QStringLiteral("DirectPay"), filter, value, false) > 0) {
+                bool ok = false;
+                direct = !value.IsNull() && value.ToString().trimmed().toInt(&ok) == 1 && ok;
+            }
+        }
+        if (direct && !cashier) {
+            MessageDlgEx(messageText("err_NotCashier", QStringLiteral("Няматe права за работа с каса!")) +
+                             QStringLiteral("\r\n") +
+                             messageText("err_OperationAborted", QStringLiteral("Операцията е прекратена!")),
+                         mtError, MsgButtons({mbOK}), 0);
+            return false;
+        }
+        if (DoNotIncInVatLedger != 1 && !isCorrectBulstat(ClientId) && !isCorrectEGN(ClientId))
+            return MessageDlgEx(messageText("que_InvalidClientID",
+                                            QStringLiteral("Документът е със сгрешен идентиф.№ на контрагент!\r\n"
+                                                           "Желаете ли да продължите?")),
+                                mtConfirmation, MsgButtons({mbYes, mbNo}), 0) == mrYes;
+        return true;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "uCorvanUtils.CheckCanPostDocument");
+        return false;
+    }
 }
 
 void TfBase::DBG_ColEnter(TObject *Sender)

@@ -222,6 +222,11 @@ public:
     // "DirectPay", "N_Contragent_BulStat", "DoNotIncInVATLedger"); nullptr when the master has none. Screens whose
     // master names them otherwise override it.
     virtual TField *GetCheckSaleField(TCHSaleDocFN Kind);
+    // Whether a document may be posted: a direct payment (PayKind 1, or 2 with a payment method whose cash
+    // operation is paid at once) needs the cashier right; unless the document stays out of the VAT ledger, an
+    // invalid client identifier is posted only when the user says so. Each refusal shows its message.
+    virtual bool CheckCanPostDocument(const QString &PayMethodId, const QString &ClientId, int DoNotIncInVatLedger,
+                                      int PayKind);
     // Marks the entered column read-only in the grid's column list when its field is read-only, and redraws.
     virtual void DBG_ColEnter(TObject *Sender);
     // Edit error of the master: a required field without a value is named in a message and the edit aborted

@@ -865,3 +865,35 @@ TEST_F(BaseScreenTest, SaleCheckFieldsRequiredFieldEditErrorsAndReadOnlyColumns)
         EXPECT_EQ(grid->ColumnReadOnly(QString::fromLatin1(c.Field)), ds->FieldByName(c.Field)->ReadOnly()) << c.Field;
     }
 }
+
+TEST_F(BaseScreenTest, APostingCheckWantsACashierForADirectPaymentAndAsksAboutAnInvalidClientId)
+{
+    start({{5100, partners(1)}});
+    RequestForm(5100, {so_Normal});
+    TfBase *f = open("TfTestPartners");
+    ASSERT_NE(f, nullptr);
+    struct TCase {
+        const char *User;
+        const char *ClientId;
+        int NotInLedger, PayKind;
+        TModalResult Answer;   // mrNone: no question
+        const char *Shown;     // the message expected, nullptr for none
+        bool Result;
+    };
+    const TCase cases[] = {
+        {"SYSADMIN", "", 1, 1, mrNone, nullptr, true},
+        {"pesho", "", 1, 1, mrOk, "Няматe права за работа с каса!\r\nОперацията е прекратена!", false},
+        {"pesho", "", 1, 3, mrNone, nullptr, true},
+        {"sysadmin", "123", 0, 1, mrNo, "сгрешен идентиф", false},
+        {"sysadmin", "123", 0, 1, mrYes, "сгрешен идентиф", true},
+    };
+    for (const TCase &c : cases) {
+        ui.Clear();
+        LocalData.UserId = QString::fromLatin1(c.User);
+        if (c.Shown) ui.ExpectMessage(c.Answer, QString::fromUtf8(c.Shown));
+        EXPECT_EQ(f->CheckCanPostDocument("1", QString::fromLatin1(c.ClientId), c.NotInLedger, c.PayKind), c.Result)
+            << c.User << c.ClientId << c.PayKind;
+        EXPECT_EQ(ui.ShownOf(TShownKind::MessageBox).size(), c.Shown ? 1 : 0) << c.User << c.ClientId;
+        EXPECT_EQ(ui.PendingExpectations(), 0) << c.User << c.ClientId;
+    }
+}
