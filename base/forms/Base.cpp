@@ -325,6 +325,7 @@ void TfBase::failShow(const QString &Message)
     if (cdsMaster && editing(cdsMaster->State())) {
         cdsMaster->AfterScroll = nullptr;
         acCancelExecute(this);
+        if (editing(cdsMaster->State())) cdsMaster->Cancel();   // an untouched new record has no change to undo
     }
 }
 

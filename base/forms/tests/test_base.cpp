@@ -897,3 +897,40 @@ TEST_F(BaseScreenTest, APostingCheckWantsACashierForADirectPaymentAndAsksAboutAn
         EXPECT_EQ(ui.PendingExpectations(), 0) << c.User << c.ClientId;
     }
 }
+
+// A screen whose showing fails after the master has started a new record nobody typed into.
+class TfTestFailingInsert : public TfBase {
+public:
+    using TfBase::TfBase;
+    int SetFormProperties() override
+    {
+        opened = this;
+        cdsMaster->Append();
+        throw Exception(QStringLiteral("Новият запис не може да се покаже"));
+    }
+    static inline TfTestFailingInsert *opened = nullptr;
+};
+static const TScreenDeclaration TestFailingInsertDecl(typeid(TfTestFailingInsert), R"~(
+object pnlClient: TPanel Align=alClient
+object grdMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster
+)~");
+
+TEST_F(BaseScreenTest, AFailedOpeningLeavesNoUntouchedNewMasterRecordInInsert)
+{
+    RegisterFormClass<TfTestFailingInsert>();
+    start({{5191, partners(2)}});
+    AddFormData("5191", TFormData("Провал при нов", "TfTestFailingInsert", "Name", 51, "", "N_Contragent", 0, "",
+                                  "Name", "", false));
+    TfTestFailingInsert::opened = nullptr;
+    logged.clear();
+    ui.ExpectMessage(mrOk, "Новият запис не може да се покаже");
+    EXPECT_EQ(RequestForm(5191, {so_Normal}), 0);
+    // Released, not yet freed: the new record is gone and the master is back to browsing.
+    ASSERT_NE(TfTestFailingInsert::opened, nullptr);
+    EXPECT_EQ(TfTestFailingInsert::opened->cdsMaster->State(), dsBrowse);
+    EXPECT_EQ(TfTestFailingInsert::opened->cdsMaster->RecordCount(), 2);
+    EXPECT_FALSE(TfTestFailingInsert::opened->cdsMaster->AfterScroll);
+    Application()->ProcessMessages();   // the screen is freed
+    EXPECT_EQ(open("TfTestFailingInsert"), nullptr);
+    EXPECT_EQ(logged.filter(QStringLiteral("Новият запис не може да се покаже")).size(), 1);
+}
