@@ -269,6 +269,7 @@ void TfBase::bindDataSets()
         ds->AfterClose = TDataSetNotifyEvent(this, &TfBase::CDS_AfterClose);
         ds->AfterScroll = TDataSetNotifyEvent(this, &TfBase::CDS_AfterScroll);
         ds->AfterInsert = TDataSetNotifyEvent(this, &TfBase::CDS_ParseDefaultValues);
+        ds->OnPostError = TDataSetErrorEvent(this, &TfBase::CDS_OnPostError);
         ds->BeforeClose = TDataSetNotifyEvent(this, &TfBase::CDS_BeforeClose);
         ds->BeforePost = TDataSetNotifyEvent(this, &TfBase::CDS_BeforePost);
         ds->SetPacketRecords(ds->Name() == QLatin1String("cdsMaster") ? 64 : 2147483647);
@@ -655,7 +656,8 @@ void TfBase::DBG_ColEnter(TObject *Sender)
     grid->SetSelected(list);
 }
 
-void TfBase::cdsMasterEditError(TDataSet *, EDatabaseError &E, TDataAction &Action)
+// A "must have a value" error names the field in the text of Key and aborts quietly; other errors stay as they are.
+static void abortOnMissingValue(EDatabaseError &E, TDataAction &Action, const char *Key, const QString &Default)
 {
     const QString msg = E.Message();
     if (!msg.contains(QStringLiteral("must have a value"))) return;
@@ -663,10 +665,19 @@ void TfBase::cdsMasterEditError(TDataSet *, EDatabaseError &E, TDataAction &Acti
     const int end = int(msg.indexOf(QStringLiteral("' must")));
     QString name = end > 7 ? msg.mid(7, end - 7) : QString();
     if (name.startsWith(QStringLiteral("ID "))) name.remove(0, 3);
-    MessageDlgEx(messageText("err_InvalidFieldValue", QStringLiteral("Невалидна стойност на полето %s!"))
-                     .replace(QStringLiteral("%s"), name.trimmed()),
-                 mtError, MsgButtons({mbOK}), 0);
+    MessageDlgEx(messageText(Key, Default).replace(QStringLiteral("%s"), name.trimmed()), mtError,
+                 MsgButtons({mbOK}), 0);
     Action = daAbort;
+}
+
+void TfBase::cdsMasterEditError(TDataSet *, EDatabaseError &E, TDataAction &Action)
+{
+    abortOnMissingValue(E, Action, "err_InvalidFieldValue", QStringLiteral("Невалидна стойност на полето %s!"));
+}
+
+void TfBase::CDS_OnPostError(TDataSet *, EDatabaseError &E, TDataAction &Action)
+{
+    abortOnMissingValue(E, Action, "err_ValueNotEntered", QStringLiteral("Не е въведена стойност в полето %s!"));
 }
 
 void TfBase::CDS_BeforePost(TDataSet *DataSet)

@@ -232,6 +232,9 @@ public:
     // Edit error of the master: a required field without a value is named in a message and the edit aborted
     // quietly; any other error is left as it is.
     void cdsMasterEditError(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action);
+    // Post error of every used dataset: a required field left empty is named in a message and the post aborted
+    // quietly; any other error is left as it is.
+    void CDS_OnPostError(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action);
 
     // IBaseIntf.
     bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption) override;

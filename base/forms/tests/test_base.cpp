@@ -934,3 +934,47 @@ TEST_F(BaseScreenTest, AFailedOpeningLeavesNoUntouchedNewMasterRecordInInsert)
     EXPECT_EQ(open("TfTestFailingInsert"), nullptr);
     EXPECT_EQ(logged.filter(QStringLiteral("Новият запис не може да се покаже")).size(), 1);
 }
+
+TEST_F(BaseScreenTest, APostLeavingARequiredFieldEmptyNamesItAndAbortsQuietly)
+{
+    start({{5100, partners(2)}});
+    RequestForm(5100, {so_Normal});
+    TfBase *f = open("TfTestPartners");
+    ASSERT_NE(f, nullptr);
+    for (const TCDSOptions &e : f->pblUsedCDS) EXPECT_TRUE(e.CDS->OnPostError) << e.CDS->Name().toStdString();
+
+    struct TPostCase {
+        const char *Message;
+        const char *Shown;   // nullptr: no message, the action untouched
+    };
+    const TPostCase cases[] = {{"Field 'ID Name' must have a value", "Name"},
+                               {"Field 'Град' must have a value", "Град"},
+                               {"Key violation", nullptr},
+                               {"Field 'Code' is read-only", nullptr}};
+    TClientDataSet *ds = f->pblUsedCDS.value(0).CDS;
+    for (const TPostCase &c : cases) {
+        ui.Clear();
+        if (c.Shown) ui.ExpectMessage(mrOk, QString::fromUtf8(c.Shown));
+        EDatabaseError e(QString::fromUtf8(c.Message));
+        TDataAction action = daFail;
+        ds->OnPostError(ds, e, action);
+        EXPECT_EQ(action, c.Shown ? daAbort : daFail) << c.Message;
+        EXPECT_EQ(ui.ShownOf(TShownKind::MessageBox).size(), c.Shown ? 1 : 0) << c.Message;
+        if (c.Shown) EXPECT_FALSE(ui.ShownOf(TShownKind::MessageBox)[0].Box.Text.contains(QStringLiteral("ID ")));
+        EXPECT_EQ(ui.PendingExpectations(), 0) << c.Message;
+    }
+
+    // A real post of a new record without its required value: one message naming the field, the record kept.
+    ui.Clear();
+    TField *name = ds->FieldByName("Name");
+    name->SetRequired(true);
+    ds->Append();
+    ds->FieldByName("Code")->SetAsString("K-77");
+    ui.ExpectMessage(mrOk, name->DisplayName());
+    EXPECT_THROW(ds->Post(), EAbort);
+    EXPECT_EQ(ds->State(), dsInsert);
+    EXPECT_EQ(ds->FieldByName("Code")->AsString(), QStringLiteral("K-77"));
+    EXPECT_EQ(ui.ShownOf(TShownKind::MessageBox).size(), 1);
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    ds->Cancel();
+}
