@@ -27,6 +27,7 @@
 #include "ui/StdCtrls.h"
 #include "ui/Timer.h"
 #include "testkit/Application.h"
+#include "testkit/ClientFixture.h"
 #include "testkit/Print.h"
 #include "testkit/TestFolder.h"
 #include "testkit/TestServer.h"
@@ -50,58 +51,24 @@ QString u(const char *s) { return QString::fromUtf8(s); }
 
 // A settings home of its own (documents, program folder), the scripted UI service, a manual clock for timers,
 // the error log's messages collected, and a real server over fresh demo databases.
-class SessionTest : public ::testing::Test {
+class SessionTest : public ClientServerTest {
 protected:
     void SetUp() override
     {
         EnsureCoreApplication();
-        tmp = MakeTestFolder(QStringLiteral("session"));
-        ASSERT_TRUE(tmp->isValid());
-        root = tmp->path() + QLatin1Char('/');
-        QDir().mkpath(root + QStringLiteral("docs/Corvan"));
-        QDir().mkpath(root + QStringLiteral("bin"));
-        SetMyDocumentsDirOverride(root + QStringLiteral("docs"));
-        SetExecutablePath(root + QStringLiteral("bin/CorvanClient"));
-        c_CorvanMyDocumentsDir = QStringLiteral("Corvan");
-        CorvanClientINIFileName = QStringLiteral("CorvanClient.ini");
-        SetWriteToLogHook([this](const QString &m) { logged << m; });
-        previousUI = SetUIService(&ui);
-        previousHost = SetTimerHost(&clock);
-        ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
-        LocalData = TLocalData();
         AutoLoginData = TAutoLoginData();
         doExit = false;
-        server = std::make_unique<TTestAppServer>();
-        ASSERT_TRUE(server->IsValid());
-        server->Start();
+        SetUpClient(QStringLiteral("session"));
     }
     void TearDown() override
     {
         if (fMessageForm)
             delete fMessageForm;
         Application()->ProcessMessages();
-        EXPECT_EQ(ui.PendingExpectations(), 0) << "expected dialogs were not shown";
-        SetUIService(previousUI);
-        SetTimerHost(previousHost);
-        SetWriteToLogHook(nullptr);
-        SetExecutablePath(QString());
-        SetMyDocumentsDirOverride(QString());
-        SetLoginCommandLine(QStringList());
-        LocalData = TLocalData();
         Application()->ClearTerminated();
         Application()->SetExitCode(0);
-        server->Stop();
-        if (HasFailure())
-            for (const QString &line : server->LogErrors())
-                std::fprintf(stderr, "server: %s\n", line.toUtf8().constData());
+        ClientServerTest::TearDown();
     }
-    void writeIni(const QString &extra = QString())
-    {
-        QFile f(iniPath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[Server]\nServerAddress=127.0.0.1\nServerPort=%1\n").arg(server->Port()).toUtf8() + extra.toUtf8());
-    }
-    QString iniPath() const { return root + QStringLiteral("docs/Corvan/CorvanClient.ini"); }
     TStringList iniSection(const QString &section)
     {
         TStringList l;
@@ -144,15 +111,7 @@ protected:
         };
     }
 
-    std::unique_ptr<QTemporaryDir> tmp;
-    QString root;
-    QStringList logged;
     QList<int> quits;
-    TScriptedUIService ui;
-    TManualTimerHost clock;
-    TUIService *previousUI = nullptr;
-    TTimerHost *previousHost = nullptr;
-    std::unique_ptr<TTestAppServer> server;
 };
 
 TEST_F(SessionTest, TheAdministratorLogsInThroughTheDialogAndTheSessionRecordIsFilled)

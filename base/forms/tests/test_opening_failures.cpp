@@ -14,6 +14,7 @@
 #include "utils/CommonUtilsIni.h"
 #include "utils/ErrLogUtils.h"
 #include "utils/uCorvanUtilsIni.h"
+#include "testkit/ClientFixture.h"
 #include "testkit/TestFolder.h"
 #include "testkit/TestServer.h"
 
@@ -65,34 +66,17 @@ object edAnswer: TEdit in tsBaseSheet Left=8 Top=8 Width=200 Height=21
 )~");
 
 namespace {
-class OpeningFailuresTest : public ::testing::Test {
+class OpeningFailuresTest : public ClientServerTest {
 protected:
     void SetUp() override
     {
-        tmp = MakeTestFolder(QStringLiteral("opening-failures"));
-        root = tmp->path() + QLatin1Char('/');
-        QDir().mkpath(root + QStringLiteral("docs/Corvan"));
-        QDir().mkpath(root + QStringLiteral("bin"));
-        SetMyDocumentsDirOverride(root + QStringLiteral("docs"));
-        SetExecutablePath(root + QStringLiteral("bin/CorvanClient"));
-        c_CorvanMyDocumentsDir = QStringLiteral("Corvan");
-        CorvanClientINIFileName = QStringLiteral("CorvanClient.ini");
-        SetWriteToLogHook([this](const QString &m) { logged << m; });
-        previousUI = SetUIService(&ui);
-        previousHost = SetTimerHost(&clock);
-        ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
-        LocalData = TLocalData();
+        SetUpClient(QStringLiteral("opening-failures"));
         InitFormClassList();
         RegisterFormClass<TfProviderProbe>();
         RegisterFormClass<TfThrowingProbe>();
         RegisterFormClass<TfRefusedDialog>();
         TfProviderProbe::Providers.clear();
-        server = std::make_unique<TTestAppServer>();
-        ASSERT_TRUE(server->IsValid());
-        server->Start();
-        QFile ini(root + QStringLiteral("docs/Corvan/CorvanClient.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[Server]\nServerAddress=127.0.0.1\nServerPort=%1\n").arg(server->Port()).toUtf8());
+        writeIni();
     }
     void TearDown() override
     {
@@ -100,19 +84,9 @@ protected:
             if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
         Application()->ProcessMessages();
         dm.reset();
-        EXPECT_EQ(ui.PendingExpectations(), 0) << "expected dialogs were not shown";
         UnRegisterFormClass();
         InitFormClassList();
-        SetUIService(previousUI);
-        SetTimerHost(previousHost);
-        SetWriteToLogHook(nullptr);
-        SetExecutablePath(QString());
-        SetMyDocumentsDirOverride(QString());
-        SetLoginCommandLine(QStringList());
-        LocalData = TLocalData();
-        server->Stop();
-        if (HasFailure())
-            for (const QString &line : server->LogErrors()) std::fprintf(stderr, "server: %s\n", line.toUtf8().constData());
+        ClientServerTest::TearDown();
     }
     // Logs the user in and points the contragent list's catalogue entry at the probe screen.
     void login(const char *user, const char *password, const char *group, const char *cls = "TfProviderProbe")
@@ -142,14 +116,6 @@ protected:
         }
     }
 
-    std::unique_ptr<QTemporaryDir> tmp;
-    QString root;
-    QStringList logged;
-    TScriptedUIService ui;
-    TManualTimerHost clock;
-    TUIService *previousUI = nullptr;
-    TTimerHost *previousHost = nullptr;
-    std::unique_ptr<TTestAppServer> server;
     std::unique_ptr<TDM> dm;
 };
 }

@@ -21,6 +21,7 @@
 #include "utils/ErrLogUtils.h"
 #include "utils/uCorvanUtilsIni.h"
 #include "testkit/Print.h"
+#include "testkit/ClientFixture.h"
 #include "testkit/TestFolder.h"
 #include "testkit/TestServer.h"
 
@@ -29,29 +30,12 @@
 #include <gtest/gtest.h>
 
 namespace {
-class ContragentScreensTest : public ::testing::Test {
+class ContragentScreensTest : public ClientServerTest {
 protected:
     void SetUp() override
     {
-        tmp = MakeTestFolder(QStringLiteral("contragents"));
-        root = tmp->path() + QLatin1Char('/');
-        QDir().mkpath(root + QStringLiteral("docs/Corvan"));
-        QDir().mkpath(root + QStringLiteral("bin"));
-        SetMyDocumentsDirOverride(root + QStringLiteral("docs"));
-        SetExecutablePath(root + QStringLiteral("bin/CorvanClient"));
-        c_CorvanMyDocumentsDir = QStringLiteral("Corvan");
-        CorvanClientINIFileName = QStringLiteral("CorvanClient.ini");
-        SetWriteToLogHook([this](const QString &m) { logged << m; });
-        previousUI = SetUIService(&ui);
-        previousHost = SetTimerHost(&clock);
-        ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
-        LocalData = TLocalData();
-        server = std::make_unique<TTestAppServer>();
-        ASSERT_TRUE(server->IsValid());
-        server->Start();
-        QFile ini(root + QStringLiteral("docs/Corvan/CorvanClient.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[Server]\nServerAddress=127.0.0.1\nServerPort=%1\n").arg(server->Port()).toUtf8());
+        SetUpClient(QStringLiteral("contragents"));
+        writeIni();
     }
     void TearDown() override
     {
@@ -59,17 +43,7 @@ protected:
             if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
         Application()->ProcessMessages();
         dm.reset();
-        EXPECT_EQ(ui.PendingExpectations(), 0) << "expected dialogs were not shown";
-        SetUIService(previousUI);
-        SetTimerHost(previousHost);
-        SetWriteToLogHook(nullptr);
-        SetExecutablePath(QString());
-        SetMyDocumentsDirOverride(QString());
-        SetLoginCommandLine(QStringList());
-        LocalData = TLocalData();
-        server->Stop();
-        if (HasFailure())
-            for (const QString &line : server->LogErrors()) std::fprintf(stderr, "server: %s\n", line.toUtf8().constData());
+        ClientServerTest::TearDown();
     }
     // Logs the user into company 1 and loads the menu tree (the rights).
     void login(const char *user, const char *password, const char *group = "1")
@@ -87,14 +61,6 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<QTemporaryDir> tmp;
-    QString root;
-    QStringList logged;
-    TScriptedUIService ui;
-    TManualTimerHost clock;
-    TUIService *previousUI = nullptr;
-    TTimerHost *previousHost = nullptr;
-    std::unique_ptr<TTestAppServer> server;
     std::unique_ptr<TDM> dm;
 };
 }
