@@ -860,25 +860,9 @@ void TfBase::SetFormRights(int inForm_ID, bool SetFullIfNotDefined)
             r.DataSubDetails.clear();
             return;
         }
-        TIncClientDataSet *tree = DM ? DM->cdsTreeView() : nullptr;
-        if (tree && tree->Active() && tree->Locate(QStringLiteral("FormId"), Variant(inForm_ID))) {
-            auto right = [tree](const char *name) {
-                TField *f = tree->FindField(QString::fromLatin1(name));
-                return f && f->AsInteger() == 1;
-            };
-            r.ReadRight = right("ReadRight");
-            r.EditRight = right("EditRight");
-            r.InsertRight = right("InsertRight");
-            r.DeleteRight = right("DeleteRight");
-            r.FinishRight = right("FinishRight");
-            r.PrintRight = right("PrintRight");
-            r.ExportRight = right("ExportRight");
-            r.EditPropsRight = right("EditPropsRight");
-            r.AnnulRight = right("AnnulRight");
-            TField *sf = tree->FindField(QStringLiteral("SecurityFilter"));
-            r.SecurityFilter = sf && !sf->AsString().isEmpty()
-                                   ? BuildFilterFromStr(sf->AsString(), ConvertSimleParamFilterValues)
-                                   : Variant::Null();
+        if (TIncClientDataSet *tree = ReadFormRightsFromTree(inForm_ID, r)) {
+            TField *annul = tree->FindField(QStringLiteral("AnnulRight"));
+            r.AnnulRight = annul && annul->AsInteger() == 1;
             TField *details = tree->FindField(QStringLiteral("DataSubDetails"));
             LoadCDSDetailsFromXML(details ? details->AsString() : QString(), r.DataSubDetails);
             return;

@@ -138,24 +138,7 @@ void TfBaseCommon::SetFormRights(int inForm_ID, bool SetFullIfNotDefined)
         };
         r.SecurityFilter = Variant::Null();
         if (LocalData.UserId.toUpper() == QLatin1String("SYSADMIN")) return setAll(true);
-        TIncClientDataSet *tree = DM ? DM->cdsTreeView() : nullptr;
-        if (tree && tree->Active() && tree->Locate(QStringLiteral("FormId"), Variant(inForm_ID))) {
-            auto right = [tree](const char *name) {
-                TField *f = tree->FindField(QString::fromLatin1(name));
-                return f && f->AsInteger() == 1;
-            };
-            r.ReadRight = right("ReadRight");
-            r.EditRight = right("EditRight");
-            r.InsertRight = right("InsertRight");
-            r.DeleteRight = right("DeleteRight");
-            r.FinishRight = right("FinishRight");
-            r.PrintRight = right("PrintRight");
-            r.ExportRight = right("ExportRight");
-            r.EditPropsRight = right("EditPropsRight");
-            TField *sf = tree->FindField(QStringLiteral("SecurityFilter"));
-            if (sf && !sf->AsString().isEmpty()) r.SecurityFilter = BuildFilterFromStr(sf->AsString(), ConvertSimleParamFilterValues);
-            return;
-        }
+        if (ReadFormRightsFromTree(inForm_ID, r)) return;
         setAll(SetFullIfNotDefined);
     } catch (const std::exception &e) {
         TELException(QString::fromUtf8(e.what()), "TfBaseCommon.SetFormRights");

@@ -3,6 +3,8 @@
 #include "connection/DataModule.h"
 #include "connection/LocalData.h"
 #include "connection/uServerMethods.h"
+#include "data/ClientDataSet.h"
+#include "data/Field.h"
 #include "rtl/DateUtils.h"
 #include "utils/CommonUtilsDates.h"
 #include "utils/CommonUtilsIni.h"
@@ -134,4 +136,28 @@ QString ConvertSimleParamFilterValues(const QString &Value)
                      QStringLiteral("uCorvanUtils.ConvertSimleParamFilterValues"));
         return Value;
     }
+}
+
+TIncClientDataSet *ReadFormRightsFromTree(int Form_ID, TRecFormRights &Rights)
+{
+    TIncClientDataSet *tree = DM ? DM->cdsTreeView() : nullptr;
+    if (!tree || !tree->Active() || !tree->Locate(QStringLiteral("FormId"), Variant(Form_ID)))
+        return nullptr;
+    auto right = [tree](const char *name) {
+        TField *f = tree->FindField(QString::fromLatin1(name));
+        return f && f->AsInteger() == 1;
+    };
+    Rights.ReadRight = right("ReadRight");
+    Rights.EditRight = right("EditRight");
+    Rights.InsertRight = right("InsertRight");
+    Rights.DeleteRight = right("DeleteRight");
+    Rights.FinishRight = right("FinishRight");
+    Rights.PrintRight = right("PrintRight");
+    Rights.ExportRight = right("ExportRight");
+    Rights.EditPropsRight = right("EditPropsRight");
+    TField *sf = tree->FindField(QStringLiteral("SecurityFilter"));
+    Rights.SecurityFilter = sf && !sf->AsString().isEmpty()
+                                ? BuildFilterFromStr(sf->AsString(), ConvertSimleParamFilterValues)
+                                : Variant::Null();
+    return tree;
 }

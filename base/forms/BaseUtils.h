@@ -25,6 +25,13 @@ STEMWERK_API void LoadCDSDetailsFromXML(const QString &XML, TListDetailCDSRights
 // "uCorvanUtils.ConvertSimleParamFilterValues" and give the value as it was.
 STEMWERK_API QString ConvertSimleParamFilterValues(const QString &Value);
 
+class TIncClientDataSet;
+// The user's rights on a screen from the session's screen tree: when the tree holds the screen's row, its read,
+// edit, insert, delete, finish, print, export and properties rights (1 grants) and its security filter (placeholders
+// filled, Null when empty) go into Rights, and the tree, positioned on that row, is returned; otherwise nullptr and
+// Rights is left as it was.
+STEMWERK_API TIncClientDataSet *ReadFormRightsFromTree(int Form_ID, TRecFormRights &Rights);
+
 // A node of a data-synchronisation schema and the drag object that carries one (not owned).
 class STEMWERK_API TNodeData {
 public:
