@@ -158,15 +158,26 @@ protected:
         SetTransferSettings(s);
     }
     void TearDown() override { SetTransferSettings(old); }
-    // The authorities are made once per test run.
+    // The authorities are made once per test run. Tests run as parallel processes, so each makes them in a folder
+    // of its own and moves it into place at once; one that finds the place taken uses what is there (or its own
+    // folder, when a broken leftover holds the place).
     static QString Pki()
     {
         static QString dir;
         if (dir.isEmpty()) {
-            dir = TestScratchFolder(QStringLiteral("xfer-pki"));
-            if (!QFileInfo::exists(dir + QStringLiteral("/trusted-server.pem"))) {
-                MakeAuthority(dir, QStringLiteral("trusted"));
-                MakeAuthority(dir, QStringLiteral("stranger"));
+            const QString place = QDir::cleanPath(TestScratchRoot() + QStringLiteral("xfer-pki"));
+            auto complete = [](const QString &d) { return QFileInfo::exists(d + QStringLiteral("/stranger-server.pem")); };
+            dir = place + u'/';
+            if (!complete(place)) {
+                auto fresh = MakeTestFolder(QStringLiteral("xfer-pki-new"));
+                MakeAuthority(fresh->path(), QStringLiteral("trusted"));
+                MakeAuthority(fresh->path(), QStringLiteral("stranger"));
+                if (QDir().rename(fresh->path(), place))
+                    fresh->setAutoRemove(false);
+                else if (!complete(place)) {
+                    fresh->setAutoRemove(false);
+                    dir = fresh->path() + u'/';
+                }
             }
         }
         return dir;
