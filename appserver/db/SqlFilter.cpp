@@ -2,6 +2,7 @@
 #include "dialect/SqlDateText.h"
 #include "dialect/SqlDialect.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
 
@@ -12,50 +13,111 @@ QString rowError(int row, const QString &what)
     return QStringLiteral("Filter row %1: %2").arg(row + 1).arg(what);
 }
 
-bool isOperand(const SqlToken &t)
+// Words that never name a column of a filter row.
+bool isReservedWord(const SqlToken &t)
 {
-    return t.kind == SqlToken::Word || t.kind == SqlToken::Quoted || t.kind == SqlToken::Number;
+    static const char *const words[] = {"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "NULL", "IS", "IN", "LIKE",
+                                        "UNION", "EXEC", "EXECUTE", "INSERT", "UPDATE", "DELETE", "DROP", "ORDER",
+                                        "BY", "CASE", "WHEN", "THEN", "ELSE", "END", "EXISTS"};
+    for (const char *w : words)
+        if (t.isWord(w))
+            return true;
+    return false;
 }
 
-const QSet<QString> &allowedFunctions()
+bool isName(const SqlToken &t) { return t.isIdentifier() && !isReservedWord(t); }
+
+// A column: Name, [Name], Table.Name, or .Name (a screen without a base table writes the point alone; the name is
+// kept). Returns the index after it, or -1.
+qsizetype readColumn(const SqlTokens &t, qsizetype i, qsizetype to, QString &text)
 {
-    static const QSet<QString> s = {QStringLiteral("CONVERT"), QStringLiteral("RTRIM"), QStringLiteral("LTRIM"),
-                                    QStringLiteral("UPPER"), QStringLiteral("LOWER"), QStringLiteral("ISNULL"),
-                                    QStringLiteral("COALESCE"), QStringLiteral("YEAR"), QStringLiteral("MONTH"),
-                                    QStringLiteral("DAY"), QStringLiteral("LEN"), QStringLiteral("ABS"),
-                                    // type names of CONVERT
-                                    QStringLiteral("NVARCHAR"), QStringLiteral("VARCHAR"), QStringLiteral("NCHAR"),
-                                    QStringLiteral("CHAR"), QStringLiteral("DECIMAL"), QStringLiteral("NUMERIC")};
-    return s;
+    if (i + 1 < to && t[i].isOp(".") && isName(t[i + 1])) {
+        text = SqlJoin(t, i + 1, i + 2);
+        return i + 2;
+    }
+    if (i >= to || !isName(t[i]))
+        return -1;
+    if (i + 2 < to && t[i + 1].isOp(".") && isName(t[i + 2])) {
+        text = SqlJoin(t, i, i + 1) + u'.' + SqlJoin(t, i + 2, i + 3);
+        return i + 3;
+    }
+    text = SqlJoin(t, i, i + 1);
+    return i + 1;
 }
 
-// Checks an expression made of columns, numbers, allowed calls, "." and ","; returns its text.
+// CONVERT(<n>varchar|<n>char(<digits>), <column>, <style digits>): a date column compared as text.
+qsizetype readConvert(const SqlTokens &t, qsizetype i, qsizetype to, QString &text)
+{
+    if (!(i + 5 < to && t[i].isWord("CONVERT") && t[i + 1].isOp("(")))
+        return -1;
+    const SqlToken &type = t[i + 2];
+    if (!(type.isWord("NVARCHAR") || type.isWord("VARCHAR") || type.isWord("NCHAR") || type.isWord("CHAR")))
+        return -1;
+    qsizetype k = i + 3;
+    if (!(k + 2 < to && t[k].isOp("(") && t[k + 1].kind == SqlToken::Number && t[k + 2].isOp(")")))
+        return -1;
+    const QString length = t[k + 1].text;
+    k += 3;
+    if (!(k < to && t[k].isOp(",")))
+        return -1;
+    QString column;
+    k = readColumn(t, k + 1, to, column);
+    if (k < 0 || !(k + 2 < to && t[k].isOp(",") && t[k + 1].kind == SqlToken::Number && t[k + 2].isOp(")")))
+        return -1;
+    text = QStringLiteral("CONVERT(%1(%2), %3, %4)").arg(type.text.toLower(), length, column, t[k + 1].text);
+    return k + 3;
+}
+
+bool isPlainNumber(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
+    return re.match(s).hasMatch();
+}
+
+// The field of a filter row after its leading joiner and brackets: a column, a CONVERT of a column, or a number.
 QString checkExpression(const SqlTokens &t, qsizetype from, qsizetype to, int row, const QString &part)
 {
     if (from >= to)
         throw ESqlDialectError(rowError(row, QStringLiteral("the %1 is empty").arg(part)));
-    int depth = 0;
-    for (qsizetype i = from; i < to; ++i) {
-        const SqlToken &k = t[i];
-        const bool op = k.kind == SqlToken::Op && (k.isOp(".") || k.isOp(",") || k.isOp("(") || k.isOp(")"));
-        if (!isOperand(k) && !op)
-            throw ESqlDialectError(rowError(row, QStringLiteral("the %1 \"%2\" is not a column").arg(part, SqlJoin(t, from, to))));
-        if (i > from && isOperand(k) && isOperand(t[i - 1]))
-            throw ESqlDialectError(rowError(row, QStringLiteral("the %1 \"%2\" is not a column").arg(part, SqlJoin(t, from, to))));
-        if (k.kind == SqlToken::Word && i + 1 < to && t[i + 1].isOp("(") && !allowedFunctions().contains(k.text.toUpper()))
-            throw ESqlDialectError(rowError(row, QStringLiteral("the function %1 is not allowed in a filter").arg(k.text)));
-        if (k.isOp("(") && !(i > from && t[i - 1].kind == SqlToken::Word))
-            throw ESqlDialectError(rowError(row, QStringLiteral("the %1 \"%2\" is not a column").arg(part, SqlJoin(t, from, to))));
-        if (k.isOp("("))
-            ++depth;
-        if (k.isOp(")") && --depth < 0)
-            throw ESqlDialectError(rowError(row, QStringLiteral("the %1 \"%2\" has an unbalanced bracket").arg(part, SqlJoin(t, from, to))));
-        if (k.isOp(",") && depth == 0)
-            throw ESqlDialectError(rowError(row, QStringLiteral("the %1 \"%2\" is not a column").arg(part, SqlJoin(t, from, to))));
+    QString text;
+    qsizetype end = -1;
+    if (t[from].kind == SqlToken::Number && isPlainNumber(t[from].text)) {
+        text = t[from].text;
+        end = from + 1;
+    } else if (t[from].isWord("CONVERT")) {
+        end = readConvert(t, from, to, text);
+        if (end < 0)
+            throw ESqlDialectError(rowError(row, QStringLiteral("the %1 \"%2\" is not CONVERT(nvarchar(n), column, style)").arg(part, SqlJoin(t, from, to))));
+    } else {
+        if (from + 1 < to && t[from].kind == SqlToken::Word && t[from + 1].isOp("("))
+            throw ESqlDialectError(rowError(row, QStringLiteral("the function %1 is not allowed in a filter").arg(t[from].text)));
+        end = readColumn(t, from, to, text);
     }
-    if (depth != 0)
-        throw ESqlDialectError(rowError(row, QStringLiteral("the %1 \"%2\" has an unbalanced bracket").arg(part, SqlJoin(t, from, to))));
-    return SqlJoin(t, from, to);
+    if (end != to)
+        throw ESqlDialectError(rowError(row, QStringLiteral("the %1 \"%2\" is not a column").arg(part, SqlJoin(t, from, to))));
+    return text;
+}
+
+// A comment marker outside the single-quoted texts of an IN list.
+bool hasCommentOutsideQuotes(const QString &text)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\'')
+            quoted = !quoted;   // a doubled quote toggles twice
+        else if (!quoted && i + 1 < text.size() && ((c == u'-' && text[i + 1] == u'-') || (c == u'/' && text[i + 1] == u'*')))
+            return true;
+    }
+    return false;
+}
+
+// Comment markers and statement ends never belong to a field, an operator or a joiner (the lexer would drop a
+// comment silently).
+void refuseCommentOrStatementEnd(const QString &text, int row, const QString &part)
+{
+    if (text.contains(QLatin1String("--")) || text.contains(QLatin1String("/*")) || text.contains(u';'))
+        throw ESqlDialectError(rowError(row, QStringLiteral("the %1 \"%2\" holds a comment marker or \";\"").arg(part, text.trimmed())));
 }
 
 QString checkOrderList(const SqlTokens &t, qsizetype from, int row)
@@ -115,17 +177,6 @@ QString unquote(const QString &v)
     return v;
 }
 
-bool isNullValue(const Variant &v)
-{
-    if (v.IsNull() || v.IsEmpty())
-        return true;
-    if (v.IsStr()) {
-        const QString s = v.ToString().trimmed();
-        return s.isEmpty() || s.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0;
-    }
-    return false;
-}
-
 Variant normaliseValue(const Variant &v, bool numericField)
 {
     if (!v.IsStr())
@@ -183,12 +234,61 @@ Logic parseLogic(const Variant &value, int row)
 
 const QStringList &operators()
 {
-    static const QStringList s = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<"),
-                                  QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("LIKE"),
-                                  QStringLiteral("NOT LIKE"), QStringLiteral("IS"), QStringLiteral("IS NOT"),
-                                  QStringLiteral("IS NULL"), QStringLiteral("IS NOT NULL"), QStringLiteral("IN"),
-                                  QStringLiteral("NOT IN")};
+    static const QStringList s = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"), QStringLiteral(">"),
+                                  QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("LIKE"), QStringLiteral("IS"),
+                                  QStringLiteral("IS NOT"), QStringLiteral("IS NULL"), QStringLiteral("IS NOT NULL"),
+                                  QStringLiteral("IN")};
     return s;
+}
+
+// The bracket element: opening brackets, or closing brackets that may be followed by the joiner to the next row.
+struct Brackets {
+    int opening = 0;
+    int closing = 0;
+    QString joiner;
+};
+
+Brackets parseBrackets(const Variant &value, int row)
+{
+    Brackets b;
+    if (value.IsArray())
+        throw ESqlDialectError(rowError(row, QStringLiteral("the bracket element is not a text")));
+    const QString text = VarToStr(value);
+    refuseCommentOrStatementEnd(text, row, QStringLiteral("bracket element"));
+    const SqlTokens t = SqlTokenize(text);
+    qsizetype i = 0;
+    while (i < t.size() && t[i].isOp("(")) {
+        ++b.opening;
+        ++i;
+    }
+    if (b.opening == 0) {
+        while (i < t.size() && t[i].isOp(")")) {
+            ++b.closing;
+            ++i;
+        }
+        if (b.closing > 0 && i < t.size() && (t[i].isWord("AND") || t[i].isWord("OR")))
+            b.joiner = t[i++].text.toUpper();
+    }
+    if (i != t.size())
+        throw ESqlDialectError(rowError(row, QStringLiteral("the bracket element \"%1\" holds more than brackets").arg(text.trimmed())));
+    return b;
+}
+
+// The value of IS / IS NOT: null (Null, empty, "null"), optionally followed by closing brackets ("NULL)").
+bool readNullValue(const Variant &v, int &closing)
+{
+    closing = 0;
+    if (v.IsNull() || v.IsEmpty())
+        return true;
+    if (!v.IsStr())
+        return false;
+    QString s = v.ToString().trimmed();
+    while (s.endsWith(u')')) {
+        ++closing;
+        s.chop(1);
+        s = s.trimmed();
+    }
+    return s.isEmpty() || s.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -205,6 +305,7 @@ SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix)
     const TVariantArray &rows = filterList.Elements();
     QStringList parts;
     int balance = 0;
+    int minBalance = 0;
     int paramNo = 0;
     QString pendingJoiner;        // the previous row's joiner, still to be written
     bool previousNeedsJoin = false;
@@ -217,38 +318,30 @@ SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix)
         const Variant &row = rows[r];
         if (!row.IsArray() || row.Count() < 3)
             throw ESqlDialectError(rowError(r, QStringLiteral("a row must hold field, operator and value")));
+        if (row.Count() > 5)
+            throw ESqlDialectError(rowError(r, QStringLiteral("a row holds at most five elements")));
         if (!out.orderBy.isEmpty())
             throw ESqlDialectError(rowError(r, QStringLiteral("a row follows the ORDER BY of the row before")));
         const int lo = row.LowBound();
         const Variant &fieldV = row[lo], &opV = row[lo + 1], &value = row[lo + 2];
         const Variant logicV = row.Count() > 3 ? row[lo + 3] : Variant();
-        const QString brackets = row.Count() > 4 ? VarToStr(row[lo + 4]) : QString();
         if (fieldV.IsArray() || opV.IsArray())
             throw ESqlDialectError(rowError(r, QStringLiteral("field and operator must be texts")));
+        const Brackets b5 = row.Count() > 4 ? parseBrackets(row[lo + 4], r) : Brackets();
 
         QString piece;
-        // Brackets of the fifth element.
-        int open5 = 0, close5 = 0;
-        for (QChar c : brackets) {
-            if (c == u'(')
-                ++open5;
-            else if (c == u')')
-                ++close5;
-            else if (!c.isSpace())
-                throw ESqlDialectError(rowError(r, QStringLiteral("the bracket element \"%1\" holds more than brackets").arg(brackets)));
-        }
-        // Field: leading "(" / AND / OR / NOT, then the expression.
-        const SqlTokens ft = SqlTokenize(VarToStr(fieldV));
+        // Field: an optional joiner to the row before ("OR (Code", " AND Table.Field"), opening brackets, then the
+        // column, CONVERT of a column or number.
+        const QString fieldText = VarToStr(fieldV);
+        refuseCommentOrStatementEnd(fieldText, r, QStringLiteral("field"));
+        const SqlTokens ft = SqlTokenize(fieldText);
         qsizetype fi = 0;
-        QStringList lead;
         QString leadJoiner;
-        while (fi < ft.size() && (ft[fi].isOp("(") || ft[fi].isWord("AND") || ft[fi].isWord("OR") || ft[fi].isWord("NOT"))) {
-            if (ft[fi].isOp("("))
-                ++balance;
-            if ((ft[fi].isWord("AND") || ft[fi].isWord("OR")) && lead.isEmpty() && leadJoiner.isEmpty())
-                leadJoiner = ft[fi].text.toUpper();
-            else
-                lead << ft[fi].text.toUpper();
+        int leadOpening = 0;
+        if (fi < ft.size() && (ft[fi].isWord("AND") || ft[fi].isWord("OR")))
+            leadJoiner = ft[fi++].text.toUpper();
+        while (fi < ft.size() && ft[fi].isOp("(")) {
+            ++leadOpening;
             ++fi;
         }
         const QString field = checkExpression(ft, fi, ft.size(), r, QStringLiteral("field"));
@@ -261,30 +354,30 @@ SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix)
             const QString j = pendingJoiner.isEmpty() ? leadJoiner : pendingJoiner;
             if (j.isEmpty())
                 throw ESqlDialectError(rowError(r - 1, QStringLiteral("no AND or OR joins it to the next row")));
-            piece += j + u' ';
+            piece += j.endsWith(u'(') ? j : j + u' ';
         } else if (!leadJoiner.isEmpty()) {
             throw ESqlDialectError(rowError(r, QStringLiteral("the first row cannot begin with %1").arg(leadJoiner)));
         }
-        balance += open5;
-        piece += QString(open5, u'(');
-        if (!lead.isEmpty())
-            piece += lead.join(u' ').replace(QLatin1String("( "), QLatin1String("(")) + u' ';
-        piece.replace(QLatin1String("( "), QLatin1String("("));
+        balance += b5.opening + leadOpening;
+        piece += QString(b5.opening + leadOpening, u'(');
 
         // Operator and value.
-        const QString op = VarToStr(opV).simplified().toUpper();
+        const QString opText = VarToStr(opV);
+        refuseCommentOrStatementEnd(opText, r, QStringLiteral("operator"));
+        const QString op = opText.simplified().toUpper();
         if (!operators().contains(op)) {
             if (op.startsWith(QLatin1String("IN (SELECT")) || op.startsWith(QLatin1String("IN(SELECT")))
-                throw ESqlDialectError(rowError(r, QStringLiteral("a sub-query operator is not supported: \"%1\"").arg(VarToStr(opV).trimmed())));
-            throw ESqlDialectError(rowError(r, QStringLiteral("the operator \"%1\" is not allowed").arg(VarToStr(opV).trimmed())));
+                throw ESqlDialectError(rowError(r, QStringLiteral("a sub-query operator is not supported: \"%1\"").arg(opText.trimmed())));
+            throw ESqlDialectError(rowError(r, QStringLiteral("the operator \"%1\" is not allowed").arg(opText.trimmed())));
         }
         QString cond;
+        int valueClosing = 0;
         if (op == QLatin1String("IS") || op == QLatin1String("IS NOT") || op == QLatin1String("IS NULL") || op == QLatin1String("IS NOT NULL")) {
-            if (!isNullValue(value))
+            if (!readNullValue(value, valueClosing))
                 throw ESqlDialectError(rowError(r, QStringLiteral("%1 takes only NULL").arg(op)));
             const bool negate = op.contains(QLatin1String("NOT"));
             cond = field + (negate ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"));
-        } else if (op == QLatin1String("IN") || op == QLatin1String("NOT IN")) {
+        } else if (op == QLatin1String("IN")) {
             QStringList names;
             if (value.IsArray()) {
                 for (const Variant &e : value.Elements()) {
@@ -293,7 +386,8 @@ SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix)
                     names << bind(normaliseValue(e, numericField));
                 }
             } else {
-                const SqlTokens vt = SqlTokenize(VarToStr(value));
+                const QString listText = VarToStr(value);
+                const SqlTokens vt = SqlTokenize(listText);
                 if (vt.size() < 2 || !vt.first().isOp("(") || !vt.last().isOp(")"))
                     throw ESqlDialectError(rowError(r, QStringLiteral("the IN list must be written in brackets")));
                 for (qsizetype i = 1; i < vt.size() - 1; ++i) {
@@ -301,22 +395,23 @@ SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix)
                     const SqlToken &k = vt[i];
                     if (k.kind == SqlToken::String)
                         v = Variant(k.text);
-                    else if (k.kind == SqlToken::Number)
+                    else if (k.kind == SqlToken::Number && isPlainNumber(k.text))
                         v = k.text.contains(u'.') ? Variant(k.text.toDouble()) : Variant(k.text.toLongLong());
-                    else if ((k.isOp("-")) && i + 1 < vt.size() - 1 && vt[i + 1].kind == SqlToken::Number) {
+                    else if ((k.isOp("-")) && i + 1 < vt.size() - 1 && vt[i + 1].kind == SqlToken::Number && isPlainNumber(vt[i + 1].text)) {
                         ++i;
                         v = vt[i].text.contains(u'.') ? Variant(-vt[i].text.toDouble()) : Variant(-vt[i].text.toLongLong());
-                    } else if (k.isWord("NULL"))
-                        v = Variant::Null();
-                    else
-                        throw ESqlDialectError(rowError(r, QStringLiteral("the IN list may hold only constants")));
+                    } else
+                        throw ESqlDialectError(rowError(r, QStringLiteral("the IN list may hold only quoted texts and numbers")));
                     names << bind(normaliseValue(v, numericField));
                     if (i + 1 < vt.size() - 1) {
-                        if (!vt[i + 1].isOp(","))
-                            throw ESqlDialectError(rowError(r, QStringLiteral("the IN list may hold only constants")));
+                        if (!vt[i + 1].isOp(",") || i + 2 >= vt.size() - 1)
+                            throw ESqlDialectError(rowError(r, QStringLiteral("the IN list may hold only quoted texts and numbers")));
                         ++i;
                     }
                 }
+                // The lexer drops comments; a list that held one is refused rather than read without it.
+                if (hasCommentOutsideQuotes(listText))
+                    throw ESqlDialectError(rowError(r, QStringLiteral("the IN list may hold only quoted texts and numbers")));
             }
             if (names.isEmpty())
                 throw ESqlDialectError(rowError(r, QStringLiteral("the IN list is empty")));
@@ -328,14 +423,23 @@ SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix)
         }
         piece += cond;
 
-        // Logic.
+        // Closing brackets (of the value, the bracket element and the logic) and the joiner to the next row.
+        const QString logicText = VarToStr(logicV);
+        if (!logicV.IsArray())
+            refuseCommentOrStatementEnd(logicText, r, QStringLiteral("logic"));
         const Logic l = parseLogic(logicV, r);
-        balance -= close5 + l.closing;
-        if (balance < 0)
+        if (!b5.joiner.isEmpty() && (!l.joiner.isEmpty() || !l.orderBy.isEmpty() || l.closing > 0))
+            throw ESqlDialectError(rowError(r, QStringLiteral("both the logic and the bracket element join the next row")));
+        const int closing = valueClosing + b5.closing + l.closing;
+        balance -= closing;
+        // The whole condition stands in brackets of its own, so a list may close one bracket before it opens
+        // the next: "A = 1 AND B = 0) OR (A = 2 AND B = 1".
+        if (balance < -1)
             throw ESqlDialectError(rowError(r, QStringLiteral("a bracket is closed that was not opened")));
-        piece += QString(close5 + l.closing, u')');
+        minBalance = qMin(minBalance, balance);
+        piece += QString(closing, u')');
         out.orderBy = l.orderBy;
-        pendingJoiner = l.joiner;
+        pendingJoiner = b5.joiner.isEmpty() ? l.joiner : b5.joiner;
         balance += l.opening;
         if (!l.joiner.isEmpty() && l.opening > 0)
             pendingJoiner += u' ' + QString(l.opening, u'(');
@@ -347,11 +451,15 @@ SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix)
     if (balance != 0)
         throw ESqlDialectError(QStringLiteral("The brackets of the filter do not balance"));
     out.condition = parts.join(u' ');
+    if (minBalance < 0)
+        out.condition = u'(' + out.condition + u')';
     return out;
 }
 
 QString SqlCheckOrderBy(const QString &orderBy)
 {
+    if (orderBy.contains(QLatin1String("--")) || orderBy.contains(QLatin1String("/*")) || orderBy.contains(u';'))
+        throw ESqlDialectError(QStringLiteral("The sort order \"%1\" is not a list of columns").arg(orderBy.trimmed()));
     const SqlTokens t = SqlTokenize(orderBy);
     qsizetype from = 0;
     if (t.size() >= 2 && t[0].isWord("ORDER") && t[1].isWord("BY"))

@@ -1,19 +1,20 @@
 // SqlFilter: the condition of a filter list, built safely, and the composition of a SELECT with it.
 //
-// A filter list is Null/Empty or a variant array of rows [field, operator, value, logic(, brackets)]. The row texts
-// arrive as the client's screens write them (leading blanks, brackets in the field or the logic, quoted values,
-// an ORDER BY clause in the logic of the last row). Here:
-//   - the field is checked: optional leading "(" / AND / OR / NOT, then a column (Table.Column, [Column]), a number,
-//     or a call of an allowed function (CONVERT, RTRIM, LTRIM, UPPER, LOWER, ISNULL, COALESCE, YEAR, MONTH, DAY,
-//     LEN, ABS) over columns, numbers and type names;
-//   - the operator must be one of =, <>, !=, <, >, <=, >=, LIKE, NOT LIKE, IS, IS NOT, IS NULL, IS NOT NULL, IN,
-//     NOT IN (blanks and letter case free);
+// A filter list is Null/Empty or a variant array of rows [field, operator, value, logic(, brackets)], in the grammar
+// of docs/protocol.md ("Filter rows"). The row texts arrive as the client's screens write them (leading blanks,
+// brackets in the field, the value or the logic, quoted values, an ORDER BY clause in the logic of the last row).
+// Here:
+//   - the field is an optional joiner to the row before (AND, OR), opening brackets, then a column (Name, [Name],
+//     Table.Name, .Name), CONVERT(nvarchar(n), column, style) or a number;
+//   - the operator is one of =, <>, <, >, <=, >=, LIKE, IS, IS NOT, IS NULL, IS NOT NULL, IN (blanks and letter
+//     case free);
 //   - the value is never put into the SQL text: it is bound as a parameter (":<prefix>1", ...). A text in single
-//     quotes loses them ('it''s' -> it's); "IN" takes a variant array or a text "(a, 'b', 3)" of constants, each
-//     bound; IS / IS NOT take only null ("null", Null, empty); a date-time text ("2024-01-31 10:00") takes the
-//     stored form (SqlDateText.h);
+//     quotes loses them once ('it''s' -> it's); IN takes a variant array or a text "(a, 'b', 3)" of quoted texts
+//     and numbers, each bound; IS / IS NOT take only null ("null", Null, empty), which may carry closing brackets
+//     ("NULL)"); a date-time text ("2024-01-31 10:00") takes the stored form (SqlDateText.h);
 //   - the logic is ")"*, then AND or OR, then "("*, or on the last row an ORDER BY list of columns with ASC/DESC;
-//   - the fifth element holds only "(" and ")"; brackets must balance over the whole list.
+//   - the fifth element holds opening brackets, or closing brackets optionally followed by AND / OR;
+//   - comment markers and ";" are refused in every part but the value; brackets must balance over the list.
 // Anything else raises ESqlDialectError naming the row and the part that failed.
 #pragma once
 
