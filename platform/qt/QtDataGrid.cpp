@@ -21,6 +21,12 @@
 #include "qt/QtConvert.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QMouseEvent>
+#include <QtCore/QMap>
+
+#include <functional>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
@@ -99,11 +105,19 @@ void TQtDataGridModel::Reload(bool layout)
     if (layout || !g) {
         m_columns = g ? g->Columns() : QList<TDBGridColumn>();
         m_fields.clear();
-        m_rightAligned.clear();
+        m_alignment.clear();
+        m_columnColor.clear();
         for (const TDBGridColumn &c : std::as_const(m_columns)) {
             TField *f = ds ? ds->FindField(c.FieldName) : nullptr;
             m_fields.append(TWeak<TField>(f));
-            m_rightAligned.append(f && isNumeric(f->DataType()));
+            // A column's own alignment and colour (a plain grid's layout keeps them), else by the field.
+            const TAlignment a = !c.DefaultAlignment ? c.Alignment
+                                 : f && isNumeric(f->DataType()) ? taRightJustify : taLeftJustify;
+            m_alignment.append(int(Qt::AlignVCenter | (a == taRightJustify ? Qt::AlignRight
+                                                       : a == taCenter     ? Qt::AlignHCenter
+                                                                           : Qt::AlignLeft)));
+            m_columnColor.append(c.Color != clDefault && g && c.Color != g->Color() ? QVariant(qtconv::ToQColor(c.Color))
+                                                                                     : QVariant());
         }
     }
     m_rows = rows;
@@ -182,12 +196,14 @@ QVariant TQtDataGridModel::cellLook(int row, int column, int role) const
         } catch (const std::exception &) {
         }
         const bool highlight = current || marked;
+        const bool ownColor = m_columnColor.value(column).isValid();
+        if (ownColor && !highlight) l.background = m_columnColor.value(column);
         if (g->OnCalcCellColors || marked) {
             // The event starts from the colours the cell would have; what it changes is handed to the view.
             TFont font;
             font.Assign(*g->Font());
             TBrush brush;
-            brush.Color = g->Color();
+            brush.Color = g->ColumnColor(m_columns[column].FieldName);
             if (highlight) {
                 font.SetColor(clHighlightText);
                 brush.Color = clHighlight;
@@ -203,7 +219,7 @@ QVariant TQtDataGridModel::cellLook(int row, int column, int role) const
                 return QVariant();
             }
             // A marked row that is not the view's current row shows its highlight colours itself.
-            if (brush.Color != brushColor || marked) l.background = qtconv::ToQColor(brush.Color);
+            if (brush.Color != brushColor || marked || (ownColor && !highlight)) l.background = qtconv::ToQColor(brush.Color);
             if (font.Color() != fontColor || marked) l.text = qtconv::ToQColor(font.Color());
             if (font.Style() != style) l.font = qtconv::ToQFont(&font, m_baseFont);
         }
@@ -235,8 +251,7 @@ QVariant TQtDataGridModel::data(const QModelIndex &index, int role) const
         if (!checkBox) return QVariant();
         return CellText(index.row(), index.column()) == ticked ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
-        return m_rightAligned.value(index.column()) ? int(Qt::AlignRight | Qt::AlignVCenter)
-                                                    : int(Qt::AlignLeft | Qt::AlignVCenter);
+        return m_alignment.value(index.column(), int(Qt::AlignLeft | Qt::AlignVCenter));
     case Qt::FontRole:
     case Qt::BackgroundRole:
     case Qt::ForegroundRole:
@@ -377,15 +392,59 @@ private:
 };
 
 // The table view: a paint runs the grid's cell-colour event under one paint scope.
+// The column titles: the end of a drag is told, so the widths dragged go to the grid once.
+class TGridHeader : public QHeaderView {
+public:
+    explicit TGridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) { setSectionsClickable(true); }
+    std::function<void()> onRelease;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        QPointer<QHeaderView> alive(this);
+        QHeaderView::mouseReleaseEvent(e);
+        if (alive && onRelease) onRelease();
+    }
+};
+
+// A click passes its Shift and Ctrl to the grid (range selection and marking in a multi-select grid).
 class TGridTableView : public QTableView {
 public:
     TGridTableView(QWidget *parent, TwwDBGrid *grid) : QTableView(parent), m_grid(grid) {}
+
+    // The modifiers of the click under way (0 outside a click); whether the click moved the current row.
+    TShiftState clickShift = 0;
+    bool clickMoved = false;
+    std::function<void(int row, TShiftState shift)> onClickRow;
 
 protected:
     void paintEvent(QPaintEvent *e) override
     {
         TwwDBGrid::TPaintScope scope(m_grid.get());
         QTableView::paintEvent(e);
+    }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        const QModelIndex at = indexAt(e->position().toPoint());
+        const TShiftState shift = qtconv::ToShiftState(e->modifiers()) & (ssShift | ssCtrl);
+        clickShift = shift;
+        clickMoved = false;
+        QPointer<QTableView> alive(this);
+        // The selection model would extend or toggle its own selection: the grid keeps the marks itself.
+        QMouseEvent plain(e->type(), e->position(), e->scenePosition(), e->globalPosition(), e->button(),
+                          e->buttons(), Qt::NoModifier);
+        QTableView::mousePressEvent(&plain);
+        if (!alive) return;
+        clickShift = 0;
+        // A Ctrl click on the current row toggles its mark without moving.
+        if (at.isValid() && !clickMoved && shift && onClickRow) onClickRow(at.row(), shift);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        // The release would deselect the current row on a Ctrl click: the view's own selection stays the row.
+        QMouseEvent plain(e->type(), e->position(), e->scenePosition(), e->globalPosition(), e->button(),
+                          e->buttons(), Qt::NoModifier);
+        QTableView::mouseReleaseEvent(&plain);
     }
 
 private:
@@ -631,6 +690,8 @@ protected:
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(0);
         m_view = new TGridTableView(box, grid);
+        auto *header = new TGridHeader(m_view);
+        m_view->setHorizontalHeader(header);
         m_model = new TQtDataGridModel(grid, m_view);
         m_model->SetBaseFont(m_view->font());
         m_view->setModel(m_model);
@@ -649,7 +710,8 @@ protected:
         QObject::connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
                          [this](const QModelIndex &cur, const QModelIndex &prev) {
                              if (Applying() || !cur.isValid()) return;
-                             moveTo(cur.row(), cur.column(), prev.column());
+                             m_view->clickMoved = true;
+                             moveTo(cur.row(), cur.column(), prev.column(), m_view->clickShift);
                          });
         QObject::connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
             auto *g = static_cast<TwwDBGrid *>(Control());
@@ -659,22 +721,52 @@ protected:
         });
         QObject::connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, m_footer,
                          [this] { m_footer->update(); });
+        m_view->onClickRow = [this](int row, TShiftState shift) {
+            TWeak<TwwDBGrid> g(static_cast<TwwDBGrid *>(Control()));
+            if (g) Safe([&] { g->GotoRow(row, shift); });
+            if (g && PeerOf(g.get()) == this) syncCurrent();
+        };
+        // The user's resizing and moving of columns goes to the grid (its layout and events); the grid's columns
+        // then come back through the model.
+        m_view->horizontalHeader()->setSectionsMovable(true);
+        QObject::connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this,
+                         [this](int section, int, int newSize) {
+                             if (Applying()) return;
+                             const int cw = qMax(1, m_view->fontMetrics().averageCharWidth());
+                             m_pendingResize.insert(section, qMax(1, (newSize - 10 + cw / 2) / cw));
+                             // While the mouse drags the edge the widths wait for the release.
+                             if (QGuiApplication::mouseButtons() == Qt::NoButton) flushResizes();
+                         });
+        header->onRelease = [this] { flushResizes(); };
+        QObject::connect(m_view->horizontalHeader(), &QHeaderView::sectionMoved, this,
+                         [this](int, int oldVisual, int newVisual) {
+                             if (Applying()) return;
+                             {
+                                 TQtApplying a(m_applying);
+                                 m_view->horizontalHeader()->moveSection(newVisual, oldVisual);
+                             }
+                             auto *g = static_cast<TwwDBGrid *>(Control());
+                             Safe([&] { g->MoveColumn(oldVisual, newVisual); });
+                         });
         QObject::connect(m_view, &QTableView::doubleClicked, this, [this] {
             TControl *c = Control();
             if (c) Safe([c] { c->DblClick(); });
         });
         return box;
     }
-    void moveTo(int row, int column, int previousColumn)
+    void flushResizes()
+    {
+        const QMap<int, int> pending = std::exchange(m_pendingResize, {});
+        TWeak<TwwDBGrid> g(static_cast<TwwDBGrid *>(Control()));
+        for (auto it = pending.begin(); it != pending.end() && g; ++it) Safe([&] { g->ResizeColumn(it.key(), it.value()); });
+    }
+    void moveTo(int row, int column, int previousColumn, TShiftState shift)
     {
         TWeak<TwwDBGrid> g(static_cast<TwwDBGrid *>(Control()));
         TDataSet *ds = g ? g->DataSet() : nullptr;
         if (!ds || !ds->Active()) return;
         if (row != m_model->CurrentRow() && ds->State() != dsInsert)
-            Safe([&] {
-                const TBookmark b = ds->DisplayBookmark(row);
-                if (!b.IsEmpty()) ds->GotoBookmark(b);
-            });
+            Safe([&] { g->GotoRow(row, shift); });
         if (g && column != previousColumn) Safe([&] { g->EnterColumn(column); });
         if (g && PeerOf(g.get()) == this) syncCurrent();
     }
@@ -704,6 +796,18 @@ protected:
     void Apply(TPeerChange what) override
     {
         auto *g = static_cast<TwwDBGrid *>(Control());
+        if (g->Painting() && (what == pcColumns || what == pcLayout || what == pcData)) {
+            // A cell-colour handler changed the grid while it is painted: the model is read again after the
+            // paint, never inside it.
+            if (!m_deferred) {
+                m_deferred = true;
+                QTimer::singleShot(0, m_view, [this, g = TWeak<TwwDBGrid>(g)] {
+                    m_deferred = false;
+                    if (g && PeerOf(g.get()) == this) Changed(g.get(), pcColumns);
+                });
+            }
+            return;
+        }
         switch (what) {
         case pcColumns:
         case pcLayout:
@@ -736,9 +840,11 @@ protected:
     }
 
 private:
-    QTableView *m_view = nullptr;
+    TGridTableView *m_view = nullptr;
     TQtDataGridModel *m_model = nullptr;
     TFooterWidget *m_footer = nullptr;
+    bool m_deferred = false;
+    QMap<int, int> m_pendingResize;   // column -> width in characters, until the mouse is released
 };
 
 } // namespace

@@ -58,7 +58,8 @@ private:
     TWeak<TwwDBGrid> m_grid;
     QList<TDBGridColumn> m_columns;
     QList<TWeak<TField>> m_fields;   // the columns' fields (null: the dataset lacks it)
-    QList<bool> m_rightAligned;
+    QList<int> m_alignment;          // Qt alignment flags per column
+    QList<QVariant> m_columnColor;   // a column's own background, or none
     int m_rows = 0;
     QFont m_baseFont;
     // The look of the last cell the cell-colour event ran for: the font, text and background roles of one cell

@@ -25,6 +25,7 @@ struct TwwDBGrid::Impl {
     // Marked records in marking order, and by record id (with the generation of the record marked there).
     QList<TBookmark> marked;
     QHash<uint32_t, uint32_t> markedGen;
+    TBookmark anchor;   // where a range selection starts
 
     bool isMarked(const TBookmark &b) const
     {
@@ -49,6 +50,17 @@ struct TwwDBGrid::Impl {
         markedGen.clear();
     }
 };
+
+namespace {
+bool sameRecord(const TBookmark &a, const TBookmark &b) { return !a.IsEmpty() && a == b; }
+
+// A column line of the Selected list: field, width, title, read-only flag.
+QString columnLine(const TDBGridColumn &c)
+{
+    return QStringList{c.FieldName, QString::number(c.DisplayWidth), c.Title, c.ReadOnly ? QStringLiteral("T") : QStringLiteral("F")}
+        .join(QLatin1Char('\t'));
+}
+} // namespace
 
 TwwDBGrid::TwwDBGrid(TComponent *AOwner) : TCustomControl(AOwner), d(new Impl(this)), m_titleFont(this)
 {
@@ -153,7 +165,32 @@ CORVAN_GRID_SETTING(SetColumnReadOnly, ReadOnly, bool, pcColumns)
 CORVAN_GRID_SETTING(SetFooterValue, FooterValue, const QString &, pcLayout)
 CORVAN_GRID_SETTING(SetColumnEditor, Editor, TWinControl *, pcColumns)
 CORVAN_GRID_SETTING(SetControlType, ControlType, const QString &, pcColumns)
+CORVAN_GRID_SETTING(SetColumnColor, Color, TColor, pcColumns)
 #undef CORVAN_GRID_SETTING
+
+void TwwDBGrid::SetColumnAlignment(const QString &fieldName, TAlignment alignment)
+{
+    if (!find(fieldName)) SetColumnColor(fieldName, clDefault);   // the column's settings, as the setters make them
+    TDBGridColumn *c = find(fieldName);
+    c->Alignment = alignment;
+    c->DefaultAlignment = false;
+    Changed(pcColumns);
+}
+
+TColor TwwDBGrid::ColumnColor(const QString &fieldName) const
+{
+    const TDBGridColumn *c = find(fieldName);
+    return c && c->Color != clDefault ? c->Color : Color();
+}
+
+TAlignment TwwDBGrid::ColumnAlignment(const QString &fieldName) const
+{
+    const TDBGridColumn *c = find(fieldName);
+    if (c && !c->DefaultAlignment) return c->Alignment;
+    TDataSet *ds = DataSet();
+    TField *f = ds && ds->Active() ? ds->FindField(fieldName) : nullptr;
+    return f && f->IsNumericType() ? taRightJustify : taLeftJustify;
+}
 
 bool TwwDBGrid::ColumnReadOnly(const QString &fieldName) const
 {
@@ -283,6 +320,141 @@ void TwwDBGrid::SelectAll()
     Changed(pcSelection);
 }
 
+TBookmark TwwDBGrid::Anchor() const { return d->anchor; }
+
+void TwwDBGrid::SelectRange(int toRow)
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active()) return;
+    const int rows = RowCount();
+    if (toRow < 0 || toRow >= rows) return;
+    int from = -1;
+    if (!d->anchor.IsEmpty())
+        for (int r = 0; r < rows && from < 0; ++r)
+            if (sameRecord(d->anchor, ds->DisplayBookmark(r))) from = r;
+    if (from < 0) {
+        from = CurrentRow();
+        d->anchor = from >= 0 ? ds->DisplayBookmark(from) : TBookmark();
+        if (from < 0) from = toRow;
+    }
+    for (int r = qMin(from, toRow); r <= qMax(from, toRow); ++r) d->mark(ds->DisplayBookmark(r));
+    Changed(pcSelection);
+}
+
+void TwwDBGrid::GotoRow(int row, TShiftState shift)
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || ds->State() == dsInsert || row < 0 || row >= RowCount()) return;
+    TDispatchGuard g(this);
+    TWeak<TwwDBGrid> self(this);
+    const bool range = m_multiSelect && (shift & ssShift);
+    const bool toggle = m_multiSelect && !range && (shift & ssCtrl);
+    if (range && CurrentRow() >= 0 && (d->anchor.IsEmpty() || !ds->BookmarkValid(d->anchor)))
+        d->anchor = ds->DisplayBookmark(CurrentRow());   // no anchor shown: the range starts here
+    if (row != CurrentRow()) {
+        const TBookmark b = ds->DisplayBookmark(row);
+        if (b.IsEmpty()) return;
+        ds->GotoBookmark(b);
+        if (!self) return;
+    }
+    if (range) {
+        SelectRange(CurrentRow());
+        return;
+    }
+    d->anchor = ds->GetBookmark();
+    if (toggle) {
+        if (IsSelectedRecord()) UnselectRecord();
+        else SelectRecord();
+    }
+}
+
+void TwwDBGrid::KeyDown(Word &key, TShiftState shift)
+{
+    TCustomControl::KeyDown(key, shift);
+    if (!key || !m_multiSelect || (shift & (ssShift | ssCtrl | ssAlt)) != ssShift || (key != VK_UP && key != VK_DOWN))
+        return;
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || ds->State() == dsInsert || ds->IsEmpty()) return;
+    TWeak<TwwDBGrid> self(this);
+    if (d->anchor.IsEmpty() || !ds->BookmarkValid(d->anchor)) d->anchor = ds->GetBookmark();
+    if (key == VK_UP) ds->Prior();
+    else ds->Next();
+    key = 0;
+    if (self) SelectRange(CurrentRow());
+}
+
+void TwwDBGrid::ResizeColumn(int index, int width)
+{
+    const QList<TDBGridColumn> cols = Columns();
+    if (index < 0 || index >= cols.size() || width < 1) return;
+    TDispatchGuard g(this);
+    SetColumnWidth(cols[index].FieldName, width);
+    // The column list, when there is one, keeps the new width too.
+    for (QString &line : m_selected)
+        if (line.section(QLatin1Char('\t'), 0, 0).compare(cols[index].FieldName, Qt::CaseInsensitive) == 0) {
+            QStringList parts = line.split(QLatin1Char('\t'));
+            while (parts.size() < 2) parts.append(QString());
+            parts[1] = QString::number(width);
+            line = parts.join(QLatin1Char('\t'));
+        }
+    OnColWidthChanged(this, index);
+}
+
+void TwwDBGrid::MoveColumn(int fromIndex, int toIndex)
+{
+    QList<TDBGridColumn> cols = Columns();
+    if (fromIndex == toIndex || fromIndex < 0 || toIndex < 0 || fromIndex >= cols.size() || toIndex >= cols.size())
+        return;
+    TDispatchGuard g(this);
+    cols.move(fromIndex, toIndex);
+    // The shown columns in their new order, each with its own line; listed fields the dataset lacks stay listed.
+    QStringList lines;
+    QStringList rest = m_selected;
+    for (const TDBGridColumn &c : cols) {
+        QString line = columnLine(c);
+        for (int i = 0; i < rest.size(); ++i)
+            if (rest[i].section(QLatin1Char('\t'), 0, 0).compare(c.FieldName, Qt::CaseInsensitive) == 0) {
+                line = rest.takeAt(i);
+                break;
+            }
+        lines << line;
+    }
+    lines << rest;
+    m_selected = lines;
+    if (m_selectedIndex == fromIndex) m_selectedIndex = toIndex;
+    else if (fromIndex < m_selectedIndex && m_selectedIndex <= toIndex) --m_selectedIndex;
+    else if (toIndex <= m_selectedIndex && m_selectedIndex < fromIndex) ++m_selectedIndex;
+    Changed(pcColumns);
+    OnColumnMoved(this, fromIndex, toIndex);
+}
+
+void TwwDBGrid::NotifyDataComplete()
+{
+    if (!OnDataComplete) return;
+    TDispatchGuard g(this);
+    TWeak<TwwDBGrid> self(this);
+    OnDataComplete(this);
+    if (self) Changed(pcLayout);   // the footers are drawn again
+}
+
+TGridHintInfo TwwDBGrid::CellHint(TField *field, const TRect &rect)
+{
+    TGridHintInfo h;
+    if (!OnCreateHintWindow) return h;
+    TDispatchGuard g(this);
+    OnCreateHintWindow(this, nullptr, field, rect, h.WordWrap, h.MaxWidth, h.MaxHeight, h.DoDefault);
+    return h;
+}
+
+int TwwDBGrid::TitleImage(TField *field)
+{
+    int image = -1;
+    if (!OnCalcTitleImage) return image;
+    TDispatchGuard g(this);
+    OnCalcTitleImage(this, field, image);
+    return image;
+}
+
 int TwwDBGrid::RowCount() const
 {
     TDataSet *ds = DataSet();
@@ -369,7 +541,10 @@ void TwwDBGrid::DataChanged(bool layout)
     if (layout) {
         // Marks name records of the old data: they do not survive a reopen.
         TDataSet *ds = DataSet();
-        if (!ds || !ds->Active()) d->clear();
+        if (!ds || !ds->Active()) {
+            d->clear();
+            d->anchor = TBookmark();
+        }
         Changed(pcColumns);
     }
     Changed(pcData);

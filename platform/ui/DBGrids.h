@@ -28,11 +28,28 @@ struct CORVAN_UI_API TDBGridColumn {
     QString FooterValue;
     TWinControl *Editor = nullptr;   // per-column editor (a combo, a selector), not owned
     QString ControlType;             // "CheckBox;1;0" and the like
+    TColor Color = clDefault;        // the cells' background; clDefault: the grid's colour
+    TAlignment Alignment = taLeftJustify;
+    bool DefaultAlignment = true;    // aligned by the field (numbers right) until an alignment is set
 };
 
 using TTitleButtonClickEvent = TEvent<void(TObject *Sender, const QString &AFieldName)>;
 using TCalcCellColorsEvent = TEvent<void(TObject *Sender, TField *Field, TGridDrawState State, bool Highlight,
                                          TFont *AFont, TBrush *ABrush)>;
+using TColumnMovedEvent = TEvent<void(TObject *Sender, int FromIndex, int ToIndex)>;
+using TColWidthChangedEvent = TEvent<void(TObject *Sender, int Column)>;
+using TCalcTitleImageEvent = TEvent<void(TObject *Sender, TField *Field, int &ImageIndex)>;
+// The hint of a cell: WordWrap, the hint's MaxWidth and MaxHeight (in pixels) and DoDefault may be changed.
+using TCreateHintWindowEvent = TEvent<void(TObject *Sender, TObject *HintWindow, TField *Field, const TRect &R,
+                                           bool &WordWrap, int &MaxWidth, int &MaxHeight, bool &DoDefault)>;
+
+// What a cell hint is drawn with, after the grid's hint event.
+struct CORVAN_UI_API TGridHintInfo {
+    bool WordWrap = false;
+    int MaxWidth = 0;     // 0: no limit
+    int MaxHeight = 0;    // 0: no limit
+    bool DoDefault = true;
+};
 
 class CORVAN_UI_API TwwDBGrid : public TCustomControl {
 public:
@@ -65,6 +82,12 @@ public:
     TWinControl *ColumnEditor(const QString &fieldName) const;
     void SetControlType(const QString &fieldName, const QString &controlType);
     QString ControlType(const QString &fieldName) const;
+    // A column's own colour and alignment (a plain grid's columns keep them in the ini layouts). ColumnColor
+    // answers the grid's colour for a column without its own; ColumnAlignment the field's (numbers right).
+    void SetColumnColor(const QString &fieldName, TColor color);
+    TColor ColumnColor(const QString &fieldName) const;
+    void SetColumnAlignment(const QString &fieldName, TAlignment alignment);
+    TAlignment ColumnAlignment(const QString &fieldName) const;
     // A column shown as a check box has the control type "CheckBox;<ticked value>;<unticked value>" (the field
     // holds one of the two); false for any other column.
     bool IsCheckBoxColumn(const QString &fieldName, QString *ticked = nullptr, QString *unticked = nullptr) const;
@@ -100,6 +123,12 @@ public:
     TBookmark SelectedBookmark(int index) const;
     void UnselectAll();
     void SelectAll();
+    // Marks every record from the row of the anchor (the record a plain move or click last went to) to the
+    // given row of the view, both included, without moving the cursor. No anchor (or one no longer shown):
+    // the current record is the anchor.
+    void SelectRange(int toRow);
+    // The record range selection starts from; empty when none.
+    TBookmark Anchor() const;
 
     // Rows for painting, read from the dataset's current view (filter and index order) without moving its cursor:
     // no scroll, no data event, no fetch. While a record is inserted it is a row of its own.
@@ -127,6 +156,23 @@ public:
     };
 
     // User actions.
+    // The current record moves to a row of the view (a click, or the renderer's own key movement). In a
+    // multi-select grid Shift marks the records from the anchor to the row, Ctrl toggles the row's mark and
+    // makes it the anchor; without either the row becomes the anchor. Nothing moves while a record is inserted.
+    void GotoRow(int row, TShiftState shift = 0);
+    // Keys the grid takes after OnKeyDown left them: in a multi-select grid Shift with Up or Down moves one
+    // record and marks the records from the anchor to the record reached (the key is consumed).
+    void KeyDown(Word &key, TShiftState shift) override;
+    // The user resized a column (width in characters) or moved one: the layout changes, then the event.
+    void ResizeColumn(int index, int width);
+    void MoveColumn(int fromIndex, int toIndex);
+    // The dataset has fetched all its records (the screen's last-record command): OnDataComplete, so what the
+    // grid shows over all rows (footer totals) is brought up to date; a grid without a handler stays as it is.
+    void NotifyDataComplete();
+    // The hint of a cell of the field: the defaults, then OnCreateHintWindow.
+    TGridHintInfo CellHint(TField *field, const TRect &rect);
+    // The title image of a column (-1: none), by OnCalcTitleImage.
+    int TitleImage(TField *field);
     void TitleClick(const QString &fieldName);
     // A click on the check box of a check-box column in the current record: the field takes the other value
     // (ticked from anything but the ticked value), the dataset going into edit first. A read-only grid, column,
@@ -140,6 +186,13 @@ public:
     TCalcCellColorsEvent OnCalcCellColors;
     TNotifyEvent OnColEnter;
     TNotifyEvent OnColExit;
+    TColumnMovedEvent OnColumnMoved;
+    TColWidthChangedEvent OnColWidthChanged;
+    TCalcTitleImageEvent OnCalcTitleImage;
+    TCreateHintWindowEvent OnCreateHintWindow;
+    TNotifyEvent OnDataComplete;
+    // A paint scope is open (a handler changing the columns then is applied after the paint).
+    bool Painting() const { return m_painting > 0; }
 
     // Internal: the dataset changed (records, layout, current record).
     void DataChanged(bool layout);

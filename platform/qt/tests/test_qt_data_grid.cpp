@@ -1,0 +1,183 @@
+// The drawn data grid: Shift and Ctrl clicks and Shift with the arrows select records in a multi-select grid, the
+// columns' own colours and alignment are drawn, the user's column moves and widths reach the grid, and a colour
+// handler that changes the columns while the grid is painted is applied after the paint.
+#include "testkit/QtFixture.h"
+
+#include "data/ClientDataSet.h"
+#include "data/DataSource.h"
+#include "data/Field.h"
+#include "qt/QtConvert.h"
+#include "qt/QtDataGrid.h"
+#include "qt/QtUIService.h"
+#include "ui/DBGrids.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTableView>
+
+namespace {
+
+class QtDataGridTest : public QtTest {
+protected:
+    void SetUp() override
+    {
+        QtTest::SetUp();
+        cds.AddFieldDef(QStringLiteral("Code"), TFieldType::ftString, 10);
+        cds.AddFieldDef(QStringLiteral("Name"), TFieldType::ftWideString, 30);
+        cds.AddFieldDef(QStringLiteral("Qty"), TFieldType::ftFloat);
+        cds.CreateDataSet();
+        const char *names[] = {"Болт М8", "Гайка М8", "Шайба", "Винт", "Дюбел", "Шпилка"};
+        for (int i = 0; i < 6; ++i) {
+            cds.Append();
+            cds.FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')));
+            cds.FieldByName(QStringLiteral("Name"))->SetAsString(QString::fromUtf8(names[i]));
+            cds.FieldByName(QStringLiteral("Qty"))->SetAsFloat((i + 1) * 4);
+            cds.Post();
+        }
+        cds.First();
+        src.SetDataSet(&cds);
+        form = new TForm(nullptr);
+        form->SetBounds(0, 0, 560, 280);
+        form->SetCaption(QStringLiteral("Артикули"));
+        grid = new TDBGrid(form);
+        grid->SetParent(form);
+        grid->SetAlign(alClient);
+        grid->SetDataSource(&src);
+        grid->SetMultiSelect(true);
+        grid->SetReadOnly(true);
+    }
+    void show()
+    {
+        form->Show();
+        settle();
+        view = DataGridViewOf(grid);
+        ASSERT_NE(view, nullptr);
+        model = static_cast<TQtDataGridModel *>(view->model());
+    }
+    void TearDown() override
+    {
+        form->Free();
+        settle();
+        QtTest::TearDown();
+    }
+    void click(int row, Qt::KeyboardModifiers mods)
+    {
+        const QRect r = view->visualRect(model->index(row, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, mods, r.center());
+        settle();
+    }
+    QStringList markedCodes()
+    {
+        QStringList out;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (grid->IsSelectedRow(r)) out << model->index(r, 0).data().toString();
+        return out;
+    }
+
+    TClientDataSet cds;
+    TDataSource src;
+    TForm *form = nullptr;
+    TDBGrid *grid = nullptr;
+    QTableView *view = nullptr;
+    TQtDataGridModel *model = nullptr;
+};
+
+TEST_F(QtDataGridTest, ShiftAndCtrlClicksSelectRecordsAndTheMarkedRowsAreHighlighted)
+{
+    show();
+    click(1, Qt::NoModifier);
+    click(3, Qt::ShiftModifier);
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("Code"))->AsString(), QStringLiteral("004"));
+    EXPECT_EQ(markedCodes(), (QStringList{"002", "003", "004"}));
+    click(5, Qt::ControlModifier);
+    click(2, Qt::ControlModifier);
+    EXPECT_EQ(markedCodes(), (QStringList{"002", "004", "006"}));
+    // A Ctrl click on the current row marks it again without moving.
+    click(2, Qt::ControlModifier);
+    EXPECT_EQ(markedCodes(), (QStringList{"002", "003", "004", "006"}));
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("Code"))->AsString(), QStringLiteral("003"));
+    // A marked row other than the current one is drawn in the highlight colours.
+    const QColor highlight = qtconv::ToQColor(clHighlight);
+    EXPECT_EQ(model->index(0, 1).data(Qt::BackgroundRole), QVariant());
+    EXPECT_EQ(model->index(5, 1).data(Qt::BackgroundRole).value<QColor>(), highlight);
+    save(TQtUIService::Grab(form), QStringLiteral("data_grid_marked_rows"));
+}
+
+TEST_F(QtDataGridTest, ShiftWithTheArrowKeysSelectsFromTheRowClicked)
+{
+    show();
+    click(4, Qt::NoModifier);
+    view->setFocus();
+    settle();
+    QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(view->currentIndex().row(), 2);
+    EXPECT_EQ(markedCodes(), (QStringList{"003", "004", "005"}));
+    // A plain arrow moves the view's row (and the dataset with it), marking nothing.
+    QTest::keyClick(view, Qt::Key_Down);
+    settle();
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("Code"))->AsString(), QStringLiteral("004"));
+    EXPECT_EQ(markedCodes(), (QStringList{"003", "004", "005"}));
+}
+
+TEST_F(QtDataGridTest, ColumnsOwnColoursAndAlignmentAreDrawn)
+{
+    grid->SetColumnColor(QStringLiteral("Name"), clCream);
+    grid->SetColumnAlignment(QStringLiteral("Code"), taCenter);
+    grid->SetColumnAlignment(QStringLiteral("Qty"), taLeftJustify);
+    // Rows with more than 12 pieces get a red text from the cell-colour event.
+    grid->OnCalcCellColors = [](TObject *, TField *f, TGridDrawState, bool highlight, TFont *font, TBrush *) {
+        if (!highlight && f->DataSet()->FieldByName(QStringLiteral("Qty"))->AsFloat() > 12) font->SetColor(clRed);
+    };
+    show();
+    EXPECT_EQ(model->index(1, 1).data(Qt::BackgroundRole).value<QColor>(), qtconv::ToQColor(clCream));
+    EXPECT_EQ(model->index(1, 0).data(Qt::BackgroundRole), QVariant());
+    EXPECT_EQ(model->index(1, 0).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignHCenter));
+    EXPECT_EQ(model->index(1, 2).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignLeft));
+    EXPECT_EQ(model->index(4, 1).data(Qt::ForegroundRole).value<QColor>(), qtconv::ToQColor(clRed));
+    EXPECT_EQ(model->index(1, 1).data(Qt::ForegroundRole), QVariant());
+    save(TQtUIService::Grab(form), QStringLiteral("data_grid_column_colours"));
+}
+
+TEST_F(QtDataGridTest, TheUsersColumnMovesAndWidthsReachTheGrid)
+{
+    show();
+    QList<int> widths;
+    QList<QPair<int, int>> moves;
+    grid->OnColWidthChanged = [&](TObject *, int column) { widths << column; };
+    grid->OnColumnMoved = [&](TObject *, int from, int to) { moves << qMakePair(from, to); };
+    QHeaderView *header = view->horizontalHeader();
+    header->moveSection(0, 2);
+    settle();
+    EXPECT_EQ(moves, (QList<QPair<int, int>>{{0, 2}}));
+    QStringList titles;
+    for (int c = 0; c < model->columnCount(); ++c) titles << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(titles, (QStringList{"Name", "Qty", "Code"}));
+    for (int c = 0; c < model->columnCount(); ++c) EXPECT_EQ(header->visualIndex(c), c);   // drawn in the model's order
+    const int cw = view->fontMetrics().averageCharWidth();
+    header->resizeSection(1, 20 * cw + 10);
+    settle();
+    EXPECT_EQ(widths, QList<int>{1});
+    EXPECT_EQ(grid->Columns()[1].DisplayWidth, 20);
+}
+
+TEST_F(QtDataGridTest, AColourHandlerThatChangesTheColumnsIsAppliedAfterThePaint)
+{
+    // As a screen marks a read-only field's column read-only while drawing it.
+    grid->OnCalcCellColors = [this](TObject *, TField *f, TGridDrawState, bool, TFont *font, TBrush *) {
+        if (f->FieldName() != QLatin1String("Qty")) return;
+        if (!grid->ColumnReadOnly(QStringLiteral("Qty"))) grid->SetColumnReadOnly(QStringLiteral("Qty"), true);
+        font->SetColor(clGray);
+    };
+    grid->SetReadOnly(false);
+    show();
+    view->viewport()->repaint();
+    settle();
+    EXPECT_TRUE(grid->ColumnReadOnly(QStringLiteral("Qty")));
+    EXPECT_EQ(model->columnCount(), 3);
+    EXPECT_FALSE(model->flags(model->index(model->CurrentRow(), 2)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model->flags(model->index(model->CurrentRow(), 1)) & Qt::ItemIsEditable);
+}
+
+} // namespace
