@@ -3,6 +3,9 @@
 #include "connection/DataModuleAdapters.h"
 #include "utils/uCorvanActionImages.h"
 #include "connection/uMessageForm.h"
+#include "connection/SessionTexts.h"
+#include "utils/uCorvanIntf.h"
+#include "ui/Forms.h"
 
 #include "data/ClientDataSet.h"
 #include "rtl/SysUtils.h"
@@ -365,8 +368,14 @@ void TDM::dsConnectionAfterDisconnect(void *Sender)
 
 void TDM::SocketConAfterDisconnect(void *Sender)
 {
-    if (OnTryReconnect)
-        OnTryReconnect();
+    if (doExit || Application()->Terminated() || !Application()->MainForm())
+        return;
+    if (auto *main = Supports<IMainFormIntf>(Application()->MainForm()))
+        main->setConnectionState(false);
+    m_services.Shell->LogError(QStringLiteral("TDM.SocketConAfterDisconnect"),
+                               BuiltInText(QStringLiteral("str_SocketConnDisconect")));
+    m_broker->ClearConnection();
+    TryReconnect();
 }
 
 TIncClientDataSet *TDM::CreateCDS(int SQL_ID, const Variant &FilterString, const Variant &Paramas, bool DoRequestData,

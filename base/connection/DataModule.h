@@ -59,8 +59,12 @@ public:
 
     void dsConnectionAfterConnect(void *Sender);
     void dsConnectionAfterDisconnect(void *Sender);
-    // Starts reconnection; no event of the module is bound to it.
+    // The link is lost: the main window goes offline, the loss is logged and the reconnection starts; no event
+    // of the module is bound to it (the shell's watchdog does the same).
     void SocketConAfterDisconnect(void *Sender);
+    // The reconnection dialog (connection/uReconnect.h), modal; while it is open it is brought to the front and
+    // starts its attempts over.
+    void TryReconnect();
 
     // Components.
     IDMConnection &dsConnection() { return *m_connection; }
@@ -94,7 +98,7 @@ public:
     IDMServer *ServerCalls();
     bool Reconnecting() const { return lcReconnecting; }
     void SetReconnecting(bool on) { lcReconnecting = on; }
-    // Reconnection entry point; set by the reconnection code.
+    // When set, TryReconnect runs it instead of the dialog.
     std::function<void()> OnTryReconnect;
 
     // ---- the session (SessionRecord.cpp, uLogin.cpp, SessionTexts.cpp, UserSettings.cpp, uMessageForm.cpp) ----

@@ -1,0 +1,230 @@
+// Reconnection against the real application server over loopback: the server goes away under a logged-in client
+// with an unsaved edit on a screen, comes back on the same database, and the reconnection dialog logs in again,
+// has the screen make its providers anew and keeps the edit, which then saves.
+#include "connection/uReconnect.h"
+
+#include "connection/DataModule.h"
+#include "connection/DataModuleAdapters.h"
+#include "connection/LocalData.h"
+#include "connection/uLogin.h"
+#include "connection/uServerMethods.h"
+#include "data/ClientDataSet.h"
+#include "data/Field.h"
+#include "forms/Base.h"
+#include "forms/FormCatalogue.h"
+#include "forms/FormClasses.h"
+#include "ui/RichEdit.h"
+#include "ui/StdCtrls.h"
+#include "ui/Timer.h"
+#include "testkit/ClientFixture.h"
+#include "testkit/Print.h"
+
+#include <gtest/gtest.h>
+
+// A list screen of contragents to edit.
+class TfReconnectProbe : public TfBase {
+public:
+    using TfBase::TfBase;
+};
+static const TScreenDeclaration ReconnectProbeDecl(typeid(TfReconnectProbe), R"~(
+object pnlClient: TPanel Align=alClient
+object grdMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster
+)~");
+
+namespace {
+
+class ReconnectTest : public ClientServerTest {
+protected:
+    void SetUp() override
+    {
+        SetUpClient(QStringLiteral("reconnect"));
+        InitFormClassList();
+        RegisterFormClass<TfReconnectProbe>();
+        writeIni();
+    }
+    void TearDown() override
+    {
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
+        Application()->ProcessMessages();
+        dm.reset();
+        UnRegisterFormClass();
+        InitFormClassList();
+        ClientServerTest::TearDown();
+    }
+    void login(const char *user = "DEMO", const char *password = "demo")
+    {
+        dm = std::make_unique<TDM>();
+        ASSERT_TRUE(dm->SetUpRemoteCon());
+        SetLoginCommandLine({"-u", user, "-p", password, "-c", "1", "-b", "1", "-l", "BUL"});
+        ASSERT_TRUE(dm->AutoServerLogin());
+        dm->LoadLogInData();
+        AddFormData("410", TFormData("Контрагенти", "TfReconnectProbe", "", 410, "", "N_Contragent", 0, "", "", "", false));
+    }
+    TfReconnectProbe *openProbe()
+    {
+        EXPECT_EQ(RequestForm(410, {so_Normal}), 0);
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfReconnectProbe *>(Screen()->Forms(i)); f && !f->Closed()) return f;
+        return nullptr;
+    }
+    // The server goes away: every connection of the client is cut.
+    void stopServer()
+    {
+        port = server->Port();
+        server->Stop();
+    }
+    // It comes back on the same port over the same database files.
+    void startServer()
+    {
+        server->Options().Port = port;
+        server->Start();
+    }
+    QString serverValue(const QString &select)
+    {
+        TTestClient admin(server->Port());
+        EXPECT_EQ(admin.LogIn("SYSADMIN", "admin"), 0);
+        return VarToStr(admin.Value(select));
+    }
+    static QStringList statusLines(TfReconnect *d) { return d->mStatus->Text().split(QStringLiteral("\r\n")); }
+    static QList<TColor> runColors(TfReconnect *d)
+    {
+        QList<TColor> colors;
+        for (const TTextColorRun &r : d->mStatus->ColorRuns())
+            if (r.Bold) colors << r.Color;
+        return colors;
+    }
+
+    std::unique_ptr<TDM> dm;
+    quint16 port = 0;
+};
+
+} // namespace
+
+TEST_F(ReconnectTest, AServerThatComesBackOnTheSameDatabaseGetsTheUnsavedEditOfAnOpenScreen)
+{
+    login();
+    TfReconnectProbe *screen = openProbe();
+    ASSERT_NE(screen, nullptr);
+    TClientDataSet *cds = screen->cdsMaster;
+    ASSERT_TRUE(cds->Locate("Code", Variant(QStringLiteral("K-0005")), {}));
+    cds->Edit();
+    cds->FieldByName("City_Name")->SetAsString(QStringLiteral("Силистра"));
+    cds->Post();
+    ASSERT_EQ(cds->ChangeCount(), 1);
+    const QString oldSession = LocalData.SessionID;
+
+    stopServer();
+    TfReconnect::TState inDialog = TfReconnect::TState::Attempting;
+    QStringList linesWhileDown, linesAfter;
+    QString closeCaption;
+    ui.ExpectModal([&](TCustomForm *form) {
+        auto *d = dynamic_cast<TfReconnect *>(form);
+        ASSERT_NE(d, nullptr);
+        // The attempt made while the dialog was created found no server; the next waits for the timer.
+        inDialog = d->State();
+        EXPECT_EQ(d->Attempts(), 1);
+        EXPECT_TRUE(clock.IsRunning(d->tmrReconnect));
+        EXPECT_EQ(d->tmrReconnect->Interval(), 5000);
+        linesWhileDown = statusLines(d);
+        EXPECT_EQ(runColors(d), QList<TColor>{clRed});
+        clock.Advance(5000);   // still down: a second failed attempt
+        EXPECT_EQ(d->Attempts(), 2);
+        EXPECT_EQ(d->State(), TfReconnect::TState::Waiting);
+
+        startServer();
+        clock.Advance(4999);
+        EXPECT_EQ(d->Attempts(), 2) << "no attempt before the five seconds are over";
+        clock.Advance(1);
+        EXPECT_EQ(d->Attempts(), 3);
+        EXPECT_EQ(d->State(), TfReconnect::TState::Reconnected);
+        EXPECT_FALSE(clock.IsRunning(d->tmrReconnect));
+        linesAfter = statusLines(d);
+        EXPECT_EQ(runColors(d), (QList<TColor>{clRed, clRed, clGreen}));
+        closeCaption = d->btnCancel->Caption();
+        d->btnCancel->Click();
+    }, QStringLiteral("TfReconnect"));
+    dm->TryReconnect();
+
+    EXPECT_EQ(inDialog, TfReconnect::TState::Waiting);
+    ASSERT_EQ(linesWhileDown.size(), 2);
+    EXPECT_EQ(linesWhileDown[0], QStringLiteral("Нов опит за връзка след 5 секунди..."));
+    EXPECT_TRUE(linesWhileDown[1].startsWith(QStringLiteral("[")));
+    EXPECT_TRUE(linesWhileDown[1].endsWith(QStringLiteral("Възстановяване на връзката със сървъра Връзката със сървъра не може да бъде възстановена.")))
+        << linesWhileDown[1].toStdString();
+    ASSERT_EQ(linesAfter.size(), 4);   // the first line and one per attempt
+    EXPECT_TRUE(linesAfter[3].endsWith(QStringLiteral("сървъра Връзката със сървъра е възстановена."))) << linesAfter[3].toStdString();
+    EXPECT_EQ(closeCaption, QStringLiteral("Затвори"));
+    EXPECT_FALSE(dm->Reconnecting());
+    EXPECT_EQ(dm->pblReconnectFrm, nullptr);
+    EXPECT_TRUE(logged.contains(QStringLiteral("Връзката със сървъра е възстановена."))) << logged.join('\n').toStdString();
+
+    // A new session, registered; the screen has a new provider and still holds its edit.
+    EXPECT_NE(LocalData.SessionID, oldSession);
+    EXPECT_FALSE(LocalData.SessionID.isEmpty());
+    EXPECT_FALSE(screen->pblUsedCDS[0].ProviderName.isEmpty());
+    EXPECT_EQ(cds->ChangeCount(), 1);
+    ASSERT_TRUE(cds->Locate("Code", Variant(QStringLiteral("K-0005")), {}));
+    EXPECT_EQ(cds->FieldByName("City_Name")->AsString(), QStringLiteral("Силистра"));
+    // Saved through the provider made after the reconnection.
+    EXPECT_EQ(cds->ApplyUpdates(0), 0);
+    EXPECT_EQ(cds->ChangeCount(), 0);
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT City_Name FROM N_Contragent WHERE Code = 'K-0005' AND Comp_Id = '1'")),
+              QStringLiteral("Силистра"));
+}
+
+TEST_F(ReconnectTest, ARefusedReLoginIsShownWithItsReasonAndNoFurtherAttemptIsMade)
+{
+    login();
+    stopServer();
+    startServer();
+    // The password was changed on the server while the client was away.
+    {
+        TTestClient admin(server->Port());
+        ASSERT_EQ(admin.LogIn("SYSADMIN", "admin"), 0);
+        ASSERT_EQ(admin.S().ChangePassword(TDM::GetMD5String(QStringLiteral("new-secret")), QStringLiteral("DEMO")), 0);
+    }
+    QStringList lines;
+    TfReconnect::TState state = TfReconnect::TState::Attempting;
+    ui.ExpectModal([&](TCustomForm *form) {
+        auto *d = static_cast<TfReconnect *>(form);
+        state = d->State();
+        lines = statusLines(d);
+        EXPECT_FALSE(clock.IsRunning(d->tmrReconnect));
+        clock.Advance(20000);
+        EXPECT_EQ(d->Attempts(), 1);
+        d->btnCancel->Click();
+    }, QStringLiteral("TfReconnect"));
+    dm->TryReconnect();
+    EXPECT_EQ(state, TfReconnect::TState::Refused);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Грешка при повторно влизане в системата"))) << lines[2].toStdString();
+    EXPECT_GT(lines[2].size(), QStringLiteral("Грешка при повторно влизане в системата").size()) << "the reason follows";
+    EXPECT_FALSE(dm->ConBroker().HasConnection());
+}
+
+TEST_F(ReconnectTest, AStartOverWhileTheDialogIsOpenUsesTheSameDialogAndCancelEndsTheAttempts)
+{
+    login();
+    stopServer();
+    int dialogs = 0;
+    ui.ExpectModal([&](TCustomForm *form) {
+        ++dialogs;
+        auto *d = static_cast<TfReconnect *>(form);
+        EXPECT_EQ(d->Attempts(), 1);
+        dm->TryReconnect();   // the watchdog fires again: the same dialog starts over
+        EXPECT_EQ(d->Attempts(), 2);
+        EXPECT_EQ(dm->pblReconnectFrm, d);
+        EXPECT_EQ(d->mStatus->Text().count(QStringLiteral("Нов опит за връзка след 5 секунди...")), 2);
+        // Escape closes it; the running timer dies with it.
+        QChar esc(27);
+        d->OnKeyPress(d, esc);
+        EXPECT_EQ(d->State(), TfReconnect::TState::Cancelled);
+        EXPECT_FALSE(clock.IsRunning(d->tmrReconnect));
+    }, QStringLiteral("TfReconnect"));
+    dm->TryReconnect();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(dm->Reconnecting());
+    clock.Advance(60000);   // no attempt after the dialog closed
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+}
