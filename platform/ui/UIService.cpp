@@ -11,6 +11,10 @@ void TUIService::CloseToast(int) {}
 void TUIService::PopupMenu(TPopupMenu *, int, int) {}
 void TUIService::CursorChanged(TCursor) {}
 void TUIService::PlaySystemSound(const QString &) {}
+bool TUIService::ShowTrayIcon(const QString &, std::function<void(TTrayMouse, int, int)>) { return false; }
+void TUIService::HideTrayIcon() {}
+void TUIService::ShowBalloonHint(const QString &, const QString &, int, int, int) {}
+void TUIService::HideBalloonHint() {}
 
 namespace {
 

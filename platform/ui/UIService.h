@@ -11,6 +11,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
+
 class TCustomForm;
 class TComponent;
 class TPopupMenu;
@@ -38,6 +40,9 @@ struct CORVAN_UI_API TFileDialogRequest {
     bool OverwritePrompt = false;
     QStringList Files;           // out: the chosen files (MultiSelect)
 };
+
+// Mouse events on the notification-area icon.
+enum class TTrayMouse { LeftDown, LeftDoubleClick, RightDown };
 
 struct CORVAN_UI_API TToastRequest {
     TComponent *Owner = nullptr;
@@ -71,6 +76,13 @@ public:
     virtual void CursorChanged(TCursor cursor);
     // Plays a system sound by its alias ("SystemHAND"), without waiting.
     virtual void PlaySystemSound(const QString &alias);
+    // The application's icon in the desktop's notification area, with its tip; mouse events on it go to the
+    // handler (screen coordinates). False when the desktop has no notification area (the default).
+    virtual bool ShowTrayIcon(const QString &tip, std::function<void(TTrayMouse event, int x, int y)> onMouse);
+    virtual void HideTrayIcon();
+    // A balloon with a title and a text pointing at a screen point, hidden after hideAfterMs or by HideBalloonHint.
+    virtual void ShowBalloonHint(const QString &title, const QString &text, int x, int y, int hideAfterMs);
+    virtual void HideBalloonHint();
 };
 
 // The installed service (never null: the headless default when none was installed).
