@@ -272,7 +272,10 @@ void TfBase::bindDataSets()
         ds->OnPostError = TDataSetErrorEvent(this, &TfBase::CDS_OnPostError);
         ds->BeforeClose = TDataSetNotifyEvent(this, &TfBase::CDS_BeforeClose);
         ds->BeforePost = TDataSetNotifyEvent(this, &TfBase::CDS_BeforePost);
-        ds->SetPacketRecords(ds->Name() == QLatin1String("cdsMaster") ? 64 : 2147483647);
+        // The master fetches 64 records per packet, the others all at once; "Id" is the key of the fetch.
+        auto *inc = dynamic_cast<TIncClientDataSet *>(ds);
+        inc->SetPacketFields(QStringLiteral("Id"));
+        inc->SetPacketSize(ds->Name() == QLatin1String("cdsMaster") ? 64 : 2147483647);
     }
     for (int i = 0; i < ComponentCount(); ++i)
         if (auto *grid = dynamic_cast<TwwDBGrid *>(Components(i)))
@@ -295,6 +298,7 @@ void TfBase::FormCreate(TObject *)
         pblUseGridInsertedColor = pblUseGridModifiedColor = true;
         pblSaveing = false;
         bindDataSets();
+        HookScreenGrids();
         if (!ActiveControl())
             for (int i = 0; i < ControlCount(); ++i)
                 if (auto *wc = dynamic_cast<TWinControl *>(Controls(i)); wc && wc->CanFocus()) {
@@ -341,6 +345,12 @@ TModalResult TfBase::DoShowForm(int Form_Id, const TShowOption &ShowOption, cons
         if (!pblFormRights.ReadRight)
             throw Exception(RightMessage("err_ReadNotAllowed", QStringLiteral("Нямате право да разглеждате екран %s.")));
         pblShowOption = ShowOption;
+        // A screen that is neither modal nor a selector lives in the main window's MDI area.
+        if (!ShowOption.ContainsAny({so_ShowModal, so_SelectSingle, so_SelectMulty, so_SelectNew, so_SelectPreview,
+                                     so_SelectEdit}) &&
+            Application()->MainForm() && Application()->MainForm() != this &&
+            Application()->MainForm()->FormStyle() == fsMDIForm)
+            SetFormStyle(fsMDIChild);
         pblSelectedRecords = SelectedRecords;
         pblDefaultValues = DefValues;
         pblParams = Params;
@@ -393,17 +403,6 @@ TModalResult TfBase::DoShowForm(int Form_Id, const TShowOption &ShowOption, cons
         Release();
     }
     return result;
-}
-
-int TfBase::SetFormProperties()
-{
-    // The selector buttons and the window kinds of import and posting screens come with the edit bases; a
-    // screen shows here as a window of its own, modal when asked.
-    if (pblShowOption.ContainsAny({so_ImportData, so_PostDocument, so_ReconnectForm, so_StartImport})) return 0;
-    if (pblShowOption.Contains(so_ShowMaximized)) SetWindowState(wsMaximized);
-    if (pblShowOption.Contains(so_ShowModal)) return ShowModal();
-    Show();
-    return 0;
 }
 
 void TfBase::SetFormCaption(const QString &Caption, const QString &CaptionFields)
@@ -508,6 +507,10 @@ void TfBase::CDS_AfterOpen(TDataSet *DataSet)
                                                           {"3", ftbSelector3}, {"4", ftbCheckBox},   {"5", ftbSeries},
                                                           {"7", ftbDate},      {"10", ftbRichText}};
                 tag |= kinds.value(VarToStr(col(2)), 0);
+                if (VarToStr(col(2)) == QLatin1String("1")) {   // option list: shown and typed as its captions
+                    f->OnGetText = TFieldGetTextEvent(this, &TfBase::DS_OnGetText);
+                    f->OnSetText = TFieldSetTextEvent(this, &TfBase::DS_OnSetText);
+                }
                 const QString format = VarToStr(col(10));
                 if (!format.isEmpty()) {
                     if (f->IsNumericType()) {
@@ -533,6 +536,7 @@ void TfBase::CDS_AfterOpen(TDataSet *DataSet)
 void TfBase::CDS_AfterScroll(TDataSet *DataSet)
 {
     try {
+        FinishGridRangeSelection();
         const int index = UsedCDSIndexOf(DataSet);
         if (index >= 0 && pblUsedCDS[index].OldAfterScroll) pblUsedCDS[index].OldAfterScroll(DataSet);
         UpdateActionState();
@@ -571,89 +575,6 @@ void TfBase::CDS_BeforeEdit(TDataSet *)
 void TfBase::CDS_BeforeDelete(TDataSet *)
 {
     throw Exception(messageText("err_noDetailDeleteRight", QStringLiteral("Нямате право да изтривате !")));
-}
-
-TField *TfBase::GetCheckSaleField(TCHSaleDocFN Kind)
-{
-    static const char *const names[] = {"Id",        "Contragent_Id",        "PayMethod_id",       "TotalVAT_LCY",
-                                        "DirectPay", "N_Contragent_BulStat", "DoNotIncInVATLedger"};
-    if (!cdsMaster || Kind < chfnDocId || Kind > chfnDoNotIncInVatLedger) return nullptr;
-    return cdsMaster->FindField(QString::fromLatin1(names[Kind]));
-}
-
-namespace {
-// The user's "is_Cashier" right: the node "UserActions" of the user's settings holds name=value pairs, 1 granting.
-bool userIsCashier()
-{
-    if (LocalData.UserId.compare(QStringLiteral("SYSADMIN"), Qt::CaseInsensitive) == 0) return true;
-    if (!DM || !DM->xmlUserData()) return false;
-    TStringList actions;
-    GetNodeFromXml(DM->xmlUserData(), QStringLiteral("UserActions"), actions);
-    bool ok = false;
-    return actions.Values(QStringLiteral("is_Cashier")).trimmed().toInt(&ok) == 1 && ok;
-}
-}
-
-bool TfBase::CheckCanPostDocument(const QString &PayMethodId, const QString &ClientId, int DoNotIncInVatLedger,
-                                  int PayKind)
-{
-    try {
-        const bool cashier = userIsCashier();
-        bool direct = PayKind == 1;
-        if (PayKind == 2 && !cashier && DM) {
-            const Variant filter = VarArrayOf(
-                {FilterRow(QStringLiteral("N_CashBankOperation.Comp_Id"), QStringLiteral("="),
-                           Variant(QuotedStr(LocalData.CompanyID)), QStringLiteral("AND")),
-                 FilterRow(QStringLiteral("N_CashBankOperation.BusinessGroup_Id"), QStringLiteral("="),
-                           Variant(QuotedStr(LocalData.BGId)), QStringLiteral("AND")),
-                 FilterRow(QStringLiteral("N_CashBankOperation.PaymentMethod_Id"), QStringLiteral("="),
-                           Variant(PayMethodId))});
-            Variant value;
-            if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_CashBankOperation"),
-                                                     QStringLiteral("DirectPay"), filter, value, false) > 0) {
-                bool ok = false;
-                direct = !value.IsNull() && value.ToString().trimmed().toInt(&ok) == 1 && ok;
-            }
-        }
-        if (direct && !cashier) {
-            MessageDlgEx(messageText("err_NotCashier", QStringLiteral("Няматe права за работа с каса!")) +
-                             QStringLiteral("\r\n") +
-                             messageText("err_OperationAborted", QStringLiteral("Операцията е прекратена!")),
-                         mtError, MsgButtons({mbOK}), 0);
-            return false;
-        }
-        if (DoNotIncInVatLedger != 1 && !isCorrectBulstat(ClientId) && !isCorrectEGN(ClientId))
-            return MessageDlgEx(messageText("que_InvalidClientID",
-                                            QStringLiteral("Документът е със сгрешен идентиф.№ на контрагент!\r\n"
-                                                           "Желаете ли да продължите?")),
-                                mtConfirmation, MsgButtons({mbYes, mbNo}), 0) == mrYes;
-        return true;
-    } catch (const std::exception &e) {
-        TELException(errorText(e), "uCorvanUtils.CheckCanPostDocument");
-        return false;
-    }
-}
-
-void TfBase::DBG_ColEnter(TObject *Sender)
-{
-    auto *grid = dynamic_cast<TwwDBGrid *>(Sender);
-    TField *field = grid ? grid->SelectedField() : nullptr;
-    if (!field || !field->ReadOnly()) return;
-    // A column line: field name, display width, title, read-only flag "T"/"F", optional group.
-    QStringList list = grid->Selected();
-    int at = -1;
-    for (int i = 0; i < list.size() && at < 0; ++i)
-        if (list[i].section(QLatin1Char('\t'), 0, 0).compare(field->FieldName(), Qt::CaseInsensitive) == 0) at = i;
-    if (at < 0) {
-        list.append(field->FieldName() + QStringLiteral("\t10\t") + field->DisplayLabel());
-        at = int(list.size()) - 1;
-    }
-    QStringList parts = list[at].split(QLatin1Char('\t'));
-    while (parts.size() < 4)
-        parts.append(parts.size() == 1 ? QStringLiteral("10") : parts.size() == 2 ? QString() : QStringLiteral("F"));
-    parts[3] = QStringLiteral("T");
-    list[at] = parts.join(QLatin1Char('\t'));
-    grid->SetSelected(list);
 }
 
 // A "must have a value" error names the field in the text of Key and aborts quietly; other errors stay as they are.
@@ -696,17 +617,6 @@ void TfBase::CDS_BeforePost(TDataSet *DataSet)
     }
 }
 
-void TfBase::CDS_ParseDefaultValues(TDataSet *DataSet)
-{
-    // The default values of new records and GenerateID: the field events come with the edit bases; the opener's
-    // values are written here.
-    const int index = UsedCDSIndexOf(DataSet);
-    for (const TDefaultValue &d : pblDefaultValues)
-        if (d.CdsIndex == index && !d.SameLine)
-            if (TField *f = DataSet->FindField(d.FieldName)) f->SetValue(d.Value);
-    if (index >= 0 && pblUsedCDS[index].OldAfterInsert) pblUsedCDS[index].OldAfterInsert(DataSet);
-}
-
 void TfBase::GenerateID(TDataSet *DataSet)
 {
     if (TField *f = DataSet->FindField(QStringLiteral("Id"))) f->SetAsString(CreateUniqueID());
@@ -721,6 +631,7 @@ void TfBase::FormShow(TObject *)
         if (pblShowOption.Contains(so_ShowModal)) BringToFront();
         InitGridColumns();
         if (IMainFormIntf *main = mainForm()) main->SetFilterIndicator(VarIsArray(pblFilter));
+        CreateFieldSelectors();
         if (pblShowOption.ContainsAny({so_NewRecord, so_SelectNew})) acInsertRecord->Execute();
         else if (pblShowOption.ContainsAny({so_EditRecord, so_SelectEdit})) acEditRecord->Execute();
         else if (pblShowOption.Contains(so_CopyRecord)) acCopyNew->Execute();
@@ -744,6 +655,7 @@ void TfBase::FormShow(TObject *)
 void TfBase::FormActivate(TObject *)
 {
     try {
+        if (BringReconnectDialogToFront()) return;
         if (ActiveSelectorForm) {
             auto *intf = Supports<IBaseIntf>(ActiveSelectorForm);
             if (!intf || intf->CanBringActSelectorForm()) {
@@ -1182,11 +1094,17 @@ void TfBase::PrevRecord() { if (cdsMaster && cdsMaster->Active()) cdsMaster->Pri
 void TfBase::LastRecord()
 {
     if (!cdsMaster || !cdsMaster->Active()) return;
-    if (!cdsMaster->AllFetched()) {
-        THourGlass wait;
-        cdsMaster->FetchAll();
+    if (cdsMaster->AllFetched()) {
+        cdsMaster->Last();
+        return;
     }
+    THourGlass wait;
+    cdsMaster->FetchAll();
     cdsMaster->Last();
+    // The grids showing the master bring up to date what they compute over all rows.
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto *grid = dynamic_cast<TwwDBGrid *>(Components(i)); grid && grid->DataSet() == cdsMaster)
+            grid->NotifyDataComplete();
 }
 
 void TfBase::SelectAll()
@@ -1199,48 +1117,17 @@ void TfBase::SelectAll()
     }
 }
 
-void TfBase::SaveAndClose()
-{
-    try {
-        acSave->Execute();
-        if (pblSuccessSave) acClose->Execute();
-    } catch (const std::exception &e) {
-        TELException(errorText(e), "TfBase.SaveAndClose");
-    }
-}
-
-void TfBase::SaveAndNew()
-{
-    try {
-        acSave->Execute();
-        if (pblSuccessSave) acInsertRecord->Execute();
-    } catch (const std::exception &e) {
-        TELException(errorText(e), "TfBase.SaveAndNew");
-    }
-}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Operations of later parts of the system
 
 void TfBase::acExportExecute(TObject *) { ShowNotAvailableYet("TfBase.acExportExecute", QStringLiteral("Експортът")); }
-void TfBase::acFieldFilterExecute(TObject *) { ShowNotAvailableYet("TfBase.acFieldFilterExecute", QStringLiteral("Филтърът по поле")); }
 void TfBase::acTableFilterExecute(TObject *) { ShowNotAvailableYet("TfBase.acTableFilterExecute", QStringLiteral("Филтърът на таблица")); }
-void TfBase::acRemoveFilterExecute(TObject *)
-{
-    pblFilter = Variant::Null();
-    pblFiltered = false;
-    Refresh();
-}
 void TfBase::acFindExecute(TObject *) { FindDialogExecute(QString()); }
-void TfBase::FindDialogExecute(const QString &) { ShowNotAvailableYet("TfBase.FindDialogExecute", QStringLiteral("Търсенето")); }
 void TfBase::acPrintExecute(TObject *) { ShowNotAvailableYet("TfBase.acPrintExecute", QStringLiteral("Печатът")); }
 void TfBase::acPrintSelectExecute(TObject *) { ShowNotAvailableYet("TfBase.acPrintSelectExecute", QStringLiteral("Изборът на печатна форма")); }
-void TfBase::acSortExecute(TObject *) { ShowNotAvailableYet("TfBase.acSortExecute", QStringLiteral("Сортирането")); }
 void TfBase::acTextPrintExecute(TObject *) { ShowNotAvailableYet("TfBase.acTextPrintExecute", QStringLiteral("Текстовият печат")); }
 void TfBase::acPreviewExecute(TObject *) { ShowNotAvailableYet("TfBase.acPreviewExecute", QStringLiteral("Прегледът за печат")); }
-void TfBase::acSelectExecute(TObject *) { ShowNotAvailableYet("TfBase.acSelectExecute", QStringLiteral("Изборът на записи")); }
-void TfBase::miColumnPropsClick(TObject *) { ShowNotAvailableYet("TfBase.miColumnPropsClick", QStringLiteral("Настройката на колони")); }
-void TfBase::acCopyNewExecute(TObject *) { ShowNotAvailableYet("TfBase.acCopyNewExecute", QStringLiteral("Копирането като нов")); }
 void TfBase::acAnnulDocumentExecute(TObject *)
 {
     if (pblFormRights.AnnulRight) return;   // the document screens that annul do it in their own handler
@@ -1281,11 +1168,9 @@ void TfBase::acAttachFileExecute(TObject *)
         TELException(errorText(e), "TfBase.acAttachFileExecute");
     }
 }
-void TfBase::acGetDetailLinesExecute(TObject *) { ShowNotAvailableYet("TfBase.acGetDetailLinesExecute", QStringLiteral("Зареждането на редове")); }
 void TfBase::acPrintLabelSelectExecute(TObject *) { ShowNotAvailableYet("TfBase.acPrintLabelSelectExecute", QStringLiteral("Печатът на етикети")); }
 void TfBase::acShowBarcodeFormExecute(TObject *) { ShowNotAvailableYet("TfBase.acShowBarcodeFormExecute", QStringLiteral("Четецът на баркод")); }
 void TfBase::acSelectWebReportsExecute(TObject *) { ShowNotAvailableYet("TfBase.acSelectWebReportsExecute", QStringLiteral("Уеб справките")); }
-void TfBase::acSelectWithoutCloseExecute(TObject *) { ShowNotAvailableYet("TfBase.acSelectWithoutCloseExecute", QStringLiteral("Изборът на записи")); }
 void TfBase::PostDocument(bool Print)
 {
     acSave->Execute();
@@ -1365,35 +1250,13 @@ bool TfBase::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, con
 {
     return ProcessSelectedRecords(inSelectedRecords, inShowOption, false);
 }
-bool TfBase::ProcessSelectedRecords(const TSelectionList &, const TShowOption &, bool) { return false; }
 void TfBase::SetActiveSelector(TCustomForm *ActiveSelector) { ActiveSelectorForm = ActiveSelector; }
-void TfBase::SetPblFilter(const Variant &Filter, const Variant &, bool doGetAllFilter)
-{
-    pblFilter = doGetAllFilter ? GetAllFilter(pblFilter, Filter) : Filter;
-    pblFiltered = VarIsArray(pblFilter);
-}
 TClientDataSet *TfBase::GetCdsMaster() { return cdsMaster; }
-Variant TfBase::GetFieldDefaultValue(int, int) { return Variant::Null(); }
 Variant TfBase::GetFieldValue(int CDSIndex, const QString &FieldName)
 {
     TClientDataSet *ds = pblUsedCDS.value(CDSIndex).CDS;
     TField *f = ds && ds->Active() ? ds->FindField(FieldName) : nullptr;
     return f ? f->Value() : Variant::Null();
-}
-Variant TfBase::ParseDefaultValue(const QString &Value, TField *) { return Variant(Value); }
-void TfBase::SetFormPosition(int X, int Y)
-{
-    SetLeft(X);
-    SetTop(Y);
-}
-void TfBase::SetCdsValues(const TDefaultValues &Values, bool, bool, bool)
-{
-    for (const TDefaultValue &d : Values)
-        if (TClientDataSet *ds = pblUsedCDS.value(d.CdsIndex).CDS; ds && ds->Active())
-            if (TField *f = ds->FindField(d.FieldName)) {
-                if (!editing(ds->State())) ds->Edit();
-                f->SetValue(d.Value);
-            }
 }
 
 void TfBase::GetFieldDescription(TField *Field, int Index, Variant &Value)
@@ -1407,55 +1270,6 @@ void TfBase::GetFieldDescription(TField *Field, int Index, Variant &Value)
     const Variant &d = rows[row];
     if (VarIsArray(d) && Index >= 0 && VarArrayLowBound(d) + Index <= VarArrayHighBound(d))
         Value = d[VarArrayLowBound(d) + Index];
-}
-
-bool TfBase::DeleteDynamicProviders()
-{
-    try {
-        for (TCDSOptions &e : pblUsedCDS) {
-            e.ProviderName.clear();
-            if (e.CDS) e.CDS->SetProviderName(QString());
-        }
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-bool TfBase::RecreateDynamicProviders()
-{
-    bool ok = true;
-    pblShowOption.Include(so_ReconnectForm);
-    QList<Variant> kept;
-    try {
-        for (TCDSOptions &e : pblUsedCDS) {
-            kept.append(Variant());
-            if (!e.CDS) continue;
-            if (editing(e.CDS->State())) e.CDS->Post();
-            if (e.CDS->Active() && e.CDS->ChangeCount() > 0) {
-                kept.last() = e.CDS->Data();
-                e.TagsFetched = true;
-            } else {
-                e.TagsFetched = false;
-            }
-            e.CDS->Close();
-            if (DM && DM->ServerCalls()) DM->ServerCalls()->CreateDynamicProvider(e.ProviderName, true);
-            e.CDS->SetProviderName(e.ProviderName);
-        }
-        TSelectionList selection = pblSelectedRecords;
-        DoShowForm(pblForm_Id, pblShowOption, pblFilter, pblRestrictFilter, selection, pblDefaultValues, pblParams);
-        for (int i = 0; i < pblUsedCDS.size() && i < kept.size(); ++i)
-            if (!kept[i].IsEmpty() && pblUsedCDS[i].CDS) {
-                pblUsedCDS[i].TagsFetched = false;
-                pblUsedCDS[i].CDS->SetData(kept[i]);
-            }
-    } catch (const std::exception &e) {
-        TELException(errorText(e), "TfBase.RecreateDynamicProviders");
-        ok = false;
-    }
-    UpdateActionState();
-    if (ok) pblShowOption.Exclude(so_ReconnectForm);
-    return ok;
 }
 
 int TfBase::OpenCommand(const TCommandRequest &Request)

@@ -1,0 +1,39 @@
+// The lines an import hands to a screen: one cell per master field, with the raw value read from the file and
+// whether the cell identifies the record.
+#pragma once
+
+#include "utils/StemwerkExport.h"
+#include "rtl/Variant.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+class TField;
+struct TFormatSettings;
+
+struct STEMWERK_API TImportCell {
+    QString FldName;   // the master field
+    Variant FldData;   // the value as read
+    bool IsUnique = false;
+    bool Merge = false;
+};
+class STEMWERK_API TImportLine : public QList<TImportCell> {
+public:
+    using QList<TImportCell>::QList;
+};
+
+// What an import line does with its master record.
+enum TImportAction : int {
+    iaInsert = 0,           // every line is a new record
+    iaUpdate = 1,           // the matching record is changed; a line without one is skipped
+    iaUpdateOrInsert = 2,   // the matching record is changed, else a new one is made
+    iaInsertNew = 3,        // a new record only when none matches
+    iaInsertAll = 4,        // as iaInsert
+};
+
+// What PrepareImportCDS answers.
+enum TImportPrepared : int { ipError = -1, ipReady = 0, ipSkip = 1 };
+
+// An imported value in the type of the field it goes to (texts read with the given format settings); Null for an
+// empty text. Raises EConvertError for a text the field's type cannot take.
+STEMWERK_API Variant ImportValueAsFieldType(const Variant &Value, const TField *Field, const TFormatSettings &Fs);

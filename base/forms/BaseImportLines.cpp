@@ -1,0 +1,157 @@
+// TfBase: placing the master on the record an imported line describes. The line's unique cells are looked up on
+// the server; the master is reloaded with just the matching records and then starts an edit, starts an insert or
+// tells the importer to skip the line, by the import action.
+#include "forms/Base.h"
+#include "forms/BaseImport.h"
+
+#include "connection/DataModule.h"
+#include "data/ClientDataSet.h"
+#include "data/Field.h"
+#include "rtl/DateUtils.h"
+#include "rtl/SysUtils.h"
+#include "ui/ActnList.h"
+#include "utils/ErrLogUtils.h"
+#include "utils/uCorvanCommonUtilsFilters.h"
+
+namespace {
+QString errorText(const std::exception &e)
+{
+    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
+    return QString::fromUtf8(e.what());
+}
+
+bool editing(TDataSetState s) { return s == dsEdit || s == dsInsert; }
+
+bool isDateType(TFieldType t)
+{
+    return t == TFieldType::ftDate || t == TFieldType::ftTime || t == TFieldType::ftDateTime ||
+           t == TFieldType::ftTimeStamp || t == TFieldType::ftOraTimeStamp || t == TFieldType::ftTimeStampOffset;
+}
+
+struct TImportHourGlass {
+    TImportHourGlass() { Screen()->SetCursor(crHourGlass); }
+    ~TImportHourGlass() { Screen()->SetCursor(crDefault); }
+};
+}
+
+Variant ImportValueAsFieldType(const Variant &Value, const TField *Field, const TFormatSettings &Fs)
+{
+    if (VarIsNullOrEmpty(Value)) return Variant::Null();
+    if (!VarIsStr(Value)) return Value;
+    const QString text = VarToStr(Value).trimmed();
+    if (text.isEmpty()) return Variant::Null();
+    auto refuse = [&](const char *kind) {
+        throw EConvertError(QStringLiteral("Стойността \"%1\" на поле %2 не е %3.")
+                                .arg(text, Field->FieldName(), QString::fromUtf8(kind)));
+    };
+    switch (Field->DataType()) {
+    case TFieldType::ftSmallint: case TFieldType::ftInteger: case TFieldType::ftWord: case TFieldType::ftAutoInc:
+    case TFieldType::ftLargeint: case TFieldType::ftLongWord: case TFieldType::ftShortint: case TFieldType::ftByte: {
+        bool ok = false;
+        const qlonglong n = text.toLongLong(&ok);
+        if (!ok) refuse("цяло число");
+        return Variant(n);
+    }
+    case TFieldType::ftFloat: case TFieldType::ftCurrency: case TFieldType::ftBCD: case TFieldType::ftFMTBcd:
+    case TFieldType::ftExtended: case TFieldType::ftSingle: {
+        double v = 0;
+        if (!TryStrToFloat(text, v, Fs)) refuse("число");
+        return Variant(v);
+    }
+    case TFieldType::ftBoolean: {
+        const QString t = text.toLower();
+        if (t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("да")) return Variant(true);
+        if (t == QLatin1String("0") || t == QLatin1String("false") || t == QLatin1String("не")) return Variant(false);
+        refuse("да/не");
+        return Variant();
+    }
+    default:
+        if (isDateType(Field->DataType())) {
+            TDateTime dt;
+            if (!TryStrToDateTime(text, dt, Fs)) refuse("дата");
+            return Variant(dt);
+        }
+        return Variant(text);
+    }
+}
+
+int TfBase::PrepareImportCDS(int ImportAction, const TImportLine &MasterLine, const TFormatSettings &Fs, QString &ErrMsg)
+{
+    try {
+        if (!cdsMaster) throw Exception(QStringLiteral("Екранът няма основен набор от данни."));
+        if (ImportAction == iaInsert || ImportAction == iaInsertAll) {
+            StartImportRecord(true);
+            return ipReady;
+        }
+        // The filter of the line's unique cells: "origin = value", dates as 'yyyymmdd'.
+        Variant filter = Variant::Null();
+        for (const TImportCell &cell : MasterLine) {
+            if (!cell.IsUnique) continue;
+            TField *f = cdsMaster->FindField(cell.FldName);
+            if (!f) continue;
+            Variant value = ImportValueAsFieldType(cell.FldData, f, Fs);
+            if (isDateType(f->DataType()) && !VarIsNull(value))
+                value = Variant(FormatDateTime(QStringLiteral("yyyymmdd"), value.ToDateTime()));
+            const QString origin = f->Origin().isEmpty() ? f->FieldName() : f->Origin();
+            filter = GetAllFilter(filter, VarArrayOf({VarArrayOf({Variant(origin), Variant(QStringLiteral("=")), value,
+                                                                  Variant(QString())})}));
+        }
+        if (DM && DM->ServerCalls()) {
+            Variant descr;
+            DM->ServerCalls()->RequestData(pblForm_Id, 0, pblUsedCDS.value(0).ProviderName, filter, QString(),
+                                           pblParams, descr, 0);
+        }
+        {
+            TImportHourGlass wait;
+            cdsMaster->DisableControls();
+            struct TEnable {
+                TClientDataSet *DS;
+                ~TEnable() { DS->EnableControls(); }
+            } enable{cdsMaster};
+            cdsMaster->Close();
+            if (!pblUsedCDS.isEmpty()) pblUsedCDS[0].TagsFetched = false;
+            cdsMaster->Open();
+        }
+        Application()->ProcessMessages();
+        pblFiltered = true;
+        // Standing at the end after one step forward means exactly one record matched.
+        if (cdsMaster->Active() && !cdsMaster->IsEmpty()) cdsMaster->Next();
+        const bool one = cdsMaster->Active() && !cdsMaster->IsEmpty() && cdsMaster->Eof();
+        switch (ImportAction) {
+        case iaUpdate:
+            if (!one) return ipSkip;
+            StartImportRecord(false);
+            return ipReady;
+        case iaUpdateOrInsert:
+            StartImportRecord(!one);
+            return ipReady;
+        case iaInsertNew:
+            if (!cdsMaster->Active() || !cdsMaster->IsEmpty()) return ipSkip;
+            StartImportRecord(true);
+            return ipReady;
+        default:
+            throw Exception(QStringLiteral("Непознато действие на импорта: %1.").arg(ImportAction));
+        }
+    } catch (const std::exception &e) {
+        ErrMsg = errorText(e);
+        TImportException(ErrMsg, QStringLiteral("TfBase.PrepareImportCDS"));
+    }
+    return ipError;
+}
+
+void TfBase::StartImportRecord(bool Insert)
+{
+    // The record action runs (a descendant may do its own work there); the master then stands in the state the
+    // import writes in, whether or not the action put it there. A refused right ends the line with its message.
+    if (Insert ? !pblFormRights.InsertRight : !pblFormRights.EditRight)
+        throw Exception(Insert ? RightMessage("err_InsertNotAllowed", QStringLiteral("Нямате право да добавяте в екран %s."))
+                               : RightMessage("err_EditNotAllowed",
+                                              QStringLiteral("Нямате право да редактирате в екран %s.")));
+    if (TAction *action = Insert ? acInsertRecord : acEditRecord) action->Execute();
+    if (Insert && cdsMaster->State() != dsInsert) {
+        if (editing(cdsMaster->State())) cdsMaster->Post();
+        cdsMaster->Append();
+    } else if (!Insert && !editing(cdsMaster->State())) {
+        cdsMaster->Edit();
+    }
+}

@@ -1,0 +1,168 @@
+// Placing the master for imported lines against the real application server: each line is looked up by its unique
+// cells and lands in the matching contragent (edit), in a new one (insert), or is skipped, by the import action;
+// values that cannot be read end the line with a message and an import-log entry.
+#include "forms/Base.h"
+#include "forms/BaseImport.h"
+#include "forms/FormCatalogue.h"
+#include "forms/FormClasses.h"
+
+#include "connection/DataModule.h"
+#include "connection/LocalData.h"
+#include "data/ClientDataSet.h"
+#include "data/Field.h"
+#include "rtl/SysUtils.h"
+#include "testkit/ClientFixture.h"
+
+#include <gtest/gtest.h>
+
+class TfImportProbe : public TfBase {
+public:
+    using TfBase::TfBase;
+};
+static const TScreenDeclaration ImportProbeDecl(typeid(TfImportProbe), R"~(
+object grdMaster: TwwDBGrid Align=alClient DataSource=dsMaster
+)~");
+
+namespace {
+class ImportLinesTest : public ClientServerTest {
+protected:
+    void SetUp() override
+    {
+        SetUpClient(QStringLiteral("import-lines"));
+        InitFormClassList();
+        RegisterFormClass<TfImportProbe>();
+        writeIni();
+    }
+    void TearDown() override
+    {
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
+        Application()->ProcessMessages();
+        dm.reset();
+        UnRegisterFormClass();
+        InitFormClassList();
+        ClientServerTest::TearDown();
+    }
+    TfImportProbe *open(const char *user = "DEMO", const char *password = "demo")
+    {
+        dm = std::make_unique<TDM>();
+        EXPECT_TRUE(dm->SetUpRemoteCon());
+        SetLoginCommandLine({"-u", user, "-p", password, "-c", "1", "-b", "1", "-l", "BUL"});
+        EXPECT_TRUE(dm->AutoServerLogin());
+        dm->LoadLogInData();
+        AddFormData("410", TFormData("Контрагенти", "TfImportProbe", "", 410, "", "N_Contragent", 0, "", "Name", "",
+                                     false));
+        RequestForm(410, {so_Normal});
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfImportProbe *>(Screen()->Forms(i))) return f;
+        return nullptr;
+    }
+    static TImportCell cell(const char *name, const Variant &value, bool unique = true)
+    {
+        TImportCell c;
+        c.FldName = QString::fromLatin1(name);
+        c.FldData = value;
+        c.IsUnique = unique;
+        return c;
+    }
+
+    std::unique_ptr<TDM> dm;
+};
+}
+
+TEST_F(ImportLinesTest, EachLineLandsInTheMatchingRecordInANewOneOrIsSkippedByTheAction)
+{
+    TfImportProbe *f = open();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->cdsMaster->RecordCount(), 6);
+    TFormatSettings commaDecimals;
+    commaDecimals.DecimalSeparator = u',';
+    struct TCase {
+        const char *Name;
+        int Action;
+        TImportLine Line;
+        int Result;
+        TDataSetState State;
+        const char *Code;   // the record the master stands on (edit)
+        int Loaded;         // records the master holds afterwards; -1: not looked at
+    };
+    const QList<TCase> cases = {
+        {"insert every line", iaInsert, {cell("Code", Variant("K-0001"))}, ipReady, dsInsert, nullptr, -1},
+        {"insert all", iaInsertAll, {cell("Code", Variant("K-0001"))}, ipReady, dsInsert, nullptr, -1},
+        {"update the match", iaUpdate, {cell("Code", Variant("K-0005")), cell("Name", Variant("Нов"), false)}, ipReady,
+         dsEdit, "K-0005", 1},
+        {"update without a match", iaUpdate, {cell("Code", Variant("K-9999"))}, ipSkip, dsBrowse, nullptr, 0},
+        {"update or insert, a match", iaUpdateOrInsert, {cell("Code", Variant("K-0003"))}, ipReady, dsEdit, "K-0003", 1},
+        {"update or insert, none", iaUpdateOrInsert, {cell("Code", Variant("K-9999"))}, ipReady, dsInsert, nullptr, -1},
+        {"update or insert, several", iaUpdateOrInsert, {cell("Blocked", Variant("0"))}, ipReady, dsInsert, nullptr, -1},
+        {"new only, none", iaInsertNew, {cell("Code", Variant("K-0100"))}, ipReady, dsInsert, nullptr, -1},
+        {"new only, a match", iaInsertNew, {cell("Code", Variant("K-0001"))}, ipSkip, dsBrowse, nullptr, 1},
+        {"no unique cell", iaInsertNew, {cell("Code", Variant("K-0100"), false)}, ipSkip, dsBrowse, nullptr, 6},
+        {"a number read with the file's separator", iaUpdate, {cell("CreditLimit_LCY", Variant("15000,00"))}, ipReady,
+         dsEdit, "K-0003", 1},
+        {"a field the screen lacks", iaUpdate, {cell("Region", Variant("Юг")), cell("Code", Variant("K-0002"))}, ipReady,
+         dsEdit, "K-0002", 1},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (f->cdsMaster->State() != dsBrowse) f->cdsMaster->Cancel();
+        QString error;
+        EXPECT_EQ(f->PrepareImportCDS(c.Action, c.Line, commaDecimals, error), c.Result);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(f->cdsMaster->State(), c.State);
+        if (c.Code) EXPECT_EQ(f->cdsMaster->FieldByName("Code")->AsString(), c.Code);
+        if (c.Loaded >= 0 && c.State != dsInsert) EXPECT_EQ(f->cdsMaster->RecordCount(), c.Loaded);
+        if (c.Action != iaInsert && c.Action != iaInsertAll) EXPECT_TRUE(f->pblFiltered);
+    }
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
+TEST_F(ImportLinesTest, ALineThatCannotBeReadEndsWithItsMessageAndAnImportLogEntry)
+{
+    TfImportProbe *f = open();
+    ASSERT_NE(f, nullptr);
+    struct TCase {
+        const char *Name;
+        int Action;
+        TImportLine Line;
+        const char *Message;
+    };
+    const QList<TCase> cases = {
+        {"a number that is none", iaUpdate, {cell("CreditLimit_LCY", Variant("много"))}, "много"},
+        {"a number with the wrong separator", iaUpdateOrInsert, {cell("CreditLimit_LCY", Variant("15000,5"))}, "15000,5"},
+        {"an unknown action", 9, {cell("Code", Variant("K-0001"))}, "9"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (f->cdsMaster->State() != dsBrowse) f->cdsMaster->Cancel();
+        QString error;
+        EXPECT_EQ(f->PrepareImportCDS(c.Action, c.Line, TFormatSettings(), error), ipError);
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.Message))) << error.toStdString();
+        EXPECT_NE(f->cdsMaster->State(), dsInsert);
+    }
+}
+
+TEST_F(ImportLinesTest, AnImportedLineNeedsTheRightToInsertOrEdit)
+{
+    TfImportProbe *f = open();
+    ASSERT_NE(f, nullptr);
+    struct TCase {
+        bool Insert, Edit;
+        int Action;
+        const char *Code;
+        int Result;
+    };
+    for (const TCase &c : {TCase{false, true, iaInsert, "K-0001", ipError}, TCase{true, false, iaUpdate, "K-0001", ipError},
+                           TCase{false, true, iaUpdate, "K-0001", ipReady},
+                           TCase{true, false, iaInsertNew, "K-0777", ipReady}}) {
+        SCOPED_TRACE(c.Action);
+        if (f->cdsMaster->State() != dsBrowse) f->cdsMaster->Cancel();
+        f->pblFormRights.InsertRight = c.Insert;
+        f->pblFormRights.EditRight = c.Edit;
+        QString error;
+        EXPECT_EQ(f->PrepareImportCDS(c.Action, {cell("Code", Variant(QString::fromLatin1(c.Code)))}, TFormatSettings(),
+                                      error),
+                  c.Result);
+        EXPECT_EQ(error.contains("410"), c.Result == ipError) << error.toStdString();
+    }
+}

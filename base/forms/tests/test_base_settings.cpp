@@ -1,0 +1,230 @@
+// Per-screen settings against the real application server: a screen's size, order and filter are written into the
+// user's settings document when it closes, go to the server at log-off and come back at the next login; selectors
+// and maximized windows keep out of it, and a stored value the screen can no longer use is logged and left out.
+#include "forms/Base.h"
+#include "forms/FormCatalogue.h"
+#include "forms/FormClasses.h"
+
+#include "connection/DataModule.h"
+#include "connection/LocalData.h"
+#include "data/ClientDataSet.h"
+#include "data/Field.h"
+#include "rtl/StringList.h"
+#include "utils/CommonUtilsXml.h"
+#include "utils/uCorvanCommonUtilsFilters.h"
+#include "testkit/ClientFixture.h"
+
+#include <QtXml/QDomDocument>
+#include <gtest/gtest.h>
+
+class TfSettingsProbe : public TfBase {
+public:
+    using TfBase::TfBase;
+};
+static const TScreenDeclaration SettingsProbeDecl(typeid(TfSettingsProbe), R"~(
+object grdMaster: TwwDBGrid Align=alClient DataSource=dsMaster
+)~");
+
+namespace {
+class BaseSettingsTest : public ClientServerTest {
+protected:
+    void SetUp() override
+    {
+        SetUpClient(QStringLiteral("base-settings"));
+        InitFormClassList();
+        RegisterFormClass<TfSettingsProbe>();
+        writeIni();
+        IniOptions = TIniOptions();
+        IniOptions.Filter = IniOptions.SortOrder = IniOptions.FormSize = true;
+    }
+    void TearDown() override
+    {
+        closeAll();
+        dm.reset();
+        IniOptions = TIniOptions();
+        UnRegisterFormClass();
+        InitFormClassList();
+        ClientServerTest::TearDown();
+    }
+    void closeAll()
+    {
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
+        Application()->ProcessMessages();
+    }
+    void login()
+    {
+        dm = std::make_unique<TDM>();
+        ASSERT_TRUE(dm->SetUpRemoteCon());
+        SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
+        ASSERT_TRUE(dm->AutoServerLogin());
+        dm->LoadLogInData();
+        AddFormData("410", TFormData("Контрагенти", "TfSettingsProbe", "", 410, "", "N_Contragent", 0, "", "Name", "",
+                                     false));
+    }
+    // Log-off: the settings go to the server when the data module ends.
+    void logoff()
+    {
+        closeAll();
+        EXPECT_EQ(dm->UserLogOff(), 0);
+        dm.reset();
+    }
+    TfSettingsProbe *open(const TShowOption &options = {so_Normal})
+    {
+        RequestForm(410, options);
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfSettingsProbe *>(Screen()->Forms(i)); f && !f->Closed()) return f;
+        return nullptr;
+    }
+    static void close(TfBase *f)
+    {
+        f->Close();
+        Application()->ProcessMessages();
+    }
+    QStringList stored()
+    {
+        TStringList list;
+        GetNodeFromXml(dm->xmlSettings(), QStringLiteral("Form_Id410"), list);
+        return list.ToStringList();
+    }
+    static Variant oodFilter()
+    {
+        return VarArrayOf({VarArrayOf({Variant(QStringLiteral("Name")), Variant(QStringLiteral("LIKE")),
+                                       Variant(QStringLiteral("%ООД%")), Variant(QString())})});
+    }
+
+    std::unique_ptr<TDM> dm;
+};
+}
+
+TEST_F(BaseSettingsTest, SizeOrderAndFilterSurviveALogOffAndComeBackAtTheNextLogin)
+{
+    login();
+    TfSettingsProbe *f = open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->cdsMaster->RecordCount(), 6);
+    f->SetWidth(913);
+    f->SetHeight(577);
+    f->pblSortOrder = QStringLiteral("Code DESC");
+    f->pblSorted = true;
+    f->SetPblFilter(oodFilter(), Variant::Null(), false);
+    close(f);
+    EXPECT_EQ(stored(), (QStringList{"FormWidth=913", "FormHeight=577", "Filter=" + BuildStrFilter(oodFilter()),
+                                     "SortOrder=Code DESC"}));
+    logoff();
+
+    login();
+    f = open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Width(), 913);
+    EXPECT_EQ(f->Height(), 577);
+    EXPECT_EQ(f->pblSortOrder, "Code DESC");
+    EXPECT_TRUE(f->pblFiltered);
+    EXPECT_EQ(BuildStrFilter(f->pblFilter), BuildStrFilter(oodFilter()));
+    ASSERT_EQ(f->cdsMaster->RecordCount(), 3);   // the "ООД" and "ЕООД" companies, the higher code first
+    EXPECT_EQ(f->cdsMaster->FieldByName("Name")->AsString(), "Балкан Логистик ООД");
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
+TEST_F(BaseSettingsTest, OnlyTheChosenKindsAreKeptAndAnEmptyOrderFallsBackToTheCatalogues)
+{
+    struct TCase {
+        const char *Name;
+        bool Size, Order, Filter;
+        QStringList Expected;
+    };
+    const QString filter = "Filter=" + BuildStrFilter(oodFilter());
+    for (const TCase &c : {TCase{"all", true, true, true, {"FormWidth=700", "FormHeight=500", filter, "SortOrder="}},
+                           TCase{"size only", true, false, false, {"FormWidth=700", "FormHeight=500"}},
+                           TCase{"order only", false, true, false, {"SortOrder="}},
+                           TCase{"none", false, false, false, {}}}) {
+        SCOPED_TRACE(c.Name);
+        IniOptions.FormSize = c.Size;
+        IniOptions.SortOrder = c.Order;
+        IniOptions.Filter = c.Filter;
+        login();
+        DeleteXMLLeaf(dm->xmlSettings(), "Form_Id410", QString(), true, true);
+        TfSettingsProbe *f = open();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->pblSortOrder, "Name");   // the catalogue's
+        f->SetWidth(700);
+        f->SetHeight(500);
+        f->pblSortOrder.clear();
+        f->SetPblFilter(oodFilter(), Variant::Null(), false);
+        close(f);
+        EXPECT_EQ(stored(), c.Expected);
+        if (c.Order) {
+            f = open();   // a stored empty order: the catalogue's order again
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->pblSortOrder, "Name");
+            close(f);
+        }
+        logoff();
+    }
+}
+
+TEST_F(BaseSettingsTest, SelectorsNeitherTakeNorStoreTheFilterAndAMaximizedScreenKeepsTheStoredSize)
+{
+    login();
+    TStringList list;
+    for (const QString &s : {QStringLiteral("FormWidth=640"), QStringLiteral("FormHeight=480"),
+                             "Filter=" + BuildStrFilter(oodFilter()), QStringLiteral("SortOrder=Code")})
+        list.Add(s);
+    SaveNodeToXml(dm->xmlSettings(), "Form_Id410", list, true);
+    TfSettingsProbe *f = open({so_SelectSingle});
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->pblFiltered);
+    EXPECT_EQ(f->cdsMaster->RecordCount(), 6);
+    EXPECT_EQ(f->pblSortOrder, "Code");
+    f->SetPblFilter(VarArrayOf({VarArrayOf({Variant("Code"), Variant("="), Variant("K-0001"), Variant("")})}),
+                    Variant::Null(), false);
+    close(f);
+    EXPECT_TRUE(stored().contains("Filter=" + BuildStrFilter(oodFilter())));   // untouched by the selector
+
+    f = open({so_ShowMaximized});
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->WindowState(), wsMaximized);
+    f->SetWidth(1200);
+    close(f);
+    EXPECT_TRUE(stored().contains("FormWidth=640"));
+    EXPECT_TRUE(stored().contains("FormHeight=480"));
+}
+
+TEST_F(BaseSettingsTest, StoredValuesTheScreenCanNoLongerUseAreLoggedAndLeftOut)
+{
+    struct TCase {
+        const char *Name;
+        QStringList Stored;
+        const char *Logged;
+        int Rows;
+        const char *Order;
+    };
+    const QString goneFilter =
+        "Filter=" + BuildStrFilter(VarArrayOf({VarArrayOf({Variant("Region"), Variant("="), Variant("Юг"), Variant("")})}));
+    for (const TCase &c : {TCase{"width", {"FormWidth=широк", "FormHeight=450"}, "FormWidth", 6, "Name"},
+                           TCase{"order", {"SortOrder=Region DESC, Code"}, "Region", 6, "Name"},
+                           TCase{"filter", {goneFilter}, "Region", 6, "Name"},
+                           TCase{"usable", {"SortOrder=c.Code DESC", "Filter=" + BuildStrFilter(oodFilter())}, nullptr,
+                                 3, "c.Code DESC"}}) {
+        SCOPED_TRACE(c.Name);
+        logged.clear();
+        login();
+        TStringList list;
+        for (const QString &s : c.Stored) list.Add(s);
+        SaveNodeToXml(dm->xmlSettings(), "Form_Id410", list, true);
+        TfSettingsProbe *f = open();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->cdsMaster->RecordCount(), c.Rows);
+        EXPECT_EQ(f->pblSortOrder, c.Order);
+        if (c.Stored.first().startsWith("FormHeight") || c.Stored.contains("FormHeight=450"))
+            EXPECT_EQ(f->Height(), 450);   // the usable height is still taken
+        if (c.Logged) {
+            ASSERT_EQ(logged.size(), 1) << logged.join('\n').toStdString();
+            EXPECT_TRUE(logged[0].contains(c.Logged)) << logged[0].toStdString();
+        } else {
+            EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+        }
+        closeAll();
+        dm.reset();
+    }
+}

@@ -1,0 +1,17 @@
+// Several entries out of a checked list whose columns and items the caller adds.
+#pragma once
+
+#include "forms/ChoiceDialog.h"
+
+class TListView;
+
+class STEMWERK_API TfChoiceFromCheckList : public TfChoiceDialog {
+public:
+    using TfChoiceDialog::TfChoiceDialog;
+    void AfterConstruction() override;
+
+    TListView *clbItems = nullptr;
+
+    // The captions of the checked entries, in list order.
+    QStringList CheckedCaptions() const;
+};

@@ -1,0 +1,74 @@
+#include "forms/uEditGrid.h"
+
+#include "connection/DataModule.h"
+#include "forms/FormClasses.h"
+#include "forms/Packages.h"
+#include "forms/uSelectGrid.h"
+#include "ui/Grids.h"
+#include "ui/StdCtrls.h"
+#include "utils/CommonUtilsLists.h"
+
+static const TScreenDeclaration EditGridDeclaration(typeid(TfEditGrid), R"~(
+set self KeyPreview=true
+set pBaseDialog Visible=false
+object sgEditGrid: TStringGrid Align=alClient
+on sgEditGrid.OnKeyPress sgEditGridKeyPress
+on self.OnShow FormShow
+on self.OnClose FormClose
+)~",
+                                                    {SCREEN_HANDLER(TfEditGrid, FormShow),
+                                                     SCREEN_HANDLER(TfEditGrid, FormClose),
+                                                     SCREEN_HANDLER(TfEditGrid, edtWeightKeyPress),
+                                                     SCREEN_HANDLER(TfEditGrid, sgEditGridKeyPress)});
+
+static void Initialization() { RegisterFormClass<TfEditGrid>(); }
+static const TUnitSection unit("uEditGrid", Initialization);
+
+void TfEditGrid::AfterConstruction()
+{
+    TfChoiceDialog::AfterConstruction();
+    prtLocaliseCaptions = false;
+    sgEditGrid = static_cast<TStringGrid *>(FindComponent(QStringLiteral("sgEditGrid")));
+    SetBorderStyle(bsSingle);
+    sgEditGrid->SetColCount(2);
+    sgEditGrid->SetRowCount(2);
+    sgEditGrid->SetOptions(TGridOptions(sgEditGrid->Options() | goEditing));
+}
+
+void TfEditGrid::ResizeForm() { ResizeGridForm(this, sgEditGrid); }
+
+void TfEditGrid::FormShow(TObject *Sender)
+{
+    TfChoiceDialog::FormShow(Sender);
+    ResizeForm();
+}
+
+void TfEditGrid::FormClose(TObject *Sender, TCloseAction &Action)
+{
+    TfChoiceDialog::FormClose(Sender, Action);
+    SetModalResult(1);
+}
+
+void TfEditGrid::edtWeightKeyPress(TObject *Sender, QChar &Key)
+{
+    const ushort c = Key.unicode();
+    if (c == 3 || c == 16 || c == 18) return;
+    const bool digit = c >= '0' && c <= '9';
+    bool ok = digit || c == '.';
+    if (c == '.')
+        if (auto *edit = dynamic_cast<TCustomEdit *>(Sender))
+            ok = GetItemsCountInList(edit->Text(), QStringLiteral(".")) <= 1;
+    if (!ok) Key = QChar();
+}
+
+void TfEditGrid::sgEditGridKeyPress(TObject *, QChar &Key)
+{
+    const ushort c = Key.unicode();
+    if (c == VK_ESCAPE) {
+        Close();
+        return;
+    }
+    if (c == VK_RETURN || c == VK_BACK || c == '.' || (c >= '0' && c <= '9')) return;
+    throw Exception(DM ? DM->GetMessageText(QStringLiteral("err_ForbiddenChar"), QStringLiteral("Забранен символ."))
+                       : QStringLiteral("Забранен символ."));
+}

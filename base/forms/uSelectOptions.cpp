@@ -1,0 +1,47 @@
+#include "forms/uSelectOptions.h"
+
+#include "ui/StdCtrls.h"
+#include "utils/CommonUtilsLists.h"
+
+static const TScreenDeclaration SelectOptionDeclaration(typeid(TfSelectOption), R"~(
+set self KeyPreview=true
+object rgOptions: TRadioGroup in tsBaseSheet Align=alClient
+set btnOk Caption="Ok"
+set btnCancel Caption="Отказ" ModalResult=-1
+on self.OnKeyDown FormKeyDown
+)~",
+                                                        {SCREEN_HANDLER(TfSelectOption, FormKeyDown)});
+
+void TfSelectOption::AfterConstruction()
+{
+    TfChoiceDialog::AfterConstruction();
+    rgOptions = static_cast<TRadioGroup *>(FindComponent(QStringLiteral("rgOptions")));
+    SetBorderStyle(bsSingle);
+    SetPosition(poDesktopCenter);
+    SetWidth(300);
+}
+
+int TfSelectOption::DoShowForms(const QString &inOptions, int defPos)
+{
+    const int count = GetItemsCountInList(inOptions, QStringLiteral(","));
+    for (int i = 0; i < count; ++i) rgOptions->Items()->Add(GetItemAtPos(inOptions, QStringLiteral(","), i));
+    SetHeight(count * 35 + 50);
+    rgOptions->SetItemIndex(defPos >= 0 && defPos < rgOptions->Items()->Count() ? defPos : -1);
+    return ShowModal() == 1 ? rgOptions->ItemIndex() : -1;
+}
+
+void TfSelectOption::FormKeyDown(TObject *, Word &Key, TShiftState)
+{
+    if (Key == VK_RETURN) SetModalResult(1);
+}
+
+int DoShowSelectOptionsForm(TComponent *Owner, const QString &Options, int DefPos, const QString &Caption)
+{
+    auto *dialog = New<TfSelectOption>(Owner);
+    struct TFree {
+        TfSelectOption *D;
+        ~TFree() { FreeComponentNow(D); }
+    } free{dialog};
+    dialog->SetCaption(Caption);
+    return dialog->DoShowForms(Options, DefPos);
+}

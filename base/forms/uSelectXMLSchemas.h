@@ -1,0 +1,21 @@
+// One XML schema out of a list whose entries carry their identifiers (TIdStore objects the dialog owns).
+#pragma once
+
+#include "forms/ChoiceDialog.h"
+
+class TGroupBox;
+class TListBox;
+
+class STEMWERK_API TfSelectXMLSchemas : public TfChoiceDialog {
+public:
+    using TfChoiceDialog::TfChoiceDialog;
+    void AfterConstruction() override;
+
+    TGroupBox *gbxHolder = nullptr;
+    TListBox *lbXMLSchemas = nullptr;
+
+    // A double click on an entry confirms it.
+    void lbXMLSchemasDblClick(TObject *Sender);
+    // The entries' TIdStore objects go with the dialog.
+    void FormDestroy(TObject *Sender);
+};
