@@ -1,0 +1,186 @@
+#include "forms/uFieldFilter.h"
+
+#include "connection/DataModule.h"
+#include "data/ClientDataSet.h"
+#include "data/Field.h"
+#include "rtl/StringList.h"
+#include "ui/ActnList.h"
+#include "ui/StdCtrls.h"
+#include "utils/CommonUtilsXml.h"
+#include "utils/ErrLogUtils.h"
+#include "utils/uCorvanCommonUtilsFilters.h"
+#include "utils/uCorvanIntf.h"
+
+static const TScreenDeclaration Declaration(typeid(TfFilterFields), R"~(
+set self Caption="Филтриране по поле" Width=470 Height=250
+object gbxFilter: TGroupBox in tsBaseSheet Align=alClient
+object lblFilter: TLabel in gbxFilter Caption="Филтрирай" Left=12 Top=22 Width=70 Height=20
+object cbxFilter: TComboBox in gbxFilter Left=90 Top=20 Width=350 Height=24
+object lblIn: TLabel in gbxFilter Caption="в" Left=12 Top=56 Width=70 Height=20
+object cbxFilterFields: TComboBox in gbxFilter Left=90 Top=54 Width=350 Height=24
+object chbAddToFilter: TCheckBox in gbxFilter Caption="Добави към филтър" Left=90 Top=88 Width=200 Height=22
+object chbFullMatch: TCheckBox in gbxFilter Caption="Пълно съвпадение" Left=90 Top=112 Width=200 Height=22
+object btnTable: TButton in gbxFilter Caption="Табл. филтър..." Hint="Табличен филтър" Left=310 Top=100 \
+    Width=130 Height=26
+set btnOk Caption="Филтрирай" ModalResult=0
+set btnCancel ModalResult=0
+on btnOk.OnClick btnOKClick
+on btnCancel.OnClick btnCancelClick
+on btnTable.OnClick btnTableClick
+on self.OnClose FormClose
+on self.OnDestroy FormDestroy
+)~",
+                                            {SCREEN_HANDLER(TfFilterFields, btnOKClick),
+                                             SCREEN_HANDLER(TfFilterFields, btnCancelClick),
+                                             SCREEN_HANDLER(TfFilterFields, btnTableClick),
+                                             SCREEN_HANDLER(TfFilterFields, FormClose),
+                                             SCREEN_HANDLER(TfFilterFields, FormDestroy)});
+
+namespace {
+QString text(const char *key, const char *def)
+{
+    const QString d = QString::fromUtf8(def);
+    return DM ? DM->GetMessageText(QString::fromLatin1(key), d) : d;
+}
+QString nodeName(int formId) { return QStringLiteral("Form_Id") + QString::number(formId); }
+}
+
+void TfFilterFields::AfterConstruction()
+{
+    TfBaseDialog::AfterConstruction();
+    pblForm_Id = 2700;
+    SetHelpContext(pblForm_Id);
+    gbxFilter = static_cast<TGroupBox *>(FindComponent("gbxFilter"));
+    cbxFilter = static_cast<TComboBox *>(FindComponent("cbxFilter"));
+    cbxFilterFields = static_cast<TComboBox *>(FindComponent("cbxFilterFields"));
+    chbAddToFilter = static_cast<TCheckBox *>(FindComponent("chbAddToFilter"));
+    chbFullMatch = static_cast<TCheckBox *>(FindComponent("chbFullMatch"));
+    btnTable = static_cast<TButton *>(FindComponent("btnTable"));
+    lblFilter = static_cast<TLabel *>(FindComponent("lblFilter"));
+    lblIn = static_cast<TLabel *>(FindComponent("lblIn"));
+    cbxFilterFields->SetStyle(csDropDownList);
+    chbAddToFilter->SetChecked(true);
+    chbFullMatch->SetChecked(false);
+}
+
+QString TfFilterFields::descrColumn(const Variant &Row, int Col) const
+{
+    if (!VarIsArray(Row)) return QString();
+    const int i = VarArrayLowBound(Row) + Col;
+    return i <= VarArrayHighBound(Row) ? VarToStr(Row[i]) : QString();
+}
+
+QString TfFilterFields::fieldKind() const { return descrColumn(FldDescr, 2); }
+
+void TfFilterFields::DoShowFieldFilter()
+{
+    try {
+        if (auto *owner = Supports<IBaseIntf>(Owner())) owner->SetActiveSelector(this);
+        TStringList opts;
+        if (DM && DM->xmlSettings()) GetNodeFromXml(DM->xmlSettings(), nodeName(pblForm_Id), opts);
+        if (opts.IndexOfName(QStringLiteral("AddToFilter")) >= 0)
+            chbAddToFilter->SetChecked(opts.Values(QStringLiteral("AddToFilter")) != QLatin1String("0"));
+        if (opts.IndexOfName(QStringLiteral("FullMatch")) >= 0)
+            chbFullMatch->SetChecked(opts.Values(QStringLiteral("FullMatch")) != QLatin1String("0"));
+        // The filterable fields with a caption, by caption, after an empty entry.
+        SlFields.clear();
+        if (VarIsArray(OleFieldDescr))
+            for (int r = VarArrayLowBound(OleFieldDescr); r <= VarArrayHighBound(OleFieldDescr); ++r) {
+                const Variant &row = OleFieldDescr[r];
+                const QString caption = descrColumn(row, 1), type = descrColumn(row, 2);
+                if (!caption.isEmpty() && descrColumn(row, 6) == QLatin1String("1") && type != QLatin1String("8") &&
+                    type != QLatin1String("9"))
+                    SlFields << caption;
+            }
+        SlFields.sort();
+        SlFields.prepend(QString());
+        const QString current = cbxFilterFields->Text();
+        cbxFilterFields->Items()->Assign(SlFields);
+        cbxFilterFields->SetItemIndex(int(SlFields.indexOf(current)));
+        // The value box by the field's kind.
+        const QString kind = fieldKind();
+        if (kind == QLatin1String("1")) {
+            cbxFilter->SetStyle(csDropDownList);
+            cbxFilter->Items()->Assign(descrColumn(FldDescr, 15).split(u','));
+            bool ok = false;
+            const int index = FldValue.toInt(&ok);
+            cbxFilter->SetItemIndex(ok ? index : 0);
+        } else if (kind == QLatin1String("4")) {
+            cbxFilter->SetStyle(csDropDownList);
+            cbxFilter->Items()->Assign(QStringList{text("c_No", "Не"), text("c_Yes", "Да")});
+            cbxFilter->SetItemIndex(FldValue == QLatin1String("1") ? 0 : 1);
+        } else {
+            cbxFilter->SetText(FldValue);
+        }
+        SetActiveControl(cbxFilter);
+        Show();
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "uFieldFilter.DoShowFieldFilter");
+    }
+}
+
+QString TfFilterFields::FilterValue() const
+{
+    const QString kind = fieldKind();
+    if (kind == QLatin1String("4") || kind == QLatin1String("1")) return QString::number(cbxFilter->ItemIndex());
+    QString v = cbxFilter->Text();
+    const bool textField = Fld && (Fld->DataType() == TFieldType::ftString || Fld->DataType() == TFieldType::ftWideString);
+    if (!chbFullMatch->Checked() && textField) {
+        v = v.trimmed();
+        if (!v.isEmpty() && !v.contains(u'%') && !v.contains(u'*')) v = u'*' + v + u'*';
+    }
+    return v;
+}
+
+void TfFilterFields::btnOKClick(TObject *)
+{
+    try {
+        if (DM && DM->xmlSettings()) {
+            TStringList opts;
+            opts.Add(QStringLiteral("AddToFilter=") + (chbAddToFilter->Checked() ? QStringLiteral("-1") : QStringLiteral("0")));
+            opts.Add(QStringLiteral("FullMatch=") + (chbFullMatch->Checked() ? QStringLiteral("-1") : QStringLiteral("0")));
+            SaveNodeToXml(DM->xmlSettings(), nodeName(pblForm_Id), opts, false);
+        }
+        FldValue = FilterValue();
+        // Another field chosen by caption.
+        const QString chosen = cbxFilterFields->Text();
+        if (!chosen.isEmpty() && cdsLocal && VarIsArray(OleFieldDescr))
+            for (int r = VarArrayLowBound(OleFieldDescr); r <= VarArrayHighBound(OleFieldDescr); ++r)
+                if (descrColumn(OleFieldDescr[r], 1) == chosen) {
+                    if (TField *f = cdsLocal->FindField(descrColumn(OleFieldDescr[r], 0))) Fld = f;
+                    break;
+                }
+        if (auto *owner = Supports<IBaseIntf>(Owner())) {
+            // The server names the column by the field's origin; a field without one by its own name.
+            const Variant filter = !Fld ? Variant::Null()
+                                   : !Fld->Origin().isEmpty() ? BuildFilter(Fld, FldValue, QString())
+                                                              : BuildFilterOfType(true, Fld->DataType(), Fld->FieldName(), FldValue);
+            if (VarIsArray(filter)) owner->SetPblFilter(filter, Variant::Null(), chbAddToFilter->Checked());
+        }
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "fFilterFields.btnOKClick");
+        if (auto *owner = Supports<IBaseIntf>(Owner())) owner->Refresh();
+    }
+    Close();
+}
+
+void TfFilterFields::btnTableClick(TObject *)
+{
+    if (auto *owner = Supports<IBaseIntf>(Owner())) owner->SetActiveSelector(nullptr);
+    FieldCaption = Caption();
+    if (acLocalTableAction) acLocalTableAction->Execute();
+    Close();
+}
+
+void TfFilterFields::FormClose(TObject *Sender, TCloseAction &Action)
+{
+    TfBaseDialog::FormClose(Sender, Action);
+    Action = caFree;
+}
+
+void TfFilterFields::FormDestroy(TObject *Sender)
+{
+    if (Owner() && !Owner()->Destroying())
+        if (auto *owner = Supports<IBaseIntf>(Owner())) owner->SetActiveSelector(nullptr);
+    TfBaseDialog::FormDestroy(Sender);
+}

@@ -1,0 +1,57 @@
+// The field filter dialog: the user types a criterion for one field of a screen's master (the field under the
+// cursor, or another filterable field chosen by caption) and the screen reloads filtered by it, added to its
+// filter or in its place. Its two check boxes are kept in the user's settings (node "Form_Id2700").
+#pragma once
+
+#include "utils/StemwerkExport.h"
+#include "forms/BaseCommon.h"
+
+#include <QtCore/QStringList>
+
+class TAction;
+class TButton;
+class TCheckBox;
+class TClientDataSet;
+class TComboBox;
+class TField;
+class TGroupBox;
+class TLabel;
+
+class STEMWERK_API TfFilterFields : public TfBaseDialog {
+public:
+    using TfBaseDialog::TfBaseDialog;
+    void AfterConstruction() override;
+
+    TGroupBox *gbxFilter = nullptr;
+    TComboBox *cbxFilter = nullptr;         // the value
+    TComboBox *cbxFilterFields = nullptr;   // the field, by caption
+    TCheckBox *chbAddToFilter = nullptr, *chbFullMatch = nullptr;
+    TButton *btnTable = nullptr;
+    TLabel *lblFilter = nullptr, *lblIn = nullptr;
+
+    TField *Fld = nullptr;
+    Variant FldDescr;
+    TAction *acLocalTableAction = nullptr;
+    QString FieldCaption;
+    QString FldValue;
+    TClientDataSet *cdsLocal = nullptr;
+    Variant OleFieldDescr;
+    int pblForm_Id = 2700;
+    QStringList SlFields;
+
+    // Fills the field list and the value box from the field and its description, reads the two options, and
+    // shows the dialog.
+    void DoShowFieldFilter();
+    // The value the dialog hands to the typed-criterion reader, from the box and the options.
+    QString FilterValue() const;
+
+    void btnOKClick(TObject *Sender);
+    void btnCancelClick(TObject *Sender) { Close(); }
+    void btnTableClick(TObject *Sender);
+    void FormClose(TObject *Sender, TCloseAction &Action);
+    void FormDestroy(TObject *Sender);
+
+private:
+    QString descrColumn(const Variant &Row, int Col) const;
+    QString fieldKind() const;
+};

@@ -1,0 +1,204 @@
+#include "forms/uSearch.h"
+
+#include "connection/DataModule.h"
+#include "data/DataSet.h"
+#include "data/DataSource.h"
+#include "data/Field.h"
+#include "rtl/StringList.h"
+#include "ui/ActnList.h"
+#include "ui/DBGrids.h"
+#include "ui/ExtCtrls.h"
+#include "ui/StdCtrls.h"
+#include "utils/CommonUtilsXml.h"
+#include "utils/ErrLogUtils.h"
+#include "utils/uCorvanUtilsMessages.h"
+
+static const TScreenDeclaration Declaration(typeid(TfSearch), R"~(
+set self Caption="Corvan Client" Width=470 Height=290
+object eSearchValue: TEdit in tsBaseSheet Left=10 Top=10 Width=440 Height=24
+object rgDirection: TRadioGroup in tsBaseSheet Caption=" Посока " Left=10 Top=42 Width=210 Height=70
+object rgScope: TRadioGroup in tsBaseSheet Caption=" Обхват " Left=240 Top=42 Width=210 Height=70
+object cbCaseSensitive: TCheckBox in tsBaseSheet Caption="Чувствителност към големи/малки букви" Left=10 Top=120 \
+    Width=440 Height=22
+object cbWholeWords: TCheckBox in tsBaseSheet Caption="Цели думи" Left=10 Top=144 Width=440 Height=22
+object cbEditOnTyping: TCheckBox in tsBaseSheet Caption="Търси, докато въвеждам" Left=10 Top=168 Width=440 Height=22
+object acSearch: TAction in alBaseActions Caption="Търсене"
+object acSearchNext: TAction in alBaseActions Caption="Следващ"
+object acEditSearch: TAction in alBaseActions Caption="Търсене при въвеждане"
+object btnSearch: TButton in pnlDialogButtons Action=acSearch Default=true Left=8 Top=6 Width=88 Height=24
+object btnNext: TButton in pnlDialogButtons Action=acSearchNext Left=102 Top=6 Width=88 Height=24
+object btnExit: TButton in pnlDialogButtons Caption="Изход" Cancel=true ModalResult=2 Left=196 Top=6 Width=88 Height=24
+object btnStop: TButton in pnlDialogButtons Caption="Стоп" Left=290 Top=6 Width=88 Height=24
+set btnOk Visible=false Default=false
+set btnCancel Visible=false Cancel=false
+set btnHelp Visible=false
+on acSearch.OnExecute acSearchExecute
+on acSearchNext.OnExecute acSearchExecute
+on acEditSearch.OnExecute acSearchExecute
+on eSearchValue.OnChange eSearchValueChange
+on btnStop.OnClick btnStopClick
+on self.OnShow FormShow
+on self.OnClose FormClose
+)~",
+                                            {SCREEN_HANDLER(TfSearch, acSearchExecute),
+                                             SCREEN_HANDLER(TfSearch, eSearchValueChange),
+                                             SCREEN_HANDLER(TfSearch, btnStopClick),
+                                             SCREEN_HANDLER(TfSearch, FormShow),
+                                             SCREEN_HANDLER(TfSearch, FormClose)});
+
+namespace {
+QString text(const char *key, const char *def)
+{
+    const QString d = QString::fromUtf8(def);
+    return DM ? DM->GetMessageText(QString::fromLatin1(key), d) : d;
+}
+const QString kNode = QStringLiteral("SearchOptions");
+struct THourGlass {
+    THourGlass() { Screen()->SetCursor(crHourGlass); }
+    ~THourGlass() { Screen()->SetCursor(crDefault); }
+};
+}
+
+void TfSearch::AfterConstruction()
+{
+    TfBaseDialog::AfterConstruction();
+    pblAddToadvActiveWinTab = false;
+    eSearchValue = static_cast<TEdit *>(FindComponent("eSearchValue"));
+    rgDirection = static_cast<TRadioGroup *>(FindComponent("rgDirection"));
+    rgScope = static_cast<TRadioGroup *>(FindComponent("rgScope"));
+    cbCaseSensitive = static_cast<TCheckBox *>(FindComponent("cbCaseSensitive"));
+    cbWholeWords = static_cast<TCheckBox *>(FindComponent("cbWholeWords"));
+    cbEditOnTyping = static_cast<TCheckBox *>(FindComponent("cbEditOnTyping"));
+    btnSearch = static_cast<TButton *>(FindComponent("btnSearch"));
+    btnNext = static_cast<TButton *>(FindComponent("btnNext"));
+    btnExit = static_cast<TButton *>(FindComponent("btnExit"));
+    btnStop = static_cast<TButton *>(FindComponent("btnStop"));
+    acSearch = static_cast<TAction *>(FindComponent("acSearch"));
+    acSearchNext = static_cast<TAction *>(FindComponent("acSearchNext"));
+    acEditSearch = static_cast<TAction *>(FindComponent("acEditSearch"));
+    acSearch->SetTag(0);
+    acSearchNext->SetTag(1);
+    acEditSearch->SetTag(2);
+    rgDirection->Items()->Assign(QStringList{QStringLiteral("Напред"), QStringLiteral("Назад")});
+    rgScope->Items()->Assign(QStringList{QStringLiteral("От началото"), QStringLiteral("От текущата позиция")});
+    SetHelpContext(2705);
+    readOptions();
+}
+
+void TfSearch::readOptions()
+{
+    TStringList opts;
+    if (DM && DM->xmlSettings()) GetNodeFromXml(DM->xmlSettings(), kNode, opts);
+    auto num = [&](const char *key) { return opts.Values(QString::fromLatin1(key)).trimmed().toInt(); };   // 0 when missing
+    rgDirection->SetItemIndex(qBound(0, num("Direction"), 1));
+    rgScope->SetItemIndex(qBound(0, num("Scope"), 1));
+    cbCaseSensitive->SetChecked(num("CaseSentisive") == 1);
+    cbWholeWords->SetChecked(num("WholeWords") == 1);
+    cbEditOnTyping->SetChecked(num("EditOnTyping") == 1);
+}
+
+void TfSearch::writeOptions()
+{
+    if (!DM || !DM->xmlSettings()) return;
+    TStringList opts;
+    opts.Add(QStringLiteral("Direction=%1").arg(rgDirection->ItemIndex()));
+    opts.Add(QStringLiteral("Scope=%1").arg(rgScope->ItemIndex()));
+    opts.Add(QStringLiteral("CaseSentisive=%1").arg(cbCaseSensitive->Checked() ? 1 : 0));
+    opts.Add(QStringLiteral("WholeWords=%1").arg(cbWholeWords->Checked() ? 1 : 0));
+    opts.Add(QStringLiteral("EditOnTyping=%1").arg(cbEditOnTyping->Checked() ? 1 : 0));
+    SaveNodeToXml(DM->xmlSettings(), kNode, opts, false);
+}
+
+TModalResult TfSearch::ShowSearchForm(TwwDBGrid *Grid, QString &strValue)
+{
+    prvDbgSearch = Grid;
+    return ShowSearchFormNoGrid(Grid ? Grid->DataSet() : nullptr, Grid ? Grid->SelectedField() : nullptr, strValue);
+}
+
+TModalResult TfSearch::ShowSearchFormNoGrid(TDataSet *DataSet, TField *SelectedField, QString &strValue)
+{
+    prvCdsSearch = DataSet;
+    prvSelectedField = SelectedField;
+    if (!prvCdsSearch || !prvSelectedField) return mrCancel;
+    eSearchValue->SetText(strValue);
+    const TModalResult r = ShowModal();
+    strValue = eSearchValue->Text();
+    return r;
+}
+
+void TfSearch::FormShow(TObject *Sender)
+{
+    TfBaseDialog::FormShow(Sender);
+    SetCaption(text("inf_SearchByField", "Tърсене в") + QStringLiteral(" [") +
+               (prvSelectedField ? prvSelectedField->DisplayLabel() : QString()) + u']');
+    eSearchValue->SetSelStart(int(eSearchValue->Text().size()));
+    Stopped = true;
+}
+
+void TfSearch::FormClose(TObject *Sender, TCloseAction &Action)
+{
+    TfBaseDialog::FormClose(Sender, Action);
+    writeOptions();
+    Action = caHide;   // the caller frees the dialog
+}
+
+void TfSearch::eSearchValueChange(TObject *)
+{
+    if (cbEditOnTyping->Checked() && !eSearchValue->Text().isEmpty()) acEditSearch->Execute();
+}
+
+bool TfSearch::matches(const QString &value, const QString &searched) const
+{
+    const Qt::CaseSensitivity cs = cbCaseSensitive->Checked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const qsizetype at = value.indexOf(searched, 0, cs);
+    if (at < 0) return false;
+    if (!cbWholeWords->Checked()) return true;
+    // Only the first occurrence counts: it must stand between blanks or the ends of the value.
+    const qsizetype end = at + searched.size();
+    return (at == 0 || value[at - 1] == u' ') && (end == value.size() || value[end] == u' ');
+}
+
+void TfSearch::acSearchExecute(TObject *Sender)
+{
+    auto *senderComponent = dynamic_cast<TComponent *>(Sender);
+    const int kind = senderComponent ? int(senderComponent->Tag()) : 0;
+    prvFound = false;
+    if (!prvCdsSearch || !prvSelectedField || !prvCdsSearch->Active()) return;
+    Stopped = false;
+    TDataSet *ds = prvCdsSearch;
+    const TBookmark start = ds->GetBookmark();
+    const TDataSetNotifyEvent afterScroll = ds->AfterScroll;
+    ds->AfterScroll = nullptr;
+    const bool backward = rgDirection->ItemIndex() == 1;
+    const QString searched = eSearchValue->Text();
+    {
+        THourGlass wait;
+        ds->DisableControls();
+        try {
+            if (kind != 1 && rgScope->ItemIndex() == 0) backward ? ds->Last() : ds->First();
+            if (kind == 1) backward ? ds->Prior() : ds->Next();
+            while (!(backward ? ds->Bof() : ds->Eof())) {
+                if (matches(prvSelectedField->AsString(), searched)) {
+                    prvFound = true;
+                    break;
+                }
+                Application()->ProcessMessages();   // "Стоп" is heard here
+                if (Stopped) break;
+                backward ? ds->Prior() : ds->Next();
+            }
+            if (!prvFound) ds->GotoBookmark(start);
+        } catch (const std::exception &e) {
+            TELException(QString::fromUtf8(e.what()), "TfSearch.acSearchExecute");
+        }
+        ds->EnableControls();
+        ds->AfterScroll = afterScroll;
+        if (ds->AfterScroll) ds->AfterScroll(ds);
+    }
+    if (!prvFound && kind != 2) {
+        QString msg = text("inf_NoMatchesFound", "Търсената стойност [%s] не е намерена!");
+        msg.replace(QLatin1String("%s"), searched);
+        MessageDlgEx(msg, mtInformation, MsgButtons({mbOK}), HelpContext());
+    }
+    if (prvFound && prvDbgSearch) prvDbgSearch->NotifyChanged(pcData);
+    if (kind != 2) SetActiveControl(btnNext);
+}

@@ -1,0 +1,67 @@
+// The sort dialog: the user builds a screen's sort order (items "<origin> ASC|DESC" joined by ", ") from the
+// visible fields of its master, moving captions from the list of unsorted fields to the grid of sorted ones and
+// choosing each one's direction.
+#pragma once
+
+#include "utils/StemwerkExport.h"
+#include "forms/BaseCommon.h"
+
+#include <QtCore/QList>
+#include <QtCore/QStringList>
+
+class TAction;
+class TComboBox;
+class TDataSet;
+class TGroupBox;
+class TListBox;
+class TStringGrid;
+
+struct TIPSortGroup {
+    QString FieldName;      // the field's origin ("Table.Field")
+    QString CDSFieldName;
+    QString DisplayLabel;
+    int Index = 0;
+    bool Sorted = false;
+    bool Visible = false;
+    int lbUnsorted = -1;
+    int lbSorted = -1;
+};
+using TIPSort = QList<TIPSortGroup>;
+
+class STEMWERK_API TfSort : public TfBaseDialog {
+public:
+    using TfBaseDialog::TfBaseDialog;
+    void AfterConstruction() override;
+
+    TGroupBox *gbxHolder = nullptr;
+    TListBox *lbUnsorted = nullptr;
+    TStringGrid *sgSorted = nullptr;
+    TComboBox *cbxOrder = nullptr;   // the direction of the grid's current row
+    TAction *acTransfToSort = nullptr, *acRemoveFromSort = nullptr;
+
+    // Shows the dialog modally over the dataset's fields: mrOk with the new order when a non-empty order was
+    // confirmed; mrCancel otherwise (the order emptied when an empty grid was confirmed, else unchanged).
+    TModalResult ShowSortForm(TDataSet *inCDS, QString &outSortOrder);
+    void AddSortedItems(const QString &SortOrder);
+    QStringList SortOrderToStringList(const QString &SortOrder) const;
+    void FillGridFromOrder(const QString &SortOrder);
+    // The order the grid's rows make now.
+    QString BuildOrder() const;
+    // Rows of the grid that hold a field (the title row excluded).
+    int SortedCount() const;
+
+    void acTransfToSortExecute(TObject *Sender);
+    void acRemoveFromSortExecute(TObject *Sender);
+    void lbUnsortedDblClick(TObject *Sender) { acTransfToSortExecute(Sender); }
+    void sgSortedDblClick(TObject *Sender) { acRemoveFromSortExecute(Sender); }
+    void sgSortedSelectCell(TObject *Sender, int ACol, int ARow, bool &CanSelect);
+    void cbxOrderChange(TObject *Sender);
+    void FormClose(TObject *Sender, TCloseAction &Action);
+
+    const TIPSort &FieldsInfo() const { return pblFieldsInfo; }
+
+private:
+    int entryByLabel(const QString &Label) const;
+    QStringList slOrder;
+    TIPSort pblFieldsInfo;
+};

@@ -1,0 +1,260 @@
+// Filter, sort order and find on the demo contragent list against the real application server: the field filter
+// dialog narrows the rows and a second field is added to the filter, removing the filter brings every row back,
+// the sort dialog orders the rows on the server, the search dialog finds a record; a filter row the server
+// cannot read leaves the screen on its rows with a message.
+#include "contragents/uBrContragentList.h"
+
+#include "connection/DataModule.h"
+#include "connection/uLogin.h"
+#include "data/ClientDataSet.h"
+#include "data/Field.h"
+#include "forms/FormCatalogue.h"
+#include "forms/FormClasses.h"
+#include "forms/uFieldFilter.h"
+#include "forms/uSearch.h"
+#include "forms/uSort.h"
+#include "ui/ActnList.h"
+#include "ui/DBGrids.h"
+#include "ui/Grids.h"
+#include "ui/ScriptedUIService.h"
+#include "ui/StdCtrls.h"
+#include "testkit/ClientFixture.h"
+#include "testkit/Print.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class ContragentFiltersTest : public ClientServerTest {
+protected:
+    void SetUp() override
+    {
+        SetUpClient(QStringLiteral("contragent-filters"));
+        writeIni();
+        dm = std::make_unique<TDM>();
+        ASSERT_TRUE(dm->SetUpRemoteCon());
+        SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
+        ASSERT_TRUE(dm->AutoServerLogin());
+        dm->LoadLogInData();
+        ASSERT_EQ(RequestForm(410, {so_Normal}), 0);
+        for (int i = 0; i < Screen()->FormCount(); ++i)
+            if (auto *f = dynamic_cast<TfBrContragentList *>(Screen()->Forms(i))) list = f;
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->cdsMaster->RecordCount(), 6);
+    }
+    void TearDown() override
+    {
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
+        Application()->ProcessMessages();
+        dm.reset();
+        ClientServerTest::TearDown();
+    }
+    QStringList names() const
+    {
+        QStringList out;
+        TClientDataSet *m = list->cdsMaster;
+        m->First();
+        while (!m->Eof()) {
+            out << m->FieldByName("Name")->AsString();
+            m->Next();
+        }
+        m->First();
+        return out;
+    }
+    // Focuses the list's grid on a column and runs the field filter with the text typed.
+    TfFilterFields *fieldFilter(const char *fieldName)
+    {
+        TwwDBGrid *grid = list->grdMaster();
+        list->SetActiveControl(grid);
+        grid->SetSelectedIndex(grid->ColumnIndex(QString::fromLatin1(fieldName)));
+        list->acFieldFilter->Execute();
+        for (int i = 0; i < list->ComponentCount(); ++i)
+            if (auto *d = dynamic_cast<TfFilterFields *>(list->Components(i)); d && !d->Destroying()) return d;
+        return nullptr;
+    }
+    std::unique_ptr<TDM> dm;
+    TfBrContragentList *list = nullptr;
+};
+}
+
+TEST_F(ContragentFiltersTest, TheFieldFilterNarrowsTheRowsAddsFieldsAndIsRemoved)
+{
+    TfFilterFields *dlg = fieldFilter("Name");
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->Caption(), "Име");
+    // Only filterable captioned fields, sorted, after an empty entry.
+    ASSERT_GE(dlg->cbxFilterFields->Items()->Count(), 3);
+    EXPECT_EQ(dlg->cbxFilterFields->Items()->Strings(0), QString());
+    QStringList offered = dlg->cbxFilterFields->Items()->ToStringList();
+    QStringList sorted = offered;
+    sorted.sort();
+    EXPECT_EQ(offered, sorted);
+    EXPECT_TRUE(offered.contains("Град"));
+    dlg->chbFullMatch->SetChecked(false);
+    dlg->cbxFilter->SetText("логистик");
+    EXPECT_EQ(dlg->FilterValue(), "*логистик*");
+    dlg->btnOk->Click();
+    Application()->ProcessMessages();
+    EXPECT_EQ(names(), QStringList{"Балкан Логистик ООД"});
+    EXPECT_TRUE(list->pblFiltered);
+    ASSERT_TRUE(VarIsArray(list->pblFilter));
+    EXPECT_EQ(VarToStr(list->pblFilter[0][0]), "Name");
+    EXPECT_EQ(VarToStr(list->pblFilter[0][1]), "LIKE");
+    EXPECT_TRUE(list->acRemoveFilter->Enabled());
+
+    // Filtering the name again replaces the name row; a city row is added beside it.
+    dlg = fieldFilter("Name");
+    ASSERT_NE(dlg, nullptr);
+    dlg->cbxFilter->SetText("ООД");
+    dlg->btnOk->Click();
+    Application()->ProcessMessages();
+    const int withOod = list->cdsMaster->RecordCount();
+    EXPECT_GT(withOod, 1);
+    dlg = fieldFilter("City_Name");
+    ASSERT_NE(dlg, nullptr);
+    list->cdsMaster->First();
+    const QString city = list->cdsMaster->FieldByName("City_Name")->AsString();
+    dlg->chbFullMatch->SetChecked(true);
+    dlg->cbxFilter->SetText(city);
+    dlg->btnOk->Click();
+    Application()->ProcessMessages();
+    ASSERT_EQ(VarArrayHighBound(list->pblFilter) + 1, 2);
+    EXPECT_EQ(VarToStr(list->pblFilter[0][3]), "AND");
+    EXPECT_LE(list->cdsMaster->RecordCount(), withOod);
+    for (const QString &n : names()) EXPECT_TRUE(n.contains("ООД")) << n.toStdString();
+
+    // Removing the filter brings every row back.
+    list->acRemoveFilter->Execute();
+    EXPECT_EQ(list->cdsMaster->RecordCount(), 6);
+    EXPECT_FALSE(list->pblFiltered);
+    EXPECT_TRUE(VarIsNull(list->pblFilter));
+}
+
+TEST_F(ContragentFiltersTest, TheSortDialogOrdersTheRowsOnTheServer)
+{
+    const QStringList before = names();
+    ui.ExpectModal(
+        [](TCustomForm *f) {
+            auto *dlg = dynamic_cast<TfSort *>(f);
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(dlg->Caption(), "Сортиране");
+            // The screen's order from the catalogue is in the grid.
+            ASSERT_EQ(dlg->SortedCount(), 1);
+            EXPECT_EQ(dlg->sgSorted->Cells(0, 1), "Име");
+            EXPECT_EQ(dlg->sgSorted->Cells(1, 1), "Възходящ");
+            EXPECT_LT(dlg->lbUnsorted->Items()->IndexOf("Име"), 0);
+            EXPECT_LT(dlg->lbUnsorted->Items()->IndexOf("Номер"), 0);   // hidden fields are not offered
+            dlg->sgSorted->SetRow(1);
+            dlg->acRemoveFromSort->Execute();
+            EXPECT_EQ(dlg->SortedCount(), 0);
+            // Move "Град" and then "Име" to the sorted grid; the name descending.
+            for (const char *caption : {"Град", "Име"}) {
+                const int at = dlg->lbUnsorted->Items()->IndexOf(QString::fromUtf8(caption));
+                ASSERT_GE(at, 0) << caption;
+                dlg->lbUnsorted->SetItemIndex(at);
+                dlg->acTransfToSort->Execute();
+            }
+            EXPECT_EQ(dlg->SortedCount(), 2);
+            dlg->sgSorted->SetRow(2);
+            dlg->cbxOrder->SelectItem(1);
+            dlg->SetModalResult(mrOk);
+        },
+        "TfSort");
+    list->acSort->Execute();
+    EXPECT_TRUE(list->pblSorted);
+    EXPECT_EQ(list->pblSortOrder, "City_Name ASC, Name DESC");
+    const QStringList after = names();
+    EXPECT_EQ(after.size(), before.size());
+    // Within one city the names come in descending order.
+    list->cdsMaster->First();
+    QString prevCity, prevName;
+    while (!list->cdsMaster->Eof()) {
+        const QString c = list->cdsMaster->FieldByName("City_Name")->AsString(), n = list->cdsMaster->FieldByName("Name")->AsString();
+        if (!prevCity.isNull()) EXPECT_LE(prevCity.compare(c, Qt::CaseInsensitive), 0) << c.toStdString();
+        if (c == prevCity) EXPECT_GE(prevName.compare(n, Qt::CaseInsensitive), 0) << n.toStdString();
+        prevCity = c;
+        prevName = n;
+        list->cdsMaster->Next();
+    }
+
+    // The dialog opens on the current order; an empty grid confirmed clears it without a reload.
+    ui.ExpectModal(
+        [](TCustomForm *f) {
+            auto *dlg = dynamic_cast<TfSort *>(f);
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(dlg->SortedCount(), 2);
+            EXPECT_EQ(dlg->sgSorted->Cells(1, 2), "Низходящ");
+            dlg->sgSorted->SetRow(1);
+            dlg->acRemoveFromSort->Execute();
+            dlg->sgSorted->SetRow(1);
+            dlg->acRemoveFromSort->Execute();
+            EXPECT_EQ(dlg->SortedCount(), 0);
+            dlg->SetModalResult(mrOk);
+        },
+        "TfSort");
+    list->acSort->Execute();
+    EXPECT_TRUE(list->pblSortOrder.isEmpty());
+    EXPECT_EQ(names(), after);
+}
+
+TEST_F(ContragentFiltersTest, TheSearchDialogFindsARecordAndSaysWhenThereIsNone)
+{
+    TwwDBGrid *grid = list->grdMaster();
+    list->SetActiveControl(grid);
+    grid->SetSelectedIndex(grid->ColumnIndex("Name"));
+    ui.ExpectModal(
+        [](TCustomForm *f) {
+            auto *dlg = dynamic_cast<TfSearch *>(f);
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(dlg->Caption(), "Tърсене в [Име]");
+            dlg->eSearchValue->SetText("логистик");
+            dlg->acSearch->Execute();
+            EXPECT_TRUE(dlg->LastSearchFound());
+            dlg->SetModalResult(mrCancel);
+        },
+        "TfSearch");
+    list->acFind->Execute();
+    EXPECT_EQ(list->cdsMaster->FieldByName("Name")->AsString(), "Балкан Логистик ООД");
+
+    // No match: the dataset returns to the record it started from and the user is told.
+    list->cdsMaster->First();
+    const QString first = list->cdsMaster->FieldByName("Name")->AsString();
+    ui.ExpectModal(
+        [this](TCustomForm *f) {
+            auto *dlg = dynamic_cast<TfSearch *>(f);
+            ASSERT_NE(dlg, nullptr);
+            dlg->eSearchValue->SetText("няма такъв");
+            ui.ExpectMessage(mrOk, "[няма такъв] не е намерена");
+            dlg->acSearch->Execute();
+            EXPECT_FALSE(dlg->LastSearchFound());
+            dlg->SetModalResult(mrCancel);
+        },
+        "TfSearch");
+    list->acFind->Execute();
+    EXPECT_EQ(list->cdsMaster->FieldByName("Name")->AsString(), first);
+}
+
+TEST_F(ContragentFiltersTest, AFilterTheServerCannotReadLeavesTheScreenAsItWas)
+{
+    const Variant good = VarArrayOf({VarArrayOf({Variant("c.Name"), Variant("LIKE"), Variant("%ООД%"), Variant("")})});
+    list->SetPblFilter(good, Variant::Null(), false);
+    const int rows = list->cdsMaster->RecordCount();
+    ASSERT_GT(rows, 0);
+    struct Bad {
+        const char *field, *op;
+    };
+    for (const Bad &b : {Bad{"c.NoSuchColumn", "="}, Bad{"c.Name", "!="}, Bad{"c.Name; DROP TABLE N_Contragent", "="}}) {
+        SCOPED_TRACE(b.field);
+        ui.ExpectMessage(mrOk, "Филтърът не може да бъде приложен");
+        list->SetPblFilter(VarArrayOf({VarArrayOf({Variant(QString::fromUtf8(b.field)), Variant(QString::fromUtf8(b.op)),
+                                                   Variant("x"), Variant("")})}),
+                           Variant::Null(), false);
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        ASSERT_TRUE(list->cdsMaster->Active());
+        EXPECT_EQ(list->cdsMaster->RecordCount(), rows);
+        EXPECT_EQ(VarToStr(list->pblFilter[0][2]), "%ООД%");
+    }
+    // The screen goes on working.
+    list->acRemoveFilter->Execute();
+    EXPECT_EQ(list->cdsMaster->RecordCount(), 6);
+}
