@@ -1,0 +1,144 @@
+// Default values and series numbers that ask the real application server: the server's date and the time since
+// it, the card's generated id from its field descriptions, a server without document defaults, and a numbering
+// series that allows only automatic numbers.
+#include "forms/Base.h"
+#include "forms/FormCatalogue.h"
+#include "forms/FormClasses.h"
+
+#include "connection/DataModule.h"
+#include "connection/LocalData.h"
+#include "connection/uServerMethods.h"
+#include "data/ClientDataSet.h"
+#include "data/Field.h"
+#include "rtl/DateUtils.h"
+#include "testkit/ClientFixture.h"
+
+#include <gtest/gtest.h>
+
+class TfServerDefaultsProbe : public TfBase {
+public:
+    using TfBase::TfBase;
+};
+static const TScreenDeclaration ServerDefaultsProbeDecl(typeid(TfServerDefaultsProbe), R"~(
+object grdMaster: TwwDBGrid Align=alClient DataSource=dsMaster
+)~");
+
+namespace {
+class ServerDefaultsTest : public ClientServerTest {
+protected:
+    void SetUp() override
+    {
+        SetUpClient(QStringLiteral("server-defaults"));
+        InitFormClassList();
+        RegisterFormClass<TfServerDefaultsProbe>();
+        writeIni();
+    }
+    void TearDown() override
+    {
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
+        Application()->ProcessMessages();
+        dm.reset();
+        UnRegisterFormClass();
+        InitFormClassList();
+        ClientServerTest::TearDown();
+    }
+    // The screen on the card's query (its Id carries the generated-id default).
+    TfServerDefaultsProbe *open()
+    {
+        dm = std::make_unique<TDM>();
+        EXPECT_TRUE(dm->SetUpRemoteCon());
+        SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
+        EXPECT_TRUE(dm->AutoServerLogin());
+        dm->LoadLogInData();
+        AddFormData("411", TFormData("Контрагент", "TfServerDefaultsProbe", "", 411, "", "N_Contragent", 0, "", "", "",
+                                     false));
+        RequestForm(411, {so_Normal});
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfServerDefaultsProbe *>(Screen()->Forms(i))) return f;
+        return nullptr;
+    }
+    void asAdministrator(const QString &script)
+    {
+        TTestClient admin(server->Port());
+        ASSERT_EQ(admin.LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+        ASSERT_EQ(admin.S().ExecuteSQLScript(script), 0) << script.toStdString();
+    }
+    // A detail dataset of documents of a numbering series, entry 1 of the screen.
+    static TClientDataSet *addDocuments(TfBase *f)
+    {
+        auto *docs = new TClientDataSet(f);
+        docs->AddFieldDef("Series_Id", TFieldType::ftWideString, 40);
+        docs->AddFieldDef("DocumentNo", TFieldType::ftWideString, 20);
+        docs->AddFieldDef("Stamp", TFieldType::ftDateTime);
+        docs->AddFieldDef("Hours", TFieldType::ftFloat);
+        docs->CreateDataSet();
+        TCDSOptions entry;
+        entry.CDS = docs;
+        f->pblUsedCDS.append(entry);
+        docs->SetTag(f->pblUsedCDS.size() - 1);
+        return docs;
+    }
+
+    std::unique_ptr<TDM> dm;
+};
+}
+
+TEST_F(ServerDefaultsTest, ANewCardGetsItsIdAndTheServersDateWithoutDocumentDefaultsOnTheServer)
+{
+    TfServerDefaultsProbe *f = open();
+    ASSERT_NE(f, nullptr);
+    logged.clear();
+    f->cdsMaster->Append();   // the card's Id defaults to a generated id; the server has no document defaults
+    EXPECT_EQ(f->cdsMaster->FieldByName("Id")->AsString().size(), 32);
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+    f->cdsMaster->Cancel();
+
+    TClientDataSet *docs = addDocuments(f);
+    docs->Append();
+    const double before = double(dm->GetServerMethods()->GetServereDate());
+    f->ParseDefaultValue("<#CURRENTDATE#>", docs->FieldByName("Stamp"));
+    const double after = double(dm->GetServerMethods()->GetServereDate());
+    const double stamp = double(docs->FieldByName("Stamp")->AsDateTime());
+    EXPECT_GE(stamp, before);
+    EXPECT_LE(stamp, after);
+    // The client's clock minus the server's: both clocks are this machine's here, so next to nothing.
+    f->ParseDefaultValue("<#CURRENTTIME#>", docs->FieldByName("Hours"));
+    EXPECT_LT(qAbs(docs->FieldByName("Hours")->AsFloat()), 1.0 / 24);
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
+TEST_F(ServerDefaultsTest, ASeriesOfAutomaticNumbersRefusesATypedNumber)
+{
+    asAdministrator("CREATE TABLE N_DocSeries (Id NVARCHAR(40) NOT NULL PRIMARY KEY, ManualNo INTEGER NOT NULL)");
+    asAdministrator("INSERT INTO N_DocSeries (Id, ManualNo) VALUES ('AUTO', 0), ('FREE', 1)");
+    asAdministrator("INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) "
+                    "VALUES (780, 780, 0, 'Серии', 'N_DocSeries', 'Id', "
+                    "'SELECT s.Id, s.ManualNo FROM N_DocSeries s WITH(NOLOCK)', 'Id')");
+    TfServerDefaultsProbe *f = open();
+    ASSERT_NE(f, nullptr);
+    TClientDataSet *docs = addDocuments(f);
+    TField *number = docs->FieldByName("DocumentNo");
+    f->SetSerieFieldOnChange(number, nullptr);
+    struct TCase {
+        const char *Series;
+        const char *Typed;
+        const char *Kept;
+        const char *Message;
+    };
+    for (const TCase &c : {TCase{"FREE", "0000000120", "0000000120", nullptr},
+                           TCase{"AUTO", "0000000121", "0000000007", ""},
+                           TCase{"FREE", "ФА", "0000000007", "цифр"}}) {
+        SCOPED_TRACE(c.Typed);
+        if (docs->State() != dsBrowse) docs->Cancel();
+        docs->EmptyDataSet();
+        docs->Append();
+        number->SetAsString("0000000007");   // before the series: nothing to check yet
+        docs->FieldByName("Series_Id")->SetAsString(QString::fromLatin1(c.Series));
+        docs->Post();
+        docs->Edit();
+        if (c.Message) ui.ExpectMessage(mrOk, QString::fromUtf8(c.Message));
+        number->SetAsString(QString::fromUtf8(c.Typed));
+        EXPECT_EQ(number->AsString(), QString::fromUtf8(c.Kept));
+    }
+}
