@@ -115,12 +115,17 @@ TModalResult TfSearch::ShowSearchForm(TwwDBGrid *Grid, QString &strValue)
     return ShowSearchFormNoGrid(Grid ? Grid->DataSet() : nullptr, Grid ? Grid->SelectedField() : nullptr, strValue);
 }
 
-TModalResult TfSearch::ShowSearchFormNoGrid(TDataSet *DataSet, TField *SelectedField, QString &strValue)
+void TfSearch::PrepareSearch(TDataSet *DataSet, TField *SelectedField, const QString &strValue)
 {
     prvCdsSearch = DataSet;
     prvSelectedField = SelectedField;
-    if (!prvCdsSearch || !prvSelectedField) return mrCancel;
     eSearchValue->SetText(strValue);
+}
+
+TModalResult TfSearch::ShowSearchFormNoGrid(TDataSet *DataSet, TField *SelectedField, QString &strValue)
+{
+    PrepareSearch(DataSet, SelectedField, strValue);
+    if (!prvCdsSearch || !prvSelectedField) return mrCancel;
     const TModalResult r = ShowModal();
     strValue = eSearchValue->Text();
     return r;

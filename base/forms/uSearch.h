@@ -31,6 +31,8 @@ public:
     // the text last searched. The modal result.
     TModalResult ShowSearchForm(TwwDBGrid *Grid, QString &strValue);
     TModalResult ShowSearchFormNoGrid(TDataSet *DataSet, TField *SelectedField, QString &strValue);
+    // Sets the dataset, the field and the text searched (what the two above do before showing).
+    void PrepareSearch(TDataSet *DataSet, TField *SelectedField, const QString &strValue);
 
     // One search; the action's tag says which (0 search, 1 next, 2 while typing). True on a match.
     void acSearchExecute(TObject *Sender);

@@ -87,6 +87,14 @@ int TfSort::SortedCount() const
 
 TModalResult TfSort::ShowSortForm(TDataSet *inCDS, QString &outSortOrder)
 {
+    PrepareSortForm(inCDS, outSortOrder);
+    if (ShowModal() != mrOk) return mrCancel;
+    outSortOrder = BuildOrder();
+    return outSortOrder.isEmpty() ? mrCancel : mrOk;
+}
+
+void TfSort::PrepareSortForm(TDataSet *inCDS, const QString &SortOrder)
+{
     slOrder = QStringList{text("c_OrderBul_Asc", "Възходящ"), text("c_OrderBul_Desc", "Низходящ")};
     sgSorted->SetCells(0, 0, text("sg_Caption_FieldName", "Поле"));
     sgSorted->SetCells(1, 0, text("sg_Caption_Order", "Подредба"));
@@ -107,13 +115,10 @@ TModalResult TfSort::ShowSortForm(TDataSet *inCDS, QString &outSortOrder)
         if (g.Visible) lbUnsorted->Items()->Add(g.DisplayLabel);
     }
     if (lbUnsorted->Items()->Count() > 0) lbUnsorted->SetItemIndex(0);
-    if (!outSortOrder.trimmed().isEmpty()) {
-        FillGridFromOrder(outSortOrder);
-        AddSortedItems(outSortOrder);
+    if (!SortOrder.trimmed().isEmpty()) {
+        FillGridFromOrder(SortOrder);
+        AddSortedItems(SortOrder);
     }
-    if (ShowModal() != mrOk) return mrCancel;
-    outSortOrder = BuildOrder();
-    return outSortOrder.isEmpty() ? mrCancel : mrOk;
 }
 
 QString TfSort::BuildOrder() const

@@ -42,6 +42,8 @@ public:
     // Shows the dialog modally over the dataset's fields: mrOk with the new order when a non-empty order was
     // confirmed; mrCancel otherwise (the order emptied when an empty grid was confirmed, else unchanged).
     TModalResult ShowSortForm(TDataSet *inCDS, QString &outSortOrder);
+    // Fills the list and the grid for the dataset and the current order (what ShowSortForm does before showing).
+    void PrepareSortForm(TDataSet *inCDS, const QString &SortOrder);
     void AddSortedItems(const QString &SortOrder);
     QStringList SortOrderToStringList(const QString &SortOrder) const;
     void FillGridFromOrder(const QString &SortOrder);

@@ -1,0 +1,233 @@
+// The sort, search, field filter and column-setup dialogs on a local dataset: the order the sort grid makes,
+// the search's direction, scope, whole-word and stop rules, the value the field filter hands on, and the column
+// list's order, ticks, drags and what applying does to the grid.
+#include "forms/uColumnsProps.h"
+#include "forms/uFieldFilter.h"
+#include "forms/uSearch.h"
+#include "forms/uSort.h"
+
+#include "forms/Base.h"
+#include "data/ClientDataSet.h"
+#include "data/DataSource.h"
+#include "data/Field.h"
+#include "testkit/Print.h"
+#include "testkit/UiFixture.h"
+#include "ui/ActnList.h"
+#include "ui/ComCtrls.h"
+#include "ui/DBGrids.h"
+#include "ui/Grids.h"
+#include "ui/StdCtrls.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class FilterDialogsTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        owner = New<TForm>(nullptr);
+        cds = new TClientDataSet(owner);
+        cds->AddFieldDef("Id", TFieldType::ftInteger);
+        cds->AddFieldDef("Code", TFieldType::ftWideString, 20);
+        cds->AddFieldDef("Name", TFieldType::ftWideString, 60);
+        cds->AddFieldDef("City", TFieldType::ftWideString, 30);
+        cds->CreateDataSet();
+        const char *rows[][3] = {{"K-1", "Агро Дунав ЕООД", "Русе"},      {"K-2", "Балкан Логистик ООД", "София"},
+                                 {"K-3", "Логистик Плюс АД", "Варна"},    {"K-4", "Нова Логистика ООД", "София"},
+                                 {"K-5", "Тракия Трейд ООД", "Пловдив"}};
+        int id = 1;
+        for (const auto &r : rows) {
+            cds->Append();
+            cds->FieldByName("Id")->SetAsInteger(id++);
+            cds->FieldByName("Code")->SetAsString(QString::fromUtf8(r[0]));
+            cds->FieldByName("Name")->SetAsString(QString::fromUtf8(r[1]));
+            cds->FieldByName("City")->SetAsString(QString::fromUtf8(r[2]));
+            cds->Post();
+        }
+        const char *labels[] = {"Номер", "Код", "Име", "Град"};
+        for (int i = 0; i < 4; ++i) {
+            TField *f = cds->Fields()[i];
+            f->SetDisplayLabel(QString::fromUtf8(labels[i]));
+            f->SetOrigin("c." + f->FieldName());
+            f->SetVisible(i > 0);
+            f->SetTag(i > 0 ? ftbVisible | ftbFilterable : 0);
+        }
+        cds->First();
+    }
+    void TearDown() override
+    {
+        FreeComponentNow(owner);
+        UiTest::TearDown();
+    }
+    QString current() const { return cds->FieldByName("Code")->AsString(); }
+    TForm *owner = nullptr;
+    TClientDataSet *cds = nullptr;
+};
+}
+
+TEST_F(FilterDialogsTest, TheSortGridMakesTheOrderAndReadsTheCurrentOne)
+{
+    auto *dlg = New<TfSort>(owner);
+    dlg->PrepareSortForm(cds, "c.City DESC, c.Code");
+    EXPECT_EQ(dlg->SortedCount(), 2);
+    EXPECT_EQ(dlg->sgSorted->Cells(0, 1), "Град");
+    EXPECT_EQ(dlg->sgSorted->Cells(1, 1), "Низходящ");
+    EXPECT_EQ(dlg->sgSorted->Cells(1, 2), "Възходящ");
+    EXPECT_EQ(dlg->lbUnsorted->Items()->ToStringList(), QStringList{"Име"});   // hidden and sorted ones are not offered
+    EXPECT_EQ(dlg->BuildOrder(), "c.City DESC, c.Code ASC");
+    // Two rows, the second set descending: origins with their directions joined by ", ".
+    dlg->sgSorted->SetRow(1);
+    dlg->acRemoveFromSort->Execute();
+    EXPECT_EQ(dlg->SortedCount(), 1);
+    EXPECT_EQ(dlg->lbUnsorted->Items()->ToStringList(), (QStringList{"Град", "Име"}));
+    dlg->lbUnsorted->SetItemIndex(dlg->lbUnsorted->Items()->IndexOf("Име"));
+    dlg->acTransfToSort->Execute();
+    dlg->sgSorted->SetRow(2);
+    dlg->cbxOrder->SelectItem(1);
+    EXPECT_EQ(dlg->BuildOrder(), "c.Code ASC, c.Name DESC");
+    // The items of an order without blanks, for matching.
+    EXPECT_EQ(dlg->SortOrderToStringList("c.Code ASC, c.Name"), (QStringList{"c.CodeASC", "c.Name"}));
+    // An order naming a field the dataset lacks keeps only the fields it has.
+    auto *other = New<TfSort>(owner);
+    other->PrepareSortForm(cds, "c.Gone DESC, c.Name");
+    EXPECT_EQ(other->BuildOrder(), "c.Name ASC");
+    FreeComponentNow(other);
+    FreeComponentNow(dlg);
+}
+
+TEST_F(FilterDialogsTest, TheSearchFollowsDirectionScopeCaseAndWholeWords)
+{
+    auto *dlg = New<TfSearch>(owner);
+    dlg->PrepareSearch(cds, cds->FieldByName("Name"), QString());
+    struct Case {
+        const char *name;
+        const char *text;
+        int direction, scope;
+        bool caseSensitive, wholeWords;
+        const char *startAt;   // code of the record the search starts on
+        int action;            // 0 search, 1 next
+        const char *found;     // code of the record found, or "" for none (the start record stays)
+    } cases[] = {
+        {"forward from the start", "логистик", 0, 0, false, false, "K-5", 0, "K-2"},
+        {"next moves on first", "логистик", 0, 1, false, false, "K-2", 1, "K-3"},
+        {"from the current record examines it", "логистик", 0, 1, false, false, "K-3", 0, "K-3"},
+        {"backward from the end", "логистик", 1, 0, false, false, "K-1", 0, "K-4"},
+        {"backward next starts before", "логистик", 1, 1, false, false, "K-4", 1, "K-3"},
+        {"case sensitive", "логистик", 0, 0, true, false, "K-1", 0, ""},
+        {"case sensitive match", "Логистик", 0, 0, true, false, "K-1", 0, "K-2"},
+        // Whole words: only the first occurrence counts ("Логистика" holds "Логистик" inside a word).
+        {"whole word", "Логистик", 0, 0, false, true, "K-1", 0, "K-2"},
+        {"whole word not inside a word", "Логистик", 0, 1, false, true, "K-4", 0, ""},
+        {"nothing found", "няма", 0, 0, false, false, "K-3", 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(cds->Locate("Code", Variant(QString::fromLatin1(c.startAt))));
+        dlg->eSearchValue->SetText(QString::fromUtf8(c.text));
+        dlg->rgDirection->SetItemIndex(c.direction);
+        dlg->rgScope->SetItemIndex(c.scope);
+        dlg->cbCaseSensitive->SetChecked(c.caseSensitive);
+        dlg->cbWholeWords->SetChecked(c.wholeWords);
+        if (!*c.found) ui.ExpectMessage(mrOk, QString::fromUtf8("[%1] не е намерена").arg(QString::fromUtf8(c.text)));
+        (c.action == 1 ? dlg->acSearchNext : dlg->acSearch)->Execute();
+        EXPECT_EQ(dlg->LastSearchFound(), *c.found != 0);
+        EXPECT_EQ(current(), QString::fromLatin1(*c.found ? c.found : c.startAt));
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+    }
+    // Typing searches without a message when the option is on.
+    cds->First();
+    dlg->cbWholeWords->SetChecked(false);
+    dlg->cbCaseSensitive->SetChecked(false);
+    dlg->cbEditOnTyping->SetChecked(true);
+    dlg->eSearchValue->SetText("тракия");
+    EXPECT_EQ(current(), "K-5");
+    dlg->eSearchValue->SetText("тракияx");
+    EXPECT_EQ(current(), "K-5");   // no match: back where it was, no message
+    FreeComponentNow(dlg);
+}
+
+TEST_F(FilterDialogsTest, StopEndsALongSearchAsOneWithoutAMatch)
+{
+    auto *dlg = New<TfSearch>(owner);
+    dlg->PrepareSearch(cds, cds->FieldByName("Name"), "няма такъв");
+    cds->Locate("Code", Variant("K-2"));
+    // "Стоп" pressed while the search lets pending work run.
+    Application()->Queue([dlg] { dlg->btnStop->Click(); });
+    ui.ExpectMessage(mrOk, "не е намерена");
+    dlg->acSearch->Execute();
+    EXPECT_TRUE(dlg->Stopped);
+    EXPECT_FALSE(dlg->LastSearchFound());
+    EXPECT_EQ(current(), "K-2");
+    FreeComponentNow(dlg);
+}
+
+TEST_F(FilterDialogsTest, TheFieldFilterValueFollowsTheFullMatchOption)
+{
+    auto *dlg = New<TfFilterFields>(owner);
+    dlg->Fld = cds->FieldByName("Name");
+    struct Case {
+        const char *typed;
+        bool fullMatch;
+        const char *value;
+    } cases[] = {{"abc", false, "*abc*"}, {"abc", true, "abc"},   {"  abc ", false, "*abc*"},
+                 {"ab*", false, "ab*"},   {"a%c", false, "a%c"}, {"", false, ""}};
+    for (const Case &c : cases) {
+        dlg->cbxFilter->SetText(QString::fromUtf8(c.typed));
+        dlg->chbFullMatch->SetChecked(c.fullMatch);
+        EXPECT_EQ(dlg->FilterValue(), QString::fromUtf8(c.value)) << c.typed;
+    }
+    // A number field takes the text as typed.
+    dlg->Fld = cds->FieldByName("Id");
+    dlg->cbxFilter->SetText("12");
+    dlg->chbFullMatch->SetChecked(false);
+    EXPECT_EQ(dlg->FilterValue(), "12");
+    FreeComponentNow(dlg);
+}
+
+TEST_F(FilterDialogsTest, TheColumnListOrdersTicksDragsAndApplies)
+{
+    auto *ds = new TDataSource(owner);
+    ds->SetDataSet(cds);
+    auto *grid = new TwwDBGrid(owner);
+    grid->SetDataSource(ds);
+    grid->SetFixedCols(1);
+    cds->FieldByName("City")->SetVisible(false);
+    auto *dlg = New<TfColumnsProps>(owner);
+    dlg->SetPblGrid(grid);
+    dlg->Form_Id = 410;
+    dlg->FillColumns();
+    // Shown columns in their order, the separator, the hidden ones; the id (not flagged visible) never.
+    EXPECT_EQ(dlg->lbxColumns->Items()->ToStringList(), (QStringList{"Код", "Име", " ", "Град"}));
+    EXPECT_TRUE(dlg->lbxColumns->Checked(0));
+    EXPECT_FALSE(dlg->lbxColumns->Checked(3));
+    EXPECT_FALSE(dlg->cbMarkAll->Checked());
+    EXPECT_EQ(dlg->edFixedCol->Value(), 1);
+    // Ticking below the separator only updates the mark-all box; the entry moves when the list is sorted.
+    dlg->lbxColumns->ClickCheck(3);
+    EXPECT_TRUE(dlg->cbMarkAll->Checked());
+    EXPECT_EQ(dlg->SeparatorIndex(), 2);
+    dlg->lbxColumns->ClickCheck(3);
+    // Dragging from below the separator to the top shows the column; the separator cannot be dragged.
+    EXPECT_FALSE(dlg->DragEntry(2, 0));
+    EXPECT_TRUE(dlg->DragEntry(3, 0));
+    EXPECT_EQ(dlg->lbxColumns->Items()->ToStringList(), (QStringList{"Град", "Код", "Име", " "}));
+    EXPECT_TRUE(dlg->lbxColumns->Checked(0));
+    // Dragging "Код" below the separator hides it.
+    EXPECT_TRUE(dlg->DragEntry(1, 3));
+    EXPECT_FALSE(dlg->lbxColumns->Checked(3));
+    dlg->edFixedCol->SetValue(2);
+    dlg->DoShowGrig();
+    EXPECT_TRUE(cds->FieldByName("City")->Visible());
+    EXPECT_FALSE(cds->FieldByName("Code")->Visible());
+    EXPECT_FALSE(cds->FieldByName("Id")->Visible());   // not listed: left as it was
+    EXPECT_LT(cds->FieldByName("City")->Index(), cds->FieldByName("Name")->Index());
+    EXPECT_EQ(grid->FixedCols(), 2);
+    EXPECT_EQ(dlg->lbxColumns->Items()->ToStringList(), (QStringList{"Град", "Име", " ", "Код"}));
+    // The mark-all box ticks every entry, and then unticks them all.
+    dlg->cbMarkAll->SetChecked(true);
+    for (int i : {0, 1, 3}) EXPECT_TRUE(dlg->lbxColumns->Checked(i)) << i;
+    dlg->cbMarkAll->SetChecked(false);
+    for (int i : {0, 1, 3}) EXPECT_FALSE(dlg->lbxColumns->Checked(i)) << i;
+    FreeComponentNow(dlg);
+}
