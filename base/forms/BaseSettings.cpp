@@ -10,6 +10,7 @@
 #include "connection/DataModule.h"
 #include "connection/LocalData.h"
 #include "connection/uServerMethods.h"
+#include "forms/FormCatalogue.h"
 #include "rtl/StringList.h"
 #include "utils/CommonUtilsXml.h"
 #include "utils/ErrLogUtils.h"
@@ -138,8 +139,12 @@ void TfBase::GetFormSettings()
     if (wantOrder) {
         const QString order = list.Values(kSortOrder);
         const QString unknown = keys.isEmpty() ? QString() : unknownOrderField(keys, order);
-        if (unknown.isEmpty()) pblSortOrder = order;
-        else ignored(QStringLiteral("SortOrder=\"%1\" (полето %2 вече го няма)").arg(order, unknown));
+        if (unknown.isEmpty()) {
+            pblSortOrder = order;
+            // An order of the user's own, not the catalogue's that was stored with the screen.
+            const TFormData *entry = GetFromDataObject(QString::number(pblForm_Id), 0);
+            pblSorted = !order.isEmpty() && (!entry || order != entry->OrderBy);
+        } else ignored(QStringLiteral("SortOrder=\"%1\" (полето %2 вече го няма)").arg(order, unknown));
     }
     if (wantFilter) {
         try {

@@ -43,16 +43,16 @@ protected:
         InitFormClassList();
         ClientServerTest::TearDown();
     }
-    TfImportProbe *open(const char *user = "DEMO", const char *password = "demo")
+    TfImportProbe *open(const char *form = "410")
     {
         dm = std::make_unique<TDM>();
         EXPECT_TRUE(dm->SetUpRemoteCon());
-        SetLoginCommandLine({"-u", user, "-p", password, "-c", "1", "-b", "1", "-l", "BUL"});
+        SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
         EXPECT_TRUE(dm->AutoServerLogin());
         dm->LoadLogInData();
-        AddFormData("410", TFormData("Контрагенти", "TfImportProbe", "", 410, "", "N_Contragent", 0, "", "Name", "",
-                                     false));
-        RequestForm(410, {so_Normal});
+        AddFormData(form, TFormData("Контрагенти", "TfImportProbe", "", 410, "", "N_Contragent", 0, "", "Name", "",
+                                    false));
+        RequestForm(QString::fromLatin1(form).toInt(), {so_Normal});
         for (int i = Screen()->FormCount() - 1; i >= 0; --i)
             if (auto *f = dynamic_cast<TfImportProbe *>(Screen()->Forms(i))) return f;
         return nullptr;
@@ -165,4 +165,43 @@ TEST_F(ImportLinesTest, AnImportedLineNeedsTheRightToInsertOrEdit)
                   c.Result);
         EXPECT_EQ(error.contains("410"), c.Result == ipError) << error.toStdString();
     }
+}
+
+TEST_F(ImportLinesTest, ImportedLinesLandInAnExistingCardAndInANewOneOnTheServer)
+{
+    TfImportProbe *f = open("411");   // the card's query: every column, the new record's id and company by default
+    ASSERT_NE(f, nullptr);
+    auto land = [&](const char *code, const char *name) {
+        QString error;
+        const int result = f->PrepareImportCDS(iaUpdateOrInsert, {cell("Code", Variant(QString::fromLatin1(code)))},
+                                               TFormatSettings(), error);
+        EXPECT_EQ(result, ipReady) << error.toStdString();
+        const bool inserted = f->cdsMaster->State() == dsInsert;
+        if (inserted) f->cdsMaster->FieldByName("Code")->SetAsString(QString::fromLatin1(code));
+        f->cdsMaster->FieldByName("Name")->SetAsString(QString::fromUtf8(name));
+        f->cdsMaster->Post();
+        EXPECT_EQ(f->cdsMaster->ApplyUpdates(0), 0);
+        return inserted;
+    };
+    EXPECT_FALSE(land("K-0004", "Георги Иванов Петров - ЕТ"));
+    EXPECT_TRUE(land("K-0200", "Нов внос ООД"));
+    EXPECT_EQ(f->cdsMaster->FieldByName("Comp_Id")->AsString(), "1");
+    const QString id = f->cdsMaster->FieldByName("Id")->AsString();
+    EXPECT_EQ(id.size(), 32);
+    // Both records are on the server now: each code finds exactly its record.
+    struct TCase {
+        const char *Code, *Name;
+    };
+    for (const TCase &c : {TCase{"K-0004", "Георги Иванов Петров - ЕТ"}, TCase{"K-0200", "Нов внос ООД"}}) {
+        QString error;
+        ASSERT_EQ(f->PrepareImportCDS(iaUpdate, {cell("Code", Variant(QString::fromLatin1(c.Code)))}, TFormatSettings(),
+                                      error),
+                  ipReady)
+            << c.Code;
+        EXPECT_EQ(f->cdsMaster->RecordCount(), 1);
+        EXPECT_EQ(f->cdsMaster->FieldByName("Name")->AsString(), QString::fromUtf8(c.Name));
+        f->cdsMaster->Cancel();
+    }
+    EXPECT_EQ(f->cdsMaster->FieldByName("Id")->AsString(), id);
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }

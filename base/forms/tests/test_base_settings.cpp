@@ -119,6 +119,7 @@ TEST_F(BaseSettingsTest, SizeOrderAndFilterSurviveALogOffAndComeBackAtTheNextLog
     EXPECT_EQ(f->Width(), 913);
     EXPECT_EQ(f->Height(), 577);
     EXPECT_EQ(f->pblSortOrder, "Code DESC");
+    EXPECT_TRUE(f->pblSorted);
     EXPECT_TRUE(f->pblFiltered);
     EXPECT_EQ(BuildStrFilter(f->pblFilter), BuildStrFilter(oodFilter()));
     ASSERT_EQ(f->cdsMaster->RecordCount(), 3);   // the "ООД" and "ЕООД" companies, the higher code first
@@ -147,6 +148,7 @@ TEST_F(BaseSettingsTest, OnlyTheChosenKindsAreKeptAndAnEmptyOrderFallsBackToTheC
         TfSettingsProbe *f = open();
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->pblSortOrder, "Name");   // the catalogue's
+        EXPECT_FALSE(f->pblSorted);
         f->SetWidth(700);
         f->SetHeight(500);
         f->pblSortOrder.clear();
