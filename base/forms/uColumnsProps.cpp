@@ -106,7 +106,9 @@ void TfColumnsProps::SortList()
     hidden.sort(Qt::CaseInsensitive);
     items->Clear();
     for (const QString &s : shown) lbxColumns->SetChecked(items->Add(s), true);
-    lbxColumns->SetChecked(items->Add(Separator), false);
+    const int separator = items->Add(Separator);
+    lbxColumns->SetChecked(separator, false);
+    lbxColumns->SetItemEnabled(separator, false);   // the separator is no column: it cannot be ticked
     for (const QString &s : hidden) lbxColumns->SetChecked(items->Add(s), false);
     lbxColumns->SetItemIndex(current.isEmpty() ? 0 : items->IndexOf(current));
 }

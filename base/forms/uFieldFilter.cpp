@@ -5,6 +5,7 @@
 #include "data/Field.h"
 #include "rtl/StringList.h"
 #include "ui/ActnList.h"
+#include "ui/ComCtrls.h"
 #include "ui/StdCtrls.h"
 #include "utils/CommonUtilsXml.h"
 #include "utils/ErrLogUtils.h"
@@ -48,6 +49,7 @@ QString nodeName(int formId) { return QStringLiteral("Form_Id") + QString::numbe
 void TfFilterFields::AfterConstruction()
 {
     TfBaseDialog::AfterConstruction();
+    tsBaseSheet->SetTabVisible(false);
     pblForm_Id = 2700;
     SetHelpContext(pblForm_Id);
     gbxFilter = static_cast<TGroupBox *>(FindComponent("gbxFilter"));

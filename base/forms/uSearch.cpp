@@ -6,6 +6,7 @@
 #include "data/Field.h"
 #include "rtl/StringList.h"
 #include "ui/ActnList.h"
+#include "ui/ComCtrls.h"
 #include "ui/DBGrids.h"
 #include "ui/ExtCtrls.h"
 #include "ui/StdCtrls.h"
@@ -62,6 +63,7 @@ struct THourGlass {
 void TfSearch::AfterConstruction()
 {
     TfBaseDialog::AfterConstruction();
+    tsBaseSheet->SetTabVisible(false);
     pblAddToadvActiveWinTab = false;
     eSearchValue = static_cast<TEdit *>(FindComponent("eSearchValue"));
     rgDirection = static_cast<TRadioGroup *>(FindComponent("rgDirection"));

@@ -4,6 +4,7 @@
 #include "data/DataSet.h"
 #include "data/Field.h"
 #include "ui/ActnList.h"
+#include "ui/ComCtrls.h"
 #include "ui/Grids.h"
 #include "ui/StdCtrls.h"
 #include "utils/ErrLogUtils.h"
@@ -46,6 +47,7 @@ QString text(const char *key, const char *def)
 void TfSort::AfterConstruction()
 {
     TfBaseDialog::AfterConstruction();
+    tsBaseSheet->SetTabVisible(false);
     pblAddToadvActiveWinTab = false;
     gbxHolder = static_cast<TGroupBox *>(FindComponent("gbxHolder"));
     lbUnsorted = static_cast<TListBox *>(FindComponent("lbUnsorted"));
