@@ -202,6 +202,13 @@ TEST_F(ChoiceDialogsTest, ThePickListDropsUnderTheEditFillsTheCallersControlsAnd
     grid->DblClick();
     EXPECT_EQ(edCode->Text(), "K-0001");
     EXPECT_EQ(popup->Owner(), owner);
+    // A click elsewhere (another window becomes active) closes it without a choice.
+    popup->Show();
+    ASSERT_TRUE(popup->Active());
+    grid->SetRow(2);
+    owner->BringToFront();
+    EXPECT_FALSE(popup->Visible());
+    EXPECT_EQ(edCode->Text(), "K-0001");
 }
 
 TEST_F(ChoiceDialogsTest, ThePickListStaysWithinTheWorkArea)
