@@ -179,7 +179,8 @@ public:
     virtual Variant BuildRaveFilter(const QString &FilterKey, int Form_Id, const QString &Doc_Id) { return Variant::Null(); }
     virtual void GenerateID(TDataSet *DataSet);
     virtual void CDS_ParseDefaultValues(TDataSet *DataSet);
-    virtual void GridTitleButtonClick(TObject *Sender, const QString &AFieldName) {}
+    // A title click sorts the records the grid's dataset has fetched by the column, keeping the footer totals.
+    virtual void GridTitleButtonClick(TObject *Sender, const QString &AFieldName);
     bool ProcessCopyData(const QString &S1, const QString &S2, int N, bool B1, bool B2, Variant *Result) override;
     // Default values and field events (BaseDefaults.cpp). The change handler of selector fields runs the field's
     // selector; the series handler refuses a typed number the series does not allow; option-list fields show and
@@ -195,8 +196,9 @@ public:
     Variant ResolveDefaultText(const QString &Value);
     // The server's document defaults of the master (fn_DefaultValueField); none when the server has no such rows.
     virtual void ApplyDocumentDefaults(TDataSet *DataSet);
-    // Runs the look-up selector of a field ("<#CALLSELECTOR#>", a changed selector field); the selectors come with
-    // their own screens, until then the field keeps its value and False is answered (logged).
+    // The look-up selectors of a field (BaseSelectors.cpp): fills the record from the selector of the description
+    // ("<#CALLSELECTOR#>"), and runs the selector a changed selector field is hooked to (exactly matched when
+    // writing given values); False when there is none.
     virtual bool FillFieldFromSelector(TField *Field, const QString &SelectorDesc);
     virtual bool ExecuteFieldSelector(TField *Field, bool ExactMatch);
     virtual bool CheckDataModification(bool ForEdit, bool ForDelete, bool ForInsert) { return true; }
