@@ -23,9 +23,42 @@ QString selectedLine(const TDBGridColumn &c)
 {
     return QStringList {c.FieldName, QString::number(c.DisplayWidth), c.Title, c.ReadOnly ? "T" : "F"}.join('\t');
 }
+// Colours as text: the name of a named colour, else "$" and eight hexadecimal digits; read back from either,
+// or from a decimal number.
+const QList<QPair<TColor, const char *>> &colourNames()
+{
+    static const QList<QPair<TColor, const char *>> names = {
+        {clBlack, "clBlack"},     {clMaroon, "clMaroon"},   {clGreen, "clGreen"},       {clOlive, "clOlive"},
+        {clNavy, "clNavy"},       {clPurple, "clPurple"},   {clTeal, "clTeal"},         {clGray, "clGray"},
+        {clSilver, "clSilver"},   {clRed, "clRed"},         {clLime, "clLime"},         {clYellow, "clYellow"},
+        {clBlue, "clBlue"},       {clFuchsia, "clFuchsia"}, {clAqua, "clAqua"},         {clWhite, "clWhite"},
+        {clMoneyGreen, "clMoneyGreen"}, {clSkyBlue, "clSkyBlue"}, {clCream, "clCream"}, {clMedGray, "clMedGray"},
+        {clNone, "clNone"},       {clDefault, "clDefault"}, {clScrollBar, "clScrollBar"}, {clBackground, "clBackground"},
+        {clActiveCaption, "clActiveCaption"}, {clMenu, "clMenu"}, {clWindow, "clWindow"},
+        {clWindowText, "clWindowText"}, {clHighlight, "clHighlight"}, {clHighlightText, "clHighlightText"},
+        {clBtnFace, "clBtnFace"}, {clGrayText, "clGrayText"}, {clBtnText, "clBtnText"}, {clInfoBk, "clInfoBk"},
+        {clMenuBar, "clMenuBar"},
+    };
+    return names;
+}
 QString colourName(TColor c)
 {
-    return c == clWindow ? QStringLiteral("clWindow") : QString::number(c);
+    for (const auto &n : colourNames())
+        if (n.first == c) return QString::fromLatin1(n.second);
+    return QLatin1Char('$') + QStringLiteral("%1").arg(quint32(c), 8, 16, QLatin1Char('0')).toUpper();
+}
+bool colourValue(const QString &text, TColor &c)
+{
+    const QString t = text.trimmed();
+    for (const auto &n : colourNames())
+        if (t.compare(QLatin1String(n.second), Qt::CaseInsensitive) == 0) {
+            c = n.first;
+            return true;
+        }
+    bool ok = false;
+    const qint64 v = t.startsWith(QLatin1Char('$')) ? t.mid(1).toLongLong(&ok, 16) : t.toLongLong(&ok);
+    if (ok) c = TColor(quint32(v));
+    return ok;
 }
 } // namespace
 
@@ -85,11 +118,11 @@ void SaveGridView(const QString &FileName, int FormId, int TagId, TDBGrid *Grid)
         const QList<TDBGridColumn> columns = Grid->Columns();
         for (int i = 0; i < columns.size(); ++i) {
             TField *f = ds->FindField(columns[i].FieldName);
-            const QString alignment = QStringLiteral("0"); // the grid's columns are drawn left-aligned
+            const QString alignment = QString::number(int(Grid->ColumnAlignment(columns[i].FieldName)));
             ini.WriteString(section, Grid->Name() + ";" + QString::number(i),
                             columns[i].FieldName + ";" + QString::number(columns[i].DisplayWidth) + ";" +
-                                colourName(Grid->Color()) + ";" + (f && !f->Visible() ? "0" : "-1") + ";" + alignment +
-                                ";");
+                                colourName(Grid->ColumnColor(columns[i].FieldName)) + ";" +
+                                (f && !f->Visible() ? "0" : "-1") + ";" + alignment + ";");
         }
         ini.UpdateFile();
     } catch (const std::exception &e) {
@@ -126,6 +159,14 @@ bool LoadGridView(const QString &FileName, int FormId, int TagId, TDBGrid *Grid)
             for (const TDBGridColumn &c : columns) selected << selectedLine(c);
             Grid->SetSelected(selected);
             f->SetVisible(value.value(3) != QLatin1String("0"));
+            // The colour (a text that names none leaves the column's own) and the alignment: 0 left, 1 right,
+            // anything else centred.
+            TColor colour = clDefault;
+            if (colourValue(value.value(2), colour)) Grid->SetColumnColor(f->FieldName(), colour);
+            const QString align = value.value(4).trimmed();
+            Grid->SetColumnAlignment(f->FieldName(), align == QLatin1String("0")   ? taLeftJustify
+                                                     : align == QLatin1String("1") ? taRightJustify
+                                                                                   : taCenter);
         }
         Grid->NotifyChanged(pcColumns);
         return true;

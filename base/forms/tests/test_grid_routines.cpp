@@ -289,7 +289,7 @@ TEST_F(GridRoutinesTest, AnIniLayoutOfAPlainGridMovesAndSizesItsColumns)
     plain->SetSelected({"Price\t12", "Id\t4", "Name\t20"});
     SaveGridView(file, 410, 3, plain);
     TIniFile ini(file);
-    EXPECT_EQ(ini.ReadString("410;3", "dbgLines;0", ""), "Price;12;clWindow;-1;0;");
+    EXPECT_EQ(ini.ReadString("410;3", "dbgLines;0", ""), "Price;12;clWindow;-1;1;");   // a number: right
     EXPECT_EQ(ini.ReadString("410;3", "dbgLines;2", ""), "Name;20;clWindow;-1;0;");
 
     // Lines for another grid, for a field the dataset lacks and for a position past the last column do nothing.
@@ -302,6 +302,27 @@ TEST_F(GridRoutinesTest, AnIniLayoutOfAPlainGridMovesAndSizesItsColumns)
     QStringList names;
     for (const TDBGridColumn &c : plain->Columns()) names << c.FieldName + ":" + QString::number(c.DisplayWidth);
     EXPECT_EQ(names, (QStringList {"Price:12", "Id:10", "Name:20"}));
+
+    // Each column's own colour and alignment are kept: named colours by name, others as "$" and hex digits.
+    plain->SetColumnColor("Name", clYellow);
+    plain->SetColumnColor("Id", TColor(0x00C0FFEE));
+    plain->SetColumnAlignment("Name", taCenter);
+    plain->SetColumnAlignment("Price", taLeftJustify);
+    SaveGridView(file, 412, 3, plain);
+    TIniFile saved(file);
+    EXPECT_EQ(saved.ReadString("412;3", "dbgLines;0", ""), "Price;12;clWindow;-1;0;");
+    EXPECT_EQ(saved.ReadString("412;3", "dbgLines;1", ""), "Id;10;$00C0FFEE;-1;1;");
+    EXPECT_EQ(saved.ReadString("412;3", "dbgLines;2", ""), "Name;20;clYellow;-1;2;");
+    TDBGrid other(nullptr);   // a grid of the same name on another screen
+    TDBGrid *copy = &other;
+    copy->SetName("dbgLines");
+    copy->SetDataSource(src);
+    ASSERT_TRUE(LoadGridView(file, 412, 3, copy));
+    EXPECT_EQ(copy->ColumnColor("Name"), clYellow);
+    EXPECT_EQ(copy->ColumnColor("Id"), TColor(0x00C0FFEE));
+    EXPECT_EQ(copy->ColumnAlignment("Name"), taCenter);
+    EXPECT_EQ(copy->ColumnAlignment("Price"), taLeftJustify);
+    EXPECT_EQ(copy->ColumnAlignment("Id"), taRightJustify);
 
     // A closed dataset: nothing is written and the load succeeds at once.
     cds->Close();

@@ -1,0 +1,488 @@
+// The base screen's grid behaviour: the catalogue's line-colour rules and the colours of changed and read-only
+// data, the grid keys (range selection, Enter between the editable cells), the layout stored when a column moves,
+// the last-record notice, cell hints and numbered page captions; on a data module over scripted services.
+#include "forms/Base.h"
+#include "forms/FormCatalogue.h"
+#include "forms/FormClasses.h"
+
+#include "connection/DataModule.h"
+#include "connection/LocalData.h"
+#include "connection/SessionState.h"
+#include "data/ClientDataSet.h"
+#include "data/DataSource.h"
+#include "data/Field.h"
+#include "testkit/Print.h"
+#include "testkit/ScreenServices.h"
+#include "testkit/UiFixture.h"
+#include "ui/ComCtrls.h"
+#include "ui/DBGrids.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Menus.h"
+#include "ui/StdCtrls.h"
+#include "utils/ErrLogUtils.h"
+
+#include <QtXml/QDomDocument>
+#include <gtest/gtest.h>
+
+// A list of stock lines: a grid over the master.
+class TfTestStock : public TfBase {
+public:
+    using TfBase::TfBase;
+    bool ApplyDataModificationColors() override { return modificationColours; }
+    bool ApplyReadOnlyColors() override { return readOnlyColours; }
+    TwwDBGrid *grid() const { return static_cast<TwwDBGrid *>(FindComponent("grdMaster")); }
+    bool modificationColours = true, readOnlyColours = true;
+};
+static const TScreenDeclaration TestStockDecl(typeid(TfTestStock), R"~(
+object pnlClient: TPanel Align=alClient
+object grdMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster
+)~");
+
+namespace {
+Variant describe(const char *name, const char *caption, const char *readOnly)
+{
+    TVariantArray row;
+    for (int i = 0; i < 20; ++i) row.append(Variant::Null());
+    row[0] = Variant(QString::fromUtf8(name));
+    row[1] = Variant(QString::fromUtf8(caption));
+    row[2] = Variant(QStringLiteral("0"));
+    row[3] = Variant(QStringLiteral("0"));
+    row[5] = Variant(QStringLiteral("1"));
+    row[6] = Variant(QStringLiteral("1"));
+    row[7] = Variant(QString::fromLatin1(readOnly));
+    return VarArrayOf(row);
+}
+
+// Rows: Name, Qty, Limit (Null where not given), Code.
+TScreenTable stock(int rows = 4, bool allFetched = true)
+{
+    TScreenTable t;
+    auto field = [](const char *name, TFieldType type, int size = 0) {
+        TPacketField f;
+        f.Name = QString::fromLatin1(name);
+        f.DataType = type;
+        f.Size = size;
+        return f;
+    };
+    t.Data.Fields = {field("ID", TFieldType::ftInteger), field("Name", TFieldType::ftWideString, 40),
+                     field("Qty", TFieldType::ftFloat), field("Limit", TFieldType::ftFloat),
+                     field("Code", TFieldType::ftWideString, 10)};
+    const struct {
+        const char *name;
+        double qty;
+        double limit;   // -1: Null
+    } base[] = {{"XABY", 20, -1}, {"Z", 7, 5}, {"abc", 2.004, 2}, {nullptr, 0, 1}};
+    for (int i = 0; i < rows; ++i) {
+        const auto &b = base[i % 4];
+        t.Data.Rows.append({Variant(i + 1), b.name ? Variant(QString::fromUtf8(b.name)) : Variant::Null(),
+                            Variant(b.qty), b.limit < 0 ? Variant::Null() : Variant(b.limit),
+                            Variant(QStringLiteral("C%1").arg(i + 1))});
+    }
+    t.Data.AllFetched = allFetched;
+    t.Descriptions = VarArrayOf({describe("Name", "Име", "0"), describe("Qty", "Количество", "0"),
+                                 describe("Limit", "Лимит", "0"), describe("Code", "Код", "1"),
+                                 describe("ID", "Ид", "1")});
+    return t;
+}
+
+// One rule of the catalogue's line colours.
+struct Rule {
+    const char *field, *op, *value;
+    int type;   // 0 background, 1 text
+    TColor color;
+};
+
+QString lineColours(const QList<Rule> &rules, bool secondDataSetOnly = false)
+{
+    QString rows;
+    for (const Rule &r : rules)
+        rows += QStringLiteral("<OptionsRow><FieldName>%1</FieldName><Operator>%2</Operator><Value>%3</Value>"
+                               "<Type_Ind>%4</Type_Ind><Color>%5</Color></OptionsRow>")
+                    .arg(QString::fromUtf8(r.field), QString::fromUtf8(r.op).toHtmlEscaped(),
+                         QString::fromUtf8(r.value).toHtmlEscaped())
+                    .arg(r.type)
+                    .arg(r.color);
+    return secondDataSetOnly ? "<ColorOptions><DsIndex/><DsIndex>" + rows + "</DsIndex></ColorOptions>"
+                             : "<ColorOptions><DsIndex>" + rows + "</DsIndex></ColorOptions>";
+}
+
+class BaseGridTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        InitFormClassList();
+        RegisterFormClass<TfTestStock>();
+        LocalData = TLocalData();
+        LocalData.UserId = QStringLiteral("sysadmin");
+        IniOptions = TIniOptions();
+        IniOptions.ApplyColorSettings = true;
+        SetWriteToLogHook([this](const QString &m) { logged << m; });
+    }
+    void TearDown() override
+    {
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
+        Application()->ProcessMessages();
+        module.reset();
+        SetWriteToLogHook(nullptr);
+        LocalData = TLocalData();
+        IniOptions = TIniOptions();
+        UnRegisterFormClass();
+        InitFormClassList();
+        UiTest::TearDown();
+    }
+    TfTestStock *open(const QString &colours = QString(), bool singleColour = false, TScreenTable table = stock())
+    {
+        module.reset();   // the old data module goes first: it takes the global one with it
+        module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{{5200, table}});
+        AddFormData("5200", TFormData("Наличности", "TfTestStock", "", 52, "", "N_Stock", 0, "", "", colours,
+                                      singleColour));
+        RequestForm(5200, {so_Normal});
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfTestStock *>(Screen()->Forms(i))) return f;
+        return nullptr;
+    }
+    // The colours a cell of the Name column gets on the record with that ID (drawn not selected).
+    QPair<TColor, TColor> cell(TfTestStock *f, int id, const char *field = "Name", TGridDrawState state = 0)
+    {
+        EXPECT_TRUE(f->cdsMaster->Locate("ID", Variant(id), {}));
+        TFont font;
+        font.SetColor(clWindowText);
+        TBrush brush;
+        f->DBG_CalcCellColors(f->grid(), f->cdsMaster->FieldByName(field), state, false, &font, &brush);
+        return {brush.Color, font.Color()};
+    }
+
+    std::unique_ptr<TScreenDataModule> module;
+    QStringList logged;
+};
+} // namespace
+
+TEST_F(BaseGridTest, LineColourRulesColourTheCellsOfTheRecordsTheyMatch)
+{
+    const TColor red = 0x0000FF, green = 0x00FF00, blue = 0xFF0000, yellow = 0x00FFFF;
+    const QList<Rule> ordered = {{"Qty", ">", "10", 0, red}, {"Qty", ">", "5", 0, green}, {"Name", "LIKE", "ab", 1, blue}};
+    struct Case {
+        const char *what;
+        QList<Rule> rules;
+        bool single;
+        int id;
+        TColor brush, font;
+    } cases[] = {
+        {"the first background and the first text rule in order", ordered, false, 1, red, blue},
+        {"a later background rule when the first does not match", ordered, false, 2, green, clWindowText},
+        {"LIKE in any case; the background stays the window's", ordered, false, 3, clWindow, blue},
+        {"a Null field never matches", ordered, false, 4, clWindow, clBlack},
+        {"first match only: the background, not the later text rule", ordered, true, 1, red, clWindowText},
+        {"floats compared after rounding to two decimals", {{"Qty", "=", "2", 0, yellow}}, false, 3, yellow, clWindowText},
+        {"a value naming another field of the record", {{"Qty", ">", "<#Field(Limit)#>", 0, yellow}}, false, 2, yellow, clWindowText},
+        {"another field that is Null skips the rule", {{"Qty", ">", "<#Field(Limit)#>", 0, yellow}}, false, 1, clWindow, clBlack},
+        {"a field equal to the other field", {{"Qty", "<=", "<#Field(Limit)#>", 0, yellow}}, false, 3, yellow, clWindowText},
+        {"<> on texts", {{"Name", "<>", "Z", 1, blue}}, false, 1, clWindow, blue},
+        {"<> on texts, equal", {{"Name", "<>", "Z", 1, blue}}, false, 2, clWindow, clBlack},
+        {"an operator the rules do not know", {{"Qty", "~", "20", 0, yellow}}, false, 1, clWindow, clBlack},
+        {"a field the dataset lacks", {{"Price", "=", "20", 0, yellow}}, false, 1, clWindow, clBlack},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TfTestStock *f = open(lineColours(c.rules), c.single);
+        ASSERT_NE(f, nullptr) << logged.join("\n").toStdString();
+        EXPECT_EQ(cell(f, c.id), qMakePair(c.brush, c.font));
+        FreeComponentNow(f);
+    }
+}
+
+TEST_F(BaseGridTest, RulesApplyOnlyWithTheUsersOptionAndOnlyToTheirDataSet)
+{
+    const QList<Rule> rules = {{"Qty", ">", "10", 0, clRed}};
+    TfTestStock *f = open(lineColours(rules));
+    IniOptions.ApplyColorSettings = false;
+    EXPECT_EQ(cell(f, 1), qMakePair(TColor(clWindow), TColor(clBlack)));
+    IniOptions.ApplyColorSettings = true;
+    EXPECT_EQ(cell(f, 1), qMakePair(TColor(clRed), TColor(clWindowText)));
+    FreeComponentNow(f);
+    // Rules of the second dataset do not colour the master's cells.
+    f = open(lineColours(rules, true));
+    EXPECT_EQ(cell(f, 1), qMakePair(TColor(clWindow), TColor(clBlack)));
+}
+
+TEST_F(BaseGridTest, ChangedRecordsTakeTheirColoursUnlessARuleOrTheSelectionHasThem)
+{
+    TfTestStock *f = open(lineColours({{"Qty", ">", "10", 0, clRed}}));
+    const TColor modified = 12648447, inserted = 13434828;
+    for (int id : {1, 2}) {
+        f->cdsMaster->Locate("ID", Variant(id), {});
+        f->cdsMaster->Edit();
+        f->cdsMaster->FieldByName("Code")->SetAsString("M");
+        f->cdsMaster->Post();
+    }
+    f->cdsMaster->Append();
+    f->cdsMaster->FieldByName("ID")->SetAsInteger(9);
+    f->cdsMaster->FieldByName("Qty")->SetAsFloat(1);
+    f->cdsMaster->Post();
+    EXPECT_EQ(cell(f, 2), qMakePair(modified, TColor(clBlack)));
+    EXPECT_EQ(cell(f, 1), qMakePair(TColor(clRed), TColor(clBlack)));   // the rule's background wins, the text black
+    EXPECT_EQ(cell(f, 9), qMakePair(inserted, TColor(clBlack)));
+    EXPECT_EQ(cell(f, 3), qMakePair(TColor(clWindow), TColor(clBlack)));
+    // The selected state exactly keeps the selection's colours; selected and focused does not.
+    EXPECT_EQ(cell(f, 2, "Name", gdSelected).first, TColor(clWindow));
+    EXPECT_EQ(cell(f, 2, "Name", gdSelected | gdFocused).first, modified);
+    // Switched off by the screen's options or by a descendant.
+    f->pblUseGridModifiedColor = false;
+    EXPECT_EQ(cell(f, 2).first, TColor(clWindow));
+    f->pblUseGridInsertedColor = false;
+    EXPECT_EQ(cell(f, 9).first, TColor(clWindow));
+    f->pblUseGridModifiedColor = f->pblUseGridInsertedColor = true;
+    f->modificationColours = false;
+    EXPECT_EQ(cell(f, 2), qMakePair(TColor(clWindow), TColor(clWindowText)));
+}
+
+TEST_F(BaseGridTest, ReadOnlyFieldsAreGreyAndTheirColumnsReadOnly)
+{
+    TfTestStock *f = open();
+    TwwDBGrid *g = f->grid();
+    EXPECT_FALSE(g->ColumnReadOnly("Code"));
+    EXPECT_EQ(cell(f, 1, "Code").second, TColor(clGray));
+    EXPECT_TRUE(g->ColumnReadOnly("Code"));
+    EXPECT_EQ(cell(f, 1, "Name").second, TColor(clBlack));
+    EXPECT_FALSE(g->ColumnReadOnly("Name"));
+    f->readOnlyColours = false;
+    EXPECT_EQ(cell(f, 1, "ID").second, TColor(clBlack));
+    EXPECT_FALSE(g->ColumnReadOnly("ID"));
+}
+
+TEST_F(BaseGridTest, TheScreensGridsGetTheHandlersThePopUpMenuAndTitleButtons)
+{
+    TfTestStock *f = open();
+    TwwDBGrid *g = f->grid();
+    EXPECT_TRUE(g->OnCalcCellColors == TCalcCellColorsEvent(f, &TfBase::DBG_CalcCellColors));
+    EXPECT_TRUE(g->OnKeyDown == TKeyEvent(f, &TfBase::DBGridKeyDown));
+    EXPECT_TRUE(bool(g->OnColumnMoved) && bool(g->OnColWidthChanged) && bool(g->OnCreateHintWindow));
+    EXPECT_EQ(g->PopupMenu(), f->pupGrid);
+    EXPECT_TRUE(g->TitleButtons());
+    // A handler a screen set itself stays.
+    int own = 0;
+    g->OnColEnter = [&](TObject *) { ++own; };
+    f->HookGridEvents(g);
+    g->EnterColumn(1);
+    EXPECT_EQ(own, 1);
+}
+
+TEST_F(BaseGridTest, ShiftWithAnArrowSelectsTheRecordsPassedAndAPlainArrowClearsThem)
+{
+    TfTestStock *f = open();
+    TwwDBGrid *g = f->grid();
+    g->SetMultiSelect(true);
+    f->SetActiveControl(g);
+    f->cdsMaster->First();
+    g->PressKey(VK_DOWN, ssShift);
+    g->PressKey(VK_DOWN, ssShift);
+    EXPECT_EQ(f->cdsMaster->FieldByName("ID")->AsInteger(), 3);
+    EXPECT_EQ(g->SelectedCount(), 3);
+    g->PressKey(VK_RIGHT);
+    EXPECT_EQ(g->SelectedCount(), 0);
+    // Ctrl+Delete deletes nothing.
+    g->PressKey(VK_DELETE, ssCtrl);
+    EXPECT_EQ(f->cdsMaster->RecordCount(), 4);
+}
+
+TEST_F(BaseGridTest, EnterMovesBetweenTheEditableCellsAndAppendsAtTheEnd)
+{
+    TfTestStock *f = open();
+    // A lines grid over a dataset of its own while the master is edited.
+    TClientDataSet lines;
+    lines.AddFieldDef("Item", TFieldType::ftWideString, 20);
+    lines.AddFieldDef("Price", TFieldType::ftFloat);
+    lines.AddFieldDef("Qty", TFieldType::ftFloat);
+    lines.CreateDataSet();
+    for (int i = 0; i < 2; ++i) {
+        lines.Append();
+        lines.FieldByName("Item")->SetAsString(QStringLiteral("А%1").arg(i));
+        lines.Post();
+    }
+    lines.FieldByName("Price")->SetTag(ftbReadOnly);
+    TDataSource src;
+    src.SetDataSet(&lines);
+    auto *g = new TwwDBGrid(f);
+    g->SetParent(f);
+    g->SetDataSource(&src);
+    f->HookGridEvents(g);
+    f->cdsMaster->Edit();
+    lines.First();
+    lines.Edit();
+    g->SetSelectedIndex(0);
+    auto enter = [&](TShiftState shift = 0) {
+        Word key = VK_RETURN;
+        f->DBGridKeyDown(g, key, shift);
+        EXPECT_EQ(key, 0);
+    };
+    enter();   // over the read-only Price
+    EXPECT_EQ(g->SelectedIndex(), 2);
+    enter();   // past the last column: the next record, its first editable column
+    EXPECT_EQ(lines.RecNo(), 2);
+    EXPECT_EQ(g->SelectedIndex(), 0);
+    enter(ssShift);   // before the first column: the previous record, its last editable column
+    EXPECT_EQ(lines.RecNo(), 1);
+    EXPECT_EQ(g->SelectedIndex(), 2);
+    lines.Last();
+    lines.Edit();
+    g->SetSelectedIndex(2);
+    enter();   // the last cell of the last record: a new record
+    EXPECT_EQ(lines.State(), dsInsert);
+    EXPECT_EQ(lines.RecordCount(), 2);
+    EXPECT_EQ(g->SelectedIndex(), 0);
+    lines.Cancel();
+    // Not while the master is browsed, nor in a read-only grid.
+    f->cdsMaster->Cancel();
+    lines.Last();
+    g->SetSelectedIndex(2);
+    enter();
+    EXPECT_NE(lines.State(), dsInsert);
+    // Ctrl+Enter is left alone.
+    Word key = VK_RETURN;
+    f->DBGridKeyDown(g, key, ssCtrl);
+    EXPECT_EQ(key, VK_RETURN);
+}
+
+TEST_F(BaseGridTest, EnterInASelectionScreenMovesOnlyWhileEditing)
+{
+    TfTestStock *f = open();
+    TwwDBGrid *g = f->grid();
+    f->pblShowOption = TShowOption{so_SelectSingle};
+    g->SetSelectedIndex(0);
+    Word key = VK_RETURN;
+    f->DBGridKeyDown(g, key, 0);
+    EXPECT_EQ(key, VK_RETURN);
+    EXPECT_EQ(g->SelectedIndex(), 0);
+    f->cdsMaster->Edit();
+    f->DBGridKeyDown(g, key, 0);
+    EXPECT_EQ(g->SelectedIndex(), 1);
+}
+
+TEST_F(BaseGridTest, EnteringAReadOnlyColumnMarksItInTheColumnList)
+{
+    TfTestStock *f = open();
+    TwwDBGrid *g = f->grid();
+    g->SetSelected({"Name\t20\tИме\tF", "Code\t8"});
+    f->cdsMaster->FieldByName("Code")->SetReadOnly(true);
+    g->EnterColumn(1);
+    EXPECT_EQ(g->Selected(), (QStringList{"Name\t20\tИме\tF", "Code\t8\t\tT"}));
+    // A column the list does not name is added with width 10 and the field's label.
+    g->SetSelected({"Name\t20"});
+    g->SetSelectedIndex(0);
+    f->cdsMaster->FieldByName("Name")->SetReadOnly(true);
+    f->DBG_ColEnter(g);
+    EXPECT_EQ(g->Selected(), (QStringList{"Name\t20\t\tT"}));
+}
+
+TEST_F(BaseGridTest, MovingOrResizingAColumnStoresTheLayoutWithTheGridPropertiesOption)
+{
+    TfTestStock *f = open();
+    TwwDBGrid *g = f->grid();
+    auto settings = std::make_shared<QDomDocument>();
+    DM->Session().xmlSettings = settings;
+    // What the stored layout gives a second grid of the same tag.
+    auto stored = [&] {
+        TwwDBGrid other(f);
+        other.SetDataSource(f->dsMaster);
+        other.SetTag(g->Tag());
+        f->DoLoadGridView(&other);
+        QStringList names;
+        for (const TDBGridColumn &c : other.Columns()) names << c.FieldName + ":" + QString::number(c.DisplayWidth);
+        return names;
+    };
+    g->MoveColumn(0, 1);
+    EXPECT_TRUE(settings->toString().trimmed().isEmpty());   // the option is off: nothing stored
+    IniOptions.GridProperties = true;
+    g->MoveColumn(0, 1);
+    g->ResizeColumn(0, 33);
+    QStringList shown;
+    for (const TDBGridColumn &c : g->Columns()) shown << c.FieldName + ":" + QString::number(c.DisplayWidth);
+    EXPECT_EQ(shown.value(0), "Name:33");
+    EXPECT_EQ(stored().mid(0, 3), shown.mid(0, 3));
+}
+
+TEST_F(BaseGridTest, TheLastRecordCommandTellsTheMastersGridsOnceAllRecordsAreFetched)
+{
+    TfTestStock *f = open(QString(), false, stock(150, false));
+    TwwDBGrid *g = f->grid();
+    int notices = 0;
+    g->OnDataComplete = [&](TObject *Sender) {
+        ++notices;
+        EXPECT_EQ(Sender, g);
+    };
+    ASSERT_FALSE(f->cdsMaster->AllFetched());
+    f->LastRecord();
+    EXPECT_EQ(f->cdsMaster->RecordCount(), 150);
+    EXPECT_EQ(notices, 1);
+    f->LastRecord();   // everything is here already: no notice
+    EXPECT_EQ(notices, 1);
+}
+
+TEST_F(BaseGridTest, HintsAreAsHighAsTheScreenAndBlobHintsLimited)
+{
+    TfTestStock *f = open();
+    f->SetHeight(480);
+    TClientDataSet memo;
+    memo.AddFieldDef("Note", TFieldType::ftMemo);
+    memo.CreateDataSet();
+    const TGridHintInfo text = f->grid()->CellHint(f->cdsMaster->FieldByName("Name"), TRect());
+    EXPECT_TRUE(text.WordWrap && text.DoDefault);
+    EXPECT_EQ(text.MaxWidth, 480);
+    EXPECT_EQ(text.MaxHeight, 0);
+    EXPECT_EQ(f->grid()->CellHint(memo.FieldByName("Note"), TRect()).MaxHeight, 100);
+}
+
+TEST_F(BaseGridTest, VisiblePagesAreNumberedForAltKeys)
+{
+    TfTestStock *f = open();
+    auto *pager = new TPageControl(f);
+    pager->SetParent(f);
+    const char *captions[] = {"Общи", "Адрес [&7]", "Банка", "Бележки"};
+    QList<TTabSheet *> pages;
+    for (const char *c : captions) {
+        auto *p = new TTabSheet(f);
+        p->SetPageControl(pager);
+        p->SetCaption(QString::fromUtf8(c));
+        pages << p;
+    }
+    pages[2]->SetTabVisible(false);
+    f->SetPageControlCaptions(pager);
+    f->SetPageControlCaptions(pager);   // again: the numbers are replaced, not added
+    QStringList out;
+    for (TTabSheet *p : pages) out << p->Caption();
+    EXPECT_EQ(out, (QStringList{"Общи [&1]", "Адрес [&2]", "Банка", "Бележки [&3]"}));
+}
+
+namespace {
+// A menu that keeps where it was asked to open.
+class TRecordingMenu : public TPopupMenu {
+public:
+    using TPopupMenu::TPopupMenu;
+    void Popup(int x, int y) override { at = TPoint{x, y}; ++opened; }
+    TPoint at;
+    int opened = 0;
+};
+} // namespace
+
+TEST_F(BaseGridTest, AButtonWithAPopUpMenuOpensItAtItsRightEdge)
+{
+    TfTestStock *f = open();
+    f->SetBounds(100, 50, 600, 400);
+    auto *menu = new TRecordingMenu(f);
+    auto *button = new TButton(f);
+    button->SetParent(f);
+    button->SetBounds(10, 20, 80, 24);
+    button->SetPopupMenu(menu);
+    f->PopUpButtonClick(button);
+    const TPoint expected = f->ClientToScreen(TPoint{90, 32});
+    EXPECT_EQ(menu->opened, 1);
+    EXPECT_EQ(menu->at.X, expected.X);
+    EXPECT_EQ(menu->at.Y, expected.Y);
+    // A control that is no button, or a button without a menu: nothing opens.
+    f->PopUpButtonClick(f->grid());
+    button->SetPopupMenu(nullptr);
+    f->PopUpButtonClick(button);
+    EXPECT_EQ(menu->opened, 1);
+}
