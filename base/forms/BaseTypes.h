@@ -85,13 +85,16 @@ public:
 };
 using PDialogParams = TDialogParams *;
 
-// One field value of a chosen record, and the records a selection hands back. The selectors fill them.
+// One field value of a chosen record and where it goes: the target dataset's index within the screen (0 for
+// control selectors), the source field read from the chosen record, the value, the target field or control, and
+// whether the target is the very field whose selector ran. The records a selection hands back are lines of them.
 struct STEMWERK_API TFieldSet {
-    int DsIndex = 0;
+    int CDSIndex = 0;
     QString FieldName;
-    Variant Value;
-    TField *Field = nullptr;
-    TComponent *Control = nullptr;
+    Variant FieldValue;
+    TField *cdsField = nullptr;
+    TComponent *cdsControl = nullptr;
+    bool Called = false;
 };
 using TRecordLine = QList<TFieldSet>;
 class STEMWERK_API TSelectionList : public QList<TRecordLine> {

@@ -1,11 +1,18 @@
 #include "contragents/uEdContragent.h"
 
+#include "connection/DataModule.h"
+#include "connection/LocalData.h"
+#include "data/ClientDataSet.h"
+#include "data/Field.h"
 #include "forms/FormClasses.h"
 #include "forms/Packages.h"
+#include "utils/CommonUtilsIds.h"
+#include "utils/uCorvanUtilsMessages.h"
 
 static const TScreenDeclaration Declaration(typeid(TfEdContragent), R"~(
 object pcMaster: TAdvOfficePager Align=alClient
 on pcMaster.OnChange pcMasterChange
+on cdsMaster.AfterInsert cdsMasterAfterInsert
 object acCheckVAT: TAction in AcListBase Caption="Провери в регистъра"
 on acCheckVAT.OnExecute acCheckVATExecute
 dataset cdsMaster
@@ -37,7 +44,32 @@ command acRecords "Записи" handler=miRecordsClick form=380 options=so_Norm
     restrict="dv_ContragentEntry.Contragent_ID,=,<#Field(Id)#>,"
 )~",
                                             {SCREEN_HANDLER(TfEdContragent, pcMasterChange),
-                                             SCREEN_HANDLER(TfEdContragent, acCheckVATExecute)});
+                                             SCREEN_HANDLER(TfEdContragent, acCheckVATExecute),
+                                             SCREEN_HANDLER(TfEdContragent, FormShow),
+                                             SCREEN_HANDLER(TfEdContragent, cdsMasterAfterInsert),
+                                             SCREEN_HANDLER(TfEdContragent, acDeleteRecordExecute)});
+
+void TfEdContragent::FormShow(TObject *Sender)
+{
+    TfBaseEdit::FormShow(Sender);
+    pblShowOption.Include(so_SingleRecordView);
+}
+
+void TfEdContragent::cdsMasterAfterInsert(TDataSet *DataSet)
+{
+    if (TField *id = DataSet->FindField(QStringLiteral("Id")); id && id->IsNull()) GenerateID(DataSet);
+    if (TField *comp = DataSet->FindField(QStringLiteral("Comp_Id")); comp && comp->IsNull())
+        comp->SetAsString(LocalData.CompanyID);
+}
+
+void TfEdContragent::acDeleteRecordExecute(TObject *Sender)
+{
+    const QString question = DM ? DM->GetMessageText(QStringLiteral("que_ConfirmDocumentDelete"),
+                                                     QStringLiteral("Желаете ли да изтриете записа?"))
+                                : QStringLiteral("Желаете ли да изтриете записа?");
+    if (MessageDlgEx(question, mtWarning, MsgButtons({mbYes, mbNo}), 0) != mrYes) return;
+    TfBaseEdit::acDeleteRecordExecute(Sender);
+}
 
 // The check against the EU register comes with the card's saving checks.
 void TfEdContragent::acCheckVATExecute(TObject *)

@@ -1,13 +1,19 @@
-// The contragent card (FormID 411): the contragent's data by tab, laid out from its declaration. Saving comes
-// with the edit bases; until then the card shows and checks, and its commands open the related screens.
+// The contragent card (FormID 411): the contragent's data by tab, laid out from its declaration, on the edit base:
+// it inserts, edits, saves, cancels, deletes and copies contragents; its commands open the related screens.
 #pragma once
 
 #include "contragents/LexicorExport.h"
-#include "forms/Base.h"
+#include "forms/BaseEdit.h"
 
-class LEXICOR_API TfEdContragent : public TfBase {
+class LEXICOR_API TfEdContragent : public TfBaseEdit {
 public:
-    using TfBase::TfBase;
+    using TfBaseEdit::TfBaseEdit;
     virtual void pcMasterChange(TObject *Sender) {}
     virtual void acCheckVATExecute(TObject *Sender);
+    // A card shows one contragent: after a save it shows the saved one.
+    void FormShow(TObject *Sender);
+    // A new contragent gets its key and company (when the field descriptions gave none).
+    void cdsMasterAfterInsert(TDataSet *DataSet);
+    // Deleting asks first.
+    void acDeleteRecordExecute(TObject *Sender);
 };

@@ -394,7 +394,6 @@ TEST_F(BaseScreenTest, CommandsOfLaterPartsSayTheyAreNotAvailable)
     ui.ExpectMessage(mrOk, "Печатът: още не е налично");
     f->Print();
     EXPECT_TRUE(logged.last().contains("Печатът"));
-    EXPECT_FALSE(f->ProcessSelectedRecords(TSelectionList(), TShowOption{so_SelectSingle}));
 }
 
 TEST_F(BaseScreenTest, ACommandRowOpensTheListWithItsFilterAndAnOverriddenRowRunsItsHandler)

@@ -1,13 +1,13 @@
-// A contragent card of full size, declared on the base screen with a pager of its own: five tabs of editor
+// A contragent card of full size, declared on the edit base with a pager of its own: five tabs of editor
 // lines, three buttons with pop-up menus and the twenty commands that open related screens. It measures how
 // long such a screen is when written with declarations, and the tests open, render and drive it.
 #pragma once
 
-#include "forms/Base.h"
+#include "forms/BaseEdit.h"
 
-class TfTestContragentCard : public TfBase {
+class TfTestContragentCard : public TfBaseEdit {
 public:
-    using TfBase::TfBase;
+    using TfBaseEdit::TfBaseEdit;
     void btnPopupClick(TObject *Sender);
     void pcMasterChange(TObject *Sender);
     virtual void acCheckVATExecute(TObject *Sender);

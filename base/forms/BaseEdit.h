@@ -1,0 +1,80 @@
+// TfBaseEdit (unit uBaseEdit): the base of every screen that edits data. It adds to the base screen the OK, Cancel
+// and Help buttons, the caption line, the close guard and the four record operations against the application
+// server: save, cancel, insert/edit and delete.
+//
+// Saving is all or nothing: the pending changes of every dataset of the screen go to the server in one
+// UpdateClientData call, which the server applies in one transaction. A refused save keeps every change on
+// screen (the change logs stay, an edited master is put back into edit on the same record) and says so; a save
+// that fails before it reaches the server (a required field left empty) names the reason and keeps the values in
+// the edit buffer. pblSuccessSave holds the outcome of the last save for the save shortcuts, the OK button, the
+// close guard and descendants, which run TfBaseEdit::acSaveExecute as the inherited step of their own save.
+//
+// Operation templates, copy templates, import and barcode entry are not available yet: their actions and the
+// barcode start key say so.
+#pragma once
+
+#include "forms/Base.h"
+
+class TAdvGlowButton;
+class TDataSet;
+class TLabel;
+class TPanel;
+
+class STEMWERK_API TfBaseEdit : public TfBase {
+public:
+    using TfBase::TfBase;
+    void AfterConstruction() override;
+
+    // Components (declared).
+    TPanel *pTopInfo = nullptr;
+    TLabel *lbTopInfo = nullptr;
+    TPanel *pMainHolder = nullptr;
+    TAdvGlowButton *btnOk = nullptr, *btnCancel = nullptr, *btnHelp = nullptr;
+    TAction *acLoadOperationTemplate = nullptr, *acSaveOperationTemplate = nullptr, *acLoadCopyTemplate = nullptr;
+
+    // Handlers (bound by name; each calls the base screen's handler of the same name first where it has one).
+    void FormCreate(TObject *Sender);
+    void FormShow(TObject *Sender);
+    void FormKeyPress(TObject *Sender, QChar &Key);
+    // The close guard: with unsaved changes of the master asks whether to save them (Yes saves and closes only
+    // when the save went through, No drops them, Cancel stays).
+    void FormCloseQuery(TObject *Sender, bool &CanClose);
+    void acSaveExecute(TObject *Sender);
+    void acCancelExecute(TObject *Sender);
+    void acInsertRecordExecute(TObject *Sender);
+    void acEditRecordExecute(TObject *Sender);
+    void acDeleteRecordExecute(TObject *Sender);
+    void acCloseExecute(TObject *Sender);
+    void acSaveAndCloseExecute(TObject *Sender);
+    void acSaveAndNewExecute(TObject *Sender);
+    void btnOkClick(TObject *Sender);
+    void btnCancelClick(TObject *Sender);
+    void btnHelpClick(TObject *Sender) {}
+    void acLoadOperationTemplateExecute(TObject *Sender);
+    void acSaveOperationTemplateExecute(TObject *Sender);
+    void acLoadCopyTemplateExecute(TObject *Sender);
+
+    // Virtual operations added here.
+    // The number-series requests sent with a save (Null when there are none); anything but 0 stops the save. A
+    // request that cannot be built is shown, logged and answers -1.
+    virtual int GetOwnerData(Variant &OwnerData);
+    virtual void LoadOperationTemplateDataSets(const QString &TemplateId);
+    virtual void SaveOperationTemplateDataSets(const QString &TemplateId, bool OnlyLines);
+    // Runs after the server accepted a save, before the change logs are dropped.
+    virtual bool OnSaveBeforeGetData() { return true; }
+    // The number series of a numbered field; empty: the record's own Series_Id.
+    virtual QString GetSerieIdByFieldName(const QString &FieldName) { return QString(); }
+    // The business group sent with a number-series request: the dataset's BusinessGroup_ID, else empty.
+    virtual QString GetBusinessGroupForSN(TDataSet *DataSet);
+
+    // Overrides of the base screen.
+    Variant BuildRaveFilter(const QString &FilterKey, int Form_Id, const QString &Doc_Id) override;
+    bool CheckDataModification(bool ForEdit, bool ForDelete, bool ForInsert) override { return true; }
+    void BarcodeCallBack(const QString &Barcode, double Quantity, int CodeType) override;
+    void TryEditDataSet(TDataSet *ADataSet, TField *AField) override;
+
+protected:
+    // Writes what the focused editor holds into its field (save step 3).
+    void CommitFocusedEditor();
+    bool InSelectionMode() const;
+};

@@ -1,0 +1,521 @@
+// The contragent card on the edit base against the real application server: insert, edit, save, cancel and
+// delete; refused saves keep what was typed and say why; the close guard's answers; the save shortcuts; copy as
+// new; the contragent list as a single and as a multiple chooser (select without close).
+#include "contragents/uBrContragentList.h"
+#include "contragents/uEdContragent.h"
+
+#include "connection/DataModule.h"
+#include "connection/uLogin.h"
+#include "data/ClientDataSet.h"
+#include "data/Field.h"
+#include "forms/FormCatalogue.h"
+#include "ui/ActnList.h"
+#include "ui/DBCtrls.h"
+#include "ui/StdCtrls.h"
+#include "utils/uCorvanIntf.h"
+#include "testkit/ClientFixture.h"
+#include "testkit/Print.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+// A screen that receives chosen contragents into a master of its own (Code, Name).
+class TfTestReceiver : public TfBase {
+public:
+    using TfBase::TfBase;
+};
+
+class TTestMainWindow : public TForm, public IMainFormIntf {
+public:
+    using TForm::TForm;
+    void SetGlobalActionsEnabled(bool) override {}
+    void SetActionsState(const QStringList &) override {}
+    void SetFilterIndicator(bool) override {}
+    void AddWindowTab(TControl *) override {}
+    void DeleteWindowTab(int) override {}
+    void SetMemos(int, const Variant &) override {}
+    void AddMdiChildInTV(TControl *) override {}
+    void DeleteMdiChildFromTV(TCustomForm *) override {}
+    void SetMenuHolderEnabled(bool) override {}
+    void SetSecondOrders(int, const Variant &) override {}
+    TObject *GetClientInterface() override { return nullptr; }
+    void setConnectionState(bool) override {}
+    void WriteToLog(const QString &) override {}
+    void ShowToastMessage(TComponent *, const QString &Msg, int ImageIndex) override
+    {
+        toasts << QStringLiteral("%1 (%2)").arg(Msg).arg(ImageIndex);
+    }
+    void SetFormStyle(int) override {}
+    QStringList toasts;
+};
+
+class ContragentEditTest : public ClientServerTest {
+protected:
+    void SetUp() override
+    {
+        SetUpClient(QStringLiteral("contragent-edit"));
+        writeIni();
+    }
+    void TearDown() override
+    {
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
+        Application()->ProcessMessages();
+        Application()->SetMainForm(nullptr);
+        mainWindow.reset();
+        peek.reset();
+        dm.reset();
+        ClientServerTest::TearDown();
+    }
+    void login(const char *user = "DEMO", const char *password = "demo")
+    {
+        dm = std::make_unique<TDM>();
+        ASSERT_TRUE(dm->SetUpRemoteCon());
+        SetLoginCommandLine({"-u", user, "-p", password, "-c", "1", "-b", "1", "-l", "BUL"});
+        ASSERT_TRUE(dm->AutoServerLogin());
+        dm->LoadLogInData();
+    }
+    template <class T> static T *open()
+    {
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<T *>(Screen()->Forms(i)); f && !f->Closed()) return f;
+        return nullptr;
+    }
+    // The card of one contragent, as the list opens it.
+    TfEdContragent *card(const char *id)
+    {
+        RequestForm(411, {so_Card}, VarArrayOf({VarArrayOf({Variant(QStringLiteral("c.Id")), Variant(QStringLiteral("=")),
+                                                            Variant(QString::fromLatin1(id)), Variant(QString())})}));
+        return open<TfEdContragent>();
+    }
+    static TCustomEdit *editor(TfEdContragent *c, const char *field)
+    {
+        return static_cast<TCustomEdit *>(c->FieldLine(QString::fromLatin1(field))->Editor);
+    }
+    static QString value(TfEdContragent *c, const char *field)
+    {
+        return c->cdsMaster->FieldByName(QString::fromLatin1(field))->AsString();
+    }
+    // What the database holds, read by a session of its own.
+    QString stored(const QString &select)
+    {
+        if (!peek) {
+            peek = std::make_unique<TTestClient>(server->Port());
+            EXPECT_EQ(peek->LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+        }
+        return VarToStr(peek->Value(select));
+    }
+    QString storedName(const char *id)
+    {
+        return stored(QStringLiteral("SELECT Name FROM N_Contragent WHERE Id = '%1'").arg(QString::fromLatin1(id)));
+    }
+    void closeNow(TCustomForm *f)
+    {
+        f->Close();
+        Application()->ProcessMessages();
+    }
+    TfTestReceiver *receiver()
+    {
+        auto *r = new TfTestReceiver(Application());
+        r->AfterConstruction();
+        r->pblFormRights.ReadRight = r->pblFormRights.EditRight = r->pblFormRights.InsertRight = true;
+        r->cdsMaster->AddFieldDef(QStringLiteral("Code"), TFieldType::ftWideString, 20);
+        r->cdsMaster->AddFieldDef(QStringLiteral("Name"), TFieldType::ftWideString, 100);
+        r->cdsMaster->CreateDataSet();
+        return r;
+    }
+    static TSelectionList codeAndName()
+    {
+        TRecordLine line;
+        for (const char *f : {"Code", "Name"}) {
+            TFieldSet fs;
+            fs.FieldName = QString::fromLatin1(f);
+            line << fs;
+        }
+        return TSelectionList{line};
+    }
+    static QStringList rows(TDataSet *ds)
+    {
+        QStringList out;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            out << ds->FieldByName("Code")->AsString() + " " + ds->FieldByName("Name")->AsString();
+        return out;
+    }
+
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TTestClient> peek;
+    std::unique_ptr<TTestMainWindow> mainWindow;
+};
+}
+
+TEST_F(ContragentEditTest, AnEditIsSavedAndTheCallingListShowsIt)
+{
+    login();
+    ASSERT_EQ(RequestForm(410, {so_Normal}), 0);
+    auto *list = open<TfBrContragentList>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate("Code", Variant(QStringLiteral("K-0005"))));
+    static_cast<TAction *>(list->FindComponent("acOpenCard"))->Execute();
+    auto *c = open<TfEdContragent>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->lbTopInfo->Caption(), "Контрагент");
+    editor(c, "Name")->SetText(QStringLiteral("Балкан Логистик АД"));
+    EXPECT_EQ(c->cdsMaster->State(), dsEdit);
+    EXPECT_TRUE(c->acSave->Enabled());
+    c->acSave->Execute();
+    EXPECT_TRUE(c->pblSuccessSave);
+    EXPECT_EQ(c->cdsMaster->State(), dsBrowse);
+    EXPECT_EQ(c->cdsMaster->ChangeCount(), 0);
+    EXPECT_EQ(value(c, "Name"), "Балкан Логистик АД");
+    EXPECT_FALSE(c->pblSaveing);
+    EXPECT_EQ(storedName("5"), "Балкан Логистик АД");
+    // The list that opened the card reads its rows again.
+    ASSERT_TRUE(list->cdsMaster->Locate("Code", Variant(QStringLiteral("K-0005"))));
+    EXPECT_EQ(list->cdsMaster->FieldByName("Name")->AsString(), "Балкан Логистик АД");
+    // Nothing left to save: the save goes through without a call.
+    c->pblSuccessSave = false;
+    c->cdsMaster->Edit();
+    c->acSave->Execute();
+    EXPECT_TRUE(c->pblSuccessSave);
+    EXPECT_TRUE(ui.ShownOf(TShownKind::MessageBox).isEmpty());
+}
+
+TEST_F(ContragentEditTest, ANewContragentIsSavedWithItsOwnKeyAndShown)
+{
+    login();
+    auto *c = card("5");
+    ASSERT_NE(c, nullptr);
+    c->acInsertRecord->Execute();
+    ASSERT_EQ(c->cdsMaster->State(), dsInsert);
+    const QString id = value(c, "Id");
+    EXPECT_EQ(id.size(), 32);
+    EXPECT_EQ(value(c, "Comp_Id"), "1");
+    editor(c, "Code")->SetText(QStringLiteral("K-0100"));
+    editor(c, "Name")->SetText(QStringLiteral("Родопа Милк ЕООД"));
+    editor(c, "Address")->SetText(QStringLiteral("ул. Кирил и Методий 8, Смолян"));
+    c->acSave->Execute();
+    ASSERT_TRUE(c->pblSuccessSave);
+    // The card shows the saved contragent only.
+    EXPECT_EQ(c->cdsMaster->RecordCount(), 1);
+    EXPECT_EQ(value(c, "Id"), id);
+    EXPECT_EQ(value(c, "Name"), "Родопа Милк ЕООД");
+    EXPECT_EQ(stored("SELECT Comp_Id || ' ' || Code || ' ' || Address FROM N_Contragent WHERE Id = '" + id + "'"),
+              "1 K-0100 ул. Кирил и Методий 8, Смолян");
+}
+
+TEST_F(ContragentEditTest, CancelDropsWhatWasTyped)
+{
+    login();
+    auto *c = card("3");
+    ASSERT_NE(c, nullptr);
+    editor(c, "Name")->SetText(QStringLiteral("Друго име"));
+    c->acCancel->Execute();
+    EXPECT_EQ(c->cdsMaster->State(), dsBrowse);
+    EXPECT_EQ(c->cdsMaster->ChangeCount(), 0);
+    EXPECT_EQ(value(c, "Name"), "Агро Дунав ЕООД");
+    EXPECT_EQ(editor(c, "Name")->Text(), "Агро Дунав ЕООД");
+    // A new record cancelled leaves nothing behind.
+    c->acInsertRecord->Execute();
+    editor(c, "Code")->SetText(QStringLiteral("K-0200"));
+    c->acCancel->Execute();
+    EXPECT_EQ(c->cdsMaster->RecordCount(), 1);
+    EXPECT_EQ(value(c, "Code"), "K-0003");
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM N_Contragent WHERE Code = 'K-0200'"), "0");
+}
+
+TEST_F(ContragentEditTest, DeletingAsksIsRefusedWhileEditingAndNeedsTheRight)
+{
+    login("SYSADMIN", "admin");
+    auto *c = card("4");
+    ASSERT_NE(c, nullptr);
+    ui.ExpectMessage(mrNo, "изтриете");
+    c->acDeleteRecord->Execute();
+    EXPECT_EQ(storedName("4"), "Георги Иванов Петров");
+    // With unsaved changes the delete is refused before anything goes.
+    editor(c, "Name")->SetText(QStringLiteral("Георги Петров"));
+    ui.ExpectMessage(mrYes, "изтриете");
+    EXPECT_THROW(c->acDeleteRecord->Execute(), Exception);
+    c->acCancel->Execute();
+    ui.ExpectMessage(mrYes, "изтриете");
+    c->acDeleteRecord->Execute();
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM N_Contragent WHERE Id = '4'"), "0");
+    EXPECT_TRUE(c->cdsMaster->IsEmpty());
+    EXPECT_EQ(c->cdsMaster->ChangeCount(), 0);
+    closeNow(c);
+    // A contragent another session removed meanwhile: the server refuses, the card keeps it and says so.
+    c = card("5");
+    ASSERT_NE(c, nullptr);
+    c->acInsertRecord->Execute();
+    editor(c, "Code")->SetText(QStringLiteral("K-0800"));
+    editor(c, "Name")->SetText(QStringLiteral("Временен ЕООД"));
+    c->acSave->Execute();
+    ASSERT_TRUE(c->pblSuccessSave);
+    stored(QStringLiteral("SELECT 1"));
+    ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral("DELETE FROM N_Contragent WHERE Code = 'K-0800'")), 0);
+    ui.ExpectMessage(mrYes, "изтриете");
+    ui.ExpectMessage(mrOk, "не прие изтриването");
+    c->acDeleteRecord->Execute();
+    EXPECT_EQ(value(c, "Name"), "Временен ЕООД");
+    EXPECT_EQ(c->cdsMaster->ChangeCount(), 0);
+    closeNow(c);
+
+    // The sales role may not delete contragents.
+    dm.reset();
+    login();
+    c = card("3");
+    ASSERT_NE(c, nullptr);
+    ui.ExpectMessage(mrYes, "изтриете");
+    EXPECT_THROW(c->acDeleteRecord->Execute(), Exception);
+    EXPECT_EQ(storedName("3"), "Агро Дунав ЕООД");
+}
+
+// A save that cannot go through keeps every typed value on screen and says why; once corrected it saves.
+TEST_F(ContragentEditTest, ARefusedSaveKeepsTheTypedValuesAndSaysWhy)
+{
+    struct Case {
+        const char *what;
+        bool insert;
+        const char *code, *name;
+        const char *message;   // what the user is told
+        TDataSetState state;   // the master afterwards
+    } cases[] = {
+        {"a required field left empty", true, "K-0300", "", "Име", dsInsert},
+        {"a code another contragent has (the server refuses)", false, "K-0001", "Балкан Логистик ООД", "не прие",
+         dsEdit},
+        {"a new contragent with a code in use", true, "K-0002", "Стройинвест 2", "не прие", dsEdit},
+    };
+    login();
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        auto *c = card("5");
+        ASSERT_NE(c, nullptr);
+        if (k.insert) c->acInsertRecord->Execute();
+        editor(c, "Code")->SetText(QString::fromUtf8(k.code));
+        editor(c, "Name")->SetText(QString::fromUtf8(k.name));
+        ui.ExpectMessage(mrOk, QString::fromUtf8(k.message));
+        c->acSave->Execute();
+        EXPECT_FALSE(c->pblSuccessSave);
+        EXPECT_EQ(c->cdsMaster->State(), k.state);
+        EXPECT_EQ(editor(c, "Code")->Text(), QString::fromUtf8(k.code));
+        EXPECT_EQ(editor(c, "Name")->Text(), QString::fromUtf8(k.name));
+        EXPECT_EQ(stored("SELECT COUNT(*) FROM N_Contragent WHERE Comp_Id = '1' AND Code = '" + QString::fromUtf8(k.code) + "'"),
+                  k.insert && k.state == dsInsert ? "0" : "1");
+        EXPECT_EQ(storedName("5"), "Балкан Логистик ООД");
+        // Corrected, the same changes save.
+        editor(c, "Code")->SetText(QStringLiteral("K-0399"));
+        editor(c, "Name")->SetText(QStringLiteral("Поправено ООД"));
+        c->acSave->Execute();
+        EXPECT_TRUE(c->pblSuccessSave);
+        EXPECT_EQ(stored("SELECT Name FROM N_Contragent WHERE Code = 'K-0399'"), "Поправено ООД");
+        ASSERT_TRUE(c->cdsMaster->ChangeCount() == 0);
+        // Back as it was for the next case.
+        if (!k.insert) {
+            editor(c, "Code")->SetText(QStringLiteral("K-0005"));
+            editor(c, "Name")->SetText(QStringLiteral("Балкан Логистик ООД"));
+        } else {
+            editor(c, "Code")->SetText(QStringLiteral("K-0398-") + QString::fromUtf8(k.code));
+        }
+        c->acSave->Execute();
+        ASSERT_TRUE(c->pblSuccessSave);
+        closeNow(c);
+        ASSERT_EQ(open<TfEdContragent>(), nullptr);
+    }
+}
+
+TEST_F(ContragentEditTest, ClosingWithUnsavedChangesAsksFirst)
+{
+    struct Case {
+        const char *what;
+        TModalResult answer;
+        const char *code;       // typed into the card
+        bool refused;           // the save is refused (a code in use)
+        bool closes;
+        const char *storedCode; // afterwards
+    } cases[] = {
+        {"yes saves and closes", mrYes, "K-0501", false, true, "K-0501"},
+        {"yes with a refused save stays open", mrYes, "K-0001", true, false, "K-0501"},
+        {"no drops the changes and closes", mrNo, "K-0502", false, true, "K-0501"},
+        {"cancel stays open with the changes", mrCancel, "K-0503", false, false, "K-0501"},
+    };
+    login();
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        auto *c = card("5");
+        ASSERT_NE(c, nullptr);
+        editor(c, "Code")->SetText(QString::fromUtf8(k.code));
+        ui.ExpectMessage(k.answer, "запишете промените");
+        if (k.refused) ui.ExpectMessage(mrOk, "не прие");
+        closeNow(c);
+        EXPECT_EQ(open<TfEdContragent>() == nullptr, k.closes);
+        EXPECT_EQ(stored("SELECT Code FROM N_Contragent WHERE Id = '5'"), QString::fromUtf8(k.storedCode));
+        if (!k.closes) {
+            EXPECT_EQ(editor(c, "Code")->Text(), QString::fromUtf8(k.code));
+            EXPECT_GT(c->cdsMaster->ChangeCount() + (c->cdsMaster->State() == dsEdit ? 1 : 0), 0);
+            // Without the question once the changes are dropped.
+            c->acCancel->Execute();
+            closeNow(c);
+            EXPECT_EQ(open<TfEdContragent>(), nullptr);
+        }
+    }
+}
+
+TEST_F(ContragentEditTest, TheSaveShortcutsSaveThenCloseOrStartANewRecord)
+{
+    struct Case {
+        const char *what;
+        std::function<void(TfEdContragent *)> run;
+        bool closes, inserts;
+    } cases[] = {
+        {"save", [](TfEdContragent *c) { c->acSave->Execute(); }, false, false},
+        {"save and close (action)", [](TfEdContragent *c) { c->acSaveAndClose->Execute(); }, true, false},
+        {"save and new (action)", [](TfEdContragent *c) { c->acSaveAndNew->Execute(); }, false, true},
+        {"save and close (main window)", [](TfEdContragent *c) { Supports<IBaseIntf>(c)->SaveAndClose(); }, true,
+         false},
+        {"save and new (main window)", [](TfEdContragent *c) { Supports<IBaseIntf>(c)->SaveAndNew(); }, false, true},
+    };
+    login();
+    int n = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        auto *c = card("2");
+        ASSERT_NE(c, nullptr);
+        const QString name = QStringLiteral("Стройинвест Варна %1").arg(++n);
+        editor(c, "Name")->SetText(name);
+        k.run(c);
+        Application()->ProcessMessages();
+        EXPECT_EQ(storedName("2"), name);
+        EXPECT_EQ(open<TfEdContragent>() == nullptr, k.closes);
+        if (k.inserts) {
+            EXPECT_EQ(c->cdsMaster->State(), dsInsert);
+            EXPECT_EQ(value(c, "Code"), "");
+            EXPECT_EQ(value(c, "Id").size(), 32);
+        }
+        // A failing save neither closes nor starts a new record.
+        if (!k.closes) {
+            if (c->cdsMaster->State() != dsInsert) c->acInsertRecord->Execute();
+            editor(c, "Code")->SetText(QStringLiteral("K-0700"));
+            ui.ExpectMessage(mrOk, "Име");
+            k.run(c);
+            Application()->ProcessMessages();
+            EXPECT_EQ(open<TfEdContragent>(), c);
+            EXPECT_EQ(value(c, "Code"), "K-0700");
+            EXPECT_EQ(c->cdsMaster->State(), dsInsert);
+            c->acCancel->Execute();
+            closeNow(c);
+        }
+    }
+}
+
+TEST_F(ContragentEditTest, CopyAsNewStartsANewContragentFromTheCopyableFields)
+{
+    login();
+    auto *c = card("1");
+    ASSERT_NE(c, nullptr);
+    c->acCopyNew->Execute();
+    ASSERT_EQ(c->cdsMaster->State(), dsInsert);
+    // The copyable fields come along; the key and the company are the new record's own.
+    EXPECT_EQ(value(c, "Name"), "Тракия Трейд ООД");
+    EXPECT_EQ(value(c, "BankAccount"), "BG80BNBG96611020345678");
+    EXPECT_EQ(value(c, "CreditLimit_LCY"), "20000");
+    EXPECT_EQ(value(c, "Comp_Id"), "1");
+    EXPECT_EQ(value(c, "Id").size(), 32);
+    // Saved as it is the copy repeats the code, which the server refuses; with a code of its own it is saved.
+    ui.ExpectMessage(mrOk, "не прие");
+    c->acSave->Execute();
+    EXPECT_FALSE(c->pblSuccessSave);
+    editor(c, "Code")->SetText(QStringLiteral("K-0011"));
+    c->acSave->Execute();
+    EXPECT_TRUE(c->pblSuccessSave);
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM N_Contragent WHERE Name = 'Тракия Трейд ООД'"), "2");
+    EXPECT_EQ(value(c, "Code"), "K-0011");
+    // Opening the card to copy does the same at once.
+    closeNow(c);
+    RequestForm(411, {so_CopyRecord}, VarArrayOf({VarArrayOf({Variant(QStringLiteral("c.Id")), Variant(QStringLiteral("=")),
+                                                              Variant(QStringLiteral("3")), Variant(QString())})}));
+    c = open<TfEdContragent>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->cdsMaster->State(), dsInsert);
+    EXPECT_EQ(value(c, "Name"), "Агро Дунав ЕООД");
+}
+
+TEST_F(ContragentEditTest, TheListAsASingleChooserHandsBackOneContragent)
+{
+    login();
+    TfTestReceiver *r = receiver();
+    // Modeless: Enter hands the current row to the owner, which keeps it in an unposted record, and closes.
+    TSelectionList selection = codeAndName();
+    EXPECT_EQ(RequestForm(410, {so_SelectSingle}, Variant::Null(), Variant::Null(), Variant::Null(), &selection, {}, r,
+                          r),
+              0);
+    auto *list = open<TfBrContragentList>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate("Code", Variant(QStringLiteral("K-0004"))));
+    list->PressKey(VK_RETURN);
+    Application()->ProcessMessages();
+    EXPECT_EQ(open<TfBrContragentList>(), nullptr);
+    EXPECT_EQ(r->cdsMaster->State(), dsInsert);
+    EXPECT_EQ(r->cdsMaster->FieldByName("Code")->AsString(), "K-0004");
+    EXPECT_EQ(r->cdsMaster->FieldByName("Name")->AsString(), "Георги Иванов Петров");
+    r->cdsMaster->Cancel();
+
+    // Modal: the chooser answers OK and the opener's list carries the values.
+    selection = codeAndName();
+    ui.ExpectModal([](TCustomForm *f) {
+        auto *chooser = static_cast<TfBrContragentList *>(f);
+        ASSERT_TRUE(chooser->cdsMaster->Locate("Code", Variant(QStringLiteral("K-0006"))));
+        chooser->PressKey(VK_RETURN);
+    });
+    EXPECT_EQ(RequestForm(410, {so_SelectSingle, so_ShowModal}, Variant::Null(), Variant::Null(), Variant::Null(),
+                          &selection, {}, r, r),
+              mrOk);
+    ASSERT_EQ(selection.size(), 1);
+    EXPECT_EQ(VarToStr(selection[0][0].FieldValue), "K-0006");
+    EXPECT_EQ(VarToStr(selection[0][1].FieldValue), "Донау Техник ГмбХ");
+    EXPECT_EQ(r->cdsMaster->FieldByName("Code")->AsString(), "K-0006");
+}
+
+TEST_F(ContragentEditTest, TheListAsAMultipleChooserHandsOverEachChoiceAndStaysOpen)
+{
+    login();
+    mainWindow = std::make_unique<TTestMainWindow>(nullptr);
+    TTestMainWindow &main = *mainWindow;
+    Application()->SetMainForm(&main);
+    TfTestReceiver *r = receiver();
+    TSelectionList selection = codeAndName();
+    RequestForm(410, {so_SelectMulty}, Variant::Null(), Variant::Null(), Variant::Null(), &selection, {}, r, r);
+    auto *list = open<TfBrContragentList>();
+    ASSERT_NE(list, nullptr);
+    TWinControl *focused = list->ActiveControl();
+    for (const char *code : {"K-0001", "K-0003"}) {
+        ASSERT_TRUE(list->cdsMaster->Locate("Code", Variant(QString::fromLatin1(code))));
+        list->PressKey(Word('Q'), ssCtrl);
+        Application()->ProcessMessages();
+        EXPECT_EQ(open<TfBrContragentList>(), list);
+        EXPECT_EQ(list->ActiveControl(), focused);
+        // Ready for the next hand-over: one record, its values unassigned.
+        ASSERT_EQ(list->pblSelectedRecords.size(), 1);
+        EXPECT_TRUE(list->pblSelectedRecords[0][0].FieldValue.IsEmpty());
+        EXPECT_FALSE(list->pblSelectWithoutClose);
+    }
+    EXPECT_EQ(main.toasts, QStringList({"Данните бяха прехвърлени (-1)", "Данните бяха прехвърлени (-1)"}));
+    // Each choice arrived as a posted record of the owner.
+    EXPECT_EQ(r->cdsMaster->State(), dsBrowse);
+    EXPECT_EQ(rows(r->cdsMaster), QStringList({"K-0001 Тракия Трейд ООД", "K-0003 Агро Дунав ЕООД"}));
+    // Enter hands over the last choice and closes the list.
+    ASSERT_TRUE(list->cdsMaster->Locate("Code", Variant(QStringLiteral("K-0005"))));
+    list->PressKey(VK_RETURN);
+    Application()->ProcessMessages();
+    EXPECT_EQ(open<TfBrContragentList>(), nullptr);
+    EXPECT_EQ(rows(r->cdsMaster).last(), "K-0005 Балкан Логистик ООД");
+
+    // Ctrl+Q of a list opened for a single choice does nothing.
+    selection = codeAndName();
+    RequestForm(410, {so_SelectSingle}, Variant::Null(), Variant::Null(), Variant::Null(), &selection, {}, r, r);
+    list = open<TfBrContragentList>();
+    ASSERT_NE(list, nullptr);
+    list->PressKey(Word('Q'), ssCtrl);
+    Application()->ProcessMessages();
+    EXPECT_EQ(open<TfBrContragentList>(), list);
+    EXPECT_EQ(r->cdsMaster->RecordCount(), 3);
+    EXPECT_EQ(main.toasts.size(), 2);
+}
