@@ -182,6 +182,12 @@ struct TQtUIService::Impl : public QObject {
     }
 };
 
+QCoreApplication *CreateQtApplication(int &argc, char **argv)
+{
+    if (QCoreApplication *app = QCoreApplication::instance()) return app;
+    return new QApplication(argc, argv);
+}
+
 TQtUIService::TQtUIService() : d(new Impl)
 {
     static bool registered = false;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class QCoreApplication;
 class QWidget;
 class TControl;
 class TCustomForm;
@@ -29,6 +30,10 @@ using TQtIconProvider = std::function<QIcon(int imageIndex)>;
 CORVAN_QT_API void SetQtIconProvider(TQtIconProvider provider);
 // The icon of an image index (a null icon for an index below 0).
 CORVAN_QT_API QIcon QtIconOfImageIndex(int imageIndex);
+
+// The program's Qt application object (a widgets application), made once: programs that may not include the
+// toolkit's widget headers (the client shell) make it here. The caller keeps it until the program ends.
+CORVAN_QT_API QCoreApplication *CreateQtApplication(int &argc, char **argv);
 
 class CORVAN_QT_API TQtUIService : public TUIService {
 public:

@@ -1,0 +1,23 @@
+#include "shell/ActionsState.h"
+
+#include "utils/CommonUtilsIni.h"
+#include "utils/uCorvanUtilsIni.h"
+#include "rtl/IniFile.h"
+#include "rtl/StringList.h"
+
+void SaveActionsState(const QStringList &CheckedNames)
+{
+    TMemIniFile ini(GetInitialDir() + CorvanClientINIFileName);
+    ini.EraseSection(QStringLiteral("Actions_State"));
+    for (const QString &name : CheckedNames) ini.WriteString(QStringLiteral("Actions_State"), name, QStringLiteral("-1"));
+    ini.UpdateFile();
+}
+
+QStringList LoadActionsState()
+{
+    TStringList lines;
+    GetSectionFromIni(CorvanClientINIFileName, QStringLiteral("Actions_State"), lines);
+    QStringList names;
+    for (int i = 0; i < lines.Count(); ++i) names << (lines.Names(i).isEmpty() ? lines.Strings(i) : lines.Names(i));
+    return names;
+}

@@ -1,0 +1,277 @@
+// The program body of the client: command line, other copies stopped, splash, data module, main window, loop.
+#include "shell/ClientStartup.h"
+#include "shell/SelfTest.h"
+#include "shell/uMain.h"
+
+#include "connection/DataModule.h"
+#include "connection/DataModuleAdapters.h"
+#include "connection/LocalData.h"
+#include "connection/uLogin.h"
+#include "connection/uMessageForm.h"
+#include "forms/Packages.h"
+#include "ui/ExtCtrls.h"
+#include "ui/StdCtrls.h"
+#include "ui/UIService.h"
+#include "utils/CommonUtilsIni.h"
+#include "utils/CommonUtilsSystem.h"
+#include "utils/ErrLogUtils.h"
+#include "utils/uCorvanUtilsAppearance.h"
+#include "qt/QtUIService.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+#include <sys/stat.h>
+
+// ---- command line ----
+
+QString ClientUsage()
+{
+    return QStringLiteral(
+        "Употреба: CorvanClient [m|-m] [-k] [-u <потребител> -p <парола> -c <фирма> -b <обект> -l <език>]\n"
+        "                       [-a xmlTransfer -f <папка>] [--selftest]\n"
+        "  -k            спира другите стартирани копия на клиента на същия потребител\n"
+        "  m, -m         стартира скрит в областта за уведомяване (само като първи аргумент)\n"
+        "  -u -p -c -b -l  автоматичен вход: потребител, парола, фирма, обект, език\n"
+        "  -a xmlTransfer -f <папка>  пренос на данни без главен прозорец\n"
+        "  --selftest    тест на всички екрани от менюто след автоматичния вход (без прозорци за потребителя)\n");
+}
+
+TClientArgs ParseClientArgs(const QStringList &Args)
+{
+    TClientArgs a;
+    a.Count = int(Args.size());
+    static const QStringList pairs = {"-a", "-u", "-p", "-c", "-l", "-b", "-f"};
+    for (int i = 0; i < Args.size(); ++i) {
+        const QString &s = Args.at(i);
+        const QString low = s.toLower();
+        if (low == QLatin1String("-k")) {
+            if (a.Count >= 2) ++a.StopCount;
+            if (i == 0 && s == QLatin1String("-k")) a.StopAfterStart = true;
+            continue;
+        }
+        if (i == 0 && (s == QLatin1String("m") || s == QLatin1String("M") || s == QLatin1String("-m"))) {
+            a.TrayStart = true;
+            continue;
+        }
+        if (low == QLatin1String("--selftest")) {
+            a.SelfTest = true;
+            continue;
+        }
+        if (low == QLatin1String("--help") || low == QLatin1String("-h")) {
+            a.Help = true;
+            continue;
+        }
+        if (pairs.contains(low)) {
+            if (i + 1 >= Args.size() || pairs.contains(Args.at(i + 1).toLower())) {
+                a.Valid = false;
+                a.Error = QStringLiteral("Ключът %1 изисква стойност.").arg(s);
+                return a;
+            }
+            const QString value = Args.at(i + 1);
+            if (low == QLatin1String("-a") && value.compare(QLatin1String("xmlTransfer"), Qt::CaseInsensitive) == 0 &&
+                a.Count >= 2)
+                a.NoMainWindow = true;
+            a.LoginArgs << s << value;
+            ++i;
+            continue;
+        }
+        a.Valid = false;
+        a.Error = s.startsWith(QLatin1Char('-')) ? QStringLiteral("Непознат ключ в командния ред: %1").arg(s)
+                                                  : QStringLiteral("Неочаквана стойност в командния ред: %1").arg(s);
+        return a;
+    }
+    return a;
+}
+
+// ---- other copies of the client ----
+
+namespace {
+QString selfExecutable()
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+}
+}
+
+QList<pid_t> SameClientProcesses(const QString &ExecutablePath)
+{
+    QList<pid_t> found;
+    const QString exe = ExecutablePath.isEmpty() ? selfExecutable() : QFileInfo(ExecutablePath).canonicalFilePath();
+    if (exe.isEmpty()) return found;
+    const pid_t self = getpid();
+    const uid_t uid = getuid();
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &e : entries) {
+        bool ok = false;
+        const pid_t pid = pid_t(e.toInt(&ok));
+        if (!ok || pid == self) continue;
+        struct stat st{};
+        if (::stat(QStringLiteral("/proc/%1").arg(pid).toLocal8Bit().constData(), &st) != 0 || st.st_uid != uid) continue;
+        // Another user's process cannot be read here; a process that ended meanwhile has no link any more.
+        const QString target = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+        if (!target.isEmpty() && target == exe) found.append(pid);
+    }
+    return found;
+}
+
+QList<pid_t> StopProcess(const QString &ExecutablePath)
+{
+    QList<pid_t> stopped;
+    for (pid_t pid : SameClientProcesses(ExecutablePath))
+        if (::kill(pid, SIGTERM) == 0) stopped.append(pid);
+    return stopped;
+}
+
+// ---- splash ----
+
+TfSplashForm::TfSplashForm(TComponent *AOwner) : TForm(AOwner)
+{
+    SetName(QStringLiteral("fSplashForm"));
+    SetBorderStyle(bsNone);
+    SetFormStyle(fsStayOnTop);
+    SetPosition(poScreenCenter);
+    SetBounds(0, 0, 542, 300);
+    SetCaption(QStringLiteral("Corvan"));
+    pImage = new TPanel(this);
+    pImage->SetName(QStringLiteral("pImage"));
+    pImage->SetParent(this);
+    pImage->SetAlign(alClient);
+    pImage->SetColor(TColor(0x6B3A1F));
+    pImage->Font()->SetColor(clWhite);
+    pImage->Font()->SetSize(28);
+    pImage->SetCaption(QStringLiteral("Corvan"));
+    lbVersion = new TLabel(this);
+    lbVersion->SetName(QStringLiteral("lbVersion"));
+    lbVersion->SetParent(pImage);
+    lbVersion->SetBounds(16, 262, 250, 20);
+    lbVersion->Font()->SetColor(clWhite);
+    lbVersion->SetCaption(QStringLiteral("Version ") + ClientVersionText());
+    lbLink = new TLabel(this);
+    lbLink->SetName(QStringLiteral("lbLink"));
+    lbLink->SetParent(pImage);
+    lbLink->SetBounds(330, 262, 200, 20);
+    lbLink->Font()->SetColor(clWhite);
+    lbLink->SetCaption(QStringLiteral("corvan.example.bg"));
+    lbLink->SetCursor(crHandPoint);
+}
+
+void TfSplashForm::ShowSpashForm()
+{
+    Show();
+    Application()->ProcessMessages();
+}
+
+void TfSplashForm::NotifySplash(int inOption)
+{
+    if (inOption == 0) Hide();
+    else if (inOption == 1) Show();
+    Application()->ProcessMessages();
+}
+
+// ---- program body ----
+
+int RunClient(const QStringList &Args)
+{
+    const TClientArgs args = ParseClientArgs(Args);
+    if (args.Help) {
+        std::fprintf(stdout, "%s", ClientUsage().toUtf8().constData());
+        return 0;
+    }
+    if (!args.Valid) {
+        std::fprintf(stderr, "%s\n\n%s", args.Error.toUtf8().constData(), ClientUsage().toUtf8().constData());
+        return 2;
+    }
+    if (args.SelfTest && args.LoginArgs.indexOf(QStringLiteral("-u")) < 0) {
+        std::fprintf(stderr, "--selftest изисква автоматичен вход (-u, -p, -c, -b, -l).\n");
+        return 2;
+    }
+    // 1. Other copies stopped before anything else.
+    for (int i = 0; i < args.StopCount; ++i) StopProcess();
+    // The login reads only its switch/value pairs.
+    SetLoginCommandLine(args.LoginArgs);
+    Application()->SetTitle(QStringLiteral("Corvan"));
+    // The tuned controls draw with the desktop's font and the real screen's resolution.
+    SetDefaultFontFamily(QStringLiteral("DejaVu Sans"));
+    SetScreenPixelsPerInch(Screen()->PixelsPerInch());
+
+    TQtUIService qtService;
+    TSelfTestUIService selfTestService;
+    TUIService *previous = SetUIService(args.SelfTest ? static_cast<TUIService *>(&selfTestService) : &qtService);
+
+    // 3-4. The splash, at once with fewer than two arguments.
+    auto *splash = new TfSplashForm(Application());
+    splash->AfterConstruction();
+    bool showMain = !args.NoMainWindow && !args.SelfTest;
+    if (args.Count < 2) splash->ShowSpashForm();
+
+    // 6. The data module connects and logs in.
+    auto *dm = new TDM(Application());
+    TfMain *main = nullptr;
+    bool quitRequested = false;
+    dm->Production()->Shell.OnQuitRequest = [&quitRequested](int code) {
+        quitRequested = true;
+        Application()->SetExitCode(code);
+        Application()->Terminate();
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+    };
+    // The login follows the shell's own reading of the command line: the command-line login when its pairs are
+    // given, else the dialog (the shell's switches alone, as "-k" or "m", are no login).
+    const bool commandLineLogin = !args.LoginArgs.isEmpty();
+    auto login = [dm, commandLineLogin] { return commandLineLogin ? dm->AutoServerLogin() : dm->ManualServerLogin(); };
+    dm->Production()->Login.OnManualLogin = login;
+    dm->Production()->Login.OnAutoLogin = login;
+    dm->DataModuleCreate(dm);
+    if (dm->ConBroker().Connected() && !quitRequested && !Application()->Terminated()) {
+        main = new TfMain(Application());
+        Application()->SetMainForm(main);
+        main->AfterConstruction();
+        if (!main->FShowMainWindow) showMain = false;
+        if (Screen()->ActiveForm() != splash && args.Count >= 2 && !args.SelfTest) splash->Show();
+    } else {
+        FreeComponentNow(dm);
+        dm = nullptr;
+        Application()->Terminate();
+    }
+    int exitCode = Application()->ExitCode();
+    if (main && !Application()->Terminated()) {
+        if (!main->Init()) Application()->Terminate();
+        if (args.TrayStart) {
+            main->bTrayStatusMinimize = true;
+            showMain = false;
+        }
+    }
+    if (args.StopAfterStart) StopProcess();
+    FreeComponentNow(splash);
+
+    if (main && args.SelfTest && !Application()->Terminated()) {
+        main->ConfirmExit = false;
+        main->Show();
+        Application()->ProcessMessages();
+        const TSelfTestResult r = RunScreenSelfTest(*main, stdout);
+        std::fflush(stdout);
+        exitCode = r.ExitCode;
+        main->Close();
+    } else if (main && !Application()->Terminated()) {
+        if (showMain) main->Show();
+        exitCode = QCoreApplication::exec();
+        if (Application()->ExitCode() != 0) exitCode = Application()->ExitCode();
+    } else {
+        if (exitCode == 0) exitCode = 1;
+        // Headless, what the start would have shown is printed instead.
+        for (const QString &text : selfTestService.Shown) std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    }
+    if (main) {
+        TCloseAction action = caFree;
+        main->FormClose(main, action);
+        FreeComponentNow(main);
+    }
+    if (dm) FreeComponentNow(dm);
+    Application()->ProcessMessages();
+    SetUIService(previous);
+    return exitCode;
+}

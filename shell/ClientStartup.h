@@ -1,0 +1,48 @@
+// The client's start: the command line, stopping other running copies of the client, the splash window, the
+// data module (connection and login), the main window and the message loop.
+#pragma once
+
+#include "ui/Forms.h"
+#include "utils/uCorvanIntf.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <sys/types.h>
+
+class TLabel;
+class TPanel;
+
+// What the command line asks for. Arguments are those after the program's name.
+struct TClientArgs {
+    bool Valid = true;
+    QString Error;              // a clear message naming the bad argument
+    int StopCount = 0;          // "-k" in any letter case, examined only with two or more arguments
+    bool StopAfterStart = false;   // the first argument is exactly "-k"
+    bool NoMainWindow = false;  // "-a" followed by "xmlTransfer" (any case), with two or more arguments
+    bool TrayStart = false;     // the first argument is exactly "m", "M" or "-m"
+    bool SelfTest = false;      // "--selftest": run the screen self-test after the login and end
+    bool Help = false;          // "--help"
+    QStringList LoginArgs;      // the switch/value pairs of the command-line login (-a -u -p -c -l -b -f)
+    int Count = 0;              // number of arguments
+};
+TClientArgs ParseClientArgs(const QStringList &Args);
+QString ClientUsage();
+
+// Ends every other running process of the same user whose executable is the given file (this client's own by
+// default), found through /proc; the calling process is spared. Returns the ids signalled.
+QList<pid_t> StopProcess(const QString &ExecutablePath = QString());
+// The processes StopProcess would end, without ending them.
+QList<pid_t> SameClientProcesses(const QString &ExecutablePath = QString());
+
+class TfSplashForm : public TForm, public ISplashIntf {
+public:
+    explicit TfSplashForm(TComponent *AOwner);
+    void ShowSpashForm();
+    void NotifySplash(int inOption) override;
+    TPanel *pImage = nullptr;
+    TLabel *lbVersion = nullptr;
+    TLabel *lbLink = nullptr;
+};
+
+// The program body. The Qt application object exists already; returns the exit code.
+int RunClient(const QStringList &Args);

@@ -1,0 +1,306 @@
+// The main window against the real server: the trees and the catalogue from the user's menu tree, opening a
+// screen or bringing it to the front, the window tabs, the routed commands, favourites, the status bar and the
+// persisted action states.
+#include "ShellFixture.h"
+#include "shell/ActionsState.h"
+
+#include "connection/uServerMethods.h"
+#include "connection/SessionState.h"
+#include "data/ClientDataSet.h"
+#include "forms/Base.h"
+#include "forms/FormCatalogue.h"
+#include "forms/FormClasses.h"
+#include "ui/ActnList.h"
+#include "ui/ComCtrls.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Menus.h"
+#include "ui/StdCtrls.h"
+#include "utils/CommonUtilsIni.h"
+#include "utils/uCorvanUtilsIni.h"
+#include "testkit/Print.h"
+
+#include <QtCore/QFile>
+
+namespace {
+QStringList texts(TTreeView *tree)
+{
+    QStringList list;
+    for (int i = 0; i < tree->Items()->Count(); ++i) {
+        TTreeNode *n = tree->Items()->Item(i);
+        list << QString(n->Level(), QLatin1Char(' ')) + n->Text();
+    }
+    return list;
+}
+}
+
+TEST_F(ShellTest, TheTreesAndTheCatalogueFollowTheUsersMenu)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    EXPECT_EQ(main->Caption(), LocalData.CompanyName);
+    EXPECT_TRUE(main->miTestForms->Visible());
+    EXPECT_EQ(texts(main->TreeById(4)),
+              QStringList({"Артикули и цени", " Артикули", " Продажни цени", " Доставни цени", "Контрагенти",
+                           " Контрагенти", " Карта на контрагент"}));
+    // Areas without a screen for the user are hidden; the favourites stay even when empty.
+    for (const TNavArea &a : main->Areas) {
+        SCOPED_TRACE(a.Caption.toStdString());
+        const bool expected = a.TreeId == 4 || a.TreeId == 6 || a.TreeId == 0;
+        EXPECT_EQ(a.Shown, expected);
+        EXPECT_EQ(a.Header->Visible(), expected);
+    }
+    EXPECT_EQ(main->TreeById(0)->Items()->Count(), 0);
+    // Folders carry no FormID, screens theirs; images by kind.
+    TTreeNode *folder = node(main->TreeById(4), "Контрагенти");
+    EXPECT_EQ(folder->Data(), nullptr);
+    EXPECT_EQ(folder->ImageIndex(), 29);
+    TTreeNode *list = folder->Item(0);
+    ASSERT_NE(dynamic_cast<TNodeFormID *>(list->Data()), nullptr);
+    EXPECT_EQ(static_cast<TNodeFormID *>(list->Data())->FormID, 410);
+    EXPECT_EQ(list->ImageIndex(), 25);
+    // Every row of the tree dataset is a catalogue entry, folders and favourites included.
+    ASSERT_TRUE(dm->Gl_FormData);
+    EXPECT_EQ(dm->Gl_FormData->Count(), dm->cdsTreeView()->RecordCount());
+    const int i = dm->Gl_FormData->IndexOf("410");
+    ASSERT_GE(i, 0);
+    auto *entry = static_cast<TFormData *>(dm->Gl_FormData->Objects(i));
+    EXPECT_EQ(entry->FormClass, "TfBrContragentList");
+    EXPECT_EQ(entry->Caption, "Контрагенти");
+    // The packages of the executables' folder are loaded.
+    EXPECT_NE(GetRegisterFormClass("TfBrContragentList"), nullptr);
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
+TEST_F(ShellTest, ATreeNodeOpensItsScreenOnceAndBringsItBackAfterwards)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    IniOptions.MaximizedWindows = true;
+    EXPECT_EQ(main->TreeOpenOptions(), TShowOption({so_Normal, so_ShowMaximized}));
+    TTreeView *tree = main->TreeById(4);
+    tree->SetSelected(node(tree, "Контрагенти")->Item(0));
+    main->acOpenTreeItemExecute(tree);
+    Application()->ProcessMessages();
+    ASSERT_EQ(main->OpenScreens().size(), 1);
+    TCustomForm *first = main->OpenScreens().at(0);
+    EXPECT_EQ(first->WindowState(), wsMaximized);
+    EXPECT_EQ(main->FindOpenScreen(410), first);
+    // The window list and its tab.
+    ASSERT_EQ(main->WindowList.size(), 1);
+    EXPECT_EQ(main->WindowList.at(0), first);
+    EXPECT_EQ(main->advActiveWinTab->Tabs()->Strings(0), first->Caption());
+    // Later screens open normally.
+    EXPECT_EQ(main->TreeOpenOptions(), TShowOption({so_Normal}));
+
+    // The same node again only brings the open screen to the front.
+    main->acOpenTreeItemExecute(tree);
+    Application()->ProcessMessages();
+    EXPECT_EQ(main->OpenScreens().size(), 1);
+    // "Отвори в нов прозорец" always opens another.
+    main->ShowArea(4);
+    main->acNewOpenTreeItemExecute(nullptr);
+    Application()->ProcessMessages();
+    ASSERT_EQ(main->OpenScreens().size(), 2);
+    EXPECT_EQ(main->WindowList.size(), 2);
+    EXPECT_EQ(main->advActiveWinTab->Tabs()->Count(), 2);
+
+    // Activating the first tab brings its screen to the front.
+    main->advActiveWinTab->SelectTab(0);
+    EXPECT_EQ(main->ActiveMDIChild(), main->WindowList.at(0));
+    // A folder or an empty selection opens nothing.
+    tree->SetSelected(node(tree, "Контрагенти"));
+    main->acOpenTreeItemExecute(tree);
+    EXPECT_EQ(main->OpenScreens().size(), 2);
+
+    // Closing a tab closes its screen; its tab goes when the screen reports itself.
+    main->CloseTab(1);
+    Application()->ProcessMessages();
+    EXPECT_EQ(main->OpenScreens().size(), 1);
+    EXPECT_EQ(main->WindowList.size(), 1);
+    EXPECT_EQ(main->advActiveWinTab->Tabs()->Count(), 1);
+    main->CloseAllScreens();
+    EXPECT_TRUE(main->WindowList.isEmpty());
+    EXPECT_EQ(main->advActiveWinTab->Tabs()->Count(), 0);
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
+TEST_F(ShellTest, GlobalCommandsGoToTheActiveScreen)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    // No screen: the data actions start disabled and a routed command does nothing.
+    for (const QString &n : TfMain::DataActionNames()) EXPECT_FALSE(main->Action(n)->Enabled()) << n.toStdString();
+    main->RouteCommand(main->Action("acGlobalRefresh"));
+    // Delete asks even without a screen.
+    ui.ExpectMessage(mrNo, "");
+    main->acDeleteRecordExecute(main);
+
+    ASSERT_EQ(RequestForm(410, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, main, main), 0);
+    Application()->ProcessMessages();
+    auto *screen = dynamic_cast<TfBase *>(main->ActiveMDIChild());
+    ASSERT_NE(screen, nullptr);
+    // The screen reported its actions: the administrator may refresh and insert.
+    EXPECT_TRUE(main->Action("acGlobalRefresh")->Enabled());
+    EXPECT_TRUE(main->Action("acAddRecord")->Enabled());
+    ASSERT_TRUE(screen->cdsMaster->Active());
+    const int rows = screen->cdsMaster->RecordCount();
+    ASSERT_GT(rows, 1);
+    screen->cdsMaster->First();
+    main->RouteCommand(main->Action("acLast"));
+    EXPECT_TRUE(screen->cdsMaster->Eof());
+    main->RouteCommand(main->Action("acFirst"));
+    EXPECT_TRUE(screen->cdsMaster->Bof());
+    // Cancel asks first; No leaves the edit alone.
+    screen->cdsMaster->Edit();
+    ASSERT_EQ(screen->cdsMaster->State(), dsEdit);
+    ui.ExpectMessage(mrNo, "");
+    main->acGlobalCancelExecute(main);
+    EXPECT_EQ(screen->cdsMaster->State(), dsEdit);
+    screen->cdsMaster->Cancel();
+    EXPECT_EQ(screen->cdsMaster->RecordCount(), rows);
+}
+
+TEST_F(ShellTest, ScreensSwitchActionsAndTheFilterIndicator)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    main->SetGlobalActionsEnabled(true);
+    main->SetActionsState({"acSort=0", "acFind=-1", "acNoSuchAction=0", "statBar=0", "malformed"});
+    EXPECT_FALSE(main->Action("acSort")->Enabled());
+    EXPECT_TRUE(main->Action("acFind")->Enabled());
+    EXPECT_TRUE(main->statBar->Enabled());   // not an action: ignored
+    // With no screen open the indicator stays empty.
+    main->SetFilterIndicator(true);
+    EXPECT_EQ(main->statBar->PanelText(4), "");
+    RequestForm(410, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, main, main);
+    Application()->ProcessMessages();
+    main->SetFilterIndicator(true);
+    EXPECT_EQ(main->statBar->PanelText(4), "FILTER");
+    main->SetFilterIndicator(false);
+    EXPECT_EQ(main->statBar->PanelText(4), "");
+}
+
+TEST_F(ShellTest, StatusBarPanelsAndClicks)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    EXPECT_EQ(main->statBar->PanelCount(), 8);
+    EXPECT_EQ(main->statBar->PanelText(1), LocalData.UserName.isEmpty() ? LocalData.UserId : LocalData.UserName);
+    // Panel widths 193, 150, 374, 71, 50, 50, 150, 200: a panel's right edge belongs to the next one.
+    const std::pair<int, int> at[] = {{0, 0}, {192, 0}, {193, 1}, {342, 1}, {343, 2}, {716, 2}, {717, 3},
+                                      {1037, 6}, {1038, 7}, {1237, 7}, {5000, 7}};
+    for (auto [x, panel] : at) EXPECT_EQ(main->PanelAt(x), panel) << x;
+    EXPECT_TRUE(main->IsMouseOverPanel(193, 0));   // both ends included
+    EXPECT_TRUE(main->IsMouseOverPanel(193, 1));
+    // Orders waiting: their panels show the count and a click toggles the panel.
+    QList<int> toggled;
+    main->OnToggleOrdersPanel = [&](int p) { toggled << p; };
+    main->statBarClick(1000);
+    EXPECT_TRUE(toggled.isEmpty());
+    main->SetMemos(3, Variant::Null());
+    main->SetSecondOrders(2, Variant::Null());
+    EXPECT_TRUE(main->statBar->PanelText(6).endsWith(" 3"));
+    EXPECT_TRUE(main->statBar->PanelText(7).endsWith(" 2"));
+    main->statBarClick(1000);
+    main->statBarClick(9999);
+    EXPECT_EQ(toggled, (QList<int>{6, 7}));
+    // Offline: the server panel says so, and a click there starts a reconnection.
+    int reconnects = 0;
+    dm->OnTryReconnect = [&] { ++reconnects; };
+    main->statBarClick(500);
+    EXPECT_EQ(reconnects, 0);
+    main->setConnectionState(false);
+    EXPECT_EQ(main->statBar->PanelText(2), "OFFLINE");
+    main->statBarClick(500);
+    EXPECT_EQ(reconnects, 1);
+    main->setConnectionState(true);
+    EXPECT_NE(main->statBar->PanelText(2), "OFFLINE");
+}
+
+TEST_F(ShellTest, FavouritesAreAddedRenamedReorderedSavedAndDeleted)
+{
+    login("DEMO", "demo");
+    makeMain();
+    TTreeView *fav = main->TreeById(0);
+    EXPECT_EQ(texts(fav), QStringList({"Артикули", "Контрагенти"}));
+    EXPECT_FALSE(main->miTestForms->Visible());
+
+    // Adding a screen the favourites hold already renames that favourite (the server reports its position).
+    main->ShowArea(4);
+    TTreeView *tree = main->TreeById(4);
+    tree->SetSelected(node(tree, "Карта на контрагент"));
+    main->acAddItemToFavoritesExecute(main);
+    EXPECT_EQ(texts(fav), QStringList({"Артикули", "Контрагенти", "Карта на контрагент"}));
+    tree->SetSelected(node(tree, "Контрагенти")->Item(0));
+    main->acAddItemToFavoritesExecute(main);
+    EXPECT_EQ(fav->Items()->Count(), 3);
+
+    // Renaming changes the caption only; saving is enabled by a reorder.
+    fav->SetSelected(fav->Items()->Item(0));
+    ui.ExpectInput(true, "Стоки");
+    main->acRenameFavoritesItemExecute(main);
+    EXPECT_EQ(fav->Items()->Item(0)->Text(), "Стоки");
+    EXPECT_FALSE(main->Action("acSaveFavorites")->Enabled());
+    main->FavoritesDragDrop(fav->Items()->Item(0), fav->Items()->Item(2), false);
+    EXPECT_EQ(texts(fav), QStringList({"Контрагенти", "Карта на контрагент", "Стоки"}));
+    EXPECT_TRUE(main->Action("acSaveFavorites")->Enabled());
+    main->acSaveFavoritesExecute(main);
+    EXPECT_FALSE(main->Action("acSaveFavorites")->Enabled());
+
+    // The server keeps the order and the new caption: the next session reads them back.
+    closeMain();
+    dm.reset();
+    login("DEMO", "demo");
+    makeMain();
+    fav = main->TreeById(0);
+    EXPECT_EQ(texts(fav), QStringList({"Контрагенти", "Карта на контрагент", "Стоки"}));
+
+    // Deleting asks nothing and removes the node once the server did.
+    fav->SetSelected(node(fav, "Стоки"));
+    main->acDeleteFromFavoritesExecute(main);
+    EXPECT_EQ(texts(fav), QStringList({"Контрагенти", "Карта на контрагент"}));
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
+TEST_F(ShellTest, SwitchedOnActionsAreKeptInTheClientIni)
+{
+    login("SYSADMIN", "admin");
+    QFile f(iniPath());
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    // A line naming no action is ignored; a line with "0" still switches its action on.
+    f.write("[Actions_State]\nacShowCaption=0\nacNoSuchAction=-1\n");
+    f.close();
+    makeMain();
+    EXPECT_TRUE(main->Action("acShowCaption")->Checked());
+    EXPECT_TRUE(main->Action("acVisibleToolbar")->Checked());
+    EXPECT_FALSE(main->Action("acChangeIconSize")->Checked());
+    main->Action("acShowCaption")->SetChecked(false);
+    main->Action("acChangeIconSize")->SetChecked(true);
+    closeMain();
+    QStringList state = LoadActionsState();
+    state.sort();
+    EXPECT_EQ(state, QStringList({"acChangeIconSize", "acVisibleToolbar"}));
+}
+
+TEST_F(ShellTest, TheLayoutOptionsComeFromTheSettingsDocument)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    // An "IniOptions" node without keys: Filter and SortOrder off, the others on, holder width 141.
+    EXPECT_FALSE(IniOptions.Filter);
+    EXPECT_FALSE(IniOptions.SortOrder);
+    EXPECT_TRUE(IniOptions.GridProperties && IniOptions.FormSize && IniOptions.ApplyColorSettings &&
+                IniOptions.MaximizedWindows);
+    EXPECT_EQ(main->pMenuHolder->Width(), 141);
+    EXPECT_EQ(main->pMenuHolder->Align(), alLeft);
+    main->pMenuHolder->SetWidth(220);
+    TCloseAction action = caFree;
+    main->FormClose(main, action);
+    closeMain();
+    // The layout went to the server with the settings document: the next window reads it.
+    dm.reset();
+    login("SYSADMIN", "admin");
+    dm->LoadLogInData();
+    makeMain();
+    EXPECT_EQ(main->pMenuHolder->Width(), 220);
+}

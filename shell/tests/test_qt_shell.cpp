@@ -1,0 +1,106 @@
+// The client's start drawn offscreen: without arguments the login dialog appears; with the command-line login
+// the main window appears with its trees, tabs and status bar. Pictures of both go to <build>/screenshots.
+#include "shell/ClientStartup.h"
+#include "shell/uMain.h"
+
+#include "connection/uLogin.h"
+#include "ui/ComCtrls.h"
+#include "ui/StdCtrls.h"
+#include "qt/QtUIService.h"
+#include "testkit/ClientFixture.h"
+#include "testkit/QtFixture.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QImage>
+
+#include <functional>
+
+namespace {
+::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+class ShellQtTest : public ClientServerTest {
+protected:
+    void SetUp() override
+    {
+        SetUpClient(QStringLiteral("shell-qt"));
+        writeIni();
+    }
+    void TearDown() override
+    {
+        Application()->ClearTerminated();
+        Application()->SetExitCode(0);
+        ClientServerTest::TearDown();
+    }
+    // Runs step every 50 ms (at most 30 s) until it answers true; the run of the client goes on meanwhile.
+    static void poll(std::function<bool()> step, int tries = 600)
+    {
+        QTimer::singleShot(50, qApp, [step, tries] {
+            if (step()) return;
+            if (tries > 0) poll(step, tries - 1);
+            else {
+                ADD_FAILURE() << "the awaited window was never shown";
+                // The client's loops end, so the test does too.
+                for (int i = 0; i < Screen()->FormCount(); ++i)
+                    if (Screen()->Forms(i)->Modal()) Screen()->Forms(i)->SetModalResult(mrCancel);
+                QCoreApplication::exit(1);
+            }
+        });
+    }
+    static QString shot(TCustomForm *form, const char *name)
+    {
+        QApplication::processEvents();
+        const QImage img = TQtUIService::Grab(form);
+        EXPECT_FALSE(img.isNull());
+        EXPECT_GT(img.width(), 200);
+        return Saver::Save(img, QString::fromLatin1(name));
+    }
+    // The screenshot folder of the renderer tests.
+    struct Saver : QtTest {
+        static QString Save(const QImage &img, const QString &name) { return save(img, name); }
+    };
+};
+}
+
+TEST_F(ShellQtTest, WithoutArgumentsTheLoginDialogAppears)
+{
+    bool seen = false;
+    poll([&] {
+        auto *login = dynamic_cast<TfLogin *>(Screen()->ActiveForm());
+        if (!login || !TQtUIService::WindowOf(login) || !TQtUIService::WindowOf(login)->isVisible()) return false;
+        seen = true;
+        EXPECT_GT(login->cbCompany->Items()->Count(), 0);
+        shot(login, "shell_login_dialog");
+        login->btnCancel->Click();
+        return true;
+    });
+    const int code = RunClient({});
+    EXPECT_TRUE(seen);
+    // Cancelled: no main window, a failure exit code.
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(fMain, nullptr);
+}
+
+TEST_F(ShellQtTest, TheCommandLineLoginReachesTheMainWindow)
+{
+    bool seen = false;
+    poll([&] {
+        if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
+        seen = true;
+        EXPECT_EQ(fMain->Caption(), LocalData.CompanyName);
+        EXPECT_GT(fMain->TreeById(4)->Items()->Count(), 0);
+        // A screen opened from the tree shows as an MDI child with its tab.
+        fMain->OpenTreeScreen(410, false);
+        QApplication::processEvents();
+        EXPECT_EQ(fMain->OpenScreens().size(), 1);
+        EXPECT_EQ(fMain->advActiveWinTab->Tabs()->Count(), 1);
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        shot(fMain, "shell_main_window");
+        fMain->ConfirmExit = false;
+        fMain->Close();
+        return true;
+    });
+    const int code = RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"});
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(fMain, nullptr);
+}

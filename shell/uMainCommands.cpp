@@ -1,0 +1,344 @@
+// The global commands routed to the active screen, the frame commands, the window tabs, the status bar and the
+// persisted action states.
+#include "shell/uMain.h"
+
+#include "connection/DataModule.h"
+#include "connection/LocalData.h"
+#include "forms/Base.h"
+#include "forms/FormCatalogue.h"
+#include "ui/ActnList.h"
+#include "ui/ComCtrls.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Menus.h"
+#include "ui/UIService.h"
+#include "utils/CommonUtilsIni.h"
+#include "utils/CommonUtilsSystem.h"
+#include "utils/ErrLogUtils.h"
+#include "utils/uCorvanUtilsIni.h"
+#include "shell/ActionsState.h"
+#include "connection/uServerMethods.h"
+#include "rtl/StringList.h"
+#include "connection/uLogin.h"
+
+#include <QtCore/QCoreApplication>
+
+namespace {
+QString errorText(const std::exception &e)
+{
+    if (auto *ex = dynamic_cast<const Exception *>(&e)) return ex->Message();
+    return QString::fromUtf8(e.what());
+}
+
+// The web address of the maker, opened by "За фирмата..." and the splash link.
+const char kMakerSite[] = "https://corvan.example.bg";
+// The data-protection authority's public page, when "c_GDPRInfoLink" has no text.
+const char kGdprPage[] = "https://www.cpdp.bg";
+
+void openAddress(const QString &address, const QString &procName)
+{
+    try {
+        if (address.contains(QLatin1Char('"')))
+            throw Exception(QStringLiteral("Адресът не може да се отвори: ") + address);
+        ExecuteShellCommand(QStringLiteral("xdg-open \"") + address + QLatin1Char('"'), true);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), procName);
+    }
+}
+}
+
+IBaseIntf *TfMain::ActiveScreen() const
+{
+    TCustomForm *child = ActiveMDIChild();
+    return child ? Supports<IBaseIntf>(child) : nullptr;
+}
+
+void TfMain::RouteCommand(TObject *Sender)
+{
+    auto *a = dynamic_cast<TComponent *>(Sender);
+    IBaseIntf *s = ActiveScreen();
+    if (!a || !s) return;
+    const QString n = a->Name();
+    if (n == QLatin1String("acGlobalSave")) s->SaveDocument();
+    else if (n == QLatin1String("acSaveAndNew")) s->SaveAndNew();
+    else if (n == QLatin1String("acSaveAndExit")) s->SaveAndClose();
+    else if (n == QLatin1String("acAddRecord")) s->InsertRecord(0);
+    else if (n == QLatin1String("acCopyNewRecord")) s->CopyNew();
+    else if (n == QLatin1String("acDocumentEdit")) s->EditRecord();
+    else if (n == QLatin1String("acGlobalRefresh")) s->Refresh();
+    else if (n == QLatin1String("acFind")) s->Find();
+    else if (n == QLatin1String("acFieldFilter")) s->FieldFilter();
+    else if (n == QLatin1String("acTableFilter")) s->TableFilter();
+    else if (n == QLatin1String("acShowAll")) s->RemoveFilter();
+    else if (n == QLatin1String("acSort")) s->Sort();
+    else if (n == QLatin1String("acPrint")) s->Print();
+    else if (n == QLatin1String("acPreview")) s->Preview();
+    else if (n == QLatin1String("acSelectPrinter")) s->PrintSelect();
+    else if (n == QLatin1String("acTextPrint")) s->PrintTXT();
+    else if (n == QLatin1String("acPrintLabelSelect")) s->PrintLabelSelect();
+    else if (n == QLatin1String("acExport")) s->ExportCDS();
+    else if (n == QLatin1String("acImport")) s->ImportCDS();
+    else if (n == QLatin1String("acFirst")) s->FirstRecord();
+    else if (n == QLatin1String("acPrev")) s->PrevRecord();
+    else if (n == QLatin1String("acNext")) s->NextRecord();
+    else if (n == QLatin1String("acLast")) s->LastRecord();
+    else if (n == QLatin1String("acSelectAll")) s->SelectAll();
+    else if (n == QLatin1String("acReCalcDoc")) s->ReCalcDocument();
+}
+
+void TfMain::acGlobalCancelExecute(TObject *)
+{
+    IBaseIntf *s = ActiveScreen();
+    if (!s) return;
+    const QString text = DM ? DM->GetMessageText(QStringLiteral("queConfirmCancelUpdates"), QStringLiteral("Отказ от промените?"))
+                            : QStringLiteral("Отказ от промените?");
+    if (MessageDlg(text, mtConfirmation, mbYesNo, 0) == mrYes) s->CancelChanges();
+}
+
+void TfMain::acDeleteRecordExecute(TObject *)
+{
+    const QString text = DM ? DM->GetMessageText(QStringLiteral("que_ConfirmDelete"), QStringLiteral("Изтриване на записа?"))
+                            : QStringLiteral("Изтриване на записа?");
+    if (MessageDlg(text, mtConfirmation, mbYesNo, HelpContext()) == mrYes)
+        if (IBaseIntf *s = ActiveScreen()) s->DeleteRecord();
+    BringToFront();
+}
+
+void TfMain::CloseAllScreens()
+{
+    QList<TCustomForm *> screens = OpenScreens();
+    for (int i = int(screens.size()) - 1; i >= 0; --i) {
+        TWeak<TCustomForm> f(screens.at(i));
+        if (!f) continue;
+        f->Close();
+        Application()->ProcessMessages();
+    }
+}
+
+void TfMain::acLoginExecute(TObject *)
+{
+    TCursor old = Screen()->Cursor();
+    Screen()->SetCursor(crHourGlass);
+    struct Restore {
+        TCursor c;
+        ~Restore() { Screen()->SetCursor(c); }
+    } restore{old};
+    if (!DM) return;
+    const QString user = LocalData.UserId, bg = LocalData.BGId, company = LocalData.CompanyID, con = LocalData.ConString;
+    DM->UserLogOff();
+    if (!DM->ManualServerLogin()) {
+        CloseAllScreens();
+        DM->ConBroker().Disconnect();
+        Application()->SetExitCode(-1);
+        Application()->Terminate();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
+        return;
+    }
+    if (user == LocalData.UserId && bg == LocalData.BGId && company == LocalData.CompanyID && con == LocalData.ConString)
+        return;
+    CloseAllScreens();
+    FreeTreeDataInInsBar();
+    SetCaption(LocalData.CompanyName);
+    DM->LoadLogInData();
+    FillNavigationTrees();
+    miTestForms->SetVisible(LocalData.UserId == QLatin1String("SYSADMIN"));
+    UpdateStatusPanels();
+    ReadIniOptions(false);
+    try {
+        QString message;
+        DM->GetServerMethods()->UpdateClientInterface(Variant::Null(), ClientVersionText(), message);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("fMain.acLoginExecute"));
+    }
+}
+
+void TfMain::acSettingsExecute(TObject *)
+{
+    RequestForm(2680, {so_ShowModal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, this, this);
+}
+
+void TfMain::acFileExitExecute(TObject *) { Close(); }
+
+void TfMain::acShowpHolderExecute(TObject *)
+{
+    if (!pMenuHolder->Visible()) {
+        pMenuHolder->SetVisible(true);
+        splMenu->SetVisible(true);
+    }
+}
+
+void TfMain::acReportsExecute(TObject *)
+{
+    TDialogParams params;
+    RequestForm(99, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, this, this, &params);
+}
+
+void TfMain::acAboutExecute(TObject *)
+{
+    RequestForm(11990, {so_ShowModal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, nullptr, this);
+}
+
+void TfMain::acContactUsExecute(TObject *) { openAddress(QString::fromLatin1(kMakerSite), QStringLiteral("fMain.acContactUsExecute")); }
+
+void TfMain::miGDPRClick(TObject *)
+{
+    QString link = DM ? DM->GetMessageText(QStringLiteral("c_GDPRInfoLink"), QString()) : QString();
+    if (link.trimmed().isEmpty() || link == QLatin1String("c_GDPRInfoLink")) link = QString::fromLatin1(kGdprPage);
+    openAddress(link, QStringLiteral("fMain.miGDPRClick"));
+}
+
+void TfMain::acHelpContentsExecute(TObject *)
+{
+    ShowNotAvailableYet(QStringLiteral("TfMain.acHelpContentsExecute"), QStringLiteral("Помощ"));
+}
+
+void TfMain::acChangesLogExecute(TObject *)
+{
+    ShowNotAvailableYet(QStringLiteral("TfMain.acChangesLogExecute"), QStringLiteral("Какво ново"));
+}
+
+void TfMain::acRemoteSupportExecute(TObject *)
+{
+    ShowNotAvailableYet(QStringLiteral("TfMain.acRemoteSupportExecute"), QStringLiteral("Отдалечен достъп"));
+}
+
+void TfMain::InfoImportExecute(TObject *)
+{
+    QString file;
+    if (ChooseTransferFile) {
+        file = ChooseTransferFile();
+    } else {
+        TFileDialogRequest r;
+        r.Filter = QStringLiteral("Info.xml|*.xml");
+        if (UIService()->OpenFileDialog(r)) file = r.FileName;
+    }
+    if (!file.isEmpty() && DM) DM->DoXmlTransfer(file);
+}
+
+void TfMain::acWindowExecute(TObject *Sender)
+{
+    auto *a = dynamic_cast<TComponent *>(Sender);
+    if (!a) return;
+    const QList<TCustomForm *> screens = OpenScreens();
+    const QString n = a->Name();
+    if (n == QLatin1String("acWindowMinimizeAll")) {
+        for (TCustomForm *f : screens) f->SetWindowState(wsMinimized);
+        return;
+    }
+    // Cascade and tiles: the screens are placed in the frame's client area.
+    const int w = std::max(200, Width() - pMenuHolder->Width() - 20), h = std::max(150, Height() - 160);
+    for (int i = 0; i < screens.size(); ++i) {
+        TCustomForm *f = screens.at(i);
+        f->SetWindowState(wsNormal);
+        f->SetPosition(poDesigned);
+        const int k = int(screens.size());
+        if (n == QLatin1String("acWindowCascade")) f->SetBounds(i * 24, i * 24, w * 2 / 3, h * 2 / 3);
+        else if (n == QLatin1String("acWindowTileHorizontal")) f->SetBounds(0, i * (h / k), w, h / k);
+        else f->SetBounds(i * (w / k), 0, w / k, h);
+    }
+}
+
+void TfMain::btnToggleFullscreenClick(TObject *)
+{
+    if (statBar->Visible()) {
+        SetMenu(nullptr);
+        statBar->SetVisible(false);
+    } else {
+        SetMenu(AdvMainMenu1);
+        statBar->SetVisible(true);
+    }
+}
+
+void TfMain::acSaveActionsStateExecute(TObject *)
+{
+    try {
+        QStringList on;
+        for (int i = 0; i < amMain->ActionCount(); ++i)
+            if (amMain->Actions(i)->Checked()) on << amMain->Actions(i)->Name();
+        SaveActionsState(on);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("uMain.acSaveActionsStateExecute"));
+    }
+}
+
+void TfMain::acLoadActionsStateExecute(TObject *)
+{
+    try {
+        for (const QString &name : LoadActionsState()) {
+            for (int j = 0; j < amMain->ActionCount(); ++j)
+                if (amMain->Actions(j)->Name() == name) {
+                    amMain->Actions(j)->SetChecked(true);
+                    break;
+                }
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("uMain.acLoadActionsStateExecute"));
+    }
+}
+
+void TfMain::advActiveWinTabChange(TObject *)
+{
+    if (FChangingTabs) return;
+    const int i = advActiveWinTab->TabIndex();
+    if (i < 0 || i >= WindowList.size()) return;
+    TCustomForm *screen = WindowList.at(i);
+    if (IBaseIntf *b = Supports<IBaseIntf>(screen)) {
+        if (TCustomForm *selector = b->GetActiveSelectorForm()) {
+            if (selector == Screen()->ActiveForm()) AddMdiChildInTV(selector);
+            else selector->BringToFront();
+            b->UpdateActionState();
+            return;
+        }
+    }
+    screen->BringToFront();
+}
+
+void TfMain::CloseTab(int Index)
+{
+    if (Index < 0 || Index >= WindowList.size()) return;
+    TWeak<TCustomForm> screen(WindowList.at(Index));
+    FClosingTab = true;
+    try {
+        screen->Close();
+    } catch (...) {
+        FClosingTab = false;
+        throw;
+    }
+    FClosingTab = false;
+    // A screen that went at once leaves its entry behind: the tab goes with it.
+    if (!screen || !screen->Visible()) {
+        const int i = screen ? int(WindowList.indexOf(screen.get())) : Index;
+        if (i >= 0 && i < WindowList.size() && (!screen || WindowList.at(i) == screen.get())) DeleteWindowTab(i);
+    }
+}
+
+void TfMain::miCloseTabClick(TObject *) { CloseTab(advActiveWinTab->TabIndex()); }
+
+int TfMain::PanelAt(int X) const
+{
+    if (statBar->SimplePanel() || statBar->PanelCount() == 0) return -1;
+    int right = 0;
+    for (int i = 0; i < statBar->PanelCount(); ++i) {
+        right += statBar->PanelWidth(i);
+        if (right > X) return i;
+    }
+    return statBar->PanelCount() - 1;
+}
+
+bool TfMain::IsMouseOverPanel(int X, int Panel) const
+{
+    int left = 0;
+    for (int i = 0; i < Panel && i < statBar->PanelCount(); ++i) left += statBar->PanelWidth(i);
+    return X >= left && X <= left + statBar->PanelWidth(Panel);
+}
+
+void TfMain::statBarClick(int X)
+{
+    const int panel = PanelAt(X);
+    if (panel == 2 && FOffline) {
+        if (DM && DM->OnTryReconnect) DM->OnTryReconnect();
+    } else if (panel == 6 && FeShopOrdersCount > 0) {
+        if (OnToggleOrdersPanel) OnToggleOrdersPanel(6);
+    } else if (panel == 7 && FeShopSecondOrdersCount > 0) {
+        if (OnToggleOrdersPanel) OnToggleOrdersPanel(7);
+    }
+}

@@ -1,0 +1,190 @@
+// The screen self-test: every screen of every navigation tree (and its card) opened on a filter no row meets and
+// closed again; whatever is logged meanwhile becomes a line of the log panel.
+#include "shell/uMain.h"
+#include "shell/SelfTest.h"
+
+#include "connection/DataModule.h"
+#include "connection/SessionState.h"
+#include "connection/uServerMethods.h"
+#include "forms/FormCatalogue.h"
+#include "forms/FormClasses.h"
+#include "ui/ComCtrls.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Menus.h"
+#include "ui/StdCtrls.h"
+#include "utils/ErrLogUtils.h"
+#include "rtl/Variant.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QSet>
+
+#include <cstdio>
+
+namespace {
+QString errorText(const std::exception &e)
+{
+    if (auto *ex = dynamic_cast<const Exception *>(&e)) return ex->Message();
+    return QString::fromUtf8(e.what());
+}
+
+QString messageText(const QString &key, const QString &fallback)
+{
+    if (!DM) return fallback;
+    const QString t = DM->GetMessageText(key, fallback);
+    return t.isEmpty() || t == key ? fallback : t;
+}
+}
+
+void TfMain::miTestFormsClick(TObject *)
+{
+    const bool on = miTestForms->Checked();
+    pLogPanel->SetVisible(on);
+    splLog->SetVisible(on);
+    btnStartTest->SetCaption(Testing ? messageText(QStringLiteral("btnLabelStop"), QStringLiteral("Stop"))
+                                     : messageText(QStringLiteral("btnLabelStart"), QStringLiteral("Start")));
+}
+
+void TfMain::DoTest()
+{
+    Testing = !Testing;
+    if (!Testing) return;
+    TestOpened = 0;
+    TestOpenedIds.clear();
+    try {
+        mClientLog->Lines()->Clear();
+        btnStartTest->SetCaption(messageText(QStringLiteral("btnLabelStop"), QStringLiteral("Stop")));
+        CloseAllScreens();
+        pgModuleProgress->SetMax(int(Areas.size()));
+        pgModuleProgress->SetPosition(0);
+        for (TNavArea &area : Areas) {
+            if (!Testing) break;
+            pgModuleProgress->StepBy(1);
+            TestTree(area);
+        }
+    } catch (const std::exception &e) {
+        WriteToLog(errorText(e));
+    }
+    btnStartTest->SetCaption(messageText(QStringLiteral("btnLabelStart"), QStringLiteral("Start")));
+    pgModuleProgress->SetPosition(pgModuleProgress->Max());
+    pgFormProggress->SetPosition(pgFormProggress->Max());
+}
+
+void TfMain::TestTree(TNavArea &Area)
+{
+    TestModule = Area.Shown ? Area.Caption : QString();
+    TTreeView *tree = Area.Tree;
+    pgFormProggress->SetMax(tree->Items()->Count());
+    pgFormProggress->SetPosition(0);
+    TestModule += QStringLiteral(" -> ");
+    for (int i = 0; i < tree->Items()->Count() && Testing; ++i) {
+        pgFormProggress->StepBy(1);
+        TTreeNode *node = tree->Items()->Item(i);
+        if (node->Count() > 0) continue;
+        auto *d = dynamic_cast<TNodeFormID *>(node->Data());
+        if (!d) continue;
+        TestScreen(d->FormID, node->Text());
+    }
+}
+
+void TfMain::TestScreen(int FormID, const QString &Caption)
+{
+    TestFormID = FormID;
+    TestFormName = Caption;
+    if (OnTestProgress) OnTestProgress(Caption + QStringLiteral(" (") + QString::number(FormID) + QLatin1Char(')'));
+    Application()->ProcessMessages();
+    if (FormID >= 60001 && FormID <= 69999) return;
+    const Variant never = VarArrayOf({VarArrayOf({Variant(QStringLiteral("1")), Variant(QStringLiteral("=")),
+                                                  Variant(QStringLiteral("2")), Variant(QString())})});
+    try {
+        RequestForm(FormID, {so_ShowMaximized}, never, Variant::Null(), Variant::Null(), nullptr, {}, this, this);
+        Application()->ProcessMessages();
+        if (FindOpenScreen(FormID)) {
+            ++TestOpened;
+            TestOpenedIds.append(FormID);
+        }
+        try {
+            Variant found;
+            if (DM &&
+                DM->GetServerMethods()->RequestValue(0, QStringLiteral("S_FormList"), QStringLiteral("Id"),
+                                                     VarArrayOf({FilterRow(QStringLiteral("Id"), QStringLiteral("="),
+                                                                           Variant(FormID + 1), QString())}),
+                                                     found, false) > 0 &&
+                !found.IsNull() && !found.IsEmpty()) {
+                TestFormID = FormID + 1;
+                TestFormName = Caption + QStringLiteral(" (карта)");
+                RequestForm(FormID + 1, {so_ShowMaximized}, never, Variant::Null(), Variant::Null(), nullptr, {}, this, this);
+                Application()->ProcessMessages();
+            }
+        } catch (const std::exception &e) {
+            WriteToLog(errorText(e));
+        }
+        CloseAllScreens();
+    } catch (const std::exception &e) {
+        WriteToLog(errorText(e));
+        try {
+            CloseAllScreens();
+        } catch (...) {
+        }
+    }
+}
+
+// ---- the headless run ----
+
+QList<TMenuScreen> MenuScreens()
+{
+    QList<TMenuScreen> list;
+    TIncClientDataSet *ds = DM ? DM->cdsTreeView() : nullptr;
+    if (!ds || !ds->Active()) return list;
+    QSet<int> seen;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        const int formId = ds->FieldByName(QStringLiteral("FormID"))->AsInteger();
+        if (formId == 0 || ds->FieldByName(QStringLiteral("Ds_Index"))->AsInteger() != 0) continue;
+        if (ds->FieldByName(QStringLiteral("TreeId"))->AsInteger() == 0) continue;   // favourites repeat screens
+        if ((formId >= 60001 && formId <= 69999) || seen.contains(formId)) continue;
+        seen.insert(formId);
+        TMenuScreen s;
+        s.FormID = formId;
+        s.Caption = ds->FieldByName(QStringLiteral("Caption"))->AsString();
+        s.FormClass = ds->FieldByName(QStringLiteral("FormClass"))->AsString();
+        s.Registered = !s.FormClass.isEmpty() && GetRegisterFormClass(s.FormClass) != nullptr;
+        list.append(s);
+    }
+    return list;
+}
+
+TSelfTestResult RunScreenSelfTest(TfMain &Main, FILE *Out)
+{
+    TSelfTestResult r;
+    QElapsedTimer timer;
+    timer.start();
+    const QList<TMenuScreen> menu = MenuScreens();
+    QSet<int> expected;
+    for (const TMenuScreen &s : menu) {
+        if (s.Registered) expected.insert(s.FormID);
+        else r.NotBuilt.append(s);
+    }
+    Main.miTestForms->SetChecked(true);
+    Main.miTestFormsClick(&Main);
+    if (Main.Testing) Main.DoTest();   // a finished run leaves the flag on: the next press clears it
+    Main.DoTest();
+    r.Seconds = timer.elapsed() / 1000.0;
+    for (int i = 0; i < Main.mClientLog->Lines()->Count(); ++i) r.LogLines.append(Main.mClientLog->Lines()->Strings(i));
+    QSet<int> opened(Main.TestOpenedIds.begin(), Main.TestOpenedIds.end());
+    r.ScreensOpened = int(opened.size());
+    r.MenuRows = int(menu.size());
+    r.Expected = int(expected.size());
+    for (int id : expected)
+        if (!opened.contains(id)) r.Missing.append(id);
+    std::sort(r.Missing.begin(), r.Missing.end());
+    if (Out) {
+        for (const QString &line : r.LogLines) std::fprintf(Out, "log: %s\n", line.toUtf8().constData());
+        for (const TMenuScreen &s : r.NotBuilt)
+            std::fprintf(Out, "not built yet: %d %s (%s)\n", s.FormID, s.Caption.toUtf8().constData(),
+                         s.FormClass.isEmpty() ? "no class" : s.FormClass.toUtf8().constData());
+        for (int id : r.Missing) std::fprintf(Out, "did not open: %d\n", id);
+        std::fprintf(Out, "screens opened: %d\ncatalogue rows with a menu node: %d (%d of them built)\ntotal time: %.2f s\n",
+                     r.ScreensOpened, r.MenuRows, r.Expected, r.Seconds);
+    }
+    r.ExitCode = r.LogLines.isEmpty() && r.ScreensOpened == r.Expected && r.Missing.isEmpty() ? 0 : 1;
+    return r;
+}
