@@ -280,3 +280,43 @@ void TfBase::FindDialogExecute(const QString &Text)
     }
     FreeComponentNow(dlg);
 }
+
+void TfBase::GridTitleButtonClick(TObject *Sender, const QString &AFieldName)
+{
+    auto *grid = dynamic_cast<TwwDBGrid *>(Sender);
+    auto *ds = grid ? dynamic_cast<TClientDataSet *>(grid->DataSet()) : nullptr;
+    if (!ds || !ds->Active()) return;
+    THourGlass wait;
+    ds->DisableControls();
+    const int packets = ds->PacketRecords();
+    try {
+        TField *field = ds->FindField(AFieldName);
+        if (field && (field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc)) {
+            // The aggregates are taken off while the index changes and put back with their footers.
+            QList<QPair<QString, QString>> aggregates;
+            for (int i = 0; i < ds->Aggregates().Count(); ++i)
+                aggregates.append({ds->Aggregates()[i]->AggregateName(), ds->Aggregates()[i]->Expression()});
+            ds->Aggregates().Clear();
+            ds->SetPacketRecords(0);   // only the records already fetched
+            ds->SetIndexFieldNames(AFieldName);
+            for (const auto &a : aggregates) {
+                TAggregate *agg = ds->Aggregates().Add();
+                agg->SetAggregateName(a.first);
+                agg->SetExpression(a.second);
+                agg->SetActive(true);
+            }
+            ds->SetAggregatesActive(!aggregates.isEmpty() || ds->AggregatesActive());
+            for (const auto &a : aggregates) {
+                const Variant v = ds->Aggregates().Find(a.first)->Value();
+                grid->SetFooterValue(a.first.mid(3), VarIsNull(v) ? QStringLiteral("|-|") : VarToStr(v));
+            }
+        }
+        ds->SetPacketRecords(packets);
+        ds->First();
+        if (field) grid->SetSelectedIndex(grid->ColumnIndex(field->FieldName()));
+    } catch (const std::exception &e) {
+        ds->SetPacketRecords(packets);
+        TELException(errorText(e), "TfBase.GridTitleButtonClick");
+    }
+    ds->EnableControls();
+}

@@ -258,3 +258,27 @@ TEST_F(ContragentFiltersTest, AFilterTheServerCannotReadLeavesTheScreenAsItWas)
     list->acRemoveFilter->Execute();
     EXPECT_EQ(list->cdsMaster->RecordCount(), 6);
 }
+
+TEST_F(ContragentFiltersTest, ATitleClickSortsTheFetchedRowsAndKeepsTheFooterTotals)
+{
+    TClientDataSet *m = list->cdsMaster;
+    TAggregate *agg = m->Aggregates().Add();
+    agg->SetAggregateName("aggCreditLimit_LCY");
+    agg->SetExpression("SUM(CreditLimit_LCY)");
+    agg->SetActive(true);
+    m->SetAggregatesActive(true);
+    const Variant total = agg->Value();
+    ASSERT_FALSE(VarIsNull(total));
+    list->GridTitleButtonClick(list->grdMaster(), "City_Name");
+    EXPECT_EQ(m->RecordCount(), 6);
+    EXPECT_EQ(m->IndexFieldNames(), "City_Name");
+    EXPECT_EQ(m->RecNo(), 1);
+    QStringList cities;
+    for (m->First(); !m->Eof(); m->Next()) cities << m->FieldByName("City_Name")->AsString();
+    QStringList sorted = cities;
+    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(cities, sorted);
+    ASSERT_NE(m->Aggregates().Find("aggCreditLimit_LCY"), nullptr);
+    EXPECT_EQ(list->grdMaster()->FooterValue("CreditLimit_LCY"), VarToStr(total));
+    EXPECT_EQ(list->grdMaster()->SelectedField(), m->FieldByName("City_Name"));
+}
