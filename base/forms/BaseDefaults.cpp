@@ -232,7 +232,13 @@ void TfBase::SetCdsValues(const TDefaultValues &Values, bool ExecSelectors, bool
                 if (VarToStr(kind).trimmed() == QLatin1String("2")) {
                     if (ExecSelectors) f->OnChange = nullptr;
                     f->SetValue(d.Value);
-                    if (ExecSelectors) ExecuteFieldSelector(f, true);
+                    // The field's own selector, else one made from its description, fills the dependent
+                    // fields from the record that matches the value exactly.
+                    if (ExecSelectors && !ExecuteFieldSelector(f, true)) {
+                        Variant desc;
+                        GetFieldDescription(f, 16, desc);
+                        if (!VarToStr(desc).trimmed().isEmpty()) FillFieldFromSelector(f, VarToStr(desc));
+                    }
                 } else {
                     f->SetValue(d.Value);
                 }

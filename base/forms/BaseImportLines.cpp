@@ -96,10 +96,12 @@ int TfBase::PrepareImportCDS(int ImportAction, const TImportLine &MasterLine, co
             filter = GetAllFilter(filter, VarArrayOf({VarArrayOf({Variant(origin), Variant(QStringLiteral("=")), value,
                                                                   Variant(QString())})}));
         }
+        // The screen's restricting rows (the user's security filter) stay: an import reaches only the records
+        // the user may see.
         if (DM && DM->ServerCalls()) {
             Variant descr;
-            DM->ServerCalls()->RequestData(pblForm_Id, 0, pblUsedCDS.value(0).ProviderName, filter, QString(),
-                                           pblParams, descr, 0);
+            DM->ServerCalls()->RequestData(pblForm_Id, 0, pblUsedCDS.value(0).ProviderName,
+                                           GetAllFilter(filter, pblRestrictFilter), QString(), pblParams, descr, 0);
         }
         {
             TImportHourGlass wait;

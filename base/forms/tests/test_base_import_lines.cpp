@@ -205,3 +205,30 @@ TEST_F(ImportLinesTest, ImportedLinesLandInAnExistingCardAndInANewOneOnTheServer
     EXPECT_EQ(f->cdsMaster->FieldByName("Id")->AsString(), id);
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
+
+TEST_F(ImportLinesTest, AnImportReachesOnlyTheRecordsTheUserMaySee)
+{
+    TfImportProbe *f = open();
+    ASSERT_NE(f, nullptr);
+    f->pblRestrictFilter =
+        VarArrayOf({VarArrayOf({Variant("City_Name"), Variant("="), Variant("Пловдив"), Variant(QString())})});
+    struct TCase {
+        const char *Code;
+        int Result;
+        TDataSetState State;
+    };
+    for (const TCase &c : {TCase{"K-0005", ipSkip, dsBrowse}, TCase{"K-0001", ipReady, dsEdit}}) {
+        SCOPED_TRACE(c.Code);
+        if (f->cdsMaster->State() != dsBrowse) f->cdsMaster->Cancel();
+        QString error;
+        EXPECT_EQ(f->PrepareImportCDS(iaUpdate, {cell("Code", Variant(QString::fromLatin1(c.Code)))}, TFormatSettings(),
+                                      error),
+                  c.Result);
+        EXPECT_EQ(f->cdsMaster->State(), c.State);
+    }
+    // A new record is still made when nothing the user may see matches.
+    f->cdsMaster->Cancel();
+    QString error;
+    EXPECT_EQ(f->PrepareImportCDS(iaUpdateOrInsert, {cell("Code", Variant("K-0005"))}, TFormatSettings(), error), ipReady);
+    EXPECT_EQ(f->cdsMaster->State(), dsInsert);
+}
