@@ -16,6 +16,7 @@
 #include "utils/ErrLogUtils.h"
 #include "utils/uCorvanIntf.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 
 
@@ -42,10 +43,22 @@ int &retryInterval()
     return ms;
 }
 
+// The dialog's texts from the message table; these stand in when the table has none (the link may have gone
+// before the session's texts were read).
 QString text(const char *key)
 {
+    static const QHash<QString, QString> defaults = {
+        {QStringLiteral("str_Reconnect_AfterFiveSec"), QStringLiteral("Нов опит за връзка след 5 секунди...")},
+        {QStringLiteral("str_Reconnect_Status"), QStringLiteral("Възстановяване на връзката със сървъра")},
+        {QStringLiteral("str_Reconnect_Failure"), QStringLiteral("Връзката със сървъра не може да бъде възстановена.")},
+        {QStringLiteral("str_Reconnect_Success"), QStringLiteral("Връзката със сървъра е възстановена.")},
+        {QStringLiteral("str_Reconnect_LoginError"), QStringLiteral("Грешка при повторно влизане в системата")},
+        {QStringLiteral("str_Reconnect_Close"), QStringLiteral("Затвори")},
+    };
     const QString k = QString::fromLatin1(key);
-    return DM ? DM->GetMessageText(k, BuiltInText(k)) : BuiltInText(k);
+    QString fallback = BuiltInText(k);
+    if (fallback.isEmpty() || fallback == k) fallback = defaults.value(k, fallback);
+    return DM ? DM->GetMessageText(k, fallback) : fallback;
 }
 
 QString errorText(const std::exception &e)
