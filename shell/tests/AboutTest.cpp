@@ -1,0 +1,79 @@
+// The about box opened as the Help menu opens it (screen 11990 through RequestForm), for a user without rights on
+// it too: the version, Escape and "Изход", the maker's link.
+#include "shell/About.h"
+
+#include "connection/DataModule.h"
+#include "connection/uLogin.h"
+#include "forms/FormCatalogue.h"
+#include "forms/FormClasses.h"
+#include "ui/ExtCtrls.h"
+#include "ui/StdCtrls.h"
+#include "utils/ErrLogUtils.h"
+#include "testkit/ClientFixture.h"
+#include "testkit/Print.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class AboutTest : public ClientServerTest {
+protected:
+    void SetUp() override
+    {
+        SetUpClient(QStringLiteral("about"));
+        writeIni();
+        InitFormClassList();
+        RegisterAboutBox();
+        dm = std::make_unique<TDM>();
+        ASSERT_TRUE(dm->SetUpRemoteCon());
+        SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
+        ASSERT_TRUE(dm->AutoServerLogin());
+        dm->LoadLogInData();
+        previousOpen = TfAbout::OpenAddress();
+    }
+    void TearDown() override
+    {
+        TfAbout::OpenAddress() = previousOpen;
+        Application()->ProcessMessages();
+        dm.reset();
+        UnRegisterFormClass();
+        InitFormClassList();
+        ClientServerTest::TearDown();
+    }
+    std::unique_ptr<TDM> dm;
+    std::function<void(const QString &)> previousOpen;
+};
+} // namespace
+
+TEST_F(AboutTest, TheBoxShowsTheVersionOpensTheMakersSiteAndClosesWithEscapeOrExit)
+{
+    QStringList opened;
+    TfAbout::OpenAddress() = [&](const QString &a) { opened << a; };
+    ui.ExpectModal([&](TCustomForm *form) {
+        auto *about = dynamic_cast<TfAbout *>(form);
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(about->BorderStyle(), bsNone);
+        EXPECT_EQ(about->FormStyle(), fsStayOnTop);
+        EXPECT_EQ(about->Width(), 440);
+        EXPECT_EQ(about->lbTitle->Caption(), QStringLiteral("ИНТЕГРИРАНА СИСТЕМА ЗА ФИРМЕНО УПРАВЛЕНИЕ - КОРВАН"));
+        EXPECT_EQ(about->lbVersionInfo->Caption(), QStringLiteral("Версия ") + ClientVersionText());
+        EXPECT_EQ(about->lbExit->Cursor(), crHandPoint);
+        about->lbLink->Click();
+        about->imgQuillaset->Click();
+        QChar esc(27);
+        about->OnKeyPress(about, esc);
+    }, QStringLiteral("TfAbout"));
+    EXPECT_EQ(RequestForm(11990, {so_ShowModal}), int(mrCancel));
+    EXPECT_EQ(opened, (QStringList{TfAbout::MakerSite(), TfAbout::MakerSite()}));
+
+    // "Изход"; a link that cannot be opened is logged, the box stays.
+    TfAbout::OpenAddress() = [](const QString &) { throw Exception(QStringLiteral("no desktop opener")); };
+    ui.ExpectModal([&](TCustomForm *form) {
+        auto *about = static_cast<TfAbout *>(form);
+        about->lbLink->Click();
+        EXPECT_TRUE(about->Visible());
+        about->lbExit->Click();
+    }, QStringLiteral("TfAbout"));
+    EXPECT_EQ(RequestForm(11990, {so_ShowModal}), int(mrCancel));
+    EXPECT_TRUE(logged.contains(QStringLiteral("no desktop opener"))) << logged.join('\n').toStdString();
+    EXPECT_EQ(Screen()->Cursor(), crDefault);
+}

@@ -1,0 +1,141 @@
+// The shortcut editor over a list of commands: categories, the commands of one or all, shortcuts changed from
+// the list, commands and separators put on the tool bar once, and the tool bar after the editor closes.
+#include "shell/ShortcutEditor.h"
+
+#include "ui/ActnList.h"
+#include "ui/StdCtrls.h"
+#include "testkit/Print.h"
+#include "testkit/UiFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class ShortcutEditorTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        owner = new TForm(nullptr);
+        actions = new TActionList(owner);
+        auto add = [&](const char *name, const char *caption, const char *category, const char *shortCut) {
+            auto *a = new TAction(owner);
+            a->SetName(QString::fromLatin1(name));
+            a->SetCaption(QString::fromUtf8(caption));
+            a->SetCategory(QString::fromUtf8(category));
+            a->SetShortCut(TextToShortCut(QString::fromLatin1(shortCut)));
+            a->SetActionList(actions);
+            return a;
+        };
+        save = add("acGlobalSave", "Запис", " Редакция ", "Ctrl+S");
+        add("acFind", "Търсене", "Навигация", "F3");
+        add("acNext", "Следващ", "Навигация", "");
+        add("acHidden", "", "Редакция", "");
+        add("acPrint", "Печат", "", "Ctrl+P");
+        bar = new TUserToolBar(owner);
+        editor = New<TfMenuOption>(owner);
+        editor->amOptions = actions;
+        editor->ToolBar = bar;
+        editor->FormShow(editor);
+    }
+    void TearDown() override
+    {
+        FreeComponentNow(owner);
+        UiTest::TearDown();
+    }
+    QStringList commands() const { return editor->lbAvailActions->Items()->ToStringList(); }
+    int commandIndex(const QString &caption) const { return editor->lbAvailActions->Items()->IndexOf(caption); }
+    TForm *owner = nullptr;
+    TActionList *actions = nullptr;
+    TAction *save = nullptr;
+    TUserToolBar *bar = nullptr;
+    TfMenuOption *editor = nullptr;
+};
+} // namespace
+
+TEST_F(ShortcutEditorTest, CategoriesListTheirCommandsAndTheFirstListsAll)
+{
+    EXPECT_EQ(editor->lbCategories->Items()->ToStringList(),
+              (QStringList{QStringLiteral("Bсички"), QStringLiteral("Редакция"), QStringLiteral("Навигация")}));
+    EXPECT_EQ(editor->lbCategories->Items()->Strings(0).at(0), QLatin1Char('B')) << "a Latin B";
+    EXPECT_EQ(commands(), (QStringList{"--- Разделител ---", "Запис", "Печат", "Следващ", "Търсене"}));
+    editor->lbCategories->ClickItem(2);
+    EXPECT_EQ(commands(), (QStringList{"--- Разделител ---", "Следващ", "Търсене"}));
+    editor->lbCategories->ClickItem(0);
+    EXPECT_EQ(commands().size(), 5);
+}
+
+TEST_F(ShortcutEditorTest, AShortcutIsShownAndChangedFromTheList)
+{
+    const QStringList texts = TfMenuOption::ShortCutTexts();
+    EXPECT_EQ(texts.first(), QString());
+    EXPECT_EQ(texts.size(), 1 + 26 + 26 + 10 + 11 + 11 + 11 + 8);
+    EXPECT_FALSE(texts.contains(QStringLiteral("F1")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("F5")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Ctrl+F5")));
+    for (const QString &t : texts)
+        if (!t.isEmpty()) EXPECT_NE(TextToShortCut(t), 0) << t.toStdString() << " is a shortcut the platform reads";
+
+    editor->lbAvailActions->ClickItem(commandIndex(QStringLiteral("Запис")));
+    EXPECT_EQ(editor->edShortCut->Text(), QStringLiteral("Ctrl+S"));
+    editor->edShortCut->SetText(QStringLiteral("Shift+Ctrl+F12"));
+    editor->btnChange->Click();
+    EXPECT_EQ(ShortCutToText(save->ShortCut()), QStringLiteral("Shift+Ctrl+F12"));
+    // An empty box changes nothing; the separator has no shortcut.
+    editor->edShortCut->SetText(QString());
+    editor->btnChange->Click();
+    EXPECT_EQ(ShortCutToText(save->ShortCut()), QStringLiteral("Shift+Ctrl+F12"));
+    editor->lbAvailActions->ClickItem(0);
+    EXPECT_EQ(editor->edShortCut->Text(), QString());
+}
+
+TEST_F(ShortcutEditorTest, ACommandGoesOnTheToolBarOnceAndSeparatorsAreDropped)
+{
+    editor->lbAvailActions->ClickItem(commandIndex(QStringLiteral("Запис")));
+    editor->btnAdd->Click();
+    editor->btnAdd->Click();   // already there: nothing
+    EXPECT_EQ(bar->Items(), QList<TCustomAction *>{save});
+    editor->lbAvailActions->ClickItem(0);
+    editor->btnAdd->Click();   // the separator is never added this way
+    EXPECT_EQ(bar->ItemCount(), 1);
+    // Dragging works only while the tool bar is in design mode.
+    EXPECT_FALSE(editor->DropOnToolBar(0, 0));
+    bar->DesignMode = true;
+    EXPECT_TRUE(editor->DropOnToolBar(0, 1));
+    EXPECT_TRUE(editor->DropOnToolBar(commandIndex(QStringLiteral("Печат")), -1));
+    EXPECT_FALSE(editor->DropOnToolBar(commandIndex(QStringLiteral("Запис")), -1));
+    ASSERT_EQ(bar->ItemCount(), 3);
+    EXPECT_EQ(bar->Items()[1], nullptr);
+    EXPECT_EQ(bar->Items()[2]->Caption(), QStringLiteral("Печат"));
+}
+
+TEST_F(ShortcutEditorTest, AfterTheEditorAnEmptyToolBarIsHiddenAndAFullOneShowsIconsWithHints)
+{
+    FreeComponentNow(editor);
+    ui.ExpectModal([&](TCustomForm *form) {
+        auto *e = static_cast<TfMenuOption *>(form);
+        EXPECT_TRUE(bar->Visible());
+        EXPECT_TRUE(bar->DesignMode);
+        EXPECT_EQ(actions->State(), asSuspendedEnabled);
+        e->btnExit->Click();
+    }, QStringLiteral("TfMenuOption"));
+    ShowShortcutEditor(owner, actions, bar);
+    EXPECT_FALSE(bar->Visible());
+    EXPECT_FALSE(bar->DesignMode);
+    EXPECT_EQ(actions->State(), asNormal);
+
+    ui.ExpectModal([&](TCustomForm *form) {
+        auto *e = static_cast<TfMenuOption *>(form);
+        e->lbAvailActions->ClickItem(e->lbAvailActions->Items()->IndexOf(QStringLiteral("Запис")));
+        e->btnAdd->Click();
+        e->btnExit->Click();
+    }, QStringLiteral("TfMenuOption"));
+    ShowShortcutEditor(owner, actions, bar);
+    EXPECT_TRUE(bar->Visible());
+    EXPECT_FALSE(bar->ShowCaptions);
+    EXPECT_TRUE(bar->ShowHints);
+    ASSERT_EQ(bar->ComponentCount(), 1);
+    auto *button = dynamic_cast<TButton *>(bar->Components(0));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->Caption(), QString());
+    EXPECT_EQ(button->Hint(), QStringLiteral("Запис"));
+}

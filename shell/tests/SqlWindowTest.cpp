@@ -1,0 +1,93 @@
+// The SQL script window against the real server: a loaded file fills the editor with two header lines, a script
+// that runs says so, one the server refuses says it failed and changes nothing.
+#include "shell/SqlWindow.h"
+
+#include "connection/DataModule.h"
+#include "connection/uLogin.h"
+#include "ui/ActnList.h"
+#include "ui/StdCtrls.h"
+#include "testkit/ClientFixture.h"
+#include "testkit/Print.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class SqlWindowTest : public ClientServerTest {
+protected:
+    void SetUp() override
+    {
+        SetUpClient(QStringLiteral("sql-window"));
+        writeIni();
+        dm = std::make_unique<TDM>();
+        ASSERT_TRUE(dm->SetUpRemoteCon());
+        SetLoginCommandLine({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"});
+        ASSERT_TRUE(dm->AutoServerLogin());
+        w = New<TfSQLExecute>(nullptr);
+    }
+    void TearDown() override
+    {
+        FreeComponentNow(w);
+        dm.reset();
+        ClientServerTest::TearDown();
+    }
+    QString city()
+    {
+        TTestClient c(server->Port());
+        EXPECT_EQ(c.LogIn("SYSADMIN", "admin"), 0);
+        return VarToStr(c.Value(QStringLiteral("SELECT City FROM N_Company WHERE Id = '1'")));
+    }
+    std::unique_ptr<TDM> dm;
+    TfSQLExecute *w = nullptr;
+};
+} // namespace
+
+TEST_F(SqlWindowTest, ALoadedScriptGetsTwoHeaderLinesAndReplacesTheEditorsText)
+{
+    const QString file = root + QStringLiteral("update-city.sql");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("UPDATE N_Company SET City = 'Русе'\nWHERE Id = '1'\n");
+    f.close();
+    w->mSQL->SetText(QStringLiteral("old text"));
+    ui.ExpectOpenFile(file);
+    w->acLoadScript->Execute();
+    const TShownItem &dialog = ui.ShownOf(TShownKind::OpenFile).last();
+    EXPECT_EQ(dialog.File.DefaultExt, QStringLiteral("sql"));
+    EXPECT_EQ(dialog.File.Filter, QStringLiteral("SQL Script (*.sql)|*.sql|All files (*.*)|*.*"));
+    EXPECT_EQ(w->mSQL->Lines()->ToStringList(),
+              (QStringList{QStringLiteral("/* Файл: ") + file + QStringLiteral(" */"), QString(),
+                           QStringLiteral("UPDATE N_Company SET City = 'Русе'"), QStringLiteral("WHERE Id = '1'")}));
+    // A cancelled choice leaves the editor as it is.
+    ui.ExpectOpenFile(QString());
+    w->acLoadScript->Execute();
+    EXPECT_EQ(w->mSQL->Lines()->Count(), 4);
+
+    ui.ExpectMessage(mrOk, QStringLiteral("Операцията завърши успешно."));
+    w->acRunScript->Execute();
+    EXPECT_EQ(city(), QStringLiteral("Русе"));
+}
+
+TEST_F(SqlWindowTest, AScriptTheServerRefusesSaysItFailedAndChangesNothing)
+{
+    const QString before = city();
+    w->mSQL->SetText(QStringLiteral("UPDATE N_Company SET City = 'Плевен' WHERE Id = '1';\nUPDATE N_NoSuchTable SET X = 1"));
+    ui.ExpectMessage(mrOk, QStringLiteral("Операцията не завърши успешно."));
+    w->acRunScript->Execute();
+    EXPECT_EQ(ui.ShownOf(TShownKind::MessageBox).last().Box.DlgType, mtError);
+    EXPECT_EQ(city(), before);
+    // A file that cannot be read: its name and the reason, the editor untouched.
+    ui.ExpectOpenFile(root + QStringLiteral("missing.sql"));
+    EXPECT_THROW(w->acLoadScript->Execute(), Exception);
+    EXPECT_TRUE(w->mSQL->Text().startsWith(QStringLiteral("UPDATE N_Company")));
+}
+
+TEST_F(SqlWindowTest, TheCommandsHaveTheirKeys)
+{
+    EXPECT_EQ(ShortCutToText(w->acLoadScript->ShortCut()), QStringLiteral("Ctrl+L"));
+    EXPECT_EQ(ShortCutToText(w->acRunScript->ShortCut()), QStringLiteral("Ctrl+Enter"));
+    EXPECT_EQ(ShortCutToText(w->acClose->ShortCut()), QStringLiteral("Ctrl+Q"));
+    EXPECT_TRUE(w->btnRun->Default());
+    EXPECT_TRUE(w->btnClose->Cancel());
+    EXPECT_FALSE(w->mSQL->WordWrap());
+    EXPECT_EQ(w->mSQL->Font()->Name(), QStringLiteral("Courier New"));
+}
