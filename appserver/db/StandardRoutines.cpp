@@ -1,6 +1,7 @@
 // The server routines the demo database and the client rely on.
 #include "db/Database.h"
 #include "db/ProcedureRegistry.h"
+#include "db/SaleCheckRoutines.h"
 
 #include <QtCore5Compat/QTextCodec>
 
@@ -96,4 +97,5 @@ void RegisterStandardRoutines(ProcedureRegistry &r)
     r.AddProcedure(QStringLiteral("usp_GetNextSerieNo"), 2, 2, getNextSerieNo);
     r.AddTableFunction(QStringLiteral("fn_GetFormsToStart"), 3, 3, getFormsToStart);
     r.AddScalarFunction(QStringLiteral("fn_TreeOwnerKey"), 3, 3, treeOwnerKey);
+    RegisterSaleCheckRoutines(r);
 }

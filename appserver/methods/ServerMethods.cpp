@@ -6,6 +6,7 @@
 #include "server/ErrorText.h"
 #include "net/NetErrors.h"
 #include "db/ProcedureRegistry.h"
+#include "db/SaleCheckRoutines.h"
 #include "net/Protocol.h"
 #include "server/ServerLog.h"
 #include "server/ServerRegistry.h"
@@ -998,6 +999,17 @@ void getCurrencyRate(TCall &c)
     c.Result = Variant(local ? 0 : -1);
 }
 
+// The unit costs of a sale document of the session's company: 1 a line sells below its cost, 0 none does, -1 the
+// check could not be made (logged).
+void checkItemUnitCost(TCall &c)
+{
+    QString why;
+    const int r = CheckSaleItemUnitCost(c.Db(), c.S.CompanyId, c.Text(0), c.Int(1), &why);
+    if (r < 0)
+        c.LogError(why);
+    c.Result = Variant(r);
+}
+
 void noData(TCall &c)   // the documented "nothing found / not used" answer: -1, outputs empty
 {
     for (int i = 0; i < c.M.ParamCount(); ++i)
@@ -1128,7 +1140,7 @@ const TEntry kEntries[] = {
     {"GetContragentDue", noData, false},
     {"GetContragentPurchDue", noData, false},
     {"GetFreeQtyByBG", noData, false},
-    {"CheckItemUnitCost", zeroAnswer, false},
+    {"CheckItemUnitCost", checkItemUnitCost, false},
     {"ItemCostCorrection", zeroAnswer, false},
     {"RequestFiscalPrinterData", noData, false},
     {"RequestFiscalPrinterDataNotInvoiced", noData, false},

@@ -378,21 +378,13 @@ void TServerProvider::openCursor(const QList<TProviderParam> &params, const QStr
     }
     m_cursor = m_session.Db().OpenCursor(m_query.Sql, merged);
     describe(*m_cursor);
+    // The packet fields name the record key of the client's incremental fetch (every screen sends "Id"), not the
+    // columns to send: a screen shows, edits and applies every field of its query. This provider reads an open
+    // through one cursor and needs no key to go on, so every field travels whatever they name.
+    Q_UNUSED(packetFields);
     m_projection.clear();
-    if (packetFields.isEmpty()) {
-        for (int i = 0; i < m_fields.size(); ++i)
-            m_projection.append(i);
-    } else {
-        for (const QString &name : packetFields) {
-            int found = -1;
-            for (int i = 0; i < m_fields.size() && found < 0; ++i)
-                if (m_fields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
-                    found = i;
-            if (found < 0)
-                throw Exception(QStringLiteral("Provider \"%1\" has no field \"%2\"").arg(m_name, name));
-            m_projection.append(found);
-        }
-    }
+    for (int i = 0; i < m_fields.size(); ++i)
+        m_projection.append(i);
 }
 
 TDataPacket TServerProvider::GetNextPacket(int count)

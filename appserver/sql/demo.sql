@@ -100,11 +100,23 @@ INSERT INTO s_UserSettings (Id, Comp_Id, Settings, C_Businessgroup_Id, C_User_Id
     ('NIKOLAY', '2', '', '2', 'NIKOLAY', '20240110');
 
 INSERT INTO s_UserActions (Id, Comp_Id, UserActions) VALUES
-    ('DEMO', '1', '<UserActions/>');
+    ('DEMO', '1', '<UserActions/>'),
+    ('IVAN', '1', '<Root><UserActions><is_Cashier>1</is_Cashier><ContrCheckAction>3</ContrCheckAction><AboveCreditLimit>0</AboveCreditLimit><AboveExpireDebt>1</AboveExpireDebt><BelowUnitCost>0</BelowUnitCost></UserActions></Root>');
 
 -- ---- Message texts ------------------------------------------------------------------------------------------------
 
 INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_FieldNotDefined', 'Не е дефинирано поле %s%s в документа!', 'The document has no field %s%s!'),
+    ('err_NotCashier', 'Нямате права за работа с каса!', 'You have no right to take cash payments!'),
+    ('err_OperationAborted', 'Операцията е прекратена!', 'The operation is aborted!'),
+    ('err_ContragentData', 'Грешка при извличане данни за контрагент!', 'The contragent''s data could not be read!'),
+    ('que_InvalidClientID', 'Документът е със сгрешен идентификационен номер на контрагент!''+#13#10+''Желаете ли да продължите?', 'The contragent''s identification number on the document is invalid!''+#13#10+''Do you want to go on?'),
+    ('inf_AboveCreditLimit', 'Контрагентът е с превишен кредитен лимит!', 'The contragent is above its credit limit!'),
+    ('inf_AboveExpireDebt', 'Контрагентът е с просрочено задължение!', 'The contragent has an overdue debt!'),
+    ('que_Continue', 'Желаете ли да продължите?', 'Do you want to go on?'),
+    ('err_BelowUnitPrice', 'Грешка при проверка на себестойност на артикул!', 'The unit costs of the items could not be checked!'),
+    ('inf_SaleBelowUnitCost', 'Опитвате се да продадете артикул на цена под неговата себестойност!', 'You are selling an item below its unit cost!'),
+    ('msg_NotComplAccountDim', 'Следните редове нямат попълнени аналитични измерения на сметката:', 'These lines lack the analytic dimensions of their account:'),
     ('err_Login_Invalid', 'Невалидно потребителско име или парола', 'Invalid user name or password'),
     ('err_NoCorectLoginData', 'Грешка при извличане на данни!''+#13#10+''Моля, проверете коректността на въведените данни!', 'Error retrieving data!''+#13#10+''Please check the data you entered!'),
     ('err_UserIsNotActive', 'Потребителя не е активен!', 'The user is not active!'),
@@ -203,10 +215,10 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
     (124, 'Копиране на таблици', 'Copy tables', NULL, 'TfCopyTables', NULL, 0),
     (400, 'Артикули', 'Items', NULL, 'TfBrArticle', NULL, 0),
     (401, 'Карта на артикул', 'Item card', NULL, 'TfEdArticle', 'Id;Description', 0),
-    (410, 'Контрагенти', 'Contragents', NULL, 'TfBrContragentList', NULL, 0),
     (440, 'Продажни цени', 'Sales prices', NULL, 'TfEdPrices', NULL, 0),
     (487, 'Потребителски настройки', 'User settings', NULL, NULL, NULL, 0),
-    (710, 'Доставни цени', 'Purchase prices', NULL, 'TfEdPrices', NULL, 0);
+    (710, 'Доставни цени', 'Purchase prices', NULL, 'TfEdPrices', NULL, 0),
+    (11990, 'За програмата', 'About', NULL, 'TfAbout', NULL, 0);
 
 -- Query of form 103: the menu tree of a user in a company, business group and language, one row per node and
 -- per dataset index of its screen, with the user's rights and the owner key of the combination; the user's
@@ -311,8 +323,6 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (41, 40, 4, 400, 'Артикули', 'Items', 0),
     (42, 40, 4, 440, 'Продажни цени', 'Sales prices', 1),
     (43, 40, 4, 710, 'Доставни цени', 'Purchase prices', 2),
-    (45, 0, 4, 0, 'Контрагенти', 'Contragents', 1),
-    (46, 45, 4, 410, 'Контрагенти', 'Contragents', 0),
     (60, 0, 6, 0, 'Фирма', 'Company', 0),
     (61, 60, 6, 110, 'Обекти', 'Business groups', 0),
     (62, 60, 6, 124, 'Копиране на таблици', 'Copy tables', 1),
@@ -320,8 +330,7 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (66, 65, 6, 99, 'Уеб браузър', 'Web browser', 0);
 
 INSERT INTO S_FavoritesTree (Comp_Id, User_Id, FormID, Caption, SubIndex) VALUES
-    ('1', 'DEMO', 400, 'Артикули', 0),
-    ('1', 'DEMO', 410, 'Контрагенти', 1);
+    ('1', 'DEMO', 400, 'Артикули', 0);
 
 -- ---- Rights -------------------------------------------------------------------------------------------------------
 
@@ -331,7 +340,6 @@ INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, Inser
     ('1', 'ADMIN', 110, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'ADMIN', 124, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'ADMIN', 400, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
-    ('1', 'ADMIN', 410, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'ADMIN', 440, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'ADMIN', 487, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'ADMIN', 710, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
@@ -339,7 +347,6 @@ INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, Inser
     ('1', 'SALES', 103, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('1', 'SALES', 110, 1, 1, 1, 1, 0, 1, 0, 0, 0, NULL),
     ('1', 'SALES', 400, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
-    ('1', 'SALES', 410, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'SALES', 440, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'SALES', 487, 1, 1, 1, 0, 0, 0, 0, 0, 0, NULL),
     ('1', 'STORE', 103, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
@@ -352,7 +359,6 @@ INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, Inser
     ('2', 'SALES', 103, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('2', 'SALES', 110, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
     ('2', 'SALES', 400, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
-    ('2', 'SALES', 410, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
     ('2', 'SALES', 487, 1, 1, 1, 0, 0, 0, 0, 0, 0, NULL);
 
 INSERT INTO S_FormsToStart (Comp_Id, BusinessGroup_Id, User_Id, Form_Id, Filter, ShowModal) VALUES

@@ -1,6 +1,7 @@
--- The contragent list (410, its catalogue row, menu node and rights of the demo roles are the server's own) and
--- card (411): their queries, the card's catalogue row and rights, and the demo contragents.
+-- The contragent list (410) and card (411): their catalogue rows, queries, menu nodes and the rights of the demo
+-- roles, the demo contragents and their open entries.
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (410, 'Контрагенти', 'Contragents', NULL, 'TfBrContragentList', NULL, 0),
     (411, 'Контрагент', 'Contragent', NULL, 'TfEdContragent', 'Code;Name', 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
@@ -14,11 +15,30 @@ WHERE c.Comp_Id = @Comp_Id', 'Name'),
 FROM N_Contragent c WITH(NOLOCK)
 WHERE c.Comp_Id = @Comp_Id', 'Code');
 
--- The card's menu node, beside the list's (the rights of a screen are read from the user's menu tree).
+-- Line colours of the contragent list: a blocked contragent on light red, a credit limit of 40 000 or more on light
+-- blue, a contragent without credit in navy text.
+UPDATE S_QueryList SET SingleColorApply = '0', LineColors =
+'<ColorOptions><DsIndex>'
+ || '<OptionsRow><FieldName>Blocked</FieldName><Operator>=</Operator><Value>1</Value><Type>Фон</Type><Type_Ind>0</Type_Ind><Color>12632319</Color></OptionsRow>'
+ || '<OptionsRow><FieldName>CreditLimit_LCY</FieldName><Operator>&gt;=</Operator><Value>40000</Value><Type>Фон</Type><Type_Ind>0</Type_Ind><Color>16772829</Color></OptionsRow>'
+ || '<OptionsRow><FieldName>CreditLimit_LCY</FieldName><Operator>=</Operator><Value>0</Value><Type>Текст</Type><Type_Ind>1</Type_Ind><Color>8388608</Color></OptionsRow>'
+ || '</DsIndex></ColorOptions>'
+WHERE Id = 410;
+
+-- The contragents' folder of the nomenclatures area with the list's and the card's nodes (the rights of a screen
+-- are read from the user's menu tree); the demo user keeps the list among his favourites.
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (45, 0, 4, 0, 'Контрагенти', 'Contragents', 1),
+    (46, 45, 4, 410, 'Контрагенти', 'Contragents', 0),
     (4101, 45, 4, 411, 'Карта на контрагент', 'Contragent card', 1);
 
+INSERT INTO S_FavoritesTree (Comp_Id, User_Id, FormID, Caption, SubIndex) VALUES
+    ('1', 'DEMO', 410, 'Контрагенти', 1);
+
 INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+    ('1', 'ADMIN', 410, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'SALES', 410, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 410, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'ADMIN', 411, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'SALES', 411, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
     ('2', 'SALES', 411, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL);
@@ -26,18 +46,18 @@ INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, Inser
 INSERT INTO N_Contragent (Id, Comp_Id, Code, Name, Address, BULSTAT, VATRegistrationNo, CustomerType, PhoneNo, E_Mail,
                           City_Name, Country_Id, Country_Name, CreditLimit_LCY, BankName, BankAccount, CustomerDisc_Group,
                           PaymentMethodCode, Currency_Id, C_User_Id, C_datetime) VALUES
-    (1, '1', 'K-0001', 'Тракия Трейд ООД', 'бул. Цар Борис III Обединител 12', '115632450', 'BG115632450', 0,
+    (1, '1', 'K-0001', 'Тракия Трейд ООД', 'бул. Цар Борис III Обединител 12', '115632455', 'BG115632455', 0,
      '032 634 120', 'office@trakia-trade.bg', 'Пловдив', 'BG', 'България', 20000, 'ОББ', 'BG80BNBG96611020345678',
      'ЕДРО', 'БАНКА', 'BGN', 'SYSADMIN', '20240110'),
-    (2, '1', 'K-0002', 'Стройинвест Варна АД', 'ул. Девня 24', '103558127', 'BG103558127', 0, '052 601 330',
+    (2, '1', 'K-0002', 'Стройинвест Варна АД', 'ул. Девня 24', '103558125', 'BG103558125', 0, '052 601 330',
      'sales@stroyinvest.bg', 'Варна', 'BG', 'България', 50000, 'ДСК', 'BG18STSA93000012345678', 'ЕДРО', 'БАНКА',
      'BGN', 'SYSADMIN', '20240111'),
-    (3, '1', 'K-0003', 'Агро Дунав ЕООД', 'ул. Придунавски булевард 5', '117015930', 'BG117015930', 0,
+    (3, '1', 'K-0003', 'Агро Дунав ЕООД', 'ул. Придунавски булевард 5', '117015933', 'BG117015933', 0,
      '082 820 114', 'agro@dunav.bg', 'Русе', 'BG', 'България', 15000, 'Пощенска банка', 'BG66BPBI79401012345678',
      'ДРЕБНО', 'В БРОЙ', 'BGN', 'SYSADMIN', '20240112'),
     (4, '1', 'K-0004', 'Георги Иванов Петров', 'ж.к. Младост 3, бл. 325', NULL, NULL, 1, NULL, 'g.petrov@abv.bg',
      'София', 'BG', 'България', 0, NULL, NULL, 'ДРЕБНО', 'В БРОЙ', 'BGN', 'DEMO', '20240115'),
-    (5, '1', 'K-0005', 'Балкан Логистик ООД', 'ул. Околовръстен път 270', '131245786', 'BG131245786', 0,
+    (5, '1', 'K-0005', 'Балкан Логистик ООД', 'ул. Околовръстен път 270', '131245785', 'BG131245785', 0,
      '02 945 10 20', 'office@balkanlog.bg', 'София', 'BG', 'България', 30000, 'УниКредит Булбанк',
      'BG05UNCR70001512345678', 'ЕДРО', 'БАНКА', 'BGN', 'SYSADMIN', '20240116'),
     (6, '1', 'K-0006', 'Донау Техник ГмбХ', 'Industriestraße 14, Wien', NULL, 'ATU61234567', 0, '+43 1 403 20 11',
@@ -46,3 +66,13 @@ INSERT INTO N_Contragent (Id, Comp_Id, Code, Name, Address, BULSTAT, VATRegistra
     (7, '2', 'K-0001', 'Автоцентър Витоша ЕООД', 'бул. Черни връх 51', '175400123', 'BG175400123', 0,
      '02 962 40 40', 'office@avtovitosha.bg', 'София', 'BG', 'България', 0, 'ДСК', 'BG27STSA93000022345678',
      NULL, 'БАНКА', 'BGN', 'SYSADMIN', '20240110');
+
+-- Open and settled entries of the demo contragents (sale invoices owed to the company, a purchase invoice it owes).
+INSERT INTO G_ContragentEntry (Id, Comp_Id, Businessgroup_Id, Contragent_Id, Document_Id, Gen_PostingType, PostingDate,
+                               DueDate, Amount, Opened) VALUES
+    (1, '1', '1', '1', 'SI-2024-0001', 1, '20240205', '20240306', 8400.00, 0),
+    (2, '1', '1', '1', 'SI-2024-0014', 1, '20240520', '20240619', 12600.00, 1),
+    (3, '1', '1', '3', 'SI-2024-0009', 1, '20240402', '20240502', 2400.00, 1),
+    (4, '1', '1', '2', 'SI-2024-0012', 1, '20240510', '20240609', 18500.00, 1),
+    (5, '1', '1', '5', 'SI-2024-0015', 1, '20240527', '20240626', 4320.00, 1),
+    (6, '1', '1', '6', 'PI-2024-0003', 2, '20240415', '20240515', -9600.00, 1);

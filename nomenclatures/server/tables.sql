@@ -1,6 +1,6 @@
--- Contragents: the customers and vendors of a company. A new contragent's Id is made by the client (a unique id).
+-- Contragents: the customers and vendors of a company.
 CREATE TABLE N_Contragent (
-    Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
+    Id                      INTEGER PRIMARY KEY,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
     Code                    NVARCHAR(20)  NOT NULL COLLATE NOCASE,
     Name                    NVARCHAR(100) NOT NULL COLLATE NOCASE,
@@ -71,3 +71,21 @@ CREATE TABLE N_Contragent (
 
 -- The list reads a company's contragents by name.
 CREATE INDEX IX_N_Contragent_Name ON N_Contragent (Comp_Id, Name);
+
+-- The contragents' ledger: one entry per posted document that a contragent owes (sale, Gen_PostingType 1) or is owed
+-- (purchase, 2); Opened stays 1 until the entry is settled.
+CREATE TABLE G_ContragentEntry (
+    Id                      INTEGER PRIMARY KEY,
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Businessgroup_Id        NVARCHAR(10)  COLLATE NOCASE,
+    Contragent_Id           NVARCHAR(40)  NOT NULL COLLATE NOCASE REFERENCES N_Contragent (Id),
+    Document_Id             NVARCHAR(40)  COLLATE NOCASE,
+    Gen_PostingType         INTEGER NOT NULL DEFAULT 1,
+    PostingDate             DATETIME_TEXT NOT NULL,
+    DueDate                 DATETIME_TEXT,
+    Amount                  DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    Opened                  INTEGER NOT NULL DEFAULT 1
+);
+
+-- The credit check sums a contragent's open entries.
+CREATE INDEX IX_G_ContragentEntry_Contragent ON G_ContragentEntry (Comp_Id, Contragent_Id, Opened);

@@ -453,7 +453,7 @@ inline constexpr TMethodNote kNotes[] = {
      "0 = found"},
     {"CheckItemUnitCost",
      "Checks the unit costs of sale document `Doc_Id` before posting (`CheckOption` the check).",
-     "-1 = a line is below its unit cost"},
+     "1 = a line is below its unit cost, -1 = the check failed, other values pass"},
     {"ItemCostCorrection",
      "Recalculates item costs from `inDate` on.",
      "not looked at"},

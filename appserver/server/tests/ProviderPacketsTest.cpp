@@ -148,7 +148,7 @@ TEST_F(ProviderPacketsTest, RowsReadIntoMemoryAtAWriteAreWrittenToo)
     frame = AnswerProviderRequest(*written, withId(MakeProviderNext(QStringLiteral("x"), -1), 2));
     ASSERT_EQ(frame, frameOf(2, p));
     EXPECT_EQ(p.Rows.size(), 290);
-    EXPECT_EQ(p.Rows[189][1].ToString(), QStringLiteral("Ред 200"));   // read as the statement began
+    EXPECT_EQ(p.Rows[189][6].ToString(), QStringLiteral("Ред 200"));   // read as the statement began (column T)
 }
 
 TEST_F(ProviderPacketsTest, FailuresAreErrorAnswers)

@@ -1,0 +1,156 @@
+// A screen across a lost connection, against the real application server: its providers are let go, the client
+// logs in again on a new connection, and the screen binds its datasets to new providers, loads its data again
+// and keeps the unsaved edit and the pending insert it had, which can then be saved.
+#include "forms/Base.h"
+#include "forms/FormCatalogue.h"
+#include "forms/FormClasses.h"
+
+#include "connection/DataModule.h"
+#include "connection/LocalData.h"
+#include "connection/uLogin.h"
+#include "connection/uServerMethods.h"
+#include "data/ClientDataSet.h"
+#include "data/Field.h"
+#include "ui/ActnList.h"
+#include "testkit/ClientFixture.h"
+#include "testkit/Print.h"
+
+#include <gtest/gtest.h>
+
+// The contragents of the company as a list screen.
+class TfReconnectProbe : public TfBase {
+public:
+    using TfBase::TfBase;
+};
+static const TScreenDeclaration ReconnectProbeDecl(typeid(TfReconnectProbe), R"~(
+object pnlClient: TPanel Align=alClient
+object grdMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster
+)~");
+
+namespace {
+class ReconnectTest : public ClientServerTest {
+protected:
+    void SetUp() override
+    {
+        SetUpClient(QStringLiteral("reconnect"));
+        InitFormClassList();
+        RegisterFormClass<TfReconnectProbe>();
+        writeIni();
+    }
+    void TearDown() override
+    {
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
+        Application()->ProcessMessages();
+        dm.reset();
+        UnRegisterFormClass();
+        InitFormClassList();
+        ClientServerTest::TearDown();
+    }
+    void login()
+    {
+        dm = std::make_unique<TDM>();
+        ASSERT_TRUE(dm->SetUpRemoteCon());
+        SetLoginCommandLine({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"});
+        ASSERT_TRUE(dm->AutoServerLogin());
+        dm->LoadLogInData();
+        // The contragent card's query (every column of the table) on the probe screen.
+        AddFormData("411", TFormData("Контрагенти", QStringLiteral("TfReconnectProbe"), "", 411, "", "N_Contragent", 0,
+                                     "", "Code", "", false));
+    }
+    TfReconnectProbe *open()
+    {
+        EXPECT_EQ(RequestForm(411, {so_Normal}), 0);
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfReconnectProbe *>(Screen()->Forms(i))) return f;
+        return nullptr;
+    }
+    QString serverText(const QString &select)
+    {
+        Variant v;
+        dm->GetServerMethods()->RequestValue(-1, select, QString(), Variant::Null(), v, false);
+        return VarToStr(v);
+    }
+    std::unique_ptr<TDM> dm;
+};
+}
+
+TEST_F(ReconnectTest, TheScreenReloadsOnNewProvidersAndKeepsItsPendingChanges)
+{
+    login();
+    TfReconnectProbe *f = open();
+    ASSERT_NE(f, nullptr);
+    TClientDataSet *m = f->cdsMaster;
+    ASSERT_EQ(m->RecordCount(), 6);
+    EXPECT_EQ(m->FieldByName("Code")->DisplayLabel(), "Код");
+    // An edit kept in the change log, and a new record still being entered.
+    ASSERT_TRUE(m->Locate("Code", Variant(QStringLiteral("K-0002"))));
+    m->Edit();
+    m->FieldByName("Name")->SetAsString(QStringLiteral("Стройинвест Варна АД – клон Бургас"));
+    m->Post();
+    m->Append();
+    m->FieldByName("Id")->SetAsString(QStringLiteral("100"));
+    m->FieldByName("Comp_Id")->SetAsString(QStringLiteral("1"));
+    m->FieldByName("Code")->SetAsString(QStringLiteral("K-0100"));
+    m->FieldByName("Name")->SetAsString(QStringLiteral("Родопа Мебел ООД"));
+    ASSERT_EQ(m->State(), dsInsert);
+    const QString before = f->pblUsedCDS[0].ProviderName;
+    ASSERT_FALSE(before.isEmpty());
+
+    // The connection goes: the screen lets go of its providers and sends nothing.
+    ASSERT_TRUE(f->DeleteDynamicProviders());
+    EXPECT_TRUE(f->pblUsedCDS[0].ProviderName.isEmpty());
+    EXPECT_TRUE(m->ProviderName().isEmpty());
+    dm->dsConnection().Close();
+    // A new connection and session; meanwhile another change reached the server.
+    ASSERT_TRUE(dm->AutoServerLogin());
+    EXPECT_EQ(dm->GetServerMethods()->DeleteDynamicProvider(before), -1);   // the old session's provider is gone
+    ASSERT_EQ(dm->GetServerMethods()->ExecuteSQLScript(
+                  QStringLiteral("UPDATE N_Contragent SET Address = 'бул. Христо Ботев 8' WHERE Comp_Id = '1' AND Code = 'K-0005'")),
+              0);
+
+    logged.clear();
+    ASSERT_TRUE(f->RecreateDynamicProviders());
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+    const QString after = f->pblUsedCDS[0].ProviderName;
+    EXPECT_FALSE(after.isEmpty());
+    EXPECT_NE(after, before);
+    EXPECT_EQ(m->ProviderName(), after);
+    EXPECT_FALSE(f->pblShowOption.Contains(so_ReconnectForm));
+    EXPECT_TRUE(f->Visible());
+    EXPECT_EQ(f->FindComponent("cdsMaster_tmp"), nullptr);   // the copy is gone
+    // The data came again (the other change with it), the descriptions applied, the pending changes kept.
+    EXPECT_EQ(m->State(), dsBrowse);
+    EXPECT_EQ(m->ChangeCount(), 2);
+    EXPECT_EQ(m->RecordCount(), 7);
+    EXPECT_EQ(m->FieldByName("Code")->DisplayLabel(), "Код");
+    ASSERT_TRUE(m->Locate("Code", Variant(QStringLiteral("K-0002"))));
+    EXPECT_EQ(m->FieldByName("Name")->AsString(), "Стройинвест Варна АД – клон Бургас");
+    ASSERT_TRUE(m->Locate("Code", Variant(QStringLiteral("K-0100"))));
+    EXPECT_EQ(m->FieldByName("Name")->AsString(), "Родопа Мебел ООД");
+    EXPECT_TRUE(f->acSave->Enabled());
+
+    // They are saved through the new provider.
+    ASSERT_EQ(m->ApplyUpdates(0), 0);
+    EXPECT_EQ(m->ChangeCount(), 0);
+    EXPECT_EQ(serverText(QStringLiteral("SELECT Name FROM N_Contragent WHERE Comp_Id = '1' AND Code = 'K-0002'")),
+              "Стройинвест Варна АД – клон Бургас");
+    EXPECT_EQ(serverText(QStringLiteral("SELECT Name FROM N_Contragent WHERE Comp_Id = '1' AND Code = 'K-0100'")),
+              "Родопа Мебел ООД");
+    m->Refresh();
+    ASSERT_TRUE(m->Locate("Code", Variant(QStringLiteral("K-0005"))));
+    EXPECT_EQ(m->FieldByName("Address")->AsString(), "бул. Христо Ботев 8");
+}
+
+TEST_F(ReconnectTest, AScreenWithoutChangesLoadsItsDataAgain)
+{
+    login();
+    TfReconnectProbe *f = open();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->DeleteDynamicProviders());
+    ASSERT_TRUE(dm->AutoServerLogin());
+    ASSERT_TRUE(f->RecreateDynamicProviders());
+    EXPECT_EQ(f->cdsMaster->RecordCount(), 6);
+    EXPECT_EQ(f->cdsMaster->ChangeCount(), 0);
+    EXPECT_TRUE(f->Visible());
+}
