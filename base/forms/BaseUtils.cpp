@@ -5,7 +5,12 @@
 #include "connection/uServerMethods.h"
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
+#include "forms/SelectorControls.h"
+#include "forms/Selectors.h"
 #include "rtl/DateUtils.h"
+#include "ui/DBCtrls.h"
+#include "utils/CommonUtilsLists.h"
+#include "utils/uCorvanIntf.h"
 #include "utils/CommonUtilsDates.h"
 #include "utils/CommonUtilsIni.h"
 #include "utils/ErrLogUtils.h"
@@ -160,4 +165,173 @@ TIncClientDataSet *ReadFormRightsFromTree(int Form_ID, TRecFormRights &Rights)
                                 ? BuildFilterFromStr(sf->AsString(), ConvertSimleParamFilterValues)
                                 : Variant::Null();
     return tree;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Selector filters and selection lists
+
+namespace {
+QString exceptionText(const std::exception &e)
+{
+    const auto *x = dynamic_cast<const Exception *>(&e);
+    return x ? x->Message() : QString::fromUtf8(e.what());
+}
+
+// The name of a placeholder: the text after its prefix up to the value's last three characters.
+QString placeholderName(const QString &Value, const QString &Prefix)
+{
+    const int from = int(Value.indexOf(Prefix)) + int(Prefix.size());
+    return Value.mid(from, qMax(0, int(Value.size()) - 3 - from));
+}
+
+bool isDateField(const TField *f)
+{
+    const TFieldType t = f->DataType();
+    return t == TFieldType::ftDate || t == TFieldType::ftTime || t == TFieldType::ftDateTime ||
+           t == TFieldType::ftTimeStamp;
+}
+}
+
+Variant BuildSelectorFilter(const QString &Str, TDataSet *DataSet, TComponent *Owner, TObject *Sender)
+{
+    Variant rows = Variant::Null();
+    try {
+        rows = BuildFilterFromStr(Str);
+        if (!VarIsArray(rows) || rows.Count() == 0) return rows;
+        for (int i = rows.LowBound(); i <= rows.HighBound(); ++i) {
+            const Variant &row = rows[i];
+            const int b = row.LowBound();
+            auto at = [&](int k) { return b + k <= row.HighBound() ? row[b + k] : Variant::Null(); };
+            const Variant value = at(2);
+            rows[i] = VarArrayOf({at(0), at(1),
+                                  ReturnFilterFieldValue(value.IsNull() ? QString() : VarToStr(value), DataSet,
+                                                         Owner, Sender),
+                                  at(3)});
+        }
+    } catch (const std::exception &e) {
+        TELException(exceptionText(e), QStringLiteral("uCorvanUtils.BuildSelectorFilter"));
+    }
+    return rows;
+}
+
+Variant ReturnFilterFieldValue(const QString &Value, TDataSet *DataSet, TComponent *Owner, TObject *)
+{
+    static const QString fieldPrefix = QStringLiteral("<#Field("), masterPrefix = QStringLiteral("<#MasterField("),
+                         paramPrefix = QStringLiteral("<#Param("), constPrefix = QStringLiteral("<#Const("),
+                         sqlPrefix = QStringLiteral("<#SqlParam(");
+    Variant result(Value);
+    try {
+        if (Value.contains(fieldPrefix) && DataSet) {
+            if (TField *f = DataSet->FindField(placeholderName(Value, fieldPrefix))) {
+                if (isDateField(f) && !f->IsNull())
+                    return Variant(FormatDateTime(QStringLiteral("yyyymmdd"), f->Value().ToDateTime()));
+                return f->Value();
+            }
+        }
+        if (Value.contains(masterPrefix) && DataSet)
+            if (auto *screen = Supports<IBaseIntf>(DataSet->Owner()))
+                if (TClientDataSet *master = screen->GetCdsMaster())
+                    if (TField *f = master->FindField(placeholderName(Value, masterPrefix))) return f->Value();
+        if (Value.contains(paramPrefix)) {
+            const QString name = placeholderName(Value, paramPrefix);
+            if (name == QLatin1String("OwnerValue") && Owner) {
+                if (auto *edit = dynamic_cast<TDBEdit *>(Owner)) result = Variant(edit->Text());
+                else if (auto *combo = dynamic_cast<TSelectorEdit *>(Owner)) result = Variant(combo->Text());
+                else return result;
+                if (!VarToStr(result).isEmpty()) return result;
+            } else if (name.compare(QLatin1String("BUSINESSGROUP_ID"), Qt::CaseInsensitive) == 0) {
+                result = Variant(LocalData.BGId);
+            } else if (name.compare(QLatin1String("COMPANY_ID"), Qt::CaseInsensitive) == 0) {
+                result = Variant(LocalData.CompanyID);
+            }
+        }
+        if (Value.contains(constPrefix)) result = Variant(placeholderName(Value, constPrefix));
+        if (Value.contains(sqlPrefix) && DataSet)
+            if (auto *screen = Supports<IBaseIntf>(DataSet->Owner())) {
+                const Variant params = screen->GetSqlParams();
+                const QString name = placeholderName(Value, sqlPrefix);
+                if (VarIsArray(params))
+                    for (int i = params.LowBound(); i <= params.HighBound(); ++i) {
+                        const Variant &pair = params[i];
+                        if (VarIsArray(pair) && pair.Count() >= 2 &&
+                            VarToStr(pair[pair.LowBound()]).compare(name, Qt::CaseInsensitive) == 0) {
+                            result = pair[pair.LowBound() + 1];
+                            break;
+                        }
+                    }
+            }
+    } catch (const std::exception &e) {
+        TELException(exceptionText(e), QStringLiteral("uCorvanUtils.ReturnFilterFieldValue"));
+    }
+    return result;
+}
+
+void RemoveFilterLinesWithFieldRels(QString &Filter)
+{
+    QStringList kept;
+    const int n = GetItemsCountInList(Filter, QStringLiteral("&"));
+    for (int i = 0; i < n; ++i) {
+        const QString item = GetItemAtPos(Filter, QStringLiteral("&"), i);
+        if (!item.isEmpty() && !item.contains(QLatin1String("<#Field("))) kept << item;
+    }
+    Filter = kept.join(QLatin1Char('&'));
+}
+
+void RemoveSelectorFilterLinesWithFieldRels(TSelector *Selector)
+{
+    if (!Selector) return;
+    for (TSelectorItem &item : Selector->items) {
+        RemoveFilterLinesWithFieldRels(item.Filter);
+        RemoveFilterLinesWithFieldRels(item.RestrictFilter);
+    }
+}
+
+bool FindInArray(const TSelectionList &List, const QString &FieldNames, const Variant &Values, int &Index,
+                 bool MatchAll)
+{
+    const QStringList names = FieldNames.split(QLatin1Char(';'));
+    const int n = int(names.size());
+    for (int row = 0; row < List.size(); ++row) {
+        QList<bool> flags(n, false);
+        for (const TFieldSet &fs : List[row])
+            for (int j = 0; j < n; ++j) {
+                if (fs.FieldName.compare(names[j], Qt::CaseInsensitive) != 0) continue;
+                const Variant &v = fs.FieldValue;
+                if (VarIsNullOrEmpty(v)) continue;
+                try {
+                    const int k = VarIsArray(Values) ? Values.LowBound() + j : -1;
+                    if (k >= 0 && k <= Values.HighBound() && v == Values[k]) flags[j] = true;
+                } catch (const std::exception &) {
+                    // a value that cannot be compared counts as no match
+                }
+            }
+        const bool all = !flags.contains(false), any = flags.contains(true);
+        if (n > 0 && (MatchAll ? all : any)) {
+            Index = row;
+            return true;
+        }
+    }
+    return false;
+}
+
+Variant GetRecLineFldValue(const TRecordLine &Line, const QString &FieldName)
+{
+    for (const TFieldSet &fs : Line)
+        if (fs.FieldName.compare(FieldName, Qt::CaseInsensitive) == 0) return fs.FieldValue;
+    return Variant::Null();
+}
+
+bool SetRecLineFldValue(TRecordLine &Line, const QString &FieldName, const Variant &Value)
+{
+    for (TFieldSet &fs : Line)
+        if (fs.FieldName.compare(FieldName, Qt::CaseInsensitive) == 0) {
+            fs.FieldValue = Value;
+            return true;
+        }
+    return false;
+}
+
+void DeleteCell(TSelectionList &List, int Index)
+{
+    if (Index >= 0 && Index < List.size()) List.removeAt(Index);
 }

@@ -58,3 +58,33 @@ public:
     void Execute();
     QString updateString;
 };
+
+// Selector filters and selection lists.
+//
+// A filter value may be a placeholder "<#Kind(Name)#>": Field (the current record's field), MasterField (the
+// screen's master field), Param ("OwnerValue": the text of the edit the selector belongs to; "BUSINESSGROUP_ID",
+// "COMPANY_ID": the session's), Const (the name itself) and SqlParam (the screen's parameter of that name).
+class TDataSet;
+class TSelector;
+// The rows of the compact filter string with each value resolved by ReturnFilterFieldValue; what
+// BuildFilterFromStr gives when it is no array (Null for an empty text). Errors are logged under
+// "uCorvanUtils.BuildSelectorFilter"; the rows built so far are returned.
+STEMWERK_API Variant BuildSelectorFilter(const QString &Str, TDataSet *DataSet, TComponent *Owner, TObject *Sender);
+// One value resolved: a Field placeholder gives the field's value (a date as "yyyymmdd" text), the others as
+// said above; a placeholder that cannot be resolved comes back as the text it was. Errors are logged under
+// "uCorvanUtils.ReturnFilterFieldValue".
+STEMWERK_API Variant ReturnFilterFieldValue(const QString &Value, TDataSet *DataSet, TComponent *Owner,
+                                            TObject *Sender);
+// Drops the "&"-joined items that hold a Field placeholder (items joined by "|" go together).
+STEMWERK_API void RemoveFilterLinesWithFieldRels(QString &Filter);
+STEMWERK_API void RemoveSelectorFilterLinesWithFieldRels(TSelector *Selector);
+// The first line whose fields named in FieldNames (";"-separated) hold the matching element of Values (every
+// name with MatchAll, any otherwise); Index is set to it. False (Index untouched) when none matches.
+STEMWERK_API bool FindInArray(const TSelectionList &List, const QString &FieldNames, const Variant &Values,
+                              int &Index, bool MatchAll);
+// The value of the first field set of that name (ignoring case); Null when there is none.
+STEMWERK_API Variant GetRecLineFldValue(const TRecordLine &Line, const QString &FieldName);
+// Sets the value of the first field set of that name; false when there is none.
+STEMWERK_API bool SetRecLineFldValue(TRecordLine &Line, const QString &FieldName, const Variant &Value);
+// Removes the line at Index (nothing for an index past the end).
+STEMWERK_API void DeleteCell(TSelectionList &List, int Index);

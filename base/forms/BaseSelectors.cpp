@@ -1,0 +1,210 @@
+// TfBase: the selector fields of a screen. When the screen's data is open, its data controls are dressed from the
+// fields' descriptions (selector and date buttons, option lists, check-box values, captions of the labels), and
+// every selector field runs its selector when it changes; then the screen is shown as its options ask.
+#include "forms/Base.h"
+
+#include "connection/DataModule.h"
+#include "data/ClientDataSet.h"
+#include "data/DataSource.h"
+#include "data/Field.h"
+#include "forms/SelectorControls.h"
+#include "forms/Selectors.h"
+#include "ui/ActnList.h"
+#include "ui/DBCtrls.h"
+#include "ui/ExtCtrls.h"
+#include "ui/StdCtrls.h"
+#include "utils/ErrLogUtils.h"
+
+#include <memory>
+
+namespace {
+QString errorText(const std::exception &e)
+{
+    const auto *x = dynamic_cast<const Exception *>(&e);
+    return x ? x->Message() : QString::fromUtf8(e.what());
+}
+
+// Keeps the selectors the screen owns for fields without a control of their own.
+class TFieldSelectorHolder : public TComponent {
+public:
+    using TComponent::TComponent;
+    QList<std::shared_ptr<TSelector>> Selectors;
+};
+
+TFieldSelectorHolder *fieldSelectors(TfBase *Screen)
+{
+    static const QString name = QStringLiteral("FieldSelectors_");
+    if (auto *h = dynamic_cast<TFieldSelectorHolder *>(Screen->FindComponent(name))) return h;
+    auto *h = new TFieldSelectorHolder(Screen);
+    h->SetName(name);
+    return h;
+}
+
+template <class T> T *ownedOf(TComponent *Owner)
+{
+    for (int i = 0; i < Owner->ComponentCount(); ++i)
+        if (auto *c = dynamic_cast<T *>(Owner->Components(i))) return c;
+    return nullptr;
+}
+
+void unbind(TWinControl *Control)
+{
+    if (auto *e = dynamic_cast<TDBEdit *>(Control)) e->SetDataField(QString());
+    else if (auto *c = dynamic_cast<TDBComboBox *>(Control)) c->SetDataField(QString());
+    else if (auto *b = dynamic_cast<TDBCheckBox *>(Control)) b->SetDataField(QString());
+    Control->SetEnabled(false);
+}
+
+QString selectorDescriptionOf(TfBase *Screen, TField *Field)
+{
+    Variant d;
+    Screen->GetFieldDescription(Field, 16, d);
+    return VarToStr(d);
+}
+
+TField *fieldOfControl(TWinControl *Control)
+{
+    if (auto *e = dynamic_cast<TDBEdit *>(Control)) return e->Field();
+    if (auto *m = dynamic_cast<TDBMemo *>(Control)) return m->Field();
+    if (auto *c = dynamic_cast<TDBComboBox *>(Control)) return c->Field();
+    if (auto *b = dynamic_cast<TDBCheckBox *>(Control)) return b->Field();
+    return nullptr;
+}
+}
+
+
+int TfBase::SetSelectorFieldsProp(TComponent *Component)
+{
+    try {
+        QList<TComponent *> components;
+        for (int i = 0; i < ComponentCount(); ++i)
+            if (!Component || Components(i) == Component) components.append(Components(i));
+        for (TComponent *c : components) {
+            if (auto *edit = dynamic_cast<TDBEdit *>(c); edit && edit->DataSource() && edit->Field()) {
+                TField *f = edit->Field();
+                const intptr_t tag = f->Tag();
+                if (tag & (ftbSelector | ftbSelector3 | ftbSeries)) {
+                    if (!ownedOf<TSelectorButton>(edit)) {
+                        auto *button = new TSelectorButton(this, edit, selectorDescriptionOf(this, f), f->DataSet());
+                        if (tag & (ftbSelector | ftbSelector3)) SetFieldOnChange(f, button->Selector());
+                        button->Selector()->SetDependantFields();
+                        button->SetVisible(f->Visible());
+                    }
+                } else if ((tag & ftbDate) && f->IsDateTimeType()) {
+                    const QString name = QStringLiteral("btn_") + f->FieldName();
+                    if (!edit->FindComponent(name)) {
+                        auto *button = new TDateSelectorButton(this, edit, QString(), f->DataSet());
+                        button->SetName(name);
+                        button->isReadOnly = (tag & ftbReadOnly) || !CheckDataModification(true, false, false);
+                    }
+                }
+                if (!f->Visible()) unbind(edit);
+            } else if (auto *combo = dynamic_cast<TDBComboBox *>(c); combo && combo->DataSource() && combo->Field()) {
+                TField *f = combo->Field();
+                if (!f->Visible()) {
+                    unbind(combo);
+                } else if (f->Tag() & ftbOptionList) {
+                    Variant items;
+                    GetFieldDescription(f, 15, items);
+                    combo->Items()->Clear();
+                    for (const QString &s : VarToStr(items).split(QLatin1Char(','))) combo->Items()->Add(s);
+                    combo->SetItemIndex(f->IsNull() ? -1 : f->AsInteger());
+                }
+            } else if (auto *check = dynamic_cast<TDBCheckBox *>(c); check && check->DataSource() && check->Field()) {
+                check->SetValueChecked(QStringLiteral("1"));
+                check->SetValueUnchecked(QStringLiteral("0"));
+                if (!check->Field()->Visible()) unbind(check);
+            } else if (auto *label = dynamic_cast<TLabel *>(c)) {
+                TWinControl *target = label->FocusControl();
+                TField *f = target ? fieldOfControl(target) : nullptr;
+                if (!f) continue;
+                QString caption = f->DisplayLabel();
+                if (f->Required()) {
+                    caption += QStringLiteral(" *");
+                    label->Font()->SetColor(clRed);
+                }
+                label->SetCaption(caption);
+                target->SetHint(caption);
+                label->SetShowHint(true);
+                target->SetShowHint(true);
+            } else if (auto *panel = dynamic_cast<TCustomPanel *>(c)) {
+                if (DM && DM->gl_Color != 0) panel->SetColor(TColor(DM->gl_Color));
+            }
+        }
+        return 0;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfBase.SetSelectorFieldsProp"));
+        return -1;
+    }
+}
+
+void TfBase::CreateFieldSelectors()
+{
+    try {
+        for (TCDSOptions &entry : pblUsedCDS) {
+            if (!entry.CDS || !entry.CDS->Active()) continue;
+            for (TField *f : entry.CDS->Fields()) {
+                if (!(f->Tag() & ftbSelector)) continue;
+                bool hooked = false;
+                for (const TChangeFields &c : entry.ChangeFields) hooked = hooked || c.Field == f;
+                if (hooked) continue;
+                auto selector = std::make_shared<TSelector>(this, f, selectorDescriptionOf(this, f), entry.CDS);
+                fieldSelectors(this)->Selectors.append(selector);
+                SetFieldOnChange(f, selector.get());
+            }
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfBase.CreateFieldSelectors"));
+    }
+}
+
+bool TfBase::ExecuteFieldSelector(TField *Field, bool ExactMatch)
+{
+    const int index = GetCdsOptsPosByFld(Field);
+    if (index < 0) return false;
+    for (const TChangeFields &c : pblUsedCDS[index].ChangeFields)
+        if (c.Field == Field && c.ExecuteSelector) {
+            if (ExactMatch) c.ExecuteSelector->Fill(Field, true);
+            else c.ExecuteSelector->Execute(Field);
+            return true;
+        }
+    return false;
+}
+
+bool TfBase::FillFieldFromSelector(TField *Field, const QString &SelectorDesc)
+{
+    if (!Field) return false;
+    TSelector selector(this, Field, SelectorDesc, Field->DataSet());
+    if (selector.items.isEmpty()) {
+        TELException(QStringLiteral("Полето %1 няма описание за избор: \"%2\"").arg(Field->FieldName(), SelectorDesc),
+                     ClassName() + QStringLiteral(".FillFieldFromSelector"));
+        return false;
+    }
+    selector.Fill(Field, true);
+    return true;
+}
+
+int TfBase::SetFormProperties()
+{
+    if (pblShowOption.Contains(so_ReconnectForm)) return 0;
+    try {
+        if (SetSelectorFieldsProp(nullptr) < 0) throw Exception(QStringLiteral("Error setting selector fields properties!"));
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("SetFormProperties"));
+        return 0;
+    }
+    // Import and posting screens are driven by their callers and are not shown here.
+    if (pblShowOption.ContainsAny({so_StartImport, so_ImportData, so_PostDocument})) return 0;
+    if (pblShowOption.ContainsAny({so_SelectSingle, so_SelectMulty, so_SelectNew, so_SelectPreview, so_SelectEdit,
+                                   so_ShowModal})) {
+        if (auto *owner = Supports<IBaseIntf>(Owner())) owner->SetActiveSelector(this);
+        else if (auto *tf = Supports<ITableFilterIntf>(Owner())) tf->SetActiveSelector(this);
+        else if (auto *ff = Supports<IFieldFilterIntf>(Owner())) ff->SetActiveSelector(this);
+        if (pblShowOption.Contains(so_ShowModal)) return ShowModal();
+        if (!prvHasRuntimeParameter && !Visible()) Show();
+        return 0;
+    }
+    if (pblShowOption.Contains(so_ShowMaximized)) SetWindowState(wsMaximized);
+    if (!Visible()) Show();
+    return 0;
+}

@@ -1,0 +1,29 @@
+#include "items/uBrArticle.h"
+
+#include "data/ClientDataSet.h"
+#include "forms/FormClasses.h"
+#include "forms/Packages.h"
+#include "ui/ActnList.h"
+#include "ui/DBGrids.h"
+
+static const TScreenDeclaration Declaration(typeid(TfBrArticle), R"~(
+object pnlClient: TPanel Align=alClient
+object grdMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster ReadOnly=true PopupMenu=pupGrid
+on grdMaster.OnDblClick grdMasterDblClick
+)~",
+                                            {SCREEN_HANDLER(TfBrArticle, grdMasterDblClick)});
+
+TwwDBGrid *TfBrArticle::grdMaster() const { return static_cast<TwwDBGrid *>(FindComponent("grdMaster")); }
+
+void TfBrArticle::grdMasterDblClick(TObject *)
+{
+    if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    if (pblShowOption.ContainsAny({so_SelectSingle, so_SelectMulty, so_SelectNew, so_SelectPreview, so_SelectEdit})) {
+        acSelect->Execute();
+        return;
+    }
+    ShowNotAvailableYet(ClassName() + QStringLiteral(".grdMasterDblClick"), QStringLiteral("Картата на артикул"));
+}
+
+static void Initialization() { RegisterFormClass<TfBrArticle>(); }
+static const TUnitSection unit("uBrArticle", Initialization);
