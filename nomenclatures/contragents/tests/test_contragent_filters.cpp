@@ -282,3 +282,42 @@ TEST_F(ContragentFiltersTest, ATitleClickSortsTheFetchedRowsAndKeepsTheFooterTot
     EXPECT_EQ(list->grdMaster()->FooterValue("CreditLimit_LCY"), VarToStr(total));
     EXPECT_EQ(list->grdMaster()->SelectedField(), m->FieldByName("City_Name"));
 }
+
+TEST_F(ContragentFiltersTest, TheFieldFilterNeedsAFilterableFieldAndOpensOnTheFilteredValue)
+{
+    // No control with a field: the user is asked to choose one.
+    list->SetActiveControl(nullptr);
+    list->grdMaster()->SetDataSource(nullptr);
+    ui.ExpectMessage(mrOk, "изберете поле");
+    list->acFieldFilter->Execute();
+    list->grdMaster()->SetDataSource(list->dsMaster);
+    // A field the descriptions do not let filter.
+    TField *name = list->cdsMaster->FieldByName("Name");
+    const intptr_t tag = name->Tag();
+    name->SetTag(tag & ~intptr_t(ftbFilterable));
+    ui.ExpectMessage(mrOk, "не може да се филтрира");
+    EXPECT_EQ(fieldFilter("Name"), nullptr);
+    name->SetTag(tag);
+
+    // A filter that leaves the master empty: the dialog opens on the value filtered for the field.
+    list->SetPblFilter(VarArrayOf({VarArrayOf({Variant("Name"), Variant("="), Variant("Никой"), Variant("")})}), Variant::Null(), false);
+    ASSERT_EQ(list->cdsMaster->RecordCount(), 0);
+    TfFilterFields *dlg = fieldFilter("Name");
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->FldValue, "Никой");
+    EXPECT_EQ(dlg->cbxFilter->Text(), "Никой");
+    // Without adding to the filter, the new criterion takes the old one's place.
+    dlg->chbAddToFilter->SetChecked(false);
+    dlg->chbFullMatch->SetChecked(true);
+    dlg->cbxFilter->SetText("Тракия Трейд ООД");
+    dlg->btnOk->Click();
+    Application()->ProcessMessages();
+    EXPECT_EQ(names(), QStringList{"Тракия Трейд ООД"});
+    ASSERT_EQ(VarArrayHighBound(list->pblFilter), 0);
+    // The two options are kept in the user's settings for the next time.
+    dlg = fieldFilter("Name");
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_FALSE(dlg->chbAddToFilter->Checked());
+    EXPECT_TRUE(dlg->chbFullMatch->Checked());
+    dlg->btnCancel->Click();
+}
