@@ -3,6 +3,7 @@
 // editable cells, Shift with an arrow selecting records), read-only columns, the layout kept when a column is
 // moved or resized, cell hints, pop-up buttons and the numbered captions of a page control.
 #include "forms/Base.h"
+#include "forms/uColumnsProps.h"
 
 #include "connection/DataModule.h"
 #include "connection/LocalData.h"
@@ -359,7 +360,17 @@ void TfBase::miColumnPropsClick(TObject *)
                     break;
                 }
     if (!grid) return;
-    ShowNotAvailableYet("TfBase.miColumnPropsClick", QStringLiteral("Настройката на колони"));
+    TfColumnsProps *dialog = nullptr;
+    try {
+        dialog = New<TfColumnsProps>(this);
+        dialog->SetPblGrid(grid);
+        dialog->Form_Id = pblForm_Id;
+        TWeak<TwwDBGrid> alive(grid);
+        if (dialog->ShowModal() == mrOk && alive) DoSaveGridView(grid);
+    } catch (const std::exception &e) {
+        TELException(gridErrorText(e), "TfBase.miColumnPropsClick");
+    }
+    if (dialog) dialog->Free();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

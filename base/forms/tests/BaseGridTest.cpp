@@ -4,6 +4,7 @@
 #include "forms/Base.h"
 #include "forms/FormCatalogue.h"
 #include "forms/FormClasses.h"
+#include "forms/uColumnsProps.h"
 
 #include "connection/DataModule.h"
 #include "connection/LocalData.h"
@@ -401,6 +402,33 @@ TEST_F(BaseGridTest, MovingOrResizingAColumnStoresTheLayoutWithTheGridProperties
     for (const TDBGridColumn &c : g->Columns()) shown << c.FieldName + ":" + QString::number(c.DisplayWidth);
     EXPECT_EQ(shown.value(0), "Name:33");
     EXPECT_EQ(stored().mid(0, 3), shown.mid(0, 3));
+}
+
+TEST_F(BaseGridTest, TheColumnDialogOpensForTheActiveGridAndItsOkStoresTheLayout)
+{
+    TfTestStock *f = open();
+    TwwDBGrid *g = f->grid();
+    auto settings = std::make_shared<QDomDocument>();
+    DM->Session().xmlSettings = settings;
+    IniOptions.GridProperties = true;
+    // No grid active: nothing opens.
+    f->SetActiveControl(nullptr);
+    f->miColumnPropsClick(f->miColumnProps);
+    f->SetActiveControl(g);
+    // Cancelled: the layout stays unstored.
+    ui.ExpectModal([&](TCustomForm *dlg) {
+        auto *props = dynamic_cast<TfColumnsProps *>(dlg);
+        ASSERT_NE(props, nullptr);
+        EXPECT_EQ(props->pblGrid, g);
+        EXPECT_EQ(props->Form_Id, 5200);
+        EXPECT_EQ(dlg->Owner(), f);
+        dlg->SetModalResult(mrCancel);
+    }, "TfColumnsProps");
+    f->miColumnPropsClick(f->miColumnProps);
+    EXPECT_TRUE(settings->toString().trimmed().isEmpty());
+    ui.ExpectModal([](TCustomForm *dlg) { dlg->SetModalResult(mrOk); }, "TfColumnsProps");
+    f->miColumnPropsClick(f->miColumnProps);
+    EXPECT_FALSE(settings->toString().trimmed().isEmpty());
 }
 
 TEST_F(BaseGridTest, TheLastRecordCommandTellsTheMastersGridsOnceAllRecordsAreFetched)
