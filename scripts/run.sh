@@ -80,7 +80,14 @@ if [ "$reuse" = no ]; then
 fi
 
 # The client's ini file: the one in the user's documents folder, made when missing.
-DOCS=$(xdg-user-dir DOCUMENTS 2>/dev/null || echo "$HOME/Documents")
+# The documents folder as the client finds it: XDG_DOCUMENTS_DIR of user-dirs.dirs, else ~/Documents.
+DOCS=
+DIRS="${XDG_CONFIG_HOME:-$HOME/.config}/user-dirs.dirs"
+if [ -f "$DIRS" ]; then
+  DOCS=$(sed -n 's/^XDG_DOCUMENTS_DIR="\(.*\)"$/\1/p' "$DIRS" | head -1)
+  DOCS=${DOCS//\$HOME/$HOME}
+fi
+[ -n "$DOCS" ] && [ "$DOCS" != "$HOME" ] && [ "$DOCS" != "$HOME/" ] || DOCS="$HOME/Documents"
 INI="$DOCS/Corvan/CorvanClient.ini"
 if [ ! -f "$INI" ]; then
   mkdir -p "$(dirname "$INI")"

@@ -10,6 +10,7 @@
 #include "connection/DataModule.h"
 #include "connection/LocalData.h"
 #include "connection/uLogin.h"
+#include "utils/ErrLogUtils.h"
 #include "testkit/ClientFixture.h"
 
 #include <memory>
@@ -58,6 +59,11 @@ protected:
         Application()->SetMainForm(main);
         main->AfterConstruction();
         main->ConfirmExit = false;
+        // The window took the error log's hook: the test keeps collecting the lines and hands them on.
+        SetWriteToLogHook([this](const QString &m) {
+            logged << m;
+            if (main) main->WriteToLog(m);
+        });
         EXPECT_TRUE(main->Init());
         main->Show();
         return main;
