@@ -274,6 +274,27 @@ Brackets parseBrackets(const Variant &value, int row)
     return b;
 }
 
+// The one sub-query of the screens: "in (SELECT Id FROM fn_GetTreeRecursionItems(" as the operator.
+bool isTreeRecursionOperator(const QString &op)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*IN\\s*\\(\\s*SELECT\\s+Id\\s+FROM\\s+fn_GetTreeRecursionItems\\s*\\(\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(op).hasMatch();
+}
+
+// Its value: a quoted company id, the kind (1 group, 0 class), a quoted node id and the two closing brackets:
+// "'1',1,'17'))". The three arguments as texts.
+QStringList readTreeRecursionArguments(const Variant &value, int row)
+{
+    const QString text = value.IsArray() ? QString() : VarToStr(value);
+    const SqlTokens t = text.contains(QLatin1String("--")) || text.contains(QLatin1String("/*")) ? SqlTokens() : SqlTokenize(text);
+    if (t.size() == 7 && t[0].kind == SqlToken::String && t[1].isOp(",") && t[2].kind == SqlToken::Number &&
+        (t[2].text == QLatin1String("0") || t[2].text == QLatin1String("1")) && t[3].isOp(",") &&
+        t[4].kind == SqlToken::String && t[5].isOp(")") && t[6].isOp(")"))
+        return {t[0].text, t[2].text, t[4].text};
+    throw ESqlDialectError(rowError(row, QStringLiteral("the tree sub-query takes 'company', 0 or 1, 'node' and \"))\"")));
+}
+
 // The value of IS / IS NOT: null (Null, empty, "null"), optionally followed by closing brackets ("NULL)").
 bool readNullValue(const Variant &v, int &closing)
 {
@@ -365,14 +386,21 @@ SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix)
         const QString opText = VarToStr(opV);
         refuseCommentOrStatementEnd(opText, r, QStringLiteral("operator"));
         const QString op = opText.simplified().toUpper();
-        if (!operators().contains(op)) {
+        const bool treeOp = isTreeRecursionOperator(opText);
+        if (!operators().contains(op) && !treeOp) {
             if (op.startsWith(QLatin1String("IN (SELECT")) || op.startsWith(QLatin1String("IN(SELECT")))
                 throw ESqlDialectError(rowError(r, QStringLiteral("a sub-query operator is not supported: \"%1\"").arg(opText.trimmed())));
             throw ESqlDialectError(rowError(r, QStringLiteral("the operator \"%1\" is not allowed").arg(opText.trimmed())));
         }
         QString cond;
         int valueClosing = 0;
-        if (op == QLatin1String("IS") || op == QLatin1String("IS NOT") || op == QLatin1String("IS NULL") || op == QLatin1String("IS NOT NULL")) {
+        if (treeOp) {
+            // The node of a tree and every node below it: the value closes the call with its three arguments.
+            const QStringList args = readTreeRecursionArguments(value, r);
+            QStringList names;
+            names << bind(Variant(args[0])) << bind(Variant(args[1].toLongLong())) << bind(Variant(args[2]));
+            cond = field + QStringLiteral(" IN (SELECT Id FROM fn_GetTreeRecursionItems(") + names.join(QStringLiteral(", ")) + QStringLiteral("))");
+        } else if (op == QLatin1String("IS") || op == QLatin1String("IS NOT") || op == QLatin1String("IS NULL") || op == QLatin1String("IS NOT NULL")) {
             if (!readNullValue(value, valueClosing))
                 throw ESqlDialectError(rowError(r, QStringLiteral("%1 takes only NULL").arg(op)));
             const bool negate = op.contains(QLatin1String("NOT"));

@@ -7,7 +7,7 @@
 //   - the field is an optional joiner to the row before (AND, OR), opening brackets, then a column (Name, [Name],
 //     Table.Name, .Name), CONVERT(nvarchar(n), column, style) or a number;
 //   - the operator is one of =, <>, <, >, <=, >=, LIKE, IS, IS NOT, IS NULL, IS NOT NULL, IN (blanks and letter
-//     case free);
+//     case free), or "in (SELECT Id FROM fn_GetTreeRecursionItems(" whose value is exactly "'comp',0|1,'node'))";
 //   - the value is never put into the SQL text: it is bound as a parameter (":<prefix>1", ...). A text in single
 //     quotes loses them once ('it''s' -> it's); IN takes a variant array or a text "(a, 'b', 3)" of quoted texts
 //     and numbers, each bound; IS / IS NOT take only null ("null", Null, empty), which may carry closing brackets

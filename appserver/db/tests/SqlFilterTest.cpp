@@ -80,6 +80,10 @@ TEST(SqlFilter, BuildsConditionsWithBoundValues)
         {"JoinerAndBracketInField", list({row(s("SalesCode"), s("="), s("K1"), s("AND")), row(s("SalesType"), s("="), Variant(0), s(")")),
                                           row(s("OR (SalesCode"), s("="), s("G1"), s("AND")), row(s("SalesType"), s("="), Variant(1), s(""))}),
          "(SalesCode = :flt1 AND SalesType = :flt2) OR (SalesCode = :flt3 AND SalesType = :flt4)", {Variant(s("K1")), Variant(0), Variant(s("G1")), Variant(1)}, ""},
+        // The item groups: the node and every node below it, the arguments bound.
+        {"TreeSubquery", list({row(s("N_Item.ProductGroup_Id"), s("in (SELECT Id FROM fn_GetTreeRecursionItems("), s("'1',1,'0007'))"), s(""))}),
+         "N_Item.ProductGroup_Id IN (SELECT Id FROM fn_GetTreeRecursionItems(:flt1, :flt2, :flt3))",
+         {Variant(s("1")), Variant(1LL), Variant(s("0007"))}, ""},
         {"PointBeforeTheName", list({row(s(".DocumentNo"), s("="), s("0000000042"))}), "DocumentNo = :flt1", {Variant(s("0000000042"))}, ""},
         {"BracketedName", list({row(s("[Order]"), s("="), s("7"))}), "\"Order\" = :flt1", {Variant(s("7"))}, ""},
     };
@@ -133,7 +137,10 @@ TEST(SqlFilter, RejectsWhatIsNotAColumnAnOperatorOrAJoiner)
         {"FunctionNotAllowed", list({row(s("unicode(Name)"), s("="), s("1"))}), "the function unicode is not allowed"},
         {"StringInField", list({row(s("'a'"), s("="), s("a"))}), "is not a column"},
         {"UnknownOperator", list({row(s("Id"), s("= 1 OR 1 ="), s("1"))}), "the operator \"= 1 OR 1 =\" is not allowed"},
-        {"SubqueryOperator", list({row(s("Id"), s("in (SELECT Id FROM fn_GetTreeRecursionItems("), s("'1'))"))}), "sub-query operator"},
+        {"TreeSubqueryWithShortValue", list({row(s("Id"), s("in (SELECT Id FROM fn_GetTreeRecursionItems("), s("'1'))"))}), "the tree sub-query takes"},
+        {"TreeSubqueryWithMoreInside", list({row(s("Id"), s("in (SELECT Id FROM fn_GetTreeRecursionItems("), s("'1',1,'2') UNION SELECT Id FROM N_Users)"))}), "the tree sub-query takes"},
+        {"TreeSubqueryWithComment", list({row(s("Id"), s("in (SELECT Id FROM fn_GetTreeRecursionItems("), s("'1',1,'2')) --"))}), "the tree sub-query takes"},
+        {"OtherSubqueryOperator", list({row(s("Id"), s("in (SELECT Id FROM N_Users WHERE Id ="), s("'1')"))}), "sub-query operator"},
         {"ExpressionInInList", list({row(s("Id"), s("IN"), s("(1, (SELECT 2))"))}), "only quoted texts and numbers"},
         {"IsWithValue", list({row(s("Id"), s("is"), s("1"))}), "takes only NULL"},
         {"JoinerWithStatement", list({row(s("Id"), s("="), s("1"), s("; DELETE FROM N_Users"))}), "comment marker or \";\""},
