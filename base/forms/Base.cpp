@@ -298,6 +298,7 @@ void TfBase::FormCreate(TObject *)
         pblUseGridInsertedColor = pblUseGridModifiedColor = true;
         pblSaveing = false;
         bindDataSets();
+        HookScreenGrids();
         if (!ActiveControl())
             for (int i = 0; i < ControlCount(); ++i)
                 if (auto *wc = dynamic_cast<TWinControl *>(Controls(i)); wc && wc->CanFocus()) {
@@ -344,6 +345,12 @@ TModalResult TfBase::DoShowForm(int Form_Id, const TShowOption &ShowOption, cons
         if (!pblFormRights.ReadRight)
             throw Exception(RightMessage("err_ReadNotAllowed", QStringLiteral("Нямате право да разглеждате екран %s.")));
         pblShowOption = ShowOption;
+        // A screen that is neither modal nor a selector lives in the main window's MDI area.
+        if (!ShowOption.ContainsAny({so_ShowModal, so_SelectSingle, so_SelectMulty, so_SelectNew, so_SelectPreview,
+                                     so_SelectEdit}) &&
+            Application()->MainForm() && Application()->MainForm() != this &&
+            Application()->MainForm()->FormStyle() == fsMDIForm)
+            SetFormStyle(fsMDIChild);
         pblSelectedRecords = SelectedRecords;
         pblDefaultValues = DefValues;
         pblParams = Params;
@@ -396,17 +403,6 @@ TModalResult TfBase::DoShowForm(int Form_Id, const TShowOption &ShowOption, cons
         Release();
     }
     return result;
-}
-
-int TfBase::SetFormProperties()
-{
-    // The selector buttons and the window kinds of import and posting screens come with the edit bases; a
-    // screen shows here as a window of its own, modal when asked.
-    if (pblShowOption.ContainsAny({so_ImportData, so_PostDocument, so_ReconnectForm, so_StartImport})) return 0;
-    if (pblShowOption.Contains(so_ShowMaximized)) SetWindowState(wsMaximized);
-    if (pblShowOption.Contains(so_ShowModal)) return ShowModal();
-    Show();
-    return 0;
 }
 
 void TfBase::SetFormCaption(const QString &Caption, const QString &CaptionFields)
@@ -511,6 +507,10 @@ void TfBase::CDS_AfterOpen(TDataSet *DataSet)
                                                           {"3", ftbSelector3}, {"4", ftbCheckBox},   {"5", ftbSeries},
                                                           {"7", ftbDate},      {"10", ftbRichText}};
                 tag |= kinds.value(VarToStr(col(2)), 0);
+                if (VarToStr(col(2)) == QLatin1String("1")) {   // option list: shown and typed as its captions
+                    f->OnGetText = TFieldGetTextEvent(this, &TfBase::DS_OnGetText);
+                    f->OnSetText = TFieldSetTextEvent(this, &TfBase::DS_OnSetText);
+                }
                 const QString format = VarToStr(col(10));
                 if (!format.isEmpty()) {
                     if (f->IsNumericType()) {
@@ -536,6 +536,7 @@ void TfBase::CDS_AfterOpen(TDataSet *DataSet)
 void TfBase::CDS_AfterScroll(TDataSet *DataSet)
 {
     try {
+        FinishGridRangeSelection();
         const int index = UsedCDSIndexOf(DataSet);
         if (index >= 0 && pblUsedCDS[index].OldAfterScroll) pblUsedCDS[index].OldAfterScroll(DataSet);
         UpdateActionState();
@@ -574,28 +575,6 @@ void TfBase::CDS_BeforeEdit(TDataSet *)
 void TfBase::CDS_BeforeDelete(TDataSet *)
 {
     throw Exception(messageText("err_noDetailDeleteRight", QStringLiteral("Нямате право да изтривате !")));
-}
-
-void TfBase::DBG_ColEnter(TObject *Sender)
-{
-    auto *grid = dynamic_cast<TwwDBGrid *>(Sender);
-    TField *field = grid ? grid->SelectedField() : nullptr;
-    if (!field || !field->ReadOnly()) return;
-    // A column line: field name, display width, title, read-only flag "T"/"F", optional group.
-    QStringList list = grid->Selected();
-    int at = -1;
-    for (int i = 0; i < list.size() && at < 0; ++i)
-        if (list[i].section(QLatin1Char('\t'), 0, 0).compare(field->FieldName(), Qt::CaseInsensitive) == 0) at = i;
-    if (at < 0) {
-        list.append(field->FieldName() + QStringLiteral("\t10\t") + field->DisplayLabel());
-        at = int(list.size()) - 1;
-    }
-    QStringList parts = list[at].split(QLatin1Char('\t'));
-    while (parts.size() < 4)
-        parts.append(parts.size() == 1 ? QStringLiteral("10") : parts.size() == 2 ? QString() : QStringLiteral("F"));
-    parts[3] = QStringLiteral("T");
-    list[at] = parts.join(QLatin1Char('\t'));
-    grid->SetSelected(list);
 }
 
 // A "must have a value" error names the field in the text of Key and aborts quietly; other errors stay as they are.
@@ -638,17 +617,6 @@ void TfBase::CDS_BeforePost(TDataSet *DataSet)
     }
 }
 
-void TfBase::CDS_ParseDefaultValues(TDataSet *DataSet)
-{
-    // The default values of new records and GenerateID: the field events come with the edit bases; the opener's
-    // values are written here.
-    const int index = UsedCDSIndexOf(DataSet);
-    for (const TDefaultValue &d : pblDefaultValues)
-        if (d.CdsIndex == index && !d.SameLine)
-            if (TField *f = DataSet->FindField(d.FieldName)) f->SetValue(d.Value);
-    if (index >= 0 && pblUsedCDS[index].OldAfterInsert) pblUsedCDS[index].OldAfterInsert(DataSet);
-}
-
 void TfBase::GenerateID(TDataSet *DataSet)
 {
     if (TField *f = DataSet->FindField(QStringLiteral("Id"))) f->SetAsString(CreateUniqueID());
@@ -663,6 +631,7 @@ void TfBase::FormShow(TObject *)
         if (pblShowOption.Contains(so_ShowModal)) BringToFront();
         InitGridColumns();
         if (IMainFormIntf *main = mainForm()) main->SetFilterIndicator(VarIsArray(pblFilter));
+        CreateFieldSelectors();
         if (pblShowOption.ContainsAny({so_NewRecord, so_SelectNew})) acInsertRecord->Execute();
         else if (pblShowOption.ContainsAny({so_EditRecord, so_SelectEdit})) acEditRecord->Execute();
         else if (pblShowOption.Contains(so_CopyRecord)) acCopyNew->Execute();
@@ -1125,11 +1094,17 @@ void TfBase::PrevRecord() { if (cdsMaster && cdsMaster->Active()) cdsMaster->Pri
 void TfBase::LastRecord()
 {
     if (!cdsMaster || !cdsMaster->Active()) return;
-    if (!cdsMaster->AllFetched()) {
-        THourGlass wait;
-        cdsMaster->FetchAll();
+    if (cdsMaster->AllFetched()) {
+        cdsMaster->Last();
+        return;
     }
+    THourGlass wait;
+    cdsMaster->FetchAll();
     cdsMaster->Last();
+    // The grids showing the master bring up to date what they compute over all rows.
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto *grid = dynamic_cast<TwwDBGrid *>(Components(i)); grid && grid->DataSet() == cdsMaster)
+            grid->NotifyDataComplete();
 }
 
 void TfBase::SelectAll()
@@ -1142,48 +1117,17 @@ void TfBase::SelectAll()
     }
 }
 
-void TfBase::SaveAndClose()
-{
-    try {
-        acSave->Execute();
-        if (pblSuccessSave) acClose->Execute();
-    } catch (const std::exception &e) {
-        TELException(errorText(e), "TfBase.SaveAndClose");
-    }
-}
-
-void TfBase::SaveAndNew()
-{
-    try {
-        acSave->Execute();
-        if (pblSuccessSave) acInsertRecord->Execute();
-    } catch (const std::exception &e) {
-        TELException(errorText(e), "TfBase.SaveAndNew");
-    }
-}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Operations of later parts of the system
 
 void TfBase::acExportExecute(TObject *) { ShowNotAvailableYet("TfBase.acExportExecute", QStringLiteral("Експортът")); }
-void TfBase::acFieldFilterExecute(TObject *) { ShowNotAvailableYet("TfBase.acFieldFilterExecute", QStringLiteral("Филтърът по поле")); }
 void TfBase::acTableFilterExecute(TObject *) { ShowNotAvailableYet("TfBase.acTableFilterExecute", QStringLiteral("Филтърът на таблица")); }
-void TfBase::acRemoveFilterExecute(TObject *)
-{
-    pblFilter = Variant::Null();
-    pblFiltered = false;
-    Refresh();
-}
 void TfBase::acFindExecute(TObject *) { FindDialogExecute(QString()); }
-void TfBase::FindDialogExecute(const QString &) { ShowNotAvailableYet("TfBase.FindDialogExecute", QStringLiteral("Търсенето")); }
 void TfBase::acPrintExecute(TObject *) { ShowNotAvailableYet("TfBase.acPrintExecute", QStringLiteral("Печатът")); }
 void TfBase::acPrintSelectExecute(TObject *) { ShowNotAvailableYet("TfBase.acPrintSelectExecute", QStringLiteral("Изборът на печатна форма")); }
-void TfBase::acSortExecute(TObject *) { ShowNotAvailableYet("TfBase.acSortExecute", QStringLiteral("Сортирането")); }
 void TfBase::acTextPrintExecute(TObject *) { ShowNotAvailableYet("TfBase.acTextPrintExecute", QStringLiteral("Текстовият печат")); }
 void TfBase::acPreviewExecute(TObject *) { ShowNotAvailableYet("TfBase.acPreviewExecute", QStringLiteral("Прегледът за печат")); }
-void TfBase::acSelectExecute(TObject *) { ShowNotAvailableYet("TfBase.acSelectExecute", QStringLiteral("Изборът на записи")); }
-void TfBase::miColumnPropsClick(TObject *) { ShowNotAvailableYet("TfBase.miColumnPropsClick", QStringLiteral("Настройката на колони")); }
-void TfBase::acCopyNewExecute(TObject *) { ShowNotAvailableYet("TfBase.acCopyNewExecute", QStringLiteral("Копирането като нов")); }
 void TfBase::acAnnulDocumentExecute(TObject *)
 {
     if (pblFormRights.AnnulRight) return;   // the document screens that annul do it in their own handler
@@ -1224,11 +1168,9 @@ void TfBase::acAttachFileExecute(TObject *)
         TELException(errorText(e), "TfBase.acAttachFileExecute");
     }
 }
-void TfBase::acGetDetailLinesExecute(TObject *) { ShowNotAvailableYet("TfBase.acGetDetailLinesExecute", QStringLiteral("Зареждането на редове")); }
 void TfBase::acPrintLabelSelectExecute(TObject *) { ShowNotAvailableYet("TfBase.acPrintLabelSelectExecute", QStringLiteral("Печатът на етикети")); }
 void TfBase::acShowBarcodeFormExecute(TObject *) { ShowNotAvailableYet("TfBase.acShowBarcodeFormExecute", QStringLiteral("Четецът на баркод")); }
 void TfBase::acSelectWebReportsExecute(TObject *) { ShowNotAvailableYet("TfBase.acSelectWebReportsExecute", QStringLiteral("Уеб справките")); }
-void TfBase::acSelectWithoutCloseExecute(TObject *) { ShowNotAvailableYet("TfBase.acSelectWithoutCloseExecute", QStringLiteral("Изборът на записи")); }
 void TfBase::PostDocument(bool Print)
 {
     acSave->Execute();
@@ -1308,35 +1250,13 @@ bool TfBase::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, con
 {
     return ProcessSelectedRecords(inSelectedRecords, inShowOption, false);
 }
-bool TfBase::ProcessSelectedRecords(const TSelectionList &, const TShowOption &, bool) { return false; }
 void TfBase::SetActiveSelector(TCustomForm *ActiveSelector) { ActiveSelectorForm = ActiveSelector; }
-void TfBase::SetPblFilter(const Variant &Filter, const Variant &, bool doGetAllFilter)
-{
-    pblFilter = doGetAllFilter ? GetAllFilter(pblFilter, Filter) : Filter;
-    pblFiltered = VarIsArray(pblFilter);
-}
 TClientDataSet *TfBase::GetCdsMaster() { return cdsMaster; }
-Variant TfBase::GetFieldDefaultValue(int, int) { return Variant::Null(); }
 Variant TfBase::GetFieldValue(int CDSIndex, const QString &FieldName)
 {
     TClientDataSet *ds = pblUsedCDS.value(CDSIndex).CDS;
     TField *f = ds && ds->Active() ? ds->FindField(FieldName) : nullptr;
     return f ? f->Value() : Variant::Null();
-}
-Variant TfBase::ParseDefaultValue(const QString &Value, TField *) { return Variant(Value); }
-void TfBase::SetFormPosition(int X, int Y)
-{
-    SetLeft(X);
-    SetTop(Y);
-}
-void TfBase::SetCdsValues(const TDefaultValues &Values, bool, bool, bool)
-{
-    for (const TDefaultValue &d : Values)
-        if (TClientDataSet *ds = pblUsedCDS.value(d.CdsIndex).CDS; ds && ds->Active())
-            if (TField *f = ds->FindField(d.FieldName)) {
-                if (!editing(ds->State())) ds->Edit();
-                f->SetValue(d.Value);
-            }
 }
 
 void TfBase::GetFieldDescription(TField *Field, int Index, Variant &Value)

@@ -16,6 +16,7 @@
 #include "utils/StemwerkExport.h"
 #include "forms/BaseTypes.h"
 #include "forms/ScreenDecl.h"
+#include "ui/DBGrids.h"
 #include "utils/uCorvanIntf.h"
 
 #include <QtCore/QList>
@@ -28,8 +29,11 @@ class TIncClientDataSet;
 class TMenuItem;
 class TPopupMenu;
 class TwwDBGrid;
+class TPageControl;
 class TStringGrid;
 class TCustomRemoteServer;
+class TImportLine;
+struct TFormatSettings;
 
 // Field tag packing: bits 16 to 23 of a field's Tag hold its description row (low 8 bits of the index).
 STEMWERK_API intptr_t DecodeFieldIndexToTag(int Index, intptr_t Tag);
@@ -150,6 +154,8 @@ public:
     void acShowBarcodeFormExecute(TObject *Sender);
     void acSelectWebReportsExecute(TObject *Sender);
     void acSelectWithoutCloseExecute(TObject *Sender);
+    // First-letter search of the fixed-list combo boxes of grid columns (BaseSaveOps.cpp).
+    void wwDBComboBoxKeyPress(TObject *Sender, QChar &Key);
 
     // Virtual operations.
     virtual void acGetDetailsExecute(TObject *Sender);
@@ -163,16 +169,38 @@ public:
     virtual void SetFormCaption(const QString &Caption, const QString &CaptionFields);
     void UpdateActionState() override;
     virtual void CustomUpdateActionState() {}
-    virtual void GetFormSettings() {}
-    virtual void SaveFormSetings() {}
+    // The user's stored size, sort order and filter of the screen (BaseSettings.cpp): read before the screen
+    // loads its master, written when it closes, in the section FormSettingsNodeName() of the settings document.
+    virtual void GetFormSettings();
+    virtual void SaveFormSetings();
+    QString FormSettingsNodeName() const;
     virtual void GetDocumentInfo(Variant &Info) { Info = Variant::Null(); }
     virtual void FindDialogExecute(const QString &Text);
     virtual Variant BuildRaveFilter(const QString &FilterKey, int Form_Id, const QString &Doc_Id) { return Variant::Null(); }
     virtual void GenerateID(TDataSet *DataSet);
     virtual void CDS_ParseDefaultValues(TDataSet *DataSet);
-    virtual void GridTitleButtonClick(TObject *Sender, const QString &AFieldName) {}
+    // A title click sorts the records the grid's dataset has fetched by the column, keeping the footer totals.
+    virtual void GridTitleButtonClick(TObject *Sender, const QString &AFieldName);
     bool ProcessCopyData(const QString &S1, const QString &S2, int N, bool B1, bool B2, Variant *Result) override;
-    virtual void FieldOnChange(TField *Sender) {}
+    // Default values and field events (BaseDefaults.cpp). The change handler of selector fields runs the field's
+    // selector; the series handler refuses a typed number the series does not allow; option-list fields show and
+    // take the captions of their options; FieldOnValidate refuses a change of a locked field.
+    virtual void FieldOnChange(TField *Sender);
+    void SetFieldOnChange(TField *Field, TSelector *Selector);
+    void SerieFieldOnChange(TField *Sender);
+    void SetSerieFieldOnChange(TField *Field, TSelector *Selector);
+    void DS_OnGetText(TField *Sender, QString &Text, bool DisplayText);
+    void DS_OnSetText(TField *Sender, const QString &Text);
+    void FieldOnValidate(TField *Field);
+    // The value a default text stands for (the placeholder words, "<#MasterField(name)#>", else the text).
+    Variant ResolveDefaultText(const QString &Value);
+    // The server's document defaults of the master (fn_DefaultValueField); none when the server has no such rows.
+    virtual void ApplyDocumentDefaults(TDataSet *DataSet);
+    // The look-up selectors of a field (BaseSelectors.cpp): fills the record from the selector of the description
+    // ("<#CALLSELECTOR#>"), and runs the selector a changed selector field is hooked to (exactly matched when
+    // writing given values); False when there is none.
+    virtual bool FillFieldFromSelector(TField *Field, const QString &SelectorDesc);
+    virtual bool ExecuteFieldSelector(TField *Field, bool ExactMatch);
     virtual bool CheckDataModification(bool ForEdit, bool ForDelete, bool ForInsert) { return true; }
     virtual void GetPrintDocument(Variant &Doc) { Doc = Variant::Null(); }
     bool ImportData(int ImportType, const Variant &ImportFilter, const QString &S1, const QString &S2,
@@ -183,13 +211,20 @@ public:
     virtual bool ApplyDataModificationColors() { return true; }
     virtual bool ApplyReadOnlyColors() { return true; }
     virtual int SetFormProperties();
+    // Selector fields (BaseSelectors.cpp): dresses the screen's data controls (all, or only Component) from their
+    // fields' descriptions: selector buttons beside edits of selector fields, date buttons, option lists, "1"/"0"
+    // check boxes, labels from the field captions (required ones marked); 0, or -1 when it failed (logged).
+    virtual int SetSelectorFieldsProp(TComponent *Component);
+    // Gives every selector field of the screen's datasets that runs no selector yet one owned by the screen.
+    void CreateFieldSelectors();
     virtual void BarcodeCallBack(const QString &Barcode, double Quantity, int CodeType) {}
     virtual QString GetPrintDocumentType(const QString &FormId) { return QString(); }
     virtual int GetRavConIndex() { return 2; }
     virtual void RefreshGrid() {}
     void SetPblInFieldChange(bool Value) override { pblInFieldChange = Value; }
     virtual void InitGridColumns() {}
-    virtual void SetCopyInfo(TCopyInfoSet &lcCopyInfo) {}
+    // What copy as new copies (BaseCopyNew.cpp): the base copies the master's current record.
+    virtual void SetCopyInfo(TCopyInfoSet &lcCopyInfo);
     virtual QString SpellNumber(bool SpellCurrency) { return QString(); }
     virtual bool SelectPrintFormGeneral(const QString &AForm_Id, const QString &ADocSubType, Variant &SelPrintForm);
     virtual bool CanPrintPostedDoc();
@@ -240,6 +275,27 @@ public:
     bool CheckForAccountDimension(const QString &DocId, int Kind, int SubKind);
     // Marks the entered column read-only in the grid's column list when its field is read-only, and redraws.
     virtual void DBG_ColEnter(TObject *Sender);
+    // Grid behaviour (BaseGrid.cpp). HookGridEvents gives a data grid the handlers below (those it has none for),
+    // the grid pop-up menu and title buttons; HookScreenGrids does it for every data grid of the screen.
+    void HookGridEvents(TwwDBGrid *Grid);
+    void HookScreenGrids();
+    // Cell colours: the catalogue's line-colour rules (with the user's option on), then the colours of modified
+    // and inserted records and the grey of read-only fields.
+    void DBG_CalcCellColors(TObject *Sender, TField *Field, TGridDrawState State, bool Highlight, TFont *AFont,
+                            TBrush *ABrush);
+    // Ctrl+Delete swallowed; arrows clear the marked records, with Shift select a range; Enter moves between
+    // the editable cells, to the next record (appending one at the end while the master is edited).
+    void DBGridKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
+    // A moved or resized column stores the grid's layout at once.
+    void GridColumnMoved(TObject *Sender, int FromIndex, int ToIndex);
+    void GridColWidthChanged(TObject *Sender, int Column);
+    void GridCalcTitleImage(TObject *Sender, TField *Field, int &ImageIndex) {}
+    void GridCreateHintWindow(TObject *Sender, TObject *HintWindow, TField *Field, const TRect &R, bool &WordWrap,
+                              int &MaxWidth, int &MaxHeight, bool &DoDefault);
+    // A button with a pop-up menu opens it at its right edge, half-way down.
+    void PopUpButtonClick(TObject *Sender);
+    // Numbers the visible pages " [&1]", " [&2]" ... (Alt+1, Alt+2), replacing an earlier number.
+    void SetPageControlCaptions(TPageControl *Pager);
     // Edit error of the master: a required field without a value is named in a message and the edit aborted
     // quietly; any other error is left as it is.
     void cdsMasterEditError(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action);
@@ -309,7 +365,7 @@ public:
     void SetCheckItemQtyFlag(bool Value) override { pblCheckItemQty = Value; }
     void SelectWebReport() override;
     void TryEditDataSet(TDataSet *ADataSet, TField *AField) override {}
-    TCustomForm *GetActiveSelectorForm() override { return ActiveSelectorForm; }
+    TCustomForm *GetActiveSelectorForm() override;
     // Around a reconnection (BaseReconnect.cpp): the first forgets the providers of the lost connection (nothing
     // is sent); the second, once the client is registered again, posts a pending edit, keeps the pending changes
     // of each dataset in a copy ("<dataset>_tmp"), binds every dataset to a new provider, loads the screen again
@@ -342,6 +398,11 @@ public:
     // Shows a message in the server-message window as if the server had sent it: red below 0, black at 0, green
     // above 0, with a timed heading when InitParam is not 0; a red one is also logged as an error.
     void SimulateMessageFromServer(const QString &Msg, int InitParam, bool AutoScroll);
+    // Places the master for one imported master line (BaseImportLines.cpp, actions and answers in
+    // forms/BaseImport.h): 0 the master is inserting or editing, 1 skip the line, -1 error (ErrMsg, import log).
+    int PrepareImportCDS(int ImportAction, const TImportLine &MasterLine, const TFormatSettings &Fs, QString &ErrMsg);
+    // Runs the insert or edit action for an imported line and leaves the master inserting or editing.
+    void StartImportRecord(bool Insert);
     const QString &InstanceId() const { return Id; }
     bool Closed() const { return prvClosed; }
 
@@ -357,6 +418,8 @@ protected:
     // While the reconnection dialog is open it comes to the front, and true: the screen's activation then does
     // nothing else (BaseReconnect.cpp).
     bool BringReconnectDialogToFront();
+    void SetChangeHandler(TField *Field, TSelector *Selector, const TFieldNotifyEvent &Handler, const char *Proc);
+    const TChangeFields *ChangeFieldsEntry(TField *Field) const;
 
     bool prvClosed = false;
     bool prvHasRuntimeParameter = false;
@@ -374,4 +437,8 @@ private:
     void reportActions();
     void failShow(const QString &Message);
     bool FInDoShowForm = false;
+    // A keyboard range selection (Shift with an arrow) under way in usedDBGrid; the next scroll ends it.
+    bool prvIsSelectingRecord = false;
+    TWeak<TwwDBGrid> usedDBGrid;
+    void FinishGridRangeSelection();
 };

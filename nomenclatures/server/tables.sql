@@ -1,6 +1,6 @@
--- Contragents: the customers and vendors of a company.
+-- Contragents: the customers and vendors of a company. A new contragent's Id is made by the client (a unique id).
 CREATE TABLE N_Contragent (
-    Id                      INTEGER PRIMARY KEY,
+    Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
     Code                    NVARCHAR(20)  NOT NULL COLLATE NOCASE,
     Name                    NVARCHAR(100) NOT NULL COLLATE NOCASE,
