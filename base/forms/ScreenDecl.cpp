@@ -207,6 +207,9 @@ TSlot eventSlot(TComponent *c, const QString &name)
     CORVAN_EVENT(TwwDBGrid, OnColExit)
     CORVAN_EVENT(TwwDBGrid, OnTitleButtonClick)
     CORVAN_EVENT(TwwDBGrid, OnCalcCellColors)
+    CORVAN_EVENT(TwwDBGrid, OnColumnMoved)
+    CORVAN_EVENT(TwwDBGrid, OnColWidthChanged)
+    CORVAN_EVENT(TwwDBGrid, OnDataComplete)
     CORVAN_EVENT(TWinControl, OnEnter)
     CORVAN_EVENT(TWinControl, OnExit)
     CORVAN_EVENT(TWinControl, OnKeyDown)
@@ -528,6 +531,9 @@ void TScreenDeclApplier::setProperty(TComponent *c, const QString &name, const Q
             if (!ds) fail(w, v + " is no dataset");
             return x->SetDataSet(ds);
         }
+    }
+    if (is("MultiSelect")) {
+        if (auto *x = dynamic_cast<TwwDBGrid *>(c)) return x->SetMultiSelect(boolOf(v, w));
     }
     if (is("ReadOnly")) {
         if (auto *x = dynamic_cast<TCustomEdit *>(c)) return x->SetReadOnly(boolOf(v, w));

@@ -32,12 +32,16 @@ public:
     bool ApplyDataModificationColors() override { return modificationColours; }
     bool ApplyReadOnlyColors() override { return readOnlyColours; }
     TwwDBGrid *grid() const { return static_cast<TwwDBGrid *>(FindComponent("grdMaster")); }
+    void grdMasterDataComplete(TObject *) { ++completes; }
     bool modificationColours = true, readOnlyColours = true;
+    int completes = 0;
 };
 static const TScreenDeclaration TestStockDecl(typeid(TfTestStock), R"~(
 object pnlClient: TPanel Align=alClient
-object grdMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster
-)~");
+object grdMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster MultiSelect=true
+on grdMaster.OnDataComplete grdMasterDataComplete
+)~",
+                                             {SCREEN_HANDLER(TfTestStock, grdMasterDataComplete)});
 
 namespace {
 Variant describe(const char *name, const char *caption, const char *readOnly)
@@ -274,7 +278,7 @@ TEST_F(BaseGridTest, ShiftWithAnArrowSelectsTheRecordsPassedAndAPlainArrowClears
 {
     TfTestStock *f = open();
     TwwDBGrid *g = f->grid();
-    g->SetMultiSelect(true);
+    EXPECT_TRUE(g->MultiSelect());   // declared so
     f->SetActiveControl(g);
     f->cdsMaster->First();
     g->PressKey(VK_DOWN, ssShift);
@@ -446,6 +450,14 @@ TEST_F(BaseGridTest, TheLastRecordCommandTellsTheMastersGridsOnceAllRecordsAreFe
     EXPECT_EQ(notices, 1);
     f->LastRecord();   // everything is here already: no notice
     EXPECT_EQ(notices, 1);
+    EXPECT_EQ(f->completes, 0);   // the declared handler was replaced by the test's
+}
+
+TEST_F(BaseGridTest, AScreenDeclaresTheHandlerOfTheDataCompleteNotice)
+{
+    TfTestStock *f = open(QString(), false, stock(100, false));
+    f->LastRecord();
+    EXPECT_EQ(f->completes, 1);
 }
 
 TEST_F(BaseGridTest, HintsAreAsHighAsTheScreenAndBlobHintsLimited)
