@@ -24,6 +24,8 @@
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QToolTip>
 #include <QtCore/QMap>
 
 #include <functional>
@@ -439,6 +441,33 @@ protected:
         // A Ctrl click on the current row toggles its mark without moving.
         if (at.isValid() && !clickMoved && shift && onClickRow) onClickRow(at.row(), shift);
     }
+    // A cell whose text does not fit (or a memo's) shows its text as a hint, shaped by the grid's hint event.
+    bool viewportEvent(QEvent *e) override
+    {
+        if (e->type() != QEvent::ToolTip) return QTableView::viewportEvent(e);
+        auto *help = static_cast<QHelpEvent *>(e);
+        const QModelIndex index = indexAt(help->pos());
+        auto *m = dynamic_cast<TQtDataGridModel *>(model());
+        TwwDBGrid *g = m_grid.get();
+        TField *f = m && index.isValid() ? m->FieldOf(index.column()) : nullptr;
+        const QString text = index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
+        const QRect r = visualRect(index);
+        if (g && f && !text.isEmpty() && (f->IsBlobType() || fontMetrics().horizontalAdvance(text) > r.width() - 6)) {
+            TGridHintInfo hint;
+            try {
+                hint = g->CellHint(f, TRect{r.left(), r.top(), r.right(), r.bottom()});
+            } catch (...) {
+                Application()->HandleException(g);
+            }
+            if (hint.DoDefault) {
+                QToolTip::showText(help->globalPos(), GridHintText(text, hint, fontMetrics()), viewport(), r);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        e->ignore();
+        return true;
+    }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
         // The release would deselect the current row on a Ctrl click: the view's own selection stays the row.
@@ -848,6 +877,36 @@ private:
 };
 
 } // namespace
+
+QString GridHintText(const QString &text, const TGridHintInfo &hint, const QFontMetrics &fm)
+{
+    QStringList lines;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        if (!hint.WordWrap || hint.MaxWidth <= 0) {
+            lines << paragraph;
+            continue;
+        }
+        QString line;
+        for (const QString &word : paragraph.split(QLatin1Char(' '))) {
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (!line.isEmpty() && fm.horizontalAdvance(longer) > hint.MaxWidth) {
+                lines << line;
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        lines << line;
+    }
+    if (hint.MaxHeight > 0) {
+        const int fit = qMax(1, hint.MaxHeight / qMax(1, fm.lineSpacing()));
+        if (lines.size() > fit) {
+            lines = lines.mid(0, fit);
+            lines.last() += QStringLiteral("...");
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 QTableView *DataGridViewOf(const TwwDBGrid *grid)
 {

@@ -16,6 +16,7 @@ class TDataSet;
 class TDateTimePicker;
 class TField;
 class QTableView;
+class QFontMetrics;
 
 class CORVAN_QT_API TQtDataGridModel : public QAbstractTableModel {
 public:
@@ -71,6 +72,10 @@ private:
     };
     mutable Look m_look;
 };
+
+// The text of a cell's hint: the cell's text, its lines broken at words to fit MaxWidth pixels when WordWrap is
+// set, and cut (ending in "...") after the lines that fit MaxHeight pixels; 0 means no limit.
+CORVAN_QT_API QString GridHintText(const QString &text, const TGridHintInfo &hint, const QFontMetrics &fm);
 
 // The table view showing a grid (when its window is shown), for tests and tools.
 CORVAN_QT_API QTableView *DataGridViewOf(const TwwDBGrid *grid);

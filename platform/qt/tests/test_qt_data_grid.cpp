@@ -11,7 +11,11 @@
 #include "qt/QtUIService.h"
 #include "ui/DBGrids.h"
 
+#include <QtGui/QFontMetrics>
+#include <QtGui/QHelpEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QToolTip>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QTableView>
 
@@ -181,3 +185,61 @@ TEST_F(QtDataGridTest, AColourHandlerThatChangesTheColumnsIsAppliedAfterThePaint
 }
 
 } // namespace
+
+namespace {
+
+TEST(GridHintTextTest, LinesBreakAtWordsAndStopAtTheHeight)
+{
+    QFont font(QStringLiteral("DejaVu Sans"), 9);
+    const QFontMetrics fm(font);
+    const QString text = QStringLiteral("Доставка до склад Пловдив всеки вторник и четвъртък");
+    TGridHintInfo plain;
+    EXPECT_EQ(GridHintText(text, plain, fm), text);
+    TGridHintInfo wrapped;
+    wrapped.WordWrap = true;
+    wrapped.MaxWidth = fm.horizontalAdvance(QStringLiteral("Доставка до склад"));
+    const QStringList lines = GridHintText(text, wrapped, fm).split('\n');
+    ASSERT_GE(lines.size(), 3);
+    for (const QString &l : lines) EXPECT_LE(fm.horizontalAdvance(l), wrapped.MaxWidth) << l.toStdString();
+    EXPECT_EQ(lines.join(' '), text);   // no word lost or split
+    wrapped.MaxHeight = 2 * fm.lineSpacing();
+    const QStringList cut = GridHintText(text, wrapped, fm).split('\n');
+    ASSERT_EQ(cut.size(), 2);
+    EXPECT_TRUE(cut[1].endsWith("..."));
+    // A word longer than the width keeps a line of its own.
+    wrapped.MaxHeight = 0;
+    wrapped.MaxWidth = 5;
+    EXPECT_EQ(GridHintText(QStringLiteral("дълга дума"), wrapped, fm), QStringLiteral("дълга\nдума"));
+}
+
+} // namespace
+
+TEST_F(QtDataGridTest, ACellWhoseTextIsCutShowsItAsAHintShapedByTheGrid)
+{
+    grid->SetColumnWidth(QStringLiteral("Name"), 3);
+    int asked = 0;
+    grid->OnCreateHintWindow = [&](TObject *, TObject *, TField *f, const TRect &, bool &wrap, int &w, int &, bool &def) {
+        ++asked;
+        wrap = true;
+        w = 400;
+        def = f->FieldName() != QLatin1String("Code");
+    };
+    show();
+    auto hintAt = [&](int row, int column) {
+        const QRect r = view->visualRect(model->index(row, column));
+        QHelpEvent help(QEvent::ToolTip, r.center(), view->viewport()->mapToGlobal(r.center()));
+        QApplication::sendEvent(view->viewport(), &help);
+        const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        settle(450);   // a hint goes after its hiding delay
+        return text;
+    };
+    EXPECT_EQ(hintAt(1, 1), QStringLiteral("Гайка М8"));   // cut: shown
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(hintAt(1, 2), QString());                    // fits: no hint, the event not asked
+    EXPECT_EQ(asked, 1);
+    grid->SetColumnWidth(QStringLiteral("Code"), 1);
+    settle();
+    EXPECT_EQ(hintAt(1, 0), QString());                    // the event refused the default hint
+    EXPECT_EQ(asked, 2);
+}
