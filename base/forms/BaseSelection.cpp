@@ -53,6 +53,10 @@ void TfBase::acSelectExecute(TObject *)
             }
             if (pblShowOption.Contains(so_SelectSingle))
                 while (pblSelectedRecords.size() > 1) pblSelectedRecords.removeLast();
+            // Marked rows are handed over by the browse screens; here only the current record goes.
+            if (auto *grid = dynamic_cast<TwwDBGrid *>(ActiveControl());
+                grid && pblShowOption.Contains(so_SelectMulty) && grid->SelectedCount() > 1)
+                ShowNotAvailableYet("TfBase.acSelectExecute", QStringLiteral("Предаването на маркираните записи"));
             SetModalResult(mrOk);
             TComponent *owner = Owner();
             if (auto *base = Supports<IBaseIntf>(owner))

@@ -11,6 +11,7 @@
 #include "forms/FormCatalogue.h"
 #include "ui/ActnList.h"
 #include "ui/DBCtrls.h"
+#include "ui/DBGrids.h"
 #include "ui/StdCtrls.h"
 #include "utils/uCorvanIntf.h"
 #include "testkit/ClientFixture.h"
@@ -498,9 +499,21 @@ TEST_F(ContragentEditTest, TheListAsAMultipleChooserHandsOverEachChoiceAndStaysO
         EXPECT_FALSE(list->pblSelectWithoutClose);
     }
     EXPECT_EQ(main.toasts, QStringList({"Данните бяха прехвърлени (-1)", "Данните бяха прехвърлени (-1)"}));
+    EXPECT_EQ(r->cdsMaster->State(), dsBrowse);
     // Each choice arrived as a posted record of the owner.
     EXPECT_EQ(r->cdsMaster->State(), dsBrowse);
     EXPECT_EQ(rows(r->cdsMaster), QStringList({"K-0001 Тракия Трейд ООД", "K-0003 Агро Дунав ЕООД"}));
+    // Marked rows are not handed over yet: the user is told, the current record still goes.
+    auto *grid = list->grdMaster();
+    ASSERT_EQ(list->ActiveControl(), grid);
+    ASSERT_TRUE(list->cdsMaster->Locate("Code", Variant(QStringLiteral("K-0002"))));
+    grid->SelectRecord();
+    ASSERT_TRUE(list->cdsMaster->Locate("Code", Variant(QStringLiteral("K-0006"))));
+    grid->SelectRecord();
+    ui.ExpectMessage(mrOk, "маркираните записи: още не е налично");
+    list->PressKey(Word('Q'), ssCtrl);
+    EXPECT_EQ(rows(r->cdsMaster).last(), "K-0006 Донау Техник ГмбХ");
+    grid->UnselectAll();
     // Enter hands over the last choice and closes the list.
     ASSERT_TRUE(list->cdsMaster->Locate("Code", Variant(QStringLiteral("K-0005"))));
     list->PressKey(VK_RETURN);
@@ -516,6 +529,6 @@ TEST_F(ContragentEditTest, TheListAsAMultipleChooserHandsOverEachChoiceAndStaysO
     list->PressKey(Word('Q'), ssCtrl);
     Application()->ProcessMessages();
     EXPECT_EQ(open<TfBrContragentList>(), list);
-    EXPECT_EQ(r->cdsMaster->RecordCount(), 3);
-    EXPECT_EQ(main.toasts.size(), 2);
+    EXPECT_EQ(r->cdsMaster->RecordCount(), 4);
+    EXPECT_EQ(main.toasts.size(), 3);
 }
