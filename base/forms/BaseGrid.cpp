@@ -251,7 +251,8 @@ void TfBase::DBGridKeyDown(TObject *Sender, Word &Key, TShiftState Shift)
         const bool arrow = Key == VK_UP || Key == VK_DOWN || Key == VK_LEFT || Key == VK_RIGHT;
         if (arrow && Shift == 0) {
             grid->UnselectAll();
-        } else if (arrow && (Shift & ssShift)) {
+        } else if ((Key == VK_UP || Key == VK_DOWN) && (Shift & ssShift) && grid->MultiSelect()) {
+            // Only a move to another record ends the range (a sideways arrow would leave it pending).
             usedDBGrid = grid;
             prvIsSelectingRecord = true;
             grid->SelectRecord();

@@ -285,7 +285,17 @@ TEST_F(BaseGridTest, ShiftWithAnArrowSelectsTheRecordsPassedAndAPlainArrowClears
     g->PressKey(VK_DOWN, ssShift);
     EXPECT_EQ(f->cdsMaster->FieldByName("ID")->AsInteger(), 3);
     EXPECT_EQ(g->SelectedCount(), 3);
+    // Shift with a sideways arrow selects nothing and leaves no range pending.
+    g->PressKey(VK_RIGHT, ssShift);
+    f->cdsMaster->Next();
+    EXPECT_EQ(g->SelectedCount(), 3);
     g->PressKey(VK_RIGHT);
+    EXPECT_EQ(g->SelectedCount(), 0);
+    // A single-select grid marks nothing.
+    g->SetMultiSelect(false);
+    f->cdsMaster->First();
+    g->PressKey(VK_DOWN, ssShift);
+    f->cdsMaster->Next();
     EXPECT_EQ(g->SelectedCount(), 0);
     // Ctrl+Delete deletes nothing.
     g->PressKey(VK_DELETE, ssCtrl);
