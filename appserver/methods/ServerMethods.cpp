@@ -294,8 +294,12 @@ void registerClient(TCall &c)
 
 void updateClientInterface(TCall &c)
 {
-    const QString version = c.Text(1);
-    c.S.Context().Registry->UpdateSession(c.S.Id(), [&](TSessionInfo &i) { i.ClientVersion = version; });
+    // The client names where it takes the server's commands (its callback channel); kept in the session list.
+    const QString version = c.Text(1), intf = VarToStr(c.V[0]);
+    c.S.Context().Registry->UpdateSession(c.S.Id(), [&](TSessionInfo &i) {
+        i.ClientVersion = version;
+        i.ClientInterface = intf;
+    });
     c.V[2] = Variant(QString());
     c.Result = Variant(0);
 }
@@ -438,6 +442,28 @@ void sendMessageToSomeClient(TCall &c)
     arg.insert(QStringLiteral("Message"), c.Text(2));
     arg.insert(QStringLiteral("Arg"), QString::number(c.Int(3)));
     c.Result = Variant(c.S.Context().Registry->Push(c.Text(0).trimmed(), c.Text(1).trimmed(), arg));
+}
+
+// The server's automation calls into a client (docs/protocol.md 6.2): a push {"command": name, "params": [...]} on
+// the channel of the session. The client checks the arguments and answers an error naming what is wrong.
+void sendCommandToClient(TCall &c)
+{
+    if (!isSysAdmin(c.S)) throw Exception(QStringLiteral("Only SYSADMIN may send commands to clients"));
+    static const QStringList known = {QStringLiteral("WakeUpClient"), QStringLiteral("NotifyClient"),
+                                      QStringLiteral("Disconnect"), QStringLiteral("ManageeShopOrders")};
+    const QString command = c.Text(1).trimmed();
+    if (!known.contains(command))
+        throw Exception(QStringLiteral("Unknown client command \"%1\" (known: %2)").arg(command, known.join(QStringLiteral(", "))));
+    QCborArray params;
+    if (c.V[2].IsArray()) {
+        for (const Variant &v : c.V[2].Elements()) params.append(VariantToCbor(v));
+    } else if (!c.V[2].IsNull() && !c.V[2].IsEmpty()) {
+        throw Exception(QStringLiteral("The parameters of a client command are an array"));
+    }
+    QCborMap arg;
+    arg.insert(QStringLiteral("command"), command);
+    arg.insert(QStringLiteral("params"), params);
+    c.Result = Variant(c.S.Context().Registry->Push(c.Text(0).trimmed(), QString(), arg));
 }
 
 // ---- texts, descriptions, settings, favourites --------------------------------------------------------------------
@@ -1075,6 +1101,7 @@ const TEntry kEntries[] = {
     {"SaveEMailHistory", saveEMailHistory, false},
     {"GetConnectedClientsDetails", getConnectedClientsDetails, false},
     {"SendMessageToSomeClient", sendMessageToSomeClient, false},
+    {"SendCommandToClient", sendCommandToClient, false},
     {"GetConstants", getConstants, false},
     {"GetFormsDescription", getFormsDescription, false},
     {"GetFieldsDescription", getFieldsDescription, false},

@@ -17,6 +17,7 @@ struct TSessionInfo {
     QString SessionId;
     QString ClientId;        // the client's id (RegisterClient)
     QString ClientVersion;
+    QString ClientInterface; // where the client takes the server's commands (UpdateClientInterface)
     QString Peer;            // address:port of the call connection
     QString Database;        // name of the session's database
     bool LoggedIn = false;

@@ -22,6 +22,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <mutex>
 
 TfMessageForm *fMessageForm = nullptr;
 
@@ -88,9 +89,42 @@ TMyCallback::TMyCallback(std::function<void(const QString &, int)> queue, std::f
 {
 }
 
+namespace {
+std::mutex &commandLock()
+{
+    static std::mutex mu;
+    return mu;
+}
+TServerCommandHandler &commandHandler()
+{
+    static TServerCommandHandler handler;
+    return handler;
+}
+}
+
+TServerCommandHandler SetServerCommandHandler(TServerCommandHandler handler)
+{
+    std::lock_guard lock(commandLock());
+    TServerCommandHandler old = std::move(commandHandler());
+    commandHandler() = std::move(handler);
+    return old;
+}
+
 QCborValue TMyCallback::Execute(const QCborValue &Arg)
 {
     // Runs on the listener thread: it touches no window and no dataset, it only queues.
+    if (Arg.isMap() && Arg.toMap().contains(QStringLiteral("command"))) {
+        const QCborMap map = Arg.toMap();
+        TServerCommandHandler handler;
+        {
+            std::lock_guard lock(commandLock());
+            handler = commandHandler();
+        }
+        const QString command = map.value(QStringLiteral("command")).toString();
+        if (!handler)
+            throw Exception(QStringLiteral("The client takes no command \"%1\" here").arg(command));
+        return handler(command, map.value(QStringLiteral("params")).toArray());
+    }
     if (!Arg.isMap() || Arg.toMap().size() < 2)
         return QCborValue(false);
     const QCborMap map = Arg.toMap();

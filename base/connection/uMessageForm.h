@@ -8,6 +8,7 @@
 #include "ui/Forms.h"
 #include "ui/UiTypes.h"
 
+#include <QtCore/QCborArray>
 #include <QtCore/QStringList>
 #include <functional>
 #include <memory>
@@ -36,6 +37,13 @@ private:
     std::function<void(const QString &, int)> m_queue;
     std::function<void()> m_onClose;
 };
+
+// The server's automation commands come on the same channel as a map {"command": name, "params": [...]}; the
+// callback hands them to the handler the shell installs, on the listener thread (it queues the work to the UI
+// thread and raises for a command it refuses, which goes back to the server as the push's error). Without a
+// handler a command is refused. Returns the previous handler.
+using TServerCommandHandler = std::function<QCborValue(const QString &command, const QCborArray &params)>;
+STEMWERK_API TServerCommandHandler SetServerCommandHandler(TServerCommandHandler handler);
 
 // One block of the window: the heading and the message, bold, in the level's colour.
 struct STEMWERK_API TServerMessageBlock {

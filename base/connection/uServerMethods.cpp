@@ -331,6 +331,11 @@ bool TrdmCorvanClient::SendMessageToSomeClient(const QString &SessionId, const Q
     return PROXY_CALL(SendMessageToSomeClient, SessionId, ClientId, Msg, Arg);
 }
 
+bool TrdmCorvanClient::SendCommandToClient(const QString &SessionId, const QString &Command, const Variant &Params)
+{
+    return PROXY_CALL(SendCommandToClient, SessionId, Command, Params);
+}
+
 QJsonObject TrdmCorvanClient::WebRequest(const QString &s)
 {
     return PROXY_CALL(WebRequest, s);

@@ -81,6 +81,7 @@ public:
     void RemoveClient();
     void GetConnectedClientsDetails(Variant &Clients);
     bool SendMessageToSomeClient(const QString &SessionId, const QString &ClientId, const QString &Msg, int Arg);
+    bool SendCommandToClient(const QString &SessionId, const QString &Command, const Variant &Params);
     QJsonObject WebRequest(const QString &s);
     void dsGetFieldsBeforeOpen(TDataSet *DataSet);
     void ProviderOnGetTableName(TObject *Sender, TDataSet *DataSet, QString &TableName);

@@ -64,6 +64,7 @@ inline constexpr TMethodInfo kMethods[] = {
     {"RemoveClient", K::None, {}},
     {"GetConnectedClientsDetails", K::None, {Out("Clients", K::Variant)}},
     {"SendMessageToSomeClient", K::Bool, {In("SessionId", K::Text), In("ClientId", K::Text), In("Msg", K::Text), In("Arg", K::Int32)}},
+    {"SendCommandToClient", K::Bool, {In("SessionId", K::Text), In("Command", K::Text), In("Params", K::Variant)}},
     {"WebRequest", K::JSONObject, {In("s", K::Text)}},
     {"dsGetFieldsBeforeOpen", K::None, {In("DataSet", K::DataSet)}},
     {"ProviderOnGetTableName", K::None, {In("Sender", K::Object), In("DataSet", K::DataSet), InOut("TableName", K::Text)}},

@@ -152,6 +152,7 @@ const TCatalogueCall kCalls[] = {
     {"RemoveClient", [](TrdmCorvanClient &c, TSample &s) { c.RemoveClient(); }},
     {"GetConnectedClientsDetails", [](TrdmCorvanClient &c, TSample &s) { c.GetConnectedClientsDetails(s.VRef(0)); }},
     {"SendMessageToSomeClient", [](TrdmCorvanClient &c, TSample &s) { s.SetResult(c.SendMessageToSomeClient(s.T(0), s.T(1), s.T(2), s.I32(3))); }},
+    {"SendCommandToClient", [](TrdmCorvanClient &c, TSample &s) { s.SetResult(c.SendCommandToClient(s.T(0), s.T(1), s.V(2))); }},
     {"WebRequest", [](TrdmCorvanClient &c, TSample &s) { s.SetResult(c.WebRequest(s.T(0))); }},
     {"dsGetFieldsBeforeOpen", [](TrdmCorvanClient &c, TSample &s) { c.dsGetFieldsBeforeOpen(s.DS(0)); }},
     {"ProviderOnGetTableName", [](TrdmCorvanClient &c, TSample &s) { c.ProviderOnGetTableName(s.Obj(0), s.DS(1), s.TRef(2)); }},

@@ -1,0 +1,162 @@
+// The server's commands to a running client against the real server: an administrator sends them, they travel on
+// the client's callback channel and take their effect on the UI thread; wrong ones are refused with a message and
+// the client goes on.
+#include "shell/ServerCommands.h"
+
+#include "connection/DataModule.h"
+#include "connection/LocalData.h"
+#include "connection/uLogin.h"
+#include "connection/uMessageForm.h"
+#include "connection/uServerMethods.h"
+#include "net/NetErrors.h"
+#include "ui/Forms.h"
+#include "utils/uCorvanIntf.h"
+#include "testkit/ClientFixture.h"
+#include "testkit/Print.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A main window that notes the order counts it is given.
+class TOrdersWindow : public TForm, public IMainFormIntf {
+public:
+    using TForm::TForm;
+    QStringList Memos;
+    void SetMemos(int Count, const Variant &Rows) override { Memos << QStringLiteral("%1:%2").arg(Count).arg(VarToStr(Rows)); }
+    void setConnectionState(bool) override {}
+    void SetGlobalActionsEnabled(bool) override {}
+    void SetActionsState(const QStringList &) override {}
+    void SetFilterIndicator(bool) override {}
+    void AddWindowTab(TControl *) override {}
+    void DeleteWindowTab(int) override {}
+    void AddMdiChildInTV(TControl *) override {}
+    void DeleteMdiChildFromTV(TCustomForm *) override {}
+    void SetMenuHolderEnabled(bool) override {}
+    void SetSecondOrders(int, const Variant &) override {}
+    TObject *GetClientInterface() override { return nullptr; }
+    void WriteToLog(const QString &) override {}
+    void ShowToastMessage(TComponent *, const QString &, int) override {}
+    void SetFormStyle(int) override {}
+};
+
+class ServerCommandsTest : public ClientServerTest {
+protected:
+    void SetUp() override
+    {
+        SetUpClient(QStringLiteral("server-commands"));
+        writeIni();
+        dm = std::make_unique<TDM>();
+        ASSERT_TRUE(dm->SetUpRemoteCon());
+        SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
+        ASSERT_TRUE(dm->AutoServerLogin());
+        window = new TOrdersWindow(nullptr);
+        Application()->SetMainForm(window);
+        intf = new TCorvanClientIntf(window);
+        intf->OnQuit = [this] { ++quits; };
+        intf->Install();
+        admin = std::make_unique<TTestClient>(server->Port());
+        ASSERT_EQ(admin->LogIn("SYSADMIN", "admin"), 0);
+    }
+    void TearDown() override
+    {
+        admin.reset();
+        FreeComponentNow(window);
+        Application()->SetMainForm(nullptr);
+        if (fMessageForm) FreeComponentNow(fMessageForm);
+        fMessageForm = nullptr;
+        Application()->ProcessMessages();
+        dm.reset();
+        ClientServerTest::TearDown();
+    }
+    bool send(const QString &command, const Variant &params)
+    {
+        return admin->S().SendCommandToClient(LocalData.SessionID, command, params);
+    }
+    // Runs the UI thread's queue until pred holds (at most 5 s).
+    bool until(const std::function<bool()> &pred)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!pred() && t.elapsed() < 5000) {
+            Application()->ProcessMessages();
+            QThread::msleep(5);
+        }
+        return pred();
+    }
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TTestClient> admin;
+    TOrdersWindow *window = nullptr;
+    TCorvanClientIntf *intf = nullptr;
+    int quits = 0;
+};
+
+} // namespace
+
+TEST_F(ServerCommandsTest, EachCommandTakesItsEffectOnTheClient)
+{
+    EXPECT_TRUE(send("WakeUpClient", VarArrayOf({})));
+    ASSERT_TRUE(send("NotifyClient", VarArrayOf({Variant(QStringLiteral("Складът е затворен")), Variant(-1)})));
+    ASSERT_TRUE(until([] { return fMessageForm && !fMessageForm->Blocks().isEmpty(); }));
+    EXPECT_EQ(fMessageForm->Blocks().last().Text, QStringLiteral("Складът е затворен"));
+    EXPECT_EQ(fMessageForm->Blocks().last().Color, clRed);
+    EXPECT_TRUE(until([&] { return logged.join('\n').contains(QStringLiteral("Складът е затворен")); }))
+        << "a red message is logged";
+
+    ASSERT_TRUE(send("ManageeShopOrders", VarArrayOf({Variant(3), Variant(QStringLiteral("нови"))})));
+    ASSERT_TRUE(until([&] { return !window->Memos.isEmpty(); }));
+    EXPECT_EQ(window->Memos, QStringList{QStringLiteral("3:нови")});
+
+    ASSERT_TRUE(send("Disconnect", Variant::Null()));
+    EXPECT_TRUE(until([&] { return quits == 1; }));
+}
+
+TEST_F(ServerCommandsTest, ACommandWithWrongArgumentsIsRefusedWithAMessageAndTheClientGoesOn)
+{
+    struct Case {
+        const char *command;
+        Variant params;
+        const char *says;
+    } cases[] = {
+        {"NotifyClient", VarArrayOf({Variant(QStringLiteral("само текст"))}), "came with 1 argument(s) instead of 2"},
+        {"NotifyClient", VarArrayOf({Variant(5), Variant(0)}), "got an integer as argument 1, where a text belongs"},
+        {"ManageeShopOrders", VarArrayOf({Variant(QStringLiteral("3")), Variant(QStringLiteral("x"))}),
+         "got a text as argument 1, where a 32-bit integer belongs"},
+        {"WakeUpClient", VarArrayOf({Variant(1)}), "came with 1 argument(s) instead of 0"},
+    };
+    for (const Case &c : cases) {
+        logged.clear();
+        EXPECT_TRUE(send(QString::fromLatin1(c.command), c.params)) << c.command;
+        ASSERT_TRUE(until([&] { return !logged.isEmpty(); })) << c.command;
+        EXPECT_TRUE(logged.first().contains(QString::fromLatin1(c.command)) && logged.first().contains(QString::fromUtf8(c.says)))
+            << logged.first().toStdString();
+    }
+    EXPECT_TRUE(window->Memos.isEmpty());
+    EXPECT_EQ(quits, 0);
+    // The client still takes the next good command.
+    ASSERT_TRUE(send("ManageeShopOrders", VarArrayOf({Variant(1), Variant(QStringLiteral("ok"))})));
+    EXPECT_TRUE(until([&] { return window->Memos == QStringList{QStringLiteral("1:ok")}; }));
+
+    // The server sends only the four commands, only for its administrator.
+    EXPECT_THROW(send("FormatDisk", Variant::Null()), Exception);
+    TTestClient user(server->Port());
+    ASSERT_EQ(user.LogIn("IVAN", "ivan2024"), 0);
+    EXPECT_THROW(user.S().SendCommandToClient(LocalData.SessionID, QStringLiteral("Disconnect"), Variant::Null()), Exception);
+    EXPECT_FALSE(admin->S().SendCommandToClient(QStringLiteral("no-such-session"), QStringLiteral("WakeUpClient"), Variant::Null()));
+}
+
+TEST_F(ServerCommandsTest, TheClientTellsTheServerWhereItTakesTheCommands)
+{
+    QString message;
+    EXPECT_EQ(dm->GetServerMethods()->UpdateClientInterface(TCorvanClientIntf::InterfaceValue(), ClientVersionText(), message), 0);
+    EXPECT_TRUE(message.isEmpty());
+    // Without the automation object the client refuses commands.
+    FreeComponentNow(intf);
+    logged.clear();
+    EXPECT_TRUE(send("ManageeShopOrders", VarArrayOf({Variant(1), Variant(QStringLiteral("x"))})));
+    QThread::msleep(200);
+    Application()->ProcessMessages();
+    EXPECT_TRUE(window->Memos.isEmpty());
+}
