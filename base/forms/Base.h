@@ -217,6 +217,8 @@ public:
     virtual int SetSelectorFieldsProp(TComponent *Component);
     // Gives every selector field of the screen's datasets that runs no selector yet one owned by the screen.
     void CreateFieldSelectors();
+    // The in-cell editors of a grid's option-list, check-box, selector and series fields.
+    void dressGrid(TwwDBGrid *Grid);
     virtual void BarcodeCallBack(const QString &Barcode, double Quantity, int CodeType) {}
     virtual QString GetPrintDocumentType(const QString &FormId) { return QString(); }
     virtual int GetRavConIndex() { return 2; }

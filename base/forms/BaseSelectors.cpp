@@ -11,6 +11,9 @@
 #include "forms/Selectors.h"
 #include "ui/ActnList.h"
 #include "ui/DBCtrls.h"
+#include "ui/DBGrids.h"
+#include "ui/Menus.h"
+#include "utils/CommonUtilsIds.h"
 #include "ui/ExtCtrls.h"
 #include "ui/StdCtrls.h"
 #include "utils/ErrLogUtils.h"
@@ -62,6 +65,16 @@ QString selectorDescriptionOf(TfBase *Screen, TField *Field)
     return VarToStr(d);
 }
 
+// Whether the field already runs a selector when it changes (a second hook would chain the handler to itself).
+bool hasChangeEntry(TfBase *Screen, TField *Field)
+{
+    const int index = Screen->GetCdsOptsPosByFld(Field);
+    if (index < 0) return false;
+    for (const TChangeFields &c : Screen->pblUsedCDS[index].ChangeFields)
+        if (c.Field == Field) return true;
+    return false;
+}
+
 TField *fieldOfControl(TWinControl *Control)
 {
     if (auto *e = dynamic_cast<TDBEdit *>(Control)) return e->Field();
@@ -86,7 +99,8 @@ int TfBase::SetSelectorFieldsProp(TComponent *Component)
                 if (tag & (ftbSelector | ftbSelector3 | ftbSeries)) {
                     if (!ownedOf<TSelectorButton>(edit)) {
                         auto *button = new TSelectorButton(this, edit, selectorDescriptionOf(this, f), f->DataSet());
-                        if (tag & (ftbSelector | ftbSelector3)) SetFieldOnChange(f, button->Selector());
+                        if ((tag & (ftbSelector | ftbSelector3)) && !hasChangeEntry(this, f))
+                            SetFieldOnChange(f, button->Selector());
                         button->Selector()->SetDependantFields();
                         button->SetVisible(f->Visible());
                     }
@@ -127,6 +141,8 @@ int TfBase::SetSelectorFieldsProp(TComponent *Component)
                 target->SetHint(caption);
                 label->SetShowHint(true);
                 target->SetShowHint(true);
+            } else if (auto *grid = dynamic_cast<TwwDBGrid *>(c); grid && grid->DataSet()) {
+                dressGrid(grid);
             } else if (auto *panel = dynamic_cast<TCustomPanel *>(c)) {
                 if (DM && DM->gl_Color != 0) panel->SetColor(TColor(DM->gl_Color));
             }
@@ -135,6 +151,46 @@ int TfBase::SetSelectorFieldsProp(TComponent *Component)
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfBase.SetSelectorFieldsProp"));
         return -1;
+    }
+}
+
+// The in-cell editors of a grid's fields: a fixed list for option-list fields, "1"/"0" check boxes, a selector
+// combo for selector and series fields (selector fields also run it when they change). A field that has its editor
+// keeps it when the screen is dressed again.
+void TfBase::dressGrid(TwwDBGrid *Grid)
+{
+    if (DM && DM->gl_Color != 0) Grid->SetColor(TColor(DM->gl_Color));
+    if (pupGrid && !Grid->PopupMenu()) Grid->SetPopupMenu(pupGrid);
+    TDataSet *ds = Grid->DataSet();
+    for (TField *f : ds->Fields()) {
+        const intptr_t tag = f->Tag();
+        const QString name = f->FieldName();
+        if (tag & ftbOptionList) {
+            if (Grid->ColumnEditor(name)) continue;
+            auto *combo = new TwwDBComboBox(this);
+            combo->SetName(QStringLiteral("DBGrcmbBox_") + CreateUniqueID());
+            combo->SetStyle(csOwnerDrawFixed);
+            combo->SetDataSource(Grid->DataSource());
+            combo->SetDataField(name);
+            combo->SetVisible(false);
+            Variant items;
+            GetFieldDescription(f, 15, items);
+            for (const QString &s : VarToStr(items).split(QLatin1Char(','))) combo->Items()->Add(s);
+            combo->SetReadOnly(tag & ftbReadOnly);
+            Grid->SetColumnEditor(name, combo);
+        } else if (tag & ftbCheckBox) {
+            Grid->SetControlType(name, QStringLiteral("CheckBox;1;0"));
+        } else if (tag & (ftbSelector | ftbSelector3 | ftbSeries)) {
+            if (Grid->ColumnEditor(name)) continue;
+            auto *combo = new TSelectorEdit(this, selectorDescriptionOf(this, f), ds, name);
+            combo->SetName(QStringLiteral("btn_") + CreateUniqueID());
+            combo->SetDataSource(Grid->DataSource());
+            combo->SetVisible(false);
+            combo->SetReadOnly(tag & ftbReadOnly);
+            Grid->SetColumnEditor(name, combo);
+            if ((tag & (ftbSelector | ftbSelector3)) && !hasChangeEntry(this, f)) SetFieldOnChange(f, combo->Selector());
+            combo->Selector()->SetDependantFields();
+        }
     }
 }
 

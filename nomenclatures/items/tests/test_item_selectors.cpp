@@ -23,6 +23,8 @@
 #include "testkit/Print.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,14 +89,36 @@ protected:
         return probe;
     }
     static QString text(TfBase *f, const char *field) { return f->cdsMaster->FieldByName(field)->AsString(); }
-    // The requests the server answered since the mark.
-    int requestsSince(int mark) const { return int(requestLines().size()) - mark; }
+    // The calls the server ran since the mark (preparing a call is no round trip of its own): a last call of the
+    // server's date is made as a marker, and its line awaited (the server writes its log after answering).
+    int requestsSince(int mark)
+    {
+        dm->GetServerMethods()->GetServereDate();
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            const QStringList lines = requestLines();
+            for (int i = mark; i < lines.size(); ++i)
+                if (lines[i].contains(QLatin1String("TrdmCorvan.GetServereDate"))) return i - mark;
+            if (t.elapsed() > 5000) {
+                ADD_FAILURE() << "the server's log never showed the marker call";
+                return -1;
+            }
+            QThread::msleep(10);
+        }
+    }
     QStringList requestLines() const
     {
         QStringList lines;
         for (const QString &l : server->LogText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            if (l.contains(QLatin1String("TrdmCorvan."))) lines << l;
+            if (l.contains(QLatin1String("TrdmCorvan.")) && !l.contains(QLatin1String("prepare "))) lines << l;
         return lines;
+    }
+    // The mark: the calls logged so far, once the log has caught up.
+    int markRequests()
+    {
+        const int before = int(requestLines().size());
+        return before + requestsSince(before) + 1;
     }
 
     QStringList savedDirs;
@@ -114,6 +138,7 @@ TEST_F(ItemSelectorsTest, TheItemListShowsTheCompanysItems)
     EXPECT_EQ(list->cdsMaster->FieldByName("UnitPrice")->DisplayLabel(), "Ед. цена");
     EXPECT_FALSE(list->cdsMaster->FieldByName("ReusableGroup_Id")->Visible());
     EXPECT_EQ(list->cdsMaster->FieldByName("Blocked")->Tag() & ftbCheckBox, ftbCheckBox);
+    EXPECT_TRUE(list->grdMaster()->IsCheckBoxColumn("Blocked"));
     // Outside a selection a double click asks for the item card, which says it is not there yet.
     ui.ExpectMessage(mrOk, "Картата на артикул");
     list->grdMasterDblClick(list);
@@ -135,7 +160,7 @@ TEST_F(ItemSelectorsTest, ATypedValueThatMatchesOneItemFillsTheRecordWithoutALis
     GetFromDataObject("400", 0);   // the catalogue entry is read once, before the count
     logged.clear();
 
-    const int mark = int(requestLines().size());
+    const int mark = markRequests();
     probe->cdsMaster->Edit();
     item->SetAsString("A-1001");
     EXPECT_EQ(requestsSince(mark), 1) << requestLines().mid(mark).join('\n').toStdString();   // the count only
@@ -222,7 +247,7 @@ TEST_F(ItemSelectorsTest, ASelectorEditStoresTypedTextThenOpensTheContragentList
     probe->cdsMaster->Edit();
     // Typed text and Alt+Down: the text goes into the field, whose one match fills the name without a list.
     combo->TypeText("K-0003");
-    const int mark = int(requestLines().size());
+    const int mark = markRequests();
     Word key = VK_DOWN;
     combo->OnKeyDown(combo, key, ssAlt);
     EXPECT_EQ(key, 0);

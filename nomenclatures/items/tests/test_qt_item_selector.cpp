@@ -5,6 +5,7 @@
 #include "forms/FormCatalogue.h"
 #include "forms/FormClasses.h"
 #include "forms/SelectorControls.h"
+#include "forms/Selectors.h"
 
 #include "connection/LocalData.h"
 #include "data/ClientDataSet.h"
@@ -15,6 +16,7 @@
 #include "testkit/QtFixture.h"
 #include "testkit/ScreenServices.h"
 #include "ui/DBCtrls.h"
+#include "ui/DBGrids.h"
 #include "ui/StdCtrls.h"
 
 #include <QtGui/QImage>
@@ -36,6 +38,7 @@ field ItemName "Наименование" edit Width=320
 field DocDate "Дата" date
 object lblContragent: TLabel in pnlClient Left=16 Top=110 Width=100 Height=15 Caption="Контрагент"
 object slctContragent: TSelectorEdit in pnlClient DataSource=dsMaster DataField=Contragent_Code Left=130 Top=107 Width=200
+object grdLines: TwwDBGrid in pnlClient DataSource=dsMaster Left=16 Top=140 Width=480 Height=50
 )~");
 
 Variant description(const char *name, const char *caption, const char *kind, const char *selector = "")
@@ -103,7 +106,7 @@ TEST_F(QtItemSelectorTest, TheSelectorButtonsAndTheSelectorEditAreDrawn)
     TfQtSelectorProbe *f = nullptr;
     for (int i = Screen()->FormCount() - 1; i >= 0 && !f; --i) f = dynamic_cast<TfQtSelectorProbe *>(Screen()->Forms(i));
     ASSERT_NE(f, nullptr);
-    f->SetBounds(40, 40, 520, 200);
+    f->SetBounds(40, 40, 520, 220);
     auto *itemEdit = static_cast<TDBEdit *>(f->FieldLine("Item_Id")->Editor);
     auto *dateEdit = static_cast<TDBEdit *>(f->FieldLine("DocDate")->Editor);
     TSelectorButton *button = nullptr;
@@ -112,6 +115,15 @@ TEST_F(QtItemSelectorTest, TheSelectorButtonsAndTheSelectorEditAreDrawn)
     ASSERT_NE(button, nullptr);
     auto *dateButton = dynamic_cast<TDateSelectorButton *>(dateEdit->FindComponent("btn_DocDate"));
     ASSERT_NE(dateButton, nullptr);
+    // The grid's selector column edits through a selector combo of the field's description; the field runs one
+    // selector when it changes.
+    auto *grid = static_cast<TwwDBGrid *>(f->FindComponent("grdLines"));
+    auto *cell = dynamic_cast<TSelectorEdit *>(grid->ColumnEditor("Item_Id"));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->Selector()->items.value(0).FormID, 400);
+    EXPECT_EQ(cell->DataField(), "Item_Id");
+    EXPECT_EQ(grid->ColumnEditor("ItemName"), nullptr);
+    EXPECT_EQ(f->pblUsedCDS[0].ChangeFields.size(), 2);   // Item_Id and Contragent_Code
     // The label of the date takes its field's caption.
     EXPECT_EQ(static_cast<TLabel *>(f->FieldLine("DocDate")->Label)->Caption(), "Дата на документ");
 
