@@ -143,6 +143,7 @@ void TfBaseEdit::FormCloseQuery(TObject *, bool &CanClose)
                          mtConfirmation, MsgButtons({mbYes, mbNo, mbCancel}), HelpContext())) {
     case mrYes:
         pblSuccessSave = false;
+        UpdateActionState();   // the save action follows the master's state
         acSave->Execute();
         CanClose = pblSuccessSave && cdsMaster->ChangeCount() == 0 && !editing(cdsMaster->State());
         break;
@@ -485,6 +486,8 @@ void TfBaseEdit::acSaveAndNewExecute(TObject *) { SaveAndNew(); }
 void TfBaseEdit::btnOkClick(TObject *)
 {
     if (dsMaster && editing(dsMaster->State())) {
+        pblSuccessSave = false;
+        UpdateActionState();
         acSave->Execute();
         if (!pblSuccessSave) return;
     }

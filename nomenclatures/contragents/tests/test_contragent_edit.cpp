@@ -10,6 +10,7 @@
 #include "data/Field.h"
 #include "forms/FormCatalogue.h"
 #include "ui/ActnList.h"
+#include "ui/AdvGlowButton.h"
 #include "ui/DBCtrls.h"
 #include "ui/DBGrids.h"
 #include "ui/StdCtrls.h"
@@ -405,6 +406,47 @@ TEST_F(ContragentEditTest, TheSaveShortcutsSaveThenCloseOrStartANewRecord)
             closeNow(c);
         }
     }
+}
+
+TEST_F(ContragentEditTest, OkSavesAndClosesCancelClosesThroughTheGuardAndAChooserCardSelects)
+{
+    login();
+    auto *c = card("2");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->btnOk->Caption(), "&Ok");
+    // OK with a save that fails stays open; once it goes through, OK closes.
+    editor(c, "Name")->SetText(QString());
+    ui.ExpectMessage(mrOk, "Име");
+    c->btnOk->Click();
+    Application()->ProcessMessages();
+    EXPECT_EQ(open<TfEdContragent>(), c);
+    editor(c, "Name")->SetText(QStringLiteral("Стройинвест Варна ЕАД"));
+    c->btnOk->Click();
+    Application()->ProcessMessages();
+    EXPECT_EQ(open<TfEdContragent>(), nullptr);
+    EXPECT_EQ(storedName("2"), "Стройинвест Варна ЕАД");
+    // Cancel closes; unsaved changes go through the close guard.
+    c = card("2");
+    ASSERT_NE(c, nullptr);
+    editor(c, "Name")->SetText(QStringLiteral("Не се записва"));
+    ui.ExpectMessage(mrNo, "запишете промените");
+    c->btnCancel->Click();
+    Application()->ProcessMessages();
+    EXPECT_EQ(open<TfEdContragent>(), nullptr);
+    EXPECT_EQ(storedName("2"), "Стройинвест Варна ЕАД");
+    // A card opened to choose a contragent: its OK button says so and hands the record to the owner.
+    TfTestReceiver *r = receiver();
+    TSelectionList selection = codeAndName();
+    RequestForm(411, {so_SelectSingle}, VarArrayOf({VarArrayOf({Variant(QStringLiteral("c.Id")), Variant(QStringLiteral("=")),
+                                                                Variant(QStringLiteral("2")), Variant(QString())})}),
+                Variant::Null(), Variant::Null(), &selection, {}, r, r);
+    c = open<TfEdContragent>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->btnOk->Caption(), "Избор");
+    c->btnOk->Click();
+    Application()->ProcessMessages();
+    EXPECT_EQ(open<TfEdContragent>(), nullptr);
+    EXPECT_EQ(r->cdsMaster->FieldByName("Name")->AsString(), "Стройинвест Варна ЕАД");
 }
 
 TEST_F(ContragentEditTest, CopyAsNewStartsANewContragentFromTheCopyableFields)
