@@ -25,7 +25,14 @@ class TfEditProbe : public TfBaseEdit {
 public:
     using TfBaseEdit::TfBaseEdit;
     QString OwnSeries;
+    bool CopyLines = false;
     QString GetSerieIdByFieldName(const QString &) override { return OwnSeries; }
+    // A document screen also copies every line.
+    void SetCopyInfo(TCopyInfoSet &Info) override
+    {
+        TfBaseEdit::SetCopyInfo(Info);
+        if (CopyLines) Info.append(TCopyInfo{static_cast<TClientDataSet *>(FindComponent("cdsDetail")), true, {}});
+    }
 };
 static const TScreenDeclaration EditProbeDecl(typeid(TfEditProbe), R"~(
 object cdsDetail: TIncClientDataSet
@@ -251,4 +258,62 @@ TEST_F(BaseEditTest, TryEditDataSetEditsOnlyForAFieldThatMayChange)
     m->SetReadOnly(false);
     screen->TryEditDataSet(m, name);
     EXPECT_EQ(m->State(), dsEdit);
+}
+
+TEST_F(BaseEditTest, CopyAsNewCopiesTheFlaggedFieldsOfTheMasterAndEveryLine)
+{
+    struct Case {
+        const char *what;
+        bool masterCopyable;   // the master's Name carries the copy flag
+        QStringList master;    // the master's records afterwards (Id Name)
+        TDataSetState state;
+    } cases[] = {
+        {"a master with a copyable field", true, {" Тракия", "A Тракия"}, dsInsert},
+        {"a master without one inserts nothing", false, {"A Тракия"}, dsBrowse},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        master({{"Id", TFieldType::ftWideString}, {"Name", TFieldType::ftWideString}},
+               {{"Id", Variant(QStringLiteral("A"))}, {"Name", Variant(QStringLiteral("Тракия"))}});
+        if (k.masterCopyable) screen->cdsMaster->FieldByName("Name")->SetTag(ftbCopyField);
+        TClientDataSet *lines = detail();
+        make(lines, {{"Id", TFieldType::ftWideString}, {"Item", TFieldType::ftWideString}, {"Qty", TFieldType::ftFloat}});
+        lines->FieldByName("Item")->SetTag(ftbCopyField);
+        lines->FieldByName("Qty")->SetTag(ftbCopyField);
+        const char *items[] = {"Болт", "Гайка", "Шайба"};
+        for (int i = 0; i < 3; ++i) {
+            lines->Append();
+            lines->FieldByName("Id")->SetAsString(QStringLiteral("L%1").arg(i));
+            lines->FieldByName("Item")->SetAsString(QString::fromUtf8(items[i]));
+            lines->FieldByName("Qty")->SetValue(Variant(double(i + 1)));
+            lines->Post();
+        }
+        lines->MergeChangeLog();
+        const TFieldNotifyEvent handler(screen, &TfBase::FieldOnChange);
+        lines->FieldByName("Item")->OnChange = handler;
+        screen->CopyLines = true;
+
+        screen->CopyNew();
+        EXPECT_EQ(screen->cdsMaster->State(), k.state);
+        if (k.state == dsInsert) screen->cdsMaster->Post();
+        QStringList m;
+        for (screen->cdsMaster->First(); !screen->cdsMaster->Eof(); screen->cdsMaster->Next())
+            m << screen->cdsMaster->FieldByName("Id")->AsString() + " " + screen->cdsMaster->FieldByName("Name")->AsString();
+        m.sort();
+        EXPECT_EQ(m, k.master);
+        // Three new posted lines with the copied values and no key; the change handler is back.
+        EXPECT_EQ(lines->State(), dsBrowse);
+        EXPECT_EQ(lines->RecordCount(), 6);
+        EXPECT_EQ(lines->ChangeCount(), 3);
+        QStringList copied;
+        for (lines->First(); !lines->Eof(); lines->Next())
+            if (lines->FieldByName("Id")->IsNull())
+                copied << lines->FieldByName("Item")->AsString() + " " + lines->FieldByName("Qty")->AsString();
+        copied.sort();
+        EXPECT_EQ(copied, QStringList({"Болт 1", "Гайка 2", "Шайба 3"}));
+        EXPECT_TRUE(lines->FieldByName("Item")->OnChange == handler);
+        EXPECT_FALSE(lines->ControlsDisabled());
+        EXPECT_FALSE(screen->pblInFieldChange);
+        screen->cdsMaster->Close();
+    }
 }
