@@ -27,6 +27,9 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QSystemTrayIcon>
+#include <QtWidgets/QToolTip>
+#include <QtGui/QCursor>
 
 namespace {
 
@@ -494,3 +497,48 @@ void TQtUIService::PlaySystemSound(const QString &)
 {
     QApplication::beep();
 }
+
+namespace {
+QPointer<QSystemTrayIcon> &trayIcon()
+{
+    static QPointer<QSystemTrayIcon> icon;
+    return icon;
+}
+}
+
+bool TQtUIService::ShowTrayIcon(const QString &tip, std::function<void(TTrayMouse, int, int)> onMouse)
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
+    QPointer<QSystemTrayIcon> &icon = trayIcon();
+    if (!icon) icon = new QSystemTrayIcon(qApp);
+    QIcon picture = QApplication::windowIcon();
+    if (picture.isNull()) picture = QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
+    icon->setIcon(picture);
+    icon->setToolTip(tip);
+    QObject::disconnect(icon, &QSystemTrayIcon::activated, nullptr, nullptr);
+    QObject::connect(icon, &QSystemTrayIcon::activated, icon, [onMouse](QSystemTrayIcon::ActivationReason reason) {
+        if (!onMouse) return;
+        const QPoint at = QCursor::pos();
+        switch (reason) {
+        case QSystemTrayIcon::Trigger: onMouse(TTrayMouse::LeftDown, at.x(), at.y()); break;
+        case QSystemTrayIcon::DoubleClick: onMouse(TTrayMouse::LeftDoubleClick, at.x(), at.y()); break;
+        case QSystemTrayIcon::Context: onMouse(TTrayMouse::RightDown, at.x(), at.y()); break;
+        default: break;
+        }
+    });
+    icon->show();
+    return true;
+}
+
+void TQtUIService::HideTrayIcon()
+{
+    if (QSystemTrayIcon *icon = trayIcon()) icon->hide();
+}
+
+void TQtUIService::ShowBalloonHint(const QString &title, const QString &text, int x, int y, int hideAfterMs)
+{
+    QToolTip::showText(QPoint(x, y), QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), text.toHtmlEscaped()),
+                       nullptr, QRect(), hideAfterMs);
+}
+
+void TQtUIService::HideBalloonHint() { QToolTip::hideText(); }

@@ -54,6 +54,12 @@ public:
     void PopupMenu(TPopupMenu *menu, int x, int y) override;
     void CursorChanged(TCursor cursor) override;
     void PlaySystemSound(const QString &alias) override;
+    // The notification-area icon (QSystemTrayIcon, when the desktop has a notification area) and the balloon
+    // (a tool tip at the point, hidden after its time).
+    bool ShowTrayIcon(const QString &tip, std::function<void(TTrayMouse event, int x, int y)> onMouse) override;
+    void HideTrayIcon() override;
+    void ShowBalloonHint(const QString &title, const QString &text, int x, int y, int hideAfterMs) override;
+    void HideBalloonHint() override;
 
     // The window shown for a form (nullptr when it has none), the widget of a control of a shown form, the
     // window of a shown toast (a label; its picture, when it has one, is its child label "toastIcon").

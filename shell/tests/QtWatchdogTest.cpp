@@ -1,0 +1,60 @@
+// The watchdog's balloon and the notification-area icon on the Qt renderer, offscreen: the balloon shows its
+// title and text at its point; a desktop without a notification area keeps the window reachable.
+#include "shell/OrderPanels.h"
+#include "shell/Watchdog.h"
+
+#include "ui/StdCtrls.h"
+#include "ui/Timer.h"
+#include "qt/QtUIService.h"
+#include "testkit/QtFixture.h"
+
+#include <QtGui/QImage>
+#include <QtWidgets/QSystemTrayIcon>
+#include <QtWidgets/QToolTip>
+
+namespace {
+::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+class QtWatchdogTest : public QtTest {};
+} // namespace
+
+TEST_F(QtWatchdogTest, TheWarningBalloonShowsItsTitleAndText)
+{
+    TConnectionWatchdog watchdog(nullptr);
+    watchdog.tmrCheckConnection->SetEnabled(false);
+    watchdog.HintPoint = [] { return TPoint{200, 300}; };
+    watchdog.ShowConnWarningHint();
+    settle();
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("Няма връзка със сървъра"))) << QToolTip::text().toStdString();
+    UIService()->HideBalloonHint();
+    EXPECT_TRUE(waitUntil([] { return !QToolTip::isVisible(); }, "the balloon hides", 3000));
+}
+
+TEST_F(QtWatchdogTest, WithoutANotificationAreaTheWindowGoesToTheTaskBar)
+{
+    TForm main(nullptr);
+    main.SetBounds(0, 0, 300, 200);
+    main.Show();
+    settle();
+    TTrayIcon tray(nullptr, &main);
+    const bool shown = tray.TrayIn();
+    EXPECT_EQ(shown, QSystemTrayIcon::isSystemTrayAvailable());
+    if (!shown) {
+        EXPECT_TRUE(main.Visible());
+        EXPECT_EQ(main.WindowState(), wsMinimized);
+    } else {
+        tray.TrayOut();
+    }
+    main.Hide();
+}
+
+TEST_F(QtWatchdogTest, TheAlertWindowOfNewOrdersIsDrawn)
+{
+    TfAlertMessages alert(nullptr);
+    alert.AddMessage(QStringLiteral("Имате нови поръчки от уеб магазина<BR>Имате нови поръчки по телефона<BR>"));
+    alert.ShowAlert();
+    settle(80);
+    const QImage img = TQtUIService::Grab(&alert);
+    ASSERT_FALSE(img.isNull());
+    save(img, QStringLiteral("shell_order_alert"));
+    alert.Hide();
+}
