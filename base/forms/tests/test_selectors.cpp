@@ -15,6 +15,7 @@
 #include "utils/uCorvanCommonUtilsFilters.h"
 
 #include "testkit/LogSpy.h"
+#include "testkit/UiFixture.h"
 #include "testkit/Print.h"
 #include "testkit/Variants.h"
 
@@ -431,4 +432,21 @@ TEST(SelectorControlsTest, AltDownInASelectorEditStoresTypedTextFirst)
     combo->OnKeyDown(combo, key, ssAlt);
     EXPECT_EQ(key, 0);
     EXPECT_EQ(f.cds->FieldByName("ItemName")->AsString(), QStringLiteral("Цимент бял"));
+}
+
+namespace {
+class SelectorControlsUiTest : public UiTest {};
+}
+
+TEST_F(SelectorControlsUiTest, TheDateButtonSaysItsCalendarIsNotThereYet)
+{
+    TEditFixture f;
+    TLogSpy log;
+    auto *date = new TDateSelectorButton(&f.form, f.edit, QString(), f.cds);
+    ui.ExpectMessage(mrOk, "Календарът");
+    date->Click();
+    ui.ExpectMessage(mrOk, "Календарът");
+    Word key = VK_DOWN;
+    f.edit->OnKeyDown(f.edit, key, ssAlt);
+    EXPECT_EQ(log.lines.size(), 2);
 }

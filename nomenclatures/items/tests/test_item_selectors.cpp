@@ -229,11 +229,14 @@ TEST_F(ItemSelectorsTest, TheButtonAlwaysOpensTheListAndTheChoiceLandsInTheTarge
     EXPECT_EQ(text(probe, "Item_Id"), "A-4002");
     EXPECT_EQ(text(probe, "ItemName"), "Каска защитна с регулиране, бяла");
     EXPECT_DOUBLE_EQ(probe->cdsMaster->FieldByName("ItemPrice")->AsFloat(), 18.50);
-    // Alt+Down in the edit opens it again.
+    // Alt+Down in the edit opens it again; a read-only edit opens it for looking only.
+    edit->SetReadOnly(true);
     Word key = VK_DOWN;
     edit->OnKeyDown(edit, key, ssAlt);
     EXPECT_EQ(key, 0);
-    EXPECT_NE(open<TfBrArticle>(), nullptr);
+    list = open<TfBrArticle>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->pblShowOption.Contains(so_CannotSelect));
 }
 
 TEST_F(ItemSelectorsTest, ASelectorEditStoresTypedTextThenOpensTheContragentList)
