@@ -3,6 +3,7 @@
 #include "connection/DataModule.h"
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
+#include "forms/Selectors.h"
 #include "rtl/StringList.h"
 #include "ui/ActnList.h"
 #include "ui/ComCtrls.h"
@@ -21,6 +22,8 @@ object lblIn: TLabel in gbxFilter Caption="в" Left=12 Top=56 Width=70 Height=20
 object cbxFilterFields: TComboBox in gbxFilter Left=90 Top=54 Width=350 Height=24
 object chbAddToFilter: TCheckBox in gbxFilter Caption="Добави към филтър" Left=90 Top=88 Width=200 Height=22
 object chbFullMatch: TCheckBox in gbxFilter Caption="Пълно съвпадение" Left=90 Top=112 Width=200 Height=22
+object btnSelector: TButton in gbxFilter Caption="..." Hint="Избор" Left=444 Top=20 Width=24 Height=24 \
+    Visible=false
 object btnTable: TButton in gbxFilter Caption="Табл. филтър..." Hint="Табличен филтър" Left=310 Top=100 \
     Width=130 Height=26
 set btnOk Caption="Филтрирай" ModalResult=0
@@ -28,12 +31,16 @@ set btnCancel ModalResult=0
 on btnOk.OnClick btnOKClick
 on btnCancel.OnClick btnCancelClick
 on btnTable.OnClick btnTableClick
+on btnSelector.OnClick btnSelectorClick
+on self.OnActivate FormActivate
 on self.OnClose FormClose
 on self.OnDestroy FormDestroy
 )~",
                                             {SCREEN_HANDLER(TfFilterFields, btnOKClick),
                                              SCREEN_HANDLER(TfFilterFields, btnCancelClick),
                                              SCREEN_HANDLER(TfFilterFields, btnTableClick),
+                                             SCREEN_HANDLER(TfFilterFields, btnSelectorClick),
+                                             SCREEN_HANDLER(TfFilterFields, FormActivate),
                                              SCREEN_HANDLER(TfFilterFields, FormClose),
                                              SCREEN_HANDLER(TfFilterFields, FormDestroy)});
 
@@ -58,6 +65,7 @@ void TfFilterFields::AfterConstruction()
     chbAddToFilter = static_cast<TCheckBox *>(FindComponent("chbAddToFilter"));
     chbFullMatch = static_cast<TCheckBox *>(FindComponent("chbFullMatch"));
     btnTable = static_cast<TButton *>(FindComponent("btnTable"));
+    btnSelector = static_cast<TButton *>(FindComponent("btnSelector"));
     lblFilter = static_cast<TLabel *>(FindComponent("lblFilter"));
     lblIn = static_cast<TLabel *>(FindComponent("lblIn"));
     cbxFilterFields->SetStyle(csDropDownList);
@@ -101,7 +109,13 @@ void TfFilterFields::DoShowFieldFilter()
         cbxFilterFields->SetItemIndex(int(SlFields.indexOf(current)));
         // The value box by the field's kind.
         const QString kind = fieldKind();
-        if (kind == QLatin1String("1")) {
+        if (kind == QLatin1String("2")) {
+            // A selector field: its values are chosen in the look-up of its description (column 16).
+            delete Selector;
+            Selector = new TSelector(this, nullptr, descrColumn(FldDescr, 16), cdsLocal, Fld ? Fld->FieldName() : QString());
+            btnSelector->SetVisible(true);
+            cbxFilter->SetText(FldValue);
+        } else if (kind == QLatin1String("1")) {
             cbxFilter->SetStyle(csDropDownList);
             cbxFilter->Items()->Assign(descrColumn(FldDescr, 15).split(u','));
             bool ok = false;
@@ -121,6 +135,51 @@ void TfFilterFields::DoShowFieldFilter()
     }
 }
 
+TfFilterFields::~TfFilterFields() { delete Selector; }
+
+void TfFilterFields::btnSelectorClick(TObject *)
+{
+    try {
+        if (Selector) Selector->Execute(this);
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "uFilterField.btnSelectorClick");
+    }
+}
+
+void TfFilterFields::FormActivate(TObject *Sender)
+{
+    TfBaseCommon::FormActivate(Sender);
+    if (ActiveSelectorForm) ActiveSelectorForm->BringToFront();
+}
+
+bool TfFilterFields::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &)
+{
+    try {
+        if (!Fld) return false;
+        // The source fields of the look-up and the target fields they fill, by position.
+        QStringList sources, targets;
+        if (Selector && !Selector->items.isEmpty()) {
+            sources = Selector->items.last().SrcFields.split(u',');
+            targets = Selector->items.last().TrgFields.split(u',');
+        }
+        QStringList values;
+        for (const TRecordLine &record : inSelectedRecords)
+            for (const TFieldSet &set : record) {
+                const qsizetype at = sources.indexOf(set.FieldName);
+                const QString target = at >= 0 ? targets.value(at).trimmed() : set.FieldName.trimmed();
+                if (target.toUpper() == Fld->FieldName().toUpper()) {
+                    values << VarToStr(set.FieldValue);
+                    break;
+                }
+            }
+        cbxFilter->SetText(values.join(u'|'));
+        return true;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "uFilterField.ProcessSelectedRecords");
+        return false;
+    }
+}
+
 QString TfFilterFields::FilterValue() const
 {
     const QString kind = fieldKind();
@@ -129,7 +188,10 @@ QString TfFilterFields::FilterValue() const
     const bool textField = Fld && (Fld->DataType() == TFieldType::ftString || Fld->DataType() == TFieldType::ftWideString);
     if (!chbFullMatch->Checked() && textField) {
         v = v.trimmed();
-        if (!v.isEmpty() && !v.contains(u'%') && !v.contains(u'*')) v = u'*' + v + u'*';
+        // A list of values ("a|b", as a look-up hands them over) is compared exactly: the typed-criterion reader
+        // would keep only the first value of a list with wildcards.
+        if (!v.isEmpty() && !v.contains(u'%') && !v.contains(u'*') && !v.contains(u'|') && !v.contains(u'&'))
+            v = u'*' + v + u'*';
     }
     return v;
 }

@@ -16,10 +16,12 @@ class TComboBox;
 class TField;
 class TGroupBox;
 class TLabel;
+class TSelector;
 
-class STEMWERK_API TfFilterFields : public TfBaseDialog {
+class STEMWERK_API TfFilterFields : public TfBaseDialog, public IFieldFilterIntf {
 public:
     using TfBaseDialog::TfBaseDialog;
+    ~TfFilterFields() override;
     void AfterConstruction() override;
 
     TGroupBox *gbxFilter = nullptr;
@@ -27,6 +29,8 @@ public:
     TComboBox *cbxFilterFields = nullptr;   // the field, by caption
     TCheckBox *chbAddToFilter = nullptr, *chbFullMatch = nullptr;
     TButton *btnTable = nullptr;
+    TButton *btnSelector = nullptr;   // the look-up of a selector field's values
+    TSelector *Selector = nullptr;
     TLabel *lblFilter = nullptr, *lblIn = nullptr;
 
     TField *Fld = nullptr;
@@ -45,6 +49,13 @@ public:
     // The value the dialog hands to the typed-criterion reader, from the box and the options.
     QString FilterValue() const;
 
+    // IFieldFilterIntf: the values the look-up chose for the field, joined by "|", become the typed value.
+    bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption) override;
+    void SetActiveSelector(TCustomForm *ActiveSelector) override { ActiveSelectorForm = ActiveSelector; }
+    bool CheckFormID(const QString &inID) override { return inID == InstanceId(); }
+
+    void btnSelectorClick(TObject *Sender);
+    void FormActivate(TObject *Sender);
     void btnOKClick(TObject *Sender);
     void btnCancelClick(TObject *Sender) { Close(); }
     void btnTableClick(TObject *Sender);
@@ -52,6 +63,7 @@ public:
     void FormDestroy(TObject *Sender);
 
 private:
+    TCustomForm *ActiveSelectorForm = nullptr;
     QString descrColumn(const Variant &Row, int Col) const;
     QString fieldKind() const;
 };

@@ -171,7 +171,8 @@ TEST_F(FilterDialogsTest, TheFieldFilterValueFollowsTheFullMatchOption)
         bool fullMatch;
         const char *value;
     } cases[] = {{"abc", false, "*abc*"}, {"abc", true, "abc"},   {"  abc ", false, "*abc*"},
-                 {"ab*", false, "ab*"},   {"a%c", false, "a%c"}, {"", false, ""}};
+                 {"ab*", false, "ab*"},   {"a%c", false, "a%c"}, {"", false, ""},
+                 {"a|b", false, "a|b"}};
     for (const Case &c : cases) {
         dlg->cbxFilter->SetText(QString::fromUtf8(c.typed));
         dlg->chbFullMatch->SetChecked(c.fullMatch);
@@ -230,4 +231,35 @@ TEST_F(FilterDialogsTest, TheColumnListOrdersTicksDragsAndApplies)
     dlg->cbMarkAll->SetChecked(false);
     for (int i : {0, 1, 3}) EXPECT_FALSE(dlg->lbxColumns->Checked(i)) << i;
     FreeComponentNow(dlg);
+}
+
+TEST_F(FilterDialogsTest, ASelectorFieldTakesTheValuesChosenInItsLookUp)
+{
+    auto *dlg = New<TfFilterFields>(owner);
+    TVariantArray descr(17);
+    descr[0] = Variant("Code");
+    descr[1] = Variant("Код");
+    descr[2] = Variant("2");
+    descr[6] = Variant("1");
+    descr[16] = Variant(";410;Code,Name;Code,City;;");
+    dlg->cdsLocal = cds;
+    dlg->Fld = cds->FieldByName("Code");
+    dlg->FldDescr = Variant(descr);
+    dlg->OleFieldDescr = VarArrayOf({Variant(descr)});
+    dlg->FldValue = "K-1";
+    dlg->DoShowFieldFilter();
+    ASSERT_NE(dlg->Selector, nullptr);
+    EXPECT_TRUE(dlg->btnSelector->Visible());
+    EXPECT_EQ(dlg->cbxFilter->Text(), "K-1");
+    EXPECT_EQ(dlg->cbxFilterFields->Items()->ToStringList(), (QStringList{QString(), "Код"}));
+    // Two chosen records: their "Code" values (the source that fills the filtered field), joined by "|".
+    auto record = [](const char *code, const char *name) {
+        return TRecordLine{TFieldSet{0, "Name", Variant(QString::fromUtf8(name))}, TFieldSet{0, "Code", Variant(QString::fromLatin1(code))}};
+    };
+    EXPECT_TRUE(dlg->ProcessSelectedRecords(TSelectionList{record("K-2", "Балкан"), record("K-4", "Нова")}, TShowOption()));
+    EXPECT_EQ(dlg->cbxFilter->Text(), "K-2|K-4");
+    EXPECT_EQ(dlg->FilterValue(), "K-2|K-4");   // a list is no pattern
+    EXPECT_TRUE(dlg->CheckFormID(dlg->InstanceId()));
+    dlg->btnCancel->Click();
+    Application()->ProcessMessages();
 }
