@@ -368,7 +368,8 @@ int TfBaseEdit::GetOwnerData(Variant &OwnerData)
                                                     QStringLiteral("Не може да бъде определена серията за абсолютни "
                                                                    "номера!")) +
                                         QStringLiteral("\n\r") +
-                                        messageText("err_OperationAborted", QStringLiteral("Операцията е прекратена!")));
+                                        messageText("err_OperationAborted",
+                                                    QStringLiteral("Операцията е прекратена!")));
                     if (!id) throw dataError();
                     request(Variant(serie), QStringLiteral("AbsoluteNo"), tableOf(ds->FindField(QStringLiteral("ID"))));
                 }

@@ -165,7 +165,8 @@ bool TfBase::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, con
                         TELException(errorText(e), "TfBase.ProcessSelectedRecords");
                     }
                 }
-                const bool keepEditing = inShowOption.ContainsAny({so_SelectSingle, so_SelectNew}) && !inSelectWithoutClose;
+                const bool keepEditing =
+                    inShowOption.ContainsAny({so_SelectSingle, so_SelectNew}) && !inSelectWithoutClose;
                 if (target && !keepEditing) {
                     editIfNeeded(target);
                     target->Post();

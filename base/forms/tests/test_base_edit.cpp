@@ -71,7 +71,8 @@ protected:
     {
         ds->Close();
         ds->FieldDefs().clear();
-        for (const TDef &d : defs) ds->AddFieldDef(QString::fromLatin1(d.Name), d.Type, d.Type == TFieldType::ftWideString ? 40 : 0);
+        for (const TDef &d : defs)
+            ds->AddFieldDef(QString::fromLatin1(d.Name), d.Type, d.Type == TFieldType::ftWideString ? 40 : 0);
         ds->CreateDataSet();
     }
     // One master record that is no pending change.
@@ -92,7 +93,8 @@ protected:
 
 TEST_F(BaseEditTest, ASaveWithNothingPendingSucceedsWithoutACallAndANestedSaveDoesNothing)
 {
-    master({{"Id", TFieldType::ftWideString}, {"Name", TFieldType::ftWideString}}, {{"Id", Variant(QStringLiteral("A"))}});
+    master({{"Id", TFieldType::ftWideString}, {"Name", TFieldType::ftWideString}},
+           {{"Id", Variant(QStringLiteral("A"))}});
     screen->pblSuccessSave = false;
     screen->acSaveExecute(screen);
     EXPECT_TRUE(screen->pblSuccessSave);   // no server is there: nothing was sent
@@ -243,7 +245,8 @@ TEST_F(BaseEditTest, TheActiveSelectorIsOfferedOnlyWhileItMayComeToTheFront)
 
 TEST_F(BaseEditTest, TryEditDataSetEditsOnlyForAFieldThatMayChange)
 {
-    master({{"Id", TFieldType::ftWideString}, {"Name", TFieldType::ftWideString}}, {{"Id", Variant(QStringLiteral("A"))}});
+    master({{"Id", TFieldType::ftWideString}, {"Name", TFieldType::ftWideString}},
+           {{"Id", Variant(QStringLiteral("A"))}});
     TClientDataSet *m = screen->cdsMaster;
     TField *name = m->FieldByName("Name");
     screen->TryEditDataSet(m, nullptr);
@@ -277,7 +280,8 @@ TEST_F(BaseEditTest, CopyAsNewCopiesTheFlaggedFieldsOfTheMasterAndEveryLine)
                {{"Id", Variant(QStringLiteral("A"))}, {"Name", Variant(QStringLiteral("Тракия"))}});
         if (k.masterCopyable) screen->cdsMaster->FieldByName("Name")->SetTag(ftbCopyField);
         TClientDataSet *lines = detail();
-        make(lines, {{"Id", TFieldType::ftWideString}, {"Item", TFieldType::ftWideString}, {"Qty", TFieldType::ftFloat}});
+        make(lines,
+             {{"Id", TFieldType::ftWideString}, {"Item", TFieldType::ftWideString}, {"Qty", TFieldType::ftFloat}});
         lines->FieldByName("Item")->SetTag(ftbCopyField);
         lines->FieldByName("Qty")->SetTag(ftbCopyField);
         const char *items[] = {"Болт", "Гайка", "Шайба"};
@@ -298,7 +302,8 @@ TEST_F(BaseEditTest, CopyAsNewCopiesTheFlaggedFieldsOfTheMasterAndEveryLine)
         if (k.state == dsInsert) screen->cdsMaster->Post();
         QStringList m;
         for (screen->cdsMaster->First(); !screen->cdsMaster->Eof(); screen->cdsMaster->Next())
-            m << screen->cdsMaster->FieldByName("Id")->AsString() + " " + screen->cdsMaster->FieldByName("Name")->AsString();
+            m << screen->cdsMaster->FieldByName("Id")->AsString() + " " +
+                     screen->cdsMaster->FieldByName("Name")->AsString();
         m.sort();
         EXPECT_EQ(m, k.master);
         // Three new posted lines with the copied values and no key; the change handler is back.

@@ -83,11 +83,15 @@ protected:
             if (auto *f = dynamic_cast<T *>(Screen()->Forms(i)); f && !f->Closed()) return f;
         return nullptr;
     }
-    // The card of one contragent, as the list opens it.
+    // The filter row of one contragent, as the list opens its card.
+    static Variant byId(const char *id)
+    {
+        return VarArrayOf({VarArrayOf({Variant(QStringLiteral("c.Id")), Variant(QStringLiteral("=")),
+                                       Variant(QString::fromLatin1(id)), Variant(QString())})});
+    }
     TfEdContragent *card(const char *id)
     {
-        RequestForm(411, {so_Card}, VarArrayOf({VarArrayOf({Variant(QStringLiteral("c.Id")), Variant(QStringLiteral("=")),
-                                                            Variant(QString::fromLatin1(id)), Variant(QString())})}));
+        RequestForm(411, {so_Card}, byId(id));
         return open<TfEdContragent>();
     }
     static TCustomEdit *editor(TfEdContragent *c, const char *field)
@@ -300,7 +304,8 @@ TEST_F(ContragentEditTest, ARefusedSaveKeepsTheTypedValuesAndSaysWhy)
         EXPECT_EQ(c->cdsMaster->State(), k.state);
         EXPECT_EQ(editor(c, "Code")->Text(), QString::fromUtf8(k.code));
         EXPECT_EQ(editor(c, "Name")->Text(), QString::fromUtf8(k.name));
-        EXPECT_EQ(stored("SELECT COUNT(*) FROM N_Contragent WHERE Comp_Id = '1' AND Code = '" + QString::fromUtf8(k.code) + "'"),
+        EXPECT_EQ(stored("SELECT COUNT(*) FROM N_Contragent WHERE Comp_Id = '1' AND Code = '" +
+                         QString::fromUtf8(k.code) + "'"),
                   k.insert && k.state == dsInsert ? "0" : "1");
         EXPECT_EQ(storedName("5"), "Балкан Логистик ООД");
         // Corrected, the same changes save.
@@ -437,9 +442,7 @@ TEST_F(ContragentEditTest, OkSavesAndClosesCancelClosesThroughTheGuardAndAChoose
     // A card opened to choose a contragent: its OK button says so and hands the record to the owner.
     TfTestReceiver *r = receiver();
     TSelectionList selection = codeAndName();
-    RequestForm(411, {so_SelectSingle}, VarArrayOf({VarArrayOf({Variant(QStringLiteral("c.Id")), Variant(QStringLiteral("=")),
-                                                                Variant(QStringLiteral("2")), Variant(QString())})}),
-                Variant::Null(), Variant::Null(), &selection, {}, r, r);
+    RequestForm(411, {so_SelectSingle}, byId("2"), Variant::Null(), Variant::Null(), &selection, {}, r, r);
     c = open<TfEdContragent>();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->btnOk->Caption(), "Избор");
@@ -473,8 +476,7 @@ TEST_F(ContragentEditTest, CopyAsNewStartsANewContragentFromTheCopyableFields)
     EXPECT_EQ(value(c, "Code"), "K-0011");
     // Opening the card to copy does the same at once.
     closeNow(c);
-    RequestForm(411, {so_CopyRecord}, VarArrayOf({VarArrayOf({Variant(QStringLiteral("c.Id")), Variant(QStringLiteral("=")),
-                                                              Variant(QStringLiteral("3")), Variant(QString())})}));
+    RequestForm(411, {so_CopyRecord}, byId("3"));
     c = open<TfEdContragent>();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->cdsMaster->State(), dsInsert);
