@@ -26,7 +26,7 @@ STEMWERK_API bool LoadGridView(QDomDocument *Doc, int FormId, int TagId, TwwDBGr
 STEMWERK_API void SaveGridView(QDomDocument *Doc, int FormId, int TagId, TStringGrid *Grid);
 STEMWERK_API bool LoadGridView(QDomDocument *Doc, int FormId, int TagId, TStringGrid *Grid, bool Unused);
 
-// Layouts in an ini file. Data grid: section "<FormID>" key FixedColls, section "<FormID>|<tag>" the grid's own
+// Layouts in an ini file (the file name's extension becomes ".ini"). Data grid: section "<FormID>" key FixedColls, section "<FormID>|<tag>" the grid's own
 // column list (key Column<i>, value as the grid's Selected lines). Loading hides the fields not flagged visible
 // (Tag bit 8) unless the grid's Tag is -1. Plain grid: section "<FormID>;<tag>", key "<grid name>;<i>", value
 // "field;width;colour;visibility;alignment;" (visibility -1 or 0, alignment 0 left, 1 right, 2 centre); saved and
@@ -35,6 +35,27 @@ STEMWERK_API void SaveGridView(const QString &FileName, int FormId, int TagId, T
 STEMWERK_API bool LoadGridView(const QString &FileName, int FormId, int TagId, TwwDBGrid *Grid);
 STEMWERK_API void SaveGridView(const QString &FileName, int FormId, int TagId, TDBGrid *Grid);
 STEMWERK_API bool LoadGridView(const QString &FileName, int FormId, int TagId, TDBGrid *Grid);
+
+// Forgets the ini layouts of section "<Id1>;<Id2>" (every grid's keys in it) while the grid's dataset is open.
+STEMWERK_API void ResetGridView(const QString &FileName, int Id1, int Id2, TDBGrid *Grid);
+
+// What a string grid's column shows: the object in the column's title cell (row 0). The grid owns it.
+class STEMWERK_API TStringGridInfo : public TComponent {
+public:
+    using TComponent::TComponent;
+    QString CDSName;
+    QString AggrFieldName;
+    QString FieldName;
+    QString Caption;
+    int Width = 0;
+    TColor Color = clWindow;
+};
+// The column set of a string grid in an ini file: section "<Id>", key "<grid name>;<column>", value
+// "CDSName;AggrFieldName;FieldName;Caption;width;colour;" for each column whose title cell holds a
+// TStringGridInfo. Saving lets failures through; loading appends a column per key of the grid in file order (the
+// one empty column first; once the grid has more, the first column is fixed) and gives False on failure.
+STEMWERK_API void SaveStringGridView(const QString &FileName, int Id, TStringGrid *Grid);
+STEMWERK_API bool LoadStringGridView(const QString &FileName, int Id, TStringGrid *Grid);
 
 // Checks one row of a criteria grid (columns: field caption, operator, value, joiner) against the field
 // descriptions (rows [FieldName, Caption, FieldType, Required, ...]). FieldIndex := the last description whose

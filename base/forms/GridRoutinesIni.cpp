@@ -6,6 +6,8 @@
 #include "data/Field.h"
 #include "rtl/IniFile.h"
 #include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
+#include "ui/Grids.h"
 #include "ui/DBGrids.h"
 #include "utils/ErrLogUtils.h"
 
@@ -60,12 +62,14 @@ bool colourValue(const QString &text, TColor &c)
     if (ok) c = TColor(quint32(v));
     return ok;
 }
+// The caller's file with the extension ".ini".
+QString iniName(const QString &FileName) { return ChangeFileExt(FileName, QStringLiteral(".ini")); }
 } // namespace
 
 void SaveGridView(const QString &FileName, int FormId, int TagId, TwwDBGrid *Grid)
 {
     try {
-        TIniFile ini(FileName);
+        TIniFile ini(iniName(FileName));
         const QString section = QStringLiteral("%1|%2").arg(FormId).arg(TagId);
         ini.EraseSection(section);
         const QList<TDBGridColumn> columns = Grid->Columns();
@@ -81,7 +85,7 @@ void SaveGridView(const QString &FileName, int FormId, int TagId, TwwDBGrid *Gri
 bool LoadGridView(const QString &FileName, int FormId, int TagId, TwwDBGrid *Grid)
 {
     try {
-        TIniFile ini(FileName);
+        TIniFile ini(iniName(FileName));
         bool ok = false;
         const int fixed = ini.ReadString(QString::number(FormId), QStringLiteral("FixedColls"), QString()).toInt(&ok);
         Grid->SetFixedCols(ok ? fixed : 0);
@@ -113,7 +117,7 @@ void SaveGridView(const QString &FileName, int FormId, int TagId, TDBGrid *Grid)
     TDataSet *ds = Grid->DataSet();
     if (!ds || !ds->Active()) return;
     try {
-        TIniFile ini(FileName);
+        TIniFile ini(iniName(FileName));
         const QString section = QStringLiteral("%1;%2").arg(FormId).arg(TagId);
         const QList<TDBGridColumn> columns = Grid->Columns();
         for (int i = 0; i < columns.size(); ++i) {
@@ -135,7 +139,7 @@ bool LoadGridView(const QString &FileName, int FormId, int TagId, TDBGrid *Grid)
     TDataSet *ds = Grid->DataSet();
     if (!ds || !ds->Active()) return true;
     try {
-        TIniFile ini(FileName);
+        TIniFile ini(iniName(FileName));
         TStringList lines;
         ini.ReadSectionValues(QStringLiteral("%1;%2").arg(FormId).arg(TagId), lines);
         for (int i = 0; i < lines.Count(); ++i) {
@@ -172,6 +176,68 @@ bool LoadGridView(const QString &FileName, int FormId, int TagId, TDBGrid *Grid)
         return true;
     } catch (const std::exception &e) {
         LogError(what(e), QStringLiteral("LoadGridViewEx"), 0, QString(), QString());
+        return false;
+    }
+}
+
+void ResetGridView(const QString &FileName, int Id1, int Id2, TDBGrid *Grid)
+{
+    TDataSet *ds = Grid ? Grid->DataSet() : nullptr;
+    if (!ds || !ds->Active()) return;
+    try {
+        TIniFile ini(iniName(FileName));
+        ini.EraseSection(QStringLiteral("%1;%2").arg(Id1).arg(Id2));
+        ini.UpdateFile();
+    } catch (const std::exception &e) {
+        LogError(what(e), QStringLiteral("ResetGridView"), 0, QString(), QStringLiteral("Update .ini file"));
+    }
+}
+
+void SaveStringGridView(const QString &FileName, int Id, TStringGrid *Grid)
+{
+    TIniFile ini(iniName(FileName));
+    for (int c = 0; c < Grid->ColCount(); ++c) {
+        auto *info = dynamic_cast<TStringGridInfo *>(Grid->Objects(c, 0));
+        if (!info) continue;
+        const QStringList items{info->CDSName, info->AggrFieldName, info->FieldName, info->Caption,
+                                QString::number(Grid->ColWidths(c)), colourName(info->Color)};
+        ini.WriteString(QString::number(Id), Grid->Name() + ";" + QString::number(c), items.join(';') + ";");
+    }
+    ini.UpdateFile();
+}
+
+bool LoadStringGridView(const QString &FileName, int Id, TStringGrid *Grid)
+{
+    try {
+        TIniFile ini(iniName(FileName));
+        TStringList lines;
+        ini.ReadSectionValues(QString::number(Id), lines);
+        for (int i = 0; i < lines.Count(); ++i) {
+            if (lines.Names(i).section(';', 0, 0).compare(Grid->Name(), Qt::CaseInsensitive) != 0) continue;
+            const QStringList items = lines.ValueFromIndex(i).split(';');
+            int column = 0;
+            if (!(Grid->ColCount() == 1 && !Grid->Objects(0, 0))) {
+                Grid->SetColCount(Grid->ColCount() + 1);
+                Grid->SetFixedCols(1);
+                column = Grid->ColCount() - 1;
+            }
+            auto *info = new TStringGridInfo(Grid);
+            info->CDSName = items.value(0);
+            info->AggrFieldName = items.value(1);
+            info->FieldName = items.value(2);
+            info->Caption = items.value(3);
+            bool ok = false;
+            info->Width = items.value(4).toInt(&ok);
+            if (!ok) throw Exception(QStringLiteral("The width of %1 is no number").arg(lines.Names(i)));
+            TColor colour = clWindow;
+            if (!colourValue(items.value(5), colour)) throw Exception(QStringLiteral("The colour of %1 is no colour").arg(lines.Names(i)));
+            info->Color = colour;
+            Grid->SetObjects(column, 0, info);
+            Grid->SetCells(column, 0, info->Caption);
+            Grid->SetColWidths(column, info->Width);
+        }
+        return true;
+    } catch (const std::exception &) {
         return false;
     }
 }

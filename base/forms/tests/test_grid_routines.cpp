@@ -14,6 +14,7 @@
 #include "ui/Grids.h"
 #include "ui/StdCtrls.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtXml/QDomDocument>
 #include <gtest/gtest.h>
@@ -329,4 +330,88 @@ TEST_F(GridRoutinesTest, AnIniLayoutOfAPlainGridMovesAndSizesItsColumns)
     SaveGridView(file, 411, 3, plain);
     EXPECT_FALSE(TIniFile(file).SectionExists("411;3"));
     EXPECT_TRUE(LoadGridView(file, 411, 3, plain));
+}
+
+TEST_F(GridRoutinesTest, AnIniLayoutIsForgottenForTheWholeSectionWhileTheDataSetIsOpen)
+{
+    const auto dir = MakeTestFolder("gridreset");
+    const QString file = dir->filePath("layouts.cfg");   // kept as layouts.ini
+    auto *plain = new TDBGrid(owner);
+    plain->SetName("dbgReset");
+    plain->SetDataSource(src);
+    plain->SetSelected({"Name\t20", "Price\t8"});
+    SaveGridView(file, 12, 5, plain);
+    {
+        TIniFile ini(dir->filePath("layouts.ini"));
+        ini.WriteString("12;5", "dbgOther;0", "Id;5;clWindow;-1;0;");
+        ini.WriteString("12;6", "dbgReset;0", "Id;5;clWindow;-1;0;");
+        ini.UpdateFile();
+    }
+    EXPECT_FALSE(QFile::exists(file));
+    // A grid over a closed dataset: the file stays.
+    TClientDataSet closed;
+    TDataSource closedSrc(nullptr, &closed);
+    TDBGrid idle(nullptr);
+    idle.SetDataSource(&closedSrc);
+    ResetGridView(file, 12, 5, &idle);
+    EXPECT_TRUE(TIniFile(dir->filePath("layouts.ini")).SectionExists("12;5"));
+    ResetGridView(file, 12, 5, plain);
+    TIniFile after(dir->filePath("layouts.ini"));
+    EXPECT_FALSE(after.SectionExists("12;5"));   // the other grid's keys went too
+    EXPECT_TRUE(after.SectionExists("12;6"));
+}
+
+TEST_F(GridRoutinesTest, AStringGridsColumnSetIsSavedAndAppendedBack)
+{
+    const auto dir = MakeTestFolder("stringgrid");
+    const QString file = dir->filePath("totals.ini");
+    auto *sums = new TStringGrid(owner);
+    sums->SetName("sgTotals");
+    sums->SetFixedCols(0);
+    sums->SetColCount(3);
+    const struct {
+        const char *cds, *aggr, *field, *caption;
+        int width;
+        TColor colour;
+    } columns[] = {{"cdsLines", "SumQty", "Qty", "Количество", 70, clYellow}, {nullptr, nullptr, nullptr, nullptr, 0, 0},
+                   {"cdsLines", "SumValue", "Value", "Стойност", 90, TColor(0x00D0E0F0)}};
+    for (int c = 0; c < 3; ++c) {
+        if (!columns[c].cds) continue;   // a column without an object is not saved
+        auto *info = new TStringGridInfo(sums);
+        info->CDSName = columns[c].cds;
+        info->AggrFieldName = columns[c].aggr;
+        info->FieldName = columns[c].field;
+        info->Caption = columns[c].caption;
+        info->Color = columns[c].colour;
+        sums->SetObjects(c, 0, info);
+        sums->SetColWidths(c, columns[c].width);
+    }
+    SaveStringGridView(file, 77, sums);
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("77", "sgTotals;0", ""), "cdsLines;SumQty;Qty;Количество;70;clYellow;");
+    EXPECT_FALSE(ini.ValueExists("77", "sgTotals;1"));
+    EXPECT_EQ(ini.ReadString("77", "sgTotals;2", ""), "cdsLines;SumValue;Value;Стойност;90;$00D0E0F0;");
+
+    // Into a grid of one empty column: that column first, then a new one, the first column fixed.
+    auto *copy = new TStringGrid(nullptr);
+    copy->SetName("sgTotals");
+    copy->SetFixedCols(0);
+    copy->SetColCount(1);
+    ASSERT_TRUE(LoadStringGridView(file, 77, copy));
+    EXPECT_EQ(copy->ColCount(), 2);
+    EXPECT_EQ(copy->FixedCols(), 1);
+    EXPECT_EQ(copy->Rows(0), (QStringList{"Количество", "Стойност"}));
+    EXPECT_EQ(copy->ColWidths(1), 90);
+    auto *second = dynamic_cast<TStringGridInfo *>(copy->Objects(1, 0));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->AggrFieldName, "SumValue");
+    EXPECT_EQ(second->Color, TColor(0x00D0E0F0));
+    // Keys of another grid add nothing; a width that is no number fails.
+    ini.WriteString("77", "sgOther;0", "a;b;c;d;5;clRed;");
+    ini.WriteString("78", "sgTotals;0", "a;b;c;d;wide;clRed;");
+    ini.UpdateFile();
+    ASSERT_TRUE(LoadStringGridView(file, 77, copy));
+    EXPECT_EQ(copy->ColCount(), 4);
+    EXPECT_FALSE(LoadStringGridView(file, 78, copy));
+    copy->Free();
 }
