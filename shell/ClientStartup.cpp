@@ -1,6 +1,7 @@
 // The program body of the client: command line, other copies stopped, splash, data module, main window, loop.
 #include "shell/ClientStartup.h"
 #include "shell/SelfTest.h"
+#include "shell/Watchdog.h"
 #include "shell/uMain.h"
 
 #include "connection/DataModule.h"
@@ -194,13 +195,13 @@ int RunClient(const QStringList &Args)
     // The login reads only its switch/value pairs.
     SetLoginCommandLine(args.LoginArgs);
     Application()->SetTitle(QStringLiteral("Corvan"));
-    // The tuned controls draw with the desktop's font and the real screen's resolution.
-    SetDefaultFontFamily(QStringLiteral("DejaVu Sans"));
-    SetScreenPixelsPerInch(Screen()->PixelsPerInch());
-
     TQtUIService qtService;
     TSelfTestUIService selfTestService;
     TUIService *previous = SetUIService(args.SelfTest ? static_cast<TUIService *>(&selfTestService) : &qtService);
+    // The tuned controls draw with the desktop's general font (the renderer substitutes the designed family) and
+    // the resolution the renderer read from the real screen.
+    SetDefaultFontFamily(QStringLiteral("DejaVu Sans"));
+    SetScreenPixelsPerInch(Screen()->PixelsPerInch());
 
     // 3-4. The splash, at once with fewer than two arguments.
     auto *splash = new TfSplashForm(Application());
@@ -227,6 +228,7 @@ int RunClient(const QStringList &Args)
     dm->Production()->Login.OnAutoLogin = login;
     dm->DataModuleCreate(dm);
     if (dm->ConBroker().Connected() && !quitRequested && !Application()->Terminated()) {
+        RegisterShellTools();
         main = new TfMain(Application());
         Application()->SetMainForm(main);
         main->AfterConstruction();
@@ -240,7 +242,9 @@ int RunClient(const QStringList &Args)
     int exitCode = Application()->ExitCode();
     if (main && !Application()->Terminated()) {
         if (!main->Init()) Application()->Terminate();
-        if (args.TrayStart) {
+        // Started in the notification area; a desktop without one shows the window.
+        TTrayIcon *tray = TrayIconOf(*main);
+        if (args.TrayStart && tray && tray->TrayIn()) {
             main->bTrayStatusMinimize = true;
             showMain = false;
         }

@@ -83,4 +83,10 @@ private:
 // acShowProjectsQuillaset); the two are components of the window, found by these.
 void InstallWatchdog(TfMain &Main);
 TConnectionWatchdog *WatchdogOf(TfMain &Main);
+// Every main window made from now on gets the watchdog and tray, the server's commands, the order panels, the
+// start-up screens, the user's tool bar and the commands acSQLExecute, acMenuOptions and acConfigToolBar; the
+// about box's class is registered. The program calls it once before it makes its main window.
+void RegisterShellTools();
+// The same on one window (once; a window that has them already is left as it is).
+void InstallShellTools(TfMain &Main);
 TTrayIcon *TrayIconOf(TfMain &Main);

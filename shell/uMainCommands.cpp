@@ -1,6 +1,7 @@
 // The global commands routed to the active screen, the frame commands, the window tabs, the status bar and the
 // persisted action states.
 #include "shell/uMain.h"
+#include "shell/ServerCommands.h"
 
 #include "connection/DataModule.h"
 #include "connection/LocalData.h"
@@ -145,7 +146,7 @@ void TfMain::acLoginExecute(TObject *)
     ReadIniOptions(false);
     try {
         QString message;
-        DM->GetServerMethods()->UpdateClientInterface(Variant::Null(), ClientVersionText(), message);
+        DM->GetServerMethods()->UpdateClientInterface(TCorvanClientIntf::InterfaceValue(), ClientVersionText(), message);
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("fMain.acLoginExecute"));
     }
@@ -335,7 +336,7 @@ void TfMain::statBarClick(int X)
 {
     const int panel = PanelAt(X);
     if (panel == 2 && FOffline) {
-        if (DM && DM->OnTryReconnect) DM->OnTryReconnect();
+        if (DM) DM->TryReconnect();
     } else if (panel == 6 && FeShopOrdersCount > 0) {
         if (OnToggleOrdersPanel) OnToggleOrdersPanel(6);
     } else if (panel == 7 && FeShopSecondOrdersCount > 0) {

@@ -1,0 +1,94 @@
+// The connection side and the tools of the shell on a main window: the watchdog and tray, the server's commands,
+// the order panels, the start-up screens, the user's tool bar and the commands of the small tool windows.
+#include "shell/Watchdog.h"
+
+#include "shell/About.h"
+#include "shell/OrderPanels.h"
+#include "shell/QueryFilter.h"
+#include "shell/ServerCommands.h"
+#include "shell/ShortcutEditor.h"
+#include "shell/SqlWindow.h"
+#include "shell/ToolbarOptions.h"
+#include "shell/uMain.h"
+
+#include "connection/LocalData.h"
+#include "ui/ActnList.h"
+#include "ui/Menus.h"
+
+namespace {
+
+// The main window's handlers of the tool commands and of its show.
+class TShellTools : public TComponent {
+public:
+    TShellTools(TfMain &Main) : TComponent(&Main), m_main(Main)
+    {
+        SetName(QStringLiteral("ShellTools"));
+        Starts = new TStartScreens(this);
+        ToolBar = new TUserToolBar(&Main);
+        ToolBar->SetParent(&Main);
+        ToolBar->SetAlign(alTop);
+        ToolBar->SetVisible(false);
+        m_formShow = Main.OnShow;
+        Main.OnShow = TNotifyEvent(this, &TShellTools::FormShow);
+    }
+    void FormShow(TObject *Sender)
+    {
+        if (m_formShow) m_formShow(Sender);
+        Starts->FormShown();
+    }
+    void acSQLExecuteExecute(TObject *) { ShowSqlWindow(&m_main); }
+    void acMenuOptionsExecute(TObject *) { ShowShortcutEditor(&m_main, m_main.amMain, ToolBar); }
+    void acConfigToolBarExecute(TObject *)
+    {
+        TfMain *main = &m_main;
+        ConfigToolBar(&m_main, [main](const QString &name) { return main->Action(name); });
+    }
+    void acVisibleToolbarExecute(TObject *)
+    {
+        const bool on = m_main.Action(QStringLiteral("acVisibleToolbar"))->Checked();
+        if (m_main.cbrTop) m_main.cbrTop->SetVisible(on && !LocalData.Tablet);
+        ToolBar->SetVisible(on && ToolBar->ItemCount() > 0);
+    }
+    void acShowCaptionExecute(TObject *)
+    {
+        ToolBar->ShowCaptions = m_main.Action(QStringLiteral("acShowCaption"))->Checked();
+        ToolBar->Rebuild();
+    }
+    TStartScreens *Starts = nullptr;
+    TUserToolBar *ToolBar = nullptr;
+
+private:
+    TfMain &m_main;
+    TNotifyEvent m_formShow;
+};
+
+} // namespace
+
+void InstallShellTools(TfMain &Main)
+{
+    if (WatchdogOf(Main)) return;   // once per window
+    InstallWatchdog(Main);
+    InstallServerCommands(Main);
+    InstallOrderPanels(Main);
+    auto *tools = new TShellTools(Main);
+    Main.AddAction(QStringLiteral("acSQLExecute"), QStringLiteral("Изпълняване на скрипт"), QString(),
+                   TNotifyEvent(tools, &TShellTools::acSQLExecuteExecute), Main.mnuTools);
+    Main.AddAction(QStringLiteral("acMenuOptions"), QStringLiteral("Бързи клавиши"), QString(),
+                   TNotifyEvent(tools, &TShellTools::acMenuOptionsExecute), Main.mnuSettings);
+    Main.AddAction(QStringLiteral("acConfigToolBar"), QStringLiteral("Toolbar..."), QString(),
+                   TNotifyEvent(tools, &TShellTools::acConfigToolBarExecute), Main.mnuSettings);
+    // The tool-bar switches the options dialog runs, where the window gave them no work of their own.
+    if (TAction *a = Main.Action(QStringLiteral("acVisibleToolbar")); a && !a->OnExecute)
+        a->OnExecute = TNotifyEvent(tools, &TShellTools::acVisibleToolbarExecute);
+    if (TAction *a = Main.Action(QStringLiteral("acShowCaption")); a && !a->OnExecute)
+        a->OnExecute = TNotifyEvent(tools, &TShellTools::acShowCaptionExecute);
+}
+
+void RegisterShellTools()
+{
+    static bool registered = false;
+    RegisterAboutBox();
+    if (registered) return;
+    registered = true;
+    RegisterMainWindowExtension(InstallShellTools);
+}

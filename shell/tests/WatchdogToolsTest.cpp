@@ -1,0 +1,68 @@
+// The connection side and the tools on the real main window: its offline state and a click on the status bar's
+// connection panel that reconnects, the order lists reaching the panels, the commands of the tool windows.
+#include "shell/OrderPanels.h"
+#include "shell/ServerCommands.h"
+#include "shell/ToolbarOptions.h"
+#include "shell/Watchdog.h"
+
+#include "connection/uReconnect.h"
+#include "ui/ActnList.h"
+#include "ui/ComCtrls.h"
+#include "ui/ExtCtrls.h"
+#include "ui/StdCtrls.h"
+#include "ui/Timer.h"
+#include "ShellFixture.h"
+
+#include <gtest/gtest.h>
+
+TEST_F(ShellTest, TheToolsSitOnTheMainWindowAndAClickOnOfflineReconnects)
+{
+    login("DEMO", "demo");
+    makeMain();
+    InstallShellTools(*main);
+    InstallShellTools(*main);   // once only
+    TConnectionWatchdog *wd = WatchdogOf(*main);
+    ASSERT_NE(wd, nullptr);
+    for (const char *name : {"acSQLExecute", "acMenuOptions", "acConfigToolBar", "acShowProjectsQuillaset"})
+        EXPECT_NE(main->Action(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_NE(dynamic_cast<TCorvanClientIntf *>(main->GetClientInterface()), nullptr);
+
+    // Offline: the word blinks; a click on it opens the reconnection, which brings the window online.
+    main->setConnectionState(false);
+    EXPECT_TRUE(wd->Offline());
+    EXPECT_EQ(main->statBar->PanelText(2), QStringLiteral("OFFLINE"));
+    const bool before = main->FOfflineBlink;
+    clock.Advance(500);
+    EXPECT_NE(main->FOfflineBlink, before);
+    ui.ExpectModal([](TCustomForm *form) {
+        auto *d = static_cast<TfReconnect *>(form);
+        EXPECT_EQ(d->State(), TfReconnect::TState::Reconnected);
+        d->btnCancel->Click();
+    }, QStringLiteral("TfReconnect"));
+    main->statBarClick(main->statBar->PanelWidth(0) + main->statBar->PanelWidth(1) + 2);
+    EXPECT_FALSE(wd->Offline());
+    EXPECT_NE(main->statBar->PanelText(2), QStringLiteral("OFFLINE"));
+}
+
+TEST_F(ShellTest, TheOrderListsOfTheWindowReachThePanelsAndTheToolBarOptionsApply)
+{
+    login("DEMO", "demo");
+    makeMain();
+    InstallShellTools(*main);
+    auto *panels = dynamic_cast<TOrderPanels *>(main->FindComponent(QStringLiteral("OrderPanels")));
+    ASSERT_NE(panels, nullptr);
+    main->SetMemos(4, VarArrayOf({VarArrayOf({Variant(QStringLiteral("str_Memos")), Variant(2020), Variant(QString()), Variant(4)})}));
+    EXPECT_EQ(panels->ibFloat->Count(), 1);
+    EXPECT_EQ(panels->eShopOrdersCount, 4);
+    main->OnToggleOrdersPanel(6);
+    EXPECT_TRUE(panels->pMemos->Visible());
+
+    ui.ExpectModal([](TCustomForm *form) {
+        auto *d = static_cast<TfToolbarOptions *>(form);
+        d->cbToolbar->SetChecked(false);
+        d->btnSave->Click();
+    }, QStringLiteral("TfToolbarOptions"));
+    main->Action(QStringLiteral("acConfigToolBar"))->Execute();
+    EXPECT_FALSE(main->Action(QStringLiteral("acVisibleToolbar"))->Checked());
+    EXPECT_FALSE(main->cbrTop->Visible());
+}
