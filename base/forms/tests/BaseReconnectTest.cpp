@@ -154,3 +154,32 @@ TEST_F(ReconnectTest, AScreenWithoutChangesLoadsItsDataAgain)
     EXPECT_EQ(f->cdsMaster->ChangeCount(), 0);
     EXPECT_TRUE(f->Visible());
 }
+
+TEST_F(ReconnectTest, ANewRecordThatCannotBePostedFailsTheReloadAndStaysAsItWas)
+{
+    login();
+    TfReconnectProbe *f = open();
+    ASSERT_NE(f, nullptr);
+    TClientDataSet *m = f->cdsMaster;
+    m->Append();
+    m->FieldByName("Id")->SetAsString(QStringLiteral("101"));
+    m->FieldByName("Code")->SetAsString(QStringLiteral("K-0101"));   // no name: the record cannot be posted
+    ASSERT_TRUE(f->DeleteDynamicProviders());
+    ASSERT_TRUE(dm->AutoServerLogin());
+    ui.ExpectMessage(mrOk, "Име");
+    logged.clear();
+    EXPECT_FALSE(f->RecreateDynamicProviders());
+    EXPECT_FALSE(logged.isEmpty());
+    // Nothing was thrown away: the new record is still being entered, the rows are there.
+    EXPECT_EQ(m->State(), dsInsert);
+    EXPECT_EQ(m->FieldByName("Code")->AsString(), "K-0101");
+    EXPECT_EQ(m->RecordCount(), 6);
+    EXPECT_TRUE(f->pblShowOption.Contains(so_ReconnectForm));
+    // Once the name is there, the next attempt reloads the screen with the record kept.
+    m->FieldByName("Name")->SetAsString(QStringLiteral("Пирин Строй ЕООД"));
+    ASSERT_TRUE(f->RecreateDynamicProviders());
+    EXPECT_FALSE(f->pblShowOption.Contains(so_ReconnectForm));
+    EXPECT_EQ(m->ChangeCount(), 1);
+    ASSERT_TRUE(m->Locate("Code", Variant(QStringLiteral("K-0101"))));
+    EXPECT_EQ(m->FieldByName("Name")->AsString(), "Пирин Строй ЕООД");
+}
