@@ -14,6 +14,7 @@
 #include "utils/ErrLogUtils.h"
 #include "testkit/Clock.h"
 #include "testkit/Print.h"
+#include "testkit/ScreenServices.h"
 #include "testkit/UiFixture.h"
 #include "testkit/Variants.h"
 
@@ -321,4 +322,47 @@ TEST_F(BaseEditTest, CopyAsNewCopiesTheFlaggedFieldsOfTheMasterAndEveryLine)
         EXPECT_FALSE(screen->pblInFieldChange);
         screen->cdsMaster->Close();
     }
+}
+
+TEST_F(BaseEditTest, DeletingARecordThatWasNeverSavedSendsNothing)
+{
+    master({{"Id", TFieldType::ftWideString}, {"Name", TFieldType::ftWideString}},
+           {{"Id", Variant(QStringLiteral("A"))}});
+    TClientDataSet *m = screen->cdsMaster;
+    m->Append();
+    m->FieldByName("Id")->SetAsString(QStringLiteral("B"));
+    m->Post();
+    ASSERT_EQ(m->ChangeCount(), 1);
+    screen->acDeleteRecordExecute(screen);   // no server is there: a call would fail and be logged
+    EXPECT_EQ(m->ChangeCount(), 0);
+    EXPECT_EQ(m->RecordCount(), 1);
+    EXPECT_EQ(m->FieldByName("Id")->AsString(), "A");
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+    // While the master is being edited the delete is refused before anything goes.
+    m->Edit();
+    EXPECT_THROW(screen->acDeleteRecordExecute(screen), Exception);
+    EXPECT_EQ(m->State(), dsEdit);
+    EXPECT_EQ(m->RecordCount(), 1);
+}
+
+TEST_F(BaseEditTest, TemplatesCopyTemplatesImportAndTheBarcodeKeySayTheyAreNotAvailable)
+{
+    for (TAction *a : {screen->acLoadOperationTemplate, screen->acSaveOperationTemplate, screen->acLoadCopyTemplate,
+                       screen->acImport}) {
+        SCOPED_TRACE(a->Name().toStdString());
+        ui.ExpectMessage(mrOk, "още не е налично");
+        a->Execute();
+    }
+    // The barcode start key is swallowed.
+    TScreenDataModule module({});
+    auto *card = new TfEditProbe(nullptr);
+    card->AfterConstruction();
+    QChar key = DM->gl_BarcodeStartSymbol;
+    ui.ExpectMessage(mrOk, "баркод");
+    card->FormKeyPress(card, key);
+    EXPECT_TRUE(key.isNull());
+    key = QLatin1Char('a');
+    card->FormKeyPress(card, key);
+    EXPECT_EQ(key, QLatin1Char('a'));
+    FreeComponentNow(card);
 }
