@@ -4,6 +4,7 @@
 
 #include "connection/DataModule.h"
 #include "connection/DataModuleAdapters.h"
+#include "connection/uReconnect.h"
 #include "data/ClientDataSet.h"
 #include "ui/Forms.h"
 #include "utils/ErrLogUtils.h"
@@ -25,11 +26,7 @@ bool editing(TDataSetState s)
 bool TfBase::BringReconnectDialogToFront()
 {
     if (!DM || !DM->pblReconnectFrm) return false;
-    for (int i = 0; i < Screen()->FormCount(); ++i)
-        if (TCustomForm *form = Screen()->Forms(i); form && form->InheritsFrom(QStringLiteral("TfReconnect"))) {
-            form->BringToFront();
-            break;
-        }
+    DM->pblReconnectFrm->BringToFront();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "connection/DataModule.h"
 #include "connection/LocalData.h"
 #include "connection/uLogin.h"
+#include "connection/uReconnect.h"
 #include "connection/uServerMethods.h"
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
@@ -17,10 +18,16 @@
 
 #include <gtest/gtest.h>
 
-// The contragents of the company as a list screen.
+// The contragents of the company as a list screen that counts the updates of its action state.
 class TfReconnectProbe : public TfBase {
 public:
     using TfBase::TfBase;
+    void UpdateActionState() override
+    {
+        ++Updates;
+        TfBase::UpdateActionState();
+    }
+    int Updates = 0;
 };
 static const TScreenDeclaration ReconnectProbeDecl(typeid(TfReconnectProbe), R"~(
 object pnlClient: TPanel Align=alClient
@@ -182,4 +189,27 @@ TEST_F(ReconnectTest, ANewRecordThatCannotBePostedFailsTheReloadAndStaysAsItWas)
     EXPECT_EQ(m->ChangeCount(), 1);
     ASSERT_TRUE(m->Locate("Code", Variant(QStringLiteral("K-0101"))));
     EXPECT_EQ(m->FieldByName("Name")->AsString(), "Пирин Строй ЕООД");
+}
+
+TEST_F(ReconnectTest, WhileTheReconnectionDialogIsOpenActivatingAScreenOnlyBringsTheDialogForward)
+{
+    login();
+    TfReconnectProbe *f = open();
+    ASSERT_NE(f, nullptr);
+    server->Stop();   // the attempts fail: the dialog stays
+    int during = -1;
+    ui.ExpectModal([&](TCustomForm *form) {
+        EXPECT_EQ(static_cast<TCustomForm *>(dm->pblReconnectFrm), form);
+        const int before = f->Updates;
+        f->FormActivate(f);
+        during = f->Updates - before;
+        static_cast<TfReconnect *>(form)->btnCancelClick(form);
+    }, QStringLiteral("TfReconnect"));
+    dm->TryReconnect();
+    EXPECT_EQ(during, 0);
+    EXPECT_EQ(dm->pblReconnectFrm, nullptr);
+    // Without the dialog the activation goes on to the screen's own steps.
+    const int before = f->Updates;
+    f->FormActivate(f);
+    EXPECT_EQ(f->Updates, before + 1);
 }
