@@ -41,10 +41,20 @@ bool isRoundedKind(const TField *f)
            t == TFieldType::ftFMTBcd;
 }
 
+// A value rounded to 2 decimals, halves away from zero as RoundUp decides them on the decimal text. Only a value
+// near a half needs that text; the others round the same way directly (the handler runs for every cell drawn).
+double round2(double v)
+{
+    const double scaled = v * 100.0;
+    const double frac = std::fabs(scaled - std::trunc(scaled));
+    if (std::fabs(frac - 0.5) < 1e-6 || !std::isfinite(scaled) || std::fabs(scaled) > 1e15) return RoundUp(v, 2);
+    return std::round(scaled) / 100.0;
+}
+
 // A field's value as the colour rules compare it: float, currency and BCD values rounded to 2 decimals.
 Variant ruleValue(const TField *f)
 {
-    if (isRoundedKind(f)) return Variant(RoundUp(f->AsFloat(), 2));
+    if (isRoundedKind(f)) return Variant(round2(f->AsFloat()));
     return f->Value();
 }
 
@@ -103,7 +113,7 @@ bool ruleMatches(const TField *field, const Variant &left, const QString &op, co
         const bool rb = r == QLatin1String("1") || r == QLatin1String("TRUE") || r == QLatin1String("-1");
         cmp = int(field->AsBoolean()) - int(rb);
     } else if (field->IsNumericType() && asNumber(left, a) && asNumber(right, b)) {
-        if (isRoundedKind(field)) b = RoundUp(b, 2);
+        if (isRoundedKind(field)) b = round2(b);
         cmp = compareNumbers(a, b);
     } else {
         cmp = VarToStr(left).compare(VarToStr(right));
@@ -206,7 +216,7 @@ void TfBase::DBG_CalcCellColors(TObject *Sender, TField *Field, TGridDrawState S
             }
         }
         auto *grid = dynamic_cast<TwwDBGrid *>(Sender);
-        if (!grid || grid->ColumnIndex(Field->FieldName()) < 0) return;
+        if (!grid || !grid->HasColumn(Field->FieldName())) return;
         if (ApplyDataModificationColors() && ds && ds->Active()) {
             if (!anyFont && (ABrush->Color == clWindow || ABrush->Color == clWhite)) AFont->SetColor(clBlack);
             if (State != gdSelected) {

@@ -146,6 +146,20 @@ int TwwDBGrid::ColumnIndex(const QString &fieldName) const
     return -1;
 }
 
+bool TwwDBGrid::HasColumn(const QString &fieldName) const
+{
+    TDataSet *ds = DataSet();
+    const bool active = ds && ds->Active();
+    TField *f = active ? ds->FindField(fieldName) : nullptr;
+    if (m_selected.isEmpty()) return f && f->Visible();
+    if (active && !f) return false;   // a listed field the dataset lacks is not shown
+    for (const QString &line : m_selected)
+        if (QStringView(line).left(int(line.indexOf(QLatin1Char('\t')) < 0 ? line.size() : line.indexOf(QLatin1Char('\t'))))
+                .compare(fieldName, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 #define CORVAN_GRID_SETTING(Setter, member, type, change)                    \
     void TwwDBGrid::Setter(const QString &fieldName, type value)              \
     {                                                                          \

@@ -68,6 +68,8 @@ public:
     int ColumnCount() const { return int(Columns().size()); }
     // nullptr-safe lookup of a column's settings by field name (case-insensitive); -1 when none.
     int ColumnIndex(const QString &fieldName) const;
+    // The grid shows a column for the field (ColumnIndex >= 0, without building the column list).
+    bool HasColumn(const QString &fieldName) const;
     void SetColumnWidth(const QString &fieldName, int width);
     void SetColumnReadOnly(const QString &fieldName, bool readOnly);
     bool ColumnReadOnly(const QString &fieldName) const;

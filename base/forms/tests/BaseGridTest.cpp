@@ -76,7 +76,7 @@ TScreenTable stock(int rows = 4, bool allFetched = true)
         const char *name;
         double qty;
         double limit;   // -1: Null
-    } base[] = {{"XABY", 20, -1}, {"Z", 7, 5}, {"abc", 2.004, 2}, {nullptr, 0, 1}};
+    } base[] = {{"XABY", 20, -1}, {"Z", 7, 5}, {"abc", 2.004, 2}, {nullptr, 2.005, 1}};
     for (int i = 0; i < rows; ++i) {
         const auto &b = base[i % 4];
         t.Data.Rows.append({Variant(i + 1), b.name ? Variant(QString::fromUtf8(b.name)) : Variant::Null(),
@@ -181,6 +181,7 @@ TEST_F(BaseGridTest, LineColourRulesColourTheCellsOfTheRecordsTheyMatch)
         {"a Null field never matches", ordered, false, 4, clWindow, clBlack},
         {"first match only: the background, not the later text rule", ordered, true, 1, red, clWindowText},
         {"floats compared after rounding to two decimals", {{"Qty", "=", "2", 0, yellow}}, false, 3, yellow, clWindowText},
+        {"a half rounds away from zero", {{"Qty", "=", "2.01", 0, yellow}}, false, 4, yellow, clWindowText},
         {"a value naming another field of the record", {{"Qty", ">", "<#Field(Limit)#>", 0, yellow}}, false, 2, yellow, clWindowText},
         {"another field that is Null skips the rule", {{"Qty", ">", "<#Field(Limit)#>", 0, yellow}}, false, 1, clWindow, clBlack},
         {"a field equal to the other field", {{"Qty", "<=", "<#Field(Limit)#>", 0, yellow}}, false, 3, yellow, clWindowText},

@@ -226,6 +226,17 @@ TEST_F(DBGridBehaviour, AColumnHasItsOwnColourAndAlignmentOrTheGridsAndTheFields
     EXPECT_EQ(grid->ColumnColor("Name"), clYellow);
 }
 
+TEST_F(DBGridBehaviour, HasColumnAgreesWithTheColumnList)
+{
+    cds->FieldByName("Qty")->SetVisible(false);
+    const QList<QStringList> lists = {{}, {"Qty\t5", "name"}, {"Missing\t3", "Id"}};
+    for (const QStringList &list : lists) {
+        grid->SetSelected(list);
+        for (const char *name : {"Id", "NAME", "Qty", "Missing", "Na"})
+            EXPECT_EQ(grid->HasColumn(name), grid->ColumnIndex(name) >= 0) << list.join('|').toStdString() << " " << name;
+    }
+}
+
 TEST_F(DBGridBehaviour, HintsAndTitleImagesComeFromTheirEvents)
 {
     TRect r;
