@@ -344,9 +344,12 @@ public:
     void SetSecurityFilter(const Variant &filter) override {}
     void SetFormOwner(TComponent *FormOwner) override { pblFormOwner = FormOwner; }
     TSelectorDependantFields GetSelectorDependantFields() override { return SelectorDependantFields; }
-    void SetDependantSelectorField(TObject *Sender, TSelector *Selector) override {}
+    // A field whose change re-runs the selector's check of the fields it fills (BaseSelection.cpp).
+    void SetDependantSelectorField(TObject *Sender, TSelector *Selector) override;
+    void DependantSelectorFieldOnChange(TField *Sender);
     void SelectAll() override;
-    int SetSelectorAction(TField *Sender) override { return 0; }
+    // -1 (the selector must not run) for a read-only selector field, else 1.
+    int SetSelectorAction(TField *Sender) override;
     Variant GetSqlParams() override { return pblParams; }
     TClientDataSet *GetCdsMaster() override;
     Variant GetFieldDefaultValue(int CDSIndex, int FieldIndex) override;

@@ -6,6 +6,7 @@
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
+#include "forms/Selectors.h"
 #include "rtl/SysUtils.h"
 #include "ui/DBCtrls.h"
 #include "ui/DBGrids.h"
@@ -186,4 +187,49 @@ bool TfBase::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, con
     if (target) target->EnableControls();
     pblInFieldChange = keptInFieldChange;
     return result;
+}
+
+int TfBase::SetSelectorAction(TField *Sender)
+{
+    if (!Sender) return 1;
+    const bool readOnly = Sender->ReadOnly() || (Sender->Tag() & ftbReadOnly);
+    return readOnly && (Sender->Tag() & ftbSelector) ? -1 : 1;
+}
+
+void TfBase::SetDependantSelectorField(TObject *Sender, TSelector *Selector)
+{
+    auto *field = dynamic_cast<TField *>(Sender);
+    if (!field) return;
+    const TFieldNotifyEvent handler(this, &TfBase::DependantSelectorFieldOnChange);
+    if (field->OnChange == handler) return;
+    TSelectorDependantField entry;
+    entry.Field = field;
+    entry.OldOnChange = field->OnChange;
+    entry.DependantSelector = Selector;
+    SelectorDependantFields.append(entry);
+    field->OnChange = handler;
+}
+
+// A field a selector's conditions read changed: each selector that depends on it checks the fields it fills,
+// then the field's own earlier handler runs.
+void TfBase::DependantSelectorFieldOnChange(TField *Sender)
+{
+    try {
+        const TSelectorDependantFields entries = SelectorDependantFields;
+        const TFieldNotifyEvent self(this, &TfBase::DependantSelectorFieldOnChange);
+        for (const TSelectorDependantField &d : entries) {
+            if (d.Field != Sender) continue;
+            if (!pblInFieldChange && d.DependantSelector) {
+                pblInFieldChange = true;
+                struct TBack {
+                    bool &Flag;
+                    ~TBack() { Flag = false; }
+                } back{pblInFieldChange};
+                d.DependantSelector->ModifySelectorFieldsIfChanged(Sender);
+            }
+            if (d.OldOnChange && !(d.OldOnChange == self)) d.OldOnChange(Sender);
+        }
+    } catch (const std::exception &e) {
+        throw TELException(errorText(e), "fBase.DependantSelectorFieldOnChange");
+    }
 }

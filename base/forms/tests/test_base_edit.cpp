@@ -366,3 +366,49 @@ TEST_F(BaseEditTest, TemplatesCopyTemplatesImportAndTheBarcodeKeySayTheyAreNotAv
     EXPECT_EQ(key, QLatin1Char('a'));
     FreeComponentNow(card);
 }
+
+namespace {
+class TChangeCounter : public TObject {
+public:
+    int Runs = 0;
+    void Changed(TField *) { ++Runs; }
+};
+}
+
+TEST_F(BaseEditTest, ASelectorFieldThatIsReadOnlyDoesNotRunAndDependentFieldsKeepTheirOwnHandler)
+{
+    master({{"Id", TFieldType::ftWideString}, {"Item_Id", TFieldType::ftWideString},
+            {"Kind", TFieldType::ftWideString}},
+           {{"Id", Variant(QStringLiteral("A"))}});
+    TField *item = screen->cdsMaster->FieldByName("Item_Id");
+    struct Case {
+        intptr_t tag;
+        bool fieldReadOnly;
+        int result;
+    } cases[] = {
+        {ftbSelector, false, 1},
+        {ftbSelector | ftbReadOnly, false, -1},
+        {ftbSelector, true, -1},
+        {ftbReadOnly, false, 1},
+    };
+    for (const Case &k : cases) {
+        item->SetTag(k.tag);
+        item->SetReadOnly(k.fieldReadOnly);
+        EXPECT_EQ(screen->SetSelectorAction(item), k.result) << k.tag << " " << k.fieldReadOnly;
+    }
+    item->SetReadOnly(false);
+
+    // A field a selector depends on is registered once; a change still runs the field's own handler.
+    TField *kind = screen->cdsMaster->FieldByName("Kind");
+    TChangeCounter counter;
+    kind->OnChange = TFieldNotifyEvent(&counter, &TChangeCounter::Changed);
+    screen->SetDependantSelectorField(kind, nullptr);
+    screen->SetDependantSelectorField(kind, nullptr);
+    ASSERT_EQ(screen->GetSelectorDependantFields().size(), 1);
+    EXPECT_TRUE(kind->OnChange == TFieldNotifyEvent(screen, &TfBase::DependantSelectorFieldOnChange));
+    screen->cdsMaster->Edit();
+    kind->SetAsString(QStringLiteral("B"));
+    EXPECT_EQ(counter.Runs, 1);
+    EXPECT_FALSE(screen->pblInFieldChange);
+    screen->cdsMaster->Cancel();
+}
