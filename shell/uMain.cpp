@@ -353,7 +353,7 @@ TfMain::TfMain(TComponent *AOwner) : TForm(AOwner)
         area.Tree->SetReadOnly(true);
         area.Tree->SetVisible(false);
         area.Tree->SetPopupMenu(def.TreeId == 0 ? pmFavoritesTree : pmTreeView);
-        area.Tree->OnDblClick = TNotifyEvent(this, &TfMain::acOpenTreeItemExecute);
+        area.Tree->OnClick = TNotifyEvent(this, &TfMain::acOpenTreeItemExecute);
         area.Tree->OnKeyDown = TKeyEvent(this, &TfMain::TreeKeyDown);
         Areas.append(area);
     }

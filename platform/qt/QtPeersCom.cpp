@@ -322,6 +322,17 @@ protected:
         };
         QObject::connect(t, &QTreeWidget::itemExpanded, this, [expand](QTreeWidgetItem *i) { expand(i, true); });
         QObject::connect(t, &QTreeWidget::itemCollapsed, this, [expand](QTreeWidgetItem *i) { expand(i, false); });
+        // A click or double click on an item (the item is selected by then) is the control's click.
+        QObject::connect(t, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+            if (Applying() || !item) return;
+            TWeak<TControl> c(Control());
+            Safe([&] { c->Click(); });
+        });
+        QObject::connect(t, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+            if (Applying() || !item) return;
+            TWeak<TControl> c(Control());
+            Safe([&] { c->DblClick(); });
+        });
         return t;
     }
     void Apply(TPeerChange what) override

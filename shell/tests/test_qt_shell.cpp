@@ -12,6 +12,8 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QTreeWidget>
 
 #include <functional>
 
@@ -88,8 +90,20 @@ TEST_F(ShellQtTest, TheCommandLineLoginReachesTheMainWindow)
         seen = true;
         EXPECT_EQ(fMain->Caption(), LocalData.CompanyName);
         EXPECT_GT(fMain->TreeById(4)->Items()->Count(), 0);
-        // A screen opened from the tree shows as an MDI child with its tab.
-        fMain->OpenTreeScreen(410, false);
+        // A click on a screen's node opens it as an MDI child with its tab.
+        auto *tw = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(fMain->TreeById(4)));
+        EXPECT_NE(tw, nullptr);
+        if (!tw) return true;
+        const QList<QTreeWidgetItem *> items =
+            tw->findItems(QStringLiteral("Контрагенти"), Qt::MatchExactly | Qt::MatchRecursive);
+        EXPECT_EQ(items.size(), 2);   // the folder and its screen
+        if (items.size() < 2) return true;
+        const QPoint p = tw->visualItemRect(items.at(1)).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, p, tw->viewport()->mapToGlobal(p), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(tw->viewport(), &e);
+        }
         QApplication::processEvents();
         EXPECT_EQ(fMain->OpenScreens().size(), 1);
         EXPECT_EQ(fMain->advActiveWinTab->Tabs()->Count(), 1);

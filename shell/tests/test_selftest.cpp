@@ -50,6 +50,8 @@ TEST_F(ShellTest, AFailingScreenIsOneLineOfTheLogAndTheRunGoesOn)
     RequestForm(410, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, main, main);
     Application()->ProcessMessages();
     ASSERT_EQ(main->OpenScreens().size(), 1);
+    // Headless the screen has no size of its own: it gets one, as the renderer gives it, before it is closed.
+    main->OpenScreens().at(0)->SetBounds(0, 0, 800, 600);
     ui.ExpectMessage(mrOk, QStringLiteral("повреден"));
 
     main->miTestForms->SetChecked(true);
@@ -60,8 +62,9 @@ TEST_F(ShellTest, AFailingScreenIsOneLineOfTheLogAndTheRunGoesOn)
 
     const QStringList lines = memoLines(main);
     ASSERT_FALSE(lines.isEmpty());
-    for (const QString &line : lines)
-        EXPECT_TRUE(line.startsWith(QStringLiteral("Номенклатури -> Повреден екран (9990): "))) << line.toStdString();
+    // The failing screen is one line, named by its panel, caption and FormID; nothing else was logged.
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("Номенклатури -> Повреден екран (9990): "))) << lines.at(0).toStdString();
     EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("Заявката на екрана е повредена")));
     // The screens after the failing one were opened (list and card) and everything was closed again.
     EXPECT_TRUE(main->TestOpenedIds.contains(410));
