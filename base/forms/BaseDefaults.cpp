@@ -37,7 +37,7 @@ QString messageText(const char *key, const QString &def)
 bool editing(TDataSetState s)
 {
     return s == dsEdit || s == dsInsert || s == dsSetKey || s == dsCalcFields || s == dsFilter || s == dsNewValue ||
-           s == dsInternalCalc;
+        s == dsInternalCalc;
 }
 
 // Sets a flag for a scope and puts the value it found back.
@@ -73,7 +73,7 @@ const QStringList &sessionPlaceholders()
                                       "<#CURRENTDATETIME#>", "<#MASTERID#>"};
     return words;
 }
-}
+} // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
 // Default texts
@@ -182,8 +182,8 @@ void TfBase::ApplyDocumentDefaults(TDataSet *DataSet)
 {
     TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
     if (!server) return;
-    const QString table = QStringLiteral("fn_DefaultValueField(") + QuotedStr(LocalData.CompanyID) +
-                          QLatin1Char(',') + QuotedStr(QString::number(pblForm_Id)) + QLatin1Char(')');
+    const QString table = QStringLiteral("fn_DefaultValueField(") + QuotedStr(LocalData.CompanyID) + QLatin1Char(',') +
+        QuotedStr(QString::number(pblForm_Id)) + QLatin1Char(')');
     Variant row;
     // A server without the function answers below 1: the screen has no document defaults then.
     if (server->RequestValue(0, table,
@@ -207,8 +207,10 @@ void TfBase::SetCdsValues(const TDefaultValues &Values, bool ExecSelectors, bool
 {
     try {
         if (!PerValueRecord && cdsMaster) {
-            if (AppendMaster) cdsMaster->Append();
-            else if (!editing(cdsMaster->State())) cdsMaster->Edit();
+            if (AppendMaster)
+                cdsMaster->Append();
+            else if (!editing(cdsMaster->State()))
+                cdsMaster->Edit();
         }
         for (const TDefaultValue &d : Values) {
             TClientDataSet *ds = pblUsedCDS.value(d.CdsIndex).CDS;
@@ -226,7 +228,7 @@ void TfBase::SetCdsValues(const TDefaultValues &Values, bool ExecSelectors, bool
                     TField *F;
                     TFieldNotifyEvent H;
                     ~TRestore() { F->OnChange = H; }
-                } restore{f, handler};
+                } restore {f, handler};
                 Variant kind;
                 GetFieldDescription(f, 2, kind);
                 if (VarToStr(kind).trimmed() == QLatin1String("2")) {
@@ -304,8 +306,10 @@ void TfBase::FieldOnChange(TField *Sender)
     TFlagScope guard(pblInFieldChange, true);
     try {
         if (!entry) return;
-        if (!Sender->AsString().trimmed().isEmpty() || Sender->Required()) ExecuteFieldSelector(Sender, false);
-        else Sender->Clear();
+        if (!Sender->AsString().trimmed().isEmpty() || Sender->Required())
+            ExecuteFieldSelector(Sender, false);
+        else
+            Sender->Clear();
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfBase.FieldOnChange"));
     }
@@ -332,10 +336,11 @@ void TfBase::SerieFieldOnChange(TField *Sender)
             const int query = server->GetQueryID(780, 0);
             Variant manual;
             if (query > 0 &&
-                server->RequestValue(query, QString(), QStringLiteral("ManualNo"),
-                                     VarArrayOf({VarArrayOf({Variant(QStringLiteral("Id")), Variant(QStringLiteral("=")),
-                                                             series->Value(), Variant(QString())})}),
-                                     manual, false) > 0 &&
+                server->RequestValue(
+                    query, QString(), QStringLiteral("ManualNo"),
+                    VarArrayOf({VarArrayOf({Variant(QStringLiteral("Id")), Variant(QStringLiteral("=")),
+                                            series->Value(), Variant(QString())})}),
+                    manual, false) > 0 &&
                 !VarIsNull(manual) && VarToStr(manual).trimmed() == QLatin1String("0")) {
                 refuse(messageText("msg_SeriesAllowsOnlyAutomaticNomeration",
                                    QStringLiteral("Серията позволява само автоматична номерация.")));
@@ -363,7 +368,7 @@ QStringList optionCaptions(TfBase &Form, TField *Field)
     Form.GetFieldDescription(Field, 15, captions);
     return VarToStr(captions).split(QLatin1Char(','));
 }
-}
+} // namespace
 
 void TfBase::DS_OnGetText(TField *Sender, QString &Text, bool)
 {
@@ -394,7 +399,8 @@ void TfBase::DS_OnSetText(TField *Sender, const QString &Text)
 void TfBase::FieldOnValidate(TField *Field)
 {
     if (!isLockedField(Field)) return;
-    QString text = messageText("msg_FieldIsLocked", QStringLiteral("Полето \"%s\" е заключено и не може да се променя."));
+    QString text =
+        messageText("msg_FieldIsLocked", QStringLiteral("Полето \"%s\" е заключено и не може да се променя."));
     text.replace(QLatin1String("%s"), Field->DisplayLabel());
     throw Exception(text);
 }

@@ -20,19 +20,22 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-bool editing(TDataSetState s) { return s == dsEdit || s == dsInsert; }
+bool editing(TDataSetState s)
+{
+    return s == dsEdit || s == dsInsert;
+}
 
 bool isDateType(TFieldType t)
 {
     return t == TFieldType::ftDate || t == TFieldType::ftTime || t == TFieldType::ftDateTime ||
-           t == TFieldType::ftTimeStamp || t == TFieldType::ftOraTimeStamp || t == TFieldType::ftTimeStampOffset;
+        t == TFieldType::ftTimeStamp || t == TFieldType::ftOraTimeStamp || t == TFieldType::ftTimeStampOffset;
 }
 
 struct TImportHourGlass {
     TImportHourGlass() { Screen()->SetCursor(crHourGlass); }
     ~TImportHourGlass() { Screen()->SetCursor(crDefault); }
 };
-}
+} // namespace
 
 Variant ImportValueAsFieldType(const Variant &Value, const TField *Field, const TFormatSettings &Fs)
 {
@@ -45,15 +48,25 @@ Variant ImportValueAsFieldType(const Variant &Value, const TField *Field, const 
                                 .arg(text, Field->FieldName(), QString::fromUtf8(kind)));
     };
     switch (Field->DataType()) {
-    case TFieldType::ftSmallint: case TFieldType::ftInteger: case TFieldType::ftWord: case TFieldType::ftAutoInc:
-    case TFieldType::ftLargeint: case TFieldType::ftLongWord: case TFieldType::ftShortint: case TFieldType::ftByte: {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftLongWord:
+    case TFieldType::ftShortint:
+    case TFieldType::ftByte: {
         bool ok = false;
         const qlonglong n = text.toLongLong(&ok);
         if (!ok) refuse("цяло число");
         return Variant(n);
     }
-    case TFieldType::ftFloat: case TFieldType::ftCurrency: case TFieldType::ftBCD: case TFieldType::ftFMTBcd:
-    case TFieldType::ftExtended: case TFieldType::ftSingle: {
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+    case TFieldType::ftFMTBcd:
+    case TFieldType::ftExtended:
+    case TFieldType::ftSingle: {
         double v = 0;
         if (!TryStrToFloat(text, v, Fs)) refuse("число");
         return Variant(v);
@@ -75,7 +88,8 @@ Variant ImportValueAsFieldType(const Variant &Value, const TField *Field, const 
     }
 }
 
-int TfBase::PrepareImportCDS(int ImportAction, const TImportLine &MasterLine, const TFormatSettings &Fs, QString &ErrMsg)
+int TfBase::PrepareImportCDS(int ImportAction, const TImportLine &MasterLine, const TFormatSettings &Fs,
+                             QString &ErrMsg)
 {
     try {
         if (!cdsMaster) throw Exception(QStringLiteral("Екранът няма основен набор от данни."));
@@ -93,8 +107,9 @@ int TfBase::PrepareImportCDS(int ImportAction, const TImportLine &MasterLine, co
             if (isDateType(f->DataType()) && !VarIsNull(value))
                 value = Variant(FormatDateTime(QStringLiteral("yyyymmdd"), value.ToDateTime()));
             const QString origin = f->Origin().isEmpty() ? f->FieldName() : f->Origin();
-            filter = GetAllFilter(filter, VarArrayOf({VarArrayOf({Variant(origin), Variant(QStringLiteral("=")), value,
-                                                                  Variant(QString())})}));
+            filter = GetAllFilter(
+                filter,
+                VarArrayOf({VarArrayOf({Variant(origin), Variant(QStringLiteral("=")), value, Variant(QString())})}));
         }
         // The screen's restricting rows (the user's security filter) stay: an import reaches only the records
         // the user may see.
@@ -109,7 +124,7 @@ int TfBase::PrepareImportCDS(int ImportAction, const TImportLine &MasterLine, co
             struct TEnable {
                 TClientDataSet *DS;
                 ~TEnable() { DS->EnableControls(); }
-            } enable{cdsMaster};
+            } enable {cdsMaster};
             cdsMaster->Close();
             if (!pblUsedCDS.isEmpty()) pblUsedCDS[0].TagsFetched = false;
             cdsMaster->Open();
@@ -146,9 +161,9 @@ void TfBase::StartImportRecord(bool Insert)
     // The record action runs (a descendant may do its own work there); the master then stands in the state the
     // import writes in, whether or not the action put it there. A refused right ends the line with its message.
     if (Insert ? !pblFormRights.InsertRight : !pblFormRights.EditRight)
-        throw Exception(Insert ? RightMessage("err_InsertNotAllowed", QStringLiteral("Нямате право да добавяте в екран %s."))
-                               : RightMessage("err_EditNotAllowed",
-                                              QStringLiteral("Нямате право да редактирате в екран %s.")));
+        throw Exception(
+            Insert ? RightMessage("err_InsertNotAllowed", QStringLiteral("Нямате право да добавяте в екран %s."))
+                   : RightMessage("err_EditNotAllowed", QStringLiteral("Нямате право да редактирате в екран %s.")));
     if (TAction *action = Insert ? acInsertRecord : acEditRecord) action->Execute();
     if (Insert && cdsMaster->State() != dsInsert) {
         if (editing(cdsMaster->State())) cdsMaster->Post();

@@ -96,9 +96,12 @@ QString unknownOrderField(const QSet<QString> &keys, const QString &order)
         if (!knownField(keys, item)) return item.trimmed();
     return QString();
 }
-}
+} // namespace
 
-QString TfBase::FormSettingsNodeName() const { return QStringLiteral("Form_Id") + QString::number(pblForm_Id); }
+QString TfBase::FormSettingsNodeName() const
+{
+    return QStringLiteral("Form_Id") + QString::number(pblForm_Id);
+}
 
 void TfBase::GetFormSettings()
 {
@@ -123,16 +126,18 @@ void TfBase::GetFormSettings()
                 ignored(QStringLiteral("%1=\"%2\" (не е цяло положително число)").arg(name, text));
                 continue;
             }
-            if (name == kWidth) SetWidth(value);
-            else SetHeight(value);
+            if (name == kWidth)
+                SetWidth(value);
+            else
+                SetHeight(value);
         }
     }
 
     const bool wantOrder = IniOptions.SortOrder && list.IndexOfName(kSortOrder) >= 0;
     const QString storedFilter = list.Values(kFilter);
     const bool wantFilter = IniOptions.Filter && !storedFilter.trimmed().isEmpty() && VarIsNull(pblFilter) &&
-                            !pblShowOption.ContainsAny({so_SelectSingle, so_SelectMulty, so_SelectNew,
-                                                        so_SelectPreview, so_SelectEdit, so_Card});
+        !pblShowOption.ContainsAny(
+            {so_SelectSingle, so_SelectMulty, so_SelectNew, so_SelectPreview, so_SelectEdit, so_Card});
     if (!wantOrder && !wantFilter) return;
     const QSet<QString> keys = masterFieldKeys(pblForm_Id);
 
@@ -144,16 +149,19 @@ void TfBase::GetFormSettings()
             // An order of the user's own, not the catalogue's that was stored with the screen.
             const TFormData *entry = GetFromDataObject(QString::number(pblForm_Id), 0);
             pblSorted = !order.isEmpty() && (!entry || order != entry->OrderBy);
-        } else ignored(QStringLiteral("SortOrder=\"%1\" (полето %2 вече го няма)").arg(order, unknown));
+        } else
+            ignored(QStringLiteral("SortOrder=\"%1\" (полето %2 вече го няма)").arg(order, unknown));
     }
     if (wantFilter) {
         try {
             const Variant filter = BuildFilterFromStr(storedFilter);
             const QString unknown = keys.isEmpty() ? QString() : unknownFilterField(keys, filter);
-            if (!VarIsArray(filter)) ignored(QStringLiteral("Filter=\"%1\" (не се чете)").arg(storedFilter));
+            if (!VarIsArray(filter))
+                ignored(QStringLiteral("Filter=\"%1\" (не се чете)").arg(storedFilter));
             else if (!unknown.isEmpty())
                 ignored(QStringLiteral("Filter=\"%1\" (полето %2 вече го няма)").arg(storedFilter, unknown));
-            else pblFilter = filter;
+            else
+                pblFilter = filter;
         } catch (const std::exception &e) {
             ignored(QStringLiteral("Filter=\"%1\" (%2)").arg(storedFilter, errorText(e)));
         }

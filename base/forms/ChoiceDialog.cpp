@@ -31,7 +31,7 @@ struct TChoiceControlClasses {
         registerOnce<TAdvSpinEdit>();
     }
 } const choiceControlClasses;
-}
+} // namespace
 
 void TfChoiceDialog::AfterConstruction()
 {
@@ -53,4 +53,7 @@ void TfChoiceDialog::FormShow(TObject *)
     GetMultiLangCaptions(self);
 }
 
-void TfChoiceDialog::FormClose(TObject *, TCloseAction &Action) { Action = caHide; }
+void TfChoiceDialog::FormClose(TObject *, TCloseAction &Action)
+{
+    Action = caHide;
+}

@@ -24,10 +24,16 @@ on self.OnKeyDown FormKeyDown
                                                           SCREEN_HANDLER(TfEdSetQuantity, sedtQuantutyKeyPress),
                                                           SCREEN_HANDLER(TfEdSetQuantity, sedtQuantutyChange)});
 
-static void Initialization() { RegisterFormClass<TfEdSetQuantity>(); }
+static void Initialization()
+{
+    RegisterFormClass<TfEdSetQuantity>();
+}
 static const TUnitSection unit("uEdSetQuantity", Initialization);
 
-TAdvSpinEdit::TAdvSpinEdit(TComponent *AOwner) : TEdit(AOwner) { TEdit::SetText(QStringLiteral("1")); }
+TAdvSpinEdit::TAdvSpinEdit(TComponent *AOwner) : TEdit(AOwner)
+{
+    TEdit::SetText(QStringLiteral("1"));
+}
 
 double TAdvSpinEdit::Value() const
 {
@@ -36,7 +42,10 @@ double TAdvSpinEdit::Value() const
     return v < FMinValue ? FMinValue : v;
 }
 
-void TAdvSpinEdit::SetValue(double v) { SetText(FloatToStr(v < FMinValue ? FMinValue : v)); }
+void TAdvSpinEdit::SetValue(double v)
+{
+    SetText(FloatToStr(v < FMinValue ? FMinValue : v));
+}
 
 void TfEdSetQuantity::AfterConstruction()
 {
@@ -72,7 +81,7 @@ void TfEdSetQuantity::sedtQuantutyChange(TObject *)
     struct TClear {
         bool &F;
         ~TClear() { F = false; }
-    } clear{pblQtyChange};
+    } clear {pblQtyChange};
     if (sedtQuantuty->MaxValue() > 0 && sedtQuantuty->Value() > sedtQuantuty->MaxValue())
         sedtQuantuty->SetValue(sedtQuantuty->MaxValue());
 }

@@ -21,7 +21,10 @@ on self.OnClose FormClose
                                                      SCREEN_HANDLER(TfEditGrid, edtWeightKeyPress),
                                                      SCREEN_HANDLER(TfEditGrid, sgEditGridKeyPress)});
 
-static void Initialization() { RegisterFormClass<TfEditGrid>(); }
+static void Initialization()
+{
+    RegisterFormClass<TfEditGrid>();
+}
 static const TUnitSection unit("uEditGrid", Initialization);
 
 void TfEditGrid::AfterConstruction()
@@ -35,7 +38,10 @@ void TfEditGrid::AfterConstruction()
     sgEditGrid->SetOptions(TGridOptions(sgEditGrid->Options() | goEditing));
 }
 
-void TfEditGrid::ResizeForm() { ResizeGridForm(this, sgEditGrid); }
+void TfEditGrid::ResizeForm()
+{
+    ResizeGridForm(this, sgEditGrid);
+}
 
 void TfEditGrid::FormShow(TObject *Sender)
 {

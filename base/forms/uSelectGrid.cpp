@@ -6,7 +6,8 @@
 #include "ui/Grids.h"
 #include "ui/StdCtrls.h"
 
-static const TScreenDeclaration SelectGridDeclaration(typeid(TfSelectGrid), R"~(
+static const TScreenDeclaration
+    SelectGridDeclaration(typeid(TfSelectGrid), R"~(
 set self KeyPreview=true
 set pBaseDialog Visible=false
 object sgSelect: TStringGrid Align=alClient
@@ -16,13 +17,14 @@ on self.OnShow FormShow
 on self.OnDeactivate FormDeactivate
 on self.OnKeyPress FormKeyPress
 )~",
-                                                      {SCREEN_HANDLER(TfSelectGrid, FormShow),
-                                                       SCREEN_HANDLER(TfSelectGrid, FormDeactivate),
-                                                       SCREEN_HANDLER(TfSelectGrid, FormKeyPress),
-                                                       SCREEN_HANDLER(TfSelectGrid, sgSelectDblClick),
-                                                       SCREEN_HANDLER(TfSelectGrid, sgSelectKeyPress)});
+                          {SCREEN_HANDLER(TfSelectGrid, FormShow), SCREEN_HANDLER(TfSelectGrid, FormDeactivate),
+                           SCREEN_HANDLER(TfSelectGrid, FormKeyPress), SCREEN_HANDLER(TfSelectGrid, sgSelectDblClick),
+                           SCREEN_HANDLER(TfSelectGrid, sgSelectKeyPress)});
 
-static void Initialization() { RegisterFormClass<TfSelectGrid>(); }
+static void Initialization()
+{
+    RegisterFormClass<TfSelectGrid>();
+}
 static const TUnitSection unit("uSelectGrid", Initialization);
 
 void ResizeGridForm(TCustomForm *Form, TStringGrid *Grid)
@@ -34,7 +36,7 @@ void ResizeGridForm(TCustomForm *Form, TStringGrid *Grid)
     Form->SetWidth(width);
     if (Form->Left() + width > workWidth) Form->SetLeft(workWidth - width);
     // The grid's top within the window.
-    const int gridTop = Grid->ClientToScreen(TPoint{0, 0}).Y - Form->ClientToScreen(TPoint{0, 0}).Y;
+    const int gridTop = Grid->ClientToScreen(TPoint {0, 0}).Y - Form->ClientToScreen(TPoint {0, 0}).Y;
     if (Grid->RowCount() > 0) {
         const int wanted = Grid->RowCount() * (Grid->DefaultRowHeight() + 2) + Grid->RowHeights(0) + gridTop + 25;
         Form->SetHeight(workHeight < wanted + Form->Top() ? workHeight - Form->Top() : wanted);
@@ -63,7 +65,7 @@ TfSelectGrid *TfSelectGrid::Create2(TComponent *Owner, TComponent *Caller, const
     auto *popup = New<TfSelectGrid>(Owner);
     popup->AOwner = Owner;
     if (auto *control = dynamic_cast<TControl *>(Caller)) {
-        const TPoint origin = control->ClientToScreen(TPoint{0, 0});
+        const TPoint origin = control->ClientToScreen(TPoint {0, 0});
         popup->SetLeft(origin.X - 2);
         popup->SetTop(origin.Y + 18);
     }
@@ -72,7 +74,10 @@ TfSelectGrid *TfSelectGrid::Create2(TComponent *Owner, TComponent *Caller, const
     return popup;
 }
 
-void TfSelectGrid::ResizeForm() { ResizeGridForm(this, sgSelect); }
+void TfSelectGrid::ResizeForm()
+{
+    ResizeGridForm(this, sgSelect);
+}
 
 void TfSelectGrid::FormShow(TObject *Sender)
 {
@@ -80,9 +85,15 @@ void TfSelectGrid::FormShow(TObject *Sender)
     ResizeForm();
 }
 
-void TfSelectGrid::FormDeactivate(TObject *) { Close(); }
+void TfSelectGrid::FormDeactivate(TObject *)
+{
+    Close();
+}
 
-void TfSelectGrid::sgSelectDblClick(TObject *) { SelectRecord(); }
+void TfSelectGrid::sgSelectDblClick(TObject *)
+{
+    SelectRecord();
+}
 
 void TfSelectGrid::FormKeyPress(TObject *, QChar &Key)
 {
@@ -93,7 +104,7 @@ void TfSelectGrid::FormKeyPress(TObject *, QChar &Key)
     }
     const ushort c = Key.unicode();
     const bool handBack = c == ' ' || c == ',' || c == '-' || c == '.' || (c >= '0' && c <= '9') ||
-                          (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xFF);
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xFF);
     if (handBack && AOwner)
         if (auto *edit = dynamic_cast<TCustomEdit *>(AOwner->FindComponent(pblCallerName))) {
             edit->SetText(edit->Text() + Key);

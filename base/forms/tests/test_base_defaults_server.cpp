@@ -51,8 +51,8 @@ protected:
         SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
         EXPECT_TRUE(dm->AutoServerLogin());
         dm->LoadLogInData();
-        AddFormData("411", TFormData("Контрагент", "TfServerDefaultsProbe", "", 411, "", "N_Contragent", 0, "", "", "",
-                                     false));
+        AddFormData(
+            "411", TFormData("Контрагент", "TfServerDefaultsProbe", "", 411, "", "N_Contragent", 0, "", "", "", false));
         RequestForm(411, {so_Normal});
         for (int i = Screen()->FormCount() - 1; i >= 0; --i)
             if (auto *f = dynamic_cast<TfServerDefaultsProbe *>(Screen()->Forms(i))) return f;
@@ -82,14 +82,14 @@ protected:
 
     std::unique_ptr<TDM> dm;
 };
-}
+} // namespace
 
 TEST_F(ServerDefaultsTest, ANewCardGetsItsIdAndTheServersDateWithoutDocumentDefaultsOnTheServer)
 {
     TfServerDefaultsProbe *f = open();
     ASSERT_NE(f, nullptr);
     logged.clear();
-    f->cdsMaster->Append();   // the card's Id defaults to a generated id; the server has no document defaults
+    f->cdsMaster->Append(); // the card's Id defaults to a generated id; the server has no document defaults
     EXPECT_EQ(f->cdsMaster->FieldByName("Id")->AsString().size(), 32);
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
     f->cdsMaster->Cancel();
@@ -112,9 +112,10 @@ TEST_F(ServerDefaultsTest, ASeriesOfAutomaticNumbersRefusesATypedNumber)
 {
     asAdministrator("CREATE TABLE N_DocSeries (Id NVARCHAR(40) NOT NULL PRIMARY KEY, ManualNo INTEGER NOT NULL)");
     asAdministrator("INSERT INTO N_DocSeries (Id, ManualNo) VALUES ('AUTO', 0), ('FREE', 1)");
-    asAdministrator("INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) "
-                    "VALUES (780, 780, 0, 'Серии', 'N_DocSeries', 'Id', "
-                    "'SELECT s.Id, s.ManualNo FROM N_DocSeries s WITH(NOLOCK)', 'Id')");
+    asAdministrator(
+        "INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) "
+        "VALUES (780, 780, 0, 'Серии', 'N_DocSeries', 'Id', "
+        "'SELECT s.Id, s.ManualNo FROM N_DocSeries s WITH(NOLOCK)', 'Id')");
     TfServerDefaultsProbe *f = open();
     ASSERT_NE(f, nullptr);
     TClientDataSet *docs = addDocuments(f);
@@ -126,14 +127,14 @@ TEST_F(ServerDefaultsTest, ASeriesOfAutomaticNumbersRefusesATypedNumber)
         const char *Kept;
         const char *Message;
     };
-    for (const TCase &c : {TCase{"FREE", "0000000120", "0000000120", nullptr},
-                           TCase{"AUTO", "0000000121", "0000000007", ""},
-                           TCase{"FREE", "ФА", "0000000007", "цифр"}}) {
+    for (const TCase &c :
+         {TCase {"FREE", "0000000120", "0000000120", nullptr}, TCase {"AUTO", "0000000121", "0000000007", ""},
+          TCase {"FREE", "ФА", "0000000007", "цифр"}}) {
         SCOPED_TRACE(c.Typed);
         if (docs->State() != dsBrowse) docs->Cancel();
         docs->EmptyDataSet();
         docs->Append();
-        number->SetAsString("0000000007");   // before the series: nothing to check yet
+        number->SetAsString("0000000007"); // before the series: nothing to check yet
         docs->FieldByName("Series_Id")->SetAsString(QString::fromLatin1(c.Series));
         docs->Post();
         docs->Edit();

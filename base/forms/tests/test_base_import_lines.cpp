@@ -50,8 +50,8 @@ protected:
         SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
         EXPECT_TRUE(dm->AutoServerLogin());
         dm->LoadLogInData();
-        AddFormData(form, TFormData("Контрагенти", "TfImportProbe", "", 410, "", "N_Contragent", 0, "", "Name", "",
-                                    false));
+        AddFormData(form,
+                    TFormData("Контрагенти", "TfImportProbe", "", 410, "", "N_Contragent", 0, "", "Name", "", false));
         RequestForm(QString::fromLatin1(form).toInt(), {so_Normal});
         for (int i = Screen()->FormCount() - 1; i >= 0; --i)
             if (auto *f = dynamic_cast<TfImportProbe *>(Screen()->Forms(i))) return f;
@@ -68,7 +68,7 @@ protected:
 
     std::unique_ptr<TDM> dm;
 };
-}
+} // namespace
 
 TEST_F(ImportLinesTest, EachLineLandsInTheMatchingRecordInANewOneOrIsSkippedByTheAction)
 {
@@ -83,25 +83,52 @@ TEST_F(ImportLinesTest, EachLineLandsInTheMatchingRecordInANewOneOrIsSkippedByTh
         TImportLine Line;
         int Result;
         TDataSetState State;
-        const char *Code;   // the record the master stands on (edit)
-        int Loaded;         // records the master holds afterwards; -1: not looked at
+        const char *Code; // the record the master stands on (edit)
+        int Loaded;       // records the master holds afterwards; -1: not looked at
     };
     const QList<TCase> cases = {
         {"insert every line", iaInsert, {cell("Code", Variant("K-0001"))}, ipReady, dsInsert, nullptr, -1},
         {"insert all", iaInsertAll, {cell("Code", Variant("K-0001"))}, ipReady, dsInsert, nullptr, -1},
-        {"update the match", iaUpdate, {cell("Code", Variant("K-0005")), cell("Name", Variant("Нов"), false)}, ipReady,
-         dsEdit, "K-0005", 1},
+        {"update the match",
+         iaUpdate,
+         {cell("Code", Variant("K-0005")), cell("Name", Variant("Нов"), false)},
+         ipReady,
+         dsEdit,
+         "K-0005",
+         1},
         {"update without a match", iaUpdate, {cell("Code", Variant("K-9999"))}, ipSkip, dsBrowse, nullptr, 0},
-        {"update or insert, a match", iaUpdateOrInsert, {cell("Code", Variant("K-0003"))}, ipReady, dsEdit, "K-0003", 1},
+        {"update or insert, a match",
+         iaUpdateOrInsert,
+         {cell("Code", Variant("K-0003"))},
+         ipReady,
+         dsEdit,
+         "K-0003",
+         1},
         {"update or insert, none", iaUpdateOrInsert, {cell("Code", Variant("K-9999"))}, ipReady, dsInsert, nullptr, -1},
-        {"update or insert, several", iaUpdateOrInsert, {cell("Blocked", Variant("0"))}, ipReady, dsInsert, nullptr, -1},
+        {"update or insert, several",
+         iaUpdateOrInsert,
+         {cell("Blocked", Variant("0"))},
+         ipReady,
+         dsInsert,
+         nullptr,
+         -1},
         {"new only, none", iaInsertNew, {cell("Code", Variant("K-0100"))}, ipReady, dsInsert, nullptr, -1},
         {"new only, a match", iaInsertNew, {cell("Code", Variant("K-0001"))}, ipSkip, dsBrowse, nullptr, 1},
         {"no unique cell", iaInsertNew, {cell("Code", Variant("K-0100"), false)}, ipSkip, dsBrowse, nullptr, 6},
-        {"a number read with the file's separator", iaUpdate, {cell("CreditLimit_LCY", Variant("15000,00"))}, ipReady,
-         dsEdit, "K-0003", 1},
-        {"a field the screen lacks", iaUpdate, {cell("Region", Variant("Юг")), cell("Code", Variant("K-0002"))}, ipReady,
-         dsEdit, "K-0002", 1},
+        {"a number read with the file's separator",
+         iaUpdate,
+         {cell("CreditLimit_LCY", Variant("15000,00"))},
+         ipReady,
+         dsEdit,
+         "K-0003",
+         1},
+        {"a field the screen lacks",
+         iaUpdate,
+         {cell("Region", Variant("Юг")), cell("Code", Variant("K-0002"))},
+         ipReady,
+         dsEdit,
+         "K-0002",
+         1},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -129,7 +156,10 @@ TEST_F(ImportLinesTest, ALineThatCannotBeReadEndsWithItsMessageAndAnImportLogEnt
     };
     const QList<TCase> cases = {
         {"a number that is none", iaUpdate, {cell("CreditLimit_LCY", Variant("много"))}, "много"},
-        {"a number with the wrong separator", iaUpdateOrInsert, {cell("CreditLimit_LCY", Variant("15000,5"))}, "15000,5"},
+        {"a number with the wrong separator",
+         iaUpdateOrInsert,
+         {cell("CreditLimit_LCY", Variant("15000,5"))},
+         "15000,5"},
         {"an unknown action", 9, {cell("Code", Variant("K-0001"))}, "9"},
     };
     for (const TCase &c : cases) {
@@ -152,9 +182,9 @@ TEST_F(ImportLinesTest, AnImportedLineNeedsTheRightToInsertOrEdit)
         const char *Code;
         int Result;
     };
-    for (const TCase &c : {TCase{false, true, iaInsert, "K-0001", ipError}, TCase{true, false, iaUpdate, "K-0001", ipError},
-                           TCase{false, true, iaUpdate, "K-0001", ipReady},
-                           TCase{true, false, iaInsertNew, "K-0777", ipReady}}) {
+    for (const TCase &c :
+         {TCase {false, true, iaInsert, "K-0001", ipError}, TCase {true, false, iaUpdate, "K-0001", ipError},
+          TCase {false, true, iaUpdate, "K-0001", ipReady}, TCase {true, false, iaInsertNew, "K-0777", ipReady}}) {
         SCOPED_TRACE(c.Action);
         if (f->cdsMaster->State() != dsBrowse) f->cdsMaster->Cancel();
         f->pblFormRights.InsertRight = c.Insert;
@@ -169,7 +199,7 @@ TEST_F(ImportLinesTest, AnImportedLineNeedsTheRightToInsertOrEdit)
 
 TEST_F(ImportLinesTest, ImportedLinesLandInAnExistingCardAndInANewOneOnTheServer)
 {
-    TfImportProbe *f = open("411");   // the card's query: every column, the new record's id and company by default
+    TfImportProbe *f = open("411"); // the card's query: every column, the new record's id and company by default
     ASSERT_NE(f, nullptr);
     auto land = [&](const char *code, const char *name) {
         QString error;
@@ -192,7 +222,7 @@ TEST_F(ImportLinesTest, ImportedLinesLandInAnExistingCardAndInANewOneOnTheServer
     struct TCase {
         const char *Code, *Name;
     };
-    for (const TCase &c : {TCase{"K-0004", "Георги Иванов Петров - ЕТ"}, TCase{"K-0200", "Нов внос ООД"}}) {
+    for (const TCase &c : {TCase {"K-0004", "Георги Иванов Петров - ЕТ"}, TCase {"K-0200", "Нов внос ООД"}}) {
         QString error;
         ASSERT_EQ(f->PrepareImportCDS(iaUpdate, {cell("Code", Variant(QString::fromLatin1(c.Code)))}, TFormatSettings(),
                                       error),
@@ -217,7 +247,7 @@ TEST_F(ImportLinesTest, AnImportReachesOnlyTheRecordsTheUserMaySee)
         int Result;
         TDataSetState State;
     };
-    for (const TCase &c : {TCase{"K-0005", ipSkip, dsBrowse}, TCase{"K-0001", ipReady, dsEdit}}) {
+    for (const TCase &c : {TCase {"K-0005", ipSkip, dsBrowse}, TCase {"K-0001", ipReady, dsEdit}}) {
         SCOPED_TRACE(c.Code);
         if (f->cdsMaster->State() != dsBrowse) f->cdsMaster->Cancel();
         QString error;
@@ -229,6 +259,7 @@ TEST_F(ImportLinesTest, AnImportReachesOnlyTheRecordsTheUserMaySee)
     // A new record is still made when nothing the user may see matches.
     f->cdsMaster->Cancel();
     QString error;
-    EXPECT_EQ(f->PrepareImportCDS(iaUpdateOrInsert, {cell("Code", Variant("K-0005"))}, TFormatSettings(), error), ipReady);
+    EXPECT_EQ(f->PrepareImportCDS(iaUpdateOrInsert, {cell("Code", Variant("K-0005"))}, TFormatSettings(), error),
+              ipReady);
     EXPECT_EQ(f->cdsMaster->State(), dsInsert);
 }

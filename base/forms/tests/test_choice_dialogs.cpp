@@ -42,7 +42,7 @@ public:
     using TIdStore::TIdStore;
     ~TCountedIdStore() override { ++freedStores; }
 };
-}
+} // namespace
 
 TEST_F(ChoiceDialogsTest, OneOptionOfAListIsChosenWithEnterAndCancelledWithEsc)
 {
@@ -53,11 +53,12 @@ TEST_F(ChoiceDialogsTest, OneOptionOfAListIsChosenWithEnterAndCancelledWithEsc)
         Word Key;
         int Items, Height, Checked, Result;
     };
-    for (const TCase &c : {TCase{"Enter confirms the preselected", "A,B,C", 1, VK_RETURN, 3, 155, 1, 1},
-                           TCase{"Esc cancels", "A,B,C", 1, VK_ESCAPE, 3, 155, 1, -1},
-                           TCase{"a position beyond the options checks nothing", "A,B,C", 3, VK_RETURN, 3, 155, -1, -1},
-                           TCase{"an empty list is one empty option", "", 0, VK_RETURN, 1, 85, 0, 0},
-                           TCase{"blanks are kept", " склад , магазин", 1, VK_RETURN, 2, 120, 1, 1}}) {
+    for (const TCase &c :
+         {TCase {"Enter confirms the preselected", "A,B,C", 1, VK_RETURN, 3, 155, 1, 1},
+          TCase {"Esc cancels", "A,B,C", 1, VK_ESCAPE, 3, 155, 1, -1},
+          TCase {"a position beyond the options checks nothing", "A,B,C", 3, VK_RETURN, 3, 155, -1, -1},
+          TCase {"an empty list is one empty option", "", 0, VK_RETURN, 1, 85, 0, 0},
+          TCase {"blanks are kept", " склад , магазин", 1, VK_RETURN, 2, 120, 1, 1}}) {
         SCOPED_TRACE(c.Name);
         ui.ExpectModal([&](TCustomForm *form) {
             auto *dialog = dynamic_cast<TfSelectOption *>(form);
@@ -70,8 +71,9 @@ TEST_F(ChoiceDialogsTest, OneOptionOfAListIsChosenWithEnterAndCancelledWithEsc)
             EXPECT_EQ(dialog->rgOptions->ItemIndex(), c.Checked);
             dialog->PressKey(c.Key);
         });
-        EXPECT_EQ(DoShowSelectOptionsForm(owner, c.Options, c.DefPos, QStringLiteral("Количество за връщане")), c.Result);
-        EXPECT_EQ(owner->ComponentCount(), 0);   // the dialog is freed
+        EXPECT_EQ(DoShowSelectOptionsForm(owner, c.Options, c.DefPos, QStringLiteral("Количество за връщане")),
+                  c.Result);
+        EXPECT_EQ(owner->ComponentCount(), 0); // the dialog is freed
     }
 }
 
@@ -84,7 +86,8 @@ TEST_F(ChoiceDialogsTest, CheckedEntriesGiveTheirHiddenIdsAndANonArrayLeavesTheL
     EXPECT_EQ(dialog->lvSelectListItem->Column(0).Caption, "Описание");
     EXPECT_EQ(dialog->lvSelectListItem->Column(0).Width, 347);
     EXPECT_EQ(dialog->lvSelectListItem->Column(1).Width, 0);
-    dialog->AddListItems(VarArrayOf({VarArrayOf({Variant(7), Variant("Ремонт")}), VarArrayOf({Variant(9), Variant("Боядисване")})}));
+    dialog->AddListItems(
+        VarArrayOf({VarArrayOf({Variant(7), Variant("Ремонт")}), VarArrayOf({Variant(9), Variant("Боядисване")})}));
     ASSERT_EQ(dialog->lvSelectListItem->Count(), 2);
     EXPECT_EQ(dialog->lvSelectListItem->Items(1)->Caption, "Боядисване");
     dialog->AddListItems(Variant("не е масив"));
@@ -95,7 +98,7 @@ TEST_F(ChoiceDialogsTest, CheckedEntriesGiveTheirHiddenIdsAndANonArrayLeavesTheL
         d->btnOk->Click();
     });
     ASSERT_EQ(dialog->ShowModal(), 1);
-    EXPECT_EQ(dialog->GetSelectedItemsId()->ToStringList(), QStringList{"9"});
+    EXPECT_EQ(dialog->GetSelectedItemsId()->ToStringList(), QStringList {"9"});
     ui.ExpectModal([](TCustomForm *form) { static_cast<TfSelectListItem *>(form)->btnCancel->Click(); });
     EXPECT_EQ(dialog->ShowModal(), mrCancel);
     FreeComponentNow(dialog);
@@ -107,9 +110,10 @@ TEST_F(ChoiceDialogsTest, ACheckedListReportsItsCheckedCaptions)
     EXPECT_TRUE(dialog->clbItems->Checkboxes());
     EXPECT_EQ(dialog->clbItems->ViewStyle(), vsReport);
     dialog->clbItems->AddColumn(QStringLiteral("Склад"), 200);
-    for (const char *name : {"Централен", "Пловдив", "Варна"}) dialog->clbItems->Add()->Caption = QString::fromUtf8(name);
+    for (const char *name : {"Централен", "Пловдив", "Варна"})
+        dialog->clbItems->Add()->Caption = QString::fromUtf8(name);
     dialog->clbItems->Items(0)->Checked = dialog->clbItems->Items(2)->Checked = true;
-    EXPECT_EQ(dialog->CheckedCaptions(), (QStringList{"Централен", "Варна"}));
+    EXPECT_EQ(dialog->CheckedCaptions(), (QStringList {"Централен", "Варна"}));
     FreeComponentNow(dialog);
 }
 
@@ -150,13 +154,14 @@ TEST_F(ChoiceDialogsTest, ThePickListDropsUnderTheEditFillsTheCallersControlsAnd
     struct TTyping {
         QStringList *Log;
         void KeyPress(TObject *Sender, QChar &Key) { *Log << static_cast<TEdit *>(Sender)->Text() + "|" + Key; }
-    } typing{&typed};
+    } typing {&typed};
     edCode->OnKeyPress = TKeyPressEvent(&typing, &TTyping::KeyPress);
 
-    const Variant out = VarArrayOf({VarArrayOf({Variant("edCode"), Variant("0")}), VarArrayOf({Variant("mmName"), Variant("1")}),
-                                    VarArrayOf({Variant("lbNote"), Variant("1")}), VarArrayOf({Variant("edGone"), Variant("0")})});
+    const Variant out =
+        VarArrayOf({VarArrayOf({Variant("edCode"), Variant("0")}), VarArrayOf({Variant("mmName"), Variant("1")}),
+                    VarArrayOf({Variant("lbNote"), Variant("1")}), VarArrayOf({Variant("edGone"), Variant("0")})});
     TfSelectGrid *popup = TfSelectGrid::Create2(owner, edCode, out);
-    const TPoint origin = edCode->ClientToScreen(TPoint{0, 0});
+    const TPoint origin = edCode->ClientToScreen(TPoint {0, 0});
     EXPECT_EQ(popup->Left(), origin.X - 2);
     EXPECT_EQ(popup->Top(), origin.Y + 18);
     EXPECT_EQ(popup->pblCallerName, "edCode");
@@ -187,7 +192,7 @@ TEST_F(ChoiceDialogsTest, ThePickListDropsUnderTheEditFillsTheCallersControlsAnd
         const char *Text;
         int Handled;
     };
-    for (const TKey &k : {TKey{u'a', "K-0005a", 1}, TKey{u'7', "K-0005a7", 2}, TKey{u'б', "K-0005a7", 2}}) {
+    for (const TKey &k : {TKey {u'a', "K-0005a", 1}, TKey {u'7', "K-0005a7", 2}, TKey {u'б', "K-0005a7", 2}}) {
         popup->Show();
         popup->TypeChar(k.Key);
         EXPECT_EQ(edCode->Text(), QString::fromUtf8(k.Text));
@@ -233,7 +238,7 @@ TEST_F(ChoiceDialogsTest, AQuantityIsHeldUnderItsCeilingAndEnterConfirms)
         const char *Typed;
         double Value;
     };
-    for (const TCase &c : {TCase{5, "7", 5}, TCase{5, "4.5", 4.5}, TCase{0, "70", 70}, TCase{5, "0", 1}}) {
+    for (const TCase &c : {TCase {5, "7", 5}, TCase {5, "4.5", 4.5}, TCase {0, "70", 70}, TCase {5, "0", 1}}) {
         SCOPED_TRACE(c.Typed);
         auto *dialog = New<TfEdSetQuantity>(owner);
         EXPECT_EQ(dialog->Caption(), "Избор на к-во");
@@ -278,9 +283,10 @@ TEST_F(ChoiceDialogsTest, TheEditGridTakesDigitsAndOnePointAndAlwaysConfirms)
         QChar Key;
         bool Kept;
     };
-    for (const TKey &k : {TKey{"1", u'5', true}, TKey{"1", u'.', true}, TKey{"1.5", u'.', false}, TKey{"1.", u'.', true},
-                          TKey{"1.5", u'x', false}, TKey{"1.5", QChar(8), false}, TKey{"", QChar(13), false},
-                          TKey{"1", QChar(3), true}, TKey{"1", QChar(18), true}, TKey{"1", u'-', false}}) {
+    for (const TKey &k :
+         {TKey {"1", u'5', true}, TKey {"1", u'.', true}, TKey {"1.5", u'.', false}, TKey {"1.", u'.', true},
+          TKey {"1.5", u'x', false}, TKey {"1.5", QChar(8), false}, TKey {"", QChar(13), false},
+          TKey {"1", QChar(3), true}, TKey {"1", QChar(18), true}, TKey {"1", u'-', false}}) {
         edits[0]->SetText(QString::fromLatin1(k.Text));
         QChar key = k.Key;
         dialog->edtWeightKeyPress(edits[0], key);
@@ -289,7 +295,8 @@ TEST_F(ChoiceDialogsTest, TheEditGridTakesDigitsAndOnePointAndAlwaysConfirms)
     // Keys on the grid itself: a letter is refused with a message, Esc closes, and the dialog always confirms.
     QChar letter = u'x';
     EXPECT_THROW(dialog->sgEditGridKeyPress(grid, letter), Exception);
-    for (QChar ok : {QChar(u'4'), QChar(u'.'), QChar(8), QChar(13)}) EXPECT_NO_THROW(dialog->sgEditGridKeyPress(grid, ok));
+    for (QChar ok : {QChar(u'4'), QChar(u'.'), QChar(8), QChar(13)})
+        EXPECT_NO_THROW(dialog->sgEditGridKeyPress(grid, ok));
     ui.ExpectModal([&](TCustomForm *) {
         edits[0]->SetText(QStringLiteral("2.5"));
         QChar esc = QChar(VK_ESCAPE);

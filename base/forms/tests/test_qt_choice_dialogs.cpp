@@ -51,7 +51,7 @@ protected:
     }
     TForm *owner = nullptr;
 };
-}
+} // namespace
 
 TEST_F(QtChoiceDialogsTest, OptionsCheckedListsAndSchemas)
 {
