@@ -158,6 +158,14 @@ TfSplashForm::TfSplashForm(TComponent *AOwner) : TForm(AOwner)
     lbLink->Font()->SetColor(clWhite);
     lbLink->SetCaption(QStringLiteral("corvan.example.bg"));
     lbLink->SetCursor(crHandPoint);
+    // The maker's site opens with the desktop's opener; a failure is logged.
+    lbLink->OnClick = [](TObject *) {
+        try {
+            ExecuteShellCommand(QStringLiteral("xdg-open https://corvan.example.bg"), true);
+        } catch (const std::exception &e) {
+            TELException(QString::fromUtf8(e.what()), QStringLiteral("TfSplashForm.lbLinkClick"));
+        }
+    };
 }
 
 void TfSplashForm::ShowSpashForm()
