@@ -73,8 +73,8 @@ Variant ImportValueAsFieldType(const Variant &Value, const TField *Field, const 
     }
     case TFieldType::ftBoolean: {
         const QString t = text.toLower();
-        if (t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("да")) return Variant(true);
-        if (t == QLatin1String("0") || t == QLatin1String("false") || t == QLatin1String("не")) return Variant(false);
+        if (t == QLatin1String("1") || t == QLatin1String("true") || t == QStringLiteral("да")) return Variant(true);
+        if (t == QLatin1String("0") || t == QLatin1String("false") || t == QStringLiteral("не")) return Variant(false);
         refuse("да/не");
         return Variant();
     }

@@ -10,6 +10,7 @@
 #include "connection/LocalData.h"
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
+#include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 #include "testkit/ClientFixture.h"
 
@@ -262,4 +263,74 @@ TEST_F(ImportLinesTest, AnImportReachesOnlyTheRecordsTheUserMaySee)
     EXPECT_EQ(f->PrepareImportCDS(iaUpdateOrInsert, {cell("Code", Variant("K-0005"))}, TFormatSettings(), error),
               ipReady);
     EXPECT_EQ(f->cdsMaster->State(), dsInsert);
+}
+
+TEST_F(ImportLinesTest, ADateCellFindsItsRecordByTheDayItNames)
+{
+    TfImportProbe *f = open("411");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->cdsMaster->FieldByName("C_datetime")->IsDateTimeType());
+    QString error;
+    EXPECT_EQ(f->PrepareImportCDS(iaUpdate, {cell("C_datetime", Variant("15.01.2024"))}, TFormatSettings(), error),
+              ipReady)
+        << error.toStdString();
+    EXPECT_EQ(f->cdsMaster->FieldByName("Code")->AsString(), "K-0004");
+    f->cdsMaster->Cancel();
+    EXPECT_EQ(f->PrepareImportCDS(iaUpdate, {cell("C_datetime", Variant("17.01.2024"))}, TFormatSettings(), error),
+              ipSkip);
+}
+
+TEST(ImportValueAsFieldType, EachTypeReadsItsTextAndRefusesWhatItCannotTake)
+{
+    TClientDataSet ds(nullptr);
+    ds.AddFieldDef("Qty", TFieldType::ftInteger);
+    ds.AddFieldDef("Price", TFieldType::ftFloat);
+    ds.AddFieldDef("Active", TFieldType::ftBoolean);
+    ds.AddFieldDef("Day", TFieldType::ftDateTime);
+    ds.AddFieldDef("Name", TFieldType::ftWideString, 40);
+    ds.CreateDataSet();
+    TFormatSettings fs;
+    fs.DecimalSeparator = u',';
+    struct TCase {
+        const char *Field;
+        Variant Raw;
+        const char *Expected; // nullptr: refused
+    };
+    const QList<TCase> cases = {
+        {"Qty", Variant(" 12 "), "12"},
+        {"Qty", Variant("12,5"), nullptr},
+        {"Qty", Variant(7), "7"}, // not a text: taken as it is
+        {"Price", Variant("1234,50"), "1234.5"},
+        {"Price", Variant("1234.50"), nullptr},
+        {"Active", Variant("да"), "True"},
+        {"Active", Variant("0"), "False"},
+        {"Active", Variant("може би"), nullptr},
+        {"Day", Variant("03.02.2025"), "03.02.2025"},
+        {"Day", Variant("2025-13-45"), nullptr},
+        {"Name", Variant(" Тракия "), "Тракия"},
+        {"Name", Variant("   "), ""},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(std::string(c.Field) + " " + VarToStr(c.Raw).toStdString());
+        TField *f = ds.FieldByName(c.Field);
+        if (!c.Expected) {
+            try {
+                ImportValueAsFieldType(c.Raw, f, fs);
+                ADD_FAILURE() << "taken";
+            } catch (const EConvertError &e) {
+                EXPECT_TRUE(e.Message().contains(c.Field)) << e.Message().toStdString();
+            }
+            continue;
+        }
+        const Variant v = ImportValueAsFieldType(c.Raw, f, fs);
+        if (f->IsDateTimeType())
+            EXPECT_EQ(FormatDateTime("dd.mm.yyyy", v.ToDateTime()), c.Expected);
+        else if (VarIsNull(v))
+            EXPECT_STREQ(c.Expected, "");
+        else if (v.IsBool())
+            EXPECT_EQ(v.ToBool() ? "True" : "False", QString::fromLatin1(c.Expected));
+        else
+            EXPECT_EQ(VarToStr(v), QString::fromUtf8(c.Expected));
+    }
+    EXPECT_TRUE(VarIsNull(ImportValueAsFieldType(Variant::Null(), ds.FieldByName("Qty"), fs)));
 }
