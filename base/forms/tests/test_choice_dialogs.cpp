@@ -75,6 +75,11 @@ TEST_F(ChoiceDialogsTest, OneOptionOfAListIsChosenWithEnterAndCancelledWithEsc)
                   c.Result);
         EXPECT_EQ(owner->ComponentCount(), 0); // the dialog is freed
     }
+    // Without an owner (a caller that is no screen): asked and freed all the same.
+    const int forms = Screen()->FormCount();
+    ui.ExpectModal([](TCustomForm *form) { form->PressKey(VK_RETURN); });
+    EXPECT_EQ(DoShowSelectOptionsForm(nullptr, QStringLiteral("A,B"), 0, QStringLiteral("Избор")), 0);
+    EXPECT_EQ(Screen()->FormCount(), forms);
 }
 
 TEST_F(ChoiceDialogsTest, CheckedEntriesGiveTheirHiddenIdsAndANonArrayLeavesTheList)
