@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 #include "shell/ActionsState.h"
 
+#include "connection/uLogin.h"
 #include "connection/uServerMethods.h"
 #include "connection/SessionState.h"
 #include "data/ClientDataSet.h"
@@ -303,4 +304,63 @@ TEST_F(ShellTest, TheLayoutOptionsComeFromTheSettingsDocument)
     dm->LoadLogInData();
     makeMain();
     EXPECT_EQ(main->pMenuHolder->Width(), 220);
+}
+
+namespace {
+// The login dialog's answer: company, business group, user and password chosen, then OK (or Cancel).
+std::function<void(TCustomForm *)> loginAs(const QString &group, const QString &user, const QString &password,
+                                          bool confirm = true)
+{
+    return [=](TCustomForm *f) {
+        auto *dlg = dynamic_cast<TfLogin *>(f);
+        ASSERT_NE(dlg, nullptr);
+        if (!confirm) {
+            dlg->btnCancel->Click();
+            return;
+        }
+        for (auto [combo, id] : {std::pair{dlg->cbCompany, QStringLiteral("1")}, std::pair{dlg->cbObject, group},
+                                 std::pair{dlg->cbUser, user}, std::pair{dlg->cbLanguage, QStringLiteral("BUL")}}) {
+            const int before = combo->ItemIndex();
+            TfLogin::SelectCombo(combo, id);
+            if (combo->ItemIndex() != before || combo == dlg->cbUser) combo->OnChange(combo);
+        }
+        dlg->ebPassword->SetText(password);
+        dlg->btnOk->Click();
+    };
+}
+}
+
+TEST_F(ShellTest, AChangeOfUserKeepsTheScreensOnlyForTheSameSession)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    RequestForm(410, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, main, main);
+    Application()->ProcessMessages();
+    ASSERT_EQ(main->OpenScreens().size(), 1);
+    const int catalogue = dm->Gl_FormData->Count();
+
+    // The same user, group and company: the screens stay.
+    ui.ExpectModal(loginAs("1", "SYSADMIN", "admin"), "TfLogin");
+    main->acLoginExecute(main);
+    EXPECT_EQ(main->OpenScreens().size(), 1);
+
+    // Another user: the screens close, the caption, trees and test menu follow the new user; the catalogue stays.
+    ui.ExpectModal(loginAs("1", "DEMO", "demo"), "TfLogin");
+    main->acLoginExecute(main);
+    Application()->ProcessMessages();
+    EXPECT_EQ(LocalData.UserId, "DEMO");
+    EXPECT_TRUE(main->OpenScreens().isEmpty());
+    EXPECT_TRUE(main->WindowList.isEmpty());
+    EXPECT_FALSE(main->miTestForms->Visible());
+    EXPECT_EQ(main->Caption(), LocalData.CompanyName);
+    EXPECT_EQ(main->TreeById(0)->Items()->Count(), 2);   // DEMO's favourites
+    EXPECT_EQ(dm->Gl_FormData->Count(), catalogue);
+    EXPECT_FALSE(Application()->Terminated());
+
+    // A cancelled login ends the program.
+    ui.ExpectModal(loginAs("1", "", "", false), "TfLogin");
+    main->acLoginExecute(main);
+    EXPECT_TRUE(Application()->Terminated());
+    EXPECT_EQ(Application()->ExitCode(), -1);
+    Application()->SetExitCode(0);
 }
