@@ -364,3 +364,24 @@ TEST_F(ShellTest, AChangeOfUserKeepsTheScreensOnlyForTheSameSession)
     EXPECT_EQ(Application()->ExitCode(), -1);
     Application()->SetExitCode(0);
 }
+
+TEST_F(ShellTest, CommandsOfLaterWindowsSayTheyAreNotAvailableYet)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    // The transfer import hands the chosen file to the data module, which logs that it imported nothing.
+    main->ChooseTransferFile = [] { return QStringLiteral("/tmp/Info_1.xml"); };
+    main->InfoImportExecute(main);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.at(0).contains("/tmp/Info_1.xml"));
+    // No file chosen: nothing happens.
+    main->ChooseTransferFile = [] { return QString(); };
+    main->InfoImportExecute(main);
+    EXPECT_EQ(logged.size(), 1);
+    // The changes log, help and remote support: a message and a log line each.
+    for (const char *action : {"acChangesLog", "acHelpContents", "acRemoteSupport"}) {
+        ui.ExpectMessage(mrOk, "още не е налично");
+        main->Action(QString::fromLatin1(action))->Execute();
+    }
+    EXPECT_EQ(logged.size(), 4);
+}
