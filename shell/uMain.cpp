@@ -4,6 +4,7 @@
 #include "connection/DataModule.h"
 #include "connection/LocalData.h"
 #include "connection/uLogin.h"
+#include "forms/Base.h"
 #include "forms/FormCatalogue.h"
 #include "forms/Packages.h"
 #include "connection/uServerMethods.h"
@@ -258,6 +259,9 @@ TfMain::TfMain(TComponent *AOwner) : TForm(AOwner)
     statBar->SetAlign(alBottom);
     statBar->SetHeight(22);
     for (int w : {193, 150, 374, 71, 50, 50, 150, 200}) statBar->AddPanel(QString(), w);
+    statBar->OnMouseDown = [this](TObject *, TMouseButton Button, TShiftState, int X, int) {
+        if (Button == mbLeft) statBarClick(X);
+    };
 
     // Self-test log panel (hidden until "Тестване на форми" is checked).
     pLogPanel = new TPanel(this);
@@ -528,11 +532,22 @@ void TfMain::SetFilterIndicator(bool Filtered)
     statBar->SetPanelText(4, Filtered && !OpenScreens().isEmpty() ? QStringLiteral("FILTER") : QString());
 }
 
+namespace {
+// A tab's text: the screen's caption, else (a screen that sets none) its catalogue caption.
+QString tabCaption(TControl *Control)
+{
+    if (!Control->Caption().isEmpty() || !DM || !DM->Gl_FormData) return Control->Caption();
+    auto *screen = dynamic_cast<TfBase *>(Control);
+    const int i = screen ? DM->Gl_FormData->IndexOf(QString::number(screen->pblForm_Id)) : -1;
+    return i >= 0 ? static_cast<TFormData *>(DM->Gl_FormData->Objects(i))->Caption : QString();
+}
+}
+
 void TfMain::AddWindowTab(TControl *Control)
 {
     const bool was = FChangingTabs;
     FChangingTabs = true;
-    advActiveWinTab->Tabs()->Add(Control->Caption());
+    advActiveWinTab->Tabs()->Add(tabCaption(Control));
     FChangingTabs = was;
 }
 
@@ -554,7 +569,7 @@ void TfMain::AddMdiChildInTV(TControl *Control)
         auto *form = dynamic_cast<TCustomForm *>(Control);
         const int i = form ? int(WindowList.indexOf(form)) : -1;
         if (i >= 0) {
-            advActiveWinTab->Tabs()->SetStrings(i, Control->Caption());
+            advActiveWinTab->Tabs()->SetStrings(i, tabCaption(Control));
             advActiveWinTab->SetTabIndex(i);
         } else if (form) {
             AddWindowTab(Control);

@@ -11,6 +11,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDateTimeEdit>
@@ -223,6 +224,7 @@ protected:
             }
             auto panel = [&](const QString &text, int width, TAlignment al, bool last) {
                 auto *l = new QLabel(text, f);
+                l->setAttribute(Qt::WA_TransparentForMouseEvents);   // the bar takes the presses
                 l->setFrameShape(QFrame::Panel);
                 l->setFrameShadow(QFrame::Sunken);
                 l->setAlignment(al == taCenter ? Qt::AlignCenter : al == taRightJustify ? Qt::AlignRight | Qt::AlignVCenter
@@ -243,6 +245,20 @@ protected:
         }
         default: TQtPeer::Apply(what);
         }
+    }
+    // A press on the bar is the control's mouse-down at the bar's own coordinates (which panel lies under it is the
+    // form's business).
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == Widget() && event->type() == QEvent::MouseButtonPress) {
+            auto *me = static_cast<QMouseEvent *>(event);
+            const TMouseButton b = me->button() == Qt::RightButton ? mbRight : me->button() == Qt::MiddleButton ? mbMiddle : mbLeft;
+            const QPoint p = me->position().toPoint();
+            const TShiftState shift = qtconv::ToShiftState(me->modifiers());
+            TWeak<TControl> c(Control());
+            Safe([&] { c->MouseDown(b, shift, p.x(), p.y()); });
+        }
+        return TQtPeer::eventFilter(watched, event);
     }
 };
 

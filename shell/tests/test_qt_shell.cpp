@@ -107,7 +107,22 @@ TEST_F(ShellQtTest, TheCommandLineLoginReachesTheMainWindow)
         QApplication::processEvents();
         EXPECT_EQ(fMain->OpenScreens().size(), 1);
         EXPECT_EQ(fMain->advActiveWinTab->Tabs()->Count(), 1);
+        // A wider window, so every status panel has its place; a press on panel 6 with orders waiting toggles
+        // their panel.
+        fMain->SetWindowState(wsNormal);
+        fMain->SetBounds(0, 0, 1300, 760);
+        QList<int> toggled;
+        fMain->OnToggleOrdersPanel = [&toggled](int panel) { toggled << panel; };
+        fMain->SetMemos(3, Variant::Null());
         for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        QWidget *bar = TQtUIService::WidgetOf(fMain->statBar);
+        EXPECT_NE(bar, nullptr);
+        if (bar) {
+            const QPoint p(193 + 150 + 374 + 71 + 50 + 50 + 75, bar->height() / 2);
+            QMouseEvent e(QEvent::MouseButtonPress, p, bar->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(bar, &e);
+        }
+        EXPECT_EQ(toggled, QList<int>{6});
         shot(fMain, "shell_main_window");
         fMain->ConfirmExit = false;
         fMain->Close();
