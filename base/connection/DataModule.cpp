@@ -18,6 +18,9 @@ bool doExit = false;
 namespace {
 
 const QString kConnectTimeout = QStringLiteral("12000000");
+// A reconnection attempt waits less for the connect: the next attempt follows five seconds later anyway, and the
+// dialog takes Cancel only between the steps of an attempt.
+const QString kReconnectConnectTimeout = QStringLiteral("5000");
 const QString kFallbackFile = QStringLiteral("CorvanWebService.ini");
 const QString kLanguageFile = QStringLiteral("CorvanLang.res");
 const char *const err_ServerConnection = "Грешка при свързване със сървъра.";
@@ -263,7 +266,7 @@ bool TDM::SetUpRemoteCon()
         LocalData.Port = valueOf(server, QStringLiteral("ServerPort"));
         QString host = LocalData.Host;
         QString port = LocalData.Port;
-        m_connection->SetParam(QStringLiteral("ConnectTimeout"), kConnectTimeout);
+        m_connection->SetParam(QStringLiteral("ConnectTimeout"), lcReconnecting ? kReconnectConnectTimeout : kConnectTimeout);
 
         const QString systemFolder = m_services.Shell->SystemFolder();
         if ((host.isEmpty() || port.isEmpty()) && !systemFolder.isEmpty()) {

@@ -19,6 +19,14 @@
 #include "testkit/ClientFixture.h"
 #include "testkit/Print.h"
 
+#include "net/ScriptedServer.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QThread>
+#include <QtNetwork/QTcpSocket>
 #include <gtest/gtest.h>
 
 // A list screen of contragents to edit.
@@ -124,6 +132,8 @@ TEST_F(ReconnectTest, AServerThatComesBackOnTheSameDatabaseGetsTheUnsavedEditOfA
         // The attempt made while the dialog was created found no server; the next waits for the timer.
         inDialog = d->State();
         EXPECT_EQ(d->Attempts(), 1);
+        EXPECT_EQ(dm->dsConnection().Param(QStringLiteral("ConnectTimeout")), QStringLiteral("5000"))
+            << "an attempt's connect is bounded more tightly";
         EXPECT_TRUE(clock.IsRunning(d->tmrReconnect));
         EXPECT_EQ(d->tmrReconnect->Interval(), 5000);
         linesWhileDown = statusLines(d);
@@ -171,6 +181,9 @@ TEST_F(ReconnectTest, AServerThatComesBackOnTheSameDatabaseGetsTheUnsavedEditOfA
     EXPECT_EQ(cds->ChangeCount(), 0);
     EXPECT_EQ(serverValue(QStringLiteral("SELECT City_Name FROM N_Contragent WHERE Code = 'K-0005' AND Comp_Id = '1'")),
               QStringLiteral("Силистра"));
+    // Outside a reconnection the connect waits as long as ever.
+    ASSERT_TRUE(dm->SetUpRemoteCon());
+    EXPECT_EQ(dm->dsConnection().Param(QStringLiteral("ConnectTimeout")), QStringLiteral("12000000"));
 }
 
 TEST_F(ReconnectTest, ARefusedReLoginIsShownWithItsReasonAndNoFurtherAttemptIsMade)
@@ -227,4 +240,87 @@ TEST_F(ReconnectTest, AStartOverWhileTheDialogIsOpenUsesTheSameDialogAndCancelEn
     EXPECT_FALSE(dm->Reconnecting());
     clock.Advance(60000);   // no attempt after the dialog closed
     EXPECT_EQ(ui.PendingExpectations(), 0);
+}
+
+// The server program itself: started, killed under the logged-in client, started again on the same database file.
+namespace {
+class ReconnectProcessTest : public ReconnectTest {
+protected:
+    void TearDown() override
+    {
+        stop();
+        ReconnectTest::TearDown();
+    }
+    bool start()
+    {
+        proc = std::make_unique<QProcess>();
+        proc->setProcessChannelMode(QProcess::MergedChannels);
+        proc->setStandardOutputFile(tmp->path() + QStringLiteral("/process-server.log"), QIODevice::Append);
+        proc->start(exe, {QStringLiteral("--db"), tmp->path() + QStringLiteral("/process-demo.db"), QStringLiteral("--port"),
+                          QString::number(processPort), QStringLiteral("--log"), QStringLiteral("-")});
+        if (!proc->waitForStarted(10000)) return false;
+        // Listening once a connection is taken (the first start creates the database).
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000) {
+            QTcpSocket probe;
+            probe.connectToHost(QStringLiteral("127.0.0.1"), processPort);
+            if (probe.waitForConnected(200)) return true;
+            if (proc->state() == QProcess::NotRunning) return false;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    void stop()
+    {
+        if (!proc) return;
+        proc->kill();
+        proc->waitForFinished(5000);
+        proc.reset();
+    }
+    QString exe = QCoreApplication::applicationDirPath() + QStringLiteral("/appserver");
+    quint16 processPort = 0;
+    std::unique_ptr<QProcess> proc;
+};
+} // namespace
+
+TEST_F(ReconnectProcessTest, AKilledServerProgramStartedAgainOnItsDatabaseGetsTheUnsavedEdit)
+{
+    if (!QFileInfo::exists(exe)) GTEST_SKIP() << "the server program is not built beside the tests";
+    processPort = TScriptedServer::FreePort();
+    ASSERT_NE(processPort, 0);
+    ASSERT_TRUE(start());
+    QFile ini(iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Server]\nServerAddress=127.0.0.1\nServerPort=%1\n").arg(processPort).toUtf8());
+    ini.close();
+    login();
+    TfReconnectProbe *screen = openProbe();
+    ASSERT_NE(screen, nullptr);
+    TClientDataSet *cds = screen->cdsMaster;
+    ASSERT_TRUE(cds->Locate("Code", Variant(QStringLiteral("K-0005")), {}));
+    cds->Edit();
+    cds->FieldByName("City_Name")->SetAsString(QStringLiteral("Добрич"));
+    cds->Post();
+
+    proc->kill();   // no goodbye: the process dies
+    ASSERT_TRUE(proc->waitForFinished(5000));
+    TfReconnect::TState first = TfReconnect::TState::Attempting, last = first;
+    ui.ExpectModal([&](TCustomForm *form) {
+        auto *d = static_cast<TfReconnect *>(form);
+        first = d->State();
+        ASSERT_TRUE(start());
+        clock.Advance(5000);
+        last = d->State();
+        d->btnCancel->Click();
+    }, QStringLiteral("TfReconnect"));
+    dm->TryReconnect();
+    EXPECT_EQ(first, TfReconnect::TState::Waiting);
+    EXPECT_EQ(last, TfReconnect::TState::Reconnected);
+    EXPECT_EQ(cds->ChangeCount(), 1);
+    EXPECT_EQ(cds->ApplyUpdates(0), 0);
+    TTestClient admin(processPort);
+    ASSERT_EQ(admin.LogIn("SYSADMIN", "admin"), 0);
+    EXPECT_EQ(VarToStr(admin.Value(QStringLiteral("SELECT City_Name FROM N_Contragent WHERE Code = 'K-0005' AND Comp_Id = '1'"))),
+              QStringLiteral("Добрич"));
 }
