@@ -15,6 +15,10 @@ const QList<TUnlistedClass> &UnlistedClassAllowList()
 {
     static const QList<TUnlistedClass> list = {
         {"TfAbout", "the about box opens from the Help menu (screen 11990), never from a navigation tree"},
+        {"TfBaseEdit", "the base of the edit screens: packages derive their cards from it, it is no screen itself"},
+        {"TfEdSetQuantity", "the quantity dialog a document screen opens by class while a line is entered"},
+        {"TfEditGrid", "the grid-editing dialog a screen opens by class over rows it hands over"},
+        {"TfSelectGrid", "the row-choice dialog a screen opens by class to let the user pick rows"},
     };
     return list;
 }
