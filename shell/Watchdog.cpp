@@ -245,9 +245,11 @@ void InstallWatchdog(TfMain &Main)
         if (TConnectionWatchdog *w = wd.get()) w->ConnectionStateChanged(connected);
     };
     watchdog->SetConnectionState = [main](bool connected) { main->setConnectionState(connected); };
+    // The offline word: the normal colour in the "Red" phase, red in the other; the normal colour online.
     watchdog->OnBlink = [main, wd] {
-        if (TConnectionWatchdog *w = wd.get()) main->FOfflineBlink = w->OfflinePhase != QLatin1String("Red");
-        main->statBar->NotifyChanged(pcCaption);
+        TConnectionWatchdog *w = wd.get();
+        main->FOfflineBlink = w && w->Offline() && w->OfflinePhase != QLatin1String("Red");
+        if (main->statBar->PanelCount() > 2) main->statBar->SetPanelFontColor(2, main->FOfflineBlink ? clRed : clWindowText);
     };
     watchdog->HintPoint = [main] {
         TStatusBar *bar = main->statBar;

@@ -222,8 +222,13 @@ protected:
                 delete it->widget();
                 delete it;
             }
-            auto panel = [&](const QString &text, int width, TAlignment al, bool last) {
+            auto panel = [&](const QString &text, int width, TAlignment al, bool last, TColor color = clWindowText) {
                 auto *l = new QLabel(text, f);
+                if (color != clWindowText) {
+                    QPalette pal = l->palette();
+                    pal.setColor(QPalette::WindowText, qtconv::ToQColor(color));
+                    l->setPalette(pal);
+                }
                 l->setAttribute(Qt::WA_TransparentForMouseEvents);   // the bar takes the presses
                 l->setFrameShape(QFrame::Panel);
                 l->setFrameShadow(QFrame::Sunken);
@@ -239,7 +244,7 @@ protected:
                 panel(c->SimplePanel() ? c->SimpleText() : c->Caption(), 0, taLeftJustify, true);
             } else {
                 for (int i = 0; i < c->PanelCount(); ++i)
-                    panel(c->PanelText(i), c->PanelWidth(i), taLeftJustify, i == c->PanelCount() - 1);
+                    panel(c->PanelText(i), c->PanelWidth(i), taLeftJustify, i == c->PanelCount() - 1, c->PanelFontColor(i));
             }
             break;
         }

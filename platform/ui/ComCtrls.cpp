@@ -190,6 +190,20 @@ void TStatusBar::SetPanelWidth(int index, int width)
     Changed(pcLayout);
 }
 
+TColor TStatusBar::PanelFontColor(int index) const
+{
+    check(index);
+    return m_panels[index].FontColor;
+}
+
+void TStatusBar::SetPanelFontColor(int index, TColor color)
+{
+    check(index);
+    if (m_panels[index].FontColor == color) return;
+    m_panels[index].FontColor = color;
+    Changed(pcCaption);
+}
+
 // --- List view ---
 
 int TListItem::Index() const { return m_owner ? m_owner->IndexOf(this) : -1; }

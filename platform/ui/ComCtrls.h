@@ -120,6 +120,7 @@ struct CORVAN_UI_API TStatusPanel {
     QString Text;
     int Width = 50;
     TAlignment Alignment = taLeftJustify;
+    TColor FontColor = clWindowText;   // the text's colour (an owner-drawn panel's)
 };
 
 class CORVAN_UI_API TStatusBar : public TWinControl {
@@ -134,6 +135,8 @@ public:
     void SetPanelText(int index, const QString &text);
     int PanelWidth(int index) const;
     void SetPanelWidth(int index, int width);
+    TColor PanelFontColor(int index) const;
+    void SetPanelFontColor(int index, TColor color);
     bool SimplePanel() const { return m_simplePanel; }
     void SetSimplePanel(bool v) { m_simplePanel = v; Changed(pcLayout); }
     const QString &SimpleText() const { return m_simpleText; }

@@ -3,12 +3,14 @@
 #include "shell/OrderPanels.h"
 #include "shell/Watchdog.h"
 
+#include "ui/ComCtrls.h"
 #include "ui/StdCtrls.h"
 #include "ui/Timer.h"
 #include "qt/QtUIService.h"
 #include "testkit/QtFixture.h"
 
 #include <QtGui/QImage>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QSystemTrayIcon>
 #include <QtWidgets/QToolTip>
 
@@ -57,4 +59,32 @@ TEST_F(QtWatchdogTest, TheAlertWindowOfNewOrdersIsDrawn)
     ASSERT_FALSE(img.isNull());
     save(img, QStringLiteral("shell_order_alert"));
     alert.Hide();
+}
+
+TEST_F(QtWatchdogTest, TheOfflineWordOfTheStatusBarIsDrawnInItsColour)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 500, 80);
+    auto *bar = new TStatusBar(&form);
+    bar->SetParent(&form);
+    bar->SetAlign(alBottom);
+    bar->SetHeight(24);
+    for (const char *text : {"Магазин Варна", "DEMO", "OFFLINE", "14.12.2026"}) bar->AddPanel(QString::fromUtf8(text), 110);
+    bar->SetPanelFontColor(2, clRed);
+    form.Show();
+    settle(80);
+    QWidget *w = TQtUIService::WidgetOf(bar);
+    ASSERT_NE(w, nullptr);
+    QLabel *offline = nullptr;
+    for (QLabel *l : w->findChildren<QLabel *>())
+        if (l->text() == QStringLiteral("OFFLINE")) offline = l;
+    ASSERT_NE(offline, nullptr);
+    EXPECT_EQ(offline->palette().color(QPalette::WindowText), QColor(Qt::red));
+    save(TQtUIService::Grab(&form), QStringLiteral("shell_status_offline"));
+    bar->SetPanelFontColor(2, clWindowText);
+    settle();
+    for (QLabel *l : w->findChildren<QLabel *>())
+        if (l->text() == QStringLiteral("OFFLINE"))
+            EXPECT_NE(l->palette().color(QPalette::WindowText), QColor(Qt::red));
+    form.Hide();
 }

@@ -31,9 +31,12 @@ TEST_F(ShellTest, TheToolsSitOnTheMainWindowAndAClickOnOfflineReconnects)
     main->setConnectionState(false);
     EXPECT_TRUE(wd->Offline());
     EXPECT_EQ(main->statBar->PanelText(2), QStringLiteral("OFFLINE"));
-    const bool before = main->FOfflineBlink;
+    EXPECT_EQ(main->statBar->PanelFontColor(2), clWindowText);
     clock.Advance(500);
-    EXPECT_NE(main->FOfflineBlink, before);
+    EXPECT_EQ(main->statBar->PanelFontColor(2), clRed);
+    clock.Advance(500);
+    EXPECT_EQ(main->statBar->PanelFontColor(2), clWindowText);
+    clock.Advance(500);
     ui.ExpectModal([](TCustomForm *form) {
         auto *d = static_cast<TfReconnect *>(form);
         EXPECT_EQ(d->State(), TfReconnect::TState::Reconnected);
@@ -42,6 +45,7 @@ TEST_F(ShellTest, TheToolsSitOnTheMainWindowAndAClickOnOfflineReconnects)
     main->statBarClick(main->statBar->PanelWidth(0) + main->statBar->PanelWidth(1) + 2);
     EXPECT_FALSE(wd->Offline());
     EXPECT_NE(main->statBar->PanelText(2), QStringLiteral("OFFLINE"));
+    EXPECT_EQ(main->statBar->PanelFontColor(2), clWindowText) << "online the word is drawn normally";
 }
 
 TEST_F(ShellTest, TheOrderListsOfTheWindowReachThePanelsAndTheToolBarOptionsApply)
