@@ -14,7 +14,11 @@
 #include "data/Field.h"
 #include "testkit/Print.h"
 #include "testkit/ScreenServices.h"
+#include "testkit/QtFixture.h"
 #include "testkit/UiFixture.h"
+#include "qt/QtConvert.h"
+#include "qt/QtDataGrid.h"
+#include "qt/QtUIService.h"
 #include "ui/ComCtrls.h"
 #include "ui/DBGrids.h"
 #include "ui/ExtCtrls.h"
@@ -22,6 +26,7 @@
 #include "ui/StdCtrls.h"
 #include "utils/ErrLogUtils.h"
 
+#include <QtWidgets/QTableView>
 #include <QtXml/QDomDocument>
 #include <gtest/gtest.h>
 
@@ -536,4 +541,69 @@ TEST_F(BaseGridTest, AButtonWithAPopUpMenuOpensItAtItsRightEdge)
     button->SetPopupMenu(nullptr);
     f->PopUpButtonClick(button);
     EXPECT_EQ(menu->opened, 1);
+}
+
+// The same screen drawn by the Qt renderer: the rules, a modified record and a read-only column on screen.
+namespace {
+::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+class BaseGridQtTest : public QtTest {
+protected:
+    void SetUp() override
+    {
+        QtTest::SetUp();
+        InitFormClassList();
+        RegisterFormClass<TfTestStock>();
+        LocalData = TLocalData();
+        LocalData.UserId = QStringLiteral("sysadmin");
+        IniOptions = TIniOptions();
+        IniOptions.ApplyColorSettings = true;
+    }
+    void TearDown() override
+    {
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
+        settle();
+        module.reset();
+        LocalData = TLocalData();
+        IniOptions = TIniOptions();
+        UnRegisterFormClass();
+        InitFormClassList();
+        QtTest::TearDown();
+    }
+    std::unique_ptr<TScreenDataModule> module;
+};
+} // namespace
+
+TEST_F(BaseGridQtTest, TheRulesAndTheChangedRecordsAreDrawn)
+{
+    module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{{5200, stock(8)}});
+    const TColor pink = 0x00C0C0FF, blue = 0x00FFEEDD, navy = 0x00800000;
+    AddFormData("5200", TFormData("Наличности", "TfTestStock", "", 52, "", "N_Stock", 0, "", "",
+                                  lineColours({{"Qty", ">", "10", 0, pink}, {"Qty", ">", "5", 0, blue},
+                                               {"Name", "LIKE", "ab", 1, navy}}),
+                                  false));
+    RequestForm(5200, {so_Normal});
+    TfTestStock *f = nullptr;
+    for (int i = Screen()->FormCount() - 1; i >= 0 && !f; --i) f = dynamic_cast<TfTestStock *>(Screen()->Forms(i));
+    ASSERT_NE(f, nullptr);
+    f->SetBounds(40, 40, 560, 300);
+    f->cdsMaster->Locate("ID", Variant(7), {});
+    f->cdsMaster->Edit();
+    f->cdsMaster->FieldByName("Code")->SetAsString(QStringLiteral("Нов"));
+    f->cdsMaster->Post();
+    f->cdsMaster->First();
+    settle();
+    QTableView *view = DataGridViewOf(f->grid());
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModel *m = view->model();
+    auto background = [&](int row) { return m->index(row, 0).data(Qt::BackgroundRole).value<QColor>(); };
+    auto text = [&](int row) { return m->index(row, 0).data(Qt::ForegroundRole).value<QColor>(); };
+    // Rows in server order: IDs 1..8; the first row is the current one and keeps the selection's colours.
+    EXPECT_EQ(background(1), qtconv::ToQColor(blue));                       // Qty 7
+    EXPECT_EQ(background(4), qtconv::ToQColor(pink));                       // Qty 20
+    EXPECT_EQ(text(4), qtconv::ToQColor(navy));                             // XABY
+    EXPECT_EQ(background(6), qtconv::ToQColor(12648447));                   // modified, no rule
+    EXPECT_EQ(m->index(2, 3).data(Qt::ForegroundRole).value<QColor>(), qtconv::ToQColor(clGray));   // read-only Code
+    save(TQtUIService::Grab(f), QStringLiteral("base_grid_line_colours"));
 }
