@@ -321,3 +321,22 @@ TEST_F(ContragentFiltersTest, TheFieldFilterNeedsAFilterableFieldAndOpensOnTheFi
     EXPECT_TRUE(dlg->chbFullMatch->Checked());
     dlg->btnCancel->Click();
 }
+
+TEST_F(ContragentFiltersTest, TypedTextThatLooksLikeSqlIsOnlyAValue)
+{
+    for (const char *typed : {"' OR '1'='1", "x'; DELETE FROM N_Contragent; --", "(SELECT Name FROM N_Users)", ":flt1"}) {
+        SCOPED_TRACE(typed);
+        TfFilterFields *dlg = fieldFilter("Name");
+        ASSERT_NE(dlg, nullptr);
+        dlg->chbAddToFilter->SetChecked(false);
+        dlg->chbFullMatch->SetChecked(false);
+        dlg->cbxFilter->SetText(QString::fromUtf8(typed));
+        dlg->btnOk->Click();
+        Application()->ProcessMessages();
+        ASSERT_TRUE(list->cdsMaster->Active());
+        EXPECT_EQ(list->cdsMaster->RecordCount(), 0);
+        EXPECT_TRUE(list->pblFiltered);
+    }
+    list->acRemoveFilter->Execute();
+    EXPECT_EQ(list->cdsMaster->RecordCount(), 6);
+}
