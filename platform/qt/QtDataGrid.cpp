@@ -914,4 +914,10 @@ QTableView *DataGridViewOf(const TwwDBGrid *grid)
     return p ? p->View() : nullptr;
 }
 
+TQtDataGridModel *DataGridModelOf(const TwwDBGrid *grid)
+{
+    auto *p = dynamic_cast<TDataGridPeer *>(PeerOf(grid));
+    return p ? p->Model() : nullptr;
+}
+
 void RegisterDataGridQtPeers() { RegisterQtPeer<TwwDBGrid, TDataGridPeer>(); }

@@ -79,3 +79,6 @@ CORVAN_QT_API QString GridHintText(const QString &text, const TGridHintInfo &hin
 
 // The table view showing a grid (when its window is shown), for tests and tools.
 CORVAN_QT_API QTableView *DataGridViewOf(const TwwDBGrid *grid);
+// The table model of that view (nullptr while the grid is not drawn): what each cell shows, for tests outside the
+// renderer.
+CORVAN_QT_API TQtDataGridModel *DataGridModelOf(const TwwDBGrid *grid);

@@ -26,7 +26,6 @@
 #include "ui/StdCtrls.h"
 #include "utils/ErrLogUtils.h"
 
-#include <QtWidgets/QTableView>
 #include <QtXml/QDomDocument>
 #include <gtest/gtest.h>
 
@@ -594,9 +593,8 @@ TEST_F(BaseGridQtTest, TheRulesAndTheChangedRecordsAreDrawn)
     f->cdsMaster->Post();
     f->cdsMaster->First();
     settle();
-    QTableView *view = DataGridViewOf(f->grid());
-    ASSERT_NE(view, nullptr);
-    QAbstractItemModel *m = view->model();
+    TQtDataGridModel *m = DataGridModelOf(f->grid());
+    ASSERT_NE(m, nullptr);
     auto background = [&](int row) { return m->index(row, 0).data(Qt::BackgroundRole).value<QColor>(); };
     auto text = [&](int row) { return m->index(row, 0).data(Qt::ForegroundRole).value<QColor>(); };
     // Rows in server order: IDs 1..8; the first row is the current one and keeps the selection's colours.
