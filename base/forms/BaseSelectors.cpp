@@ -131,7 +131,10 @@ int TfBase::SetSelectorFieldsProp(TComponent *Component)
             } else if (auto *label = dynamic_cast<TLabel *>(c)) {
                 TWinControl *target = label->FocusControl();
                 TField *f = target ? fieldOfControl(target) : nullptr;
-                if (!f) continue;
+                if (!f) {
+                    if (label->Tag() == 3) label->SetLeft(10);
+                    continue;
+                }
                 QString caption = f->DisplayLabel();
                 if (f->Required()) {
                     caption += QStringLiteral(" *");
