@@ -867,6 +867,12 @@ void executeSQLScript(TCall &c)
     } catch (const std::exception &e) {
         c.LogError(ErrorText(e));
         c.Result = Variant(-1);
+        // The result says only that the batch failed; why goes to the session's own channel as an error message
+        // (protocol.md 6.1), which the client shows in its server-message window.
+        QCborMap arg;
+        arg.insert(QStringLiteral("Message"), QStringLiteral("Скриптът не е изпълнен: ") + ErrorText(e));
+        arg.insert(QStringLiteral("Arg"), QStringLiteral("-1"));
+        c.S.Context().Registry->Push(c.S.Id(), QString(), arg);
     }
 }
 

@@ -9,6 +9,10 @@
 #include "testkit/ClientFixture.h"
 #include "testkit/Print.h"
 
+#include "connection/uMessageForm.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,6 +31,9 @@ protected:
     void TearDown() override
     {
         FreeComponentNow(w);
+        if (fMessageForm) FreeComponentNow(fMessageForm);
+        fMessageForm = nullptr;
+        Application()->ProcessMessages();
         dm.reset();
         ClientServerTest::TearDown();
     }
@@ -75,6 +82,17 @@ TEST_F(SqlWindowTest, AScriptTheServerRefusesSaysItFailedAndChangesNothing)
     w->acRunScript->Execute();
     EXPECT_EQ(ui.ShownOf(TShownKind::MessageBox).last().Box.DlgType, mtError);
     EXPECT_EQ(city(), before);
+    // Why it failed comes from the server as a message of its own, shown in the server-message window.
+    QElapsedTimer t;
+    t.start();
+    while (!(fMessageForm && !fMessageForm->Blocks().isEmpty()) && t.elapsed() < 5000) {
+        Application()->ProcessMessages();
+        QThread::msleep(5);
+    }
+    ASSERT_TRUE(fMessageForm && !fMessageForm->Blocks().isEmpty());
+    EXPECT_TRUE(fMessageForm->Blocks().last().Text.contains(QStringLiteral("N_NoSuchTable")))
+        << fMessageForm->Blocks().last().Text.toStdString();
+    EXPECT_EQ(fMessageForm->Blocks().last().Color, clRed);
     // A file that cannot be read: its name and the reason, the editor untouched.
     ui.ExpectOpenFile(root + QStringLiteral("missing.sql"));
     EXPECT_THROW(w->acLoadScript->Execute(), Exception);
