@@ -161,6 +161,10 @@ void TfReconnect::FormCreate(TObject *Sender)
 
 void TfReconnect::StartOver()
 {
+    // Asked again while an attempt runs (its status line lets events through): that attempt goes on; letting the
+    // screens drop their providers now could undo what it is making.
+    if (m_inAttempt)
+        return;
     tmrReconnect->SetEnabled(false);
     m_state = TState::Attempting;
     AddToStatus(text("str_Reconnect_AfterFiveSec"), 0, clBlack, false);
@@ -176,7 +180,6 @@ bool TfReconnect::cancelled() const { return m_state == TState::Cancelled || Mod
 
 bool TfReconnect::TryReconnect()
 {
-    // A start over asked for while an attempt runs (the watchdog, a click on the status bar) waits for it.
     if (m_inAttempt)
         return false;
     m_inAttempt = true;

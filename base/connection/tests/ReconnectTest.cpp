@@ -229,6 +229,12 @@ TEST_F(ReconnectTest, AStartOverWhileTheDialogIsOpenUsesTheSameDialogAndCancelEn
         EXPECT_EQ(d->Attempts(), 2);
         EXPECT_EQ(dm->pblReconnectFrm, d);
         EXPECT_EQ(d->mStatus->Text().count(QStringLiteral("Нов опит за връзка след 5 секунди...")), 2);
+        // Asked again while an attempt runs (its status line lets the request through): that attempt goes on alone.
+        Application()->Queue([this] { dm->TryReconnect(); });
+        clock.Advance(5000);
+        EXPECT_EQ(d->Attempts(), 3);
+        EXPECT_EQ(d->mStatus->Text().count(QStringLiteral("Нов опит за връзка след 5 секунди...")), 2);
+        EXPECT_EQ(d->State(), TfReconnect::TState::Waiting);
         // Escape closes it; the running timer dies with it.
         QChar esc(27);
         d->OnKeyPress(d, esc);
