@@ -38,10 +38,19 @@ QStringList loadedModules()
     return names;
 }
 
+// The classes the base package linked into this executable registered at start-up; the tests look only at what
+// the loaded packages add.
+QStringList &ownClasses()
+{
+    static QStringList names;
+    return names;
+}
+
 QStringList registeredNames()
 {
     QStringList names;
-    for (const TFormClass &c : RegisteredFormClasses()) names << c.Name;
+    for (const TFormClass &c : RegisteredFormClasses())
+        if (!ownClasses().contains(c.Name)) names << c.Name;
     return names;
 }
 
@@ -50,6 +59,8 @@ protected:
     void SetUp() override
     {
         InitFormClassList();
+        ownClasses().clear();
+        for (const TFormClass &c : RegisteredFormClasses()) ownClasses() << c.Name;
         TestFormsTraceTake();
         tmp = MakeTestFolder(QStringLiteral("packages"));
         ASSERT_TRUE(tmp->isValid());
