@@ -185,6 +185,7 @@ TSelfTestResult RunScreenSelfTest(TfMain &Main, FILE *Out)
         std::fprintf(Out, "screens opened: %d\ncatalogue rows with a menu node: %d (%d of them built)\ntotal time: %.2f s\n",
                      r.ScreensOpened, r.MenuRows, r.Expected, r.Seconds);
     }
-    r.ExitCode = r.LogLines.isEmpty() && r.ScreensOpened == r.Expected && r.Missing.isEmpty() ? 0 : 1;
+    // Every catalogue row the menu reaches must open: a menu node whose screen no package provides fails the run.
+    r.ExitCode = r.LogLines.isEmpty() && r.ScreensOpened == r.MenuRows && r.Missing.isEmpty() ? 0 : 1;
     return r;
 }

@@ -316,18 +316,11 @@ INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updata
     (110, 'IsStore', 'Склад', '4', '0', '1', '1', '1', '0', '1', 'N_BusinessGroup.IsStore', 5, '1'),
     (110, 'Active', 'Активен', '4', '0', '1', '1', '1', '0', '1', 'N_BusinessGroup.Active', 6, '1');
 
--- ---- Menu tree ----------------------------------------------------------------------------------------------------
+-- ---- Menu tree: only screens a package provides have a node (the self-test opens every one) ----------------
 
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (40, 0, 4, 0, 'Артикули и цени', 'Items and prices', 0),
-    (41, 40, 4, 400, 'Артикули', 'Items', 0),
-    (42, 40, 4, 440, 'Продажни цени', 'Sales prices', 1),
-    (43, 40, 4, 710, 'Доставни цени', 'Purchase prices', 2),
-    (60, 0, 6, 0, 'Фирма', 'Company', 0),
-    (61, 60, 6, 110, 'Обекти', 'Business groups', 0),
-    (62, 60, 6, 124, 'Копиране на таблици', 'Copy tables', 1),
-    (65, 0, 6, 0, 'Интернет', 'Internet', 1),
-    (66, 65, 6, 99, 'Уеб браузър', 'Web browser', 0);
+    (41, 40, 4, 400, 'Артикули', 'Items', 0);
 
 INSERT INTO S_FavoritesTree (Comp_Id, User_Id, FormID, Caption, SubIndex) VALUES
     ('1', 'DEMO', 400, 'Артикули', 0);

@@ -41,12 +41,11 @@ TEST_F(ShellTest, TheTreesAndTheCatalogueFollowTheUsersMenu)
     EXPECT_EQ(main->Caption(), LocalData.CompanyName);
     EXPECT_TRUE(main->miTestForms->Visible());
     EXPECT_EQ(texts(main->TreeById(4)),
-              QStringList({"Артикули и цени", " Артикули", " Продажни цени", " Доставни цени", "Контрагенти",
-                           " Контрагенти", " Карта на контрагент"}));
+              QStringList({"Артикули и цени", " Артикули", "Контрагенти", " Контрагенти", " Карта на контрагент"}));
     // Areas without a screen for the user are hidden; the favourites stay even when empty.
     for (const TNavArea &a : main->Areas) {
         SCOPED_TRACE(a.Caption.toStdString());
-        const bool expected = a.TreeId == 4 || a.TreeId == 6 || a.TreeId == 0;
+        const bool expected = a.TreeId == 4 || a.TreeId == 0;
         EXPECT_EQ(a.Shown, expected);
         EXPECT_EQ(a.Header->Visible(), expected);
     }

@@ -333,6 +333,12 @@ SqlParams treeParams(const char *user, int isAdmin, const char *language = "BUL"
 
 TEST_F(DemoDb, MenuTreeQueryGivesRightsOwnerAndFavourites)
 {
+    // The demo menu holds only the screens that are built; a company folder with a screen some roles may not read
+    // shows how the query leaves folders and screens out.
+    db.Execute(QStringLiteral("INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) "
+                              "VALUES (60, 0, 6, 0, 'Фирма', 'Company', 0), (61, 60, 6, 110, 'Обекти', 'Business groups', 0), "
+                              "(62, 60, 6, 124, 'Копиране на таблици', 'Copy tables', 1)"),
+               {});
     const QString sql = scalar(QStringLiteral("SELECT SQLText FROM S_QueryList WHERE Form_Id = 103 AND Ds_Index = 0")).ToString();
     const SqlResult admin = db.Execute(sql, treeParams("SYSADMIN", 1));
     const SqlResult demo = db.Execute(sql, treeParams("DEMO", 0, "ENG"));
@@ -343,7 +349,7 @@ TEST_F(DemoDb, MenuTreeQueryGivesRightsOwnerAndFavourites)
     ASSERT_GE(fOwner, 0);
     // Every node of the core and of the packages, no favourites.
     EXPECT_EQ(admin.rows.size(), scalar(QStringLiteral("SELECT COUNT(*) FROM S_TreeView")).ToInt());
-    EXPECT_GE(admin.rows.size(), 11);
+    EXPECT_GE(admin.rows.size(), 7);
     bool sawItems = false, sawCopyTables = false, sawAdminFolder = false;
     int favourites = 0;
     for (const QList<Variant> &row : demo.rows) {
