@@ -160,6 +160,7 @@ void TDMSQLConnection::Open()
         DMTimeoutSeconds(m_params.value(kConnectTimeout), kDefaultConnectTimeout, kDMConnectTimeoutCap);
     m_sql->CommunicationTimeout = DMTimeoutSeconds(m_params.value(kCommunicationTimeout),
                                                    kDefaultCommunicationTimeout, kDMCommunicationTimeoutCap);
+    m_sql->ConnectWait = ConnectWait;
     m_sql->Open();
 }
 

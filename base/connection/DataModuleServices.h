@@ -30,6 +30,9 @@ public:
     virtual bool TransportLost() const { return false; }
     std::function<void()> AfterConnect;
     std::function<void()> AfterDisconnect;
+    // Asked every few milliseconds while Open waits for the server to take the connection; false gives the
+    // connect up (Open raises). None: Open waits up to the ConnectTimeout parameter.
+    std::function<bool()> ConnectWait;
 };
 
 // The connection broker (ConBroker) through which every client dataset reaches its provider, and the provider

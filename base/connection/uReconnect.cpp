@@ -221,6 +221,16 @@ bool TfReconnect::attempt()
         tmrReconnect->SetEnabled(true);
         return false;
     };
+    // The connect waits in short slices; between them the dialog's events run, so Cancel (or Escape) gives up a
+    // connect still waiting for the server at once instead of after the connect time-out.
+    struct TConnectWaitGuard {
+        IDMConnection &con;
+        ~TConnectWaitGuard() { con.ConnectWait = nullptr; }
+    } connectWait{DM->dsConnection()};
+    connectWait.con.ConnectWait = [this] {
+        Application()->ProcessMessages();
+        return !cancelled();
+    };
     bool connected = false;
     try {
         connected = DM->SetUpRemoteCon();

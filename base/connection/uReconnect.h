@@ -6,7 +6,8 @@
 //
 // Every step of an attempt is bounded: connecting by the connection's time-out, the calls before the login by
 // the connection's communication time-out. A status line shows while an attempt runs (pending events are
-// processed), so Cancel and Escape are taken between the steps of a running attempt and end it.
+// processed), so Cancel and Escape are taken between the steps of a running attempt and end it; while the connect
+// waits for the server the dialog's events run too, and Cancel gives that connect up at once.
 #pragma once
 
 #include "utils/StemwerkExport.h"

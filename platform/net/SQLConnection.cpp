@@ -202,7 +202,7 @@ void TDBXConnection::SetLoggedIn(bool on) { d->loggedIn = on; }
 void TDBXConnection::open()
 {
     auto sock = std::make_shared<QTcpSocket>();
-    ConnectSocket(*sock, m_owner->HostName, m_owner->Port, m_owner->ConnectTimeout);
+    ConnectSocket(*sock, m_owner->HostName, m_owner->Port, m_owner->ConnectTimeout, m_owner->ConnectWait);
     d->sock = std::move(sock);
     d->reader = std::make_shared<TFrameReader>(m_owner->MaxFrameSize);
     d->lost = false;

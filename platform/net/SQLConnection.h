@@ -92,6 +92,9 @@ public:
     // Called on the opening thread after a successful Open and after Close of an open connection.
     std::function<void(TSQLConnection *)> AfterConnect;
     std::function<void(TSQLConnection *)> AfterDisconnect;
+    // Called every few milliseconds while Open waits for the server to take the connection; false gives the
+    // connect up (Open then raises ENetError). None: Open waits up to ConnectTimeout without looking up.
+    std::function<bool()> ConnectWait;
 
     // Opens the connection (a no-op when open); raises ENetError when the server cannot be reached in time.
     void Open();

@@ -6,13 +6,17 @@
 #include "net/Frame.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <functional>
 
 class QTcpSocket;
 
 // Seconds (fractions allowed) to a deadline; 0 or less means "no waiting beyond what is already there".
 CORVAN_NET_API QDeadlineTimer DeadlineIn(double seconds);
 
-CORVAN_NET_API void ConnectSocket(QTcpSocket &sock, const QString &host, quint16 port, double timeoutSeconds);
+// Connects within timeoutSeconds. keepWaiting, when given, is called every few milliseconds while the connect
+// waits (on the connecting thread, so it may process the thread's events); false gives the connect up at once.
+CORVAN_NET_API void ConnectSocket(QTcpSocket &sock, const QString &host, quint16 port, double timeoutSeconds,
+                                  const std::function<bool()> &keepWaiting = {});
 CORVAN_NET_API void WriteFrame(QTcpSocket &sock, const QCborValue &item, QDeadlineTimer deadline);
 // Reads until reader holds one whole frame. False when pollOnly is set and nothing whole arrived before the
 // deadline (for polling loops); otherwise a missed deadline raises.

@@ -26,8 +26,14 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtNetwork/QTcpSocket>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 // A list screen of contragents to edit.
 class TfReconnectProbe : public TfBase {
@@ -246,6 +252,96 @@ TEST_F(ReconnectTest, AStartOverWhileTheDialogIsOpenUsesTheSameDialogAndCancelEn
     EXPECT_FALSE(dm->Reconnecting());
     clock.Advance(60000);   // no attempt after the dialog closed
     EXPECT_EQ(ui.PendingExpectations(), 0);
+}
+
+// A listener whose queue of unaccepted connections is full: a further connect to it waits for an answer that does
+// not come (the system drops its request) until the connect's own time-out.
+namespace {
+class TFullListener {
+public:
+    explicit TFullListener(quint16 onPort)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int on = 1;
+        if (m_fd >= 0) ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(onPort);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(m_fd, 0) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            return;
+        port = ntohs(a.sin_port);
+        for (auto &f : m_fillers) {
+            f = std::make_unique<QTcpSocket>();
+            f->connectToHost(QStringLiteral("127.0.0.1"), port);
+            f->waitForConnected(300);
+        }
+        QTcpSocket probe;
+        probe.connectToHost(QStringLiteral("127.0.0.1"), port);
+        full = !probe.waitForConnected(300);
+    }
+    ~TFullListener()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    quint16 port = 0;
+    bool full = false;
+
+private:
+    int m_fd = -1;
+    std::unique_ptr<QTcpSocket> m_fillers[3];
+};
+} // namespace
+
+TEST_F(ReconnectTest, CancelGivesUpAConnectThatIsStillWaitingForTheServer)
+{
+    login();
+    stopServer();
+    std::unique_ptr<TFullListener> silent;
+    TfReconnect::TState atClick = TfReconnect::TState::Reconnected, after = atClick;
+    QString lastLineAtClick;
+    qint64 attemptMs = -1;
+    int attempts = 0;
+    bool timerAfter = true;
+    ui.ExpectModal([&](TCustomForm *form) {
+        auto *d = static_cast<TfReconnect *>(form);
+        // The creation's attempt was refused at once; now the server's port takes no connection: the next
+        // attempt's connect waits.
+        silent = std::make_unique<TFullListener>(port);
+        if (!silent->full) {
+            d->btnCancel->Click();
+            return;
+        }
+        // Cancel, pressed while the next attempt's connect waits (its status line is written by then).
+        QTimer::singleShot(300, [&, w = TWeak<TfReconnect>(d)] {
+            TfReconnect *d = w.get();
+            if (!d) return;
+            atClick = d->State();
+            lastLineAtClick = statusLines(d).last();
+            d->btnCancel->Click();
+        });
+        QElapsedTimer t;
+        t.start();
+        clock.Advance(5000);
+        attemptMs = t.elapsed();
+        after = d->State();
+        attempts = d->Attempts();
+        timerAfter = clock.IsRunning(d->tmrReconnect);
+    }, QStringLiteral("TfReconnect"));
+    dm->TryReconnect();
+    if (!silent->full) GTEST_SKIP() << "this system answers connects beyond a listener's queue";
+
+    EXPECT_EQ(atClick, TfReconnect::TState::Attempting) << "the click came while the connect waited";
+    EXPECT_TRUE(lastLineAtClick.endsWith(QStringLiteral("Възстановяване на връзката със сървъра"))) << lastLineAtClick.toStdString();
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(after, TfReconnect::TState::Cancelled);
+    EXPECT_FALSE(timerAfter) << "no further attempt is planned";
+    // The connect's own time-out is 5 s; the attempt ended soon after the click instead.
+    EXPECT_LT(attemptMs, 3000);
+    EXPECT_FALSE(dm->Reconnecting());
+    EXPECT_FALSE(dm->dsConnection().ConnectWait) << "the dialog's check goes with the attempt";
 }
 
 // The server program itself: started, killed under the logged-in client, started again on the same database file.
