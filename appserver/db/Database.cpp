@@ -198,6 +198,32 @@ void bindAll(sqlite3 *db, sqlite3_stmt *st, const SqlParams &params)
 
 }
 
+// The arguments of a table-function call, its bound parameters replaced by their values.
+QList<Variant> callArguments(const SqlTableFunctionCall &call, const SqlParams &params)
+{
+    QList<Variant> args = call.args;
+    for (qsizetype i = 0; i < args.size() && i < call.argParams.size(); ++i) {
+        const QString &pname = call.argParams[i];
+        if (pname.isEmpty())
+            continue;
+        const QString bare = pname.mid(1);
+        const Variant *value = nullptr;
+        for (const auto &nv : params.named) {
+            QString n = nv.first;
+            if (n.startsWith(u':') || n.startsWith(u'@') || n.startsWith(u'$'))
+                n = n.mid(1);
+            if (n.compare(bare, Qt::CaseInsensitive) == 0) {
+                value = &nv.second;
+                break;
+            }
+        }
+        if (!value)
+            throw ESqlError(QStringLiteral("No value for parameter %1 of %2").arg(pname, call.name));
+        args[i] = *value;
+    }
+    return args;
+}
+
 QList<SqlColumn> columnsOf(sqlite3_stmt *st)
 {
     QList<SqlColumn> cols;
@@ -924,7 +950,7 @@ void Database::runStatement(const SqlPlanStatement &st, const SqlParams &params,
             return SqlJoin(tokens);
         QList<QPair<QString, SqlResult>> rows;
         for (const SqlTableFunctionCall &c : calls)
-            rows.append({c.cteName, callRoutine(c.name, c.args, true)});
+            rows.append({c.cteName, callRoutine(c.name, callArguments(c, params), true)});
         return SqlJoin(withFunctionRows(tokens, rows));
     };
     switch (st.kind) {
@@ -961,13 +987,13 @@ void Database::runStatement(const SqlPlanStatement &st, const SqlParams &params,
 
 // ---- cursors ----------------------------------------------------------------------------------------------------
 
-QString Database::evaluateFunctions(const SqlPlanStatement &st)
+QString Database::evaluateFunctions(const SqlPlanStatement &st, const SqlParams &params)
 {
     if (st.functions.isEmpty())
         return SqlJoin(st.tokens);
     QList<QPair<QString, SqlResult>> rows;
     for (const SqlTableFunctionCall &c : st.functions)
-        rows.append({c.cteName, callRoutine(c.name, c.args, true)});
+        rows.append({c.cteName, callRoutine(c.name, callArguments(c, params), true)});
     return SqlJoin(withFunctionRows(st.tokens, rows));
 }
 
@@ -1193,7 +1219,7 @@ std::unique_ptr<SqlCursor> Database::OpenCursor(const QString &sqlServerText, co
         cursor->d->held = std::move(r.rows);
         return cursor;
     }
-    const QString text = evaluateFunctions(plan.statements.first());
+    const QString text = evaluateFunctions(plan.statements.first(), params);
     sqlite3_stmt *st = nullptr;
     const char16_t *tail = nullptr;
     d->refusal.clear();

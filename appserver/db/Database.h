@@ -186,7 +186,7 @@ private:
     void detachCursors();
     // Commit and Rollback: ends the open transaction with sql ("COMMIT" or "ROLLBACK").
     void endTransaction(const char *sql);
-    QString evaluateFunctions(const SqlPlanStatement &st);
+    QString evaluateFunctions(const SqlPlanStatement &st, const SqlParams &params);
     void runStatement(const SqlPlanStatement &st, const SqlParams &params, SqlResult &out, bool &haveResult);
     SqlResult callRoutine(const QString &name, const QList<Variant> &args, bool tableFunction);
 };

@@ -282,17 +282,17 @@ bool isTreeRecursionOperator(const QString &op)
     return re.match(op).hasMatch();
 }
 
-// Its value: a quoted company id, the kind (1 group, 0 class), a quoted node id and the two closing brackets:
-// "'1',1,'17'))". The three arguments as texts.
+// Its value: a quoted company id, the kind (1 item group, 0 product class, 2 service group), a quoted node id and
+// the two closing brackets: "'1',1,'17'))". The three arguments as texts.
 QStringList readTreeRecursionArguments(const Variant &value, int row)
 {
     const QString text = value.IsArray() ? QString() : VarToStr(value);
     const SqlTokens t = text.contains(QLatin1String("--")) || text.contains(QLatin1String("/*")) ? SqlTokens() : SqlTokenize(text);
     if (t.size() == 7 && t[0].kind == SqlToken::String && t[1].isOp(",") && t[2].kind == SqlToken::Number &&
-        (t[2].text == QLatin1String("0") || t[2].text == QLatin1String("1")) && t[3].isOp(",") &&
+        (t[2].text == QLatin1String("0") || t[2].text == QLatin1String("1") || t[2].text == QLatin1String("2")) && t[3].isOp(",") &&
         t[4].kind == SqlToken::String && t[5].isOp(")") && t[6].isOp(")"))
         return {t[0].text, t[2].text, t[4].text};
-    throw ESqlDialectError(rowError(row, QStringLiteral("the tree sub-query takes 'company', 0 or 1, 'node' and \"))\"")));
+    throw ESqlDialectError(rowError(row, QStringLiteral("the tree sub-query takes 'company', 0, 1 or 2, 'node' and \"))\"")));
 }
 
 // The value of IS / IS NOT: null (Null, empty, "null"), optionally followed by closing brackets ("NULL)").

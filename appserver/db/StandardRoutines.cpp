@@ -2,6 +2,7 @@
 #include "db/Database.h"
 #include "db/ProcedureRegistry.h"
 #include "db/SaleCheckRoutines.h"
+#include "db/ScreenRoutines.h"
 
 #include <QtCore5Compat/QTextCodec>
 
@@ -98,4 +99,5 @@ void RegisterStandardRoutines(ProcedureRegistry &r)
     r.AddTableFunction(QStringLiteral("fn_GetFormsToStart"), 3, 3, getFormsToStart);
     r.AddScalarFunction(QStringLiteral("fn_TreeOwnerKey"), 3, 3, treeOwnerKey);
     RegisterSaleCheckRoutines(r);
+    RegisterScreenRoutines(r);
 }

@@ -681,7 +681,16 @@ private:
         call.cteName = QStringLiteral("%1__%2").arg(name).arg(++cteCounter);
         qsizetype j = i + 2;
         while (j < close) {
-            call.args.append(literalAt(j, name));
+            // A named parameter stands for a constant given with the statement (not "@name =", not "?").
+            if (t[j].kind == SqlToken::Param && !t[j].text.startsWith(u'?') && !t[j].text.startsWith(QLatin1String("@@")) &&
+                !(j + 1 < close && t[j + 1].isOp("="))) {
+                call.args.append(Variant::Null());
+                call.argParams.append(t[j].text);
+                ++j;
+            } else {
+                call.args.append(literalAt(j, name));
+                call.argParams.append(QString());
+            }
             if (j < close) {
                 if (!t[j].isOp(","))
                     throw ESqlDialectError(QStringLiteral("The arguments of %1 must be constants (found \"%2\" at offset %3)")

@@ -30,6 +30,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 // What the translator must know about server routines.
 enum class SqlRoutineKind { None, Procedure, TableFunction, ScalarFunction };
@@ -45,6 +46,9 @@ public:
 struct SqlTableFunctionCall {
     QString name;            // as registered (letter case of the call)
     QList<Variant> args;
+    // Per argument: the name of the bound parameter (":flt1", "@Comp_Id") whose value it takes when the statement
+    // runs, or empty for a constant. A filter binds the arguments of the tree sub-query this way.
+    QStringList argParams;
     QString cteName;         // the name that stands for its rows in the statement
 };
 

@@ -317,6 +317,23 @@ CREATE TABLE S_RoleRights (
     FOREIGN KEY (Comp_Id, Role_Id) REFERENCES S_Roles (Comp_Id, Id)
 );
 
+-- Document defaults of a company's screen (fn_DefaultValueField): the names of the master's sub-type,
+-- contragent, payment-method and payment-terms fields and the value each takes on a new document; an empty field
+-- name or value leaves that field alone.
+CREATE TABLE S_DocumentDefaults (
+    Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE,
+    Form_Id             INTEGER NOT NULL,
+    DocSubTypeFld       NVARCHAR(60)  COLLATE NOCASE,
+    Contragentfld       NVARCHAR(60)  COLLATE NOCASE,
+    PayMethodFld        NVARCHAR(60)  COLLATE NOCASE,
+    PaymentTermsFld     NVARCHAR(60)  COLLATE NOCASE,
+    DocSubTypeValue     NVARCHAR(40)  COLLATE NOCASE,
+    ContragentValue     NVARCHAR(40)  COLLATE NOCASE,
+    PayMethodValue      NVARCHAR(40)  COLLATE NOCASE,
+    PaymentTermsValue   NVARCHAR(40)  COLLATE NOCASE,
+    PRIMARY KEY (Comp_Id, Form_Id)
+);
+
 -- Screens opened after login (fn_GetFormsToStart); empty BusinessGroup_Id / User_Id mean any.
 CREATE TABLE S_FormsToStart (
     Id                  INTEGER PRIMARY KEY,

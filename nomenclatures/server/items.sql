@@ -34,6 +34,51 @@ CREATE TABLE N_Item (
     PRIMARY KEY (Comp_Id, Id)
 );
 
+-- The item groups and product classes of a company, each a tree through Parent_Id (empty at a root); the list's
+-- side trees filter the items of a node and of every node below it (fn_GetTreeRecursionItems).
+CREATE TABLE N_ProductGroup (
+    Id                      NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Description             NVARCHAR(100) NOT NULL COLLATE NOCASE,
+    Parent_Id               NVARCHAR(20)  COLLATE NOCASE,
+    C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
+    C_datetime              DATETIME_TEXT,
+    PRIMARY KEY (Comp_Id, Id)
+);
+CREATE INDEX IX_N_ProductGroup_Parent ON N_ProductGroup (Comp_Id, Parent_Id);
+
+CREATE TABLE N_ProductClass (
+    Id                      NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Description             NVARCHAR(100) NOT NULL COLLATE NOCASE,
+    Parent_Id               NVARCHAR(20)  COLLATE NOCASE,
+    C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
+    C_datetime              DATETIME_TEXT,
+    PRIMARY KEY (Comp_Id, Id)
+);
+CREATE INDEX IX_N_ProductClass_Parent ON N_ProductClass (Comp_Id, Parent_Id);
+
+INSERT INTO N_ProductGroup (Id, Comp_Id, Description, Parent_Id, C_User_Id, C_datetime) VALUES
+    ('СТРОИТ', '1', 'Строителни материали', NULL, 'SYSADMIN', '20240105'),
+    ('СМЕСИ', '1', 'Сухи смеси', 'СТРОИТ', 'SYSADMIN', '20240105'),
+    ('МЕТАЛ', '1', 'Метал и арматура', 'СТРОИТ', 'SYSADMIN', '20240105'),
+    ('ДОВЪРШ', '1', 'Довършителни материали', 'СТРОИТ', 'SYSADMIN', '20240105'),
+    ('БОИ', '1', 'Бои и грундове', 'ДОВЪРШ', 'SYSADMIN', '20240105'),
+    ('ЖЕЛЕЗАР', '1', 'Железария', NULL, 'SYSADMIN', '20240105'),
+    ('КРЕПЕЖ', '1', 'Крепежни елементи', 'ЖЕЛЕЗАР', 'SYSADMIN', '20240105'),
+    ('ЗАЩИТА', '1', 'Лични предпазни средства', 'ЖЕЛЕЗАР', 'SYSADMIN', '20240105'),
+    ('УСЛУГИ', '1', 'Услуги', NULL, 'SYSADMIN', '20240105'),
+    ('АВТО', '2', 'Авточасти', NULL, 'SYSADMIN', '20240105'),
+    ('ФИЛТРИ', '2', 'Филтри', 'АВТО', 'SYSADMIN', '20240105'),
+    ('СПИРАЧКИ', '2', 'Спирачна система', 'АВТО', 'SYSADMIN', '20240105'),
+    ('МАСЛА', '2', 'Масла и течности', NULL, 'SYSADMIN', '20240105');
+
+INSERT INTO N_ProductClass (Id, Comp_Id, Description, Parent_Id, C_User_Id, C_datetime) VALUES
+    ('ОСН', '1', 'Основен асортимент', NULL, 'SYSADMIN', '20240105'),
+    ('ДОП', '1', 'Допълващ асортимент', 'ОСН', 'SYSADMIN', '20240105'),
+    ('УСЛ', '1', 'Услуги', NULL, 'SYSADMIN', '20240105'),
+    ('ОСН', '2', 'Основен асортимент', NULL, 'SYSADMIN', '20240105');
+
 -- The list reads a company's items by description.
 CREATE INDEX IX_N_Item_Description ON N_Item (Comp_Id, Description);
 

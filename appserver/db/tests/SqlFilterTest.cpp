@@ -84,6 +84,9 @@ TEST(SqlFilter, BuildsConditionsWithBoundValues)
         {"TreeSubquery", list({row(s("N_Item.ProductGroup_Id"), s("in (SELECT Id FROM fn_GetTreeRecursionItems("), s("'1',1,'0007'))"), s(""))}),
          "N_Item.ProductGroup_Id IN (SELECT Id FROM fn_GetTreeRecursionItems(:flt1, :flt2, :flt3))",
          {Variant(s("1")), Variant(1LL), Variant(s("0007"))}, ""},
+        {"TreeSubqueryOfServiceGroups", list({row(s("N_Service.ServiceGroup_Id"), s("in (SELECT Id FROM fn_GetTreeRecursionItems("), s("'1',2,'ТРАНСП'))"), s(""))}),
+         "N_Service.ServiceGroup_Id IN (SELECT Id FROM fn_GetTreeRecursionItems(:flt1, :flt2, :flt3))",
+         {Variant(s("1")), Variant(2LL), Variant(s("ТРАНСП"))}, ""},
         {"PointBeforeTheName", list({row(s(".DocumentNo"), s("="), s("0000000042"))}), "DocumentNo = :flt1", {Variant(s("0000000042"))}, ""},
         {"BracketedName", list({row(s("[Order]"), s("="), s("7"))}), "\"Order\" = :flt1", {Variant(s("7"))}, ""},
     };
@@ -137,6 +140,7 @@ TEST(SqlFilter, RejectsWhatIsNotAColumnAnOperatorOrAJoiner)
         {"FunctionNotAllowed", list({row(s("unicode(Name)"), s("="), s("1"))}), "the function unicode is not allowed"},
         {"StringInField", list({row(s("'a'"), s("="), s("a"))}), "is not a column"},
         {"UnknownOperator", list({row(s("Id"), s("= 1 OR 1 ="), s("1"))}), "the operator \"= 1 OR 1 =\" is not allowed"},
+        {"TreeSubqueryOfAnUnknownKind", list({row(s("Id"), s("in (SELECT Id FROM fn_GetTreeRecursionItems("), s("'1',3,'2'))"))}), "the tree sub-query takes"},
         {"TreeSubqueryWithShortValue", list({row(s("Id"), s("in (SELECT Id FROM fn_GetTreeRecursionItems("), s("'1'))"))}), "the tree sub-query takes"},
         {"TreeSubqueryWithMoreInside", list({row(s("Id"), s("in (SELECT Id FROM fn_GetTreeRecursionItems("), s("'1',1,'2') UNION SELECT Id FROM N_Users)"))}), "the tree sub-query takes"},
         {"TreeSubqueryWithComment", list({row(s("Id"), s("in (SELECT Id FROM fn_GetTreeRecursionItems("), s("'1',1,'2')) --"))}), "the tree sub-query takes"},

@@ -117,6 +117,8 @@ const ErrorCase kErrors[] = {
     {"NamedArgument", "exec usp_GetUserSettings @User = 'A', @Comp = '1'", "named argument @User"},
     {"DynamicExec", "EXEC('SELECT 1')", "EXEC of dynamic SQL text"},
     {"ColumnArgumentOfTableFunction", "SELECT * FROM fn_GetFormsToStart(T.Comp, '1', 'A')", "must be constants"},
+    {"PositionalArgumentOfTableFunction", "SELECT * FROM fn_GetFormsToStart(?, '1', 'A')", "must be constants"},
+    {"NamedArgumentOfTableFunction", "SELECT * FROM fn_GetFormsToStart(@Comp = '1', '1', 'A')", "named argument @Comp"},
     {"TableFunctionAsValue", "SELECT fn_GetFormsToStart('1', '1', 'A')", "can only stand in FROM or JOIN"},
     {"TransactionInBatch", "BEGIN TRAN UPDATE T SET A = 1 COMMIT", "BEGIN TRAN inside a batch"},
     {"IfWithOtherCondition", "IF 1 = 1 UPDATE T SET A = 1", "IF with a condition other than"},
@@ -216,6 +218,12 @@ TEST(SqlDialect, TableFunctionInFromBecomesNamedRows)
 
     const SqlPlan aliased = SqlTranslate(QStringLiteral("SELECT f.Form_id FROM A JOIN fn_GetFormsToStart('1','2','X') f ON f.Form_id = A.Id"), Names());
     EXPECT_EQ(aliased.statements.first().sql(), QStringLiteral("SELECT f.Form_id FROM A JOIN fn_GetFormsToStart__1 f ON f.Form_id = A.Id"));
+
+    // A bound parameter stands for an argument given with the statement; constants keep no parameter name.
+    const SqlPlan bound = SqlTranslate(QStringLiteral("SELECT Id FROM T WHERE G IN (SELECT Id FROM fn_GetFormsToStart(:flt1, 2, @Comp_Id))"), Names());
+    ASSERT_EQ(bound.statements.first().functions.size(), 1);
+    EXPECT_EQ(bound.statements.first().functions.first().argParams, QStringList({":flt1", "", "@Comp_Id"}));
+    EXPECT_EQ(bound.statements.first().functions.first().args[1].ToInt(), 2);
 }
 
 TEST(SqlDialect, LiteralsOfValues)

@@ -143,3 +143,34 @@ TEST_F(ServerDefaultsTest, ASeriesOfAutomaticNumbersRefusesATypedNumber)
         EXPECT_EQ(number->AsString(), QString::fromUtf8(c.Kept));
     }
 }
+
+TEST_F(ServerDefaultsTest, TheServersDocumentDefaultsOfTheScreenFillANewRecordAndNoneIsNoError)
+{
+    TfServerDefaultsProbe *f = open();
+    ASSERT_NE(f, nullptr);
+    auto serverErrors = [&] { return server->LogErrors().filter(QStringLiteral("fn_DefaultValueField")); };
+    // No defaults of this screen: the new record keeps its own values, and neither side logs anything.
+    logged.clear();
+    f->cdsMaster->Append();
+    EXPECT_TRUE(f->cdsMaster->FieldByName("PaymentMethodCode")->IsNull());
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+    EXPECT_TRUE(serverErrors().isEmpty()) << serverErrors().join('\n').toStdString();
+    f->cdsMaster->Cancel();
+
+    // Another company's row and another screen's row are not this screen's; a named field without a value and a
+    // value for a field the record lacks are left alone.
+    asAdministrator(QStringLiteral(
+        "INSERT INTO S_DocumentDefaults (Comp_Id, Form_Id, DocSubTypeFld, Contragentfld, PayMethodFld, PaymentTermsFld, "
+        "DocSubTypeValue, ContragentValue, PayMethodValue, PaymentTermsValue) VALUES "
+        "('1', 411, 'NoSuchField', 'City_Name', 'PaymentMethodCode', 'PaymentTermsCode', 'x', NULL, 'БАНКА', '30Д'), "
+        "('2', 411, NULL, 'City_Name', NULL, NULL, NULL, 'Русе', NULL, NULL), "
+        "('1', 410, NULL, 'City_Name', NULL, NULL, NULL, 'Бургас', NULL, NULL)"));
+    f->cdsMaster->Append();
+    EXPECT_EQ(f->cdsMaster->FieldByName("PaymentMethodCode")->AsString(), QStringLiteral("БАНКА"));
+    EXPECT_EQ(f->cdsMaster->FieldByName("PaymentTermsCode")->AsString(), QStringLiteral("30Д"));
+    EXPECT_TRUE(f->cdsMaster->FieldByName("City_Name")->IsNull());
+    EXPECT_EQ(f->cdsMaster->FieldByName("Id")->AsString().size(), 32); // the other defaults still apply
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+    EXPECT_TRUE(serverErrors().isEmpty()) << serverErrors().join('\n').toStdString();
+    f->cdsMaster->Cancel();
+}
