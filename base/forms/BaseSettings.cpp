@@ -175,7 +175,8 @@ void TfBase::SaveFormSetings()
     if (!xml || pblForm_Id == 0) return;
     try {
         TStringList list;
-        if (IniOptions.FormSize && WindowState() != wsMaximized) {
+        // A screen no renderer has laid out (a headless run) has no size of its own: the stored one stays.
+        if (IniOptions.FormSize && WindowState() != wsMaximized && Width() > 0 && Height() > 0) {
             list.Add(kWidth + QLatin1Char('=') + QString::number(Width()));
             list.Add(kHeight + QLatin1Char('=') + QString::number(Height()));
         }

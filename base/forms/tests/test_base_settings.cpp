@@ -234,3 +234,42 @@ TEST_F(BaseSettingsTest, StoredValuesTheScreenCanNoLongerUseAreLoggedAndLeftOut)
         dm.reset();
     }
 }
+
+TEST_F(BaseSettingsTest, AScreenWithoutARealSizeLeavesTheStoredSizeAloneAndTheNextOpeningLogsNothing)
+{
+    struct TCase {
+        const char *Name;
+        int Width, Height;
+    };
+    for (const TCase &c : {TCase {"never laid out", 0, 0}, TCase {"no width", 0, 500}, TCase {"no height", 700, 0}}) {
+        SCOPED_TRACE(c.Name);
+        logged.clear();
+        login();
+        TStringList list;
+        for (const char *s : {"FormWidth=640", "FormHeight=480"}) list.Add(QString::fromLatin1(s));
+        SaveNodeToXml(dm->xmlSettings(), "Form_Id410", list, true);
+        TfSettingsProbe *f = open();
+        ASSERT_NE(f, nullptr);
+        f->SetWidth(c.Width);
+        f->SetHeight(c.Height);
+        close(f);
+        EXPECT_TRUE(stored().contains("FormWidth=640")) << stored().join(' ').toStdString();
+        EXPECT_TRUE(stored().contains("FormHeight=480")) << stored().join(' ').toStdString();
+        f = open();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->Width(), 640);
+        EXPECT_EQ(f->Height(), 480);
+        EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+        closeAll();
+        dm.reset();
+    }
+    // Without any stored size, a screen without one stores none.
+    login();
+    DeleteXMLLeaf(dm->xmlSettings(), "Form_Id410", QString(), true, true);
+    TfSettingsProbe *f = open();
+    ASSERT_NE(f, nullptr);
+    f->SetWidth(0);
+    f->SetHeight(0);
+    close(f);
+    for (const QString &line : stored()) EXPECT_FALSE(line.startsWith("Form")) << line.toStdString();
+}
