@@ -34,6 +34,3 @@ enum TImportAction : int {
 // What PrepareImportCDS answers.
 enum TImportPrepared : int { ipError = -1, ipReady = 0, ipSkip = 1 };
 
-// An imported value in the type of the field it goes to (texts read with the given format settings); Null for an
-// empty text. Raises EConvertError for a text the field's type cannot take.
-STEMWERK_API Variant ImportValueAsFieldType(const Variant &Value, const TField *Field, const TFormatSettings &Fs);

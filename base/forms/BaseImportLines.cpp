@@ -3,6 +3,7 @@
 // tells the importer to skip the line, by the import action.
 #include "forms/Base.h"
 #include "forms/BaseImport.h"
+#include "forms/GridColumns.h"
 
 #include "connection/DataModule.h"
 #include "data/ClientDataSet.h"
@@ -37,57 +38,6 @@ struct TImportHourGlass {
 };
 } // namespace
 
-Variant ImportValueAsFieldType(const Variant &Value, const TField *Field, const TFormatSettings &Fs)
-{
-    if (VarIsNullOrEmpty(Value)) return Variant::Null();
-    if (!VarIsStr(Value)) return Value;
-    const QString text = VarToStr(Value).trimmed();
-    if (text.isEmpty()) return Variant::Null();
-    auto refuse = [&](const char *kind) {
-        throw EConvertError(QStringLiteral("Стойността \"%1\" на поле %2 не е %3.")
-                                .arg(text, Field->FieldName(), QString::fromUtf8(kind)));
-    };
-    switch (Field->DataType()) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftWord:
-    case TFieldType::ftAutoInc:
-    case TFieldType::ftLargeint:
-    case TFieldType::ftLongWord:
-    case TFieldType::ftShortint:
-    case TFieldType::ftByte: {
-        bool ok = false;
-        const qlonglong n = text.toLongLong(&ok);
-        if (!ok) refuse("цяло число");
-        return Variant(n);
-    }
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-    case TFieldType::ftBCD:
-    case TFieldType::ftFMTBcd:
-    case TFieldType::ftExtended:
-    case TFieldType::ftSingle: {
-        double v = 0;
-        if (!TryStrToFloat(text, v, Fs)) refuse("число");
-        return Variant(v);
-    }
-    case TFieldType::ftBoolean: {
-        const QString t = text.toLower();
-        if (t == QLatin1String("1") || t == QLatin1String("true") || t == QStringLiteral("да")) return Variant(true);
-        if (t == QLatin1String("0") || t == QLatin1String("false") || t == QStringLiteral("не")) return Variant(false);
-        refuse("да/не");
-        return Variant();
-    }
-    default:
-        if (isDateType(Field->DataType())) {
-            TDateTime dt;
-            if (!TryStrToDateTime(text, dt, Fs)) refuse("дата");
-            return Variant(dt);
-        }
-        return Variant(text);
-    }
-}
-
 int TfBase::PrepareImportCDS(int ImportAction, const TImportLine &MasterLine, const TFormatSettings &Fs,
                              QString &ErrMsg)
 {
@@ -103,7 +53,14 @@ int TfBase::PrepareImportCDS(int ImportAction, const TImportLine &MasterLine, co
             if (!cell.IsUnique) continue;
             TField *f = cdsMaster->FindField(cell.FldName);
             if (!f) continue;
-            Variant value = ImportValueAsFieldType(cell.FldData, f, Fs);
+            // A blank cell looks for Null; a cell the field's type cannot take ends the line with its message
+            // (looking for Null instead would skip the line or insert a second record).
+            const Variant raw = VarIsStr(cell.FldData) ? Variant(VarToStr(cell.FldData).trimmed()) : cell.FldData;
+            const bool blank = VarIsNullOrEmpty(raw) || (VarIsStr(raw) && VarToStr(raw).isEmpty());
+            Variant value = blank ? Variant::Null() : ParseAsFieldType(raw, f->DataType(), Fs);
+            if (!blank && VarIsNull(value))
+                throw EConvertError(QStringLiteral("Стойността \"%1\" на поле %2 не може да се прочете.")
+                                        .arg(VarToStr(raw), f->FieldName()));
             if (isDateType(f->DataType()) && !VarIsNull(value))
                 value = Variant(FormatDateTime(QStringLiteral("yyyymmdd"), value.ToDateTime()));
             const QString origin = f->Origin().isEmpty() ? f->FieldName() : f->Origin();

@@ -112,11 +112,22 @@ Variant ParseAsFieldType(const Variant &Value, TFieldType FieldType, const TForm
     try {
         switch (FieldType) {
         case TFieldType::ftFloat:
+        case TFieldType::ftCurrency:
+        case TFieldType::ftExtended:
+        case TFieldType::ftSingle:
         case TFieldType::ftBCD:
         case TFieldType::ftFMTBcd:
             // Texts (the one text kind here) are read under the settings; other values stay as they are.
             if (VarIsStr(Value) || VarType(Value) == varString) return Variant(StrToFloat(VarToStr(Value).trimmed(), Settings));
             return Value;
+        case TFieldType::ftBoolean: {
+            // A yes/no cell: the Bulgarian words, true/false or 1/0, in any letter case.
+            if (!VarIsStr(Value) && VarType(Value) != varString) return Value;
+            const QString t = VarToStr(Value).trimmed().toLower();
+            if (t == QLatin1String("1") || t == QLatin1String("true") || t == QStringLiteral("да")) return Variant(true);
+            if (t == QLatin1String("0") || t == QLatin1String("false") || t == QStringLiteral("не")) return Variant(false);
+            throw EConvertError(QStringLiteral("не е да/не"));
+        }
         case TFieldType::ftDate:
         case TFieldType::ftTime:
         case TFieldType::ftDateTime:

@@ -31,8 +31,9 @@ STEMWERK_API void CreateGridColumns(TwwDBGrid *Grid, int Index, const QList<TCDS
 // matched. nullptr when Node is nullptr and Path is empty.
 STEMWERK_API TTreeNode *GetNodeByPath(TTreeView *Tree, TTreeNode *Node, TStringList *Path);
 
-// An imported value as the target field's type wants it: a text for a float or BCD field read as a number
-// under Settings (other values as they are); for date and time fields Null and Empty give Null, a text is read
-// as a date-time under Settings, else converted as a variant, giving a date-time; other kinds unchanged. A value
-// that does not convert gives Null and an entry in the import log.
+// An imported value as the target field's type wants it: a text for a float, currency or BCD field read as a
+// number under Settings (other values as they are); a text for a boolean field read as yes/no ("да"/"не",
+// true/false, 1/0); for date and time fields Null and Empty give Null, a text is read as a date-time under
+// Settings, else converted as a variant, giving a date-time; other kinds unchanged. A value that does not convert
+// gives Null and an entry in the import log.
 STEMWERK_API Variant ParseAsFieldType(const Variant &Value, TFieldType FieldType, const TFormatSettings &Settings);

@@ -5,6 +5,7 @@
 #include "forms/BaseImport.h"
 #include "forms/FormCatalogue.h"
 #include "forms/FormClasses.h"
+#include "forms/GridColumns.h"
 
 #include "connection/DataModule.h"
 #include "connection/LocalData.h"
@@ -280,57 +281,54 @@ TEST_F(ImportLinesTest, ADateCellFindsItsRecordByTheDayItNames)
               ipSkip);
 }
 
-TEST(ImportValueAsFieldType, EachTypeReadsItsTextAndRefusesWhatItCannotTake)
+TEST(ParseAsFieldType, AYesNoCellReadsTheBulgarianWordsAndWhatItCannotTakeGivesNull)
 {
-    TClientDataSet ds(nullptr);
-    ds.AddFieldDef("Qty", TFieldType::ftInteger);
-    ds.AddFieldDef("Price", TFieldType::ftFloat);
-    ds.AddFieldDef("Active", TFieldType::ftBoolean);
-    ds.AddFieldDef("Day", TFieldType::ftDateTime);
-    ds.AddFieldDef("Name", TFieldType::ftWideString, 40);
-    ds.CreateDataSet();
-    TFormatSettings fs;
-    fs.DecimalSeparator = u',';
+    const TFormatSettings fs;
     struct TCase {
-        const char *Field;
         Variant Raw;
-        const char *Expected; // nullptr: refused
+        const char *Expected; // nullptr: not taken (Null)
     };
     const QList<TCase> cases = {
-        {"Qty", Variant(" 12 "), "12"},
-        {"Qty", Variant("12,5"), nullptr},
-        {"Qty", Variant(7), "7"}, // not a text: taken as it is
-        {"Price", Variant("1234,50"), "1234.5"},
-        {"Price", Variant("1234.50"), nullptr},
-        {"Active", Variant("да"), "True"},
-        {"Active", Variant("0"), "False"},
-        {"Active", Variant("може би"), nullptr},
-        {"Day", Variant("03.02.2025"), "03.02.2025"},
-        {"Day", Variant("2025-13-45"), nullptr},
-        {"Name", Variant(" Тракия "), "Тракия"},
-        {"Name", Variant("   "), ""},
+        {Variant("да"), "True"},     {Variant("ДА"), "True"},   {Variant(" не "), "False"}, {Variant("Не"), "False"},
+        {Variant("true"), "True"},   {Variant("0"), "False"},   {Variant("1"), "True"},     {Variant("може би"), nullptr},
+        {Variant(true), "True"}, // not a text: taken as it is
     };
     for (const TCase &c : cases) {
-        SCOPED_TRACE(std::string(c.Field) + " " + VarToStr(c.Raw).toStdString());
-        TField *f = ds.FieldByName(c.Field);
+        SCOPED_TRACE(VarToStr(c.Raw).toStdString());
+        const Variant v = ParseAsFieldType(c.Raw, TFieldType::ftBoolean, fs);
         if (!c.Expected) {
-            try {
-                ImportValueAsFieldType(c.Raw, f, fs);
-                ADD_FAILURE() << "taken";
-            } catch (const EConvertError &e) {
-                EXPECT_TRUE(e.Message().contains(c.Field)) << e.Message().toStdString();
-            }
+            EXPECT_TRUE(VarIsNull(v));
             continue;
         }
-        const Variant v = ImportValueAsFieldType(c.Raw, f, fs);
-        if (f->IsDateTimeType())
-            EXPECT_EQ(FormatDateTime("dd.mm.yyyy", v.ToDateTime()), c.Expected);
-        else if (VarIsNull(v))
-            EXPECT_STREQ(c.Expected, "");
-        else if (v.IsBool())
-            EXPECT_EQ(v.ToBool() ? "True" : "False", QString::fromLatin1(c.Expected));
-        else
-            EXPECT_EQ(VarToStr(v), QString::fromUtf8(c.Expected));
+        ASSERT_TRUE(v.IsBool()) << VarToStr(v).toStdString();
+        EXPECT_EQ(v.ToBool() ? "True" : "False", QString::fromLatin1(c.Expected));
     }
-    EXPECT_TRUE(VarIsNull(ImportValueAsFieldType(Variant::Null(), ds.FieldByName("Qty"), fs)));
+}
+
+TEST_F(ImportLinesTest, AUniqueCellTheFieldCannotTakeEndsTheLineInsteadOfLookingForNull)
+{
+    TfImportProbe *f = open("411");
+    ASSERT_NE(f, nullptr);
+    struct TCase {
+        const char *Name;
+        int Action;
+        TImportLine Line;
+        int Result;
+        const char *Message; // nullptr: no message
+    };
+    const QList<TCase> cases = {
+        {"a day that is none", iaUpdateOrInsert, {cell("C_datetime", Variant("32.13.2024"))}, ipError, "32.13.2024"},
+        {"a number that is none", iaInsertNew, {cell("CreditLimit_LCY", Variant("x12"))}, ipError, "x12"},
+        {"a blank code looks for no code", iaUpdate, {cell("Code", Variant("   "))}, ipSkip, nullptr},
+        {"a code with blanks around it", iaUpdate, {cell("Code", Variant(" K-0004 "))}, ipReady, nullptr},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (f->cdsMaster->State() != dsBrowse) f->cdsMaster->Cancel();
+        QString error;
+        EXPECT_EQ(f->PrepareImportCDS(c.Action, c.Line, TFormatSettings(), error), c.Result) << error.toStdString();
+        if (c.Message)
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.Message))) << error.toStdString();
+        EXPECT_NE(f->cdsMaster->State(), dsInsert);
+    }
 }
