@@ -10,6 +10,7 @@
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
+#include "forms/BaseHelpers.h"
 #include "forms/BaseUtils.h"
 #include "forms/FormCatalogue.h"
 #include "forms/GridRoutines.h"
@@ -140,7 +141,7 @@ on acSelectWithoutClose.OnExecute acSelectWithoutCloseExecute
                                                      H(acHelpExecute), H(acAttachFileExecute),
                                                      H(acGetDetailLinesExecute), H(acPrintLabelSelectExecute),
                                                      H(acShowBarcodeFormExecute), H(acSelectWebReportsExecute),
-                                                     H(acSelectWithoutCloseExecute),
+                                                     H(acSelectWithoutCloseExecute), H(DBGridTitleClick),
 #undef H
                                                  });
 
@@ -160,7 +161,7 @@ void ShowNotAvailableYet(const QString &ProcName, const QString &What)
     MessageDlgEx(msg, mtInformation, MsgButtons({mbOK}), 0);
 }
 
-namespace {
+namespace base_helpers {
 QString messageText(const char *key, const QString &def)
 {
     return DM ? DM->GetMessageText(QString::fromLatin1(key), def) : def;
@@ -177,6 +178,12 @@ bool editing(TDataSetState s)
     return s == dsEdit || s == dsInsert || s == dsSetKey || s == dsCalcFields || s == dsFilter || s == dsNewValue ||
            s == dsInternalCalc;
 }
+} // namespace base_helpers
+
+namespace {
+using base_helpers::editing;
+using base_helpers::errorText;
+using base_helpers::messageText;
 
 // The hourglass for a scope.
 struct THourGlass {

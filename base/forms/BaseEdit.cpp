@@ -7,6 +7,7 @@
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
+#include "forms/BaseHelpers.h"
 #include "forms/FormClasses.h"
 #include "forms/Packages.h"
 #include "rtl/SysUtils.h"
@@ -60,22 +61,9 @@ on acLoadCopyTemplate.OnExecute acLoadCopyTemplateExecute
                                                  });
 
 namespace {
-QString messageText(const char *key, const QString &def)
-{
-    return DM ? DM->GetMessageText(QString::fromLatin1(key), def) : def;
-}
-
-QString errorText(const std::exception &e)
-{
-    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
-    return QString::fromUtf8(e.what());
-}
-
-bool editing(TDataSetState s)
-{
-    return s == dsEdit || s == dsInsert || s == dsSetKey || s == dsCalcFields || s == dsFilter || s == dsNewValue ||
-           s == dsInternalCalc;
-}
+using base_helpers::editing;
+using base_helpers::errorText;
+using base_helpers::messageText;
 
 bool isAbort(const std::exception &e) { return dynamic_cast<const EAbort *>(&e) != nullptr; }
 
