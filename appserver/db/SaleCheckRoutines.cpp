@@ -2,28 +2,11 @@
 
 #include "db/Database.h"
 #include "db/ProcedureRegistry.h"
+#include "db/RoutineChecks.h"
 
 #include <QtCore/QDate>
 
 namespace {
-
-QString text(const QList<Variant> &args, int i) { return VarToStr(args.value(i)).trimmed(); }
-
-bool hasTable(Database &db, const QString &table)
-{
-    return !db.Query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"),
-                     {Variant(table)})
-                .rows.isEmpty();
-}
-
-// A session that is not an administrator's reads the figures of its own company only.
-void checkCompany(Database &db, const QString &routine, const QString &company)
-{
-    if (company.isEmpty())
-        throw ESqlError(QStringLiteral("%1: no company given").arg(routine));
-    if (db.GuardEnforced() && !db.Guard().allCompanies && company.compare(db.Guard().company, Qt::CaseInsensitive) != 0)
-        throw ESqlError(QStringLiteral("Refused: %1 for company %2 (a session reads its own company)").arg(routine, company));
-}
 
 double number(const Variant &v) { return v.IsNull() || v.IsEmpty() ? 0.0 : v.ToDouble(); }
 
@@ -32,8 +15,8 @@ double number(const Variant &v) { return v.IsNull() || v.IsEmpty() ? 0.0 : v.ToD
 SqlResult checkContragentDue(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("fn_CheckContragentDue");
-    const QString company = text(args, 0), contragent = text(args, 1), date = text(args, 3);
-    checkCompany(db, routine, company);
+    const QString company = RoutineText(args, 0), contragent = RoutineText(args, 1), date = RoutineText(args, 3);
+    CheckRoutineCompany(db, routine, company);
     if (!QDate::fromString(date, QStringLiteral("yyyyMMdd")).isValid())
         throw ESqlError(QStringLiteral("%1: \"%2\" is no date of the form yyyymmdd").arg(routine, date));
     const SqlResult c = db.Query(QStringLiteral("SELECT CreditLimit_LCY FROM N_Contragent WHERE Comp_Id = ?1 AND Id = ?2"),
@@ -42,7 +25,7 @@ SqlResult checkContragentDue(Database &db, const QList<Variant> &args)
         throw ESqlError(QStringLiteral("%1: company %2 has no contragent \"%3\"").arg(routine, company, contragent));
     const double limit = number(c.rows.first().first());
     double due = 0, overdue = 0;
-    if (hasTable(db, QStringLiteral("G_ContragentEntry"))) {
+    if (DatabaseHasTable(db, QStringLiteral("G_ContragentEntry"))) {
         const SqlResult e = db.Query(
             QStringLiteral("SELECT ifnull(SUM(Amount), 0), ifnull(SUM(CASE WHEN substr(DueDate, 1, 8) < ?3 THEN Amount END), 0) "
                            "FROM G_ContragentEntry WHERE Comp_Id = ?1 AND Contragent_Id = ?2 AND Gen_PostingType = 1 "
@@ -64,16 +47,16 @@ SqlResult checkContragentDue(Database &db, const QList<Variant> &args)
 SqlResult checkForAccountDimension(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("fn_CheckForAccountDimension");
-    const QString company = text(args, 0), document = text(args, 1);
-    checkCompany(db, routine, company);
+    const QString company = RoutineText(args, 0), document = RoutineText(args, 1);
+    CheckRoutineCompany(db, routine, company);
     bool ok = false;
-    const int kind = text(args, 2).toInt(&ok);
+    const int kind = RoutineText(args, 2).toInt(&ok);
     if (!ok)
-        throw ESqlError(QStringLiteral("%1: the document kind \"%2\" is no number").arg(routine, text(args, 2)));
+        throw ESqlError(QStringLiteral("%1: the document kind \"%2\" is no number").arg(routine, RoutineText(args, 2)));
     SqlResult out;
     out.columns.append({QStringLiteral("Line_No"), QString(), QString(), QString()});
     out.columns.append({QStringLiteral("Code"), QString(), QString(), QString()});
-    if (kind != 1 || !hasTable(db, QStringLiteral("D_SaleLine")))
+    if (kind != 1 || !DatabaseHasTable(db, QStringLiteral("D_SaleLine")))
         return out;
     const SqlResult r = db.Query(QStringLiteral("SELECT Line_No, Code FROM D_SaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2 "
                                                 "AND DimensionRequired = 1 AND ifnull(trim(Dimension_Id), '') = '' "
@@ -92,7 +75,7 @@ int CheckSaleItemUnitCost(Database &db, const QString &company, const QString &d
             *why = reason;
         return -1;
     };
-    if (!hasTable(db, QStringLiteral("D_SaleHeader")) || !hasTable(db, QStringLiteral("D_SaleLine")))
+    if (!DatabaseHasTable(db, QStringLiteral("D_SaleHeader")) || !DatabaseHasTable(db, QStringLiteral("D_SaleLine")))
         return fail(QStringLiteral("The database keeps no sale documents"));
     const QString id = docId.trimmed();
     if (db.Query(QStringLiteral("SELECT 1 FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"), {Variant(company), Variant(id)})

@@ -2,42 +2,25 @@
 
 #include "db/Database.h"
 #include "db/ProcedureRegistry.h"
+#include "db/RoutineChecks.h"
 
 namespace {
-
-QString text(const QList<Variant> &args, int i) { return VarToStr(args.value(i)).trimmed(); }
-
-bool hasTable(Database &db, const QString &table)
-{
-    return !db.Query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"),
-                     {Variant(table)})
-                .rows.isEmpty();
-}
-
-// A session that is not an administrator's reads its own company only.
-void checkCompany(Database &db, const QString &routine, const QString &company)
-{
-    if (company.isEmpty())
-        throw ESqlError(QStringLiteral("%1: no company given").arg(routine));
-    if (db.GuardEnforced() && !db.Guard().allCompanies && company.compare(db.Guard().company, Qt::CaseInsensitive) != 0)
-        throw ESqlError(QStringLiteral("Refused: %1 for company %2 (a session reads its own company)").arg(routine, company));
-}
 
 // A whole number given as a number or as its text ("410", 410); the routine's error otherwise.
 qint64 wholeNumber(const QList<Variant> &args, int i, const QString &routine, const QString &what)
 {
     bool ok = false;
-    const qint64 n = text(args, i).toLongLong(&ok);
+    const qint64 n = RoutineText(args, i).toLongLong(&ok);
     if (!ok)
-        throw ESqlError(QStringLiteral("%1: the %2 \"%3\" is no whole number").arg(routine, what, text(args, i)));
+        throw ESqlError(QStringLiteral("%1: the %2 \"%3\" is no whole number").arg(routine, what, RoutineText(args, i)));
     return n;
 }
 
 SqlResult defaultValueField(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("fn_DefaultValueField");
-    const QString company = text(args, 0);
-    checkCompany(db, routine, company);
+    const QString company = RoutineText(args, 0);
+    CheckRoutineCompany(db, routine, company);
     const qint64 form = wholeNumber(args, 1, routine, QStringLiteral("screen id"));
     return db.Query(QStringLiteral("SELECT DocSubTypeFld, Contragentfld, PayMethodFld, PaymentTermsFld, DocSubTypeValue, "
                                    "ContragentValue, PayMethodValue, PaymentTermsValue FROM S_DocumentDefaults "
@@ -48,8 +31,8 @@ SqlResult defaultValueField(Database &db, const QList<Variant> &args)
 SqlResult treeRecursionItems(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("fn_GetTreeRecursionItems");
-    const QString company = text(args, 0), node = text(args, 2);
-    checkCompany(db, routine, company);
+    const QString company = RoutineText(args, 0), node = RoutineText(args, 2);
+    CheckRoutineCompany(db, routine, company);
     const qint64 kind = wholeNumber(args, 1, routine, QStringLiteral("tree kind"));
     QString table;
     switch (kind) {
@@ -59,7 +42,7 @@ SqlResult treeRecursionItems(Database &db, const QList<Variant> &args)
     default:
         throw ESqlError(QStringLiteral("%1: no tree of kind %2 (1 item groups, 0 product classes, 2 service groups)").arg(routine).arg(kind));
     }
-    if (!hasTable(db, table))
+    if (!DatabaseHasTable(db, table))
         throw ESqlError(QStringLiteral("%1: the database keeps no %2").arg(routine, table));
     // UNION (not UNION ALL) visits each node once, so a parent link that loops back ends the walk.
     return db.Query(QStringLiteral("WITH RECURSIVE below(Id) AS (SELECT Id FROM %1 WHERE Comp_Id = ?1 AND Id = ?2 "

@@ -1,46 +1,19 @@
 // The server's sale checks on the demo database: a contragent's credit and dues from its ledger, the lines that
 // lack an analytic dimension and the unit-cost check of a sale document, with the sale documents of a test package.
-#include "db/Database.h"
-#include "db/PackageData.h"
 #include "db/SaleCheckRoutines.h"
 
 #include "testkit/Print.h"
+#include "RoutineDbTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QString sqlDir() { return QStringLiteral(CORVAN_SOURCE_DIR "/appserver/sql"); }
 QString saleDocuments() { return QStringLiteral(CORVAN_SOURCE_DIR "/appserver/db/tests/SaleDocuments/server"); }
 
-class SaleCheckRoutines : public ::testing::Test {
+class SaleCheckRoutines : public RoutineDbTest {
 protected:
-    void SetUp() override
-    {
-        SetPackageServerDirs({});
-        SetPackageServerDirs(PackageServerDirs() << saleDocuments());
-        db.OpenMemory(sqlDir());
-    }
-    void TearDown() override { SetPackageServerDirs({}); }
-    void Guard(const QString &company, bool admin = false)
-    {
-        SqlGuardPolicy g;
-        g.active = true;
-        g.user = QStringLiteral("DEMO");
-        g.company = company;
-        g.allCompanies = admin;
-        db.SetGuard(g);
-    }
-    QString Failure(const QString &sql)
-    {
-        try {
-            db.Execute(sql);
-        } catch (const std::exception &e) {
-            return QString::fromUtf8(e.what());
-        }
-        return QString();
-    }
-    Database db;
+    void SetUp() override { OpenWith(BuiltPackages() << saleDocuments()); }
 };
 
 } // namespace

@@ -1,11 +1,10 @@
 // The routines screens call, on the demo database with the nomenclatures package: a screen's document defaults,
 // and the nodes of an item-group or product-class tree below a node, read alone and through the list's filter
 // row exactly as a screen sends it.
-#include "db/Database.h"
-#include "db/PackageData.h"
 #include "db/SqlFilter.h"
 
 #include "testkit/Print.h"
+#include "RoutineDbTest.h"
 
 #include <gtest/gtest.h>
 
@@ -13,33 +12,9 @@ namespace {
 
 QString s(const char *utf8) { return QString::fromUtf8(utf8); }
 
-class ScreenRoutines : public ::testing::Test {
+class ScreenRoutines : public RoutineDbTest {
 protected:
-    void SetUp() override
-    {
-        SetPackageServerDirs({});
-        SetPackageServerDirs({QStringLiteral(CORVAN_SOURCE_DIR "/nomenclatures/server")});
-        db.OpenMemory(QStringLiteral(CORVAN_SOURCE_DIR "/appserver/sql"));
-    }
-    void TearDown() override { SetPackageServerDirs({}); }
-    void Guard(const QString &company, bool admin = false)
-    {
-        SqlGuardPolicy g;
-        g.active = true;
-        g.user = QStringLiteral("DEMO");
-        g.company = company;
-        g.allCompanies = admin;
-        db.SetGuard(g);
-    }
-    QString Failure(const QString &sql)
-    {
-        try {
-            db.Execute(sql);
-        } catch (const std::exception &e) {
-            return QString::fromUtf8(e.what());
-        }
-        return QString();
-    }
+    void SetUp() override { OpenWith({QStringLiteral(CORVAN_SOURCE_DIR "/nomenclatures/server")}); }
     // The first column of every row, in the order read, joined by ",".
     static QString Column(const SqlResult &r)
     {
@@ -48,7 +23,6 @@ protected:
             out << VarToStr(row.first());
         return out.join(u',');
     }
-    Database db;
 };
 
 const char *const kDefaultColumns = "DocSubTypeFld, Contragentfld, PayMethodFld, PaymentTermsFld, DocSubTypeValue, "
