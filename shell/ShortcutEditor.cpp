@@ -5,6 +5,12 @@
 #include "ui/ActnList.h"
 #include "ui/ComCtrls.h"
 #include "ui/StdCtrls.h"
+#include "rtl/IniFile.h"
+#include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
+#include "utils/CommonUtilsIni.h"
+#include "utils/ErrLogUtils.h"
+#include "utils/uCorvanUtilsIni.h"
 
 #include <algorithm>
 
@@ -250,11 +256,58 @@ void SaveActionManager(TUserToolBar *Bar)
 }
 
 namespace {
-// The close event of the editor: the tool bar it edited.
+const QString kToolBarSection = QStringLiteral("MainToolBar");
+const QString kSeparatorName = QStringLiteral("-");
+} // namespace
+
+void SaveUserToolBar(const TUserToolBar *Bar)
+{
+    if (!Bar) return;
+    TMemIniFile ini(GetInitialDir() + CorvanClientINIFileName);
+    ini.EraseSection(kToolBarSection);
+    int n = 0;
+    for (TCustomAction *a : Bar->Items())
+        ini.WriteString(kToolBarSection, QString::number(++n), a ? a->Name() : kSeparatorName);
+    ini.UpdateFile();
+}
+
+int LoadUserToolBar(TUserToolBar *Bar, const std::function<TCustomAction *(const QString &Name)> &find)
+{
+    if (!Bar) return 0;
+    TStringList lines;
+    GetSectionFromIni(CorvanClientINIFileName, kToolBarSection, lines);
+    int skipped = 0;
+    for (int i = 0; i < lines.Count(); ++i) {
+        const QString name = (lines.Names(i).isEmpty() ? lines.Strings(i) : lines.ValueFromIndex(i)).trimmed();
+        if (name == kSeparatorName) {
+            Bar->InsertItem(nullptr);
+            continue;
+        }
+        TCustomAction *a = name.isEmpty() || !find ? nullptr : find(name);
+        if (!a || Bar->HasAction(a)) {
+            ++skipped;
+            continue;
+        }
+        Bar->InsertItem(a);
+    }
+    return skipped;
+}
+
+namespace {
+// The close event of the editor: the tool bar it edited, shown as edited and kept for the next session.
 class TEditorClose : public TComponent {
 public:
     TEditorClose(TComponent *owner, TUserToolBar *bar) : TComponent(owner), m_bar(bar) {}
-    void Run(TObject *) { SaveActionManager(m_bar.get()); }
+    void Run(TObject *)
+    {
+        SaveActionManager(m_bar.get());
+        try {
+            SaveUserToolBar(m_bar.get());
+        } catch (const std::exception &e) {
+            const auto *ex = dynamic_cast<const Exception *>(&e);
+            TELException(ex ? ex->Message() : QString::fromUtf8(e.what()), QStringLiteral("TfMain.acSaveActionManager"));
+        }
+    }
 
 private:
     TWeak<TUserToolBar> m_bar;

@@ -5,6 +5,8 @@
 #include "ui/ExtCtrls.h"
 #include "ui/Forms.h"
 
+#include <functional>
+
 class TAction;
 class TActionList;
 class TButton;
@@ -75,6 +77,13 @@ public:
     // The selected command; none for the separator or no selection.
     TCustomAction *SelectedAction() const;
 };
+
+// The user's tool bar between sessions: the section "MainToolBar" of the client ini file, one line per item in
+// order ("<n>=<action name>", "-" for a separator). Saving replaces the section (raises what writing the file
+// raises). Loading appends the items read to the bar; a name no action of find carries and a second line of the
+// same action are left out; answers the number of lines left out.
+void SaveUserToolBar(const TUserToolBar *Bar);
+int LoadUserToolBar(TUserToolBar *Bar, const std::function<TCustomAction *(const QString &Name)> &find);
 
 // acSaveActionManager, the editor's close event: an empty tool bar is hidden; otherwise its items show without
 // captions, with hints.

@@ -14,6 +14,8 @@
 #include "connection/LocalData.h"
 #include "ui/ActnList.h"
 #include "ui/Menus.h"
+#include "rtl/SysUtils.h"
+#include "utils/ErrLogUtils.h"
 
 namespace {
 
@@ -34,7 +36,32 @@ public:
     void FormShow(TObject *Sender)
     {
         if (m_formShow) m_formShow(Sender);
+        if (!m_toolBarLoaded) {
+            m_toolBarLoaded = true;
+            loadToolBar();
+        }
         Starts->FormShown();
+    }
+    // The user's tool bar of the last session, once every command of the window exists (at the first show).
+    void loadToolBar()
+    {
+        try {
+            TfMain *main = &m_main;
+            const int skipped = LoadUserToolBar(ToolBar, [main](const QString &name) { return main->Action(name); });
+            if (skipped > 0)
+                TELException(QStringLiteral("%1 item(s) of the saved tool bar name no command of this window")
+                                 .arg(skipped),
+                             QStringLiteral("TfMain.LoadToolBar"));
+        } catch (const std::exception &e) {
+            const auto *ex = dynamic_cast<const Exception *>(&e);
+            TELException(ex ? ex->Message() : QString::fromUtf8(e.what()), QStringLiteral("TfMain.LoadToolBar"));
+        }
+        if (ToolBar->ItemCount() == 0) return;
+        ToolBar->ShowCaptions = false;
+        ToolBar->ShowHints = true;
+        ToolBar->Rebuild();
+        const TAction *visible = m_main.Action(QStringLiteral("acVisibleToolbar"));
+        ToolBar->SetVisible(!visible || visible->Checked());
     }
     void acSQLExecuteExecute(TObject *) { ShowSqlWindow(&m_main); }
     void acMenuOptionsExecute(TObject *) { ShowShortcutEditor(&m_main, m_main.amMain, ToolBar); }
@@ -60,6 +87,7 @@ public:
 private:
     TfMain &m_main;
     TNotifyEvent m_formShow;
+    bool m_toolBarLoaded = false;
 };
 
 } // namespace

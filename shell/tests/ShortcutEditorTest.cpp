@@ -4,9 +4,13 @@
 
 #include "ui/ActnList.h"
 #include "ui/StdCtrls.h"
+#include "utils/CommonUtilsIni.h"
+#include "utils/uCorvanUtilsIni.h"
 #include "testkit/Print.h"
 #include "testkit/UiFixture.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,6 +19,10 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
+        // The editor keeps the tool bar in the client ini file of the documents folder: a folder of the test's own.
+        docs = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(docs->isValid());
+        SetMyDocumentsDirOverride(docs->path());
         owner = new TForm(nullptr);
         actions = new TActionList(owner);
         auto add = [&](const char *name, const char *caption, const char *category, const char *shortCut) {
@@ -39,9 +47,30 @@ protected:
     }
     void TearDown() override
     {
+        for (TForm *f : sessions) FreeComponentNow(f);
         FreeComponentNow(owner);
+        SetMyDocumentsDirOverride(QString());
         UiTest::TearDown();
     }
+    QString iniText() const
+    {
+        QFile f(GetInitialDir() + CorvanClientINIFileName);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    TCustomAction *find(const QString &name) const
+    {
+        for (int i = 0; i < actions->ActionCount(); ++i)
+            if (auto *a = dynamic_cast<TCustomAction *>(actions->Actions(i)); a && a->Name() == name) return a;
+        return nullptr;
+    }
+    // The tool bar of a later session's main window.
+    TUserToolBar *nextSessionBar()
+    {
+        sessions << new TForm(nullptr);
+        return new TUserToolBar(sessions.last());
+    }
+    QList<TForm *> sessions;
+    std::unique_ptr<QTemporaryDir> docs;
     QStringList commands() const { return editor->lbAvailActions->Items()->ToStringList(); }
     int commandIndex(const QString &caption) const { return editor->lbAvailActions->Items()->IndexOf(caption); }
     TForm *owner = nullptr;
@@ -138,4 +167,57 @@ TEST_F(ShortcutEditorTest, AfterTheEditorAnEmptyToolBarIsHiddenAndAFullOneShowsI
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->Caption(), QString());
     EXPECT_EQ(button->Hint(), QStringLiteral("Запис"));
+}
+
+TEST_F(ShortcutEditorTest, TheToolBarTheEditorLeavesIsThereInTheNextSession)
+{
+    FreeComponentNow(editor);
+    ui.ExpectModal([&](TCustomForm *form) {
+        auto *e = static_cast<TfMenuOption *>(form);
+        e->lbAvailActions->ClickItem(e->lbAvailActions->Items()->IndexOf(QStringLiteral("Печат")));
+        e->btnAdd->Click();
+        EXPECT_TRUE(e->DropOnToolBar(0, -1));
+        EXPECT_TRUE(e->DropOnToolBar(e->lbAvailActions->Items()->IndexOf(QStringLiteral("Запис")), -1));
+        e->btnExit->Click();
+    }, QStringLiteral("TfMenuOption"));
+    ShowShortcutEditor(owner, actions, bar);
+    ASSERT_EQ(bar->ItemCount(), 3);
+
+    // The next session: a new bar over the same commands.
+    auto *next = nextSessionBar();
+    EXPECT_EQ(LoadUserToolBar(next, [this](const QString &n) { return find(n); }), 0);
+    EXPECT_EQ(next->Items(), bar->Items());
+    EXPECT_EQ(next->Items()[1], nullptr);
+
+    // Emptied in the editor, the bar is saved empty too.
+    ui.ExpectModal([&](TCustomForm *form) {
+        bar->Clear();
+        static_cast<TfMenuOption *>(form)->btnExit->Click();
+    }, QStringLiteral("TfMenuOption"));
+    ShowShortcutEditor(owner, actions, bar);
+    auto *third = nextSessionBar();
+    EXPECT_EQ(LoadUserToolBar(third, [this](const QString &n) { return find(n); }), 0);
+    EXPECT_EQ(third->ItemCount(), 0);
+}
+
+TEST_F(ShortcutEditorTest, ASavedToolBarNamingUnknownOrRepeatedCommandsLoadsTheRest)
+{
+    QFile f(GetInitialDir() + CorvanClientINIFileName);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Server]\nServerPort=1\n[MainToolBar]\n1=acPrint\n2=acGone\n3=-\n4=acPrint\n5=\n6=acFind\n");
+    f.close();
+    EXPECT_EQ(LoadUserToolBar(bar, [this](const QString &n) { return find(n); }), 3);
+    ASSERT_EQ(bar->ItemCount(), 3);
+    EXPECT_EQ(bar->Items()[0]->Name(), QStringLiteral("acPrint"));
+    EXPECT_EQ(bar->Items()[1], nullptr);
+    EXPECT_EQ(bar->Items()[2]->Name(), QStringLiteral("acFind"));
+    // Saving replaces only its own section.
+    bar->InsertItem(save, 0);
+    SaveUserToolBar(bar);
+    const QString text = iniText();
+    EXPECT_TRUE(text.contains(QStringLiteral("ServerPort=1"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("acGone"))) << text.toStdString();
+    auto *again = nextSessionBar();
+    EXPECT_EQ(LoadUserToolBar(again, [this](const QString &n) { return find(n); }), 0);
+    EXPECT_EQ(again->Items(), bar->Items());
 }

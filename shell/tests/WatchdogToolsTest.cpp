@@ -2,6 +2,7 @@
 // connection panel that reconnects, the order lists reaching the panels, the commands of the tool windows.
 #include "shell/OrderPanels.h"
 #include "shell/ServerCommands.h"
+#include "shell/ShortcutEditor.h"
 #include "shell/ToolbarOptions.h"
 #include "shell/Watchdog.h"
 
@@ -69,4 +70,39 @@ TEST_F(ShellTest, TheOrderListsOfTheWindowReachThePanelsAndTheToolBarOptionsAppl
     main->Action(QStringLiteral("acConfigToolBar"))->Execute();
     EXPECT_FALSE(main->Action(QStringLiteral("acVisibleToolbar"))->Checked());
     EXPECT_FALSE(main->cbrTop->Visible());
+}
+
+TEST_F(ShellTest, TheUserToolBarOfOneSessionIsBackWhenTheNextMainWindowShows)
+{
+    login("DEMO", "demo");
+    makeMain();
+    InstallShellTools(*main);
+    ui.ExpectModal([](TCustomForm *form) {
+        auto *e = static_cast<TfMenuOption *>(form);
+        e->lbAvailActions->ClickItem(e->lbAvailActions->Items()->IndexOf(QStringLiteral("Изпълняване на скрипт")));
+        e->btnAdd->Click();
+        EXPECT_TRUE(e->DropOnToolBar(e->lbAvailActions->Items()->IndexOf(TfMenuOption::SeparatorText()), -1));
+        EXPECT_TRUE(e->DropOnToolBar(e->lbAvailActions->Items()->IndexOf(QStringLiteral("Toolbar...")), -1));
+        e->btnExit->Click();
+    }, QStringLiteral("TfMenuOption"));
+    main->Action(QStringLiteral("acMenuOptions"))->Execute();
+    closeMain();
+
+    makeMain();
+    InstallShellTools(*main);
+    auto *bar = dynamic_cast<TUserToolBar *>(main->FindComponent(QStringLiteral("MainToolBar")));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->ItemCount(), 0) << "read when the window shows, once every command exists";
+    main->Hide();
+    main->Show();
+    ASSERT_EQ(bar->ItemCount(), 3);
+    EXPECT_EQ(bar->Items()[0], main->Action(QStringLiteral("acSQLExecute")));
+    EXPECT_EQ(bar->Items()[1], nullptr);
+    EXPECT_EQ(bar->Items()[2], main->Action(QStringLiteral("acConfigToolBar")));
+    EXPECT_TRUE(bar->Visible());
+    EXPECT_FALSE(bar->ShowCaptions);
+    // A second show reads nothing more.
+    main->Hide();
+    main->Show();
+    EXPECT_EQ(bar->ItemCount(), 3);
 }
