@@ -61,6 +61,13 @@ TEST_F(ScreenRoutines, DocumentDefaultsAreTheRowOfTheCompanysScreenOrNone)
         EXPECT_EQ(got, c.row);
         EXPECT_TRUE(r.rows[0][7].IsNull());
     }
+    // A database made before the defaults table existed answers no row rather than an error.
+    db.SetGuard(SqlGuardPolicy());
+    db.Query(s("DROP TABLE S_DocumentDefaults"));
+    Guard(QStringLiteral("1"));
+    const SqlResult none = db.Execute(QStringLiteral("SELECT %1 FROM fn_DefaultValueField('1', 2100)").arg(QString::fromLatin1(kDefaultColumns)));
+    EXPECT_EQ(none.columns.size(), 8);
+    EXPECT_TRUE(none.rows.isEmpty());
 }
 
 TEST_F(ScreenRoutines, DocumentDefaultsRefuseABadScreenIdAnotherCompanyAndAWrongCall)
