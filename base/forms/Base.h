@@ -182,6 +182,9 @@ public:
     virtual void CDS_ParseDefaultValues(TDataSet *DataSet);
     // A title click sorts the records the grid's dataset has fetched by the column, keeping the footer totals.
     virtual void GridTitleButtonClick(TObject *Sender, const QString &AFieldName);
+    // The title click of a plain data grid (Sender, the index of the column clicked): the fetched records are
+    // ordered by a data or internal-calculated column, the first becomes current and the column is selected.
+    void DBGridTitleClick(TObject *Sender, int Column);
     bool ProcessCopyData(const QString &S1, const QString &S2, int N, bool B1, bool B2, Variant *Result) override;
     // Default values and field events (BaseDefaults.cpp). The change handler of selector fields runs the field's
     // selector; the series handler refuses a typed number the series does not allow; option-list fields show and

@@ -14,6 +14,7 @@
 #include "ui/AdvGlowButton.h"
 #include "ui/ComCtrls.h"
 #include "ui/DBGrids.h"
+#include "ui/Forms.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
 #include "utils/CommonUtilsNumbers.h"
@@ -159,8 +160,12 @@ void TfBase::HookGridEvents(TwwDBGrid *Grid)
     if (!Grid->OnCalcTitleImage) Grid->OnCalcTitleImage = TCalcTitleImageEvent(this, &TfBase::GridCalcTitleImage);
     if (!Grid->OnCreateHintWindow)
         Grid->OnCreateHintWindow = TCreateHintWindowEvent(this, &TfBase::GridCreateHintWindow);
-    if (!Grid->OnTitleButtonClick)
+    // A plain grid's title click orders by the column alone; the other grids' keeps their footer totals too.
+    if (auto *plain = dynamic_cast<TDBGrid *>(Grid)) {
+        if (!plain->OnTitleClick) plain->OnTitleClick = TDBGridTitleClickEvent(this, &TfBase::DBGridTitleClick);
+    } else if (!Grid->OnTitleButtonClick) {
         Grid->OnTitleButtonClick = TTitleButtonClickEvent(this, &TfBase::GridTitleButtonClick);
+    }
     if (!Grid->PopupMenu() && pupGrid) Grid->SetPopupMenu(pupGrid);
     Grid->SetTitleButtons(true);
 }
@@ -312,6 +317,41 @@ void TfBase::FinishGridRangeSelection()
     if (!prvIsSelectingRecord) return;
     prvIsSelectingRecord = false;
     if (TwwDBGrid *grid = usedDBGrid.get()) grid->SelectRecord();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Title clicks
+
+void TfBase::DBGridTitleClick(TObject *Sender, int Column)
+{
+    auto *grid = dynamic_cast<TwwDBGrid *>(Sender);
+    TDataSet *ds = grid ? grid->DataSet() : nullptr;
+    if (!ds || !ds->Active() || ds->State() == dsInsert) return;
+    const QList<TDBGridColumn> cols = grid->Columns();
+    if (Column < 0 || Column >= cols.size()) return;
+    TField *field = ds->FindField(cols[Column].FieldName);
+    auto *cds = dynamic_cast<TClientDataSet *>(ds);
+    const int packets = cds ? cds->PacketRecords() : 0;
+    TWeak<TwwDBGrid> alive(grid);
+    ds->DisableControls();
+    bool enabled = false;
+    Screen()->SetCursor(crHourGlass);
+    try {
+        if (cds && field && (field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc)) {
+            cds->SetPacketRecords(0);   // only the records fetched already are ordered
+            cds->SetIndexFieldNames(field->FieldName());
+            cds->SetPacketRecords(packets);
+        }
+        ds->First();
+        enabled = true;
+        ds->EnableControls();
+    } catch (const std::exception &e) {
+        if (cds) cds->SetPacketRecords(packets);
+        if (!enabled) ds->EnableControls();
+        TELException(gridErrorText(e), "TfBase.DBGridTitleClick");
+    }
+    Screen()->SetCursor(crDefault);
+    if (alive && field) grid->SetSelectedIndex(grid->ColumnIndex(field->FieldName()));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -124,7 +124,7 @@ void SaveGridView(const QString &FileName, int FormId, int TagId, TDBGrid *Grid)
             TField *f = ds->FindField(columns[i].FieldName);
             const QString alignment = QString::number(int(Grid->ColumnAlignment(columns[i].FieldName)));
             ini.WriteString(section, Grid->Name() + ";" + QString::number(i),
-                            columns[i].FieldName + ";" + QString::number(columns[i].DisplayWidth) + ";" +
+                            columns[i].FieldName + ";" + QString::number(Grid->PixelsOfChars(columns[i].DisplayWidth)) + ";" +
                                 colourName(Grid->ColumnColor(columns[i].FieldName)) + ";" +
                                 (f && !f->Visible() ? "0" : "-1") + ";" + alignment + ";");
         }
@@ -158,7 +158,7 @@ bool LoadGridView(const QString &FileName, int FormId, int TagId, TDBGrid *Grid)
             if (from < 0) continue;
             columns.move(from, position);
             const int width = value.value(1).toInt(&ok);
-            if (ok) columns[position].DisplayWidth = width;
+            if (ok) columns[position].DisplayWidth = Grid->CharsOfPixels(width);   // kept in pixels
             QStringList selected;
             for (const TDBGridColumn &c : columns) selected << selectedLine(c);
             Grid->SetSelected(selected);

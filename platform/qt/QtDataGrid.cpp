@@ -19,6 +19,9 @@
 #include "data/Field.h"
 #include "ui/Forms.h"
 #include "qt/QtConvert.h"
+#include "qt/QtImages.h"
+#include "data/ClientDataSet.h"
+#include "ui/ImgList.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -280,6 +283,20 @@ QVariant TQtDataGridModel::headerData(int section, Qt::Orientation orientation, 
         }();
         return arrow;
     }
+    if (role == Qt::DecorationRole && section >= 0 && section < m_columns.size()) {
+        // The title image the grid's event names for the column's field, from the grid's title image list.
+        TwwDBGrid *g = m_grid.get();
+        TImageList *images = g ? g->TitleImageList() : nullptr;
+        if (!images) return QVariant();
+        int image = -1;
+        try {
+            image = g->TitleImage(FieldOf(section));
+        } catch (const std::exception &) {
+            return QVariant();   // a failing handler leaves the title without a picture
+        }
+        if (!images->HasImage(image)) return QVariant();
+        return ImageListPixmap(*images, image);
+    }
     if (role != Qt::DisplayRole || section < 0 || section >= m_columns.size())
         return QAbstractTableModel::headerData(section, orientation, role);
     const TDBGridColumn &c = m_columns[section];
@@ -418,8 +435,14 @@ public:
     TShiftState clickShift = 0;
     bool clickMoved = false;
     std::function<void(int row, TShiftState shift)> onClickRow;
+    std::function<void()> onResize;
 
 protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QTableView::resizeEvent(e);
+        if (onResize) onResize();
+    }
     void paintEvent(QPaintEvent *e) override
     {
         TwwDBGrid::TPaintScope scope(m_grid.get());
@@ -750,6 +773,7 @@ protected:
         });
         QObject::connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, m_footer,
                          [this] { m_footer->update(); });
+        m_view->onResize = [this] { tellPageRows(); };
         m_view->onClickRow = [this](int row, TShiftState shift) {
             TWeak<TwwDBGrid> g(static_cast<TwwDBGrid *>(Control()));
             if (g) Safe([&] { g->GotoRow(row, shift); });
@@ -783,6 +807,13 @@ protected:
         });
         return box;
     }
+    // The rows one page of the view shows, for the grid's PageUp and PageDown.
+    void tellPageRows()
+    {
+        auto *g = static_cast<TwwDBGrid *>(Control());
+        const int rowHeight = qMax(1, m_view->verticalHeader()->defaultSectionSize());
+        g->SetPageRows(qMax(1, m_view->viewport()->height() / rowHeight));
+    }
     void flushResizes()
     {
         const QMap<int, int> pending = std::exchange(m_pendingResize, {});
@@ -815,7 +846,14 @@ protected:
         auto *g = static_cast<TwwDBGrid *>(Control());
         const QList<TDBGridColumn> cols = m_model->Columns();
         const int cw = m_view->fontMetrics().averageCharWidth();
-        for (int i = 0; i < cols.size(); ++i) m_view->setColumnWidth(i, qMax(24, cols[i].DisplayWidth * cw + 10));
+        g->SetCharWidth(cw);
+        for (int i = 0; i < cols.size(); ++i) m_view->setColumnWidth(i, qMax(24, g->PixelsOfChars(cols[i].DisplayWidth)));
+        // The column the client ordered the rows by carries the sort arrow, pointing up as the rows grow. (The
+        // header draws Qt's descending order with the arrow up; the client's index orders ascending only.)
+        const int sorted = g->SortedColumn();
+        m_view->horizontalHeader()->setSortIndicatorShown(sorted >= 0);
+        if (sorted >= 0) m_view->horizontalHeader()->setSortIndicator(sorted, Qt::DescendingOrder);
+        tellPageRows();
         m_footer->setVisible(g->ShowFooter());
         QStringList texts;
         for (const TDBGridColumn &c : cols) texts.append(g->FooterValue(c.FieldName));

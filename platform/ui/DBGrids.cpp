@@ -1,5 +1,7 @@
 #include "ui/DBGrids.h"
+#include "data/ClientDataSet.h"
 #include "data/DataSource.h"
+#include "ui/ImgList.h"
 
 #include <QtCore/QHash>
 
@@ -26,6 +28,7 @@ struct TwwDBGrid::Impl {
     QList<TBookmark> marked;
     QHash<uint32_t, uint32_t> markedGen;
     TBookmark anchor;   // where a range selection starts
+    TWeak<TImageList> titleImages;
 
     bool isMarked(const TBookmark &b) const
     {
@@ -385,16 +388,71 @@ void TwwDBGrid::GotoRow(int row, TShiftState shift)
 void TwwDBGrid::KeyDown(Word &key, TShiftState shift)
 {
     TCustomControl::KeyDown(key, shift);
-    if (!key || !m_multiSelect || (shift & (ssShift | ssCtrl | ssAlt)) != ssShift || (key != VK_UP && key != VK_DOWN))
-        return;
+    if (!key || !m_multiSelect || !(shift & ssShift) || (shift & ssAlt)) return;
+    const bool homeEnd = key == VK_HOME || key == VK_END;
+    // Ctrl may be held only with Home and End (Ctrl+Shift+Home marks up to the first record as Shift+Home does).
+    if ((shift & ssCtrl) && !homeEnd) return;
+    if (!homeEnd && key != VK_UP && key != VK_DOWN && key != VK_PRIOR && key != VK_NEXT) return;
     TDataSet *ds = DataSet();
     if (!ds || !ds->Active() || ds->State() == dsInsert || ds->IsEmpty()) return;
     TWeak<TwwDBGrid> self(this);
     if (d->anchor.IsEmpty() || !ds->BookmarkValid(d->anchor)) d->anchor = ds->GetBookmark();
-    if (key == VK_UP) ds->Prior();
-    else ds->Next();
+    const Word pressed = key;
     key = 0;
+    switch (pressed) {
+    case VK_UP: ds->Prior(); break;
+    case VK_DOWN: ds->Next(); break;
+    case VK_PRIOR: ds->MoveBy(-PageRows()); break;
+    case VK_NEXT: ds->MoveBy(PageRows()); break;
+    case VK_HOME: ds->First(); break;
+    default: ds->Last(); break;   // fetches the records not read yet
+    }
     if (self) SelectRange(CurrentRow());
+}
+
+int TwwDBGrid::PageRows() const
+{
+    if (m_pageRows > 0) return m_pageRows;
+    // A title row and rows of the font's height and a margin.
+    const int rowHeight = qMax(8, -const_cast<TwwDBGrid *>(this)->Font()->Height() + 8);
+    return qMax(1, Height() / rowHeight - 1);
+}
+
+int TwwDBGrid::CharWidth() const { return m_charWidth; }
+
+void TwwDBGrid::SetCharWidth(int pixels) { m_charWidth = qMax(1, pixels); }
+
+int TwwDBGrid::CharsOfPixels(int pixels) const
+{
+    const int cw = CharWidth();
+    return qMax(1, (pixels - 10 + cw / 2) / cw);
+}
+
+int TwwDBGrid::ColumnPixelWidth(const QString &fieldName) const
+{
+    const int i = ColumnIndex(fieldName);
+    return i < 0 ? 0 : PixelsOfChars(Columns()[i].DisplayWidth);
+}
+
+void TwwDBGrid::SetColumnPixelWidth(const QString &fieldName, int pixels)
+{
+    SetColumnWidth(fieldName, CharsOfPixels(pixels));
+}
+
+TImageList *TwwDBGrid::TitleImageList() const { return d->titleImages.get(); }
+
+void TwwDBGrid::SetTitleImageList(TImageList *list)
+{
+    d->titleImages = TWeak<TImageList>(list);
+    Changed(pcLayout);
+}
+
+int TwwDBGrid::SortedColumn() const
+{
+    auto *cds = dynamic_cast<TClientDataSet *>(DataSet());
+    if (!cds || !cds->Active()) return -1;
+    const QString first = cds->IndexFieldNames().section(QLatin1Char(';'), 0, 0).trimmed();
+    return first.isEmpty() ? -1 : ColumnIndex(first);
 }
 
 void TwwDBGrid::ResizeColumn(int index, int width)
@@ -514,6 +572,19 @@ void TwwDBGrid::TitleClick(const QString &fieldName)
     if (!Enabled()) return;
     TDispatchGuard g(this);
     OnTitleButtonClick(this, fieldName);
+}
+
+void TDBGrid::TitleClick(const QString &fieldName)
+{
+    if (!Enabled()) return;
+    const int column = ColumnIndex(fieldName);
+    if (OnTitleClick && column >= 0) {
+        TDispatchGuard g(this);
+        TWeak<TDBGrid> self(this);
+        OnTitleClick(this, column);
+        if (!self) return;
+    }
+    TwwDBGrid::TitleClick(fieldName);
 }
 
 void TwwDBGrid::EnterColumn(int index)

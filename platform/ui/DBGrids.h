@@ -11,6 +11,7 @@
 class TDataSource;
 class TDataSet;
 class TField;
+class TImageList;
 struct TBookmark;
 
 struct CORVAN_UI_API TBrush {
@@ -71,6 +72,16 @@ public:
     // The grid shows a column for the field (ColumnIndex >= 0, without building the column list).
     bool HasColumn(const QString &fieldName) const;
     void SetColumnWidth(const QString &fieldName, int width);
+    // Widths in pixels, as a plain grid's layouts keep them: a column of n characters is n average characters of
+    // the grid's font and a 10-pixel margin wide (how the renderer draws it). Pixels read back round to the
+    // nearest character, at least one.
+    int CharWidth() const;
+    // The renderer tells the average character width of the font it draws with; 1 or more.
+    void SetCharWidth(int pixels);
+    int PixelsOfChars(int chars) const { return chars * CharWidth() + 10; }
+    int CharsOfPixels(int pixels) const;
+    int ColumnPixelWidth(const QString &fieldName) const;
+    void SetColumnPixelWidth(const QString &fieldName, int pixels);
     void SetColumnReadOnly(const QString &fieldName, bool readOnly);
     bool ColumnReadOnly(const QString &fieldName) const;
     // The grid's one read-only rule for the cells of a column: the grid's own flag, the column's, no field, or a
@@ -115,6 +126,16 @@ public:
     TColor TitleColor() const { return m_titleColor; }
     void SetTitleColor(TColor c) { m_titleColor = c; Changed(pcColor); }
     TFont *TitleFont() { return &m_titleFont; }
+    // The pictures of the title images OnCalcTitleImage names (not owned; nullptr: no title images).
+    TImageList *TitleImageList() const;
+    void SetTitleImageList(TImageList *list);
+    // The column the rows are ordered by on the client (the first field of the client dataset's index field
+    // names), drawn with a sort arrow; -1 when the rows are not ordered by a shown column.
+    int SortedColumn() const;
+    // Rows one page of the grid holds (PageUp, PageDown): as the renderer tells it, else estimated from the
+    // grid's height; 1 or more.
+    int PageRows() const;
+    void SetPageRows(int rows) { m_pageRows = rows; }
 
     // Marked rows: the current record is marked or unmarked; the list keeps marking order. A mark names one
     // record: a record added later in the place of a deleted one is not marked.
@@ -163,7 +184,8 @@ public:
     // makes it the anchor; without either the row becomes the anchor. Nothing moves while a record is inserted.
     void GotoRow(int row, TShiftState shift = 0);
     // Keys the grid takes after OnKeyDown left them: in a multi-select grid Shift with Up or Down moves one
-    // record and marks the records from the anchor to the record reached (the key is consumed).
+    // record, with PageUp or PageDown one page (PageRows), with Home or End (Ctrl may be held too) to the first or
+    // the last record; the records from the anchor to the record reached are marked and the key is consumed.
     void KeyDown(Word &key, TShiftState shift) override;
     // The user resized a column (width in characters) or moved one: the layout changes, then the event.
     void ResizeColumn(int index, int width);
@@ -175,7 +197,8 @@ public:
     TGridHintInfo CellHint(TField *field, const TRect &rect);
     // The title image of a column (-1: none), by OnCalcTitleImage.
     int TitleImage(TField *field);
-    void TitleClick(const QString &fieldName);
+    // A click on a column's title: OnTitleButtonClick with the column's field.
+    virtual void TitleClick(const QString &fieldName);
     // A click on the check box of a check-box column in the current record: the field takes the other value
     // (ticked from anything but the ticked value), the dataset going into edit first. A read-only grid, column,
     // field or dataset is not toggled: false then.
@@ -207,6 +230,8 @@ private:
     QStringList m_selected;
     QList<TDBGridColumn> m_settings;   // per-field settings kept across layout changes
     int m_painting = 0;                // open paint scopes
+    int m_charWidth = 7;               // average character width of the drawn font, in pixels
+    int m_pageRows = 0;                // rows of a page as the renderer tells them; 0: estimated
     int m_selectedIndex = 0;
     int m_fixedCols = 0;
     bool m_readOnly = false, m_multiSelect = false, m_titleButtons = false, m_showFooter = false;
@@ -214,7 +239,13 @@ private:
     TFont m_titleFont;
 };
 
+// The title click of a plain data grid names the column by its index in Columns().
+using TDBGridTitleClickEvent = TEvent<void(TObject *Sender, int Column)>;
+
 class CORVAN_UI_API TDBGrid : public TwwDBGrid {
 public:
     using TwwDBGrid::TwwDBGrid;
+    // A click on a column's title: OnTitleClick with the column, then what every data grid does.
+    void TitleClick(const QString &fieldName) override;
+    TDBGridTitleClickEvent OnTitleClick;
 };

@@ -27,6 +27,7 @@
 #include "utils/ErrLogUtils.h"
 
 #include <QtXml/QDomDocument>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 // A list of stock lines: a grid over the master.
@@ -46,6 +47,17 @@ object grdMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster Mult
 on grdMaster.OnDataComplete grdMasterDataComplete
 )~",
                                              {SCREEN_HANDLER(TfTestStock, grdMasterDataComplete)});
+
+// The same list with a plain grid whose title click the screen declares.
+class TfTestStockPlain : public TfTestStock {
+public:
+    using TfTestStock::TfTestStock;
+    TDBGrid *plain() const { return static_cast<TDBGrid *>(FindComponent("dbgLines")); }
+};
+static const TScreenDeclaration TestStockPlainDecl(typeid(TfTestStockPlain), R"~(
+object dbgLines: TDBGrid in pnlClient Align=alBottom DataSource=dsMaster
+on dbgLines.OnTitleClick DBGridTitleClick
+)~");
 
 namespace {
 Variant describe(const char *name, const char *caption, const char *readOnly)
@@ -277,6 +289,76 @@ TEST_F(BaseGridTest, TheScreensGridsGetTheHandlersThePopUpMenuAndTitleButtons)
     f->HookGridEvents(g);
     g->EnterColumn(1);
     EXPECT_EQ(own, 1);
+}
+
+TEST_F(BaseGridTest, APlainGridsTitleClickOrdersTheFetchedRecordsByTheColumn)
+{
+    // More records on the server than the first packet: the click orders those fetched and fetches no more.
+    TfTestStock *f = open(QString(), false, stock(150, false));
+    ASSERT_FALSE(f->cdsMaster->AllFetched());
+    const int fetched = f->cdsMaster->RecordCount();
+    const int packets = f->cdsMaster->PacketRecords();
+    auto *plain = new TDBGrid(f);
+    plain->SetParent(f);
+    plain->SetDataSource(f->dsMaster);
+    plain->SetSelected({"Name\t20", "Qty\t8", "Code\t6"});
+    f->HookGridEvents(plain);
+    EXPECT_TRUE(plain->OnTitleClick == TDBGridTitleClickEvent(f, &TfBase::DBGridTitleClick));
+    EXPECT_FALSE(bool(plain->OnTitleButtonClick)) << "no footer work for a plain grid";
+    // The rows as the grid shows them, read without moving the cursor (a move past the last would fetch).
+    auto qtys = [&] {
+        QList<double> out;
+        for (int r = 0; r < plain->RowCount(); ++r) out << plain->CellText(r, 1).replace(',', '.').toDouble();
+        return out;
+    };
+    f->cdsMaster->Next();
+    plain->TitleClick("Qty");
+    EXPECT_EQ(f->cdsMaster->FieldByName("ID")->AsInteger(), 3) << "the first record (the smallest Qty) is current";
+    EXPECT_EQ(plain->SelectedIndex(), 1);
+    EXPECT_EQ(f->cdsMaster->PacketRecords(), packets);
+    EXPECT_EQ(f->cdsMaster->IndexFieldNames(), "Qty");
+    EXPECT_EQ(f->cdsMaster->RecordCount(), fetched);
+    EXPECT_FALSE(f->cdsMaster->AllFetched());
+    const QList<double> ordered = qtys();
+    EXPECT_EQ(ordered.size(), fetched);
+    EXPECT_TRUE(std::is_sorted(ordered.begin(), ordered.end())) << ::testing::PrintToString(ordered);
+
+    // A column of a field that is not a data field keeps the order, still going to the first record.
+    auto *calc = f->cdsMaster->FindField("Name");
+    ASSERT_NE(calc, nullptr);
+    f->cdsMaster->SetIndexFieldNames("Code");
+    f->cdsMaster->Next();
+    calc->SetFieldKind(fkCalculated);
+    plain->TitleClick("Name");
+    calc->SetFieldKind(fkData);
+    EXPECT_EQ(f->cdsMaster->IndexFieldNames(), "Code");
+    EXPECT_EQ(f->cdsMaster->FieldByName("ID")->AsInteger(), 1);
+    EXPECT_EQ(plain->SelectedIndex(), 0);
+
+    // While a record is inserted nothing happens.
+    f->cdsMaster->Append();
+    plain->TitleClick("Qty");
+    EXPECT_EQ(f->cdsMaster->State(), dsInsert);
+    EXPECT_EQ(f->cdsMaster->IndexFieldNames(), "Code");
+    EXPECT_EQ(plain->SelectedIndex(), 0);
+    f->cdsMaster->Cancel();
+    EXPECT_TRUE(logged.isEmpty()) << logged.join("\n").toStdString();
+}
+
+TEST_F(BaseGridTest, AScreenDeclaresThePlainGridsTitleClick)
+{
+    RegisterFormClass<TfTestStockPlain>();
+    module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{{5201, stock()}});
+    AddFormData("5201", TFormData("Наличности", "TfTestStockPlain", "", 52, "", "N_Stock", 0, "", "", "", false));
+    RequestForm(5201, {so_Normal});
+    TfTestStockPlain *f = nullptr;
+    for (int i = Screen()->FormCount() - 1; i >= 0 && !f; --i) f = dynamic_cast<TfTestStockPlain *>(Screen()->Forms(i));
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->plain(), nullptr);
+    EXPECT_TRUE(f->plain()->OnTitleClick == TDBGridTitleClickEvent(f, &TfBase::DBGridTitleClick));
+    f->plain()->TitleClick("Qty");
+    EXPECT_EQ(f->cdsMaster->IndexFieldNames(), "Qty");
+    EXPECT_EQ(f->cdsMaster->FieldByName("ID")->AsInteger(), 3);
 }
 
 TEST_F(BaseGridTest, ShiftWithAnArrowSelectsTheRecordsPassedAndAPlainArrowClearsThem)

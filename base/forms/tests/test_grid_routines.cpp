@@ -287,11 +287,14 @@ TEST_F(GridRoutinesTest, AnIniLayoutOfAPlainGridMovesAndSizesItsColumns)
     plain->SetName("dbgLines");
     plain->SetDataSource(src);
     cds->FieldByName("Note")->SetVisible(false);
+    // Widths are kept in pixels: characters of the drawn font's average width (8 here) and a 10-pixel margin.
+    plain->SetCharWidth(8);
     plain->SetSelected({"Price\t12", "Id\t4", "Name\t20"});
     SaveGridView(file, 410, 3, plain);
     TIniFile ini(file);
-    EXPECT_EQ(ini.ReadString("410;3", "dbgLines;0", ""), "Price;12;clWindow;-1;1;");   // a number: right
-    EXPECT_EQ(ini.ReadString("410;3", "dbgLines;2", ""), "Name;20;clWindow;-1;0;");
+    EXPECT_EQ(ini.ReadString("410;3", "dbgLines;0", ""), "Price;106;clWindow;-1;1;");   // a number: right
+    EXPECT_EQ(ini.ReadString("410;3", "dbgLines;1", ""), "Id;42;clWindow;-1;1;");
+    EXPECT_EQ(ini.ReadString("410;3", "dbgLines;2", ""), "Name;170;clWindow;-1;0;");
 
     // Lines for another grid, for a field the dataset lacks and for a position past the last column do nothing.
     ini.WriteString("410;3", "dbgOther;0", "Name;50;clWindow;-1;0;");
@@ -303,6 +306,14 @@ TEST_F(GridRoutinesTest, AnIniLayoutOfAPlainGridMovesAndSizesItsColumns)
     QStringList names;
     for (const TDBGridColumn &c : plain->Columns()) names << c.FieldName + ":" + QString::number(c.DisplayWidth);
     EXPECT_EQ(names, (QStringList {"Price:12", "Id:10", "Name:20"}));
+    // Pixels between characters round to the nearest character; a width below one character gives one.
+    for (const auto &[pixels, chars] : {std::pair{"75", 8}, std::pair{"78", 9}, std::pair{"3", 1}}) {
+        ini.WriteString("413;3", "dbgLines;0", QStringLiteral("Price;%1;clWindow;-1;1;").arg(pixels));
+        ini.UpdateFile();
+        ASSERT_TRUE(LoadGridView(file, 413, 3, plain));
+        EXPECT_EQ(plain->Columns().value(0).DisplayWidth, chars) << pixels;
+    }
+    plain->SetSelected({"Price\t12", "Id\t10", "Name\t20"});
 
     // Each column's own colour and alignment are kept: named colours by name, others as "$" and hex digits.
     plain->SetColumnColor("Name", clYellow);
@@ -311,14 +322,17 @@ TEST_F(GridRoutinesTest, AnIniLayoutOfAPlainGridMovesAndSizesItsColumns)
     plain->SetColumnAlignment("Price", taLeftJustify);
     SaveGridView(file, 412, 3, plain);
     TIniFile saved(file);
-    EXPECT_EQ(saved.ReadString("412;3", "dbgLines;0", ""), "Price;12;clWindow;-1;0;");
-    EXPECT_EQ(saved.ReadString("412;3", "dbgLines;1", ""), "Id;10;$00C0FFEE;-1;1;");
-    EXPECT_EQ(saved.ReadString("412;3", "dbgLines;2", ""), "Name;20;clYellow;-1;2;");
+    EXPECT_EQ(saved.ReadString("412;3", "dbgLines;0", ""), "Price;106;clWindow;-1;0;");
+    EXPECT_EQ(saved.ReadString("412;3", "dbgLines;1", ""), "Id;90;$00C0FFEE;-1;1;");
+    EXPECT_EQ(saved.ReadString("412;3", "dbgLines;2", ""), "Name;170;clYellow;-1;2;");
     TDBGrid other(nullptr);   // a grid of the same name on another screen
     TDBGrid *copy = &other;
     copy->SetName("dbgLines");
     copy->SetDataSource(src);
+    copy->SetCharWidth(8);
     ASSERT_TRUE(LoadGridView(file, 412, 3, copy));
+    EXPECT_EQ(copy->Columns().value(0).DisplayWidth, 12);
+    EXPECT_EQ(copy->Columns().value(2).DisplayWidth, 20);
     EXPECT_EQ(copy->ColumnColor("Name"), clYellow);
     EXPECT_EQ(copy->ColumnColor("Id"), TColor(0x00C0FFEE));
     EXPECT_EQ(copy->ColumnAlignment("Name"), taCenter);

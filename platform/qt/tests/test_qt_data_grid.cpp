@@ -1,4 +1,5 @@
-// The drawn data grid: Shift and Ctrl clicks and Shift with the arrows select records in a multi-select grid, the
+// The drawn data grid: Shift and Ctrl clicks and Shift with the arrows and the page keys select records in a
+// multi-select grid, title images and the sort arrow are drawn, the
 // columns' own colours and alignment are drawn, the user's column moves and widths reach the grid, and a colour
 // handler that changes the columns while the grid is painted is applied after the paint.
 #include "testkit/QtFixture.h"
@@ -9,7 +10,9 @@
 #include "qt/QtConvert.h"
 #include "qt/QtDataGrid.h"
 #include "qt/QtUIService.h"
+#include "rtl/SysUtils.h"
 #include "ui/DBGrids.h"
+#include "ui/ImgList.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QHelpEvent>
@@ -123,6 +126,89 @@ TEST_F(QtDataGridTest, ShiftWithTheArrowKeysSelectsFromTheRowClicked)
     settle();
     EXPECT_EQ(cds.FieldByName(QStringLiteral("Code"))->AsString(), QStringLiteral("004"));
     EXPECT_EQ(markedCodes(), (QStringList{"003", "004", "005"}));
+}
+
+TEST_F(QtDataGridTest, ShiftWithThePageKeysMarksAPageOfTheViewAndHomeAndEndTheRest)
+{
+    // Twenty rows in a view that shows fewer.
+    for (int i = 7; i <= 20; ++i) {
+        cds.Append();
+        cds.FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')));
+        cds.Post();
+    }
+    cds.First();
+    show();
+    const int page = view->viewport()->height() / view->verticalHeader()->defaultSectionSize();
+    ASSERT_GT(page, 1);
+    ASSERT_LT(page, 19);
+    EXPECT_EQ(grid->PageRows(), page);   // the renderer told the grid
+    click(0, Qt::NoModifier);
+    view->setFocus();
+    settle();
+    QTest::keyClick(view, Qt::Key_PageDown, Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(markedCodes().size(), page + 1);
+    EXPECT_EQ(view->currentIndex().row(), page);
+    QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(markedCodes().size(), 20);
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("Code"))->AsString(), QStringLiteral("020"));
+    EXPECT_EQ(view->currentIndex().row(), 19);
+    // A plain PageUp moves without marking more; Shift+Home from a fresh anchor marks up to the first row.
+    grid->UnselectAll();
+    QTest::keyClick(view, Qt::Key_PageUp);
+    settle();
+    EXPECT_EQ(markedCodes().size(), 0);
+    const int anchor = view->currentIndex().row();
+    QTest::keyClick(view, Qt::Key_Home, Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(markedCodes().size(), anchor + 1);
+    EXPECT_EQ(view->currentIndex().row(), 0);
+    save(TQtUIService::Grab(form), QStringLiteral("data_grid_page_range"));
+}
+
+TEST_F(QtDataGridTest, TitleImagesAndTheSortArrowAreDrawnInTheTitles)
+{
+    auto *images = new TImageList(form);
+    images->Add(QStringLiteral("dialog-warning"));
+    images->Add(QStringLiteral("document-save"));
+    grid->SetTitleImageList(images);
+    int asked = 0;
+    grid->OnCalcTitleImage = [&](TObject *, TField *f, int &image) {
+        ++asked;
+        image = f && f->FieldName() == QStringLiteral("Qty") ? 0 : f && f->FieldName() == QStringLiteral("Code") ? 7 : -1;
+    };
+    show();
+    auto picture = [&](int column) { return model->headerData(column, Qt::Horizontal, Qt::DecorationRole); };
+    EXPECT_GT(asked, 0);
+    EXPECT_FALSE(picture(2).value<QPixmap>().isNull());    // Qty: image 0
+    EXPECT_FALSE(picture(0).isValid()) << "an index the list lacks shows no picture";
+    EXPECT_FALSE(picture(1).isValid());
+    QHeaderView *titles = view->horizontalHeader();
+    EXPECT_FALSE(titles->isSortIndicatorShown());
+
+    // The client orders the rows by Name: its title carries the arrow; another order moves it.
+    cds.SetIndexFieldNames(QStringLiteral("Name"));
+    settle();
+    EXPECT_TRUE(titles->isSortIndicatorShown());
+    EXPECT_EQ(titles->sortIndicatorSection(), 1);
+    EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("Болт М8"));
+    save(TQtUIService::Grab(form), QStringLiteral("data_grid_title_images"));
+    cds.SetIndexFieldNames(QStringLiteral("Qty"));
+    settle();
+    EXPECT_EQ(titles->sortIndicatorSection(), 2);
+    cds.SetIndexFieldNames(QString());
+    settle();
+    EXPECT_FALSE(titles->isSortIndicatorShown());
+
+    // A handler that fails leaves the title without a picture; without a list no handler is asked.
+    grid->OnCalcTitleImage = [](TObject *, TField *, int &) { throw Exception(QStringLiteral("broken")); };
+    EXPECT_FALSE(picture(2).isValid());
+    grid->SetTitleImageList(nullptr);
+    asked = 0;
+    grid->OnCalcTitleImage = [&](TObject *, TField *, int &image) { ++asked; image = 0; };
+    EXPECT_FALSE(picture(2).isValid());
+    EXPECT_EQ(asked, 0);
 }
 
 TEST_F(QtDataGridTest, ColumnsOwnColoursAndAlignmentAreDrawn)

@@ -1,9 +1,11 @@
-// The data grid's own behaviour: range selection by Shift with the arrows and by Shift and Ctrl clicks, the notice
+// The data grid's own behaviour: range selection by Shift with the arrows, the page keys, Home and End and by
+// Shift and Ctrl clicks, widths in pixels, the sorted column, the plain grid's title click, the notice
 // that its dataset has all its records, the user's moving and resizing of columns, columns' own colour and
 // alignment.
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
 #include "ui/DBGrids.h"
+#include "ui/ImgList.h"
 #include "testkit/Print.h"
 #include "testkit/UiFixture.h"
 
@@ -255,6 +257,145 @@ TEST_F(DBGridBehaviour, HintsAndTitleImagesComeFromTheirEvents)
     EXPECT_EQ(hint.MaxWidth, 300);
     EXPECT_EQ(hint.MaxHeight, 40);
     EXPECT_EQ(grid->TitleImage(cds->FieldByName("Qty")), 3);
+}
+
+TEST_F(DBGridBehaviour, ShiftWithThePageKeysHomeAndEndMarksFromTheAnchor)
+{
+    struct Case {
+        const char *what;
+        int startRow;
+        Word key;
+        TShiftState shift;
+        int idReached;
+        QList<int> marks;   // in marking order: the view's order from the lower row
+    } cases[] = {
+        {"PageDown moves a page", 0, VK_NEXT, ssShift, 3, {1, 2, 3}},
+        {"PageDown stops at the last record", 3, VK_NEXT, ssShift, 6, {4, 5, 6}},
+        {"PageUp moves a page back", 5, VK_PRIOR, ssShift, 4, {4, 5, 6}},
+        {"PageUp stops at the first record", 1, VK_PRIOR, ssShift, 1, {1, 2}},
+        {"Home goes to the first record", 3, VK_HOME, ssShift, 1, {1, 2, 3, 4}},
+        {"End goes to the last record", 2, VK_END, ssShift, 6, {3, 4, 5, 6}},
+        {"Ctrl with Home", 2, VK_HOME, ssShift | ssCtrl, 1, {1, 2, 3}},
+        {"Ctrl with End", 4, VK_END, ssShift | ssCtrl, 6, {5, 6}},
+    };
+    grid->SetPageRows(2);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->UnselectAll();
+        grid->GotoRow(c.startRow);   // a plain move: the anchor
+        Word key = c.key;
+        grid->KeyDown(key, c.shift);
+        EXPECT_EQ(key, 0);
+        EXPECT_EQ(currentId(), c.idReached);
+        EXPECT_EQ(marked(), c.marks);
+    }
+    // A second page goes on from the same anchor.
+    grid->UnselectAll();
+    grid->GotoRow(0);
+    grid->PressKey(VK_NEXT, ssShift);
+    grid->PressKey(VK_NEXT, ssShift);
+    EXPECT_EQ(currentId(), 5);
+    EXPECT_EQ(marked(), (QList<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(DBGridBehaviour, PageKeysHomeAndEndAreLeftToOthersWhereNoRangeIsSelected)
+{
+    struct Case {
+        const char *what;
+        bool multiSelect;
+        Word key;
+        TShiftState shift;
+    } cases[] = {
+        {"single-select grid", false, VK_NEXT, ssShift},
+        {"no Shift", true, VK_END, 0},
+        {"Ctrl with Shift and PageDown", true, VK_NEXT, ssShift | ssCtrl},
+        {"Alt with Shift", true, VK_HOME, ssShift | ssAlt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->UnselectAll();
+        grid->SetMultiSelect(c.multiSelect);
+        cds->SetRecNo(3);
+        const int before = currentId();
+        Word key = c.key;
+        grid->KeyDown(key, c.shift);
+        EXPECT_EQ(key, c.key);
+        EXPECT_EQ(currentId(), before);
+        EXPECT_EQ(grid->SelectedCount(), 0);
+    }
+}
+
+TEST_F(DBGridBehaviour, APageIsWhatTheRendererToldElseEstimatedFromTheHeight)
+{
+    grid->Font()->SetSize(8);   // -11 pixels: rows of 19
+    grid->SetBounds(0, 0, 300, 200);
+    EXPECT_EQ(grid->PageRows(), 9);   // 10 rows fit, one is the title
+    grid->SetBounds(0, 0, 300, 10);
+    EXPECT_EQ(grid->PageRows(), 1);
+    grid->SetPageRows(4);
+    EXPECT_EQ(grid->PageRows(), 4);
+}
+
+TEST_F(DBGridBehaviour, WidthsInPixelsAreCharactersOfTheDrawnFontAndAMargin)
+{
+    grid->SetCharWidth(6);
+    grid->SetColumnWidth("Name", 20);
+    EXPECT_EQ(grid->ColumnPixelWidth("Name"), 130);
+    EXPECT_EQ(grid->ColumnPixelWidth("Gone"), 0);
+    struct Case {
+        int pixels, chars;
+    } cases[] = {{130, 20}, {132, 20}, {133, 21}, {16, 1}, {0, 1}, {-40, 1}};
+    for (const Case &c : cases) {
+        grid->SetColumnPixelWidth("Name", c.pixels);
+        EXPECT_EQ(grid->Columns().value(grid->ColumnIndex("Name")).DisplayWidth, c.chars) << c.pixels;
+    }
+    grid->SetCharWidth(0);
+    EXPECT_EQ(grid->CharWidth(), 1);
+}
+
+TEST_F(DBGridBehaviour, TheSortedColumnIsTheFirstIndexFieldShown)
+{
+    EXPECT_EQ(grid->SortedColumn(), -1);
+    cds->SetIndexFieldNames("Qty;Id");
+    EXPECT_EQ(grid->SortedColumn(), 2);
+    grid->SetSelected({"Qty\t8", "Name\t20"});
+    EXPECT_EQ(grid->SortedColumn(), 0);
+    cds->SetIndexFieldNames("Id");
+    EXPECT_EQ(grid->SortedColumn(), -1) << "the field is not shown";
+    cds->Close();
+    EXPECT_EQ(grid->SortedColumn(), -1);
+}
+
+TEST_F(DBGridBehaviour, APlainGridTellsTheColumnClickedThenWhatEveryGridTells)
+{
+    auto *plain = new TDBGrid(form);
+    plain->SetDataSource(src);
+    plain->SetSelected({"Qty\t8", "Name\t20"});
+    QStringList calls;
+    plain->OnTitleClick = [&](TObject *sender, int column) {
+        EXPECT_EQ(sender, plain);
+        calls << QStringLiteral("column %1").arg(column);
+    };
+    plain->OnTitleButtonClick = [&](TObject *, const QString &name) { calls << name; };
+    plain->TitleClick("Name");
+    EXPECT_EQ(calls, (QStringList{"column 1", "Name"}));
+    calls.clear();
+    plain->TitleClick("Id");   // no such column: only the field is told
+    EXPECT_EQ(calls, (QStringList{"Id"}));
+    calls.clear();
+    plain->SetEnabled(false);
+    plain->TitleClick("Qty");
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(DBGridBehaviour, TheTitleImageListIsNotOwnedAndForgottenWhenFreed)
+{
+    auto *images = new TImageList(form);
+    images->Add("go-up");
+    grid->SetTitleImageList(images);
+    EXPECT_EQ(grid->TitleImageList(), images);
+    images->Free();
+    EXPECT_EQ(grid->TitleImageList(), nullptr);
 }
 
 } // namespace
