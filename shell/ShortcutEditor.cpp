@@ -45,17 +45,34 @@ void TUserToolBar::Notification(TComponent *component, TOperation operation)
     if (operation == opRemove && m_items.removeAll(static_cast<TCustomAction *>(component)) > 0) Rebuild();
 }
 
+namespace {
+constexpr int kToolBarLeft = 2;
+constexpr int kSeparatorWidth = 8;
+int buttonWidth(bool captions) { return captions ? 96 : 28; }
+} // namespace
+
+int TUserToolBar::ItemAt(int X) const
+{
+    int x = kToolBarLeft;
+    for (int i = 0; i < m_items.size(); ++i) {
+        const int w = m_items[i] ? buttonWidth(ShowCaptions) + 2 : kSeparatorWidth;
+        if (X < x + w / 2) return i;
+        x += w;
+    }
+    return -1;
+}
+
 void TUserToolBar::Rebuild()
 {
     for (int i = ComponentCount() - 1; i >= 0; --i) FreeComponentNow(Components(i));
-    int x = 2;
+    int x = kToolBarLeft;
     for (int i = 0; i < m_items.size(); ++i) {
         TCustomAction *a = m_items[i];
         if (!a) {
             auto *bevel = new TBevel(this);
             bevel->SetParent(this);
             bevel->SetBounds(x + 2, 4, 2, Height() - 8);
-            x += 8;
+            x += kSeparatorWidth;
             continue;
         }
         auto *b = new TButton(this);
@@ -65,7 +82,7 @@ void TUserToolBar::Rebuild()
         if (!ShowCaptions) b->SetCaption(QString());
         b->SetShowHint(ShowHints);
         if (ShowHints && b->Hint().isEmpty()) b->SetHint(a->Caption());
-        const int w = ShowCaptions ? 96 : 28;
+        const int w = buttonWidth(ShowCaptions);
         b->SetBounds(x, 2, w, Height() - 4);
         x += w + 2;
     }
@@ -160,6 +177,9 @@ void TfMenuOption::FormShow(TObject *)
     FillCategories();
     if (lbCategories->Items()->Count() > 0) lbCategories->SetItemIndex(0);
     FillCommands();
+    // Commands and the separator are dragged out of the list onto the tool bar.
+    lbAvailActions->SetDragItems(true);
+    hookToolBar(true);
     TForm *self = this;
     GetMultiLangCaptions(self);
 }
@@ -221,14 +241,46 @@ void TfMenuOption::btnAddClick(TObject *)
     ToolBar->InsertItem(a);
 }
 
-bool TfMenuOption::DropOnToolBar(int CommandIndex, int Position)
+bool TfMenuOption::canDrop(int CommandIndex) const
 {
     if (!ToolBar || !ToolBar->DesignMode || CommandIndex < 0 || CommandIndex >= lbAvailActions->Items()->Count())
         return false;
     auto *a = static_cast<TCustomAction *>(lbAvailActions->Items()->Objects(CommandIndex));
-    if (a && ToolBar->HasAction(a)) return false;
-    ToolBar->InsertItem(a, Position);
+    return !(a && ToolBar->HasAction(a));
+}
+
+bool TfMenuOption::DropOnToolBar(int CommandIndex, int Position)
+{
+    if (!canDrop(CommandIndex)) return false;
+    ToolBar->InsertItem(static_cast<TCustomAction *>(lbAvailActions->Items()->Objects(CommandIndex)), Position);
     return true;
+}
+
+void TfMenuOption::ToolBarDragOver(TObject *, TObject *Source, int, int, bool &Accept)
+{
+    Accept = Source == lbAvailActions && canDrop(lbAvailActions->DraggedItem());
+}
+
+void TfMenuOption::ToolBarDragDrop(TObject *, TObject *Source, int X, int)
+{
+    if (Source == lbAvailActions && ToolBar) DropOnToolBar(lbAvailActions->DraggedItem(), ToolBar->ItemAt(X));
+}
+
+void TfMenuOption::hookToolBar(bool on)
+{
+    if (!ToolBar) return;
+    if (on) {
+        ToolBar->OnDragOver = TCustomPanel::TDragOverEvent(this, &TfMenuOption::ToolBarDragOver);
+        ToolBar->OnDragDrop = TCustomPanel::TDragDropEvent(this, &TfMenuOption::ToolBarDragDrop);
+    } else if (ToolBar->OnDragDrop == TCustomPanel::TDragDropEvent(this, &TfMenuOption::ToolBarDragDrop)) {
+        ToolBar->OnDragOver = nullptr;
+        ToolBar->OnDragDrop = nullptr;
+    }
+}
+
+TfMenuOption::~TfMenuOption()
+{
+    hookToolBar(false);
 }
 
 void TfMenuOption::btnExitClick(TObject *) { Close(); }
@@ -239,6 +291,7 @@ void TfMenuOption::FormClose(TObject *, TCloseAction &)
 {
     if (FOnClose) FOnClose(this);
     if (amOptions) amOptions->SetState(asNormal);
+    hookToolBar(false);
     if (ToolBar) ToolBar->DesignMode = false;
 }
 

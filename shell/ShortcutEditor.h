@@ -33,6 +33,8 @@ public:
     bool ShowHints = false;
     // Lays the buttons out again from the items.
     void Rebuild();
+    // Where a drop at X goes: before the first item whose middle is right of X, or -1 (at the end).
+    int ItemAt(int X) const;
 
 protected:
     void Notification(TComponent *component, TOperation operation) override;
@@ -44,6 +46,7 @@ private:
 class TfMenuOption : public TForm {
 public:
     explicit TfMenuOption(TComponent *AOwner);
+    ~TfMenuOption() override;
 
     TPageControl *pcOptions = nullptr;
     TTabSheet *tsCommands = nullptr;
@@ -74,8 +77,16 @@ public:
     // A command of the list (the separator included) dragged onto the tool bar and dropped before item Position
     // (-1: at the end); only while the tool bar is in design mode.
     bool DropOnToolBar(int CommandIndex, int Position);
+    // The tool bar's drop events while the editor is open: a command dragged out of the list (DraggedItem) is
+    // taken where DropOnToolBar would take it, and goes before the item under the mouse.
+    void ToolBarDragOver(TObject *Sender, TObject *Source, int X, int Y, bool &Accept);
+    void ToolBarDragDrop(TObject *Sender, TObject *Source, int X, int Y);
     // The selected command; none for the separator or no selection.
     TCustomAction *SelectedAction() const;
+
+private:
+    bool canDrop(int CommandIndex) const;
+    void hookToolBar(bool on);
 };
 
 // The user's tool bar between sessions: the section "MainToolBar" of the client ini file, one line per item in

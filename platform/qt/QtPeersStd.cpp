@@ -11,7 +11,9 @@
 #include "qt/QtConvert.h"
 #include "ui/StdCtrls.h"
 
+#include <QtGui/QDrag>
 #include <QtGui/QMouseEvent>
+#include <QtCore/QMimeData>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QPainter>
 #include <QtWidgets/QButtonGroup>
@@ -245,6 +247,27 @@ protected:
 
 // --- list boxes ---
 
+// A list whose items the model lets be dragged: the drag carries the item for the drop target (ControlDragSource).
+class TDragListWidget : public QListWidget {
+public:
+    TDragListWidget(QWidget *parent, TQtPeer *peer) : QListWidget(parent), m_peer(peer) {}
+
+protected:
+    void startDrag(Qt::DropActions) override
+    {
+        auto *lb = dynamic_cast<TCustomListBox *>(m_peer->Control());
+        const int row = currentRow();
+        if (!lb || !lb->DragItems() || row < 0) return;
+        auto *drag = new QDrag(this);
+        drag->setMimeData(BeginControlDrag(lb, row));
+        drag->exec(Qt::CopyAction);
+        EndControlDrag();
+    }
+
+private:
+    TQtPeer *m_peer;
+};
+
 class TListBoxPeer : public TQtPeer {
 public:
     TListBoxPeer(TCustomListBox *c, TQtWindow *w) : TQtPeer(c, w) {}
@@ -252,7 +275,7 @@ public:
 protected:
     QWidget *CreateWidget(QWidget *parent) override
     {
-        auto *l = new QListWidget(parent);
+        auto *l = new TDragListWidget(parent, this);
         QObject::connect(l, &QListWidget::itemClicked, this, [this, l](QListWidgetItem *item) {
             if (Applying()) return;
             const int row = l->row(item);
@@ -299,6 +322,11 @@ protected:
             if (c->ItemIndex() >= 0 && c->ItemIndex() < l->count()) l->setCurrentRow(c->ItemIndex(), QItemSelectionModel::NoUpdate);
             break;
         }
+        case pcLayout:
+            l->setDragEnabled(c->DragItems());
+            l->setDragDropMode(c->DragItems() ? QAbstractItemView::DragOnly : QAbstractItemView::NoDragDrop);
+            TQtPeer::Apply(what);
+            break;
         default: TQtPeer::Apply(what);
         }
     }
@@ -375,11 +403,37 @@ protected:
 
 class TPanelFrame : public QFrame {
 public:
-    using QFrame::QFrame;
+    TPanelFrame(QWidget *parent, TQtPeer *peer) : QFrame(parent), m_peer(peer) { setAcceptDrops(true); }
     QString caption;
     Qt::Alignment align = Qt::AlignCenter;
 
 protected:
+    // A drag of the program's own over the panel: the model says whether it takes it there.
+    bool takes(QDropEvent *e)
+    {
+        auto *panel = dynamic_cast<TCustomPanel *>(m_peer->Control());
+        TControl *source = ControlDragSource(e->mimeData());
+        if (!panel || !source) return false;
+        const QPoint at = e->position().toPoint();
+        bool ok = false;
+        m_peer->Safe([&] { ok = panel->DragOver(source, at.x(), at.y()); });
+        return ok;
+    }
+    void dragEnterEvent(QDragEnterEvent *e) override { takes(e) ? e->acceptProposedAction() : e->ignore(); }
+    void dragMoveEvent(QDragMoveEvent *e) override { takes(e) ? e->acceptProposedAction() : e->ignore(); }
+    void dropEvent(QDropEvent *e) override
+    {
+        auto *panel = dynamic_cast<TCustomPanel *>(m_peer->Control());
+        TControl *source = ControlDragSource(e->mimeData());
+        if (!panel || !source) {
+            e->ignore();
+            return;
+        }
+        const QPoint at = e->position().toPoint();
+        TWeak<TControl> c(panel);
+        m_peer->Safe([&] { static_cast<TCustomPanel *>(c.get())->DragDrop(source, at.x(), at.y()); });
+        e->acceptProposedAction();
+    }
     void paintEvent(QPaintEvent *e) override
     {
         QFrame::paintEvent(e);
@@ -387,6 +441,9 @@ protected:
         QPainter p(this);
         p.drawText(contentsRect().adjusted(4, 0, -4, 0), int(align), caption);
     }
+
+private:
+    TQtPeer *m_peer;
 };
 
 class TPanelPeer : public TQtPeer {
@@ -394,7 +451,7 @@ public:
     TPanelPeer(TCustomPanel *c, TQtWindow *w) : TQtPeer(c, w) {}
 
 protected:
-    QWidget *CreateWidget(QWidget *parent) override { return new TPanelFrame(parent); }
+    QWidget *CreateWidget(QWidget *parent) override { return new TPanelFrame(parent, this); }
     void Apply(TPeerChange what) override
     {
         auto *c = static_cast<TCustomPanel *>(Control());
@@ -750,6 +807,49 @@ void TQtButtonPeer::Apply(TPeerChange what)
         break;
     default: TQtPeer::Apply(what);
     }
+}
+
+// ---- drags between controls of the program ----------------------------------------------------------------------
+
+namespace {
+const QString kControlDragFormat = QStringLiteral("application/x-corvan-control-drag");
+struct TControlDrag {
+    TWeak<TControl> source;
+    quint64 id = 0;
+};
+TControlDrag &currentDrag()
+{
+    static TControlDrag d;
+    return d;
+}
+} // namespace
+
+QMimeData *BeginControlDrag(TCustomListBox *Source, int Item)
+{
+    TControlDrag &d = currentDrag();
+    if (auto *old = dynamic_cast<TCustomListBox *>(d.source.get())) old->SetDraggedItem(-1);
+    d.source = TWeak<TControl>(Source);
+    ++d.id;
+    if (Source) Source->SetDraggedItem(Item);
+    auto *data = new QMimeData;
+    data->setData(kControlDragFormat, QByteArray::number(d.id));
+    if (Source && Item >= 0 && Item < Source->Items()->Count()) data->setText(Source->Items()->Strings(Item));
+    return data;
+}
+
+void EndControlDrag()
+{
+    TControlDrag &d = currentDrag();
+    if (auto *lb = dynamic_cast<TCustomListBox *>(d.source.get())) lb->SetDraggedItem(-1);
+    d.source = TWeak<TControl>();
+}
+
+TControl *ControlDragSource(const QMimeData *data)
+{
+    const TControlDrag &d = currentDrag();
+    if (!data || !data->hasFormat(kControlDragFormat) || data->data(kControlDragFormat).toULongLong() != d.id)
+        return nullptr;
+    return d.source.get();
 }
 
 void RegisterStdQtPeers()

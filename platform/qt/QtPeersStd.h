@@ -13,6 +13,7 @@
 #include "ui/StdCtrls.h"
 
 class QLineEdit;
+class QMimeData;
 class QPushButton;
 class QDateTimeEdit;
 
@@ -71,3 +72,11 @@ protected:
     TDateTimePicker *Picker() const;
     QDateTimeEdit *DateTimeEdit() const;
 };
+
+// Drags between controls of the program. A list box that lets its items be dragged starts one with the item under
+// the mouse: BeginControlDrag makes the drag's data and marks the item as the list box's DraggedItem until
+// EndControlDrag. A control that takes drops (a panel with OnDragDrop) finds the control the drag came from with
+// ControlDragSource; data of any other drag (another program, an ended drag) gives none.
+CORVAN_QT_API QMimeData *BeginControlDrag(TCustomListBox *Source, int Item);
+CORVAN_QT_API void EndControlDrag();
+CORVAN_QT_API TControl *ControlDragSource(const QMimeData *data);

@@ -18,6 +18,26 @@ public:
     TAlignment Alignment() const { return m_alignment; }
     void SetAlignment(TAlignment a) { m_alignment = a; Changed(pcLayout); }
 
+    // Drops of something dragged out of another control of the program (Source: that control, e.g. a list box
+    // whose DraggedItem is under way; X, Y: the panel's coordinates). Without OnDragDrop the panel takes no
+    // drop; OnDragOver, when set, may refuse one by clearing Accept.
+    using TDragOverEvent = TEvent<void(TObject *Sender, TObject *Source, int X, int Y, bool &Accept)>;
+    using TDragDropEvent = TEvent<void(TObject *Sender, TObject *Source, int X, int Y)>;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    // What the renderer asks while the drag moves over the panel, and when it is let go there.
+    bool DragOver(TObject *Source, int X, int Y)
+    {
+        if (!OnDragDrop) return false;
+        bool accept = true;
+        if (OnDragOver) OnDragOver(this, Source, X, Y, accept);
+        return accept;
+    }
+    void DragDrop(TObject *Source, int X, int Y)
+    {
+        if (DragOver(Source, X, Y)) OnDragDrop(this, Source, X, Y);
+    }
+
 private:
     TBevelCut m_bevelOuter = bvRaised;
     TBevelCut m_bevelInner = bvNone;

@@ -253,11 +253,19 @@ public:
     void SetSorted(bool v);
     // User action: click an item (selection, then OnClick).
     void ClickItem(int index);
+    // Items may be dragged out onto a control that takes drops (the renderer starts the drag when the mouse moves
+    // with its button down on an item). DraggedItem is the item under way, -1 outside a drag.
+    bool DragItems() const { return m_dragItems; }
+    void SetDragItems(bool v) { m_dragItems = v; Changed(pcLayout); }
+    int DraggedItem() const { return m_draggedItem; }
+    void SetDraggedItem(int index) { m_draggedItem = index; }
 
 protected:
     virtual void ItemsChanged();
 
 private:
+    bool m_dragItems = false;
+    int m_draggedItem = -1;
     TItemList m_items;   // the chosen and selected items are marked on the items themselves
     int m_itemIndex = -1;
     bool m_multiSelect = false;

@@ -8,10 +8,16 @@
 #include "forms/FormClasses.h"
 #include "ui/ActnList.h"
 #include "ui/StdCtrls.h"
+#include "qt/QtPeersStd.h"
 #include "qt/QtUIService.h"
 #include "testkit/QtFixture.h"
 
+#include <QtCore/QMimeData>
+#include <QtGui/QDropEvent>
 #include <QtGui/QImage>
+#include <QtWidgets/QListWidget>
+
+#include <memory>
 
 namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
@@ -73,4 +79,80 @@ TEST_F(QtToolWindowsTest, TheAboutBoxShowsTheProductTheMakerAndTheVersion)
     auto *about = New<TfAbout>(nullptr);
     shoot(about, QStringLiteral("shell_about"));
     FreeComponentNow(about);
+}
+
+TEST_F(QtToolWindowsTest, ACommandAndASeparatorDraggedOutOfTheEditorLandOnTheToolBarWhereTheyAreDropped)
+{
+    auto *owner = new TForm(nullptr);
+    owner->SetBounds(40, 40, 560, 120);
+    owner->SetCaption(QStringLiteral("Корван"));
+    auto *actions = new TActionList(owner);
+    QList<TAction *> acts;
+    for (const char *caption : {"Запис", "Печат", "Търсене"}) {
+        auto *act = new TAction(owner);
+        act->SetCaption(QString::fromUtf8(caption));
+        act->SetCategory(QStringLiteral("Редакция"));
+        act->SetActionList(actions);
+        acts << act;
+    }
+    auto *bar = new TUserToolBar(owner);
+    bar->SetParent(owner);
+    bar->SetAlign(alTop);
+    bar->DesignMode = true;
+    bar->InsertItem(acts[0]);
+    owner->Show();
+    auto *editor = New<TfMenuOption>(owner);
+    editor->amOptions = actions;
+    editor->ToolBar = bar;
+    editor->FormShow(editor);
+    editor->Show();
+    settle(80);
+
+    auto *list = qobject_cast<QListWidget *>(TQtUIService::WidgetOf(editor->lbAvailActions));
+    QWidget *barWidget = TQtUIService::WidgetOf(bar);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(barWidget, nullptr);
+    EXPECT_TRUE(list->dragEnabled()) << "the commands are dragged out of the list";
+    EXPECT_TRUE(barWidget->acceptDrops());
+
+    // Lets an item of the list go over the bar at x; whether the bar took it.
+    auto dropAt = [&](const QString &item, int x) {
+        const int row = editor->lbAvailActions->Items()->IndexOf(item);
+        std::unique_ptr<QMimeData> data(BeginControlDrag(editor->lbAvailActions, row));
+        const QPoint at(x, barWidget->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(barWidget, &enter);
+        bool taken = false;
+        if (enter.isAccepted()) {
+            QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(barWidget, &drop);
+            taken = drop.isAccepted();
+        }
+        EndControlDrag();
+        return taken;
+    };
+    // A command at the end, the separator between the two.
+    EXPECT_TRUE(dropAt(QStringLiteral("Печат"), barWidget->width() - 10));
+    EXPECT_TRUE(dropAt(TfMenuOption::SeparatorText(), 98));
+    ASSERT_EQ(bar->ItemCount(), 3);
+    EXPECT_EQ(bar->Items()[0], acts[0]);
+    EXPECT_EQ(bar->Items()[1], nullptr);
+    EXPECT_EQ(bar->Items()[2], acts[1]);
+    // A command already there is refused; so is a drag from anywhere else.
+    EXPECT_FALSE(dropAt(QStringLiteral("Запис"), 5));
+    QMimeData foreign;
+    foreign.setText(QStringLiteral("Търсене"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(barWidget, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_EQ(bar->ItemCount(), 3);
+    EXPECT_EQ(editor->lbAvailActions->DraggedItem(), -1) << "no item is under way after the drag";
+    settle(80);
+    save(TQtUIService::Grab(owner), QStringLiteral("shell_toolbar_after_drops"));
+
+    // Out of design mode the bar takes nothing.
+    bar->DesignMode = false;
+    EXPECT_FALSE(dropAt(QStringLiteral("Търсене"), 5));
+    EXPECT_EQ(bar->ItemCount(), 3);
+    FreeComponentNow(owner);
 }
