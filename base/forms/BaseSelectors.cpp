@@ -162,7 +162,7 @@ int TfBase::SetSelectorFieldsProp(TComponent *Component)
 // keeps it when the screen is dressed again.
 void TfBase::dressGrid(TwwDBGrid *Grid)
 {
-    if (DM && DM->gl_Color != 0) Grid->SetColor(TColor(DM->gl_Color));
+    if (DM && DM->gl_Color != 0) Grid->SetTitleColor(TColor(DM->gl_Color));   // the titles; the cells stay
     if (pupGrid && !Grid->PopupMenu()) Grid->SetPopupMenu(pupGrid);
     TDataSet *ds = Grid->DataSet();
     for (TField *f : ds->Fields()) {
@@ -252,8 +252,19 @@ int TfBase::SetFormProperties()
         TELException(errorText(e), QStringLiteral("SetFormProperties"));
         return 0;
     }
-    // Import and posting screens are driven by their callers and are not shown here.
-    if (pblShowOption.ContainsAny({so_StartImport, so_ImportData, so_PostDocument})) return 0;
+    // Import and posting screens are driven by their callers and are not shown here; a screen opened to start an
+    // import runs it at once, hidden.
+    if (pblShowOption.Contains(so_StartImport)) {
+        SetFormStyle(fsNormal);
+        SetVisible(false);
+        if (acImport) acImport->Execute();
+        return 0;
+    }
+    if (pblShowOption.Contains(so_ImportData)) {
+        SetFormStyle(fsNormal);
+        return 0;
+    }
+    if (pblShowOption.Contains(so_PostDocument)) return 0;
     if (pblShowOption.ContainsAny({so_SelectSingle, so_SelectMulty, so_SelectNew, so_SelectPreview, so_SelectEdit,
                                    so_ShowModal})) {
         if (auto *owner = Supports<IBaseIntf>(Owner())) owner->SetActiveSelector(this);
@@ -264,6 +275,13 @@ int TfBase::SetFormProperties()
         return 0;
     }
     if (pblShowOption.Contains(so_ShowMaximized)) SetWindowState(wsMaximized);
+    if (WindowState() == wsNormal && FormStyle() == fsMDIChild) {
+        // A cascade in the main window: each new screen a step lower and to the right of the one before it.
+        TCustomForm *main = Application()->MainForm();
+        const int step = qMax(0, (main ? main->MDIChildCount() : 0) - 1);
+        SetTop(step * 29);
+        SetLeft(step * 22);
+    }
     if (!Visible()) Show();
     return 0;
 }
