@@ -13,6 +13,7 @@
 #include "rtl/StringList.h"
 #include "ui/DBCtrls.h"
 #include "utils/ErrLogUtils.h"
+#include "utils/uCorvanUtilsAppearance.h"
 #include "utils/uCorvanCommonUtilsFilters.h"
 #include "utils/uCorvanIntf.h"
 
@@ -252,8 +253,11 @@ TField *TSelector::GetSelectorFieldByControlOrName()
 bool TSelector::GetReadOnlyByControl()
 {
     try {
-        if (auto *e = dynamic_cast<TCustomEdit *>(pblOwner)) return e->ReadOnly();
-        if (auto *c = dynamic_cast<TCustomComboBox *>(pblOwner)) return c->ReadOnly();
+        // Only the data-aware owners say read-only: a plain edit beside a button does not keep the lookup from
+        // choosing.
+        if (auto *e = dynamic_cast<TDBEdit *>(pblOwner)) return e->ReadOnly();
+        if (auto *c = dynamic_cast<TSelectorEdit *>(pblOwner)) return c->ReadOnly();
+        if (auto *r = dynamic_cast<TRTFEdit *>(pblOwner)) return r->ReadOnly();
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TSelector.GetReadOnlyByControl"));
     }

@@ -3,6 +3,7 @@
 #include "connection/DataModule.h"
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
+#include "forms/SelectorControls.h"
 #include "forms/Selectors.h"
 #include "rtl/StringList.h"
 #include "ui/ActnList.h"
@@ -127,6 +128,15 @@ void TfFilterFields::DoShowFieldFilter()
             cbxFilter->SetItemIndex(FldValue == QLatin1String("1") ? 0 : 1);
         } else {
             cbxFilter->SetText(FldValue);
+            if (kind == QLatin1String("7") && Fld && Fld->IsDateTimeType()) {
+                // A date field: the "▼" button of a date field sits in the box's right end.
+                const QString name = QStringLiteral("btn_") + Fld->FieldName();
+                if (!cbxFilter->FindComponent(name)) {
+                    auto *button = new TDateSelectorButton(this, cbxFilter, QString(), cdsLocal);
+                    button->SetName(name);
+                    button->pblField = Fld;
+                }
+            }
         }
         SetActiveControl(cbxFilter);
         Show();

@@ -156,6 +156,7 @@ void TfSearch::eSearchValueChange(TObject *)
 
 bool TfSearch::matches(const QString &value, const QString &searched) const
 {
+    if (searched.isEmpty()) return false;   // an empty text occurs nowhere
     const Qt::CaseSensitivity cs = cbCaseSensitive->Checked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const qsizetype at = value.indexOf(searched, 0, cs);
     if (at < 0) return false;

@@ -1,6 +1,7 @@
 // The sort, search, field filter and column-setup dialogs on a local dataset: the order the sort grid makes,
 // the search's direction, scope, whole-word and stop rules, the value the field filter hands on, and the column
 // list's order, ticks, drags and what applying does to the grid.
+#include "forms/SelectorControls.h"
 #include "forms/uColumnsProps.h"
 #include "forms/uFieldFilter.h"
 #include "forms/uSearch.h"
@@ -120,6 +121,9 @@ TEST_F(FilterDialogsTest, TheSearchFollowsDirectionScopeCaseAndWholeWords)
         {"whole word", "Логистик", 0, 0, false, true, "K-1", 0, "K-2"},
         {"whole word not inside a word", "Логистик", 0, 1, false, true, "K-4", 0, ""},
         {"nothing found", "няма", 0, 0, false, false, "K-3", 0, ""},
+        // An empty text occurs nowhere: the search finds nothing and stays where it was.
+        {"empty text", "", 0, 0, false, false, "K-3", 0, ""},
+        {"empty text, next", "", 0, 1, false, false, "K-3", 1, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,4 +266,56 @@ TEST_F(FilterDialogsTest, ASelectorFieldTakesTheValuesChosenInItsLookUp)
     EXPECT_TRUE(dlg->CheckFormID(dlg->InstanceId()));
     dlg->btnCancel->Click();
     Application()->ProcessMessages();
+}
+
+TEST_F(FilterDialogsTest, ADateFieldGetsTheDateButtonInTheValueBoxOnce)
+{
+    auto *dates = new TClientDataSet(owner);
+    dates->AddFieldDef("Id", TFieldType::ftInteger);
+    dates->AddFieldDef("DocDate", TFieldType::ftDate);
+    dates->AddFieldDef("Note", TFieldType::ftWideString, 20);
+    dates->CreateDataSet();
+    auto describe = [](const char *name, const char *kind) {
+        TVariantArray d(17);
+        d[0] = Variant(QString::fromLatin1(name));
+        d[1] = Variant(QString::fromLatin1(name));
+        d[2] = Variant(QString::fromLatin1(kind));
+        d[6] = Variant("1");
+        return d;
+    };
+    struct Case {
+        const char *field, *kind;
+        bool button;
+    } cases[] = {{"DocDate", "7", true}, {"DocDate", "0", false}, {"Note", "7", false}};
+    for (const Case &c : cases) {
+        auto *dlg = New<TfFilterFields>(owner);
+        dlg->cdsLocal = dates;
+        dlg->Fld = dates->FieldByName(QString::fromLatin1(c.field));
+        dlg->FldDescr = Variant(describe(c.field, c.kind));
+        dlg->OleFieldDescr = VarArrayOf({dlg->FldDescr});
+        dlg->FldValue = "01.03.2026";
+        dlg->DoShowFieldFilter();
+        const QString name = QStringLiteral("btn_") + QString::fromLatin1(c.field);
+        auto *button = dynamic_cast<TDateSelectorButton *>(dlg->cbxFilter->FindComponent(name));
+        EXPECT_EQ(button != nullptr, c.button) << c.field << " " << c.kind;
+        EXPECT_EQ(dlg->cbxFilter->Text(), "01.03.2026");
+        if (button) {
+            EXPECT_EQ(button->pblField, dlg->Fld);
+            EXPECT_EQ(button->Caption(), QStringLiteral("▼"));
+            // Inside the right end of the value box.
+            EXPECT_EQ(button->Left() + button->Width(),
+                      dlg->cbxFilter->Left() + dlg->cbxFilter->Width() - 2);
+            EXPECT_EQ(button->Parent(), dlg->cbxFilter->Parent());
+            // Shown again, the dialog keeps its one button.
+            dlg->DoShowFieldFilter();
+            int buttons = 0;
+            for (int i = 0; i < dlg->cbxFilter->ComponentCount(); ++i)
+                buttons += dynamic_cast<TDateSelectorButton *>(dlg->cbxFilter->Components(i)) != nullptr;
+            EXPECT_EQ(buttons, 1);
+            // The calendar itself is a later part of the system.
+            ui.ExpectMessage(mrOk, QStringLiteral("още не е налично"));
+            button->Click();
+        }
+        FreeComponentNow(dlg);
+    }
 }

@@ -401,6 +401,34 @@ TEST(SelectorControlsTest, TheButtonSitsInsideTheEditsRightEnd)
     EXPECT_EQ(date->pblField, f.cds->FieldByName("Item_Id"));
 }
 
+TEST(SelectorControlsTest, OnlyADataAwareOwnerMakesTheSelectorReadOnly)
+{
+    TEditFixture f;
+    auto *plain = new TEdit(&f.form);
+    plain->SetParent(f.panel);
+    auto *combo = new TSelectorEdit(&f.form, ";400;Id;Item_Id;;", f.cds, "Item_Id");
+    combo->SetDataSource(f.src);
+    struct TCase {
+        const char *Owner;
+        TCustomEdit *Edit;
+        TCustomComboBox *Combo;
+        bool Expected;
+    };
+    const TCase cases[] = {{"data-aware edit", f.edit, nullptr, true},
+                           {"selector edit", nullptr, combo, true},
+                           {"plain edit", plain, nullptr, false}};
+    for (const TCase &c : cases) {
+        TComponent *owner = c.Edit ? static_cast<TComponent *>(c.Edit) : c.Combo;
+        TSelector selector(&f.form, owner, ";400;Id;Item_Id;;", f.cds);
+        if (c.Edit) c.Edit->SetReadOnly(true);
+        else c.Combo->SetReadOnly(true);
+        EXPECT_EQ(selector.GetReadOnlyByControl(), c.Expected) << c.Owner;
+        if (c.Edit) c.Edit->SetReadOnly(false);
+        else c.Combo->SetReadOnly(false);
+        EXPECT_FALSE(selector.GetReadOnlyByControl()) << c.Owner;
+    }
+}
+
 TEST(SelectorControlsTest, BackspaceClearsTheWholeLookedUpValueOnlyWhenAllIsSelected)
 {
     TEditFixture f;
