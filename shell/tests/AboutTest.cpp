@@ -9,37 +9,28 @@
 #include "ui/ExtCtrls.h"
 #include "ui/StdCtrls.h"
 #include "utils/ErrLogUtils.h"
-#include "testkit/ClientFixture.h"
+#include "testkit/ScreenFixture.h"
 #include "testkit/Print.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-class AboutTest : public ClientServerTest {
+class AboutTest : public ScreenServerTest {
 protected:
     void SetUp() override
     {
-        SetUpClient(QStringLiteral("about"));
-        writeIni();
-        InitFormClassList();
+        SetUpScreens(QStringLiteral("about"));
+        registerProbes<>();
         RegisterAboutBox();
-        dm = std::make_unique<TDM>();
-        ASSERT_TRUE(dm->SetUpRemoteCon());
-        SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
-        ASSERT_TRUE(dm->AutoServerLogin());
-        dm->LoadLogInData();
+        login();
+        if (HasFatalFailure()) return;
         previousOpen = TfAbout::OpenAddress();
     }
     void TearDown() override
     {
         TfAbout::OpenAddress() = previousOpen;
-        Application()->ProcessMessages();
-        dm.reset();
-        UnRegisterFormClass();
-        InitFormClassList();
-        ClientServerTest::TearDown();
+        ScreenServerTest::TearDown();
     }
-    std::unique_ptr<TDM> dm;
     std::function<void(const QString &)> previousOpen;
 };
 } // namespace

@@ -10,7 +10,7 @@
 #include "forms/FormClasses.h"
 #include "ui/Timer.h"
 #include "utils/ErrLogUtils.h"
-#include "testkit/ClientFixture.h"
+#include "testkit/ScreenFixture.h"
 #include "testkit/Print.h"
 #include "testkit/Variants.h"
 
@@ -137,32 +137,18 @@ static const TScreenDeclaration StartProbeDecl(typeid(TfStartProbe), R"~(
 )~");
 
 namespace {
-class StartScreensTest : public ClientServerTest {
+class StartScreensTest : public ScreenServerTest {
 protected:
     void SetUp() override
     {
-        SetUpClient(QStringLiteral("start-screens"));
-        InitFormClassList();
-        RegisterFormClass<TfStartProbe>();
+        SetUpScreens(QStringLiteral("start-screens"));
+        registerProbes<TfStartProbe>();
         TfStartProbe::Opened.clear();
-        writeIni();
-        dm = std::make_unique<TDM>();
-        ASSERT_TRUE(dm->SetUpRemoteCon());
-        SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
-        ASSERT_TRUE(dm->AutoServerLogin());
-        dm->LoadLogInData();
+        login();
+        if (HasFatalFailure()) return;
         for (const char *id : {"400", "410", "420"})
             AddFormData(id, TFormData("Проба", "TfStartProbe", "", 400, "", "N_Item", 0, "", "", "", false));
     }
-    void TearDown() override
-    {
-        Application()->ProcessMessages();
-        dm.reset();
-        UnRegisterFormClass();
-        InitFormClassList();
-        ClientServerTest::TearDown();
-    }
-    std::unique_ptr<TDM> dm;
 };
 } // namespace
 

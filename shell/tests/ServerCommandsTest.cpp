@@ -11,8 +11,8 @@
 #include "net/NetErrors.h"
 #include "ui/Forms.h"
 #include "utils/uCorvanIntf.h"
-#include "testkit/ClientFixture.h"
 #include "testkit/Print.h"
+#include "testkit/ScreenFixture.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
@@ -21,37 +21,20 @@
 namespace {
 
 // A main window that notes the order counts it is given.
-class TOrdersWindow : public TForm, public IMainFormIntf {
+class TOrdersWindow : public TNullMainWindow {
 public:
-    using TForm::TForm;
+    using TNullMainWindow::TNullMainWindow;
     QStringList Memos;
     void SetMemos(int Count, const Variant &Rows) override { Memos << QStringLiteral("%1:%2").arg(Count).arg(VarToStr(Rows)); }
-    void setConnectionState(bool) override {}
-    void SetGlobalActionsEnabled(bool) override {}
-    void SetActionsState(const QStringList &) override {}
-    void SetFilterIndicator(bool) override {}
-    void AddWindowTab(TControl *) override {}
-    void DeleteWindowTab(int) override {}
-    void AddMdiChildInTV(TControl *) override {}
-    void DeleteMdiChildFromTV(TCustomForm *) override {}
-    void SetMenuHolderEnabled(bool) override {}
-    void SetSecondOrders(int, const Variant &) override {}
-    TObject *GetClientInterface() override { return nullptr; }
-    void WriteToLog(const QString &) override {}
-    void ShowToastMessage(TComponent *, const QString &, int) override {}
-    void SetFormStyle(int) override {}
 };
 
-class ServerCommandsTest : public ClientServerTest {
+class ServerCommandsTest : public ScreenServerTest {
 protected:
     void SetUp() override
     {
-        SetUpClient(QStringLiteral("server-commands"));
-        writeIni();
-        dm = std::make_unique<TDM>();
-        ASSERT_TRUE(dm->SetUpRemoteCon());
-        SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
-        ASSERT_TRUE(dm->AutoServerLogin());
+        SetUpScreens(QStringLiteral("server-commands"));
+        connectAs();
+        if (HasFatalFailure()) return;
         window = new TOrdersWindow(nullptr);
         Application()->SetMainForm(window);
         intf = new TCorvanClientIntf(window);
@@ -63,13 +46,11 @@ protected:
     void TearDown() override
     {
         admin.reset();
-        FreeComponentNow(window);
+        if (window) FreeComponentNow(window);
         Application()->SetMainForm(nullptr);
         if (fMessageForm) FreeComponentNow(fMessageForm);
         fMessageForm = nullptr;
-        Application()->ProcessMessages();
-        dm.reset();
-        ClientServerTest::TearDown();
+        ScreenServerTest::TearDown();
     }
     bool send(const QString &command, const Variant &params)
     {
@@ -86,7 +67,6 @@ protected:
         }
         return pred();
     }
-    std::unique_ptr<TDM> dm;
     std::unique_ptr<TTestClient> admin;
     TOrdersWindow *window = nullptr;
     TCorvanClientIntf *intf = nullptr;

@@ -6,7 +6,7 @@
 #include "connection/uLogin.h"
 #include "ui/ActnList.h"
 #include "ui/StdCtrls.h"
-#include "testkit/ClientFixture.h"
+#include "testkit/ScreenFixture.h"
 #include "testkit/Print.h"
 
 #include "connection/uMessageForm.h"
@@ -16,26 +16,21 @@
 #include <gtest/gtest.h>
 
 namespace {
-class SqlWindowTest : public ClientServerTest {
+class SqlWindowTest : public ScreenServerTest {
 protected:
     void SetUp() override
     {
-        SetUpClient(QStringLiteral("sql-window"));
-        writeIni();
-        dm = std::make_unique<TDM>();
-        ASSERT_TRUE(dm->SetUpRemoteCon());
-        SetLoginCommandLine({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"});
-        ASSERT_TRUE(dm->AutoServerLogin());
+        SetUpScreens(QStringLiteral("sql-window"));
+        connectAs("SYSADMIN", "admin");
+        if (HasFatalFailure()) return;
         w = New<TfSQLExecute>(nullptr);
     }
     void TearDown() override
     {
-        FreeComponentNow(w);
+        if (w) FreeComponentNow(w);
         if (fMessageForm) FreeComponentNow(fMessageForm);
         fMessageForm = nullptr;
-        Application()->ProcessMessages();
-        dm.reset();
-        ClientServerTest::TearDown();
+        ScreenServerTest::TearDown();
     }
     QString city()
     {
@@ -43,7 +38,6 @@ protected:
         EXPECT_EQ(c.LogIn("SYSADMIN", "admin"), 0);
         return VarToStr(c.Value(QStringLiteral("SELECT City FROM N_Company WHERE Id = '1'")));
     }
-    std::unique_ptr<TDM> dm;
     TfSQLExecute *w = nullptr;
 };
 } // namespace

@@ -18,6 +18,7 @@
 #include "utils/ErrLogUtils.h"
 #include "testkit/ClientFixture.h"
 #include "testkit/Print.h"
+#include "testkit/Screens.h"
 
 #include <QtCore/QElapsedTimer>
 #include <atomic>
@@ -51,9 +52,9 @@ public:
 };
 
 // A main window of its own: the offline indication the watchdog asks for.
-class TWatchedWindow : public TForm, public IMainFormIntf {
+class TWatchedWindow : public TNullMainWindow {
 public:
-    using TForm::TForm;
+    using TNullMainWindow::TNullMainWindow;
     TConnectionWatchdog *Watchdog = nullptr;
     QList<bool> States;
     void setConnectionState(bool Connected) override
@@ -61,20 +62,6 @@ public:
         States << Connected;
         if (Watchdog) Watchdog->ConnectionStateChanged(Connected);
     }
-    void SetGlobalActionsEnabled(bool) override {}
-    void SetActionsState(const QStringList &) override {}
-    void SetFilterIndicator(bool) override {}
-    void AddWindowTab(TControl *) override {}
-    void DeleteWindowTab(int) override {}
-    void SetMemos(int, const Variant &) override {}
-    void AddMdiChildInTV(TControl *) override {}
-    void DeleteMdiChildFromTV(TCustomForm *) override {}
-    void SetMenuHolderEnabled(bool) override {}
-    void SetSecondOrders(int, const Variant &) override {}
-    TObject *GetClientInterface() override { return nullptr; }
-    void WriteToLog(const QString &) override {}
-    void ShowToastMessage(TComponent *, const QString &, int) override {}
-    void SetFormStyle(int) override {}
 };
 
 class WatchdogTest : public ::testing::Test {

@@ -16,8 +16,8 @@
 #include "ui/RichEdit.h"
 #include "ui/StdCtrls.h"
 #include "ui/Timer.h"
-#include "testkit/ClientFixture.h"
 #include "testkit/Print.h"
+#include "testkit/ScreenFixture.h"
 
 #include "net/ScriptedServer.h"
 
@@ -47,40 +47,23 @@ object grdMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster
 
 namespace {
 
-class ReconnectTest : public ClientServerTest {
+class ReconnectTest : public ScreenServerTest {
 protected:
     void SetUp() override
     {
-        SetUpClient(QStringLiteral("reconnect"));
-        InitFormClassList();
-        RegisterFormClass<TfReconnectProbe>();
-        writeIni();
-    }
-    void TearDown() override
-    {
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
-        Application()->ProcessMessages();
-        dm.reset();
-        UnRegisterFormClass();
-        InitFormClassList();
-        ClientServerTest::TearDown();
+        SetUpScreens(QStringLiteral("reconnect"));
+        registerProbes<TfReconnectProbe>();
     }
     void login(const char *user = "DEMO", const char *password = "demo")
     {
-        dm = std::make_unique<TDM>();
-        ASSERT_TRUE(dm->SetUpRemoteCon());
-        SetLoginCommandLine({"-u", user, "-p", password, "-c", "1", "-b", "1", "-l", "BUL"});
-        ASSERT_TRUE(dm->AutoServerLogin());
-        dm->LoadLogInData();
-        AddFormData("410", TFormData("Контрагенти", "TfReconnectProbe", "", 410, "", "N_Contragent", 0, "", "", "", false));
+        ScreenServerTest::login(user, password);
+        if (HasFatalFailure()) return;
+        catalogueContragents(410, QStringLiteral("TfReconnectProbe"));
     }
     TfReconnectProbe *openProbe()
     {
         EXPECT_EQ(RequestForm(410, {so_Normal}), 0);
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfReconnectProbe *>(Screen()->Forms(i)); f && !f->Closed()) return f;
-        return nullptr;
+        return FindOpenScreen<TfReconnectProbe>();
     }
     // The server goes away: every connection of the client is cut.
     void stopServer()
@@ -109,7 +92,6 @@ protected:
         return colors;
     }
 
-    std::unique_ptr<TDM> dm;
     quint16 port = 0;
 };
 

@@ -21,7 +21,7 @@
 #include "utils/ErrLogUtils.h"
 #include "utils/uCorvanUtilsIni.h"
 #include "testkit/Print.h"
-#include "testkit/ClientFixture.h"
+#include "testkit/ScreenFixture.h"
 #include "testkit/TestFolder.h"
 #include "testkit/TestServer.h"
 
@@ -30,38 +30,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-class ContragentScreensTest : public ClientServerTest {
+class ContragentScreensTest : public ScreenServerTest {
 protected:
-    void SetUp() override
-    {
-        SetUpClient(QStringLiteral("contragents"));
-        writeIni();
-    }
-    void TearDown() override
-    {
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
-        Application()->ProcessMessages();
-        dm.reset();
-        ClientServerTest::TearDown();
-    }
-    // Logs the user into company 1 and loads the menu tree (the rights).
-    void login(const char *user, const char *password, const char *group = "1")
-    {
-        dm = std::make_unique<TDM>();
-        ASSERT_TRUE(dm->SetUpRemoteCon());
-        SetLoginCommandLine({"-u", user, "-p", password, "-c", "1", "-b", group, "-l", "BUL"});
-        ASSERT_TRUE(dm->AutoServerLogin());
-        dm->LoadLogInData();
-    }
-    template <class T> static T *open()
-    {
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<T *>(Screen()->Forms(i)); f && !f->Closed()) return f;
-        return nullptr;
-    }
-
-    std::unique_ptr<TDM> dm;
+    void SetUp() override { SetUpScreens(QStringLiteral("contragents")); }
+    template <class T> static T *open() { return FindOpenScreen<T>(); }
 };
 }
 

@@ -19,7 +19,7 @@
 #include "ui/DBCtrls.h"
 #include "ui/DBGrids.h"
 #include "ui/ScriptedUIService.h"
-#include "testkit/ClientFixture.h"
+#include "testkit/ScreenFixture.h"
 #include "testkit/Print.h"
 
 #include <QtCore/QDir>
@@ -47,39 +47,21 @@ field Note3 "Бележка 3" selector
 object slctContragent: TSelectorEdit in pnlClient DataSource=dsMaster DataField=Contragent_Code Left=130 Top=230 Width=200
 )~");
 
-class ItemSelectorsTest : public ClientServerTest {
+class ItemSelectorsTest : public ScreenServerTest {
 protected:
     void SetUp() override
     {
         savedDirs = PackageServerDirs();
         SetPackageServerDirs(savedDirs + QStringList{QStringLiteral(CORVAN_SOURCE_DIR "/nomenclatures/items/tests/server")});
         RegisterFormClass<TfSelectorProbe>();
-        SetUpClient(QStringLiteral("item-selectors"));
-        writeIni();
+        SetUpScreens(QStringLiteral("item-selectors"));
     }
     void TearDown() override
     {
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
-        Application()->ProcessMessages();
-        dm.reset();
-        ClientServerTest::TearDown();
+        ScreenServerTest::TearDown();
         SetPackageServerDirs(savedDirs);
     }
-    void login()
-    {
-        dm = std::make_unique<TDM>();
-        ASSERT_TRUE(dm->SetUpRemoteCon());
-        SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
-        ASSERT_TRUE(dm->AutoServerLogin());
-        dm->LoadLogInData();
-    }
-    template <class T> static T *open()
-    {
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<T *>(Screen()->Forms(i)); f && !f->Closed()) return f;
-        return nullptr;
-    }
+    template <class T> static T *open() { return FindOpenScreen<T>(); }
     TfSelectorProbe *openProbe()
     {
         RequestForm(49910, {so_Normal});
@@ -89,40 +71,7 @@ protected:
         return probe;
     }
     static QString text(TfBase *f, const char *field) { return f->cdsMaster->FieldByName(field)->AsString(); }
-    // The calls the server ran since the mark (preparing a call is no round trip of its own): a last call of the
-    // server's date is made as a marker, and its line awaited (the server writes its log after answering).
-    int requestsSince(int mark)
-    {
-        dm->GetServerMethods()->GetServereDate();
-        QElapsedTimer t;
-        t.start();
-        for (;;) {
-            const QStringList lines = requestLines();
-            for (int i = mark; i < lines.size(); ++i)
-                if (lines[i].contains(QLatin1String("TrdmCorvan.GetServereDate"))) return i - mark;
-            if (t.elapsed() > 5000) {
-                ADD_FAILURE() << "the server's log never showed the marker call";
-                return -1;
-            }
-            QThread::msleep(10);
-        }
-    }
-    QStringList requestLines() const
-    {
-        QStringList lines;
-        for (const QString &l : server->LogText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            if (l.contains(QLatin1String("TrdmCorvan.")) && !l.contains(QLatin1String("prepare "))) lines << l;
-        return lines;
-    }
-    // The mark: the calls logged so far, once the log has caught up.
-    int markRequests()
-    {
-        const int before = int(requestLines().size());
-        return before + requestsSince(before) + 1;
-    }
-
     QStringList savedDirs;
-    std::unique_ptr<TDM> dm;
 };
 }
 
