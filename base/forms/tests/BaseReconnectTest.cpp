@@ -13,8 +13,8 @@
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
 #include "ui/ActnList.h"
-#include "testkit/ClientFixture.h"
 #include "testkit/Print.h"
+#include "testkit/ScreenFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,42 +35,24 @@ object grdMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster
 )~");
 
 namespace {
-class ReconnectTest : public ClientServerTest {
+class ReconnectTest : public ScreenServerTest {
 protected:
     void SetUp() override
     {
-        SetUpClient(QStringLiteral("reconnect"));
-        InitFormClassList();
-        RegisterFormClass<TfReconnectProbe>();
-        writeIni();
-    }
-    void TearDown() override
-    {
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
-        Application()->ProcessMessages();
-        dm.reset();
-        UnRegisterFormClass();
-        InitFormClassList();
-        ClientServerTest::TearDown();
+        SetUpScreens(QStringLiteral("reconnect"));
+        registerProbes<TfReconnectProbe>();
     }
     void login()
     {
-        dm = std::make_unique<TDM>();
-        ASSERT_TRUE(dm->SetUpRemoteCon());
-        SetLoginCommandLine({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"});
-        ASSERT_TRUE(dm->AutoServerLogin());
-        dm->LoadLogInData();
+        ScreenServerTest::login("SYSADMIN", "admin");
+        if (HasFatalFailure()) return;
         // The contragent card's query (every column of the table) on the probe screen.
-        AddFormData("411", TFormData("Контрагенти", QStringLiteral("TfReconnectProbe"), "", 411, "", "N_Contragent", 0,
-                                     "", "Code", "", false));
+        catalogueContragents(411, QStringLiteral("TfReconnectProbe"), QStringLiteral("Контрагенти"), QStringLiteral("Code"));
     }
     TfReconnectProbe *open()
     {
         EXPECT_EQ(RequestForm(411, {so_Normal}), 0);
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfReconnectProbe *>(Screen()->Forms(i))) return f;
-        return nullptr;
+        return FindScreen<TfReconnectProbe>();
     }
     QString serverText(const QString &select)
     {
@@ -78,7 +60,6 @@ protected:
         dm->GetServerMethods()->RequestValue(-1, select, QString(), Variant::Null(), v, false);
         return VarToStr(v);
     }
-    std::unique_ptr<TDM> dm;
 };
 }
 

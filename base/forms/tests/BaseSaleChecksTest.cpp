@@ -11,7 +11,7 @@
 #include "db/PackageData.h"
 #include "rtl/StringList.h"
 #include "utils/CommonUtilsXml.h"
-#include "testkit/ClientFixture.h"
+#include "testkit/ScreenFixture.h"
 #include "testkit/Clock.h"
 #include "testkit/Print.h"
 
@@ -52,31 +52,25 @@ struct TAnswer {
     TMsgDlgType Type;
 };
 
-class SaleChecksTest : public ClientServerTest {
+class SaleChecksTest : public ScreenServerTest {
 protected:
     void SetUp() override
     {
         SetPackageServerDirs({});
         SetPackageServerDirs(PackageServerDirs() << QStringLiteral(CORVAN_SOURCE_DIR "/appserver/db/tests/SaleDocuments/server"));
-        SetUpClient(QStringLiteral("sale-checks"));
-        writeIni();
+        SetUpScreens(QStringLiteral("sale-checks"));
     }
     void TearDown() override
     {
         delete screen;
         screen = nullptr;
-        Application()->ProcessMessages();
-        dm.reset();
+        ScreenServerTest::TearDown();
         SetPackageServerDirs({});
-        ClientServerTest::TearDown();
     }
     void login(const char *user, const char *password)
     {
-        dm = std::make_unique<TDM>();
-        ASSERT_TRUE(dm->SetUpRemoteCon());
-        SetLoginCommandLine({"-u", user, "-p", password, "-c", "1", "-b", "1", "-l", "BUL"});
-        ASSERT_TRUE(dm->AutoServerLogin());
-        dm->LoadLogInData();
+        ScreenServerTest::login(user, password);
+        if (HasFatalFailure()) return;
         screen = new TfSaleCheckProbe(nullptr);
         screen->AfterConstruction();
         // The document is entered on the screen, as a user would.
@@ -137,7 +131,6 @@ protected:
         }
     }
 
-    std::unique_ptr<TDM> dm;
     TfSaleCheckProbe *screen = nullptr;
     TFixedClock today{EncodeDate(2024, 6, 1)};
 };

@@ -12,6 +12,7 @@
 #include "data/DataSource.h"
 #include "data/Field.h"
 #include "testkit/Print.h"
+#include "testkit/Screens.h"
 #include "testkit/UiFixture.h"
 #include "ui/ActnList.h"
 #include "ui/DBCtrls.h"
@@ -127,9 +128,7 @@ protected:
     }
     void TearDown() override
     {
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
-        Application()->ProcessMessages();
+        FreeScreens();
         module.reset();
         SetWriteToLogHook(nullptr);
         LocalData = TLocalData();
@@ -155,12 +154,7 @@ protected:
                 return f;
         return nullptr;
     }
-    int baseScreens() const
-    {
-        int n = 0;
-        for (int i = 0; i < Screen()->FormCount(); ++i) n += dynamic_cast<TfBase *>(Screen()->Forms(i)) != nullptr;
-        return n;
-    }
+    static int baseScreens() { return CountScreens<TfBase>(); }
     std::unique_ptr<TScreenDataModule> module;
     QStringList logged;
 };

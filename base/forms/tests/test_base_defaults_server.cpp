@@ -11,7 +11,7 @@
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
 #include "rtl/DateUtils.h"
-#include "testkit/ClientFixture.h"
+#include "testkit/ScreenFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,39 +24,21 @@ object grdMaster: TwwDBGrid Align=alClient DataSource=dsMaster
 )~");
 
 namespace {
-class ServerDefaultsTest : public ClientServerTest {
+class ServerDefaultsTest : public ScreenServerTest {
 protected:
     void SetUp() override
     {
-        SetUpClient(QStringLiteral("server-defaults"));
-        InitFormClassList();
-        RegisterFormClass<TfServerDefaultsProbe>();
-        writeIni();
-    }
-    void TearDown() override
-    {
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
-        Application()->ProcessMessages();
-        dm.reset();
-        UnRegisterFormClass();
-        InitFormClassList();
-        ClientServerTest::TearDown();
+        SetUpScreens(QStringLiteral("server-defaults"));
+        registerProbes<TfServerDefaultsProbe>();
     }
     // The screen on the card's query (its Id carries the generated-id default).
     TfServerDefaultsProbe *open()
     {
-        dm = std::make_unique<TDM>();
-        EXPECT_TRUE(dm->SetUpRemoteCon());
-        SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
-        EXPECT_TRUE(dm->AutoServerLogin());
-        dm->LoadLogInData();
-        AddFormData(
-            "411", TFormData("Контрагент", "TfServerDefaultsProbe", "", 411, "", "N_Contragent", 0, "", "", "", false));
+        login();
+        if (HasFatalFailure()) return nullptr;
+        catalogueContragents(411, QStringLiteral("TfServerDefaultsProbe"), QStringLiteral("Контрагент"));
         RequestForm(411, {so_Normal});
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfServerDefaultsProbe *>(Screen()->Forms(i))) return f;
-        return nullptr;
+        return FindScreen<TfServerDefaultsProbe>();
     }
     void asAdministrator(const QString &script)
     {
@@ -79,8 +61,6 @@ protected:
         docs->SetTag(f->pblUsedCDS.size() - 1);
         return docs;
     }
-
-    std::unique_ptr<TDM> dm;
 };
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "data/Field.h"
 #include "utils/uCorvanCommonUtilsFilters.h"
 #include "testkit/Print.h"
+#include "testkit/Screens.h"
 #include "testkit/UiFixture.h"
 #include "ui/ComCtrls.h"
 #include "ui/StdCtrls.h"
@@ -163,24 +164,11 @@ TEST_F(BaseDialogTest, TwoInstancesShareTheFormIdButNotTheInstanceId)
 
 namespace {
 // A main window that records the window list it is asked to keep.
-class TTestMainWindow : public TForm, public IMainFormIntf {
+class TTestMainWindow : public TNullMainWindow {
 public:
-    using TForm::TForm;
-    void SetGlobalActionsEnabled(bool) override {}
-    void SetActionsState(const QStringList &) override {}
-    void SetFilterIndicator(bool) override {}
-    void AddWindowTab(TControl *) override {}
-    void DeleteWindowTab(int) override {}
-    void SetMemos(int, const Variant &) override {}
+    using TNullMainWindow::TNullMainWindow;
     void AddMdiChildInTV(TControl *Control) override { listed << Control; }
     void DeleteMdiChildFromTV(TCustomForm *Form) override { listed.removeAll(Form); }
-    void SetMenuHolderEnabled(bool) override {}
-    void SetSecondOrders(int, const Variant &) override {}
-    TObject *GetClientInterface() override { return nullptr; }
-    void setConnectionState(bool) override {}
-    void WriteToLog(const QString &) override {}
-    void ShowToastMessage(TComponent *, const QString &, int) override {}
-    void SetFormStyle(int) override {}
     QList<TControl *> listed;
 };
 }

@@ -13,7 +13,7 @@
 #include "data/Field.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
-#include "testkit/ClientFixture.h"
+#include "testkit/ScreenFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,38 +26,21 @@ object grdMaster: TwwDBGrid Align=alClient DataSource=dsMaster
 )~");
 
 namespace {
-class ImportLinesTest : public ClientServerTest {
+class ImportLinesTest : public ScreenServerTest {
 protected:
     void SetUp() override
     {
-        SetUpClient(QStringLiteral("import-lines"));
-        InitFormClassList();
-        RegisterFormClass<TfImportProbe>();
-        writeIni();
-    }
-    void TearDown() override
-    {
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
-        Application()->ProcessMessages();
-        dm.reset();
-        UnRegisterFormClass();
-        InitFormClassList();
-        ClientServerTest::TearDown();
+        SetUpScreens(QStringLiteral("import-lines"));
+        registerProbes<TfImportProbe>();
     }
     TfImportProbe *open(const char *form = "410")
     {
-        dm = std::make_unique<TDM>();
-        EXPECT_TRUE(dm->SetUpRemoteCon());
-        SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
-        EXPECT_TRUE(dm->AutoServerLogin());
-        dm->LoadLogInData();
+        login();
+        if (HasFatalFailure()) return nullptr;
         AddFormData(form,
                     TFormData("Контрагенти", "TfImportProbe", "", 410, "", "N_Contragent", 0, "", "Name", "", false));
         RequestForm(QString::fromLatin1(form).toInt(), {so_Normal});
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfImportProbe *>(Screen()->Forms(i))) return f;
-        return nullptr;
+        return FindScreen<TfImportProbe>();
     }
     static TImportCell cell(const char *name, const Variant &value, bool unique = true)
     {
@@ -67,8 +50,6 @@ protected:
         c.IsUnique = unique;
         return c;
     }
-
-    std::unique_ptr<TDM> dm;
 };
 } // namespace
 

@@ -14,7 +14,7 @@
 #include "utils/CommonUtilsIni.h"
 #include "utils/ErrLogUtils.h"
 #include "utils/uCorvanUtilsIni.h"
-#include "testkit/ClientFixture.h"
+#include "testkit/ScreenFixture.h"
 #include "testkit/TestFolder.h"
 #include "testkit/TestServer.h"
 
@@ -66,46 +66,22 @@ object edAnswer: TEdit in tsBaseSheet Left=8 Top=8 Width=200 Height=21
 )~");
 
 namespace {
-class OpeningFailuresTest : public ClientServerTest {
+class OpeningFailuresTest : public ScreenServerTest {
 protected:
     void SetUp() override
     {
-        SetUpClient(QStringLiteral("opening-failures"));
-        InitFormClassList();
-        RegisterFormClass<TfProviderProbe>();
-        RegisterFormClass<TfThrowingProbe>();
-        RegisterFormClass<TfRefusedDialog>();
+        SetUpScreens(QStringLiteral("opening-failures"));
+        registerProbes<TfProviderProbe, TfThrowingProbe, TfRefusedDialog>();
         TfProviderProbe::Providers.clear();
-        writeIni();
-    }
-    void TearDown() override
-    {
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
-        Application()->ProcessMessages();
-        dm.reset();
-        UnRegisterFormClass();
-        InitFormClassList();
-        ClientServerTest::TearDown();
     }
     // Logs the user in and points the contragent list's catalogue entry at the probe screen.
     void login(const char *user, const char *password, const char *group, const char *cls = "TfProviderProbe")
     {
-        dm = std::make_unique<TDM>();
-        ASSERT_TRUE(dm->SetUpRemoteCon());
-        SetLoginCommandLine({"-u", user, "-p", password, "-c", "1", "-b", group, "-l", "BUL"});
-        ASSERT_TRUE(dm->AutoServerLogin());
-        dm->LoadLogInData();
-        AddFormData("410", TFormData("Контрагенти", QString::fromLatin1(cls), "", 410, "", "N_Contragent", 0, "", "", "",
-                                     false));
+        ScreenServerTest::login(user, password, group);
+        if (HasFatalFailure()) return;
+        catalogueContragents(410, QString::fromLatin1(cls));
     }
-    int probes() const
-    {
-        int n = 0;
-        for (int i = 0; i < Screen()->FormCount(); ++i)
-            n += dynamic_cast<TfProviderProbe *>(Screen()->Forms(i)) != nullptr;   // visible or not
-        return n;
-    }
+    static int probes() { return CountScreens<TfProviderProbe>(); }   // visible or not
     // Every provider the probe was bound to is gone from the server: deleting it again is refused.
     void expectNoProviderLeft()
     {
@@ -115,8 +91,6 @@ protected:
             EXPECT_EQ(dm->GetServerMethods()->DeleteDynamicProvider(p), -1) << p.toStdString();
         }
     }
-
-    std::unique_ptr<TDM> dm;
 };
 }
 
@@ -131,9 +105,7 @@ TEST_F(OpeningFailuresTest, AnOpenedScreenHoldsItsProviderUntilItIsDestroyed)
     ASSERT_GE(dm->GetServerMethods()->CreateDynamicProvider(other, true), 0);
     EXPECT_NE(other, TfProviderProbe::Providers.first());
     EXPECT_GE(dm->GetServerMethods()->DeleteDynamicProvider(other), 0);
-    for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-        if (auto *f = dynamic_cast<TfProviderProbe *>(Screen()->Forms(i))) FreeComponentNow(f);
-    Application()->ProcessMessages();
+    FreeScreens<TfProviderProbe>();
     expectNoProviderLeft();
 }
 
@@ -196,9 +168,7 @@ TEST_F(OpeningFailuresTest, ADialogRefusedForItsRightsIsNotLeftBehind)
               0);
     Application()->ProcessMessages();
     EXPECT_TRUE(logged.join('\n').contains("410"));
-    int dialogs = 0;
-    for (int i = 0; i < Screen()->FormCount(); ++i) dialogs += dynamic_cast<TfRefusedDialog *>(Screen()->Forms(i)) != nullptr;
-    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(CountScreens<TfRefusedDialog>(), 0);
 }
 
 TEST_F(OpeningFailuresTest, TheCatalogueAsksTheServerOnceForAScreenItDoesNotCarry)

@@ -15,7 +15,7 @@
 #include "ui/DBGrids.h"
 #include "ui/StdCtrls.h"
 #include "utils/uCorvanIntf.h"
-#include "testkit/ClientFixture.h"
+#include "testkit/ScreenFixture.h"
 #include "testkit/Print.h"
 
 #include <gtest/gtest.h>
@@ -27,64 +27,30 @@ public:
     using TfBase::TfBase;
 };
 
-class TTestMainWindow : public TForm, public IMainFormIntf {
+class TTestMainWindow : public TNullMainWindow {
 public:
-    using TForm::TForm;
-    void SetGlobalActionsEnabled(bool) override {}
-    void SetActionsState(const QStringList &) override {}
-    void SetFilterIndicator(bool) override {}
-    void AddWindowTab(TControl *) override {}
-    void DeleteWindowTab(int) override {}
-    void SetMemos(int, const Variant &) override {}
-    void AddMdiChildInTV(TControl *) override {}
-    void DeleteMdiChildFromTV(TCustomForm *) override {}
-    void SetMenuHolderEnabled(bool) override {}
-    void SetSecondOrders(int, const Variant &) override {}
-    TObject *GetClientInterface() override { return nullptr; }
-    void setConnectionState(bool) override {}
-    void WriteToLog(const QString &) override {}
+    using TNullMainWindow::TNullMainWindow;
     void ShowToastMessage(TComponent *, const QString &Msg, int ImageIndex) override
     {
         toasts << QStringLiteral("%1 (%2)").arg(Msg).arg(ImageIndex);
     }
-    void SetFormStyle(int) override {}
     QStringList toasts;
 };
 
-class ContragentEditTest : public ClientServerTest {
+class ContragentEditTest : public ScreenServerTest {
 protected:
-    void SetUp() override
-    {
-        SetUpClient(QStringLiteral("contragent-edit"));
-        writeIni();
-    }
+    void SetUp() override { SetUpScreens(QStringLiteral("contragent-edit")); }
     void TearDown() override
     {
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
-        Application()->ProcessMessages();
+        FreeScreens();
         Application()->SetMainForm(nullptr);
         mainWindow.reset();
         peek.reset();
-        dm.reset();
-        ClientServerTest::TearDown();
-    }
-    void login(const char *user = "DEMO", const char *password = "demo")
-    {
-        dm = std::make_unique<TDM>();
-        ASSERT_TRUE(dm->SetUpRemoteCon());
-        SetLoginCommandLine({"-u", user, "-p", password, "-c", "1", "-b", "1", "-l", "BUL"});
-        ASSERT_TRUE(dm->AutoServerLogin());
-        dm->LoadLogInData();
-    }
-    template <class T> static T *open()
-    {
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<T *>(Screen()->Forms(i)); f && !f->Closed()) return f;
-        return nullptr;
+        ScreenServerTest::TearDown();
     }
     // The filter row of one contragent, as the list opens its card.
     static Variant byId(const char *id)
+    template <class T> static T *open() { return FindOpenScreen<T>(); }
     {
         return VarArrayOf({VarArrayOf({Variant(QStringLiteral("c.Id")), Variant(QStringLiteral("=")),
                                        Variant(QString::fromLatin1(id)), Variant(QString())})});
@@ -148,7 +114,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<TDM> dm;
     std::unique_ptr<TTestClient> peek;
     std::unique_ptr<TTestMainWindow> mainWindow;
 };
