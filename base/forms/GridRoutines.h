@@ -29,12 +29,19 @@ STEMWERK_API bool LoadGridView(QDomDocument *Doc, int FormId, int TagId, TString
 // Layouts in an ini file (the file name's extension becomes ".ini"). Data grid: section "<FormID>" key FixedColls, section "<FormID>|<tag>" the grid's own
 // column list (key Column<i>, value as the grid's Selected lines). Loading hides the fields not flagged visible
 // (Tag bit 8) unless the grid's Tag is -1. Plain grid: section "<FormID>;<tag>", key "<grid name>;<i>", value
-// "field;width;colour;visibility;alignment;" (visibility -1 or 0, alignment 0 left, 1 right, 2 centre); saved and
-// loaded only while the dataset is open. The loads give False (logged) on failure.
+// "field;width;colour;visibility;alignment;" (width in pixels, visibility -1 or 0, alignment 0 left, 1 right, 2
+// centre); saved and loaded only while the dataset is open. The loads give False (logged) on failure.
 STEMWERK_API void SaveGridView(const QString &FileName, int FormId, int TagId, TwwDBGrid *Grid);
 STEMWERK_API bool LoadGridView(const QString &FileName, int FormId, int TagId, TwwDBGrid *Grid);
 STEMWERK_API void SaveGridView(const QString &FileName, int FormId, int TagId, TDBGrid *Grid);
 STEMWERK_API bool LoadGridView(const QString &FileName, int FormId, int TagId, TDBGrid *Grid);
+
+// The same plain-grid layout in section "<Id>;<Suffix>", the dataset open or not: saving writes nothing for a
+// grid without columns (a failed write is logged with "Update file: " and the ini file's name); loading gives
+// True at once for a grid without columns, matches fields case-sensitively, reads the visibility as a Boolean
+// text and gives False (logged with "Read file: " and the file's name) on failure.
+STEMWERK_API void SaveGridViewEx(const QString &FileName, int Id, const QString &Suffix, TDBGrid *Grid);
+STEMWERK_API bool LoadGridViewEx(const QString &FileName, int Id, const QString &Suffix, TDBGrid *Grid);
 
 // Forgets the ini layouts of section "<Id1>;<Id2>" (every grid's keys in it) while the grid's dataset is open.
 STEMWERK_API void ResetGridView(const QString &FileName, int Id1, int Id2, TDBGrid *Grid);

@@ -112,22 +112,76 @@ bool LoadGridView(const QString &FileName, int FormId, int TagId, TwwDBGrid *Gri
     }
 }
 
+namespace {
+// A plain grid's layout: one key per column (grid name ";" position) in column order, into the section; the
+// section's other keys stay. Widths are written in pixels.
+void writePlainLayout(TIniFile &ini, const QString &section, TDBGrid *Grid)
+{
+    TDataSet *ds = Grid->DataSet();
+    const QList<TDBGridColumn> columns = Grid->Columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        TField *f = ds ? ds->FindField(columns[i].FieldName) : nullptr;
+        const QString alignment = QString::number(int(Grid->ColumnAlignment(columns[i].FieldName)));
+        ini.WriteString(section, Grid->Name() + ";" + QString::number(i),
+                        columns[i].FieldName + ";" + QString::number(Grid->PixelsOfChars(columns[i].DisplayWidth)) +
+                            ";" + colourName(Grid->ColumnColor(columns[i].FieldName)) + ";" +
+                            (f && !f->Visible() ? "0" : "-1") + ";" + alignment + ";");
+    }
+}
+
+// Applies the section's keys of the grid in file order: the column showing the key's field moves to the key's
+// position, and the column now there takes width (pixels), colour, visibility and alignment (0 left, 1 right,
+// anything else centred). Keys of other grids, positions past the last column and fields no column shows are
+// skipped. fieldNames: how a key's field is compared with the columns' fields; strictVisibility: the visibility
+// is read as a Boolean text ("0", "-1", any number, True/False) and anything else fails, else only "0" hides.
+void readPlainLayout(TIniFile &ini, const QString &section, TDBGrid *Grid, Qt::CaseSensitivity fieldNames,
+                     bool needsField, bool strictVisibility)
+{
+    TDataSet *ds = Grid->DataSet();
+    TStringList lines;
+    ini.ReadSectionValues(section, lines);
+    for (int i = 0; i < lines.Count(); ++i) {
+        const QStringList key = lines.Names(i).split(';');
+        if (key.value(0).compare(Grid->Name(), Qt::CaseInsensitive) != 0) continue;
+        const QStringList value = lines.ValueFromIndex(i).split(';');
+        QList<TDBGridColumn> columns = Grid->Columns();
+        bool ok = false;
+        const int position = key.value(1).toInt(&ok);
+        if (!ok || position < 0 || position >= columns.size()) continue;
+        TField *f = ds ? ds->FindField(value.value(0)) : nullptr;
+        if (needsField && !f) continue;
+        int from = -1;
+        for (int c = 0; c < columns.size() && from < 0; ++c)
+            if (columns[c].FieldName.compare(value.value(0), fieldNames) == 0) from = c;
+        if (from < 0) continue;
+        const QString field = columns[from].FieldName;
+        columns.move(from, position);
+        const int width = value.value(1).toInt(&ok);
+        if (ok) columns[position].DisplayWidth = Grid->CharsOfPixels(width);   // kept in pixels
+        QStringList selected;
+        for (const TDBGridColumn &c : columns) selected << selectedLine(c);
+        Grid->SetSelected(selected);
+        const bool visible = strictVisibility ? StrToBool(value.value(3).trimmed()) : value.value(3) != QLatin1String("0");
+        if (f) f->SetVisible(visible);
+        // The colour (a text that names none leaves the column's own) and the alignment.
+        TColor colour = clDefault;
+        if (colourValue(value.value(2), colour)) Grid->SetColumnColor(field, colour);
+        const QString align = value.value(4).trimmed();
+        Grid->SetColumnAlignment(field, align == QLatin1String("0")   ? taLeftJustify
+                                        : align == QLatin1String("1") ? taRightJustify
+                                                                      : taCenter);
+    }
+    Grid->NotifyChanged(pcColumns);
+}
+} // namespace
+
 void SaveGridView(const QString &FileName, int FormId, int TagId, TDBGrid *Grid)
 {
     TDataSet *ds = Grid->DataSet();
     if (!ds || !ds->Active()) return;
     try {
         TIniFile ini(iniName(FileName));
-        const QString section = QStringLiteral("%1;%2").arg(FormId).arg(TagId);
-        const QList<TDBGridColumn> columns = Grid->Columns();
-        for (int i = 0; i < columns.size(); ++i) {
-            TField *f = ds->FindField(columns[i].FieldName);
-            const QString alignment = QString::number(int(Grid->ColumnAlignment(columns[i].FieldName)));
-            ini.WriteString(section, Grid->Name() + ";" + QString::number(i),
-                            columns[i].FieldName + ";" + QString::number(Grid->PixelsOfChars(columns[i].DisplayWidth)) + ";" +
-                                colourName(Grid->ColumnColor(columns[i].FieldName)) + ";" +
-                                (f && !f->Visible() ? "0" : "-1") + ";" + alignment + ";");
-        }
+        writePlainLayout(ini, QStringLiteral("%1;%2").arg(FormId).arg(TagId), Grid);
         ini.UpdateFile();
     } catch (const std::exception &e) {
         LogError(what(e), QStringLiteral("SaveGridView"), 0, QString(), QStringLiteral("Update file: ") + FileName);
@@ -140,42 +194,37 @@ bool LoadGridView(const QString &FileName, int FormId, int TagId, TDBGrid *Grid)
     if (!ds || !ds->Active()) return true;
     try {
         TIniFile ini(iniName(FileName));
-        TStringList lines;
-        ini.ReadSectionValues(QStringLiteral("%1;%2").arg(FormId).arg(TagId), lines);
-        for (int i = 0; i < lines.Count(); ++i) {
-            const QStringList key = lines.Names(i).split(';');
-            if (key.value(0).compare(Grid->Name(), Qt::CaseInsensitive) != 0) continue;
-            const QStringList value = lines.ValueFromIndex(i).split(';');
-            QList<TDBGridColumn> columns = Grid->Columns();
-            bool ok = false;
-            const int position = key.value(1).toInt(&ok);
-            if (!ok || position < 0 || position >= columns.size()) continue;
-            TField *f = ds->FindField(value.value(0));
-            if (!f) continue;
-            int from = -1;
-            for (int c = 0; c < columns.size() && from < 0; ++c)
-                if (columns[c].FieldName.compare(f->FieldName(), Qt::CaseInsensitive) == 0) from = c;
-            if (from < 0) continue;
-            columns.move(from, position);
-            const int width = value.value(1).toInt(&ok);
-            if (ok) columns[position].DisplayWidth = Grid->CharsOfPixels(width);   // kept in pixels
-            QStringList selected;
-            for (const TDBGridColumn &c : columns) selected << selectedLine(c);
-            Grid->SetSelected(selected);
-            f->SetVisible(value.value(3) != QLatin1String("0"));
-            // The colour (a text that names none leaves the column's own) and the alignment: 0 left, 1 right,
-            // anything else centred.
-            TColor colour = clDefault;
-            if (colourValue(value.value(2), colour)) Grid->SetColumnColor(f->FieldName(), colour);
-            const QString align = value.value(4).trimmed();
-            Grid->SetColumnAlignment(f->FieldName(), align == QLatin1String("0")   ? taLeftJustify
-                                                     : align == QLatin1String("1") ? taRightJustify
-                                                                                   : taCenter);
-        }
-        Grid->NotifyChanged(pcColumns);
+        readPlainLayout(ini, QStringLiteral("%1;%2").arg(FormId).arg(TagId), Grid, Qt::CaseInsensitive, true, false);
         return true;
     } catch (const std::exception &e) {
         LogError(what(e), QStringLiteral("LoadGridViewEx"), 0, QString(), QString());
+        return false;
+    }
+}
+
+void SaveGridViewEx(const QString &FileName, int Id, const QString &Suffix, TDBGrid *Grid)
+{
+    if (!Grid || Grid->ColumnCount() == 0) return;
+    const QString file = iniName(FileName);
+    try {
+        TIniFile ini(file);
+        writePlainLayout(ini, QString::number(Id) + ";" + Suffix, Grid);
+        ini.UpdateFile();
+    } catch (const std::exception &e) {
+        LogError(what(e), QStringLiteral("SaveGridViewEx"), 0, QString(), QStringLiteral("Update file: ") + file);
+    }
+}
+
+bool LoadGridViewEx(const QString &FileName, int Id, const QString &Suffix, TDBGrid *Grid)
+{
+    if (!Grid || Grid->ColumnCount() == 0) return true;
+    const QString file = iniName(FileName);
+    try {
+        TIniFile ini(file);
+        readPlainLayout(ini, QString::number(Id) + ";" + Suffix, Grid, Qt::CaseSensitive, false, true);
+        return true;
+    } catch (const std::exception &e) {
+        LogError(what(e), QStringLiteral("LoadGridViewEx"), 0, QString(), QStringLiteral("Read file: ") + file);
         return false;
     }
 }

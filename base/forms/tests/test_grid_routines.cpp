@@ -346,6 +346,78 @@ TEST_F(GridRoutinesTest, AnIniLayoutOfAPlainGridMovesAndSizesItsColumns)
     EXPECT_TRUE(LoadGridView(file, 411, 3, plain));
 }
 
+TEST_F(GridRoutinesTest, AnIniLayoutUnderAnIdAndASuffixKeepsAPlainGridsColumns)
+{
+    const auto dir = MakeTestFolder("gridex");
+    const QString file = dir->filePath("client.exe");   // kept as client.ini
+    const QString ini = dir->filePath("client.ini");
+    auto *plain = new TDBGrid(owner);
+    plain->SetName("dbgLines");
+    plain->SetDataSource(src);
+    plain->SetCharWidth(8);
+    plain->SetSelected({"Name\t20", "Price\t12", "Id\t4"});
+    cds->Close();   // the dataset need not be open
+    {
+        TIniFile other(ini);
+        other.WriteString("12;Lines", "dbgOld;0", "Id;50;clWindow;-1;0;");   // another grid's key stays
+        other.UpdateFile();
+    }
+    SaveGridViewEx(file, 12, "Lines", plain);
+    TStringList keys;
+    TIniFile(ini).ReadSection("12;Lines", keys);
+    EXPECT_EQ(keys.Count(), 4);
+    EXPECT_EQ(TIniFile(ini).ReadString("12;Lines", "dbgLines;0", ""), "Name;170;clWindow;-1;0;");
+    EXPECT_EQ(TIniFile(ini).ReadString("12;Lines", "dbgLines;2", ""), "Id;42;clWindow;-1;0;");   // closed: no field to align by
+
+    struct Case {
+        const char *what;
+        QList<QPair<QString, QString>> lines;   // key, value
+        QStringList columns;                     // field:width after the load
+    } cases[] = {
+        {"the stored order and widths", {{"dbgLines;0", "Id;90;clWindow;-1;1;"}, {"dbgLines;1", "Price;58;clWindow;-1;1;"}},
+         {"Id:10", "Price:6", "Name:20"}},
+        {"a field no column shows is skipped, the next key still read",
+         {{"dbgLines;0", "Gone;90;clWindow;-1;0;"}, {"dbgLines;1", "Id;50;clWindow;-1;0;"}},
+         {"Name:20", "Id:5", "Price:12"}},
+        {"field names are compared exactly", {{"dbgLines;0", "price;90;clWindow;-1;0;"}}, {"Name:20", "Price:12", "Id:4"}},
+        {"another grid's layout changes nothing", {{"dbgOther;0", "Id;90;clWindow;-1;0;"}}, {"Name:20", "Price:12", "Id:4"}},
+        {"a position past the last column is skipped", {{"dbgLines;3", "Id;90;clWindow;-1;0;"}}, {"Name:20", "Price:12", "Id:4"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        plain->SetSelected({"Name\t20", "Price\t12", "Id\t4"});
+        TIniFile w(ini);
+        w.EraseSection("7;Sums");
+        for (const auto &[k, v] : c.lines) w.WriteString("7;Sums", k, v);
+        w.UpdateFile();
+        ASSERT_TRUE(LoadGridViewEx(file, 7, "Sums", plain));
+        QStringList names;
+        for (const TDBGridColumn &col : plain->Columns()) names << col.FieldName + ":" + QString::number(col.DisplayWidth);
+        EXPECT_EQ(names, c.columns);
+    }
+
+    // A visibility that is no Boolean text fails the load; what was read before it stays.
+    cds->CreateDataSet();
+    plain->SetSelected({"Name\t20", "Price\t12", "Id\t4"});
+    {
+        TIniFile w(ini);
+        w.WriteString("8;Bad", "dbgLines;0", "Id;90;clWindow;0;0;");
+        w.WriteString("8;Bad", "dbgLines;1", "Price;90;clWindow;maybe;0;");
+        w.UpdateFile();
+    }
+    EXPECT_FALSE(LoadGridViewEx(file, 8, "Bad", plain));
+    EXPECT_FALSE(cds->FieldByName("Id")->Visible());
+    EXPECT_EQ(plain->Columns().value(0).FieldName, "Id");
+    cds->FieldByName("Id")->SetVisible(true);
+
+    // A grid without columns: nothing written, and the load is done at once.
+    TDBGrid bare(nullptr);
+    bare.SetName("dbgBare");
+    SaveGridViewEx(file, 9, "None", &bare);
+    EXPECT_FALSE(TIniFile(ini).SectionExists("9;None"));
+    EXPECT_TRUE(LoadGridViewEx(file, 8, "Bad", &bare));
+}
+
 TEST_F(GridRoutinesTest, AnIniLayoutIsForgottenForTheWholeSectionWhileTheDataSetIsOpen)
 {
     const auto dir = MakeTestFolder("gridreset");
