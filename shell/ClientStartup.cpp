@@ -89,6 +89,12 @@ TClientArgs ParseClientArgs(const QStringList &Args)
     return a;
 }
 
+QString NoCommandLineUserText()
+{
+    return QStringLiteral("Командният ред няма потребител (-u): автоматичният вход ще бъде отказан. "
+                          "Стартирайте без аргументи за входа с диалог или добавете -u -p -c -b -l.");
+}
+
 // ---- other copies of the client ----
 
 namespace {
@@ -145,6 +151,23 @@ TfSplashForm::TfSplashForm(TComponent *AOwner) : TForm(AOwner)
     pImage->Font()->SetColor(clWhite);
     pImage->Font()->SetSize(28);
     pImage->SetCaption(QStringLiteral("Corvan"));
+    // A picture "SplashImage.jpg" in the working folder replaces the built-in one; one that cannot be read leaves
+    // the built-in picture and is logged.
+    if (QFileInfo(QStringLiteral("SplashImage.jpg")).isFile()) {
+        try {
+            imgSplash = new TImage(this);
+            imgSplash->SetName(QStringLiteral("imgSplash"));
+            imgSplash->SetParent(pImage);
+            imgSplash->SetAlign(alClient);
+            imgSplash->SetStretch(true);
+            imgSplash->LoadFromFile(QStringLiteral("SplashImage.jpg"));
+            pImage->SetCaption(QString());
+        } catch (const std::exception &e) {
+            if (imgSplash) FreeComponentNow(imgSplash);
+            imgSplash = nullptr;
+            TELException(QString::fromUtf8(e.what()), QStringLiteral("TfSplashForm.FormCreate"));
+        }
+    }
     lbVersion = new TLabel(this);
     lbVersion->SetName(QStringLiteral("lbVersion"));
     lbVersion->SetParent(pImage);
@@ -228,9 +251,12 @@ int RunClient(const QStringList &Args)
         if (QCoreApplication *app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
     };
-    // The login follows the shell's own reading of the command line: the command-line login when its pairs are
-    // given, else the dialog (the shell's switches alone, as "-k" or "m", are no login).
-    const bool commandLineLogin = !args.LoginArgs.isEmpty();
+    // Without any argument the login dialog; with one or more (even "-k" or "m" alone) the command-line login,
+    // which a command line without a user refuses: the program then ends and says why.
+    const bool commandLineLogin = args.Count > 0;
+    if (commandLineLogin && args.LoginArgs.indexOf(QStringLiteral("-u")) < 0 &&
+        args.LoginArgs.indexOf(QStringLiteral("-U")) < 0)
+        std::fprintf(stderr, "%s\n", NoCommandLineUserText().toUtf8().constData());
     auto login = [dm, commandLineLogin] { return commandLineLogin ? dm->AutoServerLogin() : dm->ManualServerLogin(); };
     dm->Production()->Login.OnManualLogin = login;
     dm->Production()->Login.OnAutoLogin = login;

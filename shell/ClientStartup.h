@@ -27,6 +27,8 @@ struct TClientArgs {
 };
 TClientArgs ParseClientArgs(const QStringList &Args);
 QString ClientUsage();
+// What the program says when its arguments ask for the command-line login without a user.
+QString NoCommandLineUserText();
 
 // Ends every other running process of the same user whose executable is the given file (this client's own by
 // default), found through /proc; the calling process is spared. Returns the ids signalled.
@@ -40,6 +42,7 @@ public:
     void ShowSpashForm();
     void NotifySplash(int inOption) override;
     TPanel *pImage = nullptr;
+    class TImage *imgSplash = nullptr;   // the picture of "SplashImage.jpg", when the working folder has one
     TLabel *lbVersion = nullptr;
     TLabel *lbLink = nullptr;
 };

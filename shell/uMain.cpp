@@ -4,6 +4,7 @@
 #include "connection/DataModule.h"
 #include "connection/LocalData.h"
 #include "connection/uLogin.h"
+#include "connection/uReconnect.h"
 #include "forms/Base.h"
 #include "forms/FormCatalogue.h"
 #include "forms/Packages.h"
@@ -12,6 +13,7 @@
 #include "ui/ActnList.h"
 #include "ui/ComCtrls.h"
 #include "ui/ExtCtrls.h"
+#include "ui/ImgList.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
 #include "ui/UIService.h"
@@ -26,6 +28,7 @@
 #include "rtl/SysUtils.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
 #include <QtXml/QDomDocument>
 
 TfMain *fMain = nullptr;
@@ -243,6 +246,9 @@ TfMain::TfMain(TComponent *AOwner) : TForm(AOwner)
     advActiveWinTab->SetAlign(alTop);
     advActiveWinTab->SetHeight(26);
     advActiveWinTab->OnChange = TNotifyEvent(this, &TfMain::advActiveWinTabChange);
+    // The close button and a middle click on a tab ask its screen to close.
+    advActiveWinTab->SetCloseButtons(true);
+    advActiveWinTab->OnTabClose = [this](TObject *, int Index) { CloseTab(Index); };
     pmTabs = new TPopupMenu(this);
     pmTabs->SetName(QStringLiteral("pmTabs"));
     auto *miCloseTab = new TMenuItem(this);
@@ -262,6 +268,14 @@ TfMain::TfMain(TComponent *AOwner) : TForm(AOwner)
     statBar->OnMouseDown = [this](TObject *, TMouseButton Button, TShiftState, int X, int) {
         if (Button == mbLeft) statBarClick(X);
     };
+    statBar->OnMouseMove = [this](TObject *, TShiftState, int X, int) { StatusBarMouseMove(X); };
+    statBar->OnMouseLeave = [this](TObject *) { statBar->SetCursor(crDefault); };
+    // Panels 0 to 2 show the picture of their own index: the business group, the user, the server.
+    ilStatBar = new TImageList(this);
+    ilStatBar->SetName(QStringLiteral("ilStatBar"));
+    for (const char *icon : {"go-home", "system-users", "computer"}) ilStatBar->Add(QString::fromLatin1(icon));
+    statBar->SetImages(ilStatBar);
+    for (int i = 0; i < 3; ++i) statBar->SetPanelImageIndex(i, i);
 
     // Self-test log panel (hidden until "Тестване на форми" is checked).
     pLogPanel = new TPanel(this);
@@ -359,10 +373,22 @@ TfMain::TfMain(TComponent *AOwner) : TForm(AOwner)
         area.Tree->SetPopupMenu(def.TreeId == 0 ? pmFavoritesTree : pmTreeView);
         area.Tree->OnClick = TNotifyEvent(this, &TfMain::acOpenTreeItemExecute);
         area.Tree->OnKeyDown = TKeyEvent(this, &TfMain::TreeKeyDown);
+        if (def.TreeId == 0) {
+            // Favourites are reordered by dragging them onto one another (Shift: as the target's first child).
+            area.Tree->SetDragNodes(true);
+            area.Tree->OnDragDrop = [this](TObject *, TTreeNode *Source, TTreeNode *Target, TShiftState Shift) {
+                FavoritesDragDrop(Source, Target, (Shift & ssShift) != 0);
+            };
+        }
         Areas.append(area);
     }
 
+    OnShortCut = [this](Word Key, TShiftState Shift, bool &Handled) { FormShortCut(Key, Shift, Handled); };
     OnShow = TNotifyEvent(this, &TfMain::FormShow);
+    // An open reconnection dialog stays in front of the frame.
+    OnActivate = [](TObject *) {
+        if (DM && DM->pblReconnectFrm) DM->pblReconnectFrm->BringToFront();
+    };
     OnCloseQuery = TCloseQueryEvent(this, &TfMain::FormCloseQuery);
     OnClose = TCloseEvent(this, &TfMain::FormClose);
     OnDestroy = TNotifyEvent(this, &TfMain::FormDestroy);
@@ -405,6 +431,7 @@ void TfMain::FormCreate(TObject *)
         SetGlobalActionsEnabled(false);
         ReadIniOptions(true);
         UpdateStatusPanels();
+        CreateDeviceObjects();
         // The client's registration: the server answers the session id.
         QString sessionId, message;
         int version[4] = {0, 0, 0, 0};
@@ -418,6 +445,7 @@ void TfMain::FormCreate(TObject *)
             TELException(message, QStringLiteral("fMain.FormCreate"));
         } else {
             LocalData.SessionID = sessionId;
+            LoadBackgroundPicture(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
         }
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("fMain.FormCreate"));
@@ -459,6 +487,8 @@ bool TfMain::Init()
         FillNavigationTrees();
         if (TCustomForm *active = Screen()->ActiveForm())
             if (ISplashIntf *splash = Supports<ISplashIntf>(active)) splash->NotifySplash(0);
+        // The tool bars take the saved icon size.
+        if (TAction *a = Action(QStringLiteral("acChangeIconSize"))) a->Execute();
         return true;
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("fMain.Init"));

@@ -156,6 +156,15 @@ public:
     int PanelAt(int X) const;
     bool IsMouseOverPanel(int X, int Panel) const;
     void statBarClick(int X);
+    // The hand cursor over a panel that takes a press (orders waiting, the offline word); the default elsewhere.
+    void StatusBarMouseMove(int X);
+    // The numeric keypad's decimal key types a full stop in the focused control, whatever the locale's separator.
+    void FormShortCut(Word Key, TShiftState Shift, bool &Handled);
+    // The device objects of the ini's sections "Devices", the fiscal printers', the paint mixing's and the
+    // e-documents' (the drivers are not part of this client yet: each one asked for is logged).
+    void CreateDeviceObjects();
+    // The picture beside the executable (its name with ".jpg", ".bmp", ".wmf" or ".gif") behind the screens.
+    void LoadBackgroundPicture(const QString &ExecutablePath);
     void UpdateStatusPanels();
     // Closes every open screen, last to first, processing messages after each.
     void CloseAllScreens();
@@ -187,6 +196,10 @@ public:
     QList<TNavArea> Areas;
     TTabSet *advActiveWinTab = nullptr;
     TStatusBar *statBar = nullptr;
+    class TImageList *ilStatBar = nullptr;
+    class TImage *imgBackground = nullptr;
+    // The driver objects asked for by the ini file and not available in this client (one line each).
+    QStringList DevicesNotAvailable;
     TPanel *pLogPanel = nullptr;
     TSplitter *splLog = nullptr;
     TPanel *pLogHeader = nullptr;

@@ -22,6 +22,7 @@
 #include "connection/uLogin.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
 
 namespace {
 QString errorText(const std::exception &e)
@@ -341,5 +342,91 @@ void TfMain::statBarClick(int X)
         if (OnToggleOrdersPanel) OnToggleOrdersPanel(6);
     } else if (panel == 7 && FeShopSecondOrdersCount > 0) {
         if (OnToggleOrdersPanel) OnToggleOrdersPanel(7);
+    }
+}
+
+void TfMain::StatusBarMouseMove(int X)
+{
+    const bool live = (FeShopOrdersCount > 0 && IsMouseOverPanel(X, 6)) ||
+                      (FeShopSecondOrdersCount > 0 && IsMouseOverPanel(X, 7)) || (FOffline && IsMouseOverPanel(X, 2));
+    statBar->SetCursor(live ? crHandPoint : crDefault);
+}
+
+void TfMain::FormShortCut(Word Key, TShiftState Shift, bool &Handled)
+{
+    if (Key != VK_DECIMAL) return;
+    // Whatever the locale's decimal separator, the keypad's key types a full stop where the focus is.
+    Handled = true;
+    TCustomForm *form = Screen()->ActiveForm();
+    if (!form) form = this;
+    TWinControl *target = form->ActiveControl();
+    if (!target && form == this)
+        if (TCustomForm *child = ActiveMDIChild()) target = child->ActiveControl();
+    if (target) target->TypeChar(QLatin1Char('.'));
+    (void)Shift;
+}
+
+void TfMain::CreateDeviceObjects()
+{
+    // Slot 0 from the plain keys; any line at all lets the numbered keys 1 to 3 fill slots 0 to 2.
+    TStringList devices;
+    GetSectionFromIni(CorvanClientINIFileName, QStringLiteral("Devices"), devices);
+    TFiscalPrinerData *fp = LocalData.FiscalPrinters;
+    if (devices.Values(QStringLiteral("FiscalPrinterDublicate")) == QLatin1String("1")) fp[0].FPDublicate = true;
+    fp[0].FPName = devices.Values(QStringLiteral("FPName"));
+    fp[0].FPType = devices.Values(QStringLiteral("FPType"));
+    if (devices.Count() > 0) {
+        for (int i = 1; i <= 3; ++i) {
+            const QString d = QString::number(i);
+            fp[i - 1].FPDublicate = devices.Values(QStringLiteral("FiscalPrinterDublicate") + d) == QLatin1String("1");
+            fp[i - 1].FPName = devices.Values(QStringLiteral("FPName") + d);
+            fp[i - 1].FPType = devices.Values(QStringLiteral("FPType") + d);
+            fp[i - 1].FPMethods = devices.Values(QStringLiteral("FPMeth") + d);
+        }
+    }
+    // A section with lines asks for a driver object; none of the drivers exists in this client yet.
+    auto wanted = [&](const QString &section, const QString &what) {
+        if (section.trimmed().isEmpty()) return;
+        TStringList lines;
+        GetSectionFromIni(CorvanClientINIFileName, section, lines);
+        if (lines.Count() == 0) return;
+        const QString text = what + QStringLiteral(" \"") + section +
+                             QStringLiteral("\": драйверът още не е наличен в тази версия; устройството не се използва.");
+        DevicesNotAvailable << text;
+        TELException(text, QStringLiteral("fMain.FormCreate"));
+    };
+    wanted(fp[0].FPType, QStringLiteral("Фискален принтер 1"));
+    for (int i = 1; i <= 3; ++i)
+        if (!fp[i - 1].FPType.isEmpty())
+            wanted(fp[i - 1].FPType + QLatin1Char('_') + QString::number(i),
+                   QStringLiteral("Фискален принтер ") + QString::number(i));
+    wanted(LocalData.PaintMIXType, QStringLiteral("Смесване на бои"));
+    wanted(LocalData.eDocClassProvider, QStringLiteral("Електронни документи"));
+}
+
+void TfMain::LoadBackgroundPicture(const QString &ExecutablePath)
+{
+    if (ExecutablePath.isEmpty()) return;
+    const QFileInfo exe(ExecutablePath);
+    const QString base = exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName();
+    for (const char *ext : {".jpg", ".bmp", ".wmf", ".gif"}) {
+        const QString file = base + QString::fromLatin1(ext);
+        if (!QFileInfo(file).isFile()) continue;
+        try {
+            if (!imgBackground) {
+                imgBackground = new TImage(this);
+                imgBackground->SetName(QStringLiteral("imgBackground"));
+                imgBackground->SetParent(this);
+                imgBackground->SetAlign(alClient);
+                imgBackground->SetStretch(true);
+            }
+            imgBackground->LoadFromFile(file);
+        } catch (const std::exception &e) {
+            const QString key = DM ? DM->GetMessageText(QStringLiteral("err_CantLoadPicture"),
+                                                        QStringLiteral("Картината не може да се зареди"))
+                                   : QStringLiteral("Картината не може да се зареди");
+            TELException(errorText(e), key);
+        }
+        return;
     }
 }

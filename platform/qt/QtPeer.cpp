@@ -298,6 +298,7 @@ void TQtPeer::Apply(TPeerChange what)
     }
     case pcCursor:
         if (c->Cursor() != crDefault) w->setCursor(qtconv::ToCursorShape(c->Cursor()));
+        else w->unsetCursor();
         break;
     case pcChildren:
         SyncChildren();

@@ -8,9 +8,12 @@
 #include "ui/Grids.h"
 #include "ui/InspectorBar.h"
 #include "qt/QtConvert.h"
+#include "qt/QtImages.h"
+#include "ui/ImgList.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QEvent>
+#include <QtGui/QDropEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QCheckBox>
@@ -153,7 +156,24 @@ protected:
             Safe([&] { static_cast<TTabSet *>(c.get())->SelectTab(index); });
             if (c && PeerOf(c.get()) == this) Changed(c.get(), pcItemIndex);
         });
+        // The close button asks the model; the tab stays until the model's list drops it.
+        QObject::connect(t, &QTabBar::tabCloseRequested, this, [this](int index) {
+            TWeak<TControl> c(Control());
+            Safe([&] { static_cast<TTabSet *>(c.get())->UserCloseTab(index); });
+        });
         return t;
+    }
+    // A middle-button press on a tab closes it as its close button would; on an empty part it does nothing.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == Widget() && event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton) {
+            const int index = static_cast<QTabBar *>(Widget())->tabAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+            TWeak<TControl> c(Control());
+            if (index >= 0) Safe([&] { static_cast<TTabSet *>(c.get())->UserCloseTab(index); });
+            return true;
+        }
+        return TQtPeer::eventFilter(watched, event);
     }
     void Apply(TPeerChange what) override
     {
@@ -168,6 +188,10 @@ protected:
         case pcItemIndex:
         case pcValue:
         case pcSelection: t->setCurrentIndex(c->TabIndex()); break;
+        case pcLayout:
+            t->setTabsClosable(c->CloseButtons());
+            TQtPeer::Apply(what);
+            break;
         default: TQtPeer::Apply(what);
         }
     }
@@ -203,6 +227,7 @@ protected:
     {
         auto *f = new QFrame(parent);
         f->setFrameShape(QFrame::StyledPanel);
+        f->setMouseTracking(true);   // moves reach the model (a hand cursor over a panel that takes presses)
         new QHBoxLayout(f);
         f->layout()->setContentsMargins(2, 1, 2, 1);
         f->layout()->setSpacing(2);
@@ -222,8 +247,21 @@ protected:
                 delete it->widget();
                 delete it;
             }
-            auto panel = [&](const QString &text, int width, TAlignment al, bool last, TColor color = clWindowText) {
-                auto *l = new QLabel(text, f);
+            auto panel = [&](const QString &text, int width, TAlignment al, bool last, TColor color = clWindowText,
+                             int image = -1) {
+                QLabel *l = nullptr;
+                const QString imageFile = image >= 0 && c->Images() ? ImageFileName(*c->Images(), image) : QString();
+                if (!imageFile.isEmpty()) {
+                    // The picture 5 pixels from the edge, the text from 25.
+                    l = new QLabel(f);
+                    l->setText(QStringLiteral("<table cellspacing=0 cellpadding=0><tr><td width=20><img src=\"%1\" "
+                                              "width=16 height=16></td><td>%2</td></tr></table>")
+                                   .arg(imageFile, text.toHtmlEscaped()));
+                    l->setTextFormat(Qt::RichText);
+                    l->setIndent(3);
+                } else {
+                    l = new QLabel(text, f);
+                }
                 if (color != clWindowText) {
                     QPalette pal = l->palette();
                     pal.setColor(QPalette::WindowText, qtconv::ToQColor(color));
@@ -244,7 +282,8 @@ protected:
                 panel(c->SimplePanel() ? c->SimpleText() : c->Caption(), 0, taLeftJustify, true);
             } else {
                 for (int i = 0; i < c->PanelCount(); ++i)
-                    panel(c->PanelText(i), c->PanelWidth(i), taLeftJustify, i == c->PanelCount() - 1, c->PanelFontColor(i));
+                    panel(c->PanelText(i), c->PanelWidth(i), taLeftJustify, i == c->PanelCount() - 1, c->PanelFontColor(i),
+                          c->PanelImageIndex(i));
             }
             break;
         }
@@ -262,6 +301,11 @@ protected:
             const TShiftState shift = qtconv::ToShiftState(me->modifiers());
             TWeak<TControl> c(Control());
             Safe([&] { c->MouseDown(b, shift, p.x(), p.y()); });
+        } else if (watched == Widget() && event->type() == QEvent::MouseMove) {
+            auto *me = static_cast<QMouseEvent *>(event);
+            const QPoint p = me->position().toPoint();
+            TWeak<TControl> c(Control());
+            Safe([&] { c->MouseMove(qtconv::ToShiftState(me->modifiers()), p.x(), p.y()); });
         }
         return TQtPeer::eventFilter(watched, event);
     }
@@ -354,7 +398,36 @@ protected:
             TWeak<TControl> c(Control());
             Safe([&] { c->DblClick(); });
         });
+        t->viewport()->installEventFilter(this);
         return t;
+    }
+    // Drags of nodes inside the tree: the dragged node is the current one, the target the item under the mouse;
+    // the model decides (UserDragOver, UserDropNode) and moves the node itself, so the view only ever copies
+    // (a move would let the view remove the dragged row).
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *t = qobject_cast<QTreeWidget *>(Widget());
+        if (t && watched == t->viewport() &&
+            (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)) {
+            auto *de = static_cast<QDropEvent *>(event);
+            auto *c = static_cast<TTreeView *>(Control());
+            TTreeNode *source = m_nodes.value(t->currentItem());
+            TTreeNode *target = m_nodes.value(t->itemAt(de->position().toPoint()));
+            bool accept = false;
+            if (event->type() == QEvent::Drop) {
+                const TShiftState shift = qtconv::ToShiftState(de->modifiers());
+                TWeak<TControl> wc(c);
+                Safe([&] { accept = static_cast<TTreeView *>(wc.get())->UserDropNode(source, target, shift); });
+            } else {
+                Safe([&] { accept = c->UserDragOver(source, target); });
+                if (event->type() == QEvent::DragEnter) accept = accept || (c->DragNodes() && source);
+            }
+            de->setDropAction(Qt::CopyAction);
+            if (accept) de->accept();
+            else de->ignore();
+            return true;
+        }
+        return TQtPeer::eventFilter(watched, event);
     }
     void Apply(TPeerChange what) override
     {
@@ -369,6 +442,13 @@ protected:
             break;
         case pcSelection:
             t->setCurrentItem(m_items.value(c->Selected()));
+            break;
+        case pcLayout:
+            t->setDragEnabled(c->DragNodes());
+            t->viewport()->setAcceptDrops(c->DragNodes());
+            t->setDragDropMode(c->DragNodes() ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+            t->setDefaultDropAction(Qt::CopyAction);
+            TQtPeer::Apply(what);
             break;
         default: TQtPeer::Apply(what);
         }

@@ -68,6 +68,9 @@ QChar typedChar(const QKeyEvent *ke)
 // which the model's key route does not take).
 Word modelKey(const QKeyEvent *ke)
 {
+    // The numeric keypad's decimal key, whatever character the keyboard layout gives it.
+    if ((ke->modifiers() & Qt::KeypadModifier) && (ke->key() == Qt::Key_Period || ke->key() == Qt::Key_Comma))
+        return VK_DECIMAL;
     const Word vk = qtconv::ToVirtualKey(ke->key());
     return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU ? Word(0) : vk;
 }

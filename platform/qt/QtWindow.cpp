@@ -1,5 +1,6 @@
 #include "qt/QtWindow.h"
 
+#include "ui/ExtCtrls.h"
 #include "ui/Forms.h"
 #include "ui/Menus.h"
 #include "qt/QtConvert.h"
@@ -36,7 +37,19 @@ public:
 
     void LayoutRest(const QRect &rest) override
     {
-        if (mdi) mdi->setGeometry(rest);
+        if (!mdi) return;
+        mdi->setGeometry(rest);
+        // A picture aligned to the whole client area of an MDI form is the background behind its screens.
+        auto *f = static_cast<TCustomForm *>(Control());
+        for (int i = 0; f && i < f->ControlCount(); ++i) {
+            auto *image = dynamic_cast<TImage *>(f->Controls(i));
+            if (!image || image->Align() != alClient || !image->Visible()) continue;
+            if (TQtPeer *p = PeerOf(image); p && p->Widget()) p->Widget()->lower();
+            QPixmap pm;
+            if (!image->PictureData().isEmpty() && pm.loadFromData(image->PictureData()) && !rest.isEmpty())
+                mdi->setBackground(pm.scaled(rest.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            break;
+        }
     }
 
 protected:
@@ -75,6 +88,11 @@ protected:
         case pcWindowState: Window()->UpdateWindowState(); break;
         case pcState: Window()->RebuildMenu(); break;
         case pcVisible: case pcModal: case pcAlign: break;
+        case pcLayout:
+            if (QWidget *top = Widget() ? Widget()->window() : nullptr; top && top->isWindow())
+                top->setWindowOpacity(f->AlphaBlend() ? f->AlphaBlendValue() / 255.0 : 1.0);
+            TQtPeer::Apply(what);
+            break;
         case pcColor:
             if (f->Color() != clBtnFace) TQtPeer::Apply(what);
             break;

@@ -136,6 +136,13 @@ void TTabSet::SelectTab(int index)
     OnChange(this);
 }
 
+void TTabSet::UserCloseTab(int index)
+{
+    if (!Enabled() || index < 0 || index >= m_tabs.Count()) return;
+    TDispatchGuard g(this);
+    OnTabClose(this, index);
+}
+
 void TProgressBar::SetPosition(int v)
 {
     v = qBound(m_min, v, qMax(m_min, m_max));
@@ -202,6 +209,20 @@ void TStatusBar::SetPanelFontColor(int index, TColor color)
     if (m_panels[index].FontColor == color) return;
     m_panels[index].FontColor = color;
     Changed(pcCaption);
+}
+
+int TStatusBar::PanelImageIndex(int index) const
+{
+    check(index);
+    return m_panels[index].ImageIndex;
+}
+
+void TStatusBar::SetPanelImageIndex(int index, int image)
+{
+    check(index);
+    if (m_panels[index].ImageIndex == image) return;
+    m_panels[index].ImageIndex = image;
+    Changed(pcLayout);
 }
 
 // --- List view ---
@@ -554,6 +575,24 @@ void TTreeView::SetSelected(TTreeNode *node)
     m_selected = node;
     Changed(pcSelection);
     OnChange(this, node);
+}
+
+bool TTreeView::UserDragOver(TTreeNode *Source, TTreeNode *Target)
+{
+    if (!m_dragNodes || !Enabled() || !Source || !Target || Source == Target) return false;
+    for (TTreeNode *p = Target->Parent(); p; p = p->Parent())
+        if (p == Source) return false;   // a node cannot go under itself
+    bool accept = true;
+    OnDragOver(this, Source, Target, accept);
+    return accept;
+}
+
+bool TTreeView::UserDropNode(TTreeNode *Source, TTreeNode *Target, TShiftState Shift)
+{
+    if (!UserDragOver(Source, Target)) return false;
+    TDispatchGuard g(this);
+    OnDragDrop(this, Source, Target, Shift);
+    return true;
 }
 
 void TTreeView::FullExpand()

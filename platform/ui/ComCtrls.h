@@ -78,13 +78,20 @@ public:
     void SelectTab(int index);
     int TabHeight() const { return m_tabHeight; }
     void SetTabHeight(int h) { m_tabHeight = h; Changed(pcLayout); }
+    // Tabs with a close button; the tab set never removes a tab itself: OnTabClose asks its owner to.
+    bool CloseButtons() const { return m_closeButtons; }
+    void SetCloseButtons(bool v) { m_closeButtons = v; Changed(pcLayout); }
+    // User action: the close button of tab index, or a middle-button press on it (-1, an empty part: nothing).
+    void UserCloseTab(int index);
     TNotifyEvent OnChange;
     TTabChangingEvent OnChanging;
+    TEvent<void(TObject *Sender, int Index)> OnTabClose;
 
 private:
     TItemList m_tabs;
     int m_tabIndex = -1;
     int m_tabHeight = 26;
+    bool m_closeButtons = false;
 };
 
 class CORVAN_UI_API TAdvOfficeTabSet : public TTabSet {
@@ -121,6 +128,7 @@ struct CORVAN_UI_API TStatusPanel {
     int Width = 50;
     TAlignment Alignment = taLeftJustify;
     TColor FontColor = clWindowText;   // the text's colour (an owner-drawn panel's)
+    int ImageIndex = -1;               // a picture of the bar's Images before the text (-1: none)
 };
 
 class CORVAN_UI_API TStatusBar : public TWinControl {
@@ -141,9 +149,15 @@ public:
     void SetSimplePanel(bool v) { m_simplePanel = v; Changed(pcLayout); }
     const QString &SimpleText() const { return m_simpleText; }
     void SetSimpleText(const QString &t) { m_simpleText = t; Changed(pcCaption); }
+    int PanelImageIndex(int index) const;
+    void SetPanelImageIndex(int index, int image);
+    // The pictures of the panels (not owned).
+    class TImageList *Images() const { return m_images; }
+    void SetImages(class TImageList *list) { m_images = list; Changed(pcLayout); }
 
 private:
     void check(int index) const;
+    class TImageList *m_images = nullptr;
     QList<TStatusPanel> m_panels;
     bool m_simplePanel = false;
     QString m_simpleText;
@@ -340,6 +354,14 @@ public:
     void SetReadOnly(bool v) { m_readOnly = v; Changed(pcReadOnly); }
     bool HideSelection() const { return m_hideSelection; }
     void SetHideSelection(bool v) { m_hideSelection = v; }
+    // The user may drag nodes inside the tree; where they land is the owner's business (OnDragOver, OnDragDrop).
+    bool DragNodes() const { return m_dragNodes; }
+    void SetDragNodes(bool v) { m_dragNodes = v; Changed(pcLayout); }
+    // User action: Source dragged over Target (nullptr: no node under the mouse). Accepted by default only over
+    // another node; OnDragOver may refuse.
+    bool UserDragOver(TTreeNode *Source, TTreeNode *Target);
+    // User action: Source dropped on Target; OnDragDrop runs when the drag is accepted there. True when it ran.
+    bool UserDropNode(TTreeNode *Source, TTreeNode *Target, TShiftState Shift);
     void FullExpand();
     void FullCollapse();
 
@@ -349,6 +371,8 @@ public:
     TTVExpandingEvent OnCollapsing;
     TTVChangedEvent OnExpanded;
     TTVChangedEvent OnDeletion;
+    TEvent<void(TObject *Sender, TTreeNode *Source, TTreeNode *Target, bool &Accept)> OnDragOver;
+    TEvent<void(TObject *Sender, TTreeNode *Source, TTreeNode *Target, TShiftState Shift)> OnDragDrop;
 
     // Internal.
     void NodeDeleting(TTreeNode *node);
@@ -359,6 +383,7 @@ private:
     TTreeNode *m_selected = nullptr;
     bool m_readOnly = false;
     bool m_hideSelection = true;
+    bool m_dragNodes = false;
 };
 
 // --- Date-time picker and spin edit ---

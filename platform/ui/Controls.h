@@ -104,7 +104,12 @@ public:
     TAlign Align() const { return m_align; }
     void SetAlign(TAlign a);
     TCursor Cursor() const { return m_cursor; }
-    void SetCursor(TCursor c) { m_cursor = c; }
+    void SetCursor(TCursor c)
+    {
+        if (m_cursor == c) return;
+        m_cursor = c;
+        Changed(pcCursor);
+    }
     int HelpContext() const { return m_helpContext; }
     void SetHelpContext(int h) { m_helpContext = h; }
 

@@ -16,10 +16,14 @@
 #include "ui/ExtCtrls.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
+#include "ui/ImgList.h"
 #include "utils/CommonUtilsIni.h"
+#include "utils/CommonUtilsXml.h"
+#include "rtl/StringList.h"
 #include "utils/uCorvanUtilsIni.h"
 #include "testkit/Print.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 
 namespace {
@@ -383,4 +387,241 @@ TEST_F(ShellTest, CommandsOfLaterWindowsSayTheyAreNotAvailableYet)
         main->Action(QString::fromLatin1(action))->Execute();
     }
     EXPECT_EQ(logged.size(), 4);
+}
+
+TEST_F(ShellTest, ATabClosesByItsButtonOrAMiddleClickOnly)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    TTreeView *tree = main->TreeById(4);
+    tree->SetSelected(node(tree, "Контрагенти")->Item(0));
+    main->ShowArea(4);
+    main->acOpenTreeItemExecute(tree);
+    main->acNewOpenTreeItemExecute(nullptr);
+    main->acNewOpenTreeItemExecute(nullptr);
+    Application()->ProcessMessages();
+    ASSERT_EQ(main->WindowList.size(), 3);
+    TCustomForm *first = main->WindowList.at(0), *last = main->WindowList.at(2);
+    EXPECT_TRUE(main->advActiveWinTab->CloseButtons());
+    // The tab's close button (or a middle click on it) asks its screen to close; the tab goes with the screen.
+    main->advActiveWinTab->UserCloseTab(1);
+    Application()->ProcessMessages();
+    EXPECT_EQ(main->WindowList, (QList<TCustomForm *>{first, last}));
+    EXPECT_EQ(main->advActiveWinTab->Tabs()->Count(), 2);
+    // A middle click on an empty part of the tab set reaches no tab: nothing closes.
+    for (int index : {-1, 2, 99}) main->advActiveWinTab->UserCloseTab(index);
+    Application()->ProcessMessages();
+    EXPECT_EQ(main->OpenScreens().size(), 2);
+    EXPECT_EQ(main->advActiveWinTab->Tabs()->Count(), 2);
+    main->advActiveWinTab->UserCloseTab(0);
+    Application()->ProcessMessages();
+    EXPECT_EQ(main->WindowList, QList<TCustomForm *>{last});
+    EXPECT_EQ(main->advActiveWinTab->Tabs()->Count(), 1);
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
+TEST_F(ShellTest, FavouritesAreDraggedOnlyOntoAnotherFavourite)
+{
+    login("DEMO", "demo");
+    makeMain();
+    TTreeView *fav = main->TreeById(0);
+    EXPECT_TRUE(fav->DragNodes());
+    EXPECT_FALSE(main->TreeById(4)->DragNodes());
+    ASSERT_EQ(texts(fav), QStringList({"Артикули", "Контрагенти"}));
+    TTreeNode *items = node(fav, "Артикули"), *partners = node(fav, "Контрагенти");
+    // Over no node or over itself the drag is refused and nothing changes.
+    EXPECT_FALSE(fav->UserDragOver(items, nullptr));
+    EXPECT_FALSE(fav->UserDropNode(items, items, 0));
+    EXPECT_FALSE(main->Action("acSaveFavorites")->Enabled());
+    // Dropped on the last node: it becomes the last sibling.
+    EXPECT_TRUE(fav->UserDropNode(items, partners, 0));
+    EXPECT_EQ(texts(fav), QStringList({"Контрагенти", "Артикули"}));
+    EXPECT_TRUE(main->Action("acSaveFavorites")->Enabled());
+    // With Shift: the first child of the target; a node cannot go under its own child.
+    EXPECT_TRUE(fav->UserDropNode(items, partners, ssShift));
+    EXPECT_EQ(texts(fav), QStringList({"Контрагенти", " Артикули"}));
+    EXPECT_FALSE(fav->UserDropNode(partners, items, 0));
+    EXPECT_EQ(texts(fav), QStringList({"Контрагенти", " Артикули"}));
+    // Dropped on a node with a next sibling: just after the target.
+    main->ShowArea(4);
+    TTreeView *tree = main->TreeById(4);
+    tree->SetSelected(node(tree, "Карта на контрагент"));
+    main->acAddItemToFavoritesExecute(main);
+    ASSERT_EQ(texts(fav), QStringList({"Контрагенти", " Артикули", "Карта на контрагент"}));
+    EXPECT_TRUE(fav->UserDropNode(node(fav, "Карта на контрагент"), items, 0));
+    EXPECT_EQ(texts(fav), QStringList({"Контрагенти", " Артикули", " Карта на контрагент"}));
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
+TEST_F(ShellTest, TheHandCursorShowsOverAStatusPanelThatTakesAPress)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    TStatusBar *bar = main->statBar;
+    // Panels 0 to 2 carry the pictures of their own index.
+    ASSERT_NE(bar->Images(), nullptr);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(bar->PanelImageIndex(i), i < 3 ? i : -1) << i;
+    EXPECT_EQ(bar->Images()->Count(), 3);
+    struct Case {
+        const char *what;
+        int orders, second;
+        bool offline;
+        int x;
+        TCursor cursor;
+    };
+    // Panel 2: 343..717, panel 6: 888..1038, panel 7: 1038..1238 (both ends belong to a panel).
+    const Case cases[] = {
+        {"no orders over panel 6", 0, 0, false, 900, crDefault},
+        {"orders over panel 6", 3, 0, false, 900, crHandPoint},
+        {"orders over panel 6's left end", 3, 0, false, 888, crHandPoint},
+        {"orders over panel 5", 3, 0, false, 850, crDefault},
+        {"second orders over panel 7", 0, 2, false, 1100, crHandPoint},
+        {"second orders over panel 6", 0, 2, false, 900, crDefault},
+        {"right of every panel", 0, 2, false, 1500, crDefault},
+        {"online over panel 2", 0, 0, false, 500, crDefault},
+        {"offline over panel 2", 0, 0, true, 500, crHandPoint},
+        {"offline over panel 3", 0, 0, true, 750, crDefault},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        main->SetMemos(c.orders, Variant::Null());
+        main->SetSecondOrders(c.second, Variant::Null());
+        main->setConnectionState(!c.offline);
+        bar->MouseMove(0, c.x, 5);
+        EXPECT_EQ(bar->Cursor(), c.cursor);
+        // Leaving the bar gives the default cursor back.
+        bar->MouseLeave();
+        EXPECT_EQ(bar->Cursor(), crDefault);
+    }
+    main->setConnectionState(true);
+}
+
+namespace {
+// A plain MDI screen with one edit, for the keys typed in a screen.
+class TKeyScreen : public TForm {
+public:
+    explicit TKeyScreen(TComponent *owner) : TForm(owner)
+    {
+        SetFormStyle(fsMDIChild);
+        edit = new TEdit(this);
+        edit->SetParent(this);
+    }
+    TEdit *edit;
+};
+}
+
+TEST_F(ShellTest, TheKeypadsDecimalKeyTypesAFullStop)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    auto *screen = new TKeyScreen(main);
+    screen->Show();
+    screen->SetActiveControl(screen->edit);
+    screen->edit->SetText("12");
+    // Whatever character the layout gives the key (a comma in Bulgarian), a full stop is typed.
+    for (QChar typed : {QChar(','), QChar('.')}) {
+        const TKeyAnswer answer = screen->edit->DispatchKeyDown(VK_DECIMAL, 0, typed);
+        screen->edit->DispatchKeyUp(VK_DECIMAL, 0);
+        EXPECT_TRUE(answer.Consumed);
+    }
+    EXPECT_EQ(screen->edit->Text(), "12..");
+    // The comma key of the main keyboard stays a comma.
+    const TKeyAnswer comma = screen->edit->DispatchKeyDown(0, 0, QChar(','));
+    EXPECT_FALSE(comma.Consumed);
+    EXPECT_EQ(comma.Char, QChar(','));
+    FreeComponentNow(screen);
+}
+
+TEST_F(ShellTest, DeviceSectionsOfTheIniAreReadAndTheirDriversSaidNotAvailable)
+{
+    login("SYSADMIN", "admin");
+    struct Case {
+        const char *what;
+        const char *ini;
+        QString paintMix;
+        QStringList expectedPrinters;   // slot i: name|type|duplicate|methods
+        int notAvailable;
+    };
+    const Case cases[] = {
+        {"no devices", "", "", {"|||", "|||", "|||"}, 0},
+        {"an empty section", "[Devices]\n", "", {"|||", "|||", "|||"}, 0},
+        // The numbered keys (none here) replace what the plain keys gave slot 0 as soon as the section has a line.
+        {"plain keys alone", "[Devices]\nFPName=Каса\nFPType=TFPDatecs\n[TFPDatecs]\nPort=/dev/ttyS0\n", "",
+         {"|||", "|||", "|||"}, 0},
+        {"numbered keys fill the slots", "[Devices]\nFPName1=Каса 1\nFPType1=TFPDatecs\nFiscalPrinterDublicate1=1\n"
+         "FPMeth1='1';'2'\nFPType2=TFPZeka\n[TFPDatecs_1]\nPort=/dev/ttyS0\n[TFPZeka_2]\n", "",
+         {"Каса 1|TFPDatecs|1|'1';'2'", "|TFPZeka|0|", "|||"}, 1},
+        {"paint mixing", "[PMix]\nFolder=/srv/mix\n", "PMix", {"|||", "|||", "|||"}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeIni(QString::fromUtf8(c.ini));
+        for (TFiscalPrinerData &fp : LocalData.FiscalPrinters) fp = TFiscalPrinerData();
+        LocalData.PaintMIXType = c.paintMix;
+        LocalData.eDocClassProvider.clear();
+        logged.clear();
+        makeMain();
+        QStringList printers;
+        for (const TFiscalPrinerData &fp : LocalData.FiscalPrinters)
+            printers << (fp.FPType.isEmpty() && fp.FPName.isEmpty() && !fp.FPDublicate
+                             ? QStringLiteral("|||")
+                             : fp.FPName + '|' + fp.FPType + '|' + (fp.FPDublicate ? "1" : "0") + '|' + fp.FPMethods);
+        EXPECT_EQ(printers, c.expectedPrinters);
+        EXPECT_EQ(main->DevicesNotAvailable.size(), c.notAvailable) << main->DevicesNotAvailable.join('\n').toStdString();
+        for (const QString &line : main->DevicesNotAvailable) EXPECT_TRUE(line.contains("още не е наличен"));
+        closeMain();
+    }
+    LocalData.PaintMIXType.clear();
+}
+
+TEST_F(ShellTest, TheBackgroundPictureIsTheFirstOfItsFourKinds)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    const QString folder = root + QStringLiteral("bin/");
+    QDir().mkpath(folder);
+    const QString exe = folder + QStringLiteral("CorvanClient");
+    auto put = [&](const char *ext) {
+        QFile f(exe + QString::fromLatin1(ext));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("picture ") + ext);
+    };
+    // None beside the executable: no picture.
+    main->LoadBackgroundPicture(exe);
+    EXPECT_EQ(main->imgBackground, nullptr);
+    put(".gif");
+    put(".wmf");
+    main->LoadBackgroundPicture(exe);
+    ASSERT_NE(main->imgBackground, nullptr);
+    EXPECT_EQ(main->imgBackground->PictureFile(), exe + ".wmf");
+    EXPECT_EQ(main->imgBackground->Align(), alClient);
+    put(".jpg");
+    main->LoadBackgroundPicture(exe);
+    EXPECT_EQ(main->imgBackground->PictureData(), QByteArray("picture .jpg"));
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
+TEST_F(ShellTest, TheUsersInterfaceOptionsReachTheClientAfterEveryLogin)
+{
+    login("SYSADMIN", "admin");
+    // The settings screen's keys, stored with the user's settings on the server; an unreadable value keeps
+    // its default.
+    TStringList lines;
+    for (const char *l : {"Filter=-1", "SortOrder=1", "Grids=0", "FormSize=бла", "ApplyColorSettings=0",
+                          "MaximizedWindows=0"})
+        lines.Add(QString::fromUtf8(l));
+    SaveNodeToXml(dm->xmlSettings(), QStringLiteral("IniOptions"), lines, false);
+    dm->UserLogOff();
+    IniOptions = TIniOptions();
+    dm.reset();
+    login("SYSADMIN", "admin");
+    makeMain();
+    EXPECT_TRUE(IniOptions.Filter);
+    EXPECT_TRUE(IniOptions.SortOrder);
+    EXPECT_FALSE(IniOptions.GridProperties);
+    EXPECT_TRUE(IniOptions.FormSize);
+    EXPECT_FALSE(IniOptions.ApplyColorSettings);
+    EXPECT_FALSE(IniOptions.MaximizedWindows);
+    // A screen opened now keeps to them: the first screen opens normal, not maximised.
+    EXPECT_EQ(main->TreeOpenOptions(), TShowOption({so_Normal}));
 }

@@ -4,15 +4,26 @@
 #include "shell/uMain.h"
 
 #include "connection/uLogin.h"
+#include "ui/ActnList.h"
 #include "ui/ComCtrls.h"
+#include "ui/ExtCtrls.h"
 #include "ui/StdCtrls.h"
+#include "ui/UIService.h"
 #include "qt/QtUIService.h"
 #include "testkit/ClientFixture.h"
 #include "testkit/QtFixture.h"
 
+#include <QtCore/QBuffer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QMimeData>
 #include <QtCore/QTimer>
+#include <QtGui/QDropEvent>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTreeWidget>
 
 #include <functional>
@@ -132,4 +143,195 @@ TEST_F(ShellQtTest, TheCommandLineLoginReachesTheMainWindow)
     EXPECT_TRUE(seen);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(fMain, nullptr);
+}
+
+namespace {
+// A picture drawn for the tests: a blue gradient with the product's name.
+QByteArray drawnPicture(int w, int h, const char *format)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, QColor(0x1F, 0x3A, 0x6B));
+    g.setColorAt(1, QColor(0x7A, 0xA7, 0xD9));
+    p.fillRect(img.rect(), g);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setPixelSize(h / 6);
+    p.setFont(f);
+    p.drawText(img.rect(), Qt::AlignCenter, QStringLiteral("Corvan"));
+    p.end();
+    QByteArray data;
+    QBuffer buf(&data);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, format);
+    return data;
+}
+
+QPoint centreOf(QWidget *w, const QRect &r) { return r.isValid() ? r.center() : w->rect().center(); }
+}
+
+TEST_F(ShellQtTest, TabsCloseFavouritesDragAndTheStatusBarShowsWhereItTakesAPress)
+{
+    const QString picture = root + QStringLiteral("background/CorvanClient");
+    QDir().mkpath(root + QStringLiteral("background"));
+    {
+        QFile f(picture + QStringLiteral(".jpg"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(drawnPicture(800, 500, "JPG"));
+    }
+    bool seen = false;
+    poll([&] {
+        if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
+        seen = true;
+        fMain->SetWindowState(wsNormal);
+        fMain->SetBounds(0, 0, 1300, 760);
+        fMain->LoadBackgroundPicture(picture);
+        EXPECT_NE(fMain->imgBackground, nullptr);
+        fMain->SetBounds(0, 0, 1300, 761);   // laid out again with the picture
+        fMain->ShowArea(int(fMain->Areas.size()) - 1);
+        shot(fMain, "shell_main_window_background");
+
+        // Three screens, three closable tabs.
+        TTreeView *tree = fMain->TreeById(4);
+        for (int i = 0; i < tree->Items()->Count(); ++i)
+            if (tree->Items()->Item(i)->Text() == QStringLiteral("Контрагенти") && tree->Items()->Item(i)->Data())
+                tree->SetSelected(tree->Items()->Item(i));
+        fMain->ShowArea(4);
+        fMain->acOpenTreeItemExecute(tree);
+        fMain->acNewOpenTreeItemExecute(nullptr);
+        fMain->acNewOpenTreeItemExecute(nullptr);
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        auto *tabs = qobject_cast<QTabBar *>(TQtUIService::WidgetOf(fMain->advActiveWinTab));
+        EXPECT_NE(tabs, nullptr);
+        if (!tabs) return true;
+        EXPECT_TRUE(tabs->tabsClosable());
+        EXPECT_EQ(tabs->count(), 3);
+        fMain->WindowList.at(2)->SetWindowState(wsNormal);
+        shot(fMain, "shell_main_window_tabs");
+        QList<int> asked;
+        const auto closeTab = fMain->advActiveWinTab->OnTabClose;
+        fMain->advActiveWinTab->OnTabClose = [&asked, closeTab](TObject *s, int i) {
+            asked << i;
+            closeTab(s, i);
+        };
+        // The close button of the middle tab.
+        auto *close = qobject_cast<QAbstractButton *>(tabs->tabButton(1, QTabBar::RightSide));
+        EXPECT_NE(close, nullptr);
+        if (close) close->click();
+        // The closed screen is freed by the application's queue.
+        Application()->ProcessMessages();
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        EXPECT_EQ(fMain->OpenScreens().size(), 2);
+        EXPECT_EQ(tabs->count(), 2);
+        // A middle click right of the tabs closes nothing; on a tab it closes that tab's screen.
+        auto middle = [&](const QPoint &p) {
+            QMouseEvent e(QEvent::MouseButtonPress, p, tabs->mapToGlobal(p), Qt::MiddleButton, Qt::MiddleButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(tabs, &e);
+            Application()->ProcessMessages();
+            for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        };
+        middle(QPoint(tabs->tabRect(tabs->count() - 1).right() + 40, tabs->height() / 2));
+        EXPECT_EQ(tabs->count(), 2);
+        middle(tabs->tabRect(0).center());
+        EXPECT_EQ(fMain->OpenScreens().size(), 1);
+        EXPECT_EQ(tabs->count(), 1);
+        EXPECT_EQ(asked, (QList<int>{1, 0}));
+
+        // Favourites: "Артикули" dragged onto "Контрагенти" goes after it.
+        fMain->ShowArea(int(fMain->Areas.size()) - 1);
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        auto *fav = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(fMain->TreeById(0)));
+        EXPECT_NE(fav, nullptr);
+        if (!fav) return true;
+        EXPECT_TRUE(fav->dragEnabled());
+        const QList<QTreeWidgetItem *> a = fav->findItems(QStringLiteral("Артикули"), Qt::MatchExactly);
+        const QList<QTreeWidgetItem *> k = fav->findItems(QStringLiteral("Контрагенти"), Qt::MatchExactly);
+        EXPECT_EQ(a.size(), 1);
+        EXPECT_EQ(k.size(), 1);
+        if (a.size() != 1 || k.size() != 1) return true;
+        fav->setCurrentItem(a.at(0));
+        QMimeData mime;
+        mime.setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), QByteArray());
+        // Over empty space the drop is refused.
+        const QPoint empty(5, fav->viewport()->height() - 3);
+        QDragMoveEvent overEmpty(empty, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(fav->viewport(), &overEmpty);
+        EXPECT_FALSE(overEmpty.isAccepted());
+        const QPoint target = centreOf(fav, fav->visualItemRect(k.at(0)));
+        QDragEnterEvent enter(target, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(fav->viewport(), &enter);
+        QDragMoveEvent move(target, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(fav->viewport(), &move);
+        EXPECT_TRUE(move.isAccepted());
+        QDropEvent drop(QPointF(target), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(fav->viewport(), &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        EXPECT_EQ(drop.dropAction(), Qt::CopyAction);   // the view never removes the dragged row itself
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        EXPECT_EQ(fMain->TreeById(0)->Items()->Item(0)->Text(), QStringLiteral("Контрагенти"));
+        EXPECT_EQ(fMain->TreeById(0)->Items()->Item(1)->Text(), QStringLiteral("Артикули"));
+        EXPECT_EQ(fav->topLevelItem(1)->text(0), QStringLiteral("Артикули"));
+        EXPECT_TRUE(fMain->Action(QStringLiteral("acSaveFavorites"))->Enabled());
+
+        // The status bar: the hand over the orders' panel while orders wait, the arrow elsewhere.
+        fMain->SetMemos(3, Variant::Null());
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        QWidget *bar = TQtUIService::WidgetOf(fMain->statBar);
+        EXPECT_NE(bar, nullptr);
+        if (bar) {
+            EXPECT_TRUE(bar->hasMouseTracking());
+            auto moveTo = [&](int x) {
+                const QPoint p(x, bar->height() / 2);
+                QMouseEvent e(QEvent::MouseMove, p, bar->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(bar, &e);
+                QApplication::processEvents();
+                return bar->cursor().shape();
+            };
+            EXPECT_EQ(moveTo(193 + 150 + 374 + 71 + 50 + 50 + 75), Qt::PointingHandCursor);
+            EXPECT_EQ(moveTo(193 + 150 + 374 + 30), Qt::ArrowCursor);
+        }
+        fMain->Action(QStringLiteral("acSaveFavorites"))->SetEnabled(false);
+        fMain->ConfirmExit = false;
+        fMain->Close();
+        return true;
+    });
+    const int code = RunClient({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(ShellQtTest, TheSplashTakesThePictureOfItsWorkingFolder)
+{
+    const QString old = QDir::currentPath();
+    const QString folder = root + QStringLiteral("splash");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    TQtUIService qt;
+    TUIService *previous = SetUIService(&qt);
+    // Without a picture: the built-in one.
+    auto *plain = new TfSplashForm(nullptr);
+    plain->AfterConstruction();
+    EXPECT_EQ(plain->imgSplash, nullptr);
+    plain->ShowSpashForm();
+    shot(plain, "shell_splash_builtin");
+    FreeComponentNow(plain);
+    {
+        QFile f(folder + QStringLiteral("/SplashImage.jpg"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(drawnPicture(542, 300, "JPG"));
+    }
+    auto *splash = new TfSplashForm(nullptr);
+    splash->AfterConstruction();
+    EXPECT_NE(splash->imgSplash, nullptr);
+    splash->ShowSpashForm();
+    const QString file = shot(splash, "shell_splash_picture");
+    // The picture fills the window: its middle is the drawn blue, not the built-in dark panel.
+    const QImage img(file);
+    const QColor mid = img.pixelColor(img.width() / 4, img.height() / 4);
+    EXPECT_GT(mid.blue(), mid.red() + 40);
+    FreeComponentNow(splash);
+    SetUIService(previous);
+    QDir::setCurrent(old);
 }

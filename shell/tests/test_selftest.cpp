@@ -1,6 +1,7 @@
 // The screen self-test: a failing screen is one line of the log panel and the run goes on; every registered
 // screen class is reachable from the menu or allowed not to be; the client program runs the test headless.
 #include "ShellFixture.h"
+#include "shell/ClientStartup.h"
 #include "shell/SelfTest.h"
 
 #include "forms/FormCatalogue.h"
@@ -153,5 +154,34 @@ TEST_F(ShellTest, TheClientProgramRunsTheSelfTestHeadless)
     ASSERT_TRUE(bad.waitForFinished(30000));
     EXPECT_EQ(bad.exitCode(), 2);
     EXPECT_TRUE(QString::fromUtf8(bad.readAll()).contains("--selftset"));
+}
+
+// Any argument means the command-line login: "m" or "-k" alone have no user, the server refuses, the program ends
+// and says why, and no login dialog waits for anyone.
+TEST_F(ShellTest, TheShellsSwitchesAloneMeanTheCommandLineLogin)
+{
+    const QString home = root + QStringLiteral("home");
+    QDir().mkpath(home + QStringLiteral("/Documents/Corvan"));
+    QFile::copy(iniPath(), home + QStringLiteral("/Documents/Corvan/CorvanClient.ini"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + QStringLiteral("/config"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const char *arg : {"m", "-k"}) {
+        SCOPED_TRACE(arg);
+        QProcess client;
+        client.setProcessEnvironment(env);
+        client.setProcessChannelMode(QProcess::MergedChannels);
+        client.start(QStringLiteral(CORVAN_CLIENT_EXE), {QString::fromLatin1(arg)});
+        ASSERT_TRUE(client.waitForStarted(10000));
+        if (!client.waitForFinished(60000)) {
+            client.kill();
+            client.waitForFinished(5000);
+            FAIL() << "the client waited instead of ending";
+        }
+        const QString out = QString::fromUtf8(client.readAll());
+        EXPECT_NE(client.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(NoCommandLineUserText())) << out.toStdString();
+    }
 }
 #endif
