@@ -1259,11 +1259,18 @@ bool TfBase::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, con
 }
 void TfBase::SetActiveSelector(TCustomForm *ActiveSelector) { ActiveSelectorForm = ActiveSelector; }
 TClientDataSet *TfBase::GetCdsMaster() { return cdsMaster; }
+// The field's value as text; empty text for an index outside the screen's datasets or a field it lacks.
 Variant TfBase::GetFieldValue(int CDSIndex, const QString &FieldName)
 {
-    TClientDataSet *ds = pblUsedCDS.value(CDSIndex).CDS;
-    TField *f = ds && ds->Active() ? ds->FindField(FieldName) : nullptr;
-    return f ? f->Value() : Variant::Null();
+    try {
+        TClientDataSet *ds = CDSIndex >= 0 && CDSIndex < pblUsedCDS.size() ? pblUsedCDS[CDSIndex].CDS : nullptr;
+        if (TField *f = ds && ds->Active() ? ds->FindField(FieldName) : nullptr) return Variant(f->AsString());
+    } catch (const std::exception &e) {
+        TELException(dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).Message()
+                                                         : QString::fromUtf8(e.what()),
+                     "TfBase.GetFieldValue");
+    }
+    return Variant(QString());
 }
 
 void TfBase::GetFieldDescription(TField *Field, int Index, Variant &Value)

@@ -412,3 +412,33 @@ TEST_F(BaseEditTest, ASelectorFieldThatIsReadOnlyDoesNotRunAndDependentFieldsKee
     EXPECT_FALSE(screen->pblInFieldChange);
     screen->cdsMaster->Cancel();
 }
+
+TEST_F(BaseEditTest, AFieldValueIsReadAsTextAndAnythingOutOfReachGivesEmptyText)
+{
+    master({{"Id", TFieldType::ftWideString}, {"Qty", TFieldType::ftInteger}},
+           {{"Id", Variant(QStringLiteral("A-1"))}, {"Qty", Variant(12)}});
+    make(detail(), {{"Line", TFieldType::ftWideString}});
+    detail()->Append();
+    detail()->FieldByName("Line")->SetValue(Variant(QStringLiteral("L1")));
+    detail()->Post();
+    const int datasets = int(screen->pblUsedCDS.size());
+    ASSERT_EQ(datasets, 2);
+    struct Case {
+        int Index;
+        const char *Field;
+        const char *Expected;
+    };
+    for (const Case &c : {Case{0, "Id", "A-1"}, Case{0, "Qty", "12"}, Case{1, "Line", "L1"}, Case{-1, "Id", ""},
+                          Case{datasets, "Id", ""}, Case{0, "NoSuchField", ""}, Case{1, "Id", ""}}) {
+        SCOPED_TRACE(std::to_string(c.Index) + " " + c.Field);
+        const Variant v = screen->GetFieldValue(c.Index, QString::fromLatin1(c.Field));
+        EXPECT_TRUE(VarIsStr(v));
+        EXPECT_EQ(VarToStr(v), QString::fromLatin1(c.Expected));
+    }
+    // An empty field is empty text too, not Null.
+    screen->cdsMaster->Edit();
+    screen->cdsMaster->FieldByName("Qty")->Clear();
+    const Variant cleared = screen->GetFieldValue(0, QStringLiteral("Qty"));
+    EXPECT_TRUE(VarIsStr(cleared));
+    EXPECT_TRUE(VarToStr(cleared).isEmpty());
+}
