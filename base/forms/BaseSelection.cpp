@@ -6,6 +6,7 @@
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
+#include "forms/SelectorControls.h"
 #include "forms/Selectors.h"
 #include "rtl/SysUtils.h"
 #include "ui/DBCtrls.h"
@@ -100,6 +101,10 @@ bool TfBase::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, con
         };
         if (auto *e = dynamic_cast<TDBEdit *>(active)) commit(e->Field(), e->Text());
         else if (auto *m = dynamic_cast<TDBMemo *>(active)) commit(m->Field(), m->Text());
+        else if (auto *s = dynamic_cast<TSelectorEdit *>(active)) {
+            // A look-up editor in a grid cell gives the focus back to its grid before the values arrive.
+            if (TWinControl *parent = s->Parent(); parent && parent->CanFocus()) SetActiveControl(parent);
+        }
 
         // Every line is read at the field positions of the first; a shorter line is refused.
         const int width = records.isEmpty() ? 0 : int(records.first().size());
