@@ -5,6 +5,7 @@
 #include "contragents/uBrContragentList.h"
 
 #include "connection/DataModule.h"
+#include "connection/LocalData.h"
 #include "connection/uLogin.h"
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
@@ -18,6 +19,9 @@
 #include "ui/Grids.h"
 #include "ui/ScriptedUIService.h"
 #include "ui/StdCtrls.h"
+#include "rtl/StringList.h"
+#include "utils/CommonUtilsXml.h"
+#include "utils/uCorvanCommonUtilsFilters.h"
 #include "testkit/ClientFixture.h"
 #include "testkit/Print.h"
 
@@ -339,4 +343,67 @@ TEST_F(ContragentFiltersTest, TypedTextThatLooksLikeSqlIsOnlyAValue)
     }
     list->acRemoveFilter->Execute();
     EXPECT_EQ(list->cdsMaster->RecordCount(), 6);
+}
+
+// The user's filter and order, both set through the screen's own dialogs, are kept in the user's settings when
+// the list closes and come back with the same rows in the same order when it is opened again.
+TEST_F(ContragentFiltersTest, TheListReopensWithTheFilterAndOrderTheUserLeftIt)
+{
+    const TIniOptions keptOptions = IniOptions;
+    struct TRestoreOptions {
+        TIniOptions Kept;
+        ~TRestoreOptions() { IniOptions = Kept; }
+    } restoreOptions{keptOptions};
+    IniOptions.Filter = IniOptions.SortOrder = true;
+
+    TfFilterFields *dlg = fieldFilter("Name");
+    ASSERT_NE(dlg, nullptr);
+    dlg->chbAddToFilter->SetChecked(false);
+    dlg->chbFullMatch->SetChecked(false);
+    dlg->cbxFilter->SetText("ООД");
+    dlg->btnOk->Click();
+    Application()->ProcessMessages();
+    ASSERT_TRUE(list->pblFiltered);
+    ui.ExpectModal(
+        [](TCustomForm *f) {
+            auto *sort = dynamic_cast<TfSort *>(f);
+            ASSERT_NE(sort, nullptr);
+            sort->sgSorted->SetRow(1);
+            sort->acRemoveFromSort->Execute();
+            for (const char *caption : {"Град", "Име"}) {
+                const int at = sort->lbUnsorted->Items()->IndexOf(QString::fromUtf8(caption));
+                ASSERT_GE(at, 0) << caption;
+                sort->lbUnsorted->SetItemIndex(at);
+                sort->acTransfToSort->Execute();
+            }
+            sort->sgSorted->SetRow(2);
+            sort->cbxOrder->SelectItem(1);
+            sort->SetModalResult(mrOk);
+        },
+        "TfSort");
+    list->acSort->Execute();
+    ASSERT_EQ(list->pblSortOrder, "City_Name ASC, Name DESC");
+    const QStringList shown = names();
+    ASSERT_GT(shown.size(), 1);
+    ASSERT_LT(shown.size(), 6);
+    const QString filter = BuildStrFilter(list->pblFilter);
+
+    list->Close();
+    Application()->ProcessMessages();
+    TStringList stored;
+    GetNodeFromXml(dm->xmlSettings(), QStringLiteral("Form_Id410"), stored);
+    EXPECT_EQ(stored.Values("Filter"), filter);
+    EXPECT_EQ(stored.Values("SortOrder"), "City_Name ASC, Name DESC");
+
+    list = nullptr;
+    ASSERT_EQ(RequestForm(410, {so_Normal}), 0);
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        if (auto *f = dynamic_cast<TfBrContragentList *>(Screen()->Forms(i)); f && !f->Closed()) list = f;
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->pblFiltered);
+    EXPECT_TRUE(list->pblSorted);
+    EXPECT_EQ(BuildStrFilter(list->pblFilter), filter);
+    EXPECT_EQ(list->pblSortOrder, "City_Name ASC, Name DESC");
+    EXPECT_EQ(names(), shown);
+    EXPECT_TRUE(list->acRemoveFilter->Enabled());
 }
