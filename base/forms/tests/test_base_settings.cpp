@@ -12,7 +12,7 @@
 #include "rtl/StringList.h"
 #include "utils/CommonUtilsXml.h"
 #include "utils/uCorvanCommonUtilsFilters.h"
-#include "testkit/ClientFixture.h"
+#include "testkit/ScreenFixture.h"
 
 #include <QtXml/QDomDocument>
 #include <gtest/gtest.h>
@@ -26,14 +26,12 @@ object grdMaster: TwwDBGrid Align=alClient DataSource=dsMaster
 )~");
 
 namespace {
-class BaseSettingsTest : public ClientServerTest {
+class BaseSettingsTest : public ScreenServerTest {
 protected:
     void SetUp() override
     {
-        SetUpClient(QStringLiteral("base-settings"));
-        InitFormClassList();
-        RegisterFormClass<TfSettingsProbe>();
-        writeIni();
+        SetUpScreens(QStringLiteral("base-settings"));
+        registerProbes<TfSettingsProbe>();
         IniOptions = TIniOptions();
         IniOptions.Filter = IniOptions.SortOrder = IniOptions.FormSize = true;
     }
@@ -42,25 +40,14 @@ protected:
         closeAll();
         dm.reset();
         IniOptions = TIniOptions();
-        UnRegisterFormClass();
-        InitFormClassList();
-        ClientServerTest::TearDown();
+        ScreenServerTest::TearDown();
     }
-    void closeAll()
-    {
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
-        Application()->ProcessMessages();
-    }
+    static void closeAll() { FreeScreens(); }
     void login()
     {
-        dm = std::make_unique<TDM>();
-        ASSERT_TRUE(dm->SetUpRemoteCon());
-        SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
-        ASSERT_TRUE(dm->AutoServerLogin());
-        dm->LoadLogInData();
-        AddFormData("410",
-                    TFormData("Контрагенти", "TfSettingsProbe", "", 410, "", "N_Contragent", 0, "", "Name", "", false));
+        ScreenServerTest::login();
+        if (HasFatalFailure()) return;
+        catalogueContragents(410, QStringLiteral("TfSettingsProbe"), QStringLiteral("Контрагенти"), QStringLiteral("Name"));
     }
     // Log-off: the settings go to the server when the data module ends.
     void logoff()
@@ -72,9 +59,7 @@ protected:
     TfSettingsProbe *open(const TShowOption &options = {so_Normal})
     {
         RequestForm(410, options);
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfSettingsProbe *>(Screen()->Forms(i)); f && !f->Closed()) return f;
-        return nullptr;
+        return FindOpenScreen<TfSettingsProbe>();
     }
     static void close(TfBase *f)
     {
@@ -92,8 +77,6 @@ protected:
         return VarArrayOf({VarArrayOf({Variant(QStringLiteral("Name")), Variant(QStringLiteral("LIKE")),
                                        Variant(QStringLiteral("%ООД%")), Variant(QString())})});
     }
-
-    std::unique_ptr<TDM> dm;
 };
 } // namespace
 

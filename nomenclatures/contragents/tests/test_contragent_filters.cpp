@@ -22,36 +22,23 @@
 #include "rtl/StringList.h"
 #include "utils/CommonUtilsXml.h"
 #include "utils/uCorvanCommonUtilsFilters.h"
-#include "testkit/ClientFixture.h"
+#include "testkit/ScreenFixture.h"
 #include "testkit/Print.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-class ContragentFiltersTest : public ClientServerTest {
+class ContragentFiltersTest : public ScreenServerTest {
 protected:
     void SetUp() override
     {
-        SetUpClient(QStringLiteral("contragent-filters"));
-        writeIni();
-        dm = std::make_unique<TDM>();
-        ASSERT_TRUE(dm->SetUpRemoteCon());
-        SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
-        ASSERT_TRUE(dm->AutoServerLogin());
-        dm->LoadLogInData();
+        SetUpScreens(QStringLiteral("contragent-filters"));
+        login();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(RequestForm(410, {so_Normal}), 0);
-        for (int i = 0; i < Screen()->FormCount(); ++i)
-            if (auto *f = dynamic_cast<TfBrContragentList *>(Screen()->Forms(i))) list = f;
+        list = FindScreen<TfBrContragentList>();
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->cdsMaster->RecordCount(), 6);
-    }
-    void TearDown() override
-    {
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
-        Application()->ProcessMessages();
-        dm.reset();
-        ClientServerTest::TearDown();
     }
     QStringList names() const
     {
@@ -76,7 +63,6 @@ protected:
             if (auto *d = dynamic_cast<TfFilterFields *>(list->Components(i)); d && !d->Destroying()) return d;
         return nullptr;
     }
-    std::unique_ptr<TDM> dm;
     TfBrContragentList *list = nullptr;
 };
 }
