@@ -785,8 +785,9 @@ protected:
         QObject::connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this,
                          [this](int section, int, int newSize) {
                              if (Applying()) return;
-                             const int cw = qMax(1, m_view->fontMetrics().averageCharWidth());
-                             m_pendingResize.insert(section, qMax(1, (newSize - 10 + cw / 2) / cw));
+                             auto *g = static_cast<TwwDBGrid *>(Control());
+                             g->SetCharWidth(m_view->fontMetrics().averageCharWidth());
+                             m_pendingResize.insert(section, g->CharsOfPixels(newSize));
                              // While the mouse drags the edge the widths wait for the release.
                              if (QGuiApplication::mouseButtons() == Qt::NoButton) flushResizes();
                          });
