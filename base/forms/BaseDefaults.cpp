@@ -155,7 +155,7 @@ void TfBase::CDS_ParseDefaultValues(TDataSet *DataSet)
             // 3. The opener's values. A field that still holds a placeholder word (a description default the
             // server sent unresolved) gets the resolved value instead; an opener's placeholder word is resolved too.
             for (const TDefaultValue &d : pblDefaultValues) {
-                if (d.CdsIndex != index || d.SameLine) continue;
+                if (d.CdsIndex != index) continue;
                 TField *f = DataSet->FindField(d.FieldName);
                 if (!f) continue;
                 const QString current = f->AsString();

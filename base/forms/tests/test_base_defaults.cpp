@@ -185,7 +185,7 @@ TEST_F(BaseDefaultsTest, ANewRecordTakesTheDescriptionDefaultsThenTheOpenersValu
                              {"Note", Variant("от отварящия"), 0, false},
                              {"Comp_Id", Variant("<#CURRENTBGROUP#>"), 0, false},
                              {"Qty", Variant(5), 1, false},
-                             {"PayKind", Variant(1), 0, true}}; // same line: not for new records
+                             {"PayKind", Variant(1), 0, true}}; // a same-line value is a default all the same
     TfDefaultsProbe *f =
         open({row("Id", "0", "<#AUTOGENERATE_ID#>"), row("DocumentNo"), row("Comp_Id", "0", "<#CURRENTCOMPANY#>"),
               row("Note", "0", "по описание"), row("PayKind", "0", "3"), row("Contragent_Id")},
@@ -196,7 +196,7 @@ TEST_F(BaseDefaultsTest, ANewRecordTakesTheDescriptionDefaultsThenTheOpenersValu
     EXPECT_EQ(f->cdsMaster->FieldByName("Note")->AsString(), "от отварящия"); // the opener's value comes last
     EXPECT_EQ(f->cdsMaster->FieldByName("Contragent_Id")->AsString(), "C-99");
     EXPECT_EQ(f->cdsMaster->FieldByName("Comp_Id")->AsString(), "2"); // an opener's word is resolved
-    EXPECT_EQ(f->cdsMaster->FieldByName("PayKind")->AsInteger(), 3);
+    EXPECT_EQ(f->cdsMaster->FieldByName("PayKind")->AsInteger(), 1);
     EXPECT_TRUE(f->cdsMaster->FieldByName("DocumentNo")->IsNull());
     EXPECT_FALSE(f->pblInFieldChange);
     EXPECT_FALSE(f->pblInCalcField);
