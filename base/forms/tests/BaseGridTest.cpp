@@ -389,6 +389,26 @@ TEST_F(BaseGridTest, ShiftWithAnArrowSelectsTheRecordsPassedAndAPlainArrowClears
     EXPECT_EQ(f->cdsMaster->RecordCount(), 4);
 }
 
+TEST_F(BaseGridTest, ShiftWithEndMarksUpToTheLastRecordFetchingTheRest)
+{
+    TfTestStock *f = open(QString(), false, stock(150, false));
+    TwwDBGrid *g = f->grid();
+    ASSERT_FALSE(f->cdsMaster->AllFetched());
+    f->SetActiveControl(g);
+    g->GotoRow(2);   // the anchor: ID 3
+    g->SetPageRows(10);
+    g->PressKey(VK_NEXT, ssShift);
+    EXPECT_EQ(f->cdsMaster->FieldByName("ID")->AsInteger(), 13);
+    EXPECT_EQ(g->SelectedCount(), 11);
+    g->PressKey(VK_END, ssShift);
+    EXPECT_TRUE(f->cdsMaster->AllFetched());
+    EXPECT_EQ(f->cdsMaster->FieldByName("ID")->AsInteger(), 150);
+    EXPECT_EQ(g->SelectedCount(), 148);
+    // A plain arrow clears the marks (the screen's key handler).
+    g->PressKey(VK_UP);
+    EXPECT_EQ(g->SelectedCount(), 0);
+}
+
 TEST_F(BaseGridTest, EnterMovesBetweenTheEditableCellsAndAppendsAtTheEnd)
 {
     TfTestStock *f = open();
