@@ -4,6 +4,7 @@
 #include "connection/DataModule.h"
 #include "connection/LocalData.h"
 #include "connection/uLogin.h"
+#include "connection/MultiLangCaptions.h"
 #include "connection/uReconnect.h"
 #include "forms/Base.h"
 #include "forms/FormCatalogue.h"
@@ -373,6 +374,12 @@ TfMain::TfMain(TComponent *AOwner) : TForm(AOwner)
         area.Tree->SetPopupMenu(def.TreeId == 0 ? pmFavoritesTree : pmTreeView);
         area.Tree->OnClick = TNotifyEvent(this, &TfMain::acOpenTreeItemExecute);
         area.Tree->OnKeyDown = TKeyEvent(this, &TfMain::TreeKeyDown);
+        // Expanding or collapsing a node by the user first selects it (the trees' own filling selects nothing).
+        const TTVExpandingEvent selectFirst = [this](TObject *Sender, TTreeNode *Node, bool &) {
+            if (!FFillingTrees && Node) static_cast<TTreeView *>(Sender)->SetSelected(Node);
+        };
+        area.Tree->OnExpanding = selectFirst;
+        area.Tree->OnCollapsing = selectFirst;
         if (def.TreeId == 0) {
             // Favourites are reordered by dragging them onto one another (Shift: as the target's first child).
             area.Tree->SetDragNodes(true);
@@ -496,7 +503,12 @@ bool TfMain::Init()
     }
 }
 
-void TfMain::FormShow(TObject *) {}
+void TfMain::FormShow(TObject *)
+{
+    // The window's captions in the user's language.
+    TForm *self = this;
+    GetMultiLangCaptions(self);
+}
 
 void TfMain::FormCloseQuery(TObject *, bool &CanClose)
 {

@@ -225,6 +225,7 @@ public:
 
     // ---- state ----
     QList<TCustomForm *> WindowList;
+    bool FFillingTrees = false;   // the trees are being built: expanding selects nothing
     bool FChangingTabs = false;   // tab-change events are ignored
     bool FClosingTab = false;     // removal requests of the closing screen are ignored
     int FeShopOrdersCount = 0;

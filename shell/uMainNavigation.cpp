@@ -85,6 +85,12 @@ TTreeView *TfMain::ActiveTree() const
 void TfMain::FillNavigationTrees()
 {
     TIncClientDataSet *ds = DM ? DM->cdsTreeView() : nullptr;
+    const bool wasFilling = FFillingTrees;
+    FFillingTrees = true;
+    struct Restore {
+        bool &flag, was;
+        ~Restore() { flag = was; }
+    } restore{FFillingTrees, wasFilling};
     int firstShown = -1;
     for (int ai = 0; ai < Areas.size(); ++ai) {
         TNavArea &area = Areas[ai];

@@ -625,3 +625,28 @@ TEST_F(ShellTest, TheUsersInterfaceOptionsReachTheClientAfterEveryLogin)
     // A screen opened now keeps to them: the first screen opens normal, not maximised.
     EXPECT_EQ(main->TreeOpenOptions(), TShowOption({so_Normal}));
 }
+
+TEST_F(ShellTest, ExpandingOrCollapsingAFolderSelectsIt)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    TTreeView *tree = main->TreeById(4);
+    TTreeNode *items = node(tree, "Артикули и цени"), *partners = node(tree, "Контрагенти");
+    ASSERT_TRUE(items && partners);
+    tree->SetSelected(partners->Item(0));
+    for (bool expand : {false, true}) {
+        SCOPED_TRACE(expand);
+        items->SetExpanded(!expand);
+        tree->SetSelected(partners->Item(0));
+        items->SetExpanded(expand);
+        EXPECT_EQ(tree->Selected(), items);
+    }
+    // The selected folder only opens nothing: no screen, no error.
+    main->acOpenTreeItemExecute(tree);
+    EXPECT_TRUE(main->OpenScreens().isEmpty());
+    // Refilling the trees selects no expanded node.
+    tree->SetSelected(nullptr);
+    main->FillNavigationTrees();
+    EXPECT_EQ(main->TreeById(4)->Selected(), nullptr);
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
