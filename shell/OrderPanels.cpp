@@ -1,5 +1,7 @@
 #include "shell/OrderPanels.h"
 
+#include "ui/Timer.h"
+
 #include "shell/uMain.h"
 
 #include "connection/DataModule.h"
@@ -88,6 +90,11 @@ TfAlertMessages::TfAlertMessages(TComponent *AOwner) : TForm(AOwner)
     btnClose->SetCaption(QStringLiteral("Затвори"));
     btnClose->SetBounds(170, 76, 80, 24);
     btnClose->OnClick = TNotifyEvent(this, &TfAlertMessages::btnCloseClick);
+    tmrFade = new TTimer(this);
+    tmrFade->SetName(QStringLiteral("tmrFade"));
+    tmrFade->SetEnabled(false);
+    tmrFade->SetInterval(FadeStepMs);
+    tmrFade->OnTimer = TNotifyEvent(this, &TfAlertMessages::tmrFadeTimer);
 }
 
 void TfAlertMessages::AddMessage(const QString &Text)
@@ -109,11 +116,28 @@ void TfAlertMessages::ShowAlert()
     const TRect area = Screen()->WorkAreaRect();
     SetLeft(area.Right - Width() - 5);
     SetTop(area.Bottom - Height() - 5);
+    if (Visible()) return;
+    SetAlphaBlendValue(0);
+    SetAlphaBlend(true);
     Show();
+    tmrFade->SetEnabled(true);
+}
+
+void TfAlertMessages::tmrFadeTimer(TObject *)
+{
+    const int next = AlphaBlendValue() + (255 + FadeSteps - 1) / FadeSteps;
+    if (next < 255) {
+        SetAlphaBlendValue(next);
+        return;
+    }
+    tmrFade->SetEnabled(false);
+    SetAlphaBlendValue(255);
+    SetAlphaBlend(false);
 }
 
 void TfAlertMessages::AlertClick(TObject *)
 {
+    tmrFade->SetEnabled(false);
     Hide();
     ClearMessages();
     if (OnAlertClick) OnAlertClick();
@@ -121,6 +145,7 @@ void TfAlertMessages::AlertClick(TObject *)
 
 void TfAlertMessages::btnCloseClick(TObject *)
 {
+    tmrFade->SetEnabled(false);
     Hide();
     ClearMessages();
 }

@@ -19,6 +19,7 @@ class TButton;
 class TLabel;
 class TListView;
 class TPanel;
+class TTimer;
 class TfMain;
 
 // The alert window: its messages, shown until clicked or closed.
@@ -30,8 +31,13 @@ public:
     QStringList Messages;
     void AddMessage(const QString &Text);
     void ClearMessages();
-    // Shows the window at the bottom right of the work area, 5 pixels from its edges.
+    // Shows the window at the bottom right of the work area, 5 pixels from its edges. A window not shown yet fades
+    // in: it starts clear and grows opaque in FadeSteps steps of FadeStepMs; a shown one only takes the text.
     void ShowAlert();
+    static constexpr int FadeSteps = 8;
+    static constexpr int FadeStepMs = 40;
+    TTimer *tmrFade = nullptr;
+    void tmrFadeTimer(TObject *Sender);
     void AlertClick(TObject *Sender);
     void btnCloseClick(TObject *Sender);
     // A click on the alert (after it closed and cleared its messages).

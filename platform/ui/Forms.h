@@ -82,6 +82,12 @@ public:
     void SetScaled(bool v) { m_scaled = v; }
     bool DoubleBuffered() const { return m_doubleBuffered; }
     void SetDoubleBuffered(bool v) { m_doubleBuffered = v; }
+    // Translucency of a window of its own: with AlphaBlend on the renderer draws it with AlphaBlendValue (0 clear
+    // to 255 opaque); off, it is opaque.
+    bool AlphaBlend() const { return m_alphaBlend; }
+    void SetAlphaBlend(bool v) { m_alphaBlend = v; Changed(pcLayout); }
+    int AlphaBlendValue() const { return m_alphaBlendValue; }
+    void SetAlphaBlendValue(int v) { m_alphaBlendValue = qBound(0, v, 255); Changed(pcLayout); }
     TMainMenu *Menu() const { return m_menu; }
     void SetMenu(TMainMenu *m);
 
@@ -125,6 +131,8 @@ private:
     bool m_inShow = false;
     bool m_activeEntered = false;   // the OnEnter chain of m_activeControl has run
     TFormStyle m_formStyle = fsNormal;
+    bool m_alphaBlend = false;
+    int m_alphaBlendValue = 255;
     TPosition m_position = poDefaultPosOnly;
     TWindowState m_windowState = wsNormal;
     TBorderStyle m_borderStyle = bsSizeable;

@@ -6,6 +6,7 @@
 #include "ui/ComCtrls.h"
 #include "ui/ExtCtrls.h"
 #include "ui/StdCtrls.h"
+#include "ui/Timer.h"
 #include "utils/ErrLogUtils.h"
 #include "testkit/Print.h"
 #include "testkit/UiFixture.h"
@@ -169,4 +170,41 @@ TEST_F(OrderPanelsTest, ThePanelsStandOnTheStatusBarAtTheRightAndToggle)
     EXPECT_FALSE(p->Visible());
     panels->pSecondOrdersClose(nullptr);
     EXPECT_FALSE(panels->pSecondOrders->Visible());
+}
+
+TEST_F(OrderPanelsTest, TheAlertFadesInWhenItAppearsAndAShownAlertOnlyTakesTheText)
+{
+    TfAlertMessages *alert = panels->pAlertMessages;
+    alert->AddMessage(QStringLiteral("Имате нови поръчки"));
+    alert->ShowAlert();
+    ASSERT_TRUE(alert->Visible());
+    EXPECT_TRUE(alert->AlphaBlend());
+    EXPECT_EQ(alert->AlphaBlendValue(), 0) << "it appears clear";
+    QList<int> values;
+    for (int i = 0; i < TfAlertMessages::FadeSteps; ++i) {
+        clock.Advance(TfAlertMessages::FadeStepMs);
+        values << alert->AlphaBlendValue();
+    }
+    for (int i = 1; i < values.size(); ++i) EXPECT_GT(values[i], values[i - 1]) << i;
+    EXPECT_EQ(values.last(), 255);
+    EXPECT_FALSE(alert->AlphaBlend()) << "once faded in it is simply opaque";
+    EXPECT_FALSE(clock.IsRunning(alert->tmrFade));
+
+    // More news while it shows: the text changes, the window does not fade again.
+    alert->AddMessage(QStringLiteral("Имате нови поръчки по телефона"));
+    alert->ShowAlert();
+    EXPECT_FALSE(alert->AlphaBlend());
+    EXPECT_FALSE(clock.IsRunning(alert->tmrFade));
+
+    // Closed half-way through a fade, the fade stops; the next alert starts clear again.
+    alert->btnClose->Click();
+    alert->ShowAlert();
+    clock.Advance(2 * TfAlertMessages::FadeStepMs);
+    EXPECT_GT(alert->AlphaBlendValue(), 0);
+    alert->btnClose->Click();
+    EXPECT_FALSE(clock.IsRunning(alert->tmrFade));
+    alert->ShowAlert();
+    EXPECT_EQ(alert->AlphaBlendValue(), 0);
+    EXPECT_TRUE(clock.IsRunning(alert->tmrFade));
+    alert->btnClose->Click();
 }

@@ -54,6 +54,12 @@ TEST_F(QtWatchdogTest, TheAlertWindowOfNewOrdersIsDrawn)
     TfAlertMessages alert(nullptr);
     alert.AddMessage(QStringLiteral("Имате нови поръчки от уеб магазина<BR>Имате нови поръчки по телефона<BR>"));
     alert.ShowAlert();
+    // It fades in: clear at first, opaque a moment later.
+    QWidget *w = TQtUIService::WidgetOf(&alert);
+    ASSERT_NE(w, nullptr);
+    QWidget *top = w->window();
+    EXPECT_LT(top->windowOpacity(), 0.5);
+    EXPECT_TRUE(waitUntil([top] { return top->windowOpacity() == 1.0; }, "the alert grows opaque", 3000));
     settle(80);
     const QImage img = TQtUIService::Grab(&alert);
     ASSERT_FALSE(img.isNull());
