@@ -12,6 +12,8 @@
 #include "testkit/ScreenFixture.h"
 #include "testkit/Print.h"
 
+#include <QtCore/QSet>
+#include <QtGui/QImage>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,6 +50,17 @@ TEST_F(AboutTest, TheBoxShowsTheVersionOpensTheMakersSiteAndClosesWithEscapeOrEx
         EXPECT_EQ(about->lbTitle->Caption(), QStringLiteral("ИНТЕГРИРАНА СИСТЕМА ЗА ФИРМЕНО УПРАВЛЕНИЕ - КОРВАН"));
         EXPECT_EQ(about->lbVersionInfo->Caption(), QStringLiteral("Версия ") + ClientVersionText());
         EXPECT_EQ(about->lbExit->Cursor(), crHandPoint);
+        // Both pictures are there, of their controls' size, and not blank.
+        for (TImage *image : {about->imgLogo, about->imgQuillaset}) {
+            QImage picture;
+            ASSERT_TRUE(picture.loadFromData(image->PictureData())) << image->Name().toStdString();
+            EXPECT_EQ(picture.size(), QSize(image->Width(), image->Height())) << image->Name().toStdString();
+            QSet<QRgb> colours;
+            for (int y = 0; y < picture.height(); y += 4)
+                for (int x = 0; x < picture.width(); x += 4) colours.insert(picture.pixel(x, y));
+            EXPECT_GE(colours.size(), 3) << image->Name().toStdString() << " is drawn";
+        }
+        EXPECT_EQ(about->imgQuillaset->Cursor(), crHandPoint);
         about->lbLink->Click();
         about->imgQuillaset->Click();
         QChar esc(27);
