@@ -767,7 +767,8 @@ protected:
                          });
         QObject::connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
             auto *g = static_cast<TwwDBGrid *>(Control());
-            if (!g || !g->TitleButtons() || section >= m_model->columnCount()) return;
+            // A plain grid reports every title click; the other grids only with title buttons on.
+            if (!g || (!g->TitleButtons() && !dynamic_cast<TDBGrid *>(g)) || section >= m_model->columnCount()) return;
             const QString name = m_model->Columns().value(section).FieldName;
             Safe([g, name] { g->TitleClick(name); });
         });

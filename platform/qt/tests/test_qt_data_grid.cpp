@@ -201,6 +201,14 @@ TEST_F(QtDataGridTest, TitleImagesAndTheSortArrowAreDrawnInTheTitles)
     settle();
     EXPECT_FALSE(titles->isSortIndicatorShown());
 
+    // A click on a title of the plain grid tells the column, title buttons or not.
+    QList<int> clicked;
+    grid->OnTitleClick = [&](TObject *, int column) { clicked << column; };
+    ASSERT_FALSE(grid->TitleButtons());
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, QPoint(titles->sectionViewportPosition(2) + 5, 5));
+    settle();
+    EXPECT_EQ(clicked, QList<int>{2});
+
     // A handler that fails leaves the title without a picture; without a list no handler is asked.
     grid->OnCalcTitleImage = [](TObject *, TField *, int &) { throw Exception(QStringLiteral("broken")); };
     EXPECT_FALSE(picture(2).isValid());
