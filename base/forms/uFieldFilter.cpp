@@ -105,7 +105,9 @@ void TfFilterFields::DoShowFieldFilter()
             }
         SlFields.sort();
         SlFields.prepend(QString());
-        const QString current = cbxFilterFields->Text();
+        // The field's caption: a pick-list box without items could not take it as its text before.
+        const QString current =
+            cbxFilterFields->Text().isEmpty() && Fld ? Fld->DisplayLabel() : cbxFilterFields->Text();
         cbxFilterFields->Items()->Assign(SlFields);
         cbxFilterFields->SetItemIndex(int(SlFields.indexOf(current)));
         // The value box by the field's kind.

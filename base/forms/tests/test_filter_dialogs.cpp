@@ -299,6 +299,8 @@ TEST_F(FilterDialogsTest, ADateFieldGetsTheDateButtonInTheValueBoxOnce)
         auto *button = dynamic_cast<TDateSelectorButton *>(dlg->cbxFilter->FindComponent(name));
         EXPECT_EQ(button != nullptr, c.button) << c.field << " " << c.kind;
         EXPECT_EQ(dlg->cbxFilter->Text(), "01.03.2026");
+        // The field list offers the filtered field, chosen.
+        EXPECT_EQ(dlg->cbxFilterFields->Text(), QString::fromLatin1(c.field));
         if (button) {
             EXPECT_EQ(button->pblField, dlg->Fld);
             EXPECT_EQ(button->Caption(), QStringLiteral("▼"));

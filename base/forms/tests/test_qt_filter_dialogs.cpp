@@ -102,3 +102,29 @@ TEST_F(QtFilterDialogsTest, TheFourDialogsAreDrawnFilled)
     EXPECT_EQ(columns->lbxColumns->Items()->ToStringList(), (QStringList{"Код", "Име", "Град", "Булстат", " ", "Телефон"}));
     FreeComponentNow(columns);
 }
+
+TEST_F(QtFilterDialogsTest, TheFieldFilterOfADateFieldIsDrawnWithItsDateButton)
+{
+    auto *dates = new TClientDataSet(owner);
+    dates->AddFieldDef("DocDate", TFieldType::ftDate);
+    dates->CreateDataSet();
+    TField *date = dates->FieldByName("DocDate");
+    date->SetDisplayLabel("Дата");
+    TVariantArray descr(17);
+    descr[0] = Variant("DocDate");
+    descr[1] = Variant("Дата");
+    descr[2] = Variant("7");
+    descr[6] = Variant("1");
+    auto *filter = New<TfFilterFields>(owner);
+    filter->cdsLocal = dates;
+    filter->Fld = date;
+    filter->FldDescr = Variant(descr);
+    filter->OleFieldDescr = VarArrayOf({Variant(descr)});
+    filter->FldValue = "01.03.2026..31.03.2026";
+    filter->SetCaption("Дата");
+    filter->cbxFilterFields->SetText("Дата");
+    filter->DoShowFieldFilter();
+    ASSERT_NE(filter->cbxFilter->FindComponent("btn_DocDate"), nullptr);
+    shoot(filter, "filter_field_filter_date");
+    FreeComponentNow(filter);
+}
