@@ -221,3 +221,12 @@ TEST_F(ShortcutEditorTest, ASavedToolBarNamingUnknownOrRepeatedCommandsLoadsTheR
     EXPECT_EQ(LoadUserToolBar(again, [this](const QString &n) { return find(n); }), 0);
     EXPECT_EQ(again->Items(), bar->Items());
 }
+
+TEST_F(ShortcutEditorTest, HelpSaysItIsNotAvailableYetAndTheEditorStays)
+{
+    ui.ExpectMessage(mrOk, "Помощта: още не е налично");
+    editor->btnHelp->Click();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(bar->ItemCount(), 0);
+    EXPECT_EQ(editor->lbAvailActions->Items()->Count(), 5) << "the editor goes on with its list";
+}
