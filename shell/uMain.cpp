@@ -391,6 +391,12 @@ TfMain::TfMain(TComponent *AOwner) : TForm(AOwner)
     }
 
     OnShortCut = [this](Word Key, TShiftState Shift, bool &Handled) { FormShortCut(Key, Shift, Handled); };
+    // Ctrl+Shift with a double click on the empty frame opens the shortcut editor.
+    OnMouseDown = [this](TObject *, TMouseButton Button, TShiftState Shift, int, int) {
+        const TShiftState wanted = ssCtrl | ssShift | ssDouble;
+        if (Button == mbLeft && (Shift & wanted) == wanted)
+            if (TAction *a = Action(QStringLiteral("acMenuOptions"))) a->Execute();
+    };
     OnShow = TNotifyEvent(this, &TfMain::FormShow);
     // An open reconnection dialog stays in front of the frame.
     OnActivate = [](TObject *) {

@@ -10,6 +10,7 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -62,6 +63,8 @@ protected:
             mdi = new QMdiArea(w);
             mdi->setViewMode(QMdiArea::SubWindowView);
             mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+            // A double click on the empty frame is the form's second press with ssDouble (its mouse-down).
+            mdi->viewport()->installEventFilter(this);
             Window()->SetMdiArea(mdi);
             QObject::connect(mdi, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow *sub) {
                 if (!sub) return;
@@ -101,6 +104,15 @@ protected:
     }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (mdi && watched == mdi->viewport() && event->type() == QEvent::MouseButtonDblClick && Control()) {
+            auto *me = static_cast<QMouseEvent *>(event);
+            const TMouseButton b = me->button() == Qt::RightButton ? mbRight : me->button() == Qt::MiddleButton ? mbMiddle : mbLeft;
+            const QPoint p = mdi->mapTo(Widget(), me->position().toPoint());
+            const TShiftState shift = TShiftState(qtconv::ToShiftState(me->modifiers()) | ssDouble);
+            TWeak<TControl> c(Control());
+            Safe([&] { c->MouseDown(b, shift, p.x(), p.y()); });
+            return false;
+        }
         if (watched == Widget() && event->type() == QEvent::Resize && Control() && !Applying()) {
             auto *f = static_cast<TCustomForm *>(Control());
             const QSize s = Widget()->size();

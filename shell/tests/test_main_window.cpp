@@ -3,6 +3,8 @@
 // persisted action states.
 #include "ShellFixture.h"
 #include "shell/ActionsState.h"
+#include "shell/ShortcutEditor.h"
+#include "shell/Watchdog.h"
 
 #include "connection/uLogin.h"
 #include "connection/uServerMethods.h"
@@ -649,4 +651,25 @@ TEST_F(ShellTest, ExpandingOrCollapsingAFolderSelectsIt)
     main->FillNavigationTrees();
     EXPECT_EQ(main->TreeById(4)->Selected(), nullptr);
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
+TEST_F(ShellTest, CtrlShiftAndADoubleClickOnTheEmptyFrameOpenTheShortcutEditor)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    InstallShellTools(*main);
+    ASSERT_NE(main->Action("acMenuOptions"), nullptr);
+    int shown = 0;
+    ui.ExpectModal([&](TCustomForm *form) {
+        ++shown;
+        static_cast<TfMenuOption *>(form)->btnExit->Click();
+    }, QStringLiteral("TfMenuOption"));
+    // A plain press, a double click without both keys, or with the right button: nothing.
+    for (TShiftState s : {TShiftState(ssCtrl | ssShift), TShiftState(ssDouble), TShiftState(ssDouble | ssCtrl),
+                          TShiftState(ssDouble | ssShift)})
+        main->MouseDown(mbLeft, s, 400, 300);
+    main->MouseDown(mbRight, ssDouble | ssCtrl | ssShift, 400, 300);
+    EXPECT_EQ(shown, 0);
+    main->MouseDown(mbLeft, ssDouble | ssCtrl | ssShift, 400, 300);
+    EXPECT_EQ(shown, 1);
 }

@@ -23,6 +23,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QMdiArea>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTreeWidget>
 
@@ -191,6 +192,20 @@ TEST_F(ShellQtTest, TabsCloseFavouritesDragAndTheStatusBarShowsWhereItTakesAPres
         fMain->SetBounds(0, 0, 1300, 761);   // laid out again with the picture
         fMain->ShowArea(int(fMain->Areas.size()) - 1);
         shot(fMain, "shell_main_window_background");
+        // A double click on the empty frame reaches the window as a press with ssDouble and the keys held.
+        if (auto *mdi = TQtUIService::WidgetOf(fMain)->findChild<QMdiArea *>()) {
+            TShiftState got = 0;
+            const auto keep = fMain->OnMouseDown;
+            fMain->OnMouseDown = [&got](TObject *, TMouseButton, TShiftState s, int, int) { got = s; };
+            const QPoint p(300, 200);
+            QMouseEvent dbl(QEvent::MouseButtonDblClick, p, mdi->viewport()->mapToGlobal(p), Qt::LeftButton,
+                            Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+            QApplication::sendEvent(mdi->viewport(), &dbl);
+            EXPECT_EQ(got, TShiftState(ssDouble | ssCtrl | ssShift));
+            fMain->OnMouseDown = keep;
+        } else {
+            ADD_FAILURE() << "the frame has no MDI area";
+        }
 
         // Three screens, three closable tabs.
         TTreeView *tree = fMain->TreeById(4);
