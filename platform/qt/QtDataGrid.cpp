@@ -40,6 +40,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTableView>
@@ -788,7 +789,9 @@ protected:
                              if (Applying()) return;
                              auto *g = static_cast<TwwDBGrid *>(Control());
                              g->SetCharWidth(m_view->fontMetrics().averageCharWidth());
-                             m_pendingResize.insert(section, g->CharsOfPixels(newSize));
+                             QHeaderView *titles = m_view->horizontalHeader();
+                             const bool arrow = titles->isSortIndicatorShown() && titles->sortIndicatorSection() == section;
+                             m_pendingResize.insert(section, g->CharsOfPixels(newSize - (arrow ? arrowRoom() : 0)));
                              // While the mouse drags the edge the widths wait for the release.
                              if (QGuiApplication::mouseButtons() == Qt::NoButton) flushResizes();
                          });
@@ -808,6 +811,13 @@ protected:
             if (c) Safe([c] { c->DblClick(); });
         });
         return box;
+    }
+    // The width the header's sort arrow takes beside a title.
+    int arrowRoom() const
+    {
+        QStyle *st = m_view->style();
+        return st->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, m_view) +
+               2 * st->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_view);
     }
     // The rows one page of the view shows, for the grid's PageUp and PageDown.
     void tellPageRows()
@@ -849,10 +859,12 @@ protected:
         const QList<TDBGridColumn> cols = m_model->Columns();
         const int cw = m_view->fontMetrics().averageCharWidth();
         g->SetCharWidth(cw);
-        for (int i = 0; i < cols.size(); ++i) m_view->setColumnWidth(i, qMax(24, g->PixelsOfChars(cols[i].DisplayWidth)));
         // The column the client ordered the rows by carries the sort arrow, pointing up as the rows grow. (The
-        // header draws Qt's descending order with the arrow up; the client's index orders ascending only.)
+        // header draws Qt's descending order with the arrow up; the client's index orders ascending only.) The
+        // arrow gets room of its own, so the title keeps its width.
         const int sorted = g->SortedColumn();
+        for (int i = 0; i < cols.size(); ++i)
+            m_view->setColumnWidth(i, qMax(24, g->PixelsOfChars(cols[i].DisplayWidth)) + (i == sorted ? arrowRoom() : 0));
         m_view->horizontalHeader()->setSortIndicatorShown(sorted >= 0);
         if (sorted >= 0) m_view->horizontalHeader()->setSortIndicator(sorted, Qt::DescendingOrder);
         tellPageRows();

@@ -15,7 +15,7 @@
 #include "testkit/Print.h"
 #include "testkit/ScreenServices.h"
 #include "testkit/QtFixture.h"
-#include "testkit/UiFixture.h"
+#include "testkit/ScreenModuleFixture.h"
 #include "qt/QtConvert.h"
 #include "qt/QtDataGrid.h"
 #include "qt/QtUIService.h"
@@ -26,6 +26,10 @@
 #include "ui/StdCtrls.h"
 #include "utils/ErrLogUtils.h"
 
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTableView>
 #include <QtXml/QDomDocument>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -62,16 +66,7 @@ on dbgLines.OnTitleClick DBGridTitleClick
 namespace {
 Variant describe(const char *name, const char *caption, const char *readOnly)
 {
-    TVariantArray row;
-    for (int i = 0; i < 20; ++i) row.append(Variant::Null());
-    row[0] = Variant(QString::fromUtf8(name));
-    row[1] = Variant(QString::fromUtf8(caption));
-    row[2] = Variant(QStringLiteral("0"));
-    row[3] = Variant(QStringLiteral("0"));
-    row[5] = Variant(QStringLiteral("1"));
-    row[6] = Variant(QStringLiteral("1"));
-    row[7] = Variant(QString::fromLatin1(readOnly));
-    return VarArrayOf(row);
+    return FieldDescription(name, caption, "0", "1", readOnly);
 }
 
 // Rows: Name, Qty, Limit (Null where not given), Code.
@@ -127,31 +122,20 @@ QString lineColours(const QList<Rule> &rules, bool secondDataSetOnly = false)
                              : "<ColorOptions><DsIndex>" + rows + "</DsIndex></ColorOptions>";
 }
 
-class BaseGridTest : public UiTest {
+class BaseGridTest : public ScreenModuleTest {
 protected:
     void SetUp() override
     {
-        UiTest::SetUp();
-        InitFormClassList();
-        RegisterFormClass<TfTestStock>();
-        LocalData = TLocalData();
-        LocalData.UserId = QStringLiteral("sysadmin");
+        SetUpScreens<TfTestStock>(QStringLiteral("sysadmin"));
         IniOptions = TIniOptions();
         IniOptions.ApplyColorSettings = true;
-        SetWriteToLogHook([this](const QString &m) { logged << m; });
     }
     void TearDown() override
     {
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
-        Application()->ProcessMessages();
+        FreeScreens();
         module.reset();
-        SetWriteToLogHook(nullptr);
-        LocalData = TLocalData();
         IniOptions = TIniOptions();
-        UnRegisterFormClass();
-        InitFormClassList();
-        UiTest::TearDown();
+        ScreenModuleTest::TearDown();
     }
     TfTestStock *open(const QString &colours = QString(), bool singleColour = false, TScreenTable table = stock())
     {
@@ -174,9 +158,6 @@ protected:
         f->DBG_CalcCellColors(f->grid(), f->cdsMaster->FieldByName(field), state, false, &font, &brush);
         return {brush.Color, font.Color()};
     }
-
-    std::unique_ptr<TScreenDataModule> module;
-    QStringList logged;
 };
 } // namespace
 
@@ -706,4 +687,38 @@ TEST_F(BaseGridQtTest, TheRulesAndTheChangedRecordsAreDrawn)
     EXPECT_EQ(background(6), qtconv::ToQColor(12648447));                   // modified, no rule
     EXPECT_EQ(m->index(2, 3).data(Qt::ForegroundRole).value<QColor>(), qtconv::ToQColor(clGray));   // read-only Code
     save(TQtUIService::Grab(f), QStringLiteral("base_grid_line_colours"));
+}
+
+TEST_F(BaseGridQtTest, ATitleClickOrdersTheRowsAndTheTitleShowsTheArrow)
+{
+    module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{{5200, stock(8)}});
+    AddFormData("5200", TFormData("Наличности", "TfTestStock", "", 52, "", "N_Stock", 0, "", "", "", false));
+    RequestForm(5200, {so_Normal});
+    TfTestStock *f = nullptr;
+    for (int i = Screen()->FormCount() - 1; i >= 0 && !f; --i) f = dynamic_cast<TfTestStock *>(Screen()->Forms(i));
+    ASSERT_NE(f, nullptr);
+    f->SetBounds(40, 40, 560, 300);
+    settle();
+    QTableView *view = DataGridViewOf(f->grid());
+    ASSERT_NE(view, nullptr);
+    QHeaderView *titles = view->horizontalHeader();
+    EXPECT_FALSE(titles->isSortIndicatorShown());
+    const int qty = f->grid()->ColumnIndex("Qty");
+    ASSERT_GE(qty, 0);
+    // A press and a release on the title.
+    const QPointF at(titles->sectionViewportPosition(qty) + 5, 5);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, titles->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(titles->viewport(), &e);
+    }
+    settle();
+    EXPECT_EQ(f->cdsMaster->IndexFieldNames(), "Qty");
+    EXPECT_TRUE(titles->isSortIndicatorShown());
+    EXPECT_EQ(titles->sortIndicatorSection(), qty);
+    TQtDataGridModel *m = DataGridModelOf(f->grid());
+    QList<double> shown;
+    for (int r = 0; r < m->rowCount(); ++r) shown << m->index(r, qty).data().toString().replace(',', '.').toDouble();
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << ::testing::PrintToString(shown);
+    save(TQtUIService::Grab(f), QStringLiteral("base_grid_title_sorted"));
 }

@@ -192,6 +192,10 @@ TEST_F(QtDataGridTest, TitleImagesAndTheSortArrowAreDrawnInTheTitles)
     settle();
     EXPECT_TRUE(titles->isSortIndicatorShown());
     EXPECT_EQ(titles->sortIndicatorSection(), 1);
+    // The arrow has room of its own beside the title: the column is drawn wider, its width in the grid stays.
+    const int nameChars = grid->Columns().value(1).DisplayWidth;
+    EXPECT_GT(view->columnWidth(1), grid->PixelsOfChars(nameChars));
+    EXPECT_EQ(view->columnWidth(0), qMax(24, grid->PixelsOfChars(grid->Columns().value(0).DisplayWidth)));
     EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("Болт М8"));
     save(TQtUIService::Grab(form), QStringLiteral("data_grid_title_images"));
     cds.SetIndexFieldNames(QStringLiteral("Qty"));
@@ -200,6 +204,8 @@ TEST_F(QtDataGridTest, TitleImagesAndTheSortArrowAreDrawnInTheTitles)
     cds.SetIndexFieldNames(QString());
     settle();
     EXPECT_FALSE(titles->isSortIndicatorShown());
+    EXPECT_EQ(grid->Columns().value(1).DisplayWidth, nameChars);
+    EXPECT_EQ(view->columnWidth(1), qMax(24, grid->PixelsOfChars(nameChars)));
 
     // A click on a title of the plain grid tells the column, title buttons or not.
     QList<int> clicked;
