@@ -605,7 +605,7 @@ void TfMain::DeleteWindowTab(int Index)
     const bool was = FChangingTabs;
     FChangingTabs = true;
     WindowList.removeAt(Index);
-    if (Index < advActiveWinTab->Tabs()->Count()) advActiveWinTab->Tabs()->Delete(Index);
+    if (advActiveWinTab && Index < advActiveWinTab->Tabs()->Count()) advActiveWinTab->Tabs()->Delete(Index);
     FChangingTabs = was;
 }
 
@@ -622,12 +622,26 @@ void TfMain::AddMdiChildInTV(TControl *Control)
         } else if (form) {
             AddWindowTab(Control);
             WindowList.append(form);
+            form->FreeNotification(this);
             advActiveWinTab->SetTabIndex(int(WindowList.size()) - 1);
         }
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfMain.AddMdiChildInTV"));
     }
     FChangingTabs = was;
+}
+
+void TfMain::Notification(TComponent *AComponent, TOperation Operation)
+{
+    TForm::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == advActiveWinTab) advActiveWinTab = nullptr;
+    // Also while a tab is being closed: the list never keeps a freed screen.
+    for (int i = 0; i < WindowList.size(); ++i)
+        if (static_cast<TComponent *>(WindowList.at(i)) == AComponent) {
+            DeleteWindowTab(i);
+            break;
+        }
 }
 
 void TfMain::DeleteMdiChildFromTV(TCustomForm *Form)

@@ -70,6 +70,11 @@ public:
     explicit TfMain(TComponent *AOwner);
     ~TfMain() override;
 
+protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+
+public:
+
     // ---- set-up (FormCreate runs from the constructor; Init fills the trees) ----
     void FormCreate(TObject *Sender);
     bool Init();
@@ -224,6 +229,7 @@ public:
     static const QStringList &DataActionNames();
 
     // ---- state ----
+    // The screens of the tabs; a screen freed without reporting itself loses its entry and tab (free notification).
     QList<TCustomForm *> WindowList;
     bool FFillingTrees = false;   // the trees are being built: expanding selects nothing
     bool FChangingTabs = false;   // tab-change events are ignored

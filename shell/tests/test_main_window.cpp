@@ -673,3 +673,30 @@ TEST_F(ShellTest, CtrlShiftAndADoubleClickOnTheEmptyFrameOpenTheShortcutEditor)
     main->MouseDown(mbLeft, ssDouble | ssCtrl | ssShift, 400, 300);
     EXPECT_EQ(shown, 1);
 }
+
+TEST_F(ShellTest, AScreenThatRefusesToCloseKeepsItsTab)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    auto *screen = new TForm(main);
+    screen->SetFormStyle(fsMDIChild);
+    screen->SetCaption("Неприключен документ");
+    bool allow = false;
+    screen->OnCloseQuery = [&allow](TObject *, bool &CanClose) { CanClose = allow; };
+    screen->OnClose = [](TObject *, TCloseAction &Action) { Action = caFree; };
+    screen->Show();
+    main->AddMdiChildInTV(screen);
+    ASSERT_EQ(main->WindowList, QList<TCustomForm *>{screen});
+    main->advActiveWinTab->UserCloseTab(0);
+    Application()->ProcessMessages();
+    EXPECT_EQ(main->WindowList, QList<TCustomForm *>{screen});
+    EXPECT_EQ(main->advActiveWinTab->Tabs()->Strings(0), "Неприключен документ");
+    // Allowed now: the screen goes and its tab with it, although this screen never reports itself.
+    allow = true;
+    TWeak<TForm> alive(screen);
+    main->advActiveWinTab->UserCloseTab(0);
+    Application()->ProcessMessages();
+    EXPECT_FALSE(alive);
+    EXPECT_TRUE(main->WindowList.isEmpty());
+    EXPECT_EQ(main->advActiveWinTab->Tabs()->Count(), 0);
+}
