@@ -18,9 +18,9 @@
 
 // A client against the real application server with screens: SetUpScreens sets the client up and points its ini at
 // the server, registerProbes puts the test's own screen classes in a fresh class list (taken out again at the end),
-// connectAs and login log a user in through the data module `dm`, markRequests and requestsSince count the calls the server
-// ran in between. TearDown frees every screen, the data module and the probe classes before the client's own
-// tear-down; a fixture that overrides it calls ScreenServerTest::TearDown last.
+// connectAs and login log a user in through the data module `dm`, markRequests and requestsSince count the calls
+// the server ran in between. TearDown frees every screen, the data module and the probe classes before the client's
+// own tear-down; a fixture that overrides it calls ScreenServerTest::TearDown last.
 class ScreenServerTest : public ClientServerTest {
 protected:
     void SetUpScreens(const QString &folder)
@@ -64,7 +64,8 @@ protected:
         dm->LoadLogInData();
     }
     // Points catalogue entry `formId` (a contragent screen's query on N_Contragent) at screen class `cls`.
-    static void catalogueContragents(int formId, const QString &cls, const QString &caption = QStringLiteral("Контрагенти"),
+    static void catalogueContragents(int formId, const QString &cls,
+                                     const QString &caption = QStringLiteral("Контрагенти"),
                                      const QString &order = QString())
     {
         AddFormData(QString::number(formId),

@@ -47,7 +47,8 @@ protected:
         ScreenServerTest::login("SYSADMIN", "admin");
         if (HasFatalFailure()) return;
         // The contragent card's query (every column of the table) on the probe screen.
-        catalogueContragents(411, QStringLiteral("TfReconnectProbe"), QStringLiteral("Контрагенти"), QStringLiteral("Code"));
+        catalogueContragents(411, QStringLiteral("TfReconnectProbe"), QStringLiteral("Контрагенти"),
+                             QStringLiteral("Code"));
     }
     TfReconnectProbe *open()
     {

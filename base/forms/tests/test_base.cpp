@@ -12,7 +12,7 @@
 #include "data/DataSource.h"
 #include "data/Field.h"
 #include "testkit/Print.h"
-#include "testkit/Screens.h"
+#include "testkit/ScreenModuleFixture.h"
 #include "testkit/UiFixture.h"
 #include "ui/ActnList.h"
 #include "ui/DBCtrls.h"
@@ -82,20 +82,6 @@ on btnGo.OnClick btnGoClick
 )~");
 
 namespace {
-Variant describe(const char *name, const char *caption, const char *kind, const char *visible, const char *readOnly)
-{
-    TVariantArray row;
-    for (int i = 0; i < 20; ++i) row.append(Variant::Null());
-    row[0] = Variant(QString::fromUtf8(name));
-    row[1] = Variant(QString::fromUtf8(caption));
-    row[2] = Variant(QString::fromLatin1(kind));
-    row[3] = Variant(QStringLiteral("0"));
-    row[5] = Variant(QString::fromLatin1(visible));
-    row[6] = Variant(QStringLiteral("1"));
-    row[7] = Variant(QString::fromLatin1(readOnly));
-    return VarArrayOf(row);
-}
-
 TScreenTable partners(int rows)
 {
     TScreenTable t;
@@ -107,34 +93,17 @@ TScreenTable partners(int rows)
         t.Data.Rows.append({Variant(i + 1), Variant(QStringLiteral("K%1").arg(i + 1)),
                             Variant(QString::fromUtf8(names[i % 3])), Variant(QStringLiteral("Пловдив"))});
     t.Data.AllFetched = true;
-    t.Descriptions = VarArrayOf({describe("Name", "Име", "0", "1", "0"), describe("Code", "Код", "2", "1", "1"),
-                                 describe("ID", "Ид", "0", "0", "1"), describe("Missing", "Няма", "0", "1", "0")});
+    t.Descriptions =
+        VarArrayOf({FieldDescription("Name", "Име", "0", "1", "0"), FieldDescription("Code", "Код", "2", "1", "1"),
+                    FieldDescription("ID", "Ид", "0", "0", "1"), FieldDescription("Missing", "Няма", "0", "1", "0")});
     return t;
 }
 
-class BaseScreenTest : public UiTest {
+class BaseScreenTest : public ScreenModuleTest {
 protected:
     void SetUp() override
     {
-        UiTest::SetUp();
-        InitFormClassList();
-        RegisterFormClass<TfTestPartners>();
-        RegisterFormClass<TfTestPartnerCard>();
-        RegisterFormClass<TfTestBroken>();
-        RegisterFormClass<TfTestRefreshing>();
-        LocalData = TLocalData();
-        LocalData.UserId = QStringLiteral("sysadmin");
-        SetWriteToLogHook([this](const QString &m) { logged << m; });
-    }
-    void TearDown() override
-    {
-        FreeScreens();
-        module.reset();
-        SetWriteToLogHook(nullptr);
-        LocalData = TLocalData();
-        UnRegisterFormClass();
-        InitFormClassList();
-        UiTest::TearDown();
+        SetUpScreens<TfTestPartners, TfTestPartnerCard, TfTestBroken, TfTestRefreshing>(QStringLiteral("sysadmin"));
     }
     void start(QHash<int, TScreenTable> tables)
     {
@@ -155,8 +124,6 @@ protected:
         return nullptr;
     }
     static int baseScreens() { return CountScreens<TfBase>(); }
-    std::unique_ptr<TScreenDataModule> module;
-    QStringList logged;
 };
 }
 

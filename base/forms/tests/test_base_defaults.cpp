@@ -11,7 +11,7 @@
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 #include "testkit/ScreenServices.h"
-#include "testkit/UiFixture.h"
+#include "testkit/ScreenModuleFixture.h"
 #include "utils/ErrLogUtils.h"
 
 #include <gtest/gtest.h>
@@ -66,42 +66,29 @@ TScreenTable documents(const QList<Variant> &descriptions)
     return t;
 }
 
-class BaseDefaultsTest : public UiTest {
+class BaseDefaultsTest : public ScreenModuleTest {
 protected:
     void SetUp() override
     {
-        UiTest::SetUp();
-        InitFormClassList();
-        RegisterFormClass<TfDefaultsProbe>();
-        LocalData = TLocalData();
-        LocalData.UserId = QStringLiteral("SYSADMIN"); // all rights
+        SetUpScreens<TfDefaultsProbe>(QStringLiteral("SYSADMIN")); // all rights
         LocalData.CompanyID = QStringLiteral("1");
         LocalData.BGId = QStringLiteral("2");
         LocalData.LocalCurrency = QStringLiteral("BGN");
-        SetWriteToLogHook([this](const QString &m) { logged << m; });
         SetFixedNow(EncodeDateTime(2026, 3, 14, 9, 30, 0, 0));
     }
     void TearDown() override
     {
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
-        Application()->ProcessMessages();
+        FreeScreens();
         module.reset();
         ClearFixedNow();
-        SetWriteToLogHook(nullptr);
-        LocalData = TLocalData();
-        UnRegisterFormClass();
-        InitFormClassList();
-        UiTest::TearDown();
+        ScreenModuleTest::TearDown();
     }
     TfDefaultsProbe *open(const QList<Variant> &descriptions, const TDefaultValues &defaults = {})
     {
         module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable> {{5400, documents(descriptions)}});
         AddFormData("5400", TFormData("Документи", "TfDefaultsProbe", "", 54, "", "D_Doc", 0, "", "", "", false));
         RequestForm(5400, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, defaults);
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfDefaultsProbe *>(Screen()->Forms(i))) return f;
-        return nullptr;
+        return FindScreen<TfDefaultsProbe>();
     }
     // A detail dataset of lines, entry 1 of the screen, with its own description rows.
     static TClientDataSet *addLines(TfBase *f, const QList<Variant> &descriptions)
@@ -121,8 +108,6 @@ protected:
         return lines;
     }
 
-    std::unique_ptr<TScreenDataModule> module;
-    QStringList logged;
 };
 } // namespace
 

@@ -10,7 +10,7 @@
 #include "data/Field.h"
 #include "utils/uCorvanCommonUtilsFilters.h"
 #include "testkit/Print.h"
-#include "testkit/Screens.h"
+#include "testkit/ScreenModuleFixture.h"
 #include "testkit/UiFixture.h"
 #include "ui/ComCtrls.h"
 #include "ui/StdCtrls.h"
@@ -32,33 +32,19 @@ object edAnswer: TEdit in tsBaseSheet Left=8 Top=8 Width=200 Height=21
 )~");
 
 namespace {
-class BaseDialogTest : public UiTest {
+class BaseDialogTest : public ScreenModuleTest {
 protected:
     void SetUp() override
     {
-        UiTest::SetUp();
-        InitFormClassList();
-        RegisterFormClass<TfTestQuestion>();
-        LocalData = TLocalData();
-        LocalData.UserId = QStringLiteral("SYSADMIN");
-        SetWriteToLogHook([this](const QString &m) { logged << m; });
+        SetUpScreens<TfTestQuestion>(QStringLiteral("SYSADMIN"));
         module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{});
         AddFormData("6100", TFormData("Въпрос към потребителя", "TfTestQuestion", "", 0, "", "", 0, "", "", "", false));
     }
     void TearDown() override
     {
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfBaseCommon *>(Screen()->Forms(i))) FreeComponentNow(f);
-        Application()->ProcessMessages();
-        module.reset();
-        SetWriteToLogHook(nullptr);
-        LocalData = TLocalData();
-        UnRegisterFormClass();
-        InitFormClassList();
-        UiTest::TearDown();
+        FreeScreens<TfBaseCommon>();
+        ScreenModuleTest::TearDown();
     }
-    std::unique_ptr<TScreenDataModule> module;
-    QStringList logged;
 };
 }
 

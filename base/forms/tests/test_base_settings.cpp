@@ -47,7 +47,8 @@ protected:
     {
         ScreenServerTest::login();
         if (HasFatalFailure()) return;
-        catalogueContragents(410, QStringLiteral("TfSettingsProbe"), QStringLiteral("Контрагенти"), QStringLiteral("Name"));
+        catalogueContragents(410, QStringLiteral("TfSettingsProbe"), QStringLiteral("Контрагенти"),
+                             QStringLiteral("Name"));
     }
     // Log-off: the settings go to the server when the data module ends.
     void logoff()

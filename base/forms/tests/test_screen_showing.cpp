@@ -6,7 +6,7 @@
 
 #include "connection/LocalData.h"
 #include "testkit/ScreenServices.h"
-#include "testkit/UiFixture.h"
+#include "testkit/ScreenModuleFixture.h"
 #include "connection/DataModule.h"
 #include "ui/ActnList.h"
 #include "ui/DBGrids.h"
@@ -25,40 +25,21 @@ object grdMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster
 )~");
 
 namespace {
-Variant describe(const char *name, const char *caption)
-{
-    TVariantArray row;
-    for (int i = 0; i < 20; ++i) row.append(Variant::Null());
-    row[0] = Variant(QString::fromUtf8(name));
-    row[1] = Variant(QString::fromUtf8(caption));
-    row[2] = Variant(QStringLiteral("0"));
-    row[3] = Variant(QStringLiteral("0"));
-    row[5] = Variant(QStringLiteral("1"));
-    row[6] = Variant(QStringLiteral("1"));
-    row[7] = Variant(QStringLiteral("0"));
-    return VarArrayOf(row);
-}
-
 TScreenTable names()
 {
     TScreenTable t;
     t.Data.Fields = {TPacketField{"ID", TFieldType::ftInteger}, TPacketField{"Name", TFieldType::ftWideString, 60}};
     t.Data.Rows.append({Variant(1), Variant(QStringLiteral("Арда ООД"))});
     t.Data.AllFetched = true;
-    t.Descriptions = VarArrayOf({describe("ID", "Ид"), describe("Name", "Име")});
+    t.Descriptions = VarArrayOf({FieldDescription("ID", "Ид"), FieldDescription("Name", "Име")});
     return t;
 }
 
-class ScreenShowingTest : public UiTest {
+class ScreenShowingTest : public ScreenModuleTest {
 protected:
     void SetUp() override
     {
-        UiTest::SetUp();
-        InitFormClassList();
-        RegisterFormClass<TfTestShownList>();
-        LocalData = TLocalData();
-        LocalData.UserId = QStringLiteral("sysadmin");
-        SetWriteToLogHook([this](const QString &m) { logged << m; });
+        SetUpScreens<TfTestShownList>(QStringLiteral("sysadmin"));
         module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{{5400, names()}});
         AddFormData("5400", TFormData("Имена", "TfTestShownList", "Name", 54, "", "N_Contragent", 0, "", "Name", "",
                                       false));
@@ -68,18 +49,11 @@ protected:
     }
     void TearDown() override
     {
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
+        FreeScreens();
         for (TForm *c : children) FreeComponentNow(c);
         Application()->SetMainForm(nullptr);
         FreeComponentNow(main);
-        Application()->ProcessMessages();
-        module.reset();
-        SetWriteToLogHook(nullptr);
-        LocalData = TLocalData();
-        UnRegisterFormClass();
-        InitFormClassList();
-        UiTest::TearDown();
+        ScreenModuleTest::TearDown();
     }
     // Screens already standing in the main window.
     void openChildren(int n)
@@ -91,16 +65,9 @@ protected:
             children.append(c);
         }
     }
-    static TfBase *shown()
-    {
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfTestShownList *>(Screen()->Forms(i)); f && !f->Closed()) return f;
-        return nullptr;
-    }
-    std::unique_ptr<TScreenDataModule> module;
+    static TfBase *shown() { return FindOpenScreen<TfTestShownList>(); }
     TForm *main = nullptr;
     QList<TForm *> children;
-    QStringList logged;
 };
 }
 
