@@ -718,5 +718,8 @@ void TfMain::UpdateStatusPanels()
     statBar->SetPanelText(6, FeShopOrdersCount > 0 ? memos + QLatin1Char(' ') + QString::number(FeShopOrdersCount) : QString());
     statBar->SetPanelText(7, FeShopSecondOrdersCount > 0 ? second + QLatin1Char(' ') + QString::number(FeShopSecondOrdersCount)
                                                          : QString());
+    // Waiting orders are written in red.
+    statBar->SetPanelFontColor(6, FeShopOrdersCount > 0 ? clRed : clWindowText);
+    statBar->SetPanelFontColor(7, FeShopSecondOrdersCount > 0 ? clRed : clWindowText);
     if (OpenScreens().isEmpty()) statBar->SetPanelText(4, QString());
 }

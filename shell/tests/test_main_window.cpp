@@ -491,6 +491,9 @@ TEST_F(ShellTest, TheHandCursorShowsOverAStatusPanelThatTakesAPress)
         main->setConnectionState(!c.offline);
         bar->MouseMove(0, c.x, 5);
         EXPECT_EQ(bar->Cursor(), c.cursor);
+        // Waiting orders are written in red.
+        EXPECT_EQ(bar->PanelFontColor(6), c.orders > 0 ? clRed : clWindowText);
+        EXPECT_EQ(bar->PanelFontColor(7), c.second > 0 ? clRed : clWindowText);
         // Leaving the bar gives the default cursor back.
         bar->MouseLeave();
         EXPECT_EQ(bar->Cursor(), crDefault);
