@@ -65,6 +65,17 @@ protected:
         EXPECT_EQ(RequestForm(410, {so_Normal}), 0);
         return FindOpenScreen<TfReconnectProbe>();
     }
+    // Opens the probe and leaves an unsaved edit of K-0005's city in its master.
+    void openWithCity(const QString &city, TfReconnectProbe *&screen, TClientDataSet *&cds)
+    {
+        screen = openProbe();
+        ASSERT_NE(screen, nullptr);
+        cds = screen->cdsMaster;
+        ASSERT_TRUE(cds->Locate("Code", Variant(QStringLiteral("K-0005")), {}));
+        cds->Edit();
+        cds->FieldByName("City_Name")->SetAsString(city);
+        cds->Post();
+    }
     // The server goes away: every connection of the client is cut.
     void stopServer()
     {
@@ -100,13 +111,9 @@ protected:
 TEST_F(ReconnectTest, AServerThatComesBackOnTheSameDatabaseGetsTheUnsavedEditOfAnOpenScreen)
 {
     login();
-    TfReconnectProbe *screen = openProbe();
-    ASSERT_NE(screen, nullptr);
-    TClientDataSet *cds = screen->cdsMaster;
-    ASSERT_TRUE(cds->Locate("Code", Variant(QStringLiteral("K-0005")), {}));
-    cds->Edit();
-    cds->FieldByName("City_Name")->SetAsString(QStringLiteral("Силистра"));
-    cds->Post();
+    TfReconnectProbe *screen = nullptr;
+    TClientDataSet *cds = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWithCity(QStringLiteral("Силистра"), screen, cds));
     ASSERT_EQ(cds->ChangeCount(), 1);
     const QString oldSession = LocalData.SessionID;
 
@@ -379,13 +386,9 @@ TEST_F(ReconnectProcessTest, AKilledServerProgramStartedAgainOnItsDatabaseGetsTh
     ini.write(QStringLiteral("[Server]\nServerAddress=127.0.0.1\nServerPort=%1\n").arg(processPort).toUtf8());
     ini.close();
     login();
-    TfReconnectProbe *screen = openProbe();
-    ASSERT_NE(screen, nullptr);
-    TClientDataSet *cds = screen->cdsMaster;
-    ASSERT_TRUE(cds->Locate("Code", Variant(QStringLiteral("K-0005")), {}));
-    cds->Edit();
-    cds->FieldByName("City_Name")->SetAsString(QStringLiteral("Добрич"));
-    cds->Post();
+    TfReconnectProbe *screen = nullptr;
+    TClientDataSet *cds = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWithCity(QStringLiteral("Добрич"), screen, cds));
 
     proc->kill();   // no goodbye: the process dies
     ASSERT_TRUE(proc->waitForFinished(5000));
