@@ -20,6 +20,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QDropEvent>
 #include <QtGui/QImage>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
@@ -349,4 +350,61 @@ TEST_F(ShellQtTest, TheSplashTakesThePictureOfItsWorkingFolder)
     FreeComponentNow(splash);
     SetUIService(previous);
     QDir::setCurrent(old);
+}
+
+namespace {
+// A plain MDI screen with one edit, for keys typed in the running client.
+class TKeypadScreen : public TForm {
+public:
+    explicit TKeypadScreen(TComponent *owner) : TForm(owner)
+    {
+        SetFormStyle(fsMDIChild);
+        SetBounds(10, 10, 300, 120);
+        edit = new TEdit(this);
+        edit->SetParent(this);
+        edit->SetBounds(10, 10, 200, 24);
+    }
+    TEdit *edit;
+};
+}
+
+TEST_F(ShellQtTest, TheKeypadsDecimalKeyTypesAFullStopInTheRunningClient)
+{
+    bool seen = false;
+    poll([&] {
+        if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
+        seen = true;
+        auto *screen = new TKeypadScreen(fMain);
+        screen->Show();
+        screen->SetActiveControl(screen->edit);
+        screen->edit->SetText(QStringLiteral("3"));
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        QWidget *edit = TQtUIService::WidgetOf(screen->edit);
+        EXPECT_NE(edit, nullptr);
+        if (edit) {
+            edit->activateWindow();
+            edit->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), edit);
+            // The keypad's key gives a comma in a Bulgarian layout; the main keyboard's comma stays a comma.
+            auto press = [&](Qt::KeyboardModifiers m, const QString &text) {
+                QKeyEvent down(QEvent::KeyPress, Qt::Key_Comma, m, text);
+                QApplication::sendEvent(QApplication::focusWidget(), &down);
+                QKeyEvent up(QEvent::KeyRelease, Qt::Key_Comma, m, text);
+                QApplication::sendEvent(QApplication::focusWidget(), &up);
+                for (int i = 0; i < 5; ++i) QApplication::processEvents();
+            };
+            press(Qt::KeypadModifier, QStringLiteral(","));
+            EXPECT_EQ(screen->edit->Text(), QStringLiteral("3."));
+            press(Qt::NoModifier, QStringLiteral(","));
+            EXPECT_EQ(screen->edit->Text(), QStringLiteral("3.,"));
+        }
+        FreeComponentNow(screen);
+        fMain->ConfirmExit = false;
+        fMain->Close();
+        return true;
+    });
+    const int code = RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"});
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(code, 0);
 }
