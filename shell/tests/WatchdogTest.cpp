@@ -18,7 +18,7 @@
 #include "utils/ErrLogUtils.h"
 #include "testkit/ClientFixture.h"
 #include "testkit/Print.h"
-#include "testkit/Screens.h"
+#include "testkit/ScreenFixture.h"
 
 #include <QtCore/QElapsedTimer>
 #include <atomic>
@@ -217,7 +217,7 @@ TEST_F(WatchdogTest, TheTrayHidesTheWindowAndADoubleClickTogglesIt)
 // ---- against a server ------------------------------------------------------------------------------------------
 
 namespace {
-class WatchdogServerTest : public ClientServerTest {
+class WatchdogServerTest : public ScreenServerTest {
 protected:
     void SetUp() override
     {
@@ -231,9 +231,7 @@ protected:
         EXPECT_EQ(trayUi.PendingExpectations(), 0) << "expected dialogs were not shown";
         if (window) FreeComponentNow(window);
         Application()->SetMainForm(nullptr);
-        Application()->ProcessMessages();
-        dm.reset();
-        ClientServerTest::TearDown();
+        ScreenServerTest::TearDown();
     }
     // A window watched by the product's watchdog: the data module's check, its reconnection.
     void watch()
@@ -243,7 +241,6 @@ protected:
         window->Watchdog = new TConnectionWatchdog(window);
     }
     TTrayUIService trayUi;
-    std::unique_ptr<TDM> dm;
     TWatchedWindow *window = nullptr;
 };
 } // namespace
@@ -251,10 +248,7 @@ protected:
 TEST_F(WatchdogServerTest, ALostServerPutsTheClientOfflineAndItsReturnBringsItBackOnline)
 {
     writeIni();
-    dm = std::make_unique<TDM>();
-    ASSERT_TRUE(dm->SetUpRemoteCon());
-    SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
-    ASSERT_TRUE(dm->AutoServerLogin());
+    ASSERT_NO_FATAL_FAILURE(connectAs());
     watch();
     TConnectionWatchdog *wd = window->Watchdog;
 
