@@ -144,9 +144,7 @@ protected:
         AddFormData("5200", TFormData("Наличности", "TfTestStock", "", 52, "", "N_Stock", 0, "", "", colours,
                                       singleColour));
         RequestForm(5200, {so_Normal});
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfTestStock *>(Screen()->Forms(i))) return f;
-        return nullptr;
+        return FindScreen<TfTestStock>();
     }
     // The colours a cell of the Name column gets on the record with that ID (drawn not selected).
     QPair<TColor, TColor> cell(TfTestStock *f, int id, const char *field = "Name", TGridDrawState state = 0)
@@ -332,8 +330,7 @@ TEST_F(BaseGridTest, AScreenDeclaresThePlainGridsTitleClick)
     module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{{5201, stock()}});
     AddFormData("5201", TFormData("Наличности", "TfTestStockPlain", "", 52, "", "N_Stock", 0, "", "", "", false));
     RequestForm(5201, {so_Normal});
-    TfTestStockPlain *f = nullptr;
-    for (int i = Screen()->FormCount() - 1; i >= 0 && !f; --i) f = dynamic_cast<TfTestStockPlain *>(Screen()->Forms(i));
+    TfTestStockPlain *f = FindScreen<TfTestStockPlain>();
     ASSERT_NE(f, nullptr);
     ASSERT_NE(f->plain(), nullptr);
     EXPECT_TRUE(f->plain()->OnTitleClick == TDBGridTitleClickEvent(f, &TfBase::DBGridTitleClick));
@@ -643,8 +640,7 @@ protected:
     }
     void TearDown() override
     {
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
+        FreeScreens();
         settle();
         module.reset();
         LocalData = TLocalData();
@@ -666,8 +662,7 @@ TEST_F(BaseGridQtTest, TheRulesAndTheChangedRecordsAreDrawn)
                                                {"Name", "LIKE", "ab", 1, navy}}),
                                   false));
     RequestForm(5200, {so_Normal});
-    TfTestStock *f = nullptr;
-    for (int i = Screen()->FormCount() - 1; i >= 0 && !f; --i) f = dynamic_cast<TfTestStock *>(Screen()->Forms(i));
+    TfTestStock *f = FindScreen<TfTestStock>();
     ASSERT_NE(f, nullptr);
     f->SetBounds(40, 40, 560, 300);
     f->cdsMaster->Locate("ID", Variant(7), {});
@@ -694,8 +689,7 @@ TEST_F(BaseGridQtTest, ATitleClickOrdersTheRowsAndTheTitleShowsTheArrow)
     module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{{5200, stock(8)}});
     AddFormData("5200", TFormData("Наличности", "TfTestStock", "", 52, "", "N_Stock", 0, "", "", "", false));
     RequestForm(5200, {so_Normal});
-    TfTestStock *f = nullptr;
-    for (int i = Screen()->FormCount() - 1; i >= 0 && !f; --i) f = dynamic_cast<TfTestStock *>(Screen()->Forms(i));
+    TfTestStock *f = FindScreen<TfTestStock>();
     ASSERT_NE(f, nullptr);
     f->SetBounds(40, 40, 560, 300);
     settle();

@@ -3,6 +3,7 @@
 // through RequestForm with the row's restricting rows, the other is replaced in a descendant.
 #include "ContragentCardFixture.h"
 #include "testkit/ScreenServices.h"
+#include "testkit/Screens.h"
 #include "forms/FormCatalogue.h"
 #include "forms/FormClasses.h"
 
@@ -104,21 +105,14 @@ protected:
     }
     void TearDown() override
     {
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
-        Application()->ProcessMessages();
+        FreeScreens();
         module.reset();
         LocalData = TLocalData();
         UnRegisterFormClass();
         InitFormClassList();
         QtTest::TearDown();
     }
-    template <class T> static T *open()
-    {
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<T *>(Screen()->Forms(i)); f && !f->Closed()) return f;
-        return nullptr;
-    }
+    template <class T> static T *open() { return FindOpenScreen<T>(); }
     std::unique_ptr<TScreenDataModule> module;
 };
 }

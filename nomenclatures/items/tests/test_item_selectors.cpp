@@ -244,8 +244,7 @@ TEST_F(ItemSelectorsTest, FaultyDescriptionsAreLoggedAndTheScreenStaysUsable)
     probe->cdsMaster->FieldByName("Note3")->SetAsString("A-1001");
     EXPECT_FALSE(logged.filter("NoSuchTarget").isEmpty()) << logged.join('\n').toStdString();
     EXPECT_FALSE(logged.filter("NoSuchColumn").isEmpty()) << logged.join('\n').toStdString();
-    for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-        if (auto *f = dynamic_cast<TfBrArticle *>(Screen()->Forms(i))) FreeComponentNow(f);
+    FreeScreens<TfBrArticle>();
 
     // The screen goes on: its other selector works and the record saves.
     probe->cdsMaster->FieldByName("Item_Id")->SetAsString("A-3001");

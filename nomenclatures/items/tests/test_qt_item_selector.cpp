@@ -15,6 +15,7 @@
 #include "testkit/Print.h"
 #include "testkit/QtFixture.h"
 #include "testkit/ScreenServices.h"
+#include "testkit/Screens.h"
 #include "ui/DBCtrls.h"
 #include "ui/DBGrids.h"
 #include "ui/StdCtrls.h"
@@ -88,9 +89,7 @@ protected:
     }
     void TearDown() override
     {
-        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i))) FreeComponentNow(f);
-        Application()->ProcessMessages();
+        FreeScreens();
         module.reset();
         LocalData = saved;
         QtTest::TearDown();
@@ -103,8 +102,7 @@ protected:
 TEST_F(QtItemSelectorTest, TheSelectorButtonsAndTheSelectorEditAreDrawn)
 {
     EXPECT_EQ(RequestForm(9401, {so_Normal}), 0);
-    TfQtSelectorProbe *f = nullptr;
-    for (int i = Screen()->FormCount() - 1; i >= 0 && !f; --i) f = dynamic_cast<TfQtSelectorProbe *>(Screen()->Forms(i));
+    TfQtSelectorProbe *f = FindScreen<TfQtSelectorProbe>();
     ASSERT_NE(f, nullptr);
     f->SetBounds(40, 40, 520, 220);
     auto *itemEdit = static_cast<TDBEdit *>(f->FieldLine("Item_Id")->Editor);
