@@ -9,9 +9,7 @@
 #include "utils/CommonUtilsSystem.h"
 #include "utils/ErrLogUtils.h"
 
-#include <QtCore/QBuffer>
-#include <QtGui/QImage>
-#include <QtGui/QPainter>
+#include "shell/AboutPictures.h"
 
 static const TScreenDeclaration AboutDeclaration(typeid(TfAbout), R"~(
 set self Caption="За програмата" Width=440 Height=400 KeyPreview=true
@@ -25,62 +23,15 @@ object lbVersionInfo: TLabel in pAbout Caption="Версия " Left=20 Top=300 W
 object lbExit: TLabel in pAbout Caption="Изход" Left=370 Top=360 Width=50 Height=18
 )~");
 
-namespace {
-
-const QColor kProductBlue(0x1F, 0x3A, 0x6B);
-const QColor kProductGold(0xD9, 0x9A, 0x1E);
-
-QByteArray pngOf(const QImage &img)
+// The pictures are PNG files of shell/resources, built into the program.
+QByteArray TfAbout::ProductPicture()
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes;
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(k_about_product), sizeof(k_about_product));
 }
 
-} // namespace
-
-QByteArray TfAbout::ProductPicture(int Size)
+QByteArray TfAbout::MakerPicture()
 {
-    QImage img(Size, Size, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = Size / 100.0;
-    // A dark blue disc, an open white ring in it and a gold point where the ring opens.
-    p.setPen(Qt::NoPen);
-    p.setBrush(kProductBlue);
-    p.drawEllipse(QRectF(2 * s, 2 * s, 96 * s, 96 * s));
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Qt::white, 10 * s, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(QRectF(24 * s, 24 * s, 52 * s, 52 * s), 50 * 16, 260 * 16);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kProductGold);
-    const QPointF c(74 * s, 50 * s);
-    const qreal r = 8 * s;
-    p.drawPolygon(QPolygonF({c + QPointF(0, -r), c + QPointF(r, 0), c + QPointF(0, r), c + QPointF(-r, 0)}));
-    p.end();
-    return pngOf(img);
-}
-
-QByteArray TfAbout::MakerPicture(int Size)
-{
-    QImage img(Size, Size, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = Size / 48.0;
-    // A gold tile with three dark blue bars of rising height.
-    p.setPen(Qt::NoPen);
-    p.setBrush(kProductGold);
-    p.drawRoundedRect(QRectF(1 * s, 1 * s, 46 * s, 46 * s), 8 * s, 8 * s);
-    p.setBrush(kProductBlue);
-    p.drawRect(QRectF(11 * s, 24 * s, 7 * s, 14 * s));
-    p.drawRect(QRectF(20.5 * s, 17 * s, 7 * s, 21 * s));
-    p.drawRect(QRectF(30 * s, 10 * s, 7 * s, 28 * s));
-    p.end();
-    return pngOf(img);
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(k_about_maker), sizeof(k_about_maker));
 }
 
 TfAbout::TfAbout(TComponent *AOwner) : TfBaseCommon(AOwner) {}
@@ -107,9 +58,9 @@ void TfAbout::AfterConstruction()
     imgQuillaset->SetCursor(crHandPoint);
     lbLink->SetCaption(MakerSite());
     imgLogo->SetCenter(true);
-    imgLogo->SetPictureData(ProductPicture(imgLogo->Width()));
+    imgLogo->SetPictureData(ProductPicture());
     imgQuillaset->SetCenter(true);
-    imgQuillaset->SetPictureData(MakerPicture(imgQuillaset->Width()));
+    imgQuillaset->SetPictureData(MakerPicture());
     OnShow = TNotifyEvent(this, &TfAbout::AboutShow);
     OnClose = TCloseEvent(this, &TfAbout::AboutClose);
     OnKeyPress = TKeyPressEvent(this, &TfAbout::AboutKeyPress);

@@ -32,8 +32,8 @@ public:
 
     // The box's pictures, drawn by the program as PNG images of Size x Size pixels: the product's mark and the
     // maker's mark (the latter also links to the maker's site).
-    static QByteArray ProductPicture(int Size);
-    static QByteArray MakerPicture(int Size);
+    static QByteArray ProductPicture();
+    static QByteArray MakerPicture();
     // The maker's web address and its opener (by default the desktop's, through xdg-open).
     static QString MakerSite();
     static std::function<void(const QString &Address)> &OpenAddress();

@@ -768,14 +768,19 @@ protected:
                          });
         QObject::connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
             auto *g = static_cast<TwwDBGrid *>(Control());
-            // A plain grid reports every title click; the other grids only with title buttons on.
-            if (!g || (!g->TitleButtons() && !dynamic_cast<TDBGrid *>(g)) || section >= m_model->columnCount()) return;
+            // A plain grid reports every title click (its column event); the title-button event needs title buttons.
+            if (!g || section >= m_model->columnCount()) return;
             const QString name = m_model->Columns().value(section).FieldName;
-            Safe([g, name] { g->TitleClick(name); });
+            auto *plain = dynamic_cast<TDBGrid *>(g);
+            if (g->TitleButtons()) Safe([g, name] { g->TitleClick(name); });
+            else if (plain) Safe([plain, name] { plain->ColumnTitleClick(name); });
         });
         QObject::connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, m_footer,
                          [this] { m_footer->update(); });
-        m_view->onResize = [this] { tellPageRows(); };
+        // The view can be resized while its window is torn down, after the peer or the grid is gone.
+        m_view->onResize = [self = QPointer<TDataGridPeer>(this)] {
+            if (self) self->tellPageRows();
+        };
         m_view->onClickRow = [this](int row, TShiftState shift) {
             TWeak<TwwDBGrid> g(static_cast<TwwDBGrid *>(Control()));
             if (g) Safe([&] { g->GotoRow(row, shift); });
@@ -823,6 +828,7 @@ protected:
     void tellPageRows()
     {
         auto *g = static_cast<TwwDBGrid *>(Control());
+        if (!g) return;
         const int rowHeight = qMax(1, m_view->verticalHeader()->defaultSectionSize());
         g->SetPageRows(qMax(1, m_view->viewport()->height() / rowHeight));
     }

@@ -577,14 +577,19 @@ void TwwDBGrid::TitleClick(const QString &fieldName)
 void TDBGrid::TitleClick(const QString &fieldName)
 {
     if (!Enabled()) return;
+    TWeak<TDBGrid> self(this);
+    ColumnTitleClick(fieldName);
+    if (self) TwwDBGrid::TitleClick(fieldName);
+}
+
+void TDBGrid::ColumnTitleClick(const QString &fieldName)
+{
+    if (!Enabled()) return;
     const int column = ColumnIndex(fieldName);
     if (OnTitleClick && column >= 0) {
         TDispatchGuard g(this);
-        TWeak<TDBGrid> self(this);
         OnTitleClick(this, column);
-        if (!self) return;
     }
-    TwwDBGrid::TitleClick(fieldName);
 }
 
 void TwwDBGrid::EnterColumn(int index)

@@ -247,5 +247,7 @@ public:
     using TwwDBGrid::TwwDBGrid;
     // A click on a column's title: OnTitleClick with the column, then what every data grid does.
     void TitleClick(const QString &fieldName) override;
+    // A click on a column's title of a grid without title buttons: OnTitleClick only.
+    void ColumnTitleClick(const QString &fieldName);
     TDBGridTitleClickEvent OnTitleClick;
 };
