@@ -36,7 +36,7 @@
 
 // The base screen's own components and bindings.
 static const TScreenDeclaration BaseDeclaration(typeid(TfBase), R"~(
-set self KeyPreview=true
+set self KeyPreview=true Width=760 Height=480
 on self.OnActivate FormActivate
 on self.OnClick FormClick
 on self.OnClose FormClose

@@ -8,6 +8,7 @@
 #include "ui/DBGrids.h"
 
 static const TScreenDeclaration Declaration(typeid(TfBrContragentList), R"~(
+set self Caption="Контрагенти"
 object pnlClient: TPanel Align=alClient
 object grdMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster ReadOnly=true PopupMenu=pupGrid
 on grdMaster.OnDblClick grdMasterDblClick

@@ -7,6 +7,7 @@
 #include "ui/DBGrids.h"
 
 static const TScreenDeclaration Declaration(typeid(TfBrArticle), R"~(
+set self Caption="Артикули"
 object pnlClient: TPanel Align=alClient
 object grdMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster ReadOnly=true PopupMenu=pupGrid
 on grdMaster.OnDblClick grdMasterDblClick
