@@ -66,7 +66,9 @@ TEST_F(ChoiceDialogsTest, OneOptionOfAListIsChosenWithEnterAndCancelledWithEsc)
             EXPECT_EQ(dialog->Caption(), "Количество за връщане");
             EXPECT_EQ(dialog->Owner(), owner);
             ASSERT_EQ(dialog->rgOptions->Items()->Count(), c.Items);
-            if (c.Options.startsWith(' ')) EXPECT_EQ(dialog->rgOptions->Items()->Strings(0), " склад ");
+            if (c.Options.startsWith(' ')) {
+                EXPECT_EQ(dialog->rgOptions->Items()->Strings(0), " склад ");
+            }
             EXPECT_EQ(dialog->Height(), c.Height);
             EXPECT_EQ(dialog->rgOptions->ItemIndex(), c.Checked);
             dialog->PressKey(c.Key);
