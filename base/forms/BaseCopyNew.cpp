@@ -3,6 +3,7 @@
 // document screen adds (SetCopyInfo), are read first, then written into new records; the master's new record
 // stays in insert state for the user, new lines are posted.
 #include "forms/Base.h"
+#include "forms/BaseHelpers.h"
 
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
@@ -10,11 +11,7 @@
 #include "utils/ErrLogUtils.h"
 
 namespace {
-QString errorText(const std::exception &e)
-{
-    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
-    return QString::fromUtf8(e.what());
-}
+using base_helpers::errorText;
 
 Variant valuesOf(TDataSet *ds, const QStringList &names)
 {

@@ -2,6 +2,7 @@
 // user's filter joined to the restricting filter; the sort order travels with every load. A load the server
 // refuses, or one that does not open, leaves the screen on its previous rows and filter and says so.
 #include "forms/Base.h"
+#include "forms/BaseHelpers.h"
 
 #include "connection/DataModule.h"
 #include "connection/uServerMethods.h"
@@ -21,14 +22,8 @@
 #include "utils/uCorvanUtilsMessages.h"
 
 namespace {
-
-QString text(const char *key, const QString &def) { return DM ? DM->GetMessageText(QString::fromLatin1(key), def) : def; }
-
-QString errorText(const std::exception &e)
-{
-    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
-    return QString::fromUtf8(e.what());
-}
+using base_helpers::errorText;
+using base_helpers::messageText;
 
 struct THourGlass {
     THourGlass() { Screen()->SetCursor(crHourGlass); }
@@ -103,12 +98,12 @@ void TfBase::acFieldFilterExecute(TObject *)
         if (!QueryToSaveBeforeToDo()) return;
         TField *field = activeFilterField(this);
         if (!field) {
-            MessageDlgEx(text("err_selectField", QStringLiteral("Моля, изберете поле.")), mtInformation,
+            MessageDlgEx(messageText("err_selectField", QStringLiteral("Моля, изберете поле.")), mtInformation,
                          MsgButtons({mbOK}), HelpContext());
             return;
         }
         if (!(field->Tag() & ftbFilterable)) {
-            MessageDlgEx(text("err_NotFilterableField", QStringLiteral("По това поле не може да се филтрира.")),
+            MessageDlgEx(messageText("err_NotFilterableField", QStringLiteral("По това поле не може да се филтрира.")),
                          mtInformation, MsgButtons({mbOK}), HelpContext());
             return;
         }
@@ -172,8 +167,9 @@ void TfBase::SetPblFilter(const Variant &Filter, const Variant &varParams, bool 
                 TELException(failure, "fBase.SetPblFilter");
                 if (!master->Active()) load(pblFilter);
             }
-            MessageDlgEx(text("err_FilterNotApplied", QStringLiteral("Филтърът не може да бъде приложен: сървърът не прие "
-                                                                    "условието. Данните и филтърът остават както бяха.")),
+            MessageDlgEx(messageText("err_FilterNotApplied",
+                                     QStringLiteral("Филтърът не може да бъде приложен: сървърът не прие "
+                                                    "условието. Данните и филтърът остават както бяха.")),
                          mtError, MsgButtons({mbOK}), HelpContext());
             return;
         }
@@ -247,8 +243,9 @@ void TfBase::acSortExecute(TObject *)
                         acRefresh->Execute();
                         Application()->ProcessMessages();
                     } else {
-                        MessageDlgEx(text("err_SortNotApplied", QStringLiteral("Сървърът не прие подредбата; редовете "
-                                                                              "остават в досегашния ред.")),
+                        MessageDlgEx(messageText("err_SortNotApplied",
+                                                 QStringLiteral("Сървърът не прие подредбата; редовете "
+                                                                "остават в досегашния ред.")),
                                      mtError, MsgButtons({mbOK}), HelpContext());
                     }
                 }

@@ -3,6 +3,7 @@
 // editable cells, Shift with an arrow selecting records), read-only columns, the layout kept when a column is
 // moved or resized, cell hints, pop-up buttons and the numbered captions of a page control.
 #include "forms/Base.h"
+#include "forms/BaseHelpers.h"
 #include "forms/uColumnsProps.h"
 
 #include "connection/DataModule.h"
@@ -23,17 +24,8 @@
 #include <cmath>
 
 namespace {
-QString gridErrorText(const std::exception &e)
-{
-    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
-    return QString::fromUtf8(e.what());
-}
-
-bool gridEditing(TDataSetState s)
-{
-    return s == dsEdit || s == dsInsert || s == dsSetKey || s == dsCalcFields || s == dsFilter || s == dsNewValue ||
-           s == dsInternalCalc;
-}
+using base_helpers::editing;
+using base_helpers::errorText;
 
 bool isRoundedKind(const TField *f)
 {
@@ -247,7 +239,7 @@ void TfBase::DBG_CalcCellColors(TObject *Sender, TField *Field, TGridDrawState S
             AFont->SetColor(clGray);
         }
     } catch (const std::exception &e) {
-        TELException(gridErrorText(e), "TfBase.DBG_CalcCellColors");
+        TELException(errorText(e), "TfBase.DBG_CalcCellColors");
     }
 }
 
@@ -275,8 +267,9 @@ void TfBase::DBGridKeyDown(TObject *Sender, Word &Key, TShiftState Shift)
         if (Key != VK_RETURN || (Shift & ssCtrl)) return;
         TDataSet *ds = grid->DataSet();
         if (!ds || !ds->Active()) return;
-        if (pblShowOption.ContainsAny({so_SelectSingle, so_SelectMulty, so_SelectNew, so_SelectPreview, so_SelectEdit}) &&
-            !gridEditing(ds->State()))
+        if (pblShowOption.ContainsAny(
+                {so_SelectSingle, so_SelectMulty, so_SelectNew, so_SelectPreview, so_SelectEdit}) &&
+            !editing(ds->State()))
             return;
         TWeak<TwwDBGrid> alive(grid);
         Application()->ProcessMessages();
@@ -286,7 +279,7 @@ void TfBase::DBGridKeyDown(TObject *Sender, Word &Key, TShiftState Shift)
         if (n == 0) return;
         auto readOnly = [&](int i) { return cols[i].ReadOnly || fieldReadOnly(ds->FindField(cols[i].FieldName)); };
         const bool forward = !(Shift & ssShift);
-        const bool dsEditing = gridEditing(ds->State());
+        const bool dsEditing = editing(ds->State());
         int i = grid->SelectedIndex() + (forward ? 1 : -1);
         while (i >= 0 && i < n && dsEditing && readOnly(i)) i += forward ? 1 : -1;
         Key = 0;
@@ -296,7 +289,7 @@ void TfBase::DBGridKeyDown(TObject *Sender, Word &Key, TShiftState Shift)
         }
         if (forward) {
             ds->Next();
-            if (ds->Eof() && !grid->ReadOnly() && cdsMaster && gridEditing(cdsMaster->State())) ds->Append();
+            if (ds->Eof() && !grid->ReadOnly() && cdsMaster && editing(cdsMaster->State())) ds->Append();
             int first = 0;
             while (first < n && readOnly(first)) ++first;
             if (alive) grid->EnterColumn(first < n ? first : 0);
@@ -307,7 +300,7 @@ void TfBase::DBGridKeyDown(TObject *Sender, Word &Key, TShiftState Shift)
             if (alive) grid->EnterColumn(last >= 0 ? last : n - 1);
         }
     } catch (const std::exception &e) {
-        TELException(gridErrorText(e), "fBase.DBGridKeyDown");
+        TELException(errorText(e), "fBase.DBGridKeyDown");
     }
 }
 
@@ -348,7 +341,7 @@ void TfBase::DBGridTitleClick(TObject *Sender, int Column)
     } catch (const std::exception &e) {
         if (cds) cds->SetPacketRecords(packets);
         if (!enabled) ds->EnableControls();
-        TELException(gridErrorText(e), "TfBase.DBGridTitleClick");
+        TELException(errorText(e), "TfBase.DBGridTitleClick");
     }
     Screen()->SetCursor(crDefault);
     if (alive && field) grid->SetSelectedIndex(grid->ColumnIndex(field->FieldName()));
@@ -419,7 +412,7 @@ void TfBase::miColumnPropsClick(TObject *)
         TWeak<TwwDBGrid> alive(grid);
         if (dialog->ShowModal() == mrOk && alive) DoSaveGridView(grid);
     } catch (const std::exception &e) {
-        TELException(gridErrorText(e), "TfBase.miColumnPropsClick");
+        TELException(errorText(e), "TfBase.miColumnPropsClick");
     }
     if (dialog) dialog->Free();
 }
@@ -436,7 +429,7 @@ void TfBase::PopUpButtonClick(TObject *Sender)
         const TPoint at = ClientToScreen(local);
         button->PopupMenu()->Popup(at.X, at.Y);
     } catch (const std::exception &e) {
-        TELException(gridErrorText(e), "TfBase.PopUpButtonClick");
+        TELException(errorText(e), "TfBase.PopUpButtonClick");
     }
 }
 

@@ -2,6 +2,7 @@
 // the server; the master is reloaded with just the matching records and then starts an edit, starts an insert or
 // tells the importer to skip the line, by the import action.
 #include "forms/Base.h"
+#include "forms/BaseHelpers.h"
 #include "forms/BaseImport.h"
 #include "forms/GridColumns.h"
 
@@ -15,11 +16,7 @@
 #include "utils/uCorvanCommonUtilsFilters.h"
 
 namespace {
-QString errorText(const std::exception &e)
-{
-    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
-    return QString::fromUtf8(e.what());
-}
+using base_helpers::errorText;
 
 bool editing(TDataSetState s)
 {

@@ -1,6 +1,7 @@
 // A screen around a reconnection: its datasets let go of the providers of the lost connection, are bound to new
 // ones once the client is registered again, and load their data again with their pending changes kept.
 #include "forms/Base.h"
+#include "forms/BaseHelpers.h"
 
 #include "connection/DataModule.h"
 #include "connection/DataModuleAdapters.h"
@@ -10,17 +11,8 @@
 #include "utils/ErrLogUtils.h"
 
 namespace {
-QString errorText(const std::exception &e)
-{
-    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
-    return QString::fromUtf8(e.what());
-}
-
-bool editing(TDataSetState s)
-{
-    return s == dsEdit || s == dsInsert || s == dsSetKey || s == dsCalcFields || s == dsFilter || s == dsNewValue ||
-           s == dsInternalCalc;
-}
+using base_helpers::editing;
+using base_helpers::errorText;
 }
 
 bool TfBase::BringReconnectDialogToFront()

@@ -1,6 +1,7 @@
 // The checks a screen runs before it posts a sale document: who may take the payment, the client's identifier,
 // the contragent's credit and overdue debt, the analytic dimensions of the lines and their unit costs.
 #include "forms/Base.h"
+#include "forms/BaseHelpers.h"
 
 #include "connection/DataModule.h"
 #include "connection/LocalData.h"
@@ -20,16 +21,8 @@
 #include <QtCore/QRegularExpression>
 
 namespace {
-QString messageText(const char *key, const QString &def)
-{
-    return DM ? DM->GetMessageText(QString::fromLatin1(key), def) : def;
-}
-
-QString errorText(const std::exception &e)
-{
-    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
-    return QString::fromUtf8(e.what());
-}
+using base_helpers::errorText;
+using base_helpers::messageText;
 
 // Two message texts one after the other, as the checks join them.
 const QString kJoin = QStringLiteral("\n\r");

@@ -1,6 +1,7 @@
 // The base screen's save shortcuts, select without close, the small accessors other screens use and the
 // first-letter search of the fixed-list combo boxes in grid columns.
 #include "forms/Base.h"
+#include "forms/BaseHelpers.h"
 
 #include "connection/DataModule.h"
 #include "data/DataSource.h"
@@ -12,11 +13,7 @@
 #include "utils/uCorvanUtilsMessages.h"
 
 namespace {
-QString errorText(const std::exception &e)
-{
-    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
-    return QString::fromUtf8(e.what());
-}
+using base_helpers::errorText;
 }
 
 void TfBase::SaveAndClose()

@@ -2,6 +2,7 @@
 // or dialog that owns it (acSelectExecute), and any screen receives chosen records into its fields and controls
 // (ProcessSelectedRecords).
 #include "forms/Base.h"
+#include "forms/BaseHelpers.h"
 
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
@@ -15,17 +16,8 @@
 #include "utils/ErrLogUtils.h"
 
 namespace {
-QString errorText(const std::exception &e)
-{
-    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
-    return QString::fromUtf8(e.what());
-}
-
-bool editing(TDataSetState s)
-{
-    return s == dsEdit || s == dsInsert || s == dsSetKey || s == dsCalcFields || s == dsFilter || s == dsNewValue ||
-           s == dsInternalCalc;
-}
+using base_helpers::editing;
+using base_helpers::errorText;
 
 void editIfNeeded(TDataSet *ds)
 {

@@ -6,6 +6,7 @@
 // screen's query no longer has, a filter text that cannot be read) is logged and left out; the screen opens with
 // what remains.
 #include "forms/Base.h"
+#include "forms/BaseHelpers.h"
 
 #include "connection/DataModule.h"
 #include "connection/LocalData.h"
@@ -19,16 +20,12 @@
 #include <QtCore/QSet>
 
 namespace {
+using base_helpers::errorText;
+
 const QString kWidth = QStringLiteral("FormWidth");
 const QString kHeight = QStringLiteral("FormHeight");
 const QString kFilter = QStringLiteral("Filter");
 const QString kSortOrder = QStringLiteral("SortOrder");
-
-QString errorText(const std::exception &e)
-{
-    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
-    return QString::fromUtf8(e.what());
-}
 
 // A field reference of a filter row or an order item, as the screen's fields are compared with it: without
 // brackets, blanks and a direction, in upper case.

@@ -5,6 +5,7 @@
 #include "connection/uServerMethods.h"
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
+#include "forms/BaseHelpers.h"
 #include "forms/SelectorControls.h"
 #include "forms/Selectors.h"
 #include "rtl/DateUtils.h"
@@ -171,11 +172,7 @@ TIncClientDataSet *ReadFormRightsFromTree(int Form_ID, TRecFormRights &Rights)
 // Selector filters and selection lists
 
 namespace {
-QString exceptionText(const std::exception &e)
-{
-    const auto *x = dynamic_cast<const Exception *>(&e);
-    return x ? x->Message() : QString::fromUtf8(e.what());
-}
+using base_helpers::errorText;
 
 // The name of a placeholder: the text after its prefix up to the value's last three characters.
 QString placeholderName(const QString &Value, const QString &Prefix)
@@ -209,7 +206,7 @@ Variant BuildSelectorFilter(const QString &Str, TDataSet *DataSet, TComponent *O
                                   at(3)});
         }
     } catch (const std::exception &e) {
-        TELException(exceptionText(e), QStringLiteral("uCorvanUtils.BuildSelectorFilter"));
+        TELException(errorText(e), QStringLiteral("uCorvanUtils.BuildSelectorFilter"));
     }
     return rows;
 }
@@ -261,7 +258,7 @@ Variant ReturnFilterFieldValue(const QString &Value, TDataSet *DataSet, TCompone
                     }
             }
     } catch (const std::exception &e) {
-        TELException(exceptionText(e), QStringLiteral("uCorvanUtils.ReturnFilterFieldValue"));
+        TELException(errorText(e), QStringLiteral("uCorvanUtils.ReturnFilterFieldValue"));
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "data/DataSet.h"
 #include "data/Field.h"
+#include "forms/BaseHelpers.h"
 #include "rtl/DateUtils.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
@@ -10,11 +11,7 @@
 #include "utils/ErrLogUtils.h"
 
 namespace {
-QString failureText(const std::exception &e)
-{
-    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
-    return QString::fromUtf8(e.what());
-}
+using base_helpers::errorText;
 
 // A described flag is set: "1", "-1" or a true Boolean.
 bool flagSet(const Variant &v)
@@ -70,7 +67,7 @@ void CreateGridColumns(TDBGrid *Grid, int Index, const QList<TCDSOptions> &Optio
                     lines << columnLine(f->FieldName(), f->DisplayWidth(), f->DisplayLabel(), tagReadOnly(f));
         Grid->SetSelected(lines);
     } catch (const std::exception &e) {
-        TELException(failureText(e), "CorvanUtils.CreateGridColumns");
+        TELException(errorText(e), "CorvanUtils.CreateGridColumns");
     }
     Grid->SetVisible(true);
 }
@@ -141,7 +138,7 @@ Variant ParseAsFieldType(const Variant &Value, TFieldType FieldType, const TForm
             return Value;
         }
     } catch (const std::exception &e) {
-        TImportException(QStringLiteral("\"%1\": %2").arg(VarToStr(Value), failureText(e)), "ParseAsFieldType");
+        TImportException(QStringLiteral("\"%1\": %2").arg(VarToStr(Value), errorText(e)), "ParseAsFieldType");
         return Variant::Null();
     }
 }

@@ -4,6 +4,7 @@
 #include "connection/MultiLangCaptions.h"
 #include "data/DataSet.h"
 #include "data/Field.h"
+#include "forms/BaseHelpers.h"
 #include "rtl/StringList.h"
 #include "rtl/Variant.h"
 #include "ui/DBGrids.h"
@@ -16,6 +17,9 @@
 #include <QtXml/QDomDocument>
 
 namespace {
+using base_helpers::errorText;
+using base_helpers::messageText;
+
 QString screenNode(int FormId)
 {
     return QStringLiteral("Form_Id%1").arg(FormId);
@@ -23,15 +27,6 @@ QString screenNode(int FormId)
 QString gridNode(int FormId, int TagId)
 {
     return QStringLiteral("Form_Id%1Tag_Id%2").arg(FormId).arg(TagId);
-}
-QString what(const std::exception &e)
-{
-    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
-    return QString::fromUtf8(e.what());
-}
-QString text(const char *key, const QString &fallback)
-{
-    return DM ? DM->GetMessageText(QString::fromLatin1(key), fallback) : fallback;
 }
 // The index of the last description row whose caption is Caption, or -1.
 int findDescription(const Variant &FieldDescr, const QString &Caption)
@@ -67,8 +62,8 @@ QString checkFieldAndOperator(TStringGrid *Grid, const Variant &FieldDescr, int 
     const QString op = Grid->Cells(1, Row);
     QString reason;
     if (!ops.contains(op) && op != likeText)
-        reason = text("err_TblFilterOperator", QStringLiteral("Не валиден оператор"));
-    if (FieldIndex == -1) reason = text("err_TblFilterField", QStringLiteral("Невалидно поле!"));
+        reason = messageText("err_TblFilterOperator", QStringLiteral("Не валиден оператор"));
+    if (FieldIndex == -1) reason = messageText("err_TblFilterField", QStringLiteral("Невалидно поле!"));
     return reason;
 }
 } // namespace
@@ -83,7 +78,7 @@ void SaveGridView(QDomDocument *Doc, int FormId, int TagId, TwwDBGrid *Grid)
         screen.Add(QStringLiteral("FixedColls=%1").arg(Grid->FixedCols()));
         SaveNodeToXml(Doc, screenNode(FormId), screen, false);
     } catch (const std::exception &e) {
-        TELException(what(e), "SaveGridView");
+        TELException(errorText(e), "SaveGridView");
     }
 }
 
@@ -152,7 +147,7 @@ bool LoadGridView(QDomDocument *Doc, int FormId, int TagId, TwwDBGrid *Grid, boo
         return true;
     } catch (const std::exception &e) {
         Grid->SetVisible(wasVisible);
-        TELException(what(e), " GridRoutines.LoadGridView");
+        TELException(errorText(e), " GridRoutines.LoadGridView");
         return false;
     }
 }
@@ -165,7 +160,7 @@ void SaveGridView(QDomDocument *Doc, int FormId, int TagId, TStringGrid *Grid)
             lines.Add(QStringLiteral("Column%1=%2").arg(i).arg(Grid->ColWidths(i)));
         SaveNodeToXml(Doc, gridNode(FormId, TagId), lines, true);
     } catch (const std::exception &e) {
-        TELException(what(e), "SaveGridView");
+        TELException(errorText(e), "SaveGridView");
     }
 }
 
@@ -185,7 +180,7 @@ bool LoadGridView(QDomDocument *Doc, int FormId, int TagId, TStringGrid *Grid, b
         return true;
     } catch (const std::exception &e) {
         Grid->SetVisible(wasVisible);
-        TELException(what(e), "LoadGridView");
+        TELException(errorText(e), "LoadGridView");
         return false;
     }
 }
@@ -194,24 +189,25 @@ bool ValidateFilterRow(TStringGrid *Grid, const Variant &FieldDescr, int Row, in
 {
     try {
         QString reason =
-            checkFieldAndOperator(Grid, FieldDescr, Row, FieldIndex, text("c_Like", QStringLiteral("Съдържа")));
+            checkFieldAndOperator(Grid, FieldDescr, Row, FieldIndex, messageText("c_Like", QStringLiteral("Съдържа")));
         const QString joiner = Grid->Cells(3, Row);
-        if (joiner != text("c_BulAnd", QStringLiteral("И")) && joiner != text("c_BulOr", QStringLiteral("ИЛИ")) &&
-            Row + 1 < Grid->RowCount() && !Grid->Cells(0, Row + 1).isEmpty() && !Grid->Cells(1, Row + 1).isEmpty() &&
+        if (joiner != messageText("c_BulAnd", QStringLiteral("И")) &&
+            joiner != messageText("c_BulOr", QStringLiteral("ИЛИ")) && Row + 1 < Grid->RowCount() &&
+            !Grid->Cells(0, Row + 1).isEmpty() && !Grid->Cells(1, Row + 1).isEmpty() &&
             !Grid->Cells(2, Row + 1).isEmpty())
-            reason = text("err_TblFilterUnion", QStringLiteral("Невалиден съюз"));
+            reason = messageText("err_TblFilterUnion", QStringLiteral("Невалиден съюз"));
         if (FieldIndex != -1 && Grid->Cells(2, Row).isEmpty()) {
             const Variant &d = FieldDescr[FieldIndex];
             const int type = VarArrayHighBound(d) >= 2 ? d[2].ToInt() : 0;
             if ((type == 8 || type == 9) && VarArrayHighBound(d) >= 3 && d[3].ToInt() != 0)
-                reason = text("err_TblFilterMissingValueForExpression",
-                              QStringLiteral("Няма въведена стойност за логическото условие"));
+                reason = messageText("err_TblFilterMissingValueForExpression",
+                                     QStringLiteral("Няма въведена стойност за логическото условие"));
         }
         if (reason.isEmpty()) return true;
         MessageDlgEx(Grid->Cells(0, Row) + " - " + reason, mtError, MsgButtons({mbOK}), 0);
         return false;
     } catch (const std::exception &e) {
-        TELException(what(e), "ValidateFilterRow");
+        TELException(errorText(e), "ValidateFilterRow");
         return false;
     }
 }
@@ -224,7 +220,7 @@ bool ValidateColorRow(TStringGrid *Grid, const Variant &FieldDescr, int Row, int
         MessageDlgEx(reason, mtError, MsgButtons({mbOK}), 0);
         return false;
     } catch (const std::exception &e) {
-        TELException(what(e), "ValidateColorRow");
+        TELException(errorText(e), "ValidateColorRow");
         return false;
     }
 }

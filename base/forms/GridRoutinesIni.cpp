@@ -4,6 +4,7 @@
 
 #include "data/DataSet.h"
 #include "data/Field.h"
+#include "forms/BaseHelpers.h"
 #include "rtl/IniFile.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
@@ -12,11 +13,8 @@
 #include "utils/ErrLogUtils.h"
 
 namespace {
-QString what(const std::exception &e)
-{
-    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
-    return QString::fromUtf8(e.what());
-}
+using base_helpers::errorText;
+
 } // namespace
 
 namespace {
@@ -78,7 +76,7 @@ void SaveGridView(const QString &FileName, int FormId, int TagId, TwwDBGrid *Gri
         ini.WriteInteger(QString::number(FormId), QStringLiteral("FixedColls"), Grid->FixedCols());
         ini.UpdateFile();
     } catch (const std::exception &e) {
-        TELException(what(e), "SaveGridView : update File failed");
+        TELException(errorText(e), "SaveGridView : update File failed");
     }
 }
 
@@ -107,7 +105,7 @@ bool LoadGridView(const QString &FileName, int FormId, int TagId, TwwDBGrid *Gri
         Grid->NotifyChanged(pcColumns);
         return true;
     } catch (const std::exception &e) {
-        TELException(what(e), " GridRoutines.LoadGridView");
+        TELException(errorText(e), " GridRoutines.LoadGridView");
         return false;
     }
 }
@@ -184,7 +182,8 @@ void SaveGridView(const QString &FileName, int FormId, int TagId, TDBGrid *Grid)
         writePlainLayout(ini, QStringLiteral("%1;%2").arg(FormId).arg(TagId), Grid);
         ini.UpdateFile();
     } catch (const std::exception &e) {
-        LogError(what(e), QStringLiteral("SaveGridView"), 0, QString(), QStringLiteral("Update file: ") + FileName);
+        LogError(errorText(e), QStringLiteral("SaveGridView"), 0, QString(),
+                 QStringLiteral("Update file: ") + FileName);
     }
 }
 
@@ -197,7 +196,7 @@ bool LoadGridView(const QString &FileName, int FormId, int TagId, TDBGrid *Grid)
         readPlainLayout(ini, QStringLiteral("%1;%2").arg(FormId).arg(TagId), Grid, Qt::CaseInsensitive, true, false);
         return true;
     } catch (const std::exception &e) {
-        LogError(what(e), QStringLiteral("LoadGridViewEx"), 0, QString(), QString());
+        LogError(errorText(e), QStringLiteral("LoadGridViewEx"), 0, QString(), QString());
         return false;
     }
 }
@@ -211,7 +210,7 @@ void SaveGridViewEx(const QString &FileName, int Id, const QString &Suffix, TDBG
         writePlainLayout(ini, QString::number(Id) + ";" + Suffix, Grid);
         ini.UpdateFile();
     } catch (const std::exception &e) {
-        LogError(what(e), QStringLiteral("SaveGridViewEx"), 0, QString(), QStringLiteral("Update file: ") + file);
+        LogError(errorText(e), QStringLiteral("SaveGridViewEx"), 0, QString(), QStringLiteral("Update file: ") + file);
     }
 }
 
@@ -224,7 +223,7 @@ bool LoadGridViewEx(const QString &FileName, int Id, const QString &Suffix, TDBG
         readPlainLayout(ini, QString::number(Id) + ";" + Suffix, Grid, Qt::CaseSensitive, false, true);
         return true;
     } catch (const std::exception &e) {
-        LogError(what(e), QStringLiteral("LoadGridViewEx"), 0, QString(), QStringLiteral("Read file: ") + file);
+        LogError(errorText(e), QStringLiteral("LoadGridViewEx"), 0, QString(), QStringLiteral("Read file: ") + file);
         return false;
     }
 }
@@ -238,7 +237,7 @@ void ResetGridView(const QString &FileName, int Id1, int Id2, TDBGrid *Grid)
         ini.EraseSection(QStringLiteral("%1;%2").arg(Id1).arg(Id2));
         ini.UpdateFile();
     } catch (const std::exception &e) {
-        LogError(what(e), QStringLiteral("ResetGridView"), 0, QString(), QStringLiteral("Update .ini file"));
+        LogError(errorText(e), QStringLiteral("ResetGridView"), 0, QString(), QStringLiteral("Update .ini file"));
     }
 }
 

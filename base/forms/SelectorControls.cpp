@@ -3,6 +3,7 @@
 #include "data/DataSet.h"
 #include "data/Field.h"
 #include "forms/Base.h"
+#include "forms/BaseHelpers.h"
 #include "forms/Packages.h"
 #include "forms/Selectors.h"
 #include "rtl/Classes.h"
@@ -11,17 +12,8 @@
 #include "utils/uCorvanIntf.h"
 
 namespace {
-QString errorText(const std::exception &e)
-{
-    const auto *x = dynamic_cast<const Exception *>(&e);
-    return x ? x->Message() : QString::fromUtf8(e.what());
-}
-
-bool editing(TDataSetState s)
-{
-    return s == dsEdit || s == dsInsert || s == dsSetKey || s == dsCalcFields || s == dsFilter || s == dsNewValue ||
-           s == dsInternalCalc;
-}
+using base_helpers::editing;
+using base_helpers::errorText;
 
 TField *fieldOfEdit(TComponent *c)
 {

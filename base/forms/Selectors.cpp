@@ -7,6 +7,7 @@
 #include "data/DataSet.h"
 #include "data/Field.h"
 #include "forms/Base.h"
+#include "forms/BaseHelpers.h"
 #include "forms/BaseUtils.h"
 #include "forms/FormCatalogue.h"
 #include "forms/SelectorControls.h"
@@ -18,17 +19,8 @@
 #include "utils/uCorvanIntf.h"
 
 namespace {
-QString errorText(const std::exception &e)
-{
-    const auto *x = dynamic_cast<const Exception *>(&e);
-    return x ? x->Message() : QString::fromUtf8(e.what());
-}
-
-bool editing(TDataSetState s)
-{
-    return s == dsEdit || s == dsInsert || s == dsSetKey || s == dsCalcFields || s == dsFilter || s == dsNewValue ||
-           s == dsInternalCalc;
-}
+using base_helpers::editing;
+using base_helpers::errorText;
 
 // The parts of a text split by the delimited-text rule: blanks separate too, unless quoted.
 QStringList delimited(const QString &Text, QChar Delimiter)
@@ -97,6 +89,18 @@ int countMatches(int FormId, const QString &SrcFields, const Variant &Filter, co
                          .arg(SrcFields),
                      QStringLiteral("GetSelector"));
     return count;
+}
+
+// The records a selector offers: with ShowAlways the screen is shown whatever it holds (Count 2), else Count is
+// what countMatches found. False when the screen is unknown, which has then been said.
+bool countToOffer(int FormId, const QString &Fields, const Variant &Filter, const Variant &RestrictFilter,
+                  bool ShowAlways, int &Count, Variant &Values)
+{
+    Count = 2;
+    if (ShowAlways) return knownScreen(FormId) != nullptr;
+    bool unknown = false;
+    Count = countMatches(FormId, Fields, Filter, RestrictFilter, Values, unknown);
+    return !unknown;
 }
 
 Variant valueAt(const Variant &Values, int i)
@@ -471,13 +475,7 @@ int GetSelector(int FormId, const QString &SrcFields, const QString &TrgFields, 
         const Variant params = Params ? *Params : Variant::Null();
         int count = 2;
         Variant values;
-        if (!ShowAlways) {
-            bool unknown = false;
-            count = countMatches(FormId, SrcFields, Filter, RestrictFilter, values, unknown);
-            if (unknown) return 2;
-        } else if (!knownScreen(FormId)) {
-            return 2;
-        }
+        if (!countToOffer(FormId, SrcFields, Filter, RestrictFilter, ShowAlways, count, values)) return 2;
         const QStringList sources = fieldList(SrcFields), targets = fieldList(TrgFields);
         checkTargets(targets, TrgDataSet, "GetSelector");
         TRecordLine line;
@@ -532,13 +530,7 @@ int GetControlSelector(int FormId, const QString &Fields, const Variant &Filter,
         const Variant params = Params ? *Params : Variant::Null();
         int count = 2;
         Variant values;
-        if (!ShowAlways) {
-            bool unknown = false;
-            count = countMatches(FormId, Fields, Filter, RestrictFilter, values, unknown);
-            if (unknown) return 2;
-        } else if (!knownScreen(FormId)) {
-            return 2;
-        }
+        if (!countToOffer(FormId, Fields, Filter, RestrictFilter, ShowAlways, count, values)) return 2;
         const QStringList names = fieldList(Fields);
         TRecordLine line;
         for (int i = 0; i < names.size(); ++i) {

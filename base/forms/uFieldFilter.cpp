@@ -3,6 +3,7 @@
 #include "connection/DataModule.h"
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
+#include "forms/BaseHelpers.h"
 #include "forms/SelectorControls.h"
 #include "forms/Selectors.h"
 #include "rtl/StringList.h"
@@ -46,11 +47,8 @@ on self.OnDestroy FormDestroy
                                              SCREEN_HANDLER(TfFilterFields, FormDestroy)});
 
 namespace {
-QString text(const char *key, const char *def)
-{
-    const QString d = QString::fromUtf8(def);
-    return DM ? DM->GetMessageText(QString::fromLatin1(key), d) : d;
-}
+using base_helpers::messageText;
+
 QString nodeName(int formId) { return QStringLiteral("Form_Id") + QString::number(formId); }
 }
 
@@ -126,7 +124,7 @@ void TfFilterFields::DoShowFieldFilter()
             cbxFilter->SetItemIndex(ok ? index : 0);
         } else if (kind == QLatin1String("4")) {
             cbxFilter->SetStyle(csDropDownList);
-            cbxFilter->Items()->Assign(QStringList{text("c_No", "Не"), text("c_Yes", "Да")});
+            cbxFilter->Items()->Assign(QStringList {messageText("c_No", "Не"), messageText("c_Yes", "Да")});
             cbxFilter->SetItemIndex(FldValue == QLatin1String("1") ? 0 : 1);
         } else {
             cbxFilter->SetText(FldValue);

@@ -4,6 +4,7 @@
 #include "data/DataSet.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
+#include "forms/BaseHelpers.h"
 #include "rtl/StringList.h"
 #include "ui/ActnList.h"
 #include "ui/ComCtrls.h"
@@ -48,11 +49,8 @@ on self.OnClose FormClose
                                              SCREEN_HANDLER(TfSearch, FormClose)});
 
 namespace {
-QString text(const char *key, const char *def)
-{
-    const QString d = QString::fromUtf8(def);
-    return DM ? DM->GetMessageText(QString::fromLatin1(key), d) : d;
-}
+using base_helpers::messageText;
+
 const QString kNode = QStringLiteral("SearchOptions");
 struct THourGlass {
     THourGlass() { Screen()->SetCursor(crHourGlass); }
@@ -136,7 +134,7 @@ TModalResult TfSearch::ShowSearchFormNoGrid(TDataSet *DataSet, TField *SelectedF
 void TfSearch::FormShow(TObject *Sender)
 {
     TfBaseDialog::FormShow(Sender);
-    SetCaption(text("inf_SearchByField", "Tърсене в") + QStringLiteral(" [") +
+    SetCaption(messageText("inf_SearchByField", "Tърсене в") + QStringLiteral(" [") +
                (prvSelectedField ? prvSelectedField->DisplayLabel() : QString()) + u']');
     eSearchValue->SetSelStart(int(eSearchValue->Text().size()));
     Stopped = true;
@@ -203,7 +201,7 @@ void TfSearch::acSearchExecute(TObject *Sender)
         if (ds->AfterScroll) ds->AfterScroll(ds);
     }
     if (!prvFound && kind != 2) {
-        QString msg = text("inf_NoMatchesFound", "Търсената стойност [%s] не е намерена!");
+        QString msg = messageText("inf_NoMatchesFound", "Търсената стойност [%s] не е намерена!");
         msg.replace(QLatin1String("%s"), searched);
         MessageDlgEx(msg, mtInformation, MsgButtons({mbOK}), HelpContext());
     }

@@ -3,6 +3,7 @@
 #include "connection/DataModule.h"
 #include "data/DataSet.h"
 #include "data/Field.h"
+#include "forms/BaseHelpers.h"
 #include "ui/ActnList.h"
 #include "ui/ComCtrls.h"
 #include "ui/Grids.h"
@@ -37,11 +38,7 @@ on self.OnClose FormClose
                                              SCREEN_HANDLER(TfSort, FormClose)});
 
 namespace {
-QString text(const char *key, const char *def)
-{
-    const QString d = QString::fromUtf8(def);
-    return DM ? DM->GetMessageText(QString::fromLatin1(key), d) : d;
-}
+using base_helpers::messageText;
 }
 
 void TfSort::AfterConstruction()
@@ -97,9 +94,9 @@ TModalResult TfSort::ShowSortForm(TDataSet *inCDS, QString &outSortOrder)
 
 void TfSort::PrepareSortForm(TDataSet *inCDS, const QString &SortOrder)
 {
-    slOrder = QStringList{text("c_OrderBul_Asc", "Възходящ"), text("c_OrderBul_Desc", "Низходящ")};
-    sgSorted->SetCells(0, 0, text("sg_Caption_FieldName", "Поле"));
-    sgSorted->SetCells(1, 0, text("sg_Caption_Order", "Подредба"));
+    slOrder = QStringList {messageText("c_OrderBul_Asc", "Възходящ"), messageText("c_OrderBul_Desc", "Низходящ")};
+    sgSorted->SetCells(0, 0, messageText("sg_Caption_FieldName", "Поле"));
+    sgSorted->SetCells(1, 0, messageText("sg_Caption_Order", "Подредба"));
     SetCaption(QStringLiteral("Сортиране"));
     lbUnsorted->SetSorted(true);
     lbUnsorted->Items()->Clear();
