@@ -127,12 +127,7 @@ void TfReconnect::FormCreate(TObject *Sender)
 {
     TfBaseCommon::FormCreate(Sender);
     pblAddToadvActiveWinTab = false;
-    pBaseDialog = static_cast<TPanel *>(FindComponent("pBaseDialog"));
-    pconControls = static_cast<TPageControl *>(FindComponent("pconControls"));
-    tsBaseSheet = static_cast<TTabSheet *>(FindComponent("tsBaseSheet"));
-    btnOk = static_cast<TButton *>(FindComponent("btnOk"));
-    btnCancel = static_cast<TButton *>(FindComponent("btnCancel"));
-    btnHelp = static_cast<TButton *>(FindComponent("btnHelp"));
+    BindDialogControls();
     Label1 = static_cast<TLabel *>(FindComponent("Label1"));
     Image1 = static_cast<TImage *>(FindComponent("Image1"));
     mxFlatBevel1 = static_cast<TBevel *>(FindComponent("mxFlatBevel1"));

@@ -151,6 +151,11 @@ void TfBaseDialog::AfterConstruction()
 {
     TfBaseCommon::AfterConstruction();
     SetHelpContext(1);
+    BindDialogControls();
+}
+
+void TfBaseDialog::BindDialogControls()
+{
     pBaseDialog = static_cast<TPanel *>(FindComponent("pBaseDialog"));
     pconControls = static_cast<TPageControl *>(FindComponent("pconControls"));
     tsBaseSheet = static_cast<TTabSheet *>(FindComponent("tsBaseSheet"));

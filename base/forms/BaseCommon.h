@@ -72,4 +72,8 @@ public:
     void FormClose(TObject *Sender, TCloseAction &Action);
     void FormShow(TObject *Sender);
     void acHelpExecute(TObject *Sender);
+
+protected:
+    // Finds the dialog's panel, page, buttons and help action among the components its declaration made.
+    void BindDialogControls();
 };
