@@ -15,13 +15,11 @@
 #include "testkit/TestServer.h"
 #include "ui/Forms.h"
 #include "ui/ScriptedUIService.h"
-#include "utils/CommonUtilsIni.h"
-#include "utils/uCorvanUtilsIni.h"
+
+#include "ClientHome.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -85,15 +83,7 @@ int main(int argc, char **argv)
 
     // The client: settings folder, ini file naming the server, the data module logged in as DEMO.
     QTemporaryDir home;
-    QDir().mkpath(home.path() + QStringLiteral("/docs/Corvan"));
-    SetMyDocumentsDirOverride(home.path() + QStringLiteral("/docs"));
-    SetExecutablePath(home.path() + QStringLiteral("/CorvanClient"));
-    c_CorvanMyDocumentsDir = QStringLiteral("Corvan");
-    CorvanClientINIFileName = QStringLiteral("CorvanClient.ini");
-    QFile ini(home.path() + QStringLiteral("/docs/Corvan/CorvanClient.ini"));
-    if (!ini.open(QIODevice::WriteOnly)) return 1;
-    ini.write(QStringLiteral("[Server]\nServerAddress=127.0.0.1\nServerPort=%1\n").arg(server.Port()).toUtf8());
-    ini.close();
+    if (!PrepareClientHome(home, server.Port())) return 1;
     TScriptedUIService ui;
     SetUIService(&ui);
     auto dm = std::make_unique<TDM>();

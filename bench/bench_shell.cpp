@@ -14,13 +14,11 @@
 #include "ui/Forms.h"
 #include "ui/ScriptedUIService.h"
 #include "ui/StdCtrls.h"
-#include "utils/CommonUtilsIni.h"
-#include "utils/uCorvanUtilsIni.h"
+
+#include "ClientHome.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -98,15 +96,7 @@ int main(int argc, char **argv)
     server.Start();
 
     QTemporaryDir home;
-    QDir().mkpath(home.path() + QStringLiteral("/docs/Corvan"));
-    SetMyDocumentsDirOverride(home.path() + QStringLiteral("/docs"));
-    SetExecutablePath(home.path() + QStringLiteral("/CorvanClient"));
-    c_CorvanMyDocumentsDir = QStringLiteral("Corvan");
-    CorvanClientINIFileName = QStringLiteral("CorvanClient.ini");
-    QFile ini(home.path() + QStringLiteral("/docs/Corvan/CorvanClient.ini"));
-    if (!ini.open(QIODevice::WriteOnly)) return 1;
-    ini.write(QStringLiteral("[Server]\nServerAddress=127.0.0.1\nServerPort=%1\n").arg(server.Port()).toUtf8());
-    ini.close();
+    if (!PrepareClientHome(home, server.Port())) return 1;
     // No dialog is expected; one that shows is answered by default.
     TScriptedUIService ui;
     ui.OnFailure = [](const QString &) {};
