@@ -5,6 +5,7 @@
 #include "connection/SessionTexts.h"
 #include "connection/uLogin.h"
 #include "connection/uServerMethods.h"
+#include "forms/BaseHelpers.h"
 #include "net/NetErrors.h"
 #include "rtl/SysUtils.h"
 #include "ui/ComCtrls.h"
@@ -36,6 +37,8 @@ on self.OnCreate FormCreate
                                                      SCREEN_HANDLER(TfReconnect, FormKeyPress)});
 
 namespace {
+using base_helpers::errorText;
+using base_helpers::mainForm;
 
 int &retryInterval()
 {
@@ -61,13 +64,6 @@ QString text(const char *key)
     return DM ? DM->GetMessageText(k, fallback) : fallback;
 }
 
-QString errorText(const std::exception &e)
-{
-    if (auto ex = dynamic_cast<const Exception *>(&e))
-        return ex->Message();
-    return QString::fromUtf8(e.what());
-}
-
 // The open screens that can let go of their server providers and make them anew, in the screen's order.
 QList<TWeak<TComponent>> openScreens(const TComponent *except)
 {
@@ -78,11 +74,6 @@ QList<TWeak<TComponent>> openScreens(const TComponent *except)
             screens.append(TWeak<TComponent>(f));
     }
     return screens;
-}
-
-IMainFormIntf *mainForm()
-{
-    return Application()->MainForm() ? Supports<IMainFormIntf>(Application()->MainForm()) : nullptr;
 }
 
 // The reason of a refused login, from the message table.

@@ -6,6 +6,7 @@
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
 #include "forms/Base.h"
+#include "forms/BaseHelpers.h"
 #include "forms/BaseUtils.h"
 #include "forms/FormCatalogue.h"
 #include "ui/ActnList.h"
@@ -48,12 +49,17 @@ on self.OnShow FormShow
                                                    SCREEN_HANDLER(TfBaseDialog, FormShow),
                                                    SCREEN_HANDLER(TfBaseDialog, acHelpExecute)});
 
-namespace {
+namespace base_helpers {
 IMainFormIntf *mainForm()
 {
     return Application()->MainForm() ? Supports<IMainFormIntf>(Application()->MainForm()) : nullptr;
 }
-}
+
+THourGlass::THourGlass() { Screen()->SetCursor(crHourGlass); }
+THourGlass::~THourGlass() { Screen()->SetCursor(crDefault); }
+} // namespace base_helpers
+
+using base_helpers::mainForm;
 
 TfBaseCommon::TfBaseCommon(TComponent *AOwner) : TForm(AOwner)
 {

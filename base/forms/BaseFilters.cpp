@@ -23,17 +23,9 @@
 
 namespace {
 using base_helpers::errorText;
+using base_helpers::mainForm;
 using base_helpers::messageText;
-
-struct THourGlass {
-    THourGlass() { Screen()->SetCursor(crHourGlass); }
-    ~THourGlass() { Screen()->SetCursor(crDefault); }
-};
-
-IMainFormIntf *mainForm()
-{
-    return Application()->MainForm() ? Supports<IMainFormIntf>(Application()->MainForm()) : nullptr;
-}
+using base_helpers::THourGlass;
 
 // The field of a data-aware control, or nullptr.
 TField *controlField(TControl *c)

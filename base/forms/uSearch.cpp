@@ -50,12 +50,9 @@ on self.OnClose FormClose
 
 namespace {
 using base_helpers::messageText;
+using base_helpers::THourGlass;
 
 const QString kNode = QStringLiteral("SearchOptions");
-struct THourGlass {
-    THourGlass() { Screen()->SetCursor(crHourGlass); }
-    ~THourGlass() { Screen()->SetCursor(crDefault); }
-};
 }
 
 void TfSearch::AfterConstruction()
