@@ -215,6 +215,8 @@ public:
     virtual bool ApplyDataModificationColors() { return true; }
     virtual bool ApplyReadOnlyColors() { return true; }
     virtual int SetFormProperties();
+    // Makes the screen a child window of the main window when the main window is an MDI frame (BaseSelectors.cpp).
+    void BecomeMDIChild();
     // Selector fields (BaseSelectors.cpp): dresses the screen's data controls (all, or only Component) from their
     // fields' descriptions: selector buttons beside edits of selector fields, date buttons, option lists, "1"/"0"
     // check boxes, labels from the field captions (required ones marked); 0, or -1 when it failed (logged).

@@ -6,6 +6,7 @@
 // are the change handler of selector fields, the document-number check of series fields, the text mapping of
 // option-list fields and the guard of locked fields. SetCdsValues writes a set of values into the datasets.
 #include "forms/Base.h"
+#include "forms/BaseHelpers.h"
 
 #include "connection/DataModule.h"
 #include "connection/LocalData.h"
@@ -21,24 +22,11 @@
 #include <algorithm>
 
 namespace {
+using base_helpers::editing;
+using base_helpers::errorText;
+using base_helpers::messageText;
+
 const QLatin1String kMasterFieldPrefix("<#MasterField(");
-
-QString errorText(const std::exception &e)
-{
-    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
-    return QString::fromUtf8(e.what());
-}
-
-QString messageText(const char *key, const QString &def)
-{
-    return DM ? DM->GetMessageText(QString::fromLatin1(key), def) : def;
-}
-
-bool editing(TDataSetState s)
-{
-    return s == dsEdit || s == dsInsert || s == dsSetKey || s == dsCalcFields || s == dsFilter || s == dsNewValue ||
-        s == dsInternalCalc;
-}
 
 // Sets a flag for a scope and puts the value it found back.
 struct TFlagScope {
@@ -318,11 +306,30 @@ void TfBase::FieldOnChange(TField *Sender)
 // ---------------------------------------------------------------------------------------------------------------
 // Series fields: the document number of a numbering series
 
+namespace {
+// Afterwards every control of the dataset shows its record again (an edit still holding the text typed before a number was
+// put back shows the number the record keeps).
+struct TRefreshControlsAfter {
+    TDataSet *DataSet;
+    ~TRefreshControlsAfter()
+    {
+        if (!DataSet) return;
+        try {
+            DataSet->DisableControls();
+            DataSet->EnableControls();
+        } catch (const std::exception &e) {
+            TELException(errorText(e), QStringLiteral("TfBase.SerieFieldOnChange"));
+        }
+    }
+};
+} // namespace
+
 void TfBase::SerieFieldOnChange(TField *Sender)
 {
     if (pblInFieldChange || !Sender) return;
     TFlagScope guard(pblInFieldChange, true);
     TDataSet *ds = Sender->DataSet();
+    const TRefreshControlsAfter refresh {ds};
     try {
         TField *series = ds ? ds->FindField(QStringLiteral("Series_Id")) : nullptr;
         if (!series) return;

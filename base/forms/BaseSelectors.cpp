@@ -2,6 +2,7 @@
 // fields' descriptions (selector and date buttons, option lists, check-box values, captions of the labels), and
 // every selector field runs its selector when it changes; then the screen is shown as its options ask.
 #include "forms/Base.h"
+#include "forms/BaseHelpers.h"
 
 #include "connection/DataModule.h"
 #include "data/ClientDataSet.h"
@@ -16,16 +17,13 @@
 #include "utils/CommonUtilsIds.h"
 #include "ui/ExtCtrls.h"
 #include "ui/StdCtrls.h"
+#include "ui/UIService.h"
 #include "utils/ErrLogUtils.h"
 
 #include <memory>
 
 namespace {
-QString errorText(const std::exception &e)
-{
-    const auto *x = dynamic_cast<const Exception *>(&e);
-    return x ? x->Message() : QString::fromUtf8(e.what());
-}
+using base_helpers::errorText;
 
 // Keeps the selectors the screen owns for fields without a control of their own.
 class TFieldSelectorHolder : public TComponent {
@@ -73,6 +71,34 @@ bool hasChangeEntry(TfBase *Screen, TField *Field)
     for (const TChangeFields &c : Screen->pblUsedCDS[index].ChangeFields)
         if (c.Field == Field) return true;
     return false;
+}
+
+// The width the label takes for a caption: what the text measures when the label sizes itself to its caption,
+// else the width it was given.
+int labelWidth(TLabel *Label, const QString &Caption)
+{
+    return Label->AutoSize() ? UIService()->TextWidth(Caption, *Label->Font()) : Label->Width();
+}
+
+// A label whose caption runs over its control (the control starts on the label's line before the label ends) is
+// cut with "..." until it fits in front of the control, keeping at least three characters; the full caption
+// becomes its hint.
+void fitLabelToControl(TLabel *Label, TWinControl *Control)
+{
+    QString text = Label->Caption();
+    const int room = Control->Left() - Label->Left();
+    int width = labelWidth(Label, text);
+    if (Label->AutoSize()) Label->SetWidth(width);
+    if (room >= width || qAbs(Control->Top() - Label->Top()) >= Label->Height()) return;
+    Label->SetHint(text);
+    static const QString ellipsis = QStringLiteral("...");
+    width = labelWidth(Label, text + ellipsis);
+    while (width > room && text.size() > 3) {
+        text.chop(1);
+        width = labelWidth(Label, text + ellipsis);
+    }
+    Label->SetCaption(text + ellipsis);
+    if (Label->AutoSize()) Label->SetWidth(width);
 }
 
 TField *fieldOfControl(TWinControl *Control)
@@ -144,6 +170,7 @@ int TfBase::SetSelectorFieldsProp(TComponent *Component)
                 target->SetHint(caption);
                 label->SetShowHint(true);
                 target->SetShowHint(true);
+                fitLabelToControl(label, target);
             } else if (auto *grid = dynamic_cast<TwwDBGrid *>(c); grid && grid->DataSet()) {
                 dressGrid(grid);
             } else if (auto *panel = dynamic_cast<TCustomPanel *>(c)) {
@@ -243,6 +270,12 @@ bool TfBase::FillFieldFromSelector(TField *Field, const QString &SelectorDesc)
     return true;
 }
 
+void TfBase::BecomeMDIChild()
+{
+    TCustomForm *main = Application()->MainForm();
+    if (main && main != this && main->FormStyle() == fsMDIForm) SetFormStyle(fsMDIChild);
+}
+
 int TfBase::SetFormProperties()
 {
     if (pblShowOption.Contains(so_ReconnectForm)) return 0;
@@ -270,11 +303,16 @@ int TfBase::SetFormProperties()
         if (auto *owner = Supports<IBaseIntf>(Owner())) owner->SetActiveSelector(this);
         else if (auto *tf = Supports<ITableFilterIntf>(Owner())) tf->SetActiveSelector(this);
         else if (auto *ff = Supports<IFieldFilterIntf>(Owner())) ff->SetActiveSelector(this);
-        if (pblShowOption.Contains(so_ShowModal)) return ShowModal();
+        if (pblShowOption.Contains(so_ShowModal)) {
+            SetFormStyle(fsNormal);
+            return ShowModal();
+        }
+        BecomeMDIChild();
         if (!prvHasRuntimeParameter && !Visible()) Show();
         return 0;
     }
     if (pblShowOption.Contains(so_ShowMaximized)) SetWindowState(wsMaximized);
+    BecomeMDIChild();
     if (WindowState() == wsNormal && FormStyle() == fsMDIChild) {
         // A cascade in the main window: each new screen a step lower and to the right of the one before it.
         TCustomForm *main = Application()->MainForm();

@@ -30,6 +30,7 @@
 #include <QtWidgets/QSystemTrayIcon>
 #include <QtWidgets/QToolTip>
 #include <QtGui/QCursor>
+#include <QtGui/QFontMetrics>
 
 namespace {
 
@@ -499,6 +500,15 @@ void TQtUIService::CursorChanged(TCursor cursor)
 void TQtUIService::PlaySystemSound(const QString &)
 {
     QApplication::beep();
+}
+
+int TQtUIService::TextWidth(const QString &text, const TFont &font)
+{
+    // The font as a label's window gets it: the application font with the control's family, size and style.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) return TUIService::TextWidth(text, font);
+    TFont copy;
+    copy.Assign(font);
+    return QFontMetrics(qtconv::ToQFont(&copy, QApplication::font())).horizontalAdvance(text);
 }
 
 namespace {

@@ -54,6 +54,8 @@ public:
     void PopupMenu(TPopupMenu *menu, int x, int y) override;
     void CursorChanged(TCursor cursor) override;
     void PlaySystemSound(const QString &alias) override;
+    // The width of the text drawn in the font, from the font metrics of the font a control's window gets.
+    int TextWidth(const QString &text, const TFont &font) override;
     // The notification-area icon (QSystemTrayIcon, when the desktop has a notification area) and the balloon
     // (a tool tip at the point, hidden after its time).
     bool ShowTrayIcon(const QString &tip, std::function<void(TTrayMouse event, int x, int y)> onMouse) override;

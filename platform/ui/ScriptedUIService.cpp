@@ -228,3 +228,9 @@ void TScriptedUIService::PlaySystemSound(const QString &alias)
     item.Text = alias;
     m_shown.append(item);
 }
+
+int TScriptedUIService::TextWidth(const QString &text, const TFont &font)
+{
+    if (TextWidthPerChar > 0) return int(text.size()) * TextWidthPerChar;
+    return TUIService::TextWidth(text, font);
+}

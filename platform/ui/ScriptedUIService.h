@@ -62,6 +62,9 @@ public:
     void PopupMenu(TPopupMenu *menu, int x, int y) override;
     void CursorChanged(TCursor cursor) override;
     void PlaySystemSound(const QString &alias) override;
+    // Text widths: the plain estimate, or, when a test sets a width per character, that many pixels a character.
+    int TextWidth(const QString &text, const TFont &font) override;
+    int TextWidthPerChar = 0;
 
 private:
     struct Expectation {

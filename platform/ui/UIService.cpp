@@ -1,4 +1,5 @@
 #include "ui/UIService.h"
+#include "ui/Controls.h"
 #include "ui/Forms.h"
 #include "ui/Menus.h"
 
@@ -15,6 +16,14 @@ bool TUIService::ShowTrayIcon(const QString &, std::function<void(TTrayMouse, in
 void TUIService::HideTrayIcon() {}
 void TUIService::ShowBalloonHint(const QString &, const QString &, int, int, int) {}
 void TUIService::HideBalloonHint() {}
+
+int TUIService::TextWidth(const QString &text, const TFont &font)
+{
+    // About eleven twentieths of the character height per character, as for a proportional sans-serif face.
+    const int height = -font.Height();
+    const int perHundred = (font.Style() & fsBold) ? 61 : 55;
+    return (int(text.size()) * height * perHundred + 99) / 100;
+}
 
 namespace {
 

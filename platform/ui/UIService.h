@@ -15,6 +15,7 @@
 
 class TCustomForm;
 class TComponent;
+class TFont;
 class TPopupMenu;
 
 CORVAN_RTL_EXCEPTION(EUIServiceError, Exception)
@@ -83,6 +84,9 @@ public:
     // A balloon with a title and a text pointing at a screen point, hidden after hideAfterMs or by HideBalloonHint.
     virtual void ShowBalloonHint(const QString &title, const QString &text, int x, int y, int hideAfterMs);
     virtual void HideBalloonHint();
+    // The width in pixels of one line of text in the font. The plain service has no font metrics and estimates it
+    // from the number of characters and the font's size (bold a little wider); a real renderer measures.
+    virtual int TextWidth(const QString &text, const TFont &font);
 };
 
 // The installed service (never null: the headless default when none was installed).
