@@ -183,18 +183,9 @@ bool editing(TDataSetState s)
 namespace {
 using base_helpers::editing;
 using base_helpers::errorText;
+using base_helpers::mainForm;
 using base_helpers::messageText;
-
-// The hourglass for a scope.
-struct THourGlass {
-    THourGlass() { Screen()->SetCursor(crHourGlass); }
-    ~THourGlass() { Screen()->SetCursor(crDefault); }
-};
-
-IMainFormIntf *mainForm()
-{
-    return Application()->MainForm() ? Supports<IMainFormIntf>(Application()->MainForm()) : nullptr;
-}
+using base_helpers::THourGlass;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -352,12 +343,8 @@ TModalResult TfBase::DoShowForm(int Form_Id, const TShowOption &ShowOption, cons
         if (!pblFormRights.ReadRight)
             throw Exception(RightMessage("err_ReadNotAllowed", QStringLiteral("Нямате право да разглеждате екран %s.")));
         pblShowOption = ShowOption;
-        // A screen that is neither modal nor a selector lives in the main window's MDI area.
-        if (!ShowOption.ContainsAny({so_ShowModal, so_SelectSingle, so_SelectMulty, so_SelectNew, so_SelectPreview,
-                                     so_SelectEdit}) &&
-            Application()->MainForm() && Application()->MainForm() != this &&
-            Application()->MainForm()->FormStyle() == fsMDIForm)
-            SetFormStyle(fsMDIChild);
+        // A screen that is not modal (a chooser too) lives in the main window's MDI area.
+        if (!ShowOption.Contains(so_ShowModal)) BecomeMDIChild();
         pblSelectedRecords = SelectedRecords;
         pblDefaultValues = DefValues;
         pblParams = Params;
