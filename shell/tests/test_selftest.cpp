@@ -167,12 +167,18 @@ TEST_F(ShellTest, TheShellsSwitchesAloneMeanTheCommandLineLogin)
     env.insert("HOME", home);
     env.insert("XDG_CONFIG_HOME", home + QStringLiteral("/config"));
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // "-k" stops the user's other copies of the program's file: a copy of the program of its own, so that the
+    // clients of tests running beside this one live on.
+    const QString program = root + QStringLiteral("program/CorvanClient");
+    QDir().mkpath(root + QStringLiteral("program"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVAN_CLIENT_EXE), program));
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
     for (const char *arg : {"m", "-k"}) {
         SCOPED_TRACE(arg);
         QProcess client;
         client.setProcessEnvironment(env);
         client.setProcessChannelMode(QProcess::MergedChannels);
-        client.start(QStringLiteral(CORVAN_CLIENT_EXE), {QString::fromLatin1(arg)});
+        client.start(program, {QString::fromLatin1(arg)});
         ASSERT_TRUE(client.waitForStarted(10000));
         if (!client.waitForFinished(60000)) {
             client.kill();
