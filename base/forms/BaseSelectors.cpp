@@ -21,6 +21,7 @@
 #include "utils/ErrLogUtils.h"
 
 #include <memory>
+#include <limits>
 
 namespace {
 using base_helpers::errorText;
@@ -297,7 +298,12 @@ int TfBase::SetFormProperties()
         SetFormStyle(fsNormal);
         return 0;
     }
-    if (pblShowOption.Contains(so_PostDocument)) return 0;
+    // A screen that only posts a document is a child of the main window of no size, far outside it, never shown.
+    if (pblShowOption.Contains(so_PostDocument)) {
+        BecomeMDIChild();
+        SetBounds(std::numeric_limits<int>::max(), Top(), 0, 0);
+        return 0;
+    }
     if (pblShowOption.ContainsAny({so_SelectSingle, so_SelectMulty, so_SelectNew, so_SelectPreview, so_SelectEdit,
                                    so_ShowModal})) {
         if (auto *owner = Supports<IBaseIntf>(Owner())) owner->SetActiveSelector(this);

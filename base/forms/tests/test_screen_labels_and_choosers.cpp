@@ -15,6 +15,7 @@
 #include "ui/StdCtrls.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 class TfLabelsProbe : public TfBase {
 public:
@@ -185,6 +186,22 @@ TEST_F(ScreenLabelsAndChoosersTest, AChooserThatIsNotModalIsAWindowOfTheMainWind
         FreeComponentNow(main);
         main = nullptr;
     }
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
+// A screen opened only to post a document is a window of the main window's MDI area with no size, far outside
+// it, and is never shown.
+TEST_F(ScreenLabelsAndChoosersTest, AScreenThatOnlyPostsADocumentIsAnUnseenChildOfNoSize)
+{
+    mainWindow(fsMDIForm);
+    TfLabelsProbe *f = open({so_PostDocument});
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->FormStyle(), fsMDIChild);
+    EXPECT_FALSE(f->Visible());
+    EXPECT_EQ(f->Width(), 0);
+    EXPECT_EQ(f->Height(), 0);
+    EXPECT_EQ(f->Left(), std::numeric_limits<int>::max());
+    EXPECT_EQ(ui.ShownOf(TShownKind::Modal).size(), 0);
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
