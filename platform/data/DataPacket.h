@@ -41,7 +41,7 @@ struct CORVAN_DATA_API TPacketField {
     bool Required = false;
     bool ReadOnly = false;
     uint8_t ProviderFlags = pfInUpdate | pfInWhere;
-    QString Origin;        // table.column the field comes from, when known
+    QString Origin{};      // table.column the field comes from, when known
 };
 
 // A packet of rows. Each row holds one value per field, in field order (Null for a null value).
@@ -74,7 +74,7 @@ struct CORVAN_DATA_API TChangePacket {
 struct CORVAN_DATA_API TApplyResult {
     int ErrorCount = 0;
     QStringList Errors;
-    QList<int> FailedRecords;
+    QList<int> FailedRecords{};
 };
 
 // Parameters of an open: named values the provider's query takes.

@@ -26,7 +26,7 @@ TScriptedUIService::~TScriptedUIService() = default;
 
 void TScriptedUIService::ExpectMessage(TModalResult answer, const QString &textContains)
 {
-    Expectation e{TShownKind::MessageBox};
+    Expectation e{.Kind = TShownKind::MessageBox};
     e.Answer = answer;
     e.Match = textContains;
     m_queue.append(e);
@@ -34,7 +34,7 @@ void TScriptedUIService::ExpectMessage(TModalResult answer, const QString &textC
 
 void TScriptedUIService::ExpectInput(bool confirm, const QString &answer, const QString &promptContains)
 {
-    Expectation e{TShownKind::Input};
+    Expectation e{.Kind = TShownKind::Input};
     e.Confirm = confirm;
     e.Value = answer;
     e.Match = promptContains;
@@ -43,21 +43,21 @@ void TScriptedUIService::ExpectInput(bool confirm, const QString &answer, const 
 
 void TScriptedUIService::ExpectOpenFile(const QString &fileName)
 {
-    Expectation e{TShownKind::OpenFile};
+    Expectation e{.Kind = TShownKind::OpenFile};
     e.Value = fileName;
     m_queue.append(e);
 }
 
 void TScriptedUIService::ExpectSaveFile(const QString &fileName)
 {
-    Expectation e{TShownKind::SaveFile};
+    Expectation e{.Kind = TShownKind::SaveFile};
     e.Value = fileName;
     m_queue.append(e);
 }
 
 void TScriptedUIService::ExpectColor(bool confirm, TColor color)
 {
-    Expectation e{TShownKind::Color};
+    Expectation e{.Kind = TShownKind::Color};
     e.Confirm = confirm;
     e.Color = color;
     m_queue.append(e);
@@ -65,7 +65,7 @@ void TScriptedUIService::ExpectColor(bool confirm, TColor color)
 
 void TScriptedUIService::ExpectModal(std::function<void(TCustomForm *)> script, const QString &className)
 {
-    Expectation e{TShownKind::Modal};
+    Expectation e{.Kind = TShownKind::Modal};
     e.Script = std::move(script);
     e.Match = className;
     m_queue.append(e);

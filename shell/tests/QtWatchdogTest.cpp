@@ -90,7 +90,8 @@ TEST_F(QtWatchdogTest, TheOfflineWordOfTheStatusBarIsDrawnInItsColour)
     bar->SetPanelFontColor(2, clWindowText);
     settle();
     for (QLabel *l : w->findChildren<QLabel *>())
-        if (l->text() == QStringLiteral("OFFLINE"))
+        if (l->text() == QStringLiteral("OFFLINE")) {
             EXPECT_NE(l->palette().color(QPalette::WindowText), QColor(Qt::red));
+        }
     form.Hide();
 }

@@ -102,7 +102,9 @@ TEST_F(ShortcutEditorTest, AShortcutIsShownAndChangedFromTheList)
     EXPECT_FALSE(texts.contains(QStringLiteral("F5")));
     EXPECT_FALSE(texts.contains(QStringLiteral("Ctrl+F5")));
     for (const QString &t : texts)
-        if (!t.isEmpty()) EXPECT_NE(TextToShortCut(t), 0) << t.toStdString() << " is a shortcut the platform reads";
+        if (!t.isEmpty()) {
+            EXPECT_NE(TextToShortCut(t), 0) << t.toStdString() << " is a shortcut the platform reads";
+        }
 
     editor->lbAvailActions->ClickItem(commandIndex(QStringLiteral("Запис")));
     EXPECT_EQ(editor->edShortCut->Text(), QStringLiteral("Ctrl+S"));

@@ -344,15 +344,18 @@ TEST_F(ServerMethodsTest, EveryMethodTravelsWithItsKindsDirectionsAndResult)
         TSample s;
         ASSERT_NO_THROW(kCalls[i].Call(*proxy, s));
         ASSERT_EQ(server.Count(QStringLiteral("call"), QLatin1String(m.Name)), 1);
-        for (int p = 0; p < m.ParamCount(); ++p)
-            if (m.Params[p].Dir != TParamDir::In)
+        for (int p = 0; p < m.ParamCount(); ++p) {
+            if (m.Params[p].Dir != TParamDir::In) {
                 EXPECT_TRUE(SameVariant(s.Stored(m.Params[p].Kind, p), OutValue(m.Params[p].Kind, p)))
                     << "parameter " << p << " came back as " << VarToStr(s.Stored(m.Params[p].Kind, p)).toStdString();
+            }
+        }
         EXPECT_EQ(s.hasResult, m.Result != TParamKind::None);
-        if (m.Result == TParamKind::JSONObject)
+        if (m.Result == TParamKind::JSONObject) {
             EXPECT_EQ(s.json.value(QStringLiteral("answer")).toInt(), 42);
-        else if (m.Result != TParamKind::None)
+        } else if (m.Result != TParamKind::None) {
             EXPECT_TRUE(SameVariant(s.result, OutValue(m.Result, kMaxMethodParams)));
+        }
     }
     std::lock_guard lock(mu);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();

@@ -963,8 +963,9 @@ TEST_F(SessionTimerTest, TheLoginAnswerStartsOrStopsTheActivityTimer)
         EXPECT_EQ(LocalData.WakeUpTime, c.wakeUp) << c.name;
         EXPECT_EQ(LocalData.CheckEShopOrders, c.eShop) << c.name;
         EXPECT_EQ(dm.tmrRegisterActivity()->Enabled(), c.running) << c.name;
-        if (c.running)
+        if (c.running) {
             EXPECT_EQ(dm.tmrRegisterActivity()->Interval(), c.wakeUp * 1000) << c.name;
+        }
     }
 }
 

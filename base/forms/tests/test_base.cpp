@@ -785,9 +785,10 @@ TEST_F(BaseScreenTest, SaleCheckFieldsRequiredFieldEditErrorsAndReadOnlyColumns)
         ds->OnEditError(ds, e, action);
         EXPECT_EQ(action, c.Shown ? daAbort : daFail) << c.Message;
         EXPECT_EQ(ui.ShownOf(TShownKind::MessageBox).size(), c.Shown ? 1 : 0) << c.Message;
-        if (c.Shown)
+        if (c.Shown) {
             EXPECT_FALSE(ui.ShownOf(TShownKind::MessageBox)[0].Box.Text.contains(QStringLiteral("ID ")))
                 << c.Message;
+        }
         EXPECT_EQ(ui.PendingExpectations(), 0) << c.Message;
     }
 
@@ -920,7 +921,9 @@ TEST_F(BaseScreenTest, APostLeavingARequiredFieldEmptyNamesItAndAbortsQuietly)
         ds->OnPostError(ds, e, action);
         EXPECT_EQ(action, c.Shown ? daAbort : daFail) << c.Message;
         EXPECT_EQ(ui.ShownOf(TShownKind::MessageBox).size(), c.Shown ? 1 : 0) << c.Message;
-        if (c.Shown) EXPECT_FALSE(ui.ShownOf(TShownKind::MessageBox)[0].Box.Text.contains(QStringLiteral("ID ")));
+        if (c.Shown) {
+            EXPECT_FALSE(ui.ShownOf(TShownKind::MessageBox)[0].Box.Text.contains(QStringLiteral("ID ")));
+        }
         EXPECT_EQ(ui.PendingExpectations(), 0) << c.Message;
     }
 

@@ -148,7 +148,9 @@ TEST_F(BaseDefaultsTest, EveryDefaultTextGivesItsValueAndABlankOrAFailureLeavesT
             EXPECT_EQ(note->AsString(), VarToStr(c.Expected));
             EXPECT_EQ(VarToStr(result), VarToStr(c.Expected));
         }
-        if (c.Text.trimmed().isEmpty()) EXPECT_TRUE(VarIsNull(result));
+        if (c.Text.trimmed().isEmpty()) {
+            EXPECT_TRUE(VarIsNull(result));
+        }
         if (c.Logged) {
             ASSERT_EQ(logged.size(), 1);
             EXPECT_TRUE(logged[0].contains(c.Logged)) << logged[0].toStdString();

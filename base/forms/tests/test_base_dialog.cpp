@@ -66,7 +66,9 @@ TEST_F(BaseDialogTest, ADialogRunsModallyAndHandsItsAnswersBack)
                 ASSERT_NE(dlg, nullptr);
                 EXPECT_EQ(dlg->Caption(), "Въпрос към потребителя");
                 EXPECT_EQ(dlg->tsBaseSheet->TabVisible(), !params.BaseSheetCaption.isEmpty());
-                if (!params.BaseSheetCaption.isEmpty()) EXPECT_EQ(dlg->tsBaseSheet->Caption(), "Отговор");
+                if (!params.BaseSheetCaption.isEmpty()) {
+                    EXPECT_EQ(dlg->tsBaseSheet->Caption(), "Отговор");
+                }
                 EXPECT_EQ(dlg->pconControls->ActivePage(), dlg->tsBaseSheet);
                 dlg->edAnswer()->SetText(QStringLiteral("да"));
                 (c.Confirm ? dlg->btnOk : dlg->btnCancel)->Click();

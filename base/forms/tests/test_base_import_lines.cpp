@@ -120,9 +120,15 @@ TEST_F(ImportLinesTest, EachLineLandsInTheMatchingRecordInANewOneOrIsSkippedByTh
         EXPECT_EQ(f->PrepareImportCDS(c.Action, c.Line, commaDecimals, error), c.Result);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         EXPECT_EQ(f->cdsMaster->State(), c.State);
-        if (c.Code) EXPECT_EQ(f->cdsMaster->FieldByName("Code")->AsString(), c.Code);
-        if (c.Loaded >= 0 && c.State != dsInsert) EXPECT_EQ(f->cdsMaster->RecordCount(), c.Loaded);
-        if (c.Action != iaInsert && c.Action != iaInsertAll) EXPECT_TRUE(f->pblFiltered);
+        if (c.Code) {
+            EXPECT_EQ(f->cdsMaster->FieldByName("Code")->AsString(), c.Code);
+        }
+        if (c.Loaded >= 0 && c.State != dsInsert) {
+            EXPECT_EQ(f->cdsMaster->RecordCount(), c.Loaded);
+        }
+        if (c.Action != iaInsert && c.Action != iaInsertAll) {
+            EXPECT_TRUE(f->pblFiltered);
+        }
     }
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
@@ -308,8 +314,9 @@ TEST_F(ImportLinesTest, AUniqueCellTheFieldCannotTakeEndsTheLineInsteadOfLooking
         if (f->cdsMaster->State() != dsBrowse) f->cdsMaster->Cancel();
         QString error;
         EXPECT_EQ(f->PrepareImportCDS(c.Action, c.Line, TFormatSettings(), error), c.Result) << error.toStdString();
-        if (c.Message)
+        if (c.Message) {
             EXPECT_TRUE(error.contains(QString::fromUtf8(c.Message))) << error.toStdString();
+        }
         EXPECT_NE(f->cdsMaster->State(), dsInsert);
     }
 }

@@ -233,7 +233,9 @@ TEST_F(BaseSelectionTest, AChooserFillsTheTemplateFromItsCurrentRecordAndHandsIt
             EXPECT_EQ(owner->ReceivedWithoutClose.first(), c.WithoutClose);
         }
         EXPECT_EQ(chooser->Closed(), !c.WithoutClose);
-        if (!c.WithoutClose) EXPECT_EQ(chooser->ModalResult(), mrOk);
+        if (!c.WithoutClose) {
+            EXPECT_EQ(chooser->ModalResult(), mrOk);
+        }
         FreeComponentNow(chooser);
     }
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();

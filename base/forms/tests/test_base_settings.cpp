@@ -206,8 +206,9 @@ TEST_F(BaseSettingsTest, StoredValuesTheScreenCanNoLongerUseAreLoggedAndLeftOut)
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->cdsMaster->RecordCount(), c.Rows);
         EXPECT_EQ(f->pblSortOrder, c.Order);
-        if (c.Stored.first().startsWith("FormHeight") || c.Stored.contains("FormHeight=450"))
+        if (c.Stored.first().startsWith("FormHeight") || c.Stored.contains("FormHeight=450")) {
             EXPECT_EQ(f->Height(), 450); // the usable height is still taken
+        }
         if (c.Logged) {
             ASSERT_EQ(logged.size(), 1) << logged.join('\n').toStdString();
             EXPECT_TRUE(logged[0].contains(c.Logged)) << logged[0].toStdString();

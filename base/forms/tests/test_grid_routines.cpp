@@ -220,7 +220,9 @@ TEST_F(GridRoutinesTest, CriteriaRowsAreCheckedForFieldOperatorJoinerAndRequired
         const auto shown = ui.Shown();
         const bool boxShown = !shown.isEmpty() && shown.last().Kind == TShownKind::MessageBox;
         EXPECT_EQ(boxShown, !c.box.isEmpty()) << c.row.join("|").toStdString();
-        if (boxShown) EXPECT_EQ(shown.last().Box.Text, c.box);
+        if (boxShown) {
+            EXPECT_EQ(shown.last().Box.Text, c.box);
+        }
     }
 }
 

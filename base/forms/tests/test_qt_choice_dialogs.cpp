@@ -43,7 +43,9 @@ protected:
         settle(60);
         QWidget *window = TQtUIService::WindowOf(dialog);
         EXPECT_NE(window, nullptr);
-        if (window) EXPECT_TRUE(window->isVisible());
+        if (window) {
+            EXPECT_TRUE(window->isVisible());
+        }
         const QImage picture = TQtUIService::Grab(dialog);
         EXPECT_FALSE(picture.isNull());
         save(picture, QString::fromLatin1(name));

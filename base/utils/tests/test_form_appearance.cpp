@@ -252,8 +252,12 @@ TEST_F(AppearanceTest, StylerAndTabFontsGetThePackOrThePlainFontAndLeaveTheSyste
     TuneComponentGroups(&form);
     for (const Case &c : cases) {
         EXPECT_EQ(c.font->Size(), c.expected) << c.what;
-        if (c.expected != 8) EXPECT_EQ(c.font->Name(), DefaultFontFamily()) << c.what;
-        if (c.appearance) EXPECT_FALSE(c.appearance->UseSystemFont()) << c.what;
+        if (c.expected != 8) {
+            EXPECT_EQ(c.font->Name(), DefaultFontFamily()) << c.what;
+        }
+        if (c.appearance) {
+            EXPECT_FALSE(c.appearance->UseSystemFont()) << c.what;
+        }
     }
     EXPECT_FALSE(menu->UseSystemFont());
 }

@@ -101,7 +101,9 @@ TEST_F(MessageToastTest, ToastTextShowsTheImageOnlyWhenTheListHasIt)
         const QString html = TToastMessage::ToastHtml(QStringLiteral("Записът е запазен"), c.index, c.list);
         EXPECT_TRUE(html.endsWith(QStringLiteral("<P align=\"center\">Записът е запазен</P>")));
         EXPECT_EQ(html.startsWith(QStringLiteral("<IMG src=\"IDX:%1\">   ").arg(c.index)), c.image) << c.index;
-        if (!c.image) EXPECT_TRUE(html.startsWith(QStringLiteral("<P")));
+        if (!c.image) {
+            EXPECT_TRUE(html.startsWith(QStringLiteral("<P")));
+        }
     }
 }
 

@@ -160,8 +160,12 @@ TEST_F(ContragentFiltersTest, TheSortDialogOrdersTheRowsOnTheServer)
     QString prevCity, prevName;
     while (!list->cdsMaster->Eof()) {
         const QString c = list->cdsMaster->FieldByName("City_Name")->AsString(), n = list->cdsMaster->FieldByName("Name")->AsString();
-        if (!prevCity.isNull()) EXPECT_LE(prevCity.compare(c, Qt::CaseInsensitive), 0) << c.toStdString();
-        if (c == prevCity) EXPECT_GE(prevName.compare(n, Qt::CaseInsensitive), 0) << n.toStdString();
+        if (!prevCity.isNull()) {
+            EXPECT_LE(prevCity.compare(c, Qt::CaseInsensitive), 0) << c.toStdString();
+        }
+        if (c == prevCity) {
+            EXPECT_GE(prevName.compare(n, Qt::CaseInsensitive), 0) << n.toStdString();
+        }
         prevCity = c;
         prevName = n;
         list->cdsMaster->Next();

@@ -67,7 +67,9 @@ protected:
         RequestForm(49910, {so_Normal});
         TfSelectorProbe *probe = open<TfSelectorProbe>();
         EXPECT_NE(probe, nullptr);
-        if (probe) EXPECT_EQ(probe->cdsMaster->RecordCount(), 1);
+        if (probe) {
+            EXPECT_EQ(probe->cdsMaster->RecordCount(), 1);
+        }
         return probe;
     }
     static QString text(TfBase *f, const char *field) { return f->cdsMaster->FieldByName(field)->AsString(); }
