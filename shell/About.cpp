@@ -1,4 +1,5 @@
 #include "shell/About.h"
+#include "utils/CommonUtilsMessages.h"
 
 #include "connection/DataModule.h"
 #include "connection/MultiLangCaptions.h"
@@ -112,9 +113,7 @@ void TfAbout::imgQuillasetClick(TObject *)
     try {
         OpenAddress()(MakerSite());
     } catch (const std::exception &e) {
-        TELException(dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).Message()
-                                                           : QString::fromUtf8(e.what()),
-                     QStringLiteral("fAbout.imgQuillasetClick"));
+        TELException(ErrorMessageOf(e), QStringLiteral("fAbout.imgQuillasetClick"));
     }
 }
 

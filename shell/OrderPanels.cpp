@@ -1,4 +1,5 @@
 #include "shell/OrderPanels.h"
+#include "utils/CommonUtilsMessages.h"
 
 #include "ui/Timer.h"
 
@@ -23,12 +24,6 @@ constexpr int kPanelHeight = 145;
 QString text(const QString &key)
 {
     return DM ? DM->GetMessageText(key, key) : key;
-}
-
-QString errorText(const std::exception &e)
-{
-    if (auto *ex = dynamic_cast<const Exception *>(&e)) return ex->Message();
-    return QString::fromUtf8(e.what());
 }
 
 // The rows of a list: only arrays of at least four elements count; a text (or anything else) is no list.
@@ -329,7 +324,7 @@ void TOrderPanels::pMemosClose(TObject *)
     try {
         pMemos->SetVisible(false);
     } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("TfMain.pMemosClose"));
+        TELException(ErrorMessageOf(e), QStringLiteral("TfMain.pMemosClose"));
     }
 }
 
@@ -338,7 +333,7 @@ void TOrderPanels::pSecondOrdersClose(TObject *)
     try {
         pSecondOrders->SetVisible(false);
     } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("TfMain.pMemosClose"));
+        TELException(ErrorMessageOf(e), QStringLiteral("TfMain.pMemosClose"));
     }
 }
 

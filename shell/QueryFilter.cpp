@@ -1,4 +1,5 @@
 #include "shell/QueryFilter.h"
+#include "utils/CommonUtilsMessages.h"
 
 #include "connection/DataModule.h"
 #include "connection/LocalData.h"
@@ -22,12 +23,6 @@ TVariantArray termRow(const QString &term, const QString &baseTable, const QStri
                             .arg(term));
     const QString field = baseTable.isEmpty() ? items[0] : baseTable + QLatin1Char('.') + items[0];
     return TVariantArray{Variant(field), Variant(items[1]), Variant(ConvertFilterValue(items[2])), Variant(connector)};
-}
-
-QString errorText(const std::exception &e)
-{
-    if (auto *ex = dynamic_cast<const Exception *>(&e)) return ex->Message();
-    return QString::fromUtf8(e.what());
 }
 
 } // namespace
@@ -68,7 +63,7 @@ Variant ReturnQueryFilter(const QString &StrFilter, const QString &lcBaseTable)
         }
         rows.append(Variant(termRow(rest, lcBaseTable, QString())));
     } catch (const std::exception &e) {
-        TELException(QStringLiteral("Филтърът „%1“ не може да се прочете: %2").arg(StrFilter, errorText(e)) +
+        TELException(QStringLiteral("Филтърът „%1“ не може да се прочете: %2").arg(StrFilter, ErrorMessageOf(e)) +
                          QStringLiteral("\r\nUser: ") + LocalData.UserId,
                      kProc);
     }

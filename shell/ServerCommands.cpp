@@ -1,4 +1,5 @@
 #include "shell/ServerCommands.h"
+#include "utils/CommonUtilsMessages.h"
 
 #include "shell/uMain.h"
 
@@ -13,12 +14,6 @@
 #include <QtCore/QCoreApplication>
 
 namespace {
-
-QString errorText(const std::exception &e)
-{
-    if (auto *ex = dynamic_cast<const Exception *>(&e)) return ex->Message();
-    return QString::fromUtf8(e.what());
-}
 
 QString kindOf(const QCborValue &v)
 {
@@ -88,7 +83,7 @@ void TCorvanClientIntf::Disconnect()
     try {
         if (OnQuit) OnQuit();
     } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("TCorvanClientIntf.Disconnect"));
+        TELException(ErrorMessageOf(e), QStringLiteral("TCorvanClientIntf.Disconnect"));
     }
 }
 
@@ -98,7 +93,7 @@ void TCorvanClientIntf::ManageeShopOrders(int vCount, const QString &Orders)
         if (TCustomForm *main = Application()->MainForm())
             if (IMainFormIntf *intf = Supports<IMainFormIntf>(main)) intf->SetMemos(vCount, Variant(Orders));
     } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("TCorvanClientIntf.ManageeShopOrders"));
+        TELException(ErrorMessageOf(e), QStringLiteral("TCorvanClientIntf.ManageeShopOrders"));
     }
 }
 

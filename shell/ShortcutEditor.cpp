@@ -1,4 +1,5 @@
 #include "shell/ShortcutEditor.h"
+#include "utils/CommonUtilsMessages.h"
 
 #include "connection/MultiLangCaptions.h"
 #include "forms/Base.h"
@@ -357,8 +358,7 @@ public:
         try {
             SaveUserToolBar(m_bar.get());
         } catch (const std::exception &e) {
-            const auto *ex = dynamic_cast<const Exception *>(&e);
-            TELException(ex ? ex->Message() : QString::fromUtf8(e.what()), QStringLiteral("TfMain.acSaveActionManager"));
+            TELException(ErrorMessageOf(e), QStringLiteral("TfMain.acSaveActionManager"));
         }
     }
 

@@ -1,4 +1,5 @@
 #include "shell/ToolbarOptions.h"
+#include "utils/CommonUtilsMessages.h"
 
 #include "ui/ActnList.h"
 #include "ui/StdCtrls.h"
@@ -64,9 +65,7 @@ void ConfigToolBar(TComponent *Owner, const std::function<TAction *(const QStrin
             visible->Execute();
         }
     } catch (const std::exception &e) {
-        TELException(dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).Message()
-                                                           : QString::fromUtf8(e.what()),
-                     QStringLiteral(" TfMain.acConfigToolBarExecute"));
+        TELException(ErrorMessageOf(e), QStringLiteral(" TfMain.acConfigToolBarExecute"));
     }
     if (dlg) FreeComponentNow(dlg);
 }

@@ -1,6 +1,7 @@
 // The connection side and the tools of the shell on a main window: the watchdog and tray, the server's commands,
 // the order panels, the start-up screens, the user's tool bar and the commands of the small tool windows.
 #include "shell/Watchdog.h"
+#include "utils/CommonUtilsMessages.h"
 
 #include "shell/About.h"
 #include "shell/OrderPanels.h"
@@ -53,8 +54,7 @@ public:
                                  .arg(skipped),
                              QStringLiteral("TfMain.LoadToolBar"));
         } catch (const std::exception &e) {
-            const auto *ex = dynamic_cast<const Exception *>(&e);
-            TELException(ex ? ex->Message() : QString::fromUtf8(e.what()), QStringLiteral("TfMain.LoadToolBar"));
+            TELException(ErrorMessageOf(e), QStringLiteral("TfMain.LoadToolBar"));
         }
         if (ToolBar->ItemCount() == 0) return;
         ToolBar->ShowCaptions = false;

@@ -1,5 +1,6 @@
 // The main window: components, set-up after the login, the frame's interface for screens, close and layout.
 #include "shell/uMain.h"
+#include "utils/CommonUtilsMessages.h"
 
 #include "connection/DataModule.h"
 #include "connection/LocalData.h"
@@ -39,12 +40,6 @@ QList<TMainWindowExtension> &extensions()
 {
     static QList<TMainWindowExtension> list;
     return list;
-}
-
-QString errorText(const std::exception &e)
-{
-    if (auto *ex = dynamic_cast<const Exception *>(&e)) return ex->Message();
-    return QString::fromUtf8(e.what());
 }
 }
 
@@ -461,7 +456,7 @@ void TfMain::FormCreate(TObject *)
             LoadBackgroundPicture(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
         }
     } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("fMain.FormCreate"));
+        TELException(ErrorMessageOf(e), QStringLiteral("fMain.FormCreate"));
     }
     if (LocalData.Tablet) {
         cbrTop->SetVisible(false);
@@ -471,7 +466,7 @@ void TfMain::FormCreate(TObject *)
         try {
             ext(*this);
         } catch (const std::exception &e) {
-            TELException(errorText(e), QStringLiteral("fMain.FormCreate"));
+            TELException(ErrorMessageOf(e), QStringLiteral("fMain.FormCreate"));
         }
     }
 }
@@ -504,7 +499,7 @@ bool TfMain::Init()
         if (TAction *a = Action(QStringLiteral("acChangeIconSize"))) a->Execute();
         return true;
     } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("fMain.Init"));
+        TELException(ErrorMessageOf(e), QStringLiteral("fMain.Init"));
         return false;
     }
 }
@@ -547,7 +542,7 @@ void TfMain::FormClose(TObject *, TCloseAction &)
         if (Action("acSaveFavorites")->Enabled()) acSaveFavoritesExecute(this);
         DM->UserLogOff();
     } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("TfMain.FormClose"));
+        TELException(ErrorMessageOf(e), QStringLiteral("TfMain.FormClose"));
     }
 }
 
@@ -626,7 +621,7 @@ void TfMain::AddMdiChildInTV(TControl *Control)
             advActiveWinTab->SetTabIndex(int(WindowList.size()) - 1);
         }
     } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("TfMain.AddMdiChildInTV"));
+        TELException(ErrorMessageOf(e), QStringLiteral("TfMain.AddMdiChildInTV"));
     }
     FChangingTabs = was;
 }
@@ -652,7 +647,7 @@ void TfMain::DeleteMdiChildFromTV(TCustomForm *Form)
         if (i >= 0) DeleteWindowTab(i);
         if (WindowList.isEmpty()) statBar->SetPanelText(4, QString());
     } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("TfMain.DeleteMdiChildFromTV"));
+        TELException(ErrorMessageOf(e), QStringLiteral("TfMain.DeleteMdiChildFromTV"));
     }
 }
 

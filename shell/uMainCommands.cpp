@@ -1,6 +1,7 @@
 // The global commands routed to the active screen, the frame commands, the window tabs, the status bar and the
 // persisted action states.
 #include "shell/uMain.h"
+#include "utils/CommonUtilsMessages.h"
 #include "shell/ServerCommands.h"
 
 #include "connection/DataModule.h"
@@ -25,12 +26,6 @@
 #include <QtCore/QFileInfo>
 
 namespace {
-QString errorText(const std::exception &e)
-{
-    if (auto *ex = dynamic_cast<const Exception *>(&e)) return ex->Message();
-    return QString::fromUtf8(e.what());
-}
-
 // The web address of the maker, opened by "За фирмата..." and the splash link.
 const char kMakerSite[] = "https://corvan.example.bg";
 // The data-protection authority's public page, when "c_GDPRInfoLink" has no text.
@@ -43,10 +38,10 @@ void openAddress(const QString &address, const QString &procName)
             throw Exception(QStringLiteral("Адресът не може да се отвори: ") + address);
         ExecuteShellCommand(QStringLiteral("xdg-open \"") + address + QLatin1Char('"'), true);
     } catch (const std::exception &e) {
-        TELException(errorText(e), procName);
+        TELException(ErrorMessageOf(e), procName);
     }
 }
-}
+} // namespace
 
 IBaseIntf *TfMain::ActiveScreen() const
 {
@@ -149,7 +144,7 @@ void TfMain::acLoginExecute(TObject *)
         QString message;
         DM->GetServerMethods()->UpdateClientInterface(TCorvanClientIntf::InterfaceValue(), ClientVersionText(), message);
     } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("fMain.acLoginExecute"));
+        TELException(ErrorMessageOf(e), QStringLiteral("fMain.acLoginExecute"));
     }
 }
 
@@ -258,7 +253,7 @@ void TfMain::acSaveActionsStateExecute(TObject *)
             if (amMain->Actions(i)->Checked()) on << amMain->Actions(i)->Name();
         SaveActionsState(on);
     } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("uMain.acSaveActionsStateExecute"));
+        TELException(ErrorMessageOf(e), QStringLiteral("uMain.acSaveActionsStateExecute"));
     }
 }
 
@@ -273,7 +268,7 @@ void TfMain::acLoadActionsStateExecute(TObject *)
                 }
         }
     } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("uMain.acLoadActionsStateExecute"));
+        TELException(ErrorMessageOf(e), QStringLiteral("uMain.acLoadActionsStateExecute"));
     }
 }
 
@@ -425,7 +420,7 @@ void TfMain::LoadBackgroundPicture(const QString &ExecutablePath)
             const QString key = DM ? DM->GetMessageText(QStringLiteral("err_CantLoadPicture"),
                                                         QStringLiteral("Картината не може да се зареди"))
                                    : QStringLiteral("Картината не може да се зареди");
-            TELException(errorText(e), key);
+            TELException(ErrorMessageOf(e), key);
         }
         return;
     }

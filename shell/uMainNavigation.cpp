@@ -1,6 +1,7 @@
 // The navigation trees built from the server's menu tree, the screen catalogue, opening screens from the trees
 // and the user's favourites.
 #include "shell/uMain.h"
+#include "utils/CommonUtilsMessages.h"
 
 #include "connection/DataModule.h"
 #include "connection/LocalData.h"
@@ -21,12 +22,6 @@
 #include <algorithm>
 
 namespace {
-QString errorText(const std::exception &e)
-{
-    if (auto *ex = dynamic_cast<const Exception *>(&e)) return ex->Message();
-    return QString::fromUtf8(e.what());
-}
-
 int nodeFormID(const TTreeNode *node)
 {
     auto *d = node ? dynamic_cast<TNodeFormID *>(node->Data()) : nullptr;
@@ -51,7 +46,7 @@ void addNodeImages(TTreeNode *node, int isReport, int formId)
     else if (formId == 0) node->SetImageIndex(29), node->SetSelectedIndex(24);
     else node->SetImageIndex(25), node->SetSelectedIndex(25);
 }
-}
+} // namespace
 
 TTreeView *TfMain::TreeById(int TreeId) const
 {
@@ -157,7 +152,7 @@ void TfMain::FreeTreeDataInInsBar()
     try {
         for (TNavArea &a : Areas) freeNodeData(a.Tree);
     } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("uMain.FreeTreeDataInInsBar"));
+        TELException(ErrorMessageOf(e), QStringLiteral("uMain.FreeTreeDataInInsBar"));
     }
 }
 
@@ -238,7 +233,7 @@ void TfMain::acOpenTreeItemExecute(TObject *Sender)
         if (!formId) return;
         OpenTreeScreen(formId, false);
     } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("TfMain.acTreeViewDblClickExecute"));
+        TELException(ErrorMessageOf(e), QStringLiteral("TfMain.acTreeViewDblClickExecute"));
     }
 }
 
@@ -250,7 +245,7 @@ void TfMain::acNewOpenTreeItemExecute(TObject *)
         if (!node || node->Count() > 0) return;
         if (const int formId = nodeFormID(node)) OpenTreeScreen(formId, true);
     } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("TfMain.acNewOpenTreeItemExecute"));
+        TELException(ErrorMessageOf(e), QStringLiteral("TfMain.acNewOpenTreeItemExecute"));
     }
 }
 
@@ -314,7 +309,7 @@ void TfMain::acAddItemToFavoritesExecute(TObject *)
             }
         }
     } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("TfMain.acAddItemToFavoritesExecute"));
+        TELException(ErrorMessageOf(e), QStringLiteral("TfMain.acAddItemToFavoritesExecute"));
     }
     Screen()->SetCursor(old);
 }
@@ -333,7 +328,7 @@ void TfMain::acDeleteFromFavoritesExecute(TObject *)
             node->Delete();
         }
     } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("TfMain.miFavoritesDeleteClick"));
+        TELException(ErrorMessageOf(e), QStringLiteral("TfMain.miFavoritesDeleteClick"));
     }
     Screen()->SetCursor(old);
 }

@@ -1,6 +1,7 @@
 // The screen self-test: every screen of every navigation tree (and its card) opened on a filter no row meets and
 // closed again; whatever is logged meanwhile becomes a line of the log panel.
 #include "shell/uMain.h"
+#include "utils/CommonUtilsMessages.h"
 #include "shell/SelfTest.h"
 
 #include "connection/DataModule.h"
@@ -21,19 +22,13 @@
 #include <cstdio>
 
 namespace {
-QString errorText(const std::exception &e)
-{
-    if (auto *ex = dynamic_cast<const Exception *>(&e)) return ex->Message();
-    return QString::fromUtf8(e.what());
-}
-
 QString messageText(const QString &key, const QString &fallback)
 {
     if (!DM) return fallback;
     const QString t = DM->GetMessageText(key, fallback);
     return t.isEmpty() || t == key ? fallback : t;
 }
-}
+} // namespace
 
 void TfMain::miTestFormsClick(TObject *)
 {
@@ -62,7 +57,7 @@ void TfMain::DoTest()
             TestTree(area);
         }
     } catch (const std::exception &e) {
-        WriteToLog(errorText(e));
+        WriteToLog(ErrorMessageOf(e));
     }
     btnStartTest->SetCaption(messageText(QStringLiteral("btnLabelStart"), QStringLiteral("Start")));
     pgModuleProgress->SetPosition(pgModuleProgress->Max());
@@ -116,11 +111,11 @@ void TfMain::TestScreen(int FormID, const QString &Caption)
                 Application()->ProcessMessages();
             }
         } catch (const std::exception &e) {
-            WriteToLog(errorText(e));
+            WriteToLog(ErrorMessageOf(e));
         }
         CloseAllScreens();
     } catch (const std::exception &e) {
-        WriteToLog(errorText(e));
+        WriteToLog(ErrorMessageOf(e));
         try {
             CloseAllScreens();
         } catch (...) {

@@ -1,4 +1,5 @@
 #include "utils/uCorvanUtilsAppearance.h"
+#include "utils/CommonUtilsMessages.h"
 #include "connection/DataModule.h"
 #include "connection/DataModuleAdapters.h"
 #include "utils/uCorvanActionImages.h"
@@ -25,13 +26,6 @@ const QString kFallbackFile = QStringLiteral("CorvanWebService.ini");
 const QString kLanguageFile = QStringLiteral("CorvanLang.res");
 const char *const err_ServerConnection = "Грешка при свързване със сървъра.";
 const char *const que_CorrectConSettings = "Желаете ли да редактирате настройките за връзка?";
-
-QString messageOf(const std::exception &e)
-{
-    if (auto ex = dynamic_cast<const Exception *>(&e))
-        return ex->Message();
-    return QString::fromUtf8(e.what());
-}
 
 // The value of name in a list of name=value lines (the first line of that name, names compared without case).
 QString valueOf(const QStringList &lines, const QString &name)
@@ -288,8 +282,8 @@ bool TDM::SetUpRemoteCon()
             m_services.Shell->HideSplash();
             const bool bulgarian = useBulgarianTexts();
             const QString text = loginText(err_ServerConnection, QStringLiteral("err_ServerConnection_ENG")) +
-                                 QLatin1Char('\n') + messageOf(e) + QStringLiteral("\n\n") +
-                                 loginText(que_CorrectConSettings, QStringLiteral("que_CorrectConSettings_ENG"));
+                QLatin1Char('\n') + ErrorMessageOf(e) + QStringLiteral("\n\n") +
+                loginText(que_CorrectConSettings, QStringLiteral("que_CorrectConSettings_ENG"));
             if (m_services.Shell->AskErrorYesNo(text))
                 m_services.Shell->ShowConnectionSettings(!bulgarian, plbslLogCont);
         }
@@ -347,7 +341,7 @@ void TDM::dsConnectionAfterConnect(void *Sender)
         m_callbackManager->SetSecret(secret);
         m_callbackManager->RegisterCallback(LocalData.SessionID);
     } catch (const std::exception &e) {
-        m_services.Shell->LogError(QStringLiteral("TDM.dsConnectionAfterConnect"), messageOf(e));
+        m_services.Shell->LogError(QStringLiteral("TDM.dsConnectionAfterConnect"), ErrorMessageOf(e));
     } catch (...) {
         m_services.Shell->LogError(QStringLiteral("TDM.dsConnectionAfterConnect"), QStringLiteral("Unknown error"));
     }
@@ -357,7 +351,7 @@ void TDM::dsConnectionAfterConnect(void *Sender)
         if (!m_broker->HasConnection())
             m_broker->AttachProviderConnection();
     } catch (const std::exception &e) {
-        m_services.Shell->LogError(QStringLiteral("TDM.dsConnectionAfterConnect"), messageOf(e));
+        m_services.Shell->LogError(QStringLiteral("TDM.dsConnectionAfterConnect"), ErrorMessageOf(e));
     } catch (...) {
         m_services.Shell->LogError(QStringLiteral("TDM.dsConnectionAfterConnect"), QStringLiteral("Unknown error"));
     }
@@ -398,7 +392,7 @@ TIncClientDataSet *TDM::CreateCDS(int SQL_ID, const Variant &FilterString, const
         }
         return ds;
     } catch (const std::exception &e) {
-        m_services.Shell->LogError(QStringLiteral("TDM.CreateCDS"), messageOf(e));
+        m_services.Shell->LogError(QStringLiteral("TDM.CreateCDS"), ErrorMessageOf(e));
     } catch (...) {
         m_services.Shell->LogError(QStringLiteral("TDM.CreateCDS"), QStringLiteral("Unknown error"));
     }
@@ -430,7 +424,7 @@ void TDM::DataModuleDestroy(void *Sender)
         try {
             step();
         } catch (const std::exception &e) {
-            m_services.Shell->LogError(QStringLiteral("TDM.DataModuleDestroy"), messageOf(e));
+            m_services.Shell->LogError(QStringLiteral("TDM.DataModuleDestroy"), ErrorMessageOf(e));
         } catch (...) {
             m_services.Shell->LogError(QStringLiteral("TDM.DataModuleDestroy"), QStringLiteral("Unknown error"));
         }

@@ -1,5 +1,6 @@
 // The session record: filled after every LogIn answer, the company's options, and the activity timer.
 #include "connection/SessionState.h"
+#include "utils/CommonUtilsMessages.h"
 #include "connection/uServerMethods.h"
 #include "utils/CommonUtilsIni.h"
 #include "utils/uCorvanIniNames.h"
@@ -65,9 +66,7 @@ int intOfText(const QString &text)
 
 QString SessionErrorText(const std::exception &e)
 {
-    if (auto ex = dynamic_cast<const Exception *>(&e))
-        return ex->Message();
-    return QString::fromUtf8(e.what());
+    return ErrorMessageOf(e);
 }
 
 Variant FilterRow(const QString &field, const QString &op, const Variant &value, const QString &logic)

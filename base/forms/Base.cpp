@@ -1,4 +1,5 @@
 #include "forms/Base.h"
+#include "utils/CommonUtilsMessages.h"
 
 #include "connection/DataModule.h"
 #include "connection/DataModuleAdapters.h"
@@ -169,8 +170,7 @@ QString messageText(const char *key, const QString &def)
 
 QString errorText(const std::exception &e)
 {
-    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
-    return QString::fromUtf8(e.what());
+    return ErrorMessageOf(e);
 }
 
 bool editing(TDataSetState s)
@@ -1253,9 +1253,7 @@ Variant TfBase::GetFieldValue(int CDSIndex, const QString &FieldName)
         TClientDataSet *ds = CDSIndex >= 0 && CDSIndex < pblUsedCDS.size() ? pblUsedCDS[CDSIndex].CDS : nullptr;
         if (TField *f = ds && ds->Active() ? ds->FindField(FieldName) : nullptr) return Variant(f->AsString());
     } catch (const std::exception &e) {
-        TELException(dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).Message()
-                                                         : QString::fromUtf8(e.what()),
-                     "TfBase.GetFieldValue");
+        TELException(ErrorMessageOf(e), "TfBase.GetFieldValue");
     }
     return Variant(QString());
 }

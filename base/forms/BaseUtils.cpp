@@ -1,4 +1,5 @@
 #include "forms/BaseUtils.h"
+#include "utils/CommonUtilsMessages.h"
 
 #include "connection/DataModule.h"
 #include "connection/LocalData.h"
@@ -52,8 +53,7 @@ TDateTime GenerateDateTime(const QString &Value, const QString &Format)
         }
         return EncodeDateTime(y.toInt(), m.toInt(), d.toInt(), h.toInt(), n.toInt(), s.toInt(), 0);
     } catch (const std::exception &e) {
-        const QString msg = dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).Message()
-                                                                : QString::fromUtf8(e.what());
+        const QString msg = ErrorMessageOf(e);
         TELException(msg, "uCorvanUtils.GenerateDateTime");
         throw Exception(msg);
     }
@@ -137,9 +137,7 @@ QString ConvertSimleParamFilterValues(const QString &Value)
             return Value;
         return Value.left(start) + resolved + Value.mid(end);
     } catch (const std::exception &e) {
-        const auto *x = dynamic_cast<const Exception *>(&e);
-        TELException(x ? x->Message() : QString::fromUtf8(e.what()),
-                     QStringLiteral("uCorvanUtils.ConvertSimleParamFilterValues"));
+        TELException(ErrorMessageOf(e), QStringLiteral("uCorvanUtils.ConvertSimleParamFilterValues"));
         return Value;
     }
 }

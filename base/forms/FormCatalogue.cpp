@@ -1,4 +1,5 @@
 #include "forms/FormCatalogue.h"
+#include "utils/CommonUtilsMessages.h"
 
 #include "connection/DataModule.h"
 #include "connection/uServerMethods.h"
@@ -141,8 +142,7 @@ int RequestForm(int FormId, const TShowOption &ShowOptions, const Variant &Filte
                                   : dialog->DoShowForm(FormId, ShowOptions);
         }
     } catch (const std::exception &e) {
-        const QString msg = dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).Message()
-                                                                 : QString::fromUtf8(e.what());
+        const QString msg = ErrorMessageOf(e);
         MessageDlgEx(msg, mtError, MsgButtons({mbOK}), 0);
         TELException(msg, "uCorvanUtils.RequestForm");
         result = 0;

@@ -1,4 +1,5 @@
 #include "utils/CommonUtilsIds.h"
+#include "utils/CommonUtilsMessages.h"
 
 #include "utils/ErrLogUtils.h"
 #include "data/DataSet.h"
@@ -56,8 +57,7 @@ bool IncSeriesNo(QString &No, const QString &MaxNo, const QString &Prefix, int S
         if (M < NewN) Result = false;
         return Result;
     } catch (const std::exception &e) {
-        const auto *ex = dynamic_cast<const Exception *>(&e);
-        TELException(ex ? ex->Message() : QString::fromUtf8(e.what()), QStringLiteral("rdmCorvan.IncSeriesNo"));
+        TELException(ErrorMessageOf(e), QStringLiteral("rdmCorvan.IncSeriesNo"));
         return false;
     }
 }

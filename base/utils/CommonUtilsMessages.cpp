@@ -1,5 +1,6 @@
 #include "utils/CommonUtilsMessages.h"
 
+#include "rtl/RtlException.h"
 #include "ui/UIService.h"
 
 int MessageDlgCustom(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
@@ -8,4 +9,10 @@ int MessageDlgCustom(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons But
     if (DlgType == mtError) UIService()->PlaySystemSound(QStringLiteral("SystemHAND"));
     if (UseDefault) return MessageDlg(Msg, DlgType, Buttons, HelpCtx, DefaultButton);
     return MessageDlg(Msg, DlgType, Buttons, HelpCtx);
+}
+
+QString ErrorMessageOf(const std::exception &e)
+{
+    if (auto *ex = dynamic_cast<const Exception *>(&e)) return ex->Message();
+    return QString::fromUtf8(e.what());
 }

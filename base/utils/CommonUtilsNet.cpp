@@ -1,4 +1,5 @@
 #include "utils/CommonUtilsNet.h"
+#include "utils/CommonUtilsMessages.h"
 
 #include "utils/CommonUtilsLists.h"
 #include "utils/CommonUtilsSystem.h"
@@ -176,12 +177,6 @@ size_t WriteToFile(char *Buf, size_t Size, size_t N, void *User)
 
 size_t Discard(char *, size_t Size, size_t N, void *) { return Size * N; }
 
-QString ErrorText(const std::exception &e)
-{
-    const auto *ex = dynamic_cast<const Exception *>(&e);
-    return ex ? ex->Message() : QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 void SetTransferSettings(const TTransferSettings &Settings)
@@ -227,7 +222,7 @@ int UploadFileOnFTP(const QString &FileName, const QString &FtpAddress, const QS
         C.Perform(QStringLiteral("Неуспешно качване на „%1“ на FTP сървъра %2").arg(Name, ServerText(T)));
         return 0;
     } catch (const std::exception &e) {
-        TELException(ErrorText(e), QStringLiteral("UploadFileOnFTP"));
+        TELException(ErrorMessageOf(e), QStringLiteral("UploadFileOnFTP"));
         return -1;
     }
 }
@@ -274,7 +269,7 @@ int DownloadFileFromFTP(const QString &RemoteName, const QString &LocalDir, cons
         }
         return 0;
     } catch (const std::exception &e) {
-        TELException(ErrorText(e), QStringLiteral("DownLoadFileFromFTP"));
+        TELException(ErrorMessageOf(e), QStringLiteral("DownLoadFileFromFTP"));
         return -1;
     }
 }
@@ -484,7 +479,7 @@ bool SendMail(const QString &Host, const QString &UserName, const QString &Passw
         C.Perform(QStringLiteral("Писмото не е изпратено през %1:%2").arg(H).arg(Port ? Port : 25));
         return true;
     } catch (const std::exception &e) {
-        TELException(ErrorText(e), QStringLiteral("CommonUtils - SendMail"));
+        TELException(ErrorMessageOf(e), QStringLiteral("CommonUtils - SendMail"));
         return false;
     }
 }

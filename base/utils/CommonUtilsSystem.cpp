@@ -611,8 +611,7 @@ void TCommonThread::Execute()
     try {
         if (infunc) infunc();
     } catch (const std::exception &e) {
-        const auto *ex = dynamic_cast<const Exception *>(&e);
-        TELException(ex ? ex->Message() : QString::fromUtf8(e.what()), QStringLiteral("TCommonThread.Execute"));
+        TELException(ErrorMessageOf(e), QStringLiteral("TCommonThread.Execute"));
     } catch (...) {
         TELException(QStringLiteral("Неизвестна грешка"), QStringLiteral("TCommonThread.Execute"));
     }

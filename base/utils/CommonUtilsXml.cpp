@@ -1,4 +1,5 @@
 #include "utils/CommonUtilsXml.h"
+#include "utils/CommonUtilsMessages.h"
 #include "utils/ErrLogUtils.h"
 
 #include "rtl/StringList.h"
@@ -10,13 +11,6 @@
 
 namespace {
 
-QString messageOf(const std::exception &e)
-{
-    if (auto ex = dynamic_cast<const Exception *>(&e))
-        return ex->Message();
-    return QString::fromUtf8(e.what());
-}
-
 // Runs step; a failure is written to the error log under procName and goes no further.
 template <typename F>
 void logged(const char *procName, F &&step)
@@ -24,7 +18,7 @@ void logged(const char *procName, F &&step)
     try {
         step();
     } catch (const std::exception &e) {
-        TELException log(messageOf(e), QString::fromLatin1(procName));
+        TELException log(ErrorMessageOf(e), QString::fromLatin1(procName));
     } catch (...) {
         TELException log(QStringLiteral("Unknown error"), QString::fromLatin1(procName));
     }

@@ -1,4 +1,5 @@
 #include "utils/uCorvanUtilsAppearance.h"
+#include "utils/CommonUtilsMessages.h"
 
 #include "ui/ActnList.h"
 #include "ui/AdvGlowButton.h"
@@ -167,12 +168,6 @@ void tuneOne(TComponent *C, const TLookSettings &s)
     }
 }
 
-QString exceptionText(const std::exception &e)
-{
-    if (auto x = dynamic_cast<const Exception *>(&e)) return x->Message();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 void SetLookSettingsSource(std::function<TLookSettings()> Source) { lookSource() = std::move(Source); }
@@ -249,7 +244,7 @@ void TuneComponentGroups(TComponent *Component)
         }
         tuneOne(Component, s);
     } catch (const std::exception &e) {
-        TELException(exceptionText(e), QStringLiteral("TuneComponentGroups"));
+        TELException(ErrorMessageOf(e), QStringLiteral("TuneComponentGroups"));
     }
 }
 
@@ -284,7 +279,7 @@ TRTFEdit::~TRTFEdit()
     try {
         delete Selector;
     } catch (const std::exception &e) {
-        TELException(exceptionText(e), QStringLiteral("TSelectorEdit.Destroy"));
+        TELException(ErrorMessageOf(e), QStringLiteral("TSelectorEdit.Destroy"));
     }
     Selector = nullptr;
 }
