@@ -23,7 +23,7 @@ constexpr int kPanelHeight = 145;
 
 QString text(const QString &key)
 {
-    return DM ? DM->GetMessageText(key, key) : key;
+    return MessageTextOr(key, key);
 }
 
 // The rows of a list: only arrays of at least four elements count; a text (or anything else) is no list.

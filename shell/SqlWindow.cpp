@@ -18,7 +18,7 @@ namespace {
 QString text(const char *key, const char *fallback)
 {
     const QString k = QString::fromLatin1(key);
-    return DM ? DM->GetMessageText(k, QString::fromUtf8(fallback)) : QString::fromUtf8(fallback);
+    return MessageTextOr(k, QString::fromUtf8(fallback));
 }
 
 class THourglass {

@@ -24,7 +24,7 @@ constexpr int kRetryInterval = 2000;
 QString text(const char *key, const char *fallback)
 {
     const QString k = QString::fromLatin1(key);
-    return DM ? DM->GetMessageText(k, QString::fromUtf8(fallback)) : QString::fromUtf8(fallback);
+    return MessageTextOr(k, QString::fromUtf8(fallback));
 }
 
 // The data module's probe. A connection whose transport was lost (a failed call, a wait the user stopped) is

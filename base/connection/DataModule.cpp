@@ -14,6 +14,12 @@
 #include <exception>
 
 TDM *DM = nullptr;
+
+QString MessageTextOr(const QString &Key, const QString &Default)
+{
+    return DM ? DM->GetMessageText(Key, Default) : Default;
+}
+
 bool doExit = false;
 
 namespace {

@@ -158,6 +158,8 @@ private:
 };
 
 extern STEMWERK_API TDM *DM;
+// The session language's text of the message key, or Default while there is no data module.
+STEMWERK_API QString MessageTextOr(const QString &Key, const QString &Default);
 // True once the user has cancelled the login dialog; a disconnect then keeps the proxy.
 extern STEMWERK_API bool doExit;
 

@@ -77,7 +77,7 @@ QString formatStrings(const QString &fmt, const QStringList &args)
 QString text(const char *key)
 {
     const QString k = QString::fromLatin1(key);
-    return DM ? DM->GetMessageText(k, BuiltInText(k)) : BuiltInText(k);
+    return MessageTextOr(k, BuiltInText(k));
 }
 
 } // namespace

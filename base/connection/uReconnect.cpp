@@ -61,7 +61,7 @@ QString text(const char *key)
     const QString k = QString::fromLatin1(key);
     QString fallback = BuiltInText(k);
     if (fallback.isEmpty() || fallback == k) fallback = defaults.value(k, fallback);
-    return DM ? DM->GetMessageText(k, fallback) : fallback;
+    return MessageTextOr(k, fallback);
 }
 
 // The open screens that can let go of their server providers and make them anew, in the screen's order.

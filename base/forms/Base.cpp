@@ -165,7 +165,7 @@ void ShowNotAvailableYet(const QString &ProcName, const QString &What)
 namespace base_helpers {
 QString messageText(const char *key, const QString &def)
 {
-    return DM ? DM->GetMessageText(QString::fromLatin1(key), def) : def;
+    return MessageTextOr(QString::fromLatin1(key), def);
 }
 
 QString errorText(const std::exception &e)
