@@ -213,7 +213,6 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
     (103, 'Навигационно дърво', 'Navigation tree', NULL, NULL, NULL, 0),
     (110, 'Обекти', 'Business groups', NULL, 'TfEdBGroups', 'Name', 0),
     (124, 'Копиране на таблици', 'Copy tables', NULL, 'TfCopyTables', NULL, 0),
-    (400, 'Артикули', 'Items', NULL, 'TfBrArticle', NULL, 0),
     (401, 'Карта на артикул', 'Item card', NULL, 'TfEdArticle', 'Id;Description', 0),
     (440, 'Продажни цени', 'Sales prices', NULL, 'TfEdPrices', NULL, 0),
     (487, 'Потребителски настройки', 'User settings', NULL, NULL, NULL, 0),
@@ -315,15 +314,8 @@ INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updata
     (110, 'Address', 'Адрес', '0', '0', '1', '1', '1', '0', '1', 'N_BusinessGroup.Address', 4, '1'),
     (110, 'IsStore', 'Склад', '4', '0', '1', '1', '1', '0', '1', 'N_BusinessGroup.IsStore', 5, '1'),
     (110, 'Active', 'Активен', '4', '0', '1', '1', '1', '0', '1', 'N_BusinessGroup.Active', 6, '1');
-
--- ---- Menu tree: only screens a package provides have a node (the self-test opens every one) ----------------
-
-INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
-    (40, 0, 4, 0, 'Артикули и цени', 'Items and prices', 0),
-    (41, 40, 4, 400, 'Артикули', 'Items', 0);
-
-INSERT INTO S_FavoritesTree (Comp_Id, User_Id, FormID, Caption, SubIndex) VALUES
-    ('1', 'DEMO', 400, 'Артикули', 0);
+-- The menu nodes, favourites and start-up screens of the screens come with their packages' server folders (the
+-- self-test opens every menu screen, so a node only for a screen that exists).
 
 -- ---- Rights -------------------------------------------------------------------------------------------------------
 
@@ -332,18 +324,15 @@ INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, Inser
     ('1', 'ADMIN', 103, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'ADMIN', 110, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'ADMIN', 124, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
-    ('1', 'ADMIN', 400, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'ADMIN', 440, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'ADMIN', 487, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'ADMIN', 710, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'SALES', 99, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('1', 'SALES', 103, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('1', 'SALES', 110, 1, 1, 1, 1, 0, 1, 0, 0, 0, NULL),
-    ('1', 'SALES', 400, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'SALES', 440, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'SALES', 487, 1, 1, 1, 0, 0, 0, 0, 0, 0, NULL),
     ('1', 'STORE', 103, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
-    ('1', 'STORE', 400, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'STORE', 487, 1, 1, 1, 0, 0, 0, 0, 0, 0, NULL),
     ('1', 'STORE', 710, 1, 1, 1, 0, 0, 1, 0, 0, 0, NULL),
     ('1', 'STORE', 110, 1, 0, 0, 0, 0, 1, 0, 0, 0, 'Id,=,<#Param(BUSINESSGROUP_ID)#>,'),
@@ -351,8 +340,5 @@ INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, Inser
     ('2', 'ADMIN', 487, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('2', 'SALES', 103, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('2', 'SALES', 110, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
-    ('2', 'SALES', 400, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
     ('2', 'SALES', 487, 1, 1, 1, 0, 0, 0, 0, 0, 0, NULL);
 
-INSERT INTO S_FormsToStart (Comp_Id, BusinessGroup_Id, User_Id, Form_Id, Filter, ShowModal) VALUES
-    ('1', NULL, 'DEMO', 400, NULL, 0);

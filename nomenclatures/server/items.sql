@@ -1,5 +1,5 @@
 -- Items: the goods and services a company sells and buys. Id is the item's code within its company; the list
--- (400, its catalogue row, menu node and rights are the server's own) reads them through the query below.
+-- (400) reads them through the query below; its catalogue row, menu node and rights are at the end.
 CREATE TABLE N_Item (
     Id                      NVARCHAR(20)  NOT NULL COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
@@ -124,3 +124,24 @@ INSERT INTO N_Item (Id, Comp_Id, Description, Fisc_print_name, Measure_Id, ItemC
      'ОСН', 16, 96.00, 61.00, 62.00, 54.84, 'ДДС20', 'BOSCH-0986494', NULL, 1.8, 0, NULL, 'SYSADMIN', '20240110'),
     ('P-0103', '2', 'Моторно масло 5W-30, 5 л', 'Масло 5W-30 5л', 'бр.', 'КОНСУМ', 'СЕРВИЗ', 'МАСЛА', 'ОСН',
      30, 72.00, 49.00, 50.00, 44.00, 'ДДС20', 'CASTROL-EDGE-530', NULL, 4.6, 0, NULL, 'SYSADMIN', '20240112');
+
+-- The item list: catalogue row, menu node, the DEMO user's favourite and start-up screen, rights.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (400, 'Артикули', 'Items', NULL, 'TfBrArticle', NULL, 0);
+
+INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (40, 0, 4, 0, 'Артикули и цени', 'Items and prices', 0),
+    (41, 40, 4, 400, 'Артикули', 'Items', 0);
+
+INSERT INTO S_FavoritesTree (Comp_Id, User_Id, FormID, Caption, SubIndex) VALUES
+    ('1', 'DEMO', 400, 'Артикули', 0);
+
+INSERT INTO S_FormsToStart (Comp_Id, BusinessGroup_Id, User_Id, Form_Id, Filter, ShowModal) VALUES
+    ('1', NULL, 'DEMO', 400, NULL, 0);
+
+INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
+                          PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+    ('1', 'ADMIN', 400, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'SALES', 400, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 400, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 400, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL);
