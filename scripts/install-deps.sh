@@ -7,7 +7,8 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libqt6sql6-sqlite libgl1-mesa-dev
   libsqlite3-dev
   libcurl4-openssl-dev openssl python3-pyftpdlib python3-aiosmtpd python3-openssl
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth openbox x11-utils fonts-dejavu-core qt6-translations-l10n
+  clang-format
   tango-icon-theme
 )
 missing=()

@@ -9,6 +9,8 @@ bash scripts/install-deps.sh
 BUILD=${1:-build}
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+# Paths relative to the checkout, so clones in other folders share the cache.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 JOBS=$(nproc)
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" --parallel "$JOBS"
