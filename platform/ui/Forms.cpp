@@ -146,11 +146,20 @@ void TCustomForm::DoClose(TCloseAction &action)
 
 void TCustomForm::Close()
 {
+    if (m_closing || m_released || m_destroyed) return;
     if (m_modal) {
         SetModalResult(mrCancel);
         return;
     }
     TWeak<TCustomForm> self(this);
+    m_closing = true;
+    struct Reset {
+        TWeak<TCustomForm> form;
+        ~Reset()
+        {
+            if (TCustomForm *f = form.get()) f->m_closing = false;
+        }
+    } reset{self};
     if (!CloseQuery() || !self) return;
     TCloseAction action = m_formStyle == fsMDIChild ? caMinimize : caHide;
     DoClose(action);
@@ -167,7 +176,12 @@ void TCustomForm::Close()
     }
 }
 
-void TCustomForm::Release() { Application()->QueueFree(this); }
+void TCustomForm::Release()
+{
+    if (m_destroyed) return;
+    m_released = true;
+    Application()->QueueFree(this);
+}
 
 void TCustomForm::SetModalResult(TModalResult r)
 {
@@ -455,24 +469,42 @@ QString TApplication::ExeName() const
     return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
 }
 
+void TApplication::wake()
+{
+    if (m_wakeUp) {
+        m_wakeUp();
+        return;
+    }
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) return;
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        if (m_wakePosted) return;
+        m_wakePosted = true;
+    }
+    // A posted call runs right after the event being handled, in whichever loop (the main or a modal one) runs.
+    QMetaObject::invokeMethod(app, [] { Application()->ProcessDeferred(); }, Qt::QueuedConnection);
+}
+
 void TApplication::Queue(std::function<void()> work)
 {
     {
         std::lock_guard<std::mutex> l(m_lock);
         m_queue.append(std::move(work));
     }
-    if (m_wakeUp) m_wakeUp();
-    else if (QCoreApplication *app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { Application()->ProcessMessages(); }, Qt::QueuedConnection);
+    wake();
 }
 
 void TApplication::QueueFree(TComponent *c)
 {
     if (!c) return;
-    std::lock_guard<std::mutex> l(m_lock);
-    for (const auto &w : std::as_const(m_frees))
-        if (w.get() == c) return;
-    m_frees.append(TWeak<TComponent>(c));
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        for (const auto &w : std::as_const(m_frees))
+            if (w.get() == c) return;
+        m_frees.append(TWeak<TComponent>(c));
+    }
+    wake();
 }
 
 int TApplication::PendingCount() const
@@ -484,11 +516,17 @@ int TApplication::PendingCount() const
 void TApplication::ProcessMessages()
 {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    ProcessDeferred();
+}
+
+void TApplication::ProcessDeferred()
+{
     for (int round = 0; round < 1000; ++round) {
         QList<std::function<void()>> work;
         QList<TWeak<TComponent>> frees;
         {
             std::lock_guard<std::mutex> l(m_lock);
+            m_wakePosted = false;
             work.swap(m_queue);
             frees.swap(m_frees);
         }

@@ -42,10 +42,15 @@ public:
 
     void SetVisible(bool v) override;
     void SetParent(TWinControl *parent) override;
+    // Asks the form to close (close query, close action). A form that is closing already (inside its own
+    // Close) or released does nothing more: a second press of a window's close button asks nothing twice.
     void Close();
     bool CloseQuery();
-    // Frees the form once the running handlers have returned and pending messages are processed.
+    // Frees the form once the running handlers have returned: the running event loop does it right after the
+    // event being handled (before it next waits); without an event loop the next ProcessMessages does.
     void Release();
+    // The form was released and waits to be freed.
+    bool Releasing() const { return m_released; }
     // Shows the form modally and returns its ModalResult. Raises EInvalidOperation for a form that is already
     // visible, disabled or modal.
     TModalResult ShowModal();
@@ -129,6 +134,8 @@ private:
     bool m_created = false;
     bool m_destroyed = false;
     bool m_inShow = false;
+    bool m_closing = false;    // inside Close()
+    bool m_released = false;   // Release() asked for the free
     bool m_activeEntered = false;   // the OnEnter chain of m_activeControl has run
     TFormStyle m_formStyle = fsNormal;
     bool m_alphaBlend = false;
@@ -217,14 +224,19 @@ public:
     // frees. Safe to call from a handler. As the classic call, it runs no idle step: action updates come from
     // UpdateActions, which the event loop's idle time calls.
     void ProcessMessages();
-    // Queues work for the UI thread; callable from any thread. It runs in the next ProcessMessages.
+    // Runs the queued work and the deferred frees (and what they queue in turn), without processing events.
+    void ProcessDeferred();
+    // Queues work for the UI thread; callable from any thread. It runs in the next ProcessMessages, or as soon
+    // as the running event loop gets to it.
     void Queue(std::function<void()> work);
-    // Frees a component in the next ProcessMessages (Release of forms).
+    // Frees a component after the running event (Release of forms): the event loop, woken as by Queue, runs the
+    // free before it next waits; a component whose handler still runs is freed when the handler returns.
     void QueueFree(TComponent *c);
     int PendingCount() const;
     // Updates the actions of the visible forms (OnUpdate) as the idle step does.
     void UpdateActions();
-    // Installs the function that wakes the real event loop after Queue (the renderer's; by default Qt's).
+    // Installs the function that wakes the real event loop after Queue and QueueFree (by default one posted call
+    // of ProcessDeferred on Qt's application object, when there is one).
     void SetWakeUp(std::function<void()> wake) { m_wakeUp = std::move(wake); }
 
     // Call inside a catch block: EAbort is dropped silently; other exceptions go to OnException or are shown
@@ -245,6 +257,8 @@ private:
     QList<std::function<void()>> m_queue;
     QList<TWeak<TComponent>> m_frees;
     std::function<void()> m_wakeUp;
+    bool m_wakePosted = false;   // a deferred run is posted and has not started yet
+    void wake();
     TScreen m_screen;
 };
 

@@ -1,7 +1,10 @@
 #include "ui/ActnList.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
+#include "testkit/Application.h"
 #include "testkit/UiFixture.h"
+
+#include <QtCore/QCoreApplication>
 
 namespace {
 
@@ -186,6 +189,89 @@ TEST_F(Forms, FreeInsideOwnHandlerWaitsForTheHandlerToReturn)
     f->btnOk->Click();
     EXPECT_TRUE(aliveAfterFree);
     EXPECT_FALSE(weak);
+}
+
+// What the event loop does before it waits again: the events pending, then those they posted meanwhile.
+void runPendingEvents()
+{
+    for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+}
+
+// How a form is asked to go away while an event loop runs: released by a handler, or closed with caFree.
+struct ReleaseCase {
+    const char *name;
+    bool byClose;   // Close() with caFree, else Release()
+};
+
+class FormsRelease : public UiTest, public ::testing::WithParamInterface<ReleaseCase> {};
+
+TEST_P(FormsRelease, TheRunningEventLoopFreesTheFormBeforeItNextWaits)
+{
+    EnsureCoreApplication();
+    int destroyed = 0;
+    auto *f = New<TfDialog>(nullptr);
+    f->destroyed = &destroyed;
+    f->closeAction = caFree;
+    TWeak<TfDialog> weak(f);
+    f->Show();
+    const bool byClose = GetParam().byClose;
+    // The close comes as an event of the loop (a click, a window's close button).
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [f, byClose] { byClose ? f->Close() : f->Release(); }, Qt::QueuedConnection);
+    runPendingEvents();   // the events pending now, and what they post, without waiting
+    EXPECT_FALSE(weak) << "freed before the event loop waits again";
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(Application()->PendingCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FormsRelease,
+                         ::testing::Values(ReleaseCase{"Release", false}, ReleaseCase{"CloseWithCaFree", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Forms, ASecondCloseOfAClosingOrReleasedFormAsksNothing)
+{
+    EnsureCoreApplication();
+    int destroyed = 0;
+    auto *f = New<TfDialog>(nullptr);
+    f->destroyed = &destroyed;
+    f->closeAction = caFree;
+    TWeak<TfDialog> weak(f);
+    f->Show();
+    // A second close while the close query runs (the user presses the close button again while a question is
+    // open) and a third once the form is released but not yet freed.
+    f->OnCloseQuery = [f](TObject *, bool &can) {
+        f->events << "closequery";
+        f->Close();
+        can = true;
+    };
+    f->Close();
+    ASSERT_TRUE(weak);
+    EXPECT_TRUE(f->Releasing());
+    f->Close();
+    f->Release();
+    EXPECT_EQ(f->events.filter("closequery").size(), 1);
+    EXPECT_EQ(f->events.filter(QStringLiteral("close")).size(), 2) << "one close query, one close";
+    runPendingEvents();
+    EXPECT_FALSE(weak);
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(Forms, AFormReleasedByItsOwnHandlerGoesWhenTheHandlerReturnsEvenIfEventsRunMeanwhile)
+{
+    EnsureCoreApplication();
+    auto *f = New<TfDialog>(nullptr);
+    TWeak<TfDialog> weak(f);
+    f->Show();
+    bool aliveInHandler = false;
+    f->btnOk->OnClick = [&](TObject *sender) {
+        f->Release();
+        runPendingEvents();   // a nested loop (a message box) runs the deferred free
+        aliveInHandler = bool(weak);
+        static_cast<TButton *>(sender)->SetCaption("still here");
+    };
+    f->btnOk->Click();
+    EXPECT_TRUE(aliveInHandler);
+    EXPECT_FALSE(weak) << "the free the nested loop asked for runs when the handler returns";
 }
 
 TEST_F(Forms, ScriptThatLeavesTheModalFormOpenFailsAndEndsWithCancel)
