@@ -203,6 +203,20 @@ TfBase::TfBase(TComponent *AOwner) : TForm(AOwner)
 
 TfBase::~TfBase() = default;
 
+void TfBase::SetZOrder(bool TopMost)
+{
+    TWeak<TCustomForm> main(Application()->MainForm());
+    const bool inMdi = main && main.get() != this && main->FormStyle() == fsMDIForm;
+    if (inMdi) UIService()->SetMDIAreaRedraw(main.get(), false);
+    try {
+        TForm::SetZOrder(TopMost);
+    } catch (...) {
+        if (inMdi && main) UIService()->SetMDIAreaRedraw(main.get(), true);
+        throw;
+    }
+    if (inMdi && main) UIService()->SetMDIAreaRedraw(main.get(), true);
+}
+
 void TfBase::AfterConstruction()
 {
     try {

@@ -60,6 +60,9 @@ public:
     explicit TfBase(TComponent *AOwner);
     ~TfBase() override;
     void AfterConstruction() override;
+    // Bringing the screen forward redraws the main window's MDI area once, with its windows, instead of piece by
+    // piece while the windows change places.
+    void SetZOrder(bool TopMost) override;
 
     // Components (declared).
     TActionList *AcListBase = nullptr;

@@ -34,6 +34,19 @@
 
 namespace {
 
+// The control a widget shows: the nearest peer's control, or the form whose window (top-level window, MDI
+// sub-window) the widget is, whichever comes first going outwards.
+TControl *controlAt(QWidget *w)
+{
+    for (; w; w = w->parentWidget()) {
+        const QVariant v = w->property("corvanPeer");
+        if (v.isValid())
+            if (auto *p = static_cast<TQtPeer *>(v.value<void *>())) return p->Control();
+        if (w->property("corvanWindow").isValid()) return FormOfWidget(w);
+    }
+    return nullptr;
+}
+
 // The peer whose widget is w or holds it.
 TQtPeer *peerAt(QWidget *w)
 {
@@ -131,9 +144,14 @@ struct TQtUIService::Impl : public QObject {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
         if (resending) return false;
         auto *w = qobject_cast<QWidget *>(watched);
-        if (!w || w != QApplication::focusWidget()) return false;   // each key once, at the focused widget
-        TQtPeer *peer = peerAt(w);
-        TControl *control = peer ? peer->Control() : nullptr;
+        if (!w) return false;
+        // Each key once: at the focused widget, or, in a window without one, at the window (the form takes it).
+        if (QWidget *focus = QApplication::focusWidget()) {
+            if (w != focus) return false;
+        } else if (!w->isWindow() || w != QApplication::activeWindow()) {
+            return false;
+        }
+        TControl *control = controlAt(w);
         TCustomForm *form = control ? (dynamic_cast<TCustomForm *>(control) ? static_cast<TCustomForm *>(control)
                                                                              : GetParentForm(control))
                                     : nullptr;
@@ -172,8 +190,15 @@ struct TQtUIService::Impl : public QObject {
         auto *wc = peer ? dynamic_cast<TWinControl *>(peer->Control()) : nullptr;
         if (!wc || dynamic_cast<TCustomForm *>(wc)) return;
         TCustomForm *form = GetParentForm(wc);
-        if (!form || form->ActiveControl() == wc || !wc->CanFocus()) return;
+        if (!form) return;
         TWeak<TCustomForm> weakForm(form);
+        // The focus went into another form's window (a click into its contents): that form is the active one
+        // before anything the click does.
+        if (!form->Active() && form->Visible()) {
+            if (TQtWindow *win = WindowOfForm(form)) win->ActivatedByUser();
+            if (!weakForm) return;
+        }
+        if (form->ActiveControl() == wc || !wc->CanFocus()) return;
         try {
             form->SetActiveControl(wc);
         } catch (...) {
@@ -365,6 +390,27 @@ void TQtUIService::FormHidden(TCustomForm *form)
 }
 
 void TQtUIService::FormDestroying(TCustomForm *form) { DropWindow(form); }
+
+void TQtUIService::FormToFront(TCustomForm *form)
+{
+    if (TQtWindow *w = WindowOfForm(form)) w->ToFront();
+}
+
+void TQtUIService::SetMDIAreaRedraw(TCustomForm *mdiForm, bool on)
+{
+    TQtWindow *w = WindowOfForm(mdiForm);
+    QMdiArea *area = w ? w->MdiArea() : nullptr;
+    if (!area) return;
+    // Nested offs count: the area draws again when the outermost one ends, once, with its windows.
+    int depth = area->property("corvanRedrawOff").toInt() + (on ? -1 : 1);
+    if (depth < 0) depth = 0;
+    area->setProperty("corvanRedrawOff", depth);
+    if (!on && depth == 1) area->setUpdatesEnabled(false);
+    if (on && depth == 0) {
+        area->setUpdatesEnabled(true); // schedules one repaint of the area and its windows
+        area->update();
+    }
+}
 
 QWidget *TQtUIService::WindowOf(const TCustomForm *form)
 {

@@ -49,6 +49,8 @@ public:
     void FormShown(TCustomForm *form) override;
     void FormHidden(TCustomForm *form) override;
     void FormDestroying(TCustomForm *form) override;
+    void FormToFront(TCustomForm *form) override;
+    void SetMDIAreaRedraw(TCustomForm *mdiForm, bool on) override;
     int ShowToast(const TToastRequest &request) override;
     void CloseToast(int handle) override;
     void PopupMenu(TPopupMenu *menu, int x, int y) override;

@@ -13,6 +13,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
@@ -66,16 +67,14 @@ protected:
             // A double click on the empty frame is the form's second press with ssDouble (its mouse-down).
             mdi->viewport()->installEventFilter(this);
             Window()->SetMdiArea(mdi);
+            // Whoever activates a sub-window (a click, the keyboard, the area itself after a close), its form
+            // becomes the model's active form.
             QObject::connect(mdi, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow *sub) {
                 if (!sub) return;
                 for (auto it = windows().cbegin(); it != windows().cend(); ++it) {
-                    TCustomForm *child = it.value()->Form();
-                    if (child && it.value()->TopWidget() == sub && !child->Active()) {
-                        try {
-                            child->BringToFront();
-                        } catch (...) {
-                            Application()->HandleException(child);
-                        }
+                    if (it.value()->SubWindow() == sub) {
+                        it.value()->ActivatedByUser();
+                        break;
                     }
                 }
             });
@@ -129,6 +128,19 @@ protected:
 
 TQtWindow *WindowOfForm(const TCustomForm *form) { return windows().value(form); }
 
+TCustomForm *FormOfWidget(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const QVariant v = w->property("corvanWindow");
+        if (!v.isValid()) continue;
+        auto *win = static_cast<TQtWindow *>(v.value<void *>());
+        for (auto it = windows().cbegin(); it != windows().cend(); ++it)
+            if (it.value() == win) return win->Form();
+        return nullptr;
+    }
+    return nullptr;
+}
+
 TQtWindow *EnsureWindow(TCustomForm *form)
 {
     TQtWindow *w = windows().value(form);
@@ -166,11 +178,13 @@ void TQtWindow::Dismantle()
     for (TQtPeer *p : rest) p->Detach();
     if (m_sub) {
         m_sub->removeEventFilter(this);
+        m_sub->setProperty("corvanWindow", QVariant());
         m_sub->hide();
         m_sub->deleteLater();
     }
     if (m_top) {
         m_top->removeEventFilter(this);
+        m_top->setProperty("corvanWindow", QVariant());
         m_top->hide();
         m_top->deleteLater();
     }
@@ -203,6 +217,7 @@ void TQtWindow::build()
     }
     auto *top = new QWidget(nullptr, mdi ? Qt::Widget : Qt::Window);
     top->setAttribute(Qt::WA_DeleteOnClose, false);
+    top->setProperty("corvanWindow", QVariant::fromValue(static_cast<void *>(this)));
     auto *lay = new QVBoxLayout(top);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
@@ -213,6 +228,7 @@ void TQtWindow::build()
     if (mdi) {
         m_sub = mdi->addSubWindow(top);
         m_sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_sub->setProperty("corvanWindow", QVariant::fromValue(static_cast<void *>(this)));
         // The child's title bar shows the application's icon; without one it shows none (not the toolkit's logo).
         if (!QApplication::windowIcon().isNull()) {
             m_sub->setWindowIcon(QApplication::windowIcon());
@@ -245,13 +261,19 @@ void TQtWindow::UpdateGeometry()
     if (!f || !m_top) return;
     const int menuH = m_menuBar ? m_menuBar->sizeHint().height() : 0;
     QWidget *frame = m_sub ? static_cast<QWidget *>(m_sub.data()) : m_top.data();
+    // A maximised window has the place and size the window manager (or the MDI area) gives it.
+    if (frame->isVisible() && (frame->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
+    QRect avail = frame->parentWidget()
+        ? frame->parentWidget()->rect()
+        : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                            : QRect(0, 0, 1024, 768));
     if (f->Width() > 0 && f->Height() > 0) {
         if (m_sub) m_sub->resize(f->Width() + 8, f->Height() + menuH + 30);
+        else if (!frame->parentWidget() && !avail.isEmpty())
+            // A window of its own is no larger than the screen's work area.
+            m_top->resize(qMin(f->Width(), avail.width()), qMin(f->Height() + menuH, avail.height()));
         else m_top->resize(f->Width(), f->Height() + menuH);
     }
-    QRect avail = frame->parentWidget() ? frame->parentWidget()->rect()
-                                        : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                                            : QRect(0, 0, 1024, 768));
     switch (f->Position()) {
     case poDesigned:
         frame->move(f->Left(), f->Top());
@@ -265,7 +287,13 @@ void TQtWindow::UpdateGeometry()
         if (f->Position() == poMainFormCenter || (f->Position() == poOwnerFormCenter && !ref)) ref = Application()->MainForm();
         if (TQtWindow *rw = ref && ref != f && !m_sub ? WindowOfForm(ref) : nullptr)
             if (rw->m_top && rw->m_top->isVisible()) around = rw->m_top->frameGeometry();
-        frame->move(around.center() - QPoint(frame->width() / 2, frame->height() / 2));
+        QPoint at = around.center() - QPoint(frame->width() / 2, frame->height() / 2);
+        // A centred window of its own stays on the screen's work area with its top left corner.
+        if (!frame->parentWidget() && !avail.isEmpty()) {
+            at.setX(qMax(avail.left(), qMin(at.x(), avail.right() + 1 - frame->width())));
+            at.setY(qMax(avail.top(), qMin(at.y(), avail.bottom() + 1 - frame->height())));
+        }
+        frame->move(at);
         break;
     }
     default:
@@ -389,11 +417,27 @@ void TQtWindow::Show(bool modal)
     TCustomForm *f = Form();
     if (!m_sub) {
         m_top->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
-        if (f && (f->FormStyle() == fsStayOnTop)) m_top->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        // Flags change only while the window is hidden (a change re-creates the native window).
+        if (!m_top->isVisible() && f) {
+            m_top->setWindowFlag(Qt::WindowStaysOnTopHint, f->FormStyle() == fsStayOnTop);
+            m_top->setWindowFlag(Qt::FramelessWindowHint, f->BorderStyle() == bsNone);
+        }
         if (f && (f->BorderStyle() == bsDialog || f->BorderStyle() == bsSingle))
             m_top->setFixedSize(m_top->size());
     }
     UpdateGeometry();
+    if (!m_sub && !m_top->isVisible()) {
+        // A window shown while a modal one runs belongs to that modal window: it stacks above it and takes input
+        // (a modal window blocks every window but its own).
+        QWidget *modalTop = QApplication::activeModalWidget();
+        m_top->winId(); // the native window, so its transient parent can be named before it shows
+        if (QWindow *handle = m_top->windowHandle()) {
+            QWindow *owner = !modal && modalTop && modalTop != m_top ? modalTop->windowHandle() : nullptr;
+            handle->setTransientParent(owner);
+        }
+        // A maximised window is mapped maximised, so the window manager fits it into the work area.
+        if (f && f->WindowState() == wsMaximized) m_top->setWindowState(m_top->windowState() | Qt::WindowMaximized);
+    }
     w->show();
     if (m_formPeer) m_formPeer->LayoutChildren();
     UpdateWindowState();
@@ -408,13 +452,61 @@ void TQtWindow::Show(bool modal)
 
 void TQtWindow::Hide()
 {
-    if (m_sub) m_sub->hide();
-    else if (m_top) m_top->hide();
+    if (m_sub) {
+        m_sub->hide();
+        return;
+    }
+    if (!m_top) return;
+    // The windows that belonged to this one while it was modal stay where they are, owned by nobody.
+    if (QWindow *handle = m_top->windowHandle())
+        for (QWindow *other : QGuiApplication::topLevelWindows())
+            if (other->transientParent() == handle) other->setTransientParent(nullptr);
+    m_top->hide();
 }
 
 bool TQtWindow::IsShown() const
 {
     return m_sub ? m_sub->isVisible() : (m_top && m_top->isVisible());
+}
+
+bool TQtWindow::InFront() const
+{
+    if (m_sub) return m_sub->mdiArea() && m_sub->mdiArea()->activeSubWindow() == m_sub;
+    return m_top && QApplication::activeWindow() == m_top;
+}
+
+void TQtWindow::ToFront()
+{
+    if (m_dismantled || !IsShown()) return;
+    if (m_sub) {
+        QMdiArea *area = m_sub->mdiArea();
+        if (!area) return;
+        if (area->activeSubWindow() != m_sub) area->setActiveSubWindow(m_sub);
+        m_sub->raise();
+        // The main window comes forward too, unless a modal window runs (it keeps the input).
+        QWidget *main = area->window();
+        if (main && !QApplication::activeModalWidget() && QApplication::activeWindow() != main) {
+            main->raise();
+            main->activateWindow();
+        }
+        return;
+    }
+    if (!m_top) return;
+    if (m_top->isMinimized()) m_top->setWindowState(m_top->windowState() & ~Qt::WindowMinimized);
+    m_top->raise();
+    if (QApplication::activeWindow() != m_top) m_top->activateWindow();
+}
+
+void TQtWindow::ActivatedByUser()
+{
+    TCustomForm *f = Form();
+    if (!f || m_dismantled || !f->Visible() || f->Active()) return;
+    TWeak<TCustomForm> weak(f);
+    try {
+        Screen()->Activate(f);
+    } catch (...) {
+        Application()->HandleException(weak.get());
+    }
 }
 
 bool TQtWindow::eventFilter(QObject *watched, QEvent *event)
@@ -436,13 +528,8 @@ bool TQtWindow::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     case QEvent::WindowActivate:
-        if (!f->Active() && f->Visible()) {
-            try {
-                f->BringToFront();
-            } catch (...) {
-                Application()->HandleException(f);
-            }
-        }
+        // An MDI child's activation comes from its area (subWindowActivated); a window of its own reports it here.
+        if (!m_sub) ActivatedByUser();
         break;
     default:
         break;

@@ -28,6 +28,8 @@ public:
     TCustomForm *Form() const { return m_form.get(); }
     // The window the user sees (top level or MDI sub-window); built on first use.
     QWidget *TopWidget();
+    // The MDI sub-window of an MDI child (nullptr for a window of its own).
+    QMdiSubWindow *SubWindow() const { return m_sub.data(); }
     // The form's client area (the form peer's widget).
     QWidget *Client() const;
     TQtPeer *FormPeer() const { return m_formPeer; }
@@ -35,6 +37,14 @@ public:
     void Show(bool modal);
     void Hide();
     bool IsShown() const;
+    // Raises the window and makes it the active one (an MDI child: the MDI area's active window in its main
+    // window), unless it is in front already.
+    void ToFront();
+    // True when the window is the active one (an MDI child: the active window of its MDI area).
+    bool InFront() const;
+    // The user activated the window (a click on its frame or contents, keyboard switching, the MDI area): the
+    // form becomes the model's active form.
+    void ActivatedByUser();
 
     void AddPeer(TQtPeer *p);
     void RemovePeer(TQtPeer *p);
@@ -76,5 +86,7 @@ CORVAN_QT_API void FillQMenu(QMenu *menu, TMenuItem *item);
 
 // The window of a form, when it is shown (or built).
 CORVAN_QT_API TQtWindow *WindowOfForm(const TCustomForm *form);
+// The form whose window holds the widget (its top-level window, MDI sub-window or any widget inside), else null.
+CORVAN_QT_API TCustomForm *FormOfWidget(const QWidget *widget);
 CORVAN_QT_API TQtWindow *EnsureWindow(TCustomForm *form);
 CORVAN_QT_API void DropWindow(TCustomForm *form);

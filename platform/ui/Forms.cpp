@@ -255,7 +255,18 @@ void TCustomForm::CloseModal()
 
 void TCustomForm::BringToFront()
 {
-    if (Visible()) Screen()->Activate(this);
+    SetZOrder(true);
+}
+
+void TCustomForm::SetZOrder(bool TopMost)
+{
+    if (!Visible() || m_destroyed) return;
+    if (TopMost) {
+        TWeak<TCustomForm> self(this);
+        Screen()->Activate(this);
+        // Already the active form in the model: the window may still lie behind another one.
+        if (self && Visible()) UIService()->FormToFront(this);
+    }
 }
 
 bool TCustomForm::Active() const { return Screen()->ActiveForm() == this; }
@@ -442,6 +453,7 @@ void TScreen::Activate(TCustomForm *f)
     TCustomForm *old = m_activeForm;
     m_activeForm = f;
     TWeak<TCustomForm> weakNew(f);
+    if (f->Visible()) UIService()->FormToFront(f);
     if (old) old->DoDeactivate();
     if (weakNew && m_activeForm == f) f->DoActivate();
 }

@@ -60,8 +60,12 @@ public:
     // One turn of the modal loop, for the UI service: ends the loop when ModalResult is set and the close is
     // not refused (OnCloseQuery/OnClose with caNone clear ModalResult again). True when the loop is to end.
     bool ModalLoopStep();
-    // Brings the form to the front and makes it the active form.
+    // Brings the form to the front and makes it the active form: SetZOrder(true).
     void BringToFront();
+    // To the top: a visible form becomes the screen's active form (an MDI child also the MDI form's active child)
+    // and the renderer raises and activates its window. Not to the top: the renderer's window goes behind the
+    // others. The one model call for "this window in front"; a form may override it around the change.
+    virtual void SetZOrder(bool TopMost);
     bool Active() const;
 
     TWinControl *ActiveControl() const { return m_activeControl; }
@@ -177,6 +181,8 @@ public:
     // Internal.
     void AddForm(TCustomForm *f);
     void RemoveForm(TCustomForm *f);
+    // Makes f the active form (first in the z-order) and tells the UI service (FormToFront), so the window in
+    // front and the model's active form never differ, whoever changed it.
     void Activate(TCustomForm *f);
     void FormHidden(TCustomForm *f);
     QList<TCustomForm *> ZOrder() const { return m_zOrder; }

@@ -7,6 +7,8 @@ TUIService::~TUIService() = default;
 void TUIService::FormShown(TCustomForm *) {}
 void TUIService::FormHidden(TCustomForm *) {}
 void TUIService::FormDestroying(TCustomForm *) {}
+void TUIService::FormToFront(TCustomForm *) {}
+void TUIService::SetMDIAreaRedraw(TCustomForm *, bool) {}
 int TUIService::ShowToast(const TToastRequest &) { return 0; }
 void TUIService::CloseToast(int) {}
 void TUIService::PopupMenu(TPopupMenu *, int, int) {}

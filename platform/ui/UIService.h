@@ -69,6 +69,11 @@ public:
     virtual void FormHidden(TCustomForm *form);
     // A form is being destroyed: drop every reference to it.
     virtual void FormDestroying(TCustomForm *form);
+    // The form came to the front of the model (the screen's active form; for an MDI child, the MDI form's active
+    // child): the renderer raises and activates its window when it is not in front already.
+    virtual void FormToFront(TCustomForm *form);
+    // Redrawing of an MDI form's MDI area off, or on again: on redraws the area with every window in it once.
+    virtual void SetMDIAreaRedraw(TCustomForm *mdiForm, bool on);
     // Shows a toast that closes by itself; returns a handle for CloseToast.
     virtual int ShowToast(const TToastRequest &request);
     virtual void CloseToast(int handle);
