@@ -7,6 +7,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeySequence>
 #include <QtGui/QPalette>
+#include <QtWidgets/QWidget>
 
 #include <cmath>
 
@@ -74,6 +75,15 @@ QColor ToQColor(TColor c)
         }
     }
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+void KeepSelectionColours(QWidget *view)
+{
+    if (!view) return;
+    QPalette pal = view->palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        pal.setBrush(QPalette::Inactive, role, pal.brush(QPalette::Active, role));
+    view->setPalette(pal);
 }
 
 TColor FromQColor(const QColor &c)

@@ -13,12 +13,17 @@
 
 class TFont;
 
+class QWidget;
+
 namespace qtconv {
 
 // A model colour (0x00BBGGRR, or a system colour) as a Qt colour; clNone/clDefault give an invalid colour.
 CORVAN_QT_API QColor ToQColor(TColor c);
 // A Qt colour as a model colour (0x00BBGGRR).
 CORVAN_QT_API TColor FromQColor(const QColor &c);
+// Selected rows of a list, tree or grid show the active selection colours whether or not their window or the view
+// has the focus (the style's inactive highlight can be too pale for the highlighted text's colour).
+CORVAN_QT_API void KeepSelectionColours(QWidget *view);
 // The model font over base: family (substituted when it is not installed), point size, style.
 CORVAN_QT_API QFont ToQFont(TFont *font, const QFont &base);
 // The installed family a model font family is drawn with: the family itself when installed; else, for the

@@ -751,6 +751,7 @@ protected:
         m_view->setItemDelegate(new TGridCellDelegate(m_view));
         m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
         m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+        qtconv::KeepSelectionColours(m_view);
         m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
         m_view->verticalHeader()->setFixedWidth(14);
         m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

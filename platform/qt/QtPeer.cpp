@@ -332,8 +332,44 @@ bool TQtPeer::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Leave:
         Safe([c] { c->MouseLeave(); });
         break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease: {
+        if (!TakesMouseClicks() || !c->Enabled()) break;
+        auto *me = static_cast<QMouseEvent *>(event);
+        const TMouseButton b = me->button() == Qt::RightButton ? mbRight
+            : me->button() == Qt::MiddleButton                 ? mbMiddle
+                                                               : mbLeft;
+        const QPoint p = me->position().toPoint();
+        const TShiftState shift = qtconv::ToShiftState(me->modifiers());
+        TWeak<TControl> alive(c);
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_leftPressed = me->button() == Qt::LeftButton;
+            Safe([&] { c->MouseDown(b, shift, p.x(), p.y()); });
+            return true;
+        }
+        // A click: the left button released over the control it went down on (not after a double click).
+        const bool click = me->button() == Qt::LeftButton && m_leftPressed && m_widget && m_widget->rect().contains(p);
+        if (me->button() == Qt::LeftButton) m_leftPressed = false;
+        Safe([&] { c->MouseUp(b, shift, p.x(), p.y()); });
+        if (click && alive) Safe([&] { alive->Click(); });
+        return true;
+    }
     case QEvent::MouseButtonDblClick: {
         auto *me = static_cast<QMouseEvent *>(event);
+        if (TakesMouseClicks() && c->Enabled()) {
+            // The second press of a double click: a mouse-down with ssDouble, the double click, and no click when
+            // the button comes up.
+            const TMouseButton b = me->button() == Qt::RightButton ? mbRight
+                : me->button() == Qt::MiddleButton                 ? mbMiddle
+                                                                   : mbLeft;
+            const QPoint p = me->position().toPoint();
+            const TShiftState shift = TShiftState(qtconv::ToShiftState(me->modifiers()) | ssDouble);
+            TWeak<TControl> alive(c);
+            m_leftPressed = false;
+            Safe([&] { c->MouseDown(b, shift, p.x(), p.y()); });
+            if (alive && me->button() == Qt::LeftButton) Safe([&] { alive->DblClick(); });
+            return true;
+        }
         if (me->button() == Qt::LeftButton) Safe([c] { c->DblClick(); });
         break;
     }

@@ -44,6 +44,10 @@ public:
     virtual bool PlaceChild(TQtPeer *child, const QRect &area) { return false; }
     // Whether the child's widget is shown (tab sheets show only the active page).
     virtual bool ChildShown(TControl *child) const;
+    // Whether the mouse's presses on the widget are the control's mouse-down, mouse-up, click and double click
+    // (the controls whose widget has no click of its own: labels, pictures, panels, bevels, the generic peer).
+    // A press such a control takes does not go on to its container.
+    virtual bool TakesMouseClicks() const { return false; }
 
     void Changed(TComponent *component, TPeerChange what) override;
     void Destroying(TComponent *component) override;
@@ -68,6 +72,7 @@ protected:
     QPointer<QWidget> m_widget;
     TQtWindow *m_window;
     int m_applying = 0;
+    bool m_leftPressed = false;   // a left press on the widget waits for its release (a click)
     QList<TQtPeer *> m_children;
     TQtPeer *m_parentPeer = nullptr;
 };

@@ -321,6 +321,7 @@ protected:
     QWidget *CreateWidget(QWidget *parent) override
     {
         auto *t = new QTreeWidget(parent);
+        qtconv::KeepSelectionColours(t);
         t->setRootIsDecorated(false);
         QObject::connect(t, &QTreeWidget::itemClicked, this, [this, t](QTreeWidgetItem *item) {
             if (Applying()) return;
@@ -370,6 +371,7 @@ protected:
     QWidget *CreateWidget(QWidget *parent) override
     {
         auto *t = new QTreeWidget(parent);
+        qtconv::KeepSelectionColours(t);
         t->setHeaderHidden(true);
         QObject::connect(t, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
             if (Applying() || !item) return;
@@ -523,6 +525,7 @@ protected:
     QWidget *CreateWidget(QWidget *parent) override
     {
         auto *t = new QTableWidget(parent);
+        qtconv::KeepSelectionColours(t);
         t->horizontalHeader()->hide();
         t->verticalHeader()->hide();
         QObject::connect(t, &QTableWidget::currentCellChanged, this, [this](int row, int col) {

@@ -7,6 +7,7 @@
 
 #include "ui/DBCtrls.h"
 #include "ui/ExtCtrls.h"
+#include "ui/Shape.h"
 #include "ui/Forms.h"
 #include "qt/QtConvert.h"
 #include "ui/StdCtrls.h"
@@ -15,6 +16,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtCore/QMimeData>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
@@ -28,6 +30,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
 QString MemoWidgetText(const QString &modelText, const QString &shown)
@@ -65,6 +68,7 @@ Qt::Alignment toQtAlign(TAlignment a)
 class TGenericPeer : public TQtPeer {
 public:
     using TQtPeer::TQtPeer;
+    bool TakesMouseClicks() const override { return true; }
 
 protected:
     QWidget *CreateWidget(QWidget *parent) override { return new QWidget(parent); }
@@ -75,6 +79,7 @@ protected:
 class TLabelPeer : public TQtPeer {
 public:
     TLabelPeer(TCustomLabel *c, TQtWindow *w) : TQtPeer(c, w) {}
+    bool TakesMouseClicks() const override { return true; }
 
 protected:
     QWidget *CreateWidget(QWidget *parent) override { return new QLabel(parent); }
@@ -276,6 +281,7 @@ protected:
     QWidget *CreateWidget(QWidget *parent) override
     {
         auto *l = new TDragListWidget(parent, this);
+        qtconv::KeepSelectionColours(l);
         QObject::connect(l, &QListWidget::itemClicked, this, [this, l](QListWidgetItem *item) {
             if (Applying()) return;
             const int row = l->row(item);
@@ -449,6 +455,7 @@ private:
 class TPanelPeer : public TQtPeer {
 public:
     TPanelPeer(TCustomPanel *c, TQtWindow *w) : TQtPeer(c, w) {}
+    bool TakesMouseClicks() const override { return true; }
 
 protected:
     QWidget *CreateWidget(QWidget *parent) override { return new TPanelFrame(parent, this); }
@@ -657,6 +664,7 @@ protected:
 class TImagePeer : public TQtPeer {
 public:
     TImagePeer(TImage *c, TQtWindow *w) : TQtPeer(c, w) {}
+    bool TakesMouseClicks() const override { return true; }
 
 protected:
     QWidget *CreateWidget(QWidget *parent) override { return new QLabel(parent); }
@@ -681,9 +689,68 @@ protected:
     }
 };
 
+// A shape draws itself from the model's properties.
+class TShapeWidget : public QWidget {
+public:
+    TShapeWidget(QWidget *parent, TQtPeer *peer) : QWidget(parent), m_peer(peer) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        auto *c = dynamic_cast<TShape *>(m_peer->Control());
+        if (!c) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int pw = c->PenWidth();
+        p.setPen(pw > 0 ? QPen(qtconv::ToQColor(c->PenColor()), pw) : QPen(Qt::NoPen));
+        p.setBrush(qtconv::ToQColor(c->BrushColor()));
+        QRectF r = QRectF(rect()).adjusted(pw / 2.0, pw / 2.0, -pw / 2.0, -pw / 2.0);
+        const TShapeType kind = c->Shape();
+        if (kind == stSquare || kind == stRoundSquare || kind == stCircle) {
+            const qreal side = qMin(r.width(), r.height());
+            r = QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
+        }
+        switch (kind) {
+        case stRoundRect:
+        case stRoundSquare: {
+            const qreal radius = qMin(r.width(), r.height()) / 4;
+            p.drawRoundedRect(r, radius, radius);
+            break;
+        }
+        case stEllipse:
+        case stCircle:
+            p.drawEllipse(r);
+            break;
+        default:
+            p.drawRect(r);
+            break;
+        }
+    }
+
+private:
+    TQtPeer *m_peer;
+};
+
+class TShapePeer : public TQtPeer {
+public:
+    TShapePeer(TShape *c, TQtWindow *w) : TQtPeer(c, w) {}
+    bool TakesMouseClicks() const override { return true; }
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override { return new TShapeWidget(parent, this); }
+    void Apply(TPeerChange what) override
+    {
+        if (what == pcLayout)
+            Widget()->update();
+        else
+            TQtPeer::Apply(what);
+    }
+};
+
 class TBevelPeer : public TQtPeer {
 public:
     TBevelPeer(TBevel *c, TQtWindow *w) : TQtPeer(c, w) {}
+    bool TakesMouseClicks() const override { return true; }
 
 protected:
     QWidget *CreateWidget(QWidget *parent) override
@@ -763,6 +830,31 @@ void TQtMemoPeer::SetWidgetWordWrap(bool wrap)
     static_cast<QPlainTextEdit *>(Widget())->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
+bool TQtMemoPeer::followsEnd() const
+{
+    TCustomMemo *c = Memo();
+    return c && (c->EffectiveReadOnly() || !c->Enabled());
+}
+
+void TQtMemoPeer::keepEndInView()
+{
+    auto *area = qobject_cast<QAbstractScrollArea *>(Widget());
+    if (!area) return;
+    QScrollBar *bar = area->verticalScrollBar();
+    if (!m_scrollWatched) {
+        m_scrollWatched = true;
+        // The text is laid out later than it is set: the end is taken again whenever the range grows.
+        QObject::connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
+            if (m_atEnd && followsEnd()) bar->setValue(max);
+        });
+        QObject::connect(bar, &QScrollBar::actionTriggered, this, [this, bar](int) {
+            // The user scrolls: the log follows again once the user is back at the end.
+            QTimer::singleShot(0, this, [this, bar] { m_atEnd = bar->value() >= bar->maximum(); });
+        });
+    }
+    if (m_atEnd && followsEnd()) bar->setValue(bar->maximum());
+}
+
 void TQtMemoPeer::Apply(TPeerChange what)
 {
     TCustomMemo *c = Memo();
@@ -771,10 +863,28 @@ void TQtMemoPeer::Apply(TPeerChange what)
     case pcItems: {
         const QString shown = WidgetText();
         const QString t = MemoWidgetText(c->Text(), shown);
-        if (shown != t) SetWidgetText(t);
+        if (shown != t) {
+            SetWidgetText(t);
+            keepEndInView();
+        }
         break;
     }
-    case pcReadOnly: SetWidgetReadOnly(c->EffectiveReadOnly()); break;
+    case pcEnabled: {
+        // Disabled, the text cannot be edited or clicked; the scroll bars still move it.
+        auto *area = qobject_cast<QAbstractScrollArea *>(Widget());
+        if (!area) {
+            TQtPeer::Apply(what);
+            break;
+        }
+        area->setEnabled(true);
+        area->viewport()->setEnabled(c->Enabled());
+        SetWidgetReadOnly(c->EffectiveReadOnly() || !c->Enabled());
+        keepEndInView();
+        break;
+    }
+    case pcReadOnly:
+        SetWidgetReadOnly(c->EffectiveReadOnly() || !c->Enabled());
+        break;
     case pcLayout: SetWidgetWordWrap(c->WordWrap()); break;
     default: TQtPeer::Apply(what);
     }
@@ -870,4 +980,5 @@ void RegisterStdQtPeers()
     RegisterQtPeer<TSplitter, TSplitterPeer>();
     RegisterQtPeer<TImage, TImagePeer>();
     RegisterQtPeer<TBevel, TBevelPeer>();
+    RegisterQtPeer<TShape, TShapePeer>();
 }

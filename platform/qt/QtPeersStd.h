@@ -47,6 +47,14 @@ protected:
     virtual void SetWidgetReadOnly(bool readOnly);
     virtual void SetWidgetWordWrap(bool wrap);
     TCustomMemo *Memo() const;
+
+private:
+    // A read-only or disabled memo is a log: it keeps its last line in view as lines come, unless the user
+    // scrolled away from the end. A disabled one still scrolls (only its text area is disabled).
+    bool followsEnd() const;
+    void keepEndInView();
+    bool m_atEnd = true;
+    bool m_scrollWatched = false;
 };
 
 // A push button: caption, default mark, clicks (the model's Click, which sets the form's ModalResult).
