@@ -1,0 +1,57 @@
+// Real window events for renderer tests: the Qt windows of the model's forms driven as a user drives them, through
+// the window-system layer (QTest's window events, which a modal window blocks as it blocks the user), with the
+// event loop running. What a test checks is what a user would see: which window is in front, which is visible.
+//
+// "At once" is before the event loop next waits: ProcessPending() runs the events pending now and those they post,
+// and never waits for more; no helper here waits on a timer.
+#pragma once
+
+#include <QtCore/QPoint>
+#include <QtCore/QString>
+#include <Qt>
+
+class QWidget;
+class QWindow;
+class TControl;
+class TCustomForm;
+
+namespace realevents {
+
+// Runs the pending events (and the deferred work and frees they post) without waiting for new ones.
+void ProcessPending();
+
+// The form's window as the user sees it: its top-level window or its MDI sub-window (nullptr when it has none).
+QWidget *WindowOf(const TCustomForm *form);
+// The form's window exists and is shown.
+bool IsWindowShown(const TCustomForm *form);
+// The form whose window is the active top-level window (the window system's active window).
+TCustomForm *ActiveWindowForm();
+// The form whose sub-window is the active one of the MDI area of mdiForm's window.
+TCustomForm *FrontMdiChild(const TCustomForm *mdiForm);
+// The form whose window the user sees in front: the active top-level window's form, or, when that is the MDI form,
+// its active sub-window's form when it has one.
+TCustomForm *FormInFront();
+
+// Presses the window's close button: an MDI child's sub-window closes as by its title bar's button; a top-level
+// window gets the close event the window system sends for its frame's button. False when the form has no window.
+bool PressCloseButton(const TCustomForm *form);
+
+// The model control of the form by its name (nullptr when there is none).
+TControl *FindControl(const TCustomForm *form, const QString &name);
+// A left click (or a double click) in the middle of the control's widget, through the window-system layer of its
+// window. False (and nothing pressed) when the control has no visible widget.
+bool Click(const TControl *control, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+bool DoubleClick(const TControl *control);
+// A left click at a point of a widget, through the window-system layer.
+bool ClickWidget(QWidget *widget, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+bool ClickWidget(QWidget *widget, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// Presses and releases a key in the form's top-level window (an MDI child's: its main window), as the keyboard
+// does: it goes to the focused widget, or to the window when none has the focus. `text` is what the key types.
+bool PressKey(const TCustomForm *form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+              const QString &text = QString());
+
+// The form's top-level QWindow (an MDI child's: its main window's).
+QWindow *TopWindowOf(const TCustomForm *form);
+
+} // namespace realevents
