@@ -500,7 +500,7 @@ void TQtWindow::ToFront()
 void TQtWindow::ActivatedByUser()
 {
     TCustomForm *f = Form();
-    if (!f || m_dismantled || !f->Visible() || f->Active()) return;
+    if (!f || m_dismantled || !f->Visible() || f->Active() || f->Releasing()) return;
     TWeak<TCustomForm> weak(f);
     try {
         Screen()->Activate(f);

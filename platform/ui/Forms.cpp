@@ -260,7 +260,8 @@ void TCustomForm::BringToFront()
 
 void TCustomForm::SetZOrder(bool TopMost)
 {
-    if (!Visible() || m_destroyed) return;
+    // A released form is going: nothing brings it forward again (a click on the tab of a closing screen).
+    if (!Visible() || m_destroyed || m_released) return;
     if (TopMost) {
         TWeak<TCustomForm> self(this);
         Screen()->Activate(this);

@@ -256,6 +256,21 @@ TEST_F(Forms, ASecondCloseOfAClosingOrReleasedFormAsksNothing)
     EXPECT_EQ(destroyed, 1);
 }
 
+TEST_F(Forms, AReleasedFormIsNotBroughtForwardAgain)
+{
+    auto *closing = New<TfDialog>(nullptr);
+    auto *other = New<TfDialog>(nullptr);
+    closing->Show();
+    other->Show();
+    ASSERT_EQ(Screen()->ActiveForm(), other);
+    closing->Release();
+    closing->BringToFront();   // its tab clicked while it closes
+    EXPECT_EQ(Screen()->ActiveForm(), other);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Screen()->ActiveForm(), other);
+    other->Free();
+}
+
 TEST_F(Forms, AFormReleasedByItsOwnHandlerGoesWhenTheHandlerReturnsEvenIfEventsRunMeanwhile)
 {
     EnsureCoreApplication();
