@@ -24,6 +24,7 @@
 #include "ui/Grids.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
+#include "ui/UIService.h"
 #include "utils/CommonUtilsDataSet.h"
 #include "utils/CommonUtilsIdentifiers.h"
 #include "utils/CommonUtilsXml.h"
