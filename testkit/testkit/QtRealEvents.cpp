@@ -1,4 +1,4 @@
-#include "testkit/RealEvents.h"
+#include "testkit/QtRealEvents.h"
 
 #include "qt/QtUIService.h"
 #include "qt/QtWindow.h"

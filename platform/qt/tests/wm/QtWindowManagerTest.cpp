@@ -2,7 +2,7 @@
 // label "xvfb"): a maximised window is the manager's maximised window inside the screen's work area, a borderless
 // window has no frame, the centred positions hold, and a window shown while a modal window runs lies above it.
 #include "testkit/QtFixture.h"
-#include "testkit/RealEvents.h"
+#include "testkit/QtRealEvents.h"
 
 #include "ui/StdCtrls.h"
 

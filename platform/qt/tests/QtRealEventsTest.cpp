@@ -4,7 +4,7 @@
 // pictures and panels; keys reach a form without a focused control; a window shown over a modal one takes input;
 // a log keeps its last line in view; selected rows keep readable colours.
 #include "testkit/QtFixture.h"
-#include "testkit/RealEvents.h"
+#include "testkit/QtRealEvents.h"
 
 #include "qt/QtWindow.h"
 #include "ui/ExtCtrls.h"
