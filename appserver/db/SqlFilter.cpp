@@ -314,7 +314,7 @@ bool readNullValue(const Variant &v, int &closing)
 
 } // namespace
 
-SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix)
+SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix, int maxInValues)
 {
     SqlFilter out;
     if (filterList.IsNull() || filterList.IsEmpty())
@@ -407,7 +407,16 @@ SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix)
             cond = field + (negate ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"));
         } else if (op == QLatin1String("IN")) {
             QStringList names;
+            const auto tooMany = [&] {
+                return ESqlDialectError(
+                    rowError(r,
+                             QStringLiteral("the IN list holds more than %1 values (the most the server "
+                                            "takes in one list); value %2 is beyond it")
+                                 .arg(maxInValues)
+                                 .arg(maxInValues + 1)));
+            };
             if (value.IsArray()) {
+                if (maxInValues > 0 && value.Elements().size() > maxInValues) throw tooMany();
                 for (const Variant &e : value.Elements()) {
                     if (e.IsArray())
                         throw ESqlDialectError(rowError(r, QStringLiteral("an element of the IN list is an array")));
@@ -430,6 +439,7 @@ SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix)
                         v = vt[i].text.contains(u'.') ? Variant(-vt[i].text.toDouble()) : Variant(-vt[i].text.toLongLong());
                     } else
                         throw ESqlDialectError(rowError(r, QStringLiteral("the IN list may hold only quoted texts and numbers")));
+                    if (maxInValues > 0 && names.size() >= maxInValues) throw tooMany();
                     names << bind(normaliseValue(v, numericField));
                     if (i + 1 < vt.size() - 1) {
                         if (!vt[i + 1].isOp(",") || i + 2 >= vt.size() - 1)
