@@ -332,16 +332,16 @@ TEST(ServerBounds, AWriteWithManyOpenProvidersStaysWithinTheProviderMemoryBound)
         {
             TTestClient admin(server.Port());
             ASSERT_EQ(admin.LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
-            ASSERT_EQ(
-                admin.S().ExecuteSQLScript(
-                    QStringLiteral("CREATE TABLE T_Big (Id INTEGER PRIMARY KEY, Comp_Id TEXT, Txt TEXT); "
-                                   "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < ") +
-                    QString::number(kRows) +
-                    QStringLiteral(") INSERT INTO T_Big SELECT x, '1', printf('%0100d', x) FROM c; "
-                                   "INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, SQLText, BaseTable, KeyFields) "
-                                   "VALUES (99901, 99901, 0, 'SELECT Id, Txt FROM T_Big WHERE Comp_Id = :Comp_Id ORDER "
-                                   "BY Id', '', '')")),
-                0);
+            const QString script[] = {
+                QStringLiteral("CREATE TABLE T_Big (Id INTEGER PRIMARY KEY, Comp_Id TEXT, Txt TEXT)"),
+                QStringLiteral("INSERT INTO T_Big SELECT x, '1', printf('%0100d', x) FROM (WITH RECURSIVE c(x) AS "
+                               "(SELECT 1 UNION ALL "
+                               "SELECT x + 1 FROM c WHERE x < ") +
+                    QString::number(kRows) + QStringLiteral(") SELECT x FROM c)"),
+                QStringLiteral("INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, SQLText, BaseTable, KeyFields) VALUES "
+                               "(99901, 99901, 0, "
+                               "'SELECT Id, Txt FROM T_Big WHERE Comp_Id = :Comp_Id ORDER BY Id', '', '')")};
+            for (const QString &sql : script) ASSERT_EQ(admin.S().ExecuteSQLScript(sql), 0) << sql.toStdString();
         }
         TTestClient user(server.Port());
         ASSERT_EQ(user.LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
@@ -414,7 +414,7 @@ TEST(ServerBounds, FunctionsThatReachNativeCodeAreRefusedToEveryUser)
     ASSERT_NE(server.Port(), 0);
     const char *users[][2] = {{"DEMO", "demo"}, {"SYSADMIN", "admin"}};
     const char *statements[] = {"SELECT hex(fts3_tokenizer('simple')) AS n",
-                                "SELECT fts3_tokenizer('x', x'4141414141414141') AS n",
+                                "SELECT fts3_tokenizer('x', randomblob(8)) AS n",
                                 "SELECT load_extension('libc.so.6') AS n"};
     for (const auto &u : users) {
         TTestClient c(server.Port());
