@@ -56,7 +56,7 @@ const TLimit kLimits[] = {
     {"transaction-max-length", "seconds a transaction may stay open in all before it is rolled back (1800)",
      &TAppServerOptions::TransactionMaxLength, nullptr, 0},
     {"statement-timeout", "seconds one statement may run (30)", &TAppServerOptions::StatementTimeout, nullptr, 0},
-    {"max-sql-length", "bytes of one statement's text (1048576)", nullptr, &TAppServerOptions::MaxSqlLength, 1024},
+    {"max-sql-length", "bytes of one statement's text (16777216)", nullptr, &TAppServerOptions::MaxSqlLength, 1024},
     {"max-value-length", "bytes of one text or blob (33554432)", nullptr, &TAppServerOptions::MaxValueLength, 65536},
     {"connection-memory", "MiB of SQLite's memory per session (64; 0 no limit)",
      &TAppServerOptions::ConnectionMemoryMiB, nullptr, 8},

@@ -507,6 +507,10 @@ int guardAuthorize(void *data, int action, const char *a, const char *b, const c
     case SQLITE_UPDATE:
     case SQLITE_DELETE: {
         const QString table = QString::fromUtf8(a ? a : "");
+        // A virtual table's declaration (json_each, as long IN lists read it) is authorised as an UPDATE of the
+        // schema table; SQLite itself (defensive mode, no writable_schema) never lets a statement write that table.
+        if (action == SQLITE_UPDATE && (sameName(a, "sqlite_master") || sameName(a, "sqlite_temp_master")))
+            return SQLITE_OK;
         if (table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) && !g.schemaChanges)
             return refuse(QStringLiteral("writing the schema catalogue (%1)").arg(table));
         if (action == SQLITE_UPDATE && sameName(a, "N_Users") && sameName(b, "LoginPass"))

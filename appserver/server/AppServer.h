@@ -56,7 +56,7 @@ struct TAppServerOptions {
     // connection, the rows open providers may hold in memory when their session writes (beyond it a provider
     // reads its query again at its next fetch), and the values of one IN list of a filter.
     double StatementTimeout = 30.0;
-    int MaxSqlLength = 1024 * 1024;
+    int MaxSqlLength = 16 * 1024 * 1024;
     int MaxValueLength = 32 * 1024 * 1024;
     double ConnectionMemoryMiB = 64;
     double ProviderMemoryMiB = 16;

@@ -192,6 +192,38 @@ TEST(WorkLimits, NoSqlReachesNativeCodeGuardedOrNot)
     }
 }
 
+// Long IN lists read their values with json_each, whose declaration the guard lets through; the schema table itself
+// stays unwritable.
+TEST(WorkLimits, ALongInListIsReadUnderTheGuardAndTheSchemaTableStaysUnwritable)
+{
+    Database db;
+    db.OpenMemory(sqlDir());
+    SqlGuardPolicy g;
+    g.active = true;
+    g.user = QStringLiteral("DEMO");
+    g.company = QStringLiteral("1");
+    db.SetGuard(g);
+    TVariantArray ids;
+    for (int i = 0; i < 500; ++i) ids.append(Variant(QString::number(i)));
+    const SqlFilter f = SqlBuildFilter(Variant(TVariantArray {Variant(TVariantArray {
+        Variant(QStringLiteral("Id")), Variant(QStringLiteral("IN")), Variant(ids), Variant(QString())})}));
+    const SqlResult in =
+        db.Execute(SqlComposeSelect(QStringLiteral("SELECT count(*) FROM N_BusinessGroup"), f.condition), f.params);
+    const SqlResult all =
+        db.Query(QStringLiteral("SELECT count(*) FROM N_BusinessGroup WHERE CAST(Id AS INTEGER) BETWEEN 0 AND 499 "
+                                "AND Id = CAST(CAST(Id AS INTEGER) AS TEXT)"));
+    EXPECT_EQ(in.rows.first().first().ToInt(), all.rows.first().first().ToInt());
+    EXPECT_GT(in.rows.first().first().ToInt(), 0);
+    for (const char *sql : {"UPDATE sqlite_master SET sql = 'x' WHERE name = 'N_Users'",
+                            "DELETE FROM sqlite_master WHERE name = 'N_Users'"})
+        EXPECT_FALSE(failureOf([&] { db.Execute(QString::fromUtf8(sql)); }).isEmpty()) << sql;
+    EXPECT_EQ(db.Query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'N_Users'"))
+                  .rows.first()
+                  .first()
+                  .ToInt(),
+              1);
+}
+
 // Rows 1..n of a table, read by cursors that stand at different places when the connection writes.
 TEST(WorkLimits, CursorsBeyondTheirMemoryBoundRunAgainFromWhereTheyStoodAndHandOutEveryRowOnce)
 {
