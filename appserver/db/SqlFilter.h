@@ -15,7 +15,9 @@
 //   - the logic is ")"*, then AND or OR, then "("*, or on the last row an ORDER BY list of columns with ASC/DESC;
 //   - the fifth element holds opening brackets, or closing brackets optionally followed by AND / OR;
 //   - comment markers and ";" are refused in every part but the value; brackets must balance over the list;
-//   - an IN list holds at most maxInValues values.
+//   - an IN list holds at most maxInValues values; one of more than 64 is bound as one JSON array parameter and read
+//     with json_each (SQLite looks named parameters up one by one while preparing, so thousands would cost the
+//     square of their number).
 // Anything else raises ESqlDialectError naming the row and the part that failed.
 #pragma once
 
