@@ -5,8 +5,11 @@
 // call's latency in ms (averaged over the clients). Run: build with -DCORVAN_BENCH=ON, then bin/bench_appserver.
 // BM_NeverReadingFlood: clients that send pings as fast as they can and never read the pongs; the process's resident
 // memory while they do (the server reads no further request while an answer waits, so it stays flat).
+// BM_BindInValues: a filter row with an IN list of n values built, composed and run on its own connection (the cost
+// per value stays flat from 1,000 to 100,000 values: binding looks each parameter up once).
 // Figures are in bench/README.md ("Application server").
 #include "db/Database.h"
+#include "db/SqlFilter.h"
 #include "testkit/TestServer.h"
 
 #include <QtCore/QCoreApplication>
@@ -69,6 +72,17 @@ struct Latencies {
     }
 };
 
+// Resident memory of this process in MiB (/proc/self/statm).
+double residentMiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 void BM_RequestValue(benchmark::State &state)
 {
     Client c(g_server->Port());
@@ -86,6 +100,7 @@ void BM_RequestValue(benchmark::State &state)
         lat.ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     lat.report(state);
+    if (state.thread_index() == 0) state.counters["rss_MiB"] = residentMiB();
 }
 
 // One RequestData and the fetch of all 2,003 rows in packets of 100 (21 provider round trips).
@@ -114,6 +129,7 @@ void BM_RequestDataAndFetch(benchmark::State &state)
     }
     lat.report(state);
     state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsRate);
+    if (state.thread_index() == 0) state.counters["rss_MiB"] = residentMiB();
 }
 
 // RequestData of a screen reading 100,000 rows of ten fields (an integer key, two texts, two floats, a date-time,
@@ -196,18 +212,6 @@ void BM_UpdateClientData(benchmark::State &state)
     lat.report(state);
 }
 
-// Resident memory of this process in MiB (/proc/self/statm).
-double residentMiB()
-{
-    long pages = 0, resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 // state.range(0) plain sockets flood the server with pings for a second and never read; counters: the resident
 // memory before and at its highest during the flood, the bytes the clients got sent, the most answer bytes one
 // connection of the server held at once.
@@ -263,6 +267,35 @@ void BM_NeverReadingFlood(benchmark::State &state)
     state.counters["peak_queued_bytes"] = double(g_server->PeakQueuedBytes());
 }
 
+void BM_BindInValues(benchmark::State &state)
+{
+    static Database db;
+    if (!db.IsOpen()) {
+        db.OpenMemory();
+        db.ExecScript(
+            QStringLiteral("CREATE TABLE T (Id INTEGER PRIMARY KEY); WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                           "SELECT x + 1 FROM c WHERE x < 200000) INSERT INTO T SELECT x FROM c;"));
+    }
+    const int n = int(state.range(0));
+    TVariantArray values;
+    for (int i = 0; i < n; ++i) values.append(Variant(2 * i + 1));
+    const Variant rows = VarArrayOf({VarArrayOf(
+        {Variant(QStringLiteral("Id")), Variant(QStringLiteral("IN")), Variant(values), Variant(QString())})});
+    double ns = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const SqlFilter f = SqlBuildFilter(rows, QStringLiteral("flt"), 0);
+        const SqlResult r =
+            db.Execute(SqlComposeSelect(QStringLiteral("SELECT count(*) FROM T"), f.condition), f.params);
+        ns += double(t.nsecsElapsed());
+        if (r.rows.first().first().ToInt() != n) state.SkipWithError("wrong count");
+    }
+    state.counters["ns_per_value"] =
+        ns / (double(n) * double(std::max<benchmark::IterationCount>(state.iterations(), 1)));
+}
+
+BENCHMARK(BM_BindInValues)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RequestValue)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_RequestDataAndFetch)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Fetch100000)->ArgName("packet")->Arg(64)->Arg(-1)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(2.0);

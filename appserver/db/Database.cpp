@@ -4,6 +4,7 @@
 #include "dialect/SqlDateText.h"
 #include "dialect/SqlDialect.h"
 #include "db/SqlFunctions.h"
+#include "db/SqlMemory.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -12,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <list>
@@ -75,11 +77,9 @@ bool validUtf8(const char *text, qsizetype n)
     return true;
 }
 
-// SQLite keeps memory statistics by default, counting every allocation under one lock that all connections of the
-// process share: the sessions' threads then queue for it on every row they read. The server reads no statistics,
-// so they are off. SQLite takes this only before it initialises (before the first connection opens): hence at
-// load time.
-[[maybe_unused]] const int sqliteMemoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+// SQLite takes its configuration (memory statistics off, the allocator that counts each connection's memory) only
+// before it initialises, before the first connection opens: hence at load time.
+[[maybe_unused]] const bool sqliteConfigured = (SqlConfigureLibrary(), true);
 
 } // namespace
 
@@ -168,9 +168,20 @@ void bindValue(sqlite3 *db, sqlite3_stmt *st, int idx, const Variant &v, const Q
         throw ESqlError(sqliteMessage(db));
 }
 
+// A parameter's name as it is looked up: without its prefix character, case folded.
+QString parameterKey(QStringView name)
+{
+    if (name.startsWith(u':') || name.startsWith(u'@') || name.startsWith(u'$') || name.startsWith(u'?'))
+        name = name.mid(1);
+    return name.toString().toCaseFolded();
+}
+
 void bindAll(sqlite3 *db, sqlite3_stmt *st, const SqlParams &params)
 {
     const int count = sqlite3_bind_parameter_count(st);
+    // The named values by name, made once: binding costs one look-up per parameter, whatever their number.
+    QHash<QString, const Variant *> byName;
+    bool indexed = false;
     for (int idx = 1; idx <= count; ++idx) {
         const char *rawName = sqlite3_bind_parameter_name(st, idx);
         const QString pname = rawName ? QString::fromUtf8(rawName) : QStringLiteral("?");
@@ -180,22 +191,20 @@ void bindAll(sqlite3 *db, sqlite3_stmt *st, const SqlParams &params)
             bindValue(db, st, idx, params.positional[idx - 1], pname);
             continue;
         }
-        const QString bare = pname.mid(1);
-        const Variant *value = nullptr;
-        for (const auto &nv : params.named) {
-            QString n = nv.first;
-            if (n.startsWith(u':') || n.startsWith(u'@') || n.startsWith(u'$'))
-                n = n.mid(1);
-            if (n.compare(bare, Qt::CaseInsensitive) == 0) {
-                value = &nv.second;
-                break;
+        if (!indexed) {
+            byName.reserve(params.named.size());
+            for (const auto &nv : params.named) {
+                const QString key = parameterKey(nv.first);
+                if (!byName.contains(key)) // the first value of a name is the one bound
+                    byName.insert(key, &nv.second);
             }
+            indexed = true;
         }
+        const Variant *value = byName.value(parameterKey(pname));
         if (!value)
             throw ESqlError(QStringLiteral("No value for parameter %1").arg(pname));
         bindValue(db, st, idx, *value, pname);
     }
-
 }
 
 // The arguments of a table-function call, its bound parameters replaced by their values.
@@ -255,13 +264,107 @@ struct Database::Impl {
     int relaxDepth = 0;
     QString refusal;                              // what the authorizer refused last
 
+    // The bounds of the connection's work (SqlWorkLimits) and their state.
+    SqlWorkLimits limits;
+    SqlMemoryAccount *account = SqlAcquireMemoryAccount();
+    int defaultSqlLength = 0, defaultValueLength = 0; // SQLite's own limits, restored when a bound is lifted
+    std::function<bool()> stopCheck;
+    QString stopWhy;
+    int workDepth = 0;                              // > 0 while the connection works for a caller
+    std::chrono::steady_clock::time_point deadline; // of the statement running now
+    std::chrono::steady_clock::time_point nextStopCheck;
+    QString stopReason; // why the progress handler stopped the statement
+
+    ~Impl() { SqlReleaseMemoryAccount(account); }
+
     bool enforced() const { return guard.active && relaxDepth == 0; }
-    // The message of the last failure: the authorizer's reason when it refused, else SQLite's own.
+    // The server's own wording of a failure caused by a bound or a refusal; empty for other failures.
+    QString boundFailure() const
+    {
+        // A refusal of the authorizer at prepare time comes as SQLITE_AUTH or as "not authorized ..." (functions).
+        if (!refusal.isEmpty() &&
+            (sqlite3_errcode(db) == SQLITE_AUTH || qstrncmp(sqlite3_errmsg(db), "not authorized", 14) == 0))
+            return QStringLiteral("Refused: ") + refusal;
+        switch (sqlite3_errcode(db)) {
+        case SQLITE_AUTH:
+            return QString();
+        case SQLITE_INTERRUPT:
+            return stopReason;
+        case SQLITE_NOMEM:
+            if (account->exceeded.load())
+                return QStringLiteral(
+                           "Refused: the statement needs more than %1 MiB of the server's memory (its limit per "
+                           "connection); read fewer or smaller rows")
+                    .arg(limits.memoryBytes / (1024 * 1024));
+            return QString();
+        case SQLITE_TOOBIG:
+            return QStringLiteral(
+                       "Refused: %1 (the server takes statements of at most %2 bytes and texts or blobs of at most "
+                       "%3 bytes)")
+                .arg(sqliteMessage(db))
+                .arg(sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, -1))
+                .arg(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1));
+        default:
+            return QString();
+        }
+    }
+    // The message of the last failure: the bound or the authorizer's reason when one stopped it, else SQLite's own.
     QString failure() const
     {
-        if (sqlite3_errcode(db) == SQLITE_AUTH && !refusal.isEmpty())
-            return QStringLiteral("Refused: ") + refusal;
-        return clearMessage(sqliteMessage(db));
+        const QString bound = boundFailure();
+        return bound.isEmpty() ? clearMessage(sqliteMessage(db)) : bound;
+    }
+
+    // Called by SQLite every few hundred steps of a statement: true stops it.
+    bool overBudget()
+    {
+        if (workDepth == 0) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (limits.statementSeconds > 0 && now > deadline) {
+            stopReason = QStringLiteral("Refused: the statement ran longer than %1 s (the server's limit for one "
+                                        "statement); narrow what it reads")
+                             .arg(limits.statementSeconds);
+            return true;
+        }
+        if (stopCheck && now >= nextStopCheck) {
+            nextStopCheck = now + std::chrono::milliseconds(50);
+            if (stopCheck()) {
+                stopReason = stopWhy;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The connection works for a caller while one lives (nests): the statement clock runs from the outermost, and
+    // SQLite's allocations count to the connection.
+    struct Work {
+        Impl *d;
+        SqlMemoryScope memory;
+        explicit Work(Impl *impl) : d(impl), memory(impl ? impl->account : nullptr)
+        {
+            if (d && d->workDepth++ == 0) {
+                const auto now = std::chrono::steady_clock::now();
+                d->deadline = now + std::chrono::microseconds(qint64(d->limits.statementSeconds * 1e6));
+                d->nextStopCheck = now;
+                d->stopReason.clear();
+                d->account->exceeded = false;
+            }
+        }
+        ~Work()
+        {
+            if (d) --d->workDepth;
+        }
+        Work(const Work &) = delete;
+        Work &operator=(const Work &) = delete;
+    };
+
+    void applyLimits()
+    {
+        account->limit = limits.memoryBytes;
+        if (!db) return;
+        sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, limits.maxSqlLength > 0 ? limits.maxSqlLength : defaultSqlLength);
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, limits.maxValueLength > 0 ? limits.maxValueLength : defaultValueLength);
     }
     // Statements are cached per guard state: the authorizer decides when a statement is prepared.
     QString cacheKey(const QString &text) const { return (enforced() ? QStringLiteral("G ") : QStringLiteral("R ")) + text; }
@@ -285,14 +388,14 @@ struct Database::Impl {
 
     void exec(const char *sql)
     {
+        Work work(this);
         char *err = nullptr;
         refusal.clear();
         if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
             QString msg = QString::fromUtf8(err ? err : "unknown error");
             sqlite3_free(err);
-            if (sqlite3_errcode(db) == SQLITE_AUTH && !refusal.isEmpty())
-                msg = QStringLiteral("Refused: ") + refusal;
-            throw ESqlError(msg);
+            const QString bound = boundFailure();
+            throw ESqlError(bound.isEmpty() ? msg : bound);
         }
     }
 };
@@ -379,6 +482,10 @@ int guardAuthorize(void *data, int action, const char *a, const char *b, const c
     };
     if (action == SQLITE_ATTACH || action == SQLITE_DETACH)
         return refuse(QStringLiteral("ATTACH and DETACH are not allowed"));
+    // Functions that reach native code: a tokenizer's address (read or set) and loading a library.
+    if (action == SQLITE_FUNCTION && (sameName(b, "fts3_tokenizer") || sameName(b, "load_extension")))
+        return refuse(
+            QStringLiteral("the function %1 (no SQL reaches the server's native code)").arg(QString::fromUtf8(b)));
     if (!d->enforced())
         return SQLITE_OK;
     const SqlGuardPolicy &g = d->guard;
@@ -400,6 +507,10 @@ int guardAuthorize(void *data, int action, const char *a, const char *b, const c
     case SQLITE_UPDATE:
     case SQLITE_DELETE: {
         const QString table = QString::fromUtf8(a ? a : "");
+        // A virtual table's declaration (json_each, as long IN lists read it) is authorised as an UPDATE of the
+        // schema table; SQLite itself (defensive mode, no writable_schema) never lets a statement write that table.
+        if (action == SQLITE_UPDATE && (sameName(a, "sqlite_master") || sameName(a, "sqlite_temp_master")))
+            return SQLITE_OK;
         if (table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) && !g.schemaChanges)
             return refuse(QStringLiteral("writing the schema catalogue (%1)").arg(table));
         if (action == SQLITE_UPDATE && sameName(a, "N_Users") && sameName(b, "LoginPass"))
@@ -610,6 +721,13 @@ void Database::Open(const QString &path, const QString &sqlDir)
     d->name = memory ? QStringLiteral("memory") : QFileInfo(path).completeBaseName();
     try {
         sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        // No path from SQL to native code: the two-argument fts3_tokenizer() and extension loading are off.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+        d->defaultSqlLength = sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, -1);
+        d->defaultValueLength = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1);
+        sqlite3_progress_handler(
+            db, 500, [](void *impl) { return static_cast<Database::Impl *>(impl)->overBudget() ? 1 : 0; }, d.get());
         sqlite3_busy_timeout(db, 5000);
         d->exec("PRAGMA foreign_keys = ON");
         // REPLACE deletes the rows it conflicts with: with recursive triggers those deletes run the guard's row
@@ -634,6 +752,7 @@ void Database::Open(const QString &path, const QString &sqlDir)
             work.Commit();
         }
         installGuard();
+        d->applyLimits();
     } catch (...) {
         Close();
         if (!memory && !existed) {
@@ -659,6 +778,23 @@ void Database::Close()
 }
 
 bool Database::IsOpen() const { return d->db != nullptr; }
+
+void Database::SetWorkLimits(const SqlWorkLimits &limits)
+{
+    d->limits = limits;
+    d->applyLimits();
+}
+
+const SqlWorkLimits &Database::WorkLimits() const
+{
+    return d->limits;
+}
+
+void Database::SetStopCheck(std::function<bool()> check, QString why)
+{
+    d->stopCheck = std::move(check);
+    d->stopWhy = std::move(why);
+}
 QString Database::Name() const { return d->name; }
 QString Database::Path() const { return d->path; }
 sqlite3 *Database::Handle() const { return d->db; }
@@ -676,6 +812,7 @@ SqlResult Database::Query(const QString &sqliteText, const SqlParams &params)
 {
     if (!d->db)
         throw ESqlError(QStringLiteral("The database is not open"));
+    Impl::Work work(d.get());
     sqlite3 *db = d->db;
     sqlite3_stmt *st = nullptr;
     Impl::Cached *cached = nullptr;
@@ -997,9 +1134,28 @@ QString Database::evaluateFunctions(const SqlPlanStatement &st, const SqlParams 
     return SqlJoin(withFunctionRows(st.tokens, rows));
 }
 
+namespace {
+
+// Estimated memory of a row held as values.
+qint64 rowBytes(const QList<Variant> &row)
+{
+    qint64 n = 32 + qint64(row.size()) * qint64(sizeof(Variant));
+    for (const Variant &v : row)
+        if (v.IsStr()) n += 32 + 2 * qint64(v.StrRef().size());
+    return n;
+}
+
+} // namespace
+
 struct SqlCursor::Impl {
+    Database::Impl *owner = nullptr;
     sqlite3 *db = nullptr;
     sqlite3_stmt *st = nullptr;         // set while the statement stands on a row not yet handed out
+    QString text;                       // the statement (SQLite text) and its values, to run it again
+    SqlParams params;
+    qint64 consumed = 0;  // rows taken out of the statement (handed out or held)
+    bool dropped = false; // the statement ended at a write; it runs again at the next fetch
+    qint64 heldBytes = 0; // estimated memory of the held rows not handed out yet
     QList<SqlColumn> columns;
     QList<QString> decl;
     QList<QList<Variant>> held;         // a batch's result, or the rows read at a detach
@@ -1037,7 +1193,7 @@ struct SqlCursor::Impl {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW)
             return;
-        const QString msg = rc == SQLITE_DONE ? QString() : clearMessage(sqliteMessage(db));
+        const QString msg = rc == SQLITE_DONE ? QString() : owner ? owner->failure() : clearMessage(sqliteMessage(db));
         sqlite3_finalize(st);
         st = nullptr;
         if (rc != SQLITE_DONE)
@@ -1064,7 +1220,16 @@ struct SqlCursor::Impl {
     QList<Variant> take()
     {
         QList<Variant> row = havePeeked ? std::move(peeked) : values();
+        ++consumed;
         step();
+        return row;
+    }
+    // A held row handed out: its memory no longer counts.
+    QList<Variant> takeHeld()
+    {
+        QList<Variant> row = std::move(held[next]);
+        held[next++] = {};
+        heldBytes = std::max<qint64>(0, heldBytes - rowBytes(row));
         return row;
     }
 
@@ -1130,21 +1295,57 @@ struct SqlCursor::Impl {
         return cells.data();
     }
 
-    // Reads every row left into `held` and ends the statement, so the connection's read of the database ends.
-    void drain()
+    // Reads the rows left into `held` and ends the statement, so the connection's read of the database ends. With
+    // a bound (budget > 0: bytes the held rows of all cursors may still take), the rows beyond it are not read:
+    // the statement ends and runs again at the next fetch, from the row it stood on.
+    void drain(qint64 *budget)
     {
         try {
-            while (st)
-                held.append(take());
+            while (st) {
+                if (budget && *budget <= 0) {
+                    sqlite3_finalize(st);
+                    st = nullptr;
+                    havePeeked = false;
+                    dropped = true;
+                    return;
+                }
+                QList<Variant> row = take();
+                const qint64 bytes = rowBytes(row);
+                held.append(std::move(row));
+                heldBytes += bytes;
+                if (budget) *budget -= bytes;
+            }
         } catch (const ESqlError &e) {
             error = e.Message();
         }
+    }
+    // A statement that ended at a write runs again, and passes the rows it had handed out or held already. The
+    // rows come as the database is now: rows added or removed before the position move it.
+    void resume()
+    {
+        if (!dropped || next < held.size()) return;
+        dropped = false;
+        sqlite3_stmt *s = nullptr;
+        owner->refusal.clear();
+        if (sqlite3_prepare16_v2(db, text.utf16(), int(text.size() * 2), &s, nullptr) != SQLITE_OK)
+            throw ESqlError(owner->failure());
+        st = s;
+        try {
+            bindAll(db, st, params);
+        } catch (...) {
+            sqlite3_finalize(st);
+            st = nullptr;
+            throw;
+        }
+        step();
+        for (qint64 i = 0; i < consumed && st; ++i) step();
     }
     void releaseHeld()
     {
         if (next >= held.size()) {
             held.clear();
             next = 0;
+            heldBytes = 0;
         }
     }
 };
@@ -1161,12 +1362,19 @@ SqlCursor::~SqlCursor()
 
 const QList<SqlColumn> &SqlCursor::Columns() const { return d->columns; }
 
-bool SqlCursor::AtEnd() const { return d->next >= d->held.size() && !d->st; }
+bool SqlCursor::AtEnd() const
+{
+    return d->next >= d->held.size() && !d->st && !d->dropped;
+}
 
 const QList<Variant> *SqlCursor::Peek() const
 {
     if (d->next < d->held.size())
         return &d->held[d->next];
+    if (d->dropped) {
+        Database::Impl::Work work(d->owner);
+        d->resume();
+    }
     return d->st ? &d->current() : nullptr;
 }
 
@@ -1174,12 +1382,12 @@ QList<QList<Variant>> SqlCursor::Fetch(int count)
 {
     if (!d->error.isEmpty())
         throw ESqlError(d->error);
+    Database::Impl::Work work(d->owner);
     QList<QList<Variant>> out;
-    while ((count < 0 || out.size() < count) && d->next < d->held.size())
-        out.append(std::move(d->held[d->next++]));
-    while ((count < 0 || out.size() < count) && d->st)
-        out.append(d->take());
+    while ((count < 0 || out.size() < count) && d->next < d->held.size()) out.append(d->takeHeld());
     d->releaseHeld();
+    if (count < 0 || out.size() < count) d->resume();
+    while ((count < 0 || out.size() < count) && d->st) out.append(d->take());
     return out;
 }
 
@@ -1187,21 +1395,23 @@ qsizetype SqlCursor::FetchInto(int count, SqlRowSink &sink)
 {
     if (!d->error.isEmpty())
         throw ESqlError(d->error);
+    Database::Impl::Work work(d->owner);
     qsizetype n = 0;
     while ((count < 0 || n < count) && d->next < d->held.size()) {
-        sink.Values(d->held[d->next]);
-        d->held[d->next++] = {};
+        sink.Values(d->takeHeld());
         ++n;
     }
+    d->releaseHeld();
+    if (count < 0 || n < count) d->resume();
     while ((count < 0 || n < count) && d->st) {
         if (d->havePeeked)
             sink.Values(d->peeked);
         else
             sink.Cells(d->readCells(), qsizetype(d->cells.size()));
         ++n;
+        ++d->consumed;
         d->step();
     }
-    d->releaseHeld();
     return n;
 }
 
@@ -1209,6 +1419,7 @@ std::unique_ptr<SqlCursor> Database::OpenCursor(const QString &sqlServerText, co
 {
     if (!d->db)
         throw ESqlError(QStringLiteral("The database is not open"));
+    Impl::Work work(d.get());
     const SqlPlan plan = SqlTranslate(sqlServerText, *d->registry, d->guard.active && d->guard.schemaChanges);
     std::unique_ptr<SqlCursor> cursor(new SqlCursor);
     const bool singleRead = plan.statements.size() == 1 && plan.statements.first().kind == SqlPlanStatement::Statement
@@ -1228,8 +1439,11 @@ std::unique_ptr<SqlCursor> Database::OpenCursor(const QString &sqlServerText, co
     if (!st)
         throw ESqlError(QStringLiteral("The SQL text holds no statement"));
     SqlCursor::Impl &c = *cursor->d;
+    c.owner = d.get();
     c.db = d->db;
     c.st = st;
+    c.text = text;
+    c.params = params;
     bindAll(d->db, st, params);
     c.columns = columnsOf(st);
     for (const SqlColumn &col : c.columns)
@@ -1243,8 +1457,18 @@ std::unique_ptr<SqlCursor> Database::OpenCursor(const QString &sqlServerText, co
 
 void Database::detachCursors()
 {
+    if (d->cursors.empty()) return;
+    Impl::Work work(d.get());
     // Copy: a cursor that reaches its end leaves the list only when it is destroyed.
     const std::vector<SqlCursor *> open = d->cursors;
-    for (SqlCursor *c : open)
-        c->d->drain();
+    qint64 budget = d->limits.cursorMemoryBytes;
+    if (budget > 0) budget -= CursorHeldBytes();
+    for (SqlCursor *c : open) c->d->drain(d->limits.cursorMemoryBytes > 0 ? &budget : nullptr);
+}
+
+qint64 Database::CursorHeldBytes() const
+{
+    qint64 n = 0;
+    for (const SqlCursor *c : d->cursors) n += c->d->heldBytes;
+    return n;
 }

@@ -21,6 +21,7 @@
 #include <QtCore/QPair>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -105,6 +106,17 @@ struct SqlGuardPolicy {
     QSet<QString> writableTables;  // protected tables the session may write, upper case
 };
 
+// Bounds of the work of one connection (0: none). The server sets them on every session's connection.
+struct SqlWorkLimits {
+    double statementSeconds = 0; // time one statement may run (one Query, one fetch of a cursor, one script)
+    int maxSqlLength = 0;        // bytes of one statement's text (SQLITE_LIMIT_SQL_LENGTH)
+    int maxValueLength = 0;      // bytes of one text, blob or row (SQLITE_LIMIT_LENGTH)
+    qint64 memoryBytes = 0;      // SQLite's own memory of the connection (its statements, caches, sorts)
+    // Rows of open streaming cursors read into memory when the connection writes; a cursor whose rows would pass
+    // it ends its statement instead and runs it again at its next fetch, from the row it stood on.
+    qint64 cursorMemoryBytes = 0;
+};
+
 class Database {
 public:
     Database();
@@ -161,6 +173,15 @@ public:
 
     sqlite3 *Handle() const;
 
+    // The bounds of this connection's work (SqlWorkLimits); applied at once and at every later Open.
+    void SetWorkLimits(const SqlWorkLimits &limits);
+    const SqlWorkLimits &WorkLimits() const;
+    // Asked while a statement runs (a few times a second at most): true stops it with the error "why" returns,
+    // e.g. when the client the statement works for has closed its connection.
+    void SetStopCheck(std::function<bool()> check, QString why);
+    // The rows streaming cursors of this connection hold in memory now (estimated bytes).
+    qint64 CursorHeldBytes() const;
+
     // The guard (see SqlGuardPolicy). Setting it drops the cached statements: the authorizer decides when a
     // statement is prepared.
     void SetGuard(const SqlGuardPolicy &policy);
@@ -179,7 +200,8 @@ private:
     // The authorizer, the guard function and the row triggers (see SqlGuardPolicy).
     void installGuard();
 
-    // Reads the rest of every open streaming cursor into memory and ends its statement. Called before the
+    // Reads the rest of every open streaming cursor into memory and ends its statement (within the cursor memory
+    // bound; beyond it a cursor ends its statement and runs it again at its next fetch). Called before the
     // connection writes or changes its transaction: a statement still reading holds the connection's view of
     // the database as it was when the statement began, and with it a write would fail as soon as another
     // connection had committed since (and a rollback would abort the read).

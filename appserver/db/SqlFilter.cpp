@@ -2,6 +2,8 @@
 #include "dialect/SqlDateText.h"
 #include "dialect/SqlDialect.h"
 
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
@@ -314,7 +316,32 @@ bool readNullValue(const Variant &v, int &closing)
 
 } // namespace
 
-SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix)
+namespace {
+
+// IN lists up to this many values bind each value as a parameter of its own; longer ones bind one JSON array.
+constexpr int kInValuesAsParameters = 64;
+
+QString jsonArrayOf(const QList<Variant> &values)
+{
+    QJsonArray a;
+    for (const Variant &v : values) {
+        if (v.IsNull() || v.IsEmpty())
+            a.append(QJsonValue(QJsonValue::Null));
+        else if (v.IsBool())
+            a.append(v.BoolValue() ? 1 : 0);
+        else if (v.IsOrdinal())
+            a.append(QJsonValue(qint64(v.ToInt64())));
+        else if (v.IsFloat())
+            a.append(v.ToDouble());
+        else
+            a.append(v.ToString());
+    }
+    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix, int maxInValues)
 {
     SqlFilter out;
     if (filterList.IsNull() || filterList.IsEmpty())
@@ -406,12 +433,21 @@ SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix)
             const bool negate = op.contains(QLatin1String("NOT"));
             cond = field + (negate ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"));
         } else if (op == QLatin1String("IN")) {
-            QStringList names;
+            QList<Variant> names; // the values, bound below
+            const auto tooMany = [&] {
+                return ESqlDialectError(
+                    rowError(r,
+                             QStringLiteral("the IN list holds more than %1 values (the most the server "
+                                            "takes in one list); value %2 is beyond it")
+                                 .arg(maxInValues)
+                                 .arg(maxInValues + 1)));
+            };
             if (value.IsArray()) {
+                if (maxInValues > 0 && value.Elements().size() > maxInValues) throw tooMany();
                 for (const Variant &e : value.Elements()) {
                     if (e.IsArray())
                         throw ESqlDialectError(rowError(r, QStringLiteral("an element of the IN list is an array")));
-                    names << bind(normaliseValue(e, numericField));
+                    names << normaliseValue(e, numericField);
                 }
             } else {
                 const QString listText = VarToStr(value);
@@ -430,7 +466,8 @@ SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix)
                         v = vt[i].text.contains(u'.') ? Variant(-vt[i].text.toDouble()) : Variant(-vt[i].text.toLongLong());
                     } else
                         throw ESqlDialectError(rowError(r, QStringLiteral("the IN list may hold only quoted texts and numbers")));
-                    names << bind(normaliseValue(v, numericField));
+                    if (maxInValues > 0 && names.size() >= maxInValues) throw tooMany();
+                    names << normaliseValue(v, numericField);
                     if (i + 1 < vt.size() - 1) {
                         if (!vt[i + 1].isOp(",") || i + 2 >= vt.size() - 1)
                             throw ESqlDialectError(rowError(r, QStringLiteral("the IN list may hold only quoted texts and numbers")));
@@ -443,7 +480,17 @@ SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix)
             }
             if (names.isEmpty())
                 throw ESqlDialectError(rowError(r, QStringLiteral("the IN list is empty")));
-            cond = field + u' ' + op + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + u')';
+            if (names.size() <= kInValuesAsParameters) {
+                QStringList bound;
+                for (const Variant &v : names) bound << bind(v);
+                cond = field + u' ' + op + QStringLiteral(" (") + bound.join(QStringLiteral(", ")) + u')';
+            } else {
+                // A long list travels as one parameter, a JSON array read by json_each: SQLite looks each named
+                // parameter of a statement up among those before it, which would make thousands of them cost the
+                // square of their number.
+                cond = field + u' ' + op + QStringLiteral(" (SELECT value FROM json_each(") +
+                    bind(Variant(jsonArrayOf(names))) + QStringLiteral("))");
+            }
         } else {
             if (value.IsArray())
                 throw ESqlDialectError(rowError(r, QStringLiteral("the value is an array")));

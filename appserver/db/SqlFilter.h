@@ -14,7 +14,10 @@
 //     ("NULL)"); a date-time text ("2024-01-31 10:00") takes the stored form (SqlDateText.h);
 //   - the logic is ")"*, then AND or OR, then "("*, or on the last row an ORDER BY list of columns with ASC/DESC;
 //   - the fifth element holds opening brackets, or closing brackets optionally followed by AND / OR;
-//   - comment markers and ";" are refused in every part but the value; brackets must balance over the list.
+//   - comment markers and ";" are refused in every part but the value; brackets must balance over the list;
+//   - an IN list holds at most maxInValues values; one of more than 64 is bound as one JSON array parameter and read
+//     with json_each (SQLite looks named parameters up one by one while preparing, so thousands would cost the
+//     square of their number).
 // Anything else raises ESqlDialectError naming the row and the part that failed.
 #pragma once
 
@@ -26,7 +29,12 @@ struct SqlFilter {
     QString orderBy;     // the ORDER BY list carried by the last row's logic ("Name DESC"), or empty
 };
 
-SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix = QStringLiteral("flt"));
+// The most values one IN list takes unless the caller says otherwise (the server's option max-in-values).
+constexpr int kSqlDefaultMaxInValues = 10000;
+
+// maxInValues bounds each IN list (0: no bound); a longer one is refused naming its row.
+SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix = QStringLiteral("flt"),
+                         int maxInValues = kSqlDefaultMaxInValues);
 
 // Checks an ORDER BY list ("A.Name DESC, 2"); a leading "ORDER BY" is allowed. Returns it normalised without the
 // keywords, or raises ESqlDialectError.

@@ -231,6 +231,8 @@ qint64 datePart(const QString &part, const Moment &m)
 
 // ---- the functions ----------------------------------------------------------------------------------------
 
+constexpr qint64 kLikeWorkBound = 2'000'000'000;
+
 void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (isNull(argv[0]) || isNull(argv[1]) || (argc == 3 && isNull(argv[2])))
@@ -243,7 +245,16 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         esc = e[0];
     }
     // like(pattern, value) is how SQLite calls the function for "value LIKE pattern".
-    sqlite3_result_int(ctx, SqlLikeMatch(argText(argv[0]), argText(argv[1]), esc) ? 1 : 0);
+    const QString pattern = argText(argv[0]), value = argText(argv[1]);
+    // A "%" retries the rest of the pattern at every later character: the work grows with the product of the two
+    // lengths, and one comparison cannot be stopped half-way. Beyond a bound it is refused.
+    if (qint64(pattern.size()) * qint64(value.size()) > kLikeWorkBound && pattern.contains(u'%'))
+        return resultError(ctx,
+                           QStringLiteral("Refused: LIKE with a pattern of %1 characters over a text of %2 characters "
+                                          "(too much work for one comparison)")
+                               .arg(pattern.size())
+                               .arg(value.size()));
+    sqlite3_result_int(ctx, SqlLikeMatch(pattern, value, esc) ? 1 : 0);
 }
 
 void fnUpper(sqlite3_context *ctx, int, sqlite3_value **argv)

@@ -217,9 +217,12 @@ void logIn(TCall &c)
     });
     auto refuse = [&](int code) {
         c.Result = Variant(code);
-        s.Context().Log->Info(QStringLiteral("[%1] LogIn of %2 (company %3) refused with %4%5")
-                                  .arg(s.Id(), user, comp).arg(code)
-                                  .arg(wasIn ? QStringLiteral("; %1 is logged out").arg(oldUser) : QString()));
+        // A refusal can repeat without end (a client trying names): counted per user and answer, not written each time.
+        s.Context().Log->Failure(QStringLiteral("LogIn %1 %2").arg(code).arg(TServerLog::Clip(user)),
+                                 QStringLiteral("[%1] LogIn of %2 (company %3) refused with %4%5")
+                                     .arg(s.Id(), TServerLog::Clip(user), TServerLog::Clip(comp))
+                                     .arg(code)
+                                     .arg(wasIn ? QStringLiteral("; %1 is logged out").arg(oldUser) : QString()));
     };
     if (u.rows.isEmpty() || u.rows.first()[3].ToInt() != 1)
         return refuse(-1);
@@ -690,7 +693,7 @@ void requestValue(TCall &c)
     }
     c.V[4] = Variant::Null();
     try {
-        const SqlFilter filter = SqlBuildFilter(c.V[3]);
+        const SqlFilter filter = SqlBuildFilter(c.V[3], QStringLiteral("flt"), c.S.Context().MaxInValues);
         QString select;
         QStringList wanted;
         SqlParams params = filter.params;
@@ -778,7 +781,7 @@ void requestData(TCall &c)
         const bool screen = !db.Query(QStringLiteral("SELECT 1 FROM S_FormList WHERE Id = ?1"), {Variant(formId)}).rows.isEmpty();
         if (!rights.Read && !isSessionScreen(formId) && screen)
             throw Exception(QStringLiteral("Refused: user %1 has no right to view screen %2").arg(c.S.UserId).arg(formId));
-        const SqlFilter filter = SqlBuildFilter(c.V[3]);
+        const SqlFilter filter = SqlBuildFilter(c.V[3], QStringLiteral("flt"), c.S.Context().MaxInValues);
         const SqlFilter security = SqlBuildFilter(securityFilterRows(c.S, rights.SecurityFilter), QStringLiteral("sec"));
         QString condition = filter.condition;
         if (!security.condition.isEmpty())

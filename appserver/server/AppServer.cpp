@@ -20,7 +20,9 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <list>
@@ -32,6 +34,7 @@
 #include <cstring>
 
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QSet>
 #include <QtCore/QThread>
 
 #include <netinet/in.h>
@@ -49,6 +52,20 @@ public:
 protected:
     void incomingConnection(qintptr handle) override { pending.append(handle); }
 };
+
+// What the listener and a connection's thread share of the connection: whether it works on a request now, when it
+// last did, and the listener's order to close it (to make room for a new connection).
+struct TConnState {
+    std::atomic<bool> evict {false};
+    std::atomic<bool> busy {false};
+    std::atomic<qint64> lastActive {0}; // ms of the server's clock when the last request was answered
+};
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 } // namespace
 
@@ -72,13 +89,17 @@ struct TAppServer::Impl {
         std::atomic<bool> done{false};
         QString address;                 // the client's address (without the port)
         std::atomic<int> phase{0};       // TPhase of the connection
+        TConnState state;
     };
     mutable std::mutex connMu;
     std::list<std::unique_ptr<Conn>> conns;
 
     void acceptLoop(std::shared_ptr<std::promise<QString>> started);
     void serve(qintptr fd, Conn *self);
-    int preLoginCount(const QString &address) const;   // under connMu
+    // Connections without a login (of one address, or of all when address is null), not told to close. Under connMu.
+    int preLoginCount(const QString *address) const;
+    // Tells the oldest idle connection without a login (of address, or of all) to close; false when none is idle.
+    bool evictOldestPreLogin(const QString *address); // under connMu
     void reapFinished(bool all);
 };
 
@@ -97,12 +118,15 @@ enum TPhase : int {
 class TConnection {
 public:
     TConnection(TServerContext &ctx, QTcpSocket &sock, const QString &peer, const QString &address,
-                const TAppServerOptions &options, std::atomic<qint64> &queued, std::atomic<qint64> &peak)
+                const TAppServerOptions &options, std::atomic<qint64> &queued, std::atomic<qint64> &peak,
+                TConnState &state)
         : m_ctx(ctx), m_sock(sock), m_peer(peer), m_address(address), m_options(options), m_queued(queued),
-          m_peak(peak), m_secret(newSecret()), m_beats(sock.socketDescriptor(), options.HeartbeatInterval)
+          m_peak(peak), m_state(state), m_secret(newSecret()),
+          m_beats(sock.socketDescriptor(), options.HeartbeatInterval)
     {
         m_phaseSince.start();
         m_sinceFrame.start();
+        m_sinceRequest.start();
     }
     ~TConnection()
     {
@@ -146,10 +170,22 @@ private:
     }
     TSession &session()
     {
-        if (!m_session)
+        if (!m_session) {
             m_session = std::make_unique<TSession>(m_ctx, m_peer);
+            // A statement stops when its client has gone: the peer closed the connection or it failed.
+            const int fd = int(m_sock.socketDescriptor());
+            m_session->SetStopCheck(
+                [fd] {
+                    pollfd pfd {fd, POLLRDHUP, 0};
+                    return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+                },
+                QStringLiteral("The client closed the connection; the statement was stopped"));
+        }
         return *m_session;
     }
+    // Waits seconds, or less when the listener tells the connection to close (then raises ENetError: the
+    // connection closes without an answer). The connection counts as idle meanwhile.
+    void waitIdle(double seconds);
     QString sessionName() const { return m_session ? m_session->Id() : m_peer; }
     void send(const QCborMap &m) { sendFrame(EncodeFrame(m)); }
     void sendFrame(const QByteArray &frame);   // a whole frame encoded already
@@ -170,12 +206,20 @@ private:
             setPhase(PhaseWaiting);   // logged out: waits for a new login as after asking for the session id
     }
     QCborMap callMethod(quint64 id, const QString &text, const QCborValue &params);
+    // The answer for a request after the session's transaction was rolled back by a limit (once), else empty.
+    QCborMap rolledBackAnswer(quint64 id)
+    {
+        if (m_rolledBack.isEmpty()) return {};
+        return MakeError(id, std::exchange(m_rolledBack, QString()));
+    }
+    void rollBack(const QString &why);
 
     TServerContext &m_ctx;
     QTcpSocket &m_sock;
     QString m_peer, m_address;
     const TAppServerOptions &m_options;
     std::atomic<qint64> &m_queued, &m_peak;
+    TConnState &m_state;
     QString m_secret;            // handed out with the session id; registering a callback channel needs it
     std::unique_ptr<TSession> m_session;
     std::shared_ptr<TChannelQueue> m_channel;
@@ -185,23 +229,75 @@ private:
     TPhase m_phase = PhaseNew;
     QElapsedTimer m_phaseSince;   // since the connection entered its phase
     QElapsedTimer m_sinceFrame;   // since the last frame was handled
-    double m_rolledBackAfter = 0;   // > 0: the session's transaction was rolled back after so many idle seconds
+    QElapsedTimer m_sinceRequest; // since the last request that worked on the database was answered
+    QElapsedTimer m_transactionSince; // since the session's open transaction was first seen
+    bool m_transactionSeen = false;
+    QString m_rolledBack; // the error the next request gets after a limit rolled the transaction back
 };
+
+// Calls that do not touch the session's database: they keep a connection alive, never a transaction.
+bool isCheapCall(const QString &method)
+{
+    static const QSet<QString> cheap = [] {
+        QSet<QString> out;
+        for (const char *m :
+             {"CheckConnection", "GetSessionId", "Set_LastRegisteredActivity", "GetServereDate", "Get_ServerName",
+              "GetConnectionString", "GetLogFileName", "RegisterClient", "UpdateClientInterface"})
+            out.insert(QLatin1String(kServerClassPrefix) + QLatin1String(m));
+        return out;
+    }();
+    return cheap.contains(method);
+}
+
+void TConnection::waitIdle(double seconds)
+{
+    m_state.busy = false;
+    struct Busy {
+        TConnState &s;
+        ~Busy() { s.busy = true; }
+    } busyAgain {m_state};
+    QDeadlineTimer until = DeadlineIn(seconds);
+    while (!until.hasExpired()) {
+        if (m_state.evict) throw ENetError(QStringLiteral("The connection made room for a new one"));
+        QThread::msleep(quint64(std::clamp<qint64>(until.remainingTime(), 1, 50)));
+    }
+}
+
+void TConnection::rollBack(const QString &why)
+{
+    try {
+        m_session->Reset();
+    } catch (const std::exception &e) {
+        throw ENetError(QStringLiteral("its open transaction could not be rolled back: %1").arg(ErrorText(e)));
+    }
+    m_transactionSeen = false;
+    m_rolledBack = QStringLiteral("The open transaction was rolled back after %1; nothing of it was saved").arg(why);
+    m_ctx.Log->Error(sessionName(), QStringLiteral("transaction"), QStringLiteral("Rolled back after %1").arg(why));
+}
 
 QString TConnection::CheckLimits()
 {
     const double phaseSeconds = double(m_phaseSince.elapsed()) / 1000.0;
     const double idleSeconds = double(m_sinceFrame.elapsed()) / 1000.0;
-    if (m_session && m_session->InTransaction() && m_options.TransactionIdleTimeout > 0
-        && idleSeconds > m_options.TransactionIdleTimeout) {
-        try {
-            m_session->Reset();
-        } catch (const std::exception &e) {
-            return QStringLiteral("its open transaction could not be rolled back: %1").arg(ErrorText(e));
+    const bool inTransaction = m_session && m_session->InTransaction();
+    if (!inTransaction) {
+        m_transactionSeen = false;
+    } else {
+        if (!m_transactionSeen) {
+            m_transactionSeen = true;
+            m_transactionSince.start();
         }
-        m_rolledBackAfter = idleSeconds;
-        m_ctx.Log->Error(sessionName(), QStringLiteral("transaction"),
-                         QStringLiteral("Rolled back after %1 s without a request").arg(qRound(idleSeconds)));
+        const double requestIdle = double(m_sinceRequest.elapsed()) / 1000.0;
+        const double open = double(m_transactionSince.elapsed()) / 1000.0;
+        try {
+            if (m_options.TransactionIdleTimeout > 0 && requestIdle > m_options.TransactionIdleTimeout)
+                rollBack(QStringLiteral("%1 s without a request").arg(qRound(requestIdle)));
+            else if (m_options.TransactionMaxLength > 0 && open > m_options.TransactionMaxLength)
+                rollBack(
+                    QStringLiteral("it was open %1 s (the longest a transaction may stay open)").arg(qRound(open)));
+        } catch (const ENetError &e) {
+            return e.Message();
+        }
     }
     switch (m_phase) {
     case PhaseNew:
@@ -231,39 +327,54 @@ QCborMap TConnection::callMethod(quint64 id, const QString &text, const QCborVal
     static const QString createProvider = QLatin1String(kServerClassPrefix) + QLatin1String("CreateDynamicProvider");
     static const QString getSessionId = QLatin1String(kServerClassPrefix) + QLatin1String("GetSessionId");
     TSession &s = session();
-    if (m_rolledBackAfter > 0) {
-        const double after = std::exchange(m_rolledBackAfter, 0.0);
-        return MakeError(id, QStringLiteral("The open transaction was rolled back after %1 s without a request; "
-                                            "nothing of it was saved")
-                                 .arg(qRound(after)));
-    }
+    if (QCborMap refused = rolledBackAnswer(id); !refused.isEmpty()) return refused;
     if (text == createProvider && m_options.MaxProvidersPerSession > 0 && s.ProviderCount() >= m_options.MaxProvidersPerSession)
         return MakeError(id, QStringLiteral("Refused: the session has %1 providers already (the most it may have); "
                                             "free some with DeleteDynamicProvider")
                                  .arg(s.ProviderCount()));
     const bool isLogIn = text == logIn;
     const QString user = isLogIn && params.isArray() ? params.toArray().at(0).toString() : QString();
-    if (isLogIn) {
-        const double delay = m_ctx.Registry->LoginDelay(user, m_address, m_options.LoginFreeFailures,
-                                                        m_options.LoginDelayStep, m_options.LoginDelayMax);
-        if (delay > 0) {
-            m_ctx.Log->Info(QStringLiteral("[%1] login of \"%2\" from %3 waits %4 s after failed logins")
-                                .arg(sessionName(), user, m_address).arg(delay));
-            QThread::usleep(quint64(delay * 1e6));
-        }
-    }
     QCborMap answer = CallServerMethod(s, id, text, params);
     const bool ok = MessageKind(answer) == Msg::KResult;
     if (isLogIn) {
-        if (ok && answer.value(Msg::Result).toInteger(-1) == 0) {
+        const qint64 result = ok ? answer.value(Msg::Result).toInteger(-1) : -1;
+        // The slow-down after failed logins. The answer waits, not the check: a right password from an address
+        // without failures is answered at once, whatever others tried on the user; every other answer (a wrong
+        // password, or any from an address that failed) waits, and the waiting tries on one user take turns, so
+        // parallel guesses get one answer per wait.
+        const double delay = m_ctx.Registry->LoginDelay(user, m_address, m_options.LoginFreeFailures,
+                                                        m_options.LoginDelayStep, m_options.LoginDelayMax);
+        if (delay > 0 && !(result == 0 && m_ctx.Registry->AddressFailures(m_address) == 0)) {
+            m_ctx.Log->Failure(QStringLiteral("wait ") + m_address,
+                               QStringLiteral("[%1] login of \"%2\" from %3 waits %4 s after failed logins")
+                                   .arg(sessionName(), TServerLog::Clip(user), m_address)
+                                   .arg(delay));
+            m_state.busy = false;
+            const bool turn = m_ctx.Registry->AcquireLoginTurn(user, [this] { return m_state.evict.load(); });
+            m_state.busy = true;
+            if (!turn) throw ENetError(QStringLiteral("The connection made room for a new one"));
+            struct Release {
+                TServerRegistry &r;
+                const QString &user;
+                ~Release() { r.ReleaseLoginTurn(user); }
+            } release {*m_ctx.Registry, user};
+            waitIdle(delay);
+        }
+        if (result == 0) {
             m_ctx.Registry->LoginSucceeded(user, m_address);
-        } else {
+        } else if (result == -1) {
+            // Only a refusal that a guess causes counts (unknown user or wrong digest, or a malformed call): the
+            // other refusals come after the digest matched.
             const int failures = m_ctx.Registry->LoginFailed(user, m_address);
             const double next = m_ctx.Registry->LoginDelay(user, m_address, m_options.LoginFreeFailures,
                                                            m_options.LoginDelayStep, m_options.LoginDelayMax);
-            m_ctx.Log->Error(sessionName(), QStringLiteral("LogIn"),
-                             QStringLiteral("Failed login %1 of \"%2\" from %3%4").arg(failures).arg(user, m_address,
-                                 next > 0 ? QStringLiteral("; the next attempt waits %1 s").arg(next) : QString()));
+            m_ctx.Log->Failure(
+                QStringLiteral("login ") + m_address,
+                QStringLiteral("[%1] ERROR LogIn: Failed login %2 of \"%3\" from %4%5")
+                    .arg(sessionName())
+                    .arg(failures)
+                    .arg(TServerLog::Clip(user), m_address,
+                         next > 0 ? QStringLiteral("; the next attempt waits %1 s").arg(next) : QString()));
         }
     }
     if (ok && text == getSessionId) {
@@ -284,15 +395,22 @@ void TConnection::Handle(const QCborValue &msg)
     const quint64 id = MessageId(msg);
     const QCborMap m = msg.toMap();
     m_sinceFrame.restart();   // any frame, the heartbeats included
+    // A transaction's idle clock counts requests that work on the database only.
+    const bool request =
+        kind == Msg::KProvider || (kind == Msg::KCall && !isCheapCall(m.value(Msg::Method).toString()));
+    if (request) m_sinceRequest.restart();
     // The idle time counts from the end of the answer: the time a request is worked on never counts.
     struct PhaseUpdate {
         TConnection *c;
+        bool request;
         ~PhaseUpdate()
         {
             c->m_sinceFrame.restart();
+            if (request) c->m_sinceRequest.restart();
             c->updatePhase();
+            c->m_state.lastActive = steadyMs();
         }
-    } phaseUpdate{this};
+    } phaseUpdate {this, request};
     if (kind == Msg::KPing) {   // heartbeat: answered at once, not logged
         send(MakePong());
         return;
@@ -312,6 +430,10 @@ void TConnection::Handle(const QCborValue &msg)
             answer = MakeMessage(Msg::KResult, id);
             answer.insert(Msg::Signature, SignatureToCbor(*info));
         }
+    } else if (m_channel && (kind == Msg::KCall || kind == Msg::KProvider)) {
+        // A callback channel carries registrations and pushes only: it never logs in nor works on a database.
+        answer = MakeError(
+            id, QStringLiteral("Refused: a callback channel connection takes no calls; use the call connection"));
     } else if (kind == Msg::KCall) {
         const QString text = m.value(Msg::Method).toString();
         what = text;
@@ -324,10 +446,8 @@ void TConnection::Handle(const QCborValue &msg)
         std::shared_ptr<TServerProvider> p = s.LoggedIn ? s.Provider(name) : nullptr;
         if (!s.LoggedIn)
             answer = MakeError(id, QStringLiteral("Log in first"));
-        else if (m_rolledBackAfter > 0)
-            answer = MakeError(id, QStringLiteral("The open transaction was rolled back after %1 s without a request; "
-                                                  "nothing of it was saved")
-                                       .arg(qRound(std::exchange(m_rolledBackAfter, 0.0))));
+        else if (!m_rolledBack.isEmpty())
+            answer = rolledBackAnswer(id);
         else if (!p)
             answer = MakeError(id, QStringLiteral("Provider \"%1\" not found").arg(name));
         else {
@@ -375,6 +495,7 @@ void TConnection::Handle(const QCborValue &msg)
     else
         sendFrame(frame);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
+    what = TServerLog::Clip(what, 160); // method, provider and callback names are the client's texts
     if (answer.value(Msg::Kind).toString() == Msg::KError)
         m_ctx.Log->Error(sessionName(), what, answer.value(Msg::Message).toString());
     else
@@ -520,10 +641,18 @@ void TAppServer::Impl::serve(qintptr fd, Conn *self)
             const QString peer = QStringLiteral("%1:%2").arg(sock.peerAddress().toString()).arg(sock.peerPort());
             TFrameReader reader(options.MaxFrameSize);
             try {
-                TConnection conn(context, sock, peer, self->address, options, queuedBytes, peakQueuedBytes);
+                TConnection conn(context, sock, peer, self->address, options, queuedBytes, peakQueuedBytes,
+                                 self->state);
                 try {
                     const quint32 preLoginMax = std::min(options.MaxFrameSize, kPreLoginMaxFrameSize);
                     while (!stop) {
+                        if (self->state.evict) {
+                            log.Failure(QStringLiteral("evicted"),
+                                        QStringLiteral("[%1] connection closed: the oldest idle "
+                                                       "connection without a login made room for a new one")
+                                            .arg(peer));
+                            break;
+                        }
                         conn.FlushPushes();
                         self->phase = conn.Phase();
                         const QString why = conn.CheckLimits();
@@ -556,10 +685,17 @@ void TAppServer::Impl::serve(qintptr fd, Conn *self)
                             conn.Refuse(refusedId, refused);
                             continue;
                         }
+                        self->state.busy = true;
+                        struct Idle {
+                            TConnState &s;
+                            ~Idle() { s.busy = false; }
+                        } idle {self->state};
                         conn.Handle(msg);
                     }
                 } catch (const EProtocolError &e) {
-                    log.Error(peer, QStringLiteral("malformed message"), e.Message() + QStringLiteral(" (connection closed)"));
+                    log.Failure(
+                        QStringLiteral("malformed ") + self->address,
+                        QStringLiteral("[%1] ERROR malformed message: %2 (connection closed)").arg(peer, e.Message()));
                 } catch (const ENetError &) {
                     // The client closed the connection or stopped reading.
                 }
@@ -574,13 +710,33 @@ void TAppServer::Impl::serve(qintptr fd, Conn *self)
     self->done = true;
 }
 
-int TAppServer::Impl::preLoginCount(const QString &address) const
+namespace {
+bool withoutLogin(int phase)
+{
+    return phase == PhaseNew || phase == PhaseWaiting;
+}
+} // namespace
+
+int TAppServer::Impl::preLoginCount(const QString *address) const
 {
     int n = 0;
     for (const auto &c : conns)
-        if (!c->done && c->address == address && (c->phase == PhaseNew || c->phase == PhaseWaiting))
-            ++n;
+        if (!c->done && !c->state.evict && (!address || c->address == *address) && withoutLogin(c->phase)) ++n;
     return n;
+}
+
+bool TAppServer::Impl::evictOldestPreLogin(const QString *address)
+{
+    Conn *oldest = nullptr;
+    for (const auto &c : conns) {
+        if (c->done || c->state.evict || c->state.busy || !withoutLogin(c->phase) ||
+            (address && c->address != *address))
+            continue;
+        if (!oldest || c->state.lastActive < oldest->state.lastActive) oldest = c.get();
+    }
+    if (!oldest) return false;
+    oldest->state.evict = true;
+    return true;
 }
 
 void TAppServer::Impl::reapFinished(bool all)
@@ -619,12 +775,6 @@ void TAppServer::Impl::acceptLoop(std::shared_ptr<std::promise<QString>> started
         reapFinished(false);
         for (qintptr fd : pending) {
             std::lock_guard lock(connMu);
-            if (int(conns.size()) >= options.MaxConnections) {
-                ::close(int(fd));
-                log.Error(QStringLiteral("listener"), QStringLiteral("connection"),
-                          QStringLiteral("%1 connections are open already; a new one was closed").arg(conns.size()));
-                continue;
-            }
             QString address;
             {
                 sockaddr_storage sa{};
@@ -632,15 +782,38 @@ void TAppServer::Impl::acceptLoop(std::shared_ptr<std::promise<QString>> started
                 if (::getpeername(int(fd), reinterpret_cast<sockaddr *>(&sa), &len) == 0)
                     address = QHostAddress(reinterpret_cast<const sockaddr *>(&sa)).toString();
             }
-            if (options.MaxPreLoginPerAddress > 0 && preLoginCount(address) >= options.MaxPreLoginPerAddress) {
+            // A connection told to close still holds its place until its thread ends (within 100 ms).
+            int open = 0;
+            for (const auto &c : conns) open += c->done || c->state.evict ? 0 : 1;
+            // New connections come without a login. Beyond a cap the oldest idle connection without a login (of the
+            // address, or of all) makes room: connections that only wait cannot keep out the next user.
+            const int preLoginCap = std::max(1, std::min(options.MaxPreLogin, options.MaxConnections - 1));
+            const bool overAddress =
+                options.MaxPreLoginPerAddress > 0 && preLoginCount(&address) >= options.MaxPreLoginPerAddress;
+            const bool overAll = preLoginCount(nullptr) >= preLoginCap || open >= options.MaxConnections;
+            bool room = true;
+            if (overAddress)
+                room = evictOldestPreLogin(&address);
+            else if (overAll)
+                room = evictOldestPreLogin(nullptr);
+            if (room && (overAddress || overAll)) --open;
+            if (!room || open >= options.MaxConnections) {
                 ::close(int(fd));
-                log.Error(QStringLiteral("listener"), QStringLiteral("connection"),
-                          QStringLiteral("%1 has %2 connections without a login already; a new one was closed")
-                              .arg(address).arg(options.MaxPreLoginPerAddress));
+                log.Failure(QStringLiteral("full ") + address,
+                            overAddress
+                                ? QStringLiteral("[listener] ERROR connection: %1 has %2 connections without a login "
+                                                 "already, none idle; a new one was closed")
+                                      .arg(address)
+                                      .arg(options.MaxPreLoginPerAddress)
+                                : QStringLiteral("[listener] ERROR connection: %1 connections are open already; a "
+                                                 "new one from %2 was closed")
+                                      .arg(open)
+                                      .arg(address));
                 continue;
             }
             auto c = std::make_unique<Conn>();
             c->address = address;
+            c->state.lastActive = steadyMs();
             Conn *raw = c.get();
             try {
                 c->thread = std::thread([this, fd, raw] { serve(fd, raw); });
@@ -666,6 +839,13 @@ TAppServer::TAppServer(TAppServerOptions options) : d(std::make_unique<Impl>())
     d->context.Procedures = ProcedureRegistry::StandardShared();
     d->context.Registry = &d->registry;
     d->context.Log = &d->log;
+    SqlWorkLimits &w = d->context.WorkLimits;
+    w.statementSeconds = d->options.StatementTimeout;
+    w.maxSqlLength = d->options.MaxSqlLength;
+    w.maxValueLength = d->options.MaxValueLength;
+    w.memoryBytes = qint64(d->options.ConnectionMemoryMiB * 1024 * 1024);
+    w.cursorMemoryBytes = qint64(d->options.ProviderMemoryMiB * 1024 * 1024);
+    d->context.MaxInValues = d->options.MaxInValues;
 }
 
 TAppServer::~TAppServer() { Stop(); }

@@ -39,9 +39,28 @@ struct TAppServerOptions {
     // lives as long as a session it is registered for.
     double HandshakeTimeout = 30.0;
     double LoginTimeout = 600.0;
+    // Connections without a login: at most MaxPreLoginPerAddress of one client address (an office behind one
+    // address needs one per user at the login dialog) and MaxPreLogin in all, below MaxConnections so that
+    // logged-in users and new logins keep room. A new connection beyond either takes the place of the oldest idle
+    // connection without a login (of that address, or of all); only when none is idle is it closed.
     int MaxPreLoginPerAddress = 64;
+    int MaxPreLogin = 256;
     double IdleTimeout = 900.0;             // longer than the client's connection watchdog (120 s)
+    // An explicit transaction is rolled back after TransactionIdleTimeout without a request that works on the
+    // database (heartbeats and the cheap calls of the session list and the clock do not count), and after
+    // TransactionMaxLength in all, whatever comes.
     double TransactionIdleTimeout = 300.0;  // longer than any wait of the client inside a transaction
+    double TransactionMaxLength = 1800.0;
+    // Bounds of one request's work on the database: the time one statement may run (which also bounds how long it
+    // holds the write lock), the length of a statement's text and of one text or blob, SQLite's memory per
+    // connection, the rows open providers may hold in memory when their session writes (beyond it a provider
+    // reads its query again at its next fetch), and the values of one IN list of a filter.
+    double StatementTimeout = 30.0;
+    int MaxSqlLength = 16 * 1024 * 1024;
+    int MaxValueLength = 32 * 1024 * 1024;
+    double ConnectionMemoryMiB = 64;
+    double ProviderMemoryMiB = 16;
+    int MaxInValues = 10000;
     int MaxProvidersPerSession = 1000;      // dynamic providers (each holds at most one open statement)
     // A request is decoded into memory only when that costs at most MaxRequestMemoryFactor times its frame (plus
     // RequestMemorySlack bytes): a frame of tiny items (nulls, small integers) costs far more decoded than sent, and

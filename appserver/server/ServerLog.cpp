@@ -3,6 +3,8 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <cstdio>
@@ -13,6 +15,13 @@ struct TServerLog::Impl {
     bool toStderr = true;
     bool off = false;
     Level level = Requests;
+    struct Repeat {
+        std::chrono::steady_clock::time_point since;
+        qint64 count = 0;
+    };
+    std::mutex repeatMu;
+    QHash<QString, Repeat> repeats; // bounded
+    double window = 60.0;
 };
 
 TServerLog::TServerLog() : d(std::make_unique<Impl>()) {}
@@ -40,8 +49,20 @@ QString TServerLog::Path() const
 
 TServerLog::Level TServerLog::LogLevel() const { return d->level; }
 
-void TServerLog::write(const QString &line)
+QString TServerLog::Clip(const QString &text, int max)
 {
+    if (text.size() <= max) return text;
+    qsizetype cut = max;
+    if (cut > 0 && text[cut - 1].isHighSurrogate()) --cut;
+    return text.left(cut) + QStringLiteral("…(%1 characters)").arg(text.size());
+}
+
+void TServerLog::write(const QString &text)
+{
+    QString line = text.size() > MaxLineLength ? Clip(text, MaxLineLength) : text;
+    for (QChar &c : line)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
     const QByteArray bytes = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz ")) + line + u'\n').toUtf8();
     std::lock_guard lock(d->mu);
     if (d->off)
@@ -64,7 +85,41 @@ void TServerLog::Request(const QString &session, const QString &what, double ms,
 
 void TServerLog::Error(const QString &session, const QString &what, const QString &message)
 {
-    write(QStringLiteral("[%1] ERROR %2: %3").arg(session, what, message));
+    write(QStringLiteral("[%1] ERROR %2: %3").arg(Clip(session, 80), Clip(what, 160), Clip(message, 1000)));
 }
 
 void TServerLog::Info(const QString &message) { write(message); }
+
+void TServerLog::SetRepeatWindow(double seconds)
+{
+    std::lock_guard lock(d->repeatMu);
+    d->window = seconds;
+}
+
+void TServerLog::Failure(const QString &key, const QString &line)
+{
+    qint64 count = 0;
+    double window = 0;
+    {
+        std::lock_guard lock(d->repeatMu);
+        window = d->window;
+        const auto now = std::chrono::steady_clock::now();
+        const auto length = std::chrono::duration<double>(window);
+        auto it = d->repeats.find(key);
+        if (it == d->repeats.end() || now - it->since > length) {
+            if (it == d->repeats.end() && d->repeats.size() >= 4096) {
+                for (auto r = d->repeats.begin(); r != d->repeats.end();)
+                    r = now - r->since > length ? d->repeats.erase(r) : std::next(r);
+                if (d->repeats.size() >= 4096) d->repeats.clear();
+            }
+            it = d->repeats.insert(key, Impl::Repeat {now, 0});
+        }
+        count = ++it->count;
+    }
+    if ((count & (count - 1)) != 0) return; // not a power of two: counted only
+    write(count == 1 ? line
+                     : line +
+                  QStringLiteral(" (line %1 like it within %2 s; the others are counted, not written)")
+                      .arg(count)
+                      .arg(window));
+}

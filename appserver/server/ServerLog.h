@@ -1,5 +1,8 @@
 // The application server's log: one line per request (method, session, time taken, outcome) and per error,
-// written to a file or to standard error, from any thread.
+// written to a file or to standard error, from any thread. A line is one line (control characters become blanks)
+// of bounded length; texts a client chose (user names, client ids, interface names) are cut with Clip. Failures
+// that can repeat without end (failed logins, refused connections) go through Failure: per key and window only
+// the 1st, 2nd, 4th, 8th, ... line is written, with its count.
 #pragma once
 
 #include <QtCore/QString>
@@ -23,6 +26,14 @@ public:
     void Request(const QString &session, const QString &what, double ms, const QString &outcome);
     void Error(const QString &session, const QString &what, const QString &message);
     void Info(const QString &message);
+    // A failure line that may repeat: written when it is the 1st, 2nd, 4th, ... of its key in the current window
+    // (RepeatWindow seconds from the key's first line), with the count from the 2nd on; the others are counted.
+    void Failure(const QString &key, const QString &line);
+    void SetRepeatWindow(double seconds);
+
+    // A client's text as a log line shows it: at most max characters (then "…" and its length).
+    static QString Clip(const QString &text, int max = 64);
+    static constexpr int MaxLineLength = 4000;
 
 private:
     void write(const QString &line);

@@ -205,3 +205,30 @@ void TServerRegistry::LoginSucceeded(const QString &userId, const QString &addre
     m_failedUsers.remove(userKey(userId));
     m_failedAddresses.remove(address);
 }
+
+int TServerRegistry::AddressFailures(const QString &address) const
+{
+    std::lock_guard lock(m_mu);
+    return m_failedAddresses.value(address);
+}
+
+bool TServerRegistry::AcquireLoginTurn(const QString &userId, const std::function<bool()> &giveUp)
+{
+    const QString key = userKey(userId);
+    std::unique_lock lock(m_turnMu);
+    while (m_turns.contains(key)) {
+        if (giveUp && giveUp()) return false;
+        m_turnFree.wait_for(lock, std::chrono::milliseconds(100));
+    }
+    m_turns.insert(key);
+    return true;
+}
+
+void TServerRegistry::ReleaseLoginTurn(const QString &userId)
+{
+    {
+        std::lock_guard lock(m_turnMu);
+        m_turns.remove(userKey(userId));
+    }
+    m_turnFree.notify_all();
+}

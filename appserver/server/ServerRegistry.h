@@ -7,7 +7,9 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QSet>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -73,6 +75,11 @@ public:
     double LoginDelay(const QString &userId, const QString &address, int freeFailures, double step, double max) const;
     int LoginFailed(const QString &userId, const QString &address);
     void LoginSucceeded(const QString &userId, const QString &address);
+    int AddressFailures(const QString &address) const;
+    // Slowed login tries on one user take turns: waits until no other try of the user holds the turn, then holds
+    // it (until ReleaseLoginTurn). giveUp is asked every 100 ms; true ends the wait without the turn (false).
+    bool AcquireLoginTurn(const QString &userId, const std::function<bool()> &giveUp);
+    void ReleaseLoginTurn(const QString &userId);
 
 private:
     mutable std::mutex m_mu;
@@ -93,4 +100,7 @@ private:
     QHash<QString, QString> m_secrets;          // session id -> callback secret
     QHash<QString, int> m_failedUsers;          // upper-case user id -> failed logins in a row
     QHash<QString, int> m_failedAddresses;      // client address -> failed logins in a row
+    std::mutex m_turnMu;
+    std::condition_variable m_turnFree;
+    QSet<QString> m_turns; // users whose slowed login try holds the turn
 };

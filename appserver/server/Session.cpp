@@ -49,9 +49,18 @@ void TSession::openDb()
     auto db = std::make_unique<Database>();
     if (m_ctx.Procedures)
         db->SetProcedures(m_ctx.Procedures);
+    db->SetWorkLimits(m_ctx.WorkLimits);
     db->Open(m_ctx.Databases[m_dbIndex].Path, m_ctx.SqlDir);
+    db->SetStopCheck(m_stopCheck, m_stopWhy);
     m_db = std::move(db);
     ApplyGuard();
+}
+
+void TSession::SetStopCheck(std::function<bool()> check, const QString &why)
+{
+    m_stopCheck = std::move(check);
+    m_stopWhy = why;
+    if (m_db) m_db->SetStopCheck(m_stopCheck, m_stopWhy);
 }
 
 bool TSession::IsAdmin() const { return LoggedIn && UserId.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) == 0; }

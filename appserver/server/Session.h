@@ -26,6 +26,8 @@ struct TServerContext {
     std::shared_ptr<const ProcedureRegistry> Procedures;
     TServerRegistry *Registry = nullptr;
     TServerLog *Log = nullptr;
+    SqlWorkLimits WorkLimits; // of every session's connection
+    int MaxInValues = 10000;  // values of one IN list of a filter
     // The index of a database by name (without regard to case), -1 when the server does not know it.
     int DatabaseIndex(const QString &name) const;
 };
@@ -45,6 +47,9 @@ public:
     int DatabaseIndex() const { return m_dbIndex; }
     // Points the session at another known database; ends the transaction and the providers of the old one.
     void SelectDatabase(int index);
+
+    // Asked while a statement of the session runs: true stops it with the error why (the client has gone).
+    void SetStopCheck(std::function<bool()> check, const QString &why);
 
     // Login state.
     bool LoggedIn = false;
@@ -91,6 +96,8 @@ public:
 private:
     void openDb();
     TServerContext &m_ctx;
+    std::function<bool()> m_stopCheck;
+    QString m_stopWhy;
     QString m_id;
     std::unique_ptr<Database> m_db;
     int m_dbIndex = 0;

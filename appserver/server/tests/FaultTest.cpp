@@ -413,12 +413,11 @@ TEST_F(AppServerTest, ASaveSucceedsWhileTheSessionStillHasRowsToFetch)
     EXPECT_EQ(cds.RecordCount(), 3);
 }
 
-TEST(AppServerLimits, ConnectionsBeyondTheLimitAreClosedAtOnce)
+TEST(AppServerLimits, ConnectionsBeyondTheLimitTakeTheOldestWaitingOnesPlaceOrAreClosedAtOnce)
 {
     TTestAppServer test({QStringLiteral("demo")});
     ASSERT_TRUE(test.IsValid());
-    test.Options().LogPath = QStringLiteral("-");
-    test.Options().MaxConnections = 2;
+    test.Options().MaxConnections = 2; // and so at most one connection without a login
     test.Start();
     TAppServer &server = test.Server();
     auto waitFor = [&](int n) {
@@ -426,18 +425,29 @@ TEST(AppServerLimits, ConnectionsBeyondTheLimitAreClosedAtOnce)
             QThread::msleep(10);
         return server.OpenConnections() == n;
     };
-    auto first = std::make_unique<QTcpSocket>();
-    QTcpSocket second, third;
-    ConnectSocket(*first, QStringLiteral("127.0.0.1"), server.Port(), 5);
-    ConnectSocket(second, QStringLiteral("127.0.0.1"), server.Port(), 5);
+    auto first = std::make_unique<TTestClient>(server.Port());
+    ASSERT_EQ(first->LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
+    // A connection without a login makes room for the next one; the logged-in session is never closed for it.
+    QTcpSocket waiting, next, third;
+    ConnectSocket(waiting, QStringLiteral("127.0.0.1"), server.Port(), 5);
     ASSERT_TRUE(waitFor(2));
+    ConnectSocket(next, QStringLiteral("127.0.0.1"), server.Port(), 5);
+    EXPECT_TRUE(closedByServer(waiting));
+    EXPECT_EQ(next.state(), QAbstractSocket::ConnectedState);
+    EXPECT_TRUE(first->S().CheckConnection());
+    // With both places logged in, a further connection is closed at once.
+    next.abort();
+    ASSERT_TRUE(waitFor(1));
+    auto second = std::make_unique<TTestClient>(server.Port());
+    ASSERT_EQ(second->LogIn(QStringLiteral("IVAN"), QStringLiteral("ivan2024")), 0);
     ConnectSocket(third, QStringLiteral("127.0.0.1"), server.Port(), 5);
     EXPECT_TRUE(closedByServer(third));
-    EXPECT_EQ(second.state(), QAbstractSocket::ConnectedState);
+    EXPECT_TRUE(first->S().CheckConnection());
+    EXPECT_TRUE(second->S().CheckConnection());
     // A place that frees up is taken by the next client.
-    first->abort();
     first.reset();
     ASSERT_TRUE(waitFor(1));
     TTestClient c(server.Port());
     EXPECT_EQ(c.LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
+    EXPECT_TRUE(test.LogText().contains(QLatin1String("made room for a new one")));
 }

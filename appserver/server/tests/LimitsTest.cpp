@@ -105,23 +105,29 @@ struct TRecorder : TChannelCallback {
 TEST_F(ServerLimits, IdleSocketsAreClosedAfterTheHandshakeLimitAndARealClientThenLogsIn)
 {
     start([](TAppServerOptions &o) {
-        o.HandshakeTimeout = 0.4;
+        o.HandshakeTimeout = 1.5;
         o.MaxPreLoginPerAddress = 3;
     });
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int i = 0; i < 3; ++i) {
         idle.push_back(std::make_unique<QTcpSocket>());
         ConnectSocket(*idle.back(), QStringLiteral("127.0.0.1"), Server->Port(), 5);
+        QThread::msleep(20); // accepted in this order
     }
     ASSERT_TRUE(until([&] { return Server->OpenConnections() == 3; }, 3000));
-    // A fourth connection of the same address without a login is closed at once.
+    // A fourth connection of the same address without a login takes the place of the oldest idle one, long before
+    // the hand-shake limit; the others stay.
     QTcpSocket extra;
     ConnectSocket(extra, QStringLiteral("127.0.0.1"), Server->Port(), 5);
-    EXPECT_TRUE(closedByServer(extra, 2000));
+    EXPECT_TRUE(closedByServer(*idle[0], 1000));
+    EXPECT_EQ(idle[1]->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(idle[2]->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(extra.state(), QAbstractSocket::ConnectedState);
+    EXPECT_TRUE(logText().contains(QLatin1String("made room for a new one")));
     // Pings do not count as asking for a session id: the idle sockets are closed after the limit.
-    WriteFrame(*idle[0], MakePing(), DeadlineIn(2));
-    for (auto &s : idle)
-        EXPECT_TRUE(closedByServer(*s, 3000));
+    WriteFrame(*idle[1], MakePing(), DeadlineIn(2));
+    for (auto &s : idle) EXPECT_TRUE(closedByServer(*s, 4000));
+    EXPECT_TRUE(closedByServer(extra, 4000));
     EXPECT_TRUE(until([&] { return Server->OpenConnections() == 0; }, 3000));
     EXPECT_TRUE(logText().contains(QLatin1String("neither asked for a session id")));
     auto c = loggedIn();
