@@ -269,7 +269,8 @@ struct Database::Impl {
     // Statements are cached per guard state: the authorizer decides when a statement is prepared.
     QString cacheKey(const QString &text) const
     {
-        return (enforced() ? (routineDepth > 0 ? QStringLiteral("S ") : QStringLiteral("G ")) : QStringLiteral("R ")) + text;
+        return (enforced() ? (routineDepth > 0 ? QStringLiteral("S ") : QStringLiteral("G ")) : QStringLiteral("R ")) +
+            text;
     }
     // Before a statement is prepared: the authorizer's state for it.
     void beforePrepare(const QString &text)
@@ -374,11 +375,11 @@ const char *schemaActionName(int action)
 const QSet<QString> &Database::ProtectedTables()
 {
     static const QSet<QString> s = {
-        QStringLiteral("N_USERS"), QStringLiteral("R_USERBUSINESSGROUPS"), QStringLiteral("S_ROLES"), QStringLiteral("S_ROLERIGHTS"),
-        QStringLiteral("S_FORMLIST"), QStringLiteral("S_QUERYLIST"), QStringLiteral("S_FIELDLIST"), QStringLiteral("S_TREEVIEW"),
-        QStringLiteral("S_FORMTABLES"),
-        QStringLiteral("S_SERVEROPTIONS"), QStringLiteral("S_CONSTANTS"), QStringLiteral("S_CAPTIONS"), QStringLiteral("N_LANGUAGE"),
-        QStringLiteral("S_QUILLASET")};
+        QStringLiteral("N_USERS"),         QStringLiteral("R_USERBUSINESSGROUPS"), QStringLiteral("S_ROLES"),
+        QStringLiteral("S_ROLERIGHTS"),    QStringLiteral("S_FORMLIST"),           QStringLiteral("S_QUERYLIST"),
+        QStringLiteral("S_FIELDLIST"),     QStringLiteral("S_TREEVIEW"),           QStringLiteral("S_FORMTABLES"),
+        QStringLiteral("S_SERVEROPTIONS"), QStringLiteral("S_CONSTANTS"),          QStringLiteral("S_CAPTIONS"),
+        QStringLiteral("N_LANGUAGE"),      QStringLiteral("S_QUILLASET")};
     return s;
 }
 
@@ -425,8 +426,7 @@ int guardAuthorize(void *data, int action, const char *a, const char *b, const c
         if (Database::ProtectedTables().contains(upper) && !g.allCompanies && !g.writableTables.contains(upper))
             return refuse(QStringLiteral("writing %1 (it needs the write right of the screen that edits it)").arg(table));
         const QString refusal = SqlWriteRefusal(g, table, d->routineDepth > 0, trigger != nullptr);
-        if (!refusal.isEmpty())
-            return refuse(refusal);
+        if (!refusal.isEmpty()) return refuse(refusal);
         return SQLITE_OK;
     }
     case SQLITE_TRANSACTION:
@@ -478,8 +478,7 @@ void fnGuard(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             refusal = QStringLiteral("writing N_Users.LoginPass (passwords are changed with ChangePassword)");
     } else {
         QList<QString> args;
-        for (int i = 0; i < argc; ++i)
-            args.append(argText(argv[i]));
+        for (int i = 0; i < argc; ++i) args.append(argText(argv[i]));
         SqlExtraRowCheck(g, check, args, refusal);
     }
     if (!refusal.isEmpty()) {
@@ -509,21 +508,28 @@ void Database::installGuard()
         present.insert(VarToStr(t.first()).toUpper());
     const SqlColumnsOf columnsOf = [&](const QString &table) {
         QStringList out;
-        for (const QList<Variant> &c : Query(QStringLiteral("SELECT name FROM pragma_table_info(?1)"), {Variant(table)}).rows)
+        for (const QList<Variant> &c :
+             Query(QStringLiteral("SELECT name FROM pragma_table_info(?1)"), {Variant(table)}).rows)
             out << VarToStr(c.first()).toUpper();
         return out;
     };
     const SqlColumnsOf primaryKeyOf = [&](const QString &table) {
         QStringList out;
-        for (const QList<Variant> &c : Query(QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk"), {Variant(table)}).rows)
+        for (const QList<Variant> &c :
+             Query(QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk"), {Variant(table)})
+                 .rows)
             out << VarToStr(c.first());
         return out;
     };
     const SqlForeignKeysOf foreignKeysOf = [&](const QString &table) {
         QList<QStringList> out;
-        for (const QList<Variant> &c : Query(QStringLiteral("SELECT id, \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(?1) ORDER BY id, seq"),
-                                             {Variant(table)}).rows)
-            out.append(QStringList{VarToStr(c[0]), VarToStr(c[1]), VarToStr(c[2]), c[3].IsNull() ? QString() : VarToStr(c[3])});
+        for (const QList<Variant> &c :
+             Query(QStringLiteral(
+                       "SELECT id, \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(?1) ORDER BY id, seq"),
+                   {Variant(table)})
+                 .rows)
+            out.append(QStringList {VarToStr(c[0]), VarToStr(c[1]), VarToStr(c[2]),
+                                    c[3].IsNull() ? QString() : VarToStr(c[3])});
         return out;
     };
     QStringList script;
@@ -553,8 +559,8 @@ void Database::installGuard()
             digestCheck = QStringLiteral("SELECT corvan_guard('digest', 'N_Users', NEW.LoginPass IS NULL);");
         // References into another company, counters that only move forward (WriteGuard.h).
         const SqlRowRuleTexts extra = SqlExtraRowRules(table, columnsOf, foreignKeysOf, primaryKeyOf);
-        if (checks.isEmpty() && groupCheck.isEmpty() && digestCheck.isEmpty() && extra.insert.isEmpty() && extra.update.isEmpty()
-            && extra.remove.isEmpty())
+        if (checks.isEmpty() && groupCheck.isEmpty() && digestCheck.isEmpty() && extra.insert.isEmpty() &&
+            extra.update.isEmpty() && extra.remove.isEmpty())
             continue;
         const QString name = SqlQuoteIdentifier(table);
         const QString lit = SqlLiteral(Variant(table));

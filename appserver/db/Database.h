@@ -109,7 +109,7 @@ struct SqlGuardPolicy {
     QString company;               // the session's company ("" before the login)
     bool allCompanies = false;     // the row rules do not apply (administrators manage several companies)
     bool schemaChanges = false;    // CREATE / DROP / ALTER / REINDEX / ANALYZE are allowed
-    QSet<QString> writableTables;  // tables the session may write (protected ones, and all with writesByRight), upper case
+    QSet<QString> writableTables;  // tables the session may write (protected ones; all: writesByRight), upper case
     bool writesByRight = false;    // every table written must be in writableTables (a session's screen rights)
 };
 

@@ -30,8 +30,8 @@ struct SqlRowRuleTexts {
 };
 using SqlColumnsOf = std::function<QStringList(const QString &table)>;
 using SqlForeignKeysOf = std::function<QList<QStringList>(const QString &table)>;
-SqlRowRuleTexts SqlExtraRowRules(const QString &table, const SqlColumnsOf &columnsOf, const SqlForeignKeysOf &foreignKeys,
-                                 const SqlColumnsOf &primaryKeyOf);
+SqlRowRuleTexts SqlExtraRowRules(const QString &table, const SqlColumnsOf &columnsOf,
+                                 const SqlForeignKeysOf &foreignKeys, const SqlColumnsOf &primaryKeyOf);
 
 // corvan_guard(check, ...) for the checks SqlExtraRowRules writes ("ref", "forward"): false when the check is not
 // one of these; else refusal is set (empty when the row passes). args are the function's arguments as texts (a
