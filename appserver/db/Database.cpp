@@ -5,6 +5,7 @@
 #include "dialect/SqlDialect.h"
 #include "db/SqlFunctions.h"
 #include "db/SqlMemory.h"
+#include "db/WriteGuard.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -262,6 +263,8 @@ struct Database::Impl {
     bool explicitTransaction = false;
     SqlGuardPolicy guard;
     int relaxDepth = 0;
+    int routineDepth = 0;                         // registered routines running (the server's rights)
+    bool returning = false;                       // the statement being prepared has RETURNING
     QString refusal;                              // what the authorizer refused last
 
     // The bounds of the connection's work (SqlWorkLimits) and their state.
@@ -367,7 +370,17 @@ struct Database::Impl {
         sqlite3_limit(db, SQLITE_LIMIT_LENGTH, limits.maxValueLength > 0 ? limits.maxValueLength : defaultValueLength);
     }
     // Statements are cached per guard state: the authorizer decides when a statement is prepared.
-    QString cacheKey(const QString &text) const { return (enforced() ? QStringLiteral("G ") : QStringLiteral("R ")) + text; }
+    QString cacheKey(const QString &text) const
+    {
+        return (enforced() ? (routineDepth > 0 ? QStringLiteral("S ") : QStringLiteral("G ")) : QStringLiteral("R ")) +
+            text;
+    }
+    // Before a statement is prepared: the authorizer's state for it.
+    void beforePrepare(const QString &text)
+    {
+        refusal.clear();
+        returning = enforced() && SqlHasReturning(text);
+    }
 
     struct Cached {
         sqlite3_stmt *stmt = nullptr;
@@ -391,6 +404,7 @@ struct Database::Impl {
         Work work(this);
         char *err = nullptr;
         refusal.clear();
+        returning = false;
         if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
             QString msg = QString::fromUtf8(err ? err : "unknown error");
             sqlite3_free(err);
@@ -464,16 +478,17 @@ const char *schemaActionName(int action)
 const QSet<QString> &Database::ProtectedTables()
 {
     static const QSet<QString> s = {
-        QStringLiteral("N_USERS"), QStringLiteral("R_USERBUSINESSGROUPS"), QStringLiteral("S_ROLES"), QStringLiteral("S_ROLERIGHTS"),
-        QStringLiteral("S_FORMLIST"), QStringLiteral("S_QUERYLIST"), QStringLiteral("S_FIELDLIST"), QStringLiteral("S_TREEVIEW"),
-        QStringLiteral("S_SERVEROPTIONS"), QStringLiteral("S_CONSTANTS"), QStringLiteral("S_CAPTIONS"), QStringLiteral("N_LANGUAGE"),
-        QStringLiteral("S_QUILLASET")};
+        QStringLiteral("N_USERS"),         QStringLiteral("R_USERBUSINESSGROUPS"), QStringLiteral("S_ROLES"),
+        QStringLiteral("S_ROLERIGHTS"),    QStringLiteral("S_FORMLIST"),           QStringLiteral("S_QUERYLIST"),
+        QStringLiteral("S_FIELDLIST"),     QStringLiteral("S_TREEVIEW"),           QStringLiteral("S_FORMTABLES"),
+        QStringLiteral("S_SERVEROPTIONS"), QStringLiteral("S_CONSTANTS"),          QStringLiteral("S_CAPTIONS"),
+        QStringLiteral("N_LANGUAGE"),      QStringLiteral("S_QUILLASET")};
     return s;
 }
 
 namespace {
 
-int guardAuthorize(void *data, int action, const char *a, const char *b, const char *, const char *)
+int guardAuthorize(void *data, int action, const char *a, const char *b, const char *, const char *trigger)
 {
     auto *d = static_cast<Database::Impl *>(data);
     auto refuse = [&](const QString &what) {
@@ -491,10 +506,13 @@ int guardAuthorize(void *data, int action, const char *a, const char *b, const c
     const SqlGuardPolicy &g = d->guard;
     switch (action) {
     case SQLITE_READ:
-        if (sameName(a, "N_Users") && sameName(b, "LoginPass"))
+        if ((sameName(a, "N_Users") && sameName(b, "LoginPass")) || isSessionIdColumn(b)) {
+            // RETURNING hands out the column's value whatever the authorizer says: no NULL there, a refusal.
+            if (d->returning)
+                return refuse(QStringLiteral("reading %1.%2 in a statement with RETURNING (the column reads as NULL)")
+                                  .arg(QString::fromUtf8(a ? a : ""), QString::fromUtf8(b ? b : "")));
             return SQLITE_IGNORE;
-        if (isSessionIdColumn(b))
-            return SQLITE_IGNORE;
+        }
         if (sameName(a, "sqlite_dbpage"))
             return refuse(QStringLiteral("reading the database pages (sqlite_dbpage)"));
         return SQLITE_OK;
@@ -518,6 +536,8 @@ int guardAuthorize(void *data, int action, const char *a, const char *b, const c
         const QString upper = table.toUpper();
         if (Database::ProtectedTables().contains(upper) && !g.allCompanies && !g.writableTables.contains(upper))
             return refuse(QStringLiteral("writing %1 (it needs the write right of the screen that edits it)").arg(table));
+        const QString refusal = SqlWriteRefusal(g, table, d->routineDepth > 0, trigger != nullptr);
+        if (!refusal.isEmpty()) return refuse(refusal);
         return SQLITE_OK;
     }
     case SQLITE_TRANSACTION:
@@ -567,6 +587,10 @@ void fnGuard(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     } else if (check == QLatin1String("digest")) {
         if (sqlite3_value_int(argv[2]) == 0)
             refusal = QStringLiteral("writing N_Users.LoginPass (passwords are changed with ChangePassword)");
+    } else {
+        QList<QString> args;
+        for (int i = 0; i < argc; ++i) args.append(argText(argv[i]));
+        SqlExtraRowCheck(g, check, args, refusal);
     }
     if (!refusal.isEmpty()) {
         const QByteArray msg = (QStringLiteral("Refused: ") + refusal).toUtf8();
@@ -579,6 +603,10 @@ void fnGuard(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 // The row rules: temporary triggers on the tables of this file (only this connection has them).
 void Database::installGuard()
 {
+    // A double-quoted or bracketed name that no column has is an error, never a text ([x] = 'x' would match every
+    // row): names stay names.
+    sqlite3_db_config(d->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(d->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_set_authorizer(d->db, guardAuthorize, d.get());
     if (sqlite3_create_function_v2(d->db, "corvan_guard", -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, d.get(), fnGuard, nullptr,
                                    nullptr, nullptr) != SQLITE_OK)
@@ -589,13 +617,37 @@ void Database::installGuard()
     QSet<QString> present;
     for (const QList<Variant> &t : tables.rows)
         present.insert(VarToStr(t.first()).toUpper());
+    const SqlColumnsOf columnsOf = [&](const QString &table) {
+        QStringList out;
+        for (const QList<Variant> &c :
+             Query(QStringLiteral("SELECT name FROM pragma_table_info(?1)"), {Variant(table)}).rows)
+            out << VarToStr(c.first()).toUpper();
+        return out;
+    };
+    const SqlColumnsOf primaryKeyOf = [&](const QString &table) {
+        QStringList out;
+        for (const QList<Variant> &c :
+             Query(QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk"), {Variant(table)})
+                 .rows)
+            out << VarToStr(c.first());
+        return out;
+    };
+    const SqlForeignKeysOf foreignKeysOf = [&](const QString &table) {
+        QList<QStringList> out;
+        for (const QList<Variant> &c :
+             Query(QStringLiteral(
+                       "SELECT id, \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(?1) ORDER BY id, seq"),
+                   {Variant(table)})
+                 .rows)
+            out.append(QStringList {VarToStr(c[0]), VarToStr(c[1]), VarToStr(c[2]),
+                                    c[3].IsNull() ? QString() : VarToStr(c[3])});
+        return out;
+    };
     QStringList script;
     for (const QList<Variant> &t : tables.rows) {
         const QString table = VarToStr(t.first());
         const QString upper = table.toUpper();
-        QStringList columns;
-        for (const QList<Variant> &c : Query(QStringLiteral("SELECT name FROM pragma_table_info(?1)"), {Variant(table)}).rows)
-            columns << VarToStr(c.first()).toUpper();
+        const QStringList columns = columnsOf(table);
         // Each check: the kind and the value as an expression of the row ("%1" = NEW or OLD).
         QList<QPair<QString, QString>> checks;
         if (columns.contains(QStringLiteral("COMP_ID")))
@@ -616,7 +668,10 @@ void Database::installGuard()
                                         "ON b.Comp_Id = s.Comp_Id WHERE s.Id = NEW.Serie_Id AND b.Id = NEW.BusinessGroup_Id), NEW.BusinessGroup_Id);");
         if (upper == QLatin1String("N_USERS"))
             digestCheck = QStringLiteral("SELECT corvan_guard('digest', 'N_Users', NEW.LoginPass IS NULL);");
-        if (checks.isEmpty() && groupCheck.isEmpty() && digestCheck.isEmpty())
+        // References into another company, counters that only move forward (WriteGuard.h).
+        const SqlRowRuleTexts extra = SqlExtraRowRules(table, columnsOf, foreignKeysOf, primaryKeyOf);
+        if (checks.isEmpty() && groupCheck.isEmpty() && digestCheck.isEmpty() && extra.insert.isEmpty() &&
+            extra.update.isEmpty() && extra.remove.isEmpty())
             continue;
         const QString name = SqlQuoteIdentifier(table);
         const QString lit = SqlLiteral(Variant(table));
@@ -628,15 +683,18 @@ void Database::installGuard()
             return out;
         };
         const QString trigger = QStringLiteral("corvan_guard_") + table;
-        script << QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 BEGIN %3%4%5 END;")
-                      .arg(SqlQuoteIdentifier(trigger + QStringLiteral("_insert")), name, body({QStringLiteral("NEW")}), groupCheck, digestCheck);
-        if (!checks.isEmpty() || !groupCheck.isEmpty())
-            script << QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 BEFORE UPDATE ON %2 BEGIN %3%4 END;")
-                          .arg(SqlQuoteIdentifier(trigger + QStringLiteral("_update")), name,
-                               body({QStringLiteral("OLD"), QStringLiteral("NEW")}), groupCheck);
-        if (!checks.isEmpty())
+        const QString insertBody = body({QStringLiteral("NEW")}) + groupCheck + digestCheck + extra.insert;
+        const QString updateBody = body({QStringLiteral("OLD"), QStringLiteral("NEW")}) + groupCheck + extra.update;
+        const QString deleteBody = body({QStringLiteral("OLD")}) + extra.remove;
+        if (!insertBody.isEmpty())
+            script << QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 BEGIN %3 END;")
+                          .arg(SqlQuoteIdentifier(trigger + QStringLiteral("_insert")), name, insertBody);
+        if (!updateBody.isEmpty())
+            script << QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 BEFORE UPDATE ON %2 BEGIN %3 END;")
+                          .arg(SqlQuoteIdentifier(trigger + QStringLiteral("_update")), name, updateBody);
+        if (!deleteBody.isEmpty())
             script << QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 BEFORE DELETE ON %2 BEGIN %3 END;")
-                          .arg(SqlQuoteIdentifier(trigger + QStringLiteral("_delete")), name, body({QStringLiteral("OLD")}));
+                          .arg(SqlQuoteIdentifier(trigger + QStringLiteral("_delete")), name, deleteBody);
     }
     if (!script.isEmpty())
         d->exec(script.join(u'\n').toUtf8().constData());
@@ -824,7 +882,7 @@ SqlResult Database::Query(const QString &sqliteText, const SqlParams &params)
         d->lru.splice(d->lru.begin(), d->lru, cached->lru);
     } else {
         const char16_t *tail = nullptr;
-        d->refusal.clear();
+        d->beforePrepare(sqliteText);
         const int rc = sqlite3_prepare16_v3(db, sqliteText.utf16(), int(sqliteText.size() * 2), SQLITE_PREPARE_PERSISTENT,
                                             &st, reinterpret_cast<const void **>(&tail));
         if (rc != SQLITE_OK)
@@ -1003,6 +1061,12 @@ SqlResult Database::callRoutine(const QString &name, const QList<Variant> &args,
     if (!e || e->kind != want)
         throw ESqlError(QStringLiteral("Unknown server %1: %2").arg(tableFunction ? QStringLiteral("function") : QStringLiteral("procedure"), name));
     ProcedureRegistry::CheckArgs(*e, args.size());
+    // A registered routine runs with the server's rights: its statements are the server's, checked by the routine.
+    struct RoutineScope {
+        int &depth;
+        explicit RoutineScope(int &d) : depth(d) { ++depth; }
+        ~RoutineScope() { --depth; }
+    } scope(d->routineDepth);
     return e->routine(*this, args);
 }
 
@@ -1433,7 +1497,7 @@ std::unique_ptr<SqlCursor> Database::OpenCursor(const QString &sqlServerText, co
     const QString text = evaluateFunctions(plan.statements.first(), params);
     sqlite3_stmt *st = nullptr;
     const char16_t *tail = nullptr;
-    d->refusal.clear();
+    d->beforePrepare(text);
     if (sqlite3_prepare16_v2(d->db, text.utf16(), int(text.size() * 2), &st, reinterpret_cast<const void **>(&tail)) != SQLITE_OK)
         throw ESqlError(d->failure());
     if (!st)

@@ -92,18 +92,26 @@ class SqlCursor;
 //   - a row written (inserted, or updated / deleted as it was) must belong to the guard's company (Comp_Id, or Id
 //     of N_Company and the company setups), a user's settings, actions and favourites to the guard's user, a
 //     numbering counter to a series of the company and an existing business group of it; allCompanies lifts these
-//     row rules (administrators).
-// A refusal fails the statement with "Refused: <what>" and changes nothing. The defensive mode of SQLite
-// (SQLITE_DBCONFIG_DEFENSIVE) is on for every connection, guarded or not. Limits: reads stay as wide as SQL
-// allows (other companies' rows are readable); tables created after the connection opened get their row rules
-// at the next open; the row rules look at Comp_Id / Id / User_Id columns only.
+//     row rules (administrators);
+//   - with writesByRight, a write to any table not in writableTables (the users' own settings, actions and
+//     favourites excepted: their row rules decide); the server's own records (posting log, mail history) are
+//     written only with the guard relaxed; numbering counters only move forward; a row whose declared reference
+//     points at a record of another company than its own (or the session's) is refused (WriteGuard.h);
+//   - a statement with RETURNING that reads a column read as NULL (the NULL does not reach RETURNING).
+// The registered routines run with the server's rights (writesByRight does not apply inside them; their own
+// argument checks and the row rules do). A refusal fails the statement with "Refused: <what>" and changes nothing.
+// The defensive mode of SQLite (SQLITE_DBCONFIG_DEFENSIVE) is on for every connection, guarded or not, and a
+// double-quoted or bracketed name is always a name (never a text when no column has it). Limits: reads stay as
+// wide as SQL allows (other companies' rows are readable); tables created after the connection opened get their
+// row rules at the next open; the row rules look at Comp_Id / Id / User_Id columns and declared references only.
 struct SqlGuardPolicy {
     bool active = false;           // false: nothing is refused but ATTACH/DETACH (the server's own connections, tests)
     QString user;                  // the session's user ("" before the login: no row of any user may be written)
     QString company;               // the session's company ("" before the login)
     bool allCompanies = false;     // the row rules do not apply (administrators manage several companies)
     bool schemaChanges = false;    // CREATE / DROP / ALTER / REINDEX / ANALYZE are allowed
-    QSet<QString> writableTables;  // protected tables the session may write, upper case
+    QSet<QString> writableTables;  // tables the session may write (protected ones; all: writesByRight), upper case
+    bool writesByRight = false;    // every table written must be in writableTables (a session's screen rights)
 };
 
 // Bounds of the work of one connection (0: none). The server sets them on every session's connection.
@@ -190,6 +198,8 @@ public:
     bool GuardEnforced() const;
     // The tables whose writes need the write right of the screen that edits them (or an administrator).
     static const QSet<QString> &ProtectedTables();
+    // The server's own records, written only by its methods (with the guard relaxed), upper case.
+    static const QSet<QString> &ServerRecordTables();
 
     struct Impl;   // internal (the guard's callbacks reach it)
 

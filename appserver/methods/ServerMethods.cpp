@@ -419,6 +419,7 @@ void noOrders(TCall &c)
 
 void saveEMailHistory(TCall &c)
 {
+    SqlGuardRelax relax(c.Db()); // the mail history is the server's own record: only this method writes it
     c.Db().Query(QStringLiteral("INSERT INTO S_EMailHistory (Comp_Id, User_Id, MailTo, MailFrom, Subject, Message, AttachedFiles, C_DateTime) "
                                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
                  {Variant(c.S.CompanyId), Variant(c.S.UserId), c.V[0], c.V[1], c.V[2], c.V[3], c.V[4], Variant(Now())});
@@ -678,6 +679,24 @@ bool isPreLoginTable(const QString &table)
         || table.compare(QLatin1String("S_Captions"), Qt::CaseInsensitive) == 0;
 }
 
+// The condition of a read of a screen's query: the read right of the screen (the screens of the login path and
+// FormIDs that are no screen of the catalogue excepted: such queries have no rights of their own), and the filter's
+// condition joined with the right's security filter, whose values go to params. Raises "Refused: ..." when the
+// role may not read the screen.
+QString screenReadCondition(TSession &s, int formId, const SqlFilter &filter, SqlParams &params)
+{
+    const TFormRights rights = formRights(s, formId);
+    const bool screen =
+        !s.Db().Query(QStringLiteral("SELECT 1 FROM S_FormList WHERE Id = ?1"), {Variant(formId)}).rows.isEmpty();
+    if (!rights.Read && !isSessionScreen(formId) && screen)
+        throw Exception(QStringLiteral("Refused: user %1 has no right to view screen %2").arg(s.UserId).arg(formId));
+    const SqlFilter security = SqlBuildFilter(securityFilterRows(s, rights.SecurityFilter), QStringLiteral("sec"));
+    params.append(security.params);
+    if (security.condition.isEmpty()) return filter.condition;
+    if (filter.condition.isEmpty()) return security.condition;
+    return QStringLiteral("(%1) AND (%2)").arg(filter.condition, security.condition);
+}
+
 void requestValue(TCall &c)
 {
     const int id = c.Int(0);
@@ -702,17 +721,23 @@ void requestValue(TCall &c)
                 throw Exception(QStringLiteral("RequestValue with ID 0 needs a table and fields"));
             select = QStringLiteral("SELECT %1 FROM %2").arg(fields, table);
         } else if (id > 0) {
-            const SqlResult q = c.Db().Query(QStringLiteral("SELECT SQLText FROM S_QueryList WHERE Id = ?1"), {Variant(id)});
+            // A selector's count of a stored query stands for the list it counts: the same read right and security
+            // filter, so a typed value never fills a record with a row the user's list hides.
+            const SqlResult q =
+                c.Db().Query(QStringLiteral("SELECT SQLText, Form_Id FROM S_QueryList WHERE Id = ?1"), {Variant(id)});
             if (q.rows.isEmpty())
                 throw Exception(QStringLiteral("There is no stored query %1").arg(id));
             select = VarToStr(q.rows.first().first());
             wanted = splitFields(fields);
+            const QString condition = screenReadCondition(c.S, q.rows.first()[1].ToInt(), filter, params);
+            if (!condition.isEmpty() || !filter.orderBy.isEmpty())
+                select = SqlComposeSelect(select, condition, filter.orderBy);
             addSessionParams(c.S, params);
         } else {
             select = table;
             wanted = splitFields(fields);
         }
-        if (!filter.condition.isEmpty() || !filter.orderBy.isEmpty())
+        if (id <= 0 && (!filter.condition.isEmpty() || !filter.orderBy.isEmpty()))
             select = SqlComposeSelect(select, filter.condition, filter.orderBy);
         SqlResult r;
         if (id == 0) {
@@ -778,15 +803,9 @@ void requestData(TCall &c)
         const TFormRights rights = formRights(c.S, formId);
         // A query of a FormID that is no screen of the catalogue has no rights of its own: the client reads such
         // queries for the screens that show them (reloads of a screen's lists).
-        const bool screen = !db.Query(QStringLiteral("SELECT 1 FROM S_FormList WHERE Id = ?1"), {Variant(formId)}).rows.isEmpty();
-        if (!rights.Read && !isSessionScreen(formId) && screen)
-            throw Exception(QStringLiteral("Refused: user %1 has no right to view screen %2").arg(c.S.UserId).arg(formId));
         const SqlFilter filter = SqlBuildFilter(c.V[3], QStringLiteral("flt"), c.S.Context().MaxInValues);
-        const SqlFilter security = SqlBuildFilter(securityFilterRows(c.S, rights.SecurityFilter), QStringLiteral("sec"));
-        QString condition = filter.condition;
-        if (!security.condition.isEmpty())
-            condition = condition.isEmpty() ? security.condition
-                                            : QStringLiteral("(%1) AND (%2)").arg(condition, security.condition);
+        SqlParams security;
+        const QString condition = screenReadCondition(c.S, formId, filter, security);
         const QString order = c.Text(4).trimmed().isEmpty() ? filter.orderBy : SqlCheckOrderBy(c.Text(4));
         TProviderQuery pq;
         pq.Sql = VarToStr(row[1]);
@@ -794,7 +813,7 @@ void requestData(TCall &c)
             pq.Sql = SqlComposeSelect(pq.Sql, condition, order);
         SqlTranslate(pq.Sql, db.Procedures());   // a query that does not translate fails here, not at the open
         pq.Params = filter.params;
-        pq.Params.append(security.params);
+        pq.Params.append(security);
         pq.FormId = formId;
         pq.CanEdit = rights.Edit;
         pq.CanInsert = rights.Insert;
@@ -802,8 +821,14 @@ void requestData(TCall &c)
         for (const QList<Variant> &f : db.Query(QStringLiteral("SELECT FieldName FROM S_FieldList WHERE SQL_ID = ?1 AND Updatable = '0'"),
                                                 {row[0]}).rows)
             pq.NotUpdatable << VarToStr(f.first()).trimmed();
+        // The values the server binds (filter rows, security filter, the session's own) are never the client's: a
+        // provider's open may set the screen's parameters only.
+        for (const auto &nv : pq.Params.named) pq.ServerBound.insert(nv.first.toUpper());
+        SqlParams session;
+        addSessionParams(c.S, session);
+        for (const auto &nv : session.named) pq.ServerBound.insert(nv.first.toUpper());
         addScreenParams(c.V[5], pq.Params);
-        addSessionParams(c.S, pq.Params);   // screens send no parameters unless their query needs more
+        pq.Params.append(session); // screens send no parameters unless their query needs more
         pq.BaseTable = VarToStr(row[2]).trimmed();
         if (!pq.BaseTable.isEmpty() && !SqlIsPlainIdentifier(pq.BaseTable))
             throw Exception(QStringLiteral("The base table \"%1\" of query %2 is not a table name").arg(pq.BaseTable).arg(row[0].ToInt()));
@@ -1004,6 +1029,7 @@ void recordPosting(TCall &c)
         values << name + u'=' + text;
     }
     Database &db = c.Db();
+    SqlGuardRelax relax(db); // the posting log is the server's own record: only this method writes it
     db.Query(QStringLiteral("INSERT INTO S_PostingLog (Comp_Id, BusinessGroup_Id, User_Id, Method, Doc_Id, Params, AnnulDescr, AnnulDate, Session_Id, C_DateTime) "
                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"),
              {Variant(c.S.CompanyId), Variant(c.S.BGroupId), Variant(c.S.UserId), Variant(method), Variant(doc),

@@ -81,11 +81,24 @@ void TSession::ApplyGuard()
         if (!roles.rows.isEmpty())
             for (const QString &r : VarToStr(roles.rows.first().first()).split(u',', Qt::SkipEmptyParts))
                 g.schemaChanges = g.schemaChanges || r.trimmed().compare(RoleId, Qt::CaseInsensitive) == 0;
-        // The protected tables that a screen of the role's write rights saves to.
+        // The tables the role writes: those a dataset of a screen of its write rights saves to, and those the
+        // screen's own statements write (S_FormTables, where the database has it).
+        g.writesByRight = true;
+        const bool formTables =
+            !m_db->Query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'S_FormTables'"))
+                 .rows.isEmpty();
         const SqlResult tables = m_db->Query(
-            QStringLiteral("SELECT DISTINCT q.BaseTable FROM S_QueryList q JOIN S_RoleRights r ON r.Form_Id = q.Form_Id "
-                           "WHERE r.Comp_Id = ?1 AND r.Role_Id = ?2 AND (r.EditRight = 1 OR r.InsertRight = 1 OR r.DeleteRight = 1) "
-                           "AND q.BaseTable IS NOT NULL"),
+            QStringLiteral(
+                "SELECT DISTINCT q.BaseTable FROM S_QueryList q JOIN S_RoleRights r ON r.Form_Id = q.Form_Id "
+                "WHERE r.Comp_Id = ?1 AND r.Role_Id = ?2 AND (r.EditRight = 1 OR r.InsertRight = 1 OR r.DeleteRight = "
+                "1) "
+                "AND q.BaseTable IS NOT NULL") +
+                (formTables
+                     ? QStringLiteral(
+                           " UNION SELECT t.TableName FROM S_FormTables t JOIN S_RoleRights r ON r.Form_Id = t.Form_Id "
+                           "WHERE r.Comp_Id = ?1 AND r.Role_Id = ?2 AND (r.EditRight = 1 OR r.InsertRight = 1 OR "
+                           "r.DeleteRight = 1)")
+                     : QString()),
             {Variant(CompanyId), Variant(RoleId)});
         for (const QList<Variant> &t : tables.rows)
             g.writableTables.insert(VarToStr(t.first()).trimmed().toUpper());
@@ -369,9 +382,10 @@ void TServerProvider::openCursor(const QList<TProviderParam> &params, const QStr
     for (const TProviderParam &p : params) {
         if (TSession::IsSessionParam(p.Name))
             continue;   // the session's own values stay
-        QString bare = p.Name;
-        if (bare.startsWith(u'@') || bare.startsWith(u':'))
-            bare = bare.mid(1);
+        QString bare = p.Name.trimmed();
+        if (bare.startsWith(u'@') || bare.startsWith(u':') || bare.startsWith(u'$')) bare = bare.mid(1);
+        if (m_query.ServerBound.contains(bare.toUpper()))
+            continue; // so do the filter's and the security filter's values
         bool replaced = false;
         for (auto &nv : merged.named) {
             QString n = nv.first;

@@ -9,6 +9,7 @@
 #include "server/KnownDatabase.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <map>
 #include <memory>
@@ -123,6 +124,7 @@ struct TProviderQuery {
     bool CanEdit = false, CanInsert = false, CanDelete = false;
     TUpdateMode UpdateMode = TUpdateMode::WhereChanged;
     QStringList NotUpdatable;   // fields whose descriptions say they are not written (nor compared)
+    QSet<QString> ServerBound;  // parameters the server binds (filter, security filter, session), upper case, no prefix
 };
 
 // A dynamic provider of a session: rows streamed from a cursor in packets, changes applied to its base table. Its

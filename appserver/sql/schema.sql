@@ -317,6 +317,15 @@ CREATE TABLE S_RoleRights (
     FOREIGN KEY (Comp_Id, Role_Id) REFERENCES S_Roles (Comp_Id, Id)
 );
 
+-- The tables a screen's own statements write besides the base tables of its datasets (stamps on the source
+-- documents, the rows a screen's command removes): the edit, insert or delete right of the screen lets its users
+-- write them, as it does the base tables.
+CREATE TABLE S_FormTables (
+    Form_Id             INTEGER NOT NULL,
+    TableName           NVARCHAR(60)  NOT NULL COLLATE NOCASE,
+    PRIMARY KEY (Form_Id, TableName)
+);
+
 -- Document defaults of a company's screen (fn_DefaultValueField): the names of the master's sub-type,
 -- contragent, payment-method and payment-terms fields and the value each takes on a new document; an empty field
 -- name or value leaves that field alone.

@@ -100,12 +100,15 @@ TEST_F(AppServerTest, AClientThatDisappearsMidTransactionIsRolledBackAndItsLocks
     auto a = LoggedIn(), b = LoggedIn(QStringLiteral("IVAN"), QStringLiteral("ivan2024"));
     Variant err;
     ASSERT_EQ(a->S().BeginTransaction(err), 0);
-    ASSERT_EQ(a->S().ExecuteSQLScript(QStringLiteral("UPDATE N_Company SET City = 'Русе' WHERE Id = '1'")), 0);
+    ASSERT_EQ(a->S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE N_BusinessGroup SET City = 'Русе' WHERE Comp_Id = '1' AND Id = '1'")),
+              0);
     QString holder;
     ASSERT_EQ(a->S().CheckOutDocument(QStringLiteral("SALE-1"), 0, holder), 0);
     const QString prov = a->NewProvider();
     // While a holds its transaction, b reads the committed value at once (readers never wait for writers).
-    EXPECT_EQ(VarToStr(b->Value(QStringLiteral("SELECT City FROM N_Company WHERE Id = '1'"))), QStringLiteral("София"));
+    EXPECT_EQ(VarToStr(b->Value(QStringLiteral("SELECT City FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '1'"))),
+              QStringLiteral("София"));
     EXPECT_EQ(b->S().CheckOutDocument(QStringLiteral("sale-1"), 0, holder), -2);
     EXPECT_EQ(holder, QStringLiteral("DEMO"));
     EXPECT_EQ(b->S().CheckOutDocument(QString(), 0, holder), 0);   // no id: nothing to lock
@@ -114,10 +117,13 @@ TEST_F(AppServerTest, AClientThatDisappearsMidTransactionIsRolledBackAndItsLocks
     a->Conn.DBXConnection()->Abandon(QStringLiteral("the test drops the client"));   // the socket goes away
     ASSERT_TRUE(WaitForSessions(1));
     EXPECT_EQ(Server->Registry().LockCount(), 0);
-    EXPECT_EQ(VarToStr(b->Value(QStringLiteral("SELECT City FROM N_Company WHERE Id = '1'"))), QStringLiteral("София"));
+    EXPECT_EQ(VarToStr(b->Value(QStringLiteral("SELECT City FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '1'"))),
+              QStringLiteral("София"));
     EXPECT_EQ(b->S().CheckOutDocument(QStringLiteral("SALE-1"), 0, holder), 0);
     // b can write now that a's transaction is gone.
-    EXPECT_EQ(b->S().ExecuteSQLScript(QStringLiteral("UPDATE N_Company SET City = 'Варна' WHERE Id = '1'")), 0);
+    EXPECT_EQ(b->S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE N_BusinessGroup SET City = 'Варна' WHERE Comp_Id = '1' AND Id = '1'")),
+              0);
     // A provider of the ended session is not reachable from another session.
     TClientDataSet cds;
     cds.SetRemoteServer(&b->Broker);
@@ -133,14 +139,19 @@ TEST_F(AppServerTest, TransactionsCommitAndRollBack)
     EXPECT_EQ(VarToStr(err), QString());
     EXPECT_NE(a->S().BeginTransaction(err), 0);
     EXPECT_FALSE(VarToStr(err).isEmpty());
-    a->S().ExecuteSQLScript(QStringLiteral("UPDATE N_Company SET City = 'Русе' WHERE Id = '1'"));
+    a->S().ExecuteSQLScript(
+        QStringLiteral("UPDATE N_BusinessGroup SET City = 'Русе' WHERE Comp_Id = '1' AND Id = '1'"));
     ASSERT_EQ(a->S().RollbackTransaction(err), 0);
-    EXPECT_EQ(VarToStr(a->Value(QStringLiteral("SELECT City FROM N_Company WHERE Id = '1'"))), QStringLiteral("София"));
+    EXPECT_EQ(VarToStr(a->Value(QStringLiteral("SELECT City FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '1'"))),
+              QStringLiteral("София"));
     ASSERT_EQ(a->S().BeginTransaction(err), 0);
-    a->S().ExecuteSQLScript(QStringLiteral("UPDATE N_Company SET City = 'Русе' WHERE Id = '1'"));
+    a->S().ExecuteSQLScript(
+        QStringLiteral("UPDATE N_BusinessGroup SET City = 'Русе' WHERE Comp_Id = '1' AND Id = '1'"));
     ASSERT_EQ(a->S().CommitTransaction(err), 0);
     EXPECT_NE(a->S().CommitTransaction(err), 0);
-    EXPECT_EQ(VarToStr(LoggedIn()->Value(QStringLiteral("SELECT City FROM N_Company WHERE Id = '1'"))), QStringLiteral("Русе"));
+    EXPECT_EQ(VarToStr(LoggedIn()->Value(
+                  QStringLiteral("SELECT City FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '1'"))),
+              QStringLiteral("Русе"));
     EXPECT_EQ(a->S().CheckInDocument(QStringLiteral("NOT-HELD")), -1);
 }
 
@@ -273,7 +284,10 @@ TEST_F(AppServerTest, BeforeTheLoginOnlySmallFramesAreRead)
     // After the login a big call is served.
     auto c = LoggedIn();
     const QString big(1 << 20, u'я');   // 2 MiB in UTF-8
-    EXPECT_EQ(c->S().ExecuteSQLScript(QStringLiteral("UPDATE N_Company SET Address = '%1' WHERE Id = 'none'").arg(big)), 0);
+    EXPECT_EQ(
+        c->S().ExecuteSQLScript(
+            QStringLiteral("UPDATE N_BusinessGroup SET Address = '%1' WHERE Comp_Id = '1' AND Id = 'none'").arg(big)),
+        0);
     EXPECT_TRUE(c->S().CheckConnection());
 }
 
@@ -394,14 +408,19 @@ TEST_F(AppServerTest, ASaveSucceedsWhileTheSessionStillHasRowsToFetch)
     cds.Open();
     ASSERT_FALSE(cds.AllFetched());
     // Another user writes meanwhile.
-    ASSERT_EQ(b->S().ExecuteSQLScript(QStringLiteral("UPDATE N_Company SET City = 'Русе' WHERE Id = '1'")), 0);
+    ASSERT_EQ(
+        b->S().ExecuteSQLScript(QStringLiteral(
+            "UPDATE N_BusinessGroup SET Address = 'бул. „Владислав Варненчик“ 188' WHERE Comp_Id = '1' AND Id = '3'")),
+        0);
 
     cds.First();
     cds.Edit();
     cds.FieldByName(QStringLiteral("City"))->SetAsString(QStringLiteral("Перник"));
     cds.Post();
     EXPECT_EQ(a->S().UpdateClientData(VarArrayOf({VarArrayOf({Variant(prov), cds.Delta()})}), Variant::Null()), 0);
-    EXPECT_EQ(a->S().ExecuteSQLScript(QStringLiteral("UPDATE N_Company SET Phone = '1' WHERE Id = '1'")), 0);
+    EXPECT_EQ(a->S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE N_BusinessGroup SET Address = Address WHERE Comp_Id = '1' AND Id = '2'")),
+              0);
     Variant err;
     EXPECT_EQ(a->S().BeginTransaction(err), 0) << VarToStr(err).toStdString();
     EXPECT_EQ(a->S().RollbackTransaction(err), 0);

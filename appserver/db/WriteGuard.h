@@ -1,0 +1,39 @@
+// The write rules of a session's guard (SqlGuardPolicy in Database.h), apart from the connection: which tables a
+// statement may write, the row rules beyond a row's own company and user (declared references into another
+// company, numbering counters that only move forward), and RETURNING over a column the guard reads as NULL.
+// Internal to appserver_core: Database.cpp's authorizer, guard function and row triggers call these.
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+
+struct SqlGuardPolicy;
+
+// The refusal of a write (INSERT, UPDATE or DELETE) of `table` by a statement being prepared, or "" when the
+// policy lets it through. serverRights: a registered routine is running (the table rights do not apply, its own
+// checks do); fromTrigger: the write is a statement of a trigger of the schema (the schema's design, not the
+// client's text).
+QString SqlWriteRefusal(const SqlGuardPolicy &g, const QString &table, bool serverRights, bool fromTrigger);
+
+// True when the SQLite text has a RETURNING clause (the word outside texts, names and comments).
+bool SqlHasReturning(const QString &sqliteText);
+
+// The statements the row triggers of one table run besides the company and user checks, as
+// "SELECT corvan_guard(...);" texts per event. columnsOf(table) gives a table's column names (upper case, empty
+// for an unknown table); foreignKeys(table) its declared references as rows [id, parent, from, to].
+struct SqlRowRuleTexts {
+    QString insert, update, remove;
+};
+using SqlColumnsOf = std::function<QStringList(const QString &table)>;
+using SqlForeignKeysOf = std::function<QList<QStringList>(const QString &table)>;
+SqlRowRuleTexts SqlExtraRowRules(const QString &table, const SqlColumnsOf &columnsOf,
+                                 const SqlForeignKeysOf &foreignKeys, const SqlColumnsOf &primaryKeyOf);
+
+// corvan_guard(check, ...) for the checks SqlExtraRowRules writes ("ref", "forward"): false when the check is not
+// one of these; else refusal is set (empty when the row passes). args are the function's arguments as texts (a
+// null QString for SQL NULL).
+bool SqlExtraRowCheck(const SqlGuardPolicy &g, const QString &check, const QList<QString> &args, QString &refusal);
