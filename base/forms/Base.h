@@ -445,6 +445,8 @@ protected:
 
 private:
     void bindDataSets();
+    void reattachFieldSelectors(int Index);
+    void checkDeclaredFields(TDataSet *DataSet);
     void reportActions();
     void failShow(const QString &Message);
     bool FInDoShowForm = false;
