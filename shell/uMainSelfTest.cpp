@@ -7,6 +7,8 @@
 #include "connection/DataModule.h"
 #include "connection/SessionState.h"
 #include "connection/uServerMethods.h"
+#include "forms/Base.h"
+#include "forms/BaseUtils.h"
 #include "forms/FormCatalogue.h"
 #include "forms/FormClasses.h"
 #include "ui/ComCtrls.h"
@@ -27,6 +29,14 @@ QString messageText(const QString &key, const QString &fallback)
     if (!DM) return fallback;
     const QString t = DM->GetMessageText(key, fallback);
     return t.isEmpty() || t == key ? fallback : t;
+}
+
+// A bound field of an opened screen whose caption is its raw column name, or whose declared kind its description
+// contradicts, is a line of the log panel (and so fails the run).
+void reportFieldFaults(TfMain &Main, TCustomForm *Screen)
+{
+    for (const QString &fault : DeclaredFieldFaults(dynamic_cast<TfBase *>(Screen)))
+        Main.WriteToLog(QStringLiteral("field: ") + fault);
 }
 } // namespace
 
@@ -93,22 +103,25 @@ void TfMain::TestScreen(int FormID, const QString &Caption)
     try {
         RequestForm(FormID, {so_ShowMaximized}, never, Variant::Null(), Variant::Null(), nullptr, {}, this, this);
         Application()->ProcessMessages();
-        if (FindOpenScreen(FormID)) {
+        if (TCustomForm *opened = FindOpenScreen(FormID)) {
             ++TestOpened;
             TestOpenedIds.append(FormID);
+            reportFieldFaults(*this, opened);
         }
         try {
+            // The card (FormID + 1), when the catalogue has one whose class a package registers.
             Variant found;
             if (DM &&
-                DM->GetServerMethods()->RequestValue(0, QStringLiteral("S_FormList"), QStringLiteral("Id"),
+                DM->GetServerMethods()->RequestValue(0, QStringLiteral("S_FormList"), QStringLiteral("FormClass"),
                                                      VarArrayOf({FilterRow(QStringLiteral("Id"), QStringLiteral("="),
                                                                            Variant(FormID + 1), QString())}),
                                                      found, false) > 0 &&
-                !found.IsNull() && !found.IsEmpty()) {
+                !found.IsNull() && !found.IsEmpty() && GetRegisterFormClass(VarToStr(found)) != nullptr) {
                 TestFormID = FormID + 1;
                 TestFormName = Caption + QStringLiteral(" (карта)");
                 RequestForm(FormID + 1, {so_ShowMaximized}, never, Variant::Null(), Variant::Null(), nullptr, {}, this, this);
                 Application()->ProcessMessages();
+                if (TCustomForm *card = FindOpenScreen(FormID + 1)) reportFieldFaults(*this, card);
             }
         } catch (const std::exception &e) {
             WriteToLog(ErrorMessageOf(e));

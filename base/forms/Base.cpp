@@ -15,6 +15,7 @@
 #include "forms/BaseUtils.h"
 #include "forms/FormCatalogue.h"
 #include "forms/GridRoutines.h"
+#include "forms/Selectors.h"
 #include "net/ConnectionBroker.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
@@ -33,6 +34,7 @@
 #include "utils/uCorvanCommonUtilsFilters.h"
 #include "utils/uCorvanUtilsMessages.h"
 
+#include <QtCore/QSet>
 #include <QtXml/QDomDocument>
 #include <utility>
 
@@ -187,6 +189,21 @@ using base_helpers::errorText;
 using base_helpers::mainForm;
 using base_helpers::messageText;
 using base_helpers::THourGlass;
+}
+
+// The dataset a data-aware editor shows; nullptr for any other component.
+static TDataSet *editorDataSet(TComponent *Editor)
+{
+    TDataSource *source = nullptr;
+    if (auto *e = dynamic_cast<TDBEdit *>(Editor))
+        source = e->DataSource();
+    else if (auto *m = dynamic_cast<TDBMemo *>(Editor))
+        source = m->DataSource();
+    else if (auto *x = dynamic_cast<TDBCheckBox *>(Editor))
+        source = x->DataSource();
+    else if (auto *b = dynamic_cast<TDBComboBox *>(Editor))
+        source = b->DataSource();
+    return source ? source->DataSet() : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -399,6 +416,7 @@ TModalResult TfBase::DoShowForm(int Form_Id, const TShowOption &ShowOption, cons
             throw Exception(messageText("err_NoSQL_Found", QStringLiteral("Няма намерена заявка за екрана.")));
         pblUsedCDS[0].vFieldsDescr = descr;
         pblUsedCDS[0].CDS->Open();
+        checkDeclaredFields(pblUsedCDS[0].CDS);
         if (ShowOption.Contains(so_CloseOnEmptyCDS) && pblUsedCDS[0].CDS->RecordCount() == 0) {
             Release();
             return 3;
@@ -429,7 +447,11 @@ bool TfBase::LoadColorOptionsFromXML(TDSColorOptionList &Options, const QString 
     if (LineColors.isEmpty()) return false;
     try {
         QDomDocument doc;
-        doc.setContent(LineColors);
+        QString why;
+        int line = 0, column = 0;
+        if (!doc.setContent(LineColors, &why, &line, &column))
+            throw Exception(
+                QStringLiteral("The line colours are no XML (%1, line %2, column %3)").arg(why).arg(line).arg(column));
         const QDomElement root = doc.documentElement();
         if (root.isNull()) return true;
         Options.clear();
@@ -486,6 +508,7 @@ void TfBase::CDS_AfterOpen(TDataSet *DataSet)
         if (index < 0) return;
         TCDSOptions &e = pblUsedCDS[index];
         if (!e.TagsFetched && VarIsArray(e.vFieldsDescr)) {
+            QSet<TField *> captioned; // the fields whose description names their caption
             const int lo = VarArrayLowBound(e.vFieldsDescr), hi = VarArrayHighBound(e.vFieldsDescr);
             for (int row = lo; row <= hi; ++row) {
                 const Variant &d = e.vFieldsDescr[row];
@@ -503,7 +526,10 @@ void TfBase::CDS_AfterOpen(TDataSet *DataSet)
                     }
                     continue;
                 }
-                if (!VarIsNull(col(1))) f->SetDisplayLabel(VarToStr(col(1)));
+                if (!VarIsNull(col(1)) && !VarToStr(col(1)).isEmpty()) {
+                    f->SetDisplayLabel(VarToStr(col(1)));
+                    captioned.insert(f);
+                }
                 f->SetVisible(is1(5));
                 intptr_t tag = 0;
                 f->SetRequired(VarToStr(col(3)) != QLatin1String("0"));
@@ -533,12 +559,64 @@ void TfBase::CDS_AfterOpen(TDataSet *DataSet)
                 f->SetTag(DecodeFieldIndexToTag(row, tag));
                 f->SetOrigin(VarToStr(col(13)));
             }
+            // A field whose description gives no caption takes the label its editor line declares, so that the
+            // field carries the one caption the label, the grid and the filters show.
+            for (const TFieldLine &line : FieldLines())
+                if (TField *f = DataSet->FindField(line.Field);
+                    f && !captioned.contains(f) && !line.Caption.isEmpty() && editorDataSet(line.Editor) == DataSet)
+                    f->SetDisplayLabel(line.Caption);
             e.TagsFetched = true;
         }
         if (e.OldAfterOpen) e.OldAfterOpen(DataSet);
+        reattachFieldSelectors(index);
+        if (index > 0) checkDeclaredFields(DataSet); // the master's are checked by DoShowForm, which fails on them
         AttachDynamicAggregateEvents(DataSet);
     } catch (const std::exception &ex) {
         TELException(errorText(ex), "TfBase.CDS_AfterOpen");
+    }
+}
+
+// Every data-aware editor of the screen bound to a field DataSet lacks (a misspelt name in the declaration would
+// leave a dead editor) raises, naming the editor and the field.
+void TfBase::checkDeclaredFields(TDataSet *DataSet)
+{
+    QStringList faults;
+    for (int i = 0; i < ComponentCount(); ++i) {
+        TComponent *c = Components(i);
+        TDataSource *source = nullptr;
+        QString field;
+        if (auto *e = dynamic_cast<TDBEdit *>(c))
+            source = e->DataSource(), field = e->DataField();
+        else if (auto *m = dynamic_cast<TDBMemo *>(c))
+            source = m->DataSource(), field = m->DataField();
+        else if (auto *x = dynamic_cast<TDBCheckBox *>(c))
+            source = x->DataSource(), field = x->DataField();
+        else if (auto *b = dynamic_cast<TDBComboBox *>(c))
+            source = b->DataSource(), field = b->DataField();
+        if (!source || source->DataSet() != DataSet || field.isEmpty()) continue;
+        if (!DataSet->FindField(field)) faults << QStringLiteral("%1 (%2)").arg(c->Name(), field);
+    }
+    if (!faults.isEmpty())
+        throw EScreenDeclError(QStringLiteral("%1: %2 has no field for %3")
+                                   .arg(ClassName(), DataSet->Name(), faults.join(QStringLiteral(", "))));
+}
+
+// A dataset that opens again has new fields: each field whose change ran a selector is found again by the
+// selector, gets the change handler back and registers the selector's dependent fields anew.
+void TfBase::reattachFieldSelectors(int Index)
+{
+    for (TChangeFields &c : pblUsedCDS[Index].ChangeFields) {
+        TSelector *selector = c.ExecuteSelector;
+        if (!selector) continue;
+        TField *f = selector->GetSelectorFieldByControlOrName();
+        if (f && f->DataSet() == pblUsedCDS[Index].CDS) {
+            if (!selector->pblOwner) selector->pblOwner = f; // a selector of the field itself (detached at close)
+            if (!c.OldOnChange) c.OldOnChange = f->OnChange;
+            c.Field = f;
+            f->OnChange = (f->Tag() & ftbSeries) ? TFieldNotifyEvent(this, &TfBase::SerieFieldOnChange)
+                                                 : TFieldNotifyEvent(this, &TfBase::FieldOnChange);
+        }
+        selector->SetDependantFields();
     }
 }
 
@@ -547,6 +625,12 @@ void TfBase::CDS_AfterScroll(TDataSet *DataSet)
     try {
         FinishGridRangeSelection();
         const int index = UsedCDSIndexOf(DataSet);
+        // Each selector that depends on a field of this dataset remembers which of its items applies to the
+        // record now current, so that a later change of that field clears only what the change of item calls for.
+        if (index >= 0)
+            for (const TSelectorDependantField &d : std::as_const(SelectorDependantFields))
+                if (d.Field && d.DependantSelector && d.Field->DataSet() == DataSet)
+                    d.DependantSelector->oldSelectorIndex = d.DependantSelector->GetIndex();
         if (index >= 0 && pblUsedCDS[index].OldAfterScroll) pblUsedCDS[index].OldAfterScroll(DataSet);
         UpdateActionState();
         SetFormCaption(prtFormCaption, prtCaptionFields);
@@ -563,6 +647,15 @@ void TfBase::CDS_AfterClose(TDataSet *DataSet)
 
 void TfBase::CDS_BeforeClose(TDataSet *DataSet)
 {
+    // The dataset's fields go with the close: nothing keeps pointing at them (they come back when it opens).
+    if (const int index = UsedCDSIndexOf(DataSet); index >= 0)
+        for (TChangeFields &c : pblUsedCDS[index].ChangeFields) {
+            if (TSelector *selector = c.ExecuteSelector) {
+                if (selector->pblOwner && selector->pblOwner == c.Field) selector->pblOwner = nullptr;
+                if (selector->pblField && selector->pblField->DataSet() == DataSet) selector->pblField = nullptr;
+            }
+            c.Field = nullptr;
+        }
     for (int i = 0; i < SelectorDependantFields.size(); ++i)
         if (SelectorDependantFields[i].Field && SelectorDependantFields[i].Field->DataSet() == DataSet)
             SelectorDependantFields.removeAt(i--);
@@ -669,6 +762,7 @@ void TfBase::FormActivate(TObject *)
             auto *intf = Supports<IBaseIntf>(ActiveSelectorForm);
             if (!intf || intf->CanBringActSelectorForm()) {
                 ActiveSelectorForm->BringToFront();
+                if (IMainFormIntf *main = mainForm()) main->AddMdiChildInTV(ActiveSelectorForm);
                 return;
             }
         }
@@ -730,9 +824,22 @@ void TfBase::FormDestroy(TObject *)
             if (!e.ProviderName.isEmpty() && DM && DM->ServerCalls() && DM->ServerCalls()->Proxy())
                 DM->ServerCalls()->Proxy()->DeleteDynamicProvider(e.ProviderName);
         }
-        if (pblShowOption.ContainsAny({so_SelectSingle, so_SelectMulty, so_SelectNew, so_SelectPreview, so_SelectEdit,
-                                       so_ShowModal}))
-            if (auto *owner = Supports<IBaseIntf>(pblFormOwner)) owner->SetActiveSelector(nullptr);
+        // A chooser leaves its owner (a screen, the table filter or the field filter dialog) without an active
+        // selector, so that the owner never reaches for the freed window.
+        if (pblShowOption.ContainsAny(
+                {so_SelectSingle, so_SelectMulty, so_SelectNew, so_SelectPreview, so_SelectEdit, so_ShowModal})) {
+            TComponent *owner = pblFormOwner ? pblFormOwner : Owner();
+            if (owner && !owner->Destroying()) {
+                if (auto *screen = Supports<IBaseIntf>(owner))
+                    screen->SetActiveSelector(nullptr);
+                else if (auto *table = Supports<ITableFilterIntf>(owner))
+                    table->SetActiveSelector(nullptr);
+                else if (auto *field = Supports<IFieldFilterIntf>(owner))
+                    field->SetActiveSelector(nullptr);
+            }
+        }
+        for (const TCDSOptions &e : pblUsedCDS)
+            if (e.CDS && e.CDS->Aggregates().Count() > 0) e.CDS->Aggregates().Clear();
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfBase.FormDestroy");
     }
@@ -756,8 +863,11 @@ void TfBase::FormKeyPress(TObject *, QChar &Key)
     auto *grid = dynamic_cast<TwwDBGrid *>(ActiveControl());
     if (!grid || !grid->DataSource() || !grid->DataSource()->DataSet()) return;
     if (editing(grid->DataSource()->DataSet()->State()) || !grid->ReadOnly()) return;
+    // Digits, Latin and Cyrillic letters start the search (the Cyrillic ones by their own codes, not as the
+    // single-byte code page numbered them).
     const ushort c = Key.unicode();
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 192 && c <= 255)) {
+    const bool cyrillic = c >= 0x0400 && c <= 0x04FF && Key.isLetter();
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || cyrillic) {
         FindDialogExecute(QString(Key));
         Key = QChar();
     }
@@ -1254,7 +1364,20 @@ bool TfBase::SelectPrintFormGeneral(const QString &, const QString &, Variant &S
     SelPrintForm = Variant::Null();
     return false;
 }
-bool TfBase::CanPrintPostedDoc() { return pblFormRights.PrintRight; }
+// The print right on the posted document: the screen's own, or that of the posting screen pblPostForm_id names
+// (the user's menu tree); False when the tree lacks it or it cannot be read.
+bool TfBase::CanPrintPostedDoc()
+{
+    try {
+        if (pblPostForm_id == -1) return pblFormRights.PrintRight;
+        if (LocalData.UserId.toUpper() == QLatin1String("SYSADMIN")) return true;
+        TRecFormRights rights;
+        return ReadFormRightsFromTree(pblPostForm_id, rights) && rights.PrintRight;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfBase.CanPrintPostedDoc");
+        return false;
+    }
+}
 bool TfBase::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption)
 {
     return ProcessSelectedRecords(inSelectedRecords, inShowOption, false);
@@ -1288,16 +1411,26 @@ void TfBase::GetFieldDescription(TField *Field, int Index, Variant &Value)
 
 int TfBase::OpenCommand(const TCommandRequest &Request)
 {
-    // The command's filter rows and default values in the forms RequestForm takes; "<#(CURRENTCOMPANY)#>"
-    // stands for the logged-in company.
-    auto rows = [](QString text) {
-        text.replace(QLatin1String("<#(CURRENTCOMPANY)#>"), LocalData.CompanyID, Qt::CaseInsensitive);
-        return text.isEmpty() ? Variant::Null() : BuildFilterFromStr(text);
+    // The command's filter rows and default values, with "<#(CURRENTCOMPANY)#>" standing for the logged-in
+    // company; the screen opens with this screen as its owner and caller.
+    auto company = [](const Variant &v) {
+        return VarIsStr(v) &&
+                VarToStr(v).trimmed().compare(QLatin1String("<#(CURRENTCOMPANY)#>"), Qt::CaseInsensitive) == 0
+            ? Variant(LocalData.CompanyID)
+            : v;
     };
-    const Variant filter = rows(Request.Filter);
-    const Variant restrict = rows(Request.RestrictFilter);
+    auto rows = [&company](Variant filter) {
+        if (!VarIsArray(filter)) return Variant::Null();
+        for (int i = VarArrayLowBound(filter); i <= VarArrayHighBound(filter); ++i) {
+            Variant row = filter[i];
+            const int lo = VarArrayLowBound(row);
+            row[lo + 2] = company(row[lo + 2]);
+            filter[i] = row;
+        }
+        return filter;
+    };
     TDefaultValues defaults;
-    for (const auto &d : Request.DefValues) defaults.append(TDefaultValue{d.first, Variant(d.second), 0, false});
-    return RequestForm(Request.FormID, TShowOption::FromNames(Request.Options), filter, restrict, Variant::Null(),
-                       nullptr, defaults, Owner(), this);
+    for (const auto &d : Request.DefValues) defaults.append(TDefaultValue {d.first, company(d.second), 0, false});
+    return RequestForm(Request.FormID, TShowOption::FromNames(Request.Options), rows(Request.Filter),
+                       rows(Request.RestrictFilter), Variant::Null(), nullptr, defaults, this, this);
 }

@@ -448,6 +448,8 @@ protected:
 
 private:
     void bindDataSets();
+    void reattachFieldSelectors(int Index);
+    void checkDeclaredFields(TDataSet *DataSet);
     void reportActions();
     void failShow(const QString &Message);
     bool FInDoShowForm = false;

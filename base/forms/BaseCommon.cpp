@@ -127,7 +127,8 @@ TModalResult TfBaseCommon::DoShowForm(int Form_Id, const TShowOption &, const TD
     SetBorderStyle(DialogParams.BorderStyle);
     pblFormId = Form_Id;
     TFormData *entry = GetFromDataObject(QString::number(Form_Id), 0);
-    if (!entry) throw Exception(QStringLiteral("List index out of bounds (%1)").arg(Form_Id));
+    // A FormID the catalogue lacks has been said by the catalogue's lookup; the opening ends without a second word.
+    if (!entry) throw EAbort(QStringLiteral("Екран %1 не е в каталога.").arg(Form_Id));
     pblFormCaption = entry->Caption;
     SetCaption(pblFormCaption);
     return ShowModal();

@@ -6,6 +6,8 @@
 #include "connection/uServerMethods.h"
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
+#include "data/DataSource.h"
+#include "forms/Base.h"
 #include "forms/BaseHelpers.h"
 #include "forms/SelectorControls.h"
 #include "forms/Selectors.h"
@@ -18,6 +20,7 @@
 #include "utils/ErrLogUtils.h"
 #include "utils/uCorvanCommonUtilsFilters.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <QtXml/QDomDocument>
 
@@ -329,4 +332,65 @@ bool SetRecLineFldValue(TRecordLine &Line, const QString &FieldName, const Varia
 void DeleteCell(TSelectionList &List, int Index)
 {
     if (Index >= 0 && Index < List.size()) List.removeAt(Index);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The declared editor lines against the field descriptions
+
+namespace {
+// Why the declared kind of an editor line does not fit the kind code of the field's description; empty when it fits.
+QString kindFault(const QString &Declared, const QString &Type, const TField *Field)
+{
+    static const QHash<QString, QStringList> allowed = {
+        {QStringLiteral("1"), {QStringLiteral("combo")}},
+        {QStringLiteral("2"), {QStringLiteral("selector")}},
+        {QStringLiteral("3"), {QStringLiteral("selector")}},
+        {QStringLiteral("4"), {QStringLiteral("check")}},
+        {QStringLiteral("5"), {QStringLiteral("selector"), QStringLiteral("edit")}},
+        {QStringLiteral("7"), {QStringLiteral("date")}},
+        {QStringLiteral("10"), {QStringLiteral("memo")}},
+    };
+    QStringList fits = allowed.value(Type);
+    if (fits.isEmpty()) {
+        fits = {QStringLiteral("edit"), QStringLiteral("number"), QStringLiteral("memo")};
+        if (Field->IsDateTimeType()) fits << QStringLiteral("date");
+    }
+    if (fits.contains(Declared)) return QString();
+    return QStringLiteral("declared %1, described as kind \"%2\" (%3)")
+        .arg(Declared, Type, fits.join(QStringLiteral(" or ")));
+}
+} // namespace
+
+QStringList DeclaredFieldFaults(TfBase *Screen)
+{
+    QStringList faults;
+    if (!Screen) return faults;
+    for (const TFieldLine &line : Screen->FieldLines()) {
+        TDataSource *source = nullptr;
+        if (auto *e = dynamic_cast<TDBEdit *>(line.Editor))
+            source = e->DataSource();
+        else if (auto *m = dynamic_cast<TDBMemo *>(line.Editor))
+            source = m->DataSource();
+        else if (auto *x = dynamic_cast<TDBCheckBox *>(line.Editor))
+            source = x->DataSource();
+        else if (auto *b = dynamic_cast<TDBComboBox *>(line.Editor))
+            source = b->DataSource();
+        TDataSet *ds = source ? source->DataSet() : nullptr;
+        if (!ds || !ds->Active()) continue;
+        const QString where = QStringLiteral("%1.%2: ").arg(Screen->ClassName(), line.Field);
+        TField *f = ds->FindField(line.Field);
+        if (!f) {
+            faults << where + QStringLiteral("%1 has no such field").arg(ds->Name());
+            continue;
+        }
+        if (f->DisplayLabel() == f->FieldName()) faults << where + QStringLiteral("the caption is the column name");
+        // The row the field's tag points at is its own only when it names the field (an undescribed field's tag
+        // points at row 0).
+        Variant name, type;
+        Screen->GetFieldDescription(f, 0, name);
+        Screen->GetFieldDescription(f, 2, type);
+        if (VarToStr(name).compare(f->FieldName(), Qt::CaseInsensitive) == 0 && !VarIsNull(type))
+            if (const QString k = kindFault(line.Kind, VarToStr(type).trimmed(), f); !k.isEmpty()) faults << where + k;
+    }
+    return faults;
 }

@@ -25,6 +25,13 @@ STEMWERK_API void LoadCDSDetailsFromXML(const QString &XML, TListDetailCDSRights
 // "uCorvanUtils.ConvertSimleParamFilterValues" and give the value as it was.
 STEMWERK_API QString ConvertSimleParamFilterValues(const QString &Value);
 
+class TfBase;
+// What is wrong with the declared editor lines of a screen whose data is open, one text per fault: a field the
+// line's dataset lacks, a field whose caption is still its column name (its description names no caption of its
+// own), and a declared kind the field's description disagrees with (check for kind "4", combo for "1", selector
+// for "2", "3" and "5", date for "7" or a date field, memo for "10"; edit, number and memo for the others).
+STEMWERK_API QStringList DeclaredFieldFaults(TfBase *Screen);
+
 class TIncClientDataSet;
 // The user's rights on a screen from the session's screen tree: when the tree holds the screen's row, its read,
 // edit, insert, delete, finish, print, export and properties rights (1 grants) and its security filter (placeholders

@@ -121,7 +121,15 @@ int RequestForm(int FormId, const TShowOption &ShowOptions, const Variant &Filte
         TFormData *entry = GetFromDataObject(QString::number(FormId), 0);
         if (!entry || entry->FormClass.isEmpty()) return 0;
         const TFormClass *cls = GetRegisterFormClass(entry->FormClass);
-        if (!cls) return 0;
+        if (!cls) {
+            // The catalogue names a class that no loaded package registers: said here, once, for every caller.
+            const QString msg = MessageTextOr(QStringLiteral("err_NoRegisteredForm"),
+                                              QStringLiteral("Не е регистриран екран с номер")) +
+                QLatin1Char(' ') + QString::number(FormId);
+            TELException(msg + QStringLiteral(" (") + entry->FormClass + QLatin1Char(')'), "uCorvanUtils.RequestForm");
+            MessageDlgEx(msg, mtInformation, MsgButtons({mbOK}), 0);
+            return 0;
+        }
         TComponent *owner = Owner ? Owner : static_cast<TComponent *>(Application());
         TComponent *screen = cls->Create(owner);
         made.reset(screen);
@@ -143,7 +151,8 @@ int RequestForm(int FormId, const TShowOption &ShowOptions, const Variant &Filte
         }
     } catch (const std::exception &e) {
         const QString msg = ErrorMessageOf(e);
-        MessageDlgEx(msg, mtError, MsgButtons({mbOK}), 0);
+        // A silent abort (the user was told already) is logged only.
+        if (!dynamic_cast<const EAbort *>(&e)) MessageDlgEx(msg, mtError, MsgButtons({mbOK}), 0);
         TELException(msg, "uCorvanUtils.RequestForm");
         result = 0;
         // A screen that raised before it ever showed (a dialog refused for its rights, a screen that let its own

@@ -18,6 +18,13 @@
 
 namespace {
 
+// A library that loads but is no package: the loading of a folder passes over it.
+class ENotAPackage : public EPackageError {
+public:
+    using EPackageError::EPackageError;
+    QString ClassName() const override { return QStringLiteral("ENotAPackage"); }
+};
+
 struct TPackageHandle {
     void *Handle = nullptr;
     QString File;
@@ -101,8 +108,8 @@ void *openPackage(const QString &FilePath)
     if (!handle) throw EPackageError(QStringLiteral("Cannot load the package %1: %2").arg(FilePath, openError));
     if (!isPackage(handle, FilePath)) {
         dlclose(handle);
-        throw EPackageError(QStringLiteral("%1 is not a package (it does not export %2PackageName)")
-                                .arg(FilePath, packageNameOf(FilePath)));
+        throw ENotAPackage(QStringLiteral("%1 is not a package (it does not export %2PackageName)")
+                               .arg(FilePath, packageNameOf(FilePath)));
     }
     size_t done = 0;
     try {
@@ -196,7 +203,12 @@ void LoadPackagesFrom(const QString &Folder)
         for (const QString &file : files) {
             if (!file.endsWith(QLatin1String(".so"), Qt::CaseInsensitive) || loaded.contains(file.toLower())) continue;
             const QString path = dir.absoluteFilePath(file);
-            recordHandle(openPackage(path), path);
+            try {
+                recordHandle(openPackage(path), path);
+            } catch (const ENotAPackage &E) {
+                // Another library of the folder (a plug-in, a helper): logged, and the loading goes on.
+                TELException(messageOf(E), QStringLiteral("uCorvanUtils.BuildDynamicFormMenu"));
+            }
         }
     } catch (const std::exception &E) {
         TELException(messageOf(E), QStringLiteral("uCorvanUtils.BuildDynamicFormMenu"));

@@ -59,8 +59,9 @@ STEMWERK_API void BuildDynamicFormMenu(TObject *Bar);
 // The same for a given folder (BuildDynamicFormMenu passes the executable's folder). Candidates are the files
 // ending in ".so" whose file name is not that of a module already in the process (compared without regard to
 // case), taken in the order of their names (ignoring case, so the order does not depend on the file system).
-// Each is loaded in turn; a file that cannot be loaded, is not a package or whose initialisation fails is
-// logged under "uCorvanUtils.BuildDynamicFormMenu" and ends the loading: the packages loaded before it stay.
+// Each is loaded in turn; a file that cannot be loaded or whose initialisation fails is logged under
+// "uCorvanUtils.BuildDynamicFormMenu" and ends the loading: the packages loaded before it stay. A library that
+// loads but is no package is logged the same way, unloaded, and passed over: the loading goes on.
 STEMWERK_API void LoadPackagesFrom(const QString &Folder);
 
 // Loads one package file and records its handle; raises EPackageError with the reason when it fails (nothing of

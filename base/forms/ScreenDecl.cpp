@@ -3,6 +3,7 @@
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
+#include "forms/BaseTypes.h"
 #include "rtl/SysUtils.h"
 #include "ui/ActnList.h"
 #include "ui/AdvGlowButton.h"
@@ -13,8 +14,119 @@
 #include "ui/Forms.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
+#include "utils/uCorvanCommonUtilsFilters.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
+
+// ---------------------------------------------------------------------------------------------------------------
+// Placeholders and filters of command rows
+
+namespace {
+const QLatin1String kFieldHead("<#Field("), kPlaceholderTail(")#>"), kCompanyPlaceholder("<#(CURRENTCOMPANY)#>");
+
+// The field a whole "<#Field(Name)#>" value names (blanks around it allowed); empty when Value is not one.
+QString placeholderField(const QString &Value)
+{
+    const QString v = Value.trimmed();
+    if (!v.startsWith(kFieldHead) || !v.endsWith(kPlaceholderTail)) return QString();
+    const QString name = v.mid(kFieldHead.size(), v.size() - kFieldHead.size() - kPlaceholderTail.size());
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return identifier.match(name).hasMatch() ? name : QString();
+}
+
+bool isCompanyPlaceholder(const QString &Value)
+{
+    return Value.trimmed().compare(kCompanyPlaceholder, Qt::CaseInsensitive) == 0;
+}
+
+// Why a value of a command row is no sound value: empty when it is a literal without "<#" or a whole known
+// placeholder (whose field, when Fields is given, is one of them).
+QString valueFault(const QString &Value, const QStringList *Fields)
+{
+    if (!Value.contains(QLatin1String("<#"))) return QString();
+    if (isCompanyPlaceholder(Value)) return QString();
+    const QString name = placeholderField(Value);
+    if (name.isEmpty())
+        return QStringLiteral("\"%1\" is no placeholder <#Field(Name)#> or <#(CURRENTCOMPANY)#>").arg(Value);
+    if (Fields && !Fields->contains(name, Qt::CaseInsensitive))
+        return QStringLiteral("the placeholder names no field of the dataset: %1").arg(name);
+    return QString();
+}
+
+// Why a command row's compact filter text is malformed; empty when it is sound (or empty).
+QString filterFault(const QString &Text, const QStringList *Fields)
+{
+    if (Text.trimmed().isEmpty()) return QString();
+    static const QStringList operators = {QStringLiteral("="),    QStringLiteral("<>"), QStringLiteral("<"),
+                                          QStringLiteral(">"),    QStringLiteral("<="), QStringLiteral(">="),
+                                          QStringLiteral("LIKE"), QStringLiteral("IS"), QStringLiteral("IS NOT")};
+    static const QRegularExpression separator(QStringLiteral("[&|]"));
+    const QStringList rows = Text.split(separator);
+    int opening = 0, closing = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        QString row = rows[i].trimmed();
+        while (row.startsWith(u'(')) {
+            ++opening;
+            row = row.mid(1).trimmed();
+        }
+        QStringList parts = row.split(u',');
+        const bool last = i == rows.size() - 1;
+        // field, operator, value, then what follows the value's ",": closing brackets only. The last row may
+        // leave out its final ",".
+        if (last && parts.size() == 3) parts << QString();
+        if (parts.size() != 4)
+            return QStringLiteral("row %1 is not field,operator,value,: \"%2\"").arg(i + 1).arg(rows[i]);
+        const QString tail = parts[3].trimmed();
+        for (QChar c : tail) {
+            if (c != u')') return QStringLiteral("row %1 has \"%2\" after its value").arg(i + 1).arg(tail);
+            ++closing;
+        }
+        if (parts[0].trimmed().isEmpty()) return QStringLiteral("row %1 names no field").arg(i + 1);
+        if (!operators.contains(parts[1].simplified().toUpper()))
+            return QStringLiteral("row %1 has the operator \"%2\", which is not allowed").arg(i + 1).arg(parts[1]);
+        if (const QString f = valueFault(parts[2], Fields); !f.isEmpty())
+            return QStringLiteral("row %1: %2").arg(i + 1).arg(f);
+    }
+    if (opening != closing) return QStringLiteral("%1 opening and %2 closing brackets").arg(opening).arg(closing);
+    return QString();
+}
+
+// The value a placeholder of a command row stands for in the current record of DataSet: a date as "yyyymmdd"
+// text, a Null as Null, anything else as the field's value. Values that are no field placeholder stay as text.
+Variant resolvedValue(const QString &Value, TDataSet *DataSet, const QString &Where)
+{
+    const QString name = placeholderField(Value);
+    if (name.isEmpty()) return Variant(Value);
+    TField *f = DataSet && DataSet->Active() ? DataSet->FindField(name) : nullptr;
+    if (!f) throw EScreenDeclError(QString("no field %1 for the placeholder in \"%2\"").arg(name, Where));
+    if (f->IsNull()) return Variant::Null();
+    switch (f->DataType()) {
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
+    case TFieldType::ftTimeStamp:
+        return Variant(FormatDateTime(QStringLiteral("yyyymmdd"), f->AsDateTime()));
+    default:
+        return f->Value();
+    }
+}
+
+// The filter rows of a command row's text, each field placeholder replaced by its value.
+Variant resolvedFilter(const QString &Text, TDataSet *DataSet)
+{
+    if (Text.trimmed().isEmpty()) return Variant::Null();
+    Variant rows = BuildFilterFromStr(Text);
+    if (!VarIsArray(rows)) throw EScreenDeclError(QString("the filter \"%1\" gives no rows").arg(Text));
+    for (int i = VarArrayLowBound(rows); i <= VarArrayHighBound(rows); ++i) {
+        Variant row = rows[i];
+        const int lo = VarArrayLowBound(row);
+        row[lo + 2] = resolvedValue(VarToStr(row[lo + 2]), DataSet, Text);
+        rows[i] = row;
+    }
+    return rows;
+}
+} // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
 // The list of declarations
@@ -713,7 +825,7 @@ void TScreenDeclApplier::field(const QList<TToken> &t)
     top = editor->Top() + editor->Height() + 5;
     if (FSection) FSection->SetHeight(qMax(FSection->Height(), top + SectionGap));
     if (FSection) FNextTop[FPage] = FSection->Top() + FSection->Height() + SectionGap;
-    if (FDeclared) FDeclared->FFieldLines.append(TFieldLine{fieldName, kind, label, editor});
+    if (FDeclared) FDeclared->FFieldLines.append(TFieldLine {fieldName, kind, label, editor, t[2].Text});
 }
 
 void TScreenDeclApplier::command(const QList<TToken> &t)
@@ -730,8 +842,12 @@ void TScreenDeclApplier::command(const QList<TToken> &t)
         const QString &k = t[i].Key, &v = t[i].Text;
         if (k == QLatin1String("form")) row.FormID = intOf(v, FWhere), hasForm = true;
         else if (k == QLatin1String("handler")) row.Handler = v;
-        else if (k == QLatin1String("options")) row.Options = v.split('|', Qt::SkipEmptyParts);
-        else if (k == QLatin1String("filter")) row.Filter = v;
+        else if (k == QLatin1String("options")) {
+            row.Options = v.split('|', Qt::SkipEmptyParts);
+            for (const QString &o : row.Options)
+                if (ShowOption known; !ShowOptionByName(o.trimmed(), known)) fail(FWhere, "unknown show option " + o);
+        } else if (k == QLatin1String("filter"))
+            row.Filter = v;
         else if (k == QLatin1String("restrict")) row.RestrictFilter = v;
         else if (k == QLatin1String("defaults")) row.DefValues = v;
         else if (k == QLatin1String("in")) row.Menu = v;
@@ -739,8 +855,14 @@ void TScreenDeclApplier::command(const QList<TToken> &t)
         else fail(FWhere, "unexpected word " + v);
     }
     if (!hasForm) fail(FWhere, "a command row needs form=<FormID>");
-    for (const QString &d : row.DefValues.split(';', Qt::SkipEmptyParts))
+    const QStringList *fields = FDataSetChecked ? &FDataSetFields : nullptr;
+    if (const QString f = filterFault(row.Filter, fields); !f.isEmpty()) fail(FWhere, "filter: " + f);
+    if (const QString f = filterFault(row.RestrictFilter, fields); !f.isEmpty()) fail(FWhere, "restrict: " + f);
+    for (const QString &d : row.DefValues.split(';', Qt::SkipEmptyParts)) {
         if (!d.contains('=')) fail(FWhere, "a default value is Field=Value: " + d);
+        if (const QString f = valueFault(d.mid(d.indexOf('=') + 1), fields); !f.isEmpty())
+            fail(FWhere, "defaults: " + f);
+    }
     // A descendant's row of the same action replaces the ancestor's.
     auto &rows = FDeclared->FCommandRows;
     for (int i = 0; i < rows.size(); ++i)
@@ -810,38 +932,17 @@ const TCommandRow *TScreenDeclared::CommandRow(const QString &ActionOrHandler) c
     return nullptr;
 }
 
-namespace {
-// Replaces every "<#Field(Name)#>" with the text of that field of the dataset's current record.
-QString resolveFields(const QString &text, TDataSet *ds)
-{
-    static const QString head = QStringLiteral("<#Field("), tail = QStringLiteral(")#>");
-    QString out = text;
-    int from = 0;
-    for (int p; (p = int(out.indexOf(head, from))) >= 0;) {
-        const int e = int(out.indexOf(tail, p + head.size()));
-        if (e < 0) break;
-        const QString name = out.mid(p + head.size(), e - p - head.size());
-        TField *f = ds && ds->Active() ? ds->FindField(name) : nullptr;
-        if (!f) throw EScreenDeclError(QString("no field %1 for the placeholder in \"%2\"").arg(name, text));
-        const QString value = f->AsString();
-        out.replace(p, e + tail.size() - p, value);
-        from = p + int(value.size());
-    }
-    return out;
-}
-}
-
 TCommandRequest TScreenDeclared::ResolveCommand(const TCommandRow &Row) const
 {
     TCommandRequest r;
     r.Row = &Row;
     r.FormID = Row.FormID;
     r.Options = Row.Options;
-    r.Filter = resolveFields(Row.Filter, FDeclaredDataSet);
-    r.RestrictFilter = resolveFields(Row.RestrictFilter, FDeclaredDataSet);
+    r.Filter = resolvedFilter(Row.Filter, FDeclaredDataSet);
+    r.RestrictFilter = resolvedFilter(Row.RestrictFilter, FDeclaredDataSet);
     for (const QString &d : Row.DefValues.split(';', Qt::SkipEmptyParts)) {
         const int eq = int(d.indexOf('='));
-        r.DefValues.append({d.left(eq).trimmed(), resolveFields(d.mid(eq + 1), FDeclaredDataSet)});
+        r.DefValues.append({d.left(eq).trimmed(), resolvedValue(d.mid(eq + 1), FDeclaredDataSet, Row.DefValues)});
     }
     return r;
 }

@@ -45,6 +45,12 @@
 // default values; "<#Field(Name)#>" in them stands for the value of that field of the declared dataset's
 // current record.
 //
+// A command row's filter and restricting rows are checked when the screen is created: every row is field,
+// operator and value, each followed by ",", rows joined by "&" or "|"; the operator is one the server takes
+// (=, <>, <, >, <=, >=, LIKE, IS, IS NOT, IN); a value holding "<#" is a whole placeholder, "<#Field(Name)#>" or
+// "<#(CURRENTCOMPANY)#>"; opening and closing brackets pair up. A default value holding "<#" is a whole
+// placeholder too.
+//
 // Every fault (a statement that cannot be read, an unknown class, component, property, event or handler, a
 // handler of the wrong kind of event, a field missing from a declared list) raises EScreenDeclError naming the
 // class and the line; the screen that applies its declaration logs it as an error and fails its creation.
@@ -110,14 +116,16 @@ struct STEMWERK_API TCommandRow {
     QString Menu;              // the menu (or menu item) that gets an item for it
 };
 
-// What a command opens: the row's values with the placeholders resolved.
+// What a command opens: the row's filters read into filter rows, then each "<#Field(Name)#>" value replaced by
+// that field's value of the current record (a date as "yyyymmdd" text, a Null as Null), so that no value can
+// change the shape of a filter. Other values stay as written.
 struct STEMWERK_API TCommandRequest {
     const TCommandRow *Row = nullptr;
     int FormID = 0;
     QStringList Options;
-    QString Filter;
-    QString RestrictFilter;
-    QList<QPair<QString, QString>> DefValues;   // field name, value text
+    Variant Filter;           // filter rows, Null for none
+    Variant RestrictFilter;   // filter rows, Null for none
+    QList<QPair<QString, Variant>> DefValues;   // field name, value
 };
 
 // A laid-out editor line, kept so that tests and the screen can find the line of a field.
@@ -126,6 +134,7 @@ struct STEMWERK_API TFieldLine {
     QString Kind;
     TComponent *Label = nullptr;
     TComponent *Editor = nullptr;
+    QString Caption;   // the label the line declares (the field's caption when its description names none)
 };
 
 class STEMWERK_API TScreenDeclaration {

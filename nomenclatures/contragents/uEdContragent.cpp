@@ -32,14 +32,14 @@ field PhoneNo "Телефон" memo
 field MobileNo "Мобилен тел." memo
 field E_Mail "e-mail" edit
 field web_site "web адрес" edit
-field City_Name "Град" selector
-field Country_Name "Държава" selector
+field City_Name "Град" edit
+field Country_Name "Държава" edit
 tab pcMaster tsPayments "Плащания"
-field PaymentMethodCode "Метод на плащане" selector
+field PaymentMethodCode "Метод на плащане" edit
 section "Банкова сметка"
 field BankName "Банка(име)" edit
 field BankAccount "IBAN" edit
-field Currency_Id "Код валута" selector
+field Currency_Id "Код валута" edit
 command acRecords "Записи" handler=miRecordsClick form=380 options=so_Normal \
     restrict="dv_ContragentEntry.Contragent_ID,=,<#Field(Id)#>,"
 )~",

@@ -150,11 +150,29 @@ void TField::SetAsString(const QString &s)
         if (s.isEmpty()) Clear();
         else if (isPrefixOf(s, QLatin1StringView("True"))) SetAsBoolean(true);
         else if (isPrefixOf(s, QLatin1StringView("False"))) SetAsBoolean(false);
-        else throw EConvertError(QStringLiteral("'%1' is not a valid boolean value for field '%2'").arg(s, DisplayName()));
+        else
+            throw EDatabaseError(
+                QStringLiteral("'%1' is not a valid boolean value for field '%2'").arg(s, DisplayName()));
         return;
     }
-    if (!IsStringType() && ColKindOf(m_dataType) != TColKind::Blob && s.isEmpty()) Clear();
-    else SetValue(Variant(s));
+    if (!IsStringType() && ColKindOf(m_dataType) != TColKind::Blob && s.isEmpty()) {
+        Clear();
+        return;
+    }
+    if (ColKindOf(m_dataType) == TColKind::Date) {
+        // A date, time or date-time field reads its text as the run-time's StrToDateTime does: a text that is no
+        // date is a conversion error (the value route, SetValue, keeps the dataset's error).
+        double d;
+        if (!ParseDateTime(s, d)) {
+            const char *kind = m_dataType == TFieldType::ftDate ? "date"
+                : m_dataType == TFieldType::ftTime              ? "time"
+                                                                : "date and time";
+            throw EConvertError(QStringLiteral("'%1' is not a valid %2").arg(s, QString::fromLatin1(kind)));
+        }
+        SetValue(Variant(TDateTime(d)));
+        return;
+    }
+    SetValue(Variant(s));
 }
 
 [[noreturn]] static void conversionError(const TField *f, const QString &value, const char *kind)

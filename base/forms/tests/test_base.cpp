@@ -1,9 +1,11 @@
 // The base screen: opening through RequestForm, the field descriptions, rights and action state, record
 // commands, keys, command rows, and the failure paths, on a data module over scripted services.
 #include "forms/Base.h"
+#include "forms/BaseUtils.h"
 #include "connection/uMessageForm.h"
 #include "forms/FormCatalogue.h"
 #include "forms/FormClasses.h"
+#include "forms/Selectors.h"
 #include "rtl/DateUtils.h"
 
 #include "testkit/ScreenServices.h"
@@ -21,6 +23,7 @@
 #include "connection/SessionState.h"
 #include "ui/Grids.h"
 #include "ui/ExtCtrls.h"
+#include "ui/StdCtrls.h"
 #include "utils/ErrLogUtils.h"
 
 #include <QtCore/QRegularExpression>
@@ -71,6 +74,53 @@ object pnlClient: TPanel Align=alClient
 object grdMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster
 )~");
 
+// A card whose declaration misspells a field of its data.
+class TfTestMisspelt : public TfBase {
+public:
+    using TfBase::TfBase;
+};
+static const TScreenDeclaration TestMisspeltDecl(typeid(TfTestMisspelt), R"~(
+object pnlClient: TPanel Align=alClient
+dataset cdsMaster
+field Code "Код" edit
+field Nmae "Име" edit
+)~");
+
+// A list that records the text the find dialog would start with.
+class TfTestFinding : public TfBase {
+public:
+    using TfBase::TfBase;
+    void FindDialogExecute(const QString &Text) override { found << Text; }
+    QStringList found;
+};
+static const TScreenDeclaration TestFindingDecl(typeid(TfTestFinding), R"~(
+object grdMaster: TwwDBGrid Align=alClient DataSource=dsMaster ReadOnly=true
+)~");
+
+// A card whose lines disagree with the descriptions of their fields in several ways.
+class TfTestFaultyCard : public TfBase {
+public:
+    using TfBase::TfBase;
+};
+static const TScreenDeclaration TestFaultyCardDecl(typeid(TfTestFaultyCard), R"~(
+object pnlClient: TPanel Align=alClient
+dataset cdsMaster
+field Code "Шифър" edit
+field Name "Име" edit
+field Town "Град" edit
+field ID "Ид" check
+)~");
+
+// An owner of choosers that is no screen: the field filter dialog or the table filter, as the choosers see them.
+template <class I> class TProbeChooserOwner : public TForm, public I {
+public:
+    using TForm::TForm;
+    bool ProcessSelectedRecords(const TSelectionList &, const TShowOption &) override { return true; }
+    void SetActiveSelector(TCustomForm *ActiveSelector) override { Active = ActiveSelector; }
+    bool CheckFormID(const QString &) override { return false; }
+    TCustomForm *Active = nullptr;
+};
+
 // A screen whose declaration names a handler nobody has.
 class TfTestBroken : public TfBase {
 public:
@@ -103,7 +153,8 @@ class BaseScreenTest : public ScreenModuleTest {
 protected:
     void SetUp() override
     {
-        SetUpScreens<TfTestPartners, TfTestPartnerCard, TfTestBroken, TfTestRefreshing>(QStringLiteral("sysadmin"));
+        SetUpScreens<TfTestPartners, TfTestPartnerCard, TfTestBroken, TfTestRefreshing, TfTestMisspelt,
+                     TfTestFaultyCard, TfTestFinding>(QStringLiteral("sysadmin"));
     }
     void start(QHash<int, TScreenTable> tables)
     {
@@ -115,6 +166,10 @@ protected:
         AddFormData("5103", TFormData("Без клас", "TfNoSuchScreen", "", 51, "", "N_Contragent", 0, "", "", "", false));
         AddFormData("5104", TFormData("Опресняван", "TfTestRefreshing", "Name", 51, "", "N_Contragent", 0, "", "Name",
                                       "", false));
+        AddFormData("5110", TFormData("Сгрешен", "TfTestMisspelt", "", 51, "", "N_Contragent", 0, "", "", "", false));
+        AddFormData("5112", TFormData("Търсене", "TfTestFinding", "", 51, "", "N_Contragent", 0, "", "", "", false));
+        AddFormData("5111",
+                    TFormData("Несъгласен", "TfTestFaultyCard", "", 51, "", "N_Contragent", 0, "", "", "", false));
     }
     static TfBase *open(const QString &cls)
     {
@@ -169,11 +224,20 @@ TEST_F(BaseScreenTest, TagPackingKeepsTheLowEightBitsOfTheRow)
 
 TEST_F(BaseScreenTest, FailuresGiveZeroAndLeaveNoScreen)
 {
-    start({{5100, partners(0)}});
+    start({{5100, partners(0)}, {5110, partners(1)}});
     const int before = baseScreens();
-    // A class no package registered: nothing shown, nothing logged.
+    // A class no package registered: said once, with the FormID, and logged with the class.
+    ui.ExpectMessage(mrOk, "Не е регистриран екран с номер 5103");
     EXPECT_EQ(RequestForm(5103, {so_Normal}), 0);
-    EXPECT_TRUE(logged.isEmpty());
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.first().contains("TfNoSuchScreen"));
+    logged.clear();
+    // A declared editor bound to a field the data lacks: the screen fails when it opens, naming the field.
+    ui.ExpectMessage(mrOk, "edNmae (Nmae)");
+    EXPECT_EQ(RequestForm(5110, {so_Normal}), 0);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.first().contains("TfTestMisspelt: cdsMaster has no field for edNmae (Nmae)"));
+    logged.clear();
     // A declaration that names a missing handler: logged, shown, nothing left over.
     ui.ExpectMessage(mrOk, "no handler btnGoClick");
     EXPECT_EQ(RequestForm(5102, {so_Normal}), 0);
@@ -368,6 +432,7 @@ TEST_F(BaseScreenTest, ACommandRowOpensTheListWithItsFilterAndAnOverriddenRowRun
     TfBase *list = open("TfTestPartners");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetFormCaller(), card);
+    EXPECT_EQ(list->Owner(), card); // command rows open with the screen as owner
     ASSERT_EQ(list->pblDefaultValues.size(), 1);
     EXPECT_EQ(list->pblDefaultValues[0].FieldName, "Town");
     EXPECT_EQ(VarToStr(list->pblDefaultValues[0].Value), "Пловдив");
@@ -940,4 +1005,196 @@ TEST_F(BaseScreenTest, APostLeavingARequiredFieldEmptyNamesItAndAbortsQuietly)
     EXPECT_EQ(ui.ShownOf(TShownKind::MessageBox).size(), 1);
     EXPECT_EQ(ui.PendingExpectations(), 0);
     ds->Cancel();
+}
+
+// A chooser that frees itself leaves no trace in its owner, whatever kind of owner opened it: the owner's active
+// selector is cleared, so that activating the owner later reaches for no freed window.
+TEST_F(BaseScreenTest, AChooserClearsItsOwnersActiveSelectorWhenItIsFreed)
+{
+    start({{5100, partners(2)}});
+    auto check = [this](TForm *owner, std::function<TCustomForm *()> active) {
+        ASSERT_EQ(RequestForm(5100, {so_SelectSingle}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {},
+                              owner, nullptr),
+                  0);
+        TfBase *chooser = open("TfTestPartners");
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(active(), chooser);
+        chooser->Close();
+        Application()->ProcessMessages(); // freed
+        EXPECT_EQ(open("TfTestPartners"), nullptr);
+        EXPECT_EQ(active(), nullptr);
+    };
+    {
+        SCOPED_TRACE("the field filter dialog");
+        auto *owner = new TProbeChooserOwner<IFieldFilterIntf>(nullptr);
+        check(owner, [owner] { return owner->Active; });
+        FreeComponentNow(owner);
+    }
+    {
+        SCOPED_TRACE("the table filter");
+        auto *owner = new TProbeChooserOwner<ITableFilterIntf>(nullptr);
+        check(owner, [owner] { return owner->Active; });
+        FreeComponentNow(owner);
+    }
+}
+
+TEST_F(BaseScreenTest, LineColoursThatAreNoXmlAreLoggedAndGiveFalse)
+{
+    start({{5100, partners(1)}});
+    RequestForm(5100, {so_Normal});
+    TfBase *f = open("TfTestPartners");
+    ASSERT_NE(f, nullptr);
+    TDSColorOptionList options;
+    for (const char *text : {"<LineColors><DsIndex>", "LineColors", "<a><b></a>"}) {
+        SCOPED_TRACE(text);
+        logged.clear();
+        EXPECT_FALSE(f->LoadColorOptionsFromXML(options, QString::fromUtf8(text)));
+        ASSERT_EQ(logged.size(), 1);
+        EXPECT_TRUE(logged.first().contains("no XML")) << logged.first().toStdString();
+    }
+}
+
+// The print right on a posted document: the screen's own, or that of the posting screen the tree lists.
+TEST_F(BaseScreenTest, ThePrintRightOfAPostedDocumentIsThatOfThePostingScreen)
+{
+    start({{5100, partners(1)}});
+    RequestForm(5100, {so_Normal});
+    TfBase *f = open("TfTestPartners");
+    ASSERT_NE(f, nullptr);
+    auto *tree = new TIncClientDataSet(nullptr);
+    tree->AddFieldDef("FormId", TFieldType::ftInteger);
+    tree->AddFieldDef("PrintRight", TFieldType::ftInteger);
+    tree->CreateDataSet();
+    for (const auto &[formId, right] : {std::pair {1100, 0}, std::pair {1200, 1}}) {
+        tree->Append();
+        tree->FieldByName("FormId")->SetAsInteger(formId);
+        tree->FieldByName("PrintRight")->SetAsInteger(right);
+        tree->Post();
+    }
+    DM->Session().cdsTreeView.reset(tree);
+    struct Case {
+        const char *user;
+        int postForm;
+        bool ownRight;
+        bool expected;
+    } cases[] = {
+        {"DEMO", -1, true, true},    {"DEMO", -1, false, false},  {"DEMO", 1100, true, false},
+        {"DEMO", 1200, false, true}, {"DEMO", 1300, true, false}, {"sysAdmin", 1100, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + std::to_string(c.postForm));
+        LocalData.UserId = QString::fromLatin1(c.user);
+        f->pblPostForm_id = c.postForm;
+        f->pblFormRights.PrintRight = c.ownRight;
+        EXPECT_EQ(f->CanPrintPostedDoc(), c.expected);
+    }
+    LocalData.UserId = QStringLiteral("SYSADMIN");
+    DM->Session().cdsTreeView.reset();
+    FreeComponentNow(tree);
+}
+
+// A field's caption has one source, its description; the line's label stands only where no description names
+// one. The faults of the lines against the descriptions are listed for the self-test.
+TEST_F(BaseScreenTest, CaptionsComeFromTheDescriptionsAndDisagreeingLinesAreListed)
+{
+    TScreenTable card = partners(1);
+    card.Descriptions = VarArrayOf({FieldDescription("Code", "Код", "2"), FieldDescription("Name", "Name", "0"),
+                                    FieldDescription("ID", "Ид", "0")});
+    start({{5111, card}});
+    RequestForm(5111, {so_Normal});
+    TfBase *f = open("TfTestFaultyCard");
+    ASSERT_NE(f, nullptr);
+    struct Case {
+        const char *field;
+        const char *caption; // the field's and its label's
+    } cases[] = {{"Code", "Код"}, {"Name", "Name"}, {"Town", "Град"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(f->cdsMaster->FieldByName(c.field)->DisplayLabel(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(static_cast<TLabel *>(f->FieldLine(c.field)->Label)->Caption(), QString::fromUtf8(c.caption));
+    }
+    EXPECT_EQ(DeclaredFieldFaults(f),
+              (QStringList {"TfTestFaultyCard.Code: declared edit, described as kind \"2\" (selector)",
+                            "TfTestFaultyCard.Name: the caption is the column name",
+                            "TfTestFaultyCard.ID: declared check, described as kind \"0\" (edit or number or memo)"}));
+}
+
+// Each scroll of a dataset records, for every selector depending on one of its fields, the item that applies to
+// the record now current (what a later change of that field compares against).
+TEST_F(BaseScreenTest, AScrollRecordsTheItemEachDependentSelectorAppliesTo)
+{
+    start({{5100, partners(2)}});
+    RequestForm(5100, {so_Normal});
+    TfBase *f = open("TfTestPartners");
+    ASSERT_NE(f, nullptr);
+    TSelector selector(f, nullptr, QStringLiteral("<#Field(Code)#>,=,K1,;5100;ID;ID;;$;5100;ID;ID;;"), f->cdsMaster);
+    ASSERT_EQ(selector.items.size(), 2);
+    TSelectorDependantField d;
+    d.Field = f->cdsMaster->FieldByName("Code");
+    d.DependantSelector = &selector;
+    f->SelectorDependantFields.append(d);
+    f->cdsMaster->First();
+    ASSERT_EQ(f->cdsMaster->FieldByName("Code")->AsString(), "K1");
+    f->cdsMaster->Next();
+    EXPECT_EQ(selector.oldSelectorIndex, 1);
+    f->cdsMaster->Prior();
+    EXPECT_EQ(selector.oldSelectorIndex, 0);
+    f->SelectorDependantFields.clear();
+}
+
+namespace {
+// A main window that records the window tabs it is asked to select.
+class TTabsMainWindow : public TNullMainWindow {
+public:
+    using TNullMainWindow::TNullMainWindow;
+    void AddMdiChildInTV(TControl *Control) override { selected << Control; }
+    QList<TControl *> selected;
+};
+} // namespace
+
+// Activating a screen whose chooser is open brings the chooser forward and selects the chooser's window tab.
+TEST_F(BaseScreenTest, ActivatingAScreenWithAnOpenChooserSelectsTheChoosersTab)
+{
+    start({{5100, partners(2)}, {5104, partners(1)}});
+    TTabsMainWindow main(nullptr);
+    Application()->SetMainForm(&main);
+    RequestForm(5100, {so_Normal});
+    TfBase *list = open("TfTestPartners");
+    ASSERT_NE(list, nullptr);
+    RequestForm(5104, {so_SelectSingle}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, list, list);
+    TfBase *chooser = open("TfTestRefreshing");
+    ASSERT_NE(chooser, nullptr);
+    main.selected.clear();
+    list->FormActivate(list);
+    ASSERT_FALSE(main.selected.isEmpty());
+    EXPECT_EQ(main.selected.last(), chooser);
+    EXPECT_FALSE(main.selected.contains(list));
+    FreeScreens();
+    Application()->SetMainForm(nullptr);
+}
+
+// A character typed in a browsing grid opens the find dialog with it when it is a digit or a Latin or Cyrillic
+// letter.
+TEST_F(BaseScreenTest, TypingADigitOrALetterInAGridStartsTheSearch)
+{
+    start({{5112, partners(2)}});
+    RequestForm(5112, {so_Normal});
+    auto *f = dynamic_cast<TfTestFinding *>(open("TfTestFinding"));
+    ASSERT_NE(f, nullptr);
+    auto *grid = static_cast<TwwDBGrid *>(f->FindComponent("grdMaster"));
+    f->SetActiveControl(grid);
+    ASSERT_EQ(f->ActiveControl(), grid);
+    struct Case {
+        char16_t key;
+        bool starts;
+    } cases[] = {{u'5', true}, {u'k', true},       {u'Z', true},       {u'Ж', true},  {u'я', true},
+                 {u'ї', true}, {u'\u00C0', false}, {u'\u00E9', false}, {u'-', false}, {u' ', false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.key));
+        f->found.clear();
+        QChar key(c.key);
+        f->FormKeyPress(f, key);
+        EXPECT_EQ(f->found, c.starts ? QStringList {QString(QChar(c.key))} : QStringList {});
+        EXPECT_EQ(key.isNull(), c.starts); // the key is consumed when it starts the search
+    }
 }

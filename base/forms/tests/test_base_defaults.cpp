@@ -4,6 +4,7 @@
 #include "forms/Base.h"
 #include "forms/FormCatalogue.h"
 #include "forms/FormClasses.h"
+#include "forms/Selectors.h"
 
 #include "connection/LocalData.h"
 #include "data/ClientDataSet.h"
@@ -14,6 +15,7 @@
 #include "testkit/ScreenModuleFixture.h"
 #include "utils/ErrLogUtils.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 class TfDefaultsProbe : public TfBase {
@@ -382,6 +384,61 @@ TEST_F(BaseDefaultsTest, SelectorFieldsRunTheirSelectorUnlessADefaultIsWriting)
     contragent->SetAsString("C-6");
     EXPECT_EQ(f->selectorRuns, 2);
     EXPECT_EQ(kept, 2);
+}
+
+// The dataset's fields are made anew whenever it opens (a reconnection reloads every screen): the selector
+// fields are hooked again, the kept handler stays, and typing runs the selector as before.
+TEST_F(BaseDefaultsTest, SelectorFieldsRunTheirSelectorAgainAfterTheDataReopens)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TfBase *)> reopen;
+    } const cases[] = {
+        {"close and open",
+         [](TfBase *f) {
+             f->cdsMaster->Close();
+             f->pblUsedCDS[0].TagsFetched = false;
+             f->cdsMaster->Open();
+         }},
+        {"reconnection",
+         [](TfBase *f) {
+             ASSERT_TRUE(f->DeleteDynamicProviders());
+             ASSERT_TRUE(f->RecreateDynamicProviders());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfDefaultsProbe *f = open({row("Id"), row("Contragent_Id", "2"), row("Note")});
+        ASSERT_NE(f, nullptr);
+        int kept = 0;
+        struct TCounter {
+            int *N;
+            void Run(TField *) { ++*N; }
+        } counter {&kept};
+        ASSERT_EQ(f->pblUsedCDS[0].ChangeFields.size(), 1);
+        f->pblUsedCDS[0].ChangeFields[0].OldOnChange = TFieldNotifyEvent(&counter, &TCounter::Run);
+        TSelector *selector = f->pblUsedCDS[0].ChangeFields[0].ExecuteSelector;
+        ASSERT_NE(selector, nullptr);
+        c.reopen(f);
+        ASSERT_TRUE(f->cdsMaster->Active());
+        TField *contragent = f->cdsMaster->FieldByName("Contragent_Id");
+        ASSERT_EQ(f->pblUsedCDS[0].ChangeFields.size(), 1); // the same entry, no second one
+        EXPECT_EQ(f->pblUsedCDS[0].ChangeFields[0].Field, contragent);
+        EXPECT_EQ(f->pblUsedCDS[0].ChangeFields[0].ExecuteSelector, selector);
+        EXPECT_EQ(selector->GetSelectorFieldByControlOrName(), contragent);
+        EXPECT_TRUE(contragent->OnChange == TFieldNotifyEvent(f, &TfBase::FieldOnChange));
+        const int before = f->selectorRuns;
+        f->cdsMaster->Edit();
+        contragent->SetAsString("C-9");
+        EXPECT_EQ(f->selectorRuns, before + 1);
+        f->pblInFieldChange = true; // the kept handler is still the field's own
+        contragent->SetAsString("C-10");
+        EXPECT_EQ(kept, 1);
+        f->pblInFieldChange = false;
+        f->cdsMaster->Cancel();
+        FreeScreens();
+        module.reset();   // the next case makes its own data module
+    }
 }
 
 TEST_F(BaseDefaultsTest, ASeriesNumberWithoutDigitsIsRefusedWithAClearMessage)

@@ -218,3 +218,4 @@ TEST_F(BaseDialogTest, RightsOnADialogComeFromItsRowOfTheScreenTree)
     DM->Session().cdsTreeView.reset();
     FreeComponentNow(tree);
 }
+

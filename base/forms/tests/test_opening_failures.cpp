@@ -189,3 +189,18 @@ TEST_F(OpeningFailuresTest, TheCatalogueAsksTheServerOnceForAScreenItDoesNotCarr
     EXPECT_EQ(GetFromDataObject(QStringLiteral("411"), 0), card);
     EXPECT_EQ(GetFromDataObject(QStringLiteral("411"), 2), second);
 }
+
+// A dialog whose FormID the catalogue lacks: the catalogue's lookup says so, and the dialog ends without a
+// second message of its own.
+TEST_F(OpeningFailuresTest, ADialogWhoseFormIdTheCatalogueLacksIsSaidOnce)
+{
+    login("SYSADMIN", "admin", "1");
+    auto *dlg = new TfRefusedDialog(nullptr);
+    dlg->AfterConstruction();
+    dlg->SetFormRights(9999, true);
+    TDialogParams params;
+    ui.ExpectMessage(mrOk, "9999");
+    EXPECT_THROW(dlg->DoShowForm(9999, {so_Normal}, params, nullptr), EAbort);
+    EXPECT_FALSE(dlg->Visible());
+    FreeComponentNow(dlg);
+}

@@ -222,20 +222,27 @@ TEST_F(PackagesTest, ABaseScreenDerivedAcrossPackagesAddsToItsAncestorsDeclarati
         EXPECT_FALSE(modules.contains(QString::fromLatin1(gone))) << gone;
 }
 
-// The third candidate fails in one of three ways: the packages before it stay loaded and registered, the one
-// after it is not loaded, nothing of the failed file stays, and the failure is logged with the file's name.
+// The third candidate fails in one of three ways: the packages before it stay loaded and registered, nothing of
+// the failed file stays, and the failure is logged with the file's name. A file that cannot be loaded or a
+// package that fails ends the loading (the one after it is not loaded); a library that is no package is passed
+// over and the loading goes on.
 TEST_F(PackagesTest, AFailingCandidateEndsTheLoadingAndLeavesNothingOfItself)
 {
     struct Case {
         const char *name;
         const char *reason; // part of the logged message
         QStringList trace;  // what the packages' units did
+        bool goesOn;        // the package after it is loaded
     } const cases[] = {
-        {"a text file", "Cannot load the package", {"init uTestBase", "init uTestDerived"}},
-        {"a library without the package function", "is not a package", {"init uTestBase", "init uTestDerived"}},
+        {"a text file", "Cannot load the package", {"init uTestBase", "init uTestDerived"}, false},
+        {"a library without the package function",
+         "is not a package",
+         {"init uTestBase", "init uTestDerived", "init uTestLate"},
+         true},
         {"a package whose initialisation fails",
          "the settings of uTestDoomed2 are missing",
-         {"init uTestBase", "init uTestDerived", "init uTestDoomed1", "init uTestDoomed2", "fin uTestDoomed1"}},
+         {"init uTestBase", "init uTestDerived", "init uTestDoomed1", "init uTestDoomed2", "fin uTestDoomed1"},
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,20 +261,28 @@ TEST_F(PackagesTest, AFailingCandidateEndsTheLoadingAndLeavesNothingOfItself)
 
         TLogSpy log;
         LoadPackagesFrom(folder);
-        EXPECT_EQ(LoadedPackageFiles(), QStringList({path("libTestFormsA.so"), path("libTestFormsB.so")}));
+        QStringList files {path("libTestFormsA.so"), path("libTestFormsB.so")};
+        QStringList classes {"TfTestBase", "TfTestDerived"};
+        if (c.goesOn) {
+            files << path("libTestFormsD.so");
+            classes << "TfTestLate";
+        }
+        EXPECT_EQ(LoadedPackageFiles(), files);
         EXPECT_EQ(TestFormsTraceTake(), c.trace);
-        EXPECT_EQ(registeredNames(), QStringList({"TfTestBase", "TfTestDerived"}));
+        EXPECT_EQ(registeredNames(), classes);
         EXPECT_EQ(GetClass(QStringLiteral("TfTestDoomed")), nullptr);
         ASSERT_EQ(log.lines.size(), 1) << log.lines.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(log.lines[0].contains(QLatin1String("libTestFormsC.so"))) << log.lines[0].toStdString();
         EXPECT_TRUE(log.lines[0].contains(QLatin1String(c.reason))) << log.lines[0].toStdString();
         const QStringList modules = loadedModules();
         EXPECT_FALSE(modules.contains(QStringLiteral("libTestFormsC.so")));
-        EXPECT_FALSE(modules.contains(QStringLiteral("libTestFormsD.so")));
+        EXPECT_EQ(modules.contains(QStringLiteral("libTestFormsD.so")), c.goesOn);
 
         FinalizeFormRegistry();
         InitFormClassList();
-        EXPECT_EQ(TestFormsTraceTake(), QStringList({"fin uTestDerived", "fin uTestBase"}));
+        QStringList finals {"fin uTestDerived", "fin uTestBase"};
+        if (c.goesOn) finals.prepend("fin uTestLate");
+        EXPECT_EQ(TestFormsTraceTake(), finals);
     }
 }
 

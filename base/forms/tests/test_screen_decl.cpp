@@ -5,7 +5,10 @@
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
+#include "connection/SessionState.h"
+#include "rtl/DateUtils.h"
 #include "testkit/Print.h"
+#include "testkit/Variants.h"
 #include "testkit/UiFixture.h"
 #include "ui/ActnList.h"
 #include "ui/ComCtrls.h"
@@ -195,15 +198,68 @@ TEST_F(ScreenDeclTest, CommandRowsOpenWithTheirValuesResolvedFromTheRecord)
     const TCommandRequest &r = f->Opened[0];
     EXPECT_EQ(r.FormID, 1301);
     EXPECT_EQ(r.Options, (QStringList{"so_Normal", "so_ShowMaximized"}));
-    EXPECT_EQ(r.Filter, "ContragentID,=,42");
-    EXPECT_EQ(r.RestrictFilter, "");
+    EXPECT_EQ(VariantText(r.Filter), VariantText(VarArrayOf({FilterRow("ContragentID", "=", Variant(42), "")})));
+    EXPECT_TRUE(VarIsNull(r.RestrictFilter));
     ASSERT_EQ(r.DefValues.size(), 2);
-    EXPECT_EQ(r.DefValues[0], (QPair<QString, QString>{"ContragentID", "42"}));
-    EXPECT_EQ(r.DefValues[1], (QPair<QString, QString>{"Note", "от картона"}));
+    EXPECT_EQ(r.DefValues[0].first, "ContragentID");
+    EXPECT_EQ(VariantText(r.DefValues[0].second), VariantText(Variant(42)));
+    EXPECT_EQ(r.DefValues[1].first, "Note");
+    EXPECT_EQ(VarToStr(r.DefValues[1].second), "от картона");
 
     EXPECT_EQ(f->RunCommand("acPaymentsExecute"), 7);
-    EXPECT_EQ(f->Opened.last().RestrictFilter, "PartnerID,=,42");
+    EXPECT_EQ(VariantText(f->Opened.last().RestrictFilter),
+              VariantText(VarArrayOf({FilterRow("PartnerID", "=", Variant(42), "")})));
     EXPECT_EQ(f->RunCommand("acNothing"), 0);
+}
+
+// The values of the current record go into the parsed filter rows as values: a comma, "&" or "|" in a value,
+// a Null and a date cannot change the rows the command sends.
+TEST_F(ScreenDeclTest, CommandRowValuesAreResolvedAfterTheFilterIsRead)
+{
+    static const TScreenDeclaration decl(typeid(TfDeclRoot), R"~(
+object cds: TClientDataSet
+dataset cds
+command acByName "По име" form=12 filter="Name,=,<#Field(Name)#>,&Code,LIKE,<#Field(Code)#>," \
+    restrict="Since,>=,<#Field(Since)#>,|Comp,=,<#(CURRENTCOMPANY)#>," defaults="Name=<#Field(Name)#>;Since=<#Field(Since)#>"
+)~",
+                                         {}, false);
+    auto *f = new TfDeclRoot(nullptr);
+    forms << f;
+    ApplyScreenDeclaration(f, decl);
+    auto *cds = static_cast<TClientDataSet *>(f->FindComponent("cds"));
+    cds->AddFieldDef("Name", TFieldType::ftWideString, 60);
+    cds->AddFieldDef("Code", TFieldType::ftWideString, 20);
+    cds->AddFieldDef("Since", TFieldType::ftDate);
+    cds->CreateDataSet();
+    struct Case {
+        const char *name;
+        Variant code; // Null or a text
+        bool dated;
+    } cases[] = {
+        {"Петров, Иван & син | сие", Variant(QStringLiteral("K,1")), true},
+        {"a,=,b,&c", Variant::Null(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cds->Append();
+        cds->FieldByName("Name")->SetAsString(QString::fromUtf8(c.name));
+        cds->FieldByName("Code")->SetValue(c.code);
+        if (c.dated) cds->FieldByName("Since")->SetAsDateTime(EncodeDate(2026, 3, 5));
+        cds->Post();
+        EXPECT_EQ(f->RunCommand("acByName"), 7);
+        const TCommandRequest &r = f->Opened.last();
+        const Variant since = c.dated ? Variant(QStringLiteral("20260305")) : Variant::Null();
+        EXPECT_EQ(VariantText(r.Filter),
+                  VariantText(VarArrayOf({FilterRow("Name", "=", Variant(QString::fromUtf8(c.name)), "AND"),
+                                          FilterRow("Code", "LIKE", c.code, "")})));
+        EXPECT_EQ(
+            VariantText(r.RestrictFilter),
+            VariantText(VarArrayOf({FilterRow("Since", ">=", since, "OR"),
+                                    FilterRow("Comp", "=", Variant(QStringLiteral("<#(CURRENTCOMPANY)#>")), "")})));
+        ASSERT_EQ(r.DefValues.size(), 2);
+        EXPECT_EQ(VariantText(r.DefValues[0].second), VariantText(Variant(QString::fromUtf8(c.name))));
+        EXPECT_EQ(VariantText(r.DefValues[1].second), VariantText(since));
+    }
 }
 
 TEST_F(ScreenDeclTest, ADescendantAddsChangesAndOverrides)
@@ -265,6 +321,20 @@ TEST_F(ScreenDeclTest, MalformedDeclarationsFailLoudly)
         {"field Code \"Код\" edit", "a field line needs a dataset statement"},
         {"command acX \"X\"  filter=a,=,1", "a command row needs form=<FormID>"},
         {"command acX \"X\" form=12 defaults=Name", "a default value is Field=Value: Name"},
+        {"command acX \"X\" form=12 options=so_Normal|so_Maximised", "unknown show option so_Maximised"},
+        {"command acX \"X\" form=12 filter=\"Town,=\"", "filter: row 1 is not field,operator,value,"},
+        {"command acX \"X\" form=12 filter=\"Town,=,a,b,\"", "filter: row 1 is not field,operator,value,"},
+        {"command acX \"X\" form=12 restrict=\"Town,=,a,&\"", "restrict: row 2 is not field,operator,value,"},
+        {"command acX \"X\" form=12 filter=\"Town,==,a,\"", "the operator \"==\", which is not allowed"},
+        {"command acX \"X\" form=12 filter=\",=,a,\"", "row 1 names no field"},
+        {"command acX \"X\" form=12 filter=\"Town,=,a,x\"", "row 1 has \"x\" after its value"},
+        {"command acX \"X\" form=12 filter=\"(Town,=,a,|Code,=,b,\"", "1 opening and 0 closing brackets"},
+        {"command acX \"X\" form=12 filter=\"Town,=,<#Field(Town),\"", "is no placeholder"},
+        {"command acX \"X\" form=12 filter=\"Town,=,x<#Field(Town)#>,\"", "is no placeholder"},
+        {"command acX \"X\" form=12 defaults=\"Town=<#Fld(Town)#>\"", "defaults: \"<#Fld(Town)#>\" is no placeholder"},
+        {"object cds: TClientDataSet\ndataset cds fields=ID,Name\ncommand acX \"X\" form=12 "
+         "filter=\"Town,=,<#Field(Twn)#>,\"",
+         "the placeholder names no field of the dataset: Twn"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Text);

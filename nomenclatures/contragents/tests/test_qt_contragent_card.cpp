@@ -20,6 +20,7 @@
 #include "ui/StdCtrls.h"
 #include "utils/ErrLogUtils.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtGui/QImage>
 
 namespace {
@@ -61,13 +62,33 @@ TScreenTable contragent()
                                                                        : TFieldType::ftWideString,
                                       numeric ? 0 : 100};
     }
-    t.Data.Rows << QList<Variant>{Variant(17), Variant(QStringLiteral("K-017")), Variant(QStringLiteral("Тракия Трейд ООД")),
-                                  Variant(QStringLiteral("ул. Гладстон 12")), Variant(QStringLiteral("115632450")),
-                                  Variant(QStringLiteral("BG115632450")), Variant(QStringLiteral("office@trakia.bg")),
-                                  Variant(QStringLiteral("Пловдив")), Variant(QStringLiteral("ЕДРО")), Variant(0),
-                                  Variant(0), Variant(5000.0), Variant(QStringLiteral("ОББ")),
-                                  Variant(QStringLiteral("BG80BNBG96611020345678")),
-                                  Variant(QStringLiteral("032 634 120"))};
+    QList<Variant> row {Variant(17),
+                        Variant(QStringLiteral("K-017")),
+                        Variant(QStringLiteral("Тракия Трейд ООД")),
+                        Variant(QStringLiteral("ул. Гладстон 12")),
+                        Variant(QStringLiteral("115632450")),
+                        Variant(QStringLiteral("BG115632450")),
+                        Variant(QStringLiteral("office@trakia.bg")),
+                        Variant(QStringLiteral("Пловдив")),
+                        Variant(QStringLiteral("ЕДРО")),
+                        Variant(0),
+                        Variant(0),
+                        Variant(5000.0),
+                        Variant(QStringLiteral("ОББ")),
+                        Variant(QStringLiteral("BG80BNBG96611020345678")),
+                        Variant(QStringLiteral("032 634 120"))};
+    // Every other field the card's lines show, empty: a screen fails to open over data that lacks one.
+    static const QRegularExpression line(QStringLiteral("^field (\\w+) "), QRegularExpression::MultilineOption);
+    const TScreenDeclaration *decl = FindScreenDeclaration(QStringLiteral("TfTestContragentCard"));
+    for (auto m = line.globalMatch(QString::fromUtf8(decl ? decl->Text() : "")); m.hasNext();) {
+        const QString name = m.next().captured(1);
+        bool known = false;
+        for (const TPacketField &f : std::as_const(t.Data.Fields)) known = known || f.Name == name;
+        if (known) continue;
+        t.Data.Fields << TPacketField {name, TFieldType::ftWideString, 100};
+        row << Variant::Null();
+    }
+    t.Data.Rows << row;
     t.Data.AllFetched = true;
     return t;
 }

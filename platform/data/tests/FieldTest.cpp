@@ -169,6 +169,56 @@ TEST(Field, TextReadAsBooleanIsTrueForTOrYAndNeverRaises)
     EXPECT_FALSE(s->AsBoolean());
 }
 
+// Text written into a date, time or date-time field that is no date: the run-time's conversion error (not the
+// dataset's), whether written as the value's text or typed; the old value stays and the record is not modified.
+TEST(Field, TextThatIsNoDateRaisesConvertErrorInDateFields)
+{
+    struct Case {
+        const char *field;
+        const char *text;
+        const char *message;
+    } cases[] = {
+        {"D", "abc", "'abc' is not a valid date"},
+        {"D", "31.02.2024", "'31.02.2024' is not a valid date"},
+        {"DT", "xyz", "'xyz' is not a valid date and time"},
+        {"DT", "05.01.2024 25:00", "'05.01.2024 25:00' is not a valid date and time"},
+        {"T", "noon", "'noon' is not a valid time"},
+    };
+    for (const Case &c : cases) {
+        for (bool typed : {false, true}) {
+            auto ds = TypedDataSet();
+            ds->Post();
+            ds->Edit();
+            TField *f = ds->FieldByName(c.field);
+            const TDateTime old(45300.25);
+            f->SetAsDateTime(old);
+            ds->Post();
+            ds->Edit();
+            const QString before = f->AsString();
+            ASSERT_FALSE(before.isEmpty());
+            try {
+                if (typed)
+                    f->SetText(QString::fromUtf8(c.text));
+                else
+                    f->SetAsString(QString::fromUtf8(c.text));
+                ADD_FAILURE() << c.field << " took " << c.text;
+            } catch (const EConvertError &e) {
+                EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << c.field << " " << c.text << ": not a conversion error: " << e.what();
+            }
+            EXPECT_EQ(f->AsString(), before) << c.field << " " << c.text;
+            EXPECT_FALSE(ds->Modified()) << c.field << " " << c.text;
+        }
+    }
+    // A date text is still taken, and an empty text clears the field.
+    auto ds = TypedDataSet();
+    ds->FieldByName("D")->SetAsString("05.01.2024");
+    EXPECT_EQ(ds->FieldByName("D")->AsString(), QStringLiteral("05.01.2024"));
+    ds->FieldByName("D")->SetAsString("");
+    EXPECT_TRUE(ds->FieldByName("D")->IsNull());
+}
+
 TEST(Field, BooleanFieldTakesPrefixesOfTrueAndFalseAndRefusesOtherText)
 {
     struct Case { const char *text; int value; } cases[] = {   // 1 True, 0 False, -1 refused
@@ -183,8 +233,10 @@ TEST(Field, BooleanFieldTakesPrefixesOfTrueAndFalseAndRefusesOtherText)
             try {
                 l->SetAsString(QString::fromUtf8(c.text));
                 ADD_FAILURE() << c.text << " was taken";
-            } catch (const EConvertError &e) {
+            } catch (const EDatabaseError &e) {
                 EXPECT_EQ(e.Message(), QStringLiteral("'%1' is not a valid boolean value for field 'L'").arg(QString::fromUtf8(c.text)));
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << c.text << ": not a database error: " << e.what();
             }
             EXPECT_TRUE(l->AsBoolean()) << c.text;   // the old value stays
             continue;
