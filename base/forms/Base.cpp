@@ -742,7 +742,8 @@ void TfBase::FormKeyPress(TObject *, QChar &Key)
     if (!grid || !grid->DataSource() || !grid->DataSource()->DataSet()) return;
     if (editing(grid->DataSource()->DataSet()->State()) || !grid->ReadOnly()) return;
     const ushort c = Key.unicode();
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 192 && c <= 255)) {
+    // Digits, Latin and Cyrillic letters (А..я) start the search.
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0x0410 && c <= 0x044F)) {
         FindDialogExecute(QString(Key));
         Key = QChar();
     }
@@ -789,7 +790,11 @@ void TfBase::UpdateActionState()
     try {
         if (!cdsMaster || !acSave) return;
         const bool isEditing = dsMaster && editing(dsMaster->State());
-        const bool pending = cdsMaster->Active() && cdsMaster->ChangeCount() > 0;
+        bool pending = false; // unsaved changes of any dataset of the screen: the lines count as the master does
+        for (const TCDSOptions &e : pblUsedCDS)
+            if (e.CDS && e.CDS->Active() &&
+                (e.CDS->ChangeCount() > 0 || (e.CDS != cdsMaster && editing(e.CDS->State()))))
+                pending = true;
         const bool readOnly = cdsMaster->ReadOnly();
         acCopyNew->SetEnabled(!isEditing);
         acSelect->SetEnabled(!pblShowOption.Contains(so_CannotSelect));
