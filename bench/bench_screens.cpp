@@ -9,6 +9,7 @@
 #include "connection/DataModule.h"
 #include "connection/LocalData.h"
 #include "connection/uLogin.h"
+#include "connection/uServerMethods.h"
 #include "data/ClientDataSet.h"
 #include "db/Database.h"
 #include "forms/FormCatalogue.h"
@@ -21,21 +22,47 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <benchmark/benchmark.h>
 
 namespace {
 constexpr int kRows = 1000000;
 TTestAppServer *g_server = nullptr;
+TDM *g_dm = nullptr;
 
-// The server's request lines so far.
-QStringList requestLines() { return g_server->LogText().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+// The server's request lines (calls, not their preparation) so far.
+QStringList requestLines()
+{
+    QStringList lines;
+    for (const QString &l : g_server->LogText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (l.contains(QLatin1String("TrdmCorvan.")) && !l.contains(QLatin1String("prepare "))) lines << l;
+    return lines;
+}
+
+// The request lines once the log has caught up: the server writes a call's line after answering it, so a call of
+// the server's date is made as a marker and its line awaited. Empty when the marker never shows.
+QStringList settledRequestLines()
+{
+    const int before = int(requestLines().size());
+    g_dm->GetServerMethods()->GetServereDate();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000) {
+        const QStringList lines = requestLines();
+        for (int i = before; i < lines.size(); ++i)
+            if (lines[i].contains(QLatin1String("TrdmCorvan.GetServereDate"))) return lines.mid(0, i + 1);
+        QThread::msleep(5);
+    }
+    return {};
+}
 
 void BM_OpenContragentList(benchmark::State &state)
 {
-    double requests = 0;
     int opens = 0;
+    // One snapshot of the log before the openings and one after them, each once the log has caught up: counting
+    // per opening would race with the lines of calls the server is still writing.
+    const QStringList before = settledRequestLines();
     for (auto _ : state) {
-        const int before = int(requestLines().size());
         QElapsedTimer t;
         t.start();
         RequestForm(410, {so_Normal});
@@ -49,15 +76,24 @@ void BM_OpenContragentList(benchmark::State &state)
             state.SkipWithError("the list did not open with 64 rows");
             break;
         }
-        const QStringList lines = requestLines().mid(before);
-        if (getenv("BENCH_SCREENS_TRACE")) fprintf(stderr, "%s\n---\n", lines.join('\n').toUtf8().constData());
-        requests += lines.size();
         ++opens;
         list->Close();
         Application()->ProcessMessages();
         state.ResumeTiming();
     }
-    state.counters["requests_per_open"] = opens ? requests / opens : 0;
+    const QStringList after = settledRequestLines();
+    if (before.isEmpty() || after.size() < before.size()) {
+        state.SkipWithError("the server's log never showed the marker call");
+        return;
+    }
+    // The openings' calls: what came after the first marker, less the closings (the provider deleted) and the
+    // second marker.
+    const QStringList between = after.mid(int(before.size()), int(after.size() - before.size()) - 1);
+    int requests = 0;
+    for (const QString &l : between)
+        if (!l.contains(QLatin1String("TrdmCorvan.DeleteDynamicProvider"))) ++requests;
+    if (getenv("BENCH_SCREENS_TRACE")) fprintf(stderr, "%s\n---\n", between.join('\n').toUtf8().constData());
+    state.counters["requests_per_open"] = opens ? double(requests) / opens : 0;
 }
 BENCHMARK(BM_OpenContragentList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 }
@@ -91,10 +127,12 @@ int main(int argc, char **argv)
     SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
     if (!dm->AutoServerLogin()) return 1;
     dm->LoadLogInData();
+    g_dm = dm.get();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_dm = nullptr;
     dm.reset();
     SetUIService(nullptr);
     server.Stop();

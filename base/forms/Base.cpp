@@ -866,8 +866,8 @@ void TfBase::FormKeyPress(TObject *, QChar &Key)
     // Digits, Latin and Cyrillic letters start the search (the Cyrillic ones by their own codes, not as the
     // single-byte code page numbered them).
     const ushort c = Key.unicode();
-    const bool cyrillic = c >= 0x0400 && c <= 0x04FF && Key.isLetter();
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || cyrillic) {
+    // Digits, Latin and Cyrillic letters (А..я) start the search.
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0x0410 && c <= 0x044F)) {
         FindDialogExecute(QString(Key));
         Key = QChar();
     }
@@ -914,7 +914,11 @@ void TfBase::UpdateActionState()
     try {
         if (!cdsMaster || !acSave) return;
         const bool isEditing = dsMaster && editing(dsMaster->State());
-        const bool pending = cdsMaster->Active() && cdsMaster->ChangeCount() > 0;
+        bool pending = false; // unsaved changes of any dataset of the screen: the lines count as the master does
+        for (const TCDSOptions &e : pblUsedCDS)
+            if (e.CDS && e.CDS->Active() &&
+                (e.CDS->ChangeCount() > 0 || (e.CDS != cdsMaster && editing(e.CDS->State()))))
+                pending = true;
         const bool readOnly = cdsMaster->ReadOnly();
         acCopyNew->SetEnabled(!isEditing);
         acSelect->SetEnabled(!pblShowOption.Contains(so_CannotSelect));

@@ -13,6 +13,7 @@
 #include "connection/uServerMethods.h"
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
+#include "forms/Selectors.h"
 #include "rtl/SysUtils.h"
 #include "utils/CommonUtilsIds.h"
 #include "utils/ErrLogUtils.h"
@@ -20,6 +21,7 @@
 
 #include <QtCore/QStringList>
 #include <algorithm>
+#include <memory>
 
 namespace {
 using base_helpers::editing;
@@ -35,6 +37,28 @@ struct TFlagScope {
     bool &F;
     bool Saved;
 };
+
+// The selectors SetCdsValues makes for fields without one of their own; the screen owns them.
+class TWrittenValueSelectors : public TComponent {
+public:
+    using TComponent::TComponent;
+    QList<std::shared_ptr<TSelector>> Selectors;
+};
+
+// Looks a written value up as the field's selector description says, matching exactly: one match fills the
+// dependent fields, none or several open the lookup screen.
+void runExactSelector(TfBase *Screen, TField *Field, const QString &Description)
+{
+    static const QString name = QStringLiteral("WrittenValueSelectors_");
+    auto *holder = dynamic_cast<TWrittenValueSelectors *>(Screen->FindComponent(name));
+    if (!holder) {
+        holder = new TWrittenValueSelectors(Screen);
+        holder->SetName(name);
+    }
+    auto selector = std::make_shared<TSelector>(Screen, Field, Description, Field->DataSet());
+    holder->Selectors.append(selector);
+    selector->ExecuteExact(Field);
+}
 
 // The server's date; raises when there is no connection to ask.
 TDateTime serverDate()
@@ -227,7 +251,7 @@ void TfBase::SetCdsValues(const TDefaultValues &Values, bool ExecSelectors, bool
                     if (ExecSelectors && !ExecuteFieldSelector(f, true)) {
                         Variant desc;
                         GetFieldDescription(f, 16, desc);
-                        if (!VarToStr(desc).trimmed().isEmpty()) FillFieldFromSelector(f, VarToStr(desc));
+                        if (!VarToStr(desc).trimmed().isEmpty()) runExactSelector(this, f, VarToStr(desc));
                     }
                 } else {
                     f->SetValue(d.Value);

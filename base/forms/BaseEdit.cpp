@@ -5,6 +5,7 @@
 #include "connection/SessionState.h"
 #include "connection/uServerMethods.h"
 #include "data/ClientDataSet.h"
+#include "data/DataPacket.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
 #include "forms/BaseHelpers.h"
@@ -65,6 +66,13 @@ using base_helpers::editing;
 using base_helpers::errorText;
 using base_helpers::messageText;
 
+// Sets a flag for the scope.
+struct TRaised {
+    explicit TRaised(bool &Flag) : F(Flag) { F = true; }
+    ~TRaised() { F = false; }
+    bool &F;
+};
+
 bool isAbort(const std::exception &e) { return dynamic_cast<const EAbort *>(&e) != nullptr; }
 
 // The table part of a field's origin ("N_Contragent.Code" gives "N_Contragent"); empty without a ".".
@@ -73,6 +81,38 @@ QString tableOf(const TField *f)
     const QString origin = f ? f->Origin() : QString();
     const int dot = int(origin.indexOf(QLatin1Char('.')));
     return dot < 0 ? QString() : origin.left(dot);
+}
+
+// The change packet of deleting the current record of DataSet alone: [[provider, delta]] with one deleted record
+// holding the record's original values.
+Variant deletePacket(TClientDataSet *DataSet, const QString &Provider)
+{
+    TChangePacket delta;
+    delta.Fields = DataSet->DeltaPacket().Fields;
+    TChangeRecord r;
+    r.Change = TChangeRecord::Deleted;
+    const bool modified = DataSet->UpdateStatus() == usModified;
+    for (const TPacketField &pf : delta.Fields) {
+        TField *f = DataSet->FindField(pf.Name);
+        r.OldValues.append(!f ? Variant::Null() : modified ? f->OldValue() : f->Value());
+    }
+    delta.Records.append(r);
+    return VarArrayOf({VarArrayOf({Variant(Provider), ChangePacketToVariant(delta)})});
+}
+
+// Takes the record the server deleted out of the dataset without logging it (an edit of it is moot now).
+void removeDeletedRecord(TClientDataSet *DataSet)
+{
+    if (DataSet->UpdateStatus() != usUnmodified) DataSet->RevertRecord();
+    const bool logged = DataSet->LogChanges();
+    DataSet->SetLogChanges(false);
+    try {
+        DataSet->Delete();
+    } catch (...) {
+        DataSet->SetLogChanges(logged);
+        throw;
+    }
+    DataSet->SetLogChanges(logged);
 }
 
 // Puts the dataset into edit unless it is editing already.
@@ -104,6 +144,58 @@ void TfBaseEdit::FormCreate(TObject *Sender)
 {
     TfBase::FormCreate(Sender);
     pblInCalcField = false;
+    if (cdsMaster) {
+        m_masterBeforeScroll = cdsMaster->BeforeScroll;
+        cdsMaster->BeforeScroll = TDataSetNotifyEvent(this, &TfBaseEdit::masterBeforeScroll);
+    }
+    m_detailStateChange.clear();
+    for (int i = 1; i < pblUsedCDS.size(); ++i) {
+        TDataSource *source = pblUsedCDS[i].DataSource;
+        m_detailStateChange.append(source ? source->OnStateChange : TNotifyEvent());
+        if (source) source->OnStateChange = TNotifyEvent(this, &TfBaseEdit::detailStateChange);
+    }
+}
+
+bool TfBaseEdit::HasPendingChanges() const
+{
+    for (const TCDSOptions &e : pblUsedCDS)
+        if (e.CDS && e.CDS->Active() && (editing(e.CDS->State()) || e.CDS->ChangeCount() > 0)) return true;
+    return false;
+}
+
+void TfBaseEdit::masterBeforeScroll(TDataSet *DataSet)
+{
+    if (m_masterBeforeScroll) m_masterBeforeScroll(DataSet);
+    if (pblSaveing || m_askingToMove || !prtDoSaveCds || Destroying()) return;
+    bool linesPending = false;
+    for (int i = 1; i < pblUsedCDS.size(); ++i)
+        if (TClientDataSet *ds = pblUsedCDS[i].CDS;
+            ds && ds->Active() && (editing(ds->State()) || ds->ChangeCount() > 0))
+            linesPending = true;
+    if (!linesPending) return;
+    const TRaised asking(m_askingToMove);
+    switch (MessageDlgEx(messageText("que_SaveDocumentChanges", QStringLiteral("Желаете ли да запишете промените?")),
+                         mtConfirmation, MsgButtons({mbYes, mbNo, mbCancel}), HelpContext())) {
+    case mrYes:
+        pblSuccessSave = false;
+        acSaveExecute(this);
+        if (!pblSuccessSave) Abort();
+        break;
+    case mrNo:
+        for (int i = int(pblUsedCDS.size()) - 1; i >= 1; --i)
+            if (TClientDataSet *ds = pblUsedCDS[i].CDS; ds && ds->Active()) ds->CancelUpdates();
+        break;
+    default:
+        Abort();
+    }
+}
+
+void TfBaseEdit::detailStateChange(TObject *Sender)
+{
+    for (int i = 1; i < pblUsedCDS.size(); ++i)
+        if (pblUsedCDS[i].DataSource == Sender && i - 1 < m_detailStateChange.size() && m_detailStateChange[i - 1])
+            m_detailStateChange[i - 1](Sender);
+    if (!pblSaveing && !Destroying()) UpdateActionState();
 }
 
 void TfBaseEdit::FormShow(TObject *Sender)
@@ -124,16 +216,14 @@ void TfBaseEdit::FormKeyPress(TObject *Sender, QChar &Key)
 
 void TfBaseEdit::FormCloseQuery(TObject *, bool &CanClose)
 {
-    if (!cdsMaster || !prtDoSaveCds) return;
-    const bool unsaved = editing(cdsMaster->State()) || (cdsMaster->Active() && cdsMaster->ChangeCount() > 0);
-    if (!unsaved) return;
+    if (!cdsMaster || !prtDoSaveCds || !HasPendingChanges()) return;
     switch (MessageDlgEx(messageText("que_SaveDocumentChanges", QStringLiteral("Желаете ли да запишете промените?")),
                          mtConfirmation, MsgButtons({mbYes, mbNo, mbCancel}), HelpContext())) {
     case mrYes:
         pblSuccessSave = false;
         UpdateActionState();   // the save action follows the master's state
         acSave->Execute();
-        CanClose = pblSuccessSave && cdsMaster->ChangeCount() == 0 && !editing(cdsMaster->State());
+        CanClose = pblSuccessSave && !HasPendingChanges();
         break;
     case mrNo:
         acCancel->Execute();
@@ -438,18 +528,19 @@ void TfBaseEdit::acDeleteRecordExecute(TObject *Sender)
     Screen()->SetCursor(crHourGlass);
     try {
         if (acGetDetails) acGetDetails->SetEnabled(false);
-        first->Delete();
-        if (first->ChangeCount() > 0) {
+        const TRaised noQuestion(m_askingToMove); // the record goes; the lines shown with it are moot
+        if (first->UpdateStatus() == usInserted) {
+            // A record the server never had goes without a trace; nothing is sent.
+            first->Delete();
+        } else if (first->Active() && !first->IsEmpty()) {
             TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
             if (!server) throw Exception(QStringLiteral("ParentConnection is not assigned"));
-            const Variant packet = VarArrayOf({VarArrayOf({Variant(pblUsedCDS[0].ProviderName), first->Delta()})});
-            if (server->UpdateClientData(packet, Variant::Null()) == 0) {
+            // Only the delete goes to the server: the other pending changes of the screen are not part of it, and
+            // the record leaves the dataset only once the server has deleted it, so a refusal loses nothing.
+            if (server->UpdateClientData(deletePacket(first, pblUsedCDS[0].ProviderName), Variant::Null()) == 0) {
                 applied = true;
-                for (const TCDSOptions &e : pblUsedCDS)
-                    if (e.CDS && e.CDS->Active() && e.CDS->ChangeCount() > 0) e.CDS->MergeChangeLog();
+                removeDeletedRecord(first);
             } else {
-                // The record comes back; the server's refusal is said, nothing is lost.
-                first->CancelUpdates();
                 const QString msg = messageText("err_DeleteRefusedByServer",
                                                 QStringLiteral("Сървърът не прие изтриването; записът остава."));
                 TELException(msg, "TfBaseEdit.acDeleteRecordExecute");
@@ -462,8 +553,11 @@ void TfBaseEdit::acDeleteRecordExecute(TObject *Sender)
         TELException(errorText(e), "TfBaseEdit.acDeleteRecordExecute");
     }
     if (acGetDetails) acGetDetails->SetEnabled(true);
-    if (applied && !pblShowOption.Contains(so_ImportData)) acRefresh->Execute();
-    else acGetDetailsExecute(this);
+    // The other pending changes stay on screen: the refresh, which would have to drop them, waits for their save.
+    if (applied && !pblShowOption.Contains(so_ImportData) && !HasPendingChanges())
+        acRefresh->Execute();
+    else if (!HasPendingChanges())
+        acGetDetailsExecute(this);
     Screen()->SetCursor(crDefault);
     if (auto *caller = Caller ? Supports<IBaseIntf>(Caller) : nullptr) caller->Refresh();
 }

@@ -36,8 +36,8 @@ public:
     void FormCreate(TObject *Sender);
     void FormShow(TObject *Sender);
     void FormKeyPress(TObject *Sender, QChar &Key);
-    // The close guard: with unsaved changes of the master asks whether to save them (Yes saves and closes only
-    // when the save went through, No drops them, Cancel stays).
+    // The close guard: with unsaved changes in any dataset of the screen (the master or its lines) asks whether
+    // to save them (Yes saves and closes only when the save went through, No drops them, Cancel stays).
     void FormCloseQuery(TObject *Sender, bool &CanClose);
     void acSaveExecute(TObject *Sender);
     void acCancelExecute(TObject *Sender);
@@ -73,8 +73,20 @@ public:
     void BarcodeCallBack(const QString &Barcode, double Quantity, int CodeType) override;
     void TryEditDataSet(TDataSet *ADataSet, TField *AField) override;
 
+    // Whether any dataset of the screen is being edited or holds changes not yet saved.
+    bool HasPendingChanges() const;
+
 protected:
     // Writes what the focused editor holds into its field (save step 3).
     void CommitFocusedEditor();
     bool InSelectionMode() const;
+
+private:
+    // Moving the master away from lines with unsaved changes asks first (their reload would drop them).
+    void masterBeforeScroll(TDataSet *DataSet);
+    // A line dataset going into or out of edit brings the save action's state up to date.
+    void detailStateChange(TObject *Sender);
+    TDataSetNotifyEvent m_masterBeforeScroll;
+    QList<TNotifyEvent> m_detailStateChange;
+    bool m_askingToMove = false;
 };

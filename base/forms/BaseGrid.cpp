@@ -21,6 +21,8 @@
 #include "utils/CommonUtilsNumbers.h"
 #include "utils/ErrLogUtils.h"
 
+#include <QtCore/QSet>
+
 #include <cmath>
 
 namespace {
@@ -171,6 +173,28 @@ void TfBase::HookScreenGrids()
 // ---------------------------------------------------------------------------------------------------------------
 // Cell colours
 
+namespace {
+// A line-colour rule that names a field the dataset lacks never matches; that is logged once per screen, dataset
+// and field (the cells are painted again and again).
+void logMissingColourField(TfBase *Screen, int DsIndex, const QString &FieldName)
+{
+    static QSet<QString> logged;
+    const QString key = QStringLiteral("%1/%2/%3/%4")
+                            .arg(quintptr(Screen))
+                            .arg(Screen->pblForm_Id)
+                            .arg(DsIndex)
+                            .arg(FieldName.toLower());
+    if (logged.contains(key)) return;
+    logged.insert(key);
+    TELException(QStringLiteral("Правило за цвят на редовете на екран %1 (набор %2) посочва поле \"%3\", което "
+                                "данните нямат; правилото не се прилага.")
+                     .arg(Screen->pblForm_Id)
+                     .arg(DsIndex)
+                     .arg(FieldName),
+                 QStringLiteral("TfBase.DBG_CalcCellColors"));
+}
+} // namespace
+
 void TfBase::DBG_CalcCellColors(TObject *Sender, TField *Field, TGridDrawState State, bool Highlight, TFont *AFont,
                                 TBrush *ABrush)
 {
@@ -190,11 +214,14 @@ void TfBase::DBG_CalcCellColors(TObject *Sender, TField *Field, TGridDrawState S
                     if (at >= 0) {
                         const int from = at + 8;
                         const int end = text.indexOf(QLatin1String(")#>"), from);
-                        TField *other = ds->FindField(text.mid(from, end < 0 ? -1 : end - from));
+                        const QString otherName = text.mid(from, end < 0 ? -1 : end - from);
+                        TField *other = ds->FindField(otherName);
+                        if (!other) logMissingColourField(this, i, otherName);
                         if (!other || other->IsNull()) continue;
                         right = ruleValue(other);
                     }
                     TField *tested = ds->FindField(rule.FieldName);
+                    if (!tested) logMissingColourField(this, i, rule.FieldName);
                     const bool matched =
                         tested && !tested->IsNull() && ruleMatches(tested, ruleValue(tested), rule.Operator, right);
                     if (prtSingleColorApply && (bgSet || fontSet)) break;
@@ -354,7 +381,8 @@ void TfBase::DBG_ColEnter(TObject *Sender)
 {
     auto *grid = dynamic_cast<TwwDBGrid *>(Sender);
     TField *field = grid ? grid->SelectedField() : nullptr;
-    if (!field || !field->ReadOnly()) return;
+    // Read-only by the field's description (the tag's bit) or by the field itself.
+    if (!field || !((field->Tag() & ftbReadOnly) || field->ReadOnly())) return;
     // A column line: field name, display width, title, read-only flag "T"/"F", optional group.
     QStringList list = grid->Selected();
     int at = -1;

@@ -34,6 +34,10 @@ void TfBase::acSelectExecute(TObject *)
 {
     try {
         if (pblShowOption.ContainsAny(selectionOptions)) {
+            // An empty list offers no record: nothing is handed over (the caller's fields keep their values) and
+            // the list stays open for another search, a new record or Escape.
+            TClientDataSet *shown = pblUsedCDS.value(0).CDS;
+            if (!shown || !shown->Active() || (shown->IsEmpty() && !editing(shown->State()))) return;
             // The first record line is the template the opener asked for: its values come from the current record.
             if (!pblSelectedRecords.isEmpty()) {
                 TClientDataSet *master = pblUsedCDS.value(0).CDS;

@@ -19,6 +19,7 @@
 #include "ui/StdCtrls.h"
 #include "ui/UIService.h"
 #include "utils/ErrLogUtils.h"
+#include "utils/uCorvanUtilsAppearance.h"
 
 #include <memory>
 #include <limits>
@@ -126,8 +127,14 @@ int TfBase::SetSelectorFieldsProp(TComponent *Component)
                 if (tag & (ftbSelector | ftbSelector3 | ftbSeries)) {
                     if (!ownedOf<TSelectorButton>(edit)) {
                         auto *button = new TSelectorButton(this, edit, selectorDescriptionOf(this, f), f->DataSet());
-                        if ((tag & (ftbSelector | ftbSelector3)) && !hasChangeEntry(this, f))
-                            SetFieldOnChange(f, button->Selector());
+                        if (!hasChangeEntry(this, f)) {
+                            // A selector field runs its selector when it changes; a number-series field checks
+                            // the number typed into it against its series.
+                            if (tag & (ftbSelector | ftbSelector3))
+                                SetFieldOnChange(f, button->Selector());
+                            else
+                                SetSerieFieldOnChange(f, button->Selector());
+                        }
                         button->Selector()->SetDependantFields();
                         button->SetVisible(f->Visible());
                     }
@@ -208,6 +215,7 @@ void TfBase::dressGrid(TwwDBGrid *Grid)
             GetFieldDescription(f, 15, items);
             for (const QString &s : VarToStr(items).split(QLatin1Char(','))) combo->Items()->Add(s);
             combo->SetReadOnly(tag & ftbReadOnly);
+            combo->OnKeyPress = TKeyPressEvent(this, &TfBase::wwDBComboBoxKeyPress); // first-letter search
             Grid->SetColumnEditor(name, combo);
         } else if (tag & ftbCheckBox) {
             Grid->SetControlType(name, QStringLiteral("CheckBox;1;0"));
@@ -221,6 +229,19 @@ void TfBase::dressGrid(TwwDBGrid *Grid)
             Grid->SetColumnEditor(name, combo);
             if ((tag & (ftbSelector | ftbSelector3)) && !hasChangeEntry(this, f)) SetFieldOnChange(f, combo->Selector());
             combo->Selector()->SetDependantFields();
+        } else if (tag & ftbRichText) {
+            // A rich-text cell is edited through the rich-text editor its selector opens.
+            if (Grid->ColumnEditor(name)) continue;
+            auto *rtf = new TRTFEdit(this, selectorDescriptionOf(this, f), ds, name);
+            rtf->SetName(QStringLiteral("btn_") + CreateUniqueID());
+            rtf->SetDataSource(Grid->DataSource());
+            rtf->SetVisible(false);
+            rtf->FieldIsReadOnly = tag & ftbReadOnly;
+            Grid->SetColumnEditor(name, rtf);
+            if (TSelector *selector = SelectorOfRTFEdit(rtf)) {
+                if (!hasChangeEntry(this, f)) SetFieldOnChange(f, selector);
+                selector->SetDependantFields();
+            }
         }
     }
 }
@@ -251,7 +272,8 @@ bool TfBase::ExecuteFieldSelector(TField *Field, bool ExactMatch)
     if (index < 0) return false;
     for (const TChangeFields &c : pblUsedCDS[index].ChangeFields)
         if (c.Field == Field && c.ExecuteSelector) {
-            if (ExactMatch) c.ExecuteSelector->Fill(Field, true);
+            if (ExactMatch)
+                c.ExecuteSelector->ExecuteExact(Field);
             else c.ExecuteSelector->Execute(Field);
             return true;
         }

@@ -130,7 +130,13 @@ void TfBase::GetFormSettings()
         }
     }
 
-    const bool wantOrder = IniOptions.SortOrder && list.IndexOfName(kSortOrder) >= 0;
+    // With the option on the stored order is the screen's order: none stored (or an empty one) empties it, and the
+    // catalogue's order applies.
+    const bool wantOrder = IniOptions.SortOrder && !list.Values(kSortOrder).isEmpty();
+    if (IniOptions.SortOrder && !wantOrder) {
+        pblSortOrder.clear();
+        pblSorted = false;
+    }
     const QString storedFilter = list.Values(kFilter);
     const bool wantFilter = IniOptions.Filter && !storedFilter.trimmed().isEmpty() && VarIsNull(pblFilter) &&
         !pblShowOption.ContainsAny(

@@ -282,6 +282,12 @@ void TSelector::Execute(TObject *Sender, const QString &inFilter)
             pblField = nullptr;
         }
         const bool showAlways = !dynamic_cast<TField *>(Sender);
+        if (prIsRTFSelector) {
+            if (showAlways)
+                ShowNotAvailableYet(QStringLiteral("TSelector.Execute"),
+                                    QStringLiteral("Редакторът на форматиран текст"));
+            return;
+        }
         if (screen && TargetDataSet && TargetDataSet->Active()) {
             if (TargetDataSet->IsEmpty()) TargetDataSet->Insert();
             else screen->TryEditDataSet(TargetDataSet, pblField);
@@ -313,6 +319,15 @@ void TSelector::Execute(TObject *Sender, const QString &inFilter)
     }
 }
 
+void TSelector::ExecuteExact(TObject *Sender)
+{
+    const TSelectorItemArray kept = items;
+    for (TSelectorItem &item : items)
+        item.Filter.replace(QLatin1String("LIKE"), QLatin1String("="), Qt::CaseInsensitive);
+    Execute(Sender); // logs its own failures
+    items = kept;
+}
+
 void TSelector::Fill(TObject *Sender, bool lcFindExactField)
 {
     try {
@@ -320,12 +335,14 @@ void TSelector::Fill(TObject *Sender, bool lcFindExactField)
         if (i < 0) return;
         const TSelectorItem &item = items[i];
         Variant filter = BuildSelectorFilter(item.Filter, TargetDataSet, pblOwner, Sender);
-        if (lcFindExactField && VarIsArray(filter) && filter.Count() > 0) {
-            Variant &row = filter[filter.LowBound()];
-            const int k = row.LowBound() + 1;
-            if (k <= row.HighBound() && VarToStr(row[k]).trimmed().compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0)
-                row[k] = Variant(QStringLiteral("="));
-        }
+        if (lcFindExactField && VarIsArray(filter))
+            for (int r = filter.LowBound(); r <= filter.HighBound(); ++r) {
+                Variant &row = filter[r];
+                const int k = row.LowBound() + 1;
+                if (k <= row.HighBound() &&
+                    VarToStr(row[k]).trimmed().compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0)
+                    row[k] = Variant(QStringLiteral("="));
+            }
         const Variant restrict = BuildSelectorFilter(item.RestrictFilter, TargetDataSet, pblOwner, Sender);
         bool inSelector = false;
         FillSelectorFields(item.FormID, item.SrcFields, item.TrgFields, TargetDataSet, filter, restrict, inSelector,
@@ -459,6 +476,35 @@ void TSelector::ModifySelectorFieldsIfChanged(TField *)
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TSelector.ModifySelectorFieldsIfChanged"));
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The selector of a rich-text editor
+
+namespace {
+class TRTFFieldSelector : public TRTFSelector {
+public:
+    TRTFFieldSelector(TComponent *Screen, TDataSet *TrgDataSet, const QString &FieldName, const QString &Descr,
+                      TControl *Control)
+        : Selector(Screen, Control, Descr, TrgDataSet, FieldName)
+    {}
+    void Execute(TObject *Sender, const Variant &) override { Selector.Execute(Sender); }
+    TSelector Selector;
+};
+
+[[maybe_unused]] const bool rtfFactoryInstalled = [] {
+    SetRTFSelectorFactory([](TComponent *Sender, TDataSet *TrgDataSet, const QString &FieldName,
+                             const QString &SelectorDescr, TControl *Control) -> TRTFSelector * {
+        return new TRTFFieldSelector(Sender, TrgDataSet, FieldName, SelectorDescr, Control);
+    });
+    return true;
+}();
+} // namespace
+
+TSelector *SelectorOfRTFEdit(TRTFEdit *Edit)
+{
+    auto *own = Edit ? dynamic_cast<TRTFFieldSelector *>(Edit->Selector) : nullptr;
+    return own ? &own->Selector : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -27,6 +27,7 @@
 class TComponent;
 class TDataSet;
 class TField;
+class TRTFEdit;
 
 // One alternative of a selector.
 struct STEMWERK_API TSelectorItem {
@@ -58,7 +59,11 @@ public:
     // Opens the lookup (or, for a field change, counts first) with the applying item; inFilter, when not empty,
     // replaces the item's own filter.
     void Execute(TObject *Sender, const QString &inFilter = QString());
-    // Fills the targets from the first matching record without showing anything.
+    // Execute for a value written by the program rather than typed: every item's filter matches exactly ("LIKE"
+    // read as "="); one match fills the targets, none or several open the lookup screen.
+    void ExecuteExact(TObject *Sender);
+    // Fills the targets from the first matching record without showing anything (lcFindExactField: every "LIKE"
+    // of the filter read as "=").
     void Fill(TObject *Sender, bool lcFindExactField);
     // The control variant of Execute: the chosen values go into the owning control.
     void FillControl(TObject *Sender);
@@ -117,3 +122,8 @@ STEMWERK_API int GetControlSelector(int FormId, const QString &Fields, const Var
 STEMWERK_API int FillSelectorFields(int FormId, const QString &SrcFields, const QString &TrgFields,
                                     TDataSet *TrgDataSet, const Variant &Filter, const Variant &RestrictFilter,
                                     bool &InSelector, TComponent *Comp);
+
+// The selector of a rich-text editor made by the screens (nullptr for one made otherwise). Its lookup is the
+// rich-text editor screen 4610, which is not part of the system yet: opening it says so; a change of the field
+// opens nothing.
+STEMWERK_API TSelector *SelectorOfRTFEdit(TRTFEdit *Edit);

@@ -1,6 +1,7 @@
 #include "forms/uSearch.h"
 
 #include "connection/DataModule.h"
+#include "data/ClientDataSet.h"
 #include "data/DataSet.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
@@ -193,6 +194,8 @@ void TfSearch::acSearchExecute(TObject *Sender)
         } catch (const std::exception &e) {
             TELException(QString::fromUtf8(e.what()), "TfSearch.acSearchExecute");
         }
+        // The dataset fetches its further packets again when the user moves on.
+        if (auto *cds = dynamic_cast<TClientDataSet *>(ds)) cds->SetFetchOnDemand(true);
         ds->EnableControls();
         ds->AfterScroll = afterScroll;
         if (ds->AfterScroll) ds->AfterScroll(ds);

@@ -118,6 +118,7 @@ void TfSort::PrepareSortForm(TDataSet *inCDS, const QString &SortOrder)
         FillGridFromOrder(SortOrder);
         AddSortedItems(SortOrder);
     }
+    showDirectionOf(sgSorted->Row());
 }
 
 QString TfSort::BuildOrder() const
@@ -199,6 +200,7 @@ void TfSort::acTransfToSortExecute(TObject *)
         sgSorted->SetCells(1, row, slOrder.value(0));
         lbUnsorted->Items()->Delete(at);
         if (lbUnsorted->Items()->Count() > 0) lbUnsorted->SetItemIndex(0);
+        showDirectionOf(sgSorted->Row());
     } catch (...) {
         // a failed move leaves both lists as they were
     }
@@ -214,17 +216,24 @@ void TfSort::acRemoveFromSortExecute(TObject *)
     if (sgSorted->RowCount() < 3) {
         sgSorted->SetCells(0, row, QString());
         sgSorted->SetCells(1, row, QString());
-        return;
+    } else {
+        for (int r = row; r + 1 < sgSorted->RowCount(); ++r) sgSorted->SetRows(r, sgSorted->Rows(r + 1));
+        sgSorted->SetRowCount(sgSorted->RowCount() - 1);
     }
-    for (int r = row; r + 1 < sgSorted->RowCount(); ++r) sgSorted->SetRows(r, sgSorted->Rows(r + 1));
-    sgSorted->SetRowCount(sgSorted->RowCount() - 1);
+    showDirectionOf(sgSorted->Row());
 }
 
 void TfSort::sgSortedSelectCell(TObject *, int, int ARow, bool &CanSelect)
 {
     CanSelect = true;
     SetActiveControl(sgSorted);
-    if (ARow >= 1 && ARow < sgSorted->RowCount()) cbxOrder->SetItemIndex(int(slOrder.indexOf(sgSorted->Cells(1, ARow))));
+    showDirectionOf(ARow);
+}
+
+void TfSort::showDirectionOf(int Row)
+{
+    const bool sorted = Row >= 1 && Row < sgSorted->RowCount() && !sgSorted->Cells(0, Row).isEmpty();
+    cbxOrder->SetItemIndex(sorted ? int(slOrder.indexOf(sgSorted->Cells(1, Row))) : -1);
 }
 
 void TfSort::cbxOrderChange(TObject *)

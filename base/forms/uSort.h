@@ -63,6 +63,8 @@ public:
     const TIPSort &FieldsInfo() const { return pblFieldsInfo; }
 
 private:
+    // The direction box shows the direction of the grid's selected row (nothing without a sorted row there).
+    void showDirectionOf(int Row);
     int entryByLabel(const QString &Label) const;
     QStringList slOrder;
     TIPSort pblFieldsInfo;

@@ -1405,6 +1405,33 @@ void TClientDataSet::CancelUpdates()
     Resync();
 }
 
+void TClientDataSet::RevertRecord()
+{
+    CheckActive();
+    if (State() == dsEdit || State() == dsInsert) Cancel();
+    d->EnsureView();
+    const uint32_t rec = d->CurrentRecord();
+    TRecordStore &s = *d->store;
+    if (rec == None || s.SlotSeq[rec] == 0) return;
+    if (s.Status[rec] == usInserted) {
+        s.Status[rec] = kStatusRemoved;
+        freeMarkedRecords(s);
+    } else {
+        auto orig = s.Orig.find(rec);
+        if (orig != s.Orig.end()) {
+            s.CopyRow(orig->second, rec);
+            s.Free(orig->second);
+            s.Orig.erase(orig);
+        }
+        s.Status[rec] = usUnmodified;
+        s.SlotSeq[rec] = 0;
+    }
+    --s.ChangeCount;
+    d->RebuildKeepingCurrent();
+    d->NotifyOthers();
+    Resync();
+}
+
 int TClientDataSet::ApplyUpdates(int maxErrors)
 {
     CheckBrowseMode();

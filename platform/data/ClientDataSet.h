@@ -150,6 +150,9 @@ public:
     TChangePacket DeltaPacket() const;
     Variant Delta() const;      // DeltaPacket() as a variant (ChangePacketToVariant)
     void CancelUpdates();
+    // Undoes the pending change of the current record only: a modified record gets its original values back, an
+    // inserted one goes away; the other records' changes stay logged.
+    void RevertRecord();
     void MergeChangeLog();
     // Sends the change log to the provider; merges it when no record failed, or merges the records the provider kept
     // when it names the failed ones. Returns the provider's error count.

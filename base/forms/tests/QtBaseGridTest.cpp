@@ -159,6 +159,19 @@ protected:
 };
 } // namespace
 
+TEST_F(BaseGridTest, ALineColourRuleNamingAFieldTheDataLacksIsLoggedOnceAndColoursNothing)
+{
+    const TColor red = 0x0000FF;
+    TfTestStock *f = open(lineColours({{"Gone", "=", "1", 0, red}, {"Qty", ">", "<#Field(Missing)#>", 0, red}}));
+    ASSERT_NE(f, nullptr);
+    logged.clear();
+    for (int id : {1, 2, 1}) EXPECT_NE(cell(f, id).first, red);
+    const QStringList gone = logged.filter("\"Gone\""), missing = logged.filter("\"Missing\"");
+    EXPECT_EQ(gone.size(), 1) << logged.join('\n').toStdString();
+    EXPECT_EQ(missing.size(), 1) << logged.join('\n').toStdString();
+    EXPECT_TRUE(gone.value(0).contains("5200")) << gone.value(0).toStdString();
+}
+
 TEST_F(BaseGridTest, LineColourRulesColourTheCellsOfTheRecordsTheyMatch)
 {
     const TColor red = 0x0000FF, green = 0x00FF00, blue = 0xFF0000, yellow = 0x00FFFF;

@@ -869,8 +869,10 @@ TEST_F(BaseScreenTest, SaleCheckFieldsRequiredFieldEditErrorsAndReadOnlyColumns)
         const char *Field;
         QStringList After;
     };
+    // Code is read-only by its description (the tag's bit), though the field itself could change.
+    const QString code = QStringLiteral("Code\t10\t") + ds->FieldByName("Code")->DisplayLabel() + QStringLiteral("\tT");
     const TColCase columns[] = {
-        {{}, "Code", {}},
+        {{}, "Code", {code}},
         {{}, "Town", {town}},
         {{QStringLiteral("Code\t8"), QStringLiteral("name\t30\tНаименование\tF\tГрупа")}, "Name",
          {QStringLiteral("Code\t8"), QStringLiteral("name\t30\tНаименование\tT\tГрупа")}},
@@ -888,8 +890,19 @@ TEST_F(BaseScreenTest, SaleCheckFieldsRequiredFieldEditErrorsAndReadOnlyColumns)
         ASSERT_EQ(grid->SelectedField(), ds->FieldByName(c.Field)) << c.Field;
         f->DBG_ColEnter(grid);
         EXPECT_EQ(grid->Selected(), c.After) << c.Field;
-        EXPECT_EQ(grid->ColumnReadOnly(QString::fromLatin1(c.Field)), ds->FieldByName(c.Field)->ReadOnly()) << c.Field;
+        TField *field = ds->FieldByName(c.Field);
+        EXPECT_EQ(grid->ColumnReadOnly(QString::fromLatin1(c.Field)), field->ReadOnly() || (field->Tag() & ftbReadOnly))
+            << c.Field;
     }
+    // Neither the tag's bit nor the field: the column is left alone.
+    ds->FieldByName("Town")->SetReadOnly(false);
+    ASSERT_FALSE(ds->FieldByName("Town")->Tag() & ftbReadOnly);
+    grid->SetSelected({});
+    for (int i = 0; i < grid->Columns().size(); ++i)
+        if (grid->Columns()[i].FieldName == QLatin1String("Town")) grid->SetSelectedIndex(i);
+    ASSERT_EQ(grid->SelectedField(), ds->FieldByName("Town"));
+    f->DBG_ColEnter(grid);
+    EXPECT_TRUE(grid->Selected().isEmpty());
 }
 
 TEST_F(BaseScreenTest, APostingCheckWantsACashierForADirectPaymentAndAsksAboutAnInvalidClientId)

@@ -301,10 +301,12 @@ TEST_F(BaseEditTest, CopyAsNewCopiesTheFlaggedFieldsOfTheMasterAndEveryLine)
         screen->CopyNew();
         EXPECT_EQ(screen->cdsMaster->State(), k.state);
         if (k.state == dsInsert) screen->cdsMaster->Post();
+        // Read through a cursor of its own: moving the master away from the copied, unsaved lines would ask first.
         QStringList m;
-        for (screen->cdsMaster->First(); !screen->cdsMaster->Eof(); screen->cdsMaster->Next())
-            m << screen->cdsMaster->FieldByName("Id")->AsString() + " " +
-                     screen->cdsMaster->FieldByName("Name")->AsString();
+        TClientDataSet view;
+        view.CloneCursor(screen->cdsMaster, true);
+        for (view.First(); !view.Eof(); view.Next())
+            m << view.FieldByName("Id")->AsString() + " " + view.FieldByName("Name")->AsString();
         m.sort();
         EXPECT_EQ(m, k.master);
         // Three new posted lines with the copied values and no key; the change handler is back.
@@ -320,6 +322,7 @@ TEST_F(BaseEditTest, CopyAsNewCopiesTheFlaggedFieldsOfTheMasterAndEveryLine)
         EXPECT_TRUE(lines->FieldByName("Item")->OnChange == handler);
         EXPECT_FALSE(lines->ControlsDisabled());
         EXPECT_FALSE(screen->pblInFieldChange);
+        lines->Close();   // the copied lines go unsaved with their master
         screen->cdsMaster->Close();
     }
 }

@@ -258,3 +258,19 @@ TEST_F(BaseSettingsTest, AScreenWithoutARealSizeLeavesTheStoredSizeAloneAndTheNe
     close(f);
     for (const QString &line : stored()) EXPECT_FALSE(line.startsWith("Form")) << line.toStdString();
 }
+
+TEST_F(BaseSettingsTest, WithTheOrderKeptAScreenWithoutAStoredOrderKeepsNoOrderOfItsOwn)
+{
+    IniOptions.SortOrder = true;
+    login();
+    DeleteXMLLeaf(dm->xmlSettings(), "Form_Id410", QString(), true, true);
+    TfSettingsProbe *f = open();
+    ASSERT_NE(f, nullptr);
+    f->pblSortOrder = QStringLiteral("Code DESC");
+    f->pblSorted = true;
+    f->GetFormSettings();
+    EXPECT_TRUE(f->pblSortOrder.isEmpty());
+    EXPECT_FALSE(f->pblSorted);
+    close(f);
+    logoff();
+}

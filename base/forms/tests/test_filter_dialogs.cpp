@@ -77,10 +77,18 @@ TEST_F(FilterDialogsTest, TheSortGridMakesTheOrderAndReadsTheCurrentOne)
     EXPECT_EQ(dlg->sgSorted->Cells(1, 2), "Възходящ");
     EXPECT_EQ(dlg->lbUnsorted->Items()->ToStringList(), QStringList{"Име"});   // hidden and sorted ones are not offered
     EXPECT_EQ(dlg->BuildOrder(), "c.City DESC, c.Code ASC");
+    // The direction box shows the selected row's direction, from the start and as the selection moves.
+    EXPECT_EQ(dlg->sgSorted->Row(), 1);
+    EXPECT_EQ(dlg->cbxOrder->ItemIndex(), 1);
+    dlg->sgSorted->SetRow(2);
+    EXPECT_EQ(dlg->cbxOrder->ItemIndex(), 0);
+    dlg->sgSorted->SetRow(1);
+    EXPECT_EQ(dlg->cbxOrder->ItemIndex(), 1);
     // Two rows, the second set descending: origins with their directions joined by ", ".
     dlg->sgSorted->SetRow(1);
     dlg->acRemoveFromSort->Execute();
     EXPECT_EQ(dlg->SortedCount(), 1);
+    EXPECT_EQ(dlg->cbxOrder->ItemIndex(), 0); // the row that moved up: c.Code ascending
     EXPECT_EQ(dlg->lbUnsorted->Items()->ToStringList(), (QStringList{"Град", "Име"}));
     dlg->lbUnsorted->SetItemIndex(dlg->lbUnsorted->Items()->IndexOf("Име"));
     dlg->acTransfToSort->Execute();
@@ -164,6 +172,65 @@ TEST_F(FilterDialogsTest, StopEndsALongSearchAsOneWithoutAMatch)
     EXPECT_FALSE(dlg->LastSearchFound());
     EXPECT_EQ(current(), "K-2");
     FreeComponentNow(dlg);
+}
+
+TEST_F(FilterDialogsTest, ASearchSwitchesFetchingOnDemandBackOn)
+{
+    auto *dlg = New<TfSearch>(owner);
+    dlg->PrepareSearch(cds, cds->FieldByName("Name"), QStringLiteral("Тракия"));
+    for (const char *text : {"Тракия", "няма"}) {
+        SCOPED_TRACE(text);
+        cds->SetFetchOnDemand(false); // as a save leaves it while it runs
+        dlg->eSearchValue->SetText(QString::fromUtf8(text));
+        if (QByteArray(text) == "няма") ui.ExpectMessage(mrOk, "не е намерена");
+        dlg->acSearch->Execute();
+        EXPECT_TRUE(cds->FetchOnDemand());
+    }
+    FreeComponentNow(dlg);
+}
+
+namespace {
+// A list with a read-only grid over the rows of the fixture.
+class TfFindOnTypeProbe : public TfBase {
+public:
+    using TfBase::TfBase;
+};
+const TScreenDeclaration FindOnTypeProbeDecl(typeid(TfFindOnTypeProbe), R"~(
+object grdList: TwwDBGrid DataSource=dsMaster Align=alClient ReadOnly=true
+)~");
+} // namespace
+
+TEST_F(FilterDialogsTest, TypingADigitOrALatinOrCyrillicLetterInAListStartsTheSearchWithIt)
+{
+    auto *list = new TfFindOnTypeProbe(nullptr);
+    list->AfterConstruction();
+    list->dsMaster->SetDataSet(cds);
+    auto *grid = static_cast<TwwDBGrid *>(list->FindComponent("grdList"));
+    list->SetActiveControl(grid);
+    grid->SetSelectedIndex(0);
+    struct TCase {
+        const char16_t *key;
+        bool starts;
+    } cases[] = {{u"Ж", true},  {u"я", true},  {u"А", true},  {u"k", true}, {u"7", true},
+                 {u"À", false}, {u"ÿ", false}, {u"-", false}, {u"Ё", false}};
+    for (const TCase &c : cases) {
+        const QChar typed(c.key[0]);
+        SCOPED_TRACE(QString(typed).toStdString());
+        QString searched;
+        if (c.starts)
+            ui.ExpectModal(
+                [&](TCustomForm *f) {
+                    searched = static_cast<TfSearch *>(f)->eSearchValue->Text();
+                    f->SetModalResult(mrCancel);
+                },
+                QStringLiteral("TfSearch"));
+        QChar key = typed;
+        list->FormKeyPress(list, key);
+        EXPECT_EQ(key.isNull(), c.starts);
+        EXPECT_EQ(searched, c.starts ? QString(typed) : QString());
+    }
+    list->dsMaster->SetDataSet(nullptr);
+    FreeComponentNow(list);
 }
 
 TEST_F(FilterDialogsTest, TheFieldFilterValueFollowsTheFullMatchOption)

@@ -4,6 +4,7 @@
 #include "forms/Base.h"
 #include "forms/FormCatalogue.h"
 #include "forms/FormClasses.h"
+#include "forms/Selectors.h"
 
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
@@ -12,6 +13,8 @@
 #include "testkit/ScreenServices.h"
 #include "testkit/Screens.h"
 #include "ui/DBCtrls.h"
+#include "ui/DBGrids.h"
+#include "utils/uCorvanUtilsAppearance.h"
 #include "ui/StdCtrls.h"
 
 #include <gtest/gtest.h>
@@ -261,4 +264,51 @@ TEST_F(ScreenLabelsAndChoosersTest, AChangedSeriesNumberHasEveryControlOfItsData
         EXPECT_EQ(noteEdit->Text(), QString::fromUtf8(c.Refreshes ? "първи" : "не записана"));
     }
     f->dsMaster->OnDataChange = nullptr;
+}
+
+namespace {
+// Payments: an option-list kind (Bank, Cash, Card) and a rich-text note, both edited in the grid's cells.
+TScreenTable payments()
+{
+    TScreenTable t;
+    t.Data.Fields = {TPacketField {"Id", TFieldType::ftWideString, 40}, TPacketField {"PayKind", TFieldType::ftInteger},
+                     TPacketField {"Memo", TFieldType::ftWideString, 200}};
+    t.Data.Rows.append({Variant(QStringLiteral("P-1")), Variant(1), Variant(QStringLiteral("{\\rtf1 бележка}"))});
+    t.Data.AllFetched = true;
+    TVariantArray kind = FieldDescription("PayKind", "Вид", "1").Elements();
+    kind[15] = Variant(QStringLiteral("Bank,Cash,Card"));
+    t.Descriptions = VarArrayOf({row("Id", "Ид"), VarArrayOf(kind), FieldDescription("Memo", "Бележка", "10")});
+    return t;
+}
+} // namespace
+
+TEST_F(ScreenLabelsAndChoosersTest, GridCellsOfOptionListsFindByFirstLetterAndRichTextCellsOpenTheirEditor)
+{
+    module.reset();
+    module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable> {{5410, payments()}});
+    AddFormData("5410", TFormData("Плащания", "TfLabelsProbe", "", 55, "", "D_Pay", 0, "", "", "", false));
+    RequestForm(5410, {so_Normal});
+    TfLabelsProbe *f = FindScreen<TfLabelsProbe>();
+    ASSERT_NE(f, nullptr);
+    auto *grid = static_cast<TwwDBGrid *>(f->FindComponent("grdMaster"));
+    auto *combo = dynamic_cast<TwwDBComboBox *>(grid->ColumnEditor("PayKind"));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(combo->OnKeyPress);
+    struct TCase {
+        char16_t key;
+        int from, to;
+    } cases[] = {{u'c', 1, 2}, {u'C', 2, 1}, {u'b', 2, 0}, {u'x', 1, 1}};
+    for (const TCase &c : cases) {
+        combo->SetItemIndex(c.from);
+        QChar key(c.key);
+        combo->OnKeyPress(combo, key);
+        EXPECT_EQ(combo->ItemIndex(), c.to) << char(c.key) << " from " << c.from;
+    }
+    // The rich-text cell's editor is the rich-text editor's selector; the editor is not there yet and says so.
+    auto *rtf = dynamic_cast<TRTFEdit *>(grid->ColumnEditor("Memo"));
+    ASSERT_NE(rtf, nullptr);
+    ASSERT_NE(SelectorOfRTFEdit(rtf), nullptr);
+    EXPECT_EQ(SelectorOfRTFEdit(rtf)->items.value(0).FormID, 4610);
+    ui.ExpectMessage(mrOk, "още не е налично");
+    rtf->SelectorDBClick(rtf);
 }

@@ -104,6 +104,57 @@ TEST(ChangeLog, CancelUpdatesRestoresEverything)
     EXPECT_EQ(names, (QStringList{"Ред 1", "Ред 2", "Ред 3"}));
 }
 
+TEST(ChangeLog, RevertRecordUndoesOnlyTheCurrentRecordsChange)
+{
+    struct TCase {
+        const char *name;
+        void (*current)(TClientDataSet &); // the change of the record reverted (the second)
+        QStringList names;                 // the records afterwards
+    };
+    const TCase cases[] = {
+        {"modified",
+         [](TClientDataSet &d) {
+             d.Edit();
+             d.FieldByName("Name")->SetAsString("y");
+             d.Post();
+         },
+         {"x", "Ред 2", "Ред 3", "нов"}},
+        {"inserted",
+         [](TClientDataSet &d) {
+             d.Insert();
+             d.FieldByName("Id")->SetAsInteger(8);
+             d.Post();
+         },
+         {"x", "Ред 2", "Ред 3", "нов"}},
+        {"unchanged", [](TClientDataSet &) {}, {"x", "Ред 2", "Ред 3", "нов"}},
+    };
+    for (const TCase &c : cases) {
+        TClientDataSet ds;
+        ds.SetProvider(std::make_shared<TMemoryDataProvider>(Packet(3)));
+        ds.Open();
+        ds.Edit();
+        ds.FieldByName("Name")->SetAsString("x");
+        ds.Post();
+        ds.Last();
+        ds.Append();
+        ds.FieldByName("Id")->SetAsInteger(7);
+        ds.FieldByName("Name")->SetAsString("нов");
+        ds.Post();
+        ds.First();
+        ds.Next();
+        c.current(ds);
+        ds.RevertRecord();
+        EXPECT_EQ(ds.ChangeCount(), 2) << c.name;
+        EXPECT_EQ(ds.UpdateStatus(), usUnmodified) << c.name;
+        QStringList names;
+        for (ds.First(); !ds.Eof(); ds.Next()) names << ds.FieldByName("Name")->AsString();
+        EXPECT_EQ(names, c.names) << c.name;
+        QList<TChangeRecord::Kind> kinds;
+        for (const TChangeRecord &r : ds.DeltaPacket().Records) kinds.append(r.Change);
+        EXPECT_EQ(kinds, (QList<TChangeRecord::Kind> {TChangeRecord::Modified, TChangeRecord::Inserted})) << c.name;
+    }
+}
+
 TEST(ChangeLog, ApplyUpdatesMergesOnlyWhenTheProviderAcceptedAll)
 {
     auto provider = std::make_shared<TMemoryDataProvider>(Packet(3));
