@@ -346,6 +346,15 @@ void TDM::freeProxy()
     m_server.reset();
 }
 
+void TDM::beginLogin()
+{
+    if (!SessionLost())
+        return;
+    m_connection->Close();
+    m_sessionLost = false;
+    m_loggedIn = false;
+}
+
 void TDM::dsConnectionAfterConnect(void *Sender)
 {
     try {

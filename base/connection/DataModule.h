@@ -144,6 +144,9 @@ private:
     QString loginText(const char *bulgarian, const QString &engKey);
     bool startUp();
     void freeProxy();
+    // The start of a login: a lost session's connection is closed, so the login's first call opens a new one,
+    // which the login then logs in.
+    void beginLogin();
     void pushUserSettings();
 
     std::unique_ptr<TDMProductionServices> m_production;   // outlives everything below

@@ -622,6 +622,7 @@ QString noConnectionText(TDM &dm, const QString &languageText)
 
 bool TDM::ManualServerLogin()
 {
+    beginLogin();
     loginDatabaseChoice(*this, QStringLiteral("TDM.ManualServerLogin"));
     bool success = false;
     TLoginMemory memory;
@@ -712,6 +713,7 @@ bool TDM::ManualServerLogin()
 
 bool TDM::AutoServerLogin()
 {
+    beginLogin();
     loginDatabaseChoice(*this, QStringLiteral("TDM.AutoServerLogin"));
     const TAutoLoginArgs args = ParseAutoLoginArgs(LoginCommandLine(), ExecutableDir());
     AutoLoginData.Action = args.Action;
