@@ -55,6 +55,12 @@ QCborArray rowsOf(const QCborValue &id, const QCborValue &text)
     return rows;
 }
 
+// Every call connection asks for its session id first (the callback channel has a connection of its own).
+int sessionsOpened(const TScriptedServer &server)
+{
+    return server.Count(QStringLiteral("call"), QStringLiteral("GetSessionId"));
+}
+
 QCborArray leading(int n, const QCborValue &last)
 {
     QCborArray p;
@@ -214,7 +220,7 @@ TEST_F(LostConnectionTest, ALinkLostAfterTheAcceptedLoginEndsTheLoginOrWaitsForT
         TScriptedServer server;
         script(server, c);
         std::unique_ptr<TDM> dm = connectedTo(server);
-        ASSERT_EQ(server.Connections(), 1);
+        ASSERT_EQ(sessionsOpened(server), 1);
         LocalData = TLocalData();
 
         switch (c.login) {
@@ -246,13 +252,13 @@ TEST_F(LostConnectionTest, ALinkLostAfterTheAcceptedLoginEndsTheLoginOrWaitsForT
         // check fails and the reconnection comes.
         EXPECT_TRUE(dm->SessionLost());
         EXPECT_THROW(dm->GetServerMethods(), ENetError);
-        EXPECT_EQ(server.Connections(), 1);
+        EXPECT_EQ(sessionsOpened(server), 1);
         EXPECT_EQ(server.Count(QStringLiteral("call"), QStringLiteral("LogIn")), 1);
 
         // The reconnection's way: the connection set up again, and the new session logs in before anything else.
         ASSERT_TRUE(dm->SetUpRemoteCon());
         EXPECT_FALSE(dm->SessionLost());
-        EXPECT_EQ(server.Connections(), 2);
+        EXPECT_EQ(sessionsOpened(server), 2);
         QString rights;
         Variant extra = VarArrayOf({Variant(QStringLiteral("pc")), Variant(QStringLiteral("user")), Variant(QStringLiteral("1"))});
         Variant conf;
@@ -261,7 +267,7 @@ TEST_F(LostConnectionTest, ALinkLostAfterTheAcceptedLoginEndsTheLoginOrWaitsForT
                   0);
         EXPECT_TRUE(dm->GetServerMethods()->CheckConnection());
         EXPECT_FALSE(dm->SessionLost());
-        EXPECT_EQ(server.Connections(), 2);
+        EXPECT_EQ(sessionsOpened(server), 2);
         dm.reset();
     }
 }
