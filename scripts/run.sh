@@ -6,7 +6,8 @@
 #      current demo data; otherwise stops the one it started before and starts a new one on a fresh demo
 #      database (<build-dir>/run/corvan-demo.db; its log is <build-dir>/run/appserver.log);
 #   4. writes the client's ini file pointing at that server when the user has none, and starts the client,
-#      which shows the login dialog (demo login: company "Демо Трейд ООД", user DEMO, password demo).
+#      which shows the login dialog (demo login: company "Демо Трейд ООД", object "Централен офис София", user DEMO,
+#      password demo).
 # Usage: scripts/run.sh [build-dir] [client arguments...]
 # Without a display it says so: run it under a virtual display with  xvfb-run -a bash scripts/run.sh
 set -euo pipefail
@@ -98,5 +99,7 @@ elif ! grep -q "^ServerPort=$PORT" "$INI"; then
   echo "Note: $INI names another server; the client connects there." >&2
 fi
 
-echo "Demo login: company \"Демо Трейд ООД\", user DEMO, password demo."
+# The texts shown before the login in another language (the build puts them there too).
+install -m 644 base/connection/CorvanLang.res "$BUILD/bin/CorvanLang.res"
+echo "Demo login: company \"Демо Трейд ООД\", object \"Централен офис София\", user DEMO, password demo."
 exec "$BUILD/bin/CorvanClient" "$@"

@@ -1,6 +1,7 @@
 #include "shell/ActionsState.h"
 
 #include "utils/CommonUtilsIni.h"
+#include "utils/uCorvanIniNames.h"
 #include "utils/uCorvanUtilsIni.h"
 #include "rtl/IniFile.h"
 #include "rtl/StringList.h"
@@ -8,15 +9,15 @@
 void SaveActionsState(const QStringList &CheckedNames)
 {
     TMemIniFile ini(GetInitialDir() + CorvanClientINIFileName);
-    ini.EraseSection(QStringLiteral("Actions_State"));
-    for (const QString &name : CheckedNames) ini.WriteString(QStringLiteral("Actions_State"), name, QStringLiteral("-1"));
+    ini.EraseSection(CorvanIni::sec_Actions_State);
+    for (const QString &name : CheckedNames) ini.WriteString(CorvanIni::sec_Actions_State, name, QStringLiteral("-1"));
     ini.UpdateFile();
 }
 
 QStringList LoadActionsState()
 {
     TStringList lines;
-    GetSectionFromIni(CorvanClientINIFileName, QStringLiteral("Actions_State"), lines);
+    GetSectionFromIni(CorvanClientINIFileName, CorvanIni::sec_Actions_State, lines);
     QStringList names;
     for (int i = 0; i < lines.Count(); ++i) names << (lines.Names(i).isEmpty() ? lines.Strings(i) : lines.Names(i));
     return names;

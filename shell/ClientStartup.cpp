@@ -276,6 +276,18 @@ int RunClient(const QStringList &Args)
     int exitCode = Application()->ExitCode();
     if (main && !Application()->Terminated()) {
         if (!main->Init()) Application()->Terminate();
+        // The link went while the window loaded the session's data: the watchdog's check runs as soon as the
+        // window is up, so the reconnection logs in again instead of an empty window waiting for the next check.
+        if (dm->SessionLost() && !args.SelfTest)
+            if (TConnectionWatchdog *watchdog = WatchdogOf(*main)) {
+                TWeak<TConnectionWatchdog> weak(watchdog);
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [weak] {
+                        if (TConnectionWatchdog *w = weak.get()) w->tmrCheckConnectionTimer(w);
+                    },
+                    Qt::QueuedConnection);
+            }
         // Started in the notification area; a desktop without one shows the window.
         TTrayIcon *tray = TrayIconOf(*main);
         if (args.TrayStart && tray && tray->TrayIn()) {

@@ -27,12 +27,14 @@ QString text(const char *key, const char *fallback)
     return MessageTextOr(k, QString::fromUtf8(fallback));
 }
 
-// The data module's probe. A connection whose transport was lost (a failed call, a wait the user stopped) is
-// a failed check: asking through it would open a new connection, whose session is not logged in.
+// The data module's probe. A connection whose transport was lost (a failed call, a wait the user stopped), and
+// a session that is no longer the logged-in one (the data module keeps a lost session lost until the
+// reconnection), are a failed check: asking through them would open a new connection, whose session is not
+// logged in, and the check would pass on it.
 bool serverCheck()
 {
     if (!DM) throw Exception(QStringLiteral("No data module"));
-    if (DM->dsConnection().TransportLost() || !DM->dsConnection().Connected())
+    if (DM->SessionLost() || DM->dsConnection().TransportLost() || !DM->dsConnection().Connected())
         throw ENetError(QStringLiteral("The connection to the application server is lost"));
     return DM->GetServerMethods()->CheckConnection();
 }

@@ -14,6 +14,7 @@
 #include "ui/Menus.h"
 #include "ui/UIService.h"
 #include "utils/CommonUtilsIni.h"
+#include "utils/uCorvanIniNames.h"
 #include "utils/CommonUtilsSystem.h"
 #include "utils/ErrLogUtils.h"
 #include "utils/uCorvanUtilsIni.h"
@@ -365,18 +366,18 @@ void TfMain::CreateDeviceObjects()
 {
     // Slot 0 from the plain keys; any line at all lets the numbered keys 1 to 3 fill slots 0 to 2.
     TStringList devices;
-    GetSectionFromIni(CorvanClientINIFileName, QStringLiteral("Devices"), devices);
+    GetSectionFromIni(CorvanClientINIFileName, CorvanIni::sec_Devices, devices);
     TFiscalPrinerData *fp = LocalData.FiscalPrinters;
-    if (devices.Values(QStringLiteral("FiscalPrinterDublicate")) == QLatin1String("1")) fp[0].FPDublicate = true;
-    fp[0].FPName = devices.Values(QStringLiteral("FPName"));
-    fp[0].FPType = devices.Values(QStringLiteral("FPType"));
+    if (devices.Values(CorvanIni::key_FiscalPrinterDublicate) == QLatin1String("1")) fp[0].FPDublicate = true;
+    fp[0].FPName = devices.Values(CorvanIni::key_FPName);
+    fp[0].FPType = devices.Values(CorvanIni::key_FPType);
     if (devices.Count() > 0) {
         for (int i = 1; i <= 3; ++i) {
             const QString d = QString::number(i);
-            fp[i - 1].FPDublicate = devices.Values(QStringLiteral("FiscalPrinterDublicate") + d) == QLatin1String("1");
-            fp[i - 1].FPName = devices.Values(QStringLiteral("FPName") + d);
-            fp[i - 1].FPType = devices.Values(QStringLiteral("FPType") + d);
-            fp[i - 1].FPMethods = devices.Values(QStringLiteral("FPMeth") + d);
+            fp[i - 1].FPDublicate = devices.Values(CorvanIni::key_FiscalPrinterDublicate + d) == QLatin1String("1");
+            fp[i - 1].FPName = devices.Values(CorvanIni::key_FPName + d);
+            fp[i - 1].FPType = devices.Values(CorvanIni::key_FPType + d);
+            fp[i - 1].FPMethods = devices.Values(CorvanIni::key_FPMeth + d);
         }
     }
     // A section with lines asks for a driver object; none of the drivers exists in this client yet.

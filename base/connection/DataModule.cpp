@@ -6,12 +6,16 @@
 #include "connection/uMessageForm.h"
 #include "connection/SessionTexts.h"
 #include "utils/uCorvanIntf.h"
+#include "utils/uCorvanIniNames.h"
 #include "ui/Forms.h"
 
 #include "data/ClientDataSet.h"
+#include "net/NetErrors.h"
 #include "rtl/SysUtils.h"
 
 #include <exception>
+
+using namespace CorvanIni;
 
 TDM *DM = nullptr;
 
@@ -28,8 +32,6 @@ const QString kConnectTimeout = QStringLiteral("12000000");
 // A reconnection attempt waits less for the connect: the next attempt follows five seconds later anyway, and the
 // dialog takes Cancel only between the steps of an attempt.
 const QString kReconnectConnectTimeout = QStringLiteral("5000");
-const QString kFallbackFile = QStringLiteral("CorvanWebService.ini");
-const QString kLanguageFile = QStringLiteral("CorvanLang.res");
 const char *const err_ServerConnection = "Грешка при свързване със сървъра.";
 const char *const que_CorrectConSettings = "Желаете ли да редактирате настройките за връзка?";
 
@@ -42,15 +44,6 @@ QString valueOf(const QStringList &lines, const QString &name)
             return line.mid(eq + 1);
     }
     return QString();
-}
-
-QString firstValue(const QStringList &lines)
-{
-    if (lines.isEmpty())
-        return QString();
-    const QString &line = lines.first();
-    const int eq = line.indexOf(QLatin1Char('='));
-    return eq >= 0 ? line.mid(eq + 1) : QString();
 }
 
 // A dotted IPv4 address: exactly four parts, each a non-empty run of decimal digits of value at most 255.
@@ -69,6 +62,12 @@ bool isDottedIPv4(const QString &s)
             return false;
     }
     return true;
+}
+
+[[noreturn]] void throwSessionLost()
+{
+    throw ENetError(QStringLiteral("The connection to the application server was lost; the session has to be logged "
+                                   "in again"));
 }
 
 } // namespace
@@ -166,16 +165,19 @@ TIncClientDataSet *TDM::cdsUserSettings() const
     return dynamic_cast<TIncClientDataSet *>(FindComponent(QStringLiteral("cdsUserSettings")));
 }
 
-// An ini file that cannot be read counts as an empty section: the texts are then the built-in ones.
+// The texts before the login follow the language saved at the last login (Language of section User): none
+// saved yet, or Bulgarian, gives the built-in texts, any other the pre-login file's. (The section's first value
+// is the user code once anyone logged in, so it cannot tell the language.) An ini file that cannot be read counts
+// as an empty section.
 bool TDM::useBulgarianTexts()
 {
-    QString first;
+    QString language;
     try {
-        first = firstValue(m_services.Settings->ClientSection(QStringLiteral("User")));
+        language = valueOf(m_services.Settings->ClientSection(sec_User), key_Language);
     } catch (const std::exception &) {
-        first.clear();
+        language.clear();
     }
-    return first.isEmpty() || first.contains(QLatin1String("BUL"));
+    return language.isEmpty() || language.contains(QLatin1String("BUL"));
 }
 
 QString TDM::loginText(const char *bulgarian, const QString &engKey)
@@ -190,8 +192,8 @@ void TDM::DataModuleCreate(void *Sender)
     m_broker->AttachProviderConnection();
     m_services.Shell->FixDecimalSeparator();
     m_services.Settings->InitClientIni();
-    plbslLogCont = m_services.Settings->FileSection(m_services.Shell->ExeFolder() + QLatin1Char('/') + kLanguageFile,
-                                                    QStringLiteral("LogInConst"));
+    plbslLogCont = m_services.Settings->FileSection(m_services.Shell->ExeFolder() + QLatin1Char('/') + file_CorvanLang,
+                                                    sec_LogInConst);
     doExit = false;
 
     bool ok = false;
@@ -245,11 +247,11 @@ bool TDM::startUp()
     if (windows != QLatin1String("Microsoft Windows XP") && windows != QLatin1String("Microsoft Windows 2003"))
         gl_Color = m_services.Shell->ButtonFaceColor();
 
-    const QStringList devices = m_services.Settings->ClientSection(QStringLiteral("Devices"));
-    const QString barcodeStart = valueOf(devices, QStringLiteral("BarckodeStart"));
+    const QStringList devices = m_services.Settings->ClientSection(sec_Devices);
+    const QString barcodeStart = valueOf(devices, key_BarckodeStart);
     gl_BarcodeStartSymbol = barcodeStart.isEmpty() ? QLatin1Char('^') : barcodeStart.at(0);
-    gl_BarcodeMeasureSymbol = valueOf(devices, QStringLiteral("MesureBarcode"));
-    LocalData.TxtPrintPath = valueOf(devices, QStringLiteral("prn"));
+    gl_BarcodeMeasureSymbol = valueOf(devices, key_MesureBarcode);
+    LocalData.TxtPrintPath = valueOf(devices, key_prn);
     LocalData.DefaultQuantity = 0;
 
     Gl_FormData = std::make_unique<TFormDataList>();
@@ -259,30 +261,35 @@ bool TDM::startUp()
 
 bool TDM::SetUpRemoteCon()
 {
+    bool lostBefore = m_sessionLost;
     try {
         m_broker->Disconnect();
-        const QStringList server = m_services.Settings->ClientSection(QStringLiteral("Server"));
-        LocalData.Host = valueOf(server, QStringLiteral("ServerAddress"));
-        LocalData.Port = valueOf(server, QStringLiteral("ServerPort"));
+        const QStringList server = m_services.Settings->ClientSection(sec_Server);
+        LocalData.Host = valueOf(server, key_ServerAddress);
+        LocalData.Port = valueOf(server, key_ServerPort);
         QString host = LocalData.Host;
         QString port = LocalData.Port;
         m_connection->SetParam(QStringLiteral("ConnectTimeout"), lcReconnecting ? kReconnectConnectTimeout : kConnectTimeout);
 
         const QString systemFolder = m_services.Shell->SystemFolder();
         if ((host.isEmpty() || port.isEmpty()) && !systemFolder.isEmpty()) {
-            const QString fallback = systemFolder + QLatin1Char('/') + kFallbackFile;
+            const QString fallback = systemFolder + QLatin1Char('/') + file_CorvanWebService;
             m_services.Shell->LogError(QStringLiteral("TDM.SetUpRemoteCon"), fallback);
-            const QStringList con = m_services.Settings->FileSection(fallback, QStringLiteral("Connection"));
-            host = valueOf(con, QStringLiteral("Address"));
-            port = valueOf(con, QStringLiteral("Port"));
+            const QStringList con = m_services.Settings->FileSection(fallback, sec_Connection);
+            host = valueOf(con, key_Address);
+            port = valueOf(con, key_Port);
         }
         if (!isDottedIPv4(host))
             host = m_services.Shell->ResolveHost(host);
         m_connection->SetParam(QStringLiteral("HostName"), host);
         m_connection->SetParam(QStringLiteral("Port"), port);
+        // The one way to a new session after a logged-in one was lost: the caller logs in on it.
+        lostBefore = m_sessionLost;
+        m_sessionLost = false;
         m_connection->Open();
         return m_connection->Connected();
     } catch (const std::exception &e) {
+        m_sessionLost = lostBefore;
         m_broker->ClearConnection();
         if (!lcReconnecting) {
             m_services.Shell->HideSplash();
@@ -299,10 +306,21 @@ bool TDM::SetUpRemoteCon()
 
 IDMServer *TDM::ServerCalls()
 {
-    // A connection whose transport was lost (a failed call, a wait the user stopped) is opened again here, so
-    // the next call reaches the server on a new session.
-    if (m_connection->TransportLost())
+    if (m_connection->LoggedIn())
+        m_loggedIn = true;
+    if (m_sessionLost)
+        throwSessionLost();
+    // A connection whose transport was lost (a failed call, a wait the user stopped) before the login is opened
+    // again here, so the next call reaches the server on a new session. A logged-in session is not: the new
+    // session would not be logged in, and every call on it would be refused. The proxy stays (its calls fail at
+    // once) until the reconnection sets the connection up again.
+    if (m_connection->TransportLost()) {
+        if (m_loggedIn) {
+            m_sessionLost = true;
+            throwSessionLost();
+        }
         m_connection->Open();
+    }
     if (!m_server) {
         if (!m_connection->Connected())
             m_connection->Open();
@@ -318,9 +336,23 @@ TrdmCorvanClient *TDM::GetServerMethods()
     return ServerCalls()->Proxy();
 }
 
+bool TDM::SessionLost() const
+{
+    return m_sessionLost || (m_connection->TransportLost() && (m_loggedIn || m_connection->LoggedIn()));
+}
+
 void TDM::freeProxy()
 {
     m_server.reset();
+}
+
+void TDM::beginLogin()
+{
+    if (!SessionLost())
+        return;
+    m_connection->Close();
+    m_sessionLost = false;
+    m_loggedIn = false;
 }
 
 void TDM::dsConnectionAfterConnect(void *Sender)
@@ -365,6 +397,11 @@ void TDM::dsConnectionAfterConnect(void *Sender)
 
 void TDM::dsConnectionAfterDisconnect(void *Sender)
 {
+    // A logged-in session that is closed (the watchdog's offline step, a lost link opened again) is gone: the
+    // next connection comes only from SetUpRemoteCon, whose caller logs in.
+    if (m_loggedIn && !m_destroyed)
+        m_sessionLost = true;
+    m_loggedIn = false;
     if (!doExit)
         freeProxy();
 }

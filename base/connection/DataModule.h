@@ -51,8 +51,13 @@ public:
 
     bool SetUpRemoteCon();
     // The session's proxy; opens the connection when closed and makes the proxy on first use. Raises when the
-    // connection cannot be opened.
+    // connection cannot be opened. A session that had logged in is never replaced here: once its link is lost
+    // (or its connection closed) this raises ENetError until SetUpRemoteCon opens the connection again, so the
+    // reconnection logs in before anything else reaches the server. The proxy may be freed by any call that
+    // (re)opens the connection: callers ask for it again for every call instead of keeping it.
     TrdmCorvanClient *GetServerMethods();
+    // True when a session that had logged in lost its link or was closed and no new connection was set up since.
+    bool SessionLost() const;
     // A new incremental client dataset bound to a new server provider, or none; the caller frees it.
     TIncClientDataSet *CreateCDS(int SQL_ID, const Variant &FilterString, const Variant &Paramas, bool DoRequestData,
                                  int dsIndex);
@@ -139,6 +144,9 @@ private:
     QString loginText(const char *bulgarian, const QString &engKey);
     bool startUp();
     void freeProxy();
+    // The start of a login: a lost session's connection is closed, so the login's first call opens a new one,
+    // which the login then logs in.
+    void beginLogin();
     void pushUserSettings();
 
     std::unique_ptr<TDMProductionServices> m_production;   // outlives everything below
@@ -153,6 +161,8 @@ private:
     TImageList *m_ilDisableLargeIcons = nullptr;
     bool lcReconnecting = false;
     bool FInstanceOwner = false;
+    bool m_loggedIn = false;      // the open connection's session has logged in
+    bool m_sessionLost = false;   // a logged-in session went; only SetUpRemoteCon opens anew
     std::shared_ptr<TDMSessionState> m_session;   // shared: its type is complete only in the session's files
     bool m_destroyed = false;
 };

@@ -179,6 +179,11 @@ bool TDMSQLConnection::TransportLost() const
     return m_sql->Connected() && m_sql->DBXConnection()->Lost();
 }
 
+bool TDMSQLConnection::LoggedIn() const
+{
+    return m_sql->Connected() && m_sql->DBXConnection()->LoggedIn();
+}
+
 void TDMSQLConnection::SetWaitSettings(const TNetWaitSettings &settings)
 {
     m_sql->Wait = settings;

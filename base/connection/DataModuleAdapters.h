@@ -44,6 +44,7 @@ public:
     void Close() override;
     bool Connected() const override;
     bool TransportLost() const override;
+    bool LoggedIn() const override;
     TSQLConnection &SQLConnection() { return *m_sql; }
     // Heartbeat interval, dead time, busy delay, when stopping is offered.
     void SetWaitSettings(const TNetWaitSettings &settings);

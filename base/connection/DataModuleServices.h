@@ -28,6 +28,9 @@ public:
     virtual bool Connected() const = 0;
     // True when the connection is open but its transport was lost (a failed call, a stopped wait).
     virtual bool TransportLost() const { return false; }
+    // True when the session of the open connection has logged in (a LogIn answered 0 on it); a lost transport
+    // keeps it, a close ends it.
+    virtual bool LoggedIn() const { return false; }
     std::function<void()> AfterConnect;
     std::function<void()> AfterDisconnect;
     // Asked every few milliseconds while Open waits for the server to take the connection; false gives the

@@ -94,10 +94,10 @@ void TDM::LoadLocalData(const QString &uName, const QString &uPass, const QStrin
         LocalData.BGName = oName;
         LocalData.CompanyName = cName;
 
-        TrdmCorvanClient *server = GetServerMethods();
-        LocalData.ServerName = server->Get_ServerName();
+        // The proxy is asked for at every call: a call may reopen the connection and free the one before.
+        LocalData.ServerName = GetServerMethods()->Get_ServerName();
         LocalData.WorkingDate = Now();
-        LocalData.ConString = server->GetConnectionString();
+        LocalData.ConString = GetServerMethods()->GetConnectionString();
 
         LoadCompanySettings();
 
@@ -133,7 +133,7 @@ void TDM::LoadLocalData(const QString &uName, const QString &uPass, const QStrin
                                                      QStringLiteral("AND")),
                                            FilterRow(QStringLiteral("N_Users.Comp_id"), QStringLiteral("="),
                                                      Variant(LocalData.CompanyID))});
-        if (server->RequestValue(-1, QString::fromUtf8(kUserOptionsSql), QString(), filter, row, false) > 0 && row.IsArray()) {
+        if (GetServerMethods()->RequestValue(-1, QString::fromUtf8(kUserOptionsSql), QString(), filter, row, false) > 0 && row.IsArray()) {
             LocalData.SelectPrintForm = boolOf(row[2], "SelectPrintForm");
             LocalData.CurrentUserPersonName = row[3].ToString();
             LocalData.ShowChangeForm = boolOf(row[4], "ShowChangeForm");
@@ -150,7 +150,7 @@ void TDM::LoadLocalData(const QString &uName, const QString &uPass, const QStrin
         }
 
         Variant change;
-        if (server->RequestValue(0, QStringLiteral("C_SalesSetup"), QStringLiteral("ChangeCalculation"),
+        if (GetServerMethods()->RequestValue(0, QStringLiteral("C_SalesSetup"), QStringLiteral("ChangeCalculation"),
                                  VarArrayOf({FilterRow(QStringLiteral("C_SalesSetup.Id"), QStringLiteral("="),
                                                        Variant(LocalData.CompanyID))}),
                                  change, false) > 0)
@@ -218,18 +218,17 @@ void TDM::StartTimer(const Variant &AParams)
 void TDM::tmrRegisterActivityTimer(TObject *)
 {
     SessionLogged(QStringLiteral("TDM.tmrRegisterActivityTimer"), [&] {
-        TrdmCorvanClient *server = GetServerMethods();
         if (!LocalData.CheckEShopOrders) {
-            server->Set_LastRegisteredActivity(double(Now()));
+            GetServerMethods()->Set_LastRegisteredActivity(double(Now()));
             return;
         }
         IMainFormIntf *main = dynamic_cast<IMainFormIntf *>(Application()->MainForm());
         Variant orders;
-        int count = server->GetEShopOrders(orders);
+        int count = GetServerMethods()->GetEShopOrders(orders);
         if (main)
             main->SetMemos(count, orders);
         Variant second;
-        count = server->GetSecondeShopOrders(second);
+        count = GetServerMethods()->GetSecondeShopOrders(second);
         if (main)
             main->SetSecondOrders(count, second);
     });

@@ -3,14 +3,11 @@
 #pragma once
 
 #include "utils/StemwerkExport.h"
+#include "connection/BuiltInTexts.h"   // BuiltInText
 
 #include <QtCore/QString>
 
 class TrdmCorvanClient;
-
-// The built-in Bulgarian text of a key (empty for a key without one). The keys are those of the session and of
-// the texts shown before the message table is loaded.
-STEMWERK_API QString BuiltInText(const QString &key);
 
 // A stored message text with its line-break markers turned into CR LF: each "#13#10" is replaced together with
 // the two characters on each side of it (the quotes and pluses of the stored form, as in "a'+#13#10+'b").

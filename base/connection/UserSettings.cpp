@@ -55,16 +55,16 @@ void LoadUserSettingsStep(TDM &dm)
     TIncClientDataSet *ds = dm.cdsUserSettings();
     if (!ds)
         throw Exception(text(dm, "err_GetUserSettings"));
-    TrdmCorvanClient *server = dm.GetServerMethods();
+    // The proxy is asked for at every call: a call may reopen the connection and free the one before.
     if (!ds->Active()) {
         QString provider;
-        server->CreateDynamicProvider(provider, true);
+        dm.GetServerMethods()->CreateDynamicProvider(provider, true);
         ds->SetProviderName(provider);
         ds->SetPacketRecords(-1);
         Variant descr;
         const Variant params = VarArrayOf({nameValue(QStringLiteral("ID"), Variant(LocalData.UserId)),
                                            nameValue(QStringLiteral("Comp_ID"), Variant(LocalData.CompanyID))});
-        if (server->RequestData(487, -1, provider, Variant::Null(), QString(), params, descr, 0) != 0)
+        if (dm.GetServerMethods()->RequestData(487, -1, provider, Variant::Null(), QString(), params, descr, 0) != 0)
             throw Exception(text(dm, "err_GetUserSettings"));
         ds->Open();
         if (TField *f = ds->FindField(QStringLiteral("UserActions")))
@@ -75,7 +75,7 @@ void LoadUserSettingsStep(TDM &dm)
         Variant row;
         const QString sql = QStringLiteral("exec dbo.usp_GetUserSettings ") + QuotedStr(LocalData.UserId) + QStringLiteral(", ") +
                             QuotedStr(LocalData.CompanyID);
-        if (server->RequestValue(-1, sql, QString(), Variant::Null(), row, false) < 1 || !row.IsArray() || row.Count() < 4)
+        if (dm.GetServerMethods()->RequestValue(-1, sql, QString(), Variant::Null(), row, false) < 1 || !row.IsArray() || row.Count() < 4)
             throw Exception(text(dm, "err_GetUserSettings"));
         ds->Append();
         ds->FieldByName(QStringLiteral("ID"))->SetValue(Variant(LocalData.UserId));
@@ -153,9 +153,9 @@ void TDM::LoadLogInData()
     TIncClientDataSet *temp = nullptr;
     SessionLogged(QStringLiteral("DM.LoadLogInData"), [&] {
         const QString key = ownerKey(LocalData.UserId, LocalData.CompanyID, LocalData.BGId);
-        TrdmCorvanClient *server = GetServerMethods();
+        // The proxy is asked for at every call: a call may reopen the connection and free the one before.
         QString tempProvider;
-        server->CreateDynamicProvider(tempProvider, true);
+        GetServerMethods()->CreateDynamicProvider(tempProvider, true);
         temp = m_services.Remote->CreateClientDataSet(QStringLiteral("cdsTreeTemp"), tempProvider);
         temp->SetPacketRecords(-1);
 
@@ -163,7 +163,7 @@ void TDM::LoadLogInData()
             if (slot && slot->Active())
                 return;
             QString provider;
-            server->CreateDynamicProvider(provider, true);
+            GetServerMethods()->CreateDynamicProvider(provider, true);
             if (!slot)
                 slot.reset(m_services.Remote->CreateClientDataSet(name, provider));
             slot->SetProviderName(provider);
@@ -199,7 +199,7 @@ void TDM::LoadLogInData()
                                                          Variant(LocalData.UserId == QLatin1String("SYSADMIN") ? 1 : 0)),
                                                nameValue(QStringLiteral("Language_Id"), Variant(LocalData.LanguageID))});
             Variant descr;
-            if (server->RequestData(103, 0, tempProvider, Variant::Null(), QString(), params, descr, 0) < 0)
+            if (GetServerMethods()->RequestData(103, 0, tempProvider, Variant::Null(), QString(), params, descr, 0) < 0)
                 throw Exception(text(*this, "err_GetUserData"));
             TIncClientDataSet *tree = s.cdsTreeView.get();
             if (firstLogin) {
@@ -219,11 +219,11 @@ void TDM::LoadLogInData()
         temp->Close();
 
         if (!s.cdsConstants->Active()) {
-            server->GetConstants(s.cdsConstants->ProviderName(), 1);
+            GetServerMethods()->GetConstants(s.cdsConstants->ProviderName(), 1);
             s.cdsConstants->Open();
         }
         if (!s.cdsCaptions->Active()) {
-            server->GetConstants(s.cdsCaptions->ProviderName(), 2);
+            GetServerMethods()->GetConstants(s.cdsCaptions->ProviderName(), 2);
             s.cdsCaptions->Open();
         }
     });

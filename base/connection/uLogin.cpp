@@ -3,6 +3,7 @@
 #include "connection/SessionTexts.h"
 #include "connection/uFingerPrintScanners.h"
 #include "connection/uServerMethods.h"
+#include "net/NetErrors.h"
 #include "utils/CommonUtilsEncode.h"
 #include "utils/CommonUtilsIni.h"
 #include "utils/CommonUtilsSystem.h"
@@ -117,9 +118,10 @@ bool isDigest(const QString &text)
     return digest.match(text).hasMatch();
 }
 
-QString refusalText(TrdmCorvanClient &server, int answer, const QString &suffix)
+// Every read asks the data module for the proxy again: a call may reopen the connection and free the old one.
+QString refusalText(TDM &dm, int answer, const QString &suffix)
 {
-    auto t = [&](const char *key) { return ServerConstantText(server, QString::fromLatin1(key), suffix); };
+    auto t = [&](const char *key) { return ServerConstantText(*dm.GetServerMethods(), QString::fromLatin1(key), suffix); };
     switch (answer) {
     case -1: return t("err_Login_Invalid");
     case -4: return t("err_NoCorectLoginData");
@@ -131,10 +133,10 @@ QString refusalText(TrdmCorvanClient &server, int answer, const QString &suffix)
 
 // The update offer: nothing when the server names no other client version. No updater exists here, so an offer
 // is written to the error log and skipped; the login goes on.
-void updateCheck(TrdmCorvanClient &server, const Variant &conf, const QString &suffix, const QString &procName)
+void updateCheck(TDM &dm, const Variant &conf, const QString &suffix, const QString &procName)
 {
     SessionLogged(procName, [&] {
-        const QString question = ServerConstantText(server, QStringLiteral("que_UpdateCorvanClient"), suffix);
+        const QString question = ServerConstantText(*dm.GetServerMethods(), QStringLiteral("que_UpdateCorvanClient"), suffix);
         Q_UNUSED(question);
         if (!conf.IsArray() || conf.Count() == 0 || conf.HighBound() <= 1)
             return;
@@ -166,7 +168,7 @@ QString LanguageSuffixFromIni(const TStrings &userSection)
 {
     static const char *const codes[] = {"ENG", "DEU", "FRA", "RON", "GRE", "SUR", "MKD", "TUR"};
     for (int i = 0; i < userSection.Count(); ++i) {
-        if (!userSection.Names(i).contains(QLatin1String("Language")))
+        if (!userSection.Names(i).contains(key_Language))
             continue;
         const QString value = userSection.ValueFromIndex(i);
         for (const char *code : codes)
@@ -339,6 +341,13 @@ TfLogin::~TfLogin()
         clearList(c);
 }
 
+void TfLogin::SetVisible(bool v)
+{
+    if (!v && Modal())
+        return;
+    TForm::SetVisible(v);
+}
+
 TrdmCorvanClient &TfLogin::server()
 {
     // The data module that made the dialog, else the program's one.
@@ -426,6 +435,12 @@ void TfLogin::LoadCombosFromIni()
         if (server().GetBGroupsList(company->id, groups) == 0) {
             fillList(cbObject, groups, false);
             SelectCombo(cbObject, rObject);
+            // A company with one object has it chosen.
+            if (cbObject->ItemIndex() < 0 && cbObject->Items()->Count() == 1) {
+                cbObject->SetItemIndex(0);
+                if (TIdStore *only = Selected(cbObject))
+                    rObject = only->id;
+            }
         }
         try {
             if (fillUsers(rObject, company->id)) {
@@ -495,13 +510,19 @@ void TfLogin::cbCompanyChange(TObject *)
     TIdStore *company = Selected(cbCompany);
     if (!company)
         return;
+    // The user and password typed for another company are not meant for this one.
+    cbUser->SetText(QString());
+    ebPassword->Clear();
     Variant groups;
     if (server().GetBGroupsList(company->id, groups) != 0)
         return;
     clearList(cbObject);
     clearList(cbUser);
+    cbUser->SetText(QString());
     fillList(cbObject, groups, false);
-    // A refilled list has no chosen item, so the users follow only once a business group is chosen.
+    // A company with one object has it chosen; otherwise the users follow once a business group is chosen.
+    if (cbObject->Items()->Count() == 1)
+        cbObject->SetItemIndex(0);
     if (cbObject->ItemIndex() >= 0) {
         auto *first = dynamic_cast<TIdStore *>(cbObject->Items()->Objects(0));
         fillUsers(first ? first->id : QString(), company->id);
@@ -560,6 +581,17 @@ struct TLoginMemory {
     QString user;
 };
 
+TLoginMemory rememberOf(TfLogin &dlg)
+{
+    TLoginMemory m;
+    m.failed = true;
+    m.company = dlg.cbCompany->ItemIndex();
+    m.object = dlg.cbObject->ItemIndex();
+    m.language = dlg.cbLanguage->ItemIndex();
+    m.user = dlg.cbUser->Text();
+    return m;
+}
+
 void preset(TfLogin &dlg, const TLoginMemory &m)
 {
     dlg.cbCompany->SetItemIndex(m.company);
@@ -590,6 +622,7 @@ QString noConnectionText(TDM &dm, const QString &languageText)
 
 bool TDM::ManualServerLogin()
 {
+    beginLogin();
     loginDatabaseChoice(*this, QStringLiteral("TDM.ManualServerLogin"));
     bool success = false;
     TLoginMemory memory;
@@ -614,8 +647,15 @@ bool TDM::ManualServerLogin()
             const QString password = dlg->ebPassword->Text();
             TIdStore *objectItem = TfLogin::Selected(dlg->cbObject);
             const QString objectId = objectItem ? objectItem->id : QString();
-            if (!objectItem && userCode != kSysAdmin)
-                throw Exception(GetMessageText(QStringLiteral("err_NoBGroup"), BuiltInText(QStringLiteral("err_NoBGroup"))));
+            // Without an object only the administrator may log in. Anyone else is told what is missing and gets
+            // the dialog again with the choices made, as after a wrong password.
+            if (!objectItem && userCode != kSysAdmin) {
+                errorBox(GetMessageText(QStringLiteral("err_NoBGroup"), BuiltInText(QStringLiteral("err_NoBGroup"))));
+                memory = rememberOf(*dlg);
+                if (Application()->Terminated())
+                    break;
+                continue;
+            }
             TIdStore *languageItem = TfLogin::Selected(dlg->cbLanguage);
             const QString languageId = languageItem ? languageItem->id : QStringLiteral("BUL");
             TIdStore *companyItem = TfLogin::Selected(dlg->cbCompany);
@@ -623,36 +663,37 @@ bool TDM::ManualServerLogin()
             const QString digest = EncriptedPassword ? password : GetMD5String(password);
             try {
                 attemptSuffix = LanguageSuffixOf(dlg->cbLanguage->Text(), attemptSuffix, false);
-                TrdmCorvanClient *server = GetServerMethods();
                 Variant extra = extraParams();
                 Variant conf;
                 LocalData.UserRightsId.clear();
-                const int answer = server->LogIn(userCode, digest, objectId, companyId, languageId, LocalData.UserRightsId,
-                                                 extra, conf);
+                const int answer = GetServerMethods()->LogIn(userCode, digest, objectId, companyId, languageId,
+                                                             LocalData.UserRightsId, extra, conf);
                 if (answer == 0) {
                     success = true;
                 } else {
-                    const QString text = refusalText(*server, answer, attemptSuffix);
+                    const QString text = refusalText(*this, answer, attemptSuffix);
                     if (answer == -1 || answer == -4 || answer == -5 || answer == -6)
                         errorBox(text);
                 }
                 LoadLocalData(dlg->cbUser->Text(), digest, objectItem ? dlg->cbObject->Text() : QString(), dlg->cbCompany->Text(),
                               languageId, userCode, objectId, companyId);
-                updateCheck(*server, conf, attemptSuffix, QStringLiteral("TDM.ManualServerLogin"));
+                updateCheck(*this, conf, attemptSuffix, QStringLiteral("TDM.ManualServerLogin"));
+                // The steps after an accepted login log their own failures; a session lost among them ends the
+                // login as a lost server does, never as a session that is silently not logged in.
+                if (success && SessionLost())
+                    throw ENetError(QStringLiteral("The connection was lost right after the server accepted the login"));
                 if (success) {
                     if (splash)
                         splash->NotifySplash(1);
                     SaveUserInIni(userCode, objectId, companyId, languageId, dlg->Width());
                     StartTimer(conf);
                 } else {
-                    memory.failed = true;
-                    memory.company = dlg->cbCompany->ItemIndex();
-                    memory.object = dlg->cbObject->ItemIndex();
-                    memory.language = dlg->cbLanguage->ItemIndex();
-                    memory.user = dlg->cbUser->Text();
+                    memory = rememberOf(*dlg);
                 }
             } catch (const std::exception &e) {
                 TELException log(SessionErrorText(e), QStringLiteral("TDM.ManualServerLogin"));
+                if (SessionLost())
+                    success = false;
                 const QString text = noConnectionText(*this, dlg->cbLanguage->Text());
                 if (!text.isEmpty())
                     errorBox(text);
@@ -672,6 +713,7 @@ bool TDM::ManualServerLogin()
 
 bool TDM::AutoServerLogin()
 {
+    beginLogin();
     loginDatabaseChoice(*this, QStringLiteral("TDM.AutoServerLogin"));
     const TAutoLoginArgs args = ParseAutoLoginArgs(LoginCommandLine(), ExecutableDir());
     AutoLoginData.Action = args.Action;
@@ -683,25 +725,25 @@ bool TDM::AutoServerLogin()
     bool success = false;
     SessionLogged(QStringLiteral("TDM.AutoServerLogin"), [&] {
         const QString digest = GetMD5String(args.Password);
-        TrdmCorvanClient *server = GetServerMethods();
         Variant extra = extraParams();
         Variant conf;
         LocalData.UserRightsId.clear();
-        int answer = server->LogIn(args.UserName, digest, args.BGId, args.CompanyID, args.LanguageId,
-                                   LocalData.UserRightsId, extra, conf);
+        // The proxy is asked for again for every call: a call may reopen the connection and free the old one.
+        int answer = GetServerMethods()->LogIn(args.UserName, digest, args.BGId, args.CompanyID, args.LanguageId,
+                                               LocalData.UserRightsId, extra, conf);
         if (answer != 0 && isDigest(args.Password)) {
             // A command line may carry the digest itself. Only a text of the digest's form is sent as it is, so a
             // typed password never travels to the server in clear.
             extra = extraParams();
-            answer = server->LogIn(args.UserName, args.Password, args.BGId, args.CompanyID, args.LanguageId,
-                                   LocalData.UserRightsId, extra, conf);
+            answer = GetServerMethods()->LogIn(args.UserName, args.Password, args.BGId, args.CompanyID,
+                                               args.LanguageId, LocalData.UserRightsId, extra, conf);
         }
         success = answer == 0;
         Variant names;
         QString objectName, companyName;
         // After a refusal the server answers no reads: that failure is logged and the login's end still runs.
         SessionLogged(QStringLiteral("TDM.AutoServerLogin"), [&] {
-        if (server->RequestValue(0,
+        if (GetServerMethods()->RequestValue(0,
                                  QStringLiteral("N_Company LEFT JOIN N_Businessgroup ON N_Businessgroup.Comp_Id = N_Company.Id AND "
                                                 "N_Businessgroup.Id = ") + QuotedStr(args.BGId),
                                  QStringLiteral("N_Businessgroup.Name,N_Company.Name"),
@@ -714,14 +756,21 @@ bool TDM::AutoServerLogin()
         });
         LoadLocalData(args.UserName, args.Password, objectName, companyName, args.LanguageId, args.UserName, args.BGId,
                       args.CompanyID);
-        updateCheck(*server, conf, QStringLiteral("_ENG"), QStringLiteral("TDM.AutoServerLogin"));
-        if (success)
+        updateCheck(*this, conf, QStringLiteral("_ENG"), QStringLiteral("TDM.AutoServerLogin"));
+        // A session lost among the steps after the accepted login ends the login: the program does not go on
+        // on a session that is not logged in.
+        if (success && SessionLost()) {
+            success = false;
+            TELException log(QStringLiteral("The connection was lost right after the server accepted the login"),
+                             QStringLiteral("TDM.AutoServerLogin"));
+        } else if (success) {
             StartTimer(conf);
-        else
+        } else {
             // The password is never written to the log.
             TELException log(QStringLiteral("Log is not successful") + args.UserName + QLatin1Char(' ') +
                                  QStringLiteral("********") + QLatin1Char(' ') + args.BGId + QLatin1Char(' ') + args.CompanyID,
                              QStringLiteral("TDM.AutoServerLogin"));
+        }
     });
     return success;
 }

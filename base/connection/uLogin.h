@@ -32,6 +32,9 @@ class STEMWERK_API TfLogin : public TForm {
 public:
     explicit TfLogin(TComponent *AOwner);
     ~TfLogin() override;
+    // While the dialog is shown modally a request to hide it is answered without hiding: only its own buttons
+    // (or the end of its modal loop) take it off the screen.
+    void SetVisible(bool v) override;
 
     TPanel *pLogin = nullptr;
     TButton *btnOk = nullptr;

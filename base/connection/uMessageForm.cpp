@@ -375,9 +375,8 @@ void TfMessageForm::acSendEMailExecute(TObject *)
     bool sent = false;
     bool tried = false;
     SessionLogged(QStringLiteral("TfMessageForm.acSendEMailExecute"), [&] {
-        TrdmCorvanClient *server = DM->GetServerMethods();
         Variant row;
-        if (server->RequestValue(0, QStringLiteral("S_Quillaset"),
+        if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("S_Quillaset"),
                                  QStringLiteral("TOP 1 MailHost, MailFrom, MailFromPassword, MailTo, SMTPPort"), Variant::Null(),
                                  row, true) < 1 ||
             !row.IsArray() || row.Count() < 1)
@@ -396,11 +395,13 @@ void TfMessageForm::acSendEMailExecute(TObject *)
         const QString log = LogFileName();
         if (!log.isEmpty() && QFileInfo::exists(log)) {
             const QString copy = exeDir + QFileInfo(log).fileName();
-            if (!QFileInfo::exists(copy) && QFile::copy(log, copy))
+            // A file of that name already there is someone else's: it is neither attached nor deleted.
+            if (!QFileInfo::exists(copy) && QFile::copy(log, copy)) {
                 copies << copy;
-            mail.Attachments << copy;
+                mail.Attachments << copy;
+            }
         }
-        const QString serverLog = server->GetLogFileName();
+        const QString serverLog = DM->GetServerMethods()->GetLogFileName();
         if (!serverLog.isEmpty()) {
             const QString copy = exeDir + QStringLiteral("Srv_") + FormatDateTime(QStringLiteral("yyyymmdd"), Date()) +
                                  QStringLiteral(".log");

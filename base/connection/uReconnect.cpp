@@ -230,8 +230,8 @@ bool TfReconnect::attempt()
 
     QString sessionId;
     try {
-        TrdmCorvanClient *server = DM->GetServerMethods();
-        if (server->SetDBCustomConnection(LocalData.ConString, 1) == -1)
+        // The proxy is asked for at every call: a call may reopen the connection and free the one before.
+        if (DM->GetServerMethods()->SetDBCustomConnection(LocalData.ConString, 1) == -1)
             throw Exception(text("inf_ServerNotFound"));
         Variant extra = VarArrayOf({Variant(GetComputerNetName()), Variant(GetUserFromWindows()), Variant(ClientVersionText())});
         Variant settings;   // the activity timer keeps its values
@@ -240,7 +240,7 @@ bool TfReconnect::attempt()
         static const QRegularExpression digestForm(QStringLiteral("^[0-9a-fA-F]{32}$"));
         const QString password = digestForm.match(LocalData.LoginPass).hasMatch() ? LocalData.LoginPass
                                                                                    : TDM::GetMD5String(LocalData.LoginPass);
-        const int answer = server->LogIn(LocalData.UserId, password, LocalData.BGId, LocalData.CompanyID,
+        const int answer = DM->GetServerMethods()->LogIn(LocalData.UserId, password, LocalData.BGId, LocalData.CompanyID,
                                          LocalData.LanguageID, LocalData.UserRightsId, extra, settings);
         if (answer != 0) {
             AddToStatus(text("str_Reconnect_LoginError") + refusal(answer), 0, clBlack, false);
@@ -249,7 +249,7 @@ bool TfReconnect::attempt()
             return false;
         }
         QString message;
-        if (server->RegisterClient(sessionId, LocalData.ClientID, ClientVersionText(), message) != 0)
+        if (DM->GetServerMethods()->RegisterClient(sessionId, LocalData.ClientID, ClientVersionText(), message) != 0)
             throw Exception(message);
     } catch (const ENetError &) {
         // The link went again between the steps: it counts as a failed connect, and the next attempt follows.

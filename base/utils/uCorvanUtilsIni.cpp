@@ -2,6 +2,7 @@
 
 #include "rtl/CodePages.h"
 #include "utils/CommonUtilsIni.h"
+#include "utils/uCorvanIniNames.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 
@@ -36,7 +37,7 @@ QString usableFolderName(const QString &value)
 void InitCorvanIniSettings()
 {
     CorvanClientINIFileName = GetIniFileNameFromApp();
-    const QString settings = ExecutableDir() + QStringLiteral("Settings.ini");
+    const QString settings = ExecutableDir() + CorvanIni::file_Settings;
     if (!QFileInfo::exists(settings))
         return;
     QFile f(settings);
@@ -44,7 +45,7 @@ void InitCorvanIniSettings()
         return;
     TStringList lines;
     lines.SetText(DecodeText(f.readAll()));
-    const QString folder = usableFolderName(lines.Values(QStringLiteral("iniFolderName")));
+    const QString folder = usableFolderName(lines.Values(CorvanIni::key_iniFolderName));
     if (!folder.isEmpty())
         c_CorvanMyDocumentsDir = folder;
 }
@@ -53,8 +54,8 @@ int GetAppSkin()
 {
     try {
         TStringList list;
-        GetSectionFromIni(CorvanClientINIFileName, QStringLiteral("Style"), list, false);
-        return StrToIntDef(list.Values(QStringLiteral("Skin")), 8);
+        GetSectionFromIni(CorvanClientINIFileName, CorvanIni::sec_Style, list, false);
+        return StrToIntDef(list.Values(CorvanIni::key_Skin), 8);
     } catch (...) {
         return 8;
     }

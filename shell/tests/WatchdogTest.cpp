@@ -284,6 +284,38 @@ TEST_F(WatchdogServerTest, ALostServerPutsTheClientOfflineAndItsReturnBringsItBa
     EXPECT_TRUE(dm->GetServerMethods()->CheckConnection());
 }
 
+TEST_F(WatchdogServerTest, ACallBetweenALostLinkAndTheNextCheckOpensNoNewSessionAndTheCheckReconnects)
+{
+    writeIni();
+    ASSERT_NO_FATAL_FAILURE(connectAs());
+    watch();
+    TConnectionWatchdog *wd = window->Watchdog;
+    const quint16 port = server->Port();
+    server->Stop();
+    server->Options().Port = port;
+    server->Start();
+
+    // A call made before the next check (a timer's, a screen's) fails and opens nothing: a new session would not be
+    // logged in, every call would be refused on it, and the check would pass on it.
+    EXPECT_THROW(dm->GetServerMethods()->CheckConnection(), ENetError);
+    EXPECT_THROW(dm->GetServerMethods(), ENetError);
+    EXPECT_TRUE(dm->SessionLost());
+    TfReconnect::TState state = TfReconnect::TState::Attempting;
+    trayUi.ExpectModal([&](TCustomForm *form) {
+        state = static_cast<TfReconnect *>(form)->State();
+        static_cast<TfReconnect *>(form)->btnCancel->Click();
+    }, QStringLiteral("TfReconnect"));
+    clock.Advance(120000);
+    EXPECT_EQ(state, TfReconnect::TState::Reconnected);
+    EXPECT_EQ(window->States, (QList<bool>{false, true}));
+    EXPECT_FALSE(wd->Offline());
+    EXPECT_FALSE(dm->SessionLost());
+    // The reconnection logged in again: the server answers what only a logged-in session may ask.
+    QString provider;
+    EXPECT_NO_THROW(dm->GetServerMethods()->CreateDynamicProvider(provider, true));
+    EXPECT_FALSE(provider.isEmpty());
+}
+
 TEST_F(WatchdogServerTest, AStoppedWaitForACheckTheServerNeverAnswersHandsOverToTheReconnection)
 {
     TScriptedServer scripted;

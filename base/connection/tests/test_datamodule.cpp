@@ -484,6 +484,13 @@ TEST_F(DataModuleTest, AFailedConnectionOffersTheConnectionSettings)
          {"broker clear", "hide splash", "question box", "connection settings ENG"},
          "Cannot connect.\nrefused\n\nEdit settings?"},
         {"while reconnecting nothing is shown", {}, true, true, {"broker clear"}, nullptr},
+        // After a login the section starts with the user code: the saved language decides, not the first value.
+        {"saved Bulgarian login", {"User=DEMO", "Object=1", "Company=1", "Language=BUL", "LogInWidth=372"}, false, false,
+         {"broker clear", "hide splash", "question box"},
+         "Грешка при свързване със сървъра.\nrefused\n\nЖелаете ли да редактирате настройките за връзка?"},
+        {"saved English login of a user whose code holds BUL", {"User=BULATOV", "Object=1", "Company=1", "Language=ENG",
+                                                               "LogInWidth=372"},
+         false, false, {"broker clear", "hide splash", "question box"}, "Cannot connect.\nrefused\n\nEdit settings?"},
     };
     for (const auto &c : cases) {
         j.events.clear();

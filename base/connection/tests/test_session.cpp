@@ -216,10 +216,24 @@ TEST_F(SessionTest, RefusedLoginsShowThePartsTextInTheChosenLanguageAndOfferTheD
         {"wrong password, English", "1", "1", "DEMO", "wrong", "ENG", "Invalid user name or password"},
         {"inactive user", "2", "2", "NIKOLAY", "demo", "BUL",
          "Потребителя не е активен!\n\rМоля, обърнете се към системния администратор за отстраняване на проблема!"},
+        // The stored text marks its line break ('+#13#10+'): the box shows a line break.
+        {"an object that is not the user's", "1", "2", "IVAN", "ivan2024", "BUL",
+         "Грешка при извличане на данни!\r\nМоля, проверете коректността на въведените данни!"},
+        {"an object that is not the user's, English", "1", "2", "IVAN", "ivan2024", "ENG",
+         "Error retrieving data!\r\nPlease check the data you entered!"},
+        {"more sessions than the user may have", "1", "1", "DEMO", "demo", "BUL",
+         "Превишен е броя на потребителските сесии !\n\rМоля, обърнете се към системния администратор за отстраняване на проблема!"},
     };
     writeIni();
     for (const RefusalCase &c : cases) {
         SCOPED_TRACE(c.name);
+        // The user's sessions already open elsewhere, as many as the server allows (three for the demo users).
+        std::vector<std::unique_ptr<TTestClient>> elsewhere;
+        if (QString::fromUtf8(c.name).startsWith(QStringLiteral("more sessions")))
+            for (int i = 0; i < 3; ++i) {
+                elsewhere.push_back(std::make_unique<TTestClient>(server->Port()));
+                ASSERT_EQ(elsewhere.back()->LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
+            }
         auto dm = connected();
         ui.ExpectModal(
             [&](TCustomForm *f) {
@@ -250,7 +264,7 @@ TEST_F(SessionTest, RefusedLoginsShowThePartsTextInTheChosenLanguageAndOfferTheD
         EXPECT_FALSE(line.contains(QStringLiteral("wrong"))) << line.toStdString();
 }
 
-TEST_F(SessionTest, WithoutABusinessGroupOnlyTheAdministratorMayLogIn)
+TEST_F(SessionTest, WithoutABusinessGroupOnlyTheAdministratorMayLogInAndAnyoneElseIsToldWhatIsMissing)
 {
     writeIni();
     auto dm = connected();
@@ -260,12 +274,23 @@ TEST_F(SessionTest, WithoutABusinessGroupOnlyTheAdministratorMayLogIn)
             dynamic_cast<TfLogin *>(f)->cbObject->SetItemIndex(-1);
         },
         QStringLiteral("TfLogin"));
-    try {
-        dm->ManualServerLogin();
-        ADD_FAILURE() << "a login without a business group went on";
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), u("Не е  избран обект!"));
-    }
+    // What is missing, and the dialog again with the choices made, as after a wrong password; nothing reached
+    // the server's login.
+    ui.ExpectMessage(mrOk, u("Не е  избран обект!"));
+    ui.ExpectModal(
+        [](TCustomForm *f) {
+            auto *dlg = dynamic_cast<TfLogin *>(f);
+            ASSERT_NE(TfLogin::Selected(dlg->cbCompany), nullptr);
+            EXPECT_EQ(TfLogin::Selected(dlg->cbCompany)->id, QStringLiteral("1"));
+            EXPECT_EQ(dlg->cbUser->Text(), QStringLiteral("DEMO"));
+            fill(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("DEMO"), QStringLiteral("demo"))(f);
+        },
+        QStringLiteral("TfLogin"));
+    EXPECT_TRUE(dm->ManualServerLogin());
+    EXPECT_FALSE(Application()->Terminated());
+    EXPECT_TRUE(quits.isEmpty());
+    EXPECT_EQ(LocalData.UserId, QStringLiteral("DEMO"));
+    EXPECT_EQ(LocalData.BGId, QStringLiteral("1"));
 
     ui.ExpectModal(
         [](TCustomForm *f) {
@@ -276,6 +301,32 @@ TEST_F(SessionTest, WithoutABusinessGroupOnlyTheAdministratorMayLogIn)
     EXPECT_TRUE(dm->ManualServerLogin());
     EXPECT_EQ(LocalData.BGId, QString());
     EXPECT_EQ(LocalData.BGName, QString());
+}
+
+TEST_F(SessionTest, TheDialogStaysUpWhenAskedToHideAndAChangeOfCompanyEmptiesTheUserAndPassword)
+{
+    writeIni();
+    auto dm = connected();
+    ui.ExpectModal(
+        [](TCustomForm *f) {
+            auto *dlg = dynamic_cast<TfLogin *>(f);
+            ASSERT_NE(dlg, nullptr);
+            dlg->Hide();
+            EXPECT_TRUE(dlg->Visible());
+            fill(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("DEMO"), QStringLiteral("demo"), QStringLiteral("BUL"),
+                 mrNone)(f);
+            dlg->cbUser->SetText(QStringLiteral("IVAN"));
+            ASSERT_EQ(dlg->ebPassword->Text(), QStringLiteral("demo"));
+            TfLogin::SelectCombo(dlg->cbCompany, QStringLiteral("2"));
+            dlg->cbCompany->OnChange(dlg->cbCompany);
+            EXPECT_EQ(dlg->cbUser->Text(), QString());
+            EXPECT_EQ(dlg->ebPassword->Text(), QString());
+            dlg->btnCancel->Click();
+        },
+        QStringLiteral("TfLogin"));
+    // Cancel still ends the dialog.
+    EXPECT_FALSE(dm->ManualServerLogin());
+    EXPECT_TRUE(doExit);
 }
 
 TEST_F(SessionTest, TheCommandLineLogsInWithThePasswordOrItsDigestAndLogsARefusalWithoutThePassword)
@@ -490,6 +541,28 @@ TEST_F(SessionTest, TheMessageWindowMailsItsTextWithTheLogsThroughTheServersMail
     EXPECT_FALSE(attachedContents.contains(QStringLiteral("missing")));
     for (const QString &a : m.Attachments)
         EXPECT_FALSE(QFile::exists(a)) << a.toStdString();
+
+    // A file of the log's name already beside the program is not the log: no copy is made, so the mail carries
+    // only the server's log, and that file is left as it was.
+    const QString foreign = root + QStringLiteral("bin/") + QFileInfo(LogFileName()).fileName();
+    {
+        QFile f(foreign);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not the log");
+    }
+    sent.clear();
+    attachedContents.clear();
+    ui.ExpectMessage(mrOk, u("Изпращането беше успешно!"));
+    fMessageForm->acSendEMail->Execute();
+    ASSERT_EQ(sent.size(), 1);
+    ASSERT_EQ(sent.first().Attachments.size(), 1);
+    EXPECT_TRUE(QFileInfo(sent.first().Attachments[0]).fileName().startsWith(QStringLiteral("Srv_")));
+    {
+        QFile f(foreign);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("not the log"));
+    }
+    QFile::remove(foreign);
 
     // A refused mail says so.
     SetServerMessageMailSender([](const TServerMessageMail &, QString &error) {
