@@ -366,7 +366,9 @@ TEST_P(RealEventsKeys, AKeyInAWindowWithoutAFocusedControlReachesTheForm)
     ASSERT_TRUE(re::PressKey(f, k.key, Qt::NoModifier, k.text));
     re::ProcessPending();
     EXPECT_EQ(f->clicks, *k.clicked ? QStringList {QString::fromLatin1(k.clicked)} : QStringList());
-    if (k.keyDown) EXPECT_TRUE(f->keys.contains(k.keyDown)) << "the form's OnKeyDown (key preview)";
+    if (k.keyDown) {
+        EXPECT_TRUE(f->keys.contains(k.keyDown)) << "the form's OnKeyDown (key preview)";
+    }
     EXPECT_EQ(f->typed, k.typed);
 }
 
@@ -446,10 +448,11 @@ TEST_P(RealEventsLog, ALogKeepsItsLastLineInViewAsLinesCome)
     }
     QScrollBar *bar = area->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0) << "more lines than the memo shows";
-    if (c.followsEnd)
+    if (c.followsEnd) {
         EXPECT_EQ(bar->value(), bar->maximum()) << "the last line is in view";
-    else
+    } else {
         EXPECT_LT(bar->value(), bar->maximum());
+    }
     EXPECT_TRUE(bar->isEnabled()) << "the user can scroll it";
     EXPECT_EQ(area->viewport()->isEnabled(), c.enabled);
 }

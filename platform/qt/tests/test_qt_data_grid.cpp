@@ -343,3 +343,26 @@ TEST_F(QtDataGridTest, ACellWhoseTextIsCutShowsItAsAHintShapedByTheGrid)
     EXPECT_EQ(hintAt(1, 0), QString());                    // the event refused the default hint
     EXPECT_EQ(asked, 2);
 }
+
+TEST_F(QtDataGridTest, TheCurrentRowIsReadableWhileTheWindowIsInactive)
+{
+    show();
+    click(2, Qt::NoModifier);
+    // Another window takes the activation: the grid's window is inactive.
+    auto *other = new TForm(nullptr);
+    other->SetBounds(600, 0, 200, 120);
+    other->Show();
+    ASSERT_TRUE(waitUntil([this] { return !view->isActiveWindow(); }, "the grid's window inactive"));
+    const QRect row = view->visualRect(model->index(2, 1)).united(view->visualRect(model->index(2, 0)));
+    const QImage img = view->viewport()->grab().toImage();
+    save(img, QStringLiteral("grid_inactive_current_row"));
+    const QColor background = img.pixelColor(row.right() - 2, row.center().y());
+    int contrast = 0;
+    for (int x = row.left(); x < row.right(); ++x)
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            contrast = qMax(contrast, qAbs(qGray(img.pixel(x, y)) - qGray(background.rgb())));
+    EXPECT_GT(contrast, 100) << "the current row's text stands out from its highlight";
+    EXPECT_EQ(view->palette().color(QPalette::Inactive, QPalette::Highlight),
+              view->palette().color(QPalette::Active, QPalette::Highlight));
+    other->Free();
+}
