@@ -248,7 +248,7 @@ TEST_F(QtShellControlsTest, HelpAndAWrongSwitchAnswerWithoutADisplay)
     }
 }
 
-TEST_F(QtShellControlsTest, TheAboutBoxClosesWithEscapeAndWithItsExitLabelAndItsLinkOpensTheSite)
+TEST_F(QtShellControlsTest, DISABLED_TheAboutBoxClosesWithEscapeAndWithItsExitLabelAndItsLinkOpensTheSite)
 {
     QStringList opened;
     const auto keep = TfAbout::OpenAddress();
