@@ -22,6 +22,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLibraryInfo>
+#include <QtCore/QTranslator>
 
 #include <csignal>
 #include <cstdio>
@@ -206,7 +208,7 @@ void TfSplashForm::NotifySplash(int inOption)
 
 // ---- program body ----
 
-int RunClient(const QStringList &Args)
+int EarlyCommandLineExit(const QStringList &Args)
 {
     const TClientArgs args = ParseClientArgs(Args);
     if (args.Help) {
@@ -217,10 +219,52 @@ int RunClient(const QStringList &Args)
         std::fprintf(stderr, "%s\n\n%s", args.Error.toUtf8().constData(), ClientUsage().toUtf8().constData());
         return 2;
     }
+    return -1;
+}
+
+bool IsBulgarianLanguage(const QString &LanguageId)
+{
+    return LanguageId.trimmed().isEmpty() || LanguageId.contains(QLatin1String("BUL"), Qt::CaseInsensitive) ||
+        LanguageId.trimmed().compare(QLatin1String("BG"), Qt::CaseInsensitive) == 0;
+}
+
+bool UseQtTranslation(bool Bulgarian)
+{
+    static QTranslator *translator = nullptr;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) return false;
+    if (!Bulgarian) {
+        if (translator) QCoreApplication::removeTranslator(translator);
+        return false;
+    }
+    if (!translator) {
+        translator = new QTranslator(app);
+        if (!translator->load(QStringLiteral("qtbase_bg"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            TELException(QStringLiteral("Qt's Bulgarian translation (qtbase_bg.qm) was not found in ") +
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                         QStringLiteral("UseQtTranslation"));
+            delete translator;
+            translator = nullptr;
+            return false;
+        }
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
+int RunClient(const QStringList &Args)
+{
+    const TClientArgs args = ParseClientArgs(Args);
+    if (const int early = EarlyCommandLineExit(Args); early >= 0) return early;
     if (args.SelfTest && args.LoginArgs.indexOf(QStringLiteral("-u")) < 0) {
         std::fprintf(stderr, "--selftest изисква автоматичен вход (-u, -p, -c, -b, -l).\n");
         return 2;
     }
+    // Qt's own texts in the session's language: the command line's, else Bulgarian until the login says otherwise.
+    QString language;
+    for (int i = 0; i + 1 < args.LoginArgs.size(); i += 2)
+        if (args.LoginArgs.at(i).compare(QLatin1String("-l"), Qt::CaseInsensitive) == 0)
+            language = args.LoginArgs.at(i + 1);
+    UseQtTranslation(IsBulgarianLanguage(language));
     // 1. Other copies stopped before anything else.
     for (int i = 0; i < args.StopCount; ++i) StopProcess();
     // The login reads only its switch/value pairs.
@@ -262,12 +306,15 @@ int RunClient(const QStringList &Args)
     dm->Production()->Login.OnAutoLogin = login;
     dm->DataModuleCreate(dm);
     if (dm->ConBroker().Connected() && !quitRequested && !Application()->Terminated()) {
+        UseQtTranslation(IsBulgarianLanguage(LocalData.LanguageID));
         RegisterShellTools();
         main = new TfMain(Application());
         Application()->SetMainForm(main);
         main->AfterConstruction();
         if (!main->FShowMainWindow) showMain = false;
-        if (Screen()->ActiveForm() != splash && args.Count >= 2 && !args.SelfTest) splash->Show();
+        // The splash comes back once the main window exists, unless it is the active form (the login may have
+        // hidden it, or it was never shown with two or more arguments).
+        if (Screen()->ActiveForm() != splash && !args.SelfTest) splash->Show();
     } else {
         FreeComponentNow(dm);
         dm = nullptr;

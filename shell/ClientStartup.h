@@ -49,3 +49,13 @@ public:
 
 // The program body. The Qt application object exists already; returns the exit code.
 int RunClient(const QStringList &Args);
+
+// Before the Qt application exists (it needs a display): "--help" prints the usage (0), a command line that is
+// not valid prints why and the usage (2); -1 means the start goes on.
+int EarlyCommandLineExit(const QStringList &Args);
+
+// Qt's own texts (dialogs, the edit fields' menu) in Bulgarian while the language is Bulgarian: Qt's translation
+// from the Qt translations folder is installed, or removed for another language. True when it is installed.
+bool UseQtTranslation(bool Bulgarian);
+// Whether a language id of the login or the command line ("BUL", "ENG", ...; empty: the default) is Bulgarian.
+bool IsBulgarianLanguage(const QString &LanguageId);

@@ -6,6 +6,7 @@
 #include "ui/ActnList.h"
 #include "ui/ComCtrls.h"
 #include "ui/StdCtrls.h"
+#include "ui/ToolBar.h"
 #include "rtl/IniFile.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
@@ -22,6 +23,7 @@ TUserToolBar::TUserToolBar(TComponent *AOwner) : TPanel(AOwner)
     SetName(QStringLiteral("MainToolBar"));
     SetCaption(QString());
     SetHeight(30);
+    Rebuild();
 }
 
 bool TUserToolBar::HasAction(const TCustomAction *a) const { return a && m_items.contains(const_cast<TCustomAction *>(a)); }
@@ -43,50 +45,40 @@ void TUserToolBar::Clear()
 void TUserToolBar::Notification(TComponent *component, TOperation operation)
 {
     TPanel::Notification(component, operation);
-    if (operation == opRemove && m_items.removeAll(static_cast<TCustomAction *>(component)) > 0) Rebuild();
+    if (operation == opRemove && component == m_bar) m_bar = nullptr;
+    if (operation == opRemove && m_bar && m_items.removeAll(static_cast<TCustomAction *>(component)) > 0) Rebuild();
 }
-
-namespace {
-constexpr int kToolBarLeft = 2;
-constexpr int kSeparatorWidth = 8;
-int buttonWidth(bool captions) { return captions ? 96 : 28; }
-} // namespace
 
 int TUserToolBar::ItemAt(int X) const
 {
-    int x = kToolBarLeft;
-    for (int i = 0; i < m_items.size(); ++i) {
-        const int w = m_items[i] ? buttonWidth(ShowCaptions) + 2 : kSeparatorWidth;
-        if (X < x + w / 2) return i;
-        x += w;
+    if (!m_bar) return -1;
+    for (int i = 0; i < m_items.size() && i < m_bar->ButtonCount(); ++i) {
+        const TToolButton *b = m_bar->Buttons(i);
+        if (X < b->Left() + b->Width() / 2) return i;
     }
     return -1;
 }
 
 void TUserToolBar::Rebuild()
 {
-    for (int i = ComponentCount() - 1; i >= 0; --i) FreeComponentNow(Components(i));
-    int x = kToolBarLeft;
-    for (int i = 0; i < m_items.size(); ++i) {
-        TCustomAction *a = m_items[i];
+    if (!m_bar) {
+        m_bar = new TToolBar(this);
+        m_bar->SetName(QStringLiteral("MainToolBarButtons"));
+        m_bar->SetParent(this);
+        m_bar->SetAlign(alClient);
+    }
+    while (m_bar->ButtonCount() > 0) FreeComponentNow(m_bar->Buttons(m_bar->ButtonCount() - 1));
+    m_bar->SetShowCaptions(ShowCaptions);
+    for (TCustomAction *a : m_items) {
         if (!a) {
-            auto *bevel = new TBevel(this);
-            bevel->SetParent(this);
-            bevel->SetBounds(x + 2, 4, 2, Height() - 8);
-            x += kSeparatorWidth;
+            m_bar->AddSeparator();
             continue;
         }
-        auto *b = new TButton(this);
-        b->SetParent(this);
-        b->SetAction(a);
-        b->SetTabStop(false);
-        if (!ShowCaptions) b->SetCaption(QString());
+        TToolButton *b = m_bar->AddButton(a);
         b->SetShowHint(ShowHints);
         if (ShowHints && b->Hint().isEmpty()) b->SetHint(a->Caption());
-        const int w = buttonWidth(ShowCaptions);
-        b->SetBounds(x, 2, w, Height() - 4);
-        x += w + 2;
     }
+    SetHeight(m_bar->Height() + 2);
 }
 
 // ---- the editor --------------------------------------------------------------------------------------------

@@ -16,9 +16,10 @@ class TLabel;
 class TListBox;
 class TPageControl;
 class TTabSheet;
+class TToolBar;
 
 // The main window's own tool bar (MainToolBar): a row of the commands the user put there, separators between
-// them. An item is an action, or none for a separator.
+// them, each command with its picture. An item is an action, or none for a separator.
 class TUserToolBar : public TPanel {
 public:
     explicit TUserToolBar(TComponent *AOwner);
@@ -33,6 +34,8 @@ public:
     bool ShowHints = false;
     // Lays the buttons out again from the items.
     void Rebuild();
+    // The row of buttons inside the panel (its pictures are the main window's choice).
+    TToolBar *Bar() const { return m_bar; }
     // Where a drop at X goes: before the first item whose middle is right of X, or -1 (at the end).
     int ItemAt(int X) const;
 
@@ -41,6 +44,7 @@ protected:
 
 private:
     QList<TCustomAction *> m_items;
+    TToolBar *m_bar = nullptr;
 };
 
 class TfMenuOption : public TForm {

@@ -84,6 +84,8 @@ TfSQLExecute::TfSQLExecute(TComponent *AOwner) : TForm(AOwner)
     mSQL->SetParentFont(false);
     mSQL->Font()->SetName(QStringLiteral("Courier New"));
     mSQL->Font()->SetSize(10);
+    // The window opens with the focus in the script (a key typed at once goes into it, not to a button).
+    SetActiveControl(mSQL);
     OnShow = TNotifyEvent(this, &TfSQLExecute::FormShow);
 }
 

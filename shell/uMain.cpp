@@ -17,11 +17,13 @@
 #include "ui/ExtCtrls.h"
 #include "ui/ImgList.h"
 #include "ui/Menus.h"
+#include "ui/StdActns.h"
 #include "ui/StdCtrls.h"
 #include "ui/UIService.h"
 #include "utils/CommonUtilsXml.h"
 #include "utils/ErrLogUtils.h"
 #include "utils/uCorvanIniNames.h"
+#include "utils/uCorvanUtilsAppearance.h"
 #include "utils/uCorvanUtilsIni.h"
 #include "utils/CommonUtilsIni.h"
 #include "utils/CommonUtilsSystem.h"
@@ -32,6 +34,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtXml/QDomDocument>
+
+#include <algorithm>
 
 TfMain *fMain = nullptr;
 
@@ -88,6 +92,8 @@ TAction *TfMain::AddAction(const QString &Name, const QString &Caption, const QS
     a->OnExecute = OnExecute;
     a->SetActionList(amMain);
     if (Menu) {
+        // The shortcut editor lists the commands by their menu.
+        a->SetCategory(Menu->Caption());
         auto *mi = new TMenuItem(this);
         mi->SetName(QStringLiteral("mi") + Name.mid(2));
         mi->SetAction(a);
@@ -164,7 +170,19 @@ TfMain::TfMain(TComponent *AOwner) : TForm(AOwner)
     // Frame commands.
     AddAction("acLogin", "Смяна на потребител", "Ctrl+Shift+F10", TNotifyEvent(this, &TfMain::acLoginExecute), mnuFile);
     AddAction("InfoImport", "Импорт от Info.xml", "Ctrl+Alt+T", TNotifyEvent(this, &TfMain::InfoImportExecute), mnuFile);
-    AddAction("acFileExit", "Изход", "", TNotifyEvent(this, &TfMain::acFileExitExecute), mnuFile);
+    {
+        // The standard exit action (the caption table gives it a caption only).
+        auto *exitAction = new TFileExit(this);
+        exitAction->SetName(QStringLiteral("acFileExit"));
+        exitAction->SetCaption(QStringLiteral("Изход"));
+        exitAction->SetCategory(mnuFile->Caption());
+        exitAction->OnExecute = TNotifyEvent(this, &TfMain::acFileExitExecute);
+        exitAction->SetActionList(amMain);
+        auto *mi = new TMenuItem(this);
+        mi->SetName(QStringLiteral("miFileExit"));
+        mi->SetAction(exitAction);
+        mnuFile->Add(mi);
+    }
     AddAction("acShowpHolder", "Главен Панел", "Ctrl+F12", TNotifyEvent(this, &TfMain::acShowpHolderExecute), mnuView);
     AddAction("acSettings", "Настройки...", "", TNotifyEvent(this, &TfMain::acSettingsExecute), mnuSettings);
     AddAction("acReports", "Web Репорти", "", TNotifyEvent(this, &TfMain::acReportsExecute), mnuTools);
@@ -184,9 +202,9 @@ TfMain::TfMain(TComponent *AOwner) : TForm(AOwner)
     AddAction("acAbout", "За програмата...", "", TNotifyEvent(this, &TfMain::acAboutExecute), mnuHelp);
     // Tool-bar choices kept in "Actions_State" (the tool-bar options dialog sets them).
     AddAction("acVisibleToolbar", "Покажи лентата с инструменти", "", nullptr)->SetChecked(true);
-    AddAction("acShowCaption", "Надписи на бутоните", "", nullptr);
-    AddAction("acChangeIconSize", "Големи икони", "", nullptr);
-    AddAction("acEnableShortCuts", "Бързи клавиши", "", nullptr);
+    AddAction("acShowCaption", "Надписи на бутоните", "", TNotifyEvent(this, &TfMain::acShowCaptionExecute));
+    AddAction("acChangeIconSize", "Големи икони", "", TNotifyEvent(this, &TfMain::acChangeIconSizeExecute));
+    AddAction("acEnableShortCuts", "Бързи клавиши", "", TNotifyEvent(this, &TfMain::acEnableShortCutsExecute));
 
     // Navigation commands.
     AddAction("acOpenTreeItem", "Отвори", "", TNotifyEvent(this, &TfMain::acOpenTreeItemExecute));
@@ -203,25 +221,19 @@ TfMain::TfMain(TComponent *AOwner) : TForm(AOwner)
     miTestForms->OnClick = TNotifyEvent(this, &TfMain::miTestFormsClick);
     mnuTools->Add(miTestForms);
 
-    // Top panel with the tool bar of the most used commands.
-    cbrTop = new TPanel(this);
-    cbrTop->SetName(QStringLiteral("cbrTop"));
-    cbrTop->SetParent(this);
-    cbrTop->SetAlign(alTop);
-    cbrTop->SetHeight(34);
-    cbrTop->SetCaption(QString());
-    int x = 4;
-    for (const char *name : {"acGlobalSave", "acGlobalCancel", "acAddRecord", "acDocumentEdit", "acDeleteRecord",
-                             "acGlobalRefresh", "acFind", "acFieldFilter", "acTableFilter", "acShowAll", "acPrint",
-                             "acFirst", "acPrev", "acNext", "acLast"}) {
-        auto *b = new TButton(this);
-        b->SetName(QStringLiteral("tb") + QString::fromLatin1(name).mid(2));
-        b->SetParent(cbrTop);
-        b->SetAction(Action(QString::fromLatin1(name)));
-        b->SetBounds(x, 4, 96, 26);
-        b->SetTabStop(false);
-        x += 98;
-    }
+    // The standard edit commands on the focused control.
+    for (const auto &e : {std::pair {"acEditCut", "Изрежи"},
+                          {"acEditCopy", "Копирай"},
+                          {"acEditPaste", "Постави"},
+                          {"acEditSelectAll", "Избери всички"}})
+        AddAction(QString::fromLatin1(e.first), QString::fromUtf8(e.second), "",
+                  TNotifyEvent(this, &TfMain::acEditExecute), mnuEdit);
+    Action("acEditCut")->SetShortCut(TextToShortCut(QStringLiteral("Ctrl+X")));
+    Action("acEditCopy")->SetShortCut(TextToShortCut(QStringLiteral("Ctrl+C")));
+    Action("acEditPaste")->SetShortCut(TextToShortCut(QStringLiteral("Ctrl+V")));
+
+    // Top panel with the four tool bars.
+    CreateToolBars();
     pCompactPanel = new TPanel(this);
     pCompactPanel->SetName(QStringLiteral("pCompactPanel"));
     pCompactPanel->SetParent(this);
@@ -252,6 +264,16 @@ TfMain::TfMain(TComponent *AOwner) : TForm(AOwner)
     miCloseTab->SetCaption(QStringLiteral("Затвори"));
     miCloseTab->OnClick = TNotifyEvent(this, &TfMain::miCloseTabClick);
     pmTabs->Items()->Add(miCloseTab);
+    auto tabItem = [&](const char *name, const char *caption, const TNotifyEvent &handler) {
+        auto *mi = new TMenuItem(this);
+        mi->SetName(QString::fromLatin1(name));
+        mi->SetCaption(QString::fromUtf8(caption));
+        mi->OnClick = handler;
+        pmTabs->Items()->Add(mi);
+    };
+    tabItem("miTabsLine", "-", nullptr);
+    tabItem("miTabsProjects", "Проекти", TNotifyEvent(this, &TfMain::miProjectsClick));
+    tabItem("miTabsExit", "Изход", TNotifyEvent(this, &TfMain::acFileExitExecute));
     advActiveWinTab->SetPopupMenu(pmTabs);
 
     // Status bar.
@@ -269,7 +291,40 @@ TfMain::TfMain(TComponent *AOwner) : TForm(AOwner)
     // Panels 0 to 2 show the picture of their own index: the business group, the user, the server.
     ilStatBar = new TImageList(this);
     ilStatBar->SetName(QStringLiteral("ilStatBar"));
-    for (const char *icon : {"go-home", "system-users", "computer"}) ilStatBar->Add(QString::fromLatin1(icon));
+    // The same list gives the navigation trees their pictures: 24 an open folder, 25 a screen, 26 and 28 the two
+    // kinds of report, 29 a closed folder.
+    for (int i = 0; i < 30; ++i) {
+        const char *icon = "";
+        switch (i) {
+        case 0:
+            icon = "go-home";
+            break;
+        case 1:
+            icon = "system-users";
+            break;
+        case 2:
+            icon = "computer";
+            break;
+        case 24:
+            icon = "folder-open";
+            break;
+        case 25:
+            icon = "x-office-document";
+            break;
+        case 26:
+            icon = "x-office-spreadsheet";
+            break;
+        case 28:
+            icon = "x-office-presentation";
+            break;
+        case 29:
+            icon = "folder";
+            break;
+        default:
+            break;
+        }
+        ilStatBar->Add(QString::fromLatin1(icon));
+    }
     statBar->SetImages(ilStatBar);
     for (int i = 0; i < 3; ++i) statBar->SetPanelImageIndex(i, i);
 
@@ -366,6 +421,7 @@ TfMain::TfMain(TComponent *AOwner) : TForm(AOwner)
         area.Tree->SetAlign(alClient);
         area.Tree->SetReadOnly(true);
         area.Tree->SetVisible(false);
+        area.Tree->SetImages(ilStatBar);
         area.Tree->SetPopupMenu(def.TreeId == 0 ? pmFavoritesTree : pmTreeView);
         area.Tree->OnClick = TNotifyEvent(this, &TfMain::acOpenTreeItemExecute);
         area.Tree->OnKeyDown = TKeyEvent(this, &TfMain::TreeKeyDown);
@@ -469,6 +525,7 @@ void TfMain::FormCreate(TObject *)
             TELException(ErrorMessageOf(e), QStringLiteral("fMain.FormCreate"));
         }
     }
+    ExtensionsInstalled();
 }
 
 void TfMain::ReadIniOptions(bool ReadPlacement)
@@ -485,6 +542,15 @@ void TfMain::ReadIniOptions(bool ReadPlacement)
     bool ok = false;
     const int width = lines.Values(QStringLiteral("InsBarWidth")).toInt(&ok);
     pMenuHolder->SetWidth(ok && width > 20 ? width : 141);
+    // The tool panel's open width, stored unscaled, wins over the holder's when there is one; a locked panel is
+    // rolled out (shown).
+    bool openOk = false;
+    const int openWidth = lines.Values(QStringLiteral("OpenWidth")).toInt(&openOk);
+    if (openOk && openWidth > 0) pMenuHolder->SetWidth(std::max(60, UnscaleInt(openWidth)));
+    if (StrToBoolDef(lines.Values(QStringLiteral("AutoLock")), false)) {
+        pMenuHolder->SetVisible(true);
+        splMenu->SetVisible(true);
+    }
     // The panel's placement on the right is read once, at start.
     if (ReadPlacement && lines.Values(QStringLiteral("ControlCount")) == QLatin1String("1")) pMenuHolder->SetAlign(alRight), splMenu->SetAlign(alRight);
 }
@@ -602,6 +668,9 @@ void TfMain::DeleteWindowTab(int Index)
     WindowList.removeAt(Index);
     if (advActiveWinTab && Index < advActiveWinTab->Tabs()->Count()) advActiveWinTab->Tabs()->Delete(Index);
     FChangingTabs = was;
+    // The last screen gone: no data command has a screen to act on.
+    if (WindowList.isEmpty()) SetGlobalActionsEnabled(false);
+    UpdateWindowMenu();
 }
 
 void TfMain::AddMdiChildInTV(TControl *Control)
@@ -620,6 +689,7 @@ void TfMain::AddMdiChildInTV(TControl *Control)
             form->FreeNotification(this);
             advActiveWinTab->SetTabIndex(int(WindowList.size()) - 1);
         }
+        UpdateWindowMenu();
     } catch (const std::exception &e) {
         TELException(ErrorMessageOf(e), QStringLiteral("TfMain.AddMdiChildInTV"));
     }

@@ -33,6 +33,7 @@ class TProgressBar;
 class TSplitter;
 class TStatusBar;
 class TTabSet;
+class TToolBar;
 class TTreeNode;
 class TTreeView;
 class TfMain;
@@ -175,6 +176,31 @@ public:
     void CloseAllScreens();
     QList<TCustomForm *> OpenScreens() const;
 
+    // ---- tool bars, edit and window commands (uMainToolBars.cpp) ----
+    // The four tool bars of the top panel with their drop-down menus and the panel's pop-up.
+    void CreateToolBars();
+    QList<TToolBar *> ToolBars() const;
+    // acChangeIconSize: large pictures (the data module's large lists) or small ones on every tool bar.
+    void acChangeIconSizeExecute(TObject *Sender);
+    // acShowCaption: the tool bars' captions under the pictures, on or off.
+    void acShowCaptionExecute(TObject *Sender);
+    // acEnableShortCuts: the buttons' hints name the commands' shortcuts, or not.
+    void acEnableShortCutsExecute(TObject *Sender);
+    void UpdateToolBarHints();
+    // The top panel's pop-up: one checked entry per tool bar; a click shows or hides that bar.
+    void pmToolBarsPopup(TObject *Sender);
+    // Cut, copy, paste and select all on the focused control.
+    void acEditExecute(TObject *Sender);
+    // The tab-list and tray entry "Проекти": screen 3290, modal.
+    void miProjectsClick(TObject *Sender);
+    // The Window menu's list of open screens (after the arrangements), kept in step with the tabs.
+    void UpdateWindowMenu();
+    // Data commands stay off while no screen is open.
+    void DisableDataActionsWithoutScreen();
+    // After the extensions: the pictures of their commands, the tray button of the navigation bar, the tray
+    // menu's "Проекти".
+    void ExtensionsInstalled();
+
     // ---- screen self-test (uMainSelfTest.cpp) ----
     void miTestFormsClick(TObject *Sender);
     void DoTest();
@@ -195,6 +221,12 @@ public:
     TMainMenu *AdvMainMenu1 = nullptr;
     TActionList *amMain = nullptr;
     TPanel *cbrTop = nullptr;
+    TToolBar *tbEdit = nullptr, *tbDs = nullptr, *tbrSaveAndFilter = nullptr, *tbDanni = nullptr;
+    TPopupMenu *pmSave = nullptr, *pmPrint = nullptr, *pupFilter = nullptr, *pmToolBars = nullptr;
+    // The pictures when there is no data module (its lists otherwise).
+    class TImageList *ilToolSmall = nullptr, *ilToolLarge = nullptr, *ilToolSmallDisabled = nullptr,
+                     *ilToolLargeDisabled = nullptr;
+    QList<TMenuItem *> WindowMenuItems; // the open screens' entries of the Window menu
     TPanel *pCompactPanel = nullptr;
     TPanel *pMenuHolder = nullptr;
     TSplitter *splMenu = nullptr;

@@ -134,6 +134,7 @@ void TfMain::acLoginExecute(TObject *)
     if (user == LocalData.UserId && bg == LocalData.BGId && company == LocalData.CompanyID && con == LocalData.ConString)
         return;
     CloseAllScreens();
+    DisableDataActionsWithoutScreen();
     FreeTreeDataInInsBar();
     SetCaption(LocalData.CompanyName);
     DM->LoadLogInData();

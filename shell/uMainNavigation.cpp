@@ -64,8 +64,21 @@ TNavArea *TfMain::AreaOfTree(const TTreeView *Tree)
 
 void TfMain::ShowArea(int Index)
 {
-    // The headers stay stacked at the top in menu order; the open area's tree fills the rest.
-    for (int i = 0; i < Areas.size(); ++i) Areas[i].Tree->SetVisible(i == Index);
+    // The headers down to the open area's stay at the top in menu order, the open area's tree under its own header,
+    // the later headers at the bottom in menu order (the layout orders top-aligned controls by their top edge,
+    // bottom-aligned ones by their bottom edge, lowest first).
+    for (int i = 0; i < Areas.size(); ++i) {
+        TButton *h = Areas[i].Header;
+        const int height = h->Height() > 0 ? h->Height() : 24;
+        if (i <= Index) {
+            h->SetAlign(alTop);
+            h->SetBounds(0, i * height, h->Width(), height);
+        } else {
+            h->SetAlign(alBottom);
+            h->SetBounds(0, 100000 + i * height, h->Width(), height);
+        }
+        Areas[i].Tree->SetVisible(i == Index);
+    }
 }
 
 TTreeView *TfMain::ActiveTree() const

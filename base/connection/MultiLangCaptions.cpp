@@ -10,7 +10,9 @@
 #include "ui/Forms.h"
 #include "ui/InspectorBar.h"
 #include "ui/Menus.h"
+#include "ui/StdActns.h"
 #include "ui/StdCtrls.h"
+#include "ui/ToolBar.h"
 
 namespace {
 
@@ -103,12 +105,17 @@ void applyPlain(TForm *form, const QString &name, const QString &caption)
         item->SetCaption(caption);
     } else if (dynamic_cast<TRadioButton *>(c) || dynamic_cast<TCustomCheckBox *>(c) || dynamic_cast<TCustomLabel *>(c)) {
         static_cast<TControl *>(c)->SetCaption(caption);
+    } else if (auto *exitAction = dynamic_cast<TFileExit *>(c)) {
+        // The standard exit action takes the caption only.
+        exitAction->SetCaption(caption);
     } else if (auto *action = dynamic_cast<TCustomAction *>(c)) {
         action->SetCaption(caption);
         action->SetHint(caption);
     } else if (auto *panel = dynamic_cast<TAdvPanel *>(c)) {
         panel->SetCaption(QStringLiteral("<P align=\"center\"><B><FONT size=\"9\">") + caption +
                           QStringLiteral("</FONT></B></P>"));
+    } else if (auto *bar = dynamic_cast<TToolBar *>(c)) {
+        bar->SetCaption(caption);
     } else if (auto *box = dynamic_cast<TGroupBox *>(c)) {
         box->SetCaption(caption);
     }

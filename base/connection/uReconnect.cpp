@@ -138,7 +138,8 @@ void TfReconnect::FormCreate(TObject *Sender)
     btnHelp->SetVisible(false);
     btnCancel->SetModalResult(mrClose);
     btnCancel->SetLeft(btnOk->Left());
-    mStatus->SetEnabled(false);
+    // Read-only and out of the Tab chain, but enabled: the user can scroll back through the attempts.
+    mStatus->SetTabStop(false);
     mStatus->SetWordWrap(true);
     tmrReconnect->SetInterval(retryInterval());
     mStatus->SetText(QString());

@@ -47,6 +47,23 @@ const QList<TActionImageEntry> &ActionImageTable()
         {aiInformation, "information", "dialog-information"},
         {aiWarning, "warning", "dialog-warning"},
         {aiError, "error", "dialog-error"},
+        {aiCut, "cut", "edit-cut"},
+        {aiCopy, "copy", "edit-copy"},
+        {aiPaste, "paste", "edit-paste"},
+        {aiSort, "sort", "format-justify-left"},
+        {aiSaveAndNew, "save and new", "document-save-as"},
+        {aiSaveAndClose, "save and close", "media-floppy"},
+        {aiTextPrint, "text print", "text-x-generic"},
+        {aiLabelPrint, "label print", "x-office-address-book"},
+        {aiSelectPrinter, "choose the print form", "printer"},
+        {aiChangeUser, "change of user", "system-users"},
+        {aiExit, "exit", "system-shutdown"},
+        {aiScript, "run a script", "text-x-script"},
+        {aiShortCuts, "shortcuts", "preferences-desktop-keyboard-shortcuts"},
+        {aiToolBars, "tool-bar options", "preferences-system-windows"},
+        {aiReports, "web reports", "internet-web-browser"},
+        {aiToTray, "to the notification area", "go-bottom"},
+        {aiMenuPanel, "menu panel", "user-desktop"},
     };
     return table;
 }

@@ -55,7 +55,24 @@ enum TActionImage : int {
     aiInformation = 38,   // notice: information
     aiWarning = 39,       // notice: warning
     aiError = 40,         // notice: error
-    aiCount = 41
+    aiCut = 41,           // cut to the clipboard
+    aiCopy = 42,          // copy to the clipboard
+    aiPaste = 43,         // paste from the clipboard
+    aiSort = 44,          // sort
+    aiSaveAndNew = 45,    // save and start a new record
+    aiSaveAndClose = 46,  // save and close the screen
+    aiTextPrint = 47,     // text print
+    aiLabelPrint = 48,    // label print
+    aiSelectPrinter = 49, // choose the print form
+    aiChangeUser = 50,    // change of user
+    aiExit = 51,          // leave the program
+    aiScript = 52,        // run a script
+    aiShortCuts = 53,     // shortcuts and the user's tool bar
+    aiToolBars = 54,      // tool-bar options
+    aiReports = 55,       // web reports
+    aiToTray = 56,        // hide in the notification area
+    aiMenuPanel = 57,     // the menu panel
+    aiCount = 58
 };
 
 struct STEMWERK_API TActionImageEntry {

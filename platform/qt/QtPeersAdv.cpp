@@ -124,4 +124,6 @@ void RegisterAdvQtPeers()
     done = true;
     RegisterQtPeer<TAdvGlowButton, TGlowButtonPeer>();
     RegisterQtPeer<TRichEdit, TRichEditPeer>();
+    RegisterToolBarQtPeers();
+    InstallQtEditCommands();
 }

@@ -5,3 +5,8 @@
 #include "qt/QtExport.h"
 
 CORVAN_QT_API void RegisterAdvQtPeers();
+
+// Peers of the tool bar and its buttons (ui/ToolBar.h); RegisterAdvQtPeers registers them too.
+CORVAN_QT_API void RegisterToolBarQtPeers();
+// The Edit menu's clipboard commands on the focused widget (ui/EditCommands.h); RegisterAdvQtPeers installs them.
+CORVAN_QT_API void InstallQtEditCommands();

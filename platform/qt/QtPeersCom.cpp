@@ -386,6 +386,7 @@ protected:
             TWeak<TControl> c(Control());
             if (node) Safe([&] { node->SetExpanded(on); });
             if (c && PeerOf(c.get()) == this) Changed(c.get(), pcState);
+            if (c && PeerOf(c.get()) == this && m_nodes.contains(item)) setIcon(item, m_nodes.value(item));
         };
         QObject::connect(t, &QTreeWidget::itemExpanded, this, [expand](QTreeWidgetItem *i) { expand(i, true); });
         QObject::connect(t, &QTreeWidget::itemCollapsed, this, [expand](QTreeWidgetItem *i) { expand(i, false); });
@@ -440,7 +441,10 @@ protected:
             rebuild(c, t);
             break;
         case pcState:
-            for (auto it = m_nodes.cbegin(); it != m_nodes.cend(); ++it) it.key()->setExpanded(it.value()->Expanded());
+            for (auto it = m_nodes.cbegin(); it != m_nodes.cend(); ++it) {
+                it.key()->setExpanded(it.value()->Expanded());
+                setIcon(it.key(), it.value());
+            }
             break;
         case pcSelection:
             t->setCurrentItem(m_items.value(c->Selected()));
@@ -462,6 +466,15 @@ protected:
         m_nodes.insert(it, n);
         m_items.insert(n, it);
         for (int i = 0; i < n->Count(); ++i) add(it, t, n->Item(i));
+        setIcon(it, n);
+    }
+    void setIcon(QTreeWidgetItem *it, TTreeNode *n)
+    {
+        TImageList *images = static_cast<TTreeView *>(Control())->Images();
+        if (!images) return;
+        const int index =
+            n->Expanded() && n->HasChildren() && n->SelectedIndex() >= 0 ? n->SelectedIndex() : n->ImageIndex();
+        it->setIcon(0, images->HasImage(index) ? ImageListIcon(*images, index) : QIcon());
     }
     void rebuild(TTreeView *c, QTreeWidget *t)
     {

@@ -364,6 +364,13 @@ public:
     bool UserDropNode(TTreeNode *Source, TTreeNode *Target, TShiftState Shift);
     void FullExpand();
     void FullCollapse();
+    // The nodes' pictures: a node shows its ImageIndex, an expanded node with children its SelectedIndex.
+    class TImageList *Images() const { return m_images; }
+    void SetImages(class TImageList *list)
+    {
+        m_images = list;
+        Changed(pcItems);
+    }
 
     TTVChangedEvent OnChange;
     TTVChangingEvent OnChanging;
@@ -384,6 +391,7 @@ private:
     bool m_readOnly = false;
     bool m_hideSelection = true;
     bool m_dragNodes = false;
+    class TImageList *m_images = nullptr;
 };
 
 // --- Date-time picker and spin edit ---

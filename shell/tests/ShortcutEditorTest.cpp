@@ -1,6 +1,7 @@
 // The shortcut editor over a list of commands: categories, the commands of one or all, shortcuts changed from
 // the list, commands and separators put on the tool bar once, and the tool bar after the editor closes.
 #include "shell/ShortcutEditor.h"
+#include "ui/ToolBar.h"
 
 #include "ui/ActnList.h"
 #include "ui/StdCtrls.h"
@@ -154,6 +155,7 @@ TEST_F(ShortcutEditorTest, AfterTheEditorAnEmptyToolBarIsHiddenAndAFullOneShowsI
     EXPECT_FALSE(bar->DesignMode);
     EXPECT_EQ(actions->State(), asNormal);
 
+    save->SetImageIndex(3);
     ui.ExpectModal([&](TCustomForm *form) {
         auto *e = static_cast<TfMenuOption *>(form);
         e->lbAvailActions->ClickItem(e->lbAvailActions->Items()->IndexOf(QStringLiteral("Запис")));
@@ -164,10 +166,13 @@ TEST_F(ShortcutEditorTest, AfterTheEditorAnEmptyToolBarIsHiddenAndAFullOneShowsI
     EXPECT_TRUE(bar->Visible());
     EXPECT_FALSE(bar->ShowCaptions);
     EXPECT_TRUE(bar->ShowHints);
-    ASSERT_EQ(bar->ComponentCount(), 1);
-    auto *button = dynamic_cast<TButton *>(bar->Components(0));
-    ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->Caption(), QString());
+    // One tool button showing the command's picture without its caption, the caption as its hint.
+    ASSERT_NE(bar->Bar(), nullptr);
+    ASSERT_EQ(bar->Bar()->ButtonCount(), 1);
+    TToolButton *button = bar->Bar()->Buttons(0);
+    EXPECT_FALSE(bar->Bar()->ShowCaptions());
+    EXPECT_EQ(button->Action(), save);
+    EXPECT_EQ(button->ImageIndex(), 3);
     EXPECT_EQ(button->Hint(), QStringLiteral("Запис"));
 }
 

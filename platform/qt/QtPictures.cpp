@@ -1,0 +1,12 @@
+#include "qt/QtPictures.h"
+
+#include "ui/Forms.h"
+#include "qt/QtUIService.h"
+
+#include <QtGui/QImage>
+
+bool SaveWindowPicture(const TCustomForm *form, const QString &fileName)
+{
+    const QImage image = TQtUIService::Grab(form);
+    return !image.isNull() && image.save(fileName);
+}

@@ -1,0 +1,11 @@
+#include "ui/StdActns.h"
+
+#include "ui/Forms.h"
+
+bool TFileExit::Execute()
+{
+    if (!Enabled()) return false;
+    if (OnExecute) return TAction::Execute();
+    if (TCustomForm *main = Application()->MainForm()) main->Close();
+    return true;
+}
