@@ -866,7 +866,7 @@ void TfBase::FormKeyPress(TObject *, QChar &Key)
     // Digits, Latin and Cyrillic letters start the search (the Cyrillic ones by their own codes, not as the
     // single-byte code page numbered them).
     const ushort c = Key.unicode();
-    // Digits, Latin and Cyrillic letters (А..я) start the search.
+    // Digits, Latin letters and the Cyrillic letters А..я of the Bulgarian code page start the search.
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0x0410 && c <= 0x044F)) {
         FindDialogExecute(QString(Key));
         Key = QChar();

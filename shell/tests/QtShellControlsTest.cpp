@@ -14,6 +14,7 @@
 #include "utils/uCorvanActionImages.h"
 #include "qt/QtUIService.h"
 #include "testkit/QtFixture.h"
+#include "testkit/QtRealEvents.h"
 
 #include <QtCore/QProcess>
 #include <QtGui/QClipboard>
@@ -248,7 +249,7 @@ TEST_F(QtShellControlsTest, HelpAndAWrongSwitchAnswerWithoutADisplay)
     }
 }
 
-TEST_F(QtShellControlsTest, DISABLED_TheAboutBoxClosesWithEscapeAndWithItsExitLabelAndItsLinkOpensTheSite)
+TEST_F(QtShellControlsTest, TheAboutBoxClosesWithEscapeAndWithItsExitLabelAndItsLinkOpensTheSite)
 {
     QStringList opened;
     const auto keep = TfAbout::OpenAddress();
@@ -260,17 +261,15 @@ TEST_F(QtShellControlsTest, DISABLED_TheAboutBoxClosesWithEscapeAndWithItsExitLa
         QWidget *window = TQtUIService::WindowOf(about.get());
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }, "the about box on screen"));
+        // The box came up in front: the window a user's keys go to.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         if (how == Escape) {
             // No control of the box takes the focus: the key goes to the window.
-            QTest::keyClick(window, Qt::Key_Escape);
+            EXPECT_TRUE(realevents::PressKey(about.get(), Qt::Key_Escape));
         } else {
-            QWidget *link = TQtUIService::WidgetOf(about->lbLink);
-            ASSERT_NE(link, nullptr);
-            QTest::mouseClick(link, Qt::LeftButton);
+            EXPECT_TRUE(realevents::Click(about->lbLink));
             EXPECT_EQ(opened, QStringList {TfAbout::MakerSite()});
-            QWidget *exitLabel = TQtUIService::WidgetOf(about->lbExit);
-            ASSERT_NE(exitLabel, nullptr);
-            QTest::mouseClick(exitLabel, Qt::LeftButton);
+            EXPECT_TRUE(realevents::Click(about->lbExit));
         }
         Application()->ProcessMessages();
         QApplication::processEvents();

@@ -8,6 +8,7 @@
 #include "forms/FormClasses.h"
 #include "ui/ActnList.h"
 #include "ui/StdCtrls.h"
+#include "ui/ToolBar.h"
 #include "qt/QtPeersStd.h"
 #include "qt/QtUIService.h"
 #include "testkit/QtFixture.h"
@@ -133,7 +134,10 @@ TEST_F(QtToolWindowsTest, ACommandAndASeparatorDraggedOutOfTheEditorLandOnTheToo
     };
     // A command at the end, the separator between the two.
     EXPECT_TRUE(dropAt(QStringLiteral("Печат"), barWidget->width() - 10));
-    EXPECT_TRUE(dropAt(TfMenuOption::SeparatorText(), 98));
+    // Just left of the second button's middle: between the two commands.
+    ASSERT_EQ(bar->Bar()->ButtonCount(), 2);
+    const TToolButton *second = bar->Bar()->Buttons(1);
+    EXPECT_TRUE(dropAt(TfMenuOption::SeparatorText(), second->Left() + 2));
     ASSERT_EQ(bar->ItemCount(), 3);
     EXPECT_EQ(bar->Items()[0], acts[0]);
     EXPECT_EQ(bar->Items()[1], nullptr);

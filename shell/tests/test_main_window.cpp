@@ -463,7 +463,8 @@ TEST_F(ShellTest, TheHandCursorShowsOverAStatusPanelThatTakesAPress)
     // Panels 0 to 2 carry the pictures of their own index.
     ASSERT_NE(bar->Images(), nullptr);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(bar->PanelImageIndex(i), i < 3 ? i : -1) << i;
-    EXPECT_EQ(bar->Images()->Count(), 3);
+    // The list is shared with the navigation trees' node pictures (24 to 29).
+    EXPECT_EQ(bar->Images()->Count(), 30);
     struct Case {
         const char *what;
         int orders, second;

@@ -1201,7 +1201,7 @@ TEST_F(BaseScreenTest, TypingADigitOrALetterInAGridStartsTheSearch)
         char16_t key;
         bool starts;
     } cases[] = {{u'5', true}, {u'k', true},       {u'Z', true},       {u'Ж', true},  {u'я', true},
-                 {u'ї', true}, {u'\u00C0', false}, {u'\u00E9', false}, {u'-', false}, {u' ', false}};
+                 {u'ї', false}, {u'\u00C0', false}, {u'\u00E9', false}, {u'-', false}, {u' ', false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.key));
         f->found.clear();
