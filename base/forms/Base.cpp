@@ -944,7 +944,8 @@ void TfBase::UpdateActionState()
 void TfBase::reportActions()
 {
     IMainFormIntf *main = mainForm();
-    if (!main) return;
+    // A screen that is closing (its datasets close as it goes) has nothing left for the main window's commands.
+    if (!main || prvClosed || Destroying()) return;
     auto v = [](bool b) { return b ? QStringLiteral("-1") : QStringLiteral("0"); };
     const bool active = cdsMaster->Active();
     QStringList s;

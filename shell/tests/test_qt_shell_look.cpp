@@ -200,7 +200,7 @@ TEST_F(ShellLookTest, TheFourToolBarsShowTheirPicturesAndEachTreeSitsUnderItsOwn
     EXPECT_EQ(code, 0);
 }
 
-TEST_F(ShellLookTest, DISABLED_TheDataCommandsAreOffWhileNoScreenIsOpen)
+TEST_F(ShellLookTest, TheDataCommandsAreOffWhileNoScreenIsOpen)
 {
     const int code = runWithMainWindow([] {
         auto dataOff = [] {
