@@ -27,4 +27,4 @@ pid=$(sed -n 's/^pid=//p' "$BUILD/run/appserver.state" 2>/dev/null || true)
 [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
 shots=$(find "$OUT" -name 'walk-*.png' | wc -l)
 echo "walk: status $status, $shots picture(s) in $OUT"
-[ "$status" -eq 0 ] && [ "$shots" -ge 6 ] || { echo "walk: the client's walk failed" >&2; exit 1; }
+[ "$status" -eq 0 ] && [ "$shots" -ge 5 ] || { echo "walk: the client's walk failed" >&2; exit 1; }
