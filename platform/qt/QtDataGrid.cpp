@@ -890,8 +890,10 @@ protected:
             if (!m_deferred) {
                 m_deferred = true;
                 QTimer::singleShot(0, m_view, [this, g = TWeak<TwwDBGrid>(g)] {
+                    // The peer may be gone while its view waits to be deleted: touch nothing of it then.
+                    if (!g || PeerOf(g.get()) != this) return;
                     m_deferred = false;
-                    if (g && PeerOf(g.get()) == this) Changed(g.get(), pcColumns);
+                    Changed(g.get(), pcColumns);
                 });
             }
             return;
