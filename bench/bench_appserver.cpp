@@ -44,14 +44,14 @@ TAppServer *g_server = nullptr;
 struct Client : TTestClient {
     explicit Client(quint16 port) : TTestClient(port)
     {
-        if (LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")) != 0)
-            throw std::runtime_error("login failed");
+        if (LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")) != 0) throw std::runtime_error("login failed");
     }
     QString provider(int formId)
     {
         const QString name = NewProvider();
         Variant descr;
-        const Variant params = VarArrayOf({VarArrayOf({Variant(QStringLiteral("Comp_Id")), Variant(QStringLiteral("1"))})});
+        const Variant params =
+            VarArrayOf({VarArrayOf({Variant(QStringLiteral("Comp_Id")), Variant(QStringLiteral("1"))})});
         if (Proxy->RequestData(formId, 0, name, Variant::Null(), QString(), params, descr, 0) != 0)
             throw std::runtime_error("RequestData failed");
         return name;
@@ -63,11 +63,11 @@ struct Latencies {
     std::vector<double> ms;
     void report(benchmark::State &state)
     {
-        if (ms.empty())
-            return;
+        if (ms.empty()) return;
         std::sort(ms.begin(), ms.end());
         state.counters["p50_ms"] = benchmark::Counter(ms[ms.size() / 2], benchmark::Counter::kAvgThreads);
-        state.counters["p99_ms"] = benchmark::Counter(ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], benchmark::Counter::kAvgThreads);
+        state.counters["p99_ms"] =
+            benchmark::Counter(ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], benchmark::Counter::kAvgThreads);
         state.SetItemsProcessed(int64_t(ms.size()));
     }
 };
@@ -90,12 +90,15 @@ void BM_RequestValue(benchmark::State &state)
     Latencies lat;
     for (auto _ : state) {
         const int id = 100 + int(rng() % kExtraGroups);
-        const Variant filter = VarArrayOf({VarArrayOf({Variant(QStringLiteral("Comp_Id")), Variant(QStringLiteral("=")), Variant(QStringLiteral("1")), Variant(QStringLiteral("AND"))}),
-                                           VarArrayOf({Variant(QStringLiteral("Id")), Variant(QStringLiteral("=")), Variant(QString::number(id)), Variant(QString())})});
+        const Variant filter = VarArrayOf({VarArrayOf({Variant(QStringLiteral("Comp_Id")), Variant(QStringLiteral("=")),
+                                                       Variant(QStringLiteral("1")), Variant(QStringLiteral("AND"))}),
+                                           VarArrayOf({Variant(QStringLiteral("Id")), Variant(QStringLiteral("=")),
+                                                       Variant(QString::number(id)), Variant(QString())})});
         Variant v;
         QElapsedTimer t;
         t.start();
-        if (c.Proxy->RequestValue(0, QStringLiteral("N_BusinessGroup"), QStringLiteral("Name,City"), filter, v, false) != 1)
+        if (c.Proxy->RequestValue(0, QStringLiteral("N_BusinessGroup"), QStringLiteral("Name,City"), filter, v,
+                                  false) != 1)
             state.SkipWithError("RequestValue found nothing");
         lat.ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
@@ -156,8 +159,7 @@ void BM_Fetch100000(benchmark::State &state)
             p = provider->GetNextPacket(packet);
             got += p.Rows.size();
         }
-        if (got != kFetchRows)
-            state.SkipWithError("the fetch did not give every row");
+        if (got != kFetchRows) state.SkipWithError("the fetch did not give every row");
         rows += got;
         lat.ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
@@ -205,8 +207,7 @@ void BM_UpdateClientData(benchmark::State &state)
         const Variant list = VarArrayOf({VarArrayOf({Variant(name), ChangePacketToVariant(delta)})});
         QElapsedTimer t;
         t.start();
-        if (c.Proxy->UpdateClientData(list, Variant::Null()) != 0)
-            state.SkipWithError("UpdateClientData failed");
+        if (c.Proxy->UpdateClientData(list, Variant::Null()) != 0) state.SkipWithError("UpdateClientData failed");
         lat.ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     lat.report(state);
@@ -219,8 +220,7 @@ void BM_NeverReadingFlood(benchmark::State &state)
 {
     const int sockets = int(state.range(0));
     QByteArray pings;
-    for (int i = 0; i < 8192; ++i)
-        pings += EncodeFrame(MakePing());
+    for (int i = 0; i < 8192; ++i) pings += EncodeFrame(MakePing());
     double before = 0, highest = 0;
     int64_t sent = 0;
     for (auto _ : state) {
@@ -254,12 +254,10 @@ void BM_NeverReadingFlood(benchmark::State &state)
                     wrote = true;
                 }
             }
-            if (!wrote)
-                ::usleep(5000);
+            if (!wrote) ::usleep(5000);
             highest = std::max(highest, residentMiB());
         }
-        for (int fd : fds)
-            ::close(fd);
+        for (int fd : fds) ::close(fd);
     }
     state.counters["rss_before_MiB"] = before;
     state.counters["rss_flood_MiB"] = highest;
@@ -298,40 +296,51 @@ void BM_BindInValues(benchmark::State &state)
 BENCHMARK(BM_BindInValues)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RequestValue)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_RequestDataAndFetch)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_Fetch100000)->ArgName("packet")->Arg(64)->Arg(-1)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Fetch100000)
+    ->ArgName("packet")
+    ->Arg(64)
+    ->Arg(-1)
+    ->Threads(1)
+    ->Threads(8)
+    ->Threads(32)
+    ->UseRealTime()
+    ->MinTime(2.0);
 BENCHMARK(BM_UpdateClientData)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_NeverReadingFlood)->ArgName("clients")->Arg(1)->Arg(32)->Iterations(3)->UseRealTime();
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     TTestAppServer server({QStringLiteral("bench")});
-    if (!server.IsValid())
-        return 1;
+    if (!server.IsValid()) return 1;
     const QString path = server.DbPath(QStringLiteral("bench"));
     {
         Database db;
         db.Open(path);
         SqlUnitOfWork work(db);
         for (int i = 0; i < kExtraGroups; ++i)
-            db.Query(QStringLiteral("INSERT INTO N_BusinessGroup (Id, Comp_Id, Name, City, Address, IsStore) VALUES (?1, '1', ?2, ?3, ?4, ?5)"),
+            db.Query(QStringLiteral("INSERT INTO N_BusinessGroup (Id, Comp_Id, Name, City, Address, IsStore) VALUES "
+                                    "(?1, '1', ?2, ?3, ?4, ?5)"),
                      {Variant(QString::number(100 + i)), Variant(QStringLiteral("Обект %1").arg(100 + i)),
                       Variant(i % 2 ? QStringLiteral("Пловдив") : QStringLiteral("Варна")),
                       Variant(QStringLiteral("ул. „Тестова“ %1").arg(i)), Variant(i % 3 == 0 ? 1 : 0)});
         db.Query(QStringLiteral("UPDATE N_Users SET MaxSessions = 1000"));
-        db.ExecScript(QStringLiteral("CREATE TABLE B_FetchRows (Id INTEGER PRIMARY KEY, Code NVARCHAR(20), Name NVARCHAR(100), "
-                                     "Price FLOAT, Qty FLOAT, Made DATETIME, Kind INT, Active BIT, Unit NVARCHAR(10), Note NVARCHAR(100))"));
+        db.ExecScript(QStringLiteral(
+            "CREATE TABLE B_FetchRows (Id INTEGER PRIMARY KEY, Code NVARCHAR(20), Name NVARCHAR(100), "
+            "Price FLOAT, Qty FLOAT, Made DATETIME, Kind INT, Active BIT, Unit NVARCHAR(10), Note NVARCHAR(100))"));
         for (int r = 0; r < kFetchRows; ++r)
             db.Query(QStringLiteral("INSERT INTO B_FetchRows VALUES (?1, ?2, ?3, ?4, 19.99, ?5, ?6, ?7, 'бр.', NULL)"),
                      {Variant(r), Variant(QStringLiteral("A%1").arg(r, 6, 10, QLatin1Char('0'))),
                       Variant(QStringLiteral("Артикул номер %1").arg(r)), Variant(r * 1.25),
                       Variant(TDateTime(45000 + r % 365 + (r % 1440) / 1440.0)), Variant(r % 7), Variant(r % 2 == 0)});
-        db.Query(QStringLiteral("INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText) "
-                                "VALUES (?1, ?1, 0, 'Fetch benchmark', 'B_FetchRows', 'Id', "
-                                "'SELECT Id, Code, Name, Price, Qty, Made, Kind, Active, Unit, Note FROM B_FetchRows ORDER BY Id')"),
-                 {Variant(kFetchForm)});
+        db.Query(
+            QStringLiteral(
+                "INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText) "
+                "VALUES (?1, ?1, 0, 'Fetch benchmark', 'B_FetchRows', 'Id', "
+                "'SELECT Id, Code, Name, Price, Qty, Made, Kind, Active, Unit, Note FROM B_FetchRows ORDER BY Id')"),
+            {Variant(kFetchForm)});
         work.Commit();
     }
     server.Options().LogPath = QStringLiteral("-");

@@ -13,10 +13,10 @@ namespace {
 
 constexpr int kRecords = 1000000;
 
-const char16_t *const kFamilies[] = {u"Иванов", u"Петров", u"Георгиев", u"Димитров", u"Стоянов", u"Николов",
-                                     u"Тодоров", u"Христов", u"Ангелов", u"Василев", u"Костадинов", u"Маринов"};
-const char16_t *const kCities[] = {u"София", u"Пловдив", u"Варна", u"Бургас", u"Русе", u"Стара Загора",
-                                   u"Плевен", u"Сливен", u"Добрич", u"Шумен", u"Перник", u"Хасково"};
+const char16_t *const kFamilies[] = {u"Иванов",  u"Петров",  u"Георгиев", u"Димитров", u"Стоянов",    u"Николов",
+                                     u"Тодоров", u"Христов", u"Ангелов",  u"Василев",  u"Костадинов", u"Маринов"};
+const char16_t *const kCities[] = {u"София",  u"Пловдив", u"Варна",  u"Бургас", u"Русе",   u"Стара Загора",
+                                   u"Плевен", u"Сливен",  u"Добрич", u"Шумен",  u"Перник", u"Хасково"};
 
 QString NameOf(int i)
 {
@@ -524,6 +524,6 @@ void BM_EditFloatOfEveryRecord(benchmark::State &state)
 }
 BENCHMARK(BM_EditFloatOfEveryRecord)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}   // namespace
 
 BENCHMARK_MAIN();

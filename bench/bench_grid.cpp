@@ -52,7 +52,8 @@ struct Screen {
         for (int i = 0; i < kRows; ++i) {
             cds->Append();
             cds->FieldByName("Id")->SetAsInteger(i);
-            cds->FieldByName("Name")->SetAsString(QStringLiteral("Фирма %1 ").arg(i) + QString::fromUtf16(kinds[i % 4]));
+            cds->FieldByName("Name")->SetAsString(QStringLiteral("Фирма %1 ").arg(i) +
+                                                  QString::fromUtf16(kinds[i % 4]));
             cds->FieldByName("Credit")->SetAsFloat((i % 50) * 1000.0);
             if (i % 3) cds->FieldByName("Limit")->SetAsFloat(20000);
             cds->FieldByName("Blocked")->SetAsInteger(i % 17 == 0);
@@ -122,6 +123,6 @@ void BM_CellColoursWithoutRules(benchmark::State &state)
 }
 BENCHMARK(BM_CellColoursWithoutRules)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}   // namespace
 
 BENCHMARK_MAIN();

@@ -25,8 +25,10 @@ double PageFaults()
     return double(u.ru_minflt);
 }
 
-constexpr TMethodInfo kEcho{"Echo", TParamKind::Int32,
-                            {{"Value", TParamKind::Text, TParamDir::In}, {"Back", TParamKind::Variant, TParamDir::Out}}};
+constexpr TMethodInfo kEcho{
+    "Echo",
+    TParamKind::Int32,
+    {{"Value", TParamKind::Text, TParamDir::In}, {"Back", TParamKind::Variant, TParamDir::Out}}};
 
 class TBenchProxy : public TDSAdminClient {
 public:
@@ -53,8 +55,7 @@ void BM_SmallCallRoundTrip(benchmark::State &state)
     conn.Open();
     TBenchProxy proxy(conn.DBXConnection(), true);
     Variant back;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(proxy.Echo(QStringLiteral("RequestValue"), back));
+    for (auto _ : state) benchmark::DoNotOptimize(proxy.Echo(QStringLiteral("RequestValue"), back));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SmallCallRoundTrip)->UseRealTime();
@@ -89,12 +90,11 @@ public:
 TDataPacket Rows(int count = 100000)
 {
     TDataPacket p;
-    const TFieldType types[] = {TFieldType::ftInteger, TFieldType::ftWideString, TFieldType::ftWideString,
-                                TFieldType::ftFloat, TFieldType::ftFloat, TFieldType::ftDateTime,
-                                TFieldType::ftInteger, TFieldType::ftBoolean, TFieldType::ftWideString,
+    const TFieldType types[] = {TFieldType::ftInteger,   TFieldType::ftWideString, TFieldType::ftWideString,
+                                TFieldType::ftFloat,     TFieldType::ftFloat,      TFieldType::ftDateTime,
+                                TFieldType::ftInteger,   TFieldType::ftBoolean,    TFieldType::ftWideString,
                                 TFieldType::ftWideString};
-    for (int f = 0; f < 10; ++f)
-        p.Fields.append(TPacketField{QStringLiteral("F%1").arg(f), types[f], 40});
+    for (int f = 0; f < 10; ++f) p.Fields.append(TPacketField{QStringLiteral("F%1").arg(f), types[f], 40});
     for (int r = 0; r < count; ++r)
         p.Rows.append({Variant(r), Variant(QStringLiteral("A%1").arg(r, 6, 10, QLatin1Char('0'))),
                        Variant(QStringLiteral("Артикул номер %1").arg(r)), Variant(r * 1.25), Variant(19.99),
@@ -144,8 +144,8 @@ QByteArray AnswerFrame(const TDataPacket &rows)
 // Rows handled per second over all iterations.
 void CountRows(benchmark::State &state, const TDataPacket &rows)
 {
-    state.counters["rows/s"] = benchmark::Counter(double(state.iterations()) * double(rows.Rows.size()),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["rows/s"] =
+        benchmark::Counter(double(state.iterations()) * double(rows.Rows.size()), benchmark::Counter::kIsRate);
 }
 
 // The two ends of a fetch without the socket: the server's encoding of one packet of 100,000 rows into a frame,
@@ -170,15 +170,13 @@ void BM_WritePacketFrame(benchmark::State &state)
     for (auto _ : state) {
         TPacketFrameWriter w(1);
         w.Fields(rows.Fields);
-        for (const QList<Variant> &r : rows.Rows)
-            w.Row(r);
+        for (const QList<Variant> &r : rows.Rows) w.Row(r);
         const QByteArray frame = w.Finish(rows.AllFetched);
         benchmark::DoNotOptimize(frame.size());
     }
     TPacketFrameWriter check(1);
     check.Fields(rows.Fields);
-    for (const QList<Variant> &r : rows.Rows)
-        check.Row(r);
+    for (const QList<Variant> &r : rows.Rows) check.Row(r);
     if (check.Finish(rows.AllFetched) != AnswerFrame(rows))
         state.SkipWithError("the written frame differs from the encoded one");
     CountRows(state, rows);
@@ -198,8 +196,7 @@ void BM_DecodePacketFrame(benchmark::State &state)
         QCborMap rest;
         bool streamed = false;
         reader.NextBody([&](const QByteArray &body) { streamed = StreamAnswerWithPacket(body, rest, p); });
-        if (!streamed || p.Rows.size() != rows.Rows.size())
-            state.SkipWithError("the packet did not stream");
+        if (!streamed || p.Rows.size() != rows.Rows.size()) state.SkipWithError("the packet did not stream");
         benchmark::DoNotOptimize(p.Rows.size());
     }
     state.counters["faults"] = (PageFaults() - faults) / double(state.iterations());
@@ -227,6 +224,6 @@ void BM_DecodePacketFrameTree(benchmark::State &state)
 }
 BENCHMARK(BM_DecodePacketFrameTree)->Arg(64)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+}   // namespace
 
 BENCHMARK_MAIN();

@@ -43,40 +43,35 @@ BENCHMARK(BM_VariantAssignMixed);
 void BM_VariantCompareIntDouble(benchmark::State &state)
 {
     const Variant a(42), b(42.0);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(a == b);
+    for (auto _ : state) benchmark::DoNotOptimize(a == b);
 }
 BENCHMARK(BM_VariantCompareIntDouble);
 
 void BM_VariantCompareStrings(benchmark::State &state)
 {
     const Variant a(QStringLiteral("Петров Иван")), b(QStringLiteral("Петров Иван"));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(VarCompareValue(a, b));
+    for (auto _ : state) benchmark::DoNotOptimize(VarCompareValue(a, b));
 }
 BENCHMARK(BM_VariantCompareStrings);
 
 void BM_VariantCompareTextToNumber(benchmark::State &state)
 {
     const Variant a(QStringLiteral("1234.5")), b(1234.5);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(a == b);
+    for (auto _ : state) benchmark::DoNotOptimize(a == b);
 }
 BENCHMARK(BM_VariantCompareTextToNumber);
 
 void BM_VariantToStringInteger(benchmark::State &state)
 {
     const Variant v(1234567);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(v.ToString());
+    for (auto _ : state) benchmark::DoNotOptimize(v.ToString());
 }
 BENCHMARK(BM_VariantToStringInteger);
 
 void BM_VariantToStringDouble(benchmark::State &state)
 {
     const Variant v(1234.5678);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(v.ToString());
+    for (auto _ : state) benchmark::DoNotOptimize(v.ToString());
 }
 BENCHMARK(BM_VariantToStringDouble);
 
@@ -95,8 +90,7 @@ void BM_StrToFloat(benchmark::State &state)
     const QString texts[] = {QStringLiteral("1234.5678"), QStringLiteral(" -0.001 "), QStringLiteral("1.5E10"),
                              QStringLiteral("42")};
     size_t i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(StrToFloat(texts[i++ & 3]));
+    for (auto _ : state) benchmark::DoNotOptimize(StrToFloat(texts[i++ & 3]));
 }
 BENCHMARK(BM_StrToFloat);
 
@@ -125,8 +119,7 @@ BENCHMARK(BM_FormatDateTime);
 void BM_StrToDate(benchmark::State &state)
 {
     const QString text = QStringLiteral("29.02.2024");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(StrToDate(text));
+    for (auto _ : state) benchmark::DoNotOptimize(StrToDate(text));
 }
 BENCHMARK(BM_StrToDate);
 
@@ -134,8 +127,7 @@ void BM_Format(benchmark::State &state)
 {
     const QString fmt = QStringLiteral("%s: %d бр. по %.2f");
     const TVariantArray args{Variant(QStringLiteral("Артикул")), Variant(12), Variant(3.456)};
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Format(fmt, args));
+    for (auto _ : state) benchmark::DoNotOptimize(Format(fmt, args));
 }
 BENCHMARK(BM_Format);
 
@@ -152,8 +144,7 @@ BENCHMARK(BM_Trim);
 void BM_Copy(benchmark::State &state)
 {
     const QString s = QStringLiteral("0123456789абвгдежзий");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Copy(s, 5, 10));
+    for (auto _ : state) benchmark::DoNotOptimize(Copy(s, 5, 10));
 }
 BENCHMARK(BM_Copy);
 
@@ -162,11 +153,9 @@ void BM_StringListValues(benchmark::State &state)
 {
     TStringList l;
     const int n = int(state.range(0));
-    for (int i = 0; i < n; ++i)
-        l.Add(QStringLiteral("Параметър%1=стойност %1").arg(i));
+    for (int i = 0; i < n; ++i) l.Add(QStringLiteral("Параметър%1=стойност %1").arg(i));
     const QString last = QStringLiteral("параметър%1").arg(n - 1);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(l.Values(last));
+    for (auto _ : state) benchmark::DoNotOptimize(l.Values(last));
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_StringListValues)->Arg(10)->Arg(1000);
@@ -175,14 +164,12 @@ void BM_SortedStringListIndexOf(benchmark::State &state)
 {
     TStringList l;
     l.SetSorted(true);
-    for (int i = 0; i < 10000; ++i)
-        l.Add(QStringLiteral("код%1").arg(i * 7919 % 10007));
+    for (int i = 0; i < 10000; ++i) l.Add(QStringLiteral("код%1").arg(i * 7919 % 10007));
     const QString key = QStringLiteral("КОД5003");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(l.IndexOf(key));
+    for (auto _ : state) benchmark::DoNotOptimize(l.IndexOf(key));
 }
 BENCHMARK(BM_SortedStringListIndexOf);
 
-} // namespace
+}   // namespace
 
 BENCHMARK_MAIN();

@@ -107,10 +107,10 @@ int main(int argc, char **argv)
         Database db;
         db.Open(server.DbPath(QStringLiteral("demo")));
         SqlUnitOfWork work(db);
-        db.ExecScript(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "INSERT INTO N_Contragent (Id, Comp_Id, Code, Name, City_Name, Address, BULSTAT) "
-            "SELECT i, '1', 'B-' || i, 'Контрагент ' || i, 'Пловдив', 'ул. Тестова ' || (i % 500), 100000000 + i FROM n")
+        db.ExecScript(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                     "INSERT INTO N_Contragent (Id, Comp_Id, Code, Name, City_Name, Address, BULSTAT) "
+                                     "SELECT i, '1', 'B-' || i, 'Контрагент ' || i, 'Пловдив', 'ул. Тестова ' || (i % "
+                                     "500), 100000000 + i FROM n")
                           .arg(kRows + 99));
         work.Commit();
     }

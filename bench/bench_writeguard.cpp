@@ -74,6 +74,6 @@ void BM_PrepareAndWrite(benchmark::State &state)
 }
 BENCHMARK(BM_PrepareAndWrite)->ArgName("guard")->Arg(0)->Arg(1);
 
-} // namespace
+}   // namespace
 
 BENCHMARK_MAIN();

@@ -65,7 +65,8 @@ TEST_F(PackageLoadTest, ItsFormAnswersForItsInterfaceOnlyAndIsDrivenThroughIt)
 TEST_F(PackageLoadTest, AnErrorRaisedInThePackageIsCaughtByItsPlatformType)
 {
     TComponent owner(nullptr);
-    ISplashIntf *splash = Supports<ISplashIntf>(CreateComponentByClassName(QStringLiteral("TSampleSplashForm"), &owner));
+    ISplashIntf *splash =
+        Supports<ISplashIntf>(CreateComponentByClassName(QStringLiteral("TSampleSplashForm"), &owner));
     ASSERT_NE(splash, nullptr);
     try {
         splash->NotifySplash(-3);
@@ -77,4 +78,4 @@ TEST_F(PackageLoadTest, AnErrorRaisedInThePackageIsCaughtByItsPlatformType)
     EXPECT_THROW(splash->NotifySplash(-1), Exception);
 }
 
-} // namespace
+}   // namespace

@@ -73,8 +73,7 @@ void TfAbout::AfterConstruction()
 TModalResult TfAbout::DoShowForm(int Form_Id, const TShowOption &ShowOption)
 {
     pblFormId = Form_Id;
-    if (ShowOption.Contains(so_ShowModal))
-        return ShowModal();
+    if (ShowOption.Contains(so_ShowModal)) return ShowModal();
     Show();
     return 0;
 }
@@ -82,7 +81,8 @@ TModalResult TfAbout::DoShowForm(int Form_Id, const TShowOption &ShowOption)
 void TfAbout::AboutShow(TObject *Sender)
 {
     TfBaseCommon::FormShow(Sender);
-    const QString label = DM ? DM->GetMessageText(QStringLiteral("strVersion"), QStringLiteral("Версия ")) : QStringLiteral("Версия ");
+    const QString label =
+        DM ? DM->GetMessageText(QStringLiteral("strVersion"), QStringLiteral("Версия ")) : QStringLiteral("Версия ");
     lbVersionInfo->SetCaption(label + ClientVersionText());
     TForm *self = this;
     GetMultiLangCaptions(self);
@@ -104,8 +104,10 @@ void TfAbout::AboutKeyPress(TObject *, QChar &Key)
 
 void TfAbout::lbExitClick(TObject *)
 {
-    if (Modal()) SetModalResult(mrCancel);
-    else Close();
+    if (Modal())
+        SetModalResult(mrCancel);
+    else
+        Close();
 }
 
 void TfAbout::imgQuillasetClick(TObject *)
@@ -117,7 +119,10 @@ void TfAbout::imgQuillasetClick(TObject *)
     }
 }
 
-QString TfAbout::MakerSite() { return QStringLiteral("https://corvan.example.bg"); }
+QString TfAbout::MakerSite()
+{
+    return QStringLiteral("https://corvan.example.bg");
+}
 
 std::function<void(const QString &)> &TfAbout::OpenAddress()
 {
@@ -127,4 +132,7 @@ std::function<void(const QString &)> &TfAbout::OpenAddress()
     return open;
 }
 
-void RegisterAboutBox() { RegisterFormClass<TfAbout>(); }
+void RegisterAboutBox()
+{
+    RegisterFormClass<TfAbout>();
+}

@@ -85,7 +85,7 @@ TClientArgs ParseClientArgs(const QStringList &Args)
         }
         a.Valid = false;
         a.Error = s.startsWith(QLatin1Char('-')) ? QStringLiteral("Непознат ключ в командния ред: %1").arg(s)
-                                                  : QStringLiteral("Неочаквана стойност в командния ред: %1").arg(s);
+                                                 : QStringLiteral("Неочаквана стойност в командния ред: %1").arg(s);
         return a;
     }
     return a;
@@ -118,8 +118,9 @@ QList<pid_t> SameClientProcesses(const QString &ExecutablePath)
         bool ok = false;
         const pid_t pid = pid_t(e.toInt(&ok));
         if (!ok || pid == self) continue;
-        struct stat st{};
-        if (::stat(QStringLiteral("/proc/%1").arg(pid).toLocal8Bit().constData(), &st) != 0 || st.st_uid != uid) continue;
+        struct stat st {};
+        if (::stat(QStringLiteral("/proc/%1").arg(pid).toLocal8Bit().constData(), &st) != 0 || st.st_uid != uid)
+            continue;
         // Another user's process cannot be read here; a process that ended meanwhile has no link any more.
         const QString target = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
         if (!target.isEmpty() && target == exe) found.append(pid);
@@ -201,8 +202,10 @@ void TfSplashForm::ShowSpashForm()
 
 void TfSplashForm::NotifySplash(int inOption)
 {
-    if (inOption == 0) Hide();
-    else if (inOption == 1) Show();
+    if (inOption == 0)
+        Hide();
+    else if (inOption == 1)
+        Show();
     Application()->ProcessMessages();
 }
 
@@ -293,7 +296,8 @@ int RunClient(const QStringList &Args)
         Application()->SetExitCode(code);
         Application()->Terminate();
         if (QCoreApplication *app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
     };
     // Without any argument the login dialog; with one or more (even "-k" or "m" alone) the command-line login,
     // which a command line without a user refuses: the program then ends and says why.

@@ -15,15 +15,15 @@ class TPanel;
 // What the command line asks for. Arguments are those after the program's name.
 struct TClientArgs {
     bool Valid = true;
-    QString Error;              // a clear message naming the bad argument
-    int StopCount = 0;          // "-k" in any letter case, examined only with two or more arguments
+    QString Error;                 // a clear message naming the bad argument
+    int StopCount = 0;             // "-k" in any letter case, examined only with two or more arguments
     bool StopAfterStart = false;   // the first argument is exactly "-k"
-    bool NoMainWindow = false;  // "-a" followed by "xmlTransfer" (any case), with two or more arguments
-    bool TrayStart = false;     // the first argument is exactly "m", "M" or "-m"
-    bool SelfTest = false;      // "--selftest": run the screen self-test after the login and end
-    bool Help = false;          // "--help"
-    QStringList LoginArgs;      // the switch/value pairs of the command-line login (-a -u -p -c -l -b -f)
-    int Count = 0;              // number of arguments
+    bool NoMainWindow = false;     // "-a" followed by "xmlTransfer" (any case), with two or more arguments
+    bool TrayStart = false;        // the first argument is exactly "m", "M" or "-m"
+    bool SelfTest = false;         // "--selftest": run the screen self-test after the login and end
+    bool Help = false;             // "--help"
+    QStringList LoginArgs;         // the switch/value pairs of the command-line login (-a -u -p -c -l -b -f)
+    int Count = 0;                 // number of arguments
 };
 TClientArgs ParseClientArgs(const QStringList &Args);
 QString ClientUsage();

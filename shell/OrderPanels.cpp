@@ -57,12 +57,14 @@ bool sameOrders(const Variant &a, const Variant &b)
 QString formatOne(QString fmt, const QString &arg)
 {
     const qsizetype at = fmt.indexOf(QLatin1String("%s"));
-    if (at >= 0) fmt.replace(at, 2, arg);
-    else fmt += QLatin1Char(' ') + arg;
+    if (at >= 0)
+        fmt.replace(at, 2, arg);
+    else
+        fmt += QLatin1Char(' ') + arg;
     return fmt;
 }
 
-} // namespace
+}   // namespace
 
 // ---- the alert window --------------------------------------------------------------------------------------
 
@@ -269,9 +271,10 @@ Variant TOrderPanels::OrderFilter(const QString &Text)
     TVariantArray rows;
     for (int k = 0; k < groups; ++k) {
         const QString connector = items[4 * k + 3];
-        rows.append(Variant(TVariantArray{Variant(items[4 * k]), Variant(items[4 * k + 1]),
-                                          Variant(QLatin1Char('\'') + items[4 * k + 2] + QLatin1Char('\'')),
-                                          Variant(groups == 1 ? QLatin1Char('\'') + connector + QLatin1Char('\'') : connector)}));
+        rows.append(Variant(
+            TVariantArray{Variant(items[4 * k]), Variant(items[4 * k + 1]),
+                          Variant(QLatin1Char('\'') + items[4 * k + 2] + QLatin1Char('\'')),
+                          Variant(groups == 1 ? QLatin1Char('\'') + connector + QLatin1Char('\'') : connector)}));
     }
     return Variant(rows);
 }
@@ -294,10 +297,19 @@ void TOrderPanels::itemClick(TPanel *Panel, const Variant &Orders, int Id, bool 
     Panel->SetVisible(false);
 }
 
-void TOrderPanels::ibFloatItemClick(int Id) { itemClick(pMemos, eShopOrders, Id, true, true); }
-void TOrderPanels::idFloatOrderItemClick(int Id) { itemClick(pSecondOrders, eShopSecondOrders, Id, false, false); }
+void TOrderPanels::ibFloatItemClick(int Id)
+{
+    itemClick(pMemos, eShopOrders, Id, true, true);
+}
+void TOrderPanels::idFloatOrderItemClick(int Id)
+{
+    itemClick(pSecondOrders, eShopSecondOrders, Id, false, false);
+}
 
-bool TOrderPanels::Expanded(const TPanel *Panel) const { return Panel->Visible() && Panel->Height() > kCaptionHeight; }
+bool TOrderPanels::Expanded(const TPanel *Panel) const
+{
+    return Panel->Visible() && Panel->Height() > kCaptionHeight;
+}
 
 void TOrderPanels::place(TPanel *Panel, int Height, int Lift)
 {
@@ -316,8 +328,14 @@ void TOrderPanels::toggle(TPanel *Panel, int Lift)
     place(Panel, kPanelHeight, Lift);
 }
 
-void TOrderPanels::ToggleMemosPanel() { toggle(pMemos, 0); }
-void TOrderPanels::ToggleSecondOrdersPanel() { toggle(pSecondOrders, 1); }
+void TOrderPanels::ToggleMemosPanel()
+{
+    toggle(pMemos, 0);
+}
+void TOrderPanels::ToggleSecondOrdersPanel()
+{
+    toggle(pSecondOrders, 1);
+}
 
 void TOrderPanels::pMemosClose(TObject *)
 {

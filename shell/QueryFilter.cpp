@@ -19,37 +19,34 @@ TVariantArray termRow(const QString &term, const QString &baseTable, const QStri
 {
     const QStringList items = term.split(QLatin1Char(','));
     if (items.size() < 3)
-        throw Exception(QStringLiteral("Условието „%1“ на филтъра няма поле, оператор и стойност, разделени със запетаи")
-                            .arg(term));
+        throw Exception(
+            QStringLiteral("Условието „%1“ на филтъра няма поле, оператор и стойност, разделени със запетаи")
+                .arg(term));
     const QString field = baseTable.isEmpty() ? items[0] : baseTable + QLatin1Char('.') + items[0];
     return TVariantArray{Variant(field), Variant(items[1]), Variant(ConvertFilterValue(items[2])), Variant(connector)};
 }
 
-} // namespace
+}   // namespace
 
 QString ConvertFilterValue(const QString &Str)
 {
     if (Str.contains(QLatin1String("<#(CURRENTCOMPANY")))
         return Trim(LocalData.CompanyID).isEmpty() ? QStringLiteral("001") : LocalData.CompanyID;
-    if (Str.contains(QLatin1String("<#(CURRENTBGROUP")))
-        return LocalData.BGId;
-    if (Str.contains(QLatin1String("<#(CURRENTUSER")))
-        return LocalData.UserId;
+    if (Str.contains(QLatin1String("<#(CURRENTBGROUP"))) return LocalData.BGId;
+    if (Str.contains(QLatin1String("<#(CURRENTUSER"))) return LocalData.UserId;
     return Str;
 }
 
 Variant ReturnQueryFilter(const QString &StrFilter, const QString &lcBaseTable)
 {
-    if (StrFilter.split(QLatin1Char(',')).size() < 3)
-        return Variant::Null();
+    if (StrFilter.split(QLatin1Char(',')).size() < 3) return Variant::Null();
     TVariantArray rows;
     QString rest = StrFilter;
     try {
         for (;;) {
             const qsizetype amp = rest.indexOf(QLatin1Char('&'));
             const qsizetype bar = rest.indexOf(QLatin1Char('|'));
-            if (amp < 0 && bar < 0)
-                break;
+            if (amp < 0 && bar < 0) break;
             const qsizetype p = amp < 0 ? bar : bar < 0 ? amp : qMin(amp, bar);   // from 0
             // A term ends with a comma just before its separator ("A,=,1,&").
             if (p == 0 || rest.at(p - 1) != QLatin1Char(','))
@@ -91,26 +88,23 @@ void TStartScreens::FormShown()
 void TStartScreens::tmrShowActivitiesTimer(TObject *)
 {
     tmrShowActivities->SetEnabled(false);
-    if (LocalData.FormsToStart == 1)
-        OpenFormsToStart();
+    if (LocalData.FormsToStart == 1) OpenFormsToStart();
 }
 
 QList<TFormToStart> TStartScreens::ServerFormsToStart()
 {
     QList<TFormToStart> rows;
-    if (!DM)
-        return rows;
+    if (!DM) return rows;
     const QString table = QStringLiteral("fn_GetFormsToStart(") + QuotedStr(LocalData.CompanyID) + QLatin1Char(',') +
-                          QuotedStr(LocalData.BGId) + QLatin1Char(',') + QuotedStr(LocalData.UserId) + QLatin1Char(')');
+        QuotedStr(LocalData.BGId) + QLatin1Char(',') + QuotedStr(LocalData.UserId) + QLatin1Char(')');
     Variant result;
-    DM->GetServerMethods()->RequestValue(0, table, QStringLiteral("Form_id,Filter,ShowModal,BaseTable"), Variant::Null(),
-                                         result, true);
-    if (!result.IsArray())
-        return rows;
+    DM->GetServerMethods()->RequestValue(0, table, QStringLiteral("Form_id,Filter,ShowModal,BaseTable"),
+                                         Variant::Null(), result, true);
+    if (!result.IsArray()) return rows;
     for (const Variant &row : result.Elements()) {
-        if (!row.IsArray() || row.Count() < 4)
-            continue;
-        rows.append(TFormToStart{row.Elements()[0], VarToStr(row.Elements()[1]), row.Elements()[2], VarToStr(row.Elements()[3])});
+        if (!row.IsArray() || row.Count() < 4) continue;
+        rows.append(TFormToStart{row.Elements()[0], VarToStr(row.Elements()[1]), row.Elements()[2],
+                                 VarToStr(row.Elements()[3])});
     }
     return rows;
 }
@@ -121,14 +115,15 @@ int TStartScreens::OpenFormsToStart()
     const QList<TFormToStart> rows = ReadFormsToStart ? ReadFormsToStart() : ServerFormsToStart();
     int opened = 0;
     for (const TFormToStart &row : rows) {
-        const bool modal = !row.ShowModal.IsNull() && !row.ShowModal.IsEmpty() && VarToStr(row.ShowModal) == QLatin1String("1");
+        const bool modal =
+            !row.ShowModal.IsNull() && !row.ShowModal.IsEmpty() && VarToStr(row.ShowModal) == QLatin1String("1");
         TShowOption options = modal ? TShowOption{so_Normal, so_CloseOnEmptyCDS, so_StartForm, so_LockMainPanel}
                                     : TShowOption{so_Normal, so_CloseOnEmptyCDS, so_StartForm};
-        if (row.FormId.IsNull() || row.FormId.IsEmpty() || VarToStr(row.FormId) == QLatin1String("-1"))
-            continue;
+        if (row.FormId.IsNull() || row.FormId.IsEmpty() || VarToStr(row.FormId) == QLatin1String("-1")) continue;
         const bool hasShowModal = !row.ShowModal.IsNull() && !row.ShowModal.IsEmpty();
         const Variant restrict = hasShowModal ? ReturnQueryFilter(row.Filter, row.BaseTable) : Variant::Null();
-        RequestForm(row.FormId.ToInt(), options, Variant::Null(), restrict, Variant::Null(), nullptr, {}, nullptr, nullptr);
+        RequestForm(row.FormId.ToInt(), options, Variant::Null(), restrict, Variant::Null(), nullptr, {}, nullptr,
+                    nullptr);
         ++opened;
     }
     return opened;

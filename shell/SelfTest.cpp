@@ -40,16 +40,24 @@ bool TSelfTestUIService::InputQuery(const QString &caption, const QString &promp
     return false;
 }
 
-bool TSelfTestUIService::OpenFileDialog(TFileDialogRequest &) { return false; }
-bool TSelfTestUIService::SaveFileDialog(TFileDialogRequest &) { return false; }
-bool TSelfTestUIService::ColorDialog(TColor &) { return false; }
+bool TSelfTestUIService::OpenFileDialog(TFileDialogRequest &)
+{
+    return false;
+}
+bool TSelfTestUIService::SaveFileDialog(TFileDialogRequest &)
+{
+    return false;
+}
+bool TSelfTestUIService::ColorDialog(TColor &)
+{
+    return false;
+}
 
 TModalResult TSelfTestUIService::RunModal(TCustomForm *form)
 {
     Shown << form->Caption();
     logShown(QStringLiteral("modal window: ") + form->Caption());
     form->SetModalResult(mrCancel);
-    for (int i = 0; i < 10 && !form->ModalLoopStep(); ++i)
-        form->SetModalResult(mrCancel);
+    for (int i = 0; i < 10 && !form->ModalLoopStep(); ++i) form->SetModalResult(mrCancel);
     return mrCancel;
 }

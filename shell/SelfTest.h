@@ -22,14 +22,14 @@ struct TMenuScreen {
 QList<TMenuScreen> MenuScreens();
 
 struct TSelfTestResult {
-    int ScreensOpened = 0;    // distinct menu screens that opened
-    int MenuRows = 0;         // catalogue rows with a menu node
-    int Expected = 0;         // of those, the ones whose class a package registers
+    int ScreensOpened = 0;   // distinct menu screens that opened
+    int MenuRows = 0;        // catalogue rows with a menu node
+    int Expected = 0;        // of those, the ones whose class a package registers
     double Seconds = 0;
     QStringList LogLines;
-    QList<int> Missing;       // registered menu screens that did not open
+    QList<int> Missing;   // registered menu screens that did not open
     QList<TMenuScreen> NotBuilt;
-    int ExitCode = 0;         // 0 when nothing was logged and every registered menu screen opened
+    int ExitCode = 0;   // 0 when nothing was logged and every registered menu screen opened
 };
 // Runs the self-test of Main and prints its summary to Out (none: silent).
 TSelfTestResult RunScreenSelfTest(TfMain &Main, FILE *Out);

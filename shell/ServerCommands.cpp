@@ -34,20 +34,22 @@ void checkArguments(const QString &command, const QCborArray &params, const char
     const int expected = int(strlen(kinds));
     const QString head = QStringLiteral("The server's command %1(%2) ").arg(command, QString::fromLatin1(signature));
     if (params.size() != expected)
-        throw Exception(head + QStringLiteral("came with %1 argument(s) instead of %2").arg(params.size()).arg(expected));
+        throw Exception(head +
+                        QStringLiteral("came with %1 argument(s) instead of %2").arg(params.size()).arg(expected));
     for (int i = 0; i < expected; ++i) {
         const QCborValue v = params.at(i);
-        const bool fits = kinds[i] == 't' ? v.isString()
-                                          : v.isInteger() && v.toInteger() >= INT32_MIN && v.toInteger() <= INT32_MAX;
+        const bool fits =
+            kinds[i] == 't' ? v.isString() : v.isInteger() && v.toInteger() >= INT32_MIN && v.toInteger() <= INT32_MAX;
         if (!fits)
-            throw Exception(head + QStringLiteral("got %1 as argument %2, where %3 belongs")
-                                       .arg(kindOf(v))
-                                       .arg(i + 1)
-                                       .arg(kinds[i] == 't' ? QStringLiteral("a text") : QStringLiteral("a 32-bit integer")));
+            throw Exception(head +
+                            QStringLiteral("got %1 as argument %2, where %3 belongs")
+                                .arg(kindOf(v))
+                                .arg(i + 1)
+                                .arg(kinds[i] == 't' ? QStringLiteral("a text") : QStringLiteral("a 32-bit integer")));
     }
 }
 
-} // namespace
+}   // namespace
 
 TCorvanClientIntf::TCorvanClientIntf(TComponent *AOwner)
     : TComponent(AOwner), m_target(std::make_shared<TCorvanClientIntf *>(this))
@@ -60,7 +62,8 @@ TCorvanClientIntf::TCorvanClientIntf(TComponent *AOwner)
         }
         Application()->Terminate();
         if (QCoreApplication *app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     };
 }
 
@@ -131,9 +134,10 @@ QCborValue TCorvanClientIntf::Dispatch(const std::shared_ptr<TCorvanClientIntf *
             const QString orders = Params.at(1).toString();
             effect = onTarget([count, orders](TCorvanClientIntf &o) { o.ManageeShopOrders(count, orders); });
         } else {
-            throw Exception(QStringLiteral("The server sent the command \"%1\", which the client does not know (it takes "
-                                           "WakeUpClient, NotifyClient, Disconnect and ManageeShopOrders)")
-                                .arg(Command));
+            throw Exception(
+                QStringLiteral("The server sent the command \"%1\", which the client does not know (it takes "
+                               "WakeUpClient, NotifyClient, Disconnect and ManageeShopOrders)")
+                    .arg(Command));
         }
     } catch (const Exception &e) {
         // Into the error log on the UI thread, and back to the server as the push's error.
@@ -155,7 +159,10 @@ void TCorvanClientIntf::Install()
     m_installed = true;
 }
 
-Variant TCorvanClientIntf::InterfaceValue() { return Variant(QStringLiteral("callback:CorvanSystemChannel")); }
+Variant TCorvanClientIntf::InterfaceValue()
+{
+    return Variant(QStringLiteral("callback:CorvanSystemChannel"));
+}
 
 void InstallServerCommands(TfMain &Main)
 {

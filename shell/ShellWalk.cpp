@@ -92,7 +92,7 @@ struct TWalk {
     }
 };
 
-} // namespace
+}   // namespace
 
 void StartShellWalkIfAsked(TfMain &Main)
 {

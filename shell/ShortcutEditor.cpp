@@ -26,13 +26,18 @@ TUserToolBar::TUserToolBar(TComponent *AOwner) : TPanel(AOwner)
     Rebuild();
 }
 
-bool TUserToolBar::HasAction(const TCustomAction *a) const { return a && m_items.contains(const_cast<TCustomAction *>(a)); }
+bool TUserToolBar::HasAction(const TCustomAction *a) const
+{
+    return a && m_items.contains(const_cast<TCustomAction *>(a));
+}
 
 void TUserToolBar::InsertItem(TCustomAction *a, int Index)
 {
     if (a) a->FreeNotification(this);
-    if (Index < 0 || Index > m_items.size()) m_items.append(a);
-    else m_items.insert(Index, a);
+    if (Index < 0 || Index > m_items.size())
+        m_items.append(a);
+    else
+        m_items.insert(Index, a);
     Rebuild();
 }
 
@@ -83,8 +88,14 @@ void TUserToolBar::Rebuild()
 
 // ---- the editor --------------------------------------------------------------------------------------------
 
-QString TfMenuOption::SeparatorText() { return QStringLiteral("--- Разделител ---"); }
-QString TfMenuOption::AllCategories() { return QStringLiteral("B") + QStringLiteral("сички"); }
+QString TfMenuOption::SeparatorText()
+{
+    return QStringLiteral("--- Разделител ---");
+}
+QString TfMenuOption::AllCategories()
+{
+    return QStringLiteral("B") + QStringLiteral("сички");
+}
 
 QStringList TfMenuOption::ShortCutTexts()
 {
@@ -206,7 +217,10 @@ void TfMenuOption::FillCommands()
     for (const auto &r : rows) lbAvailActions->Items()->AddObject(r.first, r.second);
 }
 
-void TfMenuOption::lbCategoriesClick(TObject *) { FillCommands(); }
+void TfMenuOption::lbCategoriesClick(TObject *)
+{
+    FillCommands();
+}
 
 TCustomAction *TfMenuOption::SelectedAction() const
 {
@@ -276,9 +290,15 @@ TfMenuOption::~TfMenuOption()
     hookToolBar(false);
 }
 
-void TfMenuOption::btnExitClick(TObject *) { Close(); }
+void TfMenuOption::btnExitClick(TObject *)
+{
+    Close();
+}
 
-void TfMenuOption::btnHelpClick(TObject *) { ShowNotAvailableYet(QStringLiteral("TfMenuOption.btnHelpClick"), QStringLiteral("Помощта")); }
+void TfMenuOption::btnHelpClick(TObject *)
+{
+    ShowNotAvailableYet(QStringLiteral("TfMenuOption.btnHelpClick"), QStringLiteral("Помощта"));
+}
 
 void TfMenuOption::FormClose(TObject *, TCloseAction &)
 {
@@ -304,7 +324,7 @@ void SaveActionManager(TUserToolBar *Bar)
 namespace {
 const QString kToolBarSection = QStringLiteral("MainToolBar");
 const QString kSeparatorName = QStringLiteral("-");
-} // namespace
+}   // namespace
 
 void SaveUserToolBar(const TUserToolBar *Bar)
 {
@@ -357,7 +377,7 @@ public:
 private:
     TWeak<TUserToolBar> m_bar;
 };
-} // namespace
+}   // namespace
 
 void ShowShortcutEditor(TComponent *Owner, TActionList *Actions, TUserToolBar *Bar)
 {

@@ -30,7 +30,7 @@ private:
     TCursor m_old;
 };
 
-} // namespace
+}   // namespace
 
 TfSQLExecute::TfSQLExecute(TComponent *AOwner) : TForm(AOwner)
 {
@@ -42,7 +42,8 @@ TfSQLExecute::TfSQLExecute(TComponent *AOwner) : TForm(AOwner)
 
     alSQL = new TActionList(this);
     alSQL->SetName(QStringLiteral("alSQL"));
-    auto action = [&](const char *name, const char *caption, const char *shortCut, void (TfSQLExecute::*handler)(TObject *)) {
+    auto action = [&](const char *name, const char *caption, const char *shortCut,
+                      void (TfSQLExecute::*handler)(TObject *)) {
         auto *a = new TAction(this);
         a->SetName(QString::fromLatin1(name));
         a->SetCaption(QString::fromUtf8(caption));
@@ -118,21 +119,24 @@ void TfSQLExecute::acLoadScriptExecute(TObject *)
     TFileDialogRequest r;
     r.DefaultExt = QStringLiteral("sql");
     r.Filter = QStringLiteral("SQL Script (*.sql)|*.sql|All files (*.*)|*.*");
-    if (!UIService()->OpenFileDialog(r) || r.FileName.isEmpty())
-        return;
+    if (!UIService()->OpenFileDialog(r) || r.FileName.isEmpty()) return;
     LoadScript(r.FileName);
 }
 
 void TfSQLExecute::acRunScriptExecute(TObject *)
 {
     if (RunScript() != 0)
-        MessageDlgEx(text("inf_OperationError", "Операцията не завърши успешно."), mtError, MsgButtons({mbOK}), HelpContext());
+        MessageDlgEx(text("inf_OperationError", "Операцията не завърши успешно."), mtError, MsgButtons({mbOK}),
+                     HelpContext());
     else
         MessageDlgEx(text("inf_OperationSuccess", "Операцията завърши успешно."), mtInformation, MsgButtons({mbOK}),
                      HelpContext());
 }
 
-void TfSQLExecute::acCloseExecute(TObject *) { Close(); }
+void TfSQLExecute::acCloseExecute(TObject *)
+{
+    Close();
+}
 
 void ShowSqlWindow(TComponent *Owner)
 {

@@ -39,7 +39,7 @@ bool serverCheck()
     return DM->GetServerMethods()->CheckConnection();
 }
 
-} // namespace
+}   // namespace
 
 // ---- the watchdog ------------------------------------------------------------------------------------------
 
@@ -67,12 +67,14 @@ TConnectionWatchdog::TConnectionWatchdog(TComponent *AOwner) : TComponent(AOwner
     };
 }
 
-bool TConnectionWatchdog::Offline() const { return tmrOffline->Enabled(); }
+bool TConnectionWatchdog::Offline() const
+{
+    return tmrOffline->Enabled();
+}
 
 void TConnectionWatchdog::tmrCheckConnectionTimer(TObject *)
 {
-    if (Offline())
-        return;
+    if (Offline()) return;
     tmrCheckConnection->SetEnabled(false);
     TWeak<TConnectionWatchdog> self(this);
     bool offline = false;
@@ -102,8 +104,7 @@ void TConnectionWatchdog::tmrCheckConnectionTimer(TObject *)
             TELException(QString::fromUtf8(e.what()), QStringLiteral("TfMain.tmrCheckConnectionTimer"));
         }
     }
-    if (self.get())
-        tmrCheckConnection->SetEnabled(true);
+    if (self.get()) tmrCheckConnection->SetEnabled(true);
 }
 
 void TConnectionWatchdog::goOffline()
@@ -121,8 +122,7 @@ void TConnectionWatchdog::goOffline()
 
 void TConnectionWatchdog::ConnectionStateChanged(bool Connected)
 {
-    if (Connected == !Offline())
-        return;
+    if (Connected == !Offline()) return;
     tmrOffline->SetEnabled(!Connected);
     OfflinePhase = QStringLiteral("Red");
     if (Connected) {
@@ -136,10 +136,10 @@ void TConnectionWatchdog::ConnectionStateChanged(bool Connected)
 void TConnectionWatchdog::ShowConnWarningHint()
 {
     const TPoint at = HintPoint ? HintPoint() : TPoint{};
-    UIService()->ShowBalloonHint(text("str_Reconnect_Hint_Title", "Няма връзка със сървъра"),
-                                 text("str_Reconnect_Hint_Descr",
-                                      "Връзката със сървъра е прекъсната. Щракнете върху OFFLINE за нов опит."),
-                                 at.X, at.Y, 8000);
+    UIService()->ShowBalloonHint(
+        text("str_Reconnect_Hint_Title", "Няма връзка със сървъра"),
+        text("str_Reconnect_Hint_Descr", "Връзката със сървъра е прекъсната. Щракнете върху OFFLINE за нов опит."),
+        at.X, at.Y, 8000);
 }
 
 void TConnectionWatchdog::tmrOfflineTimer(TObject *)
@@ -150,8 +150,7 @@ void TConnectionWatchdog::tmrOfflineTimer(TObject *)
 
 void TConnectionWatchdog::StatusPanelClick()
 {
-    if (Offline())
-        StartReconnect();
+    if (Offline()) StartReconnect();
 }
 
 // ---- the notification area ---------------------------------------------------------------------------------
@@ -174,8 +173,7 @@ TTrayIcon::TTrayIcon(TComponent *AOwner, TCustomForm *MainWindow) : TComponent(A
 
 TTrayIcon::~TTrayIcon()
 {
-    if (m_iconShown)
-        UIService()->HideTrayIcon();
+    if (m_iconShown) UIService()->HideTrayIcon();
 }
 
 bool TTrayIcon::TrayIn()
@@ -215,8 +213,10 @@ void TTrayIcon::TrayMessage(TTrayMouse Event, int X, int Y)
         front();
         break;
     case TTrayMouse::LeftDoubleClick:
-        if (bTrayStatusMinimize) TrayOut();
-        else TrayIn();
+        if (bTrayStatusMinimize)
+            TrayOut();
+        else
+            TrayIn();
         break;
     case TTrayMouse::RightDown:
         front();
@@ -225,9 +225,15 @@ void TTrayIcon::TrayMessage(TTrayMouse Event, int X, int Y)
     }
 }
 
-void TTrayIcon::miProjectsClick(TObject *) { TrayOut(); }
+void TTrayIcon::miProjectsClick(TObject *)
+{
+    TrayOut();
+}
 
-void TTrayIcon::acShowInTrayExecute(TObject *) { TrayIn(); }
+void TTrayIcon::acShowInTrayExecute(TObject *)
+{
+    TrayIn();
+}
 
 void TTrayIcon::miExitClick(TObject *)
 {
@@ -251,7 +257,8 @@ void InstallWatchdog(TfMain &Main)
     watchdog->OnBlink = [main, wd] {
         TConnectionWatchdog *w = wd.get();
         main->FOfflineBlink = w && w->Offline() && w->OfflinePhase != QLatin1String("Red");
-        if (main->statBar->PanelCount() > 2) main->statBar->SetPanelFontColor(2, main->FOfflineBlink ? clRed : clWindowText);
+        if (main->statBar->PanelCount() > 2)
+            main->statBar->SetPanelFontColor(2, main->FOfflineBlink ? clRed : clWindowText);
     };
     watchdog->HintPoint = [main] {
         TStatusBar *bar = main->statBar;

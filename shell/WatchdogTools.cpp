@@ -50,9 +50,9 @@ public:
             TfMain *main = &m_main;
             const int skipped = LoadUserToolBar(ToolBar, [main](const QString &name) { return main->Action(name); });
             if (skipped > 0)
-                TELException(QStringLiteral("%1 item(s) of the saved tool bar name no command of this window")
-                                 .arg(skipped),
-                             QStringLiteral("TfMain.LoadToolBar"));
+                TELException(
+                    QStringLiteral("%1 item(s) of the saved tool bar name no command of this window").arg(skipped),
+                    QStringLiteral("TfMain.LoadToolBar"));
         } catch (const std::exception &e) {
             TELException(ErrorMessageOf(e), QStringLiteral("TfMain.LoadToolBar"));
         }
@@ -90,7 +90,7 @@ private:
     bool m_toolBarLoaded = false;
 };
 
-} // namespace
+}   // namespace
 
 void InstallShellTools(TfMain &Main)
 {

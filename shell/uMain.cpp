@@ -47,7 +47,10 @@ QList<TMainWindowExtension> &extensions()
 }
 }
 
-void RegisterMainWindowExtension(TMainWindowExtension Extension) { extensions().append(std::move(Extension)); }
+void RegisterMainWindowExtension(TMainWindowExtension Extension)
+{
+    extensions().append(std::move(Extension));
+}
 
 const QList<TNavAreaDef> &NavigationAreas()
 {
@@ -73,14 +76,18 @@ const QList<TNavAreaDef> &NavigationAreas()
 
 const QStringList &TfMain::DataActionNames()
 {
-    static const QStringList names = {"acSort", "acFieldFilter", "acTableFilter", "acShowAll", "acGlobalSave",
-                                      "acGlobalCancel", "acDocumentEdit", "acFind", "acDeleteRecord", "acAddRecord",
-                                      "acGlobalRefresh", "acPrint", "acPreview", "acFirst", "acLast", "acNext",
-                                      "acPrev", "acExport", "acImport", "acSelectAll", "acReCalcDoc"};
+    static const QStringList names = {
+        "acSort",         "acFieldFilter", "acTableFilter",  "acShowAll",   "acGlobalSave",    "acGlobalCancel",
+        "acDocumentEdit", "acFind",        "acDeleteRecord", "acAddRecord", "acGlobalRefresh", "acPrint",
+        "acPreview",      "acFirst",       "acLast",         "acNext",      "acPrev",          "acExport",
+        "acImport",       "acSelectAll",   "acReCalcDoc"};
     return names;
 }
 
-TAction *TfMain::Action(const QString &Name) const { return dynamic_cast<TAction *>(amMain->FindAction(Name)); }
+TAction *TfMain::Action(const QString &Name) const
+{
+    return dynamic_cast<TAction *>(amMain->FindAction(Name));
+}
 
 TAction *TfMain::AddAction(const QString &Name, const QString &Caption, const QString &ShortCut,
                            const TNotifyEvent &OnExecute, TMenuItem *Menu)
@@ -133,7 +140,10 @@ TfMain::TfMain(TComponent *AOwner) : TForm(AOwner)
 
     const TNotifyEvent route(this, &TfMain::RouteCommand);
     // Routed data commands.
-    struct Cmd { const char *name, *caption, *shortcut; TMenuItem *menu; };
+    struct Cmd {
+        const char *name, *caption, *shortcut;
+        TMenuItem *menu;
+    };
     const Cmd routed[] = {
         {"acGlobalSave", "Запази", "Ctrl+S", mnuEdit},
         {"acSaveAndNew", "Запис и нов", "", mnuEdit},
@@ -162,14 +172,16 @@ TfMain::TfMain(TComponent *AOwner) : TForm(AOwner)
         {"acReCalcDoc", "Преизчисляване", "F9", mnuEdit},
     };
     for (const Cmd &c : routed)
-        AddAction(QString::fromLatin1(c.name), QString::fromUtf8(c.caption), QString::fromLatin1(c.shortcut), route, c.menu);
+        AddAction(QString::fromLatin1(c.name), QString::fromUtf8(c.caption), QString::fromLatin1(c.shortcut), route,
+                  c.menu);
     AddAction("acGlobalCancel", "  Отказ", "Ctrl+Z", TNotifyEvent(this, &TfMain::acGlobalCancelExecute), mnuEdit);
     AddAction("acDeleteRecord", "  Изтрий", "Shift+Del", TNotifyEvent(this, &TfMain::acDeleteRecordExecute), mnuEdit);
     AddAction("acEditDelete", "  Изтрий", "", TNotifyEvent(this, &TfMain::acDeleteRecordExecute));
 
     // Frame commands.
     AddAction("acLogin", "Смяна на потребител", "Ctrl+Shift+F10", TNotifyEvent(this, &TfMain::acLoginExecute), mnuFile);
-    AddAction("InfoImport", "Импорт от Info.xml", "Ctrl+Alt+T", TNotifyEvent(this, &TfMain::InfoImportExecute), mnuFile);
+    AddAction("InfoImport", "Импорт от Info.xml", "Ctrl+Alt+T", TNotifyEvent(this, &TfMain::InfoImportExecute),
+              mnuFile);
     {
         // The standard exit action (the caption table gives it a caption only).
         auto *exitAction = new TFileExit(this);
@@ -187,10 +199,12 @@ TfMain::TfMain(TComponent *AOwner) : TForm(AOwner)
     AddAction("acSettings", "Настройки...", "", TNotifyEvent(this, &TfMain::acSettingsExecute), mnuSettings);
     AddAction("acReports", "Web Репорти", "", TNotifyEvent(this, &TfMain::acReportsExecute), mnuTools);
     AddAction("acRemoteSupport", "Отдалечен достъп", "", TNotifyEvent(this, &TfMain::acRemoteSupportExecute), mnuTools);
-    for (const auto &w : {std::pair{"acWindowCascade", "Каскадно"}, {"acWindowTileHorizontal", "Хоризонтално"},
-                          {"acWindowTileVertical", "Вертикално"}, {"acWindowMinimizeAll", "Минимизирай Всички"}})
-        AddAction(QString::fromLatin1(w.first), QString::fromUtf8(w.second), "", TNotifyEvent(this, &TfMain::acWindowExecute),
-                  mnuWindow);
+    for (const auto &w : {std::pair{"acWindowCascade", "Каскадно"},
+                          {"acWindowTileHorizontal", "Хоризонтално"},
+                          {"acWindowTileVertical", "Вертикално"},
+                          {"acWindowMinimizeAll", "Минимизирай Всички"}})
+        AddAction(QString::fromLatin1(w.first), QString::fromUtf8(w.second), "",
+                  TNotifyEvent(this, &TfMain::acWindowExecute), mnuWindow);
     AddAction("acHelpContents", "&Помощ", "F1", TNotifyEvent(this, &TfMain::acHelpContentsExecute), mnuHelp);
     AddAction("acChangesLog", "Какво ново", "", TNotifyEvent(this, &TfMain::acChangesLogExecute), mnuHelp);
     AddAction("acContactUs", "За фирмата...", "", TNotifyEvent(this, &TfMain::acContactUsExecute), mnuHelp);
@@ -209,10 +223,12 @@ TfMain::TfMain(TComponent *AOwner) : TForm(AOwner)
     // Navigation commands.
     AddAction("acOpenTreeItem", "Отвори", "", TNotifyEvent(this, &TfMain::acOpenTreeItemExecute));
     AddAction("acNewOpenTreeItem", "Отвори в нов прозорец", "", TNotifyEvent(this, &TfMain::acNewOpenTreeItemExecute));
-    AddAction("acAddItemToFavorites", "Добави в бързи връзки", "", TNotifyEvent(this, &TfMain::acAddItemToFavoritesExecute));
+    AddAction("acAddItemToFavorites", "Добави в бързи връзки", "",
+              TNotifyEvent(this, &TfMain::acAddItemToFavoritesExecute));
     AddAction("acDeleteFromFavorites", "Изтриване", "", TNotifyEvent(this, &TfMain::acDeleteFromFavoritesExecute));
     AddAction("acRenameFavoritesItem", "Преименувай", "", TNotifyEvent(this, &TfMain::acRenameFavoritesItemExecute));
-    AddAction("acSaveFavorites", "Запази промените", "", TNotifyEvent(this, &TfMain::acSaveFavoritesExecute))->SetEnabled(false);
+    AddAction("acSaveFavorites", "Запази промените", "", TNotifyEvent(this, &TfMain::acSaveFavoritesExecute))
+        ->SetEnabled(false);
 
     miTestForms = new TMenuItem(this);
     miTestForms->SetName(QStringLiteral("miTestForms"));
@@ -222,7 +238,7 @@ TfMain::TfMain(TComponent *AOwner) : TForm(AOwner)
     mnuTools->Add(miTestForms);
 
     // The standard edit commands on the focused control.
-    for (const auto &e : {std::pair {"acEditCut", "Изрежи"},
+    for (const auto &e : {std::pair{"acEditCut", "Изрежи"},
                           {"acEditCopy", "Копирай"},
                           {"acEditPaste", "Постави"},
                           {"acEditSelectAll", "Избери всички"}})
@@ -501,7 +517,8 @@ void TfMain::FormCreate(TObject *)
         int version[4] = {0, 0, 0, 0};
         const QStringList parts = ClientVersionText().split(QLatin1Char('.'));
         for (int i = 0; i < 4 && i < parts.size(); ++i) version[i] = parts.at(i).toInt();
-        const QString ver = QStringLiteral("%1.%2.%3.%4").arg(version[0]).arg(version[1]).arg(version[2]).arg(version[3]);
+        const QString ver =
+            QStringLiteral("%1.%2.%3.%4").arg(version[0]).arg(version[1]).arg(version[2]).arg(version[3]);
         if (DM->GetServerMethods()->RegisterClient(sessionId, LocalData.ClientID, ver, message) != 0) {
             if (TCustomForm *active = Screen()->ActiveForm())
                 if (ISplashIntf *splash = Supports<ISplashIntf>(active)) splash->NotifySplash(0);
@@ -552,7 +569,8 @@ void TfMain::ReadIniOptions(bool ReadPlacement)
         splMenu->SetVisible(true);
     }
     // The panel's placement on the right is read once, at start.
-    if (ReadPlacement && lines.Values(QStringLiteral("ControlCount")) == QLatin1String("1")) pMenuHolder->SetAlign(alRight), splMenu->SetAlign(alRight);
+    if (ReadPlacement && lines.Values(QStringLiteral("ControlCount")) == QLatin1String("1"))
+        pMenuHolder->SetAlign(alRight), splMenu->SetAlign(alRight);
 }
 
 bool TfMain::Init()
@@ -580,8 +598,9 @@ void TfMain::FormShow(TObject *)
 void TfMain::FormCloseQuery(TObject *, bool &CanClose)
 {
     if (!ConfirmExit) return;
-    const QString text = DM ? DM->GetMessageText(QStringLiteral("que_CorvanExit"), QStringLiteral("Изход от програмата?"))
-                            : QStringLiteral("Изход от програмата?");
+    const QString text = DM
+        ? DM->GetMessageText(QStringLiteral("que_CorvanExit"), QStringLiteral("Изход от програмата?"))
+        : QStringLiteral("Изход от програмата?");
     CanClose = MessageDlg(text, mtConfirmation, mbOKCancel, 0, mbCancel) == mrOk;
 }
 
@@ -591,7 +610,8 @@ void TfMain::FormClose(TObject *, TCloseAction &)
     FCloseDone = true;
     // The main window's close ends the message loop.
     if (QCoreApplication *app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(Application()->ExitCode()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [] { QCoreApplication::exit(Application()->ExitCode()); }, Qt::QueuedConnection);
     try {
         if (!DM) return;
         TStringList lines;
@@ -737,7 +757,10 @@ void TfMain::SetSecondOrders(int Count, const Variant &Rows)
     if (OnOrdersChanged) OnOrdersChanged();
 }
 
-void TfMain::SetMenuHolderEnabled(bool Enabled) { pMenuHolder->SetEnabled(Enabled); }
+void TfMain::SetMenuHolderEnabled(bool Enabled)
+{
+    pMenuHolder->SetEnabled(Enabled);
+}
 
 void TfMain::setConnectionState(bool Connected)
 {
@@ -763,7 +786,10 @@ void TfMain::ShowToastMessage(TComponent *Owner, const QString &Msg, int ImageIn
     UIService()->ShowToast(r);
 }
 
-void TfMain::SetFormStyle(int Style) { FFormStyle = Style; }
+void TfMain::SetFormStyle(int Style)
+{
+    FFormStyle = Style;
+}
 
 void TfMain::UpdateStatusPanels()
 {
@@ -772,17 +798,21 @@ void TfMain::UpdateStatusPanels()
     if (FOffline) {
         statBar->SetPanelText(2, QStringLiteral("OFFLINE"));
     } else {
-        statBar->SetPanelText(2, LocalData.ServerName + QStringLiteral(" [") +
-                                     GetValueFromConnectionString(LocalData.ConString, QStringLiteral("Data Source")) +
-                                     QStringLiteral(" - ") +
-                                     GetValueFromConnectionString(LocalData.ConString, QStringLiteral("Initial Catalog")) +
-                                     QLatin1Char(']'));
+        statBar->SetPanelText(2,
+                              LocalData.ServerName + QStringLiteral(" [") +
+                                  GetValueFromConnectionString(LocalData.ConString, QStringLiteral("Data Source")) +
+                                  QStringLiteral(" - ") +
+                                  GetValueFromConnectionString(LocalData.ConString, QStringLiteral("Initial Catalog")) +
+                                  QLatin1Char(']'));
     }
     const QString memos = DM ? DM->GetMessageText(QStringLiteral("str_Memos"), QStringLiteral("Поръчки")) : QString();
-    const QString second = DM ? DM->GetMessageText(QStringLiteral("str_SecondOrders"), QStringLiteral("Втори поръчки")) : QString();
-    statBar->SetPanelText(6, FeShopOrdersCount > 0 ? memos + QLatin1Char(' ') + QString::number(FeShopOrdersCount) : QString());
-    statBar->SetPanelText(7, FeShopSecondOrdersCount > 0 ? second + QLatin1Char(' ') + QString::number(FeShopSecondOrdersCount)
-                                                         : QString());
+    const QString second =
+        DM ? DM->GetMessageText(QStringLiteral("str_SecondOrders"), QStringLiteral("Втори поръчки")) : QString();
+    statBar->SetPanelText(
+        6, FeShopOrdersCount > 0 ? memos + QLatin1Char(' ') + QString::number(FeShopOrdersCount) : QString());
+    statBar->SetPanelText(
+        7,
+        FeShopSecondOrdersCount > 0 ? second + QLatin1Char(' ') + QString::number(FeShopSecondOrdersCount) : QString());
     // Waiting orders are written in red.
     statBar->SetPanelFontColor(6, FeShopOrdersCount > 0 ? clRed : clWindowText);
     statBar->SetPanelFontColor(7, FeShopSecondOrdersCount > 0 ? clRed : clWindowText);

@@ -75,7 +75,6 @@ protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
 public:
-
     // ---- set-up (FormCreate runs from the constructor; Init fills the trees) ----
     void FormCreate(TObject *Sender);
     bool Init();
@@ -226,7 +225,7 @@ public:
     // The pictures when there is no data module (its lists otherwise).
     class TImageList *ilToolSmall = nullptr, *ilToolLarge = nullptr, *ilToolSmallDisabled = nullptr,
                      *ilToolLargeDisabled = nullptr;
-    QList<TMenuItem *> WindowMenuItems; // the open screens' entries of the Window menu
+    QList<TMenuItem *> WindowMenuItems;   // the open screens' entries of the Window menu
     TPanel *pCompactPanel = nullptr;
     TPanel *pMenuHolder = nullptr;
     TSplitter *splMenu = nullptr;
@@ -249,8 +248,8 @@ public:
     TPopupMenu *pmTabs = nullptr;
     TMenuItem *miTestForms = nullptr;
     TMenuItem *miGDPR = nullptr;
-    TMenuItem *mnuFile = nullptr, *mnuEdit = nullptr, *mnuView = nullptr, *mnuSettings = nullptr,
-              *mnuTools = nullptr, *mnuWindow = nullptr, *mnuHelp = nullptr;
+    TMenuItem *mnuFile = nullptr, *mnuEdit = nullptr, *mnuView = nullptr, *mnuSettings = nullptr, *mnuTools = nullptr,
+              *mnuWindow = nullptr, *mnuHelp = nullptr;
 
     // Every action by name ("acGlobalSave", ...), owned by amMain.
     TAction *Action(const QString &Name) const;

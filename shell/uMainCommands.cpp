@@ -42,7 +42,7 @@ void openAddress(const QString &address, const QString &procName)
         TELException(ErrorMessageOf(e), procName);
     }
 }
-} // namespace
+}   // namespace
 
 IBaseIntf *TfMain::ActiveScreen() const
 {
@@ -56,46 +56,73 @@ void TfMain::RouteCommand(TObject *Sender)
     IBaseIntf *s = ActiveScreen();
     if (!a || !s) return;
     const QString n = a->Name();
-    if (n == QLatin1String("acGlobalSave")) s->SaveDocument();
-    else if (n == QLatin1String("acSaveAndNew")) s->SaveAndNew();
-    else if (n == QLatin1String("acSaveAndExit")) s->SaveAndClose();
-    else if (n == QLatin1String("acAddRecord")) s->InsertRecord(0);
-    else if (n == QLatin1String("acCopyNewRecord")) s->CopyNew();
-    else if (n == QLatin1String("acDocumentEdit")) s->EditRecord();
-    else if (n == QLatin1String("acGlobalRefresh")) s->Refresh();
-    else if (n == QLatin1String("acFind")) s->Find();
-    else if (n == QLatin1String("acFieldFilter")) s->FieldFilter();
-    else if (n == QLatin1String("acTableFilter")) s->TableFilter();
-    else if (n == QLatin1String("acShowAll")) s->RemoveFilter();
-    else if (n == QLatin1String("acSort")) s->Sort();
-    else if (n == QLatin1String("acPrint")) s->Print();
-    else if (n == QLatin1String("acPreview")) s->Preview();
-    else if (n == QLatin1String("acSelectPrinter")) s->PrintSelect();
-    else if (n == QLatin1String("acTextPrint")) s->PrintTXT();
-    else if (n == QLatin1String("acPrintLabelSelect")) s->PrintLabelSelect();
-    else if (n == QLatin1String("acExport")) s->ExportCDS();
-    else if (n == QLatin1String("acImport")) s->ImportCDS();
-    else if (n == QLatin1String("acFirst")) s->FirstRecord();
-    else if (n == QLatin1String("acPrev")) s->PrevRecord();
-    else if (n == QLatin1String("acNext")) s->NextRecord();
-    else if (n == QLatin1String("acLast")) s->LastRecord();
-    else if (n == QLatin1String("acSelectAll")) s->SelectAll();
-    else if (n == QLatin1String("acReCalcDoc")) s->ReCalcDocument();
+    if (n == QLatin1String("acGlobalSave"))
+        s->SaveDocument();
+    else if (n == QLatin1String("acSaveAndNew"))
+        s->SaveAndNew();
+    else if (n == QLatin1String("acSaveAndExit"))
+        s->SaveAndClose();
+    else if (n == QLatin1String("acAddRecord"))
+        s->InsertRecord(0);
+    else if (n == QLatin1String("acCopyNewRecord"))
+        s->CopyNew();
+    else if (n == QLatin1String("acDocumentEdit"))
+        s->EditRecord();
+    else if (n == QLatin1String("acGlobalRefresh"))
+        s->Refresh();
+    else if (n == QLatin1String("acFind"))
+        s->Find();
+    else if (n == QLatin1String("acFieldFilter"))
+        s->FieldFilter();
+    else if (n == QLatin1String("acTableFilter"))
+        s->TableFilter();
+    else if (n == QLatin1String("acShowAll"))
+        s->RemoveFilter();
+    else if (n == QLatin1String("acSort"))
+        s->Sort();
+    else if (n == QLatin1String("acPrint"))
+        s->Print();
+    else if (n == QLatin1String("acPreview"))
+        s->Preview();
+    else if (n == QLatin1String("acSelectPrinter"))
+        s->PrintSelect();
+    else if (n == QLatin1String("acTextPrint"))
+        s->PrintTXT();
+    else if (n == QLatin1String("acPrintLabelSelect"))
+        s->PrintLabelSelect();
+    else if (n == QLatin1String("acExport"))
+        s->ExportCDS();
+    else if (n == QLatin1String("acImport"))
+        s->ImportCDS();
+    else if (n == QLatin1String("acFirst"))
+        s->FirstRecord();
+    else if (n == QLatin1String("acPrev"))
+        s->PrevRecord();
+    else if (n == QLatin1String("acNext"))
+        s->NextRecord();
+    else if (n == QLatin1String("acLast"))
+        s->LastRecord();
+    else if (n == QLatin1String("acSelectAll"))
+        s->SelectAll();
+    else if (n == QLatin1String("acReCalcDoc"))
+        s->ReCalcDocument();
 }
 
 void TfMain::acGlobalCancelExecute(TObject *)
 {
     IBaseIntf *s = ActiveScreen();
     if (!s) return;
-    const QString text = DM ? DM->GetMessageText(QStringLiteral("queConfirmCancelUpdates"), QStringLiteral("Отказ от промените?"))
-                            : QStringLiteral("Отказ от промените?");
+    const QString text = DM
+        ? DM->GetMessageText(QStringLiteral("queConfirmCancelUpdates"), QStringLiteral("Отказ от промените?"))
+        : QStringLiteral("Отказ от промените?");
     if (MessageDlg(text, mtConfirmation, mbYesNo, 0) == mrYes) s->CancelChanges();
 }
 
 void TfMain::acDeleteRecordExecute(TObject *)
 {
-    const QString text = DM ? DM->GetMessageText(QStringLiteral("que_ConfirmDelete"), QStringLiteral("Изтриване на записа?"))
-                            : QStringLiteral("Изтриване на записа?");
+    const QString text = DM
+        ? DM->GetMessageText(QStringLiteral("que_ConfirmDelete"), QStringLiteral("Изтриване на записа?"))
+        : QStringLiteral("Изтриване на записа?");
     if (MessageDlg(text, mtConfirmation, mbYesNo, HelpContext()) == mrYes)
         if (IBaseIntf *s = ActiveScreen()) s->DeleteRecord();
     BringToFront();
@@ -121,17 +148,20 @@ void TfMain::acLoginExecute(TObject *)
         ~Restore() { Screen()->SetCursor(c); }
     } restore{old};
     if (!DM) return;
-    const QString user = LocalData.UserId, bg = LocalData.BGId, company = LocalData.CompanyID, con = LocalData.ConString;
+    const QString user = LocalData.UserId, bg = LocalData.BGId, company = LocalData.CompanyID,
+                  con = LocalData.ConString;
     DM->UserLogOff();
     if (!DM->ManualServerLogin()) {
         CloseAllScreens();
         DM->ConBroker().Disconnect();
         Application()->SetExitCode(-1);
         Application()->Terminate();
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
         return;
     }
-    if (user == LocalData.UserId && bg == LocalData.BGId && company == LocalData.CompanyID && con == LocalData.ConString)
+    if (user == LocalData.UserId && bg == LocalData.BGId && company == LocalData.CompanyID &&
+        con == LocalData.ConString)
         return;
     CloseAllScreens();
     DisableDataActionsWithoutScreen();
@@ -144,7 +174,8 @@ void TfMain::acLoginExecute(TObject *)
     ReadIniOptions(false);
     try {
         QString message;
-        DM->GetServerMethods()->UpdateClientInterface(TCorvanClientIntf::InterfaceValue(), ClientVersionText(), message);
+        DM->GetServerMethods()->UpdateClientInterface(TCorvanClientIntf::InterfaceValue(), ClientVersionText(),
+                                                      message);
     } catch (const std::exception &e) {
         TELException(ErrorMessageOf(e), QStringLiteral("fMain.acLoginExecute"));
     }
@@ -155,7 +186,10 @@ void TfMain::acSettingsExecute(TObject *)
     RequestForm(2680, {so_ShowModal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, this, this);
 }
 
-void TfMain::acFileExitExecute(TObject *) { Close(); }
+void TfMain::acFileExitExecute(TObject *)
+{
+    Close();
+}
 
 void TfMain::acShowpHolderExecute(TObject *)
 {
@@ -176,7 +210,10 @@ void TfMain::acAboutExecute(TObject *)
     RequestForm(11990, {so_ShowModal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, nullptr, this);
 }
 
-void TfMain::acContactUsExecute(TObject *) { openAddress(QString::fromLatin1(kMakerSite), QStringLiteral("fMain.acContactUsExecute")); }
+void TfMain::acContactUsExecute(TObject *)
+{
+    openAddress(QString::fromLatin1(kMakerSite), QStringLiteral("fMain.acContactUsExecute"));
+}
 
 void TfMain::miGDPRClick(TObject *)
 {
@@ -230,9 +267,12 @@ void TfMain::acWindowExecute(TObject *Sender)
         f->SetWindowState(wsNormal);
         f->SetPosition(poDesigned);
         const int k = int(screens.size());
-        if (n == QLatin1String("acWindowCascade")) f->SetBounds(i * 24, i * 24, w * 2 / 3, h * 2 / 3);
-        else if (n == QLatin1String("acWindowTileHorizontal")) f->SetBounds(0, i * (h / k), w, h / k);
-        else f->SetBounds(i * (w / k), 0, w / k, h);
+        if (n == QLatin1String("acWindowCascade"))
+            f->SetBounds(i * 24, i * 24, w * 2 / 3, h * 2 / 3);
+        else if (n == QLatin1String("acWindowTileHorizontal"))
+            f->SetBounds(0, i * (h / k), w, h / k);
+        else
+            f->SetBounds(i * (w / k), 0, w / k, h);
     }
 }
 
@@ -282,8 +322,10 @@ void TfMain::advActiveWinTabChange(TObject *)
     TCustomForm *screen = WindowList.at(i);
     if (IBaseIntf *b = Supports<IBaseIntf>(screen)) {
         if (TCustomForm *selector = b->GetActiveSelectorForm()) {
-            if (selector == Screen()->ActiveForm()) AddMdiChildInTV(selector);
-            else selector->BringToFront();
+            if (selector == Screen()->ActiveForm())
+                AddMdiChildInTV(selector);
+            else
+                selector->BringToFront();
             b->UpdateActionState();
             return;
         }
@@ -310,7 +352,10 @@ void TfMain::CloseTab(int Index)
     }
 }
 
-void TfMain::miCloseTabClick(TObject *) { CloseTab(advActiveWinTab->TabIndex()); }
+void TfMain::miCloseTabClick(TObject *)
+{
+    CloseTab(advActiveWinTab->TabIndex());
+}
 
 int TfMain::PanelAt(int X) const
 {
@@ -345,7 +390,7 @@ void TfMain::statBarClick(int X)
 void TfMain::StatusBarMouseMove(int X)
 {
     const bool live = (FeShopOrdersCount > 0 && IsMouseOverPanel(X, 6)) ||
-                      (FeShopSecondOrdersCount > 0 && IsMouseOverPanel(X, 7)) || (FOffline && IsMouseOverPanel(X, 2));
+        (FeShopSecondOrdersCount > 0 && IsMouseOverPanel(X, 7)) || (FOffline && IsMouseOverPanel(X, 2));
     statBar->SetCursor(live ? crHandPoint : crDefault);
 }
 
@@ -388,7 +433,7 @@ void TfMain::CreateDeviceObjects()
         GetSectionFromIni(CorvanClientINIFileName, section, lines);
         if (lines.Count() == 0) return;
         const QString text = what + QStringLiteral(" \"") + section +
-                             QStringLiteral("\": драйверът още не е наличен в тази версия; устройството не се използва.");
+            QStringLiteral("\": драйверът още не е наличен в тази версия; устройството не се използва.");
         DevicesNotAvailable << text;
         TELException(text, QStringLiteral("fMain.FormCreate"));
     };

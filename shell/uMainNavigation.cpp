@@ -41,12 +41,16 @@ void freeNodeData(TTreeView *tree)
 // Node images: report 26 / 28, folder 29 (24 open), screen 25.
 void addNodeImages(TTreeNode *node, int isReport, int formId)
 {
-    if (isReport == 1) node->SetImageIndex(26), node->SetSelectedIndex(26);
-    else if (isReport == 2) node->SetImageIndex(28), node->SetSelectedIndex(28);
-    else if (formId == 0) node->SetImageIndex(29), node->SetSelectedIndex(24);
-    else node->SetImageIndex(25), node->SetSelectedIndex(25);
+    if (isReport == 1)
+        node->SetImageIndex(26), node->SetSelectedIndex(26);
+    else if (isReport == 2)
+        node->SetImageIndex(28), node->SetSelectedIndex(28);
+    else if (formId == 0)
+        node->SetImageIndex(29), node->SetSelectedIndex(24);
+    else
+        node->SetImageIndex(25), node->SetSelectedIndex(25);
 }
-} // namespace
+}   // namespace
 
 TTreeView *TfMain::TreeById(int TreeId) const
 {
@@ -107,7 +111,10 @@ void TfMain::FillNavigationTrees()
         tree->Items()->BeginUpdate();
         if (ds && ds->Active()) {
             // Rows of this tree with dataset index 0, in the dataset's order (by parent, then position).
-            struct Row { int id, parent, formId, isReport, subIndex; QString caption; };
+            struct Row {
+                int id, parent, formId, isReport, subIndex;
+                QString caption;
+            };
             QList<Row> rows;
             const TBookmark mark = ds->GetBookmark();
             ds->DisableControls();
@@ -135,13 +142,15 @@ void TfMain::FillNavigationTrees()
                     TTreeNode *parent = nullptr;
                     if (r.parent != 0 && r.parent != r.id) {
                         parent = byId.value(r.parent);
-                        if (!parent && std::any_of(pending.begin(), pending.end(), [&](const Row &o) { return o.id == r.parent; })) {
+                        if (!parent && std::any_of(pending.begin(), pending.end(), [&](const Row &o) {
+                                return o.id == r.parent;
+                            })) {
                             later.append(r);
                             continue;
                         }
                     }
                     TTreeNode *n = tree->Items()->AddChildObject(parent, r.caption,
-                                                                r.formId ? new TNodeFormID(r.formId) : nullptr);
+                                                                 r.formId ? new TNodeFormID(r.formId) : nullptr);
                     addNodeImages(n, r.isReport, r.formId);
                     byId.insert(r.id, n);
                 }
@@ -182,10 +191,10 @@ void TfMain::LoadFormCatalogue(TDataSet *DataSet, TFormDataList *List)
         return fld ? fld->AsInteger() : 0;
     };
     for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
-        auto entry = std::make_shared<TFormData>(text("Caption"), text("FormClass"), text("CaptionFields"), integer("SQL_ID"),
-                                                 text("CaptionMl"), text("BaseTable"), integer("Ds_Index"),
-                                                 text("FormFilter"), text("OrderBy"), text("LineColors"),
-                                                 text("SingleColorApply") == QLatin1String("1"));
+        auto entry = std::make_shared<TFormData>(text("Caption"), text("FormClass"), text("CaptionFields"),
+                                                 integer("SQL_ID"), text("CaptionMl"), text("BaseTable"),
+                                                 integer("Ds_Index"), text("FormFilter"), text("OrderBy"),
+                                                 text("LineColors"), text("SingleColorApply") == QLatin1String("1"));
         List->AddObject(text("FormID"), entry);
     }
 }
@@ -300,7 +309,7 @@ void TfMain::acAddItemToFavoritesExecute(TObject *)
             const int formId = nodeFormID(node);
             const int count = fav->Items()->Count();
             const qint8 pos = qint8(DM->GetServerMethods()->AddNodeToFavoritesTree(node->Text(), formId, count,
-                                                                                 LocalData.UserId, int(fav->Tag())));
+                                                                                   LocalData.UserId, int(fav->Tag())));
             if (pos >= 0) {
                 if (pos < count) {
                     fav->Items()->Item(pos)->SetText(node->Text());
@@ -310,7 +319,9 @@ void TfMain::acAddItemToFavoritesExecute(TObject *)
                     n->SetSelectedIndex(node->SelectedIndex());
                 }
                 TIncClientDataSet *ds = DM->cdsTreeView();
-                if (ds && ds->Locate(QStringLiteral("FormId;TreeId"), VarArrayOf({Variant(formId), Variant(int(tree->Tag()))}))) {
+                if (ds &&
+                    ds->Locate(QStringLiteral("FormId;TreeId"),
+                               VarArrayOf({Variant(formId), Variant(int(tree->Tag()))}))) {
                     QList<Variant> values;
                     for (TField *f : ds->Fields()) values.append(f->Value());
                     ds->Append();
@@ -352,7 +363,8 @@ void TfMain::acRenameFavoritesItemExecute(TObject *)
     TTreeNode *node = fav ? fav->Selected() : nullptr;
     if (!node) return;
     QString value;
-    const QString caption = DM ? DM->GetMessageText(QStringLiteral("c_ChangeCaption"), QStringLiteral("Ново име")) : QString();
+    const QString caption =
+        DM ? DM->GetMessageText(QStringLiteral("c_ChangeCaption"), QStringLiteral("Ново име")) : QString();
     if (InputQuery(caption, QString(), value) && !value.isEmpty()) node->SetText(value);
 }
 

@@ -38,7 +38,7 @@ void reportFieldFaults(TfMain &Main, TCustomForm *Screen)
     for (const QString &fault : DeclaredFieldFaults(dynamic_cast<TfBase *>(Screen)))
         Main.WriteToLog(QStringLiteral("field: ") + fault);
 }
-} // namespace
+}   // namespace
 
 void TfMain::miTestFormsClick(TObject *)
 {
@@ -112,14 +112,15 @@ void TfMain::TestScreen(int FormID, const QString &Caption)
             // The card (FormID + 1), when the catalogue has one whose class a package registers.
             Variant found;
             if (DM &&
-                DM->GetServerMethods()->RequestValue(0, QStringLiteral("S_FormList"), QStringLiteral("FormClass"),
-                                                     VarArrayOf({FilterRow(QStringLiteral("Id"), QStringLiteral("="),
-                                                                           Variant(FormID + 1), QString())}),
-                                                     found, false) > 0 &&
+                DM->GetServerMethods()->RequestValue(
+                    0, QStringLiteral("S_FormList"), QStringLiteral("FormClass"),
+                    VarArrayOf({FilterRow(QStringLiteral("Id"), QStringLiteral("="), Variant(FormID + 1), QString())}),
+                    found, false) > 0 &&
                 !found.IsNull() && !found.IsEmpty() && GetRegisterFormClass(VarToStr(found)) != nullptr) {
                 TestFormID = FormID + 1;
                 TestFormName = Caption + QStringLiteral(" (карта)");
-                RequestForm(FormID + 1, {so_ShowMaximized}, never, Variant::Null(), Variant::Null(), nullptr, {}, this, this);
+                RequestForm(FormID + 1, {so_ShowMaximized}, never, Variant::Null(), Variant::Null(), nullptr, {}, this,
+                            this);
                 Application()->ProcessMessages();
                 if (TCustomForm *card = FindOpenScreen(FormID + 1)) reportFieldFaults(*this, card);
             }
@@ -131,8 +132,7 @@ void TfMain::TestScreen(int FormID, const QString &Caption)
         WriteToLog(ErrorMessageOf(e));
         try {
             CloseAllScreens();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 }
 
@@ -168,8 +168,10 @@ TSelfTestResult RunScreenSelfTest(TfMain &Main, FILE *Out)
     const QList<TMenuScreen> menu = MenuScreens();
     QSet<int> expected;
     for (const TMenuScreen &s : menu) {
-        if (s.Registered) expected.insert(s.FormID);
-        else r.NotBuilt.append(s);
+        if (s.Registered)
+            expected.insert(s.FormID);
+        else
+            r.NotBuilt.append(s);
     }
     Main.miTestForms->SetChecked(true);
     Main.miTestFormsClick(&Main);
@@ -190,7 +192,8 @@ TSelfTestResult RunScreenSelfTest(TfMain &Main, FILE *Out)
             std::fprintf(Out, "not built yet: %d %s (%s)\n", s.FormID, s.Caption.toUtf8().constData(),
                          s.FormClass.isEmpty() ? "no class" : s.FormClass.toUtf8().constData());
         for (int id : r.Missing) std::fprintf(Out, "did not open: %d\n", id);
-        std::fprintf(Out, "screens opened: %d\ncatalogue rows with a menu node: %d (%d of them built)\ntotal time: %.2f s\n",
+        std::fprintf(Out,
+                     "screens opened: %d\ncatalogue rows with a menu node: %d (%d of them built)\ntotal time: %.2f s\n",
                      r.ScreensOpened, r.MenuRows, r.Expected, r.Seconds);
     }
     // Every catalogue row the menu reaches must open: a menu node whose screen no package provides fails the run.

@@ -99,7 +99,7 @@ const QList<TBarDef> &barDefs()
     return bars;
 }
 
-} // namespace
+}   // namespace
 
 void TfMain::CreateToolBars()
 {

@@ -82,7 +82,10 @@ QString setLimit(TAppServerOptions &options, const TLimit &l, const QString &tex
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
     if (!ok || !(v >= l.least || (l.seconds && v == 0)) || v > 1e9)
-        return QStringLiteral("%1 needs a number of at least %2, not \"%3\"").arg(QLatin1String(l.name)).arg(l.least).arg(text);
+        return QStringLiteral("%1 needs a number of at least %2, not \"%3\"")
+            .arg(QLatin1String(l.name))
+            .arg(l.least)
+            .arg(text);
     if (l.seconds)
         options.*l.seconds = v;
     else if (v != double(int(v)))
@@ -94,8 +97,7 @@ QString setLimit(TAppServerOptions &options, const TLimit &l, const QString &tex
 
 int usage(const char *error)
 {
-    if (error)
-        std::fprintf(stderr, "appserver: %s\n", error);
+    if (error) std::fprintf(stderr, "appserver: %s\n", error);
     std::fprintf(stderr,
                  "usage: appserver [--db <file>]... [--port <n>] [--host <address>] [--log <file>|-] [--errors-only]"
                  " [--sql-dir <dir>] [--packages <dirs>]\n"
@@ -109,12 +111,11 @@ int usage(const char *error)
                  "  --packages  the packages' server folders, in package order, separated by ':' (default: those of\n"
                  "              the source tree, else packages/*/server beside the executable)\n"
                  "  --config    ini file whose [Limits] section sets the limits below (the command line wins)\n");
-    for (const TLimit &l : kLimits)
-        std::fprintf(stderr, "  --%s  %s\n", l.name, l.help);
+    for (const TLimit &l : kLimits) std::fprintf(stderr, "  --%s  %s\n", l.name, l.help);
     return error ? 2 : 0;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -123,11 +124,9 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     // The config file first, so that the command line overrides it.
     for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] != QLatin1String("--config"))
-            continue;
+        if (args[i] != QLatin1String("--config")) continue;
         const QString path = args[i + 1];
-        if (!QFileInfo(path).isFile())
-            return usage(qPrintable(QStringLiteral("--config: no file %1").arg(path)));
+        if (!QFileInfo(path).isFile()) return usage(qPrintable(QStringLiteral("--config: no file %1").arg(path)));
         QSettings ini(path, QSettings::IniFormat);
         if (ini.status() != QSettings::NoError)
             return usage(qPrintable(QStringLiteral("--config: %1 is not a readable ini file").arg(path)));
@@ -135,53 +134,42 @@ int main(int argc, char **argv)
         for (const QString &key : ini.childKeys()) {
             const TLimit *found = nullptr;
             for (const TLimit &l : kLimits)
-                if (key.compare(QLatin1String(l.name), Qt::CaseInsensitive) == 0)
-                    found = &l;
-            if (!found)
-                return usage(qPrintable(QStringLiteral("%1: unknown limit %2").arg(path, key)));
+                if (key.compare(QLatin1String(l.name), Qt::CaseInsensitive) == 0) found = &l;
+            if (!found) return usage(qPrintable(QStringLiteral("%1: unknown limit %2").arg(path, key)));
             const QString why = setLimit(options, *found, ini.value(key).toString());
-            if (!why.isEmpty())
-                return usage(qPrintable(QStringLiteral("%1: %2").arg(path, why)));
+            if (!why.isEmpty()) return usage(qPrintable(QStringLiteral("%1: %2").arg(path, why)));
         }
     }
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
         auto value = [&](QString &out) {
-            if (i + 1 >= args.size())
-                return false;
+            if (i + 1 >= args.size()) return false;
             out = args[++i];
             return true;
         };
         QString v;
-        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
-            return usage(nullptr);
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) return usage(nullptr);
         if (a == QLatin1String("--db")) {
-            if (!value(v) || v.isEmpty())
-                return usage("--db needs a file name");
+            if (!value(v) || v.isEmpty()) return usage("--db needs a file name");
             options.Databases.append({QFileInfo(v).completeBaseName(), v});
         } else if (a == QLatin1String("--port")) {
             bool ok = false;
             const uint port = value(v) ? v.toUInt(&ok) : 0;
-            if (!ok || port > 65535)
-                return usage("--port needs a number from 0 to 65535");
+            if (!ok || port > 65535) return usage("--port needs a number from 0 to 65535");
             options.Port = quint16(port);
         } else if (a == QLatin1String("--host")) {
-            if (!value(v))
-                return usage("--host needs an address");
+            if (!value(v)) return usage("--host needs an address");
             options.Host = v;
         } else if (a == QLatin1String("--log")) {
-            if (!value(v))
-                return usage("--log needs a file name or -");
+            if (!value(v)) return usage("--log needs a file name or -");
             options.LogPath = v;
         } else if (a == QLatin1String("--errors-only")) {
             options.LogRequests = false;
         } else if (a == QLatin1String("--sql-dir")) {
-            if (!value(v))
-                return usage("--sql-dir needs a folder");
+            if (!value(v)) return usage("--sql-dir needs a folder");
             options.SqlDir = v;
         } else if (a == QLatin1String("--packages")) {
-            if (!value(v))
-                return usage("--packages needs folders");
+            if (!value(v)) return usage("--packages needs folders");
             QStringList dirs = v.split(QLatin1Char(':'), Qt::SkipEmptyParts);
             for (const QString &d : dirs)
                 if (!QFileInfo(d).isDir())
@@ -191,15 +179,12 @@ int main(int argc, char **argv)
             ++i;   // read above
         } else if (const TLimit *limit = [&]() -> const TLimit * {
                        for (const TLimit &l : kLimits)
-                           if (a == QLatin1String("--") + QLatin1String(l.name))
-                               return &l;
+                           if (a == QLatin1String("--") + QLatin1String(l.name)) return &l;
                        return nullptr;
                    }()) {
-            if (!value(v))
-                return usage(qPrintable(QStringLiteral("%1 needs a value").arg(a)));
+            if (!value(v)) return usage(qPrintable(QStringLiteral("%1 needs a value").arg(a)));
             const QString why = setLimit(options, *limit, v);
-            if (!why.isEmpty())
-                return usage(qPrintable(why));
+            if (!why.isEmpty()) return usage(qPrintable(why));
         } else {
             return usage(qPrintable(QStringLiteral("unknown option %1").arg(a)));
         }

@@ -38,12 +38,10 @@ bool validUtf8(const char *text, qsizetype n)
         while (end - p >= 8) {
             quint64 w;
             std::memcpy(&w, p, 8);
-            if (w & 0x8080808080808080ull)
-                break;
+            if (w & 0x8080808080808080ull) break;
             p += 8;
         }
-        if (p == end)
-            break;
+        if (p == end) break;
         const uchar c = *p;
         if (c < 0x80) {
             ++p;
@@ -68,11 +66,9 @@ bool validUtf8(const char *text, qsizetype n)
         } else {
             return false;
         }
-        if (end - p <= more || p[1] < lo || p[1] > hi)
-            return false;
+        if (end - p <= more || p[1] < lo || p[1] > hi) return false;
         for (int i = 2; i <= more; ++i)
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
+            if ((p[i] & 0xC0) != 0x80) return false;
         p += more + 1;
     }
     return true;
@@ -82,13 +78,12 @@ bool validUtf8(const char *text, qsizetype n)
 // before it initialises, before the first connection opens: hence at load time.
 [[maybe_unused]] const bool sqliteConfigured = (SqlConfigureLibrary(), true);
 
-} // namespace
+}   // namespace
 
 int SqlResult::columnIndex(const QString &name) const
 {
     for (int i = 0; i < columns.size(); ++i)
-        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 
@@ -96,7 +91,10 @@ namespace {
 
 const int kCacheSize = 128;
 
-QString sqliteMessage(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+QString sqliteMessage(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
 
 // The server's wording for a few SQLite messages whose cause is a construct the dialect leaves to SQLite.
 QString clearMessage(const QString &msg)
@@ -113,18 +111,14 @@ Variant columnValue(sqlite3_stmt *st, int i, const QString &declType)
         return Variant::Null();
     case SQLITE_INTEGER: {
         const qint64 v = sqlite3_column_int64(st, i);
-        if (declType.contains(QLatin1String("BIT")) || declType.contains(QLatin1String("BOOL")))
-            return Variant(v != 0);
-        if (declType.contains(QLatin1String("MONEY")))
-            return Variant(Currency::fromRaw(v * 10000));
-        if (v >= INT32_MIN && v <= INT32_MAX)
-            return Variant(int(v));
+        if (declType.contains(QLatin1String("BIT")) || declType.contains(QLatin1String("BOOL"))) return Variant(v != 0);
+        if (declType.contains(QLatin1String("MONEY"))) return Variant(Currency::fromRaw(v * 10000));
+        if (v >= INT32_MIN && v <= INT32_MAX) return Variant(int(v));
         return Variant((long long)v);
     }
     case SQLITE_FLOAT: {
         const double v = sqlite3_column_double(st, i);
-        if (declType.contains(QLatin1String("MONEY")))
-            return Variant(Currency::fromDouble(v));
+        if (declType.contains(QLatin1String("MONEY"))) return Variant(Currency::fromDouble(v));
         return Variant(v);
     }
     case SQLITE_TEXT: {
@@ -133,8 +127,7 @@ Variant columnValue(sqlite3_stmt *st, int i, const QString &declType)
         QString s(p, bytes / 2);
         if (declType.contains(QLatin1String("DATE")) || declType == QLatin1String("TIME")) {
             TDateTime dt;
-            if (SqlParseDateTime(s, dt))
-                return Variant(dt);
+            if (SqlParseDateTime(s, dt)) return Variant(dt);
         }
         return Variant(std::move(s));
     }
@@ -151,7 +144,8 @@ void bindValue(sqlite3 *db, sqlite3_stmt *st, int idx, const Variant &v, const Q
     if (v.IsNull() || v.IsEmpty())
         rc = sqlite3_bind_null(st, idx);
     else if (v.IsArray())
-        throw ESqlError(QStringLiteral("The value of parameter %1 is an array; an SQL parameter takes one value").arg(paramName));
+        throw ESqlError(
+            QStringLiteral("The value of parameter %1 is an array; an SQL parameter takes one value").arg(paramName));
     else if (v.IsBool())
         rc = sqlite3_bind_int(st, idx, v.BoolValue() ? 1 : 0);
     else if (v.IsOrdinal())
@@ -165,8 +159,7 @@ void bindValue(sqlite3 *db, sqlite3_stmt *st, int idx, const Variant &v, const Q
         const QString s = v.ToString();
         rc = sqlite3_bind_text16(st, idx, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
     }
-    if (rc != SQLITE_OK)
-        throw ESqlError(sqliteMessage(db));
+    if (rc != SQLITE_OK) throw ESqlError(sqliteMessage(db));
 }
 
 // A parameter's name as it is looked up: without its prefix character, case folded.
@@ -196,14 +189,13 @@ void bindAll(sqlite3 *db, sqlite3_stmt *st, const SqlParams &params)
             byName.reserve(params.named.size());
             for (const auto &nv : params.named) {
                 const QString key = parameterKey(nv.first);
-                if (!byName.contains(key)) // the first value of a name is the one bound
+                if (!byName.contains(key))   // the first value of a name is the one bound
                     byName.insert(key, &nv.second);
             }
             indexed = true;
         }
         const Variant *value = byName.value(parameterKey(pname));
-        if (!value)
-            throw ESqlError(QStringLiteral("No value for parameter %1").arg(pname));
+        if (!value) throw ESqlError(QStringLiteral("No value for parameter %1").arg(pname));
         bindValue(db, st, idx, *value, pname);
     }
 }
@@ -214,21 +206,18 @@ QList<Variant> callArguments(const SqlTableFunctionCall &call, const SqlParams &
     QList<Variant> args = call.args;
     for (qsizetype i = 0; i < args.size() && i < call.argParams.size(); ++i) {
         const QString &pname = call.argParams[i];
-        if (pname.isEmpty())
-            continue;
+        if (pname.isEmpty()) continue;
         const QString bare = pname.mid(1);
         const Variant *value = nullptr;
         for (const auto &nv : params.named) {
             QString n = nv.first;
-            if (n.startsWith(u':') || n.startsWith(u'@') || n.startsWith(u'$'))
-                n = n.mid(1);
+            if (n.startsWith(u':') || n.startsWith(u'@') || n.startsWith(u'$')) n = n.mid(1);
             if (n.compare(bare, Qt::CaseInsensitive) == 0) {
                 value = &nv.second;
                 break;
             }
         }
-        if (!value)
-            throw ESqlError(QStringLiteral("No value for parameter %1 of %2").arg(pname, call.name));
+        if (!value) throw ESqlError(QStringLiteral("No value for parameter %1 of %2").arg(pname, call.name));
         args[i] = *value;
     }
     return args;
@@ -252,7 +241,7 @@ QList<SqlColumn> columnsOf(sqlite3_stmt *st)
     return cols;
 }
 
-} // namespace
+}   // namespace
 
 struct Database::Impl {
     sqlite3 *db = nullptr;
@@ -263,20 +252,20 @@ struct Database::Impl {
     bool explicitTransaction = false;
     SqlGuardPolicy guard;
     int relaxDepth = 0;
-    int routineDepth = 0;                         // registered routines running (the server's rights)
-    bool returning = false;                       // the statement being prepared has RETURNING
-    QString refusal;                              // what the authorizer refused last
+    int routineDepth = 0;     // registered routines running (the server's rights)
+    bool returning = false;   // the statement being prepared has RETURNING
+    QString refusal;          // what the authorizer refused last
 
     // The bounds of the connection's work (SqlWorkLimits) and their state.
     SqlWorkLimits limits;
     SqlMemoryAccount *account = SqlAcquireMemoryAccount();
-    int defaultSqlLength = 0, defaultValueLength = 0; // SQLite's own limits, restored when a bound is lifted
+    int defaultSqlLength = 0, defaultValueLength = 0;   // SQLite's own limits, restored when a bound is lifted
     std::function<bool()> stopCheck;
     QString stopWhy;
-    int workDepth = 0;                              // > 0 while the connection works for a caller
-    std::chrono::steady_clock::time_point deadline; // of the statement running now
+    int workDepth = 0;                                // > 0 while the connection works for a caller
+    std::chrono::steady_clock::time_point deadline;   // of the statement running now
     std::chrono::steady_clock::time_point nextStopCheck;
-    QString stopReason; // why the progress handler stopped the statement
+    QString stopReason;   // why the progress handler stopped the statement
 
     ~Impl() { SqlReleaseMemoryAccount(account); }
 
@@ -389,12 +378,11 @@ struct Database::Impl {
     };
     std::unordered_map<QString, Cached> cache;   // node-based: entries stay put while nested queries add more
     std::vector<SqlCursor *> cursors;            // streaming cursors of this connection
-    std::list<QString> lru;   // most recent first
+    std::list<QString> lru;                      // most recent first
 
     void clearCache()
     {
-        for (auto &c : cache)
-            sqlite3_finalize(c.second.stmt);
+        for (auto &c : cache) sqlite3_finalize(c.second.stmt);
         cache.clear();
         lru.clear();
     }
@@ -418,10 +406,16 @@ struct Database::Impl {
 
 namespace {
 
-bool sameName(const char *a, const char *b) { return a && b && sqlite3_stricmp(a, b) == 0; }
+bool sameName(const char *a, const char *b)
+{
+    return a && b && sqlite3_stricmp(a, b) == 0;
+}
 
 // Ids as the NOCASE collation compares them: without regard to case, trailing blanks ignored.
-bool sameId(const QString &a, const QString &b) { return SqlNoCaseCompare(a, b) == 0; }
+bool sameId(const QString &a, const QString &b)
+{
+    return SqlNoCaseCompare(a, b) == 0;
+}
 
 bool isSessionIdColumn(const char *column)
 {
@@ -431,49 +425,70 @@ bool isSessionIdColumn(const char *column)
 // PRAGMAs that only read: with their argument (a table or index name, or a row limit) ...
 bool isReadingPragmaWithArgument(const char *name)
 {
-    static const char *const names[] = {"table_info", "table_xinfo", "index_list", "index_info", "index_xinfo",
-                                        "foreign_key_list", "foreign_key_check", "integrity_check", "quick_check"};
+    static const char *const names[] = {"table_info",        "table_xinfo",     "index_list",
+                                        "index_info",        "index_xinfo",     "foreign_key_list",
+                                        "foreign_key_check", "integrity_check", "quick_check"};
     for (const char *n : names)
-        if (sameName(name, n))
-            return true;
+        if (sameName(name, n)) return true;
     return false;
 }
 
 // ... and settings read without a value (with one they would change the database or the connection).
 bool isReadingPragma(const char *name)
 {
-    static const char *const names[] = {"application_id", "auto_vacuum", "busy_timeout", "cache_size", "collation_list",
-                                        "compile_options", "data_version", "database_list", "encoding", "foreign_keys",
-                                        "freelist_count", "function_list", "journal_mode", "module_list", "page_count",
-                                        "page_size", "pragma_list", "recursive_triggers", "schema_version", "synchronous",
-                                        "table_list", "temp_store", "user_version"};
+    static const char *const names[] = {
+        "application_id", "auto_vacuum",   "busy_timeout", "cache_size",   "collation_list", "compile_options",
+        "data_version",   "database_list", "encoding",     "foreign_keys", "freelist_count", "function_list",
+        "journal_mode",   "module_list",   "page_count",   "page_size",    "pragma_list",    "recursive_triggers",
+        "schema_version", "synchronous",   "table_list",   "temp_store",   "user_version"};
     for (const char *n : names)
-        if (sameName(name, n))
-            return true;
+        if (sameName(name, n)) return true;
     return isReadingPragmaWithArgument(name);
 }
 
 const char *schemaActionName(int action)
 {
     switch (action) {
-    case SQLITE_CREATE_INDEX: case SQLITE_CREATE_TEMP_INDEX: return "CREATE INDEX";
-    case SQLITE_CREATE_TABLE: case SQLITE_CREATE_TEMP_TABLE: return "CREATE TABLE";
-    case SQLITE_CREATE_TRIGGER: case SQLITE_CREATE_TEMP_TRIGGER: return "CREATE TRIGGER";
-    case SQLITE_CREATE_VIEW: case SQLITE_CREATE_TEMP_VIEW: return "CREATE VIEW";
-    case SQLITE_CREATE_VTABLE: return "CREATE VIRTUAL TABLE";
-    case SQLITE_DROP_INDEX: case SQLITE_DROP_TEMP_INDEX: return "DROP INDEX";
-    case SQLITE_DROP_TABLE: case SQLITE_DROP_TEMP_TABLE: return "DROP TABLE";
-    case SQLITE_DROP_TRIGGER: case SQLITE_DROP_TEMP_TRIGGER: return "DROP TRIGGER";
-    case SQLITE_DROP_VIEW: case SQLITE_DROP_TEMP_VIEW: return "DROP VIEW";
-    case SQLITE_DROP_VTABLE: return "DROP VIRTUAL TABLE";
-    case SQLITE_ALTER_TABLE: return "ALTER TABLE";
-    case SQLITE_REINDEX: return "REINDEX";
-    case SQLITE_ANALYZE: return "ANALYZE";
-    default: return nullptr;
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TEMP_INDEX:
+        return "CREATE INDEX";
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_TABLE:
+        return "CREATE TABLE";
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+        return "CREATE TRIGGER";
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_TEMP_VIEW:
+        return "CREATE VIEW";
+    case SQLITE_CREATE_VTABLE:
+        return "CREATE VIRTUAL TABLE";
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TEMP_INDEX:
+        return "DROP INDEX";
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+        return "DROP TABLE";
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_TEMP_TRIGGER:
+        return "DROP TRIGGER";
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_TEMP_VIEW:
+        return "DROP VIEW";
+    case SQLITE_DROP_VTABLE:
+        return "DROP VIRTUAL TABLE";
+    case SQLITE_ALTER_TABLE:
+        return "ALTER TABLE";
+    case SQLITE_REINDEX:
+        return "REINDEX";
+    case SQLITE_ANALYZE:
+        return "ANALYZE";
+    default:
+        return nullptr;
     }
 }
 
-} // namespace
+}   // namespace
 
 const QSet<QString> &Database::ProtectedTables()
 {
@@ -501,8 +516,7 @@ int guardAuthorize(void *data, int action, const char *a, const char *b, const c
     if (action == SQLITE_FUNCTION && (sameName(b, "fts3_tokenizer") || sameName(b, "load_extension")))
         return refuse(
             QStringLiteral("the function %1 (no SQL reaches the server's native code)").arg(QString::fromUtf8(b)));
-    if (!d->enforced())
-        return SQLITE_OK;
+    if (!d->enforced()) return SQLITE_OK;
     const SqlGuardPolicy &g = d->guard;
     switch (action) {
     case SQLITE_READ:
@@ -513,14 +527,13 @@ int guardAuthorize(void *data, int action, const char *a, const char *b, const c
                                   .arg(QString::fromUtf8(a ? a : ""), QString::fromUtf8(b ? b : "")));
             return SQLITE_IGNORE;
         }
-        if (sameName(a, "sqlite_dbpage"))
-            return refuse(QStringLiteral("reading the database pages (sqlite_dbpage)"));
+        if (sameName(a, "sqlite_dbpage")) return refuse(QStringLiteral("reading the database pages (sqlite_dbpage)"));
         return SQLITE_OK;
     case SQLITE_PRAGMA:
-        if (b ? isReadingPragmaWithArgument(a) : isReadingPragma(a))
-            return SQLITE_OK;
-        return refuse(QStringLiteral("PRAGMA %1%2 (only PRAGMAs that read are allowed)")
-                          .arg(QString::fromUtf8(a ? a : ""), b ? QStringLiteral(" = ") + QString::fromUtf8(b) : QString()));
+        if (b ? isReadingPragmaWithArgument(a) : isReadingPragma(a)) return SQLITE_OK;
+        return refuse(
+            QStringLiteral("PRAGMA %1%2 (only PRAGMAs that read are allowed)")
+                .arg(QString::fromUtf8(a ? a : ""), b ? QStringLiteral(" = ") + QString::fromUtf8(b) : QString()));
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
     case SQLITE_DELETE: {
@@ -535,7 +548,8 @@ int guardAuthorize(void *data, int action, const char *a, const char *b, const c
             return refuse(QStringLiteral("writing N_Users.LoginPass (passwords are changed with ChangePassword)"));
         const QString upper = table.toUpper();
         if (Database::ProtectedTables().contains(upper) && !g.allCompanies && !g.writableTables.contains(upper))
-            return refuse(QStringLiteral("writing %1 (it needs the write right of the screen that edits it)").arg(table));
+            return refuse(
+                QStringLiteral("writing %1 (it needs the write right of the screen that edits it)").arg(table));
         const QString refusal = SqlWriteRefusal(g, table, d->routineDepth > 0, trigger != nullptr);
         if (!refusal.isEmpty()) return refuse(refusal);
         return SQLITE_OK;
@@ -544,11 +558,11 @@ int guardAuthorize(void *data, int action, const char *a, const char *b, const c
     case SQLITE_SAVEPOINT:
         // The server runs every batch as one unit and keeps the session's transaction itself.
         return refuse(QStringLiteral("%1 %2 (transaction statements inside a batch)")
-                          .arg(QString::fromUtf8(a ? a : ""), QString::fromUtf8(b ? b : "")).trimmed());
+                          .arg(QString::fromUtf8(a ? a : ""), QString::fromUtf8(b ? b : ""))
+                          .trimmed());
     default:
         if (const char *schema = schemaActionName(action)) {
-            if (g.schemaChanges)
-                return SQLITE_OK;
+            if (g.schemaChanges) return SQLITE_OK;
             return refuse(QStringLiteral("%1 %2 (schema changes need the right of the SQL script window)")
                               .arg(QString::fromLatin1(schema), QString::fromUtf8(a ? a : "")));
         }
@@ -558,8 +572,7 @@ int guardAuthorize(void *data, int action, const char *a, const char *b, const c
 
 QString argText(sqlite3_value *v)
 {
-    if (sqlite3_value_type(v) == SQLITE_NULL)
-        return QString();
+    if (sqlite3_value_type(v) == SQLITE_NULL) return QString();
     const auto *p = static_cast<const QChar *>(sqlite3_value_text16(v));
     return QString(p, sqlite3_value_bytes16(v) / 2);
 }
@@ -569,21 +582,24 @@ void fnGuard(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     auto *d = static_cast<Database::Impl *>(sqlite3_user_data(ctx));
     sqlite3_result_null(ctx);
-    if (!d->enforced() || argc < 3)
-        return;
+    if (!d->enforced() || argc < 3) return;
     const SqlGuardPolicy &g = d->guard;
     const QString check = argText(argv[0]), table = argText(argv[1]), value = argText(argv[2]);
     const QString detail = argc > 3 ? argText(argv[3]) : QString();
     QString refusal;
     if (check == QLatin1String("company")) {
         if (!g.allCompanies && !sameId(value, g.company))
-            refusal = QStringLiteral("a row of company \"%1\" in %2 (the session works for company \"%3\")").arg(value, table, g.company);
+            refusal = QStringLiteral("a row of company \"%1\" in %2 (the session works for company \"%3\")")
+                          .arg(value, table, g.company);
     } else if (check == QLatin1String("user")) {
         if (!g.allCompanies && !sameId(value, g.user))
-            refusal = QStringLiteral("a row of user \"%1\" in %2 (only the user's own rows may be written)").arg(value, table);
+            refusal = QStringLiteral("a row of user \"%1\" in %2 (only the user's own rows may be written)")
+                          .arg(value, table);
     } else if (check == QLatin1String("group")) {
         if (sqlite3_value_int(argv[2]) == 0)
-            refusal = QStringLiteral("the business group \"%1\" does not exist in the company of the numbering series (%2)").arg(detail, table);
+            refusal =
+                QStringLiteral("the business group \"%1\" does not exist in the company of the numbering series (%2)")
+                    .arg(detail, table);
     } else if (check == QLatin1String("digest")) {
         if (sqlite3_value_int(argv[2]) == 0)
             refusal = QStringLiteral("writing N_Users.LoginPass (passwords are changed with ChangePassword)");
@@ -598,7 +614,7 @@ void fnGuard(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
 }
 
-} // namespace
+}   // namespace
 
 // The row rules: temporary triggers on the tables of this file (only this connection has them).
 void Database::installGuard()
@@ -612,11 +628,11 @@ void Database::installGuard()
                                    nullptr, nullptr) != SQLITE_OK)
         throw ESqlError(sqliteMessage(d->db));
     // Ordinary tables only: virtual tables and their shadow tables take no triggers.
-    const SqlResult tables = Query(QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
-                                                  "AND substr(name, 1, 7) <> 'sqlite_'"));
+    const SqlResult tables =
+        Query(QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
+                             "AND substr(name, 1, 7) <> 'sqlite_'"));
     QSet<QString> present;
-    for (const QList<Variant> &t : tables.rows)
-        present.insert(VarToStr(t.first()).toUpper());
+    for (const QList<Variant> &t : tables.rows) present.insert(VarToStr(t.first()).toUpper());
     const SqlColumnsOf columnsOf = [&](const QString &table) {
         QStringList out;
         for (const QList<Variant> &c :
@@ -639,8 +655,8 @@ void Database::installGuard()
                        "SELECT id, \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(?1) ORDER BY id, seq"),
                    {Variant(table)})
                  .rows)
-            out.append(QStringList {VarToStr(c[0]), VarToStr(c[1]), VarToStr(c[2]),
-                                    c[3].IsNull() ? QString() : VarToStr(c[3])});
+            out.append(QStringList{VarToStr(c[0]), VarToStr(c[1]), VarToStr(c[2]),
+                                   c[3].IsNull() ? QString() : VarToStr(c[3])});
         return out;
     };
     QStringList script;
@@ -652,20 +668,25 @@ void Database::installGuard()
         QList<QPair<QString, QString>> checks;
         if (columns.contains(QStringLiteral("COMP_ID")))
             checks.append({QStringLiteral("company"), QStringLiteral("%1.Comp_Id")});
-        if (upper == QLatin1String("N_COMPANY") || upper == QLatin1String("C_COMPANYSETUP") || upper == QLatin1String("C_SALESSETUP"))
+        if (upper == QLatin1String("N_COMPANY") || upper == QLatin1String("C_COMPANYSETUP") ||
+            upper == QLatin1String("C_SALESSETUP"))
             checks.append({QStringLiteral("company"), QStringLiteral("%1.Id")});
         if (upper == QLatin1String("S_USERSETTINGS") || upper == QLatin1String("S_USERACTIONS"))
             checks.append({QStringLiteral("user"), QStringLiteral("%1.Id")});
         if (upper == QLatin1String("S_FAVORITESTREE"))
             checks.append({QStringLiteral("user"), QStringLiteral("%1.User_Id")});
         if (upper == QLatin1String("N_SERIESNO") && present.contains(QStringLiteral("N_SERIES")))
-            checks.append({QStringLiteral("company"), QStringLiteral("(SELECT Comp_Id FROM N_Series WHERE Id = %1.Serie_Id)")});
+            checks.append(
+                {QStringLiteral("company"), QStringLiteral("(SELECT Comp_Id FROM N_Series WHERE Id = %1.Serie_Id)")});
         // Checks of the new row only: a counter's business group (inserts and updates), a digest (inserts; an update
         // of the column is refused by the authorizer).
         QString groupCheck, digestCheck;
-        if (upper == QLatin1String("N_SERIESNO") && present.contains(QStringLiteral("N_SERIES")) && present.contains(QStringLiteral("N_BUSINESSGROUP")))
-            groupCheck = QStringLiteral("SELECT corvan_guard('group', 'N_SeriesNo', EXISTS (SELECT 1 FROM N_Series s JOIN N_BusinessGroup b "
-                                        "ON b.Comp_Id = s.Comp_Id WHERE s.Id = NEW.Serie_Id AND b.Id = NEW.BusinessGroup_Id), NEW.BusinessGroup_Id);");
+        if (upper == QLatin1String("N_SERIESNO") && present.contains(QStringLiteral("N_SERIES")) &&
+            present.contains(QStringLiteral("N_BUSINESSGROUP")))
+            groupCheck = QStringLiteral(
+                "SELECT corvan_guard('group', 'N_SeriesNo', EXISTS (SELECT 1 FROM N_Series s JOIN N_BusinessGroup b "
+                "ON b.Comp_Id = s.Comp_Id WHERE s.Id = NEW.Serie_Id AND b.Id = NEW.BusinessGroup_Id), "
+                "NEW.BusinessGroup_Id);");
         if (upper == QLatin1String("N_USERS"))
             digestCheck = QStringLiteral("SELECT corvan_guard('digest', 'N_Users', NEW.LoginPass IS NULL);");
         // References into another company, counters that only move forward (WriteGuard.h).
@@ -696,8 +717,7 @@ void Database::installGuard()
             script << QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 BEFORE DELETE ON %2 BEGIN %3 END;")
                           .arg(SqlQuoteIdentifier(trigger + QStringLiteral("_delete")), name, deleteBody);
     }
-    if (!script.isEmpty())
-        d->exec(script.join(u'\n').toUtf8().constData());
+    if (!script.isEmpty()) d->exec(script.join(u'\n').toUtf8().constData());
 }
 
 void Database::SetGuard(const SqlGuardPolicy &policy)
@@ -715,34 +735,50 @@ void Database::SetGuard(const SqlGuardPolicy &policy)
     }
 }
 
-const SqlGuardPolicy &Database::Guard() const { return d->guard; }
+const SqlGuardPolicy &Database::Guard() const
+{
+    return d->guard;
+}
 
-bool Database::GuardEnforced() const { return d->enforced(); }
+bool Database::GuardEnforced() const
+{
+    return d->enforced();
+}
 
-SqlGuardRelax::SqlGuardRelax(Database &db) : m_db(db) { ++m_db.d->relaxDepth; }
+SqlGuardRelax::SqlGuardRelax(Database &db) : m_db(db)
+{
+    ++m_db.d->relaxDepth;
+}
 
-SqlGuardRelax::~SqlGuardRelax() { --m_db.d->relaxDepth; }
+SqlGuardRelax::~SqlGuardRelax()
+{
+    --m_db.d->relaxDepth;
+}
 
 Database::Database() : d(std::make_unique<Impl>()) {}
 
-Database::~Database() { Close(); }
+Database::~Database()
+{
+    Close();
+}
 
 QString Database::DefaultSqlDir()
 {
     const QByteArray env = qgetenv("CORVAN_SQL_DIR");
-    if (!env.isEmpty())
-        return QString::fromLocal8Bit(env);
+    if (!env.isEmpty()) return QString::fromLocal8Bit(env);
     return QString::fromUtf8(CORVAN_APPSERVER_SQL_DIR);
 }
 
 void Database::SetProcedures(std::shared_ptr<const ProcedureRegistry> registry)
 {
-    if (d->db)
-        throw ESqlError(QStringLiteral("The routines of a database are set before it opens"));
+    if (d->db) throw ESqlError(QStringLiteral("The routines of a database are set before it opens"));
     d->registry = std::move(registry);
 }
 
-const ProcedureRegistry &Database::Procedures() const { return *d->registry; }
+const ProcedureRegistry &Database::Procedures() const
+{
+    return *d->registry;
+}
 
 namespace {
 
@@ -754,7 +790,7 @@ QString readScript(const QString &dir, const QString &file)
     return QString::fromUtf8(f.readAll());
 }
 
-} // namespace
+}   // namespace
 
 void Database::Open(const QString &path, const QString &sqlDir)
 {
@@ -768,7 +804,8 @@ void Database::Open(const QString &path, const QString &sqlDir)
     }
     const QByteArray file = memory ? QByteArray(":memory:") : QFile::encodeName(path);
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(file.constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = db ? sqliteMessage(db) : QStringLiteral("out of memory");
         sqlite3_close(db);
@@ -805,8 +842,7 @@ void Database::Open(const QString &path, const QString &sqlDir)
             ExecScript(schema);
             ExecScript(demo);
             // Then the server side of each client package, in package order (db/PackageData.h).
-            for (const QString &package : PackageServerDirs())
-                LoadPackageServerData(*this, package);
+            for (const QString &package : PackageServerDirs()) LoadPackageServerData(*this, package);
             work.Commit();
         }
         installGuard();
@@ -822,12 +858,14 @@ void Database::Open(const QString &path, const QString &sqlDir)
     }
 }
 
-void Database::OpenMemory(const QString &sqlDir) { Open(QString(), sqlDir); }
+void Database::OpenMemory(const QString &sqlDir)
+{
+    Open(QString(), sqlDir);
+}
 
 void Database::Close()
 {
-    if (!d->db)
-        return;
+    if (!d->db) return;
     d->clearCache();
     sqlite3_close_v2(d->db);
     d->db = nullptr;
@@ -835,7 +873,10 @@ void Database::Close()
     d->explicitTransaction = false;
 }
 
-bool Database::IsOpen() const { return d->db != nullptr; }
+bool Database::IsOpen() const
+{
+    return d->db != nullptr;
+}
 
 void Database::SetWorkLimits(const SqlWorkLimits &limits)
 {
@@ -853,14 +894,22 @@ void Database::SetStopCheck(std::function<bool()> check, QString why)
     d->stopCheck = std::move(check);
     d->stopWhy = std::move(why);
 }
-QString Database::Name() const { return d->name; }
-QString Database::Path() const { return d->path; }
-sqlite3 *Database::Handle() const { return d->db; }
+QString Database::Name() const
+{
+    return d->name;
+}
+QString Database::Path() const
+{
+    return d->path;
+}
+sqlite3 *Database::Handle() const
+{
+    return d->db;
+}
 
 void Database::ExecScript(const QString &sqliteText)
 {
-    if (!d->db)
-        throw ESqlError(QStringLiteral("The database is not open"));
+    if (!d->db) throw ESqlError(QStringLiteral("The database is not open"));
     detachCursors();
     const QByteArray utf8 = sqliteText.toUtf8();
     d->exec(utf8.constData());
@@ -868,8 +917,7 @@ void Database::ExecScript(const QString &sqliteText)
 
 SqlResult Database::Query(const QString &sqliteText, const SqlParams &params)
 {
-    if (!d->db)
-        throw ESqlError(QStringLiteral("The database is not open"));
+    if (!d->db) throw ESqlError(QStringLiteral("The database is not open"));
     Impl::Work work(d.get());
     sqlite3 *db = d->db;
     sqlite3_stmt *st = nullptr;
@@ -883,17 +931,16 @@ SqlResult Database::Query(const QString &sqliteText, const SqlParams &params)
     } else {
         const char16_t *tail = nullptr;
         d->beforePrepare(sqliteText);
-        const int rc = sqlite3_prepare16_v3(db, sqliteText.utf16(), int(sqliteText.size() * 2), SQLITE_PREPARE_PERSISTENT,
-                                            &st, reinterpret_cast<const void **>(&tail));
-        if (rc != SQLITE_OK)
-            throw ESqlError(d->failure());
-        if (!st)
-            throw ESqlError(QStringLiteral("The SQL text holds no statement"));
+        const int rc = sqlite3_prepare16_v3(db, sqliteText.utf16(), int(sqliteText.size() * 2),
+                                            SQLITE_PREPARE_PERSISTENT, &st, reinterpret_cast<const void **>(&tail));
+        if (rc != SQLITE_OK) throw ESqlError(d->failure());
+        if (!st) throw ESqlError(QStringLiteral("The SQL text holds no statement"));
         if (tail && *tail) {
             const QString rest = QString::fromUtf16(tail).trimmed();
             if (!rest.isEmpty() && rest != QLatin1String(";")) {
                 sqlite3_finalize(st);
-                throw ESqlError(QStringLiteral("Only one statement is allowed here; found more after \"%1\"").arg(sqliteText.left(60)));
+                throw ESqlError(QStringLiteral("Only one statement is allowed here; found more after \"%1\"")
+                                    .arg(sqliteText.left(60)));
             }
         }
         if (it == d->cache.end()) {
@@ -915,10 +962,8 @@ SqlResult Database::Query(const QString &sqliteText, const SqlParams &params)
             }
         }
     }
-    if (!d->cursors.empty() && !sqlite3_stmt_readonly(st))
-        detachCursors();
-    if (cached)
-        cached->busy = true;
+    if (!d->cursors.empty() && !sqlite3_stmt_readonly(st)) detachCursors();
+    if (cached) cached->busy = true;
     struct Release {
         sqlite3_stmt *st;
         Impl::Cached *cached;
@@ -939,49 +984,50 @@ SqlResult Database::Query(const QString &sqliteText, const SqlParams &params)
     const int ncol = sqlite3_column_count(st);
     out.columns = columnsOf(st);
     QList<QString> decl;
-    for (const SqlColumn &col : out.columns)
-        decl.append(col.declType);
+    for (const SqlColumn &col : out.columns) decl.append(col.declType);
     for (;;) {
         const int rc = sqlite3_step(st);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_ROW)
-            throw ESqlError(d->failure());
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) throw ESqlError(d->failure());
         QList<Variant> row;
         row.reserve(ncol);
-        for (int c = 0; c < ncol; ++c)
-            row.append(columnValue(st, c, decl[c]));
+        for (int c = 0; c < ncol; ++c) row.append(columnValue(st, c, decl[c]));
         out.rows.append(std::move(row));
     }
-    if (ncol == 0 || !sqlite3_stmt_readonly(st))
-        out.rowsAffected = sqlite3_changes64(db);
+    if (ncol == 0 || !sqlite3_stmt_readonly(st)) out.rowsAffected = sqlite3_changes64(db);
     return out;
 }
 
 // ---- transactions ------------------------------------------------------------------------------------------
 
-bool Database::InTransaction() const { return d->db && !sqlite3_get_autocommit(d->db); }
+bool Database::InTransaction() const
+{
+    return d->db && !sqlite3_get_autocommit(d->db);
+}
 
 void Database::BeginTransaction()
 {
-    if (!d->db)
-        throw ESqlError(QStringLiteral("The database is not open"));
-    if (InTransaction())
-        throw ESqlError(QStringLiteral("A transaction is already open"));
+    if (!d->db) throw ESqlError(QStringLiteral("The database is not open"));
+    if (InTransaction()) throw ESqlError(QStringLiteral("A transaction is already open"));
     detachCursors();
     SqlGuardRelax relax(*this);   // the guard refuses transaction statements to the client's SQL only
     d->exec("BEGIN IMMEDIATE");
     d->explicitTransaction = true;
 }
 
-void Database::Commit() { endTransaction("COMMIT"); }
+void Database::Commit()
+{
+    endTransaction("COMMIT");
+}
 
-void Database::Rollback() { endTransaction("ROLLBACK"); }
+void Database::Rollback()
+{
+    endTransaction("ROLLBACK");
+}
 
 void Database::endTransaction(const char *sql)
 {
-    if (!InTransaction())
-        throw ESqlError(QStringLiteral("No transaction is open"));
+    if (!InTransaction()) throw ESqlError(QStringLiteral("No transaction is open"));
     detachCursors();
     SqlGuardRelax relax(*this);
     d->exec(sql);
@@ -990,8 +1036,7 @@ void Database::endTransaction(const char *sql)
 
 SqlUnitOfWork::SqlUnitOfWork(Database &db) : m_db(db)
 {
-    if (!db.IsOpen())
-        throw ESqlError(QStringLiteral("The database is not open"));
+    if (!db.IsOpen()) throw ESqlError(QStringLiteral("The database is not open"));
     m_savepoint = db.InTransaction();
     SqlGuardRelax relax(db);
     db.ExecScript(m_savepoint ? QStringLiteral("SAVEPOINT corvan_unit") : QStringLiteral("BEGIN IMMEDIATE"));
@@ -999,8 +1044,7 @@ SqlUnitOfWork::SqlUnitOfWork(Database &db) : m_db(db)
 
 SqlUnitOfWork::~SqlUnitOfWork()
 {
-    if (m_done || !m_db.IsOpen())
-        return;
+    if (m_done || !m_db.IsOpen()) return;
     try {
         SqlGuardRelax relax(m_db);
         if (m_savepoint)
@@ -1030,15 +1074,15 @@ SqlResult Database::Run(const SqlPlan &plan, const SqlParams &params)
 {
     SqlResult out;
     bool haveResult = false;
-    const bool singleRead = plan.statements.size() == 1 && plan.statements.first().kind == SqlPlanStatement::Statement
-        && plan.statements.first().returnsRows && plan.statements.first().functions.isEmpty();
+    const bool singleRead = plan.statements.size() == 1 &&
+        plan.statements.first().kind == SqlPlanStatement::Statement && plan.statements.first().returnsRows &&
+        plan.statements.first().functions.isEmpty();
     if (singleRead) {
         runStatement(plan.statements.first(), params, out, haveResult);
         return out;
     }
     SqlUnitOfWork work(*this);
-    for (const SqlPlanStatement &st : plan.statements)
-        runStatement(st, params, out, haveResult);
+    for (const SqlPlanStatement &st : plan.statements) runStatement(st, params, out, haveResult);
     work.Commit();
     return out;
 }
@@ -1059,7 +1103,8 @@ SqlResult Database::callRoutine(const QString &name, const QList<Variant> &args,
     const SqlRoutineEntry *e = d->registry->Find(name);
     const SqlRoutineKind want = tableFunction ? SqlRoutineKind::TableFunction : SqlRoutineKind::Procedure;
     if (!e || e->kind != want)
-        throw ESqlError(QStringLiteral("Unknown server %1: %2").arg(tableFunction ? QStringLiteral("function") : QStringLiteral("procedure"), name));
+        throw ESqlError(QStringLiteral("Unknown server %1: %2")
+                            .arg(tableFunction ? QStringLiteral("function") : QStringLiteral("procedure"), name));
     ProcedureRegistry::CheckArgs(*e, args.size());
     // A registered routine runs with the server's rights: its statements are the server's, checked by the routine.
     struct RoutineScope {
@@ -1081,25 +1126,23 @@ SqlTokens withFunctionRows(const SqlTokens &tokens, const QList<QPair<QString, S
         if (r.columns.isEmpty())
             throw ESqlError(QStringLiteral("The table function %1 returned no columns").arg(fr.first));
         QStringList cols;
-        for (const SqlColumn &c : r.columns)
-            cols << SqlQuoteIdentifier(c.name);
+        for (const SqlColumn &c : r.columns) cols << SqlQuoteIdentifier(c.name);
         QString body;
         if (r.rows.isEmpty()) {
             QStringList nulls;
-            for (qsizetype i = 0; i < r.columns.size(); ++i)
-                nulls << QStringLiteral("NULL");
+            for (qsizetype i = 0; i < r.columns.size(); ++i) nulls << QStringLiteral("NULL");
             body = QStringLiteral("SELECT %1 WHERE 0").arg(nulls.join(QStringLiteral(", ")));
         } else {
             QStringList values;
             for (const QList<Variant> &row : r.rows) {
                 QStringList lits;
-                for (const Variant &v : row)
-                    lits << SqlLiteral(v);
+                for (const Variant &v : row) lits << SqlLiteral(v);
                 values << u'(' + lits.join(QStringLiteral(", ")) + u')';
             }
             body = QStringLiteral("VALUES ") + values.join(QStringLiteral(", "));
         }
-        ctes << QStringLiteral("%1(%2) AS (%3)").arg(SqlQuoteIdentifier(fr.first), cols.join(QStringLiteral(", ")), body);
+        ctes << QStringLiteral("%1(%2) AS (%3)")
+                    .arg(SqlQuoteIdentifier(fr.first), cols.join(QStringLiteral(", ")), body);
     }
     SqlTokens prefix = SqlTokenize(ctes.join(QStringLiteral(", ")));
     SqlTokens out;
@@ -1116,25 +1159,22 @@ SqlTokens withFunctionRows(const SqlTokens &tokens, const QList<QPair<QString, S
         }
     }
     for (SqlToken &t : prefix) {
-        if (&t == &prefix.first())
-            t.spaceBefore = true;
+        if (&t == &prefix.first()) t.spaceBefore = true;
         out.append(t);
     }
     SqlToken sep;
     sep.kind = SqlToken::Op;
     sep.text = rest > 0 ? QStringLiteral(",") : QString();
-    if (rest > 0)
-        out.append(sep);
+    if (rest > 0) out.append(sep);
     for (qsizetype i = rest; i < tokens.size(); ++i) {
         SqlToken t = tokens[i];
-        if (i == rest)
-            t.spaceBefore = true;
+        if (i == rest) t.spaceBefore = true;
         out.append(t);
     }
     return out;
 }
 
-} // namespace
+}   // namespace
 
 void Database::runStatement(const SqlPlanStatement &st, const SqlParams &params, SqlResult &out, bool &haveResult)
 {
@@ -1147,8 +1187,7 @@ void Database::runStatement(const SqlPlanStatement &st, const SqlParams &params,
         }
     };
     auto evaluate = [&](const SqlTokens &tokens, const QList<SqlTableFunctionCall> &calls) {
-        if (calls.isEmpty())
-            return SqlJoin(tokens);
+        if (calls.isEmpty()) return SqlJoin(tokens);
         QList<QPair<QString, SqlResult>> rows;
         for (const SqlTableFunctionCall &c : calls)
             rows.append({c.cteName, callRoutine(c.name, callArguments(c, params), true)});
@@ -1165,13 +1204,11 @@ void Database::runStatement(const SqlPlanStatement &st, const SqlParams &params,
         merge(callRoutine(st.procedure, st.args, false));
         break;
     case SqlPlanStatement::Block:
-        for (const SqlPlanStatement &inner : st.thenBranch)
-            runStatement(inner, params, out, haveResult);
+        for (const SqlPlanStatement &inner : st.thenBranch) runStatement(inner, params, out, haveResult);
         break;
     case SqlPlanStatement::IfExists: {
         SqlTokens cond = SqlTokenize(QStringLiteral("SELECT EXISTS ("));
-        for (SqlToken t : st.tokens)
-            cond.append(t);
+        for (SqlToken t : st.tokens) cond.append(t);
         SqlToken close;
         close.kind = SqlToken::Op;
         close.text = QStringLiteral(")");
@@ -1179,8 +1216,7 @@ void Database::runStatement(const SqlPlanStatement &st, const SqlParams &params,
         const SqlResult r = Query(evaluate(cond, st.functions), params);
         const bool exists = !r.rows.isEmpty() && r.rows.first().first().ToInt() != 0;
         const QList<SqlPlanStatement> &branch = exists != st.negate ? st.thenBranch : st.elseBranch;
-        for (const SqlPlanStatement &inner : branch)
-            runStatement(inner, params, out, haveResult);
+        for (const SqlPlanStatement &inner : branch) runStatement(inner, params, out, haveResult);
         break;
     }
     }
@@ -1190,8 +1226,7 @@ void Database::runStatement(const SqlPlanStatement &st, const SqlParams &params,
 
 QString Database::evaluateFunctions(const SqlPlanStatement &st, const SqlParams &params)
 {
-    if (st.functions.isEmpty())
-        return SqlJoin(st.tokens);
+    if (st.functions.isEmpty()) return SqlJoin(st.tokens);
     QList<QPair<QString, SqlResult>> rows;
     for (const SqlTableFunctionCall &c : st.functions)
         rows.append({c.cteName, callRoutine(c.name, callArguments(c, params), true)});
@@ -1209,22 +1244,22 @@ qint64 rowBytes(const QList<Variant> &row)
     return n;
 }
 
-} // namespace
+}   // namespace
 
 struct SqlCursor::Impl {
     Database::Impl *owner = nullptr;
     sqlite3 *db = nullptr;
-    sqlite3_stmt *st = nullptr;         // set while the statement stands on a row not yet handed out
-    QString text;                       // the statement (SQLite text) and its values, to run it again
+    sqlite3_stmt *st = nullptr;   // set while the statement stands on a row not yet handed out
+    QString text;                 // the statement (SQLite text) and its values, to run it again
     SqlParams params;
-    qint64 consumed = 0;  // rows taken out of the statement (handed out or held)
-    bool dropped = false; // the statement ended at a write; it runs again at the next fetch
-    qint64 heldBytes = 0; // estimated memory of the held rows not handed out yet
+    qint64 consumed = 0;    // rows taken out of the statement (handed out or held)
+    bool dropped = false;   // the statement ended at a write; it runs again at the next fetch
+    qint64 heldBytes = 0;   // estimated memory of the held rows not handed out yet
     QList<SqlColumn> columns;
     QList<QString> decl;
-    QList<QList<Variant>> held;         // a batch's result, or the rows read at a detach
+    QList<QList<Variant>> held;   // a batch's result, or the rows read at a detach
     qsizetype next = 0;
-    mutable QList<Variant> peeked;      // the statement's row as values, once Peek asked for it
+    mutable QList<Variant> peeked;   // the statement's row as values, once Peek asked for it
     mutable bool havePeeked = false;
     QString error;                      // reading the rest failed at a detach: Fetch raises it
     std::function<void()> unregister;   // leaves the list of open cursors of its Database
@@ -1235,7 +1270,7 @@ struct SqlCursor::Impl {
     };
     std::vector<Rule> rules;
     std::vector<SqlCell> cells;
-    std::vector<QString> texts;         // per column: a text a cell points into (date columns, converted texts)
+    std::vector<QString> texts;   // per column: a text a cell points into (date columns, converted texts)
 
     void prepareCells()
     {
@@ -1255,21 +1290,18 @@ struct SqlCursor::Impl {
     {
         havePeeked = false;
         const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW)
-            return;
+        if (rc == SQLITE_ROW) return;
         const QString msg = rc == SQLITE_DONE ? QString() : owner ? owner->failure() : clearMessage(sqliteMessage(db));
         sqlite3_finalize(st);
         st = nullptr;
-        if (rc != SQLITE_DONE)
-            throw ESqlError(msg);
+        if (rc != SQLITE_DONE) throw ESqlError(msg);
     }
 
     QList<Variant> values() const
     {
         QList<Variant> row;
         row.reserve(columns.size());
-        for (int c = 0; c < columns.size(); ++c)
-            row.append(columnValue(st, c, decl[c]));
+        for (int c = 0; c < columns.size(); ++c) row.append(columnValue(st, c, decl[c]));
         return row;
     }
     const QList<Variant> &current() const
@@ -1342,7 +1374,8 @@ struct SqlCursor::Impl {
                 } else {
                     // Read as SQLite converts it to UTF-16 (as columnValue reads it).
                     QString &s = texts[size_t(c)];
-                    s = QString(static_cast<const QChar *>(sqlite3_column_text16(st, c)), sqlite3_column_bytes16(st, c) / 2);
+                    s = QString(static_cast<const QChar *>(sqlite3_column_text16(st, c)),
+                                sqlite3_column_bytes16(st, c) / 2);
                     cell.kind = SqlCell::Utf16;
                     cell.text = s.utf16();
                     cell.length = s.size();
@@ -1418,13 +1451,14 @@ SqlCursor::SqlCursor() : d(std::make_unique<Impl>()) {}
 
 SqlCursor::~SqlCursor()
 {
-    if (d->unregister)
-        d->unregister();
-    if (d->st)
-        sqlite3_finalize(d->st);
+    if (d->unregister) d->unregister();
+    if (d->st) sqlite3_finalize(d->st);
 }
 
-const QList<SqlColumn> &SqlCursor::Columns() const { return d->columns; }
+const QList<SqlColumn> &SqlCursor::Columns() const
+{
+    return d->columns;
+}
 
 bool SqlCursor::AtEnd() const
 {
@@ -1433,8 +1467,7 @@ bool SqlCursor::AtEnd() const
 
 const QList<Variant> *SqlCursor::Peek() const
 {
-    if (d->next < d->held.size())
-        return &d->held[d->next];
+    if (d->next < d->held.size()) return &d->held[d->next];
     if (d->dropped) {
         Database::Impl::Work work(d->owner);
         d->resume();
@@ -1444,8 +1477,7 @@ const QList<Variant> *SqlCursor::Peek() const
 
 QList<QList<Variant>> SqlCursor::Fetch(int count)
 {
-    if (!d->error.isEmpty())
-        throw ESqlError(d->error);
+    if (!d->error.isEmpty()) throw ESqlError(d->error);
     Database::Impl::Work work(d->owner);
     QList<QList<Variant>> out;
     while ((count < 0 || out.size() < count) && d->next < d->held.size()) out.append(d->takeHeld());
@@ -1457,8 +1489,7 @@ QList<QList<Variant>> SqlCursor::Fetch(int count)
 
 qsizetype SqlCursor::FetchInto(int count, SqlRowSink &sink)
 {
-    if (!d->error.isEmpty())
-        throw ESqlError(d->error);
+    if (!d->error.isEmpty()) throw ESqlError(d->error);
     Database::Impl::Work work(d->owner);
     qsizetype n = 0;
     while ((count < 0 || n < count) && d->next < d->held.size()) {
@@ -1481,13 +1512,12 @@ qsizetype SqlCursor::FetchInto(int count, SqlRowSink &sink)
 
 std::unique_ptr<SqlCursor> Database::OpenCursor(const QString &sqlServerText, const SqlParams &params)
 {
-    if (!d->db)
-        throw ESqlError(QStringLiteral("The database is not open"));
+    if (!d->db) throw ESqlError(QStringLiteral("The database is not open"));
     Impl::Work work(d.get());
     const SqlPlan plan = SqlTranslate(sqlServerText, *d->registry, d->guard.active && d->guard.schemaChanges);
     std::unique_ptr<SqlCursor> cursor(new SqlCursor);
-    const bool singleRead = plan.statements.size() == 1 && plan.statements.first().kind == SqlPlanStatement::Statement
-        && plan.statements.first().returnsRows;
+    const bool singleRead = plan.statements.size() == 1 &&
+        plan.statements.first().kind == SqlPlanStatement::Statement && plan.statements.first().returnsRows;
     if (!singleRead) {
         SqlResult r = Run(plan, params);
         cursor->d->columns = r.columns;
@@ -1498,10 +1528,10 @@ std::unique_ptr<SqlCursor> Database::OpenCursor(const QString &sqlServerText, co
     sqlite3_stmt *st = nullptr;
     const char16_t *tail = nullptr;
     d->beforePrepare(text);
-    if (sqlite3_prepare16_v2(d->db, text.utf16(), int(text.size() * 2), &st, reinterpret_cast<const void **>(&tail)) != SQLITE_OK)
+    if (sqlite3_prepare16_v2(d->db, text.utf16(), int(text.size() * 2), &st, reinterpret_cast<const void **>(&tail)) !=
+        SQLITE_OK)
         throw ESqlError(d->failure());
-    if (!st)
-        throw ESqlError(QStringLiteral("The SQL text holds no statement"));
+    if (!st) throw ESqlError(QStringLiteral("The SQL text holds no statement"));
     SqlCursor::Impl &c = *cursor->d;
     c.owner = d.get();
     c.db = d->db;
@@ -1510,8 +1540,7 @@ std::unique_ptr<SqlCursor> Database::OpenCursor(const QString &sqlServerText, co
     c.params = params;
     bindAll(d->db, st, params);
     c.columns = columnsOf(st);
-    for (const SqlColumn &col : c.columns)
-        c.decl.append(col.declType);
+    for (const SqlColumn &col : c.columns) c.decl.append(col.declType);
     c.prepareCells();
     c.unregister = [impl = d.get(), cur = cursor.get()] { std::erase(impl->cursors, cur); };
     d->cursors.push_back(cursor.get());

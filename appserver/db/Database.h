@@ -48,9 +48,9 @@ struct SqlColumn {
 };
 
 struct SqlResult {
-    QList<SqlColumn> columns;        // empty when the statement returned no result set
+    QList<SqlColumn> columns;   // empty when the statement returned no result set
     QList<QList<Variant>> rows;
-    qint64 rowsAffected = 0;         // rows changed by INSERT/UPDATE/DELETE (all statements of a batch)
+    qint64 rowsAffected = 0;   // rows changed by INSERT/UPDATE/DELETE (all statements of a batch)
 
     bool hasResultSet() const { return !columns.isEmpty(); }
     // Index of a column by name, case-insensitive; -1 when absent.
@@ -105,21 +105,21 @@ class SqlCursor;
 // wide as SQL allows (other companies' rows are readable); tables created after the connection opened get their
 // row rules at the next open; the row rules look at Comp_Id / Id / User_Id columns and declared references only.
 struct SqlGuardPolicy {
-    bool active = false;           // false: nothing is refused but ATTACH/DETACH (the server's own connections, tests)
-    QString user;                  // the session's user ("" before the login: no row of any user may be written)
-    QString company;               // the session's company ("" before the login)
-    bool allCompanies = false;     // the row rules do not apply (administrators manage several companies)
-    bool schemaChanges = false;    // CREATE / DROP / ALTER / REINDEX / ANALYZE are allowed
-    QSet<QString> writableTables;  // tables the session may write (protected ones; all: writesByRight), upper case
-    bool writesByRight = false;    // every table written must be in writableTables (a session's screen rights)
+    bool active = false;            // false: nothing is refused but ATTACH/DETACH (the server's own connections, tests)
+    QString user;                   // the session's user ("" before the login: no row of any user may be written)
+    QString company;                // the session's company ("" before the login)
+    bool allCompanies = false;      // the row rules do not apply (administrators manage several companies)
+    bool schemaChanges = false;     // CREATE / DROP / ALTER / REINDEX / ANALYZE are allowed
+    QSet<QString> writableTables;   // tables the session may write (protected ones; all: writesByRight), upper case
+    bool writesByRight = false;     // every table written must be in writableTables (a session's screen rights)
 };
 
 // Bounds of the work of one connection (0: none). The server sets them on every session's connection.
 struct SqlWorkLimits {
-    double statementSeconds = 0; // time one statement may run (one Query, one fetch of a cursor, one script)
-    int maxSqlLength = 0;        // bytes of one statement's text (SQLITE_LIMIT_SQL_LENGTH)
-    int maxValueLength = 0;      // bytes of one text, blob or row (SQLITE_LIMIT_LENGTH)
-    qint64 memoryBytes = 0;      // SQLite's own memory of the connection (its statements, caches, sorts)
+    double statementSeconds = 0;   // time one statement may run (one Query, one fetch of a cursor, one script)
+    int maxSqlLength = 0;          // bytes of one statement's text (SQLITE_LIMIT_SQL_LENGTH)
+    int maxValueLength = 0;        // bytes of one text, blob or row (SQLITE_LIMIT_LENGTH)
+    qint64 memoryBytes = 0;        // SQLite's own memory of the connection (its statements, caches, sorts)
     // Rows of open streaming cursors read into memory when the connection writes; a cursor whose rows would pass
     // it ends its statement instead and runs it again at its next fetch, from the row it stood on.
     qint64 cursorMemoryBytes = 0;
@@ -257,10 +257,10 @@ private:
 struct SqlCell {
     enum Kind : quint8 { Null, Integer, Boolean, Currency, Double, DateTime, Utf8, Utf16, Latin1 };
     Kind kind = Null;
-    qint64 i = 0;                  // Integer; Boolean 0 or 1; Currency: the value times 10,000
-    double d = 0;                  // Double; DateTime: days since 1899-12-30
-    const void *text = nullptr;    // Utf8 (valid UTF-8) and Latin1 (a blob): bytes; Utf16: UTF-16 code units
-    qsizetype length = 0;          // bytes, or code units for Utf16
+    qint64 i = 0;                 // Integer; Boolean 0 or 1; Currency: the value times 10,000
+    double d = 0;                 // Double; DateTime: days since 1899-12-30
+    const void *text = nullptr;   // Utf8 (valid UTF-8) and Latin1 (a blob): bytes; Utf16: UTF-16 code units
+    qsizetype length = 0;         // bytes, or code units for Utf16
 };
 
 // Takes the rows of SqlCursor::FetchInto: rows read from the statement as cells, rows held in memory as values.

@@ -34,7 +34,7 @@ int descriptionColumn(const QString &name)
 
 struct TFieldRow {
     QString FieldName;
-    Variant Values[kColumnCount]; // empty: NULL
+    Variant Values[kColumnCount];   // empty: NULL
     Variant &operator[](const char *column) { return Values[descriptionColumn(QLatin1String(column))]; }
 };
 
@@ -54,7 +54,7 @@ Variant defaultOf(const Variant &dflt)
     if (t.size() >= 2 && t.startsWith(QLatin1Char('\'')) && t.endsWith(QLatin1Char('\'')))
         t = t.mid(1, t.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
     else if (t.size() >= 2 && t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')')))
-        return Variant::Null(); // an expression is the database's to work out
+        return Variant::Null();   // an expression is the database's to work out
     return Variant(t);
 }
 
@@ -119,10 +119,10 @@ void expandQuery(Database &db, const QString &file, const QString &key, const QJ
                 return c[0].ToString().compare(name, Qt::CaseInsensitive) == 0;
             });
             if (!o.isString() || !known)
-                throw ESqlError(
-                    QStringLiteral("%1: \"omit\" names %2, which is no column of %3")
-                        .arg(where, QString::fromUtf8(QJsonDocument(QJsonArray {o}).toJson(QJsonDocument::Compact)),
-                             table));
+                throw ESqlError(QStringLiteral("%1: \"omit\" names %2, which is no column of %3")
+                                    .arg(where,
+                                         QString::fromUtf8(QJsonDocument(QJsonArray{o}).toJson(QJsonDocument::Compact)),
+                                         table));
             omit << name.toLower();
         }
     }
@@ -206,7 +206,7 @@ void expandQuery(Database &db, const QString &file, const QString &key, const QJ
     for (const char *c : kDescriptionColumns) sql += QStringLiteral(", ") + QLatin1String(c);
     sql += QStringLiteral(") VALUES (?, ?") + QStringLiteral(", ?").repeated(kColumnCount) + QLatin1Char(')');
     for (const TFieldRow &r : rows) {
-        SqlParams p {Variant(sqlId), Variant(r.FieldName)};
+        SqlParams p{Variant(sqlId), Variant(r.FieldName)};
         for (int i = 0; i < kColumnCount; ++i) {
             p.positional.append(r.Values[i]);
         }
@@ -237,7 +237,7 @@ QStringList existing(const QStringList &dirs)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 void LoadPackageServerData(Database &db, const QString &folder)
 {
@@ -257,7 +257,7 @@ void LoadPackageServerData(Database &db, const QString &folder)
     }
     const QString fieldsFile = dir.filePath(QStringLiteral("fields.json"));
     if (!QFileInfo::exists(fieldsFile)) return;
-    QJsonParseError error {};
+    QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(readText(fieldsFile).toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
         throw ESqlError(
@@ -272,7 +272,7 @@ QStringList PackageServerDirs()
     {
         TDirsSetting &s = dirsSetting();
         QMutexLocker l(&s.lock);
-        if (!s.dirs.isEmpty()) return s.dirs == QStringList {QString()} ? QStringList() : s.dirs;
+        if (!s.dirs.isEmpty()) return s.dirs == QStringList{QString()} ? QStringList() : s.dirs;
     }
     const QByteArray env = qgetenv("CORVAN_PACKAGE_DIRS");
     if (!env.isNull()) return QString::fromLocal8Bit(env).split(QLatin1Char(':'), Qt::SkipEmptyParts);

@@ -8,12 +8,11 @@ namespace {
 QString bareName(const QString &name)
 {
     QString n = name.trimmed();
-    if (n.startsWith(QLatin1String("dbo."), Qt::CaseInsensitive))
-        n = n.mid(4);
+    if (n.startsWith(QLatin1String("dbo."), Qt::CaseInsensitive)) n = n.mid(4);
     return n;
 }
 
-} // namespace
+}   // namespace
 
 void ProcedureRegistry::add(SqlRoutineEntry entry)
 {
@@ -55,17 +54,16 @@ SqlRoutineKind ProcedureRegistry::RoutineKind(const QString &name) const
 QList<const SqlRoutineEntry *> ProcedureRegistry::Entries() const
 {
     QList<const SqlRoutineEntry *> out;
-    for (const SqlRoutineEntry &e : m_entries)
-        out.append(&e);
+    for (const SqlRoutineEntry &e : m_entries) out.append(&e);
     return out;
 }
 
 void ProcedureRegistry::CheckArgs(const SqlRoutineEntry &entry, qsizetype count)
 {
-    if (count >= entry.minArgs && count <= entry.maxArgs)
-        return;
-    const QString expected = entry.minArgs == entry.maxArgs ? QString::number(entry.minArgs)
-                                                            : QStringLiteral("%1 to %2").arg(entry.minArgs).arg(entry.maxArgs);
+    if (count >= entry.minArgs && count <= entry.maxArgs) return;
+    const QString expected = entry.minArgs == entry.maxArgs
+        ? QString::number(entry.minArgs)
+        : QStringLiteral("%1 to %2").arg(entry.minArgs).arg(entry.maxArgs);
     throw ESqlDialectError(QStringLiteral("%1 expects %2 argument(s), got %3").arg(entry.name, expected).arg(count));
 }
 
@@ -79,4 +77,7 @@ std::shared_ptr<const ProcedureRegistry> ProcedureRegistry::StandardShared()
     return standard;
 }
 
-const ProcedureRegistry &ProcedureRegistry::Standard() { return *StandardShared(); }
+const ProcedureRegistry &ProcedureRegistry::Standard()
+{
+    return *StandardShared();
+}

@@ -22,8 +22,8 @@ struct SqlRoutineEntry {
     SqlRoutineKind kind = SqlRoutineKind::None;
     int minArgs = 0;
     int maxArgs = 0;
-    SqlRoutine routine;          // procedures and table functions
-    SqlScalarRoutine scalar;     // scalar functions
+    SqlRoutine routine;        // procedures and table functions
+    SqlScalarRoutine scalar;   // scalar functions
 };
 
 class ProcedureRegistry : public ISqlRoutineNames {

@@ -2,7 +2,10 @@
 
 #include "db/Database.h"
 
-QString RoutineText(const QList<Variant> &args, int i) { return VarToStr(args.value(i)).trimmed(); }
+QString RoutineText(const QList<Variant> &args, int i)
+{
+    return VarToStr(args.value(i)).trimmed();
+}
 
 bool DatabaseHasTable(Database &db, const QString &table)
 {
@@ -13,8 +16,8 @@ bool DatabaseHasTable(Database &db, const QString &table)
 
 void CheckRoutineCompany(Database &db, const QString &routine, const QString &company)
 {
-    if (company.isEmpty())
-        throw ESqlError(QStringLiteral("%1: no company given").arg(routine));
+    if (company.isEmpty()) throw ESqlError(QStringLiteral("%1: no company given").arg(routine));
     if (db.GuardEnforced() && !db.Guard().allCompanies && company.compare(db.Guard().company, Qt::CaseInsensitive) != 0)
-        throw ESqlError(QStringLiteral("Refused: %1 for company %2 (a session reads its own company)").arg(routine, company));
+        throw ESqlError(
+            QStringLiteral("Refused: %1 for company %2 (a session reads its own company)").arg(routine, company));
 }

@@ -8,7 +8,10 @@
 
 namespace {
 
-double number(const Variant &v) { return v.IsNull() || v.IsEmpty() ? 0.0 : v.ToDouble(); }
+double number(const Variant &v)
+{
+    return v.IsNull() || v.IsEmpty() ? 0.0 : v.ToDouble();
+}
 
 // The contragent's open sale entries: what it owes up to the date and the part of it past its due date. The credit
 // still available is the limit less what it owes (the stand-in keeps no open sale orders).
@@ -19,17 +22,19 @@ SqlResult checkContragentDue(Database &db, const QList<Variant> &args)
     CheckRoutineCompany(db, routine, company);
     if (!QDate::fromString(date, QStringLiteral("yyyyMMdd")).isValid())
         throw ESqlError(QStringLiteral("%1: \"%2\" is no date of the form yyyymmdd").arg(routine, date));
-    const SqlResult c = db.Query(QStringLiteral("SELECT CreditLimit_LCY FROM N_Contragent WHERE Comp_Id = ?1 AND Id = ?2"),
-                                 {Variant(company), Variant(contragent)});
+    const SqlResult c =
+        db.Query(QStringLiteral("SELECT CreditLimit_LCY FROM N_Contragent WHERE Comp_Id = ?1 AND Id = ?2"),
+                 {Variant(company), Variant(contragent)});
     if (c.rows.isEmpty())
         throw ESqlError(QStringLiteral("%1: company %2 has no contragent \"%3\"").arg(routine, company, contragent));
     const double limit = number(c.rows.first().first());
     double due = 0, overdue = 0;
     if (DatabaseHasTable(db, QStringLiteral("G_ContragentEntry"))) {
         const SqlResult e = db.Query(
-            QStringLiteral("SELECT ifnull(SUM(Amount), 0), ifnull(SUM(CASE WHEN substr(DueDate, 1, 8) < ?3 THEN Amount END), 0) "
-                           "FROM G_ContragentEntry WHERE Comp_Id = ?1 AND Contragent_Id = ?2 AND Gen_PostingType = 1 "
-                           "AND Opened = 1 AND substr(PostingDate, 1, 8) <= ?3"),
+            QStringLiteral(
+                "SELECT ifnull(SUM(Amount), 0), ifnull(SUM(CASE WHEN substr(DueDate, 1, 8) < ?3 THEN Amount END), 0) "
+                "FROM G_ContragentEntry WHERE Comp_Id = ?1 AND Contragent_Id = ?2 AND Gen_PostingType = 1 "
+                "AND Opened = 1 AND substr(PostingDate, 1, 8) <= ?3"),
             {Variant(company), Variant(contragent), Variant(date)});
         due = number(e.rows.first()[0]);
         overdue = qMax(0.0, number(e.rows.first()[1]));
@@ -56,35 +61,36 @@ SqlResult checkForAccountDimension(Database &db, const QList<Variant> &args)
     SqlResult out;
     out.columns.append({QStringLiteral("Line_No"), QString(), QString(), QString()});
     out.columns.append({QStringLiteral("Code"), QString(), QString(), QString()});
-    if (kind != 1 || !DatabaseHasTable(db, QStringLiteral("D_SaleLine")))
-        return out;
-    const SqlResult r = db.Query(QStringLiteral("SELECT Line_No, Code FROM D_SaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2 "
-                                                "AND DimensionRequired = 1 AND ifnull(trim(Dimension_Id), '') = '' "
-                                                "ORDER BY Line_No"),
-                                 {Variant(company), Variant(document)});
+    if (kind != 1 || !DatabaseHasTable(db, QStringLiteral("D_SaleLine"))) return out;
+    const SqlResult r =
+        db.Query(QStringLiteral("SELECT Line_No, Code FROM D_SaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2 "
+                                "AND DimensionRequired = 1 AND ifnull(trim(Dimension_Id), '') = '' "
+                                "ORDER BY Line_No"),
+                 {Variant(company), Variant(document)});
     out.rows = r.rows;
     return out;
 }
 
-} // namespace
+}   // namespace
 
 int CheckSaleItemUnitCost(Database &db, const QString &company, const QString &docId, int, QString *why)
 {
     auto fail = [why](const QString &reason) {
-        if (why)
-            *why = reason;
+        if (why) *why = reason;
         return -1;
     };
     if (!DatabaseHasTable(db, QStringLiteral("D_SaleHeader")) || !DatabaseHasTable(db, QStringLiteral("D_SaleLine")))
         return fail(QStringLiteral("The database keeps no sale documents"));
     const QString id = docId.trimmed();
-    if (db.Query(QStringLiteral("SELECT 1 FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"), {Variant(company), Variant(id)})
+    if (db.Query(QStringLiteral("SELECT 1 FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                 {Variant(company), Variant(id)})
             .rows.isEmpty())
         return fail(QStringLiteral("Company %1 has no sale document \"%2\"").arg(company, id));
     // Prices and costs compare at four decimals, as the money columns keep them.
-    const SqlResult below = db.Query(QStringLiteral("SELECT 1 FROM D_SaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2 "
-                                                    "AND Quantity > 0 AND round(UnitPrice_LCY, 4) < round(UnitCost_LCY, 4) LIMIT 1"),
-                                     {Variant(company), Variant(id)});
+    const SqlResult below =
+        db.Query(QStringLiteral("SELECT 1 FROM D_SaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2 "
+                                "AND Quantity > 0 AND round(UnitPrice_LCY, 4) < round(UnitCost_LCY, 4) LIMIT 1"),
+                 {Variant(company), Variant(id)});
     return below.rows.isEmpty() ? 0 : 1;
 }
 

@@ -12,7 +12,8 @@ qint64 wholeNumber(const QList<Variant> &args, int i, const QString &routine, co
     bool ok = false;
     const qint64 n = RoutineText(args, i).toLongLong(&ok);
     if (!ok)
-        throw ESqlError(QStringLiteral("%1: the %2 \"%3\" is no whole number").arg(routine, what, RoutineText(args, i)));
+        throw ESqlError(
+            QStringLiteral("%1: the %2 \"%3\" is no whole number").arg(routine, what, RoutineText(args, i)));
     return n;
 }
 
@@ -30,10 +31,11 @@ SqlResult defaultValueField(Database &db, const QList<Variant> &args)
             none.columns.append({QString::fromLatin1(name), QString(), QString(), QString()});
         return none;
     }
-    return db.Query(QStringLiteral("SELECT DocSubTypeFld, Contragentfld, PayMethodFld, PaymentTermsFld, DocSubTypeValue, "
-                                   "ContragentValue, PayMethodValue, PaymentTermsValue FROM S_DocumentDefaults "
-                                   "WHERE Comp_Id = ?1 AND Form_Id = ?2"),
-                    {Variant(company), Variant(form)});
+    return db.Query(
+        QStringLiteral("SELECT DocSubTypeFld, Contragentfld, PayMethodFld, PaymentTermsFld, DocSubTypeValue, "
+                       "ContragentValue, PayMethodValue, PaymentTermsValue FROM S_DocumentDefaults "
+                       "WHERE Comp_Id = ?1 AND Form_Id = ?2"),
+        {Variant(company), Variant(form)});
 }
 
 SqlResult treeRecursionItems(Database &db, const QList<Variant> &args)
@@ -44,23 +46,32 @@ SqlResult treeRecursionItems(Database &db, const QList<Variant> &args)
     const qint64 kind = wholeNumber(args, 1, routine, QStringLiteral("tree kind"));
     QString table;
     switch (kind) {
-    case 0: table = QStringLiteral("N_ProductClass"); break;
-    case 1: table = QStringLiteral("N_ProductGroup"); break;
-    case 2: table = QStringLiteral("N_ServiceGroup"); break;
+    case 0:
+        table = QStringLiteral("N_ProductClass");
+        break;
+    case 1:
+        table = QStringLiteral("N_ProductGroup");
+        break;
+    case 2:
+        table = QStringLiteral("N_ServiceGroup");
+        break;
     default:
-        throw ESqlError(QStringLiteral("%1: no tree of kind %2 (1 item groups, 0 product classes, 2 service groups)").arg(routine).arg(kind));
+        throw ESqlError(QStringLiteral("%1: no tree of kind %2 (1 item groups, 0 product classes, 2 service groups)")
+                            .arg(routine)
+                            .arg(kind));
     }
     if (!DatabaseHasTable(db, table))
         throw ESqlError(QStringLiteral("%1: the database keeps no %2").arg(routine, table));
     // UNION (not UNION ALL) visits each node once, so a parent link that loops back ends the walk.
-    return db.Query(QStringLiteral("WITH RECURSIVE below(Id) AS (SELECT Id FROM %1 WHERE Comp_Id = ?1 AND Id = ?2 "
-                                   "UNION SELECT c.Id FROM %1 c JOIN below b ON c.Parent_Id = b.Id WHERE c.Comp_Id = ?1) "
-                                   "SELECT Id FROM below ORDER BY Id")
-                        .arg(table),
-                    {Variant(company), Variant(node)});
+    return db.Query(
+        QStringLiteral("WITH RECURSIVE below(Id) AS (SELECT Id FROM %1 WHERE Comp_Id = ?1 AND Id = ?2 "
+                       "UNION SELECT c.Id FROM %1 c JOIN below b ON c.Parent_Id = b.Id WHERE c.Comp_Id = ?1) "
+                       "SELECT Id FROM below ORDER BY Id")
+            .arg(table),
+        {Variant(company), Variant(node)});
 }
 
-} // namespace
+}   // namespace
 
 void RegisterScreenRoutines(ProcedureRegistry &r)
 {

@@ -18,16 +18,19 @@ QString rowError(int row, const QString &what)
 // Words that never name a column of a filter row.
 bool isReservedWord(const SqlToken &t)
 {
-    static const char *const words[] = {"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "NULL", "IS", "IN", "LIKE",
-                                        "UNION", "EXEC", "EXECUTE", "INSERT", "UPDATE", "DELETE", "DROP", "ORDER",
-                                        "BY", "CASE", "WHEN", "THEN", "ELSE", "END", "EXISTS"};
+    static const char *const words[] = {"SELECT", "FROM",   "WHERE", "AND",   "OR",   "NOT",     "NULL",
+                                        "IS",     "IN",     "LIKE",  "UNION", "EXEC", "EXECUTE", "INSERT",
+                                        "UPDATE", "DELETE", "DROP",  "ORDER", "BY",   "CASE",    "WHEN",
+                                        "THEN",   "ELSE",   "END",   "EXISTS"};
     for (const char *w : words)
-        if (t.isWord(w))
-            return true;
+        if (t.isWord(w)) return true;
     return false;
 }
 
-bool isName(const SqlToken &t) { return t.isIdentifier() && !isReservedWord(t); }
+bool isName(const SqlToken &t)
+{
+    return t.isIdentifier() && !isReservedWord(t);
+}
 
 // A column: Name, [Name], Table.Name, or .Name (a screen without a base table writes the point alone; the name is
 // kept). Returns the index after it, or -1.
@@ -37,8 +40,7 @@ qsizetype readColumn(const SqlTokens &t, qsizetype i, qsizetype to, QString &tex
         text = SqlJoin(t, i + 1, i + 2);
         return i + 2;
     }
-    if (i >= to || !isName(t[i]))
-        return -1;
+    if (i >= to || !isName(t[i])) return -1;
     if (i + 2 < to && t[i + 1].isOp(".") && isName(t[i + 2])) {
         text = SqlJoin(t, i, i + 1) + u'.' + SqlJoin(t, i + 2, i + 3);
         return i + 3;
@@ -50,22 +52,17 @@ qsizetype readColumn(const SqlTokens &t, qsizetype i, qsizetype to, QString &tex
 // CONVERT(<n>varchar|<n>char(<digits>), <column>, <style digits>): a date column compared as text.
 qsizetype readConvert(const SqlTokens &t, qsizetype i, qsizetype to, QString &text)
 {
-    if (!(i + 5 < to && t[i].isWord("CONVERT") && t[i + 1].isOp("(")))
-        return -1;
+    if (!(i + 5 < to && t[i].isWord("CONVERT") && t[i + 1].isOp("("))) return -1;
     const SqlToken &type = t[i + 2];
-    if (!(type.isWord("NVARCHAR") || type.isWord("VARCHAR") || type.isWord("NCHAR") || type.isWord("CHAR")))
-        return -1;
+    if (!(type.isWord("NVARCHAR") || type.isWord("VARCHAR") || type.isWord("NCHAR") || type.isWord("CHAR"))) return -1;
     qsizetype k = i + 3;
-    if (!(k + 2 < to && t[k].isOp("(") && t[k + 1].kind == SqlToken::Number && t[k + 2].isOp(")")))
-        return -1;
+    if (!(k + 2 < to && t[k].isOp("(") && t[k + 1].kind == SqlToken::Number && t[k + 2].isOp(")"))) return -1;
     const QString length = t[k + 1].text;
     k += 3;
-    if (!(k < to && t[k].isOp(",")))
-        return -1;
+    if (!(k < to && t[k].isOp(","))) return -1;
     QString column;
     k = readColumn(t, k + 1, to, column);
-    if (k < 0 || !(k + 2 < to && t[k].isOp(",") && t[k + 1].kind == SqlToken::Number && t[k + 2].isOp(")")))
-        return -1;
+    if (k < 0 || !(k + 2 < to && t[k].isOp(",") && t[k + 1].kind == SqlToken::Number && t[k + 2].isOp(")"))) return -1;
     text = QStringLiteral("CONVERT(%1(%2), %3, %4)").arg(type.text.toLower(), length, column, t[k + 1].text);
     return k + 3;
 }
@@ -79,8 +76,7 @@ bool isPlainNumber(const QString &s)
 // The field of a filter row after its leading joiner and brackets: a column, a CONVERT of a column, or a number.
 QString checkExpression(const SqlTokens &t, qsizetype from, qsizetype to, int row, const QString &part)
 {
-    if (from >= to)
-        throw ESqlDialectError(rowError(row, QStringLiteral("the %1 is empty").arg(part)));
+    if (from >= to) throw ESqlDialectError(rowError(row, QStringLiteral("the %1 is empty").arg(part)));
     QString text;
     qsizetype end = -1;
     if (t[from].kind == SqlToken::Number && isPlainNumber(t[from].text)) {
@@ -89,14 +85,18 @@ QString checkExpression(const SqlTokens &t, qsizetype from, qsizetype to, int ro
     } else if (t[from].isWord("CONVERT")) {
         end = readConvert(t, from, to, text);
         if (end < 0)
-            throw ESqlDialectError(rowError(row, QStringLiteral("the %1 \"%2\" is not CONVERT(nvarchar(n), column, style)").arg(part, SqlJoin(t, from, to))));
+            throw ESqlDialectError(rowError(row,
+                                            QStringLiteral("the %1 \"%2\" is not CONVERT(nvarchar(n), column, style)")
+                                                .arg(part, SqlJoin(t, from, to))));
     } else {
         if (from + 1 < to && t[from].kind == SqlToken::Word && t[from + 1].isOp("("))
-            throw ESqlDialectError(rowError(row, QStringLiteral("the function %1 is not allowed in a filter").arg(t[from].text)));
+            throw ESqlDialectError(
+                rowError(row, QStringLiteral("the function %1 is not allowed in a filter").arg(t[from].text)));
         end = readColumn(t, from, to, text);
     }
     if (end != to)
-        throw ESqlDialectError(rowError(row, QStringLiteral("the %1 \"%2\" is not a column").arg(part, SqlJoin(t, from, to))));
+        throw ESqlDialectError(
+            rowError(row, QStringLiteral("the %1 \"%2\" is not a column").arg(part, SqlJoin(t, from, to))));
     return text;
 }
 
@@ -108,7 +108,8 @@ bool hasCommentOutsideQuotes(const QString &text)
         const QChar c = text[i];
         if (c == u'\'')
             quoted = !quoted;   // a doubled quote toggles twice
-        else if (!quoted && i + 1 < text.size() && ((c == u'-' && text[i + 1] == u'-') || (c == u'/' && text[i + 1] == u'*')))
+        else if (!quoted && i + 1 < text.size() &&
+                 ((c == u'-' && text[i + 1] == u'-') || (c == u'/' && text[i + 1] == u'*')))
             return true;
     }
     return false;
@@ -119,7 +120,8 @@ bool hasCommentOutsideQuotes(const QString &text)
 void refuseCommentOrStatementEnd(const QString &text, int row, const QString &part)
 {
     if (text.contains(QLatin1String("--")) || text.contains(QLatin1String("/*")) || text.contains(u';'))
-        throw ESqlDialectError(rowError(row, QStringLiteral("the %1 \"%2\" holds a comment marker or \";\"").arg(part, text.trimmed())));
+        throw ESqlDialectError(
+            rowError(row, QStringLiteral("the %1 \"%2\" holds a comment marker or \";\"").arg(part, text.trimmed())));
 }
 
 QString checkOrderList(const SqlTokens &t, qsizetype from, int row)
@@ -143,15 +145,13 @@ QString checkOrderList(const SqlTokens &t, qsizetype from, int row)
             --exprEnd;
         }
         QString item = checkExpression(t, i, exprEnd, row, QStringLiteral("sort column"));
-        if (!dir.isEmpty())
-            item += u' ' + dir;
+        if (!dir.isEmpty()) item += u' ' + dir;
         items << item;
         i = end + 1;
         if (end < t.size() && i >= t.size())
             throw ESqlDialectError(rowError(row, QStringLiteral("the sort order ends with \",\"")));
     }
-    if (items.isEmpty())
-        throw ESqlDialectError(rowError(row, QStringLiteral("ORDER BY without columns")));
+    if (items.isEmpty()) throw ESqlDialectError(rowError(row, QStringLiteral("ORDER BY without columns")));
     return items.join(QStringLiteral(", "));
 }
 
@@ -181,36 +181,31 @@ QString unquote(const QString &v)
 
 Variant normaliseValue(const Variant &v, bool numericField)
 {
-    if (!v.IsStr())
-        return v;
+    if (!v.IsStr()) return v;
     QString s = unquote(v.ToString());
     const QString date = SqlNormalizeDateLiteral(s.trimmed());
-    if (!date.isEmpty())
-        return Variant(date);
+    if (!date.isEmpty()) return Variant(date);
     if (numericField) {
         bool ok = false;
         const qlonglong i = s.trimmed().toLongLong(&ok);
-        if (ok)
-            return Variant(i);
+        if (ok) return Variant(i);
         const double d = s.trimmed().toDouble(&ok);
-        if (ok)
-            return Variant(d);
+        if (ok) return Variant(d);
     }
     return Variant(s);
 }
 
 struct Logic {
-    int closing = 0;      // ")" before the joiner
-    QString joiner;       // AND, OR or empty
-    int opening = 0;      // "(" after the joiner
+    int closing = 0;   // ")" before the joiner
+    QString joiner;    // AND, OR or empty
+    int opening = 0;   // "(" after the joiner
     QString orderBy;
 };
 
 Logic parseLogic(const Variant &value, int row)
 {
     Logic l;
-    if (value.IsArray())
-        throw ESqlDialectError(rowError(row, QStringLiteral("the logic is not a text")));
+    if (value.IsArray()) throw ESqlDialectError(rowError(row, QStringLiteral("the logic is not a text")));
     const QString text = VarToStr(value);
     const SqlTokens t = SqlTokenize(text);
     qsizetype i = 0;
@@ -230,16 +225,17 @@ Logic parseLogic(const Variant &value, int row)
         i = t.size();
     }
     if (i != t.size())
-        throw ESqlDialectError(rowError(row, QStringLiteral("the logic \"%1\" is not AND, OR, brackets or ORDER BY").arg(text.trimmed())));
+        throw ESqlDialectError(
+            rowError(row, QStringLiteral("the logic \"%1\" is not AND, OR, brackets or ORDER BY").arg(text.trimmed())));
     return l;
 }
 
 const QStringList &operators()
 {
-    static const QStringList s = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"), QStringLiteral(">"),
-                                  QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("LIKE"), QStringLiteral("IS"),
-                                  QStringLiteral("IS NOT"), QStringLiteral("IS NULL"), QStringLiteral("IS NOT NULL"),
-                                  QStringLiteral("IN")};
+    static const QStringList s = {QStringLiteral("="),       QStringLiteral("<>"),          QStringLiteral("<"),
+                                  QStringLiteral(">"),       QStringLiteral("<="),          QStringLiteral(">="),
+                                  QStringLiteral("LIKE"),    QStringLiteral("IS"),          QStringLiteral("IS NOT"),
+                                  QStringLiteral("IS NULL"), QStringLiteral("IS NOT NULL"), QStringLiteral("IN")};
     return s;
 }
 
@@ -253,8 +249,7 @@ struct Brackets {
 Brackets parseBrackets(const Variant &value, int row)
 {
     Brackets b;
-    if (value.IsArray())
-        throw ESqlDialectError(rowError(row, QStringLiteral("the bracket element is not a text")));
+    if (value.IsArray()) throw ESqlDialectError(rowError(row, QStringLiteral("the bracket element is not a text")));
     const QString text = VarToStr(value);
     refuseCommentOrStatementEnd(text, row, QStringLiteral("bracket element"));
     const SqlTokens t = SqlTokenize(text);
@@ -272,15 +267,17 @@ Brackets parseBrackets(const Variant &value, int row)
             b.joiner = t[i++].text.toUpper();
     }
     if (i != t.size())
-        throw ESqlDialectError(rowError(row, QStringLiteral("the bracket element \"%1\" holds more than brackets").arg(text.trimmed())));
+        throw ESqlDialectError(
+            rowError(row, QStringLiteral("the bracket element \"%1\" holds more than brackets").arg(text.trimmed())));
     return b;
 }
 
 // The one sub-query of the screens: "in (SELECT Id FROM fn_GetTreeRecursionItems(" as the operator.
 bool isTreeRecursionOperator(const QString &op)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*IN\\s*\\(\\s*SELECT\\s+Id\\s+FROM\\s+fn_GetTreeRecursionItems\\s*\\(\\s*$"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*IN\\s*\\(\\s*SELECT\\s+Id\\s+FROM\\s+fn_GetTreeRecursionItems\\s*\\(\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
     return re.match(op).hasMatch();
 }
 
@@ -289,22 +286,22 @@ bool isTreeRecursionOperator(const QString &op)
 QStringList readTreeRecursionArguments(const Variant &value, int row)
 {
     const QString text = value.IsArray() ? QString() : VarToStr(value);
-    const SqlTokens t = text.contains(QLatin1String("--")) || text.contains(QLatin1String("/*")) ? SqlTokens() : SqlTokenize(text);
+    const SqlTokens t =
+        text.contains(QLatin1String("--")) || text.contains(QLatin1String("/*")) ? SqlTokens() : SqlTokenize(text);
     if (t.size() == 7 && t[0].kind == SqlToken::String && t[1].isOp(",") && t[2].kind == SqlToken::Number &&
-        (t[2].text == QLatin1String("0") || t[2].text == QLatin1String("1") || t[2].text == QLatin1String("2")) && t[3].isOp(",") &&
-        t[4].kind == SqlToken::String && t[5].isOp(")") && t[6].isOp(")"))
+        (t[2].text == QLatin1String("0") || t[2].text == QLatin1String("1") || t[2].text == QLatin1String("2")) &&
+        t[3].isOp(",") && t[4].kind == SqlToken::String && t[5].isOp(")") && t[6].isOp(")"))
         return {t[0].text, t[2].text, t[4].text};
-    throw ESqlDialectError(rowError(row, QStringLiteral("the tree sub-query takes 'company', 0, 1 or 2, 'node' and \"))\"")));
+    throw ESqlDialectError(
+        rowError(row, QStringLiteral("the tree sub-query takes 'company', 0, 1 or 2, 'node' and \"))\"")));
 }
 
 // The value of IS / IS NOT: null (Null, empty, "null"), optionally followed by closing brackets ("NULL)").
 bool readNullValue(const Variant &v, int &closing)
 {
     closing = 0;
-    if (v.IsNull() || v.IsEmpty())
-        return true;
-    if (!v.IsStr())
-        return false;
+    if (v.IsNull() || v.IsEmpty()) return true;
+    if (!v.IsStr()) return false;
     QString s = v.ToString().trimmed();
     while (s.endsWith(u')')) {
         ++closing;
@@ -314,7 +311,7 @@ bool readNullValue(const Variant &v, int &closing)
     return s.isEmpty() || s.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
+}   // namespace
 
 namespace {
 
@@ -339,15 +336,13 @@ QString jsonArrayOf(const QList<Variant> &values)
     return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
 
-} // namespace
+}   // namespace
 
 SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix, int maxInValues)
 {
     SqlFilter out;
-    if (filterList.IsNull() || filterList.IsEmpty())
-        return out;
-    if (!filterList.IsArray())
-        throw ESqlDialectError(QStringLiteral("A filter must be a list of rows"));
+    if (filterList.IsNull() || filterList.IsEmpty()) return out;
+    if (!filterList.IsArray()) throw ESqlDialectError(QStringLiteral("A filter must be a list of rows"));
     if (!SqlIsPlainIdentifier(paramPrefix))
         throw ESqlDialectError(QStringLiteral("Invalid parameter prefix %1").arg(paramPrefix));
     const TVariantArray &rows = filterList.Elements();
@@ -355,7 +350,7 @@ SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix, 
     int balance = 0;
     int minBalance = 0;
     int paramNo = 0;
-    QString pendingJoiner;        // the previous row's joiner, still to be written
+    QString pendingJoiner;   // the previous row's joiner, still to be written
     bool previousNeedsJoin = false;
     auto bind = [&](const Variant &v) {
         const QString name = QStringLiteral("%1%2").arg(paramPrefix).arg(++paramNo);
@@ -366,8 +361,7 @@ SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix, 
         const Variant &row = rows[r];
         if (!row.IsArray() || row.Count() < 3)
             throw ESqlDialectError(rowError(r, QStringLiteral("a row must hold field, operator and value")));
-        if (row.Count() > 5)
-            throw ESqlDialectError(rowError(r, QStringLiteral("a row holds at most five elements")));
+        if (row.Count() > 5) throw ESqlDialectError(rowError(r, QStringLiteral("a row holds at most five elements")));
         if (!out.orderBy.isEmpty())
             throw ESqlDialectError(rowError(r, QStringLiteral("a row follows the ORDER BY of the row before")));
         const int lo = row.LowBound();
@@ -386,8 +380,7 @@ SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix, 
         qsizetype fi = 0;
         QString leadJoiner;
         int leadOpening = 0;
-        if (fi < ft.size() && (ft[fi].isWord("AND") || ft[fi].isWord("OR")))
-            leadJoiner = ft[fi++].text.toUpper();
+        if (fi < ft.size() && (ft[fi].isWord("AND") || ft[fi].isWord("OR"))) leadJoiner = ft[fi++].text.toUpper();
         while (fi < ft.size() && ft[fi].isOp("(")) {
             ++leadOpening;
             ++fi;
@@ -416,8 +409,10 @@ SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix, 
         const bool treeOp = isTreeRecursionOperator(opText);
         if (!operators().contains(op) && !treeOp) {
             if (op.startsWith(QLatin1String("IN (SELECT")) || op.startsWith(QLatin1String("IN(SELECT")))
-                throw ESqlDialectError(rowError(r, QStringLiteral("a sub-query operator is not supported: \"%1\"").arg(opText.trimmed())));
-            throw ESqlDialectError(rowError(r, QStringLiteral("the operator \"%1\" is not allowed").arg(opText.trimmed())));
+                throw ESqlDialectError(
+                    rowError(r, QStringLiteral("a sub-query operator is not supported: \"%1\"").arg(opText.trimmed())));
+            throw ESqlDialectError(
+                rowError(r, QStringLiteral("the operator \"%1\" is not allowed").arg(opText.trimmed())));
         }
         QString cond;
         int valueClosing = 0;
@@ -426,14 +421,16 @@ SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix, 
             const QStringList args = readTreeRecursionArguments(value, r);
             QStringList names;
             names << bind(Variant(args[0])) << bind(Variant(args[1].toLongLong())) << bind(Variant(args[2]));
-            cond = field + QStringLiteral(" IN (SELECT Id FROM fn_GetTreeRecursionItems(") + names.join(QStringLiteral(", ")) + QStringLiteral("))");
-        } else if (op == QLatin1String("IS") || op == QLatin1String("IS NOT") || op == QLatin1String("IS NULL") || op == QLatin1String("IS NOT NULL")) {
+            cond = field + QStringLiteral(" IN (SELECT Id FROM fn_GetTreeRecursionItems(") +
+                names.join(QStringLiteral(", ")) + QStringLiteral("))");
+        } else if (op == QLatin1String("IS") || op == QLatin1String("IS NOT") || op == QLatin1String("IS NULL") ||
+                   op == QLatin1String("IS NOT NULL")) {
             if (!readNullValue(value, valueClosing))
                 throw ESqlDialectError(rowError(r, QStringLiteral("%1 takes only NULL").arg(op)));
             const bool negate = op.contains(QLatin1String("NOT"));
             cond = field + (negate ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"));
         } else if (op == QLatin1String("IN")) {
-            QList<Variant> names; // the values, bound below
+            QList<Variant> names;   // the values, bound below
             const auto tooMany = [&] {
                 return ESqlDialectError(
                     rowError(r,
@@ -461,25 +458,29 @@ SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix, 
                         v = Variant(k.text);
                     else if (k.kind == SqlToken::Number && isPlainNumber(k.text))
                         v = k.text.contains(u'.') ? Variant(k.text.toDouble()) : Variant(k.text.toLongLong());
-                    else if ((k.isOp("-")) && i + 1 < vt.size() - 1 && vt[i + 1].kind == SqlToken::Number && isPlainNumber(vt[i + 1].text)) {
+                    else if ((k.isOp("-")) && i + 1 < vt.size() - 1 && vt[i + 1].kind == SqlToken::Number &&
+                             isPlainNumber(vt[i + 1].text)) {
                         ++i;
-                        v = vt[i].text.contains(u'.') ? Variant(-vt[i].text.toDouble()) : Variant(-vt[i].text.toLongLong());
+                        v = vt[i].text.contains(u'.') ? Variant(-vt[i].text.toDouble())
+                                                      : Variant(-vt[i].text.toLongLong());
                     } else
-                        throw ESqlDialectError(rowError(r, QStringLiteral("the IN list may hold only quoted texts and numbers")));
+                        throw ESqlDialectError(
+                            rowError(r, QStringLiteral("the IN list may hold only quoted texts and numbers")));
                     if (maxInValues > 0 && names.size() >= maxInValues) throw tooMany();
                     names << normaliseValue(v, numericField);
                     if (i + 1 < vt.size() - 1) {
                         if (!vt[i + 1].isOp(",") || i + 2 >= vt.size() - 1)
-                            throw ESqlDialectError(rowError(r, QStringLiteral("the IN list may hold only quoted texts and numbers")));
+                            throw ESqlDialectError(
+                                rowError(r, QStringLiteral("the IN list may hold only quoted texts and numbers")));
                         ++i;
                     }
                 }
                 // The lexer drops comments; a list that held one is refused rather than read without it.
                 if (hasCommentOutsideQuotes(listText))
-                    throw ESqlDialectError(rowError(r, QStringLiteral("the IN list may hold only quoted texts and numbers")));
+                    throw ESqlDialectError(
+                        rowError(r, QStringLiteral("the IN list may hold only quoted texts and numbers")));
             }
-            if (names.isEmpty())
-                throw ESqlDialectError(rowError(r, QStringLiteral("the IN list is empty")));
+            if (names.isEmpty()) throw ESqlDialectError(rowError(r, QStringLiteral("the IN list is empty")));
             if (names.size() <= kInValuesAsParameters) {
                 QStringList bound;
                 for (const Variant &v : names) bound << bind(v);
@@ -492,19 +493,18 @@ SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix, 
                     bind(Variant(jsonArrayOf(names))) + QStringLiteral("))");
             }
         } else {
-            if (value.IsArray())
-                throw ESqlDialectError(rowError(r, QStringLiteral("the value is an array")));
+            if (value.IsArray()) throw ESqlDialectError(rowError(r, QStringLiteral("the value is an array")));
             cond = field + u' ' + op + u' ' + bind(normaliseValue(value, numericField));
         }
         piece += cond;
 
         // Closing brackets (of the value, the bracket element and the logic) and the joiner to the next row.
         const QString logicText = VarToStr(logicV);
-        if (!logicV.IsArray())
-            refuseCommentOrStatementEnd(logicText, r, QStringLiteral("logic"));
+        if (!logicV.IsArray()) refuseCommentOrStatementEnd(logicText, r, QStringLiteral("logic"));
         const Logic l = parseLogic(logicV, r);
         if (!b5.joiner.isEmpty() && (!l.joiner.isEmpty() || !l.orderBy.isEmpty() || l.closing > 0))
-            throw ESqlDialectError(rowError(r, QStringLiteral("both the logic and the bracket element join the next row")));
+            throw ESqlDialectError(
+                rowError(r, QStringLiteral("both the logic and the bracket element join the next row")));
         const int closing = valueClosing + b5.closing + l.closing;
         balance -= closing;
         // The whole condition stands in brackets of its own, so a list may close one bracket before it opens
@@ -516,18 +516,16 @@ SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix, 
         out.orderBy = l.orderBy;
         pendingJoiner = b5.joiner.isEmpty() ? l.joiner : b5.joiner;
         balance += l.opening;
-        if (!l.joiner.isEmpty() && l.opening > 0)
-            pendingJoiner += u' ' + QString(l.opening, u'(');
+        if (!l.joiner.isEmpty() && l.opening > 0) pendingJoiner += u' ' + QString(l.opening, u'(');
         previousNeedsJoin = true;
         parts << piece;
     }
     if (!pendingJoiner.isEmpty())
-        throw ESqlDialectError(rowError(int(rows.size()) - 1, QStringLiteral("the last row ends with %1").arg(pendingJoiner.trimmed())));
-    if (balance != 0)
-        throw ESqlDialectError(QStringLiteral("The brackets of the filter do not balance"));
+        throw ESqlDialectError(
+            rowError(int(rows.size()) - 1, QStringLiteral("the last row ends with %1").arg(pendingJoiner.trimmed())));
+    if (balance != 0) throw ESqlDialectError(QStringLiteral("The brackets of the filter do not balance"));
     out.condition = parts.join(u' ');
-    if (minBalance < 0)
-        out.condition = u'(' + out.condition + u')';
+    if (minBalance < 0) out.condition = u'(' + out.condition + u')';
     return out;
 }
 
@@ -537,8 +535,7 @@ QString SqlCheckOrderBy(const QString &orderBy)
         throw ESqlDialectError(QStringLiteral("The sort order \"%1\" is not a list of columns").arg(orderBy.trimmed()));
     const SqlTokens t = SqlTokenize(orderBy);
     qsizetype from = 0;
-    if (t.size() >= 2 && t[0].isWord("ORDER") && t[1].isWord("BY"))
-        from = 2;
+    if (t.size() >= 2 && t[0].isWord("ORDER") && t[1].isWord("BY")) from = 2;
     try {
         return checkOrderList(t, from, 0);
     } catch (const ESqlDialectError &) {
@@ -577,23 +574,21 @@ QString SqlComposeSelect(const QString &select, const QString &condition, const 
     QString out;
     if (compound) {
         out = QStringLiteral("SELECT * FROM (") + SqlJoin(t, 0, end) + QStringLiteral(") AS q");
-        if (!condition.isEmpty())
-            out += QStringLiteral(" WHERE ") + condition;
+        if (!condition.isEmpty()) out += QStringLiteral(" WHERE ") + condition;
     } else {
         qsizetype insert = end;
-        if (having >= 0 && having < insert)
-            insert = having;
-        if (group >= 0 && group < insert)
-            insert = group;
+        if (having >= 0 && having < insert) insert = having;
+        if (group >= 0 && group < insert) insert = group;
         if (condition.isEmpty())
             out = SqlJoin(t, 0, end);
         else if (where >= 0)
-            out = SqlJoin(t, 0, where + 1) + QStringLiteral(" (") + SqlJoin(t, where + 1, insert) + QStringLiteral(") AND (") + condition
-                + u')' + (insert < end ? u' ' + SqlJoin(t, insert, end) : QString());
+            out = SqlJoin(t, 0, where + 1) + QStringLiteral(" (") + SqlJoin(t, where + 1, insert) +
+                QStringLiteral(") AND (") + condition + u')' +
+                (insert < end ? u' ' + SqlJoin(t, insert, end) : QString());
         else
-            out = SqlJoin(t, 0, insert) + QStringLiteral(" WHERE ") + condition + (insert < end ? u' ' + SqlJoin(t, insert, end) : QString());
+            out = SqlJoin(t, 0, insert) + QStringLiteral(" WHERE ") + condition +
+                (insert < end ? u' ' + SqlJoin(t, insert, end) : QString());
     }
-    if (!orderText.isEmpty())
-        out += u' ' + orderText;
+    if (!orderText.isEmpty()) out += u' ' + orderText;
     return out;
 }

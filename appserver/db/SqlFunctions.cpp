@@ -20,14 +20,16 @@ namespace {
 QStringView trimRight(QStringView s)
 {
     qsizetype n = s.size();
-    while (n > 0 && s[n - 1] == u' ')
-        --n;
+    while (n > 0 && s[n - 1] == u' ') --n;
     return s.left(n);
 }
 
-QChar fold(QChar c) { return c.toCaseFolded(); }
+QChar fold(QChar c)
+{
+    return c.toCaseFolded();
+}
 
-} // namespace
+}   // namespace
 
 int SqlNoCaseCompare(QStringView a, QStringView b)
 {
@@ -54,15 +56,13 @@ int matchClass(QStringView p, qsizetype &pi, QChar c)
             break;
         }
     }
-    if (close < 0)
-        return -1;
+    if (close < 0) return -1;
     bool hit = false;
     const QChar fc = fold(c);
     for (qsizetype k = start; k < close; ++k) {
         if (k + 2 < close && p[k + 1] == u'-') {
             const QChar lo = fold(p[k]), hi = fold(p[k + 2]);
-            if (fc >= lo && fc <= hi)
-                hit = true;
+            if (fc >= lo && fc <= hi) hit = true;
             k += 2;
         } else if (fold(p[k]) == fc) {
             hit = true;
@@ -72,7 +72,7 @@ int matchClass(QStringView p, qsizetype &pi, QChar c)
     return hit != negate ? 1 : 0;
 }
 
-} // namespace
+}   // namespace
 
 bool SqlLikeMatch(QStringView p, QStringView s, QChar escape)
 {
@@ -114,15 +114,12 @@ bool SqlLikeMatch(QStringView p, QStringView s, QChar escape)
                 advanced = true;
             }
         }
-        if (advanced)
-            continue;
-        if (starP < 0)
-            return false;
+        if (advanced) continue;
+        if (starP < 0) return false;
         pi = starP;
         si = ++starS;
     }
-    while (pi < p.size() && p[pi] == u'%')
-        ++pi;
+    while (pi < p.size() && p[pi] == u'%') ++pi;
     return pi == p.size();
 }
 
@@ -136,7 +133,10 @@ QString argText(sqlite3_value *v)
     return p ? QString(p, sqlite3_value_bytes16(v) / 2) : QString();
 }
 
-bool isNull(sqlite3_value *v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+bool isNull(sqlite3_value *v)
+{
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
 
 void resultText(sqlite3_context *ctx, const QString &s)
 {
@@ -157,8 +157,7 @@ struct Moment {
 bool toMoment(sqlite3_value *v, Moment &m)
 {
     TDateTime dt;
-    if (!SqlParseDateTime(argText(v).trimmed(), dt))
-        return false;
+    if (!SqlParseDateTime(argText(v).trimmed(), dt)) return false;
     const double days = std::trunc(dt.Value);
     m.date = QDate(1899, 12, 30).addDays(qint64(days));
     m.ms = qint64(std::llround(std::fabs(dt.Value - days) * 86400000.0));
@@ -203,13 +202,15 @@ QString datePartName(const QString &raw)
         {QStringLiteral("millisecond"), {QStringLiteral("millisecond"), QStringLiteral("ms")}},
     };
     for (const auto &e : table)
-        if (e.second.contains(p))
-            return e.first;
+        if (e.second.contains(p)) return e.first;
     return QString();
 }
 
 // Sunday = 1 ... Saturday = 7 (the server's default first day of the week).
-int weekday(const QDate &d) { return d.dayOfWeek() % 7 + 1; }
+int weekday(const QDate &d)
+{
+    return d.dayOfWeek() % 7 + 1;
+}
 
 qint64 datePart(const QString &part, const Moment &m)
 {
@@ -235,13 +236,11 @@ constexpr qint64 kLikeWorkBound = 2'000'000'000;
 
 void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    if (isNull(argv[0]) || isNull(argv[1]) || (argc == 3 && isNull(argv[2])))
-        return sqlite3_result_null(ctx);
+    if (isNull(argv[0]) || isNull(argv[1]) || (argc == 3 && isNull(argv[2]))) return sqlite3_result_null(ctx);
     QChar esc;
     if (argc == 3) {
         const QString e = argText(argv[2]);
-        if (e.size() != 1)
-            return resultError(ctx, QStringLiteral("The ESCAPE of LIKE must be one character"));
+        if (e.size() != 1) return resultError(ctx, QStringLiteral("The ESCAPE of LIKE must be one character"));
         esc = e[0];
     }
     // like(pattern, value) is how SQLite calls the function for "value LIKE pattern".
@@ -259,19 +258,20 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 void fnUpper(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    if (isNull(argv[0]))
-        return sqlite3_result_null(ctx);
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
     resultText(ctx, argText(argv[0]).toUpper());
 }
 
 void fnLower(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    if (isNull(argv[0]))
-        return sqlite3_result_null(ctx);
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
     resultText(ctx, argText(argv[0]).toLower());
 }
 
-void fnGetDate(sqlite3_context *ctx, int, sqlite3_value **) { resultText(ctx, nowText()); }
+void fnGetDate(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    resultText(ctx, nowText());
+}
 
 void fnDbName(sqlite3_context *ctx, int, sqlite3_value **)
 {
@@ -285,41 +285,33 @@ void fnNewId(sqlite3_context *ctx, int, sqlite3_value **)
 
 void fnLen(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    if (isNull(argv[0]))
-        return sqlite3_result_null(ctx);
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
     sqlite3_result_int64(ctx, trimRight(argText(argv[0])).size());
 }
 
 void fnLeft(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    if (isNull(argv[0]) || isNull(argv[1]))
-        return sqlite3_result_null(ctx);
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
     const qint64 n = sqlite3_value_int64(argv[1]);
-    if (n < 0)
-        return resultError(ctx, QStringLiteral("Invalid length parameter passed to the LEFT function"));
+    if (n < 0) return resultError(ctx, QStringLiteral("Invalid length parameter passed to the LEFT function"));
     resultText(ctx, argText(argv[0]).left(n));
 }
 
 void fnRight(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    if (isNull(argv[0]) || isNull(argv[1]))
-        return sqlite3_result_null(ctx);
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
     const qint64 n = sqlite3_value_int64(argv[1]);
-    if (n < 0)
-        return resultError(ctx, QStringLiteral("Invalid length parameter passed to the RIGHT function"));
+    if (n < 0) return resultError(ctx, QStringLiteral("Invalid length parameter passed to the RIGHT function"));
     resultText(ctx, argText(argv[0]).right(n));
 }
 
 void fnCharIndex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    if (isNull(argv[0]) || isNull(argv[1]))
-        return sqlite3_result_null(ctx);
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
     qint64 start = argc == 3 && !isNull(argv[2]) ? sqlite3_value_int64(argv[2]) : 1;
-    if (start < 1)
-        start = 1;
+    if (start < 1) start = 1;
     const QString what = argText(argv[0]), in = argText(argv[1]);
-    if (what.isEmpty())
-        return sqlite3_result_int64(ctx, 0);
+    if (what.isEmpty()) return sqlite3_result_int64(ctx, 0);
     sqlite3_result_int64(ctx, in.indexOf(what, start - 1, Qt::CaseInsensitive) + 1);
 }
 
@@ -327,8 +319,7 @@ void fnConcat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     QString out;
     for (int i = 0; i < argc; ++i)
-        if (!isNull(argv[i]))
-            out += argText(argv[i]);
+        if (!isNull(argv[i])) out += argText(argv[i]);
     resultText(ctx, out);
 }
 
@@ -344,36 +335,39 @@ QString datePartArg(sqlite3_context *ctx, sqlite3_value *v, const char *function
 // A date argument as a moment; false once the conversion error is set.
 bool dateArg(sqlite3_context *ctx, sqlite3_value *v, Moment &m)
 {
-    if (toMoment(v, m))
-        return true;
+    if (toMoment(v, m)) return true;
     resultError(ctx, QStringLiteral("Conversion failed when converting \"%1\" to a date").arg(argText(v)));
     return false;
 }
 
 void fnDatePartOf(sqlite3_context *ctx, int, sqlite3_value **argv, const char *part)
 {
-    if (isNull(argv[0]))
-        return sqlite3_result_null(ctx);
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
     Moment m;
-    if (!dateArg(ctx, argv[0], m))
-        return;
+    if (!dateArg(ctx, argv[0], m)) return;
     sqlite3_result_int64(ctx, datePart(QString::fromLatin1(part), m));
 }
 
-void fnYear(sqlite3_context *ctx, int argc, sqlite3_value **argv) { fnDatePartOf(ctx, argc, argv, "year"); }
-void fnMonth(sqlite3_context *ctx, int argc, sqlite3_value **argv) { fnDatePartOf(ctx, argc, argv, "month"); }
-void fnDay(sqlite3_context *ctx, int argc, sqlite3_value **argv) { fnDatePartOf(ctx, argc, argv, "day"); }
+void fnYear(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    fnDatePartOf(ctx, argc, argv, "year");
+}
+void fnMonth(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    fnDatePartOf(ctx, argc, argv, "month");
+}
+void fnDay(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    fnDatePartOf(ctx, argc, argv, "day");
+}
 
 void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const QString part = datePartArg(ctx, argv[0], "DATEADD");
-    if (part.isEmpty())
-        return;
-    if (isNull(argv[1]) || isNull(argv[2]))
-        return sqlite3_result_null(ctx);
+    if (part.isEmpty()) return;
+    if (isNull(argv[1]) || isNull(argv[2])) return sqlite3_result_null(ctx);
     Moment m;
-    if (!dateArg(ctx, argv[2], m))
-        return;
+    if (!dateArg(ctx, argv[2], m)) return;
     const qint64 n = sqlite3_value_int64(argv[1]);
     if (part == QLatin1String("year"))
         m.date = m.date.addYears(int(n));
@@ -387,9 +381,12 @@ void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
         m.date = m.date.addDays(n);
     else {
         qint64 unit = 1;
-        if (part == QLatin1String("hour")) unit = 3600000;
-        else if (part == QLatin1String("minute")) unit = 60000;
-        else if (part == QLatin1String("second")) unit = 1000;
+        if (part == QLatin1String("hour"))
+            unit = 3600000;
+        else if (part == QLatin1String("minute"))
+            unit = 60000;
+        else if (part == QLatin1String("second"))
+            unit = 1000;
         qint64 total = m.ms + n * unit;
         qint64 days = total / 86400000;
         total %= 86400000;
@@ -408,10 +405,8 @@ void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
 void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const QString part = datePartArg(ctx, argv[0], "DATEDIFF");
-    if (part.isEmpty())
-        return;
-    if (isNull(argv[1]) || isNull(argv[2]))
-        return sqlite3_result_null(ctx);
+    if (part.isEmpty()) return;
+    if (isNull(argv[1]) || isNull(argv[2])) return sqlite3_result_null(ctx);
     Moment a, b;
     if (!toMoment(argv[1], a) || !toMoment(argv[2], b))
         return resultError(ctx, QStringLiteral("Conversion failed when converting a value of DATEDIFF to a date"));
@@ -441,33 +436,25 @@ void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
 void fnDatePart(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const QString part = datePartArg(ctx, argv[0], "DATEPART");
-    if (part.isEmpty())
-        return;
-    if (isNull(argv[1]))
-        return sqlite3_result_null(ctx);
+    if (part.isEmpty()) return;
+    if (isNull(argv[1])) return sqlite3_result_null(ctx);
     Moment m;
-    if (!dateArg(ctx, argv[1], m))
-        return;
+    if (!dateArg(ctx, argv[1], m)) return;
     sqlite3_result_int64(ctx, datePart(part, m));
 }
 
 void fnDateName(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const QString part = datePartArg(ctx, argv[0], "DATENAME");
-    if (part.isEmpty())
-        return;
-    if (isNull(argv[1]))
-        return sqlite3_result_null(ctx);
+    if (part.isEmpty()) return;
+    if (isNull(argv[1])) return sqlite3_result_null(ctx);
     Moment m;
-    if (!dateArg(ctx, argv[1], m))
-        return;
-    static const char *const months[] = {"January", "February", "March", "April", "May", "June", "July",
-                                         "August", "September", "October", "November", "December"};
+    if (!dateArg(ctx, argv[1], m)) return;
+    static const char *const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
     static const char *const days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-    if (part == QLatin1String("month"))
-        return resultText(ctx, QString::fromLatin1(months[m.date.month() - 1]));
-    if (part == QLatin1String("weekday"))
-        return resultText(ctx, QString::fromLatin1(days[weekday(m.date) - 1]));
+    if (part == QLatin1String("month")) return resultText(ctx, QString::fromLatin1(months[m.date.month() - 1]));
+    if (part == QLatin1String("weekday")) return resultText(ctx, QString::fromLatin1(days[weekday(m.date) - 1]));
     resultText(ctx, QString::number(datePart(part, m)));
 }
 
@@ -477,21 +464,38 @@ QString formatStyle(const Moment &m, int style, bool &ok)
     const QDate d = m.date;
     auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     const QString yyyy = QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
-    const QString time = QStringLiteral("%1:%2:%3").arg(two(int(m.ms / 3600000)), two(int(m.ms / 60000 % 60)), two(int(m.ms / 1000 % 60)));
+    const QString time = QStringLiteral("%1:%2:%3")
+                             .arg(two(int(m.ms / 3600000)), two(int(m.ms / 60000 % 60)), two(int(m.ms / 1000 % 60)));
     const QString msec = QStringLiteral("%1").arg(m.ms % 1000, 3, 10, QLatin1Char('0'));
     switch (style) {
-    case 112: return yyyy + two(d.month()) + two(d.day());
-    case 104: return two(d.day()) + u'.' + two(d.month()) + u'.' + yyyy;
-    case 103: return two(d.day()) + u'/' + two(d.month()) + u'/' + yyyy;
-    case 101: return two(d.month()) + u'/' + two(d.day()) + u'/' + yyyy;
-    case 102: return yyyy + u'.' + two(d.month()) + u'.' + two(d.day());
-    case 105: return two(d.day()) + u'-' + two(d.month()) + u'-' + yyyy;
-    case 23: return yyyy + u'-' + two(d.month()) + u'-' + two(d.day());
-    case 108: case 8: return time;
-    case 120: case 20: return yyyy + u'-' + two(d.month()) + u'-' + two(d.day()) + u' ' + time;
-    case 121: case 21: return yyyy + u'-' + two(d.month()) + u'-' + two(d.day()) + u' ' + time + u'.' + msec;
-    case 126: return yyyy + u'-' + two(d.month()) + u'-' + two(d.day()) + u'T' + time + u'.' + msec;
-    default: ok = false; return QString();
+    case 112:
+        return yyyy + two(d.month()) + two(d.day());
+    case 104:
+        return two(d.day()) + u'.' + two(d.month()) + u'.' + yyyy;
+    case 103:
+        return two(d.day()) + u'/' + two(d.month()) + u'/' + yyyy;
+    case 101:
+        return two(d.month()) + u'/' + two(d.day()) + u'/' + yyyy;
+    case 102:
+        return yyyy + u'.' + two(d.month()) + u'.' + two(d.day());
+    case 105:
+        return two(d.day()) + u'-' + two(d.month()) + u'-' + yyyy;
+    case 23:
+        return yyyy + u'-' + two(d.month()) + u'-' + two(d.day());
+    case 108:
+    case 8:
+        return time;
+    case 120:
+    case 20:
+        return yyyy + u'-' + two(d.month()) + u'-' + two(d.day()) + u' ' + time;
+    case 121:
+    case 21:
+        return yyyy + u'-' + two(d.month()) + u'-' + two(d.day()) + u' ' + time + u'.' + msec;
+    case 126:
+        return yyyy + u'-' + two(d.month()) + u'-' + two(d.day()) + u'T' + time + u'.' + msec;
+    default:
+        ok = false;
+        return QString();
     }
 }
 
@@ -510,18 +514,16 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             length = -1;
         else
             length = parts.value(0).toInt();
-        if (parts.size() > 1)
-            scale = parts[1].toInt();
+        if (parts.size() > 1) scale = parts[1].toInt();
     }
-    if (isNull(argv[1]))
-        return sqlite3_result_null(ctx);
+    if (isNull(argv[1])) return sqlite3_result_null(ctx);
     sqlite3_value *v = argv[1];
     const bool hasStyle = argc > 2 && !isNull(argv[2]);
     const int style = hasStyle ? sqlite3_value_int(argv[2]) : -1;
     const QString failed = QStringLiteral("Conversion failed when converting \"%1\" to %2").arg(argText(v), type);
 
-    if (base == QLatin1String("varchar") || base == QLatin1String("nvarchar") || base == QLatin1String("char")
-        || base == QLatin1String("nchar") || base == QLatin1String("text") || base == QLatin1String("ntext")) {
+    if (base == QLatin1String("varchar") || base == QLatin1String("nvarchar") || base == QLatin1String("char") ||
+        base == QLatin1String("nchar") || base == QLatin1String("text") || base == QLatin1String("ntext")) {
         QString s;
         const int t = sqlite3_value_type(v);
         if (t == SQLITE_INTEGER)
@@ -534,18 +536,16 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             if (hasStyle && toMoment(v, m)) {
                 bool ok = false;
                 s = formatStyle(m, style, ok);
-                if (!ok)
-                    return resultError(ctx, QStringLiteral("Unsupported CONVERT style %1").arg(style));
+                if (!ok) return resultError(ctx, QStringLiteral("Unsupported CONVERT style %1").arg(style));
             }
         }
-        if (length > 0 && s.size() > length)
-            s.truncate(length);
+        if (length > 0 && s.size() > length) s.truncate(length);
         if (length > 0 && (base == QLatin1String("char") || base == QLatin1String("nchar")))
             s = s.leftJustified(length, u' ');
         return resultText(ctx, s);
     }
-    if (base == QLatin1String("int") || base == QLatin1String("bigint") || base == QLatin1String("smallint")
-        || base == QLatin1String("tinyint") || base == QLatin1String("bit")) {
+    if (base == QLatin1String("int") || base == QLatin1String("bigint") || base == QLatin1String("smallint") ||
+        base == QLatin1String("tinyint") || base == QLatin1String("bit")) {
         qint64 r = 0;
         const int t = sqlite3_value_type(v);
         if (t == SQLITE_INTEGER)
@@ -555,15 +555,13 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         else {
             bool ok = false;
             r = argText(v).trimmed().toLongLong(&ok);
-            if (!ok)
-                return resultError(ctx, failed);
+            if (!ok) return resultError(ctx, failed);
         }
-        if (base == QLatin1String("bit"))
-            r = r != 0;
+        if (base == QLatin1String("bit")) r = r != 0;
         return sqlite3_result_int64(ctx, r);
     }
-    if (base == QLatin1String("decimal") || base == QLatin1String("numeric") || base == QLatin1String("money")
-        || base == QLatin1String("smallmoney") || base == QLatin1String("float") || base == QLatin1String("real")) {
+    if (base == QLatin1String("decimal") || base == QLatin1String("numeric") || base == QLatin1String("money") ||
+        base == QLatin1String("smallmoney") || base == QLatin1String("float") || base == QLatin1String("real")) {
         double r = 0;
         const int t = sqlite3_value_type(v);
         if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
@@ -571,8 +569,7 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         else {
             bool ok = false;
             r = argText(v).trimmed().toDouble(&ok);
-            if (!ok)
-                return resultError(ctx, failed);
+            if (!ok) return resultError(ctx, failed);
         }
         int decimals = -1;
         if (base == QLatin1String("decimal") || base == QLatin1String("numeric"))
@@ -585,8 +582,8 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         }
         return sqlite3_result_double(ctx, r);
     }
-    if (base == QLatin1String("date") || base == QLatin1String("datetime") || base == QLatin1String("smalldatetime")
-        || base == QLatin1String("datetime2")) {
+    if (base == QLatin1String("date") || base == QLatin1String("datetime") || base == QLatin1String("smalldatetime") ||
+        base == QLatin1String("datetime2")) {
         Moment m;
         const int t = sqlite3_value_type(v);
         if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
@@ -598,8 +595,7 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         } else if (!toMoment(v, m)) {
             return resultError(ctx, failed);
         }
-        if (base == QLatin1String("date"))
-            m.ms = 0;
+        if (base == QLatin1String("date")) m.ms = 0;
         return resultText(ctx, momentText(m));
     }
     resultError(ctx, QStringLiteral("CONVERT to %1 is not supported").arg(type));
@@ -615,15 +611,17 @@ struct ScalarBinding {
 Variant valueToVariant(sqlite3_value *v)
 {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL: return Variant::Null();
+    case SQLITE_NULL:
+        return Variant::Null();
     case SQLITE_INTEGER: {
         const qint64 i = sqlite3_value_int64(v);
-        if (i >= INT32_MIN && i <= INT32_MAX)
-            return Variant(int(i));
+        if (i >= INT32_MIN && i <= INT32_MAX) return Variant(int(i));
         return Variant((long long)i);
     }
-    case SQLITE_FLOAT: return Variant(sqlite3_value_double(v));
-    default: return Variant(argText(v));
+    case SQLITE_FLOAT:
+        return Variant(sqlite3_value_double(v));
+    default:
+        return Variant(argText(v));
     }
 }
 
@@ -633,8 +631,7 @@ void fnRegistryScalar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     try {
         ProcedureRegistry::CheckArgs(*b->entry, argc);
         QList<Variant> args;
-        for (int i = 0; i < argc; ++i)
-            args.append(valueToVariant(argv[i]));
+        for (int i = 0; i < argc; ++i) args.append(valueToVariant(argv[i]));
         const Variant r = b->entry->scalar(*b->db, args);
         if (r.IsNull() || r.IsEmpty())
             sqlite3_result_null(ctx);
@@ -666,22 +663,23 @@ int collateNoCase(void *, int n1, const void *p1, int n2, const void *p2)
     const auto *a = static_cast<const unsigned char *>(p1);
     const auto *b = static_cast<const unsigned char *>(p2);
     bool ascii = true;
-    for (int i = 0; i < n1 && ascii; ++i)
-        ascii = a[i] < 0x80;
-    for (int i = 0; i < n2 && ascii; ++i)
-        ascii = b[i] < 0x80;
+    for (int i = 0; i < n1 && ascii; ++i) ascii = a[i] < 0x80;
+    for (int i = 0; i < n2 && ascii; ++i) ascii = b[i] < 0x80;
     if (ascii)
-        return SqlNoCaseCompare(QString::fromLatin1(static_cast<const char *>(p1), n1), QString::fromLatin1(static_cast<const char *>(p2), n2));
-    return SqlNoCaseCompare(QString::fromUtf8(static_cast<const char *>(p1), n1), QString::fromUtf8(static_cast<const char *>(p2), n2));
+        return SqlNoCaseCompare(QString::fromLatin1(static_cast<const char *>(p1), n1),
+                                QString::fromLatin1(static_cast<const char *>(p2), n2));
+    return SqlNoCaseCompare(QString::fromUtf8(static_cast<const char *>(p1), n1),
+                            QString::fromUtf8(static_cast<const char *>(p2), n2));
 }
 
 void check(Database &db, int rc, const char *what)
 {
     if (rc != SQLITE_OK)
-        throw ESqlError(QStringLiteral("Cannot register %1: %2").arg(QString::fromLatin1(what), QString::fromUtf8(sqlite3_errmsg(db.Handle()))));
+        throw ESqlError(QStringLiteral("Cannot register %1: %2")
+                            .arg(QString::fromLatin1(what), QString::fromUtf8(sqlite3_errmsg(db.Handle()))));
 }
 
-} // namespace
+}   // namespace
 
 void RegisterSqlFunctions(Database &db)
 {
@@ -695,26 +693,44 @@ void RegisterSqlFunctions(Database &db)
         bool deterministic;
     };
     const Fn fns[] = {
-        {"like", 2, fnLike, true}, {"like", 3, fnLike, true}, {"upper", 1, fnUpper, true}, {"lower", 1, fnLower, true},
-        {"getdate", 0, fnGetDate, false}, {"sysdatetime", 0, fnGetDate, false}, {"newid", 0, fnNewId, false},
-        {"len", 1, fnLen, true}, {"sqlserver_left", 2, fnLeft, true}, {"sqlserver_right", 2, fnRight, true},
-        {"charindex", 2, fnCharIndex, true}, {"charindex", 3, fnCharIndex, true}, {"concat", -1, fnConcat, true},
-        {"year", 1, fnYear, true}, {"month", 1, fnMonth, true}, {"day", 1, fnDay, true},
-        {"dateadd", 3, fnDateAdd, true}, {"datediff", 3, fnDateDiff, true}, {"datepart", 2, fnDatePart, true},
-        {"datename", 2, fnDateName, true}, {"sqlserver_convert", 2, fnConvert, true},
+        {"like", 2, fnLike, true},
+        {"like", 3, fnLike, true},
+        {"upper", 1, fnUpper, true},
+        {"lower", 1, fnLower, true},
+        {"getdate", 0, fnGetDate, false},
+        {"sysdatetime", 0, fnGetDate, false},
+        {"newid", 0, fnNewId, false},
+        {"len", 1, fnLen, true},
+        {"sqlserver_left", 2, fnLeft, true},
+        {"sqlserver_right", 2, fnRight, true},
+        {"charindex", 2, fnCharIndex, true},
+        {"charindex", 3, fnCharIndex, true},
+        {"concat", -1, fnConcat, true},
+        {"year", 1, fnYear, true},
+        {"month", 1, fnMonth, true},
+        {"day", 1, fnDay, true},
+        {"dateadd", 3, fnDateAdd, true},
+        {"datediff", 3, fnDateDiff, true},
+        {"datepart", 2, fnDatePart, true},
+        {"datename", 2, fnDateName, true},
+        {"sqlserver_convert", 2, fnConvert, true},
         {"sqlserver_convert", 3, fnConvert, true},
     };
     for (const Fn &f : fns)
-        check(db, sqlite3_create_function_v2(h, f.name, f.nArg, f.deterministic ? utf8 : SQLITE_UTF8, nullptr, f.fn, nullptr, nullptr, nullptr), f.name);
-    check(db, sqlite3_create_function_v2(h, "db_name", 0, SQLITE_UTF8, &db, fnDbName, nullptr, nullptr, nullptr), "db_name");
+        check(db,
+              sqlite3_create_function_v2(h, f.name, f.nArg, f.deterministic ? utf8 : SQLITE_UTF8, nullptr, f.fn,
+                                         nullptr, nullptr, nullptr),
+              f.name);
+    check(db, sqlite3_create_function_v2(h, "db_name", 0, SQLITE_UTF8, &db, fnDbName, nullptr, nullptr, nullptr),
+          "db_name");
 
     for (const SqlRoutineEntry *e : db.Procedures().Entries()) {
-        if (e->kind != SqlRoutineKind::ScalarFunction)
-            continue;
+        if (e->kind != SqlRoutineKind::ScalarFunction) continue;
         auto *binding = new ScalarBinding{&db, e};
         const QByteArray name = e->name.toUtf8();
-        check(db, sqlite3_create_function_v2(h, name.constData(), -1, SQLITE_UTF8, binding, fnRegistryScalar, nullptr, nullptr,
-                                             [](void *p) { delete static_cast<ScalarBinding *>(p); }),
+        check(db,
+              sqlite3_create_function_v2(h, name.constData(), -1, SQLITE_UTF8, binding, fnRegistryScalar, nullptr,
+                                         nullptr, [](void *p) { delete static_cast<ScalarBinding *>(p); }),
               name.constData());
     }
 }

@@ -11,7 +11,7 @@
 namespace {
 
 thread_local SqlMemoryAccount *tl_account = nullptr;
-std::atomic<bool> g_counted {false};
+std::atomic<bool> g_counted{false};
 
 // Every block starts with this header: its size and its account. 16 bytes keep the block 16-byte aligned.
 struct Header {
@@ -97,10 +97,10 @@ int xInit(void *)
 void xShutdown(void *) {}
 
 std::mutex g_poolMu;
-std::deque<SqlMemoryAccount> g_accounts; // stable addresses; never shrinks
+std::deque<SqlMemoryAccount> g_accounts;   // stable addresses; never shrinks
 std::vector<SqlMemoryAccount *> g_free;
 
-} // namespace
+}   // namespace
 
 void SqlConfigureLibrary()
 {

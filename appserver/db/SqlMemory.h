@@ -12,9 +12,9 @@
 #include <atomic>
 
 struct SqlMemoryAccount {
-    std::atomic<qint64> used {0};       // bytes held now
-    std::atomic<qint64> limit {0};      // 0: no limit
-    std::atomic<bool> exceeded {false}; // an allocation was refused since the flag was cleared
+    std::atomic<qint64> used{0};         // bytes held now
+    std::atomic<qint64> limit{0};        // 0: no limit
+    std::atomic<bool> exceeded{false};   // an allocation was refused since the flag was cleared
 };
 
 // Configures the SQLite library once (memory statistics off, the counting allocator); before the first connection.

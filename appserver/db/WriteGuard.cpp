@@ -29,7 +29,7 @@ QString quoted(const QString &name)
     return SqlQuoteIdentifier(name);
 }
 
-} // namespace
+}   // namespace
 
 const QSet<QString> &Database::ServerRecordTables()
 {
@@ -57,7 +57,7 @@ bool SqlHasReturning(const QString &sqliteText)
             if (t.isWord("RETURNING")) return true;
         return false;
     } catch (const ESqlDialectError &) {
-        return true; // text the lexer cannot read: SQLite will refuse it; meanwhile take the strict reading
+        return true;   // text the lexer cannot read: SQLite will refuse it; meanwhile take the strict reading
     }
 }
 
@@ -123,7 +123,7 @@ bool SqlExtraRowCheck(const SqlGuardPolicy &g, const QString &check, const QList
     const QString table = args.value(1);
     if (check == QLatin1String("ref")) {
         const QString parentCompany = args.value(2), rowCompany = args.value(3), parent = args.value(4);
-        if (parentCompany.isNull()) return true; // no such record: the foreign key decides
+        if (parentCompany.isNull()) return true;   // no such record: the foreign key decides
         QString own = rowCompany;
         if (own.isNull()) {
             if (g.allCompanies) return true;

@@ -21,27 +21,33 @@ bool inSet(const SqlToken &t, const QSet<QString> &set)
 const QSet<QString> &lockHints()
 {
     static const QSet<QString> s = {
-        QStringLiteral("NOLOCK"), QStringLiteral("READUNCOMMITTED"), QStringLiteral("READCOMMITTED"),
-        QStringLiteral("ROWLOCK"), QStringLiteral("UPDLOCK"), QStringLiteral("HOLDLOCK"), QStringLiteral("READPAST"),
-        QStringLiteral("PAGLOCK"), QStringLiteral("TABLOCK"), QStringLiteral("TABLOCKX"), QStringLiteral("XLOCK"),
-        QStringLiteral("NOWAIT"), QStringLiteral("REPEATABLEREAD"), QStringLiteral("SERIALIZABLE"),
-        QStringLiteral("READCOMMITTEDLOCK"), QStringLiteral("NOEXPAND")};
+        QStringLiteral("NOLOCK"),         QStringLiteral("READUNCOMMITTED"), QStringLiteral("READCOMMITTED"),
+        QStringLiteral("ROWLOCK"),        QStringLiteral("UPDLOCK"),         QStringLiteral("HOLDLOCK"),
+        QStringLiteral("READPAST"),       QStringLiteral("PAGLOCK"),         QStringLiteral("TABLOCK"),
+        QStringLiteral("TABLOCKX"),       QStringLiteral("XLOCK"),           QStringLiteral("NOWAIT"),
+        QStringLiteral("REPEATABLEREAD"), QStringLiteral("SERIALIZABLE"),    QStringLiteral("READCOMMITTEDLOCK"),
+        QStringLiteral("NOEXPAND")};
     return s;
 }
 
 // Words whose appearance means a construct without translation.
 const QSet<QString> &rejectedWords()
 {
-    static const QSet<QString> s = {
-        QStringLiteral("APPLY"), QStringLiteral("MERGE"), QStringLiteral("PIVOT"), QStringLiteral("UNPIVOT"),
-        QStringLiteral("OUTPUT"), QStringLiteral("DECLARE"), QStringLiteral("OPENQUERY"),
-        QStringLiteral("OPENROWSET"), QStringLiteral("OPENXML"), QStringLiteral("OPENJSON"),
-        QStringLiteral("OPENDATASOURCE"), QStringLiteral("RAISERROR"), QStringLiteral("THROW"),
-        QStringLiteral("READTEXT"), QStringLiteral("WRITETEXT"), QStringLiteral("UPDATETEXT"),
-        QStringLiteral("SYSOBJECTS"), QStringLiteral("SYSCOLUMNS"), QStringLiteral("SYSFOREIGNKEYS"),
-        QStringLiteral("SYSINDEXES"), QStringLiteral("SYSDATABASES"), QStringLiteral("INFORMATION_SCHEMA"),
-        QStringLiteral("COLLATE"), QStringLiteral("GO"), QStringLiteral("WAITFOR"), QStringLiteral("SCOPE_IDENTITY"),
-        QStringLiteral("IDENT_CURRENT"), QStringLiteral("CONTAINSTABLE"), QStringLiteral("FREETEXTTABLE")};
+    static const QSet<QString> s = {QStringLiteral("APPLY"),          QStringLiteral("MERGE"),
+                                    QStringLiteral("PIVOT"),          QStringLiteral("UNPIVOT"),
+                                    QStringLiteral("OUTPUT"),         QStringLiteral("DECLARE"),
+                                    QStringLiteral("OPENQUERY"),      QStringLiteral("OPENROWSET"),
+                                    QStringLiteral("OPENXML"),        QStringLiteral("OPENJSON"),
+                                    QStringLiteral("OPENDATASOURCE"), QStringLiteral("RAISERROR"),
+                                    QStringLiteral("THROW"),          QStringLiteral("READTEXT"),
+                                    QStringLiteral("WRITETEXT"),      QStringLiteral("UPDATETEXT"),
+                                    QStringLiteral("SYSOBJECTS"),     QStringLiteral("SYSCOLUMNS"),
+                                    QStringLiteral("SYSFOREIGNKEYS"), QStringLiteral("SYSINDEXES"),
+                                    QStringLiteral("SYSDATABASES"),   QStringLiteral("INFORMATION_SCHEMA"),
+                                    QStringLiteral("COLLATE"),        QStringLiteral("GO"),
+                                    QStringLiteral("WAITFOR"),        QStringLiteral("SCOPE_IDENTITY"),
+                                    QStringLiteral("IDENT_CURRENT"),  QStringLiteral("CONTAINSTABLE"),
+                                    QStringLiteral("FREETEXTTABLE")};
     return s;
 }
 
@@ -49,13 +55,13 @@ const QSet<QString> &rejectedWords()
 const QSet<QString> &clauseWords()
 {
     static const QSet<QString> s = {
-        QStringLiteral("WHERE"), QStringLiteral("INNER"), QStringLiteral("LEFT"), QStringLiteral("RIGHT"),
-        QStringLiteral("FULL"), QStringLiteral("OUTER"), QStringLiteral("CROSS"), QStringLiteral("JOIN"),
-        QStringLiteral("ON"), QStringLiteral("GROUP"), QStringLiteral("ORDER"), QStringLiteral("HAVING"),
-        QStringLiteral("UNION"), QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT"), QStringLiteral("LIMIT"),
-        QStringLiteral("WITH"), QStringLiteral("SET"), QStringLiteral("NATURAL"), QStringLiteral("USING"),
-        QStringLiteral("WINDOW"), QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("ELSE"),
-        QStringLiteral("END"), QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("VALUES")};
+        QStringLiteral("WHERE"),  QStringLiteral("INNER"),  QStringLiteral("LEFT"),      QStringLiteral("RIGHT"),
+        QStringLiteral("FULL"),   QStringLiteral("OUTER"),  QStringLiteral("CROSS"),     QStringLiteral("JOIN"),
+        QStringLiteral("ON"),     QStringLiteral("GROUP"),  QStringLiteral("ORDER"),     QStringLiteral("HAVING"),
+        QStringLiteral("UNION"),  QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT"), QStringLiteral("LIMIT"),
+        QStringLiteral("WITH"),   QStringLiteral("SET"),    QStringLiteral("NATURAL"),   QStringLiteral("USING"),
+        QStringLiteral("WINDOW"), QStringLiteral("AND"),    QStringLiteral("OR"),        QStringLiteral("ELSE"),
+        QStringLiteral("END"),    QStringLiteral("SELECT"), QStringLiteral("FROM"),      QStringLiteral("VALUES")};
     return s;
 }
 
@@ -63,19 +69,19 @@ const QSet<QString> &clauseWords()
 const QSet<QString> &statementWords()
 {
     static const QSet<QString> s = {
-        QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("INSERT"), QStringLiteral("EXEC"),
-        QStringLiteral("EXECUTE"), QStringLiteral("IF"), QStringLiteral("DECLARE"), QStringLiteral("BEGIN"),
-        QStringLiteral("MERGE"), QStringLiteral("TRUNCATE"), QStringLiteral("CREATE"), QStringLiteral("DROP"),
-        QStringLiteral("ALTER"), QStringLiteral("WHILE"), QStringLiteral("PRINT"), QStringLiteral("COMMIT"),
-        QStringLiteral("ROLLBACK"), QStringLiteral("GO"), QStringLiteral("RETURN"), QStringLiteral("SAVE")};
+        QStringLiteral("UPDATE"),   QStringLiteral("DELETE"),   QStringLiteral("INSERT"),  QStringLiteral("EXEC"),
+        QStringLiteral("EXECUTE"),  QStringLiteral("IF"),       QStringLiteral("DECLARE"), QStringLiteral("BEGIN"),
+        QStringLiteral("MERGE"),    QStringLiteral("TRUNCATE"), QStringLiteral("CREATE"),  QStringLiteral("DROP"),
+        QStringLiteral("ALTER"),    QStringLiteral("WHILE"),    QStringLiteral("PRINT"),   QStringLiteral("COMMIT"),
+        QStringLiteral("ROLLBACK"), QStringLiteral("GO"),       QStringLiteral("RETURN"),  QStringLiteral("SAVE")};
     return s;
 }
 
 bool hasRoutinePrefix(const QString &name)
 {
-    return name.startsWith(QLatin1String("fn_"), Qt::CaseInsensitive)
-        || name.startsWith(QLatin1String("usp_"), Qt::CaseInsensitive)
-        || name.startsWith(QLatin1String("sp_"), Qt::CaseInsensitive);
+    return name.startsWith(QLatin1String("fn_"), Qt::CaseInsensitive) ||
+        name.startsWith(QLatin1String("usp_"), Qt::CaseInsensitive) ||
+        name.startsWith(QLatin1String("sp_"), Qt::CaseInsensitive);
 }
 
 SqlToken makeToken(SqlToken::Kind kind, const QString &text, bool space = true)
@@ -105,8 +111,7 @@ qsizetype findTopLevel(const SqlTokens &tokens, qsizetype from, qsizetype to, Ma
             --d;
         else if (d == 0 && match(tokens[j])) {
             found = j;
-            if (which == TopLevel::First)
-                break;
+            if (which == TopLevel::First) break;
         }
     }
     return found;
@@ -125,19 +130,17 @@ Variant numberVariant(const QString &text, bool negative)
     }
     bool ok = false;
     qlonglong v = text.toLongLong(&ok);
-    if (!ok)
-        return Variant(negative ? -text.toDouble() : text.toDouble());
-    if (negative)
-        v = -v;
-    if (v >= INT32_MIN && v <= INT32_MAX)
-        return Variant(int(v));
+    if (!ok) return Variant(negative ? -text.toDouble() : text.toDouble());
+    if (negative) v = -v;
+    if (v >= INT32_MIN && v <= INT32_MAX) return Variant(int(v));
     return Variant(v);
 }
 
 class Translator {
 public:
     Translator(const SqlTokens &tokens, const ISqlRoutineNames &names, bool schemaChanges = false)
-        : t(tokens), names(names), schemaChanges(schemaChanges) {}
+        : t(tokens), names(names), schemaChanges(schemaChanges)
+    {}
 
     SqlPlan parseBatch()
     {
@@ -148,10 +151,10 @@ public:
                 continue;
             }
             if (t[p].isWord("ELSE") || t[p].isWord("END"))
-                throw ESqlDialectError(QStringLiteral("Unexpected %1 at offset %2").arg(t[p].text.toUpper()).arg(t[p].pos));
+                throw ESqlDialectError(
+                    QStringLiteral("Unexpected %1 at offset %2").arg(t[p].text.toUpper()).arg(t[p].pos));
             SqlPlanStatement st;
-            if (parseStatement(st))
-                plan.statements.append(std::move(st));
+            if (parseStatement(st)) plan.statements.append(std::move(st));
         }
         return plan;
     }
@@ -190,17 +193,13 @@ private:
                 continue;
             }
             if (k.isOp(")")) {
-                if (depth == 0)
-                    throw ESqlDialectError(QStringLiteral("Unexpected \")\" at offset %1").arg(k.pos));
+                if (depth == 0) throw ESqlDialectError(QStringLiteral("Unexpected \")\" at offset %1").arg(k.pos));
                 --depth;
                 continue;
             }
-            if (depth > 0)
-                continue;
-            if (k.isOp(";"))
-                return i;
-            if (k.kind != SqlToken::Word)
-                continue;
+            if (depth > 0) continue;
+            if (k.isOp(";")) return i;
+            if (k.kind != SqlToken::Word) continue;
             if (k.isWord("CASE")) {
                 ++caseDepth;
                 continue;
@@ -209,16 +208,11 @@ private:
                 --caseDepth;
                 continue;
             }
-            if (i == from || caseDepth > 0)
-                continue;
-            if (k.isWord("ELSE") || k.isWord("END"))
-                return i;
-            if (inSet(k, statementWords()))
-                return i;
-            if (k.isWord("SET") && first != QLatin1String("UPDATE"))
-                return i;
-            if (k.isWord("WITH") && at(i + 1) && at(i + 1)->isIdentifier() && !inSet(*at(i + 1), lockHints()))
-                return i;
+            if (i == from || caseDepth > 0) continue;
+            if (k.isWord("ELSE") || k.isWord("END")) return i;
+            if (inSet(k, statementWords())) return i;
+            if (k.isWord("SET") && first != QLatin1String("UPDATE")) return i;
+            if (k.isWord("WITH") && at(i + 1) && at(i + 1)->isIdentifier() && !inSet(*at(i + 1), lockHints())) return i;
             if (k.isWord("SELECT")) {
                 const SqlToken &prev = t[i - 1];
                 if (prev.isWord("UNION") || prev.isWord("ALL") || prev.isWord("EXCEPT") || prev.isWord("INTERSECT"))
@@ -236,13 +230,10 @@ private:
     // Parses one statement at p; false when it produced nothing (SET NOCOUNT).
     bool parseStatement(SqlPlanStatement &out)
     {
-        while (p < t.size() && t[p].isOp(";"))
-            ++p;
-        if (p >= t.size())
-            throw ESqlDialectError(QStringLiteral("A statement is missing at the end of the text"));
+        while (p < t.size() && t[p].isOp(";")) ++p;
+        if (p >= t.size()) throw ESqlDialectError(QStringLiteral("A statement is missing at the end of the text"));
         const SqlToken &k = t[p];
-        if (k.isWord("IF"))
-            return parseIf(out), true;
+        if (k.isWord("IF")) return parseIf(out), true;
         if (k.isWord("BEGIN")) {
             const SqlToken *n = at(p + 1);
             if (n && (n->isWord("TRAN") || n->isWord("TRANSACTION") || n->isWord("TRY") || n->isWord("DISTRIBUTED")))
@@ -250,17 +241,14 @@ private:
             ++p;
             out.kind = SqlPlanStatement::Block;
             for (;;) {
-                while (p < t.size() && t[p].isOp(";"))
-                    ++p;
-                if (p >= t.size())
-                    throw ESqlDialectError(QStringLiteral("BEGIN without END"));
+                while (p < t.size() && t[p].isOp(";")) ++p;
+                if (p >= t.size()) throw ESqlDialectError(QStringLiteral("BEGIN without END"));
                 if (t[p].isWord("END")) {
                     ++p;
                     break;
                 }
                 SqlPlanStatement inner;
-                if (parseStatement(inner))
-                    out.thenBranch.append(std::move(inner));
+                if (parseStatement(inner)) out.thenBranch.append(std::move(inner));
             }
             return true;
         }
@@ -281,8 +269,8 @@ private:
             throw ESqlDialectError(unsupported(QStringLiteral("%1 inside a batch").arg(k.text.toUpper())));
         if ((k.isWord("CREATE") || k.isWord("DROP") || k.isWord("ALTER")) && !schemaChanges)
             throw ESqlDialectError(unsupported(QStringLiteral("%1 (schema changes)").arg(k.text.toUpper())));
-        if (k.isWord("WHILE") || k.isWord("PRINT") || k.isWord("RETURN") || k.isWord("DECLARE") || k.isWord("MERGE")
-            || k.isWord("GO"))
+        if (k.isWord("WHILE") || k.isWord("PRINT") || k.isWord("RETURN") || k.isWord("DECLARE") || k.isWord("MERGE") ||
+            k.isWord("GO"))
             throw ESqlDialectError(unsupported(k.text.toUpper()));
         if (k.isIdentifier() && names.RoutineKind(routineName(p)) == SqlRoutineKind::Procedure) {
             parseExec(out);
@@ -297,7 +285,8 @@ private:
     // The routine name at i ("dbo." skipped); does not move p.
     QString routineName(qsizetype i) const
     {
-        if (at(i + 2) && at(i + 1)->isOp(".") && t[i].isIdentifier() && t[i].text.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0)
+        if (at(i + 2) && at(i + 1)->isOp(".") && t[i].isIdentifier() &&
+            t[i].text.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0)
             return t[i + 2].text;
         return t[i].text;
     }
@@ -320,16 +309,13 @@ private:
         out.functions = cond.functions;
         p = close + 1;
         SqlPlanStatement thenSt;
-        if (parseStatement(thenSt))
-            out.thenBranch.append(std::move(thenSt));
+        if (parseStatement(thenSt)) out.thenBranch.append(std::move(thenSt));
         qsizetype q = p;
-        while (q < t.size() && t[q].isOp(";"))
-            ++q;
+        while (q < t.size() && t[q].isOp(";")) ++q;
         if (q < t.size() && t[q].isWord("ELSE")) {
             p = q + 1;
             SqlPlanStatement elseSt;
-            if (parseStatement(elseSt))
-                out.elseBranch.append(std::move(elseSt));
+            if (parseStatement(elseSt)) out.elseBranch.append(std::move(elseSt));
         }
     }
 
@@ -361,18 +347,14 @@ private:
 
     void parseExec(SqlPlanStatement &out)
     {
-        if (!at(p))
-            throw ESqlDialectError(QStringLiteral("EXEC without a procedure name"));
-        if (t[p].isOp("("))
-            throw ESqlDialectError(unsupported(QStringLiteral("EXEC of dynamic SQL text")));
+        if (!at(p)) throw ESqlDialectError(QStringLiteral("EXEC without a procedure name"));
+        if (t[p].isOp("(")) throw ESqlDialectError(unsupported(QStringLiteral("EXEC of dynamic SQL text")));
         if (t[p].kind == SqlToken::Param)
             throw ESqlDialectError(unsupported(QStringLiteral("EXEC with a return variable")));
-        if (!t[p].isIdentifier())
-            throw ESqlDialectError(QStringLiteral("EXEC without a procedure name"));
+        if (!t[p].isIdentifier()) throw ESqlDialectError(QStringLiteral("EXEC without a procedure name"));
         const qsizetype start = p;
         const QString name = routineName(p);
-        if (name != t[p].text)
-            p += 2;
+        if (name != t[p].text) p += 2;
         if (names.RoutineKind(name) != SqlRoutineKind::Procedure)
             throw ESqlDialectError(QStringLiteral("Unknown server procedure: %1").arg(name));
         const qsizetype end = statementEnd(start);
@@ -383,7 +365,9 @@ private:
             out.args.append(literalAt(p, name));
             if (p < end) {
                 if (!t[p].isOp(","))
-                    throw ESqlDialectError(QStringLiteral("Expected \",\" between the arguments of %1 at offset %2").arg(name).arg(t[p].pos));
+                    throw ESqlDialectError(QStringLiteral("Expected \",\" between the arguments of %1 at offset %2")
+                                               .arg(name)
+                                               .arg(t[p].pos));
                 ++p;
                 if (p >= end)
                     throw ESqlDialectError(QStringLiteral("An argument of %1 is missing after \",\"").arg(name));
@@ -401,8 +385,7 @@ private:
         SqlPlanStatement st;
         st.kind = SqlPlanStatement::Statement;
         SqlTokens &o = st.tokens;
-        if (from >= to)
-            throw ESqlDialectError(QStringLiteral("Empty statement"));
+        if (from >= to) throw ESqlDialectError(QStringLiteral("Empty statement"));
         const SqlToken &first = t[from];
         QList<PendingLimit> limits;
         QHash<qsizetype, qsizetype> jumps;   // CAST: at the AS, continue at the closing bracket
@@ -428,8 +411,7 @@ private:
         } else if (first.isWord("SELECT")) {
             const qsizetype j =
                 findTopLevel(t, from, to, [](const SqlToken &k) { return k.isWord("FROM") || k.isWord("INTO"); });
-            if (j >= 0 && t[j].isWord("INTO"))
-                throw ESqlDialectError(unsupported(QStringLiteral("SELECT ... INTO")));
+            if (j >= 0 && t[j].isWord("INTO")) throw ESqlDialectError(unsupported(QStringLiteral("SELECT ... INTO")));
         }
 
         auto flushLimits = [&](int atDepth) {
@@ -470,8 +452,10 @@ private:
                     throw ESqlDialectError(unsupported(what));
                 }
                 if (up == QLatin1String("SYS") && i + 1 < to && t[i + 1].isOp("."))
-                    throw ESqlDialectError(unsupported(QStringLiteral("system catalogue sys.%1").arg(at(i + 2) ? t[i + 2].text : QString())));
-                if (up == QLatin1String("FOR") && i + 1 < to && (t[i + 1].isWord("XML") || t[i + 1].isWord("JSON") || t[i + 1].isWord("BROWSE")))
+                    throw ESqlDialectError(unsupported(
+                        QStringLiteral("system catalogue sys.%1").arg(at(i + 2) ? t[i + 2].text : QString())));
+                if (up == QLatin1String("FOR") && i + 1 < to &&
+                    (t[i + 1].isWord("XML") || t[i + 1].isWord("JSON") || t[i + 1].isWord("BROWSE")))
                     throw ESqlDialectError(unsupported(QStringLiteral("FOR %1").arg(t[i + 1].text.toUpper())));
                 if (up == QLatin1String("WITH") && nextIsOpen(i) && i + 2 < to && inSet(t[i + 2], lockHints())) {
                     i = matchingClose(i + 1) + 1;
@@ -480,13 +464,11 @@ private:
                 if (up == QLatin1String("SELECT")) {
                     o.append(k);
                     ++i;
-                    if (i < to && (t[i].isWord("DISTINCT") || t[i].isWord("ALL")))
-                        o.append(t[i++]);
+                    if (i < to && (t[i].isWord("DISTINCT") || t[i].isWord("ALL"))) o.append(t[i++]);
                     if (i < to && t[i].isWord("TOP")) {
                         ++i;
                         const bool paren = i < to && t[i].isOp("(");
-                        if (paren)
-                            ++i;
+                        if (paren) ++i;
                         if (i >= to || t[i].kind != SqlToken::Number || t[i].text.contains(u'.'))
                             throw ESqlDialectError(unsupported(QStringLiteral("TOP with an expression")));
                         const QString count = t[i++].text;
@@ -516,7 +498,8 @@ private:
                         continue;
                     }
                     if (up == QLatin1String("LEFT") || up == QLatin1String("RIGHT")) {
-                        o.append(makeToken(SqlToken::Word, QStringLiteral("sqlserver_") + k.text.toLower(), k.spaceBefore));
+                        o.append(
+                            makeToken(SqlToken::Word, QStringLiteral("sqlserver_") + k.text.toLower(), k.spaceBefore));
                         ++i;
                         continue;
                     }
@@ -525,7 +508,8 @@ private:
                         const qsizetype comma =
                             findTopLevel(t, i + 2, close, [](const SqlToken &x) { return x.isOp(","); });
                         if (comma < 0)
-                            throw ESqlDialectError(QStringLiteral("CONVERT needs a type and a value (offset %1)").arg(k.pos));
+                            throw ESqlDialectError(
+                                QStringLiteral("CONVERT needs a type and a value (offset %1)").arg(k.pos));
                         openCallWithText(QStringLiteral("sqlserver_convert"), k.spaceBefore, SqlJoin(t, i + 2, comma));
                         o.append(makeToken(SqlToken::Op, QStringLiteral(","), false));
                         i = comma + 1;
@@ -535,17 +519,16 @@ private:
                         const qsizetype close = matchingClose(i + 1);
                         const qsizetype as = findTopLevel(
                             t, i + 2, close, [](const SqlToken &x) { return x.isWord("AS"); }, TopLevel::Last);
-                        if (as < 0)
-                            throw ESqlDialectError(QStringLiteral("CAST without AS (offset %1)").arg(k.pos));
+                        if (as < 0) throw ESqlDialectError(QStringLiteral("CAST without AS (offset %1)").arg(k.pos));
                         openCallWithText(QStringLiteral("sqlserver_convert"), k.spaceBefore, SqlJoin(t, as + 1, close));
                         o.append(makeToken(SqlToken::Op, QStringLiteral(","), false));
                         jumps.insert(as, close);
                         i += 2;
                         continue;
                     }
-                    if ((up == QLatin1String("DATEADD") || up == QLatin1String("DATEDIFF") || up == QLatin1String("DATEPART")
-                         || up == QLatin1String("DATENAME"))
-                        && i + 2 < to && t[i + 2].isIdentifier()) {
+                    if ((up == QLatin1String("DATEADD") || up == QLatin1String("DATEDIFF") ||
+                         up == QLatin1String("DATEPART") || up == QLatin1String("DATENAME")) &&
+                        i + 2 < to && t[i + 2].isIdentifier()) {
                         openCallWithText(k.text.toLower(), k.spaceBefore, t[i + 2].text.toLower());
                         i += 3;
                         continue;
@@ -560,7 +543,8 @@ private:
                 continue;
             }
             case SqlToken::Quoted:
-                if (k.text.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0 && i + 1 < to && t[i + 1].isOp(".")) {
+                if (k.text.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0 && i + 1 < to &&
+                    t[i + 1].isOp(".")) {
                     i += 2;
                     continue;
                 }
@@ -577,8 +561,7 @@ private:
                 SqlToken s = k;
                 s.national = false;
                 const QString date = SqlNormalizeDateLiteral(s.text);
-                if (!date.isEmpty())
-                    s.text = date;
+                if (!date.isEmpty()) s.text = date;
                 o.append(s);
                 ++i;
                 continue;
@@ -592,7 +575,8 @@ private:
             case SqlToken::Op:
                 if (k.isOp("(")) {
                     // A bare table hint after a table name or alias: T (NOLOCK).
-                    if (i + 2 < to && inSet(t[i + 1], lockHints()) && t[i + 2].isOp(")") && !o.isEmpty() && o.last().isIdentifier()) {
+                    if (i + 2 < to && inSet(t[i + 1], lockHints()) && t[i + 2].isOp(")") && !o.isEmpty() &&
+                        o.last().isIdentifier()) {
                         i += 3;
                         continue;
                     }
@@ -617,8 +601,7 @@ private:
                         continue;
                     }
                 }
-                if (k.isOp(";"))
-                    throw ESqlDialectError(QStringLiteral("Unexpected \";\" at offset %1").arg(k.pos));
+                if (k.isOp(";")) throw ESqlDialectError(QStringLiteral("Unexpected \";\" at offset %1").arg(k.pos));
                 o.append(k);
                 ++i;
                 continue;
@@ -631,12 +614,11 @@ private:
         flushLimits(0);
         // A blank after each "," this translation put in.
         for (qsizetype j = 0; j + 1 < o.size(); ++j)
-            if (o[j].pos < 0 && o[j].isOp(","))
-                o[j + 1].spaceBefore = true;
+            if (o[j].pos < 0 && o[j].isOp(",")) o[j + 1].spaceBefore = true;
         if (!o.isEmpty()) {
             o.first().spaceBefore = false;
-            st.returnsRows = o.first().isWord("SELECT") || o.first().isWord("VALUES")
-                || (o.first().isWord("WITH") && !containsTopLevelDml(o));
+            st.returnsRows = o.first().isWord("SELECT") || o.first().isWord("VALUES") ||
+                (o.first().isWord("WITH") && !containsTopLevelDml(o));
         }
         return st;
     }
@@ -651,8 +633,7 @@ private:
     // A name (possibly after "dbo.") followed by "(" that is a server routine or has a routine prefix.
     bool isRoutineCall(qsizetype i, qsizetype to) const
     {
-        if (!(i + 1 < to && t[i + 1].isOp("(")))
-            return false;
+        if (!(i + 1 < to && t[i + 1].isOp("("))) return false;
         return names.RoutineKind(t[i].text) != SqlRoutineKind::None || hasRoutinePrefix(t[i].text);
     }
 
@@ -665,7 +646,8 @@ private:
         case SqlRoutineKind::None:
             throw ESqlDialectError(QStringLiteral("Unknown server function: %1").arg(name));
         case SqlRoutineKind::Procedure:
-            throw ESqlDialectError(QStringLiteral("The server procedure %1 cannot be used as a function; call it with EXEC").arg(name));
+            throw ESqlDialectError(
+                QStringLiteral("The server procedure %1 cannot be used as a function; call it with EXEC").arg(name));
         case SqlRoutineKind::ScalarFunction:
             o.append(makeToken(SqlToken::Word, name, k.spaceBefore));
             return i + 1;
@@ -682,8 +664,8 @@ private:
         qsizetype j = i + 2;
         while (j < close) {
             // A named parameter stands for a constant given with the statement (not "@name =", not "?").
-            if (t[j].kind == SqlToken::Param && !t[j].text.startsWith(u'?') && !t[j].text.startsWith(QLatin1String("@@")) &&
-                !(j + 1 < close && t[j + 1].isOp("="))) {
+            if (t[j].kind == SqlToken::Param && !t[j].text.startsWith(u'?') &&
+                !t[j].text.startsWith(QLatin1String("@@")) && !(j + 1 < close && t[j + 1].isOp("="))) {
                 call.args.append(Variant::Null());
                 call.argParams.append(t[j].text);
                 ++j;
@@ -693,17 +675,17 @@ private:
             }
             if (j < close) {
                 if (!t[j].isOp(","))
-                    throw ESqlDialectError(QStringLiteral("The arguments of %1 must be constants (found \"%2\" at offset %3)")
-                                               .arg(name, t[j].text)
-                                               .arg(t[j].pos));
+                    throw ESqlDialectError(
+                        QStringLiteral("The arguments of %1 must be constants (found \"%2\" at offset %3)")
+                            .arg(name, t[j].text)
+                            .arg(t[j].pos));
                 ++j;
             }
         }
         for (Variant &a : call.args) {
             if (a.IsStr()) {
                 const QString date = SqlNormalizeDateLiteral(a.ToString());
-                if (!date.isEmpty())
-                    a = Variant(date);
+                if (!date.isEmpty()) a = Variant(date);
             }
         }
         o.append(makeToken(SqlToken::Word, call.cteName, k.spaceBefore));
@@ -718,15 +700,14 @@ private:
     }
 };
 
-} // namespace
+}   // namespace
 
 SqlPlan SqlTranslate(const QString &sqlServerText, const ISqlRoutineNames &names, bool schemaChanges)
 {
     const SqlTokens tokens = SqlTokenize(sqlServerText);
     Translator tr(tokens, names, schemaChanges);
     SqlPlan plan = tr.parseBatch();
-    if (plan.statements.isEmpty())
-        throw ESqlDialectError(QStringLiteral("The SQL text holds no statement"));
+    if (plan.statements.isEmpty()) throw ESqlDialectError(QStringLiteral("The SQL text holds no statement"));
     return plan;
 }
 
@@ -742,29 +723,27 @@ QString SqlTranslateStatement(const QString &sqlServerText, const ISqlRoutineNam
 
 QString SqlLiteral(const Variant &value)
 {
-    if (value.IsNull() || value.IsEmpty())
-        return QStringLiteral("NULL");
-    if (value.IsArray())
-        throw ESqlDialectError(QStringLiteral("An array cannot be written as an SQL value"));
-    if (value.IsBool())
-        return value.BoolValue() ? QStringLiteral("1") : QStringLiteral("0");
-    if (value.IsOrdinal())
-        return QString::number(value.ToInt64());
+    if (value.IsNull() || value.IsEmpty()) return QStringLiteral("NULL");
+    if (value.IsArray()) throw ESqlDialectError(QStringLiteral("An array cannot be written as an SQL value"));
+    if (value.IsBool()) return value.BoolValue() ? QStringLiteral("1") : QStringLiteral("0");
+    if (value.IsOrdinal()) return QString::number(value.ToInt64());
     if (value.VarType() == varCurrency) {
         const qint64 raw = value.ToCurrency().raw;
         const qint64 a = raw < 0 ? -raw : raw;
-        return QStringLiteral("%1%2.%3").arg(raw < 0 ? QStringLiteral("-") : QString()).arg(a / 10000).arg(a % 10000, 4, 10, QLatin1Char('0'));
+        return QStringLiteral("%1%2.%3")
+            .arg(raw < 0 ? QStringLiteral("-") : QString())
+            .arg(a / 10000)
+            .arg(a % 10000, 4, 10, QLatin1Char('0'));
     }
     if (value.IsFloat()) {
         const double d = value.ToDouble();
         if (!std::isfinite(d))
-            throw ESqlDialectError(QStringLiteral("A value that is not a finite number cannot be written as an SQL value"));
+            throw ESqlDialectError(
+                QStringLiteral("A value that is not a finite number cannot be written as an SQL value"));
         QString s = QString::number(d, 'g', 17);
-        if (!s.contains(u'.') && !s.contains(u'e'))
-            s += QStringLiteral(".0");
+        if (!s.contains(u'.') && !s.contains(u'e')) s += QStringLiteral(".0");
         return s;
     }
-    if (value.IsDate())
-        return SqlQuoteString(SqlDateTimeText(value.ToDateTime()));
+    if (value.IsDate()) return SqlQuoteString(SqlDateTimeText(value.ToDateTime()));
     return SqlQuoteString(value.ToString());
 }

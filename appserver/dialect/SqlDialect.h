@@ -44,12 +44,12 @@ public:
 
 // A table-function call found in a statement: evaluated before the statement runs.
 struct SqlTableFunctionCall {
-    QString name;            // as registered (letter case of the call)
+    QString name;   // as registered (letter case of the call)
     QList<Variant> args;
     // Per argument: the name of the bound parameter (":flt1", "@Comp_Id") whose value it takes when the statement
     // runs, or empty for a constant. A filter binds the arguments of the tree sub-query this way.
     QStringList argParams;
-    QString cteName;         // the name that stands for its rows in the statement
+    QString cteName;   // the name that stands for its rows in the statement
 };
 
 struct SqlPlanStatement {
@@ -58,7 +58,7 @@ struct SqlPlanStatement {
     // Statement: the SQLite tokens; IfExists: the SELECT of the condition.
     SqlTokens tokens;
     QList<SqlTableFunctionCall> functions;
-    bool returnsRows = false;          // Statement: a SELECT (or WITH ... SELECT)
+    bool returnsRows = false;   // Statement: a SELECT (or WITH ... SELECT)
     // Exec
     QString procedure;
     QList<Variant> args;

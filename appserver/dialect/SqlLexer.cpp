@@ -11,10 +11,16 @@ bool SqlToken::isWord(const char *upperKeyword) const
 
 namespace {
 
-bool isIdentStart(QChar c) { return c.isLetter() || c == u'_' || c == u'#'; }
-bool isIdentPart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
+bool isIdentStart(QChar c)
+{
+    return c.isLetter() || c == u'_' || c == u'#';
+}
+bool isIdentPart(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+}
 
-} // namespace
+}   // namespace
 
 SqlTokens SqlTokenize(const QString &sql)
 {
@@ -40,15 +46,13 @@ SqlTokens SqlTokenize(const QString &sql)
             continue;
         }
         if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n')
-                ++i;
+            while (i < n && sql[i] != u'\n') ++i;
             space = true;
             continue;
         }
         if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
             const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            if (end < 0)
-                throw ESqlDialectError(QStringLiteral("Unterminated comment at offset %1").arg(i));
+            if (end < 0) throw ESqlDialectError(QStringLiteral("Unterminated comment at offset %1").arg(i));
             i = end + 2;
             space = true;
             continue;
@@ -100,24 +104,19 @@ SqlTokens SqlTokenize(const QString &sql)
             const qsizetype start = i;
             if (c == u'0' && i + 1 < n && (sql[i + 1] == u'x' || sql[i + 1] == u'X')) {
                 i += 2;
-                while (i < n && isxdigit(sql[i].toLatin1()))
-                    ++i;
+                while (i < n && isxdigit(sql[i].toLatin1())) ++i;
             } else {
-                while (i < n && sql[i].isDigit())
-                    ++i;
+                while (i < n && sql[i].isDigit()) ++i;
                 if (i < n && sql[i] == u'.') {
                     ++i;
-                    while (i < n && sql[i].isDigit())
-                        ++i;
+                    while (i < n && sql[i].isDigit()) ++i;
                 }
                 if (i < n && (sql[i] == u'e' || sql[i] == u'E')) {
                     qsizetype j = i + 1;
-                    if (j < n && (sql[j] == u'+' || sql[j] == u'-'))
-                        ++j;
+                    if (j < n && (sql[j] == u'+' || sql[j] == u'-')) ++j;
                     if (j < n && sql[j].isDigit()) {
                         i = j;
-                        while (i < n && sql[i].isDigit())
-                            ++i;
+                        while (i < n && sql[i].isDigit()) ++i;
                     }
                 }
             }
@@ -126,8 +125,7 @@ SqlTokens SqlTokenize(const QString &sql)
         }
         if (isIdentStart(c)) {
             const qsizetype start = i;
-            while (i < n && isIdentPart(sql[i]))
-                ++i;
+            while (i < n && isIdentPart(sql[i])) ++i;
             push(SqlToken::Word, sql.mid(start, i - start), start);
             continue;
         }
@@ -135,8 +133,7 @@ SqlTokens SqlTokenize(const QString &sql)
             const qsizetype start = i++;
             if (c == u'@' && i < n && sql[i] == u'@')   // @@IDENTITY and friends
                 ++i;
-            while (i < n && (c == u'?' ? sql[i].isDigit() : isIdentPart(sql[i])))
-                ++i;
+            while (i < n && (c == u'?' ? sql[i].isDigit() : isIdentPart(sql[i]))) ++i;
             if (c != u'?' && i == start + 1) {
                 if (c == u':' && i < n && sql[i] == u':')
                     throw ESqlDialectError(QStringLiteral("Unsupported SQL construct: \"::\" at offset %1").arg(start));
@@ -155,8 +152,7 @@ SqlTokens SqlTokenize(const QString &sql)
                 break;
             }
         }
-        if (matched)
-            continue;
+        if (matched) continue;
         if (QStringLiteral("(),;.=<>+-*/%&|^~").contains(c)) {
             push(SqlToken::Op, QString(c), i);
             ++i;
@@ -167,17 +163,21 @@ SqlTokens SqlTokenize(const QString &sql)
     return out;
 }
 
-QString SqlQuoteString(const QString &value) { return QuotedStr(value); }
+QString SqlQuoteString(const QString &value)
+{
+    return QuotedStr(value);
+}
 
-QString SqlQuoteIdentifier(const QString &name) { return AnsiQuotedStr(name, u'"'); }
+QString SqlQuoteIdentifier(const QString &name)
+{
+    return AnsiQuotedStr(name, u'"');
+}
 
 bool SqlIsPlainIdentifier(const QString &name)
 {
-    if (name.isEmpty() || !(name[0].isLetter() || name[0] == u'_'))
-        return false;
+    if (name.isEmpty() || !(name[0].isLetter() || name[0] == u'_')) return false;
     for (QChar c : name)
-        if (!(c.isLetterOrNumber() || c == u'_' || c == u'$'))
-            return false;
+        if (!(c.isLetterOrNumber() || c == u'_' || c == u'$')) return false;
     return true;
 }
 
@@ -185,25 +185,29 @@ namespace {
 
 bool wordLike(const SqlToken &t)
 {
-    return t.kind == SqlToken::Word || t.kind == SqlToken::Number || t.kind == SqlToken::Param
-        || t.kind == SqlToken::Quoted || t.kind == SqlToken::String;
+    return t.kind == SqlToken::Word || t.kind == SqlToken::Number || t.kind == SqlToken::Param ||
+        t.kind == SqlToken::Quoted || t.kind == SqlToken::String;
 }
 
-} // namespace
+}   // namespace
 
 QString SqlJoin(const SqlTokens &tokens, qsizetype from, qsizetype to)
 {
-    if (to < 0 || to > tokens.size())
-        to = tokens.size();
+    if (to < 0 || to > tokens.size()) to = tokens.size();
     QString out;
     for (qsizetype i = from; i < to; ++i) {
         const SqlToken &t = tokens[i];
-        if (i > from && (t.spaceBefore || (wordLike(t) && wordLike(tokens[i - 1]))))
-            out += u' ';
+        if (i > from && (t.spaceBefore || (wordLike(t) && wordLike(tokens[i - 1])))) out += u' ';
         switch (t.kind) {
-        case SqlToken::String: out += SqlQuoteString(t.text); break;
-        case SqlToken::Quoted: out += SqlQuoteIdentifier(t.text); break;
-        default: out += t.text; break;
+        case SqlToken::String:
+            out += SqlQuoteString(t.text);
+            break;
+        case SqlToken::Quoted:
+            out += SqlQuoteIdentifier(t.text);
+            break;
+        default:
+            out += t.text;
+            break;
         }
     }
     return out;

@@ -22,12 +22,12 @@ private:
 
 struct SqlToken {
     enum Kind : uint8_t {
-        Word,        // identifier or keyword, unquoted
-        Quoted,      // [identifier] or "identifier"; text holds the name without the quotes
-        Number,      // 12, 3.5, .5, 1e3, 0x1F
-        String,      // '...'; text holds the value with quotes removed and '' undoubled
-        Param,       // ?, ?12, :name, @name, $name
-        Op,          // operators and punctuation: ( ) , ; . = <> != < > <= >= + - * / % || & | ^ ~
+        Word,     // identifier or keyword, unquoted
+        Quoted,   // [identifier] or "identifier"; text holds the name without the quotes
+        Number,   // 12, 3.5, .5, 1e3, 0x1F
+        String,   // '...'; text holds the value with quotes removed and '' undoubled
+        Param,    // ?, ?12, :name, @name, $name
+        Op,       // operators and punctuation: ( ) , ; . = <> != < > <= >= + - * / % || & | ^ ~
     };
     Kind kind = Word;
     QString text;

@@ -47,8 +47,7 @@ Variant rowsOf(const QList<QList<Variant>> &rows)
 {
     TVariantArray out;
     out.reserve(rows.size());
-    for (const QList<Variant> &r : rows)
-        out.append(Variant(TVariantArray(r)));
+    for (const QList<Variant> &r : rows) out.append(Variant(TVariantArray(r)));
     return Variant(out);
 }
 
@@ -58,7 +57,10 @@ QString option(Database &db, const QString &name)
     return r.rows.isEmpty() ? QString() : VarToStr(r.rows.first().first());
 }
 
-bool isSysAdmin(const TSession &s) { return s.UserId.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) == 0; }
+bool isSysAdmin(const TSession &s)
+{
+    return s.UserId.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) == 0;
+}
 
 // A user may change only his own password and favourites; SYSADMIN anyone's.
 bool mayActFor(const TSession &s, const QString &userId)
@@ -71,10 +73,8 @@ QString columnName(QString f)
 {
     f = f.trimmed();
     const qsizetype dot = f.lastIndexOf(u'.');
-    if (dot >= 0)
-        f = f.mid(dot + 1);
-    if (f.startsWith(u'[') && f.endsWith(u']'))
-        f = f.mid(1, f.size() - 2);
+    if (dot >= 0) f = f.mid(dot + 1);
+    if (f.startsWith(u'[') && f.endsWith(u']')) f = f.mid(1, f.size() - 2);
     return f.trimmed();
 }
 
@@ -82,26 +82,21 @@ QStringList splitFields(const QString &fields)
 {
     QStringList out;
     for (const QString &f : fields.split(u',', Qt::SkipEmptyParts))
-        if (!f.trimmed().isEmpty())
-            out.append(f.trimmed());
+        if (!f.trimmed().isEmpty()) out.append(f.trimmed());
     return out;
 }
 
 // The screen's parameter list: [[name, value], ...] or Null.
 void addScreenParams(const Variant &list, SqlParams &params)
 {
-    if (list.IsNull() || list.IsEmpty())
-        return;
-    if (!list.IsArray())
-        throw Exception(QStringLiteral("The parameter list is not an array of [name, value] pairs"));
+    if (list.IsNull() || list.IsEmpty()) return;
+    if (!list.IsArray()) throw Exception(QStringLiteral("The parameter list is not an array of [name, value] pairs"));
     for (const Variant &pair : list.Elements()) {
         if (!pair.IsArray() || pair.Elements().size() != 2 || !pair.Elements()[0].IsStr())
             throw Exception(QStringLiteral("The parameter list is not an array of [name, value] pairs"));
         QString name = pair.Elements()[0].ToString().trimmed();
-        if (name.startsWith(u'@') || name.startsWith(u':'))
-            name = name.mid(1);
-        if (!SqlIsPlainIdentifier(name))
-            throw Exception(QStringLiteral("\"%1\" is not a parameter name").arg(name));
+        if (name.startsWith(u'@') || name.startsWith(u':')) name = name.mid(1);
+        if (!SqlIsPlainIdentifier(name)) throw Exception(QStringLiteral("\"%1\" is not a parameter name").arg(name));
         if (TSession::IsSessionParam(name))
             continue;   // the session's company, group, user, role and language are the session's own
         params.add(name, pair.Elements()[1]);
@@ -110,7 +105,10 @@ void addScreenParams(const Variant &list, SqlParams &params)
 
 // The session's own values, which stored queries may name (@Comp_Id, @User_Id, @Bg_Id, @isAdmin, @Language_Id, ...);
 // the caller cannot send these (addScreenParams leaves them out).
-void addSessionParams(const TSession &s, SqlParams &params) { s.AddSessionParams(params); }
+void addSessionParams(const TSession &s, SqlParams &params)
+{
+    s.AddSessionParams(params);
+}
 
 // The rights of the session's role on a screen (SYSADMIN: all, no security filter).
 struct TFormRights {
@@ -125,11 +123,11 @@ TFormRights formRights(TSession &s, int formId)
         r.Read = r.Edit = r.Insert = r.Delete = true;
         return r;
     }
-    const SqlResult q = s.Db().Query(QStringLiteral("SELECT ReadRight, EditRight, InsertRight, DeleteRight, SecurityFilter FROM S_RoleRights "
-                                                    "WHERE Comp_Id = ?1 AND Role_Id = ?2 AND Form_Id = ?3"),
-                                     {Variant(s.CompanyId), Variant(s.RoleId), Variant(formId)});
-    if (q.rows.isEmpty())
-        return r;
+    const SqlResult q = s.Db().Query(
+        QStringLiteral("SELECT ReadRight, EditRight, InsertRight, DeleteRight, SecurityFilter FROM S_RoleRights "
+                       "WHERE Comp_Id = ?1 AND Role_Id = ?2 AND Form_Id = ?3"),
+        {Variant(s.CompanyId), Variant(s.RoleId), Variant(formId)});
+    if (q.rows.isEmpty()) return r;
     const QList<Variant> &row = q.rows.first();
     auto granted = [&](int i) { return !row[i].IsNull() && row[i].ToInt() == 1; };
     r.Read = granted(0);
@@ -142,7 +140,10 @@ TFormRights formRights(TSession &s, int formId)
 
 // The screens every logged-in user reads on the login path: the menu tree (its query applies the rights itself) and
 // the user's own settings row.
-bool isSessionScreen(int formId) { return formId == 103 || formId == 487; }
+bool isSessionScreen(int formId)
+{
+    return formId == 103 || formId == 487;
+}
 
 // The filter rows of a right's compact filter string ("Id,=,<#Param(BUSINESSGROUP_ID)#>,&Closed,=,0,"): rows of
 // field, operator and value, each followed by ",", joined by "&" (AND) or "|" (OR) with brackets around them. The
@@ -155,8 +156,7 @@ Variant securityFilterRows(const TSession &s, const QString &text)
     const qsizetype n = text.size();
     auto part = [&]() {
         const qsizetype comma = text.indexOf(u',', i);
-        if (comma < 0)
-            throw Exception(QStringLiteral("The security filter \"%1\" is not a filter string").arg(text));
+        if (comma < 0) throw Exception(QStringLiteral("The security filter \"%1\" is not a filter string").arg(text));
         const QString out = text.mid(i, comma - i);
         i = comma + 1;
         return out;
@@ -171,7 +171,8 @@ Variant securityFilterRows(const TSession &s, const QString &text)
         const QString op = part();
         QString value = part();
         if (value.contains(QLatin1String("<#"))) {
-            static const QRegularExpression param(QStringLiteral("^<#Param\\((\\w+)\\)#>$"), QRegularExpression::CaseInsensitiveOption);
+            static const QRegularExpression param(QStringLiteral("^<#Param\\((\\w+)\\)#>$"),
+                                                  QRegularExpression::CaseInsensitiveOption);
             const auto m = param.match(value.trimmed());
             const QString name = m.hasMatch() ? m.captured(1).toUpper() : QString();
             if (name == QLatin1String("COMPANY_ID"))
@@ -183,7 +184,8 @@ Variant securityFilterRows(const TSession &s, const QString &text)
             else if (name == QLatin1String("CURRENT_DATE"))
                 value = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
             else
-                throw Exception(QStringLiteral("The security filter value \"%1\" cannot be resolved on the server").arg(value));
+                throw Exception(
+                    QStringLiteral("The security filter value \"%1\" cannot be resolved on the server").arg(value));
         }
         QString logic;
         while (i < n && (text[i] == u'&' || text[i] == u'|' || text[i] == u')' || text[i] == u'(')) {
@@ -211,9 +213,10 @@ void logIn(TCall &c)
     Database &db = c.Db();
     // The digest comparison is the only statement that may read the stored digests; it answers a Boolean.
     const SqlResult u = s.Relaxed([&] {
-        return db.Query(QStringLiteral("SELECT Active, Role_Id, MaxSessions, lower(LoginPass) = lower(?3) AND length(?3) = 32 "
-                                       "FROM N_Users WHERE Id = ?1 AND Comp_Id = ?2"),
-                        {Variant(user), Variant(comp), Variant(digest)});
+        return db.Query(
+            QStringLiteral("SELECT Active, Role_Id, MaxSessions, lower(LoginPass) = lower(?3) AND length(?3) = 32 "
+                           "FROM N_Users WHERE Id = ?1 AND Comp_Id = ?2"),
+            {Variant(user), Variant(comp), Variant(digest)});
     });
     auto refuse = [&](int code) {
         c.Result = Variant(code);
@@ -224,23 +227,22 @@ void logIn(TCall &c)
                                      .arg(code)
                                      .arg(wasIn ? QStringLiteral("; %1 is logged out").arg(oldUser) : QString()));
     };
-    if (u.rows.isEmpty() || u.rows.first()[3].ToInt() != 1)
-        return refuse(-1);
+    if (u.rows.isEmpty() || u.rows.first()[3].ToInt() != 1) return refuse(-1);
     const QList<Variant> &row = u.rows.first();
-    if (row[0].ToInt() == 0)
-        return refuse(-5);
+    if (row[0].ToInt() == 0) return refuse(-5);
     if (bg.isEmpty()) {
-        if (user.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) != 0)
-            return refuse(-4);
-    } else if (db.Query(QStringLiteral("SELECT 1 FROM R_UserBusinessGroups WHERE Comp_Id = ?1 AND User_Id = ?2 AND BusinessGroup_Id = ?3"),
-                        {Variant(comp), Variant(user), Variant(bg)}).rows.isEmpty()) {
+        if (user.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) != 0) return refuse(-4);
+    } else if (db.Query(QStringLiteral("SELECT 1 FROM R_UserBusinessGroups WHERE Comp_Id = ?1 AND User_Id = ?2 AND "
+                                       "BusinessGroup_Id = ?3"),
+                        {Variant(comp), Variant(user), Variant(bg)})
+                   .rows.isEmpty()) {
         return refuse(-4);
     }
-    if (!lang.isEmpty() && db.Query(QStringLiteral("SELECT 1 FROM N_Language WHERE Id = ?1"), {Variant(lang)}).rows.isEmpty())
+    if (!lang.isEmpty() &&
+        db.Query(QStringLiteral("SELECT 1 FROM N_Language WHERE Id = ?1"), {Variant(lang)}).rows.isEmpty())
         return refuse(-4);
     const int maxSessions = row[2].IsNull() ? 0 : row[2].ToInt();
-    if (maxSessions > 0 && s.Context().Registry->LoggedInCount(user, comp) >= maxSessions)
-        return refuse(-6);
+    if (maxSessions > 0 && s.Context().Registry->LoggedInCount(user, comp) >= maxSessions) return refuse(-6);
 
     // The stored spelling of the ids.
     const SqlResult ids = db.Query(QStringLiteral("SELECT Id, Comp_Id FROM N_Users WHERE Id = ?1 AND Comp_Id = ?2"),
@@ -276,7 +278,8 @@ void logIn(TCall &c)
     if (!version.isEmpty()) {
         for (const char *key : {"UpdateSource", "UpdateFolder", "UpdatePassword", "UpdateUser"})
             conf.append(Variant(option(db, QString::fromLatin1(key))));
-        conf.append(Variant(option(db, QStringLiteral("UpdateAsk")).isEmpty() ? 1 : option(db, QStringLiteral("UpdateAsk")).toInt()));
+        conf.append(Variant(
+            option(db, QStringLiteral("UpdateAsk")).isEmpty() ? 1 : option(db, QStringLiteral("UpdateAsk")).toInt()));
         conf.append(Variant(version));
     }
     c.V[7] = Variant(conf);
@@ -307,8 +310,14 @@ void updateClientInterface(TCall &c)
     c.Result = Variant(0);
 }
 
-void checkConnection(TCall &c) { c.Result = Variant(true); }
-void getSessionId(TCall &c) { c.Result = Variant(c.S.Id()); }
+void checkConnection(TCall &c)
+{
+    c.Result = Variant(true);
+}
+void getSessionId(TCall &c)
+{
+    c.Result = Variant(c.S.Id());
+}
 
 // The catalog a connection text names ("Initial Catalog=X;" or "Database=X;").
 QString catalogOf(const QString &connStr)
@@ -353,7 +362,10 @@ void getServerName(TCall &c)
     c.Result = Variant(name.isEmpty() ? QSysInfo::machineHostName() : name);
 }
 
-void getLogFileName(TCall &c) { c.Result = Variant(c.S.Context().Log->Path()); }
+void getLogFileName(TCall &c)
+{
+    c.Result = Variant(c.S.Context().Log->Path());
+}
 
 void listInto(TCall &c, int slot, const QString &sql, const SqlParams &params)
 {
@@ -376,11 +388,13 @@ void getUsersList(TCall &c)
 {
     const QString group = c.Text(0).trimmed(), comp = c.Text(1).trimmed();
     if (group.isEmpty())
-        listInto(c, 2, QStringLiteral("SELECT Id, AuthenticationType FROM N_Users WHERE Comp_Id = ?1 ORDER BY Id"), {Variant(comp)});
+        listInto(c, 2, QStringLiteral("SELECT Id, AuthenticationType FROM N_Users WHERE Comp_Id = ?1 ORDER BY Id"),
+                 {Variant(comp)});
     else
-        listInto(c, 2, QStringLiteral("SELECT u.Id, u.AuthenticationType FROM N_Users u "
-                                      "JOIN R_UserBusinessGroups g ON g.Comp_Id = u.Comp_Id AND g.User_Id = u.Id "
-                                      "WHERE u.Comp_Id = ?1 AND g.BusinessGroup_Id = ?2 ORDER BY u.Id"),
+        listInto(c, 2,
+                 QStringLiteral("SELECT u.Id, u.AuthenticationType FROM N_Users u "
+                                "JOIN R_UserBusinessGroups g ON g.Comp_Id = u.Comp_Id AND g.User_Id = u.Id "
+                                "WHERE u.Comp_Id = ?1 AND g.BusinessGroup_Id = ?2 ORDER BY u.Id"),
                  {Variant(comp), Variant(group)});
 }
 
@@ -419,8 +433,9 @@ void noOrders(TCall &c)
 
 void saveEMailHistory(TCall &c)
 {
-    SqlGuardRelax relax(c.Db()); // the mail history is the server's own record: only this method writes it
-    c.Db().Query(QStringLiteral("INSERT INTO S_EMailHistory (Comp_Id, User_Id, MailTo, MailFrom, Subject, Message, AttachedFiles, C_DateTime) "
+    SqlGuardRelax relax(c.Db());   // the mail history is the server's own record: only this method writes it
+    c.Db().Query(QStringLiteral("INSERT INTO S_EMailHistory (Comp_Id, User_Id, MailTo, MailFrom, Subject, Message, "
+                                "AttachedFiles, C_DateTime) "
                                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
                  {Variant(c.S.CompanyId), Variant(c.S.UserId), c.V[0], c.V[1], c.V[2], c.V[3], c.V[4], Variant(Now())});
     c.Result = Variant(0);
@@ -433,8 +448,9 @@ void getConnectedClientsDetails(TCall &c)
     if (!isSysAdmin(c.S)) throw Exception(QStringLiteral("Only SYSADMIN may list the connected clients"));
     TVariantArray rows;
     for (const TSessionInfo &i : c.S.Context().Registry->Sessions())
-        rows.append(Variant(TVariantArray{Variant(i.SessionId), Variant(i.ClientId), Variant(i.UserId), Variant(i.CompanyId),
-                                          Variant(i.BGroupId), Variant(i.Computer), Variant(i.Peer), Variant(i.ClientVersion)}));
+        rows.append(Variant(TVariantArray{Variant(i.SessionId), Variant(i.ClientId), Variant(i.UserId),
+                                          Variant(i.CompanyId), Variant(i.BGroupId), Variant(i.Computer),
+                                          Variant(i.Peer), Variant(i.ClientVersion)}));
     c.V[0] = Variant(rows);
 }
 
@@ -457,7 +473,8 @@ void sendCommandToClient(TCall &c)
                                       QStringLiteral("Disconnect"), QStringLiteral("ManageeShopOrders")};
     const QString command = c.Text(1).trimmed();
     if (!known.contains(command))
-        throw Exception(QStringLiteral("Unknown client command \"%1\" (known: %2)").arg(command, known.join(QStringLiteral(", "))));
+        throw Exception(
+            QStringLiteral("Unknown client command \"%1\" (known: %2)").arg(command, known.join(QStringLiteral(", "))));
     QCborArray params;
     if (c.V[2].IsArray()) {
         for (const Variant &v : c.V[2].Elements()) params.append(VariantToCbor(v));
@@ -480,8 +497,8 @@ void getConstants(TCall &c)
         return;
     }
     const QString suffix = c.S.LanguageSuffix();
-    const QString caption = suffix.isEmpty() ? QStringLiteral("Caption")
-                                             : QStringLiteral("ISNULL(Caption%1, Caption)").arg(suffix);
+    const QString caption =
+        suffix.isEmpty() ? QStringLiteral("Caption") : QStringLiteral("ISNULL(Caption%1, Caption)").arg(suffix);
     TProviderQuery q;
     switch (c.Int(1)) {
     case 1:
@@ -489,7 +506,8 @@ void getConstants(TCall &c)
         q.BaseTable = QStringLiteral("S_Constants");
         break;
     case 2:
-        q.Sql = QStringLiteral("SELECT ClassName, ComponentClassName, ComponentName, %1 AS Caption FROM S_Captions").arg(caption);
+        q.Sql = QStringLiteral("SELECT ClassName, ComponentClassName, ComponentName, %1 AS Caption FROM S_Captions")
+                    .arg(caption);
         q.BaseTable = QStringLiteral("S_Captions");
         break;
     default:
@@ -507,10 +525,11 @@ void getFormsDescription(TCall &c)
 {
     const bool eng = c.S.LanguageSuffix() == QLatin1String("_ENG");
     const SqlResult r = c.Db().Query(
-        QStringLiteral("SELECT CASE WHEN ?3 = 1 AND f.Caption_ENG IS NOT NULL THEN f.Caption_ENG ELSE f.Caption END, f.FormClass, "
-                       "f.CaptionFields, NULL, ifnull(q.Id, 0), f.CaptionMl, q.BaseTable, ifnull(q.Ds_Index, ?2), q.FormFilter, "
-                       "q.OrderBy, q.LineColors, ifnull(q.SingleColorApply, '0') "
-                       "FROM S_FormList f LEFT JOIN S_QueryList q ON q.Form_Id = f.Id AND q.Ds_Index = ?2 WHERE f.Id = ?1"),
+        QStringLiteral(
+            "SELECT CASE WHEN ?3 = 1 AND f.Caption_ENG IS NOT NULL THEN f.Caption_ENG ELSE f.Caption END, f.FormClass, "
+            "f.CaptionFields, NULL, ifnull(q.Id, 0), f.CaptionMl, q.BaseTable, ifnull(q.Ds_Index, ?2), q.FormFilter, "
+            "q.OrderBy, q.LineColors, ifnull(q.SingleColorApply, '0') "
+            "FROM S_FormList f LEFT JOIN S_QueryList q ON q.Form_Id = f.Id AND q.Ds_Index = ?2 WHERE f.Id = ?1"),
         {Variant(c.Text(0).trimmed()), Variant(c.Int(1)), Variant(eng ? 1 : 0)});
     c.V[2] = r.rows.isEmpty() ? Variant::Null() : rowsOf(r.rows);
     c.Result = Variant(int(r.rows.size()));
@@ -525,7 +544,8 @@ const char *const kFieldColumns =
 Variant fieldRows(Database &db, int sqlId)
 {
     const SqlResult r = db.Query(QStringLiteral("SELECT %1 FROM S_FieldList WHERE SQL_ID = ?1 ORDER BY FieldIndex, Id")
-                                     .arg(QLatin1String(kFieldColumns)), {Variant(sqlId)});
+                                     .arg(QLatin1String(kFieldColumns)),
+                                 {Variant(sqlId)});
     return r.rows.isEmpty() ? Variant::Null() : rowsOf(r.rows);
 }
 
@@ -543,7 +563,10 @@ void getFieldsDescription(TCall &c)
     c.Result = Variant(id < 0 ? -1 : 0);
 }
 
-void getQueryID(TCall &c) { c.Result = Variant(queryId(c.Db(), c.Int(0), c.Int(1))); }
+void getQueryID(TCall &c)
+{
+    c.Result = Variant(queryId(c.Db(), c.Int(0), c.Int(1)));
+}
 
 // "'DEMO','IVAN'" -> DEMO, IVAN
 QStringList quotedIds(const QString &text)
@@ -579,15 +602,15 @@ void updateUserSettings(TCall &c)
         SqlUnitOfWork work(db);
         for (int i = 0; i < users.size(); ++i) {
             QString company = c.S.LoginCompanyOf(users[i]);
-            if (company.isEmpty() && isSysAdmin(c.S))
-                company = c.S.CompanyId;
+            if (company.isEmpty() && isSysAdmin(c.S)) company = c.S.CompanyId;
             if (company.isEmpty()) {
                 refused << QStringLiteral("%1 (did not log in on this session)").arg(users[i]);
                 continue;
             }
-            const SqlResult r = db.Query(QStringLiteral("UPDATE s_UserSettings SET Settings = ?1, C_User_Id = ?4, C_DateTime = ?5 "
-                                                        "WHERE Id = ?2 AND Comp_Id = ?3"),
-                                         {c.V[0].Elements()[i], Variant(users[i]), Variant(company), Variant(c.S.UserId), Variant(Now())});
+            const SqlResult r = db.Query(
+                QStringLiteral("UPDATE s_UserSettings SET Settings = ?1, C_User_Id = ?4, C_DateTime = ?5 "
+                               "WHERE Id = ?2 AND Comp_Id = ?3"),
+                {c.V[0].Elements()[i], Variant(users[i]), Variant(company), Variant(c.S.UserId), Variant(Now())});
             if (r.rowsAffected != 1)
                 refused << QStringLiteral("%1 (no settings row in company %2)").arg(users[i], company);
         }
@@ -617,19 +640,22 @@ void addNodeToFavoritesTree(TCall &c)
     const QString caption = c.Text(0);
     const int formId = c.Int(1), wanted = qMax(0, c.Int(2));
     SqlUnitOfWork work(db);
-    const SqlResult rows = db.Query(QStringLiteral("SELECT Id, FormID FROM S_FavoritesTree WHERE Comp_Id = ?1 AND User_Id = ?2 "
-                                                   "ORDER BY Parent_Id, SubIndex, Id"),
-                                    {Variant(c.S.CompanyId), Variant(user)});
+    const SqlResult rows =
+        db.Query(QStringLiteral("SELECT Id, FormID FROM S_FavoritesTree WHERE Comp_Id = ?1 AND User_Id = ?2 "
+                                "ORDER BY Parent_Id, SubIndex, Id"),
+                 {Variant(c.S.CompanyId), Variant(user)});
     for (int i = 0; i < rows.rows.size(); ++i)
         if (rows.rows[i][1].ToInt() == formId) {
-            db.Query(QStringLiteral("UPDATE S_FavoritesTree SET Caption = ?1 WHERE Id = ?2"), {Variant(caption), rows.rows[i][0]});
+            db.Query(QStringLiteral("UPDATE S_FavoritesTree SET Caption = ?1 WHERE Id = ?2"),
+                     {Variant(caption), rows.rows[i][0]});
             work.Commit();
             c.Result = Variant(i);
             return;
         }
     const int position = qMax(wanted, int(rows.rows.size()));
     db.Query(QStringLiteral("INSERT INTO S_FavoritesTree (Comp_Id, User_Id, FormID, Caption, Parent_Id, SubIndex) "
-                            "VALUES (?1, ?2, ?3, ?4, 0, (SELECT ifnull(max(SubIndex) + 1, 0) FROM S_FavoritesTree WHERE Comp_Id = ?1 AND User_Id = ?2))"),
+                            "VALUES (?1, ?2, ?3, ?4, 0, (SELECT ifnull(max(SubIndex) + 1, 0) FROM S_FavoritesTree "
+                            "WHERE Comp_Id = ?1 AND User_Id = ?2))"),
              {Variant(c.S.CompanyId), Variant(user), Variant(formId), Variant(caption)});
     work.Commit();
     c.Result = Variant(position);
@@ -641,8 +667,10 @@ void deleteNodeFromFavoritesTree(TCall &c)
         c.Result = Variant(-1);
         return;
     }
-    const SqlResult r = c.Db().Query(QStringLiteral("DELETE FROM S_FavoritesTree WHERE Comp_Id = ?1 AND User_Id = ?2 AND FormID = ?3 AND Caption = ?4"),
-                                     {Variant(c.S.CompanyId), Variant(c.Text(2).trimmed()), Variant(c.Int(1)), Variant(c.Text(0))});
+    const SqlResult r = c.Db().Query(
+        QStringLiteral(
+            "DELETE FROM S_FavoritesTree WHERE Comp_Id = ?1 AND User_Id = ?2 AND FormID = ?3 AND Caption = ?4"),
+        {Variant(c.S.CompanyId), Variant(c.Text(2).trimmed()), Variant(c.Int(1)), Variant(c.Text(0))});
     c.Result = Variant(int(r.rowsAffected));
 }
 
@@ -658,14 +686,17 @@ void updateFavoritesTreeView(TCall &c)
         throw Exception(QStringLiteral("The favourites are not an array of [FormID, caption, index] rows"));
     Database &db = c.Db();
     SqlUnitOfWork work(db);
-    db.Query(QStringLiteral("DELETE FROM S_FavoritesTree WHERE Comp_Id = ?1 AND User_Id = ?2"), {Variant(c.S.CompanyId), Variant(user)});
+    db.Query(QStringLiteral("DELETE FROM S_FavoritesTree WHERE Comp_Id = ?1 AND User_Id = ?2"),
+             {Variant(c.S.CompanyId), Variant(user)});
     if (rows.IsArray())
         for (const Variant &r : rows.Elements()) {
             if (!r.IsArray() || r.Elements().size() < 3)
                 throw Exception(QStringLiteral("A favourite is not a [FormID, caption, index] row"));
             const TVariantArray &e = r.Elements();
-            db.Query(QStringLiteral("INSERT INTO S_FavoritesTree (Comp_Id, User_Id, FormID, Caption, Parent_Id, SubIndex) VALUES (?1, ?2, ?3, ?4, 0, ?5)"),
-                     {Variant(c.S.CompanyId), Variant(user), Variant(e[0].ToInt()), Variant(VarToStr(e[1])), Variant(e[2].ToInt())});
+            db.Query(QStringLiteral("INSERT INTO S_FavoritesTree (Comp_Id, User_Id, FormID, Caption, Parent_Id, "
+                                    "SubIndex) VALUES (?1, ?2, ?3, ?4, 0, ?5)"),
+                     {Variant(c.S.CompanyId), Variant(user), Variant(e[0].ToInt()), Variant(VarToStr(e[1])),
+                      Variant(e[2].ToInt())});
         }
     work.Commit();
     c.Result = Variant(1);
@@ -675,8 +706,8 @@ void updateFavoritesTreeView(TCall &c)
 
 bool isPreLoginTable(const QString &table)
 {
-    return table.compare(QLatin1String("S_Constants"), Qt::CaseInsensitive) == 0
-        || table.compare(QLatin1String("S_Captions"), Qt::CaseInsensitive) == 0;
+    return table.compare(QLatin1String("S_Constants"), Qt::CaseInsensitive) == 0 ||
+        table.compare(QLatin1String("S_Captions"), Qt::CaseInsensitive) == 0;
 }
 
 // The condition of a read of a screen's query: the read right of the screen (the screens of the login path and
@@ -705,10 +736,8 @@ void requestValue(TCall &c)
     if (!c.S.LoggedIn) {
         // Before login only the texts of the login dialog: a plain read of S_Constants or S_Captions columns.
         bool ok = id == 0 && isPreLoginTable(table) && !fields.isEmpty();
-        for (const QString &f : splitFields(fields))
-            ok = ok && SqlIsPlainIdentifier(f);
-        if (!ok)
-            throw Exception(QStringLiteral("Log in first"));
+        for (const QString &f : splitFields(fields)) ok = ok && SqlIsPlainIdentifier(f);
+        if (!ok) throw Exception(QStringLiteral("Log in first"));
     }
     c.V[4] = Variant::Null();
     try {
@@ -725,8 +754,7 @@ void requestValue(TCall &c)
             // filter, so a typed value never fills a record with a row the user's list hides.
             const SqlResult q =
                 c.Db().Query(QStringLiteral("SELECT SQLText, Form_Id FROM S_QueryList WHERE Id = ?1"), {Variant(id)});
-            if (q.rows.isEmpty())
-                throw Exception(QStringLiteral("There is no stored query %1").arg(id));
+            if (q.rows.isEmpty()) throw Exception(QStringLiteral("There is no stored query %1").arg(id));
             select = VarToStr(q.rows.first().first());
             wanted = splitFields(fields);
             const QString condition = screenReadCondition(c.S, q.rows.first()[1].ToInt(), filter, params);
@@ -744,9 +772,10 @@ void requestValue(TCall &c)
             // The table and field texts may join and call table functions, but they make one SELECT: a second
             // statement (after ";" or without it, as batches allow) or an exec is refused, not run.
             const SqlPlan plan = SqlTranslate(select, c.Db().Procedures());
-            if (plan.statements.size() != 1 || plan.statements.first().kind != SqlPlanStatement::Statement
-                || !plan.statements.first().returnsRows)
-                throw Exception(QStringLiteral("RequestValue with ID 0 reads one SELECT; the table or field text holds more"));
+            if (plan.statements.size() != 1 || plan.statements.first().kind != SqlPlanStatement::Statement ||
+                !plan.statements.first().returnsRows)
+                throw Exception(
+                    QStringLiteral("RequestValue with ID 0 reads one SELECT; the table or field text holds more"));
             r = c.Db().Run(plan, params);
         } else {
             r = c.Db().Execute(select, params);
@@ -754,8 +783,7 @@ void requestValue(TCall &c)
         QList<int> take;
         for (const QString &f : wanted) {
             const int i = r.columnIndex(columnName(f));
-            if (i < 0)
-                throw Exception(QStringLiteral("The result has no column \"%1\"").arg(f));
+            if (i < 0) throw Exception(QStringLiteral("The result has no column \"%1\"").arg(f));
             take.append(i);
         }
         QList<QList<Variant>> rows;
@@ -765,8 +793,7 @@ void requestValue(TCall &c)
                 continue;
             }
             QList<Variant> out;
-            for (int i : take)
-                out.append(row[i]);
+            for (int i : take) out.append(row[i]);
             rows.append(std::move(out));
         }
         if (!rows.isEmpty()) {
@@ -790,11 +817,12 @@ void requestData(TCall &c)
     c.V[6] = Variant::Null();
     try {
         auto p = c.S.Provider(c.Text(2));
-        if (!p)
-            throw Exception(QStringLiteral("Provider \"%1\" not found").arg(c.Text(2)));
+        if (!p) throw Exception(QStringLiteral("Provider \"%1\" not found").arg(c.Text(2)));
         Database &db = c.Db();
-        const SqlResult q = db.Query(QStringLiteral("SELECT Id, SQLText, BaseTable, KeyFields FROM S_QueryList WHERE Form_Id = ?1 AND Ds_Index = ?2"),
-                                     {Variant(c.Int(0)), Variant(c.Int(1))});
+        const SqlResult q = db.Query(
+            QStringLiteral(
+                "SELECT Id, SQLText, BaseTable, KeyFields FROM S_QueryList WHERE Form_Id = ?1 AND Ds_Index = ?2"),
+            {Variant(c.Int(0)), Variant(c.Int(1))});
         if (q.rows.isEmpty())
             throw Exception(QStringLiteral("Screen %1 has no query for dataset %2").arg(c.Int(0)).arg(c.Int(1)));
         const QList<Variant> &row = q.rows.first();
@@ -809,8 +837,7 @@ void requestData(TCall &c)
         const QString order = c.Text(4).trimmed().isEmpty() ? filter.orderBy : SqlCheckOrderBy(c.Text(4));
         TProviderQuery pq;
         pq.Sql = VarToStr(row[1]);
-        if (!condition.isEmpty() || !order.isEmpty())
-            pq.Sql = SqlComposeSelect(pq.Sql, condition, order);
+        if (!condition.isEmpty() || !order.isEmpty()) pq.Sql = SqlComposeSelect(pq.Sql, condition, order);
         SqlTranslate(pq.Sql, db.Procedures());   // a query that does not translate fails here, not at the open
         pq.Params = filter.params;
         pq.Params.append(security);
@@ -818,8 +845,10 @@ void requestData(TCall &c)
         pq.CanEdit = rights.Edit;
         pq.CanInsert = rights.Insert;
         pq.CanDelete = rights.Delete;
-        for (const QList<Variant> &f : db.Query(QStringLiteral("SELECT FieldName FROM S_FieldList WHERE SQL_ID = ?1 AND Updatable = '0'"),
-                                                {row[0]}).rows)
+        for (const QList<Variant> &f :
+             db.Query(QStringLiteral("SELECT FieldName FROM S_FieldList WHERE SQL_ID = ?1 AND Updatable = '0'"),
+                      {row[0]})
+                 .rows)
             pq.NotUpdatable << VarToStr(f.first()).trimmed();
         // The values the server binds (filter rows, security filter, the session's own) are never the client's: a
         // provider's open may set the screen's parameters only.
@@ -828,16 +857,16 @@ void requestData(TCall &c)
         addSessionParams(c.S, session);
         for (const auto &nv : session.named) pq.ServerBound.insert(nv.first.toUpper());
         addScreenParams(c.V[5], pq.Params);
-        pq.Params.append(session); // screens send no parameters unless their query needs more
+        pq.Params.append(session);   // screens send no parameters unless their query needs more
         pq.BaseTable = VarToStr(row[2]).trimmed();
         if (!pq.BaseTable.isEmpty() && !SqlIsPlainIdentifier(pq.BaseTable))
-            throw Exception(QStringLiteral("The base table \"%1\" of query %2 is not a table name").arg(pq.BaseTable).arg(row[0].ToInt()));
+            throw Exception(QStringLiteral("The base table \"%1\" of query %2 is not a table name")
+                                .arg(pq.BaseTable)
+                                .arg(row[0].ToInt()));
         for (const QString &k : VarToStr(row[3]).split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
-            if (!k.trimmed().isEmpty())
-                pq.KeyFields.append(k.trimmed());
+            if (!k.trimmed().isEmpty()) pq.KeyFields.append(k.trimmed());
         p->SetQuery(pq);
-        if (c.Int(7) == 1)
-            c.V[6] = fieldRows(db, row[0].ToInt());
+        if (c.Int(7) == 1) c.V[6] = fieldRows(db, row[0].ToInt());
         c.Result = Variant(0);
     } catch (const std::exception &e) {
         c.LogError(ErrorText(e));
@@ -851,7 +880,10 @@ void createDynamicProvider(TCall &c)
     c.Result = Variant(0);
 }
 
-void deleteDynamicProvider(TCall &c) { c.Result = Variant(c.S.DeleteProvider(c.Text(0)) ? 0 : -1); }
+void deleteDynamicProvider(TCall &c)
+{
+    c.Result = Variant(c.S.DeleteProvider(c.Text(0)) ? 0 : -1);
+}
 
 void updateClientData(TCall &c)
 {
@@ -861,8 +893,7 @@ void updateClientData(TCall &c)
         return;
     }
     try {
-        if (!list.IsArray())
-            throw Exception(QStringLiteral("The change-packet list is not an array"));
+        if (!list.IsArray()) throw Exception(QStringLiteral("The change-packet list is not an array"));
         // Decode and check everything before anything is written.
         QList<QPair<std::shared_ptr<TServerProvider>, TChangePacket>> work;
         for (const Variant &e : list.Elements()) {
@@ -870,13 +901,11 @@ void updateClientData(TCall &c)
                 throw Exception(QStringLiteral("A change-packet element is not [provider name, change packet]"));
             const QString name = e.Elements()[0].ToString();
             auto p = c.S.Provider(name);
-            if (!p)
-                throw Exception(QStringLiteral("Provider \"%1\" not found").arg(name));
+            if (!p) throw Exception(QStringLiteral("Provider \"%1\" not found").arg(name));
             work.append({p, ChangePacketFromVariant(e.Elements()[1])});
         }
         SqlUnitOfWork unit(c.Db());
-        for (const auto &w : work)
-            w.first->Apply(w.second);
+        for (const auto &w : work) w.first->Apply(w.second);
         unit.Commit();
         c.Result = Variant(0);
     } catch (const std::exception &e) {
@@ -885,7 +914,10 @@ void updateClientData(TCall &c)
     }
 }
 
-void flowFields(TCall &c) { c.Result = Variant(0); }
+void flowFields(TCall &c)
+{
+    c.Result = Variant(0);
+}
 
 void executeSQLScript(TCall &c)
 {
@@ -932,11 +964,17 @@ template <void (Database::*Op)()> void transaction(TCall &c)
     }
 }
 
-void getServereDate(TCall &c) { c.Result = Variant(Now()); }
+void getServereDate(TCall &c)
+{
+    c.Result = Variant(Now());
+}
 
 // ---- locks and numbering ------------------------------------------------------------------------------------------
 
-QString databaseName(TCall &c) { return c.S.Context().Databases[c.S.DatabaseIndex()].Name; }
+QString databaseName(TCall &c)
+{
+    return c.S.Context().Databases[c.S.DatabaseIndex()].Name;
+}
 
 void checkOutDocument(TCall &c)
 {
@@ -961,7 +999,8 @@ void getNextSerieNo(TCall &c)
 {
     c.V[2] = Variant(QString());
     try {
-        const SqlResult r = c.Db().CallProcedure(QStringLiteral("usp_GetNextSerieNo"), {Variant(c.Text(0).trimmed()), Variant(c.Text(1).trimmed())});
+        const SqlResult r = c.Db().CallProcedure(QStringLiteral("usp_GetNextSerieNo"),
+                                                 {Variant(c.Text(0).trimmed()), Variant(c.Text(1).trimmed())});
         c.V[2] = r.rows.first().first();
         c.Result = Variant(0);
     } catch (const std::exception &e) {
@@ -975,10 +1014,11 @@ void getAbsoluteNoSerie_Id(TCall &c)
     // A company's own setting ("AbsoluteNoSerie_Id.<company>") before the server-wide one; only a series of the company.
     Database &db = c.Db();
     QString id = option(db, QStringLiteral("AbsoluteNoSerie_Id.") + c.S.CompanyId);
-    if (id.isEmpty())
-        id = option(db, QStringLiteral("AbsoluteNoSerie_Id"));
-    const bool ours = !id.isEmpty()
-        && !db.Query(QStringLiteral("SELECT 1 FROM N_Series WHERE Id = ?1 AND Comp_Id = ?2 AND Active = 1"), {Variant(id), Variant(c.S.CompanyId)}).rows.isEmpty();
+    if (id.isEmpty()) id = option(db, QStringLiteral("AbsoluteNoSerie_Id"));
+    const bool ours = !id.isEmpty() &&
+        !db.Query(QStringLiteral("SELECT 1 FROM N_Series WHERE Id = ?1 AND Comp_Id = ?2 AND Active = 1"),
+                  {Variant(id), Variant(c.S.CompanyId)})
+             .rows.isEmpty();
     c.Result = Variant(ours ? id : QString());
 }
 
@@ -995,8 +1035,7 @@ void recordPosting(TCall &c)
     if (m.ParamCount() > 0 && qstrcmp(m.Params[0].Name, "ProvName") == 0 && !c.S.Provider(c.Text(0).trimmed())) {
         c.LogError(QStringLiteral("provider \"%1\" not found; nothing was posted").arg(c.Text(0)));
         for (int i = 0; i < m.ParamCount(); ++i)
-            if (m.Params[i].Dir == TParamDir::Out)
-                c.V[i] = Variant::Null();
+            if (m.Params[i].Dir == TParamDir::Out) c.V[i] = Variant::Null();
         c.Result = Variant(-1);
         return;
     }
@@ -1005,8 +1044,7 @@ void recordPosting(TCall &c)
     QStringList values;
     for (int i = 0; i < m.ParamCount(); ++i) {
         const TParamInfo &p = m.Params[i];
-        if (p.Dir == TParamDir::Out)
-            continue;
+        if (p.Dir == TParamDir::Out) continue;
         const QString name = QString::fromLatin1(p.Name);
         if (doc.isEmpty() && p.Kind == TParamKind::Text && p.Dir == TParamDir::In) {
             doc = c.Text(i).trimmed();
@@ -1029,23 +1067,24 @@ void recordPosting(TCall &c)
         values << name + u'=' + text;
     }
     Database &db = c.Db();
-    SqlGuardRelax relax(db); // the posting log is the server's own record: only this method writes it
-    db.Query(QStringLiteral("INSERT INTO S_PostingLog (Comp_Id, BusinessGroup_Id, User_Id, Method, Doc_Id, Params, AnnulDescr, AnnulDate, Session_Id, C_DateTime) "
+    SqlGuardRelax relax(db);   // the posting log is the server's own record: only this method writes it
+    db.Query(QStringLiteral("INSERT INTO S_PostingLog (Comp_Id, BusinessGroup_Id, User_Id, Method, Doc_Id, Params, "
+                            "AnnulDescr, AnnulDate, Session_Id, C_DateTime) "
                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"),
              {Variant(c.S.CompanyId), Variant(c.S.BGroupId), Variant(c.S.UserId), Variant(method), Variant(doc),
-              Variant(values.join(QStringLiteral("; "))), Variant(descr), annulDate, Variant(c.S.Id()), Variant(Now())});
+              Variant(values.join(QStringLiteral("; "))), Variant(descr), annulDate, Variant(c.S.Id()),
+              Variant(Now())});
     const int postingId = db.Query(QStringLiteral("SELECT last_insert_rowid()")).rows.first().first().ToInt();
     for (int i = 0; i < m.ParamCount(); ++i) {
         const TParamInfo &p = m.Params[i];
-        if (p.Dir == TParamDir::In || p.Kind != TParamKind::Variant)
-            continue;
+        if (p.Dir == TParamDir::In || p.Kind != TParamKind::Variant) continue;
         if (QString::fromLatin1(p.Name).startsWith(QLatin1String("outCreated")))
             c.V[i] = Variant(TVariantArray{Variant(QString::number(postingId)), Variant(doc)});
         else if (p.Dir == TParamDir::Out)
             c.V[i] = Variant::Null();
     }
-    const bool post = method.startsWith(QLatin1String("Post")) && method != QLatin1String("PostRevisionCheck")
-        && method != QLatin1String("PostResourceJnl");
+    const bool post = method.startsWith(QLatin1String("Post")) && method != QLatin1String("PostRevisionCheck") &&
+        method != QLatin1String("PostResourceJnl");
     c.Result = Variant(post ? 1 : 0);
 }
 
@@ -1054,8 +1093,10 @@ void recordPosting(TCall &c)
 void getCurrencyRate(TCall &c)
 {
     // The company's own currency has the rate 1; the server keeps no other rates (-1 = no rate).
-    const SqlResult r = c.Db().Query(QStringLiteral("SELECT Currency_LCY FROM C_CompanySetup WHERE Id = ?1"), {Variant(c.S.CompanyId)});
-    const bool local = !r.rows.isEmpty() && VarToStr(r.rows.first().first()).compare(c.Text(0).trimmed(), Qt::CaseInsensitive) == 0;
+    const SqlResult r =
+        c.Db().Query(QStringLiteral("SELECT Currency_LCY FROM C_CompanySetup WHERE Id = ?1"), {Variant(c.S.CompanyId)});
+    const bool local =
+        !r.rows.isEmpty() && VarToStr(r.rows.first().first()).compare(c.Text(0).trimmed(), Qt::CaseInsensitive) == 0;
     c.V[3] = Variant(local ? 1.0 : 0.0);
     c.Result = Variant(local ? 0 : -1);
 }
@@ -1066,8 +1107,7 @@ void checkItemUnitCost(TCall &c)
 {
     QString why;
     const int r = CheckSaleItemUnitCost(c.Db(), c.S.CompanyId, c.Text(0), c.Int(1), &why);
-    if (r < 0)
-        c.LogError(why);
+    if (r < 0) c.LogError(why);
     c.Result = Variant(r);
 }
 
@@ -1235,11 +1275,13 @@ QCborValue encodeOut(TParamKind k, const Variant &v)
         return QCborValue(VarToStr(v));
     case TParamKind::Variant:
         return VariantToCbor(v);
-    case TParamKind::Object: case TParamKind::DataSet: case TParamKind::JSONObject: case TParamKind::None:
+    case TParamKind::Object:
+    case TParamKind::DataSet:
+    case TParamKind::JSONObject:
+    case TParamKind::None:
         return QCborValue(nullptr);
     default:
-        if (v.IsNull() || v.IsEmpty())
-            return EncodeTyped(k, Variant(0));
+        if (v.IsNull() || v.IsEmpty()) return EncodeTyped(k, Variant(0));
         return EncodeTyped(k, v);
     }
 }
@@ -1249,7 +1291,7 @@ QString nameOf(const QString &methodText)
     return methodText.startsWith(kPrefix) ? methodText.mid(kPrefix.size()) : QString();
 }
 
-} // namespace
+}   // namespace
 
 const TMethodInfo *FindServerMethod(const QString &methodText)
 {
@@ -1259,8 +1301,7 @@ const TMethodInfo *FindServerMethod(const QString &methodText)
 QStringList ImplementedServerMethods()
 {
     QStringList out;
-    for (const TEntry &e : kEntries)
-        out.append(QString::fromLatin1(e.name));
+    for (const TEntry &e : kEntries) out.append(QString::fromLatin1(e.name));
     return out;
 }
 
@@ -1268,21 +1309,17 @@ QStringList PreLoginServerMethods()
 {
     QStringList out;
     for (const TEntry &e : kEntries)
-        if (e.preLogin)
-            out.append(QString::fromLatin1(e.name));
+        if (e.preLogin) out.append(QString::fromLatin1(e.name));
     return out;
 }
 
 QCborMap CallServerMethod(TSession &session, quint64 id, const QString &methodText, const QCborValue &params)
 {
     const TMethodInfo *m = FindServerMethod(methodText);
-    if (!m)
-        return MakeError(id, QStringLiteral("Server method %1 not found").arg(methodText));
+    if (!m) return MakeError(id, QStringLiteral("Server method %1 not found").arg(methodText));
     const TEntry *entry = table().entries.value(QString::fromLatin1(m->Name), nullptr);
-    if (!entry)
-        return MakeError(id, QStringLiteral("%1 is not available on this server").arg(methodText));
-    if (!entry->preLogin && !session.LoggedIn)
-        return MakeError(id, QStringLiteral("Log in first"));
+    if (!entry) return MakeError(id, QStringLiteral("%1 is not available on this server").arg(methodText));
+    if (!entry->preLogin && !session.LoggedIn) return MakeError(id, QStringLiteral("Log in first"));
     const int n = m->ParamCount();
     if (!params.isArray() || params.toArray().size() != n)
         return MakeError(id, QStringLiteral("%1 takes %2 parameters").arg(methodText).arg(n));
@@ -1298,7 +1335,10 @@ QCborMap CallServerMethod(TSession &session, quint64 id, const QString &methodTe
         try {
             call.V.append(DecodeTyped(p.Kind, pa.at(i)));
         } catch (const Exception &e) {
-            return MakeError(id, QStringLiteral("Parameter %1 (%2) of %3: %4").arg(i).arg(QLatin1String(p.Name), methodText, e.Message()));
+            return MakeError(id,
+                             QStringLiteral("Parameter %1 (%2) of %3: %4")
+                                 .arg(i)
+                                 .arg(QLatin1String(p.Name), methodText, e.Message()));
         }
     }
     try {
@@ -1313,7 +1353,6 @@ QCborMap CallServerMethod(TSession &session, quint64 id, const QString &methodTe
     }
     QCborMap answer = MakeMessage(Msg::KResult, id);
     answer.insert(Msg::Params, outs);
-    if (m->Result != TParamKind::None)
-        answer.insert(Msg::Result, encodeOut(m->Result, call.Result));
+    if (m->Result != TParamKind::None) answer.insert(Msg::Result, encodeOut(m->Result, call.Result));
     return answer;
 }

@@ -56,9 +56,9 @@ protected:
 // What the listener and a connection's thread share of the connection: whether it works on a request now, when it
 // last did, and the listener's order to close it (to make room for a new connection).
 struct TConnState {
-    std::atomic<bool> evict {false};
-    std::atomic<bool> busy {false};
-    std::atomic<qint64> lastActive {0}; // ms of the server's clock when the last request was answered
+    std::atomic<bool> evict{false};
+    std::atomic<bool> busy{false};
+    std::atomic<qint64> lastActive{0};   // ms of the server's clock when the last request was answered
 };
 
 qint64 steadyMs()
@@ -67,7 +67,7 @@ qint64 steadyMs()
         .count();
 }
 
-} // namespace
+}   // namespace
 
 struct TAppServer::Impl {
     TAppServerOptions options;
@@ -87,8 +87,8 @@ struct TAppServer::Impl {
     struct Conn {
         std::thread thread;
         std::atomic<bool> done{false};
-        QString address;                 // the client's address (without the port)
-        std::atomic<int> phase{0};       // TPhase of the connection
+        QString address;             // the client's address (without the port)
+        std::atomic<int> phase{0};   // TPhase of the connection
         TConnState state;
     };
     mutable std::mutex connMu;
@@ -99,7 +99,7 @@ struct TAppServer::Impl {
     // Connections without a login (of one address, or of all when address is null), not told to close. Under connMu.
     int preLoginCount(const QString *address) const;
     // Tells the oldest idle connection without a login (of address, or of all) to close; false when none is idle.
-    bool evictOldestPreLogin(const QString *address); // under connMu
+    bool evictOldestPreLogin(const QString *address);   // under connMu
     void reapFinished(bool all);
 };
 
@@ -141,7 +141,9 @@ public:
             const QString id = m_session->Id();
             const bool inTransaction = m_session->InTransaction();
             m_session.reset();
-            m_ctx.Log->Info(QStringLiteral("[%1] session ended%2").arg(id, inTransaction ? QStringLiteral(" (its open transaction was rolled back)") : QString()));
+            m_ctx.Log->Info(
+                QStringLiteral("[%1] session ended%2")
+                    .arg(id, inTransaction ? QStringLiteral(" (its open transaction was rolled back)") : QString()));
         }
     }
 
@@ -176,7 +178,7 @@ private:
             const int fd = int(m_sock.socketDescriptor());
             m_session->SetStopCheck(
                 [fd] {
-                    pollfd pfd {fd, POLLRDHUP, 0};
+                    pollfd pfd{fd, POLLRDHUP, 0};
                     return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
                 },
                 QStringLiteral("The client closed the connection; the statement was stopped"));
@@ -220,19 +222,19 @@ private:
     const TAppServerOptions &m_options;
     std::atomic<qint64> &m_queued, &m_peak;
     TConnState &m_state;
-    QString m_secret;            // handed out with the session id; registering a callback channel needs it
+    QString m_secret;   // handed out with the session id; registering a callback channel needs it
     std::unique_ptr<TSession> m_session;
     std::shared_ptr<TChannelQueue> m_channel;
     QStringList m_callbacks;   // registered on this connection
     quint64 m_nextPush = 1;
     THeartbeatSender m_beats;   // pongs while a call or provider operation runs
     TPhase m_phase = PhaseNew;
-    QElapsedTimer m_phaseSince;   // since the connection entered its phase
-    QElapsedTimer m_sinceFrame;   // since the last frame was handled
-    QElapsedTimer m_sinceRequest; // since the last request that worked on the database was answered
-    QElapsedTimer m_transactionSince; // since the session's open transaction was first seen
+    QElapsedTimer m_phaseSince;         // since the connection entered its phase
+    QElapsedTimer m_sinceFrame;         // since the last frame was handled
+    QElapsedTimer m_sinceRequest;       // since the last request that worked on the database was answered
+    QElapsedTimer m_transactionSince;   // since the session's open transaction was first seen
     bool m_transactionSeen = false;
-    QString m_rolledBack; // the error the next request gets after a limit rolled the transaction back
+    QString m_rolledBack;   // the error the next request gets after a limit rolled the transaction back
 };
 
 // Calls that do not touch the session's database: they keep a connection alive, never a transaction.
@@ -255,7 +257,7 @@ void TConnection::waitIdle(double seconds)
     struct Busy {
         TConnState &s;
         ~Busy() { s.busy = true; }
-    } busyAgain {m_state};
+    } busyAgain{m_state};
     QDeadlineTimer until = DeadlineIn(seconds);
     while (!until.hasExpired()) {
         if (m_state.evict) throw ENetError(QStringLiteral("The connection made room for a new one"));
@@ -328,10 +330,12 @@ QCborMap TConnection::callMethod(quint64 id, const QString &text, const QCborVal
     static const QString getSessionId = QLatin1String(kServerClassPrefix) + QLatin1String("GetSessionId");
     TSession &s = session();
     if (QCborMap refused = rolledBackAnswer(id); !refused.isEmpty()) return refused;
-    if (text == createProvider && m_options.MaxProvidersPerSession > 0 && s.ProviderCount() >= m_options.MaxProvidersPerSession)
-        return MakeError(id, QStringLiteral("Refused: the session has %1 providers already (the most it may have); "
-                                            "free some with DeleteDynamicProvider")
-                                 .arg(s.ProviderCount()));
+    if (text == createProvider && m_options.MaxProvidersPerSession > 0 &&
+        s.ProviderCount() >= m_options.MaxProvidersPerSession)
+        return MakeError(id,
+                         QStringLiteral("Refused: the session has %1 providers already (the most it may have); "
+                                        "free some with DeleteDynamicProvider")
+                             .arg(s.ProviderCount()));
     const bool isLogIn = text == logIn;
     const QString user = isLogIn && params.isArray() ? params.toArray().at(0).toString() : QString();
     QCborMap answer = CallServerMethod(s, id, text, params);
@@ -357,7 +361,7 @@ QCborMap TConnection::callMethod(quint64 id, const QString &text, const QCborVal
                 TServerRegistry &r;
                 const QString &user;
                 ~Release() { r.ReleaseLoginTurn(user); }
-            } release {*m_ctx.Registry, user};
+            } release{*m_ctx.Registry, user};
             waitIdle(delay);
         }
         if (result == 0) {
@@ -381,8 +385,7 @@ QCborMap TConnection::callMethod(quint64 id, const QString &text, const QCborVal
         // The secret travels beside the result: the method's signature stays as it is.
         m_ctx.Registry->SetChannelSecret(s.Id(), m_secret);
         answer.insert(Msg::Secret, m_secret);
-        if (m_phase == PhaseNew)
-            setPhase(PhaseWaiting);
+        if (m_phase == PhaseNew) setPhase(PhaseWaiting);
     }
     return answer;
 }
@@ -410,13 +413,12 @@ void TConnection::Handle(const QCborValue &msg)
             c->updatePhase();
             c->m_state.lastActive = steadyMs();
         }
-    } phaseUpdate {this, request};
+    } phaseUpdate{this, request};
     if (kind == Msg::KPing) {   // heartbeat: answered at once, not logged
         send(MakePong());
         return;
     }
-    if (kind == Msg::KPong)
-        return;
+    if (kind == Msg::KPong) return;
     QCborMap answer;
     QByteArray frame;   // the answer encoded already, when set
     QString what = kind;
@@ -473,14 +475,14 @@ void TConnection::Handle(const QCborValue &msg)
                     m_callbacks.append(cb);
                     answer = MakeMessage(Msg::KResult, id);
                 } else {
-                    answer = MakeError(id, QStringLiteral("Refused: no session has the id \"%1\" or the secret is not the "
-                                                          "one handed out with it")
-                                               .arg(cb));
+                    answer = MakeError(id,
+                                       QStringLiteral("Refused: no session has the id \"%1\" or the secret is not the "
+                                                      "one handed out with it")
+                                           .arg(cb));
                 }
             }
         } else {
-            if (m_callbacks.removeAll(cb) > 0)
-                m_ctx.Registry->UnregisterChannel(cb);
+            if (m_callbacks.removeAll(cb) > 0) m_ctx.Registry->UnregisterChannel(cb);
             answer = MakeMessage(Msg::KResult, id);
         }
     } else if (kind == Msg::KResult || kind == Msg::KError) {
@@ -495,14 +497,15 @@ void TConnection::Handle(const QCborValue &msg)
     else
         sendFrame(frame);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    what = TServerLog::Clip(what, 160); // method, provider and callback names are the client's texts
+    what = TServerLog::Clip(what, 160);   // method, provider and callback names are the client's texts
     if (answer.value(Msg::Kind).toString() == Msg::KError)
         m_ctx.Log->Error(sessionName(), what, answer.value(Msg::Message).toString());
     else
-        m_ctx.Log->Request(sessionName(), what, ms, answer.contains(Msg::Result) && !answer.value(Msg::Result).isMap()
-                                                        && !answer.value(Msg::Result).isArray()
-                                                        ? QStringLiteral("-> ") + answer.value(Msg::Result).toVariant().toString()
-                                                        : QStringLiteral("ok"));
+        m_ctx.Log->Request(sessionName(), what, ms,
+                           answer.contains(Msg::Result) && !answer.value(Msg::Result).isMap() &&
+                                   !answer.value(Msg::Result).isArray()
+                               ? QStringLiteral("-> ") + answer.value(Msg::Result).toVariant().toString()
+                               : QStringLiteral("ok"));
 }
 
 void TConnection::sendFrame(const QByteArray &frame)
@@ -518,8 +521,7 @@ void TConnection::sendFrame(const QByteArray &frame)
     const qint64 now = (m_queued += size);
     Q_UNUSED(now);
     qint64 peak = m_peak.load();
-    while (size > peak && !m_peak.compare_exchange_weak(peak, size)) {
-    }
+    while (size > peak && !m_peak.compare_exchange_weak(peak, size)) {}
     struct Unqueue {
         std::atomic<qint64> &queued;
         qint64 left;
@@ -535,13 +537,12 @@ void TConnection::sendFrame(const QByteArray &frame)
             m_queued -= n;
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            throw ENetError(QStringLiteral("The client closed the connection: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            throw ENetError(QStringLiteral("The client closed the connection: %1")
+                                .arg(QString::fromLocal8Bit(std::strerror(errno))));
         const qint64 left = deadline.remainingTime();
-        if (left == 0)
-            throw ENetError(QStringLiteral("The client did not take the answer in time"));
+        if (left == 0) throw ENetError(QStringLiteral("The client did not take the answer in time"));
         pollfd pfd{fd, POLLOUT, 0};
         ::poll(&pfd, 1, left < 0 ? 1000 : int(std::min<qint64>(left, 1000)));
     }
@@ -549,8 +550,7 @@ void TConnection::sendFrame(const QByteArray &frame)
 
 void TConnection::FlushPushes()
 {
-    if (!m_channel)
-        return;
+    if (!m_channel) return;
     std::deque<QCborValue> pushes;
     {
         std::lock_guard lock(m_channel->mu);
@@ -569,27 +569,26 @@ void TConnection::FlushPushes()
 // Counts the items of one CBOR data item (containers, tags and what they hold), without decoding it.
 bool countItems(QCborStreamReader &r, qint64 &items, int depth)
 {
-    if (depth > 64 || r.lastError() != QCborError::NoError)
-        return false;
+    if (depth > 64 || r.lastError() != QCborError::NoError) return false;
     ++items;
     if (r.isArray() || r.isMap()) {
-        if (!r.enterContainer())
-            return false;
+        if (!r.enterContainer()) return false;
         while (r.hasNext())
-            if (!countItems(r, items, depth + 1))
-                return false;
+            if (!countItems(r, items, depth + 1)) return false;
         return r.leaveContainer();
     }
     if (r.isTag()) {
-        if (!r.next())
-            return false;
+        if (!r.next()) return false;
         return countItems(r, items, depth + 1);
     }
     return r.next();
 }
 
 // Memory a request takes when decoded: its bytes, the decoded item tree and the values made of it.
-qint64 decodedCost(qint64 bytes, qint64 items) { return bytes + items * qint64(16 + sizeof(Variant)); }
+qint64 decodedCost(qint64 bytes, qint64 items)
+{
+    return bytes + items * qint64(16 + sizeof(Variant));
+}
 
 // The items of a request frame and its id (when its body is a map with an unsigned "id"). False when the body is
 // not well-formed: the decoding reports that.
@@ -598,8 +597,7 @@ bool scanRequest(const QByteArray &body, qint64 &items, quint64 &id, bool &hasId
     QCborStreamReader r(body);
     items = 0;
     hasId = false;
-    if (!r.isMap() || !r.enterContainer())
-        return false;
+    if (!r.isMap() || !r.enterContainer()) return false;
     items = 1;
     while (r.hasNext()) {
         QString key;
@@ -610,8 +608,7 @@ bool scanRequest(const QByteArray &body, qint64 &items, quint64 &id, bool &hasId
                 key += chunk.data;
                 chunk = r.readString();
             }
-            if (chunk.status == QCborStreamReader::Error)
-                return false;
+            if (chunk.status == QCborStreamReader::Error) return false;
         } else if (!countItems(r, items, 1)) {
             return false;
         }
@@ -619,13 +616,12 @@ bool scanRequest(const QByteArray &body, qint64 &items, quint64 &id, bool &hasId
             id = quint64(r.toUnsignedInteger());
             hasId = true;
         }
-        if (!countItems(r, items, 1))
-            return false;
+        if (!countItems(r, items, 1)) return false;
     }
     return true;
 }
 
-} // namespace
+}   // namespace
 
 void TAppServer::Impl::serve(qintptr fd, Conn *self)
 {
@@ -669,10 +665,14 @@ void TAppServer::Impl::serve(qintptr fd, Conn *self)
                             bool hasId = false;
                             if (body.size() > 64 * 1024 && scanRequest(body, items, refusedId, hasId) && hasId) {
                                 const qint64 cost = decodedCost(body.size(), items);
-                                if (double(cost) > options.MaxRequestMemoryFactor * double(body.size()) + double(options.RequestMemorySlack)) {
-                                    refused = QStringLiteral("Refused: the request of %1 bytes holds %2 values, which would take "
-                                                             "%3 MiB of the server's memory; send it in smaller parts")
-                                                  .arg(body.size()).arg(items).arg(cost / (1024 * 1024));
+                                if (double(cost) > options.MaxRequestMemoryFactor * double(body.size()) +
+                                        double(options.RequestMemorySlack)) {
+                                    refused = QStringLiteral(
+                                                  "Refused: the request of %1 bytes holds %2 values, which would take "
+                                                  "%3 MiB of the server's memory; send it in smaller parts")
+                                                  .arg(body.size())
+                                                  .arg(items)
+                                                  .arg(cost / (1024 * 1024));
                                     return;
                                 }
                             }
@@ -689,7 +689,7 @@ void TAppServer::Impl::serve(qintptr fd, Conn *self)
                         struct Idle {
                             TConnState &s;
                             ~Idle() { s.busy = false; }
-                        } idle {self->state};
+                        } idle{self->state};
                         conn.Handle(msg);
                     }
                 } catch (const EProtocolError &e) {
@@ -715,7 +715,7 @@ bool withoutLogin(int phase)
 {
     return phase == PhaseNew || phase == PhaseWaiting;
 }
-} // namespace
+}   // namespace
 
 int TAppServer::Impl::preLoginCount(const QString *address) const
 {
@@ -744,8 +744,7 @@ void TAppServer::Impl::reapFinished(bool all)
     std::lock_guard lock(connMu);
     for (auto it = conns.begin(); it != conns.end();) {
         if (all || (*it)->done) {
-            if ((*it)->thread.joinable())
-                (*it)->thread.join();
+            if ((*it)->thread.joinable()) (*it)->thread.join();
             it = conns.erase(it);
         } else {
             ++it;
@@ -764,7 +763,10 @@ void TAppServer::Impl::acceptLoop(std::shared_ptr<std::promise<QString>> started
         return;
     }
     if (!listener.listen(address, options.Port)) {
-        started->set_value(QStringLiteral("Cannot listen on %1:%2: %3").arg(address.toString()).arg(options.Port).arg(listener.errorString()));
+        started->set_value(QStringLiteral("Cannot listen on %1:%2: %3")
+                               .arg(address.toString())
+                               .arg(options.Port)
+                               .arg(listener.errorString()));
         return;
     }
     port = listener.serverPort();
@@ -832,8 +834,7 @@ void TAppServer::Impl::acceptLoop(std::shared_ptr<std::promise<QString>> started
 TAppServer::TAppServer(TAppServerOptions options) : d(std::make_unique<Impl>())
 {
     d->options = std::move(options);
-    if (d->options.SqlDir.isEmpty())
-        d->options.SqlDir = Database::DefaultSqlDir();
+    if (d->options.SqlDir.isEmpty()) d->options.SqlDir = Database::DefaultSqlDir();
     d->context.Databases = d->options.Databases;
     d->context.SqlDir = d->options.SqlDir;
     d->context.Procedures = ProcedureRegistry::StandardShared();
@@ -848,14 +849,15 @@ TAppServer::TAppServer(TAppServerOptions options) : d(std::make_unique<Impl>())
     d->context.MaxInValues = d->options.MaxInValues;
 }
 
-TAppServer::~TAppServer() { Stop(); }
+TAppServer::~TAppServer()
+{
+    Stop();
+}
 
 void TAppServer::Start()
 {
-    if (d->running)
-        return;
-    if (d->options.Databases.isEmpty())
-        throw std::runtime_error("The server needs a database");
+    if (d->running) return;
+    if (d->options.Databases.isEmpty()) throw std::runtime_error("The server needs a database");
     d->log.Open(d->options.LogPath, d->options.LogRequests ? TServerLog::Requests : TServerLog::Errors);
     // Create the default database once, before sessions open it concurrently.
     try {
@@ -875,25 +877,47 @@ void TAppServer::Start()
         throw std::runtime_error(error.toStdString());
     }
     d->running = true;
-    d->log.Info(QStringLiteral("Listening on %1:%2, database %3").arg(d->options.Host).arg(d->port).arg(d->options.Databases.first().Path));
+    d->log.Info(QStringLiteral("Listening on %1:%2, database %3")
+                    .arg(d->options.Host)
+                    .arg(d->port)
+                    .arg(d->options.Databases.first().Path));
 }
 
 void TAppServer::Stop()
 {
-    if (!d->running)
-        return;
+    if (!d->running) return;
     d->stop = true;
-    if (d->acceptThread.joinable())
-        d->acceptThread.join();
+    if (d->acceptThread.joinable()) d->acceptThread.join();
     d->reapFinished(true);
     d->running = false;
     d->log.Info(QStringLiteral("Stopped"));
 }
 
-bool TAppServer::Running() const { return d->running; }
-quint16 TAppServer::Port() const { return d->port; }
-TServerRegistry &TAppServer::Registry() { return d->registry; }
-TServerLog &TAppServer::Log() { return d->log; }
-int TAppServer::OpenConnections() const { return d->openConnections; }
-qint64 TAppServer::QueuedBytes() const { return d->queuedBytes; }
-qint64 TAppServer::PeakQueuedBytes() const { return d->peakQueuedBytes; }
+bool TAppServer::Running() const
+{
+    return d->running;
+}
+quint16 TAppServer::Port() const
+{
+    return d->port;
+}
+TServerRegistry &TAppServer::Registry()
+{
+    return d->registry;
+}
+TServerLog &TAppServer::Log()
+{
+    return d->log;
+}
+int TAppServer::OpenConnections() const
+{
+    return d->openConnections;
+}
+qint64 TAppServer::QueuedBytes() const
+{
+    return d->queuedBytes;
+}
+qint64 TAppServer::PeakQueuedBytes() const
+{
+    return d->peakQueuedBytes;
+}

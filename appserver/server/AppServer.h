@@ -22,13 +22,13 @@ struct TAppServerOptions {
     QList<TKnownDatabase> Databases;   // the first is the default; at least one
     QString SqlDir;                    // empty: Database::DefaultSqlDir()
     QString Host = QStringLiteral("127.0.0.1");
-    quint16 Port = 2030;               // 0: any free port (see TAppServer::Port)
-    QString LogPath;                   // empty: standard error; "-": no log
-    bool LogRequests = true;           // false: errors only
-    quint32 MaxFrameSize = 64u * 1024u * 1024u;   // after the login
-    double WriteTimeout = 30.0;        // seconds a client may take to read an answer
+    quint16 Port = 2030;                                    // 0: any free port (see TAppServer::Port)
+    QString LogPath;                                        // empty: standard error; "-": no log
+    bool LogRequests = true;                                // false: errors only
+    quint32 MaxFrameSize = 64u * 1024u * 1024u;             // after the login
+    double WriteTimeout = 30.0;                             // seconds a client may take to read an answer
     double HeartbeatInterval = kDefaultHeartbeatInterval;   // seconds between pongs while a request is worked on
-    int MaxConnections = 512;          // connections served at once (each has a thread); more are closed at once
+    int MaxConnections = 512;   // connections served at once (each has a thread); more are closed at once
 
     // Limits of a connection's life (seconds). A new connection must ask for a session id or register a callback
     // channel (with the secret handed out with a session id) within HandshakeTimeout; a call connection that asked
@@ -45,11 +45,11 @@ struct TAppServerOptions {
     // connection without a login (of that address, or of all); only when none is idle is it closed.
     int MaxPreLoginPerAddress = 64;
     int MaxPreLogin = 256;
-    double IdleTimeout = 900.0;             // longer than the client's connection watchdog (120 s)
+    double IdleTimeout = 900.0;   // longer than the client's connection watchdog (120 s)
     // An explicit transaction is rolled back after TransactionIdleTimeout without a request that works on the
     // database (heartbeats and the cheap calls of the session list and the clock do not count), and after
     // TransactionMaxLength in all, whatever comes.
-    double TransactionIdleTimeout = 300.0;  // longer than any wait of the client inside a transaction
+    double TransactionIdleTimeout = 300.0;   // longer than any wait of the client inside a transaction
     double TransactionMaxLength = 1800.0;
     // Bounds of one request's work on the database: the time one statement may run (which also bounds how long it
     // holds the write lock), the length of a statement's text and of one text or blob, SQLite's memory per
@@ -61,7 +61,7 @@ struct TAppServerOptions {
     double ConnectionMemoryMiB = 64;
     double ProviderMemoryMiB = 16;
     int MaxInValues = 10000;
-    int MaxProvidersPerSession = 1000;      // dynamic providers (each holds at most one open statement)
+    int MaxProvidersPerSession = 1000;   // dynamic providers (each holds at most one open statement)
     // A request is decoded into memory only when that costs at most MaxRequestMemoryFactor times its frame (plus
     // RequestMemorySlack bytes): a frame of tiny items (nulls, small integers) costs far more decoded than sent, and
     // is refused with an error answer instead (the client saves in smaller parts).

@@ -6,11 +6,8 @@
 
 QString ErrorText(const std::exception &e)
 {
-    if (const auto *x = dynamic_cast<const Exception *>(&e))
-        return x->Message();
-    if (const auto *x = dynamic_cast<const ESqlError *>(&e))
-        return x->Message();
-    if (const auto *x = dynamic_cast<const ESqlDialectError *>(&e))
-        return x->Message();
+    if (const auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
+    if (const auto *x = dynamic_cast<const ESqlError *>(&e)) return x->Message();
+    if (const auto *x = dynamic_cast<const ESqlDialectError *>(&e)) return x->Message();
     return QString::fromUtf8(e.what());
 }

@@ -8,15 +8,33 @@ namespace {
 void writeCell(TCborWriter &w, const SqlCell &c)
 {
     switch (c.kind) {
-    case SqlCell::Null: w.Null(); break;
-    case SqlCell::Integer: w.Integer(c.i); break;
-    case SqlCell::Boolean: w.Bool(c.i != 0); break;
-    case SqlCell::Currency: w.Currency(c.i); break;
-    case SqlCell::Double: w.Double(c.d); break;
-    case SqlCell::DateTime: w.DateTime(c.d); break;
-    case SqlCell::Utf8: w.Utf8(static_cast<const char *>(c.text), c.length); break;
-    case SqlCell::Utf16: w.Text(QStringView(static_cast<const char16_t *>(c.text), c.length)); break;
-    case SqlCell::Latin1: w.Latin1(static_cast<const char *>(c.text), c.length); break;
+    case SqlCell::Null:
+        w.Null();
+        break;
+    case SqlCell::Integer:
+        w.Integer(c.i);
+        break;
+    case SqlCell::Boolean:
+        w.Bool(c.i != 0);
+        break;
+    case SqlCell::Currency:
+        w.Currency(c.i);
+        break;
+    case SqlCell::Double:
+        w.Double(c.d);
+        break;
+    case SqlCell::DateTime:
+        w.DateTime(c.d);
+        break;
+    case SqlCell::Utf8:
+        w.Utf8(static_cast<const char *>(c.text), c.length);
+        break;
+    case SqlCell::Utf16:
+        w.Text(QStringView(static_cast<const char16_t *>(c.text), c.length));
+        break;
+    case SqlCell::Latin1:
+        w.Latin1(static_cast<const char *>(c.text), c.length);
+        break;
     }
 }
 
@@ -25,28 +43,23 @@ class TRowWriter : public SqlRowSink {
 public:
     TRowWriter(TPacketFrameWriter &out, const QList<int> &projection, bool all)
         : m_out(out), m_projection(projection), m_all(all)
-    {
-    }
+    {}
     void Cells(const SqlCell *cells, qsizetype count) override
     {
         TCborWriter &w = m_out.BeginRow(m_all ? count : m_projection.size());
         if (m_all) {
-            for (qsizetype i = 0; i < count; ++i)
-                writeCell(w, cells[i]);
+            for (qsizetype i = 0; i < count; ++i) writeCell(w, cells[i]);
         } else {
-            for (int i : m_projection)
-                writeCell(w, cells[i]);
+            for (int i : m_projection) writeCell(w, cells[i]);
         }
     }
     void Values(const QList<Variant> &row) override
     {
         TCborWriter &w = m_out.BeginRow(m_all ? row.size() : m_projection.size());
         if (m_all) {
-            for (const Variant &v : row)
-                w.Value(v);
+            for (const Variant &v : row) w.Value(v);
         } else {
-            for (int i : m_projection)
-                w.Value(row[i]);
+            for (int i : m_projection) w.Value(row[i]);
         }
     }
 
@@ -56,23 +69,20 @@ private:
     bool m_all;
 };
 
-} // namespace
+}   // namespace
 
 bool TServerProvider::writePacket(TPacketFrameWriter &out, int count, bool withFields)
 {
     QList<TPacketField> fields;
     if (withFields)
-        for (int i : m_projection)
-            fields.append(m_fields[i]);
+        for (int i : m_projection) fields.append(m_fields[i]);
     out.Fields(fields);
-    if (!m_cursor)
-        return true;
+    if (!m_cursor) return true;
     if (count != 0) {
         TRowWriter rows(out, m_projection, m_projection.size() == m_fields.size());
         m_cursor->FetchInto(count, rows);
     }
-    if (!m_cursor->AtEnd())
-        return false;
+    if (!m_cursor->AtEnd()) return false;
     m_cursor.reset();   // ends the statement's read of the database
     return true;
 }
@@ -86,7 +96,6 @@ bool TServerProvider::OpenInto(TPacketFrameWriter &out, int packetRecords, const
 
 bool TServerProvider::NextPacketInto(TPacketFrameWriter &out, int count)
 {
-    if (m_fields.isEmpty() && !m_cursor)
-        throw Exception(QStringLiteral("Provider \"%1\" is not open").arg(m_name));
+    if (m_fields.isEmpty() && !m_cursor) throw Exception(QStringLiteral("Provider \"%1\" is not open").arg(m_name));
     return writePacket(out, count, false);
 }

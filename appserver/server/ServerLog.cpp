@@ -20,7 +20,7 @@ struct TServerLog::Impl {
         qint64 count = 0;
     };
     std::mutex repeatMu;
-    QHash<QString, Repeat> repeats; // bounded
+    QHash<QString, Repeat> repeats;   // bounded
     double window = 60.0;
 };
 
@@ -34,11 +34,11 @@ void TServerLog::Open(const QString &path, Level level)
     d->file.close();
     d->off = path == QLatin1String("-");
     d->toStderr = path.isEmpty();
-    if (d->off || d->toStderr)
-        return;
+    if (d->off || d->toStderr) return;
     d->file.setFileName(path);
     if (!d->file.open(QIODevice::Append | QIODevice::Text))
-        throw std::runtime_error(QStringLiteral("Cannot open the log file %1: %2").arg(path, d->file.errorString()).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Cannot open the log file %1: %2").arg(path, d->file.errorString()).toStdString());
 }
 
 QString TServerLog::Path() const
@@ -47,7 +47,10 @@ QString TServerLog::Path() const
     return d->file.isOpen() ? QFileInfo(d->file).absoluteFilePath() : QString();
 }
 
-TServerLog::Level TServerLog::LogLevel() const { return d->level; }
+TServerLog::Level TServerLog::LogLevel() const
+{
+    return d->level;
+}
 
 QString TServerLog::Clip(const QString &text, int max)
 {
@@ -63,10 +66,10 @@ void TServerLog::write(const QString &text)
     for (QChar &c : line)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = u' ';
-    const QByteArray bytes = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz ")) + line + u'\n').toUtf8();
+    const QByteArray bytes =
+        (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz ")) + line + u'\n').toUtf8();
     std::lock_guard lock(d->mu);
-    if (d->off)
-        return;
+    if (d->off) return;
     if (d->toStderr) {
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
         std::fflush(stderr);
@@ -78,8 +81,7 @@ void TServerLog::write(const QString &text)
 
 void TServerLog::Request(const QString &session, const QString &what, double ms, const QString &outcome)
 {
-    if (d->level < Requests)
-        return;
+    if (d->level < Requests) return;
     write(QStringLiteral("[%1] %2 %3 ms %4").arg(session, what).arg(ms, 0, 'f', 2).arg(outcome));
 }
 
@@ -88,7 +90,10 @@ void TServerLog::Error(const QString &session, const QString &what, const QStrin
     write(QStringLiteral("[%1] ERROR %2: %3").arg(Clip(session, 80), Clip(what, 160), Clip(message, 1000)));
 }
 
-void TServerLog::Info(const QString &message) { write(message); }
+void TServerLog::Info(const QString &message)
+{
+    write(message);
+}
 
 void TServerLog::SetRepeatWindow(double seconds)
 {
@@ -112,11 +117,11 @@ void TServerLog::Failure(const QString &key, const QString &line)
                     r = now - r->since > length ? d->repeats.erase(r) : std::next(r);
                 if (d->repeats.size() >= 4096) d->repeats.clear();
             }
-            it = d->repeats.insert(key, Impl::Repeat {now, 0});
+            it = d->repeats.insert(key, Impl::Repeat{now, 0});
         }
         count = ++it->count;
     }
-    if ((count & (count - 1)) != 0) return; // not a power of two: counted only
+    if ((count & (count - 1)) != 0) return;   // not a power of two: counted only
     write(count == 1 ? line
                      : line +
                   QStringLiteral(" (line %1 like it within %2 s; the others are counted, not written)")

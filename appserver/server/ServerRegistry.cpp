@@ -9,7 +9,7 @@ QString lockKey(const QString &database, const QString &docId)
 {
     return database + QLatin1Char('\n') + docId.trimmed().toUpper();
 }
-} // namespace
+}   // namespace
 
 void TServerRegistry::AddSession(const TSessionInfo &info)
 {
@@ -21,8 +21,7 @@ void TServerRegistry::UpdateSession(const QString &sessionId, const std::functio
 {
     std::lock_guard lock(m_mu);
     for (TSessionInfo &s : m_sessions)
-        if (s.SessionId == sessionId)
-            change(s);
+        if (s.SessionId == sessionId) change(s);
 }
 
 void TServerRegistry::RemoveSession(const QString &sessionId)
@@ -50,8 +49,7 @@ bool TServerRegistry::HasSession(const QString &sessionId) const
 {
     std::lock_guard lock(m_mu);
     for (const TSessionInfo &s : m_sessions)
-        if (s.SessionId == sessionId)
-            return true;
+        if (s.SessionId == sessionId) return true;
     return false;
 }
 
@@ -66,8 +64,7 @@ int TServerRegistry::LoggedInCount(const QString &userId, const QString &company
     std::lock_guard lock(m_mu);
     int n = 0;
     for (const TSessionInfo &s : m_sessions)
-        if (s.LoggedIn && s.UserId.compare(userId, Qt::CaseInsensitive) == 0 && s.CompanyId == companyId)
-            ++n;
+        if (s.LoggedIn && s.UserId.compare(userId, Qt::CaseInsensitive) == 0 && s.CompanyId == companyId) ++n;
     return n;
 }
 
@@ -78,8 +75,7 @@ int TServerRegistry::CheckOut(const QString &database, const QString &docId, con
     std::lock_guard lock(m_mu);
     for (const Lock &l : m_locks)
         if (l.key == key) {
-            if (l.sessionId == sessionId)
-                return 0;
+            if (l.sessionId == sessionId) return 0;
             holderUser = l.userId;
             return -2;
         }
@@ -104,32 +100,27 @@ void TServerRegistry::SetChannelSecret(const QString &sessionId, const QString &
 {
     std::lock_guard lock(m_mu);
     for (const TSessionInfo &s : m_sessions)
-        if (s.SessionId == sessionId)
-            m_secrets.insert(sessionId, secret);
+        if (s.SessionId == sessionId) m_secrets.insert(sessionId, secret);
 }
 
 namespace {
 // Compares in time independent of where the texts differ.
 bool sameSecret(const QString &a, const QString &b)
 {
-    if (a.size() != b.size() || a.isEmpty())
-        return false;
+    if (a.size() != b.size() || a.isEmpty()) return false;
     char16_t diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= char16_t(a[i].unicode() ^ b[i].unicode());
+    for (qsizetype i = 0; i < a.size(); ++i) diff |= char16_t(a[i].unicode() ^ b[i].unicode());
     return diff == 0;
 }
-} // namespace
+}   // namespace
 
 bool TServerRegistry::RegisterChannel(const QString &callbackId, const QString &clientId, const QString &secret,
                                       std::shared_ptr<TChannelQueue> channel)
 {
     std::lock_guard lock(m_mu);
     bool known = false;
-    for (const TSessionInfo &s : m_sessions)
-        known = known || s.SessionId == callbackId;
-    if (!known || !sameSecret(m_secrets.value(callbackId), secret))
-        return false;
+    for (const TSessionInfo &s : m_sessions) known = known || s.SessionId == callbackId;
+    if (!known || !sameSecret(m_secrets.value(callbackId), secret)) return false;
     dropRegistrations([&](const Registration &r) { return r.callbackId == callbackId; });
     ++channel->registrations;
     m_channels.append({callbackId, clientId, std::move(channel)});
@@ -154,14 +145,11 @@ bool TServerRegistry::Push(const QString &sessionId, const QString &clientId, co
     {
         std::lock_guard lock(m_mu);
         for (const Registration &r : m_channels)
-            if (r.callbackId == sessionId && (clientId.isEmpty() || r.clientId == clientId))
-                target = r.channel;
+            if (r.callbackId == sessionId && (clientId.isEmpty() || r.clientId == clientId)) target = r.channel;
     }
-    if (!target)
-        return false;
+    if (!target) return false;
     std::lock_guard lock(target->mu);
-    if (!target->open)
-        return false;
+    if (!target->open) return false;
     QCborMap item;
     item.insert(Msg::Callback, sessionId);
     item.insert(Msg::Arg, arg);
@@ -170,19 +158,20 @@ bool TServerRegistry::Push(const QString &sessionId, const QString &clientId, co
 }
 
 namespace {
-QString userKey(const QString &userId) { return userId.trimmed().toUpper(); }
-} // namespace
+QString userKey(const QString &userId)
+{
+    return userId.trimmed().toUpper();
+}
+}   // namespace
 
 double TServerRegistry::LoginDelay(const QString &userId, const QString &address, int freeFailures, double step,
                                    double max) const
 {
     std::lock_guard lock(m_mu);
     const int failures = std::max(m_failedUsers.value(userKey(userId)), m_failedAddresses.value(address));
-    if (failures < std::max(freeFailures, 0) || step <= 0 || max <= 0)
-        return 0;
+    if (failures < std::max(freeFailures, 0) || step <= 0 || max <= 0) return 0;
     double delay = step;
-    for (int i = std::max(freeFailures, 0); i < failures && delay < max; ++i)
-        delay *= 2;
+    for (int i = std::max(freeFailures, 0); i < failures && delay < max; ++i) delay *= 2;
     return std::min(delay, max);
 }
 
@@ -190,10 +179,8 @@ int TServerRegistry::LoginFailed(const QString &userId, const QString &address)
 {
     std::lock_guard lock(m_mu);
     // Bounded tables: a flood of invented user names cannot grow them without end.
-    if (m_failedUsers.size() > 100000)
-        m_failedUsers.clear();
-    if (m_failedAddresses.size() > 100000)
-        m_failedAddresses.clear();
+    if (m_failedUsers.size() > 100000) m_failedUsers.clear();
+    if (m_failedAddresses.size() > 100000) m_failedAddresses.clear();
     const int u = ++m_failedUsers[userKey(userId)];
     const int a = ++m_failedAddresses[address];
     return std::max(u, a);

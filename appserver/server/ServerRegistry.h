@@ -17,16 +17,16 @@
 
 struct TSessionInfo {
     QString SessionId;
-    QString ClientId;        // the client's id (RegisterClient)
+    QString ClientId;   // the client's id (RegisterClient)
     QString ClientVersion;
-    QString ClientInterface; // where the client takes the server's commands (UpdateClientInterface)
-    QString Peer;            // address:port of the call connection
-    QString Database;        // name of the session's database
+    QString ClientInterface;   // where the client takes the server's commands (UpdateClientInterface)
+    QString Peer;              // address:port of the call connection
+    QString Database;          // name of the session's database
     bool LoggedIn = false;
     QString UserId, CompanyId, BGroupId, Language;
     QString Computer, WindowsUser;   // the login's extra values
     QDateTime Connected;
-    double LastActivity = 0;         // the client's last reported activity (a date-time)
+    double LastActivity = 0;   // the client's last reported activity (a date-time)
 };
 
 // The server side of one callback-channel connection: pushes waiting to be written by its connection thread.
@@ -85,7 +85,7 @@ private:
     mutable std::mutex m_mu;
     QList<TSessionInfo> m_sessions;
     struct Lock {
-        QString key;          // database + "\n" + upper-case document id
+        QString key;   // database + "\n" + upper-case document id
         QString sessionId;
         QString userId;
     };
@@ -97,10 +97,10 @@ private:
     };
     QList<Registration> m_channels;
     void dropRegistrations(const std::function<bool(const Registration &)> &which);   // under m_mu
-    QHash<QString, QString> m_secrets;          // session id -> callback secret
-    QHash<QString, int> m_failedUsers;          // upper-case user id -> failed logins in a row
-    QHash<QString, int> m_failedAddresses;      // client address -> failed logins in a row
+    QHash<QString, QString> m_secrets;                                                // session id -> callback secret
+    QHash<QString, int> m_failedUsers;       // upper-case user id -> failed logins in a row
+    QHash<QString, int> m_failedAddresses;   // client address -> failed logins in a row
     std::mutex m_turnMu;
     std::condition_variable m_turnFree;
-    QSet<QString> m_turns; // users whose slowed login try holds the turn
+    QSet<QString> m_turns;   // users whose slowed login try holds the turn
 };

@@ -14,8 +14,7 @@
 int TServerContext::DatabaseIndex(const QString &name) const
 {
     for (int i = 0; i < Databases.size(); ++i)
-        if (Databases[i].Name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
-            return i;
+        if (Databases[i].Name.compare(name.trimmed(), Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 
@@ -44,11 +43,9 @@ TSession::~TSession()
 
 void TSession::openDb()
 {
-    if (m_ctx.Databases.isEmpty())
-        throw ESqlError(QStringLiteral("The server has no database"));
+    if (m_ctx.Databases.isEmpty()) throw ESqlError(QStringLiteral("The server has no database"));
     auto db = std::make_unique<Database>();
-    if (m_ctx.Procedures)
-        db->SetProcedures(m_ctx.Procedures);
+    if (m_ctx.Procedures) db->SetProcedures(m_ctx.Procedures);
     db->SetWorkLimits(m_ctx.WorkLimits);
     db->Open(m_ctx.Databases[m_dbIndex].Path, m_ctx.SqlDir);
     db->SetStopCheck(m_stopCheck, m_stopWhy);
@@ -63,12 +60,14 @@ void TSession::SetStopCheck(std::function<bool()> check, const QString &why)
     if (m_db) m_db->SetStopCheck(m_stopCheck, m_stopWhy);
 }
 
-bool TSession::IsAdmin() const { return LoggedIn && UserId.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) == 0; }
+bool TSession::IsAdmin() const
+{
+    return LoggedIn && UserId.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) == 0;
+}
 
 void TSession::ApplyGuard()
 {
-    if (!m_db)
-        return;
+    if (!m_db) return;
     SqlGuardPolicy g;
     g.active = true;
     if (LoggedIn) {
@@ -77,7 +76,8 @@ void TSession::ApplyGuard()
         g.allCompanies = IsAdmin();
         g.schemaChanges = IsAdmin();
         SqlGuardRelax relax(*m_db);
-        const SqlResult roles = m_db->Query(QStringLiteral("SELECT Value FROM S_ServerOptions WHERE Name = 'SqlScriptRoles'"));
+        const SqlResult roles =
+            m_db->Query(QStringLiteral("SELECT Value FROM S_ServerOptions WHERE Name = 'SqlScriptRoles'"));
         if (!roles.rows.isEmpty())
             for (const QString &r : VarToStr(roles.rows.first().first()).split(u',', Qt::SkipEmptyParts))
                 g.schemaChanges = g.schemaChanges || r.trimmed().compare(RoleId, Qt::CaseInsensitive) == 0;
@@ -100,49 +100,53 @@ void TSession::ApplyGuard()
                            "r.DeleteRight = 1)")
                      : QString()),
             {Variant(CompanyId), Variant(RoleId)});
-        for (const QList<Variant> &t : tables.rows)
-            g.writableTables.insert(VarToStr(t.first()).trimmed().toUpper());
+        for (const QList<Variant> &t : tables.rows) g.writableTables.insert(VarToStr(t.first()).trimmed().toUpper());
     }
     m_db->SetGuard(g);
 }
 
 bool TSession::IsSessionParam(const QString &name)
 {
-    static const QSet<QString> names = {
-        QStringLiteral("COMP_ID"), QStringLiteral("COMPANY_ID"), QStringLiteral("COMPID"), QStringLiteral("COMPANYID"),
-        QStringLiteral("USER_ID"), QStringLiteral("USERID"), QStringLiteral("BG_ID"), QStringLiteral("BGID"),
-        QStringLiteral("BGROUP_ID"), QStringLiteral("BUSINESSGROUP_ID"), QStringLiteral("ROLE_ID"),
-        QStringLiteral("ISADMIN"), QStringLiteral("LANGUAGE_ID")};
+    static const QSet<QString> names = {QStringLiteral("COMP_ID"),    QStringLiteral("COMPANY_ID"),
+                                        QStringLiteral("COMPID"),     QStringLiteral("COMPANYID"),
+                                        QStringLiteral("USER_ID"),    QStringLiteral("USERID"),
+                                        QStringLiteral("BG_ID"),      QStringLiteral("BGID"),
+                                        QStringLiteral("BGROUP_ID"),  QStringLiteral("BUSINESSGROUP_ID"),
+                                        QStringLiteral("ROLE_ID"),    QStringLiteral("ISADMIN"),
+                                        QStringLiteral("LANGUAGE_ID")};
     QString bare = name.trimmed();
-    if (bare.startsWith(u'@') || bare.startsWith(u':'))
-        bare = bare.mid(1);
+    if (bare.startsWith(u'@') || bare.startsWith(u':')) bare = bare.mid(1);
     return names.contains(bare.toUpper());
 }
 
 void TSession::AddSessionParams(SqlParams &params) const
 {
     const Variant company(CompanyId), user(UserId), group(BGroupId);
-    params.add(QStringLiteral("Comp_Id"), company).add(QStringLiteral("Company_Id"), company)
-        .add(QStringLiteral("CompId"), company).add(QStringLiteral("CompanyId"), company)
-        .add(QStringLiteral("User_Id"), user).add(QStringLiteral("UserId"), user)
-        .add(QStringLiteral("Bg_Id"), group).add(QStringLiteral("BgId"), group).add(QStringLiteral("BGroup_Id"), group)
-        .add(QStringLiteral("BusinessGroup_Id"), group).add(QStringLiteral("Role_Id"), Variant(RoleId))
-        .add(QStringLiteral("isAdmin"), Variant(IsAdmin() ? 1 : 0)).add(QStringLiteral("Language_Id"), Variant(Language));
+    params.add(QStringLiteral("Comp_Id"), company)
+        .add(QStringLiteral("Company_Id"), company)
+        .add(QStringLiteral("CompId"), company)
+        .add(QStringLiteral("CompanyId"), company)
+        .add(QStringLiteral("User_Id"), user)
+        .add(QStringLiteral("UserId"), user)
+        .add(QStringLiteral("Bg_Id"), group)
+        .add(QStringLiteral("BgId"), group)
+        .add(QStringLiteral("BGroup_Id"), group)
+        .add(QStringLiteral("BusinessGroup_Id"), group)
+        .add(QStringLiteral("Role_Id"), Variant(RoleId))
+        .add(QStringLiteral("isAdmin"), Variant(IsAdmin() ? 1 : 0))
+        .add(QStringLiteral("Language_Id"), Variant(Language));
 }
 
 Database &TSession::Db()
 {
-    if (!m_db)
-        openDb();
+    if (!m_db) openDb();
     return *m_db;
 }
 
 void TSession::SelectDatabase(int index)
 {
-    if (index < 0 || index >= m_ctx.Databases.size())
-        throw ESqlError(QStringLiteral("Unknown database"));
-    if (index == m_dbIndex && m_db)
-        return;
+    if (index < 0 || index >= m_ctx.Databases.size()) throw ESqlError(QStringLiteral("Unknown database"));
+    if (index == m_dbIndex && m_db) return;
     Reset();
     m_providers.clear();
     m_db.reset();
@@ -171,31 +175,27 @@ void TSession::SetLoggedOut()
 
 void TSession::RememberLogin(const QString &user, const QString &company)
 {
-    if (LoginCompanyOf(user).isEmpty())
-        m_logins.append({user, company});
+    if (LoginCompanyOf(user).isEmpty()) m_logins.append({user, company});
 }
 
 QString TSession::LoginCompanyOf(const QString &user) const
 {
     for (const auto &l : m_logins)
-        if (l.first.compare(user.trimmed(), Qt::CaseInsensitive) == 0)
-            return l.second;
+        if (l.first.compare(user.trimmed(), Qt::CaseInsensitive) == 0) return l.second;
     return QString();
 }
 
 QString TSession::LanguageSuffix() const
 {
-    if (m_suffixKnown && m_suffixFor == Language)
-        return m_suffix;
+    if (m_suffixKnown && m_suffixFor == Language) return m_suffix;
     QString suffix;
     if (!Language.isEmpty() && m_db) {
-        const SqlResult r = m_db->Query(QStringLiteral("SELECT Suffix FROM N_Language WHERE Id = ?1"), {Variant(Language)});
-        if (!r.rows.isEmpty())
-            suffix = VarToStr(r.rows.first().first()).trimmed();
+        const SqlResult r =
+            m_db->Query(QStringLiteral("SELECT Suffix FROM N_Language WHERE Id = ?1"), {Variant(Language)});
+        if (!r.rows.isEmpty()) suffix = VarToStr(r.rows.first().first()).trimmed();
     }
     static const QRegularExpression valid(QStringLiteral("^(_[A-Za-z]{2,4})?$"));
-    if (!valid.match(suffix).hasMatch())
-        suffix.clear();
+    if (!valid.match(suffix).hasMatch()) suffix.clear();
     m_suffixFor = Language;
     m_suffix = suffix;
     m_suffixKnown = m_db != nullptr;
@@ -205,14 +205,16 @@ QString TSession::LanguageSuffix() const
 QString TSession::CreateProvider()
 {
     QString name;
-    do
-        name = QStringLiteral("dsp%1").arg(m_nextProvider++);
+    do name = QStringLiteral("dsp%1").arg(m_nextProvider++);
     while (m_providers.count(name));
     m_providers.emplace(name, std::make_shared<TServerProvider>(*this, name));
     return name;
 }
 
-bool TSession::DeleteProvider(const QString &name) { return m_providers.erase(name) > 0; }
+bool TSession::DeleteProvider(const QString &name)
+{
+    return m_providers.erase(name) > 0;
+}
 
 std::shared_ptr<TServerProvider> TSession::Provider(const QString &name) const
 {
@@ -222,10 +224,8 @@ std::shared_ptr<TServerProvider> TSession::Provider(const QString &name) const
 
 void TSession::Reset()
 {
-    for (auto &p : m_providers)
-        p.second->Close();
-    if (m_db && m_db->InTransaction())
-        m_db->Rollback();
+    for (auto &p : m_providers) p.second->Close();
+    if (m_db && m_db->InTransaction()) m_db->Rollback();
 }
 
 // ---- providers ----------------------------------------------------------------------------------------------------
@@ -241,43 +241,31 @@ TFieldType typeOf(const QString &decl, const Variant *sample, int &size)
         size = m.hasMatch() ? m.captured(1).toInt() : 255;
         return TFieldType::ftWideString;
     }
-    if (decl.contains(QLatin1String("TEXT")) && !decl.contains(QLatin1String("DATE")))
-        return TFieldType::ftWideMemo;
-    if (decl.contains(QLatin1String("CLOB")))
-        return TFieldType::ftWideMemo;
-    if (decl.contains(QLatin1String("BIT")) || decl.contains(QLatin1String("BOOL")))
-        return TFieldType::ftBoolean;
-    if (decl.contains(QLatin1String("MONEY")))
-        return TFieldType::ftCurrency;
-    if (decl.contains(QLatin1String("DATE")) || decl.contains(QLatin1String("TIME")))
-        return TFieldType::ftDateTime;
-    if (decl.contains(QLatin1String("BIGINT")))
-        return TFieldType::ftLargeint;
-    if (decl.contains(QLatin1String("INT")))
-        return TFieldType::ftInteger;
-    if (decl.contains(QLatin1String("DEC")) || decl.contains(QLatin1String("NUM")) || decl.contains(QLatin1String("REAL"))
-        || decl.contains(QLatin1String("FLOA")) || decl.contains(QLatin1String("DOUB")))
+    if (decl.contains(QLatin1String("TEXT")) && !decl.contains(QLatin1String("DATE"))) return TFieldType::ftWideMemo;
+    if (decl.contains(QLatin1String("CLOB"))) return TFieldType::ftWideMemo;
+    if (decl.contains(QLatin1String("BIT")) || decl.contains(QLatin1String("BOOL"))) return TFieldType::ftBoolean;
+    if (decl.contains(QLatin1String("MONEY"))) return TFieldType::ftCurrency;
+    if (decl.contains(QLatin1String("DATE")) || decl.contains(QLatin1String("TIME"))) return TFieldType::ftDateTime;
+    if (decl.contains(QLatin1String("BIGINT"))) return TFieldType::ftLargeint;
+    if (decl.contains(QLatin1String("INT"))) return TFieldType::ftInteger;
+    if (decl.contains(QLatin1String("DEC")) || decl.contains(QLatin1String("NUM")) ||
+        decl.contains(QLatin1String("REAL")) || decl.contains(QLatin1String("FLOA")) ||
+        decl.contains(QLatin1String("DOUB")))
         return TFieldType::ftFloat;
     // An expression: the kind of its first value.
     if (sample) {
-        if (sample->IsBool())
-            return TFieldType::ftBoolean;
-        if (sample->IsDate())
-            return TFieldType::ftDateTime;
-        if (sample->VarType() == varCurrency)
-            return TFieldType::ftCurrency;
-        if (sample->IsOrdinal())
-            return sample->VarType() == varInt64 ? TFieldType::ftLargeint : TFieldType::ftInteger;
-        if (sample->IsFloat())
-            return TFieldType::ftFloat;
-        if (sample->IsStr() && sample->ToString().size() > 4000)
-            return TFieldType::ftWideMemo;
+        if (sample->IsBool()) return TFieldType::ftBoolean;
+        if (sample->IsDate()) return TFieldType::ftDateTime;
+        if (sample->VarType() == varCurrency) return TFieldType::ftCurrency;
+        if (sample->IsOrdinal()) return sample->VarType() == varInt64 ? TFieldType::ftLargeint : TFieldType::ftInteger;
+        if (sample->IsFloat()) return TFieldType::ftFloat;
+        if (sample->IsStr() && sample->ToString().size() > 4000) return TFieldType::ftWideMemo;
     }
     size = 255;
     return TFieldType::ftWideString;
 }
 
-} // namespace
+}   // namespace
 
 TServerProvider::~TServerProvider() = default;
 
@@ -303,21 +291,20 @@ void TServerProvider::describe(const SqlCursor &cursor)
         col.field = c.name;
         col.table = c.table;
         col.column = c.origin;
-        col.updatable = !m_query.BaseTable.isEmpty() && !c.origin.isEmpty()
-            && c.table.compare(m_query.BaseTable, Qt::CaseInsensitive) == 0;
+        col.updatable = !m_query.BaseTable.isEmpty() && !c.origin.isEmpty() &&
+            c.table.compare(m_query.BaseTable, Qt::CaseInsensitive) == 0;
         bool notUpdatable = false;
         for (const QString &n : m_query.NotUpdatable)
             notUpdatable = notUpdatable || n.compare(c.name, Qt::CaseInsensitive) == 0;
         if (col.updatable) {
             bool named = false;
-            for (const QString &k : m_query.KeyFields)
-                named = named || k.compare(c.name, Qt::CaseInsensitive) == 0;
+            for (const QString &k : m_query.KeyFields) named = named || k.compare(c.name, Qt::CaseInsensitive) == 0;
             int notNull = 0, pk = 0, autoInc = 0;
             const QByteArray t = c.table.toUtf8(), o = c.origin.toUtf8();
             if (!m_query.KeyFields.isEmpty())
                 col.key = named;
-            else if (sqlite3_table_column_metadata(db, nullptr, t.constData(), o.constData(), nullptr, nullptr, &notNull,
-                                                   &pk, &autoInc) == SQLITE_OK)
+            else if (sqlite3_table_column_metadata(db, nullptr, t.constData(), o.constData(), nullptr, nullptr,
+                                                   &notNull, &pk, &autoInc) == SQLITE_OK)
                 col.key = pk != 0;
         }
         TPacketField f;
@@ -325,8 +312,7 @@ void TServerProvider::describe(const SqlCursor &cursor)
         f.DataType = typeOf(c.declType, first && i < first->size() ? &(*first)[i] : nullptr, f.Size);
         // A field its description marks as not updatable is neither written nor compared (a key field still
         // finds the record).
-        if (col.updatable && notUpdatable && !col.key)
-            col.updatable = false;
+        if (col.updatable && notUpdatable && !col.key) col.updatable = false;
         col.compared = col.updatable && !col.key;
         col.money = c.declType.contains(QLatin1String("MONEY"));
         col.date = c.declType.contains(QLatin1String("DATE")) || c.declType.contains(QLatin1String("TIME"));
@@ -341,8 +327,7 @@ TDataPacket TServerProvider::packet(int count, bool withFields)
 {
     TDataPacket p;
     if (withFields)
-        for (int i : m_projection)
-            p.Fields.append(m_fields[i]);
+        for (int i : m_projection) p.Fields.append(m_fields[i]);
     if (!m_cursor) {
         p.AllFetched = true;
         return p;
@@ -357,17 +342,16 @@ TDataPacket TServerProvider::packet(int count, bool withFields)
         }
         QList<Variant> out;
         out.reserve(m_projection.size());
-        for (int i : m_projection)
-            out.append(r[i]);
+        for (int i : m_projection) out.append(r[i]);
         p.Rows.append(std::move(out));
     }
     p.AllFetched = m_cursor->AtEnd();
-    if (p.AllFetched)
-        m_cursor.reset();   // ends the statement's read of the database
+    if (p.AllFetched) m_cursor.reset();   // ends the statement's read of the database
     return p;
 }
 
-TDataPacket TServerProvider::Open(int packetRecords, const QList<TProviderParam> &params, const QStringList &packetFields)
+TDataPacket TServerProvider::Open(int packetRecords, const QList<TProviderParam> &params,
+                                  const QStringList &packetFields)
 {
     openCursor(params, packetFields);
     return packet(packetRecords, true);
@@ -380,24 +364,21 @@ void TServerProvider::openCursor(const QList<TProviderParam> &params, const QStr
     m_cursor.reset();
     SqlParams merged = m_query.Params;
     for (const TProviderParam &p : params) {
-        if (TSession::IsSessionParam(p.Name))
-            continue;   // the session's own values stay
+        if (TSession::IsSessionParam(p.Name)) continue;   // the session's own values stay
         QString bare = p.Name.trimmed();
         if (bare.startsWith(u'@') || bare.startsWith(u':') || bare.startsWith(u'$')) bare = bare.mid(1);
         if (m_query.ServerBound.contains(bare.toUpper()))
-            continue; // so do the filter's and the security filter's values
+            continue;   // so do the filter's and the security filter's values
         bool replaced = false;
         for (auto &nv : merged.named) {
             QString n = nv.first;
-            if (n.startsWith(u'@') || n.startsWith(u':'))
-                n = n.mid(1);
+            if (n.startsWith(u'@') || n.startsWith(u':')) n = n.mid(1);
             if (n.compare(bare, Qt::CaseInsensitive) == 0) {
                 nv.second = p.Value;
                 replaced = true;
             }
         }
-        if (!replaced)
-            merged.add(bare, p.Value);
+        if (!replaced) merged.add(bare, p.Value);
     }
     m_cursor = m_session.Db().OpenCursor(m_query.Sql, merged);
     describe(*m_cursor);
@@ -406,26 +387,29 @@ void TServerProvider::openCursor(const QList<TProviderParam> &params, const QStr
     // through one cursor and needs no key to go on, so every field travels whatever they name.
     Q_UNUSED(packetFields);
     m_projection.clear();
-    for (int i = 0; i < m_fields.size(); ++i)
-        m_projection.append(i);
+    for (int i = 0; i < m_fields.size(); ++i) m_projection.append(i);
 }
 
 TDataPacket TServerProvider::GetNextPacket(int count)
 {
-    if (m_fields.isEmpty() && !m_cursor)
-        throw Exception(QStringLiteral("Provider \"%1\" is not open").arg(m_name));
+    if (m_fields.isEmpty() && !m_cursor) throw Exception(QStringLiteral("Provider \"%1\" is not open").arg(m_name));
     return packet(count, false);
 }
 
-bool TServerProvider::AllFetched() const { return !m_cursor; }
+bool TServerProvider::AllFetched() const
+{
+    return !m_cursor;
+}
 
-void TServerProvider::Close() { m_cursor.reset(); }
+void TServerProvider::Close()
+{
+    m_cursor.reset();
+}
 
 const TServerProvider::Column *TServerProvider::columnOf(const QString &field) const
 {
     for (const Column &c : m_columns)
-        if (c.field.compare(field, Qt::CaseInsensitive) == 0)
-            return &c;
+        if (c.field.compare(field, Qt::CaseInsensitive) == 0) return &c;
     return nullptr;
 }
 
@@ -440,22 +424,21 @@ void checkOne(qint64 rows, const QString &where, int number)
         throw ESqlError(QStringLiteral("%1: the key matches %2 records; nothing is changed").arg(where).arg(rows));
 }
 
-} // namespace
+}   // namespace
 
 void TServerProvider::Apply(const TChangePacket &delta)
 {
-    if (delta.Records.isEmpty())
-        return;
+    if (delta.Records.isEmpty()) return;
     if (m_query.BaseTable.isEmpty())
         throw ESqlError(QStringLiteral("Provider \"%1\" is read-only (its query has no base table)").arg(m_name));
     if (m_columns.isEmpty()) {
-        if (!HasQuery())
-            throw ESqlError(QStringLiteral("Provider \"%1\" has no query").arg(m_name));
+        if (!HasQuery()) throw ESqlError(QStringLiteral("Provider \"%1\" has no query").arg(m_name));
         auto cursor = m_session.Db().OpenCursor(m_query.Sql, m_query.Params);
         describe(*cursor);
     }
     // The session's rights on the provider's screen, for every record before anything is written.
-    const QString screen = m_query.FormId ? QStringLiteral("screen %1").arg(m_query.FormId) : QStringLiteral("provider \"%1\"").arg(m_name);
+    const QString screen = m_query.FormId ? QStringLiteral("screen %1").arg(m_query.FormId)
+                                          : QStringLiteral("provider \"%1\"").arg(m_name);
     for (const TChangeRecord &rec : delta.Records) {
         if (rec.Change == TChangeRecord::Inserted && !m_query.CanInsert)
             throw ESqlError(QStringLiteral("Refused: no right to add records in %1").arg(screen));
@@ -467,14 +450,12 @@ void TServerProvider::Apply(const TChangePacket &delta)
     Database &db = m_session.Db();
     const QString table = SqlQuoteIdentifier(m_query.BaseTable);
     QList<const Column *> cols;
-    for (const TPacketField &f : delta.Fields)
-        cols.append(columnOf(f.Name));
+    for (const TPacketField &f : delta.Fields) cols.append(columnOf(f.Name));
     // A record is found by the whole key: a packet that leaves out a key column would reach every record that
     // shares the rest of it.
     QStringList missingKey;
     for (const Column &k : m_columns)
-        if (k.updatable && k.key && !cols.contains(&k))
-            missingKey << k.field;
+        if (k.updatable && k.key && !cols.contains(&k)) missingKey << k.field;
     int number = 0;
     for (const TChangeRecord &rec : delta.Records) {
         ++number;
@@ -486,29 +467,28 @@ void TServerProvider::Apply(const TChangePacket &delta)
                 throw ESqlError(QStringLiteral("%1: the key field %2 of the table %3 is not in the change packet")
                                     .arg(where, missingKey.join(QStringLiteral(", ")), m_query.BaseTable));
             for (int i = 0; i < cols.size(); ++i) {
-                if (!cols[i] || !cols[i]->updatable || !cols[i]->key)
-                    continue;
+                if (!cols[i] || !cols[i]->updatable || !cols[i]->key) continue;
                 const Variant &old = rec.OldValues.value(i);
                 if (old.IsNull() || old.IsEmpty()) {
                     keyTerms << SqlQuoteIdentifier(cols[i]->column) + QStringLiteral(" IS NULL");
                 } else {
                     params.positional.append(old);
-                    keyTerms << QStringLiteral("%1 = ?%2").arg(SqlQuoteIdentifier(cols[i]->column)).arg(params.positional.size());
+                    keyTerms << QStringLiteral("%1 = ?%2")
+                                    .arg(SqlQuoteIdentifier(cols[i]->column))
+                                    .arg(params.positional.size());
                 }
             }
             if (keyTerms.isEmpty())
-                throw ESqlError(QStringLiteral("%1: the table %2 has no key among the fields").arg(where, m_query.BaseTable));
+                throw ESqlError(
+                    QStringLiteral("%1: the table %2 has no key among the fields").arg(where, m_query.BaseTable));
         };
         // The original values of the compared fields: the record is written only as it was read.
         auto addCompared = [&](bool changedOnly) {
             for (int i = 0; i < cols.size(); ++i) {
-                if (!cols[i] || !cols[i]->compared)
-                    continue;
-                if (changedOnly && rec.NewValues.value(i).IsEmpty())
-                    continue;
+                if (!cols[i] || !cols[i]->compared) continue;
+                if (changedOnly && rec.NewValues.value(i).IsEmpty()) continue;
                 const Variant &old = rec.OldValues.value(i);
-                if (old.IsEmpty())
-                    continue;
+                if (old.IsEmpty()) continue;
                 const QString column = SqlQuoteIdentifier(cols[i]->column);
                 if (old.IsNull()) {
                     keyTerms << column + QStringLiteral(" IS NULL");
@@ -519,8 +499,10 @@ void TServerProvider::Apply(const TChangePacket &delta)
                 if (cols[i]->money)   // read back as Currency: compared at its four decimals
                     keyTerms << QStringLiteral("round(%1, 4) = round(?%2, 4)").arg(column).arg(n);
                 else if (cols[i]->date && old.IsDate())   // the stored text may spell a zero time or milliseconds
-                    keyTerms << QStringLiteral("(%1 = ?%2 OR %1 = ?%2 || ' 00:00:00' OR %1 = ?%2 || '.000' OR %1 = ?%2 || ' 00:00:00.000')")
-                                    .arg(column).arg(n);
+                    keyTerms << QStringLiteral("(%1 = ?%2 OR %1 = ?%2 || ' 00:00:00' OR %1 = ?%2 || '.000' OR %1 = ?%2 "
+                                               "|| ' 00:00:00.000')")
+                                    .arg(column)
+                                    .arg(n);
                 else
                     keyTerms << QStringLiteral("%1 = ?%2").arg(column).arg(n);
             }
@@ -531,40 +513,45 @@ void TServerProvider::Apply(const TChangePacket &delta)
             QStringList names, marks;
             for (int i = 0; i < cols.size(); ++i) {
                 // A field left without a value takes the column's default.
-                if (!cols[i] || !cols[i]->updatable || rec.NewValues.value(i).IsEmpty() || rec.NewValues.value(i).IsNull())
+                if (!cols[i] || !cols[i]->updatable || rec.NewValues.value(i).IsEmpty() ||
+                    rec.NewValues.value(i).IsNull())
                     continue;
                 params.positional.append(rec.NewValues[i]);
                 names << SqlQuoteIdentifier(cols[i]->column);
                 marks << QStringLiteral("?%1").arg(params.positional.size());
             }
             if (names.isEmpty())
-                throw ESqlError(QStringLiteral("%1: no field of the table %2 has a value").arg(where, m_query.BaseTable));
-            r = db.Query(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u',')), params);
+                throw ESqlError(
+                    QStringLiteral("%1: no field of the table %2 has a value").arg(where, m_query.BaseTable));
+            r = db.Query(
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u',')),
+                params);
             break;
         }
         case TChangeRecord::Modified: {
             QStringList sets;
             for (int i = 0; i < cols.size(); ++i) {
-                if (!cols[i] || !cols[i]->updatable || rec.NewValues.value(i).IsEmpty())
-                    continue;
+                if (!cols[i] || !cols[i]->updatable || rec.NewValues.value(i).IsEmpty()) continue;
                 params.positional.append(rec.NewValues[i]);
-                sets << QStringLiteral("%1 = ?%2").arg(SqlQuoteIdentifier(cols[i]->column)).arg(params.positional.size());
+                sets << QStringLiteral("%1 = ?%2")
+                            .arg(SqlQuoteIdentifier(cols[i]->column))
+                            .arg(params.positional.size());
             }
-            if (sets.isEmpty())
-                continue;
+            if (sets.isEmpty()) continue;
             addKey();
             if (m_query.UpdateMode != TUpdateMode::WhereKeyOnly)
                 addCompared(m_query.UpdateMode == TUpdateMode::WhereChanged);
-            r = db.Query(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")),
-                                                                          keyTerms.join(QStringLiteral(" AND "))), params);
+            r = db.Query(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                             .arg(table, sets.join(QStringLiteral(", ")), keyTerms.join(QStringLiteral(" AND "))),
+                         params);
             checkOne(r.rowsAffected, where, number);
             break;
         }
         case TChangeRecord::Deleted:
             addKey();
-            if (m_query.UpdateMode == TUpdateMode::WhereAll)
-                addCompared(false);
-            r = db.Query(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, keyTerms.join(QStringLiteral(" AND "))), params);
+            if (m_query.UpdateMode == TUpdateMode::WhereAll) addCompared(false);
+            r = db.Query(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, keyTerms.join(QStringLiteral(" AND "))),
+                         params);
             checkOne(r.rowsAffected, where, number);
             break;
         }

@@ -19,16 +19,15 @@ class TServerLog;
 class TServerRegistry;
 class TServerProvider;
 
-
 // What every session of one server shares.
 struct TServerContext {
-    QList<TKnownDatabase> Databases;     // the first is the default
-    QString SqlDir;                      // schema.sql and demo.sql for a missing database file
+    QList<TKnownDatabase> Databases;   // the first is the default
+    QString SqlDir;                    // schema.sql and demo.sql for a missing database file
     std::shared_ptr<const ProcedureRegistry> Procedures;
     TServerRegistry *Registry = nullptr;
     TServerLog *Log = nullptr;
-    SqlWorkLimits WorkLimits; // of every session's connection
-    int MaxInValues = 10000;  // values of one IN list of a filter
+    SqlWorkLimits WorkLimits;   // of every session's connection
+    int MaxInValues = 10000;    // values of one IN list of a filter
     // The index of a database by name (without regard to case), -1 when the server does not know it.
     int DatabaseIndex(const QString &name) const;
 };
@@ -115,16 +114,17 @@ enum class TUpdateMode { WhereKeyOnly, WhereChanged, WhereAll };
 
 // The query a provider serves and what is needed to write changes back to its base table.
 struct TProviderQuery {
-    QString Sql;            // SQL Server text
+    QString Sql;   // SQL Server text
     SqlParams Params;
-    QString BaseTable;      // the table changes go to (empty: read-only)
-    QStringList KeyFields;  // field names of the key (empty: the base table's primary key)
-    int FormId = 0;         // the screen the query belongs to (0: none)
+    QString BaseTable;       // the table changes go to (empty: read-only)
+    QStringList KeyFields;   // field names of the key (empty: the base table's primary key)
+    int FormId = 0;          // the screen the query belongs to (0: none)
     // The session's rights on that screen, checked by every apply.
     bool CanEdit = false, CanInsert = false, CanDelete = false;
     TUpdateMode UpdateMode = TUpdateMode::WhereChanged;
     QStringList NotUpdatable;   // fields whose descriptions say they are not written (nor compared)
-    QSet<QString> ServerBound;  // parameters the server binds (filter, security filter, session), upper case, no prefix
+    QSet<QString>
+        ServerBound;   // parameters the server binds (filter, security filter, session), upper case, no prefix
 };
 
 // A dynamic provider of a session: rows streamed from a cursor in packets, changes applied to its base table. Its
@@ -153,9 +153,9 @@ public:
 
 private:
     struct Column {
-        QString field;       // name in the packet
-        QString table;       // table of origin
-        QString column;      // column of origin
+        QString field;    // name in the packet
+        QString table;    // table of origin
+        QString column;   // column of origin
         bool key = false;
         bool updatable = false;
         bool compared = false;   // its original value locates the record (update modes where-changed / where-all)
@@ -173,7 +173,7 @@ private:
     QString m_name;
     TProviderQuery m_query;
     std::unique_ptr<SqlCursor> m_cursor;
-    QList<TPacketField> m_fields;      // of the whole statement
+    QList<TPacketField> m_fields;   // of the whole statement
     QList<Column> m_columns;
-    QList<int> m_projection;           // statement columns that travel
+    QList<int> m_projection;   // statement columns that travel
 };

@@ -510,7 +510,7 @@ const TBuiltInText kCorvanClientConst[] = {
 // The payment names of the fiscal printers that take the payment by name (types 1 and 2).
 const char *const kZekaPayType[] = {"В Брой", "Кредит"};
 
-} // namespace
+}   // namespace
 
 QList<TBuiltInText> CorvanCnstTexts()
 {
@@ -529,8 +529,7 @@ QString BuiltInText(const QString &key)
         QHash<QString, QString> h;
         for (const TBuiltInText &t : kCorvanClientConst)
             h.insert(QString::fromLatin1(t.Key), QString::fromUtf8(t.Text));
-        for (const TBuiltInText &t : kCorvanCnst)
-            h.insert(QString::fromLatin1(t.Key), QString::fromUtf8(t.Text));
+        for (const TBuiltInText &t : kCorvanCnst) h.insert(QString::fromLatin1(t.Key), QString::fromUtf8(t.Text));
         return h;
     }();
     return texts.value(key);

@@ -40,8 +40,7 @@ QString valueOf(const QStringList &lines, const QString &name)
 {
     for (const QString &line : lines) {
         const int eq = line.indexOf(QLatin1Char('='));
-        if (eq >= 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
+        if (eq >= 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0) return line.mid(eq + 1);
     }
     return QString();
 }
@@ -50,16 +49,12 @@ QString valueOf(const QStringList &lines, const QString &name)
 bool isDottedIPv4(const QString &s)
 {
     const QStringList parts = s.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return false;
+    if (parts.size() != 4) return false;
     for (const QString &p : parts) {
-        if (p.isEmpty() || p.size() > 3)
-            return false;
+        if (p.isEmpty() || p.size() > 3) return false;
         for (QChar c : p)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-        if (p.toInt() > 255)
-            return false;
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+        if (p.toInt() > 255) return false;
     }
     return true;
 }
@@ -70,7 +65,7 @@ bool isDottedIPv4(const QString &s)
                                    "in again"));
 }
 
-} // namespace
+}   // namespace
 
 // ---- TFormDataList -----------------------------------------------------------------------------------------
 
@@ -83,8 +78,7 @@ void TFormDataList::AddObject(const QString &name, std::shared_ptr<void> entry)
 int TFormDataList::IndexOf(const QString &name) const
 {
     for (int i = 0; i < m_names.size(); ++i)
-        if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
+        if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 
@@ -106,12 +100,10 @@ TDM::TDM(TComponent *AOwner) : TComponent(AOwner), m_production(std::make_unique
         TWeak<TDM> self(this);
         return std::make_shared<TMyCallback>(
             [self](const QString &msg, int level) {
-                if (TDM *dm = self.get())
-                    dm->QueueMessage(msg, level);
+                if (TDM *dm = self.get()) dm->QueueMessage(msg, level);
             },
             [self] {
-                if (TDM *dm = self.get())
-                    dm->m_services.Shell->PostQuit(0);
+                if (TDM *dm = self.get()) dm->m_services.Shell->PostQuit(0);
             });
     };
 }
@@ -124,7 +116,9 @@ TDM::TDM(const TDMServices &services, TComponent *AOwner) : TComponent(AOwner)
 void TDM::init(const TDMServices &services)
 {
     // The look of every tuned window follows the session record's style settings.
-    SetLookSettingsSource([] { return TLookSettings{LocalData.FontSize, LocalData.DPI, LocalData.Tablet, LocalData.Skin}; });
+    SetLookSettingsSource([] {
+        return TLookSettings{LocalData.FontSize, LocalData.DPI, LocalData.Tablet, LocalData.Skin};
+    });
     m_services = services;
     FInstanceOwner = true;
     m_ilSmallIcons = CreateActionImageList(this, QStringLiteral("ilSmallIcons"), 16, false);
@@ -142,8 +136,7 @@ void TDM::init(const TDMServices &services)
     m_connection->SetParam(QStringLiteral("ConnectTimeout"), kConnectTimeout);
     m_connection->AfterConnect = [this] { dsConnectionAfterConnect(this); };
     m_connection->AfterDisconnect = [this] { dsConnectionAfterDisconnect(this); };
-    if (!DM)
-        DM = this;
+    if (!DM) DM = this;
 }
 
 TDM::~TDM()
@@ -156,8 +149,7 @@ TDM::~TDM()
         m_connection->AfterDisconnect = nullptr;
     }
     m_server.reset();
-    if (DM == this)
-        DM = nullptr;
+    if (DM == this) DM = nullptr;
 }
 
 TIncClientDataSet *TDM::cdsUserSettings() const
@@ -208,8 +200,7 @@ void TDM::DataModuleCreate(void *Sender)
         try {
             m_services.Shell->ProcessMessages();
             m_services.Shell->ShowError(loginText(err_ServerConnection, QStringLiteral("err_ServerConnection_ENG")));
-        } catch (...) {
-        }
+        } catch (...) {}
         m_services.Shell->PostQuit(-1);
     }
 }
@@ -269,7 +260,8 @@ bool TDM::SetUpRemoteCon()
         LocalData.Port = valueOf(server, key_ServerPort);
         QString host = LocalData.Host;
         QString port = LocalData.Port;
-        m_connection->SetParam(QStringLiteral("ConnectTimeout"), lcReconnecting ? kReconnectConnectTimeout : kConnectTimeout);
+        m_connection->SetParam(QStringLiteral("ConnectTimeout"),
+                               lcReconnecting ? kReconnectConnectTimeout : kConnectTimeout);
 
         const QString systemFolder = m_services.Shell->SystemFolder();
         if ((host.isEmpty() || port.isEmpty()) && !systemFolder.isEmpty()) {
@@ -279,8 +271,7 @@ bool TDM::SetUpRemoteCon()
             host = valueOf(con, key_Address);
             port = valueOf(con, key_Port);
         }
-        if (!isDottedIPv4(host))
-            host = m_services.Shell->ResolveHost(host);
+        if (!isDottedIPv4(host)) host = m_services.Shell->ResolveHost(host);
         m_connection->SetParam(QStringLiteral("HostName"), host);
         m_connection->SetParam(QStringLiteral("Port"), port);
         // The one way to a new session after a logged-in one was lost: the caller logs in on it.
@@ -306,10 +297,8 @@ bool TDM::SetUpRemoteCon()
 
 IDMServer *TDM::ServerCalls()
 {
-    if (m_connection->LoggedIn())
-        m_loggedIn = true;
-    if (m_sessionLost)
-        throwSessionLost();
+    if (m_connection->LoggedIn()) m_loggedIn = true;
+    if (m_sessionLost) throwSessionLost();
     // A connection whose transport was lost (a failed call, a wait the user stopped) before the login is opened
     // again here, so the next call reaches the server on a new session. A logged-in session is not: the new
     // session would not be logged in, and every call on it would be refused. The proxy stays (its calls fail at
@@ -322,11 +311,9 @@ IDMServer *TDM::ServerCalls()
         m_connection->Open();
     }
     if (!m_server) {
-        if (!m_connection->Connected())
-            m_connection->Open();
+        if (!m_connection->Connected()) m_connection->Open();
         // Opening runs the after-connect handler, which already asks for the proxy.
-        if (!m_server)
-            m_server = m_services.Remote->CreateServer(*m_connection, FInstanceOwner);
+        if (!m_server) m_server = m_services.Remote->CreateServer(*m_connection, FInstanceOwner);
     }
     return m_server.get();
 }
@@ -348,8 +335,7 @@ void TDM::freeProxy()
 
 void TDM::beginLogin()
 {
-    if (!SessionLost())
-        return;
+    if (!SessionLost()) return;
     m_connection->Close();
     m_sessionLost = false;
     m_loggedIn = false;
@@ -386,8 +372,7 @@ void TDM::dsConnectionAfterConnect(void *Sender)
     // The broker is pointed at the connection again whatever failed above: every dataset of every screen goes
     // through it, so screens keep their connection after a reconnect whose session steps failed.
     try {
-        if (!m_broker->HasConnection())
-            m_broker->AttachProviderConnection();
+        if (!m_broker->HasConnection()) m_broker->AttachProviderConnection();
     } catch (const std::exception &e) {
         m_services.Shell->LogError(QStringLiteral("TDM.dsConnectionAfterConnect"), ErrorMessageOf(e));
     } catch (...) {
@@ -399,19 +384,15 @@ void TDM::dsConnectionAfterDisconnect(void *Sender)
 {
     // A logged-in session that is closed (the watchdog's offline step, a lost link opened again) is gone: the
     // next connection comes only from SetUpRemoteCon, whose caller logs in.
-    if (m_loggedIn && !m_destroyed)
-        m_sessionLost = true;
+    if (m_loggedIn && !m_destroyed) m_sessionLost = true;
     m_loggedIn = false;
-    if (!doExit)
-        freeProxy();
+    if (!doExit) freeProxy();
 }
 
 void TDM::SocketConAfterDisconnect(void *Sender)
 {
-    if (doExit || Application()->Terminated() || !Application()->MainForm())
-        return;
-    if (auto *main = Supports<IMainFormIntf>(Application()->MainForm()))
-        main->setConnectionState(false);
+    if (doExit || Application()->Terminated() || !Application()->MainForm()) return;
+    if (auto *main = Supports<IMainFormIntf>(Application()->MainForm())) main->setConnectionState(false);
     m_services.Shell->LogError(QStringLiteral("TDM.SocketConAfterDisconnect"),
                                BuiltInText(QStringLiteral("str_SocketConnDisconect")));
     m_broker->ClearConnection();
@@ -426,8 +407,7 @@ TIncClientDataSet *TDM::CreateCDS(int SQL_ID, const Variant &FilterString, const
         QString provider;
         server->CreateDynamicProvider(provider, true);
         TIncClientDataSet *ds = m_services.Remote->CreateClientDataSet(QStringLiteral("cds") + provider, provider);
-        if (!ds)
-            return nullptr;
+        if (!ds) return nullptr;
         if (DoRequestData && SQL_ID > 0) {
             Variant fieldDescr;
             server->RequestData(SQL_ID, dsIndex, provider, FilterString, QString(), Paramas, fieldDescr, 0);
@@ -445,8 +425,7 @@ TIncClientDataSet *TDM::CreateCDS(int SQL_ID, const Variant &FilterString, const
 void TDM::pushUserSettings()
 {
     IDMUserSettings *settings = m_services.Remote->UserSettings();
-    if (!settings || !settings->HasUnappliedChanges())
-        return;
+    if (!settings || !settings->HasUnappliedChanges()) return;
     const auto records = settings->Records();
     TVariantArray data;
     QStringList ids;
@@ -460,8 +439,7 @@ void TDM::pushUserSettings()
 
 void TDM::DataModuleDestroy(void *Sender)
 {
-    if (m_destroyed)
-        return;
+    if (m_destroyed) return;
     m_destroyed = true;
     const auto guarded = [this](auto &&step) {
         try {
@@ -473,8 +451,7 @@ void TDM::DataModuleDestroy(void *Sender)
         }
     };
     guarded([this] {
-        if (Gl_FormData)
-            Gl_FormData->Clear();
+        if (Gl_FormData) Gl_FormData->Clear();
         Gl_FormData.reset();
     });
     guarded([this] { pushUserSettings(); });

@@ -92,11 +92,11 @@ public:
     int gl_Color = 0;
     QChar gl_BarcodeStartSymbol = QLatin1Char('^');
     QString gl_BarcodeMeasureSymbol;
-    QStringList plbslLogCont;          // the pre-login texts, one name=value line each
-    TComponent *PaintMIX = nullptr;            // device objects made by the shell's device factories
+    QStringList plbslLogCont;         // the pre-login texts, one name=value line each
+    TComponent *PaintMIX = nullptr;   // device objects made by the shell's device factories
     TComponent *BarcodeForm = nullptr;
     TComponent *eDocumentProvider = nullptr;
-    TfReconnect *pblReconnectFrm = nullptr;    // the open reconnect dialog, or none
+    TfReconnect *pblReconnectFrm = nullptr;   // the open reconnect dialog, or none
     bool pblSilentServer = false;
 
     // The server-method proxy of the current connection for the module's own calls; none before first use.
@@ -153,7 +153,7 @@ private:
     TDMServices m_services;
     std::unique_ptr<IDMConnection> m_connection;
     std::unique_ptr<IDMBroker> m_broker;
-    std::unique_ptr<IDMServer> m_server;               // FServerMethods
+    std::unique_ptr<IDMServer> m_server;   // FServerMethods
     std::unique_ptr<IDMCallbackManager> m_callbackManager;
     TImageList *m_ilSmallIcons = nullptr;
     TImageList *m_ilLargeIcons = nullptr;
@@ -161,8 +161,8 @@ private:
     TImageList *m_ilDisableLargeIcons = nullptr;
     bool lcReconnecting = false;
     bool FInstanceOwner = false;
-    bool m_loggedIn = false;      // the open connection's session has logged in
-    bool m_sessionLost = false;   // a logged-in session went; only SetUpRemoteCon opens anew
+    bool m_loggedIn = false;                      // the open connection's session has logged in
+    bool m_sessionLost = false;                   // a logged-in session went; only SetUpRemoteCon opens anew
     std::shared_ptr<TDMSessionState> m_session;   // shared: its type is complete only in the session's files
     bool m_destroyed = false;
 };
@@ -172,4 +172,3 @@ extern STEMWERK_API TDM *DM;
 STEMWERK_API QString MessageTextOr(const QString &Key, const QString &Default);
 // True once the user has cancelled the login dialog; a disconnect then keeps the proxy.
 extern STEMWERK_API bool doExit;
-

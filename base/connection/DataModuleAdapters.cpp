@@ -36,16 +36,14 @@ quint16 portOf(const QString &text)
 {
     bool ok = false;
     const uint port = text.trimmed().toUInt(&ok);
-    if (!ok || port == 0 || port > 65535)
-        throw Exception(QStringLiteral("Invalid server port \"%1\"").arg(text));
+    if (!ok || port == 0 || port > 65535) throw Exception(QStringLiteral("Invalid server port \"%1\"").arg(text));
     return quint16(port);
 }
 
 TSQLConnection &sqlOf(IDMConnection &connection)
 {
     auto *c = dynamic_cast<TDMSQLConnection *>(&connection);
-    if (!c)
-        throw Exception(QStringLiteral("The data module's connection is not an SQL connection"));
+    if (!c) throw Exception(QStringLiteral("The data module's connection is not an SQL connection"));
     return c->SQLConnection();
 }
 
@@ -54,8 +52,7 @@ class TDMServer : public IDMServer {
 public:
     TDMServer(TSQLConnection &sql, bool instanceOwner)
         : m_proxy(std::make_unique<TrdmCorvanClient>(sql.DBXConnection(), instanceOwner)), m_dbx(sql.DBXConnection())
-    {
-    }
+    {}
     TrdmCorvanClient *Proxy() override { return m_proxy.get(); }
     QString GetSessionId() override { return m_proxy->GetSessionId(); }
     QString CallbackSecret() override { return m_dbx->CallbackSecret(); }
@@ -93,8 +90,7 @@ public:
     {
         QList<QPair<Variant, QString>> out;
         TIncClientDataSet *ds = DataSet.get();
-        if (!ds || !ds->Active())
-            return out;
+        if (!ds || !ds->Active()) return out;
         const int id = ds->FieldByName(QStringLiteral("ID"))->Index();
         const int settings = ds->FieldByName(QStringLiteral("Settings"))->Index();
         for (int row = 0; row < ds->DisplayRecordCount(); ++row)
@@ -103,7 +99,7 @@ public:
     }
 };
 
-} // namespace
+}   // namespace
 
 double DMTimeoutSeconds(const QString &milliseconds, double fallback, double cap)
 {
@@ -119,12 +115,10 @@ TDMSQLConnection::TDMSQLConnection() : m_sql(std::make_unique<TSQLConnection>())
 {
     m_sql->WaitObserver = std::make_shared<TDMWaitObserver>();
     m_sql->AfterConnect = [this](TSQLConnection *) {
-        if (AfterConnect)
-            AfterConnect();
+        if (AfterConnect) AfterConnect();
     };
     m_sql->AfterDisconnect = [this](TSQLConnection *) {
-        if (AfterDisconnect)
-            AfterDisconnect();
+        if (AfterDisconnect) AfterDisconnect();
     };
 }
 
@@ -147,19 +141,17 @@ QString TDMSQLConnection::Param(const QString &name) const
 void TDMSQLConnection::Open()
 {
     if (m_sql->Connected()) {
-        if (!m_sql->DBXConnection()->Lost())
-            return;
+        if (!m_sql->DBXConnection()->Lost()) return;
         m_sql->Close();
     }
     const QString host = m_params.value(kHostName).trimmed();
-    if (host.isEmpty())
-        throw Exception(QStringLiteral("No server address is set"));
+    if (host.isEmpty()) throw Exception(QStringLiteral("No server address is set"));
     m_sql->HostName = host;
     m_sql->Port = portOf(m_params.value(kPort));
     m_sql->ConnectTimeout =
         DMTimeoutSeconds(m_params.value(kConnectTimeout), kDefaultConnectTimeout, kDMConnectTimeoutCap);
-    m_sql->CommunicationTimeout = DMTimeoutSeconds(m_params.value(kCommunicationTimeout),
-                                                   kDefaultCommunicationTimeout, kDMCommunicationTimeoutCap);
+    m_sql->CommunicationTimeout = DMTimeoutSeconds(m_params.value(kCommunicationTimeout), kDefaultCommunicationTimeout,
+                                                   kDMCommunicationTimeoutCap);
     m_sql->ConnectWait = ConnectWait;
     m_sql->Open();
 }
@@ -228,8 +220,7 @@ bool TDMBroker::Connected() const
 void TDMBroker::Disconnect()
 {
     if (TDSProviderConnection *c = m_broker->Connection())
-        if (c->SQLConnection)
-            c->SQLConnection->Close();
+        if (c->SQLConnection) c->SQLConnection->Close();
 }
 
 // ---- TDMCallbackManager ----------------------------------------------------------------------------------------
@@ -239,7 +230,8 @@ TDMCallbackManager::TDMCallbackManager(const TDMCallbackSettings &settings, TDMC
 {
     const QString protocol = settings.CommunicationProtocol.trimmed();
     if (!protocol.isEmpty() && protocol.compare(QLatin1String("tcp/ip"), Qt::CaseInsensitive) != 0)
-        throw Exception(QStringLiteral("Unsupported communication protocol \"%1\"").arg(settings.CommunicationProtocol));
+        throw Exception(
+            QStringLiteral("Unsupported communication protocol \"%1\"").arg(settings.CommunicationProtocol));
     m_manager->ChannelName = settings.ChannelName;
     m_manager->DSHostname = settings.HostName;
     m_manager->DSPort = portOf(settings.Port);
@@ -264,8 +256,7 @@ void TDMCallbackManager::SetSecret(const QString &secret)
 void TDMCallbackManager::RegisterCallback(const QString &name)
 {
     std::shared_ptr<TChannelCallback> callback = m_factory ? m_factory() : nullptr;
-    if (!callback)
-        throw Exception(QStringLiteral("No message callback to register"));
+    if (!callback) throw Exception(QStringLiteral("No message callback to register"));
     m_manager->RegisterCallback(name, std::move(callback), m_secret);
 }
 
@@ -275,8 +266,7 @@ void TDMCallbackManager::UnregisterCallback(const QString &name)
     // server's side went with it, so a transport failure leaves nothing to undo and must not stop a reconnect.
     try {
         m_manager->UnregisterCallback(name);
-    } catch (const ENetError &) {
-    }
+    } catch (const ENetError &) {}
 }
 
 bool TDMCallbackManager::HasCallback(const QString &name) const
@@ -337,8 +327,7 @@ IDMUserSettings *TDMRemoteFactory::UserSettings()
 
 TIncClientDataSet *TDMRemoteFactory::CreateClientDataSet(const QString &name, const QString &providerName)
 {
-    if (!d->broker)
-        throw Exception(QStringLiteral("The data module has no connection broker"));
+    if (!d->broker) throw Exception(QStringLiteral("The data module has no connection broker"));
     QString unique = name;
     for (int n = 2; d->owner && d->owner->FindComponent(unique); ++n)
         unique = name + QLatin1Char('_') + QString::number(n);
@@ -407,8 +396,7 @@ void TDMPlatformShell::FixDecimalSeparator()
 
 int TDMPlatformShell::CommandLineArgCount()
 {
-    if (!QCoreApplication::instance())
-        return 0;
+    if (!QCoreApplication::instance()) return 0;
     const int n = int(QCoreApplication::arguments().size()) - 1;
     return n > 0 ? n : 0;
 }
@@ -416,18 +404,15 @@ int TDMPlatformShell::CommandLineArgCount()
 QString TDMPlatformShell::ExeFolder()
 {
     QString dir = ExecutableDir();
-    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
-        dir.chop(1);
+    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) dir.chop(1);
     return dir;
 }
 
 QString TDMPlatformShell::SystemFolder()
 {
     QString dir;
-    if (!ReturnSystemDirectory(dir))
-        return QString();
-    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
-        dir.chop(1);
+    if (!ReturnSystemDirectory(dir)) return QString();
+    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) dir.chop(1);
     return dir;
 }
 
@@ -448,12 +433,10 @@ QString TDMPlatformShell::NewSessionId()
 
 QString TDMPlatformShell::ResolveHost(const QString &host)
 {
-    if (host.trimmed().isEmpty())
-        return host;
+    if (host.trimmed().isEmpty()) return host;
     const QHostInfo info = QHostInfo::fromName(host.trimmed());
     for (const QHostAddress &a : info.addresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol)
-            return a.toString();
+        if (a.protocol() == QAbstractSocket::IPv4Protocol) return a.toString();
     return host;
 }
 
@@ -476,14 +459,14 @@ void TDMPlatformShell::PostQuit(int exitCode)
     Application()->SetExitCode(exitCode);
     Application()->Terminate();
     if (QCoreApplication *app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
 }
 
 void TDMPlatformShell::HideSplash()
 {
     if (TCustomForm *form = Screen()->ActiveForm())
-        if (ISplashIntf *splash = Supports<ISplashIntf>(form))
-            splash->NotifySplash(0);
+        if (ISplashIntf *splash = Supports<ISplashIntf>(form)) splash->NotifySplash(0);
 }
 
 void TDMPlatformShell::ShowError(const QString &text)
@@ -498,6 +481,5 @@ bool TDMPlatformShell::AskErrorYesNo(const QString &text)
 
 void TDMPlatformShell::ShowConnectionSettings(bool english, const QStringList &loginTexts)
 {
-    if (OnConnectionSettings)
-        OnConnectionSettings(english, loginTexts);
+    if (OnConnectionSettings) OnConnectionSettings(english, loginTexts);
 }

@@ -27,8 +27,8 @@ class TSQLConnection;
 // ConnectTimeout bounds connecting; CommunicationTimeout bounds a call until the session has logged in (after the
 // login a call waits as long as the server shows it is alive, and the busy window offers to stop waiting).
 STEMWERK_API double DMTimeoutSeconds(const QString &milliseconds, double fallback, double cap);
-inline constexpr double kDMConnectTimeoutCap = 15.0;        // seconds to reach the server
-inline constexpr double kDMCommunicationTimeoutCap = 60.0;  // seconds a call may wait before the login
+inline constexpr double kDMConnectTimeoutCap = 15.0;         // seconds to reach the server
+inline constexpr double kDMCommunicationTimeoutCap = 60.0;   // seconds a call may wait before the login
 
 // dsConnection over a TSQLConnection. Parameters are kept as text and applied at every Open: HostName, Port
 // (1..65535), ConnectTimeout and CommunicationTimeout (milliseconds). Open on a component that is open but

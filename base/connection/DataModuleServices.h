@@ -49,7 +49,7 @@ public:
     // True when the broker points at a connection that is open: what the shell checks after the module's
     // start-up to decide whether the program goes on.
     virtual bool Connected() const = 0;
-    virtual void Disconnect() = 0;                 // Connected := False
+    virtual void Disconnect() = 0;   // Connected := False
 };
 
 // The server-method proxy of one connection, with the methods the data module itself calls. The adapter owns
@@ -120,8 +120,8 @@ public:
 class STEMWERK_API IDMSettings {
 public:
     virtual ~IDMSettings() = default;
-    virtual void InitClientIni() = 0;                                      // locates the client ini file
-    virtual QStringList ClientSection(const QString &section) = 0;         // name=value lines
+    virtual void InitClientIni() = 0;                                // locates the client ini file
+    virtual QStringList ClientSection(const QString &section) = 0;   // name=value lines
     virtual QStringList FileSection(const QString &fullPath, const QString &section) = 0;
     virtual int AppSkin() = 0;
 };
@@ -139,20 +139,20 @@ class STEMWERK_API IDMShell {
 public:
     virtual ~IDMShell() = default;
     virtual void LogError(const QString &procName, const QString &message) = 0;   // the daily error log
-    virtual void FixDecimalSeparator() = 0;          // "." for the whole run, never refreshed from the system
+    virtual void FixDecimalSeparator() = 0;   // "." for the whole run, never refreshed from the system
     virtual int CommandLineArgCount() = 0;
     virtual QString ExeFolder() = 0;
-    virtual QString SystemFolder() = 0;              // the system-wide settings folder; empty when unknown
+    virtual QString SystemFolder() = 0;   // the system-wide settings folder; empty when unknown
     virtual QString WindowsProductName() = 0;
     virtual int ButtonFaceColor() = 0;
-    virtual QString NewSessionId() = 0;              // the platform's session-id generator
+    virtual QString NewSessionId() = 0;                     // the platform's session-id generator
     virtual QString ResolveHost(const QString &host) = 0;   // first IPv4 address; host unchanged when unknown
     virtual void SetHourglass(bool on) = 0;
     virtual void ProcessMessages() = 0;
     virtual void PostQuit(int exitCode) = 0;
-    virtual void HideSplash() = 0;                   // NotifySplash(0) on the active form when it is the splash
-    virtual void ShowError(const QString &text) = 0;          // error box, OK
-    virtual bool AskErrorYesNo(const QString &text) = 0;      // error box, Yes and No; True for Yes
+    virtual void HideSplash() = 0;                         // NotifySplash(0) on the active form when it is the splash
+    virtual void ShowError(const QString &text) = 0;       // error box, OK
+    virtual bool AskErrorYesNo(const QString &text) = 0;   // error box, Yes and No; True for Yes
     // The client settings dialog limited to its connection page, modal, owned by the application. English:
     // its captions are first replaced by the "_ENG" texts of the pre-login list.
     virtual void ShowConnectionSettings(bool english, const QStringList &loginTexts) = 0;

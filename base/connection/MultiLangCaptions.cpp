@@ -21,14 +21,13 @@ int bracketNumber(const QString &path, int from, int *after = nullptr)
 {
     const int open = path.indexOf(QLatin1Char('['), from);
     const int close = path.indexOf(QLatin1Char(']'), open + 1);
-    if (open < 0 || close < 0)
-        throw Exception(QStringLiteral("\"%1\" names no index").arg(path));
+    if (open < 0 || close < 0) throw Exception(QStringLiteral("\"%1\" names no index").arg(path));
     bool ok = false;
     const int n = path.mid(open + 1, close - open - 1).trimmed().toInt(&ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(path.mid(open + 1, close - open - 1)));
-    if (after)
-        *after = close + 1;
+        throw EConvertError(
+            QStringLiteral("'%1' is not a valid integer value").arg(path.mid(open + 1, close - open - 1)));
+    if (after) *after = close + 1;
     return n;
 }
 
@@ -38,8 +37,7 @@ TComponent *componentOf(TForm *form, const QString &path)
     int end = path.size();
     for (QChar c : {QLatin1Char('.'), QLatin1Char('[')}) {
         const int i = path.indexOf(c);
-        if (i >= 0 && i < end)
-            end = i;
+        if (i >= 0 && i < end) end = i;
     }
     return form->FindComponent(path.left(end));
 }
@@ -54,8 +52,7 @@ void setItem(TItemList *items, int index, const QString &caption)
 void applyInspectorBar(TForm *form, const QString &path, const QString &caption)
 {
     auto *bar = dynamic_cast<TInspectorBar *>(componentOf(form, path));
-    if (!bar)
-        return;
+    if (!bar) return;
     int after = 0;
     const int p = bracketNumber(path, 0, &after);
     const int items = path.indexOf(QLatin1String("].Items["));
@@ -75,8 +72,7 @@ void applyInspectorBar(TForm *form, const QString &path, const QString &caption)
 void applyRadioGroup(TForm *form, const QString &path, const QString &caption)
 {
     auto *group = dynamic_cast<TCustomRadioGroup *>(componentOf(form, path));
-    if (!group)
-        return;
+    if (!group) return;
     if (!path.contains(QLatin1Char('.')))
         group->SetCaption(caption);
     else
@@ -86,8 +82,7 @@ void applyRadioGroup(TForm *form, const QString &path, const QString &caption)
 void applyPlain(TForm *form, const QString &name, const QString &caption)
 {
     TComponent *c = form->FindComponent(name);
-    if (!c)
-        return;
+    if (!c) return;
     if (auto *page = dynamic_cast<TTabSheet *>(c)) {
         page->SetCaption(caption);
     } else if (auto *button = dynamic_cast<TButton *>(c)) {
@@ -97,13 +92,12 @@ void applyPlain(TForm *form, const QString &name, const QString &caption)
     } else if (auto *combo = dynamic_cast<TCustomComboBox *>(c)) {
         combo->Items()->Clear();
         if (!caption.isEmpty())
-            for (const QString &item : caption.split(QLatin1Char(',')))
-                combo->Items()->Add(item);
-        if (combo->Items()->Count() > 0)
-            combo->SetItemIndex(0);
+            for (const QString &item : caption.split(QLatin1Char(','))) combo->Items()->Add(item);
+        if (combo->Items()->Count() > 0) combo->SetItemIndex(0);
     } else if (auto *item = dynamic_cast<TMenuItem *>(c)) {
         item->SetCaption(caption);
-    } else if (dynamic_cast<TRadioButton *>(c) || dynamic_cast<TCustomCheckBox *>(c) || dynamic_cast<TCustomLabel *>(c)) {
+    } else if (dynamic_cast<TRadioButton *>(c) || dynamic_cast<TCustomCheckBox *>(c) ||
+               dynamic_cast<TCustomLabel *>(c)) {
         static_cast<TControl *>(c)->SetCaption(caption);
     } else if (auto *exitAction = dynamic_cast<TFileExit *>(c)) {
         // The standard exit action takes the caption only.
@@ -121,17 +115,15 @@ void applyPlain(TForm *form, const QString &name, const QString &caption)
     }
 }
 
-} // namespace
+}   // namespace
 
 void ApplyMultiLangCaptions(TForm *Form, TClientDataSet *Captions)
 {
-    if (!Form || !Captions || !Captions->Active())
-        return;
+    if (!Form || !Captions || !Captions->Active()) return;
     SessionLogged(QStringLiteral("GetMultiLangCaptions"), [&] {
         QStringList classes{Form->ClassName()};
         for (const QString &parent : Form->ClassParents()) {
-            if (parent == QLatin1String("TForm"))
-                break;
+            if (parent == QLatin1String("TForm")) break;
             classes << parent;
         }
         TField *compClass = Captions->FieldByName(QStringLiteral("ComponentClassName"));
@@ -164,6 +156,5 @@ void ApplyMultiLangCaptions(TForm *Form, TClientDataSet *Captions)
 
 void GetMultiLangCaptions(TForm *&Form)
 {
-    if (DM)
-        ApplyMultiLangCaptions(Form, DM->cdsCaptions());
+    if (DM) ApplyMultiLangCaptions(Form, DM->cdsCaptions());
 }

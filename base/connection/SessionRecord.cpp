@@ -31,25 +31,23 @@ const char *const kUserOptionsSql =
 TStringList clientSection(const QString &section)
 {
     TStringList lines;
-    SessionLogged(QStringLiteral("TDM.LoadLocalData"), [&] { GetSectionFromIni(CorvanClientINIFileName, section, lines); });
+    SessionLogged(QStringLiteral("TDM.LoadLocalData"),
+                  [&] { GetSectionFromIni(CorvanClientINIFileName, section, lines); });
     return lines;
 }
 
 // An element that must hold a Boolean: a Null fails the step, as the options are declared not null.
 bool boolOf(const Variant &v, const char *what)
 {
-    if (v.IsNull())
-        throw Exception(QStringLiteral("The user option %1 is empty").arg(QLatin1String(what)));
+    if (v.IsNull()) throw Exception(QStringLiteral("The user option %1 is empty").arg(QLatin1String(what)));
     return v.ToBool();
 }
 
 // True when the element holds the integer 1; a Null or anything else is 0.
 bool isOne(const Variant &v)
 {
-    if (v.IsNull() || v.IsEmpty())
-        return false;
-    if (v.IsOrdinal())
-        return v.ToInt() == 1;
+    if (v.IsNull() || v.IsEmpty()) return false;
+    if (v.IsOrdinal()) return v.ToInt() == 1;
     return false;
 }
 
@@ -57,12 +55,11 @@ int intOfText(const QString &text)
 {
     bool ok = false;
     const int n = (text.isEmpty() ? QStringLiteral("0") : text).toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return n;
 }
 
-} // namespace
+}   // namespace
 
 QString SessionErrorText(const std::exception &e)
 {
@@ -76,8 +73,7 @@ Variant FilterRow(const QString &field, const QString &op, const Variant &value,
 
 TDMSessionState &TDM::Session()
 {
-    if (!m_session)
-        m_session = std::make_shared<TDMSessionState>();
+    if (!m_session) m_session = std::make_shared<TDMSessionState>();
     return *m_session;
 }
 
@@ -108,8 +104,7 @@ void TDM::LoadLocalData(const QString &uName, const QString &uPass, const QStrin
         first.FPType = devices.Values(key_FPType);
         for (int n = 1; n <= 3; ++n) {
             const QString name = devices.Values(Slot(key_FPName, n));
-            if (name.isEmpty())
-                continue;
+            if (name.isEmpty()) continue;
             TFiscalPrinerData &p = LocalData.FiscalPrinters[n - 1];
             p.FPName = name;
             p.FPType = devices.Values(Slot(key_FPType, n));
@@ -129,11 +124,13 @@ void TDM::LoadLocalData(const QString &uName, const QString &uPass, const QStrin
         LocalData.eDocClassProvider = clientSection(sec_eDocuments).Values(key_eDocClassProvider);
 
         Variant row;
-        const Variant filter = VarArrayOf({FilterRow(QStringLiteral("N_Users.Id"), QStringLiteral("="), Variant(LocalData.UserId),
-                                                     QStringLiteral("AND")),
-                                           FilterRow(QStringLiteral("N_Users.Comp_id"), QStringLiteral("="),
-                                                     Variant(LocalData.CompanyID))});
-        if (GetServerMethods()->RequestValue(-1, QString::fromUtf8(kUserOptionsSql), QString(), filter, row, false) > 0 && row.IsArray()) {
+        const Variant filter = VarArrayOf(
+            {FilterRow(QStringLiteral("N_Users.Id"), QStringLiteral("="), Variant(LocalData.UserId),
+                       QStringLiteral("AND")),
+             FilterRow(QStringLiteral("N_Users.Comp_id"), QStringLiteral("="), Variant(LocalData.CompanyID))});
+        if (GetServerMethods()->RequestValue(-1, QString::fromUtf8(kUserOptionsSql), QString(), filter, row, false) >
+                0 &&
+            row.IsArray()) {
             LocalData.SelectPrintForm = boolOf(row[2], "SelectPrintForm");
             LocalData.CurrentUserPersonName = row[3].ToString();
             LocalData.ShowChangeForm = boolOf(row[4], "ShowChangeForm");
@@ -151,9 +148,9 @@ void TDM::LoadLocalData(const QString &uName, const QString &uPass, const QStrin
 
         Variant change;
         if (GetServerMethods()->RequestValue(0, QStringLiteral("C_SalesSetup"), QStringLiteral("ChangeCalculation"),
-                                 VarArrayOf({FilterRow(QStringLiteral("C_SalesSetup.Id"), QStringLiteral("="),
-                                                       Variant(LocalData.CompanyID))}),
-                                 change, false) > 0)
+                                             VarArrayOf({FilterRow(QStringLiteral("C_SalesSetup.Id"),
+                                                                   QStringLiteral("="), Variant(LocalData.CompanyID))}),
+                                             change, false) > 0)
             LocalData.ChangeCalculation = isOne(change);
 
         LoadUserSettingsStep(*this);
@@ -165,10 +162,11 @@ void TDM::LoadCompanySettings()
     SessionLogged(QStringLiteral("TDM.LoadCompanySettings"), [&] {
         Variant rows;
         const int n = GetServerMethods()->RequestValue(
-            0, QStringLiteral("C_CompanySetup"), QStringLiteral("CheckBulstat,CheckTaxNo,PrecisionAmount,PrecisionPrice,Currency_LCY"),
-            VarArrayOf({FilterRow(QStringLiteral("Id"), QStringLiteral("="), Variant(LocalData.CompanyID))}), rows, true);
-        if (n < 1 || !rows.IsArray() || rows.Count() < 1)
-            return;
+            0, QStringLiteral("C_CompanySetup"),
+            QStringLiteral("CheckBulstat,CheckTaxNo,PrecisionAmount,PrecisionPrice,Currency_LCY"),
+            VarArrayOf({FilterRow(QStringLiteral("Id"), QStringLiteral("="), Variant(LocalData.CompanyID))}), rows,
+            true);
+        if (n < 1 || !rows.IsArray() || rows.Count() < 1) return;
         const Variant &r = rows[rows.LowBound()];
         // All five values are converted before any is kept, so a bad row leaves the old values.
         const qint8 bulstat = qint8(r[0].ToInt()), taxNo = qint8(r[1].ToInt()), amount = qint8(r[2].ToInt()),
@@ -225,11 +223,9 @@ void TDM::tmrRegisterActivityTimer(TObject *)
         IMainFormIntf *main = dynamic_cast<IMainFormIntf *>(Application()->MainForm());
         Variant orders;
         int count = GetServerMethods()->GetEShopOrders(orders);
-        if (main)
-            main->SetMemos(count, orders);
+        if (main) main->SetMemos(count, orders);
         Variant second;
         count = GetServerMethods()->GetSecondeShopOrders(second);
-        if (main)
-            main->SetSecondOrders(count, second);
+        if (main) main->SetSecondOrders(count, second);
     });
 }

@@ -31,16 +31,15 @@ STEMWERK_API QString OwnerKeyOf(const QString &user, const QString &company, con
 STEMWERK_API QString SessionErrorText(const std::exception &e);
 
 // Runs step; a failure is logged under procName (TELException) and goes no further. True when step finished.
-template <typename F>
-bool SessionLogged(const QString &procName, F &&step);
+template <typename F> bool SessionLogged(const QString &procName, F &&step);
 
 // A filter row of a server request: [field, operator, value, logic].
-STEMWERK_API Variant FilterRow(const QString &field, const QString &op, const Variant &value, const QString &logic = QString());
+STEMWERK_API Variant FilterRow(const QString &field, const QString &op, const Variant &value,
+                               const QString &logic = QString());
 
 #include "utils/ErrLogUtils.h"
 
-template <typename F>
-bool SessionLogged(const QString &procName, F &&step)
+template <typename F> bool SessionLogged(const QString &procName, F &&step)
 {
     try {
         step();

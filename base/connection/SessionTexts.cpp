@@ -5,8 +5,7 @@
 QString ExpandMessageLineBreaks(const QString &text)
 {
     static const QString marker = QStringLiteral("#13#10");
-    if (!text.contains(marker))
-        return text;
+    if (!text.contains(marker)) return text;
     QString out;
     int from = 0;
     for (;;) {
@@ -25,9 +24,10 @@ QString ExpandMessageLineBreaks(const QString &text)
 QString ServerConstantText(TrdmCorvanClient &server, const QString &key, const QString &suffix)
 {
     Variant value;
-    if (server.RequestValue(0, QStringLiteral("S_Constants"), QStringLiteral("Caption") + suffix,
-                            VarArrayOf({FilterRow(QStringLiteral("S_Constants.Id"), QStringLiteral("="), Variant(key))}),
-                            value, false) < 1)
+    if (server.RequestValue(
+            0, QStringLiteral("S_Constants"), QStringLiteral("Caption") + suffix,
+            VarArrayOf({FilterRow(QStringLiteral("S_Constants.Id"), QStringLiteral("="), Variant(key))}), value,
+            false) < 1)
         return QString();
     // Stored texts mark their line breaks as the message table's do.
     return value.IsNull() || value.IsEmpty() ? QString() : ExpandMessageLineBreaks(value.ToString());
@@ -37,11 +37,12 @@ QString ServerCaptionText(TrdmCorvanClient &server, const QString &className, co
                           const QString &suffix)
 {
     Variant value;
-    const Variant filter = VarArrayOf({FilterRow(QStringLiteral("S_Captions.ClassName"), QStringLiteral("="), Variant(className),
-                                                 QStringLiteral("AND")),
-                                       FilterRow(QStringLiteral("S_Captions.ComponentName"), QStringLiteral("="),
-                                                 Variant(componentName))});
-    if (server.RequestValue(0, QStringLiteral("S_Captions"), QStringLiteral("Caption") + suffix, filter, value, false) < 1)
+    const Variant filter = VarArrayOf(
+        {FilterRow(QStringLiteral("S_Captions.ClassName"), QStringLiteral("="), Variant(className),
+                   QStringLiteral("AND")),
+         FilterRow(QStringLiteral("S_Captions.ComponentName"), QStringLiteral("="), Variant(componentName))});
+    if (server.RequestValue(0, QStringLiteral("S_Captions"), QStringLiteral("Caption") + suffix, filter, value, false) <
+        1)
         return QString();
     return value.IsNull() || value.IsEmpty() ? QString() : value.ToString();
 }
@@ -51,12 +52,12 @@ QString TDM::GetMessageText(const QString &ConstId, const QString &DefText)
     QString result;
     SessionLogged(QStringLiteral("TDM.GetMessageText"), [&] {
         TIncClientDataSet *ds = cdsConstants();
-        if (!ds || !ds->Active())
-            return;
+        if (!ds || !ds->Active()) return;
         // Exact, case-sensitive: keys that differ only by case are different keys.
         for (int row = 0; row < ds->DisplayRecordCount(); ++row) {
             if (VarToStr(ds->DisplayValue(row, ds->FieldByName(QStringLiteral("Id"))->Index())) == ConstId) {
-                result = ExpandMessageLineBreaks(VarToStr(ds->DisplayValue(row, ds->FieldByName(QStringLiteral("Caption"))->Index())));
+                result = ExpandMessageLineBreaks(
+                    VarToStr(ds->DisplayValue(row, ds->FieldByName(QStringLiteral("Caption"))->Index())));
                 break;
             }
         }
@@ -69,13 +70,13 @@ QString TDM::GetCaptionText(const QString &ClassName, const QString &ComponentNa
     QString result;
     SessionLogged(QStringLiteral("TDM.GetCaptionText"), [&] {
         TIncClientDataSet *ds = cdsCaptions();
-        if (!ds || !ds->Active())
-            return;
+        if (!ds || !ds->Active()) return;
         const int cls = ds->FieldByName(QStringLiteral("ClassName"))->Index();
         const int comp = ds->FieldByName(QStringLiteral("ComponentName"))->Index();
         const int cap = ds->FieldByName(QStringLiteral("Caption"))->Index();
         for (int row = 0; row < ds->DisplayRecordCount(); ++row)
-            if (VarToStr(ds->DisplayValue(row, cls)) == ClassName && VarToStr(ds->DisplayValue(row, comp)) == ComponentName) {
+            if (VarToStr(ds->DisplayValue(row, cls)) == ClassName &&
+                VarToStr(ds->DisplayValue(row, comp)) == ComponentName) {
                 result = VarToStr(ds->DisplayValue(row, cap));
                 break;
             }

@@ -27,20 +27,18 @@ Variant nameValue(const QString &name, const Variant &value)
 QString ownerKey(const QString &user, const QString &company, const QString &group)
 {
     QString key;
-    for (char c : StringToWin1251(user))
-        key += QString::number(uchar(c)) + QLatin1Char('_');
+    for (char c : StringToWin1251(user)) key += QString::number(uchar(c)) + QLatin1Char('_');
     return key + company + QLatin1Char('_') + group;
 }
 
 void setDocument(std::shared_ptr<QDomDocument> &doc, const QString &xml)
 {
-    if (!doc)
-        doc = std::make_shared<QDomDocument>();
+    if (!doc) doc = std::make_shared<QDomDocument>();
     // Text that cannot be read gives an empty document rather than a failure.
     LoadXmlDocument(*doc, xml);
 }
 
-} // namespace
+}   // namespace
 
 QString OwnerKeyOf(const QString &user, const QString &company, const QString &group)
 {
@@ -50,11 +48,9 @@ QString OwnerKeyOf(const QString &user, const QString &company, const QString &g
 void LoadUserSettingsStep(TDM &dm)
 {
     TDMSessionState &s = dm.Session();
-    if (!s.xmlSettings)
-        s.xmlSettings = std::make_shared<QDomDocument>();
+    if (!s.xmlSettings) s.xmlSettings = std::make_shared<QDomDocument>();
     TIncClientDataSet *ds = dm.cdsUserSettings();
-    if (!ds)
-        throw Exception(text(dm, "err_GetUserSettings"));
+    if (!ds) throw Exception(text(dm, "err_GetUserSettings"));
     // The proxy is asked for at every call: a call may reopen the connection and free the one before.
     if (!ds->Active()) {
         QString provider;
@@ -67,22 +63,21 @@ void LoadUserSettingsStep(TDM &dm)
         if (dm.GetServerMethods()->RequestData(487, -1, provider, Variant::Null(), QString(), params, descr, 0) != 0)
             throw Exception(text(dm, "err_GetUserSettings"));
         ds->Open();
-        if (TField *f = ds->FindField(QStringLiteral("UserActions")))
-            f->SetProviderFlags(0);
+        if (TField *f = ds->FindField(QStringLiteral("UserActions"))) f->SetProviderFlags(0);
         if (ds->RecordCount() != 1)
             throw Exception(text(dm, "err_GetUserSettings") + QStringLiteral("\n\r") + text(dm, "err_NoUniqueRecord"));
     } else if (!ds->Locate(QStringLiteral("Id"), Variant(LocalData.UserId))) {
         Variant row;
-        const QString sql = QStringLiteral("exec dbo.usp_GetUserSettings ") + QuotedStr(LocalData.UserId) + QStringLiteral(", ") +
-                            QuotedStr(LocalData.CompanyID);
-        if (dm.GetServerMethods()->RequestValue(-1, sql, QString(), Variant::Null(), row, false) < 1 || !row.IsArray() || row.Count() < 4)
+        const QString sql = QStringLiteral("exec dbo.usp_GetUserSettings ") + QuotedStr(LocalData.UserId) +
+            QStringLiteral(", ") + QuotedStr(LocalData.CompanyID);
+        if (dm.GetServerMethods()->RequestValue(-1, sql, QString(), Variant::Null(), row, false) < 1 ||
+            !row.IsArray() || row.Count() < 4)
             throw Exception(text(dm, "err_GetUserSettings"));
         ds->Append();
         ds->FieldByName(QStringLiteral("ID"))->SetValue(Variant(LocalData.UserId));
         ds->FieldByName(QStringLiteral("Comp_id"))->SetValue(Variant(LocalData.CompanyID));
         ds->FieldByName(QStringLiteral("Settings"))->SetValue(row[row.LowBound() + 2]);
-        if (TField *f = ds->FindField(QStringLiteral("UserActions")))
-            f->SetValue(row[row.LowBound() + 3]);
+        if (TField *f = ds->FindField(QStringLiteral("UserActions"))) f->SetValue(row[row.LowBound() + 3]);
         ds->Post();
     }
     setDocument(s.xmlSettings, ds->FieldByName(QStringLiteral("Settings"))->AsString());
@@ -121,8 +116,7 @@ int TDM::UserLogOff()
     SessionLogged(QStringLiteral("TDM.UserLogOff"), [&] {
         TDMSessionState &s = Session();
         TIncClientDataSet *ds = cdsUserSettings();
-        if (!s.xmlSettings || !s.xmlSettingsActive || !ds || !ds->Active())
-            return;
+        if (!s.xmlSettings || !s.xmlSettingsActive || !ds || !ds->Active()) return;
         ds->Edit();
         ds->FieldByName(QStringLiteral("Settings"))->SetAsString(XmlDocumentText(*s.xmlSettings));
         ds->Post();
@@ -133,18 +127,18 @@ int TDM::UserLogOff()
 QString TDM::GetUserDataForUpdate()
 {
     TDMSessionState &s = Session();
-    if (!s.xmlSettings || !s.xmlSettingsActive)
-        return QString();
+    if (!s.xmlSettings || !s.xmlSettingsActive) return QString();
     const QString user = QuotedStr(LocalData.UserId), company = QuotedStr(LocalData.CompanyID),
                   group = QuotedStr(LocalData.BGId), xml = QuotedStr(XmlDocumentText(*s.xmlSettings)),
                   day = QuotedStr(FormatDateTime(QStringLiteral("yyyymmdd"), Date()));
-    return QStringLiteral("IF Exists (Select Id from s_UserSettings where Id = ") + user + QStringLiteral(" and Comp_Id = ") +
-           company + QStringLiteral(")") + QStringLiteral("Update s_UserSettings Set settings = ") + xml +
-           QStringLiteral(",C_dateTime=") + day + QStringLiteral(", C_Businessgroup_Id=") + group +
-           QStringLiteral(", C_User_Id=") + user + QStringLiteral("where Id = ") + user + QStringLiteral(" and Comp_Id = ") +
-           company + QStringLiteral("ELSE insert into s_UserSettings values (") + user + QStringLiteral(",") + company +
-           QStringLiteral(",") + xml + QStringLiteral(",") + group + QStringLiteral(",") + user + QStringLiteral(",") + day +
-           QStringLiteral(")");
+    return QStringLiteral("IF Exists (Select Id from s_UserSettings where Id = ") + user +
+        QStringLiteral(" and Comp_Id = ") + company + QStringLiteral(")") +
+        QStringLiteral("Update s_UserSettings Set settings = ") + xml + QStringLiteral(",C_dateTime=") + day +
+        QStringLiteral(", C_Businessgroup_Id=") + group + QStringLiteral(", C_User_Id=") + user +
+        QStringLiteral("where Id = ") + user + QStringLiteral(" and Comp_Id = ") + company +
+        QStringLiteral("ELSE insert into s_UserSettings values (") + user + QStringLiteral(",") + company +
+        QStringLiteral(",") + xml + QStringLiteral(",") + group + QStringLiteral(",") + user + QStringLiteral(",") +
+        day + QStringLiteral(")");
 }
 
 void TDM::LoadLogInData()
@@ -160,12 +154,10 @@ void TDM::LoadLogInData()
         temp->SetPacketRecords(-1);
 
         auto bindText = [&](TWeak<TIncClientDataSet> &slot, const QString &name) {
-            if (slot && slot->Active())
-                return;
+            if (slot && slot->Active()) return;
             QString provider;
             GetServerMethods()->CreateDynamicProvider(provider, true);
-            if (!slot)
-                slot.reset(m_services.Remote->CreateClientDataSet(name, provider));
+            if (!slot) slot.reset(m_services.Remote->CreateClientDataSet(name, provider));
             slot->SetProviderName(provider);
             slot->SetPacketRecords(-1);
         };
@@ -186,18 +178,19 @@ void TDM::LoadLogInData()
                 ready = true;
         } else {
             if (!s.cdsTreeView)
-                s.cdsTreeView.reset(m_services.Remote->CreateClientDataSet(QStringLiteral("cdsTreeView"), tempProvider));
+                s.cdsTreeView.reset(
+                    m_services.Remote->CreateClientDataSet(QStringLiteral("cdsTreeView"), tempProvider));
             s.cdsTreeView->SetProviderName(tempProvider);
             s.cdsTreeView->SetPacketRecords(-1);
         }
 
         if (!ready) {
-            const Variant params = VarArrayOf({nameValue(QStringLiteral("Comp_Id"), Variant(LocalData.CompanyID)),
-                                               nameValue(QStringLiteral("Bg_Id"), Variant(LocalData.BGId)),
-                                               nameValue(QStringLiteral("User_id"), Variant(LocalData.UserId)),
-                                               nameValue(QStringLiteral("isAdmin"),
-                                                         Variant(LocalData.UserId == QLatin1String("SYSADMIN") ? 1 : 0)),
-                                               nameValue(QStringLiteral("Language_Id"), Variant(LocalData.LanguageID))});
+            const Variant params = VarArrayOf(
+                {nameValue(QStringLiteral("Comp_Id"), Variant(LocalData.CompanyID)),
+                 nameValue(QStringLiteral("Bg_Id"), Variant(LocalData.BGId)),
+                 nameValue(QStringLiteral("User_id"), Variant(LocalData.UserId)),
+                 nameValue(QStringLiteral("isAdmin"), Variant(LocalData.UserId == QLatin1String("SYSADMIN") ? 1 : 0)),
+                 nameValue(QStringLiteral("Language_Id"), Variant(LocalData.LanguageID))});
             Variant descr;
             if (GetServerMethods()->RequestData(103, 0, tempProvider, Variant::Null(), QString(), params, descr, 0) < 0)
                 throw Exception(text(*this, "err_GetUserData"));
@@ -232,11 +225,9 @@ void TDM::LoadLogInData()
         if (TIncClientDataSet *tree = s.cdsTreeView.get()) {
             const QString provider = tree->ProviderName();
             tree->SetRemoteServer(nullptr);
-            if (!provider.isEmpty())
-                GetServerMethods()->DeleteDynamicProvider(provider);
+            if (!provider.isEmpty()) GetServerMethods()->DeleteDynamicProvider(provider);
             tree->SetProviderName(QString());
         }
     });
-    if (temp)
-        temp->Free();
+    if (temp) temp->Free();
 }

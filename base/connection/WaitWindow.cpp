@@ -12,7 +12,7 @@ QString shortName(const QString &what)
     return what.startsWith(prefix) ? what.mid(prefix.size()) : what;
 }
 
-} // namespace
+}   // namespace
 
 TfWaitWindow::TfWaitWindow(TComponent *AOwner, INetWait &wait) : TForm(AOwner), m_wait(wait)
 {
@@ -64,13 +64,11 @@ TfWaitWindow::TfWaitWindow(TComponent *AOwner, INetWait &wait) : TForm(AOwner), 
 
 void TfWaitWindow::Tick(int maxMs)
 {
-    if (m_over)
-        return;
+    if (m_over) return;
     if (!m_wait.Poll(maxMs)) {
         m_over = true;
         tmrPoll->SetEnabled(false);
-        if (ModalResult() == mrNone)
-            SetModalResult(m_wait.Stopped() ? mrAbort : mrOk);
+        if (ModalResult() == mrNone) SetModalResult(m_wait.Stopped() ? mrAbort : mrOk);
         return;
     }
     refresh();
@@ -92,8 +90,7 @@ void TfWaitWindow::tmrPollTimer(TObject *)
 
 void TfWaitWindow::stop()
 {
-    if (m_over)
-        return;
+    if (m_over) return;
     m_wait.Stop();
     m_over = true;
     tmrPoll->SetEnabled(false);
@@ -101,8 +98,7 @@ void TfWaitWindow::stop()
 
 void TfWaitWindow::btnStopClick(TObject *)
 {
-    if (!m_wait.StopOffered())
-        return;
+    if (!m_wait.StopOffered()) return;
     stop();
     SetModalResult(mrAbort);
 }
@@ -110,8 +106,7 @@ void TfWaitWindow::btnStopClick(TObject *)
 void TfWaitWindow::formCloseQuery(TObject *, bool &CanClose)
 {
     // Closing the window is stopping the wait, which is possible only once it is offered.
-    if (m_over)
-        return;
+    if (m_over) return;
     if (!m_wait.StopOffered()) {
         CanClose = false;
         return;

@@ -28,8 +28,7 @@ QString TFPScannerNITGEN_FDU01A::Enroll()
 
 bool TFPScannerNITGEN_FDU01A::CheckFingerPrintSignature(const QString &inputFPdata)
 {
-    if (!AOpened)
-        return false;
+    if (!AOpened) return false;
     if (inputFPdata.isEmpty()) {
         MessageDlgEx(MessageText(QStringLiteral("FingerPrintRecordNotFound"),
                                  QStringLiteral("There is no fingerprint record for that user.")),

@@ -21,7 +21,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QRegularExpression>
 
-
 #include <optional>
 
 using namespace CorvanIni;
@@ -42,8 +41,8 @@ struct TLanguageRow {
 };
 // The language list's texts and their suffixes; "МАКЕДОНСКИ" is handled apart.
 const TLanguageRow kLanguages[] = {
-    {"БЪЛГАРСКИ", ""}, {"ENGLISH", "_ENG"}, {"DEUTSCH", "_DEU"}, {"FRANCAIS", "_FRA"},
-    {"ROMANA", "_RON"}, {"GREECE", "_GRE"}, {"SRPSKI", "_SUR"}, {"TURKIYE", "_TUR"},
+    {"БЪЛГАРСКИ", ""},  {"ENGLISH", "_ENG"}, {"DEUTSCH", "_DEU"}, {"FRANCAIS", "_FRA"},
+    {"ROMANA", "_RON"}, {"GREECE", "_GRE"},  {"SRPSKI", "_SUR"},  {"TURKIYE", "_TUR"},
 };
 
 // A section of the client ini file; a file that cannot be read counts as empty (the failure is logged), so the
@@ -51,7 +50,8 @@ const TLanguageRow kLanguages[] = {
 TStringList clientSection(const QString &section)
 {
     TStringList lines;
-    SessionLogged(QStringLiteral("TfLogin.ClientIni"), [&] { GetSectionFromIni(CorvanClientINIFileName, section, lines); });
+    SessionLogged(QStringLiteral("TfLogin.ClientIni"),
+                  [&] { GetSectionFromIni(CorvanClientINIFileName, section, lines); });
     return lines;
 }
 
@@ -81,23 +81,21 @@ int chooseDatabase(TrdmCorvanClient &server, const QString &customConnection)
 {
     const TStringList db = clientSection(sec_DBServer);
     int result = 0;
-    if (customConnection.isEmpty())
-        return 0;
+    if (customConnection.isEmpty()) return 0;
     if (customConnection == QLatin1String("1")) {
         QString text = QStringLiteral("Data Source=") + db.Values(key_ServerName) + QStringLiteral(";") +
-                       QStringLiteral("Initial Catalog=") + db.Values(key_DBName) + QStringLiteral(";");
+            QStringLiteral("Initial Catalog=") + db.Values(key_DBName) + QStringLiteral(";");
         if (db.Values(key_Authentication) == val_WindowsAuthentication)
             text += QStringLiteral("Integrated Security=SSPI;") + QStringLiteral("Persist Security Info = False;");
         else
-            text += QStringLiteral("User Id=") + db.Values(key_Login) + QStringLiteral(";") + QStringLiteral("Password=") +
-                    StrDecode(db.Values(key_Password), 912) + QStringLiteral(";") +
-                    QStringLiteral("Persist Security Info = True;");
+            text += QStringLiteral("User Id=") + db.Values(key_Login) + QStringLiteral(";") +
+                QStringLiteral("Password=") + StrDecode(db.Values(key_Password), 912) + QStringLiteral(";") +
+                QStringLiteral("Persist Security Info = True;");
         result = server.SetDBCustomConnection(text, 1);
     } else {
         result = server.SetDBCustomConnection(QString(), 0);
     }
-    if (result != -1)
-        LocalData.ConString = server.GetConnectionString();
+    if (result != -1) LocalData.ConString = server.GetConnectionString();
     return result;
 }
 
@@ -121,13 +119,20 @@ bool isDigest(const QString &text)
 // Every read asks the data module for the proxy again: a call may reopen the connection and free the old one.
 QString refusalText(TDM &dm, int answer, const QString &suffix)
 {
-    auto t = [&](const char *key) { return ServerConstantText(*dm.GetServerMethods(), QString::fromLatin1(key), suffix); };
+    auto t = [&](const char *key) {
+        return ServerConstantText(*dm.GetServerMethods(), QString::fromLatin1(key), suffix);
+    };
     switch (answer) {
-    case -1: return t("err_Login_Invalid");
-    case -4: return t("err_NoCorectLoginData");
-    case -5: return t("err_UserIsNotActive") + QStringLiteral("\n\r") + t("inf_CallSystemAdministrator");
-    case -6: return t("err_SessionCountExceed") + QStringLiteral("\n\r") + t("inf_CallSystemAdministrator");
-    default: return QString();
+    case -1:
+        return t("err_Login_Invalid");
+    case -4:
+        return t("err_NoCorectLoginData");
+    case -5:
+        return t("err_UserIsNotActive") + QStringLiteral("\n\r") + t("inf_CallSystemAdministrator");
+    case -6:
+        return t("err_SessionCountExceed") + QStringLiteral("\n\r") + t("inf_CallSystemAdministrator");
+    default:
+        return QString();
     }
 }
 
@@ -136,13 +141,12 @@ QString refusalText(TDM &dm, int answer, const QString &suffix)
 void updateCheck(TDM &dm, const Variant &conf, const QString &suffix, const QString &procName)
 {
     SessionLogged(procName, [&] {
-        const QString question = ServerConstantText(*dm.GetServerMethods(), QStringLiteral("que_UpdateCorvanClient"), suffix);
+        const QString question =
+            ServerConstantText(*dm.GetServerMethods(), QStringLiteral("que_UpdateCorvanClient"), suffix);
         Q_UNUSED(question);
-        if (!conf.IsArray() || conf.Count() == 0 || conf.HighBound() <= 1)
-            return;
+        if (!conf.IsArray() || conf.Count() == 0 || conf.HighBound() <= 1) return;
         const QString expected = conf.HighBound() >= 7 ? VarToStr(conf[conf.LowBound() + 7]) : QString();
-        if (expected == ClientVersionText())
-            return;
+        if (expected == ClientVersionText()) return;
         TELException log(QStringLiteral("The server offers client version %1 (this client is %2); no client updater "
                                         "is installed, the update is skipped")
                              .arg(expected, ClientVersionText()),
@@ -150,17 +154,15 @@ void updateCheck(TDM &dm, const Variant &conf, const QString &suffix, const QStr
     });
 }
 
-} // namespace
+}   // namespace
 
 // ---- free routines -----------------------------------------------------------------------------------------
 
 QString LanguageSuffixOf(const QString &listText, const QString &previous, bool dialogCaptions)
 {
     for (const TLanguageRow &row : kLanguages)
-        if (listText == QString::fromUtf8(row.text))
-            return QString::fromLatin1(row.suffix);
-    if (dialogCaptions && listText == QStringLiteral("МАКЕДОНСКИ"))
-        return QStringLiteral("_MKD");
+        if (listText == QString::fromUtf8(row.text)) return QString::fromLatin1(row.suffix);
+    if (dialogCaptions && listText == QStringLiteral("МАКЕДОНСКИ")) return QStringLiteral("_MKD");
     return previous;
 }
 
@@ -168,12 +170,10 @@ QString LanguageSuffixFromIni(const TStrings &userSection)
 {
     static const char *const codes[] = {"ENG", "DEU", "FRA", "RON", "GRE", "SUR", "MKD", "TUR"};
     for (int i = 0; i < userSection.Count(); ++i) {
-        if (!userSection.Names(i).contains(key_Language))
-            continue;
+        if (!userSection.Names(i).contains(key_Language)) continue;
         const QString value = userSection.ValueFromIndex(i);
         for (const char *code : codes)
-            if (value.contains(QLatin1String(code)))
-                return QLatin1Char('_') + QLatin1String(code);
+            if (value.contains(QLatin1String(code))) return QLatin1Char('_') + QLatin1String(code);
     }
     return QString();
 }
@@ -182,8 +182,7 @@ TAutoLoginArgs ParseAutoLoginArgs(const QStringList &args, const QString &exeFol
 {
     TAutoLoginArgs a;
     QString folder = exeFolder;
-    while (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
-        folder.chop(1);
+    while (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))) folder.chop(1);
     for (int i = 0; i + 1 < args.size(); i += 2) {
         const QString sw = args.at(i).toLower();
         const QString value = args.at(i + 1);
@@ -201,7 +200,7 @@ TAutoLoginArgs ParseAutoLoginArgs(const QStringList &args, const QString &exeFol
             a.BGId = value;
         else if (sw == QLatin1String("-f"))
             a.InfoFileName = folder + QLatin1Char('/') + value + QLatin1Char('/') + QStringLiteral("Info_") + value +
-                             QStringLiteral(".xml");
+                QStringLiteral(".xml");
     }
     return a;
 }
@@ -213,8 +212,7 @@ void SetLoginCommandLine(const QStringList &args)
 
 QStringList LoginCommandLine()
 {
-    if (g_commandLine)
-        return *g_commandLine;
+    if (g_commandLine) return *g_commandLine;
     return QCoreApplication::instance() ? QCoreApplication::arguments().mid(1) : QStringList();
 }
 
@@ -337,51 +335,42 @@ TfLogin::TfLogin(TComponent *AOwner) : TForm(AOwner)
 
 TfLogin::~TfLogin()
 {
-    for (TComboBox *c : {cbObject, cbUser, cbCompany, cbLanguage})
-        clearList(c);
+    for (TComboBox *c : {cbObject, cbUser, cbCompany, cbLanguage}) clearList(c);
 }
 
 void TfLogin::SetVisible(bool v)
 {
-    if (!v && Modal())
-        return;
+    if (!v && Modal()) return;
     TForm::SetVisible(v);
 }
 
 TrdmCorvanClient &TfLogin::server()
 {
     // The data module that made the dialog, else the program's one.
-    if (auto *owner = dynamic_cast<TDM *>(Owner()))
-        return *owner->GetServerMethods();
-    if (!DM)
-        throw Exception(QStringLiteral("There is no data module"));
+    if (auto *owner = dynamic_cast<TDM *>(Owner())) return *owner->GetServerMethods();
+    if (!DM) throw Exception(QStringLiteral("There is no data module"));
     return *DM->GetServerMethods();
 }
 
 TIdStore *TfLogin::Selected(TComboBox *combo)
 {
-    if (!combo || combo->ItemIndex() < 0)
-        return nullptr;
+    if (!combo || combo->ItemIndex() < 0) return nullptr;
     return dynamic_cast<TIdStore *>(combo->Items()->Objects(combo->ItemIndex()));
 }
 
 void TfLogin::clearList(TComboBox *combo)
 {
-    if (!combo)
-        return;
-    for (int i = 0; i < combo->Items()->Count(); ++i)
-        delete combo->Items()->Objects(i);
+    if (!combo) return;
+    for (int i = 0; i < combo->Items()->Count(); ++i) delete combo->Items()->Objects(i);
     combo->Items()->Clear();
 }
 
 // Rows [id, name] (the name shown) or, for users, [code, authentication type] (the code shown).
 void TfLogin::fillList(TComboBox *combo, const Variant &rows, bool userRows)
 {
-    if (!rows.IsArray())
-        return;
+    if (!rows.IsArray()) return;
     for (const Variant &row : rows.Elements()) {
-        if (!row.IsArray() || row.Count() < 2)
-            continue;
+        if (!row.IsArray() || row.Count() < 2) continue;
         const QString first = VarToStr(row[row.LowBound()]);
         const QString second = VarToStr(row[row.LowBound() + 1]);
         combo->Items()->AddObject(userRows ? first : second, new TIdStore(first, userRows ? second : QString()));
@@ -391,8 +380,7 @@ void TfLogin::fillList(TComboBox *combo, const Variant &rows, bool userRows)
 bool TfLogin::fillUsers(const QString &group, const QString &company)
 {
     Variant rows;
-    if (server().GetUsersList(group, company, rows) != 0)
-        return false;
+    if (server().GetUsersList(group, company, rows) != 0) return false;
     clearList(cbUser);
     fillList(cbUser, rows, true);
     return true;
@@ -409,11 +397,9 @@ void TfLogin::SelectCombo(TComboBox *combo, const QString &id)
 
 void TfLogin::LoadCombosFromIni()
 {
-    for (TComboBox *c : {cbCompany, cbObject, cbLanguage})
-        clearList(c);
+    for (TComboBox *c : {cbCompany, cbObject, cbLanguage}) clearList(c);
     TStringList user = clientSection(sec_User);
-    if (user.Count() < 4)
-        user.Add(QStringLiteral("Language=BUL"));
+    if (user.Count() < 4) user.Add(QStringLiteral("Language=BUL"));
     QString rUser, rObject, rCompany;
     // The language is always read, so a first start (no section yet) shows the added BUL.
     const QString rLanguage = user.Values(key_Language);
@@ -423,8 +409,7 @@ void TfLogin::LoadCombosFromIni()
         rCompany = user.Values(key_Company);
         bool ok = false;
         const int width = user.Values(key_LogInWidth).trimmed().toInt(&ok);
-        if (user.Count() > 4 && ok && width > 0)
-            SetWidth(width);
+        if (user.Count() > 4 && ok && width > 0) SetWidth(width);
     }
     Variant rows;
     server().GetCompaniesList(rows);
@@ -438,8 +423,7 @@ void TfLogin::LoadCombosFromIni()
             // A company with one object has it chosen.
             if (cbObject->ItemIndex() < 0 && cbObject->Items()->Count() == 1) {
                 cbObject->SetItemIndex(0);
-                if (TIdStore *only = Selected(cbObject))
-                    rObject = only->id;
+                if (TIdStore *only = Selected(cbObject)) rObject = only->id;
             }
         }
         try {
@@ -461,15 +445,13 @@ void TfLogin::LoadCombosFromIni()
 void TfLogin::GetuLoginCaptions(const QString &lang)
 {
     QList<TControl *> controls;
-    for (TControl *c : {static_cast<TControl *>(btnOk), static_cast<TControl *>(btnCancel),
-                        static_cast<TControl *>(btnConnection)})
+    for (TControl *c :
+         {static_cast<TControl *>(btnOk), static_cast<TControl *>(btnCancel), static_cast<TControl *>(btnConnection)})
         controls << c;
-    for (TControl *c : {Label1, Label2, Label3, Label4, lbLanguage})
-        controls << c;
+    for (TControl *c : {Label1, Label2, Label3, Label4, lbLanguage}) controls << c;
     for (TControl *c : controls) {
         const QString caption = ServerCaptionText(server(), QStringLiteral("TfLogin"), c->Name(), lang);
-        if (!caption.isEmpty())
-            c->SetCaption(caption);
+        if (!caption.isEmpty()) c->SetCaption(caption);
     }
 }
 
@@ -479,8 +461,7 @@ void TfLogin::ChangeAuthenticationType()
     if (TIdStore *u = Selected(cbUser)) {
         bool ok = false;
         const int n = u->Code.trimmed().toInt(&ok);
-        if (ok)
-            type = n;
+        if (ok) type = n;
     }
     btnFingerPrint->SetEnabled(type == 1 || type == 2);
     ebPassword->SetEnabled(type == 0 || type == 2);
@@ -508,21 +489,18 @@ void TfLogin::FormKeyDown(TObject *, Word &Key, TShiftState)
 void TfLogin::cbCompanyChange(TObject *)
 {
     TIdStore *company = Selected(cbCompany);
-    if (!company)
-        return;
+    if (!company) return;
     // The user and password typed for another company are not meant for this one.
     cbUser->SetText(QString());
     ebPassword->Clear();
     Variant groups;
-    if (server().GetBGroupsList(company->id, groups) != 0)
-        return;
+    if (server().GetBGroupsList(company->id, groups) != 0) return;
     clearList(cbObject);
     clearList(cbUser);
     cbUser->SetText(QString());
     fillList(cbObject, groups, false);
     // A company with one object has it chosen; otherwise the users follow once a business group is chosen.
-    if (cbObject->Items()->Count() == 1)
-        cbObject->SetItemIndex(0);
+    if (cbObject->Items()->Count() == 1) cbObject->SetItemIndex(0);
     if (cbObject->ItemIndex() >= 0) {
         auto *first = dynamic_cast<TIdStore *>(cbObject->Items()->Objects(0));
         fillUsers(first ? first->id : QString(), company->id);
@@ -608,8 +586,7 @@ void preset(TfLogin &dlg, const TLoginMemory &m)
 // other languages of the table, none for any other.
 QString noConnectionText(TDM &dm, const QString &languageText)
 {
-    if (languageText == QStringLiteral("БЪЛГАРСКИ"))
-        return BuiltInText(QStringLiteral("err_NoConnToServer"));
+    if (languageText == QStringLiteral("БЪЛГАРСКИ")) return BuiltInText(QStringLiteral("err_NoConnToServer"));
     if (LanguageSuffixOf(languageText, QStringLiteral("?"), false) != QLatin1String("?")) {
         TStringList texts;
         texts.SetStrings(dm.plbslLogCont);
@@ -618,7 +595,7 @@ QString noConnectionText(TDM &dm, const QString &languageText)
     return QString();
 }
 
-} // namespace
+}   // namespace
 
 bool TDM::ManualServerLogin()
 {
@@ -632,14 +609,16 @@ bool TDM::ManualServerLogin()
         TfLogin *dlg = new TfLogin(this);
         struct Free {
             TfLogin *&d;
-            ~Free() { if (d) d->Free(); }
+            ~Free()
+            {
+                if (d) d->Free();
+            }
         } freeDialog{dlg};
         if (auto *s = Supports<ISplashIntf>(Screen()->ActiveForm())) {
             splash = s;
             splash->NotifySplash(0);
         }
-        if (memory.failed)
-            preset(*dlg, memory);
+        if (memory.failed) preset(*dlg, memory);
         TModalResult result = dlg->ShowModal();
         if (result == mrOk) {
             TIdStore *userItem = TfLogin::Selected(dlg->cbUser);
@@ -652,8 +631,7 @@ bool TDM::ManualServerLogin()
             if (!objectItem && userCode != kSysAdmin) {
                 errorBox(GetMessageText(QStringLiteral("err_NoBGroup"), BuiltInText(QStringLiteral("err_NoBGroup"))));
                 memory = rememberOf(*dlg);
-                if (Application()->Terminated())
-                    break;
+                if (Application()->Terminated()) break;
                 continue;
             }
             TIdStore *languageItem = TfLogin::Selected(dlg->cbLanguage);
@@ -672,19 +650,18 @@ bool TDM::ManualServerLogin()
                     success = true;
                 } else {
                     const QString text = refusalText(*this, answer, attemptSuffix);
-                    if (answer == -1 || answer == -4 || answer == -5 || answer == -6)
-                        errorBox(text);
+                    if (answer == -1 || answer == -4 || answer == -5 || answer == -6) errorBox(text);
                 }
-                LoadLocalData(dlg->cbUser->Text(), digest, objectItem ? dlg->cbObject->Text() : QString(), dlg->cbCompany->Text(),
-                              languageId, userCode, objectId, companyId);
+                LoadLocalData(dlg->cbUser->Text(), digest, objectItem ? dlg->cbObject->Text() : QString(),
+                              dlg->cbCompany->Text(), languageId, userCode, objectId, companyId);
                 updateCheck(*this, conf, attemptSuffix, QStringLiteral("TDM.ManualServerLogin"));
                 // The steps after an accepted login log their own failures; a session lost among them ends the
                 // login as a lost server does, never as a session that is silently not logged in.
                 if (success && SessionLost())
-                    throw ENetError(QStringLiteral("The connection was lost right after the server accepted the login"));
+                    throw ENetError(
+                        QStringLiteral("The connection was lost right after the server accepted the login"));
                 if (success) {
-                    if (splash)
-                        splash->NotifySplash(1);
+                    if (splash) splash->NotifySplash(1);
                     SaveUserInIni(userCode, objectId, companyId, languageId, dlg->Width());
                     StartTimer(conf);
                 } else {
@@ -692,21 +669,17 @@ bool TDM::ManualServerLogin()
                 }
             } catch (const std::exception &e) {
                 TELException log(SessionErrorText(e), QStringLiteral("TDM.ManualServerLogin"));
-                if (SessionLost())
-                    success = false;
+                if (SessionLost()) success = false;
                 const QString text = noConnectionText(*this, dlg->cbLanguage->Text());
-                if (!text.isEmpty())
-                    errorBox(text);
+                if (!text.isEmpty()) errorBox(text);
                 return success;
             }
         }
         if (success || result == mrCancel) {
-            if (!success)
-                doExit = true;
+            if (!success) doExit = true;
             break;
         }
-        if (Application()->Terminated())
-            break;
+        if (Application()->Terminated()) break;
     }
     return success;
 }
@@ -735,24 +708,27 @@ bool TDM::AutoServerLogin()
             // A command line may carry the digest itself. Only a text of the digest's form is sent as it is, so a
             // typed password never travels to the server in clear.
             extra = extraParams();
-            answer = GetServerMethods()->LogIn(args.UserName, args.Password, args.BGId, args.CompanyID,
-                                               args.LanguageId, LocalData.UserRightsId, extra, conf);
+            answer = GetServerMethods()->LogIn(args.UserName, args.Password, args.BGId, args.CompanyID, args.LanguageId,
+                                               LocalData.UserRightsId, extra, conf);
         }
         success = answer == 0;
         Variant names;
         QString objectName, companyName;
         // After a refusal the server answers no reads: that failure is logged and the login's end still runs.
         SessionLogged(QStringLiteral("TDM.AutoServerLogin"), [&] {
-        if (GetServerMethods()->RequestValue(0,
-                                 QStringLiteral("N_Company LEFT JOIN N_Businessgroup ON N_Businessgroup.Comp_Id = N_Company.Id AND "
-                                                "N_Businessgroup.Id = ") + QuotedStr(args.BGId),
-                                 QStringLiteral("N_Businessgroup.Name,N_Company.Name"),
-                                 VarArrayOf({FilterRow(QStringLiteral("N_Company.Id"), QStringLiteral("="), Variant(args.CompanyID))}),
-                                 names, false) > 0 &&
-            names.IsArray() && names.Count() >= 2) {
-            objectName = VarToStr(names[names.LowBound()]);
-            companyName = VarToStr(names[names.LowBound() + 1]);
-        }
+            if (GetServerMethods()->RequestValue(
+                    0,
+                    QStringLiteral("N_Company LEFT JOIN N_Businessgroup ON N_Businessgroup.Comp_Id = N_Company.Id AND "
+                                   "N_Businessgroup.Id = ") +
+                        QuotedStr(args.BGId),
+                    QStringLiteral("N_Businessgroup.Name,N_Company.Name"),
+                    VarArrayOf(
+                        {FilterRow(QStringLiteral("N_Company.Id"), QStringLiteral("="), Variant(args.CompanyID))}),
+                    names, false) > 0 &&
+                names.IsArray() && names.Count() >= 2) {
+                objectName = VarToStr(names[names.LowBound()]);
+                companyName = VarToStr(names[names.LowBound() + 1]);
+            }
         });
         LoadLocalData(args.UserName, args.Password, objectName, companyName, args.LanguageId, args.UserName, args.BGId,
                       args.CompanyID);
@@ -768,7 +744,8 @@ bool TDM::AutoServerLogin()
         } else {
             // The password is never written to the log.
             TELException log(QStringLiteral("Log is not successful") + args.UserName + QLatin1Char(' ') +
-                                 QStringLiteral("********") + QLatin1Char(' ') + args.BGId + QLatin1Char(' ') + args.CompanyID,
+                                 QStringLiteral("********") + QLatin1Char(' ') + args.BGId + QLatin1Char(' ') +
+                                 args.CompanyID,
                              QStringLiteral("TDM.AutoServerLogin"));
         }
     });
@@ -786,8 +763,7 @@ int TDM::ProccessAplicationParams()
 
 int TDM::DoXmlTransfer(const QString &FileName)
 {
-    if (!FileName.isEmpty())
-        AutoLoginData.InfoFileName = FileName;
+    if (!FileName.isEmpty()) AutoLoginData.InfoFileName = FileName;
     // The transfer sets and their importer do not exist in this client yet: the run says so in the log and ends.
     TELException log(QStringLiteral("The transfer set %1 was not imported: importing transfer sets is not available in "
                                     "this version of the client")

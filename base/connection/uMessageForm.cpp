@@ -36,11 +36,10 @@ bool sendThroughSmtp(const TServerMessageMail &mail, QString &error)
     for (const QString &a : mail.To.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
         to << a.trimmed();
     const QString charSet = mail.CharSet;
-    const bool sent = SendMail(mail.Host, mail.From, mail.Password, mail.Subject, mail.Body, to, mail.Attachments,
-                               uint16_t(mail.Port), [charSet](QChar &, QString &set) { set = charSet; }, mail.ContentType,
-                               mail.UseTLS);
-    if (!sent)
-        error = QStringLiteral("The mail server %1 did not accept the mail").arg(mail.Host);
+    const bool sent = SendMail(
+        mail.Host, mail.From, mail.Password, mail.Subject, mail.Body, to, mail.Attachments, uint16_t(mail.Port),
+        [charSet](QChar &, QString &set) { set = charSet; }, mail.ContentType, mail.UseTLS);
+    if (!sent) error = QStringLiteral("The mail server %1 did not accept the mail").arg(mail.Host);
     return sent;
 }
 
@@ -80,14 +79,13 @@ QString text(const char *key)
     return MessageTextOr(k, BuiltInText(k));
 }
 
-} // namespace
+}   // namespace
 
 // ---- the callback ------------------------------------------------------------------------------------------
 
 TMyCallback::TMyCallback(std::function<void(const QString &, int)> queue, std::function<void()> onClose)
     : m_queue(std::move(queue)), m_onClose(std::move(onClose))
-{
-}
+{}
 
 namespace {
 std::mutex &commandLock()
@@ -121,12 +119,10 @@ QCborValue TMyCallback::Execute(const QCborValue &Arg)
             handler = commandHandler();
         }
         const QString command = map.value(QStringLiteral("command")).toString();
-        if (!handler)
-            throw Exception(QStringLiteral("The client takes no command \"%1\" here").arg(command));
+        if (!handler) throw Exception(QStringLiteral("The client takes no command \"%1\" here").arg(command));
         return handler(command, map.value(QStringLiteral("params")).toArray());
     }
-    if (!Arg.isMap() || Arg.toMap().size() < 2)
-        return QCborValue(false);
+    if (!Arg.isMap() || Arg.toMap().size() < 2) return QCborValue(false);
     const QCborMap map = Arg.toMap();
     auto it = map.constBegin();
     const QString message = it.value().toVariant().toString();
@@ -143,10 +139,8 @@ QCborValue TMyCallback::Execute(const QCborValue &Arg)
     }
     bool ok = false;
     const int level = levelText.trimmed().toInt(&ok);
-    if (!ok)
-        return QCborValue(false);
-    if (m_queue)
-        m_queue(message, level);
+    if (!ok) return QCborValue(false);
+    if (m_queue) m_queue(message, level);
     return QCborValue(true);
 }
 
@@ -156,30 +150,27 @@ void TDM::QueueMessage(const QString &Msg, int Arg)
 {
     TWeak<TDM> self(this);
     QueueToMainThread([self, Msg, Arg] {
-        if (TDM *dm = self.get())
-            dm->ReciveMessage(Msg, Arg);
+        if (TDM *dm = self.get()) dm->ReciveMessage(Msg, Arg);
     });
 }
 
 void TDM::ReciveMessage(const QString &Msg, int Arg)
 {
-    if (pblSilentServer || (Arg > 0 && LocalData.ShowOnlyServerErrors))
-        return;
+    if (pblSilentServer || (Arg > 0 && LocalData.ShowOnlyServerErrors)) return;
     SessionLogged(QStringLiteral("TDM.ReciveMessage"), [&] {
-        if (!fMessageForm)
-            fMessageForm = new TfMessageForm(Application());
-        const QString heading =
-            formatStrings(GetMessageText(QStringLiteral("inf_ServerMessage"), BuiltInText(QStringLiteral("inf_ServerMessage"))),
-                          {FormatDateTime(QStringLiteral("hh:nn:ss dd.mm.yy"), Now())});
+        if (!fMessageForm) fMessageForm = new TfMessageForm(Application());
+        const QString heading = formatStrings(
+            GetMessageText(QStringLiteral("inf_ServerMessage"), BuiltInText(QStringLiteral("inf_ServerMessage"))),
+            {FormatDateTime(QStringLiteral("hh:nn:ss dd.mm.yy"), Now())});
         fMessageForm->AddMessage(heading, Msg, Arg < 0 ? clRed : Arg == 0 ? clBlack : clGreen);
         TWeak<TfMessageForm> form(fMessageForm);
         Application()->Queue([form] {
-            if (TfMessageForm *f = form.get())
-                f->WMNotifyClient();
+            if (TfMessageForm *f = form.get()) f->WMNotifyClient();
         });
     });
     if (Arg < 0)
-        TELException log(GetMessageText(QStringLiteral("inf_MessageFromServer"), BuiltInText(QStringLiteral("inf_MessageFromServer"))) +
+        TELException log(GetMessageText(QStringLiteral("inf_MessageFromServer"),
+                                        BuiltInText(QStringLiteral("inf_MessageFromServer"))) +
                              QStringLiteral("\r\n") + Msg,
                          QString());
 }
@@ -288,8 +279,7 @@ TfMessageForm::TfMessageForm(TComponent *AOwner) : TForm(AOwner)
 
 TfMessageForm::~TfMessageForm()
 {
-    if (fMessageForm == this)
-        fMessageForm = nullptr;
+    if (fMessageForm == this) fMessageForm = nullptr;
 }
 
 void TfMessageForm::FormCreate(TObject *)
@@ -307,22 +297,19 @@ void TfMessageForm::AddMessage(const QString &heading, const QString &text, TCol
     QString all;
     QList<TTextColorRun> runs;
     for (const TServerMessageBlock &b : m_blocks) {
-        if (!all.isEmpty())
-            all += QStringLiteral("\r\n\r\n");
+        if (!all.isEmpty()) all += QStringLiteral("\r\n\r\n");
         const QString part = b.Heading + QStringLiteral("\r\n") + b.Text;
         runs.append(TTextColorRun{int(all.size()), int(part.size()), b.Color, true});
         all += part;
     }
     mInfo->SetText(all);
-    for (const TTextColorRun &r : runs)
-        mInfo->ColorRange(r.Start, r.Length, r.Color, r.Bold);
+    for (const TTextColorRun &r : runs) mInfo->ColorRange(r.Start, r.Length, r.Color, r.Bold);
 }
 
 void TfMessageForm::WMNotifyClient()
 {
     try {
-        if (!Visible())
-            Show();
+        if (!Visible()) Show();
     } catch (...) {
         // A window that cannot be shown now shows with the next message.
     }
@@ -369,16 +356,16 @@ void TfMessageForm::EMailMessageInitializeISO(QChar &, QString &VCharSet)
 
 void TfMessageForm::acSendEMailExecute(TObject *)
 {
-    if (!DM)
-        return;
+    if (!DM) return;
     QStringList copies;
     bool sent = false;
     bool tried = false;
     SessionLogged(QStringLiteral("TfMessageForm.acSendEMailExecute"), [&] {
         Variant row;
-        if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("S_Quillaset"),
-                                 QStringLiteral("TOP 1 MailHost, MailFrom, MailFromPassword, MailTo, SMTPPort"), Variant::Null(),
-                                 row, true) < 1 ||
+        if (DM->GetServerMethods()->RequestValue(
+                0, QStringLiteral("S_Quillaset"),
+                QStringLiteral("TOP 1 MailHost, MailFrom, MailFromPassword, MailTo, SMTPPort"), Variant::Null(), row,
+                true) < 1 ||
             !row.IsArray() || row.Count() < 1)
             return;
         const Variant &r = row[row.LowBound()];
@@ -404,7 +391,7 @@ void TfMessageForm::acSendEMailExecute(TObject *)
         const QString serverLog = DM->GetServerMethods()->GetLogFileName();
         if (!serverLog.isEmpty()) {
             const QString copy = exeDir + QStringLiteral("Srv_") + FormatDateTime(QStringLiteral("yyyymmdd"), Date()) +
-                                 QStringLiteral(".log");
+                QStringLiteral(".log");
             QFile::remove(copy);
             // A server log the workstation cannot reach leaves that attachment out.
             if (QFile::copy(serverLog, copy)) {
@@ -415,7 +402,7 @@ void TfMessageForm::acSendEMailExecute(TObject *)
         mail.Body = formatStrings(text("c_fmtMailHeader"),
                                   {LocalData.CompanyName, LocalData.BGName, LocalData.UserName, GetComputerNetName(),
                                    GetUserFromWindows()}) +
-                    mInfo->Text();
+            mInfo->Text();
         mail.Subject = QStringLiteral("Corvan Report");
         QChar headerEncoding;
         EMailMessageInitializeISO(headerEncoding, mail.CharSet);
@@ -427,13 +414,10 @@ void TfMessageForm::acSendEMailExecute(TObject *)
             sent = mailSender()(mail, error);
         else
             error = QStringLiteral("No mail sender is installed");
-        if (!sent)
-            throw Exception(error);
+        if (!sent) throw Exception(error);
     });
-    for (const QString &c : copies)
-        QFile::remove(c);
-    if (!tried)
-        return;
+    for (const QString &c : copies) QFile::remove(c);
+    if (!tried) return;
     if (sent)
         MessageDlgEx(text("inf_MailSendSuccessfull"), mtInformation, MsgButtons({mbOK}), 0);
     else

@@ -56,7 +56,7 @@ struct STEMWERK_API TServerMessageBlock {
 struct STEMWERK_API TServerMessageMail {
     QString Host;
     int Port = 25;
-    QString From;       // also the SMTP user name
+    QString From;   // also the SMTP user name
     QString Password;
     QString To;
     QString Subject;

@@ -20,8 +20,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 
-
-static const TScreenDeclaration ReconnectDeclaration(typeid(TfReconnect), R"~(
+static const TScreenDeclaration
+    ReconnectDeclaration(typeid(TfReconnect), R"~(
 set self Caption="Свързване" Width=420 Height=300 KeyPreview=true
 object Label1: TLabel in tsBaseSheet Caption="Възстановяване на връзката" Left=52 Top=14 Width=340 Height=20
 object Image1: TImage in tsBaseSheet Left=10 Top=6 Width=32 Height=32
@@ -31,10 +31,8 @@ on btnCancel.OnClick btnCancelClick
 on self.OnKeyPress FormKeyPress
 on self.OnCreate FormCreate
 )~",
-                                                    {SCREEN_HANDLER(TfReconnect, FormCreate),
-                                                     SCREEN_HANDLER(TfReconnect, tmrReconnectTimer),
-                                                     SCREEN_HANDLER(TfReconnect, btnCancelClick),
-                                                     SCREEN_HANDLER(TfReconnect, FormKeyPress)});
+                         {SCREEN_HANDLER(TfReconnect, FormCreate), SCREEN_HANDLER(TfReconnect, tmrReconnectTimer),
+                          SCREEN_HANDLER(TfReconnect, btnCancelClick), SCREEN_HANDLER(TfReconnect, FormKeyPress)});
 
 namespace {
 using base_helpers::errorText;
@@ -80,11 +78,16 @@ QList<TWeak<TComponent>> openScreens(const TComponent *except)
 QString refusal(int answer)
 {
     switch (answer) {
-    case -6: return text("err_SessionCountExceed");
-    case -5: return text("err_UserIsNotActive");
-    case -4: return text("err_NoCorectLoginData");
-    case -1: return text("err_Login_Invalid");
-    default: return QString();
+    case -6:
+        return text("err_SessionCountExceed");
+    case -5:
+        return text("err_UserIsNotActive");
+    case -4:
+        return text("err_NoCorectLoginData");
+    case -1:
+        return text("err_Login_Invalid");
+    default:
+        return QString();
     }
 }
 
@@ -97,7 +100,7 @@ private:
     TCursor m_old;
 };
 
-} // namespace
+}   // namespace
 
 TfReconnect::TfReconnect(TComponent *AOwner) : TfBaseDialog(AOwner)
 {
@@ -111,8 +114,14 @@ void TfReconnect::AfterConstruction()
     TfBaseCommon::AfterConstruction();
 }
 
-int TfReconnect::RetryInterval() { return retryInterval(); }
-void TfReconnect::SetRetryInterval(int ms) { retryInterval() = ms > 0 ? ms : 5000; }
+int TfReconnect::RetryInterval()
+{
+    return retryInterval();
+}
+void TfReconnect::SetRetryInterval(int ms)
+{
+    retryInterval() = ms > 0 ? ms : 5000;
+}
 
 void TfReconnect::FormCreate(TObject *Sender)
 {
@@ -150,25 +159,25 @@ void TfReconnect::StartOver()
 {
     // Asked again while an attempt runs (its status line lets events through): that attempt goes on; letting the
     // screens drop their providers now could undo what it is making.
-    if (m_inAttempt)
-        return;
+    if (m_inAttempt) return;
     tmrReconnect->SetEnabled(false);
     m_state = TState::Attempting;
     AddToStatus(text("str_Reconnect_AfterFiveSec"), 0, clBlack, false);
     for (const TWeak<TComponent> &s : openScreens(this)) {
         if (TComponent *c = s.get())
-            if (IBaseIntf *screen = Supports<IBaseIntf>(c))
-                screen->DeleteDynamicProviders();
+            if (IBaseIntf *screen = Supports<IBaseIntf>(c)) screen->DeleteDynamicProviders();
     }
     TryReconnect();
 }
 
-bool TfReconnect::cancelled() const { return m_state == TState::Cancelled || ModalResult() != mrNone; }
+bool TfReconnect::cancelled() const
+{
+    return m_state == TState::Cancelled || ModalResult() != mrNone;
+}
 
 bool TfReconnect::TryReconnect()
 {
-    if (m_inAttempt)
-        return false;
+    if (m_inAttempt) return false;
     m_inAttempt = true;
     bool ok = false;
     {
@@ -179,13 +188,11 @@ bool TfReconnect::TryReconnect()
             m_state = TState::Failed;
             TWeak<TfReconnect> self(this);
             Application()->HandleException(this);
-            if (!self.get())
-                return false;
+            if (!self.get()) return false;
         }
     }
     m_inAttempt = false;
-    if (Visible())
-        BringToFront();
+    if (Visible()) BringToFront();
     return ok;
 }
 
@@ -196,13 +203,11 @@ bool TfReconnect::attempt()
     AddToStatus(QStringLiteral("[") + FormatDateTime(FormatSettings.ShortTimeFormat, Now()) + QStringLiteral("] ") +
                     text("str_Reconnect_Status"),
                 0, clBlack, false);
-    if (cancelled() || !DM)
-        return false;
+    if (cancelled() || !DM) return false;
 
     const auto notConnected = [this] {
         AddToStatus(QStringLiteral(" ") + text("str_Reconnect_Failure"), 1, clRed, true);
-        if (cancelled())
-            return false;
+        if (cancelled()) return false;
         m_state = TState::Waiting;
         tmrReconnect->SetInterval(retryInterval());
         tmrReconnect->SetEnabled(true);
@@ -224,25 +229,26 @@ bool TfReconnect::attempt()
     } catch (const std::exception &) {
         connected = false;
     }
-    if (cancelled())
-        return false;
-    if (!connected)
-        return notConnected();
+    if (cancelled()) return false;
+    if (!connected) return notConnected();
 
     QString sessionId;
     try {
         // The proxy is asked for at every call: a call may reopen the connection and free the one before.
         if (DM->GetServerMethods()->SetDBCustomConnection(LocalData.ConString, 1) == -1)
             throw Exception(text("inf_ServerNotFound"));
-        Variant extra = VarArrayOf({Variant(GetComputerNetName()), Variant(GetUserFromWindows()), Variant(ClientVersionText())});
+        Variant extra =
+            VarArrayOf({Variant(GetComputerNetName()), Variant(GetUserFromWindows()), Variant(ClientVersionText())});
         Variant settings;   // the activity timer keeps its values
         // The stored password is the login's digest, or, after a command-line login, the value typed there: a
         // plain password is sent as its digest, as the login does, never as it is.
         static const QRegularExpression digestForm(QStringLiteral("^[0-9a-fA-F]{32}$"));
-        const QString password = digestForm.match(LocalData.LoginPass).hasMatch() ? LocalData.LoginPass
-                                                                                   : TDM::GetMD5String(LocalData.LoginPass);
-        const int answer = DM->GetServerMethods()->LogIn(LocalData.UserId, password, LocalData.BGId, LocalData.CompanyID,
-                                         LocalData.LanguageID, LocalData.UserRightsId, extra, settings);
+        const QString password = digestForm.match(LocalData.LoginPass).hasMatch()
+            ? LocalData.LoginPass
+            : TDM::GetMD5String(LocalData.LoginPass);
+        const int answer =
+            DM->GetServerMethods()->LogIn(LocalData.UserId, password, LocalData.BGId, LocalData.CompanyID,
+                                          LocalData.LanguageID, LocalData.UserRightsId, extra, settings);
         if (answer != 0) {
             AddToStatus(text("str_Reconnect_LoginError") + refusal(answer), 0, clBlack, false);
             DM->ConBroker().ClearConnection();
@@ -261,17 +267,14 @@ bool TfReconnect::attempt()
     const QList<TWeak<TComponent>> screens = openScreens(this);
     for (const TWeak<TComponent> &s : screens) {
         if (TComponent *c = s.get())
-            if (IBaseIntf *screen = Supports<IBaseIntf>(c))
-                screen->RecreateDynamicProviders();
+            if (IBaseIntf *screen = Supports<IBaseIntf>(c)) screen->RecreateDynamicProviders();
     }
     if (!screens.isEmpty())
         if (TComponent *c = screens.first().get())
-            if (IBaseIntf *screen = Supports<IBaseIntf>(c))
-                screen->UpdateActionState();
+            if (IBaseIntf *screen = Supports<IBaseIntf>(c)) screen->UpdateActionState();
     TELException(BuiltInText(QStringLiteral("str_SuccessfulReconnect")), QStringLiteral("TfReconnect.TryReconnect"));
     AddToStatus(QStringLiteral(" ") + text("str_Reconnect_Success"), 1, clGreen, true);
-    if (IMainFormIntf *main = mainForm())
-        main->setConnectionState(true);
+    if (IMainFormIntf *main = mainForm()) main->setConnectionState(true);
     btnCancel->SetCaption(text("str_Reconnect_Close"));
     m_state = TState::Reconnected;
     return true;
@@ -279,20 +282,16 @@ bool TfReconnect::attempt()
 
 void TfReconnect::AddToStatus(const QString &sText, int sType, TColor sColor, bool sBold)
 {
-    if (sType != 0 && sType != 1)
-        return;
-    if (Visible())
-        BringToFront();
+    if (sType != 0 && sType != 1) return;
+    if (Visible()) BringToFront();
     // New text drops the runs: they are laid again over the longer text.
     const QList<TTextColorRun> runs = mStatus->ColorRuns();
     QString all = mStatus->Text();
-    if (sType == 0 && !all.isEmpty())
-        all += QStringLiteral("\r\n");
+    if (sType == 0 && !all.isEmpty()) all += QStringLiteral("\r\n");
     const int start = int(all.size());
     all += sText;
     mStatus->SetText(all);
-    for (const TTextColorRun &r : runs)
-        mStatus->ColorRange(r.Start, r.Length, r.Color, r.Bold);
+    for (const TTextColorRun &r : runs) mStatus->ColorRange(r.Start, r.Length, r.Color, r.Bold);
     mStatus->ColorRange(start, int(sText.size()), sColor, sBold);
     mStatus->SetSelStart(int(all.size()));
     Application()->ProcessMessages();
@@ -301,15 +300,13 @@ void TfReconnect::AddToStatus(const QString &sText, int sType, TColor sColor, bo
 void TfReconnect::tmrReconnectTimer(TObject *)
 {
     tmrReconnect->SetEnabled(false);
-    if (!cancelled())
-        TryReconnect();
+    if (!cancelled()) TryReconnect();
 }
 
 void TfReconnect::btnCancelClick(TObject *)
 {
     tmrReconnect->SetEnabled(false);
-    if (m_state != TState::Reconnected)
-        m_state = TState::Cancelled;
+    if (m_state != TState::Reconnected) m_state = TState::Cancelled;
     SetModalResult(mrClose);
 }
 
@@ -331,8 +328,7 @@ void TDM::TryReconnect()
     }
     if (lcReconnecting) {
         if (pblReconnectFrm) {
-            if (pblReconnectFrm->Visible())
-                pblReconnectFrm->BringToFront();
+            if (pblReconnectFrm->Visible()) pblReconnectFrm->BringToFront();
             pblReconnectFrm->StartOver();
         }
         return;
@@ -343,15 +339,12 @@ void TDM::TryReconnect()
     try {
         pblReconnectFrm = New<TfReconnect>(this);
         dialog = TWeak<TfReconnect>(pblReconnectFrm);
-        if (pblReconnectFrm->State() != TfReconnect::TState::Cancelled)
-            pblReconnectFrm->ShowModal();
+        if (pblReconnectFrm->State() != TfReconnect::TState::Cancelled) pblReconnectFrm->ShowModal();
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TDM.TryReconnect"));
     }
-    if (!self.get())
-        return;
-    if (TfReconnect *d = dialog.get())
-        FreeComponentNow(d);
+    if (!self.get()) return;
+    if (TfReconnect *d = dialog.get()) FreeComponentNow(d);
     pblReconnectFrm = nullptr;
     lcReconnecting = false;
 }

@@ -9,10 +9,10 @@ namespace {
 
 // What a C++ parameter type of a proxy method says about its server parameter.
 template <class T> struct ArgKind;
-#define ARG_KIND(T, k, byRef)                                                                                      \
-    template <> struct ArgKind<T> {                                                                                \
-        static constexpr TParamKind kind = TParamKind::k;                                                          \
-        static constexpr bool ref = byRef;                                                                         \
+#define ARG_KIND(T, k, byRef)                                                                                          \
+    template <> struct ArgKind<T> {                                                                                    \
+        static constexpr TParamKind kind = TParamKind::k;                                                              \
+        static constexpr bool ref = byRef;                                                                             \
     };
 ARG_KIND(int, Int32, false)
 ARG_KIND(int &, Int32, true)
@@ -33,32 +33,49 @@ ARG_KIND(TDataSet *, DataSet, false)
 #undef ARG_KIND
 
 template <class R> struct ResultKind;
-template <> struct ResultKind<void> { static constexpr TParamKind kind = TParamKind::None; };
-template <> struct ResultKind<int> { static constexpr TParamKind kind = TParamKind::Int32; };
-template <> struct ResultKind<bool> { static constexpr TParamKind kind = TParamKind::Bool; };
-template <> struct ResultKind<double> { static constexpr TParamKind kind = TParamKind::Double; };
-template <> struct ResultKind<TDateTime> { static constexpr TParamKind kind = TParamKind::DateTime; };
-template <> struct ResultKind<QString> { static constexpr TParamKind kind = TParamKind::Text; };
-template <> struct ResultKind<Variant> { static constexpr TParamKind kind = TParamKind::Variant; };
-template <> struct ResultKind<QJsonObject> { static constexpr TParamKind kind = TParamKind::JSONObject; };
+template <> struct ResultKind<void> {
+    static constexpr TParamKind kind = TParamKind::None;
+};
+template <> struct ResultKind<int> {
+    static constexpr TParamKind kind = TParamKind::Int32;
+};
+template <> struct ResultKind<bool> {
+    static constexpr TParamKind kind = TParamKind::Bool;
+};
+template <> struct ResultKind<double> {
+    static constexpr TParamKind kind = TParamKind::Double;
+};
+template <> struct ResultKind<TDateTime> {
+    static constexpr TParamKind kind = TParamKind::DateTime;
+};
+template <> struct ResultKind<QString> {
+    static constexpr TParamKind kind = TParamKind::Text;
+};
+template <> struct ResultKind<Variant> {
+    static constexpr TParamKind kind = TParamKind::Variant;
+};
+template <> struct ResultKind<QJsonObject> {
+    static constexpr TParamKind kind = TParamKind::JSONObject;
+};
 
 // True when the C++ signature R(P...) is exactly catalogue row M: same count, kinds, and in-versus-var/out.
 template <int M, class R, class... P> constexpr bool SignatureAgrees()
 {
     constexpr const TMethodInfo &m = ServerMethod(M);
-    if (m.ParamCount() != int(sizeof...(P)) || m.Result != ResultKind<R>::kind)
-        return false;
+    if (m.ParamCount() != int(sizeof...(P)) || m.Result != ResultKind<R>::kind) return false;
     constexpr TParamKind kinds[] = {ArgKind<P>::kind..., TParamKind::None};
     constexpr bool refs[] = {ArgKind<P>::ref..., false};
     for (int i = 0; i < m.ParamCount(); ++i)
-        if (m.Params[i].Kind != kinds[i] || (m.Params[i].Dir != TParamDir::In) != refs[i])
-            return false;
+        if (m.Params[i].Kind != kinds[i] || (m.Params[i].Dir != TParamDir::In) != refs[i]) return false;
     return true;
 }
 
-template <class T> void *AddressOf(T &v) { return const_cast<void *>(static_cast<const void *>(&v)); }
+template <class T> void *AddressOf(T &v)
+{
+    return const_cast<void *>(static_cast<const void *>(&v));
+}
 
-} // namespace
+}   // namespace
 
 template <int M, class R, class... P>
 R TrdmCorvanClient::Run(R (TrdmCorvanClient::*)(P...), std::type_identity_t<P>... args)
@@ -96,14 +113,18 @@ TDBXCommand *TrdmCorvanClient::CommandOf(const QString &methodName) const
     return i < 0 ? nullptr : FCommands[size_t(i)].get();
 }
 
-int TrdmCorvanClient::RequestValue(int ID, const QString &TableName, const QString &RequestFields, const Variant &FilterString, Variant &ResultValues, bool blnReturnAll)
+int TrdmCorvanClient::RequestValue(int ID, const QString &TableName, const QString &RequestFields,
+                                   const Variant &FilterString, Variant &ResultValues, bool blnReturnAll)
 {
     return PROXY_CALL(RequestValue, ID, TableName, RequestFields, FilterString, ResultValues, blnReturnAll);
 }
 
-int TrdmCorvanClient::RequestData(int FormID, int DSIndex, const QString &ProviderName, const Variant &FilterString, const QString &OrderCls, const Variant &varParams, Variant &FieldDescr, int ReturnFldDescr)
+int TrdmCorvanClient::RequestData(int FormID, int DSIndex, const QString &ProviderName, const Variant &FilterString,
+                                  const QString &OrderCls, const Variant &varParams, Variant &FieldDescr,
+                                  int ReturnFldDescr)
 {
-    return PROXY_CALL(RequestData, FormID, DSIndex, ProviderName, FilterString, OrderCls, varParams, FieldDescr, ReturnFldDescr);
+    return PROXY_CALL(RequestData, FormID, DSIndex, ProviderName, FilterString, OrderCls, varParams, FieldDescr,
+                      ReturnFldDescr);
 }
 
 int TrdmCorvanClient::CreateDynamicProvider(QString &ProviderName, bool isRemoteCDS)
@@ -161,7 +182,8 @@ TDateTime TrdmCorvanClient::GetServereDate()
     return PROXY_CALL(GetServereDate);
 }
 
-int TrdmCorvanClient::InitDSBuf(int SQL_ID, const QString &DataBufName, const Variant &FilterString, const QString &OrderCls, const Variant &varParams)
+int TrdmCorvanClient::InitDSBuf(int SQL_ID, const QString &DataBufName, const Variant &FilterString,
+                                const QString &OrderCls, const Variant &varParams)
 {
     return PROXY_CALL(InitDSBuf, SQL_ID, DataBufName, FilterString, OrderCls, varParams);
 }
@@ -171,17 +193,22 @@ int TrdmCorvanClient::GetNextRecordNo()
     return PROXY_CALL(GetNextRecordNo);
 }
 
-int TrdmCorvanClient::LogIn(const QString &inUserName, const QString &inPassword, const QString &inBGroup, const QString &inCompany, const QString &inLanguage, QString &outUserRights, Variant &inExtraParams, Variant &OutConfSettings)
+int TrdmCorvanClient::LogIn(const QString &inUserName, const QString &inPassword, const QString &inBGroup,
+                            const QString &inCompany, const QString &inLanguage, QString &outUserRights,
+                            Variant &inExtraParams, Variant &OutConfSettings)
 {
-    return PROXY_CALL(LogIn, inUserName, inPassword, inBGroup, inCompany, inLanguage, outUserRights, inExtraParams, OutConfSettings);
+    return PROXY_CALL(LogIn, inUserName, inPassword, inBGroup, inCompany, inLanguage, outUserRights, inExtraParams,
+                      OutConfSettings);
 }
 
-int TrdmCorvanClient::RegisterClient(QString &SessionId, const QString &ClientId, const QString &inCLIENT_VER, QString &outERR_MESSAGE)
+int TrdmCorvanClient::RegisterClient(QString &SessionId, const QString &ClientId, const QString &inCLIENT_VER,
+                                     QString &outERR_MESSAGE)
 {
     return PROXY_CALL(RegisterClient, SessionId, ClientId, inCLIENT_VER, outERR_MESSAGE);
 }
 
-int TrdmCorvanClient::UpdateClientInterface(const Variant &inCLIENT_INTF, const QString &inCLIENT_VER, QString &outERR_MESSAGE)
+int TrdmCorvanClient::UpdateClientInterface(const Variant &inCLIENT_INTF, const QString &inCLIENT_VER,
+                                            QString &outERR_MESSAGE)
 {
     return PROXY_CALL(UpdateClientInterface, inCLIENT_INTF, inCLIENT_VER, outERR_MESSAGE);
 }
@@ -301,7 +328,8 @@ int TrdmCorvanClient::CopyTables(const QString &TargetCompany, const Variant &Ta
     return PROXY_CALL(CopyTables, TargetCompany, TableList);
 }
 
-int TrdmCorvanClient::SaveEMailHistory(const QString &lcMailTo, const QString &lcMailFrom, const QString &lcSubject, const QString &lcMessage, const QString &lcAtachedFileList)
+int TrdmCorvanClient::SaveEMailHistory(const QString &lcMailTo, const QString &lcMailFrom, const QString &lcSubject,
+                                       const QString &lcMessage, const QString &lcAtachedFileList)
 {
     return PROXY_CALL(SaveEMailHistory, lcMailTo, lcMailFrom, lcSubject, lcMessage, lcAtachedFileList);
 }
@@ -326,7 +354,8 @@ void TrdmCorvanClient::GetConnectedClientsDetails(Variant &Clients)
     PROXY_CALL(GetConnectedClientsDetails, Clients);
 }
 
-bool TrdmCorvanClient::SendMessageToSomeClient(const QString &SessionId, const QString &ClientId, const QString &Msg, int Arg)
+bool TrdmCorvanClient::SendMessageToSomeClient(const QString &SessionId, const QString &ClientId, const QString &Msg,
+                                               int Arg)
 {
     return PROXY_CALL(SendMessageToSomeClient, SessionId, ClientId, Msg, Arg);
 }
@@ -396,7 +425,8 @@ int TrdmCorvanClient::UpdateUserSettings(const Variant &Data, const QString &Use
     return PROXY_CALL(UpdateUserSettings, Data, Users);
 }
 
-int TrdmCorvanClient::AddNodeToFavoritesTree(const QString &Text, int Data, int SubIndex, const QString &UserId, int TreeId)
+int TrdmCorvanClient::AddNodeToFavoritesTree(const QString &Text, int Data, int SubIndex, const QString &UserId,
+                                             int TreeId)
 {
     return PROXY_CALL(AddNodeToFavoritesTree, Text, Data, SubIndex, UserId, TreeId);
 }
@@ -411,7 +441,8 @@ int TrdmCorvanClient::UpdateFavoritesTreeView(const Variant &InVar, const QStrin
     return PROXY_CALL(UpdateFavoritesTreeView, InVar, UserId);
 }
 
-int TrdmCorvanClient::GetPostingInfo(int id, int &sourceSql_Id, int &targetSql_Id, QString &sourceFields, QString &targetFields)
+int TrdmCorvanClient::GetPostingInfo(int id, int &sourceSql_Id, int &targetSql_Id, QString &sourceFields,
+                                     QString &targetFields)
 {
     return PROXY_CALL(GetPostingInfo, id, sourceSql_Id, targetSql_Id, sourceFields, targetFields);
 }
@@ -456,7 +487,8 @@ int TrdmCorvanClient::ConvertPurchOffer(int DocType, const QString &Id, QString 
     return PROXY_CALL(ConvertPurchOffer, DocType, Id, SerNo);
 }
 
-int TrdmCorvanClient::GetCountOfDocs(const QString &DocId, int SaleOrPurch, int DocType, const QString &Contragent_Id, Variant &Values)
+int TrdmCorvanClient::GetCountOfDocs(const QString &DocId, int SaleOrPurch, int DocType, const QString &Contragent_Id,
+                                     Variant &Values)
 {
     return PROXY_CALL(GetCountOfDocs, DocId, SaleOrPurch, DocType, Contragent_Id, Values);
 }
@@ -481,7 +513,8 @@ int TrdmCorvanClient::PostSale(const QString &Doc_Id, Variant &outCreatedDocs, c
     return PROXY_CALL(PostSale, Doc_Id, outCreatedDocs, inPaymentDistrib);
 }
 
-int TrdmCorvanClient::PostSaleOrder(const QString &Doc_Id, Variant &outCreatedDocs, qint8 SelectOpt, const Variant &inPaymentDistrib)
+int TrdmCorvanClient::PostSaleOrder(const QString &Doc_Id, Variant &outCreatedDocs, qint8 SelectOpt,
+                                    const Variant &inPaymentDistrib)
 {
     return PROXY_CALL(PostSaleOrder, Doc_Id, outCreatedDocs, SelectOpt, inPaymentDistrib);
 }
@@ -506,12 +539,14 @@ int TrdmCorvanClient::DeleteGlobalDoc(const QString &Doc_Id, qint8 DocType)
     return PROXY_CALL(DeleteGlobalDoc, Doc_Id, DocType);
 }
 
-int TrdmCorvanClient::AnnulDocument(const QString &Doc_Id, qint8 DocType, const QString &AnnulDescr, TDateTime AnnulDate, const Variant &DefParam, Variant &JournalValueLCY)
+int TrdmCorvanClient::AnnulDocument(const QString &Doc_Id, qint8 DocType, const QString &AnnulDescr,
+                                    TDateTime AnnulDate, const Variant &DefParam, Variant &JournalValueLCY)
 {
     return PROXY_CALL(AnnulDocument, Doc_Id, DocType, AnnulDescr, AnnulDate, DefParam, JournalValueLCY);
 }
 
-int TrdmCorvanClient::AnnulGlobalDoc(const QString &Doc_Id, qint8 DocType, const QString &AnnulDescr, TDateTime AnnulDate)
+int TrdmCorvanClient::AnnulGlobalDoc(const QString &Doc_Id, qint8 DocType, const QString &AnnulDescr,
+                                     TDateTime AnnulDate)
 {
     return PROXY_CALL(AnnulGlobalDoc, Doc_Id, DocType, AnnulDescr, AnnulDate);
 }
@@ -541,27 +576,32 @@ int TrdmCorvanClient::PostPurchProtocol(const QString &Doc_Id, int DocType, Vari
     return PROXY_CALL(PostPurchProtocol, Doc_Id, DocType, outCreatedDocuments);
 }
 
-int TrdmCorvanClient::AnnulPurchProtocol(const QString &Doc_Id, qint8 DocType, const QString &AnnulDescr, TDateTime AnnulDate)
+int TrdmCorvanClient::AnnulPurchProtocol(const QString &Doc_Id, qint8 DocType, const QString &AnnulDescr,
+                                         TDateTime AnnulDate)
 {
     return PROXY_CALL(AnnulPurchProtocol, Doc_Id, DocType, AnnulDescr, AnnulDate);
 }
 
-int TrdmCorvanClient::PostItemCharge(const QString &Doc_Id, bool SalePurch, Variant &DefVal, bool IsCrMemo, Variant &DetailIdRelation, double dItemChargeAmount)
+int TrdmCorvanClient::PostItemCharge(const QString &Doc_Id, bool SalePurch, Variant &DefVal, bool IsCrMemo,
+                                     Variant &DetailIdRelation, double dItemChargeAmount)
 {
     return PROXY_CALL(PostItemCharge, Doc_Id, SalePurch, DefVal, IsCrMemo, DetailIdRelation, dItemChargeAmount);
 }
 
-int TrdmCorvanClient::PostSaleOrderShip(const QString &Doc_Id, QString &ShptNo, QString &Shpt_Id, QString &outErrMsg, bool DeleteBuf)
+int TrdmCorvanClient::PostSaleOrderShip(const QString &Doc_Id, QString &ShptNo, QString &Shpt_Id, QString &outErrMsg,
+                                        bool DeleteBuf)
 {
     return PROXY_CALL(PostSaleOrderShip, Doc_Id, ShptNo, Shpt_Id, outErrMsg, DeleteBuf);
 }
 
-int TrdmCorvanClient::PostSaleOrderReturn(const QString &Doc_Id, QString &ReturnDocNo, QString &Return_Id, QString &outErrMsg, bool DeleteBuf)
+int TrdmCorvanClient::PostSaleOrderReturn(const QString &Doc_Id, QString &ReturnDocNo, QString &Return_Id,
+                                          QString &outErrMsg, bool DeleteBuf)
 {
     return PROXY_CALL(PostSaleOrderReturn, Doc_Id, ReturnDocNo, Return_Id, outErrMsg, DeleteBuf);
 }
 
-int TrdmCorvanClient::PostSaleOrderRejection(const QString &Doc_Id, QString &RejectDocNo, QString &PostOrderNo, QString &outErrMsg)
+int TrdmCorvanClient::PostSaleOrderRejection(const QString &Doc_Id, QString &RejectDocNo, QString &PostOrderNo,
+                                             QString &outErrMsg)
 {
     return PROXY_CALL(PostSaleOrderRejection, Doc_Id, RejectDocNo, PostOrderNo, outErrMsg);
 }
@@ -571,27 +611,32 @@ int TrdmCorvanClient::MovePostSaleOrder(const QString &Doc_Id, QString &PostOrde
     return PROXY_CALL(MovePostSaleOrder, Doc_Id, PostOrderNo, outErrMsg);
 }
 
-int TrdmCorvanClient::PostPurchOrderReceipt(const QString &Doc_Id, QString &RcptNo, QString &Rcpt_Id, QString &outErrMsg, bool DeleteBuf)
+int TrdmCorvanClient::PostPurchOrderReceipt(const QString &Doc_Id, QString &RcptNo, QString &Rcpt_Id,
+                                            QString &outErrMsg, bool DeleteBuf)
 {
     return PROXY_CALL(PostPurchOrderReceipt, Doc_Id, RcptNo, Rcpt_Id, outErrMsg, DeleteBuf);
 }
 
-int TrdmCorvanClient::PostPurchOrderReturn(const QString &Doc_Id, QString &ReturnDocNo, QString &Return_Id, QString &outErrMsg)
+int TrdmCorvanClient::PostPurchOrderReturn(const QString &Doc_Id, QString &ReturnDocNo, QString &Return_Id,
+                                           QString &outErrMsg)
 {
     return PROXY_CALL(PostPurchOrderReturn, Doc_Id, ReturnDocNo, Return_Id, outErrMsg);
 }
 
-int TrdmCorvanClient::PostPurchOrderRejection(const QString &Doc_Id, QString &RejectDocNo, QString &PostOrderNo, QString &outErrMsg)
+int TrdmCorvanClient::PostPurchOrderRejection(const QString &Doc_Id, QString &RejectDocNo, QString &PostOrderNo,
+                                              QString &outErrMsg)
 {
     return PROXY_CALL(PostPurchOrderRejection, Doc_Id, RejectDocNo, PostOrderNo, outErrMsg);
 }
 
-int TrdmCorvanClient::PostPurchOrderInvoice(const QString &Doc_Id, QString &InvNo, QString &Inv_Id, QString &PostOrderNo, QString &outErrMsg)
+int TrdmCorvanClient::PostPurchOrderInvoice(const QString &Doc_Id, QString &InvNo, QString &Inv_Id,
+                                            QString &PostOrderNo, QString &outErrMsg)
 {
     return PROXY_CALL(PostPurchOrderInvoice, Doc_Id, InvNo, Inv_Id, PostOrderNo, outErrMsg);
 }
 
-int TrdmCorvanClient::PostPurchOrderReceiptAndInvoice(const QString &DocId, QString &Receipt_Id, QString &Invoice_Id, QString &PostOrderNo)
+int TrdmCorvanClient::PostPurchOrderReceiptAndInvoice(const QString &DocId, QString &Receipt_Id, QString &Invoice_Id,
+                                                      QString &PostOrderNo)
 {
     return PROXY_CALL(PostPurchOrderReceiptAndInvoice, DocId, Receipt_Id, Invoice_Id, PostOrderNo);
 }
@@ -616,12 +661,14 @@ int TrdmCorvanClient::PostCondemnProtocol(const QString &Doc_Id, Variant &outPar
     return PROXY_CALL(PostCondemnProtocol, Doc_Id, outParams);
 }
 
-int TrdmCorvanClient::PostRevisionCheck(const QString &DocumentId, const QString &BusinessGroup_Id, qint8 RevType, qint8 PostAfterGen)
+int TrdmCorvanClient::PostRevisionCheck(const QString &DocumentId, const QString &BusinessGroup_Id, qint8 RevType,
+                                        qint8 PostAfterGen)
 {
     return PROXY_CALL(PostRevisionCheck, DocumentId, BusinessGroup_Id, RevType, PostAfterGen);
 }
 
-int TrdmCorvanClient::MakeTransfer(const Variant &ItemList, const Variant &BGList, int PostTransOption, Variant &outCreatedDocuments, const QString &inComment)
+int TrdmCorvanClient::MakeTransfer(const Variant &ItemList, const Variant &BGList, int PostTransOption,
+                                   Variant &outCreatedDocuments, const QString &inComment)
 {
     return PROXY_CALL(MakeTransfer, ItemList, BGList, PostTransOption, outCreatedDocuments, inComment);
 }
@@ -641,12 +688,14 @@ int TrdmCorvanClient::PostDiffProtocolZUV(const QString &Doc_Id, Variant &outPar
     return PROXY_CALL(PostDiffProtocolZUV, Doc_Id, outParams, ProtocolType);
 }
 
-int TrdmCorvanClient::PostServiceOrder(const QString &Doc_Id, int SelectOpt, Variant &outCreatedDocs, const Variant &inPaymentDistrib)
+int TrdmCorvanClient::PostServiceOrder(const QString &Doc_Id, int SelectOpt, Variant &outCreatedDocs,
+                                       const Variant &inPaymentDistrib)
 {
     return PROXY_CALL(PostServiceOrder, Doc_Id, SelectOpt, outCreatedDocs, inPaymentDistrib);
 }
 
-int TrdmCorvanClient::PostServiceOrderTarvessa(const QString &Doc_Id, int SelectOpt, Variant &outCreatedDocs, const Variant &inPaymentDistrib)
+int TrdmCorvanClient::PostServiceOrderTarvessa(const QString &Doc_Id, int SelectOpt, Variant &outCreatedDocs,
+                                               const Variant &inPaymentDistrib)
 {
     return PROXY_CALL(PostServiceOrderTarvessa, Doc_Id, SelectOpt, outCreatedDocs, inPaymentDistrib);
 }
@@ -656,7 +705,8 @@ int TrdmCorvanClient::PostServiceOrderBrenvik(const QString &Doc_Id, int SelectO
     return PROXY_CALL(PostServiceOrderBrenvik, Doc_Id, SelectOpt, outCreatedDocs);
 }
 
-int TrdmCorvanClient::PostServicOrderTarvessa(const QString &Doc_Id, bool SelectOpt, Variant &outCreatedDocs, qint8 QuessaOrVorlanta)
+int TrdmCorvanClient::PostServicOrderTarvessa(const QString &Doc_Id, bool SelectOpt, Variant &outCreatedDocs,
+                                              qint8 QuessaOrVorlanta)
 {
     return PROXY_CALL(PostServicOrderTarvessa, Doc_Id, SelectOpt, outCreatedDocs, QuessaOrVorlanta);
 }
@@ -701,7 +751,8 @@ int TrdmCorvanClient::AnnulProtocol(const QString &Doc_Id, const QString &AnnulD
     return PROXY_CALL(AnnulProtocol, Doc_Id, AnnulDescr, AnnulDate);
 }
 
-int TrdmCorvanClient::PostFundsTransfer(const QString &Doc_Id, qint16 TransOption, const QString &BankAccount_Id, double TotalValue)
+int TrdmCorvanClient::PostFundsTransfer(const QString &Doc_Id, qint16 TransOption, const QString &BankAccount_Id,
+                                        double TotalValue)
 {
     return PROXY_CALL(PostFundsTransfer, Doc_Id, TransOption, BankAccount_Id, TotalValue);
 }
@@ -751,7 +802,8 @@ int TrdmCorvanClient::PostProduction(const QString &Doc_Id, Variant &outCreatedD
     return PROXY_CALL(PostProduction, Doc_Id, outCreatedDocs);
 }
 
-int TrdmCorvanClient::GetCurrencyRate(const QString &inCurrency_Id, TDateTime inDocumentDate, int inRateInd, double &outCurrRate)
+int TrdmCorvanClient::GetCurrencyRate(const QString &inCurrency_Id, TDateTime inDocumentDate, int inRateInd,
+                                      double &outCurrRate)
 {
     return PROXY_CALL(GetCurrencyRate, inCurrency_Id, inDocumentDate, inRateInd, outCurrRate);
 }
@@ -761,7 +813,8 @@ int TrdmCorvanClient::GetSaleLinePrice(const Variant &inParams, double &outPrice
     return PROXY_CALL(GetSaleLinePrice, inParams, outPrice, outAllowDiscount);
 }
 
-int TrdmCorvanClient::GetSaleLineDiscount(const Variant &inParams, double &outDiscount, double &outUnitCost, double &outMaxDiscount)
+int TrdmCorvanClient::GetSaleLineDiscount(const Variant &inParams, double &outDiscount, double &outUnitCost,
+                                          double &outMaxDiscount)
 {
     return PROXY_CALL(GetSaleLineDiscount, inParams, outDiscount, outUnitCost, outMaxDiscount);
 }
@@ -786,17 +839,20 @@ int TrdmCorvanClient::GetContragentParams(const Variant &inData, Variant &outDat
     return PROXY_CALL(GetContragentParams, inData, outData);
 }
 
-int TrdmCorvanClient::GetContragentDue(const QString &inContragent_Id, qint8 inCheckOption, const QString &inDate, Variant &outVar)
+int TrdmCorvanClient::GetContragentDue(const QString &inContragent_Id, qint8 inCheckOption, const QString &inDate,
+                                       Variant &outVar)
 {
     return PROXY_CALL(GetContragentDue, inContragent_Id, inCheckOption, inDate, outVar);
 }
 
-int TrdmCorvanClient::GetContragentPurchDue(const QString &inContragent_Id, qint8 inCheckOption, const QString &inDate, Variant &outVar)
+int TrdmCorvanClient::GetContragentPurchDue(const QString &inContragent_Id, qint8 inCheckOption, const QString &inDate,
+                                            Variant &outVar)
 {
     return PROXY_CALL(GetContragentPurchDue, inContragent_Id, inCheckOption, inDate, outVar);
 }
 
-int TrdmCorvanClient::GetFreeQtyByBG(const QString &Item_id, const QString &comp_Id, const QString &BGList, Variant &OutVar)
+int TrdmCorvanClient::GetFreeQtyByBG(const QString &Item_id, const QString &comp_Id, const QString &BGList,
+                                     Variant &OutVar)
 {
     return PROXY_CALL(GetFreeQtyByBG, Item_id, comp_Id, BGList, OutVar);
 }
@@ -811,7 +867,8 @@ int TrdmCorvanClient::ItemCostCorrection(TDateTime inDate)
     return PROXY_CALL(ItemCostCorrection, inDate);
 }
 
-int TrdmCorvanClient::SetReusableGroup_Id(const Variant &inArticleData, const QString &inGroup_Id, const QString &inCurrentItem_Id)
+int TrdmCorvanClient::SetReusableGroup_Id(const Variant &inArticleData, const QString &inGroup_Id,
+                                          const QString &inCurrentItem_Id)
 {
     return PROXY_CALL(SetReusableGroup_Id, inArticleData, inGroup_Id, inCurrentItem_Id);
 }
@@ -826,7 +883,8 @@ int TrdmCorvanClient::RequestFiscalPrinterData(const QString &inMaster_Id, doubl
     return PROXY_CALL(RequestFiscalPrinterData, inMaster_Id, inTotalVat, outVar);
 }
 
-int TrdmCorvanClient::RequestFiscalPrinterDataNotInvoiced(const QString &inMaster_Id, double inTotalVat, Variant &outVar)
+int TrdmCorvanClient::RequestFiscalPrinterDataNotInvoiced(const QString &inMaster_Id, double inTotalVat,
+                                                          Variant &outVar)
 {
     return PROXY_CALL(RequestFiscalPrinterDataNotInvoiced, inMaster_Id, inTotalVat, outVar);
 }

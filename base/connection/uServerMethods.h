@@ -33,8 +33,10 @@ public:
     TDBXCommand *CommandOf(const QString &methodName) const;
 
     // Data access
-    int RequestValue(int ID, const QString &TableName, const QString &RequestFields, const Variant &FilterString, Variant &ResultValues, bool blnReturnAll);
-    int RequestData(int FormID, int DSIndex, const QString &ProviderName, const Variant &FilterString, const QString &OrderCls, const Variant &varParams, Variant &FieldDescr, int ReturnFldDescr);
+    int RequestValue(int ID, const QString &TableName, const QString &RequestFields, const Variant &FilterString,
+                     Variant &ResultValues, bool blnReturnAll);
+    int RequestData(int FormID, int DSIndex, const QString &ProviderName, const Variant &FilterString,
+                    const QString &OrderCls, const Variant &varParams, Variant &FieldDescr, int ReturnFldDescr);
     int CreateDynamicProvider(QString &ProviderName, bool isRemoteCDS);
     int DeleteDynamicProvider(const QString &ProviderName);
     int UpdateClientData(const Variant &ClientData, const Variant &OwnerData);
@@ -46,11 +48,14 @@ public:
     int CommitTransaction(Variant &ErrorMsg);
     int RollbackTransaction(Variant &ErrorMsg);
     TDateTime GetServereDate();
-    int InitDSBuf(int SQL_ID, const QString &DataBufName, const Variant &FilterString, const QString &OrderCls, const Variant &varParams);
+    int InitDSBuf(int SQL_ID, const QString &DataBufName, const Variant &FilterString, const QString &OrderCls,
+                  const Variant &varParams);
     int GetNextRecordNo();
     // Session, administration, metadata and user settings
-    int LogIn(const QString &inUserName, const QString &inPassword, const QString &inBGroup, const QString &inCompany, const QString &inLanguage, QString &outUserRights, Variant &inExtraParams, Variant &OutConfSettings);
-    int RegisterClient(QString &SessionId, const QString &ClientId, const QString &inCLIENT_VER, QString &outERR_MESSAGE);
+    int LogIn(const QString &inUserName, const QString &inPassword, const QString &inBGroup, const QString &inCompany,
+              const QString &inLanguage, QString &outUserRights, Variant &inExtraParams, Variant &OutConfSettings);
+    int RegisterClient(QString &SessionId, const QString &ClientId, const QString &inCLIENT_VER,
+                       QString &outERR_MESSAGE);
     int UpdateClientInterface(const Variant &inCLIENT_INTF, const QString &inCLIENT_VER, QString &outERR_MESSAGE);
     bool CheckConnection();
     QString GetSessionId();
@@ -75,7 +80,8 @@ public:
     int DeleteCompany(const QString &inComp_Id);
     int CopyCompany(Variant &Params);
     int CopyTables(const QString &TargetCompany, const Variant &TableList);
-    int SaveEMailHistory(const QString &lcMailTo, const QString &lcMailFrom, const QString &lcSubject, const QString &lcMessage, const QString &lcAtachedFileList);
+    int SaveEMailHistory(const QString &lcMailTo, const QString &lcMailFrom, const QString &lcSubject,
+                         const QString &lcMessage, const QString &lcAtachedFileList);
     int GetConfigOptions(Variant &Config, const QString &SectionName);
     int SetConfigOptions(const Variant &Config, const QString &SectionName);
     void RemoveClient();
@@ -107,7 +113,8 @@ public:
     QString GetAbsoluteNoSerie_Id();
     int ConvertSaleOffer(int DocType, const QString &ID, QString &SerNo, const QString &SubDocumentType);
     int ConvertPurchOffer(int DocType, const QString &Id, QString &SerNo);
-    int GetCountOfDocs(const QString &DocId, int SaleOrPurch, int DocType, const QString &Contragent_Id, Variant &Values);
+    int GetCountOfDocs(const QString &DocId, int SaleOrPurch, int DocType, const QString &Contragent_Id,
+                       Variant &Values);
     int GetCountOfDocsSalesHystory(const QString &DocId, int SaleOrPurch, int DocType, Variant &Values);
     int CheckSaleDocumentMaxDate(const QString &DocumentDate, const QString &PostingSeries_Id);
     int RelocataAttachedFiles(const QString &OldDocId, const QString &NewDocId, int OldType, int NewType);
@@ -118,7 +125,8 @@ public:
     int PostGlobalDoc(const QString &Doc_Id, qint8 DocType, Variant &outCreatedDocs);
     int ReplaceDocsFromGlobal(const QString &Doc_Id, qint8 DocType);
     int DeleteGlobalDoc(const QString &Doc_Id, qint8 DocType);
-    int AnnulDocument(const QString &Doc_Id, qint8 DocType, const QString &AnnulDescr, TDateTime AnnulDate, const Variant &DefParam, Variant &JournalValueLCY);
+    int AnnulDocument(const QString &Doc_Id, qint8 DocType, const QString &AnnulDescr, TDateTime AnnulDate,
+                      const Variant &DefParam, Variant &JournalValueLCY);
     int AnnulGlobalDoc(const QString &Doc_Id, qint8 DocType, const QString &AnnulDescr, TDateTime AnnulDate);
     int PostPurchase(const QString &DocId, Variant &outCreatedDocs);
     int PostPurchaseTarvessa(const QString &DocId, Variant &outCreatedDocs);
@@ -126,28 +134,37 @@ public:
     int PostPurchCrMemo(const QString &Doc_Id, Variant &outCreatedDocs, bool ApplDoc);
     int PostPurchProtocol(const QString &Doc_Id, int DocType, Variant &outCreatedDocuments);
     int AnnulPurchProtocol(const QString &Doc_Id, qint8 DocType, const QString &AnnulDescr, TDateTime AnnulDate);
-    int PostItemCharge(const QString &Doc_Id, bool SalePurch, Variant &DefVal, bool IsCrMemo, Variant &DetailIdRelation, double dItemChargeAmount);
+    int PostItemCharge(const QString &Doc_Id, bool SalePurch, Variant &DefVal, bool IsCrMemo, Variant &DetailIdRelation,
+                       double dItemChargeAmount);
     int PostSaleOrderShip(const QString &Doc_Id, QString &ShptNo, QString &Shpt_Id, QString &outErrMsg, bool DeleteBuf);
-    int PostSaleOrderReturn(const QString &Doc_Id, QString &ReturnDocNo, QString &Return_Id, QString &outErrMsg, bool DeleteBuf);
+    int PostSaleOrderReturn(const QString &Doc_Id, QString &ReturnDocNo, QString &Return_Id, QString &outErrMsg,
+                            bool DeleteBuf);
     int PostSaleOrderRejection(const QString &Doc_Id, QString &RejectDocNo, QString &PostOrderNo, QString &outErrMsg);
     int MovePostSaleOrder(const QString &Doc_Id, QString &PostOrderNo, QString &outErrMsg);
-    int PostPurchOrderReceipt(const QString &Doc_Id, QString &RcptNo, QString &Rcpt_Id, QString &outErrMsg, bool DeleteBuf);
+    int PostPurchOrderReceipt(const QString &Doc_Id, QString &RcptNo, QString &Rcpt_Id, QString &outErrMsg,
+                              bool DeleteBuf);
     int PostPurchOrderReturn(const QString &Doc_Id, QString &ReturnDocNo, QString &Return_Id, QString &outErrMsg);
     int PostPurchOrderRejection(const QString &Doc_Id, QString &RejectDocNo, QString &PostOrderNo, QString &outErrMsg);
-    int PostPurchOrderInvoice(const QString &Doc_Id, QString &InvNo, QString &Inv_Id, QString &PostOrderNo, QString &outErrMsg);
-    int PostPurchOrderReceiptAndInvoice(const QString &DocId, QString &Receipt_Id, QString &Invoice_Id, QString &PostOrderNo);
+    int PostPurchOrderInvoice(const QString &Doc_Id, QString &InvNo, QString &Inv_Id, QString &PostOrderNo,
+                              QString &outErrMsg);
+    int PostPurchOrderReceiptAndInvoice(const QString &DocId, QString &Receipt_Id, QString &Invoice_Id,
+                                        QString &PostOrderNo);
     int MovePostPurchOrder(const QString &Doc_Id, QString &PostOrderNo, QString &outErrMsg);
     // Posting and annulment of other documents
     int PostTransfer(const QString &Doc_Id, Variant &outCreatedDoc, int TransOption);
     int PostItemJournal(const QString &ProvName, qint8 JournalType, Variant &outCreatedDocs);
     int PostCondemnProtocol(const QString &Doc_Id, Variant &outParams);
-    int PostRevisionCheck(const QString &DocumentId, const QString &BusinessGroup_Id, qint8 RevType, qint8 PostAfterGen);
-    int MakeTransfer(const Variant &ItemList, const Variant &BGList, int PostTransOption, Variant &outCreatedDocuments, const QString &inComment);
+    int PostRevisionCheck(const QString &DocumentId, const QString &BusinessGroup_Id, qint8 RevType,
+                          qint8 PostAfterGen);
+    int MakeTransfer(const Variant &ItemList, const Variant &BGList, int PostTransOption, Variant &outCreatedDocuments,
+                     const QString &inComment);
     int PostItemJournalByFilter(const QString &Filter);
     Variant PostItemJrnl_SL(const Variant &inParams, const QString &BusinessGroup_Id);
     int PostDiffProtocolZUV(const QString &Doc_Id, Variant &outParams, qint8 ProtocolType);
-    int PostServiceOrder(const QString &Doc_Id, int SelectOpt, Variant &outCreatedDocs, const Variant &inPaymentDistrib);
-    int PostServiceOrderTarvessa(const QString &Doc_Id, int SelectOpt, Variant &outCreatedDocs, const Variant &inPaymentDistrib);
+    int PostServiceOrder(const QString &Doc_Id, int SelectOpt, Variant &outCreatedDocs,
+                         const Variant &inPaymentDistrib);
+    int PostServiceOrderTarvessa(const QString &Doc_Id, int SelectOpt, Variant &outCreatedDocs,
+                                 const Variant &inPaymentDistrib);
     int PostServiceOrderBrenvik(const QString &Doc_Id, int SelectOpt, Variant &outCreatedDocs);
     int PostServicOrderTarvessa(const QString &Doc_Id, bool SelectOpt, Variant &outCreatedDocs, qint8 QuessaOrVorlanta);
     int PostServiceOrderTarvessaStandard(const QString &Doc_Id, bool SelectOpt, Variant &outCreatedDocs);
@@ -177,7 +194,8 @@ public:
     int GetItemParams(const Variant &inVar, Variant &outVar);
     int GetContragentParams(const Variant &inData, Variant &outData);
     int GetContragentDue(const QString &inContragent_Id, qint8 inCheckOption, const QString &inDate, Variant &outVar);
-    int GetContragentPurchDue(const QString &inContragent_Id, qint8 inCheckOption, const QString &inDate, Variant &outVar);
+    int GetContragentPurchDue(const QString &inContragent_Id, qint8 inCheckOption, const QString &inDate,
+                              Variant &outVar);
     int GetFreeQtyByBG(const QString &Item_id, const QString &comp_Id, const QString &BGList, Variant &OutVar);
     int CheckItemUnitCost(const QString &Doc_Id, qint8 CheckOption);
     int ItemCostCorrection(TDateTime inDate);
@@ -192,8 +210,7 @@ public:
     int GetTourRoomPrice(const Variant &inParams, Variant &outParams);
 
 private:
-    template <int M, class R, class... P>
-    R Run(R (TrdmCorvanClient::*)(P...), std::type_identity_t<P>... args);
+    template <int M, class R, class... P> R Run(R (TrdmCorvanClient::*)(P...), std::type_identity_t<P>... args);
 
     std::vector<std::unique_ptr<TDBXCommand>> FCommands;   // one slot per catalogue row, empty until first use
 };

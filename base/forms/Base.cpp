@@ -125,29 +125,54 @@ on acShowBarcodeForm.OnExecute acShowBarcodeFormExecute
 on acSelectWebReports.OnExecute acSelectWebReportsExecute
 on acSelectWithoutClose.OnExecute acSelectWithoutCloseExecute
 )~",
-                                                 {
+                                                {
 #define H(m) SCREEN_HANDLER(TfBase, m)
-                                                     H(FormActivate), H(FormClick), H(FormClose), H(FormCreate),
-                                                     H(FormDestroy), H(FormDeactivate), H(FormKeyDown),
-                                                     H(FormKeyPress), H(FormShow), H(dsMasterStateChange),
-                                                     H(dsMasterDataChange), H(cdsMasterBeforeGetRecords),
-                                                     H(cdsMasterAfterGetRecords), H(acCancelExecute),
-                                                     H(acDeleteRecordExecute), H(acExportExecute),
-                                                     H(acInsertRecordExecute), H(acCopyRecordExecute),
-                                                     H(acEditRecordExecute), H(acFieldFilterExecute),
-                                                     H(acTableFilterExecute), H(acRemoveFilterExecute),
-                                                     H(acFindExecute), H(acRefreshExecute), H(acPrintExecute),
-                                                     H(acPrintSelectExecute), H(acGetDetailsExecute),
-                                                     H(acSortExecute), H(acTextPrintExecute), H(acPreviewExecute),
-                                                     H(acSelectExecute), H(miColumnPropsClick),
-                                                     H(acCopyNewExecute), H(acImportExecute),
-                                                     H(acReCalcDocumentExecute), H(acAnnulDocumentExecute),
-                                                     H(acHelpExecute), H(acAttachFileExecute),
-                                                     H(acGetDetailLinesExecute), H(acPrintLabelSelectExecute),
-                                                     H(acShowBarcodeFormExecute), H(acSelectWebReportsExecute),
-                                                     H(acSelectWithoutCloseExecute), H(DBGridTitleClick),
+                                                    H(FormActivate),
+                                                    H(FormClick),
+                                                    H(FormClose),
+                                                    H(FormCreate),
+                                                    H(FormDestroy),
+                                                    H(FormDeactivate),
+                                                    H(FormKeyDown),
+                                                    H(FormKeyPress),
+                                                    H(FormShow),
+                                                    H(dsMasterStateChange),
+                                                    H(dsMasterDataChange),
+                                                    H(cdsMasterBeforeGetRecords),
+                                                    H(cdsMasterAfterGetRecords),
+                                                    H(acCancelExecute),
+                                                    H(acDeleteRecordExecute),
+                                                    H(acExportExecute),
+                                                    H(acInsertRecordExecute),
+                                                    H(acCopyRecordExecute),
+                                                    H(acEditRecordExecute),
+                                                    H(acFieldFilterExecute),
+                                                    H(acTableFilterExecute),
+                                                    H(acRemoveFilterExecute),
+                                                    H(acFindExecute),
+                                                    H(acRefreshExecute),
+                                                    H(acPrintExecute),
+                                                    H(acPrintSelectExecute),
+                                                    H(acGetDetailsExecute),
+                                                    H(acSortExecute),
+                                                    H(acTextPrintExecute),
+                                                    H(acPreviewExecute),
+                                                    H(acSelectExecute),
+                                                    H(miColumnPropsClick),
+                                                    H(acCopyNewExecute),
+                                                    H(acImportExecute),
+                                                    H(acReCalcDocumentExecute),
+                                                    H(acAnnulDocumentExecute),
+                                                    H(acHelpExecute),
+                                                    H(acAttachFileExecute),
+                                                    H(acGetDetailLinesExecute),
+                                                    H(acPrintLabelSelectExecute),
+                                                    H(acShowBarcodeFormExecute),
+                                                    H(acSelectWebReportsExecute),
+                                                    H(acSelectWithoutCloseExecute),
+                                                    H(DBGridTitleClick),
 #undef H
-                                                 });
+                                                });
 
 // ---------------------------------------------------------------------------------------------------------------
 
@@ -156,7 +181,10 @@ intptr_t DecodeFieldIndexToTag(int Index, intptr_t Tag)
     return (Tag & ~intptr_t(0xFF0000)) | (intptr_t(Index & 0xFF) << 16);
 }
 
-int EncodeFieldIndexFromTag(intptr_t Tag) { return int((Tag >> 16) & 0xFF); }
+int EncodeFieldIndexFromTag(intptr_t Tag)
+{
+    return int((Tag >> 16) & 0xFF);
+}
 
 void ShowNotAvailableYet(const QString &ProcName, const QString &What)
 {
@@ -179,9 +207,9 @@ QString errorText(const std::exception &e)
 bool editing(TDataSetState s)
 {
     return s == dsEdit || s == dsInsert || s == dsSetKey || s == dsCalcFields || s == dsFilter || s == dsNewValue ||
-           s == dsInternalCalc;
+        s == dsInternalCalc;
 }
-} // namespace base_helpers
+}   // namespace base_helpers
 
 namespace {
 using base_helpers::editing;
@@ -245,17 +273,44 @@ void TfBase::AfterConstruction()
     }
 #define FIND(Type, Name) Name = dynamic_cast<Type *>(FindComponent(QStringLiteral(#Name)))
     FIND(TActionList, AcListBase);
-    FIND(TAction, acSave); FIND(TAction, acCancel); FIND(TAction, acDeleteRecord); FIND(TAction, acExport);
-    FIND(TAction, acInsertRecord); FIND(TAction, acCopyRecord); FIND(TAction, acEditRecord);
-    FIND(TAction, acFieldFilter); FIND(TAction, acTableFilter); FIND(TAction, acRemoveFilter); FIND(TAction, acFind);
-    FIND(TAction, acRefresh); FIND(TAction, acPrint); FIND(TAction, acPrintSelect); FIND(TAction, acGetDetails);
-    FIND(TAction, acSort); FIND(TAction, acClose); FIND(TAction, acTextPrint); FIND(TAction, acPreview);
-    FIND(TAction, acSelect); FIND(TAction, acCopyNew); FIND(TAction, acPostDocument); FIND(TAction, acImport);
-    FIND(TAction, acPostAndPrintDocument); FIND(TAction, acReCalcDocument); FIND(TAction, acAnnulDocument);
-    FIND(TAction, acHelp); FIND(TAction, acAttachFile); FIND(TAction, acGetDetailLines);
-    FIND(TAction, acPrintLabelSelect); FIND(TAction, acShowBarcodeForm); FIND(TAction, acSaveAndNew);
-    FIND(TAction, acSaveAndClose); FIND(TAction, acSelectWebReports); FIND(TAction, acSelectWithoutClose);
-    FIND(TDataSource, dsMaster); FIND(TIncClientDataSet, cdsMaster); FIND(TPopupMenu, pupGrid);
+    FIND(TAction, acSave);
+    FIND(TAction, acCancel);
+    FIND(TAction, acDeleteRecord);
+    FIND(TAction, acExport);
+    FIND(TAction, acInsertRecord);
+    FIND(TAction, acCopyRecord);
+    FIND(TAction, acEditRecord);
+    FIND(TAction, acFieldFilter);
+    FIND(TAction, acTableFilter);
+    FIND(TAction, acRemoveFilter);
+    FIND(TAction, acFind);
+    FIND(TAction, acRefresh);
+    FIND(TAction, acPrint);
+    FIND(TAction, acPrintSelect);
+    FIND(TAction, acGetDetails);
+    FIND(TAction, acSort);
+    FIND(TAction, acClose);
+    FIND(TAction, acTextPrint);
+    FIND(TAction, acPreview);
+    FIND(TAction, acSelect);
+    FIND(TAction, acCopyNew);
+    FIND(TAction, acPostDocument);
+    FIND(TAction, acImport);
+    FIND(TAction, acPostAndPrintDocument);
+    FIND(TAction, acReCalcDocument);
+    FIND(TAction, acAnnulDocument);
+    FIND(TAction, acHelp);
+    FIND(TAction, acAttachFile);
+    FIND(TAction, acGetDetailLines);
+    FIND(TAction, acPrintLabelSelect);
+    FIND(TAction, acShowBarcodeForm);
+    FIND(TAction, acSaveAndNew);
+    FIND(TAction, acSaveAndClose);
+    FIND(TAction, acSelectWebReports);
+    FIND(TAction, acSelectWithoutClose);
+    FIND(TDataSource, dsMaster);
+    FIND(TIncClientDataSet, cdsMaster);
+    FIND(TPopupMenu, pupGrid);
     FIND(TMenuItem, miColumnProps);
 #undef FIND
     if (cdsMaster && !cdsMaster->OnEditError)
@@ -346,10 +401,12 @@ void TfBase::FormCreate(TObject *)
 QString TfBase::RightMessage(const QString &Key, const QString &Default) const
 {
     QString text = messageText(Key.toLatin1().constData(), Default);
-    text = text.contains(QLatin1String("%s")) ? QString(text).replace(QLatin1String("%s"), QString::number(pblFormRights.Form_ID ? pblFormRights.Form_ID : pblForm_Id))
-                                               : text;
+    text = text.contains(QLatin1String("%s"))
+        ? QString(text).replace(QLatin1String("%s"),
+                                QString::number(pblFormRights.Form_ID ? pblFormRights.Form_ID : pblForm_Id))
+        : text;
     return text + QStringLiteral("\r\n") +
-           messageText("inf_CallSystemAdministrator", QStringLiteral("Обърнете се към системния администратор."));
+        messageText("inf_CallSystemAdministrator", QStringLiteral("Обърнете се към системния администратор."));
 }
 
 void TfBase::failShow(const QString &Message)
@@ -373,7 +430,8 @@ TModalResult TfBase::DoShowForm(int Form_Id, const TShowOption &ShowOption, cons
     pblForm_Id = Form_Id;
     try {
         if (!pblFormRights.ReadRight)
-            throw Exception(RightMessage("err_ReadNotAllowed", QStringLiteral("Нямате право да разглеждате екран %s.")));
+            throw Exception(
+                RightMessage("err_ReadNotAllowed", QStringLiteral("Нямате право да разглеждате екран %s.")));
         pblShowOption = ShowOption;
         // A screen that is not modal (a chooser too) lives in the main window's MDI area.
         if (!ShowOption.Contains(so_ShowModal)) BecomeMDIChild();
@@ -473,13 +531,17 @@ bool TfBase::LoadColorOptionsFromXML(TDSColorOptionList &Options, const QString 
                 o.FontOrBg = number("Type_Ind");
                 o.Color = TColor(number("Color"));
                 if (!value.trimmed().isEmpty()) {
-                    if (value == QLatin1String("<#Param(COMPANY_ID)#>")) o.FieldValue = Variant(LocalData.CompanyID);
-                    else if (value == QLatin1String("<#Param(BUSINESSGROUP_ID)#>")) o.FieldValue = Variant(LocalData.BGId);
-                    else if (value == QLatin1String("<#Param(USER_ID)#>")) o.FieldValue = Variant(LocalData.UserId);
-                    else if (value == QLatin1String("<#Param(CURRENT_DATE)#>")) o.FieldValue = Variant(Date());
+                    if (value == QLatin1String("<#Param(COMPANY_ID)#>"))
+                        o.FieldValue = Variant(LocalData.CompanyID);
+                    else if (value == QLatin1String("<#Param(BUSINESSGROUP_ID)#>"))
+                        o.FieldValue = Variant(LocalData.BGId);
+                    else if (value == QLatin1String("<#Param(USER_ID)#>"))
+                        o.FieldValue = Variant(LocalData.UserId);
+                    else if (value == QLatin1String("<#Param(CURRENT_DATE)#>"))
+                        o.FieldValue = Variant(Date());
                     else if (value.contains(QLatin1String("<#Param(")))
-                        o.FieldValue = Variant(
-                            GenerateDateTime(GenerateDate(value.mid(8, value.size() - 11), true), "yyyymmdd"));
+                        o.FieldValue =
+                            Variant(GenerateDateTime(GenerateDate(value.mid(8, value.size() - 11), true), "yyyymmdd"));
                 }
                 if (o.FontOrBg == 0) node.HasBGColor = true;
                 if (o.FontOrBg == 1) node.HasTextColor = true;
@@ -508,7 +570,7 @@ void TfBase::CDS_AfterOpen(TDataSet *DataSet)
         if (index < 0) return;
         TCDSOptions &e = pblUsedCDS[index];
         if (!e.TagsFetched && VarIsArray(e.vFieldsDescr)) {
-            QSet<TField *> captioned; // the fields whose description names their caption
+            QSet<TField *> captioned;   // the fields whose description names their caption
             const int lo = VarArrayLowBound(e.vFieldsDescr), hi = VarArrayHighBound(e.vFieldsDescr);
             for (int row = lo; row <= hi; ++row) {
                 const Variant &d = e.vFieldsDescr[row];
@@ -569,7 +631,7 @@ void TfBase::CDS_AfterOpen(TDataSet *DataSet)
         }
         if (e.OldAfterOpen) e.OldAfterOpen(DataSet);
         reattachFieldSelectors(index);
-        if (index > 0) checkDeclaredFields(DataSet); // the master's are checked by DoShowForm, which fails on them
+        if (index > 0) checkDeclaredFields(DataSet);   // the master's are checked by DoShowForm, which fails on them
         AttachDynamicAggregateEvents(DataSet);
     } catch (const std::exception &ex) {
         TELException(errorText(ex), "TfBase.CDS_AfterOpen");
@@ -610,7 +672,7 @@ void TfBase::reattachFieldSelectors(int Index)
         if (!selector) continue;
         TField *f = selector->GetSelectorFieldByControlOrName();
         if (f && f->DataSet() == pblUsedCDS[Index].CDS) {
-            if (!selector->pblOwner) selector->pblOwner = f; // a selector of the field itself (detached at close)
+            if (!selector->pblOwner) selector->pblOwner = f;   // a selector of the field itself (detached at close)
             if (!c.OldOnChange) c.OldOnChange = f->OnChange;
             c.Field = f;
             f->OnChange = (f->Tag() & ftbSeries) ? TFieldNotifyEvent(this, &TfBase::SerieFieldOnChange)
@@ -688,8 +750,8 @@ static void abortOnMissingValue(EDatabaseError &E, TDataAction &Action, const ch
     const int end = int(msg.indexOf(QStringLiteral("' must")));
     QString name = end > 7 ? msg.mid(7, end - 7) : QString();
     if (name.startsWith(QStringLiteral("ID "))) name.remove(0, 3);
-    MessageDlgEx(messageText(Key, Default).replace(QStringLiteral("%s"), name.trimmed()), mtError,
-                 MsgButtons({mbOK}), 0);
+    MessageDlgEx(messageText(Key, Default).replace(QStringLiteral("%s"), name.trimmed()), mtError, MsgButtons({mbOK}),
+                 0);
     Action = daAbort;
 }
 
@@ -734,9 +796,12 @@ void TfBase::FormShow(TObject *)
         InitGridColumns();
         if (IMainFormIntf *main = mainForm()) main->SetFilterIndicator(VarIsArray(pblFilter));
         CreateFieldSelectors();
-        if (pblShowOption.ContainsAny({so_NewRecord, so_SelectNew})) acInsertRecord->Execute();
-        else if (pblShowOption.ContainsAny({so_EditRecord, so_SelectEdit})) acEditRecord->Execute();
-        else if (pblShowOption.Contains(so_CopyRecord)) acCopyNew->Execute();
+        if (pblShowOption.ContainsAny({so_NewRecord, so_SelectNew}))
+            acInsertRecord->Execute();
+        else if (pblShowOption.ContainsAny({so_EditRecord, so_SelectEdit}))
+            acEditRecord->Execute();
+        else if (pblShowOption.Contains(so_CopyRecord))
+            acCopyNew->Execute();
         if (pblShowOption.Contains(so_LockMainPanel))
             if (IMainFormIntf *main = mainForm()) main->SetMenuHolderEnabled(false);
         TForm *self = this;
@@ -808,8 +873,7 @@ void TfBase::FormClose(TObject *, TCloseAction &Action)
             Caller->BringToFront();
             if (auto *intf = Supports<IBaseIntf>(Caller)) intf->UpdateActionState();
         }
-    } catch (...) {
-    }
+    } catch (...) {}
     pblBringActSelectorForm = true;
 }
 
@@ -873,8 +937,14 @@ void TfBase::FormKeyPress(TObject *, QChar &Key)
     }
 }
 
-void TfBase::cdsMasterBeforeGetRecords(TObject *, Variant &) { Screen()->SetCursor(crHourGlass); }
-void TfBase::cdsMasterAfterGetRecords(TObject *, Variant &) { Screen()->SetCursor(crDefault); }
+void TfBase::cdsMasterBeforeGetRecords(TObject *, Variant &)
+{
+    Screen()->SetCursor(crHourGlass);
+}
+void TfBase::cdsMasterAfterGetRecords(TObject *, Variant &)
+{
+    Screen()->SetCursor(crDefault);
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Rights and action state
@@ -907,14 +977,17 @@ void TfBase::SetFormRights(int inForm_ID, bool SetFullIfNotDefined)
     }
 }
 
-bool TfBase::CheckState() const { return cdsMaster && editing(cdsMaster->State()); }
+bool TfBase::CheckState() const
+{
+    return cdsMaster && editing(cdsMaster->State());
+}
 
 void TfBase::UpdateActionState()
 {
     try {
         if (!cdsMaster || !acSave) return;
         const bool isEditing = dsMaster && editing(dsMaster->State());
-        bool pending = false; // unsaved changes of any dataset of the screen: the lines count as the master does
+        bool pending = false;   // unsaved changes of any dataset of the screen: the lines count as the master does
         for (const TCDSOptions &e : pblUsedCDS)
             if (e.CDS && e.CDS->Active() &&
                 (e.CDS->ChangeCount() > 0 || (e.CDS != cdsMaster && editing(e.CDS->State()))))
@@ -959,7 +1032,8 @@ void TfBase::reportActions()
       << "acPrint=" + v(acPrint->Enabled()) << "acPreview=" + v(acPreview->Enabled())
       << "acCopyNewRecord=" + v(acCopyNew->Enabled()) << "acFirst=" + v(active && !cdsMaster->Bof())
       << "acPrev=" + v(active && !cdsMaster->Bof()) << "acNext=" + v(active && !cdsMaster->Eof())
-      << "acLast=" + v(active && !cdsMaster->Eof()) << "acImport=1" << "acExport=1"
+      << "acLast=" + v(active && !cdsMaster->Eof()) << "acImport=1"
+      << "acExport=1"
       << "acSelectAll=" + v(dynamic_cast<TwwDBGrid *>(ActiveControl()) || dynamic_cast<TDBEdit *>(ActiveControl()))
       << "acReCalcDoc=" + v(acReCalcDocument->Enabled());
     main->SetActionsState(s);
@@ -1021,12 +1095,15 @@ void TfBase::acInsertRecordExecute(TObject *)
     if (!pblFormRights.InsertRight)
         throw Exception(RightMessage("err_InsertNotAllowed", QStringLiteral("Нямате право да добавяте в екран %s.")));
 }
-void TfBase::acCopyRecordExecute(TObject *Sender) { acInsertRecordExecute(Sender); }
+void TfBase::acCopyRecordExecute(TObject *Sender)
+{
+    acInsertRecordExecute(Sender);
+}
 void TfBase::acImportExecute(TObject *Sender)
 {
     acInsertRecordExecute(Sender);
-    ShowNotAvailableYet("TfBase.acImportExecute", acImport->Caption().isEmpty() ? QStringLiteral("Импорт")
-                                                                              : acImport->Caption());
+    ShowNotAvailableYet("TfBase.acImportExecute",
+                        acImport->Caption().isEmpty() ? QStringLiteral("Импорт") : acImport->Caption());
 }
 
 void TfBase::acEditRecordExecute(TObject *)
@@ -1092,10 +1169,9 @@ void TfBase::acGetDetailsExecute(TObject *)
             TFormData *entry = GetFromDataObject(QString::number(pblForm_Id), i);
             if (!entry) continue;
             TField *id = cdsMaster ? cdsMaster->FindField(QStringLiteral("ID")) : nullptr;
-            const Variant filter = VarArrayOf({VarArrayOf({Variant(entry->BaseTable + "." + pblMasterField),
-                                                           Variant(QStringLiteral("=")),
-                                                           Variant(id ? id->AsString() : QString()),
-                                                           Variant(QString())})});
+            const Variant filter =
+                VarArrayOf({VarArrayOf({Variant(entry->BaseTable + "." + pblMasterField), Variant(QStringLiteral("=")),
+                                        Variant(id ? id->AsString() : QString()), Variant(QString())})});
             Variant descr;
             if (DM->ServerCalls()->RequestData(pblForm_Id, i, e.ProviderName, filter, QString(), pblParams, descr,
                                                VarIsNull(e.vFieldsDescr) ? 1 : 0) != 0)
@@ -1136,7 +1212,10 @@ void TfBase::PrintPostedDocument(const Variant &, const QString &)
 {
     ShowNotAvailableYet("TfBase.PrintPostedDocument", QStringLiteral("Печатът на осчетоводен документ"));
 }
-void TfBase::PrintLabel(bool) { ShowNotAvailableYet("TfBase.PrintLabel", QStringLiteral("Печатът на етикети")); }
+void TfBase::PrintLabel(bool)
+{
+    ShowNotAvailableYet("TfBase.PrintLabel", QStringLiteral("Печатът на етикети"));
+}
 void TfBase::DoCashPrint(const QString &, const QString &, const QString &, const Variant &, int, bool)
 {
     ShowNotAvailableYet("TfBase.DoCashPrint", QStringLiteral("Касовият бон"));
@@ -1183,38 +1262,112 @@ void TfBase::SimulateMessageFromServer(const QString &Msg, int InitParam, bool)
 
 void TfBase::InsertRecord(int CDSIndex)
 {
-    if (CDSIndex == 0) acInsertRecord->Execute();
-    else if (CDSIndex < pblUsedCDS.size() && pblUsedCDS[CDSIndex].CDS) pblUsedCDS[CDSIndex].CDS->Append();
+    if (CDSIndex == 0)
+        acInsertRecord->Execute();
+    else if (CDSIndex < pblUsedCDS.size() && pblUsedCDS[CDSIndex].CDS)
+        pblUsedCDS[CDSIndex].CDS->Append();
 }
-void TfBase::EditRecord() { TfBase::acEditRecordExecute(this); }
-void TfBase::Sort() { TfBase::acSortExecute(this); }
-void TfBase::CopyRecord() { acCopyRecord->Execute(); }
-void TfBase::DeleteRecord() { acDeleteRecord->Execute(); }
-void TfBase::ExportCDS() { acExport->Execute(); }
-void TfBase::ImportCDS() { acImport->Execute(); }
-void TfBase::CopyNew() { acCopyNew->Execute(); }
-void TfBase::FieldFilter() { acFieldFilter->Execute(); }
-void TfBase::TableFilter() { acTableFilter->Execute(); }
-void TfBase::RemoveFilter() { acRemoveFilter->Execute(); }
-void TfBase::Find() { acFind->Execute(); }
-void TfBase::Refresh() { acRefresh->Execute(); }
-void TfBase::Print() { acPrint->Execute(); }
-void TfBase::Preview() { acPreview->Execute(); }
-void TfBase::PrintSelect() { acPrintSelect->Execute(); }
-void TfBase::PrintTXT() { acTextPrint->Execute(); }
-void TfBase::CancelChanges() { acCancel->Execute(); }
-void TfBase::SelectWebReport() { acSelectWebReports->Execute(); }
-void TfBase::PrintLabelSelect() { acPrintLabelSelect->Execute(); }
+void TfBase::EditRecord()
+{
+    TfBase::acEditRecordExecute(this);
+}
+void TfBase::Sort()
+{
+    TfBase::acSortExecute(this);
+}
+void TfBase::CopyRecord()
+{
+    acCopyRecord->Execute();
+}
+void TfBase::DeleteRecord()
+{
+    acDeleteRecord->Execute();
+}
+void TfBase::ExportCDS()
+{
+    acExport->Execute();
+}
+void TfBase::ImportCDS()
+{
+    acImport->Execute();
+}
+void TfBase::CopyNew()
+{
+    acCopyNew->Execute();
+}
+void TfBase::FieldFilter()
+{
+    acFieldFilter->Execute();
+}
+void TfBase::TableFilter()
+{
+    acTableFilter->Execute();
+}
+void TfBase::RemoveFilter()
+{
+    acRemoveFilter->Execute();
+}
+void TfBase::Find()
+{
+    acFind->Execute();
+}
+void TfBase::Refresh()
+{
+    acRefresh->Execute();
+}
+void TfBase::Print()
+{
+    acPrint->Execute();
+}
+void TfBase::Preview()
+{
+    acPreview->Execute();
+}
+void TfBase::PrintSelect()
+{
+    acPrintSelect->Execute();
+}
+void TfBase::PrintTXT()
+{
+    acTextPrint->Execute();
+}
+void TfBase::CancelChanges()
+{
+    acCancel->Execute();
+}
+void TfBase::SelectWebReport()
+{
+    acSelectWebReports->Execute();
+}
+void TfBase::PrintLabelSelect()
+{
+    acPrintLabelSelect->Execute();
+}
 bool TfBase::SaveDocument()
 {
     acSave->Execute();
     return true;
 }
-void TfBase::ReCalcDocument() { acReCalcDocumentExecute(this); }
-void TfBase::acReCalcDocumentExecute(TObject *) { DoRecalcDocument(); }
-void TfBase::FirstRecord() { if (cdsMaster && cdsMaster->Active()) cdsMaster->First(); }
-void TfBase::NextRecord() { if (cdsMaster && cdsMaster->Active()) cdsMaster->Next(); }
-void TfBase::PrevRecord() { if (cdsMaster && cdsMaster->Active()) cdsMaster->Prior(); }
+void TfBase::ReCalcDocument()
+{
+    acReCalcDocumentExecute(this);
+}
+void TfBase::acReCalcDocumentExecute(TObject *)
+{
+    DoRecalcDocument();
+}
+void TfBase::FirstRecord()
+{
+    if (cdsMaster && cdsMaster->Active()) cdsMaster->First();
+}
+void TfBase::NextRecord()
+{
+    if (cdsMaster && cdsMaster->Active()) cdsMaster->Next();
+}
+void TfBase::PrevRecord()
+{
+    if (cdsMaster && cdsMaster->Active()) cdsMaster->Prior();
+}
 void TfBase::LastRecord()
 {
     if (!cdsMaster || !cdsMaster->Active()) return;
@@ -1241,26 +1394,48 @@ void TfBase::SelectAll()
     }
 }
 
-
 // ---------------------------------------------------------------------------------------------------------------
 // Operations of later parts of the system
 
-void TfBase::acExportExecute(TObject *) { ShowNotAvailableYet("TfBase.acExportExecute", QStringLiteral("Експортът")); }
-void TfBase::acTableFilterExecute(TObject *) { ShowNotAvailableYet("TfBase.acTableFilterExecute", QStringLiteral("Филтърът на таблица")); }
-void TfBase::acFindExecute(TObject *) { FindDialogExecute(QString()); }
-void TfBase::acPrintExecute(TObject *) { ShowNotAvailableYet("TfBase.acPrintExecute", QStringLiteral("Печатът")); }
-void TfBase::acPrintSelectExecute(TObject *) { ShowNotAvailableYet("TfBase.acPrintSelectExecute", QStringLiteral("Изборът на печатна форма")); }
-void TfBase::acTextPrintExecute(TObject *) { ShowNotAvailableYet("TfBase.acTextPrintExecute", QStringLiteral("Текстовият печат")); }
-void TfBase::acPreviewExecute(TObject *) { ShowNotAvailableYet("TfBase.acPreviewExecute", QStringLiteral("Прегледът за печат")); }
+void TfBase::acExportExecute(TObject *)
+{
+    ShowNotAvailableYet("TfBase.acExportExecute", QStringLiteral("Експортът"));
+}
+void TfBase::acTableFilterExecute(TObject *)
+{
+    ShowNotAvailableYet("TfBase.acTableFilterExecute", QStringLiteral("Филтърът на таблица"));
+}
+void TfBase::acFindExecute(TObject *)
+{
+    FindDialogExecute(QString());
+}
+void TfBase::acPrintExecute(TObject *)
+{
+    ShowNotAvailableYet("TfBase.acPrintExecute", QStringLiteral("Печатът"));
+}
+void TfBase::acPrintSelectExecute(TObject *)
+{
+    ShowNotAvailableYet("TfBase.acPrintSelectExecute", QStringLiteral("Изборът на печатна форма"));
+}
+void TfBase::acTextPrintExecute(TObject *)
+{
+    ShowNotAvailableYet("TfBase.acTextPrintExecute", QStringLiteral("Текстовият печат"));
+}
+void TfBase::acPreviewExecute(TObject *)
+{
+    ShowNotAvailableYet("TfBase.acPreviewExecute", QStringLiteral("Прегледът за печат"));
+}
 void TfBase::acAnnulDocumentExecute(TObject *)
 {
     if (pblFormRights.AnnulRight) return;   // the document screens that annul do it in their own handler
-    QString text = messageText("err_AnnullNotAllowed", QStringLiteral("Текущият потребител няма права за анулиране на "
-                                                                      "документи от текущия тип за форма с код : %s"));
+    QString text = messageText("err_AnnullNotAllowed",
+                               QStringLiteral("Текущият потребител няма права за анулиране на "
+                                              "документи от текущия тип за форма с код : %s"));
     text.replace(QLatin1String("%s"), QString::number(pblForm_Id));
-    throw Exception(text + QStringLiteral("\r\n") +
-                    messageText("inf_CallSystemAdministrator",
-                                QStringLiteral("Моля, обърнете се към системния администратор за отстраняване на проблема!")));
+    throw Exception(
+        text + QStringLiteral("\r\n") +
+        messageText("inf_CallSystemAdministrator",
+                    QStringLiteral("Моля, обърнете се към системния администратор за отстраняване на проблема!")));
 }
 void TfBase::acHelpExecute(TObject *)
 {
@@ -1272,11 +1447,13 @@ void TfBase::acAttachFileExecute(TObject *)
 {
     TField *id = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("Id")) : nullptr;
     if (CheckState() || !id || id->AsString().isEmpty())
-        throw Exception(messageText("err_SaveBeforePost", QStringLiteral("Има незаписани промени. \r\nМоля, запишете "
-                                                                         "или откажете промените преди осчетоводяване.")));
+        throw Exception(messageText("err_SaveBeforePost",
+                                    QStringLiteral("Има незаписани промени. \r\nМоля, запишете "
+                                                   "или откажете промените преди осчетоводяване.")));
     try {
-        TDefaultValues defaults{TDefaultValue{QStringLiteral("DocumentType"), Variant(int(prvAttachDocumentType)), 0, false},
-                                TDefaultValue{QStringLiteral("Document_id"), Variant(id->AsString()), 0, false}};
+        TDefaultValues defaults{
+            TDefaultValue{QStringLiteral("DocumentType"), Variant(int(prvAttachDocumentType)), 0, false},
+            TDefaultValue{QStringLiteral("Document_id"), Variant(id->AsString()), 0, false}};
         const Variant restrict = VarArrayOf(
             {VarArrayOf({Variant(QStringLiteral("dv_AttachedFiles.Document_id")), Variant(QStringLiteral("=")),
                          Variant(id->AsString()), Variant(QStringLiteral("AND"))}),
@@ -1292,9 +1469,18 @@ void TfBase::acAttachFileExecute(TObject *)
         TELException(errorText(e), "TfBase.acAttachFileExecute");
     }
 }
-void TfBase::acPrintLabelSelectExecute(TObject *) { ShowNotAvailableYet("TfBase.acPrintLabelSelectExecute", QStringLiteral("Печатът на етикети")); }
-void TfBase::acShowBarcodeFormExecute(TObject *) { ShowNotAvailableYet("TfBase.acShowBarcodeFormExecute", QStringLiteral("Четецът на баркод")); }
-void TfBase::acSelectWebReportsExecute(TObject *) { ShowNotAvailableYet("TfBase.acSelectWebReportsExecute", QStringLiteral("Уеб справките")); }
+void TfBase::acPrintLabelSelectExecute(TObject *)
+{
+    ShowNotAvailableYet("TfBase.acPrintLabelSelectExecute", QStringLiteral("Печатът на етикети"));
+}
+void TfBase::acShowBarcodeFormExecute(TObject *)
+{
+    ShowNotAvailableYet("TfBase.acShowBarcodeFormExecute", QStringLiteral("Четецът на баркод"));
+}
+void TfBase::acSelectWebReportsExecute(TObject *)
+{
+    ShowNotAvailableYet("TfBase.acSelectWebReportsExecute", QStringLiteral("Уеб справките"));
+}
 void TfBase::PostDocument(bool Print)
 {
     acSave->Execute();
@@ -1338,14 +1524,20 @@ TCDSOptions TfBase::GetCdsOpts(TDataSet *DataSet) const
     return i >= 0 ? pblUsedCDS[i] : TCDSOptions();
 }
 
-int TfBase::GetCdsOptPos(TDataSet *DataSet) const { return UsedCDSIndexOf(DataSet); }
+int TfBase::GetCdsOptPos(TDataSet *DataSet) const
+{
+    return UsedCDSIndexOf(DataSet);
+}
 
 TCDSOptions TfBase::GetCdsOptsByFld(TField *Field) const
 {
     return Field ? GetCdsOpts(Field->DataSet()) : TCDSOptions();
 }
 
-int TfBase::GetCdsOptsPosByFld(TField *Field) const { return Field ? GetCdsOptPos(Field->DataSet()) : -1; }
+int TfBase::GetCdsOptsPosByFld(TField *Field) const
+{
+    return Field ? GetCdsOptPos(Field->DataSet()) : -1;
+}
 
 TDetailCDSRights TfBase::GetDetailCDSRight(int AdsIndex) const
 {
@@ -1357,7 +1549,10 @@ TDetailCDSRights TfBase::GetDetailCDSRight(int AdsIndex) const
     return r;
 }
 
-bool TfBase::ProcessCopyData(const QString &, const QString &, int, bool, bool, Variant *) { return false; }
+bool TfBase::ProcessCopyData(const QString &, const QString &, int, bool, bool, Variant *)
+{
+    return false;
+}
 bool TfBase::ImportData(int, const Variant &, const QString &, const QString &, const QString &, QString &ResultText,
                         const TShowOption &, bool)
 {
@@ -1387,8 +1582,14 @@ bool TfBase::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, con
 {
     return ProcessSelectedRecords(inSelectedRecords, inShowOption, false);
 }
-void TfBase::SetActiveSelector(TCustomForm *ActiveSelector) { ActiveSelectorForm = ActiveSelector; }
-TClientDataSet *TfBase::GetCdsMaster() { return cdsMaster; }
+void TfBase::SetActiveSelector(TCustomForm *ActiveSelector)
+{
+    ActiveSelectorForm = ActiveSelector;
+}
+TClientDataSet *TfBase::GetCdsMaster()
+{
+    return cdsMaster;
+}
 // The field's value as text; empty text for an index outside the screen's datasets or a field it lacks.
 Variant TfBase::GetFieldValue(int CDSIndex, const QString &FieldName)
 {
@@ -1435,7 +1636,7 @@ int TfBase::OpenCommand(const TCommandRequest &Request)
         return filter;
     };
     TDefaultValues defaults;
-    for (const auto &d : Request.DefValues) defaults.append(TDefaultValue {d.first, company(d.second), 0, false});
+    for (const auto &d : Request.DefValues) defaults.append(TDefaultValue{d.first, company(d.second), 0, false});
     return RequestForm(Request.FormID, TShowOption::FromNames(Request.Options), rows(Request.Filter),
                        rows(Request.RestrictFilter), Variant::Null(), nullptr, defaults, this, this);
 }

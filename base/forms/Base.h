@@ -42,14 +42,30 @@ STEMWERK_API int EncodeFieldIndexFromTag(intptr_t Tag);
 
 // The kind bits and flags of a field's Tag.
 enum TFieldTagBits : int {
-    ftbFilterable = 1, ftbReadOnly = 2, ftbCopyField = 4, ftbVisible = 8, ftbDefaultColumn = 16,
-    ftbPlain = 32, ftbOptionList = 64, ftbSelector = 128, ftbSelector3 = 256, ftbCheckBox = 512, ftbSeries = 1024,
-    ftbDate = 2048, ftbRichText = 4096,
+    ftbFilterable = 1,
+    ftbReadOnly = 2,
+    ftbCopyField = 4,
+    ftbVisible = 8,
+    ftbDefaultColumn = 16,
+    ftbPlain = 32,
+    ftbOptionList = 64,
+    ftbSelector = 128,
+    ftbSelector3 = 256,
+    ftbCheckBox = 512,
+    ftbSeries = 1024,
+    ftbDate = 2048,
+    ftbRichText = 4096,
 };
 
 // The master fields the sale-document checks read, in this order.
 enum TCHSaleDocFN : int {
-    chfnDocId, chfnContrId, chfnPayMethodId, chfnTotalValue, chfnDirectPay, chfnBulStat, chfnDoNotIncInVatLedger,
+    chfnDocId,
+    chfnContrId,
+    chfnPayMethodId,
+    chfnTotalValue,
+    chfnDirectPay,
+    chfnBulStat,
+    chfnDoNotIncInVatLedger,
 };
 
 // Shows and logs that a command's screen or dialog is not available yet (procedure name "<Class>.<Method>").
@@ -70,8 +86,8 @@ public:
             *acInsertRecord = nullptr, *acCopyRecord = nullptr, *acEditRecord = nullptr, *acFieldFilter = nullptr,
             *acTableFilter = nullptr, *acRemoveFilter = nullptr, *acFind = nullptr, *acRefresh = nullptr,
             *acPrint = nullptr, *acPrintSelect = nullptr, *acGetDetails = nullptr, *acSort = nullptr,
-            *acClose = nullptr, *acTextPrint = nullptr, *acPreview = nullptr, *acSelect = nullptr,
-            *acCopyNew = nullptr, *acPostDocument = nullptr, *acImport = nullptr, *acPostAndPrintDocument = nullptr,
+            *acClose = nullptr, *acTextPrint = nullptr, *acPreview = nullptr, *acSelect = nullptr, *acCopyNew = nullptr,
+            *acPostDocument = nullptr, *acImport = nullptr, *acPostAndPrintDocument = nullptr,
             *acReCalcDocument = nullptr, *acAnnulDocument = nullptr, *acHelp = nullptr, *acAttachFile = nullptr,
             *acGetDetailLines = nullptr, *acPrintLabelSelect = nullptr, *acShowBarcodeForm = nullptr,
             *acSaveAndNew = nullptr, *acSaveAndClose = nullptr, *acSelectWebReports = nullptr,
@@ -180,7 +196,10 @@ public:
     QString FormSettingsNodeName() const;
     virtual void GetDocumentInfo(Variant &Info) { Info = Variant::Null(); }
     virtual void FindDialogExecute(const QString &Text);
-    virtual Variant BuildRaveFilter(const QString &FilterKey, int Form_Id, const QString &Doc_Id) { return Variant::Null(); }
+    virtual Variant BuildRaveFilter(const QString &FilterKey, int Form_Id, const QString &Doc_Id)
+    {
+        return Variant::Null();
+    }
     virtual void GenerateID(TDataSet *DataSet);
     virtual void CDS_ParseDefaultValues(TDataSet *DataSet);
     // A title click sorts the records the grid's dataset has fetched by the column, keeping the footer totals.

@@ -17,18 +17,17 @@
 #include "utils/ErrLogUtils.h"
 #include "utils/uCorvanCommonUtilsFilters.h"
 
-static const TScreenDeclaration CommonDeclaration(typeid(TfBaseCommon), R"~(
+static const TScreenDeclaration
+    CommonDeclaration(typeid(TfBaseCommon), R"~(
 set self Caption="fBaseCommon"
 on self.OnClose FormClose
 on self.OnCreate FormCreate
 on self.OnDestroy FormDestroy
 on self.OnShow FormShow
 )~",
-                                                  {SCREEN_HANDLER(TfBaseCommon, FormClose),
-                                                   SCREEN_HANDLER(TfBaseCommon, FormCreate),
-                                                   SCREEN_HANDLER(TfBaseCommon, FormDestroy),
-                                                   SCREEN_HANDLER(TfBaseCommon, FormShow),
-                                                   SCREEN_HANDLER(TfBaseCommon, FormActivate)});
+                      {SCREEN_HANDLER(TfBaseCommon, FormClose), SCREEN_HANDLER(TfBaseCommon, FormCreate),
+                       SCREEN_HANDLER(TfBaseCommon, FormDestroy), SCREEN_HANDLER(TfBaseCommon, FormShow),
+                       SCREEN_HANDLER(TfBaseCommon, FormActivate)});
 
 static const TScreenDeclaration DialogDeclaration(typeid(TfBaseDialog), R"~(
 object pBaseDialog: TPanel Align=alClient
@@ -55,9 +54,15 @@ IMainFormIntf *mainForm()
     return Application()->MainForm() ? Supports<IMainFormIntf>(Application()->MainForm()) : nullptr;
 }
 
-THourGlass::THourGlass() { Screen()->SetCursor(crHourGlass); }
-THourGlass::~THourGlass() { Screen()->SetCursor(crDefault); }
-} // namespace base_helpers
+THourGlass::THourGlass()
+{
+    Screen()->SetCursor(crHourGlass);
+}
+THourGlass::~THourGlass()
+{
+    Screen()->SetCursor(crDefault);
+}
+}   // namespace base_helpers
 
 using base_helpers::mainForm;
 
@@ -86,7 +91,7 @@ QString TfBaseCommon::RightRefusal(int Form_Id) const
     text.replace(QLatin1String("%s"), QString::number(Form_Id));
     const QString admin = QStringLiteral("Моля, обърнете се към системния администратор.");
     return text + QStringLiteral("\r\n") +
-           (DM ? DM->GetMessageText(QStringLiteral("inf_CallSystemAdministrator"), admin) : admin);
+        (DM ? DM->GetMessageText(QStringLiteral("inf_CallSystemAdministrator"), admin) : admin);
 }
 
 void TfBaseCommon::FormCreate(TObject *)
@@ -106,7 +111,10 @@ void TfBaseCommon::FormActivate(TObject *)
     if (IMainFormIntf *main = mainForm()) main->AddMdiChildInTV(this);
 }
 
-void TfBaseCommon::FormClose(TObject *, TCloseAction &Action) { Action = caFree; }
+void TfBaseCommon::FormClose(TObject *, TCloseAction &Action)
+{
+    Action = caFree;
+}
 
 void TfBaseCommon::FormDestroy(TObject *)
 {

@@ -28,7 +28,10 @@ void writeValues(TDataSet *ds, const QStringList &names, const Variant &row)
 }
 }
 
-void TfBase::SetCopyInfo(TCopyInfoSet &lcCopyInfo) { lcCopyInfo = {TCopyInfo{cdsMaster, false, QString()}}; }
+void TfBase::SetCopyInfo(TCopyInfoSet &lcCopyInfo)
+{
+    lcCopyInfo = {TCopyInfo{cdsMaster, false, QString()}};
+}
 
 void TfBase::acCopyNewExecute(TObject *)
 {

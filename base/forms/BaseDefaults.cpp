@@ -85,7 +85,7 @@ const QStringList &sessionPlaceholders()
                                       "<#CURRENTDATETIME#>", "<#MASTERID#>"};
     return words;
 }
-} // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
 // Default texts
@@ -240,7 +240,7 @@ void TfBase::SetCdsValues(const TDefaultValues &Values, bool ExecSelectors, bool
                     TField *F;
                     TFieldNotifyEvent H;
                     ~TRestore() { F->OnChange = H; }
-                } restore {f, handler};
+                } restore{f, handler};
                 Variant kind;
                 GetFieldDescription(f, 2, kind);
                 if (VarToStr(kind).trimmed() == QLatin1String("2")) {
@@ -346,14 +346,14 @@ struct TRefreshControlsAfter {
         }
     }
 };
-} // namespace
+}   // namespace
 
 void TfBase::SerieFieldOnChange(TField *Sender)
 {
     if (pblInFieldChange || !Sender) return;
     TFlagScope guard(pblInFieldChange, true);
     TDataSet *ds = Sender->DataSet();
-    const TRefreshControlsAfter refresh {ds};
+    const TRefreshControlsAfter refresh{ds};
     try {
         TField *series = ds ? ds->FindField(QStringLiteral("Series_Id")) : nullptr;
         if (!series) return;
@@ -399,7 +399,7 @@ QStringList optionCaptions(TfBase &Form, TField *Field)
     Form.GetFieldDescription(Field, 15, captions);
     return VarToStr(captions).split(QLatin1Char(','));
 }
-} // namespace
+}   // namespace
 
 void TfBase::DS_OnGetText(TField *Sender, QString &Text, bool)
 {

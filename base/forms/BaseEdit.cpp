@@ -48,18 +48,28 @@ on acLoadOperationTemplate.OnExecute acLoadOperationTemplateExecute
 on acSaveOperationTemplate.OnExecute acSaveOperationTemplateExecute
 on acLoadCopyTemplate.OnExecute acLoadCopyTemplateExecute
 )~",
-                                                 {
+                                                {
 #define H(m) SCREEN_HANDLER(TfBaseEdit, m)
-                                                     H(FormCreate), H(FormShow), H(FormKeyPress), H(FormCloseQuery),
-                                                     H(acSaveExecute), H(acCancelExecute), H(acInsertRecordExecute),
-                                                     H(acEditRecordExecute), H(acDeleteRecordExecute),
-                                                     H(acCloseExecute), H(acSaveAndCloseExecute),
-                                                     H(acSaveAndNewExecute), H(btnOkClick), H(btnCancelClick),
-                                                     H(btnHelpClick), H(acLoadOperationTemplateExecute),
-                                                     H(acSaveOperationTemplateExecute),
-                                                     H(acLoadCopyTemplateExecute),
+                                                    H(FormCreate),
+                                                    H(FormShow),
+                                                    H(FormKeyPress),
+                                                    H(FormCloseQuery),
+                                                    H(acSaveExecute),
+                                                    H(acCancelExecute),
+                                                    H(acInsertRecordExecute),
+                                                    H(acEditRecordExecute),
+                                                    H(acDeleteRecordExecute),
+                                                    H(acCloseExecute),
+                                                    H(acSaveAndCloseExecute),
+                                                    H(acSaveAndNewExecute),
+                                                    H(btnOkClick),
+                                                    H(btnCancelClick),
+                                                    H(btnHelpClick),
+                                                    H(acLoadOperationTemplateExecute),
+                                                    H(acSaveOperationTemplateExecute),
+                                                    H(acLoadCopyTemplateExecute),
 #undef H
-                                                 });
+                                                });
 
 namespace {
 using base_helpers::editing;
@@ -73,7 +83,10 @@ struct TRaised {
     bool &F;
 };
 
-bool isAbort(const std::exception &e) { return dynamic_cast<const EAbort *>(&e) != nullptr; }
+bool isAbort(const std::exception &e)
+{
+    return dynamic_cast<const EAbort *>(&e) != nullptr;
+}
 
 // The table part of a field's origin ("N_Contragent.Code" gives "N_Contragent"); empty without a ".".
 QString tableOf(const TField *f)
@@ -126,9 +139,15 @@ void TfBaseEdit::AfterConstruction()
 {
     TfBase::AfterConstruction();
 #define FIND(Type, Name) Name = dynamic_cast<Type *>(FindComponent(QStringLiteral(#Name)))
-    FIND(TPanel, pTopInfo); FIND(TLabel, lbTopInfo); FIND(TPanel, pMainHolder);
-    FIND(TAdvGlowButton, btnOk); FIND(TAdvGlowButton, btnCancel); FIND(TAdvGlowButton, btnHelp);
-    FIND(TAction, acLoadOperationTemplate); FIND(TAction, acSaveOperationTemplate); FIND(TAction, acLoadCopyTemplate);
+    FIND(TPanel, pTopInfo);
+    FIND(TLabel, lbTopInfo);
+    FIND(TPanel, pMainHolder);
+    FIND(TAdvGlowButton, btnOk);
+    FIND(TAdvGlowButton, btnCancel);
+    FIND(TAdvGlowButton, btnHelp);
+    FIND(TAction, acLoadOperationTemplate);
+    FIND(TAction, acSaveOperationTemplate);
+    FIND(TAction, acLoadCopyTemplate);
 #undef FIND
 }
 
@@ -251,8 +270,8 @@ void TfBaseEdit::CommitFocusedEditor()
         SelectFirst();
         if (active && ActiveControl() == active && !pblShowOption.ContainsAny({so_ImportData, so_StartImport}))
             SelectNext(active, true, true);
-        const bool takesFocusBack = dynamic_cast<TEdit *>(active) || dynamic_cast<TDBEdit *>(active) ||
-                                    dynamic_cast<TCustomComboBox *>(active);
+        const bool takesFocusBack =
+            dynamic_cast<TEdit *>(active) || dynamic_cast<TDBEdit *>(active) || dynamic_cast<TCustomComboBox *>(active);
         if (takesFocusBack && active != ActiveControl() && active->CanFocus()) SetActiveControl(active);
     }
     // Text typed into any other data-aware control of an editing dataset is written too (posting with the
@@ -340,10 +359,10 @@ void TfBaseEdit::acSaveExecute(TObject *)
                     }
                     if (!masterId.isEmpty() && !pblShowOption.Contains(so_ImportData) && DM->ServerCalls()) {
                         if (pblShowOption.Contains(so_SingleRecordView)) {
-                            pblFilter = VarArrayOf({FilterRow(masterIdField->Origin().isEmpty()
-                                                                  ? masterIdField->FieldName()
-                                                                  : masterIdField->Origin(),
-                                                              QStringLiteral("="), Variant(masterId))});
+                            pblFilter =
+                                VarArrayOf({FilterRow(masterIdField->Origin().isEmpty() ? masterIdField->FieldName()
+                                                                                        : masterIdField->Origin(),
+                                                      QStringLiteral("="), Variant(masterId))});
                             pblFiltered = true;
                         }
                         Variant descr;
@@ -373,8 +392,7 @@ void TfBaseEdit::acSaveExecute(TObject *)
             if (auto *caller = Caller ? Supports<IBaseIntf>(Caller) : nullptr) {
                 try {
                     caller->Refresh();
-                } catch (...) {
-                }
+                } catch (...) {}
             }
         }
     } catch (const std::exception &e) {
@@ -432,22 +450,22 @@ int TfBaseEdit::GetOwnerData(Variant &OwnerData)
             TField *id = ds->FindField(QStringLiteral("Id"));
             TField *comp = ds->FindField(QStringLiteral("Comp_Id"));
             auto request = [&](const Variant &serie, const QString &field, const QString &table) {
-                requests.append(VarArrayOf({serie, Variant(field), id->Value(), Variant(table),
-                                            comp ? comp->Value() : Variant::Null(),
-                                            Variant(GetBusinessGroupForSN(ds))}));
+                requests.append(
+                    VarArrayOf({serie, Variant(field), id->Value(), Variant(table),
+                                comp ? comp->Value() : Variant::Null(), Variant(GetBusinessGroupForSN(ds))}));
             };
             for (ds->First(); !ds->Eof(); ds->Next()) {
                 if (ds->UpdateStatus() != usModified && ds->UpdateStatus() != usInserted) continue;
                 if (absolute && absolute->AsString().isEmpty()) {
-                    const QString serie = DM && DM->GetServerMethods() ? DM->GetServerMethods()->GetAbsoluteNoSerie_Id()
-                                                                       : QString();
+                    const QString serie =
+                        DM && DM->GetServerMethods() ? DM->GetServerMethods()->GetAbsoluteNoSerie_Id() : QString();
                     if (serie.isEmpty())
-                        throw Exception(messageText("err_UnablaibleToGetAbsNoSerie",
-                                                    QStringLiteral("Не може да бъде определена серията за абсолютни "
-                                                                   "номера!")) +
-                                        QStringLiteral("\n\r") +
-                                        messageText("err_OperationAborted",
-                                                    QStringLiteral("Операцията е прекратена!")));
+                        throw Exception(
+                            messageText("err_UnablaibleToGetAbsNoSerie",
+                                        QStringLiteral("Не може да бъде определена серията за абсолютни "
+                                                       "номера!")) +
+                            QStringLiteral("\n\r") +
+                            messageText("err_OperationAborted", QStringLiteral("Операцията е прекратена!")));
                     if (!id) throw dataError();
                     request(Variant(serie), QStringLiteral("AbsoluteNo"), tableOf(ds->FindField(QStringLiteral("ID"))));
                 }
@@ -520,15 +538,16 @@ void TfBaseEdit::acDeleteRecordExecute(TObject *Sender)
 {
     TfBase::acDeleteRecordExecute(Sender);
     if (dsMaster && editing(dsMaster->State()))
-        throw Exception(messageText("err_SaveBeforeDelete", QStringLiteral("Запишете или откажете промените преди "
-                                                                           "изтриване на записа.")));
+        throw Exception(messageText("err_SaveBeforeDelete",
+                                    QStringLiteral("Запишете или откажете промените преди "
+                                                   "изтриване на записа.")));
     TClientDataSet *first = pblUsedCDS.value(0).CDS;
     if (!first) return;
     bool applied = false;
     Screen()->SetCursor(crHourGlass);
     try {
         if (acGetDetails) acGetDetails->SetEnabled(false);
-        const TRaised noQuestion(m_askingToMove); // the record goes; the lines shown with it are moot
+        const TRaised noQuestion(m_askingToMove);   // the record goes; the lines shown with it are moot
         if (first->UpdateStatus() == usInserted) {
             // A record the server never had goes without a trace; nothing is sent.
             first->Delete();
@@ -562,9 +581,18 @@ void TfBaseEdit::acDeleteRecordExecute(TObject *Sender)
     if (auto *caller = Caller ? Supports<IBaseIntf>(Caller) : nullptr) caller->Refresh();
 }
 
-void TfBaseEdit::acCloseExecute(TObject *) { Close(); }
-void TfBaseEdit::acSaveAndCloseExecute(TObject *) { SaveAndClose(); }
-void TfBaseEdit::acSaveAndNewExecute(TObject *) { SaveAndNew(); }
+void TfBaseEdit::acCloseExecute(TObject *)
+{
+    Close();
+}
+void TfBaseEdit::acSaveAndCloseExecute(TObject *)
+{
+    SaveAndClose();
+}
+void TfBaseEdit::acSaveAndNewExecute(TObject *)
+{
+    SaveAndNew();
+}
 
 void TfBaseEdit::btnOkClick(TObject *)
 {
@@ -574,15 +602,20 @@ void TfBaseEdit::btnOkClick(TObject *)
         acSave->Execute();
         if (!pblSuccessSave) return;
     }
-    if (InSelectionMode()) acSelect->Execute();
-    else if (pblShowOption.Contains(so_ShowModal)) SetModalResult(mrOk);
-    else Close();
+    if (InSelectionMode())
+        acSelect->Execute();
+    else if (pblShowOption.Contains(so_ShowModal))
+        SetModalResult(mrOk);
+    else
+        Close();
 }
 
 void TfBaseEdit::btnCancelClick(TObject *)
 {
-    if (pblShowOption.Contains(so_ShowModal)) SetModalResult(mrCancel);
-    else Close();
+    if (pblShowOption.Contains(so_ShowModal))
+        SetModalResult(mrCancel);
+    else
+        Close();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -655,8 +688,8 @@ Variant TfBaseEdit::BuildRaveFilter(const QString &FilterKey, int Form_Id, const
         if (!server) throw Exception(QStringLiteral("ParentConnection is not assigned"));
         // The stand-in server's catalogue keeps a query's text in SQLText.
         Variant row;
-        const Variant filter = VarArrayOf({FilterRow(QStringLiteral("S_QueryList.Id"), QStringLiteral("="),
-                                                     Variant(FilterKey))});
+        const Variant filter =
+            VarArrayOf({FilterRow(QStringLiteral("S_QueryList.Id"), QStringLiteral("="), Variant(FilterKey))});
         if (server->RequestValue(0, QStringLiteral("S_QueryList"), QStringLiteral("SQLText,BaseTable"), filter, row,
                                  false) < 1)
             throw Exception(QStringLiteral("Print query %1 not found").arg(FilterKey));
@@ -666,8 +699,8 @@ Variant TfBaseEdit::BuildRaveFilter(const QString &FilterKey, int Form_Id, const
         if (sql.contains(QLatin1String("/*USEPBLFILTER*/"), Qt::CaseInsensitive))
             return GetAllFilter(pblFilter, pblRestrictFilter);
         const int from = int(sql.indexOf(QLatin1String("FROM"), 0, Qt::CaseInsensitive));
-        const bool byMaster = sql.left(from < 0 ? sql.size() : from).contains(QLatin1String("Master_Id"),
-                                                                               Qt::CaseInsensitive);
+        const bool byMaster =
+            sql.left(from < 0 ? sql.size() : from).contains(QLatin1String("Master_Id"), Qt::CaseInsensitive);
         const QString field = byMaster ? QStringLiteral("Master_Id") : QStringLiteral("Id");
         result = VarArrayOf({FilterRow(baseTable.isEmpty() ? field : baseTable + QLatin1Char('.') + field,
                                        QStringLiteral("="), Variant(docId))});
@@ -677,5 +710,8 @@ Variant TfBaseEdit::BuildRaveFilter(const QString &FilterKey, int Form_Id, const
     return result;
 }
 
-static void Initialization() { RegisterFormClass<TfBaseEdit>(); }
+static void Initialization()
+{
+    RegisterFormClass<TfBaseEdit>();
+}
 static const TUnitSection unit("uBaseEdit", Initialization);

@@ -63,7 +63,7 @@ Variant mergeFilters(const Variant &Current, const Variant &New)
     return rows.isEmpty() ? Variant::Null() : Variant(rows);
 }
 
-} // namespace
+}   // namespace
 
 // The field the filter commands work on: the active grid's selected field, the field of the grid an in-cell
 // editor belongs to, or the field of a data-aware editor.
@@ -110,8 +110,9 @@ void TfBase::acFieldFilterExecute(TObject *)
         dlg->cbxFilterFields->SetText(field->DisplayLabel());
         if (cdsMaster && cdsMaster->IsEmpty() && VarIsArray(pblFilter))
             for (int i = VarArrayLowBound(pblFilter); i <= VarArrayHighBound(pblFilter); ++i)
-                if (rowField(pblFilter[i]).compare(field->Origin().isEmpty() ? field->FieldName() : field->Origin(),
-                                                   Qt::CaseInsensitive) == 0) {
+                if (rowField(pblFilter[i])
+                        .compare(field->Origin().isEmpty() ? field->FieldName() : field->Origin(),
+                                 Qt::CaseInsensitive) == 0) {
                     const Variant &r = pblFilter[i];
                     dlg->FldValue = VarToStr(r[VarArrayLowBound(r) + 2]);
                     break;
@@ -132,12 +133,14 @@ void TfBase::SetPblFilter(const Variant &Filter, const Variant &varParams, bool 
     try {
         const Variant newFilter = doGetAllFilter ? mergeFilters(pblFilter, Filter) : Filter;
         pblParams = GetAllParams(pblParams, varParams);
-        TIncClientDataSet *master = pblUsedCDS.isEmpty() ? nullptr : dynamic_cast<TIncClientDataSet *>(pblUsedCDS[0].CDS);
+        TIncClientDataSet *master =
+            pblUsedCDS.isEmpty() ? nullptr : dynamic_cast<TIncClientDataSet *>(pblUsedCDS[0].CDS);
         if (!master || !DM || !DM->ServerCalls()) throw Exception(QStringLiteral("ParentConnection is not assigned"));
         auto load = [&](const Variant &filter) {
             Variant descr;
-            if (DM->ServerCalls()->RequestData(pblForm_Id, 0, pblUsedCDS[0].ProviderName, GetAllFilter(filter, pblRestrictFilter),
-                                               pblSortOrder, pblParams, descr, 1) != 0)
+            if (DM->ServerCalls()->RequestData(pblForm_Id, 0, pblUsedCDS[0].ProviderName,
+                                               GetAllFilter(filter, pblRestrictFilter), pblSortOrder, pblParams, descr,
+                                               1) != 0)
                 return false;
             pblUsedCDS[0].vFieldsDescr = descr;
             master->Close();
@@ -188,7 +191,8 @@ void TfBase::acRemoveFilterExecute(TObject *)
         pblFiltered = false;
         pblSorted = false;
         if (!QueryToSaveBeforeToDo()) throw EAbort(QStringLiteral("Operation aborted"));
-        TIncClientDataSet *master = pblUsedCDS.isEmpty() ? nullptr : dynamic_cast<TIncClientDataSet *>(pblUsedCDS[0].CDS);
+        TIncClientDataSet *master =
+            pblUsedCDS.isEmpty() ? nullptr : dynamic_cast<TIncClientDataSet *>(pblUsedCDS[0].CDS);
         if (!master || !DM || !DM->ServerCalls()) throw Exception(QStringLiteral("ParentConnection is not assigned"));
         Variant descr;
         if (DM->ServerCalls()->RequestData(pblForm_Id, 0, pblUsedCDS[0].ProviderName, pblRestrictFilter, pblSortOrder,
@@ -217,15 +221,16 @@ void TfBase::acSortExecute(TObject *)
                 if (cdsMaster) cdsMaster->SetIndexFieldNames(QString());
                 pblSortOrder = order;
                 THourGlass wait;
-                TIncClientDataSet *master = pblUsedCDS.isEmpty() ? nullptr : dynamic_cast<TIncClientDataSet *>(pblUsedCDS[0].CDS);
+                TIncClientDataSet *master =
+                    pblUsedCDS.isEmpty() ? nullptr : dynamic_cast<TIncClientDataSet *>(pblUsedCDS[0].CDS);
                 if (master && DM && DM->ServerCalls()) {
                     master->DisableControls();
                     Variant descr;
                     int result = -1;
                     try {
                         result = DM->ServerCalls()->RequestData(pblForm_Id, 0, pblUsedCDS[0].ProviderName,
-                                                               GetAllFilter(pblFilter, pblRestrictFilter), pblSortOrder,
-                                                               pblParams, descr, 0);
+                                                                GetAllFilter(pblFilter, pblRestrictFilter),
+                                                                pblSortOrder, pblParams, descr, 0);
                     } catch (...) {
                         master->EnableControls();
                         throw;
@@ -262,8 +267,10 @@ void TfBase::FindDialogExecute(const QString &Text)
     auto *dlg = New<TfSearch>(this);
     try {
         QString value = Text;
-        if (grid) dlg->ShowSearchForm(grid, value);
-        else dlg->ShowSearchFormNoGrid(field->DataSet(), field, value);
+        if (grid)
+            dlg->ShowSearchForm(grid, value);
+        else
+            dlg->ShowSearchFormNoGrid(field->DataSet(), field, value);
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfBase.FindDialogExecute");
     }

@@ -33,7 +33,7 @@ bool isRoundedKind(const TField *f)
 {
     const TFieldType t = f->DataType();
     return t == TFieldType::ftFloat || t == TFieldType::ftCurrency || t == TFieldType::ftBCD ||
-           t == TFieldType::ftFMTBcd;
+        t == TFieldType::ftFMTBcd;
 }
 
 // A value rounded to 2 decimals, halves away from zero as RoundUp decides them on the decimal text. Only a value
@@ -87,7 +87,10 @@ bool asDate(const Variant &v, double &out)
     return asNumber(v, out);
 }
 
-int compareNumbers(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
+int compareNumbers(double a, double b)
+{
+    return a < b ? -1 : a > b ? 1 : 0;
+}
 
 // Compares the field's value with the rule's value by the operator; "LIKE" is a containment test on the
 // upper-case texts. The rule's text is read as the field's kind (a number, a date, a yes/no); a text that does
@@ -129,7 +132,8 @@ TColor messageColour(const char *key, const QString &def)
     const QString text = DM ? DM->GetMessageText(QString::fromLatin1(key), def) : def;
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
-    if (!ok) throw Exception(QStringLiteral("Текстът %1 не е номер на цвят: \"%2\"").arg(QString::fromLatin1(key), text));
+    if (!ok)
+        throw Exception(QStringLiteral("Текстът %1 не е номер на цвят: \"%2\"").arg(QString::fromLatin1(key), text));
     return TColor(n);
 }
 
@@ -138,7 +142,7 @@ bool fieldReadOnly(const TField *f)
 {
     return !f || (f->Tag() & ftbReadOnly) || f->ReadOnly();
 }
-} // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
 // Hooks
@@ -193,7 +197,7 @@ void logMissingColourField(TfBase *Screen, int DsIndex, const QString &FieldName
                      .arg(FieldName),
                  QStringLiteral("TfBase.DBG_CalcCellColors"));
 }
-} // namespace
+}   // namespace
 
 void TfBase::DBG_CalcCellColors(TObject *Sender, TField *Field, TGridDrawState State, bool Highlight, TFont *AFont,
                                 TBrush *ABrush)

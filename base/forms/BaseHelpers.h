@@ -26,4 +26,4 @@ struct THourGlass {
     THourGlass(const THourGlass &) = delete;
     THourGlass &operator=(const THourGlass &) = delete;
 };
-} // namespace base_helpers
+}   // namespace base_helpers

@@ -12,8 +12,8 @@ class TField;
 struct TFormatSettings;
 
 struct STEMWERK_API TImportCell {
-    QString FldName; // the master field
-    Variant FldData; // the value as read
+    QString FldName;   // the master field
+    Variant FldData;   // the value as read
     bool IsUnique = false;
     bool Merge = false;
 };
@@ -24,13 +24,12 @@ public:
 
 // What an import line does with its master record.
 enum TImportAction : int {
-    iaInsert = 0,         // every line is a new record
-    iaUpdate = 1,         // the matching record is changed; a line without one is skipped
-    iaUpdateOrInsert = 2, // the matching record is changed, else a new one is made
-    iaInsertNew = 3,      // a new record only when none matches
-    iaInsertAll = 4,      // as iaInsert
+    iaInsert = 0,           // every line is a new record
+    iaUpdate = 1,           // the matching record is changed; a line without one is skipped
+    iaUpdateOrInsert = 2,   // the matching record is changed, else a new one is made
+    iaInsertNew = 3,        // a new record only when none matches
+    iaInsertAll = 4,        // as iaInsert
 };
 
 // What PrepareImportCDS answers.
 enum TImportPrepared : int { ipError = -1, ipReady = 0, ipSkip = 1 };
-

@@ -33,7 +33,7 @@ struct TImportHourGlass {
     TImportHourGlass() { Screen()->SetCursor(crHourGlass); }
     ~TImportHourGlass() { Screen()->SetCursor(crDefault); }
 };
-} // namespace
+}   // namespace
 
 int TfBase::PrepareImportCDS(int ImportAction, const TImportLine &MasterLine, const TFormatSettings &Fs,
                              QString &ErrMsg)
@@ -78,7 +78,7 @@ int TfBase::PrepareImportCDS(int ImportAction, const TImportLine &MasterLine, co
             struct TEnable {
                 TClientDataSet *DS;
                 ~TEnable() { DS->EnableControls(); }
-            } enable {cdsMaster};
+            } enable{cdsMaster};
             cdsMaster->Close();
             if (!pblUsedCDS.isEmpty()) pblUsedCDS[0].TagsFetched = false;
             cdsMaster->Open();

@@ -28,7 +28,10 @@ using base_helpers::messageText;
 const QString kJoin = QStringLiteral("\n\r");
 const QString kOperationAborted = QStringLiteral("Операцията е прекратена!");
 
-QString operationAborted() { return messageText("err_OperationAborted", kOperationAborted); }
+QString operationAborted()
+{
+    return messageText("err_OperationAborted", kOperationAborted);
+}
 
 // The user's permissions for sale documents: SYSADMIN has all and checks the contragent fully; every other user
 // has those of the node "UserActions" of his settings whose value is the integer 1, and the check mode
@@ -38,7 +41,10 @@ struct TSaleRights {
     int ContrCheckAction = 0;
 };
 
-bool isSysAdmin() { return LocalData.UserId.compare(QStringLiteral("SYSADMIN"), Qt::CaseInsensitive) == 0; }
+bool isSysAdmin()
+{
+    return LocalData.UserId.compare(QStringLiteral("SYSADMIN"), Qt::CaseInsensitive) == 0;
+}
 
 int intValue(const QString &text, int def)
 {
@@ -67,23 +73,33 @@ TSaleRights saleRights()
     return r;
 }
 
-void errorBox(const QString &text) { MessageDlgEx(text, mtError, MsgButtons({mbOK}), 0); }
-int question(const QString &text) { return MessageDlgEx(text, mtWarning, MsgButtons({mbYes, mbNo}), 0); }
+void errorBox(const QString &text)
+{
+    MessageDlgEx(text, mtError, MsgButtons({mbOK}), 0);
+}
+int question(const QString &text)
+{
+    return MessageDlgEx(text, mtWarning, MsgButtons({mbYes, mbNo}), 0);
+}
 
 QString notCashierText()
 {
     return messageText("err_NotCashier", QStringLiteral("Няматe права за работа с каса!")) + QStringLiteral("\r\n") +
-           operationAborted();
+        operationAborted();
 }
 
 bool askInvalidClientId()
 {
-    return MessageDlgEx(messageText("que_InvalidClientID", QStringLiteral("Документът е със сгрешен идентиф.№ на "
-                                                                          "контрагент!\r\nЖелаете ли да продължите?")),
+    return MessageDlgEx(messageText("que_InvalidClientID",
+                                    QStringLiteral("Документът е със сгрешен идентиф.№ на "
+                                                   "контрагент!\r\nЖелаете ли да продължите?")),
                         mtConfirmation, MsgButtons({mbYes, mbNo}), 0) == mrYes;
 }
 
-bool validClientId(const QString &id) { return isCorrectBulstat(id) || isCorrectEGN(id); }
+bool validClientId(const QString &id)
+{
+    return isCorrectBulstat(id) || isCorrectEGN(id);
+}
 
 // A number the server sent (Null and text that is no number count 0).
 double amount(const Variant &v)
@@ -117,13 +133,13 @@ bool TfBase::CheckCanPostDocument(const QString &PayMethodId, const QString &Cli
         const bool cashier = saleRights().Cashier;
         bool direct = PayKind == 1;
         if (PayKind == 2 && !cashier && DM) {
-            const Variant filter = VarArrayOf(
-                {FilterRow(QStringLiteral("N_CashBankOperation.Comp_Id"), QStringLiteral("="),
-                           Variant(QuotedStr(LocalData.CompanyID)), QStringLiteral("AND")),
-                 FilterRow(QStringLiteral("N_CashBankOperation.BusinessGroup_Id"), QStringLiteral("="),
-                           Variant(QuotedStr(LocalData.BGId)), QStringLiteral("AND")),
-                 FilterRow(QStringLiteral("N_CashBankOperation.PaymentMethod_Id"), QStringLiteral("="),
-                           Variant(PayMethodId))});
+            const Variant filter =
+                VarArrayOf({FilterRow(QStringLiteral("N_CashBankOperation.Comp_Id"), QStringLiteral("="),
+                                      Variant(QuotedStr(LocalData.CompanyID)), QStringLiteral("AND")),
+                            FilterRow(QStringLiteral("N_CashBankOperation.BusinessGroup_Id"), QStringLiteral("="),
+                                      Variant(QuotedStr(LocalData.BGId)), QStringLiteral("AND")),
+                            FilterRow(QStringLiteral("N_CashBankOperation.PaymentMethod_Id"), QStringLiteral("="),
+                                      Variant(PayMethodId))});
             Variant value;
             if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_CashBankOperation"),
                                                      QStringLiteral("DirectPay"), filter, value, false) > 0)
@@ -182,28 +198,29 @@ bool TfBase::CheckSaleDocument(bool CheckUnitCost, int PayKind, uint8_t CheckOpt
             return false;
         // 7. The contragent's credit limit and overdue debt.
         if (CheckCredit && mode != 0) {
-            const QString function = QStringLiteral("fn_CheckContragentDue(%1,%2,0,%3,%4)")
-                                         .arg(QuotedStr(LocalData.CompanyID), QuotedStr(contrId),
-                                              QuotedStr(FormatDateTime(QStringLiteral("yyyymmdd"), Date())),
-                                              QuotedStr(LocalData.BGId));
+            const QString function =
+                QStringLiteral("fn_CheckContragentDue(%1,%2,0,%3,%4)")
+                    .arg(QuotedStr(LocalData.CompanyID), QuotedStr(contrId),
+                         QuotedStr(FormatDateTime(QStringLiteral("yyyymmdd"), Date())), QuotedStr(LocalData.BGId));
             Variant values;
             if (!DM) throw Exception(QStringLiteral("There is no connection to the server"));
             if (DM->GetServerMethods()->RequestValue(
                     0, function, QStringLiteral("AvailableCreditLimit,SaleOverDueAmount,SaleDueAmount,SaleOrderDue"),
                     Variant::Null(), values, false) < 0)
-                throw Exception(messageText("err_ContragentData", QStringLiteral("Грешка при извличане данни за "
-                                                                                 "контрагент!")) +
+                throw Exception(messageText("err_ContragentData",
+                                            QStringLiteral("Грешка при извличане данни за "
+                                                           "контрагент!")) +
                                 kJoin + kOperationAborted);
             auto value = [&values](int i) {
                 return VarIsArray(values) && values.LowBound() + i <= values.HighBound()
-                           ? amount(values[values.LowBound() + i])
-                           : 0.0;
+                    ? amount(values[values.LowBound() + i])
+                    : 0.0;
             };
             const double available = value(0), overdue = value(1);
-            const QString aboveLimit = messageText("inf_AboveCreditLimit",
-                                                   QStringLiteral("Контрагента е с превишен кредитен лимит!"));
-            const QString expiredDebt = messageText("inf_AboveExpireDebt",
-                                                    QStringLiteral("Контрагента е с просрочено задължение!"));
+            const QString aboveLimit =
+                messageText("inf_AboveCreditLimit", QStringLiteral("Контрагента е с превишен кредитен лимит!"));
+            const QString expiredDebt =
+                messageText("inf_AboveExpireDebt", QStringLiteral("Контрагента е с просрочено задължение!"));
             const QString goOn = messageText("que_Continue", QStringLiteral("Жалаете ли да продължите?"));
             if (mode != 2 && total > available) {
                 if (!rights.AboveCreditLimit) {
@@ -255,8 +272,8 @@ bool TfBase::CheckForAccountDimension(const QString &DocId, int Kind, int SubKin
 {
     try {
         // The server's text table may name another function; only a plain name goes into the statement.
-        const QString name = messageText("fn_CheckForAccountDimension", QStringLiteral("fn_CheckForAccountDimension"))
-                                 .trimmed();
+        const QString name =
+            messageText("fn_CheckForAccountDimension", QStringLiteral("fn_CheckForAccountDimension")).trimmed();
         if (!plainFunctionName(name))
             throw Exception(QStringLiteral("\"%1\" is no name of a server function").arg(name));
         if (!DM) throw Exception(QStringLiteral("There is no connection to the server"));
@@ -265,12 +282,12 @@ bool TfBase::CheckForAccountDimension(const QString &DocId, int Kind, int SubKin
                                  .arg(Kind)
                                  .arg(SubKind);
         Variant rows;
-        const int found = DM->GetServerMethods()->RequestValue(0, call, QStringLiteral("Line_No,Code"), Variant::Null(),
-                                                              rows, true);
+        const int found =
+            DM->GetServerMethods()->RequestValue(0, call, QStringLiteral("Line_No,Code"), Variant::Null(), rows, true);
         if (found < 0) throw Exception(QStringLiteral("The server could not list the lines of document %1").arg(DocId));
         if (found == 0 || !VarIsArray(rows) || rows.Count() == 0) return true;
-        QString text = messageText("msg_NotComplAccountDim",
-                                   QStringLiteral("Редове с непълни аналитични измерения на сметката:"));
+        QString text =
+            messageText("msg_NotComplAccountDim", QStringLiteral("Редове с непълни аналитични измерения на сметката:"));
         for (int i = rows.LowBound(); i <= rows.HighBound(); ++i) {
             const Variant &row = rows[i];
             const QString line = VarIsArray(row) ? VarToStr(row[row.LowBound()]) : VarToStr(row);

@@ -19,7 +19,7 @@ using base_helpers::errorText;
 void TfBase::SaveAndClose()
 {
     try {
-        UpdateActionState(); // the save action follows every dataset of the screen, also changed lines alone
+        UpdateActionState();   // the save action follows every dataset of the screen, also changed lines alone
         acSave->Execute();
         if (pblSuccessSave) acClose->Execute();
     } catch (const std::exception &e) {
@@ -30,7 +30,7 @@ void TfBase::SaveAndClose()
 void TfBase::SaveAndNew()
 {
     try {
-        UpdateActionState(); // the save action follows every dataset of the screen, also changed lines alone
+        UpdateActionState();   // the save action follows every dataset of the screen, also changed lines alone
         acSave->Execute();
         if (pblSuccessSave) acInsertRecord->Execute();
     } catch (const std::exception &e) {

@@ -22,8 +22,10 @@ using base_helpers::errorText;
 void editIfNeeded(TDataSet *ds)
 {
     if (editing(ds->State())) return;
-    if (ds->IsEmpty()) ds->Append();   // an empty dataset has no record to edit
-    else ds->Edit();
+    if (ds->IsEmpty())
+        ds->Append();   // an empty dataset has no record to edit
+    else
+        ds->Edit();
 }
 
 constexpr std::initializer_list<ShowOption> selectionOptions = {so_SelectSingle, so_SelectMulty, so_SelectNew,
@@ -42,11 +44,12 @@ void TfBase::acSelectExecute(TObject *)
             if (!pblSelectedRecords.isEmpty()) {
                 TClientDataSet *master = pblUsedCDS.value(0).CDS;
                 for (TFieldSet &fs : pblSelectedRecords.first()) {
-                    TField *f = master && master->Active() && !master->IsEmpty() ? master->FindField(fs.FieldName)
-                                                                                  : nullptr;
+                    TField *f =
+                        master && master->Active() && !master->IsEmpty() ? master->FindField(fs.FieldName) : nullptr;
                     if (fs.FieldName == QLatin1String("#TABLENAME#"))
                         fs.FieldValue = Variant(pblUsedCDS.value(fs.CDSIndex).ProviderName);
-                    else fs.FieldValue = f ? f->Value() : Variant::Null();
+                    else
+                        fs.FieldValue = f ? f->Value() : Variant::Null();
                 }
             }
             if (pblShowOption.Contains(so_SelectSingle))
@@ -95,8 +98,10 @@ bool TfBase::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, con
             editIfNeeded(f->DataSet());
             f->SetAsString(text);
         };
-        if (auto *e = dynamic_cast<TDBEdit *>(active)) commit(e->Field(), e->Text());
-        else if (auto *m = dynamic_cast<TDBMemo *>(active)) commit(m->Field(), m->Text());
+        if (auto *e = dynamic_cast<TDBEdit *>(active))
+            commit(e->Field(), e->Text());
+        else if (auto *m = dynamic_cast<TDBMemo *>(active))
+            commit(m->Field(), m->Text());
         else if (auto *s = dynamic_cast<TSelectorEdit *>(active)) {
             // A look-up editor in a grid cell gives the focus back to its grid before the values arrive.
             if (TWinControl *parent = s->Parent(); parent && parent->CanFocus()) SetActiveControl(parent);
@@ -113,8 +118,10 @@ bool TfBase::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, con
             if (!control) continue;
             QStringList joined;
             for (const TRecordLine &line : records) joined << VarToStr(line[pos].FieldValue);
-            if (auto *box = dynamic_cast<TCustomComboBox *>(control)) box->SetText(joined.join(QLatin1Char('|')));
-            else if (auto *edit = dynamic_cast<TCustomEdit *>(control)) edit->SetText(joined.join(QLatin1Char('|')));
+            if (auto *box = dynamic_cast<TCustomComboBox *>(control))
+                box->SetText(joined.join(QLatin1Char('|')));
+            else if (auto *edit = dynamic_cast<TCustomEdit *>(control))
+                edit->SetText(joined.join(QLatin1Char('|')));
         }
         // Values without a target field or control go into the master's field of their name.
         for (TRecordLine &line : records)
@@ -140,8 +147,10 @@ bool TfBase::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, con
                         editIfNeeded(target);
                     } else if (!editing(target->State())) {
                         TField *selected = grid ? grid->SelectedField() : nullptr;
-                        if (n == 0 && selected && !selected->AsString().isEmpty()) editIfNeeded(target);
-                        else target->Append();
+                        if (n == 0 && selected && !selected->AsString().isEmpty())
+                            editIfNeeded(target);
+                        else
+                            target->Append();
                     }
                 }
                 for (const TFieldSet &fs : line) {

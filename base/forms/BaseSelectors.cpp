@@ -52,9 +52,12 @@ template <class T> T *ownedOf(TComponent *Owner)
 
 void unbind(TWinControl *Control)
 {
-    if (auto *e = dynamic_cast<TDBEdit *>(Control)) e->SetDataField(QString());
-    else if (auto *c = dynamic_cast<TDBComboBox *>(Control)) c->SetDataField(QString());
-    else if (auto *b = dynamic_cast<TDBCheckBox *>(Control)) b->SetDataField(QString());
+    if (auto *e = dynamic_cast<TDBEdit *>(Control))
+        e->SetDataField(QString());
+    else if (auto *c = dynamic_cast<TDBComboBox *>(Control))
+        c->SetDataField(QString());
+    else if (auto *b = dynamic_cast<TDBCheckBox *>(Control))
+        b->SetDataField(QString());
     Control->SetEnabled(false);
 }
 
@@ -112,7 +115,6 @@ TField *fieldOfControl(TWinControl *Control)
     return nullptr;
 }
 }
-
 
 int TfBase::SetSelectorFieldsProp(TComponent *Component)
 {
@@ -215,7 +217,7 @@ void TfBase::dressGrid(TwwDBGrid *Grid)
             GetFieldDescription(f, 15, items);
             for (const QString &s : VarToStr(items).split(QLatin1Char(','))) combo->Items()->Add(s);
             combo->SetReadOnly(tag & ftbReadOnly);
-            combo->OnKeyPress = TKeyPressEvent(this, &TfBase::wwDBComboBoxKeyPress); // first-letter search
+            combo->OnKeyPress = TKeyPressEvent(this, &TfBase::wwDBComboBoxKeyPress);   // first-letter search
             Grid->SetColumnEditor(name, combo);
         } else if (tag & ftbCheckBox) {
             Grid->SetControlType(name, QStringLiteral("CheckBox;1;0"));
@@ -227,7 +229,8 @@ void TfBase::dressGrid(TwwDBGrid *Grid)
             combo->SetVisible(false);
             combo->SetReadOnly(tag & ftbReadOnly);
             Grid->SetColumnEditor(name, combo);
-            if ((tag & (ftbSelector | ftbSelector3)) && !hasChangeEntry(this, f)) SetFieldOnChange(f, combo->Selector());
+            if ((tag & (ftbSelector | ftbSelector3)) && !hasChangeEntry(this, f))
+                SetFieldOnChange(f, combo->Selector());
             combo->Selector()->SetDependantFields();
         } else if (tag & ftbRichText) {
             // A rich-text cell is edited through the rich-text editor its selector opens.
@@ -274,7 +277,8 @@ bool TfBase::ExecuteFieldSelector(TField *Field, bool ExactMatch)
         if (c.Field == Field && c.ExecuteSelector) {
             if (ExactMatch)
                 c.ExecuteSelector->ExecuteExact(Field);
-            else c.ExecuteSelector->Execute(Field);
+            else
+                c.ExecuteSelector->Execute(Field);
             return true;
         }
     return false;
@@ -303,7 +307,8 @@ int TfBase::SetFormProperties()
 {
     if (pblShowOption.Contains(so_ReconnectForm)) return 0;
     try {
-        if (SetSelectorFieldsProp(nullptr) < 0) throw Exception(QStringLiteral("Error setting selector fields properties!"));
+        if (SetSelectorFieldsProp(nullptr) < 0)
+            throw Exception(QStringLiteral("Error setting selector fields properties!"));
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("SetFormProperties"));
         return 0;
@@ -326,11 +331,14 @@ int TfBase::SetFormProperties()
         SetBounds(std::numeric_limits<int>::max(), Top(), 0, 0);
         return 0;
     }
-    if (pblShowOption.ContainsAny({so_SelectSingle, so_SelectMulty, so_SelectNew, so_SelectPreview, so_SelectEdit,
-                                   so_ShowModal})) {
-        if (auto *owner = Supports<IBaseIntf>(Owner())) owner->SetActiveSelector(this);
-        else if (auto *tf = Supports<ITableFilterIntf>(Owner())) tf->SetActiveSelector(this);
-        else if (auto *ff = Supports<IFieldFilterIntf>(Owner())) ff->SetActiveSelector(this);
+    if (pblShowOption.ContainsAny(
+            {so_SelectSingle, so_SelectMulty, so_SelectNew, so_SelectPreview, so_SelectEdit, so_ShowModal})) {
+        if (auto *owner = Supports<IBaseIntf>(Owner()))
+            owner->SetActiveSelector(this);
+        else if (auto *tf = Supports<ITableFilterIntf>(Owner()))
+            tf->SetActiveSelector(this);
+        else if (auto *ff = Supports<IFieldFilterIntf>(Owner()))
+            ff->SetActiveSelector(this);
         if (pblShowOption.Contains(so_ShowModal)) {
             SetFormStyle(fsNormal);
             return ShowModal();

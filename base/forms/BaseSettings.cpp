@@ -93,7 +93,7 @@ QString unknownOrderField(const QSet<QString> &keys, const QString &order)
         if (!knownField(keys, item)) return item.trimmed();
     return QString();
 }
-} // namespace
+}   // namespace
 
 QString TfBase::FormSettingsNodeName() const
 {

@@ -148,8 +148,7 @@ QString ConvertSimleParamFilterValues(const QString &Value)
 TIncClientDataSet *ReadFormRightsFromTree(int Form_ID, TRecFormRights &Rights)
 {
     TIncClientDataSet *tree = DM ? DM->cdsTreeView() : nullptr;
-    if (!tree || !tree->Active() || !tree->Locate(QStringLiteral("FormId"), Variant(Form_ID)))
-        return nullptr;
+    if (!tree || !tree->Active() || !tree->Locate(QStringLiteral("FormId"), Variant(Form_ID))) return nullptr;
     auto right = [tree](const char *name) {
         TField *f = tree->FindField(QString::fromLatin1(name));
         return f && f->AsInteger() == 1;
@@ -164,8 +163,8 @@ TIncClientDataSet *ReadFormRightsFromTree(int Form_ID, TRecFormRights &Rights)
     Rights.EditPropsRight = right("EditPropsRight");
     TField *sf = tree->FindField(QStringLiteral("SecurityFilter"));
     Rights.SecurityFilter = sf && !sf->AsString().isEmpty()
-                                ? BuildFilterFromStr(sf->AsString(), ConvertSimleParamFilterValues)
-                                : Variant::Null();
+        ? BuildFilterFromStr(sf->AsString(), ConvertSimleParamFilterValues)
+        : Variant::Null();
     return tree;
 }
 
@@ -186,7 +185,7 @@ bool isDateField(const TField *f)
 {
     const TFieldType t = f->DataType();
     return t == TFieldType::ftDate || t == TFieldType::ftTime || t == TFieldType::ftDateTime ||
-           t == TFieldType::ftTimeStamp;
+        t == TFieldType::ftTimeStamp;
 }
 }
 
@@ -201,10 +200,9 @@ Variant BuildSelectorFilter(const QString &Str, TDataSet *DataSet, TComponent *O
             const int b = row.LowBound();
             auto at = [&](int k) { return b + k <= row.HighBound() ? row[b + k] : Variant::Null(); };
             const Variant value = at(2);
-            rows[i] = VarArrayOf({at(0), at(1),
-                                  ReturnFilterFieldValue(value.IsNull() ? QString() : VarToStr(value), DataSet,
-                                                         Owner, Sender),
-                                  at(3)});
+            rows[i] = VarArrayOf(
+                {at(0), at(1),
+                 ReturnFilterFieldValue(value.IsNull() ? QString() : VarToStr(value), DataSet, Owner, Sender), at(3)});
         }
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("uCorvanUtils.BuildSelectorFilter"));
@@ -233,9 +231,12 @@ Variant ReturnFilterFieldValue(const QString &Value, TDataSet *DataSet, TCompone
         if (Value.contains(paramPrefix)) {
             const QString name = placeholderName(Value, paramPrefix);
             if (name == QLatin1String("OwnerValue") && Owner) {
-                if (auto *edit = dynamic_cast<TDBEdit *>(Owner)) result = Variant(edit->Text());
-                else if (auto *combo = dynamic_cast<TSelectorEdit *>(Owner)) result = Variant(combo->Text());
-                else return result;
+                if (auto *edit = dynamic_cast<TDBEdit *>(Owner))
+                    result = Variant(edit->Text());
+                else if (auto *combo = dynamic_cast<TSelectorEdit *>(Owner))
+                    result = Variant(combo->Text());
+                else
+                    return result;
                 if (!VarToStr(result).isEmpty()) return result;
             } else if (name.compare(QLatin1String("BUSINESSGROUP_ID"), Qt::CaseInsensitive) == 0) {
                 result = Variant(LocalData.BGId);
@@ -359,7 +360,7 @@ QString kindFault(const QString &Declared, const QString &Type, const TField *Fi
     return QStringLiteral("declared %1, described as kind \"%2\" (%3)")
         .arg(Declared, Type, fits.join(QStringLiteral(" or ")));
 }
-} // namespace
+}   // namespace
 
 QStringList DeclaredFieldFaults(TfBase *Screen)
 {

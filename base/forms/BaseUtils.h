@@ -87,8 +87,8 @@ STEMWERK_API void RemoveFilterLinesWithFieldRels(QString &Filter);
 STEMWERK_API void RemoveSelectorFilterLinesWithFieldRels(TSelector *Selector);
 // The first line whose fields named in FieldNames (";"-separated) hold the matching element of Values (every
 // name with MatchAll, any otherwise); Index is set to it. False (Index untouched) when none matches.
-STEMWERK_API bool FindInArray(const TSelectionList &List, const QString &FieldNames, const Variant &Values,
-                              int &Index, bool MatchAll);
+STEMWERK_API bool FindInArray(const TSelectionList &List, const QString &FieldNames, const Variant &Values, int &Index,
+                              bool MatchAll);
 // The value of the first field set of that name (ignoring case); Null when there is none.
 STEMWERK_API Variant GetRecLineFldValue(const TRecordLine &Line, const QString &FieldName);
 // Sets the value of the first field set of that name; false when there is none.

@@ -31,7 +31,7 @@ struct TChoiceControlClasses {
         registerOnce<TAdvSpinEdit>();
     }
 } const choiceControlClasses;
-} // namespace
+}   // namespace
 
 void TfChoiceDialog::AfterConstruction()
 {

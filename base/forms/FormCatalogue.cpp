@@ -12,12 +12,37 @@
 
 namespace {
 const char *const ShowOptionNames[ShowOptionCount] = {
-    "so_Normal", "so_SelectSingle", "so_SelectMulty", "so_SelectNew", "so_SelectPreview", "so_SelectEdit",
-    "so_NewRecord", "so_EditRecord", "so_ShowMaximized", "so_CopyRecord", "so_CannotSelect",
-    "so_ReusableArticles", "so_ImportData", "so_SingleRecordView", "so_ShowModal", "so_AllowEdit",
-    "so_AllowDelete", "so_AllowInsert", "so_DoNotShow", "so_StartImport", "so_Card", "so_PostDocument",
-    "so_EditPostDocument", "so_DoNotParseDefValue", "so_ShowSelector", "so_CloseOnEmptyCDS", "so_StartForm",
-    "so_LockMainPanel", "so_InsertInNewLine", "so_ReconnectForm", "so_HideReportFilterOnShow",
+    "so_Normal",
+    "so_SelectSingle",
+    "so_SelectMulty",
+    "so_SelectNew",
+    "so_SelectPreview",
+    "so_SelectEdit",
+    "so_NewRecord",
+    "so_EditRecord",
+    "so_ShowMaximized",
+    "so_CopyRecord",
+    "so_CannotSelect",
+    "so_ReusableArticles",
+    "so_ImportData",
+    "so_SingleRecordView",
+    "so_ShowModal",
+    "so_AllowEdit",
+    "so_AllowDelete",
+    "so_AllowInsert",
+    "so_DoNotShow",
+    "so_StartImport",
+    "so_Card",
+    "so_PostDocument",
+    "so_EditPostDocument",
+    "so_DoNotParseDefValue",
+    "so_ShowSelector",
+    "so_CloseOnEmptyCDS",
+    "so_StartForm",
+    "so_LockMainPanel",
+    "so_InsertInNewLine",
+    "so_ReconnectForm",
+    "so_HideReportFilterOnShow",
 };
 }
 
@@ -61,8 +86,7 @@ TFormData::TFormData(const QString &Caption_, const QString &FormClass_, const Q
     : Caption(Caption_), CaptionML(CaptionML_), FormClass(FormClass_), CaptionFields(CaptionFields_), SQL_ID(SQL_ID_),
       BaseTable(BaseTable_), dsIndex(dsIndex_), Filter(Filter_), OrderBy(OrderBy_), LineColors(LineColors_),
       SingleColorApply(SingleColorApply_)
-{
-}
+{}
 
 TFormData *AddFormData(const QString &FormId, const TFormData &Entry)
 {

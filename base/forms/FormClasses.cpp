@@ -34,7 +34,7 @@ void logFailure(const std::exception &E, const QString &ProcName)
     TELException(Ex ? Ex->Message() : QString::fromLocal8Bit(E.what()), ProcName);
 }
 
-} // namespace
+}   // namespace
 
 void RegisterFormClass(const TFormClass &Class)
 {
@@ -74,7 +74,7 @@ void unregisterPlatformClass(const TFormClass &C)
     if (Known && Known->Create == C.Create) UnRegisterClass(C.Name);
 }
 
-} // namespace
+}   // namespace
 
 void UnRegisterFormClass()
 {

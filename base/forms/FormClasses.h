@@ -25,10 +25,10 @@
 
 // A class reference: what the registry knows of a screen class.
 struct STEMWERK_API TFormClass {
-    const std::type_info *Type = nullptr; // identity of the class
-    QString Name;                         // its own name, as ClassName() gives it
-    TComponentFactory Create = nullptr;   // makes an instance with an owner
-    QStringList Parents;                  // ancestor class names, nearest first
+    const std::type_info *Type = nullptr;   // identity of the class
+    QString Name;                           // its own name, as ClassName() gives it
+    TComponentFactory Create = nullptr;     // makes an instance with an owner
+    QStringList Parents;                    // ancestor class names, nearest first
 
     bool IsSameClass(const TFormClass &Other) const { return Type == Other.Type && Create == Other.Create; }
     bool InheritsFrom(const QString &ClassName) const { return Name == ClassName || Parents.contains(ClassName); }
@@ -37,9 +37,9 @@ struct STEMWERK_API TFormClass {
 template <class T> TFormClass FormClassOf()
 {
     static_assert(std::is_base_of_v<TComponent, T>, "a screen class derives from TComponent");
-    return TFormClass {&typeid(T), TComponent::ClassNameOf(typeid(T)),
-                       [](TComponent *Owner) -> TComponent * { return new T(Owner); },
-                       TComponent::ClassParentsOf(typeid(T))};
+    return TFormClass{&typeid(T), TComponent::ClassNameOf(typeid(T)),
+                      [](TComponent *Owner) -> TComponent * { return new T(Owner); },
+                      TComponent::ClassParentsOf(typeid(T))};
 }
 
 // Appends the class when it is not in the list yet and registers it with the platform's class registry.

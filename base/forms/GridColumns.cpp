@@ -19,17 +19,21 @@ bool flagSet(const Variant &v)
     if (VarIsNullOrEmpty(v)) return false;
     if (v.IsBool()) return v.BoolValue();
     const QString t = VarToStr(v).trimmed();
-    return t == QLatin1String("1") || t == QLatin1String("-1") || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    return t == QLatin1String("1") || t == QLatin1String("-1") ||
+        t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
-bool tagReadOnly(const TField *f) { return f && (f->Tag() & 2); }
+bool tagReadOnly(const TField *f)
+{
+    return f && (f->Tag() & 2);
+}
 
 QString columnLine(const QString &name, int width, const QString &title, bool readOnly)
 {
-    return QStringList{name, QString::number(width), title, readOnly ? QStringLiteral("T") : QStringLiteral("F")}
-        .join(QLatin1Char('\t'));
+    return QStringList{name, QString::number(width), title, readOnly ? QStringLiteral("T") : QStringLiteral("F")}.join(
+        QLatin1Char('\t'));
 }
-} // namespace
+}   // namespace
 
 void CreateGridColumns(TDBGrid *Grid, int Index, const QList<TCDSOptions> &Options, int)
 {
@@ -115,14 +119,17 @@ Variant ParseAsFieldType(const Variant &Value, TFieldType FieldType, const TForm
         case TFieldType::ftBCD:
         case TFieldType::ftFMTBcd:
             // Texts (the one text kind here) are read under the settings; other values stay as they are.
-            if (VarIsStr(Value) || VarType(Value) == varString) return Variant(StrToFloat(VarToStr(Value).trimmed(), Settings));
+            if (VarIsStr(Value) || VarType(Value) == varString)
+                return Variant(StrToFloat(VarToStr(Value).trimmed(), Settings));
             return Value;
         case TFieldType::ftBoolean: {
             // A yes/no cell: the Bulgarian words, true/false or 1/0, in any letter case.
             if (!VarIsStr(Value) && VarType(Value) != varString) return Value;
             const QString t = VarToStr(Value).trimmed().toLower();
-            if (t == QLatin1String("1") || t == QLatin1String("true") || t == QStringLiteral("да")) return Variant(true);
-            if (t == QLatin1String("0") || t == QLatin1String("false") || t == QStringLiteral("не")) return Variant(false);
+            if (t == QLatin1String("1") || t == QLatin1String("true") || t == QStringLiteral("да"))
+                return Variant(true);
+            if (t == QLatin1String("0") || t == QLatin1String("false") || t == QStringLiteral("не"))
+                return Variant(false);
             throw EConvertError(QStringLiteral("не е да/не"));
         }
         case TFieldType::ftDate:

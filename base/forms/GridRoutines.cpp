@@ -66,7 +66,7 @@ QString checkFieldAndOperator(TStringGrid *Grid, const Variant &FieldDescr, int 
     if (FieldIndex == -1) reason = messageText("err_TblFilterField", QStringLiteral("Невалидно поле!"));
     return reason;
 }
-} // namespace
+}   // namespace
 
 void SaveGridView(QDomDocument *Doc, int FormId, int TagId, TwwDBGrid *Grid)
 {

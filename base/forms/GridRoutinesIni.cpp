@@ -15,28 +15,53 @@
 namespace {
 using base_helpers::errorText;
 
-} // namespace
+}   // namespace
 
 namespace {
 // The grid's column list in its Selected form: field, width, title and the read-only flag, tab-separated.
 QString selectedLine(const TDBGridColumn &c)
 {
-    return QStringList {c.FieldName, QString::number(c.DisplayWidth), c.Title, c.ReadOnly ? "T" : "F"}.join('\t');
+    return QStringList{c.FieldName, QString::number(c.DisplayWidth), c.Title, c.ReadOnly ? "T" : "F"}.join('\t');
 }
 // Colours as text: the name of a named colour, else "$" and eight hexadecimal digits; read back from either,
 // or from a decimal number.
 const QList<QPair<TColor, const char *>> &colourNames()
 {
     static const QList<QPair<TColor, const char *>> names = {
-        {clBlack, "clBlack"},     {clMaroon, "clMaroon"},   {clGreen, "clGreen"},       {clOlive, "clOlive"},
-        {clNavy, "clNavy"},       {clPurple, "clPurple"},   {clTeal, "clTeal"},         {clGray, "clGray"},
-        {clSilver, "clSilver"},   {clRed, "clRed"},         {clLime, "clLime"},         {clYellow, "clYellow"},
-        {clBlue, "clBlue"},       {clFuchsia, "clFuchsia"}, {clAqua, "clAqua"},         {clWhite, "clWhite"},
-        {clMoneyGreen, "clMoneyGreen"}, {clSkyBlue, "clSkyBlue"}, {clCream, "clCream"}, {clMedGray, "clMedGray"},
-        {clNone, "clNone"},       {clDefault, "clDefault"}, {clScrollBar, "clScrollBar"}, {clBackground, "clBackground"},
-        {clActiveCaption, "clActiveCaption"}, {clMenu, "clMenu"}, {clWindow, "clWindow"},
-        {clWindowText, "clWindowText"}, {clHighlight, "clHighlight"}, {clHighlightText, "clHighlightText"},
-        {clBtnFace, "clBtnFace"}, {clGrayText, "clGrayText"}, {clBtnText, "clBtnText"}, {clInfoBk, "clInfoBk"},
+        {clBlack, "clBlack"},
+        {clMaroon, "clMaroon"},
+        {clGreen, "clGreen"},
+        {clOlive, "clOlive"},
+        {clNavy, "clNavy"},
+        {clPurple, "clPurple"},
+        {clTeal, "clTeal"},
+        {clGray, "clGray"},
+        {clSilver, "clSilver"},
+        {clRed, "clRed"},
+        {clLime, "clLime"},
+        {clYellow, "clYellow"},
+        {clBlue, "clBlue"},
+        {clFuchsia, "clFuchsia"},
+        {clAqua, "clAqua"},
+        {clWhite, "clWhite"},
+        {clMoneyGreen, "clMoneyGreen"},
+        {clSkyBlue, "clSkyBlue"},
+        {clCream, "clCream"},
+        {clMedGray, "clMedGray"},
+        {clNone, "clNone"},
+        {clDefault, "clDefault"},
+        {clScrollBar, "clScrollBar"},
+        {clBackground, "clBackground"},
+        {clActiveCaption, "clActiveCaption"},
+        {clMenu, "clMenu"},
+        {clWindow, "clWindow"},
+        {clWindowText, "clWindowText"},
+        {clHighlight, "clHighlight"},
+        {clHighlightText, "clHighlightText"},
+        {clBtnFace, "clBtnFace"},
+        {clGrayText, "clGrayText"},
+        {clBtnText, "clBtnText"},
+        {clInfoBk, "clInfoBk"},
         {clMenuBar, "clMenuBar"},
     };
     return names;
@@ -61,8 +86,11 @@ bool colourValue(const QString &text, TColor &c)
     return ok;
 }
 // The caller's file with the extension ".ini".
-QString iniName(const QString &FileName) { return ChangeFileExt(FileName, QStringLiteral(".ini")); }
-} // namespace
+QString iniName(const QString &FileName)
+{
+    return ChangeFileExt(FileName, QStringLiteral(".ini"));
+}
+}   // namespace
 
 void SaveGridView(const QString &FileName, int FormId, int TagId, TwwDBGrid *Grid)
 {
@@ -159,19 +187,21 @@ void readPlainLayout(TIniFile &ini, const QString &section, TDBGrid *Grid, Qt::C
         QStringList selected;
         for (const TDBGridColumn &c : columns) selected << selectedLine(c);
         Grid->SetSelected(selected);
-        const bool visible = strictVisibility ? StrToBool(value.value(3).trimmed()) : value.value(3) != QLatin1String("0");
+        const bool visible =
+            strictVisibility ? StrToBool(value.value(3).trimmed()) : value.value(3) != QLatin1String("0");
         if (f) f->SetVisible(visible);
         // The colour (a text that names none leaves the column's own) and the alignment.
         TColor colour = clDefault;
         if (colourValue(value.value(2), colour)) Grid->SetColumnColor(field, colour);
         const QString align = value.value(4).trimmed();
-        Grid->SetColumnAlignment(field, align == QLatin1String("0")   ? taLeftJustify
-                                        : align == QLatin1String("1") ? taRightJustify
-                                                                      : taCenter);
+        Grid->SetColumnAlignment(field,
+                                 align == QLatin1String("0")       ? taLeftJustify
+                                     : align == QLatin1String("1") ? taRightJustify
+                                                                   : taCenter);
     }
     Grid->NotifyChanged(pcColumns);
 }
-} // namespace
+}   // namespace
 
 void SaveGridView(const QString &FileName, int FormId, int TagId, TDBGrid *Grid)
 {
@@ -247,8 +277,12 @@ void SaveStringGridView(const QString &FileName, int Id, TStringGrid *Grid)
     for (int c = 0; c < Grid->ColCount(); ++c) {
         auto *info = dynamic_cast<TStringGridInfo *>(Grid->Objects(c, 0));
         if (!info) continue;
-        const QStringList items{info->CDSName, info->AggrFieldName, info->FieldName, info->Caption,
-                                QString::number(Grid->ColWidths(c)), colourName(info->Color)};
+        const QStringList items{info->CDSName,
+                                info->AggrFieldName,
+                                info->FieldName,
+                                info->Caption,
+                                QString::number(Grid->ColWidths(c)),
+                                colourName(info->Color)};
         ini.WriteString(QString::number(Id), Grid->Name() + ";" + QString::number(c), items.join(';') + ";");
     }
     ini.UpdateFile();
@@ -278,7 +312,8 @@ bool LoadStringGridView(const QString &FileName, int Id, TStringGrid *Grid)
             info->Width = items.value(4).toInt(&ok);
             if (!ok) throw Exception(QStringLiteral("The width of %1 is no number").arg(lines.Names(i)));
             TColor colour = clWindow;
-            if (!colourValue(items.value(5), colour)) throw Exception(QStringLiteral("The colour of %1 is no colour").arg(lines.Names(i)));
+            if (!colourValue(items.value(5), colour))
+                throw Exception(QStringLiteral("The colour of %1 is no colour").arg(lines.Names(i)));
             info->Color = colour;
             Grid->SetObjects(column, 0, info);
             Grid->SetCells(column, 0, info->Caption);

@@ -31,9 +31,9 @@ struct TPackageHandle {
 };
 
 struct TLoaderState {
-    int LoadingDepth = 0;                // > 0 while dlopen runs the constructors of a package being loaded
-    std::vector<TUnitSection *> Pending; // sections of the units loaded by that dlopen, in their order
-    QList<TPackageHandle> Handles;       // recorded packages, in load order
+    int LoadingDepth = 0;                  // > 0 while dlopen runs the constructors of a package being loaded
+    std::vector<TUnitSection *> Pending;   // sections of the units loaded by that dlopen, in their order
+    QList<TPackageHandle> Handles;         // recorded packages, in load order
 };
 
 // Never destroyed: the sections of packages still loaded at exit leave it while the process ends.
@@ -87,7 +87,7 @@ bool isPackage(void *Handle, const QString &FilePath)
     const QByteArray symbol = packageNameOf(FilePath).toUtf8() + "PackageName";
     void *address = dlsym(Handle, symbol.constData());
     if (!address) return false;
-    Dl_info info {};
+    Dl_info info{};
     if (!dladdr(address, &info) || !info.dli_fname) return false;
     return QFileInfo(QFile::decodeName(info.dli_fname)).canonicalFilePath() == QFileInfo(FilePath).canonicalFilePath();
 }
@@ -132,14 +132,14 @@ void recordHandle(void *Handle, const QString &FilePath)
 {
     FinalizeFormRegistryAtExit();
     try {
-        loader().Handles.append(TPackageHandle {Handle, FilePath});
+        loader().Handles.append(TPackageHandle{Handle, FilePath});
     } catch (const std::bad_alloc &) {
         TELException(QStringLiteral("No memory to record the package %1").arg(FilePath),
                      QStringLiteral("uCorvanUtils.BuildDynamicFormMenu.EOutOfMemory"));
     }
 }
 
-} // namespace
+}   // namespace
 
 TUnitSection::TUnitSection(const char *UnitName, TProc Initialization, TProc Finalization)
     : FUnitName(UnitName), FInitialization(Initialization), FFinalization(Finalization)

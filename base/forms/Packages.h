@@ -42,8 +42,8 @@ public:
     bool Initialized() const { return FInitialized; }
 
     // Used by the loader.
-    void Initialize(); // raises what the unit's initialisation raises
-    void Finalize();   // logs what the unit's finalisation raises
+    void Initialize();   // raises what the unit's initialisation raises
+    void Finalize();     // logs what the unit's finalisation raises
 
 private:
     const char *FUnitName;

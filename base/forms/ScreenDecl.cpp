@@ -126,7 +126,7 @@ Variant resolvedFilter(const QString &Text, TDataSet *DataSet)
     }
     return rows;
 }
-} // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
 // The list of declarations
@@ -172,28 +172,48 @@ QStringList DeclaredScreenClasses()
 // Component classes by name
 
 namespace {
-template <class T> TComponent *make(TComponent *owner) { return new T(owner); }
+template <class T> TComponent *make(TComponent *owner)
+{
+    return new T(owner);
+}
 
 const QHash<QString, TComponentFactory> &builtinClasses()
 {
     static const QHash<QString, TComponentFactory> classes = {
-        {"TPanel", make<TPanel>},           {"TAdvPanel", make<TAdvPanel>},
-        {"TLabel", make<TLabel>},           {"TEdit", make<TEdit>},
-        {"TMemo", make<TMemo>},             {"TButton", make<TButton>},
-        {"TCheckBox", make<TCheckBox>},     {"TComboBox", make<TComboBox>},
-        {"TListBox", make<TListBox>},       {"TGroupBox", make<TGroupBox>},
-        {"TRadioGroup", make<TRadioGroup>}, {"TPageControl", make<TPageControl>},
-        {"TTabSheet", make<TTabSheet>},     {"TAdvOfficePager", make<TAdvOfficePager>},
-        {"TAdvOfficePage", make<TAdvOfficePage>}, {"TStatusBar", make<TStatusBar>},
-        {"TSplitter", make<TSplitter>},     {"TBevel", make<TBevel>},
-        {"TImage", make<TImage>},           {"TDBEdit", make<TDBEdit>},
-        {"TDBMemo", make<TDBMemo>},         {"TDBCheckBox", make<TDBCheckBox>},
-        {"TDBComboBox", make<TDBComboBox>}, {"TwwDBComboBox", make<TwwDBComboBox>},
-        {"TwwDBGrid", make<TwwDBGrid>},     {"TDBGrid", make<TDBGrid>},
-        {"TAction", make<TAction>},         {"TActionList", make<TActionList>},
-        {"TMainMenu", make<TMainMenu>},     {"TPopupMenu", make<TPopupMenu>},
-        {"TMenuItem", make<TMenuItem>},     {"TClientDataSet", make<TClientDataSet>},
-        {"TIncClientDataSet", make<TIncClientDataSet>}, {"TDataSource", make<TDataSource>},
+        {"TPanel", make<TPanel>},
+        {"TAdvPanel", make<TAdvPanel>},
+        {"TLabel", make<TLabel>},
+        {"TEdit", make<TEdit>},
+        {"TMemo", make<TMemo>},
+        {"TButton", make<TButton>},
+        {"TCheckBox", make<TCheckBox>},
+        {"TComboBox", make<TComboBox>},
+        {"TListBox", make<TListBox>},
+        {"TGroupBox", make<TGroupBox>},
+        {"TRadioGroup", make<TRadioGroup>},
+        {"TPageControl", make<TPageControl>},
+        {"TTabSheet", make<TTabSheet>},
+        {"TAdvOfficePager", make<TAdvOfficePager>},
+        {"TAdvOfficePage", make<TAdvOfficePage>},
+        {"TStatusBar", make<TStatusBar>},
+        {"TSplitter", make<TSplitter>},
+        {"TBevel", make<TBevel>},
+        {"TImage", make<TImage>},
+        {"TDBEdit", make<TDBEdit>},
+        {"TDBMemo", make<TDBMemo>},
+        {"TDBCheckBox", make<TDBCheckBox>},
+        {"TDBComboBox", make<TDBComboBox>},
+        {"TwwDBComboBox", make<TwwDBComboBox>},
+        {"TwwDBGrid", make<TwwDBGrid>},
+        {"TDBGrid", make<TDBGrid>},
+        {"TAction", make<TAction>},
+        {"TActionList", make<TActionList>},
+        {"TMainMenu", make<TMainMenu>},
+        {"TPopupMenu", make<TPopupMenu>},
+        {"TMenuItem", make<TMenuItem>},
+        {"TClientDataSet", make<TClientDataSet>},
+        {"TIncClientDataSet", make<TIncClientDataSet>},
+        {"TDataSource", make<TDataSource>},
         {"TAdvGlowButton", make<TAdvGlowButton>},
     };
     return classes;
@@ -212,12 +232,15 @@ TComponent *CreateDeclaredComponent(const QString &ClassName, TComponent *Owner)
 
 namespace {
 struct TToken {
-    QString Key;     // the part before "=" of a Key=Value token; empty for a plain word
-    QString Text;    // the word, or the value; unquoted
+    QString Key;    // the part before "=" of a Key=Value token; empty for a plain word
+    QString Text;   // the word, or the value; unquoted
     bool Quoted = false;
 };
 
-[[noreturn]] void fail(const QString &where, const QString &what) { throw EScreenDeclError(where + ": " + what); }
+[[noreturn]] void fail(const QString &where, const QString &what)
+{
+    throw EScreenDeclError(where + ": " + what);
+}
 
 QList<TToken> tokenize(const QString &line, const QString &where)
 {
@@ -233,9 +256,12 @@ QList<TToken> tokenize(const QString &line, const QString &where)
         for (; i < n; ++i) {
             const QChar c = line[i];
             if (inQuote) {
-                if (c == '\\' && i + 1 < n && (line[i + 1] == '"' || line[i + 1] == '\\')) cur += line[++i];
-                else if (c == '"') inQuote = false;
-                else cur += c;
+                if (c == '\\' && i + 1 < n && (line[i + 1] == '"' || line[i + 1] == '\\'))
+                    cur += line[++i];
+                else if (c == '"')
+                    inQuote = false;
+                else
+                    cur += c;
                 continue;
             }
             if (c.isSpace()) break;
@@ -260,8 +286,8 @@ QList<TToken> tokenize(const QString &line, const QString &where)
 
 TAlign alignOf(const QString &v, const QString &where)
 {
-    static const QHash<QString, TAlign> names = {{"alNone", alNone},   {"alTop", alTop},     {"alBottom", alBottom},
-                                                 {"alLeft", alLeft},   {"alRight", alRight}, {"alClient", alClient}};
+    static const QHash<QString, TAlign> names = {{"alNone", alNone}, {"alTop", alTop},     {"alBottom", alBottom},
+                                                 {"alLeft", alLeft}, {"alRight", alRight}, {"alClient", alClient}};
     if (!names.contains(v)) fail(where, "unknown alignment " + v);
     return names.value(v);
 }
@@ -293,11 +319,14 @@ struct TSlot {
     void *Slot = nullptr;
     const std::type_info *Type = nullptr;
 };
-template <class E> TSlot slotOf(E &e) { return TSlot{&e, &typeid(E)}; }
+template <class E> TSlot slotOf(E &e)
+{
+    return TSlot{&e, &typeid(E)};
+}
 
 TSlot eventSlot(TComponent *c, const QString &name)
 {
-#define CORVAN_EVENT(Class, Event)                                                                                 \
+#define CORVAN_EVENT(Class, Event)                                                                                     \
     if (auto *x = dynamic_cast<Class *>(c); x && name == QLatin1String(#Event)) return slotOf(x->Event);
     CORVAN_EVENT(TCustomForm, OnCreate)
     CORVAN_EVENT(TCustomForm, OnShow)
@@ -369,8 +398,7 @@ class TScreenDeclApplier {
 public:
     TScreenDeclApplier(TCustomForm *Form, const TScreenDeclaration &Decl)
         : FForm(Form), FDecl(Decl), FDeclared(dynamic_cast<TScreenDeclared *>(Form))
-    {
-    }
+    {}
     void Run();
 
 private:
@@ -430,8 +458,10 @@ void TScreenDeclApplier::Run()
         while (line.endsWith(QLatin1String(" \\")) && i + 1 < lines.size()) {
             line = line.chopped(1).trimmed();
             const QString next = lines[++i].trimmed();
-            if (line.endsWith('"') && next.startsWith('"')) line = line.chopped(1) + next.mid(1);
-            else line += ' ' + next;
+            if (line.endsWith('"') && next.startsWith('"'))
+                line = line.chopped(1) + next.mid(1);
+            else
+                line += ' ' + next;
         }
         statement(tokenize(line, FWhere));
     }
@@ -441,23 +471,35 @@ void TScreenDeclApplier::statement(const QList<TToken> &t)
 {
     requirePlain(t[0], "a statement");
     const QString &kw = t[0].Text;
-    if (kw == QLatin1String("object")) object(t);
-    else if (kw == QLatin1String("set")) set(t);
-    else if (kw == QLatin1String("on")) on(t);
-    else if (kw == QLatin1String("dataset")) dataset(t);
-    else if (kw == QLatin1String("tab")) tab(t);
-    else if (kw == QLatin1String("section")) section(t);
-    else if (kw == QLatin1String("field")) field(t);
-    else if (kw == QLatin1String("command")) command(t);
-    else fail(FWhere, "unknown statement " + kw);
+    if (kw == QLatin1String("object"))
+        object(t);
+    else if (kw == QLatin1String("set"))
+        set(t);
+    else if (kw == QLatin1String("on"))
+        on(t);
+    else if (kw == QLatin1String("dataset"))
+        dataset(t);
+    else if (kw == QLatin1String("tab"))
+        tab(t);
+    else if (kw == QLatin1String("section"))
+        section(t);
+    else if (kw == QLatin1String("field"))
+        field(t);
+    else if (kw == QLatin1String("command"))
+        command(t);
+    else
+        fail(FWhere, "unknown statement " + kw);
 }
 
 void TScreenDeclApplier::place(TComponent *c, TComponent *parent)
 {
     if (auto *item = dynamic_cast<TMenuItem *>(c)) {
-        if (auto *menu = dynamic_cast<TMenu *>(parent)) menu->Items()->Add(item);
-        else if (auto *up = dynamic_cast<TMenuItem *>(parent)) up->Add(item);
-        else fail(FWhere, "a menu item goes into a menu or menu item");
+        if (auto *menu = dynamic_cast<TMenu *>(parent))
+            menu->Items()->Add(item);
+        else if (auto *up = dynamic_cast<TMenuItem *>(parent))
+            up->Add(item);
+        else
+            fail(FWhere, "a menu item goes into a menu or menu item");
     } else if (auto *action = dynamic_cast<TCustomAction *>(c)) {
         auto *list = dynamic_cast<TActionList *>(parent);
         if (!list) fail(FWhere, "an action goes into an action list");
@@ -543,9 +585,8 @@ void TScreenDeclApplier::bind(TComponent *c, const QString &event, const QString
                 fail(FWhere, QString("handler %1 does not fit %2.%3").arg(handler, c->Name(), event));
             TScreenDeclared *screen = FDeclared;
             const QString action = row->Action;
-            *static_cast<TNotifyEvent *>(slot.Slot) = TNotifyEvent([screen, action](TObject *) {
-                screen->RunCommand(action);
-            });
+            *static_cast<TNotifyEvent *>(slot.Slot) =
+                TNotifyEvent([screen, action](TObject *) { screen->RunCommand(action); });
             return;
         }
     }
@@ -825,7 +866,7 @@ void TScreenDeclApplier::field(const QList<TToken> &t)
     top = editor->Top() + editor->Height() + 5;
     if (FSection) FSection->SetHeight(qMax(FSection->Height(), top + SectionGap));
     if (FSection) FNextTop[FPage] = FSection->Top() + FSection->Height() + SectionGap;
-    if (FDeclared) FDeclared->FFieldLines.append(TFieldLine {fieldName, kind, label, editor, t[2].Text});
+    if (FDeclared) FDeclared->FFieldLines.append(TFieldLine{fieldName, kind, label, editor, t[2].Text});
 }
 
 void TScreenDeclApplier::command(const QList<TToken> &t)
@@ -840,19 +881,26 @@ void TScreenDeclApplier::command(const QList<TToken> &t)
     QList<QPair<QString, QString>> props;
     for (int i = 3; i < t.size(); ++i) {
         const QString &k = t[i].Key, &v = t[i].Text;
-        if (k == QLatin1String("form")) row.FormID = intOf(v, FWhere), hasForm = true;
-        else if (k == QLatin1String("handler")) row.Handler = v;
+        if (k == QLatin1String("form"))
+            row.FormID = intOf(v, FWhere), hasForm = true;
+        else if (k == QLatin1String("handler"))
+            row.Handler = v;
         else if (k == QLatin1String("options")) {
             row.Options = v.split('|', Qt::SkipEmptyParts);
             for (const QString &o : row.Options)
                 if (ShowOption known; !ShowOptionByName(o.trimmed(), known)) fail(FWhere, "unknown show option " + o);
         } else if (k == QLatin1String("filter"))
             row.Filter = v;
-        else if (k == QLatin1String("restrict")) row.RestrictFilter = v;
-        else if (k == QLatin1String("defaults")) row.DefValues = v;
-        else if (k == QLatin1String("in")) row.Menu = v;
-        else if (!k.isEmpty()) props.append({k, v});
-        else fail(FWhere, "unexpected word " + v);
+        else if (k == QLatin1String("restrict"))
+            row.RestrictFilter = v;
+        else if (k == QLatin1String("defaults"))
+            row.DefValues = v;
+        else if (k == QLatin1String("in"))
+            row.Menu = v;
+        else if (!k.isEmpty())
+            props.append({k, v});
+        else
+            fail(FWhere, "unexpected word " + v);
     }
     if (!hasForm) fail(FWhere, "a command row needs form=<FormID>");
     const QStringList *fields = FDataSetChecked ? &FDataSetFields : nullptr;
@@ -954,4 +1002,7 @@ int TScreenDeclared::RunCommand(const QString &ActionOrHandler)
     return OpenCommand(ResolveCommand(*row));
 }
 
-int TScreenDeclared::OpenCommand(const TCommandRequest &) { return 0; }
+int TScreenDeclared::OpenCommand(const TCommandRequest &)
+{
+    return 0;
+}

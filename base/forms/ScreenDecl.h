@@ -105,15 +105,15 @@ template <auto Method> TScreenHandler ScreenHandler(const char *Name)
 
 // One row of the command table, as read from a "command" statement.
 struct STEMWERK_API TCommandRow {
-    QString Action;            // the action's name
+    QString Action;   // the action's name
     QString Caption;
-    QString Handler;           // "<Action>Execute" unless named
+    QString Handler;   // "<Action>Execute" unless named
     int FormID = 0;
-    QStringList Options;       // show option names (so_...)
-    QString Filter;            // compact filter rows, placeholders unresolved
+    QStringList Options;   // show option names (so_...)
+    QString Filter;        // compact filter rows, placeholders unresolved
     QString RestrictFilter;
-    QString DefValues;         // "Field=Value;..."
-    QString Menu;              // the menu (or menu item) that gets an item for it
+    QString DefValues;   // "Field=Value;..."
+    QString Menu;        // the menu (or menu item) that gets an item for it
 };
 
 // What a command opens: the row's filters read into filter rows, then each "<#Field(Name)#>" value replaced by
@@ -123,8 +123,8 @@ struct STEMWERK_API TCommandRequest {
     const TCommandRow *Row = nullptr;
     int FormID = 0;
     QStringList Options;
-    Variant Filter;           // filter rows, Null for none
-    Variant RestrictFilter;   // filter rows, Null for none
+    Variant Filter;                             // filter rows, Null for none
+    Variant RestrictFilter;                     // filter rows, Null for none
     QList<QPair<QString, Variant>> DefValues;   // field name, value
 };
 
@@ -141,8 +141,8 @@ class STEMWERK_API TScreenDeclaration {
 public:
     // Registers the declaration of the class (a static object of the class's unit: it registers when its
     // package loads and leaves the list when it unloads). Register=false makes a free-standing declaration.
-    TScreenDeclaration(const std::type_info &Class, const char *Text, std::initializer_list<TScreenHandler> Handlers = {},
-                       bool Register = true);
+    TScreenDeclaration(const std::type_info &Class, const char *Text,
+                       std::initializer_list<TScreenHandler> Handlers = {}, bool Register = true);
     ~TScreenDeclaration();
     TScreenDeclaration(const TScreenDeclaration &) = delete;
     TScreenDeclaration &operator=(const TScreenDeclaration &) = delete;

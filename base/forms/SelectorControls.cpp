@@ -229,7 +229,8 @@ TDateSelectorButton::TDateSelectorButton(TComponent *FormOwner, TWinControl *Own
     : TAdvGlowButton(Owner)
 {
     try {
-        if (auto *edit = dynamic_cast<TDBEdit *>(Owner)) pblField = edit->Field();
+        if (auto *edit = dynamic_cast<TDBEdit *>(Owner))
+            pblField = edit->Field();
         else if (auto *combo = dynamic_cast<TDBComboBox *>(Owner); combo && inTrgDataSet)
             pblField = inTrgDataSet->FindField(combo->DataField());
         SetCaption(QStringLiteral("▼"));

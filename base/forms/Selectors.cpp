@@ -35,7 +35,10 @@ QStringList delimited(const QString &Text, QChar Delimiter)
     return out;
 }
 
-QStringList fieldList(const QString &Fields) { return Fields.split(QLatin1Char(',')); }
+QStringList fieldList(const QString &Fields)
+{
+    return Fields.split(QLatin1Char(','));
+}
 
 // True while a selector routine runs, put back when it ends in any way.
 struct TInSelector {
@@ -45,7 +48,10 @@ struct TInSelector {
 };
 
 // The rows of a filter as they go to the server: a row whose value is a text "yyyymmdd" stays a text.
-Variant allFilter(const Variant &Filter, const Variant &RestrictFilter) { return GetAllFilter(Filter, RestrictFilter); }
+Variant allFilter(const Variant &Filter, const Variant &RestrictFilter)
+{
+    return GetAllFilter(Filter, RestrictFilter);
+}
 
 // The catalogue entry of a lookup screen; nullptr (the user has been told, and it is logged) when neither the
 // catalogue nor the server knows it.
@@ -53,7 +59,8 @@ TFormData *knownScreen(int FormId)
 {
     TFormData *entry = GetFromDataObject(QString::number(FormId), 0);
     if (!entry)
-        TELException(QStringLiteral("Екранът за избор %1 не е регистриран.").arg(FormId), QStringLiteral("GetSelector"));
+        TELException(QStringLiteral("Екранът за избор %1 не е регистриран.").arg(FormId),
+                     QStringLiteral("GetSelector"));
     return entry;
 }
 
@@ -62,8 +69,9 @@ void checkTargets(const QStringList &Targets, TDataSet *TrgDataSet, const char *
 {
     for (const QString &t : Targets)
         if (!t.trimmed().isEmpty() && TrgDataSet && !TrgDataSet->FindField(t.trimmed()))
-            TELException(QStringLiteral("Полето %1 от описанието за избор липсва в %2.").arg(t.trimmed(), TrgDataSet->Name()),
-                         QString::fromLatin1(Proc));
+            TELException(
+                QStringLiteral("Полето %1 от описанието за избор липсва в %2.").arg(t.trimmed(), TrgDataSet->Name()),
+                QString::fromLatin1(Proc));
 }
 
 // Counts the records of the lookup screen's first dataset that the filters let through: the number of rows, the
@@ -110,7 +118,10 @@ Variant valueAt(const Variant &Values, int i)
     return k <= Values.HighBound() ? Values[k] : Variant::Null();
 }
 
-TCustomForm *asForm(TComponent *c) { return dynamic_cast<TCustomForm *>(c); }
+TCustomForm *asForm(TComponent *c)
+{
+    return dynamic_cast<TCustomForm *>(c);
+}
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -134,11 +145,16 @@ TSelectorItemArray getSelectorItemsByDescription(const QString &Descr, bool With
         if (WithOptions) {
             if (parts.size() > 6)
                 for (const QString &word : delimited(parts[6], QLatin1Char(';'))) {
-                    if (word == QLatin1String("so_SelectMulty")) item.ShowOption.Include(so_SelectMulty);
-                    else if (word == QLatin1String("so_ReusableArticles")) item.ShowOption.Include(so_ReusableArticles);
-                    else if (word == QLatin1String("so_ShowModal")) item.ShowOption.Include(so_ShowModal);
-                    else if (word == QLatin1String("so_LockMainPanel")) item.ShowOption.Include(so_LockMainPanel);
-                    else item.ShowOption = TShowOption{so_SelectSingle};
+                    if (word == QLatin1String("so_SelectMulty"))
+                        item.ShowOption.Include(so_SelectMulty);
+                    else if (word == QLatin1String("so_ReusableArticles"))
+                        item.ShowOption.Include(so_ReusableArticles);
+                    else if (word == QLatin1String("so_ShowModal"))
+                        item.ShowOption.Include(so_ShowModal);
+                    else if (word == QLatin1String("so_LockMainPanel"))
+                        item.ShowOption.Include(so_LockMainPanel);
+                    else
+                        item.ShowOption = TShowOption{so_SelectSingle};
                 }
             if (item.ShowOption.Empty()) item.ShowOption = TShowOption{so_SelectSingle};
         }
@@ -213,15 +229,23 @@ bool TSelector::CheckCondition(const Variant &Condition, TDataSet *DataSet, TObj
         } else if (op == QLatin1String(">") || op == QLatin1String("<") || op == QLatin1String(">=") ||
                    op == QLatin1String("<=")) {
             const TVariantRelationship r = VarCompareValue(left, right);
-            if (op == QLatin1String(">")) holds = r == vrGreaterThan;
-            else if (op == QLatin1String("<")) holds = r == vrLessThan;
-            else if (op == QLatin1String(">=")) holds = r == vrGreaterThan || r == vrEqual;
-            else holds = r == vrLessThan || r == vrEqual;
+            if (op == QLatin1String(">"))
+                holds = r == vrGreaterThan;
+            else if (op == QLatin1String("<"))
+                holds = r == vrLessThan;
+            else if (op == QLatin1String(">="))
+                holds = r == vrGreaterThan || r == vrEqual;
+            else
+                holds = r == vrLessThan || r == vrEqual;
         }
-        if (i == Condition.LowBound()) result = holds;
-        else if (logic == QLatin1String("AND")) result = result && holds;
-        else if (logic == QLatin1String("OR")) result = result || holds;
-        else result = holds;
+        if (i == Condition.LowBound())
+            result = holds;
+        else if (logic == QLatin1String("AND"))
+            result = result && holds;
+        else if (logic == QLatin1String("OR"))
+            result = result || holds;
+        else
+            result = holds;
         logic = VarToStr(at(3)).trimmed().toUpper();
     }
     return result;
@@ -243,8 +267,7 @@ TField *TSelector::GetSelectorFieldByControl()
     try {
         if (auto *e = dynamic_cast<TDBEdit *>(pblOwner)) return e->Field();
         if (auto *c = dynamic_cast<TDBComboBox *>(pblOwner)) return c->Field();
-    } catch (...) {
-    }
+    } catch (...) {}
     return nullptr;
 }
 
@@ -289,8 +312,10 @@ void TSelector::Execute(TObject *Sender, const QString &inFilter)
             return;
         }
         if (screen && TargetDataSet && TargetDataSet->Active()) {
-            if (TargetDataSet->IsEmpty()) TargetDataSet->Insert();
-            else screen->TryEditDataSet(TargetDataSet, pblField);
+            if (TargetDataSet->IsEmpty())
+                TargetDataSet->Insert();
+            else
+                screen->TryEditDataSet(TargetDataSet, pblField);
         }
         const int i = GetIndex();
         if (i < 0) return;
@@ -324,7 +349,7 @@ void TSelector::ExecuteExact(TObject *Sender)
     const TSelectorItemArray kept = items;
     for (TSelectorItem &item : items)
         item.Filter.replace(QLatin1String("LIKE"), QLatin1String("="), Qt::CaseInsensitive);
-    Execute(Sender); // logs its own failures
+    Execute(Sender);   // logs its own failures
     items = kept;
 }
 
@@ -499,7 +524,7 @@ public:
     });
     return true;
 }();
-} // namespace
+}   // namespace
 
 TSelector *SelectorOfRTFEdit(TRTFEdit *Edit)
 {
@@ -534,8 +559,8 @@ int GetSelector(int FormId, const QString &SrcFields, const QString &TrgFields, 
             fs.Called = fs.cdsField && fs.cdsField->FieldName() == CallerFieldName;
             if (count == 1)
                 fs.FieldValue = fs.FieldName == QLatin1String("Custom_Quantity") && VarIsArray(values)
-                                    ? Variant(1)
-                                    : valueAt(values, i);
+                    ? Variant(1)
+                    : valueAt(values, i);
             line.append(fs);
         }
         TSelectionList list{line};
@@ -546,13 +571,13 @@ int GetSelector(int FormId, const QString &SrcFields, const QString &TrgFields, 
                     const Variant &row = Filter[r];
                     const QString field = VarToStr(row[row.LowBound()]);
                     const int dot = int(field.indexOf(QLatin1Char('.')));
-                    DefValues.append(TDefaultValue{dot < 0 ? field : field.mid(dot + 1), row[row.LowBound() + 2], 0,
-                                                   false});
+                    DefValues.append(
+                        TDefaultValue{dot < 0 ? field : field.mid(dot + 1), row[row.LowBound() + 2], 0, false});
                 }
             TShowOption options = ShowOptions;
             options.Include(so_SelectNew);
-            result = RequestForm(FormId, options, Filter, RestrictFilter, Variant::Null(), &list, DefValues,
-                                 CallerForm, asForm(CallerForm));
+            result = RequestForm(FormId, options, Filter, RestrictFilter, Variant::Null(), &list, DefValues, CallerForm,
+                                 asForm(CallerForm));
         } else if (count >= 2) {
             result = RequestForm(FormId, ShowOptions, Filter, RestrictFilter, params, &list, DefValues, CallerForm,
                                  asForm(CallerForm));
@@ -585,8 +610,8 @@ int GetControlSelector(int FormId, const QString &Fields, const Variant &Filter,
             fs.CDSIndex = 0;
             fs.cdsControl = Controls.value(i);
             if (count == 1)
-                fs.FieldValue = fs.FieldName == QLatin1String("NEWQTY") ? Variant(LocalData.DefaultQuantity)
-                                                                        : valueAt(values, i);
+                fs.FieldValue =
+                    fs.FieldName == QLatin1String("NEWQTY") ? Variant(LocalData.DefaultQuantity) : valueAt(values, i);
             line.append(fs);
         }
         TSelectionList list{line};
@@ -599,8 +624,8 @@ int GetControlSelector(int FormId, const QString &Fields, const Variant &Filter,
             if (auto *caller = Supports<IBaseIntf>(Form)) caller->ProcessSelectedRecords(list, ShowOptions, false);
             result = 1;
         } else {
-            result = RequestForm(FormId, ShowOptions, Filter, RestrictFilter, params, &list, DefValues, Form,
-                                 asForm(Form));
+            result =
+                RequestForm(FormId, ShowOptions, Filter, RestrictFilter, params, &list, DefValues, Form, asForm(Form));
             if (result == 1) SelectedRecords = list;
         }
     } catch (const std::exception &e) {
@@ -627,8 +652,8 @@ int FillSelectorFields(int FormId, const QString &SrcFields, const QString &TrgF
             fs.FieldName = sources.value(i).trimmed();
             fs.CDSIndex = 0;
             fs.FieldValue = fs.FieldName == QLatin1String("NEWQTY") && VarIsArray(values)
-                                ? Variant(LocalData.DefaultQuantity)
-                                : valueAt(values, i);
+                ? Variant(LocalData.DefaultQuantity)
+                : valueAt(values, i);
             line.append(fs);
         }
         if (auto *caller = Supports<IBaseIntf>(Comp))

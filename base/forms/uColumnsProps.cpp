@@ -12,7 +12,8 @@
 #include "utils/CommonUtilsXml.h"
 #include "utils/ErrLogUtils.h"
 
-static const TScreenDeclaration Declaration(typeid(TfColumnsProps), R"~(
+static const TScreenDeclaration Declaration(
+    typeid(TfColumnsProps), R"~(
 set self Caption="Видими колони" Width=340 Height=460
 set tsBaseSheet Caption="Настройка"
 object lblFixedCol: TLabel in tsBaseSheet Caption="Брой фиксирани колони" Left=8 Top=318 Width=170 Height=20
@@ -27,14 +28,10 @@ on btnOk.OnClick btnOkClick
 on self.OnShow FormShow
 on self.OnClose FormClose
 )~",
-                                            {SCREEN_HANDLER(TfColumnsProps, lbxColumnsClickCheck),
-                                             SCREEN_HANDLER(TfColumnsProps, lbxColumnsDblClick),
-                                             SCREEN_HANDLER(TfColumnsProps, cbMarkAllClick),
-                                             SCREEN_HANDLER(TfColumnsProps, edFixedColChange),
-                                             SCREEN_HANDLER(TfColumnsProps, btnApplyClick),
-                                             SCREEN_HANDLER(TfColumnsProps, btnOkClick),
-                                             SCREEN_HANDLER(TfColumnsProps, FormShow),
-                                             SCREEN_HANDLER(TfColumnsProps, FormClose)});
+    {SCREEN_HANDLER(TfColumnsProps, lbxColumnsClickCheck), SCREEN_HANDLER(TfColumnsProps, lbxColumnsDblClick),
+     SCREEN_HANDLER(TfColumnsProps, cbMarkAllClick), SCREEN_HANDLER(TfColumnsProps, edFixedColChange),
+     SCREEN_HANDLER(TfColumnsProps, btnApplyClick), SCREEN_HANDLER(TfColumnsProps, btnOkClick),
+     SCREEN_HANDLER(TfColumnsProps, FormShow), SCREEN_HANDLER(TfColumnsProps, FormClose)});
 
 const QString TfColumnsProps::Separator = QStringLiteral(" ");
 
@@ -92,7 +89,10 @@ void TfColumnsProps::FillColumns()
     updateMarkAll();
 }
 
-int TfColumnsProps::SeparatorIndex() const { return lbxColumns->Items()->IndexOf(Separator); }
+int TfColumnsProps::SeparatorIndex() const
+{
+    return lbxColumns->Items()->IndexOf(Separator);
+}
 
 void TfColumnsProps::SortList()
 {
@@ -123,7 +123,10 @@ void TfColumnsProps::updateMarkAll()
     prMarkAll = false;
 }
 
-void TfColumnsProps::lbxColumnsClickCheck(TObject *) { updateMarkAll(); }
+void TfColumnsProps::lbxColumnsClickCheck(TObject *)
+{
+    updateMarkAll();
+}
 
 void TfColumnsProps::lbxColumnsDblClick(TObject *)
 {

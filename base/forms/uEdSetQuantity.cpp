@@ -81,7 +81,7 @@ void TfEdSetQuantity::sedtQuantutyChange(TObject *)
     struct TClear {
         bool &F;
         ~TClear() { F = false; }
-    } clear {pblQtyChange};
+    } clear{pblQtyChange};
     if (sedtQuantuty->MaxValue() > 0 && sedtQuantuty->Value() > sedtQuantuty->MaxValue())
         sedtQuantuty->SetValue(sedtQuantuty->MaxValue());
 }

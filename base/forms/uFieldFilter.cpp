@@ -15,7 +15,8 @@
 #include "utils/uCorvanCommonUtilsFilters.h"
 #include "utils/uCorvanIntf.h"
 
-static const TScreenDeclaration Declaration(typeid(TfFilterFields), R"~(
+static const TScreenDeclaration
+    Declaration(typeid(TfFilterFields), R"~(
 set self Caption="Филтриране по поле" Width=470 Height=250
 object gbxFilter: TGroupBox in tsBaseSheet Align=alClient
 object lblFilter: TLabel in gbxFilter Caption="Филтрирай" Left=12 Top=22 Width=70 Height=20
@@ -38,18 +39,18 @@ on self.OnActivate FormActivate
 on self.OnClose FormClose
 on self.OnDestroy FormDestroy
 )~",
-                                            {SCREEN_HANDLER(TfFilterFields, btnOKClick),
-                                             SCREEN_HANDLER(TfFilterFields, btnCancelClick),
-                                             SCREEN_HANDLER(TfFilterFields, btnTableClick),
-                                             SCREEN_HANDLER(TfFilterFields, btnSelectorClick),
-                                             SCREEN_HANDLER(TfFilterFields, FormActivate),
-                                             SCREEN_HANDLER(TfFilterFields, FormClose),
-                                             SCREEN_HANDLER(TfFilterFields, FormDestroy)});
+                {SCREEN_HANDLER(TfFilterFields, btnOKClick), SCREEN_HANDLER(TfFilterFields, btnCancelClick),
+                 SCREEN_HANDLER(TfFilterFields, btnTableClick), SCREEN_HANDLER(TfFilterFields, btnSelectorClick),
+                 SCREEN_HANDLER(TfFilterFields, FormActivate), SCREEN_HANDLER(TfFilterFields, FormClose),
+                 SCREEN_HANDLER(TfFilterFields, FormDestroy)});
 
 namespace {
 using base_helpers::messageText;
 
-QString nodeName(int formId) { return QStringLiteral("Form_Id") + QString::number(formId); }
+QString nodeName(int formId)
+{
+    return QStringLiteral("Form_Id") + QString::number(formId);
+}
 }
 
 void TfFilterFields::AfterConstruction()
@@ -79,7 +80,10 @@ QString TfFilterFields::descrColumn(const Variant &Row, int Col) const
     return i <= VarArrayHighBound(Row) ? VarToStr(Row[i]) : QString();
 }
 
-QString TfFilterFields::fieldKind() const { return descrColumn(FldDescr, 2); }
+QString TfFilterFields::fieldKind() const
+{
+    return descrColumn(FldDescr, 2);
+}
 
 void TfFilterFields::DoShowFieldFilter()
 {
@@ -113,7 +117,8 @@ void TfFilterFields::DoShowFieldFilter()
         if (kind == QLatin1String("2")) {
             // A selector field: its values are chosen in the look-up of its description (column 16).
             delete Selector;
-            Selector = new TSelector(this, nullptr, descrColumn(FldDescr, 16), cdsLocal, Fld ? Fld->FieldName() : QString());
+            Selector =
+                new TSelector(this, nullptr, descrColumn(FldDescr, 16), cdsLocal, Fld ? Fld->FieldName() : QString());
             btnSelector->SetVisible(true);
             cbxFilter->SetText(FldValue);
         } else if (kind == QLatin1String("1")) {
@@ -124,7 +129,7 @@ void TfFilterFields::DoShowFieldFilter()
             cbxFilter->SetItemIndex(ok ? index : 0);
         } else if (kind == QLatin1String("4")) {
             cbxFilter->SetStyle(csDropDownList);
-            cbxFilter->Items()->Assign(QStringList {messageText("c_No", "Не"), messageText("c_Yes", "Да")});
+            cbxFilter->Items()->Assign(QStringList{messageText("c_No", "Не"), messageText("c_Yes", "Да")});
             cbxFilter->SetItemIndex(FldValue == QLatin1String("1") ? 0 : 1);
         } else {
             cbxFilter->SetText(FldValue);
@@ -145,7 +150,10 @@ void TfFilterFields::DoShowFieldFilter()
     }
 }
 
-TfFilterFields::~TfFilterFields() { delete Selector; }
+TfFilterFields::~TfFilterFields()
+{
+    delete Selector;
+}
 
 void TfFilterFields::btnSelectorClick(TObject *)
 {
@@ -195,7 +203,8 @@ QString TfFilterFields::FilterValue() const
     const QString kind = fieldKind();
     if (kind == QLatin1String("4") || kind == QLatin1String("1")) return QString::number(cbxFilter->ItemIndex());
     QString v = cbxFilter->Text();
-    const bool textField = Fld && (Fld->DataType() == TFieldType::ftString || Fld->DataType() == TFieldType::ftWideString);
+    const bool textField =
+        Fld && (Fld->DataType() == TFieldType::ftString || Fld->DataType() == TFieldType::ftWideString);
     if (!chbFullMatch->Checked() && textField) {
         v = v.trimmed();
         // A list of values ("a|b", as a look-up hands them over) is compared exactly: the typed-criterion reader
@@ -211,8 +220,10 @@ void TfFilterFields::btnOKClick(TObject *)
     try {
         if (DM && DM->xmlSettings()) {
             TStringList opts;
-            opts.Add(QStringLiteral("AddToFilter=") + (chbAddToFilter->Checked() ? QStringLiteral("-1") : QStringLiteral("0")));
-            opts.Add(QStringLiteral("FullMatch=") + (chbFullMatch->Checked() ? QStringLiteral("-1") : QStringLiteral("0")));
+            opts.Add(QStringLiteral("AddToFilter=") +
+                     (chbAddToFilter->Checked() ? QStringLiteral("-1") : QStringLiteral("0")));
+            opts.Add(QStringLiteral("FullMatch=") +
+                     (chbFullMatch->Checked() ? QStringLiteral("-1") : QStringLiteral("0")));
             SaveNodeToXml(DM->xmlSettings(), nodeName(pblForm_Id), opts, false);
         }
         FldValue = FilterValue();
@@ -226,9 +237,9 @@ void TfFilterFields::btnOKClick(TObject *)
                 }
         if (auto *owner = Supports<IBaseIntf>(Owner())) {
             // The server names the column by the field's origin; a field without one by its own name.
-            const Variant filter = !Fld ? Variant::Null()
-                                   : !Fld->Origin().isEmpty() ? BuildFilter(Fld, FldValue, QString())
-                                                              : BuildFilterOfType(true, Fld->DataType(), Fld->FieldName(), FldValue);
+            const Variant filter = !Fld    ? Variant::Null()
+                : !Fld->Origin().isEmpty() ? BuildFilter(Fld, FldValue, QString())
+                                           : BuildFilterOfType(true, Fld->DataType(), Fld->FieldName(), FldValue);
             if (VarIsArray(filter)) owner->SetPblFilter(filter, Variant::Null(), chbAddToFilter->Checked());
         }
     } catch (const std::exception &e) {

@@ -45,8 +45,7 @@ on self.OnClose FormClose
 )~",
                                             {SCREEN_HANDLER(TfSearch, acSearchExecute),
                                              SCREEN_HANDLER(TfSearch, eSearchValueChange),
-                                             SCREEN_HANDLER(TfSearch, btnStopClick),
-                                             SCREEN_HANDLER(TfSearch, FormShow),
+                                             SCREEN_HANDLER(TfSearch, btnStopClick), SCREEN_HANDLER(TfSearch, FormShow),
                                              SCREEN_HANDLER(TfSearch, FormClose)});
 
 namespace {
@@ -87,7 +86,9 @@ void TfSearch::readOptions()
 {
     TStringList opts;
     if (DM && DM->xmlSettings()) GetNodeFromXml(DM->xmlSettings(), kNode, opts);
-    auto num = [&](const char *key) { return opts.Values(QString::fromLatin1(key)).trimmed().toInt(); };   // 0 when missing
+    auto num = [&](const char *key) {
+        return opts.Values(QString::fromLatin1(key)).trimmed().toInt();
+    };   // 0 when missing
     rgDirection->SetItemIndex(qBound(0, num("Direction"), 1));
     rgScope->SetItemIndex(qBound(0, num("Scope"), 1));
     cbCaseSensitive->SetChecked(num("CaseSentisive") == 1);

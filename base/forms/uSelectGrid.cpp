@@ -36,7 +36,7 @@ void ResizeGridForm(TCustomForm *Form, TStringGrid *Grid)
     Form->SetWidth(width);
     if (Form->Left() + width > workWidth) Form->SetLeft(workWidth - width);
     // The grid's top within the window.
-    const int gridTop = Grid->ClientToScreen(TPoint {0, 0}).Y - Form->ClientToScreen(TPoint {0, 0}).Y;
+    const int gridTop = Grid->ClientToScreen(TPoint{0, 0}).Y - Form->ClientToScreen(TPoint{0, 0}).Y;
     if (Grid->RowCount() > 0) {
         const int wanted = Grid->RowCount() * (Grid->DefaultRowHeight() + 2) + Grid->RowHeights(0) + gridTop + 25;
         Form->SetHeight(workHeight < wanted + Form->Top() ? workHeight - Form->Top() : wanted);
@@ -65,7 +65,7 @@ TfSelectGrid *TfSelectGrid::Create2(TComponent *Owner, TComponent *Caller, const
     auto *popup = New<TfSelectGrid>(Owner);
     popup->AOwner = Owner;
     if (auto *control = dynamic_cast<TControl *>(Caller)) {
-        const TPoint origin = control->ClientToScreen(TPoint {0, 0});
+        const TPoint origin = control->ClientToScreen(TPoint{0, 0});
         popup->SetLeft(origin.X - 2);
         popup->SetTop(origin.Y + 18);
     }

@@ -22,7 +22,7 @@ void TfSelectListItem::AfterConstruction()
     lvSelectListItem->SetViewStyle(vsReport);
     lvSelectListItem->AddColumn(QStringLiteral("Описание"), 347);
     lvSelectListItem->AddColumn(QStringLiteral("Id"), 0);
-    SetBorderStyle(bsSingle); // held at its size
+    SetBorderStyle(bsSingle);   // held at its size
     SetWidth(380);
     SetHeight(270);
 }

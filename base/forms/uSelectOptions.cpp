@@ -41,7 +41,7 @@ int DoShowSelectOptionsForm(TComponent *Owner, const QString &Options, int DefPo
     struct TFree {
         TfSelectOption *D;
         ~TFree() { FreeComponentNow(D); }
-    } free {dialog};
+    } free{dialog};
     dialog->SetCaption(Caption);
     return dialog->DoShowForms(Options, DefPos);
 }

@@ -10,7 +10,8 @@
 #include "ui/StdCtrls.h"
 #include "utils/ErrLogUtils.h"
 
-static const TScreenDeclaration Declaration(typeid(TfSort), R"~(
+static const TScreenDeclaration
+    Declaration(typeid(TfSort), R"~(
 set self Caption="Сортиране" Width=560 Height=380
 object gbxHolder: TGroupBox in tsBaseSheet Caption="Моля, изберете полета за сортиране" Align=alClient
 object lbUnsorted: TListBox in gbxHolder Left=10 Top=22 Width=210 Height=250
@@ -30,12 +31,9 @@ on sgSorted.OnDblClick sgSortedDblClick
 on cbxOrder.OnChange cbxOrderChange
 on self.OnClose FormClose
 )~",
-                                            {SCREEN_HANDLER(TfSort, acTransfToSortExecute),
-                                             SCREEN_HANDLER(TfSort, acRemoveFromSortExecute),
-                                             SCREEN_HANDLER(TfSort, lbUnsortedDblClick),
-                                             SCREEN_HANDLER(TfSort, sgSortedDblClick),
-                                             SCREEN_HANDLER(TfSort, cbxOrderChange),
-                                             SCREEN_HANDLER(TfSort, FormClose)});
+                {SCREEN_HANDLER(TfSort, acTransfToSortExecute), SCREEN_HANDLER(TfSort, acRemoveFromSortExecute),
+                 SCREEN_HANDLER(TfSort, lbUnsortedDblClick), SCREEN_HANDLER(TfSort, sgSortedDblClick),
+                 SCREEN_HANDLER(TfSort, cbxOrderChange), SCREEN_HANDLER(TfSort, FormClose)});
 
 namespace {
 using base_helpers::messageText;
@@ -94,7 +92,7 @@ TModalResult TfSort::ShowSortForm(TDataSet *inCDS, QString &outSortOrder)
 
 void TfSort::PrepareSortForm(TDataSet *inCDS, const QString &SortOrder)
 {
-    slOrder = QStringList {messageText("c_OrderBul_Asc", "Възходящ"), messageText("c_OrderBul_Desc", "Низходящ")};
+    slOrder = QStringList{messageText("c_OrderBul_Asc", "Възходящ"), messageText("c_OrderBul_Desc", "Низходящ")};
     sgSorted->SetCells(0, 0, messageText("sg_Caption_FieldName", "Поле"));
     sgSorted->SetCells(1, 0, messageText("sg_Caption_Order", "Подредба"));
     SetCaption(QStringLiteral("Сортиране"));
@@ -147,8 +145,9 @@ void TfSort::FillGridFromOrder(const QString &SortOrder)
                 row = sgSorted->RowCount();
                 sgSorted->SetRowCount(row + 1);
             }
-            sgSorted->SetCells(1, row, dir.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0 ? slOrder.value(1)
-                                                                                                   : slOrder.value(0));
+            sgSorted->SetCells(1, row,
+                               dir.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0 ? slOrder.value(1)
+                                                                                            : slOrder.value(0));
             for (const TIPSortGroup &g : pblFieldsInfo)
                 if (g.FieldName.compare(field, Qt::CaseInsensitive) == 0) {
                     sgSorted->SetCells(0, row, g.DisplayLabel);
@@ -158,8 +157,10 @@ void TfSort::FillGridFromOrder(const QString &SortOrder)
                 }
             if (sgSorted->Cells(0, row).isEmpty()) {
                 // A field the dataset does not have: its row is not kept.
-                if (row == 1) sgSorted->SetCells(1, 1, QString());
-                else sgSorted->SetRowCount(row);
+                if (row == 1)
+                    sgSorted->SetCells(1, 1, QString());
+                else
+                    sgSorted->SetRowCount(row);
             }
         }
     } catch (const std::exception &e) {
@@ -239,6 +240,7 @@ void TfSort::showDirectionOf(int Row)
 void TfSort::cbxOrderChange(TObject *)
 {
     const int row = sgSorted->Row();
-    if (row < 1 || row >= sgSorted->RowCount() || sgSorted->Cells(0, row).isEmpty() || cbxOrder->ItemIndex() < 0) return;
+    if (row < 1 || row >= sgSorted->RowCount() || sgSorted->Cells(0, row).isEmpty() || cbxOrder->ItemIndex() < 0)
+        return;
     sgSorted->SetCells(1, row, slOrder.value(cbxOrder->ItemIndex()));
 }

@@ -17,7 +17,7 @@ class TListBox;
 class TStringGrid;
 
 struct TIPSortGroup {
-    QString FieldName;      // the field's origin ("Table.Field")
+    QString FieldName;   // the field's origin ("Table.Field")
     QString CDSFieldName;
     QString DisplayLabel;
     int Index = 0;

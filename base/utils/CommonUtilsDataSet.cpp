@@ -27,10 +27,17 @@ void MarkRecords(TDataSet *DataSet, int Mode, const QString &FieldName)
         while (!DataSet->Eof()) {
             DataSet->Edit();
             switch (Mode) {
-            case 0: F->SetAsInteger(1); break;
-            case 1: F->SetAsInteger(0); break;
-            case 2: F->SetAsInteger(!F->IsNull() && F->AsInteger() == 1 ? 0 : 1); break;
-            default: break;
+            case 0:
+                F->SetAsInteger(1);
+                break;
+            case 1:
+                F->SetAsInteger(0);
+                break;
+            case 2:
+                F->SetAsInteger(!F->IsNull() && F->AsInteger() == 1 ? 0 : 1);
+                break;
+            default:
+                break;
             }
             DataSet->Post();
             DataSet->Next();
@@ -40,8 +47,7 @@ void MarkRecords(TDataSet *DataSet, int Mode, const QString &FieldName)
         if (DataSet->State() == dsEdit || DataSet->State() == dsInsert) {
             try {
                 DataSet->Cancel();
-            } catch (const Exception &) {
-            }
+            } catch (const Exception &) {}
         }
         TELException(e.Message(), QStringLiteral("CommonUtils.MarkRecords"));
     }
@@ -143,7 +149,7 @@ bool TestRow(const Variant &Left, const QString &Operator, const Variant &Right)
     return false;
 }
 
-} // namespace
+}   // namespace
 
 bool SelectorConditionHolds(const Variant &Condition, TDataSet *DataSet, TObject *Sender, TComponent *Owner,
                             const TConditionValueFunc &GetValue)
@@ -161,9 +167,15 @@ bool SelectorConditionHolds(const Variant &Condition, TDataSet *DataSet, TObject
         const Variant Right = GetValue(DataSet, Sender, Owner, VarToStr(Item(2)));
         const bool Test = TestRow(Left, VarToStr(Item(1)), Right);
         switch (Pending) {
-        case Replace: Result = Test; break;
-        case And: Result = Result && Test; break;
-        case Or: Result = Result || Test; break;
+        case Replace:
+            Result = Test;
+            break;
+        case And:
+            Result = Result && Test;
+            break;
+        case Or:
+            Result = Result || Test;
+            break;
         }
         const QString Connector = VarToStr(Item(3)).trimmed().toUpper();
         Pending = Connector == QLatin1String("AND") ? And : Connector == QLatin1String("OR") ? Or : Replace;

@@ -13,11 +13,20 @@ enum class Unit { None, Days, Months, Years };
 Unit unitOf(QChar c)
 {
     switch (c.unicode()) {
-    case u'D': case u'd': case u'Д': case u'д':
+    case u'D':
+    case u'd':
+    case u'Д':
+    case u'д':
         return Unit::Days;
-    case u'M': case u'm': case u'М': case u'м':
+    case u'M':
+    case u'm':
+    case u'М':
+    case u'м':
         return Unit::Months;
-    case u'Y': case u'y': case u'Г': case u'г':
+    case u'Y':
+    case u'y':
+    case u'Г':
+    case u'г':
         return Unit::Years;
     default:
         return Unit::None;
@@ -40,20 +49,17 @@ bool evaluate(const QString &interval, TDateTime &result)
         if (c.unicode() >= u'0' && c.unicode() <= u'9') {
             haveDigits = true;
             number = number * 10 + (c.unicode() - u'0');
-            if (number > 2147483647)
-                return false;                       // beyond the integer range
+            if (number > 2147483647) return false;   // beyond the integer range
         } else if (i == 0 && (c == u'+' || c == u'-')) {
             negative = c == u'-';
         } else if (const Unit u = unitOf(c); u != Unit::None) {
-            if (unit != Unit::None)
-                return false;                       // a second unit letter
+            if (unit != Unit::None) return false;   // a second unit letter
             unit = u;
         } else {
             return false;
         }
     }
-    if (!haveDigits || unit == Unit::None)
-        return false;
+    if (!haveDigits || unit == Unit::None) return false;
 
     const qint64 n = negative ? -number : number;
     const TDateTime now = Now();
@@ -61,8 +67,7 @@ bool evaluate(const QString &interval, TDateTime &result)
         // The day reached decides the range; the step itself keeps the time of day also across 1899-12-30,
         // where the fraction of a date-time counts forward from midnight in absolute value.
         const double day = double(DateOf(now)) + double(n);
-        if (day < kFirstDay || day >= kAfterLastDay)
-            return false;
+        if (day < kFirstDay || day >= kAfterLastDay) return false;
         result = IncDay(now, int(n));
         return true;
     }
@@ -70,13 +75,12 @@ bool evaluate(const QString &interval, TDateTime &result)
     int year, month, day;
     DecodeDate(now, year, month, day);
     const qint64 target = qint64(year) * 12 + (month - 1) + months;   // months since year 0
-    if (target < 12 || target >= qint64(10000) * 12)
-        return false;
+    if (target < 12 || target >= qint64(10000) * 12) return false;
     result = IncMonth(now, int(months));
     return true;
 }
 
-} // namespace
+}   // namespace
 
 int GenerateIntervalData(const QString &Interval, TDateTime &Date, bool RaiseErrors)
 {
@@ -94,8 +98,7 @@ int GenerateIntervalData(const QString &Interval, TDateTime &Date, bool RaiseErr
 int GenerateIntervalData(const QString &Interval, QString &DateText)
 {
     TDateTime d;
-    if (GenerateIntervalData(Interval, d, false) != 0)
-        return -1;
+    if (GenerateIntervalData(Interval, d, false) != 0) return -1;
     DateText = FormatDateTime(QStringLiteral("yyyymmdd"), d);
     return 0;
 }
@@ -109,14 +112,13 @@ void readPeriod(const QString &t, int &month, int &year)
     year = StrToIntDef(Copy(t, 3, 4), 0);
 }
 
-} // namespace
+}   // namespace
 
 bool ValidatePeriod(const QString &S)
 {
     try {
         const QString t = Trim(S);
-        if (t.size() != 6)
-            return false;
+        if (t.size() != 6) return false;
         int month, year;
         readPeriod(t, month, year);
         return month >= 1 && month <= 12 && year >= 1 && year <= 9999;
@@ -131,8 +133,7 @@ void GetPeriod(const QString &S, TDateTime &FromDate, TDateTime &ToDate)
     const TDateTime today = Date();
     FromDate = GetFirstDayOfMonth(today);
     ToDate = GetLastDayOfMonth(today);
-    if (!ValidatePeriod(S))
-        return;
+    if (!ValidatePeriod(S)) return;
     int month, year;
     readPeriod(Trim(S), month, year);
     FromDate = EncodeDate(year, month, 1);

@@ -10,7 +10,7 @@
 #include <QtCore/QString>
 
 // Format numbers of StrEncode / StrDecode.
-inline constexpr int c_FormatMIME64 = 912;    // written 0912 in the settings code
+inline constexpr int c_FormatMIME64 = 912;   // written 0912 in the settings code
 inline constexpr int c_FormatMIME64Alt = -1;
 inline constexpr int c_FormatUU = 21845;
 

@@ -12,20 +12,22 @@
 
 namespace {
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // The digits of S from Start to End (from 1) as a 64-bit number; raises for an empty or too long run.
 qint64 ReadRun(const QString &S, int Start, int End)
 {
-    if (Start < 1 || End < Start || End > S.size())
-        throw Exception(QStringLiteral("'%1' не завършва с число").arg(S));
+    if (Start < 1 || End < Start || End > S.size()) throw Exception(QStringLiteral("'%1' не завършва с число").arg(S));
     bool ok = false;
     const qint64 n = S.mid(Start - 1, End - Start + 1).toLongLong(&ok);
     if (!ok) throw Exception(QStringLiteral("Числото в '%1' е твърде голямо").arg(S));
     return n;
 }
 
-} // namespace
+}   // namespace
 
 void GetIntPosition(const QString &S, int &Start, int &End)
 {

@@ -36,28 +36,28 @@ PathSeams &seams()
     return s;
 }
 
-QString withSlash(const QString &p) { return p.endsWith(u'/') ? p : p + u'/'; }
+QString withSlash(const QString &p)
+{
+    return p.endsWith(u'/') ? p : p + u'/';
+}
 
 QString withoutSlash(const QString &p)
 {
     QString r = p;
-    while (r.size() > 1 && r.endsWith(u'/'))
-        r.chop(1);
+    while (r.size() > 1 && r.endsWith(u'/')) r.chop(1);
     return r;
 }
 
 QString realExecutablePath()
 {
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationFilePath();
+    if (QCoreApplication::instance()) return QCoreApplication::applicationFilePath();
     return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
 }
 
 // A connection string as lines, split at ";" (blank text gives no line, a trailing ";" a last empty line).
 QStringList splitConStr(const QString &s)
 {
-    if (s.trimmed().isEmpty())
-        return {};
+    if (s.trimmed().isEmpty()) return {};
     return s.split(u';');
 }
 
@@ -66,13 +66,12 @@ int indexOfName(const QStringList &lines, const QString &name)
 {
     for (int i = 0; i < lines.size(); ++i) {
         const qsizetype eq = lines[i].indexOf(u'=');
-        if (eq >= 0 && QStringView(lines[i]).left(eq).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
+        if (eq >= 0 && QStringView(lines[i]).left(eq).compare(name, Qt::CaseInsensitive) == 0) return i;
     }
     return -1;
 }
 
-} // namespace
+}   // namespace
 
 // ---- seams ----
 
@@ -86,15 +85,20 @@ QString ExecutablePath()
 {
     {
         QMutexLocker lock(&seams().mutex);
-        if (!seams().exePath.isEmpty())
-            return seams().exePath;
+        if (!seams().exePath.isEmpty()) return seams().exePath;
     }
     return realExecutablePath();
 }
 
-QString ExecutableFileName() { return QFileInfo(ExecutablePath()).fileName(); }
+QString ExecutableFileName()
+{
+    return QFileInfo(ExecutablePath()).fileName();
+}
 
-QString ExecutableDir() { return withSlash(QFileInfo(ExecutablePath()).absolutePath()); }
+QString ExecutableDir()
+{
+    return withSlash(QFileInfo(ExecutablePath()).absolutePath());
+}
 
 QString ExecutableBaseName()
 {
@@ -136,11 +140,9 @@ QString GetMyDocumentsDir()
         QMutexLocker lock(&seams().mutex);
         dir = seams().documents;
     }
-    if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty()) dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     dir = dir.trimmed();
-    if (dir.isEmpty())
-        throw Exception(QStringLiteral("Could not determine My Documents path"));
+    if (dir.isEmpty()) throw Exception(QStringLiteral("Could not determine My Documents path"));
     return withSlash(dir);
 }
 
@@ -150,17 +152,18 @@ QString GetMyDocumentsInitialDir(const QString &Folder)
     if (name.isEmpty()) {
         name = ExecutableFileName();
         const qsizetype dot = name.indexOf(u'.');
-        if (dot >= 0)
-            name.truncate(dot);
+        if (dot >= 0) name.truncate(dot);
     }
     const QString dir = withSlash(GetMyDocumentsDir() + name);
     // A fresh account may have no documents folder yet: create every missing level.
-    if (!QFileInfo::exists(dir))
-        QDir().mkpath(dir);
+    if (!QFileInfo::exists(dir)) QDir().mkpath(dir);
     return dir;
 }
 
-QString GetInitialDir() { return GetMyDocumentsInitialDir(c_CorvanMyDocumentsDir); }
+QString GetInitialDir()
+{
+    return GetMyDocumentsInitialDir(c_CorvanMyDocumentsDir);
+}
 
 bool ReturnSystemDirectory(QString &S)
 {
@@ -186,21 +189,21 @@ QString IP_GetWinDir()
     return seams().winDir;
 }
 
-QString GetTempDirectory() { return withSlash(QDir::tempPath()); }
+QString GetTempDirectory()
+{
+    return withSlash(QDir::tempPath());
+}
 
 QString IP_GetFileName(const QString &S)
 {
-    if (S.trimmed().isEmpty())
-        return S;
+    if (S.trimmed().isEmpty()) return S;
     QString r = S;
     r.replace(QStringLiteral("<#WINSYSDIR#>"), IP_GetWinSysDir());
     r.replace(QStringLiteral("<#WINDIR#>"), IP_GetWinDir());
     const qsizetype open = r.indexOf(QStringLiteral("<#"));
-    if (open < 0)
-        return r;
+    if (open < 0) return r;
     const qsizetype close = r.indexOf(QStringLiteral("#>"), open + 2);
-    if (close < 0)
-        return r;   // no end marker: not a placeholder
+    if (close < 0) return r;   // no end marker: not a placeholder
     const QString ref = r.mid(open + 2, close - open - 2);
     const QString value = VarToStr(CheckRegKey(ref));
     // The placeholder is replaced where it stands (at the beginning of the text, its usual place, the value thus
@@ -240,8 +243,7 @@ void SaveSectionToIni(const QString &IniName, const QString &Section, const TStr
     try {
         for (int i = 0; i < List.Count(); ++i) {
             const QString name = List.Names(i);
-            if (name.trimmed().isEmpty())
-                continue;   // a line without a name cannot be an ini key
+            if (name.trimmed().isEmpty()) continue;   // a line without a name cannot be an ini key
             ini.DeleteKey(Section, name);
             ini.WriteString(Section, name, List.Values(name));
         }
@@ -263,14 +265,12 @@ void SaveCbHistoryItemsToIni(const QString &Prefix, QStringList &Items, const QS
             break;
         }
     Items.insert(0, Text);
-    while (Items.size() > 5)
-        Items.removeLast();
-    for (int i = 0; i < Items.size(); ++i)
-        List.Add(Prefix + QString::number(i) + u'=' + Items[i]);
+    while (Items.size() > 5) Items.removeLast();
+    for (int i = 0; i < Items.size(); ++i) List.Add(Prefix + QString::number(i) + u'=' + Items[i]);
 }
 
-void GetCbHistoryItemsFromIni(const TStringList &Lines, const QString &Text, const QString &Prefix,
-                              QStringList &Items, QString &ComboText)
+void GetCbHistoryItemsFromIni(const TStringList &Lines, const QString &Text, const QString &Prefix, QStringList &Items,
+                              QString &ComboText)
 {
     ComboText = Text;
     for (int i = 0; i < Lines.Count(); ++i) {
@@ -294,22 +294,17 @@ void SaveCbHistoryItemsToIni(const QString &Prefix, TComponent *Combo, TStringLi
     const QString text = combo->Text();
     TItemList &items = *combo->Items();
     const int found = items.IndexOf(text);
-    if (found >= 0)
-        items.Delete(found);
+    if (found >= 0) items.Delete(found);
     items.Insert(0, text);
-    while (items.Count() > 5)
-        items.Delete(items.Count() - 1);
-    for (int i = 0; i < items.Count(); ++i)
-        List.Add(Prefix + QString::number(i) + u'=' + items.Strings(i));
-    if (!text.isEmpty())
-        combo->SetText(text);   // the item operations may have cleared it
+    while (items.Count() > 5) items.Delete(items.Count() - 1);
+    for (int i = 0; i < items.Count(); ++i) List.Add(Prefix + QString::number(i) + u'=' + items.Strings(i));
+    if (!text.isEmpty()) combo->SetText(text);   // the item operations may have cleared it
 }
 
 void GetCbHistoryItemsFromIni(const TStringList &Lines, const QString &Text, const QString &Prefix, TComponent *Combo)
 {
     auto *combo = dynamic_cast<TComboBox *>(Combo);
-    if (!combo)
-        return;
+    if (!combo) return;
     combo->SetText(Text);
     for (int i = 0; i < Lines.Count(); ++i) {
         const QString line = Lines[i];
@@ -335,8 +330,7 @@ void SetValueToConString(const QString &Name, const QString &Value, QString &Con
     const int i = indexOfName(lines, Name);
     const bool remove = Value.isEmpty() || Value == QString(QChar(27));
     if (remove) {
-        if (i >= 0)
-            lines.removeAt(i);
+        if (i >= 0) lines.removeAt(i);
     } else if (i >= 0) {
         lines[i] = Name + u'=' + Value;
     } else {

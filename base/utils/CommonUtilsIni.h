@@ -38,11 +38,12 @@ STEMWERK_API void SetSystemDirectory(const QString &Path);
 STEMWERK_API void SetWindowsDirectory(const QString &Path);
 
 // ---- folders and file names ----
-STEMWERK_API QString GetIniFileNameFromApp();                         // program file name, extension ".ini", no folder
-STEMWERK_API QString GetMyDocumentsDir();                             // raises "Could not determine My Documents path"
-STEMWERK_API QString GetMyDocumentsInitialDir(const QString &Folder); // documents + Folder (empty: program name up to its
-                                                         // first ".") + "/", created when missing
-STEMWERK_API QString GetInitialDir();                                 // the settings folder
+STEMWERK_API QString GetIniFileNameFromApp();   // program file name, extension ".ini", no folder
+STEMWERK_API QString GetMyDocumentsDir();       // raises "Could not determine My Documents path"
+STEMWERK_API QString
+GetMyDocumentsInitialDir(const QString &Folder);   // documents + Folder (empty: program name up to its
+                                                   // first ".") + "/", created when missing
+STEMWERK_API QString GetInitialDir();              // the settings folder
 STEMWERK_API QString IP_GetWinSysDir();
 STEMWERK_API bool ReturnSystemDirectory(QString &S);
 STEMWERK_API QString IP_GetWinDir();
@@ -55,7 +56,8 @@ STEMWERK_API QString IP_GetFileName(const QString &S);
 
 // List := the Name=Value lines of Section, in file order (empty for a missing file or section). IniName is
 // relative to the settings folder unless FullPath. A file that exists but cannot be read raises EFOpenError.
-STEMWERK_API void GetSectionFromIni(const QString &IniName, const QString &Section, TStringList &List, bool FullPath = false);
+STEMWERK_API void GetSectionFromIni(const QString &IniName, const QString &Section, TStringList &List,
+                                    bool FullPath = false);
 // Merges List into Section of the ini file in the settings folder: each named key is deleted and written again
 // (so it moves to the end of the section) with the value of the first line of List bearing that name; keys that
 // List does not name stay. A file that is not valid UTF-8 is converted to UTF-8 first. Write failures are
@@ -66,15 +68,17 @@ STEMWERK_API void SaveSectionToIni(const QString &IniName, const QString &Sectio
 // A combo box is handled through its item list and its text. Save: the text goes to the front of Items (an
 // equal item, compared without regard to case, is removed first), at most 5 items stay, and List receives
 // Prefix + i + "=" + item i for each of them.
-STEMWERK_API void SaveCbHistoryItemsToIni(const QString &Prefix, QStringList &Items, const QString &Text, TStringList &List);
+STEMWERK_API void SaveCbHistoryItemsToIni(const QString &Prefix, QStringList &Items, const QString &Text,
+                                          TStringList &List);
 // Load: ComboText := Text, and the value part of every line of Lines that begins with Prefix is appended to Items.
 STEMWERK_API void GetCbHistoryItemsFromIni(const TStringList &Lines, const QString &Text, const QString &Prefix,
-                              QStringList &Items, QString &ComboText);
+                                           QStringList &Items, QString &ComboText);
 
 // The same on a combo box of the screen model: its text is taken (and set again) when Combo is a combo box
 // (TComboBox or a descendant); for any other component the text is empty and nothing is set.
 STEMWERK_API void SaveCbHistoryItemsToIni(const QString &Prefix, TComponent *Combo, TStringList &List);
-STEMWERK_API void GetCbHistoryItemsFromIni(const TStringList &Lines, const QString &Text, const QString &Prefix, TComponent *Combo);
+STEMWERK_API void GetCbHistoryItemsFromIni(const TStringList &Lines, const QString &Text, const QString &Prefix,
+                                           TComponent *Combo);
 
 // ---- connection strings (Name=Value items separated by ";") ----
 STEMWERK_API QString GetValueFromConnectionString(const QString &ConStr, const QString &Name);

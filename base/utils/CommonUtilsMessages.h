@@ -12,7 +12,7 @@
 // box gets DefaultButton as its default button, else the service chooses. Returns the modal result of the
 // button that closed the box.
 STEMWERK_API int MessageDlgCustom(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
-                     TMsgDlgBtn DefaultButton, bool UseDefault);
+                                  TMsgDlgBtn DefaultButton, bool UseDefault);
 
 // The message of a caught error: the platform exception's own message, else what() read as UTF-8.
 STEMWERK_API QString ErrorMessageOf(const std::exception &e);

@@ -175,9 +175,12 @@ size_t WriteToFile(char *Buf, size_t Size, size_t N, void *User)
     return F->write(Buf, qint64(Size * N)) == qint64(Size * N) ? Size * N : 0;
 }
 
-size_t Discard(char *, size_t Size, size_t N, void *) { return Size * N; }
+size_t Discard(char *, size_t Size, size_t N, void *)
+{
+    return Size * N;
+}
 
-} // namespace
+}   // namespace
 
 void SetTransferSettings(const TTransferSettings &Settings)
 {
@@ -233,7 +236,8 @@ int DownloadFileFromFTP(const QString &RemoteName, const QString &LocalDir, cons
     try {
         const TFtpTarget T = FtpTarget(FtpAddress, Port);
         const QString Dir = QString(LocalDir).replace(u'\\', u'/');
-        if (!QDir().mkpath(Dir)) throw Exception(QStringLiteral("Папката „%1“ не може да бъде създадена").arg(LocalDir));
+        if (!QDir().mkpath(Dir))
+            throw Exception(QStringLiteral("Папката „%1“ не може да бъде създадена").arg(LocalDir));
         const QString LocalName = ExtractIPFileName(QString(RemoteName).replace(u'\\', u'/'));
         if (LocalName.isEmpty() || LocalName == QLatin1String("..") || HasControlChars(RemoteName))
             throw Exception(QStringLiteral("Невалидно име на файл на FTP сървъра: „%1“").arg(RemoteName));
@@ -249,7 +253,8 @@ int DownloadFileFromFTP(const QString &RemoteName, const QString &LocalDir, cons
             curl_easy_setopt(C.h, CURLOPT_WRITEFUNCTION, WriteToFile);
             curl_easy_setopt(C.h, CURLOPT_WRITEDATA, &Out);
             try {
-                C.Perform(QStringLiteral("Неуспешно изтегляне на „%1“ от FTP сървъра %2").arg(RemoteName, ServerText(T)));
+                C.Perform(
+                    QStringLiteral("Неуспешно изтегляне на „%1“ от FTP сървъра %2").arg(RemoteName, ServerText(T)));
             } catch (...) {
                 Out.cancelWriting();
                 throw;
@@ -325,9 +330,12 @@ QByteArray HeaderText(const QString &S, QChar Encoding, const QString &CharSet)
             QByteArray Enc;
             for (char Ch : Bytes) {
                 const uchar U = uchar(Ch);
-                if (U == ' ') Enc += '_';
-                else if (U < 0x80 && (isalnum(U) || U == '.' || U == ',' || U == '-' || U == '!')) Enc += Ch;
-                else Enc += '=' + QByteArray::number(U, 16).toUpper().rightJustified(2, '0');
+                if (U == ' ')
+                    Enc += '_';
+                else if (U < 0x80 && (isalnum(U) || U == '.' || U == ',' || U == '-' || U == '!'))
+                    Enc += Ch;
+                else
+                    Enc += '=' + QByteArray::number(U, 16).toUpper().rightJustified(2, '0');
             }
             R += "=?" + Cs + "?Q?" + Enc + "?=";
         } else {
@@ -391,7 +399,7 @@ private:
     TCursor old;
 };
 
-} // namespace
+}   // namespace
 
 bool SendMail(const QString &Host, const QString &UserName, const QString &Password, const QString &Subject,
               const QString &Body, const QStringList &Recipients, const QStringList &Attachments, uint16_t Port,
@@ -441,8 +449,8 @@ bool SendMail(const QString &Host, const QString &UserName, const QString &Passw
             const QByteArray Boundary = "=_corvan_" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
             Msg += "Content-Type: multipart/mixed; boundary=\"" + Boundary + "\"\r\n\r\n";
             Msg += "This is a multi-part message in MIME format.\r\n";
-            Msg += "--" + Boundary + "\r\nContent-Type: " + TextType + "\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
-                   + BodyBytes;
+            Msg += "--" + Boundary + "\r\nContent-Type: " + TextType + "\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" +
+                BodyBytes;
             for (const QString &A : Attachments) {
                 QFile F(QString(A).replace(u'\\', u'/'));
                 if (!QFileInfo(F.fileName()).isFile() || !F.open(QIODevice::ReadOnly))
@@ -453,9 +461,9 @@ bool SendMail(const QString &Host, const QString &UserName, const QString &Passw
                     NameParam = "filename=\"" + Name.toLatin1() + "\"";
                 else
                     NameParam = "filename*=UTF-8''" + QUrl::toPercentEncoding(Name);
-                Msg += "--" + Boundary + "\r\nContent-Type: application/octet-stream\r\n"
-                       + "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; " + NameParam
-                       + "\r\n\r\n" + Wrapped(F.readAll().toBase64());
+                Msg += "--" + Boundary + "\r\nContent-Type: application/octet-stream\r\n" +
+                    "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; " + NameParam + "\r\n\r\n" +
+                    Wrapped(F.readAll().toBase64());
             }
             Msg += "--" + Boundary + "--\r\n";
         }
@@ -491,8 +499,8 @@ bool IsValidEmail(const QString &S)
     auto Allowed = [](const QString &Part) {
         for (QChar C : Part) {
             const char16_t U = C.unicode();
-            if (!((U >= u'0' && U <= u'9') || (U >= u'A' && U <= u'Z') || (U >= u'a' && U <= u'z') || U == u'-'
-                  || U == u'.' || U == u'_'))
+            if (!((U >= u'0' && U <= u'9') || (U >= u'A' && U <= u'Z') || (U >= u'a' && U <= u'z') || U == u'-' ||
+                  U == u'.' || U == u'_'))
                 return false;
         }
         return true;

@@ -19,9 +19,9 @@
 #include <functional>
 
 struct STEMWERK_API TTransferSettings {
-    QString CAFile;                // certificate authorities to trust instead of the system's (PEM); empty: system
-    int ConnectTimeoutSec = 15;    // connecting and the server's greeting
-    int StallTimeoutSec = 60;      // a transfer or an answer that stands still this long fails
+    QString CAFile;               // certificate authorities to trust instead of the system's (PEM); empty: system
+    int ConnectTimeoutSec = 15;   // connecting and the server's greeting
+    int StallTimeoutSec = 60;     // a transfer or an answer that stands still this long fails
 };
 STEMWERK_API void SetTransferSettings(const TTransferSettings &Settings);
 STEMWERK_API TTransferSettings TransferSettings();

@@ -25,36 +25,28 @@ constexpr qint64 kInt64Min = std::numeric_limits<qint64>::min();
 // back with from_chars (locale-independent, correctly rounded).
 double fifteenDigits(long double v)
 {
-    if (v == 0 || !std::isfinite(v))
-        return double(v);
+    if (v == 0 || !std::isfinite(v)) return double(v);
     char buf[192];
     const int n = std::snprintf(buf, sizeof buf, "%.140Le", v);
-    if (n <= 0 || n >= int(sizeof buf))
-        return double(v);
+    if (n <= 0 || n >= int(sizeof buf)) return double(v);
     const char *p = buf;
     const bool negative = *p == '-';
-    if (negative)
-        ++p;
+    if (negative) ++p;
     char digits[16];
     int count = 0;
     for (; *p && *p != 'e' && *p != 'E'; ++p) {
-        if (*p >= '0' && *p <= '9' && count < 16)
-            digits[count++] = *p;
+        if (*p >= '0' && *p <= '9' && count < 16) digits[count++] = *p;
     }
-    if (count < 16 || !*p)
-        return double(v);
+    if (count < 16 || !*p) return double(v);
     const int exponent = std::atoi(p + 1);   // value = d.ddd... * 10^exponent
     qint64 mantissa = 0;
-    for (int i = 0; i < 15; ++i)
-        mantissa = mantissa * 10 + (digits[i] - '0');
-    if (digits[15] >= '5')
-        ++mantissa;                          // half away from zero on the magnitude
+    for (int i = 0; i < 15; ++i) mantissa = mantissa * 10 + (digits[i] - '0');
+    if (digits[15] >= '5') ++mantissa;   // half away from zero on the magnitude
     char text[48];
-    const int len = std::snprintf(text, sizeof text, "%s%llde%d", negative ? "-" : "",
-                                  static_cast<long long>(mantissa), exponent - 14);
+    const int len = std::snprintf(text, sizeof text, "%s%llde%d", negative ? "-" : "", static_cast<long long>(mantissa),
+                                  exponent - 14);
     double d = 0;
-    if (len <= 0 || std::from_chars(text, text + len, d).ec != std::errc())
-        return double(v);
+    if (len <= 0 || std::from_chars(text, text + len, d).ec != std::errc()) return double(v);
     return d;
 }
 
@@ -63,49 +55,39 @@ bool customRound(long double x, qint64 &result)
 {
     const double d = fifteenDigits(x * 10.0L);
     // 2^63 is the first double outside the range; every double below it converts exactly.
-    if (!(std::fabs(d) < 9223372036854775808.0))
-        return false;
-    const qint64 whole = static_cast<qint64>(d);           // trunc
+    if (!(std::fabs(d) < 9223372036854775808.0)) return false;
+    const qint64 whole = static_cast<qint64>(d);   // trunc
     const int firstDecimal = int(std::llabs(whole % 10));
     qint64 r = static_cast<qint64>(static_cast<long double>(d) / 10.0L);
-    if (firstDecimal >= 5)
-        r += x >= 0 ? 1 : -1;
+    if (firstDecimal >= 5) r += x >= 0 ? 1 : -1;
     result = r;
     return true;
 }
 
-} // namespace
+}   // namespace
 
 qint64 CustomRound(long double X)
 {
     qint64 r = 0;
-    if (customRound(X, r))
-        return r;
-    if (std::isnan(X))
-        return 0;
+    if (customRound(X, r)) return r;
+    if (std::isnan(X)) return 0;
     return X > 0 ? kInt64Max : kInt64Min;
 }
 
 double RoundUp(long double X, int Digits)
 {
-    if (Digits < 0)
-        return double(X);
+    if (Digits < 0) return double(X);
     // Zero stays zero at any precision; every other finite value leaves the 64-bit range after some 5000
     // decimals at most, so an absurd Digits (a bad precision setting) ends quickly.
-    if (X == 0)
-        return 0.0;
+    if (X == 0) return 0.0;
     long double y = X;
-    for (int i = 0; i < Digits && std::isfinite(y); ++i)
-        y *= 10.0L;
+    for (int i = 0; i < Digits && std::isfinite(y); ++i) y *= 10.0L;
     // The scaled value must fit into a 64-bit integer; both signs are guarded.
-    if (!(std::fabs(y * 10.0L) <= 9223372036854775806.0L))
-        return double(X);
+    if (!(std::fabs(y * 10.0L) <= 9223372036854775806.0L)) return double(X);
     qint64 n = 0;
-    if (!customRound(y, n))
-        return double(X);
+    if (!customRound(y, n)) return double(X);
     long double r = static_cast<long double>(n);
-    for (int i = 0; i < Digits; ++i)
-        r /= 10.0L;
+    for (int i = 0; i < Digits; ++i) r /= 10.0L;
     return double(r);
 }
 
@@ -122,14 +104,22 @@ QString digitWord(int d, Gender g)
         return g == Neuter ? QStringLiteral("едно") : g == Masculine ? QStringLiteral("един") : QStringLiteral("една");
     case 2:
         return g == Masculine ? QStringLiteral("два") : QStringLiteral("две");
-    case 3: return QStringLiteral("три");
-    case 4: return QStringLiteral("четири");
-    case 5: return QStringLiteral("пет");
-    case 6: return QStringLiteral("шест");
-    case 7: return QStringLiteral("седем");
-    case 8: return QStringLiteral("осем");
-    case 9: return QStringLiteral("девет");
-    default: return QString();
+    case 3:
+        return QStringLiteral("три");
+    case 4:
+        return QStringLiteral("четири");
+    case 5:
+        return QStringLiteral("пет");
+    case 6:
+        return QStringLiteral("шест");
+    case 7:
+        return QStringLiteral("седем");
+    case 8:
+        return QStringLiteral("осем");
+    case 9:
+        return QStringLiteral("девет");
+    default:
+        return QString();
     }
 }
 
@@ -137,19 +127,15 @@ const QString kAnd = QStringLiteral("и");
 
 QString hundredWord(int h)
 {
-    if (h == 1)
-        return QStringLiteral("сто ");
-    if (h <= 3)
-        return digitWord(h, Feminine) + QStringLiteral("ста") + u' ';
+    if (h == 1) return QStringLiteral("сто ");
+    if (h <= 3) return digitWord(h, Feminine) + QStringLiteral("ста") + u' ';
     return digitWord(h, Feminine) + QStringLiteral("стотин") + u' ';
 }
 
 QString teenWord(int n)
 {
-    if (n == 10)
-        return QStringLiteral("десет");
-    if (n == 11)
-        return QStringLiteral("единадесет");
+    if (n == 10) return QStringLiteral("десет");
+    if (n == 11) return QStringLiteral("единадесет");
     return digitWord(n - 10, Masculine) + QStringLiteral("надесет");
 }
 
@@ -163,11 +149,9 @@ QString hundreds(int n, Gender g)
 {
     const int h = n / 100, t = (n % 100) / 10, u = n % 10;
     QString r;
-    if (h > 0)
-        r = hundredWord(h);
+    if (h > 0) r = hundredWord(h);
     if (t == 1) {
-        if (!r.isEmpty())
-            r += u' ' + kAnd + u' ';
+        if (!r.isEmpty()) r += u' ' + kAnd + u' ';
         return r + teenWord(10 + u);
     }
     if (t >= 2) {
@@ -178,8 +162,7 @@ QString hundreds(int n, Gender g)
     } else if (h > 0 && u > 0) {
         r += u' ' + kAnd + u' ';
     }
-    if (u > 0)
-        r += digitWord(u, g);
+    if (u > 0) r += digitWord(u, g);
     return r;
 }
 
@@ -188,28 +171,26 @@ bool isOneWord(int u)
     return u < 10 || (u < 100 && u % 10 == 0) || u % 100 == 0;
 }
 
-} // namespace
+}   // namespace
 
 QString NumberToText(double Value, const QString &CurrencyId)
 {
     Q_UNUSED(CurrencyId);
-    const bool negative = Value < 0;                 // the sign of the value before rounding
+    const bool negative = Value < 0;   // the sign of the value before rounding
     const double a = RoundUp(std::fabs(static_cast<long double>(Value)), 2);
     const QString minus = QStringLiteral("минус ");
     // Words exist up to the hundreds of billions; larger amounts (and NaN or infinity) are written with digits.
-    if (!(a < 1e12))
-        return (negative ? minus : QString()) + QString::number(a, 'f', 2);
+    if (!(a < 1e12)) return (negative ? minus : QString()) + QString::number(a, 'f', 2);
 
     qint64 b = static_cast<qint64>(a);
     qint64 cents = CustomRound((static_cast<long double>(a) - static_cast<long double>(b)) * 100.0L);
-    if (cents >= 100) {                             // guards the representation error of large amounts
+    if (cents >= 100) {   // guards the representation error of large amounts
         ++b;
         cents -= 100;
     }
 
     QString r;
-    if (b == 0)
-        r = QStringLiteral("нула ");
+    if (b == 0) r = QStringLiteral("нула ");
     const int billions = int(b / 1000000000);
     if (billions == 1)
         r = QStringLiteral("един") + u' ' + QStringLiteral("милиард") + u' ';
@@ -233,20 +214,17 @@ QString NumberToText(double Value, const QString &CurrencyId)
             r += hundreds(rest, Masculine) + u' ';
     }
     r += u' ' + kAnd + u' ' + QString::asprintf("0.%.2d", int(cents));
-    if (negative)
-        r = minus + r;
+    if (negative) r = minus + r;
     return r;
 }
 
 double SafeFloatDef(const Variant &V, double Default, bool RaiseOnError)
 {
-    if (V.IsNull() || V.IsEmpty())
-        return Default;
+    if (V.IsNull() || V.IsEmpty()) return Default;
     try {
         return V.ToDouble();
     } catch (const Exception &) {
-        if (RaiseOnError)
-            throw;
+        if (RaiseOnError) throw;
         return Default;
     }
 }
@@ -263,8 +241,7 @@ int VarToIntDef(const Variant &V, int Default)
     case varInt64: {
         // A value that does not fit into 32 bits is no integer of this kind: the default.
         const qint64 v = V.IntValue();
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-            return Default;
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return Default;
         return int(v);
     }
     default:
@@ -297,8 +274,7 @@ bool IsNumber(QChar C)
 
 qint64 SumN(qint64 N)
 {
-    if (N < 1)
-        return 0;
+    if (N < 1) return 0;
     const __int128 n = N;
     const __int128 s = n * (n + 1) / 2;
     return s > kInt64Max ? kInt64Max : static_cast<qint64>(s);

@@ -36,10 +36,8 @@ StoreSeam &storeSeam()
 QString sectionOf(const QString &key, bool currentUser)
 {
     QString path = key.trimmed();
-    while (path.startsWith(u'\\'))
-        path.remove(0, 1);
-    while (path.endsWith(u'\\'))
-        path.chop(1);
+    while (path.startsWith(u'\\')) path.remove(0, 1);
+    while (path.endsWith(u'\\')) path.chop(1);
     const QString root = currentUser ? kCurrentUser : kLocalMachine;
     return path.isEmpty() ? root : root + u'\\' + path;
 }
@@ -60,8 +58,7 @@ bool keyExists(const TMemIniFile &ini, const QString &section)
     const QString sub = section + u'\\';
     for (int i = 0; i < sections.Count(); ++i) {
         const QString s = sections[i];
-        if (AnsiSameText(s, section) || StartsText(sub, s))
-            return true;
+        if (AnsiSameText(s, section) || StartsText(sub, s)) return true;
     }
     return false;
 }
@@ -86,11 +83,9 @@ QString escapeText(const QString &s)
 std::optional<QString> unescapeText(const QString &stored)
 {
     // sz:"<escaped>": the quotes keep blanks at both ends through the ini reader's trimming.
-    if (!stored.startsWith(kText))
-        return std::nullopt;
+    if (!stored.startsWith(kText)) return std::nullopt;
     QString body = stored.mid(kText.size());
-    if (body.size() < 2 || !body.startsWith(u'"') || !body.endsWith(u'"'))
-        return std::nullopt;
+    if (body.size() < 2 || !body.startsWith(u'"') || !body.endsWith(u'"')) return std::nullopt;
     body = body.mid(1, body.size() - 2);
     QString r;
     r.reserve(body.size());
@@ -100,8 +95,7 @@ std::optional<QString> unescapeText(const QString &stored)
             r += c;
             continue;
         }
-        if (++i >= body.size())
-            return std::nullopt;
+        if (++i >= body.size()) return std::nullopt;
         const QChar e = body[i];
         if (e == u'\\')
             r += u'\\';
@@ -117,8 +111,7 @@ std::optional<QString> unescapeText(const QString &stored)
 
 std::optional<qint32> readDword(const QString &stored)
 {
-    if (!stored.startsWith(kDword))
-        return std::nullopt;
+    if (!stored.startsWith(kDword)) return std::nullopt;
     bool ok = false;
     const int v = stored.mid(kDword.size()).toInt(&ok, 10);
     return ok ? std::optional<qint32>(v) : std::nullopt;
@@ -126,8 +119,7 @@ std::optional<qint32> readDword(const QString &stored)
 
 std::optional<double> readDouble(const QString &stored)
 {
-    if (!stored.startsWith(kDouble))
-        return std::nullopt;
+    if (!stored.startsWith(kDouble)) return std::nullopt;
     bool ok = false;
     const double v = QLocale::c().toDouble(stored.mid(kDouble.size()), &ok);
     return ok ? std::optional<double>(v) : std::nullopt;
@@ -136,12 +128,12 @@ std::optional<double> readDouble(const QString &stored)
 void checkValueName(const QString &name)
 {
     const QString t = name.trimmed();
-    if (t.isEmpty() || t.contains(u'=') || t.contains(u'\r') || t.contains(u'\n') || t.startsWith(u';')
-        || t.startsWith(u'['))
+    if (t.isEmpty() || t.contains(u'=') || t.contains(u'\r') || t.contains(u'\n') || t.startsWith(u';') ||
+        t.startsWith(u'['))
         throw Exception(QStringLiteral("Невалидно име на стойност в регистрите: \"%1\"").arg(name));
 }
 
-} // namespace
+}   // namespace
 
 void SetRegistryStoreFile(const QString &FileName)
 {
@@ -153,10 +145,10 @@ QString RegistryStoreFile()
 {
     {
         QMutexLocker lock(&storeSeam().mutex);
-        if (!storeSeam().file.isEmpty())
-            return storeSeam().file;
+        if (!storeSeam().file.isEmpty()) return storeSeam().file;
     }
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Corvan/registry.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+        QStringLiteral("/Corvan/registry.ini");
 }
 
 void SetRegistryOption(const QString &Key, const QString &Name, const Variant &Value, bool CurrentUser)
@@ -185,8 +177,7 @@ void SetRegistryOption(const QString &Key, const QString &Name, const Variant &V
         // a value name written and deleted again leaves the key's section, empty.
         TMemIniFile ini(RegistryStoreFile(), storeOptions());
         const QString section = sectionOf(Key, CurrentUser);
-        if (keyExists(ini, section))
-            return;
+        if (keyExists(ini, section)) return;
         const QString marker = QStringLiteral("_");
         ini.WriteString(section, marker, QString());
         ini.DeleteKey(section, marker);
@@ -216,8 +207,7 @@ Variant GetRegistryOption(const QString &Key, const QString &Name, int TypeCode,
     case varSmallint:
     case varInteger:
     case varShortInt: {
-        if (!opened)
-            return TypeCode == varInteger ? Variant(-1) : Variant::Null();
+        if (!opened) return TypeCode == varInteger ? Variant(-1) : Variant::Null();
         const auto v = readDword(stored);
         return Variant(v ? int(*v) : -1);
     }
@@ -243,8 +233,7 @@ void DeleteRegistryOption(const QString &Key, const QString &Name, bool CurrentU
 {
     TMemIniFile ini(RegistryStoreFile(), storeOptions());
     const QString section = sectionOf(Key, CurrentUser);
-    if (!keyExists(ini, section) || !ini.ValueExists(section, Name))
-        return;
+    if (!keyExists(ini, section) || !ini.ValueExists(section, Name)) return;
     ini.DeleteKey(section, Name);
     ini.UpdateFile();
 }
@@ -256,14 +245,12 @@ void DeleteRegistryKey(const QString &Key, bool CurrentUser)
     const QString root = CurrentUser ? kCurrentUser : kLocalMachine;
     try {
         TMemIniFile ini(RegistryStoreFile(), storeOptions());
-        if (AnsiSameText(section, root) || !keyExists(ini, section))
-            throw Exception(failed);
+        if (AnsiSameText(section, root) || !keyExists(ini, section)) throw Exception(failed);
         TStringList sections;
         ini.ReadSections(sections);
         const QString sub = section + u'\\';
         for (int i = 0; i < sections.Count(); ++i)
-            if (AnsiSameText(sections[i], section) || StartsText(sub, sections[i]))
-                ini.EraseSection(sections[i]);
+            if (AnsiSameText(sections[i], section) || StartsText(sub, sections[i])) ini.EraseSection(sections[i]);
         ini.UpdateFile();
     } catch (...) {
         throw Exception(failed);
@@ -280,8 +267,7 @@ Variant CheckRegKey(const QString &Ref)
             currentUser = true;
         QString s = Ref;
         const qsizetype slash = s.indexOf(u'\\');
-        if (slash >= 0)
-            s.remove(0, slash + 1);
+        if (slash >= 0) s.remove(0, slash + 1);
         const qsizetype bar = s.indexOf(u'|');
         const QString key = bar >= 0 ? s.left(bar) : QString();
         const QString name = bar >= 0 ? s.mid(bar + 1) : s;

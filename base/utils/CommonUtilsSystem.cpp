@@ -90,8 +90,8 @@ bool IsRunningProgram(const QString &FileName)
 {
     const QString Canon = QFileInfo(LocalPath(FileName)).canonicalFilePath();
     if (Canon.isEmpty()) return false;
-    return Canon == QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()
-           || Canon == QFileInfo(ExecutablePath()).canonicalFilePath();
+    return Canon == QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath() ||
+        Canon == QFileInfo(ExecutablePath()).canonicalFilePath();
 }
 
 // The version text of the file, empty without version information; a block without a readable version raises
@@ -135,7 +135,7 @@ QString ProcessErrorText(QProcess &P)
     return P.errorString();
 }
 
-} // namespace
+}   // namespace
 
 // ---- versions and names ----
 
@@ -208,8 +208,10 @@ QString GetWindowsVersion()
             Value = Value.mid(1, Value.size() - 2);
         Value.replace(QLatin1String("\\\""), QLatin1String("\"")).replace(QLatin1String("\\\\"), QLatin1String("\\"));
         const QString Key = Line.left(Eq);
-        if (Key == QLatin1String("PRETTY_NAME")) Pretty = Value;
-        else if (Key == QLatin1String("NAME")) Name = Value;
+        if (Key == QLatin1String("PRETTY_NAME"))
+            Pretty = Value;
+        else if (Key == QLatin1String("NAME"))
+            Name = Value;
     }
     return Pretty.isEmpty() ? Name : Pretty;
 }
@@ -243,8 +245,7 @@ QString GetUserFromWindows()
     std::vector<char> Buf(size_t(Size > 0 ? Size : 16384));
     passwd Pw{};
     passwd *Found = nullptr;
-    if (getpwuid_r(geteuid(), &Pw, Buf.data(), Buf.size(), &Found) == 0 && Found && Found->pw_name
-        && *Found->pw_name)
+    if (getpwuid_r(geteuid(), &Pw, Buf.data(), Buf.size(), &Found) == 0 && Found && Found->pw_name && *Found->pw_name)
         return QString::fromLocal8Bit(Found->pw_name).left(255);
     const QString Env = qEnvironmentVariable("USER");
     return Env.isEmpty() ? QStringLiteral("Unknown") : Env.left(255);
@@ -346,7 +347,7 @@ QString TargetFor(const QString &Source, const QString &To)
     return QFileInfo(To).isDir() ? To + u'/' + QFileInfo(Source).fileName() : To;
 }
 
-} // namespace
+}   // namespace
 
 int ShellFileOperation(const QString &From, const QString &To, int Func)
 {
@@ -359,11 +360,16 @@ int ShellFileOperation(const QString &From, const QString &To, int Func)
         if (!QFileInfo::exists(S) && !QFileInfo(S).isSymLink()) return 2;
     for (int i = 0; i < Sources.size(); ++i) {
         const QString &S = Sources[i];
-        const QString T = Targets.isEmpty() ? QString() : TargetFor(S, Targets.size() == Sources.size() ? Targets[i] : Targets[0]);
+        const QString T =
+            Targets.isEmpty() ? QString() : TargetFor(S, Targets.size() == Sources.size() ? Targets[i] : Targets[0]);
         bool Ok = false;
         switch (Func) {
-        case FO_DELETE: Ok = RemoveEntry(S); break;
-        case FO_COPY: Ok = CopyEntry(S, T); break;
+        case FO_DELETE:
+            Ok = RemoveEntry(S);
+            break;
+        case FO_COPY:
+            Ok = CopyEntry(S, T);
+            break;
         case FO_RENAME:
         case FO_MOVE:
             Ok = QFile::rename(S, T) || (CopyEntry(S, T) && RemoveEntry(S));
@@ -446,8 +452,8 @@ std::pair<QString, QStringList> ProgramAndArgs(const QString &AppName, const QSt
     QString Program = AppName.trimmed();
     if (Program.isEmpty()) {
         if (!Args.isEmpty()) Program = Args.takeFirst();
-    } else if (!Args.isEmpty()
-               && (Args.first() == Program || QFileInfo(Args.first()).fileName() == QFileInfo(Program).fileName())) {
+    } else if (!Args.isEmpty() &&
+               (Args.first() == Program || QFileInfo(Args.first()).fileName() == QFileInfo(Program).fileName())) {
         Args.removeFirst();
     }
     return {LocalPath(Program), Args};
@@ -459,10 +465,9 @@ void ReportProcessError(const QString &Msg)
     MessageDlgCustom(Msg, mtError, MsgButtons({mbOK}), 0, mbOK, false);
 }
 
-} // namespace
+}   // namespace
 
-bool ExecuteProcess(const QString &AppName, const QString &CmdLine, const QString &Dir, uint16_t ShowWindow,
-                    bool Wait)
+bool ExecuteProcess(const QString &AppName, const QString &CmdLine, const QString &Dir, uint16_t ShowWindow, bool Wait)
 {
     Q_UNUSED(ShowWindow);
     const auto [Program, Args] = ProgramAndArgs(AppName, CmdLine);

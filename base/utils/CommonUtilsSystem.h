@@ -34,8 +34,7 @@ STEMWERK_API QString ClientBuildVersion();
 // information. A version block without a readable FileVersion raises the silent abort.
 STEMWERK_API uint32_t GetFileVersion(const QString &FileName, bool High);
 // The four numbers of the file's version joined with "." ("0.0.0.0" without version information).
-STEMWERK_API QString GetFileVersionDetailed(const QString &FileName, int &Major, int &Minor, int &Release,
-                                            int &Build);
+STEMWERK_API QString GetFileVersionDetailed(const QString &FileName, int &Major, int &Minor, int &Release, int &Build);
 // The entry ValueName ("InternalName", "FileDescription", ...) of the file's version block, or empty text.
 STEMWERK_API QString GetFileInternalName(const QString &FileName, const QString &ValueName);
 // Negative, 0 or positive as A is lower than, equal to or higher than B in the first Parts numbers (1 to 4);
@@ -47,13 +46,13 @@ STEMWERK_API QString GetWindowsVersion();
 // Tests point the system-name file elsewhere; an empty text restores /etc/os-release.
 STEMWERK_API void SetOsReleaseFile(const QString &FileName);
 
-STEMWERK_API QString GetComputerNetName();      // the machine's name, or empty text
-STEMWERK_API QString IPGetComputerName();       // the machine's name, or "(unknown)"
-STEMWERK_API QString GetHostName();             // the machine's name + ":" (empty text stays empty)
+STEMWERK_API QString GetComputerNetName();   // the machine's name, or empty text
+STEMWERK_API QString IPGetComputerName();    // the machine's name, or "(unknown)"
+STEMWERK_API QString GetHostName();          // the machine's name + ":" (empty text stays empty)
 // Path without a leading "HOST:" part ('PC1:C:\Data' gives 'C:\Data'); a path of fewer than three items
 // separated by ":" is returned as it is.
 STEMWERK_API QString RemoveHostNameFromPath(const QString &Path);
-STEMWERK_API QString GetUserFromWindows();      // the user's login name, or "Unknown"
+STEMWERK_API QString GetUserFromWindows();   // the user's login name, or "Unknown"
 // The resident memory of the client process in bytes, -1 when it cannot be read.
 STEMWERK_API int64_t GetCurrentProccessMemoryUsage();
 

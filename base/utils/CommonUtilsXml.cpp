@@ -12,8 +12,7 @@
 namespace {
 
 // Runs step; a failure is written to the error log under procName and goes no further.
-template <typename F>
-void logged(const char *procName, F &&step)
+template <typename F> void logged(const char *procName, F &&step)
 {
     try {
         step();
@@ -38,16 +37,14 @@ QDomElement childOrNew(QDomDocument &doc, QDomElement &parent, const QString &na
 QList<QDomElement> childElements(const QDomElement &parent)
 {
     QList<QDomElement> out;
-    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        out.append(e);
+    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) out.append(e);
     return out;
 }
 
 // An XML element name of the simple kind the settings use: a letter or "_", then letters, digits, "_", "-", ".".
 bool isElementName(const QString &name)
 {
-    if (name.isEmpty() || !(name.at(0).isLetter() || name.at(0) == QLatin1Char('_')))
-        return false;
+    if (name.isEmpty() || !(name.at(0).isLetter() || name.at(0) == QLatin1Char('_'))) return false;
     for (QChar c : name)
         if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.')))
             return false;
@@ -56,15 +53,13 @@ bool isElementName(const QString &name)
 
 void removeAllChildren(QDomElement &e)
 {
-    while (!e.firstChild().isNull())
-        e.removeChild(e.firstChild());
+    while (!e.firstChild().isNull()) e.removeChild(e.firstChild());
 }
 
 void setText(QDomDocument &doc, QDomElement &leaf, const QString &value)
 {
     removeAllChildren(leaf);
-    if (!value.isEmpty())
-        leaf.appendChild(doc.createTextNode(value));
+    if (!value.isEmpty()) leaf.appendChild(doc.createTextNode(value));
 }
 
 // Clears one section (all leaves, or the one leaf); removes it from the document element when left empty.
@@ -81,17 +76,15 @@ bool clearSection(QDomElement &root, QDomElement section, const QString &leafNam
         else
             section.removeChild(leaf);
     }
-    if (section.firstChildElement().isNull())
-        root.removeChild(section);
+    if (section.firstChildElement().isNull()) root.removeChild(section);
     return found;
 }
 
-} // namespace
+}   // namespace
 
 void GetNodeFromXml(QDomDocument *XML, const QString &NodeName, TStrings &List, bool RootIsNode)
 {
-    if (!XML || XML->documentElement().isNull())
-        return;
+    if (!XML || XML->documentElement().isNull()) return;
     List.Clear();
     logged("GetNodeFromXml", [&] {
         QDomElement root = XML->documentElement();
@@ -107,21 +100,16 @@ void GetNodeFromXml(QDomDocument *XML, const QString &NodeName, TStrings &List, 
 
 void SaveNodeToXml(QDomDocument *XML, const QString &NodeName, const TStrings &List, bool ClearFirst)
 {
-    if (!XML || List.Count() == 0)
-        return;
+    if (!XML || List.Count() == 0) return;
     logged("SaveNodeToXml", [&] {
-        if (XML->documentElement().isNull())
-            XML->appendChild(XML->createElement(QStringLiteral("Root")));
+        if (XML->documentElement().isNull()) XML->appendChild(XML->createElement(QStringLiteral("Root")));
         QDomElement root = XML->documentElement();
         QDomElement section = childOrNew(*XML, root, NodeName);
-        if (ClearFirst)
-            removeAllChildren(section);
+        if (ClearFirst) removeAllChildren(section);
         for (int i = 0; i < List.Count(); ++i) {
             const QString name = List.Names(i);
-            if (name.contains(QLatin1Char(' ')))
-                continue;
-            if (!isElementName(name))
-                throw Exception(QStringLiteral("\"%1\" cannot name a setting").arg(name));
+            if (name.contains(QLatin1Char(' '))) continue;
+            if (!isElementName(name)) throw Exception(QStringLiteral("\"%1\" cannot name a setting").arg(name));
             QDomElement leaf = childOrNew(*XML, section, name);
             setText(*XML, leaf, List.ValueFromIndex(i));
         }
@@ -131,13 +119,11 @@ void SaveNodeToXml(QDomDocument *XML, const QString &NodeName, const TStrings &L
 bool DeleteXMLLeaf(QDomDocument *XML, const QString &NodeName, const QString &LeafName, bool ClearAll, bool ExactName)
 {
     bool result = true;
-    if (!XML)
-        return result;
+    if (!XML) return result;
     logged("DeleteXMLLeaf", [&] {
         QDomElement root = XML->documentElement();
         if (root.isNull()) {
-            if (ExactName)
-                result = false;
+            if (ExactName) result = false;
             return;
         }
         if (ExactName) {
@@ -149,16 +135,14 @@ bool DeleteXMLLeaf(QDomDocument *XML, const QString &NodeName, const QString &Le
             return;
         }
         for (const QDomElement &section : childElements(root))
-            if (section.tagName().contains(NodeName))
-                clearSection(root, section, LeafName, ClearAll);
+            if (section.tagName().contains(NodeName)) clearSection(root, section, LeafName, ClearAll);
     });
     return result;
 }
 
 void GetNodeParentList(QDomDocument *XML, const QString &ChildName, TStrings &List)
 {
-    if (!XML)
-        return;
+    if (!XML) return;
     logged("GetNodeParentList", [&] {
         for (const QDomElement &section : childElements(XML->documentElement()))
             if (!section.firstChildElement(ChildName).isNull() && List.IndexOf(section.tagName()) < 0)
@@ -168,19 +152,16 @@ void GetNodeParentList(QDomDocument *XML, const QString &ChildName, TStrings &Li
 
 QString XmlDocumentText(const QDomDocument &XML)
 {
-    if (XML.documentElement().isNull())
-        return QString();
+    if (XML.documentElement().isNull()) return QString();
     return XML.toString(-1);
 }
 
 bool LoadXmlDocument(QDomDocument &XML, const QString &Text)
 {
     XML = QDomDocument();
-    if (Text.trimmed().isEmpty())
-        return false;
+    if (Text.trimmed().isEmpty()) return false;
     QDomDocument doc;
-    if (!doc.setContent(Text))
-        return false;
+    if (!doc.setContent(Text)) return false;
     XML = doc;
     return true;
 }

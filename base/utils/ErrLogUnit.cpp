@@ -12,4 +12,4 @@ struct ErrLogUnit {
 
 const ErrLogUnit errLogUnit;
 
-} // namespace
+}   // namespace

@@ -25,8 +25,7 @@ struct LogFileHandle {
     bool isOpen() const { return file && file->isOpen(); }
     void close()
     {
-        if (file)
-            file->close();
+        if (file) file->close();
         file.reset();
     }
     // Opens Name for appending when it exists (when that fails it is deleted and created anew if RecreateOnFail),
@@ -36,10 +35,8 @@ struct LogFileHandle {
         close();
         file = std::make_unique<QFile>(name);
         if (QFileInfo::exists(name)) {
-            if (file->open(QIODevice::WriteOnly | QIODevice::Append))
-                return true;
-            if (!recreateOnFail)
-                return false;
+            if (file->open(QIODevice::WriteOnly | QIODevice::Append)) return true;
+            if (!recreateOnFail) return false;
             QFile::remove(name);
         }
         return file->open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -47,11 +44,9 @@ struct LogFileHandle {
     // Writes Text and a final CR LF in the ANSI code page and flushes. False when the write failed.
     bool writeLine(const QString &text)
     {
-        if (!isOpen())
-            return false;
+        if (!isOpen()) return false;
         const QByteArray bytes = StringToWin1251(text + kCRLF);
-        if (file->write(bytes) != bytes.size())
-            return false;
+        if (file->write(bytes) != bytes.size()) return false;
         return file->flush();
     }
     // Closes the file and deletes it when it holds nothing.
@@ -60,14 +55,13 @@ struct LogFileHandle {
         close();
         if (!name.isEmpty()) {
             QFileInfo fi(name);
-            if (fi.exists() && fi.isFile() && fi.size() == 0)
-                QFile::remove(name);
+            if (fi.exists() && fi.isFile() && fi.size() == 0) QFile::remove(name);
         }
     }
 };
 
 struct ErrorLogState {
-    QMutex mutex;            // the log's lock ("CS"); csExists tells whether the lock is in force
+    QMutex mutex;   // the log's lock ("CS"); csExists tells whether the lock is in force
     bool csExists = false;
     QString fileName;
     LogFileHandle file;
@@ -75,7 +69,7 @@ struct ErrorLogState {
 };
 
 struct ImportLogState {
-    QMutex mutex;            // "ImportCS"
+    QMutex mutex;   // "ImportCS"
     bool csExists = false;
     QString errorFileName;
     LogFileHandle errorFile;
@@ -109,13 +103,18 @@ Hooks &hooks()
 }
 
 // Time stamps and day names come from the run-time clock (Now), which tests can fix.
-QString stamp(TDateTime t) { return FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), t); }
-QString dayName(TDateTime t) { return FormatDateTime(QStringLiteral("yyyymmdd"), t); }
+QString stamp(TDateTime t)
+{
+    return FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), t);
+}
+QString dayName(TDateTime t)
+{
+    return FormatDateTime(QStringLiteral("yyyymmdd"), t);
+}
 
 bool writeLogLocked(ErrorLogState &s, const QString &S)
 {
-    if (!s.opened)
-        return true;
+    if (!s.opened) return true;
     return s.file.writeLine(QLatin1Char('[') + stamp(Now()) + QStringLiteral("] [Error] ") + kCRLF + S);
 }
 
@@ -123,14 +122,13 @@ void createLogLocked(ErrorLogState &s)
 {
     s.opened = false;
     try {
-        if (!s.fileName.isEmpty())
-            s.opened = s.file.open(s.fileName, true);
+        if (!s.fileName.isEmpty()) s.opened = s.file.open(s.fileName, true);
     } catch (...) {
         s.opened = false;
     }
 }
 
-} // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
 
@@ -186,19 +184,16 @@ void SetLogFileName()
 {
     try {
         InitCorvanIniSettings();
-    } catch (...) {
-    }
+    } catch (...) {}
     const QString day = dayName(Now()) + QStringLiteral(".LOG");
     QString folder;
     try {
         folder = GetInitialDir() + ExecutableBaseName() + QStringLiteral("Log/");
-        if (!QDir().mkpath(folder))
-            folder.clear();
+        if (!QDir().mkpath(folder)) folder.clear();
     } catch (...) {
         folder.clear();
     }
-    if (folder.isEmpty())
-        folder = GetTempDirectory();
+    if (folder.isEmpty()) folder = GetTempDirectory();
     ErrorLogState &s = errorLog();
     QMutexLocker lock(&s.mutex);
     s.fileName = folder + day;
@@ -217,8 +212,7 @@ void CloseLog()
     QMutexLocker lock(&s.mutex);
     try {
         s.file.closeAndDropEmpty(s.fileName);
-    } catch (...) {
-    }
+    } catch (...) {}
     s.opened = false;
     s.csExists = false;
 }
@@ -229,22 +223,18 @@ void WriteLog(const QString &S)
     QMutexLocker lock(&s.mutex);
     try {
         writeLogLocked(s, S);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 int LogError(const QString &Msg, const QString &ProcName, int ErrorCode, const QString &OperDesc, const QString &Desc)
 {
     ErrorLogState &s = errorLog();
     QMutexLocker lock(&s.mutex);
-    if (!s.csExists)
-        return -1;
+    if (!s.csExists) return -1;
     try {
-        const QString text = QStringLiteral("[Грешка]: ") + Msg + kCRLF
-            + QStringLiteral("[Процедура]: ") + ProcName + kCRLF
-            + QStringLiteral("[Код на грешка]: ") + QString::number(ErrorCode) + kCRLF
-            + QStringLiteral("[Операция]: ") + OperDesc + kCRLF
-            + QStringLiteral("[Описание]: ") + Desc + kCRLF;
+        const QString text = QStringLiteral("[Грешка]: ") + Msg + kCRLF + QStringLiteral("[Процедура]: ") + ProcName +
+            kCRLF + QStringLiteral("[Код на грешка]: ") + QString::number(ErrorCode) + kCRLF +
+            QStringLiteral("[Операция]: ") + OperDesc + kCRLF + QStringLiteral("[Описание]: ") + Desc + kCRLF;
         return writeLogLocked(s, text) ? 0 : -2;
     } catch (...) {
         return -2;
@@ -258,14 +248,12 @@ int GetFileSize(const QString &FileName)
         QString path;
         if (FileName.contains(u'*') || FileName.contains(u'?')) {
             const QDir dir = fi.dir();
-            const QStringList found = dir.entryList({fi.fileName()},
-                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-            if (found.isEmpty())
-                return -1;
+            const QStringList found = dir.entryList(
+                {fi.fileName()}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+            if (found.isEmpty()) return -1;
             path = dir.filePath(found.first());
         } else {
-            if (!fi.exists())
-                return -1;
+            if (!fi.exists()) return -1;
             path = FileName;
         }
         const qint64 size = QFileInfo(path).size();
@@ -279,10 +267,9 @@ bool OldLogsExist()
 {
     try {
         const QDir dir(GetInitialDir() + QStringLiteral("Log"));
-        if (!dir.exists())
-            return false;
+        if (!dir.exists()) return false;
         const QStringList found = dir.entryList({QStringLiteral("*.LOG")},
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+                                                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         return found.size() >= 2;
     } catch (...) {
         return false;
@@ -297,24 +284,26 @@ void LoadErrorLog(TStrings &Strings)
     {
         ErrorLogState &s = errorLog();
         QMutexLocker lock(&s.mutex);
-        if (!s.csExists)
-            return;
+        if (!s.csExists) return;
         try {
             QFile f(s.fileName);
-            if (f.open(QIODevice::ReadOnly))
-                text = Win1251ToString(f.readAll());
-        } catch (...) {
-        }
+            if (f.open(QIODevice::ReadOnly)) text = Win1251ToString(f.readAll());
+        } catch (...) {}
     }
     try {
         Strings.SetText(text);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
-void CreateException(const QString &Msg, const QString &ProcName) { LogError(Msg, ProcName, 0, QString(), QString()); }
+void CreateException(const QString &Msg, const QString &ProcName)
+{
+    LogError(Msg, ProcName, 0, QString(), QString());
+}
 
-void CreateException(int ErrCode, const QString &ProcName) { LogError(QString(), ProcName, ErrCode, QString(), QString()); }
+void CreateException(int ErrCode, const QString &ProcName)
+{
+    LogError(QString(), ProcName, ErrCode, QString(), QString());
+}
 
 QString LogFileName()
 {
@@ -345,12 +334,12 @@ void ImportInitLog()
         folder.clear();
     }
     s.errorFileName = folder.isEmpty() ? QString() : folder + dayName(t) + QStringLiteral(".LOG");
-    s.infoFileName = folder.isEmpty() ? QString() : folder + QStringLiteral("Info_") + dayName(t) + QStringLiteral(".LOG");
+    s.infoFileName =
+        folder.isEmpty() ? QString() : folder + QStringLiteral("Info_") + dayName(t) + QStringLiteral(".LOG");
 
     s.errorOpened = false;
     try {
-        if (!s.errorFileName.isEmpty())
-            s.errorOpened = s.errorFile.open(s.errorFileName, false);
+        if (!s.errorFileName.isEmpty()) s.errorOpened = s.errorFile.open(s.errorFileName, false);
     } catch (...) {
         s.errorOpened = false;
     }
@@ -375,13 +364,11 @@ void ImportCloseLog()
     QMutexLocker lock(&s.mutex);
     try {
         s.errorFile.closeAndDropEmpty(s.errorFileName);
-    } catch (...) {
-    }
+    } catch (...) {}
     s.errorOpened = false;
     try {
         s.infoFile.closeAndDropEmpty(s.infoFileName);
-    } catch (...) {
-    }
+    } catch (...) {}
     s.infoOpened = false;
     s.csExists = false;
 }
@@ -390,13 +377,12 @@ int ImportLogError(const QString &Msg, const QString &ProcName)
 {
     ImportLogState &s = importLog();
     QMutexLocker lock(&s.mutex);
-    if (!s.csExists)
-        return -1;
-    if (!s.errorOpened)
-        return 0;
+    if (!s.csExists) return -1;
+    if (!s.errorOpened) return 0;
     try {
-        const QString text = QLatin1Char('[') + FormatDateTime(FormatSettings.LongTimeFormat, Now()) + QStringLiteral(" Процедура: ")
-            + ProcName + QLatin1Char(']') + kCRLF + QStringLiteral("[Грешка]: ") + Msg + kCRLF;
+        const QString text = QLatin1Char('[') + FormatDateTime(FormatSettings.LongTimeFormat, Now()) +
+            QStringLiteral(" Процедура: ") + ProcName + QLatin1Char(']') + kCRLF + QStringLiteral("[Грешка]: ") + Msg +
+            kCRLF;
         return s.errorFile.writeLine(text) ? 0 : -2;
     } catch (...) {
         return -2;
@@ -407,10 +393,8 @@ int ImportInfoLog(const QString &Text, int Kind, int ErrorCode)
 {
     ImportLogState &s = importLog();
     QMutexLocker lock(&s.mutex);
-    if (!s.csExists)
-        return -1;
-    if (!s.infoOpened)
-        return 0;
+    if (!s.csExists) return -1;
+    if (!s.infoOpened) return 0;
     try {
         QString prefix;
         if (Kind == 0)

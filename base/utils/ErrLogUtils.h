@@ -67,20 +67,22 @@ public:
 };
 
 // ---- error log ----
-STEMWERK_API void InitLog();           // SetLogFileName, CreateLog, then the lock exists
-STEMWERK_API void SetLogFileName();    // runs InitCorvanIniSettings, then fixes LogFileName (creating its folder)
+STEMWERK_API void InitLog();          // SetLogFileName, CreateLog, then the lock exists
+STEMWERK_API void SetLogFileName();   // runs InitCorvanIniSettings, then fixes LogFileName (creating its folder)
 STEMWERK_API void CreateLog();   // opens today's file for appending (created when missing; recreated when unappendable)
-STEMWERK_API void CloseLog();          // closes the file, deletes it when empty, removes the lock
-STEMWERK_API void WriteLog(const QString &S); // one entry frame around S; caller holds the lock (only LogError calls it)
+STEMWERK_API void CloseLog();    // closes the file, deletes it when empty, removes the lock
+STEMWERK_API void
+WriteLog(const QString &S);   // one entry frame around S; caller holds the lock (only LogError calls it)
 // Writes one entry. 0 written (or log not open), -1 no lock (before InitLog / after CloseLog), -2 write failed.
-STEMWERK_API int LogError(const QString &Msg, const QString &ProcName, int ErrorCode, const QString &OperDesc, const QString &Desc);
+STEMWERK_API int LogError(const QString &Msg, const QString &ProcName, int ErrorCode, const QString &OperDesc,
+                          const QString &Desc);
 STEMWERK_API int GetFileSize(const QString &FileName);   // bytes of the first file matching the name, -1 when none
-STEMWERK_API bool OldLogsExist();                         // two or more "*.LOG" entries in <settings folder>/Log
+STEMWERK_API bool OldLogsExist();                        // two or more "*.LOG" entries in <settings folder>/Log
 STEMWERK_API void LoadErrorLog(TStrings &Strings);       // Strings := the lines of the current error log
 STEMWERK_API void CreateException(const QString &Msg, const QString &ProcName);   // entry only, no exception object
 STEMWERK_API void CreateException(int ErrCode, const QString &ProcName);
 
-STEMWERK_API QString LogFileName();    // full path of today's error log, fixed when the log was opened
+STEMWERK_API QString LogFileName();   // full path of today's error log, fixed when the log was opened
 STEMWERK_API bool IsLogOpened();
 
 // ---- import logs ----

@@ -11,12 +11,10 @@ void TVATTotals::ClearVATGroups()
     CRN_TotalValue = CRN_VATValue = CRN_TotalVAT = 0;
 }
 
-void TVATTotals::AddVATGroups(const QString &VATGroupID, double VAT_Percent, double TotalValue_,
-                              double CRN_TotalValue_)
+void TVATTotals::AddVATGroups(const QString &VATGroupID, double VAT_Percent, double TotalValue_, double CRN_TotalValue_)
 {
     qsizetype i = 0;
-    while (i < FVatGroups.size() && FVatGroups[i].Id.compare(VATGroupID, Qt::CaseInsensitive) != 0)
-        ++i;
+    while (i < FVatGroups.size() && FVatGroups[i].Id.compare(VATGroupID, Qt::CaseInsensitive) != 0) ++i;
     if (i == FVatGroups.size()) {
         TVATGroup g;
         g.Id = VATGroupID;
@@ -51,17 +49,11 @@ void TVATTotals::AddVATGroups(const QString &VATGroupID, double VAT_Percent, dou
 double TVATTotals::ValueByName(const QString &Name) const
 {
     const QString n = Name.toUpper();
-    if (n == QLatin1String("TOTALVAT"))
-        return TotalVAT;
-    if (n == QLatin1String("VATVALUE"))
-        return VATValue;
-    if (n == QLatin1String("CRN_VATVALUE"))
-        return CRN_VATValue;
-    if (n == QLatin1String("CRN_TOTALVAT"))
-        return CRN_TotalVAT;
-    if (n == QLatin1String("TOTALVALUE"))
-        return TotalValue;
-    if (n == QLatin1String("CRN_TOTALVALUE"))
-        return CRN_TotalValue;
+    if (n == QLatin1String("TOTALVAT")) return TotalVAT;
+    if (n == QLatin1String("VATVALUE")) return VATValue;
+    if (n == QLatin1String("CRN_VATVALUE")) return CRN_VATValue;
+    if (n == QLatin1String("CRN_TOTALVAT")) return CRN_TotalVAT;
+    if (n == QLatin1String("TOTALVALUE")) return TotalValue;
+    if (n == QLatin1String("CRN_TOTALVALUE")) return CRN_TotalValue;
     return 0;
 }

@@ -13,13 +13,13 @@
 
 // One VAT group; all amounts zero after construction.
 struct STEMWERK_API TVATGroupInfo {
-    double TotalValue = 0;        // accumulated VAT base
-    double CRN_TotalValue = 0;    // accumulated base in the second currency
-    double VAT_Percent = 0;       // fixed when the group is created
-    double VATValue = 0;          // RoundUp(VAT_Percent * TotalValue / 100, precision)
-    double TotalVAT = 0;          // VATValue + TotalValue
-    double CRN_VATValue = 0;      // RoundUp(VAT_Percent * CRN_TotalValue / 100, precision)
-    double CRN_TotalVAT = 0;      // CRN_VATValue + CRN_TotalValue
+    double TotalValue = 0;       // accumulated VAT base
+    double CRN_TotalValue = 0;   // accumulated base in the second currency
+    double VAT_Percent = 0;      // fixed when the group is created
+    double VATValue = 0;         // RoundUp(VAT_Percent * TotalValue / 100, precision)
+    double TotalVAT = 0;         // VATValue + TotalValue
+    double CRN_VATValue = 0;     // RoundUp(VAT_Percent * CRN_TotalValue / 100, precision)
+    double CRN_TotalVAT = 0;     // CRN_VATValue + CRN_TotalValue
 };
 
 // A group line: the group id (compared without regard to case) and its amounts.

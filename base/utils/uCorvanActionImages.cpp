@@ -71,8 +71,7 @@ const QList<TActionImageEntry> &ActionImageTable()
 void FillActionImages(TImageList &list)
 {
     list.Clear();
-    for (const TActionImageEntry &e : ActionImageTable())
-        list.Add(QString::fromLatin1(e.IconName));
+    for (const TActionImageEntry &e : ActionImageTable()) list.Add(QString::fromLatin1(e.IconName));
 }
 
 TImageList *CreateActionImageList(TComponent *AOwner, const QString &Name, int Size, bool Grayed)

@@ -18,21 +18,18 @@ const QString err_NotValidDate = QStringLiteral("Грешно въведена �
 
 QString exceptionText(const std::exception &e)
 {
-    if (auto ve = dynamic_cast<const EVariantError *>(&e))
-        return ve->Message();
+    if (auto ve = dynamic_cast<const EVariantError *>(&e)) return ve->Message();
     return QString::fromUtf8(e.what());
 }
 
 void logError(const char *procName, const QString &message)
 {
     auto &log = FilterListsDeps().LogError;
-    if (log)
-        log(QString::fromLatin1(procName), message);
+    if (log) log(QString::fromLatin1(procName), message);
 }
 
 // Runs body; an exception is logged under procName and swallowed.
-template <typename F>
-void guarded(const char *procName, F &&body)
+template <typename F> void guarded(const char *procName, F &&body)
 {
     try {
         body();
@@ -102,8 +99,7 @@ void appendGroup(TVariantArray &out, const Variant &filter, const QString &lastL
 int closingRunBefore(const QString &text, int end)
 {
     int n = 0;
-    while (end - n > 0 && text.at(end - n - 1) == QLatin1Char(')'))
-        ++n;
+    while (end - n > 0 && text.at(end - n - 1) == QLatin1Char(')')) ++n;
     return n;
 }
 
@@ -111,18 +107,15 @@ QString formatFloat(double d)
 {
     // Shortest text that reads back to the same value, "." as separator, no exponent for ordinary values.
     QString s = QString::number(d, 'g', 15);
-    if (s.contains(QLatin1Char('e')))
-        s = s.toUpper().replace(QStringLiteral("E+"), QStringLiteral("E"));
+    if (s.contains(QLatin1Char('e'))) s = s.toUpper().replace(QStringLiteral("E+"), QStringLiteral("E"));
     return s;
 }
 
 bool allDigits(const QString &s)
 {
-    if (s.isEmpty())
-        return false;
+    if (s.isEmpty()) return false;
     for (QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
     return true;
 }
 
@@ -170,8 +163,7 @@ ConvResult convertValue(ConvKind kind, const QString &text, Variant &out)
         bool ok = false;
         const int v = text.trimmed().toInt(&ok);
         if (!ok) {
-            if (auto &show = FilterListsDeps().ShowMessage)
-                show(err_NotIntegerValue);
+            if (auto &show = FilterListsDeps().ShowMessage) show(err_NotIntegerValue);
             return ConvResult::Refused;
         }
         out = QString::number(v);
@@ -185,8 +177,7 @@ ConvResult convertValue(ConvKind kind, const QString &text, Variant &out)
         bool ok = false;
         const double v = c.toDouble(text.trimmed(), &ok);
         if (!ok || !std::isfinite(v)) {
-            if (auto &show = FilterListsDeps().ShowMessage)
-                show(err_NotFloatValue);
+            if (auto &show = FilterListsDeps().ShowMessage) show(err_NotFloatValue);
             return ConvResult::Refused;
         }
         out = formatFloat(v);
@@ -195,8 +186,7 @@ ConvResult convertValue(ConvKind kind, const QString &text, Variant &out)
     case ConvKind::Date: {
         const QString d = GenerateDate(text, true);
         if (d.isEmpty()) {
-            if (auto &show = FilterListsDeps().ShowMessage)
-                show(err_NotValidDate);
+            if (auto &show = FilterListsDeps().ShowMessage) show(err_NotValidDate);
             return ConvResult::Refused;
         }
         out = d;
@@ -207,12 +197,10 @@ ConvResult convertValue(ConvKind kind, const QString &text, Variant &out)
         QTime tm;
         for (const char *fmt : {"H:m:s", "H:m", "H:m:s.z"}) {
             tm = QTime::fromString(t, QLatin1String(fmt));
-            if (tm.isValid())
-                break;
+            if (tm.isValid()) break;
         }
         if (!tm.isValid()) {
-            logError("uCorvanCommonUtils.ConvertFldValues",
-                     QStringLiteral("'%1' is not a valid time").arg(text));
+            logError("uCorvanCommonUtils.ConvertFldValues", QStringLiteral("'%1' is not a valid time").arg(text));
             return ConvResult::TimeFailed;
         }
         out = tm.toString(QStringLiteral("HH:mm:ss"));
@@ -224,12 +212,11 @@ ConvResult convertValue(ConvKind kind, const QString &text, Variant &out)
     return ConvResult::Refused;
 }
 
-} // namespace
+}   // namespace
 
 Variant BuildFilterFromStr(const QString &Str, const FConvertFilterTagValues &ValueFunc)
 {
-    if (GetItemsCountInList(Str, QStringLiteral(",")) < 3)
-        return Variant::Null();
+    if (GetItemsCountInList(Str, QStringLiteral(",")) < 3) return Variant::Null();
 
     TVariantArray rows;
     guarded("uCorvanCommonUtils.BuildFilterFromStr", [&] {
@@ -241,8 +228,7 @@ Variant BuildFilterFromStr(const QString &Str, const FConvertFilterTagValues &Va
         for (;;) {
             const int pa = rest.indexOf(QLatin1Char('&'));
             const int po = rest.indexOf(QLatin1Char('|'));
-            if (pa < 0 && po < 0)
-                break;
+            if (pa < 0 && po < 0) break;
             // p: 0-based position of the first separator. The row text drops the "," (or ")") before it.
             const int p = (pa < 0) ? po : (po < 0 ? pa : qMin(pa, po));
             const QString rowText = rest.left(qMax(0, p - 1));
@@ -262,8 +248,7 @@ Variant BuildFilterFromStr(const QString &Str, const FConvertFilterTagValues &Va
                 logic = QStringLiteral("AND");
             }
             rest.remove(0, p + 1);
-            if (rest.trimmed().startsWith(QLatin1Char(',')))
-                rest.remove(0, rest.indexOf(QLatin1Char(',')) + 1);
+            if (rest.trimmed().startsWith(QLatin1Char(','))) rest.remove(0, rest.indexOf(QLatin1Char(',')) + 1);
             const QString f = itemAt(rowText, QLatin1Char(','), 0), o = itemAt(rowText, QLatin1Char(','), 1);
             const QString v = value(rowText);
             rows.append(brackets.isEmpty() ? row4(f, o, v, logic) : row5(f, o, v, logic, brackets));
@@ -282,8 +267,7 @@ Variant BuildFilterFromStr(const QString &Str, const FConvertFilterTagValues &Va
 QString BuildStrFilter(const Variant &Filter)
 {
     QString result;
-    if (!Filter.IsArray())
-        return result;
+    if (!Filter.IsArray()) return result;
     guarded("uCorvanCommonUtils.BuildStrFilter", [&] {
         const int lo = Filter.LowBound();
         for (int i = 0; i < Filter.Count(); ++i) {
@@ -300,9 +284,8 @@ QString BuildStrFilter(const Variant &Filter)
             int logicClosing = 0;
             for (logic = logic.trimmed(); logic.startsWith(QLatin1Char(')')); logic = logic.mid(1).trimmed())
                 ++logicClosing;
-            QString line = opening + VarToStr(row[rl]) + QLatin1Char(',') + VarToStr(row[rl + 1]) +
-                           QLatin1Char(',') + VarToStr(row[rl + 2]) + QLatin1Char(',') + closing +
-                           QString(logicClosing, QLatin1Char(')'));
+            QString line = opening + VarToStr(row[rl]) + QLatin1Char(',') + VarToStr(row[rl + 1]) + QLatin1Char(',') +
+                VarToStr(row[rl + 2]) + QLatin1Char(',') + closing + QString(logicClosing, QLatin1Char(')'));
             if (logic == QLatin1String("AND"))
                 line += QLatin1Char('&');
             else if (logic == QLatin1String("OR"))
@@ -315,23 +298,19 @@ QString BuildStrFilter(const Variant &Filter)
 
 Variant GetAllFilter(const Variant &Filter1, const Variant &Filter2)
 {
-    if (Filter1.IsNull() && Filter2.IsNull())
-        return Variant::Null();
+    if (Filter1.IsNull() && Filter2.IsNull()) return Variant::Null();
     TVariantArray rows;
     guarded("CommonUtils.GetAllFilter", [&] {
         const bool has1 = hasRows(Filter1);
-        if (hasRows(Filter2))
-            appendGroup(rows, Filter2, has1 ? QStringLiteral("AND") : QString());
-        if (has1)
-            appendGroup(rows, Filter1, QString());
+        if (hasRows(Filter2)) appendGroup(rows, Filter2, has1 ? QStringLiteral("AND") : QString());
+        if (has1) appendGroup(rows, Filter1, QString());
     });
     return listOrNull(rows);
 }
 
 Variant GetFilterFromStr(const QString &Str)
 {
-    if (Str.trimmed().isEmpty())
-        return Variant::Null();
+    if (Str.trimmed().isEmpty()) return Variant::Null();
     TVariantArray rows;
     const QStringList lines = Str.split(QStringLiteral("\\\\"));
     for (const QString &line : lines) {
@@ -343,12 +322,9 @@ Variant GetFilterFromStr(const QString &Str)
 
 TSimbol SetSimbol(const QString &S)
 {
-    if (S == QLatin1String("="))
-        return sbEqual;
-    if (S == QLatin1String("<"))
-        return sbLess;
-    if (S == QLatin1String(">"))
-        return sbGreater;
+    if (S == QLatin1String("=")) return sbEqual;
+    if (S == QLatin1String("<")) return sbLess;
+    if (S == QLatin1String(">")) return sbGreater;
     return sbNotSimbol;
 }
 
@@ -405,10 +381,8 @@ bool ConvertFldValues(TFieldType FieldType, const QString &Value1, const QString
     V2 = Variant();
     guarded("uCorvanCommonUtils.ConvertFldValues", [&] {
         const ConvKind kind = convKind(FieldType);
-        if (kind == ConvKind::Unsupported)
-            return;
-        if (kind == ConvKind::Integer || kind == ConvKind::Float)
-            V2 = QStringLiteral("0");
+        if (kind == ConvKind::Unsupported) return;
+        if (kind == ConvKind::Integer || kind == ConvKind::Float) V2 = QStringLiteral("0");
         if (!Value1.isEmpty() && convertValue(kind, Value1, V2) != ConvResult::Ok) {
             result = false;
             return;
@@ -420,21 +394,18 @@ bool ConvertFldValues(TFieldType FieldType, const QString &Value1, const QString
             const bool last = po < 0 && pa < 0;
             const int p = last ? int(rest.size()) : (po < 0 ? pa : (pa < 0 ? po : qMin(po, pa)));
             QString logic;
-            if (!last)
-                logic = rest.at(p) == QLatin1Char('|') ? QStringLiteral("OR") : QStringLiteral("AND");
+            if (!last) logic = rest.at(p) == QLatin1Char('|') ? QStringLiteral("OR") : QStringLiteral("AND");
             Variant converted;
             if (convertValue(kind, rest.left(p), converted) != ConvResult::Ok) {
                 result = false;
                 return;
             }
             pairs.append(Variant(TVariantArray{converted, logic}));
-            if (last)
-                break;
+            if (last) break;
             rest.remove(0, p + 1);
         }
     });
-    if (!result)
-        pairs.clear();
+    if (!result) pairs.clear();
     V1 = Variant(pairs);
     return result;
 }
@@ -454,17 +425,15 @@ Variant BuildFilterOfType(bool Typed, TFieldType FieldType, const QString &Colum
         if (op == QLatin1String("..") && value2.trimmed().isEmpty()) {
             // An open upper end ("10..") is a lower bound only.
             const ConvKind kind = convKind(Typed ? FieldType : TFieldType::ftUnknown);
-            if (kind == ConvKind::Unsupported)
-                return;
-            Variant low = (kind == ConvKind::Integer || kind == ConvKind::Float) ? Variant(QStringLiteral("0")) : Variant();
-            if (!value1.isEmpty() && convertValue(kind, value1, low) != ConvResult::Ok)
-                return;
+            if (kind == ConvKind::Unsupported) return;
+            Variant low =
+                (kind == ConvKind::Integer || kind == ConvKind::Float) ? Variant(QStringLiteral("0")) : Variant();
+            if (!value1.isEmpty() && convertValue(kind, value1, low) != ConvResult::Ok) return;
             rows.append(row4(Column, QStringLiteral(">="), low, QString()));
             return;
         }
         Variant v1, v2;
-        if (!ConvertFldValues(Typed ? FieldType : TFieldType::ftUnknown, value1, value2, v1, v2))
-            return;
+        if (!ConvertFldValues(Typed ? FieldType : TFieldType::ftUnknown, value1, value2, v1, v2)) return;
         const bool pattern = op == QLatin1String("*") || op == QLatin1String("%");
         for (int i = 0; i < v1.Count(); ++i) {
             const Variant &pair = v1[v1.LowBound() + i];
@@ -479,7 +448,8 @@ Variant BuildFilterOfType(bool Typed, TFieldType FieldType, const QString &Colum
             if (v.isEmpty()) {
                 rows.append(row5(Column, pattern ? QStringLiteral("LIKE") : op, QString(), QStringLiteral("AND"),
                                  QStringLiteral("(")));
-                rows.append(row5(Column, QStringLiteral("is not "), QStringLiteral("null"), logic, QStringLiteral(")")));
+                rows.append(
+                    row5(Column, QStringLiteral("is not "), QStringLiteral("null"), logic, QStringLiteral(")")));
                 break;
             }
             if (pattern) {
@@ -535,8 +505,7 @@ QString GenerateDate(const QString &Text, bool Flag)
         } else {
             QString t = Text.left(10);
             const int blank = t.indexOf(QLatin1Char(' '));
-            if (blank >= 0)
-                t = t.left(blank);
+            if (blank >= 0) t = t.left(blank);
             const int p1 = t.indexOf(sep);
             if (p1 == 1 || p1 == 2) {
                 day = pad2(t.left(p1));
@@ -545,11 +514,9 @@ QString GenerateDate(const QString &Text, bool Flag)
                 if (p2 == 1 || p2 == 2) {
                     month = pad2(rest.left(p2));
                     year = rest.mid(p2 + 1);
-                    if (year.size() != 2 && year.size() != 4)
-                        return;
+                    if (year.size() != 2 && year.size() != 4) return;
                 } else {
-                    if (rest.size() > 2)
-                        return;
+                    if (rest.size() > 2) return;
                     month = pad2(rest);
                 }
             } else {
@@ -574,10 +541,8 @@ QString GenerateDate(const QString &Text, bool Flag)
                 }
             }
         }
-        if (!allDigits(day) || !allDigits(month) || !allDigits(year))
-            return;
-        if (!QDate::isValid(year.toInt(), month.toInt(), day.toInt()))
-            return;
+        if (!allDigits(day) || !allDigits(month) || !allDigits(year)) return;
+        if (!QDate::isValid(year.toInt(), month.toInt(), day.toInt())) return;
         result = year + month + day;
     });
     return result;
@@ -595,24 +560,19 @@ void BuildFilterFromString(const QString &Str, const QString &Delimiter, Variant
             const int p = last ? int(rest.size()) : (po < 0 ? pa : (pa < 0 ? po : qMin(po, pa)));
             const QString item = rest.left(p);
             QString logic;
-            if (!last)
-                logic = rest.at(p) == QLatin1Char('|') ? QStringLiteral("OR") : QStringLiteral("AND");
+            if (!last) logic = rest.at(p) == QLatin1Char('|') ? QStringLiteral("OR") : QStringLiteral("AND");
             const QStringList parts = item.split(Delimiter);
             auto part = [&](int i) { return i < parts.size() ? parts.at(i) : QString(); };
             QString text = part(3);
-            if (text.contains(QStringLiteral("<#")))
-                text = ReplaceCompValue(text);
+            if (text.contains(QStringLiteral("<#"))) text = ReplaceCompValue(text);
             bool ok = false;
             const int code = part(2).trimmed().toInt(&ok);
-            if (!ok)
-                throw EVariantError(QStringLiteral("Invalid variant type code '%1'").arg(part(2)));
+            if (!ok) throw EVariantError(QStringLiteral("Invalid variant type code '%1'").arg(part(2)));
             rows.append(row4(part(0), part(1), VarAsType(Variant(text), TVarType(code)), logic));
-            if (last)
-                break;
+            if (last) break;
             rest.remove(0, p + 1);
         }
-        if (!rows.isEmpty())
-            Filter = GetAllFilter(Filter, Variant(rows));
+        if (!rows.isEmpty()) Filter = GetAllFilter(Filter, Variant(rows));
     });
 }
 

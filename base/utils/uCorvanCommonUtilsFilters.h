@@ -62,7 +62,8 @@ STEMWERK_API void PreparateFilterString(const QString &Text, QString &Value1, QS
 
 // Converts the low end (into V2) and the list of values of Value2 (into V1: an array of [value, logic] pairs)
 // for a field type. False when a value does not convert; the user has then been told why.
-STEMWERK_API bool ConvertFldValues(TFieldType FieldType, const QString &Value1, const QString &Value2, Variant &V1, Variant &V2);
+STEMWERK_API bool ConvertFldValues(TFieldType FieldType, const QString &Value1, const QString &Value2, Variant &V1,
+                                   Variant &V2);
 
 // A typed date (or relative interval such as "-7D") as "yyyymmdd"; empty when Text is no date.
 // With Flag False a relative interval comes back unchanged.

@@ -28,7 +28,7 @@ inline const QString key_DBName = QStringLiteral("DBName");
 inline const QString key_CustomConnection = QStringLiteral("CustomConnection");
 inline const QString key_Authentication = QStringLiteral("Authentication");
 inline const QString key_Login = QStringLiteral("Login");
-inline const QString key_Password = QStringLiteral("Password");          // StrEncode, format 0912
+inline const QString key_Password = QStringLiteral("Password");   // StrEncode, format 0912
 inline const QString key_UseNewUpdater = QStringLiteral("UseNewUpdater");
 inline const QString hist_ServerNameIndex = QStringLiteral("ServerNameIndex");
 inline const QString hist_DBNameIndex = QStringLiteral("DBNameIndex");
@@ -44,9 +44,9 @@ inline const QString key_Language = QStringLiteral("Language");
 inline const QString key_LogInWidth = QStringLiteral("LogInWidth");
 
 // ---- Devices ----
-inline const QString key_FPName = QStringLiteral("FPName");                         // + n for slot n
-inline const QString key_FPType = QStringLiteral("FPType");                         // + n
-inline const QString key_FPMeth = QStringLiteral("FPMeth");                         // + n
+inline const QString key_FPName = QStringLiteral("FPName");                                   // + n for slot n
+inline const QString key_FPType = QStringLiteral("FPType");                                   // + n
+inline const QString key_FPMeth = QStringLiteral("FPMeth");                                   // + n
 inline const QString key_FiscalPrinterDublicate = QStringLiteral("FiscalPrinterDublicate");   // + n
 inline const QString key_LabelPrinterName = QStringLiteral("LabelPrinterName");
 inline const QString key_prn = QStringLiteral("prn");
@@ -84,8 +84,14 @@ inline const QString key_Address = QStringLiteral("Address");
 inline const QString key_Port = QStringLiteral("Port");
 
 // A slot key: the key followed by the slot number ("FPName2").
-inline QString Slot(const QString &key, int n) { return key + QString::number(n); }
+inline QString Slot(const QString &key, int n)
+{
+    return key + QString::number(n);
+}
 // The parameter section of fiscal printer slot n: its driver class, "_" and n ("TFPDatecs_2").
-inline QString FiscalPrinterSection(const QString &driverClass, int n) { return driverClass + QLatin1Char('_') + QString::number(n); }
+inline QString FiscalPrinterSection(const QString &driverClass, int n)
+{
+    return driverClass + QLatin1Char('_') + QString::number(n);
+}
 
-} // namespace CorvanIni
+}   // namespace CorvanIni

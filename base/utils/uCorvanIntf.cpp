@@ -15,18 +15,12 @@ template <class I> IInterface *castTo(TObject *o)
 }
 
 const TIntfEntry kInterfaces[] = {
-    {IID_IMainFormIntf, &castTo<IMainFormIntf>},
-    {IID_ISplashIntf, &castTo<ISplashIntf>},
-    {IID_IUsingSelectorIntf, &castTo<IUsingSelectorIntf>},
-    {IID_IBaseIntf, &castTo<IBaseIntf>},
-    {IID_ITableFilterIntf, &castTo<ITableFilterIntf>},
-    {IID_IFieldFilterIntf, &castTo<IFieldFilterIntf>},
-    {IID_IFiscalPrinterIntf, &castTo<IFiscalPrinterIntf>},
-    {IID_IBarcodeIntf, &castTo<IBarcodeIntf>},
-    {IID_IBaseCommonIntf, &castTo<IBaseCommonIntf>},
-    {IID_IProcessRecordIntf, &castTo<IProcessRecordIntf>},
-    {IID_ieDocumentIntf, &castTo<ieDocumentIntf>},
-    {IID_IPaintMIXIntf, &castTo<IPaintMIXIntf>},
+    {IID_IMainFormIntf, &castTo<IMainFormIntf>},           {IID_ISplashIntf, &castTo<ISplashIntf>},
+    {IID_IUsingSelectorIntf, &castTo<IUsingSelectorIntf>}, {IID_IBaseIntf, &castTo<IBaseIntf>},
+    {IID_ITableFilterIntf, &castTo<ITableFilterIntf>},     {IID_IFieldFilterIntf, &castTo<IFieldFilterIntf>},
+    {IID_IFiscalPrinterIntf, &castTo<IFiscalPrinterIntf>}, {IID_IBarcodeIntf, &castTo<IBarcodeIntf>},
+    {IID_IBaseCommonIntf, &castTo<IBaseCommonIntf>},       {IID_IProcessRecordIntf, &castTo<IProcessRecordIntf>},
+    {IID_ieDocumentIntf, &castTo<ieDocumentIntf>},         {IID_IPaintMIXIntf, &castTo<IPaintMIXIntf>},
     {IID_IFingerPrintIntf, &castTo<IFingerPrintIntf>},
 };
 
@@ -38,7 +32,7 @@ QString normalised(const QString &iid)
     return s;
 }
 
-} // namespace
+}   // namespace
 
 IInterface *QueryInterface(TObject *Obj, const QString &IID)
 {
@@ -49,7 +43,10 @@ IInterface *QueryInterface(TObject *Obj, const QString &IID)
     return nullptr;
 }
 
-bool Supports(TObject *Obj, const QString &IID) { return QueryInterface(Obj, IID) != nullptr; }
+bool Supports(TObject *Obj, const QString &IID)
+{
+    return QueryInterface(Obj, IID) != nullptr;
+}
 
 QStringList SupportedInterfaces(TObject *Obj)
 {

@@ -244,7 +244,8 @@ public:
 class STEMWERK_API IPaintMIXIntf : public IInterface {
 public:
     static constexpr const char *IID = IID_IPaintMIXIntf;
-    virtual int ImportPaintsMIX(TClientDataSet *&cdsMaster, TClientDataSet *&cdsDetail, bool SumQty, IBaseIntf *Intf) = 0;
+    virtual int ImportPaintsMIX(TClientDataSet *&cdsMaster, TClientDataSet *&cdsDetail, bool SumQty,
+                                IBaseIntf *Intf) = 0;
     virtual void InitPaintsMIX(const QStringList &slParams) = 0;
 };
 

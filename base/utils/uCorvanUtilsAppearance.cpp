@@ -54,8 +54,7 @@ void tunePackFont(TFont *f, const TLookSettings &s)
 
 void scaleControl(TControl *c, int M, int D)
 {
-    c->SetBounds(MulDiv(c->Left(), M, D), MulDiv(c->Top(), M, D), MulDiv(c->Width(), M, D),
-                 MulDiv(c->Height(), M, D));
+    c->SetBounds(MulDiv(c->Left(), M, D), MulDiv(c->Top(), M, D), MulDiv(c->Width(), M, D), MulDiv(c->Height(), M, D));
     if (!c->ParentFont()) c->Font()->SetSize(MulDiv(c->Font()->Size(), M, D));
     if (auto w = dynamic_cast<TWinControl *>(c))
         for (int i = 0; i < w->ControlCount(); ++i) scaleControl(w->Controls(i), M, D);
@@ -168,16 +167,34 @@ void tuneOne(TComponent *C, const TLookSettings &s)
     }
 }
 
-} // namespace
+}   // namespace
 
-void SetLookSettingsSource(std::function<TLookSettings()> Source) { lookSource() = std::move(Source); }
+void SetLookSettingsSource(std::function<TLookSettings()> Source)
+{
+    lookSource() = std::move(Source);
+}
 
-TLookSettings LookSettings() { return lookSource() ? lookSource()() : TLookSettings(); }
+TLookSettings LookSettings()
+{
+    return lookSource() ? lookSource()() : TLookSettings();
+}
 
-void SetScreenPixelsPerInch(int Ppi) { g_ppi = Ppi > 0 ? Ppi : 96; }
-int ScreenPixelsPerInch() { return g_ppi; }
-void SetDefaultFontFamily(const QString &Family) { defaultFamily() = Family; }
-QString DefaultFontFamily() { return defaultFamily(); }
+void SetScreenPixelsPerInch(int Ppi)
+{
+    g_ppi = Ppi > 0 ? Ppi : 96;
+}
+int ScreenPixelsPerInch()
+{
+    return g_ppi;
+}
+void SetDefaultFontFamily(const QString &Family)
+{
+    defaultFamily() = Family;
+}
+QString DefaultFontFamily()
+{
+    return defaultFamily();
+}
 
 int MulDiv(int a, int b, int c)
 {
@@ -196,10 +213,14 @@ int MulDiv(int a, int b, int c)
 int ScalingBase()
 {
     switch (LookSettings().DPI) {
-    case 1: return 115;
-    case 2: return 144;
-    case 3: return 192;
-    default: return ScreenPixelsPerInch();
+    case 1:
+        return 115;
+    case 2:
+        return 144;
+    case 3:
+        return 192;
+    default:
+        return ScreenPixelsPerInch();
     }
 }
 
@@ -258,7 +279,10 @@ void TTZComboBox::DoEnter()
 
 // --- TRTFEdit ---
 
-void SetRTFSelectorFactory(TRTFSelectorFactory Factory) { rtfFactory() = std::move(Factory); }
+void SetRTFSelectorFactory(TRTFSelectorFactory Factory)
+{
+    rtfFactory() = std::move(Factory);
+}
 
 TRTFEdit::TRTFEdit(TComponent *Sender, const QString &prSelectorDescr, TDataSet *inTrgDataSet,
                    const QString &inFieldName)
@@ -302,15 +326,23 @@ void TRTFEdit::EditOnKeyDown(TObject *Sender, Word &Key, TShiftState Shift)
     bool store = false;
     if (ds) {
         switch (ds->State()) {
-        case dsEdit: case dsInsert: case dsSetKey: case dsCalcFields: case dsFilter: case dsNewValue:
+        case dsEdit:
+        case dsInsert:
+        case dsSetKey:
+        case dsCalcFields:
+        case dsFilter:
+        case dsNewValue:
         case dsInternalCalc:
             store = Text() != f->Text() &&
-                    (f->DataType() == TFieldType::ftString || f->DataType() == TFieldType::ftWideString);
+                (f->DataType() == TFieldType::ftString || f->DataType() == TFieldType::ftWideString);
             break;
-        default: break;
+        default:
+            break;
         }
     }
-    if (store) f->SetAsString(Text());
-    else SelectorEditOpen(Sender);
+    if (store)
+        f->SetAsString(Text());
+    else
+        SelectorEditOpen(Sender);
     Key = 0;
 }

@@ -20,7 +20,7 @@ struct STEMWERK_API TLookSettings {
     int FontSize = 0;   // added to every font size
     int DPI = 0;        // scaling choice: 1 = 125 %, 2 = 150 %, 3 = 175 %, anything else = none
     bool Tablet = false;
-    int Skin = 0;       // form style
+    int Skin = 0;   // form style
 };
 // Where the settings come from (the session record installs its reader; by default all zero).
 STEMWERK_API void SetLookSettingsSource(std::function<TLookSettings()> Source);
@@ -65,9 +65,9 @@ public:
     virtual void Execute(TObject *Sender, const Variant &Filter) = 0;
 };
 // Makes the selector of a rich-text field (owner, field of the target dataset, selector description, control).
-using TRTFSelectorFactory = std::function<TRTFSelector *(TComponent *Sender, TDataSet *TrgDataSet,
-                                                         const QString &FieldName, const QString &SelectorDescr,
-                                                         TControl *Control)>;
+using TRTFSelectorFactory =
+    std::function<TRTFSelector *(TComponent *Sender, TDataSet *TrgDataSet, const QString &FieldName,
+                                 const QString &SelectorDescr, TControl *Control)>;
 STEMWERK_API void SetRTFSelectorFactory(TRTFSelectorFactory Factory);
 
 // A read-only data-aware combo box for a rich-text field that opens a selector: drop-down, double click and

@@ -21,33 +21,27 @@ QString usableFolderName(const QString &value)
 {
     QString v = value.trimmed();
     v.replace(u'\\', u'/');
-    if (v.isEmpty() || QDir::isAbsolutePath(v) || v.startsWith(u'~') || v.contains(u':'))
-        return QString();
+    if (v.isEmpty() || QDir::isAbsolutePath(v) || v.startsWith(u'~') || v.contains(u':')) return QString();
     const QStringList parts = v.split(u'/', Qt::SkipEmptyParts);
-    if (parts.isEmpty())
-        return QString();
+    if (parts.isEmpty()) return QString();
     for (const QString &p : parts)
-        if (p == u"..")
-            return QString();
+        if (p == u"..") return QString();
     return v;
 }
 
-} // namespace
+}   // namespace
 
 void InitCorvanIniSettings()
 {
     CorvanClientINIFileName = GetIniFileNameFromApp();
     const QString settings = ExecutableDir() + CorvanIni::file_Settings;
-    if (!QFileInfo::exists(settings))
-        return;
+    if (!QFileInfo::exists(settings)) return;
     QFile f(settings);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
+    if (!f.open(QIODevice::ReadOnly)) return;
     TStringList lines;
     lines.SetText(DecodeText(f.readAll()));
     const QString folder = usableFolderName(lines.Values(CorvanIni::key_iniFolderName));
-    if (!folder.isEmpty())
-        c_CorvanMyDocumentsDir = folder;
+    if (!folder.isEmpty()) c_CorvanMyDocumentsDir = folder;
 }
 
 int GetAppSkin()

@@ -11,8 +11,7 @@ int MessageDlgEx(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons
     return MessageDlgCustom(Msg, DlgType, Buttons, HelpCtx, mbCancel, false);
 }
 
-int MessageDlgEx(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
-                 TMsgDlgBtn DefaultButton)
+int MessageDlgEx(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx, TMsgDlgBtn DefaultButton)
 {
     return MessageDlgCustom(Msg, DlgType, Buttons, HelpCtx, DefaultButton, true);
 }
@@ -35,13 +34,12 @@ bool HasImage(int ImageIndex, const TToastImages *ImageList)
     return ImageList && ImageIndex >= 0 && ImageIndex < ImageList->Count();
 }
 
-} // namespace
+}   // namespace
 
 QString TToastMessage::ToastHtml(const QString &Msg, int ImageIndex, const TToastImages *ImageList)
 {
     QString html;
-    if (HasImage(ImageIndex, ImageList))
-        html = QStringLiteral("<IMG src=\"IDX:%1\">   ").arg(ImageIndex);
+    if (HasImage(ImageIndex, ImageList)) html = QStringLiteral("<IMG src=\"IDX:%1\">   ").arg(ImageIndex);
     html += QStringLiteral("<P align=\"center\">") + Msg + QStringLiteral("</P>");
     return html;
 }

@@ -16,7 +16,7 @@ class TTimer;
 STEMWERK_API int MessageDlgEx(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
 // The box with DefaultButton as its default button.
 STEMWERK_API int MessageDlgEx(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
-                 TMsgDlgBtn DefaultButton);
+                              TMsgDlgBtn DefaultButton);
 
 // The images a toast can show: the number of images of the list the caller hands over.
 class STEMWERK_API TToastImages {

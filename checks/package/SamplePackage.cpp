@@ -12,8 +12,7 @@ public:
 
     void NotifySplash(int inOption) override
     {
-        if (inOption < 0)
-            throw EDatabaseError(QStringLiteral("Splash option %1 is not known").arg(inOption));
+        if (inOption < 0) throw EDatabaseError(QStringLiteral("Splash option %1 is not known").arg(inOption));
         SetTag(inOption);
     }
 };

@@ -23,7 +23,10 @@ void TDBDateTimePicker::updateData(TObject *)
     if (TField *f = FData.Field()) f->SetAsDateTime(DateTime());
 }
 
-TDataSource *TDBDateTimePicker::getDataSource() const { return FData.DataSource(); }
+TDataSource *TDBDateTimePicker::getDataSource() const
+{
+    return FData.DataSource();
+}
 
 void TDBDateTimePicker::setDataSource(TDataSource *Value)
 {
@@ -31,13 +34,25 @@ void TDBDateTimePicker::setDataSource(TDataSource *Value)
     FData.SetDataSource(Value);
 }
 
-QString TDBDateTimePicker::getDataField() const { return FData.DataField(); }
+QString TDBDateTimePicker::getDataField() const
+{
+    return FData.DataField();
+}
 
-void TDBDateTimePicker::setDataField(const QString &Value) { FData.SetDataField(Value); }
+void TDBDateTimePicker::setDataField(const QString &Value)
+{
+    FData.SetDataField(Value);
+}
 
-TField *TDBDateTimePicker::getField() const { return FData.Field(); }
+TField *TDBDateTimePicker::getField() const
+{
+    return FData.Field();
+}
 
-bool TDBDateTimePicker::EffectiveReadOnly() const { return FData.EffectiveReadOnly(false); }
+bool TDBDateTimePicker::EffectiveReadOnly() const
+{
+    return FData.EffectiveReadOnly(false);
+}
 
 void TDBDateTimePicker::Change()
 {
@@ -51,7 +66,10 @@ void TDBDateTimePicker::Change()
     }
 }
 
-void TDBDateTimePicker::DoEnter() { TDateTimePicker::DoEnter(); }
+void TDBDateTimePicker::DoEnter()
+{
+    TDateTimePicker::DoEnter();
+}
 
 void TDBDateTimePicker::DoExit()
 {
@@ -60,7 +78,10 @@ void TDBDateTimePicker::DoExit()
     TDateTimePicker::DoExit();
 }
 
-void Register() { RegisterComponentClass<TDBDateTimePicker>(); }
+void Register()
+{
+    RegisterComponentClass<TDBDateTimePicker>();
+}
 
 namespace {
 const bool registered = (Register(), true);

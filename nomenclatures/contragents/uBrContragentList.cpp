@@ -16,16 +16,23 @@ command acOpenCard "Карта на контрагент" handler=grdMasterDblCl
 )~",
                                             {SCREEN_HANDLER(TfBrContragentList, grdMasterDblClick)});
 
-TwwDBGrid *TfBrContragentList::grdMaster() const { return static_cast<TwwDBGrid *>(FindComponent("grdMaster")); }
+TwwDBGrid *TfBrContragentList::grdMaster() const
+{
+    return static_cast<TwwDBGrid *>(FindComponent("grdMaster"));
+}
 
 // The card of the current contragent, with this list as its caller.
 void TfBrContragentList::grdMasterDblClick(TObject *)
 {
     if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
-    RequestForm(411, {so_Card}, VarArrayOf({VarArrayOf({Variant(QStringLiteral("c.Id")), Variant(QStringLiteral("=")),
-                                                        cdsMaster->FieldByName("Id")->Value(), Variant(QString())})}),
+    RequestForm(411, {so_Card},
+                VarArrayOf({VarArrayOf({Variant(QStringLiteral("c.Id")), Variant(QStringLiteral("=")),
+                                        cdsMaster->FieldByName("Id")->Value(), Variant(QString())})}),
                 Variant::Null(), Variant::Null(), nullptr, {}, Owner(), this);
 }
 
-static void Initialization() { RegisterFormClass<TfBrContragentList>(); }
+static void Initialization()
+{
+    RegisterFormClass<TfBrContragentList>();
+}
 static const TUnitSection unit("uBrContragentList", Initialization);

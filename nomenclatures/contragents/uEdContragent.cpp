@@ -9,7 +9,8 @@
 #include "utils/CommonUtilsIds.h"
 #include "utils/uCorvanUtilsMessages.h"
 
-static const TScreenDeclaration Declaration(typeid(TfEdContragent), R"~(
+static const TScreenDeclaration
+    Declaration(typeid(TfEdContragent), R"~(
 object pcMaster: TAdvOfficePager Align=alClient
 on pcMaster.OnChange pcMasterChange
 on cdsMaster.AfterInsert cdsMasterAfterInsert
@@ -43,11 +44,9 @@ field Currency_Id "Код валута" edit
 command acRecords "Записи" handler=miRecordsClick form=380 options=so_Normal \
     restrict="dv_ContragentEntry.Contragent_ID,=,<#Field(Id)#>,"
 )~",
-                                            {SCREEN_HANDLER(TfEdContragent, pcMasterChange),
-                                             SCREEN_HANDLER(TfEdContragent, acCheckVATExecute),
-                                             SCREEN_HANDLER(TfEdContragent, FormShow),
-                                             SCREEN_HANDLER(TfEdContragent, cdsMasterAfterInsert),
-                                             SCREEN_HANDLER(TfEdContragent, acDeleteRecordExecute)});
+                {SCREEN_HANDLER(TfEdContragent, pcMasterChange), SCREEN_HANDLER(TfEdContragent, acCheckVATExecute),
+                 SCREEN_HANDLER(TfEdContragent, FormShow), SCREEN_HANDLER(TfEdContragent, cdsMasterAfterInsert),
+                 SCREEN_HANDLER(TfEdContragent, acDeleteRecordExecute)});
 
 void TfEdContragent::FormShow(TObject *Sender)
 {
@@ -77,5 +76,8 @@ void TfEdContragent::acCheckVATExecute(TObject *)
     ShowNotAvailableYet(ClassName() + ".acCheckVATExecute", QStringLiteral("Проверката в регистъра на ЕС"));
 }
 
-static void Initialization() { RegisterFormClass<TfEdContragent>(); }
+static void Initialization()
+{
+    RegisterFormClass<TfEdContragent>();
+}
 static const TUnitSection unit("uEdContragent", Initialization);

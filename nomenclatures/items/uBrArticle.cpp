@@ -14,7 +14,10 @@ on grdMaster.OnDblClick grdMasterDblClick
 )~",
                                             {SCREEN_HANDLER(TfBrArticle, grdMasterDblClick)});
 
-TwwDBGrid *TfBrArticle::grdMaster() const { return static_cast<TwwDBGrid *>(FindComponent("grdMaster")); }
+TwwDBGrid *TfBrArticle::grdMaster() const
+{
+    return static_cast<TwwDBGrid *>(FindComponent("grdMaster"));
+}
 
 void TfBrArticle::grdMasterDblClick(TObject *)
 {
@@ -26,5 +29,8 @@ void TfBrArticle::grdMasterDblClick(TObject *)
     ShowNotAvailableYet(ClassName() + QStringLiteral(".grdMasterDblClick"), QStringLiteral("Картата на артикул"));
 }
 
-static void Initialization() { RegisterFormClass<TfBrArticle>(); }
+static void Initialization()
+{
+    RegisterFormClass<TfBrArticle>();
+}
 static const TUnitSection unit("uBrArticle", Initialization);

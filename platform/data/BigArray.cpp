@@ -76,7 +76,7 @@ void *remapLarger(void *old, size_t oldBytes, size_t bytes)
 }
 #endif
 
-} // namespace
+}   // namespace
 
 void TBigArrayBlock::Grow(size_t want, size_t keep)
 {
@@ -120,7 +120,8 @@ void TBigArrayBlock::Grow(size_t want, size_t keep)
 void TBigArrayBlock::Release() noexcept
 {
 #ifdef __linux__
-    if (mapped) munmap(p, bytes);
+    if (mapped)
+        munmap(p, bytes);
     else
 #endif
         std::free(p);

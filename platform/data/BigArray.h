@@ -129,7 +129,8 @@ public:
         const size_t at = size_t(pos - data());
         if constexpr (std::is_same_v<It, T *> || std::is_same_v<It, const T *>) {
             const uintptr_t src = reinterpret_cast<uintptr_t>(first);
-            if (first != last && src >= reinterpret_cast<uintptr_t>(data()) && src < reinterpret_cast<uintptr_t>(end())) {
+            if (first != last && src >= reinterpret_cast<uintptr_t>(data()) &&
+                src < reinterpret_cast<uintptr_t>(end())) {
                 const TBigArray copy(first, last);   // a part of this array: taken before it moves
                 return insert(data() + at, copy.begin(), copy.end());
             }

@@ -46,9 +46,9 @@ struct TClientDataSet::Impl {
     bool allFetched = true;
     TApplyResult lastApply;
 
-    TBigArray<uint32_t> view;   // visible records in view order
-    bool viewDirty = false;     // another cursor changed records: the view is brought up to date on next use
-    bool viewStale = false;     // ... so much that it is rebuilt whole (else only `changed` is merged in)
+    TBigArray<uint32_t> view;        // visible records in view order
+    bool viewDirty = false;          // another cursor changed records: the view is brought up to date on next use
+    bool viewStale = false;          // ... so much that it is rebuilt whole (else only `changed` is merged in)
     std::vector<uint32_t> changed;   // records another cursor posted or deleted since the view was right
     uint32_t pendingId = None;
     uint32_t pendingGen = 0;
@@ -59,11 +59,11 @@ struct TClientDataSet::Impl {
     bool sortedValid = false;
     std::vector<uint32_t> sortedChanged;
 
-    uint32_t buffer = None;       // edit/insert buffer
-    uint32_t editRec = None;      // record being edited
-    uint32_t editGen = 0;         // its generation: a refresh by another cursor may reuse the slot
+    uint32_t buffer = None;    // edit/insert buffer
+    uint32_t editRec = None;   // record being edited
+    uint32_t editGen = 0;      // its generation: a refresh by another cursor may reuse the slot
     bool appendMode = false;
-    uint32_t anchor = None;       // insert: the record the new one goes before
+    uint32_t anchor = None;   // insert: the record the new one goes before
     int anchorPos = -1;
     uint32_t keySlot = None;
 
@@ -117,7 +117,8 @@ struct TClientDataSet::Impl {
         view.reserve(store->Natural.size());
         for (uint32_t r : store->Natural)
             if (store->Status[r] != usDeleted && Passes(r)) view.push_back(r);
-        if (!idx.empty()) std::stable_sort(view.begin(), view.end(), [this](uint32_t a, uint32_t b) { return Less(a, b); });
+        if (!idx.empty())
+            std::stable_sort(view.begin(), view.end(), [this](uint32_t a, uint32_t b) { return Less(a, b); });
         viewDirty = false;
         for (TAggregate *a : AggItems()) a->m_dirty = true;
     }
@@ -195,8 +196,10 @@ struct TClientDataSet::Impl {
     void NoteSortedChange(uint32_t rec)
     {
         if (!sortedValid) return;
-        if (rec == None || sortedChanged.size() > sorted.size() / 8 + 16) DropSorted();
-        else sortedChanged.push_back(rec);
+        if (rec == None || sortedChanged.size() > sorted.size() / 8 + 16)
+            DropSorted();
+        else
+            sortedChanged.push_back(rec);
     }
 
     bool Live(uint32_t rec) const
@@ -274,8 +277,8 @@ struct TClientDataSet::Impl {
     int Find(uint32_t rec) const
     {
         if (!idx.empty() && store->KindOf(rec) == TRecordStore::skRecord) {
-            auto it = std::lower_bound(view.begin(), view.end(), rec,
-                                       [this](uint32_t a, uint32_t b) { return Less(a, b); });
+            auto it =
+                std::lower_bound(view.begin(), view.end(), rec, [this](uint32_t a, uint32_t b) { return Less(a, b); });
             for (; it != view.end() && !Less(rec, *it); ++it)
                 if (*it == rec) return int(it - view.begin());
         }
@@ -285,9 +288,9 @@ struct TClientDataSet::Impl {
 
     int InsertPosition(uint32_t rec) const
     {
-        return int(std::upper_bound(view.begin(), view.end(), rec,
-                                    [this](uint32_t a, uint32_t b) { return Less(a, b); }) -
-                   view.begin());
+        return int(
+            std::upper_bound(view.begin(), view.end(), rec, [this](uint32_t a, uint32_t b) { return Less(a, b); }) -
+            view.begin());
     }
 
     QList<TAggregate *> AggItems() const
@@ -394,7 +397,9 @@ struct TClientDataSet::Impl {
                 const QList<Variant> &row = rows[r];
                 if (row.size() != cols)
                     q->Error(QStringLiteral("Data packet row %1 has %2 values, %3 fields expected")
-                                 .arg(r + 1).arg(row.size()).arg(cols));
+                                 .arg(r + 1)
+                                 .arg(row.size())
+                                 .arg(cols));
                 const uint32_t slot = store->Alloc(TRecordStore::skRecord);
                 added.push_back(slot);
                 store->Status[slot] = usUnmodified;
@@ -563,16 +568,20 @@ void TAggregate::Bind()
         m_bound = true;   // no expression: the value stays Null
         return;
     }
-    static const QRegularExpression re(QStringLiteral("^\\s*(SUM|AVG|MIN|MAX|COUNT)\\s*\\(\\s*(\\*|[^()]*?)\\s*\\)\\s*$"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(SUM|AVG|MIN|MAX|COUNT)\\s*\\(\\s*(\\*|[^()]*?)\\s*\\)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(m_expression);
     if (!m.hasMatch())
-        throw EDatabaseError(QStringLiteral("Aggregate '%1': cannot parse the expression \"%2\"")
-                                 .arg(m_name, m_expression));
+        throw EDatabaseError(
+            QStringLiteral("Aggregate '%1': cannot parse the expression \"%2\"").arg(m_name, m_expression));
     const QString fn = m.captured(1).toUpper();
     const QString arg = m.captured(2).trimmed();
-    m_func = fn == QStringLiteral("SUM") ? Sum : fn == QStringLiteral("AVG") ? Avg : fn == QStringLiteral("MIN") ? Min
-           : fn == QStringLiteral("MAX") ? Max : Count;
+    m_func = fn == QStringLiteral("SUM") ? Sum
+        : fn == QStringLiteral("AVG")    ? Avg
+        : fn == QStringLiteral("MIN")    ? Min
+        : fn == QStringLiteral("MAX")    ? Max
+                                         : Count;
     if (arg == QStringLiteral("*")) {
         if (m_func != Count)
             throw EDatabaseError(QStringLiteral("Aggregate '%1': * is allowed only with COUNT").arg(m_name));
@@ -581,12 +590,11 @@ void TAggregate::Bind()
         QString name = arg;
         if (name.startsWith(u'[') && name.endsWith(u']')) name = name.mid(1, name.size() - 2);
         m_col = m_dataSet->impl()->ColOf(name);
-        if (m_col < 0)
-            throw EDatabaseError(QStringLiteral("Aggregate '%1': field '%2' not found").arg(m_name, name));
+        if (m_col < 0) throw EDatabaseError(QStringLiteral("Aggregate '%1': field '%2' not found").arg(m_name, name));
         const TColKind k = m_dataSet->impl()->store->Kind(m_col);
         if ((m_func == Sum || m_func == Avg) && (k == TColKind::Str || k == TColKind::Blob))
-            throw EDatabaseError(QStringLiteral("Aggregate '%1': %2 needs a numeric field, '%3' is not")
-                                     .arg(m_name, fn, name));
+            throw EDatabaseError(
+                QStringLiteral("Aggregate '%1': %2 needs a numeric field, '%3' is not").arg(m_name, fn, name));
     }
     m_bound = true;
     m_dirty = true;
@@ -611,9 +619,17 @@ void TAggregate::Add(uint32_t rec)
     if (s.IsNull(m_col, rec)) return;
     ++m_count;
     switch (s.Kind(m_col)) {
-    case TColKind::Int: case TColKind::Bool: case TColKind::Bcd: m_isum += s.GetInt(m_col, rec); break;
-    case TColKind::Float: case TColKind::Date: exactAdd(m_dsum, s.GetDouble(m_col, rec)); break;
-    default: break;
+    case TColKind::Int:
+    case TColKind::Bool:
+    case TColKind::Bcd:
+        m_isum += s.GetInt(m_col, rec);
+        break;
+    case TColKind::Float:
+    case TColKind::Date:
+        exactAdd(m_dsum, s.GetDouble(m_col, rec));
+        break;
+    default:
+        break;
     }
     if (m_func == Min || m_func == Max) {
         const Variant v = s.GetVariant(m_col, rec);
@@ -634,9 +650,17 @@ void TAggregate::Remove(uint32_t rec)
     if (s.IsNull(m_col, rec)) return;
     --m_count;
     switch (s.Kind(m_col)) {
-    case TColKind::Int: case TColKind::Bool: case TColKind::Bcd: m_isum -= s.GetInt(m_col, rec); break;
-    case TColKind::Float: case TColKind::Date: exactAdd(m_dsum, -s.GetDouble(m_col, rec)); break;
-    default: break;
+    case TColKind::Int:
+    case TColKind::Bool:
+    case TColKind::Bcd:
+        m_isum -= s.GetInt(m_col, rec);
+        break;
+    case TColKind::Float:
+    case TColKind::Date:
+        exactAdd(m_dsum, -s.GetDouble(m_col, rec));
+        break;
+    default:
+        break;
     }
     if ((m_func == Min || m_func == Max) && !m_extreme.IsEmpty() &&
         VarCompareValue(s.GetVariant(m_col, rec), m_extreme) == vrEqual)
@@ -722,8 +746,7 @@ TClientDataSet::~TClientDataSet()
     if (d->openProvider) {
         try {
             d->openProvider->Close();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     d->aggregates.Clear();
 }
@@ -763,18 +786,54 @@ void TClientDataSet::EmptyDataSet()
     Resync();
 }
 
-TCustomRemoteServer *TClientDataSet::RemoteServer() const { return d->remoteServer; }
-void TClientDataSet::SetRemoteServer(TCustomRemoteServer *s) { d->remoteServer = s; }
-const QString &TClientDataSet::ProviderName() const { return d->providerName; }
-void TClientDataSet::SetProviderName(const QString &n) { d->providerName = n; }
-void TClientDataSet::SetProvider(std::shared_ptr<IDataProvider> p) { d->directProvider = std::move(p); }
-QList<TProviderParam> &TClientDataSet::Params() { return d->params; }
-int TClientDataSet::PacketRecords() const { return d->packetRecords; }
-void TClientDataSet::SetPacketRecords(int n) { d->packetRecords = n < -1 ? -1 : n; }
-bool TClientDataSet::FetchOnDemand() const { return d->fetchOnDemand; }
-void TClientDataSet::SetFetchOnDemand(bool v) { d->fetchOnDemand = v; }
-bool TClientDataSet::AllFetched() const { return d->allFetched || !d->openProvider; }
-TApplyResult TClientDataSet::LastApplyResult() const { return d->lastApply; }
+TCustomRemoteServer *TClientDataSet::RemoteServer() const
+{
+    return d->remoteServer;
+}
+void TClientDataSet::SetRemoteServer(TCustomRemoteServer *s)
+{
+    d->remoteServer = s;
+}
+const QString &TClientDataSet::ProviderName() const
+{
+    return d->providerName;
+}
+void TClientDataSet::SetProviderName(const QString &n)
+{
+    d->providerName = n;
+}
+void TClientDataSet::SetProvider(std::shared_ptr<IDataProvider> p)
+{
+    d->directProvider = std::move(p);
+}
+QList<TProviderParam> &TClientDataSet::Params()
+{
+    return d->params;
+}
+int TClientDataSet::PacketRecords() const
+{
+    return d->packetRecords;
+}
+void TClientDataSet::SetPacketRecords(int n)
+{
+    d->packetRecords = n < -1 ? -1 : n;
+}
+bool TClientDataSet::FetchOnDemand() const
+{
+    return d->fetchOnDemand;
+}
+void TClientDataSet::SetFetchOnDemand(bool v)
+{
+    d->fetchOnDemand = v;
+}
+bool TClientDataSet::AllFetched() const
+{
+    return d->allFetched || !d->openProvider;
+}
+TApplyResult TClientDataSet::LastApplyResult() const
+{
+    return d->lastApply;
+}
 
 // ---- Open / close --------------------------------------------------------------------------------------------
 
@@ -782,8 +841,9 @@ void TClientDataSet::InternalOpen()
 {
     if (!d->store) {
         auto provider = d->ResolveProvider();
-        if (!provider) Error(QStringLiteral("Missing data provider or data packet%1")
-                                 .arg(Name().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Name())));
+        if (!provider)
+            Error(QStringLiteral("Missing data provider or data packet%1")
+                      .arg(Name().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Name())));
         const QStringList packetFields = d->PacketFieldList();
         Variant owner;
         BeforeGetRecords(this, owner);
@@ -800,7 +860,8 @@ void TClientDataSet::InternalOpen()
     d->idx = d->ParseIndex(&grouping);
     d->groupingLevel = grouping;
     d->filter.reset();
-    if (d->filtered) d->filter = TFilterExpr::Parse(d->filterText, *d->store, [this](const QString &n) { return d->ColOf(n); });
+    if (d->filtered)
+        d->filter = TFilterExpr::Parse(d->filterText, *d->store, [this](const QString &n) { return d->ColOf(n); });
     d->RebuildView();
     d->viewDirty = false;
 }
@@ -826,8 +887,7 @@ void TClientDataSet::InternalClose()
         d->openProvider.reset();
         try {
             p->Close();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     d->allFetched = true;
     DestroyFields();
@@ -849,7 +909,8 @@ void TClientDataSet::InternalRefresh()
     // The new records replace the old ones in the shared store, so clone cursors follow.
     bool sameLayout = p.Fields.isEmpty() || p.Fields.size() == d->store->Defs().size();
     for (int i = 0; sameLayout && i < p.Fields.size(); ++i)
-        sameLayout = p.Fields[i].Name == d->store->Defs()[i].Name && p.Fields[i].DataType == d->store->Defs()[i].DataType;
+        sameLayout =
+            p.Fields[i].Name == d->store->Defs()[i].Name && p.Fields[i].DataType == d->store->Defs()[i].DataType;
     if (!sameLayout) {
         auto &c = d->store->Cursors;
         c.erase(std::remove(c.begin(), c.end(), this), c.end());
@@ -874,8 +935,7 @@ void TClientDataSet::InternalRefresh()
     AfterGetRecords(this, owner);
     // The cursor keeps its position: packets are fetched on demand up to it, as scrolling there did before.
     if (d->fetchOnDemand && d->packetRecords > 0) {
-        while (pos >= int(d->view.size()) && !AllFetched() && d->Fetch(d->packetRecords) > 0) {
-        }
+        while (pos >= int(d->view.size()) && !AllFetched() && d->Fetch(d->packetRecords) > 0) {}
         SetCurrent(d->view.empty() ? -1 : std::clamp(pos, 0, int(d->view.size()) - 1));
     }
 }
@@ -962,9 +1022,17 @@ Variant TClientDataSet::ReadValue(const TField *f, bool old) const
     }
     uint32_t slot;
     switch (State()) {
-    case dsEdit: case dsInsert: slot = d->buffer; break;
-    case dsSetKey: slot = d->keySlot; break;
-    default: d->EnsureView(); slot = d->CurrentRecord(); break;
+    case dsEdit:
+    case dsInsert:
+        slot = d->buffer;
+        break;
+    case dsSetKey:
+        slot = d->keySlot;
+        break;
+    default:
+        d->EnsureView();
+        slot = d->CurrentRecord();
+        break;
     }
     if (slot == None) return Variant::Null();
     return d->store->GetVariant(col, slot);
@@ -974,9 +1042,17 @@ bool TClientDataSet::ReadIsNull(const TField *f) const
 {
     uint32_t slot;
     switch (State()) {
-    case dsEdit: case dsInsert: slot = d->buffer; break;
-    case dsSetKey: slot = d->keySlot; break;
-    default: d->EnsureView(); slot = d->CurrentRecord(); break;
+    case dsEdit:
+    case dsInsert:
+        slot = d->buffer;
+        break;
+    case dsSetKey:
+        slot = d->keySlot;
+        break;
+    default:
+        d->EnsureView();
+        slot = d->CurrentRecord();
+        break;
     }
     return slot == None || d->store->IsNull(f->FieldNo(), slot);
 }
@@ -991,16 +1067,27 @@ TDataSet::TNumberRead TClientDataSet::ReadNumber(const TField *f, qint64 &i, dou
         slot = unsigned(pos) < x.view.size() ? x.view[size_t(pos)] : None;
     } else {
         switch (st) {
-        case dsEdit: case dsInsert: slot = x.buffer; break;
-        case dsSetKey: slot = x.keySlot; break;
-        default: x.EnsureView(); slot = x.CurrentRecord(); break;
+        case dsEdit:
+        case dsInsert:
+            slot = x.buffer;
+            break;
+        case dsSetKey:
+            slot = x.keySlot;
+            break;
+        default:
+            x.EnsureView();
+            slot = x.CurrentRecord();
+            break;
         }
     }
     bool null;
     switch (x.store->GetNumber(f->FieldNo(), slot, null, i, v)) {
-    case 1: return null ? nrNull : nrInt;
-    case 2: return null ? nrNull : nrDouble;
-    default: return nrGeneral;
+    case 1:
+        return null ? nrNull : nrInt;
+    case 2:
+        return null ? nrNull : nrDouble;
+    default:
+        return nrGeneral;
     }
 }
 
@@ -1097,8 +1184,10 @@ void TClientDataSet::InternalPost()
             } else if (d->anchor == None) {
                 pos = int(d->view.size());
             } else {
-                pos = (d->anchorPos >= 0 && size_t(d->anchorPos) < d->view.size() && d->view[size_t(d->anchorPos)] == d->anchor)
-                          ? d->anchorPos : d->Find(d->anchor);
+                pos = (d->anchorPos >= 0 && size_t(d->anchorPos) < d->view.size() &&
+                       d->view[size_t(d->anchorPos)] == d->anchor)
+                    ? d->anchorPos
+                    : d->Find(d->anchor);
                 if (pos < 0) pos = int(d->view.size());
             }
             d->view.insert(d->view.begin() + pos, rec);
@@ -1108,10 +1197,12 @@ void TClientDataSet::InternalPost()
         d->anchor = None;
     } else {
         const uint32_t rec = d->editRec;
-        if (rec == None || s.KindOf(rec) != TRecordStore::skRecord || s.Status[rec] == usDeleted || s.Gen[rec] != d->editGen)
+        if (rec == None || s.KindOf(rec) != TRecordStore::skRecord || s.Status[rec] == usDeleted ||
+            s.Gen[rec] != d->editGen)
             Error(QStringLiteral("Record not found: the edited record was deleted by another cursor"));
         const int cur = CurrentPos();
-        const int oldPos = (cur >= 0 && size_t(cur) < d->view.size() && d->view[size_t(cur)] == rec) ? cur : d->Find(rec);
+        const int oldPos =
+            (cur >= 0 && size_t(cur) < d->view.size() && d->view[size_t(cur)] == rec) ? cur : d->Find(rec);
         const bool keyChanged = !d->idx.empty() && d->CompareIdx(rec, d->buffer, d->idx.size()) != 0;
         if (oldPos >= 0) d->AggRemove(rec);
         if (s.LogChanges && s.Status[rec] == usUnmodified) {
@@ -1202,8 +1293,7 @@ int TClientDataSet::FindRecord(const QList<TField *> &fields, const QList<Varian
         // Indexed: the key fields are the leading index fields with the same text comparison.
         bool indexed = cols.size() <= d->idx.size();
         for (size_t i = 0; indexed && i < cols.size(); ++i) {
-            indexed = d->idx[i].col == cols[i] &&
-                      (s.Kind(cols[i]) != TColKind::Str || d->idx[i].caseIns == caseIns);
+            indexed = d->idx[i].col == cols[i] && (s.Kind(cols[i]) != TColKind::Str || d->idx[i].caseIns == caseIns);
         }
         if (indexed) {
             auto keyCmp = [&](uint32_t rec) {
@@ -1213,7 +1303,8 @@ int TClientDataSet::FindRecord(const QList<TField *> &fields, const QList<Varian
                 }
                 return 0;
             };
-            auto it = std::partition_point(d->view.begin(), d->view.end(), [&](uint32_t rec) { return keyCmp(rec) < 0; });
+            auto it =
+                std::partition_point(d->view.begin(), d->view.end(), [&](uint32_t rec) { return keyCmp(rec) < 0; });
             if (it != d->view.end() && keyCmp(*it) == 0) return int(it - d->view.begin());
             return -1;
         }
@@ -1236,7 +1327,10 @@ int TClientDataSet::FindRecord(const QList<TField *> &fields, const QList<Varian
 
 // ---- Change log ----------------------------------------------------------------------------------------------
 
-bool TClientDataSet::LogChanges() const { return d->store ? d->store->LogChanges : true; }
+bool TClientDataSet::LogChanges() const
+{
+    return d->store ? d->store->LogChanges : true;
+}
 
 void TClientDataSet::SetLogChanges(bool v)
 {
@@ -1254,7 +1348,8 @@ TUpdateStatus TClientDataSet::UpdateStatus() const
     // A row read for display (a grid's cell-colour handler) answers for itself.
     const uint32_t shown = DisplayRecordId();
     if (shown != None)
-        return d->store->KindOf(shown) == TRecordStore::skRecord ? TUpdateStatus(d->store->Status[shown]) : usUnmodified;
+        return d->store->KindOf(shown) == TRecordStore::skRecord ? TUpdateStatus(d->store->Status[shown])
+                                                                 : usUnmodified;
     if (State() == dsInsert) return usInserted;
     const uint32_t rec = State() == dsEdit ? d->editRec : d->CurrentRecord();
     return rec == None ? usUnmodified : TUpdateStatus(d->store->Status[rec]);
@@ -1318,8 +1413,10 @@ static void freeMarkedRecords(TRecordStore &s)
     TBigArray<uint32_t> keep;
     keep.reserve(s.Natural.size());
     for (uint32_t r : s.Natural) {
-        if (s.Status[r] == kStatusRemoved) s.Free(r);
-        else keep.push_back(r);
+        if (s.Status[r] == kStatusRemoved)
+            s.Free(r);
+        else
+            keep.push_back(r);
     }
     s.Natural.swap(keep);
 }
@@ -1478,8 +1575,8 @@ Variant TClientDataSet::Data() const
                           orig != s.Orig.end() ? Variant(TVariantArray(rowValues(s, orig->second))) : Variant::Null()};
         rows.append(Variant(row));
     }
-    return Variant(TVariantArray{Variant(QStringLiteral("CorvanData1")), PacketFieldsToVariant(s.Defs()),
-                                 Variant(rows)});
+    return Variant(
+        TVariantArray{Variant(QStringLiteral("CorvanData1")), PacketFieldsToVariant(s.Defs()), Variant(rows)});
 }
 
 void TClientDataSet::SetData(const Variant &data)
@@ -1496,7 +1593,8 @@ void TClientDataSet::SetData(const Variant &data)
     if (!rows.IsArray()) bad(QStringLiteral("no rows"));
     const int cols = int(defs.size());
     auto fill = [&](uint32_t slot, const Variant &vals, int rowNo) {
-        if (!vals.IsArray() || vals.Count() != cols) bad(QStringLiteral("row %1 has a wrong number of values").arg(rowNo));
+        if (!vals.IsArray() || vals.Count() != cols)
+            bad(QStringLiteral("row %1 has a wrong number of values").arg(rowNo));
         try {
             for (int c = 0; c < cols; ++c) store->SetVariant(c, slot, vals[vals.LowBound() + c], defs[c].Name);
         } catch (EDatabaseError &e) {
@@ -1508,7 +1606,8 @@ void TClientDataSet::SetData(const Variant &data)
         if (!row.IsArray() || row.Count() != 3) bad(QStringLiteral("row %1").arg(i + 1));
         const int rl = row.LowBound();
         const int status = row[rl].ToInt();
-        if (status < usUnmodified || status > usDeleted) bad(QStringLiteral("row %1 has status %2").arg(i + 1).arg(status));
+        if (status < usUnmodified || status > usDeleted)
+            bad(QStringLiteral("row %1 has status %2").arg(i + 1).arg(status));
         const uint32_t slot = store->Alloc(TRecordStore::skRecord);
         fill(slot, row[rl + 1], i + 1);
         store->Status[slot] = uint8_t(status);
@@ -1566,9 +1665,18 @@ void TClientDataSet::CloneCursor(TClientDataSet *source, bool reset, bool keepSe
 
 // ---- Index ---------------------------------------------------------------------------------------------------
 
-const QString &TClientDataSet::IndexFieldNames() const { return d->indexFieldNames; }
-const QString &TClientDataSet::IndexName() const { return d->indexName; }
-TIndexDefs &TClientDataSet::IndexDefs() { return d->indexDefs; }
+const QString &TClientDataSet::IndexFieldNames() const
+{
+    return d->indexFieldNames;
+}
+const QString &TClientDataSet::IndexName() const
+{
+    return d->indexName;
+}
+TIndexDefs &TClientDataSet::IndexDefs()
+{
+    return d->indexDefs;
+}
 
 static void applyIndex(TClientDataSet *ds, TClientDataSet::Impl *d, const QString &names, const QString &indexName)
 {
@@ -1611,8 +1719,10 @@ TGroupPosInds TClientDataSet::GetGroupState(int level) const
     if (pos < 0 || pos >= n) return 0;
     const size_t levels = size_t(std::clamp(level, 0, int(d->idx.size())));
     TGroupPosInds r = 0;
-    const bool first = pos == 0 || (levels > 0 && d->CompareIdx(d->view[size_t(pos - 1)], d->view[size_t(pos)], levels) != 0);
-    const bool last = pos == n - 1 || (levels > 0 && d->CompareIdx(d->view[size_t(pos)], d->view[size_t(pos + 1)], levels) != 0);
+    const bool first =
+        pos == 0 || (levels > 0 && d->CompareIdx(d->view[size_t(pos - 1)], d->view[size_t(pos)], levels) != 0);
+    const bool last =
+        pos == n - 1 || (levels > 0 && d->CompareIdx(d->view[size_t(pos)], d->view[size_t(pos + 1)], levels) != 0);
     if (first) r |= gbFirst;
     if (last) r |= gbLast;
     if (!first && !last) r |= gbMiddle;
@@ -1675,8 +1785,14 @@ bool TClientDataSet::FindKey(const QList<Variant> &values)
 
 // ---- Filter --------------------------------------------------------------------------------------------------
 
-const QString &TClientDataSet::Filter() const { return d->filterText; }
-bool TClientDataSet::Filtered() const { return d->filtered; }
+const QString &TClientDataSet::Filter() const
+{
+    return d->filterText;
+}
+bool TClientDataSet::Filtered() const
+{
+    return d->filtered;
+}
 
 void TClientDataSet::SetFilter(const QString &f)
 {
@@ -1687,8 +1803,10 @@ void TClientDataSet::SetFilter(const QString &f)
         d->EnsureView();
         d->filterText = f;
         d->filter = std::move(expr);
-        if (d->sortedValid) d->FilterSorted();   // the index order is kept: no sort
-        else d->RebuildView();
+        if (d->sortedValid)
+            d->FilterSorted();   // the index order is kept: no sort
+        else
+            d->RebuildView();
         SetCurrent(d->view.empty() ? -1 : 0);
         First();
         return;
@@ -1737,8 +1855,14 @@ void TClientDataSet::SetFiltered(bool v)
 
 // ---- Aggregates ----------------------------------------------------------------------------------------------
 
-TAggregates &TClientDataSet::Aggregates() { return d->aggregates; }
-bool TClientDataSet::AggregatesActive() const { return d->aggregatesActive; }
+TAggregates &TClientDataSet::Aggregates()
+{
+    return d->aggregates;
+}
+bool TClientDataSet::AggregatesActive() const
+{
+    return d->aggregatesActive;
+}
 
 void TClientDataSet::SetAggregatesActive(bool v)
 {

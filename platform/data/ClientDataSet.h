@@ -58,7 +58,7 @@ public:
     const QString &Expression() const { return m_expression; }
     void SetExpression(const QString &e);
     bool Active() const { return m_active; }
-    void SetActive(bool a);    // raises for an expression that does not parse or names no field
+    void SetActive(bool a);   // raises for an expression that does not parse or names no field
     bool Visible() const { return m_visible; }
     void SetVisible(bool v) { m_visible = v; }
     Variant Value() const;
@@ -68,7 +68,7 @@ private:
     friend class TClientDataSet;
     explicit TAggregate(TClientDataSet *ds) : m_dataSet(ds) {}
     enum Func : uint8_t { None, Sum, Avg, Min, Max, Count };
-    void Bind();               // parses the expression against the dataset's fields
+    void Bind();   // parses the expression against the dataset's fields
     void Reset();
     void Add(uint32_t rec);
     void Remove(uint32_t rec);
@@ -81,7 +81,7 @@ private:
     bool m_visible = true;
     // Bound state.
     Func m_func = None;
-    int m_col = -1;            // -1: COUNT(*)
+    int m_col = -1;   // -1: COUNT(*)
     bool m_bound = false;
     mutable bool m_dirty = true;
     mutable qint64 m_records = 0;   // records counted
@@ -90,7 +90,7 @@ private:
     // Float sums kept exactly (non-overlapping partial sums), so removing a value takes back exactly what adding
     // it put in and the total is the correctly rounded sum of the values held, whatever the order of changes.
     mutable std::vector<double> m_dsum;
-    mutable Variant m_extreme;      // MIN/MAX value
+    mutable Variant m_extreme;   // MIN/MAX value
 };
 
 class CORVAN_DATA_API TAggregates {
@@ -121,7 +121,7 @@ public:
     void AddFieldDef(const QString &name, TFieldType type, int size = 0, bool required = false);
     QList<TPacketField> &FieldDefs();
     void CreateDataSet();
-    void EmptyDataSet();        // removes every record and the change log
+    void EmptyDataSet();   // removes every record and the change log
 
     // Provider binding.
     TCustomRemoteServer *RemoteServer() const;
@@ -137,7 +137,7 @@ public:
     void SetPacketRecords(int n);
     bool FetchOnDemand() const;
     void SetFetchOnDemand(bool v);
-    int GetNextPacket();        // fetches one packet; returns the number of records received
+    int GetNextPacket();   // fetches one packet; returns the number of records received
     void FetchAll();
     bool AllFetched() const;
     TRemoteEvent BeforeGetRecords, AfterGetRecords;
@@ -145,10 +145,10 @@ public:
     // Change log.
     bool LogChanges() const;
     void SetLogChanges(bool v);
-    int ChangeCount() const;    // records with pending changes (an inserted-then-deleted record counts nothing)
+    int ChangeCount() const;   // records with pending changes (an inserted-then-deleted record counts nothing)
     TUpdateStatus UpdateStatus() const;
     TChangePacket DeltaPacket() const;
-    Variant Delta() const;      // DeltaPacket() as a variant (ChangePacketToVariant)
+    Variant Delta() const;   // DeltaPacket() as a variant (ChangePacketToVariant)
     void CancelUpdates();
     // Undoes the pending change of the current record only: a modified record gets its original values back, an
     // inserted one goes away; the other records' changes stay logged.
@@ -245,7 +245,11 @@ public:
     const QString &PacketFields() const { return m_packetFields; }
     void SetPacketFields(const QString &f) { m_packetFields = f; }
     int PacketSize() const { return m_packetSize; }
-    void SetPacketSize(int n) { m_packetSize = n; SetPacketRecords(n); }
+    void SetPacketSize(int n)
+    {
+        m_packetSize = n;
+        SetPacketRecords(n);
+    }
     // Forgets how far the provider was read: the next open starts from the provider's first row.
     void ResetIncrementalFetch();
 

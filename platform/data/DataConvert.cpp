@@ -49,24 +49,38 @@ bool ParseDateTime(const QString &text, double &v)
 bool IntegerFits(TFieldType t, qint64 v)
 {
     switch (t) {
-    case TFieldType::ftSmallint: return v >= -32768 && v <= 32767;
-    case TFieldType::ftShortint: return v >= -128 && v <= 127;
-    case TFieldType::ftByte: return v >= 0 && v <= 255;
-    case TFieldType::ftWord: return v >= 0 && v <= 65535;
-    case TFieldType::ftInteger: case TFieldType::ftAutoInc: return v >= INT32_MIN && v <= INT32_MAX;
-    case TFieldType::ftLongWord: return v >= 0 && v <= qint64(UINT32_MAX);
-    default: return true;
+    case TFieldType::ftSmallint:
+        return v >= -32768 && v <= 32767;
+    case TFieldType::ftShortint:
+        return v >= -128 && v <= 127;
+    case TFieldType::ftByte:
+        return v >= 0 && v <= 255;
+    case TFieldType::ftWord:
+        return v >= 0 && v <= 65535;
+    case TFieldType::ftInteger:
+    case TFieldType::ftAutoInc:
+        return v >= INT32_MIN && v <= INT32_MAX;
+    case TFieldType::ftLongWord:
+        return v >= 0 && v <= qint64(UINT32_MAX);
+    default:
+        return true;
     }
 }
 
 QString IntegerRangeText(TFieldType t)
 {
     switch (t) {
-    case TFieldType::ftSmallint: return QStringLiteral("-32768 to 32767");
-    case TFieldType::ftShortint: return QStringLiteral("-128 to 127");
-    case TFieldType::ftByte: return QStringLiteral("0 to 255");
-    case TFieldType::ftWord: return QStringLiteral("0 to 65535");
-    case TFieldType::ftLongWord: return QStringLiteral("0 to 4294967295");
-    default: return QStringLiteral("-2147483648 to 2147483647");
+    case TFieldType::ftSmallint:
+        return QStringLiteral("-32768 to 32767");
+    case TFieldType::ftShortint:
+        return QStringLiteral("-128 to 127");
+    case TFieldType::ftByte:
+        return QStringLiteral("0 to 255");
+    case TFieldType::ftWord:
+        return QStringLiteral("0 to 65535");
+    case TFieldType::ftLongWord:
+        return QStringLiteral("0 to 4294967295");
+    default:
+        return QStringLiteral("-2147483648 to 2147483647");
     }
 }

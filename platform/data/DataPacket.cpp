@@ -6,8 +6,9 @@ namespace {
 
 [[noreturn]] void bad(const char *what, const QString &detail = QString())
 {
-    throw EConvertError(QStringLiteral("Invalid %1%2").arg(QString::fromLatin1(what),
-                                                           detail.isEmpty() ? QString() : QStringLiteral(": ") + detail));
+    throw EConvertError(
+        QStringLiteral("Invalid %1%2")
+            .arg(QString::fromLatin1(what), detail.isEmpty() ? QString() : QStringLiteral(": ") + detail));
 }
 
 const Variant &at(const Variant &a, int i)
@@ -24,7 +25,7 @@ QList<Variant> listOf(const Variant &v, const char *what)
     return r;
 }
 
-} // namespace
+}   // namespace
 
 Variant PacketFieldsToVariant(const QList<TPacketField> &fields)
 {
@@ -106,8 +107,7 @@ TChangePacket ChangePacketFromVariant(const Variant &v)
         int kind = -1;
         try {
             kind = at(r, 0).ToInt();
-        } catch (const EVariantError &) {
-        }
+        } catch (const EVariantError &) {}
         if (kind < 0 || kind > 2) bad("change record", QStringLiteral("record %1 has an unknown kind").arg(i + 1));
         c.Change = TChangeRecord::Kind(kind);
         c.OldValues = listOf(at(r, 1), "old values");

@@ -16,12 +16,58 @@
 
 // Field data types, in the classic order.
 enum class TFieldType : uint8_t {
-    ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD, ftDate, ftTime,
-    ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic, ftFmtMemo, ftParadoxOle, ftDBaseOle,
-    ftTypedBinary, ftCursor, ftFixedChar, ftWideString, ftLargeint, ftADT, ftArray, ftReference, ftDataSet,
-    ftOraBlob, ftOraClob, ftVariant, ftInterface, ftIDispatch, ftGuid, ftTimeStamp, ftFMTBcd, ftFixedWideChar,
-    ftWideMemo, ftOraTimeStamp, ftOraInterval, ftLongWord, ftShortint, ftByte, ftExtended, ftConnection, ftParams,
-    ftStream, ftTimeStampOffset, ftObject, ftSingle
+    ftUnknown,
+    ftString,
+    ftSmallint,
+    ftInteger,
+    ftWord,
+    ftBoolean,
+    ftFloat,
+    ftCurrency,
+    ftBCD,
+    ftDate,
+    ftTime,
+    ftDateTime,
+    ftBytes,
+    ftVarBytes,
+    ftAutoInc,
+    ftBlob,
+    ftMemo,
+    ftGraphic,
+    ftFmtMemo,
+    ftParadoxOle,
+    ftDBaseOle,
+    ftTypedBinary,
+    ftCursor,
+    ftFixedChar,
+    ftWideString,
+    ftLargeint,
+    ftADT,
+    ftArray,
+    ftReference,
+    ftDataSet,
+    ftOraBlob,
+    ftOraClob,
+    ftVariant,
+    ftInterface,
+    ftIDispatch,
+    ftGuid,
+    ftTimeStamp,
+    ftFMTBcd,
+    ftFixedWideChar,
+    ftWideMemo,
+    ftOraTimeStamp,
+    ftOraInterval,
+    ftLongWord,
+    ftShortint,
+    ftByte,
+    ftExtended,
+    ftConnection,
+    ftParams,
+    ftStream,
+    ftTimeStampOffset,
+    ftObject,
+    ftSingle
 };
 
 // Provider flags of a field, as they travel in a data packet.
@@ -36,19 +82,19 @@ enum TProviderFlag : uint8_t {
 struct CORVAN_DATA_API TPacketField {
     QString Name;
     TFieldType DataType = TFieldType::ftString;
-    int Size = 0;          // characters for texts, precision for BCD
-    int Precision = 0;     // BCD/FMTBcd precision, 0 when not applicable
+    int Size = 0;        // characters for texts, precision for BCD
+    int Precision = 0;   // BCD/FMTBcd precision, 0 when not applicable
     bool Required = false;
     bool ReadOnly = false;
     uint8_t ProviderFlags = pfInUpdate | pfInWhere;
-    QString Origin{};      // table.column the field comes from, when known
+    QString Origin{};   // table.column the field comes from, when known
 };
 
 // A packet of rows. Each row holds one value per field, in field order (Null for a null value).
 struct CORVAN_DATA_API TDataPacket {
     QList<TPacketField> Fields;   // present in the first packet of an open; may be empty in later packets
     QList<QList<Variant>> Rows;
-    bool AllFetched = false;      // the provider has no further rows
+    bool AllFetched = false;   // the provider has no further rows
 };
 
 // One changed record of a change packet.

@@ -5,7 +5,12 @@
 bool IsEditingState(TDataSetState s)
 {
     switch (s) {
-    case dsEdit: case dsInsert: case dsSetKey: case dsCalcFields: case dsFilter: case dsNewValue:
+    case dsEdit:
+    case dsInsert:
+    case dsSetKey:
+    case dsCalcFields:
+    case dsFilter:
+    case dsNewValue:
     case dsInternalCalc:
         return true;
     default:
@@ -15,9 +20,9 @@ bool IsEditingState(TDataSetState s)
 
 QString DataSetStateName(TDataSetState s)
 {
-    static const char *const names[] = {"dsInactive", "dsBrowse", "dsEdit", "dsInsert", "dsSetKey",
-                                        "dsCalcFields", "dsFilter", "dsNewValue", "dsOldValue", "dsCurValue",
-                                        "dsBlockRead", "dsInternalCalc", "dsOpening"};
+    static const char *const names[] = {"dsInactive",   "dsBrowse",       "dsEdit",     "dsInsert",   "dsSetKey",
+                                        "dsCalcFields", "dsFilter",       "dsNewValue", "dsOldValue", "dsCurValue",
+                                        "dsBlockRead",  "dsInternalCalc", "dsOpening"};
     return QString::fromLatin1(names[s]);
 }
 
@@ -42,8 +47,10 @@ TDataSet::~TDataSet()
 void TDataSet::SetOwner(TComponent *o)
 {
     if (o == Owner()) return;
-    if (o) o->InsertComponent(this);
-    else if (Owner()) Owner()->RemoveComponent(this);
+    if (o)
+        o->InsertComponent(this);
+    else if (Owner())
+        Owner()->RemoveComponent(this);
 }
 
 void TDataSet::Notification(TComponent *component, TOperation operation)
@@ -282,8 +289,7 @@ void TDataSet::Open()
     } catch (...) {
         try {
             InternalClose();
-        } catch (...) {
-        }
+        } catch (...) {}
         m_pos = -1;
         m_bof = m_eof = true;
         throw;
@@ -438,8 +444,10 @@ void TDataSet::CheckBrowseMode()
     case dsEdit:
     case dsInsert:
         UpdateRecord();
-        if (m_modified) Post();
-        else Cancel();
+        if (m_modified)
+            Post();
+        else
+            Cancel();
         break;
     case dsSetKey:
         Post();
@@ -460,8 +468,9 @@ void TDataSet::UpdateRecord()
 void TDataSet::BeginInsertAppend()
 {
     CheckBrowseMode();
-    if (!CanModify()) Error(QStringLiteral("Cannot modify a read-only dataset%1")
-                                .arg(Name().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Name())));
+    if (!CanModify())
+        Error(QStringLiteral("Cannot modify a read-only dataset%1")
+                  .arg(Name().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Name())));
     BeforeInsert(this);
     DoBeforeScroll();
 }
@@ -498,8 +507,9 @@ void TDataSet::Edit()
         return;
     }
     CheckBrowseMode();
-    if (!CanModify()) Error(QStringLiteral("Cannot modify a read-only dataset%1")
-                                .arg(Name().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Name())));
+    if (!CanModify())
+        Error(QStringLiteral("Cannot modify a read-only dataset%1")
+                  .arg(Name().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Name())));
     BeforeEdit(this);
     CheckOperation([this] { InternalEdit(); }, OnEditError);
     SetState(dsEdit);
@@ -526,10 +536,12 @@ void TDataSet::Post()
     case dsInsert:
         DataEvent(deCheckBrowseMode);
         BeforePost(this);
-        CheckOperation([this] {
-            CheckRequiredFields();
-            InternalPost();
-        }, OnPostError);
+        CheckOperation(
+            [this] {
+                CheckRequiredFields();
+                InternalPost();
+            },
+            OnPostError);
         SetState(dsBrowse);
         Resync();
         AfterPost(this);
@@ -574,8 +586,9 @@ void TDataSet::Delete()
     if (IsEmpty())
         Error(QStringLiteral("Cannot perform this operation on an empty dataset%1")
                   .arg(Name().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Name())));
-    if (!CanModify()) Error(QStringLiteral("Cannot modify a read-only dataset%1")
-                                .arg(Name().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Name())));
+    if (!CanModify())
+        Error(QStringLiteral("Cannot modify a read-only dataset%1")
+                  .arg(Name().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Name())));
     DataEvent(deCheckBrowseMode);
     BeforeDelete(this);
     DoBeforeScroll();
@@ -677,8 +690,8 @@ static bool bookmarkRecordExists(const TBookmark &b, bool exists, uint32_t gen)
 
 bool TDataSet::BookmarkValid(const TBookmark &b) const
 {
-    return m_state != dsInactive && !b.IsEmpty() && bookmarkRecordExists(b, RecordExists(b.Id), RecordGeneration(b.Id)) &&
-           PositionOf(b.Id) >= 0;
+    return m_state != dsInactive && !b.IsEmpty() &&
+        bookmarkRecordExists(b, RecordExists(b.Id), RecordGeneration(b.Id)) && PositionOf(b.Id) >= 0;
 }
 
 void TDataSet::GotoBookmark(const TBookmark &b)
@@ -763,7 +776,8 @@ TBookmark TDataSet::DisplayBookmark(int row) const
     if (!t.active) {
         b.Id = t.id;
         b.Gen = RecordGeneration(t.id);
-    } else if (m_state == dsEdit) b = GetBookmark();
+    } else if (m_state == dsEdit)
+        b = GetBookmark();
     return b;
 }
 

@@ -36,13 +36,33 @@ class TDataSource;
 class TDataLink;
 
 enum TDataSetState : uint8_t {
-    dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue, dsOldValue, dsCurValue,
-    dsBlockRead, dsInternalCalc, dsOpening
+    dsInactive,
+    dsBrowse,
+    dsEdit,
+    dsInsert,
+    dsSetKey,
+    dsCalcFields,
+    dsFilter,
+    dsNewValue,
+    dsOldValue,
+    dsCurValue,
+    dsBlockRead,
+    dsInternalCalc,
+    dsOpening
 };
 
 enum TDataEvent : uint8_t {
-    deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange, deUpdateRecord,
-    deUpdateState, deCheckBrowseMode, dePropertyChange, deFieldListChange, deFocusControl
+    deFieldChange,
+    deRecordChange,
+    deDataSetChange,
+    deDataSetScroll,
+    deLayoutChange,
+    deUpdateRecord,
+    deUpdateState,
+    deCheckBrowseMode,
+    dePropertyChange,
+    deFieldListChange,
+    deFocusControl
 };
 
 enum TLocateOption : uint8_t { loCaseInsensitive = 1, loPartialKey = 2 };
@@ -84,10 +104,7 @@ public:
     int FieldCount() const { return int(m_fields.size()); }
     // Case-insensitive; nullptr when absent. The same text as the last lookup (the same string passed again, as a
     // scan does per record) is answered at once.
-    TField *FindField(const QString &name) const
-    {
-        return SameAsLastLookup(name) ? m_lastField : LookUpField(name);
-    }
+    TField *FindField(const QString &name) const { return SameAsLastLookup(name) ? m_lastField : LookUpField(name); }
     // Raises "Field 'X' not found".
     TField *FieldByName(const QString &name) const
     {
@@ -107,7 +124,7 @@ public:
     bool Bof() const { return m_bof; }
     bool IsEmpty() const;
     int RecordCount() const;
-    int RecNo() const;             // 1-based position of the current record, -1 when none (insert state: -1)
+    int RecNo() const;   // 1-based position of the current record, -1 when none (insert state: -1)
     void SetRecNo(int recNo);
 
     // Editing.
@@ -118,8 +135,8 @@ public:
     void Cancel();
     void Delete();
     void Refresh();
-    void CheckBrowseMode();        // posts (or cancels an unchanged) pending edit
-    void UpdateRecord();           // data-aware controls write their pending text into the fields
+    void CheckBrowseMode();   // posts (or cancels an unchanged) pending edit
+    void UpdateRecord();      // data-aware controls write their pending text into the fields
     bool Modified() const { return m_modified; }
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool v) { m_readOnly = v; }
@@ -138,7 +155,7 @@ public:
     // Bookmarks.
     TBookmark GetBookmark() const;
     TBookmark Bookmark() const { return GetBookmark(); }
-    void GotoBookmark(const TBookmark &b);     // raises for a record that no longer exists
+    void GotoBookmark(const TBookmark &b);   // raises for a record that no longer exists
     void SetBookmark(const TBookmark &b) { GotoBookmark(b); }
     bool BookmarkValid(const TBookmark &b) const;
     void FreeBookmark(TBookmark &b) { b = TBookmark(); }
@@ -202,34 +219,40 @@ public:
         return ReadNumber(f, i, d);
     }
     void MoveField(TField *f, int newIndex);
-    void RemoveField(TField *f);             // a field being destroyed leaves the list
+    void RemoveField(TField *f);   // a field being destroyed leaves the list
     // Raises EDatabaseError naming this dataset.
     [[noreturn]] void Error(const QString &msg) const;
 
 protected:
     // What a concrete dataset provides (TClientDataSet).
-    virtual void InternalOpen() = 0;                       // builds the fields and the records
+    virtual void InternalOpen() = 0;   // builds the fields and the records
     virtual void InternalClose() = 0;
-    virtual int ViewCount() const = 0;                      // records the cursor can reach now
-    virtual bool FetchMoreRecords() { return false; }       // on-demand fetch; true when records arrived
+    virtual int ViewCount() const = 0;                  // records the cursor can reach now
+    virtual bool FetchMoreRecords() { return false; }   // on-demand fetch; true when records arrived
     virtual void FetchAllRecords() {}
     virtual uint32_t RecordIdAt(int pos) const = 0;
-    virtual int PositionOf(uint32_t id) const = 0;          // -1 when not in the view
+    virtual int PositionOf(uint32_t id) const = 0;   // -1 when not in the view
     virtual bool RecordExists(uint32_t id) const = 0;
     // Generation of the record stored under id (see TBookmark::Gen); 0 when the dataset does not keep one.
-    virtual uint32_t RecordGeneration(uint32_t id) const { (void)id; return 0; }
-    virtual void InternalInitRecord(bool append) = 0;       // new edit buffer, fields Null
-    virtual void InternalEdit() = 0;                        // edit buffer := copy of the current record
-    virtual void InternalPost() = 0;                        // required check done; store the buffer
-    virtual void InternalCancel() = 0;                      // drop the buffer
-    virtual void InternalDelete() = 0;                      // remove the current record
+    virtual uint32_t RecordGeneration(uint32_t id) const
+    {
+        (void)id;
+        return 0;
+    }
+    virtual void InternalInitRecord(bool append) = 0;   // new edit buffer, fields Null
+    virtual void InternalEdit() = 0;                    // edit buffer := copy of the current record
+    virtual void InternalPost() = 0;                    // required check done; store the buffer
+    virtual void InternalCancel() = 0;                  // drop the buffer
+    virtual void InternalDelete() = 0;                  // remove the current record
     virtual void InternalRefresh() {}
     virtual Variant ReadValue(const TField *f, bool old) const = 0;
     virtual bool ReadIsNull(const TField *f) const = 0;
     // Reads an integer, float or date-time cell of the active record; false for other kinds (see GetFieldNumber).
     virtual TNumberRead ReadNumber(const TField *f, qint64 &i, double &d) const
     {
-        (void)f; (void)i; (void)d;
+        (void)f;
+        (void)i;
+        (void)d;
         return nrGeneral;
     }
     // Reads a stored record of the view by its id (display access); old: its value before the logged change.
@@ -247,14 +270,18 @@ protected:
     void CreateFields(const QList<TPacketField> &defs);
     void DestroyFields();
     void SetState(TDataSetState s);
-    void SetCurrent(int pos)             // sets the cursor without events
+    void SetCurrent(int pos)   // sets the cursor without events
     {
         m_pos = pos;
         CursorPosChanged();
     }
     int CurrentPos() const { return m_pos; }
-    void SetBofEof(bool bof, bool eof) { m_bof = bof; m_eof = eof; }
-    void Resync();                       // keeps the cursor inside the view after a change
+    void SetBofEof(bool bof, bool eof)
+    {
+        m_bof = bof;
+        m_eof = eof;
+    }
+    void Resync();   // keeps the cursor inside the view after a change
     void DoAfterScroll() { AfterScroll(this); }
     void DoBeforeScroll() { BeforeScroll(this); }
     void CheckActive() const;
@@ -281,7 +308,7 @@ private:
     TField *FieldByNameLookUp(const QString &name) const;
     // The display row's record (view position or, for the row of an edited/inserted record, the active buffer).
     struct DisplayTarget {
-        bool active;     // read through the normal path (the current record's edit buffer)
+        bool active;   // read through the normal path (the current record's edit buffer)
         uint32_t id;
     };
     DisplayTarget DisplayTargetOf(int row) const;

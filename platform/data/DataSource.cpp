@@ -299,8 +299,10 @@ void TFieldDataLink::UpdateData()
 {
     if (!m_modified) return;
     if (m_field) {
-        if (OnUpdateData) OnUpdateData();
-        else m_field->SetText(m_pending);
+        if (OnUpdateData)
+            OnUpdateData();
+        else
+            m_field->SetText(m_pending);
     }
     m_modified = false;
     m_pending.clear();

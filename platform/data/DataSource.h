@@ -81,7 +81,11 @@ public:
 
     // Internal: called by the data source.
     void DataEvent(TDataEvent event, TField *field);
-    void SourceDestroyed() { m_dataSource = nullptr; UpdateLinkState(); }
+    void SourceDestroyed()
+    {
+        m_dataSource = nullptr;
+        UpdateLinkState();
+    }
 
 protected:
     virtual void ActiveChanged() {}
@@ -93,7 +97,7 @@ protected:
     virtual void UpdateData() {}
     virtual void CheckBrowseMode() {}
     virtual void FocusControl(TField *&field) {}
-    virtual void FieldsChanged() {}      // the dataset's fields were created or destroyed
+    virtual void FieldsChanged() {}   // the dataset's fields were created or destroyed
     void UpdateLinkState();
 
 private:
@@ -129,11 +133,11 @@ public:
     void Reset();
 
     // Control callbacks.
-    std::function<void()> OnDataChange;      // the field's value changed: show it again
-    std::function<void()> OnUpdateData;      // write your content into Field(); when unset the pending text is used
+    std::function<void()> OnDataChange;   // the field's value changed: show it again
+    std::function<void()> OnUpdateData;   // write your content into Field(); when unset the pending text is used
     std::function<void()> OnEditingChange;
     std::function<void()> OnActiveChange;
-    std::function<void()> OnFocusControl;    // take the focus (a required field was left blank, FocusControl)
+    std::function<void()> OnFocusControl;   // take the focus (a required field was left blank, FocusControl)
 
 protected:
     void ActiveChanged() override;

@@ -9,11 +9,10 @@
 #include <QtCore/QIODevice>
 
 TField::TField(TDataSet *dataSet, const TPacketField &def, int fieldNo, TComponent *AOwner)
-    : TComponent(AOwner ? AOwner : dataSet), m_dataSet(dataSet), m_fieldNo(fieldNo), m_fieldName(def.Name), m_dataType(def.DataType), m_size(def.Size),
-      m_precision(def.Precision), m_required(def.Required), m_readOnly(def.ReadOnly),
-      m_origin(def.Origin), m_providerFlags(def.ProviderFlags)
-{
-}
+    : TComponent(AOwner ? AOwner : dataSet), m_dataSet(dataSet), m_fieldNo(fieldNo), m_fieldName(def.Name),
+      m_dataType(def.DataType), m_size(def.Size), m_precision(def.Precision), m_required(def.Required),
+      m_readOnly(def.ReadOnly), m_origin(def.Origin), m_providerFlags(def.ProviderFlags)
+{}
 
 TField::~TField()
 {
@@ -60,7 +59,10 @@ bool TField::IsDateTimeType() const
 bool TField::IsBlobType() const
 {
     switch (m_dataType) {
-    case TFieldType::ftMemo: case TFieldType::ftWideMemo: case TFieldType::ftFmtMemo: case TFieldType::ftOraClob:
+    case TFieldType::ftMemo:
+    case TFieldType::ftWideMemo:
+    case TFieldType::ftFmtMemo:
+    case TFieldType::ftOraClob:
         return true;
     default:
         return ColKindOf(m_dataType) == TColKind::Blob;
@@ -76,12 +78,19 @@ int TField::DisplayWidth() const
 {
     if (m_displayWidth >= 0) return m_displayWidth;
     switch (ColKindOf(m_dataType)) {
-    case TColKind::Str: return m_size > 0 ? m_size : 20;
-    case TColKind::Int: return 10;
-    case TColKind::Bool: return 5;
-    case TColKind::Float: case TColKind::Bcd: return 10;
-    case TColKind::Date: return m_dataType == TFieldType::ftDate ? 10 : (m_dataType == TFieldType::ftTime ? 8 : 18);
-    case TColKind::Blob: return 10;
+    case TColKind::Str:
+        return m_size > 0 ? m_size : 20;
+    case TColKind::Int:
+        return 10;
+    case TColKind::Bool:
+        return 5;
+    case TColKind::Float:
+    case TColKind::Bcd:
+        return 10;
+    case TColKind::Date:
+        return m_dataType == TFieldType::ftDate ? 10 : (m_dataType == TFieldType::ftTime ? 8 : 18);
+    case TColKind::Blob:
+        return 10;
     }
     return 10;
 }
@@ -117,16 +126,22 @@ static QString valueText(const TField *f, const Variant &v)
 {
     if (v.IsNull() || v.IsEmpty()) return QString();
     switch (ColKindOf(f->DataType())) {
-    case TColKind::Str: return v.ToString();
-    case TColKind::Int: return IntToStr(v.ToInt64());
-    case TColKind::Bool: return v.ToBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case TColKind::Float: return FloatToStr(v.ToDouble());
-    case TColKind::Bcd: return CurrToStr(v.ToCurrency());
+    case TColKind::Str:
+        return v.ToString();
+    case TColKind::Int:
+        return IntToStr(v.ToInt64());
+    case TColKind::Bool:
+        return v.ToBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case TColKind::Float:
+        return FloatToStr(v.ToDouble());
+    case TColKind::Bcd:
+        return CurrToStr(v.ToCurrency());
     case TColKind::Date:
         if (f->DataType() == TFieldType::ftDate) return DateToStr(v.ToDateTime());
         if (f->DataType() == TFieldType::ftTime) return TimeToStr(v.ToDateTime());
         return DateTimeToStr(v.ToDateTime());
-    case TColKind::Blob: return v.ToString();
+    case TColKind::Blob:
+        return v.ToString();
     }
     return v.ToString();
 }
@@ -140,16 +155,19 @@ QString TField::AsString() const
 static bool isPrefixOf(const QString &text, QLatin1StringView word)
 {
     return !text.isEmpty() && text.size() <= word.size() &&
-           QStringView(text).compare(word.left(text.size()), Qt::CaseInsensitive) == 0;
+        QStringView(text).compare(word.left(text.size()), Qt::CaseInsensitive) == 0;
 }
 
 void TField::SetAsString(const QString &s)
 {
     if (ColKindOf(m_dataType) == TColKind::Bool) {
         // A Boolean field takes any prefix of True or False, in any case; "" clears it.
-        if (s.isEmpty()) Clear();
-        else if (isPrefixOf(s, QLatin1StringView("True"))) SetAsBoolean(true);
-        else if (isPrefixOf(s, QLatin1StringView("False"))) SetAsBoolean(false);
+        if (s.isEmpty())
+            Clear();
+        else if (isPrefixOf(s, QLatin1StringView("True")))
+            SetAsBoolean(true);
+        else if (isPrefixOf(s, QLatin1StringView("False")))
+            SetAsBoolean(false);
         else
             throw EDatabaseError(
                 QStringLiteral("'%1' is not a valid boolean value for field '%2'").arg(s, DisplayName()));
@@ -220,9 +238,12 @@ qint64 TField::AsLargeInt() const
     qint64 i;
     double d;
     switch (m_dataSet ? m_dataSet->GetFieldNumber(this, i, d) : TDataSet::nrGeneral) {
-    case TDataSet::nrNull: return 0;
-    case TDataSet::nrInt: return i;
-    default: break;   // a float read as an integer goes the general way (rounding as the variant does)
+    case TDataSet::nrNull:
+        return 0;
+    case TDataSet::nrInt:
+        return i;
+    default:
+        break;   // a float read as an integer goes the general way (rounding as the variant does)
     }
     return readLargeInt(this);
 }
@@ -255,10 +276,14 @@ double TField::AsFloat() const
     qint64 i;
     double d;
     switch (m_dataSet ? m_dataSet->GetFieldNumber(this, i, d) : TDataSet::nrGeneral) {
-    case TDataSet::nrNull: return 0.0;
-    case TDataSet::nrInt: return double(i);
-    case TDataSet::nrDouble: return d;
-    default: break;
+    case TDataSet::nrNull:
+        return 0.0;
+    case TDataSet::nrInt:
+        return double(i);
+    case TDataSet::nrDouble:
+        return d;
+    default:
+        break;
     }
     return readFloat(this);
 }
@@ -285,10 +310,14 @@ TDateTime TField::AsDateTime() const
     qint64 i;
     double d;
     switch (m_dataSet ? m_dataSet->GetFieldNumber(this, i, d) : TDataSet::nrGeneral) {
-    case TDataSet::nrNull: return TDateTime(0);
-    case TDataSet::nrInt: return TDateTime(double(i));
-    case TDataSet::nrDouble: return TDateTime(d);
-    default: break;
+    case TDataSet::nrNull:
+        return TDateTime(0);
+    case TDataSet::nrInt:
+        return TDateTime(double(i));
+    case TDataSet::nrDouble:
+        return TDateTime(d);
+    default:
+        break;
     }
     return readValueAs<TDateTime>(this, TDateTime(0), "date and time", ParseDateTime,
                                   [](const Variant &v) { return TDateTime(v.ToDouble()); });
@@ -370,8 +399,10 @@ QString TField::DisplayText() const
 
 void TField::SetText(const QString &s)
 {
-    if (OnSetText) OnSetText(this, s);
-    else DoSetText(s);
+    if (OnSetText)
+        OnSetText(this, s);
+    else
+        DoSetText(s);
 }
 
 void TField::DoSetText(const QString &s)
@@ -391,8 +422,10 @@ QByteArray TField::AsBytes() const
 
 void TField::SetAsBytes(const QByteArray &b)
 {
-    if (ColKindOf(m_dataType) == TColKind::Blob) SetValue(Variant(QString::fromLatin1(b)));
-    else SetAsString(QString::fromUtf8(b));
+    if (ColKindOf(m_dataType) == TColKind::Blob)
+        SetValue(Variant(QString::fromLatin1(b)));
+    else
+        SetAsString(QString::fromUtf8(b));
 }
 
 void TField::LoadFromStream(QIODevice *stream)

@@ -68,9 +68,9 @@ public:
     bool IsStringType() const;    // string, wide string, fixed char, memo kinds, GUID
     bool IsNumericType() const;   // integer kinds, float, currency, BCD
     bool IsIntegerType() const;
-    bool IsFloatType() const;     // float, currency, BCD, FMTBcd
-    bool IsDateTimeType() const;  // date, time, date-time, time stamp
-    bool IsBlobType() const;      // blob, memo and graphic kinds
+    bool IsFloatType() const;      // float, currency, BCD, FMTBcd
+    bool IsDateTimeType() const;   // date, time, date-time, time stamp
+    bool IsBlobType() const;       // blob, memo and graphic kinds
     bool CanModify() const;
 
     // Values of the active record. Reading a Null gives 0 / "" / false / 0.0 from the As* getters.

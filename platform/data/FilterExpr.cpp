@@ -9,8 +9,8 @@ struct TFilterExpr::Node {
     enum Op : uint8_t { Eq, Ne, Lt, Gt, Le, Ge };
     Kind kind = Constant;
     Op op = Eq;
-    bool value = false;        // Constant result; NullTest: true for IS NULL
-    bool asDouble = false;     // integer field against a fractional number
+    bool value = false;      // Constant result; NullTest: true for IS NULL
+    bool asDouble = false;   // integer field against a fractional number
     int col = -1, col2 = -1;
     TCellValue cell;
     double dvalue = 0;
@@ -57,7 +57,8 @@ public:
 private:
     [[noreturn]] void Fail(const QString &what, int pos) const
     {
-        throw EDatabaseError(QStringLiteral("Filter expression \"%1\": %2 at position %3").arg(m_text, what).arg(pos + 1));
+        throw EDatabaseError(
+            QStringLiteral("Filter expression \"%1\": %2 at position %3").arg(m_text, what).arg(pos + 1));
     }
 
     static bool IsIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'$'; }
@@ -74,15 +75,29 @@ private:
             return;
         }
         const QChar c = s[i];
-        if (c == u'(') { m_tok.kind = Token::LParen; m_tok.text = c; m_i = i + 1; return; }
-        if (c == u')') { m_tok.kind = Token::RParen; m_tok.text = c; m_i = i + 1; return; }
+        if (c == u'(') {
+            m_tok.kind = Token::LParen;
+            m_tok.text = c;
+            m_i = i + 1;
+            return;
+        }
+        if (c == u')') {
+            m_tok.kind = Token::RParen;
+            m_tok.text = c;
+            m_i = i + 1;
+            return;
+        }
         if (c == u'\'') {
             QString t;
             ++i;
             for (;;) {
                 if (i >= s.size()) Fail(QStringLiteral("unterminated text"), m_tok.pos);
                 if (s[i] == u'\'') {
-                    if (i + 1 < s.size() && s[i + 1] == u'\'') { t += u'\''; i += 2; continue; }
+                    if (i + 1 < s.size() && s[i + 1] == u'\'') {
+                        t += u'\'';
+                        i += 2;
+                        continue;
+                    }
                     ++i;
                     break;
                 }
@@ -112,8 +127,8 @@ private:
             m_i = i + int(op.size());
             return;
         }
-        if (c.isDigit() || ((c == u'-' || c == u'+' || c == u'.') && i + 1 < s.size() &&
-                            (s[i + 1].isDigit() || s[i + 1] == u'.'))) {
+        if (c.isDigit() ||
+            ((c == u'-' || c == u'+' || c == u'.') && i + 1 < s.size() && (s[i + 1].isDigit() || s[i + 1] == u'.'))) {
             int j = i + 1;
             while (j < s.size() && (s[j].isDigit() || s[j] == u'.')) ++j;
             if (j < s.size() && (s[j] == u'e' || s[j] == u'E')) {
@@ -145,7 +160,8 @@ private:
 
     bool IsKeyword(const char *kw) const
     {
-        return m_tok.kind == Token::Ident && !m_bracketed && m_tok.text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
+        return m_tok.kind == Token::Ident && !m_bracketed &&
+            m_tok.text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
     }
 
     NodeP Binary(TFilterExpr::Node::Kind k, NodeP a, NodeP b)
@@ -190,7 +206,8 @@ private:
             const int pos = m_tok.pos;
             Advance();
             NodeP n = ParseOr();
-            if (m_tok.kind != Token::RParen) Fail(QStringLiteral("missing ')' for '(' at position %1").arg(pos + 1), m_tok.pos);
+            if (m_tok.kind != Token::RParen)
+                Fail(QStringLiteral("missing ')' for '(' at position %1").arg(pos + 1), m_tok.pos);
             Advance();
             return n;
         }
@@ -217,7 +234,10 @@ private:
             break;
         }
         case Token::Ident:
-            if (IsKeyword("NULL")) { o.kind = Operand::Null; break; }
+            if (IsKeyword("NULL")) {
+                o.kind = Operand::Null;
+                break;
+            }
             if (IsKeyword("TRUE") || IsKeyword("FALSE")) {
                 o.kind = Operand::Bool;
                 o.boolean = IsKeyword("TRUE");
@@ -231,7 +251,8 @@ private:
             if (o.col < 0) Fail(QStringLiteral("unknown field '%1'").arg(o.name), m_tok.pos);
             break;
         default:
-            Fail(m_tok.kind == Token::End ? QStringLiteral("unexpected end") : QStringLiteral("unexpected '%1'").arg(m_tok.text),
+            Fail(m_tok.kind == Token::End ? QStringLiteral("unexpected end")
+                                          : QStringLiteral("unexpected '%1'").arg(m_tok.text),
                  m_tok.pos);
         }
         Advance();
@@ -241,33 +262,48 @@ private:
     Variant ConstVariant(const Operand &o) const
     {
         switch (o.kind) {
-        case Operand::Text: return Variant(o.text);
-        case Operand::Number: return o.isInt ? Variant(qint64(o.intValue)) : Variant(o.number);
-        case Operand::Bool: return Variant(o.boolean);
-        default: return Variant::Null();
+        case Operand::Text:
+            return Variant(o.text);
+        case Operand::Number:
+            return o.isInt ? Variant(qint64(o.intValue)) : Variant(o.number);
+        case Operand::Bool:
+            return Variant(o.boolean);
+        default:
+            return Variant::Null();
         }
     }
 
     static TFilterExpr::Node::Op Flip(TFilterExpr::Node::Op op)
     {
         switch (op) {
-        case TFilterExpr::Node::Lt: return TFilterExpr::Node::Gt;
-        case TFilterExpr::Node::Gt: return TFilterExpr::Node::Lt;
-        case TFilterExpr::Node::Le: return TFilterExpr::Node::Ge;
-        case TFilterExpr::Node::Ge: return TFilterExpr::Node::Le;
-        default: return op;
+        case TFilterExpr::Node::Lt:
+            return TFilterExpr::Node::Gt;
+        case TFilterExpr::Node::Gt:
+            return TFilterExpr::Node::Lt;
+        case TFilterExpr::Node::Le:
+            return TFilterExpr::Node::Ge;
+        case TFilterExpr::Node::Ge:
+            return TFilterExpr::Node::Le;
+        default:
+            return op;
         }
     }
 
     static bool Apply(TFilterExpr::Node::Op op, int c)
     {
         switch (op) {
-        case TFilterExpr::Node::Eq: return c == 0;
-        case TFilterExpr::Node::Ne: return c != 0;
-        case TFilterExpr::Node::Lt: return c < 0;
-        case TFilterExpr::Node::Gt: return c > 0;
-        case TFilterExpr::Node::Le: return c <= 0;
-        case TFilterExpr::Node::Ge: return c >= 0;
+        case TFilterExpr::Node::Eq:
+            return c == 0;
+        case TFilterExpr::Node::Ne:
+            return c != 0;
+        case TFilterExpr::Node::Lt:
+            return c < 0;
+        case TFilterExpr::Node::Gt:
+            return c > 0;
+        case TFilterExpr::Node::Le:
+            return c <= 0;
+        case TFilterExpr::Node::Ge:
+            return c >= 0;
         }
         return false;
     }
@@ -279,7 +315,10 @@ private:
         if (IsKeyword("IS")) {
             Advance();
             bool negate = false;
-            if (IsKeyword("NOT")) { negate = true; Advance(); }
+            if (IsKeyword("NOT")) {
+                negate = true;
+                Advance();
+            }
             if (!IsKeyword("NULL")) Fail(QStringLiteral("NULL expected after IS"), m_tok.pos);
             Advance();
             if (left.kind != Operand::Field) {
@@ -309,12 +348,18 @@ private:
         }
         const QString opText = m_tok.text;
         TFilterExpr::Node::Op op;
-        if (opText == QStringLiteral("=")) op = TFilterExpr::Node::Eq;
-        else if (opText == QStringLiteral("<>") || opText == QStringLiteral("!=")) op = TFilterExpr::Node::Ne;
-        else if (opText == QStringLiteral("<")) op = TFilterExpr::Node::Lt;
-        else if (opText == QStringLiteral(">")) op = TFilterExpr::Node::Gt;
-        else if (opText == QStringLiteral("<=")) op = TFilterExpr::Node::Le;
-        else op = TFilterExpr::Node::Ge;
+        if (opText == QStringLiteral("="))
+            op = TFilterExpr::Node::Eq;
+        else if (opText == QStringLiteral("<>") || opText == QStringLiteral("!="))
+            op = TFilterExpr::Node::Ne;
+        else if (opText == QStringLiteral("<"))
+            op = TFilterExpr::Node::Lt;
+        else if (opText == QStringLiteral(">"))
+            op = TFilterExpr::Node::Gt;
+        else if (opText == QStringLiteral("<="))
+            op = TFilterExpr::Node::Le;
+        else
+            op = TFilterExpr::Node::Ge;
         Advance();
         Operand right = ParseOperand();
         n->op = op;
@@ -330,7 +375,7 @@ private:
             const Variant a = ConstVariant(left), b = ConstVariant(right);
             if (a.IsNull() || b.IsNull()) {
                 n->value = (op == TFilterExpr::Node::Eq && a.IsNull() && b.IsNull()) ||
-                           (op == TFilterExpr::Node::Ne && a.IsNull() != b.IsNull());
+                    (op == TFilterExpr::Node::Ne && a.IsNull() != b.IsNull());
                 return n;
             }
             try {
@@ -384,12 +429,18 @@ private:
 bool applyOp(TFilterExpr::Node::Op op, int c)
 {
     switch (op) {
-    case TFilterExpr::Node::Eq: return c == 0;
-    case TFilterExpr::Node::Ne: return c != 0;
-    case TFilterExpr::Node::Lt: return c < 0;
-    case TFilterExpr::Node::Gt: return c > 0;
-    case TFilterExpr::Node::Le: return c <= 0;
-    case TFilterExpr::Node::Ge: return c >= 0;
+    case TFilterExpr::Node::Eq:
+        return c == 0;
+    case TFilterExpr::Node::Ne:
+        return c != 0;
+    case TFilterExpr::Node::Lt:
+        return c < 0;
+    case TFilterExpr::Node::Gt:
+        return c > 0;
+    case TFilterExpr::Node::Le:
+        return c <= 0;
+    case TFilterExpr::Node::Ge:
+        return c >= 0;
     }
     return false;
 }
@@ -397,12 +448,18 @@ bool applyOp(TFilterExpr::Node::Op op, int c)
 bool evalNode(const TFilterExpr::Node &n, const TRecordStore &s, uint32_t slot)
 {
     switch (n.kind) {
-    case TFilterExpr::Node::And: return evalNode(*n.a, s, slot) && evalNode(*n.b, s, slot);
-    case TFilterExpr::Node::Or: return evalNode(*n.a, s, slot) || evalNode(*n.b, s, slot);
-    case TFilterExpr::Node::Not: return !evalNode(*n.a, s, slot);
-    case TFilterExpr::Node::Constant: return n.value;
-    case TFilterExpr::Node::NullTest: return s.IsNull(n.col, slot) == n.value;
-    case TFilterExpr::Node::BoolField: return !s.IsNull(n.col, slot) && s.GetInt(n.col, slot) != 0;
+    case TFilterExpr::Node::And:
+        return evalNode(*n.a, s, slot) && evalNode(*n.b, s, slot);
+    case TFilterExpr::Node::Or:
+        return evalNode(*n.a, s, slot) || evalNode(*n.b, s, slot);
+    case TFilterExpr::Node::Not:
+        return !evalNode(*n.a, s, slot);
+    case TFilterExpr::Node::Constant:
+        return n.value;
+    case TFilterExpr::Node::NullTest:
+        return s.IsNull(n.col, slot) == n.value;
+    case TFilterExpr::Node::BoolField:
+        return !s.IsNull(n.col, slot) && s.GetInt(n.col, slot) != 0;
     case TFilterExpr::Node::Cmp: {
         if (s.IsNull(n.col, slot)) return false;
         if (n.asDouble) {
@@ -411,11 +468,14 @@ bool evalNode(const TFilterExpr::Node &n, const TRecordStore &s, uint32_t slot)
         }
         // The usual kinds compared in place (same order as CompareValue); the rest through it.
         switch (s.Kind(n.col)) {
-        case TColKind::Float: case TColKind::Date: {
+        case TColKind::Float:
+        case TColKind::Date: {
             const double a = s.GetDouble(n.col, slot);
             return applyOp(n.op, a < n.cell.D ? -1 : (n.cell.D < a ? 1 : 0));
         }
-        case TColKind::Int: case TColKind::Bool: case TColKind::Bcd: {
+        case TColKind::Int:
+        case TColKind::Bool:
+        case TColKind::Bcd: {
             const qint64 a = s.GetInt(n.col, slot);
             return applyOp(n.op, a < n.cell.I ? -1 : (n.cell.I < a ? 1 : 0));
         }
@@ -434,10 +494,21 @@ bool evalNode(const TFilterExpr::Node &n, const TRecordStore &s, uint32_t slot)
             TCellValue v;
             v.Null = false;
             switch (s.Kind(n.col2)) {
-            case TColKind::Int: case TColKind::Bool: case TColKind::Bcd: v.I = s.GetInt(n.col2, slot); break;
-            case TColKind::Float: case TColKind::Date: v.D = s.GetDouble(n.col2, slot); break;
-            case TColKind::Str: v.S = s.GetStr(n.col2, slot).toString(); break;
-            case TColKind::Blob: v.B = s.GetBlob(n.col2, slot); break;
+            case TColKind::Int:
+            case TColKind::Bool:
+            case TColKind::Bcd:
+                v.I = s.GetInt(n.col2, slot);
+                break;
+            case TColKind::Float:
+            case TColKind::Date:
+                v.D = s.GetDouble(n.col2, slot);
+                break;
+            case TColKind::Str:
+                v.S = s.GetStr(n.col2, slot).toString();
+                break;
+            case TColKind::Blob:
+                v.B = s.GetBlob(n.col2, slot);
+                break;
             }
             return applyOp(n.op, s.CompareValue(n.col, slot, v, false, false));
         }
@@ -453,7 +524,7 @@ bool evalNode(const TFilterExpr::Node &n, const TRecordStore &s, uint32_t slot)
     return false;
 }
 
-} // namespace
+}   // namespace
 
 TFilterExpr::~TFilterExpr() = default;
 

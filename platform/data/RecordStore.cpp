@@ -10,22 +10,41 @@
 TColKind ColKindOf(TFieldType t)
 {
     switch (t) {
-    case TFieldType::ftSmallint: case TFieldType::ftInteger: case TFieldType::ftWord: case TFieldType::ftAutoInc:
-    case TFieldType::ftLargeint: case TFieldType::ftLongWord: case TFieldType::ftShortint: case TFieldType::ftByte:
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftLongWord:
+    case TFieldType::ftShortint:
+    case TFieldType::ftByte:
         return TColKind::Int;
     case TFieldType::ftBoolean:
         return TColKind::Bool;
-    case TFieldType::ftFloat: case TFieldType::ftCurrency: case TFieldType::ftFMTBcd: case TFieldType::ftExtended:
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftFMTBcd:
+    case TFieldType::ftExtended:
     case TFieldType::ftSingle:
         return TColKind::Float;
     case TFieldType::ftBCD:
         return TColKind::Bcd;
-    case TFieldType::ftDate: case TFieldType::ftTime: case TFieldType::ftDateTime: case TFieldType::ftTimeStamp:
-    case TFieldType::ftOraTimeStamp: case TFieldType::ftTimeStampOffset:
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
+    case TFieldType::ftTimeStamp:
+    case TFieldType::ftOraTimeStamp:
+    case TFieldType::ftTimeStampOffset:
         return TColKind::Date;
-    case TFieldType::ftBlob: case TFieldType::ftGraphic: case TFieldType::ftBytes: case TFieldType::ftVarBytes:
-    case TFieldType::ftTypedBinary: case TFieldType::ftOraBlob: case TFieldType::ftParadoxOle:
-    case TFieldType::ftDBaseOle: case TFieldType::ftStream:
+    case TFieldType::ftBlob:
+    case TFieldType::ftGraphic:
+    case TFieldType::ftBytes:
+    case TFieldType::ftVarBytes:
+    case TFieldType::ftTypedBinary:
+    case TFieldType::ftOraBlob:
+    case TFieldType::ftParadoxOle:
+    case TFieldType::ftDBaseOle:
+    case TFieldType::ftStream:
         return TColKind::Blob;
     default:
         return TColKind::Str;
@@ -35,8 +54,7 @@ TColKind ColKindOf(TFieldType t)
 TRecordStore::TRecordStore(const QList<TPacketField> &defs) : m_defs(defs)
 {
     m_cols.resize(size_t(defs.size()));
-    for (int i = 0; i < defs.size(); ++i)
-        m_cols[size_t(i)].kind = ColKindOf(defs[i].DataType);
+    for (int i = 0; i < defs.size(); ++i) m_cols[size_t(i)].kind = ColKindOf(defs[i].DataType);
 }
 
 void TRecordStore::Grow()
@@ -45,10 +63,21 @@ void TRecordStore::Grow()
     const size_t words = (n + 63) / 64;
     for (Column &c : m_cols) {
         switch (c.kind) {
-        case TColKind::Int: case TColKind::Bool: case TColKind::Bcd: c.i.resize(n); break;
-        case TColKind::Float: case TColKind::Date: c.d.resize(n); break;
-        case TColKind::Str: c.s.resize(n); break;
-        case TColKind::Blob: c.b.resize(n); break;
+        case TColKind::Int:
+        case TColKind::Bool:
+        case TColKind::Bcd:
+            c.i.resize(n);
+            break;
+        case TColKind::Float:
+        case TColKind::Date:
+            c.d.resize(n);
+            break;
+        case TColKind::Str:
+            c.s.resize(n);
+            break;
+        case TColKind::Blob:
+            c.b.resize(n);
+            break;
         }
         if (c.nulls.size() < words) c.nulls.resize(words, ~uint64_t(0));
     }
@@ -169,8 +198,15 @@ void TRecordStore::CopyRow(uint32_t from, uint32_t to)
     for (Column &c : m_cols) {
         const bool null = (c.nulls[from >> 6] >> (from & 63)) & 1;
         switch (c.kind) {
-        case TColKind::Int: case TColKind::Bool: case TColKind::Bcd: c.i[to] = c.i[from]; break;
-        case TColKind::Float: case TColKind::Date: c.d[to] = c.d[from]; break;
+        case TColKind::Int:
+        case TColKind::Bool:
+        case TColKind::Bcd:
+            c.i[to] = c.i[from];
+            break;
+        case TColKind::Float:
+        case TColKind::Date:
+            c.d[to] = c.d[from];
+            break;
         case TColKind::Str:
             if (from != to) {
                 Retain(c, c.s[from]);
@@ -178,10 +214,14 @@ void TRecordStore::CopyRow(uint32_t from, uint32_t to)
                 c.s[to] = c.s[from];
             }
             break;
-        case TColKind::Blob: c.b[to] = c.b[from]; break;
+        case TColKind::Blob:
+            c.b[to] = c.b[from];
+            break;
         }
-        if (null) c.nulls[to >> 6] |= uint64_t(1) << (to & 63);
-        else clearNull(c.nulls, to);
+        if (null)
+            c.nulls[to >> 6] |= uint64_t(1) << (to & 63);
+        else
+            clearNull(c.nulls, to);
     }
 }
 
@@ -195,12 +235,18 @@ Variant TRecordStore::GetVariant(int col, uint32_t slot) const
         if (v >= INT32_MIN && v <= INT32_MAX) return Variant(int(v));
         return Variant(qint64(v));
     }
-    case TColKind::Bool: return Variant(c.i[slot] != 0);
-    case TColKind::Bcd: return Variant(Currency::fromRaw(c.i[slot]));
-    case TColKind::Float: return Variant(c.d[slot]);
-    case TColKind::Date: return Variant(TDateTime(c.d[slot]));
-    case TColKind::Str: return Variant(GetStr(col, slot).toString());
-    case TColKind::Blob: return Variant(QString::fromLatin1(c.b[slot]));
+    case TColKind::Bool:
+        return Variant(c.i[slot] != 0);
+    case TColKind::Bcd:
+        return Variant(Currency::fromRaw(c.i[slot]));
+    case TColKind::Float:
+        return Variant(c.d[slot]);
+    case TColKind::Date:
+        return Variant(TDateTime(c.d[slot]));
+    case TColKind::Str:
+        return Variant(GetStr(col, slot).toString());
+    case TColKind::Blob:
+        return Variant(QString::fromLatin1(c.b[slot]));
     }
     return Variant::Null();
 }
@@ -216,8 +262,8 @@ TCellValue TRecordStore::ToCell(int col, const Variant &v, const QString &fieldN
         case TColKind::Int:
             if (v.IsStr()) {
                 if (!ParseInteger(v.StrRef(), r.I))
-                    throw EDatabaseError(QStringLiteral("'%1' is not a valid integer value for field '%2'")
-                                             .arg(v.StrRef(), fieldName));
+                    throw EDatabaseError(
+                        QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(v.StrRef(), fieldName));
             } else if (v.IsFloat() || v.IsDate()) {
                 const double d = v.ToDouble();
                 if (!std::isfinite(d) || d > 9.2e18 || d < -9.2e18)
@@ -228,14 +274,15 @@ TCellValue TRecordStore::ToCell(int col, const Variant &v, const QString &fieldN
             }
             if (!IntegerFits(type, r.I))
                 throw EDatabaseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3")
-                                         .arg(r.I).arg(fieldName, IntegerRangeText(type)));
+                                         .arg(r.I)
+                                         .arg(fieldName, IntegerRangeText(type)));
             break;
         case TColKind::Bool:
             if (v.IsStr()) {
                 bool b;
                 if (!ParseBoolean(v.StrRef(), b))
-                    throw EDatabaseError(QStringLiteral("'%1' is not a valid boolean value for field '%2'")
-                                             .arg(v.StrRef(), fieldName));
+                    throw EDatabaseError(
+                        QStringLiteral("'%1' is not a valid boolean value for field '%2'").arg(v.StrRef(), fieldName));
                 r.I = b;
             } else {
                 r.I = v.ToBool() ? 1 : 0;
@@ -268,15 +315,17 @@ TCellValue TRecordStore::ToCell(int col, const Variant &v, const QString &fieldN
         case TColKind::Date:
             if (v.IsStr()) {
                 if (!ParseDateTime(v.StrRef(), r.D))
-                    throw EDatabaseError(QStringLiteral("'%1' is not a valid date and time for field '%2'")
-                                             .arg(v.StrRef(), fieldName));
+                    throw EDatabaseError(
+                        QStringLiteral("'%1' is not a valid date and time for field '%2'").arg(v.StrRef(), fieldName));
             } else {
                 r.D = v.ToDouble();
             }
             if (!std::isfinite(r.D))
                 throw EDatabaseError(QStringLiteral("Value out of range for field '%1'").arg(fieldName));
-            if (type == TFieldType::ftDate) r.D = std::trunc(r.D);
-            else if (type == TFieldType::ftTime) r.D = r.D - std::trunc(r.D);
+            if (type == TFieldType::ftDate)
+                r.D = std::trunc(r.D);
+            else if (type == TFieldType::ftTime)
+                r.D = r.D - std::trunc(r.D);
             break;
         case TColKind::Str:
             r.S = v.ToString();
@@ -285,7 +334,10 @@ TCellValue TRecordStore::ToCell(int col, const Variant &v, const QString &fieldN
             const QString s = v.ToString();
             bool latin = true;
             for (QChar ch : s)
-                if (ch.unicode() > 0xFF) { latin = false; break; }
+                if (ch.unicode() > 0xFF) {
+                    latin = false;
+                    break;
+                }
             r.B = latin ? s.toLatin1() : s.toUtf8();
             break;
         }
@@ -300,13 +352,20 @@ Variant TRecordStore::CellToVariant(int col, const TCellValue &v) const
 {
     if (v.Null) return Variant::Null();
     switch (m_cols[size_t(col)].kind) {
-    case TColKind::Int: return v.I >= INT32_MIN && v.I <= INT32_MAX ? Variant(int(v.I)) : Variant(qint64(v.I));
-    case TColKind::Bool: return Variant(v.I != 0);
-    case TColKind::Bcd: return Variant(Currency::fromRaw(v.I));
-    case TColKind::Float: return Variant(v.D);
-    case TColKind::Date: return Variant(TDateTime(v.D));
-    case TColKind::Str: return Variant(v.S);
-    case TColKind::Blob: return Variant(QString::fromLatin1(v.B));
+    case TColKind::Int:
+        return v.I >= INT32_MIN && v.I <= INT32_MAX ? Variant(int(v.I)) : Variant(qint64(v.I));
+    case TColKind::Bool:
+        return Variant(v.I != 0);
+    case TColKind::Bcd:
+        return Variant(Currency::fromRaw(v.I));
+    case TColKind::Float:
+        return Variant(v.D);
+    case TColKind::Date:
+        return Variant(TDateTime(v.D));
+    case TColKind::Str:
+        return Variant(v.S);
+    case TColKind::Blob:
+        return Variant(QString::fromLatin1(v.B));
     }
     return Variant::Null();
 }
@@ -318,10 +377,21 @@ void TRecordStore::SetCell(int col, uint32_t slot, const TCellValue &v)
         return;
     }
     switch (m_cols[size_t(col)].kind) {
-    case TColKind::Int: case TColKind::Bool: case TColKind::Bcd: SetInt(col, slot, v.I); break;
-    case TColKind::Float: case TColKind::Date: SetDouble(col, slot, v.D); break;
-    case TColKind::Str: SetStr(col, slot, v.S); break;
-    case TColKind::Blob: SetBlob(col, slot, v.B); break;
+    case TColKind::Int:
+    case TColKind::Bool:
+    case TColKind::Bcd:
+        SetInt(col, slot, v.I);
+        break;
+    case TColKind::Float:
+    case TColKind::Date:
+        SetDouble(col, slot, v.D);
+        break;
+    case TColKind::Str:
+        SetStr(col, slot, v.S);
+        break;
+    case TColKind::Blob:
+        SetBlob(col, slot, v.B);
+        break;
     }
 }
 
@@ -330,7 +400,10 @@ void TRecordStore::SetVariant(int col, uint32_t slot, const Variant &v, const QS
     SetCell(col, slot, ToCell(col, v, fieldName));
 }
 
-template <class T> static inline int cmp3(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <class T> static inline int cmp3(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 int TRecordStore::Compare(int col, uint32_t a, uint32_t b, bool caseIns) const
 {
@@ -338,13 +411,19 @@ int TRecordStore::Compare(int col, uint32_t a, uint32_t b, bool caseIns) const
     if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
     const Column &c = m_cols[size_t(col)];
     switch (c.kind) {
-    case TColKind::Int: case TColKind::Bool: case TColKind::Bcd: return cmp3(c.i[a], c.i[b]);
-    case TColKind::Float: case TColKind::Date: return cmp3(c.d[a], c.d[b]);
+    case TColKind::Int:
+    case TColKind::Bool:
+    case TColKind::Bcd:
+        return cmp3(c.i[a], c.i[b]);
+    case TColKind::Float:
+    case TColKind::Date:
+        return cmp3(c.d[a], c.d[b]);
     case TColKind::Str: {
         const int r = GetStr(col, a).compare(GetStr(col, b), caseIns ? Qt::CaseInsensitive : Qt::CaseSensitive);
         return r < 0 ? -1 : (r > 0 ? 1 : 0);
     }
-    case TColKind::Blob: return cmp3(c.b[a], c.b[b]);
+    case TColKind::Blob:
+        return cmp3(c.b[a], c.b[b]);
     }
     return 0;
 }
@@ -355,15 +434,21 @@ int TRecordStore::CompareValue(int col, uint32_t slot, const TCellValue &v, bool
     if (na || v.Null) return na == v.Null ? 0 : (na ? -1 : 1);
     const Column &c = m_cols[size_t(col)];
     switch (c.kind) {
-    case TColKind::Int: case TColKind::Bool: case TColKind::Bcd: return cmp3(c.i[slot], v.I);
-    case TColKind::Float: case TColKind::Date: return cmp3(c.d[slot], v.D);
+    case TColKind::Int:
+    case TColKind::Bool:
+    case TColKind::Bcd:
+        return cmp3(c.i[slot], v.I);
+    case TColKind::Float:
+    case TColKind::Date:
+        return cmp3(c.d[slot], v.D);
     case TColKind::Str: {
         QStringView s = GetStr(col, slot);
         if (partial && s.size() > v.S.size()) s = s.left(v.S.size());
         const int r = s.compare(v.S, caseIns ? Qt::CaseInsensitive : Qt::CaseSensitive);
         return r < 0 ? -1 : (r > 0 ? 1 : 0);
     }
-    case TColKind::Blob: return cmp3(c.b[slot], v.B);
+    case TColKind::Blob:
+        return cmp3(c.b[slot], v.B);
     }
     return 0;
 }
@@ -374,10 +459,17 @@ bool TRecordStore::SameCell(int col, uint32_t a, uint32_t b) const
     if (na || nb) return na == nb;
     const Column &c = m_cols[size_t(col)];
     switch (c.kind) {
-    case TColKind::Int: case TColKind::Bool: case TColKind::Bcd: return c.i[a] == c.i[b];
-    case TColKind::Float: case TColKind::Date: return c.d[a] == c.d[b];
-    case TColKind::Str: return GetStr(col, a) == GetStr(col, b);
-    case TColKind::Blob: return c.b[a] == c.b[b];
+    case TColKind::Int:
+    case TColKind::Bool:
+    case TColKind::Bcd:
+        return c.i[a] == c.i[b];
+    case TColKind::Float:
+    case TColKind::Date:
+        return c.d[a] == c.d[b];
+    case TColKind::Str:
+        return GetStr(col, a) == GetStr(col, b);
+    case TColKind::Blob:
+        return c.b[a] == c.b[b];
     }
     return false;
 }
@@ -385,10 +477,10 @@ bool TRecordStore::SameCell(int col, uint32_t a, uint32_t b) const
 size_t TRecordStore::MemoryUsage() const
 {
     size_t n = m_kind.capacity() + Status.capacity() + Natural.capacity() * 4 + ChangeOrder.capacity() * 4 +
-               m_free.capacity() * 4 + Orig.size() * 32;
+        m_free.capacity() * 4 + Orig.size() * 32;
     for (const Column &c : m_cols) {
         n += c.i.capacity() * 8 + c.d.capacity() * 8 + c.s.capacity() * sizeof(StrRef) + c.chars.capacity() * 2 +
-             c.nulls.capacity() * 8 + c.b.capacity() * sizeof(QByteArray);
+            c.nulls.capacity() * 8 + c.b.capacity() * sizeof(QByteArray);
         for (const QByteArray &b : c.b) n += size_t(b.capacity());
     }
     return n;

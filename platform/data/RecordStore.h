@@ -49,16 +49,13 @@ public:
     TColKind Kind(int col) const { return m_cols[col].kind; }
     TFieldType Type(int col) const { return m_defs[col].DataType; }
 
-    uint32_t Alloc(SlotKind kind);     // every cell Null
+    uint32_t Alloc(SlotKind kind);   // every cell Null
     void Free(uint32_t slot);
     SlotKind KindOf(uint32_t slot) const { return slot < m_kind.size() ? SlotKind(m_kind[slot]) : skFree; }
     void SetKind(uint32_t slot, SlotKind k) { m_kind[slot] = k; }
     void CopyRow(uint32_t from, uint32_t to);
 
-    bool IsNull(int col, uint32_t slot) const
-    {
-        return (m_cols[col].nulls[slot >> 6] >> (slot & 63)) & 1;
-    }
+    bool IsNull(int col, uint32_t slot) const { return (m_cols[col].nulls[slot >> 6] >> (slot & 63)) & 1; }
     void SetNull(int col, uint32_t slot);
     qint64 GetInt(int col, uint32_t slot) const { return m_cols[col].i[slot]; }
     double GetDouble(int col, uint32_t slot) const { return m_cols[col].d[slot]; }
@@ -81,14 +78,22 @@ public:
         const Column &c = m_cols[size_t(col)];
         int r;
         switch (c.kind) {
-        case TColKind::Int: r = 1; break;
-        case TColKind::Float: case TColKind::Date: r = 2; break;
-        default: return 0;
+        case TColKind::Int:
+            r = 1;
+            break;
+        case TColKind::Float:
+        case TColKind::Date:
+            r = 2;
+            break;
+        default:
+            return 0;
         }
         null = slot == None || ((c.nulls[slot >> 6] >> (slot & 63)) & 1);
         if (!null) {
-            if (r == 1) i = c.i[slot];
-            else d = c.d[slot];
+            if (r == 1)
+                i = c.i[slot];
+            else
+                d = c.d[slot];
         }
         return r;
     }
@@ -106,12 +111,14 @@ public:
     bool SameCell(int col, uint32_t a, uint32_t b) const;
 
     // Records.
-    TBigArray<uint32_t> Natural;                // record slots in natural order (deleted ones included)
-    TBigArray<uint8_t> Status;                  // TUpdateStatus per slot
-    std::unordered_map<uint32_t, uint32_t> Orig; // record slot -> slot with its original values
+    TBigArray<uint32_t> Natural;                   // record slots in natural order (deleted ones included)
+    TBigArray<uint8_t> Status;                     // TUpdateStatus per slot
+    std::unordered_map<uint32_t, uint32_t> Orig;   // record slot -> slot with its original values
     // Record slots in order of their first change, with the change's sequence number: an entry is current
     // only while SlotSeq[slot] still holds that number (a freed and reused slot gets a new one).
-    struct TChange { uint32_t slot, seq; };
+    struct TChange {
+        uint32_t slot, seq;
+    };
     TBigArray<TChange> ChangeOrder;
     TBigArray<uint32_t> SlotSeq;
     uint32_t NextSeq = 1;
@@ -119,11 +126,15 @@ public:
     // a slot freed and reused for another record is not taken for the old one.
     TBigArray<uint32_t> Gen;
     uint32_t NextGen = 1;
-    void LogFirstChange(uint32_t slot) { SlotSeq[slot] = NextSeq; ChangeOrder.push_back({slot, NextSeq++}); }
+    void LogFirstChange(uint32_t slot)
+    {
+        SlotSeq[slot] = NextSeq;
+        ChangeOrder.push_back({slot, NextSeq++});
+    }
     int ChangeCount = 0;
     bool LogChanges = true;
-    uint64_t Version = 0;                       // bumped on every change of the records
-    std::vector<TClientDataSet *> Cursors;      // datasets sharing this store
+    uint64_t Version = 0;                    // bumped on every change of the records
+    std::vector<TClientDataSet *> Cursors;   // datasets sharing this store
 
     size_t SlotCount() const { return m_kind.size(); }
     size_t MemoryUsage() const;
@@ -135,7 +146,10 @@ public:
     uint64_t Compactions() const { return m_compactions; }
 
 private:
-    struct StrRef { uint32_t off = 0; uint32_t len = 0; };
+    struct StrRef {
+        uint32_t off = 0;
+        uint32_t len = 0;
+    };
     struct Column {
         TColKind kind;
         TBigArray<qint64> i;

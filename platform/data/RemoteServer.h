@@ -28,8 +28,7 @@ class CORVAN_DATA_API TMemoryDataProvider : public IDataProvider {
 public:
     explicit TMemoryDataProvider(TDataPacket data = {});
     TDataPacket &Data() { return m_data; }
-    TDataPacket Open(int packetRecords, const QList<TProviderParam> &params,
-                     const QStringList &packetFields) override;
+    TDataPacket Open(int packetRecords, const QList<TProviderParam> &params, const QStringList &packetFields) override;
     TDataPacket GetNextPacket(int count) override;
     bool AllFetched() const override;
     TApplyResult ApplyUpdates(const TChangePacket &delta, int maxErrors) override;

@@ -18,8 +18,7 @@
 bool QueueToMainThread(std::function<void()> fn)
 {
     QCoreApplication *app = QCoreApplication::instance();
-    if (!app)
-        return false;
+    if (!app) return false;
     return QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
 }
 
@@ -36,7 +35,7 @@ struct TCallbackChannelManager::Impl {
         QCborMap request;
         bool sent = false;
         bool done = false;
-        QString error;       // empty on success
+        QString error;   // empty on success
         bool serverError = false;
     };
 
@@ -99,8 +98,7 @@ struct TCallbackChannelManager::Impl {
                 {
                     std::lock_guard lock(mu);
                     toSend.swap(outgoing);
-                    for (auto &p : toSend)
-                        waiting.insert(p->id, p);
+                    for (auto &p : toSend) waiting.insert(p->id, p);
                 }
                 for (auto &p : toSend) {
                     WriteFrame(sock, p->request, DeadlineIn(writeSeconds));
@@ -111,18 +109,16 @@ struct TCallbackChannelManager::Impl {
                     lastSent.restart();
                 }
                 if (lastHeard.elapsed() >= deadMs)
-                    throw ENetError(QStringLiteral("the application server gave no sign of life for %1 s").arg(wait.DeadTime));
+                    throw ENetError(
+                        QStringLiteral("the application server gave no sign of life for %1 s").arg(wait.DeadTime));
                 QCborValue msg;
                 const qsizetype buffered = reader.Pending();
                 const bool whole = ReadFrame(sock, reader, msg, QDeadlineTimer(std::min<qint64>(50, beatMs)), true);
-                if (whole || reader.Pending() != buffered)
-                    lastHeard.restart();
-                if (!whole)
-                    continue;
+                if (whole || reader.Pending() != buffered) lastHeard.restart();
+                if (!whole) continue;
                 const QString kind = MessageKind(msg);
                 const quint64 id = MessageId(msg);
-                if (kind == Msg::KPong)
-                    continue;
+                if (kind == Msg::KPong) continue;
                 if (kind == Msg::KPing) {
                     WriteFrame(sock, MakePong(), DeadlineIn(writeSeconds));
                     lastSent.restart();
@@ -162,7 +158,8 @@ struct TCallbackChannelManager::Impl {
                         cv.notify_all();
                     }
                 } else {
-                    throw EProtocolError(QStringLiteral("The callback channel received a message of kind \"%1\"").arg(kind));
+                    throw EProtocolError(
+                        QStringLiteral("The callback channel received a message of kind \"%1\"").arg(kind));
                 }
             }
         } catch (const Exception &e) {
@@ -179,8 +176,7 @@ struct TCallbackChannelManager::Impl {
     void shutdown()
     {
         stop = true;
-        if (listener.joinable())
-            listener.join();
+        if (listener.joinable()) listener.join();
         stop = false;
         running = false;
     }
@@ -200,8 +196,7 @@ struct TCallbackChannelManager::Impl {
             throw ENetError(QStringLiteral("The application server did not answer on the callback channel in time"));
         }
         if (!p->error.isEmpty()) {
-            if (p->serverError)
-                throw EServerError(p->error);
+            if (p->serverError) throw EServerError(p->error);
             throw ENetError(p->error);
         }
     }
@@ -209,9 +204,15 @@ struct TCallbackChannelManager::Impl {
 
 TCallbackChannelManager::TCallbackChannelManager() : d(std::make_unique<Impl>()) {}
 
-TCallbackChannelManager::~TCallbackChannelManager() { d->shutdown(); }
+TCallbackChannelManager::~TCallbackChannelManager()
+{
+    d->shutdown();
+}
 
-bool TCallbackChannelManager::Connected() const { return d->running; }
+bool TCallbackChannelManager::Connected() const
+{
+    return d->running;
+}
 
 bool TCallbackChannelManager::IsRegistered(const QString &callbackId) const
 {
@@ -249,8 +250,7 @@ void TCallbackChannelManager::RegisterCallback(const QString &callbackId, std::s
     req.insert(Msg::Channel, ChannelName);
     req.insert(Msg::Client, ManagerId);
     req.insert(Msg::Callback, callbackId);
-    if (!secret.isEmpty())
-        req.insert(Msg::Secret, secret);
+    if (!secret.isEmpty()) req.insert(Msg::Secret, secret);
     try {
         d->request(req, CommunicationTimeout);
     } catch (...) {
@@ -261,8 +261,7 @@ void TCallbackChannelManager::RegisterCallback(const QString &callbackId, std::s
             none = d->callbacks.isEmpty();
         }
         // A refused first registration leaves no channel behind (the server closes a channel without sessions).
-        if (none)
-            d->shutdown();
+        if (none) d->shutdown();
         throw;
     }
 }
@@ -271,12 +270,10 @@ void TCallbackChannelManager::UnregisterCallback(const QString &callbackId)
 {
     {
         std::lock_guard lock(d->mu);
-        if (!d->callbacks.contains(callbackId))
-            return;
+        if (!d->callbacks.contains(callbackId)) return;
         d->callbacks.remove(callbackId);
     }
-    if (!d->running)
-        return;
+    if (!d->running) return;
     QCborMap req = MakeMessage(Msg::KUnregister, 0);
     req.insert(Msg::Channel, ChannelName);
     req.insert(Msg::Client, ManagerId);
@@ -289,10 +286,8 @@ void TCallbackChannelManager::UnregisterCallback(const QString &callbackId)
     try {
         d->request(req, CommunicationTimeout);
     } catch (...) {
-        if (last)
-            d->shutdown();
+        if (last) d->shutdown();
         throw;
     }
-    if (last)
-        d->shutdown();
+    if (last) d->shutdown();
 }

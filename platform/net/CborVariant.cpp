@@ -14,41 +14,54 @@ QCborValue toCbor(const Variant &v, int depth)
     if (depth > kMaxVariantDepth)
         throw EProtocolError(QStringLiteral("Variant arrays nested deeper than %1 levels").arg(kMaxVariantDepth));
     switch (v.VarType() & varTypeMask) {
-    case varEmpty: return QCborValue(QCborSimpleType::Undefined);
-    case varNull: return QCborValue(nullptr);
-    case varBoolean: return QCborValue(v.BoolValue());
-    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
+    case varEmpty:
+        return QCborValue(QCborSimpleType::Undefined);
+    case varNull:
+        return QCborValue(nullptr);
+    case varBoolean:
+        return QCborValue(v.BoolValue());
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
     case varInt64:
         return QCborValue(v.IntValue());
     case varUInt64: {
         const quint64 u = quint64(v.IntValue());
-        if (u > quint64(std::numeric_limits<qint64>::max()))
-            return QCborValue(double(u));
+        if (u > quint64(std::numeric_limits<qint64>::max())) return QCborValue(double(u));
         return QCborValue(qint64(u));
     }
-    case varSingle: case varDouble: return QCborValue(v.DoubleValue());
+    case varSingle:
+    case varDouble:
+        return QCborValue(v.DoubleValue());
     case varCurrency: {
         QCborArray frac;
         frac.append(-4);
         frac.append(v.IntValue());
         return QCborValue(QCborTag(4), frac);
     }
-    case varDate: return QCborValue(QCborTag(kCborTagOleDate), QCborValue(v.DoubleValue()));
-    case varOleStr: case varString: case varUString: return QCborValue(v.ToString());
-    default: break;
+    case varDate:
+        return QCborValue(QCborTag(kCborTagOleDate), QCborValue(v.DoubleValue()));
+    case varOleStr:
+    case varString:
+    case varUString:
+        return QCborValue(v.ToString());
+    default:
+        break;
     }
     if (v.IsArray()) {
         QCborArray a;
-        for (const Variant &e : v.Elements())
-            a.append(toCbor(e, depth + 1));
-        if (v.LowBound() == 0)
-            return a;
+        for (const Variant &e : v.Elements()) a.append(toCbor(e, depth + 1));
+        if (v.LowBound() == 0) return a;
         QCborArray wrapped;
         wrapped.append(v.LowBound());
         wrapped.append(a);
         return QCborValue(QCborTag(kCborTagLowBound), wrapped);
     }
-    throw EProtocolError(QStringLiteral("A variant of type %1 cannot travel to the server").arg(VarTypeAsText(v.VarType())));
+    throw EProtocolError(
+        QStringLiteral("A variant of type %1 cannot travel to the server").arg(VarTypeAsText(v.VarType())));
 }
 
 Variant arrayFrom(const QCborArray &a, int low, int depth);
@@ -58,19 +71,25 @@ Variant fromCbor(const QCborValue &c, int depth)
     if (depth > kMaxVariantDepth)
         throw EProtocolError(QStringLiteral("Variant arrays nested deeper than %1 levels").arg(kMaxVariantDepth));
     switch (c.type()) {
-    case QCborValue::Undefined: return Variant();
-    case QCborValue::Null: return Variant::Null();
-    case QCborValue::False: return Variant(false);
-    case QCborValue::True: return Variant(true);
+    case QCborValue::Undefined:
+        return Variant();
+    case QCborValue::Null:
+        return Variant::Null();
+    case QCborValue::False:
+        return Variant(false);
+    case QCborValue::True:
+        return Variant(true);
     case QCborValue::Integer: {
         const qint64 i = c.toInteger();
-        if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max())
-            return Variant(int(i));
+        if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max()) return Variant(int(i));
         return Variant(static_cast<long long>(i));
     }
-    case QCborValue::Double: return Variant(c.toDouble());
-    case QCborValue::String: return Variant(c.toString());
-    case QCborValue::Array: return arrayFrom(c.toArray(), 0, depth);
+    case QCborValue::Double:
+        return Variant(c.toDouble());
+    case QCborValue::String:
+        return Variant(c.toString());
+    case QCborValue::Array:
+        return arrayFrom(c.toArray(), 0, depth);
     case QCborValue::Tag: {
         const quint64 tag = quint64(c.tag());
         const QCborValue inner = c.taggedValue();
@@ -87,8 +106,7 @@ Variant fromCbor(const QCborValue &c, int depth)
             if (!inner.isArray() || frac.size() != 2 || !frac.at(0).isInteger() || !frac.at(1).isInteger())
                 throw EProtocolError(QStringLiteral("A decimal fraction on the wire is not [exponent, mantissa]"));
             const qint64 e = frac.at(0).toInteger(), m = frac.at(1).toInteger();
-            if (e == -4)
-                return Variant(Currency::fromRaw(m));
+            if (e == -4) return Variant(Currency::fromRaw(m));
             if (e < -30 || e > 30)
                 throw EProtocolError(QStringLiteral("A decimal fraction on the wire has exponent %1").arg(e));
             return Variant(double(m) * std::pow(10.0, double(e)));
@@ -118,27 +136,33 @@ Variant arrayFrom(const QCborArray &a, int low, int depth)
 {
     TVariantArray elems;
     elems.reserve(a.size());
-    for (const QCborValue &e : a)
-        elems.append(fromCbor(e, depth + 1));
-    if (low == 0)
-        return Variant(elems);
+    for (const QCborValue &e : a) elems.append(fromCbor(e, depth + 1));
+    if (low == 0) return Variant(elems);
     Variant v = Variant::CreateArray(low, low + int(elems.size()) - 1);
-    for (int i = 0; i < elems.size(); ++i)
-        v[low + i] = std::move(elems[i]);
+    for (int i = 0; i < elems.size(); ++i) v[low + i] = std::move(elems[i]);
     return v;
 }
 
-} // namespace
+}   // namespace
 
-QCborValue VariantToCbor(const Variant &v) { return toCbor(v, 0); }
+QCborValue VariantToCbor(const Variant &v)
+{
+    return toCbor(v, 0);
+}
 
-Variant CborToVariant(const QCborValue &c) { return fromCbor(c, 0); }
+Variant CborToVariant(const QCborValue &c)
+{
+    return fromCbor(c, 0);
+}
 
 // ---- writing without item objects ---------------------------------------------------------------------------------
 
 namespace {
 
-int headSize(quint64 v) { return v < 24 ? 1 : v <= 0xFF ? 2 : v <= 0xFFFF ? 3 : v <= 0xFFFFFFFFu ? 5 : 9; }
+int headSize(quint64 v)
+{
+    return v < 24 ? 1 : v <= 0xFF ? 2 : v <= 0xFFFF ? 3 : v <= 0xFFFFFFFFu ? 5 : 9;
+}
 
 int putHead(char *p, int major, quint64 v)
 {
@@ -183,8 +207,7 @@ char *toUtf8(QStringView s, char *out)
             *out++ = char(0x80 | ((c >> 6) & 0x3F));
             *out++ = char(0x80 | (c & 0x3F));
         } else {
-            if (c > 0xDBFF || p == end || *p < 0xDC00 || *p > 0xDFFF)
-                return nullptr;
+            if (c > 0xDBFF || p == end || *p < 0xDC00 || *p > 0xDFFF) return nullptr;
             const char32_t u = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(*p++) - 0xDC00);
             *out++ = char(0xF0 | (u >> 18));
             *out++ = char(0x80 | ((u >> 12) & 0x3F));
@@ -195,7 +218,7 @@ char *toUtf8(QStringView s, char *out)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 void TCborWriter::grow(qsizetype n)
 {
@@ -210,7 +233,10 @@ QByteArray TCborWriter::Take()
     return std::move(m_buf);
 }
 
-void TCborWriter::Head(int major, quint64 value) { Advance(putHead(Reserve(9), major, value)); }
+void TCborWriter::Head(int major, quint64 value)
+{
+    Advance(putHead(Reserve(9), major, value));
+}
 
 void TCborWriter::Double(double d)
 {
@@ -244,8 +270,7 @@ void TCborWriter::Text(QStringView s)
     }
     const qsizetype n = end - (p + room);
     const int h = headSize(quint64(n));
-    if (h != room)
-        std::memmove(p + h, p + room, size_t(n));
+    if (h != room) std::memmove(p + h, p + room, size_t(n));
     putHead(p, 3, quint64(n));
     Advance(h + n);
 }
@@ -254,16 +279,14 @@ void TCborWriter::Utf8(const char *text, qsizetype n)
 {
     char *p = Reserve(9 + n);
     const int h = putHead(p, 3, quint64(n));
-    if (n > 0)
-        std::memcpy(p + h, text, size_t(n));
+    if (n > 0) std::memcpy(p + h, text, size_t(n));
     Advance(h + n);
 }
 
 void TCborWriter::Latin1(const char *text, qsizetype n)
 {
     qsizetype bytes = n;
-    for (qsizetype i = 0; i < n; ++i)
-        bytes += uchar(text[i]) >> 7;
+    for (qsizetype i = 0; i < n; ++i) bytes += uchar(text[i]) >> 7;
     char *p = Reserve(9 + bytes);
     char *out = p + putHead(p, 3, quint64(bytes));
     for (qsizetype i = 0; i < n; ++i) {
@@ -283,10 +306,21 @@ void TCborWriter::value(const Variant &v, int depth)
     if (depth > kMaxVariantDepth)
         throw EProtocolError(QStringLiteral("Variant arrays nested deeper than %1 levels").arg(kMaxVariantDepth));
     switch (v.VarType() & varTypeMask) {
-    case varEmpty: Undefined(); return;
-    case varNull: Null(); return;
-    case varBoolean: Bool(v.BoolValue()); return;
-    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
+    case varEmpty:
+        Undefined();
+        return;
+    case varNull:
+        Null();
+        return;
+    case varBoolean:
+        Bool(v.BoolValue());
+        return;
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
     case varInt64:
         Integer(v.IntValue());
         return;
@@ -298,11 +332,23 @@ void TCborWriter::value(const Variant &v, int depth)
             Integer(qint64(u));
         return;
     }
-    case varSingle: case varDouble: Double(v.DoubleValue()); return;
-    case varCurrency: Currency(v.IntValue()); return;
-    case varDate: DateTime(v.DoubleValue()); return;
-    case varOleStr: case varString: case varUString: Text(v.ToString()); return;
-    default: break;
+    case varSingle:
+    case varDouble:
+        Double(v.DoubleValue());
+        return;
+    case varCurrency:
+        Currency(v.IntValue());
+        return;
+    case varDate:
+        DateTime(v.DoubleValue());
+        return;
+    case varOleStr:
+    case varString:
+    case varUString:
+        Text(v.ToString());
+        return;
+    default:
+        break;
     }
     if (v.IsArray()) {
         const TVariantArray &elems = v.Elements();
@@ -312,9 +358,9 @@ void TCborWriter::value(const Variant &v, int depth)
             Integer(v.LowBound());
         }
         Array(elems.size());
-        for (const Variant &e : elems)
-            value(e, depth + 1);
+        for (const Variant &e : elems) value(e, depth + 1);
         return;
     }
-    throw EProtocolError(QStringLiteral("A variant of type %1 cannot travel to the server").arg(VarTypeAsText(v.VarType())));
+    throw EProtocolError(
+        QStringLiteral("A variant of type %1 cannot travel to the server").arg(VarTypeAsText(v.VarType())));
 }

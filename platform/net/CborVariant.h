@@ -38,7 +38,11 @@ public:
     void Null() { Byte(0xF6); }
     void Undefined() { Byte(0xF7); }
     void Double(double d);
-    void DateTime(double days) { Head(6, kCborTagOleDate); Double(days); }
+    void DateTime(double days)
+    {
+        Head(6, kCborTagOleDate);
+        Double(days);
+    }
     void Currency(qint64 raw);   // tag 4 over [-4, raw]
     void Text(QStringView s);
     // Bytes that are valid UTF-8 already, and Latin-1 bytes.
@@ -49,8 +53,7 @@ public:
 
     void Byte(uchar b)
     {
-        if (m_len == m_buf.size())
-            grow(1);
+        if (m_len == m_buf.size()) grow(1);
         m_buf.data()[m_len++] = char(b);
     }
     qsizetype Size() const { return m_len; }
@@ -58,8 +61,7 @@ public:
     // Room for n more bytes at Data() + Size(); Advance(n) then takes them.
     char *Reserve(qsizetype n)
     {
-        if (m_buf.size() - m_len < n)
-            grow(n);
+        if (m_buf.size() - m_len < n) grow(n);
         return m_buf.data() + m_len;
     }
     void Advance(qsizetype n) { m_len += n; }

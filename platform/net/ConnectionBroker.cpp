@@ -14,14 +14,14 @@ bool TConnectionBroker::Connected() const
 std::shared_ptr<IDataProvider> TConnectionBroker::GetDataProvider(const QString &providerName)
 {
     if (!m_connection || !m_connection->SQLConnection)
-        throw ENetError(QStringLiteral("The connection broker has no connection for provider \"%1\"").arg(providerName));
+        throw ENetError(
+            QStringLiteral("The connection broker has no connection for provider \"%1\"").arg(providerName));
     return std::make_shared<TRemoteProvider>(this, providerName);
 }
 
 TRemoteProvider::TRemoteProvider(TConnectionBroker *broker, const QString &providerName)
     : m_broker(broker), m_name(providerName)
-{
-}
+{}
 
 TDBXConnection *TRemoteProvider::connection() const
 {
@@ -40,8 +40,7 @@ TDataPacket TRemoteProvider::packetOf(QCborMap request)
     bool taken = false;
     const QCborMap answer = c->RequestWithPacket(std::move(request), p, taken);
     try {
-        if (!taken)
-            p = CborToDataPacket(answer.value(Msg::Packet));
+        if (!taken) p = CborToDataPacket(answer.value(Msg::Packet));
     } catch (const ENetError &e) {
         c->Abandon(e.Message());
         throw;

@@ -39,8 +39,7 @@ public:
     TRemoteProvider(TConnectionBroker *broker, const QString &providerName);
     const QString &ProviderName() const { return m_name; }
 
-    TDataPacket Open(int packetRecords, const QList<TProviderParam> &params,
-                     const QStringList &packetFields) override;
+    TDataPacket Open(int packetRecords, const QList<TProviderParam> &params, const QStringList &packetFields) override;
     TDataPacket GetNextPacket(int count) override;
     // True after a packet marked as the last one (the flag of the latest open or next answer).
     bool AllFetched() const override;

@@ -6,7 +6,10 @@
 
 #include <QtCore/QCborArray>
 
-void TDBXValue::SetDBXReader(const TDataPacket &p) { m_raw = DataPacketToCbor(p); }
+void TDBXValue::SetDBXReader(const TDataPacket &p)
+{
+    m_raw = DataPacketToCbor(p);
+}
 
 bool TDBXCommand::Prepared() const
 {
@@ -24,18 +27,18 @@ void TDBXCommand::Prepare(const TMethodInfo &expected)
     ++m_prepareCount;
     QString why;
     if (!SignatureMatches(expected, answer.value(Msg::Signature), &why))
-        throw EServerError(QStringLiteral("The application server publishes %1 with another signature: %2").arg(Text, why));
+        throw EServerError(
+            QStringLiteral("The application server publishes %1 with another signature: %2").arg(Text, why));
     const int n = expected.ParamCount();
     // Preparing the same signature again (on a new connection) keeps the values already set: ExecuteUpdate
     // prepares again between the caller's setting of the inputs and the call.
     const size_t count = size_t(n + (expected.Result != TParamKind::None ? 1 : 0));
     bool same = m_params.size() == count;
     for (int i = 0; same && i < n; ++i)
-        same = m_params[size_t(i)].Info.Kind == expected.Params[i].Kind && m_params[size_t(i)].Info.Dir == expected.Params[i].Dir;
-    if (!same)
-        m_params.assign(count, TDBXParameter{});
-    for (int i = 0; i < n; ++i)
-        m_params[size_t(i)].Info = expected.Params[i];
+        same = m_params[size_t(i)].Info.Kind == expected.Params[i].Kind &&
+            m_params[size_t(i)].Info.Dir == expected.Params[i].Dir;
+    if (!same) m_params.assign(count, TDBXParameter{});
+    for (int i = 0; i < n; ++i) m_params[size_t(i)].Info = expected.Params[i];
     if (expected.Result != TParamKind::None)
         m_params[size_t(n)].Info = TParamInfo{"Result", expected.Result, TParamDir::Out};
     m_sig = &expected;
@@ -44,10 +47,8 @@ void TDBXCommand::Prepare(const TMethodInfo &expected)
 
 void TDBXCommand::ExecuteUpdate()
 {
-    if (!m_sig)
-        throw Exception(QStringLiteral("%1 was executed before it was prepared").arg(Text));
-    if (m_generation != m_conn->Generation())
-        Prepare(*m_sig);
+    if (!m_sig) throw Exception(QStringLiteral("%1 was executed before it was prepared").arg(Text));
+    if (m_generation != m_conn->Generation()) Prepare(*m_sig);
     const TMethodInfo &sig = *m_sig;
     const int n = sig.ParamCount();
     QCborArray params;
@@ -73,8 +74,7 @@ void TDBXCommand::ExecuteUpdate()
         const QCborArray oa = outs.toArray();
         std::vector<std::pair<int, Variant>> values;
         for (int i = 0; i < n; ++i)
-            if (sig.Params[i].Dir != TParamDir::In)
-                values.emplace_back(i, DecodeTyped(sig.Params[i].Kind, oa.at(i)));
+            if (sig.Params[i].Dir != TParamDir::In) values.emplace_back(i, DecodeTyped(sig.Params[i].Kind, oa.at(i)));
         QCborValue rawResult;
         Variant result;
         if (sig.Result == TParamKind::JSONObject) {
@@ -86,8 +86,7 @@ void TDBXCommand::ExecuteUpdate()
                 throw EProtocolError(QStringLiteral("The answer to %1 has no result").arg(Text));
             result = DecodeTyped(sig.Result, answer.value(Msg::Result));
         }
-        for (auto &[i, v] : values)
-            m_params[size_t(i)].Value.m_v = std::move(v);
+        for (auto &[i, v] : values) m_params[size_t(i)].Value.m_v = std::move(v);
         // The session's login: from now on its calls wait as long as the server works.
         if (sig.Result == TParamKind::Int32 && qstrcmp(sig.Name, "LogIn") == 0 && result.ToInt() == 0)
             m_conn->SetLoggedIn(true);

@@ -28,7 +28,11 @@ public:
     void SetTimeStamp(TDateTime v) { m_v = Variant(v); }
     void SetWideString(const QString &v) { m_v = Variant(v); }
     void SetAsVariant(const Variant &v) { m_v = v; }
-    void SetNull() { m_v = Variant::Null(); m_raw = QCborValue(nullptr); }
+    void SetNull()
+    {
+        m_v = Variant::Null();
+        m_raw = QCborValue(nullptr);
+    }
     // Object arguments: the marshalled JSON value (taken over).
     void SetJSONValue(const QJsonValue &v) { m_raw = QCborValue::fromJsonValue(v); }
     // Dataset arguments: the rows a dataset reader produced.

@@ -30,16 +30,14 @@ QJsonValue TJSONMarshal::Marshal(TObject *obj) const
 
 TDBXDataSetReader::~TDBXDataSetReader()
 {
-    if (m_owner)
-        delete m_ds;
+    if (m_owner) delete m_ds;
 }
 
 TDataPacket TDBXDataSetReader::Read() const
 {
     TDataPacket p;
     p.AllFetched = true;
-    if (!m_ds || !m_ds->Active())
-        return p;
+    if (!m_ds || !m_ds->Active()) return p;
     for (TField *f : m_ds->Fields()) {
         TPacketField pf;
         pf.Name = f->FieldName();
@@ -55,8 +53,7 @@ TDataPacket TDBXDataSetReader::Read() const
     while (!m_ds->Eof()) {
         QList<Variant> row;
         row.reserve(p.Fields.size());
-        for (TField *f : m_ds->Fields())
-            row.append(f->Value());
+        for (TField *f : m_ds->Fields()) row.append(f->Value());
         p.Rows.append(std::move(row));
         m_ds->Next();
     }
@@ -68,13 +65,26 @@ TDataPacket TDBXDataSetReader::Read() const
 static bool readBack(TParamKind kind, const TDBXValue &v, void *to)
 {
     switch (kind) {
-    case TParamKind::Int32: *static_cast<int *>(to) = v.GetInt32(); return true;
-    case TParamKind::Bool: *static_cast<bool *>(to) = v.GetBoolean(); return true;
-    case TParamKind::Double: *static_cast<double *>(to) = v.GetDouble(); return true;
-    case TParamKind::DateTime: *static_cast<TDateTime *>(to) = v.GetTimeStamp(); return true;
-    case TParamKind::Text: *static_cast<QString *>(to) = v.GetWideString(); return true;
-    case TParamKind::Variant: *static_cast<Variant *>(to) = v.GetAsVariant(); return true;
-    default: return false;
+    case TParamKind::Int32:
+        *static_cast<int *>(to) = v.GetInt32();
+        return true;
+    case TParamKind::Bool:
+        *static_cast<bool *>(to) = v.GetBoolean();
+        return true;
+    case TParamKind::Double:
+        *static_cast<double *>(to) = v.GetDouble();
+        return true;
+    case TParamKind::DateTime:
+        *static_cast<TDateTime *>(to) = v.GetTimeStamp();
+        return true;
+    case TParamKind::Text:
+        *static_cast<QString *>(to) = v.GetWideString();
+        return true;
+    case TParamKind::Variant:
+        *static_cast<Variant *>(to) = v.GetAsVariant();
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -82,8 +92,7 @@ TDSAdminClient::TDSAdminClient(TDBXConnection *connection) : TDSAdminClient(conn
 
 TDSAdminClient::TDSAdminClient(TDBXConnection *connection, bool instanceOwner)
     : FDBXConnection(connection), FInstanceOwner(instanceOwner)
-{
-}
+{}
 
 TDSAdminClient::~TDSAdminClient() = default;
 
@@ -93,15 +102,13 @@ void TDSAdminClient::Invoke(std::unique_ptr<TDBXCommand> &slot, const TMethodInf
     const int n = m.ParamCount();
     // 1. Out texts and variants start empty.
     for (int i = 0; i < n; ++i) {
-        if (m.Params[i].Dir != TParamDir::Out)
-            continue;
+        if (m.Params[i].Dir != TParamDir::Out) continue;
         if (m.Params[i].Kind == TParamKind::Text)
             static_cast<QString *>(args[i].Ptr)->clear();
         else if (m.Params[i].Kind == TParamKind::Variant)
             *static_cast<Variant *>(args[i].Ptr) = Variant();
     }
-    if (!FDBXConnection)
-        throw ENetError(QStringLiteral("The server-method proxy has no connection"));
+    if (!FDBXConnection) throw ENetError(QStringLiteral("The server-method proxy has no connection"));
     // 2. Prepare on first use.
     if (!slot) {
         slot = std::make_unique<TDBXCommand>(FDBXConnection);
@@ -116,19 +123,34 @@ void TDSAdminClient::Invoke(std::unique_ptr<TDBXCommand> &slot, const TMethodInf
     // 3. Inputs.
     for (int i = 0; i < n; ++i) {
         const TParamInfo &p = m.Params[i];
-        if (p.Dir == TParamDir::Out)
-            continue;
+        if (p.Dir == TParamDir::Out) continue;
         TDBXValue &v = params[size_t(i)].Value;
         void *a = args[i].Ptr;
         switch (p.Kind) {
-        case TParamKind::Int32: v.SetInt32(*static_cast<int *>(a)); break;
-        case TParamKind::Int16: v.SetInt16(*static_cast<qint16 *>(a)); break;
-        case TParamKind::Int8: v.SetInt8(*static_cast<qint8 *>(a)); break;
-        case TParamKind::Bool: v.SetBoolean(*static_cast<bool *>(a)); break;
-        case TParamKind::Double: v.SetDouble(*static_cast<double *>(a)); break;
-        case TParamKind::DateTime: v.SetTimeStamp(*static_cast<TDateTime *>(a)); break;
-        case TParamKind::Text: v.SetWideString(*static_cast<QString *>(a)); break;
-        case TParamKind::Variant: v.SetAsVariant(*static_cast<Variant *>(a)); break;
+        case TParamKind::Int32:
+            v.SetInt32(*static_cast<int *>(a));
+            break;
+        case TParamKind::Int16:
+            v.SetInt16(*static_cast<qint16 *>(a));
+            break;
+        case TParamKind::Int8:
+            v.SetInt8(*static_cast<qint8 *>(a));
+            break;
+        case TParamKind::Bool:
+            v.SetBoolean(*static_cast<bool *>(a));
+            break;
+        case TParamKind::Double:
+            v.SetDouble(*static_cast<double *>(a));
+            break;
+        case TParamKind::DateTime:
+            v.SetTimeStamp(*static_cast<TDateTime *>(a));
+            break;
+        case TParamKind::Text:
+            v.SetWideString(*static_cast<QString *>(a));
+            break;
+        case TParamKind::Variant:
+            v.SetAsVariant(*static_cast<Variant *>(a));
+            break;
         case TParamKind::Object: {
             TObject *obj = *static_cast<TObject **>(a);
             if (!obj) {
@@ -141,8 +163,7 @@ void TDSAdminClient::Invoke(std::unique_ptr<TDBXCommand> &slot, const TMethodInf
             } release{FMarshal};
             FMarshal = std::make_unique<TJSONMarshal>();
             v.SetJSONValue(FMarshal->Marshal(obj));
-            if (FInstanceOwner)
-                delete obj;
+            if (FInstanceOwner) delete obj;
             break;
         }
         case TParamKind::DataSet: {
@@ -164,14 +185,13 @@ void TDSAdminClient::Invoke(std::unique_ptr<TDBXCommand> &slot, const TMethodInf
     // 5. Outputs.
     for (int i = 0; i < n; ++i) {
         const TParamInfo &p = m.Params[i];
-        if (p.Dir == TParamDir::In)
-            continue;
+        if (p.Dir == TParamDir::In) continue;
         if (!readBack(p.Kind, params[size_t(i)].Value, args[i].Ptr))
-            throw Exception(QStringLiteral("%1: parameter %2 has a kind that cannot be read back").arg(cmd.Text).arg(i));
+            throw Exception(
+                QStringLiteral("%1: parameter %2 has a kind that cannot be read back").arg(cmd.Text).arg(i));
     }
     // 6. Result.
-    if (m.Result == TParamKind::None)
-        return;
+    if (m.Result == TParamKind::None) return;
     const TDBXValue &r = params[size_t(n)].Value;
     if (m.Result == TParamKind::JSONObject)
         *static_cast<QJsonObject *>(result) = r.GetJSONValue().toObject();

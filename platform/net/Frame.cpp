@@ -48,17 +48,14 @@ bool TFrameReader::Next(QCborValue &item)
 bool TFrameReader::NextBody(const std::function<void(const QByteArray &body)> &use)
 {
     const qsizetype avail = m_buf.size() - m_pos;
-    if (avail < 4)
-        return false;
+    if (avail < 4) return false;
     const auto *p = reinterpret_cast<const unsigned char *>(m_buf.constData() + m_pos);
     const quint32 n = (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
-    if (n == 0)
-        throw EProtocolError(QStringLiteral("A frame from the server has length 0"));
+    if (n == 0) throw EProtocolError(QStringLiteral("A frame from the server has length 0"));
     if (n > m_max)
-        throw EProtocolError(QStringLiteral("A frame from the server announces %1 bytes, more than the limit of %2")
-                                 .arg(n).arg(m_max));
-    if (quint64(avail) < quint64(n) + 4)
-        return false;
+        throw EProtocolError(
+            QStringLiteral("A frame from the server announces %1 bytes, more than the limit of %2").arg(n).arg(m_max));
+    if (quint64(avail) < quint64(n) + 4) return false;
     const qsizetype start = m_pos + 4;
     m_pos += qsizetype(n) + 4;
     struct Compact {   // after the body is decoded (or failed to), also when decoding raises

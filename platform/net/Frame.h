@@ -32,7 +32,11 @@ public:
     bool NextBody(const std::function<void(const QByteArray &body)> &use);
     // Bytes buffered and not yet taken (part of a frame).
     qsizetype Pending() const { return m_buf.size() - m_pos; }
-    void Clear() { m_buf.clear(); m_pos = 0; }
+    void Clear()
+    {
+        m_buf.clear();
+        m_pos = 0;
+    }
     quint32 MaxFrameSize() const { return m_max; }
     // Applies to the frames whose length has not been read yet.
     void SetMaxFrameSize(quint32 maxFrameSize) { m_max = maxFrameSize; }

@@ -34,18 +34,17 @@ struct THeartbeatSender::Impl {
         qsizetype done = 0;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (done < beat.size()) {
-            const ssize_t n = ::send(fd, beat.constData() + done, size_t(beat.size() - done), MSG_DONTWAIT | MSG_NOSIGNAL);
+            const ssize_t n =
+                ::send(fd, beat.constData() + done, size_t(beat.size() - done), MSG_DONTWAIT | MSG_NOSIGNAL);
             if (n > 0) {
                 done += n;
                 continue;
             }
-            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                return false;
-            if (done == 0)
-                return true;   // nothing written: the beat is simply skipped, the stream stays whole
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return false;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+            if (done == 0) return true;   // nothing written: the beat is simply skipped, the stream stays whole
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
             pollfd p{fd, POLLOUT, 0};
             ::poll(&p, 1, int(left.count()));
         }
@@ -57,8 +56,8 @@ struct THeartbeatSender::Impl {
     void run()
     {
         using clock = std::chrono::steady_clock;
-        const auto tick = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(interval / 4),
-                                   std::chrono::milliseconds(5));
+        const auto tick =
+            std::max(std::chrono::duration_cast<std::chrono::milliseconds>(interval / 4), std::chrono::milliseconds(5));
         const auto idleAfter = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(interval * 10),
                                         std::chrono::milliseconds(5000));
         std::unique_lock lock(mu);
@@ -69,10 +68,8 @@ struct THeartbeatSender::Impl {
                 sleeping = false;
                 continue;
             }
-            if (cv.wait_for(lock, tick, [&] { return quit; }))
-                break;
-            if (!busy || broken || clock::now() - lastBeat < interval)
-                continue;
+            if (cv.wait_for(lock, tick, [&] { return quit; })) break;
+            if (!busy || broken || clock::now() - lastBeat < interval) continue;
             // Busy for a whole interval since the request began or the last beat: beat (the owner waits in end()
             // until this is written).
             if (writeBeat()) {
@@ -99,8 +96,7 @@ THeartbeatSender::~THeartbeatSender()
         d->quit = true;
         d->cv.notify_all();
     }
-    if (d->thread.joinable())
-        d->thread.join();
+    if (d->thread.joinable()) d->thread.join();
 }
 
 int THeartbeatSender::Count() const
@@ -112,12 +108,10 @@ int THeartbeatSender::Count() const
 void THeartbeatSender::begin()
 {
     std::lock_guard lock(d->mu);
-    if (!d->thread.joinable())
-        d->thread = std::thread([this] { d->run(); });
+    if (!d->thread.joinable()) d->thread = std::thread([this] { d->run(); });
     d->busy = true;
     d->lastBeat = std::chrono::steady_clock::now();
-    if (d->sleeping)
-        d->cv.notify_all();
+    if (d->sleeping) d->cv.notify_all();
 }
 
 void THeartbeatSender::end()
@@ -130,12 +124,10 @@ void THeartbeatSender::end()
 
 THeartbeatSender::Busy::Busy(THeartbeatSender *sender) : m_sender(sender)
 {
-    if (m_sender)
-        m_sender->begin();
+    if (m_sender) m_sender->begin();
 }
 
 THeartbeatSender::Busy::~Busy()
 {
-    if (m_sender)
-        m_sender->end();
+    if (m_sender) m_sender->end();
 }

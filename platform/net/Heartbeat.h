@@ -34,12 +34,12 @@ public:
     // Waits at most maxMs milliseconds for the answer (reading heartbeats on the way); false once the wait is
     // over: the answer arrived, the connection failed, or Stop was called. Never raises.
     virtual bool Poll(int maxMs) = 0;
-    virtual double Elapsed() const = 0;       // seconds since the request was sent
-    virtual QString What() const = 0;         // the method or provider operation waited for
+    virtual double Elapsed() const = 0;   // seconds since the request was sent
+    virtual QString What() const = 0;     // the method or provider operation waited for
     // True before a login: the wait ends by itself after Limit() seconds and stopping is offered at once.
     virtual bool Bounded() const = 0;
-    virtual double Limit() const = 0;         // Bounded only
-    virtual bool StopOffered() const = 0;     // Bounded, or waiting for OfferStopAfter seconds or more
+    virtual double Limit() const = 0;       // Bounded only
+    virtual bool StopOffered() const = 0;   // Bounded, or waiting for OfferStopAfter seconds or more
     // Gives up the wait; the call then fails as a lost connection.
     virtual void Stop() = 0;
     virtual bool Stopped() const = 0;

@@ -24,32 +24,28 @@ QCborArray fieldsToCbor(const QList<TPacketField> &fields)
 {
     QCborArray a;
     for (const TPacketField &f : fields)
-        a.append(QCborArray{f.Name, int(f.DataType), f.Size, f.Precision, f.Required, f.ReadOnly,
-                            int(f.ProviderFlags), f.Origin});
+        a.append(QCborArray{f.Name, int(f.DataType), f.Size, f.Precision, f.Required, f.ReadOnly, int(f.ProviderFlags),
+                            f.Origin});
     return a;
 }
 
 qint64 intAt(const QCborArray &a, int i, qint64 lo, qint64 hi, const QString &what)
 {
     const QCborValue v = a.at(i);
-    if (!v.isInteger() || v.toInteger() < lo || v.toInteger() > hi)
-        bad(what);
+    if (!v.isInteger() || v.toInteger() < lo || v.toInteger() > hi) bad(what);
     return v.toInteger();
 }
 
 QList<TPacketField> fieldsFromCbor(const QCborValue &c)
 {
-    if (!c.isArray())
-        bad(QStringLiteral("the field list is not an array"));
+    if (!c.isArray()) bad(QStringLiteral("the field list is not an array"));
     const QCborArray a = c.toArray();
-    if (a.size() > kMaxFields)
-        bad(QStringLiteral("more than %1 fields").arg(kMaxFields));
+    if (a.size() > kMaxFields) bad(QStringLiteral("more than %1 fields").arg(kMaxFields));
     QList<TPacketField> fields;
     fields.reserve(a.size());
     for (const QCborValue &fv : a) {
         const QCborArray f = fv.toArray();
-        if (!fv.isArray() || f.size() != 8)
-            bad(QStringLiteral("a field is not an array of 8 elements"));
+        if (!fv.isArray() || f.size() != 8) bad(QStringLiteral("a field is not an array of 8 elements"));
         if (!f.at(0).isString() || f.at(0).toString().isEmpty() || !f.at(7).isString())
             bad(QStringLiteral("a field name or origin is not a text"));
         if (!f.at(4).isBool() || !f.at(5).isBool())
@@ -72,30 +68,26 @@ QList<TPacketField> fieldsFromCbor(const QCborValue &c)
 QCborArray valuesToCbor(const QList<Variant> &values)
 {
     QCborArray a;
-    for (const Variant &v : values)
-        a.append(VariantToCbor(v));
+    for (const Variant &v : values) a.append(VariantToCbor(v));
     return a;
 }
 
 QList<Variant> valuesFromCbor(const QCborValue &c, const QString &what)
 {
-    if (!c.isArray())
-        bad(QStringLiteral("%1 is not an array").arg(what));
+    if (!c.isArray()) bad(QStringLiteral("%1 is not an array").arg(what));
     const QCborArray a = c.toArray();
     QList<Variant> out;
     out.reserve(a.size());
-    for (const QCborValue &v : a)
-        out.append(CborToVariant(v));
+    for (const QCborValue &v : a) out.append(CborToVariant(v));
     return out;
 }
 
-} // namespace
+}   // namespace
 
 QCborValue DataPacketToCbor(const TDataPacket &p)
 {
     QCborArray rows;
-    for (const QList<Variant> &row : p.Rows)
-        rows.append(valuesToCbor(row));
+    for (const QList<Variant> &row : p.Rows) rows.append(valuesToCbor(row));
     return QCborArray{fieldsToCbor(p.Fields), rows, p.AllFetched};
 }
 
@@ -159,14 +151,12 @@ void TPacketFrameWriter::Fields(const QList<TPacketField> &fields)
 void TPacketFrameWriter::Row(const QList<Variant> &values)
 {
     TCborWriter &w = BeginRow(values.size());
-    for (const Variant &v : values)
-        w.Value(v);
+    for (const Variant &v : values) w.Value(v);
 }
 
 QByteArray TPacketFrameWriter::Finish(bool allFetched)
 {
-    if (m_rowsAt < 0)
-        Fields({});
+    if (m_rowsAt < 0) Fields({});
     m_out.Bool(allFetched);
     char *base = m_out.Data();
     TCborWriter head;
@@ -211,8 +201,7 @@ TChangePacket CborToChangePacket(const QCborValue &c)
         rec.NewValues = valuesFromCbor(r.at(2), QStringLiteral("a record's new values"));
         const bool oldOk = rec.Change == TChangeRecord::Inserted ? rec.OldValues.isEmpty() : rec.OldValues.size() == n;
         const bool newOk = rec.Change == TChangeRecord::Deleted ? rec.NewValues.isEmpty() : rec.NewValues.size() == n;
-        if (!oldOk || !newOk)
-            bad(QStringLiteral("a change record's values do not match its %1 fields").arg(n));
+        if (!oldOk || !newOk) bad(QStringLiteral("a change record's values do not match its %1 fields").arg(n));
         p.Records.append(std::move(rec));
     }
     return p;
@@ -221,15 +210,13 @@ TChangePacket CborToChangePacket(const QCborValue &c)
 QCborValue ProviderParamsToCbor(const QList<TProviderParam> &params)
 {
     QCborArray a;
-    for (const TProviderParam &p : params)
-        a.append(QCborArray{p.Name, VariantToCbor(p.Value)});
+    for (const TProviderParam &p : params) a.append(QCborArray{p.Name, VariantToCbor(p.Value)});
     return a;
 }
 
 QList<TProviderParam> CborToProviderParams(const QCborValue &c)
 {
-    if (!c.isArray())
-        bad(QStringLiteral("the parameter list is not an array"));
+    if (!c.isArray()) bad(QStringLiteral("the parameter list is not an array"));
     QList<TProviderParam> out;
     for (const QCborValue &e : c.toArray()) {
         const QCborArray pair = e.toArray();
@@ -257,8 +244,7 @@ TApplyResult CborToApplyResult(const QCborValue &c)
     TApplyResult r;
     r.ErrorCount = int(n.toInteger());
     for (const QCborValue &s : msgs.toArray()) {
-        if (!s.isString())
-            bad(QStringLiteral("an apply message is not a text"));
+        if (!s.isString()) bad(QStringLiteral("an apply message is not a text"));
         r.Errors.append(s.toString());
     }
     return r;
@@ -273,14 +259,16 @@ namespace {
 
 struct TNotStreamed {};
 
-[[noreturn]] void refuse() { throw TNotStreamed{}; }
+[[noreturn]] void refuse()
+{
+    throw TNotStreamed{};
+}
 
 class TPacketStream {
 public:
     explicit TPacketStream(const QByteArray &body)
         : m_p(reinterpret_cast<const uchar *>(body.constData())), m_size(body.size())
-    {
-    }
+    {}
 
     bool Read(QCborMap &rest, TDataPacket &packet)
     {
@@ -288,18 +276,15 @@ public:
         for (Items pairs = container(5); more(pairs);) {
             const QString key = textOnly();
             if (key == Msg::Packet) {
-                if (havePacket)
-                    refuse();
+                if (havePacket) refuse();
                 havePacket = true;
                 readPacket(packet);
             } else {
-                if (rest.contains(key))
-                    refuse();
+                if (rest.contains(key)) refuse();
                 rest.insert(key, scalar());
             }
         }
-        if (!havePacket || m_pos != m_size)
-            refuse();
+        if (!havePacket || m_pos != m_size) refuse();
         return true;
     }
 
@@ -319,8 +304,7 @@ private:
 
     uchar peek() const
     {
-        if (m_pos >= m_size)
-            refuse();
+        if (m_pos >= m_size) refuse();
         return m_p[m_pos];
     }
     // An item's head: its major type, and its argument in arg. Refuses reserved values and truncation; an
@@ -335,11 +319,9 @@ private:
             arg = info;
         } else if (info <= 27) {
             const int n = 1 << (info - 24);
-            if (m_size - m_pos < n)
-                refuse();
+            if (m_size - m_pos < n) refuse();
             arg = 0;
-            for (int i = 0; i < n; ++i)
-                arg = (arg << 8) | m_p[m_pos + i];
+            for (int i = 0; i < n; ++i) arg = (arg << 8) | m_p[m_pos + i];
             m_pos += n;
         } else if (info == 31 && indefinite && (major == 2 || major == 3 || major == 4 || major == 5)) {
             *indefinite = true;
@@ -354,10 +336,8 @@ private:
     {
         quint64 n;
         bool indefinite = false;
-        if (head(n, &indefinite) != major)
-            refuse();
-        if (indefinite)
-            return -1;
+        if (head(n, &indefinite) != major) refuse();
+        if (indefinite) return -1;
         if (n > quint64(m_size - m_pos))   // each element takes a byte at least
             refuse();
         return Items(n);
@@ -366,8 +346,7 @@ private:
     bool more(Items &left)
     {
         if (left < 0) {
-            if (peek() != 0xFF)
-                return true;
+            if (peek() != 0xFF) return true;
             ++m_pos;
             left = 0;
             return false;
@@ -376,8 +355,7 @@ private:
     }
     void end(Items &left)
     {
-        if (more(left))
-            refuse();
+        if (more(left)) refuse();
     }
 
     // The UTF-8 of a text (a definite one: its bytes in the body; one in chunks: false, and its text in chunked).
@@ -385,11 +363,9 @@ private:
     {
         quint64 n;
         bool indefinite = false;
-        if (head(n, &indefinite) != 3)
-            refuse();
+        if (head(n, &indefinite) != 3) refuse();
         if (!indefinite) {
-            if (n > quint64(m_size - m_pos))
-                refuse();
+            if (n > quint64(m_size - m_pos)) refuse();
             bytes = m_p + m_pos;
             size = qsizetype(n);
             m_pos += size;
@@ -398,8 +374,7 @@ private:
         // Chunks of definite length, each valid UTF-8 on its own; an empty text so sent is empty, not null.
         chunked = QStringLiteral("");
         while (peek() != 0xFF) {
-            if (head(n) != 3 || n > quint64(m_size - m_pos))
-                refuse();
+            if (head(n) != 3 || n > quint64(m_size - m_pos)) refuse();
             chunked += decode(m_p + m_pos, qsizetype(n));
             m_pos += qsizetype(n);
         }
@@ -411,16 +386,14 @@ private:
         const uchar *bytes;
         qsizetype size;
         QString chunked;
-        if (!textBytes(bytes, size, chunked))
-            return chunked;
+        if (!textBytes(bytes, size, chunked)) return chunked;
         return decode(bytes, size);
     }
     // UTF-8 to UTF-16, strictly (no overlong forms, surrogates, values above U+10FFFF or noncharacters: what is
     // doubtful is refused and left to the general way). An empty text is null, as the general way gives it.
     static QString decode(const uchar *p, qsizetype n)
     {
-        if (n == 0)
-            return QString();
+        if (n == 0) return QString();
         qsizetype units = 0, i = 0;
         bool ascii = true;
         while (i < n) {
@@ -445,21 +418,18 @@ private:
             } else {
                 refuse();
             }
-            if (n - i <= more)
-                refuse();
+            if (n - i <= more) refuse();
             for (int k = 1; k <= more; ++k) {
-                if ((p[i + k] & 0xC0) != 0x80)
-                    refuse();
+                if ((p[i + k] & 0xC0) != 0x80) refuse();
                 u = (u << 6) | (p[i + k] & 0x3F);
             }
-            if ((more == 2 && u < 0x800) || (more == 3 && (u < 0x10000 || u > 0x10FFFF)) || (u >= 0xD800 && u <= 0xDFFF)
-                || (u >= 0xFDD0 && u <= 0xFDEF) || (u & 0xFFFE) == 0xFFFE)
+            if ((more == 2 && u < 0x800) || (more == 3 && (u < 0x10000 || u > 0x10FFFF)) ||
+                (u >= 0xD800 && u <= 0xDFFF) || (u >= 0xFDD0 && u <= 0xFDEF) || (u & 0xFFFE) == 0xFFFE)
                 refuse();
             units += more == 3 ? 2 : 1;
             i += more + 1;
         }
-        if (ascii)
-            return QString::fromLatin1(reinterpret_cast<const char *>(p), n);
+        if (ascii) return QString::fromLatin1(reinterpret_cast<const char *>(p), n);
         QString s(units, Qt::Uninitialized);
         char16_t *out = reinterpret_cast<char16_t *>(s.data());
         for (i = 0; i < n;) {
@@ -474,8 +444,8 @@ private:
                 *out++ = char16_t(((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
                 i += 3;
             } else {
-                const char32_t u = (char32_t(c & 0x07) << 18) | (char32_t(p[i + 1] & 0x3F) << 12)
-                                   | (char32_t(p[i + 2] & 0x3F) << 6) | char32_t(p[i + 3] & 0x3F);
+                const char32_t u = (char32_t(c & 0x07) << 18) | (char32_t(p[i + 1] & 0x3F) << 12) |
+                    (char32_t(p[i + 2] & 0x3F) << 6) | char32_t(p[i + 3] & 0x3F);
                 *out++ = char16_t(0xD800 + ((u - 0x10000) >> 10));
                 *out++ = char16_t(0xDC00 + ((u - 0x10000) & 0x3FF));
                 i += 4;
@@ -492,16 +462,14 @@ private:
             refuse();
         QCborStreamReader r(reinterpret_cast<const char *>(m_p + m_pos), m_size - m_pos);
         const QCborValue v = QCborValue::fromCbor(r);
-        if (r.lastError() != QCborError::NoError)
-            refuse();
+        if (r.lastError() != QCborError::NoError) refuse();
         m_pos += r.currentOffset();
         return v;
     }
     quint64 unsignedAtMost(quint64 hi)
     {
         quint64 u;
-        if (head(u) != 0 || u > hi)
-            refuse();
+        if (head(u) != 0 || u > hi) refuse();
         return u;
     }
     qint64 integer()   // the signed 64-bit range but its lowest value
@@ -509,29 +477,24 @@ private:
         quint64 arg;
         const int major = head(arg);
         if (major == 0) {
-            if (arg > quint64(std::numeric_limits<qint64>::max()))
-                refuse();
+            if (arg > quint64(std::numeric_limits<qint64>::max())) refuse();
             return qint64(arg);
         }
-        if (major != 1 || arg >= quint64(std::numeric_limits<qint64>::max()))
-            refuse();
+        if (major != 1 || arg >= quint64(std::numeric_limits<qint64>::max())) refuse();
         return -qint64(arg) - 1;
     }
     bool boolean()
     {
         const uchar b = peek();
-        if (b != 0xF4 && b != 0xF5)
-            refuse();
+        if (b != 0xF4 && b != 0xF5) refuse();
         ++m_pos;
         return b == 0xF5;
     }
     double float64()
     {
-        if (peek() != 0xFB || m_size - m_pos < 9)
-            refuse();
+        if (peek() != 0xFB || m_size - m_pos < 9) refuse();
         quint64 bits = 0;
-        for (int i = 1; i <= 8; ++i)
-            bits = (bits << 8) | m_p[m_pos + i];
+        for (int i = 1; i <= 8; ++i) bits = (bits << 8) | m_p[m_pos + i];
         m_pos += 9;
         double d;
         std::memcpy(&d, &bits, 8);
@@ -541,14 +504,11 @@ private:
     void readPacket(TDataPacket &p)
     {
         Items parts = container(4);
-        if (!more(parts))
-            refuse();
+        if (!more(parts)) refuse();
         p.Fields = fields();
-        if (!more(parts))
-            refuse();
+        if (!more(parts)) refuse();
         readRows(p.Rows, p.Fields.size());
-        if (!more(parts))
-            refuse();
+        if (!more(parts)) refuse();
         p.AllFetched = boolean();
         end(parts);
     }
@@ -559,15 +519,12 @@ private:
         Items n = container(4);
         out.reserve(std::min<qsizetype>(qsizetype(std::max<Items>(n, 0)), kMaxFields));
         while (more(n)) {
-            if (out.size() == kMaxFields)
-                refuse();
+            if (out.size() == kMaxFields) refuse();
             Items attrs = container(4);
-            if (attrs != 8)
-                refuse();
+            if (attrs != 8) refuse();
             TPacketField f;
             f.Name = textOnly();
-            if (f.Name.isEmpty())
-                refuse();
+            if (f.Name.isEmpty()) refuse();
             f.DataType = TFieldType(unsignedAtMost(quint64(TFieldType::ftSingle)));
             f.Size = int(unsignedAtMost(quint64(std::numeric_limits<int>::max())));
             f.Precision = int(unsignedAtMost(1000));
@@ -586,8 +543,7 @@ private:
         rows.reserve(qsizetype(std::max<Items>(n, 0)));
         while (more(n)) {
             Items values = container(4);
-            if (fieldCount > 0 && values >= 0 && values != fieldCount)
-                refuse();
+            if (fieldCount > 0 && values >= 0 && values != fieldCount) refuse();
             QList<Variant> row;
             row.reserve(values >= 0 ? qsizetype(values) : fieldCount);
             while (more(values)) {
@@ -596,14 +552,14 @@ private:
                     row.append(value(0));
                     continue;
                 }
-                if (col >= m_lastText.size())
-                    m_lastText.resize(col + 1);
+                if (col >= m_lastText.size()) m_lastText.resize(col + 1);
                 LastText &last = m_lastText[col];
                 const uchar *bytes;
                 qsizetype size;
                 QString s;
                 if (textBytes(bytes, size, s)) {
-                    if (size > 0 && size == last.size && last.bytes && std::memcmp(bytes, last.bytes, size_t(size)) == 0) {
+                    if (size > 0 && size == last.size && last.bytes &&
+                        std::memcmp(bytes, last.bytes, size_t(size)) == 0) {
                         s = last.text;
                     } else if (size > 0) {
                         s = decode(bytes, size);
@@ -617,23 +573,20 @@ private:
                 }
                 row.append(Variant(std::move(s)));
             }
-            if (fieldCount > 0 && row.size() != fieldCount)
-                refuse();
+            if (fieldCount > 0 && row.size() != fieldCount) refuse();
             rows.append(std::move(row));
         }
     }
 
     Variant value(int depth)
     {
-        if (depth > kMaxVariantDepth)
-            refuse();
+        if (depth > kMaxVariantDepth) refuse();
         const uchar b = peek();
         switch (b >> 5) {
         case 0:
         case 1: {
             const qint64 i = integer();
-            if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max())
-                return Variant(int(i));
+            if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max()) return Variant(int(i));
             return Variant(static_cast<long long>(i));
         }
         case 3:
@@ -642,8 +595,7 @@ private:
             TVariantArray elems;
             Items n = container(4);
             elems.reserve(qsizetype(std::max<Items>(n, 0)));
-            while (more(n))
-                elems.append(value(depth + 1));
+            while (more(n)) elems.append(value(depth + 1));
             return Variant(elems);
         }
         case 6: {
@@ -651,14 +603,12 @@ private:
             head(tag);
             if (tag == kCborTagOleDate) {
                 const double d = float64();
-                if (!std::isfinite(d))
-                    refuse();
+                if (!std::isfinite(d)) refuse();
                 return Variant(TDateTime(d));
             }
             if (tag == 4) {   // decimal fraction: only the currency form [-4, mantissa]
                 Items parts = container(4);
-                if (!more(parts) || integer() != -4 || !more(parts))
-                    refuse();
+                if (!more(parts) || integer() != -4 || !more(parts)) refuse();
                 const qint64 m = integer();
                 end(parts);
                 return Variant(Currency::fromRaw(m));
@@ -667,12 +617,22 @@ private:
         }
         case 7:
             switch (b) {
-            case 0xF4: ++m_pos; return Variant(false);
-            case 0xF5: ++m_pos; return Variant(true);
-            case 0xF6: ++m_pos; return Variant::Null();
-            case 0xF7: ++m_pos; return Variant();
-            case 0xFB: return Variant(float64());
-            default: refuse();
+            case 0xF4:
+                ++m_pos;
+                return Variant(false);
+            case 0xF5:
+                ++m_pos;
+                return Variant(true);
+            case 0xF6:
+                ++m_pos;
+                return Variant::Null();
+            case 0xF7:
+                ++m_pos;
+                return Variant();
+            case 0xFB:
+                return Variant(float64());
+            default:
+                refuse();
             }
         default:
             refuse();
@@ -680,7 +640,7 @@ private:
     }
 };
 
-} // namespace
+}   // namespace
 
 bool StreamAnswerWithPacket(const QByteArray &body, QCborMap &rest, TDataPacket &packet)
 {

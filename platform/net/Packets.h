@@ -44,8 +44,7 @@ public:
     // Starts a row of count values; write them next with the returned writer.
     TCborWriter &BeginRow(qsizetype count)
     {
-        if (m_rowsAt < 0)
-            Fields({});   // an empty field list
+        if (m_rowsAt < 0) Fields({});   // an empty field list
         ++m_rows;
         m_out.Array(count);
         return m_out;

@@ -11,8 +11,20 @@
 #include <QtCore/QString>
 
 // Kinds of server-method parameters and results.
-enum class TParamKind : uint8_t { None, Int32, Int16, Int8, Bool, Double, DateTime, Text, Variant, Object, DataSet,
-                                  JSONObject };
+enum class TParamKind : uint8_t {
+    None,
+    Int32,
+    Int16,
+    Int8,
+    Bool,
+    Double,
+    DateTime,
+    Text,
+    Variant,
+    Object,
+    DataSet,
+    JSONObject
+};
 enum class TParamDir : uint8_t { In, Var, Out };
 
 struct CORVAN_NET_API TParamInfo {
@@ -32,8 +44,7 @@ struct CORVAN_NET_API TMethodInfo {
     constexpr int ParamCount() const
     {
         int n = 0;
-        while (n < kMaxMethodParams && Params[n].Name)
-            ++n;
+        while (n < kMaxMethodParams && Params[n].Name) ++n;
         return n;
     }
 };
@@ -43,9 +54,9 @@ inline constexpr char kServerClassPrefix[] = "TrdmCorvan.";
 // The callback channel of the session.
 inline constexpr char kCallbackChannelName[] = "CorvanSystemChannel";
 
-CORVAN_NET_API QString ParamKindName(TParamKind k);        // "int32", "text", ... ("none" for None)
+CORVAN_NET_API QString ParamKindName(TParamKind k);   // "int32", "text", ... ("none" for None)
 CORVAN_NET_API bool ParamKindFromName(const QString &name, TParamKind &k);
-CORVAN_NET_API QString ParamDirName(TParamDir d);          // "in", "var", "out"
+CORVAN_NET_API QString ParamDirName(TParamDir d);   // "in", "var", "out"
 CORVAN_NET_API bool ParamDirFromName(const QString &name, TParamDir &d);
 
 // The signature of a method as a prepare answer carries it: {"params": [[kind, dir]...], "result": kind|null}.
@@ -99,7 +110,7 @@ inline const QString OpNext = QStringLiteral("next");
 inline const QString OpFetched = QStringLiteral("fetched");
 inline const QString OpApply = QStringLiteral("apply");
 inline const QString OpClose = QStringLiteral("close");
-} // namespace Msg
+}   // namespace Msg
 
 // {"k": kind, "id": id}
 CORVAN_NET_API QCborMap MakeMessage(const QString &kind, quint64 id);

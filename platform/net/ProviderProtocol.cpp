@@ -25,7 +25,7 @@ int rowsOf(const QCborMap &req)
     return int(r.toInteger());
 }
 
-} // namespace
+}   // namespace
 
 QCborMap MakeProviderOpen(const QString &provider, int packetRecords, const QList<TProviderParam> &params,
                           const QStringList &packetFields)
@@ -44,7 +44,10 @@ QCborMap MakeProviderNext(const QString &provider, int count)
     return m;
 }
 
-QCborMap MakeProviderFetched(const QString &provider) { return providerMessage(provider, Msg::OpFetched); }
+QCborMap MakeProviderFetched(const QString &provider)
+{
+    return providerMessage(provider, Msg::OpFetched);
+}
 
 QCborMap MakeProviderApply(const QString &provider, const TChangePacket &delta, int maxErrors)
 {
@@ -54,7 +57,10 @@ QCborMap MakeProviderApply(const QString &provider, const TChangePacket &delta, 
     return m;
 }
 
-QCborMap MakeProviderClose(const QString &provider) { return providerMessage(provider, Msg::OpClose); }
+QCborMap MakeProviderClose(const QString &provider)
+{
+    return providerMessage(provider, Msg::OpClose);
+}
 
 namespace {
 
@@ -62,12 +68,10 @@ namespace {
 QStringList openFields(const QCborMap &request)
 {
     const QCborValue f = request.value(Msg::Fields);
-    if (!f.isArray())
-        throw EProtocolError(QStringLiteral("An open request has no field list"));
+    if (!f.isArray()) throw EProtocolError(QStringLiteral("An open request has no field list"));
     QStringList fields;
     for (const QCborValue &v : f.toArray()) {
-        if (!v.isString())
-            throw EProtocolError(QStringLiteral("An open request names a field with a non-text"));
+        if (!v.isString()) throw EProtocolError(QStringLiteral("An open request names a field with a non-text"));
         fields.append(v.toString());
     }
     return fields;
@@ -94,8 +98,7 @@ bool packetInto(IDataProvider &provider, const QCborMap &request, bool open, TPa
         return open ? source->OpenInto(out, rows, params, fields) : source->NextPacketInto(out, rows);
     const TDataPacket p = open ? provider.Open(rows, params, fields) : provider.GetNextPacket(rows);
     out.Fields(p.Fields);
-    for (const QList<Variant> &r : p.Rows)
-        out.Row(r);
+    for (const QList<Variant> &r : p.Rows) out.Row(r);
     return p.AllFetched || provider.AllFetched();
 }
 
@@ -107,7 +110,7 @@ TDataPacket answerPacket(IDataProvider &provider, TDataPacket p)
     return p;
 }
 
-} // namespace
+}   // namespace
 
 QCborMap HandleProviderRequest(IDataProvider &provider, const QCborMap &request)
 {
@@ -121,13 +124,13 @@ QCborMap HandleProviderRequest(IDataProvider &provider, const QCborMap &request)
             const QList<TProviderParam> params = CborToProviderParams(request.value(Msg::ProvParams));
             answer.insert(Msg::Packet, DataPacketToCbor(answerPacket(provider, provider.Open(rows, params, fields))));
         } else if (op == Msg::OpNext) {
-            answer.insert(Msg::Packet, DataPacketToCbor(answerPacket(provider, provider.GetNextPacket(rowsOf(request)))));
+            answer.insert(Msg::Packet,
+                          DataPacketToCbor(answerPacket(provider, provider.GetNextPacket(rowsOf(request)))));
         } else if (op == Msg::OpFetched) {
             answer.insert(Msg::Result, provider.AllFetched());
         } else if (op == Msg::OpApply) {
             const QCborValue me = request.value(Msg::MaxErrors);
-            if (!me.isInteger())
-                throw EProtocolError(QStringLiteral("An apply request has no error limit"));
+            if (!me.isInteger()) throw EProtocolError(QStringLiteral("An apply request has no error limit"));
             const TChangePacket delta = CborToChangePacket(request.value(Msg::Delta));
             answer.insert(Msg::Result, ApplyResultToCbor(provider.ApplyUpdates(delta, int(me.toInteger()))));
         } else if (op == Msg::OpClose) {
@@ -146,14 +149,12 @@ QCborMap HandleProviderRequest(IDataProvider &provider, const QCborMap &request)
 
 QByteArray AnswerProviderRequest(IDataProvider &provider, const QCborMap &request, QString *error, quint32 maxFrameSize)
 {
-    if (error)
-        error->clear();
+    if (error) error->clear();
     const QString op = request.value(Msg::Op).toString();
     const bool open = op == Msg::OpOpen;
     if (!open && op != Msg::OpNext) {
         const QCborMap answer = HandleProviderRequest(provider, request);
-        if (error && answer.value(Msg::Kind).toString() == Msg::KError)
-            *error = answer.value(Msg::Message).toString();
+        if (error && answer.value(Msg::Kind).toString() == Msg::KError) *error = answer.value(Msg::Message).toString();
         return EncodeFrame(answer);
     }
     const quint64 id = MessageId(request);
@@ -161,15 +162,18 @@ QByteArray AnswerProviderRequest(IDataProvider &provider, const QCborMap &reques
         TPacketFrameWriter out(id);
         const bool allFetched = packetInto(provider, request, open, out);
         if (quint64(out.Size()) > quint64(maxFrameSize))
-            throw Exception(QStringLiteral("A packet of %1 rows takes %2 bytes, more than the %3 a frame may hold: fetch "
-                                           "it in smaller packets").arg(out.RowCount()).arg(out.Size()).arg(maxFrameSize));
+            throw Exception(
+                QStringLiteral("A packet of %1 rows takes %2 bytes, more than the %3 a frame may hold: fetch "
+                               "it in smaller packets")
+                    .arg(out.RowCount())
+                    .arg(out.Size())
+                    .arg(maxFrameSize));
         return out.Finish(allFetched);
     } catch (const EProtocolError &) {
         throw;
     } catch (const std::exception &e) {
         const QString text = failureText(e);
-        if (error)
-            *error = text;
+        if (error) *error = text;
         return EncodeFrame(MakeError(id, text));
     }
 }

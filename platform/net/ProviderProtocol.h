@@ -12,8 +12,8 @@
 #include <QtCore/QCborMap>
 
 // {"k": "provider", "name": provider, "op": "open", "rows": packetRecords, "fields": [...], "params": [...]}
-CORVAN_NET_API QCborMap MakeProviderOpen(const QString &provider, int packetRecords, const QList<TProviderParam> &params,
-                          const QStringList &packetFields);
+CORVAN_NET_API QCborMap MakeProviderOpen(const QString &provider, int packetRecords,
+                                         const QList<TProviderParam> &params, const QStringList &packetFields);
 // "next" with "rows" (-1 = fetch all the rest)
 CORVAN_NET_API QCborMap MakeProviderNext(const QString &provider, int count);
 CORVAN_NET_API QCborMap MakeProviderFetched(const QString &provider);
@@ -42,5 +42,5 @@ public:
 // the TDataPacket the provider gives. error, when given, receives the text of an error answer (empty otherwise).
 // A packet whose frame would pass maxFrameSize (what a client takes by default) is answered with an error naming
 // its size instead: the client would drop the connection at its announced length.
-CORVAN_NET_API QByteArray AnswerProviderRequest(IDataProvider &provider, const QCborMap &request, QString *error = nullptr,
-                                                quint32 maxFrameSize = kDefaultMaxFrameSize);
+CORVAN_NET_API QByteArray AnswerProviderRequest(IDataProvider &provider, const QCborMap &request,
+                                                QString *error = nullptr, quint32 maxFrameSize = kDefaultMaxFrameSize);

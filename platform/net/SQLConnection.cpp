@@ -33,8 +33,8 @@ public:
     TCallWait(QTcpSocket &sock, TFrameReader &reader, const TSQLConnection &owner, bool loggedIn, QString what,
               std::function<void(const QByteArray &)> takeAnswer)
         : m_sock(sock), m_reader(reader), m_what(std::move(what)), m_take(std::move(takeAnswer)),
-          m_deadMs(qint64(std::max(owner.Wait.DeadTime, 0.05) * 1000.0)),
-          m_bounded(!loggedIn), m_limit(owner.CommunicationTimeout), m_offerStopAfter(owner.Wait.OfferStopAfter)
+          m_deadMs(qint64(std::max(owner.Wait.DeadTime, 0.05) * 1000.0)), m_bounded(!loggedIn),
+          m_limit(owner.CommunicationTimeout), m_offerStopAfter(owner.Wait.OfferStopAfter)
     {
         m_started.start();
         m_lastSign.start();
@@ -51,29 +51,26 @@ public:
         qint64 left = m_sock.bytesToWrite();
         while (left > 0) {
             const qint64 wait = std::min(remainingMs(), qint64(200));
-            if (wait <= 0)
-                throw ENetError(timeOutText(QStringLiteral("did not take the request")));
-            if (!m_sock.waitForBytesWritten(int(wait)) && (m_sock.state() != QAbstractSocket::ConnectedState
-                                                           || m_sock.error() != QAbstractSocket::SocketTimeoutError))
-                throw ENetError(QStringLiteral("The application server closed the connection: %1").arg(m_sock.errorString()));
-            if (m_sock.bytesToWrite() < left)
-                m_lastSign.restart();
+            if (wait <= 0) throw ENetError(timeOutText(QStringLiteral("did not take the request")));
+            if (!m_sock.waitForBytesWritten(int(wait)) &&
+                (m_sock.state() != QAbstractSocket::ConnectedState ||
+                 m_sock.error() != QAbstractSocket::SocketTimeoutError))
+                throw ENetError(
+                    QStringLiteral("The application server closed the connection: %1").arg(m_sock.errorString()));
+            if (m_sock.bytesToWrite() < left) m_lastSign.restart();
             left = m_sock.bytesToWrite();
         }
     }
 
     bool Poll(int maxMs) override
     {
-        if (m_state != Waiting)
-            return false;
+        if (m_state != Waiting) return false;
         try {
             QElapsedTimer pollTimer;
             pollTimer.start();
             for (;;) {
-                while (m_state == Waiting && m_reader.NextBody([this](const QByteArray &body) { frame(body); })) {
-                }
-                if (m_state != Waiting)
-                    return false;
+                while (m_state == Waiting && m_reader.NextBody([this](const QByteArray &body) { frame(body); })) {}
+                if (m_state != Waiting) return false;
                 if (m_sock.bytesAvailable() > 0) {
                     m_reader.Append(m_sock.readAll());
                     m_lastSign.restart();
@@ -82,16 +79,16 @@ public:
                 if (m_sock.state() != QAbstractSocket::ConnectedState)
                     throw ENetError(QStringLiteral("The application server closed the connection"));
                 const qint64 limit = remainingMs();
-                if (limit <= 0)
-                    throw ENetError(timeOutText(QStringLiteral("did not answer")));
+                if (limit <= 0) throw ENetError(timeOutText(QStringLiteral("did not answer")));
                 const qint64 pollLeft = qint64(maxMs) - pollTimer.elapsed();
-                if (pollLeft <= 0)
-                    return true;
+                if (pollLeft <= 0) return true;
                 if (!m_sock.waitForReadyRead(int(std::min(limit, pollLeft)))) {
-                    if (m_sock.bytesAvailable() > 0 || (m_sock.state() == QAbstractSocket::ConnectedState
-                                                        && m_sock.error() == QAbstractSocket::SocketTimeoutError))
+                    if (m_sock.bytesAvailable() > 0 ||
+                        (m_sock.state() == QAbstractSocket::ConnectedState &&
+                         m_sock.error() == QAbstractSocket::SocketTimeoutError))
                         continue;
-                    throw ENetError(QStringLiteral("The application server closed the connection: %1").arg(m_sock.errorString()));
+                    throw ENetError(
+                        QStringLiteral("The application server closed the connection: %1").arg(m_sock.errorString()));
                 }
             }
         } catch (...) {
@@ -108,19 +105,18 @@ public:
     bool StopOffered() const override { return m_bounded || Elapsed() >= m_offerStopAfter; }
     void Stop() override
     {
-        if (m_state == Waiting)
-            m_state = Stopped_;
+        if (m_state == Waiting) m_state = Stopped_;
     }
     bool Stopped() const override { return m_state == Stopped_; }
 
     // Raises what ended the wait unless it was the answer.
     void Finish() const
     {
-        if (m_state == Failed)
-            std::rethrow_exception(m_failure);
+        if (m_state == Failed) std::rethrow_exception(m_failure);
         if (m_state == Stopped_)
             throw ENetError(QStringLiteral("The wait for the application server (%1) was stopped after %2 s")
-                                .arg(m_what).arg(Elapsed(), 0, 'f', 0));
+                                .arg(m_what)
+                                .arg(Elapsed(), 0, 'f', 0));
         if (m_state != Answered)
             throw ENetError(QStringLiteral("The wait for the application server ended without an answer"));
     }
@@ -131,7 +127,8 @@ private:
     void frame(const QByteArray &body)
     {
         switch (HeartbeatOf(body)) {
-        case THeartbeat::Pong: return;
+        case THeartbeat::Pong:
+            return;
         case THeartbeat::Ping: {
             // Answered at once (a few bytes: the socket takes them without waiting).
             const QByteArray pong = EncodeFrame(MakePong());
@@ -140,7 +137,8 @@ private:
             m_sock.flush();
             return;
         }
-        case THeartbeat::None: break;
+        case THeartbeat::None:
+            break;
         }
         m_take(body);
         m_state = Answered;
@@ -150,8 +148,7 @@ private:
     qint64 remainingMs() const
     {
         qint64 left = m_deadMs - m_lastSign.elapsed();
-        if (m_bounded)
-            left = std::min(left, qint64(m_limit * 1000.0) - m_started.elapsed());
+        if (m_bounded) left = std::min(left, qint64(m_limit * 1000.0) - m_started.elapsed());
         return left;
     }
 
@@ -160,7 +157,8 @@ private:
         if (m_bounded && qint64(m_limit * 1000.0) - m_started.elapsed() <= 0)
             return QStringLiteral("The application server %1 in time (%2 s)").arg(what).arg(m_limit);
         return QStringLiteral("The application server %1 and gave no sign of life for %2 s")
-            .arg(what).arg(double(m_deadMs) / 1000.0);
+            .arg(what)
+            .arg(double(m_deadMs) / 1000.0);
     }
 
     QTcpSocket &m_sock;
@@ -181,23 +179,45 @@ QString describeRequest(const QCborMap &request)
 {
     const QString kind = request.value(Msg::Kind).toString();
     if (kind == Msg::KProvider)
-        return QStringLiteral("provider %1 %2").arg(request.value(Msg::Provider).toString(), request.value(Msg::Op).toString());
+        return QStringLiteral("provider %1 %2")
+            .arg(request.value(Msg::Provider).toString(), request.value(Msg::Op).toString());
     return request.value(Msg::Method).toString();
 }
 
-} // namespace
+}   // namespace
 
 TDBXConnection::TDBXConnection(TSQLConnection *owner) : d(std::make_unique<Impl>()), m_owner(owner) {}
 
 TDBXConnection::~TDBXConnection() = default;
 
-bool TDBXConnection::IsOpen() const { return d->sock && !d->lost; }
-bool TDBXConnection::Lost() const { return d->lost; }
-QString TDBXConnection::LostReason() const { return d->lostReason; }
-quint64 TDBXConnection::Generation() const { return d->generation; }
-double TDBXConnection::CommunicationTimeout() const { return m_owner->CommunicationTimeout; }
-bool TDBXConnection::LoggedIn() const { return d->loggedIn; }
-void TDBXConnection::SetLoggedIn(bool on) { d->loggedIn = on; }
+bool TDBXConnection::IsOpen() const
+{
+    return d->sock && !d->lost;
+}
+bool TDBXConnection::Lost() const
+{
+    return d->lost;
+}
+QString TDBXConnection::LostReason() const
+{
+    return d->lostReason;
+}
+quint64 TDBXConnection::Generation() const
+{
+    return d->generation;
+}
+double TDBXConnection::CommunicationTimeout() const
+{
+    return m_owner->CommunicationTimeout;
+}
+bool TDBXConnection::LoggedIn() const
+{
+    return d->loggedIn;
+}
+void TDBXConnection::SetLoggedIn(bool on)
+{
+    d->loggedIn = on;
+}
 
 void TDBXConnection::open()
 {
@@ -215,8 +235,7 @@ void TDBXConnection::open()
 
 void TDBXConnection::close()
 {
-    if (d->sock)
-        d->sock->abort();
+    if (d->sock) d->sock->abort();
     d->sock.reset();
     d->reader.reset();
     d->lost = false;
@@ -228,13 +247,18 @@ void TDBXConnection::markLost(const QString &why)
 {
     d->lost = true;
     d->lostReason = why;
-    if (d->sock)
-        d->sock->abort();
+    if (d->sock) d->sock->abort();
 }
 
-QString TDBXConnection::CallbackSecret() const { return d->callbackSecret; }
+QString TDBXConnection::CallbackSecret() const
+{
+    return d->callbackSecret;
+}
 
-QCborMap TDBXConnection::Request(QCborMap request) { return this->request(std::move(request), nullptr, nullptr); }
+QCborMap TDBXConnection::Request(QCborMap request)
+{
+    return this->request(std::move(request), nullptr, nullptr);
+}
 
 QCborMap TDBXConnection::RequestWithPacket(QCborMap request, TDataPacket &packet, bool &packetTaken)
 {
@@ -244,8 +268,7 @@ QCborMap TDBXConnection::RequestWithPacket(QCborMap request, TDataPacket &packet
 
 QCborMap TDBXConnection::request(QCborMap request, TDataPacket *packet, bool *packetTaken)
 {
-    if (!d->sock)
-        throw ENetError(QStringLiteral("There is no connection to the application server"));
+    if (!d->sock) throw ENetError(QStringLiteral("There is no connection to the application server"));
     if (d->lost)
         throw ENetError(QStringLiteral("The connection to the application server was lost: %1").arg(d->lostReason));
     if (d->inCall)
@@ -281,14 +304,13 @@ QCborMap TDBXConnection::request(QCborMap request, TDataPacket *packet, bool *pa
                 // Showing the wait failed: the call is waited out all the same.
             }
         }
-        while (wait.Poll(1000)) {
-        }
+        while (wait.Poll(1000)) {}
         wait.Finish();
-        if (!answer.isMap())
-            throw EProtocolError(QStringLiteral("An answer from the application server is not a map"));
+        if (!answer.isMap()) throw EProtocolError(QStringLiteral("An answer from the application server is not a map"));
         if (MessageId(answer) != id)
             throw EProtocolError(QStringLiteral("The application server answered request %1 while %2 was waiting")
-                                     .arg(MessageId(answer)).arg(id));
+                                     .arg(MessageId(answer))
+                                     .arg(id));
         const QString kind = MessageKind(answer);
         if (kind == Msg::KError) {
             const QCborValue text = answer.toMap().value(Msg::Message);
@@ -297,7 +319,8 @@ QCborMap TDBXConnection::request(QCborMap request, TDataPacket *packet, bool *pa
             throw EServerError(text.toString());
         }
         if (kind != Msg::KResult)
-            throw EProtocolError(QStringLiteral("The application server answered with a message of kind \"%1\"").arg(kind));
+            throw EProtocolError(
+                QStringLiteral("The application server answered with a message of kind \"%1\"").arg(kind));
         if (const QCborValue secret = answer.toMap().value(Msg::Secret); secret.isString())
             d->callbackSecret = secret.toString();
     } catch (const ENetError &e) {
@@ -312,26 +335,21 @@ TSQLConnection::TSQLConnection() : m_dbx(new TDBXConnection(this)) {}
 
 TSQLConnection::~TSQLConnection()
 {
-    if (m_connected)
-        m_dbx->close();
+    if (m_connected) m_dbx->close();
 }
 
 void TSQLConnection::Open()
 {
-    if (m_connected)
-        return;
+    if (m_connected) return;
     m_dbx->open();
     m_connected = true;
-    if (AfterConnect)
-        AfterConnect(this);
+    if (AfterConnect) AfterConnect(this);
 }
 
 void TSQLConnection::Close()
 {
-    if (!m_connected)
-        return;
+    if (!m_connected) return;
     m_dbx->close();
     m_connected = false;
-    if (AfterDisconnect)
-        AfterDisconnect(this);
+    if (AfterDisconnect) AfterDisconnect(this);
 }

@@ -45,10 +45,10 @@ public:
     // Request reads it and the returned map holds the entry.
     QCborMap RequestWithPacket(QCborMap request, TDataPacket &packet, bool &packetTaken);
 
-    bool IsOpen() const;       // opened and not lost
+    bool IsOpen() const;   // opened and not lost
     bool Lost() const;
     QString LostReason() const;
-    quint64 Generation() const; // increases with every successful open
+    quint64 Generation() const;   // increases with every successful open
     TSQLConnection *SQLConnection() const { return m_owner; }
     double CommunicationTimeout() const;
     // True once a LogIn call on this connection answered 0 (calls then wait without a time limit); a new open

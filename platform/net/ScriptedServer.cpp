@@ -25,7 +25,7 @@ struct TScriptedServer::Impl {
     QHash<QString, TMethodInfo> published;
     QHash<QString, THandler> handlers;
     QHash<QString, std::shared_ptr<IDataProvider>> providers;
-    QHash<QString, int> counts;          // "kind" and "kind/method"
+    QHash<QString, int> counts;   // "kind" and "kind/method"
     QHash<QString, QList<TCall>> calls;
     QStringList registrations;
     QList<QCborValue> pushAnswers;
@@ -35,7 +35,7 @@ struct TScriptedServer::Impl {
     bool ready = false;
 
     QThread *thread = nullptr;
-    QTcpServer *server = nullptr;            // lives in thread
+    QTcpServer *server = nullptr;   // lives in thread
     struct Conn {
         QTcpSocket *sock;
         TFrameReader reader;
@@ -51,8 +51,7 @@ struct TScriptedServer::Impl {
     {
         std::lock_guard lock(mu);
         ++counts[kind];
-        if (!method.isEmpty())
-            ++counts[kind + QLatin1Char('/') + method];
+        if (!method.isEmpty()) ++counts[kind + QLatin1Char('/') + method];
     }
 
     static void send(QTcpSocket *s, const QCborValue &v) { s->write(EncodeFrame(v)); }
@@ -60,13 +59,11 @@ struct TScriptedServer::Impl {
     void onReadable(const std::shared_ptr<Conn> &c)
     {
         c->reader.Append(c->sock->readAll());
-        if (c->silent)
-            return;
+        if (c->silent) return;
         QCborValue msg;
         try {
             while (c->sock->state() == QAbstractSocket::ConnectedState && !c->silent && c->reader.Next(msg))
-                if (!handle(*c, msg.toMap()))
-                    return;
+                if (!handle(*c, msg.toMap())) return;
         } catch (const Exception &) {
             c->sock->abort();
         }
@@ -104,8 +101,7 @@ struct TScriptedServer::Impl {
             std::optional<TMethodInfo> info;
             {
                 std::lock_guard lock(mu);
-                if (published.contains(name))
-                    info = published.value(name);
+                if (published.contains(name)) info = published.value(name);
             }
             if (!info) {
                 send(s, MakeError(id, QStringLiteral("Server method %1 not found").arg(text)));
@@ -136,8 +132,7 @@ struct TScriptedServer::Impl {
             case TReply::Answer: {
                 QCborMap answer = MakeMessage(Msg::KResult, id);
                 answer.insert(Msg::Params, r.Params);
-                if (!r.Result.isUndefined())
-                    answer.insert(Msg::Result, r.Result);
+                if (!r.Result.isUndefined()) answer.insert(Msg::Result, r.Result);
                 if (r.Delay <= 0) {
                     send(s, answer);
                     return true;
@@ -153,11 +148,21 @@ struct TScriptedServer::Impl {
                 });
                 return true;
             }
-            case TReply::Error: send(s, MakeError(id, r.Text)); return true;
-            case TReply::Raw: s->write(r.Bytes); return true;
-            case TReply::Close: s->disconnectFromHost(); return false;
-            case TReply::Hang: c.busy = true; return true;
-            case TReply::Silent: c.silent = true; return false;
+            case TReply::Error:
+                send(s, MakeError(id, r.Text));
+                return true;
+            case TReply::Raw:
+                s->write(r.Bytes);
+                return true;
+            case TReply::Close:
+                s->disconnectFromHost();
+                return false;
+            case TReply::Hang:
+                c.busy = true;
+                return true;
+            case TReply::Silent:
+                c.silent = true;
+                return false;
             }
             return true;
         }
@@ -169,7 +174,9 @@ struct TScriptedServer::Impl {
                 std::lock_guard lock(mu);
                 p = providers.value(name);
             }
-            send(s, p ? HandleProviderRequest(*p, m) : MakeError(id, QStringLiteral("Provider \"%1\" not found").arg(name)));
+            send(s,
+                 p ? HandleProviderRequest(*p, m)
+                   : MakeError(id, QStringLiteral("Provider \"%1\" not found").arg(name)));
             return true;
         }
         if (kind == Msg::KRegister || kind == Msg::KUnregister) {
@@ -276,8 +283,7 @@ TScriptedServer::TReply TScriptedServer::Silent()
 quint16 TScriptedServer::FreePort()
 {
     QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
     return probe.serverPort();
 }
 
@@ -307,8 +313,7 @@ TScriptedServer::TScriptedServer() : d(std::make_unique<Impl>())
         }
         QEventLoop loop;
         loop.exec();
-        for (auto &c : d->conns)
-            delete c->sock;
+        for (auto &c : d->conns) delete c->sock;
         d->conns.clear();
         d->beatTimer = nullptr;
         d->server = nullptr;
@@ -325,7 +330,10 @@ TScriptedServer::~TScriptedServer()
     delete d->thread;
 }
 
-quint16 TScriptedServer::Port() const { return d->port; }
+quint16 TScriptedServer::Port() const
+{
+    return d->port;
+}
 
 void TScriptedServer::Publish(const TMethodInfo &m)
 {
@@ -379,20 +387,22 @@ bool TScriptedServer::WaitForRegistrations(int n, double seconds) const
 bool TScriptedServer::Push(const QString &callbackId, const QCborValue &arg)
 {
     bool sent = false;
-    QMetaObject::invokeMethod(d->server, [&] {
-        QTcpSocket *s;
-        {
-            std::lock_guard lock(d->mu);
-            s = d->channels.value(callbackId);
-        }
-        if (!s)
-            return;
-        QCborMap m = MakeMessage(Msg::KPush, d->nextPushId++);
-        m.insert(Msg::Callback, callbackId);
-        m.insert(Msg::Arg, arg);
-        Impl::send(s, m);
-        sent = true;
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        d->server,
+        [&] {
+            QTcpSocket *s;
+            {
+                std::lock_guard lock(d->mu);
+                s = d->channels.value(callbackId);
+            }
+            if (!s) return;
+            QCborMap m = MakeMessage(Msg::KPush, d->nextPushId++);
+            m.insert(Msg::Callback, callbackId);
+            m.insert(Msg::Arg, arg);
+            Impl::send(s, m);
+            sent = true;
+        },
+        Qt::BlockingQueuedConnection);
     return sent;
 }
 
@@ -411,25 +421,29 @@ bool TScriptedServer::WaitForPushAnswers(int n, double seconds) const
 
 void TScriptedServer::DropConnections()
 {
-    QMetaObject::invokeMethod(d->server, [&] {
-        const auto all = d->conns;
-        for (auto &c : all)
-            c->sock->abort();
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        d->server,
+        [&] {
+            const auto all = d->conns;
+            for (auto &c : all) c->sock->abort();
+        },
+        Qt::BlockingQueuedConnection);
 }
 
 void TScriptedServer::GoSilent()
 {
-    QMetaObject::invokeMethod(d->server, [&] {
-        for (auto &c : d->conns)
-            c->silent = true;
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        d->server,
+        [&] {
+            for (auto &c : d->conns) c->silent = true;
+        },
+        Qt::BlockingQueuedConnection);
 }
 
 void TScriptedServer::SetHeartbeatInterval(double seconds)
 {
-    QMetaObject::invokeMethod(d->server, [&] { d->beatTimer->start(std::max(1, int(seconds * 1000.0))); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        d->server, [&] { d->beatTimer->start(std::max(1, int(seconds * 1000.0))); }, Qt::BlockingQueuedConnection);
 }
 
 int TScriptedServer::BeatsSent() const

@@ -29,11 +29,11 @@ public:
     // What the server does with a call.
     struct TReply {
         enum Action { Answer, Error, Raw, Close, Hang, Silent } What = Answer;
-        QCborArray Params;            // one value per parameter (undefined at in positions)
-        QCborValue Result;            // the result (left out of the answer when undefined)
-        QString Text;                 // Error
-        QByteArray Bytes;             // Raw: sent as they are, in place of an answer
-        double Delay = 0;             // Answer: seconds the answer is held back (beating meanwhile)
+        QCborArray Params;   // one value per parameter (undefined at in positions)
+        QCborValue Result;   // the result (left out of the answer when undefined)
+        QString Text;        // Error
+        QByteArray Bytes;    // Raw: sent as they are, in place of an answer
+        double Delay = 0;    // Answer: seconds the answer is held back (beating meanwhile)
     };
     using THandler = std::function<TReply(const TCall &)>;
 

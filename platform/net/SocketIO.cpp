@@ -24,7 +24,8 @@ void ConnectSocket(QTcpSocket &sock, const QString &host, quint16 port, double t
         // No event loop to wait in: the check is asked once, before the wait.
         if (!keepWaiting()) {
             sock.abort();
-            throw ENetError(QStringLiteral("Connecting to the application server %1:%2 was given up").arg(host).arg(port));
+            throw ENetError(
+                QStringLiteral("Connecting to the application server %1:%2 was given up").arg(host).arg(port));
         }
         connected = sock.waitForConnected(ms);
     } else {
@@ -53,21 +54,25 @@ void ConnectSocket(QTcpSocket &sock, const QString &host, quint16 port, double t
         tick.stop();
         if (gaveUp) {
             sock.abort();
-            throw ENetError(QStringLiteral("Connecting to the application server %1:%2 was given up").arg(host).arg(port));
+            throw ENetError(
+                QStringLiteral("Connecting to the application server %1:%2 was given up").arg(host).arg(port));
         }
         connected = sock.state() == QAbstractSocket::ConnectedState;
         if (!connected && sock.state() != QAbstractSocket::UnconnectedState) {
             sock.abort();
             throw ENetError(QStringLiteral("Cannot connect to the application server %1:%2: no answer within %3 s")
-                                .arg(host).arg(port).arg(timeoutSeconds));
+                                .arg(host)
+                                .arg(port)
+                                .arg(timeoutSeconds));
         }
     }
     if (!connected) {
         const QString why = sock.error() == QAbstractSocket::SocketTimeoutError
-                                ? QStringLiteral("no answer within %1 s").arg(timeoutSeconds)
-                                : sock.errorString();
+            ? QStringLiteral("no answer within %1 s").arg(timeoutSeconds)
+            : sock.errorString();
         sock.abort();
-        throw ENetError(QStringLiteral("Cannot connect to the application server %1:%2: %3").arg(host).arg(port).arg(why));
+        throw ENetError(
+            QStringLiteral("Cannot connect to the application server %1:%2: %3").arg(host).arg(port).arg(why));
     }
     sock.setSocketOption(QAbstractSocket::LowDelayOption, 1);
 }
@@ -83,7 +88,8 @@ void WriteFrame(QTcpSocket &sock, const QCborValue &item, QDeadlineTimer deadlin
         const qint64 left = deadline.remainingTime();
         if (left == 0 || !sock.waitForBytesWritten(left < 0 ? -1 : int(std::min<qint64>(left, INT_MAX)))) {
             if (sock.state() != QAbstractSocket::ConnectedState || sock.error() != QAbstractSocket::SocketTimeoutError)
-                throw ENetError(QStringLiteral("The application server closed the connection: %1").arg(sock.errorString()));
+                throw ENetError(
+                    QStringLiteral("The application server closed the connection: %1").arg(sock.errorString()));
             if (deadline.hasExpired())
                 throw ENetError(QStringLiteral("The application server did not take the request in time"));
         }
@@ -92,16 +98,15 @@ void WriteFrame(QTcpSocket &sock, const QCborValue &item, QDeadlineTimer deadlin
 
 bool ReadFrame(QTcpSocket &sock, TFrameReader &reader, QCborValue &item, QDeadlineTimer deadline, bool pollOnly)
 {
-    return ReadFrameBody(sock, reader, [&item](const QByteArray &body) { item = DecodeFrameBody(body); }, deadline,
-                         pollOnly);
+    return ReadFrameBody(
+        sock, reader, [&item](const QByteArray &body) { item = DecodeFrameBody(body); }, deadline, pollOnly);
 }
 
 bool ReadFrameBody(QTcpSocket &sock, TFrameReader &reader, const std::function<void(const QByteArray &body)> &use,
                    QDeadlineTimer deadline, bool pollOnly)
 {
     for (;;) {
-        if (reader.NextBody(use))
-            return true;
+        if (reader.NextBody(use)) return true;
         if (sock.bytesAvailable() > 0) {
             reader.Append(sock.readAll());
             continue;
@@ -110,18 +115,16 @@ bool ReadFrameBody(QTcpSocket &sock, TFrameReader &reader, const std::function<v
             throw ENetError(QStringLiteral("The application server closed the connection"));
         const qint64 left = deadline.remainingTime();
         if (left == 0) {
-            if (pollOnly)
-                return false;
+            if (pollOnly) return false;
             throw ENetError(QStringLiteral("The application server did not answer in time"));
         }
         if (!sock.waitForReadyRead(left < 0 ? -1 : int(std::min<qint64>(left, INT_MAX)))) {
-            if (sock.error() == QAbstractSocket::SocketTimeoutError && sock.state() == QAbstractSocket::ConnectedState) {
-                if (pollOnly)
-                    return false;
+            if (sock.error() == QAbstractSocket::SocketTimeoutError &&
+                sock.state() == QAbstractSocket::ConnectedState) {
+                if (pollOnly) return false;
                 throw ENetError(QStringLiteral("The application server did not answer in time"));
             }
-            if (sock.bytesAvailable() > 0)
-                continue;
+            if (sock.bytesAvailable() > 0) continue;
             throw ENetError(QStringLiteral("The application server closed the connection: %1").arg(sock.errorString()));
         }
     }

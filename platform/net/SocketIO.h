@@ -21,7 +21,8 @@ CORVAN_NET_API void WriteFrame(QTcpSocket &sock, const QCborValue &item, QDeadli
 // Reads until reader holds one whole frame. False when pollOnly is set and nothing whole arrived before the
 // deadline (for polling loops); otherwise a missed deadline raises.
 CORVAN_NET_API bool ReadFrame(QTcpSocket &sock, TFrameReader &reader, QCborValue &item, QDeadlineTimer deadline,
-               bool pollOnly = false);
+                              bool pollOnly = false);
 // As ReadFrame, but hands the whole frame's body to use (TFrameReader::NextBody) instead of decoding it.
-CORVAN_NET_API bool ReadFrameBody(QTcpSocket &sock, TFrameReader &reader, const std::function<void(const QByteArray &body)> &use,
-                   QDeadlineTimer deadline, bool pollOnly = false);
+CORVAN_NET_API bool ReadFrameBody(QTcpSocket &sock, TFrameReader &reader,
+                                  const std::function<void(const QByteArray &body)> &use, QDeadlineTimer deadline,
+                                  bool pollOnly = false);

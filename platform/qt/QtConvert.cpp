@@ -21,7 +21,7 @@ const QDateTime &epoch()
     return e;
 }
 
-} // namespace
+}   // namespace
 
 QDateTime ToQDateTime(TDateTime v)
 {
@@ -61,17 +61,29 @@ QColor ToQColor(TColor c)
     if (uint32_t(c) & 0xFF000000u) {
         const QPalette pal = QGuiApplication::palette();
         switch (int(uint32_t(c) & 0xFFu)) {
-        case 5: return pal.color(QPalette::Base);              // window
-        case 8: return pal.color(QPalette::Text);              // window text
-        case 13: return pal.color(QPalette::Highlight);
-        case 14: return pal.color(QPalette::HighlightedText);
-        case 15: return pal.color(QPalette::Button);           // button face
-        case 17: return pal.color(QPalette::Disabled, QPalette::Text);
-        case 18: return pal.color(QPalette::ButtonText);
-        case 24: return pal.color(QPalette::ToolTipBase);
-        case 2: return pal.color(QPalette::Highlight);         // active caption
-        case 4: case 30: return pal.color(QPalette::Window);   // menu, menu bar
-        default: return pal.color(QPalette::Window);
+        case 5:
+            return pal.color(QPalette::Base);   // window
+        case 8:
+            return pal.color(QPalette::Text);   // window text
+        case 13:
+            return pal.color(QPalette::Highlight);
+        case 14:
+            return pal.color(QPalette::HighlightedText);
+        case 15:
+            return pal.color(QPalette::Button);   // button face
+        case 17:
+            return pal.color(QPalette::Disabled, QPalette::Text);
+        case 18:
+            return pal.color(QPalette::ButtonText);
+        case 24:
+            return pal.color(QPalette::ToolTipBase);
+        case 2:
+            return pal.color(QPalette::Highlight);   // active caption
+        case 4:
+        case 30:
+            return pal.color(QPalette::Window);   // menu, menu bar
+        default:
+            return pal.color(QPalette::Window);
         }
     }
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
@@ -113,7 +125,7 @@ const TFontSubstitution fontSubstitutions[] = {
     {"Lucida Console", QFontDatabase::FixedFont, "DejaVu Sans Mono"},
 };
 
-} // namespace
+}   // namespace
 
 QString SubstituteFontFamily(const QString &family)
 {
@@ -132,7 +144,8 @@ QFont ToQFont(TFont *font, const QFont &base)
 {
     QFont f = base;
     if (!font) return f;
-    f.setFamilies({SubstituteFontFamily(font->Name()), QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    f.setFamilies(
+        {SubstituteFontFamily(font->Name()), QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
     if (font->Size() > 0) f.setPointSize(font->Size());
     f.setBold(font->Style() & fsBold);
     f.setItalic(font->Style() & fsItalic);
@@ -144,11 +157,16 @@ QFont ToQFont(TFont *font, const QFont &base)
 Qt::CursorShape ToCursorShape(TCursor c)
 {
     switch (c) {
-    case crHourGlass: return Qt::WaitCursor;
-    case crSQLWait: return Qt::BusyCursor;
-    case crIBeam: return Qt::IBeamCursor;
-    case crHandPoint: return Qt::PointingHandCursor;
-    default: return Qt::ArrowCursor;
+    case crHourGlass:
+        return Qt::WaitCursor;
+    case crSQLWait:
+        return Qt::BusyCursor;
+    case crIBeam:
+        return Qt::IBeamCursor;
+    case crHandPoint:
+        return Qt::PointingHandCursor;
+    default:
+        return Qt::ArrowCursor;
     }
 }
 
@@ -158,25 +176,46 @@ Word ToVirtualKey(int k)
     if (k >= Qt::Key_0 && k <= Qt::Key_9) return Word('0' + (k - Qt::Key_0));
     if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return Word(VK_F1 + (k - Qt::Key_F1));
     switch (k) {
-    case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
-    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Shift: return VK_SHIFT;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: return VK_MENU;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
-    default: return 0;
+    case Qt::Key_Backspace:
+        return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Shift:
+        return VK_SHIFT;
+    case Qt::Key_Control:
+        return VK_CONTROL;
+    case Qt::Key_Alt:
+        return VK_MENU;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Space:
+        return VK_SPACE;
+    case Qt::Key_PageUp:
+        return VK_PRIOR;
+    case Qt::Key_PageDown:
+        return VK_NEXT;
+    case Qt::Key_End:
+        return VK_END;
+    case Qt::Key_Home:
+        return VK_HOME;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_Insert:
+        return VK_INSERT;
+    case Qt::Key_Delete:
+        return VK_DELETE;
+    default:
+        return 0;
     }
 }
 
@@ -215,29 +254,46 @@ QStringList ToNameFilters(const QString &classicFilter)
 QString MessageCaption(TMsgDlgType type, const QString &appTitle)
 {
     switch (type) {
-    case mtWarning: return QStringLiteral("Внимание");
-    case mtError: return QStringLiteral("Грешка");
-    case mtInformation: return QStringLiteral("Информация");
-    case mtConfirmation: return QStringLiteral("Потвърждение");
-    default: return appTitle;
+    case mtWarning:
+        return QStringLiteral("Внимание");
+    case mtError:
+        return QStringLiteral("Грешка");
+    case mtInformation:
+        return QStringLiteral("Информация");
+    case mtConfirmation:
+        return QStringLiteral("Потвърждение");
+    default:
+        return appTitle;
     }
 }
 
 QString ButtonCaption(TMsgDlgBtn b)
 {
     switch (b) {
-    case mbYes: return QStringLiteral("&Да");
-    case mbNo: return QStringLiteral("&Не");
-    case mbOK: return QStringLiteral("OK");
-    case mbCancel: return QStringLiteral("Отказ");
-    case mbAbort: return QStringLiteral("&Прекъсни");
-    case mbRetry: return QStringLiteral("П&овтори");
-    case mbIgnore: return QStringLiteral("Пр&опусни");
-    case mbAll: return QStringLiteral("&Всички");
-    case mbNoToAll: return QStringLiteral("Н&е за всички");
-    case mbYesToAll: return QStringLiteral("Да за вси&чки");
-    case mbHelp: return QStringLiteral("Помо&щ");
-    case mbClose: return QStringLiteral("&Затвори");
+    case mbYes:
+        return QStringLiteral("&Да");
+    case mbNo:
+        return QStringLiteral("&Не");
+    case mbOK:
+        return QStringLiteral("OK");
+    case mbCancel:
+        return QStringLiteral("Отказ");
+    case mbAbort:
+        return QStringLiteral("&Прекъсни");
+    case mbRetry:
+        return QStringLiteral("П&овтори");
+    case mbIgnore:
+        return QStringLiteral("Пр&опусни");
+    case mbAll:
+        return QStringLiteral("&Всички");
+    case mbNoToAll:
+        return QStringLiteral("Н&е за всички");
+    case mbYesToAll:
+        return QStringLiteral("Да за вси&чки");
+    case mbHelp:
+        return QStringLiteral("Помо&щ");
+    case mbClose:
+        return QStringLiteral("&Затвори");
     }
     return QString();
 }
@@ -252,4 +308,4 @@ TMsgDlgBtn PlatformDefaultButton(TMsgDlgButtons buttons)
     return mbOK;
 }
 
-} // namespace qtconv
+}   // namespace qtconv

@@ -58,4 +58,4 @@ CORVAN_QT_API QString ButtonCaption(TMsgDlgBtn b);
 // The button the box takes as default when the caller names none: OK, else Yes, else Retry, else the first.
 CORVAN_QT_API TMsgDlgBtn PlatformDefaultButton(TMsgDlgButtons buttons);
 
-} // namespace qtconv
+}   // namespace qtconv

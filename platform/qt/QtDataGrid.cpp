@@ -51,8 +51,14 @@ namespace {
 bool isNumeric(TFieldType t)
 {
     switch (t) {
-    case TFieldType::ftSmallint: case TFieldType::ftInteger: case TFieldType::ftWord: case TFieldType::ftFloat:
-    case TFieldType::ftCurrency: case TFieldType::ftBCD: case TFieldType::ftLargeint: case TFieldType::ftFMTBcd:
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftFMTBcd:
     case TFieldType::ftAutoInc:
         return true;
     default:
@@ -65,13 +71,16 @@ enum LookRole : uint8_t { lrFont = 1, lrText = 2, lrBackground = 4, lrAll = 7 };
 LookRole lookRoleOf(int role)
 {
     switch (role) {
-    case Qt::FontRole: return lrFont;
-    case Qt::ForegroundRole: return lrText;
-    default: return lrBackground;
+    case Qt::FontRole:
+        return lrFont;
+    case Qt::ForegroundRole:
+        return lrText;
+    default:
+        return lrBackground;
     }
 }
 
-} // namespace
+}   // namespace
 
 TQtDataGridModel::TQtDataGridModel(TwwDBGrid *grid, QObject *parent) : QAbstractTableModel(parent), m_grid(grid)
 {
@@ -118,12 +127,14 @@ void TQtDataGridModel::Reload(bool layout)
             m_fields.append(TWeak<TField>(f));
             // A column's own alignment and colour (a plain grid's layout keeps them), else by the field.
             const TAlignment a = !c.DefaultAlignment ? c.Alignment
-                                 : f && isNumeric(f->DataType()) ? taRightJustify : taLeftJustify;
-            m_alignment.append(int(Qt::AlignVCenter | (a == taRightJustify ? Qt::AlignRight
-                                                       : a == taCenter     ? Qt::AlignHCenter
-                                                                           : Qt::AlignLeft)));
-            m_columnColor.append(c.Color != clDefault && g && c.Color != g->Color() ? QVariant(qtconv::ToQColor(c.Color))
-                                                                                     : QVariant());
+                : f && isNumeric(f->DataType())      ? taRightJustify
+                                                     : taLeftJustify;
+            m_alignment.append(int(Qt::AlignVCenter |
+                                   (a == taRightJustify ? Qt::AlignRight
+                                        : a == taCenter ? Qt::AlignHCenter
+                                                        : Qt::AlignLeft)));
+            m_columnColor.append(
+                c.Color != clDefault && g && c.Color != g->Color() ? QVariant(qtconv::ToQColor(c.Color)) : QVariant());
         }
     }
     m_rows = rows;
@@ -199,8 +210,7 @@ QVariant TQtDataGridModel::cellLook(int row, int column, int role) const
         bool marked = false;
         try {
             marked = !current && g->SelectedCount() > 0 && g->IsSelectedRow(row);
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) {}
         const bool highlight = current || marked;
         const bool ownColor = m_columnColor.value(column).isValid();
         if (ownColor && !highlight) l.background = m_columnColor.value(column);
@@ -225,7 +235,8 @@ QVariant TQtDataGridModel::cellLook(int row, int column, int role) const
                 return QVariant();
             }
             // A marked row that is not the view's current row shows its highlight colours itself.
-            if (brush.Color != brushColor || marked || (ownColor && !highlight)) l.background = qtconv::ToQColor(brush.Color);
+            if (brush.Color != brushColor || marked || (ownColor && !highlight))
+                l.background = qtconv::ToQColor(brush.Color);
             if (font.Color() != fontColor || marked) l.text = qtconv::ToQColor(font.Color());
             if (font.Style() != style) l.font = qtconv::ToQFont(&font, m_baseFont);
         }
@@ -354,9 +365,12 @@ bool TQtDataGridModel::setData(const QModelIndex &index, const QVariant &value, 
     TWeak<TwwDBGrid> g(m_grid.get());
     try {
         if (ds->State() != dsEdit && ds->State() != dsInsert) ds->Edit();
-        if (value.metaType().id() != QMetaType::QDateTime) f->SetText(value.toString());
-        else if (const QDateTime d = value.toDateTime(); d.isValid()) f->SetAsDateTime(qtconv::FromQDateTime(d));
-        else f->Clear();
+        if (value.metaType().id() != QMetaType::QDateTime)
+            f->SetText(value.toString());
+        else if (const QDateTime d = value.toDateTime(); d.isValid())
+            f->SetAsDateTime(qtconv::FromQDateTime(d));
+        else
+            f->Clear();
     } catch (...) {
         Application()->HandleException(g.get());
         return false;
@@ -385,8 +399,8 @@ protected:
         p.setPen(palette().color(QPalette::Mid));
         p.drawRect(rect().adjusted(0, -1, -1, -1));
         QHeaderView *h = m_view->horizontalHeader();
-        const int offset = (m_view->verticalHeader()->isVisible() ? m_view->verticalHeader()->width() : 0) +
-                           m_view->frameWidth();
+        const int offset =
+            (m_view->verticalHeader()->isVisible() ? m_view->verticalHeader()->width() : 0) + m_view->frameWidth();
         const int inner = width() - m_view->frameWidth();
         for (int i = 0; i < m_model->columnCount(); ++i) {
             const int x = h->sectionViewportPosition(i) + offset;
@@ -457,8 +471,8 @@ protected:
         clickMoved = false;
         QPointer<QTableView> alive(this);
         // The selection model would extend or toggle its own selection: the grid keeps the marks itself.
-        QMouseEvent plain(e->type(), e->position(), e->scenePosition(), e->globalPosition(), e->button(),
-                          e->buttons(), Qt::NoModifier);
+        QMouseEvent plain(e->type(), e->position(), e->scenePosition(), e->globalPosition(), e->button(), e->buttons(),
+                          Qt::NoModifier);
         QTableView::mousePressEvent(&plain);
         if (!alive) return;
         clickShift = 0;
@@ -495,8 +509,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override
     {
         // The release would deselect the current row on a Ctrl click: the view's own selection stays the row.
-        QMouseEvent plain(e->type(), e->position(), e->scenePosition(), e->globalPosition(), e->button(),
-                          e->buttons(), Qt::NoModifier);
+        QMouseEvent plain(e->type(), e->position(), e->scenePosition(), e->globalPosition(), e->button(), e->buttons(),
+                          Qt::NoModifier);
         QTableView::mouseReleaseEvent(&plain);
     }
 
@@ -518,8 +532,10 @@ public:
         setDateTimeRange(blankValue(), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC));
         setSpecialValueText(QStringLiteral(" "));
         QString fmt;
-        if (!picker->Format().isEmpty()) fmt = qtconv::ToQtDateFormat(picker->Format());
-        else if (type == TFieldType::ftTime) fmt = QStringLiteral("HH:mm:ss");
+        if (!picker->Format().isEmpty())
+            fmt = qtconv::ToQtDateFormat(picker->Format());
+        else if (type == TFieldType::ftTime)
+            fmt = QStringLiteral("HH:mm:ss");
         else {
             fmt = picker->DateFormat() == dfLong ? QStringLiteral("d MMMM yyyy") : QStringLiteral("dd.MM.yyyy");
             if (type != TFieldType::ftDate) fmt += QStringLiteral(" HH:mm:ss");
@@ -556,14 +572,14 @@ protected:
     void keyPressEvent(QKeyEvent *e) override
     {
         const bool clear = e->modifiers() == Qt::NoModifier &&
-                           (e->key() == Qt::Key_Delete ||
-                            (e->key() == Qt::Key_Backspace && lineEdit()->selectedText() == lineEdit()->text()));
+            (e->key() == Qt::Key_Delete ||
+             (e->key() == Qt::Key_Backspace && lineEdit()->selectedText() == lineEdit()->text()));
         if (clear) {
             setDateTime(blankValue());
             return;
         }
         const bool starts = !e->text().trimmed().isEmpty() || e->key() == Qt::Key_Up || e->key() == Qt::Key_Down ||
-                            e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown;
+            e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown;
         if (IsBlank() && starts) setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0), Qt::UTC));
         QDateTimeEdit::keyPressEvent(e);
     }
@@ -687,7 +703,8 @@ protected:
         box->setCurrentIndex(i);
         if (i < 0 && box->isEditable()) box->setEditText(value);
     }
-    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override
     {
         QStyledItemDelegate::updateEditorGeometry(editor, option, index);
         // A date edit narrower than its text and button grows over the next cells.
@@ -705,8 +722,8 @@ protected:
         if (!combo || !box) return QStyledItemDelegate::setModelData(editor, model, index);
         auto *mapped = dynamic_cast<TDBComboBox *>(combo);
         const int i = box->currentIndex();
-        const QString value = mapped && mapped->MapList() ? (i >= 0 ? mapped->ItemValue(i) : QString())
-                                                          : box->currentText();
+        const QString value =
+            mapped && mapped->MapList() ? (i >= 0 ? mapped->ItemValue(i) : QString()) : box->currentText();
         if (value != index.data(Qt::EditRole).toString()) model->setData(index, value, Qt::EditRole);
     }
 
@@ -773,8 +790,10 @@ protected:
             if (!g || section >= m_model->columnCount()) return;
             const QString name = m_model->Columns().value(section).FieldName;
             auto *plain = dynamic_cast<TDBGrid *>(g);
-            if (g->TitleButtons()) Safe([g, name] { g->TitleClick(name); });
-            else if (plain) Safe([plain, name] { plain->ColumnTitleClick(name); });
+            if (g->TitleButtons())
+                Safe([g, name] { g->TitleClick(name); });
+            else if (plain)
+                Safe([plain, name] { plain->ColumnTitleClick(name); });
         });
         QObject::connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, m_footer,
                          [this] { m_footer->update(); });
@@ -790,17 +809,17 @@ protected:
         // The user's resizing and moving of columns goes to the grid (its layout and events); the grid's columns
         // then come back through the model.
         m_view->horizontalHeader()->setSectionsMovable(true);
-        QObject::connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this,
-                         [this](int section, int, int newSize) {
-                             if (Applying()) return;
-                             auto *g = static_cast<TwwDBGrid *>(Control());
-                             g->SetCharWidth(m_view->fontMetrics().averageCharWidth());
-                             QHeaderView *titles = m_view->horizontalHeader();
-                             const bool arrow = titles->isSortIndicatorShown() && titles->sortIndicatorSection() == section;
-                             m_pendingResize.insert(section, g->CharsOfPixels(newSize - (arrow ? arrowRoom() : 0)));
-                             // While the mouse drags the edge the widths wait for the release.
-                             if (QGuiApplication::mouseButtons() == Qt::NoButton) flushResizes();
-                         });
+        QObject::connect(
+            m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int newSize) {
+                if (Applying()) return;
+                auto *g = static_cast<TwwDBGrid *>(Control());
+                g->SetCharWidth(m_view->fontMetrics().averageCharWidth());
+                QHeaderView *titles = m_view->horizontalHeader();
+                const bool arrow = titles->isSortIndicatorShown() && titles->sortIndicatorSection() == section;
+                m_pendingResize.insert(section, g->CharsOfPixels(newSize - (arrow ? arrowRoom() : 0)));
+                // While the mouse drags the edge the widths wait for the release.
+                if (QGuiApplication::mouseButtons() == Qt::NoButton) flushResizes();
+            });
         header->onRelease = [this] { flushResizes(); };
         QObject::connect(m_view->horizontalHeader(), &QHeaderView::sectionMoved, this,
                          [this](int, int oldVisual, int newVisual) {
@@ -823,7 +842,7 @@ protected:
     {
         QStyle *st = m_view->style();
         return st->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, m_view) +
-               2 * st->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_view);
+            2 * st->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_view);
     }
     // The rows one page of the view shows, for the grid's PageUp and PageDown.
     void tellPageRows()
@@ -837,15 +856,15 @@ protected:
     {
         const QMap<int, int> pending = std::exchange(m_pendingResize, {});
         TWeak<TwwDBGrid> g(static_cast<TwwDBGrid *>(Control()));
-        for (auto it = pending.begin(); it != pending.end() && g; ++it) Safe([&] { g->ResizeColumn(it.key(), it.value()); });
+        for (auto it = pending.begin(); it != pending.end() && g; ++it)
+            Safe([&] { g->ResizeColumn(it.key(), it.value()); });
     }
     void moveTo(int row, int column, int previousColumn, TShiftState shift)
     {
         TWeak<TwwDBGrid> g(static_cast<TwwDBGrid *>(Control()));
         TDataSet *ds = g ? g->DataSet() : nullptr;
         if (!ds || !ds->Active()) return;
-        if (row != m_model->CurrentRow() && ds->State() != dsInsert)
-            Safe([&] { g->GotoRow(row, shift); });
+        if (row != m_model->CurrentRow() && ds->State() != dsInsert) Safe([&] { g->GotoRow(row, shift); });
         if (g && column != previousColumn) Safe([&] { g->EnterColumn(column); });
         if (g && PeerOf(g.get()) == this) syncCurrent();
     }
@@ -855,8 +874,10 @@ protected:
         auto *g = static_cast<TwwDBGrid *>(Control());
         const int row = m_model->CurrentRow();
         if (row >= 0) {
-            const QModelIndex idx = m_model->index(row, qBound(0, g->SelectedIndex(), qMax(0, m_model->columnCount() - 1)));
-            m_view->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            const QModelIndex idx =
+                m_model->index(row, qBound(0, g->SelectedIndex(), qMax(0, m_model->columnCount() - 1)));
+            m_view->selectionModel()->setCurrentIndex(idx,
+                                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             m_view->scrollTo(idx);
         }
     }
@@ -871,7 +892,8 @@ protected:
         // arrow gets room of its own, so the title keeps its width.
         const int sorted = g->SortedColumn();
         for (int i = 0; i < cols.size(); ++i)
-            m_view->setColumnWidth(i, qMax(24, g->PixelsOfChars(cols[i].DisplayWidth)) + (i == sorted ? arrowRoom() : 0));
+            m_view->setColumnWidth(i,
+                                   qMax(24, g->PixelsOfChars(cols[i].DisplayWidth)) + (i == sorted ? arrowRoom() : 0));
         m_view->horizontalHeader()->setSortIndicatorShown(sorted >= 0);
         if (sorted >= 0) m_view->horizontalHeader()->setSortIndicator(sorted, Qt::DescendingOrder);
         tellPageRows();
@@ -917,15 +939,16 @@ protected:
         case pcReadOnly:
             // The cells' flags carry the whole rule (CellsReadOnly); the own flag stops editing at once.
             m_view->setEditTriggers(g->ReadOnly() ? QAbstractItemView::NoEditTriggers
-                                                  : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                                        QAbstractItemView::AnyKeyPressed);
+                                                  : QAbstractItemView::DoubleClicked |
+                                            QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
             break;
         case pcFont:
             TQtPeer::Apply(what);
             m_model->SetBaseFont(m_view->font());
             m_view->horizontalHeader()->setFont(qtconv::ToQFont(g->TitleFont(), m_view->font()));
             break;
-        default: TQtPeer::Apply(what);
+        default:
+            TQtPeer::Apply(what);
         }
     }
 
@@ -937,7 +960,7 @@ private:
     QMap<int, int> m_pendingResize;   // column -> width in characters, until the mouse is released
 };
 
-} // namespace
+}   // namespace
 
 QString GridHintText(const QString &text, const TGridHintInfo &hint, const QFontMetrics &fm)
 {
@@ -981,4 +1004,7 @@ TQtDataGridModel *DataGridModelOf(const TwwDBGrid *grid)
     return p ? p->Model() : nullptr;
 }
 
-void RegisterDataGridQtPeers() { RegisterQtPeer<TwwDBGrid, TDataGridPeer>(); }
+void RegisterDataGridQtPeers()
+{
+    RegisterQtPeer<TwwDBGrid, TDataGridPeer>();
+}

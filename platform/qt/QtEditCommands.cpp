@@ -58,7 +58,7 @@ bool performOnFocus(TEditCommand c)
     return false;
 }
 
-} // namespace
+}   // namespace
 
 void InstallQtEditCommands()
 {

@@ -26,8 +26,7 @@ QString installedTheme()
                                            QStandardPaths::LocateDirectory);
         if (f.isEmpty() && QFileInfo(QStringLiteral("/usr/share/icons/Tango")).isDir())
             f = QStringLiteral("/usr/share/icons/Tango");
-        while (f.endsWith(QLatin1Char('/')))
-            f.chop(1);
+        while (f.endsWith(QLatin1Char('/'))) f.chop(1);
         return f;
     }();
     return folder;
@@ -83,7 +82,7 @@ QPixmap plainGrey(const QPixmap &pm)
     return QPixmap::fromImage(img);
 }
 
-} // namespace
+}   // namespace
 
 QString IconThemeFolder()
 {
@@ -98,49 +97,41 @@ void SetIconThemeFolder(const QString &folder)
 QString IconFileName(const QString &iconName, int width, int height)
 {
     const QString theme = IconThemeFolder();
-    if (theme.isEmpty() || iconName.isEmpty() || iconName.contains(QLatin1Char('/')) || iconName.startsWith(QLatin1Char('.')))
+    if (theme.isEmpty() || iconName.isEmpty() || iconName.contains(QLatin1Char('/')) ||
+        iconName.startsWith(QLatin1Char('.')))
         return QString();
     const QDir sizeFolder(theme + QStringLiteral("/%1x%2").arg(width).arg(height));
     const QString file = iconName + QStringLiteral(".png");
     for (const QString &context : sizeFolder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QFileInfo fi(sizeFolder.filePath(context + QLatin1Char('/') + file));
-        if (fi.isFile())
-            return fi.filePath();
+        if (fi.isFile()) return fi.filePath();
     }
     return QString();
 }
 
 QString ImageFileName(const TImageList &list, int index)
 {
-    if (!list.HasImage(index))
-        return QString();
+    if (!list.HasImage(index)) return QString();
     return IconFileName(list.IconName(index), list.Width(), list.Height());
 }
 
 QPixmap ImageListPixmap(const TImageList &list, int index)
 {
-    if (!list.HasImage(index))
-        return QPixmap();
+    if (!list.HasImage(index)) return QPixmap();
     const QSize size(list.Width(), list.Height());
     QStyle *style = appStyle();
     QPixmap pm;
     const QString file = ImageFileName(list, index);
-    if (!file.isEmpty())
-        pm.load(file);
-    if (pm.isNull() && style)
-        pm = style->standardIcon(standInFor(list.IconName(index))).pixmap(size);
-    if (pm.isNull())
-        return pm;
-    if (pm.size() != size)
-        pm = pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    if (!list.Grayed())
-        return pm;
+    if (!file.isEmpty()) pm.load(file);
+    if (pm.isNull() && style) pm = style->standardIcon(standInFor(list.IconName(index))).pixmap(size);
+    if (pm.isNull()) return pm;
+    if (pm.size() != size) pm = pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (!list.Grayed()) return pm;
     if (style) {
         QStyleOption opt;
         opt.palette = QApplication::palette();
         const QPixmap grey = style->generatedIconPixmap(QIcon::Disabled, pm, &opt);
-        if (!grey.isNull())
-            return grey;
+        if (!grey.isNull()) return grey;
     }
     return plainGrey(pm);
 }

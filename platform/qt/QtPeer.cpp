@@ -19,9 +19,12 @@ QList<TQtPeerFactory> &factories()
     return f;
 }
 
-} // namespace
+}   // namespace
 
-void RegisterQtPeerFactory(const TQtPeerFactory &factory) { factories().append(factory); }
+void RegisterQtPeerFactory(const TQtPeerFactory &factory)
+{
+    factories().append(factory);
+}
 
 TQtPeer *CreateQtPeer(TControl *control, TQtWindow *window)
 {
@@ -138,7 +141,10 @@ QRect TQtPeer::AlignArea() const
     return h ? h->contentsRect() : QRect();
 }
 
-bool TQtPeer::ChildShown(TControl *child) const { return child->Visible(); }
+bool TQtPeer::ChildShown(TControl *child) const
+{
+    return child->Visible();
+}
 
 void TQtPeer::LayoutChildren()
 {
@@ -165,11 +171,16 @@ void TQtPeer::LayoutChildren()
         std::stable_sort(list.begin(), list.end(), [al](TQtPeer *a, TQtPeer *b) {
             TControl *x = a->Control(), *y = b->Control();
             switch (al) {
-            case alTop: return x->Top() < y->Top();
-            case alBottom: return x->Top() + x->Height() > y->Top() + y->Height();
-            case alLeft: return x->Left() < y->Left();
-            case alRight: return x->Left() + x->Width() > y->Left() + y->Width();
-            default: return false;
+            case alTop:
+                return x->Top() < y->Top();
+            case alBottom:
+                return x->Top() + x->Height() > y->Top() + y->Height();
+            case alLeft:
+                return x->Left() < y->Left();
+            case alRight:
+                return x->Left() + x->Width() > y->Left() + y->Width();
+            default:
+                return false;
             }
         });
         for (TQtPeer *p : list) {
@@ -250,9 +261,9 @@ void TQtPeer::Safe(const std::function<void()> &f)
 
 void TQtPeer::ApplyAll()
 {
-    const TPeerChange all[] = {pcCaption, pcHint, pcColor, pcFont, pcEnabled, pcCursor, pcItems, pcItemIndex,
-                               pcChecked, pcValue, pcReadOnly, pcState, pcLayout, pcData, pcColumns, pcImage,
-                               pcActivePage, pcCollapsed, pcSelection};
+    const TPeerChange all[] = {pcCaption,   pcHint,    pcColor,      pcFont,      pcEnabled,  pcCursor, pcItems,
+                               pcItemIndex, pcChecked, pcValue,      pcReadOnly,  pcState,    pcLayout, pcData,
+                               pcColumns,   pcImage,   pcActivePage, pcCollapsed, pcSelection};
     for (TPeerChange w : all) Apply(w);
 }
 
@@ -297,8 +308,10 @@ void TQtPeer::Apply(TPeerChange what)
         break;
     }
     case pcCursor:
-        if (c->Cursor() != crDefault) w->setCursor(qtconv::ToCursorShape(c->Cursor()));
-        else w->unsetCursor();
+        if (c->Cursor() != crDefault)
+            w->setCursor(qtconv::ToCursorShape(c->Cursor()));
+        else
+            w->unsetCursor();
         break;
     case pcChildren:
         SyncChildren();

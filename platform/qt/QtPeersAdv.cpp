@@ -45,7 +45,8 @@ protected:
             }
             break;
         }
-        default: TQtButtonPeer::Apply(what);
+        default:
+            TQtButtonPeer::Apply(what);
         }
     }
 };
@@ -73,8 +74,7 @@ protected:
     void Apply(TPeerChange what) override
     {
         TQtMemoPeer::Apply(what);
-        if (what == pcColor)
-            applyColors();
+        if (what == pcColor) applyColors();
     }
     // The model's runs count CR LF as two characters; the widget holds a line feed alone.
     void applyColors()
@@ -84,8 +84,7 @@ protected:
         auto shownPos = [&model](int pos) {
             int crs = 0;
             for (int i = 0; i < pos && i < model.size(); ++i)
-                if (model[i] == QLatin1Char('\r') && i + 1 < model.size() && model[i + 1] == QLatin1Char('\n'))
-                    ++crs;
+                if (model[i] == QLatin1Char('\r') && i + 1 < model.size() && model[i + 1] == QLatin1Char('\n')) ++crs;
             return pos - crs;
         };
         QTextEdit *e = textEdit();
@@ -96,15 +95,13 @@ protected:
         for (const TTextColorRun &r : rich->ColorRuns()) {
             const int from = std::min(shownPos(r.Start), shownSize);
             const int to = std::min(shownPos(r.Start + r.Length), shownSize);
-            if (to <= from)
-                continue;
+            if (to <= from) continue;
             QTextCursor cur(e->document());
             cur.setPosition(from);
             cur.setPosition(to, QTextCursor::KeepAnchor);
             QTextCharFormat f;
             f.setForeground(qtconv::ToQColor(r.Color));
-            if (r.Bold)
-                f.setFontWeight(QFont::Bold);
+            if (r.Bold) f.setFontWeight(QFont::Bold);
             cur.mergeCharFormat(f);
         }
     }
@@ -115,7 +112,7 @@ protected:
     }
 };
 
-} // namespace
+}   // namespace
 
 void RegisterAdvQtPeers()
 {

@@ -108,7 +108,8 @@ protected:
             TQtPeer::Apply(what);
             m_tabs->setGeometry(0, 0, Widget()->width(), m_tabs->sizeHint().height());
             break;
-        default: TQtPeer::Apply(what);
+        default:
+            TQtPeer::Apply(what);
         }
     }
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -168,7 +169,8 @@ protected:
     {
         if (watched == Widget() && event->type() == QEvent::MouseButtonPress &&
             static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton) {
-            const int index = static_cast<QTabBar *>(Widget())->tabAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+            const int index =
+                static_cast<QTabBar *>(Widget())->tabAt(static_cast<QMouseEvent *>(event)->position().toPoint());
             TWeak<TControl> c(Control());
             if (index >= 0) Safe([&] { static_cast<TTabSet *>(c.get())->UserCloseTab(index); });
             return true;
@@ -187,12 +189,15 @@ protected:
             break;
         case pcItemIndex:
         case pcValue:
-        case pcSelection: t->setCurrentIndex(c->TabIndex()); break;
+        case pcSelection:
+            t->setCurrentIndex(c->TabIndex());
+            break;
         case pcLayout:
             t->setTabsClosable(c->CloseButtons());
             TQtPeer::Apply(what);
             break;
-        default: TQtPeer::Apply(what);
+        default:
+            TQtPeer::Apply(what);
         }
     }
 };
@@ -270,9 +275,11 @@ protected:
                 l->setAttribute(Qt::WA_TransparentForMouseEvents);   // the bar takes the presses
                 l->setFrameShape(QFrame::Panel);
                 l->setFrameShadow(QFrame::Sunken);
-                l->setAlignment(al == taCenter ? Qt::AlignCenter : al == taRightJustify ? Qt::AlignRight | Qt::AlignVCenter
-                                                                                        : Qt::AlignLeft | Qt::AlignVCenter);
-                if (last) lay->addWidget(l, 1);
+                l->setAlignment(al == taCenter             ? Qt::AlignCenter
+                                    : al == taRightJustify ? Qt::AlignRight | Qt::AlignVCenter
+                                                           : Qt::AlignLeft | Qt::AlignVCenter);
+                if (last)
+                    lay->addWidget(l, 1);
                 else {
                     l->setFixedWidth(width);
                     lay->addWidget(l);
@@ -282,12 +289,13 @@ protected:
                 panel(c->SimplePanel() ? c->SimpleText() : c->Caption(), 0, taLeftJustify, true);
             } else {
                 for (int i = 0; i < c->PanelCount(); ++i)
-                    panel(c->PanelText(i), c->PanelWidth(i), taLeftJustify, i == c->PanelCount() - 1, c->PanelFontColor(i),
-                          c->PanelImageIndex(i));
+                    panel(c->PanelText(i), c->PanelWidth(i), taLeftJustify, i == c->PanelCount() - 1,
+                          c->PanelFontColor(i), c->PanelImageIndex(i));
             }
             break;
         }
-        default: TQtPeer::Apply(what);
+        default:
+            TQtPeer::Apply(what);
         }
     }
     // A press on the bar is the control's mouse-down at the bar's own coordinates (which panel lies under it is the
@@ -296,7 +304,9 @@ protected:
     {
         if (watched == Widget() && event->type() == QEvent::MouseButtonPress) {
             auto *me = static_cast<QMouseEvent *>(event);
-            const TMouseButton b = me->button() == Qt::RightButton ? mbRight : me->button() == Qt::MiddleButton ? mbMiddle : mbLeft;
+            const TMouseButton b = me->button() == Qt::RightButton ? mbRight
+                : me->button() == Qt::MiddleButton                 ? mbMiddle
+                                                                   : mbLeft;
             const QPoint p = me->position().toPoint();
             const TShiftState shift = qtconv::ToShiftState(me->modifiers());
             TWeak<TControl> c(Control());
@@ -358,7 +368,8 @@ protected:
             }
             break;
         }
-        default: TQtPeer::Apply(what);
+        default:
+            TQtPeer::Apply(what);
         }
     }
 };
@@ -411,7 +422,8 @@ protected:
     {
         auto *t = qobject_cast<QTreeWidget *>(Widget());
         if (t && watched == t->viewport() &&
-            (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)) {
+            (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+             event->type() == QEvent::Drop)) {
             auto *de = static_cast<QDropEvent *>(event);
             auto *c = static_cast<TTreeView *>(Control());
             TTreeNode *source = m_nodes.value(t->currentItem());
@@ -426,8 +438,10 @@ protected:
                 if (event->type() == QEvent::DragEnter) accept = accept || (c->DragNodes() && source);
             }
             de->setDropAction(Qt::CopyAction);
-            if (accept) de->accept();
-            else de->ignore();
+            if (accept)
+                de->accept();
+            else
+                de->ignore();
             return true;
         }
         return TQtPeer::eventFilter(watched, event);
@@ -456,7 +470,8 @@ protected:
             t->setDefaultDropAction(Qt::CopyAction);
             TQtPeer::Apply(what);
             break;
-        default: TQtPeer::Apply(what);
+        default:
+            TQtPeer::Apply(what);
         }
     }
     void add(QTreeWidgetItem *parent, QTreeWidget *t, TTreeNode *n)
@@ -517,13 +532,16 @@ protected:
         case pcValue:
         case pcLayout:
         case pcReadOnly:
-            if (c->MinValue() != c->MaxValue()) s->setRange(c->MinValue(), c->MaxValue());
-            else s->setRange(INT_MIN, INT_MAX);
+            if (c->MinValue() != c->MaxValue())
+                s->setRange(c->MinValue(), c->MaxValue());
+            else
+                s->setRange(INT_MIN, INT_MAX);
             s->setSingleStep(c->Increment());
             s->setReadOnly(c->EffectiveReadOnly());
             s->setValue(c->Value());
             break;
-        default: TQtPeer::Apply(what);
+        default:
+            TQtPeer::Apply(what);
         }
     }
 };
@@ -580,12 +598,16 @@ protected:
                 }
             }
             for (int col = 0; col < c->ColCount(); ++col) t->setColumnWidth(col, c->ColWidths(col));
-            t->setSelectionBehavior(c->Options() & goRowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+            t->setSelectionBehavior(c->Options() & goRowSelect ? QAbstractItemView::SelectRows
+                                                               : QAbstractItemView::SelectItems);
             t->setCurrentCell(c->Row(), c->Col());
             break;
         }
-        case pcSelection: t->setCurrentCell(c->Row(), c->Col()); break;
-        default: TQtPeer::Apply(what);
+        case pcSelection:
+            t->setCurrentCell(c->Row(), c->Col());
+            break;
+        default:
+            TQtPeer::Apply(what);
         }
     }
 };
@@ -615,15 +637,19 @@ protected:
             rebuild();
             if (what == pcColor) TQtPeer::Apply(what);
             break;
-        default: TQtPeer::Apply(what);
+        default:
+            TQtPeer::Apply(what);
         }
     }
     static QString itemValue(TInspectorItem *it)
     {
         switch (it->PropertyType()) {
-        case ptInteger: return QString::number(it->IntValue());
-        case ptBoolean: return QString();
-        default: return it->TextValue();
+        case ptInteger:
+            return QString::number(it->IntValue());
+        case ptBoolean:
+            return QString();
+        default:
+            return it->TextValue();
         }
     }
     void rebuild()
@@ -647,9 +673,10 @@ protected:
             cap->setFlat(true);
             cap->setFixedHeight(bar->CaptionHeight());
             cap->setFont(qtconv::ToQFont(bar->PanelCaptionFont(), content->font()));
-            cap->setStyleSheet(QStringLiteral("text-align:left; padding-left:6px; font-weight:bold;"
-                                              "background:%1;")
-                                   .arg(qtconv::ToQColor(panel->CaptionColor() == clWhite ? clSilver : panel->CaptionColor()).name()));
+            cap->setStyleSheet(
+                QStringLiteral("text-align:left; padding-left:6px; font-weight:bold;"
+                               "background:%1;")
+                    .arg(qtconv::ToQColor(panel->CaptionColor() == clWhite ? clSilver : panel->CaptionColor()).name()));
             QObject::connect(cap, &QPushButton::clicked, this, [this, p] {
                 auto *b = static_cast<TInspectorBar *>(Control());
                 if (!b || p >= b->PanelCount()) return;
@@ -689,12 +716,18 @@ protected:
     }
 };
 
-} // namespace
+}   // namespace
 
 // --- date-time picker ---
 
-TDateTimePicker *TQtDateTimePickerPeer::Picker() const { return static_cast<TDateTimePicker *>(Control()); }
-QDateTimeEdit *TQtDateTimePickerPeer::DateTimeEdit() const { return static_cast<QDateTimeEdit *>(Widget()); }
+TDateTimePicker *TQtDateTimePickerPeer::Picker() const
+{
+    return static_cast<TDateTimePicker *>(Control());
+}
+QDateTimeEdit *TQtDateTimePickerPeer::DateTimeEdit() const
+{
+    return static_cast<QDateTimeEdit *>(Widget());
+}
 
 QWidget *TQtDateTimePickerPeer::CreateWidget(QWidget *parent)
 {
@@ -722,15 +755,21 @@ void TQtDateTimePickerPeer::Apply(TPeerChange what)
     }
     case pcLayout: {
         QString fmt;
-        if (!c->Format().isEmpty()) fmt = qtconv::ToQtDateFormat(c->Format());
-        else if (c->Kind() == dtkTime) fmt = QStringLiteral("HH:mm:ss");
-        else fmt = c->DateFormat() == dfLong ? QStringLiteral("d MMMM yyyy") : QStringLiteral("dd.MM.yyyy");
+        if (!c->Format().isEmpty())
+            fmt = qtconv::ToQtDateFormat(c->Format());
+        else if (c->Kind() == dtkTime)
+            fmt = QStringLiteral("HH:mm:ss");
+        else
+            fmt = c->DateFormat() == dfLong ? QStringLiteral("d MMMM yyyy") : QStringLiteral("dd.MM.yyyy");
         e->setDisplayFormat(fmt);
         e->setCalendarPopup(c->Kind() == dtkDate);
         break;
     }
-    case pcReadOnly: e->setReadOnly(c->EffectiveReadOnly()); break;
-    default: TQtPeer::Apply(what);
+    case pcReadOnly:
+        e->setReadOnly(c->EffectiveReadOnly());
+        break;
+    default:
+        TQtPeer::Apply(what);
     }
 }
 

@@ -57,9 +57,12 @@ namespace {
 Qt::Alignment toQtAlign(TAlignment a)
 {
     switch (a) {
-    case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
-    case taCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    case taRightJustify:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case taCenter:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
 
@@ -88,7 +91,9 @@ protected:
         auto *c = static_cast<TCustomLabel *>(Control());
         auto *l = static_cast<QLabel *>(Widget());
         switch (what) {
-        case pcCaption: l->setText(StripMnemonic(c->Caption())); break;
+        case pcCaption:
+            l->setText(StripMnemonic(c->Caption()));
+            break;
         case pcLayout:
             l->setWordWrap(c->WordWrap());
             l->setAlignment((toQtAlign(c->Alignment()) & Qt::AlignHorizontal_Mask) |
@@ -97,7 +102,8 @@ protected:
         case pcColor:
             if (!c->Transparent()) TQtPeer::Apply(what);
             break;
-        default: TQtPeer::Apply(what);
+        default:
+            TQtPeer::Apply(what);
         }
     }
 };
@@ -124,15 +130,18 @@ protected:
         auto *c = static_cast<TCustomCheckBox *>(Control());
         auto *b = static_cast<QCheckBox *>(Widget());
         switch (what) {
-        case pcCaption: b->setText(c->Caption()); break;
+        case pcCaption:
+            b->setText(c->Caption());
+            break;
         case pcChecked:
         case pcState:
         case pcValue:
-            b->setCheckState(c->State() == cbChecked ? Qt::Checked
-                             : c->State() == cbGrayed ? Qt::PartiallyChecked
-                                                      : Qt::Unchecked);
+            b->setCheckState(c->State() == cbChecked      ? Qt::Checked
+                                 : c->State() == cbGrayed ? Qt::PartiallyChecked
+                                                          : Qt::Unchecked);
             break;
-        default: TQtPeer::Apply(what);
+        default:
+            TQtPeer::Apply(what);
         }
     }
 };
@@ -159,9 +168,14 @@ protected:
         auto *c = static_cast<TRadioButton *>(Control());
         auto *b = static_cast<QRadioButton *>(Widget());
         switch (what) {
-        case pcCaption: b->setText(c->Caption()); break;
-        case pcChecked: b->setChecked(c->Checked()); break;
-        default: TQtPeer::Apply(what);
+        case pcCaption:
+            b->setText(c->Caption());
+            break;
+        case pcChecked:
+            b->setChecked(c->Checked());
+            break;
+        default:
+            TQtPeer::Apply(what);
         }
     }
 };
@@ -245,7 +259,8 @@ protected:
         case pcSelection:
             if (b->lineEdit()) b->lineEdit()->setSelection(c->SelStart(), c->SelLength());
             break;
-        default: TQtPeer::Apply(what);
+        default:
+            TQtPeer::Apply(what);
         }
     }
 };
@@ -321,11 +336,14 @@ protected:
                     it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
                     if (!clb->ItemEnabled(i)) it->setFlags(it->flags() & ~Qt::ItemIsEnabled);
                     const TCheckBoxState s = clb->State(i);
-                    it->setCheckState(s == cbChecked ? Qt::Checked : s == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
+                    it->setCheckState(s == cbChecked      ? Qt::Checked
+                                          : s == cbGrayed ? Qt::PartiallyChecked
+                                                          : Qt::Unchecked);
                 }
                 it->setSelected(c->MultiSelect() ? c->Selected(i) : i == c->ItemIndex());
             }
-            if (c->ItemIndex() >= 0 && c->ItemIndex() < l->count()) l->setCurrentRow(c->ItemIndex(), QItemSelectionModel::NoUpdate);
+            if (c->ItemIndex() >= 0 && c->ItemIndex() < l->count())
+                l->setCurrentRow(c->ItemIndex(), QItemSelectionModel::NoUpdate);
             break;
         }
         case pcLayout:
@@ -333,7 +351,8 @@ protected:
             l->setDragDropMode(c->DragItems() ? QAbstractItemView::DragOnly : QAbstractItemView::NoDragDrop);
             TQtPeer::Apply(what);
             break;
-        default: TQtPeer::Apply(what);
+        default:
+            TQtPeer::Apply(what);
         }
     }
 };
@@ -354,8 +373,10 @@ protected:
     QWidget *CreateWidget(QWidget *parent) override { return new QGroupBox(parent); }
     void Apply(TPeerChange what) override
     {
-        if (what == pcCaption) static_cast<QGroupBox *>(Widget())->setTitle(Control()->Caption());
-        else TQtPeer::Apply(what);
+        if (what == pcCaption)
+            static_cast<QGroupBox *>(Widget())->setTitle(Control()->Caption());
+        else
+            TQtPeer::Apply(what);
     }
 };
 
@@ -370,12 +391,15 @@ protected:
         auto *g = static_cast<QGroupBox *>(Widget());
         switch (what) {
         case pcItems:
-        case pcLayout: rebuild(c, g); break;
+        case pcLayout:
+            rebuild(c, g);
+            break;
         case pcItemIndex:
         case pcValue:
             for (int i = 0; i < m_buttons.size(); ++i) m_buttons[i]->setChecked(i == c->ItemIndex());
             break;
-        default: TGroupBoxPeer::Apply(what);
+        default:
+            TGroupBoxPeer::Apply(what);
         }
     }
     void rebuild(TCustomRadioGroup *c, QGroupBox *g)
@@ -464,14 +488,18 @@ protected:
         auto *c = static_cast<TCustomPanel *>(Control());
         auto *f = static_cast<TPanelFrame *>(Widget());
         switch (what) {
-        case pcCaption: f->caption = c->Caption(); f->update(); break;
+        case pcCaption:
+            f->caption = c->Caption();
+            f->update();
+            break;
         case pcLayout:
             f->setFrameShape(c->BevelOuter() == bvNone && c->BevelInner() == bvNone ? QFrame::NoFrame : QFrame::Panel);
             f->setFrameShadow(c->BevelOuter() == bvLowered ? QFrame::Sunken : QFrame::Raised);
             f->align = toQtAlign(c->Alignment());
             f->update();
             break;
-        default: TQtPeer::Apply(what);
+        default:
+            TQtPeer::Apply(what);
         }
     }
 };
@@ -508,8 +536,10 @@ public:
         const QRect r = captionRect();
         button->setVisible(captionVisible);
         const int s = qMax(12, captionHeight - 4);
-        if (vertical) button->setGeometry(r.left() + (r.width() - s) / 2, 2, s, s);
-        else button->setGeometry(r.right() - s - 2, r.top() + (r.height() - s) / 2, s, s);
+        if (vertical)
+            button->setGeometry(r.left() + (r.width() - s) / 2, 2, s, s);
+        else
+            button->setGeometry(r.right() - s - 2, r.top() + (r.height() - s) / 2, s, s);
         update();
     }
 
@@ -606,7 +636,8 @@ protected:
             TQtPeer::Apply(what);
             break;
         }
-        default: TQtPeer::Apply(what);
+        default:
+            TQtPeer::Apply(what);
         }
     }
 };
@@ -618,7 +649,11 @@ public:
     TSplitterWidget(QWidget *parent, TQtPeer *peer) : QWidget(parent), m_peer(peer) {}
 
 protected:
-    void mousePressEvent(QMouseEvent *e) override { m_last = e->globalPosition().toPoint(); m_down = true; }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        m_last = e->globalPosition().toPoint();
+        m_down = true;
+    }
     void mouseReleaseEvent(QMouseEvent *) override { m_down = false; }
     void mouseMoveEvent(QMouseEvent *e) override
     {
@@ -684,7 +719,8 @@ protected:
             l->setAlignment(c->Center() ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
             break;
         }
-        default: TQtPeer::Apply(what);
+        default:
+            TQtPeer::Apply(what);
         }
     }
 };
@@ -762,12 +798,18 @@ protected:
     }
 };
 
-} // namespace
+}   // namespace
 
 // --- edits ---
 
-TCustomEdit *TQtEditPeer::Edit() const { return static_cast<TCustomEdit *>(Control()); }
-QLineEdit *TQtEditPeer::LineEdit() const { return static_cast<QLineEdit *>(Widget()); }
+TCustomEdit *TQtEditPeer::Edit() const
+{
+    return static_cast<TCustomEdit *>(Control());
+}
+QLineEdit *TQtEditPeer::LineEdit() const
+{
+    return static_cast<QLineEdit *>(Widget());
+}
 
 QWidget *TQtEditPeer::CreateWidget(QWidget *parent)
 {
@@ -799,12 +841,18 @@ void TQtEditPeer::Apply(TPeerChange what)
         e->setMaxLength(c->MaxLength() > 0 ? c->MaxLength() : 32767);
         e->setEchoMode(c->PasswordChar().isNull() ? QLineEdit::Normal : QLineEdit::Password);
         break;
-    case pcSelection: e->setSelection(c->SelStart(), c->SelLength()); break;
-    default: TQtPeer::Apply(what);
+    case pcSelection:
+        e->setSelection(c->SelStart(), c->SelLength());
+        break;
+    default:
+        TQtPeer::Apply(what);
     }
 }
 
-TCustomMemo *TQtMemoPeer::Memo() const { return static_cast<TCustomMemo *>(Control()); }
+TCustomMemo *TQtMemoPeer::Memo() const
+{
+    return static_cast<TCustomMemo *>(Control());
+}
 
 QWidget *TQtMemoPeer::CreateWidget(QWidget *parent)
 {
@@ -822,12 +870,22 @@ void TQtMemoPeer::TextEdited()
     Safe([&] { static_cast<TCustomMemo *>(c.get())->SetText(t); });
 }
 
-QString TQtMemoPeer::WidgetText() const { return static_cast<QPlainTextEdit *>(Widget())->toPlainText(); }
-void TQtMemoPeer::SetWidgetText(const QString &text) { static_cast<QPlainTextEdit *>(Widget())->setPlainText(text); }
-void TQtMemoPeer::SetWidgetReadOnly(bool readOnly) { static_cast<QPlainTextEdit *>(Widget())->setReadOnly(readOnly); }
+QString TQtMemoPeer::WidgetText() const
+{
+    return static_cast<QPlainTextEdit *>(Widget())->toPlainText();
+}
+void TQtMemoPeer::SetWidgetText(const QString &text)
+{
+    static_cast<QPlainTextEdit *>(Widget())->setPlainText(text);
+}
+void TQtMemoPeer::SetWidgetReadOnly(bool readOnly)
+{
+    static_cast<QPlainTextEdit *>(Widget())->setReadOnly(readOnly);
+}
 void TQtMemoPeer::SetWidgetWordWrap(bool wrap)
 {
-    static_cast<QPlainTextEdit *>(Widget())->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    static_cast<QPlainTextEdit *>(Widget())->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth
+                                                                  : QPlainTextEdit::NoWrap);
 }
 
 bool TQtMemoPeer::followsEnd() const
@@ -885,14 +943,20 @@ void TQtMemoPeer::Apply(TPeerChange what)
     case pcReadOnly:
         SetWidgetReadOnly(c->EffectiveReadOnly() || !c->Enabled());
         break;
-    case pcLayout: SetWidgetWordWrap(c->WordWrap()); break;
-    default: TQtPeer::Apply(what);
+    case pcLayout:
+        SetWidgetWordWrap(c->WordWrap());
+        break;
+    default:
+        TQtPeer::Apply(what);
     }
 }
 
 // --- buttons ---
 
-QPushButton *TQtButtonPeer::Button() const { return static_cast<QPushButton *>(Widget()); }
+QPushButton *TQtButtonPeer::Button() const
+{
+    return static_cast<QPushButton *>(Widget());
+}
 
 QWidget *TQtButtonPeer::CreateWidget(QWidget *parent)
 {
@@ -911,11 +975,14 @@ void TQtButtonPeer::Apply(TPeerChange what)
     TControl *c = Control();
     QPushButton *b = Button();
     switch (what) {
-    case pcCaption: b->setText(c->Caption()); break;
+    case pcCaption:
+        b->setText(c->Caption());
+        break;
     case pcState:
         if (auto *button = dynamic_cast<TButton *>(c)) b->setDefault(button->Default());
         break;
-    default: TQtPeer::Apply(what);
+    default:
+        TQtPeer::Apply(what);
     }
 }
 
@@ -932,7 +999,7 @@ TControlDrag &currentDrag()
     static TControlDrag d;
     return d;
 }
-} // namespace
+}   // namespace
 
 QMimeData *BeginControlDrag(TCustomListBox *Source, int Item)
 {

@@ -124,7 +124,7 @@ protected:
     }
 };
 
-} // namespace
+}   // namespace
 
 void RegisterToolBarQtPeers()
 {

@@ -89,7 +89,7 @@ Word modelKey(const QKeyEvent *ke)
     return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU ? Word(0) : vk;
 }
 
-} // namespace
+}   // namespace
 
 struct TQtUIService::Impl : public QObject {
     QHash<int, QPointer<QWidget>> toasts;
@@ -152,9 +152,9 @@ struct TQtUIService::Impl : public QObject {
             return false;
         }
         TControl *control = controlAt(w);
-        TCustomForm *form = control ? (dynamic_cast<TCustomForm *>(control) ? static_cast<TCustomForm *>(control)
-                                                                             : GetParentForm(control))
-                                    : nullptr;
+        TCustomForm *form = control
+            ? (dynamic_cast<TCustomForm *>(control) ? static_cast<TCustomForm *>(control) : GetParentForm(control))
+            : nullptr;
         if (!form) return false;
         auto *target = dynamic_cast<TWinControl *>(control);
         if (!target) target = form;
@@ -234,12 +234,14 @@ TQtUIService::TQtUIService() : d(new Impl)
             Screen()->SetPixelsPerInch(qRound(screen->logicalDotsPerInch()));
             const QRect size = screen->geometry();
             const QRect work = screen->availableGeometry();
-            Screen()->SetMetrics(size.width(), size.height(),
-                                 TRect{work.left(), work.top(), work.left() + work.width(), work.top() + work.height()});
+            Screen()->SetMetrics(
+                size.width(), size.height(),
+                TRect{work.left(), work.top(), work.left() + work.width(), work.top() + work.height()});
         }
         qApp->installEventFilter(d.get());
         if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(qApp->thread()))
-            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, d.get(), [this] { d->aboutToBlock(); });
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, d.get(),
+                             [this] { d->aboutToBlock(); });
         QObject::connect(qApp, &QApplication::focusChanged, d.get(),
                          [this](QWidget *old, QWidget *now) { d->focusChanged(old, now); });
     }
@@ -270,11 +272,21 @@ TModalResult TQtUIService::MessageBox(const TMessageBoxRequest &r)
     box.setWindowTitle(r.Caption.isEmpty() ? qtconv::MessageCaption(r.DlgType, title) : r.Caption);
     box.setText(r.Text);
     switch (r.DlgType) {
-    case mtWarning: box.setIcon(QMessageBox::Warning); break;
-    case mtError: box.setIcon(QMessageBox::Critical); break;
-    case mtInformation: box.setIcon(QMessageBox::Information); break;
-    case mtConfirmation: box.setIcon(QMessageBox::Question); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+    case mtWarning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case mtError:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case mtInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case mtConfirmation:
+        box.setIcon(QMessageBox::Question);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     TMsgDlgButtons buttons = r.Buttons ? r.Buttons : mbOKOnly;
     QHash<QAbstractButton *, TMsgDlgBtn> map;
@@ -283,19 +295,34 @@ TModalResult TQtUIService::MessageBox(const TMessageBoxRequest &r)
         if (!(buttons & (1u << b))) continue;
         QMessageBox::ButtonRole role = QMessageBox::ActionRole;
         switch (b) {
-        case mbYes: case mbYesToAll: case mbOK: case mbAll: role = QMessageBox::AcceptRole; break;
-        case mbNo: case mbNoToAll: role = QMessageBox::NoRole; break;
-        case mbCancel: case mbAbort: case mbClose: role = QMessageBox::RejectRole; break;
-        case mbHelp: role = QMessageBox::HelpRole; break;
-        default: break;
+        case mbYes:
+        case mbYesToAll:
+        case mbOK:
+        case mbAll:
+            role = QMessageBox::AcceptRole;
+            break;
+        case mbNo:
+        case mbNoToAll:
+            role = QMessageBox::NoRole;
+            break;
+        case mbCancel:
+        case mbAbort:
+        case mbClose:
+            role = QMessageBox::RejectRole;
+            break;
+        case mbHelp:
+            role = QMessageBox::HelpRole;
+            break;
+        default:
+            break;
         }
         QAbstractButton *btn = box.addButton(qtconv::ButtonCaption(TMsgDlgBtn(b)), role);
         btn->setObjectName(QStringLiteral("mb%1").arg(b));
         map.insert(btn, TMsgDlgBtn(b));
         byKind.insert(b, btn);
     }
-    TMsgDlgBtn def = r.UseDefault && (buttons & (1u << r.DefaultButton)) ? r.DefaultButton
-                                                                        : qtconv::PlatformDefaultButton(buttons);
+    TMsgDlgBtn def =
+        r.UseDefault && (buttons & (1u << r.DefaultButton)) ? r.DefaultButton : qtconv::PlatformDefaultButton(buttons);
     box.setDefaultButton(qobject_cast<QPushButton *>(byKind.value(def)));
     const TMsgDlgBtn esc = (buttons & (1u << mbCancel)) ? mbCancel : (buttons & (1u << mbNo)) ? mbNo : mbOK;
     if (byKind.contains(esc)) box.setEscapeButton(byKind.value(esc));
@@ -326,7 +353,8 @@ bool runFileDialog(TFileDialogRequest &r, bool save)
 {
     QFileDialog dlg(dialogParent(), r.Title, r.InitialDir);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(save ? QFileDialog::AnyFile : (r.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
+    dlg.setFileMode(save ? QFileDialog::AnyFile
+                         : (r.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
     if (save && !r.OverwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
     const QStringList filters = qtconv::ToNameFilters(r.Filter);
     if (!filters.isEmpty()) {
@@ -347,10 +375,16 @@ bool runFileDialog(TFileDialogRequest &r, bool save)
     return true;
 }
 
-} // namespace
+}   // namespace
 
-bool TQtUIService::OpenFileDialog(TFileDialogRequest &request) { return runFileDialog(request, false); }
-bool TQtUIService::SaveFileDialog(TFileDialogRequest &request) { return runFileDialog(request, true); }
+bool TQtUIService::OpenFileDialog(TFileDialogRequest &request)
+{
+    return runFileDialog(request, false);
+}
+bool TQtUIService::SaveFileDialog(TFileDialogRequest &request)
+{
+    return runFileDialog(request, true);
+}
 
 bool TQtUIService::ColorDialog(TColor &color)
 {
@@ -389,7 +423,10 @@ void TQtUIService::FormHidden(TCustomForm *form)
     if (TQtWindow *w = WindowOfForm(form)) w->Hide();
 }
 
-void TQtUIService::FormDestroying(TCustomForm *form) { DropWindow(form); }
+void TQtUIService::FormDestroying(TCustomForm *form)
+{
+    DropWindow(form);
+}
 
 void TQtUIService::FormToFront(TCustomForm *form)
 {
@@ -407,7 +444,7 @@ void TQtUIService::SetMDIAreaRedraw(TCustomForm *mdiForm, bool on)
     area->setProperty("corvanRedrawOff", depth);
     if (!on && depth == 1) area->setUpdatesEnabled(false);
     if (on && depth == 0) {
-        area->setUpdatesEnabled(true); // schedules one repaint of the area and its windows
+        area->setUpdatesEnabled(true);   // schedules one repaint of the area and its windows
         area->update();
     }
 }
@@ -445,16 +482,19 @@ TQtIconProvider &iconProvider()
 QIcon styleIcon(int imageIndex)
 {
     static const QStyle::StandardPixmap byRange[] = {
-        QStyle::SP_MessageBoxInformation, QStyle::SP_DialogApplyButton, QStyle::SP_MessageBoxWarning,
-        QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxQuestion, QStyle::SP_FileIcon,
+        QStyle::SP_MessageBoxInformation, QStyle::SP_DialogApplyButton,  QStyle::SP_MessageBoxWarning,
+        QStyle::SP_MessageBoxCritical,    QStyle::SP_MessageBoxQuestion, QStyle::SP_FileIcon,
     };
     const int n = int(sizeof(byRange) / sizeof(byRange[0]));
     return QApplication::style()->standardIcon(byRange[qMin(imageIndex / 10, n - 1)]);
 }
 
-} // namespace
+}   // namespace
 
-void SetQtIconProvider(TQtIconProvider provider) { iconProvider() = std::move(provider); }
+void SetQtIconProvider(TQtIconProvider provider)
+{
+    iconProvider() = std::move(provider);
+}
 
 QIcon QtIconOfImageIndex(int imageIndex)
 {
@@ -470,8 +510,8 @@ int TQtUIService::ShowToast(const TToastRequest &r)
 {
     QWidget *anchor = nullptr;
     if (TCustomForm *main = Application()->MainForm()) anchor = WindowOf(main);
-    auto *label = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                          Qt::WindowDoesNotAcceptFocus);
+    auto *label = new QLabel(
+        nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     label->setObjectName(QStringLiteral("toast"));
     label->setAttribute(Qt::WA_ShowWithoutActivating);
     label->setAttribute(Qt::WA_DeleteOnClose);
@@ -481,13 +521,15 @@ int TQtUIService::ShowToast(const TToastRequest &r)
     static const QRegularExpression img(QStringLiteral("<IMG[^>]*src=\"IDX:(\\d+)\"[^>]*>\\s*"),
                                         QRegularExpression::CaseInsensitiveOption);
     int imageIndex = r.ImageIndex;
-    if (const QRegularExpressionMatch m = img.match(html); m.hasMatch() && imageIndex < 0) imageIndex = m.captured(1).toInt();
+    if (const QRegularExpressionMatch m = img.match(html); m.hasMatch() && imageIndex < 0)
+        imageIndex = m.captured(1).toInt();
     html.remove(img);
     label->setTextFormat(Qt::RichText);
     label->setText(html);
     label->setAlignment(Qt::AlignCenter);
     label->setMargin(18);
-    label->setStyleSheet(QStringLiteral("QLabel#toast { background: #fdfdf6; border: 1px solid #8a8a8a; border-radius: 6px; }"));
+    label->setStyleSheet(
+        QStringLiteral("QLabel#toast { background: #fdfdf6; border: 1px solid #8a8a8a; border-radius: 6px; }"));
     const QIcon icon = QtIconOfImageIndex(imageIndex);
     const int iconSize = 32;
     QLabel *picture = nullptr;
@@ -501,9 +543,10 @@ int TQtUIService::ShowToast(const TToastRequest &r)
     label->adjustSize();
     label->resize(qMax(label->width(), 260), qMax(label->height(), 70));
     if (picture) picture->move(18, (label->height() - iconSize) / 2);
-    QRect around = anchor && anchor->isVisible() ? anchor->frameGeometry()
-                                                 : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                                                     : QRect(0, 0, 1024, 768));
+    QRect around = anchor && anchor->isVisible()
+        ? anchor->frameGeometry()
+        : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                            : QRect(0, 0, 1024, 768));
     label->move(around.center() - QPoint(label->width() / 2, label->height() / 2));
     label->show();
     const int handle = d->nextToast++;
@@ -521,7 +564,10 @@ void TQtUIService::CloseToast(int handle)
     if (w) w->close();
 }
 
-QWidget *TQtUIService::ToastWidget(int handle) const { return d->toasts.value(handle).data(); }
+QWidget *TQtUIService::ToastWidget(int handle) const
+{
+    return d->toasts.value(handle).data();
+}
 
 void TQtUIService::PopupMenu(TPopupMenu *menu, int x, int y)
 {
@@ -538,8 +584,10 @@ void TQtUIService::CursorChanged(TCursor cursor)
         d->cursorOverridden = false;
         return;
     }
-    if (d->cursorOverridden) QApplication::changeOverrideCursor(qtconv::ToCursorShape(cursor));
-    else QApplication::setOverrideCursor(qtconv::ToCursorShape(cursor));
+    if (d->cursorOverridden)
+        QApplication::changeOverrideCursor(qtconv::ToCursorShape(cursor));
+    else
+        QApplication::setOverrideCursor(qtconv::ToCursorShape(cursor));
     d->cursorOverridden = true;
 }
 
@@ -579,10 +627,17 @@ bool TQtUIService::ShowTrayIcon(const QString &tip, std::function<void(TTrayMous
         if (!onMouse) return;
         const QPoint at = QCursor::pos();
         switch (reason) {
-        case QSystemTrayIcon::Trigger: onMouse(TTrayMouse::LeftDown, at.x(), at.y()); break;
-        case QSystemTrayIcon::DoubleClick: onMouse(TTrayMouse::LeftDoubleClick, at.x(), at.y()); break;
-        case QSystemTrayIcon::Context: onMouse(TTrayMouse::RightDown, at.x(), at.y()); break;
-        default: break;
+        case QSystemTrayIcon::Trigger:
+            onMouse(TTrayMouse::LeftDown, at.x(), at.y());
+            break;
+        case QSystemTrayIcon::DoubleClick:
+            onMouse(TTrayMouse::LeftDoubleClick, at.x(), at.y());
+            break;
+        case QSystemTrayIcon::Context:
+            onMouse(TTrayMouse::RightDown, at.x(), at.y());
+            break;
+        default:
+            break;
         }
     });
     icon->show();
@@ -600,4 +655,7 @@ void TQtUIService::ShowBalloonHint(const QString &title, const QString &text, in
                        nullptr, QRect(), hideAfterMs);
 }
 
-void TQtUIService::HideBalloonHint() { QToolTip::hideText(); }
+void TQtUIService::HideBalloonHint()
+{
+    QToolTip::hideText();
+}

@@ -85,11 +85,23 @@ protected:
     {
         auto *f = static_cast<TCustomForm *>(Control());
         switch (what) {
-        case pcCaption: Window()->UpdateTitle(); break;
-        case pcBounds: Window()->UpdateGeometry(); LayoutChildren(); break;
-        case pcWindowState: Window()->UpdateWindowState(); break;
-        case pcState: Window()->RebuildMenu(); break;
-        case pcVisible: case pcModal: case pcAlign: break;
+        case pcCaption:
+            Window()->UpdateTitle();
+            break;
+        case pcBounds:
+            Window()->UpdateGeometry();
+            LayoutChildren();
+            break;
+        case pcWindowState:
+            Window()->UpdateWindowState();
+            break;
+        case pcState:
+            Window()->RebuildMenu();
+            break;
+        case pcVisible:
+        case pcModal:
+        case pcAlign:
+            break;
         case pcLayout:
             if (QWidget *top = Widget() ? Widget()->window() : nullptr; top && top->isWindow())
                 top->setWindowOpacity(f->AlphaBlend() ? f->AlphaBlendValue() / 255.0 : 1.0);
@@ -98,14 +110,17 @@ protected:
         case pcColor:
             if (f->Color() != clBtnFace) TQtPeer::Apply(what);
             break;
-        default: TQtPeer::Apply(what);
+        default:
+            TQtPeer::Apply(what);
         }
     }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (mdi && watched == mdi->viewport() && event->type() == QEvent::MouseButtonDblClick && Control()) {
             auto *me = static_cast<QMouseEvent *>(event);
-            const TMouseButton b = me->button() == Qt::RightButton ? mbRight : me->button() == Qt::MiddleButton ? mbMiddle : mbLeft;
+            const TMouseButton b = me->button() == Qt::RightButton ? mbRight
+                : me->button() == Qt::MiddleButton                 ? mbMiddle
+                                                                   : mbLeft;
             const QPoint p = mdi->mapTo(Widget(), me->position().toPoint());
             const TShiftState shift = TShiftState(qtconv::ToShiftState(me->modifiers()) | ssDouble);
             TWeak<TControl> c(Control());
@@ -124,9 +139,12 @@ protected:
     }
 };
 
-} // namespace
+}   // namespace
 
-TQtWindow *WindowOfForm(const TCustomForm *form) { return windows().value(form); }
+TQtWindow *WindowOfForm(const TCustomForm *form)
+{
+    return windows().value(form);
+}
 
 TCustomForm *FormOfWidget(const QWidget *widget)
 {
@@ -190,7 +208,10 @@ void TQtWindow::Dismantle()
     }
 }
 
-void TQtWindow::AddPeer(TQtPeer *p) { m_peers.append(p); }
+void TQtWindow::AddPeer(TQtPeer *p)
+{
+    m_peers.append(p);
+}
 
 void TQtWindow::RemovePeer(TQtPeer *p)
 {
@@ -198,7 +219,10 @@ void TQtWindow::RemovePeer(TQtPeer *p)
     if (m_formPeer == p) m_formPeer = nullptr;
 }
 
-QWidget *TQtWindow::Client() const { return m_formPeer ? m_formPeer->Widget() : nullptr; }
+QWidget *TQtWindow::Client() const
+{
+    return m_formPeer ? m_formPeer->Widget() : nullptr;
+}
 
 QWidget *TQtWindow::TopWidget()
 {
@@ -268,11 +292,13 @@ void TQtWindow::UpdateGeometry()
         : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                             : QRect(0, 0, 1024, 768));
     if (f->Width() > 0 && f->Height() > 0) {
-        if (m_sub) m_sub->resize(f->Width() + 8, f->Height() + menuH + 30);
+        if (m_sub)
+            m_sub->resize(f->Width() + 8, f->Height() + menuH + 30);
         else if (!frame->parentWidget() && !avail.isEmpty())
             // A window of its own is no larger than the screen's work area.
             m_top->resize(qMin(f->Width(), avail.width()), qMin(f->Height() + menuH, avail.height()));
-        else m_top->resize(f->Width(), f->Height() + menuH);
+        else
+            m_top->resize(f->Width(), f->Height() + menuH);
     }
     switch (f->Position()) {
     case poDesigned:
@@ -284,7 +310,8 @@ void TQtWindow::UpdateGeometry()
     case poOwnerFormCenter: {
         QRect around = avail;
         TCustomForm *ref = f->Position() == poOwnerFormCenter ? dynamic_cast<TCustomForm *>(f->Owner()) : nullptr;
-        if (f->Position() == poMainFormCenter || (f->Position() == poOwnerFormCenter && !ref)) ref = Application()->MainForm();
+        if (f->Position() == poMainFormCenter || (f->Position() == poOwnerFormCenter && !ref))
+            ref = Application()->MainForm();
         if (TQtWindow *rw = ref && ref != f && !m_sub ? WindowOfForm(ref) : nullptr)
             if (rw->m_top && rw->m_top->isVisible()) around = rw->m_top->frameGeometry();
         QPoint at = around.center() - QPoint(frame->width() / 2, frame->height() / 2);
@@ -337,9 +364,15 @@ void TQtWindow::UpdateWindowState()
     QWidget *w = m_sub ? static_cast<QWidget *>(m_sub.data()) : m_top.data();
     if (!f || !w || !w->isVisible()) return;
     switch (f->WindowState()) {
-    case wsMaximized: w->showMaximized(); break;
-    case wsMinimized: w->showMinimized(); break;
-    default: w->showNormal(); break;
+    case wsMaximized:
+        w->showMaximized();
+        break;
+    case wsMinimized:
+        w->showMinimized();
+        break;
+    default:
+        w->showNormal();
+        break;
     }
 }
 
@@ -422,15 +455,14 @@ void TQtWindow::Show(bool modal)
             m_top->setWindowFlag(Qt::WindowStaysOnTopHint, f->FormStyle() == fsStayOnTop);
             m_top->setWindowFlag(Qt::FramelessWindowHint, f->BorderStyle() == bsNone);
         }
-        if (f && (f->BorderStyle() == bsDialog || f->BorderStyle() == bsSingle))
-            m_top->setFixedSize(m_top->size());
+        if (f && (f->BorderStyle() == bsDialog || f->BorderStyle() == bsSingle)) m_top->setFixedSize(m_top->size());
     }
     UpdateGeometry();
     if (!m_sub && !m_top->isVisible()) {
         // A window shown while a modal one runs belongs to that modal window: it stacks above it and takes input
         // (a modal window blocks every window but its own).
         QWidget *modalTop = QApplication::activeModalWidget();
-        m_top->winId(); // the native window, so its transient parent can be named before it shows
+        m_top->winId();   // the native window, so its transient parent can be named before it shows
         if (QWindow *handle = m_top->windowHandle()) {
             QWindow *owner = !modal && modalTop && modalTop != m_top ? modalTop->windowHandle() : nullptr;
             handle->setTransientParent(owner);

@@ -71,7 +71,7 @@ private:
     void build();
     TWeak<TCustomForm> m_form;
     TQtPeer *m_formPeer = nullptr;
-    QPointer<QWidget> m_top;       // the top-level window or the sub-window's frame content
+    QPointer<QWidget> m_top;   // the top-level window or the sub-window's frame content
     QPointer<QMdiSubWindow> m_sub;
     QPointer<QMenuBar> m_menuBar;
     QPointer<QMdiArea> m_mdiArea;

@@ -24,7 +24,8 @@ bool reaches(const std::type_info *t, const std::type_info &target, int depth = 
 {
     if (*t == target) return true;
     if (depth > 64) return false;
-    if (auto si = dynamic_cast<const abi::__si_class_type_info *>(t)) return reaches(si->__base_type, target, depth + 1);
+    if (auto si = dynamic_cast<const abi::__si_class_type_info *>(t))
+        return reaches(si->__base_type, target, depth + 1);
     if (auto vmi = dynamic_cast<const abi::__vmi_class_type_info *>(t)) {
         for (unsigned i = 0; i < vmi->__base_count; ++i)
             if (reaches(vmi->__base_info[i].__base_type, target, depth + 1)) return true;
@@ -62,7 +63,7 @@ QHash<QString, TComponentClass> &registry()
     return r;
 }
 
-} // namespace
+}   // namespace
 
 TComponent::TComponent(TComponent *AOwner)
 {
@@ -118,7 +119,8 @@ bool IsValidIdent(const QString &name)
     if (name.isEmpty()) return false;
     for (int i = 0; i < name.size(); ++i) {
         QChar ch = name[i];
-        bool ok = ch == QLatin1Char('_') || (ch.unicode() < 128 && ch.isLetter()) || (i > 0 && ch.unicode() < 128 && ch.isDigit());
+        bool ok = ch == QLatin1Char('_') || (ch.unicode() < 128 && ch.isLetter()) ||
+            (i > 0 && ch.unicode() < 128 && ch.isDigit());
         if (!ok) return false;
     }
     return true;
@@ -196,8 +198,14 @@ QStringList TComponent::ClassParentsOf(const std::type_info &type)
     return out;
 }
 
-QString TComponent::ClassName() const { return ClassNameOf(typeid(*this)); }
-QStringList TComponent::ClassParents() const { return ClassParentsOf(typeid(*this)); }
+QString TComponent::ClassName() const
+{
+    return ClassNameOf(typeid(*this));
+}
+QStringList TComponent::ClassParents() const
+{
+    return ClassParentsOf(typeid(*this));
+}
 
 bool TComponent::InheritsFrom(const QString &className) const
 {
@@ -292,7 +300,10 @@ void RegisterClass(const QString &name, TComponentFactory factory, const QString
     registry().insert(name, TComponentClass{name, factory, parents});
 }
 
-void UnRegisterClass(const QString &name) { registry().remove(name); }
+void UnRegisterClass(const QString &name)
+{
+    registry().remove(name);
+}
 
 const TComponentClass *GetClass(const QString &name)
 {

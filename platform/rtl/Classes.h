@@ -40,10 +40,38 @@ enum TOperation { opInsert, opRemove };
 
 // What changed on a component; the renderer's peer re-reads the named property from the model.
 enum TPeerChange : int {
-    pcName, pcVisible, pcEnabled, pcCaption, pcHint, pcColor, pcFont, pcAlign, pcBounds, pcParent, pcChildren,
-    pcTabOrder, pcReadOnly, pcPopupMenu, pcFocus, pcItems, pcItemIndex, pcChecked, pcValue, pcSelection,
-    pcWindowState, pcModal, pcCursor, pcData, pcColumns, pcImage, pcShortCut, pcAction, pcActivePage,
-    pcCollapsed, pcLayout, pcState,
+    pcName,
+    pcVisible,
+    pcEnabled,
+    pcCaption,
+    pcHint,
+    pcColor,
+    pcFont,
+    pcAlign,
+    pcBounds,
+    pcParent,
+    pcChildren,
+    pcTabOrder,
+    pcReadOnly,
+    pcPopupMenu,
+    pcFocus,
+    pcItems,
+    pcItemIndex,
+    pcChecked,
+    pcValue,
+    pcSelection,
+    pcWindowState,
+    pcModal,
+    pcCursor,
+    pcData,
+    pcColumns,
+    pcImage,
+    pcShortCut,
+    pcAction,
+    pcActivePage,
+    pcCollapsed,
+    pcLayout,
+    pcState,
 };
 
 class CORVAN_RTL_API IComponentPeer {
@@ -55,7 +83,10 @@ public:
 };
 
 enum TComponentStateFlag : uint16_t {
-    csLoading = 1, csDestroying = 2, csFreePending = 4, csUpdating = 8,
+    csLoading = 1,
+    csDestroying = 2,
+    csFreePending = 4,
+    csUpdating = 8,
 };
 
 class CORVAN_RTL_API TComponent : public TObject {
@@ -113,8 +144,14 @@ protected:
     virtual void Notification(TComponent *component, TOperation operation);
     // Marks the component as destroying, tells its peer and sends the free notifications now (see above).
     void BeginDestroy();
-    void Changed(TPeerChange what) { if (m_peer) m_peer->Changed(this, what); }
-    void SetComponentState(uint16_t flag, bool on) { m_state = on ? uint16_t(m_state | flag) : uint16_t(m_state & ~flag); }
+    void Changed(TPeerChange what)
+    {
+        if (m_peer) m_peer->Changed(this, what);
+    }
+    void SetComponentState(uint16_t flag, bool on)
+    {
+        m_state = on ? uint16_t(m_state | flag) : uint16_t(m_state & ~flag);
+    }
 
 private:
     friend class TDispatchGuard;
@@ -135,7 +172,8 @@ private:
 // screen layer installs its application's handler; without one the exception is dropped. The handler runs inside
 // the catch block, so it can rethrow to look at the exception.
 using TExceptionHandler = void (*)(TObject *Sender);
-CORVAN_RTL_API TExceptionHandler SetApplicationHandleException(TExceptionHandler handler); // answers the previous handler
+CORVAN_RTL_API TExceptionHandler
+SetApplicationHandleException(TExceptionHandler handler);   // answers the previous handler
 CORVAN_RTL_API void ApplicationHandleException(TObject *Sender);
 
 // Frees a component at once, running BeforeDestruction first (used by owners and deferred releases).
@@ -156,8 +194,10 @@ public:
     TWeak(T *p) { reset(p); }
     void reset(T *p = nullptr)
     {
-        if (p) m_anchor = static_cast<TComponent *>(p)->WeakAnchor();
-        else m_anchor.reset();
+        if (p)
+            m_anchor = static_cast<TComponent *>(p)->WeakAnchor();
+        else
+            m_anchor.reset();
     }
     T *get() const { return m_anchor && *m_anchor ? static_cast<T *>(*m_anchor) : nullptr; }
     T *operator->() const { return get(); }
@@ -191,8 +231,9 @@ struct CORVAN_RTL_API TComponentClass {
 CORVAN_RTL_API void RegisterClass(const QString &name, TComponentFactory factory, const QStringList &parents = {});
 template <class T> void RegisterComponentClass()
 {
-    RegisterClass(TComponent::ClassNameOf(typeid(T)), [](TComponent *o) -> TComponent * { return new T(o); },
-                  TComponent::ClassParentsOf(typeid(T)));
+    RegisterClass(
+        TComponent::ClassNameOf(typeid(T)), [](TComponent *o) -> TComponent * { return new T(o); },
+        TComponent::ClassParentsOf(typeid(T)));
 }
 CORVAN_RTL_API void UnRegisterClass(const QString &name);
 // nullptr when no class of that name is registered.

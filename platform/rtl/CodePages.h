@@ -20,10 +20,22 @@ CORVAN_RTL_API bool CanEncodeWin1251(const QString &s);
 CORVAN_RTL_API bool CanEncodeCp866(const QString &s);
 
 // The system's ANSI code page (Windows-1251) and OEM code page (CP866).
-inline QString AnsiToUnicode(const QByteArray &bytes) { return Win1251ToString(bytes); }
-inline QByteArray UnicodeToAnsi(const QString &s) { return StringToWin1251(s); }
-inline QString OemToUnicode(const QByteArray &bytes) { return Cp866ToString(bytes); }
-inline QByteArray UnicodeToOem(const QString &s) { return StringToCp866(s); }
+inline QString AnsiToUnicode(const QByteArray &bytes)
+{
+    return Win1251ToString(bytes);
+}
+inline QByteArray UnicodeToAnsi(const QString &s)
+{
+    return StringToWin1251(s);
+}
+inline QString OemToUnicode(const QByteArray &bytes)
+{
+    return Cp866ToString(bytes);
+}
+inline QByteArray UnicodeToOem(const QString &s)
+{
+    return StringToCp866(s);
+}
 CORVAN_RTL_API QString AnsiToOem(const QString &s);   // characters CP866 lacks become "?"
 
 // Text file encodings.
@@ -45,6 +57,6 @@ CORVAN_RTL_API bool IsAscii(const QByteArray &bytes);
 CORVAN_RTL_API TTextEncoding DetectTextEncoding(const QByteArray &bytes);
 // Decodes bytes (a byte-order mark is dropped); with Detect, `detected` receives what was found.
 CORVAN_RTL_API QString DecodeText(const QByteArray &bytes, TTextEncoding encoding = TTextEncoding::Detect,
-                   TTextEncoding *detected = nullptr);
+                                  TTextEncoding *detected = nullptr);
 // Encodes text, with the byte-order mark the encoding asks for. Detect counts as Utf8.
 CORVAN_RTL_API QByteArray EncodeText(const QString &s, TTextEncoding encoding);

@@ -10,6 +10,14 @@ struct CORVAN_RTL_API TDateTime {
     constexpr TDateTime() = default;
     constexpr TDateTime(double v) : Value(v) {}
     constexpr operator double() const { return Value; }
-    constexpr TDateTime &operator+=(double d) { Value += d; return *this; }
-    constexpr TDateTime &operator-=(double d) { Value -= d; return *this; }
+    constexpr TDateTime &operator+=(double d)
+    {
+        Value += d;
+        return *this;
+    }
+    constexpr TDateTime &operator-=(double d)
+    {
+        Value -= d;
+        return *this;
+    }
 };

@@ -53,8 +53,7 @@ constexpr double kFarDays = 1e9;
 Stamp toStamp(double dt)
 {
     Stamp s;
-    if (!std::isfinite(dt))
-        return s;
+    if (!std::isfinite(dt)) return s;
     if (dt > kFarDays || dt < -kFarDays) {
         s.day = dt > 0 ? qint64(kFarDays) : -qint64(kFarDays);
         return s;
@@ -102,11 +101,14 @@ TDateTime systemNow()
     return QDateTimeToDateTime(QDateTime::currentDateTime());
 }
 
-} // namespace
+}   // namespace
 
 // ---- Clock -----------------------------------------------------------------------------------------------------
 
-TNowFunc SetNowFunc(TNowFunc f) { return g_nowFunc.exchange(f); }
+TNowFunc SetNowFunc(TNowFunc f)
+{
+    return g_nowFunc.exchange(f);
+}
 
 void SetFixedNow(TDateTime at)
 {
@@ -114,30 +116,42 @@ void SetFixedNow(TDateTime at)
     g_fixed.store(true);
 }
 
-void ClearFixedNow() { g_fixed.store(false); }
+void ClearFixedNow()
+{
+    g_fixed.store(false);
+}
 
 TDateTime Now()
 {
-    if (g_fixed.load())
-        return g_fixedAt.load();
-    if (TNowFunc f = g_nowFunc.load())
-        return f();
+    if (g_fixed.load()) return g_fixedAt.load();
+    if (TNowFunc f = g_nowFunc.load()) return f();
     return systemNow();
 }
 
-TDateTime Date() { return std::trunc(Now().Value); }
-TDateTime Time() { return TimeOf(Now()); }
-TDateTime GetTime() { return Time(); }
+TDateTime Date()
+{
+    return std::trunc(Now().Value);
+}
+TDateTime Time()
+{
+    return TimeOf(Now());
+}
+TDateTime GetTime()
+{
+    return Time();
+}
 
 // ---- Encoding and decoding -------------------------------------------------------------------------------------
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int year)
+{
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 int DaysInAMonth(int year, int month)
 {
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12)
-        return 0;
+    if (month < 1 || month > 12) return 0;
     return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
 }
 
@@ -148,8 +162,14 @@ int DaysInMonth(TDateTime dt)
     return DaysInAMonth(y, m);
 }
 
-int DaysInAYear(int year) { return IsLeapYear(year) ? 366 : 365; }
-int DaysInYear(TDateTime dt) { return DaysInAYear(YearOf(dt)); }
+int DaysInAYear(int year)
+{
+    return IsLeapYear(year) ? 366 : 365;
+}
+int DaysInYear(TDateTime dt)
+{
+    return DaysInAYear(YearOf(dt));
+}
 
 bool IsValidDate(int year, int month, int day)
 {
@@ -158,14 +178,13 @@ bool IsValidDate(int year, int month, int day)
 
 bool IsValidTime(int hour, int min, int sec, int msec)
 {
-    return (hour >= 0 && hour < 24 && min >= 0 && min < 60 && sec >= 0 && sec < 60 && msec >= 0 && msec < 1000)
-        || (hour == 24 && min == 0 && sec == 0 && msec == 0);
+    return (hour >= 0 && hour < 24 && min >= 0 && min < 60 && sec >= 0 && sec < 60 && msec >= 0 && msec < 1000) ||
+        (hour == 24 && min == 0 && sec == 0 && msec == 0);
 }
 
 bool TryEncodeDate(int year, int month, int day, TDateTime &dt)
 {
-    if (!IsValidDate(year, month, day))
-        return false;
+    if (!IsValidDate(year, month, day)) return false;
     dt = double(daysFromCivil(year, unsigned(month), unsigned(day)) + kEpochOffset);
     return true;
 }
@@ -173,15 +192,13 @@ bool TryEncodeDate(int year, int month, int day, TDateTime &dt)
 TDateTime EncodeDate(int year, int month, int day)
 {
     TDateTime dt;
-    if (!TryEncodeDate(year, month, day, dt))
-        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+    if (!TryEncodeDate(year, month, day, dt)) throw EConvertError(QStringLiteral("Invalid argument to date encode"));
     return dt;
 }
 
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime &t)
 {
-    if (!IsValidTime(hour, min, sec, msec))
-        return false;
+    if (!IsValidTime(hour, min, sec, msec)) return false;
     t = double(qint64(hour) * 3600000 + min * 60000 + sec * 1000 + msec) / MSecsPerDay;
     return true;
 }
@@ -189,16 +206,14 @@ bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime &t)
 TDateTime EncodeTime(int hour, int min, int sec, int msec)
 {
     TDateTime t;
-    if (!TryEncodeTime(hour, min, sec, msec, t))
-        throw EConvertError(QStringLiteral("Invalid argument to time encode"));
+    if (!TryEncodeTime(hour, min, sec, msec, t)) throw EConvertError(QStringLiteral("Invalid argument to time encode"));
     return t;
 }
 
 bool TryEncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec, TDateTime &dt)
 {
     TDateTime d, t;
-    if (!TryEncodeDate(year, month, day, d) || !TryEncodeTime(hour, min, sec, msec, t))
-        return false;
+    if (!TryEncodeDate(year, month, day, d) || !TryEncodeTime(hour, min, sec, msec, t)) return false;
     dt = combine(qint64(d.Value), t.Value);
     return true;
 }
@@ -207,8 +222,7 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int se
 {
     TDateTime dt;
     if (!TryEncodeDateTime(year, month, day, hour, min, sec, msec, dt)) {
-        if (!IsValidDate(year, month, day))
-            throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+        if (!IsValidDate(year, month, day)) throw EConvertError(QStringLiteral("Invalid argument to date encode"));
         throw EConvertError(QStringLiteral("Invalid argument to time encode"));
     }
     return dt;
@@ -249,9 +263,15 @@ void DecodeDateTime(TDateTime dt, int &year, int &month, int &day, int &hour, in
     DecodeTime(dt, hour, min, sec, msec);
 }
 
-TDateTime DateOf(TDateTime dt) { return double(toStamp(dt).day); }
+TDateTime DateOf(TDateTime dt)
+{
+    return double(toStamp(dt).day);
+}
 
-TDateTime TimeOf(TDateTime dt) { return double(toStamp(dt).ms) / MSecsPerDay; }
+TDateTime TimeOf(TDateTime dt)
+{
+    return double(toStamp(dt).ms) / MSecsPerDay;
+}
 
 int YearOf(TDateTime dt)
 {
@@ -274,10 +294,22 @@ int DayOf(TDateTime dt)
     return d;
 }
 
-int HourOf(TDateTime dt) { return int(toStamp(dt).ms / 3600000); }
-int MinuteOf(TDateTime dt) { return int(toStamp(dt).ms / 60000 % 60); }
-int SecondOf(TDateTime dt) { return int(toStamp(dt).ms / 1000 % 60); }
-int MilliSecondOf(TDateTime dt) { return int(toStamp(dt).ms % 1000); }
+int HourOf(TDateTime dt)
+{
+    return int(toStamp(dt).ms / 3600000);
+}
+int MinuteOf(TDateTime dt)
+{
+    return int(toStamp(dt).ms / 60000 % 60);
+}
+int SecondOf(TDateTime dt)
+{
+    return int(toStamp(dt).ms / 1000 % 60);
+}
+int MilliSecondOf(TDateTime dt)
+{
+    return int(toStamp(dt).ms % 1000);
+}
 
 int DayOfWeek(TDateTime dt)
 {
@@ -324,8 +356,7 @@ void IncAMonth(int &year, int &month, int &day, int months)
     year = int(total / 12);
     month = int(total % 12) + 1;
     const int dim = DaysInAMonth(year, month);
-    if (day > dim)
-        day = dim;
+    if (day > dim) day = dim;
 }
 
 TDateTime IncMonth(TDateTime dt, int months)
@@ -334,12 +365,14 @@ TDateTime IncMonth(TDateTime dt, int months)
     DecodeDate(dt, y, m, d);
     IncAMonth(y, m, d, months);
     TDateTime nd;
-    if (!TryEncodeDate(y, m, d, nd))
-        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+    if (!TryEncodeDate(y, m, d, nd)) throw EConvertError(QStringLiteral("Invalid argument to date encode"));
     return combine(qint64(nd.Value), double(toStamp(dt).ms) / MSecsPerDay);
 }
 
-TDateTime IncYear(TDateTime dt, int years) { return IncMonth(dt, years * 12); }
+TDateTime IncYear(TDateTime dt, int years)
+{
+    return IncMonth(dt, years * 12);
+}
 
 namespace {
 
@@ -348,33 +381,67 @@ namespace {
 double addDays(double v, double days)
 {
     const double sum = v + days;
-    if ((v >= 0 && sum >= 0) || !std::isfinite(sum))
-        return sum;
+    if ((v >= 0 && sum >= 0) || !std::isfinite(sum)) return sum;
     const double t = std::trunc(v);
     const double linear = t + std::fabs(v - t) + days;   // days since 1899-12-30 00:00 in real time
-    if (linear > kFarDays || linear < -kFarDays)
-        return sum;
+    if (linear > kFarDays || linear < -kFarDays) return sum;
     const double day = std::floor(linear);
     return combine(qint64(day), linear - day);
 }
 
-} // namespace
+}   // namespace
 
-TDateTime IncWeek(TDateTime dt, int weeks) { return addDays(dt.Value, weeks * 7.0); }
-TDateTime IncDay(TDateTime dt, int days) { return addDays(dt.Value, days); }
-TDateTime IncHour(TDateTime dt, qint64 hours) { return fromAbsMs(toAbsMs(dt) + hours * 3600000); }
-TDateTime IncMinute(TDateTime dt, qint64 minutes) { return fromAbsMs(toAbsMs(dt) + minutes * 60000); }
-TDateTime IncSecond(TDateTime dt, qint64 seconds) { return fromAbsMs(toAbsMs(dt) + seconds * 1000); }
-TDateTime IncMilliSecond(TDateTime dt, qint64 msecs) { return fromAbsMs(toAbsMs(dt) + msecs); }
+TDateTime IncWeek(TDateTime dt, int weeks)
+{
+    return addDays(dt.Value, weeks * 7.0);
+}
+TDateTime IncDay(TDateTime dt, int days)
+{
+    return addDays(dt.Value, days);
+}
+TDateTime IncHour(TDateTime dt, qint64 hours)
+{
+    return fromAbsMs(toAbsMs(dt) + hours * 3600000);
+}
+TDateTime IncMinute(TDateTime dt, qint64 minutes)
+{
+    return fromAbsMs(toAbsMs(dt) + minutes * 60000);
+}
+TDateTime IncSecond(TDateTime dt, qint64 seconds)
+{
+    return fromAbsMs(toAbsMs(dt) + seconds * 1000);
+}
+TDateTime IncMilliSecond(TDateTime dt, qint64 msecs)
+{
+    return fromAbsMs(toAbsMs(dt) + msecs);
+}
 
-TDateTime StartOfTheDay(TDateTime dt) { return DateOf(dt); }
-TDateTime EndOfTheDay(TDateTime dt) { return combine(toStamp(dt).day, (kMsPerDay - 1) / MSecsPerDay); }
+TDateTime StartOfTheDay(TDateTime dt)
+{
+    return DateOf(dt);
+}
+TDateTime EndOfTheDay(TDateTime dt)
+{
+    return combine(toStamp(dt).day, (kMsPerDay - 1) / MSecsPerDay);
+}
 
-TDateTime StartOfTheWeek(TDateTime dt) { return double(toStamp(dt).day - DayOfTheWeek(dt) + 1); }
-TDateTime EndOfTheWeek(TDateTime dt) { return EndOfTheDay(StartOfTheWeek(dt).Value + 6); }
+TDateTime StartOfTheWeek(TDateTime dt)
+{
+    return double(toStamp(dt).day - DayOfTheWeek(dt) + 1);
+}
+TDateTime EndOfTheWeek(TDateTime dt)
+{
+    return EndOfTheDay(StartOfTheWeek(dt).Value + 6);
+}
 
-TDateTime StartOfAMonth(int year, int month) { return EncodeDate(year, month, 1); }
-TDateTime EndOfAMonth(int year, int month) { return EndOfTheDay(EncodeDate(year, month, DaysInAMonth(year, month))); }
+TDateTime StartOfAMonth(int year, int month)
+{
+    return EncodeDate(year, month, 1);
+}
+TDateTime EndOfAMonth(int year, int month)
+{
+    return EndOfTheDay(EncodeDate(year, month, DaysInAMonth(year, month)));
+}
 
 TDateTime StartOfTheMonth(TDateTime dt)
 {
@@ -390,8 +457,14 @@ TDateTime EndOfTheMonth(TDateTime dt)
     return EndOfAMonth(y, m);
 }
 
-TDateTime StartOfTheYear(TDateTime dt) { return EncodeDate(YearOf(dt), 1, 1); }
-TDateTime EndOfTheYear(TDateTime dt) { return EndOfTheDay(EncodeDate(YearOf(dt), 12, 31)); }
+TDateTime StartOfTheYear(TDateTime dt)
+{
+    return EncodeDate(YearOf(dt), 1, 1);
+}
+TDateTime EndOfTheYear(TDateTime dt)
+{
+    return EndOfTheDay(EncodeDate(YearOf(dt), 12, 31));
+}
 
 qint64 MilliSecondsBetween(TDateTime a, TDateTime b)
 {
@@ -399,18 +472,51 @@ qint64 MilliSecondsBetween(TDateTime a, TDateTime b)
     return d < 0 ? -d : d;
 }
 
-double DaySpan(TDateTime a, TDateTime b) { return double(MilliSecondsBetween(a, b)) / MSecsPerDay; }
-int YearsBetween(TDateTime a, TDateTime b) { return int(DaySpan(a, b) / 365.25); }
-int MonthsBetween(TDateTime a, TDateTime b) { return int(DaySpan(a, b) / 30.4375); }
-int WeeksBetween(TDateTime a, TDateTime b) { return int(MilliSecondsBetween(a, b) / (7 * kMsPerDay)); }
-int DaysBetween(TDateTime a, TDateTime b) { return int(MilliSecondsBetween(a, b) / kMsPerDay); }
-qint64 HoursBetween(TDateTime a, TDateTime b) { return MilliSecondsBetween(a, b) / 3600000; }
-qint64 MinutesBetween(TDateTime a, TDateTime b) { return MilliSecondsBetween(a, b) / 60000; }
-qint64 SecondsBetween(TDateTime a, TDateTime b) { return MilliSecondsBetween(a, b) / 1000; }
+double DaySpan(TDateTime a, TDateTime b)
+{
+    return double(MilliSecondsBetween(a, b)) / MSecsPerDay;
+}
+int YearsBetween(TDateTime a, TDateTime b)
+{
+    return int(DaySpan(a, b) / 365.25);
+}
+int MonthsBetween(TDateTime a, TDateTime b)
+{
+    return int(DaySpan(a, b) / 30.4375);
+}
+int WeeksBetween(TDateTime a, TDateTime b)
+{
+    return int(MilliSecondsBetween(a, b) / (7 * kMsPerDay));
+}
+int DaysBetween(TDateTime a, TDateTime b)
+{
+    return int(MilliSecondsBetween(a, b) / kMsPerDay);
+}
+qint64 HoursBetween(TDateTime a, TDateTime b)
+{
+    return MilliSecondsBetween(a, b) / 3600000;
+}
+qint64 MinutesBetween(TDateTime a, TDateTime b)
+{
+    return MilliSecondsBetween(a, b) / 60000;
+}
+qint64 SecondsBetween(TDateTime a, TDateTime b)
+{
+    return MilliSecondsBetween(a, b) / 1000;
+}
 
-bool IsSameDay(TDateTime a, TDateTime b) { return toStamp(a).day == toStamp(b).day; }
-bool SameDate(TDateTime a, TDateTime b) { return IsSameDay(a, b); }
-bool SameDateTime(TDateTime a, TDateTime b) { return toAbsMs(a) == toAbsMs(b); }
+bool IsSameDay(TDateTime a, TDateTime b)
+{
+    return toStamp(a).day == toStamp(b).day;
+}
+bool SameDate(TDateTime a, TDateTime b)
+{
+    return IsSameDay(a, b);
+}
+bool SameDateTime(TDateTime a, TDateTime b)
+{
+    return toAbsMs(a) == toAbsMs(b);
+}
 
 int CompareDate(TDateTime a, TDateTime b)
 {
@@ -424,7 +530,10 @@ int CompareDateTime(TDateTime a, TDateTime b)
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-bool IsToday(TDateTime dt) { return IsSameDay(dt, Now()); }
+bool IsToday(TDateTime dt)
+{
+    return IsSameDay(dt, Now());
+}
 
 // ---- FormatDateTime --------------------------------------------------------------------------------------------
 
@@ -446,19 +555,15 @@ void pad(QString &r, int v, int width)
         buf[n++] = char16_t(u'0' + u % 10);
         u /= 10;
     } while (u != 0);
-    if (neg)
-        r += u'-';
-    for (int i = n; i < width; ++i)
-        r += u'0';
-    while (n > 0)
-        r += QChar(buf[--n]);
+    if (neg) r += u'-';
+    for (int i = n; i < width; ++i) r += u'0';
+    while (n > 0) r += QChar(buf[--n]);
 }
 
 bool startsAt(const QString &f, qsizetype i, const char *lit)
 {
     const qsizetype n = qsizetype(strlen(lit));
-    if (i + n > f.size())
-        return false;
+    if (i + n > f.size()) return false;
     return QStringView(f).mid(i, n).compare(QLatin1String(lit), Qt::CaseInsensitive) == 0;
 }
 
@@ -468,16 +573,14 @@ bool uses12Hour(const QString &f, qsizetype from)
     for (qsizetype i = from; i < f.size(); ++i) {
         const QChar c = f[i];
         if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
+            if (c == quote) quote = QChar();
             continue;
         }
         if (c == u'\'' || c == u'"') {
             quote = c;
             continue;
         }
-        if ((c == u'a' || c == u'A')
-            && (startsAt(f, i, "am/pm") || startsAt(f, i, "a/p") || startsAt(f, i, "ampm")))
+        if ((c == u'a' || c == u'A') && (startsAt(f, i, "am/pm") || startsAt(f, i, "a/p") || startsAt(f, i, "ampm")))
             return true;
     }
     return false;
@@ -485,27 +588,23 @@ bool uses12Hour(const QString &f, qsizetype from)
 
 void appendFormat(QString &r, const QString &f, const DT &t, const TFormatSettings &fs, int depth)
 {
-    if (depth > 2)
-        return;
+    if (depth > 2) return;
     char16_t last = 0;
     const qsizetype n = f.size();
     for (qsizetype i = 0; i < n;) {
         const QChar c = f[i];
         char16_t tok = c.unicode();
-        if (tok >= 'a' && tok <= 'z')
-            tok -= 32;
+        if (tok >= 'a' && tok <= 'z') tok -= 32;
         const char16_t letter = tok;
         auto count = [&]() {
             qsizetype j = i + 1;
-            while (j < n && f[j].toUpper().unicode() == letter)
-                ++j;
+            while (j < n && f[j].toUpper().unicode() == letter) ++j;
             const int k = int(j - i);
             i = j;
             return k;
         };
         if (tok >= 'A' && tok <= 'Z') {
-            if (tok == 'M' && last == 'H')
-                tok = 'N';
+            if (tok == 'M' && last == 'H') tok = 'N';
             last = tok;
         }
         switch (tok) {
@@ -551,8 +650,7 @@ void appendFormat(QString &r, const QString &f, const DT &t, const TFormatSettin
             int h = t.hour;
             if (uses12Hour(f, start)) {
                 h %= 12;
-                if (h == 0)
-                    h = 12;
+                if (h == 0) h = 12;
             }
             pad(r, h, k >= 2 ? 2 : 1);
             break;
@@ -615,8 +713,7 @@ void appendFormat(QString &r, const QString &f, const DT &t, const TFormatSettin
         case '\'':
         case '"': {
             qsizetype j = i + 1;
-            while (j < n && f[j] != c)
-                r += f[j++];
+            while (j < n && f[j] != c) r += f[j++];
             i = j + 1;
             break;
         }
@@ -628,9 +725,12 @@ void appendFormat(QString &r, const QString &f, const DT &t, const TFormatSettin
     }
 }
 
-} // namespace
+}   // namespace
 
-QString FormatDateTime(const QString &fmt, TDateTime dt) { return FormatDateTime(fmt, dt, FormatSettings); }
+QString FormatDateTime(const QString &fmt, TDateTime dt)
+{
+    return FormatDateTime(fmt, dt, FormatSettings);
+}
 
 QString FormatDateTime(const QString &fmt, TDateTime dt, const TFormatSettings &fs)
 {
@@ -644,12 +744,30 @@ QString FormatDateTime(const QString &fmt, TDateTime dt, const TFormatSettings &
     return r;
 }
 
-QString DateToStr(TDateTime dt) { return FormatDateTime(FormatSettings.ShortDateFormat, dt, FormatSettings); }
-QString DateToStr(TDateTime dt, const TFormatSettings &fs) { return FormatDateTime(fs.ShortDateFormat, dt, fs); }
-QString TimeToStr(TDateTime dt) { return FormatDateTime(FormatSettings.LongTimeFormat, dt, FormatSettings); }
-QString TimeToStr(TDateTime dt, const TFormatSettings &fs) { return FormatDateTime(fs.LongTimeFormat, dt, fs); }
-QString DateTimeToStr(TDateTime dt) { return FormatDateTime(QStringLiteral("c"), dt, FormatSettings); }
-QString DateTimeToStr(TDateTime dt, const TFormatSettings &fs) { return FormatDateTime(QStringLiteral("c"), dt, fs); }
+QString DateToStr(TDateTime dt)
+{
+    return FormatDateTime(FormatSettings.ShortDateFormat, dt, FormatSettings);
+}
+QString DateToStr(TDateTime dt, const TFormatSettings &fs)
+{
+    return FormatDateTime(fs.ShortDateFormat, dt, fs);
+}
+QString TimeToStr(TDateTime dt)
+{
+    return FormatDateTime(FormatSettings.LongTimeFormat, dt, FormatSettings);
+}
+QString TimeToStr(TDateTime dt, const TFormatSettings &fs)
+{
+    return FormatDateTime(fs.LongTimeFormat, dt, fs);
+}
+QString DateTimeToStr(TDateTime dt)
+{
+    return FormatDateTime(QStringLiteral("c"), dt, FormatSettings);
+}
+QString DateTimeToStr(TDateTime dt, const TFormatSettings &fs)
+{
+    return FormatDateTime(QStringLiteral("c"), dt, fs);
+}
 
 // ---- Parsing ---------------------------------------------------------------------------------------------------
 
@@ -661,12 +779,9 @@ DateOrder dateOrder(const QString &f)
 {
     for (QChar c : f) {
         const char16_t u = c.toUpper().unicode();
-        if (u == 'D')
-            return doDMY;
-        if (u == 'M')
-            return doMDY;
-        if (u == 'Y')
-            return doYMD;
+        if (u == 'D') return doDMY;
+        if (u == 'M') return doMDY;
+        if (u == 'Y') return doYMD;
     }
     return doDMY;
 }
@@ -677,8 +792,7 @@ struct Scanner {
 
     void blanks()
     {
-        while (pos < s.size() && s[pos] == u' ')
-            ++pos;
+        while (pos < s.size() && s[pos] == u' ') ++pos;
     }
     bool number(int &n, int &len)
     {
@@ -686,12 +800,10 @@ struct Scanner {
         qsizetype i = pos;
         qint64 v = 0;
         while (i < s.size() && s[i].unicode() >= '0' && s[i].unicode() <= '9') {
-            if (v < 100000000)
-                v = v * 10 + (s[i].unicode() - '0');
+            if (v < 100000000) v = v * 10 + (s[i].unicode() - '0');
             ++i;
         }
-        if (i == pos || i - pos > 9)
-            return false;
+        if (i == pos || i - pos > 9) return false;
         len = int(i - pos);
         n = int(v);
         pos = i;
@@ -709,10 +821,8 @@ struct Scanner {
     bool text(const QString &t)
     {
         blanks();
-        if (t.isEmpty() || pos + t.size() > s.size())
-            return false;
-        if (QStringView(s).mid(pos, t.size()).compare(t, Qt::CaseInsensitive) != 0)
-            return false;
+        if (t.isEmpty() || pos + t.size() > s.size()) return false;
+        if (QStringView(s).mid(pos, t.size()).compare(t, Qt::CaseInsensitive) != 0) return false;
         pos += t.size();
         return true;
     }
@@ -729,38 +839,45 @@ int windowYear(int y, const TFormatSettings &fs)
     const int current = YearOf(Now());
     const int century = window > 0 ? current - window : current;
     y += century / 100 * 100;
-    if (window > 0 && y < century)
-        y += 100;
+    if (window > 0 && y < century) y += 100;
     return y;
 }
 
 bool scanDate(Scanner &sc, TDateTime &out, const TFormatSettings &fs)
 {
     int n1, l1, n2, l2, n3 = 0, l3 = 0;
-    if (!sc.number(n1, l1) || !sc.ch(fs.DateSeparator) || !sc.number(n2, l2))
-        return false;
+    if (!sc.number(n1, l1) || !sc.ch(fs.DateSeparator) || !sc.number(n2, l2)) return false;
     const DateOrder order = dateOrder(fs.ShortDateFormat);
     int y, m, d, yLen;
     if (sc.ch(fs.DateSeparator)) {
-        if (!sc.number(n3, l3))
-            return false;
+        if (!sc.number(n3, l3)) return false;
         // The order is the short date format's: a four-digit first number under a day-first format is refused,
         // not read as a year, so callers checking for bad input see it as bad.
         if (order == doYMD) {
-            y = n1; m = n2; d = n3; yLen = l1;
+            y = n1;
+            m = n2;
+            d = n3;
+            yLen = l1;
         } else if (order == doMDY) {
-            m = n1; d = n2; y = n3; yLen = l3;
+            m = n1;
+            d = n2;
+            y = n3;
+            yLen = l3;
         } else {
-            d = n1; m = n2; y = n3; yLen = l3;
+            d = n1;
+            m = n2;
+            y = n3;
+            yLen = l3;
         }
-        if (yLen <= 2)
-            y = windowYear(y, fs);
+        if (yLen <= 2) y = windowYear(y, fs);
     } else {
         y = YearOf(Now());
         if (order == doDMY) {
-            d = n1; m = n2;
+            d = n1;
+            m = n2;
         } else {
-            m = n1; d = n2;
+            m = n1;
+            d = n2;
         }
     }
     return TryEncodeDate(y, m, d, out);
@@ -770,11 +887,9 @@ bool scanDate(Scanner &sc, TDateTime &out, const TFormatSettings &fs)
 int scanAmPm(Scanner &sc, const TFormatSettings &fs)
 {
     const qsizetype save = sc.pos;
-    if (sc.text(fs.TimeAMString) || sc.text(QStringLiteral("AM")) || sc.text(QStringLiteral("A")))
-        return 1;
+    if (sc.text(fs.TimeAMString) || sc.text(QStringLiteral("AM")) || sc.text(QStringLiteral("A"))) return 1;
     sc.pos = save;
-    if (sc.text(fs.TimePMString) || sc.text(QStringLiteral("PM")) || sc.text(QStringLiteral("P")))
-        return 2;
+    if (sc.text(fs.TimePMString) || sc.text(QStringLiteral("PM")) || sc.text(QStringLiteral("P"))) return 2;
     sc.pos = save;
     return 0;
 }
@@ -783,24 +898,18 @@ bool scanTime(Scanner &sc, TDateTime &out, const TFormatSettings &fs)
 {
     int ampm = scanAmPm(sc, fs);
     int h, l, mi = 0, se = 0, ms = 0;
-    if (!sc.number(h, l))
-        return false;
+    if (!sc.number(h, l)) return false;
     if (sc.ch(fs.TimeSeparator)) {
-        if (!sc.number(mi, l))
-            return false;
+        if (!sc.number(mi, l)) return false;
         if (sc.ch(fs.TimeSeparator)) {
-            if (!sc.number(se, l))
-                return false;
+            if (!sc.number(se, l)) return false;
             const qsizetype save = sc.pos;
-            if (sc.ch(fs.DecimalSeparator) && !sc.number(ms, l))
-                sc.pos = save;
+            if (sc.ch(fs.DecimalSeparator) && !sc.number(ms, l)) sc.pos = save;
         }
     }
-    if (ampm == 0)
-        ampm = scanAmPm(sc, fs);
+    if (ampm == 0) ampm = scanAmPm(sc, fs);
     if (ampm != 0) {
-        if (h == 0 || h > 12)
-            return false;
+        if (h == 0 || h > 12) return false;
         if (ampm == 1 && h == 12)
             h = 0;
         else if (ampm == 2 && h < 12)
@@ -809,31 +918,38 @@ bool scanTime(Scanner &sc, TDateTime &out, const TFormatSettings &fs)
     return TryEncodeTime(h, mi, se, ms, out);
 }
 
-} // namespace
+}   // namespace
 
-bool TryStrToDate(const QString &s, TDateTime &dt) { return TryStrToDate(s, dt, FormatSettings); }
+bool TryStrToDate(const QString &s, TDateTime &dt)
+{
+    return TryStrToDate(s, dt, FormatSettings);
+}
 
 bool TryStrToDate(const QString &s, TDateTime &dt, const TFormatSettings &fs)
 {
     Scanner sc{s};
     TDateTime d;
-    if (!scanDate(sc, d, fs) || !sc.atEnd())
-        return false;
+    if (!scanDate(sc, d, fs) || !sc.atEnd()) return false;
     dt = d;
     return true;
 }
 
-TDateTime StrToDate(const QString &s) { return StrToDate(s, FormatSettings); }
+TDateTime StrToDate(const QString &s)
+{
+    return StrToDate(s, FormatSettings);
+}
 
 TDateTime StrToDate(const QString &s, const TFormatSettings &fs)
 {
     TDateTime d;
-    if (!TryStrToDate(s, d, fs))
-        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(s));
+    if (!TryStrToDate(s, d, fs)) throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(s));
     return d;
 }
 
-TDateTime StrToDateDef(const QString &s, TDateTime def) { return StrToDateDef(s, def, FormatSettings); }
+TDateTime StrToDateDef(const QString &s, TDateTime def)
+{
+    return StrToDateDef(s, def, FormatSettings);
+}
 
 TDateTime StrToDateDef(const QString &s, TDateTime def, const TFormatSettings &fs)
 {
@@ -841,25 +957,29 @@ TDateTime StrToDateDef(const QString &s, TDateTime def, const TFormatSettings &f
     return TryStrToDate(s, d, fs) ? d : def;
 }
 
-bool TryStrToTime(const QString &s, TDateTime &dt) { return TryStrToTime(s, dt, FormatSettings); }
+bool TryStrToTime(const QString &s, TDateTime &dt)
+{
+    return TryStrToTime(s, dt, FormatSettings);
+}
 
 bool TryStrToTime(const QString &s, TDateTime &dt, const TFormatSettings &fs)
 {
     Scanner sc{s};
     TDateTime t;
-    if (!scanTime(sc, t, fs) || !sc.atEnd())
-        return false;
+    if (!scanTime(sc, t, fs) || !sc.atEnd()) return false;
     dt = t;
     return true;
 }
 
-TDateTime StrToTime(const QString &s) { return StrToTime(s, FormatSettings); }
+TDateTime StrToTime(const QString &s)
+{
+    return StrToTime(s, FormatSettings);
+}
 
 TDateTime StrToTime(const QString &s, const TFormatSettings &fs)
 {
     TDateTime t;
-    if (!TryStrToTime(s, t, fs))
-        throw EConvertError(QStringLiteral("'%1' is not a valid time").arg(s));
+    if (!TryStrToTime(s, t, fs)) throw EConvertError(QStringLiteral("'%1' is not a valid time").arg(s));
     return t;
 }
 
@@ -869,7 +989,10 @@ TDateTime StrToTimeDef(const QString &s, TDateTime def)
     return TryStrToTime(s, t) ? t : def;
 }
 
-bool TryStrToDateTime(const QString &s, TDateTime &dt) { return TryStrToDateTime(s, dt, FormatSettings); }
+bool TryStrToDateTime(const QString &s, TDateTime &dt)
+{
+    return TryStrToDateTime(s, dt, FormatSettings);
+}
 
 bool TryStrToDateTime(const QString &s, TDateTime &dt, const TFormatSettings &fs)
 {
@@ -881,25 +1004,29 @@ bool TryStrToDateTime(const QString &s, TDateTime &dt, const TFormatSettings &fs
             return true;
         }
         TDateTime t;
-        if (!scanTime(sc, t, fs) || !sc.atEnd())
-            return false;
+        if (!scanTime(sc, t, fs) || !sc.atEnd()) return false;
         dt = combine(qint64(d.Value), t.Value);
         return true;
     }
     return TryStrToTime(s, dt, fs);
 }
 
-TDateTime StrToDateTime(const QString &s) { return StrToDateTime(s, FormatSettings); }
+TDateTime StrToDateTime(const QString &s)
+{
+    return StrToDateTime(s, FormatSettings);
+}
 
 TDateTime StrToDateTime(const QString &s, const TFormatSettings &fs)
 {
     TDateTime dt;
-    if (!TryStrToDateTime(s, dt, fs))
-        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(s));
+    if (!TryStrToDateTime(s, dt, fs)) throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(s));
     return dt;
 }
 
-TDateTime StrToDateTimeDef(const QString &s, TDateTime def) { return StrToDateTimeDef(s, def, FormatSettings); }
+TDateTime StrToDateTimeDef(const QString &s, TDateTime def)
+{
+    return StrToDateTimeDef(s, def, FormatSettings);
+}
 
 TDateTime StrToDateTimeDef(const QString &s, TDateTime def, const TFormatSettings &fs)
 {
@@ -917,22 +1044,26 @@ QDateTime DateTimeToQDateTime(TDateTime dt)
 
 TDateTime QDateTimeToDateTime(const QDateTime &dt)
 {
-    if (!dt.isValid())
-        return 0.0;
+    if (!dt.isValid()) return 0.0;
     const qint64 day = dt.date().toJulianDay() - kJulianDayOfZero;
     return combine(day, double(dt.time().msecsSinceStartOfDay()) / MSecsPerDay);
 }
 
-QDate DateTimeToQDate(TDateTime dt) { return QDate::fromJulianDay(toStamp(dt).day + kJulianDayOfZero); }
+QDate DateTimeToQDate(TDateTime dt)
+{
+    return QDate::fromJulianDay(toStamp(dt).day + kJulianDayOfZero);
+}
 
 TDateTime QDateToDateTime(const QDate &d)
 {
-    if (!d.isValid())
-        return 0.0;
+    if (!d.isValid()) return 0.0;
     return double(d.toJulianDay() - kJulianDayOfZero);
 }
 
-TDateTime UnixToDateTime(qint64 secs) { return fromAbsMs((secs + qint64(UnixDateDelta) * 86400) * 1000); }
+TDateTime UnixToDateTime(qint64 secs)
+{
+    return fromAbsMs((secs + qint64(UnixDateDelta) * 86400) * 1000);
+}
 
 qint64 DateTimeToUnix(TDateTime dt)
 {

@@ -49,15 +49,19 @@ CORVAN_RTL_API int DaysInYear(TDateTime dt);
 CORVAN_RTL_API bool IsValidDate(int year, int month, int day);
 CORVAN_RTL_API bool IsValidTime(int hour, int min, int sec, int msec);
 CORVAN_RTL_API bool TryEncodeDate(int year, int month, int day, TDateTime &dt);
-CORVAN_RTL_API TDateTime EncodeDate(int year, int month, int day); // raises EConvertError "Invalid argument to date encode"
+CORVAN_RTL_API TDateTime EncodeDate(int year, int month,
+                                    int day);   // raises EConvertError "Invalid argument to date encode"
 CORVAN_RTL_API bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime &t);
-CORVAN_RTL_API TDateTime EncodeTime(int hour, int min, int sec, int msec); // raises EConvertError "Invalid argument to time encode"
-CORVAN_RTL_API bool TryEncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec, TDateTime &dt);
+CORVAN_RTL_API TDateTime EncodeTime(int hour, int min, int sec,
+                                    int msec);   // raises EConvertError "Invalid argument to time encode"
+CORVAN_RTL_API bool TryEncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec,
+                                      TDateTime &dt);
 CORVAN_RTL_API TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec);
 CORVAN_RTL_API void DecodeDate(TDateTime dt, int &year, int &month, int &day);
 CORVAN_RTL_API bool DecodeDateFully(TDateTime dt, int &year, int &month, int &day, int &dow);
 CORVAN_RTL_API void DecodeTime(TDateTime dt, int &hour, int &min, int &sec, int &msec);
-CORVAN_RTL_API void DecodeDateTime(TDateTime dt, int &year, int &month, int &day, int &hour, int &min, int &sec, int &msec);
+CORVAN_RTL_API void DecodeDateTime(TDateTime dt, int &year, int &month, int &day, int &hour, int &min, int &sec,
+                                   int &msec);
 
 CORVAN_RTL_API TDateTime DateOf(TDateTime dt);
 CORVAN_RTL_API TDateTime TimeOf(TDateTime dt);
@@ -68,10 +72,10 @@ CORVAN_RTL_API int HourOf(TDateTime dt);
 CORVAN_RTL_API int MinuteOf(TDateTime dt);
 CORVAN_RTL_API int SecondOf(TDateTime dt);
 CORVAN_RTL_API int MilliSecondOf(TDateTime dt);
-CORVAN_RTL_API int DayOfWeek(TDateTime dt);        // Sunday = 1 ... Saturday = 7
-CORVAN_RTL_API int DayOfTheWeek(TDateTime dt);     // Monday = 1 ... Sunday = 7 (ISO 8601)
+CORVAN_RTL_API int DayOfWeek(TDateTime dt);      // Sunday = 1 ... Saturday = 7
+CORVAN_RTL_API int DayOfTheWeek(TDateTime dt);   // Monday = 1 ... Sunday = 7 (ISO 8601)
 CORVAN_RTL_API int DayOfTheYear(TDateTime dt);
-CORVAN_RTL_API int WeekOfTheYear(TDateTime dt);    // ISO 8601 week number
+CORVAN_RTL_API int WeekOfTheYear(TDateTime dt);   // ISO 8601 week number
 CORVAN_RTL_API int WeekOfTheYear(TDateTime dt, int &year);
 
 // ---- Arithmetic ----------------------------------------------------------------------------------------------
@@ -86,11 +90,11 @@ CORVAN_RTL_API TDateTime IncMilliSecond(TDateTime dt, qint64 msecs = 1);
 CORVAN_RTL_API void IncAMonth(int &year, int &month, int &day, int months = 1);
 
 CORVAN_RTL_API TDateTime StartOfTheDay(TDateTime dt);
-CORVAN_RTL_API TDateTime EndOfTheDay(TDateTime dt);                // 23:59:59.999
-CORVAN_RTL_API TDateTime StartOfTheWeek(TDateTime dt);             // Monday
+CORVAN_RTL_API TDateTime EndOfTheDay(TDateTime dt);      // 23:59:59.999
+CORVAN_RTL_API TDateTime StartOfTheWeek(TDateTime dt);   // Monday
 CORVAN_RTL_API TDateTime EndOfTheWeek(TDateTime dt);
 CORVAN_RTL_API TDateTime StartOfTheMonth(TDateTime dt);
-CORVAN_RTL_API TDateTime EndOfTheMonth(TDateTime dt);              // last day, 23:59:59.999
+CORVAN_RTL_API TDateTime EndOfTheMonth(TDateTime dt);   // last day, 23:59:59.999
 CORVAN_RTL_API TDateTime StartOfTheYear(TDateTime dt);
 CORVAN_RTL_API TDateTime EndOfTheYear(TDateTime dt);
 CORVAN_RTL_API TDateTime StartOfAMonth(int year, int month);
@@ -109,9 +113,9 @@ CORVAN_RTL_API qint64 MilliSecondsBetween(TDateTime a, TDateTime b);
 CORVAN_RTL_API double DaySpan(TDateTime a, TDateTime b);
 CORVAN_RTL_API bool IsSameDay(TDateTime a, TDateTime b);
 CORVAN_RTL_API bool SameDate(TDateTime a, TDateTime b);
-CORVAN_RTL_API bool SameDateTime(TDateTime a, TDateTime b);        // equal to the millisecond
+CORVAN_RTL_API bool SameDateTime(TDateTime a, TDateTime b);   // equal to the millisecond
 CORVAN_RTL_API int CompareDate(TDateTime a, TDateTime b);
-CORVAN_RTL_API int CompareDateTime(TDateTime a, TDateTime b);      // -1, 0, 1 at millisecond precision
+CORVAN_RTL_API int CompareDateTime(TDateTime a, TDateTime b);   // -1, 0, 1 at millisecond precision
 CORVAN_RTL_API bool IsToday(TDateTime dt);
 
 // ---- Text ----------------------------------------------------------------------------------------------------
@@ -124,7 +128,7 @@ CORVAN_RTL_API QString DateToStr(TDateTime dt);
 CORVAN_RTL_API QString DateToStr(TDateTime dt, const TFormatSettings &fs);
 CORVAN_RTL_API QString TimeToStr(TDateTime dt);
 CORVAN_RTL_API QString TimeToStr(TDateTime dt, const TFormatSettings &fs);
-CORVAN_RTL_API QString DateTimeToStr(TDateTime dt);                         // the time is left out when it is midnight
+CORVAN_RTL_API QString DateTimeToStr(TDateTime dt);   // the time is left out when it is midnight
 CORVAN_RTL_API QString DateTimeToStr(TDateTime dt, const TFormatSettings &fs);
 
 // Parsing: numbers separated by the date separator in the order of the short date format (day.month.year);

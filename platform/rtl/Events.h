@@ -19,8 +19,8 @@ namespace corvan_detail {
 // Identity of a bound member function: the bytes of the member pointer (a code address, or the virtual slot,
 // so an override named through the base or the derived class is the same method of the same target).
 struct CORVAN_RTL_API MethodId {
-    unsigned char bytes[16] = {};     // the member function pointer
-    uint64_t serial = 0;              // for free callables: a unique number per bound callable
+    unsigned char bytes[16] = {};   // the member function pointer
+    uint64_t serial = 0;            // for free callables: a unique number per bound callable
     bool operator==(const MethodId &o) const
     {
         return serial == o.serial && std::memcmp(bytes, o.bytes, sizeof bytes) == 0;
@@ -48,8 +48,8 @@ public:
 
     // A handler that is a free callable (a lambda, a function). Each such slot has its own identity; its copies
     // compare equal to it.
-    template <class F, class = std::enable_if_t<std::is_invocable_r_v<R, F &, A...> &&
-                                                 !std::is_same_v<std::decay_t<F>, TEvent>>>
+    template <class F,
+              class = std::enable_if_t<std::is_invocable_r_v<R, F &, A...> && !std::is_same_v<std::decay_t<F>, TEvent>>>
     TEvent(F &&f) : m_fn(std::forward<F>(f))
     {
         m_id.serial = corvan_detail::NextCallableSerial();
@@ -63,8 +63,10 @@ public:
     R operator()(A... a) const
     {
         if (!m_fn) {
-            if constexpr (std::is_void_v<R>) return;
-            else return R();
+            if constexpr (std::is_void_v<R>)
+                return;
+            else
+                return R();
         }
         return m_fn(std::forward<A>(a)...);
     }

@@ -33,8 +33,7 @@ void toDecRounded(double v, int precision, Dec &out)
         return;
     }
     toDec(v, 15, out);
-    if (out.n > 0)
-        roundDec(out, qMax(precision, 1) - out.exp);
+    if (out.n > 0) roundDec(out, qMax(precision, 1) - out.exp);
 }
 
 void toDec(double v, int precision, Dec &out)
@@ -43,12 +42,9 @@ void toDec(double v, int precision, Dec &out)
     v = std::fabs(v);
     out.n = 0;
     out.exp = 0;
-    if (v == 0)
-        return;
-    if (precision < 1)
-        precision = 1;
-    if (precision > 17)
-        precision = 17;
+    if (v == 0) return;
+    if (precision < 1) precision = 1;
+    if (precision > 17) precision = 17;
     char buf[48];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision - 1);
     const char *p = buf;
@@ -56,26 +52,22 @@ void toDec(double v, int precision, Dec &out)
     out.d[n++] = *p++;
     if (*p == '.') {
         ++p;
-        while (p < r.ptr && *p != 'e')
-            out.d[n++] = *p++;
+        while (p < r.ptr && *p != 'e') out.d[n++] = *p++;
     }
     ++p;   // 'e'
     int e = 0;
     std::from_chars(*p == '+' ? p + 1 : p, r.ptr, e);
     out.exp = e + 1;
-    while (n > 0 && out.d[n - 1] == '0')
-        --n;
+    while (n > 0 && out.d[n - 1] == '0') --n;
     out.n = n;
 }
 
 // Rounds to `decimals` digits after the point, half away from zero.
 void roundDec(Dec &x, int decimals)
 {
-    if (x.n == 0)
-        return;
+    if (x.n == 0) return;
     const int keep = x.exp + decimals;
-    if (keep >= x.n)
-        return;
+    if (keep >= x.n) return;
     if (keep < 0) {
         x.n = 0;
         return;
@@ -84,8 +76,7 @@ void roundDec(Dec &x, int decimals)
     x.n = keep;
     if (up) {
         int i = keep - 1;
-        while (i >= 0 && x.d[i] == '9')
-            --i;
+        while (i >= 0 && x.d[i] == '9') --i;
         if (i < 0) {
             x.d[0] = '1';
             x.n = 1;
@@ -95,11 +86,13 @@ void roundDec(Dec &x, int decimals)
             x.n = i + 1;
         }
     }
-    while (x.n > 0 && x.d[x.n - 1] == '0')
-        --x.n;
+    while (x.n > 0 && x.d[x.n - 1] == '0') --x.n;
 }
 
-inline char digitAt(const Dec &x, int i) { return i >= 0 && i < x.n ? x.d[i] : '0'; }
+inline char digitAt(const Dec &x, int i)
+{
+    return i >= 0 && i < x.n ? x.d[i] : '0';
+}
 
 void appendExponent(QString &r, int e, int minDigits, bool plusSign)
 {
@@ -111,30 +104,25 @@ void appendExponent(QString &r, int e, int minDigits, bool plusSign)
     }
     char buf[16];
     auto res = std::to_chars(buf, buf + sizeof buf, e);
-    for (int i = int(res.ptr - buf); i < minDigits; ++i)
-        r += u'0';
+    for (int i = int(res.ptr - buf); i < minDigits; ++i) r += u'0';
     r += QLatin1String(buf, int(res.ptr - buf));
 }
 
 QString specialText(double v)
 {
-    if (std::isnan(v))
-        return QStringLiteral("NAN");
+    if (std::isnan(v)) return QStringLiteral("NAN");
     return v < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 }
 
 QString formatGeneral(double v, int precision, const TFormatSettings &fs)
 {
-    if (precision < 1 || precision > 17)
-        precision = 15;
+    if (precision < 1 || precision > 17) precision = 15;
     Dec x;
     toDecRounded(v, precision, x);
-    if (x.n == 0)
-        return QStringLiteral("0");
+    if (x.n == 0) return QStringLiteral("0");
     QString r;
     r.reserve(24);
-    if (x.neg)
-        r += u'-';
+    if (x.neg) r += u'-';
     if (x.exp > precision || x.exp < -3) {
         r += QLatin1Char(x.d[0]);
         if (x.n > 1) {
@@ -148,13 +136,11 @@ QString formatGeneral(double v, int precision, const TFormatSettings &fs)
     if (x.exp <= 0) {
         r += u'0';
         r += fs.DecimalSeparator;
-        for (int i = x.exp; i < 0; ++i)
-            r += u'0';
+        for (int i = x.exp; i < 0; ++i) r += u'0';
         r += QLatin1String(x.d, x.n);
         return r;
     }
-    for (int i = 0; i < x.exp; ++i)
-        r += QLatin1Char(digitAt(x, i));
+    for (int i = 0; i < x.exp; ++i) r += QLatin1Char(digitAt(x, i));
     if (x.n > x.exp) {
         r += fs.DecimalSeparator;
         r += QLatin1String(x.d + x.exp, x.n - x.exp);
@@ -164,19 +150,16 @@ QString formatGeneral(double v, int precision, const TFormatSettings &fs)
 
 QString formatExponent(double v, int precision, int digits, const TFormatSettings &fs)
 {
-    if (precision < 1 || precision > 17)
-        precision = 15;
+    if (precision < 1 || precision > 17) precision = 15;
     digits = qBound(0, digits, 4);
     Dec x;
     toDecRounded(v, precision, x);
     QString r;
-    if (x.neg && x.n > 0)
-        r += u'-';
+    if (x.neg && x.n > 0) r += u'-';
     r += QLatin1Char(digitAt(x, 0));
     if (precision > 1) {
         r += fs.DecimalSeparator;
-        for (int i = 1; i < precision; ++i)
-            r += QLatin1Char(digitAt(x, i));
+        for (int i = 1; i < precision; ++i) r += QLatin1Char(digitAt(x, i));
     }
     r += u'E';
     appendExponent(r, x.n == 0 ? 0 : x.exp - 1, digits, true);
@@ -192,31 +175,26 @@ void appendFixed(QString &r, const Dec &x, int decimals, QChar thousandSep, cons
         for (int i = 0; i < x.exp; ++i) {
             r += QLatin1Char(digitAt(x, i));
             const int rest = x.exp - 1 - i;
-            if (!thousandSep.isNull() && rest > 0 && rest % 3 == 0)
-                r += thousandSep;
+            if (!thousandSep.isNull() && rest > 0 && rest % 3 == 0) r += thousandSep;
         }
     }
     if (decimals > 0) {
         r += fs.DecimalSeparator;
-        for (int i = 0; i < decimals; ++i)
-            r += QLatin1Char(x.n == 0 ? '0' : digitAt(x, x.exp + i));
+        for (int i = 0; i < decimals; ++i) r += QLatin1Char(x.n == 0 ? '0' : digitAt(x, x.exp + i));
     }
 }
 
 QString formatFixed(double v, int precision, int digits, bool number, const TFormatSettings &fs)
 {
-    if (precision < 1 || precision > 17)
-        precision = 15;
+    if (precision < 1 || precision > 17) precision = 15;
     digits = qBound(0, digits, 18);
     Dec x;
     toDecRounded(v, precision, x);
-    if (x.exp > precision)
-        return formatExponent(v, precision, 3, fs);
+    if (x.exp > precision) return formatExponent(v, precision, 3, fs);
     roundDec(x, digits);
     QString r;
     r.reserve(24);
-    if (x.neg && x.n > 0)
-        r += u'-';
+    if (x.neg && x.n > 0) r += u'-';
     appendFixed(r, x, digits, number ? fs.ThousandSeparator : QChar(), fs);
     return r;
 }
@@ -231,23 +209,30 @@ QString formatCurrency(double v, int digits, const TFormatSettings &fs)
     appendFixed(num, x, digits, fs.ThousandSeparator, fs);
     QString pos;
     switch (fs.CurrencyFormat) {
-    case 0: pos = fs.CurrencyString + num; break;
-    case 1: pos = num + fs.CurrencyString; break;
-    case 2: pos = fs.CurrencyString + u' ' + num; break;
-    default: pos = num + u' ' + fs.CurrencyString; break;
+    case 0:
+        pos = fs.CurrencyString + num;
+        break;
+    case 1:
+        pos = num + fs.CurrencyString;
+        break;
+    case 2:
+        pos = fs.CurrencyString + u' ' + num;
+        break;
+    default:
+        pos = num + u' ' + fs.CurrencyString;
+        break;
     }
-    if (!(x.neg && x.n > 0))
-        return pos;
+    if (!(x.neg && x.n > 0)) return pos;
     return u'-' + pos;
 }
 
 // ---- FormatFloat -----------------------------------------------------------------------------------------------
 
 struct SectionInfo {
-    int intPlaces = 0;      // 0 and # before the decimal point
-    int firstIntZero = -1;  // index among the integer places of the first 0
-    int decPlaces = 0;      // 0 and # after the decimal point
-    int lastDecZero = -1;   // index among the decimal places of the last 0
+    int intPlaces = 0;       // 0 and # before the decimal point
+    int firstIntZero = -1;   // index among the integer places of the first 0
+    int decPlaces = 0;       // 0 and # after the decimal point
+    int lastDecZero = -1;    // index among the decimal places of the last 0
     bool hasPoint = false;
     bool thousands = false;
     bool scientific = false;
@@ -262,18 +247,15 @@ int splitSections(const QString &mask, QStringView out[3])
     for (qsizetype i = 0; i < mask.size(); ++i) {
         const QChar c = mask[i];
         if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
+            if (c == quote) quote = QChar();
         } else if (c == u'\'' || c == u'"') {
             quote = c;
         } else if (c == u';') {
-            if (count < 3)
-                out[count++] = QStringView(mask).mid(start, i - start);
+            if (count < 3) out[count++] = QStringView(mask).mid(start, i - start);
             start = i + 1;
         }
     }
-    if (count < 3)
-        out[count++] = QStringView(mask).mid(start);
+    if (count < 3) out[count++] = QStringView(mask).mid(start);
     return count;
 }
 
@@ -284,8 +266,7 @@ SectionInfo scanSection(QStringView s)
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s[i];
         if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
+            if (c == quote) quote = QChar();
             continue;
         }
         switch (c.unicode()) {
@@ -296,12 +277,10 @@ SectionInfo scanSection(QStringView s)
         case '0':
         case '#':
             if (si.hasPoint) {
-                if (c == u'0')
-                    si.lastDecZero = si.decPlaces;
+                if (c == u'0') si.lastDecZero = si.decPlaces;
                 ++si.decPlaces;
             } else {
-                if (c == u'0' && si.firstIntZero < 0)
-                    si.firstIntZero = si.intPlaces;
+                if (c == u'0' && si.firstIntZero < 0) si.firstIntZero = si.intPlaces;
                 ++si.intPlaces;
             }
             break;
@@ -309,16 +288,14 @@ SectionInfo scanSection(QStringView s)
             si.hasPoint = true;
             break;
         case ',':
-            if (!si.hasPoint)
-                si.thousands = true;
+            if (!si.hasPoint) si.thousands = true;
             break;
         case 'E':
         case 'e':
             if (i + 1 < s.size() && (s[i + 1] == u'+' || s[i + 1] == u'-')) {
                 si.scientific = true;
                 i += 1;
-                while (i + 1 < s.size() && s[i + 1] == u'0')
-                    ++i;
+                while (i + 1 < s.size() && s[i + 1] == u'0') ++i;
                 // Placeholders after the exponent digits do not count.
                 return si;
             }
@@ -336,36 +313,30 @@ QString applySection(QStringView s, const SectionInfo &si, const Dec &x, int exp
     // Integer digits: the digits before the point, at least as many as the places from the first 0 on.
     std::string intDigits;
     if (x.n > 0 && x.exp > 0)
-        for (int i = 0; i < x.exp; ++i)
-            intDigits += digitAt(x, i);
+        for (int i = 0; i < x.exp; ++i) intDigits += digitAt(x, i);
     const int minInt = si.firstIntZero < 0 ? 0 : si.intPlaces - si.firstIntZero;
-    if (int(intDigits.size()) < minInt)
-        intDigits.insert(0, minInt - intDigits.size(), '0');
+    if (int(intDigits.size()) < minInt) intDigits.insert(0, minInt - intDigits.size(), '0');
     const int L = int(intDigits.size());
 
     // Decimal digits: those the value has after rounding, at least up to the last 0 place.
     int decCount = 0;
-    if (x.n > 0)
-        decCount = qMax(0, x.n - x.exp);
+    if (x.n > 0) decCount = qMax(0, x.n - x.exp);
     decCount = qMin(decCount, si.decPlaces);
     decCount = qMax(decCount, si.lastDecZero + 1);
 
     QString r;
     r.reserve(s.size() + L + 8);
-    if (minus)
-        r += u'-';
+    if (minus) r += u'-';
 
     int emitted = 0;   // integer digits written
     auto emitIntDigit = [&](int j) {
         r += QLatin1Char(intDigits[j]);
         ++emitted;
         const int rest = L - 1 - j;
-        if (si.thousands && rest > 0 && rest % 3 == 0)
-            r += fs.ThousandSeparator;
+        if (si.thousands && rest > 0 && rest % 3 == 0) r += fs.ThousandSeparator;
     };
     auto emitRemainingInt = [&]() {
-        while (emitted < L)
-            emitIntDigit(emitted);
+        while (emitted < L) emitIntDigit(emitted);
     };
 
     bool afterPoint = false;
@@ -390,14 +361,11 @@ QString applySection(QStringView s, const SectionInfo &si, const Dec &x, int exp
             if (!afterPoint) {
                 const int pos = L - si.intPlaces + intIdx;
                 if (intIdx == 0)
-                    while (emitted < pos)
-                        emitIntDigit(emitted);
-                if (pos >= 0)
-                    emitIntDigit(pos);
+                    while (emitted < pos) emitIntDigit(emitted);
+                if (pos >= 0) emitIntDigit(pos);
                 ++intIdx;
             } else {
-                if (decIdx < decCount)
-                    r += QLatin1Char(x.n == 0 ? '0' : digitAt(x, x.exp + decIdx));
+                if (decIdx < decCount) r += QLatin1Char(x.n == 0 ? '0' : digitAt(x, x.exp + decIdx));
                 ++decIdx;
             }
             break;
@@ -405,8 +373,7 @@ QString applySection(QStringView s, const SectionInfo &si, const Dec &x, int exp
             if (!afterPoint) {
                 emitRemainingInt();
                 afterPoint = true;
-                if (decCount > 0)
-                    r += fs.DecimalSeparator;
+                if (decCount > 0) r += fs.DecimalSeparator;
             } else {
                 r += c;
             }
@@ -439,14 +406,16 @@ QString applySection(QStringView s, const SectionInfo &si, const Dec &x, int exp
     return r;
 }
 
-} // namespace
+}   // namespace
 
-QString FloatToStr(double v) { return FloatToStr(v, FormatSettings); }
+QString FloatToStr(double v)
+{
+    return FloatToStr(v, FormatSettings);
+}
 
 QString FloatToStr(double v, const TFormatSettings &fs)
 {
-    if (!std::isfinite(v))
-        return specialText(v);
+    if (!std::isfinite(v)) return specialText(v);
     return formatGeneral(v, 15, fs);
 }
 
@@ -457,26 +426,31 @@ QString FloatToStrF(double v, TFloatFormat format, int precision, int digits)
 
 QString FloatToStrF(double v, TFloatFormat format, int precision, int digits, const TFormatSettings &fs)
 {
-    if (!std::isfinite(v))
-        return specialText(v);
+    if (!std::isfinite(v)) return specialText(v);
     switch (format) {
-    case ffGeneral: return formatGeneral(v, precision, fs);
-    case ffExponent: return formatExponent(v, precision, digits, fs);
-    case ffFixed: return formatFixed(v, precision, digits, false, fs);
-    case ffNumber: return formatFixed(v, precision, digits, true, fs);
-    case ffCurrency: return formatCurrency(v, digits, fs);
+    case ffGeneral:
+        return formatGeneral(v, precision, fs);
+    case ffExponent:
+        return formatExponent(v, precision, digits, fs);
+    case ffFixed:
+        return formatFixed(v, precision, digits, false, fs);
+    case ffNumber:
+        return formatFixed(v, precision, digits, true, fs);
+    case ffCurrency:
+        return formatCurrency(v, digits, fs);
     }
     return formatGeneral(v, precision, fs);
 }
 
-QString FormatFloat(const QString &mask, double v) { return FormatFloat(mask, v, FormatSettings); }
+QString FormatFloat(const QString &mask, double v)
+{
+    return FormatFloat(mask, v, FormatSettings);
+}
 
 QString FormatFloat(const QString &mask, double v, const TFormatSettings &fs)
 {
-    if (!std::isfinite(v))
-        return specialText(v);
-    if (mask.isEmpty())
-        return formatGeneral(v, 15, fs);
+    if (!std::isfinite(v)) return specialText(v);
+    if (mask.isEmpty()) return formatGeneral(v, 15, fs);
     QStringView sections[3];
     const int count = splitSections(mask, sections);
 
@@ -484,8 +458,7 @@ QString FormatFloat(const QString &mask, double v, const TFormatSettings &fs)
     toDec(v, 15, x);
     const bool negative = x.neg && x.n > 0;
     int idx = x.n == 0 ? 2 : (negative ? 1 : 0);
-    if (idx >= count || sections[idx].isEmpty())
-        idx = 0;
+    if (idx >= count || sections[idx].isEmpty()) idx = 0;
     bool minus = negative && idx == 0;
 
     SectionInfo si = scanSection(sections[idx]);
@@ -515,29 +488,33 @@ QString FormatFloat(const QString &mask, double v, const TFormatSettings &fs)
     return applySection(sections[idx], si, x, expValue, minus, fs);
 }
 
-QString FormatCurr(const QString &mask, Currency v) { return FormatFloat(mask, v.toDouble(), FormatSettings); }
+QString FormatCurr(const QString &mask, Currency v)
+{
+    return FormatFloat(mask, v.toDouble(), FormatSettings);
+}
 QString FormatCurr(const QString &mask, Currency v, const TFormatSettings &fs)
 {
     return FormatFloat(mask, v.toDouble(), fs);
 }
 
-QString CurrToStr(Currency v) { return CurrToStr(v, FormatSettings); }
+QString CurrToStr(Currency v)
+{
+    return CurrToStr(v, FormatSettings);
+}
 
 QString CurrToStr(Currency v, const TFormatSettings &fs)
 {
     const bool neg = v.raw < 0;
     const quint64 a = neg ? quint64(0) - quint64(v.raw) : quint64(v.raw);
     QString r;
-    if (neg)
-        r += u'-';
+    if (neg) r += u'-';
     r += QString::number(a / 10000);
     unsigned frac = unsigned(a % 10000);
     if (frac) {
         char buf[5] = {char('0' + frac / 1000), char('0' + frac / 100 % 10), char('0' + frac / 10 % 10),
                        char('0' + frac % 10), 0};
         int n = 4;
-        while (buf[n - 1] == '0')
-            --n;
+        while (buf[n - 1] == '0') --n;
         r += fs.DecimalSeparator;
         r += QLatin1String(buf, n);
     }
@@ -551,16 +528,17 @@ QString CurrToStrF(Currency v, TFloatFormat format, int digits)
 
 // ---- Reading numbers -------------------------------------------------------------------------------------------
 
-bool TryStrToFloat(const QString &s, double &v) { return TryStrToFloat(s, v, FormatSettings); }
+bool TryStrToFloat(const QString &s, double &v)
+{
+    return TryStrToFloat(s, v, FormatSettings);
+}
 
 bool TryStrToFloat(const QString &s, double &v, const TFormatSettings &fs)
 {
     const QChar *p = s.constData();
     const QChar *e = p + s.size();
-    while (p < e && p->unicode() == ' ')
-        ++p;
-    while (e > p && e[-1].unicode() == ' ')
-        --e;
+    while (p < e && p->unicode() == ' ') ++p;
+    while (e > p && e[-1].unicode() == ' ') --e;
     char small[64];
     std::string big;
     char *buf = small;
@@ -570,8 +548,7 @@ bool TryStrToFloat(const QString &s, double &v, const TFormatSettings &fs)
     }
     int n = 0;
     if (p < e && (p->unicode() == '-' || p->unicode() == '+')) {
-        if (p->unicode() == '-')
-            buf[n++] = '-';
+        if (p->unicode() == '-') buf[n++] = '-';
         ++p;
     }
     int mantDigits = 0;
@@ -580,10 +557,8 @@ bool TryStrToFloat(const QString &s, double &v, const TFormatSettings &fs)
     bool significant = false;
     while (p < e && p->unicode() >= '0' && p->unicode() <= '9') {
         buf[n++] = char(p->unicode());
-        if (p->unicode() != '0')
-            significant = true;
-        if (significant)
-            ++magnitude;
+        if (p->unicode() != '0') significant = true;
+        if (significant) ++magnitude;
         ++p;
         ++mantDigits;
     }
@@ -592,22 +567,18 @@ bool TryStrToFloat(const QString &s, double &v, const TFormatSettings &fs)
         ++p;
         while (p < e && p->unicode() >= '0' && p->unicode() <= '9') {
             buf[n++] = char(p->unicode());
-            if (p->unicode() != '0')
-                significant = true;
-            if (!significant)
-                --magnitude;
+            if (p->unicode() != '0') significant = true;
+            if (!significant) --magnitude;
             ++p;
             ++mantDigits;
         }
     }
-    if (mantDigits == 0)
-        return false;
+    if (mantDigits == 0) return false;
     if (p < e && (p->unicode() == 'e' || p->unicode() == 'E')) {
         buf[n++] = 'e';
         ++p;
         if (p < e && (p->unicode() == '-' || p->unicode() == '+')) {
-            if (p->unicode() == '-')
-                buf[n++] = '-';
+            if (p->unicode() == '-') buf[n++] = '-';
             ++p;
         }
         const bool expNeg = buf[n - 1] == '-';
@@ -615,34 +586,32 @@ bool TryStrToFloat(const QString &s, double &v, const TFormatSettings &fs)
         qint64 expValue = 0;
         while (p < e && p->unicode() >= '0' && p->unicode() <= '9') {
             buf[n++] = char(p->unicode());
-            if (expValue < 100000)
-                expValue = expValue * 10 + (p->unicode() - '0');
+            if (expValue < 100000) expValue = expValue * 10 + (p->unicode() - '0');
             ++p;
             ++expDigits;
         }
         magnitude += expNeg ? -expValue : expValue;
-        if (expDigits == 0)
-            return false;
+        if (expDigits == 0) return false;
     }
-    if (p != e)
-        return false;
+    if (p != e) return false;
     double r = 0;
     const auto res = std::from_chars(buf, buf + n, r);
     if (res.ec == std::errc::result_out_of_range) {
         // Too small underflows to zero; too large does not convert.
-        if (magnitude > 0)
-            return false;
+        if (magnitude > 0) return false;
         r = 0;
     } else if (res.ec != std::errc() || res.ptr != buf + n) {
         return false;
     }
-    if (!std::isfinite(r))
-        return false;
+    if (!std::isfinite(r)) return false;
     v = r;
     return true;
 }
 
-double StrToFloat(const QString &s) { return StrToFloat(s, FormatSettings); }
+double StrToFloat(const QString &s)
+{
+    return StrToFloat(s, FormatSettings);
+}
 
 double StrToFloat(const QString &s, const TFormatSettings &fs)
 {
@@ -652,7 +621,10 @@ double StrToFloat(const QString &s, const TFormatSettings &fs)
     return v;
 }
 
-double StrToFloatDef(const QString &s, double def) { return StrToFloatDef(s, def, FormatSettings); }
+double StrToFloatDef(const QString &s, double def)
+{
+    return StrToFloatDef(s, def, FormatSettings);
+}
 
 double StrToFloatDef(const QString &s, double def, const TFormatSettings &fs)
 {
@@ -663,8 +635,7 @@ double StrToFloatDef(const QString &s, double def, const TFormatSettings &fs)
 bool TryStrToCurr(const QString &s, Currency &v)
 {
     double d;
-    if (!TryStrToFloat(s, d) || std::fabs(d) >= 922337203685477.0)
-        return false;
+    if (!TryStrToFloat(s, d) || std::fabs(d) >= 922337203685477.0) return false;
     v = Currency::fromDouble(d);
     return true;
 }
@@ -672,8 +643,7 @@ bool TryStrToCurr(const QString &s, Currency &v)
 Currency StrToCurr(const QString &s)
 {
     Currency v;
-    if (!TryStrToCurr(s, v))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+    if (!TryStrToCurr(s, v)) throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
     return v;
 }
 
@@ -730,8 +700,7 @@ QString Format(const QString &fmt, const TVariantArray &args, const TFormatSetti
             continue;
         }
         ++i;
-        if (i >= n)
-            throw invalid();
+        if (i >= n) throw invalid();
         if (fmt[i] == u'%') {
             r += u'%';
             continue;
@@ -750,8 +719,7 @@ QString Format(const QString &fmt, const TVariantArray &args, const TFormatSetti
         }
         int width = -1;
         if (!haveNum) {
-            if (readNumber(i, num))
-                width = num;
+            if (readNumber(i, num)) width = num;
         } else {
             width = num;
         }
@@ -762,8 +730,7 @@ QString Format(const QString &fmt, const TVariantArray &args, const TFormatSetti
             readNumber(i, p);
             prec = p;
         }
-        if (i >= n)
-            throw invalid();
+        if (i >= n) throw invalid();
         const char16_t type = fmt[i].toLower().unicode();
         // The index may come from an argument ("%*:"): a negative one names no argument either.
         if (argIndex < 0 || argIndex >= args.size())
@@ -774,14 +741,11 @@ QString Format(const QString &fmt, const TVariantArray &args, const TFormatSetti
         case 'd':
         case 'u': {
             qint64 v = a.ToInt64();
-            if (type == 'u' && v < 0)
-                v = qint64(quint32(qint32(v)));
+            if (type == 'u' && v < 0) v = qint64(quint32(qint32(v)));
             const bool neg = v < 0;
             piece = QString::number(neg ? quint64(0) - quint64(v) : quint64(v));
-            if (prec > piece.size())
-                piece.prepend(QString(prec - piece.size(), u'0'));
-            if (neg)
-                piece.prepend(u'-');
+            if (prec > piece.size()) piece.prepend(QString(prec - piece.size(), u'0'));
+            if (neg) piece.prepend(u'-');
             break;
         }
         case 'x':
@@ -806,8 +770,7 @@ QString Format(const QString &fmt, const TVariantArray &args, const TFormatSetti
             break;
         case 's':
             piece = VarToStr(a);
-            if (prec >= 0 && piece.size() > prec)
-                piece.truncate(prec);
+            if (prec >= 0 && piece.size() > prec) piece.truncate(prec);
             break;
         case 'p':
             piece = IntToHex(a.ToInt64(), 16);

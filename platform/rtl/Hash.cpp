@@ -9,8 +9,14 @@ QString MD5Hex(const QByteArray &bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
 
-QString MD5HexUtf8(const QString &s) { return MD5Hex(s.toUtf8()); }
-QString MD5HexAnsi(const QString &s) { return MD5Hex(StringToWin1251(s)); }
+QString MD5HexUtf8(const QString &s)
+{
+    return MD5Hex(s.toUtf8());
+}
+QString MD5HexAnsi(const QString &s)
+{
+    return MD5Hex(StringToWin1251(s));
+}
 
 QString Base64Encode(const QByteArray &bytes, bool padding)
 {
@@ -20,8 +26,8 @@ QString Base64Encode(const QByteArray &bytes, bool padding)
 
 QString Base64UrlEncode(const QByteArray &bytes, bool padding)
 {
-    return QString::fromLatin1(bytes.toBase64(padding ? QByteArray::Base64UrlEncoding
-                                                      : QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(bytes.toBase64(
+        padding ? QByteArray::Base64UrlEncoding : QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 namespace {
@@ -34,8 +40,7 @@ bool decode(const QString &text, QByteArray &out, bool url)
     int padding = 0;
     for (QChar qc : text) {
         const char16_t c = qc.unicode();
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-            continue;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
         if (c == '=') {
             ++padding;
             continue;
@@ -46,20 +51,25 @@ bool decode(const QString &text, QByteArray &out, bool url)
             return false;
         clean.append(char(c));
     }
-    if (clean.size() % 4 == 1 || padding > 2 || (padding > 0 && (clean.size() + padding) % 4 != 0))
-        return false;
+    if (clean.size() % 4 == 1 || padding > 2 || (padding > 0 && (clean.size() + padding) % 4 != 0)) return false;
     const auto result = QByteArray::fromBase64Encoding(
-        clean, (url ? QByteArray::Base64UrlEncoding : QByteArray::Base64Encoding) | QByteArray::AbortOnBase64DecodingErrors);
-    if (!result)
-        return false;
+        clean,
+        (url ? QByteArray::Base64UrlEncoding : QByteArray::Base64Encoding) | QByteArray::AbortOnBase64DecodingErrors);
+    if (!result) return false;
     out = *result;
     return true;
 }
 
-} // namespace
+}   // namespace
 
-bool TryBase64Decode(const QString &text, QByteArray &out) { return decode(text, out, false); }
-bool TryBase64UrlDecode(const QString &text, QByteArray &out) { return decode(text, out, true); }
+bool TryBase64Decode(const QString &text, QByteArray &out)
+{
+    return decode(text, out, false);
+}
+bool TryBase64UrlDecode(const QString &text, QByteArray &out)
+{
+    return decode(text, out, true);
+}
 
 QByteArray Base64Decode(const QString &text)
 {

@@ -9,7 +9,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
-CORVAN_RTL_API QString MD5Hex(const QByteArray &bytes);          // 32 lower-case hex digits
+CORVAN_RTL_API QString MD5Hex(const QByteArray &bytes);   // 32 lower-case hex digits
 CORVAN_RTL_API QString MD5HexUtf8(const QString &s);
 CORVAN_RTL_API QString MD5HexAnsi(const QString &s);
 

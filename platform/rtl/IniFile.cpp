@@ -54,16 +54,14 @@ bool sameName(const QString &a, const QString &b)
 // Line breaks in a written name or value become blanks: a value never adds lines to the file.
 QString oneLine(const QString &s)
 {
-    if (!s.contains(u'\r') && !s.contains(u'\n'))
-        return s;
+    if (!s.contains(u'\r') && !s.contains(u'\n')) return s;
     QString r;
     r.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s[i];
         if (c == u'\r') {
             r += u' ';
-            if (i + 1 < s.size() && s[i + 1] == u'\n')
-                ++i;
+            if (i + 1 < s.size() && s[i + 1] == u'\n') ++i;
         } else if (c == u'\n') {
             r += u' ';
         } else {
@@ -76,13 +74,16 @@ QString oneLine(const QString &s)
 TTextEncoding toTextEncoding(TIniEncoding e)
 {
     switch (e) {
-    case TIniEncoding::Ansi: return TTextEncoding::Ansi;
-    case TIniEncoding::Utf8Bom: return TTextEncoding::Utf8Bom;
-    default: return TTextEncoding::Utf8;
+    case TIniEncoding::Ansi:
+        return TTextEncoding::Ansi;
+    case TIniEncoding::Utf8Bom:
+        return TTextEncoding::Utf8Bom;
+    default:
+        return TTextEncoding::Utf8;
     }
 }
 
-} // namespace
+}   // namespace
 
 struct TCustomIniFile::Data {
     QString fileName;
@@ -140,13 +141,11 @@ struct TCustomIniFile::Data {
                 r += l.raw;
             r += QLatin1String("\r\n");
         };
-        for (const IniLine &l : preamble)
-            put(l);
+        for (const IniLine &l : preamble) put(l);
         for (const IniSection &s : sections) {
             r += s.rawHeader.isNull() ? u'[' + s.name + u']' : s.rawHeader;
             r += QLatin1String("\r\n");
-            for (const IniLine &l : s.lines)
-                put(l);
+            for (const IniLine &l : s.lines) put(l);
         }
         return r;
     }
@@ -155,8 +154,7 @@ struct TCustomIniFile::Data {
     {
         const QString n = Trim(name);
         for (const IniSection &s : sections)
-            if (sameName(s.name, n))
-                return &s;
+            if (sameName(s.name, n)) return &s;
         return nullptr;
     }
 
@@ -169,8 +167,7 @@ struct TCustomIniFile::Data {
     {
         const QString k = Trim(ident);
         for (const IniLine &l : s.lines)
-            if (l.kind == IniLine::Pair && sameName(l.key, k))
-                return &l;
+            if (l.kind == IniLine::Pair && sameName(l.key, k)) return &l;
         return nullptr;
     }
 
@@ -201,8 +198,7 @@ struct TCustomIniFile::Data {
             }
         }
         qsizetype at = s->lines.size();
-        while (at > 0 && s->lines[at - 1].kind == IniLine::Blank)
-            --at;
+        while (at > 0 && s->lines[at - 1].kind == IniLine::Blank) --at;
         IniLine l;
         l.kind = IniLine::Pair;
         l.key = key;
@@ -212,16 +208,14 @@ struct TCustomIniFile::Data {
 
     TTextEncoding writeEncoding(const QString &text) const
     {
-        if (opts.Encoding != TIniEncoding::Keep)
-            return toTextEncoding(opts.Encoding);
+        if (opts.Encoding != TIniEncoding::Keep) return toTextEncoding(opts.Encoding);
         TTextEncoding e;
         if (!fileExisted || (asciiOnly && detected == TTextEncoding::Utf8))
             e = toTextEncoding(opts.NewFileEncoding);
         else
             e = detected;
         // Keeping a Windows-1251 file must not turn characters it cannot hold into "?": such a file becomes UTF-8.
-        if (e == TTextEncoding::Ansi && !CanEncodeWin1251(text))
-            e = TTextEncoding::Utf8;
+        if (e == TTextEncoding::Ansi && !CanEncodeWin1251(text)) e = TTextEncoding::Utf8;
         return e;
     }
 
@@ -240,16 +234,14 @@ struct TCustomIniFile::Data {
     bool diskChanged() const
     {
         const QFileInfo fi(fileName);
-        if (!fi.exists())
-            return size != -1;
+        if (!fi.exists()) return size != -1;
         return fi.size() != size || fi.lastModified() != stamp;
     }
 };
 
 // ---- TCustomIniFile --------------------------------------------------------------------------------------------
 
-TCustomIniFile::TCustomIniFile(const QString &fileName, const TIniOptions &options, bool stripQuotes)
-    : d(new Data)
+TCustomIniFile::TCustomIniFile(const QString &fileName, const TIniOptions &options, bool stripQuotes) : d(new Data)
 {
     d->fileName = fileName;
     d->opts = options;
@@ -258,7 +250,10 @@ TCustomIniFile::TCustomIniFile(const QString &fileName, const TIniOptions &optio
 
 TCustomIniFile::~TCustomIniFile() = default;
 
-QString TCustomIniFile::FileName() const { return d->fileName; }
+QString TCustomIniFile::FileName() const
+{
+    return d->fileName;
+}
 
 void TCustomIniFile::Load(bool raiseOnError)
 {
@@ -268,8 +263,7 @@ void TCustomIniFile::Load(bool raiseOnError)
     d->asciiOnly = true;
     d->detected = TTextEncoding::Utf8;
     d->noteDisk();
-    if (!QFileInfo::exists(d->fileName))
-        return;
+    if (!QFileInfo::exists(d->fileName)) return;
     QFile f(d->fileName);
     if (!f.open(QIODevice::ReadOnly)) {
         d->unreadable = true;
@@ -284,10 +278,10 @@ void TCustomIniFile::Load(bool raiseOnError)
             throw EReadError(QStringLiteral("Cannot read file \"%1\". %2").arg(d->fileName, f.errorString()));
         return;
     }
-    if (d->opts.StrictRead
-        && (d->opts.Encoding == TIniEncoding::Utf8 || d->opts.Encoding == TIniEncoding::Utf8Bom)
-        && !IsValidUtf8(HasUtf8Bom(bytes) ? bytes.mid(3) : bytes))
-        throw EEncodingError(QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page"));
+    if (d->opts.StrictRead && (d->opts.Encoding == TIniEncoding::Utf8 || d->opts.Encoding == TIniEncoding::Utf8Bom) &&
+        !IsValidUtf8(HasUtf8Bom(bytes) ? bytes.mid(3) : bytes))
+        throw EEncodingError(
+            QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page"));
     d->fileExisted = true;
     d->asciiOnly = IsAscii(bytes);
     d->parse(DecodeText(bytes, TTextEncoding::Detect, &d->detected));
@@ -311,17 +305,13 @@ void TCustomIniFile::Save(bool iniFileError)
         if (!f.open(QIODevice::WriteOnly)) {
             error = f.errorString();
         } else {
-            if (d->opts.OwnerOnly)
-                f.setPermissions(ownerOnly);
-            if (f.write(bytes) != bytes.size() || !f.commit())
-                error = f.errorString();
+            if (d->opts.OwnerOnly) f.setPermissions(ownerOnly);
+            if (f.write(bytes) != bytes.size() || !f.commit()) error = f.errorString();
         }
     }
-    if (error.isEmpty() && d->opts.OwnerOnly)
-        QFile::setPermissions(d->fileName, ownerOnly);
+    if (error.isEmpty() && d->opts.OwnerOnly) QFile::setPermissions(d->fileName, ownerOnly);
     if (!error.isEmpty()) {
-        if (iniFileError)
-            throw EIniFileException(QStringLiteral("Unable to write to %1").arg(d->fileName));
+        if (iniFileError) throw EIniFileException(QStringLiteral("Unable to write to %1").arg(d->fileName));
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(d->fileName, error));
     }
     d->fileExisted = true;
@@ -334,8 +324,7 @@ QString TCustomIniFile::ReadString(const QString &Section, const QString &Ident,
 {
     BeforeRead();
     const IniSection *s = d->findSection(Section);
-    if (!s)
-        return Default;
+    if (!s) return Default;
     const IniLine *l = Data::findKey(*s, Ident);
     return l ? d->readValue(*l) : Default;
 }
@@ -418,8 +407,7 @@ void TCustomIniFile::ReadSection(const QString &Section, TStrings &Strings) cons
         Strings.Clear();
         if (const IniSection *s = d->findSection(Section))
             for (const IniLine &l : s->lines)
-                if (l.kind == IniLine::Pair)
-                    Strings.Add(l.key);
+                if (l.kind == IniLine::Pair) Strings.Add(l.key);
     });
 }
 
@@ -430,8 +418,7 @@ void TCustomIniFile::ReadSectionValues(const QString &Section, TStrings &Strings
         Strings.Clear();
         if (const IniSection *s = d->findSection(Section))
             for (const IniLine &l : s->lines)
-                if (l.kind == IniLine::Pair)
-                    Strings.Add(l.key + u'=' + d->readValue(l));
+                if (l.kind == IniLine::Pair) Strings.Add(l.key + u'=' + d->readValue(l));
     });
 }
 
@@ -460,11 +447,9 @@ bool TCustomIniFile::SectionExists(const QString &Section) const
 {
     BeforeRead();
     const IniSection *s = d->findSection(Section);
-    if (!s)
-        return false;
+    if (!s) return false;
     for (const IniLine &l : s->lines)
-        if (l.kind == IniLine::Pair)
-            return true;
+        if (l.kind == IniLine::Pair) return true;
     return false;
 }
 
@@ -481,29 +466,44 @@ void TCustomIniFile::EraseSection(const QString &Section)
     const QString n = Trim(Section);
     const qsizetype before = d->sections.size();
     d->sections.removeIf([&](const IniSection &s) { return sameName(s.name, n); });
-    if (d->sections.size() != before)
-        Changed();
+    if (d->sections.size() != before) Changed();
 }
 
 void TCustomIniFile::DeleteKey(const QString &Section, const QString &Ident)
 {
     BeforeRead();
     IniSection *s = d->findSection(Section);
-    if (!s)
-        return;
+    if (!s) return;
     const QString k = Trim(Ident);
     const qsizetype before = s->lines.size();
     s->lines.removeIf([&](const IniLine &l) { return l.kind == IniLine::Pair && sameName(l.key, k); });
-    if (s->lines.size() != before)
-        Changed();
+    if (s->lines.size() != before) Changed();
 }
 
-TIniEncoding TCustomIniFile::Encoding() const { return d->opts.Encoding; }
-void TCustomIniFile::SetEncoding(TIniEncoding e) { d->opts.Encoding = e; }
-bool TCustomIniFile::OwnerOnly() const { return d->opts.OwnerOnly; }
-void TCustomIniFile::SetOwnerOnly(bool b) { d->opts.OwnerOnly = b; }
-bool TCustomIniFile::StripQuotes() const { return d->stripQuotes; }
-void TCustomIniFile::SetStripQuotes(bool b) { d->stripQuotes = b; }
+TIniEncoding TCustomIniFile::Encoding() const
+{
+    return d->opts.Encoding;
+}
+void TCustomIniFile::SetEncoding(TIniEncoding e)
+{
+    d->opts.Encoding = e;
+}
+bool TCustomIniFile::OwnerOnly() const
+{
+    return d->opts.OwnerOnly;
+}
+void TCustomIniFile::SetOwnerOnly(bool b)
+{
+    d->opts.OwnerOnly = b;
+}
+bool TCustomIniFile::StripQuotes() const
+{
+    return d->stripQuotes;
+}
+void TCustomIniFile::SetStripQuotes(bool b)
+{
+    d->stripQuotes = b;
+}
 
 // ---- TIniFile --------------------------------------------------------------------------------------------------
 
@@ -514,8 +514,7 @@ TIniFile::TIniFile(const QString &fileName, const TIniOptions &options) : TCusto
 
 void TIniFile::BeforeRead() const
 {
-    if (d->diskChanged())
-        const_cast<TIniFile *>(this)->Load(false);
+    if (d->diskChanged()) const_cast<TIniFile *>(this)->Load(false);
 }
 
 void TIniFile::Changed()
@@ -543,17 +542,28 @@ TMemIniFile::TMemIniFile(const QString &fileName, TIniEncoding encoding)
     Load(true);
 }
 
-void TMemIniFile::UpdateFile() { Save(false); }
+void TMemIniFile::UpdateFile()
+{
+    Save(false);
+}
 
-void TMemIniFile::Clear() { d->clear(); }
+void TMemIniFile::Clear()
+{
+    d->clear();
+}
 
-void TMemIniFile::GetStrings(TStrings &Strings) const { Strings.SetText(d->text()); }
+void TMemIniFile::GetStrings(TStrings &Strings) const
+{
+    Strings.SetText(d->text());
+}
 
-void TMemIniFile::SetStrings(const TStrings &Strings) { d->parse(Strings.Text()); }
+void TMemIniFile::SetStrings(const TStrings &Strings)
+{
+    d->parse(Strings.Text());
+}
 
 void TMemIniFile::Rename(const QString &fileName, bool reload)
 {
     d->fileName = fileName;
-    if (reload)
-        Load(true);
+    if (reload) Load(true);
 }

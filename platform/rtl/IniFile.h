@@ -54,8 +54,8 @@ public:
     void WriteString(const QString &Section, const QString &Ident, const QString &Value);
     int ReadInteger(const QString &Section, const QString &Ident, int Default) const;   // "0x1F" read as hex
     void WriteInteger(const QString &Section, const QString &Ident, int Value);
-    bool ReadBool(const QString &Section, const QString &Ident, bool Default) const;    // a number: 0 is false
-    void WriteBool(const QString &Section, const QString &Ident, bool Value);           // "1" / "0"
+    bool ReadBool(const QString &Section, const QString &Ident, bool Default) const;   // a number: 0 is false
+    void WriteBool(const QString &Section, const QString &Ident, bool Value);          // "1" / "0"
     double ReadFloat(const QString &Section, const QString &Ident, double Default) const;
     void WriteFloat(const QString &Section, const QString &Ident, double Value);
     TDateTime ReadDate(const QString &Section, const QString &Ident, TDateTime Default) const;
@@ -91,8 +91,8 @@ protected:
     void Load(bool raiseOnError);
     // Writes the memory image; raises EIniFileException (TIniFile) or EFCreateError (TMemIniFile).
     void Save(bool iniFileError);
-    virtual void Changed() = 0;               // after every change of the memory image
-    virtual void BeforeRead() const {}        // before every read
+    virtual void Changed() = 0;          // after every change of the memory image
+    virtual void BeforeRead() const {}   // before every read
 
     struct Data;
     std::unique_ptr<Data> d;

@@ -30,16 +30,16 @@ private:
 };
 
 // Declares an exception class Name derived from Base with the usual constructors and its ClassName().
-#define CORVAN_RTL_EXCEPTION(Name, Base)                                                         \
-    class CORVAN_RTL_API Name : public Base {                                                    \
-    public:                                                                                      \
-        Name() = default;                                                                        \
-        explicit Name(const QString &msg) : Base(msg) {}                                         \
-        QString ClassName() const override { return QStringLiteral(#Name); }                     \
+#define CORVAN_RTL_EXCEPTION(Name, Base)                                                                               \
+    class CORVAN_RTL_API Name : public Base {                                                                          \
+    public:                                                                                                            \
+        Name() = default;                                                                                              \
+        explicit Name(const QString &msg) : Base(msg) {}                                                               \
+        QString ClassName() const override { return QStringLiteral(#Name); }                                           \
     };
 
 CORVAN_RTL_EXCEPTION(EConvertError, Exception)
-CORVAN_RTL_EXCEPTION(EAbort, Exception)             // the silent exception: handlers let it pass unshown
+CORVAN_RTL_EXCEPTION(EAbort, Exception)   // the silent exception: handlers let it pass unshown
 CORVAN_RTL_EXCEPTION(EExternal, Exception)
 CORVAN_RTL_EXCEPTION(EMathError, EExternal)
 CORVAN_RTL_EXCEPTION(EInvalidOp, EMathError)

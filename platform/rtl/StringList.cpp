@@ -26,7 +26,10 @@ void TStrings::Put(int index, const QString &s)
     });
 }
 
-TObject *TStrings::GetObject(int) const { return nullptr; }
+TObject *TStrings::GetObject(int) const
+{
+    return nullptr;
+}
 void TStrings::PutObject(int, TObject *) {}
 
 void TStrings::InsertObject(int index, const QString &s, TObject *obj)
@@ -52,8 +55,7 @@ int TStrings::AddObject(const QString &s, TObject *obj)
 int TStrings::IndexOf(const QString &s) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (CompareStrings(Get(i), s) == 0)
-            return i;
+        if (CompareStrings(Get(i), s) == 0) return i;
     return -1;
 }
 
@@ -71,8 +73,7 @@ void TStrings::Exchange(int index1, int index2)
 
 void TStrings::Move(int curIndex, int newIndex)
 {
-    if (curIndex == newIndex)
-        return;
+    if (curIndex == newIndex) return;
     WithinUpdate(*this, [&] {
         const QString s = Get(curIndex);
         TObject *o = GetObject(curIndex);
@@ -100,8 +101,7 @@ int TStrings::IndexOfName(const QString &name) const
         const QString s = Get(i);
         const qsizetype p = s.indexOf(m_nameValueSeparator);
         // The name is compared in place (a view of s, no copy per line).
-        if (p >= 0 && CompareStrings(QString::fromRawData(s.constData(), p), name) == 0)
-            return i;
+        if (p >= 0 && CompareStrings(QString::fromRawData(s.constData(), p), name) == 0) return i;
     }
     return -1;
 }
@@ -109,8 +109,7 @@ int TStrings::IndexOfName(const QString &name) const
 QString TStrings::Values(const QString &name) const
 {
     const int i = IndexOfName(name);
-    if (i < 0)
-        return QString();
+    if (i < 0) return QString();
     const QString s = Get(i);
     return s.mid(s.indexOf(m_nameValueSeparator) + 1);
 }
@@ -131,8 +130,7 @@ void TStrings::SetValues(const QString &name, const QString &value)
 
 QString TStrings::ValueFromIndex(int index) const
 {
-    if (index < 0)
-        return QString();
+    if (index < 0) return QString();
     const QString s = Get(index);
     const qsizetype p = s.indexOf(m_nameValueSeparator);
     return p >= 0 ? s.mid(p + 1) : QString();
@@ -141,8 +139,7 @@ QString TStrings::ValueFromIndex(int index) const
 void TStrings::SetValueFromIndex(int index, const QString &value)
 {
     if (!value.isEmpty()) {
-        if (index < 0)
-            index = Add(QString());
+        if (index < 0) index = Add(QString());
         Put(index, Names(index) + m_nameValueSeparator + value);
     } else if (index >= 0) {
         Delete(index);
@@ -152,8 +149,7 @@ void TStrings::SetValueFromIndex(int index, const QString &value)
 int TStrings::IndexOfObject(const TObject *obj) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (GetObject(i) == obj)
-            return i;
+        if (GetObject(i) == obj) return i;
     return -1;
 }
 
@@ -178,8 +174,7 @@ void TStrings::SetText(const QString &text)
     WithinUpdate(*this, [&] {
         Clear();
         qsizetype i = 0;
-        while (i < text.size())
-            Add(TakeLine(text, i));
+        while (i < text.size()) Add(TakeLine(text, i));
     });
 }
 
@@ -208,8 +203,7 @@ void TStrings::SetCommaText(const QString &text)
 QString TStrings::delimitedText(QChar delim, QChar quote, bool strict) const
 {
     const int n = Count();
-    if (n == 1 && Get(0).isEmpty())
-        return QString(2, quote);
+    if (n == 1 && Get(0).isEmpty()) return QString(2, quote);
     QString r;
     for (int i = 0; i < n; ++i) {
         const QString s = Get(i);
@@ -220,8 +214,7 @@ QString TStrings::delimitedText(QChar delim, QChar quote, bool strict) const
                 break;
             }
         }
-        if (i > 0)
-            r += delim;
+        if (i > 0) r += delim;
         r += needsQuotes ? AnsiQuotedStr(s, quote) : s;
     }
     return r;
@@ -237,8 +230,7 @@ void TStrings::setDelimitedText(const QString &value, QChar delim, QChar quote, 
         // field) must not stop the unquoted token scan without being stepped over (that added empty lines for ever).
         auto isBlank = [&](qsizetype i) { return i < n && value[i].unicode() <= ' '; };
         if (!strict)
-            while (isBlank(p))
-                ++p;
+            while (isBlank(p)) ++p;
         while (p < n) {
             QString s;
             if (value[p] == quote) {
@@ -258,18 +250,14 @@ void TStrings::setDelimitedText(const QString &value, QChar delim, QChar quote, 
                 }
             } else {
                 const qsizetype start = p;
-                while (p < n && value[p] != delim
-                       && (strict || value[p].unicode() > ' '))
-                    ++p;
+                while (p < n && value[p] != delim && (strict || value[p].unicode() > ' ')) ++p;
                 s = value.mid(start, p - start);
             }
             Add(s);
             if (!strict)
-                while (isBlank(p))
-                    ++p;
+                while (isBlank(p)) ++p;
             if (p < n && value[p] == delim) {
-                if (p + 1 >= n)
-                    Add(QString());
+                if (p + 1 >= n) Add(QString());
                 do {
                     ++p;
                 } while (!strict && isBlank(p));
@@ -286,23 +274,20 @@ void TStrings::AddStrings(const TStrings &other)
         return;
     }
     WithinUpdate(*this, [&] {
-        for (int i = 0; i < other.Count(); ++i)
-            AddObject(other.Get(i), other.GetObject(i));
+        for (int i = 0; i < other.Count(); ++i) AddObject(other.Get(i), other.GetObject(i));
     });
 }
 
 void TStrings::AddStrings(const QStringList &items)
 {
     WithinUpdate(*this, [&] {
-        for (const QString &s : items)
-            Add(s);
+        for (const QString &s : items) Add(s);
     });
 }
 
 void TStrings::Assign(const TStrings &source)
 {
-    if (&source == this)
-        return;
+    if (&source == this) return;
     WithinUpdate(*this, [&] {
         m_nameValueSeparator = source.m_nameValueSeparator;
         m_delimiter = source.m_delimiter;
@@ -326,31 +311,26 @@ QStringList TStrings::ToStringList() const
 {
     QStringList r;
     r.reserve(Count());
-    for (int i = 0; i < Count(); ++i)
-        r.append(Get(i));
+    for (int i = 0; i < Count(); ++i) r.append(Get(i));
     return r;
 }
 
 bool TStrings::Equals(const TStrings &other) const
 {
-    if (Count() != other.Count())
-        return false;
+    if (Count() != other.Count()) return false;
     for (int i = 0; i < Count(); ++i)
-        if (Get(i) != other.Get(i))
-            return false;
+        if (Get(i) != other.Get(i)) return false;
     return true;
 }
 
 void TStrings::BeginUpdate()
 {
-    if (m_updateCount++ == 0)
-        SetUpdateState(true);
+    if (m_updateCount++ == 0) SetUpdateState(true);
 }
 
 void TStrings::EndUpdate()
 {
-    if (m_updateCount > 0 && --m_updateCount == 0)
-        SetUpdateState(false);
+    if (m_updateCount > 0 && --m_updateCount == 0) SetUpdateState(false);
 }
 
 void TStrings::SetUpdateState(bool) {}
@@ -376,8 +356,7 @@ void TStrings::SaveToFile(const QString &fileName) const
 
 void TStrings::SaveToFile(const QString &fileName, TTextEncoding encoding) const
 {
-    if (encoding == TTextEncoding::Detect)
-        encoding = TTextEncoding::Ansi;
+    if (encoding == TTextEncoding::Detect) encoding = TTextEncoding::Ansi;
     const QByteArray bytes = EncodeText(Text(), encoding);
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
@@ -387,12 +366,11 @@ void TStrings::SaveToFile(const QString &fileName, TTextEncoding encoding) const
 // ---- TStringList -----------------------------------------------------------------------------------------------
 
 TStringList::TStringList(const TStringList &o)
-    : TStrings(o), m_items(o.m_items), m_sorted(o.m_sorted), m_caseSensitive(o.m_caseSensitive),
-      m_ownsObjects(false), m_duplicates(o.m_duplicates)
+    : TStrings(o), m_items(o.m_items), m_sorted(o.m_sorted), m_caseSensitive(o.m_caseSensitive), m_ownsObjects(false),
+      m_duplicates(o.m_duplicates)
 {
     // The source's BeginUpdate bracket is its own: the copy starts outside any (it has no events to fire yet).
-    while (UpdateCount() > 0)
-        EndUpdate();
+    while (UpdateCount() > 0) EndUpdate();
 }
 
 TStringList &TStringList::operator=(const TStringList &o)
@@ -409,9 +387,9 @@ TStringList &TStringList::operator=(const TStringList &o)
 }
 
 TStringList::TStringList(TStringList &&o) noexcept
-    : TStrings(o), OnChange(std::move(o.OnChange)), OnChanging(std::move(o.OnChanging)),
-      m_items(std::move(o.m_items)), m_sorted(o.m_sorted), m_caseSensitive(o.m_caseSensitive),
-      m_ownsObjects(o.m_ownsObjects), m_duplicates(o.m_duplicates)
+    : TStrings(o), OnChange(std::move(o.OnChange)), OnChanging(std::move(o.OnChanging)), m_items(std::move(o.m_items)),
+      m_sorted(o.m_sorted), m_caseSensitive(o.m_caseSensitive), m_ownsObjects(o.m_ownsObjects),
+      m_duplicates(o.m_duplicates)
 {
     o.m_items.clear();
 }
@@ -421,8 +399,7 @@ TStringList &TStringList::operator=(TStringList &&o) noexcept
     if (this != &o) {
         try {
             Clear();
-        } catch (...) {
-        }
+        } catch (...) {}
         TStrings::operator=(o);
         m_items = std::move(o.m_items);
         o.m_items.clear();
@@ -441,36 +418,30 @@ TStringList::~TStringList()
     OnChange = nullptr;
     OnChanging = nullptr;
     if (m_ownsObjects)
-        for (Item &it : m_items)
-            delete it.obj;
+        for (Item &it : m_items) delete it.obj;
 }
 
 void TStringList::checkIndex(int index) const
 {
-    if (index < 0 || index >= m_items.size())
-        Error(QStringLiteral("List index out of bounds (%1)"), index);
+    if (index < 0 || index >= m_items.size()) Error(QStringLiteral("List index out of bounds (%1)"), index);
 }
 
 void TStringList::Changing()
 {
-    if (UpdateCount() == 0 && OnChanging)
-        OnChanging(this);
+    if (UpdateCount() == 0 && OnChanging) OnChanging(this);
 }
 
 void TStringList::Changed()
 {
-    if (UpdateCount() == 0 && OnChange)
-        OnChange(this);
+    if (UpdateCount() == 0 && OnChange) OnChange(this);
 }
 
 void TStringList::SetUpdateState(bool updating)
 {
     if (updating) {
-        if (OnChanging)
-            OnChanging(this);
+        if (OnChanging) OnChanging(this);
     } else {
-        if (OnChange)
-            OnChange(this);
+        if (OnChange) OnChange(this);
     }
 }
 
@@ -482,8 +453,7 @@ QString TStringList::Get(int index) const
 
 void TStringList::Put(int index, const QString &s)
 {
-    if (m_sorted)
-        throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
+    if (m_sorted) throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
     checkIndex(index);
     Changing();
     m_items[index].s = s;
@@ -506,14 +476,12 @@ void TStringList::PutObject(int index, TObject *obj)
 
 void TStringList::Clear()
 {
-    if (m_items.isEmpty())
-        return;
+    if (m_items.isEmpty()) return;
     Changing();
     QList<Item> old;
     old.swap(m_items);
     if (m_ownsObjects)
-        for (Item &it : old)
-            delete it.obj;
+        for (Item &it : old) delete it.obj;
     Changed();
 }
 
@@ -523,8 +491,7 @@ void TStringList::Delete(int index)
     Changing();
     TObject *obj = m_items[index].obj;
     m_items.removeAt(index);
-    if (m_ownsObjects)
-        delete obj;
+    if (m_ownsObjects) delete obj;
     Changed();
 }
 
@@ -542,10 +509,8 @@ void TStringList::Insert(int index, const QString &s)
 
 void TStringList::InsertObject(int index, const QString &s, TObject *obj)
 {
-    if (m_sorted)
-        throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
-    if (index < 0 || index > m_items.size())
-        Error(QStringLiteral("List index out of bounds (%1)"), index);
+    if (m_sorted) throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
+    if (index < 0 || index > m_items.size()) Error(QStringLiteral("List index out of bounds (%1)"), index);
     insertItem(index, s, obj);
 }
 
@@ -575,8 +540,7 @@ int TStringList::AddObject(const QString &s, TObject *obj)
 
 int TStringList::IndexOf(const QString &s) const
 {
-    if (!m_sorted)
-        return TStrings::IndexOf(s);
+    if (!m_sorted) return TStrings::IndexOf(s);
     int index;
     return Find(s, index) ? index : -1;
 }
@@ -592,12 +556,10 @@ void TStringList::Exchange(int index1, int index2)
 
 void TStringList::Move(int curIndex, int newIndex)
 {
-    if (curIndex == newIndex)
-        return;
+    if (curIndex == newIndex) return;
     checkIndex(curIndex);
     checkIndex(newIndex);
-    if (m_sorted)
-        throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
+    if (m_sorted) throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
     Changing();
     m_items.move(curIndex, newIndex);
     Changed();
@@ -610,8 +572,7 @@ int TStringList::CompareStrings(const QString &a, const QString &b) const
 
 void TStringList::Assign(const TStrings &source)
 {
-    if (&source == this)
-        return;
+    if (&source == this) return;
     WithinUpdate(*this, [&] {
         if (auto *sl = dynamic_cast<const TStringList *>(&source)) {
             Clear();
@@ -639,8 +600,7 @@ bool TStringList::Find(const QString &s, int &index) const
             h = i - 1;
             if (c == 0) {
                 found = true;
-                if (m_duplicates != dupAccept)
-                    l = i;
+                if (m_duplicates != dupAccept) l = i;
             }
         }
     }
@@ -650,8 +610,7 @@ bool TStringList::Find(const QString &s, int &index) const
 
 void TStringList::sortItems(const std::function<bool(const Item &, const Item &)> &less)
 {
-    if (m_items.size() < 2)
-        return;
+    if (m_items.size() < 2) return;
     Changing();
     std::stable_sort(m_items.begin(), m_items.end(), less);
     Changed();
@@ -664,36 +623,29 @@ void TStringList::Sort()
 
 void TStringList::CustomSort(const TStringListSortCompare &compare)
 {
-    if (m_sorted || m_items.size() < 2)
-        return;
+    if (m_sorted || m_items.size() < 2) return;
     // The comparer reads items by index: sort a permutation, then apply it.
     QList<int> order(m_items.size());
-    for (int i = 0; i < order.size(); ++i)
-        order[i] = i;
+    for (int i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(*this, a, b) < 0; });
     Changing();
     QList<Item> sorted;
     sorted.reserve(m_items.size());
-    for (int i : order)
-        sorted.append(m_items[i]);
+    for (int i : order) sorted.append(m_items[i]);
     m_items.swap(sorted);
     Changed();
 }
 
 void TStringList::SetSorted(bool sorted)
 {
-    if (m_sorted == sorted)
-        return;
-    if (sorted)
-        Sort();
+    if (m_sorted == sorted) return;
+    if (sorted) Sort();
     m_sorted = sorted;
 }
 
 void TStringList::SetCaseSensitive(bool cs)
 {
-    if (m_caseSensitive == cs)
-        return;
+    if (m_caseSensitive == cs) return;
     m_caseSensitive = cs;
-    if (m_sorted)
-        Sort();
+    if (m_sorted) Sort();
 }

@@ -5,8 +5,7 @@
 
 // Runs change inside a BeginUpdate/EndUpdate bracket of strings. EndUpdate runs also when change throws; the
 // exception then goes on to the caller.
-template <typename Strings, typename Change>
-void WithinUpdate(Strings &strings, Change &&change)
+template <typename Strings, typename Change> void WithinUpdate(Strings &strings, Change &&change)
 {
     strings.BeginUpdate();
     try {
@@ -23,13 +22,10 @@ inline QString TakeLine(const QString &text, qsizetype &pos)
 {
     const qsizetype n = text.size();
     qsizetype j = pos;
-    while (j < n && text[j] != u'\r' && text[j] != u'\n')
-        ++j;
+    while (j < n && text[j] != u'\r' && text[j] != u'\n') ++j;
     QString line = text.mid(pos, j - pos);
-    if (j < n && text[j] == u'\r')
-        ++j;
-    if (j < n && text[j] == u'\n')
-        ++j;
+    if (j < n && text[j] == u'\r') ++j;
+    if (j < n && text[j] == u'\n') ++j;
     pos = j;
     return line;
 }

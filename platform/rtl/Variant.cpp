@@ -13,7 +13,10 @@ struct Variant::ArrayData {
 
 EVariantError::EVariantError(const QString &msg) : Exception(msg) {}
 
-QString EVariantError::Message() const { return Exception::Message(); }
+QString EVariantError::Message() const
+{
+    return Exception::Message();
+}
 
 Currency Currency::fromDouble(double d)
 {
@@ -64,7 +67,10 @@ inline bool isIntType(TVarType t)
     }
 }
 
-inline bool isFloatType(TVarType t) { return t == varSingle || t == varDouble || t == varCurrency; }
+inline bool isFloatType(TVarType t)
+{
+    return t == varSingle || t == varDouble || t == varCurrency;
+}
 
 const QString &emptyString()
 {
@@ -78,14 +84,26 @@ const TVariantArray &emptyArray()
     return a;
 }
 
-} // namespace
+}   // namespace
 
 // ---- Construction ----------------------------------------------------------------------------------------------
 
-Variant::Variant(const QString &v) : m_type(varUString) { new (&m_u.s) QString(v); }
-Variant::Variant(QString &&v) noexcept : m_type(varUString) { new (&m_u.s) QString(std::move(v)); }
-Variant::Variant(const char *utf8) : m_type(varUString) { new (&m_u.s) QString(QString::fromUtf8(utf8)); }
-Variant::Variant(const QChar *s, qsizetype n) : m_type(varUString) { new (&m_u.s) QString(s, n); }
+Variant::Variant(const QString &v) : m_type(varUString)
+{
+    new (&m_u.s) QString(v);
+}
+Variant::Variant(QString &&v) noexcept : m_type(varUString)
+{
+    new (&m_u.s) QString(std::move(v));
+}
+Variant::Variant(const char *utf8) : m_type(varUString)
+{
+    new (&m_u.s) QString(QString::fromUtf8(utf8));
+}
+Variant::Variant(const QChar *s, qsizetype n) : m_type(varUString)
+{
+    new (&m_u.s) QString(s, n);
+}
 
 Variant::Variant(const TVariantArray &elements) : m_type(varArray)
 {
@@ -93,10 +111,16 @@ Variant::Variant(const TVariantArray &elements) : m_type(varArray)
     m_u.a->items = elements;
 }
 
-Variant::Variant(const Variant &o) : m_type(varEmpty) { copyFrom(o); }
+Variant::Variant(const Variant &o) : m_type(varEmpty)
+{
+    copyFrom(o);
+}
 
 // Starts empty and takes o's value the way the move assignment does.
-Variant::Variant(Variant &&o) noexcept : m_type(varEmpty) { *this = std::move(o); }
+Variant::Variant(Variant &&o) noexcept : m_type(varEmpty)
+{
+    *this = std::move(o);
+}
 
 Variant &Variant::operator=(const Variant &o)
 {
@@ -129,15 +153,17 @@ Variant &Variant::operator=(Variant &&o) noexcept
     return *this;
 }
 
-Variant::~Variant() { clear(); }
+Variant::~Variant()
+{
+    clear();
+}
 
 void Variant::clear() noexcept
 {
     if (m_type == varUString) {
         str()->~QString();
     } else if (m_type == varArray) {
-        if (m_u.a->ref.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete m_u.a;
+        if (m_u.a->ref.fetch_sub(1, std::memory_order_acq_rel) == 1) delete m_u.a;
     }
     m_type = varEmpty;
     m_u.i = 0;
@@ -160,20 +186,17 @@ void Variant::copyFrom(const Variant &o)
 
 void Variant::detachArray()
 {
-    if (m_u.a->ref.load(std::memory_order_acquire) == 1)
-        return;
+    if (m_u.a->ref.load(std::memory_order_acquire) == 1) return;
     auto *copy = new ArrayData;
     copy->items = m_u.a->items;
-    if (m_u.a->ref.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete m_u.a;
+    if (m_u.a->ref.fetch_sub(1, std::memory_order_acq_rel) == 1) delete m_u.a;
     m_u.a = copy;
 }
 
 Variant Variant::FromInteger(qint64 v, TVarType intType)
 {
     Variant r(static_cast<long long>(v));
-    if (isIntType(intType))
-        r.m_type = intType;
+    if (isIntType(intType)) r.m_type = intType;
     return r;
 }
 
@@ -183,16 +206,24 @@ Variant Variant::CreateArray(int low, int high)
     r.m_type = varArray;
     r.m_u.a = new ArrayData;
     r.m_low = low;
-    if (high >= low)
-        r.m_u.a->items.resize(qsizetype(high) - low + 1);
+    if (high >= low) r.m_u.a->items.resize(qsizetype(high) - low + 1);
     return r;
 }
 
 // ---- Kinds -----------------------------------------------------------------------------------------------------
 
-bool Variant::IsOrdinal() const { return isIntType(m_type); }
-bool Variant::IsFloat() const { return isFloatType(m_type); }
-bool Variant::IsNumeric() const { return isIntType(m_type) || isFloatType(m_type) || m_type == varBoolean; }
+bool Variant::IsOrdinal() const
+{
+    return isIntType(m_type);
+}
+bool Variant::IsFloat() const
+{
+    return isFloatType(m_type);
+}
+bool Variant::IsNumeric() const
+{
+    return isIntType(m_type) || isFloatType(m_type) || m_type == varBoolean;
+}
 
 // ---- Conversions -----------------------------------------------------------------------------------------------
 
@@ -218,8 +249,7 @@ QString Variant::ToString() const
     case varArray:
         castError(VarType(), varUString);
     default:
-        if (isIntType(m_type))
-            return QString::number(m_u.i);
+        if (isIntType(m_type)) return QString::number(m_u.i);
         castError(m_type, varUString);
     }
 }
@@ -232,8 +262,7 @@ qint64 Variant::ToInt64() const
     case varBoolean:
         return m_u.b ? -1 : 0;
     case varUInt64:
-        if (quint64(m_u.i) > quint64(std::numeric_limits<qint64>::max()))
-            overflowError(m_type, varInt64);
+        if (quint64(m_u.i) > quint64(std::numeric_limits<qint64>::max())) overflowError(m_type, varInt64);
         return m_u.i;
     case varSingle:
     case varDouble:
@@ -246,46 +275,39 @@ qint64 Variant::ToInt64() const
     case varCurrency: {
         // Whole units, halves to the even neighbour as the classic Round.
         const qint64 q = m_u.i / 10000, rem = m_u.i % 10000;
-        if (rem > 5000 || (rem == 5000 && (q & 1)))
-            return q + 1;
-        if (rem < -5000 || (rem == -5000 && (q & 1)))
-            return q - 1;
+        if (rem > 5000 || (rem == 5000 && (q & 1))) return q + 1;
+        if (rem < -5000 || (rem == -5000 && (q & 1))) return q - 1;
         return q;
     }
     case varUString: {
         qint64 v;
-        if (TryStrToInt64(*str(), v))
-            return v;
+        if (TryStrToInt64(*str(), v)) return v;
         double d;
         if (TryStrToFloat(*str(), d)) {
             const double r = std::nearbyint(d);
-            if (r >= 9223372036854775808.0 || r < -9223372036854775808.0)
-                overflowError(m_type, varInt64);
+            if (r >= 9223372036854775808.0 || r < -9223372036854775808.0) overflowError(m_type, varInt64);
             return qint64(r);
         }
         bool b;
-        if (str()->compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
-            || str()->compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
+        if (str()->compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+            str()->compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
             TryStrToBool(*str(), b);
             return b ? -1 : 0;
         }
         castError(m_type, varInt64);
     }
     default:
-        if (isIntType(m_type))
-            return m_u.i;
+        if (isIntType(m_type)) return m_u.i;
         castError(VarType(), varInt64);
     }
 }
 
 int Variant::ToInt() const
 {
-    if (m_type == varNull || m_type == varArray)
-        castError(VarType(), varInteger);
+    if (m_type == varNull || m_type == varArray) castError(VarType(), varInteger);
     if (m_type == varUString) {
         int v;
-        if (TryStrToInt(*str(), v))
-            return v;
+        if (TryStrToInt(*str(), v)) return v;
         try {
             const qint64 w = ToInt64();
             if (w < std::numeric_limits<int>::min() || w > std::numeric_limits<int>::max())
@@ -296,8 +318,7 @@ int Variant::ToInt() const
         }
     }
     const qint64 v = ToInt64();
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        overflowError(m_type, varInteger);
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) overflowError(m_type, varInteger);
     return int(v);
 }
 
@@ -318,13 +339,11 @@ double Variant::ToDouble() const
         return double(quint64(m_u.i));
     case varUString: {
         double d;
-        if (TryStrToFloat(*str(), d))
-            return d;
+        if (TryStrToFloat(*str(), d)) return d;
         castError(m_type, varDouble);
     }
     default:
-        if (isIntType(m_type))
-            return double(m_u.i);
+        if (isIntType(m_type)) return double(m_u.i);
         castError(VarType(), varDouble);
     }
 }
@@ -342,13 +361,11 @@ bool Variant::ToBool() const
         return m_u.d != 0;
     case varUString: {
         bool b;
-        if (TryStrToBool(*str(), b))
-            return b;
+        if (TryStrToBool(*str(), b)) return b;
         castError(m_type, varBoolean);
     }
     default:
-        if (isIntType(m_type) || m_type == varCurrency)
-            return m_u.i != 0;
+        if (isIntType(m_type) || m_type == varCurrency) return m_u.i != 0;
         castError(VarType(), varBoolean);
     }
 }
@@ -372,8 +389,7 @@ Currency Variant::ToCurrency() const
         }
     case varUString: {
         double d;
-        if (!TryStrToFloat(*str(), d))
-            castError(m_type, varCurrency);
+        if (!TryStrToFloat(*str(), d)) castError(m_type, varCurrency);
         try {
             return Currency::fromDouble(d);
         } catch (const EVariantError &) {
@@ -406,16 +422,13 @@ TDateTime Variant::ToDateTime() const
         return TDateTime(m_u.b ? -1.0 : 0.0);
     case varUString: {
         TDateTime dt;
-        if (TryStrToDateTime(*str(), dt))
-            return dt;
+        if (TryStrToDateTime(*str(), dt)) return dt;
         double d;
-        if (TryStrToFloat(*str(), d))
-            return TDateTime(d);
+        if (TryStrToFloat(*str(), d)) return TDateTime(d);
         castError(m_type, varDate);
     }
     default:
-        if (isIntType(m_type))
-            return TDateTime(m_type == varUInt64 ? double(quint64(m_u.i)) : double(m_u.i));
+        if (isIntType(m_type)) return TDateTime(m_type == varUInt64 ? double(quint64(m_u.i)) : double(m_u.i));
         castError(VarType(), varDate);
     }
 }
@@ -429,15 +442,13 @@ const QString &Variant::StrRef() const
 
 int Variant::LowBound() const
 {
-    if (m_type != varArray)
-        notArrayError();
+    if (m_type != varArray) notArrayError();
     return m_low;
 }
 
 int Variant::HighBound() const
 {
-    if (m_type != varArray)
-        notArrayError();
+    if (m_type != varArray) notArrayError();
     return m_low + int(m_u.a->items.size()) - 1;
 }
 
@@ -448,32 +459,26 @@ int Variant::Count() const
 
 const Variant &Variant::operator[](int index) const
 {
-    if (m_type != varArray)
-        notArrayError();
+    if (m_type != varArray) notArrayError();
     const qint64 i = qint64(index) - m_low;
-    if (i < 0 || i >= m_u.a->items.size())
-        boundsError();
+    if (i < 0 || i >= m_u.a->items.size()) boundsError();
     return m_u.a->items.at(i);
 }
 
 Variant &Variant::operator[](int index)
 {
-    if (m_type != varArray)
-        notArrayError();
+    if (m_type != varArray) notArrayError();
     const qint64 i = qint64(index) - m_low;
-    if (i < 0 || i >= m_u.a->items.size())
-        boundsError();
+    if (i < 0 || i >= m_u.a->items.size()) boundsError();
     detachArray();
     return m_u.a->items[i];
 }
 
 void Variant::Redim(int high)
 {
-    if (m_type != varArray)
-        notArrayError();
+    if (m_type != varArray) notArrayError();
     const qint64 n = qint64(high) - m_low + 1;
-    if (n < 0)
-        boundsError();
+    if (n < 0) boundsError();
     detachArray();
     m_u.a->items.resize(n);
 }
@@ -495,8 +500,7 @@ int compareScalars(const Variant &a, const Variant &b)
         const int c = QString::compare(a.StrRef(), b.StrRef(), Qt::CaseSensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
-    if (ta == varEmpty && tb == varEmpty)
-        return 0;
+    if (ta == varEmpty && tb == varEmpty) return 0;
     if ((ta == varEmpty && tb == varUString) || (tb == varEmpty && ta == varUString)) {
         const QString &s = ta == varUString ? a.StrRef() : b.StrRef();
         const int c = s.isEmpty() ? 0 : 1;
@@ -523,30 +527,28 @@ int compareScalars(const Variant &a, const Variant &b)
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-} // namespace
+}   // namespace
 
 bool Variant::operator==(const Variant &o) const
 {
-    if (m_type == varNull || o.m_type == varNull)
-        return m_type == o.m_type;
+    if (m_type == varNull || o.m_type == varNull) return m_type == o.m_type;
     if (m_type == varArray || o.m_type == varArray) {
-        if (m_type != o.m_type || m_low != o.m_low || Count() != o.Count())
-            return false;
-        if (m_u.a == o.m_u.a)
-            return true;
+        if (m_type != o.m_type || m_low != o.m_low || Count() != o.Count()) return false;
+        if (m_u.a == o.m_u.a) return true;
         for (int i = 0; i < Count(); ++i)
-            if (!(m_u.a->items[i] == o.m_u.a->items[i]))
-                return false;
+            if (!(m_u.a->items[i] == o.m_u.a->items[i])) return false;
         return true;
     }
-    if (m_type == varUString && o.m_type == varUString)
-        return *str() == *o.str();
+    if (m_type == varUString && o.m_type == varUString) return *str() == *o.str();
     return compareScalars(*this, o) == 0;
 }
 
 // ---- Free functions --------------------------------------------------------------------------------------------
 
-bool VarIsType(const Variant &v, TVarType t) { return v.VarType() == t; }
+bool VarIsType(const Variant &v, TVarType t)
+{
+    return v.VarType() == t;
+}
 
 QString VarToStr(const Variant &v)
 {
@@ -558,7 +560,10 @@ QString VarToStrDef(const Variant &v, const QString &def)
     return v.IsNull() || v.IsEmpty() ? def : v.ToString();
 }
 
-TDateTime VarToDateTime(const Variant &v) { return v.ToDateTime(); }
+TDateTime VarToDateTime(const Variant &v)
+{
+    return v.ToDateTime();
+}
 
 Variant VarAsType(const Variant &v, TVarType t)
 {
@@ -570,14 +575,12 @@ Variant VarAsType(const Variant &v, TVarType t)
     case varOleStr:
     case varString:
     case varUString:
-        if (v.IsNull())
-            castError(varNull, varUString);
+        if (v.IsNull()) castError(varNull, varUString);
         return Variant(v.ToString());
     default:
         break;
     }
-    if (v.IsNull())
-        castError(varNull, t);
+    if (v.IsNull()) castError(varNull, t);
     switch (t & varTypeMask) {
     case varSmallint:
     case varShortInt:
@@ -588,23 +591,37 @@ Variant VarAsType(const Variant &v, TVarType t)
         const qint64 x = v.ToInt64();
         qint64 lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
         switch (t) {
-        case varSmallint: lo = -32768; hi = 32767; break;
-        case varShortInt: lo = -128; hi = 127; break;
-        case varByte: lo = 0; hi = 255; break;
-        case varWord: lo = 0; hi = 65535; break;
-        case varLongWord: lo = 0; hi = 4294967295LL; break;
-        default: break;
+        case varSmallint:
+            lo = -32768;
+            hi = 32767;
+            break;
+        case varShortInt:
+            lo = -128;
+            hi = 127;
+            break;
+        case varByte:
+            lo = 0;
+            hi = 255;
+            break;
+        case varWord:
+            lo = 0;
+            hi = 65535;
+            break;
+        case varLongWord:
+            lo = 0;
+            hi = 4294967295LL;
+            break;
+        default:
+            break;
         }
-        if (x < lo || x > hi)
-            overflowError(v.VarType(), t);
+        if (x < lo || x > hi) overflowError(v.VarType(), t);
         return Variant::FromInteger(x, t);
     }
     case varInt64:
         return Variant(static_cast<long long>(v.ToInt64()));
     case varUInt64: {
         const qint64 x = v.ToInt64();
-        if (x < 0)
-            overflowError(v.VarType(), t);
+        if (x < 0) overflowError(v.VarType(), t);
         return Variant::FromInteger(x, varUInt64);
     }
     case varSingle:
@@ -626,26 +643,19 @@ Variant VarAsType(const Variant &v, TVarType t)
 
 TVariantRelationship VarCompareValue(const Variant &a, const Variant &b)
 {
-    if (a.IsEmpty())
-        return b.IsEmpty() ? vrEqual : vrNotEqual;
-    if (a.IsNull())
-        return b.IsNull() ? vrEqual : vrNotEqual;
-    if (b.IsEmpty() || b.IsNull())
-        return vrNotEqual;
-    if (a.IsArray() || b.IsArray())
-        return a == b ? vrEqual : vrNotEqual;
+    if (a.IsEmpty()) return b.IsEmpty() ? vrEqual : vrNotEqual;
+    if (a.IsNull()) return b.IsNull() ? vrEqual : vrNotEqual;
+    if (b.IsEmpty() || b.IsNull()) return vrNotEqual;
+    if (a.IsArray() || b.IsArray()) return a == b ? vrEqual : vrNotEqual;
     const int c = compareScalars(a, b);
     return c == 0 ? vrEqual : (c < 0 ? vrLessThan : vrGreaterThan);
 }
 
 bool VarSameValue(const Variant &a, const Variant &b)
 {
-    if (a.IsEmpty())
-        return b.IsEmpty();
-    if (a.IsNull())
-        return b.IsNull();
-    if (b.IsEmpty() || b.IsNull())
-        return false;
+    if (a.IsEmpty()) return b.IsEmpty();
+    if (a.IsNull()) return b.IsNull();
+    if (b.IsEmpty() || b.IsNull()) return false;
     return a == b;
 }
 
@@ -653,53 +663,98 @@ QString VarTypeAsText(TVarType t)
 {
     QString base;
     switch (t & varTypeMask) {
-    case varEmpty: base = QStringLiteral("Empty"); break;
-    case varNull: base = QStringLiteral("Null"); break;
-    case varSmallint: base = QStringLiteral("Smallint"); break;
-    case varInteger: base = QStringLiteral("Integer"); break;
-    case varSingle: base = QStringLiteral("Single"); break;
-    case varDouble: base = QStringLiteral("Double"); break;
-    case varCurrency: base = QStringLiteral("Currency"); break;
-    case varDate: base = QStringLiteral("Date"); break;
-    case varOleStr: base = QStringLiteral("OleStr"); break;
-    case varBoolean: base = QStringLiteral("Boolean"); break;
-    case varVariant: base = QStringLiteral("Variant"); break;
-    case varShortInt: base = QStringLiteral("ShortInt"); break;
-    case varByte: base = QStringLiteral("Byte"); break;
-    case varWord: base = QStringLiteral("Word"); break;
-    case varLongWord: base = QStringLiteral("LongWord"); break;
-    case varInt64: base = QStringLiteral("Int64"); break;
-    case varUInt64: base = QStringLiteral("UInt64"); break;
+    case varEmpty:
+        base = QStringLiteral("Empty");
+        break;
+    case varNull:
+        base = QStringLiteral("Null");
+        break;
+    case varSmallint:
+        base = QStringLiteral("Smallint");
+        break;
+    case varInteger:
+        base = QStringLiteral("Integer");
+        break;
+    case varSingle:
+        base = QStringLiteral("Single");
+        break;
+    case varDouble:
+        base = QStringLiteral("Double");
+        break;
+    case varCurrency:
+        base = QStringLiteral("Currency");
+        break;
+    case varDate:
+        base = QStringLiteral("Date");
+        break;
+    case varOleStr:
+        base = QStringLiteral("OleStr");
+        break;
+    case varBoolean:
+        base = QStringLiteral("Boolean");
+        break;
+    case varVariant:
+        base = QStringLiteral("Variant");
+        break;
+    case varShortInt:
+        base = QStringLiteral("ShortInt");
+        break;
+    case varByte:
+        base = QStringLiteral("Byte");
+        break;
+    case varWord:
+        base = QStringLiteral("Word");
+        break;
+    case varLongWord:
+        base = QStringLiteral("LongWord");
+        break;
+    case varInt64:
+        base = QStringLiteral("Int64");
+        break;
+    case varUInt64:
+        base = QStringLiteral("UInt64");
+        break;
     case varString:
-    case varUString: base = QStringLiteral("String"); break;
-    default: base = QStringLiteral("$%1").arg(QString::number(t & varTypeMask, 16).toUpper()); break;
+    case varUString:
+        base = QStringLiteral("String");
+        break;
+    default:
+        base = QStringLiteral("$%1").arg(QString::number(t & varTypeMask, 16).toUpper());
+        break;
     }
-    if (t & varArray)
-        return QStringLiteral("Array ") + base;
+    if (t & varArray) return QStringLiteral("Array ") + base;
     return base;
 }
 
-Variant VarArrayOf(const TVariantArray &elements) { return Variant(elements); }
-Variant VarArrayCreate(int low, int high) { return Variant::CreateArray(low, high); }
+Variant VarArrayOf(const TVariantArray &elements)
+{
+    return Variant(elements);
+}
+Variant VarArrayCreate(int low, int high)
+{
+    return Variant::CreateArray(low, high);
+}
 
 int VarArrayLowBound(const Variant &v, int dim)
 {
-    if (!v.IsArray())
-        notArrayError();
-    if (dim != 1)
-        throw EVariantError(QStringLiteral("Invalid argument"));
+    if (!v.IsArray()) notArrayError();
+    if (dim != 1) throw EVariantError(QStringLiteral("Invalid argument"));
     return v.LowBound();
 }
 
 int VarArrayHighBound(const Variant &v, int dim)
 {
-    if (!v.IsArray())
-        notArrayError();
-    if (dim != 1)
-        throw EVariantError(QStringLiteral("Invalid argument"));
+    if (!v.IsArray()) notArrayError();
+    if (dim != 1) throw EVariantError(QStringLiteral("Invalid argument"));
     return v.HighBound();
 }
 
-int VarArrayDimCount(const Variant &v) { return v.IsArray() ? 1 : 0; }
+int VarArrayDimCount(const Variant &v)
+{
+    return v.IsArray() ? 1 : 0;
+}
 
-void VarArrayRedim(Variant &v, int high) { v.Redim(high); }
+void VarArrayRedim(Variant &v, int high)
+{
+    v.Redim(high);
+}

@@ -49,8 +49,13 @@ using TVarType = uint16_t;
 struct CORVAN_RTL_API Currency {
     qint64 raw = 0;
     constexpr Currency() = default;
-    static constexpr Currency fromRaw(qint64 r) { Currency c; c.raw = r; return c; }
-    static Currency fromDouble(double d);         // rounds half away from zero to 4 decimals
+    static constexpr Currency fromRaw(qint64 r)
+    {
+        Currency c;
+        c.raw = r;
+        return c;
+    }
+    static Currency fromDouble(double d);   // rounds half away from zero to 4 decimals
     double toDouble() const { return double(raw) / 10000.0; }
     friend constexpr bool operator==(Currency a, Currency b) { return a.raw == b.raw; }
     friend constexpr auto operator<=>(Currency a, Currency b) { return a.raw <=> b.raw; }
@@ -97,7 +102,12 @@ public:
     Variant &operator=(Variant &&o) noexcept;
     ~Variant();
 
-    static Variant Null() { Variant v; v.m_type = varNull; return v; }
+    static Variant Null()
+    {
+        Variant v;
+        v.m_type = varNull;
+        return v;
+    }
     static Variant Unassigned() { return Variant(); }
     // An integer variant that reports the given integer type code (varSmallint, varByte, varWord, ...).
     static Variant FromInteger(qint64 v, TVarType intType);
@@ -135,10 +145,10 @@ public:
     // Arrays (one dimension; an element may itself be an array).
     int LowBound() const;
     int HighBound() const;
-    int Count() const;                    // number of elements, 0 for a non-array
+    int Count() const;                            // number of elements, 0 for a non-array
     const Variant &operator[](int index) const;   // index counts from LowBound; raises when out of bounds
     Variant &operator[](int index);
-    void Redim(int high);                 // keeps elements, new ones are Empty
+    void Redim(int high);   // keeps elements, new ones are Empty
     const TVariantArray &Elements() const;
 
     // Classic comparison: numbers compare as numbers, texts case-sensitively, a text against a number
@@ -169,20 +179,56 @@ private:
 enum TVariantRelationship { vrEqual, vrLessThan, vrGreaterThan, vrNotEqual };
 
 // Free functions with the classic names.
-inline Variant Null() { return Variant::Null(); }
-inline Variant Unassigned() { return Variant(); }
-inline bool VarIsNull(const Variant &v) { return v.IsNull(); }
-inline bool VarIsEmpty(const Variant &v) { return v.IsEmpty(); }
-inline bool VarIsClear(const Variant &v) { return v.IsClear(); }
-inline bool VarIsArray(const Variant &v) { return v.IsArray(); }
-inline bool VarIsNumeric(const Variant &v) { return v.IsNumeric(); }
-inline bool VarIsOrdinal(const Variant &v) { return v.IsOrdinal(); }
-inline bool VarIsFloat(const Variant &v) { return v.IsFloat(); }
-inline bool VarIsStr(const Variant &v) { return v.IsStr(); }
-inline TVarType VarType(const Variant &v) { return v.VarType(); }
+inline Variant Null()
+{
+    return Variant::Null();
+}
+inline Variant Unassigned()
+{
+    return Variant();
+}
+inline bool VarIsNull(const Variant &v)
+{
+    return v.IsNull();
+}
+inline bool VarIsEmpty(const Variant &v)
+{
+    return v.IsEmpty();
+}
+inline bool VarIsClear(const Variant &v)
+{
+    return v.IsClear();
+}
+inline bool VarIsArray(const Variant &v)
+{
+    return v.IsArray();
+}
+inline bool VarIsNumeric(const Variant &v)
+{
+    return v.IsNumeric();
+}
+inline bool VarIsOrdinal(const Variant &v)
+{
+    return v.IsOrdinal();
+}
+inline bool VarIsFloat(const Variant &v)
+{
+    return v.IsFloat();
+}
+inline bool VarIsStr(const Variant &v)
+{
+    return v.IsStr();
+}
+inline TVarType VarType(const Variant &v)
+{
+    return v.VarType();
+}
 CORVAN_RTL_API bool VarIsType(const Variant &v, TVarType t);
 // True for Empty and Null (the classic VarIsEmpty(v) or VarIsNull(v) idiom).
-inline bool VarIsNullOrEmpty(const Variant &v) { return v.IsEmpty() || v.IsNull(); }
+inline bool VarIsNullOrEmpty(const Variant &v)
+{
+    return v.IsEmpty() || v.IsNull();
+}
 
 CORVAN_RTL_API QString VarToStr(const Variant &v);                          // Null -> ""
 CORVAN_RTL_API QString VarToStrDef(const Variant &v, const QString &def);   // Null or Empty -> def

@@ -32,7 +32,10 @@ void TBasicAction::AddClient(TComponent *c)
     if (!m_clients.contains(c)) m_clients.append(c);
 }
 
-void TBasicAction::RemoveClient(TComponent *c) { m_clients.removeAll(c); }
+void TBasicAction::RemoveClient(TComponent *c)
+{
+    m_clients.removeAll(c);
+}
 
 void TBasicAction::NotifyClients()
 {
@@ -40,8 +43,10 @@ void TBasicAction::NotifyClients()
     const QList<TComponent *> clients = m_clients;
     for (TComponent *c : clients) {
         if (!m_clients.contains(c)) continue;
-        if (auto ctl = dynamic_cast<TControl *>(c)) ctl->ActionChanged();
-        else if (auto mi = dynamic_cast<TMenuItem *>(c)) mi->ActionChanged();
+        if (auto ctl = dynamic_cast<TControl *>(c))
+            ctl->ActionChanged();
+        else if (auto mi = dynamic_cast<TMenuItem *>(c))
+            mi->ActionChanged();
     }
 }
 
@@ -68,12 +73,12 @@ int TCustomAction::Index() const
     return -1;
 }
 
-#define CORVAN_ACTION_SETTER(Name, field, type)      \
-    void TCustomAction::Set##Name(type v)             \
-    {                                                 \
-        if (field == v) return;                       \
-        field = v;                                    \
-        NotifyClients();                              \
+#define CORVAN_ACTION_SETTER(Name, field, type)                                                                        \
+    void TCustomAction::Set##Name(type v)                                                                              \
+    {                                                                                                                  \
+        if (field == v) return;                                                                                        \
+        field = v;                                                                                                     \
+        NotifyClients();                                                                                               \
     }
 CORVAN_ACTION_SETTER(Caption, m_caption, const QString &)
 CORVAN_ACTION_SETTER(Hint, m_hint, const QString &)
@@ -97,7 +102,10 @@ void TCustomAction::SetChecked(bool v)
     NotifyClients();
 }
 
-bool TCustomAction::Suspended() const { return m_list && m_list->State() != asNormal; }
+bool TCustomAction::Suspended() const
+{
+    return m_list && m_list->State() != asNormal;
+}
 
 bool TCustomAction::Update()
 {
@@ -146,7 +154,10 @@ void TActionList::AddAction(TCustomAction *a)
     if (!m_actions.contains(a)) m_actions.append(a);
 }
 
-void TActionList::RemoveAction(TCustomAction *a) { m_actions.removeAll(a); }
+void TActionList::RemoveAction(TCustomAction *a)
+{
+    m_actions.removeAll(a);
+}
 
 TCustomAction *TActionList::FindAction(const QString &name) const
 {

@@ -23,13 +23,25 @@ public:
     using TButton::TButton;
     TGlowButtonAppearance *Appearance() { return &m_appearance; }
     bool Rounded() const { return m_rounded; }
-    void SetRounded(bool v) { m_rounded = v; Changed(pcState); }
+    void SetRounded(bool v)
+    {
+        m_rounded = v;
+        Changed(pcState);
+    }
     // bsNone or bsSingle.
     TBorderStyle BorderStyle() const { return m_borderStyle; }
-    void SetBorderStyle(TBorderStyle b) { m_borderStyle = b; Changed(pcState); }
+    void SetBorderStyle(TBorderStyle b)
+    {
+        m_borderStyle = b;
+        Changed(pcState);
+    }
     // The picture beside the caption: the bytes of an image file (empty: none).
     const QByteArray &PictureData() const { return m_picture; }
-    void SetPictureData(const QByteArray &d) { m_picture = d; Changed(pcImage); }
+    void SetPictureData(const QByteArray &d)
+    {
+        m_picture = d;
+        Changed(pcImage);
+    }
 
 private:
     TGlowButtonAppearance m_appearance;

@@ -20,7 +20,7 @@ private:
     TShowing m_saved;
 };
 
-} // namespace
+}   // namespace
 
 TAdvSmoothMessageDialog::~TAdvSmoothMessageDialog()
 {

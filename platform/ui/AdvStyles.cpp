@@ -11,7 +11,7 @@ public:
     TTabAppearance Tabs;   // its font reports changes to the page
 };
 
-} // namespace
+}   // namespace
 
 TTabAppearance *OfficePageTabAppearance(TAdvOfficePage *Page)
 {

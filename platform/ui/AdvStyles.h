@@ -86,8 +86,7 @@ class CORVAN_UI_API TAdvMenuOfficeStyler : public TComponent {
 public:
     explicit TAdvMenuOfficeStyler(TComponent *AOwner)
         : TComponent(AOwner), m_font(this), m_menuFont(this), m_buttons(this), m_rootItem(this), m_selected(this)
-    {
-    }
+    {}
     bool UseSystemFont() const { return m_useSystemFont; }
     void SetUseSystemFont(bool v) { m_useSystemFont = v; }
     // The font of the menu items.

@@ -35,7 +35,10 @@ void TTabSheet::SetTabVisible(bool v)
     if (m_pageControl) m_pageControl->NotifyChanged(pcChildren);
 }
 
-TPageControl::TPageControl(TComponent *AOwner) : TWinControl(AOwner) { SetTabStop(true); }
+TPageControl::TPageControl(TComponent *AOwner) : TWinControl(AOwner)
+{
+    SetTabStop(true);
+}
 
 TPageControl::~TPageControl()
 {
@@ -50,8 +53,10 @@ void TPageControl::InsertPage(TTabSheet *p)
     p->m_pageControl = this;
     p->SetParent(this);
     // Only the active page is shown: controls on the others can take no focus.
-    if (!m_active) SetActivePage(p);
-    else p->SetVisible(false);
+    if (!m_active)
+        SetActivePage(p);
+    else
+        p->SetVisible(false);
     Changed(pcChildren);
 }
 
@@ -88,8 +93,10 @@ void TPageControl::SetActivePage(TTabSheet *page)
     m_active = page;
     if (page) page->SetVisible(true);
     if (focusOnOld && self && form && f->ActiveControl() == old.get() && old) {
-        if (page && weakPage && page->CanFocus()) f->SetActiveControl(page);
-        else if (CanFocus()) f->SetActiveControl(this);
+        if (page && weakPage && page->CanFocus())
+            f->SetActiveControl(page);
+        else if (CanFocus())
+            f->SetActiveControl(this);
     }
     if (!self) return;
     for (TTabSheet *p : std::as_const(m_pages))
@@ -151,11 +158,15 @@ void TProgressBar::SetPosition(int v)
     Changed(pcValue);
 }
 
-TStatusBar::TStatusBar(TComponent *AOwner) : TWinControl(AOwner) { SetAlign(alBottom); }
+TStatusBar::TStatusBar(TComponent *AOwner) : TWinControl(AOwner)
+{
+    SetAlign(alBottom);
+}
 
 void TStatusBar::check(int index) const
 {
-    if (index < 0 || index >= m_panels.size()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    if (index < 0 || index >= m_panels.size())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
 int TStatusBar::AddPanel(const QString &text, int width)
@@ -227,20 +238,33 @@ void TStatusBar::SetPanelImageIndex(int index, int image)
 
 // --- List view ---
 
-int TListItem::Index() const { return m_owner ? m_owner->IndexOf(this) : -1; }
-bool TListItem::Selected() const { return m_owner && m_owner->IsSelected(this); }
+int TListItem::Index() const
+{
+    return m_owner ? m_owner->IndexOf(this) : -1;
+}
+bool TListItem::Selected() const
+{
+    return m_owner && m_owner->IsSelected(this);
+}
 void TListItem::SetSelected(bool v)
 {
     if (m_owner) m_owner->SelectItem(this, v);
 }
 
-TListView::TListView(TComponent *AOwner) : TWinControl(AOwner) { SetTabStop(true); }
+TListView::TListView(TComponent *AOwner) : TWinControl(AOwner)
+{
+    SetTabStop(true);
+}
 
-TListView::~TListView() { qDeleteAll(m_items); }
+TListView::~TListView()
+{
+    qDeleteAll(m_items);
+}
 
 TListColumn &TListView::Column(int index)
 {
-    if (index < 0 || index >= m_columns.size()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    if (index < 0 || index >= m_columns.size())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     return m_columns[index];
 }
 
@@ -259,11 +283,15 @@ void TListView::ClearColumns()
 
 TListItem *TListView::Items(int index) const
 {
-    if (index < 0 || index >= m_items.size()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    if (index < 0 || index >= m_items.size())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     return m_items[index];
 }
 
-TListItem *TListView::Add() { return Insert(Count()); }
+TListItem *TListView::Add()
+{
+    return Insert(Count());
+}
 
 TListItem *TListView::Insert(int index)
 {
@@ -291,7 +319,10 @@ void TListView::Clear()
     Changed(pcItems);
 }
 
-void TListView::ItemChanged(TListItem *) { Changed(pcItems); }
+void TListView::ItemChanged(TListItem *)
+{
+    Changed(pcItems);
+}
 
 TListItem *TListView::FindCaption(const QString &caption) const
 {
@@ -327,9 +358,15 @@ int TListView::ItemIndex() const
     return s ? IndexOf(s) : -1;
 }
 
-void TListView::SetItemIndex(int index) { SetSelected(index >= 0 && index < Count() ? m_items[index] : nullptr); }
+void TListView::SetItemIndex(int index)
+{
+    SetSelected(index >= 0 && index < Count() ? m_items[index] : nullptr);
+}
 
-int TListView::SelCount() const { return int(m_selected.size()); }
+int TListView::SelCount() const
+{
+    return int(m_selected.size());
+}
 
 void TListView::SelectItem(TListItem *item, bool on)
 {
@@ -362,7 +399,10 @@ void TListView::ClickItem(int index)
 
 // --- Tree view ---
 
-TTreeNode::~TTreeNode() { qDeleteAll(m_children); }
+TTreeNode::~TTreeNode()
+{
+    qDeleteAll(m_children);
+}
 
 void TTreeNode::SetText(const QString &t)
 {
@@ -422,11 +462,16 @@ void TTreeNode::Collapse(bool recurse)
         for (TTreeNode *c : std::as_const(m_children)) c->Collapse(true);
 }
 
-bool TTreeNode::Selected() const { return m_tree->Selected() == this; }
+bool TTreeNode::Selected() const
+{
+    return m_tree->Selected() == this;
+}
 void TTreeNode::SetSelected(bool v)
 {
-    if (v) m_tree->SetSelected(this);
-    else if (Selected()) m_tree->SetSelected(nullptr);
+    if (v)
+        m_tree->SetSelected(this);
+    else if (Selected())
+        m_tree->SetSelected(nullptr);
 }
 
 TTreeNode *TTreeNode::GetNextSibling() const
@@ -451,7 +496,10 @@ TTreeNode *TTreeNode::GetNext() const
     return nullptr;
 }
 
-void TTreeNode::Delete() { m_tree->Items()->Delete(this); }
+void TTreeNode::Delete()
+{
+    m_tree->Items()->Delete(this);
+}
 
 void TTreeNode::DeleteChildren()
 {
@@ -468,9 +516,15 @@ void TTreeNode::MoveTo(TTreeNode *newParent)
     m_tree->Items()->NotifyChanged();
 }
 
-TTreeNodes::~TTreeNodes() { qDeleteAll(m_roots); }
+TTreeNodes::~TTreeNodes()
+{
+    qDeleteAll(m_roots);
+}
 
-QList<TTreeNode *> &TTreeNodes::SiblingsOf(TTreeNode *parent) { return parent ? parent->m_children : m_roots; }
+QList<TTreeNode *> &TTreeNodes::SiblingsOf(TTreeNode *parent)
+{
+    return parent ? parent->m_children : m_roots;
+}
 
 int TTreeNodes::Count() const
 {
@@ -498,18 +552,27 @@ TTreeNode *TTreeNodes::create(TTreeNode *parent, int index, const QString &text,
     return n;
 }
 
-TTreeNode *TTreeNodes::Add(TTreeNode *sibling, const QString &text) { return AddObject(sibling, text, nullptr); }
+TTreeNode *TTreeNodes::Add(TTreeNode *sibling, const QString &text)
+{
+    return AddObject(sibling, text, nullptr);
+}
 TTreeNode *TTreeNodes::AddObject(TTreeNode *sibling, const QString &text, TObject *data)
 {
     TTreeNode *parent = sibling ? sibling->Parent() : nullptr;
     return create(parent, int(SiblingsOf(parent).size()), text, data);
 }
-TTreeNode *TTreeNodes::AddChild(TTreeNode *parent, const QString &text) { return AddChildObject(parent, text, nullptr); }
+TTreeNode *TTreeNodes::AddChild(TTreeNode *parent, const QString &text)
+{
+    return AddChildObject(parent, text, nullptr);
+}
 TTreeNode *TTreeNodes::AddChildObject(TTreeNode *parent, const QString &text, TObject *data)
 {
     return create(parent, int(SiblingsOf(parent).size()), text, data);
 }
-TTreeNode *TTreeNodes::AddChildFirst(TTreeNode *parent, const QString &text) { return create(parent, 0, text, nullptr); }
+TTreeNode *TTreeNodes::AddChildFirst(TTreeNode *parent, const QString &text)
+{
+    return create(parent, 0, text, nullptr);
+}
 TTreeNode *TTreeNodes::Insert(TTreeNode *before, const QString &text)
 {
     if (!before) return Add(nullptr, text);
@@ -549,7 +612,10 @@ void TTreeNodes::NotifyChanged()
     m_tree->NotifyChanged(pcItems);
 }
 
-TTreeView::TTreeView(TComponent *AOwner) : TWinControl(AOwner), m_nodes(new TTreeNodes(this)) { SetTabStop(true); }
+TTreeView::TTreeView(TComponent *AOwner) : TWinControl(AOwner), m_nodes(new TTreeNodes(this))
+{
+    SetTabStop(true);
+}
 
 TTreeView::~TTreeView()
 {
@@ -607,7 +673,10 @@ void TTreeView::FullCollapse()
 
 // --- Date-time picker ---
 
-TDateTimePicker::TDateTimePicker(TComponent *AOwner) : TWinControl(AOwner) { SetTabStop(true); }
+TDateTimePicker::TDateTimePicker(TComponent *AOwner) : TWinControl(AOwner)
+{
+    SetTabStop(true);
+}
 
 void TDateTimePicker::StoreDateTime(TDateTime v)
 {
@@ -616,9 +685,15 @@ void TDateTimePicker::StoreDateTime(TDateTime v)
     Changed(pcValue);
 }
 
-void TDateTimePicker::SetDateTime(TDateTime v) { StoreDateTime(v); }
+void TDateTimePicker::SetDateTime(TDateTime v)
+{
+    StoreDateTime(v);
+}
 
-TDateTime TDateTimePicker::Date() const { return TDateTime(std::trunc(m_value.Value)); }
+TDateTime TDateTimePicker::Date() const
+{
+    return TDateTime(std::trunc(m_value.Value));
+}
 
 void TDateTimePicker::SetDate(TDateTime d)
 {
@@ -626,7 +701,10 @@ void TDateTimePicker::SetDate(TDateTime d)
     StoreDateTime(TDateTime(std::trunc(d.Value) + frac));
 }
 
-TDateTime TDateTimePicker::Time() const { return TDateTime(m_value.Value - std::trunc(m_value.Value)); }
+TDateTime TDateTimePicker::Time() const
+{
+    return TDateTime(m_value.Value - std::trunc(m_value.Value));
+}
 
 void TDateTimePicker::SetTime(TDateTime t)
 {
@@ -641,9 +719,15 @@ void TDateTimePicker::UserSetDateTime(TDateTime v)
     Change();
 }
 
-void TDateTimePicker::Change() { OnChange(this); }
+void TDateTimePicker::Change()
+{
+    OnChange(this);
+}
 
-TSpinEdit::TSpinEdit(TComponent *AOwner) : TWinControl(AOwner) { SetTabStop(true); }
+TSpinEdit::TSpinEdit(TComponent *AOwner) : TWinControl(AOwner)
+{
+    SetTabStop(true);
+}
 
 void TSpinEdit::SetValue(int v)
 {

@@ -21,7 +21,11 @@ public:
     bool TabVisible() const { return m_tabVisible; }
     void SetTabVisible(bool v);
     int ImageIndex() const { return m_imageIndex; }
-    void SetImageIndex(int i) { m_imageIndex = i; Changed(pcImage); }
+    void SetImageIndex(int i)
+    {
+        m_imageIndex = i;
+        Changed(pcImage);
+    }
 
 private:
     friend class TPageControl;
@@ -77,10 +81,18 @@ public:
     // User action: choose a tab (OnChanging may refuse, then OnChange).
     void SelectTab(int index);
     int TabHeight() const { return m_tabHeight; }
-    void SetTabHeight(int h) { m_tabHeight = h; Changed(pcLayout); }
+    void SetTabHeight(int h)
+    {
+        m_tabHeight = h;
+        Changed(pcLayout);
+    }
     // Tabs with a close button; the tab set never removes a tab itself: OnTabClose asks its owner to.
     bool CloseButtons() const { return m_closeButtons; }
-    void SetCloseButtons(bool v) { m_closeButtons = v; Changed(pcLayout); }
+    void SetCloseButtons(bool v)
+    {
+        m_closeButtons = v;
+        Changed(pcLayout);
+    }
     // User action: the close button of tab index, or a middle-button press on it (-1, an empty part: nothing).
     void UserCloseTab(int index);
     TNotifyEvent OnChange;
@@ -98,7 +110,11 @@ class CORVAN_UI_API TAdvOfficeTabSet : public TTabSet {
 public:
     using TTabSet::TTabSet;
     int ButtonSize() const { return m_buttonSize; }
-    void SetButtonSize(int s) { m_buttonSize = s; Changed(pcLayout); }
+    void SetButtonSize(int s)
+    {
+        m_buttonSize = s;
+        Changed(pcLayout);
+    }
 
 private:
     int m_buttonSize = 16;
@@ -111,8 +127,16 @@ public:
     int Max() const { return m_max; }
     int Position() const { return m_position; }
     int Step() const { return m_step; }
-    void SetMin(int v) { m_min = v; SetPosition(m_position); }
-    void SetMax(int v) { m_max = v; SetPosition(m_position); }
+    void SetMin(int v)
+    {
+        m_min = v;
+        SetPosition(m_position);
+    }
+    void SetMax(int v)
+    {
+        m_max = v;
+        SetPosition(m_position);
+    }
     void SetStep(int v) { m_step = v; }
     // Kept within Min..Max.
     void SetPosition(int v);
@@ -146,14 +170,26 @@ public:
     TColor PanelFontColor(int index) const;
     void SetPanelFontColor(int index, TColor color);
     bool SimplePanel() const { return m_simplePanel; }
-    void SetSimplePanel(bool v) { m_simplePanel = v; Changed(pcLayout); }
+    void SetSimplePanel(bool v)
+    {
+        m_simplePanel = v;
+        Changed(pcLayout);
+    }
     const QString &SimpleText() const { return m_simpleText; }
-    void SetSimpleText(const QString &t) { m_simpleText = t; Changed(pcCaption); }
+    void SetSimpleText(const QString &t)
+    {
+        m_simpleText = t;
+        Changed(pcCaption);
+    }
     int PanelImageIndex(int index) const;
     void SetPanelImageIndex(int index, int image);
     // The pictures of the panels (not owned).
     class TImageList *Images() const { return m_images; }
-    void SetImages(class TImageList *list) { m_images = list; Changed(pcLayout); }
+    void SetImages(class TImageList *list)
+    {
+        m_images = list;
+        Changed(pcLayout);
+    }
 
 private:
     void check(int index) const;
@@ -171,7 +207,7 @@ class CORVAN_UI_API TListItem {
 public:
     QString Caption;
     QStringList SubItems;
-    TObject *Data = nullptr;     // attached object, not owned
+    TObject *Data = nullptr;   // attached object, not owned
     int ImageIndex = -1;
     bool Checked = false;
     int Index() const;
@@ -222,13 +258,25 @@ public:
     bool MultiSelect() const { return m_multiSelect; }
     void SetMultiSelect(bool v) { m_multiSelect = v; }
     bool Checkboxes() const { return m_checkboxes; }
-    void SetCheckboxes(bool v) { m_checkboxes = v; Changed(pcLayout); }
+    void SetCheckboxes(bool v)
+    {
+        m_checkboxes = v;
+        Changed(pcLayout);
+    }
     TViewStyle ViewStyle() const { return m_viewStyle; }
-    void SetViewStyle(TViewStyle s) { m_viewStyle = s; Changed(pcLayout); }
+    void SetViewStyle(TViewStyle s)
+    {
+        m_viewStyle = s;
+        Changed(pcLayout);
+    }
     bool RowSelect() const { return m_rowSelect; }
     void SetRowSelect(bool v) { m_rowSelect = v; }
     bool ReadOnly() const { return m_readOnly; }
-    void SetReadOnly(bool v) { m_readOnly = v; Changed(pcReadOnly); }
+    void SetReadOnly(bool v)
+    {
+        m_readOnly = v;
+        Changed(pcReadOnly);
+    }
 
     // User action: click an item (selection, OnSelectItem, OnClick).
     void ClickItem(int index);
@@ -351,12 +399,20 @@ public:
     // From code or user: OnChanging may refuse, then OnChange.
     void SetSelected(TTreeNode *node);
     bool ReadOnly() const { return m_readOnly; }
-    void SetReadOnly(bool v) { m_readOnly = v; Changed(pcReadOnly); }
+    void SetReadOnly(bool v)
+    {
+        m_readOnly = v;
+        Changed(pcReadOnly);
+    }
     bool HideSelection() const { return m_hideSelection; }
     void SetHideSelection(bool v) { m_hideSelection = v; }
     // The user may drag nodes inside the tree; where they land is the owner's business (OnDragOver, OnDragDrop).
     bool DragNodes() const { return m_dragNodes; }
-    void SetDragNodes(bool v) { m_dragNodes = v; Changed(pcLayout); }
+    void SetDragNodes(bool v)
+    {
+        m_dragNodes = v;
+        Changed(pcLayout);
+    }
     // User action: Source dragged over Target (nullptr: no node under the mouse). Accepted by default only over
     // another node; OnDragOver may refuse.
     bool UserDragOver(TTreeNode *Source, TTreeNode *Target);
@@ -410,15 +466,35 @@ public:
     TDateTime Time() const;
     void SetTime(TDateTime t);
     TDateTimeKind Kind() const { return m_kind; }
-    void SetKind(TDateTimeKind k) { m_kind = k; Changed(pcLayout); }
+    void SetKind(TDateTimeKind k)
+    {
+        m_kind = k;
+        Changed(pcLayout);
+    }
     TDTDateFormat DateFormat() const { return m_dateFormat; }
-    void SetDateFormat(TDTDateFormat f) { m_dateFormat = f; Changed(pcLayout); }
+    void SetDateFormat(TDTDateFormat f)
+    {
+        m_dateFormat = f;
+        Changed(pcLayout);
+    }
     const QString &Format() const { return m_format; }
-    void SetFormat(const QString &f) { m_format = f; Changed(pcLayout); }
+    void SetFormat(const QString &f)
+    {
+        m_format = f;
+        Changed(pcLayout);
+    }
     bool ShowCheckbox() const { return m_showCheckbox; }
-    void SetShowCheckbox(bool v) { m_showCheckbox = v; Changed(pcLayout); }
+    void SetShowCheckbox(bool v)
+    {
+        m_showCheckbox = v;
+        Changed(pcLayout);
+    }
     bool Checked() const { return m_checked; }
-    void SetChecked(bool v) { m_checked = v; Changed(pcChecked); }
+    void SetChecked(bool v)
+    {
+        m_checked = v;
+        Changed(pcChecked);
+    }
     // User action: a new value typed or picked; Change() runs.
     void UserSetDateTime(TDateTime v);
     TNotifyEvent OnChange;
@@ -445,16 +521,34 @@ public:
     void SetValue(int v);
     int MinValue() const { return m_min; }
     int MaxValue() const { return m_max; }
-    void SetMinValue(int v) { m_min = v; SetValue(m_value); }
-    void SetMaxValue(int v) { m_max = v; SetValue(m_value); }
+    void SetMinValue(int v)
+    {
+        m_min = v;
+        SetValue(m_value);
+    }
+    void SetMaxValue(int v)
+    {
+        m_max = v;
+        SetValue(m_value);
+    }
     int Increment() const { return m_increment; }
     void SetIncrement(int v) { m_increment = v; }
     bool ReadOnly() const { return m_readOnly; }
-    void SetReadOnly(bool v) { m_readOnly = v; Changed(pcReadOnly); }
+    void SetReadOnly(bool v)
+    {
+        m_readOnly = v;
+        Changed(pcReadOnly);
+    }
     bool EffectiveReadOnly() const override { return m_readOnly; }
     // User actions: the up and down buttons.
-    void StepUp() { if (!m_readOnly) SetValue(m_value + m_increment); }
-    void StepDown() { if (!m_readOnly) SetValue(m_value - m_increment); }
+    void StepUp()
+    {
+        if (!m_readOnly) SetValue(m_value + m_increment);
+    }
+    void StepDown()
+    {
+        if (!m_readOnly) SetValue(m_value - m_increment);
+    }
     TNotifyEvent OnChange;
 
 private:

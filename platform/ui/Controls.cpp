@@ -37,7 +37,8 @@ void TControl::SetParent(TWinControl *parent)
     if (parent == m_parent) return;
     if (parent == this) throw EInvalidOperation(QStringLiteral("A control cannot have itself as its parent"));
     for (TWinControl *p = parent; p; p = p->Parent())
-        if (p == this) throw EInvalidOperation(QStringLiteral("A control cannot have one of its children as its parent"));
+        if (p == this)
+            throw EInvalidOperation(QStringLiteral("A control cannot have one of its children as its parent"));
     if (m_parent) m_parent->RemoveControl(this);
     if (parent) parent->InsertControl(this);
     Changed(pcParent);
@@ -115,7 +116,10 @@ void TControl::SetBounds(int left, int top, int width, int height)
     }
 }
 
-void TControl::Resized(int width, int height) { SetBounds(m_left, m_top, width, height); }
+void TControl::Resized(int width, int height)
+{
+    SetBounds(m_left, m_top, width, height);
+}
 
 TPoint TControl::ClientToScreen(const TPoint &p) const
 {
@@ -189,9 +193,12 @@ void TControl::DoClick()
 {
     TDispatchGuard g(this);
     // The control's own handler, unless it is the action's handler; else the action.
-    if (OnClick && (!m_action || OnClick != m_action->OnExecute)) OnClick(this);
-    else if (m_action) m_action->Execute();
-    else OnClick(this);
+    if (OnClick && (!m_action || OnClick != m_action->OnExecute))
+        OnClick(this);
+    else if (m_action)
+        m_action->Execute();
+    else
+        OnClick(this);
 }
 
 void TControl::DblClick()
@@ -289,7 +296,10 @@ void TWinControl::SetTabOrder(int order)
     Changed(pcTabOrder);
 }
 
-QList<TWinControl *> TWinControl::TabList() const { return m_tabList; }
+QList<TWinControl *> TWinControl::TabList() const
+{
+    return m_tabList;
+}
 
 bool TWinControl::CanFocus() const
 {
@@ -356,8 +366,14 @@ void TWinControl::SelectFirst()
     if (c) f->SetActiveControl(c);
 }
 
-void TWinControl::DoEnter() { OnEnter(this); }
-void TWinControl::DoExit() { OnExit(this); }
+void TWinControl::DoEnter()
+{
+    OnEnter(this);
+}
+void TWinControl::DoExit()
+{
+    OnExit(this);
+}
 
 void TWinControl::KeyDown(Word &key, TShiftState shift)
 {
@@ -402,11 +418,17 @@ TButton *findButton(TWinControl *root, bool cancel)
     }
     return nullptr;
 }
-} // namespace
+}   // namespace
 
-bool TWinControl::WantsKey(Word, TShiftState) const { return false; }
+bool TWinControl::WantsKey(Word, TShiftState) const
+{
+    return false;
+}
 
-bool TWinControl::EditsWithKey(Word, TShiftState) const { return true; }
+bool TWinControl::EditsWithKey(Word, TShiftState) const
+{
+    return true;
+}
 
 TKeyAnswer TWinControl::DispatchKeyDown(Word key, TShiftState shift, QChar ch)
 {
@@ -476,15 +498,21 @@ QChar keyChar(Word key, TShiftState shift)
 {
     if (shift & (ssCtrl | ssAlt)) return QChar();
     switch (key) {
-    case VK_RETURN: return QChar(u'\r');
-    case VK_BACK: return QChar(u'\b');
-    case VK_ESCAPE: return QChar(0x1B);
-    case VK_SPACE: return QChar(u' ');
-    case VK_TAB: return QChar(u'\t');
-    default: return QChar();
+    case VK_RETURN:
+        return QChar(u'\r');
+    case VK_BACK:
+        return QChar(u'\b');
+    case VK_ESCAPE:
+        return QChar(0x1B);
+    case VK_SPACE:
+        return QChar(u' ');
+    case VK_TAB:
+        return QChar(u'\t');
+    default:
+        return QChar();
     }
 }
-} // namespace
+}   // namespace
 
 void TWinControl::PressKey(Word key, TShiftState shift)
 {
@@ -501,8 +529,10 @@ void TWinControl::PressKey(Word key, TShiftState shift)
     }
     // The key is released where the focus is now (Tab moved it, a handler may have).
     TWinControl *up = self.get();
-    if (TCustomForm *f = form.get(); f && f->Visible() && f->ActiveControl()) up = f->ActiveControl();
-    else if (f && f->Visible()) up = f;
+    if (TCustomForm *f = form.get(); f && f->Visible() && f->ActiveControl())
+        up = f->ActiveControl();
+    else if (f && f->Visible())
+        up = f;
     if (up) up->DispatchKeyUp(key, shift);
 }
 

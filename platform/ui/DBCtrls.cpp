@@ -12,7 +12,10 @@ TDBControlLink::TDBControlLink(TWinControl *control) : m_control(control), m_lin
     };
 }
 
-void TDBControlLink::SetUpdateData(std::function<void()> write) { m_link->OnUpdateData = std::move(write); }
+void TDBControlLink::SetUpdateData(std::function<void()> write)
+{
+    m_link->OnUpdateData = std::move(write);
+}
 
 TDBControlLink::~TDBControlLink()
 {
@@ -29,30 +32,48 @@ void TDBControlLink::reported()
     m_control->NotifyChanged(pcReadOnly);
 }
 
-TDataSource *TDBControlLink::DataSource() const { return m_link->DataSource(); }
+TDataSource *TDBControlLink::DataSource() const
+{
+    return m_link->DataSource();
+}
 void TDBControlLink::SetDataSource(TDataSource *ds)
 {
     m_link->SetDataSource(ds);
     reported();
 }
-QString TDBControlLink::DataField() const { return m_link->FieldName(); }
+QString TDBControlLink::DataField() const
+{
+    return m_link->FieldName();
+}
 void TDBControlLink::SetDataField(const QString &name)
 {
     m_link->SetFieldName(name);
     reported();
 }
-TField *TDBControlLink::Field() const { return m_link->Field(); }
-bool TDBControlLink::CanModify() const { return m_link->CanModify(); }
+TField *TDBControlLink::Field() const
+{
+    return m_link->Field();
+}
+bool TDBControlLink::CanModify() const
+{
+    return m_link->CanModify();
+}
 
 bool TDBControlLink::EffectiveReadOnly(bool ownReadOnly) const
 {
     return ownReadOnly || !m_link->Field() || !m_link->CanModify();
 }
 
-bool TDBControlLink::BeginEdit() { return m_link->Field() && m_link->CanModify() && m_link->Edit(); }
+bool TDBControlLink::BeginEdit()
+{
+    return m_link->Field() && m_link->CanModify() && m_link->Edit();
+}
 
 // Leaving a data-aware control writes its pending content; a failure keeps the focus there.
-void TDBControlLink::UpdateOnExit() { m_link->UpdateRecord(); }
+void TDBControlLink::UpdateOnExit()
+{
+    m_link->UpdateRecord();
+}
 
 // --- TDBEdit ---
 
@@ -68,11 +89,20 @@ TDBEdit::TDBEdit(TComponent *AOwner) : TCustomEdit(AOwner), m_data(this)
 
 TDBEdit::~TDBEdit() = default;
 
-void TDBEdit::SetDataSource(TDataSource *ds) { m_data.SetDataSource(ds); }
+void TDBEdit::SetDataSource(TDataSource *ds)
+{
+    m_data.SetDataSource(ds);
+}
 
-void TDBEdit::SetDataField(const QString &name) { m_data.SetDataField(name); }
+void TDBEdit::SetDataField(const QString &name)
+{
+    m_data.SetDataField(name);
+}
 
-bool TDBEdit::EffectiveReadOnly() const { return m_data.EffectiveReadOnly(ReadOnly()); }
+bool TDBEdit::EffectiveReadOnly() const
+{
+    return m_data.EffectiveReadOnly(ReadOnly());
+}
 
 void TDBEdit::showField()
 {
@@ -90,7 +120,7 @@ void TDBEdit::Change()
         showField();   // the dataset cannot take it: show the field again
         return;
     }
-    showField();       // the pending text
+    showField();   // the pending text
     TCustomEdit::Change();
 }
 
@@ -115,11 +145,20 @@ TDBMemo::TDBMemo(TComponent *AOwner) : TCustomMemo(AOwner), m_data(this)
 
 TDBMemo::~TDBMemo() = default;
 
-void TDBMemo::SetDataSource(TDataSource *ds) { m_data.SetDataSource(ds); }
+void TDBMemo::SetDataSource(TDataSource *ds)
+{
+    m_data.SetDataSource(ds);
+}
 
-void TDBMemo::SetDataField(const QString &name) { m_data.SetDataField(name); }
+void TDBMemo::SetDataField(const QString &name)
+{
+    m_data.SetDataField(name);
+}
 
-bool TDBMemo::EffectiveReadOnly() const { return m_data.EffectiveReadOnly(ReadOnly()); }
+bool TDBMemo::EffectiveReadOnly() const
+{
+    return m_data.EffectiveReadOnly(ReadOnly());
+}
 
 void TDBMemo::showField()
 {
@@ -156,8 +195,11 @@ bool valueMatch(const QString &list, const QString &value)
         if (v.trimmed().compare(value, Qt::CaseInsensitive) == 0) return true;
     return false;
 }
-QString firstValue(const QString &list) { return list.split(QLatin1Char(';')).value(0).trimmed(); }
-} // namespace
+QString firstValue(const QString &list)
+{
+    return list.split(QLatin1Char(';')).value(0).trimmed();
+}
+}   // namespace
 
 TDBCheckBox::TDBCheckBox(TComponent *AOwner) : TCustomCheckBox(AOwner), m_data(this)
 {
@@ -167,11 +209,20 @@ TDBCheckBox::TDBCheckBox(TComponent *AOwner) : TCustomCheckBox(AOwner), m_data(t
 
 TDBCheckBox::~TDBCheckBox() = default;
 
-void TDBCheckBox::SetDataSource(TDataSource *ds) { m_data.SetDataSource(ds); }
+void TDBCheckBox::SetDataSource(TDataSource *ds)
+{
+    m_data.SetDataSource(ds);
+}
 
-void TDBCheckBox::SetDataField(const QString &name) { m_data.SetDataField(name); }
+void TDBCheckBox::SetDataField(const QString &name)
+{
+    m_data.SetDataField(name);
+}
 
-bool TDBCheckBox::EffectiveReadOnly() const { return m_data.EffectiveReadOnly(m_readOnly); }
+bool TDBCheckBox::EffectiveReadOnly() const
+{
+    return m_data.EffectiveReadOnly(m_readOnly);
+}
 
 void TDBCheckBox::showField()
 {
@@ -179,11 +230,16 @@ void TDBCheckBox::showField()
     TField *f = m_data.Field();
     TCheckBoxState s = cbUnchecked;
     if (f) {
-        if (f->IsNull()) s = cbGrayed;
-        else if (f->DataType() == TFieldType::ftBoolean) s = f->AsBoolean() ? cbChecked : cbUnchecked;
-        else if (valueMatch(m_valueChecked, f->AsString())) s = cbChecked;
-        else if (valueMatch(m_valueUnchecked, f->AsString())) s = cbUnchecked;
-        else s = cbGrayed;
+        if (f->IsNull())
+            s = cbGrayed;
+        else if (f->DataType() == TFieldType::ftBoolean)
+            s = f->AsBoolean() ? cbChecked : cbUnchecked;
+        else if (valueMatch(m_valueChecked, f->AsString()))
+            s = cbChecked;
+        else if (valueMatch(m_valueUnchecked, f->AsString()))
+            s = cbUnchecked;
+        else
+            s = cbGrayed;
     }
     if (s == State()) return;
     // Shown from the data: no OnClick.
@@ -213,9 +269,12 @@ void TDBCheckBox::writeField()
 {
     TField *f = m_data.Field();
     if (!f) return;
-    if (State() == cbGrayed) f->Clear();
-    else if (f->DataType() == TFieldType::ftBoolean) f->SetAsBoolean(Checked());
-    else f->SetAsString(firstValue(Checked() ? m_valueChecked : m_valueUnchecked));
+    if (State() == cbGrayed)
+        f->Clear();
+    else if (f->DataType() == TFieldType::ftBoolean)
+        f->SetAsBoolean(Checked());
+    else
+        f->SetAsString(firstValue(Checked() ? m_valueChecked : m_valueUnchecked));
 }
 
 void TDBCheckBox::DoExit()
@@ -234,8 +293,10 @@ TDBComboBox::TDBComboBox(TComponent *AOwner) : TCustomComboBox(AOwner), m_data(t
         if (!f) return;
         int i = ItemIndex();
         if (m_mapList) {
-            if (i >= 0) f->SetAsString(ItemValue(i));
-            else f->Clear();
+            if (i >= 0)
+                f->SetAsString(ItemValue(i));
+            else
+                f->Clear();
         } else {
             f->SetText(Text());
         }
@@ -244,11 +305,20 @@ TDBComboBox::TDBComboBox(TComponent *AOwner) : TCustomComboBox(AOwner), m_data(t
 
 TDBComboBox::~TDBComboBox() = default;
 
-void TDBComboBox::SetDataSource(TDataSource *ds) { m_data.SetDataSource(ds); }
+void TDBComboBox::SetDataSource(TDataSource *ds)
+{
+    m_data.SetDataSource(ds);
+}
 
-void TDBComboBox::SetDataField(const QString &name) { m_data.SetDataField(name); }
+void TDBComboBox::SetDataField(const QString &name)
+{
+    m_data.SetDataField(name);
+}
 
-bool TDBComboBox::EffectiveReadOnly() const { return m_data.EffectiveReadOnly(ReadOnly()); }
+bool TDBComboBox::EffectiveReadOnly() const
+{
+    return m_data.EffectiveReadOnly(ReadOnly());
+}
 
 QString TDBComboBox::ItemText(int index) const
 {

@@ -114,11 +114,23 @@ public:
     void SetDataField(const QString &name);
     TField *Field() const { return m_data.Field(); }
     const QString &ValueChecked() const { return m_valueChecked; }
-    void SetValueChecked(const QString &v) { m_valueChecked = v; showField(); }
+    void SetValueChecked(const QString &v)
+    {
+        m_valueChecked = v;
+        showField();
+    }
     const QString &ValueUnchecked() const { return m_valueUnchecked; }
-    void SetValueUnchecked(const QString &v) { m_valueUnchecked = v; showField(); }
+    void SetValueUnchecked(const QString &v)
+    {
+        m_valueUnchecked = v;
+        showField();
+    }
     bool ReadOnly() const { return m_readOnly; }
-    void SetReadOnly(bool v) { m_readOnly = v; Changed(pcReadOnly); }
+    void SetReadOnly(bool v)
+    {
+        m_readOnly = v;
+        Changed(pcReadOnly);
+    }
     bool EffectiveReadOnly() const override;
     void Click() override;
     void DoExit() override;
@@ -145,7 +157,11 @@ public:
     void SetDataField(const QString &name);
     TField *Field() const { return m_data.Field(); }
     bool MapList() const { return m_mapList; }
-    void SetMapList(bool v) { m_mapList = v; showField(); }
+    void SetMapList(bool v)
+    {
+        m_mapList = v;
+        showField();
+    }
     // The display text and the stored value of an item (without MapList both are the item's text).
     QString ItemText(int index) const;
     QString ItemValue(int index) const;

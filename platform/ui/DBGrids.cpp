@@ -19,7 +19,7 @@ protected:
 private:
     TwwDBGrid *m_grid;
 };
-} // namespace
+}   // namespace
 
 struct TwwDBGrid::Impl {
     explicit Impl(TwwDBGrid *g) : link(g) {}
@@ -55,15 +55,19 @@ struct TwwDBGrid::Impl {
 };
 
 namespace {
-bool sameRecord(const TBookmark &a, const TBookmark &b) { return !a.IsEmpty() && a == b; }
+bool sameRecord(const TBookmark &a, const TBookmark &b)
+{
+    return !a.IsEmpty() && a == b;
+}
 
 // A column line of the Selected list: field, width, title, read-only flag.
 QString columnLine(const TDBGridColumn &c)
 {
-    return QStringList{c.FieldName, QString::number(c.DisplayWidth), c.Title, c.ReadOnly ? QStringLiteral("T") : QStringLiteral("F")}
+    return QStringList{c.FieldName, QString::number(c.DisplayWidth), c.Title,
+                       c.ReadOnly ? QStringLiteral("T") : QStringLiteral("F")}
         .join(QLatin1Char('\t'));
 }
-} // namespace
+}   // namespace
 
 TwwDBGrid::TwwDBGrid(TComponent *AOwner) : TCustomControl(AOwner), d(new Impl(this)), m_titleFont(this)
 {
@@ -73,14 +77,20 @@ TwwDBGrid::TwwDBGrid(TComponent *AOwner) : TCustomControl(AOwner), d(new Impl(th
 
 TwwDBGrid::~TwwDBGrid() = default;
 
-TDataSource *TwwDBGrid::DataSource() const { return d->link.DataSource(); }
+TDataSource *TwwDBGrid::DataSource() const
+{
+    return d->link.DataSource();
+}
 void TwwDBGrid::SetDataSource(TDataSource *ds)
 {
     d->link.SetDataSource(ds);
     d->clear();
     DataChanged(true);
 }
-TDataSet *TwwDBGrid::DataSet() const { return d->link.DataSet(); }
+TDataSet *TwwDBGrid::DataSet() const
+{
+    return d->link.DataSet();
+}
 
 void TwwDBGrid::SetSelected(const QStringList &list)
 {
@@ -157,25 +167,26 @@ bool TwwDBGrid::HasColumn(const QString &fieldName) const
     if (m_selected.isEmpty()) return f && f->Visible();
     if (active && !f) return false;   // a listed field the dataset lacks is not shown
     for (const QString &line : m_selected)
-        if (QStringView(line).left(int(line.indexOf(QLatin1Char('\t')) < 0 ? line.size() : line.indexOf(QLatin1Char('\t'))))
+        if (QStringView(line)
+                .left(int(line.indexOf(QLatin1Char('\t')) < 0 ? line.size() : line.indexOf(QLatin1Char('\t'))))
                 .compare(fieldName, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
 
-#define CORVAN_GRID_SETTING(Setter, member, type, change)                    \
-    void TwwDBGrid::Setter(const QString &fieldName, type value)              \
-    {                                                                          \
-        TDBGridColumn *c = find(fieldName);                                    \
-        if (!c) {                                                              \
-            m_settings.append(TDBGridColumn());                                \
-            m_settings.last().FieldName = fieldName;                           \
-            c = &m_settings.last();                                            \
-            if (TDataSet *ds = DataSet(); ds && ds->Active())                  \
-                if (TField *f = ds->FindField(fieldName)) c->DisplayWidth = f->DisplayWidth(); \
-        }                                                                      \
-        c->member = value;                                                     \
-        Changed(change);                                                       \
+#define CORVAN_GRID_SETTING(Setter, member, type, change)                                                              \
+    void TwwDBGrid::Setter(const QString &fieldName, type value)                                                       \
+    {                                                                                                                  \
+        TDBGridColumn *c = find(fieldName);                                                                            \
+        if (!c) {                                                                                                      \
+            m_settings.append(TDBGridColumn());                                                                        \
+            m_settings.last().FieldName = fieldName;                                                                   \
+            c = &m_settings.last();                                                                                    \
+            if (TDataSet *ds = DataSet(); ds && ds->Active())                                                          \
+                if (TField *f = ds->FindField(fieldName)) c->DisplayWidth = f->DisplayWidth();                         \
+        }                                                                                                              \
+        c->member = value;                                                                                             \
+        Changed(change);                                                                                               \
     }
 CORVAN_GRID_SETTING(SetColumnWidth, DisplayWidth, int, pcColumns)
 CORVAN_GRID_SETTING(SetColumnReadOnly, ReadOnly, bool, pcColumns)
@@ -306,11 +317,15 @@ bool TwwDBGrid::IsSelectedRecord() const
     return ds && ds->Active() && !d->marked.isEmpty() && d->isMarked(ds->GetBookmark());
 }
 
-int TwwDBGrid::SelectedCount() const { return int(d->marked.size()); }
+int TwwDBGrid::SelectedCount() const
+{
+    return int(d->marked.size());
+}
 
 TBookmark TwwDBGrid::SelectedBookmark(int index) const
 {
-    if (index < 0 || index >= d->marked.size()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    if (index < 0 || index >= d->marked.size())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     return d->marked[index];
 }
 
@@ -337,7 +352,10 @@ void TwwDBGrid::SelectAll()
     Changed(pcSelection);
 }
 
-TBookmark TwwDBGrid::Anchor() const { return d->anchor; }
+TBookmark TwwDBGrid::Anchor() const
+{
+    return d->anchor;
+}
 
 void TwwDBGrid::SelectRange(int toRow)
 {
@@ -380,8 +398,10 @@ void TwwDBGrid::GotoRow(int row, TShiftState shift)
     }
     d->anchor = ds->GetBookmark();
     if (toggle) {
-        if (IsSelectedRecord()) UnselectRecord();
-        else SelectRecord();
+        if (IsSelectedRecord())
+            UnselectRecord();
+        else
+            SelectRecord();
     }
 }
 
@@ -400,12 +420,24 @@ void TwwDBGrid::KeyDown(Word &key, TShiftState shift)
     const Word pressed = key;
     key = 0;
     switch (pressed) {
-    case VK_UP: ds->Prior(); break;
-    case VK_DOWN: ds->Next(); break;
-    case VK_PRIOR: ds->MoveBy(-PageRows()); break;
-    case VK_NEXT: ds->MoveBy(PageRows()); break;
-    case VK_HOME: ds->First(); break;
-    default: ds->Last(); break;   // fetches the records not read yet
+    case VK_UP:
+        ds->Prior();
+        break;
+    case VK_DOWN:
+        ds->Next();
+        break;
+    case VK_PRIOR:
+        ds->MoveBy(-PageRows());
+        break;
+    case VK_NEXT:
+        ds->MoveBy(PageRows());
+        break;
+    case VK_HOME:
+        ds->First();
+        break;
+    default:
+        ds->Last();
+        break;   // fetches the records not read yet
     }
     if (self) SelectRange(CurrentRow());
 }
@@ -418,9 +450,15 @@ int TwwDBGrid::PageRows() const
     return qMax(1, Height() / rowHeight - 1);
 }
 
-int TwwDBGrid::CharWidth() const { return m_charWidth; }
+int TwwDBGrid::CharWidth() const
+{
+    return m_charWidth;
+}
 
-void TwwDBGrid::SetCharWidth(int pixels) { m_charWidth = qMax(1, pixels); }
+void TwwDBGrid::SetCharWidth(int pixels)
+{
+    m_charWidth = qMax(1, pixels);
+}
 
 int TwwDBGrid::CharsOfPixels(int pixels) const
 {
@@ -439,7 +477,10 @@ void TwwDBGrid::SetColumnPixelWidth(const QString &fieldName, int pixels)
     SetColumnWidth(fieldName, CharsOfPixels(pixels));
 }
 
-TImageList *TwwDBGrid::TitleImageList() const { return d->titleImages.get(); }
+TImageList *TwwDBGrid::TitleImageList() const
+{
+    return d->titleImages.get();
+}
 
 void TwwDBGrid::SetTitleImageList(TImageList *list)
 {
@@ -493,9 +534,12 @@ void TwwDBGrid::MoveColumn(int fromIndex, int toIndex)
     }
     lines << rest;
     m_selected = lines;
-    if (m_selectedIndex == fromIndex) m_selectedIndex = toIndex;
-    else if (fromIndex < m_selectedIndex && m_selectedIndex <= toIndex) --m_selectedIndex;
-    else if (toIndex <= m_selectedIndex && m_selectedIndex < fromIndex) ++m_selectedIndex;
+    if (m_selectedIndex == fromIndex)
+        m_selectedIndex = toIndex;
+    else if (fromIndex < m_selectedIndex && m_selectedIndex <= toIndex)
+        --m_selectedIndex;
+    else if (toIndex <= m_selectedIndex && m_selectedIndex < fromIndex)
+        ++m_selectedIndex;
     Changed(pcColumns);
     OnColumnMoved(this, fromIndex, toIndex);
 }

@@ -31,12 +31,12 @@ struct CORVAN_UI_API TDBGridColumn {
     QString ControlType;             // "CheckBox;1;0" and the like
     TColor Color = clDefault;        // the cells' background; clDefault: the grid's colour
     TAlignment Alignment = taLeftJustify;
-    bool DefaultAlignment = true;    // aligned by the field (numbers right) until an alignment is set
+    bool DefaultAlignment = true;   // aligned by the field (numbers right) until an alignment is set
 };
 
 using TTitleButtonClickEvent = TEvent<void(TObject *Sender, const QString &AFieldName)>;
-using TCalcCellColorsEvent = TEvent<void(TObject *Sender, TField *Field, TGridDrawState State, bool Highlight,
-                                         TFont *AFont, TBrush *ABrush)>;
+using TCalcCellColorsEvent =
+    TEvent<void(TObject *Sender, TField *Field, TGridDrawState State, bool Highlight, TFont *AFont, TBrush *ABrush)>;
 using TColumnMovedEvent = TEvent<void(TObject *Sender, int FromIndex, int ToIndex)>;
 using TColWidthChangedEvent = TEvent<void(TObject *Sender, int Column)>;
 using TCalcTitleImageEvent = TEvent<void(TObject *Sender, TField *Field, int &ImageIndex)>;
@@ -47,8 +47,8 @@ using TCreateHintWindowEvent = TEvent<void(TObject *Sender, TObject *HintWindow,
 // What a cell hint is drawn with, after the grid's hint event.
 struct CORVAN_UI_API TGridHintInfo {
     bool WordWrap = false;
-    int MaxWidth = 0;     // 0: no limit
-    int MaxHeight = 0;    // 0: no limit
+    int MaxWidth = 0;    // 0: no limit
+    int MaxHeight = 0;   // 0: no limit
     bool DoDefault = true;
 };
 
@@ -109,9 +109,17 @@ public:
     int SelectedIndex() const { return m_selectedIndex; }
     void SetSelectedIndex(int i);
     int FixedCols() const { return m_fixedCols; }
-    void SetFixedCols(int n) { m_fixedCols = n; Changed(pcLayout); }
+    void SetFixedCols(int n)
+    {
+        m_fixedCols = n;
+        Changed(pcLayout);
+    }
     bool ReadOnly() const { return m_readOnly; }
-    void SetReadOnly(bool v) { m_readOnly = v; Changed(pcReadOnly); }
+    void SetReadOnly(bool v)
+    {
+        m_readOnly = v;
+        Changed(pcReadOnly);
+    }
     // Tab moves between the cells, as the classic grid's default options have it.
     bool WantsKey(Word key, TShiftState shift) const override
     {
@@ -122,9 +130,17 @@ public:
     bool TitleButtons() const { return m_titleButtons; }
     void SetTitleButtons(bool v) { m_titleButtons = v; }
     bool ShowFooter() const { return m_showFooter; }
-    void SetShowFooter(bool v) { m_showFooter = v; Changed(pcLayout); }
+    void SetShowFooter(bool v)
+    {
+        m_showFooter = v;
+        Changed(pcLayout);
+    }
     TColor TitleColor() const { return m_titleColor; }
-    void SetTitleColor(TColor c) { m_titleColor = c; Changed(pcColor); }
+    void SetTitleColor(TColor c)
+    {
+        m_titleColor = c;
+        Changed(pcColor);
+    }
     TFont *TitleFont() { return &m_titleFont; }
     // The pictures of the title images OnCalcTitleImage names (not owned; nullptr: no title images).
     TImageList *TitleImageList() const;
@@ -156,11 +172,11 @@ public:
     // Rows for painting, read from the dataset's current view (filter and index order) without moving its cursor:
     // no scroll, no data event, no fetch. While a record is inserted it is a row of its own.
     int RowCount() const;
-    int CurrentRow() const;                          // row of the current record; -1 when none
+    int CurrentRow() const;   // row of the current record; -1 when none
     // Display text of a cell (DisplayFormat, OnGetText); "" for a column whose field the dataset lacks. A row
     // outside 0..RowCount()-1 raises EDatabaseError, a column outside Columns() EListError.
     QString CellText(int row, int column) const;
-    bool IsSelectedRow(int row) const;               // the row's record is marked
+    bool IsSelectedRow(int row) const;   // the row's record is marked
     // Colours of a cell of any row: the cell-colour event runs with the fields reading that row.
     void CalcRowCellColors(int row, TField *field, TGridDrawState state, bool highlight, TFont *font, TBrush *brush);
 

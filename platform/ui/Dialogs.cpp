@@ -25,8 +25,14 @@ bool TOpenDialog::run(bool save)
     return true;
 }
 
-bool TOpenDialog::Execute() { return run(false); }
-bool TSaveDialog::Execute() { return run(true); }
+bool TOpenDialog::Execute()
+{
+    return run(false);
+}
+bool TSaveDialog::Execute()
+{
+    return run(true);
+}
 
 bool TColorDialog::Execute()
 {

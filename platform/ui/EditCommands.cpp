@@ -9,7 +9,7 @@ TEditCommandHandler &handler()
     static TEditCommandHandler h;
     return h;
 }
-} // namespace
+}   // namespace
 
 void SetEditCommandHandler(TEditCommandHandler Handler)
 {

@@ -14,8 +14,10 @@ void TAdvPanel::SetCollapsed(bool v)
         m_fullHeight = Height();
         m_collapsed = true;
         // Collapsed to the caption bar: across the panel's alignment.
-        if (Align() == alLeft || Align() == alRight) SetWidth(m_captionHeight);
-        else SetHeight(m_captionHeight);
+        if (Align() == alLeft || Align() == alRight)
+            SetWidth(m_captionHeight);
+        else
+            SetHeight(m_captionHeight);
         Changed(pcCollapsed);
         TDispatchGuard g(this);
         OnMinimize(this);
@@ -30,8 +32,10 @@ void TAdvPanel::SetCollapsed(bool v)
 
 void TAdvPanel::SetFullWidth(int w)
 {
-    if (m_collapsed) m_fullWidth = w;
-    else SetWidth(w);
+    if (m_collapsed)
+        m_fullWidth = w;
+    else
+        SetWidth(w);
 }
 
 void TAdvPanel::CaptionClick()
@@ -40,7 +44,10 @@ void TAdvPanel::CaptionClick()
     OnCaptionClick(this);
 }
 
-TSplitter::TSplitter(TComponent *AOwner) : TGraphicControl(AOwner) { SetAlign(alLeft); }
+TSplitter::TSplitter(TComponent *AOwner) : TGraphicControl(AOwner)
+{
+    SetAlign(alLeft);
+}
 
 TControl *TSplitter::ResizeControl() const
 {
@@ -61,11 +68,20 @@ void TSplitter::Drag(int delta)
     if (!c) return;
     TDispatchGuard g(this);
     switch (Align()) {
-    case alLeft: c->SetWidth(qMax(m_minSize, c->Width() + delta)); break;
-    case alRight: c->SetWidth(qMax(m_minSize, c->Width() - delta)); break;
-    case alTop: c->SetHeight(qMax(m_minSize, c->Height() + delta)); break;
-    case alBottom: c->SetHeight(qMax(m_minSize, c->Height() - delta)); break;
-    default: return;
+    case alLeft:
+        c->SetWidth(qMax(m_minSize, c->Width() + delta));
+        break;
+    case alRight:
+        c->SetWidth(qMax(m_minSize, c->Width() - delta));
+        break;
+    case alTop:
+        c->SetHeight(qMax(m_minSize, c->Height() + delta));
+        break;
+    case alBottom:
+        c->SetHeight(qMax(m_minSize, c->Height() - delta));
+        break;
+    default:
+        return;
     }
     OnMoved(this);
 }

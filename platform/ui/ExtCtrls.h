@@ -12,11 +12,23 @@ class CORVAN_UI_API TCustomPanel : public TCustomControl {
 public:
     explicit TCustomPanel(TComponent *AOwner);
     TBevelCut BevelOuter() const { return m_bevelOuter; }
-    void SetBevelOuter(TBevelCut b) { m_bevelOuter = b; Changed(pcLayout); }
+    void SetBevelOuter(TBevelCut b)
+    {
+        m_bevelOuter = b;
+        Changed(pcLayout);
+    }
     TBevelCut BevelInner() const { return m_bevelInner; }
-    void SetBevelInner(TBevelCut b) { m_bevelInner = b; Changed(pcLayout); }
+    void SetBevelInner(TBevelCut b)
+    {
+        m_bevelInner = b;
+        Changed(pcLayout);
+    }
     TAlignment Alignment() const { return m_alignment; }
-    void SetAlignment(TAlignment a) { m_alignment = a; Changed(pcLayout); }
+    void SetAlignment(TAlignment a)
+    {
+        m_alignment = a;
+        Changed(pcLayout);
+    }
 
     // Drops of something dragged out of another control of the program (Source: that control, e.g. a list box
     // whose DraggedItem is under way; X, Y: the panel's coordinates). Without OnDragDrop the panel takes no
@@ -56,11 +68,23 @@ public:
     explicit TAdvPanel(TComponent *AOwner);
     // The caption bar's text (may hold simple HTML).
     const QString &CaptionText() const { return m_captionText; }
-    void SetCaptionText(const QString &t) { m_captionText = t; Changed(pcCaption); }
+    void SetCaptionText(const QString &t)
+    {
+        m_captionText = t;
+        Changed(pcCaption);
+    }
     bool CaptionVisible() const { return m_captionVisible; }
-    void SetCaptionVisible(bool v) { m_captionVisible = v; Changed(pcLayout); }
+    void SetCaptionVisible(bool v)
+    {
+        m_captionVisible = v;
+        Changed(pcLayout);
+    }
     int CaptionHeight() const { return m_captionHeight; }
-    void SetCaptionHeight(int h) { m_captionHeight = h; Changed(pcLayout); }
+    void SetCaptionHeight(int h)
+    {
+        m_captionHeight = h;
+        Changed(pcLayout);
+    }
     TFont *CaptionFont() { return &m_captionFont; }
     bool Collapsable() const { return m_collapsable; }
     void SetCollapsable(bool v) { m_collapsable = v; }
@@ -68,7 +92,11 @@ public:
     bool DoubleBuffered() const { return m_doubleBuffered; }
     void SetDoubleBuffered(bool v) { m_doubleBuffered = v; }
     bool MinMaxButton() const { return m_minMaxButton; }
-    void SetMinMaxButton(bool v) { m_minMaxButton = v; Changed(pcLayout); }
+    void SetMinMaxButton(bool v)
+    {
+        m_minMaxButton = v;
+        Changed(pcLayout);
+    }
     bool Collapsed() const { return m_collapsed; }
     void SetCollapsed(bool v);
     // The size the panel has when expanded.
@@ -125,17 +153,39 @@ class CORVAN_UI_API TImage : public TGraphicControl {
 public:
     using TGraphicControl::TGraphicControl;
     const QByteArray &PictureData() const { return m_data; }
-    void SetPictureData(const QByteArray &d) { m_data = d; m_file.clear(); Changed(pcImage); }
+    void SetPictureData(const QByteArray &d)
+    {
+        m_data = d;
+        m_file.clear();
+        Changed(pcImage);
+    }
     const QString &PictureFile() const { return m_file; }
     // Reads the file; raises EFOpenError when it cannot be read.
     void LoadFromFile(const QString &fileName);
-    void Clear() { m_data.clear(); m_file.clear(); Changed(pcImage); }
+    void Clear()
+    {
+        m_data.clear();
+        m_file.clear();
+        Changed(pcImage);
+    }
     bool Stretch() const { return m_stretch; }
-    void SetStretch(bool v) { m_stretch = v; Changed(pcLayout); }
+    void SetStretch(bool v)
+    {
+        m_stretch = v;
+        Changed(pcLayout);
+    }
     bool Proportional() const { return m_proportional; }
-    void SetProportional(bool v) { m_proportional = v; Changed(pcLayout); }
+    void SetProportional(bool v)
+    {
+        m_proportional = v;
+        Changed(pcLayout);
+    }
     bool Center() const { return m_center; }
-    void SetCenter(bool v) { m_center = v; Changed(pcLayout); }
+    void SetCenter(bool v)
+    {
+        m_center = v;
+        Changed(pcLayout);
+    }
 
 private:
     QByteArray m_data;

@@ -35,7 +35,7 @@ void enterChain(const QList<TWeak<TWinControl>> &chain)
         }
     }
 }
-} // namespace
+}   // namespace
 
 // --- TCustomForm ---
 
@@ -169,10 +169,17 @@ void TCustomForm::Close()
         return;
     }
     switch (action) {
-    case caHide: Hide(); break;
-    case caMinimize: SetWindowState(wsMinimized); break;
-    case caFree: Release(); break;
-    default: break;
+    case caHide:
+        Hide();
+        break;
+    case caMinimize:
+        SetWindowState(wsMinimized);
+        break;
+    case caFree:
+        Release();
+        break;
+    default:
+        break;
     }
 }
 
@@ -196,7 +203,7 @@ TModalResult TCustomForm::ShowModal()
     TWeak<TCustomForm> self(this);
     TModalResult result = mrNone;
     {
-        TDispatchGuard g(this);   // a free asked for during the loop waits for it to end
+        TDispatchGuard g(this);                                // a free asked for during the loop waits for it to end
         TWeak<TCustomForm> previous(Screen()->ActiveForm());   // it may go away during the loop
         m_modal = true;
         m_modalResult = mrNone;
@@ -245,8 +252,10 @@ void TCustomForm::CloseModal()
             DoClose(action);
         }
         if (!self) return;
-        if (action == caNone) m_modalResult = mrNone;
-        else if (action == caFree) Release();
+        if (action == caNone)
+            m_modalResult = mrNone;
+        else if (action == caFree)
+            Release();
     } catch (...) {
         if (self) m_modalResult = mrNone;
         Application()->HandleException(this);
@@ -270,8 +279,10 @@ void TCustomForm::SetZOrder(bool TopMost)
     }
 }
 
-bool TCustomForm::Active() const { return Screen()->ActiveForm() == this; }
-
+bool TCustomForm::Active() const
+{
+    return Screen()->ActiveForm() == this;
+}
 
 void TCustomForm::SetActiveControl(TWinControl *c)
 {
@@ -383,7 +394,10 @@ TCustomForm *TCustomForm::MDIChildren(int index) const
     return nullptr;
 }
 
-TCustomForm *TCustomForm::ActiveMDIChild() const { return MDIChildren(0); }
+TCustomForm *TCustomForm::ActiveMDIChild() const
+{
+    return MDIChildren(0);
+}
 
 void TCustomForm::DoActivate()
 {
@@ -407,7 +421,10 @@ void TCustomForm::DoDeactivate()
 
 // --- TScreen ---
 
-TWinControl *TScreen::ActiveControl() const { return m_activeForm ? m_activeForm->ActiveControl() : nullptr; }
+TWinControl *TScreen::ActiveControl() const
+{
+    return m_activeForm ? m_activeForm->ActiveControl() : nullptr;
+}
 
 void TScreen::SetCursor(TCursor c)
 {
@@ -429,7 +446,10 @@ void TScreen::SetMetrics(int width, int height, const TRect &workArea)
     m_workArea = workArea.Width() > 0 && workArea.Height() > 0 ? workArea : TRect{0, 0, width, height};
 }
 
-void TScreen::AddForm(TCustomForm *f) { m_forms.append(f); }
+void TScreen::AddForm(TCustomForm *f)
+{
+    m_forms.append(f);
+}
 
 void TScreen::RemoveForm(TCustomForm *f)
 {
@@ -496,7 +516,8 @@ void TApplication::wake()
         m_wakePosted = true;
     }
     // A posted call runs right after the event being handled, in whichever loop (the main or a modal one) runs.
-    QMetaObject::invokeMethod(app, [] { Application()->ProcessDeferred(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [] { Application()->ProcessDeferred(); }, Qt::QueuedConnection);
 }
 
 void TApplication::Queue(std::function<void()> work)
@@ -586,24 +607,27 @@ void TApplication::HandleException(TObject *Sender)
         return;
     } catch (const std::exception &e) {
         try {
-            if (OnException) OnException(Sender, e);
-            else ShowException(e);
+            if (OnException)
+                OnException(Sender, e);
+            else
+                ShowException(e);
         } catch (...) {
             // The handler itself failed (no UI service, a scripted failure): nothing more can be shown.
         }
     } catch (...) {
         try {
             ShowException(Exception(QStringLiteral("Unknown error")));
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 }
 
 void TApplication::ShowException(const std::exception &e)
 {
     QString msg;
-    if (auto ex = dynamic_cast<const Exception *>(&e)) msg = ex->Message();
-    else msg = QString::fromUtf8(e.what());
+    if (auto ex = dynamic_cast<const Exception *>(&e))
+        msg = ex->Message();
+    else
+        msg = QString::fromUtf8(e.what());
     if (!msg.isEmpty() && msg.back() > QLatin1Char('.')) msg += QLatin1Char('.');
     TMessageBoxRequest r;
     r.Caption = m_title;
@@ -619,7 +643,7 @@ namespace {
     SetApplicationHandleException([](TObject *Sender) { Application()->HandleException(Sender); });
     return true;
 }();
-} // namespace
+}   // namespace
 
 TApplication *Application()
 {
@@ -627,4 +651,7 @@ TApplication *Application()
     return app;
 }
 
-TScreen *Screen() { return Application()->Screen(); }
+TScreen *Screen()
+{
+    return Application()->Screen();
+}

@@ -24,8 +24,16 @@ class TActionList;
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
-enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
-                 poMainFormCenter, poOwnerFormCenter };
+enum TPosition {
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 
 using TCloseEvent = TEvent<void(TObject *Sender, TCloseAction &Action)>;
@@ -82,11 +90,19 @@ public:
     TFormStyle FormStyle() const { return m_formStyle; }
     void SetFormStyle(TFormStyle s);
     TPosition Position() const { return m_position; }
-    void SetPosition(TPosition p) { m_position = p; Changed(pcBounds); }
+    void SetPosition(TPosition p)
+    {
+        m_position = p;
+        Changed(pcBounds);
+    }
     TWindowState WindowState() const { return m_windowState; }
     void SetWindowState(TWindowState s);
     TBorderStyle BorderStyle() const { return m_borderStyle; }
-    void SetBorderStyle(TBorderStyle b) { m_borderStyle = b; Changed(pcState); }
+    void SetBorderStyle(TBorderStyle b)
+    {
+        m_borderStyle = b;
+        Changed(pcState);
+    }
     bool Scaled() const { return m_scaled; }
     void SetScaled(bool v) { m_scaled = v; }
     bool DoubleBuffered() const { return m_doubleBuffered; }
@@ -94,9 +110,17 @@ public:
     // Translucency of a window of its own: with AlphaBlend on the renderer draws it with AlphaBlendValue (0 clear
     // to 255 opaque); off, it is opaque.
     bool AlphaBlend() const { return m_alphaBlend; }
-    void SetAlphaBlend(bool v) { m_alphaBlend = v; Changed(pcLayout); }
+    void SetAlphaBlend(bool v)
+    {
+        m_alphaBlend = v;
+        Changed(pcLayout);
+    }
     int AlphaBlendValue() const { return m_alphaBlendValue; }
-    void SetAlphaBlendValue(int v) { m_alphaBlendValue = qBound(0, v, 255); Changed(pcLayout); }
+    void SetAlphaBlendValue(int v)
+    {
+        m_alphaBlendValue = qBound(0, v, 255);
+        Changed(pcLayout);
+    }
     TMainMenu *Menu() const { return m_menu; }
     void SetMenu(TMainMenu *m);
 
@@ -138,8 +162,8 @@ private:
     bool m_created = false;
     bool m_destroyed = false;
     bool m_inShow = false;
-    bool m_closing = false;    // inside Close()
-    bool m_released = false;   // Release() asked for the free
+    bool m_closing = false;         // inside Close()
+    bool m_released = false;        // Release() asked for the free
     bool m_activeEntered = false;   // the OnEnter chain of m_activeControl has run
     TFormStyle m_formStyle = fsNormal;
     bool m_alphaBlend = false;

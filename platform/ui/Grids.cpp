@@ -40,7 +40,8 @@ void TStringGrid::SetRowCount(int n)
 
 void TStringGrid::SetFixedCols(int n)
 {
-    if (n < 0 || n >= m_colCount) throw EInvalidOperation(QStringLiteral("Fixed column count must be less than column count"));
+    if (n < 0 || n >= m_colCount)
+        throw EInvalidOperation(QStringLiteral("Fixed column count must be less than column count"));
     m_fixedCols = n;
     if (m_col < n) m_col = n;
     Changed(pcLayout);
@@ -48,7 +49,8 @@ void TStringGrid::SetFixedCols(int n)
 
 void TStringGrid::SetFixedRows(int n)
 {
-    if (n < 0 || n >= m_rowCount) throw EInvalidOperation(QStringLiteral("Fixed row count must be less than row count"));
+    if (n < 0 || n >= m_rowCount)
+        throw EInvalidOperation(QStringLiteral("Fixed row count must be less than row count"));
     m_fixedRows = n;
     if (m_row < n) m_row = n;
     Changed(pcLayout);

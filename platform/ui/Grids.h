@@ -6,9 +6,21 @@
 #include "ui/Controls.h"
 
 enum TGridOption : uint32_t {
-    goFixedVertLine = 1, goFixedHorzLine = 2, goVertLine = 4, goHorzLine = 8, goRangeSelect = 16,
-    goDrawFocusSelected = 32, goRowSizing = 64, goColSizing = 128, goRowMoving = 256, goColMoving = 512,
-    goEditing = 1024, goTabs = 2048, goRowSelect = 4096, goAlwaysShowEditor = 8192, goThumbTracking = 16384,
+    goFixedVertLine = 1,
+    goFixedHorzLine = 2,
+    goVertLine = 4,
+    goHorzLine = 8,
+    goRangeSelect = 16,
+    goDrawFocusSelected = 32,
+    goRowSizing = 64,
+    goColSizing = 128,
+    goRowMoving = 256,
+    goColMoving = 512,
+    goEditing = 1024,
+    goTabs = 2048,
+    goRowSelect = 4096,
+    goAlwaysShowEditor = 8192,
+    goThumbTracking = 16384,
 };
 using TGridOptions = uint32_t;
 
@@ -28,7 +40,11 @@ public:
     int FixedRows() const { return m_fixedRows; }
     void SetFixedRows(int n);
     TGridOptions Options() const { return m_options; }
-    void SetOptions(TGridOptions o) { m_options = o; Changed(pcState); }
+    void SetOptions(TGridOptions o)
+    {
+        m_options = o;
+        Changed(pcState);
+    }
     // With goTabs, Tab moves between the cells instead of to the next control.
     bool WantsKey(Word key, TShiftState shift) const override
     {
@@ -50,7 +66,11 @@ public:
     int RowHeights(int row) const;
     void SetRowHeights(int row, int height);
     int DefaultRowHeight() const { return m_defaultRowHeight; }
-    void SetDefaultRowHeight(int h) { m_defaultRowHeight = h; Changed(pcLayout); }
+    void SetDefaultRowHeight(int h)
+    {
+        m_defaultRowHeight = h;
+        Changed(pcLayout);
+    }
 
     int Col() const { return m_col; }
     int Row() const { return m_row; }

@@ -25,10 +25,8 @@ void TImageList::SetHeight(int h)
 
 void TImageList::SetSize(int w, int h)
 {
-    if (w < 1 || h < 1)
-        throw EComponentError(QStringLiteral("Invalid image list size %1 x %2").arg(w).arg(h));
-    if (w == m_width && h == m_height)
-        return;
+    if (w < 1 || h < 1) throw EComponentError(QStringLiteral("Invalid image list size %1 x %2").arg(w).arg(h));
+    if (w == m_width && h == m_height) return;
     m_width = w;
     m_height = h;
     changed();
@@ -36,8 +34,7 @@ void TImageList::SetSize(int w, int h)
 
 void TImageList::SetGrayed(bool on)
 {
-    if (on == m_grayed)
-        return;
+    if (on == m_grayed) return;
     m_grayed = on;
     changed();
 }
@@ -51,18 +48,15 @@ int TImageList::Add(const QString &iconName)
 
 void TImageList::Replace(int index, const QString &iconName)
 {
-    if (!HasImage(index))
-        throw EListError(QStringLiteral("Image index out of bounds (%1)").arg(index));
-    if (m_names.at(index) == iconName)
-        return;
+    if (!HasImage(index)) throw EListError(QStringLiteral("Image index out of bounds (%1)").arg(index));
+    if (m_names.at(index) == iconName) return;
     m_names[index] = iconName;
     changed();
 }
 
 void TImageList::Clear()
 {
-    if (m_names.isEmpty())
-        return;
+    if (m_names.isEmpty()) return;
     m_names.clear();
     changed();
 }
@@ -74,8 +68,7 @@ QString TImageList::IconName(int index) const
 
 void TImageList::Assign(const TImageList &source)
 {
-    if (&source == this)
-        return;
+    if (&source == this) return;
     m_names = source.m_names;
     m_width = source.m_width;
     m_height = source.m_height;

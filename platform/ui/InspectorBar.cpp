@@ -4,24 +4,66 @@ void TInspectorItem::changed()
 {
     if (m_panel) m_panel->changed();
 }
-void TInspectorItem::SetCaption(const QString &c) { m_caption = c; changed(); }
-void TInspectorItem::SetPropertyType(TPropertyType t) { m_type = t; changed(); }
-void TInspectorItem::SetIntValue(int v) { m_int = v; m_text = QString::number(v); changed(); }
-void TInspectorItem::SetTextValue(const QString &v) { m_text = v; changed(); }
-void TInspectorItem::SetBoolValue(bool v) { m_bool = v; changed(); }
-void TInspectorItem::SetVisible(bool v) { m_visible = v; changed(); }
-void TInspectorItem::SetReadOnly(bool v) { m_readOnly = v; changed(); }
-int TInspectorItem::Index() const { return m_panel ? int(m_panel->m_items.indexOf(const_cast<TInspectorItem *>(this))) : -1; }
+void TInspectorItem::SetCaption(const QString &c)
+{
+    m_caption = c;
+    changed();
+}
+void TInspectorItem::SetPropertyType(TPropertyType t)
+{
+    m_type = t;
+    changed();
+}
+void TInspectorItem::SetIntValue(int v)
+{
+    m_int = v;
+    m_text = QString::number(v);
+    changed();
+}
+void TInspectorItem::SetTextValue(const QString &v)
+{
+    m_text = v;
+    changed();
+}
+void TInspectorItem::SetBoolValue(bool v)
+{
+    m_bool = v;
+    changed();
+}
+void TInspectorItem::SetVisible(bool v)
+{
+    m_visible = v;
+    changed();
+}
+void TInspectorItem::SetReadOnly(bool v)
+{
+    m_readOnly = v;
+    changed();
+}
+int TInspectorItem::Index() const
+{
+    return m_panel ? int(m_panel->m_items.indexOf(const_cast<TInspectorItem *>(this))) : -1;
+}
 
 TInspectorPanel::TInspectorPanel(TInspectorBar *bar) : m_bar(bar), m_font(bar), m_captionFont(bar) {}
-TInspectorPanel::~TInspectorPanel() { qDeleteAll(m_items); }
+TInspectorPanel::~TInspectorPanel()
+{
+    qDeleteAll(m_items);
+}
 
 void TInspectorPanel::changed()
 {
     if (m_bar) m_bar->NotifyChanged(pcItems);
 }
-void TInspectorPanel::SetCaption(const QString &c) { m_caption = c; changed(); }
-int TInspectorPanel::Index() const { return m_bar ? m_bar->IndexOf(this) : -1; }
+void TInspectorPanel::SetCaption(const QString &c)
+{
+    m_caption = c;
+    changed();
+}
+int TInspectorPanel::Index() const
+{
+    return m_bar ? m_bar->IndexOf(this) : -1;
+}
 
 TInspectorItem *TInspectorPanel::AddItem(const QString &caption, TPropertyType type)
 {
@@ -36,7 +78,8 @@ TInspectorItem *TInspectorPanel::AddItem(const QString &caption, TPropertyType t
 
 void TInspectorPanel::DeleteItem(int index)
 {
-    if (index < 0 || index >= m_items.size()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    if (index < 0 || index >= m_items.size())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     delete m_items.takeAt(index);
     changed();
 }
@@ -48,8 +91,16 @@ void TInspectorPanel::ClearItems()
     changed();
 }
 
-void TInspectorPanel::SetItemHeight(int h) { m_itemHeight = h; changed(); }
-void TInspectorPanel::SetCaptionWidth(int w) { m_captionWidth = w; changed(); }
+void TInspectorPanel::SetItemHeight(int h)
+{
+    m_itemHeight = h;
+    changed();
+}
+void TInspectorPanel::SetCaptionWidth(int w)
+{
+    m_captionWidth = w;
+    changed();
+}
 
 void TInspectorPanel::SetOpen(bool v)
 {
@@ -60,12 +111,12 @@ void TInspectorPanel::SetOpen(bool v)
     changed();
 }
 
-TInspectorBar::TInspectorBar(TComponent *AOwner)
-    : TCustomControl(AOwner), m_panelCaptionFont(this), m_itemFont(this)
-{
-}
+TInspectorBar::TInspectorBar(TComponent *AOwner) : TCustomControl(AOwner), m_panelCaptionFont(this), m_itemFont(this) {}
 
-TInspectorBar::~TInspectorBar() { qDeleteAll(m_panels); }
+TInspectorBar::~TInspectorBar()
+{
+    qDeleteAll(m_panels);
+}
 
 TInspectorPanel *TInspectorBar::AddPanel(const QString &caption)
 {
@@ -78,7 +129,8 @@ TInspectorPanel *TInspectorBar::AddPanel(const QString &caption)
 
 void TInspectorBar::DeletePanel(int index)
 {
-    if (index < 0 || index >= m_panels.size()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    if (index < 0 || index >= m_panels.size())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     delete m_panels.takeAt(index);
     Changed(pcItems);
 }

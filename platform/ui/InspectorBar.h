@@ -67,15 +67,31 @@ public:
     bool Open() const { return m_open; }
     void SetOpen(bool v);
     TColor CaptionColor() const { return m_captionColor; }
-    void SetCaptionColor(TColor c) { m_captionColor = c; changed(); }
+    void SetCaptionColor(TColor c)
+    {
+        m_captionColor = c;
+        changed();
+    }
     // The panel's background runs from the start colour to the end colour.
     TColor GradientStart() const { return m_gradientStart; }
-    void SetGradientStart(TColor c) { m_gradientStart = c; changed(); }
+    void SetGradientStart(TColor c)
+    {
+        m_gradientStart = c;
+        changed();
+    }
     TColor GradientEnd() const { return m_gradientEnd; }
-    void SetGradientEnd(TColor c) { m_gradientEnd = c; changed(); }
+    void SetGradientEnd(TColor c)
+    {
+        m_gradientEnd = c;
+        changed();
+    }
     // Each item's value is drawn in a box of its own.
     bool EditBox() const { return m_editBox; }
-    void SetEditBox(bool v) { m_editBox = v; changed(); }
+    void SetEditBox(bool v)
+    {
+        m_editBox = v;
+        changed();
+    }
     TFont *Font() { return &m_font; }
     TFont *CaptionFont() { return &m_captionFont; }
     TInspectorBar *Bar() const { return m_bar; }
@@ -113,9 +129,17 @@ public:
     void DeletePanel(int index);
     void ClearPanels();
     TInspectorMode Mode() const { return m_mode; }
-    void SetMode(TInspectorMode m) { m_mode = m; Changed(pcLayout); }
+    void SetMode(TInspectorMode m)
+    {
+        m_mode = m;
+        Changed(pcLayout);
+    }
     int CaptionHeight() const { return m_captionHeight; }
-    void SetCaptionHeight(int h) { m_captionHeight = h; Changed(pcLayout); }
+    void SetCaptionHeight(int h)
+    {
+        m_captionHeight = h;
+        Changed(pcLayout);
+    }
     TFont *PanelCaptionFont() { return &m_panelCaptionFont; }
     TFont *ItemFont() { return &m_itemFont; }
 

@@ -39,9 +39,10 @@ int TItemList::AddObject(const QString &s, TObject *o)
     int at = int(m_items.size());
     if (m_sorted) {
         // After the items that sort before it or equal to it.
-        at = int(std::upper_bound(m_items.begin(), m_items.end(), s, [](const QString &v, const Item &i) {
-                     return v.compare(i.Text, Qt::CaseInsensitive) < 0;
-                 }) - m_items.begin());
+        at = int(std::upper_bound(
+                     m_items.begin(), m_items.end(), s,
+                     [](const QString &v, const Item &i) { return v.compare(i.Text, Qt::CaseInsensitive) < 0; }) -
+                 m_items.begin());
     }
     m_items.insert(at, Item{s, o});
     changed();
@@ -160,7 +161,8 @@ void TItemList::SetSorted(bool v)
     const QList<Item> before = m_items;
     sort();
     bool moved = false;
-    for (int i = 0; i < m_items.size() && !moved; ++i) moved = m_items[i].Text != before[i].Text || m_items[i].Object != before[i].Object;
+    for (int i = 0; i < m_items.size() && !moved; ++i)
+        moved = m_items[i].Text != before[i].Text || m_items[i].Object != before[i].Object;
     if (moved) changed();
 }
 

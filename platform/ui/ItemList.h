@@ -18,9 +18,9 @@
 
 // Marks a control keeps on its items (see ItemFlags).
 enum TItemFlag : uint32_t {
-    ifChosen = 1,        // the control's ItemIndex
-    ifSelected = 2,      // selected in a multi-selection list
-    ifStateMask = 12,    // check state (TCheckBoxState) shifted by ifStateShift
+    ifChosen = 1,       // the control's ItemIndex
+    ifSelected = 2,     // selected in a multi-selection list
+    ifStateMask = 12,   // check state (TCheckBoxState) shifted by ifStateShift
     ifDisabled = 16,
 };
 constexpr int ifStateShift = 2;

@@ -91,7 +91,10 @@ void TMenuItem::Notification(TComponent *component, TOperation operation)
     if (operation == opRemove && component == m_action) m_action = nullptr;
 }
 
-void TMenuItem::Add(TMenuItem *item) { Insert(Count(), item); }
+void TMenuItem::Add(TMenuItem *item)
+{
+    Insert(Count(), item);
+}
 
 void TMenuItem::Insert(int index, TMenuItem *item)
 {
@@ -138,8 +141,10 @@ void TMenuItem::Click()
     if (!m_enabled) return;
     TDispatchGuard g(this);
     if (m_autoCheck && !m_action) SetChecked(!m_checked);
-    if (OnClick && (!m_action || OnClick != m_action->OnExecute)) OnClick(this);
-    else if (m_action) m_action->Execute();
+    if (OnClick && (!m_action || OnClick != m_action->OnExecute))
+        OnClick(this);
+    else if (m_action)
+        m_action->Execute();
 }
 
 bool TMenuItem::DispatchShortCut(TShortCut sc)
@@ -158,7 +163,10 @@ bool TMenuItem::DispatchShortCut(TShortCut sc)
 
 TMenu::TMenu(TComponent *AOwner) : TComponent(AOwner), m_items(new TMenuItem(nullptr)) {}
 
-TMenu::~TMenu() { FreeComponentNow(m_items); }
+TMenu::~TMenu()
+{
+    FreeComponentNow(m_items);
+}
 
 bool TMenu::IsShortCut(Word key, TShiftState shift)
 {

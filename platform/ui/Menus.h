@@ -32,7 +32,11 @@ public:
     int GroupIndex() const { return m_group; }
     void SetGroupIndex(int g) { m_group = g; }
     int ImageIndex() const { return m_imageIndex; }
-    void SetImageIndex(int i) { m_imageIndex = i; Changed(pcImage); }
+    void SetImageIndex(int i)
+    {
+        m_imageIndex = i;
+        Changed(pcImage);
+    }
     TShortCut ShortCut() const { return m_shortCut; }
     void SetShortCut(TShortCut s);
     TBasicAction *Action() const { return m_action; }
@@ -106,5 +110,5 @@ private:
 };
 
 // A new item owned by owner, with caption, shortcut and click handler (the classic NewItem).
-CORVAN_UI_API TMenuItem *NewItem(TComponent *owner, const QString &caption, TShortCut shortCut, const TNotifyEvent &onClick,
-                   const QString &name = {});
+CORVAN_UI_API TMenuItem *NewItem(TComponent *owner, const QString &caption, TShortCut shortCut,
+                                 const TNotifyEvent &onClick, const QString &name = {});

@@ -13,8 +13,7 @@ void TRichEdit::ColorRange(int Start, int Length, TColor Color, bool Bold)
     const int size = int(Text().size());
     const int from = std::clamp(Start, 0, size);
     const int to = std::clamp(Start + std::max(Length, 0), from, size);
-    if (to == from)
-        return;
+    if (to == from) return;
     m_runs.append(TTextColorRun{from, to - from, Color, Bold});
     Changed(pcColor);
 }

@@ -6,20 +6,30 @@ namespace {
 const char *kindName(TShownKind k)
 {
     switch (k) {
-    case TShownKind::MessageBox: return "message box";
-    case TShownKind::Input: return "input question";
-    case TShownKind::OpenFile: return "open dialog";
-    case TShownKind::SaveFile: return "save dialog";
-    case TShownKind::Color: return "colour dialog";
-    case TShownKind::Modal: return "modal form";
-    case TShownKind::Form: return "form";
-    case TShownKind::Toast: return "toast";
-    case TShownKind::Popup: return "pop-up menu";
-    case TShownKind::Sound: return "sound";
+    case TShownKind::MessageBox:
+        return "message box";
+    case TShownKind::Input:
+        return "input question";
+    case TShownKind::OpenFile:
+        return "open dialog";
+    case TShownKind::SaveFile:
+        return "save dialog";
+    case TShownKind::Color:
+        return "colour dialog";
+    case TShownKind::Modal:
+        return "modal form";
+    case TShownKind::Form:
+        return "form";
+    case TShownKind::Toast:
+        return "toast";
+    case TShownKind::Popup:
+        return "pop-up menu";
+    case TShownKind::Sound:
+        return "sound";
     }
     return "?";
 }
-} // namespace
+}   // namespace
 
 TScriptedUIService::TScriptedUIService() = default;
 TScriptedUIService::~TScriptedUIService() = default;
@@ -95,16 +105,17 @@ void TScriptedUIService::fail(const QString &message)
     throw EUnexpectedDialog(message);
 }
 
-TScriptedUIService::Expectation TScriptedUIService::take(TShownKind kind, const QString &what, const QString &matchAgainst)
+TScriptedUIService::Expectation TScriptedUIService::take(TShownKind kind, const QString &what,
+                                                         const QString &matchAgainst)
 {
-    if (m_queue.isEmpty())
-        fail(QStringLiteral("Unexpected %1: %2").arg(QString::fromLatin1(kindName(kind)), what));
+    if (m_queue.isEmpty()) fail(QStringLiteral("Unexpected %1: %2").arg(QString::fromLatin1(kindName(kind)), what));
     if (m_queue.first().Kind != kind)
         fail(QStringLiteral("Expected a %1 but a %2 was shown: %3")
                  .arg(QString::fromLatin1(kindName(m_queue.first().Kind)), QString::fromLatin1(kindName(kind)), what));
     Expectation e = m_queue.takeFirst();
     if (!e.Match.isEmpty() && !matchAgainst.contains(e.Match))
-        fail(QStringLiteral("The %1 \"%2\" does not match \"%3\"").arg(QString::fromLatin1(kindName(kind)), what, e.Match));
+        fail(QStringLiteral("The %1 \"%2\" does not match \"%3\"")
+                 .arg(QString::fromLatin1(kindName(kind)), what, e.Match));
     return e;
 }
 
@@ -209,7 +220,10 @@ int TScriptedUIService::ShowToast(const TToastRequest &request)
     return h;
 }
 
-void TScriptedUIService::CloseToast(int handle) { m_openToasts.removeAll(handle); }
+void TScriptedUIService::CloseToast(int handle)
+{
+    m_openToasts.removeAll(handle);
+}
 
 void TScriptedUIService::PopupMenu(TPopupMenu *menu, int, int)
 {
@@ -219,7 +233,10 @@ void TScriptedUIService::PopupMenu(TPopupMenu *menu, int, int)
     m_shown.append(item);
 }
 
-void TScriptedUIService::CursorChanged(TCursor cursor) { m_cursors.append(cursor); }
+void TScriptedUIService::CursorChanged(TCursor cursor)
+{
+    m_cursors.append(cursor);
+}
 
 void TScriptedUIService::PlaySystemSound(const QString &alias)
 {

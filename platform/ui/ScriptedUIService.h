@@ -34,8 +34,8 @@ public:
     // Expectations. textContains / className, when not empty, must match what is shown.
     void ExpectMessage(TModalResult answer, const QString &textContains = {});
     void ExpectInput(bool confirm, const QString &answer = {}, const QString &promptContains = {});
-    void ExpectOpenFile(const QString &fileName);            // empty: cancelled
-    void ExpectSaveFile(const QString &fileName);            // empty: cancelled
+    void ExpectOpenFile(const QString &fileName);   // empty: cancelled
+    void ExpectSaveFile(const QString &fileName);   // empty: cancelled
     void ExpectColor(bool confirm, TColor color = clBlack);
     void ExpectModal(std::function<void(TCustomForm *)> script, const QString &className = {});
     int PendingExpectations() const { return int(m_queue.size()); }

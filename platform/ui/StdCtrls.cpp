@@ -124,14 +124,20 @@ bool TCustomMemo::EditsWithKey(Word key, TShiftState shift) const
 void TCustomMemo::EditChar(QChar ch)
 {
     if (EffectiveReadOnly()) return;
-    if (ch == QChar(u'\r')) SetText(Text() + QStringLiteral("\r\n"));
-    else if (ch == QChar(u'\t')) SetText(Text() + ch);
-    else TCustomEdit::EditChar(ch);
+    if (ch == QChar(u'\r'))
+        SetText(Text() + QStringLiteral("\r\n"));
+    else if (ch == QChar(u'\t'))
+        SetText(Text() + ch);
+    else
+        TCustomEdit::EditChar(ch);
 }
 
 // --- TButton ---
 
-TButton::TButton(TComponent *AOwner) : TWinControl(AOwner) { SetTabStop(true); }
+TButton::TButton(TComponent *AOwner) : TWinControl(AOwner)
+{
+    SetTabStop(true);
+}
 
 void TButton::Click()
 {
@@ -143,7 +149,10 @@ void TButton::Click()
 
 // --- TCustomCheckBox ---
 
-TCustomCheckBox::TCustomCheckBox(TComponent *AOwner) : TWinControl(AOwner) { SetTabStop(true); }
+TCustomCheckBox::TCustomCheckBox(TComponent *AOwner) : TWinControl(AOwner)
+{
+    SetTabStop(true);
+}
 
 void TCustomCheckBox::SetState(TCheckBoxState s)
 {
@@ -168,9 +177,15 @@ void TCustomCheckBox::Toggle()
 {
     if (!Enabled()) return;
     switch (m_state) {
-    case cbUnchecked: SetState(cbChecked); break;
-    case cbChecked: SetState(m_allowGrayed ? cbGrayed : cbUnchecked); break;
-    case cbGrayed: SetState(cbUnchecked); break;
+    case cbUnchecked:
+        SetState(cbChecked);
+        break;
+    case cbChecked:
+        SetState(m_allowGrayed ? cbGrayed : cbUnchecked);
+        break;
+    case cbGrayed:
+        SetState(cbUnchecked);
+        break;
     }
 }
 
@@ -200,7 +215,10 @@ void TCustomCheckBox::Click()
 
 // --- TRadioButton ---
 
-TRadioButton::TRadioButton(TComponent *AOwner) : TWinControl(AOwner) { SetTabStop(true); }
+TRadioButton::TRadioButton(TComponent *AOwner) : TWinControl(AOwner)
+{
+    SetTabStop(true);
+}
 
 void TRadioButton::SetChecked(bool v)
 {
@@ -346,13 +364,15 @@ void TCustomListBox::SetItemIndex(int index)
 
 bool TCustomListBox::Selected(int index) const
 {
-    if (index < 0 || index >= m_items.Count()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    if (index < 0 || index >= m_items.Count())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     return m_items.ItemFlags(index) & ifSelected;
 }
 
 void TCustomListBox::SetSelected(int index, bool v)
 {
-    if (index < 0 || index >= m_items.Count()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    if (index < 0 || index >= m_items.Count())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     if (!m_multiSelect) {
         SetItemIndex(v ? index : (m_itemIndex == index ? -1 : m_itemIndex));
         return;
@@ -393,18 +413,26 @@ void TCheckListBox::ItemsChanged()
     TCustomListBox::ItemsChanged();
 }
 
-bool TCheckListBox::Checked(int index) const { return State(index) == cbChecked; }
-void TCheckListBox::SetChecked(int index, bool v) { SetState(index, v ? cbChecked : cbUnchecked); }
+bool TCheckListBox::Checked(int index) const
+{
+    return State(index) == cbChecked;
+}
+void TCheckListBox::SetChecked(int index, bool v)
+{
+    SetState(index, v ? cbChecked : cbUnchecked);
+}
 
 TCheckBoxState TCheckListBox::State(int index) const
 {
-    if (index < 0 || index >= Items()->Count()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    if (index < 0 || index >= Items()->Count())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     return TCheckBoxState((Items()->ItemFlags(index) & ifStateMask) >> ifStateShift);
 }
 
 void TCheckListBox::SetState(int index, TCheckBoxState s)
 {
-    if (index < 0 || index >= Items()->Count()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    if (index < 0 || index >= Items()->Count())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     const uint32_t f = Items()->ItemFlags(index) & ~uint32_t(ifStateMask);
     Items()->SetItemFlags(index, f | (uint32_t(s) << ifStateShift));
     Changed(pcChecked);

@@ -20,9 +20,17 @@ public:
     bool AutoSize() const { return m_autoSize; }
     void SetAutoSize(bool v) { m_autoSize = v; }
     bool WordWrap() const { return m_wordWrap; }
-    void SetWordWrap(bool v) { m_wordWrap = v; Changed(pcLayout); }
+    void SetWordWrap(bool v)
+    {
+        m_wordWrap = v;
+        Changed(pcLayout);
+    }
     TAlignment Alignment() const { return m_alignment; }
-    void SetAlignment(TAlignment a) { m_alignment = a; Changed(pcLayout); }
+    void SetAlignment(TAlignment a)
+    {
+        m_alignment = a;
+        Changed(pcLayout);
+    }
 
 protected:
     void Notification(TComponent *component, TOperation operation) override;
@@ -49,7 +57,11 @@ public:
     int MaxLength() const { return m_maxLength; }
     void SetMaxLength(int n) { m_maxLength = n; }
     QChar PasswordChar() const { return m_passwordChar; }
-    void SetPasswordChar(QChar c) { m_passwordChar = c; Changed(pcState); }
+    void SetPasswordChar(QChar c)
+    {
+        m_passwordChar = c;
+        Changed(pcState);
+    }
     int SelStart() const { return m_selStart; }
     void SetSelStart(int s);
     int SelLength() const { return m_selLength; }
@@ -90,7 +102,11 @@ public:
     // The text is the lines joined with CR LF.
     void SetText(const QString &v) override;
     bool WordWrap() const { return m_wordWrap; }
-    void SetWordWrap(bool v) { m_wordWrap = v; Changed(pcLayout); }
+    void SetWordWrap(bool v)
+    {
+        m_wordWrap = v;
+        Changed(pcLayout);
+    }
     // Enter types a line break (on: the default) or clicks the default button (off; Ctrl+Enter still breaks
     // the line). Tab types a tab (on) or moves the focus (off: the default).
     bool WantReturns() const { return m_wantReturns; }
@@ -123,7 +139,11 @@ public:
     TModalResult ModalResult() const { return m_modalResult; }
     void SetModalResult(TModalResult r) { m_modalResult = r; }
     bool Default() const { return m_default; }
-    void SetDefault(bool v) { m_default = v; Changed(pcState); }
+    void SetDefault(bool v)
+    {
+        m_default = v;
+        Changed(pcState);
+    }
     bool Cancel() const { return m_cancel; }
     void SetCancel(bool v) { m_cancel = v; }
     // Sets the form's ModalResult to the button's, then the click handling.
@@ -191,16 +211,33 @@ public:
     void SetItemIndex(int index);
     void SetText(const QString &v) override;
     TComboBoxStyle Style() const { return m_style; }
-    void SetStyle(TComboBoxStyle s) { m_style = s; Changed(pcState); }
+    void SetStyle(TComboBoxStyle s)
+    {
+        m_style = s;
+        Changed(pcState);
+    }
     int DropDownCount() const { return m_dropDownCount; }
     void SetDropDownCount(int n) { m_dropDownCount = n; }
     bool ReadOnly() const { return m_readOnly; }
-    void SetReadOnly(bool v) { m_readOnly = v; Changed(pcReadOnly); }
+    void SetReadOnly(bool v)
+    {
+        m_readOnly = v;
+        Changed(pcReadOnly);
+    }
     bool EffectiveReadOnly() const override { return m_readOnly; }
     int SelStart() const { return m_selStart; }
-    void SetSelStart(int s) { m_selStart = qBound(0, s, int(Text().size())); m_selLength = 0; Changed(pcSelection); }
+    void SetSelStart(int s)
+    {
+        m_selStart = qBound(0, s, int(Text().size()));
+        m_selLength = 0;
+        Changed(pcSelection);
+    }
     int SelLength() const { return m_selLength; }
-    void SetSelLength(int n) { m_selLength = qBound(0, n, int(Text().size()) - m_selStart); Changed(pcSelection); }
+    void SetSelLength(int n)
+    {
+        m_selLength = qBound(0, n, int(Text().size()) - m_selStart);
+        Changed(pcSelection);
+    }
     bool DroppedDown() const { return m_droppedDown; }
 
     // User actions: choose an item in the list (OnChange, OnSelect, OnClick), type a text (OnChange), open the
@@ -256,7 +293,11 @@ public:
     // Items may be dragged out onto a control that takes drops (the renderer starts the drag when the mouse moves
     // with its button down on an item). DraggedItem is the item under way, -1 outside a drag.
     bool DragItems() const { return m_dragItems; }
-    void SetDragItems(bool v) { m_dragItems = v; Changed(pcLayout); }
+    void SetDragItems(bool v)
+    {
+        m_dragItems = v;
+        Changed(pcLayout);
+    }
     int DraggedItem() const { return m_draggedItem; }
     void SetDraggedItem(int index) { m_draggedItem = index; }
 
@@ -292,7 +333,6 @@ public:
 
 protected:
     void ItemsChanged() override;
-
 };
 
 class CORVAN_UI_API TGroupBox : public TCustomControl {
@@ -309,7 +349,11 @@ public:
     // A change of the chosen button fires OnClick.
     void SetItemIndex(int index);
     int Columns() const { return m_columns; }
-    void SetColumns(int n) { m_columns = qMax(1, n); Changed(pcLayout); }
+    void SetColumns(int n)
+    {
+        m_columns = qMax(1, n);
+        Changed(pcLayout);
+    }
 
 private:
     TItemList m_items;

@@ -39,8 +39,10 @@ public:
         m_timers.erase(it);
         qt->stop();
         QObject::disconnect(qt, nullptr, nullptr, nullptr);
-        if (QCoreApplication::instance()) qt->deleteLater();
-        else delete qt;   // no event loop: nothing can be delivering its timeout
+        if (QCoreApplication::instance())
+            qt->deleteLater();
+        else
+            delete qt;   // no event loop: nothing can be delivering its timeout
     }
 
 private:
@@ -58,7 +60,7 @@ TTimerHost *qtHost()
     return h;
 }
 
-} // namespace
+}   // namespace
 
 TTimerHost *TimerHost()
 {
@@ -75,7 +77,10 @@ TTimerHost *SetTimerHost(TTimerHost *host)
 
 // A new timer is enabled with a 1000 ms interval: it runs from its creation, so a handler given later fires
 // without any further call (Fire does nothing while there is no handler).
-TTimer::TTimer(TComponent *AOwner) : TComponent(AOwner) { update(); }
+TTimer::TTimer(TComponent *AOwner) : TComponent(AOwner)
+{
+    update();
+}
 
 TTimer::~TTimer()
 {
@@ -130,9 +135,15 @@ void TManualTimerHost::Start(TTimer *timer, int intervalMs)
     m_entries.insert(timer, e);
 }
 
-void TManualTimerHost::Stop(TTimer *timer) { m_entries.remove(timer); }
+void TManualTimerHost::Stop(TTimer *timer)
+{
+    m_entries.remove(timer);
+}
 
-bool TManualTimerHost::IsRunning(const TTimer *timer) const { return m_entries.contains(timer); }
+bool TManualTimerHost::IsRunning(const TTimer *timer) const
+{
+    return m_entries.contains(timer);
+}
 
 qint64 TManualTimerHost::DueAt(const TTimer *timer) const
 {
@@ -163,8 +174,7 @@ void TManualTimerHost::Advance(qint64 ms)
         e.Seq = ++m_seq;
         if (TTimer *t = weak.get()) t->Fire();
         // Drop entries of timers freed meanwhile.
-        for (auto it = m_entries.begin(); it != m_entries.end();)
-            it = it->Timer ? std::next(it) : m_entries.erase(it);
+        for (auto it = m_entries.begin(); it != m_entries.end();) it = it->Timer ? std::next(it) : m_entries.erase(it);
     }
     m_now = target;
 }

@@ -18,7 +18,7 @@ int captionWidth(const QString &caption)
     text.remove(QLatin1Char('&'));
     return int(text.size()) * 6 + 10;
 }
-} // namespace
+}   // namespace
 
 // ---- button -------------------------------------------------------------------------------------------------
 

@@ -9,12 +9,18 @@ void TUIService::FormHidden(TCustomForm *) {}
 void TUIService::FormDestroying(TCustomForm *) {}
 void TUIService::FormToFront(TCustomForm *) {}
 void TUIService::SetMDIAreaRedraw(TCustomForm *, bool) {}
-int TUIService::ShowToast(const TToastRequest &) { return 0; }
+int TUIService::ShowToast(const TToastRequest &)
+{
+    return 0;
+}
 void TUIService::CloseToast(int) {}
 void TUIService::PopupMenu(TPopupMenu *, int, int) {}
 void TUIService::CursorChanged(TCursor) {}
 void TUIService::PlaySystemSound(const QString &) {}
-bool TUIService::ShowTrayIcon(const QString &, std::function<void(TTrayMouse, int, int)>) { return false; }
+bool TUIService::ShowTrayIcon(const QString &, std::function<void(TTrayMouse, int, int)>)
+{
+    return false;
+}
 void TUIService::HideTrayIcon() {}
 void TUIService::ShowBalloonHint(const QString &, const QString &, int, int, int) {}
 void TUIService::HideBalloonHint() {}
@@ -36,12 +42,21 @@ public:
     {
         throw EUIServiceError(QStringLiteral("No UI service is installed to show %1").arg(what));
     }
-    TModalResult MessageBox(const TMessageBoxRequest &r) override { refuse(QStringLiteral("the message \"%1\"").arg(r.Text)); }
-    bool InputQuery(const QString &, const QString &prompt, QString &) override { refuse(QStringLiteral("the question \"%1\"").arg(prompt)); }
+    TModalResult MessageBox(const TMessageBoxRequest &r) override
+    {
+        refuse(QStringLiteral("the message \"%1\"").arg(r.Text));
+    }
+    bool InputQuery(const QString &, const QString &prompt, QString &) override
+    {
+        refuse(QStringLiteral("the question \"%1\"").arg(prompt));
+    }
     bool OpenFileDialog(TFileDialogRequest &) override { refuse(QStringLiteral("an open dialog")); }
     bool SaveFileDialog(TFileDialogRequest &) override { refuse(QStringLiteral("a save dialog")); }
     bool ColorDialog(TColor &) override { refuse(QStringLiteral("a colour dialog")); }
-    TModalResult RunModal(TCustomForm *form) override { refuse(QStringLiteral("the modal form %1").arg(form->ClassName())); }
+    TModalResult RunModal(TCustomForm *form) override
+    {
+        refuse(QStringLiteral("the modal form %1").arg(form->ClassName()));
+    }
 };
 
 TUIService *&installed()
@@ -56,7 +71,7 @@ TUIService *headless()
     return h;
 }
 
-} // namespace
+}   // namespace
 
 TUIService *UIService()
 {

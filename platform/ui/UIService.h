@@ -21,25 +21,25 @@ class TPopupMenu;
 CORVAN_RTL_EXCEPTION(EUIServiceError, Exception)
 
 struct CORVAN_UI_API TMessageBoxRequest {
-    QString Caption;             // empty: the platform's caption for the dialog type
+    QString Caption;   // empty: the platform's caption for the dialog type
     QString Text;
     TMsgDlgType DlgType = mtInformation;
     TMsgDlgButtons Buttons = mbOKOnly;
     TMsgDlgBtn DefaultButton = mbOK;
-    bool UseDefault = false;     // false: the platform chooses the default button
+    bool UseDefault = false;   // false: the platform chooses the default button
     int HelpCtx = 0;
 };
 
 struct CORVAN_UI_API TFileDialogRequest {
     QString Title;
-    QString Filter;              // "Text files|*.txt|All files|*.*"
-    int FilterIndex = 1;         // from 1, as the classic dialogs count
+    QString Filter;        // "Text files|*.txt|All files|*.*"
+    int FilterIndex = 1;   // from 1, as the classic dialogs count
     QString InitialDir;
-    QString FileName;            // in: proposed name; out: the chosen file
+    QString FileName;   // in: proposed name; out: the chosen file
     QString DefaultExt;
     bool MultiSelect = false;
     bool OverwritePrompt = false;
-    QStringList Files;           // out: the chosen files (MultiSelect)
+    QStringList Files;   // out: the chosen files (MultiSelect)
 };
 
 // Mouse events on the notification-area icon.
@@ -102,7 +102,7 @@ CORVAN_UI_API TUIService *SetUIService(TUIService *service);
 // The classic dialogs, through the service.
 CORVAN_UI_API TModalResult MessageDlg(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx);
 CORVAN_UI_API TModalResult MessageDlg(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx,
-                        TMsgDlgBtn defaultButton);
+                                      TMsgDlgBtn defaultButton);
 CORVAN_UI_API void ShowMessage(const QString &msg);
 CORVAN_UI_API bool InputQuery(const QString &caption, const QString &prompt, QString &value);
 CORVAN_UI_API QString InputBox(const QString &caption, const QString &prompt, const QString &defaultValue);

@@ -4,8 +4,8 @@
 
 TModalResult ModalResultOfButton(TMsgDlgBtn b)
 {
-    static const TModalResult results[] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore,
-                                           mrAll, mrNoToAll, mrYesToAll, mrHelp, mrClose};
+    static const TModalResult results[] = {mrYes,    mrNo,  mrOk,      mrCancel,   mrAbort, mrRetry,
+                                           mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrHelp,  mrClose};
     return results[int(b)];
 }
 
@@ -34,9 +34,9 @@ struct KeyName {
     const char *name;
 };
 const KeyName keyNames[] = {
-    {VK_BACK, "BkSp"}, {VK_TAB, "Tab"}, {VK_ESCAPE, "Esc"}, {VK_RETURN, "Enter"}, {VK_SPACE, "Space"},
-    {VK_PRIOR, "PgUp"}, {VK_NEXT, "PgDn"}, {VK_END, "End"}, {VK_HOME, "Home"}, {VK_LEFT, "Left"},
-    {VK_UP, "Up"}, {VK_RIGHT, "Right"}, {VK_DOWN, "Down"}, {VK_INSERT, "Ins"}, {VK_DELETE, "Del"},
+    {VK_BACK, "BkSp"},  {VK_TAB, "Tab"},     {VK_ESCAPE, "Esc"}, {VK_RETURN, "Enter"}, {VK_SPACE, "Space"},
+    {VK_PRIOR, "PgUp"}, {VK_NEXT, "PgDn"},   {VK_END, "End"},    {VK_HOME, "Home"},    {VK_LEFT, "Left"},
+    {VK_UP, "Up"},      {VK_RIGHT, "Right"}, {VK_DOWN, "Down"},  {VK_INSERT, "Ins"},   {VK_DELETE, "Del"},
 };
 
 QString keyText(Word key)
@@ -47,7 +47,7 @@ QString keyText(Word key)
         if (k.key == key) return QString::fromLatin1(k.name);
     return {};
 }
-} // namespace
+}   // namespace
 
 QString ShortCutToText(TShortCut sc)
 {
@@ -65,10 +65,17 @@ TShortCut TextToShortCut(const QString &text)
     QString rest = text.trimmed();
     TShortCut mods = 0;
     for (;;) {
-        if (rest.startsWith(QStringLiteral("Shift+"), Qt::CaseInsensitive)) { mods |= scShift; rest = rest.mid(6); }
-        else if (rest.startsWith(QStringLiteral("Ctrl+"), Qt::CaseInsensitive)) { mods |= scCtrl; rest = rest.mid(5); }
-        else if (rest.startsWith(QStringLiteral("Alt+"), Qt::CaseInsensitive)) { mods |= scAlt; rest = rest.mid(4); }
-        else break;
+        if (rest.startsWith(QStringLiteral("Shift+"), Qt::CaseInsensitive)) {
+            mods |= scShift;
+            rest = rest.mid(6);
+        } else if (rest.startsWith(QStringLiteral("Ctrl+"), Qt::CaseInsensitive)) {
+            mods |= scCtrl;
+            rest = rest.mid(5);
+        } else if (rest.startsWith(QStringLiteral("Alt+"), Qt::CaseInsensitive)) {
+            mods |= scAlt;
+            rest = rest.mid(4);
+        } else
+            break;
     }
     if (rest.isEmpty()) return 0;
     for (int k = 1; k < 256; ++k) {

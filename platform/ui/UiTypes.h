@@ -12,30 +12,89 @@
 // Colours: 0x00BBGGRR for real colours; system colours have the high byte 0xFF.
 using TColor = int32_t;
 enum : int32_t {
-    clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000, clOlive = 0x008080, clNavy = 0x800000,
-    clPurple = 0x800080, clTeal = 0x808000, clGray = 0x808080, clSilver = 0xC0C0C0, clRed = 0x0000FF,
-    clLime = 0x00FF00, clYellow = 0x00FFFF, clBlue = 0xFF0000, clFuchsia = 0xFF00FF, clAqua = 0xFFFF00,
-    clWhite = 0xFFFFFF, clMoneyGreen = 0xC0DCC0, clSkyBlue = 0xF0CAA6, clCream = 0xF0FBFF, clMedGray = 0xA4A0A0,
-    clNone = 0x1FFFFFFF, clDefault = 0x20000000,
-    clScrollBar = int32_t(0xFF000000), clBackground = int32_t(0xFF000001), clActiveCaption = int32_t(0xFF000002),
-    clMenu = int32_t(0xFF000004), clWindow = int32_t(0xFF000005), clWindowText = int32_t(0xFF000008),
-    clHighlight = int32_t(0xFF00000D), clHighlightText = int32_t(0xFF00000E), clBtnFace = int32_t(0xFF00000F),
-    clGrayText = int32_t(0xFF000011), clBtnText = int32_t(0xFF000012), clInfoBk = int32_t(0xFF000018),
+    clBlack = 0x000000,
+    clMaroon = 0x000080,
+    clGreen = 0x008000,
+    clOlive = 0x008080,
+    clNavy = 0x800000,
+    clPurple = 0x800080,
+    clTeal = 0x808000,
+    clGray = 0x808080,
+    clSilver = 0xC0C0C0,
+    clRed = 0x0000FF,
+    clLime = 0x00FF00,
+    clYellow = 0x00FFFF,
+    clBlue = 0xFF0000,
+    clFuchsia = 0xFF00FF,
+    clAqua = 0xFFFF00,
+    clWhite = 0xFFFFFF,
+    clMoneyGreen = 0xC0DCC0,
+    clSkyBlue = 0xF0CAA6,
+    clCream = 0xF0FBFF,
+    clMedGray = 0xA4A0A0,
+    clNone = 0x1FFFFFFF,
+    clDefault = 0x20000000,
+    clScrollBar = int32_t(0xFF000000),
+    clBackground = int32_t(0xFF000001),
+    clActiveCaption = int32_t(0xFF000002),
+    clMenu = int32_t(0xFF000004),
+    clWindow = int32_t(0xFF000005),
+    clWindowText = int32_t(0xFF000008),
+    clHighlight = int32_t(0xFF00000D),
+    clHighlightText = int32_t(0xFF00000E),
+    clBtnFace = int32_t(0xFF00000F),
+    clGrayText = int32_t(0xFF000011),
+    clBtnText = int32_t(0xFF000012),
+    clInfoBk = int32_t(0xFF000018),
     clMenuBar = int32_t(0xFF00001E),
 };
 
 // Shift state of a key or mouse event.
 enum TShiftStateFlag : uint16_t {
-    ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64,
+    ssShift = 1,
+    ssAlt = 2,
+    ssCtrl = 4,
+    ssLeft = 8,
+    ssRight = 16,
+    ssMiddle = 32,
+    ssDouble = 64,
 };
 using TShiftState = uint16_t;
 
 // Virtual key codes used by the screens.
 enum : uint16_t {
-    VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17, VK_MENU = 18, VK_ESCAPE = 27,
-    VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34, VK_END = 35, VK_HOME = 36, VK_LEFT = 37, VK_UP = 38,
-    VK_RIGHT = 39, VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46, VK_DECIMAL = 110, VK_OEM_PERIOD = 190,
-    VK_F1 = 112, VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F7, VK_F8, VK_F9, VK_F10, VK_F11, VK_F12,
+    VK_BACK = 8,
+    VK_TAB = 9,
+    VK_RETURN = 13,
+    VK_SHIFT = 16,
+    VK_CONTROL = 17,
+    VK_MENU = 18,
+    VK_ESCAPE = 27,
+    VK_SPACE = 32,
+    VK_PRIOR = 33,
+    VK_NEXT = 34,
+    VK_END = 35,
+    VK_HOME = 36,
+    VK_LEFT = 37,
+    VK_UP = 38,
+    VK_RIGHT = 39,
+    VK_DOWN = 40,
+    VK_INSERT = 45,
+    VK_DELETE = 46,
+    VK_DECIMAL = 110,
+    VK_OEM_PERIOD = 190,
+    VK_F1 = 112,
+    VK_F2,
+    VK_F3,
+    VK_F4,
+    VK_F5,
+    VK_F6,
+    VK_F7,
+    VK_F8,
+    VK_F9,
+    VK_F10,
+    VK_F11,
+    VK_F12,
 };
 using Word = uint16_t;
 
@@ -47,8 +106,19 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 // Modal results of forms and message boxes.
 using TModalResult = int;
 enum : int {
-    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
-    mrClose = 8, mrHelp = 9, mrAll = 12, mrNoToAll = 13, mrYesToAll = 14,
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrClose = 8,
+    mrHelp = 9,
+    mrAll = 12,
+    mrNoToAll = 13,
+    mrYesToAll = 14,
 };
 
 // Screen cursors.
@@ -57,7 +127,20 @@ enum : int { crDefault = 0, crArrow = -2, crIBeam = -4, crSQLWait = -17, crHourG
 
 // Message boxes.
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose };
+enum TMsgDlgBtn {
+    mbYes,
+    mbNo,
+    mbOK,
+    mbCancel,
+    mbAbort,
+    mbRetry,
+    mbIgnore,
+    mbAll,
+    mbNoToAll,
+    mbYesToAll,
+    mbHelp,
+    mbClose
+};
 // A set of TMsgDlgBtn: bit n stands for button n.
 using TMsgDlgButtons = uint16_t;
 constexpr TMsgDlgButtons MsgButtons(std::initializer_list<TMsgDlgBtn> b)

@@ -17,7 +17,8 @@ namespace {
 
 Variant row(const char *key, int formId, const char *filter, int count)
 {
-    return VarArrayOf({Variant(QString::fromLatin1(key)), Variant(formId), Variant(QString::fromUtf8(filter)), Variant(count)});
+    return VarArrayOf(
+        {Variant(QString::fromLatin1(key)), Variant(formId), Variant(QString::fromUtf8(filter)), Variant(count)});
 }
 
 QString rowsText(const Variant &v)
@@ -69,7 +70,7 @@ protected:
     int fronts = 0;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(OrderPanelsTest, AFilterTextGivesWholeGroupsOfFour)
 {
@@ -77,12 +78,13 @@ TEST_F(OrderPanelsTest, AFilterTextGivesWholeGroupsOfFour)
         const char *text, *rows;
     } cases[] = {
         {"Status,=,1,AND", "Status|=|'1'|'AND'"},   // one group: the connector in quotes too
-        {"Comp_Id,=,@inComp_Id,AND,BusinessGroup_Id,=,@inBusinessGroup_Id,", "Comp_Id|=|'1'|AND;BusinessGroup_Id|=|'7'|"},
-        {"A,=,1,AND,B,<>", "A|=|'1'|'AND'"},        // six items: the last two make no group
-        {"A,=,1,AND,B", "A|=|'1'|'AND'"},           // five: rounded up to six
-        {"A,=,1", "A|=|'1'|''"},                    // three: rounded up to four
+        {"Comp_Id,=,@inComp_Id,AND,BusinessGroup_Id,=,@inBusinessGroup_Id,",
+         "Comp_Id|=|'1'|AND;BusinessGroup_Id|=|'7'|"},
+        {"A,=,1,AND,B,<>", "A|=|'1'|'AND'"},   // six items: the last two make no group
+        {"A,=,1,AND,B", "A|=|'1'|'AND'"},      // five: rounded up to six
+        {"A,=,1", "A|=|'1'|''"},               // three: rounded up to four
         {"A,=", ""},
-        {"x,=,@INCOMP_ID,", "x|=|'@INCOMP_ID'|''"}, // the placeholders are case-sensitive
+        {"x,=,@INCOMP_ID,", "x|=|'@INCOMP_ID'|''"},   // the placeholders are case-sensitive
     };
     for (const Case &c : cases)
         EXPECT_EQ(rowsText(TOrderPanels::OrderFilter(QString::fromUtf8(c.text))), QString::fromUtf8(c.rows)) << c.text;
@@ -96,7 +98,8 @@ TEST_F(OrderPanelsTest, AListFillsThePanelAndOnlyNewOrGrownKindsAreAnnounced)
     EXPECT_EQ(panels->eShopOrdersCount, 7);
     EXPECT_FALSE(panels->pAlertMessages->Visible()) << "the first list announces nothing";
 
-    panels->SetMemos(7, VarArrayOf({row("k_Web", 2020, "", 3), row("k_Phone", 2020, "", 4), row("k_Shop", 2020, "", 0)}));
+    panels->SetMemos(7,
+                     VarArrayOf({row("k_Web", 2020, "", 3), row("k_Phone", 2020, "", 4), row("k_Shop", 2020, "", 0)}));
     ASSERT_TRUE(panels->pAlertMessages->Visible());
     ASSERT_EQ(panels->pAlertMessages->Messages.size(), 1);
     const QString news = panels->pAlertMessages->Messages.first();

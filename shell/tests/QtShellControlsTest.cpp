@@ -43,7 +43,7 @@ bool hasCyrillic(const QString &s)
 {
     return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x0400 && c.unicode() <= 0x04FF; });
 }
-} // namespace
+}   // namespace
 
 TEST_F(QtShellControlsTest, AToolBarShowsItsCommandsPicturesCaptionsAndDropDown)
 {
@@ -268,7 +268,7 @@ TEST_F(QtShellControlsTest, TheAboutBoxClosesWithEscapeAndWithItsExitLabelAndIts
             EXPECT_TRUE(realevents::PressKey(about.get(), Qt::Key_Escape));
         } else {
             EXPECT_TRUE(realevents::Click(about->lbLink));
-            EXPECT_EQ(opened, QStringList {TfAbout::MakerSite()});
+            EXPECT_EQ(opened, QStringList{TfAbout::MakerSite()});
             EXPECT_TRUE(realevents::Click(about->lbExit));
         }
         Application()->ProcessMessages();

@@ -37,12 +37,13 @@ protected:
         w->Hide();
     }
 };
-} // namespace
+}   // namespace
 
 TEST_F(QtToolWindowsTest, TheSqlWindowShowsItsScriptInAFixedFont)
 {
     auto *w = New<TfSQLExecute>(nullptr);
-    w->mSQL->SetText(QStringLiteral("/* Файл: /tmp/update-city.sql */\r\n\r\nUPDATE N_Company SET City = 'Русе'\r\nWHERE Id = '1'"));
+    w->mSQL->SetText(
+        QStringLiteral("/* Файл: /tmp/update-city.sql */\r\n\r\nUPDATE N_Company SET City = 'Русе'\r\nWHERE Id = '1'"));
     shoot(w, QStringLiteral("shell_sql_window"));
     FreeComponentNow(w);
 }

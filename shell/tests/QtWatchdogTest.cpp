@@ -17,7 +17,7 @@
 namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 class QtWatchdogTest : public QtTest {};
-} // namespace
+}   // namespace
 
 TEST_F(QtWatchdogTest, TheWarningBalloonShowsItsTitleAndText)
 {
@@ -75,7 +75,8 @@ TEST_F(QtWatchdogTest, TheOfflineWordOfTheStatusBarIsDrawnInItsColour)
     bar->SetParent(&form);
     bar->SetAlign(alBottom);
     bar->SetHeight(24);
-    for (const char *text : {"Магазин Варна", "DEMO", "OFFLINE", "14.12.2026"}) bar->AddPanel(QString::fromUtf8(text), 110);
+    for (const char *text : {"Магазин Варна", "DEMO", "OFFLINE", "14.12.2026"})
+        bar->AddPanel(QString::fromUtf8(text), 110);
     bar->SetPanelFontColor(2, clRed);
     form.Show();
     settle(80);

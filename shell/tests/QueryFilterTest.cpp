@@ -52,7 +52,7 @@ QString rowsText(const Variant &v)
     return rows.join(u';');
 }
 
-} // namespace
+}   // namespace
 
 TEST_F(QueryFilterTest, TextsGiveTheirRows)
 {
@@ -150,7 +150,7 @@ protected:
             AddFormData(id, TFormData("Проба", "TfStartProbe", "", 400, "", "N_Item", 0, "", "", "", false));
     }
 };
-} // namespace
+}   // namespace
 
 TEST_F(StartScreensTest, EachRowOpensItsScreenWithTheOptionsOfItsShowModal)
 {

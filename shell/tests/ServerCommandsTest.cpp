@@ -25,7 +25,10 @@ class TOrdersWindow : public TNullMainWindow {
 public:
     using TNullMainWindow::TNullMainWindow;
     QStringList Memos;
-    void SetMemos(int Count, const Variant &Rows) override { Memos << QStringLiteral("%1:%2").arg(Count).arg(VarToStr(Rows)); }
+    void SetMemos(int Count, const Variant &Rows) override
+    {
+        Memos << QStringLiteral("%1:%2").arg(Count).arg(VarToStr(Rows));
+    }
 };
 
 class ServerCommandsTest : public ScreenServerTest {
@@ -73,7 +76,7 @@ protected:
     int quits = 0;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(ServerCommandsTest, EachCommandTakesItsEffectOnTheClient)
 {
@@ -110,7 +113,8 @@ TEST_F(ServerCommandsTest, ACommandWithWrongArgumentsIsRefusedWithAMessageAndThe
         logged.clear();
         EXPECT_TRUE(send(QString::fromLatin1(c.command), c.params)) << c.command;
         ASSERT_TRUE(until([&] { return !logged.isEmpty(); })) << c.command;
-        EXPECT_TRUE(logged.first().contains(QString::fromLatin1(c.command)) && logged.first().contains(QString::fromUtf8(c.says)))
+        EXPECT_TRUE(logged.first().contains(QString::fromLatin1(c.command)) &&
+                    logged.first().contains(QString::fromUtf8(c.says)))
             << logged.first().toStdString();
     }
     EXPECT_TRUE(window->Memos.isEmpty());
@@ -123,14 +127,18 @@ TEST_F(ServerCommandsTest, ACommandWithWrongArgumentsIsRefusedWithAMessageAndThe
     EXPECT_THROW(send("FormatDisk", Variant::Null()), Exception);
     TTestClient user(server->Port());
     ASSERT_EQ(user.LogIn("IVAN", "ivan2024"), 0);
-    EXPECT_THROW(user.S().SendCommandToClient(LocalData.SessionID, QStringLiteral("Disconnect"), Variant::Null()), Exception);
-    EXPECT_FALSE(admin->S().SendCommandToClient(QStringLiteral("no-such-session"), QStringLiteral("WakeUpClient"), Variant::Null()));
+    EXPECT_THROW(user.S().SendCommandToClient(LocalData.SessionID, QStringLiteral("Disconnect"), Variant::Null()),
+                 Exception);
+    EXPECT_FALSE(admin->S().SendCommandToClient(QStringLiteral("no-such-session"), QStringLiteral("WakeUpClient"),
+                                                Variant::Null()));
 }
 
 TEST_F(ServerCommandsTest, TheClientTellsTheServerWhereItTakesTheCommands)
 {
     QString message;
-    EXPECT_EQ(dm->GetServerMethods()->UpdateClientInterface(TCorvanClientIntf::InterfaceValue(), ClientVersionText(), message), 0);
+    EXPECT_EQ(dm->GetServerMethods()->UpdateClientInterface(TCorvanClientIntf::InterfaceValue(), ClientVersionText(),
+                                                            message),
+              0);
     EXPECT_TRUE(message.isEmpty());
     // Without the automation object the client refuses commands.
     FreeComponentNow(intf);

@@ -80,7 +80,7 @@ protected:
     TUserToolBar *bar = nullptr;
     TfMenuOption *editor = nullptr;
 };
-} // namespace
+}   // namespace
 
 TEST_F(ShortcutEditorTest, CategoriesListTheirCommandsAndTheFirstListsAll)
 {
@@ -143,25 +143,29 @@ TEST_F(ShortcutEditorTest, ACommandGoesOnTheToolBarOnceAndSeparatorsAreDropped)
 TEST_F(ShortcutEditorTest, AfterTheEditorAnEmptyToolBarIsHiddenAndAFullOneShowsIconsWithHints)
 {
     FreeComponentNow(editor);
-    ui.ExpectModal([&](TCustomForm *form) {
-        auto *e = static_cast<TfMenuOption *>(form);
-        EXPECT_TRUE(bar->Visible());
-        EXPECT_TRUE(bar->DesignMode);
-        EXPECT_EQ(actions->State(), asSuspendedEnabled);
-        e->btnExit->Click();
-    }, QStringLiteral("TfMenuOption"));
+    ui.ExpectModal(
+        [&](TCustomForm *form) {
+            auto *e = static_cast<TfMenuOption *>(form);
+            EXPECT_TRUE(bar->Visible());
+            EXPECT_TRUE(bar->DesignMode);
+            EXPECT_EQ(actions->State(), asSuspendedEnabled);
+            e->btnExit->Click();
+        },
+        QStringLiteral("TfMenuOption"));
     ShowShortcutEditor(owner, actions, bar);
     EXPECT_FALSE(bar->Visible());
     EXPECT_FALSE(bar->DesignMode);
     EXPECT_EQ(actions->State(), asNormal);
 
     save->SetImageIndex(3);
-    ui.ExpectModal([&](TCustomForm *form) {
-        auto *e = static_cast<TfMenuOption *>(form);
-        e->lbAvailActions->ClickItem(e->lbAvailActions->Items()->IndexOf(QStringLiteral("Запис")));
-        e->btnAdd->Click();
-        e->btnExit->Click();
-    }, QStringLiteral("TfMenuOption"));
+    ui.ExpectModal(
+        [&](TCustomForm *form) {
+            auto *e = static_cast<TfMenuOption *>(form);
+            e->lbAvailActions->ClickItem(e->lbAvailActions->Items()->IndexOf(QStringLiteral("Запис")));
+            e->btnAdd->Click();
+            e->btnExit->Click();
+        },
+        QStringLiteral("TfMenuOption"));
     ShowShortcutEditor(owner, actions, bar);
     EXPECT_TRUE(bar->Visible());
     EXPECT_FALSE(bar->ShowCaptions);
@@ -179,14 +183,16 @@ TEST_F(ShortcutEditorTest, AfterTheEditorAnEmptyToolBarIsHiddenAndAFullOneShowsI
 TEST_F(ShortcutEditorTest, TheToolBarTheEditorLeavesIsThereInTheNextSession)
 {
     FreeComponentNow(editor);
-    ui.ExpectModal([&](TCustomForm *form) {
-        auto *e = static_cast<TfMenuOption *>(form);
-        e->lbAvailActions->ClickItem(e->lbAvailActions->Items()->IndexOf(QStringLiteral("Печат")));
-        e->btnAdd->Click();
-        EXPECT_TRUE(e->DropOnToolBar(0, -1));
-        EXPECT_TRUE(e->DropOnToolBar(e->lbAvailActions->Items()->IndexOf(QStringLiteral("Запис")), -1));
-        e->btnExit->Click();
-    }, QStringLiteral("TfMenuOption"));
+    ui.ExpectModal(
+        [&](TCustomForm *form) {
+            auto *e = static_cast<TfMenuOption *>(form);
+            e->lbAvailActions->ClickItem(e->lbAvailActions->Items()->IndexOf(QStringLiteral("Печат")));
+            e->btnAdd->Click();
+            EXPECT_TRUE(e->DropOnToolBar(0, -1));
+            EXPECT_TRUE(e->DropOnToolBar(e->lbAvailActions->Items()->IndexOf(QStringLiteral("Запис")), -1));
+            e->btnExit->Click();
+        },
+        QStringLiteral("TfMenuOption"));
     ShowShortcutEditor(owner, actions, bar);
     ASSERT_EQ(bar->ItemCount(), 3);
 
@@ -197,10 +203,12 @@ TEST_F(ShortcutEditorTest, TheToolBarTheEditorLeavesIsThereInTheNextSession)
     EXPECT_EQ(next->Items()[1], nullptr);
 
     // Emptied in the editor, the bar is saved empty too.
-    ui.ExpectModal([&](TCustomForm *form) {
-        bar->Clear();
-        static_cast<TfMenuOption *>(form)->btnExit->Click();
-    }, QStringLiteral("TfMenuOption"));
+    ui.ExpectModal(
+        [&](TCustomForm *form) {
+            bar->Clear();
+            static_cast<TfMenuOption *>(form)->btnExit->Click();
+        },
+        QStringLiteral("TfMenuOption"));
     ShowShortcutEditor(owner, actions, bar);
     auto *third = nextSessionBar();
     EXPECT_EQ(LoadUserToolBar(third, [this](const QString &n) { return find(n); }), 0);

@@ -40,7 +40,7 @@ protected:
     }
     TfSQLExecute *w = nullptr;
 };
-} // namespace
+}   // namespace
 
 TEST_F(SqlWindowTest, ALoadedScriptGetsTwoHeaderLinesAndReplacesTheEditorsText)
 {
@@ -71,7 +71,8 @@ TEST_F(SqlWindowTest, ALoadedScriptGetsTwoHeaderLinesAndReplacesTheEditorsText)
 TEST_F(SqlWindowTest, AScriptTheServerRefusesSaysItFailedAndChangesNothing)
 {
     const QString before = city();
-    w->mSQL->SetText(QStringLiteral("UPDATE N_Company SET City = 'Плевен' WHERE Id = '1';\nUPDATE N_NoSuchTable SET X = 1"));
+    w->mSQL->SetText(
+        QStringLiteral("UPDATE N_Company SET City = 'Плевен' WHERE Id = '1';\nUPDATE N_NoSuchTable SET X = 1"));
     ui.ExpectMessage(mrOk, QStringLiteral("Операцията не завърши успешно."));
     w->acRunScript->Execute();
     EXPECT_EQ(ui.ShownOf(TShownKind::MessageBox).last().Box.DlgType, mtError);

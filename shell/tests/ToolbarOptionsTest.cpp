@@ -29,7 +29,10 @@ protected:
         FreeComponentNow(owner);
         UiTest::TearDown();
     }
-    TAction *action(const char *name) { return static_cast<TAction *>(owner->FindComponent(QString::fromLatin1(name))); }
+    TAction *action(const char *name)
+    {
+        return static_cast<TAction *>(owner->FindComponent(QString::fromLatin1(name)));
+    }
     void ran(TObject *Sender) { order << static_cast<TComponent *>(Sender)->Name(); }
     std::function<TAction *(const QString &)> actions()
     {
@@ -38,21 +41,23 @@ protected:
     TForm *owner = nullptr;
     QStringList order;
 };
-} // namespace
+}   // namespace
 
 TEST_F(ToolbarOptionsTest, SaveGivesTheActionsTheBoxesAndRunsThemInOrder)
 {
-    ui.ExpectModal([](TCustomForm *form) {
-        auto *d = static_cast<TfToolbarOptions *>(form);
-        EXPECT_TRUE(d->cbToolbar->Checked());
-        EXPECT_FALSE(d->cbCaptions->Checked());
-        EXPECT_FALSE(d->cbBigIcons->Checked());
-        EXPECT_TRUE(d->cbShortCuts->Checked());
-        EXPECT_EQ(d->FormStyle(), fsStayOnTop);
-        d->cbToolbar->SetChecked(false);
-        d->cbBigIcons->SetChecked(true);
-        d->btnSave->Click();
-    }, QStringLiteral("TfToolbarOptions"));
+    ui.ExpectModal(
+        [](TCustomForm *form) {
+            auto *d = static_cast<TfToolbarOptions *>(form);
+            EXPECT_TRUE(d->cbToolbar->Checked());
+            EXPECT_FALSE(d->cbCaptions->Checked());
+            EXPECT_FALSE(d->cbBigIcons->Checked());
+            EXPECT_TRUE(d->cbShortCuts->Checked());
+            EXPECT_EQ(d->FormStyle(), fsStayOnTop);
+            d->cbToolbar->SetChecked(false);
+            d->cbBigIcons->SetChecked(true);
+            d->btnSave->Click();
+        },
+        QStringLiteral("TfToolbarOptions"));
     ConfigToolBar(owner, actions());
     EXPECT_FALSE(action("acVisibleToolbar")->Checked());
     EXPECT_TRUE(action("acChangeIconSize")->Checked());
@@ -63,11 +68,13 @@ TEST_F(ToolbarOptionsTest, SaveGivesTheActionsTheBoxesAndRunsThemInOrder)
 
 TEST_F(ToolbarOptionsTest, CancelChangesNothingAndAMissingActionIsLogged)
 {
-    ui.ExpectModal([](TCustomForm *form) {
-        auto *d = static_cast<TfToolbarOptions *>(form);
-        d->cbToolbar->SetChecked(false);
-        d->btnCancel->Click();
-    }, QStringLiteral("TfToolbarOptions"));
+    ui.ExpectModal(
+        [](TCustomForm *form) {
+            auto *d = static_cast<TfToolbarOptions *>(form);
+            d->cbToolbar->SetChecked(false);
+            d->btnCancel->Click();
+        },
+        QStringLiteral("TfToolbarOptions"));
     ConfigToolBar(owner, actions());
     EXPECT_TRUE(action("acVisibleToolbar")->Checked());
     EXPECT_TRUE(order.isEmpty());

@@ -48,7 +48,10 @@ public:
         Balloons << QStringLiteral("%1|%2|%3,%4|%5").arg(title, text).arg(x).arg(y).arg(ms);
     }
     void HideBalloonHint() override { Balloons << QStringLiteral("hide"); }
-    void PopupMenu(TPopupMenu *menu, int x, int y) override { Popups << QStringLiteral("%1@%2,%3").arg(menu->Name()).arg(x).arg(y); }
+    void PopupMenu(TPopupMenu *menu, int x, int y) override
+    {
+        Popups << QStringLiteral("%1@%2,%3").arg(menu->Name()).arg(x).arg(y);
+    }
 };
 
 // A main window of its own: the offline indication the watchdog asks for.
@@ -113,21 +116,21 @@ protected:
     QStringList logged;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(WatchdogTest, TheAnswersOfTheChecksDecideWhenTheClientGoesOffline)
 {
     struct Case {
         const char *answers;
-        qint64 offlineAt;    // ms of the manual clock, -1: stays online
-        int count;           // negative answers in a row at the end
+        qint64 offlineAt;   // ms of the manual clock, -1: stays online
+        int count;          // negative answers in a row at the end
         int interval;
-        int logs;            // "Connection Timeount" entries
+        int logs;   // "Connection Timeount" entries
     } cases[] = {
         {"+", -1, 0, 120000, 0},
-        {"---+", -1, 0, 120000, 3},                 // three misses and an answer keep the client online
-        {"----", 126000, 0, 120000, 3},             // the fourth miss in a row, 2 s apart: offline
-        {"-x", 122000, 0, 120000, 1},               // a failing check: offline at once
+        {"---+", -1, 0, 120000, 3},       // three misses and an answer keep the client online
+        {"----", 126000, 0, 120000, 3},   // the fourth miss in a row, 2 s apart: offline
+        {"-x", 122000, 0, 120000, 1},     // a failing check: offline at once
         {"x", 120000, 0, 120000, 0},
         {"--+--", -1, 2, 2000, 4},
     };
@@ -243,7 +246,7 @@ protected:
     TTrayUIService trayUi;
     TWatchedWindow *window = nullptr;
 };
-} // namespace
+}   // namespace
 
 TEST_F(WatchdogServerTest, ALostServerPutsTheClientOfflineAndItsReturnBringsItBackOnline)
 {
@@ -258,17 +261,19 @@ TEST_F(WatchdogServerTest, ALostServerPutsTheClientOfflineAndItsReturnBringsItBa
 
     const quint16 port = server->Port();
     server->Stop();
-    trayUi.ExpectModal([&](TCustomForm *form) {
-        auto *d = static_cast<TfReconnect *>(form);
-        EXPECT_EQ(window->States, QList<bool>{false});
-        EXPECT_TRUE(wd->Offline());
-        EXPECT_EQ(d->State(), TfReconnect::TState::Waiting);
-        server->Options().Port = port;
-        server->Start();
-        clock.Advance(5000);
-        EXPECT_EQ(d->State(), TfReconnect::TState::Reconnected);
-        d->btnCancel->Click();
-    }, QStringLiteral("TfReconnect"));
+    trayUi.ExpectModal(
+        [&](TCustomForm *form) {
+            auto *d = static_cast<TfReconnect *>(form);
+            EXPECT_EQ(window->States, QList<bool>{false});
+            EXPECT_TRUE(wd->Offline());
+            EXPECT_EQ(d->State(), TfReconnect::TState::Waiting);
+            server->Options().Port = port;
+            server->Start();
+            clock.Advance(5000);
+            EXPECT_EQ(d->State(), TfReconnect::TState::Reconnected);
+            d->btnCancel->Click();
+        },
+        QStringLiteral("TfReconnect"));
     clock.Advance(120000);
     EXPECT_EQ(window->States, (QList<bool>{false, true}));
     EXPECT_FALSE(wd->Offline());
@@ -301,10 +306,12 @@ TEST_F(WatchdogServerTest, ACallBetweenALostLinkAndTheNextCheckOpensNoNewSession
     EXPECT_THROW(dm->GetServerMethods(), ENetError);
     EXPECT_TRUE(dm->SessionLost());
     TfReconnect::TState state = TfReconnect::TState::Attempting;
-    trayUi.ExpectModal([&](TCustomForm *form) {
-        state = static_cast<TfReconnect *>(form)->State();
-        static_cast<TfReconnect *>(form)->btnCancel->Click();
-    }, QStringLiteral("TfReconnect"));
+    trayUi.ExpectModal(
+        [&](TCustomForm *form) {
+            state = static_cast<TfReconnect *>(form)->State();
+            static_cast<TfReconnect *>(form)->btnCancel->Click();
+        },
+        QStringLiteral("TfReconnect"));
     clock.Advance(120000);
     EXPECT_EQ(state, TfReconnect::TState::Reconnected);
     EXPECT_EQ(window->States, (QList<bool>{false, true}));
@@ -323,18 +330,22 @@ TEST_F(WatchdogServerTest, AStoppedWaitForACheckTheServerNeverAnswersHandsOverTo
         scripted.Publish(ServerMethod(ServerMethodIndex(name)));
     std::atomic<int> sessions{0}, checkCalls{0};
     const QCborValue u(QCborSimpleType::Undefined);
-    scripted.On(QStringLiteral("GetSessionId"),
-                [&](const TScriptedServer::TCall &) { return TScriptedServer::Answer({}, QStringLiteral("S%1").arg(++sessions)); });
+    scripted.On(QStringLiteral("GetSessionId"), [&](const TScriptedServer::TCall &) {
+        return TScriptedServer::Answer({}, QStringLiteral("S%1").arg(++sessions));
+    });
     scripted.On(QStringLiteral("CheckConnection"), [&](const TScriptedServer::TCall &) {
         // The first check is never answered; the server of the new connection answers.
         return ++checkCalls == 1 ? TScriptedServer::Silent() : TScriptedServer::Answer({}, true);
     });
-    scripted.On(QStringLiteral("SetDBCustomConnection"), [&](const TScriptedServer::TCall &) { return TScriptedServer::Answer({u, u}, 0); });
+    scripted.On(QStringLiteral("SetDBCustomConnection"), [&](const TScriptedServer::TCall &) {
+        return TScriptedServer::Answer({u, u}, 0);
+    });
     scripted.On(QStringLiteral("LogIn"), [&](const TScriptedServer::TCall &) {
         return TScriptedServer::Answer({u, u, u, u, u, QStringLiteral("SALES"), QCborArray{}, QCborArray{}}, 0);
     });
-    scripted.On(QStringLiteral("RegisterClient"),
-                [&](const TScriptedServer::TCall &) { return TScriptedServer::Answer({QStringLiteral("S-new"), u, u, QString()}, 0); });
+    scripted.On(QStringLiteral("RegisterClient"), [&](const TScriptedServer::TCall &) {
+        return TScriptedServer::Answer({QStringLiteral("S-new"), u, u, QString()}, 0);
+    });
 
     QFile ini(iniPath());
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -358,22 +369,26 @@ TEST_F(WatchdogServerTest, AStoppedWaitForACheckTheServerNeverAnswersHandsOverTo
     TConnectionWatchdog *wd = window->Watchdog;
 
     bool stopped = false;
-    trayUi.ExpectModal([&](TCustomForm *form) {
-        auto *w = static_cast<TfWaitWindow *>(form);
-        QElapsedTimer t;
-        t.start();
-        while (!w->btnStop->Visible() && t.elapsed() < 5000) w->Tick(20);
-        ASSERT_TRUE(w->btnStop->Visible());
-        stopped = true;
-        w->btnStop->Click();
-    }, QStringLiteral("TfWaitWindow"));
+    trayUi.ExpectModal(
+        [&](TCustomForm *form) {
+            auto *w = static_cast<TfWaitWindow *>(form);
+            QElapsedTimer t;
+            t.start();
+            while (!w->btnStop->Visible() && t.elapsed() < 5000) w->Tick(20);
+            ASSERT_TRUE(w->btnStop->Visible());
+            stopped = true;
+            w->btnStop->Click();
+        },
+        QStringLiteral("TfWaitWindow"));
     TfReconnect::TState state = TfReconnect::TState::Attempting;
-    trayUi.ExpectModal([&](TCustomForm *form) {
-        auto *d = static_cast<TfReconnect *>(form);
-        state = d->State();
-        EXPECT_EQ(d->Attempts(), 1);
-        d->btnCancel->Click();
-    }, QStringLiteral("TfReconnect"));
+    trayUi.ExpectModal(
+        [&](TCustomForm *form) {
+            auto *d = static_cast<TfReconnect *>(form);
+            state = d->State();
+            EXPECT_EQ(d->Attempts(), 1);
+            d->btnCancel->Click();
+        },
+        QStringLiteral("TfReconnect"));
     clock.Advance(120000);
 
     EXPECT_TRUE(stopped);

@@ -38,11 +38,13 @@ TEST_F(ShellTest, TheToolsSitOnTheMainWindowAndAClickOnOfflineReconnects)
     clock.Advance(500);
     EXPECT_EQ(main->statBar->PanelFontColor(2), clWindowText);
     clock.Advance(500);
-    ui.ExpectModal([](TCustomForm *form) {
-        auto *d = static_cast<TfReconnect *>(form);
-        EXPECT_EQ(d->State(), TfReconnect::TState::Reconnected);
-        d->btnCancel->Click();
-    }, QStringLiteral("TfReconnect"));
+    ui.ExpectModal(
+        [](TCustomForm *form) {
+            auto *d = static_cast<TfReconnect *>(form);
+            EXPECT_EQ(d->State(), TfReconnect::TState::Reconnected);
+            d->btnCancel->Click();
+        },
+        QStringLiteral("TfReconnect"));
     main->statBarClick(main->statBar->PanelWidth(0) + main->statBar->PanelWidth(1) + 2);
     EXPECT_FALSE(wd->Offline());
     EXPECT_NE(main->statBar->PanelText(2), QStringLiteral("OFFLINE"));
@@ -56,17 +58,21 @@ TEST_F(ShellTest, TheOrderListsOfTheWindowReachThePanelsAndTheToolBarOptionsAppl
     InstallShellTools(*main);
     auto *panels = dynamic_cast<TOrderPanels *>(main->FindComponent(QStringLiteral("OrderPanels")));
     ASSERT_NE(panels, nullptr);
-    main->SetMemos(4, VarArrayOf({VarArrayOf({Variant(QStringLiteral("str_Memos")), Variant(2020), Variant(QString()), Variant(4)})}));
+    main->SetMemos(4,
+                   VarArrayOf({VarArrayOf(
+                       {Variant(QStringLiteral("str_Memos")), Variant(2020), Variant(QString()), Variant(4)})}));
     EXPECT_EQ(panels->ibFloat->Count(), 1);
     EXPECT_EQ(panels->eShopOrdersCount, 4);
     main->OnToggleOrdersPanel(6);
     EXPECT_TRUE(panels->pMemos->Visible());
 
-    ui.ExpectModal([](TCustomForm *form) {
-        auto *d = static_cast<TfToolbarOptions *>(form);
-        d->cbToolbar->SetChecked(false);
-        d->btnSave->Click();
-    }, QStringLiteral("TfToolbarOptions"));
+    ui.ExpectModal(
+        [](TCustomForm *form) {
+            auto *d = static_cast<TfToolbarOptions *>(form);
+            d->cbToolbar->SetChecked(false);
+            d->btnSave->Click();
+        },
+        QStringLiteral("TfToolbarOptions"));
     main->Action(QStringLiteral("acConfigToolBar"))->Execute();
     EXPECT_FALSE(main->Action(QStringLiteral("acVisibleToolbar"))->Checked());
     EXPECT_FALSE(main->cbrTop->Visible());
@@ -77,14 +83,16 @@ TEST_F(ShellTest, TheUserToolBarOfOneSessionIsBackWhenTheNextMainWindowShows)
     login("DEMO", "demo");
     makeMain();
     InstallShellTools(*main);
-    ui.ExpectModal([](TCustomForm *form) {
-        auto *e = static_cast<TfMenuOption *>(form);
-        e->lbAvailActions->ClickItem(e->lbAvailActions->Items()->IndexOf(QStringLiteral("Изпълняване на скрипт")));
-        e->btnAdd->Click();
-        EXPECT_TRUE(e->DropOnToolBar(e->lbAvailActions->Items()->IndexOf(TfMenuOption::SeparatorText()), -1));
-        EXPECT_TRUE(e->DropOnToolBar(e->lbAvailActions->Items()->IndexOf(QStringLiteral("Toolbar...")), -1));
-        e->btnExit->Click();
-    }, QStringLiteral("TfMenuOption"));
+    ui.ExpectModal(
+        [](TCustomForm *form) {
+            auto *e = static_cast<TfMenuOption *>(form);
+            e->lbAvailActions->ClickItem(e->lbAvailActions->Items()->IndexOf(QStringLiteral("Изпълняване на скрипт")));
+            e->btnAdd->Click();
+            EXPECT_TRUE(e->DropOnToolBar(e->lbAvailActions->Items()->IndexOf(TfMenuOption::SeparatorText()), -1));
+            EXPECT_TRUE(e->DropOnToolBar(e->lbAvailActions->Items()->IndexOf(QStringLiteral("Toolbar...")), -1));
+            e->btnExit->Click();
+        },
+        QStringLiteral("TfMenuOption"));
     main->Action(QStringLiteral("acMenuOptions"))->Execute();
     closeMain();
 

@@ -41,7 +41,14 @@ TEST(ClientArgs, SwitchesAreReadByPositionAndLetterCase)
         {{"-M"}, false, 0, false, false, false, false, {}},
         {{"-u", "DEMO", "m"}, false, 0, false, false, false, false, {}},
         // The self-test with the automatic login.
-        {{"--selftest", "-u", "SYSADMIN", "-p", "admin"}, true, 0, false, false, false, true, {"-u", "SYSADMIN", "-p", "admin"}},
+        {{"--selftest", "-u", "SYSADMIN", "-p", "admin"},
+         true,
+         0,
+         false,
+         false,
+         false,
+         true,
+         {"-u", "SYSADMIN", "-p", "admin"}},
         // Malformed: a switch without its value, an unknown switch, a stray value.
         {{"-u"}, false, 0, false, false, false, false, {}},
         {{"-u", "-p", "x"}, false, 0, false, false, false, false, {}},

@@ -141,7 +141,8 @@ TEST_F(ShellTest, GlobalCommandsGoToTheActiveScreen)
     ui.ExpectMessage(mrNo, "");
     main->acDeleteRecordExecute(main);
 
-    ASSERT_EQ(RequestForm(410, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, main, main), 0);
+    ASSERT_EQ(RequestForm(410, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, main, main),
+              0);
     Application()->ProcessMessages();
     auto *screen = dynamic_cast<TfBase *>(main->ActiveMDIChild());
     ASSERT_NE(screen, nullptr);
@@ -193,8 +194,8 @@ TEST_F(ShellTest, StatusBarPanelsAndClicks)
     EXPECT_EQ(main->statBar->PanelCount(), 8);
     EXPECT_EQ(main->statBar->PanelText(1), LocalData.UserName.isEmpty() ? LocalData.UserId : LocalData.UserName);
     // Panel widths 193, 150, 374, 71, 50, 50, 150, 200: a panel's right edge belongs to the next one.
-    const std::pair<int, int> at[] = {{0, 0}, {192, 0}, {193, 1}, {342, 1}, {343, 2}, {716, 2}, {717, 3},
-                                      {1037, 6}, {1038, 7}, {1237, 7}, {5000, 7}};
+    const std::pair<int, int> at[] = {{0, 0},   {192, 0},  {193, 1},  {342, 1},  {343, 2}, {716, 2},
+                                      {717, 3}, {1037, 6}, {1038, 7}, {1237, 7}, {5000, 7}};
     for (auto [x, panel] : at) EXPECT_EQ(main->PanelAt(x), panel) << x;
     EXPECT_TRUE(main->IsMouseOverPanel(193, 0));   // both ends included
     EXPECT_TRUE(main->IsMouseOverPanel(193, 1));
@@ -314,7 +315,7 @@ TEST_F(ShellTest, TheLayoutOptionsComeFromTheSettingsDocument)
 namespace {
 // The login dialog's answer: company, business group, user and password chosen, then OK (or Cancel).
 std::function<void(TCustomForm *)> loginAs(const QString &group, const QString &user, const QString &password,
-                                          bool confirm = true)
+                                           bool confirm = true)
 {
     return [=](TCustomForm *f) {
         auto *dlg = dynamic_cast<TfLogin *>(f);
@@ -552,11 +553,17 @@ TEST_F(ShellTest, DeviceSectionsOfTheIniAreReadAndTheirDriversSaidNotAvailable)
         {"no devices", "", "", {"|||", "|||", "|||"}, 0},
         {"an empty section", "[Devices]\n", "", {"|||", "|||", "|||"}, 0},
         // The numbered keys (none here) replace what the plain keys gave slot 0 as soon as the section has a line.
-        {"plain keys alone", "[Devices]\nFPName=Каса\nFPType=TFPDatecs\n[TFPDatecs]\nPort=/dev/ttyS0\n", "",
-         {"|||", "|||", "|||"}, 0},
-        {"numbered keys fill the slots", "[Devices]\nFPName1=Каса 1\nFPType1=TFPDatecs\nFiscalPrinterDublicate1=1\n"
-         "FPMeth1='1';'2'\nFPType2=TFPZeka\n[TFPDatecs_1]\nPort=/dev/ttyS0\n[TFPZeka_2]\n", "",
-         {"Каса 1|TFPDatecs|1|'1';'2'", "|TFPZeka|0|", "|||"}, 1},
+        {"plain keys alone",
+         "[Devices]\nFPName=Каса\nFPType=TFPDatecs\n[TFPDatecs]\nPort=/dev/ttyS0\n",
+         "",
+         {"|||", "|||", "|||"},
+         0},
+        {"numbered keys fill the slots",
+         "[Devices]\nFPName1=Каса 1\nFPType1=TFPDatecs\nFiscalPrinterDublicate1=1\n"
+         "FPMeth1='1';'2'\nFPType2=TFPZeka\n[TFPDatecs_1]\nPort=/dev/ttyS0\n[TFPZeka_2]\n",
+         "",
+         {"Каса 1|TFPDatecs|1|'1';'2'", "|TFPZeka|0|", "|||"},
+         1},
         {"paint mixing", "[PMix]\nFolder=/srv/mix\n", "PMix", {"|||", "|||", "|||"}, 1},
     };
     for (const Case &c : cases) {
@@ -573,7 +580,8 @@ TEST_F(ShellTest, DeviceSectionsOfTheIniAreReadAndTheirDriversSaidNotAvailable)
                              ? QStringLiteral("|||")
                              : fp.FPName + '|' + fp.FPType + '|' + (fp.FPDublicate ? "1" : "0") + '|' + fp.FPMethods);
         EXPECT_EQ(printers, c.expectedPrinters);
-        EXPECT_EQ(main->DevicesNotAvailable.size(), c.notAvailable) << main->DevicesNotAvailable.join('\n').toStdString();
+        EXPECT_EQ(main->DevicesNotAvailable.size(), c.notAvailable)
+            << main->DevicesNotAvailable.join('\n').toStdString();
         for (const QString &line : main->DevicesNotAvailable) EXPECT_TRUE(line.contains("още не е наличен"));
         closeMain();
     }
@@ -613,8 +621,8 @@ TEST_F(ShellTest, TheUsersInterfaceOptionsReachTheClientAfterEveryLogin)
     // The settings screen's keys, stored with the user's settings on the server; an unreadable value keeps
     // its default.
     TStringList lines;
-    for (const char *l : {"Filter=-1", "SortOrder=1", "Grids=0", "FormSize=бла", "ApplyColorSettings=0",
-                          "MaximizedWindows=0"})
+    for (const char *l :
+         {"Filter=-1", "SortOrder=1", "Grids=0", "FormSize=бла", "ApplyColorSettings=0", "MaximizedWindows=0"})
         lines.Add(QString::fromUtf8(l));
     SaveNodeToXml(dm->xmlSettings(), QStringLiteral("IniOptions"), lines, false);
     dm->UserLogOff();
@@ -664,10 +672,12 @@ TEST_F(ShellTest, CtrlShiftAndADoubleClickOnTheEmptyFrameOpenTheShortcutEditor)
     InstallShellTools(*main);
     ASSERT_NE(main->Action("acMenuOptions"), nullptr);
     int shown = 0;
-    ui.ExpectModal([&](TCustomForm *form) {
-        ++shown;
-        static_cast<TfMenuOption *>(form)->btnExit->Click();
-    }, QStringLiteral("TfMenuOption"));
+    ui.ExpectModal(
+        [&](TCustomForm *form) {
+            ++shown;
+            static_cast<TfMenuOption *>(form)->btnExit->Click();
+        },
+        QStringLiteral("TfMenuOption"));
     // A plain press, a double click without both keys, or with the right button: nothing.
     for (TShiftState s : {TShiftState(ssCtrl | ssShift), TShiftState(ssDouble), TShiftState(ssDouble | ssCtrl),
                           TShiftState(ssDouble | ssShift)})

@@ -51,7 +51,8 @@ protected:
     {
         QTimer::singleShot(50, qApp, [step, tries] {
             if (step()) return;
-            if (tries > 0) poll(step, tries - 1);
+            if (tries > 0)
+                poll(step, tries - 1);
             else {
                 ADD_FAILURE() << "the awaited window was never shown";
                 // The client's loops end, so the test does too.
@@ -132,7 +133,8 @@ TEST_F(ShellQtTest, TheCommandLineLoginReachesTheMainWindow)
         EXPECT_NE(bar, nullptr);
         if (bar) {
             const QPoint p(193 + 150 + 374 + 71 + 50 + 50 + 75, bar->height() / 2);
-            QMouseEvent e(QEvent::MouseButtonPress, p, bar->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent e(QEvent::MouseButtonPress, p, bar->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
             QApplication::sendEvent(bar, &e);
         }
         EXPECT_EQ(toggled, QList<int>{6});
@@ -170,7 +172,10 @@ QByteArray drawnPicture(int w, int h, const char *format)
     return data;
 }
 
-QPoint centreOf(QWidget *w, const QRect &r) { return r.isValid() ? r.center() : w->rect().center(); }
+QPoint centreOf(QWidget *w, const QRect &r)
+{
+    return r.isValid() ? r.center() : w->rect().center();
+}
 }
 
 TEST_F(ShellQtTest, TabsCloseFavouritesDragAndTheStatusBarShowsWhereItTakesAPress)

@@ -96,7 +96,7 @@ protected:
         return nullptr;
     }
 };
-} // namespace
+}   // namespace
 
 TEST_F(ShellLookTest, TheFourToolBarsShowTheirPicturesAndEachTreeSitsUnderItsOwnHeader)
 {
@@ -122,8 +122,8 @@ TEST_F(ShellLookTest, TheFourToolBarsShowTheirPicturesAndEachTreeSitsUnderItsOwn
             EXPECT_GE(pictures, 4) << bar->Name().toStdString();
         }
         EXPECT_EQ(captions,
-                  (QStringList {QStringLiteral("Печат и редакция"), QStringLiteral("Навигация"),
-                                QStringLiteral("Филтриране и подредба"), QStringLiteral("Операции с данни")}));
+                  (QStringList{QStringLiteral("Печат и редакция"), QStringLiteral("Навигация"),
+                               QStringLiteral("Филтриране и подредба"), QStringLiteral("Операции с данни")}));
         // The bars sit side by side, none over another.
         for (int i = 1; i < bars.size(); ++i)
             EXPECT_LE(TQtUIService::WidgetOf(bars.at(i - 1))->geometry().right(),
@@ -249,13 +249,13 @@ TEST_F(ShellLookTest, TheTabAndWindowMenusHaveAllTheirEntries)
         for (int i = 0; i < fMain->pmTabs->Items()->Count(); ++i)
             tabEntries << fMain->pmTabs->Items()->Items(i)->Caption();
         EXPECT_EQ(tabEntries,
-                  (QStringList {QStringLiteral("Затвори"), QStringLiteral("-"), QStringLiteral("Проекти"),
-                                QStringLiteral("Изход")}));
+                  (QStringList{QStringLiteral("Затвори"), QStringLiteral("-"), QStringLiteral("Проекти"),
+                               QStringLiteral("Изход")}));
         QStringList windowEntries;
         for (int i = 0; i < fMain->mnuWindow->Count(); ++i) windowEntries << fMain->mnuWindow->Items(i)->Caption();
         EXPECT_EQ(windowEntries,
-                  (QStringList {QStringLiteral("Каскадно"), QStringLiteral("Хоризонтално"),
-                                QStringLiteral("Вертикално"), QStringLiteral("Минимизирай Всички")}));
+                  (QStringList{QStringLiteral("Каскадно"), QStringLiteral("Хоризонтално"), QStringLiteral("Вертикално"),
+                               QStringLiteral("Минимизирай Всички")}));
         // An open screen is listed in the Window menu and goes from it when it closes.
         TTreeView *tree = fMain->TreeById(4);
         for (int i = 0; i < tree->Items()->Count(); ++i)

@@ -41,9 +41,9 @@ TEST_F(ShellTest, AFailingScreenIsOneLineOfTheLogAndTheRunGoesOn)
     makeMain();
     const int classes = FormClassCount();
     RegisterFormClass<TfFailingScreen>();
-    AddFormData(QStringLiteral("9990"), TFormData(QStringLiteral("Повреден екран"), QStringLiteral("TfFailingScreen"),
-                                                  QString(), 0, QString(), QString(), 0, QString(), QString(), QString(),
-                                                  false));
+    AddFormData(QStringLiteral("9990"),
+                TFormData(QStringLiteral("Повреден екран"), QStringLiteral("TfFailingScreen"), QString(), 0, QString(),
+                          QString(), 0, QString(), QString(), QString(), false));
     TTreeView *tree = main->TreeById(4);
     TTreeNode *folder = tree->Items()->AddChildObject(nullptr, QStringLiteral("Проба"), nullptr);
     tree->Items()->AddChildObject(folder, QStringLiteral("Повреден екран"), new TNodeFormID(9990));
@@ -65,7 +65,8 @@ TEST_F(ShellTest, AFailingScreenIsOneLineOfTheLogAndTheRunGoesOn)
     ASSERT_FALSE(lines.isEmpty());
     // The failing screen is one line, named by its panel, caption and FormID; nothing else was logged.
     ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("Номенклатури -> Повреден екран (9990): "))) << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("Номенклатури -> Повреден екран (9990): ")))
+        << lines.at(0).toStdString();
     EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("Заявката на екрана е повредена")));
     // The screens after the failing one were opened (list and card) and everything was closed again.
     EXPECT_TRUE(main->TestOpenedIds.contains(410));
@@ -140,7 +141,8 @@ TEST_F(ShellTest, TheClientProgramRunsTheSelfTestHeadless)
     const QString out = QString::fromUtf8(client.readAll());
     EXPECT_EQ(client.exitCode(), 0) << out.toStdString();
     const QRegularExpressionMatch opened = QRegularExpression("screens opened: (\\d+)").match(out);
-    const QRegularExpressionMatch rows = QRegularExpression("catalogue rows with a menu node: (\\d+) \\((\\d+)").match(out);
+    const QRegularExpressionMatch rows =
+        QRegularExpression("catalogue rows with a menu node: (\\d+) \\((\\d+)").match(out);
     ASSERT_TRUE(opened.hasMatch()) << out.toStdString();
     ASSERT_TRUE(rows.hasMatch()) << out.toStdString();
     EXPECT_GE(opened.captured(1).toInt(), 2);   // the contragent list and card at least

@@ -37,7 +37,8 @@ protected:
     }
 
     std::unique_ptr<TTestClient> Client() { return std::make_unique<TTestClient>(Server->Port()); }
-    std::unique_ptr<TTestClient> LoggedIn(const QString &user = QStringLiteral("DEMO"), const QString &pass = QStringLiteral("demo"))
+    std::unique_ptr<TTestClient> LoggedIn(const QString &user = QStringLiteral("DEMO"),
+                                          const QString &pass = QStringLiteral("demo"))
     {
         auto c = Client();
         EXPECT_EQ(c->LogIn(user, pass), 0);
@@ -47,8 +48,7 @@ protected:
     bool WaitForSessions(int n)
     {
         for (int i = 0; i < 500; ++i) {
-            if (Server->Registry().Sessions().size() == n)
-                return true;
+            if (Server->Registry().Sessions().size() == n) return true;
             QThread::msleep(10);
         }
         return false;

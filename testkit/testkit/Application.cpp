@@ -4,8 +4,7 @@
 
 QCoreApplication *EnsureCoreApplication()
 {
-    if (QCoreApplication *app = QCoreApplication::instance())
-        return app;
+    if (QCoreApplication *app = QCoreApplication::instance()) return app;
     static int argc = 1;
     static char name[] = "corvan_tests";
     static char *argv[] = {name, nullptr};

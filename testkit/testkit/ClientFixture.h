@@ -59,8 +59,7 @@ protected:
         SetMyDocumentsDirOverride(QString());
         SetLoginCommandLine(QStringList());
         LocalData = TLocalData();
-        if (!server)
-            return;
+        if (!server) return;
         server->Stop();
         if (HasFailure())
             for (const QString &line : server->LogErrors())

@@ -8,7 +8,10 @@
 
 class TLogSpy {
 public:
-    TLogSpy() { SetWriteToLogHook([this](const QString &s) { lines << s; }); }
+    TLogSpy()
+    {
+        SetWriteToLogHook([this](const QString &s) { lines << s; });
+    }
     ~TLogSpy() { SetWriteToLogHook({}); }
     TLogSpy(const TLogSpy &) = delete;
     TLogSpy &operator=(const TLogSpy &) = delete;

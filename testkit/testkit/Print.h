@@ -24,8 +24,7 @@ inline void PrintTo(const QStringList &l, std::ostream *os)
 {
     *os << '[';
     for (qsizetype i = 0; i < l.size(); ++i) {
-        if (i)
-            *os << " | ";
+        if (i) *os << " | ";
         *os << l.at(i).toStdString();
     }
     *os << ']';

@@ -77,7 +77,7 @@ private:
     std::thread m_thread;
 };
 
-} // namespace
+}   // namespace
 
 void QtEnvironment::SetUp()
 {
@@ -189,8 +189,10 @@ void QtTest::endModalLoops()
     Application()->Terminate();
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (!w->isVisible()) continue;
-        if (auto *d = qobject_cast<QDialog *>(w)) d->reject();
-        else if (auto *m = qobject_cast<QMenu *>(w)) m->close();
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->reject();
+        else if (auto *m = qobject_cast<QMenu *>(w))
+            m->close();
     }
     QCoreApplication::postEvent(qApp, new QEvent(QEvent::User));   // wakes a loop waiting for events
 }

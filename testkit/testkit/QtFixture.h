@@ -59,9 +59,12 @@ protected:
     template <class D> static void whenShown(std::function<void(D *)> f, int tries = 250)
     {
         QTimer::singleShot(20, qApp, [f, tries] {
-            if (D *d = findDialog<D>()) f(d);
-            else if (tries > 0) whenShown<D>(f, tries - 1);
-            else ADD_FAILURE() << "the dialog was never shown";
+            if (D *d = findDialog<D>())
+                f(d);
+            else if (tries > 0)
+                whenShown<D>(f, tries - 1);
+            else
+                ADD_FAILURE() << "the dialog was never shown";
         });
     }
     // Runs f as soon as the event loop turns (inside a modal dialog's loop). Only for steps that need nothing

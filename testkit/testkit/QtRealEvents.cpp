@@ -66,7 +66,7 @@ bool PressCloseButton(const TCustomForm *form)
     QWidget *w = WindowOf(form);
     if (!w || !w->isVisible()) return false;
     if (auto *sub = qobject_cast<QMdiSubWindow *>(w)) {
-        sub->close(); // what the sub-window's close button does
+        sub->close();   // what the sub-window's close button does
         return true;
     }
     QWindow *handle = w->windowHandle();
@@ -133,4 +133,4 @@ bool PressKey(const TCustomForm *form, Qt::Key key, Qt::KeyboardModifiers modifi
     return true;
 }
 
-} // namespace realevents
+}   // namespace realevents

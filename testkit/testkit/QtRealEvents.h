@@ -54,4 +54,4 @@ bool PressKey(const TCustomForm *form, Qt::Key key, Qt::KeyboardModifiers modifi
 // The form's top-level QWindow (an MDI child's: its main window's).
 QWindow *TopWindowOf(const TCustomForm *form);
 
-} // namespace realevents
+}   // namespace realevents

@@ -12,9 +12,9 @@
 #include <memory>
 
 struct TScreenTable {
-    TDataPacket Data;        // every row of the screen's query
-    Variant Descriptions;    // the field description rows RequestData returns
-    int Result = 0;          // RequestData's answer
+    TDataPacket Data;       // every row of the screen's query
+    Variant Descriptions;   // the field description rows RequestData returns
+    int Result = 0;         // RequestData's answer
 };
 
 class TScreenBroker : public IDMBroker, public TMemoryRemoteServer {

@@ -5,8 +5,7 @@
 QString TestScratchRoot()
 {
     QString base = qEnvironmentVariable("CORVAN_TEST_TMP");
-    if (base.isEmpty())
-        base = QDir::tempPath();
+    if (base.isEmpty()) base = QDir::tempPath();
     base = QDir::cleanPath(QDir(base).absolutePath());
     QDir().mkpath(base);
     return base.endsWith(u'/') ? base : base + u'/';

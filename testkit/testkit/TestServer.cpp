@@ -10,15 +10,17 @@
 TTestAppServer::TTestAppServer(const QStringList &databases) : m_dir(MakeTestFolder(QStringLiteral("appserver")))
 {
     EnsureCoreApplication();
-    for (const QString &name : databases)
-        m_options.Databases.append({name, DbPath(name)});
+    for (const QString &name : databases) m_options.Databases.append({name, DbPath(name)});
     m_options.Port = 0;
     m_options.LogPath = LogPath();
 }
 
 TTestAppServer::~TTestAppServer() = default;
 
-bool TTestAppServer::IsValid() const { return m_dir->isValid(); }
+bool TTestAppServer::IsValid() const
+{
+    return m_dir->isValid();
+}
 
 void TTestAppServer::Start()
 {
@@ -26,15 +28,30 @@ void TTestAppServer::Start()
     m_server->Start();
 }
 
-void TTestAppServer::Stop() { m_server.reset(); }
+void TTestAppServer::Stop()
+{
+    m_server.reset();
+}
 
-quint16 TTestAppServer::Port() const { return m_server ? m_server->Port() : 0; }
+quint16 TTestAppServer::Port() const
+{
+    return m_server ? m_server->Port() : 0;
+}
 
-QString TTestAppServer::Folder() const { return m_dir->path(); }
+QString TTestAppServer::Folder() const
+{
+    return m_dir->path();
+}
 
-QString TTestAppServer::DbPath(const QString &name) const { return m_dir->filePath(name + QStringLiteral(".db")); }
+QString TTestAppServer::DbPath(const QString &name) const
+{
+    return m_dir->filePath(name + QStringLiteral(".db"));
+}
 
-QString TTestAppServer::LogPath() const { return m_dir->filePath(QStringLiteral("server.log")); }
+QString TTestAppServer::LogPath() const
+{
+    return m_dir->filePath(QStringLiteral("server.log"));
+}
 
 QString TTestAppServer::LogText() const
 {
@@ -46,8 +63,7 @@ QStringList TTestAppServer::LogErrors() const
 {
     QStringList errors;
     for (const QString &line : LogText().split(u'\n'))
-        if (line.contains(QLatin1String("ERROR")))
-            errors << line;
+        if (line.contains(QLatin1String("ERROR"))) errors << line;
     return errors;
 }
 
@@ -65,7 +81,8 @@ int TTestClient::LogIn(const QString &user, const QString &password, const QStri
                        const QString &language)
 {
     QString rights;
-    Variant extra = VarArrayOf({Variant(QStringLiteral("TESTPC")), Variant(QStringLiteral("tester")), Variant(QStringLiteral("1.0.0.0"))});
+    Variant extra = VarArrayOf(
+        {Variant(QStringLiteral("TESTPC")), Variant(QStringLiteral("tester")), Variant(QStringLiteral("1.0.0.0"))});
     Variant conf;
     return Proxy->LogIn(user, MD5HexUtf8(password), bg, company, language, rights, extra, conf);
 }

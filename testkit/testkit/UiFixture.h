@@ -11,8 +11,7 @@
 
 #include <gtest/gtest.h>
 
-template <class TService>
-class UiTestOf : public ::testing::Test {
+template <class TService> class UiTestOf : public ::testing::Test {
 protected:
     void SetUp() override
     {

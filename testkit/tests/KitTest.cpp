@@ -21,15 +21,18 @@ Variant arrayFrom(int low, std::initializer_list<Variant> items)
 {
     Variant a = Variant::CreateArray(low, low + int(items.size()) - 1);
     int i = low;
-    for (const Variant &v : items)
-        a[i++] = v;
+    for (const Variant &v : items) a[i++] = v;
     return a;
 }
 
 TEST(SameVariant, SameKindAndValueAtEveryLevel)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case { const char *what; Variant a, b; bool same; } cases[] = {
+    struct Case {
+        const char *what;
+        Variant a, b;
+        bool same;
+    } cases[] = {
         {"equal integers", Variant(7), Variant(7), true},
         {"integer against double of the same value", Variant(1), Variant(1.0), false},
         {"integer kinds differ", Variant(5), Variant::FromInteger(5, varSmallint), false},
@@ -117,4 +120,4 @@ TEST(FixedClock, HoldsNowUntilItEnds)
     EXPECT_NEAR(Now().Value, QDateTimeToDateTime(QDateTime::currentDateTime()).Value, 1.0 / 1440);
 }
 
-} // namespace
+}   // namespace

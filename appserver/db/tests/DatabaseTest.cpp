@@ -16,7 +16,10 @@
 
 namespace {
 
-QString sqlDir() { return QStringLiteral(CORVAN_SOURCE_DIR "/appserver/sql"); }
+QString sqlDir()
+{
+    return QStringLiteral(CORVAN_SOURCE_DIR "/appserver/sql");
+}
 
 class DemoDb : public ::testing::Test {
 protected:
@@ -58,7 +61,8 @@ TEST(SqlLike, ServerSemanticsWithoutRegardToCase)
     };
     for (const LikeCase &c : cases) {
         const QChar esc = QString::fromUtf8(c.pattern).contains(u'!') ? QChar(u'!') : QChar();
-        EXPECT_EQ(SqlLikeMatch(QString::fromUtf8(c.pattern), QString::fromUtf8(c.value), esc), c.match) << c.pattern << " / " << c.value;
+        EXPECT_EQ(SqlLikeMatch(QString::fromUtf8(c.pattern), QString::fromUtf8(c.value), esc), c.match)
+            << c.pattern << " / " << c.value;
     }
 }
 
@@ -72,11 +76,13 @@ TEST(SqlNoCase, FoldsCyrillicAndIgnoresTrailingBlanks)
 
 TEST_F(DemoDb, ComparisonsAndLikeOnColumnsFoldCyrillic)
 {
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Id FROM N_Company WHERE Name = 'ДЕМО ТРЕЙД ООД'")).ToString(), QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Id FROM N_Company WHERE Name = 'ДЕМО ТРЕЙД ООД'")).ToString(),
+              QStringLiteral("1"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM N_BusinessGroup WHERE Name LIKE '%софия%'")).ToInt(), 2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM N_Users WHERE Id = 'demo'")).ToInt(), 2);
     // ORDER BY on a NOCASE column sorts without regard to case.
-    const SqlResult r = db.Query(QStringLiteral("SELECT x FROM (SELECT 'б' AS x UNION ALL SELECT 'А' UNION ALL SELECT 'в') ORDER BY x COLLATE NOCASE"));
+    const SqlResult r = db.Query(QStringLiteral(
+        "SELECT x FROM (SELECT 'б' AS x UNION ALL SELECT 'А' UNION ALL SELECT 'в') ORDER BY x COLLATE NOCASE"));
     ASSERT_EQ(r.rows.size(), 3);
     EXPECT_EQ(r.rows[0][0].ToString(), QStringLiteral("А"));
     EXPECT_EQ(r.rows[1][0].ToString(), QStringLiteral("б"));
@@ -159,11 +165,13 @@ TEST_F(DemoDb, FailingConversionIsAnError)
 
 TEST_F(DemoDb, TypedValuesRoundTrip)
 {
-    db.ExecScript(QStringLiteral("CREATE TABLE V (D DATETIME_TEXT, B BIT, M MONEY, I INTEGER, F REAL, T NVARCHAR(20))"));
+    db.ExecScript(
+        QStringLiteral("CREATE TABLE V (D DATETIME_TEXT, B BIT, M MONEY, I INTEGER, F REAL, T NVARCHAR(20))"));
     TDateTime when;
     ASSERT_TRUE(SqlParseDateTime(QStringLiteral("20240131 10:30:00"), when));
     db.Query(QStringLiteral("INSERT INTO V VALUES (?, ?, ?, ?, ?, ?)"),
-             {Variant(when), Variant(true), Variant(Currency::fromRaw(123456)), Variant((long long)5000000000LL), Variant(0.25), Variant(QStringLiteral("Ясен"))});
+             {Variant(when), Variant(true), Variant(Currency::fromRaw(123456)), Variant((long long)5000000000LL),
+              Variant(0.25), Variant(QStringLiteral("Ясен"))});
     const SqlResult r = db.Query(QStringLiteral("SELECT D, B, M, I, F, T, D AS Raw FROM V"));
     ASSERT_EQ(r.rows.size(), 1);
     const QList<Variant> &row = r.rows.first();
@@ -179,12 +187,17 @@ TEST_F(DemoDb, TypedValuesRoundTrip)
     EXPECT_EQ(r.columns[0].declType, QStringLiteral("DATETIME_TEXT"));
     EXPECT_EQ(r.columns[5].table, QStringLiteral("V"));
     // Stored as text in the client's date form, so its literals compare directly.
-    EXPECT_EQ(db.Execute(QStringLiteral("SELECT COUNT(*) FROM V WHERE D >= '20240131' AND D < '20240201'")).rows[0][0].ToInt(), 1);
+    EXPECT_EQ(db.Execute(QStringLiteral("SELECT COUNT(*) FROM V WHERE D >= '20240131' AND D < '20240201'"))
+                  .rows[0][0]
+                  .ToInt(),
+              1);
 }
 
 TEST_F(DemoDb, ParametersByNameAndPositionMustAllHaveValues)
 {
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Name FROM N_Company WHERE Id = @Comp_Id"), SqlParams().add(QStringLiteral("comp_id"), Variant(QStringLiteral("2")))).ToString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Name FROM N_Company WHERE Id = @Comp_Id"),
+                     SqlParams().add(QStringLiteral("comp_id"), Variant(QStringLiteral("2"))))
+                  .ToString(),
               QStringLiteral("Автоцентър Витоша ЕАД"));
     EXPECT_THROW(db.Execute(QStringLiteral("SELECT Name FROM N_Company WHERE Id = @Comp_Id")), ESqlError);
     EXPECT_THROW(db.Query(QStringLiteral("SELECT ?1, ?2"), {Variant(1)}), ESqlError);
@@ -197,7 +210,8 @@ TEST_F(DemoDb, UserSettingsWriterUpdatesOrInserts)
 {
     auto writer = [](const QString &user, const QString &xml) {
         return QStringLiteral("IF Exists (Select Id from s_UserSettings where Id = '%1' and Comp_Id = '1')"
-                              "Update s_UserSettings Set settings = '%2',C_dateTime='20240131', C_Businessgroup_Id='2', C_User_Id='%1'"
+                              "Update s_UserSettings Set settings = '%2',C_dateTime='20240131', "
+                              "C_Businessgroup_Id='2', C_User_Id='%1'"
                               "where Id = '%1' and Comp_Id = '1'"
                               "ELSE insert into s_UserSettings values ('%1','1','%2','2','%1','20240131')")
             .arg(user, xml);
@@ -206,7 +220,8 @@ TEST_F(DemoDb, UserSettingsWriterUpdatesOrInserts)
     const SqlResult updated = db.Execute(writer(QStringLiteral("DEMO"), QStringLiteral("<s v=''д''/>")));
     EXPECT_EQ(updated.rowsAffected, 1);
     db.Execute(writer(QStringLiteral("NEW"), QStringLiteral("<n/>")));
-    const SqlResult r = db.Execute(QStringLiteral("SELECT Id, Settings, C_DateTime FROM s_UserSettings WHERE Id IN ('DEMO', 'NEW') AND Comp_Id = '1' ORDER BY Id"));
+    const SqlResult r = db.Execute(QStringLiteral("SELECT Id, Settings, C_DateTime FROM s_UserSettings WHERE Id IN "
+                                                  "('DEMO', 'NEW') AND Comp_Id = '1' ORDER BY Id"));
     ASSERT_EQ(r.rows.size(), 2);
     EXPECT_EQ(r.rows[0][1].ToString(), QStringLiteral("<s v='д'/>"));
     EXPECT_EQ(r.rows[1][1].ToString(), QStringLiteral("<n/>"));
@@ -224,9 +239,10 @@ TEST_F(DemoDb, FailingBatchChangesNothing)
 
 TEST_F(DemoDb, FirstResultSetAndAllChangesOfABatch)
 {
-    const SqlResult r = db.Execute(QStringLiteral("UPDATE N_Employee SET Phone = '1' WHERE Comp_Id = '1' "
-                                                  "SELECT TOP 2 Name FROM N_Employee WITH(NOLOCK) WHERE Comp_Id = '1' ORDER BY Id DESC "
-                                                  "SELECT 1"));
+    const SqlResult r =
+        db.Execute(QStringLiteral("UPDATE N_Employee SET Phone = '1' WHERE Comp_Id = '1' "
+                                  "SELECT TOP 2 Name FROM N_Employee WITH(NOLOCK) WHERE Comp_Id = '1' ORDER BY Id DESC "
+                                  "SELECT 1"));
     EXPECT_EQ(r.rowsAffected, 4);
     ASSERT_EQ(r.rows.size(), 2);
     EXPECT_EQ(r.rows[0][0].ToString(), QStringLiteral("Демо Потребител"));
@@ -238,12 +254,16 @@ TEST_F(DemoDb, SessionTransactionSpansCalls)
     EXPECT_TRUE(db.InTransaction());
     db.Execute(QStringLiteral("UPDATE N_Company SET Phone = 'x' WHERE Id = '1'"));
     // A failing batch inside the transaction rolls back only itself.
-    EXPECT_THROW(db.Execute(QStringLiteral("UPDATE N_Company SET Phone = 'y' WHERE Id = '2' INSERT INTO N_Currency (Id, Name) VALUES ('BGN', 'x')")),
-                 ESqlError);
+    EXPECT_THROW(
+        db.Execute(QStringLiteral(
+            "UPDATE N_Company SET Phone = 'y' WHERE Id = '2' INSERT INTO N_Currency (Id, Name) VALUES ('BGN', 'x')")),
+        ESqlError);
     EXPECT_TRUE(db.InTransaction());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Phone FROM N_Company WHERE Id = '2'")).ToString(), QStringLiteral("+359 2 955 3040"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Phone FROM N_Company WHERE Id = '2'")).ToString(),
+              QStringLiteral("+359 2 955 3040"));
     db.Rollback();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Phone FROM N_Company WHERE Id = '1'")).ToString(), QStringLiteral("+359 2 974 1120"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Phone FROM N_Company WHERE Id = '1'")).ToString(),
+              QStringLiteral("+359 2 974 1120"));
     EXPECT_THROW(db.Commit(), ESqlError);
 }
 
@@ -261,17 +281,22 @@ TEST_F(DemoDb, NumberingSeriesDrawsPaddedNumbersPerBusinessGroup)
         {"INV", "3", "1000000013"}, {"INV", "2", "1000000001"},
     };
     for (const Draw &d : draws) {
-        const SqlResult r = db.Execute(QStringLiteral("exec usp_GetNextSerieNo '%1', '%2'").arg(QString::fromUtf8(d.series), QString::fromUtf8(d.group)));
+        const SqlResult r = db.Execute(QStringLiteral("exec usp_GetNextSerieNo '%1', '%2'")
+                                           .arg(QString::fromUtf8(d.series), QString::fromUtf8(d.group)));
         ASSERT_EQ(r.rows.size(), 1);
         EXPECT_EQ(r.rows[0][0].ToString(), QString::fromUtf8(d.number)) << d.series << "/" << d.group;
     }
-    EXPECT_THROW(db.CallProcedure(QStringLiteral("usp_GetNextSerieNo"), {Variant(QStringLiteral("NONE")), Variant(QStringLiteral("1"))}), ESqlError);
-    EXPECT_THROW(db.CallProcedure(QStringLiteral("usp_GetNextSerieNo"), {Variant(QStringLiteral("ORD"))}), ESqlDialectError);
+    EXPECT_THROW(db.CallProcedure(QStringLiteral("usp_GetNextSerieNo"),
+                                  {Variant(QStringLiteral("NONE")), Variant(QStringLiteral("1"))}),
+                 ESqlError);
+    EXPECT_THROW(db.CallProcedure(QStringLiteral("usp_GetNextSerieNo"), {Variant(QStringLiteral("ORD"))}),
+                 ESqlDialectError);
 }
 
 TEST_F(DemoDb, UserSettingsProcedureCreatesAMissingRow)
 {
-    const SqlResult demo = db.CallProcedure(QStringLiteral("dbo.usp_GetUserSettings"), {Variant(QStringLiteral("DEMO")), Variant(QStringLiteral("1"))});
+    const SqlResult demo = db.CallProcedure(QStringLiteral("dbo.usp_GetUserSettings"),
+                                            {Variant(QStringLiteral("DEMO")), Variant(QStringLiteral("1"))});
     ASSERT_EQ(demo.rows.size(), 1);
     EXPECT_TRUE(demo.rows[0][2].ToString().startsWith(QStringLiteral("<Settings>")));
     EXPECT_EQ(demo.rows[0][3].ToString(), QStringLiteral("<UserActions/>"));
@@ -284,12 +309,14 @@ TEST_F(DemoDb, UserSettingsProcedureCreatesAMissingRow)
 
 TEST_F(DemoDb, TableFunctionRowsJoinTheStatement)
 {
-    const SqlResult r = db.Execute(QStringLiteral("SELECT f.Form_id, l.Caption FROM fn_GetFormsToStart('1', '1', 'DEMO') f "
-                                                  "INNER JOIN S_FormList l ON l.Id = f.Form_id"));
+    const SqlResult r =
+        db.Execute(QStringLiteral("SELECT f.Form_id, l.Caption FROM fn_GetFormsToStart('1', '1', 'DEMO') f "
+                                  "INNER JOIN S_FormList l ON l.Id = f.Form_id"));
     ASSERT_EQ(r.rows.size(), 1);
     EXPECT_EQ(r.rows[0][0].ToInt(), 400);
     EXPECT_EQ(r.rows[0][1].ToString(), QStringLiteral("Артикули"));
-    EXPECT_TRUE(db.Execute(QStringLiteral("SELECT Form_id FROM dbo.fn_GetFormsToStart('1', '1', 'IVAN')")).rows.isEmpty());
+    EXPECT_TRUE(
+        db.Execute(QStringLiteral("SELECT Form_id FROM dbo.fn_GetFormsToStart('1', '1', 'IVAN')")).rows.isEmpty());
     EXPECT_TRUE(db.Execute(QStringLiteral("SELECT Form_id FROM fn_GetFormsToStart('1', '1', 'IVAN')")).hasResultSet());
 }
 
@@ -303,7 +330,8 @@ TEST(ProcedureRegistry, RegisteredRoutinesAreFoundWithoutRegardToCase)
         r.rows.append({Variant(int(args.size()))});
         return r;
     });
-    reg->AddScalarFunction(QStringLiteral("fn_Twice"), 1, 1, [](Database &, const QList<Variant> &a) { return Variant(a[0].ToInt() * 2); });
+    reg->AddScalarFunction(QStringLiteral("fn_Twice"), 1, 1,
+                           [](Database &, const QList<Variant> &a) { return Variant(a[0].ToInt() * 2); });
     EXPECT_EQ(reg->RoutineKind(QStringLiteral("DBO.USP_ECHO")), SqlRoutineKind::Procedure);
     EXPECT_EQ(reg->RoutineKind(QStringLiteral("fn_twice")), SqlRoutineKind::ScalarFunction);
     EXPECT_EQ(reg->RoutineKind(QStringLiteral("usp_Other")), SqlRoutineKind::None);
@@ -335,16 +363,20 @@ TEST_F(DemoDb, MenuTreeQueryGivesRightsOwnerAndFavourites)
 {
     // The demo menu holds only the screens that are built; a company folder with a screen some roles may not read
     // shows how the query leaves folders and screens out.
-    db.Execute(QStringLiteral("INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) "
-                              "VALUES (60, 0, 6, 0, 'Фирма', 'Company', 0), (61, 60, 6, 110, 'Обекти', 'Business groups', 0), "
-                              "(62, 60, 6, 124, 'Копиране на таблици', 'Copy tables', 1)"),
-               {});
-    const QString sql = scalar(QStringLiteral("SELECT SQLText FROM S_QueryList WHERE Form_Id = 103 AND Ds_Index = 0")).ToString();
+    db.Execute(
+        QStringLiteral("INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) "
+                       "VALUES (60, 0, 6, 0, 'Фирма', 'Company', 0), (61, 60, 6, 110, 'Обекти', 'Business groups', 0), "
+                       "(62, 60, 6, 124, 'Копиране на таблици', 'Copy tables', 1)"),
+        {});
+    const QString sql =
+        scalar(QStringLiteral("SELECT SQLText FROM S_QueryList WHERE Form_Id = 103 AND Ds_Index = 0")).ToString();
     const SqlResult admin = db.Execute(sql, treeParams("SYSADMIN", 1));
     const SqlResult demo = db.Execute(sql, treeParams("DEMO", 0, "ENG"));
     const int fForm = demo.columnIndex(QStringLiteral("FormID")), fTree = demo.columnIndex(QStringLiteral("TreeId"));
-    const int fDelete = demo.columnIndex(QStringLiteral("DeleteRight")), fEdit = demo.columnIndex(QStringLiteral("EditRight"));
-    const int fOwner = demo.columnIndex(QStringLiteral("Owner")), fCaption = demo.columnIndex(QStringLiteral("Caption"));
+    const int fDelete = demo.columnIndex(QStringLiteral("DeleteRight")),
+              fEdit = demo.columnIndex(QStringLiteral("EditRight"));
+    const int fOwner = demo.columnIndex(QStringLiteral("Owner")),
+              fCaption = demo.columnIndex(QStringLiteral("Caption"));
     ASSERT_GE(fForm, 0);
     ASSERT_GE(fOwner, 0);
     // Every node of the core and of the packages, no favourites.
@@ -369,8 +401,8 @@ TEST_F(DemoDb, MenuTreeQueryGivesRightsOwnerAndFavourites)
         sawAdminFolder |= form == 0 && row[fCaption].ToString() == QStringLiteral("Company");
     }
     EXPECT_TRUE(sawItems);
-    EXPECT_FALSE(sawCopyTables);     // no read right
-    EXPECT_TRUE(sawAdminFolder);     // the folder of a readable screen (the business groups)
+    EXPECT_FALSE(sawCopyTables);   // no read right
+    EXPECT_TRUE(sawAdminFolder);   // the folder of a readable screen (the business groups)
     EXPECT_EQ(favourites, 2);
     // A folder without a readable screen is left out: the store role reads no contragents.
     const SqlResult store = db.Execute(sql, treeParams("MARIA", 0, "ENG"));
@@ -381,9 +413,13 @@ TEST_F(DemoDb, MenuTreeQueryGivesRightsOwnerAndFavourites)
 
 TEST_F(DemoDb, UserSettingsQueryFindsExactlyOneRow)
 {
-    const QString sql = scalar(QStringLiteral("SELECT SQLText FROM S_QueryList WHERE Form_Id = 487 AND Ds_Index = -1")).ToString();
+    const QString sql =
+        scalar(QStringLiteral("SELECT SQLText FROM S_QueryList WHERE Form_Id = 487 AND Ds_Index = -1")).ToString();
     // The session's user and company (the server binds them; the client's ID and Comp_ID are not used).
-    const SqlResult r = db.Execute(sql, SqlParams().add(QStringLiteral("User_Id"), Variant(QStringLiteral("DEMO"))).add(QStringLiteral("Comp_Id"), Variant(QStringLiteral("1"))));
+    const SqlResult r = db.Execute(sql,
+                                   SqlParams()
+                                       .add(QStringLiteral("User_Id"), Variant(QStringLiteral("DEMO")))
+                                       .add(QStringLiteral("Comp_Id"), Variant(QStringLiteral("1"))));
     ASSERT_EQ(r.rows.size(), 1);
     EXPECT_EQ(r.columns.size(), 4);
     EXPECT_EQ(r.columns[0].name, QStringLiteral("ID"));
@@ -396,15 +432,27 @@ TEST_F(DemoDb, LoginDataIsConsistent)
     // in both languages; every field description belongs to a query.
     EXPECT_EQ(scalar(QStringLiteral("SELECT LoginPass FROM N_Users WHERE Id = 'DEMO' AND Comp_Id = '1'")).ToString(),
               QStringLiteral("fe01ce2a7fbac8fafaed7c982a04e229"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM N_Users u LEFT JOIN s_UserSettings s ON s.Id = u.Id AND s.Comp_Id = u.Comp_Id WHERE s.Id IS NULL")).ToInt(), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_Constants WHERE Id IN ('err_Login_Invalid', 'err_NoCorectLoginData', "
-                                    "'err_UserIsNotActive', 'err_SessionCountExceed', 'inf_CallSystemAdministrator') "
-                                    "AND Caption <> '' AND Caption_ENG <> ''")).ToInt(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM N_Users u LEFT JOIN s_UserSettings s ON s.Id = u.Id AND "
+                                    "s.Comp_Id = u.Comp_Id WHERE s.Id IS NULL"))
+                  .ToInt(),
+              0);
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "SELECT COUNT(*) FROM S_Constants WHERE Id IN ('err_Login_Invalid', 'err_NoCorectLoginData', "
+                         "'err_UserIsNotActive', 'err_SessionCountExceed', 'inf_CallSystemAdministrator') "
+                         "AND Caption <> '' AND Caption_ENG <> ''"))
+                  .ToInt(),
               5);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Caption_ENG FROM S_Captions WHERE ClassName = 'TfLogin' AND ComponentName = 'Label2'")).ToString(),
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "SELECT Caption_ENG FROM S_Captions WHERE ClassName = 'TfLogin' AND ComponentName = 'Label2'"))
+                  .ToString(),
               QStringLiteral("Business group"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_FieldList f LEFT JOIN S_QueryList q ON q.Id = f.SQL_ID WHERE q.Id IS NULL")).ToInt(), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Name FROM N_Language WHERE Id = 'ENG'")).ToString(), QStringLiteral("ENGLISH"));
+    EXPECT_EQ(
+        scalar(QStringLiteral(
+                   "SELECT COUNT(*) FROM S_FieldList f LEFT JOIN S_QueryList q ON q.Id = f.SQL_ID WHERE q.Id IS NULL"))
+            .ToInt(),
+        0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Name FROM N_Language WHERE Id = 'ENG'")).ToString(),
+              QStringLiteral("ENGLISH"));
 }
 
 // ---- files -------------------------------------------------------------------------------------------------
@@ -423,7 +471,8 @@ TEST(DatabaseFile, CreatedOnceFromTheScriptsInWalMode)
     }
     Database again;
     again.Open(path, sqlDir());   // existing file: the scripts do not run again
-    EXPECT_EQ(again.Execute(QStringLiteral("SELECT Phone FROM N_Company WHERE Id = '1'")).rows[0][0].ToString(), QStringLiteral("42"));
+    EXPECT_EQ(again.Execute(QStringLiteral("SELECT Phone FROM N_Company WHERE Id = '1'")).rows[0][0].ToString(),
+              QStringLiteral("42"));
     EXPECT_EQ(again.Execute(QStringLiteral("SELECT DB_NAME()")).rows[0][0].ToString(), QStringLiteral("corvan_demo"));
 }
 
@@ -440,10 +489,25 @@ TEST(DatabaseFile, WritesOfAConnectionWithAnOpenCursorSeeOtherConnectionsCommits
         const char *what;
         std::function<void(Database &)> write;
     } writes[] = {
-        {"statement", [](Database &db) { db.Query(QStringLiteral("UPDATE N_Company SET Phone = 'a' WHERE Id = '1'")); }},
-        {"batch", [](Database &db) { db.Execute(QStringLiteral("UPDATE N_Company SET Phone = 'a' WHERE Id = '1'; UPDATE N_Company SET Phone = 'a' WHERE Id = '2'")); }},
-        {"unit of work", [](Database &db) { SqlUnitOfWork w(db); db.Query(QStringLiteral("UPDATE N_Company SET Address = 'a'")); w.Commit(); }},
-        {"transaction", [](Database &db) { db.BeginTransaction(); db.Query(QStringLiteral("UPDATE N_Company SET Address = 'b'")); db.Rollback(); }},
+        {"statement",
+         [](Database &db) { db.Query(QStringLiteral("UPDATE N_Company SET Phone = 'a' WHERE Id = '1'")); }},
+        {"batch",
+         [](Database &db) {
+             db.Execute(QStringLiteral(
+                 "UPDATE N_Company SET Phone = 'a' WHERE Id = '1'; UPDATE N_Company SET Phone = 'a' WHERE Id = '2'"));
+         }},
+        {"unit of work",
+         [](Database &db) {
+             SqlUnitOfWork w(db);
+             db.Query(QStringLiteral("UPDATE N_Company SET Address = 'a'"));
+             w.Commit();
+         }},
+        {"transaction",
+         [](Database &db) {
+             db.BeginTransaction();
+             db.Query(QStringLiteral("UPDATE N_Company SET Address = 'b'"));
+             db.Rollback();
+         }},
     };
     for (const auto &w : writes) {
         SCOPED_TRACE(w.what);
@@ -478,4 +542,4 @@ TEST(DatabaseFile, FailedScriptLeavesNoFile)
     EXPECT_THROW(db.Open(dir.filePath(QStringLiteral("other.db")), dir.filePath(QStringLiteral("nowhere"))), ESqlError);
 }
 
-} // namespace
+}   // namespace

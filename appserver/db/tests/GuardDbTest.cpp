@@ -11,7 +11,10 @@
 
 namespace {
 
-QString sqlDir() { return QStringLiteral(CORVAN_SOURCE_DIR "/appserver/sql"); }
+QString sqlDir()
+{
+    return QStringLiteral(CORVAN_SOURCE_DIR "/appserver/sql");
+}
 
 class GuardDb : public ::testing::Test {
 protected:
@@ -45,7 +48,7 @@ struct Refusal {
     const char *message;   // part of the error
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(GuardDb, RefusesWhatWouldEscapeTheSessionAndChangesNothing)
 {
@@ -56,23 +59,28 @@ TEST_F(GuardDb, RefusesWhatWouldEscapeTheSessionAndChangesNothing)
         {"PRAGMA cache_size = 10", "Refused: PRAGMA cache_size"},
         {"PRAGMA writable_schema = 1", "Refused: PRAGMA writable_schema"},
         {"UPDATE N_BusinessGroup SET Name = 'x'", "company \"2\" in N_BusinessGroup"},
-        {"INSERT INTO S_FavoritesTree (Comp_Id, User_Id, FormID, Caption) VALUES ('1', 'IVAN', 400, 'x')", "user \"IVAN\""},
+        {"INSERT INTO S_FavoritesTree (Comp_Id, User_Id, FormID, Caption) VALUES ('1', 'IVAN', 400, 'x')",
+         "user \"IVAN\""},
         {"INSERT INTO N_SeriesNo (Serie_Id, BusinessGroup_Id, LastNo) VALUES ('ORD', '9', 1)", "business group \"9\""},
         {"exec usp_GetNextSerieNo 'ABS2', '1'", "another company"},
         {"UPDATE s_UserSettings SET Settings = 'x'", "only the user's own rows"},
         {"REPLACE INTO N_Series (Id, Comp_Id, Description) VALUES ('INV2', '1', 'x')", "company \"2\" in N_Series"},
-        {"UPDATE N_BusinessGroup SET City = 'x' WHERE Comp_Id = '1'; RELEASE corvan_unit; UPDATE N_BusinessGroup SET Name = 'x'",
+        {"UPDATE N_BusinessGroup SET City = 'x' WHERE Comp_Id = '1'; RELEASE corvan_unit; UPDATE N_BusinessGroup SET "
+         "Name = 'x'",
          "Refused: RELEASE"},
         {"VACUUM", "Refused: VACUUM"},
         {"ANALYZE", "Refused: ANALYZE"},
     };
     const QString before = Text(QStringLiteral("SELECT group_concat(Name || City, '|') FROM N_BusinessGroup"));
     for (const Refusal &k : cases)
-        EXPECT_TRUE(Failure(QString::fromUtf8(k.sql)).contains(QString::fromUtf8(k.message))) << k.sql << ": " << Failure(QString::fromUtf8(k.sql)).toStdString();
+        EXPECT_TRUE(Failure(QString::fromUtf8(k.sql)).contains(QString::fromUtf8(k.message)))
+            << k.sql << ": " << Failure(QString::fromUtf8(k.sql)).toStdString();
     EXPECT_EQ(Text(QStringLiteral("SELECT group_concat(Name || City, '|') FROM N_BusinessGroup")), before);
-    EXPECT_EQ(Text(QStringLiteral("SELECT Role_Id FROM N_Users WHERE Id = 'DEMO' AND Comp_Id = '1'")), QStringLiteral("SALES"));
+    EXPECT_EQ(Text(QStringLiteral("SELECT Role_Id FROM N_Users WHERE Id = 'DEMO' AND Comp_Id = '1'")),
+              QStringLiteral("SALES"));
     // Secrets read as NULL, the rest of their rows as usual.
-    EXPECT_TRUE(db.Execute(QStringLiteral("SELECT LoginPass FROM N_Users WHERE Id = 'DEMO'")).rows.first().first().IsNull());
+    EXPECT_TRUE(
+        db.Execute(QStringLiteral("SELECT LoginPass FROM N_Users WHERE Id = 'DEMO'")).rows.first().first().IsNull());
     EXPECT_EQ(Text(QStringLiteral("SELECT count(*) FROM N_Users WHERE LoginPass IS NULL")), QStringLiteral("7"));
     EXPECT_EQ(Text(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }
@@ -80,20 +88,29 @@ TEST_F(GuardDb, RefusesWhatWouldEscapeTheSessionAndChangesNothing)
 TEST_F(GuardDb, LetsTheSessionsOwnWritesThrough)
 {
     Guard(QStringLiteral("DEMO"), QStringLiteral("1"));
-    EXPECT_EQ(Failure(QStringLiteral("UPDATE N_BusinessGroup SET City = 'Русе' WHERE Comp_Id = '1' AND Id = '3'")), QString());
-    EXPECT_EQ(Failure(QStringLiteral("UPDATE s_UserSettings SET Settings = '<x/>' WHERE Id = 'demo' AND Comp_Id = '1'")), QString());
-    EXPECT_EQ(Failure(QStringLiteral("INSERT INTO N_SeriesNo (Serie_Id, BusinessGroup_Id, LastNo) VALUES ('ORD', '3', 1)")), QString());
+    EXPECT_EQ(Failure(QStringLiteral("UPDATE N_BusinessGroup SET City = 'Русе' WHERE Comp_Id = '1' AND Id = '3'")),
+              QString());
+    EXPECT_EQ(
+        Failure(QStringLiteral("UPDATE s_UserSettings SET Settings = '<x/>' WHERE Id = 'demo' AND Comp_Id = '1'")),
+        QString());
+    EXPECT_EQ(
+        Failure(QStringLiteral("INSERT INTO N_SeriesNo (Serie_Id, BusinessGroup_Id, LastNo) VALUES ('ORD', '3', 1)")),
+        QString());
     EXPECT_EQ(Text(QStringLiteral("exec usp_GetNextSerieNo 'ORD', '2'")), QStringLiteral("ПР00000001"));
     EXPECT_EQ(Failure(QStringLiteral("PRAGMA table_info(N_Users)")), QString());
     EXPECT_EQ(Text(QStringLiteral("PRAGMA user_version")), QStringLiteral("0"));
     // Relaxed for the server's own statements.
     {
         SqlGuardRelax relax(db);
-        EXPECT_EQ(Text(QStringLiteral("SELECT LoginPass FROM N_Users WHERE Id = 'DEMO' AND Comp_Id = '1'")), QStringLiteral("fe01ce2a7fbac8fafaed7c982a04e229"));
+        EXPECT_EQ(Text(QStringLiteral("SELECT LoginPass FROM N_Users WHERE Id = 'DEMO' AND Comp_Id = '1'")),
+                  QStringLiteral("fe01ce2a7fbac8fafaed7c982a04e229"));
         EXPECT_EQ(Failure(QStringLiteral("UPDATE s_UserSettings SET Settings = '' WHERE Id = 'IVAN'")), QString());
     }
     // The same statement text is prepared again under the guard: the relaxed one is not reused.
-    EXPECT_TRUE(db.Execute(QStringLiteral("SELECT LoginPass FROM N_Users WHERE Id = 'DEMO' AND Comp_Id = '1'")).rows.first().first().IsNull());
+    EXPECT_TRUE(db.Execute(QStringLiteral("SELECT LoginPass FROM N_Users WHERE Id = 'DEMO' AND Comp_Id = '1'"))
+                    .rows.first()
+                    .first()
+                    .IsNull());
 }
 
 TEST_F(GuardDb, AnAdministratorChangesTheSchemaAndEveryCompany)
@@ -130,5 +147,6 @@ TEST(GuardDbFile, OpensWithVirtualTablesAndKeepsTheRowRules)
     g.company = QStringLiteral("1");
     db.SetGuard(g);
     EXPECT_THROW(db.Execute(QStringLiteral("UPDATE N_BusinessGroup SET Name = 'x' WHERE Comp_Id = '2'")), ESqlError);
-    EXPECT_NO_THROW(db.Execute(QStringLiteral("UPDATE N_BusinessGroup SET Name = 'x' WHERE Comp_Id = '1' AND Id = '1'")));
+    EXPECT_NO_THROW(
+        db.Execute(QStringLiteral("UPDATE N_BusinessGroup SET Name = 'x' WHERE Comp_Id = '1' AND Id = '1'")));
 }

@@ -39,16 +39,16 @@ protected:
 TEST_F(PackageDataTest, APackagesTablesRowsMenuAndRightsLoadAfterTheServersOwnData)
 {
     db.OpenMemory(kSqlDir);
-    EXPECT_EQ(row("SELECT count(*) FROM T_Widget WHERE Comp_Id = '1'"), QStringList {"2"});
+    EXPECT_EQ(row("SELECT count(*) FROM T_Widget WHERE Comp_Id = '1'"), QStringList{"2"});
     EXPECT_EQ(row("SELECT Caption, FormClass FROM S_FormList WHERE Id = 9101"),
               QStringList({"Джаджи", "TfTestWidgets"}));
     EXPECT_EQ(row("SELECT Parent_Id, TreeId, Caption FROM S_TreeView WHERE FormID = 9101"),
               QStringList({"9100", "91", "Джаджи"}));
     EXPECT_EQ(row("SELECT group_concat(Role_Id || ':' || ReadRight || EditRight, ',') FROM "
                   "(SELECT * FROM S_RoleRights WHERE Form_Id = 9101 ORDER BY Role_Id)"),
-              QStringList {"ADMIN:11,SALES:10"});
+              QStringList{"ADMIN:11,SALES:10"});
     // The server's own data is still there.
-    EXPECT_EQ(row("SELECT count(*) > 0 FROM S_Roles WHERE Id = 'SALES'"), QStringList {"1"});
+    EXPECT_EQ(row("SELECT count(*) > 0 FROM S_Roles WHERE Id = 'SALES'"), QStringList{"1"});
 }
 
 TEST_F(PackageDataTest, FieldDescriptionsTakeTheColumnsDefaultsAndTheOverrides)
@@ -80,15 +80,15 @@ TEST_F(PackageDataTest, FieldDescriptionsTakeTheColumnsDefaultsAndTheOverrides)
          {"7", "Вид", "0", "0", "0", "1", "1", "0", "<null>", "T_WidgetKind.Name", "<null>", "1", "<null>"}},
     };
     for (const Case &c : cases) EXPECT_EQ(row(cols, {Variant(c.field)}), c.expected) << c.field;
-    EXPECT_EQ(row("SELECT count(*) FROM S_FieldList WHERE SQL_ID = 9101"), QStringList {"8"});
+    EXPECT_EQ(row("SELECT count(*) FROM S_FieldList WHERE SQL_ID = 9101"), QStringList{"8"});
 }
 
 TEST_F(PackageDataTest, AMalformedPackageFailsTheCreationNamingThePlaceAndLeavesNoFile)
 {
     struct Case {
         const char *name;
-        const char *fields;  // the fields.json written beside the package's scripts
-        const char *message; // part of the error
+        const char *fields;    // the fields.json written beside the package's scripts
+        const char *message;   // part of the error
     } const cases[] = {
         {"not JSON", "{\"9101\": {", "fields.json: "},
         {"unknown query", "{\"9999\": {}}", "query 9999: no such query"},
@@ -156,4 +156,4 @@ TEST_F(PackageDataTest, TheFoldersComeFromTheSettingElseTheEnvironment)
     qunsetenv("CORVAN_PACKAGE_DIRS");
 }
 
-} // namespace
+}   // namespace

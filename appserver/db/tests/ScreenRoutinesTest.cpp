@@ -10,7 +10,10 @@
 
 namespace {
 
-QString s(const char *utf8) { return QString::fromUtf8(utf8); }
+QString s(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 class ScreenRoutines : public RoutineDbTest {
 protected:
@@ -19,8 +22,7 @@ protected:
     static QString Column(const SqlResult &r)
     {
         QStringList out;
-        for (const auto &row : r.rows)
-            out << VarToStr(row.first());
+        for (const auto &row : r.rows) out << VarToStr(row.first());
         return out.join(u',');
     }
 };
@@ -28,7 +30,7 @@ protected:
 const char *const kDefaultColumns = "DocSubTypeFld, Contragentfld, PayMethodFld, PaymentTermsFld, DocSubTypeValue, "
                                     "ContragentValue, PayMethodValue, PaymentTermsValue";
 
-} // namespace
+}   // namespace
 
 TEST_F(ScreenRoutines, DocumentDefaultsAreTheRowOfTheCompanysScreenOrNone)
 {
@@ -38,11 +40,14 @@ TEST_F(ScreenRoutines, DocumentDefaultsAreTheRowOfTheCompanysScreenOrNone)
     Guard(QStringLiteral("1"));
     struct TCase {
         const char *args;
-        QStringList row; // empty: no row
+        QStringList row;   // empty: no row
     } cases[] = {
-        {"'1', '2100'", {"DocSubType_Id", "Contragent_Id", "PayMethod_Id", "PaymentTerms_Id", "01", "K-0001", "В брой", ""}},
-        {"'1', 2100", {"DocSubType_Id", "Contragent_Id", "PayMethod_Id", "PaymentTerms_Id", "01", "K-0001", "В брой", ""}},
-        {"' 1 ', ' 2100 '", {"DocSubType_Id", "Contragent_Id", "PayMethod_Id", "PaymentTerms_Id", "01", "K-0001", "В брой", ""}},
+        {"'1', '2100'",
+         {"DocSubType_Id", "Contragent_Id", "PayMethod_Id", "PaymentTerms_Id", "01", "K-0001", "В брой", ""}},
+        {"'1', 2100",
+         {"DocSubType_Id", "Contragent_Id", "PayMethod_Id", "PaymentTerms_Id", "01", "K-0001", "В брой", ""}},
+        {"' 1 ', ' 2100 '",
+         {"DocSubType_Id", "Contragent_Id", "PayMethod_Id", "PaymentTerms_Id", "01", "K-0001", "В брой", ""}},
         {"'1', '410'", {}},   // a screen without defaults
     };
     for (const TCase &c : cases) {
@@ -56,8 +61,7 @@ TEST_F(ScreenRoutines, DocumentDefaultsAreTheRowOfTheCompanysScreenOrNone)
         }
         ASSERT_EQ(r.rows.size(), 1);
         QStringList got;
-        for (const Variant &v : r.rows[0])
-            got << VarToStr(v);
+        for (const Variant &v : r.rows[0]) got << VarToStr(v);
         EXPECT_EQ(got, c.row);
         EXPECT_TRUE(r.rows[0][7].IsNull());
     }
@@ -65,7 +69,8 @@ TEST_F(ScreenRoutines, DocumentDefaultsAreTheRowOfTheCompanysScreenOrNone)
     db.SetGuard(SqlGuardPolicy());
     db.Query(s("DROP TABLE S_DocumentDefaults"));
     Guard(QStringLiteral("1"));
-    const SqlResult none = db.Execute(QStringLiteral("SELECT %1 FROM fn_DefaultValueField('1', 2100)").arg(QString::fromLatin1(kDefaultColumns)));
+    const SqlResult none = db.Execute(
+        QStringLiteral("SELECT %1 FROM fn_DefaultValueField('1', 2100)").arg(QString::fromLatin1(kDefaultColumns)));
     EXPECT_EQ(none.columns.size(), 8);
     EXPECT_TRUE(none.rows.isEmpty());
 }
@@ -101,11 +106,11 @@ TEST_F(ScreenRoutines, ATreeNodeBringsItselfAndEveryNodeBelowIt)
     } cases[] = {
         {"1", 1, "СТРОИТ", "БОИ,ДОВЪРШ,МЕТАЛ,СМЕСИ,СТРОИТ"},   // three levels
         {"1", 1, "ДОВЪРШ", "БОИ,ДОВЪРШ"},
-        {"1", 1, "БОИ", "БОИ"},                                 // a leaf
+        {"1", 1, "БОИ", "БОИ"},                                // a leaf
         {"1", 1, "строит", "БОИ,ДОВЪРШ,МЕТАЛ,СМЕСИ,СТРОИТ"},   // codes compare without regard to case
-        {"1", 1, "НЯМА", ""},                                   // an unknown node
-        {"1", 0, "ОСН", "ДОП,ОСН"},                             // the product classes
-        {"1", 0, "СМЕСИ", ""},                                  // a group is no class
+        {"1", 1, "НЯМА", ""},                                  // an unknown node
+        {"1", 0, "ОСН", "ДОП,ОСН"},                            // the product classes
+        {"1", 0, "СМЕСИ", ""},                                 // a group is no class
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(s(c.node).toStdString());
@@ -118,7 +123,8 @@ TEST_F(ScreenRoutines, ATreeNodeBringsItselfAndEveryNodeBelowIt)
     // Another company's tree of the same name is not read, even by an administrator asking for this company.
     Guard(QStringLiteral("2"), true);
     EXPECT_EQ(Column(db.Execute(s("SELECT Id FROM fn_GetTreeRecursionItems('2', 1, 'СТРОИТ')"))), QString());
-    EXPECT_EQ(Column(db.Execute(s("SELECT Id FROM fn_GetTreeRecursionItems('2', 1, 'АВТО')"))), s("АВТО,СПИРАЧКИ,ФИЛТРИ"));
+    EXPECT_EQ(Column(db.Execute(s("SELECT Id FROM fn_GetTreeRecursionItems('2', 1, 'АВТО')"))),
+              s("АВТО,СПИРАЧКИ,ФИЛТРИ"));
 }
 
 TEST_F(ScreenRoutines, AParentLinkThatLoopsBackEndsTheWalk)
@@ -151,9 +157,9 @@ TEST_F(ScreenRoutines, TheItemListFiltersByTheSubQueryRowAsAScreenSendsIt)
     Guard(QStringLiteral("1"));
     const QString select = VarToStr(db.Execute(s("SELECT SQLText FROM S_QueryList WHERE Id = 400")).rows[0][0]);
     auto read = [&](const char *field, const QString &value) {
-        const Variant filter(TVariantArray{Variant(TVariantArray{Variant(s(field)),
-                                                                 Variant(s("in (SELECT Id FROM fn_GetTreeRecursionItems(")),
-                                                                 Variant(value), Variant(QString())})});
+        const Variant filter(TVariantArray{
+            Variant(TVariantArray{Variant(s(field)), Variant(s("in (SELECT Id FROM fn_GetTreeRecursionItems(")),
+                                  Variant(value), Variant(QString())})});
         const SqlFilter f = SqlBuildFilter(filter);
         SqlParams params = f.params;
         params.add(QStringLiteral("@Comp_Id"), Variant(QStringLiteral("1")));
@@ -166,14 +172,16 @@ TEST_F(ScreenRoutines, TheItemListFiltersByTheSubQueryRowAsAScreenSendsIt)
         {"N_Item.ProductGroup_Id", "'1',1,'ДОВЪРШ'))", "A-2001,A-2002"},
         {"N_Item.ProductGroup_Id", "'1',1,'ЖЕЛЕЗАР'))", "A-3001,A-3002,A-4001,A-4002"},
         {"N_Item.ProductGroup_Id", "'1',1,'НЯМА'))", ""},
-        {"N_Item.ProductClass_Id", "'1',0,'ОСН'))", "A-1001,A-1002,A-1003,A-2001,A-2002,A-3001,A-3002,A-4001,A-4002,A-5001,A-5002"},
+        {"N_Item.ProductClass_Id", "'1',0,'ОСН'))",
+         "A-1001,A-1002,A-1003,A-2001,A-2002,A-3001,A-3002,A-4001,A-4002,A-5001,A-5002"},
         {"N_Item.ProductClass_Id", "'1',0,'УСЛ'))", "S-0001"},
     };
-    for (const TCase &c : cases)
-        EXPECT_EQ(read(c.field, s(c.value)), s(c.items)) << c.value;
+    for (const TCase &c : cases) EXPECT_EQ(read(c.field, s(c.value)), s(c.items)) << c.value;
     // A value holding SQL stays a node code.
     EXPECT_EQ(read("N_Item.ProductGroup_Id", s("'1',1,'x'' OR ''1''=''1'))")), QString());
     // A parameter the statement does not give is an error that names it.
-    const QString missing = Failure(s("SELECT Id FROM N_Item WHERE ProductGroup_Id IN (SELECT Id FROM fn_GetTreeRecursionItems('1', 1, :node))"));
-    EXPECT_TRUE(missing.contains(s("No value for parameter :node of fn_GetTreeRecursionItems"))) << missing.toStdString();
+    const QString missing = Failure(
+        s("SELECT Id FROM N_Item WHERE ProductGroup_Id IN (SELECT Id FROM fn_GetTreeRecursionItems('1', 1, :node))"));
+    EXPECT_TRUE(missing.contains(s("No value for parameter :node of fn_GetTreeRecursionItems")))
+        << missing.toStdString();
 }

@@ -59,7 +59,7 @@ TEST(WorkLimits, ALongInListOfAFilterIsBoundWholeAndOneBeyondTheBoundIsRefusedNa
         "FROM c WHERE x < 30000) INSERT INTO T SELECT x FROM c;"));
     const struct {
         int values, bound;
-        bool text; // the list as a text "(1, 2, ...)" instead of an array
+        bool text;   // the list as a text "(1, 2, ...)" instead of an array
         bool taken;
     } cases[] = {{25000, 25000, false, true}, {25000, 25000, true, true}, {25001, 25000, false, false},
                  {25001, 25000, true, false}, {11, 10, true, false},      {10, 10, true, true}};
@@ -72,10 +72,10 @@ TEST(WorkLimits, ALongInListOfAFilterIsBoundWholeAndOneBeyondTheBoundIsRefusedNa
         }
         const Variant value = c.text ? Variant(u'(' + text.join(u',') + u')') : Variant(list);
         const Variant rows(
-            TVariantArray {Variant(TVariantArray {Variant(QStringLiteral("Id")), Variant(QStringLiteral("<>")),
-                                                  Variant(0), Variant(QStringLiteral("AND"))}),
-                           Variant(TVariantArray {Variant(QStringLiteral("Id")), Variant(QStringLiteral("IN")), value,
-                                                  Variant(QString())})});
+            TVariantArray{Variant(TVariantArray{Variant(QStringLiteral("Id")), Variant(QStringLiteral("<>")),
+                                                Variant(0), Variant(QStringLiteral("AND"))}),
+                          Variant(TVariantArray{Variant(QStringLiteral("Id")), Variant(QStringLiteral("IN")), value,
+                                                Variant(QString())})});
         SqlFilter f;
         const QString failure = failureOf([&] { f = SqlBuildFilter(rows, QStringLiteral("flt"), c.bound); });
         if (!c.taken) {
@@ -151,7 +151,7 @@ TEST(WorkLimits, AStopAskedForFromOutsideEndsTheRunningStatement)
 {
     Database db;
     db.OpenMemory();
-    std::atomic<int> asked {0};
+    std::atomic<int> asked{0};
     db.SetStopCheck([&] { return ++asked > 2; },
                     QStringLiteral("The client closed the connection; the statement was stopped"));
     const QString failure = failureOf([&] {
@@ -205,7 +205,7 @@ TEST(WorkLimits, ALongInListIsReadUnderTheGuardAndTheSchemaTableStaysUnwritable)
     db.SetGuard(g);
     TVariantArray ids;
     for (int i = 0; i < 500; ++i) ids.append(Variant(QString::number(i)));
-    const SqlFilter f = SqlBuildFilter(Variant(TVariantArray {Variant(TVariantArray {
+    const SqlFilter f = SqlBuildFilter(Variant(TVariantArray{Variant(TVariantArray{
         Variant(QStringLiteral("Id")), Variant(QStringLiteral("IN")), Variant(ids), Variant(QString())})}));
     const SqlResult in =
         db.Execute(SqlComposeSelect(QStringLiteral("SELECT count(*) FROM N_BusinessGroup"), f.condition), f.params);
@@ -229,8 +229,8 @@ TEST(WorkLimits, CursorsBeyondTheirMemoryBoundRunAgainFromWhereTheyStoodAndHandO
 {
     const int kRows = 20000;
     const struct {
-        qint64 bound;    // bytes; 0: every cursor reads its rest into memory
-        bool heldWithin; // the rows held after the write stay within the bound
+        qint64 bound;      // bytes; 0: every cursor reads its rest into memory
+        bool heldWithin;   // the rows held after the write stay within the bound
     } cases[] = {{0, false}, {64 * 1024, true}, {1, true}};
     for (const auto &c : cases) {
         Database db;
@@ -252,7 +252,7 @@ TEST(WorkLimits, CursorsBeyondTheirMemoryBoundRunAgainFromWhereTheyStoodAndHandO
             for (const QList<Variant> &row : cursors.back()->Fetch(i * 100))
                 seen[size_t(i)].append(row.first().ToInt());
         }
-        db.Query(QStringLiteral("INSERT INTO W VALUES (1)")); // a write: the statements end
+        db.Query(QStringLiteral("INSERT INTO W VALUES (1)"));   // a write: the statements end
         if (c.heldWithin)
             EXPECT_LE(db.CursorHeldBytes(), std::max<qint64>(c.bound, 0) + 512) << c.bound;
         else
@@ -270,4 +270,4 @@ TEST(WorkLimits, CursorsBeyondTheirMemoryBoundRunAgainFromWhereTheyStoodAndHandO
     }
 }
 
-} // namespace
+}   // namespace

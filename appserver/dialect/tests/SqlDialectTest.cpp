@@ -15,10 +15,8 @@ public:
         const QString n = name.toLower();
         if (n == QLatin1String("usp_getusersettings") || n == QLatin1String("usp_getnextserieno"))
             return SqlRoutineKind::Procedure;
-        if (n == QLatin1String("fn_getformstostart"))
-            return SqlRoutineKind::TableFunction;
-        if (n == QLatin1String("fn_treeownerkey"))
-            return SqlRoutineKind::ScalarFunction;
+        if (n == QLatin1String("fn_getformstostart")) return SqlRoutineKind::TableFunction;
+        if (n == QLatin1String("fn_treeownerkey")) return SqlRoutineKind::ScalarFunction;
         return SqlRoutineKind::None;
     }
 };
@@ -44,11 +42,13 @@ TEST_P(Translation, GivesSqliteText)
 }
 
 const Case kCases[] = {
-    {"NoLockHintDropped", "SELECT Id FROM N_Users WITH(NOLOCK) WHERE Id = 'A'", "SELECT Id FROM N_Users WHERE Id = 'A'"},
+    {"NoLockHintDropped", "SELECT Id FROM N_Users WITH(NOLOCK) WHERE Id = 'A'",
+     "SELECT Id FROM N_Users WHERE Id = 'A'"},
     {"NoLockHintGluedToJoin", "SELECT a.Id FROM A a WITH(NOLOCK)INNER JOIN B WITH (NOLOCK, READPAST)ON B.Id = a.Id",
      "SELECT a.Id FROM A a INNER JOIN B ON B.Id = a.Id"},
     {"BareNoLock", "SELECT Id FROM T (NOLOCK) WHERE A = 1", "SELECT Id FROM T WHERE A = 1"},
-    {"TopNumber", "SELECT TOP 1 Id, Name FROM N_Company ORDER BY Name", "SELECT Id, Name FROM N_Company ORDER BY Name LIMIT 1"},
+    {"TopNumber", "SELECT TOP 1 Id, Name FROM N_Company ORDER BY Name",
+     "SELECT Id, Name FROM N_Company ORDER BY Name LIMIT 1"},
     {"TopInBrackets", "SELECT DISTINCT TOP(5) Make_id FROM R_VINTemplet WHERE x = 1",
      "SELECT DISTINCT Make_id FROM R_VINTemplet WHERE x = 1 LIMIT 5"},
     {"TopInSubquery", "SELECT Id FROM A WHERE B_Id = (SELECT TOP 1 Id FROM B ORDER BY D DESC) AND C = 2",
@@ -67,8 +67,10 @@ const Case kCases[] = {
     {"StringConcatenation", "SELECT 'Фирма: ' + Name FROM N_Company", "SELECT 'Фирма: ' || Name FROM N_Company"},
     {"NumericPlusStays", "SELECT Price + 1 FROM T", "SELECT Price + 1 FROM T"},
     {"IsoDateLiteral", "SELECT * FROM D WHERE DocDate >= '2024-01-31'", "SELECT * FROM D WHERE DocDate >= '20240131'"},
-    {"ClientDateLiteralKept", "SELECT * FROM D WHERE DocDate < '20240201'", "SELECT * FROM D WHERE DocDate < '20240201'"},
-    {"DateTimeLiteral", "UPDATE D SET T = '20240131 9:05' WHERE Id = 1", "UPDATE D SET T = '20240131 09:05:00' WHERE Id = 1"},
+    {"ClientDateLiteralKept", "SELECT * FROM D WHERE DocDate < '20240201'",
+     "SELECT * FROM D WHERE DocDate < '20240201'"},
+    {"DateTimeLiteral", "UPDATE D SET T = '20240131 9:05' WHERE Id = 1",
+     "UPDATE D SET T = '20240131 09:05:00' WHERE Id = 1"},
     {"NotADateLiteral", "SELECT * FROM N_Item WHERE Code = '20241332'", "SELECT * FROM N_Item WHERE Code = '20241332'"},
     {"DeleteWithoutFrom", "DELETE D_SaleHeader WHERE id = '5'", "DELETE FROM D_SaleHeader WHERE id = '5'"},
     {"InsertWithoutInto", "INSERT D_Plan(Id, Qty) VALUES ('1', 2)", "INSERT INTO D_Plan(Id, Qty) VALUES ('1', 2)"},
@@ -132,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Dialect, Rejection, ::testing::ValuesIn(kErrors),
 
 TEST(SqlDialect, ExecCallsTheProcedureWithConstantArguments)
 {
-    const SqlPlan plan = SqlTranslate(QStringLiteral("exec dbo.usp_GetUserSettings 'DEMO', N'1', -5, 2.5, NULL"), Names());
+    const SqlPlan plan =
+        SqlTranslate(QStringLiteral("exec dbo.usp_GetUserSettings 'DEMO', N'1', -5, 2.5, NULL"), Names());
     ASSERT_EQ(plan.statements.size(), 1);
     const SqlPlanStatement &st = plan.statements.first();
     EXPECT_EQ(st.kind, SqlPlanStatement::Exec);
@@ -156,11 +159,12 @@ TEST(SqlDialect, BareProcedureCallIsAnExec)
 TEST(SqlDialect, IfExistsUpdateElseInsertOfTheUserSettingsWriter)
 {
     // The text the data module writes, pieces joined without blanks.
-    const QString sql = QStringLiteral(
-        "IF Exists (Select Id from s_UserSettings where Id = 'DEMO' and Comp_Id = '1')"
-        "Update s_UserSettings Set settings = '<a x=''1''/>',C_dateTime='20240131', C_Businessgroup_Id='2', C_User_Id='DEMO'"
-        "where Id = 'DEMO' and Comp_Id = '1'"
-        "ELSE insert into s_UserSettings values ('DEMO','1','<a/>','2','DEMO','20240131')");
+    const QString sql =
+        QStringLiteral("IF Exists (Select Id from s_UserSettings where Id = 'DEMO' and Comp_Id = '1')"
+                       "Update s_UserSettings Set settings = '<a x=''1''/>',C_dateTime='20240131', "
+                       "C_Businessgroup_Id='2', C_User_Id='DEMO'"
+                       "where Id = 'DEMO' and Comp_Id = '1'"
+                       "ELSE insert into s_UserSettings values ('DEMO','1','<a/>','2','DEMO','20240131')");
     const SqlPlan plan = SqlTranslate(sql, Names());
     ASSERT_EQ(plan.statements.size(), 1);
     const SqlPlanStatement &st = plan.statements.first();
@@ -170,8 +174,9 @@ TEST(SqlDialect, IfExistsUpdateElseInsertOfTheUserSettingsWriter)
     ASSERT_EQ(st.thenBranch.size(), 1);
     ASSERT_EQ(st.elseBranch.size(), 1);
     EXPECT_EQ(st.thenBranch.first().sql(),
-              QStringLiteral("Update s_UserSettings Set settings = '<a x=''1''/>',C_dateTime='20240131', C_Businessgroup_Id='2', "
-                             "C_User_Id='DEMO' where Id = 'DEMO' and Comp_Id = '1'"));
+              QStringLiteral(
+                  "Update s_UserSettings Set settings = '<a x=''1''/>',C_dateTime='20240131', C_Businessgroup_Id='2', "
+                  "C_User_Id='DEMO' where Id = 'DEMO' and Comp_Id = '1'"));
     EXPECT_EQ(st.elseBranch.first().sql(),
               QStringLiteral("insert into s_UserSettings values ('DEMO','1','<a/>','2','DEMO','20240131')"));
 }
@@ -209,18 +214,24 @@ TEST(SqlDialect, IfNotExistsWithBlocksAndNoCount)
 TEST(SqlDialect, TableFunctionInFromBecomesNamedRows)
 {
     const SqlPlan plan = SqlTranslate(
-        QStringLiteral("SELECT Form_id, Filter FROM dbo.fn_GetFormsToStart('1', '2', 'DEMO') WHERE ShowModal = 0"), Names());
+        QStringLiteral("SELECT Form_id, Filter FROM dbo.fn_GetFormsToStart('1', '2', 'DEMO') WHERE ShowModal = 0"),
+        Names());
     const SqlPlanStatement &st = plan.statements.first();
     ASSERT_EQ(st.functions.size(), 1);
     EXPECT_EQ(st.functions.first().name, QStringLiteral("fn_GetFormsToStart"));
     EXPECT_EQ(st.functions.first().args.size(), 3);
-    EXPECT_EQ(st.sql(), QStringLiteral("SELECT Form_id, Filter FROM fn_GetFormsToStart__1 AS fn_GetFormsToStart WHERE ShowModal = 0"));
+    EXPECT_EQ(
+        st.sql(),
+        QStringLiteral("SELECT Form_id, Filter FROM fn_GetFormsToStart__1 AS fn_GetFormsToStart WHERE ShowModal = 0"));
 
-    const SqlPlan aliased = SqlTranslate(QStringLiteral("SELECT f.Form_id FROM A JOIN fn_GetFormsToStart('1','2','X') f ON f.Form_id = A.Id"), Names());
-    EXPECT_EQ(aliased.statements.first().sql(), QStringLiteral("SELECT f.Form_id FROM A JOIN fn_GetFormsToStart__1 f ON f.Form_id = A.Id"));
+    const SqlPlan aliased = SqlTranslate(
+        QStringLiteral("SELECT f.Form_id FROM A JOIN fn_GetFormsToStart('1','2','X') f ON f.Form_id = A.Id"), Names());
+    EXPECT_EQ(aliased.statements.first().sql(),
+              QStringLiteral("SELECT f.Form_id FROM A JOIN fn_GetFormsToStart__1 f ON f.Form_id = A.Id"));
 
     // A bound parameter stands for an argument given with the statement; constants keep no parameter name.
-    const SqlPlan bound = SqlTranslate(QStringLiteral("SELECT Id FROM T WHERE G IN (SELECT Id FROM fn_GetFormsToStart(:flt1, 2, @Comp_Id))"), Names());
+    const SqlPlan bound = SqlTranslate(
+        QStringLiteral("SELECT Id FROM T WHERE G IN (SELECT Id FROM fn_GetFormsToStart(:flt1, 2, @Comp_Id))"), Names());
     ASSERT_EQ(bound.statements.first().functions.size(), 1);
     EXPECT_EQ(bound.statements.first().functions.first().argParams, QStringList({":flt1", "", "@Comp_Id"}));
     EXPECT_EQ(bound.statements.first().functions.first().args[1].ToInt(), 2);
@@ -275,4 +286,4 @@ TEST(SqlDateText, DaysSince1899RoundTrip)
     EXPECT_EQ(SqlDateTimeText(TDateTime(-1.25)), QStringLiteral("18991229 06:00:00"));
 }
 
-} // namespace
+}   // namespace

@@ -38,9 +38,9 @@ public:
         m_dir = MakeTestFolder(QStringLiteral("appserver-bounds"));
         m_log = m_dir->filePath(QStringLiteral("server.log"));
         m_process.setProgram(QStringLiteral(CORVAN_APPSERVER_EXE));
-        m_process.setArguments(QStringList {QStringLiteral("--db"), m_dir->filePath(QStringLiteral("demo.db")),
-                                            QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--log"),
-                                            m_log} +
+        m_process.setArguments(QStringList{QStringLiteral("--db"), m_dir->filePath(QStringLiteral("demo.db")),
+                                           QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--log"),
+                                           m_log} +
                                options);
         m_process.start();
         if (!m_process.waitForStarted(10000)) return;
@@ -125,8 +125,8 @@ public:
             QStringLiteral("1"),
             QStringLiteral("BUL"),
             out,
-            VariantToCbor(Variant(TVariantArray {Variant(QStringLiteral("test-pc")), Variant(QStringLiteral("tester")),
-                                                 Variant(QStringLiteral("1.0"))})),
+            VariantToCbor(Variant(TVariantArray{Variant(QStringLiteral("test-pc")), Variant(QStringLiteral("tester")),
+                                                Variant(QStringLiteral("1.0"))})),
             out};
     }
     qint64 LogIn(const QString &user, const QString &password)
@@ -152,7 +152,7 @@ private:
 Variant row(const char *field, const char *op, const Variant &value)
 {
     return Variant(
-        TVariantArray {Variant(QString::fromUtf8(field)), Variant(QString::fromUtf8(op)), value, Variant(QString())});
+        TVariantArray{Variant(QString::fromUtf8(field)), Variant(QString::fromUtf8(op)), value, Variant(QString())});
 }
 
 TEST(ServerBounds, ALongInListBeforeTheLoginIsRefusedBeyondTheBoundAndAnsweredWithinIt)
@@ -169,9 +169,9 @@ TEST(ServerBounds, ALongInListBeforeTheLoginIsRefusedBeyondTheBoundAndAnsweredWi
         ASSERT_TRUE(raw.Connected());
         TVariantArray list;
         for (int i = 0; i < c.values; ++i)
-            list.append(Variant(i % 20)); // one byte each: the frame stays below the limit before the login
+            list.append(Variant(i % 20));   // one byte each: the frame stays below the limit before the login
         const QCborMap a = raw.RequestValue(0, QStringLiteral("S_Constants"), QStringLiteral("Id"),
-                                            Variant(TVariantArray {row("Id", "IN", Variant(list))}));
+                                            Variant(TVariantArray{row("Id", "IN", Variant(list))}));
         ASSERT_EQ(MessageKind(a), Msg::KResult) << c.values;
         if (c.answered)
             EXPECT_GE(a.value(Msg::Result).toInteger(), 0) << c.values;
@@ -207,7 +207,7 @@ TEST(ServerBounds, AStatementBeyondItsTimeBudgetIsStoppedAndTheSessionGoesOn)
 TEST(ServerBounds, ATransactionKeptOnlyByHeartbeatsOrCheapCallsIsRolledBackAndOneTooLongAsWell)
 {
     const struct {
-        const char *keepAlive; // what the client sends every 100 ms while its transaction is open
+        const char *keepAlive;   // what the client sends every 100 ms while its transaction is open
         QStringList options;
         const char *told;
     } cases[] = {
@@ -324,7 +324,7 @@ TEST(ServerBounds, AWriteWithManyOpenProvidersStaysWithinTheProviderMemoryBound)
     const int kRows = 40000;
     const struct {
         int providers;
-        int fetchAll; // providers whose rows are then fetched to the end and checked
+        int fetchAll;   // providers whose rows are then fetched to the end and checked
     } cases[] = {{40, 3}, {1, 1}};
     for (const auto &c : cases) {
         ServerProcess server({QStringLiteral("--provider-memory"), QStringLiteral("4")});
@@ -404,7 +404,7 @@ TEST(ServerBounds, LongAndForgedUserNamesLeaveShortLogLinesAndRepeatedFailuresAr
     qsizetype failed = 0;
     for (const QString &line : lines)
         failed += line.contains(QLatin1String("Failed login")) && line.contains(QLatin1String("127.0.0.9")) ? 1 : 0;
-    EXPECT_EQ(failed, 5); // the 1st, 2nd, 4th, 8th and 16th
+    EXPECT_EQ(failed, 5);   // the 1st, 2nd, 4th, 8th and 16th
     EXPECT_TRUE(server.Log().contains(QLatin1String("line 16 like it")));
 }
 
@@ -437,4 +437,4 @@ TEST(ServerBounds, FunctionsThatReachNativeCodeAreRefusedToEveryUser)
     }
 }
 
-} // namespace
+}   // namespace

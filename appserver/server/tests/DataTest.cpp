@@ -11,18 +11,18 @@ namespace {
 
 Variant row(const char *field, const char *op, const Variant &value, const char *logic = "")
 {
-    return VarArrayOf({Variant(QString::fromUtf8(field)), Variant(QString::fromUtf8(op)), value, Variant(QString::fromUtf8(logic))});
+    return VarArrayOf(
+        {Variant(QString::fromUtf8(field)), Variant(QString::fromUtf8(op)), value, Variant(QString::fromUtf8(logic))});
 }
 
 Variant params(std::initializer_list<std::pair<const char *, Variant>> pairs)
 {
     TVariantArray a;
-    for (const auto &p : pairs)
-        a.append(VarArrayOf({Variant(QString::fromUtf8(p.first)), p.second}));
+    for (const auto &p : pairs) a.append(VarArrayOf({Variant(QString::fromUtf8(p.first)), p.second}));
     return Variant(a);
 }
 
-} // namespace
+}   // namespace
 
 TEST_F(AppServerTest, RequestValueAnswersTheShapesItsCallersRead)
 {
@@ -30,27 +30,45 @@ TEST_F(AppServerTest, RequestValueAnswersTheShapesItsCallersRead)
     Variant v;
     const Variant company = VarArrayOf({row("Id", "=", Variant(QStringLiteral("1")))});
     // One field: a scalar; several: the first row; all rows: an array of rows even for one row.
-    EXPECT_EQ(c->S().RequestValue(0, QStringLiteral("C_CompanySetup"), QStringLiteral("PrecisionPrice"), company, v, false), 1);
+    EXPECT_EQ(
+        c->S().RequestValue(0, QStringLiteral("C_CompanySetup"), QStringLiteral("PrecisionPrice"), company, v, false),
+        1);
     EXPECT_EQ(v.ToInt(), 4);
-    EXPECT_EQ(c->S().RequestValue(0, QStringLiteral("C_CompanySetup"), QStringLiteral("CheckBulstat,CheckTaxNo,PrecisionAmount,PrecisionPrice,Currency_LCY"), company, v, true), 1);
+    EXPECT_EQ(c->S().RequestValue(0, QStringLiteral("C_CompanySetup"),
+                                  QStringLiteral("CheckBulstat,CheckTaxNo,PrecisionAmount,PrecisionPrice,Currency_LCY"),
+                                  company, v, true),
+              1);
     ASSERT_TRUE(v.IsArray());
     ASSERT_EQ(v.Elements().size(), 1);
     EXPECT_EQ(VarToStr(v.Elements()[0].Elements()[4]), QStringLiteral("BGN"));
     EXPECT_EQ(c->S().RequestValue(0, QStringLiteral("N_BusinessGroup"), QStringLiteral("Id,Name"),
-                                  VarArrayOf({row("Comp_Id", "=", Variant(QStringLiteral("1")), "AND"), row("Id", "=", Variant(QStringLiteral("2")))}), v, false), 1);
+                                  VarArrayOf({row("Comp_Id", "=", Variant(QStringLiteral("1")), "AND"),
+                                              row("Id", "=", Variant(QStringLiteral("2")))}),
+                                  v, false),
+              1);
     EXPECT_EQ(VarToStr(v.Elements()[1]), QStringLiteral("Склад Пловдив"));
     // Nothing found: 0 and Null.
-    EXPECT_EQ(c->S().RequestValue(0, QStringLiteral("N_BusinessGroup"), QStringLiteral("Name"), VarArrayOf({row("Id", "=", Variant(QStringLiteral("99")))}), v, false), 0);
+    EXPECT_EQ(c->S().RequestValue(0, QStringLiteral("N_BusinessGroup"), QStringLiteral("Name"),
+                                  VarArrayOf({row("Id", "=", Variant(QStringLiteral("99")))}), v, false),
+              0);
     EXPECT_TRUE(v.IsNull());
     // ID -1 with the data module's user query and two filter rows; no field list gives the statement's columns.
-    const QString userQuery = QStringLiteral(
-        "SELECT   N_Users.Id AS N_Users_Id,   N_Users.Employee_Id AS N_Users_Employee_Id,   N_Users.SelectPrintForm,   N_Employee.Name AS N_Employee_Name,   "
-        "N_Users.ShowChangeForm,   N_Users.CheckDocumentDate,   N_Company.Name AS N_Company_Name,   N_Users.FormsToStart,   N_Users.AllowOverMaxDiscount,   "
-        "N_Users.AlertNotifications,   N_Users.CanChangeCheckedDocument,   N_Company.UseWMS,   C_CompanySetup.FiscPrintDocNo,   N_Users.ShowOnlyServerErrors,   "
-        "N_Users.ConfirmPostingDoc,   DB_Name() As DBName FROM N_Users WITH(NOLOCK)INNER JOIN N_Employee WITH(NOLOCK)ON N_Employee.ID = N_Users.Employee_Id AND "
-        "N_Employee.Comp_id = N_Users.Comp_id INNER JOIN N_Company WITH(NOLOCK)ON N_Company.Id = N_Users.Comp_id INNER JOIN C_CompanySetup WITH(NOLOCK)ON C_CompanySetup.Id = N_Users.Comp_id ");
+    const QString userQuery =
+        QStringLiteral("SELECT   N_Users.Id AS N_Users_Id,   N_Users.Employee_Id AS N_Users_Employee_Id,   "
+                       "N_Users.SelectPrintForm,   N_Employee.Name AS N_Employee_Name,   "
+                       "N_Users.ShowChangeForm,   N_Users.CheckDocumentDate,   N_Company.Name AS N_Company_Name,   "
+                       "N_Users.FormsToStart,   N_Users.AllowOverMaxDiscount,   "
+                       "N_Users.AlertNotifications,   N_Users.CanChangeCheckedDocument,   N_Company.UseWMS,   "
+                       "C_CompanySetup.FiscPrintDocNo,   N_Users.ShowOnlyServerErrors,   "
+                       "N_Users.ConfirmPostingDoc,   DB_Name() As DBName FROM N_Users WITH(NOLOCK)INNER JOIN "
+                       "N_Employee WITH(NOLOCK)ON N_Employee.ID = N_Users.Employee_Id AND "
+                       "N_Employee.Comp_id = N_Users.Comp_id INNER JOIN N_Company WITH(NOLOCK)ON N_Company.Id = "
+                       "N_Users.Comp_id INNER JOIN C_CompanySetup WITH(NOLOCK)ON C_CompanySetup.Id = N_Users.Comp_id ");
     EXPECT_EQ(c->S().RequestValue(-1, userQuery, QString(),
-                                  VarArrayOf({row("N_Users.Id", "=", Variant(QStringLiteral("DEMO")), "AND"), row("N_Users.Comp_id", "=", Variant(QStringLiteral("1")))}), v, false), 1);
+                                  VarArrayOf({row("N_Users.Id", "=", Variant(QStringLiteral("DEMO")), "AND"),
+                                              row("N_Users.Comp_id", "=", Variant(QStringLiteral("1")))}),
+                                  v, false),
+              1);
     ASSERT_EQ(v.Elements().size(), 16);
     EXPECT_EQ(VarToStr(v.Elements()[3]), QStringLiteral("Демо Потребител"));
     EXPECT_EQ(VarToStr(v.Elements()[15]), QStringLiteral("demo"));
@@ -58,11 +76,15 @@ TEST_F(AppServerTest, RequestValueAnswersTheShapesItsCallersRead)
     EXPECT_LT(c->S().RequestValue(0, QStringLiteral("NoSuchTable"), QStringLiteral("X"), Variant::Null(), v, false), 0);
 
     // ID > 0: a stored query by number, with the session's company, the filter rows and the fields picked by name.
-    EXPECT_EQ(c->S().RequestValue(110, QString(), QStringLiteral("Name,City"), VarArrayOf({row("b.IsStore", "=", Variant(1))}), v, true), 2);
+    EXPECT_EQ(c->S().RequestValue(110, QString(), QStringLiteral("Name,City"),
+                                  VarArrayOf({row("b.IsStore", "=", Variant(1))}), v, true),
+              2);
     ASSERT_EQ(v.Elements().size(), 2);
     EXPECT_EQ(VarToStr(v.Elements()[1].Elements()[0]), QStringLiteral("Магазин Варна"));
     EXPECT_EQ(VarToStr(v.Elements()[1].Elements()[1]), QStringLiteral("Варна"));
-    EXPECT_EQ(c->S().RequestValue(110, QString(), QStringLiteral("Id"), VarArrayOf({row("b.Name", "LIKE", Variant(QStringLiteral("%СОФИЯ%")))}), v, false), 1);
+    EXPECT_EQ(c->S().RequestValue(110, QString(), QStringLiteral("Id"),
+                                  VarArrayOf({row("b.Name", "LIKE", Variant(QStringLiteral("%СОФИЯ%")))}), v, false),
+              1);
     EXPECT_EQ(VarToStr(v), QStringLiteral("1"));
     EXPECT_LT(c->S().RequestValue(9999, QString(), QStringLiteral("Id"), Variant::Null(), v, false), 0);
     EXPECT_TRUE(v.IsNull());
@@ -77,11 +99,11 @@ TEST_F(AppServerTest, FilterRowsAreBoundAndChecked)
     const Variant screen = params({{"Comp_Id", Variant(QStringLiteral("1"))}});
     struct Case {
         Variant filter;
-        int result;     // of RequestData
-        int rows;       // -1: not opened
+        int result;   // of RequestData
+        int rows;     // -1: not opened
     } cases[] = {
-        {VarArrayOf({row("Name", "LIKE", Variant(QStringLiteral("%СКЛАД%")))}), 0, 1},                 // Cyrillic, any case
-        {VarArrayOf({row("Name", "=", Variant(QStringLiteral("x' OR '1'='1")))}), 0, 0},                // a value is only a value
+        {VarArrayOf({row("Name", "LIKE", Variant(QStringLiteral("%СКЛАД%")))}), 0, 1},     // Cyrillic, any case
+        {VarArrayOf({row("Name", "=", Variant(QStringLiteral("x' OR '1'='1")))}), 0, 0},   // a value is only a value
         {VarArrayOf({row("Id", "IN", Variant(QStringLiteral("(1, '3')")))}), 0, 2},
         {VarArrayOf({row("Name; DROP TABLE N_Users", "=", Variant(QStringLiteral("x")))}), -1, -1},   // not a field
         {VarArrayOf({row("Name", "= 1 OR 1 =", Variant(QStringLiteral("x")))}), -1, -1},              // not an operator
@@ -89,8 +111,7 @@ TEST_F(AppServerTest, FilterRowsAreBoundAndChecked)
     };
     for (const Case &k : cases) {
         ASSERT_EQ(c->S().RequestData(110, 0, prov, k.filter, QString(), screen, descr, 0), k.result);
-        if (k.rows < 0)
-            continue;
+        if (k.rows < 0) continue;
         TClientDataSet cds;
         cds.SetRemoteServer(&c->Broker);
         cds.SetProviderName(prov);
@@ -100,7 +121,9 @@ TEST_F(AppServerTest, FilterRowsAreBoundAndChecked)
     EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM N_Users")).ToInt(), 7);
     // The sort text is checked too.
     EXPECT_EQ(c->S().RequestData(110, 0, prov, Variant::Null(), QStringLiteral("Name DESC"), screen, descr, 0), 0);
-    EXPECT_EQ(c->S().RequestData(110, 0, prov, Variant::Null(), QStringLiteral("Name; DELETE FROM N_Users"), screen, descr, 0), -1);
+    EXPECT_EQ(c->S().RequestData(110, 0, prov, Variant::Null(), QStringLiteral("Name; DELETE FROM N_Users"), screen,
+                                 descr, 0),
+              -1);
 }
 
 TEST_F(AppServerTest, AScreenDatasetIsFetchedInPacketsEditedAndSaved)
@@ -109,12 +132,13 @@ TEST_F(AppServerTest, AScreenDatasetIsFetchedInPacketsEditedAndSaved)
     const QString prov = c->NewProvider();
     EXPECT_NE(prov, c->NewProvider());   // every call makes another provider
     Variant descr;
-    ASSERT_EQ(c->S().RequestData(110, 0, prov, Variant::Null(), QString(), params({{"Comp_Id", Variant(QStringLiteral("1"))}}), descr, 1), 0);
+    ASSERT_EQ(c->S().RequestData(110, 0, prov, Variant::Null(), QString(),
+                                 params({{"Comp_Id", Variant(QStringLiteral("1"))}}), descr, 1),
+              0);
     // The field descriptions: one row of 20 columns per field, in field order.
     ASSERT_TRUE(descr.IsArray());
     ASSERT_EQ(descr.Elements().size(), 7);
-    for (const Variant &r : descr.Elements())
-        EXPECT_EQ(r.Elements().size(), 20);
+    for (const Variant &r : descr.Elements()) EXPECT_EQ(r.Elements().size(), 20);
     EXPECT_EQ(VarToStr(descr.Elements()[2].Elements()[0]), QStringLiteral("Name"));
     EXPECT_EQ(VarToStr(descr.Elements()[2].Elements()[1]), QStringLiteral("Наименование"));
     EXPECT_EQ(VarToStr(descr.Elements()[5].Elements()[2]), QStringLiteral("4"));
@@ -145,8 +169,10 @@ TEST_F(AppServerTest, AScreenDatasetIsFetchedInPacketsEditedAndSaved)
     const Variant list = VarArrayOf({VarArrayOf({Variant(prov), cds.Delta()})});
     EXPECT_EQ(c->S().UpdateClientData(list, Variant::Null()), 0);
     cds.MergeChangeLog();
-    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT Name FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '2'"))), QStringLiteral("Склад Пловдив – Юг"));
-    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT Name FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '4'"))), QStringLiteral("Магазин Бургас"));
+    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT Name FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '2'"))),
+              QStringLiteral("Склад Пловдив – Юг"));
+    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT Name FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '4'"))),
+              QStringLiteral("Магазин Бургас"));
 
     // The same change log through the provider's own apply: delete the new record.
     cds.Last();
@@ -169,9 +195,12 @@ TEST_F(AppServerTest, AScreenQueryTakesTheSessionsValues)
     const Case cases[] = {{"1", nullptr, 3}, {"2", nullptr, 2}, {"2", "1", 2}, {"1", "2", 3}};
     for (const Case &k : cases) {
         auto c = Client();
-        ASSERT_EQ(c->LogIn(QStringLiteral("DEMO"), QStringLiteral("demo"), QStringLiteral("1"), QString::fromLatin1(k.company)), 0);
+        ASSERT_EQ(c->LogIn(QStringLiteral("DEMO"), QStringLiteral("demo"), QStringLiteral("1"),
+                           QString::fromLatin1(k.company)),
+                  0);
         const QString prov = c->NewProvider();
-        const Variant screenParams = k.paramCompany ? params({{"Comp_Id", Variant(QString::fromLatin1(k.paramCompany))}}) : Variant::Null();
+        const Variant screenParams =
+            k.paramCompany ? params({{"Comp_Id", Variant(QString::fromLatin1(k.paramCompany))}}) : Variant::Null();
         Variant descr;
         ASSERT_EQ(c->S().RequestData(110, 0, prov, Variant::Null(), QString(), screenParams, descr, 0), 0) << k.company;
         TClientDataSet cds;
@@ -206,16 +235,23 @@ TEST_F(AppServerTest, AFailedUpdateClientDataChangesNothing)
     second.FieldByName(QStringLiteral("Comp_Id"))->SetAsString(QStringLiteral("1"));
     second.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Дубликат"));
     second.Post();
-    const Variant list = VarArrayOf({VarArrayOf({Variant(a), first.Delta()}), VarArrayOf({Variant(b), second.Delta()})});
+    const Variant list =
+        VarArrayOf({VarArrayOf({Variant(a), first.Delta()}), VarArrayOf({Variant(b), second.Delta()})});
     EXPECT_NE(c->S().UpdateClientData(list, Variant::Null()), 0);
-    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT City FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '1'"))), QStringLiteral("София"));
+    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT City FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '1'"))),
+              QStringLiteral("София"));
     // A packet for a provider of no dataset, or a malformed list, fails the same way.
-    EXPECT_NE(c->S().UpdateClientData(VarArrayOf({VarArrayOf({Variant(a), first.Delta()}), VarArrayOf({Variant(QStringLiteral("nope")), second.Delta()})}), Variant::Null()), 0);
+    EXPECT_NE(c->S().UpdateClientData(VarArrayOf({VarArrayOf({Variant(a), first.Delta()}),
+                                                  VarArrayOf({Variant(QStringLiteral("nope")), second.Delta()})}),
+                                      Variant::Null()),
+              0);
     EXPECT_NE(c->S().UpdateClientData(VarArrayOf({Variant(QStringLiteral("x"))}), Variant::Null()), 0);
-    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT City FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '1'"))), QStringLiteral("София"));
+    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT City FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '1'"))),
+              QStringLiteral("София"));
     // Only the first: saved.
     EXPECT_EQ(c->S().UpdateClientData(VarArrayOf({VarArrayOf({Variant(a), first.Delta()})}), Variant::Null()), 0);
-    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT City FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '1'"))), QStringLiteral("Перник"));
+    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT City FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '1'"))),
+              QStringLiteral("Перник"));
 }
 
 struct DialectCase {
@@ -243,12 +279,18 @@ TEST_F(AppServerTest, TheClientsDialectRunsOnTheServer)
         EXPECT_EQ(VarToStr(c->Value(QString::fromUtf8(k.sql))), QString::fromUtf8(k.expected)) << k.sql;
     // Refused constructs fail the call, as a negative answer.
     Variant v;
-    EXPECT_LT(c->S().RequestValue(-1, QStringLiteral("SELECT * FROM sys.objects"), QString(), Variant::Null(), v, false), 0);
+    EXPECT_LT(
+        c->S().RequestValue(-1, QStringLiteral("SELECT * FROM sys.objects"), QString(), Variant::Null(), v, false), 0);
     EXPECT_NE(c->S().ExecuteSQLScript(QStringLiteral("DECLARE @x int")), 0);
     // A batch runs as one unit: all statements or none.
-    EXPECT_NE(c->S().ExecuteSQLScript(QStringLiteral("UPDATE N_Company SET City = 'Русе' WHERE Id = '1'; INSERT INTO N_Company (Id) VALUES ('1')")), 0);
+    EXPECT_NE(c->S().ExecuteSQLScript(QStringLiteral(
+                  "UPDATE N_Company SET City = 'Русе' WHERE Id = '1'; INSERT INTO N_Company (Id) VALUES ('1')")),
+              0);
     EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT City FROM N_Company WHERE Id = '1'"))), QStringLiteral("София"));
-    EXPECT_EQ(c->S().ExecuteStoredProcedure(QStringLiteral("usp_GetUserSettings"), VarArrayOf({Variant(QStringLiteral("IVAN")), Variant(QStringLiteral("1"))})), 0);
+    EXPECT_EQ(
+        c->S().ExecuteStoredProcedure(QStringLiteral("usp_GetUserSettings"),
+                                      VarArrayOf({Variant(QStringLiteral("IVAN")), Variant(QStringLiteral("1"))})),
+        0);
     EXPECT_NE(c->S().ExecuteStoredProcedure(QStringLiteral("usp_NoSuchThing"), Variant::Null()), 0);
     // What was refused is named in the server's log.
     EXPECT_NE(c->S().ExecuteSQLScript(QStringLiteral("SELECT a.Id FROM N_Company a OUTER APPLY fn_X(a.Id) x")), 0);
@@ -262,7 +304,9 @@ TEST_F(AppServerTest, TheClientsDialectRunsOnTheServer)
 TEST_F(AppServerTest, TextsDescriptionsSettingsAndFavourites)
 {
     auto c = Client();
-    ASSERT_EQ(c->LogIn(QStringLiteral("DEMO"), QStringLiteral("demo"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("ENG")), 0);
+    ASSERT_EQ(c->LogIn(QStringLiteral("DEMO"), QStringLiteral("demo"), QStringLiteral("1"), QStringLiteral("1"),
+                       QStringLiteral("ENG")),
+              0);
     // The message table in the session's language, all records in one packet.
     const QString prov = c->NewProvider();
     c->S().GetConstants(prov, 1);
@@ -273,7 +317,8 @@ TEST_F(AppServerTest, TextsDescriptionsSettingsAndFavourites)
     texts.Open();
     EXPECT_GT(texts.RecordCount(), 40);
     EXPECT_TRUE(texts.Locate(QStringLiteral("Id"), Variant(QStringLiteral("que_CorvanExit"))));
-    EXPECT_EQ(texts.FieldByName(QStringLiteral("Caption"))->AsString(), QStringLiteral("Do you want to exit the program?"));
+    EXPECT_EQ(texts.FieldByName(QStringLiteral("Caption"))->AsString(),
+              QStringLiteral("Do you want to exit the program?"));
 
     Variant descr;
     EXPECT_EQ(c->S().GetFormsDescription(QStringLiteral("110"), 0, descr), 1);
@@ -286,16 +331,23 @@ TEST_F(AppServerTest, TextsDescriptionsSettingsAndFavourites)
 
     // The user-settings dataset of form 487 and their save at the end of the program.
     const QString settings = c->NewProvider();
-    ASSERT_EQ(c->S().RequestData(487, -1, settings, Variant::Null(), QString(),
-                                 params({{"ID", Variant(QStringLiteral("DEMO"))}, {"Comp_ID", Variant(QStringLiteral("1"))}}), descr, 0), 0);
+    ASSERT_EQ(
+        c->S().RequestData(487, -1, settings, Variant::Null(), QString(),
+                           params({{"ID", Variant(QStringLiteral("DEMO"))}, {"Comp_ID", Variant(QStringLiteral("1"))}}),
+                           descr, 0),
+        0);
     TClientDataSet cds;
     cds.SetRemoteServer(&c->Broker);
     cds.SetProviderName(settings);
     cds.Open();
     ASSERT_EQ(cds.RecordCount(), 1);
-    EXPECT_EQ(c->S().UpdateUserSettings(VarArrayOf({Variant(QStringLiteral("<Settings/>"))}), QStringLiteral("'DEMO'")), 0);
-    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT Settings FROM s_UserSettings WHERE Id = 'DEMO' AND Comp_Id = '1'"))), QStringLiteral("<Settings/>"));
-    EXPECT_NE(c->S().UpdateUserSettings(VarArrayOf({Variant(QStringLiteral("<x/>"))}), QStringLiteral("'SYSADMIN'")), 0);
+    EXPECT_EQ(c->S().UpdateUserSettings(VarArrayOf({Variant(QStringLiteral("<Settings/>"))}), QStringLiteral("'DEMO'")),
+              0);
+    EXPECT_EQ(
+        VarToStr(c->Value(QStringLiteral("SELECT Settings FROM s_UserSettings WHERE Id = 'DEMO' AND Comp_Id = '1'"))),
+        QStringLiteral("<Settings/>"));
+    EXPECT_NE(c->S().UpdateUserSettings(VarArrayOf({Variant(QStringLiteral("<x/>"))}), QStringLiteral("'SYSADMIN'")),
+              0);
 
     // AddNodeToFavoritesTree answers the favourite's position (DEMO has 400 and 410): a new screen goes after the
     // others, one that is already a favourite keeps its place and takes the new caption.
@@ -305,9 +357,13 @@ TEST_F(AppServerTest, TextsDescriptionsSettingsAndFavourites)
     };
     const FavouriteCase favourites[] = {{"Обекти", 110, 2, 2}, {"Стоки", 400, 3, 0}, {"Контрагенти", 410, 3, 1}};
     for (const FavouriteCase &f : favourites)
-        EXPECT_EQ(c->S().AddNodeToFavoritesTree(QString::fromUtf8(f.caption), f.formId, f.shown, QStringLiteral("DEMO"), 0), f.position)
+        EXPECT_EQ(
+            c->S().AddNodeToFavoritesTree(QString::fromUtf8(f.caption), f.formId, f.shown, QStringLiteral("DEMO"), 0),
+            f.position)
             << f.formId;
-    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT Caption FROM S_FavoritesTree WHERE User_Id = 'DEMO' AND FormID = 400"))), QStringLiteral("Стоки"));
+    EXPECT_EQ(VarToStr(c->Value(
+                  QStringLiteral("SELECT Caption FROM S_FavoritesTree WHERE User_Id = 'DEMO' AND FormID = 400"))),
+              QStringLiteral("Стоки"));
     EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM S_FavoritesTree WHERE User_Id = 'DEMO'")).ToInt(), 3);
     // The caller keeps the answer in 8 bits: however many favourites were added and removed before, a new one
     // answers its small position, never a growing record id.
@@ -315,9 +371,13 @@ TEST_F(AppServerTest, TextsDescriptionsSettingsAndFavourites)
         ASSERT_EQ(c->S().AddNodeToFavoritesTree(QStringLiteral("Уеб браузър"), 99, 3, QStringLiteral("DEMO"), 0), 3);
         ASSERT_EQ(c->S().DeleteNodeFromFavoritesTree(QStringLiteral("Уеб браузър"), 99, QStringLiteral("DEMO")), 1);
     }
-    EXPECT_LT(c->S().AddNodeToFavoritesTree(QStringLiteral("Обекти"), 110, 0, QStringLiteral("IVAN"), 0), 0);   // another user's
+    EXPECT_LT(c->S().AddNodeToFavoritesTree(QStringLiteral("Обекти"), 110, 0, QStringLiteral("IVAN"), 0),
+              0);   // another user's
     EXPECT_EQ(c->S().DeleteNodeFromFavoritesTree(QStringLiteral("Обекти"), 110, QStringLiteral("DEMO")), 1);
-    EXPECT_GT(c->S().UpdateFavoritesTreeView(VarArrayOf({VarArrayOf({Variant(400), Variant(QStringLiteral("Артикули")), Variant(0)})}), QStringLiteral("DEMO")), 0);
+    EXPECT_GT(c->S().UpdateFavoritesTreeView(
+                  VarArrayOf({VarArrayOf({Variant(400), Variant(QStringLiteral("Артикули")), Variant(0)})}),
+                  QStringLiteral("DEMO")),
+              0);
     EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM S_FavoritesTree WHERE User_Id = 'DEMO'")).ToInt(), 1);
 }
 
@@ -331,19 +391,22 @@ TEST_F(AppServerTest, UserSettingsOfEveryUserWhoLoggedInOnTheSessionAreStored)
     ASSERT_EQ(c->LogIn(QStringLiteral("IVAN"), QStringLiteral("ivan2024")), 0);
     ASSERT_EQ(c->LogIn(QStringLiteral("DEMO"), QStringLiteral("demo"), QStringLiteral("1"), QStringLiteral("2")), 0);
     auto settingsOf = [&](const char *user, const char *company) {
-        return VarToStr(c->Value(QStringLiteral("SELECT Settings FROM s_UserSettings WHERE Id = '%1' AND Comp_Id = '%2'")
-                                     .arg(QLatin1String(user), QLatin1String(company))));
+        return VarToStr(
+            c->Value(QStringLiteral("SELECT Settings FROM s_UserSettings WHERE Id = '%1' AND Comp_Id = '%2'")
+                         .arg(QLatin1String(user), QLatin1String(company))));
     };
     const QString demo2 = settingsOf("DEMO", "2");
 
     const QString maria = settingsOf("MARIA", "1");
     EXPECT_NE(c->S().UpdateUserSettings(VarArrayOf({Variant(QStringLiteral("<m/>")), Variant(QStringLiteral("<d/>"))}),
-                                        QStringLiteral("'MARIA','DEMO'")), 0);
+                                        QStringLiteral("'MARIA','DEMO'")),
+              0);
     EXPECT_EQ(settingsOf("MARIA", "1"), maria);
     EXPECT_EQ(settingsOf("DEMO", "1"), QStringLiteral("<d/>"));
 
     EXPECT_EQ(c->S().UpdateUserSettings(VarArrayOf({Variant(QStringLiteral("<a/>")), Variant(QStringLiteral("<b/>"))}),
-                                        QStringLiteral("'DEMO','IVAN'")), 0);
+                                        QStringLiteral("'DEMO','IVAN'")),
+              0);
     EXPECT_EQ(settingsOf("DEMO", "1"), QStringLiteral("<a/>"));
     EXPECT_EQ(settingsOf("IVAN", "1"), QStringLiteral("<b/>"));
     EXPECT_EQ(settingsOf("DEMO", "2"), demo2);
@@ -351,7 +414,8 @@ TEST_F(AppServerTest, UserSettingsOfEveryUserWhoLoggedInOnTheSessionAreStored)
     // Another connection knows none of these logins.
     auto other = Client();
     ASSERT_EQ(other->LogIn(QStringLiteral("MARIA"), QStringLiteral("maria2024"), QStringLiteral("2")), 0);
-    EXPECT_NE(other->S().UpdateUserSettings(VarArrayOf({Variant(QStringLiteral("<x/>"))}), QStringLiteral("'DEMO'")), 0);
+    EXPECT_NE(other->S().UpdateUserSettings(VarArrayOf({Variant(QStringLiteral("<x/>"))}), QStringLiteral("'DEMO'")),
+              0);
     EXPECT_EQ(settingsOf("DEMO", "1"), QStringLiteral("<a/>"));
 }
 
@@ -371,10 +435,13 @@ TEST_F(AppServerTest, NumberingPostingsAndTheClock)
     ASSERT_TRUE(created.IsArray());
     EXPECT_EQ(VarToStr(created.Elements()[1]), QStringLiteral("DOC-17"));
     Variant journal;
-    EXPECT_GE(c->S().AnnulDocument(QStringLiteral("DOC-17"), 1, QStringLiteral("Грешна цена"), TDateTime(45350.0), Variant::Null(), journal), 0);
+    EXPECT_GE(c->S().AnnulDocument(QStringLiteral("DOC-17"), 1, QStringLiteral("Грешна цена"), TDateTime(45350.0),
+                                   Variant::Null(), journal),
+              0);
     EXPECT_EQ(c->S().PostRevisionCheck(QStringLiteral("REV-1"), QStringLiteral("1"), 0, 1), 0);
     EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM S_PostingLog WHERE Doc_Id = 'DOC-17'")).ToInt(), 2);
-    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT AnnulDescr FROM S_PostingLog WHERE Method = 'AnnulDocument'"))), QStringLiteral("Грешна цена"));
+    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT AnnulDescr FROM S_PostingLog WHERE Method = 'AnnulDocument'"))),
+              QStringLiteral("Грешна цена"));
 
     // Each posting answers what its callers take as success; the journal postings need the provider of their lines.
     const QString lines = c->NewProvider();
@@ -395,10 +462,10 @@ TEST_F(AppServerTest, NumberingPostingsAndTheClock)
         {"PostJobJournal", c->S().PostJobJournal(QStringLiteral("JOB-3")), aboveZero},
         {"PostProduction", c->S().PostProduction(QStringLiteral("PRD-8"), out), aboveZero},
         {"PostTransfer", c->S().PostTransfer(QStringLiteral("TRF-2"), out, 0), notNegative},
-        {"AnnulJournal", c->S().AnnulJournal(QStringLiteral("PR-5"), QStringLiteral("Сторно"), TDateTime(45350.0)), notNegative},
+        {"AnnulJournal", c->S().AnnulJournal(QStringLiteral("PR-5"), QStringLiteral("Сторно"), TDateTime(45350.0)),
+         notNegative},
     };
-    for (const PostingCase &p : postings)
-        EXPECT_TRUE(p.success(p.answer)) << p.method << " answered " << p.answer;
+    for (const PostingCase &p : postings) EXPECT_TRUE(p.success(p.answer)) << p.method << " answered " << p.answer;
     const int logged = c->Value(QStringLiteral("SELECT COUNT(*) FROM S_PostingLog")).ToInt();
     EXPECT_LT(c->S().PostResourceJnl(QStringLiteral("dsp999")), 0);
     EXPECT_LT(c->S().PostPayJournal(QStringLiteral("dsp999"), out), 0);

@@ -37,8 +37,7 @@ QByteArray frameOf(const QByteArray &body)
 // True when the server closed the socket within a few seconds.
 bool closedByServer(QTcpSocket &s)
 {
-    for (int i = 0; i < 50 && s.state() == QAbstractSocket::ConnectedState; ++i)
-        s.waitForReadyRead(100), s.readAll();
+    for (int i = 0; i < 50 && s.state() == QAbstractSocket::ConnectedState; ++i) s.waitForReadyRead(100), s.readAll();
     return s.state() != QAbstractSocket::ConnectedState;
 }
 
@@ -56,17 +55,17 @@ TPacketField field(const char *name)
     return f;
 }
 
-} // namespace
+}   // namespace
 
 TEST_F(AppServerTest, AMalformedFrameClosesThatConnectionOnly)
 {
     auto good = LoggedIn();
     const QByteArray bad[] = {
-        frameOf(QByteArray("\xff\xff\xff", 3)),                                  // not CBOR
-        frameOf(QCborValue(QStringLiteral("just a text")).toCbor()),             // not a message
+        frameOf(QByteArray("\xff\xff\xff", 3)),                                                  // not CBOR
+        frameOf(QCborValue(QStringLiteral("just a text")).toCbor()),                             // not a message
         frameOf(QCborValue(QCborMap{{QStringLiteral("k"), QStringLiteral("call")}}).toCbor()),   // no id
-        QByteArray("\x7f\xff\xff\xff", 4),                                         // announces 2 GiB
-        frameOf(QByteArray()),                                                     // empty body
+        QByteArray("\x7f\xff\xff\xff", 4),                                                       // announces 2 GiB
+        frameOf(QByteArray()),                                                                   // empty body
     };
     for (const QByteArray &bytes : bad) {
         QTcpSocket s;
@@ -92,7 +91,8 @@ TEST_F(AppServerTest, AMalformedFrameClosesThatConnectionOnly)
     // The other session goes on.
     EXPECT_TRUE(good->S().CheckConnection());
     Variant v;
-    EXPECT_EQ(good->S().RequestValue(0, QStringLiteral("N_Company"), QStringLiteral("Name"), Variant::Null(), v, false), 2);
+    EXPECT_EQ(good->S().RequestValue(0, QStringLiteral("N_Company"), QStringLiteral("Name"), Variant::Null(), v, false),
+              2);
 }
 
 TEST_F(AppServerTest, AClientThatDisappearsMidTransactionIsRolledBackAndItsLocksFreed)
@@ -158,7 +158,9 @@ TEST_F(AppServerTest, TransactionsCommitAndRollBack)
 TEST_F(AppServerTest, ManyClientsAtOnceDrawDistinctNumbers)
 {
     constexpr int kClients = 8, kEach = 10;
-    LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"))->S().ExecuteSQLScript(QStringLiteral("UPDATE N_Users SET MaxSessions = 20"));
+    LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"))
+        ->S()
+        .ExecuteSQLScript(QStringLiteral("UPDATE N_Users SET MaxSessions = 20"));
     std::vector<QStringList> got(kClients);
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
@@ -166,22 +168,18 @@ TEST_F(AppServerTest, ManyClientsAtOnceDrawDistinctNumbers)
     for (int i = 0; i < kClients; ++i)
         threads.emplace_back([&, i] {
             TTestClient client(port);   // a client lives on the thread that uses it
-            if (client.LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")) != 0)
-                ++failures;
+            if (client.LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")) != 0) ++failures;
             for (int k = 0; k < kEach; ++k) {
                 QString no;
-                if (client.S().GetNextSerieNo(QStringLiteral("ORD"), QStringLiteral("2"), no) != 0)
-                    ++failures;
+                if (client.S().GetNextSerieNo(QStringLiteral("ORD"), QStringLiteral("2"), no) != 0) ++failures;
                 got[i].append(no);
             }
         });
-    for (auto &t : threads)
-        t.join();
+    for (auto &t : threads) t.join();
     EXPECT_EQ(failures, 0);
     QSet<QString> all;
     for (const QStringList &l : got)
-        for (const QString &n : l)
-            all.insert(n);
+        for (const QString &n : l) all.insert(n);
     EXPECT_EQ(all.size(), kClients * kEach);
     EXPECT_TRUE(all.contains(QStringLiteral("ПР00000001")) && all.contains(QStringLiteral("ПР00000080")));
 }
@@ -194,13 +192,12 @@ TEST(AppServerProcess, TheExecutableServesTheDemoDatabase)
     ASSERT_TRUE(dir.isValid());
     QProcess p;
     p.setProgram(QStringLiteral(CORVAN_APPSERVER_EXE));
-    p.setArguments({QStringLiteral("--db"), dir.filePath(QStringLiteral("demo.db")), QStringLiteral("--port"), QStringLiteral("0"),
-                    QStringLiteral("--log"), dir.filePath(QStringLiteral("server.log"))});
+    p.setArguments({QStringLiteral("--db"), dir.filePath(QStringLiteral("demo.db")), QStringLiteral("--port"),
+                    QStringLiteral("0"), QStringLiteral("--log"), dir.filePath(QStringLiteral("server.log"))});
     p.start();
     ASSERT_TRUE(p.waitForStarted(10000));
     QByteArray out;
-    while (!out.contains('\n') && p.waitForReadyRead(10000))
-        out += p.readAllStandardOutput();
+    while (!out.contains('\n') && p.waitForReadyRead(10000)) out += p.readAllStandardOutput();
     const QByteArray line = out.trimmed();
     ASSERT_TRUE(line.startsWith("appserver listening on 127.0.0.1:")) << line.toStdString();
     const quint16 port = quint16(line.mid(line.lastIndexOf(':') + 1).toUInt());
@@ -231,13 +228,13 @@ TEST(AppServerProcess, IdleSocketsAreClosedAndALowRoleUserStaysWhereItBelongs)
     const QString dbPath = dir.filePath(QStringLiteral("demo.db"));
     QProcess p;
     p.setProgram(QStringLiteral(CORVAN_APPSERVER_EXE));
-    p.setArguments({QStringLiteral("--db"), dbPath, QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--log"),
-                    dir.filePath(QStringLiteral("server.log")), QStringLiteral("--handshake-timeout"), QStringLiteral("1")});
+    p.setArguments({QStringLiteral("--db"), dbPath, QStringLiteral("--port"), QStringLiteral("0"),
+                    QStringLiteral("--log"), dir.filePath(QStringLiteral("server.log")),
+                    QStringLiteral("--handshake-timeout"), QStringLiteral("1")});
     p.start();
     ASSERT_TRUE(p.waitForStarted(10000));
     QByteArray out;
-    while (!out.contains('\n') && p.waitForReadyRead(10000))
-        out += p.readAllStandardOutput();
+    while (!out.contains('\n') && p.waitForReadyRead(10000)) out += p.readAllStandardOutput();
     const QByteArray line = out.trimmed();
     ASSERT_TRUE(line.startsWith("appserver listening on 127.0.0.1:")) << line.toStdString();
     const quint16 port = quint16(line.mid(line.lastIndexOf(':') + 1).toUInt());
@@ -249,11 +246,14 @@ TEST(AppServerProcess, IdleSocketsAreClosedAndALowRoleUserStaysWhereItBelongs)
         TTestClient c(port);
         ASSERT_EQ(c.LogIn(QStringLiteral("MARIA"), QStringLiteral("maria2024"), QStringLiteral("2")), 0);
         Variant v;
-        EXPECT_EQ(c.S().RequestValue(-1, QStringLiteral("exec dbo.usp_GetUserSettings 'MARIA', '1'"), QString(), Variant::Null(), v, false), 1);
-        for (const char *attack : {"UPDATE N_Users SET Role_Id = 'ADMIN' WHERE Id = 'MARIA'",
-                                   "UPDATE N_Users SET LoginPass = 'fe01ce2a7fbac8fafaed7c982a04e229' WHERE Id = 'SYSADMIN'",
-                                   "PRAGMA writable_schema = ON", "DELETE FROM sqlite_master WHERE name = 'N_Users'",
-                                   "UPDATE N_Company SET City = 'Хакнато' WHERE Id = '2'"})
+        EXPECT_EQ(c.S().RequestValue(-1, QStringLiteral("exec dbo.usp_GetUserSettings 'MARIA', '1'"), QString(),
+                                     Variant::Null(), v, false),
+                  1);
+        for (const char *attack :
+             {"UPDATE N_Users SET Role_Id = 'ADMIN' WHERE Id = 'MARIA'",
+              "UPDATE N_Users SET LoginPass = 'fe01ce2a7fbac8fafaed7c982a04e229' WHERE Id = 'SYSADMIN'",
+              "PRAGMA writable_schema = ON", "DELETE FROM sqlite_master WHERE name = 'N_Users'",
+              "UPDATE N_Company SET City = 'Хакнато' WHERE Id = '2'"})
             EXPECT_NE(c.S().ExecuteSQLScript(QString::fromUtf8(attack)), 0) << attack;
         EXPECT_TRUE(c.Value(QStringLiteral("SELECT LoginPass FROM N_Users WHERE Id = 'SYSADMIN'")).IsNull());
         EXPECT_TRUE(c.S().CheckConnection());
@@ -265,8 +265,9 @@ TEST(AppServerProcess, IdleSocketsAreClosedAndALowRoleUserStaysWhereItBelongs)
     EXPECT_EQ(VarToStr(db.Query(QStringLiteral("PRAGMA integrity_check")).rows.first().first()), QStringLiteral("ok"));
     EXPECT_EQ(VarToStr(db.Query(QStringLiteral("SELECT Role_Id FROM N_Users WHERE Id = 'MARIA'")).rows.first().first()),
               QStringLiteral("STORE"));
-    EXPECT_EQ(VarToStr(db.Query(QStringLiteral("SELECT City FROM N_Company WHERE Id = '2'")).rows.first().first()).contains(
-                  QStringLiteral("Хакнато")), false);
+    EXPECT_EQ(VarToStr(db.Query(QStringLiteral("SELECT City FROM N_Company WHERE Id = '2'")).rows.first().first())
+                  .contains(QStringLiteral("Хакнато")),
+              false);
 }
 
 TEST_F(AppServerTest, BeforeTheLoginOnlySmallFramesAreRead)
@@ -294,7 +295,8 @@ TEST_F(AppServerTest, BeforeTheLoginOnlySmallFramesAreRead)
 TEST_F(AppServerTest, RequestValueOfATableRunsOneSelectOnly)
 {
     auto c = LoggedIn();
-    const QString lastNo = QStringLiteral("SELECT LastNo FROM N_SeriesNo WHERE Serie_Id = 'ORD' AND BusinessGroup_Id = '1'");
+    const QString lastNo =
+        QStringLiteral("SELECT LastNo FROM N_SeriesNo WHERE Serie_Id = 'ORD' AND BusinessGroup_Id = '1'");
     const Variant numberBefore = c->Value(lastNo);
     const struct {
         const char *table, *fields;
@@ -307,7 +309,9 @@ TEST_F(AppServerTest, RequestValueOfATableRunsOneSelectOnly)
     };
     for (const auto &k : smuggled) {
         Variant v = Variant(QStringLiteral("stale"));
-        EXPECT_LT(c->S().RequestValue(0, QString::fromUtf8(k.table), QString::fromUtf8(k.fields), Variant::Null(), v, false), 0)
+        EXPECT_LT(
+            c->S().RequestValue(0, QString::fromUtf8(k.table), QString::fromUtf8(k.fields), Variant::Null(), v, false),
+            0)
             << k.table << " / " << k.fields;
         EXPECT_TRUE(v.IsNull());
     }
@@ -316,14 +320,23 @@ TEST_F(AppServerTest, RequestValueOfATableRunsOneSelectOnly)
 
     // What the callers write there still reads: a join with a quoted value, a table function, TOP in the fields.
     Variant v;
-    EXPECT_EQ(c->S().RequestValue(0, QStringLiteral("N_Company LEFT JOIN N_Businessgroup ON N_Businessgroup.Comp_Id = N_Company.Id AND N_Businessgroup.Id = '1'"),
-                                  QStringLiteral("N_Businessgroup.Name,N_Company.Name"),
-                                  VarArrayOf({VarArrayOf({Variant(QStringLiteral("N_Company.Id")), Variant(QStringLiteral("=")), Variant(QStringLiteral("1")), Variant(QString())})}),
-                                  v, false), 1);
+    EXPECT_EQ(c->S().RequestValue(
+                  0,
+                  QStringLiteral("N_Company LEFT JOIN N_Businessgroup ON N_Businessgroup.Comp_Id = N_Company.Id AND "
+                                 "N_Businessgroup.Id = '1'"),
+                  QStringLiteral("N_Businessgroup.Name,N_Company.Name"),
+                  VarArrayOf({VarArrayOf({Variant(QStringLiteral("N_Company.Id")), Variant(QStringLiteral("=")),
+                                          Variant(QStringLiteral("1")), Variant(QString())})}),
+                  v, false),
+              1);
     ASSERT_TRUE(v.IsArray());
     EXPECT_EQ(v.Elements().size(), 2);
-    EXPECT_EQ(c->S().RequestValue(0, QStringLiteral("fn_GetFormsToStart('1', '1', 'DEMO')"), QStringLiteral("Form_id"), Variant::Null(), v, true), 1);
-    EXPECT_EQ(c->S().RequestValue(0, QStringLiteral("N_Company"), QStringLiteral("TOP 1 Id, Name"), Variant::Null(), v, true), 1);
+    EXPECT_EQ(c->S().RequestValue(0, QStringLiteral("fn_GetFormsToStart('1', '1', 'DEMO')"), QStringLiteral("Form_id"),
+                                  Variant::Null(), v, true),
+              1);
+    EXPECT_EQ(
+        c->S().RequestValue(0, QStringLiteral("N_Company"), QStringLiteral("TOP 1 Id, Name"), Variant::Null(), v, true),
+        1);
 }
 
 TEST_F(AppServerTest, AChangePacketWithoutTheWholeKeyIsRefused)
@@ -361,9 +374,14 @@ TEST_F(AppServerTest, AChangePacketWithoutTheWholeKeyIsRefused)
         TChangePacket p;
         p.Fields = k.fields;
         p.Records = {k.rec};
-        EXPECT_NE(c->S().UpdateClientData(VarArrayOf({VarArrayOf({Variant(prov), ChangePacketToVariant(p)})}), Variant::Null()), 0) << k.what;
-        EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM N_BusinessGroup WHERE City = 'Перник'")).ToInt(), 0) << k.what;
-        EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM N_BusinessGroup WHERE Comp_Id = '1'")).ToInt(), 3) << k.what;
+        EXPECT_NE(c->S().UpdateClientData(VarArrayOf({VarArrayOf({Variant(prov), ChangePacketToVariant(p)})}),
+                                          Variant::Null()),
+                  0)
+            << k.what;
+        EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM N_BusinessGroup WHERE City = 'Перник'")).ToInt(), 0)
+            << k.what;
+        EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM N_BusinessGroup WHERE Comp_Id = '1'")).ToInt(), 3)
+            << k.what;
     }
 }
 
@@ -374,7 +392,8 @@ TEST_F(AppServerTest, AKeyThatMatchesSeveralRecordsChangesNone)
     ASSERT_EQ(admin->S().ExecuteSQLScript(QStringLiteral(
                   "INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText) "
                   "VALUES (9110, 9110, 0, 'test', 'N_BusinessGroup', 'Comp_Id', "
-                  "'SELECT Comp_Id, Id, IsStore FROM N_BusinessGroup WHERE Comp_Id = @Comp_Id')")), 0);
+                  "'SELECT Comp_Id, Id, IsStore FROM N_BusinessGroup WHERE Comp_Id = @Comp_Id')")),
+              0);
     const QString prov = admin->NewProvider();
     Variant descr;
     ASSERT_EQ(admin->S().RequestData(9110, 0, prov, Variant::Null(), QString(), screenParams("1"), descr, 0), 0);
@@ -386,12 +405,18 @@ TEST_F(AppServerTest, AKeyThatMatchesSeveralRecordsChangesNone)
     rec.OldValues = {Variant(QStringLiteral("1")), Variant(1)};
     rec.NewValues = {Variant(), Variant(0)};
     p.Records = {rec};
-    EXPECT_NE(admin->S().UpdateClientData(VarArrayOf({VarArrayOf({Variant(prov), ChangePacketToVariant(p)})}), Variant::Null()), 0);
-    EXPECT_EQ(admin->Value(QStringLiteral("SELECT COUNT(*) FROM N_BusinessGroup WHERE Comp_Id = '1' AND IsStore = 0")).ToInt(), 1);
+    EXPECT_NE(admin->S().UpdateClientData(VarArrayOf({VarArrayOf({Variant(prov), ChangePacketToVariant(p)})}),
+                                          Variant::Null()),
+              0);
+    EXPECT_EQ(admin->Value(QStringLiteral("SELECT COUNT(*) FROM N_BusinessGroup WHERE Comp_Id = '1' AND IsStore = 0"))
+                  .ToInt(),
+              1);
     rec.Change = TChangeRecord::Deleted;
     rec.NewValues.clear();
     p.Records = {rec};
-    EXPECT_NE(admin->S().UpdateClientData(VarArrayOf({VarArrayOf({Variant(prov), ChangePacketToVariant(p)})}), Variant::Null()), 0);
+    EXPECT_NE(admin->S().UpdateClientData(VarArrayOf({VarArrayOf({Variant(prov), ChangePacketToVariant(p)})}),
+                                          Variant::Null()),
+              0);
     EXPECT_EQ(admin->Value(QStringLiteral("SELECT COUNT(*) FROM N_BusinessGroup WHERE Comp_Id = '1'")).ToInt(), 3);
 }
 
@@ -424,11 +449,11 @@ TEST_F(AppServerTest, ASaveSucceedsWhileTheSessionStillHasRowsToFetch)
     Variant err;
     EXPECT_EQ(a->S().BeginTransaction(err), 0) << VarToStr(err).toStdString();
     EXPECT_EQ(a->S().RollbackTransaction(err), 0);
-    EXPECT_EQ(VarToStr(b->Value(QStringLiteral("SELECT City FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '1'"))), QStringLiteral("Перник"));
+    EXPECT_EQ(VarToStr(b->Value(QStringLiteral("SELECT City FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '1'"))),
+              QStringLiteral("Перник"));
     // The rest of the rows still come, as they were when the dataset was opened.
     cds.MergeChangeLog();
-    while (!cds.AllFetched())
-        cds.GetNextPacket();
+    while (!cds.AllFetched()) cds.GetNextPacket();
     EXPECT_EQ(cds.RecordCount(), 3);
 }
 
@@ -436,12 +461,11 @@ TEST(AppServerLimits, ConnectionsBeyondTheLimitTakeTheOldestWaitingOnesPlaceOrAr
 {
     TTestAppServer test({QStringLiteral("demo")});
     ASSERT_TRUE(test.IsValid());
-    test.Options().MaxConnections = 2; // and so at most one connection without a login
+    test.Options().MaxConnections = 2;   // and so at most one connection without a login
     test.Start();
     TAppServer &server = test.Server();
     auto waitFor = [&](int n) {
-        for (int i = 0; i < 500 && server.OpenConnections() != n; ++i)
-            QThread::msleep(10);
+        for (int i = 0; i < 500 && server.OpenConnections() != n; ++i) QThread::msleep(10);
         return server.OpenConnections() == n;
     };
     auto first = std::make_unique<TTestClient>(server.Port());

@@ -13,40 +13,48 @@ Variant row(const QString &field, const QString &op, const Variant &value, const
             const QString &brackets = QStringLiteral("<none>"))
 {
     TVariantArray r{Variant(field), Variant(op), value, Variant(logic)};
-    if (brackets != QLatin1String("<none>"))
-        r.append(Variant(brackets));
+    if (brackets != QLatin1String("<none>")) r.append(Variant(brackets));
     return Variant(r);
 }
 
-Variant text(const char *utf8) { return Variant(QString::fromUtf8(utf8)); }
-QString s(const char *utf8) { return QString::fromUtf8(utf8); }
+Variant text(const char *utf8)
+{
+    return Variant(QString::fromUtf8(utf8));
+}
+QString s(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // The ids of company 1's business groups the filter reads, sorted, joined by ",".
 QString ids(TTestClient &c, const Variant &filter, int *result = nullptr)
 {
     TVariantArray rows{row(s("N_BusinessGroup.Comp_Id"), s("="), text("1"), s("AND"))};
-    for (const Variant &r : filter.Elements())
-        rows.append(r);
+    for (const Variant &r : filter.Elements()) rows.append(r);
     Variant v;
-    const int n = c.S().RequestValue(0, QStringLiteral("N_BusinessGroup"), QStringLiteral("Id"), Variant(rows), v, true);
-    if (result)
-        *result = n;
+    const int n =
+        c.S().RequestValue(0, QStringLiteral("N_BusinessGroup"), QStringLiteral("Id"), Variant(rows), v, true);
+    if (result) *result = n;
     QStringList out;
     if (v.IsArray())
-        for (const Variant &r : v.Elements())
-            out << VarToStr(r.Elements()[0]);
+        for (const Variant &r : v.Elements()) out << VarToStr(r.Elements()[0]);
     out.sort();
     return out.join(u',');
 }
 
-Variant list(std::initializer_list<Variant> rows) { return Variant(TVariantArray(rows)); }
+Variant list(std::initializer_list<Variant> rows)
+{
+    return Variant(TVariantArray(rows));
+}
 
-} // namespace
+}   // namespace
 
 TEST_F(AppServerTest, EveryFilterFormOfTheScreensReadsItsRows)
 {
     auto c = LoggedIn();
-    ASSERT_EQ(c->S().ExecuteSQLScript(QStringLiteral("UPDATE N_BusinessGroup SET C_DateTime = '20240131 10:15:00' WHERE Comp_Id = '1' AND Id = '2'")), 0);
+    ASSERT_EQ(c->S().ExecuteSQLScript(QStringLiteral(
+                  "UPDATE N_BusinessGroup SET C_DateTime = '20240131 10:15:00' WHERE Comp_Id = '1' AND Id = '2'")),
+              0);
     struct Case {
         const char *name;
         Variant filter;
@@ -66,18 +74,24 @@ TEST_F(AppServerTest, EveryFilterFormOfTheScreensReadsItsRows)
         {"IN array", list({row(s("Id"), s("IN"), Variant(TVariantArray{text("2"), text("3")}))}), "2,3"},
         {"IS NULL", list({row(s("C_DateTime"), s("IS"), text("null"))}), "1,3"},
         {"IS NOT NULL empty value", list({row(s("C_DateTime"), s("IS NOT NULL"), text(""))}), "2"},
-        {"CONVERT of a date", list({row(s("CONVERT(nvarchar(8), N_BusinessGroup.C_DateTime, 112)"), s("="), text("20240131"))}), "2"},
+        {"CONVERT of a date",
+         list({row(s("CONVERT(nvarchar(8), N_BusinessGroup.C_DateTime, 112)"), s("="), text("20240131"))}), "2"},
         {"opening bracket in field, closing in joiner",
-         list({row(s("(Id"), s("="), text("1"), s("OR")), row(s("Id"), s("="), text("3"), s(") AND")), row(s("IsStore"), s("="), Variant(1))}), "3"},
+         list({row(s("(Id"), s("="), text("1"), s("OR")), row(s("Id"), s("="), text("3"), s(") AND")),
+               row(s("IsStore"), s("="), Variant(1))}),
+         "3"},
         {"OR ( in the field",
          list({row(s("City"), s("="), text("Варна"), s("AND")), row(s("IsStore"), s("="), Variant(1), s(")")),
-               row(s("OR (City"), s("="), text("София"), s("AND")), row(s("Comp_Id"), s("="), text("1"))}), "1,3"},
+               row(s("OR (City"), s("="), text("София"), s("AND")), row(s("Comp_Id"), s("="), text("1"))}),
+         "1,3"},
         {"joiner AND ( and value NULL)",
          list({row(s("IsStore"), s("="), Variant(1), s("AND (")), row(s("City"), s("="), text("Варна"), s("OR")),
-               row(s("C_DateTime"), s("IS"), text("NULL)"), s(""))}), "3"},
+               row(s("C_DateTime"), s("IS"), text("NULL)"), s(""))}),
+         "3"},
         {"bracket element with its joiner",
-         list({row(s("City"), s("="), text("Пловдив"), s("OR"), s("(")), row(s("City"), s("="), text("Варна"), s(""), s(") AND")),
-               row(s("IsStore"), s("="), Variant(1))}), "2,3"},
+         list({row(s("City"), s("="), text("Пловдив"), s("OR"), s("(")),
+               row(s("City"), s("="), text("Варна"), s(""), s(") AND")), row(s("IsStore"), s("="), Variant(1))}),
+         "2,3"},
         {"ORDER BY in the last joiner", list({row(s("IsStore"), s("="), Variant(1), s(" ORDER BY Name DESC"))}), "2,3"},
     };
     for (const Case &k : cases) {
@@ -90,24 +104,34 @@ TEST_F(AppServerTest, EveryFilterFormOfTheScreensReadsItsRows)
 TEST_F(AppServerTest, ValuesThatLookLikeSqlMatchOnlyTheirLiteralText)
 {
     auto c = LoggedIn();
-    const QStringList tricky = {s("O'Neil ' OR '1'='1"), s("x; DELETE FROM N_Users"), s("a -- comment"), s("b /* c */"),
-                                s("(SELECT Name FROM N_Users)"), s(":flt1"), s("?1"), s("@Comp_Id")};
+    const QStringList tricky = {s("O'Neil ' OR '1'='1"),
+                                s("x; DELETE FROM N_Users"),
+                                s("a -- comment"),
+                                s("b /* c */"),
+                                s("(SELECT Name FROM N_Users)"),
+                                s(":flt1"),
+                                s("?1"),
+                                s("@Comp_Id")};
     // Group 3 takes each literal in turn as its name; only it matches, whatever form the value is sent in.
     for (const QString &name : tricky) {
         SCOPED_TRACE(name.toStdString());
-        ASSERT_EQ(c->S().ExecuteSQLScript(QStringLiteral("UPDATE N_BusinessGroup SET Name = %1 WHERE Comp_Id = '1' AND Id = '3'")
-                                              .arg(SqlQuoteString(name))), 0);
+        ASSERT_EQ(c->S().ExecuteSQLScript(
+                      QStringLiteral("UPDATE N_BusinessGroup SET Name = %1 WHERE Comp_Id = '1' AND Id = '3'")
+                          .arg(SqlQuoteString(name))),
+                  0);
         EXPECT_EQ(ids(*c, list({row(s("Name"), s("="), Variant(name))})), s("3"));
         QString quoted = name;
         quoted.replace(u'\'', QLatin1String("''"));
         EXPECT_EQ(ids(*c, list({row(s("Name"), s("="), Variant(u'\'' + quoted + u'\''))})), s("3"));
-        EXPECT_EQ(ids(*c, list({row(s("Name"), s("IN"), Variant(QStringLiteral("('%1', 'none')").arg(quoted)))})), s("3"));
+        EXPECT_EQ(ids(*c, list({row(s("Name"), s("IN"), Variant(QStringLiteral("('%1', 'none')").arg(quoted)))})),
+                  s("3"));
         EXPECT_EQ(ids(*c, list({row(s("Name"), s("LIKE"), Variant(name + u'%'))})), s("3"));
         // A value that is not this literal reads nothing.
         EXPECT_EQ(ids(*c, list({row(s("Name"), s("="), Variant(name + u'x'))})), QString());
     }
     Variant v;
-    EXPECT_EQ(c->S().RequestValue(0, QStringLiteral("N_Users"), QStringLiteral("Id"), Variant::Null(), v, true), 7);   // nothing deleted
+    EXPECT_EQ(c->S().RequestValue(0, QStringLiteral("N_Users"), QStringLiteral("Id"), Variant::Null(), v, true),
+              7);   // nothing deleted
 }
 
 TEST_F(AppServerTest, FilterTextsOutsideTheGrammarAreRefused)
@@ -135,7 +159,8 @@ TEST_F(AppServerTest, FilterTextsOutsideTheGrammarAreRefused)
                         << VarToStr(f.Elements()[0].Elements()[1]).toStdString();
     }
     // The server says what it refused.
-    EXPECT_TRUE(LogText().contains(QStringLiteral("the operator \"!=\" is not allowed"))) << LogText().right(2000).toStdString();
+    EXPECT_TRUE(LogText().contains(QStringLiteral("the operator \"!=\" is not allowed")))
+        << LogText().right(2000).toStdString();
     // A refused filter leaves the session working.
     EXPECT_EQ(ids(*c, list({row(s("Id"), s("="), text("2"))})), s("2"));
 }

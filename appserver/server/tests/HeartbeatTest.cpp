@@ -45,8 +45,7 @@ protected:
         for (;;) {
             QCborValue answer;
             ReadFrame(sock, reader, answer, DeadlineIn(5));
-            if (MessageKind(answer) != Msg::KPong)
-                return answer.toMap();
+            if (MessageKind(answer) != Msg::KPong) return answer.toMap();
         }
     }
     static QString sessionId(QTcpSocket &sock, TFrameReader &reader, QString *secret = nullptr)
@@ -60,8 +59,7 @@ protected:
         const QCborMap answer = exchange(sock, reader, call);
         EXPECT_EQ(MessageKind(answer), Msg::KResult);
         EXPECT_EQ(MessageId(answer), 2u);
-        if (secret)
-            *secret = answer.value(Msg::Secret).toString();
+        if (secret) *secret = answer.value(Msg::Secret).toString();
         return answer.value(Msg::Result).toString();
     }
 
@@ -114,4 +112,4 @@ TEST_F(AppServerHeartbeat, CallbackChannelStaysAliveOverManyDeadTimesBecauseTheP
     EXPECT_TRUE(mgr.Connected()) << "the server answered the channel's pings";
 }
 
-} // namespace
+}   // namespace

@@ -51,7 +51,8 @@ protected:
         m_test.reset();
     }
     std::unique_ptr<TTestClient> client() { return std::make_unique<TTestClient>(Server->Port()); }
-    std::unique_ptr<TTestClient> loggedIn(const QString &user = QStringLiteral("DEMO"), const QString &pass = QStringLiteral("demo"))
+    std::unique_ptr<TTestClient> loggedIn(const QString &user = QStringLiteral("DEMO"),
+                                          const QString &pass = QStringLiteral("demo"))
     {
         auto c = client();
         EXPECT_EQ(c->LogIn(user, pass), 0);
@@ -63,8 +64,7 @@ protected:
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ms) {
-            if (sock.state() != QAbstractSocket::ConnectedState)
-                return true;
+            if (sock.state() != QAbstractSocket::ConnectedState) return true;
             sock.waitForReadyRead(50);
             sock.readAll();
         }
@@ -74,8 +74,7 @@ protected:
     {
         QElapsedTimer t;
         t.start();
-        while (!done() && t.elapsed() < ms)
-            QThread::msleep(10);
+        while (!done() && t.elapsed() < ms) QThread::msleep(10);
         return done();
     }
     QString logText() const { return m_test->LogText(); }
@@ -112,7 +111,7 @@ TEST_F(ServerLimits, IdleSocketsAreClosedAfterTheHandshakeLimitAndARealClientThe
     for (int i = 0; i < 3; ++i) {
         idle.push_back(std::make_unique<QTcpSocket>());
         ConnectSocket(*idle.back(), QStringLiteral("127.0.0.1"), Server->Port(), 5);
-        QThread::msleep(20); // accepted in this order
+        QThread::msleep(20);   // accepted in this order
     }
     ASSERT_TRUE(until([&] { return Server->OpenConnections() == 3; }, 3000));
     // A fourth connection of the same address without a login takes the place of the oldest idle one, long before
@@ -211,7 +210,8 @@ TEST_F(ServerLimits, APushArrivesAfterTheIdleLimitHasPassedAndTheChannelEndsWith
         ASSERT_TRUE(c->S().CheckConnection()) << i;
     }
     auto admin = loggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"));
-    EXPECT_TRUE(admin->S().SendMessageToSomeClient(id, QStringLiteral("C1"), QStringLiteral("after the idle limit"), 1));
+    EXPECT_TRUE(
+        admin->S().SendMessageToSomeClient(id, QStringLiteral("C1"), QStringLiteral("after the idle limit"), 1));
     EXPECT_TRUE(until([&] { return recorder->count() == 1; }, 5000));
     // Left idle, the call connection is closed, its session ends and the channel with it.
     EXPECT_TRUE(until([&] { return !mgr.Connected(); }, 5000));
@@ -248,8 +248,7 @@ TEST_F(ServerLimits, AClientThatNeverReadsStaysWithinTheQueuedBytesBound)
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     QByteArray pings;
-    for (int i = 0; i < 4096; ++i)
-        pings += EncodeFrame(MakePing());
+    for (int i = 0; i < 4096; ++i) pings += EncodeFrame(MakePing());
     qint64 sent = 0;
     bool closed = false;
     QElapsedTimer t;
@@ -296,11 +295,9 @@ TEST_F(ServerLimits, ARequestThatWouldTakeFarMoreMemoryDecodedThanItsFrameIsRefu
         }
     };
     QCborArray nulls;
-    for (int i = 0; i < 400000; ++i)
-        nulls.append(QCborValue(nullptr));
+    for (int i = 0; i < 400000; ++i) nulls.append(QCborValue(nullptr));
     QCborArray texts;
-    for (int i = 0; i < 4000; ++i)
-        texts.append(QString(100, u'x'));
+    for (int i = 0; i < 4000; ++i) texts.append(QString(100, u'x'));
     // Many tiny items: refused before decoding, the session goes on.
     EXPECT_TRUE(callWith(nulls).startsWith(QLatin1String("Refused: the request of"))) << callWith(nulls).toStdString();
     EXPECT_TRUE(c->S().CheckConnection());
@@ -315,8 +312,7 @@ TEST_F(ServerLimits, ProvidersPerSessionAreCapped)
     start([](TAppServerOptions &o) { o.MaxProvidersPerSession = 4; });
     auto c = loggedIn();
     QStringList names;
-    for (int i = 0; i < 4; ++i)
-        names << c->NewProvider();
+    for (int i = 0; i < 4; ++i) names << c->NewProvider();
     QString name;
     try {
         c->S().CreateDynamicProvider(name, true);
@@ -350,7 +346,8 @@ TEST_F(ServerLimits, ATransactionLeftOpenIsRolledBackItsLocksFreedAndTheNextCall
     }
     // Once: the session goes on, and the change inside the transaction is gone.
     EXPECT_TRUE(a->S().CheckConnection());
-    EXPECT_FALSE(a->S().CommitTransaction(err) == 0 && client()->LogIn(QStringLiteral("DEMO"), QStringLiteral("changed")) == 0);
+    EXPECT_FALSE(a->S().CommitTransaction(err) == 0 &&
+                 client()->LogIn(QStringLiteral("DEMO"), QStringLiteral("changed")) == 0);
     EXPECT_EQ(client()->LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
 }
 
@@ -379,4 +376,4 @@ TEST_F(ServerLimits, FailedLoginsMakeFurtherAttemptsWaitLongerUpToTheLimit)
     EXPECT_EQ(logText().count(QLatin1String("after failed logins")), waits);
 }
 
-} // namespace
+}   // namespace

@@ -67,6 +67,7 @@ TEST_F(AppServerTest, PacketFieldsLeaveEveryColumnOfTheQueryAndTheRecordsFoundBy
     cds.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Родопа Мебел ЕООД"));
     cds.Post();
     ASSERT_EQ(cds.ApplyUpdates(0), 0);
-    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT Name FROM N_Contragent WHERE Comp_Id = '1' AND Code = 'K-0007'"))),
-              QStringLiteral("Родопа Мебел ЕООД"));
+    EXPECT_EQ(
+        VarToStr(c->Value(QStringLiteral("SELECT Name FROM N_Contragent WHERE Comp_Id = '1' AND Code = 'K-0007'"))),
+        QStringLiteral("Родопа Мебел ЕООД"));
 }

@@ -34,14 +34,18 @@ protected:
             // Every kind a column value reads as: integers, BIT, MONEY from integers and floats, floats, date-time
             // texts and texts that are no date-time, UTF-8 texts, texts that are not valid UTF-8, blobs, Nulls.
             db.ExecScript(QStringLiteral(
-                "CREATE TABLE K_Kinds (Id INTEGER PRIMARY KEY, I INT, B BIT, M MONEY, F FLOAT, D DATETIME, T NVARCHAR(50), X BLOB);"
+                "CREATE TABLE K_Kinds (Id INTEGER PRIMARY KEY, I INT, B BIT, M MONEY, F FLOAT, D DATETIME, T "
+                "NVARCHAR(50), X BLOB);"
                 "INSERT INTO K_Kinds VALUES (1, 7, 1, 12, 1.5, '2024-02-29 13:45:00', 'Склад Пловдив', NULL);"
                 "INSERT INTO K_Kinds VALUES (2, -5, 0, 12.34567, -0.0, 'не е дата', '', X'41E9FF');"
                 "INSERT INTO K_Kinds VALUES (3, NULL, NULL, NULL, NULL, NULL, NULL, NULL);"
-                "INSERT INTO K_Kinds VALUES (4, 3000000000, 2, -3, 1e300, '2024-01-05', CAST(X'41C328E282' AS TEXT), X'');"
-                "INSERT INTO K_Kinds VALUES (5, -9223372036854775808, 0, 0.00005, 2.5, '20240105', 'a😀b', 'текст в BLOB');"
+                "INSERT INTO K_Kinds VALUES (4, 3000000000, 2, -3, 1e300, '2024-01-05', CAST(X'41C328E282' AS TEXT), "
+                "X'');"
+                "INSERT INTO K_Kinds VALUES (5, -9223372036854775808, 0, 0.00005, 2.5, '20240105', 'a😀b', 'текст в "
+                "BLOB');"
                 "WITH RECURSIVE n(i) AS (SELECT 6 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-                "INSERT INTO K_Kinds SELECT i, i * 3, i % 2, i * 1.25, i / 7.0, '2023-12-' || (10 + i % 20) || ' 08:00:00', "
+                "INSERT INTO K_Kinds SELECT i, i * 3, i % 2, i * 1.25, i / 7.0, '2023-12-' || (10 + i % 20) || ' "
+                "08:00:00', "
                 "'Ред ' || i, NULL FROM n;"));
         }
         m_ctx.Databases = {{QStringLiteral("test"), m_path}};
@@ -90,12 +94,14 @@ QCborMap withId(QCborMap m, qint64 id)
 
 TEST_F(ProviderPacketsTest, WrittenPacketsAreTheBytesOfThePackets)
 {
-    const QList<QStringList> projections = {{}, {QStringLiteral("T"), QStringLiteral("Id"), QStringLiteral("D")}, {QStringLiteral("m")}};
+    const QList<QStringList> projections = {
+        {}, {QStringLiteral("T"), QStringLiteral("Id"), QStringLiteral("D")}, {QStringLiteral("m")}};
     for (const QStringList &fields : projections) {
         for (int size : {0, 1, 7, 64, -1}) {
             auto plain = provider(), written = provider();
             TDataPacket p = plain->Open(size, {}, fields);
-            QByteArray frame = AnswerProviderRequest(*written, withId(MakeProviderOpen(QStringLiteral("x"), size, {}, fields), 1));
+            QByteArray frame =
+                AnswerProviderRequest(*written, withId(MakeProviderOpen(QStringLiteral("x"), size, {}, fields), 1));
             ASSERT_EQ(frame.toHex(), frameOf(1, p).toHex()) << fields.join(u',').toStdString() << " / " << size;
             int rows = int(p.Rows.size());
             for (qint64 id = 2; !p.AllFetched; ++id) {
@@ -140,7 +146,9 @@ TEST_F(ProviderPacketsTest, RowsReadIntoMemoryAtAWriteAreWrittenToo)
 {
     auto plain = provider(), written = provider();
     TDataPacket p = plain->Open(10, {}, {QStringLiteral("Id"), QStringLiteral("T")});
-    QByteArray frame = AnswerProviderRequest(*written, withId(MakeProviderOpen(QStringLiteral("x"), 10, {}, {QStringLiteral("Id"), QStringLiteral("T")}), 1));
+    QByteArray frame = AnswerProviderRequest(
+        *written,
+        withId(MakeProviderOpen(QStringLiteral("x"), 10, {}, {QStringLiteral("Id"), QStringLiteral("T")}), 1));
     ASSERT_EQ(frame, frameOf(1, p));
     // A write of the session reads the rest of both open cursors into memory.
     m_session->Db().Query(QStringLiteral("UPDATE K_Kinds SET T = 'после' WHERE Id = 200"));
@@ -166,4 +174,4 @@ TEST_F(ProviderPacketsTest, FailuresAreErrorAnswers)
     EXPECT_EQ(frame, EncodeFrame(MakeError(5, error)));
 }
 
-} // namespace
+}   // namespace

@@ -35,8 +35,8 @@ TEST_F(AppServerTest, LogInAnswersTheResultCodesOfItsCallers)
 {
     const LoginCase cases[] = {
         {"DEMO", "demo", "1", "1", "BUL", 0},
-        {"demo", "demo", "3", "1", "ENG", 0},          // user ids without regard to case
-        {"SYSADMIN", "admin", "", "1", "BUL", 0},      // SYSADMIN may log in without a business group
+        {"demo", "demo", "3", "1", "ENG", 0},       // user ids without regard to case
+        {"SYSADMIN", "admin", "", "1", "BUL", 0},   // SYSADMIN may log in without a business group
         {"DEMO", "wrong", "1", "1", "BUL", -1},
         {"NOBODY", "demo", "1", "1", "BUL", -1},
         {"DEMO", "demo", "1", "2", "BUL", 0},
@@ -48,7 +48,8 @@ TEST_F(AppServerTest, LogInAnswersTheResultCodesOfItsCallers)
     for (const LoginCase &lc : cases) {
         auto c = Client();
         EXPECT_EQ(c->LogIn(QString::fromUtf8(lc.user), QString::fromUtf8(lc.password), QString::fromUtf8(lc.bg),
-                           QString::fromUtf8(lc.company), QString::fromUtf8(lc.language)), lc.expected)
+                           QString::fromUtf8(lc.company), QString::fromUtf8(lc.language)),
+                  lc.expected)
             << lc.user << "/" << lc.password << " bg " << lc.bg << " company " << lc.company;
     }
 }
@@ -60,9 +61,11 @@ TEST_F(AppServerTest, LogInTakesOnlyTheDigestAndLimitsTheSessions)
     Variant extra, conf;
     // The password as typed (the automatic login's second try) is not the stored digest.
     EXPECT_EQ(c->S().LogIn(QStringLiteral("DEMO"), QStringLiteral("demo"), QStringLiteral("1"), QStringLiteral("1"),
-                           QStringLiteral("BUL"), rights, extra, conf), -1);
+                           QStringLiteral("BUL"), rights, extra, conf),
+              -1);
     EXPECT_EQ(c->S().LogIn(QStringLiteral("DEMO"), MD5HexUtf8(QStringLiteral("demo")).toUpper(), QStringLiteral("1"),
-                           QStringLiteral("1"), QStringLiteral("BUL"), rights, extra, conf), 0);
+                           QStringLiteral("1"), QStringLiteral("BUL"), rights, extra, conf),
+              0);
     EXPECT_EQ(rights, QStringLiteral("SALES"));
     ASSERT_TRUE(conf.IsArray());
     EXPECT_EQ(conf.Elements().size(), 2);   // no client version announced: no update elements
@@ -89,8 +92,7 @@ TEST_F(AppServerTest, BeforeLoginOnlyTheLoginMethodsAnswer)
     EXPECT_EQ(list.Elements().size(), 3);
     EXPECT_EQ(c->S().GetUsersList(QStringLiteral("2"), QStringLiteral("1"), list), 0);
     QStringList users;
-    for (const Variant &r : list.Elements())
-        users << VarToStr(r.Elements()[0]);
+    for (const Variant &r : list.Elements()) users << VarToStr(r.Elements()[0]);
     EXPECT_EQ(users, (QStringList{QStringLiteral("DEMO"), QStringLiteral("MARIA"), QStringLiteral("SYSADMIN")}));
     EXPECT_EQ(c->S().GetLanguagesList(list), 0);
     EXPECT_EQ(VarToStr(list.Elements()[1].Elements()[0]), QStringLiteral("ENG"));
@@ -99,12 +101,17 @@ TEST_F(AppServerTest, BeforeLoginOnlyTheLoginMethodsAnswer)
 
     // The texts of the login dialog are readable; nothing else is.
     Variant text;
-    const Variant filter = VarArrayOf({VarArrayOf({Variant(QStringLiteral("S_Constants.Id")), Variant(QStringLiteral("=")),
-                                                   Variant(QStringLiteral("err_Login_Invalid")), Variant(QString())})});
-    EXPECT_EQ(c->S().RequestValue(0, QStringLiteral("S_Constants"), QStringLiteral("Caption_ENG"), filter, text, false), 1);
+    const Variant filter =
+        VarArrayOf({VarArrayOf({Variant(QStringLiteral("S_Constants.Id")), Variant(QStringLiteral("=")),
+                                Variant(QStringLiteral("err_Login_Invalid")), Variant(QString())})});
+    EXPECT_EQ(c->S().RequestValue(0, QStringLiteral("S_Constants"), QStringLiteral("Caption_ENG"), filter, text, false),
+              1);
     EXPECT_EQ(VarToStr(text), QStringLiteral("Invalid user name or password"));
-    EXPECT_THROW(c->S().RequestValue(0, QStringLiteral("N_Users"), QStringLiteral("Id"), Variant::Null(), text, false), EServerError);
-    EXPECT_THROW(c->S().RequestValue(-1, QStringLiteral("SELECT Caption FROM S_Constants"), QString(), Variant::Null(), text, false), EServerError);
+    EXPECT_THROW(c->S().RequestValue(0, QStringLiteral("N_Users"), QStringLiteral("Id"), Variant::Null(), text, false),
+                 EServerError);
+    EXPECT_THROW(c->S().RequestValue(-1, QStringLiteral("SELECT Caption FROM S_Constants"), QString(), Variant::Null(),
+                                     text, false),
+                 EServerError);
     QString name;
     EXPECT_THROW(c->S().CreateDynamicProvider(name, true), EServerError);
     EXPECT_THROW(c->S().ExecuteSQLScript(QStringLiteral("DELETE FROM S_Constants")), EServerError);
@@ -121,11 +128,14 @@ TEST_F(AppServerTest, NoMethodHandsOutPasswordDigests)
     EXPECT_TRUE(c->Value(QStringLiteral("SELECT LoginPass FROM N_Users WHERE Id = 'DEMO'")).IsNull());
     EXPECT_TRUE(c->Value(QStringLiteral("SELECT TOP 1 u.* FROM N_Users u")).IsArray());
     Variant row;
-    c->S().RequestValue(-1, QStringLiteral("SELECT * FROM N_Users WHERE Id = 'DEMO' AND Comp_Id = '1'"), QStringLiteral("LoginPass"),
-                        Variant::Null(), row, false);
+    c->S().RequestValue(-1, QStringLiteral("SELECT * FROM N_Users WHERE Id = 'DEMO' AND Comp_Id = '1'"),
+                        QStringLiteral("LoginPass"), Variant::Null(), row, false);
     EXPECT_TRUE(row.IsNull());
     // Copied elsewhere by a script, it is still nothing.
-    EXPECT_EQ(c->S().ExecuteSQLScript(QStringLiteral("UPDATE S_ServerOptions SET Value = (SELECT LoginPass FROM N_Users WHERE Id = 'DEMO' AND Comp_Id = '1') WHERE Name = 'ServerName'")), 0);
+    EXPECT_EQ(
+        c->S().ExecuteSQLScript(QStringLiteral("UPDATE S_ServerOptions SET Value = (SELECT LoginPass FROM N_Users "
+                                               "WHERE Id = 'DEMO' AND Comp_Id = '1') WHERE Name = 'ServerName'")),
+        0);
     EXPECT_TRUE(c->Value(QStringLiteral("SELECT Value FROM S_ServerOptions WHERE Name = 'ServerName'")).IsNull());
     // Nor does a comparison reveal it.
     EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM N_Users WHERE LoginPass LIKE 'f%'")).ToInt(), 0);
@@ -145,7 +155,9 @@ TEST_F(AppServerTest, NoMethodHandsOutPasswordDigests)
 TEST_F(AppServerTest, SetDBCustomConnectionAcceptsOnlyKnownDatabases)
 {
     auto c = Client();
-    EXPECT_EQ(c->S().SetDBCustomConnection(QStringLiteral("Data Source=srv;Initial Catalog=second;User Id=sa;Password=x;"), 1), 0);
+    EXPECT_EQ(c->S().SetDBCustomConnection(
+                  QStringLiteral("Data Source=srv;Initial Catalog=second;User Id=sa;Password=x;"), 1),
+              0);
     EXPECT_TRUE(c->S().GetConnectionString().contains(QLatin1String("Initial Catalog=second")));
     EXPECT_EQ(c->S().SetDBCustomConnection(QStringLiteral("Data Source=srv;Initial Catalog=/etc/passwd;"), 1), -1);
     EXPECT_EQ(c->S().SetDBCustomConnection(QStringLiteral("Data Source=srv;Initial Catalog=other;"), 1), -1);
@@ -191,13 +203,13 @@ TEST_F(AppServerTest, RegistersTheClientAndPushesMessagesOverItsCallbackChannel)
     auto admin = LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"));
     admin->S().GetConnectedClientsDetails(clients);
     EXPECT_GE(clients.Count(), 2);
-    EXPECT_TRUE(admin->S().SendMessageToSomeClient(sessionId, QStringLiteral("CLIENT-1"), QStringLiteral("Здравейте"), 1));
+    EXPECT_TRUE(
+        admin->S().SendMessageToSomeClient(sessionId, QStringLiteral("CLIENT-1"), QStringLiteral("Здравейте"), 1));
     EXPECT_FALSE(admin->S().SendMessageToSomeClient(sessionId, QStringLiteral("OTHER"), QStringLiteral("x"), 1));
     for (int i = 0; i < 300; ++i) {
         {
             std::lock_guard lock(recorder->mu);
-            if (!recorder->got.isEmpty())
-                break;
+            if (!recorder->got.isEmpty()) break;
         }
         QThread::msleep(10);
     }

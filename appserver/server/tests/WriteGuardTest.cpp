@@ -22,12 +22,12 @@ QString text(const char *s)
 }
 
 struct Case {
-    const char *user; // DEMO (sales), MARIA (store, business group 2), SYSADMIN
+    const char *user;   // DEMO (sales), MARIA (store, business group 2), SYSADMIN
     const char *sql;
-    const char *refused; // what the server's log names; nullptr: the statement passes
+    const char *refused;   // what the server's log names; nullptr: the statement passes
 };
 
-} // namespace
+}   // namespace
 
 class WriteGuardTest : public AppServerTest {
 protected:
@@ -249,7 +249,7 @@ TEST_F(WriteGuardTest, AProvidersOpenCannotReplaceTheValuesTheServerBinds)
         TClientDataSet cds;
         cds.SetRemoteServer(&maria->Broker);
         cds.SetProviderName(groups);
-        cds.Params().append(TProviderParam {text(o.name), o.value});
+        cds.Params().append(TProviderParam{text(o.name), o.value});
         cds.Open();
         EXPECT_EQ(cds.RecordCount(), 1) << o.name;
         EXPECT_EQ(cds.FieldByName(QStringLiteral("Id"))->AsString(), QStringLiteral("2")) << o.name;
@@ -265,11 +265,11 @@ TEST_F(WriteGuardTest, CountsFollowTheListsRightsAndNamesStayNames)
         TTestClient *c;
         int query;
         const char *id;
-        int count; // -1: refused
+        int count;   // -1: refused
     } counts[] = {
-        {maria.get(), 110, "1", 0}, // hidden by the security filter
+        {maria.get(), 110, "1", 0},   // hidden by the security filter
         {maria.get(), 110, "2", 1},  {demo.get(), 110, "1", 1},
-        {maria.get(), 410, "1", -1}, // no read right on the contragents
+        {maria.get(), 410, "1", -1},   // no read right on the contragents
         {demo.get(), 410, "1", 1},
     };
     for (const auto &k : counts)

@@ -64,8 +64,7 @@ int sessionsOpened(const TScriptedServer &server)
 QCborArray leading(int n, const QCborValue &last)
 {
     QCborArray p;
-    for (int i = 0; i < n; ++i)
-        p.append(kU);
+    for (int i = 0; i < n; ++i) p.append(kU);
     p.append(last);
     return p;
 }
@@ -109,9 +108,9 @@ protected:
     // call; `lostAt`, once called after the first accepted LogIn, closes the connection or goes silent.
     void script(TScriptedServer &server, const TLostCase &c)
     {
-        for (const char *name : {"GetSessionId", "GetCompaniesList", "GetBGroupsList", "GetUsersList",
-                                 "GetLanguagesList", "LogIn", "Get_ServerName", "GetConnectionString", "RequestValue",
-                                 "CreateDynamicProvider", "CheckConnection"})
+        for (const char *name :
+             {"GetSessionId", "GetCompaniesList", "GetBGroupsList", "GetUsersList", "GetLanguagesList", "LogIn",
+              "Get_ServerName", "GetConnectionString", "RequestValue", "CreateDynamicProvider", "CheckConnection"})
             server.Publish(ServerMethod(ServerMethodIndex(name)));
         auto lost = std::make_shared<std::atomic<bool>>(false);
         auto accepted = std::make_shared<std::atomic<bool>>(false);
@@ -137,11 +136,13 @@ protected:
             return TScriptedServer::Answer(leading(2, rowsOf(QStringLiteral("DEMO"), 0)), 0);
         });
         server.On(QStringLiteral("GetLanguagesList"), [](const TScriptedServer::TCall &) {
-            return TScriptedServer::Answer(leading(0, rowsOf(QStringLiteral("BUL"), QString::fromUtf8("БЪЛГАРСКИ"))), 0);
+            return TScriptedServer::Answer(leading(0, rowsOf(QStringLiteral("BUL"), QString::fromUtf8("БЪЛГАРСКИ"))),
+                                           0);
         });
         server.On(QStringLiteral("LogIn"), [accepted](const TScriptedServer::TCall &) {
             *accepted = true;
-            return TScriptedServer::Answer({kU, kU, kU, kU, kU, QStringLiteral("SALES"), QCborArray{}, QCborArray{}}, 0);
+            return TScriptedServer::Answer({kU, kU, kU, kU, kU, QStringLiteral("SALES"), QCborArray{}, QCborArray{}},
+                                           0);
         });
         for (const char *name : {"Get_ServerName", "GetConnectionString"})
             server.On(QString::fromLatin1(name), [=](const TScriptedServer::TCall &call) {
@@ -180,13 +181,13 @@ protected:
             [](TCustomForm *f) {
                 auto *dlg = dynamic_cast<TfLogin *>(f);
                 ASSERT_NE(dlg, nullptr);
-                for (auto [combo, id] : {std::pair{dlg->cbCompany, QStringLiteral("1")}, std::pair{dlg->cbObject, QStringLiteral("1")},
-                                         std::pair{dlg->cbUser, QStringLiteral("DEMO")}}) {
+                for (auto [combo, id] :
+                     {std::pair{dlg->cbCompany, QStringLiteral("1")}, std::pair{dlg->cbObject, QStringLiteral("1")},
+                      std::pair{dlg->cbUser, QStringLiteral("DEMO")}}) {
                     const int before = combo->ItemIndex();
                     TfLogin::SelectCombo(combo, id);
                     ASSERT_GE(combo->ItemIndex(), 0);
-                    if (combo->ItemIndex() != before)
-                        combo->OnChange(combo);
+                    if (combo->ItemIndex() != before) combo->OnChange(combo);
                 }
                 dlg->ebPassword->SetText(QStringLiteral("demo"));
                 dlg->btnOk->Click();
@@ -236,8 +237,9 @@ TEST_F(LostConnectionTest, ALinkLostAfterTheAcceptedLoginEndsTheLoginOrWaitsForT
             }
             break;
         case TLogin::CommandLine:
-            SetLoginCommandLine({QStringLiteral("-u"), QStringLiteral("DEMO"), QStringLiteral("-p"), QStringLiteral("demo"),
-                                 QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("1")});
+            SetLoginCommandLine({QStringLiteral("-u"), QStringLiteral("DEMO"), QStringLiteral("-p"),
+                                 QStringLiteral("demo"), QStringLiteral("-c"), QStringLiteral("1"),
+                                 QStringLiteral("-b"), QStringLiteral("1")});
             EXPECT_FALSE(dm->AutoServerLogin());
             break;
         case TLogin::AfterLogin:
@@ -260,10 +262,12 @@ TEST_F(LostConnectionTest, ALinkLostAfterTheAcceptedLoginEndsTheLoginOrWaitsForT
         EXPECT_FALSE(dm->SessionLost());
         EXPECT_EQ(sessionsOpened(server), 2);
         QString rights;
-        Variant extra = VarArrayOf({Variant(QStringLiteral("pc")), Variant(QStringLiteral("user")), Variant(QStringLiteral("1"))});
+        Variant extra =
+            VarArrayOf({Variant(QStringLiteral("pc")), Variant(QStringLiteral("user")), Variant(QStringLiteral("1"))});
         Variant conf;
-        EXPECT_EQ(dm->GetServerMethods()->LogIn(QStringLiteral("DEMO"), TDM::GetMD5String(QStringLiteral("demo")), QStringLiteral("1"),
-                                                QStringLiteral("1"), QStringLiteral("BUL"), rights, extra, conf),
+        EXPECT_EQ(dm->GetServerMethods()->LogIn(QStringLiteral("DEMO"), TDM::GetMD5String(QStringLiteral("demo")),
+                                                QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("BUL"), rights,
+                                                extra, conf),
                   0);
         EXPECT_TRUE(dm->GetServerMethods()->CheckConnection());
         EXPECT_FALSE(dm->SessionLost());
@@ -318,4 +322,4 @@ TEST_F(LostConnectionTest, ACompanyWithOneObjectHasItChosen)
     EXPECT_FALSE(dm->ManualServerLogin());
 }
 
-} // namespace
+}   // namespace

@@ -11,7 +11,7 @@
 namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 class QtReconnectTest : public QtTest {};
-} // namespace
+}   // namespace
 
 TEST_F(QtReconnectTest, TheDialogShowsItsAttemptsInTheirColours)
 {

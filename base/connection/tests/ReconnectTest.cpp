@@ -106,7 +106,7 @@ protected:
     quint16 port = 0;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(ReconnectTest, AServerThatComesBackOnTheSameDatabaseGetsTheUnsavedEditOfAnOpenScreen)
 {
@@ -121,48 +121,53 @@ TEST_F(ReconnectTest, AServerThatComesBackOnTheSameDatabaseGetsTheUnsavedEditOfA
     TfReconnect::TState inDialog = TfReconnect::TState::Attempting;
     QStringList linesWhileDown, linesAfter;
     QString closeCaption;
-    ui.ExpectModal([&](TCustomForm *form) {
-        auto *d = dynamic_cast<TfReconnect *>(form);
-        ASSERT_NE(d, nullptr);
-        // The attempt made while the dialog was created found no server; the next waits for the timer.
-        inDialog = d->State();
-        EXPECT_EQ(d->Attempts(), 1);
-        EXPECT_EQ(dm->dsConnection().Param(QStringLiteral("ConnectTimeout")), QStringLiteral("5000"))
-            << "an attempt's connect is bounded more tightly";
-        EXPECT_TRUE(clock.IsRunning(d->tmrReconnect));
-        EXPECT_EQ(d->tmrReconnect->Interval(), 5000);
-        linesWhileDown = statusLines(d);
-        EXPECT_EQ(runColors(d), QList<TColor>{clRed});
-        clock.Advance(5000);   // still down: a second failed attempt
-        EXPECT_EQ(d->Attempts(), 2);
-        EXPECT_EQ(d->State(), TfReconnect::TState::Waiting);
+    ui.ExpectModal(
+        [&](TCustomForm *form) {
+            auto *d = dynamic_cast<TfReconnect *>(form);
+            ASSERT_NE(d, nullptr);
+            // The attempt made while the dialog was created found no server; the next waits for the timer.
+            inDialog = d->State();
+            EXPECT_EQ(d->Attempts(), 1);
+            EXPECT_EQ(dm->dsConnection().Param(QStringLiteral("ConnectTimeout")), QStringLiteral("5000"))
+                << "an attempt's connect is bounded more tightly";
+            EXPECT_TRUE(clock.IsRunning(d->tmrReconnect));
+            EXPECT_EQ(d->tmrReconnect->Interval(), 5000);
+            linesWhileDown = statusLines(d);
+            EXPECT_EQ(runColors(d), QList<TColor>{clRed});
+            clock.Advance(5000);   // still down: a second failed attempt
+            EXPECT_EQ(d->Attempts(), 2);
+            EXPECT_EQ(d->State(), TfReconnect::TState::Waiting);
 
-        startServer();
-        clock.Advance(4999);
-        EXPECT_EQ(d->Attempts(), 2) << "no attempt before the five seconds are over";
-        clock.Advance(1);
-        EXPECT_EQ(d->Attempts(), 3);
-        EXPECT_EQ(d->State(), TfReconnect::TState::Reconnected);
-        EXPECT_FALSE(clock.IsRunning(d->tmrReconnect));
-        linesAfter = statusLines(d);
-        EXPECT_EQ(runColors(d), (QList<TColor>{clRed, clRed, clGreen}));
-        closeCaption = d->btnCancel->Caption();
-        d->btnCancel->Click();
-    }, QStringLiteral("TfReconnect"));
+            startServer();
+            clock.Advance(4999);
+            EXPECT_EQ(d->Attempts(), 2) << "no attempt before the five seconds are over";
+            clock.Advance(1);
+            EXPECT_EQ(d->Attempts(), 3);
+            EXPECT_EQ(d->State(), TfReconnect::TState::Reconnected);
+            EXPECT_FALSE(clock.IsRunning(d->tmrReconnect));
+            linesAfter = statusLines(d);
+            EXPECT_EQ(runColors(d), (QList<TColor>{clRed, clRed, clGreen}));
+            closeCaption = d->btnCancel->Caption();
+            d->btnCancel->Click();
+        },
+        QStringLiteral("TfReconnect"));
     dm->TryReconnect();
 
     EXPECT_EQ(inDialog, TfReconnect::TState::Waiting);
     ASSERT_EQ(linesWhileDown.size(), 2);
     EXPECT_EQ(linesWhileDown[0], QStringLiteral("Нов опит за връзка след 5 секунди..."));
     EXPECT_TRUE(linesWhileDown[1].startsWith(QStringLiteral("[")));
-    EXPECT_TRUE(linesWhileDown[1].endsWith(QStringLiteral("Възстановяване на връзката със сървъра Връзката със сървъра не може да бъде възстановена.")))
+    EXPECT_TRUE(linesWhileDown[1].endsWith(
+        QStringLiteral("Възстановяване на връзката със сървъра Връзката със сървъра не може да бъде възстановена.")))
         << linesWhileDown[1].toStdString();
     ASSERT_EQ(linesAfter.size(), 4);   // the first line and one per attempt
-    EXPECT_TRUE(linesAfter[3].endsWith(QStringLiteral("сървъра Връзката със сървъра е възстановена."))) << linesAfter[3].toStdString();
+    EXPECT_TRUE(linesAfter[3].endsWith(QStringLiteral("сървъра Връзката със сървъра е възстановена.")))
+        << linesAfter[3].toStdString();
     EXPECT_EQ(closeCaption, QStringLiteral("Затвори"));
     EXPECT_FALSE(dm->Reconnecting());
     EXPECT_EQ(dm->pblReconnectFrm, nullptr);
-    EXPECT_TRUE(logged.contains(QStringLiteral("Връзката със сървъра е възстановена."))) << logged.join('\n').toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("Връзката със сървъра е възстановена.")))
+        << logged.join('\n').toStdString();
 
     // A new session, registered; the screen has a new provider and still holds its edit.
     EXPECT_NE(LocalData.SessionID, oldSession);
@@ -194,20 +199,24 @@ TEST_F(ReconnectTest, ARefusedReLoginIsShownWithItsReasonAndNoFurtherAttemptIsMa
     }
     QStringList lines;
     TfReconnect::TState state = TfReconnect::TState::Attempting;
-    ui.ExpectModal([&](TCustomForm *form) {
-        auto *d = static_cast<TfReconnect *>(form);
-        state = d->State();
-        lines = statusLines(d);
-        EXPECT_FALSE(clock.IsRunning(d->tmrReconnect));
-        clock.Advance(20000);
-        EXPECT_EQ(d->Attempts(), 1);
-        d->btnCancel->Click();
-    }, QStringLiteral("TfReconnect"));
+    ui.ExpectModal(
+        [&](TCustomForm *form) {
+            auto *d = static_cast<TfReconnect *>(form);
+            state = d->State();
+            lines = statusLines(d);
+            EXPECT_FALSE(clock.IsRunning(d->tmrReconnect));
+            clock.Advance(20000);
+            EXPECT_EQ(d->Attempts(), 1);
+            d->btnCancel->Click();
+        },
+        QStringLiteral("TfReconnect"));
     dm->TryReconnect();
     EXPECT_EQ(state, TfReconnect::TState::Refused);
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Грешка при повторно влизане в системата"))) << lines[2].toStdString();
-    EXPECT_GT(lines[2].size(), QStringLiteral("Грешка при повторно влизане в системата").size()) << "the reason follows";
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Грешка при повторно влизане в системата")))
+        << lines[2].toStdString();
+    EXPECT_GT(lines[2].size(), QStringLiteral("Грешка при повторно влизане в системата").size())
+        << "the reason follows";
     EXPECT_FALSE(dm->ConBroker().HasConnection());
 }
 
@@ -216,26 +225,28 @@ TEST_F(ReconnectTest, AStartOverWhileTheDialogIsOpenUsesTheSameDialogAndCancelEn
     login();
     stopServer();
     int dialogs = 0;
-    ui.ExpectModal([&](TCustomForm *form) {
-        ++dialogs;
-        auto *d = static_cast<TfReconnect *>(form);
-        EXPECT_EQ(d->Attempts(), 1);
-        dm->TryReconnect();   // the watchdog fires again: the same dialog starts over
-        EXPECT_EQ(d->Attempts(), 2);
-        EXPECT_EQ(dm->pblReconnectFrm, d);
-        EXPECT_EQ(d->mStatus->Text().count(QStringLiteral("Нов опит за връзка след 5 секунди...")), 2);
-        // Asked again while an attempt runs (its status line lets the request through): that attempt goes on alone.
-        Application()->Queue([this] { dm->TryReconnect(); });
-        clock.Advance(5000);
-        EXPECT_EQ(d->Attempts(), 3);
-        EXPECT_EQ(d->mStatus->Text().count(QStringLiteral("Нов опит за връзка след 5 секунди...")), 2);
-        EXPECT_EQ(d->State(), TfReconnect::TState::Waiting);
-        // Escape closes it; the running timer dies with it.
-        QChar esc(27);
-        d->OnKeyPress(d, esc);
-        EXPECT_EQ(d->State(), TfReconnect::TState::Cancelled);
-        EXPECT_FALSE(clock.IsRunning(d->tmrReconnect));
-    }, QStringLiteral("TfReconnect"));
+    ui.ExpectModal(
+        [&](TCustomForm *form) {
+            ++dialogs;
+            auto *d = static_cast<TfReconnect *>(form);
+            EXPECT_EQ(d->Attempts(), 1);
+            dm->TryReconnect();   // the watchdog fires again: the same dialog starts over
+            EXPECT_EQ(d->Attempts(), 2);
+            EXPECT_EQ(dm->pblReconnectFrm, d);
+            EXPECT_EQ(d->mStatus->Text().count(QStringLiteral("Нов опит за връзка след 5 секунди...")), 2);
+            // Asked again while an attempt runs (its status line lets the request through): that attempt goes on alone.
+            Application()->Queue([this] { dm->TryReconnect(); });
+            clock.Advance(5000);
+            EXPECT_EQ(d->Attempts(), 3);
+            EXPECT_EQ(d->mStatus->Text().count(QStringLiteral("Нов опит за връзка след 5 секунди...")), 2);
+            EXPECT_EQ(d->State(), TfReconnect::TState::Waiting);
+            // Escape closes it; the running timer dies with it.
+            QChar esc(27);
+            d->OnKeyPress(d, esc);
+            EXPECT_EQ(d->State(), TfReconnect::TState::Cancelled);
+            EXPECT_FALSE(clock.IsRunning(d->tmrReconnect));
+        },
+        QStringLiteral("TfReconnect"));
     dm->TryReconnect();
     EXPECT_EQ(dialogs, 1);
     EXPECT_FALSE(dm->Reconnecting());
@@ -282,7 +293,7 @@ private:
     int m_fd = -1;
     std::unique_ptr<QTcpSocket> m_fillers[3];
 };
-} // namespace
+}   // namespace
 
 TEST_F(ReconnectTest, CancelGivesUpAConnectThatIsStillWaitingForTheServer)
 {
@@ -294,36 +305,39 @@ TEST_F(ReconnectTest, CancelGivesUpAConnectThatIsStillWaitingForTheServer)
     qint64 attemptMs = -1;
     int attempts = 0;
     bool timerAfter = true;
-    ui.ExpectModal([&](TCustomForm *form) {
-        auto *d = static_cast<TfReconnect *>(form);
-        // The creation's attempt was refused at once; now the server's port takes no connection: the next
-        // attempt's connect waits.
-        silent = std::make_unique<TFullListener>(port);
-        if (!silent->full) {
-            d->btnCancel->Click();
-            return;
-        }
-        // Cancel, pressed while the next attempt's connect waits (its status line is written by then).
-        QTimer::singleShot(300, [&, w = TWeak<TfReconnect>(d)] {
-            TfReconnect *d = w.get();
-            if (!d) return;
-            atClick = d->State();
-            lastLineAtClick = statusLines(d).last();
-            d->btnCancel->Click();
-        });
-        QElapsedTimer t;
-        t.start();
-        clock.Advance(5000);
-        attemptMs = t.elapsed();
-        after = d->State();
-        attempts = d->Attempts();
-        timerAfter = clock.IsRunning(d->tmrReconnect);
-    }, QStringLiteral("TfReconnect"));
+    ui.ExpectModal(
+        [&](TCustomForm *form) {
+            auto *d = static_cast<TfReconnect *>(form);
+            // The creation's attempt was refused at once; now the server's port takes no connection: the next
+            // attempt's connect waits.
+            silent = std::make_unique<TFullListener>(port);
+            if (!silent->full) {
+                d->btnCancel->Click();
+                return;
+            }
+            // Cancel, pressed while the next attempt's connect waits (its status line is written by then).
+            QTimer::singleShot(300, [&, w = TWeak<TfReconnect>(d)] {
+                TfReconnect *d = w.get();
+                if (!d) return;
+                atClick = d->State();
+                lastLineAtClick = statusLines(d).last();
+                d->btnCancel->Click();
+            });
+            QElapsedTimer t;
+            t.start();
+            clock.Advance(5000);
+            attemptMs = t.elapsed();
+            after = d->State();
+            attempts = d->Attempts();
+            timerAfter = clock.IsRunning(d->tmrReconnect);
+        },
+        QStringLiteral("TfReconnect"));
     dm->TryReconnect();
     if (!silent->full) GTEST_SKIP() << "this system answers connects beyond a listener's queue";
 
     EXPECT_EQ(atClick, TfReconnect::TState::Attempting) << "the click came while the connect waited";
-    EXPECT_TRUE(lastLineAtClick.endsWith(QStringLiteral("Възстановяване на връзката със сървъра"))) << lastLineAtClick.toStdString();
+    EXPECT_TRUE(lastLineAtClick.endsWith(QStringLiteral("Възстановяване на връзката със сървъра")))
+        << lastLineAtClick.toStdString();
     EXPECT_EQ(attempts, 2);
     EXPECT_EQ(after, TfReconnect::TState::Cancelled);
     EXPECT_FALSE(timerAfter) << "no further attempt is planned";
@@ -347,8 +361,9 @@ protected:
         proc = std::make_unique<QProcess>();
         proc->setProcessChannelMode(QProcess::MergedChannels);
         proc->setStandardOutputFile(tmp->path() + QStringLiteral("/process-server.log"), QIODevice::Append);
-        proc->start(exe, {QStringLiteral("--db"), tmp->path() + QStringLiteral("/process-demo.db"), QStringLiteral("--port"),
-                          QString::number(processPort), QStringLiteral("--log"), QStringLiteral("-")});
+        proc->start(exe,
+                    {QStringLiteral("--db"), tmp->path() + QStringLiteral("/process-demo.db"), QStringLiteral("--port"),
+                     QString::number(processPort), QStringLiteral("--log"), QStringLiteral("-")});
         if (!proc->waitForStarted(10000)) return false;
         // Listening once a connection is taken (the first start creates the database).
         QElapsedTimer t;
@@ -373,7 +388,7 @@ protected:
     quint16 processPort = 0;
     std::unique_ptr<QProcess> proc;
 };
-} // namespace
+}   // namespace
 
 TEST_F(ReconnectProcessTest, AKilledServerProgramStartedAgainOnItsDatabaseGetsTheUnsavedEdit)
 {
@@ -393,14 +408,16 @@ TEST_F(ReconnectProcessTest, AKilledServerProgramStartedAgainOnItsDatabaseGetsTh
     proc->kill();   // no goodbye: the process dies
     ASSERT_TRUE(proc->waitForFinished(5000));
     TfReconnect::TState first = TfReconnect::TState::Attempting, last = first;
-    ui.ExpectModal([&](TCustomForm *form) {
-        auto *d = static_cast<TfReconnect *>(form);
-        first = d->State();
-        ASSERT_TRUE(start());
-        clock.Advance(5000);
-        last = d->State();
-        d->btnCancel->Click();
-    }, QStringLiteral("TfReconnect"));
+    ui.ExpectModal(
+        [&](TCustomForm *form) {
+            auto *d = static_cast<TfReconnect *>(form);
+            first = d->State();
+            ASSERT_TRUE(start());
+            clock.Advance(5000);
+            last = d->State();
+            d->btnCancel->Click();
+        },
+        QStringLiteral("TfReconnect"));
     dm->TryReconnect();
     EXPECT_EQ(first, TfReconnect::TState::Waiting);
     EXPECT_EQ(last, TfReconnect::TState::Reconnected);
@@ -408,6 +425,7 @@ TEST_F(ReconnectProcessTest, AKilledServerProgramStartedAgainOnItsDatabaseGetsTh
     EXPECT_EQ(cds->ApplyUpdates(0), 0);
     TTestClient admin(processPort);
     ASSERT_EQ(admin.LogIn("SYSADMIN", "admin"), 0);
-    EXPECT_EQ(VarToStr(admin.Value(QStringLiteral("SELECT City_Name FROM N_Contragent WHERE Code = 'K-0005' AND Comp_Id = '1'"))),
+    EXPECT_EQ(VarToStr(admin.Value(
+                  QStringLiteral("SELECT City_Name FROM N_Contragent WHERE Code = 'K-0005' AND Comp_Id = '1'"))),
               QStringLiteral("Добрич"));
 }

@@ -16,7 +16,10 @@
 
 namespace {
 
-QString u(const char *s) { return QString::fromUtf8(s); }
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 TEST(BuiltInTexts, EveryKeyOfBothUnitsHasItsTextAndNoKeyComesTwiceInAUnit)
 {
@@ -48,7 +51,8 @@ TEST(BuiltInTexts, TheSessionsTextsReadAsTheUserSeesThem)
         {"err_NoConnToServer", "Не е установена връзка към сървъра"},
         {"str_SocketConnDisconect", "Връзката със сървъра е разпадната , опит за възстановяване."},
         {"err_NoBGroup", "Не е  избран обект!"},
-        {"err_NoCorectLoginData", "Грешка при извличане на данни!\r\nМоля, проверете коректността на въведените данни!"},
+        {"err_NoCorectLoginData",
+         "Грешка при извличане на данни!\r\nМоля, проверете коректността на въведените данни!"},
         {"err_SessionCountExceed", "Превишен е броя на потребителските сесии !"},
         {"inf_ServerMessage", "[%s] Съобщение от сървъра: "},
         {"c_fmtMailHeader",
@@ -56,8 +60,7 @@ TEST(BuiltInTexts, TheSessionsTextsReadAsTheUserSeesThem)
         {"msg_OperSuccess", "Операцията приключи успешно !"},
         {"err_SelectorMultiRec", "Броят записи, отговарящи на посочения критерий, е повече от 1!"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(BuiltInText(QString::fromLatin1(c.key)), u(c.text)) << c.key;
+    for (const auto &c : cases) EXPECT_EQ(BuiltInText(QString::fromLatin1(c.key)), u(c.text)) << c.key;
 }
 
 TEST(BuiltInTexts, TheTemplatesTakeTheirArgumentsWithTheStandardFormatFunction)
@@ -69,12 +72,16 @@ TEST(BuiltInTexts, TheTemplatesTakeTheirArgumentsWithTheStandardFormatFunction)
     } cases[] = {
         {"fmt_VIES1ExpVHR", {Variant(QStringLiteral("012026")), Variant(3)}, "VHR<#Del#>012026 <#Del#>    3"},
         {"fmt_VIES4ExpTTR", {Variant(1234.5), Variant(0.0)}, "TTR<#Del#>     1234.50<#Del#>        0.00"},
-        {"fmt_RemainingQtyHdr", {Variant(QStringLiteral("Артикул")), Variant(QStringLiteral("Количество")), Variant(QStringLiteral("М"))},
+        {"fmt_RemainingQtyHdr",
+         {Variant(QStringLiteral("Артикул")), Variant(QStringLiteral("Количество")), Variant(QStringLiteral("М"))},
          "Артикул                                  Количество  М\r\n"},
-        {"c_query_RecalcDocument", {Variant(QStringLiteral("'1'")), Variant(QStringLiteral("'7'")), Variant(QStringLiteral("'S'"))},
+        {"c_query_RecalcDocument",
+         {Variant(QStringLiteral("'1'")), Variant(QStringLiteral("'7'")), Variant(QStringLiteral("'S'"))},
          "exec dbo.usp_RecalcDocument '1', '7', 'S'"},
-        {"c_GetAvailQty", {Variant(QStringLiteral("'1'")), Variant(QStringLiteral("'A1'")), Variant(QStringLiteral("'2'"))},
-         "SELECT COUNT(fComp_Id), COALESCE(SUM(G_LItemEntry_0.sQuantity), 0) AvailQty FROM G_LItemEntry_0\r\nWHERE SLevel = "
+        {"c_GetAvailQty",
+         {Variant(QStringLiteral("'1'")), Variant(QStringLiteral("'A1'")), Variant(QStringLiteral("'2'"))},
+         "SELECT COUNT(fComp_Id), COALESCE(SUM(G_LItemEntry_0.sQuantity), 0) AvailQty FROM G_LItemEntry_0\r\nWHERE "
+         "SLevel = "
          "3 AND [fComp_Id] = '1' AND [fItem_Id] = 'A1' AND [fBusinessGroup_Id] = '2' AND [fPostingDate] = '1753-01-01 "
          "00:00:00.000'"},
     };
@@ -96,16 +103,16 @@ TEST(PreLoginTexts, TheBuildPutsEveryTextOfTheLanguageFileBesideTheProgram)
     TStringList texts;
     GetSectionFromIni(file, QStringLiteral("LogInConst"), texts, true);
     const char *const keys[] = {
-        "err_ServerConnection_ENG", "que_CorrectConSettings_ENG", "err_NoConnToServer_ENG",
-        "cap_uSettings_tsConnection_ENG", "cap_uSettings_Label21_ENG", "cap_uSettings_Label1_ENG",
-        "cap_uSettings_btnTest_ENG", "cap_uSettings_Label4_ENG", "cap_uSettings_Label3_ENG", "cap_uSettings_Label25_ENG",
-        "cap_uSettings_rbUseStandart_ENG", "cap_uSettings_rbUseCustom_ENG", "cap_uSettings_btnBDTest_ENG",
-        "cap_uSettings_label29_ENG", "cap_uSettings_Label30_ENG", "cap_uSettings_Label26_ENG", "cap_uSettings_lUser_ENG",
-        "cap_uSettings_lPass_ENG", "cap_uSettings_btnOK_ENG", "cap_uSettings_btnCancel_ENG", "cap_uSettings_btnHelp_ENG",
+        "err_ServerConnection_ENG",       "que_CorrectConSettings_ENG",      "err_NoConnToServer_ENG",
+        "cap_uSettings_tsConnection_ENG", "cap_uSettings_Label21_ENG",       "cap_uSettings_Label1_ENG",
+        "cap_uSettings_btnTest_ENG",      "cap_uSettings_Label4_ENG",        "cap_uSettings_Label3_ENG",
+        "cap_uSettings_Label25_ENG",      "cap_uSettings_rbUseStandart_ENG", "cap_uSettings_rbUseCustom_ENG",
+        "cap_uSettings_btnBDTest_ENG",    "cap_uSettings_label29_ENG",       "cap_uSettings_Label30_ENG",
+        "cap_uSettings_Label26_ENG",      "cap_uSettings_lUser_ENG",         "cap_uSettings_lPass_ENG",
+        "cap_uSettings_btnOK_ENG",        "cap_uSettings_btnCancel_ENG",     "cap_uSettings_btnHelp_ENG",
     };
-    for (const char *key : keys)
-        EXPECT_FALSE(texts.Values(QString::fromLatin1(key)).trimmed().isEmpty()) << key;
+    for (const char *key : keys) EXPECT_FALSE(texts.Values(QString::fromLatin1(key)).trimmed().isEmpty()) << key;
     EXPECT_EQ(texts.Count(), int(std::size(keys)));
 }
 
-} // namespace
+}   // namespace

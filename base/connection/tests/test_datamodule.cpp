@@ -51,20 +51,16 @@ public:
     void Open() override
     {
         j.add(QStringLiteral("open %1:%2").arg(params.value("HostName"), params.value("Port")));
-        if (!failWith.isEmpty())
-            throw std::runtime_error(failWith.toStdString());
+        if (!failWith.isEmpty()) throw std::runtime_error(failWith.toStdString());
         connected = true;
-        if (AfterConnect)
-            AfterConnect();
+        if (AfterConnect) AfterConnect();
     }
     void Close() override
     {
-        if (!connected)
-            return;
+        if (!connected) return;
         j.add(QStringLiteral("close"));
         connected = false;
-        if (AfterDisconnect)
-            AfterDisconnect();
+        if (AfterDisconnect) AfterDisconnect();
     }
     bool Connected() const override { return connected; }
 
@@ -77,8 +73,16 @@ public:
 class FakeBroker : public IDMBroker {
 public:
     explicit FakeBroker(Journal &j) : j(j) {}
-    void AttachProviderConnection() override { j.add("broker attach"); attached = true; }
-    void ClearConnection() override { j.add("broker clear"); attached = false; }
+    void AttachProviderConnection() override
+    {
+        j.add("broker attach");
+        attached = true;
+    }
+    void ClearConnection() override
+    {
+        j.add("broker clear");
+        attached = false;
+    }
     bool HasConnection() const override { return attached; }
     bool Connected() const override { return attached && connection && connection->Connected(); }
     void Disconnect() override { j.add("broker disconnect"); }
@@ -94,15 +98,13 @@ public:
     QString GetSessionId() override
     {
         j.add("GetSessionId");
-        if (failSessionId)
-            throw std::runtime_error("session refused");
+        if (failSessionId) throw std::runtime_error("session refused");
         return QStringLiteral("S%1").arg(serial);
     }
     int CreateDynamicProvider(QString &name, bool isRemote) override
     {
         j.add(QStringLiteral("CreateDynamicProvider %1").arg(isRemote));
-        if (failProvider)
-            throw std::runtime_error("no provider");
+        if (failProvider) throw std::runtime_error("no provider");
         name = QStringLiteral("Prov7");
         return 0;
     }
@@ -110,16 +112,16 @@ public:
                     const QString &OrderCls, const Variant &varParams, Variant &FieldDescr, int ReturnFldDescr) override
     {
         j.add(QStringLiteral("RequestData %1 %2 %3 [%4] '%5' [%6] %7")
-                  .arg(FormID).arg(DSIndex).arg(ProviderName, VarToStr(FilterString[0][0]), OrderCls,
-                                                VarToStr(varParams[0][0]))
+                  .arg(FormID)
+                  .arg(DSIndex)
+                  .arg(ProviderName, VarToStr(FilterString[0][0]), OrderCls, VarToStr(varParams[0][0]))
                   .arg(ReturnFldDescr));
         return -1;
     }
     int UpdateUserSettings(const Variant &Data, const QString &Users) override
     {
         QStringList texts;
-        for (int i = 0; i < Data.Count(); ++i)
-            texts << VarToStr(Data[i]);
+        for (int i = 0; i < Data.Count(); ++i) texts << VarToStr(Data[i]);
         j.add(QStringLiteral("UpdateUserSettings [%1] %2").arg(texts.join("|"), Users));
         return updateResult;
     }
@@ -135,8 +137,16 @@ class FakeCallbacks : public IDMCallbackManager {
 public:
     FakeCallbacks(Journal &j, const TDMCallbackSettings &s) : j(j), settings(s) {}
     void SetManagerId(const QString &id) override { j.add("manager id " + id); }
-    void RegisterCallback(const QString &name) override { j.add("register " + name); names << name; }
-    void UnregisterCallback(const QString &name) override { j.add("unregister " + name); names.removeAll(name); }
+    void RegisterCallback(const QString &name) override
+    {
+        j.add("register " + name);
+        names << name;
+    }
+    void UnregisterCallback(const QString &name) override
+    {
+        j.add("unregister " + name);
+        names.removeAll(name);
+    }
     bool HasCallback(const QString &name) const override { return names.contains(name); }
     Journal &j;
     TDMCallbackSettings settings;
@@ -223,8 +233,16 @@ public:
 class FakeLogin : public IDMLogin {
 public:
     explicit FakeLogin(Journal &j) : j(j) {}
-    bool ManualServerLogin() override { j.add("manual login"); return accept; }
-    bool AutoServerLogin() override { j.add("auto login"); return accept; }
+    bool ManualServerLogin() override
+    {
+        j.add("manual login");
+        return accept;
+    }
+    bool AutoServerLogin() override
+    {
+        j.add("auto login");
+        return accept;
+    }
     Journal &j;
     bool accept = true;
 };
@@ -245,8 +263,17 @@ public:
     void ProcessMessages() override {}
     void PostQuit(int code) override { j.add(QStringLiteral("quit %1").arg(code)); }
     void HideSplash() override { j.add("hide splash"); }
-    void ShowError(const QString &text) override { j.add("error box"); boxes << text; }
-    bool AskErrorYesNo(const QString &text) override { j.add("question box"); boxes << text; return answerYes; }
+    void ShowError(const QString &text) override
+    {
+        j.add("error box");
+        boxes << text;
+    }
+    bool AskErrorYesNo(const QString &text) override
+    {
+        j.add("question box");
+        boxes << text;
+        return answerYes;
+    }
     void ShowConnectionSettings(bool english, const QStringList &) override
     {
         j.add(QStringLiteral("connection settings %1").arg(english ? "ENG" : "BUL"));
@@ -282,8 +309,8 @@ protected:
 
 struct ConnectCase {
     const char *name;
-    QStringList server;            // client ini section Server
-    QStringList fallback;          // /etc/CorvanWebService.ini section Connection
+    QStringList server;     // client ini section Server
+    QStringList fallback;   // /etc/CorvanWebService.ini section Connection
     const char *systemFolder;
     const char *expectedOpen;
     const char *iniHost, *iniPort;
@@ -293,18 +320,48 @@ struct ConnectCase {
 TEST_F(DataModuleTest, ConnectionParametersComeFromTheIniFileOrTheFallbackFile)
 {
     const ConnectCase cases[] = {
-        {"ini names the server", {"ServerAddress=10.0.0.5", "ServerPort=211"}, {"Address=1.1.1.1", "Port=9"}, "/etc",
-         "open 10.0.0.5:211", "10.0.0.5", "211", false},
-        {"no port in the ini", {"ServerAddress=10.0.0.5"}, {"Address=10.9.9.9", "Port=2030"}, "/etc",
-         "open 10.9.9.9:2030", "10.0.0.5", "", true},
+        {"ini names the server",
+         {"ServerAddress=10.0.0.5", "ServerPort=211"},
+         {"Address=1.1.1.1", "Port=9"},
+         "/etc",
+         "open 10.0.0.5:211",
+         "10.0.0.5",
+         "211",
+         false},
+        {"no port in the ini",
+         {"ServerAddress=10.0.0.5"},
+         {"Address=10.9.9.9", "Port=2030"},
+         "/etc",
+         "open 10.9.9.9:2030",
+         "10.0.0.5",
+         "",
+         true},
         {"empty section", {}, {"Address=10.9.9.9", "Port=2030"}, "/etc", "open 10.9.9.9:2030", "", "", true},
         {"no system folder", {"ServerPort=211"}, {"Address=10.9.9.9", "Port=2030"}, "", "open :211", "", "211", false},
-        {"a name is resolved", {"ServerAddress=corvan-srv", "ServerPort=211"}, {}, "/etc", "open 192.168.1.20:211",
-         "corvan-srv", "211", false},
-        {"a part over 255 is a name", {"ServerAddress=10.0.0.256", "ServerPort=211"}, {}, "/etc",
-         "open 10.0.0.256:211", "10.0.0.256", "211", false},
-        {"the fallback's name is resolved too", {}, {"Address=corvan-srv", "Port=2030"}, "/etc",
-         "open 192.168.1.20:2030", "", "", true},
+        {"a name is resolved",
+         {"ServerAddress=corvan-srv", "ServerPort=211"},
+         {},
+         "/etc",
+         "open 192.168.1.20:211",
+         "corvan-srv",
+         "211",
+         false},
+        {"a part over 255 is a name",
+         {"ServerAddress=10.0.0.256", "ServerPort=211"},
+         {},
+         "/etc",
+         "open 10.0.0.256:211",
+         "10.0.0.256",
+         "211",
+         false},
+        {"the fallback's name is resolved too",
+         {},
+         {"Address=corvan-srv", "Port=2030"},
+         "/etc",
+         "open 192.168.1.20:2030",
+         "",
+         "",
+         true},
     };
     for (const auto &c : cases) {
         Journal fresh;
@@ -316,12 +373,13 @@ TEST_F(DataModuleTest, ConnectionParametersComeFromTheIniFileOrTheFallbackFile)
         shell.resolve = {{"corvan-srv", "192.168.1.20"}};
         TDM dm(services);
         dm.SetUpRemoteCon();
-        EXPECT_NE(j.indexOf(QString::fromUtf8(c.expectedOpen)), -1) << c.name << ": " << j.events.join("; ").toStdString();
+        EXPECT_NE(j.indexOf(QString::fromUtf8(c.expectedOpen)), -1)
+            << c.name << ": " << j.events.join("; ").toStdString();
         EXPECT_EQ(LocalData.Host, QString::fromUtf8(c.iniHost)) << c.name;
         EXPECT_EQ(LocalData.Port, QString::fromUtf8(c.iniPort)) << c.name;
         EXPECT_EQ(remote.connection->Param("ConnectTimeout"), QStringLiteral("12000000")) << c.name;
-        const QStringList expectedLogs = c.logsFallback
-            ? QStringList{"TDM.SetUpRemoteCon: /etc/CorvanWebService.ini"} : QStringList{};
+        const QStringList expectedLogs =
+            c.logsFallback ? QStringList{"TDM.SetUpRemoteCon: /etc/CorvanWebService.ini"} : QStringList{};
         EXPECT_EQ(shell.logs.filter("SetUpRemoteCon"), expectedLogs) << c.name;
     }
 }
@@ -331,8 +389,9 @@ TEST_F(DataModuleTest, AfterEveryConnectTheSessionAndCallbackAreRenewedInOrder)
     TDM dm(services);
     ASSERT_TRUE(dm.SetUpRemoteCon());
     const QStringList first = j.events;
-    EXPECT_EQ(first, (QStringList{"broker disconnect", "open 10.0.0.5:211", "proxy 1", "GetSessionId",
-                                  "callback manager", "manager id C1", "register S1", "broker attach"}));
+    EXPECT_EQ(first,
+              (QStringList{"broker disconnect", "open 10.0.0.5:211", "proxy 1", "GetSessionId", "callback manager",
+                           "manager id C1", "register S1", "broker attach"}));
     EXPECT_EQ(LocalData.ClientID, QStringLiteral("C1"));
     EXPECT_EQ(LocalData.SessionID, QStringLiteral("S1"));
     const TDMCallbackSettings &s = remote.callbacks->settings;
@@ -347,9 +406,9 @@ TEST_F(DataModuleTest, AfterEveryConnectTheSessionAndCallbackAreRenewedInOrder)
     remote.connection->Close();
     remote.broker->ClearConnection();
     ASSERT_TRUE(dm.SetUpRemoteCon());
-    EXPECT_EQ(j.events, (QStringList{"close", "broker clear", "broker disconnect", "open 10.0.0.5:211",
-                                     "unregister S1", "proxy 2", "GetSessionId", "manager id C2", "register S2",
-                                     "broker attach"}));
+    EXPECT_EQ(j.events,
+              (QStringList{"close", "broker clear", "broker disconnect", "open 10.0.0.5:211", "unregister S1",
+                           "proxy 2", "GetSessionId", "manager id C2", "register S2", "broker attach"}));
     EXPECT_EQ(remote.callbacks->names, QStringList{"S2"});
 }
 
@@ -388,7 +447,8 @@ TEST_F(DataModuleTest, AFailingConnectHandlerStillReattachesTheBroker)
             EXPECT_FALSE(e.startsWith(QLatin1String("register "))) << c.name << ": " << e.toStdString();
         EXPECT_TRUE(remote.broker->HasConnection()) << c.name;
         EXPECT_TRUE(remote.broker->Connected()) << c.name;
-        EXPECT_EQ(j.events.last(), QStringLiteral("broker attach")) << c.name << ": " << j.events.join("; ").toStdString();
+        EXPECT_EQ(j.events.last(), QStringLiteral("broker attach"))
+            << c.name << ": " << j.events.join("; ").toStdString();
     }
 }
 
@@ -442,13 +502,13 @@ TEST_F(DataModuleTest, TheProxyIsMadeOnceAndFreedWhenTheConnectionDrops)
     EXPECT_TRUE(remote.connection->Connected());
     EXPECT_EQ(dm.GetServerMethods(), p);
     EXPECT_EQ(remote.servers, 1);
-    EXPECT_TRUE(remote.server->owner);              // made with the module's instance-owner flag
+    EXPECT_TRUE(remote.server->owner);   // made with the module's instance-owner flag
 
     remote.connection->Close();
     dm.GetServerMethods();
     EXPECT_EQ(remote.servers, 2);
 
-    doExit = true;                                  // the login was cancelled: a disconnect keeps the proxy
+    doExit = true;   // the login was cancelled: a disconnect keeps the proxy
     remote.connection->Close();
     remote.connection->connected = true;
     dm.GetServerMethods();
@@ -464,10 +524,10 @@ TEST_F(DataModuleTest, GetServerMethodsRaisesWhenTheServerCannotBeReached)
 
 struct FailureCase {
     const char *name;
-    QStringList user;          // client ini section User
+    QStringList user;   // client ini section User
     bool reconnecting;
     bool yes;
-    QStringList expectedTail;  // events after the failed open
+    QStringList expectedTail;   // events after the failed open
     const char *expectedText;
 };
 
@@ -475,22 +535,38 @@ TEST_F(DataModuleTest, AFailedConnectionOffersTheConnectionSettings)
 {
     const QStringList eng{"err_ServerConnection_ENG=Cannot connect.", "que_CorrectConSettings_ENG=Edit settings?"};
     const FailureCase cases[] = {
-        {"Bulgarian, No", {}, false, false, {"broker clear", "hide splash", "question box"},
+        {"Bulgarian, No",
+         {},
+         false,
+         false,
+         {"broker clear", "hide splash", "question box"},
          "Грешка при свързване със сървъра.\nrefused\n\nЖелаете ли да редактирате настройките за връзка?"},
-        {"Bulgarian user, Yes", {"Language=BUL", "User=ivan"}, false, true,
+        {"Bulgarian user, Yes",
+         {"Language=BUL", "User=ivan"},
+         false,
+         true,
          {"broker clear", "hide splash", "question box", "connection settings BUL"},
          "Грешка при свързване със сървъра.\nrefused\n\nЖелаете ли да редактирате настройките за връзка?"},
-        {"English, Yes", {"Language=ENG"}, false, true,
+        {"English, Yes",
+         {"Language=ENG"},
+         false,
+         true,
          {"broker clear", "hide splash", "question box", "connection settings ENG"},
          "Cannot connect.\nrefused\n\nEdit settings?"},
         {"while reconnecting nothing is shown", {}, true, true, {"broker clear"}, nullptr},
         // After a login the section starts with the user code: the saved language decides, not the first value.
-        {"saved Bulgarian login", {"User=DEMO", "Object=1", "Company=1", "Language=BUL", "LogInWidth=372"}, false, false,
+        {"saved Bulgarian login",
+         {"User=DEMO", "Object=1", "Company=1", "Language=BUL", "LogInWidth=372"},
+         false,
+         false,
          {"broker clear", "hide splash", "question box"},
          "Грешка при свързване със сървъра.\nrefused\n\nЖелаете ли да редактирате настройките за връзка?"},
-        {"saved English login of a user whose code holds BUL", {"User=BULATOV", "Object=1", "Company=1", "Language=ENG",
-                                                               "LogInWidth=372"},
-         false, false, {"broker clear", "hide splash", "question box"}, "Cannot connect.\nrefused\n\nEdit settings?"},
+        {"saved English login of a user whose code holds BUL",
+         {"User=BULATOV", "Object=1", "Company=1", "Language=ENG", "LogInWidth=372"},
+         false,
+         false,
+         {"broker clear", "hide splash", "question box"},
+         "Cannot connect.\nrefused\n\nEdit settings?"},
     };
     for (const auto &c : cases) {
         j.events.clear();
@@ -505,7 +581,8 @@ TEST_F(DataModuleTest, AFailedConnectionOffersTheConnectionSettings)
         const int open = j.indexOf("open 10.0.0.5:211");
         ASSERT_NE(open, -1) << c.name;
         EXPECT_EQ(j.events.mid(open + 1), c.expectedTail) << c.name;
-        EXPECT_EQ(shell.boxes, c.expectedText ? QStringList{QString::fromUtf8(c.expectedText)} : QStringList{}) << c.name;
+        EXPECT_EQ(shell.boxes, c.expectedText ? QStringList{QString::fromUtf8(c.expectedText)} : QStringList{})
+            << c.name;
         EXPECT_FALSE(remote.broker->attached) << c.name;
     }
 }
@@ -548,7 +625,14 @@ TEST_F(DataModuleTest, StartUpChoosesTheLoginAndEndsTheProgramWhenItIsRefused)
         {"no arguments: the dialog", 0, true, "Debian", {}, {"manual login"}, 0xF0F0F0, '^'},
         {"arguments: the automatic login", 2, true, "Debian", {}, {"auto login"}, 0xF0F0F0, '^'},
         {"dialog refused", 0, false, "Debian", {}, {"manual login", "close", "quit -1"}, 0xF0F0F0, '^'},
-        {"automatic login refused", 1, false, "Debian", {}, {"auto login", "broker disconnect", "quit -1"}, 0xF0F0F0, '^'},
+        {"automatic login refused",
+         1,
+         false,
+         "Debian",
+         {},
+         {"auto login", "broker disconnect", "quit -1"},
+         0xF0F0F0,
+         '^'},
         {"old Windows keeps screen colours", 0, true, "Microsoft Windows XP", {}, {"manual login"}, 0, '^'},
         {"old server Windows too", 0, true, "Microsoft Windows 2003", {"BarckodeStart="}, {"manual login"}, 0, '^'},
     };
@@ -593,8 +677,9 @@ TEST_F(DataModuleTest, CreateCDSBindsANewProviderAndRequestsItsData)
     TIncClientDataSet *ds = dm.CreateCDS(103, filter, params, true, 2);
     EXPECT_NE(ds, nullptr);
     const QStringList tail = j.events.mid(j.indexOf("CreateDynamicProvider 1"));
-    EXPECT_EQ(tail, (QStringList{"CreateDynamicProvider 1", "dataset cdsProv7 Prov7",
-                                 "RequestData 103 2 Prov7 [Closed] '' [Comp_Id] 0", "open dataset"}));
+    EXPECT_EQ(tail,
+              (QStringList{"CreateDynamicProvider 1", "dataset cdsProv7 Prov7",
+                           "RequestData 103 2 Prov7 [Closed] '' [Comp_Id] 0", "open dataset"}));
 
     j.events.clear();
     EXPECT_NE(dm.CreateCDS(0, Variant::Null(), Variant::Null(), true, 0), nullptr);
@@ -725,15 +810,15 @@ protected:
 TEST_F(DataModuleLoopbackTest, ConnectsOpensDatasetsThroughTheBrokerReconnectsAndPushesSettingsAtTheEnd)
 {
     writeClientIni(QStringLiteral("localhost"), QString::number(server.Port()));
-    for (const char *m : {"GetSessionId", "CreateDynamicProvider", "RequestData", "UpdateUserSettings"})
-        publish(m);
+    for (const char *m : {"GetSessionId", "CreateDynamicProvider", "RequestData", "UpdateUserSettings"}) publish(m);
     std::mutex mu;
     QStringList seenAtSessionId;   // connections and live registrations when the server handed out a session
     int sessions = 0;
     server.On(QStringLiteral("GetSessionId"), [&](const TScriptedServer::TCall &) {
         std::lock_guard lock(mu);
         seenAtSessionId << QStringLiteral("%1 connections, %2 registrations")
-                               .arg(server.Connections()).arg(server.Registrations().size());
+                               .arg(server.Connections())
+                               .arg(server.Registrations().size());
         return TScriptedServer::Answer({}, QStringLiteral("S%1").arg(++sessions));
     });
     server.On(QStringLiteral("CreateDynamicProvider"), [](const TScriptedServer::TCall &) {
@@ -741,8 +826,7 @@ TEST_F(DataModuleLoopbackTest, ConnectsOpensDatasetsThroughTheBrokerReconnectsAn
     });
     server.On(QStringLiteral("RequestData"), [](const TScriptedServer::TCall &) {
         QCborArray p;
-        for (int i = 0; i < 8; ++i)
-            p.append(i == 6 ? QCborValue(nullptr) : kUndefined);
+        for (int i = 0; i < 8; ++i) p.append(i == 6 ? QCborValue(nullptr) : kUndefined);
         return TScriptedServer::Answer(p, 0);
     });
     server.On(QStringLiteral("UpdateUserSettings"), [](const TScriptedServer::TCall &) {
@@ -750,13 +834,15 @@ TEST_F(DataModuleLoopbackTest, ConnectsOpensDatasetsThroughTheBrokerReconnectsAn
     });
     auto items = rowsProvider({TPacketField{QStringLiteral("ID"), TFieldType::ftInteger},
                                TPacketField{QStringLiteral("Name"), TFieldType::ftWideString, 40}},
-                              {{Variant(1), Variant(QStringLiteral("Гуми"))}, {Variant(2), Variant(QStringLiteral("Масло"))},
+                              {{Variant(1), Variant(QStringLiteral("Гуми"))},
+                               {Variant(2), Variant(QStringLiteral("Масло"))},
                                {Variant(3), Variant(QStringLiteral("Филтър"))}});
     server.AddProvider(QStringLiteral("dsp1"), items);
-    server.AddProvider(QStringLiteral("dspUS"),
-                       rowsProvider({TPacketField{QStringLiteral("ID"), TFieldType::ftInteger},
-                                     TPacketField{QStringLiteral("Settings"), TFieldType::ftWideString, 200}},
-                                    {{Variant(1), Variant(QStringLiteral("<a/>"))}, {Variant(2), Variant(QStringLiteral("<b/>"))}}));
+    server.AddProvider(
+        QStringLiteral("dspUS"),
+        rowsProvider({TPacketField{QStringLiteral("ID"), TFieldType::ftInteger},
+                      TPacketField{QStringLiteral("Settings"), TFieldType::ftWideString, 200}},
+                     {{Variant(1), Variant(QStringLiteral("<a/>"))}, {Variant(2), Variant(QStringLiteral("<b/>"))}}));
 
     auto dm = std::make_unique<TDM>();
     ASSERT_TRUE(dm->SetUpRemoteCon());
@@ -851,9 +937,8 @@ TEST_F(DataModuleLoopbackTest, ALostLinkIsOpenedAfreshWithANewSessionAndCallback
     server.On(QStringLiteral("GetSessionId"), [&](const TScriptedServer::TCall &) {
         return TScriptedServer::Answer({}, QStringLiteral("S%1").arg(++sessions));
     });
-    server.On(QStringLiteral("CheckConnection"), [](const TScriptedServer::TCall &) {
-        return TScriptedServer::Answer({}, true);
-    });
+    server.On(QStringLiteral("CheckConnection"),
+              [](const TScriptedServer::TCall &) { return TScriptedServer::Answer({}, true); });
     TDM dm;
     ASSERT_TRUE(dm.SetUpRemoteCon());
     ASSERT_TRUE(dm.GetServerMethods()->CheckConnection());
@@ -883,12 +968,10 @@ TEST_F(DataModuleLoopbackTest, ALostLinkIsOpenedAfreshWithANewSessionAndCallback
 TEST_F(DataModuleLoopbackTest, AReconnectWhoseSessionFailsStillServesTheScreensDatasets)
 {
     writeClientIni(QStringLiteral("127.0.0.1"), QString::number(server.Port()));
-    for (const char *m : {"GetSessionId", "CreateDynamicProvider", "RequestData"})
-        publish(m);
+    for (const char *m : {"GetSessionId", "CreateDynamicProvider", "RequestData"}) publish(m);
     std::atomic<int> sessions{0};
     server.On(QStringLiteral("GetSessionId"), [&](const TScriptedServer::TCall &) {
-        if (++sessions > 1)
-            return TScriptedServer::Error(QStringLiteral("No free session"));
+        if (++sessions > 1) return TScriptedServer::Error(QStringLiteral("No free session"));
         return TScriptedServer::Answer({}, QStringLiteral("S1"));
     });
     server.On(QStringLiteral("CreateDynamicProvider"), [](const TScriptedServer::TCall &) {
@@ -896,8 +979,7 @@ TEST_F(DataModuleLoopbackTest, AReconnectWhoseSessionFailsStillServesTheScreensD
     });
     server.On(QStringLiteral("RequestData"), [](const TScriptedServer::TCall &) {
         QCborArray p;
-        for (int i = 0; i < 8; ++i)
-            p.append(i == 6 ? QCborValue(nullptr) : kUndefined);
+        for (int i = 0; i < 8; ++i) p.append(i == 6 ? QCborValue(nullptr) : kUndefined);
         return TScriptedServer::Answer(p, 0);
     });
     TPacketField id;
@@ -941,16 +1023,21 @@ TEST_F(DataModuleLoopbackTest, AfterTheStartTheBrokerIsConnectedOnlyWhenTheLogin
 {
     writeClientIni(QStringLiteral("127.0.0.1"), QString::number(server.Port()));
     publish("GetSessionId");
-    server.On(QStringLiteral("GetSessionId"), [](const TScriptedServer::TCall &) {
-        return TScriptedServer::Answer({}, QStringLiteral("S1"));
-    });
+    server.On(QStringLiteral("GetSessionId"),
+              [](const TScriptedServer::TCall &) { return TScriptedServer::Answer({}, QStringLiteral("S1")); });
     for (const bool accepted : {true, false}) {
         SCOPED_TRACE(accepted ? "login accepted" : "login refused");
         TDM dm;
         int logins = 0;
         QList<int> quits;
-        dm.Production()->Login.OnManualLogin = [&] { ++logins; return accepted; };
-        dm.Production()->Login.OnAutoLogin = [&] { ++logins; return accepted; };
+        dm.Production()->Login.OnManualLogin = [&] {
+            ++logins;
+            return accepted;
+        };
+        dm.Production()->Login.OnAutoLogin = [&] {
+            ++logins;
+            return accepted;
+        };
         dm.Production()->Shell.OnQuitRequest = [&](int code) { quits << code; };
         dm.DataModuleCreate(&dm);
         EXPECT_EQ(logins, 1);
@@ -999,8 +1086,8 @@ TEST_F(DataModuleLoopbackTest, TheShellTellsTheSplashAndPostsTheQuitToTheApplica
 
 struct StartFailureCase {
     const char *name;
-    const char *port;            // "free": a port nobody listens on
-    const char *reason;          // part of the failure's message shown in the question
+    const char *port;     // "free": a port nobody listens on
+    const char *reason;   // part of the failure's message shown in the question
     TModalResult answer;
     int settingsDialogs;
 };
@@ -1015,8 +1102,8 @@ TEST_F(DataModuleLoopbackTest, WithoutAServerTheStartAsksAboutTheSettingsWarnsAn
     };
     for (const auto &c : cases) {
         ui.Clear();
-        const QString port = QString::fromUtf8(c.port) == QLatin1String("free") ? QString::number(freePort)
-                                                                                : QString::fromUtf8(c.port);
+        const QString port =
+            QString::fromUtf8(c.port) == QLatin1String("free") ? QString::number(freePort) : QString::fromUtf8(c.port);
         writeClientIni(QStringLiteral("127.0.0.1"), port);
         TDM dm;
         QList<int> quits;
@@ -1049,4 +1136,4 @@ TEST_F(DataModuleLoopbackTest, WithoutAServerTheStartAsksAboutTheSettingsWarnsAn
     }
 }
 
-} // namespace
+}   // namespace

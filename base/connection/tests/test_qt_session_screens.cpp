@@ -43,10 +43,11 @@ protected:
         server->Start();
         QFile f(root + QStringLiteral("docs/Corvan/CorvanClient.ini"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[Server]\nServerAddress=127.0.0.1\nServerPort=%1\n[User]\nUser=DEMO\nObject=1\nCompany=1\n"
-                               "Language=BUL\nLogInWidth=372\n")
-                    .arg(server->Port())
-                    .toUtf8());
+        f.write(
+            QStringLiteral("[Server]\nServerAddress=127.0.0.1\nServerPort=%1\n[User]\nUser=DEMO\nObject=1\nCompany=1\n"
+                           "Language=BUL\nLogInWidth=372\n")
+                .arg(server->Port())
+                .toUtf8());
     }
     void TearDown() override
     {
@@ -103,8 +104,9 @@ TEST_F(SessionScreensTest, TheMessageWindowShowsTheServersMessagesInOrder)
     dm.ReciveMessage(QStringLiteral("Ценовата листа е обновена."), 1);
     dm.ReciveMessage(QStringLiteral("Неуспешно осчетоводяване на фактура 1000000058."), -1);
     ASSERT_NE(fMessageForm, nullptr);
-    ASSERT_TRUE(waitUntil([] { return TQtUIService::WindowOf(fMessageForm) && TQtUIService::WindowOf(fMessageForm)->isVisible(); },
-                          "the message window is shown"));
+    ASSERT_TRUE(waitUntil(
+        [] { return TQtUIService::WindowOf(fMessageForm) && TQtUIService::WindowOf(fMessageForm)->isVisible(); },
+        "the message window is shown"));
     settle();
     auto *text = qobject_cast<QTextEdit *>(TQtUIService::WidgetOf(fMessageForm->mInfo));
     ASSERT_NE(text, nullptr);
@@ -122,8 +124,9 @@ TEST_F(SessionScreensTest, TheMessageWindowShowsTheServersMessagesInOrder)
     EXPECT_EQ(colourAt(shown.indexOf(QStringLiteral("Неуспешно"))), qtconv::ToQColor(clRed));
     save(TQtUIService::Grab(fMessageForm), QStringLiteral("message_window"));
     fMessageForm->btnClose->Click();
-    EXPECT_TRUE(waitUntil([] { return !TQtUIService::WindowOf(fMessageForm) || !TQtUIService::WindowOf(fMessageForm)->isVisible(); },
-                          "the message window is hidden"));
+    EXPECT_TRUE(waitUntil(
+        [] { return !TQtUIService::WindowOf(fMessageForm) || !TQtUIService::WindowOf(fMessageForm)->isVisible(); },
+        "the message window is hidden"));
 }
 
-} // namespace
+}   // namespace

@@ -47,7 +47,10 @@
 
 namespace {
 
-QString u(const char *s) { return QString::fromUtf8(s); }
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 // A settings home of its own (documents, program folder), the scripted UI service, a manual clock for timers,
 // the error log's messages collected, and a real server over fresh demo databases.
@@ -62,8 +65,7 @@ protected:
     }
     void TearDown() override
     {
-        if (fMessageForm)
-            delete fMessageForm;
+        if (fMessageForm) delete fMessageForm;
         Application()->ProcessMessages();
         Application()->ClearTerminated();
         Application()->SetExitCode(0);
@@ -89,8 +91,9 @@ protected:
     }
     // The dialog's script: company, object, user and language chosen by id, the password typed, then a button.
     static std::function<void(TCustomForm *)> fill(const QString &company, const QString &object, const QString &user,
-                                                     const QString &password, const QString &language = QStringLiteral("BUL"),
-                                                     TModalResult result = mrOk)
+                                                   const QString &password,
+                                                   const QString &language = QStringLiteral("BUL"),
+                                                   TModalResult result = mrOk)
     {
         return [=](TCustomForm *f) {
             auto *dlg = dynamic_cast<TfLogin *>(f);
@@ -99,15 +102,12 @@ protected:
                                      std::pair{dlg->cbUser, user}, std::pair{dlg->cbLanguage, language}}) {
                 const int before = combo->ItemIndex();
                 TfLogin::SelectCombo(combo, id);
-                if (combo->ItemIndex() != before || combo == dlg->cbUser)
-                    combo->OnChange(combo);
+                if (combo->ItemIndex() != before || combo == dlg->cbUser) combo->OnChange(combo);
                 // A user not in the list is typed.
-                if (combo == dlg->cbUser && combo->ItemIndex() < 0)
-                    combo->SetText(id);
+                if (combo == dlg->cbUser && combo->ItemIndex() < 0) combo->SetText(id);
             }
             dlg->ebPassword->SetText(password);
-            if (result != mrNone)
-                (result == mrOk ? dlg->btnOk : dlg->btnCancel)->Click();
+            if (result != mrNone) (result == mrOk ? dlg->btnOk : dlg->btnCancel)->Click();
         };
     }
 
@@ -222,7 +222,8 @@ TEST_F(SessionTest, RefusedLoginsShowThePartsTextInTheChosenLanguageAndOfferTheD
         {"an object that is not the user's, English", "1", "2", "IVAN", "ivan2024", "ENG",
          "Error retrieving data!\r\nPlease check the data you entered!"},
         {"more sessions than the user may have", "1", "1", "DEMO", "demo", "BUL",
-         "Превишен е броя на потребителските сесии !\n\rМоля, обърнете се към системния администратор за отстраняване на проблема!"},
+         "Превишен е броя на потребителските сесии !\n\rМоля, обърнете се към системния администратор за отстраняване "
+         "на проблема!"},
     };
     writeIni();
     for (const RefusalCase &c : cases) {
@@ -260,8 +261,7 @@ TEST_F(SessionTest, RefusedLoginsShowThePartsTextInTheChosenLanguageAndOfferTheD
         // Nothing is remembered from a refused login.
         EXPECT_EQ(iniSection(QStringLiteral("User")).Count(), 0);
     }
-    for (const QString &line : logged)
-        EXPECT_FALSE(line.contains(QStringLiteral("wrong"))) << line.toStdString();
+    for (const QString &line : logged) EXPECT_FALSE(line.contains(QStringLiteral("wrong"))) << line.toStdString();
 }
 
 TEST_F(SessionTest, WithoutABusinessGroupOnlyTheAdministratorMayLogInAndAnyoneElseIsToldWhatIsMissing)
@@ -313,8 +313,8 @@ TEST_F(SessionTest, TheDialogStaysUpWhenAskedToHideAndAChangeOfCompanyEmptiesThe
             ASSERT_NE(dlg, nullptr);
             dlg->Hide();
             EXPECT_TRUE(dlg->Visible());
-            fill(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("DEMO"), QStringLiteral("demo"), QStringLiteral("BUL"),
-                 mrNone)(f);
+            fill(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("DEMO"), QStringLiteral("demo"),
+                 QStringLiteral("BUL"), mrNone)(f);
             dlg->cbUser->SetText(QStringLiteral("IVAN"));
             ASSERT_EQ(dlg->ebPassword->Text(), QStringLiteral("demo"));
             TfLogin::SelectCombo(dlg->cbCompany, QStringLiteral("2"));
@@ -432,7 +432,8 @@ TEST_F(SessionTest, SettingsWrittenAtLogOffAreReadBackAtTheNextLogin)
         size.Add(QStringLiteral("FormWidth=812"));
         size.Add(QStringLiteral("FormHeight=604"));
         SaveNodeToXml(dm->xmlSettings(), QStringLiteral("Form_Id401"), size, true);
-        EXPECT_TRUE(dm->GetUserDataForUpdate().startsWith(QStringLiteral("IF Exists (Select Id from s_UserSettings where Id = 'IVAN'")));
+        EXPECT_TRUE(dm->GetUserDataForUpdate().startsWith(
+            QStringLiteral("IF Exists (Select Id from s_UserSettings where Id = 'IVAN'")));
         EXPECT_EQ(dm->UserLogOff(), 0);
         // The program's end sends the changed settings.
     }
@@ -449,8 +450,9 @@ TEST_F(SessionTest, ASettingsTextThatIsNoXmlGivesEmptySettingsAndLosesNothingOnT
     {
         TTestClient admin(server->Port());
         ASSERT_EQ(admin.LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
-        int result = admin.S().ExecuteSQLScript(QStringLiteral("UPDATE s_UserSettings SET Settings = '<Settings><broken' "
-                                                               "WHERE Id = 'MARIA' AND Comp_Id = '1'"));
+        int result =
+            admin.S().ExecuteSQLScript(QStringLiteral("UPDATE s_UserSettings SET Settings = '<Settings><broken' "
+                                                      "WHERE Id = 'MARIA' AND Comp_Id = '1'"));
         ASSERT_EQ(result, 0);
     }
     writeIni();
@@ -459,7 +461,8 @@ TEST_F(SessionTest, ASettingsTextThatIsNoXmlGivesEmptySettingsAndLosesNothingOnT
     ASSERT_TRUE(dm->AutoServerLogin());
     ASSERT_NE(dm->xmlSettings(), nullptr);
     EXPECT_TRUE(dm->xmlSettings()->documentElement().isNull());
-    EXPECT_EQ(dm->cdsUserSettings()->FieldByName(QStringLiteral("Settings"))->AsString(), QStringLiteral("<Settings><broken"));
+    EXPECT_EQ(dm->cdsUserSettings()->FieldByName(QStringLiteral("Settings"))->AsString(),
+              QStringLiteral("<Settings><broken"));
     EXPECT_EQ(dm->cdsUserSettings()->ChangeCount(), 0);
 }
 
@@ -480,7 +483,8 @@ TEST_F(SessionTest, APushedMessageAndTheCloseCommandReachALoggedInClient)
         }
         return pred();
     };
-    ASSERT_TRUE(admin.S().SendMessageToSomeClient(LocalData.SessionID, LocalData.ClientID, u("Складът затваря в 18:00"), 1));
+    ASSERT_TRUE(
+        admin.S().SendMessageToSomeClient(LocalData.SessionID, LocalData.ClientID, u("Складът затваря в 18:00"), 1));
     ASSERT_TRUE(waitFor([] { return fMessageForm && fMessageForm->Blocks().size() == 1; }));
     EXPECT_EQ(fMessageForm->Blocks().first().Text, u("Складът затваря в 18:00"));
     EXPECT_EQ(fMessageForm->Blocks().first().Color, clGreen);
@@ -488,7 +492,8 @@ TEST_F(SessionTest, APushedMessageAndTheCloseCommandReachALoggedInClient)
     EXPECT_TRUE(fMessageForm->Blocks().first().Heading.endsWith(u("] Съобщение от сървъра: ")));
     EXPECT_TRUE(waitFor([] { return fMessageForm->Visible(); }));
 
-    ASSERT_TRUE(admin.S().SendMessageToSomeClient(LocalData.SessionID, LocalData.ClientID, QStringLiteral("$Close"), 0));
+    ASSERT_TRUE(
+        admin.S().SendMessageToSomeClient(LocalData.SessionID, LocalData.ClientID, QStringLiteral("$Close"), 0));
     EXPECT_TRUE(waitFor([&] { return !quits.isEmpty(); }));
     EXPECT_EQ(quits, QList<int>{0});
     EXPECT_EQ(fMessageForm->Blocks().size(), 1);
@@ -515,7 +520,8 @@ TEST_F(SessionTest, TheMessageWindowMailsItsTextWithTheLogsThroughTheServersMail
         sent << mail;
         for (const QString &a : mail.Attachments) {
             QFile f(a);
-            attachedContents << (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.read(20)) : QStringLiteral("missing"));
+            attachedContents << (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.read(20))
+                                                             : QStringLiteral("missing"));
         }
         return true;
     });
@@ -531,7 +537,8 @@ TEST_F(SessionTest, TheMessageWindowMailsItsTextWithTheLogsThroughTheServersMail
     EXPECT_EQ(m.Subject, QStringLiteral("Corvan Report"));
     EXPECT_EQ(m.CharSet, QStringLiteral("Windows-1251"));
     EXPECT_TRUE(m.UseTLS);
-    EXPECT_TRUE(m.Body.startsWith(u("Компания : Демо Трейд ООД \r\nОбект : Централен офис София \r\nПотребител : DEMO \r\n")))
+    EXPECT_TRUE(
+        m.Body.startsWith(u("Компания : Демо Трейд ООД \r\nОбект : Централен офис София \r\nПотребител : DEMO \r\n")))
         << m.Body.toStdString();
     EXPECT_TRUE(m.Body.endsWith(u("Складът затваря в 18:00")));
     // The client's log and the server's log, both copied beside the program, and the copies gone afterwards.
@@ -539,8 +546,7 @@ TEST_F(SessionTest, TheMessageWindowMailsItsTextWithTheLogsThroughTheServersMail
     EXPECT_EQ(m.Attachments[0], root + QStringLiteral("bin/") + QFileInfo(LogFileName()).fileName());
     EXPECT_TRUE(QFileInfo(m.Attachments[1]).fileName().startsWith(QStringLiteral("Srv_")));
     EXPECT_FALSE(attachedContents.contains(QStringLiteral("missing")));
-    for (const QString &a : m.Attachments)
-        EXPECT_FALSE(QFile::exists(a)) << a.toStdString();
+    for (const QString &a : m.Attachments) EXPECT_FALSE(QFile::exists(a)) << a.toStdString();
 
     // A file of the log's name already beside the program is not the log: no copy is made, so the mail carries
     // only the server's log, and that file is left as it was.
@@ -578,7 +584,8 @@ TEST_F(SessionTest, TheMessageWindowMailsItsTextWithTheLogsThroughTheServersMail
 TEST_F(SessionTest, ALoginThatTheServerNeverAnswersIsCancelledAtOnce)
 {
     TScriptedServer hung;
-    for (const char *name : {"GetSessionId", "GetCompaniesList", "GetBGroupsList", "GetUsersList", "GetLanguagesList", "LogIn"})
+    for (const char *name :
+         {"GetSessionId", "GetCompaniesList", "GetBGroupsList", "GetUsersList", "GetLanguagesList", "LogIn"})
         hung.Publish(ServerMethod(ServerMethodIndex(name)));
     // One row [id, text] in a list of rows (built step by step: nested braces would copy the inner array).
     const auto rowsOf = [](const QCborValue &id, const QCborValue &text) {
@@ -592,12 +599,12 @@ TEST_F(SessionTest, ALoginThatTheServerNeverAnswersIsCancelledAtOnce)
     // The answer's parameters: the list of rows as the last one, after the given leading ones.
     const auto params = [](int leading, const QCborArray &rows) {
         QCborArray p;
-        for (int i = 0; i < leading; ++i)
-            p.append(QCborValue(QCborSimpleType::Undefined));
+        for (int i = 0; i < leading; ++i) p.append(QCborValue(QCborSimpleType::Undefined));
         p.append(rows);
         return p;
     };
-    hung.On(QStringLiteral("GetSessionId"), [](const TScriptedServer::TCall &) { return TScriptedServer::Answer({}, QStringLiteral("S1")); });
+    hung.On(QStringLiteral("GetSessionId"),
+            [](const TScriptedServer::TCall &) { return TScriptedServer::Answer({}, QStringLiteral("S1")); });
     hung.On(QStringLiteral("GetCompaniesList"), [=](const TScriptedServer::TCall &) {
         return TScriptedServer::Answer(params(0, rowsOf(QStringLiteral("1"), QStringLiteral("Firm"))), 0);
     });
@@ -688,8 +695,9 @@ TEST_F(SessionTest, TheStartOfTheDataModuleWithoutArgumentsLogsInThroughTheDialo
     {
         auto dm = std::make_unique<TDM>();
         dm->Production()->Shell.OnQuitRequest = [this](int code) { quits << code; };
-        ui.ExpectModal(fill(QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("IVAN"), QStringLiteral("ivan2024")),
-                       QStringLiteral("TfLogin"));
+        ui.ExpectModal(
+            fill(QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("IVAN"), QStringLiteral("ivan2024")),
+            QStringLiteral("TfLogin"));
         SetLoginCommandLine(QStringList());
         dm->DataModuleCreate(dm.get());
         EXPECT_TRUE(quits.isEmpty());
@@ -704,9 +712,10 @@ TEST_F(SessionTest, AnUpdateOfferIsLoggedAndSkippedOnlyWhenTheServerExpectsAnoth
     const auto setVersion = [&](const QString &version) {
         TTestClient admin(server->Port());
         ASSERT_EQ(admin.LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
-        ASSERT_EQ(admin.S().ExecuteSQLScript(QStringLiteral("UPDATE S_ServerOptions SET Value = '%1' WHERE Name = 'ClientVersion'")
-                                                 .arg(version)),
-                  0);
+        ASSERT_EQ(
+            admin.S().ExecuteSQLScript(
+                QStringLiteral("UPDATE S_ServerOptions SET Value = '%1' WHERE Name = 'ClientVersion'").arg(version)),
+            0);
     };
     writeIni();
     struct Case {
@@ -754,8 +763,7 @@ TEST_F(SessionTest, TheDialogsListsFollowTheCompanyAndTheUsersAuthenticationType
         const char *code;
         bool fingerprint, password;
     } cases[] = {{"0", false, true}, {"1", true, false}, {"2", true, true}, {"x", true, true}};
-    for (int i = 0; i < dlg.cbUser->Items()->Count(); ++i)
-        delete dlg.cbUser->Items()->Objects(i);
+    for (int i = 0; i < dlg.cbUser->Items()->Count(); ++i) delete dlg.cbUser->Items()->Objects(i);
     for (const Case &c : cases) {
         dlg.cbUser->Items()->Clear();
         dlg.cbUser->Items()->AddObject(QStringLiteral("U"), new TIdStore(QStringLiteral("U"), u(c.code)));
@@ -792,14 +800,17 @@ TEST_F(SessionTest, TheClientIniChoosesTheServersDatabaseAndItsPasswordIsNeither
     ui.ExpectModal(fill(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("DEMO"), QStringLiteral("demo")),
                    QStringLiteral("TfLogin"));
     ASSERT_TRUE(dm->ManualServerLogin());
-    EXPECT_TRUE(LocalData.ConString.contains(QStringLiteral("Initial Catalog=second;"))) << LocalData.ConString.toStdString();
+    EXPECT_TRUE(LocalData.ConString.contains(QStringLiteral("Initial Catalog=second;")))
+        << LocalData.ConString.toStdString();
     EXPECT_FALSE(LocalData.ConString.contains(QStringLiteral("Db-Secret-77")));
     for (const QString &line : logged)
         EXPECT_FALSE(line.contains(QStringLiteral("Db-Secret-77"))) << line.toStdString();
     EXPECT_FALSE(server->LogText().contains(QStringLiteral("Db-Secret-77")));
     // The ini file written after the login keeps the encoded password and is readable by its owner only.
-    EXPECT_EQ(iniSection(QStringLiteral("DBServer")).Values(QStringLiteral("Password")), StrEncode(QStringLiteral("Db-Secret-77"), 912));
-    EXPECT_EQ(QFile::permissions(iniPath()) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+    EXPECT_EQ(iniSection(QStringLiteral("DBServer")).Values(QStringLiteral("Password")),
+              StrEncode(QStringLiteral("Db-Secret-77"), 912));
+    EXPECT_EQ(QFile::permissions(iniPath()) &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
 
     // A database the server does not know: the login goes on in the standard one, without a message.
@@ -838,8 +849,8 @@ TEST_F(SessionTest, AServerThatVanishesBeforeTheLoginEndsItWithTheNoConnectionTe
     auto dm = connected();
     ui.ExpectModal(
         [&](TCustomForm *f) {
-            fill(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("DEMO"), QStringLiteral("demo"), QStringLiteral("BUL"),
-                 mrNone)(f);
+            fill(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("DEMO"), QStringLiteral("demo"),
+                 QStringLiteral("BUL"), mrNone)(f);
             server->Stop();
             dynamic_cast<TfLogin *>(f)->btnOk->Click();
         },
@@ -857,8 +868,8 @@ TEST_F(SessionTest, AServerThatVanishesBeforeTheLoginEndsItWithTheNoConnectionTe
     english->plbslLogCont = QStringList{QStringLiteral("err_NoConnToServer_ENG=There is no connection to the server")};
     ui.ExpectModal(
         [&](TCustomForm *f) {
-            fill(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("DEMO"), QStringLiteral("demo"), QStringLiteral("ENG"),
-                 mrNone)(f);
+            fill(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("DEMO"), QStringLiteral("demo"),
+                 QStringLiteral("ENG"), mrNone)(f);
             server->Stop();
             dynamic_cast<TfLogin *>(f)->btnOk->Click();
         },
@@ -892,10 +903,11 @@ TEST_F(SessionTest, AnEmptyMenuTreeLeavesAnOpenTreeWithoutModulesAndTheTextsStil
 
 TEST_F(SessionTest, TheSessionRecordTakesTheWorkstationsDevicesAndLookFromTheClientIni)
 {
-    writeIni(QStringLiteral("[Devices]\nFPName=Касов апарат\nFPType=TFPDatecs\nFiscalPrinterDublicate=1\nFPName2=Втори\n"
-                            "FPType2=TFPEltrade\nFPMeth2='1';'2'\nFiscalPrinterDublicate2=0\nFPType3=TFPZeka\n"
-                            "LabelPrinterName=Zebra\nPMixName=Миксер\nPMixType=TPaintMix\n"
-                            "[Style]\nFontName=DejaVu Sans\nTablet=1\n[eDocuments]\neDocClassProvider=TeDocDemo\n"));
+    writeIni(
+        QStringLiteral("[Devices]\nFPName=Касов апарат\nFPType=TFPDatecs\nFiscalPrinterDublicate=1\nFPName2=Втори\n"
+                       "FPType2=TFPEltrade\nFPMeth2='1';'2'\nFiscalPrinterDublicate2=0\nFPType3=TFPZeka\n"
+                       "LabelPrinterName=Zebra\nPMixName=Миксер\nPMixType=TPaintMix\n"
+                       "[Style]\nFontName=DejaVu Sans\nTablet=1\n[eDocuments]\neDocClassProvider=TeDocDemo\n"));
     auto dm = connected();
     SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1"});
     ASSERT_TRUE(dm->AutoServerLogin());
@@ -936,10 +948,10 @@ TEST(SessionPieces, LanguageSuffixes)
         bool captions;
         const char *suffix;
     } cases[] = {
-        {"БЪЛГАРСКИ", "_ENG", false, ""},       {"ENGLISH", "", false, "_ENG"},   {"DEUTSCH", "", false, "_DEU"},
-        {"FRANCAIS", "", false, "_FRA"},        {"ROMANA", "", false, "_RON"},    {"GREECE", "", false, "_GRE"},
-        {"SRPSKI", "", false, "_SUR"},          {"TURKIYE", "", false, "_TUR"},   {"МАКЕДОНСКИ", "_ENG", true, "_MKD"},
-        {"МАКЕДОНСКИ", "_ENG", false, "_ENG"},  {"KLINGON", "_DEU", false, "_DEU"}, {"english", "", false, ""},
+        {"БЪЛГАРСКИ", "_ENG", false, ""},      {"ENGLISH", "", false, "_ENG"},     {"DEUTSCH", "", false, "_DEU"},
+        {"FRANCAIS", "", false, "_FRA"},       {"ROMANA", "", false, "_RON"},      {"GREECE", "", false, "_GRE"},
+        {"SRPSKI", "", false, "_SUR"},         {"TURKIYE", "", false, "_TUR"},     {"МАКЕДОНСКИ", "_ENG", true, "_MKD"},
+        {"МАКЕДОНСКИ", "_ENG", false, "_ENG"}, {"KLINGON", "_DEU", false, "_DEU"}, {"english", "", false, ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(LanguageSuffixOf(u(c.text), u(c.previous), c.captions), u(c.suffix)) << c.text;
@@ -957,8 +969,8 @@ TEST(SessionPieces, LanguageSuffixes)
 
 TEST(SessionPieces, CommandLineSwitchesAreReadInPairs)
 {
-    const TAutoLoginArgs a = ParseAutoLoginArgs({"-A", "xmlTransfer", "-u", "DEMO", "-x", "ignored", "-P", "pw", "-c", "1",
-                                                 "-l", "ENG", "-b", "2", "-f", "123", "-u"},
+    const TAutoLoginArgs a = ParseAutoLoginArgs({"-A", "xmlTransfer", "-u", "DEMO", "-x", "ignored", "-P", "pw", "-c",
+                                                 "1", "-l", "ENG", "-b", "2", "-f", "123", "-u"},
                                                 QStringLiteral("/opt/corvan/"));
     EXPECT_EQ(a.Action, QStringLiteral("xmlTransfer"));
     EXPECT_EQ(a.UserName, QStringLiteral("DEMO"));   // the last "-u" has no value: ignored
@@ -983,8 +995,7 @@ TEST(SessionPieces, MessageLineBreakMarkers)
         {"ends'+#13#10", "ends\r\n"},
         {"#13#10xyz", "\r\nz"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(ExpandMessageLineBreaks(u(c.stored)), u(c.shown)) << c.stored;
+    for (const Case &c : cases) EXPECT_EQ(ExpandMessageLineBreaks(u(c.stored)), u(c.shown)) << c.stored;
 }
 
 TEST(SessionPieces, OwnerKeyOfTheMenuTree)
@@ -1028,7 +1039,8 @@ TEST_F(SessionTimerTest, TheLoginAnswerStartsOrStopsTheActivityTimer)
         {"e-shop every five minutes", VarArrayOf({Variant(300), Variant(1)}), 300, true, true},
         {"activity every minute", VarArrayOf({Variant(60), Variant(0)}), 60, false, true},
         {"not an array", Variant(60), 0, false, false},
-        {"texts are no integers", VarArrayOf({Variant(QStringLiteral("60")), Variant(QStringLiteral("1"))}), 0, false, false},
+        {"texts are no integers", VarArrayOf({Variant(QStringLiteral("60")), Variant(QStringLiteral("1"))}), 0, false,
+         false},
     };
     TDM dm;
     for (const Case &c : cases) {
@@ -1054,13 +1066,19 @@ TEST(SessionPieces, TheCallbackQueuesMessagesAndRunsOnlyTheCloseCommand)
         m.insert(b, level);
         return QCborValue(m);
     };
-    EXPECT_EQ(cb.Execute(msg(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("hello"), QStringLiteral("1"))), QCborValue(true));
-    EXPECT_EQ(cb.Execute(msg(QStringLiteral("Message"), QStringLiteral("Arg"), QStringLiteral("bad"), QStringLiteral("-5"))), QCborValue(true));
-    EXPECT_EQ(cb.Execute(msg(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("$Other"), QStringLiteral("0"))), QCborValue(true));
-    EXPECT_EQ(cb.Execute(msg(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("text"), QStringLiteral("high"))), QCborValue(false));
+    EXPECT_EQ(cb.Execute(msg(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("hello"), QStringLiteral("1"))),
+              QCborValue(true));
+    EXPECT_EQ(
+        cb.Execute(msg(QStringLiteral("Message"), QStringLiteral("Arg"), QStringLiteral("bad"), QStringLiteral("-5"))),
+        QCborValue(true));
+    EXPECT_EQ(cb.Execute(msg(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("$Other"), QStringLiteral("0"))),
+              QCborValue(true));
+    EXPECT_EQ(cb.Execute(msg(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("text"), QStringLiteral("high"))),
+              QCborValue(false));
     EXPECT_EQ(cb.Execute(QCborValue(QStringLiteral("no object"))), QCborValue(false));
     EXPECT_EQ(queued, (QList<QPair<QString, int>>{{"hello", 1}, {"bad", -5}}));
-    EXPECT_EQ(cb.Execute(msg(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("$Close"), QStringLiteral("0"))), QCborValue(true));
+    EXPECT_EQ(cb.Execute(msg(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("$Close"), QStringLiteral("0"))),
+              QCborValue(true));
     EXPECT_EQ(closes, 0);   // queued to the UI thread
     Application()->ProcessMessages();
     QCoreApplication::processEvents();
@@ -1176,8 +1194,7 @@ TEST(MultiLangCaptions, AncestorsFirstThenTheScreensOwnRows)
     };
     for (auto &r : rows) {
         captions.Append();
-        for (int i = 0; i < 4; ++i)
-            captions.Fields().at(i)->SetAsString(QString::fromUtf8(r[i]));
+        for (int i = 0; i < 4; ++i) captions.Fields().at(i)->SetAsString(QString::fromUtf8(r[i]));
         captions.Post();
     }
     TfOwnScreen screen(nullptr);
@@ -1207,4 +1224,4 @@ TEST(FingerPrint, WithoutAReaderTheReaderSaysSoAndNothingMatches)
     SetUIService(previous);
 }
 
-} // namespace
+}   // namespace

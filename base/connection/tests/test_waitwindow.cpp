@@ -70,28 +70,30 @@ TEST_F(WaitWindowTest, ShowsTheCallAndOffersToStopOnlyWhenTheWaitDoes)
 {
     TFakeWait wait;
     TDMWaitObserver observer;
-    ui.ExpectModal([&](TCustomForm *form) {
-        auto *w = dynamic_cast<TfWaitWindow *>(form);
-        ASSERT_NE(w, nullptr);
-        EXPECT_TRUE(w->lblWhat->Caption().contains(QStringLiteral("PostSale")));
-        EXPECT_FALSE(w->lblWhat->Caption().contains(QStringLiteral("TrdmCorvan.")));
-        EXPECT_TRUE(w->lblElapsed->Caption().contains(QStringLiteral("12")));
-        EXPECT_FALSE(w->btnStop->Visible());
-        // Closing is refused while stopping is not offered; the wait goes on.
-        w->Close();
-        EXPECT_FALSE(w->ModalLoopStep());
-        EXPECT_FALSE(wait.StoppedFlag);
-        // The timer polls the wait.
-        const int polls = wait.Polls;
-        timers.Advance(TDMWaitObserver::kPollIntervalMs);
-        EXPECT_EQ(wait.Polls, polls + 1);
-        wait.Offered = true;
-        timers.Advance(TDMWaitObserver::kPollIntervalMs);
-        EXPECT_TRUE(w->btnStop->Visible());
-        EXPECT_EQ(w->btnStop->Caption(), QStringLiteral("Спри изчакването"));
-        EXPECT_TRUE(w->lblStopHint->Visible());
-        w->btnStop->Click();
-    }, QStringLiteral("TfWaitWindow"));
+    ui.ExpectModal(
+        [&](TCustomForm *form) {
+            auto *w = dynamic_cast<TfWaitWindow *>(form);
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(w->lblWhat->Caption().contains(QStringLiteral("PostSale")));
+            EXPECT_FALSE(w->lblWhat->Caption().contains(QStringLiteral("TrdmCorvan.")));
+            EXPECT_TRUE(w->lblElapsed->Caption().contains(QStringLiteral("12")));
+            EXPECT_FALSE(w->btnStop->Visible());
+            // Closing is refused while stopping is not offered; the wait goes on.
+            w->Close();
+            EXPECT_FALSE(w->ModalLoopStep());
+            EXPECT_FALSE(wait.StoppedFlag);
+            // The timer polls the wait.
+            const int polls = wait.Polls;
+            timers.Advance(TDMWaitObserver::kPollIntervalMs);
+            EXPECT_EQ(wait.Polls, polls + 1);
+            wait.Offered = true;
+            timers.Advance(TDMWaitObserver::kPollIntervalMs);
+            EXPECT_TRUE(w->btnStop->Visible());
+            EXPECT_EQ(w->btnStop->Caption(), QStringLiteral("Спри изчакването"));
+            EXPECT_TRUE(w->lblStopHint->Visible());
+            w->btnStop->Click();
+        },
+        QStringLiteral("TfWaitWindow"));
     observer.Wait(wait);
     EXPECT_TRUE(wait.StoppedFlag);
     EXPECT_EQ(ui.PendingExpectations(), 0);
@@ -136,8 +138,7 @@ protected:
     void SetUp() override
     {
         WaitWindowTest::SetUp();
-        for (const char *name : {"LogIn", "GetSessionId"})
-            server.Publish(ServerMethod(ServerMethodIndex(name)));
+        for (const char *name : {"LogIn", "GetSessionId"}) server.Publish(ServerMethod(ServerMethodIndex(name)));
         server.SetHeartbeatInterval(0.05);
         server.On(QStringLiteral("LogIn"), [](const TScriptedServer::TCall &) {
             const QCborValue u(QCborSimpleType::Undefined);
@@ -165,8 +166,7 @@ protected:
     {
         QElapsedTimer t;
         t.start();
-        while (!pred() && t.elapsed() < 5000)
-            w->Tick(20);
+        while (!pred() && t.elapsed() < 5000) w->Tick(20);
     }
     TScriptedServer server;
     TDMSQLConnection conn;
@@ -179,12 +179,14 @@ TEST_F(WaitingConnectionTest, LateAnswerIsShownAndTaken)
     server.On(QStringLiteral("GetSessionId"), [](const TScriptedServer::TCall &) {
         return TScriptedServer::AnswerLate(0.8, {}, QStringLiteral("S-late"));
     });
-    ui.ExpectModal([&](TCustomForm *form) {
-        auto *w = static_cast<TfWaitWindow *>(form);
-        tickUntil(w, [&] { return w->Over(); });
-        EXPECT_TRUE(w->Over());
-        EXPECT_EQ(w->ModalResult(), mrOk);
-    }, QStringLiteral("TfWaitWindow"));
+    ui.ExpectModal(
+        [&](TCustomForm *form) {
+            auto *w = static_cast<TfWaitWindow *>(form);
+            tickUntil(w, [&] { return w->Over(); });
+            EXPECT_TRUE(w->Over());
+            EXPECT_EQ(w->ModalResult(), mrOk);
+        },
+        QStringLiteral("TfWaitWindow"));
     EXPECT_EQ(proxy->GetSessionId(), QStringLiteral("S-late"));
     EXPECT_FALSE(conn.TransportLost());
 }
@@ -210,8 +212,7 @@ TEST_F(WaitingConnectionTest, StoppingTheWaitForAServerWorkingForEverLosesTheCon
     EXPECT_FALSE(conn.TransportLost());
     QElapsedTimer accepted;
     accepted.start();
-    while (server.Connections() < before + 1 && accepted.elapsed() < 3000)
-        QThread::msleep(5);
+    while (server.Connections() < before + 1 && accepted.elapsed() < 3000) QThread::msleep(5);
     EXPECT_EQ(server.Connections(), before + 1);
 }
 
@@ -301,7 +302,7 @@ TEST_F(WaitingConnectionTest, WhileTheWindowWaitsTheEventLoopRunsAndItsTimerPoll
     SetUIService(&loopUi);
     SetTimerHost(previousTimers);   // real timers on the event loop
     int ticks = 0;
-    QTimer other;                   // some other work of the screen, e.g. a clock
+    QTimer other;   // some other work of the screen, e.g. a clock
     QObject::connect(&other, &QTimer::timeout, [&ticks] { ++ticks; });
     other.start(20);
     server.On(QStringLiteral("GetSessionId"), [](const TScriptedServer::TCall &) {
@@ -314,4 +315,4 @@ TEST_F(WaitingConnectionTest, WhileTheWindowWaitsTheEventLoopRunsAndItsTimerPoll
     SetUIService(&ui);
 }
 
-} // namespace
+}   // namespace

@@ -45,7 +45,7 @@ protected:
         EXPECT_NE(probe, nullptr);
         if (probe) {
             EXPECT_EQ(probe->cdsMaster->RecordCount(), 3);
-            EXPECT_EQ(probe->cdsLines()->RecordCount(), 2); // the lines of the first record
+            EXPECT_EQ(probe->cdsLines()->RecordCount(), 2);   // the lines of the first record
         }
         return probe;
     }
@@ -91,7 +91,7 @@ protected:
 
     std::unique_ptr<TTestClient> peek;
 };
-} // namespace
+}   // namespace
 
 TEST_F(EditProbeTest, ARefusedDeleteKeepsEveryOtherPendingChangeAndAnAcceptedOneSendsOnlyItself)
 {
@@ -114,15 +114,15 @@ TEST_F(EditProbeTest, ARefusedDeleteKeepsEveryOtherPendingChangeAndAnAcceptedOne
     probe->acDeleteRecord->Execute();
     EXPECT_EQ(text(m, "Code"), "P-2");
     EXPECT_EQ(m->ChangeCount(), 2);
-    EXPECT_EQ(column(m, "Name"), (QStringList {"Нов запис", "Първи, променен", "Заключен запис", "Трети запис"}));
-    EXPECT_EQ(names(), before); // nothing else went with the delete
+    EXPECT_EQ(column(m, "Name"), (QStringList{"Нов запис", "Първи, променен", "Заключен запис", "Трети запис"}));
+    EXPECT_EQ(names(), before);   // nothing else went with the delete
 
     // An accepted delete takes only its record; the changes waiting for a save stay on screen.
     ASSERT_TRUE(locate(probe, "P-3"));
     probe->acDeleteRecord->Execute();
     EXPECT_EQ(names(), "Първи запис|Заключен запис");
     EXPECT_EQ(m->ChangeCount(), 2);
-    EXPECT_EQ(column(m, "Name"), (QStringList {"Нов запис", "Първи, променен", "Заключен запис"}));
+    EXPECT_EQ(column(m, "Name"), (QStringList{"Нов запис", "Първи, променен", "Заключен запис"}));
     EXPECT_TRUE(probe->acSave->Enabled());
 
     // The save sends them.
@@ -143,7 +143,7 @@ TEST_F(EditProbeTest, DeletingAChangedRecordSendsItsOriginalValuesAndLeavesNothi
     probe->acDeleteRecord->Execute();
     EXPECT_EQ(names(), "Първи запис|Заключен запис");
     EXPECT_EQ(m->ChangeCount(), 0);
-    EXPECT_EQ(column(m, "Code"), (QStringList {"P-1", "P-2"}));
+    EXPECT_EQ(column(m, "Code"), (QStringList{"P-1", "P-2"}));
     EXPECT_FALSE(probe->acSave->Enabled());
 }
 
@@ -153,7 +153,7 @@ TEST_F(EditProbeTest, ChangedLinesAloneAreUnsavedChangesForTheCloseGuardAndTheSa
         const char *name;
         TModalResult answer;
         bool closes;
-        const char *stored; // the lines' quantities afterwards
+        const char *stored;   // the lines' quantities afterwards
     };
     const TCase cases[] = {
         {"cancel stays open", mrCancel, false, "2|5|1"},
@@ -210,12 +210,12 @@ TEST_F(EditProbeTest, MovingTheMasterAwayFromChangedLinesAsksFirst)
     EXPECT_THROW(m->Next(), EAbort);
     EXPECT_EQ(text(m, "Code"), "P-1");
     EXPECT_EQ(lines->ChangeCount(), 1);
-    EXPECT_EQ(column(lines, "Quantity"), (QStringList {"9", "5"}));
+    EXPECT_EQ(column(lines, "Quantity"), (QStringList{"9", "5"}));
     // No: the change is dropped and the lines of the next record come.
     ui.ExpectMessage(mrNo, "запишете промените");
     m->Next();
     EXPECT_EQ(text(m, "Code"), "P-2");
-    EXPECT_EQ(column(lines, "Note"), (QStringList {"Ред на втория"}));
+    EXPECT_EQ(column(lines, "Note"), (QStringList{"Ред на втория"}));
     EXPECT_EQ(quantities(), "2|5|1");
     // Yes: the change is saved before the master moves on.
     m->First();
@@ -247,7 +247,7 @@ TEST_F(EditProbeTest, EnterOnAnEmptyLookupListHandsNothingOver)
     Application()->ProcessMessages();
     EXPECT_EQ(text(m, "Lookup_Id"), "Z-9");
     EXPECT_EQ(text(m, "LookupName"), "Първи избор");
-    EXPECT_EQ(FindOpenScreen<TfLookupProbeList>(), list); // still there to search again or add
+    EXPECT_EQ(FindOpenScreen<TfLookupProbeList>(), list);   // still there to search again or add
     closeNow(list);
     // A list that shows records hands the chosen one over.
     probe->cdsMaster->FieldByName("Lookup_Id")->SetAsString(QStringLiteral("L-%"));
@@ -293,17 +293,17 @@ TEST_F(EditProbeTest, AWrittenLookupValueMatchesExactlyAndOpensTheListUnlessOneR
     ASSERT_NE(probe, nullptr);
     struct TCase {
         const char *value;
-        bool opens;       // the lookup list opens, for a new record
-        const char *name; // LookupName afterwards
+        bool opens;         // the lookup list opens, for a new record
+        const char *name;   // LookupName afterwards
     } cases[] = {
-        {"L-2", false, "Втори избор"}, // one exact match fills at once
-        {"L-%", true, "Първи избор"},  // a pattern is no value: nothing matches it exactly
+        {"L-2", false, "Втори избор"},   // one exact match fills at once
+        {"L-%", true, "Първи избор"},    // a pattern is no value: nothing matches it exactly
         {"Z-9", true, "Първи избор"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.value);
         probe->SetCdsValues(
-            {TDefaultValue {QStringLiteral("Lookup_Id"), Variant(QString::fromLatin1(c.value)), 0, false}}, true, false,
+            {TDefaultValue{QStringLiteral("Lookup_Id"), Variant(QString::fromLatin1(c.value)), 0, false}}, true, false,
             false);
         auto *list = FindOpenScreen<TfLookupProbeList>();
         EXPECT_EQ(list != nullptr, c.opens);

@@ -94,8 +94,8 @@ TEST_F(ReconnectTest, TheScreenReloadsOnNewProvidersAndKeepsItsPendingChanges)
     // A new connection and session; meanwhile another change reached the server.
     ASSERT_TRUE(dm->AutoServerLogin());
     EXPECT_EQ(dm->GetServerMethods()->DeleteDynamicProvider(before), -1);   // the old session's provider is gone
-    ASSERT_EQ(dm->GetServerMethods()->ExecuteSQLScript(
-                  QStringLiteral("UPDATE N_Contragent SET Address = 'бул. Христо Ботев 8' WHERE Comp_Id = '1' AND Code = 'K-0005'")),
+    ASSERT_EQ(dm->GetServerMethods()->ExecuteSQLScript(QStringLiteral(
+                  "UPDATE N_Contragent SET Address = 'бул. Христо Ботев 8' WHERE Comp_Id = '1' AND Code = 'K-0005'")),
               0);
 
     logged.clear();
@@ -180,13 +180,15 @@ TEST_F(ReconnectTest, WhileTheReconnectionDialogIsOpenActivatingAScreenOnlyBring
     ASSERT_NE(f, nullptr);
     server->Stop();   // the attempts fail: the dialog stays
     int during = -1;
-    ui.ExpectModal([&](TCustomForm *form) {
-        EXPECT_EQ(static_cast<TCustomForm *>(dm->pblReconnectFrm), form);
-        const int before = f->Updates;
-        f->FormActivate(f);
-        during = f->Updates - before;
-        static_cast<TfReconnect *>(form)->btnCancelClick(form);
-    }, QStringLiteral("TfReconnect"));
+    ui.ExpectModal(
+        [&](TCustomForm *form) {
+            EXPECT_EQ(static_cast<TCustomForm *>(dm->pblReconnectFrm), form);
+            const int before = f->Updates;
+            f->FormActivate(f);
+            during = f->Updates - before;
+            static_cast<TfReconnect *>(form)->btnCancelClick(form);
+        },
+        QStringLiteral("TfReconnect"));
     dm->TryReconnect();
     EXPECT_EQ(during, 0);
     EXPECT_EQ(dm->pblReconnectFrm, nullptr);

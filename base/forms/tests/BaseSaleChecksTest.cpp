@@ -57,7 +57,8 @@ protected:
     void SetUp() override
     {
         SetPackageServerDirs({});
-        SetPackageServerDirs(PackageServerDirs() << QStringLiteral(CORVAN_SOURCE_DIR "/appserver/db/tests/SaleDocuments/server"));
+        SetPackageServerDirs(PackageServerDirs()
+                             << QStringLiteral(CORVAN_SOURCE_DIR "/appserver/db/tests/SaleDocuments/server"));
         SetUpScreens(QStringLiteral("sale-checks"));
     }
     void TearDown() override
@@ -95,9 +96,12 @@ protected:
         struct TDef {
             const char *Name;
             TFieldType Type;
-        } defs[] = {{"Id", TFieldType::ftWideString},          {"Contragent_Id", TFieldType::ftWideString},
-                    {"PayMethod_id", TFieldType::ftWideString}, {"TotalVAT_LCY", TFieldType::ftFloat},
-                    {"DirectPay", TFieldType::ftInteger},       {"N_Contragent_BulStat", TFieldType::ftWideString},
+        } defs[] = {{"Id", TFieldType::ftWideString},
+                    {"Contragent_Id", TFieldType::ftWideString},
+                    {"PayMethod_id", TFieldType::ftWideString},
+                    {"TotalVAT_LCY", TFieldType::ftFloat},
+                    {"DirectPay", TFieldType::ftInteger},
+                    {"N_Contragent_BulStat", TFieldType::ftWideString},
                     {"DoNotIncInVATLedger", TFieldType::ftInteger}};
         for (const TDef &def : defs)
             if (omit != QLatin1String(def.Name))
@@ -126,7 +130,8 @@ protected:
         const QList<TShownItem> shown = ui.ShownOf(TShownKind::MessageBox).mid(from);
         ASSERT_EQ(shown.size(), answers.size()) << label;
         for (qsizetype i = 0; i < shown.size(); ++i) {
-            EXPECT_TRUE(shown[i].Box.Text.contains(QString::fromUtf8(answers[i].Text))) << label << ": " << shown[i].Box.Text.toStdString();
+            EXPECT_TRUE(shown[i].Box.Text.contains(QString::fromUtf8(answers[i].Text)))
+                << label << ": " << shown[i].Box.Text.toStdString();
             EXPECT_EQ(shown[i].Box.DlgType, answers[i].Type) << label << ": " << shown[i].Box.Text.toStdString();
         }
     }
@@ -135,7 +140,7 @@ protected:
     TFixedClock today{EncodeDate(2024, 6, 1)};
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(SaleChecksTest, EachStepRefusesAsksOrPassesByTheUsersPermissions)
 {
@@ -151,57 +156,134 @@ TEST_F(SaleChecksTest, EachStepRefusesAsksOrPassesByTheUsersPermissions)
     } cases[] = {
         {"pass", {all}, {}, {}, {}, true},
         // Cashier.
-        {"cash sale without the cashier right", {all}, {}, {.PayKind = 1},
-         {{mrOk, "Нямате права за работа с каса!\r\nОперацията е прекратена!", mtError}}, false},
-        {"the document's direct payment without the cashier right", {all}, {.DirectPay = 1}, {.PayKind = 2},
-         {{mrOk, "каса", mtError}}, false},
+        {"cash sale without the cashier right",
+         {all},
+         {},
+         {.PayKind = 1},
+         {{mrOk, "Нямате права за работа с каса!\r\nОперацията е прекратена!", mtError}},
+         false},
+        {"the document's direct payment without the cashier right",
+         {all},
+         {.DirectPay = 1},
+         {.PayKind = 2},
+         {{mrOk, "каса", mtError}},
+         false},
         {"a direct payment not enforced", {all}, {}, {.PayKind = 1, .CheckCashier = false}, {}, true},
-        {"a cashier's cash sale skips the credit and debt steps", {all, "is_Cashier=1"},
-         {.Contragent = "3", .Total = 99999}, {.PayKind = 1}, {}, true},
+        {"a cashier's cash sale skips the credit and debt steps",
+         {all, "is_Cashier=1"},
+         {.Contragent = "3", .Total = 99999},
+         {.PayKind = 1},
+         {},
+         true},
         {"the document not paid directly", {all}, {.DirectPay = 0}, {.PayKind = 2}, {}, true},
         // Document and identifier.
-        {"no document id", {all}, {.Id = ""}, {}, {{mrOk, "Грешка при извличане данни за контрагент!", mtError}}, false},
-        {"invalid identifier refused", {all}, {.BulStat = "123"}, {},
-         {{mrNo, "сгрешен идентификационен номер", mtConfirmation}}, false},
-        {"invalid identifier accepted", {all}, {.BulStat = "123"}, {},
-         {{mrYes, "сгрешен идентификационен номер", mtConfirmation}}, true},
+        {"no document id",
+         {all},
+         {.Id = ""},
+         {},
+         {{mrOk, "Грешка при извличане данни за контрагент!", mtError}},
+         false},
+        {"invalid identifier refused",
+         {all},
+         {.BulStat = "123"},
+         {},
+         {{mrNo, "сгрешен идентификационен номер", mtConfirmation}},
+         false},
+        {"invalid identifier accepted",
+         {all},
+         {.BulStat = "123"},
+         {},
+         {{mrYes, "сгрешен идентификационен номер", mtConfirmation}},
+         true},
         {"a personal number is valid", {all}, {.BulStat = "7501020018"}, {}, {}, true},
         {"out of the VAT ledger: never asked", {all}, {.BulStat = "", .DoNotIncInVATLedger = 1}, {}, {}, true},
         // Credit limit: 7400 left for contragent 1 on 1 June 2024.
         {"total equal to the credit left", {all}, {.Total = 7400}, {}, {}, true},
-        {"one above the credit left", {all}, {.Total = 7401}, {},
-         {{mrOk, "превишен кредитен лимит!\n\rОперацията е прекратена!", mtError}}, false},
-        {"above the limit, the user goes on", {all, "AboveCreditLimit=1"}, {.Total = 7401}, {},
-         {{mrYes, "превишен кредитен лимит!\n\rЖелаете ли да продължите?", mtWarning}}, true},
-        {"above the limit, the question closed", {all, "AboveCreditLimit=1"}, {.Total = 7401}, {},
-         {{mrCancel, "превишен кредитен лимит", mtWarning}}, false},
+        {"one above the credit left",
+         {all},
+         {.Total = 7401},
+         {},
+         {{mrOk, "превишен кредитен лимит!\n\rОперацията е прекратена!", mtError}},
+         false},
+        {"above the limit, the user goes on",
+         {all, "AboveCreditLimit=1"},
+         {.Total = 7401},
+         {},
+         {{mrYes, "превишен кредитен лимит!\n\rЖелаете ли да продължите?", mtWarning}},
+         true},
+        {"above the limit, the question closed",
+         {all, "AboveCreditLimit=1"},
+         {.Total = 7401},
+         {},
+         {{mrCancel, "превишен кредитен лимит", mtWarning}},
+         false},
         {"no total counted", {all}, {.Total = 7401}, {.NoTotal = true}, {}, true},
         {"no credit check asked", {all}, {.Total = 7401}, {.CheckCredit = false}, {}, true},
         {"check mode 0 checks nothing", {"ContrCheckAction=0"}, {.Total = 7401}, {}, {}, true},
         {"check mode 2 leaves the limit", {"ContrCheckAction=2"}, {.Total = 7401}, {}, {}, true},
         // Overdue debt: contragent 3 owes 2400 since May.
-        {"overdue debt", {all}, {.Contragent = "3", .BulStat = "117015933"}, {},
-         {{mrOk, "просрочено задължение!\n\rОперацията е прекратена!", mtError}}, false},
-        {"overdue debt, the user says no", {all, "AboveExpireDebt=1"}, {.Contragent = "3", .BulStat = "117015933"}, {},
-         {{mrNo, "просрочено задължение!\n\rЖелаете ли да продължите?", mtWarning}}, false},
-        {"overdue debt, the question closed goes on", {all, "AboveExpireDebt=1"},
-         {.Contragent = "3", .BulStat = "117015933"}, {}, {{mrCancel, "просрочено задължение", mtWarning}}, true},
-        {"check mode 1 leaves the debt", {"ContrCheckAction=1"}, {.Contragent = "3", .BulStat = "117015933"}, {}, {},
+        {"overdue debt",
+         {all},
+         {.Contragent = "3", .BulStat = "117015933"},
+         {},
+         {{mrOk, "просрочено задължение!\n\rОперацията е прекратена!", mtError}},
+         false},
+        {"overdue debt, the user says no",
+         {all, "AboveExpireDebt=1"},
+         {.Contragent = "3", .BulStat = "117015933"},
+         {},
+         {{mrNo, "просрочено задължение!\n\rЖелаете ли да продължите?", mtWarning}},
+         false},
+        {"overdue debt, the question closed goes on",
+         {all, "AboveExpireDebt=1"},
+         {.Contragent = "3", .BulStat = "117015933"},
+         {},
+         {{mrCancel, "просрочено задължение", mtWarning}},
+         true},
+        {"check mode 1 leaves the debt",
+         {"ContrCheckAction=1"},
+         {.Contragent = "3", .BulStat = "117015933"},
+         {},
+         {},
          true},
         // Analytic dimensions of the lines.
-        {"a line without its dimension", {all}, {.Id = "SH-3", .Contragent = "5", .BulStat = "131245785"}, {},
-         {{mrOk, "нямат попълнени аналитични измерения на сметката:\r\n2 - ART-0102", mtError}}, false},
+        {"a line without its dimension",
+         {all},
+         {.Id = "SH-3", .Contragent = "5", .BulStat = "131245785"},
+         {},
+         {{mrOk, "нямат попълнени аналитични измерения на сметката:\r\n2 - ART-0102", mtError}},
+         false},
         // Unit costs.
-        {"a line below cost", {all}, {.Id = "SH-2", .Contragent = "2", .BulStat = "103558125"}, {},
-         {{mrOk, "под неговата себестойност!\n\rОперацията е прекратена!", mtError}}, false},
-        {"below cost, the user goes on", {all, "BelowUnitCost=1"}, {.Id = "SH-2", .Contragent = "2", .BulStat = "103558125"},
-         {}, {{mrYes, "под неговата себестойност!\n\rЖелаете ли да продължите?", mtWarning}}, true},
-        {"below cost, the user says no", {all, "BelowUnitCost=1"}, {.Id = "SH-2", .Contragent = "2", .BulStat = "103558125"},
-         {}, {{mrNo, "себестойност", mtWarning}}, false},
-        {"below cost, the question closed goes on", {all, "BelowUnitCost=1"},
-         {.Id = "SH-2", .Contragent = "2", .BulStat = "103558125"}, {}, {{mrCancel, "себестойност", mtWarning}}, true},
-        {"unit costs not checked", {all}, {.Id = "SH-2", .Contragent = "2", .BulStat = "103558125"},
-         {.CheckUnitCost = false}, {}, true},
+        {"a line below cost",
+         {all},
+         {.Id = "SH-2", .Contragent = "2", .BulStat = "103558125"},
+         {},
+         {{mrOk, "под неговата себестойност!\n\rОперацията е прекратена!", mtError}},
+         false},
+        {"below cost, the user goes on",
+         {all, "BelowUnitCost=1"},
+         {.Id = "SH-2", .Contragent = "2", .BulStat = "103558125"},
+         {},
+         {{mrYes, "под неговата себестойност!\n\rЖелаете ли да продължите?", mtWarning}},
+         true},
+        {"below cost, the user says no",
+         {all, "BelowUnitCost=1"},
+         {.Id = "SH-2", .Contragent = "2", .BulStat = "103558125"},
+         {},
+         {{mrNo, "себестойност", mtWarning}},
+         false},
+        {"below cost, the question closed goes on",
+         {all, "BelowUnitCost=1"},
+         {.Id = "SH-2", .Contragent = "2", .BulStat = "103558125"},
+         {},
+         {{mrCancel, "себестойност", mtWarning}},
+         true},
+        {"unit costs not checked",
+         {all},
+         {.Id = "SH-2", .Contragent = "2", .BulStat = "103558125"},
+         {.CheckUnitCost = false},
+         {},
+         true},
     };
     for (const TCase &c : cases) {
         rights(c.rights);
@@ -225,8 +307,12 @@ TEST_F(SaleChecksTest, ServerFailuresAreLoggedWithoutAMessage)
         TDocument doc;
         const char *log;
     } cases[] = {
-        {"an unknown contragent", {.Contragent = "99"}, "Грешка при извличане данни за контрагент!\n\rОперацията е прекратена!"},
-        {"another company's document", {.Id = "SH-9"}, "Грешка при проверка на себестойност на артикул!\n\rОперацията е прекратена!"},
+        {"an unknown contragent",
+         {.Contragent = "99"},
+         "Грешка при извличане данни за контрагент!\n\rОперацията е прекратена!"},
+        {"another company's document",
+         {.Id = "SH-9"},
+         "Грешка при проверка на себестойност на артикул!\n\rОперацията е прекратена!"},
         {"a document the server does not keep", {.Id = "SH-404"}, "себестойност"},
     };
     for (const TCase &c : cases) {

@@ -57,7 +57,8 @@ protected:
     QStringList names() const
     {
         QStringList out;
-        for (const QString &line : grid->Selected()) out << line.section('\t', 0, 0) + (line.section('\t', 3, 3) == "T" ? "*" : "");
+        for (const QString &line : grid->Selected())
+            out << line.section('\t', 0, 0) + (line.section('\t', 3, 3) == "T" ? "*" : "");
         return out;
     }
 
@@ -144,11 +145,11 @@ TEST_F(TreePathTest, APathIsFoundOrMadeLevelByLevel)
     TTreeNode *root = tree->Items()->GetFirstNode();
     EXPECT_EQ(path(root, {"A", "B", "C"}), c);   // found again, nothing made
     EXPECT_EQ(tree->Items()->Count(), 3);
-    TTreeNode *d = path(root, {"A", "D"});        // a new sibling of B
+    TTreeNode *d = path(root, {"A", "D"});   // a new sibling of B
     EXPECT_EQ(d->Parent(), root);
     EXPECT_EQ(shape(), "A(B(C),D)");
     EXPECT_EQ(path(root, {"A", "D"}), d);
-    path(nullptr, {"A"});                          // no start node: always a new root
+    path(nullptr, {"A"});   // no start node: always a new root
     EXPECT_EQ(shape(), "A(B(C),D),A");
 }
 
@@ -189,8 +190,10 @@ TEST(ParseAsFieldTypeTest, ValuesTakeTheirFieldsType)
         {"Null stays Null", Variant::Null(), TFieldType::ftDate, Variant::Null()},
         {"Empty gives Null", Variant(), TFieldType::ftTimeStamp, Variant::Null()},
         {"a day number becomes that date", Variant(45366), TFieldType::ftDate, Variant(march15)},
-        {"other kinds are copied", Variant(QStringLiteral("12,5")), TFieldType::ftWideString, Variant(QStringLiteral("12,5"))},
-        {"a text that is no number gives Null", Variant(QStringLiteral("дванадесет")), TFieldType::ftFloat, Variant::Null()},
+        {"other kinds are copied", Variant(QStringLiteral("12,5")), TFieldType::ftWideString,
+         Variant(QStringLiteral("12,5"))},
+        {"a text that is no number gives Null", Variant(QStringLiteral("дванадесет")), TFieldType::ftFloat,
+         Variant::Null()},
         {"a text that is no date gives Null", Variant(QStringLiteral("утре")), TFieldType::ftDate, Variant::Null()},
     };
     for (const Case &c : cases) {
@@ -200,4 +203,4 @@ TEST(ParseAsFieldTypeTest, ValuesTakeTheirFieldsType)
     }
 }
 
-} // namespace
+}   // namespace

@@ -50,7 +50,7 @@ object pnlClient: TPanel Align=alClient
 object grdMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster MultiSelect=true
 on grdMaster.OnDataComplete grdMasterDataComplete
 )~",
-                                             {SCREEN_HANDLER(TfTestStock, grdMasterDataComplete)});
+                                              {SCREEN_HANDLER(TfTestStock, grdMasterDataComplete)});
 
 // The same list with a plain grid whose title click the screen declares.
 class TfTestStockPlain : public TfTestStock {
@@ -95,9 +95,9 @@ TScreenTable stock(int rows = 4, bool allFetched = true)
                             Variant(QStringLiteral("C%1").arg(i + 1))});
     }
     t.Data.AllFetched = allFetched;
-    t.Descriptions = VarArrayOf({describe("Name", "Име", "0"), describe("Qty", "Количество", "0"),
-                                 describe("Limit", "Лимит", "0"), describe("Code", "Код", "1"),
-                                 describe("ID", "Ид", "1")});
+    t.Descriptions =
+        VarArrayOf({describe("Name", "Име", "0"), describe("Qty", "Количество", "0"), describe("Limit", "Лимит", "0"),
+                    describe("Code", "Код", "1"), describe("ID", "Ид", "1")});
     return t;
 }
 
@@ -141,8 +141,8 @@ protected:
     {
         module.reset();   // the old data module goes first: it takes the global one with it
         module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{{5200, table}});
-        AddFormData("5200", TFormData("Наличности", "TfTestStock", "", 52, "", "N_Stock", 0, "", "", colours,
-                                      singleColour));
+        AddFormData("5200",
+                    TFormData("Наличности", "TfTestStock", "", 52, "", "N_Stock", 0, "", "", colours, singleColour));
         RequestForm(5200, {so_Normal});
         return FindScreen<TfTestStock>();
     }
@@ -157,7 +157,7 @@ protected:
         return {brush.Color, font.Color()};
     }
 };
-} // namespace
+}   // namespace
 
 TEST_F(BaseGridTest, ALineColourRuleNamingAFieldTheDataLacksIsLoggedOnceAndColoursNothing)
 {
@@ -175,7 +175,8 @@ TEST_F(BaseGridTest, ALineColourRuleNamingAFieldTheDataLacksIsLoggedOnceAndColou
 TEST_F(BaseGridTest, LineColourRulesColourTheCellsOfTheRecordsTheyMatch)
 {
     const TColor red = 0x0000FF, green = 0x00FF00, blue = 0xFF0000, yellow = 0x00FFFF;
-    const QList<Rule> ordered = {{"Qty", ">", "10", 0, red}, {"Qty", ">", "5", 0, green}, {"Name", "LIKE", "ab", 1, blue}};
+    const QList<Rule> ordered = {
+        {"Qty", ">", "10", 0, red}, {"Qty", ">", "5", 0, green}, {"Name", "LIKE", "ab", 1, blue}};
     struct Case {
         const char *what;
         QList<Rule> rules;
@@ -188,11 +189,31 @@ TEST_F(BaseGridTest, LineColourRulesColourTheCellsOfTheRecordsTheyMatch)
         {"LIKE in any case; the background stays the window's", ordered, false, 3, clWindow, blue},
         {"a Null field never matches", ordered, false, 4, clWindow, clBlack},
         {"first match only: the background, not the later text rule", ordered, true, 1, red, clWindowText},
-        {"floats compared after rounding to two decimals", {{"Qty", "=", "2", 0, yellow}}, false, 3, yellow, clWindowText},
+        {"floats compared after rounding to two decimals",
+         {{"Qty", "=", "2", 0, yellow}},
+         false,
+         3,
+         yellow,
+         clWindowText},
         {"a half rounds away from zero", {{"Qty", "=", "2.01", 0, yellow}}, false, 4, yellow, clWindowText},
-        {"a value naming another field of the record", {{"Qty", ">", "<#Field(Limit)#>", 0, yellow}}, false, 2, yellow, clWindowText},
-        {"another field that is Null skips the rule", {{"Qty", ">", "<#Field(Limit)#>", 0, yellow}}, false, 1, clWindow, clBlack},
-        {"a field equal to the other field", {{"Qty", "<=", "<#Field(Limit)#>", 0, yellow}}, false, 3, yellow, clWindowText},
+        {"a value naming another field of the record",
+         {{"Qty", ">", "<#Field(Limit)#>", 0, yellow}},
+         false,
+         2,
+         yellow,
+         clWindowText},
+        {"another field that is Null skips the rule",
+         {{"Qty", ">", "<#Field(Limit)#>", 0, yellow}},
+         false,
+         1,
+         clWindow,
+         clBlack},
+        {"a field equal to the other field",
+         {{"Qty", "<=", "<#Field(Limit)#>", 0, yellow}},
+         false,
+         3,
+         yellow,
+         clWindowText},
         {"<> on texts", {{"Name", "<>", "Z", 1, blue}}, false, 1, clWindow, blue},
         {"<> on texts, equal", {{"Name", "<>", "Z", 1, blue}}, false, 2, clWindow, clBlack},
         {"an operator the rules do not know", {{"Qty", "~", "20", 0, yellow}}, false, 1, clWindow, clBlack},
@@ -528,14 +549,16 @@ TEST_F(BaseGridTest, TheColumnDialogOpensForTheActiveGridAndItsOkStoresTheLayout
     f->miColumnPropsClick(f->miColumnProps);
     f->SetActiveControl(g);
     // Cancelled: the layout stays unstored.
-    ui.ExpectModal([&](TCustomForm *dlg) {
-        auto *props = dynamic_cast<TfColumnsProps *>(dlg);
-        ASSERT_NE(props, nullptr);
-        EXPECT_EQ(props->pblGrid, g);
-        EXPECT_EQ(props->Form_Id, 5200);
-        EXPECT_EQ(dlg->Owner(), f);
-        dlg->SetModalResult(mrCancel);
-    }, "TfColumnsProps");
+    ui.ExpectModal(
+        [&](TCustomForm *dlg) {
+            auto *props = dynamic_cast<TfColumnsProps *>(dlg);
+            ASSERT_NE(props, nullptr);
+            EXPECT_EQ(props->pblGrid, g);
+            EXPECT_EQ(props->Form_Id, 5200);
+            EXPECT_EQ(dlg->Owner(), f);
+            dlg->SetModalResult(mrCancel);
+        },
+        "TfColumnsProps");
     f->miColumnPropsClick(f->miColumnProps);
     EXPECT_TRUE(settings->toString().trimmed().isEmpty());
     ui.ExpectModal([](TCustomForm *dlg) { dlg->SetModalResult(mrOk); }, "TfColumnsProps");
@@ -608,11 +631,15 @@ namespace {
 class TRecordingMenu : public TPopupMenu {
 public:
     using TPopupMenu::TPopupMenu;
-    void Popup(int x, int y) override { at = TPoint{x, y}; ++opened; }
+    void Popup(int x, int y) override
+    {
+        at = TPoint{x, y};
+        ++opened;
+    }
     TPoint at;
     int opened = 0;
 };
-} // namespace
+}   // namespace
 
 TEST_F(BaseGridTest, AButtonWithAPopUpMenuOpensItAtItsRightEdge)
 {
@@ -664,16 +691,18 @@ protected:
     }
     std::unique_ptr<TScreenDataModule> module;
 };
-} // namespace
+}   // namespace
 
 TEST_F(BaseGridQtTest, TheRulesAndTheChangedRecordsAreDrawn)
 {
     module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{{5200, stock(8)}});
     const TColor pink = 0x00C0C0FF, blue = 0x00FFEEDD, navy = 0x00800000;
-    AddFormData("5200", TFormData("Наличности", "TfTestStock", "", 52, "", "N_Stock", 0, "", "",
-                                  lineColours({{"Qty", ">", "10", 0, pink}, {"Qty", ">", "5", 0, blue},
-                                               {"Name", "LIKE", "ab", 1, navy}}),
-                                  false));
+    AddFormData(
+        "5200",
+        TFormData(
+            "Наличности", "TfTestStock", "", 52, "", "N_Stock", 0, "", "",
+            lineColours({{"Qty", ">", "10", 0, pink}, {"Qty", ">", "5", 0, blue}, {"Name", "LIKE", "ab", 1, navy}}),
+            false));
     RequestForm(5200, {so_Normal});
     TfTestStock *f = FindScreen<TfTestStock>();
     ASSERT_NE(f, nullptr);
@@ -689,10 +718,10 @@ TEST_F(BaseGridQtTest, TheRulesAndTheChangedRecordsAreDrawn)
     auto background = [&](int row) { return m->index(row, 0).data(Qt::BackgroundRole).value<QColor>(); };
     auto text = [&](int row) { return m->index(row, 0).data(Qt::ForegroundRole).value<QColor>(); };
     // Rows in server order: IDs 1..8; the first row is the current one and keeps the selection's colours.
-    EXPECT_EQ(background(1), qtconv::ToQColor(blue));                       // Qty 7
-    EXPECT_EQ(background(4), qtconv::ToQColor(pink));                       // Qty 20
-    EXPECT_EQ(text(4), qtconv::ToQColor(navy));                             // XABY
-    EXPECT_EQ(background(6), qtconv::ToQColor(12648447));                   // modified, no rule
+    EXPECT_EQ(background(1), qtconv::ToQColor(blue));                                               // Qty 7
+    EXPECT_EQ(background(4), qtconv::ToQColor(pink));                                               // Qty 20
+    EXPECT_EQ(text(4), qtconv::ToQColor(navy));                                                     // XABY
+    EXPECT_EQ(background(6), qtconv::ToQColor(12648447));                                           // modified, no rule
     EXPECT_EQ(m->index(2, 3).data(Qt::ForegroundRole).value<QColor>(), qtconv::ToQColor(clGray));   // read-only Code
     save(TQtUIService::Grab(f), QStringLiteral("base_grid_line_colours"));
 }

@@ -32,13 +32,13 @@ namespace {
 TScreenTable names()
 {
     TScreenTable t;
-    t.Data.Fields = {TPacketField {"ID", TFieldType::ftInteger}, TPacketField {"Name", TFieldType::ftWideString, 60},
-                     TPacketField {"Note", TFieldType::ftWideString, 60}};
+    t.Data.Fields = {TPacketField{"ID", TFieldType::ftInteger}, TPacketField{"Name", TFieldType::ftWideString, 60},
+                     TPacketField{"Note", TFieldType::ftWideString, 60}};
     t.Data.Rows.append({Variant(1), Variant(QStringLiteral("Арда ООД")), Variant(QStringLiteral("редовен"))});
     t.Data.AllFetched = true;
-    t.Descriptions = VarArrayOf({FieldDescription("ID", "Ид"),
-                                 FieldDescription("Name", "Наименование на фирмата по регистрация"),
-                                 FieldDescription("Note", "Бележка")});
+    t.Descriptions =
+        VarArrayOf({FieldDescription("ID", "Ид"), FieldDescription("Name", "Наименование на фирмата по регистрация"),
+                    FieldDescription("Note", "Бележка")});
     return t;
 }
 
@@ -64,11 +64,11 @@ protected:
     }
     std::unique_ptr<TScreenDataModule> module;
 };
-} // namespace
+}   // namespace
 
 TEST_F(QtScreenLabelsTest, ACaptionOverItsEditIsCutByTheFontsWidthsAndShownInFrontOfIt)
 {
-    module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable> {{5500, names()}});
+    module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{{5500, names()}});
     AddFormData("5500", TFormData("Фирми", "TfQtLabelsProbe", "", 55, "", "N_Firm", 0, "", "", "", false));
     RequestForm(5500, {so_Normal});
     auto *f = FindScreen<TfQtLabelsProbe>();

@@ -23,7 +23,7 @@ namespace {
 TScreenTable names()
 {
     TScreenTable t;
-    t.Data.Fields = {TPacketField {"ID", TFieldType::ftInteger}, TPacketField {"Name", TFieldType::ftWideString, 60}};
+    t.Data.Fields = {TPacketField{"ID", TFieldType::ftInteger}, TPacketField{"Name", TFieldType::ftWideString, 60}};
     t.Data.Rows.append({Variant(1), Variant(QStringLiteral("Арда ООД"))});
     t.Data.AllFetched = true;
     t.Descriptions = VarArrayOf({FieldDescription("ID", "Ид"), FieldDescription("Name", "Име")});
@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         SetUpScreens<TfTestZOrderList>(QStringLiteral("sysadmin"));
-        module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable> {{5410, names()}});
+        module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{{5410, names()}});
         AddFormData("5410",
                     TFormData("Имена", "TfTestZOrderList", "Name", 54, "", "N_Contragent", 0, "", "Name", "", false));
         main = new TForm(nullptr);
@@ -68,7 +68,7 @@ protected:
     TZOrderService recorder;
     bool installed = false;
 };
-} // namespace
+}   // namespace
 
 TEST_F(ScreenZOrderTest, BringingAScreenForwardRedrawsTheMdiAreaOnceAroundRaisingIt)
 {
@@ -96,5 +96,5 @@ TEST_F(ScreenZOrderTest, BringingAScreenForwardRedrawsTheMdiAreaOnceAroundRaisin
     recorder.calls.clear();
     screen->BringToFront();
     EXPECT_EQ(recorder.calls,
-              (QStringList {QStringLiteral("redraw off"), QStringLiteral("front fList"), QStringLiteral("redraw on")}));
+              (QStringList{QStringLiteral("redraw off"), QStringLiteral("front fList"), QStringLiteral("redraw on")}));
 }

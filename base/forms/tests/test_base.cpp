@@ -56,7 +56,7 @@ field Name "Име" edit
 command acSameTown "Контрагенти от града" form=5100 filter="Town,=,<#Field(Town)#>" defaults="Town=<#Field(Town)#>"
 command acHistory "История" form=5300
 )~",
-                                                   {SCREEN_HANDLER(TfTestPartnerCard, acHistoryExecute)});
+                                                    {SCREEN_HANDLER(TfTestPartnerCard, acHistoryExecute)});
 
 // A list whose grid refresh counts its runs and, as a real refresh may, takes the focus from the grid.
 class TfTestRefreshing : public TfBase {
@@ -159,13 +159,16 @@ protected:
     void start(QHash<int, TScreenTable> tables)
     {
         module = std::make_unique<TScreenDataModule>(tables);
-        AddFormData("5100", TFormData("Контрагенти", "TfTestPartners", "Name", 51, "", "N_Contragent", 0, "", "Name",
-                                      "", false));
-        AddFormData("5101", TFormData("Контрагент", "TfTestPartnerCard", "", 51, "", "N_Contragent", 0, "", "", "", false));
+        AddFormData(
+            "5100",
+            TFormData("Контрагенти", "TfTestPartners", "Name", 51, "", "N_Contragent", 0, "", "Name", "", false));
+        AddFormData("5101",
+                    TFormData("Контрагент", "TfTestPartnerCard", "", 51, "", "N_Contragent", 0, "", "", "", false));
         AddFormData("5102", TFormData("Счупен", "TfTestBroken", "", 51, "", "N_Contragent", 0, "", "", "", false));
         AddFormData("5103", TFormData("Без клас", "TfNoSuchScreen", "", 51, "", "N_Contragent", 0, "", "", "", false));
-        AddFormData("5104", TFormData("Опресняван", "TfTestRefreshing", "Name", 51, "", "N_Contragent", 0, "", "Name",
-                                      "", false));
+        AddFormData(
+            "5104",
+            TFormData("Опресняван", "TfTestRefreshing", "Name", 51, "", "N_Contragent", 0, "", "Name", "", false));
         AddFormData("5110", TFormData("Сгрешен", "TfTestMisspelt", "", 51, "", "N_Contragent", 0, "", "", "", false));
         AddFormData("5112", TFormData("Търсене", "TfTestFinding", "", 51, "", "N_Contragent", 0, "", "", "", false));
         AddFormData("5111",
@@ -432,7 +435,7 @@ TEST_F(BaseScreenTest, ACommandRowOpensTheListWithItsFilterAndAnOverriddenRowRun
     TfBase *list = open("TfTestPartners");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetFormCaller(), card);
-    EXPECT_EQ(list->Owner(), card); // command rows open with the screen as owner
+    EXPECT_EQ(list->Owner(), card);   // command rows open with the screen as owner
     ASSERT_EQ(list->pblDefaultValues.size(), 1);
     EXPECT_EQ(list->pblDefaultValues[0].FieldName, "Town");
     EXPECT_EQ(VarToStr(list->pblDefaultValues[0].Value), "Пловдив");
@@ -495,13 +498,37 @@ TEST_F(BaseScreenTest, DetailRightsBlankTextsAndTheAnnulAndAttachGuards)
 
 TEST(ShowOptionTest, ThirtyOneMembersByOrdinalAndName)
 {
-    const char *names[] = {"so_Normal", "so_SelectSingle", "so_SelectMulty", "so_SelectNew", "so_SelectPreview",
-                           "so_SelectEdit", "so_NewRecord", "so_EditRecord", "so_ShowMaximized", "so_CopyRecord",
-                           "so_CannotSelect", "so_ReusableArticles", "so_ImportData", "so_SingleRecordView",
-                           "so_ShowModal", "so_AllowEdit", "so_AllowDelete", "so_AllowInsert", "so_DoNotShow",
-                           "so_StartImport", "so_Card", "so_PostDocument", "so_EditPostDocument",
-                           "so_DoNotParseDefValue", "so_ShowSelector", "so_CloseOnEmptyCDS", "so_StartForm",
-                           "so_LockMainPanel", "so_InsertInNewLine", "so_ReconnectForm", "so_HideReportFilterOnShow"};
+    const char *names[] = {"so_Normal",
+                           "so_SelectSingle",
+                           "so_SelectMulty",
+                           "so_SelectNew",
+                           "so_SelectPreview",
+                           "so_SelectEdit",
+                           "so_NewRecord",
+                           "so_EditRecord",
+                           "so_ShowMaximized",
+                           "so_CopyRecord",
+                           "so_CannotSelect",
+                           "so_ReusableArticles",
+                           "so_ImportData",
+                           "so_SingleRecordView",
+                           "so_ShowModal",
+                           "so_AllowEdit",
+                           "so_AllowDelete",
+                           "so_AllowInsert",
+                           "so_DoNotShow",
+                           "so_StartImport",
+                           "so_Card",
+                           "so_PostDocument",
+                           "so_EditPostDocument",
+                           "so_DoNotParseDefValue",
+                           "so_ShowSelector",
+                           "so_CloseOnEmptyCDS",
+                           "so_StartForm",
+                           "so_LockMainPanel",
+                           "so_InsertInNewLine",
+                           "so_ReconnectForm",
+                           "so_HideReportFilterOnShow"};
     static_assert(std::size(names) == ShowOptionCount);
     for (int i = 0; i < ShowOptionCount; ++i) {
         EXPECT_EQ(ShowOptionName(ShowOption(i)), names[i]);
@@ -540,11 +567,13 @@ TEST_F(BaseScreenTest, LineColourRulesAreReadPerDatasetWithTheirPlaceholdersReso
     ASSERT_EQ(nodes[0].ColorOptionsList.size(), 3);
     EXPECT_EQ(nodes[0].ColorOptionsList[0].Color, TColor(255));
     EXPECT_EQ(VarToStr(nodes[0].ColorOptionsList[1].FieldValue), "7");
-    EXPECT_EQ(double(nodes[0].ColorOptionsList[2].FieldValue.ToDouble()), double(EncodeDateTime(2024, 3, 5, 0, 0, 0, 0)));
+    EXPECT_EQ(double(nodes[0].ColorOptionsList[2].FieldValue.ToDouble()),
+              double(EncodeDateTime(2024, 3, 5, 0, 0, 0, 0)));
     // A rule whose colour is not a number: logged, False, the rules read so far stay.
-    EXPECT_FALSE(f.LoadColorOptionsFromXML(
-        nodes, "<ColorOptions><DsIndex><OptionsRow><FieldName>A</FieldName><Type_Ind>0</Type_Ind>"
-               "<Color>red</Color></OptionsRow></DsIndex></ColorOptions>"));
+    EXPECT_FALSE(
+        f.LoadColorOptionsFromXML(nodes,
+                                  "<ColorOptions><DsIndex><OptionsRow><FieldName>A</FieldName><Type_Ind>0</Type_Ind>"
+                                  "<Color>red</Color></OptionsRow></DsIndex></ColorOptions>"));
     EXPECT_TRUE(logged.last().contains("Color"));
 }
 
@@ -713,20 +742,42 @@ TEST_F(BaseScreenTest, PrintingCashAndImportIntoADatasetSayTheyAreNotAvailable)
         const char *Proc;
         std::function<bool()> Run;   // the answer of an operation that answers, else true
     };
-    const TCase cases[] = {
-        {"TfBase.SetRaveProject", [f] { f->SetRaveProject("1", 5100, "", 1, "7"); return true; }},
-        {"TfBase.SetLabelRaveProject", [f] { f->SetLabelRaveProject("1", 5100, false, "7", 1); return true; }},
-        {"TfBase.PrintPostedDocument", [f] { f->PrintPostedDocument(Variant::Null(), "5100"); return true; }},
-        {"TfBase.PrintLabel", [f] { f->PrintLabel(true); return true; }},
-        {"TfBase.DoCashPrint", [f] { f->DoCashPrint("7", "", "1", Variant::Null(), 0, false); return true; }},
-        {"TfBase.DistributeDocumentPaymant",
-         [f] { Variant p; return !f->DistributeDocumentPaymant(12.5, "1", 0, p); }},
-        {"TfBase.ImportDataInToCds", [f] {
-             TIncClientDataSet *ds = f->cdsMaster;
-             QString result;
-             return !f->ImportDataInToCds(Variant::Null(), "a.xls", ds, result, false) && !result.isEmpty() &&
-                    ds == f->cdsMaster;
-         }}};
+    const TCase cases[] = {{"TfBase.SetRaveProject",
+                            [f] {
+                                f->SetRaveProject("1", 5100, "", 1, "7");
+                                return true;
+                            }},
+                           {"TfBase.SetLabelRaveProject",
+                            [f] {
+                                f->SetLabelRaveProject("1", 5100, false, "7", 1);
+                                return true;
+                            }},
+                           {"TfBase.PrintPostedDocument",
+                            [f] {
+                                f->PrintPostedDocument(Variant::Null(), "5100");
+                                return true;
+                            }},
+                           {"TfBase.PrintLabel",
+                            [f] {
+                                f->PrintLabel(true);
+                                return true;
+                            }},
+                           {"TfBase.DoCashPrint",
+                            [f] {
+                                f->DoCashPrint("7", "", "1", Variant::Null(), 0, false);
+                                return true;
+                            }},
+                           {"TfBase.DistributeDocumentPaymant",
+                            [f] {
+                                Variant p;
+                                return !f->DistributeDocumentPaymant(12.5, "1", 0, p);
+                            }},
+                           {"TfBase.ImportDataInToCds", [f] {
+                                TIncClientDataSet *ds = f->cdsMaster;
+                                QString result;
+                                return !f->ImportDataInToCds(Variant::Null(), "a.xls", ds, result, false) &&
+                                    !result.isEmpty() && ds == f->cdsMaster;
+                            }}};
     for (const TCase &c : cases) {
         logged.clear();
         ui.ExpectMessage(mrOk, "още не е налич");
@@ -782,8 +833,8 @@ TEST_F(BaseScreenTest, AFailedShowingCancelsThePendingChangesOfEveryDatasetAndCl
 {
     RegisterFormClass<TfTestFailingShow>();
     start({{5190, partners(2)}});
-    AddFormData("5190", TFormData("Провал", "TfTestFailingShow", "Name", 51, "", "N_Contragent", 0, "", "Name", "",
-                                  false));
+    AddFormData("5190",
+                TFormData("Провал", "TfTestFailingShow", "Name", 51, "", "N_Contragent", 0, "", "Name", "", false));
     RequestForm(5190, {so_Normal});
     auto *f = dynamic_cast<TfTestFailingShow *>(open("TfTestFailingShow"));
     ASSERT_NE(f, nullptr);
@@ -829,8 +880,8 @@ TEST_F(BaseScreenTest, SaleCheckFieldsRequiredFieldEditErrorsAndReadOnlyColumns)
 
     // The sale-check fields: the master's "ID" is the document id; it has none of the others.
     EXPECT_EQ(f->GetCheckSaleField(chfnDocId), ds->FieldByName("ID"));
-    for (TCHSaleDocFN kind : {chfnContrId, chfnPayMethodId, chfnTotalValue, chfnDirectPay, chfnBulStat,
-                              chfnDoNotIncInVatLedger})
+    for (TCHSaleDocFN kind :
+         {chfnContrId, chfnPayMethodId, chfnTotalValue, chfnDirectPay, chfnBulStat, chfnDoNotIncInVatLedger})
         EXPECT_EQ(f->GetCheckSaleField(kind), nullptr) << int(kind);
 
     // The master's edit errors: a missing required value names the field and aborts; others are left alone.
@@ -851,8 +902,7 @@ TEST_F(BaseScreenTest, SaleCheckFieldsRequiredFieldEditErrorsAndReadOnlyColumns)
         EXPECT_EQ(action, c.Shown ? daAbort : daFail) << c.Message;
         EXPECT_EQ(ui.ShownOf(TShownKind::MessageBox).size(), c.Shown ? 1 : 0) << c.Message;
         if (c.Shown) {
-            EXPECT_FALSE(ui.ShownOf(TShownKind::MessageBox)[0].Box.Text.contains(QStringLiteral("ID ")))
-                << c.Message;
+            EXPECT_FALSE(ui.ShownOf(TShownKind::MessageBox)[0].Box.Text.contains(QStringLiteral("ID "))) << c.Message;
         }
         EXPECT_EQ(ui.PendingExpectations(), 0) << c.Message;
     }
@@ -874,9 +924,11 @@ TEST_F(BaseScreenTest, SaleCheckFieldsRequiredFieldEditErrorsAndReadOnlyColumns)
     const TColCase columns[] = {
         {{}, "Code", {code}},
         {{}, "Town", {town}},
-        {{QStringLiteral("Code\t8"), QStringLiteral("name\t30\tНаименование\tF\tГрупа")}, "Name",
+        {{QStringLiteral("Code\t8"), QStringLiteral("name\t30\tНаименование\tF\tГрупа")},
+         "Name",
          {QStringLiteral("Code\t8"), QStringLiteral("name\t30\tНаименование\tT\tГрупа")}},
-        {{QStringLiteral("Code\t8"), QStringLiteral("Town")}, "Town",
+        {{QStringLiteral("Code\t8"), QStringLiteral("Town")},
+         "Town",
          {QStringLiteral("Code\t8"), QStringLiteral("Town\t10\t\tT")}},
     };
     for (const TColCase &c : columns) {
@@ -958,8 +1010,9 @@ TEST_F(BaseScreenTest, AFailedOpeningLeavesNoUntouchedNewMasterRecordInInsert)
 {
     RegisterFormClass<TfTestFailingInsert>();
     start({{5191, partners(2)}});
-    AddFormData("5191", TFormData("Провал при нов", "TfTestFailingInsert", "Name", 51, "", "N_Contragent", 0, "",
-                                  "Name", "", false));
+    AddFormData(
+        "5191",
+        TFormData("Провал при нов", "TfTestFailingInsert", "Name", 51, "", "N_Contragent", 0, "", "Name", "", false));
     TfTestFailingInsert::opened = nullptr;
     logged.clear();
     ui.ExpectMessage(mrOk, "Новият запис не може да се покаже");
@@ -1033,7 +1086,7 @@ TEST_F(BaseScreenTest, AChooserClearsItsOwnersActiveSelectorWhenItIsFreed)
         ASSERT_NE(chooser, nullptr);
         EXPECT_EQ(active(), chooser);
         chooser->Close();
-        Application()->ProcessMessages(); // freed
+        Application()->ProcessMessages();   // freed
         EXPECT_EQ(open("TfTestPartners"), nullptr);
         EXPECT_EQ(active(), nullptr);
     };
@@ -1078,7 +1131,7 @@ TEST_F(BaseScreenTest, ThePrintRightOfAPostedDocumentIsThatOfThePostingScreen)
     tree->AddFieldDef("FormId", TFieldType::ftInteger);
     tree->AddFieldDef("PrintRight", TFieldType::ftInteger);
     tree->CreateDataSet();
-    for (const auto &[formId, right] : {std::pair {1100, 0}, std::pair {1200, 1}}) {
+    for (const auto &[formId, right] : {std::pair{1100, 0}, std::pair{1200, 1}}) {
         tree->Append();
         tree->FieldByName("FormId")->SetAsInteger(formId);
         tree->FieldByName("PrintRight")->SetAsInteger(right);
@@ -1119,7 +1172,7 @@ TEST_F(BaseScreenTest, CaptionsComeFromTheDescriptionsAndDisagreeingLinesAreList
     ASSERT_NE(f, nullptr);
     struct Case {
         const char *field;
-        const char *caption; // the field's and its label's
+        const char *caption;   // the field's and its label's
     } cases[] = {{"Code", "Код"}, {"Name", "Name"}, {"Town", "Град"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.field);
@@ -1127,9 +1180,9 @@ TEST_F(BaseScreenTest, CaptionsComeFromTheDescriptionsAndDisagreeingLinesAreList
         EXPECT_EQ(static_cast<TLabel *>(f->FieldLine(c.field)->Label)->Caption(), QString::fromUtf8(c.caption));
     }
     EXPECT_EQ(DeclaredFieldFaults(f),
-              (QStringList {"TfTestFaultyCard.Code: declared edit, described as kind \"2\" (selector)",
-                            "TfTestFaultyCard.Name: the caption is the column name",
-                            "TfTestFaultyCard.ID: declared check, described as kind \"0\" (edit or number or memo)"}));
+              (QStringList{"TfTestFaultyCard.Code: declared edit, described as kind \"2\" (selector)",
+                           "TfTestFaultyCard.Name: the caption is the column name",
+                           "TfTestFaultyCard.ID: declared check, described as kind \"0\" (edit or number or memo)"}));
 }
 
 // Each scroll of a dataset records, for every selector depending on one of its fields, the item that applies to
@@ -1163,7 +1216,7 @@ public:
     void AddMdiChildInTV(TControl *Control) override { selected << Control; }
     QList<TControl *> selected;
 };
-} // namespace
+}   // namespace
 
 // Activating a screen whose chooser is open brings the chooser forward and selects the chooser's window tab.
 TEST_F(BaseScreenTest, ActivatingAScreenWithAnOpenChooserSelectsTheChoosersTab)
@@ -1200,14 +1253,14 @@ TEST_F(BaseScreenTest, TypingADigitOrALetterInAGridStartsTheSearch)
     struct Case {
         char16_t key;
         bool starts;
-    } cases[] = {{u'5', true}, {u'k', true},       {u'Z', true},       {u'Ж', true},  {u'я', true},
+    } cases[] = {{u'5', true},  {u'k', true},       {u'Z', true},       {u'Ж', true},  {u'я', true},
                  {u'ї', false}, {u'\u00C0', false}, {u'\u00E9', false}, {u'-', false}, {u' ', false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.key));
         f->found.clear();
         QChar key(c.key);
         f->FormKeyPress(f, key);
-        EXPECT_EQ(f->found, c.starts ? QStringList {QString(QChar(c.key))} : QStringList {});
-        EXPECT_EQ(key.isNull(), c.starts); // the key is consumed when it starts the search
+        EXPECT_EQ(f->found, c.starts ? QStringList{QString(QChar(c.key))} : QStringList{});
+        EXPECT_EQ(key.isNull(), c.starts);   // the key is consumed when it starts the search
     }
 }

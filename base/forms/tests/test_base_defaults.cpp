@@ -53,13 +53,13 @@ Variant row(const char *name, const char *kind = "0", const QString &def = QStri
 TScreenTable documents(const QList<Variant> &descriptions)
 {
     TScreenTable t;
-    t.Data.Fields = {TPacketField {"Id", TFieldType::ftWideString, 40},
-                     TPacketField {"DocumentNo", TFieldType::ftWideString, 20},
-                     TPacketField {"Comp_Id", TFieldType::ftWideString, 10},
-                     TPacketField {"Note", TFieldType::ftWideString, 100},
-                     TPacketField {"PayKind", TFieldType::ftInteger},
-                     TPacketField {"Contragent_Id", TFieldType::ftWideString, 40},
-                     TPacketField {"Series_Id", TFieldType::ftWideString, 40}};
+    t.Data.Fields = {TPacketField{"Id", TFieldType::ftWideString, 40},
+                     TPacketField{"DocumentNo", TFieldType::ftWideString, 20},
+                     TPacketField{"Comp_Id", TFieldType::ftWideString, 10},
+                     TPacketField{"Note", TFieldType::ftWideString, 100},
+                     TPacketField{"PayKind", TFieldType::ftInteger},
+                     TPacketField{"Contragent_Id", TFieldType::ftWideString, 40},
+                     TPacketField{"Series_Id", TFieldType::ftWideString, 40}};
     t.Data.Rows.append({Variant(QStringLiteral("D-1")), Variant(QStringLiteral("0000000042")),
                         Variant(QStringLiteral("1")), Variant(QStringLiteral("първи")), Variant(2),
                         Variant(QStringLiteral("C-7")), Variant::Null()});
@@ -72,7 +72,7 @@ class BaseDefaultsTest : public ScreenModuleTest {
 protected:
     void SetUp() override
     {
-        SetUpScreens<TfDefaultsProbe>(QStringLiteral("SYSADMIN")); // all rights
+        SetUpScreens<TfDefaultsProbe>(QStringLiteral("SYSADMIN"));   // all rights
         LocalData.CompanyID = QStringLiteral("1");
         LocalData.BGId = QStringLiteral("2");
         LocalData.LocalCurrency = QStringLiteral("BGN");
@@ -87,7 +87,7 @@ protected:
     }
     TfDefaultsProbe *open(const QList<Variant> &descriptions, const TDefaultValues &defaults = {})
     {
-        module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable> {{5400, documents(descriptions)}});
+        module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{{5400, documents(descriptions)}});
         AddFormData("5400", TFormData("Документи", "TfDefaultsProbe", "", 54, "", "D_Doc", 0, "", "", "", false));
         RequestForm(5400, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, defaults);
         return FindScreen<TfDefaultsProbe>();
@@ -109,9 +109,8 @@ protected:
         lines->AfterInsert = TDataSetNotifyEvent(f, &TfBase::CDS_ParseDefaultValues);
         return lines;
     }
-
 };
-} // namespace
+}   // namespace
 
 TEST_F(BaseDefaultsTest, EveryDefaultTextGivesItsValueAndABlankOrAFailureLeavesTheFieldAlone)
 {
@@ -121,7 +120,7 @@ TEST_F(BaseDefaultsTest, EveryDefaultTextGivesItsValueAndABlankOrAFailureLeavesT
     TField *note = f->cdsMaster->FieldByName("Note");
     struct TCase {
         QString Text;
-        Variant Expected; // Empty: the field keeps "преди"
+        Variant Expected;   // Empty: the field keeps "преди"
         const char *Logged;
     };
     const QList<TCase> cases = {
@@ -132,12 +131,12 @@ TEST_F(BaseDefaultsTest, EveryDefaultTextGivesItsValueAndABlankOrAFailureLeavesT
         {"<#LOCALCURRENCY#>", Variant("BGN"), nullptr},
         {"<#CURRENTDATETIME#>", Variant(VarToStr(Variant(EncodeDateTime(2026, 3, 14, 9, 30, 0, 0)))), nullptr},
         {"<#MasterField(DocumentNo)#>", Variant("0000000042"), nullptr},
-        {"<#MasterField(DocumentNo]]]", Variant("0000000042"), nullptr}, // cut by position, whatever the end
-        {"<#currentuser#>", Variant("<#currentuser#>"), nullptr},        // the words are case-sensitive
+        {"<#MasterField(DocumentNo]]]", Variant("0000000042"), nullptr},   // cut by position, whatever the end
+        {"<#currentuser#>", Variant("<#currentuser#>"), nullptr},          // the words are case-sensitive
         {"Склад София", Variant("Склад София"), nullptr},
         {" ", Variant(), nullptr},
         {"<#MasterField(Missing)#>", Variant(), "Missing"},
-        {"<#CURRENTDATE#>", Variant(), "сървъра"}, // no server to ask
+        {"<#CURRENTDATE#>", Variant(), "сървъра"},   // no server to ask
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Text.toStdString());
@@ -174,7 +173,7 @@ TEST_F(BaseDefaultsTest, ANewRecordTakesTheDescriptionDefaultsThenTheOpenersValu
                              {"Note", Variant("от отварящия"), 0, false},
                              {"Comp_Id", Variant("<#CURRENTBGROUP#>"), 0, false},
                              {"Qty", Variant(5), 1, false},
-                             {"PayKind", Variant(1), 0, true}}; // a same-line value is a default all the same
+                             {"PayKind", Variant(1), 0, true}};   // a same-line value is a default all the same
     TfDefaultsProbe *f =
         open({row("Id", "0", "<#AUTOGENERATE_ID#>"), row("DocumentNo"), row("Comp_Id", "0", "<#CURRENTCOMPANY#>"),
               row("Note", "0", "по описание"), row("PayKind", "0", "3"), row("Contragent_Id")},
@@ -182,9 +181,9 @@ TEST_F(BaseDefaultsTest, ANewRecordTakesTheDescriptionDefaultsThenTheOpenersValu
     ASSERT_NE(f, nullptr);
     f->cdsMaster->Append();
     EXPECT_EQ(f->cdsMaster->FieldByName("Id")->AsString().size(), 32);
-    EXPECT_EQ(f->cdsMaster->FieldByName("Note")->AsString(), "от отварящия"); // the opener's value comes last
+    EXPECT_EQ(f->cdsMaster->FieldByName("Note")->AsString(), "от отварящия");   // the opener's value comes last
     EXPECT_EQ(f->cdsMaster->FieldByName("Contragent_Id")->AsString(), "C-99");
-    EXPECT_EQ(f->cdsMaster->FieldByName("Comp_Id")->AsString(), "2"); // an opener's word is resolved
+    EXPECT_EQ(f->cdsMaster->FieldByName("Comp_Id")->AsString(), "2");   // an opener's word is resolved
     EXPECT_EQ(f->cdsMaster->FieldByName("PayKind")->AsInteger(), 1);
     EXPECT_TRUE(f->cdsMaster->FieldByName("DocumentNo")->IsNull());
     EXPECT_FALSE(f->pblInFieldChange);
@@ -213,7 +212,7 @@ TEST_F(BaseDefaultsTest, AFailingDefaultIsShownAndLoggedAndTheScreensOwnAfterIns
     struct TCounter {
         int *N;
         void Run(TDataSet *) { ++*N; }
-    } counter {&kept};
+    } counter{&kept};
     TClientDataSet *lines = addLines(f, {row("Master_Id", "0", "<#MasterField(Gone)#>"), row("Qty")});
     f->pblUsedCDS[1].OldAfterInsert = TDataSetNotifyEvent(&counter, &TCounter::Run);
     // A description default that cannot be read is only logged; an opener's value that cannot be read stops the
@@ -238,8 +237,8 @@ TEST_F(BaseDefaultsTest, GetFieldDefaultValueReadsColumnFourteenOrAnEmptyText)
         int Cds, Field;
         const char *Expected;
     };
-    for (const TCase &c : {TCase {0, 0, "<#AUTOGENERATE_ID#>"}, TCase {0, 1, ""}, TCase {0, 2, ""}, TCase {0, -1, ""},
-                           TCase {1, 0, ""}, TCase {-1, 0, ""}}) {
+    for (const TCase &c : {TCase{0, 0, "<#AUTOGENERATE_ID#>"}, TCase{0, 1, ""}, TCase{0, 2, ""}, TCase{0, -1, ""},
+                           TCase{1, 0, ""}, TCase{-1, 0, ""}}) {
         SCOPED_TRACE(c.Cds * 10 + c.Field);
         EXPECT_EQ(VarToStr(f->GetFieldDefaultValue(c.Cds, c.Field)), c.Expected);
     }
@@ -302,10 +301,10 @@ TEST_F(BaseDefaultsTest, SetCdsValuesEditsOrAppendsTheMasterAndAppendsOrEditsThe
         if (f->cdsMaster->State() == dsInsert) f->cdsMaster->Post();
         EXPECT_EQ(f->cdsMaster->RecordCount(), c.MasterRecords);
         if (QLatin1String(c.Name) == QLatin1String("same line")) {
-            EXPECT_EQ(lines->State(), dsBrowse); // posted
+            EXPECT_EQ(lines->State(), dsBrowse);   // posted
             EXPECT_EQ(lines->FieldByName("Qty")->AsInteger(), 8);
         }
-        if (lines->State() == dsInsert) lines->Post(); // the last appended line is left for the screen's save
+        if (lines->State() == dsInsert) lines->Post();   // the last appended line is left for the screen's save
         EXPECT_EQ(lines->RecordCount(), c.Lines);
     }
     // A selector field: its change handler stays away while the value is written, then the selector runs when
@@ -316,7 +315,7 @@ TEST_F(BaseDefaultsTest, SetCdsValuesEditsOrAppendsTheMasterAndAppendsOrEditsThe
     struct TCounter {
         int *N;
         void Run(TField *) { ++*N; }
-    } counter {&changes};
+    } counter{&changes};
     TField *contragent = f->cdsMaster->FieldByName("Contragent_Id");
     contragent->OnChange = TFieldNotifyEvent(&counter, &TCounter::Run);
     f->SetCdsValues({{"Contragent_Id", Variant("C-1"), 0, false}}, true, false, false);
@@ -325,7 +324,7 @@ TEST_F(BaseDefaultsTest, SetCdsValuesEditsOrAppendsTheMasterAndAppendsOrEditsThe
     EXPECT_TRUE(f->lastExact);
     EXPECT_TRUE(contragent->OnChange);
     f->SetCdsValues({{"Contragent_Id", Variant("C-2"), 0, false}}, false, false, false);
-    EXPECT_EQ(changes, 1); // without selectors the change handler runs, no selector
+    EXPECT_EQ(changes, 1);   // without selectors the change handler runs, no selector
     EXPECT_EQ(f->selectorRuns, 1);
 }
 
@@ -340,8 +339,8 @@ TEST_F(BaseDefaultsTest, OptionListFieldsShowAndTakeTheirCaptions)
         Variant Stored;
         const char *Shown;
     };
-    for (const TGet &c : {TGet {Variant(2), "с карта"}, TGet {Variant(0), "в брой"}, TGet {Variant(5), ""},
-                          TGet {Variant(-1), "-1"}, TGet {Variant::Null(), ""}}) {
+    for (const TGet &c : {TGet{Variant(2), "с карта"}, TGet{Variant(0), "в брой"}, TGet{Variant(5), ""},
+                          TGet{Variant(-1), "-1"}, TGet{Variant::Null(), ""}}) {
         kind->SetValue(c.Stored);
         EXPECT_EQ(kind->DisplayText(), QString::fromUtf8(c.Shown)) << VarToStr(c.Stored).toStdString();
     }
@@ -349,7 +348,7 @@ TEST_F(BaseDefaultsTest, OptionListFieldsShowAndTakeTheirCaptions)
         const char *Typed;
         int Stored;
     };
-    for (const TSet &c : {TSet {"по банка", 1}, TSet {"  с карта ", 2}, TSet {"наложен платеж", -1}}) {
+    for (const TSet &c : {TSet{"по банка", 1}, TSet{"  с карта ", 2}, TSet{"наложен платеж", -1}}) {
         kind->SetText(QString::fromUtf8(c.Typed));
         EXPECT_EQ(kind->AsInteger(), c.Stored) << c.Typed;
     }
@@ -364,7 +363,7 @@ TEST_F(BaseDefaultsTest, SelectorFieldsRunTheirSelectorUnlessADefaultIsWriting)
     struct TCounter {
         int *N;
         void Run(TField *) { ++*N; }
-    } counter {&kept};
+    } counter{&kept};
     // The screen hooked its selector field when its data opened; the handler the field had is kept.
     ASSERT_EQ(f->pblUsedCDS[0].ChangeFields.size(), 1);
     ASSERT_EQ(f->pblUsedCDS[0].ChangeFields[0].Field, contragent);
@@ -373,14 +372,14 @@ TEST_F(BaseDefaultsTest, SelectorFieldsRunTheirSelectorUnlessADefaultIsWriting)
     contragent->SetAsString("C-5");
     EXPECT_EQ(f->selectorRuns, 1);
     EXPECT_EQ(kept, 0);
-    contragent->SetAsString("   "); // emptied, not required: cleared without the selector
+    contragent->SetAsString("   ");   // emptied, not required: cleared without the selector
     EXPECT_EQ(f->selectorRuns, 1);
     EXPECT_TRUE(contragent->IsNull());
-    EXPECT_EQ(kept, 1); // the clearing re-enters the handler, which then runs only the kept one
+    EXPECT_EQ(kept, 1);   // the clearing re-enters the handler, which then runs only the kept one
     contragent->SetRequired(true);
     contragent->SetAsString("");
     EXPECT_EQ(f->selectorRuns, 2);
-    f->pblInFieldChange = true; // a default or a selector is writing: only the kept handler runs
+    f->pblInFieldChange = true;   // a default or a selector is writing: only the kept handler runs
     contragent->SetAsString("C-6");
     EXPECT_EQ(f->selectorRuns, 2);
     EXPECT_EQ(kept, 2);
@@ -414,7 +413,7 @@ TEST_F(BaseDefaultsTest, SelectorFieldsRunTheirSelectorAgainAfterTheDataReopens)
         struct TCounter {
             int *N;
             void Run(TField *) { ++*N; }
-        } counter {&kept};
+        } counter{&kept};
         ASSERT_EQ(f->pblUsedCDS[0].ChangeFields.size(), 1);
         f->pblUsedCDS[0].ChangeFields[0].OldOnChange = TFieldNotifyEvent(&counter, &TCounter::Run);
         TSelector *selector = f->pblUsedCDS[0].ChangeFields[0].ExecuteSelector;
@@ -422,7 +421,7 @@ TEST_F(BaseDefaultsTest, SelectorFieldsRunTheirSelectorAgainAfterTheDataReopens)
         c.reopen(f);
         ASSERT_TRUE(f->cdsMaster->Active());
         TField *contragent = f->cdsMaster->FieldByName("Contragent_Id");
-        ASSERT_EQ(f->pblUsedCDS[0].ChangeFields.size(), 1); // the same entry, no second one
+        ASSERT_EQ(f->pblUsedCDS[0].ChangeFields.size(), 1);   // the same entry, no second one
         EXPECT_EQ(f->pblUsedCDS[0].ChangeFields[0].Field, contragent);
         EXPECT_EQ(f->pblUsedCDS[0].ChangeFields[0].ExecuteSelector, selector);
         EXPECT_EQ(selector->GetSelectorFieldByControlOrName(), contragent);
@@ -431,7 +430,7 @@ TEST_F(BaseDefaultsTest, SelectorFieldsRunTheirSelectorAgainAfterTheDataReopens)
         f->cdsMaster->Edit();
         contragent->SetAsString("C-9");
         EXPECT_EQ(f->selectorRuns, before + 1);
-        f->pblInFieldChange = true; // the kept handler is still the field's own
+        f->pblInFieldChange = true;   // the kept handler is still the field's own
         contragent->SetAsString("C-10");
         EXPECT_EQ(kept, 1);
         f->pblInFieldChange = false;
@@ -453,8 +452,8 @@ TEST_F(BaseDefaultsTest, ASeriesNumberWithoutDigitsIsRefusedWithAClearMessage)
         const char *Kept;
         bool Refused;
     };
-    for (const TCase &c : {TCase {"0000000051", "0000000051", false}, TCase {"ФА-12", "ФА-12", false},
-                           TCase {"ФА-", "0000000042", true}, TCase {"", "", false}}) {
+    for (const TCase &c : {TCase{"0000000051", "0000000051", false}, TCase{"ФА-12", "ФА-12", false},
+                           TCase{"ФА-", "0000000042", true}, TCase{"", "", false}}) {
         SCOPED_TRACE(c.Typed);
         if (c.Refused) ui.ExpectMessage(mrOk, "цифр");
         number->SetAsString(QString::fromUtf8(c.Typed));

@@ -62,14 +62,14 @@ protected:
         return docs;
     }
 };
-} // namespace
+}   // namespace
 
 TEST_F(ServerDefaultsTest, ANewCardGetsItsIdAndTheServersDateWithoutDocumentDefaultsOnTheServer)
 {
     TfServerDefaultsProbe *f = open();
     ASSERT_NE(f, nullptr);
     logged.clear();
-    f->cdsMaster->Append(); // the card's Id defaults to a generated id; the server has no document defaults
+    f->cdsMaster->Append();   // the card's Id defaults to a generated id; the server has no document defaults
     EXPECT_EQ(f->cdsMaster->FieldByName("Id")->AsString().size(), 32);
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
     f->cdsMaster->Cancel();
@@ -107,14 +107,13 @@ TEST_F(ServerDefaultsTest, ASeriesOfAutomaticNumbersRefusesATypedNumber)
         const char *Kept;
         const char *Message;
     };
-    for (const TCase &c :
-         {TCase {"FREE", "0000000120", "0000000120", nullptr}, TCase {"AUTO", "0000000121", "0000000007", ""},
-          TCase {"FREE", "ФА", "0000000007", "цифр"}}) {
+    for (const TCase &c : {TCase{"FREE", "0000000120", "0000000120", nullptr},
+                           TCase{"AUTO", "0000000121", "0000000007", ""}, TCase{"FREE", "ФА", "0000000007", "цифр"}}) {
         SCOPED_TRACE(c.Typed);
         if (docs->State() != dsBrowse) docs->Cancel();
         docs->EmptyDataSet();
         docs->Append();
-        number->SetAsString("0000000007"); // before the series: nothing to check yet
+        number->SetAsString("0000000007");   // before the series: nothing to check yet
         docs->FieldByName("Series_Id")->SetAsString(QString::fromLatin1(c.Series));
         docs->Post();
         docs->Edit();
@@ -140,7 +139,8 @@ TEST_F(ServerDefaultsTest, TheServersDocumentDefaultsOfTheScreenFillANewRecordAn
     // Another company's row and another screen's row are not this screen's; a named field without a value and a
     // value for a field the record lacks are left alone.
     asAdministrator(QStringLiteral(
-        "INSERT INTO S_DocumentDefaults (Comp_Id, Form_Id, DocSubTypeFld, Contragentfld, PayMethodFld, PaymentTermsFld, "
+        "INSERT INTO S_DocumentDefaults (Comp_Id, Form_Id, DocSubTypeFld, Contragentfld, PayMethodFld, "
+        "PaymentTermsFld, "
         "DocSubTypeValue, ContragentValue, PayMethodValue, PaymentTermsValue) VALUES "
         "('1', 411, 'NoSuchField', 'City_Name', 'PaymentMethodCode', 'PaymentTermsCode', 'x', NULL, 'БАНКА', '30Д'), "
         "('2', 411, NULL, 'City_Name', NULL, NULL, NULL, 'Русе', NULL, NULL), "
@@ -149,7 +149,7 @@ TEST_F(ServerDefaultsTest, TheServersDocumentDefaultsOfTheScreenFillANewRecordAn
     EXPECT_EQ(f->cdsMaster->FieldByName("PaymentMethodCode")->AsString(), QStringLiteral("БАНКА"));
     EXPECT_EQ(f->cdsMaster->FieldByName("PaymentTermsCode")->AsString(), QStringLiteral("30Д"));
     EXPECT_TRUE(f->cdsMaster->FieldByName("City_Name")->IsNull());
-    EXPECT_EQ(f->cdsMaster->FieldByName("Id")->AsString().size(), 32); // the other defaults still apply
+    EXPECT_EQ(f->cdsMaster->FieldByName("Id")->AsString().size(), 32);   // the other defaults still apply
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
     EXPECT_TRUE(serverErrors().isEmpty()) << serverErrors().join('\n').toStdString();
     f->cdsMaster->Cancel();

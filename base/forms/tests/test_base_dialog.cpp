@@ -111,8 +111,8 @@ TEST_F(BaseDialogTest, RightsOnADialogComeFromTheUserAndLeaveTheOtherRightsAlone
     dlg.AfterConstruction();
     auto eight = [&dlg] {
         const TRecFormRights &r = dlg.pblFormRights;
-        return QList<bool> {r.ReadRight,   r.EditRight,  r.InsertRight, r.DeleteRight,
-                            r.FinishRight, r.PrintRight, r.ExportRight, r.EditPropsRight};
+        return QList<bool>{r.ReadRight,   r.EditRight,  r.InsertRight, r.DeleteRight,
+                           r.FinishRight, r.PrintRight, r.ExportRight, r.EditPropsRight};
     };
     struct Case {
         const char *User;
@@ -120,8 +120,8 @@ TEST_F(BaseDialogTest, RightsOnADialogComeFromTheUserAndLeaveTheOtherRightsAlone
         bool Granted;
     };
     // The administrator in any case gets every right; anyone else, with no screen tree, what the caller asks.
-    for (const Case &c : {Case {"sysadmin", false, true}, Case {"SysAdmin", false, true}, Case {"DEMO", true, true},
-                          Case {"DEMO", false, false}}) {
+    for (const Case &c : {Case{"sysadmin", false, true}, Case{"SysAdmin", false, true}, Case{"DEMO", true, true},
+                          Case{"DEMO", false, false}}) {
         SCOPED_TRACE(std::string(c.User) + (c.Full ? " full" : " none"));
         LocalData.UserId = QString::fromLatin1(c.User);
         dlg.pblFormRights = TRecFormRights();
@@ -179,7 +179,7 @@ TEST_F(BaseDialogTest, ADialogIsListedByTheMainWindowWhileShownUnlessItOptsOut)
     quiet->FormShow(quiet);
     EXPECT_TRUE(main.listed.isEmpty());
     quiet->FormActivate(quiet);
-    EXPECT_EQ(main.listed, QList<TControl *> {quiet});
+    EXPECT_EQ(main.listed, QList<TControl *>{quiet});
     FreeComponentNow(quiet);
     EXPECT_EQ(main.listed.size(), 1);
     Application()->SetMainForm(nullptr);
@@ -187,7 +187,7 @@ TEST_F(BaseDialogTest, ADialogIsListedByTheMainWindowWhileShownUnlessItOptsOut)
 
 TEST_F(BaseDialogTest, RightsOnADialogComeFromItsRowOfTheScreenTree)
 {
-    static const char *const names[] = {"ReadRight",  "EditRight",  "InsertRight", "DeleteRight",
+    static const char *const names[] = {"ReadRight",   "EditRight",  "InsertRight", "DeleteRight",
                                         "FinishRight", "PrintRight", "ExportRight", "EditPropsRight"};
     auto *tree = new TIncClientDataSet(nullptr);
     tree->AddFieldDef("FormId", TFieldType::ftInteger);
@@ -207,9 +207,9 @@ TEST_F(BaseDialogTest, RightsOnADialogComeFromItsRowOfTheScreenTree)
     dlg.AfterConstruction();
     dlg.SetFormRights(6100, true);
     const TRecFormRights &r = dlg.pblFormRights;
-    EXPECT_EQ((QList<bool> {r.ReadRight, r.EditRight, r.InsertRight, r.DeleteRight, r.FinishRight, r.PrintRight,
-                            r.ExportRight, r.EditPropsRight}),
-              (QList<bool> {true, false, true, false, true, false, false, true}));
+    EXPECT_EQ((QList<bool>{r.ReadRight, r.EditRight, r.InsertRight, r.DeleteRight, r.FinishRight, r.PrintRight,
+                           r.ExportRight, r.EditPropsRight}),
+              (QList<bool>{true, false, true, false, true, false, false, true}));
     EXPECT_EQ(BuildStrFilter(r.SecurityFilter), "UserId,=,DEMO,");
     // A FormID the tree does not list takes what the caller asks, without a filter.
     dlg.SetFormRights(6200, false);
@@ -218,4 +218,3 @@ TEST_F(BaseDialogTest, RightsOnADialogComeFromItsRowOfTheScreenTree)
     DM->Session().cdsTreeView.reset();
     FreeComponentNow(tree);
 }
-

@@ -116,8 +116,10 @@ TEST_F(BaseEditTest, ASaveWithNothingPendingSucceedsWithoutACallAndANestedSaveDo
 TEST_F(BaseEditTest, ADetailChangeStampsTheMasterAndASaveThatCannotReachTheServerKeepsEverything)
 {
     TFixedClock clock(EncodeDateTime(2026, 5, 4, 10, 15, 0, 0));
-    master({{"Id", TFieldType::ftWideString}, {"C_User_Id", TFieldType::ftWideString},
-            {"C_Businessgroup_Id", TFieldType::ftWideString}, {"C_Datetime", TFieldType::ftDateTime}},
+    master({{"Id", TFieldType::ftWideString},
+            {"C_User_Id", TFieldType::ftWideString},
+            {"C_Businessgroup_Id", TFieldType::ftWideString},
+            {"C_Datetime", TFieldType::ftDateTime}},
            {{"Id", Variant(QStringLiteral("M1"))}});
     make(detail(), {{"Id", TFieldType::ftWideString}, {"Qty", TFieldType::ftFloat}});
     detail()->Append();
@@ -149,12 +151,12 @@ TEST_F(BaseEditTest, NumberSeriesRequestsComeFromTheScreenOrTheRecordAndAMissing
 {
     struct Case {
         const char *what;
-        bool seriesField;      // the record has Series_Id
-        const char *own;       // GetSerieIdByFieldName's answer
-        const char *number;    // the numbered field's value
+        bool seriesField;     // the record has Series_Id
+        const char *own;      // GetSerieIdByFieldName's answer
+        const char *number;   // the numbered field's value
         int result;
-        const char *ownerData; // VariantText of the requests
-        const char *message;   // shown, when not empty
+        const char *ownerData;   // VariantText of the requests
+        const char *message;     // shown, when not empty
     } cases[] = {
         {"the record's own series", true, "", "", 0,
          "0[0[String:S1,String:DocNo,String:D7,String:D_Doc,String:1,String:]]", ""},
@@ -167,11 +169,16 @@ TEST_F(BaseEditTest, NumberSeriesRequestsComeFromTheScreenOrTheRecordAndAMissing
         SCOPED_TRACE(k.what);
         TClientDataSet *m = screen->cdsMaster;
         if (k.seriesField)
-            make(m, {{"Id", TFieldType::ftWideString}, {"Comp_Id", TFieldType::ftWideString},
-                     {"DocNo", TFieldType::ftWideString}, {"Series_Id", TFieldType::ftWideString}});
+            make(m,
+                 {{"Id", TFieldType::ftWideString},
+                  {"Comp_Id", TFieldType::ftWideString},
+                  {"DocNo", TFieldType::ftWideString},
+                  {"Series_Id", TFieldType::ftWideString}});
         else
-            make(m, {{"Id", TFieldType::ftWideString}, {"Comp_Id", TFieldType::ftWideString},
-                     {"DocNo", TFieldType::ftWideString}});
+            make(m,
+                 {{"Id", TFieldType::ftWideString},
+                  {"Comp_Id", TFieldType::ftWideString},
+                  {"DocNo", TFieldType::ftWideString}});
         TField *no = m->FieldByName("DocNo");
         no->SetTag(ftbSeries);
         no->SetOrigin(QStringLiteral("D_Doc.DocNo"));
@@ -380,9 +387,9 @@ public:
 
 TEST_F(BaseEditTest, ASelectorFieldThatIsReadOnlyDoesNotRunAndDependentFieldsKeepTheirOwnHandler)
 {
-    master({{"Id", TFieldType::ftWideString}, {"Item_Id", TFieldType::ftWideString},
-            {"Kind", TFieldType::ftWideString}},
-           {{"Id", Variant(QStringLiteral("A"))}});
+    master(
+        {{"Id", TFieldType::ftWideString}, {"Item_Id", TFieldType::ftWideString}, {"Kind", TFieldType::ftWideString}},
+        {{"Id", Variant(QStringLiteral("A"))}});
     TField *item = screen->cdsMaster->FieldByName("Item_Id");
     struct Case {
         intptr_t tag;

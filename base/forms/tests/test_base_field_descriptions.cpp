@@ -24,7 +24,7 @@ Variant descr(const QString &name, const QString &caption, const QString &kind, 
 }
 
 using FieldDescriptionsTest = UiTest;
-} // namespace
+}   // namespace
 
 TEST_F(FieldDescriptionsTest, AggregateRowsAddActiveAggregatesToTheDataset)
 {
@@ -33,7 +33,7 @@ TEST_F(FieldDescriptionsTest, AggregateRowsAddActiveAggregatesToTheDataset)
     cds->AddFieldDef("Qty", TFieldType::ftInteger);
     cds->AddFieldDef("Price", TFieldType::ftFloat);
     cds->CreateDataSet();
-    for (const auto &[qty, price] : {std::pair {2, 1.5}, std::pair {3, 4.0}}) {
+    for (const auto &[qty, price] : {std::pair{2, 1.5}, std::pair{3, 4.0}}) {
         cds->Append();
         cds->FieldByName("Qty")->SetAsInteger(qty);
         cds->FieldByName("Price")->SetAsFloat(price);

@@ -51,7 +51,7 @@ protected:
         return c;
     }
 };
-} // namespace
+}   // namespace
 
 TEST_F(ImportLinesTest, EachLineLandsInTheMatchingRecordInANewOneOrIsSkippedByTheAction)
 {
@@ -66,8 +66,8 @@ TEST_F(ImportLinesTest, EachLineLandsInTheMatchingRecordInANewOneOrIsSkippedByTh
         TImportLine Line;
         int Result;
         TDataSetState State;
-        const char *Code; // the record the master stands on (edit)
-        int Loaded;       // records the master holds afterwards; -1: not looked at
+        const char *Code;   // the record the master stands on (edit)
+        int Loaded;         // records the master holds afterwards; -1: not looked at
     };
     const QList<TCase> cases = {
         {"insert every line", iaInsert, {cell("Code", Variant("K-0001"))}, ipReady, dsInsert, nullptr, -1},
@@ -172,8 +172,8 @@ TEST_F(ImportLinesTest, AnImportedLineNeedsTheRightToInsertOrEdit)
         int Result;
     };
     for (const TCase &c :
-         {TCase {false, true, iaInsert, "K-0001", ipError}, TCase {true, false, iaUpdate, "K-0001", ipError},
-          TCase {false, true, iaUpdate, "K-0001", ipReady}, TCase {true, false, iaInsertNew, "K-0777", ipReady}}) {
+         {TCase{false, true, iaInsert, "K-0001", ipError}, TCase{true, false, iaUpdate, "K-0001", ipError},
+          TCase{false, true, iaUpdate, "K-0001", ipReady}, TCase{true, false, iaInsertNew, "K-0777", ipReady}}) {
         SCOPED_TRACE(c.Action);
         if (f->cdsMaster->State() != dsBrowse) f->cdsMaster->Cancel();
         f->pblFormRights.InsertRight = c.Insert;
@@ -188,7 +188,7 @@ TEST_F(ImportLinesTest, AnImportedLineNeedsTheRightToInsertOrEdit)
 
 TEST_F(ImportLinesTest, ImportedLinesLandInAnExistingCardAndInANewOneOnTheServer)
 {
-    TfImportProbe *f = open("411"); // the card's query: every column, the new record's id and company by default
+    TfImportProbe *f = open("411");   // the card's query: every column, the new record's id and company by default
     ASSERT_NE(f, nullptr);
     auto land = [&](const char *code, const char *name) {
         QString error;
@@ -211,7 +211,7 @@ TEST_F(ImportLinesTest, ImportedLinesLandInAnExistingCardAndInANewOneOnTheServer
     struct TCase {
         const char *Code, *Name;
     };
-    for (const TCase &c : {TCase {"K-0004", "Георги Иванов Петров - ЕТ"}, TCase {"K-0200", "Нов внос ООД"}}) {
+    for (const TCase &c : {TCase{"K-0004", "Георги Иванов Петров - ЕТ"}, TCase{"K-0200", "Нов внос ООД"}}) {
         QString error;
         ASSERT_EQ(f->PrepareImportCDS(iaUpdate, {cell("Code", Variant(QString::fromLatin1(c.Code)))}, TFormatSettings(),
                                       error),
@@ -236,7 +236,7 @@ TEST_F(ImportLinesTest, AnImportReachesOnlyTheRecordsTheUserMaySee)
         int Result;
         TDataSetState State;
     };
-    for (const TCase &c : {TCase {"K-0005", ipSkip, dsBrowse}, TCase {"K-0001", ipReady, dsEdit}}) {
+    for (const TCase &c : {TCase{"K-0005", ipSkip, dsBrowse}, TCase{"K-0001", ipReady, dsEdit}}) {
         SCOPED_TRACE(c.Code);
         if (f->cdsMaster->State() != dsBrowse) f->cdsMaster->Cancel();
         QString error;
@@ -273,12 +273,12 @@ TEST(ParseAsFieldType, AYesNoCellReadsTheBulgarianWordsAndWhatItCannotTakeGivesN
     const TFormatSettings fs;
     struct TCase {
         Variant Raw;
-        const char *Expected; // nullptr: not taken (Null)
+        const char *Expected;   // nullptr: not taken (Null)
     };
     const QList<TCase> cases = {
-        {Variant("да"), "True"},     {Variant("ДА"), "True"},   {Variant(" не "), "False"}, {Variant("Не"), "False"},
-        {Variant("true"), "True"},   {Variant("0"), "False"},   {Variant("1"), "True"},     {Variant("може би"), nullptr},
-        {Variant(true), "True"}, // not a text: taken as it is
+        {Variant("да"), "True"},   {Variant("ДА"), "True"}, {Variant(" не "), "False"}, {Variant("Не"), "False"},
+        {Variant("true"), "True"}, {Variant("0"), "False"}, {Variant("1"), "True"},     {Variant("може би"), nullptr},
+        {Variant(true), "True"},   // not a text: taken as it is
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(VarToStr(c.Raw).toStdString());
@@ -301,7 +301,7 @@ TEST_F(ImportLinesTest, AUniqueCellTheFieldCannotTakeEndsTheLineInsteadOfLooking
         int Action;
         TImportLine Line;
         int Result;
-        const char *Message; // nullptr: no message
+        const char *Message;   // nullptr: no message
     };
     const QList<TCase> cases = {
         {"a day that is none", iaUpdateOrInsert, {cell("C_datetime", Variant("32.13.2024"))}, ipError, "32.13.2024"},

@@ -26,8 +26,7 @@ public:
     // What reached the screen as the receiver of a hand-over.
     QList<TSelectionList> Received;
     QList<bool> ReceivedWithoutClose;
-    bool ProcessSelectedRecords(const TSelectionList &Records, const TShowOption &Options,
-                                bool WithoutClose) override
+    bool ProcessSelectedRecords(const TSelectionList &Records, const TShowOption &Options, bool WithoutClose) override
     {
         if (!Recording) return TfBase::ProcessSelectedRecords(Records, Options, WithoutClose);
         Received << Records;
@@ -74,7 +73,8 @@ protected:
         s->AfterConstruction();
         TRecFormRights &r = s->pblFormRights;
         r.ReadRight = r.EditRight = r.InsertRight = r.DeleteRight = true;
-        for (TClientDataSet *ds : std::initializer_list<TClientDataSet *>{s->cdsMaster, static_cast<TClientDataSet *>(s->FindComponent("cdsDetail"))}) {
+        for (TClientDataSet *ds : std::initializer_list<TClientDataSet *>{
+                 s->cdsMaster, static_cast<TClientDataSet *>(s->FindComponent("cdsDetail"))}) {
             ds->AddFieldDef(QStringLiteral("Code"), TFieldType::ftWideString, 20);
             ds->AddFieldDef(QStringLiteral("Name"), TFieldType::ftWideString, 60);
             ds->CreateDataSet();
@@ -101,7 +101,7 @@ protected:
     TfSelectionProbe *screen = nullptr;
     QStringList logged;
 };
-} // namespace
+}   // namespace
 
 TEST_F(BaseSelectionTest, ChosenRecordsLandInTheMasterOrInTheLinesByTheOptionsAndTheFocus)
 {
@@ -116,13 +116,25 @@ TEST_F(BaseSelectionTest, ChosenRecordsLandInTheMasterOrInTheLinesByTheOptionsAn
         TDataSetState State;
     };
     for (const Case &c : {
-             Case{"each record a posted new master record", {so_SelectMulty}, false, false,
-                  {"K-1 Тракия", "K-2 Балкан"}, dsBrowse},
+             Case{"each record a posted new master record",
+                  {so_SelectMulty},
+                  false,
+                  false,
+                  {"K-1 Тракия", "K-2 Балкан"},
+                  dsBrowse},
              Case{"select without close posts too", {so_SelectSingle}, true, false, {"K-1 Тракия"}, dsBrowse},
-             Case{"a single choice edits the current record and leaves it unposted", {so_SelectSingle}, false, true,
-                  {"K-1 Тракия"}, dsEdit},
-             Case{"a new record for a single new choice stays in insert", {so_SelectNew}, false, false,
-                  {"K-1 Тракия"}, dsInsert},
+             Case{"a single choice edits the current record and leaves it unposted",
+                  {so_SelectSingle},
+                  false,
+                  true,
+                  {"K-1 Тракия"},
+                  dsEdit},
+             Case{"a new record for a single new choice stays in insert",
+                  {so_SelectNew},
+                  false,
+                  false,
+                  {"K-1 Тракия"},
+                  dsInsert},
          }) {
         SCOPED_TRACE(c.What);
         TClientDataSet *m = screen->cdsMaster;

@@ -79,7 +79,7 @@ protected:
                                        Variant(QStringLiteral("%ООД%")), Variant(QString())})});
     }
 };
-} // namespace
+}   // namespace
 
 TEST_F(BaseSettingsTest, SizeOrderAndFilterSurviveALogOffAndComeBackAtTheNextLogin)
 {
@@ -94,8 +94,8 @@ TEST_F(BaseSettingsTest, SizeOrderAndFilterSurviveALogOffAndComeBackAtTheNextLog
     f->SetPblFilter(oodFilter(), Variant::Null(), false);
     close(f);
     EXPECT_EQ(stored(),
-              (QStringList {"FormWidth=913", "FormHeight=577", "Filter=" + BuildStrFilter(oodFilter()),
-                            "SortOrder=Code DESC"}));
+              (QStringList{"FormWidth=913", "FormHeight=577", "Filter=" + BuildStrFilter(oodFilter()),
+                           "SortOrder=Code DESC"}));
     logoff();
 
     login();
@@ -107,7 +107,7 @@ TEST_F(BaseSettingsTest, SizeOrderAndFilterSurviveALogOffAndComeBackAtTheNextLog
     EXPECT_TRUE(f->pblSorted);
     EXPECT_TRUE(f->pblFiltered);
     EXPECT_EQ(BuildStrFilter(f->pblFilter), BuildStrFilter(oodFilter()));
-    ASSERT_EQ(f->cdsMaster->RecordCount(), 3); // the "ООД" and "ЕООД" companies, the higher code first
+    ASSERT_EQ(f->cdsMaster->RecordCount(), 3);   // the "ООД" and "ЕООД" companies, the higher code first
     EXPECT_EQ(f->cdsMaster->FieldByName("Name")->AsString(), "Балкан Логистик ООД");
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
@@ -121,9 +121,9 @@ TEST_F(BaseSettingsTest, OnlyTheChosenKindsAreKeptAndAnEmptyOrderFallsBackToTheC
     };
     const QString filter = "Filter=" + BuildStrFilter(oodFilter());
     for (const TCase &c :
-         {TCase {"all", true, true, true, {"FormWidth=700", "FormHeight=500", filter, "SortOrder="}},
-          TCase {"size only", true, false, false, {"FormWidth=700", "FormHeight=500"}},
-          TCase {"order only", false, true, false, {"SortOrder="}}, TCase {"none", false, false, false, {}}}) {
+         {TCase{"all", true, true, true, {"FormWidth=700", "FormHeight=500", filter, "SortOrder="}},
+          TCase{"size only", true, false, false, {"FormWidth=700", "FormHeight=500"}},
+          TCase{"order only", false, true, false, {"SortOrder="}}, TCase{"none", false, false, false, {}}}) {
         SCOPED_TRACE(c.Name);
         IniOptions.FormSize = c.Size;
         IniOptions.SortOrder = c.Order;
@@ -132,7 +132,7 @@ TEST_F(BaseSettingsTest, OnlyTheChosenKindsAreKeptAndAnEmptyOrderFallsBackToTheC
         DeleteXMLLeaf(dm->xmlSettings(), "Form_Id410", QString(), true, true);
         TfSettingsProbe *f = open();
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->pblSortOrder, "Name"); // the catalogue's
+        EXPECT_EQ(f->pblSortOrder, "Name");   // the catalogue's
         EXPECT_FALSE(f->pblSorted);
         f->SetWidth(700);
         f->SetHeight(500);
@@ -141,7 +141,7 @@ TEST_F(BaseSettingsTest, OnlyTheChosenKindsAreKeptAndAnEmptyOrderFallsBackToTheC
         close(f);
         EXPECT_EQ(stored(), c.Expected);
         if (c.Order) {
-            f = open(); // a stored empty order: the catalogue's order again
+            f = open();   // a stored empty order: the catalogue's order again
             ASSERT_NE(f, nullptr);
             EXPECT_EQ(f->pblSortOrder, "Name");
             close(f);
@@ -166,7 +166,7 @@ TEST_F(BaseSettingsTest, SelectorsNeitherTakeNorStoreTheFilterAndAMaximizedScree
     f->SetPblFilter(VarArrayOf({VarArrayOf({Variant("Code"), Variant("="), Variant("K-0001"), Variant("")})}),
                     Variant::Null(), false);
     close(f);
-    EXPECT_TRUE(stored().contains("Filter=" + BuildStrFilter(oodFilter()))); // untouched by the selector
+    EXPECT_TRUE(stored().contains("Filter=" + BuildStrFilter(oodFilter())));   // untouched by the selector
 
     f = open({so_ShowMaximized});
     ASSERT_NE(f, nullptr);
@@ -188,14 +188,14 @@ TEST_F(BaseSettingsTest, StoredValuesTheScreenCanNoLongerUseAreLoggedAndLeftOut)
     };
     const QString goneFilter = "Filter=" +
         BuildStrFilter(VarArrayOf({VarArrayOf({Variant("Region"), Variant("="), Variant("Юг"), Variant("")})}));
-    for (const TCase &c : {TCase {"width", {"FormWidth=широк", "FormHeight=450"}, "FormWidth", 6, "Name"},
-                           TCase {"order", {"SortOrder=Region DESC, Code"}, "Region", 6, "Name"},
-                           TCase {"filter", {goneFilter}, "Region", 6, "Name"},
-                           TCase {"usable",
-                                  {"SortOrder=c.Code DESC", "Filter=" + BuildStrFilter(oodFilter())},
-                                  nullptr,
-                                  3,
-                                  "c.Code DESC"}}) {
+    for (const TCase &c : {TCase{"width", {"FormWidth=широк", "FormHeight=450"}, "FormWidth", 6, "Name"},
+                           TCase{"order", {"SortOrder=Region DESC, Code"}, "Region", 6, "Name"},
+                           TCase{"filter", {goneFilter}, "Region", 6, "Name"},
+                           TCase{"usable",
+                                 {"SortOrder=c.Code DESC", "Filter=" + BuildStrFilter(oodFilter())},
+                                 nullptr,
+                                 3,
+                                 "c.Code DESC"}}) {
         SCOPED_TRACE(c.Name);
         logged.clear();
         login();
@@ -207,7 +207,7 @@ TEST_F(BaseSettingsTest, StoredValuesTheScreenCanNoLongerUseAreLoggedAndLeftOut)
         EXPECT_EQ(f->cdsMaster->RecordCount(), c.Rows);
         EXPECT_EQ(f->pblSortOrder, c.Order);
         if (c.Stored.first().startsWith("FormHeight") || c.Stored.contains("FormHeight=450")) {
-            EXPECT_EQ(f->Height(), 450); // the usable height is still taken
+            EXPECT_EQ(f->Height(), 450);   // the usable height is still taken
         }
         if (c.Logged) {
             ASSERT_EQ(logged.size(), 1) << logged.join('\n').toStdString();
@@ -226,7 +226,7 @@ TEST_F(BaseSettingsTest, AScreenWithoutARealSizeLeavesTheStoredSizeAloneAndTheNe
         const char *Name;
         int Width, Height;
     };
-    for (const TCase &c : {TCase {"never laid out", 0, 0}, TCase {"no width", 0, 500}, TCase {"no height", 700, 0}}) {
+    for (const TCase &c : {TCase{"never laid out", 0, 0}, TCase{"no width", 0, 500}, TCase{"no height", 700, 0}}) {
         SCOPED_TRACE(c.Name);
         logged.clear();
         login();

@@ -32,11 +32,11 @@ TEST(BaseUtilsTest, TheFieldPartOfAQualifiedName)
 
 TEST(BaseUtilsTest, DetailRightsFromXmlOneEntryPerChild)
 {
-    TListDetailCDSRights rights {drDelete};
+    TListDetailCDSRights rights{drDelete};
     LoadCDSDetailsFromXML("<Details><Lines><Insert>1</Insert><Update>1</Update><Delete>1</Delete></Lines>"
                           "<Payments><Update>1</Update><Delete>0</Delete></Payments><Notes/></Details>",
                           rights);
-    EXPECT_EQ(rights, (TListDetailCDSRights {drInsert | drUpdate | drDelete, drUpdate, 0}));
+    EXPECT_EQ(rights, (TListDetailCDSRights{drInsert | drUpdate | drDelete, drUpdate, 0}));
     QStringList logged;
     SetWriteToLogHook([&logged](const QString &m) { logged << m; });
     // Texts without an element are empty documents: nothing read, nothing logged.
@@ -63,9 +63,9 @@ TEST(BaseUtilsTest, ParamPlaceholdersOfFiltersTakeTheSessionsValues)
         const char *value, *expected;
     } cases[] = {
         {"<#Param(BUSINESSGROUP_ID)#>", "7"},
-        {"<#Param(company_id)#>", "3"}, // names are compared ignoring case
+        {"<#Param(company_id)#>", "3"},   // names are compared ignoring case
         {"<#Param(USER_ID)#>", "42"},
-        {"<#Param(USER_FILTER)#>", "<#Param(USER_FILTER)#>"}, // neither a known name nor an interval
+        {"<#Param(USER_FILTER)#>", "<#Param(USER_FILTER)#>"},   // neither a known name nor an interval
         {"<#Param(OwnerValue)#>", "<#Param(OwnerValue)#>"},
         {"<#Field(Id)#>", "<#Field(Id)#>"},
         {"15", "15"},

@@ -42,7 +42,7 @@ public:
     using TIdStore::TIdStore;
     ~TCountedIdStore() override { ++freedStores; }
 };
-} // namespace
+}   // namespace
 
 TEST_F(ChoiceDialogsTest, OneOptionOfAListIsChosenWithEnterAndCancelledWithEsc)
 {
@@ -53,12 +53,11 @@ TEST_F(ChoiceDialogsTest, OneOptionOfAListIsChosenWithEnterAndCancelledWithEsc)
         Word Key;
         int Items, Height, Checked, Result;
     };
-    for (const TCase &c :
-         {TCase {"Enter confirms the preselected", "A,B,C", 1, VK_RETURN, 3, 155, 1, 1},
-          TCase {"Esc cancels", "A,B,C", 1, VK_ESCAPE, 3, 155, 1, -1},
-          TCase {"a position beyond the options checks nothing", "A,B,C", 3, VK_RETURN, 3, 155, -1, -1},
-          TCase {"an empty list is one empty option", "", 0, VK_RETURN, 1, 85, 0, 0},
-          TCase {"blanks are kept", " склад , магазин", 1, VK_RETURN, 2, 120, 1, 1}}) {
+    for (const TCase &c : {TCase{"Enter confirms the preselected", "A,B,C", 1, VK_RETURN, 3, 155, 1, 1},
+                           TCase{"Esc cancels", "A,B,C", 1, VK_ESCAPE, 3, 155, 1, -1},
+                           TCase{"a position beyond the options checks nothing", "A,B,C", 3, VK_RETURN, 3, 155, -1, -1},
+                           TCase{"an empty list is one empty option", "", 0, VK_RETURN, 1, 85, 0, 0},
+                           TCase{"blanks are kept", " склад , магазин", 1, VK_RETURN, 2, 120, 1, 1}}) {
         SCOPED_TRACE(c.Name);
         ui.ExpectModal([&](TCustomForm *form) {
             auto *dialog = dynamic_cast<TfSelectOption *>(form);
@@ -75,7 +74,7 @@ TEST_F(ChoiceDialogsTest, OneOptionOfAListIsChosenWithEnterAndCancelledWithEsc)
         });
         EXPECT_EQ(DoShowSelectOptionsForm(owner, c.Options, c.DefPos, QStringLiteral("Количество за връщане")),
                   c.Result);
-        EXPECT_EQ(owner->ComponentCount(), 0); // the dialog is freed
+        EXPECT_EQ(owner->ComponentCount(), 0);   // the dialog is freed
     }
     // Without an owner (a caller that is no screen): asked and freed all the same.
     const int forms = Screen()->FormCount();
@@ -105,7 +104,7 @@ TEST_F(ChoiceDialogsTest, CheckedEntriesGiveTheirHiddenIdsAndANonArrayLeavesTheL
         d->btnOk->Click();
     });
     ASSERT_EQ(dialog->ShowModal(), 1);
-    EXPECT_EQ(dialog->GetSelectedItemsId()->ToStringList(), QStringList {"9"});
+    EXPECT_EQ(dialog->GetSelectedItemsId()->ToStringList(), QStringList{"9"});
     ui.ExpectModal([](TCustomForm *form) { static_cast<TfSelectListItem *>(form)->btnCancel->Click(); });
     EXPECT_EQ(dialog->ShowModal(), mrCancel);
     FreeComponentNow(dialog);
@@ -120,7 +119,7 @@ TEST_F(ChoiceDialogsTest, ACheckedListReportsItsCheckedCaptions)
     for (const char *name : {"Централен", "Пловдив", "Варна"})
         dialog->clbItems->Add()->Caption = QString::fromUtf8(name);
     dialog->clbItems->Items(0)->Checked = dialog->clbItems->Items(2)->Checked = true;
-    EXPECT_EQ(dialog->CheckedCaptions(), (QStringList {"Централен", "Варна"}));
+    EXPECT_EQ(dialog->CheckedCaptions(), (QStringList{"Централен", "Варна"}));
     FreeComponentNow(dialog);
 }
 
@@ -161,14 +160,14 @@ TEST_F(ChoiceDialogsTest, ThePickListDropsUnderTheEditFillsTheCallersControlsAnd
     struct TTyping {
         QStringList *Log;
         void KeyPress(TObject *Sender, QChar &Key) { *Log << static_cast<TEdit *>(Sender)->Text() + "|" + Key; }
-    } typing {&typed};
+    } typing{&typed};
     edCode->OnKeyPress = TKeyPressEvent(&typing, &TTyping::KeyPress);
 
     const Variant out =
         VarArrayOf({VarArrayOf({Variant("edCode"), Variant("0")}), VarArrayOf({Variant("mmName"), Variant("1")}),
                     VarArrayOf({Variant("lbNote"), Variant("1")}), VarArrayOf({Variant("edGone"), Variant("0")})});
     TfSelectGrid *popup = TfSelectGrid::Create2(owner, edCode, out);
-    const TPoint origin = edCode->ClientToScreen(TPoint {0, 0});
+    const TPoint origin = edCode->ClientToScreen(TPoint{0, 0});
     EXPECT_EQ(popup->Left(), origin.X - 2);
     EXPECT_EQ(popup->Top(), origin.Y + 18);
     EXPECT_EQ(popup->pblCallerName, "edCode");
@@ -199,7 +198,7 @@ TEST_F(ChoiceDialogsTest, ThePickListDropsUnderTheEditFillsTheCallersControlsAnd
         const char *Text;
         int Handled;
     };
-    for (const TKey &k : {TKey {u'a', "K-0005a", 1}, TKey {u'7', "K-0005a7", 2}, TKey {u'б', "K-0005a7", 2}}) {
+    for (const TKey &k : {TKey{u'a', "K-0005a", 1}, TKey{u'7', "K-0005a7", 2}, TKey{u'б', "K-0005a7", 2}}) {
         popup->Show();
         popup->TypeChar(k.Key);
         EXPECT_EQ(edCode->Text(), QString::fromUtf8(k.Text));
@@ -245,7 +244,7 @@ TEST_F(ChoiceDialogsTest, AQuantityIsHeldUnderItsCeilingAndEnterConfirms)
         const char *Typed;
         double Value;
     };
-    for (const TCase &c : {TCase {5, "7", 5}, TCase {5, "4.5", 4.5}, TCase {0, "70", 70}, TCase {5, "0", 1}}) {
+    for (const TCase &c : {TCase{5, "7", 5}, TCase{5, "4.5", 4.5}, TCase{0, "70", 70}, TCase{5, "0", 1}}) {
         SCOPED_TRACE(c.Typed);
         auto *dialog = New<TfEdSetQuantity>(owner);
         EXPECT_EQ(dialog->Caption(), "Избор на к-во");
@@ -291,9 +290,9 @@ TEST_F(ChoiceDialogsTest, TheEditGridTakesDigitsAndOnePointAndAlwaysConfirms)
         bool Kept;
     };
     for (const TKey &k :
-         {TKey {"1", u'5', true}, TKey {"1", u'.', true}, TKey {"1.5", u'.', false}, TKey {"1.", u'.', true},
-          TKey {"1.5", u'x', false}, TKey {"1.5", QChar(8), false}, TKey {"", QChar(13), false},
-          TKey {"1", QChar(3), true}, TKey {"1", QChar(18), true}, TKey {"1", u'-', false}}) {
+         {TKey{"1", u'5', true}, TKey{"1", u'.', true}, TKey{"1.5", u'.', false}, TKey{"1.", u'.', true},
+          TKey{"1.5", u'x', false}, TKey{"1.5", QChar(8), false}, TKey{"", QChar(13), false}, TKey{"1", QChar(3), true},
+          TKey{"1", QChar(18), true}, TKey{"1", u'-', false}}) {
         edits[0]->SetText(QString::fromLatin1(k.Text));
         QChar key = k.Key;
         dialog->edtWeightKeyPress(edits[0], key);

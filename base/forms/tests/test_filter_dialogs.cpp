@@ -34,8 +34,10 @@ protected:
         cds->AddFieldDef("Name", TFieldType::ftWideString, 60);
         cds->AddFieldDef("City", TFieldType::ftWideString, 30);
         cds->CreateDataSet();
-        const char *rows[][3] = {{"K-1", "Агро Дунав ЕООД", "Русе"},      {"K-2", "Балкан Логистик ООД", "София"},
-                                 {"K-3", "Логистик Плюс АД", "Варна"},    {"K-4", "Нова Логистика ООД", "София"},
+        const char *rows[][3] = {{"K-1", "Агро Дунав ЕООД", "Русе"},
+                                 {"K-2", "Балкан Логистик ООД", "София"},
+                                 {"K-3", "Логистик Плюс АД", "Варна"},
+                                 {"K-4", "Нова Логистика ООД", "София"},
                                  {"K-5", "Тракия Трейд ООД", "Пловдив"}};
         int id = 1;
         for (const auto &r : rows) {
@@ -88,7 +90,7 @@ TEST_F(FilterDialogsTest, TheSortGridMakesTheOrderAndReadsTheCurrentOne)
     dlg->sgSorted->SetRow(1);
     dlg->acRemoveFromSort->Execute();
     EXPECT_EQ(dlg->SortedCount(), 1);
-    EXPECT_EQ(dlg->cbxOrder->ItemIndex(), 0); // the row that moved up: c.Code ascending
+    EXPECT_EQ(dlg->cbxOrder->ItemIndex(), 0);   // the row that moved up: c.Code ascending
     EXPECT_EQ(dlg->lbUnsorted->Items()->ToStringList(), (QStringList{"Град", "Име"}));
     dlg->lbUnsorted->SetItemIndex(dlg->lbUnsorted->Items()->IndexOf("Име"));
     dlg->acTransfToSort->Execute();
@@ -180,7 +182,7 @@ TEST_F(FilterDialogsTest, ASearchSwitchesFetchingOnDemandBackOn)
     dlg->PrepareSearch(cds, cds->FieldByName("Name"), QStringLiteral("Тракия"));
     for (const char *text : {"Тракия", "няма"}) {
         SCOPED_TRACE(text);
-        cds->SetFetchOnDemand(false); // as a save leaves it while it runs
+        cds->SetFetchOnDemand(false);   // as a save leaves it while it runs
         dlg->eSearchValue->SetText(QString::fromUtf8(text));
         if (QByteArray(text) == "няма") ui.ExpectMessage(mrOk, "не е намерена");
         dlg->acSearch->Execute();
@@ -198,7 +200,7 @@ public:
 const TScreenDeclaration FindOnTypeProbeDecl(typeid(TfFindOnTypeProbe), R"~(
 object grdList: TwwDBGrid DataSource=dsMaster Align=alClient ReadOnly=true
 )~");
-} // namespace
+}   // namespace
 
 TEST_F(FilterDialogsTest, TypingADigitOrALatinOrCyrillicLetterInAListStartsTheSearchWithIt)
 {
@@ -241,9 +243,8 @@ TEST_F(FilterDialogsTest, TheFieldFilterValueFollowsTheFullMatchOption)
         const char *typed;
         bool fullMatch;
         const char *value;
-    } cases[] = {{"abc", false, "*abc*"}, {"abc", true, "abc"},   {"  abc ", false, "*abc*"},
-                 {"ab*", false, "ab*"},   {"a%c", false, "a%c"}, {"", false, ""},
-                 {"a|b", false, "a|b"}};
+    } cases[] = {{"abc", false, "*abc*"}, {"abc", true, "abc"}, {"  abc ", false, "*abc*"}, {"ab*", false, "ab*"},
+                 {"a%c", false, "a%c"},   {"", false, ""},      {"a|b", false, "a|b"}};
     for (const Case &c : cases) {
         dlg->cbxFilter->SetText(QString::fromUtf8(c.typed));
         dlg->chbFullMatch->SetChecked(c.fullMatch);
@@ -325,9 +326,11 @@ TEST_F(FilterDialogsTest, ASelectorFieldTakesTheValuesChosenInItsLookUp)
     EXPECT_EQ(dlg->cbxFilterFields->Items()->ToStringList(), (QStringList{QString(), "Код"}));
     // Two chosen records: their "Code" values (the source that fills the filtered field), joined by "|".
     auto record = [](const char *code, const char *name) {
-        return TRecordLine{TFieldSet{0, "Name", Variant(QString::fromUtf8(name))}, TFieldSet{0, "Code", Variant(QString::fromLatin1(code))}};
+        return TRecordLine{TFieldSet{0, "Name", Variant(QString::fromUtf8(name))},
+                           TFieldSet{0, "Code", Variant(QString::fromLatin1(code))}};
     };
-    EXPECT_TRUE(dlg->ProcessSelectedRecords(TSelectionList{record("K-2", "Балкан"), record("K-4", "Нова")}, TShowOption()));
+    EXPECT_TRUE(
+        dlg->ProcessSelectedRecords(TSelectionList{record("K-2", "Балкан"), record("K-4", "Нова")}, TShowOption()));
     EXPECT_EQ(dlg->cbxFilter->Text(), "K-2|K-4");
     EXPECT_EQ(dlg->FilterValue(), "K-2|K-4");   // a list is no pattern
     EXPECT_TRUE(dlg->CheckFormID(dlg->InstanceId()));
@@ -372,8 +375,7 @@ TEST_F(FilterDialogsTest, ADateFieldGetsTheDateButtonInTheValueBoxOnce)
             EXPECT_EQ(button->pblField, dlg->Fld);
             EXPECT_EQ(button->Caption(), QStringLiteral("▼"));
             // Inside the right end of the value box.
-            EXPECT_EQ(button->Left() + button->Width(),
-                      dlg->cbxFilter->Left() + dlg->cbxFilter->Width() - 2);
+            EXPECT_EQ(button->Left() + button->Width(), dlg->cbxFilter->Left() + dlg->cbxFilter->Width() - 2);
             EXPECT_EQ(button->Parent(), dlg->cbxFilter->Parent());
             // Shown again, the dialog keeps its one button.
             dlg->DoShowFieldFilter();

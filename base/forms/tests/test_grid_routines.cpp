@@ -54,7 +54,7 @@ protected:
     TwwDBGrid *grid = nullptr;
     QDomDocument doc;
 };
-} // namespace
+}   // namespace
 
 TEST_F(GridRoutinesTest, TheFirstOpeningShowsTheDefaultColumnsNarrowed)
 {
@@ -63,7 +63,7 @@ TEST_F(GridRoutinesTest, TheFirstOpeningShowsTheDefaultColumnsNarrowed)
     cds->FieldByName("Name")->SetDisplayWidth(100);
     cds->FieldByName("Price")->SetDisplayWidth(30);
     ASSERT_TRUE(LoadGridView(&doc, 410, 0, grid, false));
-    EXPECT_EQ(shown(), (QStringList {"Name:25", "Price:10"}));
+    EXPECT_EQ(shown(), (QStringList{"Name:25", "Price:10"}));
 }
 
 TEST_F(GridRoutinesTest, ASavedLayoutComesBackInItsOrderAndHidesTheOthers)
@@ -90,8 +90,8 @@ TEST_F(GridRoutinesTest, ASavedLayoutComesBackInItsOrderAndHidesTheOthers)
     EXPECT_EQ(grid->FixedCols(), 1);
     const int noteWidth = cds->FieldByName("Note")->DisplayWidth();
     EXPECT_EQ(shown(),
-              (QStringList {"Price:12", "Name:" + QString::number(cds->FieldByName("Name")->DisplayWidth()),
-                            "Note:" + QString::number(noteWidth)}));
+              (QStringList{"Price:12", "Name:" + QString::number(cds->FieldByName("Name")->DisplayWidth()),
+                           "Note:" + QString::number(noteWidth)}));
     EXPECT_FALSE(cds->FieldByName("Id")->Visible());
 }
 
@@ -105,16 +105,16 @@ TEST_F(GridRoutinesTest, LoadedWidthsReachColumnsTheGridAlreadyKeepsSettingsFor)
     grid->SetFooterValue("Price", "SUM(Price)");
     grid->SetColumnReadOnly("Name", true);
     ASSERT_TRUE(LoadGridView(&doc, 411, 0, grid, false));
-    EXPECT_EQ(shown(), (QStringList {"Name:25", "Price:10"}));
+    EXPECT_EQ(shown(), (QStringList{"Name:25", "Price:10"}));
     // A saved layout's widths show as well.
     QDomElement node = doc.documentElement().appendChild(doc.createElement("Form_Id411Tag_Id1")).toElement();
-    for (const auto &[name, width] : {std::pair {"Price", "14"}, std::pair {"Name", "33"}}) {
+    for (const auto &[name, width] : {std::pair{"Price", "14"}, std::pair{"Name", "33"}}) {
         QDomElement e = doc.createElement(name);
         e.appendChild(doc.createTextNode(width));
         node.appendChild(e);
     }
     ASSERT_TRUE(LoadGridView(&doc, 411, 1, grid, false));
-    EXPECT_EQ(shown(), (QStringList {"Price:14", "Name:33"}));
+    EXPECT_EQ(shown(), (QStringList{"Price:14", "Name:33"}));
     SaveGridView(&doc, 411, 2, grid);
     TStringList saved;
     GetNodeFromXml(&doc, "Form_Id411Tag_Id2", saved);
@@ -140,7 +140,7 @@ TEST_F(GridRoutinesTest, StringGridsAsXmlAndRowRemoval)
     DeleteGridRoll(copy, 1);
     EXPECT_EQ(copy->RowCount(), 2);
     EXPECT_EQ(copy->Cells(0, 1), "Име");
-    DeleteGridRoll(copy, 1); // the only data row is cleared, not removed
+    DeleteGridRoll(copy, 1);   // the only data row is cleared, not removed
     EXPECT_EQ(copy->RowCount(), 2);
     EXPECT_EQ(copy->Cells(0, 1), "");
     DeleteGridRoll(copy, 0);
@@ -165,7 +165,7 @@ TEST_F(GridRoutinesTest, TheFooterFunctionIsComposedFromAFunctionAndANumericFiel
     auto *dlg = new TfAggregateFormula(owner);
     dlg->AfterConstruction();
     dlg->SelectDataSet(cds);
-    ASSERT_EQ(dlg->cbFields()->Items()->Count(), 2); // Id and Price
+    ASSERT_EQ(dlg->cbFields()->Items()->Count(), 2);   // Id and Price
     dlg->cbFx()->SetItemIndex(0);
     dlg->cbFx()->OnChange(dlg->cbFx());
     EXPECT_EQ(dlg->edFormula()->Text(), "SUM()");
@@ -188,13 +188,13 @@ TEST_F(GridRoutinesTest, CriteriaRowsAreCheckedForFieldOperatorJoinerAndRequired
     const Variant descr = VarArrayOf({VarArrayOf({"Name", "Име", 0, 0}), VarArrayOf({"Code", "Код", 0, 0}),
                                       VarArrayOf({"Code2", "Код", 0, 0}), VarArrayOf({"D", "Дата", 9, 1})});
     struct Case {
-        QStringList row, next; // field, operator, value, joiner; the row after it (empty: none)
+        QStringList row, next;   // field, operator, value, joiner; the row after it (empty: none)
         bool ok;
         int index;
-        QString box; // the error box text, empty when none
+        QString box;   // the error box text, empty when none
     };
     const Case cases[] = {
-        {{"Име", "", "a", ""}, {}, true, 0, ""}, // the empty operator becomes "=", the last row needs no joiner
+        {{"Име", "", "a", ""}, {}, true, 0, ""},   // the empty operator becomes "=", the last row needs no joiner
         {{"Код", "Съдържа", "a", ""}, {}, true, 2, ""},
         {{"Код", "like", "a", "И"}, {}, false, 2, "Код - Не валиден оператор"},
         {{"Цена", "=", "1", ""}, {}, false, -1, "Цена - Невалидно поле!"},
@@ -261,16 +261,16 @@ TEST_F(GridRoutinesTest, AnIniLayoutOfADataGridComesBackWithoutTheFieldsNotFlagg
         grid->SetSelected({});
         grid->SetFixedCols(0);
         cds->FieldByName("Name")->SetTag(keepAll ? 0 : 8);
-        cds->FieldByName("Id")->SetTag(0); // no longer flagged visible
+        cds->FieldByName("Id")->SetTag(0);   // no longer flagged visible
         cds->FieldByName("Id")->SetVisible(true);
         grid->SetTag(keepAll ? -1 : 0);
         ASSERT_TRUE(LoadGridView(file, 410, 1, grid));
         EXPECT_EQ(grid->FixedCols(), 2);
         if (keepAll) {
-            EXPECT_EQ(shown(), (QStringList {"Price:14", "Name:30", "Id:5"}));
+            EXPECT_EQ(shown(), (QStringList{"Price:14", "Name:30", "Id:5"}));
             EXPECT_TRUE(cds->FieldByName("Id")->Visible());
         } else {
-            EXPECT_EQ(shown(), (QStringList {"Price:14", "Name:30"}));
+            EXPECT_EQ(shown(), (QStringList{"Price:14", "Name:30"}));
             EXPECT_FALSE(cds->FieldByName("Id")->Visible());
         }
     }
@@ -307,7 +307,7 @@ TEST_F(GridRoutinesTest, AnIniLayoutOfAPlainGridMovesAndSizesItsColumns)
     ASSERT_TRUE(LoadGridView(file, 410, 3, plain));
     QStringList names;
     for (const TDBGridColumn &c : plain->Columns()) names << c.FieldName + ":" + QString::number(c.DisplayWidth);
-    EXPECT_EQ(names, (QStringList {"Price:12", "Id:10", "Name:20"}));
+    EXPECT_EQ(names, (QStringList{"Price:12", "Id:10", "Name:20"}));
     // Pixels between characters round to the nearest character; a width below one character gives one.
     for (const auto &[pixels, chars] : {std::pair{"75", 8}, std::pair{"78", 9}, std::pair{"3", 1}}) {
         ini.WriteString("413;3", "dbgLines;0", QStringLiteral("Price;%1;clWindow;-1;1;").arg(pixels));
@@ -369,21 +369,29 @@ TEST_F(GridRoutinesTest, AnIniLayoutUnderAnIdAndASuffixKeepsAPlainGridsColumns)
     TIniFile(ini).ReadSection("12;Lines", keys);
     EXPECT_EQ(keys.Count(), 4);
     EXPECT_EQ(TIniFile(ini).ReadString("12;Lines", "dbgLines;0", ""), "Name;170;clWindow;-1;0;");
-    EXPECT_EQ(TIniFile(ini).ReadString("12;Lines", "dbgLines;2", ""), "Id;42;clWindow;-1;0;");   // closed: no field to align by
+    EXPECT_EQ(TIniFile(ini).ReadString("12;Lines", "dbgLines;2", ""),
+              "Id;42;clWindow;-1;0;");   // closed: no field to align by
 
     struct Case {
         const char *what;
         QList<QPair<QString, QString>> lines;   // key, value
-        QStringList columns;                     // field:width after the load
+        QStringList columns;                    // field:width after the load
     } cases[] = {
-        {"the stored order and widths", {{"dbgLines;0", "Id;90;clWindow;-1;1;"}, {"dbgLines;1", "Price;58;clWindow;-1;1;"}},
+        {"the stored order and widths",
+         {{"dbgLines;0", "Id;90;clWindow;-1;1;"}, {"dbgLines;1", "Price;58;clWindow;-1;1;"}},
          {"Id:10", "Price:6", "Name:20"}},
         {"a field no column shows is skipped, the next key still read",
          {{"dbgLines;0", "Gone;90;clWindow;-1;0;"}, {"dbgLines;1", "Id;50;clWindow;-1;0;"}},
          {"Name:20", "Id:5", "Price:12"}},
-        {"field names are compared exactly", {{"dbgLines;0", "price;90;clWindow;-1;0;"}}, {"Name:20", "Price:12", "Id:4"}},
-        {"another grid's layout changes nothing", {{"dbgOther;0", "Id;90;clWindow;-1;0;"}}, {"Name:20", "Price:12", "Id:4"}},
-        {"a position past the last column is skipped", {{"dbgLines;3", "Id;90;clWindow;-1;0;"}}, {"Name:20", "Price:12", "Id:4"}},
+        {"field names are compared exactly",
+         {{"dbgLines;0", "price;90;clWindow;-1;0;"}},
+         {"Name:20", "Price:12", "Id:4"}},
+        {"another grid's layout changes nothing",
+         {{"dbgOther;0", "Id;90;clWindow;-1;0;"}},
+         {"Name:20", "Price:12", "Id:4"}},
+        {"a position past the last column is skipped",
+         {{"dbgLines;3", "Id;90;clWindow;-1;0;"}},
+         {"Name:20", "Price:12", "Id:4"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -394,7 +402,8 @@ TEST_F(GridRoutinesTest, AnIniLayoutUnderAnIdAndASuffixKeepsAPlainGridsColumns)
         w.UpdateFile();
         ASSERT_TRUE(LoadGridViewEx(file, 7, "Sums", plain));
         QStringList names;
-        for (const TDBGridColumn &col : plain->Columns()) names << col.FieldName + ":" + QString::number(col.DisplayWidth);
+        for (const TDBGridColumn &col : plain->Columns())
+            names << col.FieldName + ":" + QString::number(col.DisplayWidth);
         EXPECT_EQ(names, c.columns);
     }
 
@@ -461,7 +470,8 @@ TEST_F(GridRoutinesTest, AStringGridsColumnSetIsSavedAndAppendedBack)
         const char *cds, *aggr, *field, *caption;
         int width;
         TColor colour;
-    } columns[] = {{"cdsLines", "SumQty", "Qty", "Количество", 70, clYellow}, {nullptr, nullptr, nullptr, nullptr, 0, 0},
+    } columns[] = {{"cdsLines", "SumQty", "Qty", "Количество", 70, clYellow},
+                   {nullptr, nullptr, nullptr, nullptr, 0, 0},
                    {"cdsLines", "SumValue", "Value", "Стойност", 90, TColor(0x00D0E0F0)}};
     for (int c = 0; c < 3; ++c) {
         if (!columns[c].cds) continue;   // a column without an object is not saved

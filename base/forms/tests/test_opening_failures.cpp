@@ -124,8 +124,8 @@ TEST_F(OpeningFailuresTest, AServerThatFailsTheDataRequestLeavesNoScreenAndNoPro
 {
     login("SYSADMIN", "admin", "1");
     // A filter on a column the query does not have: the server fails the request after the provider was made.
-    const Variant filter = VarArrayOf({VarArrayOf({Variant(QStringLiteral("NoSuchColumn")), Variant(QStringLiteral("=")),
-                                                   Variant(1), Variant(QString())})});
+    const Variant filter = VarArrayOf({VarArrayOf(
+        {Variant(QStringLiteral("NoSuchColumn")), Variant(QStringLiteral("=")), Variant(1), Variant(QString())})});
     ui.ExpectMessage(mrOk, "");
     EXPECT_EQ(RequestForm(410, {so_Normal}, filter), 0);
     Application()->ProcessMessages();

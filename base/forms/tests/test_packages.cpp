@@ -94,7 +94,7 @@ TEST_F(PackagesTest, LoadsByNameRegistersDerivesAcrossPackagesAndUnloadsLastLoad
     // unit initialised ahead of A's, then loaded once more when the loop reaches it.
     for (const char *p : {"TestFormsD", "TestFormsB", "TestFormsA"}) stagePackage(p);
     // A module already in the process is skipped whatever the case of its name; other files are no candidates.
-    Dl_info base {};
+    Dl_info base{};
     ASSERT_TRUE(dladdr(reinterpret_cast<void *>(&FinalizeFormRegistry), &base));
     ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(base.dli_fname), path("LIBSTEMWERK.SO")));
     QFile readme(path("readme.txt"));
@@ -230,9 +230,9 @@ TEST_F(PackagesTest, AFailingCandidateEndsTheLoadingAndLeavesNothingOfItself)
 {
     struct Case {
         const char *name;
-        const char *reason; // part of the logged message
-        QStringList trace;  // what the packages' units did
-        bool goesOn;        // the package after it is loaded
+        const char *reason;   // part of the logged message
+        QStringList trace;    // what the packages' units did
+        bool goesOn;          // the package after it is loaded
     } const cases[] = {
         {"a text file", "Cannot load the package", {"init uTestBase", "init uTestDerived"}, false},
         {"a library without the package function",
@@ -261,8 +261,8 @@ TEST_F(PackagesTest, AFailingCandidateEndsTheLoadingAndLeavesNothingOfItself)
 
         TLogSpy log;
         LoadPackagesFrom(folder);
-        QStringList files {path("libTestFormsA.so"), path("libTestFormsB.so")};
-        QStringList classes {"TfTestBase", "TfTestDerived"};
+        QStringList files{path("libTestFormsA.so"), path("libTestFormsB.so")};
+        QStringList classes{"TfTestBase", "TfTestDerived"};
         if (c.goesOn) {
             files << path("libTestFormsD.so");
             classes << "TfTestLate";
@@ -280,7 +280,7 @@ TEST_F(PackagesTest, AFailingCandidateEndsTheLoadingAndLeavesNothingOfItself)
 
         FinalizeFormRegistry();
         InitFormClassList();
-        QStringList finals {"fin uTestDerived", "fin uTestBase"};
+        QStringList finals{"fin uTestDerived", "fin uTestBase"};
         if (c.goesOn) finals.prepend("fin uTestLate");
         EXPECT_EQ(TestFormsTraceTake(), finals);
     }
@@ -320,8 +320,8 @@ TEST_F(PackagesTest, APackageLoadedByItselfIsRecordedAndAFailureIsRaised)
     stagePackage("TestFormsC");
     LoadPackage(path("libTestFormsD.so"));
     EXPECT_THROW(LoadPackage(path("libTestFormsC.so")), EPackageError);
-    EXPECT_EQ(LoadedPackageFiles(), QStringList {path("libTestFormsD.so")});
-    EXPECT_EQ(registeredNames(), QStringList {"TfTestLate"});
+    EXPECT_EQ(LoadedPackageFiles(), QStringList{path("libTestFormsD.so")});
+    EXPECT_EQ(registeredNames(), QStringList{"TfTestLate"});
 }
 
 class TfOne : public TForm {
@@ -338,7 +338,7 @@ TEST_F(PackagesTest, TheRegistryHoldsEachClassOnceFindsTheFirstOfANameAndClosesA
     TLogSpy log;
     RegisterFormClass<TfOne>();
     RegisterFormClass<TfOne>();
-    EXPECT_EQ(registeredNames(), QStringList {"TfOne"});
+    EXPECT_EQ(registeredNames(), QStringList{"TfOne"});
     EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(QLatin1Char('|')).toStdString();
 
     // Another class under a known name: listed, found second, kept out of the platform's registry and logged.
@@ -360,4 +360,4 @@ TEST_F(PackagesTest, TheRegistryHoldsEachClassOnceFindsTheFirstOfANameAndClosesA
     EXPECT_EQ(GetClass(QStringLiteral("TfTwo")), nullptr);
 }
 
-} // namespace
+}   // namespace

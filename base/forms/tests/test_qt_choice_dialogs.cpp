@@ -53,7 +53,7 @@ protected:
     }
     TForm *owner = nullptr;
 };
-} // namespace
+}   // namespace
 
 TEST_F(QtChoiceDialogsTest, OptionsCheckedListsAndSchemas)
 {

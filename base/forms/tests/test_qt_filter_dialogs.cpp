@@ -99,7 +99,8 @@ TEST_F(QtFilterDialogsTest, TheFourDialogsAreDrawnFilled)
     auto *columns = New<TfColumnsProps>(owner);
     columns->SetPblGrid(grid);
     shoot(columns, "filter_columns");
-    EXPECT_EQ(columns->lbxColumns->Items()->ToStringList(), (QStringList{"Код", "Име", "Град", "Булстат", " ", "Телефон"}));
+    EXPECT_EQ(columns->lbxColumns->Items()->ToStringList(),
+              (QStringList{"Код", "Име", "Град", "Булстат", " ", "Телефон"}));
     FreeComponentNow(columns);
 }
 

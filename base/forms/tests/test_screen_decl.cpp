@@ -64,8 +64,9 @@ command acSales "Продажби" form=1301 options=so_Normal|so_ShowMaximized 
     "Note=от картона" in=pmRelated
 command acPayments "Плащания" form=1401 restrict="PartnerID,=,<#Field(ID)#>" in=pmRelated ShortCut="Ctrl+P"
 )~",
-                                        {SCREEN_HANDLER(TfDeclRoot, acCheckExecute), SCREEN_HANDLER(TfDeclRoot, FormShow),
-                                         SCREEN_HANDLER(TfDeclRoot, cdsMasterAfterScroll)});
+                                         {SCREEN_HANDLER(TfDeclRoot, acCheckExecute),
+                                          SCREEN_HANDLER(TfDeclRoot, FormShow),
+                                          SCREEN_HANDLER(TfDeclRoot, cdsMasterAfterScroll)});
 
 // A descendant: changes an inherited component, adds a page, overrides a handler and a command row's handler.
 class TfDeclChild : public TfDeclRoot {
@@ -90,7 +91,7 @@ field Name "Име (отново)" edit
 on acSales.OnExecute acSalesExecute
 command acOrders "Поръчки" form=1501 in=pmRelated
 )~",
-                                         {SCREEN_HANDLER(TfDeclChild, acSalesExecute)});
+                                          {SCREEN_HANDLER(TfDeclChild, acSalesExecute)});
 
 namespace {
 class ScreenDeclTest : public UiTest {
@@ -177,8 +178,8 @@ TEST_F(ScreenDeclTest, FieldLinesAreLaidOutByTabAndSection)
     EXPECT_EQ(active->Editor->ClassName(), "TDBCheckBox");
     EXPECT_EQ(active->Label, nullptr);   // a check box carries its own caption
     EXPECT_EQ(static_cast<TControl *>(active->Editor)->Caption(), "Активен");
-    EXPECT_GE(group->Height(), static_cast<TControl *>(active->Editor)->Top() +
-                                   static_cast<TControl *>(active->Editor)->Height());
+    EXPECT_GE(group->Height(),
+              static_cast<TControl *>(active->Editor)->Top() + static_cast<TControl *>(active->Editor)->Height());
 }
 
 TEST_F(ScreenDeclTest, CommandRowsOpenWithTheirValuesResolvedFromTheRecord)
@@ -233,7 +234,7 @@ command acByName "По име" form=12 filter="Name,=,<#Field(Name)#>,&Code,LIKE
     cds->CreateDataSet();
     struct Case {
         const char *name;
-        Variant code; // Null or a text
+        Variant code;   // Null or a text
         bool dated;
     } cases[] = {
         {"Петров, Иван & син | сие", Variant(QStringLiteral("K,1")), true},

@@ -37,15 +37,14 @@ Variant row(const char *name, const char *caption)
 TScreenTable documents()
 {
     TScreenTable t;
-    t.Data.Fields = {TPacketField {"Id", TFieldType::ftWideString, 40},
-                     TPacketField {"DocumentNo", TFieldType::ftWideString, 20},
-                     TPacketField {"Note", TFieldType::ftWideString, 100},
-                     TPacketField {"Series_Id", TFieldType::ftWideString, 40}};
+    t.Data.Fields = {
+        TPacketField{"Id", TFieldType::ftWideString, 40}, TPacketField{"DocumentNo", TFieldType::ftWideString, 20},
+        TPacketField{"Note", TFieldType::ftWideString, 100}, TPacketField{"Series_Id", TFieldType::ftWideString, 40}};
     t.Data.Rows.append({Variant(QStringLiteral("D-1")), Variant(QStringLiteral("0000000042")),
                         Variant(QStringLiteral("първи")), Variant::Null()});
     t.Data.AllFetched = true;
-    t.Descriptions = VarArrayOf({row("Id", "Ид"), row("DocumentNo", "Номер"), row("Note", "Бележка"),
-                                 row("Series_Id", "Серия")});
+    t.Descriptions =
+        VarArrayOf({row("Id", "Ид"), row("DocumentNo", "Номер"), row("Note", "Бележка"), row("Series_Id", "Серия")});
     return t;
 }
 
@@ -54,7 +53,7 @@ protected:
     void SetUp() override
     {
         SetUpScreens<TfLabelsProbe>(QStringLiteral("SYSADMIN"));
-        module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable> {{5400, documents()}});
+        module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{{5400, documents()}});
         AddFormData("5400", TFormData("Документи", "TfLabelsProbe", "", 54, "", "D_Doc", 0, "", "", "", false));
     }
     void TearDown() override
@@ -78,21 +77,21 @@ protected:
     }
     TNullMainWindow *main = nullptr;
 };
-} // namespace
+}   // namespace
 
 TEST_F(ScreenLabelsAndChoosersTest, ALabelOverItsControlIsCutWithDotsAndKeepsItsCaptionAsHint)
 {
     TfLabelsProbe *f = open();
     ASSERT_NE(f, nullptr);
-    ui.TextWidthPerChar = 6; // round widths: six pixels a character
+    ui.TextWidthPerChar = 6;   // round widths: six pixels a character
     struct TCase {
         const char *Caption;
         bool Required;
-        int LabelLeft, EditLeft, EditTop; // the label stands at top 20, 15 high
+        int LabelLeft, EditLeft, EditTop;   // the label stands at top 20, 15 high
         bool AutoSize;
-        int Width;                        // the label's own width when it does not size itself
+        int Width;   // the label's own width when it does not size itself
         const char *Shown;
-        const char *Hint;                 // the label's hint; empty when it is not cut
+        const char *Hint;   // the label's hint; empty when it is not cut
     };
     const TCase cases[] = {
         {"Име", false, 8, 170, 17, true, 0, "Име", ""},
@@ -128,8 +127,10 @@ TEST_F(ScreenLabelsAndChoosersTest, ALabelOverItsControlIsCutWithDotsAndKeepsIts
         EXPECT_EQ(label->Caption(), QString::fromUtf8(c.Shown));
         EXPECT_EQ(label->Hint(), QString::fromUtf8(c.Hint));
         EXPECT_EQ(edit->Hint(), QString::fromUtf8(c.Required ? "Град *" : c.Caption));
-        if (c.AutoSize) EXPECT_EQ(label->Width(), 6 * int(label->Caption().size()));
-        else EXPECT_EQ(label->Width(), c.Width);
+        if (c.AutoSize)
+            EXPECT_EQ(label->Width(), 6 * int(label->Caption().size()));
+        else
+            EXPECT_EQ(label->Width(), c.Width);
         // Dressed again, the label starts from the field's caption and is cut the same way.
         ASSERT_EQ(f->SetSelectorFieldsProp(label), 0);
         EXPECT_EQ(label->Caption(), QString::fromUtf8(c.Shown));
@@ -142,16 +143,17 @@ TEST_F(ScreenLabelsAndChoosersTest, ALabelOverItsControlIsCutWithDotsAndKeepsIts
 TEST_F(ScreenLabelsAndChoosersTest, ThePlainTextMeasureGrowsWithTheTextTheSizeAndBoldness)
 {
     TFont font;
-    TScriptedUIService &service = ui; // the plain estimate: no width per character is set
+    TScriptedUIService &service = ui;   // the plain estimate: no width per character is set
     EXPECT_EQ(service.TextWidth(QString(), font), 0);
     const int three = service.TextWidth(QStringLiteral("Име"), font);
-    EXPECT_GE(three, 15); // about six pixels a character at the default size 8
+    EXPECT_GE(three, 15);   // about six pixels a character at the default size 8
     EXPECT_LE(three, 21);
     EXPECT_NEAR(service.TextWidth(QStringLiteral("ИмеИмеИме"), font), three * 3, 2);
     EXPECT_GT(service.TextWidth(QStringLiteral("Наименование"), font), three * 3);
     TFont bold;
     bold.SetStyle(fsBold);
-    EXPECT_GT(service.TextWidth(QStringLiteral("Наименование"), bold), service.TextWidth(QStringLiteral("Наименование"), font));
+    EXPECT_GT(service.TextWidth(QStringLiteral("Наименование"), bold),
+              service.TextWidth(QStringLiteral("Наименование"), font));
     TFont large;
     large.SetSize(12);
     EXPECT_GT(service.TextWidth(QStringLiteral("Име"), large), three);
@@ -164,7 +166,7 @@ TEST_F(ScreenLabelsAndChoosersTest, AChooserThatIsNotModalIsAWindowOfTheMainWind
         TFormStyle Main;
         TShowOption Options;
         TFormStyle Style;
-        int ChildrenAfter; // windows in the main window's MDI area once the screen is shown
+        int ChildrenAfter;   // windows in the main window's MDI area once the screen is shown
     };
     const TCase cases[] = {
         {"single choice", fsMDIForm, {so_SelectSingle}, fsMDIChild, 1},
@@ -244,14 +246,14 @@ TEST_F(ScreenLabelsAndChoosersTest, AChangedSeriesNumberHasEveryControlOfItsData
         const char *Typed;
         const char *Kept;
         bool Refused;
-        bool InFieldChange; // a selector or a default is writing: the handler stays out of it
+        bool InFieldChange;   // a selector or a default is writing: the handler stays out of it
         int Refreshes;
     };
-    for (const TCase &c : {TCase {"0000000051", "0000000051", false, false, 1},
-                           TCase {"ФА-", "0000000042", true, false, 1},
-                           TCase {"0000000052", "0000000052", false, true, 0}}) {
+    for (const TCase &c :
+         {TCase{"0000000051", "0000000051", false, false, 1}, TCase{"ФА-", "0000000042", true, false, 1},
+          TCase{"0000000052", "0000000052", false, true, 0}}) {
         SCOPED_TRACE(c.Typed);
-        noteEdit->SetText(QStringLiteral("не записана")); // typed into another control of the record, pending
+        noteEdit->SetText(QStringLiteral("не записана"));   // typed into another control of the record, pending
         wholeRecord = 0;
         if (c.Refused) ui.ExpectMessage(mrOk, "цифр");
         f->pblInFieldChange = c.InFieldChange;
@@ -271,8 +273,8 @@ namespace {
 TScreenTable payments()
 {
     TScreenTable t;
-    t.Data.Fields = {TPacketField {"Id", TFieldType::ftWideString, 40}, TPacketField {"PayKind", TFieldType::ftInteger},
-                     TPacketField {"Memo", TFieldType::ftWideString, 200}};
+    t.Data.Fields = {TPacketField{"Id", TFieldType::ftWideString, 40}, TPacketField{"PayKind", TFieldType::ftInteger},
+                     TPacketField{"Memo", TFieldType::ftWideString, 200}};
     t.Data.Rows.append({Variant(QStringLiteral("P-1")), Variant(1), Variant(QStringLiteral("{\\rtf1 бележка}"))});
     t.Data.AllFetched = true;
     TVariantArray kind = FieldDescription("PayKind", "Вид", "1").Elements();
@@ -280,12 +282,12 @@ TScreenTable payments()
     t.Descriptions = VarArrayOf({row("Id", "Ид"), VarArrayOf(kind), FieldDescription("Memo", "Бележка", "10")});
     return t;
 }
-} // namespace
+}   // namespace
 
 TEST_F(ScreenLabelsAndChoosersTest, GridCellsOfOptionListsFindByFirstLetterAndRichTextCellsOpenTheirEditor)
 {
     module.reset();
-    module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable> {{5410, payments()}});
+    module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{{5410, payments()}});
     AddFormData("5410", TFormData("Плащания", "TfLabelsProbe", "", 55, "", "D_Pay", 0, "", "", "", false));
     RequestForm(5410, {so_Normal});
     TfLabelsProbe *f = FindScreen<TfLabelsProbe>();

@@ -41,8 +41,8 @@ protected:
     {
         SetUpScreens<TfTestShownList>(QStringLiteral("sysadmin"));
         module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{{5400, names()}});
-        AddFormData("5400", TFormData("Имена", "TfTestShownList", "Name", 54, "", "N_Contragent", 0, "", "Name", "",
-                                      false));
+        AddFormData("5400",
+                    TFormData("Имена", "TfTestShownList", "Name", 54, "", "N_Contragent", 0, "", "Name", "", false));
         main = new TForm(nullptr);
         main->SetFormStyle(fsMDIForm);
         Application()->SetMainForm(main);

@@ -23,7 +23,10 @@
 #include <memory>
 
 namespace {
-QString optionNames(const TShowOption &o) { return o.Names().join(QLatin1Char('|')); }
+QString optionNames(const TShowOption &o)
+{
+    return o.Names().join(QLatin1Char('|'));
+}
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -34,7 +37,7 @@ TEST(SelectorDescriptionTest, ItemsAndTheirParts)
     struct Case {
         const char *descr;
         int items;
-        int formId;         // of the last item read
+        int formId;   // of the last item read
         const char *src, *trg, *filter, *restrict, *options;
     };
     const Case cases[] = {
@@ -53,8 +56,7 @@ TEST(SelectorDescriptionTest, ItemsAndTheirParts)
         // Option words: known ones add, any other word replaces what was collected by [so_SelectSingle].
         {";400;Id;Item;;;so_SelectMulty", 1, 400, "Id", "Item", "", "", "so_SelectMulty"},
         {";400;Id;Item;;;\"so_ShowModal;so_Unknown\"", 1, 400, "Id", "Item", "", "", "so_SelectSingle"},
-        {";400;Id;Item;;;\"so_Unknown;so_ShowModal\"", 1, 400, "Id", "Item", "", "",
-         "so_SelectSingle|so_ShowModal"},
+        {";400;Id;Item;;;\"so_Unknown;so_ShowModal\"", 1, 400, "Id", "Item", "", "", "so_SelectSingle|so_ShowModal"},
         {";400;Id;Item;;;\"so_LockMainPanel;so_ReusableArticles\"", 1, 400, "Id", "Item", "", "",
          "so_ReusableArticles|so_LockMainPanel"},
         // An item with fewer than six parts ends the reading; what was read stays.
@@ -243,8 +245,8 @@ TEST(SelectorPlaceholderTest, ValuesResolvedAgainstTheRecordTheSessionAndTheCont
     };
     for (const Case &c : cases)
         EXPECT_TRUE(SameVariant(ReturnFilterFieldValue(QString::fromUtf8(c.value), c.ds, c.owner, nullptr), c.expected))
-            << c.value << " gave " << VariantText(ReturnFilterFieldValue(QString::fromUtf8(c.value), c.ds, c.owner,
-                                                                          nullptr)).toStdString();
+            << c.value << " gave "
+            << VariantText(ReturnFilterFieldValue(QString::fromUtf8(c.value), c.ds, c.owner, nullptr)).toStdString();
     r.set("Posted", Variant::Null());
     EXPECT_TRUE(ReturnFilterFieldValue("<#Field(Posted)#>", r.cds.get(), nullptr, nullptr).IsNull());
     LocalData = saved;
@@ -337,7 +339,8 @@ TEST(SelectionListTest, LineValuesByNameAndRemovingLines)
     EXPECT_TRUE(SetRecLineFldValue(l, "ID", Variant(QStringLiteral("B-1"))));
     EXPECT_FALSE(SetRecLineFldValue(l, "Name", Variant(1)));
     EXPECT_TRUE(SameVariant(l[0].FieldValue, Variant(QStringLiteral("B-1"))));
-    TSelectionList list{l, line({{"Id", Variant(QStringLiteral("A-2"))}}), line({{"Id", Variant(QStringLiteral("A-3"))}})};
+    TSelectionList list{l, line({{"Id", Variant(QStringLiteral("A-2"))}}),
+                        line({{"Id", Variant(QStringLiteral("A-3"))}})};
     DeleteCell(list, 5);
     EXPECT_EQ(list.size(), 3);
     DeleteCell(list, 1);
@@ -420,11 +423,15 @@ TEST(SelectorControlsTest, OnlyADataAwareOwnerMakesTheSelectorReadOnly)
     for (const TCase &c : cases) {
         TComponent *owner = c.Edit ? static_cast<TComponent *>(c.Edit) : c.Combo;
         TSelector selector(&f.form, owner, ";400;Id;Item_Id;;", f.cds);
-        if (c.Edit) c.Edit->SetReadOnly(true);
-        else c.Combo->SetReadOnly(true);
+        if (c.Edit)
+            c.Edit->SetReadOnly(true);
+        else
+            c.Combo->SetReadOnly(true);
         EXPECT_EQ(selector.GetReadOnlyByControl(), c.Expected) << c.Owner;
-        if (c.Edit) c.Edit->SetReadOnly(false);
-        else c.Combo->SetReadOnly(false);
+        if (c.Edit)
+            c.Edit->SetReadOnly(false);
+        else
+            c.Combo->SetReadOnly(false);
         EXPECT_FALSE(selector.GetReadOnlyByControl()) << c.Owner;
     }
 }

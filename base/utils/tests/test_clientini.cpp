@@ -24,7 +24,8 @@ TEST_F(ClientIniTest, SettingsIniChoosesTheFolder)
         {"empty value", "iniFolderName=\n", QStringLiteral("Corvan")},
         {"no such line", "[Section]\nother=1\n", QStringLiteral("Corvan")},
         {"subfolder", "iniFolderName=Clients\\Branch3\n", QStringLiteral("Clients/Branch3")},
-        {"Windows-1251 name", "iniFolderName=" + StringToWin1251(QStringLiteral("Клон")) + "\r\n", QStringLiteral("Клон")},
+        {"Windows-1251 name", "iniFolderName=" + StringToWin1251(QStringLiteral("Клон")) + "\r\n",
+         QStringLiteral("Клон")},
         {"UTF-8 name", "iniFolderName=" + QStringLiteral("Клон").toUtf8() + "\n", QStringLiteral("Клон")},
         {"parent folder refused", "iniFolderName=../../.ssh\n", QStringLiteral("Corvan")},
         {"absolute path refused", "iniFolderName=/etc\n", QStringLiteral("Corvan")},
@@ -34,8 +35,7 @@ TEST_F(ClientIniTest, SettingsIniChoosesTheFolder)
     for (const Case &c : cases) {
         c_CorvanMyDocumentsDir = QStringLiteral("Corvan");
         QFile::remove(root + QStringLiteral("bin/Settings.ini"));
-        if (!c.settings.isNull())
-            writeBytes(root + QStringLiteral("bin/Settings.ini"), c.settings);
+        if (!c.settings.isNull()) writeBytes(root + QStringLiteral("bin/Settings.ini"), c.settings);
         InitCorvanIniSettings();
         EXPECT_EQ(c_CorvanMyDocumentsDir, c.folder) << c.what;
         EXPECT_EQ(CorvanClientINIFileName, QStringLiteral("CorvanClient.ini")) << c.what;
@@ -69,8 +69,7 @@ TEST_F(ClientIniTest, AppSkin)
     const QString ini = settingsDir() + QStringLiteral("CorvanClient.ini");
     for (const Case &c : cases) {
         QFile::remove(ini);
-        if (!c.file.isNull())
-            writeBytes(ini, c.file);
+        if (!c.file.isNull()) writeBytes(ini, c.file);
         EXPECT_EQ(GetAppSkin(), c.skin) << c.file.toStdString();
     }
 }
@@ -103,8 +102,7 @@ TEST_F(ClientIniTest, DealerSectionKeys)
     TStringList back;
     GetSectionFromIni(CorvanClientINIFileName, QStringLiteral("DMS"), back, false);
     ASSERT_EQ(back.Count(), 5);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(back[i], dms[i]);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(back[i], dms[i]);
 }
 
-} // namespace
+}   // namespace

@@ -44,13 +44,16 @@ protected:
         ds.GotoBookmark(b);
         return m;
     }
-    int Current() { return ds.FieldByName(QStringLiteral("Doc_Id"))->AsInteger() * 10
-                           + ds.FieldByName(QStringLiteral("Line_No"))->AsInteger(); }
+    int Current()
+    {
+        return ds.FieldByName(QStringLiteral("Doc_Id"))->AsInteger() * 10 +
+            ds.FieldByName(QStringLiteral("Line_No"))->AsInteger();
+    }
     TClientDataSet ds;
     int scrolls = 0;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(Docs, MarkingAllNoneAndInvertingKeepsTheCurrentRecord)
 {
@@ -175,7 +178,7 @@ Variant Value(TDataSet *, TObject *, TComponent *, const QString &operand)
     return operand.toInt();
 }
 
-} // namespace
+}   // namespace
 
 TEST(SelectorConditions, RowsAreJoinedLeftToRight)
 {
@@ -199,8 +202,8 @@ TEST(SelectorConditions, RowsAreJoinedLeftToRight)
         {"unknown operator", VarArrayOf({Row("Qty", "!=", "1", "")}), false},
         {"or: second holds", VarArrayOf({Row("Qty", "=", "1", "OR"), Row("Qty", "=", "5", "")}), true},
         {"and: second holds only", VarArrayOf({Row("Qty", "=", "1", "AND"), Row("Qty", "=", "5", "")}), false},
-        {"no precedence", VarArrayOf({Row("Qty", "=", "5", "OR"), Row("Qty", "=", "1", "AND"), Row("Qty", "=", "2", "")}),
-         false},
+        {"no precedence",
+         VarArrayOf({Row("Qty", "=", "5", "OR"), Row("Qty", "=", "1", "AND"), Row("Qty", "=", "2", "")}), false},
         {"other joiner replaces", VarArrayOf({Row("Qty", "=", "5", "XOR"), Row("Qty", "=", "1", "")}), false},
     };
     for (const auto &c : cases)
@@ -230,8 +233,9 @@ TEST(ControlValues, EditsCheckBoxesAndPickers)
     struct BoxCase {
         Variant value;
         bool checked;
-    } boxes[] = {{Variant(QStringLiteral("1")), true}, {Variant(0), false}, {Variant::Null(), false},
-                 {Variant(1), true},                    {Variant(QStringLiteral("true")), false}, {Variant(), false}};
+    } boxes[] = {
+        {Variant(QStringLiteral("1")), true},     {Variant(0), false}, {Variant::Null(), false}, {Variant(1), true},
+        {Variant(QStringLiteral("true")), false}, {Variant(), false}};
     for (const auto &c : boxes) {
         box.SetChecked(!c.checked);
         SetControlValue(QStringLiteral("TCheckBox"), &box, c.value);
@@ -255,7 +259,11 @@ namespace {
 // A browser that becomes ready after a few polls and keeps what its document read.
 class FakeBrowser : public IHTMLBrowser {
 public:
-    void Navigate(const QString &url) override { navigated << url; polls = 0; }
+    void Navigate(const QString &url) override
+    {
+        navigated << url;
+        polls = 0;
+    }
     TReadyState ReadyState() const override { return ++polls > readyAfter ? rsComplete : rsLoading; }
     bool HasDocument() const override { return hasDocument; }
     void LoadDocumentFromStream(const QByteArray &b) override { loaded = b; }
@@ -266,7 +274,7 @@ public:
     QByteArray loaded;
 };
 
-} // namespace
+}   // namespace
 
 TEST(Browser, HtmlIsLoadedIntoABlankDocument)
 {

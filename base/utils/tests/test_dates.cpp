@@ -21,12 +21,12 @@ QString text(TDateTime d)
     return FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), d);
 }
 
-} // namespace
+}   // namespace
 
 TEST(GenerateIntervalData, ValidIntervalsCountFromNow)
 {
     struct Case {
-        const char *now;        // yyyy-mm-dd hh:nn
+        const char *now;   // yyyy-mm-dd hh:nn
         const char *interval;
         const char *expected;
     };
@@ -39,12 +39,12 @@ TEST(GenerateIntervalData, ValidIntervalsCountFromNow)
         {"2024-03-01 10:30", "2г", "2026-03-01 10:30"},
         {"2024-03-01 10:30", "-1y", "2023-03-01 10:30"},
         {"2024-03-01 10:30", "д3", "2024-03-04 10:30"},
-        {"2024-03-01 10:30", "1D2", "2024-03-13 10:30"},           // digits on both sides are joined
+        {"2024-03-01 10:30", "1D2", "2024-03-13 10:30"},   // digits on both sides are joined
         {"2024-03-01 10:30", "0D", "2024-03-01 10:30"},
         {"2024-03-01 10:30", "-0007d", "2024-02-23 10:30"},
-        {"2024-03-01 00:00", "-1Д", "2024-02-29 00:00"},          // leap year
+        {"2024-03-01 00:00", "-1Д", "2024-02-29 00:00"},   // leap year
         {"2023-03-01 00:00", "-1D", "2023-02-28 00:00"},
-        {"2024-01-31 08:00", "1M", "2024-02-29 08:00"},            // month end cut to February's length
+        {"2024-01-31 08:00", "1M", "2024-02-29 08:00"},   // month end cut to February's length
         {"2023-01-31 08:00", "1M", "2023-02-28 08:00"},
         {"2024-01-31 08:00", "13M", "2025-02-28 08:00"},
         {"2024-03-31 08:00", "-1M", "2024-02-29 08:00"},
@@ -52,13 +52,13 @@ TEST(GenerateIntervalData, ValidIntervalsCountFromNow)
         {"2024-02-29 08:00", "4Y", "2028-02-29 08:00"},
         {"2024-12-31 23:59", "1D", "2025-01-01 23:59"},
         {"2024-03-01 10:30", "7975Y", "9999-03-01 10:30"},
-        {"1900-01-01 10:30", "-3D", "1899-12-29 10:30"},         // across 1899-12-30 the time of day stays
+        {"1900-01-01 10:30", "-3D", "1899-12-29 10:30"},   // across 1899-12-30 the time of day stays
         {"1899-12-29 10:30", "+3d", "1900-01-01 10:30"},
     };
     for (const Case &c : cases) {
         const QString now = QString::fromLatin1(c.now);
         TFixedClock clock(at(now.mid(0, 4).toInt(), now.mid(5, 2).toInt(), now.mid(8, 2).toInt(),
-                            now.mid(11, 2).toInt(), now.mid(14, 2).toInt()));
+                             now.mid(11, 2).toInt(), now.mid(14, 2).toInt()));
         TDateTime d = 0;
         ASSERT_EQ(GenerateIntervalData(QString::fromUtf8(c.interval), d, false), 0) << c.interval;
         EXPECT_EQ(text(d), QString::fromLatin1(c.expected)) << c.interval << " from " << c.now;
@@ -131,12 +131,11 @@ TEST(AccountingPeriod, ValidatePeriod)
         bool valid;
     };
     static const Case cases[] = {
-        {"122024", true}, {" 122024 ", true}, {"012024", true}, {"010001", true}, {"129999", true},
-        {"132024", false}, {"002024", false}, {"12024", false}, {"-12024", false}, {"120000", false},
-        {"1220245", false}, {"", false}, {"ab2024", false}, {"12abcd", false}, {"1.2024", false},
+        {"122024", true},   {" 122024 ", true}, {"012024", true},  {"010001", true},  {"129999", true},
+        {"132024", false},  {"002024", false},  {"12024", false},  {"-12024", false}, {"120000", false},
+        {"1220245", false}, {"", false},        {"ab2024", false}, {"12abcd", false}, {"1.2024", false},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(ValidatePeriod(QString::fromLatin1(c.code)), c.valid) << "'" << c.code << "'";
+    for (const Case &c : cases) EXPECT_EQ(ValidatePeriod(QString::fromLatin1(c.code)), c.valid) << "'" << c.code << "'";
 }
 
 TEST(AccountingPeriod, GetPeriodGivesFirstAndLastDay)
@@ -152,9 +151,9 @@ TEST(AccountingPeriod, GetPeriodGivesFirstAndLastDay)
         {"022000", at(2000, 2, 1), at(2000, 2, 29)},
         {"021900", at(1900, 2, 1), at(1900, 2, 28)},
         {"122024", at(2024, 12, 1), at(2024, 12, 31)},
-        {" 112024 ", at(2024, 11, 1), at(2024, 11, 30)},     // read from the trimmed code
+        {" 112024 ", at(2024, 11, 1), at(2024, 11, 30)},   // read from the trimmed code
         {"129999", at(9999, 12, 1), at(9999, 12, 31)},
-        {"132024", at(2024, 3, 1), at(2024, 3, 31)},          // invalid: the current month
+        {"132024", at(2024, 3, 1), at(2024, 3, 31)},   // invalid: the current month
         {"", at(2024, 3, 1), at(2024, 3, 31)},
     };
     for (const Case &c : cases) {

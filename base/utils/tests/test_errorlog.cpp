@@ -49,14 +49,13 @@ TEST_F(ErrorLogTest, EntryLayoutFileNameAndCodePage)
     TELException(QStringLiteral("Няма връзка"), QStringLiteral("TfBase.CreateDOSFile"));
 
     const QByteArray bytes = readBytes(logPath());
-    const QString expected = QStringLiteral(
-        "[13.12.2026 09:05:07] [Error] \r\n"
-        "[Грешка]: Няма връзка\r\n"
-        "[Процедура]: TfBase.CreateDOSFile\r\n"
-        "[Код на грешка]: 0\r\n"
-        "[Операция]: \r\n"
-        "[Описание]: \r\n"
-        "\r\n");
+    const QString expected = QStringLiteral("[13.12.2026 09:05:07] [Error] \r\n"
+                                            "[Грешка]: Няма връзка\r\n"
+                                            "[Процедура]: TfBase.CreateDOSFile\r\n"
+                                            "[Код на грешка]: 0\r\n"
+                                            "[Операция]: \r\n"
+                                            "[Описание]: \r\n"
+                                            "\r\n");
     EXPECT_EQ(Win1251ToString(bytes), expected);
     // Windows-1251 on disk: one byte per Cyrillic letter ("Г" is 0xC3).
     EXPECT_EQ(bytes.size(), expected.size());
@@ -73,14 +72,20 @@ TEST_F(ErrorLogTest, EntriesOfEveryWriter)
 {
     const EntryCase cases[] = {
         {"code constructor", [] { TELException(-7, QStringLiteral("uCorvanUtils.RegisterFormClass")); },
-         u"[Грешка]: \r\n[Процедура]: uCorvanUtils.RegisterFormClass\r\n[Код на грешка]: -7\r\n[Операция]: \r\n[Описание]: \r\n"},
+         u"[Грешка]: \r\n[Процедура]: uCorvanUtils.RegisterFormClass\r\n[Код на грешка]: -7\r\n[Операция]: "
+         u"\r\n[Описание]: \r\n"},
         {"CreateException(Msg)", [] { CreateException(QStringLiteral("m"), QStringLiteral("TfMain.Filter")); },
          u"[Грешка]: m\r\n[Процедура]: TfMain.Filter\r\n[Код на грешка]: 0\r\n[Операция]: \r\n[Описание]: \r\n"},
         {"CreateException(code)", [] { CreateException(42, QStringLiteral("P")); },
          u"[Грешка]: \r\n[Процедура]: P\r\n[Код на грешка]: 42\r\n[Операция]: \r\n[Описание]: \r\n"},
-        {"LogError", [] { EXPECT_EQ(LogError(QStringLiteral("x"), QStringLiteral("SaveGridViewEx"), 0, QString(),
-                                             QStringLiteral("Update file: a.ini")), 0); },
-         u"[Грешка]: x\r\n[Процедура]: SaveGridViewEx\r\n[Код на грешка]: 0\r\n[Операция]: \r\n[Описание]: Update file: a.ini\r\n"},
+        {"LogError",
+         [] {
+             EXPECT_EQ(LogError(QStringLiteral("x"), QStringLiteral("SaveGridViewEx"), 0, QString(),
+                                QStringLiteral("Update file: a.ini")),
+                       0);
+         },
+         u"[Грешка]: x\r\n[Процедура]: SaveGridViewEx\r\n[Код на грешка]: 0\r\n[Операция]: \r\n[Описание]: Update "
+         u"file: a.ini\r\n"},
         {"multi-line message", [] { TELException(QStringLiteral("a\r\nb"), QStringLiteral("P")); },
          u"[Грешка]: a\r\nb\r\n[Процедура]: P\r\n[Код на грешка]: 0\r\n[Операция]: \r\n[Описание]: \r\n"},
     };
@@ -88,7 +93,8 @@ TEST_F(ErrorLogTest, EntriesOfEveryWriter)
     QString expected;
     for (const EntryCase &c : cases) {
         c.write();
-        expected += QStringLiteral("[13.12.2026 09:05:07] [Error] \r\n") + QString::fromUtf16(c.lines) + QStringLiteral("\r\n");
+        expected +=
+            QStringLiteral("[13.12.2026 09:05:07] [Error] \r\n") + QString::fromUtf16(c.lines) + QStringLiteral("\r\n");
         EXPECT_EQ(readAnsi(logPath()), expected) << c.what;
     }
 }
@@ -143,8 +149,7 @@ TEST_F(ErrorLogTest, ExistingLogOfTheDayIsAppendedTo)
 
 TEST_F(ErrorLogTest, UnappendableLogIsRecreated)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind root";
+    if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
     writeBytes(logPath(), "old\r\n");
     QFile::setPermissions(logPath(), QFileDevice::ReadOwner);
     InitLog();
@@ -268,8 +273,7 @@ TEST_F(ErrorLogTest, EntriesFromManyThreadsStayWhole)
             for (int i = 0; i < kEach; ++i)
                 TELException(QStringLiteral("t%1 i%2").arg(t).arg(i), QStringLiteral("Worker%1").arg(t));
         }));
-    for (QThread *th : threads)
-        th->start();
+    for (QThread *th : threads) th->start();
     for (QThread *th : threads) {
         th->wait();
         delete th;
@@ -320,8 +324,7 @@ TEST_F(ErrorLogTest, LoadErrorLogChangesTheListOutsideTheLock)
         reportedAtOnce += reporters.back()->wait(QDeadlineTimer(10000));
     });
     LoadErrorLog(list);
-    for (auto &t : reporters)
-        t->wait();
+    for (auto &t : reporters) t->wait();
     EXPECT_EQ(list[1], QStringLiteral("[Грешка]: first"));
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(reportedAtOnce, changes);
@@ -386,11 +389,11 @@ TEST_F(ErrorLogTest, ImportLogsReopenAndEmptyFilesGo)
     EXPECT_FALSE(QFileInfo::exists(settingsDir() + QStringLiteral("ImportLog/20261213.LOG")));
     EXPECT_FALSE(QFileInfo::exists(settingsDir() + QStringLiteral("ImportLog/Info_20261213.LOG")));
 
-    ImportInitLog();    // new info log: no separator line
+    ImportInitLog();   // new info log: no separator line
     ImportInfoLog(QStringLiteral("r1"), 0, 0);
     ImportCloseLog();
     SetFixedNow(at(2026, 12, 13, 15, 30, 0));
-    ImportInitLog();    // same day again: separator line first
+    ImportInitLog();   // same day again: separator line first
     ImportInfoLog(QStringLiteral("r2"), 1, 0);
     ImportCloseLog();
     EXPECT_EQ(readAnsi(settingsDir() + QStringLiteral("ImportLog/Info_20261213.LOG")),
@@ -410,4 +413,4 @@ TEST_F(ErrorLogTest, ImportLogsWithoutTheirFolder)
     EXPECT_EQ(ImportLogError(QStringLiteral("dropped"), QStringLiteral("P")), 0);
 }
 
-} // namespace
+}   // namespace

@@ -19,8 +19,7 @@ Variant listOf(const Rows &rows)
     TVariantArray a;
     for (const QStringList &r : rows) {
         TVariantArray row;
-        for (const QString &s : r)
-            row << Variant(s);
+        for (const QString &s : r) row << Variant(s);
         a << Variant(row);
     }
     return Variant(a);
@@ -29,12 +28,10 @@ Variant listOf(const Rows &rows)
 Rows rowsOf(const Variant &filter)
 {
     Rows out;
-    if (!filter.IsArray())
-        return out;
+    if (!filter.IsArray()) return out;
     for (int i = filter.LowBound(); i <= filter.HighBound(); ++i) {
         QStringList r;
-        for (int j = filter[i].LowBound(); j <= filter[i].HighBound(); ++j)
-            r << VarToStr(filter[i][j]);
+        for (int j = filter[i].LowBound(); j <= filter[i].HighBound(); ++j) r << VarToStr(filter[i][j]);
         out << r;
     }
     return out;
@@ -82,18 +79,20 @@ TEST_F(FilterRoundTripTest, AStoredListReadsBackWithTheSameMeaning)
     const Variant kinds = listOf({{"Kind", "=", "1", "OR"}, {"Kind", "=", "2", ""}});
     const ListCase cases[] = {
         {"plain AND", listOf({{"a", "=", "1", "AND"}, {"b", "=", "2", ""}}), "a,=,1,&b,=,2,"},
-        {"a bracketed OR group, then AND", listOf({{"(a", "=", "1", "OR"}, {"a", "=", "2", ") AND"}, {"b", "=", "3", ""}}),
-         "(a,=,1,|a,=,2,)&b,=,3,"},
+        {"a bracketed OR group, then AND",
+         listOf({{"(a", "=", "1", "OR"}, {"a", "=", "2", ") AND"}, {"b", "=", "3", ""}}), "(a,=,1,|a,=,2,)&b,=,3,"},
         {"a group closed before OR",
-         listOf({{"Kind", "=", "1", "OR", "("}, {"Name", "=", "", "OR", "("}, {"Name", "is", "null", "OR", ")"},
+         listOf({{"Kind", "=", "1", "OR", "("},
+                 {"Name", "=", "", "OR", "("},
+                 {"Name", "is", "null", "OR", ")"},
                  {"Kind", "=", "2", "", ")"}}),
          "(Kind,=,1,|(Name,=,,|Name,is,null,)|Kind,=,2,)"},
         {"two groups closed before AND", GetAllFilter(kinds, emptyName),
          "((Name,=,,|Name,is,null,))&(Kind,=,1,|Kind,=,2,)"},
         {"nested groups closed at the end", GetAllFilter(Variant::Null(), GetAllFilter(emptyName, kinds)),
          "((Kind,=,1,|Kind,=,2,)&((Name,=,,|Name,is,null,)))"},
-        {"a closing bracket in the logic before OR", listOf({{"(a", "=", "1", "AND"}, {"b", "=", "2", ") OR"}, {"c", "=", "3", ""}}),
-         "(a,=,1,&b,=,2,)|c,=,3,"},
+        {"a closing bracket in the logic before OR",
+         listOf({{"(a", "=", "1", "AND"}, {"b", "=", "2", ") OR"}, {"c", "=", "3", ""}}), "(a,=,1,&b,=,2,)|c,=,3,"},
     };
     for (const auto &c : cases) {
         const QString text = BuildStrFilter(c.list);
@@ -124,8 +123,8 @@ TEST_F(FilterRoundTripTest, EveryClosingBracketOfAStringIsKept)
         const QString text = QString::fromUtf8(c.text);
         const Variant list = BuildFilterFromStr(text);
         EXPECT_EQ(rowsOf(list), c.rows) << c.text;
-        EXPECT_FALSE(serverCondition(list).startsWith(QLatin1String("refused"))) << c.text << ": "
-                                                                               << serverCondition(list).toStdString();
+        EXPECT_FALSE(serverCondition(list).startsWith(QLatin1String("refused")))
+            << c.text << ": " << serverCondition(list).toStdString();
         EXPECT_EQ(BuildStrFilter(list), text) << c.text;
     }
 }
@@ -149,7 +148,8 @@ TEST_F(FilterRoundTripTest, TypedCriteriaGiveListsTheServerAccepts)
         {"", "(Name=:flt1ORNameISNULL)"},
     };
     for (const auto &c : cases) {
-        const Variant list = BuildFilterOfType(false, TFieldType::ftUnknown, QStringLiteral("Name"), QString::fromUtf8(c.text));
+        const Variant list =
+            BuildFilterOfType(false, TFieldType::ftUnknown, QStringLiteral("Name"), QString::fromUtf8(c.text));
         EXPECT_EQ(serverCondition(list), QString::fromUtf8(c.condition)) << c.text;
         const Variant last = list[list.HighBound()];
         EXPECT_EQ(VarToStr(last[last.LowBound() + 3]), QString()) << c.text;
@@ -161,8 +161,9 @@ TEST_F(FilterRoundTripTest, TypedCriteriaGiveListsTheServerAccepts)
 
 TEST_F(FilterRoundTripTest, EveryValueOfAWildcardListBecomesAPattern)
 {
-    const Variant list = BuildFilterOfType(false, TFieldType::ftUnknown, QStringLiteral("Name"), QStringLiteral("Ив*|*ов"));
+    const Variant list =
+        BuildFilterOfType(false, TFieldType::ftUnknown, QStringLiteral("Name"), QStringLiteral("Ив*|*ов"));
     EXPECT_EQ(rowsOf(list), (Rows{{"Name", "LIKE", "Ив%", "OR"}, {"Name", "LIKE", "%ов", ""}}));
 }
 
-} // namespace
+}   // namespace

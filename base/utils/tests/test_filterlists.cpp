@@ -23,13 +23,11 @@ using Rows = QList<QStringList>;
 Rows rowsOf(const Variant &filter)
 {
     Rows out;
-    if (!filter.IsArray())
-        return out;
+    if (!filter.IsArray()) return out;
     for (int i = filter.LowBound(); i <= filter.HighBound(); ++i) {
         const Variant &row = filter[i];
         QStringList r;
-        for (int j = row.LowBound(); j <= row.HighBound(); ++j)
-            r << VarToStr(row[j]);
+        for (int j = row.LowBound(); j <= row.HighBound(); ++j) r << VarToStr(row[j]);
         out << r;
     }
     return out;
@@ -40,8 +38,7 @@ Variant listOf(const Rows &rows)
     TVariantArray a;
     for (const QStringList &r : rows) {
         TVariantArray row;
-        for (const QString &s : r)
-            row << Variant(s);
+        for (const QString &s : r) row << Variant(s);
         a << Variant(row);
     }
     return Variant(a);
@@ -82,8 +79,7 @@ TEST_F(FilterListsTest, ReadsCompactStringsIntoRows)
         {"Company_Id,=,<#Param(COMPANY_ID)#>,&Closed,=,0,",
          {{"Company_Id", "=", "<#Param(COMPANY_ID)#>", "AND"}, {"Closed", "=", "0", ""}}},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(rowsOf(BuildFilterFromStr(QString::fromUtf8(c.text))), c.rows) << c.text;
+    for (const auto &c : cases) EXPECT_EQ(rowsOf(BuildFilterFromStr(QString::fromUtf8(c.text))), c.rows) << c.text;
     EXPECT_TRUE(logged.isEmpty());
 }
 
@@ -124,8 +120,7 @@ TEST_F(FilterListsTest, ValueFunctionResolvesEveryValue)
 TEST_F(FilterListsTest, AFailingValueFunctionIsLoggedAndKeepsTheRowsReadSoFar)
 {
     const auto resolve = [](const QString &v) -> QString {
-        if (v == QLatin1String("bad"))
-            throw EVariantError(QStringLiteral("cannot resolve"));
+        if (v == QLatin1String("bad")) throw EVariantError(QStringLiteral("cannot resolve"));
         return v;
     };
     const Variant f = BuildFilterFromStr(QStringLiteral("a,=,1,&b,=,bad,&c,=,3,"), resolve);
@@ -164,15 +159,24 @@ TEST_F(FilterListsTest, JoinsTwoFilterListsAsBracketedGroups)
     const Variant bracketed = listOf({{"x", "=", "1", "AND", "("}, {"y", "=", "2", "", ")"}});
     const JoinCase cases[] = {
         {"both null", Variant::Null(), Variant::Null(), {}, true},
-        {"F1 one row, F2 two rows", one, two,
-         {{"a", "=", "1", "OR", "("}, {"b", "=", "2", "AND", ")"}, {"c", "=", "3", "", ""}}, false},
+        {"F1 one row, F2 two rows",
+         one,
+         two,
+         {{"a", "=", "1", "OR", "("}, {"b", "=", "2", "AND", ")"}, {"c", "=", "3", "", ""}},
+         false},
         {"F2 null, F1 one row", one, Variant::Null(), {{"c", "=", "3", "", ""}}, false},
         {"F2 null, F1 two rows", two, Variant::Null(), {{"a", "=", "1", "OR", "("}, {"b", "=", "2", "", ")"}}, false},
         {"F1 null, F2 one row", Variant::Null(), one, {{"c", "=", "3", "", ""}}, false},
-        {"F1 three rows keeps middle logic", three, Variant::Null(),
-         {{"a", "=", "1", "OR", "("}, {"b", "=", "2", "AND", ""}, {"d", "=", "4", "", ")"}}, false},
-        {"existing brackets are kept inside", one, bracketed,
-         {{"x", "=", "1", "AND", "(("}, {"y", "=", "2", "AND", "))"}, {"c", "=", "3", "", ""}}, false},
+        {"F1 three rows keeps middle logic",
+         three,
+         Variant::Null(),
+         {{"a", "=", "1", "OR", "("}, {"b", "=", "2", "AND", ""}, {"d", "=", "4", "", ")"}},
+         false},
+        {"existing brackets are kept inside",
+         one,
+         bracketed,
+         {{"x", "=", "1", "AND", "(("}, {"y", "=", "2", "AND", "))"}, {"c", "=", "3", "", ""}},
+         false},
         {"an array with an empty first slot has no rows", Variant::CreateArray(0, 0), Variant::Null(), {}, true},
     };
     for (const auto &c : cases) {
@@ -206,10 +210,10 @@ struct PrepCase {
 TEST_F(FilterListsTest, SplitsATypedCriterion)
 {
     const PrepCase cases[] = {
-        {">=5", "", "5", ">="}, {"<=5", "", "5", "<="}, {"<>5", "", "5", "<>"}, {"<5", "", "5", "<"},
-        {">5", "", "5", ">"}, {"=5", "", "5", "="}, {">*5*", "", "5", ">"}, {"10..20", "10", "20", ".."},
+        {">=5", "", "5", ">="},   {"<=5", "", "5", "<="},   {"<>5", "", "5", "<>"},  {"<5", "", "5", "<"},
+        {">5", "", "5", ">"},     {"=5", "", "5", "="},     {">*5*", "", "5", ">"},  {"10..20", "10", "20", ".."},
         {"..20", "", "20", ".."}, {"10..", "10", "", ".."}, {"ab*", "", "ab%", "*"}, {"a%c", "", "a%c", "*"},
-        {"1|3", "", "1|3", "="}, {"", "", "", "="},
+        {"1|3", "", "1|3", "="},  {"", "", "", "="},
     };
     for (const auto &c : cases) {
         QString v1, v2, op;
@@ -242,12 +246,21 @@ TEST_F(FilterListsTest, TurnsTypedCriteriaIntoRows)
     using T = TFieldType;
     const CriterionCase cases[] = {
         {"integer range", true, T::ftInteger, "10..20", {{"col", ">=", "10", "AND"}, {"col", "<=", "20", ""}}, nullptr},
-        {"integer upper bound only", true, T::ftInteger, "..20", {{"col", ">=", "0", "AND"}, {"col", "<=", "20", ""}}, nullptr},
+        {"integer upper bound only",
+         true,
+         T::ftInteger,
+         "..20",
+         {{"col", ">=", "0", "AND"}, {"col", "<=", "20", ""}},
+         nullptr},
         {"integer lower bound only", true, T::ftInteger, "10..", {{"col", ">=", "10", ""}}, nullptr},
         {"text lower bound only", true, T::ftString, "m..", {{"col", ">=", "m", ""}}, nullptr},
         {"bad lower bound", true, T::ftInteger, "x..", {}, "Въведената стойност трябва да е целочислена"},
-        {"integer list", true, T::ftInteger, "1|3|5",
-         {{"col", "=", "1", "OR"}, {"col", "=", "3", "OR"}, {"col", "=", "5", ""}}, nullptr},
+        {"integer list",
+         true,
+         T::ftInteger,
+         "1|3|5",
+         {{"col", "=", "1", "OR"}, {"col", "=", "3", "OR"}, {"col", "=", "5", ""}},
+         nullptr},
         {"integer comparison", true, T::ftSmallint, ">=5", {{"col", ">=", "5", ""}}, nullptr},
         {"not an integer", true, T::ftInteger, "abc", {}, "Въведената стойност трябва да е целочислена"},
         {"not an integer in a list", true, T::ftInteger, "1|x", {}, "Въведената стойност трябва да е целочислена"},
@@ -262,13 +275,31 @@ TEST_F(FilterListsTest, TurnsTypedCriteriaIntoRows)
         {"float exponent", true, T::ftFloat, "<1e5", {{"col", "<", "100000", ""}}, nullptr},
         {"float sign", true, T::ftFloat, "-0.25..+3", {{"col", ">=", "-0.25", "AND"}, {"col", "<=", "3", ""}}, nullptr},
         {"pattern", false, T::ftUnknown, "ab*", {{"col", "LIKE", "ab%", ""}}, nullptr},
-        {"empty criterion", false, T::ftUnknown, "",
-         {{"col", "=", "", "OR", "("}, {"col", "is", "null", "", ")"}}, nullptr},
-        {"not empty", true, T::ftString, "<>", {{"col", "<>", "", "AND", "("}, {"col", "is not ", "null", "", ")"}}, nullptr},
-        {"text list with AND", true, T::ftWideString, "a&b", {{"col", "=", "a", "AND"}, {"col", "=", "b", ""}}, nullptr},
+        {"empty criterion",
+         false,
+         T::ftUnknown,
+         "",
+         {{"col", "=", "", "OR", "("}, {"col", "is", "null", "", ")"}},
+         nullptr},
+        {"not empty",
+         true,
+         T::ftString,
+         "<>",
+         {{"col", "<>", "", "AND", "("}, {"col", "is not ", "null", "", ")"}},
+         nullptr},
+        {"text list with AND",
+         true,
+         T::ftWideString,
+         "a&b",
+         {{"col", "=", "a", "AND"}, {"col", "=", "b", ""}},
+         nullptr},
         {"date with points", true, T::ftDate, "5.3.2024", {{"col", "=", "20240305", ""}}, nullptr},
-        {"date range", true, T::ftDateTime, "1.3.2024..31.3.2024",
-         {{"col", ">=", "20240301", "AND"}, {"col", "<=", "20240331", ""}}, nullptr},
+        {"date range",
+         true,
+         T::ftDateTime,
+         "1.3.2024..31.3.2024",
+         {{"col", ">=", "20240301", "AND"}, {"col", "<=", "20240331", ""}},
+         nullptr},
         {"not a date", true, T::ftDate, "12345", {}, "Грешно въведена дата "},
         {"time", true, T::ftTime, ">=9:05", {{"col", ">=", "09:05:00", ""}}, nullptr},
         {"unsupported type", true, T::ftBoolean, "1", {}, nullptr},
@@ -342,11 +373,29 @@ TEST_F(FilterListsTest, ReadsTypedDates)
 {
     // Today is 2024-05-15.
     const DateCase cases[] = {
-        {"15.03.2024", "20240315"}, {"5.3.2024", "20240305"}, {"5/3/2024", "20240305"}, {"5-3-2024", "20240305"},
-        {"5.3", "20240305"}, {"05.12", "20241205"}, {"150324", "20240315"}, {"20240315", "20240315"},
-        {"5.3.24", "240305"}, {"5.3.00", ""}, {"12345", ""}, {"7", "20240507"}, {"0703", "20240307"},
-        {"073", "20240307"}, {"1512", "20241215"}, {"15032024 10:30", "20240315"}, {"31.02.2024", ""}, {"5.3.202", ""},
-        {"5.123", ""}, {"ab.cd.efgh", ""}, {"", ""}, {"29.2.2023", ""}, {"29.2.2024", "20240229"},
+        {"15.03.2024", "20240315"},
+        {"5.3.2024", "20240305"},
+        {"5/3/2024", "20240305"},
+        {"5-3-2024", "20240305"},
+        {"5.3", "20240305"},
+        {"05.12", "20241205"},
+        {"150324", "20240315"},
+        {"20240315", "20240315"},
+        {"5.3.24", "240305"},
+        {"5.3.00", ""},
+        {"12345", ""},
+        {"7", "20240507"},
+        {"0703", "20240307"},
+        {"073", "20240307"},
+        {"1512", "20241215"},
+        {"15032024 10:30", "20240315"},
+        {"31.02.2024", ""},
+        {"5.3.202", ""},
+        {"5.123", ""},
+        {"ab.cd.efgh", ""},
+        {"", ""},
+        {"29.2.2023", ""},
+        {"29.2.2024", "20240229"},
     };
     FilterListsDeps().IntervalDate = [](const QString &, QString &) { return -1; };
     for (const auto &c : cases)
@@ -356,8 +405,7 @@ TEST_F(FilterListsTest, ReadsTypedDates)
 TEST_F(FilterListsTest, RelativeIntervalsGiveTheirDateOrStayAsTyped)
 {
     FilterListsDeps().IntervalDate = [](const QString &interval, QString &date) {
-        if (interval != QLatin1String("-7D"))
-            return -1;
+        if (interval != QLatin1String("-7D")) return -1;
         date = QStringLiteral("20240508");
         return 0;
     };
@@ -418,8 +466,7 @@ TEST_F(FilterListsDefaultsTest, ARefusedValueIsShownInAMessageBox)
 TEST_F(FilterListsDefaultsTest, FailuresAreWrittenToTheErrorLog)
 {
     const Variant r = BuildFilterFromStr(QStringLiteral("a,=,1,&b,=,2,"), [](const QString &v) -> QString {
-        if (v == QLatin1String("2"))
-            throw Exception(QStringLiteral("Няма такъв параметър"));
+        if (v == QLatin1String("2")) throw Exception(QStringLiteral("Няма такъв параметър"));
         return v;
     });
     EXPECT_EQ(rowsOf(r).size(), 1);
@@ -429,4 +476,4 @@ TEST_F(FilterListsDefaultsTest, FailuresAreWrittenToTheErrorLog)
         << log.toStdString();
 }
 
-} // namespace
+}   // namespace

@@ -22,8 +22,16 @@ namespace {
 
 class AppearanceTest : public ::testing::Test {
 protected:
-    void SetUp() override { set(0, 0, false); SetScreenPixelsPerInch(96); }
-    void TearDown() override { SetLookSettingsSource(nullptr); SetScreenPixelsPerInch(96); }
+    void SetUp() override
+    {
+        set(0, 0, false);
+        SetScreenPixelsPerInch(96);
+    }
+    void TearDown() override
+    {
+        SetLookSettingsSource(nullptr);
+        SetScreenPixelsPerInch(96);
+    }
     void set(int dpi, int fontSize, bool tablet, int skin = 0)
     {
         SetLookSettingsSource([=] {
@@ -37,19 +45,19 @@ protected:
     }
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(AppearanceTest, ScalingBaseUnscaleAndThirdGrowth)
 {
     struct Case {
         int dpi, ppi, n, unscaled, s12;
     } cases[] = {
-        {0, 96, 115, 115, 12},   // no scaling: both identities
-        {1, 96, 115, 96, 12},    // 12 + (14 - 12) div 3
-        {2, 96, 144, 96, 14},    // 12 + (18 - 12) div 3
-        {3, 96, 192, 96, 16},    // 12 + (24 - 12) div 3
-        {7, 120, 50, 50, 12},    // an unknown choice means the screen's own
-        {1, 120, 115, 120, 12},  // base below the screen: 12 + (12 - 12) div 3 (11.5 rounds up)
+        {0, 96, 115, 115, 12},    // no scaling: both identities
+        {1, 96, 115, 96, 12},     // 12 + (14 - 12) div 3
+        {2, 96, 144, 96, 14},     // 12 + (18 - 12) div 3
+        {3, 96, 192, 96, 16},     // 12 + (24 - 12) div 3
+        {7, 120, 50, 50, 12},     // an unknown choice means the screen's own
+        {1, 120, 115, 120, 12},   // base below the screen: 12 + (12 - 12) div 3 (11.5 rounds up)
     };
     for (const Case &c : cases) {
         set(c.dpi, 0, false);
@@ -63,11 +71,23 @@ TEST_F(AppearanceTest, MulDivRoundsHalvesAwayFromZero)
 {
     struct Case {
         int a, b, c, r;
-    } cases[] = {{5, 1, 2, 3}, {-5, 1, 2, -3}, {5, -1, 2, -3}, {7, 3, 2, 11}, {4, 1, 3, 1}, {1, 1, 0, -1},
+    } cases[] = {{5, 1, 2, 3},
+                 {-5, 1, 2, -3},
+                 {5, -1, 2, -3},
+                 {7, 3, 2, 11},
+                 {4, 1, 3, 1},
+                 {1, 1, 0, -1},
                  // A result outside the 32-bit range is -1, as a zero divisor is.
-                 {INT_MAX, 2, 1, -1}, {INT_MIN, 1, -1, -1}, {INT_MIN, INT_MIN, 1, -1}, {INT_MAX, 192, 96, -1},
-                 {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {INT_MIN, 1, 1, INT_MIN}, {INT_MIN, -1, -1, INT_MIN},
-                 {2000000000, 3, 2, -1}, {1431655765, 3, 2, -1}, {1431655764, 3, 2, 2147483646}};
+                 {INT_MAX, 2, 1, -1},
+                 {INT_MIN, 1, -1, -1},
+                 {INT_MIN, INT_MIN, 1, -1},
+                 {INT_MAX, 192, 96, -1},
+                 {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+                 {INT_MIN, 1, 1, INT_MIN},
+                 {INT_MIN, -1, -1, INT_MIN},
+                 {2000000000, 3, 2, -1},
+                 {1431655765, 3, 2, -1},
+                 {1431655764, 3, 2, 2147483646}};
     for (const Case &c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.r) << c.a << "*" << c.b << "/" << c.c;
 }
 
@@ -269,8 +289,7 @@ TEST_F(AppearanceTest, GlowButtonsTakeTheirRuleAndTheCurrencyRateButtonShrinksOn
         const char *name;
         int tag;
         bool shrinks;
-    } cases[] = {{"btnCurrRate", 0, true}, {"btnCurrRate2", 5, true}, {"btnCurrRate", 1, false},
-                 {"btnPost", 0, false}};
+    } cases[] = {{"btnCurrRate", 0, true}, {"btnCurrRate2", 5, true}, {"btnCurrRate", 1, false}, {"btnPost", 0, false}};
     for (const Case &c : cases) {
         TForm form(nullptr);
         auto *b = new TAdvGlowButton(&form);
@@ -307,8 +326,7 @@ TEST_F(AppearanceTest, GlowButtonWithoutAHintOfItsOwnTakesItsActionsWhenHintsAre
         bool action, showHint;
         const char *own;
         const char *expected;
-    } cases[] = {{true, true, "", "Курс"}, {true, false, "", ""}, {true, true, "Свой", "Свой"},
-                 {false, true, "", ""}};
+    } cases[] = {{true, true, "", "Курс"}, {true, false, "", ""}, {true, true, "Свой", "Свой"}, {false, true, "", ""}};
     for (const Case &c : cases) {
         TForm form(nullptr);
         auto *list = new TActionList(&form);
@@ -354,7 +372,7 @@ public:
     int *freed;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(AppearanceTest, RTFEditAltDownStoresChangedTextOrRunsTheSelector)
 {
@@ -385,9 +403,9 @@ TEST_F(AppearanceTest, RTFEditAltDownStoresChangedTextOrRunsTheSelector)
             QString stored;
             int runs;
         } cases[] = {
-            {true, QStringLiteral("ново"), ssAlt, QStringLiteral("ново"), 0},   // typed text is stored
-            {true, QStringLiteral("ново"), ssAlt, QStringLiteral("ново"), 1},   // same text: the selector
-            {false, QStringLiteral("друго"), ssAlt, QStringLiteral("ново"), 2}, // browsing: the selector
+            {true, QStringLiteral("ново"), ssAlt, QStringLiteral("ново"), 0},     // typed text is stored
+            {true, QStringLiteral("ново"), ssAlt, QStringLiteral("ново"), 1},     // same text: the selector
+            {false, QStringLiteral("друго"), ssAlt, QStringLiteral("ново"), 2},   // browsing: the selector
         };
         for (const Case &c : cases) {
             if (c.editing && cds.State() != dsEdit) cds.Edit();

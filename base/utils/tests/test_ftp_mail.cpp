@@ -39,7 +39,7 @@ QString Script()
 QString Python()
 {
     return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                  : QStringLiteral("python3");
+                                                                 : QStringLiteral("python3");
 }
 
 void WriteBytes(const QString &path, const QByteArray &bytes)
@@ -103,16 +103,18 @@ void MakeAuthority(const QString &dir, const QString &name)
 {
     QDir().mkpath(dir);
     const QString o = QStringLiteral("openssl");
-    ASSERT_TRUE(Run(o, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                        "/CN=Corvan Test CA " + name, "-keyout", name + "-ca.key", "-out", name + "-ca.pem"},
+    ASSERT_TRUE(Run(o,
+                    {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                     "/CN=Corvan Test CA " + name, "-keyout", name + "-ca.key", "-out", name + "-ca.pem"},
                     dir));
-    ASSERT_TRUE(Run(o, {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
-                        name + "-server.key", "-out", name + "-server.csr"},
+    ASSERT_TRUE(Run(o,
+                    {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", name + "-server.key",
+                     "-out", name + "-server.csr"},
                     dir));
     WriteBytes(dir + u'/' + name + QStringLiteral("-ext.cnf"), "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
-    ASSERT_TRUE(Run(o, {"x509", "-req", "-in", name + "-server.csr", "-CA", name + "-ca.pem", "-CAkey",
-                        name + "-ca.key", "-CAcreateserial", "-days", "2", "-extfile", name + "-ext.cnf", "-out",
-                        name + "-server.pem"},
+    ASSERT_TRUE(Run(o,
+                    {"x509", "-req", "-in", name + "-server.csr", "-CA", name + "-ca.pem", "-CAkey", name + "-ca.key",
+                     "-CAcreateserial", "-days", "2", "-extfile", name + "-ext.cnf", "-out", name + "-server.pem"},
                     dir));
 }
 
@@ -166,7 +168,9 @@ protected:
         static QString dir;
         if (dir.isEmpty()) {
             const QString place = QDir::cleanPath(TestScratchRoot() + QStringLiteral("xfer-pki"));
-            auto complete = [](const QString &d) { return QFileInfo::exists(d + QStringLiteral("/stranger-server.pem")); };
+            auto complete = [](const QString &d) {
+                return QFileInfo::exists(d + QStringLiteral("/stranger-server.pem"));
+            };
             dir = place + u'/';
             if (!complete(place)) {
                 auto fresh = MakeTestFolder(QStringLiteral("xfer-pki-new"));
@@ -198,7 +202,7 @@ void ExpectNoPassword(const TLogSpy &log)
     for (const QString &l : log.lines) EXPECT_FALSE(l.contains(kPassword)) << l.toStdString();
 }
 
-} // namespace
+}   // namespace
 
 TEST_F(TransferTest, UploadStoresUnderATemporaryNameAndRenames)
 {
@@ -227,7 +231,8 @@ TEST_F(TransferTest, UploadStoresUnderATemporaryNameAndRenames)
     }
 
     TLogSpy log;
-    EXPECT_EQ(UploadFileOnFTP(local, QStringLiteral("127.0.0.1/in"), kUser, QStringLiteral("wrong"), ftp.port, true), -1);
+    EXPECT_EQ(UploadFileOnFTP(local, QStringLiteral("127.0.0.1/in"), kUser, QStringLiteral("wrong"), ftp.port, true),
+              -1);
     EXPECT_EQ(UploadFileOnFTP(local, QStringLiteral("127.0.0.1/nofolder"), kUser, kPassword, ftp.port, false), -1);
     EXPECT_EQ(UploadFileOnFTP(tmp->path() + QStringLiteral("/none.txt"), QStringLiteral("127.0.0.1/in"), kUser,
                               kPassword, ftp.port, false),
@@ -295,7 +300,8 @@ TEST_F(TransferTest, LoginTestAndServersThatRefuseOrStaySilent)
     EXPECT_EQ(UploadFileOnFTP(local, QStringLiteral("127.0.0.1/in"), kUser, kPassword, closed, false), -1);
     EXPECT_EQ(UploadFileOnFTP(local, QStringLiteral("127.0.0.1/in"), kUser, kPassword, silent.port, false), -1);
     EXPECT_FALSE(SendMail(QStringLiteral("127.0.0.1"), QStringLiteral("a@b.co"), kPassword, QStringLiteral("s"),
-                          QStringLiteral("b"), {QStringLiteral("c@d.co")}, {}, uint16_t(closed), nullptr, QString(), false));
+                          QStringLiteral("b"), {QStringLiteral("c@d.co")}, {}, uint16_t(closed), nullptr, QString(),
+                          false));
     EXPECT_FALSE(SendMail(QStringLiteral("127.0.0.1"), QStringLiteral("a@b.co"), kPassword, QStringLiteral("s"),
                           QStringLiteral("b"), {QStringLiteral("c@d.co")}, {}, uint16_t(silent.port), nullptr,
                           QString(), false));
@@ -327,7 +333,8 @@ TEST_F(TransferTest, FtpOverTlsWithTheTrustedAuthorityOnly)
     EXPECT_EQ(UploadFileOnFTP(local, QStringLiteral("ftps://127.0.0.1/out"), kUser, kPassword, ftp.port, false), -1);
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/out/tls.txt")));
     ASSERT_EQ(log.lines.size(), 1);
-    EXPECT_TRUE(log.lines[0].contains(QStringLiteral("certificate"), Qt::CaseInsensitive)) << log.lines[0].toStdString();
+    EXPECT_TRUE(log.lines[0].contains(QStringLiteral("certificate"), Qt::CaseInsensitive))
+        << log.lines[0].toStdString();
     ExpectNoPassword(log);
 }
 
@@ -360,7 +367,7 @@ QByteArray Payload(const QJsonObject &part)
     return QByteArray::fromBase64(part.value(QStringLiteral("payload")).toString().toLatin1());
 }
 
-} // namespace
+}   // namespace
 
 TEST_F(TransferTest, MailWithHeadersBodyAndAttachmentsArrives)
 {
@@ -401,14 +408,15 @@ TEST_F(TransferTest, MailWithHeadersBodyAndAttachmentsArrives)
     EXPECT_EQ(Payload(parts[2].toObject()), QByteArray("a;b\r\n.\r\n1;2\r\n"));
 
     // A header encoding chosen by the caller, an HTML body in Windows-1251, no attachment.
-    EXPECT_TRUE(SendMail(QStringLiteral("127.0.0.1"), QStringLiteral("office@corvan.test"), QString(),
-                         QStringLiteral("Напомняне: плащане"), QStringLiteral("<p>Дължима сума</p>"),
-                         {QStringLiteral("ivan@client.test")}, {}, uint16_t(smtp.port),
-                         [](QChar &enc, QString &cs) {
-                             enc = u'Q';
-                             cs = QStringLiteral("windows-1251");
-                         },
-                         QStringLiteral("text/html"), false));
+    EXPECT_TRUE(SendMail(
+        QStringLiteral("127.0.0.1"), QStringLiteral("office@corvan.test"), QString(),
+        QStringLiteral("Напомняне: плащане"), QStringLiteral("<p>Дължима сума</p>"),
+        {QStringLiteral("ivan@client.test")}, {}, uint16_t(smtp.port),
+        [](QChar &enc, QString &cs) {
+            enc = u'Q';
+            cs = QStringLiteral("windows-1251");
+        },
+        QStringLiteral("text/html"), false));
     const QByteArray raw = ReadBytes(spool + QStringLiteral("/mail2.eml"));
     EXPECT_TRUE(raw.contains("Subject: =?windows-1251?Q?")) << raw.left(400).toStdString();
     const QJsonObject m2 = ParseMail(spool + QStringLiteral("/mail2.eml"));
@@ -425,8 +433,8 @@ TEST_F(TransferTest, MailOverStartTlsWithLoginAndTheTrustedAuthorityOnly)
     const QString pki = Pki();
     const QString spool = tmp->path() + QStringLiteral("/tlsspool");
     QDir().mkpath(spool);
-    TServer smtp({"smtp", spool, pki + QStringLiteral("/trusted-server.pem"), pki + QStringLiteral("/trusted-server.key"),
-                  QStringLiteral("office@corvan.test"), kPassword});
+    TServer smtp({"smtp", spool, pki + QStringLiteral("/trusted-server.pem"),
+                  pki + QStringLiteral("/trusted-server.key"), QStringLiteral("office@corvan.test"), kPassword});
     ASSERT_GT(smtp.port, 0) << smtp.Errors().toStdString();
     auto send = [&](const QString &password) {
         return SendMail(QStringLiteral("127.0.0.1"), QStringLiteral("office@corvan.test"), password,
@@ -443,7 +451,8 @@ TEST_F(TransferTest, MailOverStartTlsWithLoginAndTheTrustedAuthorityOnly)
     EXPECT_FALSE(send(kPassword));
     EXPECT_FALSE(QFileInfo::exists(spool + QStringLiteral("/mail2.eml")));
     ASSERT_EQ(log.lines.size(), 2);
-    EXPECT_TRUE(log.lines[1].contains(QStringLiteral("certificate"), Qt::CaseInsensitive)) << log.lines[1].toStdString();
+    EXPECT_TRUE(log.lines[1].contains(QStringLiteral("certificate"), Qt::CaseInsensitive))
+        << log.lines[1].toStdString();
     ExpectNoPassword(log);
 }
 
@@ -477,15 +486,15 @@ TEST(MailAddresses, WellFormedLists)
         bool valid;
     } cases[] = {
         {"a@b.co", true},
-        {"a@b.c", false},          // domain shorter than required
-        {"a@bcdef", false},        // no "."
-        {"a@bc.d", false},         // one character after the "."
-        {"@b.co", false},          // empty local part
-        {"ab.co", false},          // no at sign
+        {"a@b.c", false},     // domain shorter than required
+        {"a@bcdef", false},   // no "."
+        {"a@bc.d", false},    // one character after the "."
+        {"@b.co", false},     // empty local part
+        {"ab.co", false},     // no at sign
         {"a@b.co,c@d.eu", true},
         {"a@b.co;c@d.eu", true},
-        {"a@b.co; c@d.eu", false}, // the blank belongs to the second address
-        {"a@b.co,", true},         // a trailing separator adds no address
+        {"a@b.co; c@d.eu", false},   // the blank belongs to the second address
+        {"a@b.co,", true},           // a trailing separator adds no address
         {"ivan.petrov_1@mail-server.example.bg", true},
         {"iv+an@b.co", false},
         {"a@b@c.co", false},

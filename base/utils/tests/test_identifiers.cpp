@@ -18,7 +18,7 @@ void checkAll(bool (*check)(const QString &), const IdCase *cases, size_t n)
             << "'" << cases[i].text << "': " << cases[i].why;
 }
 
-} // namespace
+}   // namespace
 
 TEST(IdentifierChecks, BulstatNineAndThirteenDigits)
 {

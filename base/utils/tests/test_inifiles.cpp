@@ -16,16 +16,14 @@ namespace {
 QStringList lines(const TStringList &l)
 {
     QStringList r;
-    for (int i = 0; i < l.Count(); ++i)
-        r << l[i];
+    for (int i = 0; i < l.Count(); ++i) r << l[i];
     return r;
 }
 
 TStringList listOf(const QStringList &items)
 {
     TStringList l;
-    for (const QString &s : items)
-        l.Add(s);
+    for (const QString &s : items) l.Add(s);
     return l;
 }
 
@@ -53,7 +51,7 @@ protected:
 
 struct ReadCase {
     const char *what;
-    QByteArray file;        // null: no file
+    QByteArray file;   // null: no file
     const char *section;
     QStringList expected;
 };
@@ -64,14 +62,19 @@ TEST_F(IniTest, GetSectionFromIniReadsEveryEncodingAndOddFile)
     const ReadCase cases[] = {
         {"missing file", QByteArray(), "Server", {}},
         {"missing section", "[A]\r\nx=1\r\n", "Server", {}},
-        {"file order", "[Server]\r\nServerAddress=10.0.0.5\r\nServerPort=2030\r\n[User]\r\nUser=ivan\r\n", "Server",
+        {"file order",
+         "[Server]\r\nServerAddress=10.0.0.5\r\nServerPort=2030\r\n[User]\r\nUser=ivan\r\n",
+         "Server",
          {QStringLiteral("ServerAddress=10.0.0.5"), QStringLiteral("ServerPort=2030")}},
         {"section name case", "[server]\nServerPort=1\n", "Server", {QStringLiteral("ServerPort=1")}},
         {"UTF-8 with BOM", kBom + "[S]\r\n" + cyr.toUtf8() + "\r\n", "S", {cyr}},
         {"UTF-8 without BOM", "[S]\n" + cyr.toUtf8() + "\n", "S", {cyr}},
         {"Windows-1251", "[S]\r\n" + StringToWin1251(cyr) + "\r\n", "S", {cyr}},
-        {"UTF-16LE with BOM", QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(
-                                  QStringLiteral("[S]\r\nk=v\r\n").utf16()), 2 * 10), "S", {QStringLiteral("k=v")}},
+        {"UTF-16LE with BOM",
+         QByteArray("\xFF\xFE", 2) +
+             QByteArray(reinterpret_cast<const char *>(QStringLiteral("[S]\r\nk=v\r\n").utf16()), 2 * 10),
+         "S",
+         {QStringLiteral("k=v")}},
         {"blank lines and comments", "\r\n[S]\r\n\r\n; note\r\nk=v\r\n\r\n", "S", {QStringLiteral("k=v")}},
         {"lines before any section", "stray=1\r\n[S]\r\nk=v\r\n", "S", {QStringLiteral("k=v")}},
         {"empty file", "", "S", {}},
@@ -79,8 +82,7 @@ TEST_F(IniTest, GetSectionFromIniReadsEveryEncodingAndOddFile)
     };
     for (const ReadCase &c : cases) {
         QFile::remove(ini());
-        if (!c.file.isNull())
-            writeBytes(ini(), c.file);
+        if (!c.file.isNull()) writeBytes(ini(), c.file);
         TStringList list;
         list.Add(QStringLiteral("old line"));
         GetSectionFromIni(QStringLiteral("CorvanClient.ini"), QString::fromLatin1(c.section), list, false);
@@ -107,8 +109,9 @@ TEST_F(IniTest, FolderInPlaceOfTheFileRaisesToTheCaller)
     list.Add(QStringLiteral("kept"));
     EXPECT_THROW(GetSectionFromIni(QStringLiteral("CorvanClient.ini"), QStringLiteral("S"), list, false), Exception);
     EXPECT_EQ(lines(list), QStringList{QStringLiteral("kept")});
-    EXPECT_THROW(SaveSectionToIni(QStringLiteral("CorvanClient.ini"), QStringLiteral("S"), listOf({QStringLiteral("k=v")})),
-                 Exception);
+    EXPECT_THROW(
+        SaveSectionToIni(QStringLiteral("CorvanClient.ini"), QStringLiteral("S"), listOf({QStringLiteral("k=v")})),
+        Exception);
     EXPECT_TRUE(QFileInfo(ini()).isDir());
     EXPECT_FALSE(logText().contains(QStringLiteral("SectionFromIni")));
     EXPECT_FALSE(logText().contains(QStringLiteral("SectionToIni")));
@@ -116,8 +119,7 @@ TEST_F(IniTest, FolderInPlaceOfTheFileRaisesToTheCaller)
 
 TEST_F(IniTest, UnreadableFileRaisesToTheCaller)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind root";
+    if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
     writeBytes(ini(), "[S]\nk=v\n");
     QFile::setPermissions(ini(), QFileDevice::Permissions());
     TStringList list;
@@ -136,31 +138,46 @@ struct MergeCase {
 TEST_F(IniTest, SaveSectionToIniMergesPerKey)
 {
     const MergeCase cases[] = {
-        {"two new keys after three old ones", "[Devices]\r\na=1\r\nb=2\r\nc=3\r\n",
+        {"two new keys after three old ones",
+         "[Devices]\r\na=1\r\nb=2\r\nc=3\r\n",
          {QStringLiteral("d=4"), QStringLiteral("e=5")},
          QStringLiteral("[Devices]\r\na=1\r\nb=2\r\nc=3\r\nd=4\r\ne=5\r\n")},
-        {"a written key moves to the end", "[Devices]\r\na=1\r\nb=2\r\nc=3\r\n", {QStringLiteral("a=9")},
+        {"a written key moves to the end",
+         "[Devices]\r\na=1\r\nb=2\r\nc=3\r\n",
+         {QStringLiteral("a=9")},
          QStringLiteral("[Devices]\r\nb=2\r\nc=3\r\na=9\r\n")},
-        {"names compared without case", "[Devices]\r\nSkin=8\r\n", {QStringLiteral("skin=3")},
+        {"names compared without case",
+         "[Devices]\r\nSkin=8\r\n",
+         {QStringLiteral("skin=3")},
          QStringLiteral("[Devices]\r\nskin=3\r\n")},
-        {"first line of a name wins", QByteArray(), {QStringLiteral("k=first"), QStringLiteral("K=second")},
+        {"first line of a name wins",
+         QByteArray(),
+         {QStringLiteral("k=first"), QStringLiteral("K=second")},
          QStringLiteral("[Devices]\r\nK=first\r\n")},
-        {"other sections stay", "[A]\r\nx=1\r\n[Devices]\r\nb=2\r\n[C]\r\ny=2\r\n", {QStringLiteral("b=3")},
+        {"other sections stay",
+         "[A]\r\nx=1\r\n[Devices]\r\nb=2\r\n[C]\r\ny=2\r\n",
+         {QStringLiteral("b=3")},
          QStringLiteral("[A]\r\nx=1\r\n[Devices]\r\nb=3\r\n[C]\r\ny=2\r\n")},
-        {"new file", QByteArray(), {QStringLiteral("FPName1=Касa 1"), QStringLiteral("FPType1=TFPDatecs")},
+        {"new file",
+         QByteArray(),
+         {QStringLiteral("FPName1=Касa 1"), QStringLiteral("FPType1=TFPDatecs")},
          QStringLiteral("[Devices]\r\nFPName1=Касa 1\r\nFPType1=TFPDatecs\r\n")},
-        {"empty value kept as empty", "[Devices]\r\nk=v\r\n", {QStringLiteral("k=")},
+        {"empty value kept as empty",
+         "[Devices]\r\nk=v\r\n",
+         {QStringLiteral("k=")},
          QStringLiteral("[Devices]\r\nk=\r\n")},
-        {"ANSI file converted", "[Devices]\r\n" + StringToWin1251(QStringLiteral("Име=Иван")) + "\r\n",
-         {QStringLiteral("Град=София")}, QStringLiteral("[Devices]\r\nИме=Иван\r\nГрад=София\r\n")},
-        {"lines without a name are skipped", "[Devices]\r\nk=v\r\n",
+        {"ANSI file converted",
+         "[Devices]\r\n" + StringToWin1251(QStringLiteral("Име=Иван")) + "\r\n",
+         {QStringLiteral("Град=София")},
+         QStringLiteral("[Devices]\r\nИме=Иван\r\nГрад=София\r\n")},
+        {"lines without a name are skipped",
+         "[Devices]\r\nk=v\r\n",
          {QStringLiteral("no separator"), QStringLiteral("=orphan"), QStringLiteral("n=1")},
          QStringLiteral("[Devices]\r\nk=v\r\nn=1\r\n")},
     };
     for (const MergeCase &c : cases) {
         QFile::remove(ini());
-        if (!c.before.isNull())
-            writeBytes(ini(), c.before);
+        if (!c.before.isNull()) writeBytes(ini(), c.before);
         SaveSectionToIni(QStringLiteral("CorvanClient.ini"), QStringLiteral("Devices"), listOf(c.list));
         const QByteArray after = readBytes(ini());
         EXPECT_TRUE(after.startsWith(kBom)) << c.what;
@@ -199,8 +216,9 @@ TEST_F(IniTest, SavedIniIsOwnerOnly)
 {
     SaveSectionToIni(QStringLiteral("CorvanClient.ini"), QStringLiteral("DBServer"),
                      listOf({QStringLiteral("Password=cGFzcw")}));
-    EXPECT_EQ(QFile::permissions(ini()) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
-                                           | QFileDevice::WriteOther), QFileDevice::Permissions());
+    EXPECT_EQ(QFile::permissions(ini()) &
+                  (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
     // An existing file with open permissions is tightened when written.
     QFile::setPermissions(ini(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     SaveSectionToIni(QStringLiteral("CorvanClient.ini"), QStringLiteral("DBServer"),
@@ -210,8 +228,7 @@ TEST_F(IniTest, SavedIniIsOwnerOnly)
 
 TEST_F(IniTest, WriteFailureIsLoggedAndFileKept)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind root";
+    if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
     writeBytes(ini(), kBom + "[S]\r\nk=v\r\n");
     QFile::setPermissions(ini(), QFileDevice::ReadOwner);
     QFile::setPermissions(settingsDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -274,7 +291,8 @@ TEST_F(IniTest, FileNamePlaceholders)
 {
     SetSystemDirectory(root + QStringLiteral("sys/"));
     SetWindowsDirectory(root + QStringLiteral("win"));
-    SetRegistryOption(QStringLiteral("Software\\Vendor"), QStringLiteral("Path"), Variant(QStringLiteral("/opt/v")), true);
+    SetRegistryOption(QStringLiteral("Software\\Vendor"), QStringLiteral("Path"), Variant(QStringLiteral("/opt/v")),
+                      true);
     struct Case {
         QString in, out;
     } cases[] = {
@@ -289,8 +307,7 @@ TEST_F(IniTest, FileNamePlaceholders)
         {QStringLiteral("<#HKEY_CURRENT_USER\\Software\\Vendor|Missing#>/tool"), QStringLiteral("/tool")},
         {QStringLiteral("<#unterminated/tool"), QStringLiteral("<#unterminated/tool")},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(IP_GetFileName(c.in), c.out) << c.in.toStdString();
+    for (const Case &c : cases) EXPECT_EQ(IP_GetFileName(c.in), c.out) << c.in.toStdString();
     QString s;
     EXPECT_TRUE(ReturnSystemDirectory(s));
     EXPECT_EQ(s, root + QStringLiteral("sys"));
@@ -330,11 +347,10 @@ TEST(CbHistory, SaveKeepsFiveMostRecentFirst)
 
 TEST(CbHistory, LoadTakesLinesBeginningWithThePrefix)
 {
-    const TStringList section = listOf({QStringLiteral("ServerAddress=10.0.0.1"),
-                                        QStringLiteral("ServerAddressIndex0=10.0.0.1"),
-                                        QStringLiteral("ServerPort=2030"),
-                                        QStringLiteral("ServerAddressIndex1=srv.local"),
-                                        QStringLiteral("serveraddressindex2=lower")});
+    const TStringList section =
+        listOf({QStringLiteral("ServerAddress=10.0.0.1"), QStringLiteral("ServerAddressIndex0=10.0.0.1"),
+                QStringLiteral("ServerPort=2030"), QStringLiteral("ServerAddressIndex1=srv.local"),
+                QStringLiteral("serveraddressindex2=lower")});
     QStringList items{QStringLiteral("kept")};
     QString text;
     GetCbHistoryItemsFromIni(section, QStringLiteral("10.0.0.1"), QStringLiteral("ServerAddressIndex"), items, text);
@@ -345,8 +361,7 @@ TEST(CbHistory, LoadTakesLinesBeginningWithThePrefix)
 TEST(CbHistory, OnComboBoxesOfTheScreenModel)
 {
     TComboBox combo(nullptr);
-    for (const char *s : {"a", "b", "c", "d", "e", "f"})
-        combo.Items()->Add(QString::fromLatin1(s));
+    for (const char *s : {"a", "b", "c", "d", "e", "f"}) combo.Items()->Add(QString::fromLatin1(s));
     combo.SetText(QStringLiteral("c"));
     TStringList list;
     SaveCbHistoryItemsToIni(QStringLiteral("Login"), &combo, list);
@@ -397,4 +412,4 @@ TEST(ConnectionString, GetAndSet)
     }
 }
 
-} // namespace
+}   // namespace

@@ -17,7 +17,7 @@ QString u(const char *s)
     return QString::fromUtf8(s);
 }
 
-} // namespace
+}   // namespace
 
 TEST(DelimitedLists, ItemsCount)
 {
@@ -26,18 +26,18 @@ TEST(DelimitedLists, ItemsCount)
         int count;
     };
     static const Case cases[] = {
-        {"a,b,", ",", 2},          // trailing delimiter does not count
-        {"a,,b", ",", 3},          // empty item in the middle counts
+        {"a,b,", ",", 2},   // trailing delimiter does not count
+        {"a,,b", ",", 3},   // empty item in the middle counts
         {"", ",", 1},
-        {"a, ", ",", 1},           // only blanks after the delimiter
-        {"a,\t\r\n", ",", 1},      // control characters are blanks too
+        {"a, ", ",", 1},        // only blanks after the delimiter
+        {"a,\t\r\n", ",", 1},   // control characters are blanks too
         {",", ",", 1},
         {",a", ",", 2},
         {"a,b, ,c", ",", 4},
         {"id;name;code", ";", 3},
         {"a##b##c", "##", 3},
         {"a#b##c", "##", 2},
-        {"abc", "", 1},            // an empty delimiter never occurs
+        {"abc", "", 1},   // an empty delimiter never occurs
         {"a\r\nb\r\n", "\r\n", 2},
     };
     for (const Case &c : cases)
@@ -67,7 +67,7 @@ TEST(DelimitedLists, ItemAtPosition)
         {"id;name;code", ";", 5, ""},
         {"id;name;code", ";", -1, ""},
         {"a#b", "#", 0, "a"},
-        {" x ,y", ",", 0, " x "},        // blanks kept
+        {" x ,y", ",", 0, " x "},   // blanks kept
         {"a,,b", ",", 1, ""},
         {"a,,b", ",", 2, "b"},
         {"a,b,", ",", 2, ""},
@@ -89,15 +89,11 @@ TEST(DelimitedLists, PositionOfItem)
         int pos;
     };
     static const Case cases[] = {
-        {"A, B ,C", ",", "B", 1},        // both sides trimmed
-        {"A, B ,C", ",", " C ", 2},
-        {"A, B ,C", ",", "b", -1},       // case-sensitive
-        {"A, B ,C", ",", "D", -1},
-        {"a,b,a", ",", "a", 0},          // first match
-        {"a,,b", ",", "", 1},
-        {"a,b,", ",", "", -1},           // the trailing empty item is not counted
-        {"", ",", "", 0},
-        {"abc", "", "abc", 0},
+        {"A, B ,C", ",", "B", 1},                                // both sides trimmed
+        {"A, B ,C", ",", " C ", 2}, {"A, B ,C", ",", "b", -1},   // case-sensitive
+        {"A, B ,C", ",", "D", -1},  {"a,b,a", ",", "a", 0},      // first match
+        {"a,,b", ",", "", 1},       {"a,b,", ",", "", -1},       // the trailing empty item is not counted
+        {"", ",", "", 0},           {"abc", "", "abc", 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(GetPosOfItem(u(c.list), u(c.delim), u(c.item)), c.pos) << "'" << c.list << "' for '" << c.item << "'";
@@ -111,16 +107,11 @@ TEST(DelimitedLists, SetItemAtPosition)
         const char *result;
     };
     static const Case cases[] = {
-        {"a,b,c", ",", "X", 1, "a,X,c"},
-        {"a,b,c", ",", "X", 0, "X,b,c"},
-        {"a,b,c", ",", "X", 2, "a,b,X"},
-        {"a,b,c", ",", "X", 3, "a,b,X"},     // index equal to the count replaces the last item
-        {"a,b,c", ",", "X", 5, "a,b,c"},     // fewer items: unchanged
-        {"a,b,c", ",", "X", -1, "a,b,c"},
-        {"a,b,", ",", "X", 2, "a,b,X"},      // the empty trailing item
-        {"a,,c", ",", "X", 1, "a,X,c"},
-        {"", ",", "X", 0, "X"},
-        {"a##bb##c", "##", "YY", 1, "a##YY##c"},
+        {"a,b,c", ",", "X", 1, "a,X,c"},     {"a,b,c", ",", "X", 0, "X,b,c"}, {"a,b,c", ",", "X", 2, "a,b,X"},
+        {"a,b,c", ",", "X", 3, "a,b,X"},   // index equal to the count replaces the last item
+        {"a,b,c", ",", "X", 5, "a,b,c"},   // fewer items: unchanged
+        {"a,b,c", ",", "X", -1, "a,b,c"},    {"a,b,", ",", "X", 2, "a,b,X"},   // the empty trailing item
+        {"a,,c", ",", "X", 1, "a,X,c"},      {"", ",", "X", 0, "X"},          {"a##bb##c", "##", "YY", 1, "a##YY##c"},
         {"a##bb##c", "##", "", 1, "a####c"},
     };
     for (const Case &c : cases) {
@@ -135,7 +126,7 @@ TEST(DelimitedTexts, ChangeSeparatorAndRemoveSubString)
     EXPECT_EQ(ChangeSeparator(u("a,b,,c"), u(","), u(";")), u("a;b;;c"));
     EXPECT_EQ(ChangeSeparator(u("a##b##c"), u("##"), u("|")), u("a|b|c"));
     EXPECT_EQ(ChangeSeparator(u("a,b"), u(""), u(";")), u("a,b"));
-    EXPECT_EQ(ChangeSeparator(u("aaa"), u("a"), u("aa")), u("aaaaaa"));   // replacements are not rescanned
+    EXPECT_EQ(ChangeSeparator(u("aaa"), u("a"), u("aa")), u("aaaaaa"));        // replacements are not rescanned
     const QString longText = QString(QStringLiteral("ab,")).repeated(30000);   // beyond 65,535 characters
     EXPECT_EQ(ChangeSeparator(longText, u(","), u(";")), QString(QStringLiteral("ab;")).repeated(30000));
 
@@ -143,13 +134,10 @@ TEST(DelimitedTexts, ChangeSeparatorAndRemoveSubString)
         const char *s, *sub, *result;
     };
     static const Case cases[] = {
-        {"aabb", "ab", ""},              // removals that make new occurrences
-        {"a-b-c", "-", "abc"},
-        {"xaxbx", "x", "ab"},
-        {"abcabc", "", "abcabc"},        // empty Sub changes nothing
-        {"ababa", "aba", "ba"},          // the first occurrence goes first
-        {"aaabbb", "ab", ""},
-        {"hello", "z", "hello"},
+        {"aabb", "ab", ""},   // removals that make new occurrences
+        {"a-b-c", "-", "abc"},  {"xaxbx", "x", "ab"},    {"abcabc", "", "abcabc"},   // empty Sub changes nothing
+        {"ababa", "aba", "ba"},                                                      // the first occurrence goes first
+        {"aaabbb", "ab", ""},   {"hello", "z", "hello"},
     };
     for (const Case &c : cases) {
         QString s = u(c.s);
@@ -167,16 +155,15 @@ TEST(DelimitedTexts, TextInTags)
         {"<id>", "<", ">", "id"},
         {"x<name>y", "<", ">", "name"},
         {"<<a>>", "<<", ">>", "a"},
-        {"<abcdef", "<", ">", "abcd"},       // no close tag: stops two characters before the end
-        {"abcdef>", "[", ">", "abcdef"},     // no open tag: from the start
-        {"abcdef", "[", "]", "abcd"},        // neither
-        {">a<", "<", ">", ""},               // close before open
+        {"<abcdef", "<", ">", "abcd"},     // no close tag: stops two characters before the end
+        {"abcdef>", "[", ">", "abcdef"},   // no open tag: from the start
+        {"abcdef", "[", "]", "abcd"},      // neither
+        {">a<", "<", ">", ""},             // close before open
         {"<>", "<", ">", ""},
         {"", "<", ">", ""},
-        {"abc", "", "c", "abc"},             // empty open tag: a start before the text copies from the first character
+        {"abc", "", "c", "abc"},   // empty open tag: a start before the text copies from the first character
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(GetTextInTags(u(c.text), u(c.open), u(c.close)), u(c.result)) << c.text;
+    for (const Case &c : cases) EXPECT_EQ(GetTextInTags(u(c.text), u(c.open), u(c.close)), u(c.result)) << c.text;
 }
 
 TEST(DelimitedTexts, SectionsOfMarkedText)
@@ -213,15 +200,12 @@ TEST(SmallTexts, CoalesceMessagesArraysAndPadding)
         const char *result;
     };
     static const Case cases[] = {
-        {"12", '0', 5, true, "00012"},
-        {"12", ' ', 5, false, "12   "},
+        {"12", '0', 5, true, "00012"},      {"12", ' ', 5, false, "12   "},
         {"123456", '0', 5, true, "123456"},   // never cut
-        {"12345", '0', 5, true, "12345"},
-        {"", '*', 3, false, "***"},
+        {"12345", '0', 5, true, "12345"},   {"", '*', 3, false, "***"},
         {"ab", '0', -1, true, "ab"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(FillWithChar(u(c.s), QChar(c.ch), c.len, c.left), u(c.result)) << c.s;
+    for (const Case &c : cases) EXPECT_EQ(FillWithChar(u(c.s), QChar(c.ch), c.len, c.left), u(c.result)) << c.s;
 }
 
 TEST(DelimitedLists, ItemsFromString)
@@ -233,7 +217,7 @@ TEST(DelimitedLists, ItemsFromString)
     const Case cases[] = {
         {"   ", ";", {}},
         {"", ";", {}},
-        {"a;b;", ";", {u("a"), u("b"), u("")}},        // a trailing delimiter gives a last empty line
+        {"a;b;", ";", {u("a"), u("b"), u("")}},   // a trailing delimiter gives a last empty line
         {"a", ";", {u("a")}},
         {" a ; b", ";", {u(" a "), u(" b")}},
         {";", ";", {u(""), u("")}},
@@ -250,8 +234,7 @@ TEST(CharSets, CharactersOfTheItems)
 {
     auto setOf = [](std::initializer_list<unsigned char> bytes) {
         TSysCharSet r;
-        for (unsigned char b : bytes)
-            r.set(b);
+        for (unsigned char b : bytes) r.set(b);
         return r;
     };
     struct Case {
@@ -262,16 +245,15 @@ TEST(CharSets, CharactersOfTheItems)
     const Case cases[] = {
         {"a,b", ',', setOf({'a', 'b'})},
         {"ab,ba,", ',', setOf({'a', 'b'})},
-        {" x, y", ',', setOf({' ', 'x', 'y'})},              // blanks do not separate: they belong to items
-        {"\"q,r\",s", ',', setOf({'q', ',', 'r', 's'})},     // a quoted item loses its quotes
+        {" x, y", ',', setOf({' ', 'x', 'y'})},            // blanks do not separate: they belong to items
+        {"\"q,r\",s", ',', setOf({'q', ',', 'r', 's'})},   // a quoted item loses its quotes
         {"1;2", ';', setOf({'1', '2'})},
-        {"Я,ж", ',', setOf({0xDF, 0xE6})},                   // Windows-1251 bytes
+        {"Я,ж", ',', setOf({0xDF, 0xE6})},   // Windows-1251 bytes
         {"€", ',', setOf({0x88})},
-        {"中", ',', setOf({'?'})},                           // no Windows-1251 form
+        {"中", ',', setOf({'?'})},   // no Windows-1251 form
         {"", ',', TSysCharSet()},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(StrigToSysCharSet(u(c.s), QChar(c.delim)), c.expected) << c.s;
+    for (const Case &c : cases) EXPECT_EQ(StrigToSysCharSet(u(c.s), QChar(c.delim)), c.expected) << c.s;
 }
 
 namespace {
@@ -286,7 +268,7 @@ QStringList lines(const TStringList &l)
     return l.ToStringList();
 }
 
-} // namespace
+}   // namespace
 
 TEST(VariantArrays, OneListPerElement)
 {
@@ -314,8 +296,7 @@ TEST(VariantArrays, OneListPerElement)
 TEST(VariantArrays, TextForms)
 {
     const Variant v = arr({arr({1, "a b"}), Variant::Null(), "x,y", arr({"\"q\""}), "", arr({"Име", "две думи"})});
-    EXPECT_EQ(VarArrayToStr(v),
-              u("[1,\"a b\"], [], [\"x,y\"], [\"\"\"q\"\"\"], [\"\"], [Име,\"две думи\"]"));
+    EXPECT_EQ(VarArrayToStr(v), u("[1,\"a b\"], [], [\"x,y\"], [\"\"\"q\"\"\"], [\"\"], [Име,\"две думи\"]"));
     EXPECT_EQ(VarArrayToStr(v, 0), u("[1,\"a b\"]"));
     EXPECT_EQ(VarArrayToStr(v, 1), u("[]"));
     EXPECT_EQ(VarArrayToStr(v, 4), u("[\"\"]"));

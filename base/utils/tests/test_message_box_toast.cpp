@@ -51,7 +51,7 @@ public:
     int n;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(MessageToastTest, OnlyAnErrorBoxPlaysTheErrorSoundAndItPlaysFirst)
 {
@@ -117,7 +117,7 @@ TEST_F(MessageToastTest, ToastGoesAwayAfterItsIntervalPlusTwoShortSteps)
     clock.Advance(10);
     clock.Advance(1999);
     EXPECT_EQ(ui.OpenToasts().size(), 1) << "closed too early";
-    clock.Advance(1);    // the display time is over
+    clock.Advance(1);   // the display time is over
     EXPECT_EQ(ui.OpenToasts().size(), 1);
     clock.Advance(10);   // the closing step
     EXPECT_TRUE(ui.OpenToasts().isEmpty());
@@ -170,9 +170,12 @@ TEST_F(MessageToastTest, ToastTakesTheStyleOfItsOwnersFormStyler)
     struct Case {
         const char *name;   // of the owner's component, nullptr for none
         bool styler;
-        int expected;       // 0: the dialog's default style
-    } cases[] = {{"AdvFormStyler1", true, 11}, {"advformstyler1", true, 11}, {"AdvFormStyler2", true, 0},
-                 {"AdvFormStyler1", false, 0}, {nullptr, false, 0}};
+        int expected;   // 0: the dialog's default style
+    } cases[] = {{"AdvFormStyler1", true, 11},
+                 {"advformstyler1", true, 11},
+                 {"AdvFormStyler2", true, 0},
+                 {"AdvFormStyler1", false, 0},
+                 {nullptr, false, 0}};
     for (const Case &c : cases) {
         TForm owner(nullptr);
         if (c.name) {

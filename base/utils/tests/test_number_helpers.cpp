@@ -23,7 +23,7 @@ TEST(NumberHelpers, SafeFloatDef)
         {Variant(QStringLiteral("12.5")), 12.5},
         {Variant(QStringLiteral("-0.75")), -0.75},
         {Variant(QStringLiteral("abc")), 7.5},
-        {Variant(QStringLiteral("12,5")), 7.5},      // the decimal separator is "."
+        {Variant(QStringLiteral("12,5")), 7.5},   // the decimal separator is "."
         {Variant(QString()), 7.5},
         {Variant(Currency::fromRaw(123456)), 12.3456},
     };
@@ -36,7 +36,7 @@ TEST(NumberHelpers, SafeFloatDefRaisesOnlyWhenAsked)
     EXPECT_THROW(SafeFloatDef(Variant(QStringLiteral("abc")), 0, true), EVariantError);
     EXPECT_THROW(SafeFloatDef(VarArrayOf({Variant(1), Variant(2)}), 0, true), EVariantError);
     EXPECT_DOUBLE_EQ(SafeFloatDef(VarArrayOf({Variant(1), Variant(2)}), 4, false), 4);
-    EXPECT_DOUBLE_EQ(SafeFloatDef(Variant::Null(), 4, true), 4);    // Null is no error
+    EXPECT_DOUBLE_EQ(SafeFloatDef(Variant::Null(), 4, true), 4);   // Null is no error
 }
 
 TEST(NumberHelpers, VarToIntDefTakesOnlyIntegerKinds)
@@ -67,8 +67,7 @@ TEST(NumberHelpers, VarToIntDefTakesOnlyIntegerKinds)
         {Variant(unsigned(3000000000u)), -1, "unsigned value beyond 32-bit signed"},
         {Variant(qint64(std::numeric_limits<int>::min())), std::numeric_limits<int>::min(), "lowest 32-bit value"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(VarToIntDef(c.v, -1), c.expected) << c.why;
+    for (const Case &c : cases) EXPECT_EQ(VarToIntDef(c.v, -1), c.expected) << c.why;
 }
 
 TEST(NumberHelpers, HexToInt)
@@ -78,12 +77,11 @@ TEST(NumberHelpers, HexToInt)
         int expected;
     };
     static const Case cases[] = {
-        {"ff", 255}, {"FF", 255}, {"0", 0}, {"", 0}, {"10", 16}, {"7FFFFFFF", 0x7FFFFFFF},
+        {"ff", 255},      {"FF", 255},      {"0", 0}, {"", 0}, {"10", 16}, {"7FFFFFFF", 0x7FFFFFFF},
         {"FFFFFFFF", -1}, {"100000001", 1},   // beyond 32 bits only the low bits stay
         {"aBc", 0xABC},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(HexToInt(QString::fromLatin1(c.s)), c.expected) << c.s;
+    for (const Case &c : cases) EXPECT_EQ(HexToInt(QString::fromLatin1(c.s)), c.expected) << c.s;
 
     // Every character is read, also in texts of 256 characters and more.
     EXPECT_EQ(HexToInt(QString(255, u'0') + u'1'), 1);
@@ -101,22 +99,25 @@ TEST(NumberHelpers, HexToInt)
 
 TEST(NumberHelpers, SmallConversions)
 {
-    for (char c = 0x20; c < 0x7F; ++c)
-        EXPECT_EQ(IsNumber(QChar(c)), c >= '0' && c <= '9') << c;
+    for (char c = 0x20; c < 0x7F; ++c) EXPECT_EQ(IsNumber(QChar(c)), c >= '0' && c <= '9') << c;
     EXPECT_FALSE(IsNumber(QChar(0x0661)));   // other scripts' digits are no numbers here
 
     struct SumCase {
         qint64 n, sum;
     };
     static const SumCase sums[] = {
-        {-5, 0}, {0, 0}, {1, 1}, {2, 3}, {10, 55}, {100000, 5000050000},
-        {4294967295, 9223372034707292160},                        // the last sum that fits
-        {4294967296, std::numeric_limits<qint64>::max()},         // beyond 64 bits: the largest value
+        {-5, 0},
+        {0, 0},
+        {1, 1},
+        {2, 3},
+        {10, 55},
+        {100000, 5000050000},
+        {4294967295, 9223372034707292160},                  // the last sum that fits
+        {4294967296, std::numeric_limits<qint64>::max()},   // beyond 64 bits: the largest value
         {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()},
-        {3000000000, 4500000001500000000},                        // beyond 32 bits is not cut
+        {3000000000, 4500000001500000000},   // beyond 32 bits is not cut
     };
-    for (const SumCase &c : sums)
-        EXPECT_EQ(SumN(c.n), c.sum) << c.n;
+    for (const SumCase &c : sums) EXPECT_EQ(SumN(c.n), c.sum) << c.n;
 
     EXPECT_EQ(BoolTo01(true), QChar(u'1'));
     EXPECT_EQ(BoolTo01(false), QChar(u'0'));

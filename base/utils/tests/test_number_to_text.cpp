@@ -10,7 +10,7 @@ struct WordsCase {
     const char *text;   // blanks counted: the hundreds words and the joiners each bring their own
 };
 
-} // namespace
+}   // namespace
 
 TEST(NumberToText, AmountsInWordsAcrossRanksAndGenders)
 {

@@ -57,4 +57,4 @@ TEST(ActionImages, ListsAreMadeNamedSizedAndFilled)
     EXPECT_EQ(list->Count(), int(aiCount));
 }
 
-} // namespace
+}   // namespace

@@ -18,7 +18,7 @@ const QString kKey = QStringLiteral("Software\\Corvan\\Test");
 // What each written kind reads as, per type code.
 struct ReadCase {
     const char *what;
-    Variant written;           // Empty: the value is not written (the key exists)
+    Variant written;   // Empty: the value is not written (the key exists)
     int typeCode;
     Variant expected;
 };
@@ -52,12 +52,11 @@ TEST_F(RegistryTest, ReadsByTypeCode)
     for (const ReadCase &c : cases) {
         DeleteRegistryOption(kKey, QStringLiteral("V"), true);
         SetRegistryOption(kKey, QStringLiteral("Other"), 0, true);   // the key exists
-        if (!c.written.IsEmpty())
-            SetRegistryOption(kKey, QStringLiteral("V"), c.written, true);
+        if (!c.written.IsEmpty()) SetRegistryOption(kKey, QStringLiteral("V"), c.written, true);
         const Variant got = GetRegistryOption(kKey, QStringLiteral("V"), c.typeCode, true);
         EXPECT_EQ(got.VarType(), c.expected.VarType()) << c.what;
-        EXPECT_TRUE(VarSameValue(got, c.expected) || (got.IsNull() && c.expected.IsNull())) << c.what << ": "
-            << VarToStr(got).toStdString();
+        EXPECT_TRUE(VarSameValue(got, c.expected) || (got.IsNull() && c.expected.IsNull()))
+            << c.what << ": " << VarToStr(got).toStdString();
     }
 }
 
@@ -67,11 +66,18 @@ TEST_F(RegistryTest, MissingKey)
         int typeCode;
         Variant expected;
     } cases[] = {
-        {varInteger, -1}, {varSmallint, Variant::Null()}, {varShortInt, Variant::Null()}, {varSingle, -1},
-        {varDouble, -1}, {varBoolean, false}, {256, QStringLiteral("")}, {varDate, Variant::Null()},
+        {varInteger, -1},
+        {varSmallint, Variant::Null()},
+        {varShortInt, Variant::Null()},
+        {varSingle, -1},
+        {varDouble, -1},
+        {varBoolean, false},
+        {256, QStringLiteral("")},
+        {varDate, Variant::Null()},
     };
     for (const auto &c : cases) {
-        const Variant got = GetRegistryOption(QStringLiteral("Software\\Nowhere"), QStringLiteral("V"), c.typeCode, true);
+        const Variant got =
+            GetRegistryOption(QStringLiteral("Software\\Nowhere"), QStringLiteral("V"), c.typeCode, true);
         EXPECT_EQ(got.VarType(), c.expected.VarType()) << c.typeCode;
         EXPECT_TRUE(got.IsNull() ? c.expected.IsNull() : VarSameValue(got, c.expected)) << c.typeCode;
     }
@@ -79,7 +85,7 @@ TEST_F(RegistryTest, MissingKey)
 
 TEST_F(RegistryTest, KindsThatWriteNothing)
 {
-    SetRegistryOption(kKey, QStringLiteral("V"), Variant(qint64(7)), true);        // 64-bit integer
+    SetRegistryOption(kKey, QStringLiteral("V"), Variant(qint64(7)), true);   // 64-bit integer
     SetRegistryOption(kKey, QStringLiteral("W"), Variant(TDateTime(45000.5)), true);
     SetRegistryOption(kKey, QStringLiteral("N"), Variant::Null(), true);
     EXPECT_EQ(GetRegistryOption(kKey, QStringLiteral("V"), varInteger, true), Variant(-1));
@@ -117,8 +123,9 @@ TEST_F(RegistryTest, RootsAndKeyNames)
     EXPECT_EQ(GetRegistryOption(kKey, QStringLiteral("V"), 256, true).ToString(), QStringLiteral("user"));
     EXPECT_EQ(GetRegistryOption(kKey, QStringLiteral("V"), 256, false).ToString(), QStringLiteral("machine"));
     // Keys and value names are compared without regard to case; outer separators do not matter.
-    EXPECT_EQ(GetRegistryOption(QStringLiteral("\\software\\CORVAN\\test\\"), QStringLiteral("v"), 256, true).ToString(),
-              QStringLiteral("user"));
+    EXPECT_EQ(
+        GetRegistryOption(QStringLiteral("\\software\\CORVAN\\test\\"), QStringLiteral("v"), 256, true).ToString(),
+        QStringLiteral("user"));
 }
 
 TEST_F(RegistryTest, DeleteOptionAndKey)
@@ -156,9 +163,9 @@ TEST_F(RegistryTest, CheckRegKeyReferences)
     } cases[] = {
         {QStringLiteral("HKEY_CURRENT_USER\\Software\\X|Path"), QStringLiteral("cu")},
         {QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\X|Path"), QStringLiteral("lm")},
-        {QStringLiteral("Software\\X|Path"), QStringLiteral("")},          // root name missing: local machine,
-                                                                           // and "Software\" is cut off
-        {QStringLiteral("HKLM\\Software\\X|Path"), QStringLiteral("lm")},  // unknown root name: local machine
+        {QStringLiteral("Software\\X|Path"), QStringLiteral("")},           // root name missing: local machine,
+                                                                            // and "Software\" is cut off
+        {QStringLiteral("HKLM\\Software\\X|Path"), QStringLiteral("lm")},   // unknown root name: local machine
         {QStringLiteral("HKEY_CURRENT_USER\\Software\\X|Num"), QStringLiteral("")},
         {QStringLiteral("HKEY_CURRENT_USER\\Software\\X|Nothing"), QStringLiteral("")},
         {QStringLiteral("HKEY_CURRENT_USER\\Software\\X|Pa=th"), QStringLiteral("")},
@@ -166,8 +173,8 @@ TEST_F(RegistryTest, CheckRegKeyReferences)
     };
     for (const auto &c : cases) {
         const Variant got = CheckRegKey(c.ref);
-        EXPECT_TRUE(got.IsNull() ? c.expected.IsNull() : VarSameValue(got, c.expected)) << c.ref.toStdString() << " -> "
-            << VarToStr(got).toStdString();
+        EXPECT_TRUE(got.IsNull() ? c.expected.IsNull() : VarSameValue(got, c.expected))
+            << c.ref.toStdString() << " -> " << VarToStr(got).toStdString();
     }
 }
 
@@ -176,15 +183,16 @@ TEST_F(RegistryTest, BadNamesAndBadStore)
     EXPECT_THROW(SetRegistryOption(kKey, QStringLiteral("a=b"), 1, true), Exception);
     EXPECT_THROW(SetRegistryOption(kKey, QStringLiteral("a\nb"), 1, true), Exception);
     // A damaged store reads as far as it can and never crashes.
-    writeBytes(store(), QByteArray("\x01\x02garbage\xFF\n[HKEY_CURRENT_USER\\K]\nA=dword:x1\nB=double:\nC=sz\nD=dword:7\n"
-                                   "E=qword:5\n[unterminated\n"));
+    writeBytes(store(),
+               QByteArray("\x01\x02garbage\xFF\n[HKEY_CURRENT_USER\\K]\nA=dword:x1\nB=double:\nC=sz\nD=dword:7\n"
+                          "E=qword:5\n[unterminated\n"));
     const struct {
         const char *name;
         int typeCode;
         Variant expected;
     } cases[] = {
-        {"A", varInteger, -1}, {"B", varDouble, -1}, {"C", 256, QStringLiteral("")}, {"D", varInteger, 7},
-        {"E", varInteger, -1}, {"E", 256, QStringLiteral("")},
+        {"A", varInteger, -1}, {"B", varDouble, -1},  {"C", 256, QStringLiteral("")},
+        {"D", varInteger, 7},  {"E", varInteger, -1}, {"E", 256, QStringLiteral("")},
     };
     for (const auto &c : cases) {
         const Variant got = GetRegistryOption(QStringLiteral("K"), QString::fromLatin1(c.name), c.typeCode, true);
@@ -197,8 +205,9 @@ TEST_F(RegistryTest, BadNamesAndBadStore)
 TEST_F(RegistryTest, StoreIsOwnerOnly)
 {
     SetRegistryOption(kKey, QStringLiteral("V"), 1, true);
-    EXPECT_EQ(QFile::permissions(store()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
-                                             | QFileDevice::WriteOther), QFileDevice::Permissions());
+    EXPECT_EQ(QFile::permissions(store()) &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
 }
 
-} // namespace
+}   // namespace

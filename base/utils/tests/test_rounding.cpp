@@ -14,7 +14,7 @@ struct RoundCase {
     const char *why;
 };
 
-} // namespace
+}   // namespace
 
 TEST(RoundUp, HalvesAwayFromZeroOnTheFifteenDigitText)
 {
@@ -79,13 +79,19 @@ TEST(CustomRound, FirstDecimalDecides)
         qint64 expected;
     };
     static const Case cases[] = {
-        {2.5L, 3}, {-2.5L, -3}, {2.4L, 2}, {-2.4L, -2}, {0.45L, 0}, {0.95L, 1}, {-0.95L, -1},
-        {0.0L, 0}, {2.4999999999999999L, 3},
+        {2.5L, 3},
+        {-2.5L, -3},
+        {2.4L, 2},
+        {-2.4L, -2},
+        {0.45L, 0},
+        {0.95L, 1},
+        {-0.95L, -1},
+        {0.0L, 0},
+        {2.4999999999999999L, 3},
         // X*10 has 17 digits: the 15-digit text drops the half
         {1e15L + 0.5L, 1000000000000000},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(CustomRound(c.x), c.expected) << double(c.x);
+    for (const Case &c : cases) EXPECT_EQ(CustomRound(c.x), c.expected) << double(c.x);
 }
 
 TEST(CustomRound, BeyondTheRangeGivesTheRangeEnd)

@@ -65,10 +65,10 @@ TEST(SeriesNumbers, TextsWithoutNumbersOrOutOfRangeAreRefusedAndLogged)
         const char *no, *max;
         const char *expectNo;
     } cases[] = {
-        {"INV", "INV999", "INV"},                                   // no digits: unchanged
+        {"INV", "INV999", "INV"},                                                      // no digits: unchanged
         {"N99999999999999999999", "N99999999999999999999", "N99999999999999999999"},   // beyond 64 bits
-        {"N9223372036854775807", "N9223372036854775807", "N9223372036854775807"},       // overflows on the step
-        {"INV1", "INV", "INV2"},                                    // maximum without digits: new number kept
+        {"N9223372036854775807", "N9223372036854775807", "N9223372036854775807"},      // overflows on the step
+        {"INV1", "INV", "INV2"},   // maximum without digits: new number kept
     };
     for (const auto &c : cases) {
         TLogSpy log;

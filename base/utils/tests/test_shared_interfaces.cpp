@@ -11,7 +11,11 @@ class TFakeTableFilter : public TForm, public ITableFilterIntf {
 public:
     using TForm::TForm;
     int calls = 0;
-    bool ProcessSelectedRecords(const TSelectionList &, const TShowOption &) override { ++calls; return true; }
+    bool ProcessSelectedRecords(const TSelectionList &, const TShowOption &) override
+    {
+        ++calls;
+        return true;
+    }
     void SetActiveSelector(TCustomForm *) override {}
     bool CheckFormID(const QString &id) override { return id == QLatin1String("7"); }
 };
@@ -36,10 +40,16 @@ public:
 // The record and option types belong to the form registry; these fakes never look inside them, so a stand-in
 // object of the right reference type is enough here.
 alignas(16) char g_placeholder[64];
-const TSelectionList &noRecords() { return *reinterpret_cast<const TSelectionList *>(g_placeholder); }
-const TShowOption &noOption() { return *reinterpret_cast<const TShowOption *>(g_placeholder); }
+const TSelectionList &noRecords()
+{
+    return *reinterpret_cast<const TSelectionList *>(g_placeholder);
+}
+const TShowOption &noOption()
+{
+    return *reinterpret_cast<const TShowOption *>(g_placeholder);
+}
 
-} // namespace
+}   // namespace
 
 TEST(SharedInterfaces, TableFilterSlotsZeroAndOneReachTheSameMember)
 {

@@ -21,8 +21,8 @@ const EncodeCase kForms[] = {
     {u"Man is", c_FormatMIME64, u"TWFuIGlz"},
     {u"sa!Pass_2024", c_FormatMIME64, u"c2EhUGFzc18yMDI0"},
     {u"abc", c_FormatMIME64Alt, u"YWJj"},
-    {u"\u00FF\u00E9", c_FormatMIME64, u"/+k"},                 // one byte per character up to 255
-    {u"Парола", c_FormatMIME64, u"0J/QsNGA0L7Qu9Cw"},           // above 255: the UTF-8 bytes
+    {u"\u00FF\u00E9", c_FormatMIME64, u"/+k"},          // one byte per character up to 255
+    {u"Парола", c_FormatMIME64, u"0J/QsNGA0L7Qu9Cw"},   // above 255: the UTF-8 bytes
     {u"abc", c_FormatUU, u"#86)C"},
     {u"a", c_FormatUU, u"!80``"},
     {u"Cat", c_FormatUU, u"#0V%T"},
@@ -57,16 +57,16 @@ struct DecodeCase {
 
 // Decoding of values that are not (only) what the encoder writes.
 const DecodeCase kDecodes[] = {
-    {u"YWI=", c_FormatMIME64, u"ab"},          // padding stops the decoding
+    {u"YWI=", c_FormatMIME64, u"ab"},   // padding stops the decoding
     {u"YWJj=ZZZ", c_FormatMIME64, u"abc"},
-    {u"YWJj YWJj", c_FormatMIME64, u"abc"},    // a blank stops it too
-    {u"#plain", c_FormatMIME64, u"#plain"},    // first character outside the alphabet: unchanged
-    {u"Y", c_FormatMIME64, u"Y"},              // six bits decode to nothing: unchanged
+    {u"YWJj YWJj", c_FormatMIME64, u"abc"},   // a blank stops it too
+    {u"#plain", c_FormatMIME64, u"#plain"},   // first character outside the alphabet: unchanged
+    {u"Y", c_FormatMIME64, u"Y"},             // six bits decode to nothing: unchanged
     {u"Парола", c_FormatMIME64, u"Парола"},
-    {u"#86 )\r\nC", c_FormatUU, u"abc"},       // blanks and line breaks inside a chunk are skipped
-    {u"#86)C`", c_FormatUU, u"abc"},           // a zero-length chunk ends nothing
+    {u"#86 )\r\nC", c_FormatUU, u"abc"},   // blanks and line breaks inside a chunk are skipped
+    {u"#86)C`", c_FormatUU, u"abc"},       // a zero-length chunk ends nothing
     {u"`", c_FormatUU, u""},
-    {u"#", c_FormatUU, u""},                   // no data at all
+    {u"#", c_FormatUU, u""},   // no data at all
 };
 
 TEST(StrDecode, UnusualInput)
@@ -86,13 +86,12 @@ TEST(StrDecode, UUBadLengthCharacterStopsWithoutCrash)
         QByteArray text;
         QByteArray expected;
     } cases[] = {
-        {"x86)C", ""},             // not a table character
+        {"x86)C", ""},                     // not a table character
         {"N" + QByteArray(64, '!'), ""},   // value 46 > 45
-        {"#86)C\r\n", "abc"},      // the line break after the chunk is read as a length character
+        {"#86)C\r\n", "abc"},              // the line break after the chunk is read as a length character
         {"#86)C N", "abc"},
     };
-    for (const Bad &b : cases)
-        EXPECT_EQ(TFormat_UU::DoDecode(b.text), b.expected) << b.text.toStdString();
+    for (const Bad &b : cases) EXPECT_EQ(TFormat_UU::DoDecode(b.text), b.expected) << b.text.toStdString();
     EXPECT_EQ(StrDecode(QStringLiteral("x86)C"), c_FormatUU), QString());
 }
 
@@ -148,8 +147,8 @@ TEST(StrDecode, Base64OfCharactersUpTo255ComesBackUnlessItsBytesSpellUtf8AboveTh
         const char16_t *typed, *read;
     } cases[] = {
         {u"\u00C3\u00A9", u"\u00C3\u00A9"},   // UTF-8 of a character up to 255: kept as typed
-        {u"\u00D0", u"\u00D0"},                // a lead byte alone is no UTF-8
-        {u"\u00D0\u00BFx", u"\u043Fx"},          // "Ð¿x": the bytes of "пx"
+        {u"\u00D0", u"\u00D0"},               // a lead byte alone is no UTF-8
+        {u"\u00D0\u00BFx", u"\u043Fx"},       // "Ð¿x": the bytes of "пx"
         {u"\u00C4\u00A1", u"\u0121"},
         {u"\u00D0\u00BF\u00FF", u"\u00D0\u00BF\u00FF"},   // with a byte that breaks the UTF-8: kept
     };
@@ -168,7 +167,7 @@ TEST(StrDecode, UUOfOlderWindows1251Records)
     EXPECT_EQ(StrDecode(stored, c_FormatUU), pwd);
 }
 
-} // namespace
+}   // namespace
 
 namespace {
 
@@ -182,8 +181,7 @@ TEST(StrEncode, RandomBytesRoundTripAndGarbageNeverCrashes)
     for (int n = 0; n < 2000; ++n) {
         QByteArray bytes;
         const int len = next() % 140;
-        for (int i = 0; i < len; ++i)
-            bytes += char(next());
+        for (int i = 0; i < len; ++i) bytes += char(next());
         EXPECT_EQ(TFormat_UU::DoDecode(TFormat_UU::DoEncode(bytes)), bytes);
         // Garbage as UU and Base64 text: any result is acceptable, a crash is not.
         (void)TFormat_UU::DoDecode(bytes);
@@ -192,4 +190,4 @@ TEST(StrEncode, RandomBytesRoundTripAndGarbageNeverCrashes)
     }
 }
 
-} // namespace
+}   // namespace

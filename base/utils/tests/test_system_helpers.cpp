@@ -42,11 +42,14 @@ QByteArray ReadBytes(const QString &path)
 // time so that the test program itself holds no block.
 QByteArray WithVersionBlock(const QByteArray &lines)
 {
-    return QByteArray("\x7f" "ELF\x02\x01\x01", 7) + QByteArray(300, '\0') + QByteArray("CORVAN-") + "VERSIONINFO\n" + lines
-           + QByteArray("\0\0", 2) + QByteArray(100, 'x');
+    return QByteArray("\x7f"
+                      "ELF\x02\x01\x01",
+                      7) +
+        QByteArray(300, '\0') + QByteArray("CORVAN-") + "VERSIONINFO\n" + lines + QByteArray("\0\0", 2) +
+        QByteArray(100, 'x');
 }
 
-} // namespace
+}   // namespace
 
 TEST(Versions, CompareByTheFirstNumbers)
 {
@@ -56,8 +59,8 @@ TEST(Versions, CompareByTheFirstNumbers)
         int sign;
     } cases[] = {
         {"2.1.5.10", "2.1.6.1", 2, 0}, {"2.1.5.10", "2.1.6.1", 3, -1}, {"3", "2.9.9.9", 4, 1},
-        {"1.2.3.4", "1.2.3.4", 4, 0}, {"1.2.3.5", "1.2.3.4", 4, 1}, {"1.x.3", "1.0.3", 4, 0},
-        {"", "0.0.0.0", 4, 0},        {"10.0", "9.99", 1, 1},       {"1.2", "1.10", 2, -1},
+        {"1.2.3.4", "1.2.3.4", 4, 0},  {"1.2.3.5", "1.2.3.4", 4, 1},   {"1.x.3", "1.0.3", 4, 0},
+        {"", "0.0.0.0", 4, 0},         {"10.0", "9.99", 1, 1},         {"1.2", "1.10", 2, -1},
     };
     for (const auto &c : cases) {
         const int r = CompareVersions(QString::fromUtf8(c.a), QString::fromUtf8(c.b), c.parts);
@@ -69,8 +72,9 @@ TEST(Versions, VersionBlockOfAFile)
 {
     auto dir = MakeTestFolder(QStringLiteral("ver"));
     const QString withVersion = dir->filePath(QStringLiteral("Periferon.so"));
-    WriteBytes(withVersion, WithVersionBlock("FileVersion=3.2.1.40\nInternalName=Periferon\n"
-                                             "FileDescription=Фискални устройства\n"));
+    WriteBytes(withVersion,
+               WithVersionBlock("FileVersion=3.2.1.40\nInternalName=Periferon\n"
+                                "FileDescription=Фискални устройства\n"));
     int ma = -1, mi = -1, re = -1, bu = -1;
     EXPECT_EQ(GetFileVersionDetailed(withVersion, ma, mi, re, bu), QStringLiteral("3.2.1.40"));
     EXPECT_EQ(ma, 3);
@@ -310,8 +314,9 @@ TEST_F(ProcessTest, OpeningAFileWaitsForTheOpenerAndShowsItsFailure)
 {
     auto dir = MakeTestFolder(QStringLiteral("open"));
     const QString opener = dir->filePath(QStringLiteral("opener.sh"));
-    WriteBytes(opener, "#!/bin/sh\ncase \"$1\" in *fail*) echo \"no program for $1\" >&2; exit 4;; esac\n"
-                       "sleep 0.2; echo \"$1\" > \"$1.opened\"\n");
+    WriteBytes(opener,
+               "#!/bin/sh\ncase \"$1\" in *fail*) echo \"no program for $1\" >&2; exit 4;; esac\n"
+               "sleep 0.2; echo \"$1\" > \"$1.opened\"\n");
     QFile::setPermissions(opener, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     SetShellOpenProgram(opener);
     const QString doc = dir->filePath(QStringLiteral("report.pdf"));

@@ -45,14 +45,15 @@ void run(int precision, std::initializer_list<Line> lines)
     }
 }
 
-} // namespace
+}   // namespace
 
 TEST(VATTotals, RoundsOncePerGroupOnTheAccumulatedBase)
 {
     // 0.012 rounded once is 0.01; rounding each line's 0.006 would give 0.02.
     run(2, {{"20", 20, 0.03, 0.03, 0.01, 0.01}, {"20", 20, 0.03, 0.03, 0.01, 0.01}});
     // 0.005 -> 0.01, 0.010 -> 0.01, 0.015 -> 0.02: the document follows each time.
-    run(2, {{"10", 10, 0.05, 0.10, 0.01, 0.01}, {"10", 10, 0.05, 0.10, 0.01, 0.02}, {"10", 10, 0.05, 0.10, 0.02, 0.03}});
+    run(2,
+        {{"10", 10, 0.05, 0.10, 0.01, 0.01}, {"10", 10, 0.05, 0.10, 0.01, 0.02}, {"10", 10, 0.05, 0.10, 0.02, 0.03}});
     // Credit lines: halves away from zero.
     run(2, {{"10", 10, -0.05, -0.05, -0.01, -0.01}, {"10", 10, 0.10, 0.10, 0.01, 0.01}});
     // Precision 0 and 3.
@@ -62,18 +63,19 @@ TEST(VATTotals, RoundsOncePerGroupOnTheAccumulatedBase)
 
 TEST(VATTotals, GroupsByIdInOrderOfFirstUse)
 {
-    run(2, {
-               {"20", 20, 100.00, 51.13, 20.00, 10.23},
-               {"9", 9, 10.05, 5.14, 20.90, 10.69},          // 0.9045 -> 0.90; 0.4626 -> 0.46
-               {"0", 0, 7.00, 3.58, 20.90, 10.69},
-               {"20", 20, 0.03, 0.02, 20.91, 10.69},         // 20.006 -> 20.01; 10.23 stays
-               {"9", 9, 0.05, 0.03, 20.92, 10.70},           // 0.909 -> 0.91; 0.4653 -> 0.47
-           });
+    run(2,
+        {
+            {"20", 20, 100.00, 51.13, 20.00, 10.23},
+            {"9", 9, 10.05, 5.14, 20.90, 10.69},   // 0.9045 -> 0.90; 0.4626 -> 0.46
+            {"0", 0, 7.00, 3.58, 20.90, 10.69},
+            {"20", 20, 0.03, 0.02, 20.91, 10.69},   // 20.006 -> 20.01; 10.23 stays
+            {"9", 9, 0.05, 0.03, 20.92, 10.70},     // 0.909 -> 0.91; 0.4653 -> 0.47
+        });
 
     TVATTotals t(2);
     t.AddVATGroups(QStringLiteral("b"), 20, 1, 1);
     t.AddVATGroups(QStringLiteral("A"), 9, 1, 1);
-    t.AddVATGroups(QStringLiteral("B"), 20, 1, 1);     // the same group as "b"
+    t.AddVATGroups(QStringLiteral("B"), 20, 1, 1);   // the same group as "b"
     t.AddVATGroups(QStringLiteral("a"), 9, 1, 1);
     ASSERT_EQ(t.VatGroups().size(), 2);
     EXPECT_EQ(t.VatGroups()[0].Id, QStringLiteral("b"));
@@ -103,12 +105,11 @@ TEST(VATTotals, ValueByName)
         double value;
     };
     static const Case cases[] = {
-        {"totalvat", 12},       {"TotalVAT", 12},       {"VATValue", 2},        {"vatvalue", 2},
-        {"TotalValue", 10},     {"CRN_TotalValue", 5},  {"crn_vatvalue", 1},    {"CRN_TOTALVAT", 6},
-        {"VAT", 0},             {"", 0},                {"TotalVAT ", 0},       {"VAT_Percent", 0},
+        {"totalvat", 12},      {"TotalVAT", 12},    {"VATValue", 2},     {"vatvalue", 2}, {"TotalValue", 10},
+        {"CRN_TotalValue", 5}, {"crn_vatvalue", 1}, {"CRN_TOTALVAT", 6}, {"VAT", 0},      {"", 0},
+        {"TotalVAT ", 0},      {"VAT_Percent", 0},
     };
-    for (const Case &c : cases)
-        EXPECT_DOUBLE_EQ(t.ValueByName(QString::fromLatin1(c.name)), c.value) << c.name;
+    for (const Case &c : cases) EXPECT_DOUBLE_EQ(t.ValueByName(QString::fromLatin1(c.name)), c.value) << c.name;
 }
 
 TEST(VATTotals, ClearKeepsThePrecision)
@@ -127,6 +128,6 @@ TEST(VATTotals, ClearKeepsThePrecision)
     EXPECT_EQ(t.CRN_TotalVAT, 0);
     // A new recalculation starts from nothing, with the old precision and a new percent.
     t.AddVATGroups(QStringLiteral("20"), 10, 1.0025, 2);
-    EXPECT_DOUBLE_EQ(t.VATValue, 0.1);        // 0.10025 at 3 decimals
+    EXPECT_DOUBLE_EQ(t.VATValue, 0.1);   // 0.10025 at 3 decimals
     EXPECT_DOUBLE_EQ(t.CRN_VATValue, 0.2);
 }

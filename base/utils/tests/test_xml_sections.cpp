@@ -20,8 +20,7 @@ QDomDocument parse(const char *text)
 TStringList lines(std::initializer_list<const char *> items)
 {
     TStringList l;
-    for (const char *s : items)
-        l.Add(QString::fromUtf8(s));
+    for (const char *s : items) l.Add(QString::fromUtf8(s));
     return l;
 }
 
@@ -33,7 +32,7 @@ QStringList sectionNames(const QDomDocument &doc)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 TEST(XmlSections, SaveIntoEmptyDocumentMakesRootAndKeepsOtherLeaves)
 {
@@ -79,7 +78,8 @@ TEST(XmlSections, ReadingAMissingSectionLeavesAnEmptyOne)
 
 TEST(XmlSections, RootAsSectionAndLeafWithElements)
 {
-    QDomDocument doc = parse("<IniOptions><Filter>1</Filter><Grids>0</Grids><Bad><x/></Bad><After>1</After></IniOptions>");
+    QDomDocument doc =
+        parse("<IniOptions><Filter>1</Filter><Grids>0</Grids><Bad><x/></Bad><After>1</After></IniOptions>");
     TStringList read;
     GetNodeFromXml(&doc, QStringLiteral("IniOptions"), read, true);
     // The leaf holding an element ends the reading; what was read stays.
@@ -108,8 +108,9 @@ TEST(XmlSections, DeleteLeaves)
         bool clearAll, exact, result;
         QStringList sections;
     };
-    const char *text = "<R><Form_Id1><SortOrder>a</SortOrder></Form_Id1><Form_Id12><SortOrder>b</SortOrder><W>1</W></Form_Id12>"
-                       "<Other><SortOrder>c</SortOrder></Other></R>";
+    const char *text =
+        "<R><Form_Id1><SortOrder>a</SortOrder></Form_Id1><Form_Id12><SortOrder>b</SortOrder><W>1</W></Form_Id12>"
+        "<Other><SortOrder>c</SortOrder></Other></R>";
     const Case cases[] = {
         {"exact last leaf removes section", "Form_Id1", "SortOrder", false, true, true, {"Form_Id12", "Other"}},
         {"exact leaf kept section", "Form_Id12", "SortOrder", false, true, true, {"Form_Id1", "Form_Id12", "Other"}},
@@ -117,12 +118,19 @@ TEST(XmlSections, DeleteLeaves)
         {"exact missing section", "Form_Id9", "SortOrder", false, true, false, {"Form_Id1", "Form_Id12", "Other"}},
         {"exact clear all", "Form_Id12", "", true, true, true, {"Form_Id1", "Other"}},
         {"contains, one leaf", "Form_Id", "SortOrder", false, false, true, {"Form_Id12", "Other"}},
-        {"contains, missing leaf still true", "Form_Id", "Nope", false, false, true, {"Form_Id1", "Form_Id12", "Other"}},
+        {"contains, missing leaf still true",
+         "Form_Id",
+         "Nope",
+         false,
+         false,
+         true,
+         {"Form_Id1", "Form_Id12", "Other"}},
         {"contains, clear all", "Form_Id", "", true, false, true, {"Other"}},
     };
     for (const Case &c : cases) {
         QDomDocument doc = parse(text);
-        EXPECT_EQ(DeleteXMLLeaf(&doc, QString::fromUtf8(c.node), QString::fromUtf8(c.leaf), c.clearAll, c.exact), c.result)
+        EXPECT_EQ(DeleteXMLLeaf(&doc, QString::fromUtf8(c.node), QString::fromUtf8(c.leaf), c.clearAll, c.exact),
+                  c.result)
             << c.name;
         EXPECT_EQ(sectionNames(doc), c.sections) << c.name;
     }
@@ -130,7 +138,8 @@ TEST(XmlSections, DeleteLeaves)
 
 TEST(XmlSections, ParentListNamesEachSectionOnce)
 {
-    QDomDocument doc = parse("<R><A><SortOrder>1</SortOrder></A><B><Filter>x</Filter></B><C><SortOrder>2</SortOrder></C></R>");
+    QDomDocument doc =
+        parse("<R><A><SortOrder>1</SortOrder></A><B><Filter>x</Filter></B><C><SortOrder>2</SortOrder></C></R>");
     TStringList names = lines({"C"});
     GetNodeParentList(&doc, QStringLiteral("SortOrder"), names);
     EXPECT_EQ(names.ToStringList(), (QStringList{"C", "A"}));

@@ -44,7 +44,7 @@ protected:
     int changes = 0;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(PickerTest, ShowsTheFieldOfTheCurrentRecord)
 {
@@ -203,7 +203,7 @@ struct TReadOnlyReports : IComponentPeer {
     void Changed(TComponent *, TPeerChange what) override { count += what == pcReadOnly; }
     void Destroying(TComponent *) override {}
 };
-} // namespace
+}   // namespace
 
 TEST_F(PickerTest, IsReadOnlyByTheDataAwareRuleAndReportsIt)
 {

@@ -170,9 +170,15 @@ void TfTestContragentCard::btnPopupClick(TObject *Sender)
     button->PopupMenu()->Popup(p.X, p.Y);
 }
 
-void TfTestContragentCard::pcMasterChange(TObject *) { Log << "page"; }
+void TfTestContragentCard::pcMasterChange(TObject *)
+{
+    Log << "page";
+}
 
-void TfTestContragentCard::acCheckVATExecute(TObject *) { Log << "vat"; }
+void TfTestContragentCard::acCheckVATExecute(TObject *)
+{
+    Log << "vat";
+}
 
 // The mail command asks before it opens the mail screen; the row's own opening runs after the question.
 void TfTestContragentCard::miSendMailClick(TObject *Sender)

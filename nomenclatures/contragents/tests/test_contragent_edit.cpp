@@ -301,10 +301,10 @@ TEST_F(ContragentEditTest, ClosingWithUnsavedChangesAsksFirst)
     struct Case {
         const char *what;
         TModalResult answer;
-        const char *code;       // typed into the card
-        bool refused;           // the save is refused (a code in use)
+        const char *code;   // typed into the card
+        bool refused;       // the save is refused (a code in use)
         bool closes;
-        const char *storedCode; // afterwards
+        const char *storedCode;   // afterwards
     } cases[] = {
         {"yes saves and closes", mrYes, "K-0501", false, true, "K-0501"},
         {"yes with a refused save stays open", mrYes, "K-0001", true, false, "K-0501"},
@@ -456,9 +456,9 @@ TEST_F(ContragentEditTest, TheListAsASingleChooserHandsBackOneContragent)
     TfTestReceiver *r = receiver();
     // Modeless: Enter hands the current row to the owner, which keeps it in an unposted record, and closes.
     TSelectionList selection = codeAndName();
-    EXPECT_EQ(RequestForm(410, {so_SelectSingle}, Variant::Null(), Variant::Null(), Variant::Null(), &selection, {}, r,
-                          r),
-              0);
+    EXPECT_EQ(
+        RequestForm(410, {so_SelectSingle}, Variant::Null(), Variant::Null(), Variant::Null(), &selection, {}, r, r),
+        0);
     auto *list = open<TfBrContragentList>();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->cdsMaster->Locate("Code", Variant(QStringLiteral("K-0004"))));
@@ -554,12 +554,13 @@ TEST_F(ContragentEditTest, ThePrintFilterFollowsThePrintQuery)
     ASSERT_EQ(stored("SELECT COUNT(*) FROM S_QueryList WHERE Id = 411"), "1");
     const QString lines = QStringLiteral("SELECT e.Master_Id, e.Amount FROM N_ContragentEntry e WHERE 1 = 1");
     ASSERT_EQ(peek->S().ExecuteSQLScript(
-                  QStringLiteral("INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, SQLText) VALUES "
-                                 "(9901, 9901, 0, 'lines', 'N_ContragentEntry', '%1'), "
-                                 "(9902, 9902, 0, 'lines', '', '%1'), "
-                                 "(9903, 9903, 0, 'all', 'N_Contragent', 'SELECT * /*NOIDFILTER*/ FROM N_Contragent'), "
-                                 "(9904, 9904, 0, 'list', 'N_Contragent', 'SELECT * FROM N_Contragent /*USEPBLFILTER*/'), "
-                                 "(9905, 9905, 0, 'by id', '', 'SELECT c.Name FROM N_Contragent c WHERE c.Master_Id IS NULL')")
+                  QStringLiteral(
+                      "INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, SQLText) VALUES "
+                      "(9901, 9901, 0, 'lines', 'N_ContragentEntry', '%1'), "
+                      "(9902, 9902, 0, 'lines', '', '%1'), "
+                      "(9903, 9903, 0, 'all', 'N_Contragent', 'SELECT * /*NOIDFILTER*/ FROM N_Contragent'), "
+                      "(9904, 9904, 0, 'list', 'N_Contragent', 'SELECT * FROM N_Contragent /*USEPBLFILTER*/'), "
+                      "(9905, 9905, 0, 'by id', '', 'SELECT c.Name FROM N_Contragent c WHERE c.Master_Id IS NULL')")
                       .arg(lines)),
               0);
     auto describe = [](const Variant &f) -> QString {
@@ -575,15 +576,13 @@ TEST_F(ContragentEditTest, ThePrintFilterFollowsThePrintQuery)
         QString Expected;
     };
     const QString own = describe(GetAllFilter(c->pblFilter, c->pblRestrictFilter));
-    for (const Case &k : {Case{"411", 411, "", "N_Contragent.Id = 2|"},
-                          Case{"411", 411, "77", "N_Contragent.Id = 2|"},    // the screen's own: its record
-                          Case{"411", 500, "77", "N_Contragent.Id = 77|"},   // another screen's document
-                          Case{"411", 500, "", "N_Contragent.Id = 2|"},
-                          Case{"9901", 411, "", "N_ContragentEntry.Master_Id = 2|"},
-                          Case{"9902", 411, "", "Master_Id = 2|"},
-                          Case{"9903", 411, "", "none"},
-                          Case{"9904", 411, "", own},
-                          Case{"9905", 411, "", "Id = 2|"}}) {   // Master_Id only after FROM
+    for (const Case &k :
+         {Case{"411", 411, "", "N_Contragent.Id = 2|"},
+          Case{"411", 411, "77", "N_Contragent.Id = 2|"},    // the screen's own: its record
+          Case{"411", 500, "77", "N_Contragent.Id = 77|"},   // another screen's document
+          Case{"411", 500, "", "N_Contragent.Id = 2|"}, Case{"9901", 411, "", "N_ContragentEntry.Master_Id = 2|"},
+          Case{"9902", 411, "", "Master_Id = 2|"}, Case{"9903", 411, "", "none"}, Case{"9904", 411, "", own},
+          Case{"9905", 411, "", "Id = 2|"}}) {   // Master_Id only after FROM
         SCOPED_TRACE(k.Query + std::string(" ") + k.DocId);
         EXPECT_EQ(describe(c->BuildRaveFilter(QString::fromLatin1(k.Query), k.FormId, QString::fromLatin1(k.DocId))),
                   k.Expected);

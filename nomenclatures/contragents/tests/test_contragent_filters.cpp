@@ -159,7 +159,8 @@ TEST_F(ContragentFiltersTest, TheSortDialogOrdersTheRowsOnTheServer)
     list->cdsMaster->First();
     QString prevCity, prevName;
     while (!list->cdsMaster->Eof()) {
-        const QString c = list->cdsMaster->FieldByName("City_Name")->AsString(), n = list->cdsMaster->FieldByName("Name")->AsString();
+        const QString c = list->cdsMaster->FieldByName("City_Name")->AsString(),
+                      n = list->cdsMaster->FieldByName("Name")->AsString();
         if (!prevCity.isNull()) {
             EXPECT_LE(prevCity.compare(c, Qt::CaseInsensitive), 0) << c.toStdString();
         }
@@ -237,11 +238,12 @@ TEST_F(ContragentFiltersTest, AFilterTheServerCannotReadLeavesTheScreenAsItWas)
     struct Bad {
         const char *field, *op;
     };
-    for (const Bad &b : {Bad{"c.NoSuchColumn", "="}, Bad{"c.Name", "!="}, Bad{"c.Name; DROP TABLE N_Contragent", "="}}) {
+    for (const Bad &b :
+         {Bad{"c.NoSuchColumn", "="}, Bad{"c.Name", "!="}, Bad{"c.Name; DROP TABLE N_Contragent", "="}}) {
         SCOPED_TRACE(b.field);
         ui.ExpectMessage(mrOk, "Филтърът не може да бъде приложен");
-        list->SetPblFilter(VarArrayOf({VarArrayOf({Variant(QString::fromUtf8(b.field)), Variant(QString::fromUtf8(b.op)),
-                                                   Variant("x"), Variant("")})}),
+        list->SetPblFilter(VarArrayOf({VarArrayOf({Variant(QString::fromUtf8(b.field)),
+                                                   Variant(QString::fromUtf8(b.op)), Variant("x"), Variant("")})}),
                            Variant::Null(), false);
         EXPECT_EQ(ui.PendingExpectations(), 0);
         ASSERT_TRUE(list->cdsMaster->Active());
@@ -270,7 +272,8 @@ TEST_F(ContragentFiltersTest, ATitleClickSortsTheFetchedRowsAndKeepsTheFooterTot
     QStringList cities;
     for (m->First(); !m->Eof(); m->Next()) cities << m->FieldByName("City_Name")->AsString();
     QStringList sorted = cities;
-    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     EXPECT_EQ(cities, sorted);
     ASSERT_NE(m->Aggregates().Find("aggCreditLimit_LCY"), nullptr);
     EXPECT_EQ(list->grdMaster()->FooterValue("CreditLimit_LCY"), VarToStr(total));
@@ -294,7 +297,8 @@ TEST_F(ContragentFiltersTest, TheFieldFilterNeedsAFilterableFieldAndOpensOnTheFi
     name->SetTag(tag);
 
     // A filter that leaves the master empty: the dialog opens on the value filtered for the field.
-    list->SetPblFilter(VarArrayOf({VarArrayOf({Variant("Name"), Variant("="), Variant("Никой"), Variant("")})}), Variant::Null(), false);
+    list->SetPblFilter(VarArrayOf({VarArrayOf({Variant("Name"), Variant("="), Variant("Никой"), Variant("")})}),
+                       Variant::Null(), false);
     ASSERT_EQ(list->cdsMaster->RecordCount(), 0);
     TfFilterFields *dlg = fieldFilter("Name");
     ASSERT_NE(dlg, nullptr);
@@ -318,7 +322,8 @@ TEST_F(ContragentFiltersTest, TheFieldFilterNeedsAFilterableFieldAndOpensOnTheFi
 
 TEST_F(ContragentFiltersTest, TypedTextThatLooksLikeSqlIsOnlyAValue)
 {
-    for (const char *typed : {"' OR '1'='1", "x'; DELETE FROM N_Contragent; --", "(SELECT Name FROM N_Users)", ":flt1"}) {
+    for (const char *typed :
+         {"' OR '1'='1", "x'; DELETE FROM N_Contragent; --", "(SELECT Name FROM N_Users)", ":flt1"}) {
         SCOPED_TRACE(typed);
         TfFilterFields *dlg = fieldFilter("Name");
         ASSERT_NE(dlg, nullptr);

@@ -46,7 +46,7 @@ TEST_F(ContragentScreensTest, TheListAndTheCardOpenUnderTheUsersRightsAndClose)
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->Visible());
     ASSERT_TRUE(list->cdsMaster->Active());
-    EXPECT_EQ(list->cdsMaster->RecordCount(), 6);   // company 1 only
+    EXPECT_EQ(list->cdsMaster->RecordCount(), 6);                                     // company 1 only
     EXPECT_EQ(list->cdsMaster->FieldByName("Name")->AsString(), "Агро Дунав ЕООД");   // ordered by name
     EXPECT_EQ(list->cdsMaster->FieldByName("BULSTAT")->DisplayLabel(), "Булстат");
     EXPECT_FALSE(list->cdsMaster->FieldByName("Id")->Visible());

@@ -45,38 +45,40 @@ public:
 static const TScreenDeclaration TestDealerCardDecl(typeid(TfTestDealerCard), R"~(
 set btnSales Caption="Продажби (дилър)"
 )~",
-                                                  {SCREEN_HANDLER(TfTestDealerCard, miSalesClick)});
+                                                   {SCREEN_HANDLER(TfTestDealerCard, miSalesClick)});
 
 namespace {
 TScreenTable contragent()
 {
     TScreenTable t;
-    const char *fields[] = {"Id", "Code", "Name", "Address", "BULSTAT", "VATRegistrationNo", "E_Mail", "City_Name",
-                            "CustomerDisc_Group", "Blocked", "CustomerType", "CreditLimit_LCY", "BankName",
-                            "BankAccount", "PhoneNo"};
+    const char *fields[] = {"Id",       "Code",         "Name",
+                            "Address",  "BULSTAT",      "VATRegistrationNo",
+                            "E_Mail",   "City_Name",    "CustomerDisc_Group",
+                            "Blocked",  "CustomerType", "CreditLimit_LCY",
+                            "BankName", "BankAccount",  "PhoneNo"};
     for (const char *f : fields) {
         const bool numeric = !qstrcmp(f, "Id") || !qstrcmp(f, "Blocked") || !qstrcmp(f, "CustomerType");
         t.Data.Fields << TPacketField{QString::fromLatin1(f),
-                                      numeric ? TFieldType::ftInteger
-                                      : !qstrcmp(f, "CreditLimit_LCY") ? TFieldType::ftFloat
-                                                                       : TFieldType::ftWideString,
+                                      numeric                              ? TFieldType::ftInteger
+                                          : !qstrcmp(f, "CreditLimit_LCY") ? TFieldType::ftFloat
+                                                                           : TFieldType::ftWideString,
                                       numeric ? 0 : 100};
     }
-    QList<Variant> row {Variant(17),
-                        Variant(QStringLiteral("K-017")),
-                        Variant(QStringLiteral("Тракия Трейд ООД")),
-                        Variant(QStringLiteral("ул. Гладстон 12")),
-                        Variant(QStringLiteral("115632450")),
-                        Variant(QStringLiteral("BG115632450")),
-                        Variant(QStringLiteral("office@trakia.bg")),
-                        Variant(QStringLiteral("Пловдив")),
-                        Variant(QStringLiteral("ЕДРО")),
-                        Variant(0),
-                        Variant(0),
-                        Variant(5000.0),
-                        Variant(QStringLiteral("ОББ")),
-                        Variant(QStringLiteral("BG80BNBG96611020345678")),
-                        Variant(QStringLiteral("032 634 120"))};
+    QList<Variant> row{Variant(17),
+                       Variant(QStringLiteral("K-017")),
+                       Variant(QStringLiteral("Тракия Трейд ООД")),
+                       Variant(QStringLiteral("ул. Гладстон 12")),
+                       Variant(QStringLiteral("115632450")),
+                       Variant(QStringLiteral("BG115632450")),
+                       Variant(QStringLiteral("office@trakia.bg")),
+                       Variant(QStringLiteral("Пловдив")),
+                       Variant(QStringLiteral("ЕДРО")),
+                       Variant(0),
+                       Variant(0),
+                       Variant(5000.0),
+                       Variant(QStringLiteral("ОББ")),
+                       Variant(QStringLiteral("BG80BNBG96611020345678")),
+                       Variant(QStringLiteral("032 634 120"))};
     // Every other field the card's lines show, empty: a screen fails to open over data that lacks one.
     static const QRegularExpression line(QStringLiteral("^field (\\w+) "), QRegularExpression::MultilineOption);
     const TScreenDeclaration *decl = FindScreenDeclaration(QStringLiteral("TfTestContragentCard"));
@@ -85,7 +87,7 @@ TScreenTable contragent()
         bool known = false;
         for (const TPacketField &f : std::as_const(t.Data.Fields)) known = known || f.Name == name;
         if (known) continue;
-        t.Data.Fields << TPacketField {name, TFieldType::ftWideString, 100};
+        t.Data.Fields << TPacketField{name, TFieldType::ftWideString, 100};
         row << Variant::Null();
     }
     t.Data.Rows << row;
@@ -114,15 +116,17 @@ protected:
         LocalData = TLocalData();
         LocalData.UserId = QStringLiteral("SYSADMIN");
         LocalData.CompanyID = QStringLiteral("1");
-        module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{{9101, contragent()},
-                                                                              {9103, contragent()},
-                                                                              {380, entries()}});
-        AddFormData("9101", TFormData("Контрагент", "TfTestContragentCard", "Name", 91, "", "N_Contragent", 0, "", "",
-                                      "", false));
-        AddFormData("9103", TFormData("Контрагент (дилър)", "TfTestDealerCard", "Name", 91, "", "N_Contragent", 0,
-                                      "", "", "", false));
-        AddFormData("380", TFormData("Записи по контрагент", "TfTestEntries", "", 38, "", "dv_ContragentEntry", 0, "",
-                                     "", "", false));
+        module = std::make_unique<TScreenDataModule>(
+            QHash<int, TScreenTable>{{9101, contragent()}, {9103, contragent()}, {380, entries()}});
+        AddFormData(
+            "9101",
+            TFormData("Контрагент", "TfTestContragentCard", "Name", 91, "", "N_Contragent", 0, "", "", "", false));
+        AddFormData(
+            "9103",
+            TFormData("Контрагент (дилър)", "TfTestDealerCard", "Name", 91, "", "N_Contragent", 0, "", "", "", false));
+        AddFormData(
+            "380",
+            TFormData("Записи по контрагент", "TfTestEntries", "", 38, "", "dv_ContragentEntry", 0, "", "", "", false));
     }
     void TearDown() override
     {

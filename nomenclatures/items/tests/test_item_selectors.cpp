@@ -52,7 +52,8 @@ protected:
     void SetUp() override
     {
         savedDirs = PackageServerDirs();
-        SetPackageServerDirs(savedDirs + QStringList{QStringLiteral(CORVAN_SOURCE_DIR "/nomenclatures/items/tests/server")});
+        SetPackageServerDirs(savedDirs +
+                             QStringList{QStringLiteral(CORVAN_SOURCE_DIR "/nomenclatures/items/tests/server")});
         RegisterFormClass<TfSelectorProbe>();
         SetUpScreens(QStringLiteral("item-selectors"));
     }
@@ -84,7 +85,7 @@ TEST_F(ItemSelectorsTest, TheItemListShowsTheCompanysItems)
     auto *list = open<TfBrArticle>();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->cdsMaster->Active());
-    EXPECT_EQ(list->cdsMaster->RecordCount(), 12);   // company 1 only
+    EXPECT_EQ(list->cdsMaster->RecordCount(), 12);                            // company 1 only
     EXPECT_EQ(text(list, "Description"), "Арматурно желязо Ф10, прът 6 м");   // by description
     EXPECT_EQ(list->cdsMaster->FieldByName("UnitPrice")->DisplayLabel(), "Ед. цена");
     EXPECT_FALSE(list->cdsMaster->FieldByName("ReusableGroup_Id")->Visible());
@@ -105,7 +106,8 @@ TEST_F(ItemSelectorsTest, ATypedValueThatMatchesOneItemFillsTheRecordWithoutALis
     // The selector field got its button, inside the right end of its edit.
     auto *edit = static_cast<TDBEdit *>(probe->FieldLine("Item_Id")->Editor);
     TSelectorButton *button = nullptr;
-    for (int i = 0; i < edit->ComponentCount() && !button; ++i) button = dynamic_cast<TSelectorButton *>(edit->Components(i));
+    for (int i = 0; i < edit->ComponentCount() && !button; ++i)
+        button = dynamic_cast<TSelectorButton *>(edit->Components(i));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->Left() + button->Width(), edit->Left() + edit->Width() - 2);
     GetFromDataObject("400", 0);   // the catalogue entry is read once, before the count
@@ -163,7 +165,8 @@ TEST_F(ItemSelectorsTest, TheButtonAlwaysOpensTheListAndTheChoiceLandsInTheTarge
     ASSERT_EQ(open<TfBrArticle>(), nullptr);
     auto *edit = static_cast<TDBEdit *>(probe->FieldLine("Item_Id")->Editor);
     TSelectorButton *button = nullptr;
-    for (int i = 0; i < edit->ComponentCount() && !button; ++i) button = dynamic_cast<TSelectorButton *>(edit->Components(i));
+    for (int i = 0; i < edit->ComponentCount() && !button; ++i)
+        button = dynamic_cast<TSelectorButton *>(edit->Components(i));
     ASSERT_NE(button, nullptr);
     button->Click();
     auto *list = open<TfBrArticle>();

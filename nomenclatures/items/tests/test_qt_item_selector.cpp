@@ -58,18 +58,18 @@ Variant description(const char *name, const char *caption, const char *kind, con
 TScreenTable probe()
 {
     TScreenTable t;
-    t.Data.Fields = {TPacketField{"Item_Id", TFieldType::ftWideString, 20},
-                     TPacketField{"ItemName", TFieldType::ftWideString, 100},
-                     TPacketField{"DocDate", TFieldType::ftDateTime},
-                     TPacketField{"Contragent_Code", TFieldType::ftWideString, 20}};
+    t.Data.Fields = {
+        TPacketField{"Item_Id", TFieldType::ftWideString, 20}, TPacketField{"ItemName", TFieldType::ftWideString, 100},
+        TPacketField{"DocDate", TFieldType::ftDateTime}, TPacketField{"Contragent_Code", TFieldType::ftWideString, 20}};
     t.Data.Rows << QList<Variant>{Variant(QStringLiteral("A-1001")),
                                   Variant(QStringLiteral("Цимент CEM II 42,5 R, чувал 25 кг")),
                                   Variant(EncodeDate(2024, 5, 20)), Variant(QStringLiteral("K-0003"))};
     t.Data.AllFetched = true;
-    t.Descriptions = VarArrayOf(
-        {description("Item_Id", "Артикул", "2", ";400;Id,Description;Item_Id,ItemName;N_Item.Id,LIKE,<#Field(Item_Id)#>,;"),
-         description("ItemName", "Наименование", "0"), description("DocDate", "Дата на документ", "7"),
-         description("Contragent_Code", "Контрагент", "2", ";410;Code;Contragent_Code;;")});
+    t.Descriptions =
+        VarArrayOf({description("Item_Id", "Артикул", "2",
+                                ";400;Id,Description;Item_Id,ItemName;N_Item.Id,LIKE,<#Field(Item_Id)#>,;"),
+                    description("ItemName", "Наименование", "0"), description("DocDate", "Дата на документ", "7"),
+                    description("Contragent_Code", "Контрагент", "2", ";410;Code;Contragent_Code;;")});
     return t;
 }
 
@@ -84,8 +84,8 @@ protected:
         LocalData.UserId = QStringLiteral("SYSADMIN");
         LocalData.CompanyID = QStringLiteral("1");
         module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{{9401, probe()}});
-        AddFormData("9401", TFormData("Проба на избор", "TfQtSelectorProbe", "", 94, "", "T_Probe", 0, "", "", "",
-                                      false));
+        AddFormData("9401",
+                    TFormData("Проба на избор", "TfQtSelectorProbe", "", 94, "", "T_Probe", 0, "", "", "", false));
     }
     void TearDown() override
     {

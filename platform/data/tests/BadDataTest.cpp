@@ -49,8 +49,8 @@ TEST(BadData, SetDataRefusesContentThatIsNoDataSetAndKeepsTheOldOne)
         {"NotAnArray", Variant(QStringLiteral("junk")), "unknown format"},
         {"OtherFormat", VarArrayOf({Variant(QStringLiteral("Other")), PacketFieldsToVariant(Fields()), VarArrayOf({})}),
          "unknown format"},
-        {"RowsNotAnArray", VarArrayOf({Variant(QStringLiteral("CorvanData1")), PacketFieldsToVariant(Fields()),
-                                        Variant(3)}), "no rows"},
+        {"RowsNotAnArray",
+         VarArrayOf({Variant(QStringLiteral("CorvanData1")), PacketFieldsToVariant(Fields()), Variant(3)}), "no rows"},
         {"RowWithTooFewValues", Content({good, Row(usUnmodified, VarArrayOf({Variant(2)}))}),
          "row 2 has a wrong number of values"},
         {"UnknownStatus", Content({Row(7, Values(Variant(1), "x"))}), "row 1 has status 7"},
@@ -73,7 +73,8 @@ TEST(BadData, SetDataRefusesContentThatIsNoDataSetAndKeepsTheOldOne)
             ds.SetData(c.content);
             ADD_FAILURE() << c.name << ": accepted";
         } catch (const Exception &e) {
-            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.fragment))) << c.name << ": " << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.fragment)))
+                << c.name << ": " << e.Message().toStdString();
         }
         EXPECT_TRUE(ds.Active()) << c.name;
         EXPECT_EQ(Held(ds), before) << c.name;
@@ -108,4 +109,4 @@ TEST(BadData, PacketRowThatDoesNotFitNamesRowAndFieldAndLeavesTheFetchedRecords)
     EXPECT_EQ(sum->Value().ToInt(), 10);
 }
 
-} // namespace
+}   // namespace

@@ -28,7 +28,8 @@ template <class T> void RandomRun(unsigned seed, size_t limit)
     for (int step = 0; step < 150; ++step) {
         const size_t n = v.size();
         switch (rnd() % 9) {
-        case 0: case 1: {   // a run of appends, sometimes past the mapping size in one go
+        case 0:
+        case 1: {   // a run of appends, sometimes past the mapping size in one go
             const size_t count = rnd() % (limit / 8 + 1);
             for (size_t i = 0; i < count && v.size() < limit; ++i, ++next) {
                 a.push_back(next);
@@ -173,4 +174,4 @@ TEST(BigArray, DataSetOfMappedArraysKeepsItsRecordsThroughEditsArenaRebuildInser
     ASSERT_EQ(expect, n);
 }
 
-} // namespace
+}   // namespace

@@ -23,29 +23,83 @@ struct LogCase {
 };
 
 const LogCase kLog[] = {
-    {"EditMakesModified", [](TClientDataSet &d) { d.Edit(); d.FieldByName("Name")->SetAsString("x"); d.Post(); }, 1,
+    {"EditMakesModified",
+     [](TClientDataSet &d) {
+         d.Edit();
+         d.FieldByName("Name")->SetAsString("x");
+         d.Post();
+     },
+     1,
      {TChangeRecord::Modified}},
-    {"TwoEditsOneRecord", [](TClientDataSet &d) {
-         for (const char *t : {"x", "y"}) { d.Edit(); d.FieldByName("Name")->SetAsString(t); d.Post(); }
-     }, 1, {TChangeRecord::Modified}},
-    {"InsertThenModifyStaysInsert", [](TClientDataSet &d) {
-         d.Append(); d.FieldByName("Id")->SetAsInteger(9); d.Post();
-         d.Edit(); d.FieldByName("Name")->SetAsString("z"); d.Post();
-     }, 1, {TChangeRecord::Inserted}},
-    {"InsertThenDeleteLeavesNothing", [](TClientDataSet &d) {
-         d.Append(); d.FieldByName("Id")->SetAsInteger(9); d.Post(); d.Delete();
-     }, 0, {}},
-    {"DeleteOfUnsavedInsertLeavesNothing", [](TClientDataSet &d) {
-         d.Append(); d.FieldByName("Id")->SetAsInteger(9); d.Delete();
-     }, 0, {}},
-    {"EditThenDeleteIsDelete", [](TClientDataSet &d) {
-         d.Edit(); d.FieldByName("Name")->SetAsString("x"); d.Post(); d.Delete();
-     }, 1, {TChangeRecord::Deleted}},
-    {"CancelledEditLogsNothing", [](TClientDataSet &d) { d.Edit(); d.FieldByName("Name")->SetAsString("x"); d.Cancel(); }, 0, {}},
-    {"OrderOfFirstChange", [](TClientDataSet &d) {
-         d.Last(); d.Delete(); d.First(); d.Edit(); d.FieldByName("Name")->SetAsString("x"); d.Post();
-         d.Append(); d.FieldByName("Id")->SetAsInteger(9); d.Post();
-     }, 3, {TChangeRecord::Deleted, TChangeRecord::Modified, TChangeRecord::Inserted}},
+    {"TwoEditsOneRecord",
+     [](TClientDataSet &d) {
+         for (const char *t : {"x", "y"}) {
+             d.Edit();
+             d.FieldByName("Name")->SetAsString(t);
+             d.Post();
+         }
+     },
+     1,
+     {TChangeRecord::Modified}},
+    {"InsertThenModifyStaysInsert",
+     [](TClientDataSet &d) {
+         d.Append();
+         d.FieldByName("Id")->SetAsInteger(9);
+         d.Post();
+         d.Edit();
+         d.FieldByName("Name")->SetAsString("z");
+         d.Post();
+     },
+     1,
+     {TChangeRecord::Inserted}},
+    {"InsertThenDeleteLeavesNothing",
+     [](TClientDataSet &d) {
+         d.Append();
+         d.FieldByName("Id")->SetAsInteger(9);
+         d.Post();
+         d.Delete();
+     },
+     0,
+     {}},
+    {"DeleteOfUnsavedInsertLeavesNothing",
+     [](TClientDataSet &d) {
+         d.Append();
+         d.FieldByName("Id")->SetAsInteger(9);
+         d.Delete();
+     },
+     0,
+     {}},
+    {"EditThenDeleteIsDelete",
+     [](TClientDataSet &d) {
+         d.Edit();
+         d.FieldByName("Name")->SetAsString("x");
+         d.Post();
+         d.Delete();
+     },
+     1,
+     {TChangeRecord::Deleted}},
+    {"CancelledEditLogsNothing",
+     [](TClientDataSet &d) {
+         d.Edit();
+         d.FieldByName("Name")->SetAsString("x");
+         d.Cancel();
+     },
+     0,
+     {}},
+    {"OrderOfFirstChange",
+     [](TClientDataSet &d) {
+         d.Last();
+         d.Delete();
+         d.First();
+         d.Edit();
+         d.FieldByName("Name")->SetAsString("x");
+         d.Post();
+         d.Append();
+         d.FieldByName("Id")->SetAsInteger(9);
+         d.Post();
+     },
+     3,
+     {TChangeRecord::Deleted, TChangeRecord::Modified, TChangeRecord::Inserted}},
 };
 
 TEST(ChangeLog, Rules)
@@ -108,8 +162,8 @@ TEST(ChangeLog, RevertRecordUndoesOnlyTheCurrentRecordsChange)
 {
     struct TCase {
         const char *name;
-        void (*current)(TClientDataSet &); // the change of the record reverted (the second)
-        QStringList names;                 // the records afterwards
+        void (*current)(TClientDataSet &);   // the change of the record reverted (the second)
+        QStringList names;                   // the records afterwards
     };
     const TCase cases[] = {
         {"modified",
@@ -151,7 +205,7 @@ TEST(ChangeLog, RevertRecordUndoesOnlyTheCurrentRecordsChange)
         EXPECT_EQ(names, c.names) << c.name;
         QList<TChangeRecord::Kind> kinds;
         for (const TChangeRecord &r : ds.DeltaPacket().Records) kinds.append(r.Change);
-        EXPECT_EQ(kinds, (QList<TChangeRecord::Kind> {TChangeRecord::Modified, TChangeRecord::Inserted})) << c.name;
+        EXPECT_EQ(kinds, (QList<TChangeRecord::Kind>{TChangeRecord::Modified, TChangeRecord::Inserted})) << c.name;
     }
 }
 
@@ -326,8 +380,7 @@ TEST(Fetching, PacketsMergeIntoIndexFilterAndAggregates)
     packets.MoveBy(3);
     const int current = packets.FieldByName("Id")->AsInteger();
     packets.Aggregates()[0]->Value();   // maintained from here on
-    while (packets.GetNextPacket() > 0) {
-    }
+    while (packets.GetNextPacket() > 0) {}
     EXPECT_EQ(packets.FieldByName("Id")->AsInteger(), current);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(VarToStr(packets.Aggregates()[i]->Value()), VarToStr(all.Aggregates()[i]->Value()));
@@ -405,10 +458,26 @@ struct GoneCase {
 };
 
 const GoneCase kGone[] = {
-    {"DeletedWithoutLog", [](TClientDataSet &d, TMemoryDataProvider &) { d.SetLogChanges(false); d.Delete(); }},
-    {"DeletedThenMerged", [](TClientDataSet &d, TMemoryDataProvider &) { d.Delete(); d.MergeChangeLog(); }},
-    {"DeletedThenApplied", [](TClientDataSet &d, TMemoryDataProvider &) { d.Delete(); EXPECT_EQ(d.ApplyUpdates(0), 0); }},
-    {"GoneAfterRefresh", [](TClientDataSet &d, TMemoryDataProvider &p) { p.Data().Rows.removeAt(2); d.Refresh(); }},
+    {"DeletedWithoutLog",
+     [](TClientDataSet &d, TMemoryDataProvider &) {
+         d.SetLogChanges(false);
+         d.Delete();
+     }},
+    {"DeletedThenMerged",
+     [](TClientDataSet &d, TMemoryDataProvider &) {
+         d.Delete();
+         d.MergeChangeLog();
+     }},
+    {"DeletedThenApplied",
+     [](TClientDataSet &d, TMemoryDataProvider &) {
+         d.Delete();
+         EXPECT_EQ(d.ApplyUpdates(0), 0);
+     }},
+    {"GoneAfterRefresh",
+     [](TClientDataSet &d, TMemoryDataProvider &p) {
+         p.Data().Rows.removeAt(2);
+         d.Refresh();
+     }},
 };
 
 class BookmarkOfGoneRecord : public ::testing::TestWithParam<GoneCase> {};
@@ -433,7 +502,7 @@ TEST_P(BookmarkOfGoneRecord, IsInvalidAfterItsPlaceIsReused)
     EXPECT_EQ(ds.RecNo(), 1);   // the failed jump leaves the cursor alone
     const TBookmark here = ds.GetBookmark();
     ds.Last();
-    ds.GotoBookmark(here);      // live bookmarks keep working
+    ds.GotoBookmark(here);   // live bookmarks keep working
     EXPECT_EQ(ds.RecNo(), 1);
 }
 
@@ -533,16 +602,18 @@ TEST(Locate, ExactCaseSensitiveUnlessOptionsSay)
         TLocateOptions options;
         int expectId;   // 0: not found
     };
-    const Row rows[] = {{"Име 2", 0, 2}, {"име 2", 0, 0}, {"име 2", loCaseInsensitive, 2}, {"Име", 0, 0},
-                        {"Име", loPartialKey, 1}, {"ИМЕ 3", loCaseInsensitive | loPartialKey, 3}};
+    const Row rows[] = {{"Име 2", 0, 2}, {"име 2", 0, 0},          {"име 2", loCaseInsensitive, 2},
+                        {"Име", 0, 0},   {"Име", loPartialKey, 1}, {"ИМЕ 3", loCaseInsensitive | loPartialKey, 3}};
     for (bool indexed : {false, true}) {
         ds->SetIndexFieldNames(indexed ? "Name" : "");
         for (const Row &r : rows) {
             ds->First();
             const bool found = ds->Locate("Name", QString::fromUtf8(r.value), r.options);
             EXPECT_EQ(found, r.expectId != 0) << r.value << " indexed=" << indexed;
-            if (found) EXPECT_EQ(ds->FieldByName("Id")->AsInteger(), r.expectId) << r.value;
-            else EXPECT_EQ(ds->RecNo(), 1);
+            if (found)
+                EXPECT_EQ(ds->FieldByName("Id")->AsInteger(), r.expectId) << r.value;
+            else
+                EXPECT_EQ(ds->RecNo(), 1);
         }
     }
     EXPECT_TRUE(ds->Locate("Id;Name", VarArrayOf({Variant(3), Variant("Име 3")})));
@@ -609,4 +680,4 @@ TEST(ReadOnly, DataSetRefusesChanges)
     EXPECT_EQ(ds->RecordCount(), 2);
 }
 
-} // namespace
+}   // namespace

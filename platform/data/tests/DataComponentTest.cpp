@@ -84,7 +84,7 @@ TEST(DataComponent, DestructionInAnyOrderLeavesNoDanglingPointers)
                 o.src->Free();
                 EXPECT_EQ(link.DataSource(), nullptr);
                 EXPECT_EQ(link.Field(), nullptr);
-                o.cds->Next();          // the dataset no longer tells the freed source
+                o.cds->Next();   // the dataset no longer tells the freed source
                 o.cds->Edit();
                 o.cds->FieldByName("Name")->SetAsString("две");
                 o.cds->Post();
@@ -138,4 +138,4 @@ TEST(DataComponent, DataSourceConstructorsTellOwnerFromDataSet)
     EXPECT_EQ(form.FindComponent(ds->Name()), nullptr);
 }
 
-} // namespace
+}   // namespace

@@ -17,35 +17,66 @@ struct EventCase {
 };
 
 void Browse(TClientDataSet &) {}
-void EditModified(TClientDataSet &ds) { ds.Edit(); ds.FieldByName("Name")->SetAsString("Нов"); }
-void EditUnmodified(TClientDataSet &ds) { ds.Edit(); }
-void InsertModified(TClientDataSet &ds) { ds.Insert(); ds.FieldByName("Id")->SetAsInteger(10); }
-void InsertUnmodified(TClientDataSet &ds) { ds.Insert(); }
-void AtLast(TClientDataSet &ds) { ds.Last(); }
-void Emptied(TClientDataSet &ds) { ds.EmptyDataSet(); }
+void EditModified(TClientDataSet &ds)
+{
+    ds.Edit();
+    ds.FieldByName("Name")->SetAsString("Нов");
+}
+void EditUnmodified(TClientDataSet &ds)
+{
+    ds.Edit();
+}
+void InsertModified(TClientDataSet &ds)
+{
+    ds.Insert();
+    ds.FieldByName("Id")->SetAsInteger(10);
+}
+void InsertUnmodified(TClientDataSet &ds)
+{
+    ds.Insert();
+}
+void AtLast(TClientDataSet &ds)
+{
+    ds.Last();
+}
+void Emptied(TClientDataSet &ds)
+{
+    ds.EmptyDataSet();
+}
 
 const QStringList kPost = {"BeforePost", "State:Browse", "DataChange", "AfterPost"};
 const QStringList kCancel = {"BeforeCancel", "State:Browse", "DataChange", "AfterCancel"};
-const QStringList kInsert = {"BeforeInsert", "BeforeScroll", "State:Insert", "DataChange", "AfterInsert", "AfterScroll"};
+const QStringList kInsert = {"BeforeInsert", "BeforeScroll", "State:Insert",
+                             "DataChange",   "AfterInsert",  "AfterScroll"};
 const QStringList kScroll = {"BeforeScroll", "DataChange", "AfterScroll"};
 
 const EventCase kCases[] = {
     {"InsertFromBrowse", Browse, [](TClientDataSet &ds) { ds.Insert(); }, kInsert, dsInsert},
     {"AppendFromBrowse", Browse, [](TClientDataSet &ds) { ds.Append(); }, kInsert, dsInsert},
     {"InsertPostsPendingEdit", EditModified, [](TClientDataSet &ds) { ds.Insert(); }, kPost + kInsert, dsInsert},
-    {"AppendCancelsUnchangedInsert", InsertUnmodified, [](TClientDataSet &ds) { ds.Append(); }, kCancel + kInsert, dsInsert},
-    {"EditFromBrowse", Browse, [](TClientDataSet &ds) { ds.Edit(); },
-     {"BeforeEdit", "State:Edit", "DataChange", "AfterEdit"}, dsEdit},
+    {"AppendCancelsUnchangedInsert", InsertUnmodified, [](TClientDataSet &ds) { ds.Append(); }, kCancel + kInsert,
+     dsInsert},
+    {"EditFromBrowse",
+     Browse,
+     [](TClientDataSet &ds) { ds.Edit(); },
+     {"BeforeEdit", "State:Edit", "DataChange", "AfterEdit"},
+     dsEdit},
     {"EditWhileEditingDoesNothing", EditModified, [](TClientDataSet &ds) { ds.Edit(); }, {}, dsEdit},
     {"EditOfEmptyDataSetInserts", Emptied, [](TClientDataSet &ds) { ds.Edit(); }, kInsert, dsInsert},
     {"PostEdit", EditModified, [](TClientDataSet &ds) { ds.Post(); }, kPost, dsBrowse},
     {"PostInsert", InsertModified, [](TClientDataSet &ds) { ds.Post(); }, kPost, dsBrowse},
     {"CancelEdit", EditModified, [](TClientDataSet &ds) { ds.Cancel(); }, kCancel, dsBrowse},
-    {"DeleteFromBrowse", Browse, [](TClientDataSet &ds) { ds.Delete(); },
-     {"BeforeDelete", "BeforeScroll", "DataChange", "AfterDelete", "AfterScroll"}, dsBrowse},
+    {"DeleteFromBrowse",
+     Browse,
+     [](TClientDataSet &ds) { ds.Delete(); },
+     {"BeforeDelete", "BeforeScroll", "DataChange", "AfterDelete", "AfterScroll"},
+     dsBrowse},
     {"DeleteOfInsertCancels", InsertModified, [](TClientDataSet &ds) { ds.Delete(); }, kCancel, dsBrowse},
-    {"DeleteWhileEditing", EditModified, [](TClientDataSet &ds) { ds.Delete(); },
-     {"BeforeDelete", "BeforeScroll", "State:Browse", "DataChange", "AfterDelete", "AfterScroll"}, dsBrowse},
+    {"DeleteWhileEditing",
+     EditModified,
+     [](TClientDataSet &ds) { ds.Delete(); },
+     {"BeforeDelete", "BeforeScroll", "State:Browse", "DataChange", "AfterDelete", "AfterScroll"},
+     dsBrowse},
     {"Next", Browse, [](TClientDataSet &ds) { ds.Next(); }, kScroll, dsBrowse},
     {"NextPostsPendingEdit", EditModified, [](TClientDataSet &ds) { ds.Next(); }, kPost + kScroll, dsBrowse},
     {"NextCancelsUnchangedEdit", EditUnmodified, [](TClientDataSet &ds) { ds.Next(); }, kCancel + kScroll, dsBrowse},
@@ -53,14 +84,26 @@ const EventCase kCases[] = {
     {"PriorAtBofFiresBeforeScrollOnly", Browse, [](TClientDataSet &ds) { ds.Prior(); }, {"BeforeScroll"}, dsBrowse},
     {"First", AtLast, [](TClientDataSet &ds) { ds.First(); }, kScroll, dsBrowse},
     {"LastPostsPendingInsert", InsertModified, [](TClientDataSet &ds) { ds.Last(); }, kPost + kScroll, dsBrowse},
-    {"Close", Browse, [](TClientDataSet &ds) { ds.Close(); }, {"BeforeClose", "State:Inactive", "AfterClose"}, dsInactive},
-    {"CloseDropsPendingEdit", EditModified, [](TClientDataSet &ds) { ds.Close(); },
-     {"BeforeClose", "State:Inactive", "AfterClose"}, dsInactive},
-    {"FieldAssignment", EditUnmodified, [](TClientDataSet &ds) { ds.FieldByName("Price")->SetAsFloat(2); },
-     {"Validate:Price", "Change:Price", "DataChange:Price"}, dsEdit},
+    {"Close",
+     Browse,
+     [](TClientDataSet &ds) { ds.Close(); },
+     {"BeforeClose", "State:Inactive", "AfterClose"},
+     dsInactive},
+    {"CloseDropsPendingEdit",
+     EditModified,
+     [](TClientDataSet &ds) { ds.Close(); },
+     {"BeforeClose", "State:Inactive", "AfterClose"},
+     dsInactive},
+    {"FieldAssignment",
+     EditUnmodified,
+     [](TClientDataSet &ds) { ds.FieldByName("Price")->SetAsFloat(2); },
+     {"Validate:Price", "Change:Price", "DataChange:Price"},
+     dsEdit},
     // A handler that sets another field: that field's change is complete (handler and sources) before the sources
     // hear of the first one.
-    {"FieldAssignmentWhoseOnChangeSetsAnother", EditUnmodified, [](TClientDataSet &ds) {
+    {"FieldAssignmentWhoseOnChangeSetsAnother",
+     EditUnmodified,
+     [](TClientDataSet &ds) {
          TField *price = ds.FieldByName("Price");
          const TFieldNotifyEvent traced = price->OnChange;
          price->OnChange = TFieldNotifyEvent([traced, &ds](TField *f) {
@@ -69,7 +112,8 @@ const EventCase kCases[] = {
          });
          price->SetAsFloat(2);
      },
-     {"Validate:Price", "Change:Price", "Validate:Name", "Change:Name", "DataChange:Name", "DataChange:Price"}, dsEdit},
+     {"Validate:Price", "Change:Price", "Validate:Name", "Change:Name", "DataChange:Name", "DataChange:Price"},
+     dsEdit},
     {"LocateFound", Browse, [](TClientDataSet &ds) { ds.Locate("Id", 3); }, kScroll, dsBrowse},
     {"LocateNotFound", Browse, [](TClientDataSet &ds) { ds.Locate("Id", 99); }, {"BeforeScroll"}, dsBrowse},
 };
@@ -207,8 +251,9 @@ TEST(DataSetEvents, DisabledControlsSourcesHearNothingAndLastEnableSendsOneOfEac
     ds->Next();
     ds->Edit();
     ds->EnableControls();
-    EXPECT_EQ(rec.trace, (QStringList{"BeforeEdit", "AfterEdit", "Validate:Name", "Change:Name", "BeforePost", "AfterPost",
-                                      "BeforeScroll", "AfterScroll", "BeforeEdit", "AfterEdit"}));
+    EXPECT_EQ(rec.trace,
+              (QStringList{"BeforeEdit", "AfterEdit", "Validate:Name", "Change:Name", "BeforePost", "AfterPost",
+                           "BeforeScroll", "AfterScroll", "BeforeEdit", "AfterEdit"}));
     rec.trace.clear();
     ds->EnableControls();
     EXPECT_EQ(rec.trace, (QStringList{"State:Edit", "DataChange"}));
@@ -232,10 +277,11 @@ TEST(DataSetEvents, PendingControlTextIsCommittedBeforeBeforePost)
     ASSERT_TRUE(link.SetEditText("Писано"));
     rec.trace.clear();
     ds->Post();
-    EXPECT_EQ(rec.trace, (QStringList{"Validate:Name", "Change:Name", "DataChange:Name", "BeforePost", "State:Browse",
-                                      "DataChange", "AfterPost"}));
+    EXPECT_EQ(rec.trace,
+              (QStringList{"Validate:Name", "Change:Name", "DataChange:Name", "BeforePost", "State:Browse",
+                           "DataChange", "AfterPost"}));
     EXPECT_EQ(ds->FieldByName("Name")->AsString(), "Писано");
     EXPECT_FALSE(link.Modified());
 }
 
-} // namespace
+}   // namespace

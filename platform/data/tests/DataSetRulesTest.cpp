@@ -34,7 +34,7 @@ struct Snapshot {
     bool operator==(const Snapshot &o) const
     {
         return state == o.state && recNo == o.recNo && modified == o.modified && changeCount == o.changeCount &&
-               rows == o.rows && current == o.current && filter == o.filter;
+            rows == o.rows && current == o.current && filter == o.filter;
     }
 };
 
@@ -70,27 +70,85 @@ struct RuleCase {
 
 // Starting states.
 void Browse(Ctx &) {}
-void AtLast(Ctx &c) { c.ds->Last(); }
-void Emptied(Ctx &c) { c.ds->EmptyDataSet(); }
-void Editing(Ctx &c) { c.ds->Edit(); }
-void EditModified(Ctx &c) { c.ds->Edit(); c.F("Name")->SetAsString("Нов"); }
-void InsertUnmodified(Ctx &c) { c.ds->Insert(); }
-void InsertModified(Ctx &c) { c.ds->Insert(); c.F("Id")->SetAsInteger(10); }
-void InsertWithoutId(Ctx &c) { c.ds->Insert(); c.F("Name")->SetAsString("Без код"); }
-void ReadOnly(Ctx &c) { c.ds->SetReadOnly(true); }
-void Typed(Ctx &c) { ASSERT_TRUE(c.link.SetEditText("Писано")); }
+void AtLast(Ctx &c)
+{
+    c.ds->Last();
+}
+void Emptied(Ctx &c)
+{
+    c.ds->EmptyDataSet();
+}
+void Editing(Ctx &c)
+{
+    c.ds->Edit();
+}
+void EditModified(Ctx &c)
+{
+    c.ds->Edit();
+    c.F("Name")->SetAsString("Нов");
+}
+void InsertUnmodified(Ctx &c)
+{
+    c.ds->Insert();
+}
+void InsertModified(Ctx &c)
+{
+    c.ds->Insert();
+    c.F("Id")->SetAsInteger(10);
+}
+void InsertWithoutId(Ctx &c)
+{
+    c.ds->Insert();
+    c.F("Name")->SetAsString("Без код");
+}
+void ReadOnly(Ctx &c)
+{
+    c.ds->SetReadOnly(true);
+}
+void Typed(Ctx &c)
+{
+    ASSERT_TRUE(c.link.SetEditText("Писано"));
+}
 void TypedBadPrice(Ctx &c)
 {
     c.link.SetFieldName("Price");
     ASSERT_TRUE(c.link.SetEditText("1,5x"));
 }
-void Disabled(Ctx &c) { c.ds->DisableControls(); }
-void DisabledEditing(Ctx &c) { c.ds->DisableControls(); c.ds->Edit(); }
-void DisabledEditModified(Ctx &c) { c.ds->DisableControls(); EditModified(c); }
-void DisabledTwiceEditing(Ctx &c) { c.ds->DisableControls(); c.ds->DisableControls(); c.ds->Edit(); }
-void DisabledThenNext(Ctx &c) { c.ds->DisableControls(); c.ds->Next(); }
-void DisabledEditPosted(Ctx &c) { DisabledEditModified(c); c.ds->Post(); }
-void DisabledThenClosed(Ctx &c) { c.ds->DisableControls(); c.ds->Close(); }
+void Disabled(Ctx &c)
+{
+    c.ds->DisableControls();
+}
+void DisabledEditing(Ctx &c)
+{
+    c.ds->DisableControls();
+    c.ds->Edit();
+}
+void DisabledEditModified(Ctx &c)
+{
+    c.ds->DisableControls();
+    EditModified(c);
+}
+void DisabledTwiceEditing(Ctx &c)
+{
+    c.ds->DisableControls();
+    c.ds->DisableControls();
+    c.ds->Edit();
+}
+void DisabledThenNext(Ctx &c)
+{
+    c.ds->DisableControls();
+    c.ds->Next();
+}
+void DisabledEditPosted(Ctx &c)
+{
+    DisabledEditModified(c);
+    c.ds->Post();
+}
+void DisabledThenClosed(Ctx &c)
+{
+    c.ds->DisableControls();
+    c.ds->Close();
+}
 void RefusingValidate(Ctx &c)
 {
     c.ds->Edit();
@@ -117,7 +175,8 @@ template <TDataAction action> void InsertWithoutIdAndPostError(Ctx &c)
 
 const QStringList kPost = {"BeforePost", "State:Browse", "DataChange", "AfterPost"};
 const QStringList kCancel = {"BeforeCancel", "State:Browse", "DataChange", "AfterCancel"};
-const QStringList kInsert = {"BeforeInsert", "BeforeScroll", "State:Insert", "DataChange", "AfterInsert", "AfterScroll"};
+const QStringList kInsert = {"BeforeInsert", "BeforeScroll", "State:Insert",
+                             "DataChange",   "AfterInsert",  "AfterScroll"};
 const QStringList kScroll = {"BeforeScroll", "DataChange", "AfterScroll"};
 const QStringList kDelete = {"BeforeDelete", "BeforeScroll", "DataChange", "AfterDelete", "AfterScroll"};
 const QStringList kCommitName = {"Validate:Name", "Change:Name", "DataChange:Name"};
@@ -126,39 +185,74 @@ const RuleCase kRules[] = {
     // Text typed in a control is committed (OnValidate, OnChange) before anything else happens to the record.
     {"PostCommitsControlTextFirst", Typed, [](Ctx &c) { c.ds->Post(); }, kCommitName + kPost, dsBrowse},
     {"NextCommitsControlTextAndPosts", Typed, [](Ctx &c) { c.ds->Next(); }, kCommitName + kPost + kScroll, dsBrowse},
-    {"InsertCommitsControlTextAndPosts", Typed, [](Ctx &c) { c.ds->Insert(); }, kCommitName + kPost + kInsert, dsInsert},
+    {"InsertCommitsControlTextAndPosts", Typed, [](Ctx &c) { c.ds->Insert(); }, kCommitName + kPost + kInsert,
+     dsInsert},
     {"LeavingTheControlCommitsItsText", Typed, [](Ctx &c) { c.link.UpdateRecord(); }, kCommitName, dsEdit},
     {"CancelDropsControlText", Typed, [](Ctx &c) { c.ds->Cancel(); }, kCancel, dsBrowse},
 
     // Controls disabled: dataset and field events run, data sources hear nothing until the last EnableControls.
     {"DisabledEdit", Disabled, [](Ctx &c) { c.ds->Edit(); }, {"BeforeEdit", "AfterEdit"}, dsEdit},
-    {"DisabledInsert", Disabled, [](Ctx &c) { c.ds->Insert(); },
-     {"BeforeInsert", "BeforeScroll", "AfterInsert", "AfterScroll"}, dsInsert},
-    {"DisabledAssignment", DisabledEditing, [](Ctx &c) { c.F("Name")->SetAsString("А"); },
-     {"Validate:Name", "Change:Name"}, dsEdit},
+    {"DisabledInsert",
+     Disabled,
+     [](Ctx &c) { c.ds->Insert(); },
+     {"BeforeInsert", "BeforeScroll", "AfterInsert", "AfterScroll"},
+     dsInsert},
+    {"DisabledAssignment",
+     DisabledEditing,
+     [](Ctx &c) { c.F("Name")->SetAsString("А"); },
+     {"Validate:Name", "Change:Name"},
+     dsEdit},
     {"DisabledPost", DisabledEditModified, [](Ctx &c) { c.ds->Post(); }, {"BeforePost", "AfterPost"}, dsBrowse},
-    {"DisabledDelete", Disabled, [](Ctx &c) { c.ds->Delete(); },
-     {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}, dsBrowse},
-    {"EnableAfterStateChangeSendsStateThenData", DisabledEditing, [](Ctx &c) { c.ds->EnableControls(); },
-     {"State:Edit", "DataChange"}, dsEdit},
-    {"EnableAfterScrollSendsOneDataChange", DisabledThenNext, [](Ctx &c) { c.ds->EnableControls(); }, {"DataChange"},
+    {"DisabledDelete",
+     Disabled,
+     [](Ctx &c) { c.ds->Delete(); },
+     {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"},
      dsBrowse},
-    {"EnableBackInTheSameStateSendsOnlyData", DisabledEditPosted, [](Ctx &c) { c.ds->EnableControls(); },
-     {"DataChange"}, dsBrowse},
+    {"EnableAfterStateChangeSendsStateThenData",
+     DisabledEditing,
+     [](Ctx &c) { c.ds->EnableControls(); },
+     {"State:Edit", "DataChange"},
+     dsEdit},
+    {"EnableAfterScrollSendsOneDataChange",
+     DisabledThenNext,
+     [](Ctx &c) { c.ds->EnableControls(); },
+     {"DataChange"},
+     dsBrowse},
+    {"EnableBackInTheSameStateSendsOnlyData",
+     DisabledEditPosted,
+     [](Ctx &c) { c.ds->EnableControls(); },
+     {"DataChange"},
+     dsBrowse},
     {"EnableStillNestedSendsNothing", DisabledTwiceEditing, [](Ctx &c) { c.ds->EnableControls(); }, {}, dsEdit},
-    {"EnableAfterCloseSendsOnlyTheState", DisabledThenClosed, [](Ctx &c) { c.ds->EnableControls(); },
-     {"State:Inactive"}, dsInactive},
+    {"EnableAfterCloseSendsOnlyTheState",
+     DisabledThenClosed,
+     [](Ctx &c) { c.ds->EnableControls(); },
+     {"State:Inactive"},
+     dsInactive},
 
     // Post errors go through OnPostError; its Action decides.
-    {"PostRequiredBlank", InsertWithoutId, [](Ctx &c) { c.ds->Post(); }, {"BeforePost"}, dsInsert,
+    {"PostRequiredBlank",
+     InsertWithoutId,
+     [](Ctx &c) { c.ds->Post(); },
+     {"BeforePost"},
+     dsInsert,
      "Field 'Id' must have a value"},
-    {"PostErrorFail", InsertWithoutIdAndPostError<daFail>, [](Ctx &c) { c.ds->Post(); }, {"BeforePost", "PostError"},
-     dsInsert, "Field 'Id' must have a value"},
-    {"PostErrorAbort", InsertWithoutIdAndPostError<daAbort>, [](Ctx &c) { c.ds->Post(); }, {"BeforePost", "PostError"},
-     dsInsert, "Operation aborted"},
+    {"PostErrorFail",
+     InsertWithoutIdAndPostError<daFail>,
+     [](Ctx &c) { c.ds->Post(); },
+     {"BeforePost", "PostError"},
+     dsInsert,
+     "Field 'Id' must have a value"},
+    {"PostErrorAbort",
+     InsertWithoutIdAndPostError<daAbort>,
+     [](Ctx &c) { c.ds->Post(); },
+     {"BeforePost", "PostError"},
+     dsInsert,
+     "Operation aborted"},
     {"PostErrorRetry", InsertWithoutIdAndPostError<daRetry>, [](Ctx &c) { c.ds->Post(); },
-     QStringList{"BeforePost", "PostError", "Validate:Id", "Change:Id", "DataChange:Id"} + QStringList{"State:Browse",
-     "DataChange", "AfterPost"}, dsBrowse},
+     QStringList{"BeforePost", "PostError", "Validate:Id", "Change:Id", "DataChange:Id"} +
+         QStringList{"State:Browse", "DataChange", "AfterPost"},
+     dsBrowse},
 
     // Operations refused: no event, nothing changed.
     {"PostInBrowse", Browse, [](Ctx &c) { c.ds->Post(); }, {}, dsBrowse, "is not in edit or insert mode"},
@@ -166,24 +260,45 @@ const RuleCase kRules[] = {
     {"InsertReadOnlyDataSet", ReadOnly, [](Ctx &c) { c.ds->Insert(); }, {}, dsBrowse, "read-only dataset"},
     {"DeleteReadOnlyDataSet", ReadOnly, [](Ctx &c) { c.ds->Delete(); }, {}, dsBrowse, "read-only dataset"},
     {"DeleteOfEmptyDataSet", Emptied, [](Ctx &c) { c.ds->Delete(); }, {}, dsBrowse, "empty dataset"},
-    {"WriteInBrowse", Browse, [](Ctx &c) { c.F("Price")->SetAsFloat(3); }, {}, dsBrowse,
-     "Cannot modify field 'Price'"},
-    {"ValueThatDoesNotConvert", Editing, [](Ctx &c) { c.F("Price")->SetAsString("1,5x"); }, {}, dsEdit,
+    {"WriteInBrowse", Browse, [](Ctx &c) { c.F("Price")->SetAsFloat(3); }, {}, dsBrowse, "Cannot modify field 'Price'"},
+    {"ValueThatDoesNotConvert",
+     Editing,
+     [](Ctx &c) { c.F("Price")->SetAsString("1,5x"); },
+     {},
+     dsEdit,
      "'1,5x' is not a valid floating point value for field 'Price'"},
-    {"OnValidateRefuses", RefusingValidate, [](Ctx &c) { c.F("Price")->SetAsFloat(-1); }, {"Validate:Price"}, dsEdit,
+    {"OnValidateRefuses",
+     RefusingValidate,
+     [](Ctx &c) { c.F("Price")->SetAsFloat(-1); },
+     {"Validate:Price"},
+     dsEdit,
      "Price may not be negative"},
-    {"ControlTextThatDoesNotConvertFailsThePost", TypedBadPrice, [](Ctx &c) { c.ds->Post(); }, {}, dsEdit,
+    {"ControlTextThatDoesNotConvertFailsThePost",
+     TypedBadPrice,
+     [](Ctx &c) { c.ds->Post(); },
+     {},
+     dsEdit,
      "for field 'Price'"},
-    {"BookmarkOfDeletedRecord", BookmarkOfDeleted, [](Ctx &c) { c.ds->GotoBookmark(c.mark); }, {}, dsBrowse,
+    {"BookmarkOfDeletedRecord",
+     BookmarkOfDeleted,
+     [](Ctx &c) { c.ds->GotoBookmark(c.mark); },
+     {},
+     dsBrowse,
      "names a record that was deleted"},
-    {"LocateWithTooFewValues", Browse, [](Ctx &c) { c.ds->Locate("Id;Name", Variant(1)); }, {}, dsBrowse,
-     "'Id;Name'"},
-    {"LocateValueThatDoesNotConvert", Browse, [](Ctx &c) { c.ds->Locate("Id", Variant("abc")); }, {}, dsBrowse,
+    {"LocateWithTooFewValues", Browse, [](Ctx &c) { c.ds->Locate("Id;Name", Variant(1)); }, {}, dsBrowse, "'Id;Name'"},
+    {"LocateValueThatDoesNotConvert",
+     Browse,
+     [](Ctx &c) { c.ds->Locate("Id", Variant("abc")); },
+     {},
+     dsBrowse,
      "for field 'Id'"},
     {"FilterThatDoesNotParse", Browse, [](Ctx &c) { c.ds->SetFilter("Id = (1"); }, {}, dsBrowse, "at position"},
 
     // Locate: exact and case-sensitive unless the options say otherwise; a pending edit is posted first.
-    {"LocateIsCaseSensitive", Browse, [](Ctx &c) { c.ds->Locate("Name", Variant("име 2")); }, {"BeforeScroll"},
+    {"LocateIsCaseSensitive",
+     Browse,
+     [](Ctx &c) { c.ds->Locate("Name", Variant("име 2")); },
+     {"BeforeScroll"},
      dsBrowse},
     {"LocateIsExact", Browse, [](Ctx &c) { c.ds->Locate("Name", Variant("Име")); }, {"BeforeScroll"}, dsBrowse},
     {"LocateCaseInsensitiveOption", Browse, [](Ctx &c) { c.ds->Locate("Name", Variant("име 2"), loCaseInsensitive); },
@@ -191,8 +306,10 @@ const RuleCase kRules[] = {
     {"LocatePartialKeyOption", AtLast, [](Ctx &c) { c.ds->Locate("Name", Variant("Име"), loPartialKey); }, kScroll,
      dsBrowse},
     {"LocateTwoFields", Browse,
-     [](Ctx &c) { c.ds->Locate("Id;Name", VarArrayOf({Variant(2), Variant(QStringLiteral("Име 2"))})); }, kScroll,
-     dsBrowse},
+     [](Ctx &c) {
+         c.ds->Locate("Id;Name", VarArrayOf({Variant(2), Variant(QStringLiteral("Име 2"))}));
+     },
+     kScroll, dsBrowse},
     {"LocatePostsPendingEdit", EditModified, [](Ctx &c) { c.ds->Locate("Id", Variant(3)); }, kPost + kScroll, dsBrowse},
 
     // Navigation, delete and cancel.
@@ -204,8 +321,11 @@ const RuleCase kRules[] = {
     {"NextCancelsUnchangedInsert", InsertUnmodified, [](Ctx &c) { c.ds->Next(); }, kCancel + kScroll, dsBrowse},
     {"InsertCancelsUnchangedEdit", Editing, [](Ctx &c) { c.ds->Insert(); }, kCancel + kInsert, dsInsert},
     {"InsertIntoEmptyDataSet", Emptied, [](Ctx &c) { c.ds->Insert(); }, kInsert, dsInsert},
-    {"AssignmentWhileInserting", InsertUnmodified, [](Ctx &c) { c.F("Id")->SetAsInteger(5); },
-     {"Validate:Id", "Change:Id", "DataChange:Id"}, dsInsert},
+    {"AssignmentWhileInserting",
+     InsertUnmodified,
+     [](Ctx &c) { c.F("Id")->SetAsInteger(5); },
+     {"Validate:Id", "Change:Id", "DataChange:Id"},
+     dsInsert},
     {"DeleteLastRecord", AtLast, [](Ctx &c) { c.ds->Delete(); }, kDelete, dsBrowse},
     {"DeleteOfUnchangedInsert", InsertUnmodified, [](Ctx &c) { c.ds->Delete(); }, kCancel, dsBrowse},
     {"CancelInsert", InsertModified, [](Ctx &c) { c.ds->Cancel(); }, kCancel, dsBrowse},
@@ -269,4 +389,4 @@ TEST(DataSetRules, WorkGoesOnAfterAFailure)
     EXPECT_EQ(VarToStr(p.Records[0].NewValues[2]), "9");
 }
 
-} // namespace
+}   // namespace

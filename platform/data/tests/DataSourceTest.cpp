@@ -51,7 +51,7 @@ TEST(FieldDataLink, PendingTextCommittedOnExitAndDroppedOnReset)
     EXPECT_EQ(ds->State(), dsEdit);
     EXPECT_EQ(link.EditText(), "7.25");
     EXPECT_EQ(ds->FieldByName("Price")->AsFloat(), 1.5);   // not yet written
-    link.UpdateRecord();                                  // the control is left
+    link.UpdateRecord();                                   // the control is left
     EXPECT_EQ(ds->FieldByName("Price")->AsFloat(), 7.25);
     EXPECT_FALSE(link.Modified());
     ASSERT_TRUE(link.SetEditText("9"));
@@ -168,4 +168,4 @@ TEST(Events, DataSetHandlersSavedClearedAndRestored)
     EXPECT_TRUE(ds->AfterScroll == nullptr);
 }
 
-} // namespace
+}   // namespace

@@ -54,9 +54,8 @@ public:
         hook(ds->AfterDelete, "AfterDelete");
         hook(ds->BeforeScroll, "BeforeScroll");
         hook(ds->AfterScroll, "AfterScroll");
-        m_src.OnStateChange = TNotifyEvent([this](TObject *) {
-            trace << QStringLiteral("State:") + DataSetStateName(m_src.State()).mid(2);
-        });
+        m_src.OnStateChange = TNotifyEvent(
+            [this](TObject *) { trace << QStringLiteral("State:") + DataSetStateName(m_src.State()).mid(2); });
         m_src.OnDataChange = TDataChangeEvent([this](TObject *, TField *f) {
             trace << (f ? QStringLiteral("DataChange:") + f->FieldName() : QStringLiteral("DataChange"));
         });
@@ -67,7 +66,8 @@ public:
     {
         if (!m_ds->Active()) return;
         for (TField *f : m_ds->Fields()) {
-            f->OnValidate = TFieldNotifyEvent([this](TField *s) { trace << QStringLiteral("Validate:") + s->FieldName(); });
+            f->OnValidate =
+                TFieldNotifyEvent([this](TField *s) { trace << QStringLiteral("Validate:") + s->FieldName(); });
             f->OnChange = TFieldNotifyEvent([this](TField *s) { trace << QStringLiteral("Change:") + s->FieldName(); });
         }
     }

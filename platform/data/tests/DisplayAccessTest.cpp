@@ -48,7 +48,7 @@ struct ViewCase {
     const char *name;
     const char *filter;
     const char *index;
-    QList<int> ids;      // expected Id per row
+    QList<int> ids;   // expected Id per row
 };
 
 class DisplayView : public ::testing::TestWithParam<ViewCase> {};
@@ -98,13 +98,12 @@ TEST_P(DisplayView, RowsFollowFilterAndIndexWithoutMovingTheCursor)
     EXPECT_THROW(ds->DisplayValue(0, ds->FieldCount()), EDatabaseError);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Views, DisplayView,
-    ::testing::Values(ViewCase{"Natural", "", "", {1, 2, 3, 4, 5, 6}},
-                      ViewCase{"ByCode", "", "Code", {4, 2, 6, 1, 5, 3}},
-                      ViewCase{"FilteredByCode", "Id > 2", "Code", {4, 6, 5, 3}},
-                      ViewCase{"Filtered", "Code <> 'A'", "", {1, 2, 3, 5, 6}}),
-    [](const ::testing::TestParamInfo<ViewCase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Views, DisplayView,
+                         ::testing::Values(ViewCase{"Natural", "", "", {1, 2, 3, 4, 5, 6}},
+                                           ViewCase{"ByCode", "", "Code", {4, 2, 6, 1, 5, 3}},
+                                           ViewCase{"FilteredByCode", "Id > 2", "Code", {4, 6, 5, 3}},
+                                           ViewCase{"Filtered", "Code <> 'A'", "", {1, 2, 3, 5, 6}}),
+                         [](const ::testing::TestParamInfo<ViewCase> &i) { return std::string(i.param.name); });
 
 TEST(DisplayAccess, EditedRowShowsPendingValuesAndOtherRowsTheStoredOnes)
 {
@@ -127,8 +126,8 @@ TEST(DisplayAccess, RecordBeingInsertedIsARowAtItsPlace)
 {
     struct Case {
         bool append;
-        int at;          // RecNo before the insert
-        int row;         // row of the new record
+        int at;    // RecNo before the insert
+        int row;   // row of the new record
     } cases[] = {{false, 3, 2}, {false, 1, 0}, {true, 3, 6}};
     for (const Case &c : cases) {
         auto ds = MakeCodes();
@@ -195,8 +194,9 @@ TEST(DisplayAccess, UpdateStatusOfARowIsItsOwn)
         seen << ds->UpdateStatus();
     }
     ASSERT_EQ(n, 7);
-    EXPECT_EQ(seen, (QList<TUpdateStatus>{usUnmodified, usModified, usUnmodified, usUnmodified, usUnmodified,
-                                          usUnmodified, usInserted}));
+    EXPECT_EQ(seen,
+              (QList<TUpdateStatus>{usUnmodified, usModified, usUnmodified, usUnmodified, usUnmodified, usUnmodified,
+                                    usInserted}));
     EXPECT_EQ(ds->UpdateStatus(), usUnmodified);
     ds->Insert();   // the row of the record being inserted answers for the insert
     {
@@ -207,4 +207,4 @@ TEST(DisplayAccess, UpdateStatusOfARowIsItsOwn)
     EXPECT_EQ(ds->UpdateStatus(), usModified);
 }
 
-} // namespace
+}   // namespace

@@ -29,8 +29,8 @@ std::unique_ptr<TClientDataSet> TypedDataSet()
 
 struct TextCase {
     const char *field;
-    const char *input;       // written with SetAsString
-    const char *asString;    // read back
+    const char *input;      // written with SetAsString
+    const char *asString;   // read back
     const char *displayFormat;
     const char *displayText;
 };
@@ -113,15 +113,17 @@ TEST(Field, TextReadAsNumberOrDateRaisesConvertError)
 {
     struct Case {
         const char *text;
-        const char *asFloat;      // error message, or "" when it reads
+        const char *asFloat;   // error message, or "" when it reads
         const char *asInteger;
         const char *asDateTime;
     } cases[] = {
         {"abc", "'abc' is not a valid floating point value", "'abc' is not a valid integer value",
          "'abc' is not a valid date and time"},
         {"12.5", "", "'12.5' is not a valid integer value", ""},   // a date: 12 May of this year
-        {"", "'' is not a valid floating point value", "'' is not a valid integer value", "'' is not a valid date and time"},
-        {"05.01.2024", "'05.01.2024' is not a valid floating point value", "'05.01.2024' is not a valid integer value", ""},
+        {"", "'' is not a valid floating point value", "'' is not a valid integer value",
+         "'' is not a valid date and time"},
+        {"05.01.2024", "'05.01.2024' is not a valid floating point value", "'05.01.2024' is not a valid integer value",
+         ""},
         {"1e999", "'1e999' is not a valid floating point value", "'1e999' is not a valid integer value",
          "'1e999' is not a valid date and time"},
     };
@@ -155,9 +157,12 @@ TEST(Field, TextReadAsNumberOrDateRaisesConvertError)
 
 TEST(Field, TextReadAsBooleanIsTrueForTOrYAndNeverRaises)
 {
-    struct Case { const char *text; bool value; } cases[] = {
-        {"True", true}, {"t", true}, {"yes", true}, {"Y", true}, {"да", false}, {"False", false}, {"no", false},
-        {"", false}, {"x", false}, {"1", false}, {" true", false},
+    struct Case {
+        const char *text;
+        bool value;
+    } cases[] = {
+        {"True", true}, {"t", true}, {"yes", true}, {"Y", true},  {"да", false},    {"False", false},
+        {"no", false},  {"", false}, {"x", false},  {"1", false}, {" true", false},
     };
     auto ds = TypedDataSet();
     TField *s = ds->FieldByName("S");
@@ -221,9 +226,13 @@ TEST(Field, TextThatIsNoDateRaisesConvertErrorInDateFields)
 
 TEST(Field, BooleanFieldTakesPrefixesOfTrueAndFalseAndRefusesOtherText)
 {
-    struct Case { const char *text; int value; } cases[] = {   // 1 True, 0 False, -1 refused
-        {"T", 1}, {"tr", 1}, {"TRUE", 1}, {"true", 1}, {"f", 0}, {"Fals", 0}, {"FALSE", 0},
-        {"yes", -1}, {"1", -1}, {"0", -1}, {"truex", -1}, {" true", -1}, {"x", -1},
+    struct Case {
+        const char *text;
+        int value;
+    } cases[] = {
+        // 1 True, 0 False, -1 refused
+        {"T", 1},    {"tr", 1}, {"TRUE", 1}, {"true", 1},   {"f", 0},      {"Fals", 0}, {"FALSE", 0},
+        {"yes", -1}, {"1", -1}, {"0", -1},   {"truex", -1}, {" true", -1}, {"x", -1},
     };
     for (const Case &c : cases) {
         auto ds = TypedDataSet();
@@ -234,7 +243,9 @@ TEST(Field, BooleanFieldTakesPrefixesOfTrueAndFalseAndRefusesOtherText)
                 l->SetAsString(QString::fromUtf8(c.text));
                 ADD_FAILURE() << c.text << " was taken";
             } catch (const EDatabaseError &e) {
-                EXPECT_EQ(e.Message(), QStringLiteral("'%1' is not a valid boolean value for field 'L'").arg(QString::fromUtf8(c.text)));
+                EXPECT_EQ(
+                    e.Message(),
+                    QStringLiteral("'%1' is not a valid boolean value for field 'L'").arg(QString::fromUtf8(c.text)));
             } catch (const std::exception &e) {
                 ADD_FAILURE() << c.text << ": not a database error: " << e.what();
             }
@@ -285,7 +296,7 @@ TEST(Field, NumbersReadTheActiveRecordInEveryState)
     EXPECT_EQ(price->AsFloat(), 7.25);   // the edit buffer
     EXPECT_EQ(made->AsDateTime().Value, 45000.5);
     EXPECT_EQ(made->AsFloat(), 45000.5);
-    EXPECT_EQ(price->AsInteger(), 7);    // a float read as an integer goes the general way
+    EXPECT_EQ(price->AsInteger(), 7);   // a float read as an integer goes the general way
     ds->Cancel();
     EXPECT_EQ(price->AsFloat(), 1.5);
     {
@@ -357,7 +368,8 @@ TEST(Field, TextHandlersReplaceTheFieldsOwnText)
         const int n = f->AsInteger();
         text = n >= 0 && n < items.size() ? items[n] : f->AsString();
     });
-    id->OnSetText = TFieldSetTextEvent([&](TField *f, const QString &t) { f->SetAsInteger(int(items.indexOf(t.trimmed()))); });
+    id->OnSetText =
+        TFieldSetTextEvent([&](TField *f, const QString &t) { f->SetAsInteger(int(items.indexOf(t.trimmed()))); });
     ds->Edit();
     id->SetAsInteger(2);
     EXPECT_EQ(id->DisplayText(), "c");
@@ -409,7 +421,7 @@ TEST(Field, FieldByNameIsCaseInsensitiveAndNamesMissingFields)
     }
 }
 
-} // namespace
+}   // namespace
 
 TEST(Field, FloatWrittenToIntegerFieldRoundsHalvesToEven)
 {

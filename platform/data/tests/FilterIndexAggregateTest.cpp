@@ -12,7 +12,8 @@ std::unique_ptr<TClientDataSet> Six()
     for (ds->First(); !ds->Eof(); ds->Next()) {
         if (ds->FieldByName("Id")->AsInteger() % 2 == 0) {
             ds->Edit();
-            ds->FieldByName("Made")->SetAsString("0" + QString::number(ds->FieldByName("Id")->AsInteger()) + ".03.2024");
+            ds->FieldByName("Made")->SetAsString("0" + QString::number(ds->FieldByName("Id")->AsInteger()) +
+                                                 ".03.2024");
             ds->Post();
         }
     }
@@ -40,8 +41,8 @@ const FilterCase kFilters[] = {
     {"Name = 'Име 4'", {4}},
     {"Name > 'Име 4'", {5, 6}},
     {"Price > 4.5", {4, 5, 6}},
-    {"Price = '3'", {2}},              // text converted to the field's type
-    {"Id > 2.5", {3, 4, 5, 6}},        // fractional number against an integer field
+    {"Price = '3'", {2}},         // text converted to the field's type
+    {"Id > 2.5", {3, 4, 5, 6}},   // fractional number against an integer field
     {"Made IS NULL", {1, 3, 5}},
     {"Made is not null and Id > 3", {4, 6}},
     {"Made = NULL", {1, 3, 5}},
@@ -160,7 +161,7 @@ TEST(Index, GroupStateAtTheGroupingLevel)
     for (ds->First(); !ds->Eof(); ds->Next()) {
         const TGroupPosInds g = ds->GetGroupState(1);
         seen << ds->FieldByName("DocumentNo")->AsString() + ds->FieldByName("Line_No")->AsString() + ":" +
-                    (g & gbFirst ? "F" : "") + (g & gbMiddle ? "M" : "") + (g & gbLast ? "L" : "");
+                (g & gbFirst ? "F" : "") + (g & gbMiddle ? "M" : "") + (g & gbLast ? "L" : "");
     }
     EXPECT_EQ(seen, (QStringList{"A1:F", "A2:M", "A3:L", "B1:F", "B2:L", "C1:FL"}));
 }
@@ -280,4 +281,4 @@ TEST(Aggregates, BadExpressionsRaiseNamingTheAggregate)
     EXPECT_EQ(ds->Aggregates().Find("totalpopulation"), empty);
 }
 
-} // namespace
+}   // namespace

@@ -22,9 +22,9 @@ struct ModelRecord {
 enum class Logged { None, Modified, Inserted };
 
 struct Model {
-    QList<ModelRecord> natural;    // live records in natural order
-    std::map<int, Logged> status;  // of the live records
-    int deleted = 0;               // original records deleted (logged)
+    QList<ModelRecord> natural;     // live records in natural order
+    std::map<int, Logged> status;   // of the live records
+    int deleted = 0;                // original records deleted (logged)
 
     int IndexOf(int id) const
     {
@@ -116,7 +116,8 @@ TEST_P(RandomEdits, CursorsAggregatesAndChangeLogFollowTheModel)
         SCOPED_TRACE(QStringLiteral("step %1 op %2").arg(step).arg(op).toStdString());
         const bool empty = ds->IsEmpty();
         switch (op) {
-        case 0: case 1: {   // insert before the current record, or append
+        case 0:
+        case 1: {   // insert before the current record, or append
             const bool append = op == 1 || empty;
             const int anchor = empty ? -1 : currentId();
             const int id = nextId++;
@@ -134,7 +135,9 @@ TEST_P(RandomEdits, CursorsAggregatesAndChangeLogFollowTheModel)
             model.status[r.id] = Logged::Inserted;
             break;
         }
-        case 2: case 3: case 4: {   // edit the current record
+        case 2:
+        case 3:
+        case 4: {   // edit the current record
             if (empty) break;
             ModelRecord &r = model.natural[model.IndexOf(currentId())];
             ds->Edit();
@@ -236,4 +239,4 @@ TEST_P(RandomEdits, CursorsAggregatesAndChangeLogFollowTheModel)
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomEdits, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));
 
-} // namespace
+}   // namespace

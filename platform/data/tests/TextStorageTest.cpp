@@ -50,8 +50,10 @@ void EditAll(TClientDataSet &ds, int field, int round)
     int i = 0;
     for (ds.First(); !ds.Eof(); ds.Next(), ++i) {
         ds.Edit();
-        if (field == 1) f->SetAsString(NameOf(i, round));
-        else f->SetAsFloat(f->AsFloat() + 1);
+        if (field == 1)
+            f->SetAsString(NameOf(i, round));
+        else
+            f->SetAsFloat(f->AsFloat() + 1);
         ds.Post();
     }
 }
@@ -106,10 +108,8 @@ TEST(TextStorage, DeadTextIsCompactedAndSharedTextsKeepTheirValues)
     EXPECT_GE(stats.Compactions, 1u);
     EXPECT_LE(stats.TextUnits, 3 * live);
     int i = 0;
-    for (ds->First(); !ds->Eof(); ds->Next(), ++i)
-        ASSERT_EQ(name->AsString(), NameOf(i, i % 2 ? 0 : rounds)) << i;
-    for (ds->First(), i = 0; !ds->Eof(); ds->Next(), ++i)
-        ASSERT_EQ(name->OldValue().ToString(), NameOf(i, 0)) << i;
+    for (ds->First(); !ds->Eof(); ds->Next(), ++i) ASSERT_EQ(name->AsString(), NameOf(i, i % 2 ? 0 : rounds)) << i;
+    for (ds->First(), i = 0; !ds->Eof(); ds->Next(), ++i) ASSERT_EQ(name->OldValue().ToString(), NameOf(i, 0)) << i;
     ds->CancelUpdates();
     ExpectNames(*ds, 0);
     // The counts stay exact through the compactions: once every record is gone, all the text is dead.
@@ -131,4 +131,4 @@ TEST(TextStorage, WithoutTheLogReplacedTextsAreCompactedAway)
     ExpectNames(*ds, 4);
 }
 
-} // namespace
+}   // namespace

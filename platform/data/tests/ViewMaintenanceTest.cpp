@@ -54,16 +54,19 @@ TEST_P(ViewMaintenance, IncrementalViewsEqualFreshOnes)
         SCOPED_TRACE(QStringLiteral("step %1 op %2").arg(step).arg(op).toStdString());
         TClientDataSet &c = (rng() % 2) ? *ds : clone;
         switch (op) {
-        case 0: case 1:   // edit the price (moves the record in the clone's order, in or out of the filter)
-        case 2:           // edit the name (moves it in the first cursor's order)
+        case 0:
+        case 1:   // edit the price (moves the record in the clone's order, in or out of the filter)
+        case 2:   // edit the name (moves it in the first cursor's order)
             if (c.IsEmpty()) break;
             c.MoveBy(int(rng() % 7) - 3);
             c.Edit();
-            if (op == 2) c.FieldByName("Name")->SetAsString(name(c.FieldByName("Id")->AsInteger()));
-            else c.FieldByName("Price")->SetAsFloat(price(c.FieldByName("Id")->AsInteger()));
+            if (op == 2)
+                c.FieldByName("Name")->SetAsString(name(c.FieldByName("Id")->AsInteger()));
+            else
+                c.FieldByName("Price")->SetAsFloat(price(c.FieldByName("Id")->AsInteger()));
             c.Post();
             break;
-        case 3: {         // insert
+        case 3: {   // insert
             const int id = nextId++;
             c.Insert();
             c.FieldByName("Id")->SetAsInteger(id);
@@ -72,19 +75,20 @@ TEST_P(ViewMaintenance, IncrementalViewsEqualFreshOnes)
             c.Post();
             break;
         }
-        case 4:           // delete
+        case 4:   // delete
             if (!c.IsEmpty()) {
                 c.MoveBy(int(rng() % 7) - 3);
                 c.Delete();
             }
             break;
-        case 5: case 6:   // switch the filter of the first cursor
+        case 5:
+        case 6:   // switch the filter of the first cursor
             ds->SetFiltered(!ds->Filtered());
             break;
-        case 7:           // another filter text
+        case 7:   // another filter text
             ds->SetFilter(filters[int(rng() % filters.size())]);
             break;
-        case 8:           // the change log settled now and then: deleted records leave the store
+        case 8:   // the change log settled now and then: deleted records leave the store
             if (rng() % 4 == 0) ds->MergeChangeLog();
             break;
         }
@@ -132,9 +136,10 @@ TEST(ViewMaintenance, CloneCatchesUpWithBatchesOfChanges)
                 break;
             default:
                 ds->Edit();
-                ds->FieldByName("Name")->SetAsString(QStringLiteral("Име %1").arg(int(rng() % 100000) * 1000 +
-                                                                                 ds->FieldByName("Id")->AsInteger()));
-                ds->FieldByName("Price")->SetAsFloat(double(rng() % 1000) + ds->FieldByName("Id")->AsInteger() / 4096.0);
+                ds->FieldByName("Name")->SetAsString(
+                    QStringLiteral("Име %1").arg(int(rng() % 100000) * 1000 + ds->FieldByName("Id")->AsInteger()));
+                ds->FieldByName("Price")->SetAsFloat(double(rng() % 1000) +
+                                                     ds->FieldByName("Id")->AsInteger() / 4096.0);
                 ds->Post();
                 break;
             }
@@ -165,4 +170,4 @@ TEST(ViewMaintenance, CloneKeepsItsCurrentRecordThroughAnotherCursorsPosts)
     EXPECT_EQ(clone.RecNo(), 3);
 }
 
-} // namespace
+}   // namespace

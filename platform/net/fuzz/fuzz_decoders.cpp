@@ -35,11 +35,14 @@ void DecodeItem(const QCborValue &item)
     guarded([&] { (void)CborToChangePacket(item); });
     guarded([&] { (void)CborToApplyResult(item); });
     guarded([&] { (void)CborToProviderParams(item); });
-    guarded([&] { (void)MessageId(item); (void)MessageKind(item); });
+    guarded([&] {
+        (void)MessageId(item);
+        (void)MessageKind(item);
+    });
     for (int k = int(TParamKind::Int32); k <= int(TParamKind::Variant); ++k)
         guarded([&] { (void)DecodeTyped(TParamKind(k), item); });
-    static constexpr TMethodInfo m{"M", TParamKind::Int32,
-                                   {{"A", TParamKind::Text, TParamDir::In}, {"B", TParamKind::Variant, TParamDir::Out}}};
+    static constexpr TMethodInfo m{
+        "M", TParamKind::Int32, {{"A", TParamKind::Text, TParamDir::In}, {"B", TParamKind::Variant, TParamDir::Out}}};
     QString why;
     (void)SignatureMatches(m, item, &why);
     if (item.isMap()) {
@@ -66,7 +69,8 @@ void DecodeItem(const QCborValue &item)
         }
     }
     const QCborMap map = item.toMap();
-    for (const QString &key : {QStringLiteral("packet"), QStringLiteral("r"), QStringLiteral("p"), QStringLiteral("sig")}) {
+    for (const QString &key :
+         {QStringLiteral("packet"), QStringLiteral("r"), QStringLiteral("p"), QStringLiteral("sig")}) {
         const QCborValue v = map.value(key);
         guarded([&] { (void)CborToDataPacket(v); });
         guarded([&] { (void)CborToVariant(v); });
@@ -82,26 +86,20 @@ void DecodeItem(const QCborValue &item)
 // Values compared kind for kind and bit for bit (texts also for null against empty).
 bool sameValue(const Variant &a, const Variant &b)
 {
-    if (a.VarType() != b.VarType() || a.LowBound() != b.LowBound())
-        return false;
+    if (a.VarType() != b.VarType() || a.LowBound() != b.LowBound()) return false;
     if (a.IsArray()) {
-        if (a.Count() != b.Count())
-            return false;
+        if (a.Count() != b.Count()) return false;
         for (int i = a.LowBound(); i <= a.HighBound(); ++i)
-            if (!sameValue(a[i], b[i]))
-                return false;
+            if (!sameValue(a[i], b[i])) return false;
         return true;
     }
-    if (a.IsStr())
-        return a.StrRef() == b.StrRef() && a.StrRef().isNull() == b.StrRef().isNull();
+    if (a.IsStr()) return a.StrRef() == b.StrRef() && a.StrRef().isNull() == b.StrRef().isNull();
     if (a.IsFloat() || a.IsDate()) {
-        if (a.VarType() == varCurrency)
-            return a.IntValue() == b.IntValue();
+        if (a.VarType() == varCurrency) return a.IntValue() == b.IntValue();
         const double x = a.DoubleValue(), y = b.DoubleValue();
         return std::memcmp(&x, &y, sizeof x) == 0;
     }
-    if (a.IsBool())
-        return a.BoolValue() == b.BoolValue();
+    if (a.IsBool()) return a.BoolValue() == b.BoolValue();
     return a.IsEmpty() || a.IsNull() || a.IntValue() == b.IntValue();
 }
 
@@ -109,12 +107,10 @@ bool sameValue(const Variant &a, const Variant &b)
 void CheckHeartbeat(const QByteArray &body)
 {
     const THeartbeat beat = HeartbeatOf(body);
-    if (beat == THeartbeat::None)
-        return;
+    if (beat == THeartbeat::None) return;
     try {
         const QString kind = MessageKind(DecodeFrameBody(body));
-        if (kind != (beat == THeartbeat::Ping ? Msg::KPing : Msg::KPong))
-            differs("a heartbeat of another kind");
+        if (kind != (beat == THeartbeat::Ping ? Msg::KPing : Msg::KPong)) differs("a heartbeat of another kind");
     } catch (const Exception &) {
         differs("a heartbeat that does not decode");
     }
@@ -124,22 +120,19 @@ void CompareStreamed(const QByteArray &body)
 {
     QCborMap rest;
     TDataPacket streamed;
-    if (!StreamAnswerWithPacket(body, rest, streamed))
-        return;
+    if (!StreamAnswerWithPacket(body, rest, streamed)) return;
     QCborMap general;
     TDataPacket p;
     try {
         const QCborValue item = DecodeFrameBody(body);
-        if (!item.isMap())
-            differs("not a map");
+        if (!item.isMap()) differs("not a map");
         general = item.toMap();
         p = CborToDataPacket(general.value(QStringLiteral("packet")));
     } catch (const Exception &) {
         differs("the general way raises");
     }
     general.remove(QStringLiteral("packet"));
-    if (general != rest)
-        differs("other entries");
+    if (general != rest) differs("other entries");
     if (p.AllFetched != streamed.AllFetched || p.Fields.size() != streamed.Fields.size() ||
         p.Rows.size() != streamed.Rows.size())
         differs("packet shape");
@@ -151,15 +144,13 @@ void CompareStreamed(const QByteArray &body)
             differs("a field");
     }
     for (qsizetype r = 0; r < p.Rows.size(); ++r) {
-        if (p.Rows[r].size() != streamed.Rows[r].size())
-            differs("a row's length");
+        if (p.Rows[r].size() != streamed.Rows[r].size()) differs("a row's length");
         for (qsizetype f = 0; f < p.Rows[r].size(); ++f)
-            if (!sameValue(p.Rows[r][f], streamed.Rows[r][f]))
-                differs("a value");
+            if (!sameValue(p.Rows[r][f], streamed.Rows[r][f])) differs("a value");
     }
 }
 
-} // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -168,8 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CheckHeartbeat(bytes);
     try {
         DecodeItem(DecodeFrameBody(bytes));
-    } catch (const Exception &) {
-    }
+    } catch (const Exception &) {}
     TFrameReader reader(1u << 20);
     reader.Append(bytes);
     try {
@@ -177,9 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             CompareStreamed(body);
             CheckHeartbeat(body);
             DecodeItem(DecodeFrameBody(body));
-        })) {
-        }
-    } catch (const Exception &) {
-    }
+        })) {}
+    } catch (const Exception &) {}
     return 0;
 }

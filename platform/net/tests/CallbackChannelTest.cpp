@@ -32,19 +32,18 @@ TEST(CallbackChannel, PushedMessagesReachTheUiThreadInOrder)
     QStringList shown;
     QList<Qt::HANDLE> threads;
     mgr.RegisterCallback(QStringLiteral("session-7"), std::make_shared<TQueuedCallback>([&](const QCborValue &arg) {
-        shown << arg.toMap().value(QStringLiteral("msg")).toString();
-        threads << QThread::currentThreadId();
-    }));
+                             shown << arg.toMap().value(QStringLiteral("msg")).toString();
+                             threads << QThread::currentThreadId();
+                         }));
     EXPECT_TRUE(mgr.IsRegistered(QStringLiteral("session-7")));
     EXPECT_EQ(server.Registrations(), QStringList{QStringLiteral("client-1/session-7")});
     for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(server.Push(QStringLiteral("session-7"), Message(QStringLiteral("съобщение %1").arg(i), QStringLiteral("0"))));
+        ASSERT_TRUE(server.Push(QStringLiteral("session-7"),
+                                Message(QStringLiteral("съобщение %1").arg(i), QStringLiteral("0"))));
     ASSERT_TRUE(server.WaitForPushAnswers(5, 10));
-    for (const QCborValue &a : server.PushAnswers())
-        EXPECT_TRUE(a.isTrue());
+    for (const QCborValue &a : server.PushAnswers()) EXPECT_TRUE(a.isTrue());
     QDeadlineTimer deadline(10000);
-    while (shown.size() < 5 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (shown.size() < 5 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_EQ(shown.size(), 5);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(shown[i], QStringLiteral("съобщение %1").arg(i));
@@ -78,8 +77,9 @@ TEST(CallbackChannel, RegistrationFailsClearlyWithoutAServer)
     TCallbackChannelManager mgr;
     mgr.DSPort = freePort;
     mgr.ConnectionTimeout = 1;
-    EXPECT_THROW(mgr.RegisterCallback(QStringLiteral("s"), std::make_shared<TQueuedCallback>([](const QCborValue &) {})),
-                 ENetError);
+    EXPECT_THROW(
+        mgr.RegisterCallback(QStringLiteral("s"), std::make_shared<TQueuedCallback>([](const QCborValue &) {})),
+        ENetError);
     EXPECT_FALSE(mgr.IsRegistered(QStringLiteral("s")));
 }
 
@@ -92,12 +92,11 @@ TEST(CallbackChannel, DroppedChannelIsReportedAndReopenedByTheNextRegistration)
     mgr.RegisterCallback(QStringLiteral("s1"), std::make_shared<TQueuedCallback>([](const QCborValue &) {}));
     server.DropConnections();
     QDeadlineTimer deadline(10000);
-    while (mgr.Connected() && !deadline.hasExpired())
-        QThread::msleep(10);
+    while (mgr.Connected() && !deadline.hasExpired()) QThread::msleep(10);
     EXPECT_FALSE(mgr.Connected());
     mgr.RegisterCallback(QStringLiteral("s2"), std::make_shared<TQueuedCallback>([](const QCborValue &) {}));
     EXPECT_TRUE(mgr.Connected());
     EXPECT_EQ(server.Connections(), 2);
 }
 
-} // namespace
+}   // namespace

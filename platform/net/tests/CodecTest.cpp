@@ -13,7 +13,10 @@
 
 namespace {
 
-QByteArray Hex(const char *hex) { return QByteArray::fromHex(hex); }
+QByteArray Hex(const char *hex)
+{
+    return QByteArray::fromHex(hex);
+}
 
 TEST(Frame, LengthIsFourBytesBigEndianThenOneCborItem)
 {
@@ -24,16 +27,14 @@ TEST(Frame, LengthIsFourBytesBigEndianThenOneCborItem)
 TEST(Frame, ReaderJoinsFramesSplitAnywhere)
 {
     QByteArray stream;
-    for (int i = 0; i < 3; ++i)
-        stream += EncodeFrame(QCborValue(QStringLiteral("кадър %1").arg(i)));
+    for (int i = 0; i < 3; ++i) stream += EncodeFrame(QCborValue(QStringLiteral("кадър %1").arg(i)));
     for (int chunk = 1; chunk <= 7; ++chunk) {
         TFrameReader r;
         QStringList got;
         for (qsizetype pos = 0; pos < stream.size(); pos += chunk) {
             r.Append(stream.mid(pos, chunk));
             QCborValue item;
-            while (r.Next(item))
-                got.append(item.toString());
+            while (r.Next(item)) got.append(item.toString());
         }
         EXPECT_EQ(got, (QStringList{QStringLiteral("кадър 0"), QStringLiteral("кадър 1"), QStringLiteral("кадър 2")}));
         EXPECT_EQ(r.Pending(), 0);
@@ -96,11 +97,23 @@ TEST(VariantCbor, KindsMapOneToOne)
     lowBound[1] = Variant(QStringLiteral("a"));
     lowBound[2] = Variant(2);
     const Variant values[] = {
-        Variant(), Variant::Null(), Variant(true), Variant(false), Variant(0), Variant(-1), Variant(2147483647),
-        Variant(static_cast<long long>(1) << 40), Variant(-0.5), Variant(1e300), Variant(Currency::fromRaw(123456)),
-        Variant(QStringLiteral("Текст с кирилица")), Variant(QString()), Variant(TDateTime(45291.75)),
+        Variant(),
+        Variant::Null(),
+        Variant(true),
+        Variant(false),
+        Variant(0),
+        Variant(-1),
+        Variant(2147483647),
+        Variant(static_cast<long long>(1) << 40),
+        Variant(-0.5),
+        Variant(1e300),
+        Variant(Currency::fromRaw(123456)),
+        Variant(QStringLiteral("Текст с кирилица")),
+        Variant(QString()),
+        Variant(TDateTime(45291.75)),
         VarArrayOf({Variant(), Variant::Null(), VarArrayOf({Variant(1), VarArrayOf({Variant(QStringLiteral("x"))})})}),
-        Variant(TVariantArray()), lowBound,
+        Variant(TVariantArray()),
+        lowBound,
     };
     for (const Variant &v : values) {
         SCOPED_TRACE(VarTypeAsText(v.VarType()).toStdString());
@@ -136,12 +149,16 @@ TEST(VariantCbor, WireFormOfEachKind)
 TEST(VariantCbor, NonVariantItemsAreRejected)
 {
     QCborValue deep = QCborArray();
-    for (int i = 0; i < kMaxVariantDepth + 2; ++i)
-        deep = QCborArray{deep};
+    for (int i = 0; i < kMaxVariantDepth + 2; ++i) deep = QCborArray{deep};
     const QCborValue bad[] = {
-        QCborMap{{1, 2}}, QCborValue(QByteArray("xx")), QCborValue(QCborTag(99), 1),
-        QCborValue(QCborTag(kCborTagOleDate), QStringLiteral("x")), QCborValue(QCborTag(4), 5), deep,
-        QCborValue(QCborSimpleType(40)), QCborValue(QCborTag(kCborTagLowBound), QCborArray{1}),
+        QCborMap{{1, 2}},
+        QCborValue(QByteArray("xx")),
+        QCborValue(QCborTag(99), 1),
+        QCborValue(QCborTag(kCborTagOleDate), QStringLiteral("x")),
+        QCborValue(QCborTag(4), 5),
+        deep,
+        QCborValue(QCborSimpleType(40)),
+        QCborValue(QCborTag(kCborTagLowBound), QCborArray{1}),
     };
     for (const QCborValue &c : bad)
         EXPECT_THROW(CborToVariant(c), EProtocolError) << c.toDiagnosticNotation().toStdString();
@@ -155,19 +172,22 @@ TEST(TypedValues, RangesAndKindsAreChecked)
         TParamKind k;
         QCborValue c;
     } bad[] = {
-        {TParamKind::Int32, QCborValue(qint64(1) << 31)}, {TParamKind::Int16, QCborValue(40000)},
-        {TParamKind::Int8, QCborValue(-129)}, {TParamKind::Int32, QCborValue(1.0)},
-        {TParamKind::Bool, QCborValue(1)}, {TParamKind::Text, QCborValue(nullptr)},
-        {TParamKind::DateTime, QCborValue(45000.0)}, {TParamKind::Double, QCborValue(QStringLiteral("1"))},
+        {TParamKind::Int32, QCborValue(qint64(1) << 31)},
+        {TParamKind::Int16, QCborValue(40000)},
+        {TParamKind::Int8, QCborValue(-129)},
+        {TParamKind::Int32, QCborValue(1.0)},
+        {TParamKind::Bool, QCborValue(1)},
+        {TParamKind::Text, QCborValue(nullptr)},
+        {TParamKind::DateTime, QCborValue(45000.0)},
+        {TParamKind::Double, QCborValue(QStringLiteral("1"))},
     };
-    for (const auto &b : bad)
-        EXPECT_THROW(DecodeTyped(b.k, b.c), EProtocolError) << ParamKindName(b.k).toStdString();
+    for (const auto &b : bad) EXPECT_THROW(DecodeTyped(b.k, b.c), EProtocolError) << ParamKindName(b.k).toStdString();
 }
 
 TEST(Signature, PrepareAnswerMatchesOnlyTheSameSignature)
 {
-    const TMethodInfo m{"X", TParamKind::Int32,
-                        {{"A", TParamKind::Text, TParamDir::In}, {"B", TParamKind::Variant, TParamDir::Out}}};
+    const TMethodInfo m{
+        "X", TParamKind::Int32, {{"A", TParamKind::Text, TParamDir::In}, {"B", TParamKind::Variant, TParamDir::Out}}};
     QString why;
     EXPECT_TRUE(SignatureMatches(m, SignatureToCbor(m), &why)) << why.toStdString();
     TMethodInfo other = m;
@@ -182,7 +202,7 @@ TEST(Signature, PrepareAnswerMatchesOnlyTheSameSignature)
 TDataPacket SamplePacket()
 {
     TDataPacket p;
-    TPacketField id{QStringLiteral("ID"), TFieldType::ftInteger, 0, 0, true, false, pfInUpdate | pfInWhere | pfInKey,
+    TPacketField id{QStringLiteral("ID"),  TFieldType::ftInteger, 0, 0, true, false, pfInUpdate | pfInWhere | pfInKey,
                     QStringLiteral("T.ID")};
     TPacketField name{QStringLiteral("Name"), TFieldType::ftWideString, 50, 0, false, true, pfInUpdate, QString()};
     TPacketField when{QStringLiteral("When"), TFieldType::ftDateTime, 0, 0, false, false, pfInUpdate, QString()};
@@ -198,7 +218,8 @@ TChangePacket SampleDelta()
     TChangePacket d;
     d.Fields = SamplePacket().Fields;
     d.Records = {
-        {TChangeRecord::Modified, {Variant(1), Variant(QStringLiteral("Иван")), Variant::Null()},
+        {TChangeRecord::Modified,
+         {Variant(1), Variant(QStringLiteral("Иван")), Variant::Null()},
          {Variant(), Variant(QStringLiteral("Петър")), Variant()}},
         {TChangeRecord::Inserted, {}, {Variant(3), Variant(QStringLiteral("Нов")), Variant::Null()}},
         {TChangeRecord::Deleted, {Variant(2), Variant::Null(), Variant::Null()}, {}},
@@ -227,8 +248,7 @@ TEST(Packets, DataPacketRoundTrip)
     ExpectSameFields(p.Fields, back.Fields);
     ASSERT_EQ(back.Rows.size(), 2);
     for (int r = 0; r < 2; ++r)
-        for (int f = 0; f < 3; ++f)
-            EXPECT_TRUE(SameVariant(p.Rows[r][f], back.Rows[r][f]));
+        for (int f = 0; f < 3; ++f) EXPECT_TRUE(SameVariant(p.Rows[r][f], back.Rows[r][f]));
     EXPECT_TRUE(back.AllFetched);
 }
 
@@ -271,7 +291,7 @@ TEST(Packets, MalformedPacketsAreRejected)
     const QCborValue badData[] = {
         QCborValue(1),
         QCborArray{QCborArray(), QCborArray()},
-        packetWith(1, QCborArray{QCborArray{1}}),                 // too few values for the fields
+        packetWith(1, QCborArray{QCborArray{1}}),   // too few values for the fields
         packetWith(2, 1),
         packetWith(0, field(99, 0, false)),
         packetWith(0, field(1, -1, false)),
@@ -308,24 +328,20 @@ TGeneralAnswer ReadGenerally(const QByteArray &body)
     TGeneralAnswer g;
     try {
         const QCborValue item = DecodeFrameBody(body);
-        if (!item.isMap())
-            return g;
+        if (!item.isMap()) return g;
         g.rest = item.toMap();
         g.packet = CborToDataPacket(g.rest.value(Msg::Packet));
         g.rest.remove(Msg::Packet);
         g.ok = true;
-    } catch (const EProtocolError &) {
-    }
+    } catch (const EProtocolError &) {}
     return g;
 }
 
 bool SameText(const Variant &a, const Variant &b)
 {
-    if (!a.IsArray())
-        return !a.IsStr() || a.StrRef().isNull() == b.StrRef().isNull();
+    if (!a.IsArray()) return !a.IsStr() || a.StrRef().isNull() == b.StrRef().isNull();
     for (int i = a.LowBound(); i <= a.HighBound(); ++i)
-        if (!SameText(a[i], b[i]))
-            return false;
+        if (!SameText(a[i], b[i])) return false;
     return true;
 }
 
@@ -351,12 +367,10 @@ void ExpectSameAsGeneral(const QByteArray &body, const QCborMap &rest, const TDa
 QByteArray AnswerBody(const QCborValue &packet, bool packetFirst = false)
 {
     QCborMap m;
-    if (packetFirst)
-        m.insert(Msg::Packet, packet);
+    if (packetFirst) m.insert(Msg::Packet, packet);
     m.insert(Msg::Kind, Msg::KResult);
     m.insert(Msg::Id, 7);
-    if (!packetFirst)
-        m.insert(Msg::Packet, packet);
+    if (!packetFirst) m.insert(Msg::Packet, packet);
     return QCborValue(m).toCbor();
 }
 
@@ -383,15 +397,18 @@ TEST(PacketStream, TakesWhatTheGeneralWayGivesExactly)
     TDataPacket noFields;
     noFields.Rows = {{Variant(1)}, {Variant(1), Variant(QStringLiteral("x"))}, {}};
     // An answer with a text in two chunks (indefinite length) and a nested array of indefinite length.
-    const QByteArray chunked = Hex("a3616b66726573756c7462696407667061636b657483" "80" "82"
-                                   "827f616162c3a8ff" "9f0102ff" "81" "60" "f5");
+    const QByteArray chunked = Hex("a3616b66726573756c7462696407667061636b657483"
+                                   "80"
+                                   "82"
+                                   "827f616162c3a8ff"
+                                   "9f0102ff"
+                                   "81"
+                                   "60"
+                                   "f5");
     const QByteArray bodies[] = {
-        AnswerBody(DataPacketToCbor(SamplePacket())),
-        AnswerBody(DataPacketToCbor(SamplePacket()), true),
-        AnswerBody(DataPacketToCbor(RichPacket())),
-        AnswerBody(DataPacketToCbor(noFields)),
-        AnswerBody(DataPacketToCbor(TDataPacket())),
-        chunked,
+        AnswerBody(DataPacketToCbor(SamplePacket())), AnswerBody(DataPacketToCbor(SamplePacket()), true),
+        AnswerBody(DataPacketToCbor(RichPacket())),   AnswerBody(DataPacketToCbor(noFields)),
+        AnswerBody(DataPacketToCbor(TDataPacket())),  chunked,
     };
     for (const QByteArray &body : bodies) {
         SCOPED_TRACE(body.toHex().toStdString());
@@ -451,11 +468,10 @@ TEST(PacketStream, RefusesWhatTheGeneralWayRefusesAndTakesOnlyWhatItAccepts)
         return QCborArray{f};
     };
     QCborArray tooManyFields;
-    for (int i = 0; i <= 4096; ++i)
-        tooManyFields.append(field(0, QStringLiteral("F%1").arg(i)).at(0));
+    for (int i = 0; i <= 4096; ++i) tooManyFields.append(field(0, QStringLiteral("F%1").arg(i)).at(0));
     const QByteArray others[] = {
-        packetWith(1, QCborArray{QCborArray{1, 2}}),                 // a row shorter than the fields
-        packetWith(1, QCborArray{QCborArray{1, 2, 3, 4}}),           // and one longer
+        packetWith(1, QCborArray{QCborArray{1, 2}}),         // a row shorter than the fields
+        packetWith(1, QCborArray{QCborArray{1, 2, 3, 4}}),   // and one longer
         packetWith(2, 1),
         packetWith(0, field(0, QString())),
         packetWith(0, field(1, 99)),
@@ -492,9 +508,9 @@ TEST(PacketStream, RareValidFormsAreLeftToTheGeneralWay)
         return AnswerBody(QCborArray{QCborArray(), QCborArray{QCborArray{v}}, true});
     };
     const QByteArray forms[] = {
-        oneValue(VariantToCbor(Variant::CreateArray(1, 2))),                        // low bound
-        oneValue(QCborValue(QCborTag(kCborTagOleDate), QCborValue(45000))),          // integer date-time
-        oneValue(QCborValue(QCborTag(4), QCborArray{-2, 150})),                     // other exponent
+        oneValue(VariantToCbor(Variant::CreateArray(1, 2))),                  // low bound
+        oneValue(QCborValue(QCborTag(kCborTagOleDate), QCborValue(45000))),   // integer date-time
+        oneValue(QCborValue(QCborTag(4), QCborArray{-2, 150})),               // other exponent
     };
     for (qsizetype i = 0; i < qsizetype(std::size(forms)); ++i) {
         QCborMap rest;
@@ -513,4 +529,4 @@ TEST(PacketStream, RareValidFormsAreLeftToTheGeneralWay)
     }
 }
 
-} // namespace
+}   // namespace

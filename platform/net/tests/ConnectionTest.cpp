@@ -13,8 +13,10 @@
 
 namespace {
 
-constexpr TMethodInfo kEcho{"Echo", TParamKind::Text,
-                            {{"Value", TParamKind::Text, TParamDir::In}, {"Back", TParamKind::Variant, TParamDir::Out}}};
+constexpr TMethodInfo kEcho{
+    "Echo",
+    TParamKind::Text,
+    {{"Value", TParamKind::Text, TParamDir::In}, {"Back", TParamKind::Variant, TParamDir::Out}}};
 
 // A two-method proxy over the generic frame, as a real proxy is built.
 class TTestProxy : public TDSAdminClient {
@@ -170,4 +172,4 @@ TEST_F(ConnectionTest, HandlersRunAfterConnectAndAfterDisconnect)
     EXPECT_GT(c.DBXConnection()->Generation(), 0u);
 }
 
-} // namespace
+}   // namespace

@@ -60,19 +60,15 @@ public:
     void Wait(INetWait &wait) override
     {
         ++Calls;
-        if (During)
-            During();
+        if (During) During();
         What = wait.What();
         Bounded = wait.Bounded();
         OfferedAtFirst = wait.StopOffered();
         ElapsedAtFirst = wait.Elapsed();
-        if (Raise)
-            throw Exception(QStringLiteral("no window today"));
+        if (Raise) throw Exception(QStringLiteral("no window today"));
         while (wait.Poll(20)) {
-            if (wait.StopOffered() && OfferedAfter < 0)
-                OfferedAfter = wait.Elapsed();
-            if (StopWhenOffered && wait.StopOffered())
-                wait.Stop();
+            if (wait.StopOffered() && OfferedAfter < 0) OfferedAfter = wait.Elapsed();
+            if (StopWhenOffered && wait.StopOffered()) wait.Stop();
         }
     }
 };
@@ -85,8 +81,8 @@ protected:
         server.Publish(kLogIn);
         server.SetHeartbeatInterval(0.05);
         conn.Port = server.Port();
-        conn.CommunicationTimeout = 0.3;    // before the login
-        conn.Wait.DeadTime = 0.6;   // a dozen of the server's beats
+        conn.CommunicationTimeout = 0.3;   // before the login
+        conn.Wait.DeadTime = 0.6;          // a dozen of the server's beats
         conn.Wait.BusyDelay = 0.1;
         conn.Wait.OfferStopAfter = 0.5;
         conn.WaitObserver = observer;
@@ -113,13 +109,11 @@ protected:
         QString error;
         try {
             const int r = proxy->Work(3);
-            if (result)
-                *result = r;
+            if (result) *result = r;
         } catch (const ENetError &e) {
             error = e.Message();
         }
-        if (seconds)
-            *seconds = double(t.elapsed()) / 1000.0;
+        if (seconds) *seconds = double(t.elapsed()) / 1000.0;
         return error;
     }
 
@@ -148,8 +142,7 @@ TEST(HeartbeatFrames, AreToldFromOtherMessagesByTheirBody)
         {"a ping with bytes after it", EncodeFrame(MakePing()).mid(4) + QByteArray(1, '\0'), THeartbeat::None},
         {"empty", QByteArray(), THeartbeat::None},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(int(HeartbeatOf(c.body)), int(c.expected)) << c.name;
+    for (const auto &c : cases) EXPECT_EQ(int(HeartbeatOf(c.body)), int(c.expected)) << c.name;
     // The bytes on the wire, as the protocol document shows them.
     EXPECT_EQ(EncodeFrame(MakePing()).toHex(' '), QByteArray("00 00 00 0c a2 61 6b 64 70 69 6e 67 62 69 64 00"));
     EXPECT_EQ(EncodeFrame(MakePong()).toHex(' '), QByteArray("00 00 00 0c a2 61 6b 64 70 6f 6e 67 62 69 64 00"));
@@ -288,8 +281,7 @@ TEST_F(Heartbeat, PingFromTheServerDuringACallIsAnsweredAndSkipped)
     EXPECT_EQ(result, 11);
     QElapsedTimer t;
     t.start();
-    while (server.Count(Msg::KPong) < 1 && t.elapsed() < 3000)
-        QThread::msleep(10);
+    while (server.Count(Msg::KPong) < 1 && t.elapsed() < 3000) QThread::msleep(10);
     EXPECT_EQ(server.Count(Msg::KPong), 1);
 }
 
@@ -308,8 +300,7 @@ QList<QCborValue> readFrames(int fd, int ms)
         else
             QThread::msleep(5);
         QCborValue item;
-        while (reader.Next(item))
-            out.append(item);
+        while (reader.Next(item)) out.append(item);
     }
     return out;
 }
@@ -321,7 +312,7 @@ TEST(HeartbeatSender, BeatsOnlyWhileBusyAndOnlyAfterAWholeInterval)
     {
         THeartbeatSender slow(fds[0], 0.5);
         {
-            THeartbeatSender::Busy busy(&slow);     // shorter than the interval: no beat
+            THeartbeatSender::Busy busy(&slow);   // shorter than the interval: no beat
             QThread::msleep(20);
         }
         EXPECT_TRUE(readFrames(fds[1], 150).isEmpty());
@@ -336,8 +327,7 @@ TEST(HeartbeatSender, BeatsOnlyWhileBusyAndOnlyAfterAWholeInterval)
         const QList<QCborValue> beats = readFrames(fds[1], 100);
         EXPECT_GE(beats.size(), 2);
         EXPECT_LE(beats.size(), 7);
-        for (const QCborValue &b : beats)
-            EXPECT_EQ(MessageKind(b), Msg::KPong);
+        for (const QCborValue &b : beats) EXPECT_EQ(MessageKind(b), Msg::KPong);
         EXPECT_EQ(sender.Count(), beats.size());
         EXPECT_TRUE(readFrames(fds[1], 150).isEmpty()) << "no beat once the work is over";
     }
@@ -360,10 +350,9 @@ TEST(HeartbeatChannel, IdleChannelPingsAndStaysWhileTheServerAnswers)
     server.GoSilent();
     QElapsedTimer t;
     t.start();
-    while (mgr.Connected() && t.elapsed() < 5000)
-        QThread::msleep(10);
+    while (mgr.Connected() && t.elapsed() < 5000) QThread::msleep(10);
     EXPECT_FALSE(mgr.Connected()) << "a silent server is found dead";
     EXPECT_LT(t.elapsed(), 1500);
 }
 
-} // namespace
+}   // namespace

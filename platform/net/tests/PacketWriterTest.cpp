@@ -26,8 +26,7 @@ QByteArray written(const Variant &v)
 Variant nested(int depth)
 {
     Variant v(1);
-    for (int i = 0; i < depth; ++i)
-        v = VarArrayOf({v});
+    for (int i = 0; i < depth; ++i) v = VarArrayOf({v});
     return v;
 }
 
@@ -38,25 +37,62 @@ TEST(CborWriter, WritesEveryVariantKindAsTheItemEncoderDoes)
     lowBound[3] = Variant(QStringLiteral("три"));
     lowBound[4] = Variant::Null();
     const QList<Variant> cases = {
-        Variant(), Variant::Null(), Variant(true), Variant(false),
+        Variant(),
+        Variant::Null(),
+        Variant(true),
+        Variant(false),
         // Integers at every boundary of the head's length, both signs.
-        Variant(0), Variant(23), Variant(24), Variant(255), Variant(256), Variant(65535), Variant(65536),
-        Variant(static_cast<long long>(0xFFFFFFFFll)), Variant(static_cast<long long>(0x100000000ll)),
-        Variant(static_cast<long long>(std::numeric_limits<qint64>::max())), Variant(-1), Variant(-24), Variant(-25),
-        Variant(-256), Variant(-257), Variant(static_cast<long long>(std::numeric_limits<qint64>::min())),
+        Variant(0),
+        Variant(23),
+        Variant(24),
+        Variant(255),
+        Variant(256),
+        Variant(65535),
+        Variant(65536),
+        Variant(static_cast<long long>(0xFFFFFFFFll)),
+        Variant(static_cast<long long>(0x100000000ll)),
+        Variant(static_cast<long long>(std::numeric_limits<qint64>::max())),
+        Variant(-1),
+        Variant(-24),
+        Variant(-25),
+        Variant(-256),
+        Variant(-257),
+        Variant(static_cast<long long>(std::numeric_limits<qint64>::min())),
         Variant::FromInteger(qint64(std::numeric_limits<quint64>::max()), varUInt64),
-        Variant::FromInteger(7, varUInt64), Variant::FromInteger(200, varByte), Variant::FromInteger(-3, varSmallint),
-        Variant(0.0), Variant(-0.0), Variant(1.5), Variant(1e300), Variant(std::numeric_limits<double>::infinity()),
-        Variant(std::nan("")), Variant(Currency::fromRaw(15000)), Variant(Currency::fromRaw(-1)),
-        Variant(TDateTime(45351.5729166667)), Variant(TDateTime(-1.25)),
+        Variant::FromInteger(7, varUInt64),
+        Variant::FromInteger(200, varByte),
+        Variant::FromInteger(-3, varSmallint),
+        Variant(0.0),
+        Variant(-0.0),
+        Variant(1.5),
+        Variant(1e300),
+        Variant(std::numeric_limits<double>::infinity()),
+        Variant(std::nan("")),
+        Variant(Currency::fromRaw(15000)),
+        Variant(Currency::fromRaw(-1)),
+        Variant(TDateTime(45351.5729166667)),
+        Variant(TDateTime(-1.25)),
         // Texts: empty, ASCII, two- and three-byte characters, a pair of surrogates, and lengths at head boundaries.
-        Variant(QString()), Variant(QStringLiteral("")), Variant(QStringLiteral("RequestValue")),
-        Variant(QStringLiteral("Склад Пловдив – № 2")), Variant(QStringLiteral("€ 5")), Variant(QStringLiteral("a😀b")),
-        Variant(lone), Variant(QString(23, u'a')), Variant(QString(24, u'a')), Variant(QString(255, u'a')),
-        Variant(QString(256, u'a')), Variant(QString(65536, u'a')), Variant(QString(12, u'я')), Variant(QString(8, u'€')),
-        Variant(QString(100, u'я')), Variant(QString(30000, u'€')),
-        VarArrayOf({}), VarArrayOf({Variant(1), VarArrayOf({Variant(QStringLiteral("x")), Variant::Null()}), Variant()}),
-        lowBound, nested(kMaxVariantDepth),
+        Variant(QString()),
+        Variant(QStringLiteral("")),
+        Variant(QStringLiteral("RequestValue")),
+        Variant(QStringLiteral("Склад Пловдив – № 2")),
+        Variant(QStringLiteral("€ 5")),
+        Variant(QStringLiteral("a😀b")),
+        Variant(lone),
+        Variant(QString(23, u'a')),
+        Variant(QString(24, u'a')),
+        Variant(QString(255, u'a')),
+        Variant(QString(256, u'a')),
+        Variant(QString(65536, u'a')),
+        Variant(QString(12, u'я')),
+        Variant(QString(8, u'€')),
+        Variant(QString(100, u'я')),
+        Variant(QString(30000, u'€')),
+        VarArrayOf({}),
+        VarArrayOf({Variant(1), VarArrayOf({Variant(QStringLiteral("x")), Variant::Null()}), Variant()}),
+        lowBound,
+        nested(kMaxVariantDepth),
     };
     for (int i = 0; i < cases.size(); ++i)
         EXPECT_EQ(written(cases[i]).toHex(), VariantToCbor(cases[i]).toCbor().toHex()) << "case " << i;
@@ -84,7 +120,8 @@ TDataPacket packet(int rows, bool withFields)
 {
     TDataPacket p;
     if (withFields) {
-        p.Fields = {TPacketField{QStringLiteral("Id"), TFieldType::ftInteger}, TPacketField{QStringLiteral("Име"), TFieldType::ftWideString, 40}};
+        p.Fields = {TPacketField{QStringLiteral("Id"), TFieldType::ftInteger},
+                    TPacketField{QStringLiteral("Име"), TFieldType::ftWideString, 40}};
         p.Fields[0].ProviderFlags = pfInUpdate | pfInWhere | pfInKey;
         p.Fields[0].Required = true;
         p.Fields[1].Origin = QStringLiteral("N_Item.Name");
@@ -113,8 +150,7 @@ TEST(PacketFrameWriter, FrameIsTheEncodedAnswerWhateverTheRowCount)
             const quint64 id = quint64(rows) * 7 + 1;
             TPacketFrameWriter w(id);
             w.Fields(p.Fields);
-            for (const QList<Variant> &r : p.Rows)
-                w.Row(r);
+            for (const QList<Variant> &r : p.Rows) w.Row(r);
             EXPECT_EQ(w.RowCount(), rows);
             const QByteArray frame = w.Finish(p.AllFetched);
             ASSERT_EQ(frame, answerFrame(id, p)) << rows << " rows, fields " << withFields;
@@ -165,7 +201,9 @@ TEST(AnswerProviderRequest, GivesTheFrameOfTheMapAnswerForEveryOperation)
         QString error;
         const QByteArray frame = AnswerProviderRequest(b, req, &error);
         EXPECT_EQ(frame.toHex(), EncodeFrame(map).toHex()) << "request " << i;
-        EXPECT_EQ(error, map.value(Msg::Kind).toString() == Msg::KError ? map.value(Msg::Message).toString() : QString()) << i;
+        EXPECT_EQ(error,
+                  map.value(Msg::Kind).toString() == Msg::KError ? map.value(Msg::Message).toString() : QString())
+            << i;
     }
     // Malformed requests close the connection on both ways.
     EXPECT_THROW(AnswerProviderRequest(b, withId(badNext, 1)), EProtocolError);
@@ -201,8 +239,7 @@ public:
     {
         out.Fields({TPacketField{QStringLiteral("N"), TFieldType::ftInteger}});
         for (int i = 0; i < 5; ++i) {
-            if (i == FailAfter)
-                throw Exception(QStringLiteral("Диск пълен"));
+            if (i == FailAfter) throw Exception(QStringLiteral("Диск пълен"));
             out.BeginRow(1).Integer(i);
         }
         return true;
@@ -219,8 +256,7 @@ TEST(AnswerProviderRequest, UsesTheProvidersOwnWriting)
     TWritingProvider p(TDataPacket{});
     TDataPacket expected;
     expected.Fields = {TPacketField{QStringLiteral("N"), TFieldType::ftInteger}};
-    for (int i = 0; i < 5; ++i)
-        expected.Rows.append({Variant(i)});
+    for (int i = 0; i < 5; ++i) expected.Rows.append({Variant(i)});
     expected.AllFetched = true;
     const QCborMap open = withId(MakeProviderOpen(QStringLiteral("dp"), 64, {}, {}), 9);
     EXPECT_EQ(AnswerProviderRequest(p, open), answerFrame(9, expected));
@@ -230,7 +266,7 @@ TEST(AnswerProviderRequest, UsesTheProvidersOwnWriting)
     EXPECT_EQ(error, QStringLiteral("Диск пълен"));
 }
 
-} // namespace
+}   // namespace
 
 namespace {
 
@@ -263,12 +299,21 @@ QByteArray textItem(const QByteArray &bytes)
 
 TEST(StreamedTexts, TakenExactlyWhenTheGeneralWayTakesThem)
 {
-    const QList<QByteArray> valid = {
-        "", "a", QStringLiteral("Склад").toUtf8(), QByteArray(23, 'x'), QByteArray(24, 'x'), QByteArray(300, 'y'),
-        QString(40000, u'я').toUtf8(), "\xe2\x82\xac", "\xf0\x9f\x98\x80", QByteArray("a\0b", 3), "\xef\xbf\xbd"};
+    const QList<QByteArray> valid = {"",
+                                     "a",
+                                     QStringLiteral("Склад").toUtf8(),
+                                     QByteArray(23, 'x'),
+                                     QByteArray(24, 'x'),
+                                     QByteArray(300, 'y'),
+                                     QString(40000, u'я').toUtf8(),
+                                     "\xe2\x82\xac",
+                                     "\xf0\x9f\x98\x80",
+                                     QByteArray("a\0b", 3),
+                                     "\xef\xbf\xbd"};
     for (const QByteArray &t : valid) {
-        for (const QByteArray &item : {textItem(t), QByteArray("\x7f") + textItem(t) + QByteArray("\xff"),
-                                       QByteArray("\x7f\x60") + textItem(t) + textItem(t) + QByteArray("\xff"), QByteArray("\x7f\xff")}) {
+        for (const QByteArray &item :
+             {textItem(t), QByteArray("\x7f") + textItem(t) + QByteArray("\xff"),
+              QByteArray("\x7f\x60") + textItem(t) + textItem(t) + QByteArray("\xff"), QByteArray("\x7f\xff")}) {
             const QByteArray body = bodyWithText(item);
             QCborMap rest;
             TDataPacket streamed;
@@ -277,14 +322,23 @@ TEST(StreamedTexts, TakenExactlyWhenTheGeneralWayTakesThem)
             ASSERT_EQ(streamed.Rows.size(), 2);
             for (int r = 0; r < 2; ++r) {
                 EXPECT_EQ(streamed.Rows[r][0].ToString(), general.Rows[r][0].ToString());
-                EXPECT_EQ(streamed.Rows[r][0].ToString().isNull(), general.Rows[r][0].ToString().isNull()) << item.toHex().toStdString();
+                EXPECT_EQ(streamed.Rows[r][0].ToString().isNull(), general.Rows[r][0].ToString().isNull())
+                    << item.toHex().toStdString();
             }
         }
     }
     // Not UTF-8 (the general way fails), or doubtful (left to it): never taken by the stream.
-    const QList<QByteArray> refused = {
-        "\x80", "\xc0\xaf", "\xc3", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xf8\x88\x80\x80\x80",
-        "ok\xff", "\xef\xbf\xbe", "\xef\xb7\x90", "\xf0\x9f\xbf\xbf"};
+    const QList<QByteArray> refused = {"\x80",
+                                       "\xc0\xaf",
+                                       "\xc3",
+                                       "\xe0\x80\xaf",
+                                       "\xed\xa0\x80",
+                                       "\xf4\x90\x80\x80",
+                                       "\xf8\x88\x80\x80\x80",
+                                       "ok\xff",
+                                       "\xef\xbf\xbe",
+                                       "\xef\xb7\x90",
+                                       "\xf0\x9f\xbf\xbf"};
     for (const QByteArray &t : refused) {
         QCborMap rest;
         TDataPacket streamed;
@@ -298,4 +352,4 @@ TEST(StreamedTexts, TakenExactlyWhenTheGeneralWayTakesThem)
     EXPECT_FALSE(StreamAnswerWithPacket(cut, rest, streamed));
 }
 
-} // namespace
+}   // namespace

@@ -48,8 +48,7 @@ public:
     TApplyResult ApplyUpdates(const TChangePacket &delta, int) override
     {
         LastDelta = delta;
-        if (delta.Records.size() > 1)
-            return {1, {QStringLiteral("Записът е променен от друг потребител")}};
+        if (delta.Records.size() > 1) return {1, {QStringLiteral("Записът е променен от друг потребител")}};
         return {};
     }
     void Close() override { ++Closes; }
@@ -62,8 +61,7 @@ protected:
         rows = std::make_shared<TRowsProvider>();
         rows->Data.Fields = {TPacketField{QStringLiteral("ID"), TFieldType::ftInteger},
                              TPacketField{QStringLiteral("Name"), TFieldType::ftWideString, 40}};
-        for (int i = 0; i < 10; ++i)
-            rows->Data.Rows.append({Variant(i), Variant(QStringLiteral("ред %1").arg(i))});
+        for (int i = 0; i < 10; ++i) rows->Data.Rows.append({Variant(i), Variant(QStringLiteral("ред %1").arg(i))});
         server.AddProvider(QStringLiteral("dp_1"), rows);
         conn.Port = server.Port();
         conn.CommunicationTimeout = 5;
@@ -195,7 +193,8 @@ TEST_F(ProviderTest, ApplyUpdatesCarriesTheChangePacketAndTheResult)
     auto p = broker.GetDataProvider(QStringLiteral("dp_1"));
     TChangePacket d;
     d.Fields = rows->Data.Fields;
-    d.Records = {{TChangeRecord::Modified, {Variant(1), Variant(QStringLiteral("ред 1"))},
+    d.Records = {{TChangeRecord::Modified,
+                  {Variant(1), Variant(QStringLiteral("ред 1"))},
                   {Variant(), Variant(QStringLiteral("нов"))}}};
     EXPECT_EQ(p->ApplyUpdates(d, 0).ErrorCount, 0);
     ASSERT_EQ(rows->LastDelta.Records.size(), 1);
@@ -254,8 +253,7 @@ public:
         p.Fields = {TPacketField{QStringLiteral("ID"), TFieldType::ftInteger},
                     TPacketField{QStringLiteral("Name"), TFieldType::ftWideString, 10}};
         p.Rows = {{Variant(1), Variant(QStringLiteral("a"))}};
-        if (What == ShortRowOnOpen)
-            p.Rows.append({Variant(2)});
+        if (What == ShortRowOnOpen) p.Rows.append({Variant(2)});
         return p;
     }
     TDataPacket GetNextPacket(int) override
@@ -340,21 +338,26 @@ TEST(ProviderRequests, MalformedRequestsRaiseAndProviderFailuresAreErrorAnswers)
     applyWithoutLimit.remove(Msg::MaxErrors);
     QCborMap applyWithBadDelta = request(Msg::OpApply);
     applyWithBadDelta.insert(Msg::MaxErrors, 0);
-    applyWithBadDelta.insert(Msg::Delta, QCborArray{QCborArray{}, QCborArray{QCborArray{7, QCborArray{}, QCborArray{}}}});
+    applyWithBadDelta.insert(Msg::Delta,
+                             QCborArray{QCborArray{}, QCborArray{QCborArray{7, QCborArray{}, QCborArray{}}}});
     QCborMap noId = request(Msg::OpClose);
     noId.remove(Msg::Id);
     const struct {
         const char *name;
         QCborMap request;
     } malformed[] = {
-        {"no row count", noRows}, {"a row count below -1", rowsBelowAll}, {"a row count as text", rowsAsText},
-        {"open without a field list", openWithoutFields}, {"open naming a field with a number", openWithNumberField},
+        {"no row count", noRows},
+        {"a row count below -1", rowsBelowAll},
+        {"a row count as text", rowsAsText},
+        {"open without a field list", openWithoutFields},
+        {"open naming a field with a number", openWithNumberField},
         {"open parameters that are no [name, value]", openWithBadParams},
-        {"apply without an error limit", applyWithoutLimit}, {"apply with an unknown change kind", applyWithBadDelta},
-        {"unknown operation", request(QStringLiteral("rewind"))}, {"no id", noId},
+        {"apply without an error limit", applyWithoutLimit},
+        {"apply with an unknown change kind", applyWithBadDelta},
+        {"unknown operation", request(QStringLiteral("rewind"))},
+        {"no id", noId},
     };
-    for (const auto &c : malformed)
-        EXPECT_THROW(HandleProviderRequest(provider, c.request), EProtocolError) << c.name;
+    for (const auto &c : malformed) EXPECT_THROW(HandleProviderRequest(provider, c.request), EProtocolError) << c.name;
 
     const QCborMap opened = HandleProviderRequest(provider, MakeProviderOpen(QStringLiteral("dp"), 1, {}, {}));
     EXPECT_EQ(MessageKind(opened), Msg::KResult);
@@ -366,4 +369,4 @@ TEST(ProviderRequests, MalformedRequestsRaiseAndProviderFailuresAreErrorAnswers)
     EXPECT_EQ(failed.value(Msg::Message).toString(), QStringLiteral("Курсорът не може да се затвори"));
 }
 
-} // namespace
+}   // namespace

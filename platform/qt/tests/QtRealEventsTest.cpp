@@ -149,7 +149,7 @@ protected:
 struct CloseCase {
     const char *name;
     TFormStyle style;
-    bool byOk; // the "Ok" button's click (its modal result closes a form that is not modal)
+    bool byOk;   // the "Ok" button's click (its modal result closes a form that is not modal)
 };
 
 class RealEventsClose : public RealEvents, public ::testing::WithParamInterface<CloseCase> {};
@@ -184,10 +184,10 @@ TEST_P(RealEventsClose, AFormClosedWithCaFreeVanishesWithItsWindowAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, RealEventsClose,
-                         ::testing::Values(CloseCase {"MdiChildByCloseButton", fsMDIChild, false},
-                                           CloseCase {"WindowByCloseButton", fsNormal, false},
-                                           CloseCase {"MdiChildByOk", fsMDIChild, true},
-                                           CloseCase {"WindowByOk", fsNormal, true}),
+                         ::testing::Values(CloseCase{"MdiChildByCloseButton", fsMDIChild, false},
+                                           CloseCase{"WindowByCloseButton", fsNormal, false},
+                                           CloseCase{"MdiChildByOk", fsMDIChild, true},
+                                           CloseCase{"WindowByOk", fsNormal, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RealEvents, AModalDialogClosedByOkAnswersOkAndIsFreedAtOnce)
@@ -212,7 +212,7 @@ TEST_F(RealEvents, ASecondPressOfTheCloseButtonAsksNothing)
     re::ProcessPending();
     ASSERT_TRUE(re::PressCloseButton(f));
     ASSERT_TRUE(weak) << "nothing is freed before the event loop runs";
-    re::PressCloseButton(f); // pressed again before the window went
+    re::PressCloseButton(f);   // pressed again before the window went
     EXPECT_EQ(f->closeQueries, 1) << "a second press asks no second close";
     EXPECT_EQ(f->closes, 1);
     re::ProcessPending();
@@ -224,7 +224,7 @@ TEST_F(RealEvents, AScreenFreedWhileItsDialogIsOpenGoesOnceTheDialogCloses)
     showMain();
     TProbeForm *screen = probe(fsMDIChild);
     TWeak<TProbeForm> weakScreen(screen);
-    auto *dialog = new TProbeForm(screen); // the screen owns its dialog
+    auto *dialog = new TProbeForm(screen);   // the screen owns its dialog
     dialog->freeOnClose = false;
     TWeak<TProbeForm> weakDialog(dialog);
     TModalResult answer = mrNone;
@@ -315,18 +315,18 @@ TEST_P(RealEventsClick, AClickAndADoubleClickReachTheControlAlone)
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(re::Click(c));
     re::ProcessPending();
-    EXPECT_EQ(f->clicks, QStringList {c->Name()}) << "the control's click, not its container's";
+    EXPECT_EQ(f->clicks, QStringList{c->Name()}) << "the control's click, not its container's";
     f->clicks.clear();
     ASSERT_TRUE(re::DoubleClick(c));
     re::ProcessPending();
-    EXPECT_EQ(f->clicks, QStringList {c->Name()}) << "the first press of a double click is a click";
-    EXPECT_EQ(f->doubleClicks, QStringList {c->Name()});
+    EXPECT_EQ(f->clicks, QStringList{c->Name()}) << "the first press of a double click is a click";
+    EXPECT_EQ(f->doubleClicks, QStringList{c->Name()});
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, RealEventsClick,
-                         ::testing::Values(ClickCase {"Label", "lblLink"}, ClickCase {"Picture", "imgLogo"},
-                                           ClickCase {"Panel", "pnlAlert"}, ClickCase {"LabelOnPanel", "lblAlert"},
-                                           ClickCase {"Shape", "shpState"}),
+                         ::testing::Values(ClickCase{"Label", "lblLink"}, ClickCase{"Picture", "imgLogo"},
+                                           ClickCase{"Panel", "pnlAlert"}, ClickCase{"LabelOnPanel", "lblAlert"},
+                                           ClickCase{"Shape", "shpState"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RealEvents, ADisabledLabelTakesNoClick)
@@ -344,9 +344,9 @@ struct KeyCase {
     const char *name;
     Qt::Key key;
     QString text;
-    const char *clicked; // the button the key clicks ("" none)
-    Word keyDown;        // what OnKeyDown sees (0: no key preview wanted)
-    QString typed;       // what OnKeyPress sees
+    const char *clicked;   // the button the key clicks ("" none)
+    Word keyDown;          // what OnKeyDown sees (0: no key preview wanted)
+    QString typed;         // what OnKeyPress sees
 };
 
 class RealEventsKeys : public RealEvents, public ::testing::WithParamInterface<KeyCase> {};
@@ -365,7 +365,7 @@ TEST_P(RealEventsKeys, AKeyInAWindowWithoutAFocusedControlReachesTheForm)
     ASSERT_EQ(QApplication::focusWidget(), nullptr) << "no control has the focus";
     ASSERT_TRUE(re::PressKey(f, k.key, Qt::NoModifier, k.text));
     re::ProcessPending();
-    EXPECT_EQ(f->clicks, *k.clicked ? QStringList {QString::fromLatin1(k.clicked)} : QStringList());
+    EXPECT_EQ(f->clicks, *k.clicked ? QStringList{QString::fromLatin1(k.clicked)} : QStringList());
     if (k.keyDown) {
         EXPECT_TRUE(f->keys.contains(k.keyDown)) << "the form's OnKeyDown (key preview)";
     }
@@ -374,10 +374,10 @@ TEST_P(RealEventsKeys, AKeyInAWindowWithoutAFocusedControlReachesTheForm)
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, RealEventsKeys,
-    ::testing::Values(KeyCase {"EscapeClicksCancel", Qt::Key_Escape, QString(), "btnCancel", 0, QString()},
-                      KeyCase {"EnterClicksDefault", Qt::Key_Return, QString(), "btnOk", 0, QString()},
-                      KeyCase {"FunctionKeyGoesToKeyDown", Qt::Key_F5, QString(), "", VK_F5, QString()},
-                      KeyCase {"LetterGoesToKeyPress", Qt::Key_A, QStringLiteral("а"), "", 0, QStringLiteral("а")}),
+    ::testing::Values(KeyCase{"EscapeClicksCancel", Qt::Key_Escape, QString(), "btnCancel", 0, QString()},
+                      KeyCase{"EnterClicksDefault", Qt::Key_Return, QString(), "btnOk", 0, QString()},
+                      KeyCase{"FunctionKeyGoesToKeyDown", Qt::Key_F5, QString(), "", VK_F5, QString()},
+                      KeyCase{"LetterGoesToKeyPress", Qt::Key_A, QStringLiteral("а"), "", 0, QStringLiteral("а")}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RealEvents, EscapeEndsAModalWindowWithoutAFocusedControl)
@@ -414,7 +414,7 @@ TEST_F(RealEvents, AWindowShownWhileAModalOneRunsStacksAboveItAndTakesClicks)
          "the modal window");
     EXPECT_EQ(modal->ShowModal(), mrOk);
     EXPECT_TRUE(owned) << "the window belongs to the modal one while it runs";
-    EXPECT_EQ(messages->clicks, QStringList {QStringLiteral("lblLink")}) << "the modal window does not block it";
+    EXPECT_EQ(messages->clicks, QStringList{QStringLiteral("lblLink")}) << "the modal window does not block it";
     ASSERT_TRUE(shownWindow);
     EXPECT_TRUE(shownWindow->isVisible()) << "it stays when the modal window ends";
     EXPECT_EQ(shownWindow->windowHandle()->transientParent(), nullptr);
@@ -458,9 +458,9 @@ TEST_P(RealEventsLog, ALogKeepsItsLastLineInViewAsLinesCome)
 }
 
 INSTANTIATE_TEST_SUITE_P(Memos, RealEventsLog,
-                         ::testing::Values(LogCase {"ReadOnly", true, true, true},
-                                           LogCase {"Disabled", false, false, true},
-                                           LogCase {"Editable", false, true, false}),
+                         ::testing::Values(LogCase{"ReadOnly", true, true, true},
+                                           LogCase{"Disabled", false, false, true},
+                                           LogCase{"Editable", false, true, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RealEvents, ASelectedRowIsReadableWhileItsWindowIsInactive)
@@ -490,4 +490,4 @@ TEST_F(RealEvents, ASelectedRowIsReadableWhileItsWindowIsInactive)
         << "the selection keeps the active colours";
 }
 
-} // namespace
+}   // namespace

@@ -36,7 +36,8 @@ protected:
         const char *names[] = {"Болт М8", "Гайка М8", "Шайба", "Винт", "Дюбел", "Шпилка"};
         for (int i = 0; i < 6; ++i) {
             cds.Append();
-            cds.FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')));
+            cds.FieldByName(QStringLiteral("Code"))
+                ->SetAsString(QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')));
             cds.FieldByName(QStringLiteral("Name"))->SetAsString(QString::fromUtf8(names[i]));
             cds.FieldByName(QStringLiteral("Qty"))->SetAsFloat((i + 1) * 4);
             cds.Post();
@@ -176,12 +177,14 @@ TEST_F(QtDataGridTest, TitleImagesAndTheSortArrowAreDrawnInTheTitles)
     int asked = 0;
     grid->OnCalcTitleImage = [&](TObject *, TField *f, int &image) {
         ++asked;
-        image = f && f->FieldName() == QStringLiteral("Qty") ? 0 : f && f->FieldName() == QStringLiteral("Code") ? 7 : -1;
+        image = f && f->FieldName() == QStringLiteral("Qty") ? 0
+            : f && f->FieldName() == QStringLiteral("Code")  ? 7
+                                                             : -1;
     };
     show();
     auto picture = [&](int column) { return model->headerData(column, Qt::Horizontal, Qt::DecorationRole); };
     EXPECT_GT(asked, 0);
-    EXPECT_FALSE(picture(2).value<QPixmap>().isNull());    // Qty: image 0
+    EXPECT_FALSE(picture(2).value<QPixmap>().isNull());   // Qty: image 0
     EXPECT_FALSE(picture(0).isValid()) << "an index the list lacks shows no picture";
     EXPECT_FALSE(picture(1).isValid());
     QHeaderView *titles = view->horizontalHeader();
@@ -220,7 +223,10 @@ TEST_F(QtDataGridTest, TitleImagesAndTheSortArrowAreDrawnInTheTitles)
     EXPECT_FALSE(picture(2).isValid());
     grid->SetTitleImageList(nullptr);
     asked = 0;
-    grid->OnCalcTitleImage = [&](TObject *, TField *, int &image) { ++asked; image = 0; };
+    grid->OnCalcTitleImage = [&](TObject *, TField *, int &image) {
+        ++asked;
+        image = 0;
+    };
     EXPECT_FALSE(picture(2).isValid());
     EXPECT_EQ(asked, 0);
 }
@@ -256,7 +262,8 @@ TEST_F(QtDataGridTest, TheUsersColumnMovesAndWidthsReachTheGrid)
     settle();
     EXPECT_EQ(moves, (QList<QPair<int, int>>{{0, 2}}));
     QStringList titles;
-    for (int c = 0; c < model->columnCount(); ++c) titles << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    for (int c = 0; c < model->columnCount(); ++c)
+        titles << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     EXPECT_EQ(titles, (QStringList{"Name", "Qty", "Code"}));
     for (int c = 0; c < model->columnCount(); ++c) EXPECT_EQ(header->visualIndex(c), c);   // drawn in the model's order
     const int cw = view->fontMetrics().averageCharWidth();
@@ -284,7 +291,7 @@ TEST_F(QtDataGridTest, AColourHandlerThatChangesTheColumnsIsAppliedAfterThePaint
     EXPECT_TRUE(model->flags(model->index(model->CurrentRow(), 1)) & Qt::ItemIsEditable);
 }
 
-} // namespace
+}   // namespace
 
 namespace {
 
@@ -312,13 +319,14 @@ TEST(GridHintTextTest, LinesBreakAtWordsAndStopAtTheHeight)
     EXPECT_EQ(GridHintText(QStringLiteral("дълга дума"), wrapped, fm), QStringLiteral("дълга\nдума"));
 }
 
-} // namespace
+}   // namespace
 
 TEST_F(QtDataGridTest, ACellWhoseTextIsCutShowsItAsAHintShapedByTheGrid)
 {
     grid->SetColumnWidth(QStringLiteral("Name"), 3);
     int asked = 0;
-    grid->OnCreateHintWindow = [&](TObject *, TObject *, TField *f, const TRect &, bool &wrap, int &w, int &, bool &def) {
+    grid->OnCreateHintWindow = [&](TObject *, TObject *, TField *f, const TRect &, bool &wrap, int &w, int &,
+                                   bool &def) {
         ++asked;
         wrap = true;
         w = 400;
@@ -336,11 +344,11 @@ TEST_F(QtDataGridTest, ACellWhoseTextIsCutShowsItAsAHintShapedByTheGrid)
     };
     EXPECT_EQ(hintAt(1, 1), QStringLiteral("Гайка М8"));   // cut: shown
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(hintAt(1, 2), QString());                    // fits: no hint, the event not asked
+    EXPECT_EQ(hintAt(1, 2), QString());   // fits: no hint, the event not asked
     EXPECT_EQ(asked, 1);
     grid->SetColumnWidth(QStringLiteral("Code"), 1);
     settle();
-    EXPECT_EQ(hintAt(1, 0), QString());                    // the event refused the default hint
+    EXPECT_EQ(hintAt(1, 0), QString());   // the event refused the default hint
     EXPECT_EQ(asked, 2);
 }
 

@@ -37,7 +37,7 @@ void typeFileName(QFileDialog *dlg, const QString &name)
     edit->setText(name);
 }
 
-} // namespace
+}   // namespace
 
 TEST(QtConvert, ClassicFiltersBecomeQtNameFilters)
 {
@@ -45,7 +45,8 @@ TEST(QtConvert, ClassicFiltersBecomeQtNameFilters)
         QString classic;
         QStringList qt;
     } cases[] = {
-        {QStringLiteral("Text files (*.txt)|*.txt|All|*.*"), {QStringLiteral("Text files (*.txt)"), QStringLiteral("All (*.*)")}},
+        {QStringLiteral("Text files (*.txt)|*.txt|All|*.*"),
+         {QStringLiteral("Text files (*.txt)"), QStringLiteral("All (*.*)")}},
         {QStringLiteral("Таблици|*.xls;*.xlsx"), {QStringLiteral("Таблици (*.xls *.xlsx)")}},
         {QStringLiteral("Всички файлове (*.*)|*.*|"), {QStringLiteral("Всички файлове (*.*)")}},
         {QString(), {}},
@@ -69,7 +70,7 @@ TEST_F(QtTest, MessageBoxAnswersWithTheClassicResults)
         bool useDefault;
         TMsgDlgBtn def;
         TMsgDlgBtn expectedDefault;
-        int press;          // a button to click, or -1 for Escape
+        int press;   // a button to click, or -1 for Escape
         TModalResult result;
         QString caption;
     } cases[] = {
@@ -87,11 +88,14 @@ TEST_F(QtTest, MessageBoxAnswersWithTheClassicResults)
         whenShown<QMessageBox>([&](QMessageBox *box) {
             seenCaption = box->windowTitle();
             if (box->defaultButton()) seenDefault = box->defaultButton()->text();
-            if (c.press < 0) QTest::keyClick(box, Qt::Key_Escape);
-            else buttonOf(box, TMsgDlgBtn(c.press))->click();
+            if (c.press < 0)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                buttonOf(box, TMsgDlgBtn(c.press))->click();
         });
-        TModalResult r = c.useDefault ? MessageDlg(QStringLiteral("Да се изтрие ли записът?"), c.type, c.buttons, 0, c.def)
-                                      : MessageDlg(QStringLiteral("Да се изтрие ли записът?"), c.type, c.buttons, 0);
+        TModalResult r = c.useDefault
+            ? MessageDlg(QStringLiteral("Да се изтрие ли записът?"), c.type, c.buttons, 0, c.def)
+            : MessageDlg(QStringLiteral("Да се изтрие ли записът?"), c.type, c.buttons, 0);
         EXPECT_EQ(r, c.result) << int(c.type);
         EXPECT_EQ(seenCaption, c.caption);
         EXPECT_EQ(seenDefault, qtconv::ButtonCaption(c.expectedDefault));
@@ -105,7 +109,8 @@ TEST_F(QtTest, MessageBoxScreenshot)
         save(box->grab().toImage(), QStringLiteral("message_box_confirmation"));
         buttonOf(box, mbNo)->click();
     });
-    EXPECT_EQ(MessageDlg(QStringLiteral("Документът е променен. Да се запише ли?"), mtConfirmation, mbYesNoCancel, 0), mrNo);
+    EXPECT_EQ(MessageDlg(QStringLiteral("Документът е променен. Да се запише ли?"), mtConfirmation, mbYesNoCancel, 0),
+              mrNo);
 }
 
 TEST_F(QtTest, InputQueryReturnsTheTypedText)
@@ -145,8 +150,9 @@ TEST_F(QtTest, FileDialogsTakeClassicFiltersAndReportTheChoice)
         static_cast<QDialog *>(dlg)->accept();
     });
     ASSERT_TRUE(open.Execute());
-    EXPECT_EQ(filters, (QStringList{QStringLiteral("Text files (*.txt)"), QStringLiteral("Таблици (*.csv *.xls)"),
-                                    QStringLiteral("All (*.*)")}));
+    EXPECT_EQ(filters,
+              (QStringList{QStringLiteral("Text files (*.txt)"), QStringLiteral("Таблици (*.csv *.xls)"),
+                           QStringLiteral("All (*.*)")}));
     EXPECT_EQ(selectedFilter, QStringLiteral("Таблици (*.csv *.xls)"));
     EXPECT_EQ(open.FileName(), f.fileName());
     EXPECT_EQ(open.FilterIndex(), 2);
@@ -212,7 +218,7 @@ public:
     TButton *cancel;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(QtTest, ModalFormsNestAndReturnTheirResults)
 {
@@ -303,9 +309,11 @@ TEST_F(QtTest, KeysReachShortcutsAndFocusFollowsTheModel)
     SetUIService(&scripted);
     TQtUIService::WidgetOf(f->edit)->setFocus();
     // The refusal is reported and the focus goes back to the second edit.
-    waitUntil([&] {
-        return scripted.PendingExpectations() == 0 && QApplication::focusWidget() == TQtUIService::WidgetOf(second);
-    }, "the refused exit to be reported and the focus to come back");
+    waitUntil(
+        [&] {
+            return scripted.PendingExpectations() == 0 && QApplication::focusWidget() == TQtUIService::WidgetOf(second);
+        },
+        "the refused exit to be reported and the focus to come back");
     settle();
     SetUIService(&ui);
     EXPECT_EQ(f->ActiveControl(), second);
@@ -430,7 +438,8 @@ TEST_F(QtTest, PopupMenuRunsTheChosenItem)
     int copies = 0;
     bool popupRan = false;
     menu->OnPopup = [&](TObject *) { popupRan = true; };
-    menu->Items()->Add(NewItem(f, QStringLiteral("Копирай"), 0, [&](TObject *) { ++copies; }, QStringLiteral("miCopy")));
+    menu->Items()->Add(NewItem(
+        f, QStringLiteral("Копирай"), 0, [&](TObject *) { ++copies; }, QStringLiteral("miCopy")));
     menu->Items()->Add(NewItem(f, QStringLiteral("-"), 0, nullptr, QStringLiteral("miLine")));
     auto *off = NewItem(f, QStringLiteral("Изтрий"), 0, nullptr, QStringLiteral("miDelete"));
     off->SetEnabled(false);

@@ -69,7 +69,7 @@ public:
     int updates = 0;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(QtTest, IdleStepUpdatesActionsAndTheirButtonsAfterEvents)
 {
@@ -194,7 +194,7 @@ struct KeyCase {
     QStringList expected;   // clicked buttons and keys seen by the form's handler
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(QtTest, KeysReachButtonsAsTheModelRoutesThem)
 {
@@ -294,12 +294,15 @@ struct RouteCase {
     QStringList afterDown;   // written down while the key is held
     QStringList afterUp;     // and once it is released
     const char *focusAfter;
-    const char *text;        // the text of the control focused at first, afterwards (nullptr: not looked at)
+    const char *text;   // the text of the control focused at first, afterwards (nullptr: not looked at)
 };
 
-QString joined(const QStringList &l) { return l.join(QStringLiteral(", ")); }
+QString joined(const QStringList &l)
+{
+    return l.join(QStringLiteral(", "));
+}
 
-} // namespace
+}   // namespace
 
 // The screen model and the drawn window take every key the same way: the model's key route decides and the
 // window does what it answers.
@@ -313,14 +316,29 @@ TEST_F(QtTest, KeysTakeOneRouteInTheModelAndTheWindow)
         {"edB", Qt::Key_Tab, Qt::NoModifier, {}, {QStringLiteral("up 9")}, "memo", nullptr},
         // A memo that wants returns takes the line break and clicks nothing; one that does not clicks the
         // default button.
-        {"memo", Qt::Key_Return, Qt::NoModifier, {QStringLiteral("down 13")}, {QStringLiteral("up 13")}, "memo",
+        {"memo",
+         Qt::Key_Return,
+         Qt::NoModifier,
+         {QStringLiteral("down 13")},
+         {QStringLiteral("up 13")},
+         "memo",
          "Ред\r\n"},
-        {"plainMemo", Qt::Key_Return, Qt::NoModifier, {QStringLiteral("ok")}, {QStringLiteral("up 13")}, "plainMemo",
+        {"plainMemo",
+         Qt::Key_Return,
+         Qt::NoModifier,
+         {QStringLiteral("ok")},
+         {QStringLiteral("up 13")},
+         "plainMemo",
          "Ред"},
         {"edA", Qt::Key_Return, Qt::NoModifier, {QStringLiteral("ok")}, {QStringLiteral("up 13")}, "edA", nullptr},
         // Space clicks a focused button once, after the key-down handlers.
-        {"ok", Qt::Key_Space, Qt::NoModifier, {QStringLiteral("down 32"), QStringLiteral("ok")}, {QStringLiteral("up 32")},
-         "ok", nullptr},
+        {"ok",
+         Qt::Key_Space,
+         Qt::NoModifier,
+         {QStringLiteral("down 32"), QStringLiteral("ok")},
+         {QStringLiteral("up 32")},
+         "ok",
+         nullptr},
         // A key comes up when it is released, not when it goes down.
         {"edA", Qt::Key_F5, Qt::NoModifier, {QStringLiteral("down 116")}, {QStringLiteral("up 116")}, "edA", nullptr},
         // The character a key types goes through OnKeyPress, which may replace it.
@@ -343,7 +361,8 @@ TEST_F(QtTest, KeysTakeOneRouteInTheModelAndTheWindow)
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(waitFocus(w));
         ASSERT_EQ(f->focusName(), focus);
-        if (auto *pe = qobject_cast<QPlainTextEdit *>(w)) pe->moveCursor(QTextCursor::End);   // typing goes on at the end
+        if (auto *pe = qobject_cast<QPlainTextEdit *>(w))
+            pe->moveCursor(QTextCursor::End);   // typing goes on at the end
         QTest::keyPress(w, c.key, c.modifiers);
         settle();
         EXPECT_EQ(joined(f->trace), down) << "drawn window, key down";
@@ -377,8 +396,10 @@ TEST_F(QtTest, KeysTakeOneRouteInTheModelAndTheWindow)
         auto *pressed = new TRouteForm(nullptr);
         pressed->Show();
         pressed->control(focus)->SetFocus();
-        if (vk) pressed->control(focus)->PressKey(vk, shift);
-        else pressed->control(focus)->TypeChar(ch);
+        if (vk)
+            pressed->control(focus)->PressKey(vk, shift);
+        else
+            pressed->control(focus)->TypeChar(ch);
         EXPECT_EQ(joined(pressed->trace), all) << "headless keyboard";
         EXPECT_EQ(pressed->focusName(), QString::fromLatin1(c.focusAfter)) << "headless keyboard";
         if (c.text) {

@@ -31,11 +31,9 @@ bool allGrey(const QPixmap &pm)
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
             const QRgb p = img.pixel(x, y);
-            if (qAlpha(p) == 0)
-                continue;
+            if (qAlpha(p) == 0) continue;
             any = true;
-            if (qAbs(qRed(p) - qGreen(p)) > 3 || qAbs(qGreen(p) - qBlue(p)) > 3)
-                return false;
+            if (qAbs(qRed(p) - qGreen(p)) > 3 || qAbs(qGreen(p) - qBlue(p)) > 3) return false;
         }
     return any;
 }
@@ -44,7 +42,8 @@ class QtImagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(qobject_cast<QApplication *>(QCoreApplication::instance())) << "the renderer tests make the application";
+        ASSERT_TRUE(qobject_cast<QApplication *>(QCoreApplication::instance()))
+            << "the renderer tests make the application";
         ASSERT_TRUE(theme.isValid());
         writePng(theme.filePath("16x16/actions/document-save.png"), 16, Qt::red);
         writePng(theme.filePath("32x32/actions/document-save.png"), 32, Qt::blue);
@@ -89,13 +88,14 @@ TEST_F(QtImagesTest, ANameTheThemeLacksIsDrawnWithAStyleIcon)
 {
     TImageList list(nullptr);
     list.SetSize(32, 32);
-    list.Add(QStringLiteral("dialog-warning"));      // the theme has no 32 px file of it
+    list.Add(QStringLiteral("dialog-warning"));   // the theme has no 32 px file of it
     list.Add(QStringLiteral("made-up-name"));
     const QImage warning = ImageListPixmap(list, 0).toImage();
     const QImage expected = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32).toImage();
     ASSERT_FALSE(warning.isNull());
     EXPECT_EQ(warning.size(), QSize(32, 32));
-    EXPECT_EQ(warning.convertToFormat(QImage::Format_ARGB32), expected.scaled(32, 32).convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(warning.convertToFormat(QImage::Format_ARGB32),
+              expected.scaled(32, 32).convertToFormat(QImage::Format_ARGB32));
     const QPixmap other = ImageListPixmap(list, 1);
     EXPECT_FALSE(other.isNull());
     EXPECT_EQ(other.size(), QSize(32, 32));
@@ -117,7 +117,9 @@ TEST_F(QtImagesTest, AGreyedListDrawsTheSamePicturesGreyed)
         const QPixmap n = ImageListPixmap(normal, i), g = ImageListPixmap(greyed, i);
         ASSERT_FALSE(g.isNull()) << i;
         EXPECT_EQ(g.size(), n.size()) << i;
-        EXPECT_NE(g.toImage().convertToFormat(QImage::Format_ARGB32), n.toImage().convertToFormat(QImage::Format_ARGB32)) << i;
+        EXPECT_NE(g.toImage().convertToFormat(QImage::Format_ARGB32),
+                  n.toImage().convertToFormat(QImage::Format_ARGB32))
+            << i;
         EXPECT_TRUE(allGrey(g)) << i;
     }
     EXPECT_FALSE(allGrey(ImageListPixmap(normal, 0)));
@@ -135,4 +137,4 @@ TEST_F(QtImagesTest, TheInstalledThemeHasTheCommonActionIcons)
         }
 }
 
-} // namespace
+}   // namespace

@@ -9,7 +9,7 @@
 
 namespace {
 class QtTextWidthTest : public QtTest {};
-} // namespace
+}   // namespace
 
 TEST_F(QtTextWidthTest, TheMeasureIsTheWidthTheLabelsWindowNeedsForItsCaption)
 {
@@ -18,8 +18,11 @@ TEST_F(QtTextWidthTest, TheMeasureIsTheWidthTheLabelsWindowNeedsForItsCaption)
         int Size;
         TFontStyles Style;
     };
-    const TCase cases[] = {{"Наименование на фирмата *", 8, 0}, {"Име", 8, 0}, {"Данъчен номер", 8, fsBold},
-                           {"Адрес за кореспонденция", 12, 0}, {"WWWW iiii", 10, fsItalic}};
+    const TCase cases[] = {{"Наименование на фирмата *", 8, 0},
+                           {"Име", 8, 0},
+                           {"Данъчен номер", 8, fsBold},
+                           {"Адрес за кореспонденция", 12, 0},
+                           {"WWWW iiii", 10, fsItalic}};
     auto *f = new TForm(nullptr);
     f->SetBounds(0, 0, 600, 200);
     QList<TLabel *> labels;

@@ -47,7 +47,7 @@ struct TimerCase {
 
 class QtTimerTest : public QtTest, public ::testing::WithParamInterface<TimerCase> {};
 
-} // namespace
+}   // namespace
 
 TEST_P(QtTimerTest, AHandlerMayStopOrFreeItsOwnTimer)
 {
@@ -67,10 +67,18 @@ TEST_P(QtTimerTest, AHandlerMayStopOrFreeItsOwnTimer)
             return;
         }
         switch (c.action) {
-        case TimerAction::Disable: self->SetEnabled(false); break;
-        case TimerAction::ChangeInterval: self->SetInterval(7); break;
-        case TimerAction::FreeTimer: self->Free(); break;
-        case TimerAction::FreeOwner: owner->Free(); break;
+        case TimerAction::Disable:
+            self->SetEnabled(false);
+            break;
+        case TimerAction::ChangeInterval:
+            self->SetInterval(7);
+            break;
+        case TimerAction::FreeTimer:
+            self->Free();
+            break;
+        case TimerAction::FreeOwner:
+            owner->Free();
+            break;
         case TimerAction::DisableAndEnable:
             self->SetEnabled(false);
             self->SetEnabled(true);
@@ -83,9 +91,15 @@ TEST_P(QtTimerTest, AHandlerMayStopOrFreeItsOwnTimer)
     settle(60);
     EXPECT_EQ(runs, c.expectedRuns);
     switch (c.action) {
-    case TimerAction::FreeTimer: EXPECT_FALSE(alive); break;
-    case TimerAction::FreeOwner: EXPECT_FALSE(ownerAlive); break;
-    default: EXPECT_TRUE(alive); EXPECT_FALSE(t->Enabled());
+    case TimerAction::FreeTimer:
+        EXPECT_FALSE(alive);
+        break;
+    case TimerAction::FreeOwner:
+        EXPECT_FALSE(ownerAlive);
+        break;
+    default:
+        EXPECT_TRUE(alive);
+        EXPECT_FALSE(t->Enabled());
     }
     if (ownerAlive) owner->Free();
     settle(20);

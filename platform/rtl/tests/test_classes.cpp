@@ -29,9 +29,9 @@ TEST(Classes, FreeDuringAHandlerWaitsForTheHandlerInnerFirst)
     child->SetName("Child");
     TWeak<TTrace> wc(child), wo(owner);
     {
-        TDispatchGuard g(child);          // a handler of the child runs
+        TDispatchGuard g(child);   // a handler of the child runs
         child->Free();
-        owner->Free();                    // the owner is busy too while its child's handler runs
+        owner->Free();   // the owner is busy too while its child's handler runs
         EXPECT_TRUE(wc);
         EXPECT_TRUE(wo);
         EXPECT_TRUE(child->ComponentState() & csFreePending);
@@ -151,4 +151,4 @@ TEST(Classes, IdentityAndRegistryWithoutTheScreenLayer)
     EXPECT_THROW(FindClass("TDerivedPart"), EClassNotFound);
 }
 
-} // namespace
+}   // namespace

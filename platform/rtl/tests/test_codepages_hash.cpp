@@ -10,7 +10,10 @@ namespace {
 
 TEST(CodePages, Windows1251AndCp866KnownBytes)
 {
-    struct Case { const char16_t *text; QByteArray cp1251, cp866; } cases[] = {
+    struct Case {
+        const char16_t *text;
+        QByteArray cp1251, cp866;
+    } cases[] = {
         {u"АБВабв", "\xC0\xC1\xC2\xE0\xE1\xE2", "\x80\x81\x82\xA0\xA1\xA2"},
         {u"Яя", "\xDF\xFF", "\x9F\xEF"},
         {u"рст", "\xF0\xF1\xF2", "\xE0\xE1\xE2"},
@@ -36,8 +39,7 @@ TEST(CodePages, Windows1251AndCp866KnownBytes)
 TEST(CodePages, EveryByteRoundTrips)
 {
     QByteArray all;
-    for (int i = 0; i < 256; ++i)
-        all.append(char(i));
+    for (int i = 0; i < 256; ++i) all.append(char(i));
     EXPECT_EQ(StringToWin1251(Win1251ToString(all)), all);
     EXPECT_EQ(StringToCp866(Cp866ToString(all)), all);
 }
@@ -45,7 +47,10 @@ TEST(CodePages, EveryByteRoundTrips)
 TEST(CodePages, DetectionOfFileEncodings)
 {
     const QString s = QStringLiteral("Ключ=Стойност");
-    struct Case { QByteArray bytes; TTextEncoding expected; } cases[] = {
+    struct Case {
+        QByteArray bytes;
+        TTextEncoding expected;
+    } cases[] = {
         {"\xEF\xBB\xBF" + s.toUtf8(), TTextEncoding::Utf8Bom},
         {s.toUtf8(), TTextEncoding::Utf8},
         {StringToWin1251(s), TTextEncoding::Ansi},
@@ -60,12 +65,14 @@ TEST(CodePages, DetectionOfFileEncodings)
     }
     EXPECT_EQ(DetectTextEncoding("plain ascii"), TTextEncoding::Utf8);
     EXPECT_EQ(DetectTextEncoding("\xC0\x80"), TTextEncoding::Ansi);   // overlong form is not UTF-8
-    EXPECT_FALSE(IsValidUtf8("\xE2\x82"));                             // cut short
+    EXPECT_FALSE(IsValidUtf8("\xE2\x82"));                            // cut short
 }
 
 TEST(Hash, Md5VectorsOfRfc1321)
 {
-    struct Case { const char *input, *digest; } cases[] = {
+    struct Case {
+        const char *input, *digest;
+    } cases[] = {
         {"", "d41d8cd98f00b204e9800998ecf8427e"},
         {"a", "0cc175b9c0f1b6a831c399e269772661"},
         {"abc", "900150983cd24fb0d6963f7d28e17f72"},
@@ -86,9 +93,16 @@ TEST(Hash, Md5VectorsOfRfc1321)
 
 TEST(Hash, Base64VectorsOfRfc4648)
 {
-    struct Case { const char *plain, *padded, *bare; } cases[] = {
-        {"", "", ""}, {"f", "Zg==", "Zg"}, {"fo", "Zm8=", "Zm8"}, {"foo", "Zm9v", "Zm9v"},
-        {"foob", "Zm9vYg==", "Zm9vYg"}, {"fooba", "Zm9vYmE=", "Zm9vYmE"}, {"foobar", "Zm9vYmFy", "Zm9vYmFy"},
+    struct Case {
+        const char *plain, *padded, *bare;
+    } cases[] = {
+        {"", "", ""},
+        {"f", "Zg==", "Zg"},
+        {"fo", "Zm8=", "Zm8"},
+        {"foo", "Zm9v", "Zm9v"},
+        {"foob", "Zm9vYg==", "Zm9vYg"},
+        {"fooba", "Zm9vYmE=", "Zm9vYmE"},
+        {"foobar", "Zm9vYmFy", "Zm9vYmFy"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(Base64Encode(c.plain), QString::fromLatin1(c.padded));
@@ -120,16 +134,14 @@ TEST(Hash, Base64VectorsOfRfc4648)
 int iconvDecode(const char *page, unsigned char byte)
 {
     iconv_t cd = iconv_open("UTF-16LE", page);
-    if (cd == iconv_t(-1))
-        return -2;
+    if (cd == iconv_t(-1)) return -2;
     char in[1] = {char(byte)};
     char out[8] = {};
     char *ip = in, *op = out;
     size_t il = 1, ol = sizeof out;
     const size_t r = iconv(cd, &ip, &il, &op, &ol);
     iconv_close(cd);
-    if (r == size_t(-1) || sizeof out - ol != 2)
-        return -1;
+    if (r == size_t(-1) || sizeof out - ol != 2) return -1;
     return int(static_cast<unsigned char>(out[0])) | (int(static_cast<unsigned char>(out[1])) << 8);
 }
 
@@ -168,19 +180,24 @@ TEST(CodePages, EveryByteMatchesTheSystemTable)
 
 TEST(CodePages, Landmarks)
 {
-    struct Case { const char *page; unsigned char byte; char16_t ch; } cases[] = {
-        {"CP1251", 0x88, u'€'}, {"CP1251", 0xB9, u'№'}, {"CP1251", 0xA8, u'Ё'}, {"CP1251", 0xB8, u'ё'},
-        {"CP1251", 0xC0, u'А'}, {"CP1251", 0xFF, u'я'}, {"CP1251", 0x96, u'–'}, {"CP1251", 0x97, u'—'},
+    struct Case {
+        const char *page;
+        unsigned char byte;
+        char16_t ch;
+    } cases[] = {
+        {"CP1251", 0x88, u'€'}, {"CP1251", 0xB9, u'№'}, {"CP1251", 0xA8, u'Ё'},      {"CP1251", 0xB8, u'ё'},
+        {"CP1251", 0xC0, u'А'}, {"CP1251", 0xFF, u'я'}, {"CP1251", 0x96, u'–'},      {"CP1251", 0x97, u'—'},
         {"CP1251", 0xAB, u'«'}, {"CP1251", 0xBB, u'»'}, {"CP1251", 0xA0, u'\u00A0'}, {"CP1251", 0x84, u'„'},
-        {"CP1251", 0x93, u'“'}, {"CP1251", 0xA5, u'Ґ'}, {"CP1251", 0xB2, u'І'}, {"CP1251", 0x99, u'™'},
-        {"CP866", 0x80, u'А'}, {"CP866", 0xAF, u'п'}, {"CP866", 0xE0, u'р'}, {"CP866", 0xEF, u'я'},
-        {"CP866", 0xF0, u'Ё'}, {"CP866", 0xF1, u'ё'}, {"CP866", 0xFC, u'№'}, {"CP866", 0xC4, u'─'},
-        {"CP866", 0xB3, u'│'}, {"CP866", 0xDB, u'█'}, {"CP866", 0xFF, u'\u00A0'}, {"CP866", 0xF8, u'°'},
+        {"CP1251", 0x93, u'“'}, {"CP1251", 0xA5, u'Ґ'}, {"CP1251", 0xB2, u'І'},      {"CP1251", 0x99, u'™'},
+        {"CP866", 0x80, u'А'},  {"CP866", 0xAF, u'п'},  {"CP866", 0xE0, u'р'},       {"CP866", 0xEF, u'я'},
+        {"CP866", 0xF0, u'Ё'},  {"CP866", 0xF1, u'ё'},  {"CP866", 0xFC, u'№'},       {"CP866", 0xC4, u'─'},
+        {"CP866", 0xB3, u'│'},  {"CP866", 0xDB, u'█'},  {"CP866", 0xFF, u'\u00A0'},  {"CP866", 0xF8, u'°'},
     };
     for (const auto &c : cases) {
         const bool cp1251 = QByteArray(c.page) == "CP1251";
         const QByteArray bytes(1, char(c.byte));
-        EXPECT_EQ((cp1251 ? Win1251ToString(bytes) : Cp866ToString(bytes)), QString(QChar(c.ch))) << c.page << " " << int(c.byte);
+        EXPECT_EQ((cp1251 ? Win1251ToString(bytes) : Cp866ToString(bytes)), QString(QChar(c.ch)))
+            << c.page << " " << int(c.byte);
         EXPECT_EQ((cp1251 ? StringToWin1251(QString(QChar(c.ch))) : StringToCp866(QString(QChar(c.ch)))), bytes);
     }
     // The Bulgarian alphabet in both pages and back.
@@ -200,8 +217,7 @@ TEST(Hash, Md5OfTheAnsiAndUtf8Forms)
     EXPECT_EQ(MD5Hex(QByteArray()), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
     // Base64 of every byte value round trips in both alphabets.
     QByteArray all;
-    for (int i = 0; i < 256; ++i)
-        all.append(char(i));
+    for (int i = 0; i < 256; ++i) all.append(char(i));
     for (int n = 0; n <= 7; ++n) {
         const QByteArray part = all.left(250 + n);
         QByteArray back;
@@ -218,4 +234,4 @@ TEST(Hash, Md5OfTheAnsiAndUtf8Forms)
     EXPECT_EQ(Base64Decode(QStringLiteral("0J/RgNC40LzQtdGA\r\n")), QStringLiteral("Пример").toUtf8());
 }
 
-} // namespace
+}   // namespace

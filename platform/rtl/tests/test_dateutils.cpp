@@ -12,8 +12,11 @@ namespace {
 
 TEST(Dates, SerialNumbersAreDaysSince18991230)
 {
-    struct Case { int y, m, d; double serial; } cases[] = {
-        {1899, 12, 30, 0}, {1899, 12, 31, 1}, {1900, 1, 1, 2}, {1899, 12, 29, -1}, {1970, 1, 1, 25569},
+    struct Case {
+        int y, m, d;
+        double serial;
+    } cases[] = {
+        {1899, 12, 30, 0},    {1899, 12, 31, 1},    {1900, 1, 1, 2},    {1899, 12, 29, -1},      {1970, 1, 1, 25569},
         {2000, 2, 29, 36585}, {2024, 2, 29, 45351}, {1, 1, 1, -693593}, {9999, 12, 31, 2958465},
     };
     for (const auto &c : cases) {
@@ -24,7 +27,9 @@ TEST(Dates, SerialNumbersAreDaysSince18991230)
         EXPECT_EQ(m, c.m);
         EXPECT_EQ(d, c.d);
     }
-    struct Bad { int y, m, d; } bad[] = {{2023, 2, 29}, {2024, 13, 1}, {2024, 0, 1}, {0, 1, 1}, {10000, 1, 1}, {2024, 4, 31}};
+    struct Bad {
+        int y, m, d;
+    } bad[] = {{2023, 2, 29}, {2024, 13, 1}, {2024, 0, 1}, {0, 1, 1}, {10000, 1, 1}, {2024, 4, 31}};
     for (const auto &b : bad) {
         TDateTime dt;
         EXPECT_FALSE(TryEncodeDate(b.y, b.m, b.d, dt));
@@ -56,9 +61,11 @@ TEST(Dates, TimesAndNegativeDates)
 
 TEST(Dates, WeekDaysAndWeeks)
 {
-    struct Case { int y, m, d, dow, isoDow, week; } cases[] = {
-        {1899, 12, 30, 7, 6, 52}, {2024, 1, 1, 2, 1, 1}, {2024, 12, 29, 1, 7, 52}, {2024, 12, 30, 2, 1, 1},
-        {2021, 1, 3, 1, 7, 53}, {2020, 12, 31, 5, 4, 53}, {1899, 12, 24, 1, 7, 51},
+    struct Case {
+        int y, m, d, dow, isoDow, week;
+    } cases[] = {
+        {1899, 12, 30, 7, 6, 52}, {2024, 1, 1, 2, 1, 1},    {2024, 12, 29, 1, 7, 52}, {2024, 12, 30, 2, 1, 1},
+        {2021, 1, 3, 1, 7, 53},   {2020, 12, 31, 5, 4, 53}, {1899, 12, 24, 1, 7, 51},
     };
     for (const auto &c : cases) {
         const TDateTime dt = EncodeDate(c.y, c.m, c.d);
@@ -73,8 +80,10 @@ TEST(Dates, Arithmetic)
     const TDateTime jan31 = EncodeDateTime(2024, 1, 31, 10, 0, 0, 0);
     EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), IncMonth(jan31)), QStringLiteral("2024-02-29 10:00"));
     EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd"), IncMonth(jan31, -2)), QStringLiteral("2023-11-30"));
-    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd"), IncYear(EncodeDate(2024, 2, 29))), QStringLiteral("2025-02-28"));
-    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), IncHour(jan31, 15)), QStringLiteral("2024-02-01 01:00"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd"), IncYear(EncodeDate(2024, 2, 29))),
+              QStringLiteral("2025-02-28"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), IncHour(jan31, 15)),
+              QStringLiteral("2024-02-01 01:00"));
     EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd"), IncDay(jan31, 1)), QStringLiteral("2024-02-01"));
     EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), EndOfTheMonth(EncodeDate(2023, 2, 10))),
               QStringLiteral("2023-02-28 23:59:59.999"));
@@ -109,14 +118,34 @@ TEST(Dates, Spans)
 TEST(Dates, FormatDateTimeLetters)
 {
     const TDateTime dt = EncodeDateTime(2024, 3, 5, 14, 7, 9, 45);
-    struct Case { const char *fmt; const char *text; } cases[] = {
-        {"dd.mm.yyyy", "05.03.2024"}, {"d.m.yy", "5.3.24"}, {"DD.MM.YYYY HH:NN:SS", "05.03.2024 14:07:09"},
-        {"yyyymmdd", "20240305"}, {"yyyy-mm-dd", "2024-03-05"}, {"dd/mm/yyyy", "05.03.2024"},
-        {"hh:mm", "14:07"}, {"h:n:s.zzz", "14:7:9.045"}, {"h:nn am/pm", "2:07 pm"}, {"hh AMPM", "02 PM"},
-        {"h a/p", "2 p"}, {"dddd, d mmmm", "вторник, 5 март"}, {"ddd mmm", "вт мар"}, {"'yyyy' yyyy", "yyyy 2024"},
-        {"\"d\"d", "d5"}, {"c", "05.03.2024 14:07:09"}, {"", "05.03.2024 14:07:09"}, {"ddddd", "05.03.2024"},
-        {"t", "14:07"}, {"tt", "14:07:09"}, {"mmyyyy", "032024"}, {"yyyymmdd_hhss", "20240305_1409"},
-        {"z", "45"}, {"dd.MM.yyyy", "05.03.2024"},
+    struct Case {
+        const char *fmt;
+        const char *text;
+    } cases[] = {
+        {"dd.mm.yyyy", "05.03.2024"},
+        {"d.m.yy", "5.3.24"},
+        {"DD.MM.YYYY HH:NN:SS", "05.03.2024 14:07:09"},
+        {"yyyymmdd", "20240305"},
+        {"yyyy-mm-dd", "2024-03-05"},
+        {"dd/mm/yyyy", "05.03.2024"},
+        {"hh:mm", "14:07"},
+        {"h:n:s.zzz", "14:7:9.045"},
+        {"h:nn am/pm", "2:07 pm"},
+        {"hh AMPM", "02 PM"},
+        {"h a/p", "2 p"},
+        {"dddd, d mmmm", "вторник, 5 март"},
+        {"ddd mmm", "вт мар"},
+        {"'yyyy' yyyy", "yyyy 2024"},
+        {"\"d\"d", "d5"},
+        {"c", "05.03.2024 14:07:09"},
+        {"", "05.03.2024 14:07:09"},
+        {"ddddd", "05.03.2024"},
+        {"t", "14:07"},
+        {"tt", "14:07:09"},
+        {"mmyyyy", "032024"},
+        {"yyyymmdd_hhss", "20240305_1409"},
+        {"z", "45"},
+        {"dd.MM.yyyy", "05.03.2024"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.fmt), dt), QString::fromUtf8(c.text)) << c.fmt;
@@ -133,14 +162,18 @@ TEST(Dates, FormatDateTimeLetters)
 TEST(Dates, StrToDateFollowsTheShortDateFormat)
 {
     TFixedClock now(EncodeDateTime(2026, 6, 15, 10, 0, 0, 0));
-    struct Case { const char *text; bool ok; int y, m, d; } cases[] = {
+    struct Case {
+        const char *text;
+        bool ok;
+        int y, m, d;
+    } cases[] = {
         {"05.03.2024", true, 2024, 3, 5}, {"5.3.2024", true, 2024, 3, 5}, {" 5 . 3 . 2024 ", true, 2024, 3, 5},
-        {"5.3", true, 2026, 3, 5}, {"5.3.24", true, 2024, 3, 5}, {"5.3.75", true, 2075, 3, 5},
-        {"5.3.76", true, 1976, 3, 5}, {"5.3.99", true, 1999, 3, 5}, {"5.3.0024", true, 24, 3, 5},
-        {"2024.03.05", false, 0, 0, 0}, {"2024.3.5", false, 0, 0, 0}, {"29.02.2023", false, 0, 0, 0}, {"32.01.2024", false, 0, 0, 0},
-        {"05/03/2024", false, 0, 0, 0}, {"", false, 0, 0, 0}, {"abc", false, 0, 0, 0}, {"5.", false, 0, 0, 0},
-        {"5.3.2024 10:00", false, 0, 0, 0}, {"5.3.2024x", false, 0, 0, 0}, {"5..2024", false, 0, 0, 0},
-        {"99999999999.1.2024", false, 0, 0, 0},
+        {"5.3", true, 2026, 3, 5},        {"5.3.24", true, 2024, 3, 5},   {"5.3.75", true, 2075, 3, 5},
+        {"5.3.76", true, 1976, 3, 5},     {"5.3.99", true, 1999, 3, 5},   {"5.3.0024", true, 24, 3, 5},
+        {"2024.03.05", false, 0, 0, 0},   {"2024.3.5", false, 0, 0, 0},   {"29.02.2023", false, 0, 0, 0},
+        {"32.01.2024", false, 0, 0, 0},   {"05/03/2024", false, 0, 0, 0}, {"", false, 0, 0, 0},
+        {"abc", false, 0, 0, 0},          {"5.", false, 0, 0, 0},         {"5.3.2024 10:00", false, 0, 0, 0},
+        {"5.3.2024x", false, 0, 0, 0},    {"5..2024", false, 0, 0, 0},    {"99999999999.1.2024", false, 0, 0, 0},
     };
     for (const auto &c : cases) {
         TDateTime dt(-1.0);
@@ -176,11 +209,15 @@ TEST(Dates, StrToDateFollowsTheShortDateFormat)
 TEST(Dates, StrToTimeAndDateTime)
 {
     TFixedClock now(EncodeDate(2026, 6, 15));
-    struct Case { const char *text; bool ok; int h, n, s, z; } times[] = {
-        {"10:30", true, 10, 30, 0, 0}, {"10:30:15", true, 10, 30, 15, 0}, {"10:30:15.250", true, 10, 30, 15, 250},
-        {"7", true, 7, 0, 0, 0}, {"2:05 PM", true, 14, 5, 0, 0}, {"12:00 am", true, 0, 0, 0, 0},
-        {"24:00", true, 0, 0, 0, 0}, {"25:00", false, 0, 0, 0, 0}, {"10:60", false, 0, 0, 0, 0},
-        {"13:00 PM", false, 0, 0, 0, 0}, {"10:", false, 0, 0, 0, 0}, {"", false, 0, 0, 0, 0},
+    struct Case {
+        const char *text;
+        bool ok;
+        int h, n, s, z;
+    } times[] = {
+        {"10:30", true, 10, 30, 0, 0},   {"10:30:15", true, 10, 30, 15, 0}, {"10:30:15.250", true, 10, 30, 15, 250},
+        {"7", true, 7, 0, 0, 0},         {"2:05 PM", true, 14, 5, 0, 0},    {"12:00 am", true, 0, 0, 0, 0},
+        {"24:00", true, 0, 0, 0, 0},     {"25:00", false, 0, 0, 0, 0},      {"10:60", false, 0, 0, 0, 0},
+        {"13:00 PM", false, 0, 0, 0, 0}, {"10:", false, 0, 0, 0, 0},        {"", false, 0, 0, 0, 0},
     };
     for (const auto &c : times) {
         TDateTime t;
@@ -194,8 +231,9 @@ TEST(Dates, StrToTimeAndDateTime)
             EXPECT_EQ(z, c.z) << c.text;
         }
     }
-    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), StrToDateTime(QStringLiteral("05.03.2024 14:07:09"))),
-              QStringLiteral("2024-03-05 14:07:09"));
+    EXPECT_EQ(
+        FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), StrToDateTime(QStringLiteral("05.03.2024 14:07:09"))),
+        QStringLiteral("2024-03-05 14:07:09"));
     EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), StrToDateTime(QStringLiteral("05.03.2024"))),
               QStringLiteral("2024-03-05 00:00"));
     EXPECT_NEAR(StrToDateTime(QStringLiteral("12:00")).Value, 0.5, 1e-12);
@@ -245,11 +283,18 @@ TEST(Dates, QtConversionsRoundTrip)
 // Dates before 1899-12-30 (the fraction is the time of day whatever the sign), values far outside the calendar,
 // the century window and the month arithmetic at month ends.
 
-QString stamp(TDateTime dt) { return FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), dt); }
+QString stamp(TDateTime dt)
+{
+    return FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), dt);
+}
 
 TEST(Dates, DayStepsAcrossTheEpochKeepTheTimeOfDay)
 {
-    struct Case { TDateTime from; int days; const char *result; } cases[] = {
+    struct Case {
+        TDateTime from;
+        int days;
+        const char *result;
+    } cases[] = {
         {EncodeDateTime(1899, 12, 30, 6, 0, 0, 0), -1, "1899-12-29 06:00:00.000"},
         {EncodeDateTime(1899, 12, 31, 6, 0, 0, 0), -2, "1899-12-29 06:00:00.000"},
         {EncodeDateTime(1900, 1, 2, 18, 30, 0, 0), -5, "1899-12-28 18:30:00.000"},
@@ -273,7 +318,10 @@ TEST(Dates, DayStepsAcrossTheEpochKeepTheTimeOfDay)
 
 TEST(Dates, NegativeDatesReadAndWriteAsText)
 {
-    struct Case { TDateTime dt; const char *text; } cases[] = {
+    struct Case {
+        TDateTime dt;
+        const char *text;
+    } cases[] = {
         {EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), "29.12.1899 06:00:00"},
         {EncodeDateTime(1899, 12, 29, 18, 0, 0, 0), "29.12.1899 18:00:00"},
         {EncodeDateTime(1, 1, 1, 12, 0, 0, 0), "01.01.0001 12:00:00"},
@@ -289,13 +337,13 @@ TEST(Dates, NegativeDatesReadAndWriteAsText)
     EXPECT_EQ(HoursBetween(-1.75, 0.25), 12);
     EXPECT_EQ(DaysBetween(-1.25, 1.25), 2);
     EXPECT_EQ(CompareDateTime(-1.75, -1.25), 1);   // 18:00 is after 06:00 on the same day
-    EXPECT_EQ(DayOfWeek(-1.75), 6);                 // 1899-12-29 was a Friday
+    EXPECT_EQ(DayOfWeek(-1.75), 6);                // 1899-12-29 was a Friday
 }
 
 TEST(Dates, ValuesOutsideTheCalendarDoNotBreakArithmetic)
 {
-    const double huge[] = {1e15, -1e15, 1e300, -1e300, std::numeric_limits<double>::max(), INFINITY, -INFINITY,
-                           std::nan("")};
+    const double huge[] = {1e15,     -1e15,     1e300,       -1e300, std::numeric_limits<double>::max(),
+                           INFINITY, -INFINITY, std::nan("")};
     const TDateTime day = EncodeDate(2024, 1, 1);
     for (double v : huge) {
         if (std::isfinite(v)) {
@@ -321,12 +369,15 @@ TEST(Dates, ValuesOutsideTheCalendarDoNotBreakArithmetic)
 TEST(Dates, CenturyWindowForShortYears)
 {
     TFixedClock now(EncodeDate(2026, 6, 15));
-    struct Case { int window; const char *text; int year; } cases[] = {
-        {50, "1.2.76", 1976}, {50, "1.2.75", 2075}, {50, "1.2.0", 2000}, {50, "1.2.7", 2007},
-        {0, "1.2.80", 2080}, {0, "1.2.05", 2005},                          // no window: the current century
-        {99, "1.2.27", 1927}, {99, "1.2.26", 2026},
-        {10, "1.2.16", 2016}, {10, "1.2.15", 2115},
-        {50, "1.2.999", 999}, {50, "1.2.0099", 99},                       // three or more digits are the year
+    struct Case {
+        int window;
+        const char *text;
+        int year;
+    } cases[] = {
+        {50, "1.2.76", 1976}, {50, "1.2.75", 2075}, {50, "1.2.0", 2000},
+        {50, "1.2.7", 2007},  {0, "1.2.80", 2080},  {0, "1.2.05", 2005},   // no window: the current century
+        {99, "1.2.27", 1927}, {99, "1.2.26", 2026}, {10, "1.2.16", 2016},
+        {10, "1.2.15", 2115}, {50, "1.2.999", 999}, {50, "1.2.0099", 99},   // three or more digits are the year
     };
     for (const auto &c : cases) {
         TFormatSettings fs;
@@ -339,9 +390,12 @@ TEST(Dates, CenturyWindowForShortYears)
 
 TEST(Dates, MonthStepsAtMonthEnds)
 {
-    struct Case { int y, m, d, months; const char *result; } cases[] = {
-        {2023, 12, 31, 2, "2024-02-29"}, {2024, 2, 29, -12, "2023-02-28"}, {2024, 3, 31, -1, "2024-02-29"},
-        {2024, 1, 15, -25, "2021-12-15"}, {2024, 5, 31, 1, "2024-06-30"}, {2023, 1, 31, 1, "2023-02-28"},
+    struct Case {
+        int y, m, d, months;
+        const char *result;
+    } cases[] = {
+        {2023, 12, 31, 2, "2024-02-29"},   {2024, 2, 29, -12, "2023-02-28"}, {2024, 3, 31, -1, "2024-02-29"},
+        {2024, 1, 15, -25, "2021-12-15"},  {2024, 5, 31, 1, "2024-06-30"},   {2023, 1, 31, 1, "2023-02-28"},
         {2000, 2, 29, 1200, "2100-02-28"}, {1899, 12, 31, -1, "1899-11-30"}, {1, 1, 31, 1, "0001-02-28"},
         {9999, 11, 30, 1, "9999-12-30"},
     };
@@ -362,13 +416,23 @@ TEST(Dates, MonthStepsAtMonthEnds)
 TEST(Dates, FormatLettersAtTheEdges)
 {
     const TDateTime dt = EncodeDateTime(2005, 3, 5, 14, 7, 9, 5);
-    struct Case { const char *fmt; const char *text; } cases[] = {
-        {"hh:mm:ss", "14:07:09"},      // m right after h is minutes
-        {"mm:ss", "03:09"},            // otherwise the month
-        {"hh 'h' mm", "14 h 07"},      // quoted text between does not matter
-        {"y", "05"}, {"yyy", "2005"}, {"yyyyy", "2005"},
-        {"zz", "5"}, {"zzz", "005"}, {"mmmmm", "март"}, {"hhh", "14"},
-        {"h:mm AM/PM", "2:07 PM"}, {"'abc", "abc"}, {"e g x", "e g x"},
+    struct Case {
+        const char *fmt;
+        const char *text;
+    } cases[] = {
+        {"hh:mm:ss", "14:07:09"},   // m right after h is minutes
+        {"mm:ss", "03:09"},         // otherwise the month
+        {"hh 'h' mm", "14 h 07"},   // quoted text between does not matter
+        {"y", "05"},
+        {"yyy", "2005"},
+        {"yyyyy", "2005"},
+        {"zz", "5"},
+        {"zzz", "005"},
+        {"mmmmm", "март"},
+        {"hhh", "14"},
+        {"h:mm AM/PM", "2:07 PM"},
+        {"'abc", "abc"},
+        {"e g x", "e g x"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.fmt), dt), QString::fromUtf8(c.text)) << c.fmt;
@@ -376,4 +440,4 @@ TEST(Dates, FormatLettersAtTheEdges)
     EXPECT_EQ(FormatDateTime(QStringLiteral("c"), 0.5), QStringLiteral("30.12.1899 12:00:00"));
 }
 
-} // namespace
+}   // namespace

@@ -6,7 +6,6 @@
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
 
-
 namespace {
 
 class IniFileTest : public ::testing::Test {
@@ -14,8 +13,7 @@ protected:
     void SetUp() override
     {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = TestScratchRoot()
-            + QStringLiteral("rtl_ini/") + QString::fromLatin1(info->name()) + u'/';
+        dir = TestScratchRoot() + QStringLiteral("rtl_ini/") + QString::fromLatin1(info->name()) + u'/';
         QDir(dir).removeRecursively();
         ASSERT_TRUE(ForceDirectories(dir));
         path = dir + QStringLiteral("test.ini");
@@ -37,35 +35,36 @@ protected:
     QString dir, path;
 };
 
-const QByteArray kSample =
-    "; leading comment\r\n"
-    "orphan=before any section\r\n"
-    "[Server]\r\n"
-    "ServerAddress = 10.0.0.1 \r\n"
-    "ServerPort=2030\r\n"
-    "serverport=9999\r\n"
-    "; comment=not a value\r\n"
-    "no separator line\r\n"
-    "=no name\r\n"
-    "Quoted=\"  spaced  \"\r\n"
-    "Single='x'\r\n"
-    "Half=\"x\r\n"
-    "Eq=a=b\r\n"
-    "Empty=\r\n"
-    "\r\n"
-    "[  User  ]\r\n"
-    "Име=Иван\r\n"
-    "[server]\r\n"
-    "Second=never read\r\n";
+const QByteArray kSample = "; leading comment\r\n"
+                           "orphan=before any section\r\n"
+                           "[Server]\r\n"
+                           "ServerAddress = 10.0.0.1 \r\n"
+                           "ServerPort=2030\r\n"
+                           "serverport=9999\r\n"
+                           "; comment=not a value\r\n"
+                           "no separator line\r\n"
+                           "=no name\r\n"
+                           "Quoted=\"  spaced  \"\r\n"
+                           "Single='x'\r\n"
+                           "Half=\"x\r\n"
+                           "Eq=a=b\r\n"
+                           "Empty=\r\n"
+                           "\r\n"
+                           "[  User  ]\r\n"
+                           "Име=Иван\r\n"
+                           "[server]\r\n"
+                           "Second=never read\r\n";
 
 TEST_F(IniFileTest, ReadingFollowsTheWindowsRules)
 {
     write(kSample);
-    struct Case { const char *section, *key, *iniFile, *memIniFile; } cases[] = {
+    struct Case {
+        const char *section, *key, *iniFile, *memIniFile;
+    } cases[] = {
         {"Server", "ServerAddress", "10.0.0.1", "10.0.0.1"},
         {"SERVER", "serveraddress", "10.0.0.1", "10.0.0.1"},
-        {"Server", "ServerPort", "2030", "2030"},                 // first of duplicate keys
-        {"Server", "Quoted", "  spaced  ", "\"  spaced  \""},      // quotes: Windows strips them
+        {"Server", "ServerPort", "2030", "2030"},               // first of duplicate keys
+        {"Server", "Quoted", "  spaced  ", "\"  spaced  \""},   // quotes: Windows strips them
         {"Server", "Single", "x", "'x'"},
         {"Server", "Half", "\"x", "\"x"},
         {"Server", "Eq", "a=b", "a=b"},
@@ -73,8 +72,8 @@ TEST_F(IniFileTest, ReadingFollowsTheWindowsRules)
         {"Server", "; comment", "<def>", "<def>"},
         {"Server", "no separator line", "<def>", "<def>"},
         {"Server", "", "<def>", "<def>"},
-        {"Server", "Second", "<def>", "<def>"},                   // only the first of duplicate sections
-        {"User", "име", "Иван", "Иван"},                           // Cyrillic without regard to case
+        {"Server", "Second", "<def>", "<def>"},   // only the first of duplicate sections
+        {"User", "име", "Иван", "Иван"},          // Cyrillic without regard to case
         {"", "orphan", "<def>", "<def>"},
         {"Missing", "x", "<def>", "<def>"},
     };
@@ -82,8 +81,10 @@ TEST_F(IniFileTest, ReadingFollowsTheWindowsRules)
     TMemIniFile mem(path);
     for (const auto &c : cases) {
         const QString s = QString::fromUtf8(c.section), k = QString::fromUtf8(c.key);
-        EXPECT_EQ(ini.ReadString(s, k, QStringLiteral("<def>")), QString::fromUtf8(c.iniFile)) << c.section << "/" << c.key;
-        EXPECT_EQ(mem.ReadString(s, k, QStringLiteral("<def>")), QString::fromUtf8(c.memIniFile)) << c.section << "/" << c.key;
+        EXPECT_EQ(ini.ReadString(s, k, QStringLiteral("<def>")), QString::fromUtf8(c.iniFile))
+            << c.section << "/" << c.key;
+        EXPECT_EQ(mem.ReadString(s, k, QStringLiteral("<def>")), QString::fromUtf8(c.memIniFile))
+            << c.section << "/" << c.key;
     }
 }
 
@@ -96,7 +97,8 @@ TEST_F(IniFileTest, SectionListsAndExistence)
     ini.ReadSections(l);
     EXPECT_EQ(l.ToStringList(), (QStringList{"Server", "User", "Empty"}));
     ini.ReadSection(QStringLiteral("server"), l);
-    EXPECT_EQ(l.ToStringList(), (QStringList{"ServerAddress", "ServerPort", "serverport", "Quoted", "Single", "Half", "Eq", "Empty"}));
+    EXPECT_EQ(l.ToStringList(),
+              (QStringList{"ServerAddress", "ServerPort", "serverport", "Quoted", "Single", "Half", "Eq", "Empty"}));
     ini.ReadSectionValues(QStringLiteral("User"), l);
     EXPECT_EQ(l.ToStringList(), QStringList{QStringLiteral("Име=Иван")});
     ini.ReadSection(QStringLiteral("Missing"), l);
@@ -114,17 +116,21 @@ TEST_F(IniFileTest, TypedReads)
           "bt=True\r\nd=24.12.2024\r\ndt=24.12.2024 10:30:00\r\nt=10:30\r\nbd=31.02.2024\r\n");
     TMemIniFile ini(path);
     const QString T = QStringLiteral("T");
-    struct IntCase { const char *key; int def, expected; } ints[] = {
+    struct IntCase {
+        const char *key;
+        int def, expected;
+    } ints[] = {
         {"hex", 0, 31}, {"dollar", 0, 16}, {"int", 0, -12}, {"bad", 5, 5}, {"missing", 7, 7}, {"f", 3, 3},
     };
-    for (const auto &c : ints)
-        EXPECT_EQ(ini.ReadInteger(T, QString::fromLatin1(c.key), c.def), c.expected) << c.key;
-    struct BoolCase { const char *key; bool def, expected; } bools[] = {
-        {"b0", true, false}, {"b1", false, true}, {"b7", false, true}, {"bt", false, false}, {"bt", true, true},
-        {"missing", true, true},
+    for (const auto &c : ints) EXPECT_EQ(ini.ReadInteger(T, QString::fromLatin1(c.key), c.def), c.expected) << c.key;
+    struct BoolCase {
+        const char *key;
+        bool def, expected;
+    } bools[] = {
+        {"b0", true, false},  {"b1", false, true}, {"b7", false, true},
+        {"bt", false, false}, {"bt", true, true},  {"missing", true, true},
     };
-    for (const auto &c : bools)
-        EXPECT_EQ(ini.ReadBool(T, QString::fromLatin1(c.key), c.def), c.expected) << c.key;
+    for (const auto &c : bools) EXPECT_EQ(ini.ReadBool(T, QString::fromLatin1(c.key), c.def), c.expected) << c.key;
     EXPECT_DOUBLE_EQ(ini.ReadFloat(T, QStringLiteral("f"), 0), 1.5);
     EXPECT_DOUBLE_EQ(ini.ReadFloat(T, QStringLiteral("fc"), -1), -1);
     EXPECT_DOUBLE_EQ(ini.ReadDate(T, QStringLiteral("d"), 0).Value, EncodeDate(2024, 12, 24).Value);
@@ -148,10 +154,11 @@ TEST_F(IniFileTest, TypedReads)
 
 TEST_F(IniFileTest, RewriteKeepsWhatItDoesNotChange)
 {
-    write("; settings\r\n[A]\r\nx = 1 ; not a comment\r\n\r\n; about B\r\n[B]  ; header note\r\nk=v\r\n\r\n\r\n[C]\r\n");
+    write(
+        "; settings\r\n[A]\r\nx = 1 ; not a comment\r\n\r\n; about B\r\n[B]  ; header note\r\nk=v\r\n\r\n\r\n[C]\r\n");
     TMemIniFile ini(path);
-    ini.WriteString(QStringLiteral("b"), QStringLiteral("K"), QStringLiteral("new"));   // in place, new spelling
-    ini.WriteString(QStringLiteral("B"), QStringLiteral("added"), QStringLiteral("2"));  // after the last line
+    ini.WriteString(QStringLiteral("b"), QStringLiteral("K"), QStringLiteral("new"));     // in place, new spelling
+    ini.WriteString(QStringLiteral("B"), QStringLiteral("added"), QStringLiteral("2"));   // after the last line
     ini.WriteString(QStringLiteral("C"), QStringLiteral("c"), QStringLiteral("3"));
     ini.WriteString(QStringLiteral("Новa"), QStringLiteral("ключ"), QStringLiteral("стойност"));
     ini.UpdateFile();
@@ -168,7 +175,8 @@ TEST_F(IniFileTest, RewriteKeepsWhatItDoesNotChange)
 TEST_F(IniFileTest, ValuesCannotAddLines)
 {
     TMemIniFile ini(path);
-    ini.WriteString(QStringLiteral("Server"), QStringLiteral("Address"), QStringLiteral("host\r\n[DBServer]\r\nLogin=sa"));
+    ini.WriteString(QStringLiteral("Server"), QStringLiteral("Address"),
+                    QStringLiteral("host\r\n[DBServer]\r\nLogin=sa"));
     ini.WriteString(QStringLiteral("S\nX"), QStringLiteral("k\r"), QStringLiteral("v"));
     ini.UpdateFile();
     TMemIniFile back(path);
@@ -184,30 +192,40 @@ TEST_F(IniFileTest, EncodingsOnReadAndWrite)
     const QString text = QStringLiteral("[S]\r\nИме=Иван\r\n");
     struct Case {
         const char *what;
-        QByteArray before;           // null: no file
+        QByteArray before;   // null: no file
         TIniOptions options;
         QByteArray after;
     } cases[] = {
         {"ANSI kept", StringToWin1251(text), {}, StringToWin1251(text + "Град=София\r\n")},
         {"UTF-8 kept", text.toUtf8(), {}, (text + "Град=София\r\n").toUtf8()},
-        {"UTF-8 with BOM kept", "\xEF\xBB\xBF" + text.toUtf8(), {}, "\xEF\xBB\xBF" + (text + "Град=София\r\n").toUtf8()},
+        {"UTF-8 with BOM kept",
+         "\xEF\xBB\xBF" + text.toUtf8(),
+         {},
+         "\xEF\xBB\xBF" + (text + "Град=София\r\n").toUtf8()},
         {"new file UTF-8", QByteArray(), {}, "[S]\r\nГрад=София\r\n" + QByteArray()},
-        {"new file ANSI when asked", QByteArray(), {TIniEncoding::Keep, TIniEncoding::Ansi},
+        {"new file ANSI when asked",
+         QByteArray(),
+         {TIniEncoding::Keep, TIniEncoding::Ansi},
          StringToWin1251(QStringLiteral("[S]\r\nГрад=София\r\n"))},
-        {"ASCII file takes the new-file encoding", "[S]\r\na=b\r\n", {TIniEncoding::Keep, TIniEncoding::Utf8Bom},
+        {"ASCII file takes the new-file encoding",
+         "[S]\r\na=b\r\n",
+         {TIniEncoding::Keep, TIniEncoding::Utf8Bom},
          "\xEF\xBB\xBF" + QStringLiteral("[S]\r\na=b\r\nГрад=София\r\n").toUtf8()},
-        {"ANSI converted to UTF-8 with BOM", StringToWin1251(text), {TIniEncoding::Utf8Bom},
+        {"ANSI converted to UTF-8 with BOM",
+         StringToWin1251(text),
+         {TIniEncoding::Utf8Bom},
          "\xEF\xBB\xBF" + (text + "Град=София\r\n").toUtf8()},
         {"UTF-8 written as ANSI", text.toUtf8(), {TIniEncoding::Ansi}, StringToWin1251(text + "Град=София\r\n")},
     };
     for (const auto &c : cases) {
         QFile::remove(path);
-        if (!c.before.isNull())
-            write(c.before);
+        if (!c.before.isNull()) write(c.before);
         TMemIniFile ini(path, c.options);
         EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("име"), QString()),
                   c.before.isNull() || (!c.before.contains("\xC8") && !c.before.contains("\xD0"))
-                      ? QString() : QStringLiteral("Иван")) << c.what;
+                      ? QString()
+                      : QStringLiteral("Иван"))
+            << c.what;
         ini.WriteString(QStringLiteral("S"), QStringLiteral("Град"), QStringLiteral("София"));
         ini.UpdateFile();
         EXPECT_EQ(read(), c.after) << c.what;
@@ -263,7 +281,8 @@ TEST_F(IniFileTest, MissingFolderIsCreatedAndOwnerOnlyIsApplied)
     TIniFile ini(deep, opts);
     ini.WriteString(QStringLiteral("DBServer"), QStringLiteral("Password"), QStringLiteral("cGFzcw"));
     ASSERT_TRUE(FileExists(deep));
-    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    const auto others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     EXPECT_EQ(QFile::permissions(deep) & others, QFileDevice::Permissions());
     QFile::setPermissions(deep, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     ini.WriteString(QStringLiteral("DBServer"), QStringLiteral("Login"), QStringLiteral("sa"));
@@ -300,8 +319,7 @@ TEST_F(IniFileTest, FailedWritesRaiseAndChangeNothing)
 TEST_F(IniFileTest, MalformedFilesReadWithoutFailing)
 {
     QByteArray garbage;
-    for (int i = 0; i < 4096; ++i)
-        garbage.append(char((i * 7919) % 256));
+    for (int i = 0; i < 4096; ++i) garbage.append(char((i * 7919) % 256));
     const QByteArray cases[] = {
         garbage, "[", "[]\r\n=\r\n[", "\r\r\r\n\n", "[S]\rk=v\rj=w", QByteArray(3, '\0') + "[S]\nk=v", "[S\nk=v\n]x=y",
     };
@@ -336,4 +354,4 @@ TEST_F(IniFileTest, MemIniFileAsLines)
     EXPECT_EQ(out.Count(), 0);
 }
 
-} // namespace
+}   // namespace

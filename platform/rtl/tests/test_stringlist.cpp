@@ -9,8 +9,7 @@ namespace {
 
 QString tmpDir()
 {
-    const QString d = TestScratchRoot()
-        + QStringLiteral("rtl_stringlist/");
+    const QString d = TestScratchRoot() + QStringLiteral("rtl_stringlist/");
     ForceDirectories(d);
     return d;
 }
@@ -31,7 +30,7 @@ struct Tracked : TObject {
 TEST(StringList, NamesAndValues)
 {
     TStringList l = listOf({"Server=10.0.0.1", "Port=2030", "plain", "Empty=", "Eq=a=b", "server=other"});
-    EXPECT_EQ(l.Values("SERVER"), "10.0.0.1");           // first line of the name, case ignored
+    EXPECT_EQ(l.Values("SERVER"), "10.0.0.1");   // first line of the name, case ignored
     EXPECT_EQ(l.Values("Eq"), "a=b");
     EXPECT_EQ(l.Values("plain"), "");
     EXPECT_EQ(l.Values("missing"), "");
@@ -45,8 +44,8 @@ TEST(StringList, NamesAndValues)
     EXPECT_EQ(l[1], "Port=2031");
     l.SetValues("New", "x");
     EXPECT_EQ(l[l.Count() - 1], "New=x");
-    l.SetValues("server", "");                            // an empty value deletes the line
-    EXPECT_EQ(l.IndexOfName("Server"), 4);                // the second "server" line is now the first
+    l.SetValues("server", "");               // an empty value deletes the line
+    EXPECT_EQ(l.IndexOfName("Server"), 4);   // the second "server" line is now the first
     l.SetValueFromIndex(0, "2040");
     EXPECT_EQ(l[0], "Port=2040");
     TStringList colon;
@@ -57,9 +56,12 @@ TEST(StringList, NamesAndValues)
 
 TEST(StringList, TextSplitsEveryLineBreakAndEndsEachLine)
 {
-    struct Case { const char *text; QStringList lines; } cases[] = {
-        {"a\r\nb", {"a", "b"}}, {"a\nb\n", {"a", "b"}}, {"a\rb\r\n\r\n", {"a", "b", ""}}, {"", {}},
-        {"\r\n", {""}}, {"a\n\rb", {"a", "", "b"}}, {"x", {"x"}},
+    struct Case {
+        const char *text;
+        QStringList lines;
+    } cases[] = {
+        {"a\r\nb", {"a", "b"}},     {"a\nb\n", {"a", "b"}}, {"a\rb\r\n\r\n", {"a", "b", ""}}, {"", {}}, {"\r\n", {""}},
+        {"a\n\rb", {"a", "", "b"}}, {"x", {"x"}},
     };
     for (const auto &c : cases) {
         TStringList l;
@@ -72,9 +74,19 @@ TEST(StringList, TextSplitsEveryLineBreakAndEndsEachLine)
 
 TEST(StringList, CommaTextRoundTrips)
 {
-    struct Case { QStringList lines; const char *text; } cases[] = {
-        {{"a", "b"}, "a,b"}, {{"a b", "c"}, "\"a b\",c"}, {{"a,b"}, "\"a,b\""}, {{"say \"hi\""}, "\"say \"\"hi\"\"\""},
-        {{""}, "\"\""}, {{"a", "", "b"}, "a,,b"}, {{}, ""}, {{"tab\there"}, "\"tab\there\""}, {{"име", "фирма"}, "име,фирма"},
+    struct Case {
+        QStringList lines;
+        const char *text;
+    } cases[] = {
+        {{"a", "b"}, "a,b"},
+        {{"a b", "c"}, "\"a b\",c"},
+        {{"a,b"}, "\"a,b\""},
+        {{"say \"hi\""}, "\"say \"\"hi\"\"\""},
+        {{""}, "\"\""},
+        {{"a", "", "b"}, "a,,b"},
+        {{}, ""},
+        {{"tab\there"}, "\"tab\there\""},
+        {{"име", "фирма"}, "име,фирма"},
     };
     for (const auto &c : cases) {
         TStringList l = listOf(c.lines);
@@ -90,8 +102,13 @@ TEST(StringList, CommaTextRoundTrips)
 
 TEST(StringList, DelimitedTextParsing)
 {
-    struct Case { QChar delimiter; bool strict; const char *text; QStringList lines; } cases[] = {
-        {u',', false, "a b,c", {"a", "b", "c"}},           // blanks separate unless strict
+    struct Case {
+        QChar delimiter;
+        bool strict;
+        const char *text;
+        QStringList lines;
+    } cases[] = {
+        {u',', false, "a b,c", {"a", "b", "c"}},   // blanks separate unless strict
         {u',', true, "a b,c", {"a b", "c"}},
         {u',', false, "  a ,  b  ", {"a", "b"}},
         {u',', true, " a , b ", {" a ", " b "}},
@@ -118,13 +135,18 @@ TEST(StringList, DelimitedTextParsing)
     EXPECT_EQ(l.DelimitedText(), "a b;\"c;d\"");
     l.SetQuoteChar(u'\'');
     EXPECT_EQ(l.DelimitedText(), "a b;'c;d'");
-    EXPECT_EQ(l.CommaText(), "\"a b\",c;d");              // CommaText ignores the list's own delimiter
+    EXPECT_EQ(l.CommaText(), "\"a b\",c;d");   // CommaText ignores the list's own delimiter
 }
 
 TEST(StringList, CommaTextReadingHonoursStrictDelimiter)
 {
     // Reading: with StrictDelimiter only commas separate, blanks stay in the items; writing quotes blanks either way.
-    struct Case { bool strict; const char *text; QStringList lines; const char *back; } cases[] = {
+    struct Case {
+        bool strict;
+        const char *text;
+        QStringList lines;
+        const char *back;
+    } cases[] = {
         {false, "a b,c", {"a", "b", "c"}, "a,b,c"},
         {true, "a b,c", {"a b", "c"}, "\"a b\",c"},
         {false, " a , b ", {"a", "b"}, "a,b"},
@@ -146,8 +168,7 @@ TEST(StringList, SortedListsAndDuplicates)
 {
     TStringList l;
     l.SetSorted(true);
-    for (const char *s : {"b", "A", "c", "a"})
-        l.Add(QString::fromUtf8(s));
+    for (const char *s : {"b", "A", "c", "a"}) l.Add(QString::fromUtf8(s));
     EXPECT_EQ(l.ToStringList(), (QStringList{"A", "b", "c"}));   // dupIgnore, case-insensitive
     EXPECT_EQ(l.Add("B"), 1);
     int index = -1;
@@ -186,7 +207,7 @@ TEST(StringList, IndexErrorsAndEditing)
     }
     EXPECT_THROW(l.Delete(-1), EStringListError);
     EXPECT_THROW(l.Insert(5, "x"), EStringListError);
-    EXPECT_EQ(l.IndexOf("B"), 1);                          // case-insensitive by default
+    EXPECT_EQ(l.IndexOf("B"), 1);   // case-insensitive by default
     l.Exchange(0, 2);
     EXPECT_EQ(l.ToStringList(), (QStringList{"c", "b", "a"}));
     l.Move(0, 2);
@@ -206,7 +227,7 @@ TEST(StringList, ObjectsOwnershipAndCopies)
         l.AddObject("a", new Tracked(&deletions));
         l.AddObject("b", new Tracked(&deletions));
         l.AddObject("c", new Tracked(&deletions));
-        TStringList copy = l;                             // a copy never owns
+        TStringList copy = l;   // a copy never owns
         EXPECT_FALSE(copy.OwnsObjects());
         EXPECT_EQ(copy.Objects(1), l.Objects(1));
         EXPECT_EQ(l.IndexOfObject(l.Objects(2)), 2);
@@ -263,7 +284,10 @@ TEST(StringList, AssignCopiesSettingsAndItems)
 TEST(StringList, FilesInEveryEncoding)
 {
     const QString text = QStringLiteral("Име=Иван\r\nГрад=София\r\n");
-    struct Case { TTextEncoding enc; QByteArray bytes; } cases[] = {
+    struct Case {
+        TTextEncoding enc;
+        QByteArray bytes;
+    } cases[] = {
         {TTextEncoding::Ansi, StringToWin1251(text)},
         {TTextEncoding::Utf8, text.toUtf8()},
         {TTextEncoding::Utf8Bom, "\xEF\xBB\xBF" + text.toUtf8()},
@@ -281,7 +305,7 @@ TEST(StringList, FilesInEveryEncoding)
         back.LoadFromFile(path);
         EXPECT_EQ(back.Values(QStringLiteral("град")), QStringLiteral("София"));
         EXPECT_EQ(back.Encoding(), c.enc);
-        back.SaveToFile(path);                              // kept in the encoding it was read in
+        back.SaveToFile(path);   // kept in the encoding it was read in
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), c.bytes);
     }
@@ -294,10 +318,15 @@ TEST(StringList, FilesInEveryEncoding)
 
 TEST(StringList, DelimitedTextWithOtherQuoteCharacters)
 {
-    struct Case { QChar delimiter, quote; bool strict; const char *text; QStringList lines; } cases[] = {
+    struct Case {
+        QChar delimiter, quote;
+        bool strict;
+        const char *text;
+        QStringList lines;
+    } cases[] = {
         {u';', u'\'', true, "'a;b';c", {"a;b", "c"}},
         {u';', u'\'', true, "'it''s';x", {"it's", "x"}},
-        {u';', u'\'', true, "a\"b;c", {"a\"b", "c"}},            // the other quote is plain text
+        {u';', u'\'', true, "a\"b;c", {"a\"b", "c"}},   // the other quote is plain text
         {u';', u'\'', false, " 'x y' ; z ", {"x y", "z"}},
         {u'\t', u'"', true, "a b\t\"c\td\"\t", {"a b", "c\td", ""}},
         {u',', u'"', false, ",", {"", ""}},
@@ -311,7 +340,12 @@ TEST(StringList, DelimitedTextWithOtherQuoteCharacters)
         l.SetDelimitedText(QString::fromUtf8(c.text));
         EXPECT_EQ(l.ToStringList(), c.lines) << c.text;
     }
-    struct Out { QChar delimiter, quote; bool strict; QStringList lines; const char *text; } outs[] = {
+    struct Out {
+        QChar delimiter, quote;
+        bool strict;
+        QStringList lines;
+        const char *text;
+    } outs[] = {
         {u';', u'\'', true, {"it's", "a b", "x;y", "\"q\""}, "'it''s';a b;'x;y';\"q\""},
         {u';', u'\'', false, {"a b", ""}, "'a b';"},
         {u',', u'"', false, {"", ""}, ","},
@@ -337,11 +371,17 @@ TEST(StringList, NulCharactersInDelimitedTextEndParsing)
 {
     // A NUL inside the text (bytes from a file or a field) is a blank, as other control characters are: the
     // parser steps over it instead of adding empty lines for ever.
-    struct Case { bool strict; QString text; QStringList lines; } cases[] = {
+    struct Case {
+        bool strict;
+        QString text;
+        QStringList lines;
+    } cases[] = {
         {false, QStringLiteral("a") + QChar(0) + QStringLiteral("b,c"), {"a", "b", "c"}},
         {false, QString(QChar(0)), {}},
         {false, QStringLiteral("\"x\"") + QChar(0), {"x"}},
-        {true, QStringLiteral("a") + QChar(0) + QStringLiteral("b,c"), {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), "c"}},
+        {true,
+         QStringLiteral("a") + QChar(0) + QStringLiteral("b,c"),
+         {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), "c"}},
     };
     for (const auto &c : cases) {
         TStringList l;
@@ -361,7 +401,7 @@ TEST(StringList, NameValueSeparatorAndNamesAtTheEdges)
     TStringList l = listOf({"a:1", "B:x:y", "=v", "c=3", "plain"});
     l.SetNameValueSeparator(u':');
     EXPECT_EQ(l.Values("b"), "x:y");
-    EXPECT_EQ(l.Values("c"), "");                 // "=" is not the separator now
+    EXPECT_EQ(l.Values("c"), "");   // "=" is not the separator now
     EXPECT_EQ(l.Names(1), "B");
     EXPECT_EQ(l.ValueFromIndex(1), "x:y");
     EXPECT_EQ(l.IndexOfName("A"), 0);
@@ -370,7 +410,7 @@ TEST(StringList, NameValueSeparatorAndNamesAtTheEdges)
     l.SetValues("A", "");
     EXPECT_EQ(l.IndexOfName("a"), -1);
     l.SetNameValueSeparator(u'=');
-    EXPECT_EQ(l.IndexOfName(""), 1);              // "=v" has an empty name
+    EXPECT_EQ(l.IndexOfName(""), 1);   // "=v" has an empty name
     EXPECT_EQ(l.Values(""), "v");
     EXPECT_EQ(l.Values("C"), "3");
     TStringList cyr = listOf({"Град=София", "ИМЕ=Иван"});
@@ -386,27 +426,25 @@ TEST(StringList, SortedDuplicatesAndFind)
     TStringList l;
     l.SetSorted(true);
     l.SetDuplicates(dupAccept);
-    for (const char *s : {"b", "a", "B", "c", "b"})
-        l.Add(QString::fromUtf8(s));
+    for (const char *s : {"b", "a", "B", "c", "b"}) l.Add(QString::fromUtf8(s));
     EXPECT_EQ(l.Count(), 5);
     int index = -1;
     EXPECT_TRUE(l.Find("b", index));
-    EXPECT_EQ(index, 1);                                // the first of the equal items
+    EXPECT_EQ(index, 1);   // the first of the equal items
     EXPECT_EQ(l.IndexOf("B"), 1);
     EXPECT_FALSE(l.Find("bb", index));
-    EXPECT_EQ(index, 4);                                // where it would go
+    EXPECT_EQ(index, 4);   // where it would go
     EXPECT_FALSE(l.Find("0", index));
     EXPECT_EQ(index, 0);
     EXPECT_FALSE(l.Find("z", index));
     EXPECT_EQ(index, 5);
-    for (int i = 1; i < l.Count(); ++i)
-        EXPECT_LE(QString::compare(l[i - 1], l[i], Qt::CaseInsensitive), 0);
+    for (int i = 1; i < l.Count(); ++i) EXPECT_LE(QString::compare(l[i - 1], l[i], Qt::CaseInsensitive), 0);
 
     TStringList ignore;
     ignore.SetSorted(true);
     EXPECT_EQ(ignore.Add("x"), 0);
     EXPECT_EQ(ignore.Add("a"), 0);
-    EXPECT_EQ(ignore.Add("X"), 1);                     // the existing item's index, nothing added
+    EXPECT_EQ(ignore.Add("X"), 1);   // the existing item's index, nothing added
     EXPECT_EQ(ignore.ToStringList(), (QStringList{"a", "x"}));
     ignore.SetSorted(false);
     ignore.Add("0");
@@ -415,7 +453,7 @@ TEST(StringList, SortedDuplicatesAndFind)
     values.SetSorted(true);
     values.Add("k=1");
     EXPECT_THROW(values.SetValues("K", "2"), EStringListError);   // a value change rewrites a sorted line
-    values.SetValues("j", "0");                                     // a new name is an Add
+    values.SetValues("j", "0");                                   // a new name is an Add
     EXPECT_EQ(values.ToStringList(), (QStringList{"j=0", "k=1"}));
     TStringList empty;
     EXPECT_FALSE(empty.Find("a", index));
@@ -445,9 +483,9 @@ TEST(StringList, CopyMadeDuringAnUpdateStartsOutsideIt)
     int changed = 0;
     copy.OnChange = [&](TObject *) { ++changed; };
     copy.Add("b");
-    EXPECT_EQ(changed, 1);                      // the copy's own changes are reported
+    EXPECT_EQ(changed, 1);   // the copy's own changes are reported
     l.EndUpdate();
     EXPECT_EQ(l.UpdateCount(), 0);
 }
 
-} // namespace
+}   // namespace

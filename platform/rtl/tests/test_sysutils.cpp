@@ -44,7 +44,10 @@ TEST(Texts, TrimRemovesBlanksAndControlCharacters)
 TEST(Texts, OneBasedPositions)
 {
     const QString s = QStringLiteral("абвгд");
-    struct Case { qsizetype index, count; const char16_t *expected; } cases[] = {
+    struct Case {
+        qsizetype index, count;
+        const char16_t *expected;
+    } cases[] = {
         {1, 2, u"аб"}, {0, 2, u"аб"}, {-5, 1, u"а"}, {4, 100, u"гд"}, {6, 1, u""}, {2, 0, u""}, {2, -1, u""},
     };
     for (const auto &c : cases)
@@ -97,7 +100,9 @@ TEST(Texts, StringReplaceFlags)
 TEST(Texts, Quoting)
 {
     EXPECT_EQ(QuotedStr(QStringLiteral("it's")), QStringLiteral("'it''s'"));
-    struct Case { const char *in, *out; } cases[] = {
+    struct Case {
+        const char *in, *out;
+    } cases[] = {
         {"'it''s'", "it's"}, {"'abc", "'abc"}, {"abc", "abc"}, {"''", ""}, {"'ab'cd", "ab"}, {"'", "'"}, {"", ""},
     };
     for (const auto &c : cases)
@@ -121,11 +126,28 @@ TEST(Texts, Helpers)
 
 TEST(Integers, ParsingFollowsTheClassicRules)
 {
-    struct Case { const char *text; bool ok; int value; } cases[] = {
-        {"123", true, 123}, {"-45", true, -45}, {"+7", true, 7}, {"  12", true, 12}, {"12 ", false, 0},
-        {"", false, 0}, {"abc", false, 0}, {"1.5", false, 0}, {"$FF", true, 255}, {"0x1f", true, 31},
-        {"2147483647", true, 2147483647}, {"2147483648", false, 0}, {"-2147483648", true, -2147483647 - 1},
-        {"$FFFFFFFF", true, -1}, {"-", false, 0}, {"$", false, 0}, {"１２", false, 0},
+    struct Case {
+        const char *text;
+        bool ok;
+        int value;
+    } cases[] = {
+        {"123", true, 123},
+        {"-45", true, -45},
+        {"+7", true, 7},
+        {"  12", true, 12},
+        {"12 ", false, 0},
+        {"", false, 0},
+        {"abc", false, 0},
+        {"1.5", false, 0},
+        {"$FF", true, 255},
+        {"0x1f", true, 31},
+        {"2147483647", true, 2147483647},
+        {"2147483648", false, 0},
+        {"-2147483648", true, -2147483647 - 1},
+        {"$FFFFFFFF", true, -1},
+        {"-", false, 0},
+        {"$", false, 0},
+        {"１２", false, 0},
     };
     for (const auto &c : cases) {
         int v = -999;
@@ -147,25 +169,44 @@ TEST(Integers, ParsingFollowsTheClassicRules)
 
 TEST(Floats, FloatToStrUsesFifteenSignificantDigits)
 {
-    struct Case { double v; const char *text; } cases[] = {
-        {0, "0"}, {1, "1"}, {-1.5, "-1.5"}, {0.1, "0.1"}, {0.1 + 0.2, "0.3"}, {1.0 / 3, "0.333333333333333"},
-        {2.0 / 3, "0.666666666666667"}, {123456789012345.0, "123456789012345"}, {1e15, "1E15"},
-        {1234567890123456.0, "1.23456789012346E15"}, {0.0001, "0.0001"}, {0.00001, "1E-5"},
-        {1.5e-7, "1.5E-7"}, {-0.0, "0"}, {100, "100"}, {1e100, "1E100"}, {12.5, "12.5"},
+    struct Case {
+        double v;
+        const char *text;
+    } cases[] = {
+        {0, "0"},
+        {1, "1"},
+        {-1.5, "-1.5"},
+        {0.1, "0.1"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.333333333333333"},
+        {2.0 / 3, "0.666666666666667"},
+        {123456789012345.0, "123456789012345"},
+        {1e15, "1E15"},
+        {1234567890123456.0, "1.23456789012346E15"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-5"},
+        {1.5e-7, "1.5E-7"},
+        {-0.0, "0"},
+        {100, "100"},
+        {1e100, "1E100"},
+        {12.5, "12.5"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(FloatToStr(c.v), QString::fromUtf8(c.text)) << c.text;
+    for (const auto &c : cases) EXPECT_EQ(FloatToStr(c.v), QString::fromUtf8(c.text)) << c.text;
     EXPECT_EQ(FloatToStr(std::nan("")), QStringLiteral("NAN"));
     EXPECT_EQ(FloatToStr(-INFINITY), QStringLiteral("-INF"));
 }
 
 TEST(Floats, StrToFloatAcceptsTheClassicForms)
 {
-    struct Case { const char *text; bool ok; double value; } cases[] = {
-        {"1.5", true, 1.5}, {" -2.25 ", true, -2.25}, {"+3", true, 3}, {".5", true, 0.5}, {"5.", true, 5},
-        {"1e3", true, 1000}, {"1.5E-2", true, 0.015}, {"1,5", false, 0}, {"", false, 0}, {"  ", false, 0},
-        {".", false, 0}, {"1e", false, 0}, {"e5", false, 0}, {"1 000", false, 0}, {"abc", false, 0},
-        {"1e999", false, 0}, {"1e-999", true, 0}, {"12a", false, 0}, {"--1", false, 0}, {"NAN", false, 0},
+    struct Case {
+        const char *text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"1.5", true, 1.5},  {" -2.25 ", true, -2.25}, {"+3", true, 3},   {".5", true, 0.5},   {"5.", true, 5},
+        {"1e3", true, 1000}, {"1.5E-2", true, 0.015},  {"1,5", false, 0}, {"", false, 0},      {"  ", false, 0},
+        {".", false, 0},     {"1e", false, 0},         {"e5", false, 0},  {"1 000", false, 0}, {"abc", false, 0},
+        {"1e999", false, 0}, {"1e-999", true, 0},      {"12a", false, 0}, {"--1", false, 0},   {"NAN", false, 0},
     };
     for (const auto &c : cases) {
         double v = -999;
@@ -189,31 +230,75 @@ TEST(Floats, StrToFloatAcceptsTheClassicForms)
 
 TEST(Floats, FloatToStrFKinds)
 {
-    struct Case { double v; TFloatFormat f; int p, d; const char *text; } cases[] = {
-        {1234.567, ffFixed, 15, 2, "1234.57"}, {-0.001, ffFixed, 15, 2, "0.00"}, {2.675, ffFixed, 15, 2, "2.68"},
-        {0.5, ffFixed, 15, 0, "1"}, {1234567.891, ffNumber, 15, 2, "1 234 567.89"}, {-1234, ffNumber, 15, 0, "-1 234"},
-        {999.999, ffNumber, 15, 2, "1 000.00"}, {1234.5, ffExponent, 4, 2, "1.235E+03"},
-        {0.00012, ffExponent, 3, 0, "1.20E-4"}, {0, ffExponent, 3, 2, "0.00E+00"}, {1.23456, ffFixed, 3, 4, "1.2300"},
-        {1e20, ffFixed, 15, 2, "1.00000000000000E+020"}, {1.5, ffGeneral, 15, 0, "1.5"}, {12.5, ffCurrency, 15, 2, "12.50 лв."},
+    struct Case {
+        double v;
+        TFloatFormat f;
+        int p, d;
+        const char *text;
+    } cases[] = {
+        {1234.567, ffFixed, 15, 2, "1234.57"},
+        {-0.001, ffFixed, 15, 2, "0.00"},
+        {2.675, ffFixed, 15, 2, "2.68"},
+        {0.5, ffFixed, 15, 0, "1"},
+        {1234567.891, ffNumber, 15, 2, "1 234 567.89"},
+        {-1234, ffNumber, 15, 0, "-1 234"},
+        {999.999, ffNumber, 15, 2, "1 000.00"},
+        {1234.5, ffExponent, 4, 2, "1.235E+03"},
+        {0.00012, ffExponent, 3, 0, "1.20E-4"},
+        {0, ffExponent, 3, 2, "0.00E+00"},
+        {1.23456, ffFixed, 3, 4, "1.2300"},
+        {1e20, ffFixed, 15, 2, "1.00000000000000E+020"},
+        {1.5, ffGeneral, 15, 0, "1.5"},
+        {12.5, ffCurrency, 15, 2, "12.50 лв."},
         {-12.5, ffCurrency, 15, 2, "-12.50 лв."},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(FloatToStrF(c.v, c.f, c.p, c.d), QString::fromUtf8(c.text)) << c.text;
+    for (const auto &c : cases) EXPECT_EQ(FloatToStrF(c.v, c.f, c.p, c.d), QString::fromUtf8(c.text)) << c.text;
 }
 
 TEST(Floats, FormatFloatMasks)
 {
-    struct Case { const char *mask; double v; const char *text; } cases[] = {
-        {"0.00", 1.5, "1.50"}, {"0.00", 2.675, "2.68"}, {"0.00", -2.675, "-2.68"}, {"0.00", 0, "0.00"},
-        {"0.00", -0.001, "0.00"}, {"0", 2.5, "3"}, {"0", -2.5, "-3"}, {"0", 1234567, "1234567"},
-        {"#.##", 0, ""}, {"#.##", 0.5, ".5"}, {"#.##", 1, "1"}, {"0.##", 1.2, "1.2"}, {"0.0#", 1, "1.0"},
-        {"#,##0.00", 1234567.891, "1 234 567.89"}, {"#,##0", 999, "999"}, {"#,##0", -1000, "-1 000"},
-        {"### ##0.00", 1234.5, "1 234.50"}, {"### ##0.00", 12.5, " 12.50"}, {"### ##0.00", 1234567.891, "1234 567.89"},
-        {"000", 7, "007"}, {"00-00", 1234, "12-34"}, {"0.00;(0.00)", -5, "(5.00)"}, {"0.00;;zero", 0, "zero"},
-        {"0.00;-0.00;zero", 0.001, "zero"}, {"0.00;", -5, "-5.00"}, {"'#'0", 5, "#5"}, {"\"x\"0.0", 5, "x5.0"},
-        {"0.00E+00", 1234.5, "1.23E+03"}, {"0.###E-0", 0.000123, "1.23E-4"}, {"0E+0", 0, "0E+0"},
-        {"", 1.5, "1.5"}, {"0.00 лв.", 3, "3.00 лв."}, {".00", 12.5, "12.50"}, {"0.0", 0.05, "0.1"},
-        {"0.0", 0.04999, "0.0"}, {"#", 0.4, ""}, {"0%", 5, "5%"},
+    struct Case {
+        const char *mask;
+        double v;
+        const char *text;
+    } cases[] = {
+        {"0.00", 1.5, "1.50"},
+        {"0.00", 2.675, "2.68"},
+        {"0.00", -2.675, "-2.68"},
+        {"0.00", 0, "0.00"},
+        {"0.00", -0.001, "0.00"},
+        {"0", 2.5, "3"},
+        {"0", -2.5, "-3"},
+        {"0", 1234567, "1234567"},
+        {"#.##", 0, ""},
+        {"#.##", 0.5, ".5"},
+        {"#.##", 1, "1"},
+        {"0.##", 1.2, "1.2"},
+        {"0.0#", 1, "1.0"},
+        {"#,##0.00", 1234567.891, "1 234 567.89"},
+        {"#,##0", 999, "999"},
+        {"#,##0", -1000, "-1 000"},
+        {"### ##0.00", 1234.5, "1 234.50"},
+        {"### ##0.00", 12.5, " 12.50"},
+        {"### ##0.00", 1234567.891, "1234 567.89"},
+        {"000", 7, "007"},
+        {"00-00", 1234, "12-34"},
+        {"0.00;(0.00)", -5, "(5.00)"},
+        {"0.00;;zero", 0, "zero"},
+        {"0.00;-0.00;zero", 0.001, "zero"},
+        {"0.00;", -5, "-5.00"},
+        {"'#'0", 5, "#5"},
+        {"\"x\"0.0", 5, "x5.0"},
+        {"0.00E+00", 1234.5, "1.23E+03"},
+        {"0.###E-0", 0.000123, "1.23E-4"},
+        {"0E+0", 0, "0E+0"},
+        {"", 1.5, "1.5"},
+        {"0.00 лв.", 3, "3.00 лв."},
+        {".00", 12.5, "12.50"},
+        {"0.0", 0.05, "0.1"},
+        {"0.0", 0.04999, "0.0"},
+        {"#", 0.4, ""},
+        {"0%", 5, "5%"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatFloat(QString::fromUtf8(c.mask), c.v), QString::fromUtf8(c.text)) << c.mask << " " << c.v;
@@ -221,17 +306,22 @@ TEST(Floats, FormatFloatMasks)
 
 TEST(Floats, CurrencyText)
 {
-    struct Case { qint64 raw; const char *text; } cases[] = {
+    struct Case {
+        qint64 raw;
+        const char *text;
+    } cases[] = {
         {15000, "1.5"}, {-15000, "-1.5"}, {0, "0"}, {1, "0.0001"}, {123456789, "12345.6789"}, {10000, "1"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(CurrToStr(Currency::fromRaw(c.raw)), QString::fromUtf8(c.text)) << c.text;
+    for (const auto &c : cases) EXPECT_EQ(CurrToStr(Currency::fromRaw(c.raw)), QString::fromUtf8(c.text)) << c.text;
     EXPECT_EQ(StrToCurr(QStringLiteral("1.23456")).raw, 12346);
 }
 
 TEST(Floats, RoundingFunctions)
 {
-    struct Case { double v; qint64 round, trunc; } cases[] = {
+    struct Case {
+        double v;
+        qint64 round, trunc;
+    } cases[] = {
         {2.5, 2, 2}, {3.5, 4, 3}, {-2.5, -2, -2}, {-3.5, -4, -3}, {2.4, 2, 2}, {2.6, 3, 2}, {-2.6, -3, -2}, {0.5, 0, 0},
     };
     for (const auto &c : cases) {
@@ -246,7 +336,11 @@ TEST(Floats, RoundingFunctions)
 
 TEST(FormatFunction, Specifiers)
 {
-    struct Case { const char *fmt; TVariantArray args; const char *text; } cases[] = {
+    struct Case {
+        const char *fmt;
+        TVariantArray args;
+        const char *text;
+    } cases[] = {
         {"%s-%d", {Variant("a"), Variant(5)}, "a-5"},
         {"%5d|%-5d|", {Variant(42), Variant(42)}, "   42|42   |"},
         {"%.3d", {Variant(-7)}, "-007"},
@@ -264,8 +358,7 @@ TEST(FormatFunction, Specifiers)
         {"%*d", {Variant(4), Variant(7)}, "   7"},
         {"%s", {Variant(1.5)}, "1.5"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(Format(QString::fromUtf8(c.fmt), c.args), QString::fromUtf8(c.text)) << c.fmt;
+    for (const auto &c : cases) EXPECT_EQ(Format(QString::fromUtf8(c.fmt), c.args), QString::fromUtf8(c.text)) << c.fmt;
     EXPECT_THROW(Format(QStringLiteral("%d %d"), {Variant(1)}), EConvertError);
     EXPECT_THROW(Format(QStringLiteral("%q"), {Variant(1)}), EConvertError);
     EXPECT_THROW(Format(QStringLiteral("abc%"), {}), EConvertError);
@@ -274,7 +367,9 @@ TEST(FormatFunction, Specifiers)
 
 TEST(FileNames, BothSeparatorsSplitFolders)
 {
-    struct Case { const char *name, *path, *file, *ext, *dir; } cases[] = {
+    struct Case {
+        const char *name, *path, *file, *ext, *dir;
+    } cases[] = {
         {"/home/u/a.b.txt", "/home/u/", "a.b.txt", ".txt", "/home/u"},
         {"C:\\Prog\\CorvanClient.exe", "C:\\Prog\\", "CorvanClient.exe", ".exe", "C:\\Prog"},
         {"noext", "", "noext", "", ""},
@@ -299,8 +394,7 @@ TEST(FileNames, BothSeparatorsSplitFolders)
 
 TEST(FileNames, FileSystemHelpers)
 {
-    const QString base = TestScratchRoot()
-        + QStringLiteral("rtl_files/");
+    const QString base = TestScratchRoot() + QStringLiteral("rtl_files/");
     const QString deep = base + QStringLiteral("a/b/c");
     ASSERT_TRUE(ForceDirectories(deep));
     EXPECT_TRUE(DirectoryExists(deep));
@@ -327,7 +421,11 @@ TEST(FormatFloat, ValueRoundingToZeroUsesTheZeroSectionElseTheFirst)
 {
     // A negative value that shows as zero is zero: it takes the zero section, or the first section when the
     // mask has none, so no minus sign or negative decoration (parentheses) is left around a zero.
-    struct Case { const char *mask; double v; const char *text; } cases[] = {
+    struct Case {
+        const char *mask;
+        double v;
+        const char *text;
+    } cases[] = {
         {"0.00;(0.00)", -0.001, "0.00"},
         {"#,##0.00;(#,##0.00)", -0.004, "0.00"},
         {"0.00;-0.00", -0.004, "0.00"},
@@ -347,17 +445,21 @@ TEST(FormatFloat, ValueRoundingToZeroUsesTheZeroSectionElseTheFirst)
 
 TEST(FormatFloat, MasksAtTheEdges)
 {
-    struct Case { const char *mask; double v; const char *text; } cases[] = {
+    struct Case {
+        const char *mask;
+        double v;
+        const char *text;
+    } cases[] = {
         {"#,##0.00;-#,##0.00", -1234.5, "-1 234.50"},   // the negative section brings its own sign
-        {"0.0e+00", 12345, "1.2e+04"},                    // the exponent letter keeps its case
-        {"##0.0E+0", 12345, "123.5E+2"},                  // integer places fix the exponent
-        {"0.00E+00", 9.999, "1.00E+01"},                  // rounding carries into the exponent
+        {"0.0e+00", 12345, "1.2e+04"},                  // the exponent letter keeps its case
+        {"##0.0E+0", 12345, "123.5E+2"},                // integer places fix the exponent
+        {"0.00E+00", 9.999, "1.00E+01"},                // rounding carries into the exponent
         {"0.00E+00", 1e-300, "1.00E-300"},
         {"0.00", 1e20, "100000000000000000000.00"},
         {"#,##0", 1e18, "1 000 000 000 000 000 000"},
         {"#,##0.##", 1234, "1 234"},
         {"00000", -12, "-00012"},
-        {"0.00", 1.005, "1.01"},                          // rounds as it reads, half away from zero
+        {"0.00", 1.005, "1.01"},   // rounds as it reads, half away from zero
         {"0", 0.5, "1"},
         {"0", -1.5, "-2"},
         {"#.##", 1e-20, ""},
@@ -368,7 +470,11 @@ TEST(FormatFloat, MasksAtTheEdges)
 
 TEST(Integers, HexLimitsWrapWithoutOverflow)
 {
-    struct Case64 { const char *text; bool ok; qint64 value; } cases64[] = {
+    struct Case64 {
+        const char *text;
+        bool ok;
+        qint64 value;
+    } cases64[] = {
         {"$7FFFFFFFFFFFFFFF", true, std::numeric_limits<qint64>::max()},
         {"$8000000000000000", true, std::numeric_limits<qint64>::min()},
         {"-$8000000000000000", true, std::numeric_limits<qint64>::min()},
@@ -385,7 +491,11 @@ TEST(Integers, HexLimitsWrapWithoutOverflow)
             EXPECT_EQ(v, c.value) << c.text;
         }
     }
-    struct Case32 { const char *text; bool ok; int value; } cases32[] = {
+    struct Case32 {
+        const char *text;
+        bool ok;
+        int value;
+    } cases32[] = {
         {"$7FFFFFFF", true, std::numeric_limits<int>::max()},
         {"$80000000", true, std::numeric_limits<int>::min()},
         {"-$80000000", true, std::numeric_limits<int>::min()},
@@ -404,7 +514,10 @@ TEST(Integers, HexLimitsWrapWithoutOverflow)
 
 TEST(Floats, ExtremesOfDouble)
 {
-    struct Case { double v; const char *text; } cases[] = {
+    struct Case {
+        double v;
+        const char *text;
+    } cases[] = {
         {std::numeric_limits<double>::max(), "1.79769313486232E308"},
         {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
         {std::numeric_limits<double>::min(), "2.2250738585072E-308"},
@@ -413,10 +526,13 @@ TEST(Floats, ExtremesOfDouble)
         {-1e-5, "-1E-5"},
         {1e14, "100000000000000"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(FloatToStr(c.v), QString::fromUtf8(c.text)) << c.text;
+    for (const auto &c : cases) EXPECT_EQ(FloatToStr(c.v), QString::fromUtf8(c.text)) << c.text;
 
-    struct Read { const char *text; bool ok; double value; } reads[] = {
+    struct Read {
+        const char *text;
+        bool ok;
+        double value;
+    } reads[] = {
         {"1.7976931348623157e308", true, std::numeric_limits<double>::max()},
         {"1.8e308", false, 0},
         {"4.9e-324", true, std::numeric_limits<double>::denorm_min()},
@@ -436,9 +552,9 @@ TEST(Floats, ExtremesOfDouble)
         }
     }
     double v = 0;
-    EXPECT_FALSE(TryStrToFloat(QString(1000, u'9'), v));                      // 1E1000 does not fit
+    EXPECT_FALSE(TryStrToFloat(QString(1000, u'9'), v));   // 1E1000 does not fit
     EXPECT_TRUE(TryStrToFloat(QStringLiteral("0.") + QString(1000, u'0') + QStringLiteral("1"), v));
-    EXPECT_EQ(v, 0.0);                                                        // below the smallest double
+    EXPECT_EQ(v, 0.0);   // below the smallest double
 }
 
 TEST(Floats, FloatToStrReadsBackWithinFifteenDigits)
@@ -456,8 +572,7 @@ TEST(Floats, FloatToStrReadsBackWithinFifteenDigits)
         qsizetype digits = 0;
         bool leading = true;
         for (QChar c : text) {
-            if (c == u'E')
-                break;
+            if (c == u'E') break;
             if (c.isDigit() && !(leading && c == u'0')) {
                 leading = false;
                 ++digits;
@@ -469,10 +584,14 @@ TEST(Floats, FloatToStrReadsBackWithinFifteenDigits)
 
 TEST(FormatFunction, WidthPrecisionAndIndexForms)
 {
-    struct Case { const char *fmt; TVariantArray args; const char *text; } cases[] = {
+    struct Case {
+        const char *fmt;
+        TVariantArray args;
+        const char *text;
+    } cases[] = {
         {"%5.1f", {Variant(3.14159)}, "  3.1"},
         {"%-8s|", {Variant("ab")}, "ab      |"},
-        {"%3s", {Variant("abcdef")}, "abcdef"},        // the width is a minimum
+        {"%3s", {Variant("abcdef")}, "abcdef"},   // the width is a minimum
         {"%x", {Variant(-1)}, "FFFFFFFF"},
         {"%.0f", {Variant(2.5)}, "3"},
         {"%10.4d", {Variant(42)}, "      0042"},
@@ -486,22 +605,23 @@ TEST(FormatFunction, WidthPrecisionAndIndexForms)
         {"%.2n", {Variant(-1234567.891)}, "-1 234 567.89"},
         {"%s%%", {Variant(50)}, "50%"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(Format(QString::fromUtf8(c.fmt), c.args), QString::fromUtf8(c.text)) << c.fmt;
+    for (const auto &c : cases) EXPECT_EQ(Format(QString::fromUtf8(c.fmt), c.args), QString::fromUtf8(c.text)) << c.fmt;
 }
 
 TEST(FormatFunction, IndexFromAnArgumentMustNameAnArgument)
 {
     // "*" takes the index from the arguments; a negative or too large one is a bad format, not a read outside
     // the argument list.
-    struct Case { const char *fmt; TVariantArray args; } cases[] = {
+    struct Case {
+        const char *fmt;
+        TVariantArray args;
+    } cases[] = {
         {"%*:s", {Variant(-1), Variant("x")}},
         {"%*:s", {Variant(-2147483647 - 1), Variant("x")}},
         {"%*:s", {Variant(2), Variant("x")}},
         {"%s %*:s", {Variant("a"), Variant(-1)}},
     };
-    for (const auto &c : cases)
-        EXPECT_THROW(Format(QString::fromUtf8(c.fmt), c.args), EConvertError) << c.fmt;
+    for (const auto &c : cases) EXPECT_THROW(Format(QString::fromUtf8(c.fmt), c.args), EConvertError) << c.fmt;
     EXPECT_EQ(Format(QStringLiteral("%*:s"), {Variant(1), Variant("x")}), QStringLiteral("x"));
     // Widths and precisions from arguments are bounded as written ones are.
     EXPECT_EQ(Format(QStringLiteral("%*d"), {Variant(2147483647), Variant(1)}).size(), 100000);
@@ -525,4 +645,4 @@ TEST(Rounding, LimitsAndSpecialValues)
     EXPECT_TRUE(IsZero(1e-13));
 }
 
-} // namespace
+}   // namespace

@@ -20,7 +20,11 @@ QString errorOf(const std::function<void()> &f)
 
 TEST(Variant, KindsAndTypeCodes)
 {
-    struct Case { Variant v; TVarType type; bool ordinal, isFloat, numeric; } cases[] = {
+    struct Case {
+        Variant v;
+        TVarType type;
+        bool ordinal, isFloat, numeric;
+    } cases[] = {
         {Variant(), varEmpty, false, false, false},
         {Variant::Null(), varNull, false, false, false},
         {Variant(true), varBoolean, false, false, true},
@@ -43,15 +47,24 @@ TEST(Variant, KindsAndTypeCodes)
 
 TEST(Variant, TextConversions)
 {
-    struct Case { Variant v; const char *text; } cases[] = {
-        {Variant(), ""}, {Variant::Null(), ""}, {Variant(true), "True"}, {Variant(false), "False"},
-        {Variant(-12), "-12"}, {Variant(1.5), "1.5"}, {Variant(0.1 + 0.2), "0.3"},
-        {Variant(Currency::fromRaw(12345)), "1.2345"}, {Variant(EncodeDate(2024, 2, 29)), "29.02.2024"},
-        {Variant(EncodeDateTime(2024, 2, 29, 13, 5, 7, 0)), "29.02.2024 13:05:07"}, {Variant("абв"), "абв"},
+    struct Case {
+        Variant v;
+        const char *text;
+    } cases[] = {
+        {Variant(), ""},
+        {Variant::Null(), ""},
+        {Variant(true), "True"},
+        {Variant(false), "False"},
+        {Variant(-12), "-12"},
+        {Variant(1.5), "1.5"},
+        {Variant(0.1 + 0.2), "0.3"},
+        {Variant(Currency::fromRaw(12345)), "1.2345"},
+        {Variant(EncodeDate(2024, 2, 29)), "29.02.2024"},
+        {Variant(EncodeDateTime(2024, 2, 29, 13, 5, 7, 0)), "29.02.2024 13:05:07"},
+        {Variant("абв"), "абв"},
         {Variant::FromInteger(-1, varUInt64), "18446744073709551615"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(VarToStr(c.v), QString::fromUtf8(c.text)) << c.text;
+    for (const auto &c : cases) EXPECT_EQ(VarToStr(c.v), QString::fromUtf8(c.text)) << c.text;
     EXPECT_EQ(VarToStrDef(Variant::Null(), QStringLiteral("d")), QStringLiteral("d"));
     EXPECT_EQ(VarToStrDef(Variant(), QStringLiteral("d")), QStringLiteral("d"));
     EXPECT_EQ(VarToStrDef(Variant(""), QStringLiteral("d")), QString());
@@ -83,7 +96,10 @@ TEST(Variant, NumberConversions)
     EXPECT_TRUE(Variant(0.5).ToBool());
     EXPECT_DOUBLE_EQ(Variant("29.02.2024").ToDateTime().Value, EncodeDate(2024, 2, 29).Value);
 
-    struct Err { std::function<void()> f; const char *msg; } errors[] = {
+    struct Err {
+        std::function<void()> f;
+        const char *msg;
+    } errors[] = {
         {[] { Variant("1,5").ToDouble(); }, "Could not convert variant of type (String) into type (Double)"},
         {[] { Variant("abc").ToInt(); }, "Could not convert variant of type (String) into type (Integer)"},
         {[] { Variant::Null().ToInt(); }, "Could not convert variant of type (Null) into type (Integer)"},
@@ -93,10 +109,10 @@ TEST(Variant, NumberConversions)
         {[] { Variant("x").ToBool(); }, "Could not convert variant of type (String) into type (Boolean)"},
         {[] { Variant("x").ToDateTime(); }, "Could not convert variant of type (String) into type (Date)"},
         {[] { Variant(5e9).ToInt(); }, "Overflow while converting variant of type (Double) into type (Integer)"},
-        {[] { Variant(1e300).ToCurrency(); }, "Overflow while converting variant of type (Double) into type (Currency)"},
+        {[] { Variant(1e300).ToCurrency(); },
+         "Overflow while converting variant of type (Double) into type (Currency)"},
     };
-    for (const auto &e : errors)
-        EXPECT_EQ(errorOf(e.f), QString::fromUtf8(e.msg));
+    for (const auto &e : errors) EXPECT_EQ(errorOf(e.f), QString::fromUtf8(e.msg));
 }
 
 TEST(Variant, CopiesAndMovesKeepValues)
@@ -144,7 +160,11 @@ TEST(Variant, ArraysHaveValueSemantics)
 
 TEST(Variant, ClassicComparisons)
 {
-    struct Case { Variant a, b; bool equal; TVariantRelationship rel; } cases[] = {
+    struct Case {
+        Variant a, b;
+        bool equal;
+        TVariantRelationship rel;
+    } cases[] = {
         {Variant(), Variant(), true, vrEqual},
         {Variant(), Variant(0), true, vrNotEqual},
         {Variant(), Variant(""), true, vrNotEqual},
@@ -200,13 +220,19 @@ TEST(Variant, ExceptionIsAnException)
 
 TEST(Variant, ConversionsAtTheEdges)
 {
-    struct Text { Variant v; const char *text; } texts[] = {
-        {Variant(1e15), "1E15"}, {Variant(-0.0), "0"}, {Variant(float(0.5f)), "0.5"},
-        {Variant(TDateTime(0.0)), "30.12.1899"}, {Variant(TDateTime(-1.25)), "29.12.1899 06:00:00"},
-        {Variant(Currency::fromRaw(-1)), "-0.0001"}, {Variant::FromInteger(-5, varShortInt), "-5"},
+    struct Text {
+        Variant v;
+        const char *text;
+    } texts[] = {
+        {Variant(1e15), "1E15"},
+        {Variant(-0.0), "0"},
+        {Variant(float(0.5f)), "0.5"},
+        {Variant(TDateTime(0.0)), "30.12.1899"},
+        {Variant(TDateTime(-1.25)), "29.12.1899 06:00:00"},
+        {Variant(Currency::fromRaw(-1)), "-0.0001"},
+        {Variant::FromInteger(-5, varShortInt), "-5"},
     };
-    for (const auto &c : texts)
-        EXPECT_EQ(VarToStr(c.v), QString::fromUtf8(c.text)) << c.text;
+    for (const auto &c : texts) EXPECT_EQ(VarToStr(c.v), QString::fromUtf8(c.text)) << c.text;
 
     EXPECT_EQ(Variant("  12  ").ToInt(), 12);
     EXPECT_EQ(Variant("$1F").ToInt(), 31);
@@ -227,21 +253,23 @@ TEST(Variant, ConversionsAtTheEdges)
 
 TEST(Variant, ComparisonsAcrossKinds)
 {
-    struct Case { Variant a, b; TVariantRelationship rel; } cases[] = {
+    struct Case {
+        Variant a, b;
+        TVariantRelationship rel;
+    } cases[] = {
         {Variant(2), Variant(10), vrLessThan},
-        {Variant("2"), Variant("10"), vrGreaterThan},             // two texts compare as texts
-        {Variant("2"), Variant(10), vrLessThan},                  // a text against a number as a number
+        {Variant("2"), Variant("10"), vrGreaterThan},   // two texts compare as texts
+        {Variant("2"), Variant(10), vrLessThan},        // a text against a number as a number
         {Variant(Currency::fromRaw(10001)), Variant(1), vrGreaterThan},
         {Variant(EncodeDate(2024, 1, 2)), Variant(45293.0), vrEqual},
         {Variant(EncodeDate(2024, 1, 2)), Variant(EncodeDateTime(2024, 1, 2, 0, 0, 0, 1)), vrLessThan},
-        {Variant(false), Variant(true), vrGreaterThan},           // True is -1
+        {Variant(false), Variant(true), vrGreaterThan},   // True is -1
         {Variant::FromInteger(-1, varUInt64), Variant(1), vrGreaterThan},
         {Variant(9007199254740993LL), Variant(9007199254740992LL), vrGreaterThan},   // exact above 2^53
         {Variant("абв"), Variant("АБВ"), vrGreaterThan},
         {Variant(""), Variant(), vrNotEqual},
     };
-    for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(VarCompareValue(cases[i].a, cases[i].b), cases[i].rel) << i;
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(VarCompareValue(cases[i].a, cases[i].b), cases[i].rel) << i;
     // Arrays compare element by element and copies stay independent.
     Variant a = VarArrayOf({1, "x", VarArrayOf({2.5})});
     Variant b = a;
@@ -251,4 +279,4 @@ TEST(Variant, ComparisonsAcrossKinds)
     EXPECT_DOUBLE_EQ(a[2][0].ToDouble(), 2.5);
 }
 
-} // namespace
+}   // namespace

@@ -34,7 +34,7 @@ protected:
     LookingService looking;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(AdvStyles, TheServiceSeesTheShowingDialogOnlyForItsOwnRequest)
 {

@@ -97,11 +97,11 @@ TEST_F(ClassicControls, CheckedActionUpdatesItsCheckBoxWithoutRunningTheAction)
 }
 
 struct RadioGroupCase {
-    int count;        // items
-    int from;         // ItemIndex before
-    int set;          // value given to SetItemIndex
-    int expected;     // ItemIndex after
-    int clicks;       // OnClick calls
+    int count;      // items
+    int from;       // ItemIndex before
+    int set;        // value given to SetItemIndex
+    int expected;   // ItemIndex after
+    int clicks;     // OnClick calls
 };
 
 class RadioGroupIndex : public UiTest, public ::testing::WithParamInterface<RadioGroupCase> {};
@@ -119,14 +119,12 @@ TEST_P(RadioGroupIndex, IndexIsKeptWithinTheButtonsAndOnlyAChosenButtonClicks)
     EXPECT_EQ(clicks, c.clicks);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RadioGroupIndex, ::testing::Values(
-    RadioGroupCase{3, -1, 1, 1, 1},
-    RadioGroupCase{3, 1, 1, 1, 0},
-    RadioGroupCase{3, 1, -1, -1, 0},      // nothing chosen: no button clicks
-    RadioGroupCase{3, 0, 7, 2, 1},        // beyond the last button: the last one
-    RadioGroupCase{3, 2, 7, 2, 0},
-    RadioGroupCase{3, 1, -5, -1, 0},
-    RadioGroupCase{0, -1, 0, -1, 0}));
+INSTANTIATE_TEST_SUITE_P(Cases, RadioGroupIndex,
+                         ::testing::Values(RadioGroupCase{3, -1, 1, 1, 1}, RadioGroupCase{3, 1, 1, 1, 0},
+                                           RadioGroupCase{3, 1, -1, -1, 0},   // nothing chosen: no button clicks
+                                           RadioGroupCase{3, 0, 7, 2, 1},     // beyond the last button: the last one
+                                           RadioGroupCase{3, 2, 7, 2, 0}, RadioGroupCase{3, 1, -5, -1, 0},
+                                           RadioGroupCase{0, -1, 0, -1, 0}));
 
 TEST_F(ClassicControls, RadioGroupLosingItemsKeepsTheLastButton)
 {
@@ -142,4 +140,4 @@ TEST_F(ClassicControls, RadioGroupLosingItemsKeepsTheLastButton)
     EXPECT_EQ(clicks, 0) << "a change of the items is no click";
 }
 
-} // namespace
+}   // namespace

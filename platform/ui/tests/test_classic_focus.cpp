@@ -57,11 +57,13 @@ TEST_P(FocusMoves, ExitsUpToTheCommonContainerThenEntersDownToTheControl)
     EXPECT_EQ(f.ActiveControl()->Name(), c.to);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moves, FocusMoves, ::testing::Values(
-    MoveCase{"Siblings", "a1", "a2", {"exit a1", "enter a2"}},
-    MoveCase{"IntoNestedPanel", "a1", "ab1", {"exit a1", "enter pAB", "enter ab1"}},
-    MoveCase{"OutOfNestedPanel", "ab1", "a2", {"exit ab1", "exit pAB", "enter a2"}},
-    MoveCase{"AcrossPanels", "ab1", "b1", {"exit ab1", "exit pAB", "exit pA", "enter pB", "enter b1"}}),
+INSTANTIATE_TEST_SUITE_P(
+    Moves, FocusMoves,
+    ::testing::Values(MoveCase{"Siblings", "a1", "a2", {"exit a1", "enter a2"}},
+                      MoveCase{"IntoNestedPanel", "a1", "ab1", {"exit a1", "enter pAB", "enter ab1"}},
+                      MoveCase{"OutOfNestedPanel", "ab1", "a2", {"exit ab1", "exit pAB", "enter a2"}},
+                      MoveCase{
+                          "AcrossPanels", "ab1", "b1", {"exit ab1", "exit pAB", "exit pA", "enter pB", "enter b1"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ClassicFocus, ARefusingContainerExitKeepsTheFocus)
@@ -193,8 +195,8 @@ TEST_F(ClassicFocus, MemosTakeEnterAndTabAsTheyWant)
         bool wantTabs;
         Word key;
         TShiftState shift;
-        const char *text;      // the memo's text afterwards
-        const char *trace;     // clicks, keys down and up
+        const char *text;    // the memo's text afterwards
+        const char *trace;   // clicks, keys down and up
         bool focusStays;
     };
     const Case cases[] = {
@@ -223,8 +225,12 @@ TEST_F(ClassicFocus, MemosTakeEnterAndTabAsTheyWant)
         QStringList trace;
         ok->OnClick = [&](TObject *) { trace << "ok"; };
         for (TWinControl *w : {static_cast<TWinControl *>(memo), static_cast<TWinControl *>(edit)}) {
-            w->OnKeyDown = [&trace, w](TObject *, Word &key, TShiftState) { trace << QStringLiteral("down %1 %2").arg(w->Name()).arg(key); };
-            w->OnKeyUp = [&trace, w](TObject *, Word &key, TShiftState) { trace << QStringLiteral("up %1 %2").arg(w->Name()).arg(key); };
+            w->OnKeyDown = [&trace, w](TObject *, Word &key, TShiftState) {
+                trace << QStringLiteral("down %1 %2").arg(w->Name()).arg(key);
+            };
+            w->OnKeyUp = [&trace, w](TObject *, Word &key, TShiftState) {
+                trace << QStringLiteral("up %1 %2").arg(w->Name()).arg(key);
+            };
         }
         f.Show();
         memo->SetFocus();
@@ -254,5 +260,4 @@ TEST_F(ClassicFocus, AKeyComesUpOnlyWhenReleased)
     EXPECT_EQ(trace, (QStringList{"down 116", "up 116"}));
 }
 
-} // namespace
-
+}   // namespace

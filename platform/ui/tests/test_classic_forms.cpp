@@ -55,8 +55,10 @@ TEST_P(CloseWhileShowing, TheFormEndsHiddenAndInactiveWithNoFocus)
     int enters = 0;
     ed->OnEnter = [&](TObject *) { ++enters; };
     TNotifyEvent close = [&](TObject *) { f.Close(); };
-    if (c.inActivate) f.OnActivate = close;
-    else f.OnShow = close;
+    if (c.inActivate)
+        f.OnActivate = close;
+    else
+        f.OnShow = close;
     f.Show();
     EXPECT_FALSE(f.Visible());
     EXPECT_EQ(Screen()->ActiveForm(), &below);
@@ -67,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Handlers, CloseWhileShowing,
                          ::testing::Values(CloseInHandlerCase{"OnShow", false}, CloseInHandlerCase{"OnActivate", true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-} // namespace
+}   // namespace
 
 namespace {
 
@@ -105,4 +107,4 @@ TEST_F(ClassicForms, ScreenSizeAndWorkArea)
     EXPECT_EQ(s.WorkAreaRect().Right, 1024) << "no work area: the whole screen";
 }
 
-} // namespace
+}   // namespace

@@ -122,4 +122,4 @@ TEST(Component, EventSlotsCompareSaveAndRestore)
     EXPECT_EQ(t.hits, 11);
 }
 
-} // namespace
+}   // namespace

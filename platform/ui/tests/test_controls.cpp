@@ -87,7 +87,10 @@ TEST_F(Controls, TimerFiresEachIntervalAndRestartsWhenReEnabled)
     EXPECT_EQ(fired, (QList<qint64>{1200 + 400 + 460}));
     // A handler that stops its timer fires once.
     fired.clear();
-    t.OnTimer = [&](TObject *s) { fired << clock.Now(); static_cast<TTimer *>(s)->SetEnabled(false); };
+    t.OnTimer = [&](TObject *s) {
+        fired << clock.Now();
+        static_cast<TTimer *>(s)->SetEnabled(false);
+    };
     clock.Advance(2000);
     EXPECT_EQ(fired.size(), 1);
 }
@@ -98,7 +101,10 @@ TEST_F(Controls, TimerFreedInItsOwnHandlerIsSafe)
     auto *t = new TTimer(owner);
     t->SetInterval(10);
     int runs = 0;
-    t->OnTimer = [&](TObject *) { ++runs; owner->Free(); };
+    t->OnTimer = [&](TObject *) {
+        ++runs;
+        owner->Free();
+    };
     clock.Advance(100);
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(clock.IsRunning(t));
@@ -109,7 +115,8 @@ TEST_F(Controls, MenuItemsShortcutsAndPopup)
     TForm form(nullptr);
     auto *pm = new TPopupMenu(&form);
     int clicks = 0;
-    TMenuItem *mi = NewItem(&form, "Настройка на колони", TextToShortCut("Ctrl+L"), [&](TObject *) { ++clicks; }, "miColumnProps");
+    TMenuItem *mi = NewItem(
+        &form, "Настройка на колони", TextToShortCut("Ctrl+L"), [&](TObject *) { ++clicks; }, "miColumnProps");
     pm->Items()->Add(mi);
     auto *edit = new TEdit(&form);
     edit->SetParent(&form);
@@ -303,4 +310,4 @@ TEST_F(Controls, FileAndColourDialogs)
     EXPECT_EQ(ParseDialogFilter(sd.Filter()).size(), 2);
 }
 
-} // namespace
+}   // namespace

@@ -214,4 +214,4 @@ TEST_F(DataForms, AGridFreedByItsColourHandlerDuringAPaintGoesAfterThePaint)
     f->Free();
 }
 
-} // namespace
+}   // namespace

@@ -105,10 +105,8 @@ TEST_F(DBControls, EveryDataAwareControlIsReadOnlyByTheSameRule)
         bool expected;
     };
     const Case cases[] = {
-        {"writable", false, "Name", false, false, false},
-        {"own flag", true, "Name", false, false, true},
-        {"no field", false, "", false, false, true},
-        {"read-only dataset", false, "Name", true, false, true},
+        {"writable", false, "Name", false, false, false},      {"own flag", true, "Name", false, false, true},
+        {"no field", false, "", false, false, true},           {"read-only dataset", false, "Name", true, false, true},
         {"read-only field", false, "Name", false, true, true},
     };
     for (const Case &c : cases) {
@@ -219,7 +217,7 @@ TEST_F(DBControls, ComboBoxWithValueTextPairs)
     EXPECT_EQ(cb->ItemValue(cb->ItemIndex()), "B");
 }
 
-} // namespace
+}   // namespace
 
 #include "ui/DBGrids.h"
 
@@ -320,7 +318,10 @@ TEST_F(DBControls, GridMarksRowsInMarkingOrderAndReportsTitleClicks)
     TFont font;
     TBrush brush;
     g->OnCalcCellColors = [](TObject *, TField *f, TGridDrawState, bool, TFont *fo, TBrush *b) {
-        if (f->AsInteger() > 1) { b->Color = clYellow; fo->SetColor(clGray); }
+        if (f->AsInteger() > 1) {
+            b->Color = clYellow;
+            fo->SetColor(clGray);
+        }
     };
     g->CalcCellColors(data->FieldByName("Id"), 0, false, &font, &brush);
     EXPECT_EQ(brush.Color, clYellow);
@@ -329,4 +330,4 @@ TEST_F(DBControls, GridMarksRowsInMarkingOrderAndReportsTitleClicks)
     EXPECT_EQ(g->SelectedCount(), 0) << "marks do not outlive the data";
 }
 
-} // namespace
+}   // namespace

@@ -109,15 +109,15 @@ TEST_F(DBGridBehaviour, AnOnKeyDownHandlerThatTakesTheKeyStopsTheRange)
 
 TEST_F(DBGridBehaviour, ClicksWithShiftAndCtrlMarkRangesAndSingleRecords)
 {
-    grid->GotoRow(4);                       // anchor at Id 5
-    grid->GotoRow(2, ssShift);              // 3..5
+    grid->GotoRow(4);            // anchor at Id 5
+    grid->GotoRow(2, ssShift);   // 3..5
     EXPECT_EQ(currentId(), 3);
     EXPECT_EQ(marked(), (QList<int>{3, 4, 5}));
-    grid->GotoRow(0, ssCtrl);               // toggles Id 1 on and makes it the anchor
+    grid->GotoRow(0, ssCtrl);   // toggles Id 1 on and makes it the anchor
     EXPECT_EQ(marked(), (QList<int>{3, 4, 5, 1}));
-    grid->GotoRow(3, ssCtrl);               // toggles Id 4 off
+    grid->GotoRow(3, ssCtrl);   // toggles Id 4 off
     EXPECT_EQ(marked(), (QList<int>{3, 5, 1}));
-    grid->GotoRow(1, ssShift);              // from the anchor Id 4 to Id 2
+    grid->GotoRow(1, ssShift);   // from the anchor Id 4 to Id 2
     EXPECT_EQ(marked(), (QList<int>{3, 5, 1, 2, 4}));
 
     // A single-select grid moves and marks nothing.
@@ -235,7 +235,8 @@ TEST_F(DBGridBehaviour, HasColumnAgreesWithTheColumnList)
     for (const QStringList &list : lists) {
         grid->SetSelected(list);
         for (const char *name : {"Id", "NAME", "Qty", "Missing", "Na"})
-            EXPECT_EQ(grid->HasColumn(name), grid->ColumnIndex(name) >= 0) << list.join('|').toStdString() << " " << name;
+            EXPECT_EQ(grid->HasColumn(name), grid->ColumnIndex(name) >= 0)
+                << list.join('|').toStdString() << " " << name;
     }
 }
 
@@ -398,4 +399,4 @@ TEST_F(DBGridBehaviour, TheTitleImageListIsNotOwnedAndForgottenWhenFreed)
     EXPECT_EQ(grid->TitleImageList(), nullptr);
 }
 
-} // namespace
+}   // namespace

@@ -37,8 +37,16 @@ public:
     void log_show(TObject *) { events << "show"; }
     void log_activate(TObject *) { events << "activate"; }
     void log_destroy(TObject *) { (*destroyed)++; }
-    void closeQuery(TObject *, bool &can) { events << "closequery"; can = allowClose; }
-    void close(TObject *, TCloseAction &a) { events << "close"; if (closeAction >= 0) a = TCloseAction(closeAction); }
+    void closeQuery(TObject *, bool &can)
+    {
+        events << "closequery";
+        can = allowClose;
+    }
+    void close(TObject *, TCloseAction &a)
+    {
+        events << "close";
+        if (closeAction >= 0) a = TCloseAction(closeAction);
+    }
     TEdit *edName;
     TButton *btnOk;
     TButton *btnCancel;
@@ -67,7 +75,7 @@ TEST_F(Forms, CreateShowActivateAndDestroyEventsInOrder)
 }
 
 struct CloseCase {
-    int action;              // -1: the default action
+    int action;   // -1: the default action
     TFormStyle style;
     bool allow;
     bool visibleAfter;
@@ -99,12 +107,12 @@ TEST_P(FormsClose, CloseRunsTheCloseAction)
     Application()->SetMainForm(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Actions, FormsClose, ::testing::Values(
-    CloseCase{-1, fsNormal, true, false, false, wsNormal},
-    CloseCase{-1, fsMDIChild, true, true, false, wsMinimized},
-    CloseCase{caFree, fsMDIChild, true, true, true, wsNormal},
-    CloseCase{caNone, fsNormal, true, true, false, wsNormal},
-    CloseCase{caFree, fsNormal, false, true, false, wsNormal}));
+INSTANTIATE_TEST_SUITE_P(Actions, FormsClose,
+                         ::testing::Values(CloseCase{-1, fsNormal, true, false, false, wsNormal},
+                                           CloseCase{-1, fsMDIChild, true, true, false, wsMinimized},
+                                           CloseCase{caFree, fsMDIChild, true, true, true, wsNormal},
+                                           CloseCase{caNone, fsNormal, true, true, false, wsNormal},
+                                           CloseCase{caFree, fsNormal, false, true, false, wsNormal}));
 
 TEST_F(Forms, ClosingTheMainFormTerminates)
 {
@@ -121,19 +129,25 @@ TEST_F(Forms, ClosingTheMainFormTerminates)
 TEST_F(Forms, ShowModalReturnsTheButtonsModalResult)
 {
     auto *f = New<TfDialog>(nullptr);
-    ui.ExpectModal([](TCustomForm *form) {
-        auto *d = static_cast<TfDialog *>(form);
-        EXPECT_TRUE(d->Visible());
-        EXPECT_TRUE(d->Modal());
-        d->edName->SetText("Иван");
-        d->btnOk->Click();
-    }, "TfDialog");
+    ui.ExpectModal(
+        [](TCustomForm *form) {
+            auto *d = static_cast<TfDialog *>(form);
+            EXPECT_TRUE(d->Visible());
+            EXPECT_TRUE(d->Modal());
+            d->edName->SetText("Иван");
+            d->btnOk->Click();
+        },
+        "TfDialog");
     EXPECT_EQ(f->ShowModal(), mrOk);
     EXPECT_FALSE(f->Visible());
     EXPECT_FALSE(f->Modal());
     EXPECT_EQ(f->edName->Text(), "Иван");
     EXPECT_EQ(f->events.filter("close").size(), 2);   // close query and close
-    EXPECT_THROW(({ f->Show(); f->ShowModal(); }), EInvalidOperation);
+    EXPECT_THROW(({
+                     f->Show();
+                     f->ShowModal();
+                 }),
+                 EInvalidOperation);
     f->Free();
 }
 
@@ -143,12 +157,12 @@ TEST_F(Forms, CloseInsideTheModalHandlerCancelsAndCaNoneKeepsTheLoopGoing)
     ui.ExpectModal([](TCustomForm *form) {
         auto *d = static_cast<TfDialog *>(form);
         d->allowClose = false;
-        d->Close();                          // modal: ModalResult := mrCancel
+        d->Close();   // modal: ModalResult := mrCancel
         EXPECT_EQ(d->ModalResult(), mrCancel);
-        EXPECT_FALSE(d->ModalLoopStep());    // the close query refuses: the loop goes on
+        EXPECT_FALSE(d->ModalLoopStep());   // the close query refuses: the loop goes on
         EXPECT_EQ(d->ModalResult(), mrNone);
         d->allowClose = true;
-        d->PressKey(VK_ESCAPE);              // the Cancel button
+        d->PressKey(VK_ESCAPE);   // the Cancel button
     });
     EXPECT_EQ(f->ShowModal(), mrCancel);
     f->Free();
@@ -435,7 +449,10 @@ TEST_F(Forms, MdiChildrenMostRecentFirst)
 TEST_F(Forms, QueuedWorkRunsInProcessMessagesAndCursorGoesToTheService)
 {
     int runs = 0;
-    Application()->Queue([&] { ++runs; Application()->Queue([&] { ++runs; }); });
+    Application()->Queue([&] {
+        ++runs;
+        Application()->Queue([&] { ++runs; });
+    });
     EXPECT_EQ(runs, 0);
     Application()->ProcessMessages();
     EXPECT_EQ(runs, 2);
@@ -444,4 +461,4 @@ TEST_F(Forms, QueuedWorkRunsInProcessMessagesAndCursorGoesToTheService)
     EXPECT_EQ(ui.CursorHistory(), (QList<TCursor>{crHourGlass, crDefault}));
 }
 
-} // namespace
+}   // namespace

@@ -36,7 +36,9 @@ TEST(ImageList, ASizeBelowOnePixelIsRefusedAndChangesNothing)
     TImageList list(nullptr);
     list.Add(QStringLiteral("document-save"));
     list.SetSize(32, 32);
-    const struct { int w, h; } bad[] = {{0, 16}, {16, 0}, {-5, 32}};
+    const struct {
+        int w, h;
+    } bad[] = {{0, 16}, {16, 0}, {-5, 32}};
     for (const auto &b : bad) {
         EXPECT_THROW(list.SetSize(b.w, b.h), EComponentError) << b.w << "x" << b.h;
         EXPECT_EQ(list.Width(), 32);
@@ -98,4 +100,4 @@ TEST(ImageList, AssignCopiesSizeNamesAndGreying)
     EXPECT_EQ(copy->Count(), 1);   // a copy, not a view
 }
 
-} // namespace
+}   // namespace

@@ -18,14 +18,30 @@ struct FollowCase {
 void apply(TItemList *items, Op op, int chosen)
 {
     switch (op) {
-    case Op::DeleteBefore: items->Delete(chosen - 1); break;
-    case Op::DeleteChosen: items->Delete(chosen); break;
-    case Op::DeleteAfter: items->Delete(chosen + 1); break;
-    case Op::InsertBefore: items->Insert(0, "new"); break;
-    case Op::InsertAfter: items->Insert(items->Count(), "new"); break;
-    case Op::MoveToFront: items->Move(chosen, 0); break;
-    case Op::Rename: items->SetStrings(chosen, "C2"); break;
-    case Op::Clear: items->Clear(); break;
+    case Op::DeleteBefore:
+        items->Delete(chosen - 1);
+        break;
+    case Op::DeleteChosen:
+        items->Delete(chosen);
+        break;
+    case Op::DeleteAfter:
+        items->Delete(chosen + 1);
+        break;
+    case Op::InsertBefore:
+        items->Insert(0, "new");
+        break;
+    case Op::InsertAfter:
+        items->Insert(items->Count(), "new");
+        break;
+    case Op::MoveToFront:
+        items->Move(chosen, 0);
+        break;
+    case Op::Rename:
+        items->SetStrings(chosen, "C2");
+        break;
+    case Op::Clear:
+        items->Clear();
+        break;
     }
 }
 
@@ -83,16 +99,15 @@ TEST_P(ChosenItemFollows, InListBoxComboBoxAndCheckList)
     expectChosen("check list", cl.Items(), checked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ops, ChosenItemFollows, ::testing::Values(
-    FollowCase{"DeleteBefore", Op::DeleteBefore, "C"},
-    FollowCase{"DeleteChosen", Op::DeleteChosen, ""},
-    FollowCase{"DeleteAfter", Op::DeleteAfter, "C"},
-    FollowCase{"InsertBefore", Op::InsertBefore, "C"},
-    FollowCase{"InsertAfter", Op::InsertAfter, "C"},
-    FollowCase{"MoveToFront", Op::MoveToFront, "C"},
-    FollowCase{"Rename", Op::Rename, "C2"},
-    FollowCase{"Clear", Op::Clear, ""}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ops, ChosenItemFollows,
+                         ::testing::Values(FollowCase{"DeleteBefore", Op::DeleteBefore, "C"},
+                                           FollowCase{"DeleteChosen", Op::DeleteChosen, ""},
+                                           FollowCase{"DeleteAfter", Op::DeleteAfter, "C"},
+                                           FollowCase{"InsertBefore", Op::InsertBefore, "C"},
+                                           FollowCase{"InsertAfter", Op::InsertAfter, "C"},
+                                           FollowCase{"MoveToFront", Op::MoveToFront, "C"},
+                                           FollowCase{"Rename", Op::Rename, "C2"}, FollowCase{"Clear", Op::Clear, ""}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ItemLists, MultiSelectionFollowsItsItems)
 {
@@ -146,4 +161,4 @@ TEST_F(ItemLists, CommaTextQuotesALoneEmptyItem)
     EXPECT_EQ(l.CommaText(), ",\"a b\"");
 }
 
-} // namespace
+}   // namespace

@@ -107,14 +107,17 @@ protected:
     TForm *form = nullptr;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(GridTest, RowsAreTheRecordsAndDrawingThemNeverScrolls)
 {
     EXPECT_EQ(model->columnCount(), 3);
-    EXPECT_EQ(column(1), (QStringList{QStringLiteral("Болт М8"), QStringLiteral("Гайка М8"), QStringLiteral("Шайба"),
-                                      QStringLiteral("Винт")}));
-    EXPECT_EQ(column(2), (QStringList{QStringLiteral("0.35"), QStringLiteral("0.12"), QStringLiteral("0.05"), QStringLiteral("0.20")}));
+    EXPECT_EQ(column(1),
+              (QStringList{QStringLiteral("Болт М8"), QStringLiteral("Гайка М8"), QStringLiteral("Шайба"),
+                           QStringLiteral("Винт")}));
+    EXPECT_EQ(
+        column(2),
+        (QStringList{QStringLiteral("0.35"), QStringLiteral("0.12"), QStringLiteral("0.05"), QStringLiteral("0.20")}));
     save(TQtUIService::Grab(form), QStringLiteral("data_grid"));
     EXPECT_EQ(scrolls, 0);
     EXPECT_EQ(cds.RecNo(), 1);
@@ -208,7 +211,8 @@ TEST_F(GridTest, AFilteredIndexedViewIsDrawnRowByRowWithEachRowsColours)
     scrolls = 0;
     // The handler reads the row it colours through the dataset's fields.
     QStringList seen;
-    grid->OnCalcCellColors = [&](TObject *, TField *f, TGridDrawState state, bool highlight, TFont *font, TBrush *brush) {
+    grid->OnCalcCellColors = [&](TObject *, TField *f, TGridDrawState state, bool highlight, TFont *font,
+                                 TBrush *brush) {
         const double price = cds.FieldByName(QStringLiteral("Price"))->AsFloat();
         seen << cds.FieldByName(QStringLiteral("Code"))->AsString();
         if (price > 0.3) brush->Color = clYellow;
@@ -449,8 +453,8 @@ TEST_F(GridColumnTest, ADateTimePickerColumnIsEditedWithADateEditThatWritesTheFi
         data.Append();
         data.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Поръчка %1").arg(i + 1));
         if (i == 0) {
-            data.FieldByName(QStringLiteral("Delivered"))->SetAsDateTime(qtconv::FromQDateTime(
-                QDateTime(QDate(2026, 11, 20), QTime(0, 0), Qt::UTC)));
+            data.FieldByName(QStringLiteral("Delivered"))
+                ->SetAsDateTime(qtconv::FromQDateTime(QDateTime(QDate(2026, 11, 20), QTime(0, 0), Qt::UTC)));
             data.FieldByName(QStringLiteral("Stamp"))->SetAsDateTime(qtconv::FromQDateTime(firstStamp));
         }
         data.Post();

@@ -148,7 +148,8 @@ public:
         group = make<TGroupBox>(this, tsMain, QStringLiteral("gbBank"), 300, 8, 250, 110);
         group->SetCaption(QStringLiteral("Банкова сметка"));
         make<TLabel>(this, group, QStringLiteral("lIban"), 10, 30, 40, 18)->SetCaption(QStringLiteral("IBAN"));
-        make<TEdit>(this, group, QStringLiteral("eIban"), 60, 26, 170, 24)->SetText(QStringLiteral("BG80BNBG96611020345678"));
+        make<TEdit>(this, group, QStringLiteral("eIban"), 60, 26, 170, 24)
+            ->SetText(QStringLiteral("BG80BNBG96611020345678"));
         picker = make<TDateTimePicker>(this, group, QStringLiteral("dtpDate"), 60, 60, 170, 24);
         picker->SetDateTime(EncodeDate(2026, 12, 14));
         radioGroup = make<TRadioGroup>(this, tsMain, QStringLiteral("rgKind"), 300, 124, 250, 70);
@@ -231,13 +232,15 @@ public:
         cdsCard.FieldByName(QStringLiteral("City"))->SetAsString(QStringLiteral("Пловдив"));
         cdsCard.FieldByName(QStringLiteral("Kind"))->SetAsString(QStringLiteral("C"));
         cdsCard.FieldByName(QStringLiteral("Blocked"))->SetAsString(QStringLiteral("Y"));
-        cdsCard.FieldByName(QStringLiteral("Comment"))->SetAsString(QStringLiteral("Плаща до 10-то число\r\nДоставка с куриер"));
+        cdsCard.FieldByName(QStringLiteral("Comment"))
+            ->SetAsString(QStringLiteral("Плаща до 10-то число\r\nДоставка с куриер"));
         cdsCard.FieldByName(QStringLiteral("DocDate"))->SetAsDateTime(EncodeDate(2026, 3, 15));
         cdsCard.Post();
         dsCard.SetDataSet(&cdsCard);
         make<TLabel>(this, tsOther, QStringLiteral("lCity"), 10, 44, 90, 18)->SetCaption(QStringLiteral("Град"));
         dbCombo = make<TDBComboBox>(this, tsOther, QStringLiteral("dcbCity"), 100, 40, 180, 24);
-        dbCombo->Items()->Assign(QStringList{QStringLiteral("София"), QStringLiteral("Пловдив"), QStringLiteral("Варна")});
+        dbCombo->Items()->Assign(
+            QStringList{QStringLiteral("София"), QStringLiteral("Пловдив"), QStringLiteral("Варна")});
         dbCombo->SetDataSource(&dsCard);
         dbCombo->SetDataField(QStringLiteral("City"));
         make<TLabel>(this, tsOther, QStringLiteral("lKind"), 10, 76, 90, 18)->SetCaption(QStringLiteral("Тип"));
@@ -256,7 +259,8 @@ public:
         dbPicker = make<TDBDateTimePicker>(this, tsOther, QStringLiteral("dtpDocDate"), 100, 134, 180, 24);
         dbPicker->SetDataSource(&dsCard);
         dbPicker->SetDataField(QStringLiteral("DocDate"));
-        make<TLabel>(this, tsOther, QStringLiteral("lComment"), 10, 170, 90, 18)->SetCaption(QStringLiteral("Коментар"));
+        make<TLabel>(this, tsOther, QStringLiteral("lComment"), 10, 170, 90, 18)
+            ->SetCaption(QStringLiteral("Коментар"));
         dbMemo = make<TDBMemo>(this, tsOther, QStringLiteral("dmComment"), 100, 166, 280, 60);
         dbMemo->SetDataSource(&dsCard);
         dbMemo->SetDataField(QStringLiteral("Comment"));
@@ -265,7 +269,8 @@ public:
         image->SetStretch(true);
         pager = make<TAdvOfficePager>(this, tsOther, QStringLiteral("opDetails"), 10, 240, 370, 120);
         for (const QString &caption : {QStringLiteral("Адрес"), QStringLiteral("Банка")}) {
-            auto *page = make<TAdvOfficePage>(this, pager, QStringLiteral("ap%1").arg(pager->PageCount()), 0, 0, 10, 10);
+            auto *page =
+                make<TAdvOfficePage>(this, pager, QStringLiteral("ap%1").arg(pager->PageCount()), 0, 0, 10, 10);
             page->SetPageControl(pager);
             page->SetCaption(caption);
             make<TLabel>(this, page, page->Name() + QStringLiteral("Text"), 10, 10, 300, 18)
@@ -318,9 +323,12 @@ public:
     TAdvOfficePager *pager;
 };
 
-template <class W> W *widget(TControl *c) { return qobject_cast<W *>(TQtUIService::WidgetOf(c)); }
+template <class W> W *widget(TControl *c)
+{
+    return qobject_cast<W *>(TQtUIService::WidgetOf(c));
+}
 
-} // namespace
+}   // namespace
 
 TEST_F(QtTest, NoWidgetsBeforeTheFormIsShown)
 {
@@ -371,7 +379,8 @@ TEST_F(QtTest, SampleFormShowsEveryControlWithItsCaption)
     EXPECT_EQ(f->pages->Left() + f->pages->Width(), f->sFloat->Left());
     EXPECT_EQ(f->pages->Top(), f->top->Height());
     EXPECT_EQ(f->status->Top() + f->status->Height(), f->Height());
-    EXPECT_EQ(widget<QWidget>(f->pFloat)->geometry(), QRect(f->pFloat->Left(), f->pFloat->Top(), 200, f->pFloat->Height()));
+    EXPECT_EQ(widget<QWidget>(f->pFloat)->geometry(),
+              QRect(f->pFloat->Left(), f->pFloat->Top(), 200, f->pFloat->Height()));
 
     const QImage shot = TQtUIService::Grab(f);
     ASSERT_FALSE(shot.isNull());
@@ -391,7 +400,8 @@ TEST_F(QtTest, SampleFormShowsEveryControlWithItsCaption)
     ASSERT_NE(widget<QDateTimeEdit>(f->dbPicker), nullptr);
     EXPECT_EQ(widget<QDateTimeEdit>(f->dbPicker)->date(), QDate(2026, 3, 15));
     ASSERT_NE(widget<QPlainTextEdit>(f->dbMemo), nullptr);
-    EXPECT_EQ(widget<QPlainTextEdit>(f->dbMemo)->toPlainText(), QStringLiteral("Плаща до 10-то число\nДоставка с куриер"));
+    EXPECT_EQ(widget<QPlainTextEdit>(f->dbMemo)->toPlainText(),
+              QStringLiteral("Плаща до 10-то число\nДоставка с куриер"));
     ASSERT_NE(widget<QLabel>(f->image), nullptr);
     EXPECT_FALSE(widget<QLabel>(f->image)->pixmap().isNull()) << "the image shows its picture";
     auto *pagerTabs = widget<QWidget>(f->pager)->findChild<QTabBar *>();
@@ -428,7 +438,8 @@ TEST_F(QtTest, FormsAreDrawnInAnInstalledFontOfTheDesignedSize)
         int size;
         bool bold;
     };
-    for (const Case &c : {Case{f->label, 8, false}, Case{f->edit, 8, false}, Case{f->button, 8, false}, Case{mono, 10, true}}) {
+    for (const Case &c :
+         {Case{f->label, 8, false}, Case{f->edit, 8, false}, Case{f->button, 8, false}, Case{mono, 10, true}}) {
         SCOPED_TRACE(c.control->Name().toStdString());
         QWidget *w = TQtUIService::WidgetOf(c.control);
         ASSERT_NE(w, nullptr);
@@ -499,25 +510,32 @@ TEST_F(QtTest, EditableControlsAreReadOnlyByOneRule)
         auto *combo = make<TDBComboBox>(f, f, QStringLiteral("dcbName"), 10, 110, 180, 24);
         auto *picker = make<TDBDateTimePicker>(f, f, QStringLiteral("dtpDay"), 10, 140, 180, 24);
         auto *plainMemo = make<TMemo>(f, f, QStringLiteral("mPlain"), 200, 40, 180, 60);
-        for (auto [control, field] : {std::pair<TWinControl *, const char *>{edit, "Name"}, {memo, "Note"},
-                                      {combo, "Name"}, {picker, "Day"}}) {
-            if (auto *e = dynamic_cast<TDBEdit *>(control)) e->SetDataSource(&ds), e->SetDataField(QString::fromLatin1(field));
-            if (auto *e = dynamic_cast<TDBMemo *>(control)) e->SetDataSource(&ds), e->SetDataField(QString::fromLatin1(field));
-            if (auto *e = dynamic_cast<TDBComboBox *>(control)) e->SetDataSource(&ds), e->SetDataField(QString::fromLatin1(field));
-            if (auto *e = dynamic_cast<TDBDateTimePicker *>(control)) e->SetDataSource(&ds), e->SetDataField(QString::fromLatin1(field));
+        for (auto [control, field] :
+             {std::pair<TWinControl *, const char *>{edit, "Name"}, {memo, "Note"}, {combo, "Name"}, {picker, "Day"}}) {
+            if (auto *e = dynamic_cast<TDBEdit *>(control))
+                e->SetDataSource(&ds), e->SetDataField(QString::fromLatin1(field));
+            if (auto *e = dynamic_cast<TDBMemo *>(control))
+                e->SetDataSource(&ds), e->SetDataField(QString::fromLatin1(field));
+            if (auto *e = dynamic_cast<TDBComboBox *>(control))
+                e->SetDataSource(&ds), e->SetDataField(QString::fromLatin1(field));
+            if (auto *e = dynamic_cast<TDBDateTimePicker *>(control))
+                e->SetDataSource(&ds), e->SetDataField(QString::fromLatin1(field));
         }
         edit->SetReadOnly(c.ownReadOnly);
         memo->SetReadOnly(c.ownReadOnly);
         combo->SetReadOnly(c.ownReadOnly);
         plainMemo->SetReadOnly(c.ownReadOnly);
         cds.SetReadOnly(c.readOnlyDataSet);
-        for (const char *field : {"Name", "Note", "Day"}) cds.FieldByName(QString::fromLatin1(field))->SetReadOnly(c.readOnlyField);
+        for (const char *field : {"Name", "Note", "Day"})
+            cds.FieldByName(QString::fromLatin1(field))->SetReadOnly(c.readOnlyField);
         f->Show();
         settle();
         // The picker has no flag of its own; the plain memo has no field.
-        const QList<std::pair<TWinControl *, bool>> expected = {
-            {edit, c.expected}, {memo, c.expected}, {combo, c.expected},
-            {picker, c.readOnlyDataSet || c.readOnlyField}, {plainMemo, c.ownReadOnly}};
+        const QList<std::pair<TWinControl *, bool>> expected = {{edit, c.expected},
+                                                                {memo, c.expected},
+                                                                {combo, c.expected},
+                                                                {picker, c.readOnlyDataSet || c.readOnlyField},
+                                                                {plainMemo, c.ownReadOnly}};
         for (const auto &[control, readOnly] : expected) {
             SCOPED_TRACE(control->Name().toStdString());
             EXPECT_EQ(control->EffectiveReadOnly(), readOnly) << "screen model";
@@ -562,12 +580,14 @@ public:
 protected:
     void Apply(TPeerChange what) override
     {
-        if (what == pcLayout) LineEdit()->setPlaceholderText(static_cast<TCueEdit *>(Control())->Cue());
-        else TQtEditPeer::Apply(what);
+        if (what == pcLayout)
+            LineEdit()->setPlaceholderText(static_cast<TCueEdit *>(Control())->Cue());
+        else
+            TQtEditPeer::Apply(what);
     }
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(QtTest, APackagesControlExtendsABasePeer)
 {
@@ -717,7 +737,8 @@ TEST_F(QtTest, MainWindowHostsMdiChildren)
         child->SetFormStyle(fsMDIChild);
         child->SetCaption(i == 0 ? QStringLiteral("Контрагенти") : QStringLiteral("Артикули"));
         child->SetBounds(0, 0, 360, 220);
-        make<TLabel>(child, child, QStringLiteral("lInfo"), 10, 10, 200, 20)->SetCaption(QStringLiteral("Списък: ") + child->Caption());
+        make<TLabel>(child, child, QStringLiteral("lInfo"), 10, 10, 200, 20)
+            ->SetCaption(QStringLiteral("Списък: ") + child->Caption());
         child->Show();
         children.append(child);
     }

@@ -75,7 +75,7 @@ protected:
 
 TEST_F(WindowManager, AMaximisedMainWindowIsTheManagersMaximisedWindowInsideTheWorkArea)
 {
-    TForm *main = form(QStringLiteral("Корван"), 1900, 1300); // designed larger than the screen
+    TForm *main = form(QStringLiteral("Корван"), 1900, 1300);   // designed larger than the screen
     main->SetFormStyle(fsMDIForm);
     main->SetWindowState(wsMaximized);
     Application()->SetMainForm(main);
@@ -121,7 +121,7 @@ TEST_F(WindowManager, ABorderlessWindowHasNoFrameAndASizeableOneHas)
 struct CentreCase {
     const char *name;
     TPosition position;
-    bool ownerCentred; // centred on its owner's window, else on the screen's work area
+    bool ownerCentred;   // centred on its owner's window, else on the screen's work area
 };
 
 class WindowManagerCentre : public WindowManager, public ::testing::WithParamInterface<CentreCase> {};
@@ -152,9 +152,9 @@ TEST_P(WindowManagerCentre, ACentredWindowIsCentred)
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, WindowManagerCentre,
-                         ::testing::Values(CentreCase {"ScreenCenter", poScreenCenter, false},
-                                           CentreCase {"MainFormCenter", poMainFormCenter, true},
-                                           CentreCase {"OwnerFormCenter", poOwnerFormCenter, true}),
+                         ::testing::Values(CentreCase{"ScreenCenter", poScreenCenter, false},
+                                           CentreCase{"MainFormCenter", poMainFormCenter, true},
+                                           CentreCase{"OwnerFormCenter", poOwnerFormCenter, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(WindowManager, AWindowShownWhileAModalOneRunsLiesAboveItAndTakesClicks)
@@ -195,4 +195,4 @@ TEST_F(WindowManager, AWindowShownWhileAModalOneRunsLiesAboveItAndTakesClicks)
     save(re::WindowOf(messages)->grab().toImage(), QStringLiteral("wm_window_over_modal"));
 }
 
-} // namespace
+}   // namespace

@@ -27,4 +27,4 @@ void Finalization()
     TestFormsTrace(QStringLiteral("fin uTestDerived"));
 }
 const TUnitSection unit("uTestDerived", Initialization, Finalization);
-} // namespace
+}   // namespace

@@ -49,4 +49,4 @@ void Finalization()
     TestFormsTrace(QStringLiteral("fin uTestBase"));
 }
 const TUnitSection unit("uTestBase", Initialization, Finalization);
-} // namespace
+}   // namespace

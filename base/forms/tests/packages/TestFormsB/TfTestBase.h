@@ -14,7 +14,7 @@ public:
     virtual void DoAction();
 
     void SetCallBack(const TBCFunction &Func) override;
-    void DoShowForm(bool FocusQty) override; // runs DoAction, then shows
+    void DoShowForm(bool FocusQty) override;   // runs DoAction, then shows
     void DoHideForm() override;
     bool IsFormVisible() override;
     void SetCodeType(quint8 codeType) override;

@@ -20,4 +20,4 @@ void Finalization()
     TestFormsTrace(QStringLiteral("fin uTestDoomed1"));
 }
 const TUnitSection unit("uTestDoomed1", Initialization, Finalization);
-} // namespace
+}   // namespace

@@ -13,4 +13,4 @@ void Finalization()
     TestFormsTrace(QStringLiteral("fin uTestDoomed2"));
 }
 const TUnitSection unit("uTestDoomed2", Initialization, Finalization);
-} // namespace
+}   // namespace

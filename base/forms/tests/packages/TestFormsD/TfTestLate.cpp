@@ -20,4 +20,4 @@ void Finalization()
     TestFormsTrace(QStringLiteral("fin uTestLate"));
 }
 const TUnitSection unit("uTestLate", Initialization, Finalization);
-} // namespace
+}   // namespace

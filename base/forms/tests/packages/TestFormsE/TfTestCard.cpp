@@ -42,4 +42,4 @@ void Finalization()
     TestFormsTrace(QStringLiteral("fin uTestCard"));
 }
 const TUnitSection unit("uTestCard", Initialization, Finalization);
-} // namespace
+}   // namespace

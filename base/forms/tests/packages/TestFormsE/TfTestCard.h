@@ -14,5 +14,5 @@ public:
     // Runs acCheck (whatever handler the screen's class binds to it), then answers true.
     bool SaveDocument() override;
 
-    int Checks = 0; // how many times this handler ran
+    int Checks = 0;   // how many times this handler ran
 };

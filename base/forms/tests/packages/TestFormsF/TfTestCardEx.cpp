@@ -42,4 +42,4 @@ void Finalization()
     TestFormsTrace(QStringLiteral("fin uTestCardEx"));
 }
 const TUnitSection unit("uTestCardEx", Initialization, Finalization);
-} // namespace
+}   // namespace

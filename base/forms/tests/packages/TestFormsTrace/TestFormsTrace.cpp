@@ -6,10 +6,10 @@
 namespace {
 QStringList &lines()
 {
-    static auto *l = new QStringList; // packages still write to it while the process ends
+    static auto *l = new QStringList;   // packages still write to it while the process ends
     return *l;
 }
-} // namespace
+}   // namespace
 
 // A copy of its own: a literal of a package goes away with the package.
 void TestFormsTrace(const QString &Line)
