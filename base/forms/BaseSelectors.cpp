@@ -106,13 +106,12 @@ void fitLabelToControl(TLabel *Label, TWinControl *Control)
     if (Label->AutoSize()) Label->SetWidth(width);
 }
 
+// The field of a data-aware control: edits, memos, combo boxes, check boxes and a package's own (the date-time
+// picker among them).
 TField *fieldOfControl(TWinControl *Control)
 {
-    if (auto *e = dynamic_cast<TDBEdit *>(Control)) return e->Field();
-    if (auto *m = dynamic_cast<TDBMemo *>(Control)) return m->Field();
-    if (auto *c = dynamic_cast<TDBComboBox *>(Control)) return c->Field();
-    if (auto *b = dynamic_cast<TDBCheckBox *>(Control)) return b->Field();
-    return nullptr;
+    const TDBControlLink *link = TDBControlLink::Of(Control);
+    return link ? link->Field() : nullptr;
 }
 }
 

@@ -113,9 +113,11 @@ TFormData *GetFromDataObject(const QString &FormId, int DsIndex)
         TrdmCorvanClient *server = DM->GetServerMethods();
         if (!server) throw Exception(QStringLiteral("No connection to the application server"));
         if (server->GetFormsDescription(FormId, DsIndex, descr) < 1) {
-            MessageDlgEx(DM->GetMessageText("err_NoRegisteredForm", QStringLiteral("Няма регистриран екран")) + " " +
-                             FormId,
-                         mtInformation, MsgButtons({mbOK}), 0);
+            // Said here once, for every caller (screens, lookups, dialogs): shown and logged.
+            const QString msg =
+                DM->GetMessageText("err_NoRegisteredForm", QStringLiteral("Няма регистриран екран")) + " " + FormId;
+            TELException(msg, "uCorvanUtils.GetFromDataObject");
+            MessageDlgEx(msg, mtInformation, MsgButtons({mbOK}), 0);
             return nullptr;
         }
         const Variant &row = descr[VarArrayLowBound(descr)];

@@ -53,15 +53,11 @@ Variant allFilter(const Variant &Filter, const Variant &RestrictFilter)
     return GetAllFilter(Filter, RestrictFilter);
 }
 
-// The catalogue entry of a lookup screen; nullptr (the user has been told, and it is logged) when neither the
-// catalogue nor the server knows it.
+// The catalogue entry of a lookup screen; nullptr when neither the catalogue nor the server knows it (the catalogue
+// has then told the user and logged it, once).
 TFormData *knownScreen(int FormId)
 {
-    TFormData *entry = GetFromDataObject(QString::number(FormId), 0);
-    if (!entry)
-        TELException(QStringLiteral("Екранът за избор %1 не е регистриран.").arg(FormId),
-                     QStringLiteral("GetSelector"));
-    return entry;
+    return GetFromDataObject(QString::number(FormId), 0);
 }
 
 // The target fields a description names that the target dataset lacks are logged: their values cannot land.

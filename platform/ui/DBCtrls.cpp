@@ -2,8 +2,26 @@
 #include "data/DataSource.h"
 #include "ui/Forms.h"
 
+#include <QtCore/QHash>
+
+namespace {
+// Every live link by its control, so code that dresses a window finds the field of any data-aware control, a
+// package's own among them. The window model lives on the main thread.
+QHash<const TWinControl *, TDBControlLink *> &linksByControl()
+{
+    static QHash<const TWinControl *, TDBControlLink *> links;
+    return links;
+}
+}
+
+TDBControlLink *TDBControlLink::Of(const TWinControl *control)
+{
+    return control ? linksByControl().value(control) : nullptr;
+}
+
 TDBControlLink::TDBControlLink(TWinControl *control) : m_control(control), m_link(new TFieldDataLink)
 {
+    linksByControl().insert(control, this);
     m_link->OnDataChange = [this] { reported(); };
     m_link->OnActiveChange = [this] { reported(); };
     m_link->OnEditingChange = [this] { m_control->NotifyChanged(pcReadOnly); };
@@ -19,6 +37,7 @@ void TDBControlLink::SetUpdateData(std::function<void()> write)
 
 TDBControlLink::~TDBControlLink()
 {
+    linksByControl().remove(m_control);
     m_link->OnDataChange = nullptr;
     m_link->OnActiveChange = nullptr;
     m_link->OnEditingChange = nullptr;

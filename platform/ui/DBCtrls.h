@@ -39,6 +39,8 @@ public:
     TField *Field() const;
     bool CanModify() const;
     TFieldDataLink *Link() const { return m_link.get(); }
+    // The link of a data-aware control (nullptr for any other control).
+    static TDBControlLink *Of(const TWinControl *control);
 
     // Read-only as the user sees it: the control's own flag, no field, or a field or dataset that cannot be
     // modified.

@@ -11,6 +11,7 @@
 #include "db/PackageData.h"
 #include "forms/FormCatalogue.h"
 #include "forms/SelectorControls.h"
+#include "forms/Selectors.h"
 #include "ui/ActnList.h"
 #include "ui/DBCtrls.h"
 #include "testkit/ProbeScreens.h"
@@ -315,4 +316,23 @@ TEST_F(EditProbeTest, AWrittenLookupValueMatchesExactlyAndOpensTheListUnlessOneR
         EXPECT_EQ(text(probe->cdsMaster, "LookupName"), QString::fromUtf8(c.name));
         probe->cdsMaster->Cancel();
     }
+}
+
+TEST_F(EditProbeTest, ALookupOfAScreenNoCatalogueKnowsIsSaidOnceAndChangesNothing)
+{
+    TfEditProbeScreen *probe = openProbe();
+    ASSERT_NE(probe, nullptr);
+    TClientDataSet *m = probe->cdsMaster;
+    const QString before = text(m, "Lookup_Id");
+    logged.clear();
+    ui.ExpectMessage(mrOk, "49999");
+    bool inSelector = false;
+    const int result = GetSelector(49999, QStringLiteral("Id,Name"), QStringLiteral("Lookup_Id,LookupName"), m,
+                                   Variant::Null(), Variant::Null(), false, inSelector, false, {so_SelectSingle}, {},
+                                   probe, QStringLiteral("Lookup_Id"));
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(ui.PendingExpectations(), 0);   // the one message was shown
+    EXPECT_EQ(logged.filter(QStringLiteral("49999")).size(), 1) << logged.join('\n').toStdString();
+    EXPECT_EQ(text(m, "Lookup_Id"), before);
+    EXPECT_FALSE(inSelector);
 }

@@ -9,6 +9,7 @@
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
+#include "datetimepicker/DBDateTimePicker.h"
 #include "testkit/ScreenModuleFixture.h"
 #include "testkit/ScreenServices.h"
 #include "testkit/Screens.h"
@@ -18,6 +19,7 @@
 #include "ui/StdCtrls.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <limits>
 
 class TfLabelsProbe : public TfBase {
@@ -138,6 +140,58 @@ TEST_F(ScreenLabelsAndChoosersTest, ALabelOverItsControlIsCutWithDotsAndKeepsIts
         delete edit;
     }
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
+TEST_F(ScreenLabelsAndChoosersTest, ALabelTakesTheCaptionOfTheFieldOfEveryKindOfDataAwareControl)
+{
+    TfLabelsProbe *f = open();
+    ASSERT_NE(f, nullptr);
+    // The picker shows its field as a date: it gets the empty one.
+    for (const char *name : {"Note", "Series_Id"}) {
+        TField *field = f->cdsMaster->FieldByName(name);
+        field->SetDisplayLabel(QStringLiteral("Бележка"));
+        field->SetRequired(true);
+    }
+    struct TCase {
+        const char *Kind;
+        std::function<TWinControl *()> Make;
+    };
+    auto bind = [f](auto *c, const char *field = "Note") {
+        c->SetParent(f);
+        c->SetDataSource(f->dsMaster);
+        c->SetDataField(QString::fromLatin1(field));
+        c->SetBounds(170, 17, 200, 21);
+        return c;
+    };
+    const TCase cases[] = {
+        {"edit", [&] { return bind(new TDBEdit(f)); }},
+        {"memo", [&] { return bind(new TDBMemo(f)); }},
+        {"combo box", [&] { return bind(new TDBComboBox(f)); }},
+        {"check box", [&] { return bind(new TDBCheckBox(f)); }},
+        {"date-time picker", [&] { return bind(new TDBDateTimePicker(f), "Series_Id"); }},
+        {"plain edit (no field)",
+         [&] {
+             auto *e = new TEdit(f);
+             e->SetParent(f);
+             return e;
+         }},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Kind);
+        TWinControl *control = c.Make();
+        auto *label = new TLabel(f);
+        label->SetParent(f);
+        label->SetCaption(QStringLiteral("Дизайн"));
+        label->SetBounds(8, 20, 60, 15);
+        label->SetFocusControl(control);
+        ASSERT_EQ(f->SetSelectorFieldsProp(label), 0);
+        const bool bound = dynamic_cast<TEdit *>(control) == nullptr;
+        EXPECT_EQ(label->Caption(), bound ? QStringLiteral("Бележка *") : QStringLiteral("Дизайн"));
+        EXPECT_EQ(label->Font()->Color() == clRed, bound);
+        EXPECT_EQ(control->Hint(), bound ? QStringLiteral("Бележка *") : QString());
+        delete label;
+        delete control;
+    }
 }
 
 TEST_F(ScreenLabelsAndChoosersTest, ThePlainTextMeasureGrowsWithTheTextTheSizeAndBoldness)
