@@ -79,6 +79,7 @@ private:
     bool m_inMdi = false;
     bool m_placed = false;
     bool m_dismantled = false;
+    bool m_stateFromWindow = false;   // the form takes over a state the window reported
 };
 
 // Fills a Qt menu with the sub-items of a model menu item (sub-menus filled when they open).
