@@ -365,8 +365,8 @@ protected:
             m_frame->onTheRight = tab && tab->Position() == ppRight;
             m_frame->place();
             m_frame->pin->setIcon(pinIcon(p->Locked(), m_frame->bar->palette().color(QPalette::WindowText)));
-            m_frame->pin->setCheckable(true);
-            m_frame->pin->setChecked(p->Locked());
+            // The picture says the state; the button stays flat on the caption bar, where the pin shows.
+            m_frame->pin->setToolTip(p->Locked() ? QStringLiteral("Откачи") : QStringLiteral("Закачи"));
             // While the panel is out and unlocked, a press elsewhere in its window rolls it in.
             if (qApp) {
                 qApp->removeEventFilter(this);

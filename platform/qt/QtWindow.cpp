@@ -289,6 +289,7 @@ void TQtWindow::UpdateTitle()
 
 void TQtWindow::UpdateGeometry()
 {
+    TQtApplying placing(m_placing);
     TCustomForm *f = Form();
     if (!f || !m_top) return;
     const int menuH = m_menuBar ? m_menuBar->sizeHint().height() : 0;
@@ -368,6 +369,7 @@ void TQtWindow::UpdateTabChain()
 
 void TQtWindow::UpdateWindowState()
 {
+    TQtApplying placing(m_placing);
     TCustomForm *f = Form();
     QWidget *w = m_sub ? static_cast<QWidget *>(m_sub.data()) : m_top.data();
     // A state the window itself reported is the window's already.
@@ -455,6 +457,7 @@ void TQtWindow::RebuildMenu()
 
 void TQtWindow::Show(bool modal)
 {
+    TQtApplying placing(m_placing);
     QWidget *w = TopWidget();
     if (!w) return;
     TCustomForm *f = Form();
@@ -575,8 +578,9 @@ bool TQtWindow::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::WindowStateChange: {
         // The user (title bar, window manager) maximised, minimised or restored the window: the form follows.
+        // The window's own steps while it is placed or shown for the form are no choice of the user's.
         const TWindowState now = StateOfWindow(frame->windowState());
-        if (now == f->WindowState() || m_stateFromWindow) break;
+        if (now == f->WindowState() || m_stateFromWindow || m_placing || !frame->isVisible()) break;
         m_stateFromWindow = true;
         TWeak<TCustomForm> weak(f);
         try {

@@ -210,6 +210,19 @@ TEST_F(ToolPanelEvents, AScreenMaximisedOrRestoredByItsTitleBarGivesTheFormItsSt
     EXPECT_TRUE(sub->isMaximized());
 }
 
+TEST_F(ToolPanelEvents, AScreenOpenedMaximisedStaysSoWhileItIsPlaced)
+{
+    showMain();
+    TForm *s = screen();
+    s->SetWindowState(wsMaximized);
+    s->Show();
+    // The screen's own size settings after it shows do not restore it.
+    s->SetBounds(10, 10, 420, 260);
+    re::ProcessPending();
+    EXPECT_EQ(s->WindowState(), wsMaximized);
+    EXPECT_TRUE(WindowOfForm(s)->SubWindow()->isMaximized());
+}
+
 TEST_F(ToolPanelEvents, AWindowOfItsOwnMaximisedByTheUserGivesTheFormItsState)
 {
     auto *f = new TForm(nullptr);
