@@ -19,6 +19,7 @@
 #include "ui/Menus.h"
 #include "ui/StdActns.h"
 #include "ui/StdCtrls.h"
+#include "ui/ToolPanel.h"
 #include "ui/UIService.h"
 #include "utils/CommonUtilsXml.h"
 #include "utils/ErrLogUtils.h"
@@ -40,6 +41,16 @@
 TfMain *fMain = nullptr;
 
 namespace {
+
+// A width on this screen in the scaling base's units: the inverse of UnscaleInt (the width itself when the base is
+// the screen's).
+int ScaledBackWidth(int Width)
+{
+    const int base = ScalingBase(), ppi = ScreenPixelsPerInch();
+    if (base == ppi || ppi <= 0) return Width;
+    const int w = MulDiv(Width, base, ppi);
+    return w > 0 ? w : Width;
+}
 QList<TMainWindowExtension> &extensions()
 {
     static QList<TMainWindowExtension> list;
@@ -384,18 +395,27 @@ TfMain::TfMain(TComponent *AOwner) : TForm(AOwner)
     mClientLog->SetAlign(alClient);
     mClientLog->SetReadOnly(true);
 
-    // The menu holder on the left: one header per area, the open area's tree below them.
+    // The tool panel "Меню" in its side tab (left, or right when the user put it there), holding the menu holder:
+    // one header per area, the open area's tree below them.
+    AdvTPTMainMenu = new TAdvToolPanelTab(this);
+    AdvTPTMainMenu->SetName(QStringLiteral("AdvTPTMainMenu"));
+    AdvTPTMainMenu->SetParent(this);
+    AdvTPTMainMenu->SetPosition(ppLeft);
+    AdvTPTMainMenuRight = new TAdvToolPanelTab(this);
+    AdvTPTMainMenuRight->SetName(QStringLiteral("AdvTPTMainMenuRight"));
+    AdvTPTMainMenuRight->SetParent(this);
+    AdvTPTMainMenuRight->SetPosition(ppRight);
+    AdvTPMainMenu = new TAdvToolPanel(this);
+    AdvTPMainMenu->SetName(QStringLiteral("AdvTPMainMenu"));
+    AdvTPMainMenu->SetCaption(QStringLiteral("Меню"));
+    AdvTPTMainMenu->InsertPanel(AdvTPMainMenu);
     pMenuHolder = new TPanel(this);
     pMenuHolder->SetName(QStringLiteral("pMenuHolder"));
-    pMenuHolder->SetParent(this);
-    pMenuHolder->SetAlign(alLeft);
+    pMenuHolder->SetParent(AdvTPMainMenu);
+    pMenuHolder->SetAlign(alClient);
     pMenuHolder->SetWidth(141);
+    pMenuHolder->SetBevelOuter(bvNone);
     pMenuHolder->SetCaption(QString());
-    splMenu = new TSplitter(this);
-    splMenu->SetName(QStringLiteral("splMenu"));
-    splMenu->SetParent(this);
-    splMenu->SetAlign(alLeft);
-    splMenu->SetWidth(4);
     pmTreeView = new TPopupMenu(this);
     pmTreeView->SetName(QStringLiteral("pmTreeView"));
     pmTreeView->OnPopup = TNotifyEvent(this, &TfMain::pmTreeViewPopup);
@@ -559,18 +579,22 @@ void TfMain::ReadIniOptions(bool ReadPlacement)
     bool ok = false;
     const int width = lines.Values(QStringLiteral("InsBarWidth")).toInt(&ok);
     pMenuHolder->SetWidth(ok && width > 20 ? width : 141);
-    // The tool panel's open width, stored unscaled, wins over the holder's when there is one; a locked panel is
-    // rolled out (shown).
+    // The tool panel's open width is stored in the scaling base's units; none (or nothing usable) keeps the
+    // panel's own width.
     bool openOk = false;
     const int openWidth = lines.Values(QStringLiteral("OpenWidth")).toInt(&openOk);
-    if (openOk && openWidth > 0) pMenuHolder->SetWidth(std::max(60, UnscaleInt(openWidth)));
-    if (StrToBoolDef(lines.Values(QStringLiteral("AutoLock")), false)) {
-        pMenuHolder->SetVisible(true);
-        splMenu->SetVisible(true);
+    if (openOk && openWidth > 0) AdvTPMainMenu->SetOpenWidth(UnscaleInt(openWidth));
+    // The panel's tab is read once, at start: "ControlCount" 1 puts it into the right tab.
+    if (ReadPlacement && lines.Values(QStringLiteral("ControlCount")).trimmed() == QLatin1String("1") &&
+        AdvTPMainMenu->Tab() == AdvTPTMainMenu) {
+        AdvTPTMainMenuRight->InsertPanel(AdvTPMainMenu);
+        AdvTPTMainMenu->RemovePanel(AdvTPMainMenu);
     }
-    // The panel's placement on the right is read once, at start.
-    if (ReadPlacement && lines.Values(QStringLiteral("ControlCount")) == QLatin1String("1"))
-        pMenuHolder->SetAlign(alRight), splMenu->SetAlign(alRight);
+    // "AutoLock": the panel rolls out in the tab that holds it and stays locked there.
+    if (StrToBoolDef(lines.Values(QStringLiteral("AutoLock")), false)) {
+        AdvTPMainMenu->RollOut();
+        AdvTPMainMenu->SetLocked(true);
+    }
 }
 
 bool TfMain::Init()
@@ -618,12 +642,13 @@ void TfMain::FormClose(TObject *, TCloseAction &)
         auto add = [&](const char *k, const QString &v) { lines.Add(QString::fromLatin1(k) + QLatin1Char('=') + v); };
         add("InsBarWidth", QString::number(pMenuHolder->Width()));
         add("ApplyColorSettings", BoolToStr(IniOptions.ApplyColorSettings));
-        add("AutoLock", BoolToStr(pMenuHolder->Visible()));
-        add("Left", QString::number(pMenuHolder->Left()));
-        add("Top", QString::number(pMenuHolder->Top()));
-        add("Docking", BoolToStr(false));
-        add("OpenWidth", QString::number(pMenuHolder->Width()));
-        add("ControlCount", pMenuHolder->Align() == alRight ? QStringLiteral("1") : QStringLiteral("0"));
+        add("AutoLock", BoolToStr(AdvTPMainMenu->Locked()));
+        add("Left", QString::number(AdvTPMainMenu->Left()));
+        add("Top", QString::number(AdvTPMainMenu->Top()));
+        add("Docking", BoolToStr(AdvTPMainMenu->Docking()));
+        // Back in the scaling base's units, so the next start reads the same width on any screen.
+        add("OpenWidth", QString::number(ScaledBackWidth(AdvTPMainMenu->OpenWidth())));
+        add("ControlCount", AdvTPMainMenu->Tab() == AdvTPTMainMenu ? QStringLiteral("0") : QStringLiteral("1"));
         if (DM->xmlSettings()) SaveNodeToXml(DM->xmlSettings(), QStringLiteral("IniOptions"), lines, false);
         if (Action("acSaveFavorites")->Enabled()) acSaveFavoritesExecute(this);
         DM->UserLogOff();

@@ -21,6 +21,8 @@
 
 class TAction;
 class TActionList;
+class TAdvToolPanel;
+class TAdvToolPanelTab;
 class TButton;
 class TDataSet;
 class TFormDataList;
@@ -227,8 +229,10 @@ public:
                      *ilToolLargeDisabled = nullptr;
     QList<TMenuItem *> WindowMenuItems;   // the open screens' entries of the Window menu
     TPanel *pCompactPanel = nullptr;
+    // The tool panel "Меню" in the left or the right side tab; it holds pMenuHolder.
+    TAdvToolPanelTab *AdvTPTMainMenu = nullptr, *AdvTPTMainMenuRight = nullptr;
+    TAdvToolPanel *AdvTPMainMenu = nullptr;
     TPanel *pMenuHolder = nullptr;
-    TSplitter *splMenu = nullptr;
     QList<TNavArea> Areas;
     TTabSet *advActiveWinTab = nullptr;
     TStatusBar *statBar = nullptr;

@@ -12,6 +12,7 @@
 #include "ui/ComCtrls.h"
 #include "ui/ExtCtrls.h"
 #include "ui/Menus.h"
+#include "ui/ToolPanel.h"
 #include "ui/UIService.h"
 #include "utils/CommonUtilsIni.h"
 #include "utils/uCorvanIniNames.h"
@@ -193,10 +194,7 @@ void TfMain::acFileExitExecute(TObject *)
 
 void TfMain::acShowpHolderExecute(TObject *)
 {
-    if (!pMenuHolder->Visible()) {
-        pMenuHolder->SetVisible(true);
-        splMenu->SetVisible(true);
-    }
+    AdvTPMainMenu->RollOut();
 }
 
 void TfMain::acReportsExecute(TObject *)

@@ -91,8 +91,8 @@ INSERT INTO S_ServerOptions (Name, Value) VALUES
 -- ---- User settings ------------------------------------------------------------------------------------------------
 
 INSERT INTO s_UserSettings (Id, Comp_Id, Settings, C_Businessgroup_Id, C_User_Id, C_DateTime) VALUES
-    ('SYSADMIN', '1', '<Settings><IniOptions><Filter>0</Filter><SortOrder>0</SortOrder><Grids>1</Grids><FormSize>1</FormSize><ApplyColorSettings>1</ApplyColorSettings><MaximizedWindows>1</MaximizedWindows></IniOptions></Settings>', '1', 'SYSADMIN', '20240108 09:15:00'),
-    ('DEMO', '1', '<Settings><IniOptions><Filter>1</Filter><SortOrder>1</SortOrder><Grids>1</Grids><FormSize>1</FormSize><ApplyColorSettings>1</ApplyColorSettings><MaximizedWindows>1</MaximizedWindows></IniOptions></Settings>', '1', 'DEMO', '20240112 16:40:00'),
+    ('SYSADMIN', '1', '<Settings><IniOptions><Filter>0</Filter><SortOrder>0</SortOrder><Grids>1</Grids><FormSize>1</FormSize><ApplyColorSettings>1</ApplyColorSettings><MaximizedWindows>1</MaximizedWindows><AutoLock>-1</AutoLock><OpenWidth>200</OpenWidth></IniOptions></Settings>', '1', 'SYSADMIN', '20240108 09:15:00'),
+    ('DEMO', '1', '<Settings><IniOptions><Filter>1</Filter><SortOrder>1</SortOrder><Grids>1</Grids><FormSize>1</FormSize><ApplyColorSettings>1</ApplyColorSettings><MaximizedWindows>1</MaximizedWindows><AutoLock>-1</AutoLock><OpenWidth>200</OpenWidth></IniOptions></Settings>', '1', 'DEMO', '20240112 16:40:00'),
     ('IVAN', '1', '', '1', 'IVAN', '20240109'),
     ('MARIA', '1', '', '2', 'MARIA', '20240109'),
     ('SYSADMIN', '2', '', '1', 'SYSADMIN', '20240108'),

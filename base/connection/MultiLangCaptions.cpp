@@ -13,6 +13,7 @@
 #include "ui/StdActns.h"
 #include "ui/StdCtrls.h"
 #include "ui/ToolBar.h"
+#include "ui/ToolPanel.h"
 
 namespace {
 
@@ -102,6 +103,8 @@ void applyPlain(TForm *form, const QString &name, const QString &caption)
     } else if (auto *exitAction = dynamic_cast<TFileExit *>(c)) {
         // The standard exit action takes the caption only.
         exitAction->SetCaption(caption);
+    } else if (auto *toolPanel = dynamic_cast<TAdvToolPanel *>(c)) {
+        toolPanel->SetCaption(caption);
     } else if (auto *action = dynamic_cast<TCustomAction *>(c)) {
         action->SetCaption(caption);
         action->SetHint(caption);

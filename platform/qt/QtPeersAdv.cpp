@@ -122,5 +122,6 @@ void RegisterAdvQtPeers()
     RegisterQtPeer<TAdvGlowButton, TGlowButtonPeer>();
     RegisterQtPeer<TRichEdit, TRichEditPeer>();
     RegisterToolBarQtPeers();
+    RegisterToolPanelQtPeers();
     InstallQtEditCommands();
 }

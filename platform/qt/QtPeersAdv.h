@@ -8,5 +8,7 @@ CORVAN_QT_API void RegisterAdvQtPeers();
 
 // Peers of the tool bar and its buttons (ui/ToolBar.h); RegisterAdvQtPeers registers them too.
 CORVAN_QT_API void RegisterToolBarQtPeers();
+// Peers of the tool panels and their side tabs (ui/ToolPanel.h); RegisterAdvQtPeers registers them too.
+CORVAN_QT_API void RegisterToolPanelQtPeers();
 // The Edit menu's clipboard commands on the focused widget (ui/EditCommands.h); RegisterAdvQtPeers installs them.
 CORVAN_QT_API void InstallQtEditCommands();

@@ -24,6 +24,14 @@
 
 namespace {
 
+// The form's window state of a Qt window state (minimised wins over maximised, full screen is maximised).
+TWindowState StateOfWindow(Qt::WindowStates states)
+{
+    if (states & Qt::WindowMinimized) return wsMinimized;
+    if (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) return wsMaximized;
+    return wsNormal;
+}
+
 QHash<const TCustomForm *, TQtWindow *> &windows()
 {
     static QHash<const TCustomForm *, TQtWindow *> w;
@@ -281,6 +289,7 @@ void TQtWindow::UpdateTitle()
 
 void TQtWindow::UpdateGeometry()
 {
+    TQtApplying placing(m_placing);
     TCustomForm *f = Form();
     if (!f || !m_top) return;
     const int menuH = m_menuBar ? m_menuBar->sizeHint().height() : 0;
@@ -360,9 +369,12 @@ void TQtWindow::UpdateTabChain()
 
 void TQtWindow::UpdateWindowState()
 {
+    TQtApplying placing(m_placing);
     TCustomForm *f = Form();
     QWidget *w = m_sub ? static_cast<QWidget *>(m_sub.data()) : m_top.data();
-    if (!f || !w || !w->isVisible()) return;
+    // A state the window itself reported is the window's already.
+    if (!f || !w || !w->isVisible() || m_stateFromWindow) return;
+    if (StateOfWindow(w->windowState()) == f->WindowState()) return;
     switch (f->WindowState()) {
     case wsMaximized:
         w->showMaximized();
@@ -445,6 +457,7 @@ void TQtWindow::RebuildMenu()
 
 void TQtWindow::Show(bool modal)
 {
+    TQtApplying placing(m_placing);
     QWidget *w = TopWidget();
     if (!w) return;
     TCustomForm *f = Form();
@@ -563,6 +576,21 @@ bool TQtWindow::eventFilter(QObject *watched, QEvent *event)
         // An MDI child's activation comes from its area (subWindowActivated); a window of its own reports it here.
         if (!m_sub) ActivatedByUser();
         break;
+    case QEvent::WindowStateChange: {
+        // The user (title bar, window manager) maximised, minimised or restored the window: the form follows.
+        // The window's own steps while it is placed or shown for the form are no choice of the user's.
+        const TWindowState now = StateOfWindow(frame->windowState());
+        if (now == f->WindowState() || m_stateFromWindow || m_placing || !frame->isVisible()) break;
+        m_stateFromWindow = true;
+        TWeak<TCustomForm> weak(f);
+        try {
+            f->SetWindowState(now);
+        } catch (...) {
+            Application()->HandleException(weak.get());
+        }
+        m_stateFromWindow = false;
+        break;
+    }
     default:
         break;
     }

@@ -13,6 +13,7 @@
 #include "forms/Base.h"
 #include "forms/FormCatalogue.h"
 #include "forms/FormClasses.h"
+#include "ui/ToolPanel.h"
 #include "ui/ActnList.h"
 #include "ui/ComCtrls.h"
 #include "ui/ExtCtrls.h"
@@ -299,7 +300,9 @@ TEST_F(ShellTest, TheLayoutOptionsComeFromTheSettingsDocument)
     EXPECT_TRUE(IniOptions.GridProperties && IniOptions.FormSize && IniOptions.ApplyColorSettings &&
                 IniOptions.MaximizedWindows);
     EXPECT_EQ(main->pMenuHolder->Width(), 141);
-    EXPECT_EQ(main->pMenuHolder->Align(), alLeft);
+    // The holder sits in the tool panel, in the left tab (no "ControlCount" in the node).
+    EXPECT_EQ(main->pMenuHolder->Parent(), main->AdvTPMainMenu);
+    EXPECT_EQ(main->AdvTPMainMenu->Tab(), main->AdvTPTMainMenu);
     main->pMenuHolder->SetWidth(220);
     TCloseAction action = caFree;
     main->FormClose(main, action);

@@ -24,8 +24,11 @@
 #include "ui/ActnList.h"
 #include "ui/RichEdit.h"
 #include "ui/ScriptedUIService.h"
+#include "ui/StdActns.h"
 #include "ui/StdCtrls.h"
 #include "ui/Timer.h"
+#include "ui/ToolBar.h"
+#include "ui/ToolPanel.h"
 #include "testkit/Application.h"
 #include "testkit/ClientFixture.h"
 #include "testkit/Print.h"
@@ -1208,6 +1211,67 @@ TEST(MultiLangCaptions, AncestorsFirstThenTheScreensOwnRows)
     // The table stays filtered on the screen's own class.
     EXPECT_TRUE(captions.Filtered());
     EXPECT_EQ(captions.RecordCount(), 2);
+}
+
+// A window with the plain components whose rows set a caption and nothing else, or a caption and a hint.
+class TfFrameScreen : public TForm {
+public:
+    explicit TfFrameScreen(TComponent *o) : TForm(o)
+    {
+        auto named = [](TComponent *c, const char *name) { c->SetName(QString::fromLatin1(name)); };
+        acFileExit = new TFileExit(this);
+        named(acFileExit, "acFileExit");
+        acFileExit->SetCaption(QStringLiteral("Изход"));
+        acFileExit->SetHint(QStringLiteral("Изход от програмата"));
+        acSave = new TAction(this);
+        named(acSave, "acSave");
+        tab = new TAdvToolPanelTab(this);
+        tab->SetParent(this);
+        tpMenu = new TAdvToolPanel(this);
+        named(tpMenu, "tpMenu");
+        tpMenu->SetCaption(QStringLiteral("Меню"));
+        tab->InsertPanel(tpMenu);
+        tbEdit = new TToolBar(this);
+        named(tbEdit, "tbEdit");
+        tbEdit->SetParent(this);
+    }
+    TFileExit *acFileExit;
+    TAction *acSave;
+    TAdvToolPanelTab *tab;
+    TAdvToolPanel *tpMenu;
+    TToolBar *tbEdit;
+};
+
+TEST(MultiLangCaptions, PlainRowsSetTheToolPanelsToolBarsAndActionsCaptions)
+{
+    TClientDataSet captions;
+    for (const char *f : {"ClassName", "ComponentClassName", "ComponentName", "Caption"})
+        captions.FieldDefs().append(TPacketField{QString::fromLatin1(f), TFieldType::ftWideString, 60});
+    captions.CreateDataSet();
+    const char *rows[][3] = {
+        {"TFileExit", "acFileExit", "Exit"},
+        {"TAction", "acSave", "Save"},
+        {"TAdvToolPanel", "tpMenu", "Menu"},
+        {"TToolBar", "tbEdit", "Print and edit"},
+    };
+    for (auto &r : rows) {
+        captions.Append();
+        captions.Fields().at(0)->SetAsString(QStringLiteral("TfFrameScreen"));
+        for (int i = 0; i < 3; ++i) captions.Fields().at(i + 1)->SetAsString(QString::fromUtf8(r[i]));
+        captions.Post();
+    }
+    TfFrameScreen screen(nullptr);
+    ApplyMultiLangCaptions(&screen, &captions);
+    EXPECT_EQ(screen.tpMenu->Caption(), QStringLiteral("Menu"));
+    EXPECT_EQ(screen.tbEdit->Caption(), QStringLiteral("Print and edit"));
+    EXPECT_EQ(screen.acSave->Caption(), QStringLiteral("Save"));
+    EXPECT_EQ(screen.acSave->Hint(), QStringLiteral("Save"));
+    // The exit action takes the caption only.
+    EXPECT_EQ(screen.acFileExit->Caption(), QStringLiteral("Exit"));
+    EXPECT_EQ(screen.acFileExit->Hint(), QStringLiteral("Изход от програмата"));
+    // The panel's caption is all the row changes of it.
+    EXPECT_EQ(screen.tpMenu->Tab(), screen.tab);
+    EXPECT_FALSE(screen.tpMenu->RolledOut());
 }
 
 TEST(FingerPrint, WithoutAReaderTheReaderSaysSoAndNothingMatches)
