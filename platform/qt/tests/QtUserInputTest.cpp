@@ -10,6 +10,7 @@
 
 #include <QtGui/QWindow>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QMdiSubWindow>
 
 namespace {
@@ -180,6 +181,37 @@ TEST_F(UserInput, AKeyGoesToTheFocusedEditAndTypesItsText)
     EXPECT_EQ(line->text(), QStringLiteral("kOж"));
     EXPECT_EQ(edit->Text(), QStringLiteral("kOж"));
     EXPECT_FALSE(qtinput::PressKey(nullptr, Qt::Key_A));
+}
+
+TEST_F(UserInput, EnterInAMessageBoxOverAModalFormAnswersTheBoxAndLeavesTheFormsDefaultButtonAlone)
+{
+    TForm *f = form();
+    f->SetKeyPreview(true);
+    auto *run = new TButton(f);
+    run->SetParent(f);
+    run->SetBounds(10, 10, 100, 26);
+    run->SetCaption(QStringLiteral("Изпълни"));
+    run->SetDefault(true);
+    int runs = 0;
+    run->OnClick = [&runs](TObject *) { ++runs; };
+    bool pressed = false;
+    TModalResult answer = mrNone;
+    when([f] { return QApplication::activeModalWidget() == qtinput::WindowOf(f); },
+         [&] {
+             // The form's window asks the user (as a failed command does) and the user presses Enter there.
+             when([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr; },
+                  [&pressed] {
+                      pressed = qtinput::PressKey(QApplication::activeModalWidget()->windowHandle(), Qt::Key_Return);
+                  },
+                  "the message box");
+             answer = MessageDlg(QStringLiteral("Операцията не завърши успешно."), mtError, MsgButtons({mbOK}), 0);
+             f->SetModalResult(mrCancel);
+         },
+         "the modal form");
+    f->ShowModal();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(answer, mrOk);
+    EXPECT_EQ(runs, 0) << "the key was the box's, not the form's under it";
 }
 
 }   // namespace
