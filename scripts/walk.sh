@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A walk through the running client on a virtual display with a window manager (Xvfb and openbox): the stand-in
-# server of scripts/run.sh, the client logged in by its command line, two screens opened from the navigation tree,
-# switched by their tabs and closed by them; pictures of each step go to <build-dir>/walk. Fails when the client
-# reports a fault or does not end in time.
+# server of scripts/run.sh, the client logged in by its command line and driven by clicks through the window
+# system: two screens opened from the navigation tree, a list's card opened by a double click, switched by their
+# tabs, a tool-bar command, closed by their close buttons; eight pictures of the steps go to <build-dir>/walk.
+# Fails when the client reports a fault, does not end in time or leaves fewer pictures.
 # Usage: scripts/walk.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,4 +28,4 @@ pid=$(sed -n 's/^pid=//p' "$BUILD/run/appserver.state" 2>/dev/null || true)
 [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
 shots=$(find "$OUT" -name 'walk-*.png' | wc -l)
 echo "walk: status $status, $shots picture(s) in $OUT"
-[ "$status" -eq 0 ] && [ "$shots" -ge 5 ] || { echo "walk: the client's walk failed" >&2; exit 1; }
+[ "$status" -eq 0 ] && [ "$shots" -ge 8 ] || { echo "walk: the client's walk failed" >&2; exit 1; }

@@ -267,7 +267,8 @@ void InstallWatchdog(TfMain &Main)
         if (bar->PanelCount() > 2) x -= int(std::lround(bar->PanelWidth(2) / 2.0));
         return bar->ClientToScreen(TPoint{x, 0});
     };
-    Main.AddAction(QStringLiteral("acShowProjectsQuillaset"), QStringLiteral("Скрий в лентата за известия"), QString(),
+    // The tool button hides the main window in the notification area.
+    Main.AddAction(QStringLiteral("acShowProjectsQuillaset"), QStringLiteral("Проекти Квиласет"), QString(),
                    TNotifyEvent(tray, &TTrayIcon::acShowInTrayExecute));
 }
 

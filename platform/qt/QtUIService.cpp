@@ -15,6 +15,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QWindow>
 #include <QtGui/QScreen>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -36,6 +37,8 @@ namespace {
 
 // The control a widget shows: the nearest peer's control, or the form whose window (top-level window, MDI
 // sub-window) the widget is, whichever comes first going outwards.
+// The model control whose widget is w or holds it, within w's own window: a window of the toolkit's own (a
+// message box, a file dialog) over a form is none of the form's, though the form's window is its parent.
 TControl *controlAt(QWidget *w)
 {
     for (; w; w = w->parentWidget()) {
@@ -43,6 +46,7 @@ TControl *controlAt(QWidget *w)
         if (v.isValid())
             if (auto *p = static_cast<TQtPeer *>(v.value<void *>())) return p->Control();
         if (w->property("corvanWindow").isValid()) return FormOfWidget(w);
+        if (w->isWindow()) break;
     }
     return nullptr;
 }
@@ -326,7 +330,20 @@ TModalResult TQtUIService::MessageBox(const TMessageBoxRequest &r)
     box.setDefaultButton(qobject_cast<QPushButton *>(byKind.value(def)));
     const TMsgDlgBtn esc = (buttons & (1u << mbCancel)) ? mbCancel : (buttons & (1u << mbNo)) ? mbNo : mbOK;
     if (byKind.contains(esc)) box.setEscapeButton(byKind.value(esc));
+    // A window that stays on top (the server's message window) must not hide the box the user has to answer
+    // first, while the box blocks it: the box joins it on top.
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top != &box && top->isVisible() && top->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+            break;
+        }
     box.exec();
+    // The windows shown while the box ran belong to it (they lie above it and take input); once it is answered
+    // they belong to the window under it, so a modal window still running there does not block them.
+    if (QWindow *handle = box.windowHandle())
+        for (QWindow *other : QGuiApplication::topLevelWindows())
+            if (other != handle && other->transientParent() == handle)
+                other->setTransientParent(handle->transientParent());
     QAbstractButton *clicked = box.clickedButton();
     if (!clicked || !map.contains(clicked)) return byKind.contains(esc) ? ModalResultOfButton(esc) : mrCancel;
     return ModalResultOfButton(map.value(clicked));

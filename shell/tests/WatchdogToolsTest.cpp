@@ -26,6 +26,9 @@ TEST_F(ShellTest, TheToolsSitOnTheMainWindowAndAClickOnOfflineReconnects)
     ASSERT_NE(wd, nullptr);
     for (const char *name : {"acSQLExecute", "acMenuOptions", "acConfigToolBar", "acShowProjectsQuillaset"})
         EXPECT_NE(main->Action(QString::fromLatin1(name)), nullptr) << name;
+    // The tool button that hides the window in the notification area is captioned as the product's projects.
+    ASSERT_NE(main->Action(QStringLiteral("acShowProjectsQuillaset")), nullptr);
+    EXPECT_EQ(main->Action(QStringLiteral("acShowProjectsQuillaset"))->Caption(), QStringLiteral("Проекти Квиласет"));
     EXPECT_NE(dynamic_cast<TCorvanClientIntf *>(main->GetClientInterface()), nullptr);
 
     // Offline: the word blinks; a click on it opens the reconnection, which brings the window online.

@@ -1,14 +1,16 @@
 #include "testkit/QtRealEvents.h"
 
 #include "qt/QtUIService.h"
+#include "qt/QtUserInput.h"
 #include "qt/QtWindow.h"
 #include "rtl/Classes.h"
 #include "ui/Forms.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QWindow>
-#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
@@ -18,20 +20,12 @@ namespace realevents {
 
 void ProcessPending()
 {
-    // A few passes: an event handled now may post another (a deferred free, a window's deletion), which a user
-    // sees go with the first one. None of them waits for new events.
-    for (int pass = 0; pass < 3; ++pass) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    qtinput::ProcessPending();
 }
 
 QWidget *WindowOf(const TCustomForm *form)
 {
-    TQtWindow *w = form ? WindowOfForm(form) : nullptr;
-    if (!w) return nullptr;
-    if (QMdiSubWindow *sub = w->SubWindow()) return sub;
-    return TQtUIService::WindowOf(form);
+    return qtinput::WindowOf(form);
 }
 
 bool IsWindowShown(const TCustomForm *form)
@@ -55,10 +49,7 @@ TCustomForm *FrontMdiChild(const TCustomForm *mdiForm)
 
 TCustomForm *FormInFront()
 {
-    TCustomForm *active = ActiveWindowForm();
-    if (active && active->FormStyle() == fsMDIForm)
-        if (TCustomForm *child = FrontMdiChild(active)) return child;
-    return active;
+    return qtinput::FormInFront();
 }
 
 bool PressCloseButton(const TCustomForm *form)
@@ -85,52 +76,53 @@ TControl *FindControl(const TCustomForm *form, const QString &name)
 
 QWindow *TopWindowOf(const TCustomForm *form)
 {
-    QWidget *w = WindowOf(form);
-    return w ? w->window()->windowHandle() : nullptr;
+    return qtinput::TopWindowOf(form);
 }
 
 bool ClickWidget(QWidget *widget, QPoint at, Qt::KeyboardModifiers modifiers)
 {
-    if (!widget || !widget->isVisible()) return false;
-    QWidget *top = widget->window();
-    QWindow *handle = top->windowHandle();
-    if (!handle) return false;
-    QTest::mouseClick(handle, Qt::LeftButton, modifiers, widget->mapTo(top, at));
-    return true;
+    return widget && qtinput::Click(TQtSpot{widget, QRect(at, QSize(1, 1))}, Qt::LeftButton, modifiers);
 }
 
 bool ClickWidget(QWidget *widget, Qt::KeyboardModifiers modifiers)
 {
-    return widget && ClickWidget(widget, widget->rect().center(), modifiers);
+    return widget && qtinput::Click(TQtSpot{widget, widget->rect()}, Qt::LeftButton, modifiers);
 }
 
 bool Click(const TControl *control, Qt::KeyboardModifiers modifiers)
 {
-    return ClickWidget(TQtUIService::WidgetOf(control), modifiers);
+    return qtinput::Click(qtinput::SpotOfControl(control), Qt::LeftButton, modifiers);
 }
 
 bool DoubleClick(const TControl *control)
 {
-    QWidget *widget = TQtUIService::WidgetOf(control);
-    if (!widget || !widget->isVisible()) return false;
-    QWidget *top = widget->window();
-    QWindow *handle = top->windowHandle();
-    if (!handle) return false;
-    QTest::mouseDClick(handle, Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, widget->rect().center()));
-    return true;
+    return qtinput::DoubleClick(qtinput::SpotOfControl(control));
 }
 
 bool PressKey(const TCustomForm *form, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text)
 {
-    QWindow *handle = TopWindowOf(form);
-    if (!handle) return false;
-    if (text.isEmpty())
-        QTest::keyClick(handle, key, modifiers);
-    else {
-        QTest::sendKeyEvent(QTest::Press, handle, key, text, modifiers);
-        QTest::sendKeyEvent(QTest::Release, handle, key, text, modifiers);
-    }
+    return qtinput::PressKey(TopWindowOf(form), key, modifiers, text.isEmpty() ? QString() : text);
+}
+
+bool UseVirtualDisplay()
+{
+    QFile file(qEnvironmentVariable("CORVAN_XVFB_DIR") + QStringLiteral("/display"));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    qputenv("DISPLAY", file.readAll().trimmed());
+    qputenv("QT_QPA_PLATFORM", "xcb");
     return true;
+}
+
+QList<WId> StackingOrder()
+{
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    p.waitForFinished(5000);
+    QList<WId> out;
+    const QString text = QString::fromLatin1(p.readAllStandardOutput());
+    for (const QString &part : text.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        out.append(WId(part.trimmed().toULongLong(nullptr, 16)));
+    return out;
 }
 
 }   // namespace realevents

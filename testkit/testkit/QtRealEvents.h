@@ -1,13 +1,15 @@
 // Real window events for renderer tests: the Qt windows of the model's forms driven as a user drives them, through
-// the window-system layer (QTest's window events, which a modal window blocks as it blocks the user), with the
-// event loop running. What a test checks is what a user would see: which window is in front, which is visible.
+// the window-system layer (qt/QtUserInput.h: input a modal window blocks as it blocks the user), with the event
+// loop running. What a test checks is what a user would see: which window is in front, which is visible.
 //
 // "At once" is before the event loop next waits: ProcessPending() runs the events pending now and those they post,
 // and never waits for more; no helper here waits on a timer.
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QPoint>
 #include <QtCore/QString>
+#include <QtGui/qwindowdefs.h>
 #include <Qt>
 
 class QWidget;
@@ -53,5 +55,12 @@ bool PressKey(const TCustomForm *form, Qt::Key key, Qt::KeyboardModifiers modifi
 
 // The form's top-level QWindow (an MDI child's: its main window's).
 QWindow *TopWindowOf(const TCustomForm *form);
+
+// The window-manager tests (label xvfb): points the run at the virtual display the label's CTest fixture started
+// (its folder named by CORVAN_XVFB_DIR) on the xcb platform, before the QApplication is made; false when there is
+// none (the test was not run through ctest).
+bool UseVirtualDisplay();
+// The client windows from bottom to top, as the window manager stacks them (_NET_CLIENT_LIST_STACKING).
+QList<WId> StackingOrder();
 
 }   // namespace realevents

@@ -6,8 +6,6 @@
 
 #include "ui/StdCtrls.h"
 
-#include <QtCore/QFile>
-#include <QtCore/QProcess>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
 
@@ -23,13 +21,10 @@ class WindowManagerEnvironment : public QtEnvironment {
 public:
     void SetUp() override
     {
-        QFile file(qEnvironmentVariable("CORVAN_XVFB_DIR") + QStringLiteral("/display"));
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (!re::UseVirtualDisplay()) {
             std::fprintf(stderr, "no virtual display: run through ctest (label xvfb), whose fixture starts one\n");
             std::exit(EXIT_FAILURE);
         }
-        qputenv("DISPLAY", file.readAll().trimmed());
-        qputenv("QT_QPA_PLATFORM", "xcb");
         QtEnvironment::SetUp();
     }
 };
@@ -58,18 +53,7 @@ protected:
         return f;
     }
     static QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
-    // The client windows from bottom to top, as the window manager stacks them.
-    static QList<WId> stacking()
-    {
-        QProcess p;
-        p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-        p.waitForFinished(5000);
-        QList<WId> out;
-        const QString text = QString::fromLatin1(p.readAllStandardOutput());
-        for (const QString &part : text.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
-            out.append(WId(part.trimmed().toULongLong(nullptr, 16)));
-        return out;
-    }
+    static QList<WId> stacking() { return re::StackingOrder(); }
     QList<TWeak<TCustomForm>> forms;
 };
 
