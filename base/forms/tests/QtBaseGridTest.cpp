@@ -794,8 +794,9 @@ TEST_F(BaseGridQtTest, ACheckBoxColumnShowsItsBoxesAtItsDisplayWidth)
         SCOPED_TRACE(pass);
         EXPECT_EQ(f->grid()->Columns()[column].DisplayWidth, active->DisplayWidth());
         // (no title narrower than the header lets it be)
-        EXPECT_EQ(view->columnWidth(column), qMax(view->horizontalHeader()->minimumSectionSize(),
-                                                  qMax(24, f->grid()->PixelsOfChars(active->DisplayWidth()))));
+        EXPECT_EQ(view->columnWidth(column),
+                  qMax(view->horizontalHeader()->minimumSectionSize(),
+                       qMax(24, f->grid()->PixelsOfChars(active->DisplayWidth()))));
         EXPECT_GE(view->columnWidth(column), indicator + 4);
         ASSERT_EQ(f->SetSelectorFieldsProp(nullptr), 0);
         settle();
