@@ -48,6 +48,9 @@ void TfColumnsProps::AfterConstruction()
     lbxColumns->SetBounds(8, 8, 310, 300);
     lbxColumns->OnClickCheck = TNotifyEvent(this, &TfColumnsProps::lbxColumnsClickCheck);
     lbxColumns->OnDblClick = TNotifyEvent(this, &TfColumnsProps::lbxColumnsDblClick);
+    lbxColumns->SetDragReorder(true);
+    lbxColumns->OnItemDragOver = TItemDragOverEvent(this, &TfColumnsProps::lbxColumnsItemDragOver);
+    lbxColumns->OnGetItemLook = TGetItemLookEvent(this, &TfColumnsProps::lbxColumnsGetItemLook);
     edFixedCol = new TSpinEdit(this);
     edFixedCol->SetName(QStringLiteral("edFixedCol"));
     edFixedCol->SetParent(tsBaseSheet);
@@ -150,11 +153,26 @@ void TfColumnsProps::cbMarkAllClick(TObject *)
 void TfColumnsProps::edFixedColChange(TObject *)
 {
     if (edFixedCol->Value() < 0) edFixedCol->SetValue(0);
-    lbxColumns->NotifyChanged(pcItems);
+    lbxColumns->RedrawItems();   // the band of fixed columns follows the count
+}
+
+void TfColumnsProps::lbxColumnsItemDragOver(TObject *, int From, int To, bool &Accept)
+{
+    Accept = DragEntry(From, To);
+}
+
+void TfColumnsProps::lbxColumnsGetItemLook(TObject *, int Index, TListItemLook &Look)
+{
+    const int separator = SeparatorIndex();
+    if (Index == separator)
+        Look.Separator = true;
+    else if (Index < edFixedCol->Value() && (separator < 0 || Index < separator))
+        Look.Color = clScrollBar;
 }
 
 bool TfColumnsProps::DragEntry(int From, int To)
 {
+    // A drag over no entry, or from the separator, ends (the entry under the previous mouse position is no column).
     TItemList *items = lbxColumns->Items();
     if (From < 0 || From >= items->Count() || To < 0 || To >= items->Count() || From == To) return false;
     if (items->Strings(From) == Separator) return false;

@@ -13,6 +13,7 @@ class TCheckBox;
 class TCheckListBox;
 class TSpinEdit;
 class TwwDBGrid;
+struct TListItemLook;
 
 struct TColRec {
     TColor Color = clDefault;
@@ -50,6 +51,11 @@ public:
     // A drag of the entry From onto the entry To (refused from the separator): it moves there, is selected,
     // and is ticked above the separator, unticked below it.
     bool DragEntry(int From, int To);
+
+    // The list's drag (the entry From under the previous mouse position reaches To; a drag from the separator
+    // or from no entry ends) and its look: the separator as a line, the fixed columns on the scroll-bar colour.
+    void lbxColumnsItemDragOver(TObject *Sender, int From, int To, bool &Accept);
+    void lbxColumnsGetItemLook(TObject *Sender, int Index, TListItemLook &Look);
 
     void lbxColumnsClickCheck(TObject *Sender);
     void lbxColumnsDblClick(TObject *Sender);

@@ -6,9 +6,11 @@
 #include "forms/BaseHelpers.h"
 #include "forms/SelectorControls.h"
 #include "forms/Selectors.h"
+#include "rtl/DateUtils.h"
 #include "rtl/StringList.h"
 #include "ui/ActnList.h"
 #include "ui/ComCtrls.h"
+#include "ui/Forms.h"
 #include "ui/StdCtrls.h"
 #include "utils/CommonUtilsXml.h"
 #include "utils/ErrLogUtils.h"
@@ -136,10 +138,13 @@ void TfFilterFields::DoShowFieldFilter()
             if (kind == QLatin1String("7") && Fld && Fld->IsDateTimeType()) {
                 // A date field: the "▼" button of a date field sits in the box's right end.
                 const QString name = QStringLiteral("btn_") + Fld->FieldName();
+                // The button knows no field: what it chooses goes into the box's text alone, never into the
+                // record under the cursor (a bound box would write the criterion into the user's data).
                 if (!cbxFilter->FindComponent(name)) {
-                    auto *button = new TDateSelectorButton(this, cbxFilter, QString(), cdsLocal);
+                    auto *button = new TDateSelectorButton(this, cbxFilter, QString(), nullptr);
                     button->SetName(name);
-                    button->pblField = Fld;
+                    button->pblField = nullptr;
+                    button->OnClick = TNotifyEvent(this, &TfFilterFields::btnDateClick);
                 }
             }
         }
@@ -161,6 +166,51 @@ void TfFilterFields::btnSelectorClick(TObject *)
         if (Selector) Selector->Execute(this);
     } catch (const std::exception &e) {
         TELException(QString::fromUtf8(e.what()), "uFilterField.btnSelectorClick");
+    }
+}
+
+void TfFilterFields::btnDateClick(TObject *)
+{
+    try {
+        // A range "from..to" starts the calendar at its lower end; a text that is no date, at today.
+        TDateTime start = Date();
+        const QString first = cbxFilter->Text().section(QStringLiteral(".."), 0, 0).trimmed();
+        const QString typed = first.isEmpty() ? QString() : GenerateDate(first, true);
+        if (typed.size() == 8)
+            TryEncodeDate(typed.left(4).toInt(), typed.mid(4, 2).toInt(), typed.right(2).toInt(), start);
+        TWeak<TComponent> self(this);
+        auto *chooser = New<TForm>(this);
+        chooser->SetName(QStringLiteral("fFilterDate"));
+        chooser->SetCaption(Caption());
+        chooser->SetBorderStyle(bsDialog);
+        chooser->SetBounds(Left() + 90, Top() + 60, 236, 110);
+        auto *picker = new TDateTimePicker(chooser);
+        picker->SetName(QStringLiteral("dtpDate"));
+        picker->SetParent(chooser);
+        picker->SetKind(dtkDate);
+        picker->SetBounds(8, 8, 204, 24);
+        picker->SetDate(start);
+        auto *ok = new TButton(chooser);
+        ok->SetName(QStringLiteral("btnOk"));
+        ok->SetParent(chooser);
+        ok->SetCaption(QStringLiteral("Ok"));
+        ok->SetModalResult(mrOk);
+        ok->SetDefault(true);
+        ok->SetBounds(40, 44, 82, 24);
+        auto *cancel = new TButton(chooser);
+        cancel->SetName(QStringLiteral("btnCancel"));
+        cancel->SetParent(chooser);
+        cancel->SetCaption(QStringLiteral("Отказ"));
+        cancel->SetModalResult(mrCancel);
+        cancel->SetCancel(true);
+        cancel->SetBounds(130, 44, 82, 24);
+        chooser->SetActiveControl(picker);
+        const bool chosen = chooser->ShowModal() == mrOk;
+        if (!self) return;
+        if (chosen) cbxFilter->SetText(FormatDateTime(QStringLiteral("dd.mm.yyyy"), picker->Date()));
+        FreeComponentNow(chooser);
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "uFilterField.btnDateClick");
     }
 }
 

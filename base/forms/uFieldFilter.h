@@ -55,6 +55,10 @@ public:
     bool CheckFormID(const QString &inID) override { return inID == InstanceId(); }
 
     void btnSelectorClick(TObject *Sender);
+    // The "▼" button of a date field's box: a small window with a calendar, starting at the box's (first) date or
+    // today; the date chosen there becomes the box's text. It never writes into the screen's record: the box
+    // holds a criterion, not the record's value.
+    void btnDateClick(TObject *Sender);
     void FormActivate(TObject *Sender);
     void btnOKClick(TObject *Sender);
     void btnCancelClick(TObject *Sender) { Close(); }

@@ -69,6 +69,7 @@ QColor ToQColor(TColor c)
             return pal.color(QPalette::Highlight);
         case 14:
             return pal.color(QPalette::HighlightedText);
+        case 0:   // scroll bar
         case 15:
             return pal.color(QPalette::Button);   // button face
         case 17:

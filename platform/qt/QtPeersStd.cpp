@@ -31,6 +31,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QToolButton>
 
 QString MemoWidgetText(const QString &modelText, const QString &shown)
@@ -268,14 +269,17 @@ protected:
 // --- list boxes ---
 
 // A list whose items the model lets be dragged: the drag carries the item for the drop target (ControlDragSource).
+// A list that reorders by dragging follows the mouse itself: each item the mouse reaches with its button down
+// after a press on an item goes to the model's ItemDragOver, until the model ends the drag or the button is let go.
 class TDragListWidget : public QListWidget {
 public:
     TDragListWidget(QWidget *parent, TQtPeer *peer) : QListWidget(parent), m_peer(peer) {}
 
 protected:
+    TCustomListBox *listBox() const { return dynamic_cast<TCustomListBox *>(m_peer->Control()); }
     void startDrag(Qt::DropActions) override
     {
-        auto *lb = dynamic_cast<TCustomListBox *>(m_peer->Control());
+        auto *lb = listBox();
         const int row = currentRow();
         if (!lb || !lb->DragItems() || row < 0) return;
         auto *drag = new QDrag(this);
@@ -283,8 +287,78 @@ protected:
         drag->exec(Qt::CopyAction);
         EndControlDrag();
     }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        auto *lb = listBox();
+        m_reorderFrom =
+            lb && lb->DragReorder() && e->button() == Qt::LeftButton ? indexAt(e->position().toPoint()).row() : -1;
+        QListWidget::mousePressEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        auto *lb = listBox();
+        if (!lb || !lb->DragReorder() || !(e->buttons() & Qt::LeftButton)) {
+            QListWidget::mouseMoveEvent(e);
+            return;
+        }
+        // The view's own selection by dragging stays off: the model says where the dragged item stands.
+        if (m_reorderFrom < 0) return;
+        const int to = indexAt(e->position().toPoint()).row();
+        if (to == m_reorderFrom) return;
+        const int from = m_reorderFrom;
+        bool going = false;
+        m_peer->Safe([&] { going = lb->ItemDragOver(from, to); });
+        m_reorderFrom = going ? to : -1;
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        m_reorderFrom = -1;
+        QListWidget::mouseReleaseEvent(e);
+    }
 
 private:
+    TQtPeer *m_peer;
+    int m_reorderFrom = -1;   // the dragged item's row, -1 outside a reordering drag
+};
+
+// Draws the items as the model's OnGetItemLook says: on their own background, or as a separator line.
+class TListItemDelegate : public QStyledItemDelegate {
+public:
+    TListItemDelegate(QObject *parent, TQtPeer *peer) : QStyledItemDelegate(parent), m_peer(peer) {}
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const TListItemLook look = lookOf(index.row());
+        if (!look.Separator) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        painter->save();
+        if (look.Color != clDefault) painter->fillRect(option.rect, qtconv::ToQColor(look.Color));
+        painter->setPen(QPen(Qt::black, 1));
+        const int y = option.rect.top() + option.rect.height() / 2;
+        painter->drawLine(option.rect.left() + 14, y, option.rect.right() - 14, y);
+        painter->restore();
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const TListItemLook look = lookOf(index.row());
+        if (look.Color != clDefault) option->backgroundBrush = qtconv::ToQColor(look.Color);
+    }
+
+private:
+    TListItemLook lookOf(int row) const
+    {
+        auto *lb = dynamic_cast<TCustomListBox *>(m_peer->Control());
+        if (!lb || !lb->OnGetItemLook) return TListItemLook();
+        try {
+            return lb->ItemLook(row);
+        } catch (const std::exception &) {
+            return TListItemLook();   // a failing event draws the item plainly: painting raises nothing
+        }
+    }
     TQtPeer *m_peer;
 };
 
@@ -296,6 +370,7 @@ protected:
     QWidget *CreateWidget(QWidget *parent) override
     {
         auto *l = new TDragListWidget(parent, this);
+        l->setItemDelegate(new TListItemDelegate(l, this));
         qtconv::KeepSelectionColours(l);
         QObject::connect(l, &QListWidget::itemClicked, this, [this, l](QListWidgetItem *item) {
             if (Applying()) return;
@@ -346,6 +421,9 @@ protected:
                 l->setCurrentRow(c->ItemIndex(), QItemSelectionModel::NoUpdate);
             break;
         }
+        case pcData:
+            l->viewport()->update();
+            break;
         case pcLayout:
             l->setDragEnabled(c->DragItems());
             l->setDragDropMode(c->DragItems() ? QAbstractItemView::DragOnly : QAbstractItemView::NoDragDrop);

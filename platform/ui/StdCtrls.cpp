@@ -405,6 +405,30 @@ void TCustomListBox::ClickItem(int index)
     OnClick(this);
 }
 
+bool TCustomListBox::ItemDragOver(int From, int To)
+{
+    const int n = m_items.Count();
+    if (!Enabled() || From < 0 || From >= n || To >= n) return false;
+    TDispatchGuard g(this);
+    bool accept = true;
+    if (OnItemDragOver) {
+        OnItemDragOver(this, From, To, accept);
+        return accept;
+    }
+    if (To < 0) return false;
+    if (To != From) m_items.Move(From, To);
+    SetItemIndex(To);
+    return true;
+}
+
+TListItemLook TCustomListBox::ItemLook(int index) const
+{
+    TListItemLook look;
+    if (OnGetItemLook && index >= 0 && index < m_items.Count())
+        OnGetItemLook(const_cast<TCustomListBox *>(this), index, look);
+    return look;
+}
+
 // --- TCheckListBox ---
 
 void TCheckListBox::ItemsChanged()

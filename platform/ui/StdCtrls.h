@@ -273,6 +273,18 @@ public:
     using TCustomComboBox::TCustomComboBox;
 };
 
+// How the renderer draws one item of a list box, as OnGetItemLook tells it: on a background colour (clDefault:
+// the list's own), and as a separator (a thin black line across the item, 14 pixels in from either side, at half
+// its height, instead of its text and check box).
+struct TListItemLook {
+    TColor Color = clDefault;
+    bool Separator = false;
+};
+using TGetItemLookEvent = TEvent<void(TObject *Sender, int Index, TListItemLook &Look)>;
+// The item From, being dragged within its list, has reached the item To (-1: the mouse is over no item). Accept
+// (true on entry) lets the drag go on with the dragged item standing at To; false ends the drag.
+using TItemDragOverEvent = TEvent<void(TObject *Sender, int From, int To, bool &Accept)>;
+
 class CORVAN_UI_API TCustomListBox : public TWinControl {
 public:
     explicit TCustomListBox(TComponent *AOwner);
@@ -300,12 +312,30 @@ public:
     }
     int DraggedItem() const { return m_draggedItem; }
     void SetDraggedItem(int index) { m_draggedItem = index; }
+    // Items may be reordered by dragging them within the list: while the mouse moves with its button down from
+    // the item it was pressed on, every other item it reaches is handed to ItemDragOver.
+    bool DragReorder() const { return m_dragReorder; }
+    void SetDragReorder(bool v)
+    {
+        m_dragReorder = v;
+        Changed(pcLayout);
+    }
+    // User action: the dragged item From reaches the item To (-1: none). OnItemDragOver decides; without a
+    // handler the item moves to To and becomes the chosen item, and a drag over no item ends. False ends the drag.
+    bool ItemDragOver(int From, int To);
+    TItemDragOverEvent OnItemDragOver;
+    // How the item is drawn (asked of OnGetItemLook whenever it is painted); RedrawItems paints the items again
+    // when what the event answers has changed.
+    TListItemLook ItemLook(int index) const;
+    void RedrawItems() { Changed(pcData); }
+    TGetItemLookEvent OnGetItemLook;
 
 protected:
     virtual void ItemsChanged();
 
 private:
     bool m_dragItems = false;
+    bool m_dragReorder = false;
     int m_draggedItem = -1;
     TItemList m_items;   // the chosen and selected items are marked on the items themselves
     int m_itemIndex = -1;

@@ -84,6 +84,23 @@ bool ClickWidget(QWidget *widget, QPoint at, Qt::KeyboardModifiers modifiers)
     return widget && qtinput::Click(TQtSpot{widget, QRect(at, QSize(1, 1))}, Qt::LeftButton, modifiers);
 }
 
+bool DragWidget(QWidget *widget, const QList<QPoint> &path)
+{
+    if (!widget || !widget->isVisible() || path.isEmpty()) return false;
+    QWidget *top = widget->window();
+    QWindow *handle = top->windowHandle();
+    if (!handle) return false;
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, path.first()));
+    ProcessPending();
+    for (const QPoint &at : path.mid(1)) {
+        QTest::mouseMove(handle, widget->mapTo(top, at));
+        ProcessPending();
+    }
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, path.last()));
+    ProcessPending();
+    return true;
+}
+
 bool ClickWidget(QWidget *widget, Qt::KeyboardModifiers modifiers)
 {
     return widget && qtinput::Click(TQtSpot{widget, widget->rect()}, Qt::LeftButton, modifiers);

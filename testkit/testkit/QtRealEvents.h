@@ -47,6 +47,10 @@ bool DoubleClick(const TControl *control);
 // A left click at a point of a widget, through the window-system layer.
 bool ClickWidget(QWidget *widget, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 bool ClickWidget(QWidget *widget, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A drag with the left button through the window-system layer: pressed at the first point of the widget, moved
+// through the others in turn and let go at the last, the pending events run after each step. False (and nothing
+// pressed) when the widget is not shown or the path is empty.
+bool DragWidget(QWidget *widget, const QList<QPoint> &path);
 
 // Presses and releases a key in the form's top-level window (an MDI child's: its main window), as the keyboard
 // does: it goes to the focused widget, or to the window when none has the focus. `text` is what the key types.

@@ -29,6 +29,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTableView>
 #include <QtXml/QDomDocument>
 #include <algorithm>
@@ -757,4 +758,48 @@ TEST_F(BaseGridQtTest, ATitleClickOrdersTheRowsAndTheTitleShowsTheArrow)
     for (int r = 0; r < m->rowCount(); ++r) shown << m->index(r, qty).data().toString().replace(',', '.').toDouble();
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << ::testing::PrintToString(shown);
     save(TQtUIService::Grab(f), QStringLiteral("base_grid_title_sorted"));
+}
+
+TEST_F(BaseGridQtTest, ACheckBoxColumnShowsItsBoxesAtItsDisplayWidth)
+{
+    TScreenTable t = stock(4);
+    t.Data.Fields.append(TPacketField{"Active", TFieldType::ftWideString, 1});
+    for (int i = 0; i < t.Data.Rows.size(); ++i) t.Data.Rows[i].append(Variant(i % 2 ? "0" : "1"));
+    TVariantArray descriptions = t.Descriptions.Elements();
+    descriptions.append(FieldDescription("Active", "Активен", "4"));
+    t.Descriptions = VarArrayOf(descriptions);
+    module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{{5200, t}});
+    AddFormData("5200", TFormData("Наличности", "TfTestStock", "", 52, "", "N_Stock", 0, "", "", "", false));
+    RequestForm(5200, {so_Normal});
+    TfTestStock *f = FindScreen<TfTestStock>();
+    ASSERT_NE(f, nullptr);
+    f->SetBounds(40, 40, 640, 300);
+    settle();
+    TField *active = f->cdsMaster->FieldByName("Active");
+    ASSERT_TRUE(active->Tag() & ftbCheckBox);
+    QTableView *view = DataGridViewOf(f->grid());
+    TQtDataGridModel *m = DataGridModelOf(f->grid());
+    ASSERT_NE(view, nullptr);
+    const int column = f->grid()->ColumnIndex("Active");
+    ASSERT_GE(column, 0);
+    // The cells are boxes, ticked for "1", without the text.
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(m->index(row, column).data(Qt::CheckStateRole).toInt(), row % 2 ? Qt::Unchecked : Qt::Checked) << row;
+        EXPECT_TRUE(m->index(row, column).data(Qt::DisplayRole).toString().isEmpty()) << row;
+    }
+    // The column is as wide as its field's display width, and the box fits in it; dressing the screen again
+    // keeps it so.
+    const int indicator = view->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(f->grid()->Columns()[column].DisplayWidth, active->DisplayWidth());
+        // (no title narrower than the header lets it be)
+        EXPECT_EQ(view->columnWidth(column),
+                  qMax(view->horizontalHeader()->minimumSectionSize(),
+                       qMax(24, f->grid()->PixelsOfChars(active->DisplayWidth()))));
+        EXPECT_GE(view->columnWidth(column), indicator + 4);
+        ASSERT_EQ(f->SetSelectorFieldsProp(nullptr), 0);
+        settle();
+    }
+    save(TQtUIService::Grab(f), QStringLiteral("base_grid_check_box_column"));
 }

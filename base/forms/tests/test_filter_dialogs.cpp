@@ -11,13 +11,19 @@
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
+#include "forms/FormCatalogue.h"
+#include "rtl/DateUtils.h"
 #include "testkit/Print.h"
+#include "testkit/ScreenModuleFixture.h"
+#include "testkit/ScreenServices.h"
+#include "testkit/Screens.h"
 #include "testkit/UiFixture.h"
 #include "ui/ActnList.h"
 #include "ui/ComCtrls.h"
 #include "ui/DBGrids.h"
 #include "ui/Grids.h"
 #include "ui/StdCtrls.h"
+#include "utils/uCorvanCommonUtilsFilters.h"
 
 #include <gtest/gtest.h>
 
@@ -372,7 +378,7 @@ TEST_F(FilterDialogsTest, ADateFieldGetsTheDateButtonInTheValueBoxOnce)
         // The field list offers the filtered field, chosen.
         EXPECT_EQ(dlg->cbxFilterFields->Text(), QString::fromLatin1(c.field));
         if (button) {
-            EXPECT_EQ(button->pblField, dlg->Fld);
+            EXPECT_EQ(button->pblField, nullptr) << "the button writes into no field of the record";
             EXPECT_EQ(button->Caption(), QStringLiteral("▼"));
             // Inside the right end of the value box.
             EXPECT_EQ(button->Left() + button->Width(), dlg->cbxFilter->Left() + dlg->cbxFilter->Width() - 2);
@@ -383,10 +389,102 @@ TEST_F(FilterDialogsTest, ADateFieldGetsTheDateButtonInTheValueBoxOnce)
             for (int i = 0; i < dlg->cbxFilter->ComponentCount(); ++i)
                 buttons += dynamic_cast<TDateSelectorButton *>(dlg->cbxFilter->Components(i)) != nullptr;
             EXPECT_EQ(buttons, 1);
-            // The calendar itself is a later part of the system.
-            ui.ExpectMessage(mrOk, QStringLiteral("още не е налично"));
+            // Its click opens the dialog's own date chooser, at the box's date.
+            bool opened = false;
+            ui.ExpectModal([&](TCustomForm *chooser) {
+                opened = true;
+                EXPECT_EQ(chooser->Owner(), dlg);
+                auto *picker = dynamic_cast<TDateTimePicker *>(chooser->FindComponent("dtpDate"));
+                ASSERT_NE(picker, nullptr);
+                EXPECT_EQ(FormatDateTime("yyyymmdd", picker->Date()), "20260301");
+                chooser->SetModalResult(mrCancel);
+            });
             button->Click();
+            EXPECT_TRUE(opened);
+            EXPECT_EQ(dlg->cbxFilter->Text(), "01.03.2026") << "a cancelled choice changes nothing";
         }
         FreeComponentNow(dlg);
     }
+}
+
+// A list of documents with a date, for the field filter over a real screen.
+class TfTestDatedDocs : public TfBase {
+public:
+    using TfBase::TfBase;
+};
+static const TScreenDeclaration TestDatedDocsDecl(typeid(TfTestDatedDocs), R"~(
+object grdMaster: TwwDBGrid Align=alClient DataSource=dsMaster
+)~");
+
+namespace {
+class FieldFilterScreenTest : public ScreenModuleTest {
+protected:
+    void SetUp() override { SetUpScreens<TfTestDatedDocs>(QStringLiteral("sysadmin")); }
+    TfTestDatedDocs *open()
+    {
+        TScreenTable t;
+        auto field = [](const char *name, TFieldType type, int size = 0) {
+            TPacketField f;
+            f.Name = QString::fromLatin1(name);
+            f.DataType = type;
+            f.Size = size;
+            return f;
+        };
+        t.Data.Fields = {field("ID", TFieldType::ftInteger), field("DocDate", TFieldType::ftDate),
+                         field("Note", TFieldType::ftWideString, 20)};
+        t.Data.Rows.append({Variant(1), Variant(EncodeDate(2026, 3, 1)), Variant(QStringLiteral("първи"))});
+        t.Data.Rows.append({Variant(2), Variant(EncodeDate(2026, 3, 15)), Variant(QStringLiteral("втори"))});
+        t.Data.AllFetched = true;
+        t.Descriptions = VarArrayOf({FieldDescription("DocDate", "Дата", "7"), FieldDescription("Note", "Бележка"),
+                                     FieldDescription("ID", "Ид", "0", "0")});
+        module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{{5300, t}});
+        AddFormData("5300", TFormData("Документи", "TfTestDatedDocs", "", 53, "", "D_Docs", 0, "", "", "", false));
+        RequestForm(5300, {so_Normal});
+        return FindScreen<TfTestDatedDocs>();
+    }
+};
+}
+
+TEST_F(FieldFilterScreenTest, TheDateButtonFillsTheBoxAloneAndTheFilterTakesTheDate)
+{
+    TfTestDatedDocs *screen = open();
+    ASSERT_NE(screen, nullptr);
+    TField *date = screen->cdsMaster->FieldByName("DocDate");
+    ASSERT_TRUE(screen->cdsMaster->Locate("ID", Variant(1), {}));
+    // The field filter of the grid's date column.
+    auto *grid = static_cast<TwwDBGrid *>(screen->FindComponent("grdMaster"));
+    grid->SetSelectedIndex(grid->ColumnIndex("DocDate"));
+    screen->SetActiveControl(grid);
+    ASSERT_EQ(grid->SelectedField(), date);
+    screen->acFieldFilter->Execute();
+    TfFilterFields *dlg = nullptr;
+    for (int i = 0; i < screen->ComponentCount(); ++i)
+        if (auto *d = dynamic_cast<TfFilterFields *>(screen->Components(i))) dlg = d;
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->cbxFilter->Text(), "01.03.2026");
+    auto *button = dynamic_cast<TDateSelectorButton *>(dlg->cbxFilter->FindComponent("btn_DocDate"));
+    ASSERT_NE(button, nullptr);
+    // The chooser starts at the box's date; the date chosen there becomes the box's text.
+    ui.ExpectModal([&](TCustomForm *chooser) {
+        auto *picker = dynamic_cast<TDateTimePicker *>(chooser->FindComponent("dtpDate"));
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(FormatDateTime("yyyymmdd", picker->Date()), "20260301");
+        picker->UserSetDateTime(EncodeDate(2026, 3, 15));
+        chooser->SetModalResult(mrOk);
+    });
+    button->Click();
+    EXPECT_EQ(dlg->cbxFilter->Text(), "15.03.2026");
+    // The record under the cursor is as it was, and not being edited.
+    EXPECT_EQ(screen->cdsMaster->State(), dsBrowse);
+    EXPECT_EQ(screen->cdsMaster->FieldByName("ID")->AsInteger(), 1);
+    EXPECT_EQ(FormatDateTime("yyyymmdd", date->AsDateTime()), "20260301");
+    EXPECT_EQ(screen->cdsMaster->ChangeCount(), 0);
+    // "Филтрирай" reloads the screen filtered by the chosen date.
+    const int requests = int(module->server().filters.size());
+    dlg->btnOk->Click();
+    Application()->ProcessMessages();
+    ASSERT_GT(module->server().filters.size(), requests);
+    EXPECT_EQ(BuildStrFilter(screen->pblFilter), "DocDate,=,20260315,")
+        << BuildStrFilter(module->server().filters.last()).toStdString();
+    EXPECT_TRUE(screen->pblFiltered);
 }

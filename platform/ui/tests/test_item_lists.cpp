@@ -162,3 +162,50 @@ TEST_F(ItemLists, CommaTextQuotesALoneEmptyItem)
 }
 
 }   // namespace
+
+TEST_F(ItemLists, AnItemDraggedWithinItsListMovesThereUnlessItsHandlerSaysOtherwise)
+{
+    TCheckListBox cl(nullptr);
+    cl.Items()->Assign(QStringList{"a", "b", "c", "d"});
+    cl.SetChecked(3, true);
+    // Without a handler the dragged item moves with its check mark and becomes the chosen item; over no item the
+    // drag ends and nothing moves.
+    EXPECT_TRUE(cl.ItemDragOver(3, 1));
+    EXPECT_EQ(cl.Items()->ToStringList(), (QStringList{"a", "d", "b", "c"}));
+    EXPECT_TRUE(cl.Checked(1));
+    EXPECT_EQ(cl.ItemIndex(), 1);
+    EXPECT_FALSE(cl.ItemDragOver(1, -1));
+    EXPECT_FALSE(cl.ItemDragOver(7, 0));
+    EXPECT_EQ(cl.Items()->ToStringList(), (QStringList{"a", "d", "b", "c"}));
+    // A handler decides alone: it sees where the drag is and whether it goes on.
+    QList<QPair<int, int>> seen;
+    cl.OnItemDragOver = [&](TObject *, int From, int To, bool &Accept) {
+        seen << qMakePair(From, To);
+        Accept = From != 0;
+    };
+    EXPECT_TRUE(cl.ItemDragOver(2, 3));
+    EXPECT_FALSE(cl.ItemDragOver(0, 2));
+    EXPECT_EQ(seen, (QList<QPair<int, int>>{{2, 3}, {0, 2}}));
+    EXPECT_EQ(cl.Items()->ToStringList(), (QStringList{"a", "d", "b", "c"}));
+    // A disabled list drags nothing.
+    cl.SetEnabled(false);
+    EXPECT_FALSE(cl.ItemDragOver(2, 3));
+    EXPECT_EQ(seen.size(), 2);
+}
+
+TEST_F(ItemLists, TheLookOfAnItemIsAskedOfItsHandler)
+{
+    TListBox lb(nullptr);
+    lb.Items()->Assign(QStringList{"a", "-", "b"});
+    EXPECT_EQ(lb.ItemLook(0).Color, clDefault) << "no handler: the list's own look";
+    EXPECT_FALSE(lb.ItemLook(1).Separator);
+    lb.OnGetItemLook = [&](TObject *, int Index, TListItemLook &Look) {
+        Look.Separator = lb.Items()->Strings(Index) == "-";
+        if (Index == 0) Look.Color = clScrollBar;
+    };
+    EXPECT_EQ(lb.ItemLook(0).Color, clScrollBar);
+    EXPECT_FALSE(lb.ItemLook(0).Separator);
+    EXPECT_TRUE(lb.ItemLook(1).Separator);
+    EXPECT_EQ(lb.ItemLook(2).Color, clDefault);
+    EXPECT_FALSE(lb.ItemLook(5).Separator) << "beyond the items: asked of nobody";
+}
