@@ -11,6 +11,7 @@
 #include <QtCore/QProcess>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QWindow>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
