@@ -2,6 +2,7 @@
 // screen or bringing it to the front, the window tabs, the routed commands, favourites, the status bar and the
 // persisted action states.
 #include "ShellFixture.h"
+#include "ShellMenu.h"
 #include "shell/ActionsState.h"
 #include "shell/ShortcutEditor.h"
 #include "shell/Watchdog.h"
@@ -29,6 +30,11 @@
 #include <QtCore/QFile>
 
 namespace {
+// The main window over the test's own menu (ShellMenu.h).
+class MainWindowTest : public ShellTest {
+    TShellTestMenu menu;
+};
+
 QStringList texts(TTreeView *tree)
 {
     QStringList list;
@@ -40,7 +46,7 @@ QStringList texts(TTreeView *tree)
 }
 }
 
-TEST_F(ShellTest, TheTreesAndTheCatalogueFollowTheUsersMenu)
+TEST_F(MainWindowTest, TheTreesAndTheCatalogueFollowTheUsersMenu)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -77,7 +83,7 @@ TEST_F(ShellTest, TheTreesAndTheCatalogueFollowTheUsersMenu)
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
-TEST_F(ShellTest, ATreeNodeOpensItsScreenOnceAndBringsItBackAfterwards)
+TEST_F(MainWindowTest, ATreeNodeOpensItsScreenOnceAndBringsItBackAfterwards)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -130,7 +136,7 @@ TEST_F(ShellTest, ATreeNodeOpensItsScreenOnceAndBringsItBackAfterwards)
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
-TEST_F(ShellTest, GlobalCommandsGoToTheActiveScreen)
+TEST_F(MainWindowTest, GlobalCommandsGoToTheActiveScreen)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -167,7 +173,7 @@ TEST_F(ShellTest, GlobalCommandsGoToTheActiveScreen)
     EXPECT_EQ(screen->cdsMaster->RecordCount(), rows);
 }
 
-TEST_F(ShellTest, ScreensSwitchActionsAndTheFilterIndicator)
+TEST_F(MainWindowTest, ScreensSwitchActionsAndTheFilterIndicator)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -187,7 +193,7 @@ TEST_F(ShellTest, ScreensSwitchActionsAndTheFilterIndicator)
     EXPECT_EQ(main->statBar->PanelText(4), "");
 }
 
-TEST_F(ShellTest, StatusBarPanelsAndClicks)
+TEST_F(MainWindowTest, StatusBarPanelsAndClicks)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -224,7 +230,7 @@ TEST_F(ShellTest, StatusBarPanelsAndClicks)
     EXPECT_NE(main->statBar->PanelText(2), "OFFLINE");
 }
 
-TEST_F(ShellTest, FavouritesAreAddedRenamedReorderedSavedAndDeleted)
+TEST_F(MainWindowTest, FavouritesAreAddedRenamedReorderedSavedAndDeleted)
 {
     login("DEMO", "demo");
     makeMain();
@@ -269,7 +275,7 @@ TEST_F(ShellTest, FavouritesAreAddedRenamedReorderedSavedAndDeleted)
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
-TEST_F(ShellTest, SwitchedOnActionsAreKeptInTheClientIni)
+TEST_F(MainWindowTest, SwitchedOnActionsAreKeptInTheClientIni)
 {
     login("SYSADMIN", "admin");
     QFile f(iniPath());
@@ -289,7 +295,7 @@ TEST_F(ShellTest, SwitchedOnActionsAreKeptInTheClientIni)
     EXPECT_EQ(state, QStringList({"acChangeIconSize", "acVisibleToolbar"}));
 }
 
-TEST_F(ShellTest, TheLayoutOptionsComeFromTheSettingsDocument)
+TEST_F(MainWindowTest, TheLayoutOptionsComeFromTheSettingsDocument)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -336,7 +342,7 @@ std::function<void(TCustomForm *)> loginAs(const QString &group, const QString &
 }
 }
 
-TEST_F(ShellTest, AChangeOfUserKeepsTheScreensOnlyForTheSameSession)
+TEST_F(MainWindowTest, AChangeOfUserKeepsTheScreensOnlyForTheSameSession)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -371,7 +377,7 @@ TEST_F(ShellTest, AChangeOfUserKeepsTheScreensOnlyForTheSameSession)
     Application()->SetExitCode(0);
 }
 
-TEST_F(ShellTest, CommandsOfLaterWindowsSayTheyAreNotAvailableYet)
+TEST_F(MainWindowTest, CommandsOfLaterWindowsSayTheyAreNotAvailableYet)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -392,7 +398,7 @@ TEST_F(ShellTest, CommandsOfLaterWindowsSayTheyAreNotAvailableYet)
     EXPECT_EQ(logged.size(), 4);
 }
 
-TEST_F(ShellTest, ATabClosesByItsButtonOrAMiddleClickOnly)
+TEST_F(MainWindowTest, ATabClosesByItsButtonOrAMiddleClickOnly)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -423,7 +429,7 @@ TEST_F(ShellTest, ATabClosesByItsButtonOrAMiddleClickOnly)
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
-TEST_F(ShellTest, FavouritesAreDraggedOnlyOntoAnotherFavourite)
+TEST_F(MainWindowTest, FavouritesAreDraggedOnlyOntoAnotherFavourite)
 {
     login("DEMO", "demo");
     makeMain();
@@ -456,7 +462,7 @@ TEST_F(ShellTest, FavouritesAreDraggedOnlyOntoAnotherFavourite)
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
-TEST_F(ShellTest, TheHandCursorShowsOverAStatusPanelThatTakesAPress)
+TEST_F(MainWindowTest, TheHandCursorShowsOverAStatusPanelThatTakesAPress)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -517,7 +523,7 @@ public:
 };
 }
 
-TEST_F(ShellTest, TheKeypadsDecimalKeyTypesAFullStop)
+TEST_F(MainWindowTest, TheKeypadsDecimalKeyTypesAFullStop)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -539,7 +545,7 @@ TEST_F(ShellTest, TheKeypadsDecimalKeyTypesAFullStop)
     FreeComponentNow(screen);
 }
 
-TEST_F(ShellTest, DeviceSectionsOfTheIniAreReadAndTheirDriversSaidNotAvailable)
+TEST_F(MainWindowTest, DeviceSectionsOfTheIniAreReadAndTheirDriversSaidNotAvailable)
 {
     login("SYSADMIN", "admin");
     struct Case {
@@ -588,7 +594,7 @@ TEST_F(ShellTest, DeviceSectionsOfTheIniAreReadAndTheirDriversSaidNotAvailable)
     LocalData.PaintMIXType.clear();
 }
 
-TEST_F(ShellTest, TheBackgroundPictureIsTheFirstOfItsFourKinds)
+TEST_F(MainWindowTest, TheBackgroundPictureIsTheFirstOfItsFourKinds)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -615,7 +621,7 @@ TEST_F(ShellTest, TheBackgroundPictureIsTheFirstOfItsFourKinds)
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
-TEST_F(ShellTest, TheUsersInterfaceOptionsReachTheClientAfterEveryLogin)
+TEST_F(MainWindowTest, TheUsersInterfaceOptionsReachTheClientAfterEveryLogin)
 {
     login("SYSADMIN", "admin");
     // The settings screen's keys, stored with the user's settings on the server; an unreadable value keeps
@@ -640,7 +646,7 @@ TEST_F(ShellTest, TheUsersInterfaceOptionsReachTheClientAfterEveryLogin)
     EXPECT_EQ(main->TreeOpenOptions(), TShowOption({so_Normal}));
 }
 
-TEST_F(ShellTest, ExpandingOrCollapsingAFolderSelectsIt)
+TEST_F(MainWindowTest, ExpandingOrCollapsingAFolderSelectsIt)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -665,7 +671,7 @@ TEST_F(ShellTest, ExpandingOrCollapsingAFolderSelectsIt)
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
-TEST_F(ShellTest, CtrlShiftAndADoubleClickOnTheEmptyFrameOpenTheShortcutEditor)
+TEST_F(MainWindowTest, CtrlShiftAndADoubleClickOnTheEmptyFrameOpenTheShortcutEditor)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -688,7 +694,7 @@ TEST_F(ShellTest, CtrlShiftAndADoubleClickOnTheEmptyFrameOpenTheShortcutEditor)
     EXPECT_EQ(shown, 1);
 }
 
-TEST_F(ShellTest, AScreenThatRefusesToCloseKeepsItsTab)
+TEST_F(MainWindowTest, AScreenThatRefusesToCloseKeepsItsTab)
 {
     login("SYSADMIN", "admin");
     makeMain();
