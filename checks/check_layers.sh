@@ -9,11 +9,16 @@
 #   1. QtWidgets, QtGui and QtPrintSupport are included only by the Qt renderer (platform/qt, its tests), the
 #      Qt test fixtures of the test kit (testkit/**/Qt*) and renderer tests of packages (tests/Qt*Test.cpp).
 #   2. The client libraries (platform/, base/, controls/, shell/, the packages) neither include a header of the
-#      stand-in server (appserver/<module>/...) nor link one of its targets.
+#      stand-in server (appserver/<module>/...) nor link one of its targets. A package's server folders
+#      (<package>/server, <package>/<part>/server) are not client code: they are built into the stand-in server.
+#   6. A package's server code (its server folders, their tests included) includes nothing of the client: only the
+#      server's routine registry and what it needs (appserver/db, appserver/dialect, the platform's rtl), headers
+#      of its own folder and, in its tests, the test kit.
 #   3. The platform (platform/, its tests included) neither includes a header of a package nor links a package
 #      target or library.
 #   4. No strong symbol (nm types T, D, B, R) is exported by two of the shared libraries.
-#   5. The type information of the classes other libraries derive from or catch is exported.
+#   5. The type information of the classes other libraries derive from, catch, cast to or query is exported
+#      (the platform's bases and exceptions, the base package's screens and interfaces).
 # Every violation is printed on a line of its own; the exit status is the number of violations (at most 100).
 set -uo pipefail
 src=$1
@@ -50,6 +55,7 @@ for p in "${package_dirs[@]}"; do
   for m in "$p"/*/; do
     m=${m%/}
     [ "$(basename "$m")" = tests ] && continue
+    [ "$(basename "$m")" = server ] && continue
     compgen -G "$m/*.h" >/dev/null && package_modules+=("$(basename "$m")")
   done
 done
@@ -62,6 +68,13 @@ done
 sources() { # every C++ source under the given folders
   [ $# -eq 0 ] && return
   find "$@" \( -name '*.cpp' -o -name '*.h' \) -type f 2>/dev/null | sort
+}
+is_server_code() { # a file of a package's server folder: <package>/server/... or <package>/<part>/server/...
+  local f=$1 p
+  for p in "${package_dirs[@]}"; do
+    [[ "$f" == "$p"/server/* || "$f" == "$p"/*/server/* ]] && return 0
+  done
+  return 1
 }
 client_dirs=(platform "${package_dirs[@]}")
 
@@ -82,11 +95,27 @@ if [ ${#server_modules[@]} -gt 0 ]; then
   pattern="^\s*#\s*include\s*\"($(IFS='|'; echo "${server_modules[*]}"))/"
   while IFS= read -r f; do
     case "$f" in */tests/*) continue ;; esac
+    is_server_code "$f" && continue
     while IFS= read -r hit; do
       fail "$f:${hit%%:*}: a client library includes the stand-in server's ${hit#*:}"
     done < <(grep -nE "$pattern" "$f" | sed -E 's/^([0-9]+):.*"([^"]+)".*/\1:\2/')
   done < <(sources "${client_dirs[@]}")
 fi
+
+# 6. A package's server code includes only the server's routine registry and what it needs.
+while IFS= read -r f; do
+  is_server_code "$f" || continue
+  while IFS= read -r hit; do
+    h=${hit#*:}
+    case "$h" in
+      db/* | dialect/* | rtl/*) continue ;;
+      */*) ;;
+      *) continue ;;   # a header of its own folder
+    esac
+    [[ "$f" == */server/tests/* && "$h" == testkit/* ]] && continue
+    fail "$f:${hit%%:*}: a package's server code includes $h, which is not of the server's routine registry"
+  done < <(grep -nE '^\s*#\s*include\s*"' "$f" | sed -E 's/^([0-9]+):.*"([^"]+)".*/\1:\2/')
+done < <(sources "${package_dirs[@]}")
 
 # 3. The platform includes nothing of a package.
 if [ ${#package_modules[@]} -gt 0 ]; then
@@ -192,6 +221,11 @@ need_typeinfo libcorvan_rtl.so Exception EConvertError EAbort TObject TComponent
 need_typeinfo libcorvan_data.so EDatabaseError TField TDataSet TClientDataSet TDataSource
 need_typeinfo libcorvan_ui.so TControl TWinControl TCustomForm TApplication
 need_typeinfo libcorvan_net.so ENetError EServerError
+# The base screens the packages derive from, and the interfaces the shell and the packages cast to or query
+# (Supports<I...>, dynamic_cast<I...>) across the library's border.
+need_typeinfo libStemwerk.so TfBase TfBaseEdit TfBaseCommon TfBaseDialog TScreenDeclared IInterface IBaseIntf \
+  IBaseCommonIntf IMainFormIntf ISplashIntf IUsingSelectorIntf ITableFilterIntf IFieldFilterIntf IProcessRecordIntf \
+  IBarcodeIntf
 
 [ "$violations" -gt 100 ] && violations=100
 [ "$violations" -eq 0 ] && echo "layer check: layers, links and exported symbols are in order"

@@ -10,6 +10,7 @@ expected=(
   "platform/ui/Bad.cpp:5: includes QtWidgets/QWidget outside the Qt renderer"
   "platform/ui/Bad.cpp:2: the platform includes the package header picker/Picker.h"
   "controls/picker/Picker.cpp:3: a client library includes the stand-in server's server/Session.h"
+  "controls/picker/server/Routines.cpp:3: a package's server code includes picker/Picker.h, which is not of the server's routine registry"
   "target corvan_qt_glue (platform) links the package target Picker"
   "target corvan_ui_tests (platform) links the package target Picker"
   "target picker_core (client library) links the stand-in server's target appserver_core"

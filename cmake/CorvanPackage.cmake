@@ -15,10 +15,13 @@
 #   - Tests: the *.cpp of <part>/tests make the GoogleTest executable <name>_<part>_tests, those of tests/ make
 #     <name>_tests; they link the package (never the parts) and TEST_DEPS, with the shared test support
 #     (corvan_test_executable), and carry TEST_LABELS.
-#   - Server side: a server/ folder beside the parts holds the package's tables, catalogue rows, field
-#     descriptions, menu nodes, rights and demo rows; its path is added to the global property
-#     CORVAN_PACKAGE_SERVER_DIRS in the order the packages are declared (dependencies first), which the
-#     stand-in server loads by default (docs/demo-data.md).
+#   - Server side: a server/ folder beside the parts, and one in any part (<part>/server), hold the package's
+#     tables, catalogue rows, field descriptions, menu nodes, rights and demo rows (their paths go to the global
+#     property CORVAN_PACKAGE_SERVER_DIRS in the order the packages are declared, dependencies first, which the
+#     stand-in server loads by default: docs/demo-data.md) and its server routines (*.cpp, built into the
+#     stand-in server by corvan_server_routines(), never into the package's library; their tests in
+#     server/tests). Server code includes only the server (checks/check_layers.sh).
+#   - New part and server folders and files are found by CONFIGURE_DEPENDS globs: the next build re-runs CMake.
 #   - OUTPUT_DIRECTORY: where the library goes (default: the executables' folder, where the client looks for its
 #     packages). Packages made only for tests go elsewhere, so the client never loads them.
 function(corvan_package name)
@@ -30,16 +33,18 @@ function(corvan_package name)
   set(root ${CMAKE_CURRENT_SOURCE_DIR})
 
   if(NOT A_PARTS)
-    file(GLOB _entries LIST_DIRECTORIES true RELATIVE ${root} ${root}/*)
-    list(SORT _entries)
-    foreach(e ${_entries})
-      if(IS_DIRECTORY ${root}/${e} AND NOT e STREQUAL "tests" AND NOT e STREQUAL "server")
-        file(GLOB _c ${root}/${e}/*.cpp)
-        if(_c)
-          list(APPEND A_PARTS ${e})
-        endif()
+    # CONFIGURE_DEPENDS: a new part folder (or one emptied of sources) re-runs CMake at the next build by itself.
+    file(GLOB _part_sources CONFIGURE_DEPENDS RELATIVE ${root} ${root}/*/*.cpp)
+    foreach(f ${_part_sources})
+      get_filename_component(e ${f} DIRECTORY)
+      if(NOT e STREQUAL "tests" AND NOT e STREQUAL "server")
+        list(APPEND A_PARTS ${e})
       endif()
     endforeach()
+    if(A_PARTS)
+      list(REMOVE_DUPLICATES A_PARTS)
+      list(SORT A_PARTS)
+    endif()
   endif()
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS ${root}/*.cpp ${root}/*.h)
@@ -96,9 +101,96 @@ function(corvan_package name)
     target_include_directories(${tt} PRIVATE ${root}/${p}/tests)
   endforeach()
 
-  if(IS_DIRECTORY ${root}/server)
-    set_property(GLOBAL APPEND PROPERTY CORVAN_PACKAGE_SERVER_DIRS ${root}/server)
+  # Server side: the package's server/ folder first, then those of its parts (<part>/server) in the order of
+  # their names. Data (*.sql, *.json) is loaded by the stand-in server; routines (*.cpp) are built into it;
+  # tests (server/tests/*.cpp) make <name>[_<part>]_server_tests. The globs re-run CMake at the next build when a
+  # file or folder comes or goes.
+  file(GLOB _server_files CONFIGURE_DEPENDS RELATIVE ${root} ${root}/server/* ${root}/*/server/*
+       ${root}/server/tests/*.cpp ${root}/*/server/tests/*.cpp)
+  set(_server_folders)
+  foreach(f ${_server_files})
+    if(NOT IS_DIRECTORY ${root}/${f})
+      get_filename_component(d ${f} DIRECTORY)
+      if(NOT d MATCHES "/tests$|^tests/")
+        list(APPEND _server_folders ${d})
+      endif()
+    endif()
+  endforeach()
+  if(_server_folders)
+    list(REMOVE_DUPLICATES _server_folders)
+    list(SORT _server_folders)
+    list(REMOVE_ITEM _server_folders server)
+    if(IS_DIRECTORY ${root}/server)
+      list(PREPEND _server_folders server)
+    endif()
   endif()
+  foreach(sf ${_server_folders})
+    file(GLOB _data ${root}/${sf}/*.sql ${root}/${sf}/*.json)
+    if(_data)
+      set_property(GLOBAL APPEND PROPERTY CORVAN_PACKAGE_SERVER_DIRS ${root}/${sf})
+    endif()
+    file(GLOB _routines ${root}/${sf}/*.cpp)
+    if(_routines)
+      if(TARGET appserver_core)
+        message(FATAL_ERROR "corvan_package(${name}): ${sf} holds server routines, but the stand-in server is "
+                            "configured already: declare the package before appserver/ in the top CMakeLists.txt")
+      endif()
+      set_property(GLOBAL APPEND PROPERTY CORVAN_PACKAGE_SERVER_ROUTINES "${name}|${sf}|${root}")
+    endif()
+    file(GLOB _server_tests ${root}/${sf}/tests/*.cpp ${root}/${sf}/tests/*.h)
+    if(_server_tests)
+      get_filename_component(_part ${sf} DIRECTORY)
+      if(_part)
+        set(tt ${lname}_${_part}_server_tests)
+      else()
+        set(tt ${lname}_server_tests)
+      endif()
+      corvan_test_executable(${tt} SOURCES ${_server_tests} LAYER core DEPS appserver_core
+                             LABELS ${A_TEST_LABELS})
+      target_include_directories(${tt} PRIVATE ${root}/${sf}/tests ${CMAKE_SOURCE_DIR}/appserver/db/tests)
+    endif()
+  endforeach()
+endfunction()
+
+# corvan_server_routines(<target>): builds the server routines of every package declared so far into <target>
+# (the stand-in server's core library). Each server folder with *.cpp becomes an object library whose code
+# includes only the server (its include root appserver/, the platform's rtl, Qt Core); the folder defines its
+# registration with CORVAN_SERVER_ROUTINES(registry) (db/ProcedureRegistry.h), a function named after the package
+# and folder, which the generated RegisterPackageRoutines() calls in package order.
+function(corvan_server_routines target)
+  get_property(_entries GLOBAL PROPERTY CORVAN_PACKAGE_SERVER_ROUTINES)
+  set(_decls "")
+  set(_calls "")
+  foreach(e ${_entries})
+    string(REPLACE "|" ";" e "${e}")
+    list(GET e 0 pkg)
+    list(GET e 1 folder)
+    list(GET e 2 root)
+    string(MAKE_C_IDENTIFIER "${pkg}_${folder}" id)
+    string(TOLOWER "${id}_routines" obj)
+    file(GLOB _s CONFIGURE_DEPENDS ${root}/${folder}/*.cpp ${root}/${folder}/*.h)
+    add_library(${obj} OBJECT ${_s})
+    corvan_library_settings(${obj})
+    target_compile_definitions(${obj} PRIVATE CORVAN_ROUTINES_FUNCTION=CorvanRoutines_${id})
+    target_include_directories(${obj} PRIVATE ${CMAKE_SOURCE_DIR}/appserver ${root}/${folder})
+    target_link_libraries(${obj} PRIVATE corvan_rtl SQLite::SQLite3 Qt6::Core)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${obj}>)
+    string(APPEND _decls "void CorvanRoutines_${id}(ProcedureRegistry &);\n")
+    string(APPEND _calls "    registry.SetRegistrant(ProcedureRegistry::Package(QStringLiteral(\"${pkg}\")));\n"
+                         "    CorvanRoutines_${id}(registry);\n")
+  endforeach()
+  string(CONCAT _text "// Generated by corvan_server_routines(): the routines of the packages built into the server.\n"
+         "#include \"db/ProcedureRegistry.h\"\n\n" "${_decls}" "\nvoid RegisterPackageRoutines(ProcedureRegistry &registry)\n"
+         "{\n" "${_calls}" "    registry.SetRegistrant(QString());\n}\n")
+  set(_file ${CMAKE_CURRENT_BINARY_DIR}/PackageRoutines.cpp)
+  set(_old "")
+  if(EXISTS ${_file})
+    file(READ ${_file} _old)
+  endif()
+  if(NOT _old STREQUAL _text)
+    file(WRITE ${_file} "${_text}")
+  endif()
+  target_sources(${target} PRIVATE ${_file})
 endfunction()
 
 # The compile settings of a package's library and parts beyond those of every library.

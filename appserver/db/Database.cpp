@@ -11,6 +11,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -223,15 +224,109 @@ QList<Variant> callArguments(const SqlTableFunctionCall &call, const SqlParams &
     return args;
 }
 
+// The items of the outermost select list of a SQLite statement (the first SELECT at the top level, after any
+// WITH clause), as written; empty when the text is not read so far (a SELECT * or no SELECT).
+QStringList selectListItems(const QString &sql)
+{
+    QStringList items;
+    int depth = 0, start = -1;
+    const qsizetype n = sql.size();
+    auto word = [&](qsizetype i, QLatin1String w) {
+        if (i + w.size() > n || QStringView(sql).mid(i, w.size()).compare(w, Qt::CaseInsensitive) != 0) return false;
+        const auto boundary = [&](qsizetype j) {
+            return j < 0 || j >= n || !(sql[j].isLetterOrNumber() || sql[j] == u'_');
+        };
+        return boundary(i - 1) && boundary(i + w.size());
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"' || c == u'[' || c == u'`') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            for (++i; i < n && sql[i] != close; ++i) {}
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n') ++i;
+            continue;
+        }
+        if (c == u'(') ++depth;
+        if (c == u')') --depth;
+        if (depth != 0) continue;
+        if (start < 0) {
+            if (word(i, QLatin1String("SELECT"))) {
+                i += 6;
+                while (i < n && sql[i].isSpace()) ++i;
+                if (word(i, QLatin1String("DISTINCT")))
+                    i += 8;
+                else if (word(i, QLatin1String("ALL")))
+                    i += 3;
+                start = int(i);
+                --i;
+            }
+            continue;
+        }
+        const bool end = word(i, QLatin1String("FROM")) || word(i, QLatin1String("UNION")) ||
+            word(i, QLatin1String("WHERE")) || word(i, QLatin1String("ORDER")) || word(i, QLatin1String("LIMIT")) ||
+            word(i, QLatin1String("GROUP")) || word(i, QLatin1String("EXCEPT")) || word(i, QLatin1String("INTERSECT"));
+        if (c == u',' || end) {
+            items << sql.mid(start, i - start).trimmed();
+            start = int(i + 1);
+            if (end) return items;
+        }
+    }
+    if (start >= 0) items << sql.mid(start).trimmed();
+    return items;
+}
+
+// The type a select-list item states for itself: the target of a CAST or CONVERT (translated into
+// sqlserver_convert('type', ...)) or of SQLite's own CAST(x AS type) that makes the whole item, and INTEGER for a
+// COUNT; empty otherwise. SQLite declares no type for an expression, and the first row's value cannot stand for
+// it (a sum of decimals whose first value is whole would read as an integer).
+QString statedType(const QString &item)
+{
+    static const QRegularExpression call(QStringLiteral("^(sqlserver_convert|cast|count)\\s*\\("),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = call.match(item);
+    if (!m.hasMatch()) return QString();
+    // The call's closing bracket; after it only an alias may follow.
+    int depth = 0;
+    qsizetype close = -1;
+    for (qsizetype i = m.capturedEnd() - 1; i < item.size() && close < 0; ++i) {
+        const QChar c = item[i];
+        if (c == u'\'') {
+            for (++i; i < item.size() && item[i] != u'\''; ++i) {}
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')' && --depth == 0) {
+            close = i;
+        }
+    }
+    static const QRegularExpression alias(QStringLiteral("^\\s*((AS\\s+)?(\\w+|\"[^\"]*\"|\\[[^\\]]*\\]))?\\s*$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (close < 0 || !alias.match(QStringView(item).mid(close + 1)).hasMatch()) return QString();
+    const QString fn = m.captured(1).toLower();
+    if (fn == QLatin1String("count")) return QStringLiteral("INTEGER");
+    const QString inner = item.mid(m.capturedEnd(), close - m.capturedEnd());
+    static const QRegularExpression converted(QStringLiteral("^\\s*'([^']+)'\\s*,"));
+    static const QRegularExpression cast(QStringLiteral("\\sAS\\s+([A-Za-z_][\\w ]*(\\([\\d\\s,]*\\))?)\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch t = fn == QLatin1String("cast") ? cast.match(inner) : converted.match(inner);
+    return t.hasMatch() ? t.captured(1).trimmed().toUpper() : QString();
+}
+
 QList<SqlColumn> columnsOf(sqlite3_stmt *st)
 {
     QList<SqlColumn> cols;
     const int ncol = sqlite3_column_count(st);
+    QStringList items;
+    for (int c = 0; c < ncol && items.isEmpty(); ++c)
+        if (!sqlite3_column_decltype(st, c)) items = selectListItems(QString::fromUtf8(sqlite3_sql(st)));
+    if (items.size() != ncol) items.clear();
     for (int c = 0; c < ncol; ++c) {
         SqlColumn col;
         col.name = QString::fromUtf8(sqlite3_column_name(st, c));
         const char *dt = sqlite3_column_decltype(st, c);
-        col.declType = dt ? QString::fromUtf8(dt).toUpper() : QString();
+        col.declType = dt ? QString::fromUtf8(dt).toUpper() : items.isEmpty() ? QString() : statedType(items[c]);
         const char *tn = sqlite3_column_table_name(st, c);
         const char *on = sqlite3_column_origin_name(st, c);
         col.table = tn ? QString::fromUtf8(tn) : QString();
@@ -832,6 +927,11 @@ void Database::Open(const QString &path, const QString &sqlDir)
             d->exec("PRAGMA journal_mode = WAL");
             d->exec("PRAGMA synchronous = NORMAL");
         }
+        // Two registrations of one routine name (two packages, or a package and the core) leave the server
+        // without a sound answer for it: no database opens until one of them is renamed.
+        if (const QStringList conflicts = d->registry->Conflicts(); !conflicts.isEmpty())
+            throw ESqlError(
+                QStringLiteral("The server's routines conflict: %1").arg(conflicts.join(QStringLiteral("; "))));
         RegisterSqlFunctions(*this);
         const SqlResult tables = Query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"));
         const bool empty = tables.rows.first().first().ToInt() == 0;
@@ -840,9 +940,9 @@ void Database::Open(const QString &path, const QString &sqlDir)
             const QString demo = readScript(sqlDir, QStringLiteral("demo.sql"));
             SqlUnitOfWork work(*this);
             ExecScript(schema);
-            ExecScript(demo);
-            // Then the server side of each client package, in package order (db/PackageData.h).
-            for (const QString &package : PackageServerDirs()) LoadPackageServerData(*this, package);
+            // The demo data, then the server side of each client package in package order, their catalogue ids
+            // checked against the packages' ranges (db/PackageData.h).
+            LoadDemoData(*this, demo, PackageServerDirs());
             work.Commit();
         }
         installGuard();

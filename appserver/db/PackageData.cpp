@@ -11,6 +11,8 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QMutex>
+#include <map>
+#include <sqlite3.h>
 
 #ifndef CORVAN_PACKAGE_SERVER_DIRS
 #define CORVAN_PACKAGE_SERVER_DIRS ""
@@ -237,6 +239,151 @@ QStringList existing(const QStringList &dirs)
     return out;
 }
 
+// ---- Id ranges ------------------------------------------------------------------------------------------------
+
+struct TIdKind {
+    const char *key;     // in ids.json
+    const char *table;   // whose Id it is
+};
+const TIdKind kIdKinds[] = {{"FormID", "S_FormList"}, {"QueryId", "S_QueryList"}, {"MenuId", "S_TreeView"}};
+constexpr int kIdKindCount = int(std::size(kIdKinds));
+
+using TRanges = QList<std::pair<qint64, qint64>>;
+
+struct TOwner {
+    QString name;            // "package Lexicor", "the server core", or a folder without a declaration
+    bool declared = false;   // whether the ranges hold
+    TRanges ranges[kIdKindCount];
+};
+
+QString rangesText(const TRanges &r)
+{
+    QStringList out;
+    for (const auto &[lo, hi] : r) out << QStringLiteral("%1-%2").arg(lo).arg(hi);
+    return out.isEmpty() ? QStringLiteral("none") : out.join(QStringLiteral(", "));
+}
+
+// The declaration that holds for a folder: its own ids.json, else that of the package's server folder two levels
+// up (a part's folder <package>/<part>/server).
+TOwner readOwner(const QString &folder)
+{
+    const QDir dir(folder);
+    QString file = dir.filePath(QStringLiteral("ids.json"));
+    if (!QFileInfo::exists(file))
+        file = QDir(dir.filePath(QStringLiteral("../../server"))).filePath(QStringLiteral("ids.json"));
+    TOwner owner;
+    if (!QFileInfo::exists(file)) {
+        owner.name = QStringLiteral("the package folder %1").arg(folder);
+        return owner;
+    }
+    file = QFileInfo(file).canonicalFilePath();
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(readText(file).toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw ESqlError(QStringLiteral("%1: %2 at character %3").arg(file, error.errorString()).arg(error.offset));
+    const QJsonObject o = doc.object();
+    const QString package = o.value(QLatin1String("package")).toString();
+    if (!doc.isObject() || package.isEmpty())
+        throw ESqlError(QStringLiteral("%1: the declaration names its package (\"package\": \"Name\")").arg(file));
+    owner.name = QStringLiteral("package %1").arg(package);
+    owner.declared = true;
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (it.key() == QLatin1String("package")) continue;
+        int k = 0;
+        while (k < kIdKindCount && it.key() != QLatin1String(kIdKinds[k].key)) ++k;
+        if (k == kIdKindCount)
+            throw ESqlError(
+                QStringLiteral("%1: unknown entry \"%2\" (package, FormID, QueryId, MenuId)").arg(file, it.key()));
+        for (const QJsonValue &r : it.value().toArray()) {
+            const QJsonArray pair = r.toArray();
+            const qint64 lo = qint64(pair.at(0).toDouble(-1)), hi = qint64(pair.at(1).toDouble(-1));
+            if (pair.size() != 2 || !pair.at(0).isDouble() || !pair.at(1).isDouble() || lo < 1 || hi < lo)
+                throw ESqlError(
+                    QStringLiteral("%1: %2 is a list of ranges [first, last] of ids of 1 or more").arg(file, it.key()));
+            owner.ranges[k].append({lo, hi});
+        }
+        if (!it.value().isArray())
+            throw ESqlError(QStringLiteral("%1: %2 is a list of ranges [first, last]").arg(file, it.key()));
+    }
+    return owner;
+}
+
+// What the loader knows while the scripts run: whose rows are being written, and which ids are taken by whom.
+struct TClaims {
+    const TOwner *current = nullptr;
+    std::map<qint64, QString> taken[kIdKindCount];
+};
+
+// claim_catalogue_id(kind, id), called by the temporary triggers before a catalogue row is inserted.
+void claimId(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *claims = static_cast<TClaims *>(sqlite3_user_data(ctx));
+    const int k = sqlite3_value_int(argv[0]);
+    const TOwner &owner = *claims->current;
+    const QString table = QLatin1String(kIdKinds[k].table);
+    QString fault;
+    // A row without an id: NULL, or -1, which SQLite shows a BEFORE trigger for an id it is still to number.
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_int64(argv[1]) == -1) {
+        if (owner.declared)
+            fault = QStringLiteral("a row of %1 of %2 names no Id (a package gives every catalogue row its id)")
+                        .arg(table, owner.name);
+    } else {
+        const qint64 id = sqlite3_value_int64(argv[1]);
+        const auto it = claims->taken[k].find(id);
+        const bool inRange = std::any_of(owner.ranges[k].begin(), owner.ranges[k].end(),
+                                         [id](const auto &r) { return id >= r.first && id <= r.second; });
+        if (it != claims->taken[k].end())
+            fault = QStringLiteral("%1 row %2 of %3 collides with the row of %4")
+                        .arg(table)
+                        .arg(id)
+                        .arg(owner.name, it->second);
+        else if (owner.declared && !inRange)
+            fault = QStringLiteral("%1 row %2 of %3 lies outside its %4 ranges (%5)")
+                        .arg(table)
+                        .arg(id)
+                        .arg(owner.name, QLatin1String(kIdKinds[k].key), rangesText(owner.ranges[k]));
+        else
+            claims->taken[k][id] = owner.name;
+    }
+    if (fault.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray utf8 = fault.toUtf8();
+    sqlite3_result_error(ctx, utf8.constData(), int(utf8.size()));
+}
+
+// The triggers and the function live while the demo data loads.
+class TClaimWatch {
+public:
+    TClaimWatch(Database &db, TClaims &claims) : m_db(db)
+    {
+        if (sqlite3_create_function_v2(db.Handle(), "corvan_claim_catalogue_id", 2, SQLITE_UTF8, &claims, claimId,
+                                       nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw ESqlError(QStringLiteral("Cannot watch the ids of the catalogue rows"));
+        for (int k = 0; k < kIdKindCount; ++k)
+            db.ExecScript(QStringLiteral("CREATE TEMP TRIGGER corvan_claim_%1 BEFORE INSERT ON main.%1 BEGIN "
+                                         "SELECT corvan_claim_catalogue_id(%2, NEW.Id); END")
+                              .arg(QLatin1String(kIdKinds[k].table))
+                              .arg(k));
+    }
+    ~TClaimWatch()
+    {
+        try {
+            for (const TIdKind &k : kIdKinds)
+                m_db.ExecScript(
+                    QStringLiteral("DROP TRIGGER IF EXISTS temp.corvan_claim_%1").arg(QLatin1String(k.table)));
+        } catch (...) {
+            // The connection is closed by the caller's failure: the temporary triggers go with it.
+        }
+        sqlite3_create_function_v2(m_db.Handle(), "corvan_claim_catalogue_id", 2, SQLITE_UTF8, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr);
+    }
+
+private:
+    Database &m_db;
+};
+
 }   // namespace
 
 void LoadPackageServerData(Database &db, const QString &folder)
@@ -265,6 +412,35 @@ void LoadPackageServerData(Database &db, const QString &folder)
     if (!doc.isObject()) throw ESqlError(QStringLiteral("%1: the file is an object of queries").arg(fieldsFile));
     const QJsonObject queries = doc.object();
     for (auto it = queries.begin(); it != queries.end(); ++it) expandQuery(db, fieldsFile, it.key(), it.value());
+}
+
+void LoadDemoData(Database &db, const QString &demoScript, const QStringList &packageFolders)
+{
+    QList<TOwner> owners;
+    for (const QString &folder : packageFolders) owners.append(readOwner(folder));
+    // The declared ranges of two packages must not overlap (a package's parts share its declaration).
+    for (int a = 0; a < owners.size(); ++a)
+        for (int b = a + 1; b < owners.size(); ++b) {
+            if (!owners[a].declared || !owners[b].declared || owners[a].name == owners[b].name) continue;
+            for (int k = 0; k < kIdKindCount; ++k)
+                for (const auto &ra : owners[a].ranges[k])
+                    for (const auto &rb : owners[b].ranges[k])
+                        if (ra.first <= rb.second && rb.first <= ra.second)
+                            throw ESqlError(QStringLiteral("The %1 ranges of %2 (%3) and %4 (%5) overlap")
+                                                .arg(QLatin1String(kIdKinds[k].key), owners[a].name,
+                                                     rangesText(owners[a].ranges[k]), owners[b].name,
+                                                     rangesText(owners[b].ranges[k])));
+        }
+    TClaims claims;
+    TOwner core;
+    core.name = QStringLiteral("the server core");
+    claims.current = &core;
+    TClaimWatch watch(db, claims);
+    db.ExecScript(demoScript);
+    for (int i = 0; i < packageFolders.size(); ++i) {
+        claims.current = &owners[i];
+        LoadPackageServerData(db, packageFolders[i]);
+    }
 }
 
 QStringList PackageServerDirs()

@@ -27,6 +27,17 @@
 //
 // A malformed file, an unknown query, table, column or description column fails the creation of the database
 // with a message naming the file, the query and the field.
+//
+// Id ranges: a package declares the ids of its catalogue rows in its server folder's ids.json (a part's folder
+// <package>/<part>/server uses the one of <package>/server):
+//
+//     { "package": "Lexicor", "FormID": [[400, 479], [700, 799]], "QueryId": [[400, 479], [700, 799]],
+//       "MenuId": [[40, 49], [4000, 4999]] }
+//
+// FormID is S_FormList.Id, QueryId S_QueryList.Id, MenuId S_TreeView.Id. The ranges of two packages must not
+// overlap, a package's rows must lie in its ranges and name their ids, and no row may take an id another package
+// (or the server's own data) has taken: each fails the creation with a message naming both packages. A folder
+// without a declaration (a test's package) is checked for collisions only.
 #pragma once
 
 #include <QtCore/QString>
@@ -36,6 +47,10 @@ class Database;
 
 // Runs one package's server folder on the database (inside the caller's unit of work). Raises ESqlError.
 void LoadPackageServerData(Database &db, const QString &folder);
+
+// Runs the server's demo script and then the package folders in their order (inside the caller's unit of work),
+// checking the id ranges above. Raises ESqlError.
+void LoadDemoData(Database &db, const QString &demoScript, const QStringList &packageFolders);
 
 // The packages' server folders in package order: those set by SetPackageServerDirs, else the environment
 // variable CORVAN_PACKAGE_DIRS (folders separated by ':'), else the package folders of the source tree this

@@ -21,22 +21,31 @@ void ProcedureRegistry::add(SqlRoutineEntry entry)
     if (entry.minArgs < 0 || entry.maxArgs < entry.minArgs)
         throw ESqlDialectError(QStringLiteral("Invalid argument counts for %1").arg(entry.name));
     const QString key = entry.name.toUpper();
+    entry.registrant = m_registrant;
+    if (!m_registrant.isEmpty()) {
+        const auto it = m_entries.constFind(key);
+        if (it != m_entries.cend() && !it->registrant.isEmpty()) {
+            m_conflicts
+                << QStringLiteral("%1 is registered by %2 and by %3").arg(entry.name, it->registrant, m_registrant);
+            return;
+        }
+    }
     m_entries.insert(key, std::move(entry));
 }
 
 void ProcedureRegistry::AddProcedure(const QString &name, int minArgs, int maxArgs, SqlRoutine routine)
 {
-    add({name, SqlRoutineKind::Procedure, minArgs, maxArgs, std::move(routine), {}});
+    add({name, SqlRoutineKind::Procedure, minArgs, maxArgs, std::move(routine), {}, {}});
 }
 
 void ProcedureRegistry::AddTableFunction(const QString &name, int minArgs, int maxArgs, SqlRoutine routine)
 {
-    add({name, SqlRoutineKind::TableFunction, minArgs, maxArgs, std::move(routine), {}});
+    add({name, SqlRoutineKind::TableFunction, minArgs, maxArgs, std::move(routine), {}, {}});
 }
 
 void ProcedureRegistry::AddScalarFunction(const QString &name, int minArgs, int maxArgs, SqlScalarRoutine routine)
 {
-    add({name, SqlRoutineKind::ScalarFunction, minArgs, maxArgs, {}, std::move(routine)});
+    add({name, SqlRoutineKind::ScalarFunction, minArgs, maxArgs, {}, std::move(routine), {}});
 }
 
 const SqlRoutineEntry *ProcedureRegistry::Find(const QString &name) const
@@ -65,6 +74,26 @@ void ProcedureRegistry::CheckArgs(const SqlRoutineEntry &entry, qsizetype count)
         ? QString::number(entry.minArgs)
         : QStringLiteral("%1 to %2").arg(entry.minArgs).arg(entry.maxArgs);
     throw ESqlDialectError(QStringLiteral("%1 expects %2 argument(s), got %3").arg(entry.name, expected).arg(count));
+}
+
+void ProcedureRegistry::SetRegistrant(const QString &registrant)
+{
+    m_registrant = registrant;
+}
+
+QString ProcedureRegistry::Core()
+{
+    return QStringLiteral("the server core");
+}
+
+QString ProcedureRegistry::Package(const QString &name)
+{
+    return QStringLiteral("package %1").arg(name);
+}
+
+QStringList ProcedureRegistry::Conflicts() const
+{
+    return m_conflicts;
 }
 
 std::shared_ptr<const ProcedureRegistry> ProcedureRegistry::StandardShared()

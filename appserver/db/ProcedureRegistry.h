@@ -24,6 +24,7 @@ struct SqlRoutineEntry {
     int maxArgs = 0;
     SqlRoutine routine;        // procedures and table functions
     SqlScalarRoutine scalar;   // scalar functions
+    QString registrant;        // who registered it ("the server core", "package Lexicor"); empty: a caller's own
 };
 
 class ProcedureRegistry : public ISqlRoutineNames {
@@ -40,6 +41,16 @@ public:
     // Raises ESqlDialectError when the number of arguments does not fit the entry.
     static void CheckArgs(const SqlRoutineEntry &entry, qsizetype count);
 
+    // Who the following Add... calls register for (SetRegistrant(ProcedureRegistry::Core()) or
+    // SetRegistrant(ProcedureRegistry::Package("Lexicor"))). A name a registrant adds that another registrant has
+    // added already keeps the first entry and is recorded as a conflict; without a registrant (empty, the default)
+    // an entry replaces one of the same name, as a server's own additions to a copy of the standard routines do.
+    void SetRegistrant(const QString &registrant);
+    static QString Core();
+    static QString Package(const QString &name);
+    // "fn_X is registered by package A and by package B", one line per name added twice; empty when none is.
+    QStringList Conflicts() const;
+
     // The routines the demo database and the client rely on (StandardRoutines.cpp).
     static const ProcedureRegistry &Standard();
     static std::shared_ptr<const ProcedureRegistry> StandardShared();
@@ -47,7 +58,22 @@ public:
 private:
     void add(SqlRoutineEntry entry);
     QHash<QString, SqlRoutineEntry> m_entries;   // key: upper-case name
+    QString m_registrant;
+    QStringList m_conflicts;
 };
 
-// Adds the standard routines to a registry (so a server can extend a copy of them).
+// Adds the standard routines to a registry (so a server can extend a copy of them): the server core's own and
+// those of every package built into the server (RegisterPackageRoutines).
 void RegisterStandardRoutines(ProcedureRegistry &registry);
+
+// The routines of the packages built into the server: each package's server/ folders (<package>/server and
+// <package>/<part>/server) define their registration with CORVAN_SERVER_ROUTINES; the build generates this
+// function, which calls them in package order with the package as registrant.
+void RegisterPackageRoutines(ProcedureRegistry &registry);
+
+// In a package's server folder (one per folder): CORVAN_SERVER_ROUTINES(registry) { registry.AddTableFunction(...); }
+// The build names the function after the package and the folder (CORVAN_ROUTINES_FUNCTION).
+#ifdef CORVAN_ROUTINES_FUNCTION
+void CORVAN_ROUTINES_FUNCTION(ProcedureRegistry &registry);
+#define CORVAN_SERVER_ROUTINES(registry) void CORVAN_ROUTINES_FUNCTION(ProcedureRegistry &registry)
+#endif

@@ -7,6 +7,16 @@ QString RoutineText(const QList<Variant> &args, int i)
     return VarToStr(args.value(i)).trimmed();
 }
 
+qint64 RoutineWholeNumber(const QList<Variant> &args, int i, const QString &routine, const QString &what)
+{
+    bool ok = false;
+    const qint64 n = RoutineText(args, i).toLongLong(&ok);
+    if (!ok)
+        throw ESqlError(
+            QStringLiteral("%1: the %2 \"%3\" is no whole number").arg(routine, what, RoutineText(args, i)));
+    return n;
+}
+
 bool DatabaseHasTable(Database &db, const QString &table)
 {
     return !db.Query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"),

@@ -4,48 +4,7 @@
 #include "db/ProcedureRegistry.h"
 #include "db/RoutineChecks.h"
 
-#include <QtCore/QDate>
-
 namespace {
-
-double number(const Variant &v)
-{
-    return v.IsNull() || v.IsEmpty() ? 0.0 : v.ToDouble();
-}
-
-// The contragent's open sale entries: what it owes up to the date and the part of it past its due date. The credit
-// still available is the limit less what it owes (the stand-in keeps no open sale orders).
-SqlResult checkContragentDue(Database &db, const QList<Variant> &args)
-{
-    const QString routine = QStringLiteral("fn_CheckContragentDue");
-    const QString company = RoutineText(args, 0), contragent = RoutineText(args, 1), date = RoutineText(args, 3);
-    CheckRoutineCompany(db, routine, company);
-    if (!QDate::fromString(date, QStringLiteral("yyyyMMdd")).isValid())
-        throw ESqlError(QStringLiteral("%1: \"%2\" is no date of the form yyyymmdd").arg(routine, date));
-    const SqlResult c =
-        db.Query(QStringLiteral("SELECT CreditLimit_LCY FROM N_Contragent WHERE Comp_Id = ?1 AND Id = ?2"),
-                 {Variant(company), Variant(contragent)});
-    if (c.rows.isEmpty())
-        throw ESqlError(QStringLiteral("%1: company %2 has no contragent \"%3\"").arg(routine, company, contragent));
-    const double limit = number(c.rows.first().first());
-    double due = 0, overdue = 0;
-    if (DatabaseHasTable(db, QStringLiteral("G_ContragentEntry"))) {
-        const SqlResult e = db.Query(
-            QStringLiteral(
-                "SELECT ifnull(SUM(Amount), 0), ifnull(SUM(CASE WHEN substr(DueDate, 1, 8) < ?3 THEN Amount END), 0) "
-                "FROM G_ContragentEntry WHERE Comp_Id = ?1 AND Contragent_Id = ?2 AND Gen_PostingType = 1 "
-                "AND Opened = 1 AND substr(PostingDate, 1, 8) <= ?3"),
-            {Variant(company), Variant(contragent), Variant(date)});
-        due = number(e.rows.first()[0]);
-        overdue = qMax(0.0, number(e.rows.first()[1]));
-    }
-    const double orders = 0;
-    SqlResult out;
-    for (const char *name : {"AvailableCreditLimit", "SaleOverDueAmount", "SaleDueAmount", "SaleOrderDue"})
-        out.columns.append({QString::fromLatin1(name), QString(), QString(), QString()});
-    out.rows.append({Variant(limit - due - orders), Variant(overdue), Variant(due), Variant(orders)});
-    return out;
-}
 
 // The lines of a sale document (kind 1) whose account asks for an analytic dimension the line does not name.
 // Other kinds of document keep no dimensions here: nothing is missing.
@@ -96,6 +55,5 @@ int CheckSaleItemUnitCost(Database &db, const QString &company, const QString &d
 
 void RegisterSaleCheckRoutines(ProcedureRegistry &r)
 {
-    r.AddTableFunction(QStringLiteral("fn_CheckContragentDue"), 5, 5, checkContragentDue);
     r.AddTableFunction(QStringLiteral("fn_CheckForAccountDimension"), 4, 4, checkForAccountDimension);
 }

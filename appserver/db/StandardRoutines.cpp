@@ -104,10 +104,15 @@ Variant treeOwnerKey(Database &, const QList<Variant> &args)
 
 void RegisterStandardRoutines(ProcedureRegistry &r)
 {
+    r.SetRegistrant(ProcedureRegistry::Core());
     r.AddProcedure(QStringLiteral("usp_GetUserSettings"), 2, 2, getUserSettings);
     r.AddProcedure(QStringLiteral("usp_GetNextSerieNo"), 2, 2, getNextSerieNo);
     r.AddTableFunction(QStringLiteral("fn_GetFormsToStart"), 3, 3, getFormsToStart);
     r.AddScalarFunction(QStringLiteral("fn_TreeOwnerKey"), 3, 3, treeOwnerKey);
     RegisterSaleCheckRoutines(r);
     RegisterScreenRoutines(r);
+    // Then those of the packages; a name two of them register is kept once and recorded as a conflict, which
+    // stops the creation of a database (Database::Open).
+    RegisterPackageRoutines(r);
+    r.SetRegistrant(QString());
 }

@@ -846,10 +846,13 @@ void requestData(TCall &c)
         pq.CanInsert = rights.Insert;
         pq.CanDelete = rights.Delete;
         for (const QList<Variant> &f :
-             db.Query(QStringLiteral("SELECT FieldName FROM S_FieldList WHERE SQL_ID = ?1 AND Updatable = '0'"),
+             db.Query(QStringLiteral("SELECT FieldName, Updatable, Origin FROM S_FieldList WHERE SQL_ID = ?1"),
                       {row[0]})
-                 .rows)
-            pq.NotUpdatable << VarToStr(f.first()).trimmed();
+                 .rows) {
+            const QString field = VarToStr(f[0]).trimmed();
+            if (VarToStr(f[1]).trimmed() == QLatin1String("0")) pq.NotUpdatable << field;
+            if (!f[2].IsNull()) pq.FieldOrigins.insert(field.toUpper(), VarToStr(f[2]).trimmed());
+        }
         // The values the server binds (filter rows, security filter, the session's own) are never the client's: a
         // provider's open may set the screen's parameters only.
         for (const auto &nv : pq.Params.named) pq.ServerBound.insert(nv.first.toUpper());

@@ -252,13 +252,10 @@ TFieldType typeOf(const QString &decl, const Variant *sample, int &size)
         decl.contains(QLatin1String("REAL")) || decl.contains(QLatin1String("FLOA")) ||
         decl.contains(QLatin1String("DOUB")))
         return TFieldType::ftFloat;
-    // An expression: the kind of its first value.
+    // An expression that states no type (no CAST, no description): a number is a float whatever its first value
+    // (a sum of decimals whose first value is whole stays a decimal), a long text a memo.
     if (sample) {
-        if (sample->IsBool()) return TFieldType::ftBoolean;
-        if (sample->IsDate()) return TFieldType::ftDateTime;
-        if (sample->VarType() == varCurrency) return TFieldType::ftCurrency;
-        if (sample->IsOrdinal()) return sample->VarType() == varInt64 ? TFieldType::ftLargeint : TFieldType::ftInteger;
-        if (sample->IsFloat()) return TFieldType::ftFloat;
+        if (sample->IsOrdinal() || sample->IsFloat()) return TFieldType::ftFloat;
         if (sample->IsStr() && sample->ToString().size() > 4000) return TFieldType::ftWideMemo;
     }
     size = 255;
@@ -309,7 +306,22 @@ void TServerProvider::describe(const SqlCursor &cursor)
         }
         TPacketField f;
         f.Name = c.name;
-        f.DataType = typeOf(c.declType, first && i < first->size() ? &(*first)[i] : nullptr, f.Size);
+        // A computed field without a stated type takes the numeric type of the column its description names.
+        QString decl = c.declType;
+        if (decl.isEmpty()) {
+            const QStringList origin = m_query.FieldOrigins.value(c.name.toUpper()).split(QLatin1Char('.'));
+            const char *type = nullptr;
+            if (origin.size() == 2 &&
+                sqlite3_table_column_metadata(db, nullptr, origin[0].trimmed().toUtf8().constData(),
+                                              origin[1].trimmed().toUtf8().constData(), &type, nullptr, nullptr,
+                                              nullptr, nullptr) == SQLITE_OK &&
+                type) {
+                static const QRegularExpression numeric(QStringLiteral("INT|DEC|NUM|REAL|FLOA|DOUB|MONEY|BIT|BOOL"));
+                const QString t = QString::fromUtf8(type).toUpper();
+                if (numeric.match(t).hasMatch()) decl = t;
+            }
+        }
+        f.DataType = typeOf(decl, first && i < first->size() ? &(*first)[i] : nullptr, f.Size);
         // A field its description marks as not updatable is neither written nor compared (a key field still
         // finds the record).
         if (col.updatable && notUpdatable && !col.key) col.updatable = false;

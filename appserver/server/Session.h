@@ -123,6 +123,9 @@ struct TProviderQuery {
     bool CanEdit = false, CanInsert = false, CanDelete = false;
     TUpdateMode UpdateMode = TUpdateMode::WhereChanged;
     QStringList NotUpdatable;   // fields whose descriptions say they are not written (nor compared)
+    // The column of origin ("Table.Column") the descriptions give a field, upper-case field name: the type of a
+    // computed field that states none of its own (no CAST) is that column's.
+    QHash<QString, QString> FieldOrigins;
     QSet<QString>
         ServerBound;   // parameters the server binds (filter, security filter, session), upper case, no prefix
 };

@@ -2,6 +2,7 @@
 // screen or bringing it to the front, the window tabs, the routed commands, favourites, the status bar and the
 // persisted action states.
 #include "ShellFixture.h"
+#include "ShellMenu.h"
 #include "shell/ActionsState.h"
 #include "shell/ShortcutEditor.h"
 #include "shell/Watchdog.h"
@@ -30,6 +31,11 @@
 #include <QtCore/QFile>
 
 namespace {
+// The main window over the test's own menu (ShellMenu.h).
+class MainWindowTest : public ShellTest {
+    TShellTestMenu menu;
+};
+
 QStringList texts(TTreeView *tree)
 {
     QStringList list;
@@ -41,7 +47,7 @@ QStringList texts(TTreeView *tree)
 }
 }
 
-TEST_F(ShellTest, TheTreesAndTheCatalogueFollowTheUsersMenu)
+TEST_F(MainWindowTest, TheTreesAndTheCatalogueFollowTheUsersMenu)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -78,7 +84,7 @@ TEST_F(ShellTest, TheTreesAndTheCatalogueFollowTheUsersMenu)
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
-TEST_F(ShellTest, ATreeNodeOpensItsScreenOnceAndBringsItBackAfterwards)
+TEST_F(MainWindowTest, ATreeNodeOpensItsScreenOnceAndBringsItBackAfterwards)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -131,7 +137,7 @@ TEST_F(ShellTest, ATreeNodeOpensItsScreenOnceAndBringsItBackAfterwards)
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
-TEST_F(ShellTest, GlobalCommandsGoToTheActiveScreen)
+TEST_F(MainWindowTest, GlobalCommandsGoToTheActiveScreen)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -168,7 +174,7 @@ TEST_F(ShellTest, GlobalCommandsGoToTheActiveScreen)
     EXPECT_EQ(screen->cdsMaster->RecordCount(), rows);
 }
 
-TEST_F(ShellTest, ScreensSwitchActionsAndTheFilterIndicator)
+TEST_F(MainWindowTest, ScreensSwitchActionsAndTheFilterIndicator)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -188,7 +194,7 @@ TEST_F(ShellTest, ScreensSwitchActionsAndTheFilterIndicator)
     EXPECT_EQ(main->statBar->PanelText(4), "");
 }
 
-TEST_F(ShellTest, StatusBarPanelsAndClicks)
+TEST_F(MainWindowTest, StatusBarPanelsAndClicks)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -225,7 +231,7 @@ TEST_F(ShellTest, StatusBarPanelsAndClicks)
     EXPECT_NE(main->statBar->PanelText(2), "OFFLINE");
 }
 
-TEST_F(ShellTest, FavouritesAreAddedRenamedReorderedSavedAndDeleted)
+TEST_F(MainWindowTest, FavouritesAreAddedRenamedReorderedSavedAndDeleted)
 {
     login("DEMO", "demo");
     makeMain();
@@ -270,7 +276,7 @@ TEST_F(ShellTest, FavouritesAreAddedRenamedReorderedSavedAndDeleted)
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
-TEST_F(ShellTest, SwitchedOnActionsAreKeptInTheClientIni)
+TEST_F(MainWindowTest, SwitchedOnActionsAreKeptInTheClientIni)
 {
     login("SYSADMIN", "admin");
     QFile f(iniPath());
@@ -290,7 +296,7 @@ TEST_F(ShellTest, SwitchedOnActionsAreKeptInTheClientIni)
     EXPECT_EQ(state, QStringList({"acChangeIconSize", "acVisibleToolbar"}));
 }
 
-TEST_F(ShellTest, TheLayoutOptionsComeFromTheSettingsDocument)
+TEST_F(MainWindowTest, TheLayoutOptionsComeFromTheSettingsDocument)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -339,7 +345,7 @@ std::function<void(TCustomForm *)> loginAs(const QString &group, const QString &
 }
 }
 
-TEST_F(ShellTest, AChangeOfUserKeepsTheScreensOnlyForTheSameSession)
+TEST_F(MainWindowTest, AChangeOfUserKeepsTheScreensOnlyForTheSameSession)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -374,7 +380,7 @@ TEST_F(ShellTest, AChangeOfUserKeepsTheScreensOnlyForTheSameSession)
     Application()->SetExitCode(0);
 }
 
-TEST_F(ShellTest, CommandsOfLaterWindowsSayTheyAreNotAvailableYet)
+TEST_F(MainWindowTest, CommandsOfLaterWindowsSayTheyAreNotAvailableYet)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -395,7 +401,7 @@ TEST_F(ShellTest, CommandsOfLaterWindowsSayTheyAreNotAvailableYet)
     EXPECT_EQ(logged.size(), 4);
 }
 
-TEST_F(ShellTest, ATabClosesByItsButtonOrAMiddleClickOnly)
+TEST_F(MainWindowTest, ATabClosesByItsButtonOrAMiddleClickOnly)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -426,7 +432,7 @@ TEST_F(ShellTest, ATabClosesByItsButtonOrAMiddleClickOnly)
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
-TEST_F(ShellTest, FavouritesAreDraggedOnlyOntoAnotherFavourite)
+TEST_F(MainWindowTest, FavouritesAreDraggedOnlyOntoAnotherFavourite)
 {
     login("DEMO", "demo");
     makeMain();
@@ -459,7 +465,7 @@ TEST_F(ShellTest, FavouritesAreDraggedOnlyOntoAnotherFavourite)
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
-TEST_F(ShellTest, TheHandCursorShowsOverAStatusPanelThatTakesAPress)
+TEST_F(MainWindowTest, TheHandCursorShowsOverAStatusPanelThatTakesAPress)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -520,7 +526,7 @@ public:
 };
 }
 
-TEST_F(ShellTest, TheKeypadsDecimalKeyTypesAFullStop)
+TEST_F(MainWindowTest, TheKeypadsDecimalKeyTypesAFullStop)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -542,7 +548,7 @@ TEST_F(ShellTest, TheKeypadsDecimalKeyTypesAFullStop)
     FreeComponentNow(screen);
 }
 
-TEST_F(ShellTest, DeviceSectionsOfTheIniAreReadAndTheirDriversSaidNotAvailable)
+TEST_F(MainWindowTest, DeviceSectionsOfTheIniAreReadAndTheirDriversSaidNotAvailable)
 {
     login("SYSADMIN", "admin");
     struct Case {
@@ -591,7 +597,7 @@ TEST_F(ShellTest, DeviceSectionsOfTheIniAreReadAndTheirDriversSaidNotAvailable)
     LocalData.PaintMIXType.clear();
 }
 
-TEST_F(ShellTest, TheBackgroundPictureIsTheFirstOfItsFourKinds)
+TEST_F(MainWindowTest, TheBackgroundPictureIsTheFirstOfItsFourKinds)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -618,7 +624,7 @@ TEST_F(ShellTest, TheBackgroundPictureIsTheFirstOfItsFourKinds)
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
-TEST_F(ShellTest, TheUsersInterfaceOptionsReachTheClientAfterEveryLogin)
+TEST_F(MainWindowTest, TheUsersInterfaceOptionsReachTheClientAfterEveryLogin)
 {
     login("SYSADMIN", "admin");
     // The settings screen's keys, stored with the user's settings on the server; an unreadable value keeps
@@ -643,7 +649,7 @@ TEST_F(ShellTest, TheUsersInterfaceOptionsReachTheClientAfterEveryLogin)
     EXPECT_EQ(main->TreeOpenOptions(), TShowOption({so_Normal}));
 }
 
-TEST_F(ShellTest, ExpandingOrCollapsingAFolderSelectsIt)
+TEST_F(MainWindowTest, ExpandingOrCollapsingAFolderSelectsIt)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -668,7 +674,7 @@ TEST_F(ShellTest, ExpandingOrCollapsingAFolderSelectsIt)
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
-TEST_F(ShellTest, CtrlShiftAndADoubleClickOnTheEmptyFrameOpenTheShortcutEditor)
+TEST_F(MainWindowTest, CtrlShiftAndADoubleClickOnTheEmptyFrameOpenTheShortcutEditor)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -691,7 +697,7 @@ TEST_F(ShellTest, CtrlShiftAndADoubleClickOnTheEmptyFrameOpenTheShortcutEditor)
     EXPECT_EQ(shown, 1);
 }
 
-TEST_F(ShellTest, AScreenThatRefusesToCloseKeepsItsTab)
+TEST_F(MainWindowTest, AScreenThatRefusesToCloseKeepsItsTab)
 {
     login("SYSADMIN", "admin");
     makeMain();

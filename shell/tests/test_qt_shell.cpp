@@ -1,6 +1,7 @@
 // The client's start drawn offscreen: without arguments the login dialog appears; with the command-line login
 // the main window appears with its trees, tabs and status bar. Pictures of both go to <build>/screenshots.
 #include "shell/ClientStartup.h"
+#include "ShellMenu.h"
 #include "shell/uMain.h"
 
 #include "connection/uLogin.h"
@@ -34,6 +35,8 @@ namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 class ShellQtTest : public ClientServerTest {
+    TShellTestMenu menu;   // the test's own menu and favourites
+
 protected:
     void SetUp() override
     {

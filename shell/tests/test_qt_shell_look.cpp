@@ -2,6 +2,7 @@
 // with their pictures, the navigation areas with each tree under its own header, the tool-bar switches, and the
 // data commands that stay off while no screen is open. Pictures go to <build>/screenshots.
 #include "shell/ClientStartup.h"
+#include "ShellMenu.h"
 #include "shell/uMain.h"
 
 #include "data/ClientDataSet.h"
@@ -30,6 +31,8 @@ namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 class ShellLookTest : public ClientServerTest {
+    TShellTestMenu menu;   // the test's own menu and favourites
+
 protected:
     void SetUp() override
     {

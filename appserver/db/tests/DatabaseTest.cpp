@@ -12,6 +12,7 @@
 #include "testkit/Print.h"
 #include "testkit/TestFolder.h"
 
+#include <QtCore/QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,8 +112,9 @@ TEST_F(DemoDb, FunctionsTheClientSqlUses)
         {"SELECT CONVERT(varchar(8), '20240131 10:30:15', 108)", "10:30:15"},
         {"SELECT CAST('42' AS int) + 1", "43"},
         {"SELECT CAST(2.456 AS decimal(10,2))", "2.46"},
-        {"SELECT CONVERT(datetime, '2024-01-31 08:00')", "20240131 08:00:00"},
-        {"SELECT CONVERT(date, '20240131 08:00')", "20240131"},
+        // A conversion to a date type states the column's type: the value is a date (shown in the client's format).
+        {"SELECT CONVERT(datetime, '2024-01-31 08:00')", "31.01.2024 08:00:00"},
+        {"SELECT CONVERT(date, '20240131 08:00')", "31.01.2024"},
         {"SELECT DATEADD(day, 1, '20240131')", "20240201"},
         {"SELECT DATEADD(month, 1, '20240131')", "20240229"},
         {"SELECT DATEADD(hour, -2, '20240201 01:00')", "20240131 23:00:00"},
@@ -134,6 +136,41 @@ TEST_F(DemoDb, FunctionsTheClientSqlUses)
         ASSERT_EQ(r.rows.size(), 1) << c.sql;
         EXPECT_EQ(r.rows[0][0].ToString(), QString::fromUtf8(c.expected)) << c.sql;
     }
+    EXPECT_TRUE(db.Execute(QStringLiteral("SELECT CONVERT(date, '20240131') AS d")).rows[0][0].IsDate());
+    EXPECT_FALSE(db.Execute(QStringLiteral("SELECT CONVERT(varchar(8), '20240131', 112) AS d")).rows[0][0].IsDate());
+}
+
+TEST_F(DemoDb, AComputedColumnStatesTheTypeOfItsCastNotOfItsFirstValue)
+{
+    struct TCase {
+        const char *sql;
+        QStringList types;   // the declared type of each column starts with these; empty: none stated
+    } cases[] = {
+        {"SELECT Description, CAST(NoLength AS decimal(9, 2)) AS L FROM N_Series", {"NVARCHAR", "DECIMAL(9"}},
+        {"SELECT CONVERT(int, '5') AS n, CONVERT(varchar(8), '20240131', 112) AS t", {"INT", "VARCHAR(8)"}},
+        {"SELECT COUNT(*) AS n FROM N_Company", {"INTEGER"}},
+        {"SELECT DISTINCT CAST(Id AS money) AS m FROM N_Company WHERE Id = '1'", {"MONEY"}},
+        {"SELECT CAST(1 AS int) + 1 AS x", {""}},   // an expression around the conversion states nothing
+        {"SELECT ISNULL(Name, 'x') AS x FROM N_Company", {""}},
+        {"SELECT x FROM (SELECT CAST(1 AS int) AS x) a", {""}},
+        {"SELECT CONVERT(nvarchar(20), Name) AS [a, b] FROM N_Company WHERE Name LIKE '%, %' OR 1 = 1",
+         {"NVARCHAR(20)"}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const SqlResult r = db.Execute(QString::fromUtf8(c.sql));
+        ASSERT_EQ(r.columns.size(), c.types.size());
+        for (int i = 0; i < c.types.size(); ++i) {
+            if (c.types[i].isEmpty())
+                EXPECT_EQ(r.columns[i].declType, QString());
+            else
+                EXPECT_TRUE(r.columns[i].declType.startsWith(c.types[i])) << r.columns[i].declType.toStdString();
+        }
+    }
+    // A sum of decimals whose first value is whole: cast, it reads as a number with its decimals.
+    const SqlResult sum = db.Execute(
+        QStringLiteral("SELECT CAST(SUM(v) AS decimal(18, 2)) AS s FROM (SELECT 10 AS v UNION ALL SELECT 2.75) t"));
+    EXPECT_DOUBLE_EQ(sum.rows[0][0].ToDouble(), 12.75);
 }
 
 TEST_F(DemoDb, GetDateIsNowInTheStoredForm)
@@ -361,54 +398,69 @@ SqlParams treeParams(const char *user, int isAdmin, const char *language = "BUL"
 
 TEST_F(DemoDb, MenuTreeQueryGivesRightsOwnerAndFavourites)
 {
-    // The demo menu holds only the screens that are built; a company folder with a screen some roles may not read
-    // shows how the query leaves folders and screens out.
-    db.Execute(
-        QStringLiteral("INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) "
-                       "VALUES (60, 0, 6, 0, 'Фирма', 'Company', 0), (61, 60, 6, 110, 'Обекти', 'Business groups', 0), "
-                       "(62, 60, 6, 124, 'Копиране на таблици', 'Copy tables', 1)"),
-        {});
+    // The test's own nodes, screen and favourite, so that it holds whatever screens and nodes the packages bring:
+    // a folder with the business groups (110: the sales role reads it), the copying of tables (124: no right of the
+    // sales or store role) and a probe screen the sales role reads and edits; a folder holding only the copying.
+    db.Execute(QStringLiteral(
+        "INSERT INTO S_FormList (Id, Caption, Caption_ENG, FormClass) VALUES (99901, 'Проба', 'Probe', 'TfProbe');"
+        "INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, DeleteRight) "
+        "VALUES ('1', 'SALES', 99901, 1, 1, 0);"
+        "INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES "
+        "(99960, 0, 6, 0, 'Фирма', 'Company', 0), (99961, 99960, 6, 110, 'Обекти', 'Business groups', 0), "
+        "(99962, 99960, 6, 124, 'Копиране на таблици', 'Copy tables', 1), "
+        "(99963, 99960, 6, 99901, 'Проба', 'Probe', 2), (99964, 0, 6, 0, 'Копиране', 'Copying only', 1), "
+        "(99965, 99964, 6, 124, 'Копиране на таблици', 'Copy tables', 0);"
+        "INSERT INTO S_FavoritesTree (Comp_Id, User_Id, FormID, Caption, SubIndex) "
+        "VALUES ('1', 'DEMO', 99901, 'Моята проба', 99), ('1', 'DEMO', 124, 'Копиране', 98)"));
     const QString sql =
         scalar(QStringLiteral("SELECT SQLText FROM S_QueryList WHERE Form_Id = 103 AND Ds_Index = 0")).ToString();
     const SqlResult admin = db.Execute(sql, treeParams("SYSADMIN", 1));
     const SqlResult demo = db.Execute(sql, treeParams("DEMO", 0, "ENG"));
-    const int fForm = demo.columnIndex(QStringLiteral("FormID")), fTree = demo.columnIndex(QStringLiteral("TreeId"));
+    const int fId = demo.columnIndex(QStringLiteral("Id")), fForm = demo.columnIndex(QStringLiteral("FormID")),
+              fTree = demo.columnIndex(QStringLiteral("TreeId"));
     const int fDelete = demo.columnIndex(QStringLiteral("DeleteRight")),
               fEdit = demo.columnIndex(QStringLiteral("EditRight"));
     const int fOwner = demo.columnIndex(QStringLiteral("Owner")),
               fCaption = demo.columnIndex(QStringLiteral("Caption"));
     ASSERT_GE(fForm, 0);
     ASSERT_GE(fOwner, 0);
-    // Every node of the core and of the packages, no favourites.
-    EXPECT_EQ(admin.rows.size(), scalar(QStringLiteral("SELECT COUNT(*) FROM S_TreeView")).ToInt());
-    EXPECT_GE(admin.rows.size(), 7);
-    bool sawItems = false, sawCopyTables = false, sawAdminFolder = false;
-    int favourites = 0;
+    // The administrator sees every node of the core and of the packages.
+    QSet<qint64> adminNodes, allNodes;
+    for (const QList<Variant> &row : admin.rows)
+        if (row[fTree].ToInt() != 0) adminNodes.insert(row[fId].ToInt64());
+    for (const QList<Variant> &row : db.Execute(QStringLiteral("SELECT Id FROM S_TreeView")).rows)
+        allNodes.insert(row[0].ToInt64());
+    EXPECT_EQ(adminNodes, allNodes);
+    // The demo user: the owner key on every row, the probe with its caption in English and the role's rights, the
+    // folder of a readable screen, no screen or folder it may not read, its favourite of a readable screen only.
+    bool sawProbe = false, sawCompany = false, sawProbeFavourite = false;
     for (const QList<Variant> &row : demo.rows) {
         EXPECT_EQ(row[fOwner].ToString(), QStringLiteral("68_69_77_79_1_2"));
         const int form = row[fForm].ToInt();
+        EXPECT_NE(form, 124) << "a screen the role may not read";
+        EXPECT_NE(row[fId].ToInt64(), 99964) << "a folder without a readable screen";
         if (row[fTree].ToInt() == 0) {
-            ++favourites;
+            sawProbeFavourite |= form == 99901 && row[fCaption].ToString() == QStringLiteral("Моята проба");
             continue;
         }
-        if (form == 400) {
-            sawItems = true;
-            EXPECT_EQ(row[fCaption].ToString(), QStringLiteral("Items"));
+        if (form == 99901) {
+            sawProbe = true;
+            EXPECT_EQ(row[fCaption].ToString(), QStringLiteral("Probe"));
             EXPECT_EQ(row[fEdit].ToInt(), 1);
             EXPECT_EQ(row[fDelete].ToInt(), 0);
         }
-        sawCopyTables |= form == 124;
-        sawAdminFolder |= form == 0 && row[fCaption].ToString() == QStringLiteral("Company");
+        sawCompany |= row[fId].ToInt64() == 99960 && row[fCaption].ToString() == QStringLiteral("Company");
     }
-    EXPECT_TRUE(sawItems);
-    EXPECT_FALSE(sawCopyTables);   // no read right
-    EXPECT_TRUE(sawAdminFolder);   // the folder of a readable screen (the business groups)
-    EXPECT_EQ(favourites, 2);
-    // A folder without a readable screen is left out: the store role reads no contragents.
+    EXPECT_TRUE(sawProbe);
+    EXPECT_TRUE(sawCompany);
+    EXPECT_TRUE(sawProbeFavourite);
+    // The store role reads the business groups but not the copying: the company folder stays, the other goes.
     const SqlResult store = db.Execute(sql, treeParams("MARIA", 0, "ENG"));
-    EXPECT_FALSE(store.rows.isEmpty());
-    for (const QList<Variant> &row : store.rows)
-        EXPECT_FALSE(row[fForm].ToInt() == 0 && row[fCaption].ToString() == QStringLiteral("Contragents"));
+    QSet<qint64> storeNodes;
+    for (const QList<Variant> &row : store.rows) storeNodes.insert(row[fId].ToInt64());
+    EXPECT_TRUE(storeNodes.contains(99960));
+    EXPECT_FALSE(storeNodes.contains(99964));
+    EXPECT_FALSE(storeNodes.contains(99963));
 }
 
 TEST_F(DemoDb, UserSettingsQueryFindsExactlyOneRow)

@@ -3,6 +3,7 @@
 // the place, and leaves nothing behind.
 #include "db/Database.h"
 #include "db/PackageData.h"
+#include "db/ProcedureRegistry.h"
 
 #include "testkit/Print.h"
 #include "testkit/TestFolder.h"
@@ -142,6 +143,157 @@ TEST_F(PackageDataTest, AMalformedPackageFailsTheCreationNamingThePlaceAndLeaves
     } catch (const ESqlError &e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String("zz-rows.sql"))) << e.what();
     }
+}
+
+// A package folder of a scratch tree: its files (name, text), and an ids.json declaring the package's ranges when
+// the package is given.
+QString writePackage(const QString &root, const QString &folder, const QList<std::pair<QString, QByteArray>> &files)
+{
+    const QString dir = root + QLatin1Char('/') + folder;
+    QDir().mkpath(dir);
+    for (const auto &[name, text] : files) {
+        QFile f(dir + QLatin1Char('/') + name);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) ADD_FAILURE() << "cannot write " << name.toStdString();
+        f.write(text);
+    }
+    return dir;
+}
+
+QByteArray ids(const char *package, const char *forms, const char *queries = "[]", const char *menu = "[]")
+{
+    return QStringLiteral("{\"package\": \"%1\", \"FormID\": %2, \"QueryId\": %3, \"MenuId\": %4}")
+        .arg(QLatin1String(package), QLatin1String(forms), QLatin1String(queries), QLatin1String(menu))
+        .toUtf8();
+}
+
+QByteArray form(int id)
+{
+    return QStringLiteral("INSERT INTO S_FormList (Id, Caption, FormClass) VALUES (%1, 'x', 'TfX');").arg(id).toUtf8();
+}
+
+TEST_F(PackageDataTest, RowsOutsideAPackagesRangesOrTakenByAnotherPackageStopTheCreationNamingBoth)
+{
+    auto tmp = MakeTestFolder(QStringLiteral("package-ids"));
+    ASSERT_TRUE(tmp->isValid());
+    const QString root = tmp->path();
+    // Package Alpha: forms 9000-9099, its part's folder shares the declaration; Beta: 9100-9199.
+    const QString alpha =
+        writePackage(root, QStringLiteral("alpha/server"),
+                     {{"ids.json", ids("Alpha", "[[9000, 9099]]", "[[9000, 9099]]", "[[900, 909]]")}});
+    const QString alphaPart = writePackage(
+        root, QStringLiteral("alpha/part/server"),
+        {{"rows.sql",
+          form(9001) + "INSERT INTO S_TreeView (Id, TreeId, FormID, Caption) VALUES (901, 9, 9001, 'x');"}});
+    struct TCase {
+        const char *name;
+        QByteArray betaIds, betaRows;
+        QStringList message;   // parts of the message; empty: the database is created
+    } cases[] = {
+        {"in range", ids("Beta", "[[9100, 9199]]"), form(9100), {}},
+        {"outside the range",
+         ids("Beta", "[[9100, 9199]]"),
+         form(9200),
+         {"S_FormList row 9200 of package Beta lies outside its FormID ranges (9100-9199)"}},
+        {"a menu node outside",
+         ids("Beta", "[[9100, 9199]]", "[]", "[[910, 919]]"),
+         "INSERT INTO S_TreeView (Id, TreeId, FormID, Caption) VALUES (920, 9, 0, 'x');",
+         {"S_TreeView row 920 of package Beta", "MenuId"}},
+        {"another package's row",
+         ids("Beta", "[[9000, 9001]]"),
+         form(9001),
+         {"package Alpha", "package Beta", "overlap"}},
+        {"a row the other package took, undeclared",
+         QByteArray(),
+         form(9001),
+         {"S_FormList row 9001", "collides with the row of package Alpha"}},
+        {"no id",
+         ids("Beta", "[[9100, 9199]]"),
+         "INSERT INTO S_FormList (Caption) VALUES ('x');",
+         {"a row of S_FormList of package Beta names no Id"}},
+        {"a malformed declaration",
+         "{\"package\": \"Beta\", \"FormID\": [[9200, 9100]]}",
+         form(9100),
+         {"ids.json", "FormID is a list of ranges"}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(root + QStringLiteral("/beta")).removeRecursively();
+        QList<std::pair<QString, QByteArray>> files{{QStringLiteral("rows.sql"), c.betaRows}};
+        if (!c.betaIds.isEmpty()) files.append({QStringLiteral("ids.json"), c.betaIds});
+        const QString beta = writePackage(root, QStringLiteral("beta/server"), files);
+        SetPackageServerDirs({alpha, alphaPart, beta});
+        const QString path = root + QStringLiteral("/demo.db");
+        try {
+            db.Open(path, kSqlDir);
+            EXPECT_TRUE(c.message.isEmpty()) << "the database opened";
+            EXPECT_EQ(row("SELECT count(*) FROM S_FormList WHERE Id IN (9001, 9100)"), QStringList{"2"});
+            db.Close();
+            QFile::remove(path);
+        } catch (const ESqlError &e) {
+            const QString msg = QString::fromUtf8(e.what());
+            EXPECT_FALSE(c.message.isEmpty()) << msg.toStdString();
+            for (const QString &part : c.message) EXPECT_TRUE(msg.contains(part)) << msg.toStdString();
+            EXPECT_FALSE(QFile::exists(path));
+        }
+    }
+}
+
+TEST_F(PackageDataTest, TwoRegistrationsOfOneRoutineStopTheCreationNamingBoth)
+{
+    auto routine = [](Database &, const QList<Variant> &) { return SqlResult(); };
+    struct TCase {
+        const char *first, *second, *name;
+    } cases[] = {
+        {"Alpha", "Beta", "fn_Twice"},
+        {"Alpha", "Beta", "FN_TWICE"},        // names compare without regard to case
+        {"", "Beta", "fn_GetFormsToStart"},   // the core's own
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = std::make_shared<ProcedureRegistry>();
+        RegisterStandardRoutines(*r);
+        if (*c.first) {
+            r->SetRegistrant(ProcedureRegistry::Package(QLatin1String(c.first)));
+            r->AddTableFunction(QStringLiteral("fn_Twice"), 0, 0, routine);
+        }
+        r->SetRegistrant(ProcedureRegistry::Package(QLatin1String(c.second)));
+        r->AddTableFunction(QLatin1String(c.name), 0, 0, routine);
+        r->SetRegistrant(QString());
+        ASSERT_EQ(r->Conflicts().size(), 1);
+        Database twice;
+        twice.SetProcedures(r);
+        try {
+            twice.OpenMemory(kSqlDir);
+            ADD_FAILURE() << "the database opened";
+        } catch (const ESqlError &e) {
+            const QString msg = QString::fromUtf8(e.what());
+            EXPECT_TRUE(msg.contains(*c.first ? QStringLiteral("package Alpha") : QStringLiteral("the server core")))
+                << msg.toStdString();
+            EXPECT_TRUE(msg.contains(QStringLiteral("package Beta"))) << msg.toStdString();
+        }
+    }
+    // A server's own addition to a copy of the routines (no registrant) replaces the entry and is no conflict.
+    auto own = std::make_shared<ProcedureRegistry>();
+    RegisterStandardRoutines(*own);
+    own->AddTableFunction(QStringLiteral("fn_GetFormsToStart"), 0, 0, routine);
+    EXPECT_TRUE(own->Conflicts().isEmpty());
+}
+
+TEST_F(PackageDataTest, EveryPackageOfTheTreeDeclaresItsRangesAndRegistersItsRoutinesUnderItsName)
+{
+    SetPackageServerDirs({});
+    const QStringList dirs = PackageServerDirs();
+    ASSERT_FALSE(dirs.isEmpty());
+    for (const QString &d : dirs) {
+        const bool declared = QFileInfo::exists(d + QStringLiteral("/ids.json")) ||
+            QFileInfo::exists(d + QStringLiteral("/../../server/ids.json"));
+        EXPECT_TRUE(declared) << d.toStdString();
+    }
+    // The routines of the registry are the core's or a package's, none twice.
+    EXPECT_TRUE(ProcedureRegistry::Standard().Conflicts().isEmpty());
+    for (const SqlRoutineEntry *e : ProcedureRegistry::Standard().Entries())
+        EXPECT_TRUE(e->registrant == ProcedureRegistry::Core() || e->registrant.startsWith(QStringLiteral("package ")))
+            << e->name.toStdString();
 }
 
 TEST_F(PackageDataTest, TheFoldersComeFromTheSettingElseTheEnvironment)

@@ -270,7 +270,10 @@ TEST_F(AppServerTest, TheClientsDialectRunsOnTheServer)
         {"SELECT 'Фирма: ' + Name FROM dbo.N_Company WHERE Id = '2'", "Фирма: Автоцентър Витоша ЕАД"},
         {"SELECT CONVERT(varchar(8), C_DateTime, 112) FROM N_Company WHERE Id = '1'", "20240108"},
         {"SELECT LEFT(Name, 4) FROM N_Company WHERE Id = '1'", "Демо"},
-        {"SELECT COUNT(*) FROM fn_GetFormsToStart('1', '1', 'DEMO')", "1"},
+        {"SELECT COUNT(*) - (SELECT COUNT(*) FROM S_FormsToStart WHERE Comp_Id = '1' AND "
+         "ISNULL(BusinessGroup_Id, '1') = '1' AND ISNULL(User_Id, 'DEMO') = 'DEMO') "
+         "FROM fn_GetFormsToStart('1', '1', 'DEMO')",
+         "0"},
         {"SELECT dbo.fn_TreeOwnerKey('DEMO', '1', '1')", "68_69_77_79_1_1"},
         {"exec usp_GetNextSerieNo 'ORD', '1'", "ПР00000185"},
         {"IF EXISTS (SELECT 1 FROM N_Company WHERE Id = '9') SELECT 'yes' ELSE SELECT 'no'", "no"},
@@ -349,33 +352,39 @@ TEST_F(AppServerTest, TextsDescriptionsSettingsAndFavourites)
     EXPECT_NE(c->S().UpdateUserSettings(VarArrayOf({Variant(QStringLiteral("<x/>"))}), QStringLiteral("'SYSADMIN'")),
               0);
 
-    // AddNodeToFavoritesTree answers the favourite's position (DEMO has 400 and 410): a new screen goes after the
-    // others, one that is already a favourite keeps its place and takes the new caption.
+    // AddNodeToFavoritesTree answers the favourite's position: a new screen goes after the others, one that is
+    // already a favourite keeps its place and takes the new caption. The user's own favourites of the test first
+    // (a user writes its own), whatever the packages give the demo user.
+    ASSERT_EQ(c->S().ExecuteSQLScript(
+                  QStringLiteral("DELETE FROM S_FavoritesTree WHERE User_Id = 'DEMO' AND Comp_Id = '1';"
+                                 "INSERT INTO S_FavoritesTree (Comp_Id, User_Id, FormID, Caption, SubIndex) VALUES "
+                                 "('1', 'DEMO', 99, 'Уеб браузър', 0), ('1', 'DEMO', 110, 'Обекти', 1)")),
+              0);
     struct FavouriteCase {
         const char *caption;
         int formId, shown, position;
     };
-    const FavouriteCase favourites[] = {{"Обекти", 110, 2, 2}, {"Стоки", 400, 3, 0}, {"Контрагенти", 410, 3, 1}};
+    const FavouriteCase favourites[] = {{"Настройки", 487, 2, 2}, {"Браузър", 99, 3, 0}, {"Обекти", 110, 3, 1}};
     for (const FavouriteCase &f : favourites)
         EXPECT_EQ(
             c->S().AddNodeToFavoritesTree(QString::fromUtf8(f.caption), f.formId, f.shown, QStringLiteral("DEMO"), 0),
             f.position)
             << f.formId;
     EXPECT_EQ(VarToStr(c->Value(
-                  QStringLiteral("SELECT Caption FROM S_FavoritesTree WHERE User_Id = 'DEMO' AND FormID = 400"))),
-              QStringLiteral("Стоки"));
+                  QStringLiteral("SELECT Caption FROM S_FavoritesTree WHERE User_Id = 'DEMO' AND FormID = 99"))),
+              QStringLiteral("Браузър"));
     EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM S_FavoritesTree WHERE User_Id = 'DEMO'")).ToInt(), 3);
     // The caller keeps the answer in 8 bits: however many favourites were added and removed before, a new one
     // answers its small position, never a growing record id.
     for (int i = 0; i < 130; ++i) {
-        ASSERT_EQ(c->S().AddNodeToFavoritesTree(QStringLiteral("Уеб браузър"), 99, 3, QStringLiteral("DEMO"), 0), 3);
-        ASSERT_EQ(c->S().DeleteNodeFromFavoritesTree(QStringLiteral("Уеб браузър"), 99, QStringLiteral("DEMO")), 1);
+        ASSERT_EQ(c->S().AddNodeToFavoritesTree(QStringLiteral("Копиране"), 124, 3, QStringLiteral("DEMO"), 0), 3);
+        ASSERT_EQ(c->S().DeleteNodeFromFavoritesTree(QStringLiteral("Копиране"), 124, QStringLiteral("DEMO")), 1);
     }
     EXPECT_LT(c->S().AddNodeToFavoritesTree(QStringLiteral("Обекти"), 110, 0, QStringLiteral("IVAN"), 0),
               0);   // another user's
     EXPECT_EQ(c->S().DeleteNodeFromFavoritesTree(QStringLiteral("Обекти"), 110, QStringLiteral("DEMO")), 1);
     EXPECT_GT(c->S().UpdateFavoritesTreeView(
-                  VarArrayOf({VarArrayOf({Variant(400), Variant(QStringLiteral("Артикули")), Variant(0)})}),
+                  VarArrayOf({VarArrayOf({Variant(99), Variant(QStringLiteral("Уеб браузър")), Variant(0)})}),
                   QStringLiteral("DEMO")),
               0);
     EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM S_FavoritesTree WHERE User_Id = 'DEMO'")).ToInt(), 1);

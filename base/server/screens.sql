@@ -1,0 +1,127 @@
+-- The screens of the base package's framework and the program's own: the web browser (99), the menu tree (103, the
+-- query every login reads), the business groups (110), the copying of tables (124), the user's settings (487, the
+-- settings row the login reads) and the about box (11990, opened from the Help menu; its class is the shell's).
+-- Their catalogue rows, queries, field descriptions and the rights of the demo roles; no menu node (the self-test
+-- opens every menu screen, so a node only for a screen whose class exists).
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (99, 'Уеб браузър', 'Web browser', NULL, 'TfWebBrowser', NULL, 0),
+    (103, 'Навигационно дърво', 'Navigation tree', NULL, NULL, NULL, 0),
+    (110, 'Обекти', 'Business groups', NULL, 'TfEdBGroups', 'Name', 0),
+    (124, 'Копиране на таблици', 'Copy tables', NULL, 'TfCopyTables', NULL, 0),
+    (487, 'Потребителски настройки', 'User settings', NULL, NULL, NULL, 0),
+    (11990, 'За програмата', 'About', NULL, 'TfAbout', NULL, 0);
+
+-- Query of form 103: the menu tree of a user in a company, business group and language, one row per node and
+-- per dataset index of its screen, with the user's rights and the owner key of the combination; the user's
+-- favourites (TreeId 0) follow.
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (103, 103, 0, 'Навигационно дърво на потребителя', 'S_TreeView', 'Id',
+'SELECT t.Id, t.Parent_Id, t.TreeId, ISNULL(q.Ds_Index, 0) AS Ds_Index, t.FormID,
+       CASE WHEN @Language_Id = ''ENG'' AND t.Caption_ENG IS NOT NULL THEN t.Caption_ENG ELSE t.Caption END AS Caption,
+       ISNULL(f.isReport, 0) AS isReport, f.FormClass, f.CaptionFields, ISNULL(q.Id, 0) AS SQL_ID, f.CaptionMl,
+       q.BaseTable, q.FormFilter, q.OrderBy, q.LineColors, ISNULL(q.SingleColorApply, ''0'') AS SingleColorApply,
+       CAST(NULL AS nvarchar(20)) AS UserID, t.SubIndex,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.ReadRight, 0) END AS ReadRight,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.EditRight, 0) END AS EditRight,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.InsertRight, 0) END AS InsertRight,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.DeleteRight, 0) END AS DeleteRight,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.FinishRight, 0) END AS FinishRight,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.PrintRight, 0) END AS PrintRight,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.ExportRight, 0) END AS ExportRight,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.EditPropsRight, 0) END AS EditPropsRight,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.AnnulRight, 0) END AS AnnulRight,
+       r.SecurityFilter, r.DataSubDetails,
+       dbo.fn_TreeOwnerKey(@User_id, @Comp_Id, @Bg_Id) AS Owner
+FROM S_TreeView t WITH(NOLOCK)
+LEFT JOIN S_FormList f WITH(NOLOCK) ON f.Id = t.FormID
+LEFT JOIN S_QueryList q WITH(NOLOCK) ON q.Form_Id = t.FormID
+LEFT JOIN N_Users u WITH(NOLOCK) ON u.Id = @User_id AND u.Comp_Id = @Comp_Id
+LEFT JOIN S_RoleRights r WITH(NOLOCK) ON r.Comp_Id = @Comp_Id AND r.Role_Id = u.Role_Id AND r.Form_Id = t.FormID
+WHERE (t.FormID <> 0 AND (@isAdmin = 1 OR r.ReadRight = 1))
+   OR (t.FormID = 0 AND (@isAdmin = 1 OR EXISTS (SELECT 1 FROM S_TreeView c WITH(NOLOCK)
+        INNER JOIN S_RoleRights cr WITH(NOLOCK) ON cr.Comp_Id = @Comp_Id AND cr.Role_Id = u.Role_Id AND cr.Form_Id = c.FormID
+        WHERE c.Parent_Id = t.Id AND cr.ReadRight = 1)))
+UNION ALL
+SELECT 1000000 + v.Id, v.Parent_Id, 0, ISNULL(q.Ds_Index, 0), v.FormID, v.Caption,
+       ISNULL(f.isReport, 0), f.FormClass, f.CaptionFields, ISNULL(q.Id, 0), f.CaptionMl,
+       q.BaseTable, q.FormFilter, q.OrderBy, q.LineColors, ISNULL(q.SingleColorApply, ''0''),
+       v.User_Id, v.SubIndex,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.ReadRight, 0) END,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.EditRight, 0) END,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.InsertRight, 0) END,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.DeleteRight, 0) END,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.FinishRight, 0) END,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.PrintRight, 0) END,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.ExportRight, 0) END,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.EditPropsRight, 0) END,
+       CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.AnnulRight, 0) END,
+       r.SecurityFilter, r.DataSubDetails,
+       dbo.fn_TreeOwnerKey(@User_id, @Comp_Id, @Bg_Id)
+FROM S_FavoritesTree v WITH(NOLOCK)
+LEFT JOIN S_FormList f WITH(NOLOCK) ON f.Id = v.FormID
+LEFT JOIN S_QueryList q WITH(NOLOCK) ON q.Form_Id = v.FormID
+LEFT JOIN N_Users u WITH(NOLOCK) ON u.Id = @User_id AND u.Comp_Id = @Comp_Id
+LEFT JOIN S_RoleRights r WITH(NOLOCK) ON r.Comp_Id = @Comp_Id AND r.Role_Id = u.Role_Id AND r.Form_Id = v.FormID
+WHERE v.User_Id = @User_id AND v.Comp_Id = @Comp_Id AND (@isAdmin = 1 OR r.ReadRight = 1)
+ORDER BY TreeId, Parent_Id, SubIndex, Ds_Index', 'TreeId, Parent_Id, SubIndex, Ds_Index');
+
+-- Query of form 487 (dataset index -1): the settings row of the session's user (the client's ID and Comp_ID
+-- parameters name the same row; the server binds the session's own values).
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText) VALUES
+    (487, 487, -1, 'Потребителски настройки', 's_UserSettings', 'ID;Comp_ID',
+'SELECT s.Id AS ID, s.Comp_Id AS Comp_ID, s.Settings, a.UserActions
+FROM s_UserSettings s WITH(NOLOCK)
+LEFT JOIN s_UserActions a WITH(NOLOCK) ON a.Id = s.Id AND a.Comp_Id = s.Comp_Id
+WHERE s.Id = @User_Id AND s.Comp_Id = @Comp_Id');
+
+-- Query of form 110 (business groups of the session's company): an editable list.
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (110, 110, 0, 'Обекти', 'N_BusinessGroup', 'Comp_Id;Id',
+'SELECT b.Id, b.Comp_Id, b.Name, b.City, b.Address, b.IsStore, b.Active
+FROM N_BusinessGroup b WITH(NOLOCK)
+WHERE b.Comp_Id = @Comp_Id
+ORDER BY b.Id', 'Id');
+
+INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updatable, Visible, Filterable, ReadOnly, CopyField, Origin, FieldIndex, DefaultColumn) VALUES
+    (103, 'Id', 'Номер', '0', '1', '0', '0', '0', '1', '0', 'S_TreeView.Id', 0, '0'),
+    (103, 'Parent_Id', 'Родител', '0', '0', '0', '0', '0', '1', '0', 'S_TreeView.Parent_Id', 1, '0'),
+    (103, 'TreeId', 'Дърво', '0', '0', '0', '0', '1', '1', '0', 'S_TreeView.TreeId', 2, '0'),
+    (103, 'Ds_Index', 'Набор данни', '0', '0', '0', '0', '0', '1', '0', 'S_QueryList.Ds_Index', 3, '0'),
+    (103, 'FormID', 'Екран', '0', '0', '0', '1', '1', '1', '0', 'S_TreeView.FormID', 4, '1'),
+    (103, 'Caption', 'Наименование', '0', '0', '0', '1', '1', '1', '0', 'S_TreeView.Caption', 5, '1'),
+    (103, 'isReport', 'Справка', '4', '0', '0', '0', '0', '1', '0', 'S_FormList.isReport', 6, '0'),
+    (103, 'FormClass', 'Клас', '0', '0', '0', '0', '0', '1', '0', 'S_FormList.FormClass', 7, '0'),
+    (103, 'SQL_ID', 'Заявка', '0', '0', '0', '0', '0', '1', '0', 'S_QueryList.Id', 8, '0'),
+    (103, 'ReadRight', 'Преглед', '4', '0', '0', '0', '0', '1', '0', 'S_RoleRights.ReadRight', 9, '0'),
+    (103, 'EditRight', 'Редакция', '4', '0', '0', '0', '0', '1', '0', 'S_RoleRights.EditRight', 10, '0'),
+    (103, 'Owner', 'Собственик', '0', '0', '0', '0', '0', '1', '0', NULL, 11, '0'),
+    (487, 'ID', 'Потребител', '0', '1', '1', '1', '0', '1', '0', 's_UserSettings.Id', 0, '1'),
+    (487, 'Comp_ID', 'Фирма', '0', '1', '1', '1', '0', '1', '0', 's_UserSettings.Comp_Id', 1, '1'),
+    (487, 'Settings', 'Настройки', '0', '0', '1', '0', '0', '0', '0', 's_UserSettings.Settings', 2, '0'),
+    (487, 'UserActions', 'Действия', '0', '0', '0', '0', '0', '1', '0', 's_UserActions.UserActions', 3, '0'),
+    (110, 'Id', 'Код', '0', '1', '1', '1', '1', '0', '0', 'N_BusinessGroup.Id', 0, '1'),
+    (110, 'Comp_Id', 'Фирма', '0', '1', '1', '0', '0', '1', '0', 'N_BusinessGroup.Comp_Id', 1, '0'),
+    (110, 'Name', 'Наименование', '0', '1', '1', '1', '1', '0', '1', 'N_BusinessGroup.Name', 2, '1'),
+    (110, 'City', 'Град', '0', '0', '1', '1', '1', '0', '1', 'N_BusinessGroup.City', 3, '1'),
+    (110, 'Address', 'Адрес', '0', '0', '1', '1', '1', '0', '1', 'N_BusinessGroup.Address', 4, '1'),
+    (110, 'IsStore', 'Склад', '4', '0', '1', '1', '1', '0', '1', 'N_BusinessGroup.IsStore', 5, '1'),
+    (110, 'Active', 'Активен', '4', '0', '1', '1', '1', '0', '1', 'N_BusinessGroup.Active', 6, '1');
+
+INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+    ('1', 'ADMIN', 99, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 103, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 110, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 124, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 487, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'SALES', 99, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
+    ('1', 'SALES', 103, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
+    ('1', 'SALES', 110, 1, 1, 1, 1, 0, 1, 0, 0, 0, NULL),
+    ('1', 'SALES', 487, 1, 1, 1, 0, 0, 0, 0, 0, 0, NULL),
+    ('1', 'STORE', 103, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
+    ('1', 'STORE', 487, 1, 1, 1, 0, 0, 0, 0, 0, 0, NULL),
+    ('1', 'STORE', 110, 1, 0, 0, 0, 0, 1, 0, 0, 0, 'Id,=,<#Param(BUSINESSGROUP_ID)#>,'),
+    ('2', 'ADMIN', 103, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'ADMIN', 487, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'SALES', 103, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
+    ('2', 'SALES', 110, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('2', 'SALES', 487, 1, 1, 1, 0, 0, 0, 0, 0, 0, NULL);
