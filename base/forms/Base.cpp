@@ -31,6 +31,7 @@
 #include "utils/CommonUtilsXml.h"
 #include "utils/CommonUtilsIds.h"
 #include "utils/ErrLogUtils.h"
+#include "utils/FilterRows.h"
 #include "utils/uCorvanCommonUtilsFilters.h"
 #include "utils/uCorvanUtilsMessages.h"
 
@@ -271,48 +272,6 @@ void TfBase::AfterConstruction()
         TELException(e.Message(), ClassName() + ".AfterConstruction");
         throw;
     }
-#define FIND(Type, Name) Name = dynamic_cast<Type *>(FindComponent(QStringLiteral(#Name)))
-    FIND(TActionList, AcListBase);
-    FIND(TAction, acSave);
-    FIND(TAction, acCancel);
-    FIND(TAction, acDeleteRecord);
-    FIND(TAction, acExport);
-    FIND(TAction, acInsertRecord);
-    FIND(TAction, acCopyRecord);
-    FIND(TAction, acEditRecord);
-    FIND(TAction, acFieldFilter);
-    FIND(TAction, acTableFilter);
-    FIND(TAction, acRemoveFilter);
-    FIND(TAction, acFind);
-    FIND(TAction, acRefresh);
-    FIND(TAction, acPrint);
-    FIND(TAction, acPrintSelect);
-    FIND(TAction, acGetDetails);
-    FIND(TAction, acSort);
-    FIND(TAction, acClose);
-    FIND(TAction, acTextPrint);
-    FIND(TAction, acPreview);
-    FIND(TAction, acSelect);
-    FIND(TAction, acCopyNew);
-    FIND(TAction, acPostDocument);
-    FIND(TAction, acImport);
-    FIND(TAction, acPostAndPrintDocument);
-    FIND(TAction, acReCalcDocument);
-    FIND(TAction, acAnnulDocument);
-    FIND(TAction, acHelp);
-    FIND(TAction, acAttachFile);
-    FIND(TAction, acGetDetailLines);
-    FIND(TAction, acPrintLabelSelect);
-    FIND(TAction, acShowBarcodeForm);
-    FIND(TAction, acSaveAndNew);
-    FIND(TAction, acSaveAndClose);
-    FIND(TAction, acSelectWebReports);
-    FIND(TAction, acSelectWithoutClose);
-    FIND(TDataSource, dsMaster);
-    FIND(TIncClientDataSet, cdsMaster);
-    FIND(TPopupMenu, pupGrid);
-    FIND(TMenuItem, miColumnProps);
-#undef FIND
     if (cdsMaster && !cdsMaster->OnEditError)
         cdsMaster->OnEditError = TDataSetErrorEvent(this, &TfBase::cdsMasterEditError);
     TForm::AfterConstruction();
@@ -416,7 +375,7 @@ void TfBase::failShow(const QString &Message)
         MessageDlgEx(Message, mtError, MsgButtons({mbOK}), HelpContext());
     if (cdsMaster && editing(cdsMaster->State())) {
         cdsMaster->AfterScroll = nullptr;
-        acCancelExecute(this);
+        TfBase::acCancelExecute(this);
         if (editing(cdsMaster->State())) cdsMaster->Cancel();   // an untouched new record has no change to undo
     }
 }
@@ -812,7 +771,7 @@ void TfBase::FormShow(TObject *)
         // As when opening fails: the master stops reporting scrolls, then every dataset's pending changes go.
         if (cdsMaster && editing(cdsMaster->State())) {
             cdsMaster->AfterScroll = nullptr;
-            acCancelExecute(this);
+            TfBase::acCancelExecute(this);
             if (editing(cdsMaster->State())) cdsMaster->Cancel();   // an untouched new record has no change to undo
         }
         Close();
@@ -985,6 +944,7 @@ bool TfBase::CheckState() const
 void TfBase::UpdateActionState()
 {
     try {
+        UpdateCommandStates();
         if (!cdsMaster || !acSave) return;
         const bool isEditing = dsMaster && editing(dsMaster->State());
         bool pending = false;   // unsaved changes of any dataset of the screen: the lines count as the master does
@@ -1000,7 +960,7 @@ void TfBase::UpdateActionState()
         acSaveAndClose->SetEnabled(acSave->Enabled());
         acCancel->SetEnabled((pending || isEditing) && prtDoSaveCds);
         acRefresh->SetEnabled(!(pending || isEditing));
-        for (TAction *a : {acSort, acFieldFilter, acTableFilter, acFind}) a->SetEnabled(true);
+        for (TAction *a : {acSort.get(), acFieldFilter.get(), acTableFilter.get(), acFind.get()}) a->SetEnabled(true);
         acPrint->SetEnabled(!acSave->Enabled());
         acPreview->SetEnabled(!acSave->Enabled());
         acRemoveFilter->SetEnabled(pblFiltered);
@@ -1097,11 +1057,11 @@ void TfBase::acInsertRecordExecute(TObject *)
 }
 void TfBase::acCopyRecordExecute(TObject *Sender)
 {
-    acInsertRecordExecute(Sender);
+    TfBase::acInsertRecordExecute(Sender);
 }
 void TfBase::acImportExecute(TObject *Sender)
 {
-    acInsertRecordExecute(Sender);
+    TfBase::acInsertRecordExecute(Sender);
     ShowNotAvailableYet("TfBase.acImportExecute",
                         acImport->Caption().isEmpty() ? QStringLiteral("Импорт") : acImport->Caption());
 }
@@ -1170,8 +1130,7 @@ void TfBase::acGetDetailsExecute(TObject *)
             if (!entry) continue;
             TField *id = cdsMaster ? cdsMaster->FindField(QStringLiteral("ID")) : nullptr;
             const Variant filter =
-                VarArrayOf({VarArrayOf({Variant(entry->BaseTable + "." + pblMasterField), Variant(QStringLiteral("=")),
-                                        Variant(id ? id->AsString() : QString()), Variant(QString())})});
+                FilterRows().Where(entry->BaseTable + "." + pblMasterField, "=", id ? id->AsString() : QString());
             Variant descr;
             if (DM->ServerCalls()->RequestData(pblForm_Id, i, e.ProviderName, filter, QString(), pblParams, descr,
                                                VarIsNull(e.vFieldsDescr) ? 1 : 0) != 0)

@@ -80,22 +80,47 @@ public:
     // piece while the windows change places.
     void SetZOrder(bool TopMost) override;
 
-    // Components (declared).
-    TActionList *AcListBase = nullptr;
-    TAction *acSave = nullptr, *acCancel = nullptr, *acDeleteRecord = nullptr, *acExport = nullptr,
-            *acInsertRecord = nullptr, *acCopyRecord = nullptr, *acEditRecord = nullptr, *acFieldFilter = nullptr,
-            *acTableFilter = nullptr, *acRemoveFilter = nullptr, *acFind = nullptr, *acRefresh = nullptr,
-            *acPrint = nullptr, *acPrintSelect = nullptr, *acGetDetails = nullptr, *acSort = nullptr,
-            *acClose = nullptr, *acTextPrint = nullptr, *acPreview = nullptr, *acSelect = nullptr, *acCopyNew = nullptr,
-            *acPostDocument = nullptr, *acImport = nullptr, *acPostAndPrintDocument = nullptr,
-            *acReCalcDocument = nullptr, *acAnnulDocument = nullptr, *acHelp = nullptr, *acAttachFile = nullptr,
-            *acGetDetailLines = nullptr, *acPrintLabelSelect = nullptr, *acShowBarcodeForm = nullptr,
-            *acSaveAndNew = nullptr, *acSaveAndClose = nullptr, *acSelectWebReports = nullptr,
-            *acSelectWithoutClose = nullptr;
-    TDataSource *dsMaster = nullptr;
-    TIncClientDataSet *cdsMaster = nullptr;
-    TPopupMenu *pupGrid = nullptr;
-    TMenuItem *miColumnProps = nullptr;
+    // Components (declared; filled and checked when the declarations are applied).
+    CORVAN_DECLARED(TActionList, AcListBase);
+    CORVAN_DECLARED(TAction, acSave);
+    CORVAN_DECLARED(TAction, acCancel);
+    CORVAN_DECLARED(TAction, acDeleteRecord);
+    CORVAN_DECLARED(TAction, acExport);
+    CORVAN_DECLARED(TAction, acInsertRecord);
+    CORVAN_DECLARED(TAction, acCopyRecord);
+    CORVAN_DECLARED(TAction, acEditRecord);
+    CORVAN_DECLARED(TAction, acFieldFilter);
+    CORVAN_DECLARED(TAction, acTableFilter);
+    CORVAN_DECLARED(TAction, acRemoveFilter);
+    CORVAN_DECLARED(TAction, acFind);
+    CORVAN_DECLARED(TAction, acRefresh);
+    CORVAN_DECLARED(TAction, acPrint);
+    CORVAN_DECLARED(TAction, acPrintSelect);
+    CORVAN_DECLARED(TAction, acGetDetails);
+    CORVAN_DECLARED(TAction, acSort);
+    CORVAN_DECLARED(TAction, acClose);
+    CORVAN_DECLARED(TAction, acTextPrint);
+    CORVAN_DECLARED(TAction, acPreview);
+    CORVAN_DECLARED(TAction, acSelect);
+    CORVAN_DECLARED(TAction, acCopyNew);
+    CORVAN_DECLARED(TAction, acPostDocument);
+    CORVAN_DECLARED(TAction, acImport);
+    CORVAN_DECLARED(TAction, acPostAndPrintDocument);
+    CORVAN_DECLARED(TAction, acReCalcDocument);
+    CORVAN_DECLARED(TAction, acAnnulDocument);
+    CORVAN_DECLARED(TAction, acHelp);
+    CORVAN_DECLARED(TAction, acAttachFile);
+    CORVAN_DECLARED(TAction, acGetDetailLines);
+    CORVAN_DECLARED(TAction, acPrintLabelSelect);
+    CORVAN_DECLARED(TAction, acShowBarcodeForm);
+    CORVAN_DECLARED(TAction, acSaveAndNew);
+    CORVAN_DECLARED(TAction, acSaveAndClose);
+    CORVAN_DECLARED(TAction, acSelectWebReports);
+    CORVAN_DECLARED(TAction, acSelectWithoutClose);
+    CORVAN_DECLARED(TDataSource, dsMaster);
+    CORVAN_DECLARED(TIncClientDataSet, cdsMaster);
+    CORVAN_DECLARED(TPopupMenu, pupGrid);
+    CORVAN_DECLARED(TMenuItem, miColumnProps);
 
     // Fields.
     bool prtDoSaveCds = true;
@@ -130,50 +155,50 @@ public:
     bool pblSaveing = false;
     bool pblSelectWithoutClose = false;
 
-    // Form events and action handlers (bound by name through the declaration; a descendant's handler of the same
-    // name takes the place of the base's and may call it).
-    void FormCreate(TObject *Sender);
-    void FormShow(TObject *Sender);
-    void FormActivate(TObject *Sender);
-    void FormDeactivate(TObject *Sender);
-    void FormClose(TObject *Sender, TCloseAction &Action);
-    void FormDestroy(TObject *Sender);
-    void FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
-    void FormKeyPress(TObject *Sender, QChar &Key);
-    void FormClick(TObject *Sender) {}
-    void dsMasterStateChange(TObject *Sender);
-    void dsMasterDataChange(TObject *Sender, TField *Field) {}
-    void cdsMasterBeforeGetRecords(TObject *Sender, Variant &OwnerData);
-    void cdsMasterAfterGetRecords(TObject *Sender, Variant &OwnerData);
-    void acCancelExecute(TObject *Sender);
-    void acDeleteRecordExecute(TObject *Sender);
-    void acExportExecute(TObject *Sender);
-    void acInsertRecordExecute(TObject *Sender);
-    void acCopyRecordExecute(TObject *Sender);
-    void acEditRecordExecute(TObject *Sender);
-    void acFieldFilterExecute(TObject *Sender);
-    void acTableFilterExecute(TObject *Sender);
-    void acRemoveFilterExecute(TObject *Sender);
-    void acFindExecute(TObject *Sender);
-    void acRefreshExecute(TObject *Sender);
-    void acPrintExecute(TObject *Sender);
-    void acPrintSelectExecute(TObject *Sender);
-    void acSortExecute(TObject *Sender);
-    void acTextPrintExecute(TObject *Sender);
-    void acPreviewExecute(TObject *Sender);
-    void acSelectExecute(TObject *Sender);
-    void miColumnPropsClick(TObject *Sender);
-    void acCopyNewExecute(TObject *Sender);
-    void acImportExecute(TObject *Sender);
-    void acReCalcDocumentExecute(TObject *Sender);
-    void acAnnulDocumentExecute(TObject *Sender);
-    void acHelpExecute(TObject *Sender);
-    void acAttachFileExecute(TObject *Sender);
-    void acGetDetailLinesExecute(TObject *Sender);
-    void acPrintLabelSelectExecute(TObject *Sender);
-    void acShowBarcodeFormExecute(TObject *Sender);
-    void acSelectWebReportsExecute(TObject *Sender);
-    void acSelectWithoutCloseExecute(TObject *Sender);
+    // Form events and action handlers (bound by name through the declaration; virtual, so a descendant's handler
+    // of the same name takes the place of the base's, listed in its table or not, and may call it).
+    virtual void FormCreate(TObject *Sender);
+    virtual void FormShow(TObject *Sender);
+    virtual void FormActivate(TObject *Sender);
+    virtual void FormDeactivate(TObject *Sender);
+    virtual void FormClose(TObject *Sender, TCloseAction &Action);
+    virtual void FormDestroy(TObject *Sender);
+    virtual void FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
+    virtual void FormKeyPress(TObject *Sender, QChar &Key);
+    virtual void FormClick(TObject *Sender) {}
+    virtual void dsMasterStateChange(TObject *Sender);
+    virtual void dsMasterDataChange(TObject *Sender, TField *Field) {}
+    virtual void cdsMasterBeforeGetRecords(TObject *Sender, Variant &OwnerData);
+    virtual void cdsMasterAfterGetRecords(TObject *Sender, Variant &OwnerData);
+    virtual void acCancelExecute(TObject *Sender);
+    virtual void acDeleteRecordExecute(TObject *Sender);
+    virtual void acExportExecute(TObject *Sender);
+    virtual void acInsertRecordExecute(TObject *Sender);
+    virtual void acCopyRecordExecute(TObject *Sender);
+    virtual void acEditRecordExecute(TObject *Sender);
+    virtual void acFieldFilterExecute(TObject *Sender);
+    virtual void acTableFilterExecute(TObject *Sender);
+    virtual void acRemoveFilterExecute(TObject *Sender);
+    virtual void acFindExecute(TObject *Sender);
+    virtual void acRefreshExecute(TObject *Sender);
+    virtual void acPrintExecute(TObject *Sender);
+    virtual void acPrintSelectExecute(TObject *Sender);
+    virtual void acSortExecute(TObject *Sender);
+    virtual void acTextPrintExecute(TObject *Sender);
+    virtual void acPreviewExecute(TObject *Sender);
+    virtual void acSelectExecute(TObject *Sender);
+    virtual void miColumnPropsClick(TObject *Sender);
+    virtual void acCopyNewExecute(TObject *Sender);
+    virtual void acImportExecute(TObject *Sender);
+    virtual void acReCalcDocumentExecute(TObject *Sender);
+    virtual void acAnnulDocumentExecute(TObject *Sender);
+    virtual void acHelpExecute(TObject *Sender);
+    virtual void acAttachFileExecute(TObject *Sender);
+    virtual void acGetDetailLinesExecute(TObject *Sender);
+    virtual void acPrintLabelSelectExecute(TObject *Sender);
+    virtual void acShowBarcodeFormExecute(TObject *Sender);
+    virtual void acSelectWebReportsExecute(TObject *Sender);
+    virtual void acSelectWithoutCloseExecute(TObject *Sender);
     // First-letter search of the fixed-list combo boxes of grid columns (BaseSaveOps.cpp).
     void wwDBComboBoxKeyPress(TObject *Sender, QChar &Key);
 
@@ -206,7 +231,7 @@ public:
     virtual void GridTitleButtonClick(TObject *Sender, const QString &AFieldName);
     // The title click of a plain data grid (Sender, the index of the column clicked): the fetched records are
     // ordered by a data or internal-calculated column, the first becomes current and the column is selected.
-    void DBGridTitleClick(TObject *Sender, int Column);
+    virtual void DBGridTitleClick(TObject *Sender, int Column);
     bool ProcessCopyData(const QString &S1, const QString &S2, int N, bool B1, bool B2, Variant *Result) override;
     // Default values and field events (BaseDefaults.cpp). The change handler of selector fields runs the field's
     // selector; the series handler refuses a typed number the series does not allow; option-list fields show and

@@ -37,11 +37,12 @@ public:
     QString InstanceId() const { return FID; }
     bool CheckQueryFormID(int inID) override { return inID == pblFormId; }
 
-    void FormCreate(TObject *Sender);
-    void FormShow(TObject *Sender);
-    void FormActivate(TObject *Sender);
-    void FormClose(TObject *Sender, TCloseAction &Action);
-    void FormDestroy(TObject *Sender);
+    // Handlers (virtual: a descendant's handler of the same name is the one its declaration binds).
+    virtual void FormCreate(TObject *Sender);
+    virtual void FormShow(TObject *Sender);
+    virtual void FormActivate(TObject *Sender);
+    virtual void FormClose(TObject *Sender, TCloseAction &Action);
+    virtual void FormDestroy(TObject *Sender);
 
 protected:
     // The refusal text of a missing right on the FormID.
@@ -69,9 +70,9 @@ public:
                             Variant *ResultValues) override;
     // Descendants write their answers into *FResultValues here; runs on every close.
     virtual void SetResultValues() {}
-    void FormClose(TObject *Sender, TCloseAction &Action);
-    void FormShow(TObject *Sender);
-    void acHelpExecute(TObject *Sender);
+    void FormClose(TObject *Sender, TCloseAction &Action) override;
+    void FormShow(TObject *Sender) override;
+    virtual void acHelpExecute(TObject *Sender);
 
 protected:
     // Finds the dialog's panel, page, buttons and help action among the components its declaration made.

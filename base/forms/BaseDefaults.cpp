@@ -15,6 +15,7 @@
 #include "data/Field.h"
 #include "forms/Selectors.h"
 #include "rtl/SysUtils.h"
+#include "utils/FilterRows.h"
 #include "utils/CommonUtilsIds.h"
 #include "utils/ErrLogUtils.h"
 #include "utils/uCorvanUtilsMessages.h"
@@ -367,11 +368,9 @@ void TfBase::SerieFieldOnChange(TField *Sender)
             const int query = server->GetQueryID(780, 0);
             Variant manual;
             if (query > 0 &&
-                server->RequestValue(
-                    query, QString(), QStringLiteral("ManualNo"),
-                    VarArrayOf({VarArrayOf({Variant(QStringLiteral("Id")), Variant(QStringLiteral("=")),
-                                            series->Value(), Variant(QString())})}),
-                    manual, false) > 0 &&
+                server->RequestValue(query, QString(), QStringLiteral("ManualNo"),
+                                     FilterRows().Where(QStringLiteral("Id"), QStringLiteral("="), series->Value()),
+                                     manual, false) > 0 &&
                 !VarIsNull(manual) && VarToStr(manual).trimmed() == QLatin1String("0")) {
                 refuse(messageText("msg_SeriesAllowsOnlyAutomaticNomeration",
                                    QStringLiteral("Серията позволява само автоматична номерация.")));

@@ -138,17 +138,6 @@ void editIfNeeded(TDataSet *ds)
 void TfBaseEdit::AfterConstruction()
 {
     TfBase::AfterConstruction();
-#define FIND(Type, Name) Name = dynamic_cast<Type *>(FindComponent(QStringLiteral(#Name)))
-    FIND(TPanel, pTopInfo);
-    FIND(TLabel, lbTopInfo);
-    FIND(TPanel, pMainHolder);
-    FIND(TAdvGlowButton, btnOk);
-    FIND(TAdvGlowButton, btnCancel);
-    FIND(TAdvGlowButton, btnHelp);
-    FIND(TAction, acLoadOperationTemplate);
-    FIND(TAction, acSaveOperationTemplate);
-    FIND(TAction, acLoadCopyTemplate);
-#undef FIND
 }
 
 bool TfBaseEdit::InSelectionMode() const
@@ -197,7 +186,7 @@ void TfBaseEdit::masterBeforeScroll(TDataSet *DataSet)
                          mtConfirmation, MsgButtons({mbYes, mbNo, mbCancel}), HelpContext())) {
     case mrYes:
         pblSuccessSave = false;
-        acSaveExecute(this);
+        TfBaseEdit::acSaveExecute(this);
         if (!pblSuccessSave) Abort();
         break;
     case mrNo:

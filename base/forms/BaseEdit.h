@@ -25,34 +25,38 @@ public:
     using TfBase::TfBase;
     void AfterConstruction() override;
 
-    // Components (declared).
-    TPanel *pTopInfo = nullptr;
-    TLabel *lbTopInfo = nullptr;
-    TPanel *pMainHolder = nullptr;
-    TAdvGlowButton *btnOk = nullptr, *btnCancel = nullptr, *btnHelp = nullptr;
-    TAction *acLoadOperationTemplate = nullptr, *acSaveOperationTemplate = nullptr, *acLoadCopyTemplate = nullptr;
+    // Components (declared; filled and checked when the declarations are applied).
+    CORVAN_DECLARED(TPanel, pTopInfo);
+    CORVAN_DECLARED(TLabel, lbTopInfo);
+    CORVAN_DECLARED(TPanel, pMainHolder);
+    CORVAN_DECLARED(TAdvGlowButton, btnOk);
+    CORVAN_DECLARED(TAdvGlowButton, btnCancel);
+    CORVAN_DECLARED(TAdvGlowButton, btnHelp);
+    CORVAN_DECLARED(TAction, acLoadOperationTemplate);
+    CORVAN_DECLARED(TAction, acSaveOperationTemplate);
+    CORVAN_DECLARED(TAction, acLoadCopyTemplate);
 
     // Handlers (bound by name; each calls the base screen's handler of the same name first where it has one).
-    void FormCreate(TObject *Sender);
-    void FormShow(TObject *Sender);
-    void FormKeyPress(TObject *Sender, QChar &Key);
+    void FormCreate(TObject *Sender) override;
+    void FormShow(TObject *Sender) override;
+    void FormKeyPress(TObject *Sender, QChar &Key) override;
     // The close guard: with unsaved changes in any dataset of the screen (the master or its lines) asks whether
     // to save them (Yes saves and closes only when the save went through, No drops them, Cancel stays).
-    void FormCloseQuery(TObject *Sender, bool &CanClose);
-    void acSaveExecute(TObject *Sender);
-    void acCancelExecute(TObject *Sender);
-    void acInsertRecordExecute(TObject *Sender);
-    void acEditRecordExecute(TObject *Sender);
-    void acDeleteRecordExecute(TObject *Sender);
-    void acCloseExecute(TObject *Sender);
-    void acSaveAndCloseExecute(TObject *Sender);
-    void acSaveAndNewExecute(TObject *Sender);
-    void btnOkClick(TObject *Sender);
-    void btnCancelClick(TObject *Sender);
-    void btnHelpClick(TObject *Sender) {}
-    void acLoadOperationTemplateExecute(TObject *Sender);
-    void acSaveOperationTemplateExecute(TObject *Sender);
-    void acLoadCopyTemplateExecute(TObject *Sender);
+    virtual void FormCloseQuery(TObject *Sender, bool &CanClose);
+    virtual void acSaveExecute(TObject *Sender);
+    void acCancelExecute(TObject *Sender) override;
+    void acInsertRecordExecute(TObject *Sender) override;
+    void acEditRecordExecute(TObject *Sender) override;
+    void acDeleteRecordExecute(TObject *Sender) override;
+    virtual void acCloseExecute(TObject *Sender);
+    virtual void acSaveAndCloseExecute(TObject *Sender);
+    virtual void acSaveAndNewExecute(TObject *Sender);
+    virtual void btnOkClick(TObject *Sender);
+    virtual void btnCancelClick(TObject *Sender);
+    virtual void btnHelpClick(TObject *Sender) {}
+    virtual void acLoadOperationTemplateExecute(TObject *Sender);
+    virtual void acSaveOperationTemplateExecute(TObject *Sender);
+    virtual void acLoadCopyTemplateExecute(TObject *Sender);
 
     // Virtual operations added here.
     // The number-series requests sent with a save (Null when there are none); anything but 0 stops the save. A

@@ -11,9 +11,9 @@ public:
     using TfBaseDialog::TfBaseDialog;
     void AfterConstruction() override;
 
-    void FormCreate(TObject *Sender);
-    void FormShow(TObject *Sender);
-    void FormClose(TObject *Sender, TCloseAction &Action);
+    void FormCreate(TObject *Sender) override;
+    void FormShow(TObject *Sender) override;
+    void FormClose(TObject *Sender, TCloseAction &Action) override;
 
 protected:
     bool prtLocaliseCaptions = true;

@@ -11,6 +11,7 @@
 #include "ui/DBCtrls.h"
 #include "ui/DBGrids.h"
 #include "ui/ExtCtrls.h"
+#include "ui/DeclVocabulary.h"
 #include "ui/Forms.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
@@ -171,58 +172,9 @@ QStringList DeclaredScreenClasses()
 // ---------------------------------------------------------------------------------------------------------------
 // Component classes by name
 
-namespace {
-template <class T> TComponent *make(TComponent *owner)
-{
-    return new T(owner);
-}
-
-const QHash<QString, TComponentFactory> &builtinClasses()
-{
-    static const QHash<QString, TComponentFactory> classes = {
-        {"TPanel", make<TPanel>},
-        {"TAdvPanel", make<TAdvPanel>},
-        {"TLabel", make<TLabel>},
-        {"TEdit", make<TEdit>},
-        {"TMemo", make<TMemo>},
-        {"TButton", make<TButton>},
-        {"TCheckBox", make<TCheckBox>},
-        {"TComboBox", make<TComboBox>},
-        {"TListBox", make<TListBox>},
-        {"TGroupBox", make<TGroupBox>},
-        {"TRadioGroup", make<TRadioGroup>},
-        {"TPageControl", make<TPageControl>},
-        {"TTabSheet", make<TTabSheet>},
-        {"TAdvOfficePager", make<TAdvOfficePager>},
-        {"TAdvOfficePage", make<TAdvOfficePage>},
-        {"TStatusBar", make<TStatusBar>},
-        {"TSplitter", make<TSplitter>},
-        {"TBevel", make<TBevel>},
-        {"TImage", make<TImage>},
-        {"TDBEdit", make<TDBEdit>},
-        {"TDBMemo", make<TDBMemo>},
-        {"TDBCheckBox", make<TDBCheckBox>},
-        {"TDBComboBox", make<TDBComboBox>},
-        {"TwwDBComboBox", make<TwwDBComboBox>},
-        {"TwwDBGrid", make<TwwDBGrid>},
-        {"TDBGrid", make<TDBGrid>},
-        {"TAction", make<TAction>},
-        {"TActionList", make<TActionList>},
-        {"TMainMenu", make<TMainMenu>},
-        {"TPopupMenu", make<TPopupMenu>},
-        {"TMenuItem", make<TMenuItem>},
-        {"TClientDataSet", make<TClientDataSet>},
-        {"TIncClientDataSet", make<TIncClientDataSet>},
-        {"TDataSource", make<TDataSource>},
-        {"TAdvGlowButton", make<TAdvGlowButton>},
-    };
-    return classes;
-}
-}
-
 TComponent *CreateDeclaredComponent(const QString &ClassName, TComponent *Owner)
 {
-    if (TComponentFactory f = builtinClasses().value(ClassName)) return f(Owner);
+    if (TComponent *c = CreateDeclClass(ClassName, Owner)) return c;
     if (const TComponentClass *c = GetClass(ClassName)) return c->Create(Owner);
     return nullptr;
 }
@@ -284,110 +236,12 @@ QList<TToken> tokenize(const QString &line, const QString &where)
     return out;
 }
 
-TAlign alignOf(const QString &v, const QString &where)
-{
-    static const QHash<QString, TAlign> names = {{"alNone", alNone}, {"alTop", alTop},     {"alBottom", alBottom},
-                                                 {"alLeft", alLeft}, {"alRight", alRight}, {"alClient", alClient}};
-    if (!names.contains(v)) fail(where, "unknown alignment " + v);
-    return names.value(v);
-}
-
 int intOf(const QString &v, const QString &where)
 {
     bool ok = false;
     const int r = v.toInt(&ok);
     if (!ok) fail(where, "not a whole number: " + v);
     return r;
-}
-
-bool boolOf(const QString &v, const QString &where)
-{
-    if (v.compare("true", Qt::CaseInsensitive) == 0) return true;
-    if (v.compare("false", Qt::CaseInsensitive) == 0) return false;
-    fail(where, "not true or false: " + v);
-}
-
-TShortCut shortCutOf(const QString &v, const QString &where)
-{
-    const TShortCut sc = TextToShortCut(v);
-    if (!sc && !v.isEmpty()) fail(where, "unknown shortcut " + v);
-    return sc;
-}
-
-// Every event slot the declarations can bind: the slot and its exact event type.
-struct TSlot {
-    void *Slot = nullptr;
-    const std::type_info *Type = nullptr;
-};
-template <class E> TSlot slotOf(E &e)
-{
-    return TSlot{&e, &typeid(E)};
-}
-
-TSlot eventSlot(TComponent *c, const QString &name)
-{
-#define CORVAN_EVENT(Class, Event)                                                                                     \
-    if (auto *x = dynamic_cast<Class *>(c); x && name == QLatin1String(#Event)) return slotOf(x->Event);
-    CORVAN_EVENT(TCustomForm, OnCreate)
-    CORVAN_EVENT(TCustomForm, OnShow)
-    CORVAN_EVENT(TCustomForm, OnHide)
-    CORVAN_EVENT(TCustomForm, OnActivate)
-    CORVAN_EVENT(TCustomForm, OnDeactivate)
-    CORVAN_EVENT(TCustomForm, OnCloseQuery)
-    CORVAN_EVENT(TCustomForm, OnClose)
-    CORVAN_EVENT(TCustomForm, OnDestroy)
-    CORVAN_EVENT(TCustomForm, OnShortCut)
-    CORVAN_EVENT(TCustomEdit, OnChange)
-    CORVAN_EVENT(TCustomComboBox, OnChange)
-    CORVAN_EVENT(TCustomComboBox, OnSelect)
-    CORVAN_EVENT(TCustomComboBox, OnDropDown)
-    CORVAN_EVENT(TCustomComboBox, OnCloseUp)
-    CORVAN_EVENT(TPageControl, OnChange)
-    CORVAN_EVENT(TPageControl, OnChanging)
-    CORVAN_EVENT(TwwDBGrid, OnColEnter)
-    CORVAN_EVENT(TwwDBGrid, OnColExit)
-    CORVAN_EVENT(TwwDBGrid, OnTitleButtonClick)
-    CORVAN_EVENT(TwwDBGrid, OnCalcCellColors)
-    CORVAN_EVENT(TwwDBGrid, OnColumnMoved)
-    CORVAN_EVENT(TwwDBGrid, OnColWidthChanged)
-    CORVAN_EVENT(TwwDBGrid, OnDataComplete)
-    CORVAN_EVENT(TDBGrid, OnTitleClick)
-    CORVAN_EVENT(TWinControl, OnEnter)
-    CORVAN_EVENT(TWinControl, OnExit)
-    CORVAN_EVENT(TWinControl, OnKeyDown)
-    CORVAN_EVENT(TWinControl, OnKeyUp)
-    CORVAN_EVENT(TWinControl, OnKeyPress)
-    CORVAN_EVENT(TControl, OnClick)
-    CORVAN_EVENT(TControl, OnDblClick)
-    CORVAN_EVENT(TControl, OnResize)
-    CORVAN_EVENT(TControl, OnMouseDown)
-    CORVAN_EVENT(TControl, OnMouseUp)
-    CORVAN_EVENT(TBasicAction, OnExecute)
-    CORVAN_EVENT(TBasicAction, OnUpdate)
-    CORVAN_EVENT(TMenuItem, OnClick)
-    CORVAN_EVENT(TPopupMenu, OnPopup)
-    CORVAN_EVENT(TDataSource, OnDataChange)
-    CORVAN_EVENT(TDataSource, OnStateChange)
-    CORVAN_EVENT(TClientDataSet, BeforeGetRecords)
-    CORVAN_EVENT(TClientDataSet, AfterGetRecords)
-    CORVAN_EVENT(TDataSet, BeforeOpen)
-    CORVAN_EVENT(TDataSet, AfterOpen)
-    CORVAN_EVENT(TDataSet, BeforeClose)
-    CORVAN_EVENT(TDataSet, AfterClose)
-    CORVAN_EVENT(TDataSet, BeforeInsert)
-    CORVAN_EVENT(TDataSet, AfterInsert)
-    CORVAN_EVENT(TDataSet, BeforeEdit)
-    CORVAN_EVENT(TDataSet, AfterEdit)
-    CORVAN_EVENT(TDataSet, BeforePost)
-    CORVAN_EVENT(TDataSet, AfterPost)
-    CORVAN_EVENT(TDataSet, BeforeCancel)
-    CORVAN_EVENT(TDataSet, AfterCancel)
-    CORVAN_EVENT(TDataSet, BeforeDelete)
-    CORVAN_EVENT(TDataSet, AfterDelete)
-    CORVAN_EVENT(TDataSet, BeforeScroll)
-    CORVAN_EVENT(TDataSet, AfterScroll)
-#undef CORVAN_EVENT
-    return {};
 }
 }
 
@@ -400,6 +254,10 @@ public:
         : FForm(Form), FDecl(Decl), FDeclared(dynamic_cast<TScreenDeclared *>(Form))
     {}
     void Run();
+    // Fills the screen's TDeclared members with their components; raises when one is missing or of another class.
+    static void BindParts(TCustomForm *Form);
+    // Refuses a screen of a descendant class whose ancestor's handler table holds a non-virtual handler.
+    static void CheckVirtualHandlers(TCustomForm *Form, const TScreenDeclaration &Ancestor);
 
 private:
     // Layout of editor lines.
@@ -447,6 +305,7 @@ private:
 void TScreenDeclApplier::Run()
 {
     const QStringList lines = QString::fromUtf8(FDecl.Text() ? FDecl.Text() : "").split('\n');
+    if (FDeclared) FDeclared->FDeclaredForm = FForm;
     if (FDeclared && !FDeclared->FDeclaredDataSet)
         FDeclared->FDeclaredDataSet = dynamic_cast<TDataSet *>(FForm->FindComponent("cdsMaster"));
     for (int i = 0; i < lines.size(); ++i) {
@@ -465,6 +324,9 @@ void TScreenDeclApplier::Run()
         }
         statement(tokenize(line, FWhere));
     }
+    // A declaration that makes the screen's cdsMaster itself reads its placeholders from it.
+    if (FDeclared && !FDeclared->FDeclaredDataSet)
+        FDeclared->FDeclaredDataSet = dynamic_cast<TDataSet *>(FForm->FindComponent("cdsMaster"));
 }
 
 void TScreenDeclApplier::statement(const QList<TToken> &t)
@@ -524,6 +386,7 @@ void TScreenDeclApplier::object(const QList<TToken> &t)
     requirePlain(t[2], "a class name");
     TComponent *c = CreateDeclaredComponent(t[2].Text, FForm);
     if (!c) fail(FWhere, "unknown component class " + t[2].Text);
+    if (FDeclared) FDeclared->FMadeAt.insert(name.toLower(), FWhere);
     try {
         c->SetName(name);
     } catch (const Exception &e) {
@@ -562,7 +425,7 @@ void TScreenDeclApplier::on(const QList<TToken> &t)
 
 void TScreenDeclApplier::bind(TComponent *c, const QString &event, const QString &handler)
 {
-    const TSlot slot = eventSlot(c, event);
+    const TDeclEventSlot slot = DeclEventSlot(c, event);
     if (!slot.Slot) fail(FWhere, QString("%1 (%2) has no event %3").arg(c->Name(), c->ClassName(), event));
     // The screen's own table first, then its ancestors' tables.
     QStringList chain{FForm->ClassName()};
@@ -595,127 +458,18 @@ void TScreenDeclApplier::bind(TComponent *c, const QString &event, const QString
 
 void TScreenDeclApplier::setProperty(TComponent *c, const QString &name, const QString &v)
 {
-    const QString &w = FWhere;
-    auto is = [&](const char *n) { return name == QLatin1String(n); };
-    auto *control = dynamic_cast<TControl *>(c);
-    auto *win = dynamic_cast<TWinControl *>(c);
-    auto *action = dynamic_cast<TCustomAction *>(c);
-    auto *item = dynamic_cast<TMenuItem *>(c);
-    if (is("Tag")) return c->SetTag(intOf(v, w));
-    if (is("Caption") || is("Text")) {
-        if (action) return action->SetCaption(v);
-        if (item) return item->SetCaption(v);
-        if (auto *panel = dynamic_cast<TAdvPanel *>(c); panel && is("Caption")) return panel->SetCaptionText(v);
-        if (control) return control->SetText(v);
-    }
-    if (is("Hint")) {
-        if (action) return action->SetHint(v);
-        if (item) return item->SetHint(v);
-        if (control) return control->SetHint(v);
-    }
-    if (is("Visible")) {
-        if (action) return action->SetVisible(boolOf(v, w));
-        if (item) return item->SetVisible(boolOf(v, w));
-        if (control) return control->SetVisible(boolOf(v, w));
-    }
-    if (is("Enabled")) {
-        if (action) return action->SetEnabled(boolOf(v, w));
-        if (item) return item->SetEnabled(boolOf(v, w));
-        if (control) return control->SetEnabled(boolOf(v, w));
-    }
-    if (is("ShortCut")) {
-        if (action) return action->SetShortCut(shortCutOf(v, w));
-        if (item) return item->SetShortCut(shortCutOf(v, w));
-    }
-    if (is("ImageIndex")) {
-        if (action) return action->SetImageIndex(intOf(v, w));
-        if (item) return item->SetImageIndex(intOf(v, w));
-        if (auto *sheet = dynamic_cast<TTabSheet *>(c)) return sheet->SetImageIndex(intOf(v, w));
-    }
-    if (is("Checked")) {
-        if (action) return action->SetChecked(boolOf(v, w));
-        if (item) return item->SetChecked(boolOf(v, w));
-        if (auto *box = dynamic_cast<TCustomCheckBox *>(c)) return box->SetChecked(boolOf(v, w));
-    }
-    if (is("Category") && action) return action->SetCategory(v);
-    if (is("Action")) {
-        auto *a = dynamic_cast<TBasicAction *>(component(v));
-        if (!a) fail(w, v + " is no action");
-        if (item) return item->SetAction(a);
-        if (control) return control->SetAction(a);
-    }
-    if (control) {
-        if (is("Align")) return control->SetAlign(alignOf(v, w));
-        if (is("Left")) return control->SetLeft(intOf(v, w));
-        if (is("Top")) return control->SetTop(intOf(v, w));
-        if (is("Width")) return control->SetWidth(intOf(v, w));
-        if (is("Height")) return control->SetHeight(intOf(v, w));
-        if (is("ShowHint")) return control->SetShowHint(boolOf(v, w));
-        if (is("PopupMenu")) {
-            auto *m = dynamic_cast<TPopupMenu *>(component(v));
-            if (!m) fail(w, v + " is no pop-up menu");
-            return control->SetPopupMenu(m);
-        }
-    }
-    if (win) {
-        if (is("TabOrder")) return win->SetTabOrder(intOf(v, w));
-        if (is("TabStop")) return win->SetTabStop(boolOf(v, w));
-    }
-    if (auto *form = dynamic_cast<TCustomForm *>(c)) {
-        if (is("KeyPreview")) return form->SetKeyPreview(boolOf(v, w));
-    }
-    if (is("DataSource")) {
-        auto *ds = dynamic_cast<TDataSource *>(component(v));
-        if (!ds) fail(w, v + " is no data source");
-        if (auto *x = dynamic_cast<TDBEdit *>(c)) return x->SetDataSource(ds);
-        if (auto *x = dynamic_cast<TDBMemo *>(c)) return x->SetDataSource(ds);
-        if (auto *x = dynamic_cast<TDBCheckBox *>(c)) return x->SetDataSource(ds);
-        if (auto *x = dynamic_cast<TDBComboBox *>(c)) return x->SetDataSource(ds);
-        if (auto *x = dynamic_cast<TwwDBGrid *>(c)) return x->SetDataSource(ds);
-    }
-    if (is("DataField")) {
-        if (auto *x = dynamic_cast<TDBEdit *>(c)) return x->SetDataField(v);
-        if (auto *x = dynamic_cast<TDBMemo *>(c)) return x->SetDataField(v);
-        if (auto *x = dynamic_cast<TDBCheckBox *>(c)) return x->SetDataField(v);
-        if (auto *x = dynamic_cast<TDBComboBox *>(c)) return x->SetDataField(v);
-    }
-    if (is("DataSet")) {
-        if (auto *x = dynamic_cast<TDataSource *>(c)) {
-            auto *ds = dynamic_cast<TDataSet *>(component(v));
-            if (!ds) fail(w, v + " is no dataset");
-            return x->SetDataSet(ds);
-        }
-    }
-    if (is("MultiSelect")) {
-        if (auto *x = dynamic_cast<TwwDBGrid *>(c)) return x->SetMultiSelect(boolOf(v, w));
-    }
-    if (is("ReadOnly")) {
-        if (auto *x = dynamic_cast<TCustomEdit *>(c)) return x->SetReadOnly(boolOf(v, w));
-        if (auto *x = dynamic_cast<TDBCheckBox *>(c)) return x->SetReadOnly(boolOf(v, w));
-        if (auto *x = dynamic_cast<TCustomComboBox *>(c)) return x->SetReadOnly(boolOf(v, w));
-        if (auto *x = dynamic_cast<TwwDBGrid *>(c)) return x->SetReadOnly(boolOf(v, w));
-    }
-    if (is("MaxLength")) {
-        if (auto *x = dynamic_cast<TCustomEdit *>(c)) return x->SetMaxLength(intOf(v, w));
-    }
-    if (is("Items")) {
-        if (auto *x = dynamic_cast<TCustomComboBox *>(c)) {
-            for (const QString &s : v.split('|')) x->Items()->Add(s);
-            return;
-        }
-    }
-    if (auto *button = dynamic_cast<TButton *>(c)) {
-        if (is("Default")) return button->SetDefault(boolOf(v, w));
-        if (is("Cancel")) return button->SetCancel(boolOf(v, w));
-        if (is("ModalResult")) return button->SetModalResult(intOf(v, w));
-    }
-    if (auto *cds = dynamic_cast<TClientDataSet *>(c); cds && is("ProviderName")) return cds->SetProviderName(v);
-    if (auto *pager = dynamic_cast<TPageControl *>(c); pager && is("ActivePage")) {
-        auto *page = dynamic_cast<TTabSheet *>(component(v));
-        if (!page || page->PageControl() != pager) fail(w, v + " is no page of " + c->Name());
-        return pager->SetActivePage(page);
-    }
-    fail(w, QString("%1 (%2) has no property %3").arg(c->Name(), c->ClassName(), name));
+    // A value of this declaration: its faults name the class and line, its component names are the screen's.
+    class TValue final : public TDeclValue {
+    public:
+        TValue(const QString &Text, const TScreenDeclApplier &Applier) : TDeclValue(Text), FApplier(Applier) {}
+        [[noreturn]] void Fail(const QString &What) const override { fail(FApplier.FWhere, What); }
+        TComponent *Component(const QString &Name) const override { return FApplier.component(Name); }
+
+    private:
+        const TScreenDeclApplier &FApplier;
+    };
+    if (!SetDeclProperty(c, name, TValue(v, *this)))
+        fail(FWhere, QString("%1 (%2) has no property %3").arg(c->Name(), c->ClassName(), name));
 }
 
 void TScreenDeclApplier::dataset(const QList<TToken> &t)
@@ -845,6 +599,7 @@ void TScreenDeclApplier::field(const QList<TToken> &t)
         fail(FWhere, "unknown field kind " + kind);
     }
     editor->SetName(freeName("ed" + fieldName));
+    if (FDeclared) FDeclared->FMadeAt.insert(editor->Name().toLower(), FWhere);
     editor->SetParent(parent);
     editor->SetTabStop(true);
     // Editors line up across the page: inside a section the column moves by the section's own offset.
@@ -897,7 +652,10 @@ void TScreenDeclApplier::command(const QList<TToken> &t)
             row.DefValues = v;
         else if (k == QLatin1String("in"))
             row.Menu = v;
-        else if (!k.isEmpty())
+        else if (k == QLatin1String("needs")) {
+            if (v != QLatin1String("record")) fail(FWhere, "needs= takes record, not " + v);
+            row.NeedsRecord = true;
+        } else if (!k.isEmpty())
             props.append({k, v});
         else
             fail(FWhere, "unexpected word " + v);
@@ -928,10 +686,12 @@ void TScreenDeclApplier::command(const QList<TToken> &t)
         }
         action = new TAction(FForm);
         action->SetName(row.Action);
+        FDeclared->FMadeAt.insert(row.Action.toLower(), FWhere);
         action->SetActionList(list);
     }
     action->SetCaption(row.Caption);
     for (const auto &p : props) setProperty(action, p.first, p.second);
+    if (row.NeedsRecord) action->SetEnabled(FDeclared->HasCurrentRecord());
     bind(action, "OnExecute", row.Handler);
     if (!row.Menu.isEmpty()) {
         TComponent *menu = component(row.Menu);
@@ -959,12 +719,50 @@ void ApplyScreenDeclarations(TCustomForm *Form)
     chain << Form->ClassName();
     for (const QString &cls : chain)
         if (const TScreenDeclaration *d = FindScreenDeclaration(cls)) ApplyScreenDeclaration(Form, *d);
+    for (const QString &cls : chain)
+        if (const TScreenDeclaration *d = FindScreenDeclaration(cls); d && cls != Form->ClassName())
+            TScreenDeclApplier::CheckVirtualHandlers(Form, *d);
+    TScreenDeclApplier::BindParts(Form);
+}
+
+void TScreenDeclApplier::CheckVirtualHandlers(TCustomForm *Form, const TScreenDeclaration &Ancestor)
+{
+    for (const TScreenHandler &h : Ancestor.Handlers())
+        if (!h.Virtual)
+            throw EScreenDeclError(QString("%1: the handler %2 of %3 is not virtual, so a handler %2 of %1 would "
+                                           "not be called; declare it virtual in %3")
+                                       .arg(Form->ClassName(), QString::fromLatin1(h.Name), Ancestor.ClassName()));
+}
+
+void TScreenDeclApplier::BindParts(TCustomForm *Form)
+{
+    auto *declared = dynamic_cast<TScreenDeclared *>(Form);
+    if (!declared) return;
+    for (TDeclaredPart *p : declared->FParts) {
+        const QString name = QString::fromLatin1(p->FName);
+        const QString member = QString("the member %1 of %2").arg(name, Form->ClassName());
+        TComponent *c = Form->FindComponent(name);
+        if (!c) throw EScreenDeclError(QString("%1: no component %2 for %3").arg(Form->ClassName(), name, member));
+        if (!c->InheritsFrom(QString::fromLatin1(p->FClassName))) {
+            const QString where = declared->FMadeAt.value(name.toLower(), Form->ClassName());
+            throw EScreenDeclError(QString("%1: %2 is a %3, but %4 wants a %5")
+                                       .arg(where, name, c->ClassName(), member, QString::fromLatin1(p->FClassName)));
+        }
+        p->FComponent = c;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // TScreenDeclared
 
 TScreenDeclared::~TScreenDeclared() = default;
+
+TDeclaredPart::TDeclaredPart(TScreenDeclared *Screen, const char *Name, const char *ClassName,
+                             const std::source_location &Where)
+    : FName(Name), FClassName(ClassName), FWhere(Where)
+{
+    Screen->FParts.append(this);
+}
 
 const TFieldLine *TScreenDeclared::FieldLine(const QString &Field) const
 {
@@ -998,8 +796,23 @@ TCommandRequest TScreenDeclared::ResolveCommand(const TCommandRow &Row) const
 int TScreenDeclared::RunCommand(const QString &ActionOrHandler)
 {
     const TCommandRow *row = CommandRow(ActionOrHandler);
-    if (!row) return 0;
+    if (!row || (row->NeedsRecord && !HasCurrentRecord())) return 0;
     return OpenCommand(ResolveCommand(*row));
+}
+
+bool TScreenDeclared::HasCurrentRecord() const
+{
+    return FDeclaredDataSet && FDeclaredDataSet->Active() && !FDeclaredDataSet->IsEmpty() &&
+        FDeclaredDataSet->State() != dsInsert;
+}
+
+void TScreenDeclared::UpdateCommandStates()
+{
+    if (!FDeclaredForm) return;
+    const bool current = HasCurrentRecord();
+    for (const TCommandRow &r : std::as_const(FCommandRows))
+        if (r.NeedsRecord)
+            if (auto *a = dynamic_cast<TCustomAction *>(FDeclaredForm->FindComponent(r.Action))) a->SetEnabled(current);
 }
 
 int TScreenDeclared::OpenCommand(const TCommandRequest &)

@@ -30,7 +30,7 @@
 //                                                         (edit, memo, check, combo, date, number, selector),
 //                                                         laid out under the previous line
 //   command <Action> "<Caption>" form=<FormID> [handler=<Name>] [options=so_A|so_B] [filter="<rows>"]
-//           [restrict="<rows>"] [defaults="<Field>=<Value>;..."] [in=<Menu>] [ShortCut=..]
+//           [restrict="<rows>"] [defaults="<Field>=<Value>;..."] [in=<Menu>] [needs=record] [ShortCut=..]
 //                                                         a command that opens a related screen (see below)
 //
 // A descendant's declaration is applied after its ancestors' (ancestors first), so it adds components, changes
@@ -43,7 +43,8 @@
 // the named menu when "in=" is given, and the handler "<Action>Execute" (or the one named by handler=). The
 // handler opens FormID through the screen's opener with the row's options, filter rows, restricting rows and
 // default values; "<#Field(Name)#>" in them stands for the value of that field of the declared dataset's
-// current record.
+// current record. A row with needs=record is off while the declared dataset has no current record (closed, empty,
+// inserting) and its opening does nothing then.
 //
 // A command row's filter and restricting rows are checked when the screen is created: every row is field,
 // operator and value, each followed by ",", rows joined by "&" or "|"; the operator is one the server takes
@@ -60,12 +61,16 @@
 #include "rtl/Classes.h"
 #include "rtl/Variant.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <source_location>
 #include <type_traits>
 #include <typeinfo>
 
@@ -82,24 +87,44 @@ template <class C, class R, class... A> struct MethodTraits<R (C::*)(A...)> {
 };
 }
 
-// One handler of a screen class: its name and how it binds to an event slot of the slot's exact type.
+// Whether a pointer to a member function points to a virtual one (the Itanium C++ ABI marks it in its low bit).
+template <class M> bool IsVirtualMethod(M Method)
+{
+    static_assert(sizeof(M) == 2 * sizeof(std::ptrdiff_t), "a pointer to a member function of the Itanium ABI");
+    struct {
+        std::ptrdiff_t Ptr, Adj;
+    } rep;
+    std::memcpy(&rep, &Method, sizeof rep);
+#if defined(__arm__) || defined(__aarch64__)
+    return rep.Adj & 1;
+#else
+    return rep.Ptr & 1;
+#endif
+}
+
+// One handler of a screen class: its name and how it binds to an event slot of the slot's exact type. A handler
+// of a class that others derive from is virtual, so a descendant's handler of the same name is the one bound
+// (a screen of a descendant class whose ancestor's table holds a non-virtual handler is refused when created).
 struct STEMWERK_API TScreenHandler {
     // Stores the handler of Self in the slot; false when the slot is of another kind of event.
     using TBinder = bool (*)(TComponent *Self, void *Slot, const std::type_info &SlotType);
     const char *Name = nullptr;
     TBinder Bind = nullptr;
+    bool Virtual = false;
 };
 
 template <auto Method> TScreenHandler ScreenHandler(const char *Name)
 {
     using Traits = screen_decl_detail::MethodTraits<decltype(Method)>;
-    return TScreenHandler{Name, [](TComponent *Self, void *Slot, const std::type_info &SlotType) -> bool {
+    return TScreenHandler{Name,
+                          [](TComponent *Self, void *Slot, const std::type_info &SlotType) -> bool {
                               using E = typename Traits::Event;
                               auto *target = dynamic_cast<typename Traits::Class *>(Self);
                               if (!target || SlotType != typeid(E)) return false;
                               *static_cast<E *>(Slot) = E(target, Method);
                               return true;
-                          }};
+                          },
+                          IsVirtualMethod(Method)};
 }
 #define SCREEN_HANDLER(Class, Method) ScreenHandler<&Class::Method>(#Method)
 
@@ -112,8 +137,9 @@ struct STEMWERK_API TCommandRow {
     QStringList Options;   // show option names (so_...)
     QString Filter;        // compact filter rows, placeholders unresolved
     QString RestrictFilter;
-    QString DefValues;   // "Field=Value;..."
-    QString Menu;        // the menu (or menu item) that gets an item for it
+    QString DefValues;          // "Field=Value;..."
+    QString Menu;               // the menu (or menu item) that gets an item for it
+    bool NeedsRecord = false;   // needs=record: off, and doing nothing, without a current record
 };
 
 // What a command opens: the row's filters read into filter rows, then each "<#Field(Name)#>" value replaced by
@@ -163,6 +189,44 @@ STEMWERK_API const TScreenDeclaration *FindScreenDeclaration(const QString &Clas
 // The class names with a declaration, in registration order.
 STEMWERK_API QStringList DeclaredScreenClasses();
 
+class TScreenDeclared;
+
+// A member of a screen class bound to the declared component of its name: filled when the declarations are
+// applied, which fails the creation when no component has the name or it is not of the member's class (naming
+// the member's class, name and source line, and the declaration line that made the component). The class is
+// checked by name, so the member's class may be only forward-declared where the member is.
+//
+//     CORVAN_DECLARED(TAction, acCheckVAT);      // TDeclared<TAction> acCheckVAT{this, "acCheckVAT", "TAction"}
+//     ... acCheckVAT->SetEnabled(false);
+class STEMWERK_API TDeclaredPart {
+public:
+    TDeclaredPart(TScreenDeclared *Screen, const char *Name, const char *ClassName, const std::source_location &Where);
+    TDeclaredPart(const TDeclaredPart &) = delete;
+    TDeclaredPart &operator=(const TDeclaredPart &) = delete;
+    const char *Name() const { return FName; }
+
+protected:
+    TComponent *FComponent = nullptr;
+
+private:
+    friend class TScreenDeclApplier;
+    const char *FName;
+    const char *FClassName;
+    std::source_location FWhere;
+};
+
+template <class T> class TDeclared : public TDeclaredPart {
+public:
+    TDeclared(TScreenDeclared *Screen, const char *Name, const char *ClassName,
+              const std::source_location &Where = std::source_location::current())
+        : TDeclaredPart(Screen, Name, ClassName, Where)
+    {}
+    T *get() const { return static_cast<T *>(FComponent); }
+    operator T *() const { return get(); }
+    T *operator->() const { return get(); }
+};
+#define CORVAN_DECLARED(Class, Name) TDeclared<Class> Name = TDeclared<Class>(this, #Name, #Class)
+
 // What a declared screen offers to its declaration: it is mixed into TfBase and the dialog roots.
 class STEMWERK_API TScreenDeclared {
 public:
@@ -179,6 +243,10 @@ public:
     int RunCommand(const QString &ActionOrHandler);
     // The row with its placeholders resolved against the current record of the declared dataset.
     TCommandRequest ResolveCommand(const TCommandRow &Row) const;
+    // Whether the declared dataset has a current record: open, not empty, not a new record being inserted.
+    bool HasCurrentRecord() const;
+    // Turns the actions of the rows that need a current record on or off by HasCurrentRecord.
+    void UpdateCommandStates();
 
 protected:
     // Opens the screen a command row names; TfBase sends it through RequestForm.
@@ -188,6 +256,10 @@ protected:
 
 private:
     friend class TScreenDeclApplier;
+    friend class TDeclaredPart;
+    QList<TDeclaredPart *> FParts;
+    TComponent *FDeclaredForm = nullptr;
+    QHash<QString, QString> FMadeAt;   // component name (lower case): the declaration line that made it
     QList<TCommandRow> FCommandRows;
     QList<TFieldLine> FFieldLines;
     TDataSet *FDeclaredDataSet = nullptr;
@@ -198,6 +270,7 @@ STEMWERK_API void ApplyScreenDeclarations(TCustomForm *Form);
 // The same for a single declaration text (tests of the format, and a class's own text).
 STEMWERK_API void ApplyScreenDeclaration(TCustomForm *Form, const TScreenDeclaration &Declaration);
 
-// Creates the component class by name: the screen model's controls, actions, menus and datasets, then the
-// platform's class registry. nullptr for an unknown name.
+// Creates the component class by name: the classes the declaration vocabulary makes creatable (ui/DeclVocabulary.h:
+// the platform's controls, actions, menus and datasets, and the controls packages register), then the platform's
+// class registry. nullptr for an unknown name.
 STEMWERK_API TComponent *CreateDeclaredComponent(const QString &ClassName, TComponent *Owner);

@@ -2,6 +2,7 @@
 
 #include "data/DataSource.h"
 #include "data/Field.h"
+#include "ui/DeclVocabulary.h"
 
 TDBDateTimePicker::TDBDateTimePicker(TComponent *AOwner) : TDateTimePicker(AOwner), FData(this)
 {
@@ -85,4 +86,36 @@ void Register()
 
 namespace {
 const bool registered = (Register(), true);
+
+// What a screen declaration may say of the picker: "object dtpDate: TDBDateTimePicker in pnl DataSource=dsMaster
+// DataField=DocDate Kind=dtkDate", "on dtpDate.OnChange ...".
+using V = const TDeclValue &;
+const TDeclRegistration vocabulary =
+    DeclClass<TDBDateTimePicker>()
+        .Creatable()
+        .Property("DataSource",
+                  [](TDBDateTimePicker *c, V v) { c->SetDataSource(v.ComponentAs<TDataSource>("data source")); })
+        .Property("DataField", [](TDBDateTimePicker *c, V v) { c->SetDataField(v.Text()); })
+        .Property("Kind",
+                  [](TDBDateTimePicker *c, V v) {
+                      if (v.Text() == QLatin1String("dtkDate"))
+                          c->SetKind(dtkDate);
+                      else if (v.Text() == QLatin1String("dtkTime"))
+                          c->SetKind(dtkTime);
+                      else
+                          v.Fail(QStringLiteral("unknown kind ") + v.Text() + QStringLiteral(" (dtkDate, dtkTime)"));
+                  })
+        .Property("DateFormat",
+                  [](TDBDateTimePicker *c, V v) {
+                      if (v.Text() == QLatin1String("dfShort"))
+                          c->SetDateFormat(dfShort);
+                      else if (v.Text() == QLatin1String("dfLong"))
+                          c->SetDateFormat(dfLong);
+                      else
+                          v.Fail(QStringLiteral("unknown date format ") + v.Text() +
+                                 QStringLiteral(" (dfShort, dfLong)"));
+                  })
+        .Property("Format", [](TDBDateTimePicker *c, V v) { c->SetFormat(v.Text()); })
+        .Property("ShowCheckbox", [](TDBDateTimePicker *c, V v) { c->SetShowCheckbox(v.Bool()); })
+        .Event("OnChange", &TDBDateTimePicker::OnChange);
 }

@@ -10,6 +10,5 @@ class TwwDBGrid;
 class LEXICOR_API TfBrContragentList : public TfBase {
 public:
     using TfBase::TfBase;
-    TwwDBGrid *grdMaster() const;
-    virtual void grdMasterDblClick(TObject *Sender);
+    CORVAN_DECLARED(TwwDBGrid, grdMaster);
 };

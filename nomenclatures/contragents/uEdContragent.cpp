@@ -4,13 +4,11 @@
 #include "connection/LocalData.h"
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
-#include "forms/FormClasses.h"
-#include "forms/Packages.h"
+#include "forms/ScreenRegistration.h"
 #include "utils/CommonUtilsIds.h"
 #include "utils/uCorvanUtilsMessages.h"
 
-static const TScreenDeclaration
-    Declaration(typeid(TfEdContragent), R"~(
+CORVAN_SCREEN(TfEdContragent, R"~(
 object pcMaster: TAdvOfficePager Align=alClient
 on pcMaster.OnChange pcMasterChange
 on cdsMaster.AfterInsert cdsMasterAfterInsert
@@ -41,12 +39,14 @@ section "Банкова сметка"
 field BankName "Банка(име)" edit
 field BankAccount "IBAN" edit
 field Currency_Id "Код валута" edit
+tab pcMaster tsDocument "Документ"
+object dtpDateOfPublish: TDBDateTimePicker in tsDocument DataSource=dsMaster DataField=DateOfPublish Kind=dtkDate \
+    Left=170 Top=8 Width=110
 command acRecords "Записи" handler=miRecordsClick form=380 options=so_Normal \
     restrict="dv_ContragentEntry.Contragent_ID,=,<#Field(Id)#>,"
 )~",
-                {SCREEN_HANDLER(TfEdContragent, pcMasterChange), SCREEN_HANDLER(TfEdContragent, acCheckVATExecute),
-                 SCREEN_HANDLER(TfEdContragent, FormShow), SCREEN_HANDLER(TfEdContragent, cdsMasterAfterInsert),
-                 SCREEN_HANDLER(TfEdContragent, acDeleteRecordExecute)});
+              {SCREEN_HANDLER(TfEdContragent, pcMasterChange), SCREEN_HANDLER(TfEdContragent, acCheckVATExecute),
+               SCREEN_HANDLER(TfEdContragent, cdsMasterAfterInsert)});
 
 void TfEdContragent::FormShow(TObject *Sender)
 {
@@ -75,9 +75,3 @@ void TfEdContragent::acCheckVATExecute(TObject *)
 {
     ShowNotAvailableYet(ClassName() + ".acCheckVATExecute", QStringLiteral("Проверката в регистъра на ЕС"));
 }
-
-static void Initialization()
-{
-    RegisterFormClass<TfEdContragent>();
-}
-static const TUnitSection unit("uEdContragent", Initialization);

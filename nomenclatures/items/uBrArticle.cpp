@@ -1,23 +1,17 @@
 #include "items/uBrArticle.h"
 
 #include "data/ClientDataSet.h"
-#include "forms/FormClasses.h"
-#include "forms/Packages.h"
+#include "forms/ScreenRegistration.h"
 #include "ui/ActnList.h"
 #include "ui/DBGrids.h"
 
-static const TScreenDeclaration Declaration(typeid(TfBrArticle), R"~(
+CORVAN_SCREEN(TfBrArticle, R"~(
 set self Caption="Артикули"
 object pnlClient: TPanel Align=alClient
 object grdMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster ReadOnly=true PopupMenu=pupGrid
 on grdMaster.OnDblClick grdMasterDblClick
 )~",
-                                            {SCREEN_HANDLER(TfBrArticle, grdMasterDblClick)});
-
-TwwDBGrid *TfBrArticle::grdMaster() const
-{
-    return static_cast<TwwDBGrid *>(FindComponent("grdMaster"));
-}
+              {SCREEN_HANDLER(TfBrArticle, grdMasterDblClick)});
 
 void TfBrArticle::grdMasterDblClick(TObject *)
 {
@@ -28,9 +22,3 @@ void TfBrArticle::grdMasterDblClick(TObject *)
     }
     ShowNotAvailableYet(ClassName() + QStringLiteral(".grdMasterDblClick"), QStringLiteral("Картата на артикул"));
 }
-
-static void Initialization()
-{
-    RegisterFormClass<TfBrArticle>();
-}
-static const TUnitSection unit("uBrArticle", Initialization);

@@ -11,6 +11,6 @@ class TwwDBGrid;
 class LEXICOR_API TfBrArticle : public TfBase {
 public:
     using TfBase::TfBase;
-    TwwDBGrid *grdMaster() const;
+    CORVAN_DECLARED(TwwDBGrid, grdMaster);
     virtual void grdMasterDblClick(TObject *Sender);
 };

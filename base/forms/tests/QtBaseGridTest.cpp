@@ -42,7 +42,7 @@ public:
     bool ApplyDataModificationColors() override { return modificationColours; }
     bool ApplyReadOnlyColors() override { return readOnlyColours; }
     TwwDBGrid *grid() const { return static_cast<TwwDBGrid *>(FindComponent("grdMaster")); }
-    void grdMasterDataComplete(TObject *) { ++completes; }
+    virtual void grdMasterDataComplete(TObject *) { ++completes; }
     bool modificationColours = true, readOnlyColours = true;
     int completes = 0;
 };

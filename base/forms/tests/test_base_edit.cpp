@@ -357,8 +357,8 @@ TEST_F(BaseEditTest, DeletingARecordThatWasNeverSavedSendsNothing)
 
 TEST_F(BaseEditTest, TemplatesCopyTemplatesImportAndTheBarcodeKeySayTheyAreNotAvailable)
 {
-    for (TAction *a : {screen->acLoadOperationTemplate, screen->acSaveOperationTemplate, screen->acLoadCopyTemplate,
-                       screen->acImport}) {
+    for (TAction *a : std::initializer_list<TAction *>{screen->acLoadOperationTemplate, screen->acSaveOperationTemplate,
+                                                       screen->acLoadCopyTemplate, screen->acImport}) {
         SCOPED_TRACE(a->Name().toStdString());
         ui.ExpectMessage(mrOk, "още не е налично");
         a->Execute();

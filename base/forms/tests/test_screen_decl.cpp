@@ -29,8 +29,8 @@ public:
         TForm::AfterConstruction();
     }
     virtual void acCheckExecute(TObject *) { Calls << "root.check"; }
-    void FormShow(TObject *) { Calls << "show"; }
-    void cdsMasterAfterScroll(TDataSet *) { Calls << "scroll"; }
+    virtual void FormShow(TObject *) { Calls << "show"; }
+    virtual void cdsMasterAfterScroll(TDataSet *) { Calls << "scroll"; }
     int OpenCommand(const TCommandRequest &R) override
     {
         Opened << R;
@@ -77,7 +77,7 @@ public:
         Calls << "child.check";
         TfDeclRoot::acCheckExecute(Sender);
     }
-    void acSalesExecute(TObject *)
+    virtual void acSalesExecute(TObject *)
     {
         Calls << "child.sales";
         RunCommand("acSales");

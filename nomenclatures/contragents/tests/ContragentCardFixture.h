@@ -8,8 +8,8 @@
 class TfTestContragentCard : public TfBaseEdit {
 public:
     using TfBaseEdit::TfBaseEdit;
-    void btnPopupClick(TObject *Sender);
-    void pcMasterChange(TObject *Sender);
+    virtual void btnPopupClick(TObject *Sender);
+    virtual void pcMasterChange(TObject *Sender);
     virtual void acCheckVATExecute(TObject *Sender);
     virtual void miSendMailClick(TObject *Sender);
     QStringList Log;

@@ -3,18 +3,22 @@
 // new; the contragent list as a single and as a multiple chooser (select without close).
 #include "contragents/uBrContragentList.h"
 #include "contragents/uEdContragent.h"
+#include "datetimepicker/DBDateTimePicker.h"
 
 #include "connection/DataModule.h"
 #include "connection/uServerMethods.h"
 #include "connection/uLogin.h"
 #include "data/ClientDataSet.h"
+#include "data/DataSource.h"
 #include "data/Field.h"
 #include "forms/FormCatalogue.h"
+#include "rtl/DateUtils.h"
 #include "ui/ActnList.h"
 #include "ui/AdvGlowButton.h"
 #include "ui/DBCtrls.h"
 #include "ui/DBGrids.h"
 #include "ui/StdCtrls.h"
+#include "utils/FilterRows.h"
 #include "utils/uCorvanCommonUtilsFilters.h"
 #include "utils/uCorvanIntf.h"
 #include "testkit/ScreenFixture.h"
@@ -54,8 +58,7 @@ protected:
     // The filter row of one contragent, as the list opens its card.
     static Variant byId(const char *id)
     {
-        return VarArrayOf({VarArrayOf({Variant(QStringLiteral("c.Id")), Variant(QStringLiteral("=")),
-                                       Variant(QString::fromLatin1(id)), Variant(QString())})});
+        return FilterRows().Where(QStringLiteral("c.Id"), QStringLiteral("="), QString::fromLatin1(id));
     }
     TfEdContragent *card(const char *id)
     {
@@ -194,6 +197,28 @@ TEST_F(ContragentEditTest, CancelDropsWhatWasTyped)
     EXPECT_EQ(c->cdsMaster->RecordCount(), 1);
     EXPECT_EQ(value(c, "Code"), "K-0003");
     EXPECT_EQ(stored("SELECT COUNT(*) FROM N_Contragent WHERE Code = 'K-0200'"), "0");
+}
+
+// The date-time picker of the identity document's issue date, placed by one declaration line, shows the
+// record's field, and a date picked is saved with the card.
+TEST_F(ContragentEditTest, TheDeclaredDatePickerIsBoundToItsFieldAndSaved)
+{
+    login();
+    auto *c = card("3");
+    ASSERT_NE(c, nullptr);
+    TDBDateTimePicker *picker = c->dtpDateOfPublish;
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker, c->FindComponent("dtpDateOfPublish"));
+    EXPECT_EQ(picker->Parent(), c->FindComponent("tsDocument"));
+    EXPECT_EQ(picker->DataSource(), c->dsMaster.get());
+    ASSERT_NE(picker->Field(), nullptr);
+    EXPECT_EQ(picker->Field(), c->cdsMaster->FieldByName("DateOfPublish"));
+    picker->UserSetDateTime(EncodeDate(2025, 3, 14));
+    EXPECT_EQ(c->cdsMaster->State(), dsEdit);
+    c->acSave->Execute();
+    EXPECT_TRUE(c->pblSuccessSave);
+    EXPECT_EQ(stored("SELECT DateOfPublish FROM N_Contragent WHERE Id = '3'").left(10), "14.03.2025");
+    EXPECT_EQ(c->cdsMaster->FieldByName("DateOfPublish")->AsDateTime().Value, EncodeDate(2025, 3, 14).Value);
 }
 
 TEST_F(ContragentEditTest, DeletingAsksIsRefusedWhileEditingAndNeedsTheRight)
@@ -515,7 +540,7 @@ TEST_F(ContragentEditTest, TheListAsAMultipleChooserHandsOverEachChoiceAndStaysO
     EXPECT_EQ(r->cdsMaster->State(), dsBrowse);
     EXPECT_EQ(rows(r->cdsMaster), QStringList({"K-0001 Тракия Трейд ООД", "K-0003 Агро Дунав ЕООД"}));
     // Marked rows are not handed over yet: the user is told, the current record still goes.
-    auto *grid = list->grdMaster();
+    TwwDBGrid *grid = list->grdMaster;
     ASSERT_EQ(list->ActiveControl(), grid);
     ASSERT_TRUE(list->cdsMaster->Locate("Code", Variant(QStringLiteral("K-0002"))));
     grid->SelectRecord();

@@ -90,7 +90,7 @@ TEST_F(ItemSelectorsTest, TheItemListShowsTheCompanysItems)
     EXPECT_EQ(list->cdsMaster->FieldByName("UnitPrice")->DisplayLabel(), "Ед. цена");
     EXPECT_FALSE(list->cdsMaster->FieldByName("ReusableGroup_Id")->Visible());
     EXPECT_EQ(list->cdsMaster->FieldByName("Blocked")->Tag() & ftbCheckBox, ftbCheckBox);
-    EXPECT_TRUE(list->grdMaster()->IsCheckBoxColumn("Blocked"));
+    EXPECT_TRUE(list->grdMaster->IsCheckBoxColumn("Blocked"));
     // Outside a selection a double click asks for the item card, which says it is not there yet.
     ui.ExpectMessage(mrOk, "Картата на артикул");
     list->grdMasterDblClick(list);

@@ -10,7 +10,7 @@ public:
     using TfBase::TfBase;
 
     // Bound by the declaration to acCheck; a descendant's handler of the same name takes its place.
-    void acCheckExecute(TObject *Sender);
+    virtual void acCheckExecute(TObject *Sender);
     // Runs acCheck (whatever handler the screen's class binds to it), then answers true.
     bool SaveDocument() override;
 
