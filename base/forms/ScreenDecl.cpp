@@ -757,9 +757,8 @@ void TScreenDeclApplier::BindParts(TCustomForm *Form)
 
 TScreenDeclared::~TScreenDeclared() = default;
 
-TDeclaredPart::TDeclaredPart(TScreenDeclared *Screen, const char *Name, const char *ClassName,
-                             const std::source_location &Where)
-    : FName(Name), FClassName(ClassName), FWhere(Where)
+TDeclaredPart::TDeclaredPart(TScreenDeclared *Screen, const char *Name, const char *ClassName)
+    : FName(Name), FClassName(ClassName)
 {
     Screen->FParts.append(this);
 }

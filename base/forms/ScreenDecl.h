@@ -70,7 +70,6 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
-#include <source_location>
 #include <type_traits>
 #include <typeinfo>
 
@@ -192,15 +191,15 @@ STEMWERK_API QStringList DeclaredScreenClasses();
 class TScreenDeclared;
 
 // A member of a screen class bound to the declared component of its name: filled when the declarations are
-// applied, which fails the creation when no component has the name or it is not of the member's class (naming
-// the member's class, name and source line, and the declaration line that made the component). The class is
+// applied, which fails the creation when no component has the name (naming the screen's class and the member) or
+// it is not of the member's class (naming also the declaration line that made the component). The class is
 // checked by name, so the member's class may be only forward-declared where the member is.
 //
 //     CORVAN_DECLARED(TAction, acCheckVAT);      // TDeclared<TAction> acCheckVAT{this, "acCheckVAT", "TAction"}
 //     ... acCheckVAT->SetEnabled(false);
 class STEMWERK_API TDeclaredPart {
 public:
-    TDeclaredPart(TScreenDeclared *Screen, const char *Name, const char *ClassName, const std::source_location &Where);
+    TDeclaredPart(TScreenDeclared *Screen, const char *Name, const char *ClassName);
     TDeclaredPart(const TDeclaredPart &) = delete;
     TDeclaredPart &operator=(const TDeclaredPart &) = delete;
     const char *Name() const { return FName; }
@@ -212,14 +211,11 @@ private:
     friend class TScreenDeclApplier;
     const char *FName;
     const char *FClassName;
-    std::source_location FWhere;
 };
 
 template <class T> class TDeclared : public TDeclaredPart {
 public:
-    TDeclared(TScreenDeclared *Screen, const char *Name, const char *ClassName,
-              const std::source_location &Where = std::source_location::current())
-        : TDeclaredPart(Screen, Name, ClassName, Where)
+    TDeclared(TScreenDeclared *Screen, const char *Name, const char *ClassName) : TDeclaredPart(Screen, Name, ClassName)
     {}
     T *get() const { return static_cast<T *>(FComponent); }
     operator T *() const { return get(); }
