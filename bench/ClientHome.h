@@ -2,8 +2,8 @@
 // folder, holding the client ini that names the application server on loopback.
 #pragma once
 
-#include "utils/CommonUtilsIni.h"
-#include "utils/uCorvanUtilsIni.h"
+#include "base/utils/CommonUtilsIni.h"
+#include "base/utils/uCorvanUtilsIni.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -8,8 +8,8 @@
 // BM_BindInValues: a filter row with an IN list of n values built, composed and run on its own connection (the cost
 // per value stays flat from 1,000 to 100,000 values: binding looks each parameter up once).
 // Figures are in bench/README.md ("Application server").
-#include "db/Database.h"
-#include "db/SqlFilter.h"
+#include "appserver/db/Database.h"
+#include "appserver/db/SqlFilter.h"
 #include "testkit/TestServer.h"
 
 #include <QtCore/QCoreApplication>
@@ -23,8 +23,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "net/Frame.h"
-#include "net/Protocol.h"
+#include "platform/net/Frame.h"
+#include "platform/net/Protocol.h"
 
 #include <algorithm>
 #include <cstdio>

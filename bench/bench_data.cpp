@@ -1,6 +1,6 @@
 // Dataset layer at scale: 1,000,000 records of six fields (integer, two Cyrillic texts, two floats, date-time).
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_data. Figures are in bench/README.md ("Dataset layer").
-#include "data/ClientDataSet.h"
+#include "platform/data/ClientDataSet.h"
 
 #include <QtCore/QFile>
 #include <benchmark/benchmark.h>

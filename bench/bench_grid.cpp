@@ -1,12 +1,12 @@
 // Cell colours of a base screen's grid: the screen's cell-colour handler runs for every cell drawn (the
 // catalogue's line-colour rules, then the colours of changed records and read-only fields). Run: build with
 // -DCORVAN_BENCH=ON, then bin/bench_grid. Figures are in bench/README.md ("Grid cell colours").
-#include "connection/LocalData.h"
-#include "data/ClientDataSet.h"
-#include "data/DataSource.h"
-#include "data/Field.h"
-#include "forms/Base.h"
-#include "ui/DBGrids.h"
+#include "base/connection/LocalData.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "base/forms/Base.h"
+#include "platform/ui/DBGrids.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,13 +1,13 @@
 // Remote calls on loopback: the round trip of a small call, rows fetched per second through a remote
 // provider (packets of 64 rows and one packet), bytes on the wire per row, and the packet codecs alone (the
 // item-tree encoding, the row-by-row writing the application server uses, streamed and general decoding).
-#include "net/ConnectionBroker.h"
-#include "net/DBXCommand.h"
-#include "net/DSAdminClient.h"
-#include "net/Frame.h"
-#include "net/Packets.h"
-#include "net/SQLConnection.h"
-#include "net/ScriptedServer.h"
+#include "platform/net/ConnectionBroker.h"
+#include "platform/net/DBXCommand.h"
+#include "platform/net/DSAdminClient.h"
+#include "platform/net/Frame.h"
+#include "platform/net/Packets.h"
+#include "platform/net/SQLConnection.h"
+#include "platform/net/ScriptedServer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Run-time library hot paths: variant copies, comparisons and text, number and date formatting, number
 // reading, name=value lookups in a string list.
-#include "rtl/StringList.h"
-#include "rtl/SysUtils.h"
-#include "rtl/Variant.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variant.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,18 +4,18 @@
 // (ms_to_first_rows) and the server requests of one opening (requests_per_open, from the server's request log:
 // the provider, the data request, the first packet), then the close (provider deleted) outside the timing.
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_screens. Figures are in bench/README.md ("Screens").
-#include "contragents/uBrContragentList.h"
+#include "nomenclatures/contragents/uBrContragentList.h"
 
-#include "connection/DataModule.h"
-#include "connection/LocalData.h"
-#include "connection/uLogin.h"
-#include "connection/uServerMethods.h"
-#include "data/ClientDataSet.h"
-#include "db/Database.h"
-#include "forms/FormCatalogue.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uLogin.h"
+#include "base/connection/uServerMethods.h"
+#include "platform/data/ClientDataSet.h"
+#include "appserver/db/Database.h"
+#include "base/forms/FormCatalogue.h"
 #include "testkit/TestServer.h"
-#include "ui/Forms.h"
-#include "ui/ScriptedUIService.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ScriptedUIService.h"
 
 #include "ClientHome.h"
 

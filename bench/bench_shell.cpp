@@ -6,14 +6,14 @@
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_shell. Figures are in bench/README.md ("Shell").
 #include "shell/uMain.h"
 
-#include "connection/DataModule.h"
-#include "connection/LocalData.h"
-#include "connection/uLogin.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uLogin.h"
 #include "testkit/TestServer.h"
-#include "ui/ComCtrls.h"
-#include "ui/Forms.h"
-#include "ui/ScriptedUIService.h"
-#include "ui/StdCtrls.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ScriptedUIService.h"
+#include "platform/ui/StdCtrls.h"
 
 #include "ClientHome.h"
 

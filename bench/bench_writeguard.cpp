@@ -8,7 +8,7 @@
 // statement 0: UPDATE of a business group (company check); 1: INSERT of a contragent ledger row (company and
 // reference checks); 2: UPDATE of a numbering counter (company, business group and forward checks).
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_writeguard. Figures are in bench/README.md ("Write guard").
-#include "db/Database.h"
+#include "appserver/db/Database.h"
 
 #include <benchmark/benchmark.h>
 

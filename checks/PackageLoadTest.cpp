@@ -1,9 +1,9 @@
 // A package loaded at run time: its form is created through the class registry of the run-time library and found
 // through the interface lookups of the base package; its errors are caught by their platform type.
-#include "data/Field.h"
-#include "rtl/Classes.h"
-#include "ui/Forms.h"
-#include "utils/uCorvanIntf.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/Classes.h"
+#include "platform/ui/Forms.h"
+#include "base/utils/uCorvanIntf.h"
 
 #include <QtCore/QLibrary>
 #include <gtest/gtest.h>

@@ -5,20 +5,21 @@
 #   <target-map>   one line per CMake target: name|type|source folder (relative)|direct link libraries (;-separated)
 #   <library-dir>  the folder holding the built shared libraries (lib*.so)
 #
-# Rules:
+# Rules (project headers are included by their path from the top of the tree, "platform/ui/Forms.h"):
 #   1. QtWidgets, QtGui and QtPrintSupport are included only by the Qt renderer (platform/qt, its tests), the
-#      Qt test fixtures of the test kit (testkit/**/Qt*) and renderer tests of packages (tests/Qt*Test.cpp).
+#      Qt test fixtures of the test kit (testkit/Qt*) and renderer tests of packages (tests/Qt*Test.cpp).
 #   2. The client libraries (platform/, base/, controls/, shell/, the packages) neither include a header of the
-#      stand-in server (appserver/<module>/...) nor link one of its targets. A package's server folders
+#      stand-in server (appserver/...) nor link one of its targets. A package's server folders
 #      (<package>/server, <package>/<part>/server) are not client code: they are built into the stand-in server.
-#   6. A package's server code (its server folders, their tests included) includes nothing of the client: only the
-#      server's routine registry and what it needs (appserver/db, appserver/dialect, the platform's rtl), headers
-#      of its own folder and, in its tests, the test kit.
 #   3. The platform (platform/, its tests included) neither includes a header of a package nor links a package
 #      target or library.
 #   4. No strong symbol (nm types T, D, B, R) is exported by two of the shared libraries.
 #   5. The type information of the classes other libraries derive from, catch, cast to or query is exported
 #      (the platform's bases and exceptions, the base package's screens and interfaces).
+#   6. A package's server code (its server folders, their tests included) includes nothing of the client: only the
+#      server's routine registry and what it needs (appserver/db, appserver/dialect, platform/rtl), headers of its
+#      own folder and, in its tests, the test kit.
+#   7. A source of a tests folder that defines tests is named <Subject>Test.cpp.
 # Every violation is printed on a line of its own; the exit status is the number of violations (at most 100).
 set -uo pipefail
 src=$1
@@ -48,21 +49,12 @@ for d in */; do
     package_dirs+=("$d")
   fi
 done
-# Headers are included qualified by their module folder: the module names of the packages and of the server.
-package_modules=()
+# Headers are included by their path from the top of the tree ("platform/ui/Forms.h"): the top folders of the
+# packages.
+package_tops=()
 for p in "${package_dirs[@]}"; do
-  package_modules+=("$(basename "$p")")
-  for m in "$p"/*/; do
-    m=${m%/}
-    [ "$(basename "$m")" = tests ] && continue
-    [ "$(basename "$m")" = server ] && continue
-    compgen -G "$m/*.h" >/dev/null && package_modules+=("$(basename "$m")")
-  done
-done
-server_modules=()
-for m in appserver/*/; do
-  m=${m%/}
-  compgen -G "$m/*.h" >/dev/null && server_modules+=("$(basename "$m")")
+  t=${p%%/*}
+  [[ " ${package_tops[*]} " == *" $t "* ]] || package_tops+=("$t")
 done
 
 sources() { # every C++ source under the given folders
@@ -83,7 +75,7 @@ while IFS= read -r f; do
   case "$f" in
     platform/qt/*) continue ;;
     testkit/*Qt*) continue ;;
-    */tests/Qt*Test.cpp | */tests/*/Qt*Test.cpp | */tests/test_qt_*.cpp) continue ;;
+    */tests/Qt*Test.cpp | */tests/*/Qt*Test.cpp) continue ;;
   esac
   while IFS= read -r hit; do
     fail "$f:${hit%%:*}: includes ${hit#*:} outside the Qt renderer"
@@ -91,16 +83,13 @@ while IFS= read -r f; do
 done < <(sources "${client_dirs[@]}" testkit appserver)
 
 # 2. The client libraries include nothing of the stand-in server.
-if [ ${#server_modules[@]} -gt 0 ]; then
-  pattern="^\s*#\s*include\s*\"($(IFS='|'; echo "${server_modules[*]}"))/"
-  while IFS= read -r f; do
-    case "$f" in */tests/*) continue ;; esac
-    is_server_code "$f" && continue
-    while IFS= read -r hit; do
-      fail "$f:${hit%%:*}: a client library includes the stand-in server's ${hit#*:}"
-    done < <(grep -nE "$pattern" "$f" | sed -E 's/^([0-9]+):.*"([^"]+)".*/\1:\2/')
-  done < <(sources "${client_dirs[@]}")
-fi
+while IFS= read -r f; do
+  case "$f" in */tests/*) continue ;; esac
+  is_server_code "$f" && continue
+  while IFS= read -r hit; do
+    fail "$f:${hit%%:*}: a client library includes the stand-in server's ${hit#*:}"
+  done < <(grep -nE '^\s*#\s*include\s*"appserver/' "$f" | sed -E 's/^([0-9]+):.*"([^"]+)".*/\1:\2/')
+done < <(sources "${client_dirs[@]}")
 
 # 6. A package's server code includes only the server's routine registry and what it needs.
 while IFS= read -r f; do
@@ -108,7 +97,7 @@ while IFS= read -r f; do
   while IFS= read -r hit; do
     h=${hit#*:}
     case "$h" in
-      db/* | dialect/* | rtl/*) continue ;;
+      appserver/db/* | appserver/dialect/* | platform/rtl/*) continue ;;
       */*) ;;
       *) continue ;;   # a header of its own folder
     esac
@@ -118,14 +107,21 @@ while IFS= read -r f; do
 done < <(sources "${package_dirs[@]}")
 
 # 3. The platform includes nothing of a package.
-if [ ${#package_modules[@]} -gt 0 ]; then
-  pattern="^\s*#\s*include\s*\"($(IFS='|'; echo "${package_modules[*]}"))/"
+if [ ${#package_tops[@]} -gt 0 ]; then
+  pattern="^\s*#\s*include\s*\"($(IFS='|'; echo "${package_tops[*]}"))/"
   while IFS= read -r f; do
     while IFS= read -r hit; do
       fail "$f:${hit%%:*}: the platform includes the package header ${hit#*:}"
     done < <(grep -nE "$pattern" "$f" | sed -E 's/^([0-9]+):.*"([^"]+)".*/\1:\2/')
   done < <(sources platform)
 fi
+
+# 7. A source of a tests folder that defines tests is named <Subject>Test.cpp.
+while IFS= read -r f; do
+  case "$f" in checks/fixtures/*) continue ;; */tests/*.cpp) ;; *) continue ;; esac
+  [[ "$f" == *Test.cpp ]] && continue
+  grep -qE '^\s*(TEST|TEST_F|TEST_P|TYPED_TEST)\(' "$f" && fail "$f: defines tests but is not named <Subject>Test.cpp"
+done < <(sources "${client_dirs[@]}" appserver testkit checks)
 
 # Link lines: every target with its folder and direct link libraries; the rules follow links transitively.
 declare -A t_dir t_libs t_type

@@ -8,9 +8,10 @@ out=$(bash "$here/check_layers.sh" "$here/fixtures/tree" "$here/fixtures/targets
 status=$?
 expected=(
   "platform/ui/Bad.cpp:5: includes QtWidgets/QWidget outside the Qt renderer"
-  "platform/ui/Bad.cpp:2: the platform includes the package header picker/Picker.h"
-  "controls/picker/Picker.cpp:3: a client library includes the stand-in server's server/Session.h"
-  "controls/picker/server/Routines.cpp:3: a package's server code includes picker/Picker.h, which is not of the server's routine registry"
+  "platform/ui/Bad.cpp:2: the platform includes the package header controls/picker/Picker.h"
+  "controls/picker/Picker.cpp:3: a client library includes the stand-in server's appserver/server/Session.h"
+  "controls/picker/server/Routines.cpp:3: a package's server code includes controls/picker/Picker.h, which is not of the server's routine registry"
+  "base/utils/tests/test_utils.cpp: defines tests but is not named <Subject>Test.cpp"
   "target corvan_qt_glue (platform) links the package target Picker"
   "target corvan_ui_tests (platform) links the package target Picker"
   "target picker_core (client library) links the stand-in server's target appserver_core"

@@ -1,8 +1,8 @@
 # Build rules shared by every library, package and test of the tree.
 #
 # Shared libraries are built with hidden visibility: what another library or program may use carries the
-# library's export mark (CORVAN_RTL_API, ..., STEMWERK_API, DATUMPICK_API; see <module>/<Lib>Export.h), and a
-# shared library links with no undefined symbols. Test executables are built without optimisation (-O0 -g):
+# library's export mark (CORVAN_RTL_API, ..., STEMWERK_API, DATUMPICK_API; one <Lib>Export.h at the top of each
+# library or package), and a shared library links with no undefined symbols. Test executables are built without optimisation (-O0 -g):
 # they are the slowest objects of the tree and run for seconds. Precompiled headers are made once per layer
 # (corvan_layer_pch) and reused by the layer's libraries and tests.
 
@@ -107,13 +107,11 @@ function(corvan_library target)
   set(cpps)
   set(tsrcs)
   set(dirs_abs)
-  set(roots_abs)
+  # Headers are included by their path from the top of the tree ("platform/ui/Forms.h"): one include root.
+  set(roots_abs ${CMAKE_SOURCE_DIR})
   foreach(d ${A_DIRS})
     get_filename_component(d ${d} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     list(APPEND dirs_abs ${d})
-    # Headers are included qualified by their module folder ("ui/Forms.h"), so the include root is its parent.
-    get_filename_component(r ${d} DIRECTORY)
-    list(APPEND roots_abs ${r})
     file(GLOB s CONFIGURE_DEPENDS ${d}/*.cpp ${d}/*.h)
     file(GLOB c CONFIGURE_DEPENDS ${d}/*.cpp)
     file(GLOB t CONFIGURE_DEPENDS ${d}/tests/*.cpp ${d}/tests/*.h)
@@ -123,7 +121,6 @@ function(corvan_library target)
   endforeach()
   if(NOT cpps)
     add_library(${target} INTERFACE ${srcs})
-    list(REMOVE_DUPLICATES roots_abs)
     target_include_directories(${target} INTERFACE ${roots_abs})
     target_link_libraries(${target} INTERFACE ${A_DEPS})
     return()
@@ -137,7 +134,6 @@ function(corvan_library target)
   if(A_OUTPUT_NAME)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
   endif()
-  list(REMOVE_DUPLICATES roots_abs)
   target_include_directories(${target} PUBLIC ${roots_abs})
   target_link_libraries(${target} PUBLIC ${A_DEPS})
   target_precompile_headers(${target} REUSE_FROM corvan_pch_${A_LAYER})
@@ -145,10 +141,5 @@ function(corvan_library target)
   if(tsrcs)
     corvan_test_executable(${target}_tests SOURCES ${tsrcs} LAYER ${A_LAYER} DEPS ${target} ${A_TEST_DEPS}
                            LABELS ${A_TEST_LABELS})
-    foreach(d ${dirs_abs})
-      if(EXISTS ${d}/tests)
-        target_include_directories(${target}_tests PRIVATE ${d}/tests)
-      endif()
-    endforeach()
   endif()
 endfunction()

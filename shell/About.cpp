@@ -1,14 +1,14 @@
 #include "shell/About.h"
-#include "utils/CommonUtilsMessages.h"
+#include "base/utils/CommonUtilsMessages.h"
 
-#include "connection/DataModule.h"
-#include "connection/MultiLangCaptions.h"
-#include "connection/uLogin.h"
-#include "forms/FormClasses.h"
-#include "ui/ExtCtrls.h"
-#include "ui/StdCtrls.h"
-#include "utils/CommonUtilsSystem.h"
-#include "utils/ErrLogUtils.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/MultiLangCaptions.h"
+#include "base/connection/uLogin.h"
+#include "base/forms/FormClasses.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "base/utils/CommonUtilsSystem.h"
+#include "base/utils/ErrLogUtils.h"
 
 #include "shell/AboutPictures.h"
 

@@ -2,7 +2,7 @@
 // site and the client's version. A borderless window on top of the others, closed by Escape or "Изход".
 #pragma once
 
-#include "forms/BaseCommon.h"
+#include "base/forms/BaseCommon.h"
 
 #include <functional>
 

@@ -1,10 +1,10 @@
 #include "shell/ActionsState.h"
 
-#include "utils/CommonUtilsIni.h"
-#include "utils/uCorvanIniNames.h"
-#include "utils/uCorvanUtilsIni.h"
-#include "rtl/IniFile.h"
-#include "rtl/StringList.h"
+#include "base/utils/CommonUtilsIni.h"
+#include "base/utils/uCorvanIniNames.h"
+#include "base/utils/uCorvanUtilsIni.h"
+#include "platform/rtl/IniFile.h"
+#include "platform/rtl/StringList.h"
 
 void SaveActionsState(const QStringList &CheckedNames)
 {

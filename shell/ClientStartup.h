@@ -2,8 +2,8 @@
 // data module (connection and login), the main window and the message loop.
 #pragma once
 
-#include "ui/Forms.h"
-#include "utils/uCorvanIntf.h"
+#include "platform/ui/Forms.h"
+#include "base/utils/uCorvanIntf.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

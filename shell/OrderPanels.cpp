@@ -1,19 +1,19 @@
 #include "shell/OrderPanels.h"
-#include "utils/CommonUtilsMessages.h"
+#include "base/utils/CommonUtilsMessages.h"
 
-#include "ui/Timer.h"
+#include "platform/ui/Timer.h"
 
 #include "shell/uMain.h"
 
-#include "connection/DataModule.h"
-#include "connection/LocalData.h"
-#include "forms/BaseTypes.h"
-#include "forms/FormCatalogue.h"
-#include "ui/ComCtrls.h"
-#include "ui/ExtCtrls.h"
-#include "ui/StdCtrls.h"
-#include "utils/ErrLogUtils.h"
-#include "utils/uCorvanUtilsMessages.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/forms/BaseTypes.h"
+#include "base/forms/FormCatalogue.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/uCorvanUtilsMessages.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 // bottom right of the screen.
 #pragma once
 
-#include "rtl/Classes.h"
-#include "rtl/Variant.h"
-#include "ui/Forms.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/Variant.h"
+#include "platform/ui/Forms.h"
 
 #include <QtCore/QStringList>
 #include <functional>

@@ -1,14 +1,14 @@
 #include "shell/QueryFilter.h"
-#include "utils/CommonUtilsMessages.h"
+#include "base/utils/CommonUtilsMessages.h"
 
-#include "connection/DataModule.h"
-#include "connection/LocalData.h"
-#include "connection/uServerMethods.h"
-#include "forms/BaseTypes.h"
-#include "forms/FormCatalogue.h"
-#include "rtl/SysUtils.h"
-#include "ui/Timer.h"
-#include "utils/ErrLogUtils.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
+#include "base/forms/BaseTypes.h"
+#include "base/forms/FormCatalogue.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Timer.h"
+#include "base/utils/ErrLogUtils.h"
 
 namespace {
 

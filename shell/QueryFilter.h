@@ -10,8 +10,8 @@
 // window opens them 200 ms after every show when the login's FormsToStart is 1 (TStartScreens).
 #pragma once
 
-#include "rtl/Classes.h"
-#include "rtl/Variant.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/Variant.h"
 
 #include <QtCore/QString>
 #include <functional>

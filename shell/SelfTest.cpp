@@ -2,7 +2,7 @@
 #include "shell/SelfTest.h"
 #include "shell/uMain.h"
 
-#include "ui/Forms.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 void logShown(const QString &text)

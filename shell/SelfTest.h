@@ -3,7 +3,7 @@
 // have a menu node, the time, and every line the log panel received.
 #pragma once
 
-#include "qt/QtUIService.h"
+#include "platform/qt/QtUIService.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

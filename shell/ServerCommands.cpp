@@ -1,15 +1,15 @@
 #include "shell/ServerCommands.h"
-#include "utils/CommonUtilsMessages.h"
+#include "base/utils/CommonUtilsMessages.h"
 
 #include "shell/uMain.h"
 
-#include "connection/DataModule.h"
-#include "connection/DataModuleAdapters.h"
-#include "connection/uMessageForm.h"
-#include "net/CallbackChannel.h"
-#include "ui/Forms.h"
-#include "utils/ErrLogUtils.h"
-#include "utils/uCorvanIntf.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/DataModuleAdapters.h"
+#include "base/connection/uMessageForm.h"
+#include "platform/net/CallbackChannel.h"
+#include "platform/ui/Forms.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/uCorvanIntf.h"
 
 #include <QtCore/QCoreApplication>
 

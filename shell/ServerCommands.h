@@ -10,8 +10,8 @@
 // UpdateClientInterface (InterfaceValue).
 #pragma once
 
-#include "rtl/Classes.h"
-#include "rtl/Variant.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/Variant.h"
 
 #include <QtCore/QCborArray>
 #include <QtCore/QCborValue>

@@ -2,19 +2,19 @@
 
 #include "shell/uMain.h"
 
-#include "connection/DataModule.h"
-#include "data/ClientDataSet.h"
-#include "forms/FormCatalogue.h"
-#include "forms/FormClasses.h"
-#include "qt/QtPictures.h"
-#include "qt/QtUserInput.h"
-#include "ui/ActnList.h"
-#include "ui/ComCtrls.h"
-#include "ui/StdCtrls.h"
-#include "ui/ToolBar.h"
-#include "utils/CommonUtilsMessages.h"
-#include "utils/ErrLogUtils.h"
-#include "utils/uCorvanIntf.h"
+#include "base/connection/DataModule.h"
+#include "platform/data/ClientDataSet.h"
+#include "base/forms/FormCatalogue.h"
+#include "base/forms/FormClasses.h"
+#include "platform/qt/QtPictures.h"
+#include "platform/qt/QtUserInput.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/ToolBar.h"
+#include "base/utils/CommonUtilsMessages.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/uCorvanIntf.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

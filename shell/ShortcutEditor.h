@@ -2,8 +2,8 @@
 // and the commands (and separators) put on the main window's own tool bar.
 #pragma once
 
-#include "ui/ExtCtrls.h"
-#include "ui/Forms.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
 
 #include <functional>
 

@@ -1,14 +1,14 @@
 #include "shell/SqlWindow.h"
 
-#include "connection/DataModule.h"
-#include "connection/MultiLangCaptions.h"
-#include "connection/uServerMethods.h"
-#include "rtl/CodePages.h"
-#include "ui/ActnList.h"
-#include "ui/ExtCtrls.h"
-#include "ui/StdCtrls.h"
-#include "ui/UIService.h"
-#include "utils/uCorvanUtilsMessages.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/MultiLangCaptions.h"
+#include "base/connection/uServerMethods.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/UIService.h"
+#include "base/utils/uCorvanUtilsMessages.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>

@@ -2,7 +2,7 @@
 // batch (ExecuteSQLScript); the window says whether it succeeded with the message texts of the server.
 #pragma once
 
-#include "ui/Forms.h"
+#include "platform/ui/Forms.h"
 
 class TAction;
 class TActionList;

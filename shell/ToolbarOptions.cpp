@@ -1,9 +1,9 @@
 #include "shell/ToolbarOptions.h"
-#include "utils/CommonUtilsMessages.h"
+#include "base/utils/CommonUtilsMessages.h"
 
-#include "ui/ActnList.h"
-#include "ui/StdCtrls.h"
-#include "utils/ErrLogUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/StdCtrls.h"
+#include "base/utils/ErrLogUtils.h"
 
 TfToolbarOptions::TfToolbarOptions(TComponent *AOwner) : TForm(AOwner)
 {

@@ -2,7 +2,7 @@
 // into its actions and applied.
 #pragma once
 
-#include "ui/Forms.h"
+#include "platform/ui/Forms.h"
 
 #include <functional>
 

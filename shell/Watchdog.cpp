@@ -2,17 +2,17 @@
 
 #include "shell/uMain.h"
 
-#include "connection/DataModule.h"
-#include "connection/SessionTexts.h"
-#include "connection/uServerMethods.h"
-#include "net/NetErrors.h"
-#include "ui/ActnList.h"
-#include "ui/ComCtrls.h"
-#include "ui/Forms.h"
-#include "ui/Menus.h"
-#include "ui/Timer.h"
-#include "utils/ErrLogUtils.h"
-#include "utils/uCorvanIntf.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/SessionTexts.h"
+#include "base/connection/uServerMethods.h"
+#include "platform/net/NetErrors.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/Timer.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/uCorvanIntf.h"
 
 #include <cmath>
 

@@ -8,8 +8,8 @@
 // online again through IMainFormIntf::setConnectionState. While offline the watchdog does not check.
 #pragma once
 
-#include "rtl/Classes.h"
-#include "ui/UIService.h"
+#include "platform/rtl/Classes.h"
+#include "platform/ui/UIService.h"
 
 #include <QtCore/QStringList>
 #include <functional>

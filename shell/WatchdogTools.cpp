@@ -1,7 +1,7 @@
 // The connection side and the tools of the shell on a main window: the watchdog and tray, the server's commands,
 // the order panels, the start-up screens, the user's tool bar and the commands of the small tool windows.
 #include "shell/Watchdog.h"
-#include "utils/CommonUtilsMessages.h"
+#include "base/utils/CommonUtilsMessages.h"
 
 #include "shell/About.h"
 #include "shell/OrderPanels.h"
@@ -12,11 +12,11 @@
 #include "shell/ToolbarOptions.h"
 #include "shell/uMain.h"
 
-#include "connection/LocalData.h"
-#include "ui/ActnList.h"
-#include "ui/Menus.h"
-#include "rtl/SysUtils.h"
-#include "utils/ErrLogUtils.h"
+#include "base/connection/LocalData.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Menus.h"
+#include "platform/rtl/SysUtils.h"
+#include "base/utils/ErrLogUtils.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 // at the end of the window's set-up (FormCreate) with the window, and may bind actions, timers and hooks below.
 #pragma once
 
-#include "forms/BaseTypes.h"
-#include "ui/Forms.h"
-#include "utils/uCorvanIntf.h"
-#include "rtl/Variant.h"
+#include "base/forms/BaseTypes.h"
+#include "platform/ui/Forms.h"
+#include "base/utils/uCorvanIntf.h"
+#include "platform/rtl/Variant.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

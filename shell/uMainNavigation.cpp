@@ -1,22 +1,22 @@
 // The navigation trees built from the server's menu tree, the screen catalogue, opening screens from the trees
 // and the user's favourites.
 #include "shell/uMain.h"
-#include "utils/CommonUtilsMessages.h"
+#include "base/utils/CommonUtilsMessages.h"
 
-#include "connection/DataModule.h"
-#include "connection/LocalData.h"
-#include "connection/uServerMethods.h"
-#include "data/ClientDataSet.h"
-#include "data/Field.h"
-#include "forms/FormCatalogue.h"
-#include "ui/ActnList.h"
-#include "ui/ComCtrls.h"
-#include "ui/ExtCtrls.h"
-#include "ui/Menus.h"
-#include "ui/StdCtrls.h"
-#include "ui/UIService.h"
-#include "utils/ErrLogUtils.h"
-#include "rtl/Variant.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "base/forms/FormCatalogue.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/UIService.h"
+#include "base/utils/ErrLogUtils.h"
+#include "platform/rtl/Variant.h"
 
 #include <QtCore/QHash>
 #include <algorithm>

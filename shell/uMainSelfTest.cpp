@@ -1,22 +1,22 @@
 // The screen self-test: every screen of every navigation tree (and its card) opened on a filter no row meets and
 // closed again; whatever is logged meanwhile becomes a line of the log panel.
 #include "shell/uMain.h"
-#include "utils/CommonUtilsMessages.h"
+#include "base/utils/CommonUtilsMessages.h"
 #include "shell/SelfTest.h"
 
-#include "connection/DataModule.h"
-#include "connection/SessionState.h"
-#include "connection/uServerMethods.h"
-#include "forms/Base.h"
-#include "forms/BaseUtils.h"
-#include "forms/FormCatalogue.h"
-#include "forms/FormClasses.h"
-#include "ui/ComCtrls.h"
-#include "ui/ExtCtrls.h"
-#include "ui/Menus.h"
-#include "ui/StdCtrls.h"
-#include "utils/ErrLogUtils.h"
-#include "rtl/Variant.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/SessionState.h"
+#include "base/connection/uServerMethods.h"
+#include "base/forms/Base.h"
+#include "base/forms/BaseUtils.h"
+#include "base/forms/FormCatalogue.h"
+#include "base/forms/FormClasses.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+#include "base/utils/ErrLogUtils.h"
+#include "platform/rtl/Variant.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QSet>

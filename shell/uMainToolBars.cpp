@@ -3,20 +3,20 @@
 // control, the Window menu's list of screens and the tab-list entries.
 #include "shell/uMain.h"
 
-#include "connection/DataModule.h"
-#include "forms/Base.h"
-#include "forms/FormCatalogue.h"
+#include "base/connection/DataModule.h"
+#include "base/forms/Base.h"
+#include "base/forms/FormCatalogue.h"
 #include "shell/ShellWalk.h"
 #include "shell/ShortcutEditor.h"
 #include "shell/Watchdog.h"
-#include "ui/ActnList.h"
-#include "ui/ComCtrls.h"
-#include "ui/EditCommands.h"
-#include "ui/ExtCtrls.h"
-#include "ui/ImgList.h"
-#include "ui/Menus.h"
-#include "ui/ToolBar.h"
-#include "utils/uCorvanActionImages.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/EditCommands.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ImgList.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/ToolBar.h"
+#include "base/utils/uCorvanActionImages.h"
 
 #include <algorithm>
 

@@ -9,8 +9,8 @@
 // The limits of connections and sessions (time-outs, caps, the slow-down after failed logins) come from the
 // [Limits] section of the --config file, under the names of the options without their dashes, and from the
 // command line, which wins. The server runs until it is sent SIGINT or SIGTERM.
-#include "server/AppServer.h"
-#include "db/PackageData.h"
+#include "appserver/server/AppServer.h"
+#include "appserver/db/PackageData.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>

@@ -1,11 +1,11 @@
-#include "db/Database.h"
-#include "db/PackageData.h"
-#include "db/ProcedureRegistry.h"
-#include "dialect/SqlDateText.h"
-#include "dialect/SqlDialect.h"
-#include "db/SqlFunctions.h"
-#include "db/SqlMemory.h"
-#include "db/WriteGuard.h"
+#include "appserver/db/Database.h"
+#include "appserver/db/PackageData.h"
+#include "appserver/db/ProcedureRegistry.h"
+#include "appserver/dialect/SqlDateText.h"
+#include "appserver/dialect/SqlDialect.h"
+#include "appserver/db/SqlFunctions.h"
+#include "appserver/db/SqlMemory.h"
+#include "appserver/db/WriteGuard.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

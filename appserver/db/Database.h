@@ -15,7 +15,7 @@
 // A Database is one connection: use it from one thread at a time (one per client session or worker).
 #pragma once
 
-#include "rtl/Variant.h"
+#include "platform/rtl/Variant.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPair>

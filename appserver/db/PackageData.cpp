@@ -1,7 +1,7 @@
-#include "db/PackageData.h"
+#include "appserver/db/PackageData.h"
 
-#include "db/Database.h"
-#include "rtl/Variant.h"
+#include "appserver/db/Database.h"
+#include "platform/rtl/Variant.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

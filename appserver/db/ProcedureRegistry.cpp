@@ -1,5 +1,5 @@
-#include "db/ProcedureRegistry.h"
-#include "db/Database.h"
+#include "appserver/db/ProcedureRegistry.h"
+#include "appserver/db/Database.h"
 
 #include <memory>
 

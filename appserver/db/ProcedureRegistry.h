@@ -5,7 +5,7 @@
 // SQLite inside expressions. Names are compared without regard to case. Each entry checks its argument count.
 #pragma once
 
-#include "dialect/SqlDialect.h"
+#include "appserver/dialect/SqlDialect.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QStringList>

@@ -1,6 +1,6 @@
-#include "db/RoutineChecks.h"
+#include "appserver/db/RoutineChecks.h"
 
-#include "db/Database.h"
+#include "appserver/db/Database.h"
 
 QString RoutineText(const QList<Variant> &args, int i)
 {

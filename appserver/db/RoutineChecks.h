@@ -3,7 +3,7 @@
 // a routine may read.
 #pragma once
 
-#include "rtl/Variant.h"
+#include "platform/rtl/Variant.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -1,8 +1,8 @@
-#include "db/SaleCheckRoutines.h"
+#include "appserver/db/SaleCheckRoutines.h"
 
-#include "db/Database.h"
-#include "db/ProcedureRegistry.h"
-#include "db/RoutineChecks.h"
+#include "appserver/db/Database.h"
+#include "appserver/db/ProcedureRegistry.h"
+#include "appserver/db/RoutineChecks.h"
 
 namespace {
 

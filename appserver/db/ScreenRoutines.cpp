@@ -1,8 +1,8 @@
-#include "db/ScreenRoutines.h"
+#include "appserver/db/ScreenRoutines.h"
 
-#include "db/Database.h"
-#include "db/ProcedureRegistry.h"
-#include "db/RoutineChecks.h"
+#include "appserver/db/Database.h"
+#include "appserver/db/ProcedureRegistry.h"
+#include "appserver/db/RoutineChecks.h"
 
 namespace {
 

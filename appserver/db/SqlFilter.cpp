@@ -1,6 +1,6 @@
-#include "db/SqlFilter.h"
-#include "dialect/SqlDateText.h"
-#include "dialect/SqlDialect.h"
+#include "appserver/db/SqlFilter.h"
+#include "appserver/dialect/SqlDateText.h"
+#include "appserver/dialect/SqlDialect.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>

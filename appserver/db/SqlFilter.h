@@ -21,7 +21,7 @@
 // Anything else raises ESqlDialectError naming the row and the part that failed.
 #pragma once
 
-#include "db/Database.h"
+#include "appserver/db/Database.h"
 
 struct SqlFilter {
     QString condition;   // SQL Server text with :name parameters; empty for no filter

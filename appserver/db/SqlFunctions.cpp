@@ -1,7 +1,7 @@
-#include "db/SqlFunctions.h"
-#include "db/Database.h"
-#include "db/ProcedureRegistry.h"
-#include "dialect/SqlDateText.h"
+#include "appserver/db/SqlFunctions.h"
+#include "appserver/db/Database.h"
+#include "appserver/db/ProcedureRegistry.h"
+#include "appserver/dialect/SqlDateText.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>

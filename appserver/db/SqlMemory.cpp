@@ -1,4 +1,4 @@
-#include "db/SqlMemory.h"
+#include "appserver/db/SqlMemory.h"
 
 #include <sqlite3.h>
 

@@ -1,8 +1,8 @@
 // The server routines the demo database and the client rely on.
-#include "db/Database.h"
-#include "db/ProcedureRegistry.h"
-#include "db/SaleCheckRoutines.h"
-#include "db/ScreenRoutines.h"
+#include "appserver/db/Database.h"
+#include "appserver/db/ProcedureRegistry.h"
+#include "appserver/db/SaleCheckRoutines.h"
+#include "appserver/db/ScreenRoutines.h"
 
 #include <QtCore5Compat/QTextCodec>
 

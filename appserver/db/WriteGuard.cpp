@@ -1,8 +1,8 @@
-#include "db/WriteGuard.h"
+#include "appserver/db/WriteGuard.h"
 
-#include "db/Database.h"
-#include "db/SqlFunctions.h"
-#include "dialect/SqlLexer.h"
+#include "appserver/db/Database.h"
+#include "appserver/db/SqlFunctions.h"
+#include "appserver/dialect/SqlLexer.h"
 
 #include <algorithm>
 

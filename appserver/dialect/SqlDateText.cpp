@@ -1,4 +1,4 @@
-#include "dialect/SqlDateText.h"
+#include "appserver/dialect/SqlDateText.h"
 
 #include <QtCore/QDate>
 #include <cmath>

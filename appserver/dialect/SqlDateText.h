@@ -4,7 +4,7 @@
 // client needs no conversion.
 #pragma once
 
-#include "rtl/DateTime.h"
+#include "platform/rtl/DateTime.h"
 
 #include <QtCore/QString>
 #include <QtCore/QUtf8StringView>

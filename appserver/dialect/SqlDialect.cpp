@@ -1,5 +1,5 @@
-#include "dialect/SqlDialect.h"
-#include "dialect/SqlDateText.h"
+#include "appserver/dialect/SqlDialect.h"
+#include "appserver/dialect/SqlDateText.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QStringList>

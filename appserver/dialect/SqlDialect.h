@@ -25,8 +25,8 @@
 // collation and like() (Database.h), not a rewrite.
 #pragma once
 
-#include "dialect/SqlLexer.h"
-#include "rtl/Variant.h"
+#include "appserver/dialect/SqlLexer.h"
+#include "platform/rtl/Variant.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

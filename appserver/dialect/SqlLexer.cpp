@@ -1,6 +1,6 @@
-#include "dialect/SqlLexer.h"
+#include "appserver/dialect/SqlLexer.h"
 
-#include "rtl/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 ESqlDialectError::ESqlDialectError(const QString &msg) : std::runtime_error(msg.toStdString()), m_msg(msg) {}
 

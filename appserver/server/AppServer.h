@@ -3,8 +3,8 @@
 // callback channel of docs/protocol.md.
 #pragma once
 
-#include "net/Heartbeat.h"
-#include "server/KnownDatabase.h"
+#include "platform/net/Heartbeat.h"
+#include "appserver/server/KnownDatabase.h"
 
 #include <QtCore/QList>
 

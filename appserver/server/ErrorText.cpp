@@ -1,8 +1,8 @@
-#include "server/ErrorText.h"
+#include "appserver/server/ErrorText.h"
 
-#include "db/Database.h"
-#include "rtl/RtlException.h"
-#include "dialect/SqlLexer.h"
+#include "appserver/db/Database.h"
+#include "platform/rtl/RtlException.h"
+#include "appserver/dialect/SqlLexer.h"
 
 QString ErrorText(const std::exception &e)
 {

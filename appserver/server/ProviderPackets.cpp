@@ -1,7 +1,7 @@
 // The server provider's packets written straight into answer frames: each row goes from the SQLite statement into
 // the CBOR bytes of the frame as it is read, with no Variant and no CBOR item in between (texts are copied as the
 // UTF-8 SQLite holds). The bytes are those the packet of Open / GetNextPacket would encode to.
-#include "server/Session.h"
+#include "appserver/server/Session.h"
 
 namespace {
 

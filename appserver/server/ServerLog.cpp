@@ -1,4 +1,4 @@
-#include "server/ServerLog.h"
+#include "appserver/server/ServerLog.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>

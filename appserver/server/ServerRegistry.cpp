@@ -1,6 +1,6 @@
-#include "server/ServerRegistry.h"
+#include "appserver/server/ServerRegistry.h"
 
-#include "net/Protocol.h"
+#include "platform/net/Protocol.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "server/Session.h"
+#include "appserver/server/Session.h"
 
-#include "server/ErrorText.h"
-#include "db/ProcedureRegistry.h"
-#include "server/ServerLog.h"
-#include "server/ServerRegistry.h"
-#include "dialect/SqlLexer.h"
+#include "appserver/server/ErrorText.h"
+#include "appserver/db/ProcedureRegistry.h"
+#include "appserver/server/ServerLog.h"
+#include "appserver/server/ServerRegistry.h"
+#include "appserver/dialect/SqlLexer.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUuid>

@@ -3,10 +3,10 @@
 // connection; ending it rolls back an open transaction, frees its providers and releases its document locks.
 #pragma once
 
-#include "data/DataPacket.h"
-#include "db/Database.h"
-#include "net/ProviderProtocol.h"
-#include "server/KnownDatabase.h"
+#include "platform/data/DataPacket.h"
+#include "appserver/db/Database.h"
+#include "platform/net/ProviderProtocol.h"
+#include "appserver/server/KnownDatabase.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QSet>

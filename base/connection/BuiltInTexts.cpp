@@ -1,5 +1,5 @@
 // The built-in Bulgarian texts of the client's two constant units, by key (BuiltInTexts.h).
-#include "connection/BuiltInTexts.h"
+#include "base/connection/BuiltInTexts.h"
 
 #include <QtCore/QHash>
 

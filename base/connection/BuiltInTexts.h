@@ -4,7 +4,7 @@
 // templates other packages fill with the standard format function. Keys differ by case.
 #pragma once
 
-#include "utils/StemwerkExport.h"
+#include "base/StemwerkExport.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

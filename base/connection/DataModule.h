@@ -3,10 +3,10 @@
 // and end. Exactly one instance lives from start-up to the end of the program.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "rtl/Classes.h"
-#include "connection/DataModuleServices.h"
-#include "connection/LocalData.h"
+#include "base/StemwerkExport.h"
+#include "platform/rtl/Classes.h"
+#include "base/connection/DataModuleServices.h"
+#include "base/connection/LocalData.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

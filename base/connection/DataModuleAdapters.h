@@ -7,9 +7,9 @@
 // request) are hooks on these objects.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "connection/DataModuleServices.h"
-#include "net/Heartbeat.h"
+#include "base/StemwerkExport.h"
+#include "base/connection/DataModuleServices.h"
+#include "platform/net/Heartbeat.h"
 
 #include <QtCore/QHash>
 #include <functional>

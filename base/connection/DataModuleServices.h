@@ -3,8 +3,8 @@
 // error log, shell): DataModuleAdapters.h in the product, scripted fakes in the tests.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "rtl/Variant.h"
+#include "base/StemwerkExport.h"
+#include "platform/rtl/Variant.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

@@ -1,4 +1,4 @@
-#include "connection/LocalData.h"
+#include "base/connection/LocalData.h"
 
 TLocalData LocalData;
 TIniOptions IniOptions;

@@ -3,8 +3,8 @@
 // Globals of the data module's unit; written and read on the UI thread only.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "rtl/DateTime.h"
+#include "base/StemwerkExport.h"
+#include "platform/rtl/DateTime.h"
 
 #include <QtCore/QString>
 

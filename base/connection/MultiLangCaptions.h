@@ -3,7 +3,7 @@
 // sets. Then the window is tuned to the user's look settings.
 #pragma once
 
-#include "utils/StemwerkExport.h"
+#include "base/StemwerkExport.h"
 
 class TClientDataSet;
 class TForm;

@@ -1,15 +1,15 @@
 // The session record: filled after every LogIn answer, the company's options, and the activity timer.
-#include "connection/SessionState.h"
-#include "utils/CommonUtilsMessages.h"
-#include "connection/uServerMethods.h"
-#include "utils/CommonUtilsIni.h"
-#include "utils/uCorvanIniNames.h"
-#include "utils/uCorvanIntf.h"
-#include "utils/uCorvanUtilsIni.h"
+#include "base/connection/SessionState.h"
+#include "base/utils/CommonUtilsMessages.h"
+#include "base/connection/uServerMethods.h"
+#include "base/utils/CommonUtilsIni.h"
+#include "base/utils/uCorvanIniNames.h"
+#include "base/utils/uCorvanIntf.h"
+#include "base/utils/uCorvanUtilsIni.h"
 
-#include "rtl/DateUtils.h"
-#include "rtl/StringList.h"
-#include "ui/Forms.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/StringList.h"
+#include "platform/ui/Forms.h"
 
 using namespace CorvanIni;
 

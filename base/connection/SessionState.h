@@ -2,10 +2,10 @@
 // and what the login loop remembers between attempts. Internal to the session's files of this folder.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "connection/DataModule.h"
-#include "data/ClientDataSet.h"
-#include "ui/Timer.h"
+#include "base/StemwerkExport.h"
+#include "base/connection/DataModule.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/Timer.h"
 
 #include <QtXml/QDomDocument>
 
@@ -37,7 +37,7 @@ template <typename F> bool SessionLogged(const QString &procName, F &&step);
 STEMWERK_API Variant FilterRow(const QString &field, const QString &op, const Variant &value,
                                const QString &logic = QString());
 
-#include "utils/ErrLogUtils.h"
+#include "base/utils/ErrLogUtils.h"
 
 template <typename F> bool SessionLogged(const QString &procName, F &&step)
 {

@@ -1,6 +1,6 @@
-#include "connection/SessionTexts.h"
-#include "connection/SessionState.h"
-#include "connection/uServerMethods.h"
+#include "base/connection/SessionTexts.h"
+#include "base/connection/SessionState.h"
+#include "base/connection/uServerMethods.h"
 
 QString ExpandMessageLineBreaks(const QString &text)
 {

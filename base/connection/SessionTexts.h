@@ -2,8 +2,8 @@
 // server's message table, and the texts read straight from the server's S_Constants before login.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "connection/BuiltInTexts.h"   // BuiltInText
+#include "base/StemwerkExport.h"
+#include "base/connection/BuiltInTexts.h"   // BuiltInText
 
 #include <QtCore/QString>
 

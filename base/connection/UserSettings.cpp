@@ -1,13 +1,13 @@
 // The user's settings row and documents, log-off, and the menu tree with the text tables.
-#include "connection/SessionState.h"
-#include "connection/SessionTexts.h"
-#include "connection/uServerMethods.h"
-#include "utils/CommonUtilsXml.h"
+#include "base/connection/SessionState.h"
+#include "base/connection/SessionTexts.h"
+#include "base/connection/uServerMethods.h"
+#include "base/utils/CommonUtilsXml.h"
 
-#include "data/Field.h"
-#include "rtl/CodePages.h"
-#include "rtl/DateUtils.h"
-#include "rtl/SysUtils.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "connection/WaitWindow.h"
+#include "base/connection/WaitWindow.h"
 
-#include "ui/StdCtrls.h"
-#include "ui/Timer.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/Timer.h"
 
 namespace {
 

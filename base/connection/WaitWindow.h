@@ -9,9 +9,9 @@
 // connection then waits it out by itself.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "net/Heartbeat.h"
-#include "ui/Forms.h"
+#include "base/StemwerkExport.h"
+#include "platform/net/Heartbeat.h"
+#include "platform/ui/Forms.h"
 
 class TLabel;
 class TButton;

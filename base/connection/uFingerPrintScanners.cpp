@@ -1,8 +1,8 @@
-#include "connection/uFingerPrintScanners.h"
-#include "connection/DataModule.h"
-#include "connection/SessionState.h"
-#include "connection/SessionTexts.h"
-#include "utils/uCorvanUtilsMessages.h"
+#include "base/connection/uFingerPrintScanners.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/SessionState.h"
+#include "base/connection/SessionTexts.h"
+#include "base/utils/uCorvanUtilsMessages.h"
 
 TFPScannerNITGEN_FDU01A::TFPScannerNITGEN_FDU01A(TComponent *AOwner) : TComponent(AOwner)
 {

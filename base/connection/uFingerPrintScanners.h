@@ -3,9 +3,9 @@
 // do nothing further; enrolment gives an empty template and no finger ever matches.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "utils/uCorvanIntf.h"
-#include "rtl/Classes.h"
+#include "base/StemwerkExport.h"
+#include "base/utils/uCorvanIntf.h"
+#include "platform/rtl/Classes.h"
 
 #include <QtCore/QString>
 

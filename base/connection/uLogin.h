@@ -3,9 +3,9 @@
 // in the client ini file.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "utils/CommonUtilsIds.h"
-#include "ui/Forms.h"
+#include "base/StemwerkExport.h"
+#include "base/utils/CommonUtilsIds.h"
+#include "platform/ui/Forms.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

@@ -3,10 +3,10 @@
 // text the user can mail, with the client's and the server's logs, to the address set on the server).
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "net/CallbackChannel.h"
-#include "ui/Forms.h"
-#include "ui/UiTypes.h"
+#include "base/StemwerkExport.h"
+#include "platform/net/CallbackChannel.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/UiTypes.h"
 
 #include <QtCore/QCborArray>
 #include <QtCore/QStringList>

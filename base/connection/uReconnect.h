@@ -10,9 +10,9 @@
 // waits for the server the dialog's events run too, and Cancel gives that connect up at once.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "forms/BaseCommon.h"
-#include "ui/UiTypes.h"
+#include "base/StemwerkExport.h"
+#include "base/forms/BaseCommon.h"
+#include "platform/ui/UiTypes.h"
 
 class TBevel;
 class TImage;

@@ -1,7 +1,7 @@
-#include "connection/uServerMethods.h"
+#include "base/connection/uServerMethods.h"
 
-#include "net/DBXCommand.h"
-#include "net/ServerMethodsCatalogue.h"
+#include "platform/net/DBXCommand.h"
+#include "platform/net/ServerMethodsCatalogue.h"
 
 #include <utility>
 

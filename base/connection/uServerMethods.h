@@ -8,10 +8,10 @@
 // not caught: they reach the caller. Calls are made from the UI thread, one at a time; the proxy holds no lock.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "net/DSAdminClient.h"
-#include "rtl/DateTime.h"
-#include "rtl/Variant.h"
+#include "base/StemwerkExport.h"
+#include "platform/net/DSAdminClient.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Variant.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>

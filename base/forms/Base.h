@@ -14,11 +14,11 @@
 // TfBaseEdit's (forms/BaseEdit.h).
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "forms/BaseTypes.h"
-#include "forms/ScreenDecl.h"
-#include "ui/DBGrids.h"
-#include "utils/uCorvanIntf.h"
+#include "base/StemwerkExport.h"
+#include "base/forms/BaseTypes.h"
+#include "base/forms/ScreenDecl.h"
+#include "platform/ui/DBGrids.h"
+#include "base/utils/uCorvanIntf.h"
 
 #include <QtCore/QList>
 

@@ -3,10 +3,10 @@
 // OK, Cancel and Help, which writes its answers into the caller's result variant when it closes.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "forms/BaseTypes.h"
-#include "forms/ScreenDecl.h"
-#include "utils/uCorvanIntf.h"
+#include "base/StemwerkExport.h"
+#include "base/forms/BaseTypes.h"
+#include "base/forms/ScreenDecl.h"
+#include "base/utils/uCorvanIntf.h"
 
 class TAction;
 class TActionList;

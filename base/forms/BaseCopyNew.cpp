@@ -2,13 +2,13 @@
 // the server's field descriptions) of the master's current record, and of every record of the line datasets a
 // document screen adds (SetCopyInfo), are read first, then written into new records; the master's new record
 // stays in insert state for the user, new lines are posted.
-#include "forms/Base.h"
-#include "forms/BaseHelpers.h"
+#include "base/forms/Base.h"
+#include "base/forms/BaseHelpers.h"
 
-#include "data/ClientDataSet.h"
-#include "data/Field.h"
-#include "rtl/SysUtils.h"
-#include "utils/ErrLogUtils.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/SysUtils.h"
+#include "base/utils/ErrLogUtils.h"
 
 namespace {
 using base_helpers::errorText;

@@ -5,20 +5,20 @@
 // server's per-screen document defaults (master only) and from the values the opener handed over. The field events
 // are the change handler of selector fields, the document-number check of series fields, the text mapping of
 // option-list fields and the guard of locked fields. SetCdsValues writes a set of values into the datasets.
-#include "forms/Base.h"
-#include "forms/BaseHelpers.h"
+#include "base/forms/Base.h"
+#include "base/forms/BaseHelpers.h"
 
-#include "connection/DataModule.h"
-#include "connection/LocalData.h"
-#include "connection/uServerMethods.h"
-#include "data/ClientDataSet.h"
-#include "data/Field.h"
-#include "forms/Selectors.h"
-#include "rtl/SysUtils.h"
-#include "utils/FilterRows.h"
-#include "utils/CommonUtilsIds.h"
-#include "utils/ErrLogUtils.h"
-#include "utils/uCorvanUtilsMessages.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "base/forms/Selectors.h"
+#include "platform/rtl/SysUtils.h"
+#include "base/utils/FilterRows.h"
+#include "base/utils/CommonUtilsIds.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/uCorvanUtilsMessages.h"
 
 #include <QtCore/QStringList>
 #include <algorithm>

@@ -13,7 +13,7 @@
 // barcode start key say so.
 #pragma once
 
-#include "forms/Base.h"
+#include "base/forms/Base.h"
 
 class TAdvGlowButton;
 class TDataSet;

@@ -1,25 +1,25 @@
 // TfBase: the screen's filter, sort order and find. The master is always loaded through RequestData with the
 // user's filter joined to the restricting filter; the sort order travels with every load. A load the server
 // refuses, or one that does not open, leaves the screen on its previous rows and filter and says so.
-#include "forms/Base.h"
-#include "forms/BaseHelpers.h"
+#include "base/forms/Base.h"
+#include "base/forms/BaseHelpers.h"
 
-#include "connection/DataModule.h"
-#include "connection/uServerMethods.h"
-#include "data/ClientDataSet.h"
-#include "data/DataSource.h"
-#include "data/Field.h"
-#include "forms/uFieldFilter.h"
-#include "forms/uSearch.h"
-#include "forms/uSort.h"
-#include "ui/ActnList.h"
-#include "ui/DBCtrls.h"
-#include "ui/DBGrids.h"
-#include "ui/StdCtrls.h"
-#include "utils/CommonUtilsLists.h"
-#include "utils/ErrLogUtils.h"
-#include "utils/uCorvanCommonUtilsFilters.h"
-#include "utils/uCorvanUtilsMessages.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/uServerMethods.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "base/forms/uFieldFilter.h"
+#include "base/forms/uSearch.h"
+#include "base/forms/uSort.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/StdCtrls.h"
+#include "base/utils/CommonUtilsLists.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/uCorvanCommonUtilsFilters.h"
+#include "base/utils/uCorvanUtilsMessages.h"
 
 namespace {
 using base_helpers::errorText;

@@ -2,24 +2,24 @@
 // colours of modified and inserted records, the grey of read-only fields), keys (Enter moving between the
 // editable cells, Shift with an arrow selecting records), read-only columns, the layout kept when a column is
 // moved or resized, cell hints, pop-up buttons and the numbered captions of a page control.
-#include "forms/Base.h"
-#include "forms/BaseHelpers.h"
-#include "forms/uColumnsProps.h"
+#include "base/forms/Base.h"
+#include "base/forms/BaseHelpers.h"
+#include "base/forms/uColumnsProps.h"
 
-#include "connection/DataModule.h"
-#include "connection/LocalData.h"
-#include "data/ClientDataSet.h"
-#include "data/DataSource.h"
-#include "data/Field.h"
-#include "rtl/SysUtils.h"
-#include "ui/AdvGlowButton.h"
-#include "ui/ComCtrls.h"
-#include "ui/DBGrids.h"
-#include "ui/Forms.h"
-#include "ui/Menus.h"
-#include "ui/StdCtrls.h"
-#include "utils/CommonUtilsNumbers.h"
-#include "utils/ErrLogUtils.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+#include "base/utils/CommonUtilsNumbers.h"
+#include "base/utils/ErrLogUtils.h"
 
 #include <QtCore/QSet>
 

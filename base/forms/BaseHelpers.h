@@ -3,7 +3,7 @@
 // framework (not exported).
 #pragma once
 
-#include "data/DataSet.h"
+#include "platform/data/DataSet.h"
 
 #include <QtCore/QString>
 #include <exception>

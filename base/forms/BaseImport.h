@@ -2,8 +2,8 @@
 // whether the cell identifies the record.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "rtl/Variant.h"
+#include "base/StemwerkExport.h"
+#include "platform/rtl/Variant.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

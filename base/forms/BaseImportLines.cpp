@@ -1,19 +1,19 @@
 // TfBase: placing the master on the record an imported line describes. The line's unique cells are looked up on
 // the server; the master is reloaded with just the matching records and then starts an edit, starts an insert or
 // tells the importer to skip the line, by the import action.
-#include "forms/Base.h"
-#include "forms/BaseHelpers.h"
-#include "forms/BaseImport.h"
-#include "forms/GridColumns.h"
+#include "base/forms/Base.h"
+#include "base/forms/BaseHelpers.h"
+#include "base/forms/BaseImport.h"
+#include "base/forms/GridColumns.h"
 
-#include "connection/DataModule.h"
-#include "data/ClientDataSet.h"
-#include "data/Field.h"
-#include "rtl/DateUtils.h"
-#include "rtl/SysUtils.h"
-#include "ui/ActnList.h"
-#include "utils/ErrLogUtils.h"
-#include "utils/uCorvanCommonUtilsFilters.h"
+#include "base/connection/DataModule.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/uCorvanCommonUtilsFilters.h"
 
 namespace {
 using base_helpers::errorText;

@@ -1,14 +1,14 @@
 // A screen around a reconnection: its datasets let go of the providers of the lost connection, are bound to new
 // ones once the client is registered again, and load their data again with their pending changes kept.
-#include "forms/Base.h"
-#include "forms/BaseHelpers.h"
+#include "base/forms/Base.h"
+#include "base/forms/BaseHelpers.h"
 
-#include "connection/DataModule.h"
-#include "connection/DataModuleAdapters.h"
-#include "connection/uReconnect.h"
-#include "data/ClientDataSet.h"
-#include "ui/Forms.h"
-#include "utils/ErrLogUtils.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/DataModuleAdapters.h"
+#include "base/connection/uReconnect.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/Forms.h"
+#include "base/utils/ErrLogUtils.h"
 
 namespace {
 using base_helpers::editing;

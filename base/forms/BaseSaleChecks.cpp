@@ -1,22 +1,22 @@
 // The checks a screen runs before it posts a sale document: who may take the payment, the client's identifier,
 // the contragent's credit and overdue debt, the analytic dimensions of the lines and their unit costs.
-#include "forms/Base.h"
-#include "forms/BaseHelpers.h"
+#include "base/forms/Base.h"
+#include "base/forms/BaseHelpers.h"
 
-#include "connection/DataModule.h"
-#include "connection/LocalData.h"
-#include "connection/SessionState.h"
-#include "connection/uServerMethods.h"
-#include "data/ClientDataSet.h"
-#include "data/Field.h"
-#include "rtl/StringList.h"
-#include "rtl/SysUtils.h"
-#include "ui/Forms.h"
-#include "utils/CommonUtilsIdentifiers.h"
-#include "utils/CommonUtilsXml.h"
-#include "utils/ErrLogUtils.h"
-#include "utils/uCorvanCommonUtilsFilters.h"
-#include "utils/uCorvanUtilsMessages.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/SessionState.h"
+#include "base/connection/uServerMethods.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Forms.h"
+#include "base/utils/CommonUtilsIdentifiers.h"
+#include "base/utils/CommonUtilsXml.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/uCorvanCommonUtilsFilters.h"
+#include "base/utils/uCorvanUtilsMessages.h"
 
 #include <QtCore/QRegularExpression>
 

@@ -1,16 +1,16 @@
 // The base screen's save shortcuts, select without close, the small accessors other screens use and the
 // first-letter search of the fixed-list combo boxes in grid columns.
-#include "forms/Base.h"
-#include "forms/BaseHelpers.h"
+#include "base/forms/Base.h"
+#include "base/forms/BaseHelpers.h"
 
-#include "connection/DataModule.h"
-#include "data/DataSource.h"
-#include "data/Field.h"
-#include "rtl/SysUtils.h"
-#include "ui/ActnList.h"
-#include "ui/DBCtrls.h"
-#include "utils/ErrLogUtils.h"
-#include "utils/uCorvanUtilsMessages.h"
+#include "base/connection/DataModule.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/DBCtrls.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/uCorvanUtilsMessages.h"
 
 namespace {
 using base_helpers::errorText;

@@ -1,19 +1,19 @@
 // Selection mode: a screen opened with a selection option hands the chosen record back to the screen, selector
 // or dialog that owns it (acSelectExecute), and any screen receives chosen records into its fields and controls
 // (ProcessSelectedRecords).
-#include "forms/Base.h"
-#include "forms/BaseHelpers.h"
+#include "base/forms/Base.h"
+#include "base/forms/BaseHelpers.h"
 
-#include "data/ClientDataSet.h"
-#include "data/DataSource.h"
-#include "data/Field.h"
-#include "forms/SelectorControls.h"
-#include "forms/Selectors.h"
-#include "rtl/SysUtils.h"
-#include "ui/DBCtrls.h"
-#include "ui/DBGrids.h"
-#include "ui/StdCtrls.h"
-#include "utils/ErrLogUtils.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "base/forms/SelectorControls.h"
+#include "base/forms/Selectors.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/StdCtrls.h"
+#include "base/utils/ErrLogUtils.h"
 
 namespace {
 using base_helpers::editing;

@@ -1,25 +1,25 @@
 // TfBase: the selector fields of a screen. When the screen's data is open, its data controls are dressed from the
 // fields' descriptions (selector and date buttons, option lists, check-box values, captions of the labels), and
 // every selector field runs its selector when it changes; then the screen is shown as its options ask.
-#include "forms/Base.h"
-#include "forms/BaseHelpers.h"
+#include "base/forms/Base.h"
+#include "base/forms/BaseHelpers.h"
 
-#include "connection/DataModule.h"
-#include "data/ClientDataSet.h"
-#include "data/DataSource.h"
-#include "data/Field.h"
-#include "forms/SelectorControls.h"
-#include "forms/Selectors.h"
-#include "ui/ActnList.h"
-#include "ui/DBCtrls.h"
-#include "ui/DBGrids.h"
-#include "ui/Menus.h"
-#include "utils/CommonUtilsIds.h"
-#include "ui/ExtCtrls.h"
-#include "ui/StdCtrls.h"
-#include "ui/UIService.h"
-#include "utils/ErrLogUtils.h"
-#include "utils/uCorvanUtilsAppearance.h"
+#include "base/connection/DataModule.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "base/forms/SelectorControls.h"
+#include "base/forms/Selectors.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/Menus.h"
+#include "base/utils/CommonUtilsIds.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/UIService.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/uCorvanUtilsAppearance.h"
 
 #include <memory>
 #include <limits>

@@ -5,17 +5,17 @@
 // A stored value the screen can no longer use (a width that is no number, a filter or an order naming a field the
 // screen's query no longer has, a filter text that cannot be read) is logged and left out; the screen opens with
 // what remains.
-#include "forms/Base.h"
-#include "forms/BaseHelpers.h"
+#include "base/forms/Base.h"
+#include "base/forms/BaseHelpers.h"
 
-#include "connection/DataModule.h"
-#include "connection/LocalData.h"
-#include "connection/uServerMethods.h"
-#include "forms/FormCatalogue.h"
-#include "rtl/StringList.h"
-#include "utils/CommonUtilsXml.h"
-#include "utils/ErrLogUtils.h"
-#include "utils/uCorvanCommonUtilsFilters.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
+#include "base/forms/FormCatalogue.h"
+#include "platform/rtl/StringList.h"
+#include "base/utils/CommonUtilsXml.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/uCorvanCommonUtilsFilters.h"
 
 #include <QtCore/QSet>
 

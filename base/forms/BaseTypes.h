@@ -2,9 +2,9 @@
 // values, the rights of a screen, the dataset entries of a screen and the catalogue entry.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "rtl/Variant.h"
-#include "ui/Forms.h"
+#include "base/StemwerkExport.h"
+#include "platform/rtl/Variant.h"
+#include "platform/ui/Forms.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -3,9 +3,9 @@
 // that runs one SQL script on the server, and the node and drag objects of the synchronisation schema editor.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "forms/BaseTypes.h"
-#include "rtl/DateTime.h"
+#include "base/StemwerkExport.h"
+#include "base/forms/BaseTypes.h"
+#include "platform/rtl/DateTime.h"
 
 // The date-time of Value (normalised as GenerateDate does) read at the positions of Format ("yyyymmdd"): y year,
 // m month, d day, h hour, n minute, s second. Logs under "uCorvanUtils.GenerateDateTime" and raises on failure.

@@ -1,10 +1,10 @@
-#include "forms/ChoiceDialog.h"
+#include "base/forms/ChoiceDialog.h"
 
-#include "connection/MultiLangCaptions.h"
-#include "forms/uEdSetQuantity.h"
-#include "ui/ComCtrls.h"
-#include "ui/Grids.h"
-#include "ui/StdCtrls.h"
+#include "base/connection/MultiLangCaptions.h"
+#include "base/forms/uEdSetQuantity.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Grids.h"
+#include "platform/ui/StdCtrls.h"
 
 static const TScreenDeclaration ChoiceDialogDeclaration(typeid(TfChoiceDialog), R"~(
 set btnHelp Visible=false

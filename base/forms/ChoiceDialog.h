@@ -4,7 +4,7 @@
 // hides when closed (the caller reads it afterwards) and localises its captions on show unless told not to.
 #pragma once
 
-#include "forms/BaseCommon.h"
+#include "base/forms/BaseCommon.h"
 
 class STEMWERK_API TfChoiceDialog : public TfBaseDialog {
 public:

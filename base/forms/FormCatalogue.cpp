@@ -1,12 +1,12 @@
-#include "forms/FormCatalogue.h"
-#include "utils/CommonUtilsMessages.h"
+#include "base/forms/FormCatalogue.h"
+#include "base/utils/CommonUtilsMessages.h"
 
-#include "connection/DataModule.h"
-#include "connection/uServerMethods.h"
-#include "forms/FormClasses.h"
-#include "utils/ErrLogUtils.h"
-#include "utils/uCorvanIntf.h"
-#include "utils/uCorvanUtilsMessages.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/uServerMethods.h"
+#include "base/forms/FormClasses.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/uCorvanIntf.h"
+#include "base/utils/uCorvanUtilsMessages.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 // The screen catalogue (DM.Gl_FormData) and RequestForm, the one door through which every screen is opened.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "forms/BaseTypes.h"
+#include "base/StemwerkExport.h"
+#include "base/forms/BaseTypes.h"
 
 class TDM;
 

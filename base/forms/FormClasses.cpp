@@ -1,7 +1,7 @@
-#include "forms/FormClasses.h"
+#include "base/forms/FormClasses.h"
 
-#include "forms/Packages.h"
-#include "utils/ErrLogUtils.h"
+#include "base/forms/Packages.h"
+#include "base/utils/ErrLogUtils.h"
 
 #include <memory>
 

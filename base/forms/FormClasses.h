@@ -14,8 +14,8 @@
 // on the UI thread; the list is not locked.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "rtl/Classes.h"
+#include "base/StemwerkExport.h"
+#include "platform/rtl/Classes.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

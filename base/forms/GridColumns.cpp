@@ -1,14 +1,14 @@
-#include "forms/GridColumns.h"
+#include "base/forms/GridColumns.h"
 
-#include "data/DataSet.h"
-#include "data/Field.h"
-#include "forms/BaseHelpers.h"
-#include "rtl/DateUtils.h"
-#include "rtl/StringList.h"
-#include "rtl/SysUtils.h"
-#include "ui/ComCtrls.h"
-#include "ui/DBGrids.h"
-#include "utils/ErrLogUtils.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+#include "base/forms/BaseHelpers.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "base/utils/ErrLogUtils.h"
 
 namespace {
 using base_helpers::errorText;

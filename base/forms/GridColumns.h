@@ -2,10 +2,10 @@
 // and imported values converted to the type of their target field.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "forms/BaseTypes.h"
-#include "data/Field.h"
-#include "rtl/Variant.h"
+#include "base/StemwerkExport.h"
+#include "base/forms/BaseTypes.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/Variant.h"
 
 #include <QtCore/QList>
 

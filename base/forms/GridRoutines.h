@@ -6,9 +6,9 @@
 // string grid one child "Column<i>" per column (width in pixels).
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "forms/ScreenDecl.h"
-#include "ui/Forms.h"
+#include "base/StemwerkExport.h"
+#include "base/forms/ScreenDecl.h"
+#include "platform/ui/Forms.h"
 
 class QDomDocument;
 class TComboBox;

@@ -1,16 +1,16 @@
 // Grid layouts kept in an ini file. Kept apart from the other grid routines: the ini reader's option type and the
 // session's ini options share a name.
-#include "forms/GridRoutines.h"
+#include "base/forms/GridRoutines.h"
 
-#include "data/DataSet.h"
-#include "data/Field.h"
-#include "forms/BaseHelpers.h"
-#include "rtl/IniFile.h"
-#include "rtl/StringList.h"
-#include "rtl/SysUtils.h"
-#include "ui/Grids.h"
-#include "ui/DBGrids.h"
-#include "utils/ErrLogUtils.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+#include "base/forms/BaseHelpers.h"
+#include "platform/rtl/IniFile.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Grids.h"
+#include "platform/ui/DBGrids.h"
+#include "base/utils/ErrLogUtils.h"
 
 namespace {
 using base_helpers::errorText;

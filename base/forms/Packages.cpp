@@ -1,7 +1,7 @@
-#include "forms/Packages.h"
+#include "base/forms/Packages.h"
 
-#include "forms/FormClasses.h"
-#include "utils/ErrLogUtils.h"
+#include "base/forms/FormClasses.h"
+#include "base/utils/ErrLogUtils.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

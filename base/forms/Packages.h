@@ -20,8 +20,8 @@
 // Everything here runs on the UI thread.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "rtl/RtlException.h"
+#include "base/StemwerkExport.h"
+#include "platform/rtl/RtlException.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

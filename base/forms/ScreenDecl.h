@@ -57,9 +57,9 @@
 // class and the line; the screen that applies its declaration logs it as an error and fails its creation.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "rtl/Classes.h"
-#include "rtl/Variant.h"
+#include "base/StemwerkExport.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/Variant.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>

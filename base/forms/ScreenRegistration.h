@@ -10,9 +10,9 @@
 // known once its package is loaded and leaves the registry when it unloads. The handler table may be left out.
 #pragma once
 
-#include "forms/FormClasses.h"
-#include "forms/Packages.h"
-#include "forms/ScreenDecl.h"
+#include "base/forms/FormClasses.h"
+#include "base/forms/Packages.h"
+#include "base/forms/ScreenDecl.h"
 
 #define CORVAN_SCREEN(Class, Text, ...)                                                                                \
     static const TScreenDeclaration corvanScreenDeclaration_##Class(typeid(Class), Text __VA_OPT__(, ) __VA_ARGS__);   \

@@ -1,17 +1,17 @@
 // The declaration vocabulary of the platform's classes the screens are made of: what a declaration may create,
 // set and bind on them. A package registers its own controls beside them, in its own library.
-#include "data/ClientDataSet.h"
-#include "data/DataSource.h"
-#include "ui/ActnList.h"
-#include "ui/AdvGlowButton.h"
-#include "ui/ComCtrls.h"
-#include "ui/DBCtrls.h"
-#include "ui/DBGrids.h"
-#include "ui/DeclVocabulary.h"
-#include "ui/ExtCtrls.h"
-#include "ui/Forms.h"
-#include "ui/Menus.h"
-#include "ui/StdCtrls.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/DeclVocabulary.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace {
 using V = const TDeclValue &;

@@ -1,15 +1,15 @@
-#include "forms/SelectorControls.h"
+#include "base/forms/SelectorControls.h"
 
-#include "data/DataSet.h"
-#include "data/Field.h"
-#include "forms/Base.h"
-#include "forms/BaseHelpers.h"
-#include "forms/Packages.h"
-#include "forms/Selectors.h"
-#include "rtl/Classes.h"
-#include "utils/CommonUtilsIds.h"
-#include "utils/ErrLogUtils.h"
-#include "utils/uCorvanIntf.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+#include "base/forms/Base.h"
+#include "base/forms/BaseHelpers.h"
+#include "base/forms/Packages.h"
+#include "base/forms/Selectors.h"
+#include "platform/rtl/Classes.h"
+#include "base/utils/CommonUtilsIds.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/uCorvanIntf.h"
 
 namespace {
 using base_helpers::editing;

@@ -10,9 +10,9 @@
 // without running the selector again.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "ui/AdvGlowButton.h"
-#include "ui/DBCtrls.h"
+#include "base/StemwerkExport.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/DBCtrls.h"
 
 #include <memory>
 

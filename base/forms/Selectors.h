@@ -17,9 +17,9 @@
 // ProcessSelectedRecords as a selection list whose field sets name the source field and the target field.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "forms/BaseTypes.h"
-#include "rtl/Object.h"
+#include "base/StemwerkExport.h"
+#include "base/forms/BaseTypes.h"
+#include "platform/rtl/Object.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

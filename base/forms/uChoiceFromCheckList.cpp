@@ -1,7 +1,7 @@
-#include "forms/uChoiceFromCheckList.h"
+#include "base/forms/uChoiceFromCheckList.h"
 
-#include "ui/ComCtrls.h"
-#include "ui/StdCtrls.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/StdCtrls.h"
 
 static const TScreenDeclaration ChoiceFromCheckListDeclaration(typeid(TfChoiceFromCheckList), R"~(
 set self Caption=""

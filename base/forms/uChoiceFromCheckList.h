@@ -1,7 +1,7 @@
 // Several entries out of a checked list whose columns and items the caller adds.
 #pragma once
 
-#include "forms/ChoiceDialog.h"
+#include "base/forms/ChoiceDialog.h"
 
 class TListView;
 

@@ -1,16 +1,16 @@
-#include "forms/uColumnsProps.h"
+#include "base/forms/uColumnsProps.h"
 
-#include "connection/DataModule.h"
-#include "data/DataSet.h"
-#include "data/Field.h"
-#include "forms/Base.h"
-#include "forms/GridRoutines.h"
-#include "rtl/StringList.h"
-#include "ui/ComCtrls.h"
-#include "ui/DBGrids.h"
-#include "ui/StdCtrls.h"
-#include "utils/CommonUtilsXml.h"
-#include "utils/ErrLogUtils.h"
+#include "base/connection/DataModule.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+#include "base/forms/Base.h"
+#include "base/forms/GridRoutines.h"
+#include "platform/rtl/StringList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/StdCtrls.h"
+#include "base/utils/CommonUtilsXml.h"
+#include "base/utils/ErrLogUtils.h"
 
 static const TScreenDeclaration Declaration(
     typeid(TfColumnsProps), R"~(

@@ -3,8 +3,8 @@
 // in alphabetical order; an entry above the separator is ticked, one below it unticked.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "forms/BaseCommon.h"
+#include "base/StemwerkExport.h"
+#include "base/forms/BaseCommon.h"
 
 #include <QtCore/QHash>
 

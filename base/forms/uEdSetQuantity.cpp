@@ -1,10 +1,10 @@
-#include "forms/uEdSetQuantity.h"
+#include "base/forms/uEdSetQuantity.h"
 
-#include "forms/FormClasses.h"
-#include "forms/Packages.h"
-#include "rtl/SysUtils.h"
-#include "ui/ComCtrls.h"
-#include "ui/ExtCtrls.h"
+#include "base/forms/FormClasses.h"
+#include "base/forms/Packages.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 
 static const TScreenDeclaration EdSetQuantityDeclaration(typeid(TfEdSetQuantity), R"~(
 set self Caption="Избор на к-во" KeyPreview=true

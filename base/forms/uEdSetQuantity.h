@@ -1,8 +1,8 @@
 // A quantity from 1 up to a ceiling, typed or stepped in tenths.
 #pragma once
 
-#include "forms/ChoiceDialog.h"
-#include "ui/StdCtrls.h"
+#include "base/forms/ChoiceDialog.h"
+#include "platform/ui/StdCtrls.h"
 
 // A spin edit of floating-point values: an edit whose text is the value, with a minimum it enforces (a value read
 // below it is the minimum), a maximum (0: none; the dialog applies it) and its step.

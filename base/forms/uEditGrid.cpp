@@ -1,12 +1,12 @@
-#include "forms/uEditGrid.h"
+#include "base/forms/uEditGrid.h"
 
-#include "connection/DataModule.h"
-#include "forms/FormClasses.h"
-#include "forms/Packages.h"
-#include "forms/uSelectGrid.h"
-#include "ui/Grids.h"
-#include "ui/StdCtrls.h"
-#include "utils/CommonUtilsLists.h"
+#include "base/connection/DataModule.h"
+#include "base/forms/FormClasses.h"
+#include "base/forms/Packages.h"
+#include "base/forms/uSelectGrid.h"
+#include "platform/ui/Grids.h"
+#include "platform/ui/StdCtrls.h"
+#include "base/utils/CommonUtilsLists.h"
 
 static const TScreenDeclaration EditGridDeclaration(typeid(TfEditGrid), R"~(
 set self KeyPreview=true

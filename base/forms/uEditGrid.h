@@ -2,7 +2,7 @@
 // each value cell, shows the dialog and reads the edits; closing always confirms.
 #pragma once
 
-#include "forms/ChoiceDialog.h"
+#include "base/forms/ChoiceDialog.h"
 
 class TStringGrid;
 

@@ -3,8 +3,8 @@
 // filter or in its place. Its two check boxes are kept in the user's settings (node "Form_Id2700").
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "forms/BaseCommon.h"
+#include "base/StemwerkExport.h"
+#include "base/forms/BaseCommon.h"
 
 #include <QtCore/QStringList>
 

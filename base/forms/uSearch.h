@@ -3,8 +3,8 @@
 // options, optionally while the user types. Its options live in the user's settings under "SearchOptions".
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "forms/BaseCommon.h"
+#include "base/StemwerkExport.h"
+#include "base/forms/BaseCommon.h"
 
 class TAction;
 class TButton;

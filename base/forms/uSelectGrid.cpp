@@ -1,10 +1,10 @@
-#include "forms/uSelectGrid.h"
+#include "base/forms/uSelectGrid.h"
 
-#include "forms/FormClasses.h"
-#include "forms/Packages.h"
-#include "rtl/SysUtils.h"
-#include "ui/Grids.h"
-#include "ui/StdCtrls.h"
+#include "base/forms/FormClasses.h"
+#include "base/forms/Packages.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Grids.h"
+#include "platform/ui/StdCtrls.h"
 
 static const TScreenDeclaration
     SelectGridDeclaration(typeid(TfSelectGrid), R"~(

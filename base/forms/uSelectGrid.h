@@ -3,7 +3,7 @@
 // control.
 #pragma once
 
-#include "forms/ChoiceDialog.h"
+#include "base/forms/ChoiceDialog.h"
 
 class TStringGrid;
 

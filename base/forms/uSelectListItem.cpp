@@ -1,8 +1,8 @@
-#include "forms/uSelectListItem.h"
+#include "base/forms/uSelectListItem.h"
 
-#include "rtl/StringList.h"
-#include "ui/ComCtrls.h"
-#include "ui/StdCtrls.h"
+#include "platform/rtl/StringList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/StdCtrls.h"
 
 // Cancel ends the dialog with the Cancel result (the checked entries are then not read).
 static const TScreenDeclaration SelectListItemDeclaration(typeid(TfSelectListItem), R"~(

@@ -1,7 +1,7 @@
 // Several entries of an id-caption list: a checked list with the caption shown and the id kept hidden.
 #pragma once
 
-#include "forms/ChoiceDialog.h"
+#include "base/forms/ChoiceDialog.h"
 
 #include <memory>
 

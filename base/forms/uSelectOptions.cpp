@@ -1,7 +1,7 @@
-#include "forms/uSelectOptions.h"
+#include "base/forms/uSelectOptions.h"
 
-#include "ui/StdCtrls.h"
-#include "utils/CommonUtilsLists.h"
+#include "platform/ui/StdCtrls.h"
+#include "base/utils/CommonUtilsLists.h"
 
 static const TScreenDeclaration SelectOptionDeclaration(typeid(TfSelectOption), R"~(
 set self KeyPreview=true

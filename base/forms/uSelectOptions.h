@@ -1,7 +1,7 @@
 // One option out of a few: a radio group filled from a comma-separated list.
 #pragma once
 
-#include "forms/ChoiceDialog.h"
+#include "base/forms/ChoiceDialog.h"
 
 class TRadioGroup;
 

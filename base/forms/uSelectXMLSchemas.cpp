@@ -1,7 +1,7 @@
-#include "forms/uSelectXMLSchemas.h"
+#include "base/forms/uSelectXMLSchemas.h"
 
-#include "ui/StdCtrls.h"
-#include "utils/CommonUtilsIds.h"
+#include "platform/ui/StdCtrls.h"
+#include "base/utils/CommonUtilsIds.h"
 
 static const TScreenDeclaration SelectXMLSchemasDeclaration(typeid(TfSelectXMLSchemas), R"~(
 object gbxHolder: TGroupBox in tsBaseSheet Align=alClient Caption="XML схеми"

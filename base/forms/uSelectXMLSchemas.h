@@ -1,7 +1,7 @@
 // One XML schema out of a list whose entries carry their identifiers (TIdStore objects the dialog owns).
 #pragma once
 
-#include "forms/ChoiceDialog.h"
+#include "base/forms/ChoiceDialog.h"
 
 class TGroupBox;
 class TListBox;

@@ -1,14 +1,14 @@
-#include "forms/uSort.h"
+#include "base/forms/uSort.h"
 
-#include "connection/DataModule.h"
-#include "data/DataSet.h"
-#include "data/Field.h"
-#include "forms/BaseHelpers.h"
-#include "ui/ActnList.h"
-#include "ui/ComCtrls.h"
-#include "ui/Grids.h"
-#include "ui/StdCtrls.h"
-#include "utils/ErrLogUtils.h"
+#include "base/connection/DataModule.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+#include "base/forms/BaseHelpers.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Grids.h"
+#include "platform/ui/StdCtrls.h"
+#include "base/utils/ErrLogUtils.h"
 
 static const TScreenDeclaration
     Declaration(typeid(TfSort), R"~(

@@ -3,8 +3,8 @@
 // choosing each one's direction.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "forms/BaseCommon.h"
+#include "base/StemwerkExport.h"
+#include "base/forms/BaseCommon.h"
 
 #include <QtCore/QList>
 #include <QtCore/QStringList>

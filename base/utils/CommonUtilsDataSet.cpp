@@ -1,16 +1,16 @@
-#include "utils/CommonUtilsDataSet.h"
+#include "base/utils/CommonUtilsDataSet.h"
 
-#include "utils/CommonUtilsLists.h"
-#include "utils/ErrLogUtils.h"
-#include "data/ClientDataSet.h"
-#include "data/DataSet.h"
-#include "data/Field.h"
-#include "rtl/DateUtils.h"
-#include "rtl/StringList.h"
-#include "rtl/SysUtils.h"
-#include "ui/ComCtrls.h"
-#include "ui/Forms.h"
-#include "ui/StdCtrls.h"
+#include "base/utils/CommonUtilsLists.h"
+#include "base/utils/ErrLogUtils.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>

@@ -3,9 +3,9 @@
 // putting a value into a control, and loading HTML text into a browser.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "rtl/Events.h"
-#include "rtl/Variant.h"
+#include "base/StemwerkExport.h"
+#include "platform/rtl/Events.h"
+#include "platform/rtl/Variant.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>

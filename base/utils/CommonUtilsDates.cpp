@@ -1,8 +1,8 @@
-#include "utils/CommonUtilsDates.h"
+#include "base/utils/CommonUtilsDates.h"
 
-#include "rtl/DateUtils.h"
-#include "utils/ErrLogUtils.h"
-#include "rtl/SysUtils.h"
+#include "platform/rtl/DateUtils.h"
+#include "base/utils/ErrLogUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QString>
 

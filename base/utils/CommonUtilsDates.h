@@ -6,8 +6,8 @@
 // Nothing else is allowed, blanks included.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "rtl/DateTime.h"
+#include "base/StemwerkExport.h"
+#include "platform/rtl/DateTime.h"
 
 class QString;
 

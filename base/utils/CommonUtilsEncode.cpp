@@ -1,7 +1,7 @@
-#include "utils/CommonUtilsEncode.h"
+#include "base/utils/CommonUtilsEncode.h"
 
-#include "rtl/CodePages.h"
-#include "utils/ErrLogUtils.h"
+#include "platform/rtl/CodePages.h"
+#include "base/utils/ErrLogUtils.h"
 
 #include <QtCore/QStringDecoder>
 

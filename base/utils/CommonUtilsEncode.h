@@ -4,7 +4,7 @@
 // Any other format number passes the text through unchanged.
 #pragma once
 
-#include "utils/StemwerkExport.h"
+#include "base/StemwerkExport.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>

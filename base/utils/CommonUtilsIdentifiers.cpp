@@ -1,4 +1,4 @@
-#include "utils/CommonUtilsIdentifiers.h"
+#include "base/utils/CommonUtilsIdentifiers.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QString>

@@ -3,7 +3,7 @@
 // well-formed identifier.
 #pragma once
 
-#include "utils/StemwerkExport.h"
+#include "base/StemwerkExport.h"
 
 class QString;
 

@@ -1,9 +1,9 @@
-#include "utils/CommonUtilsIds.h"
-#include "utils/CommonUtilsMessages.h"
+#include "base/utils/CommonUtilsIds.h"
+#include "base/utils/CommonUtilsMessages.h"
 
-#include "utils/ErrLogUtils.h"
-#include "data/DataSet.h"
-#include "data/Field.h"
+#include "base/utils/ErrLogUtils.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUuid>

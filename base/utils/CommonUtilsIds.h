@@ -6,8 +6,8 @@
 // run, directly before the number ('INV2024' + '00017' with the prefix '2024'), and is not counted.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "rtl/Object.h"
+#include "base/StemwerkExport.h"
+#include "platform/rtl/Object.h"
 
 #include <QtCore/QString>
 

@@ -1,12 +1,12 @@
-#include "utils/CommonUtilsIni.h"
+#include "base/utils/CommonUtilsIni.h"
 
-#include "rtl/CodePages.h"
-#include "utils/CommonUtilsRegistry.h"
-#include "utils/ErrLogUtils.h"
-#include "rtl/IniFile.h"
-#include "rtl/StringList.h"
-#include "ui/StdCtrls.h"
-#include "rtl/SysUtils.h"
+#include "platform/rtl/CodePages.h"
+#include "base/utils/CommonUtilsRegistry.h"
+#include "base/utils/ErrLogUtils.h"
+#include "platform/rtl/IniFile.h"
+#include "platform/rtl/StringList.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

@@ -9,7 +9,7 @@
 // only readable by their owner (they hold encoded credentials).
 #pragma once
 
-#include "utils/StemwerkExport.h"
+#include "base/StemwerkExport.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

@@ -1,8 +1,8 @@
-#include "utils/CommonUtilsLists.h"
+#include "base/utils/CommonUtilsLists.h"
 
-#include "rtl/CodePages.h"
-#include "utils/ErrLogUtils.h"
-#include "rtl/Variant.h"
+#include "platform/rtl/CodePages.h"
+#include "base/utils/ErrLogUtils.h"
+#include "platform/rtl/Variant.h"
 
 #include <QtCore/QString>
 

@@ -5,8 +5,8 @@
 // Counts, positions and indexes are full-size integers: lists are not limited to 65,535 items or characters.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "rtl/StringList.h"
+#include "base/StemwerkExport.h"
+#include "platform/rtl/StringList.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

@@ -1,7 +1,7 @@
-#include "utils/CommonUtilsMessages.h"
+#include "base/utils/CommonUtilsMessages.h"
 
-#include "rtl/RtlException.h"
-#include "ui/UIService.h"
+#include "platform/rtl/RtlException.h"
+#include "platform/ui/UIService.h"
 
 int MessageDlgCustom(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
                      TMsgDlgBtn DefaultButton, bool UseDefault)

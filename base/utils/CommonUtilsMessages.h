@@ -2,8 +2,8 @@
 // sound. The box itself is the UI service's (caption, icon and button captions are its own for the type).
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "ui/UiTypes.h"
+#include "base/StemwerkExport.h"
+#include "platform/ui/UiTypes.h"
 
 #include <QtCore/QString>
 #include <exception>

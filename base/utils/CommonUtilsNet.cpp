@@ -1,11 +1,11 @@
-#include "utils/CommonUtilsNet.h"
-#include "utils/CommonUtilsMessages.h"
+#include "base/utils/CommonUtilsNet.h"
+#include "base/utils/CommonUtilsMessages.h"
 
-#include "utils/CommonUtilsLists.h"
-#include "utils/CommonUtilsSystem.h"
-#include "utils/ErrLogUtils.h"
-#include "rtl/CodePages.h"
-#include "ui/Forms.h"
+#include "base/utils/CommonUtilsLists.h"
+#include "base/utils/CommonUtilsSystem.h"
+#include "base/utils/ErrLogUtils.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/ui/Forms.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>

@@ -10,7 +10,7 @@
 // Every failure is logged (TELException) and reported by the result only; nothing is shown to the user here.
 #pragma once
 
-#include "utils/StemwerkExport.h"
+#include "base/StemwerkExport.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

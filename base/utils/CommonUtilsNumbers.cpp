@@ -1,7 +1,7 @@
-#include "utils/CommonUtilsNumbers.h"
+#include "base/utils/CommonUtilsNumbers.h"
 
-#include "rtl/RtlException.h"
-#include "rtl/Variant.h"
+#include "platform/rtl/RtlException.h"
+#include "platform/rtl/Variant.h"
 
 #include <QtCore/QString>
 

@@ -5,7 +5,7 @@
 // The scaling and the final divisions run in extended precision (long double, 64-bit mantissa).
 #pragma once
 
-#include "utils/StemwerkExport.h"
+#include "base/StemwerkExport.h"
 
 #include <QtCore/QtGlobal>
 

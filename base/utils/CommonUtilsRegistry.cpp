@@ -1,8 +1,8 @@
-#include "utils/CommonUtilsRegistry.h"
+#include "base/utils/CommonUtilsRegistry.h"
 
-#include "rtl/IniFile.h"
-#include "rtl/StringList.h"
-#include "rtl/SysUtils.h"
+#include "platform/rtl/IniFile.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QMutex>

@@ -7,8 +7,8 @@
 //   Name=sz:<text>           text; "\" is written "\\", CR "\r" and LF "\n", so a value stays on its line
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "rtl/Variant.h"
+#include "base/StemwerkExport.h"
+#include "platform/rtl/Variant.h"
 
 #include <QtCore/QString>
 

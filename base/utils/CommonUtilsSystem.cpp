@@ -1,12 +1,12 @@
-#include "utils/CommonUtilsSystem.h"
+#include "base/utils/CommonUtilsSystem.h"
 
-#include "utils/CommonUtilsIni.h"
-#include "utils/CommonUtilsLists.h"
-#include "utils/CommonUtilsMessages.h"
-#include "utils/ErrLogUtils.h"
-#include "rtl/CodePages.h"
-#include "rtl/StringList.h"
-#include "ui/Forms.h"
+#include "base/utils/CommonUtilsIni.h"
+#include "base/utils/CommonUtilsLists.h"
+#include "base/utils/CommonUtilsMessages.h"
+#include "base/utils/ErrLogUtils.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/StringList.h"
+#include "platform/ui/Forms.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>

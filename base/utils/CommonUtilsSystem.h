@@ -15,7 +15,7 @@
 // nothing in it is expanded or redirected.
 #pragma once
 
-#include "utils/StemwerkExport.h"
+#include "base/StemwerkExport.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

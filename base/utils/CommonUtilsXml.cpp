@@ -1,8 +1,8 @@
-#include "utils/CommonUtilsXml.h"
-#include "utils/CommonUtilsMessages.h"
-#include "utils/ErrLogUtils.h"
+#include "base/utils/CommonUtilsXml.h"
+#include "base/utils/CommonUtilsMessages.h"
+#include "base/utils/ErrLogUtils.h"
 
-#include "rtl/StringList.h"
+#include "platform/rtl/StringList.h"
 
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>

@@ -7,7 +7,7 @@
 // as a TELException under the routine's name and never escape.
 #pragma once
 
-#include "utils/StemwerkExport.h"
+#include "base/StemwerkExport.h"
 
 #include <QtCore/QString>
 

@@ -1,9 +1,9 @@
-#include "utils/ErrLogUtils.h"
+#include "base/utils/ErrLogUtils.h"
 
-#include "rtl/CodePages.h"
-#include "utils/CommonUtilsIni.h"
-#include "rtl/StringList.h"
-#include "utils/uCorvanUtilsIni.h"
+#include "platform/rtl/CodePages.h"
+#include "base/utils/CommonUtilsIni.h"
+#include "platform/rtl/StringList.h"
+#include "base/utils/uCorvanUtilsIni.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

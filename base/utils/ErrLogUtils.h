@@ -23,8 +23,8 @@
 // Time stamps and the day of the file names come from the run-time clock Now() (DateUtils.h).
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "rtl/SysUtils.h"
+#include "base/StemwerkExport.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QString>
 #include <functional>

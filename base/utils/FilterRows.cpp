@@ -1,4 +1,4 @@
-#include "utils/FilterRows.h"
+#include "base/utils/FilterRows.h"
 
 FilterRows &FilterRows::add(const QString &Join, const QString &Field, const QString &Operator, const Variant &Value)
 {

@@ -8,8 +8,8 @@
 // of the filter.
 #pragma once
 
-#include "rtl/Variant.h"
-#include "utils/StemwerkExport.h"
+#include "platform/rtl/Variant.h"
+#include "base/StemwerkExport.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -1,6 +1,6 @@
-#include "utils/VATTotals.h"
+#include "base/utils/VATTotals.h"
 
-#include "utils/CommonUtilsNumbers.h"
+#include "base/utils/CommonUtilsNumbers.h"
 
 TVATTotals::TVATTotals(int PrecisionAmount) : FPrecisionAmount(PrecisionAmount) {}
 

@@ -6,7 +6,7 @@
 // Every amount is kept twice: as given and in the second currency (the CRN_ members).
 #pragma once
 
-#include "utils/StemwerkExport.h"
+#include "base/StemwerkExport.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

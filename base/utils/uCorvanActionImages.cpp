@@ -1,6 +1,6 @@
-#include "utils/uCorvanActionImages.h"
+#include "base/utils/uCorvanActionImages.h"
 
-#include "ui/ImgList.h"
+#include "platform/ui/ImgList.h"
 
 const QList<TActionImageEntry> &ActionImageTable()
 {

@@ -4,7 +4,7 @@
 // these constants; the four lists hold the same names, so an index means the same picture in each.
 #pragma once
 
-#include "utils/StemwerkExport.h"
+#include "base/StemwerkExport.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -1,7 +1,7 @@
-#include "utils/uCorvanCommonUtilsFilters.h"
-#include "utils/uCorvanCommonUtilsFiltersDeps.h"
-#include "utils/CommonUtilsLists.h"
-#include "data/Field.h"
+#include "base/utils/uCorvanCommonUtilsFilters.h"
+#include "base/utils/uCorvanCommonUtilsFiltersDeps.h"
+#include "base/utils/CommonUtilsLists.h"
+#include "platform/data/Field.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QTime>

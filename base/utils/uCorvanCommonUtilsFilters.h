@@ -18,9 +18,9 @@
 // All routines are free functions without state; failures are logged and never reach the caller.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "rtl/Variant.h"
-#include "data/DataPacket.h"   // TFieldType
+#include "base/StemwerkExport.h"
+#include "platform/rtl/Variant.h"
+#include "platform/data/DataPacket.h"   // TFieldType
 
 #include <QtCore/QString>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "utils/uCorvanCommonUtilsFiltersDeps.h"
+#include "base/utils/uCorvanCommonUtilsFiltersDeps.h"
 
-#include "utils/CommonUtilsDates.h"
-#include "rtl/DateUtils.h"
-#include "utils/ErrLogUtils.h"
-#include "ui/UIService.h"
+#include "base/utils/CommonUtilsDates.h"
+#include "platform/rtl/DateUtils.h"
+#include "base/utils/ErrLogUtils.h"
+#include "platform/ui/UIService.h"
 
 #include <QtCore/QDate>
 

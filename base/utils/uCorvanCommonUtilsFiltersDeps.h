@@ -4,7 +4,7 @@
 // GenerateIntervalData and the run-time clock's Date().
 #pragma once
 
-#include "utils/StemwerkExport.h"
+#include "base/StemwerkExport.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QString>

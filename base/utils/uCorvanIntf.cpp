@@ -1,6 +1,6 @@
-#include "utils/uCorvanIntf.h"
+#include "base/utils/uCorvanIntf.h"
 
-#include "rtl/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 // screen; they are classes there.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "rtl/DateTime.h"
-#include "rtl/Events.h"
-#include "ui/UiTypes.h"
+#include "base/StemwerkExport.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Events.h"
+#include "platform/ui/UiTypes.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -3,9 +3,9 @@
 // TTZComboBox (caret at the end of its text on focus) and TRTFEdit (read-only data-aware edit with a selector).
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "ui/DBCtrls.h"
-#include "ui/StdCtrls.h"
+#include "base/StemwerkExport.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <QtCore/QString>
 #include <functional>

@@ -1,10 +1,10 @@
-#include "utils/uCorvanUtilsIni.h"
+#include "base/utils/uCorvanUtilsIni.h"
 
-#include "rtl/CodePages.h"
-#include "utils/CommonUtilsIni.h"
-#include "utils/uCorvanIniNames.h"
-#include "rtl/StringList.h"
-#include "rtl/SysUtils.h"
+#include "platform/rtl/CodePages.h"
+#include "base/utils/CommonUtilsIni.h"
+#include "base/utils/uCorvanIniNames.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -1,7 +1,7 @@
 // Start-up of the client ini file: its name and the settings folder, and the form style kept in it.
 #pragma once
 
-#include "utils/StemwerkExport.h"
+#include "base/StemwerkExport.h"
 
 #include <QtCore/QString>
 

@@ -1,10 +1,10 @@
-#include "utils/uCorvanUtilsMessages.h"
+#include "base/utils/uCorvanUtilsMessages.h"
 
-#include "ui/AdvSmoothMessageDialog.h"
-#include "ui/AdvStyles.h"
-#include "utils/CommonUtilsMessages.h"
-#include "ui/Controls.h"
-#include "ui/Timer.h"
+#include "platform/ui/AdvSmoothMessageDialog.h"
+#include "platform/ui/AdvStyles.h"
+#include "base/utils/CommonUtilsMessages.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Timer.h"
 
 int MessageDlgEx(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx)
 {

@@ -2,8 +2,8 @@
 // no answer and goes away by itself.
 #pragma once
 
-#include "utils/StemwerkExport.h"
-#include "ui/UiTypes.h"
+#include "base/StemwerkExport.h"
+#include "platform/ui/UiTypes.h"
 
 #include <QtCore/QString>
 

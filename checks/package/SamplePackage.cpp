@@ -1,9 +1,9 @@
 // A package as the client loads them: a shared library of its own whose form derives from the platform's TForm
 // and answers for an interface of the base package. Only the tests of this folder load it.
-#include "data/Field.h"
-#include "rtl/Classes.h"
-#include "ui/Forms.h"
-#include "utils/uCorvanIntf.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/Classes.h"
+#include "platform/ui/Forms.h"
+#include "base/utils/uCorvanIntf.h"
 
 // Not exported: the client reaches the class through the class registry and the interface only.
 class TSampleSplashForm : public TForm, public ISplashIntf {

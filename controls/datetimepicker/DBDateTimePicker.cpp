@@ -1,8 +1,8 @@
-#include "datetimepicker/DBDateTimePicker.h"
+#include "controls/datetimepicker/DBDateTimePicker.h"
 
-#include "data/DataSource.h"
-#include "data/Field.h"
-#include "ui/DeclVocabulary.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/ui/DeclVocabulary.h"
 
 TDBDateTimePicker::TDBDateTimePicker(TComponent *AOwner) : TDateTimePicker(AOwner), FData(this)
 {

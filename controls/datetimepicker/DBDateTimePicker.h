@@ -6,9 +6,9 @@
 // record. A value the field refuses on leaving keeps the focus in the picker and the error goes on.
 #pragma once
 
-#include "datetimepicker/DatumpickExport.h"
-#include "ui/ComCtrls.h"
-#include "ui/DBCtrls.h"
+#include "controls/datetimepicker/DatumpickExport.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "contragents/uBrContragentList.h"
+#include "nomenclatures/contragents/uBrContragentList.h"
 
-#include "forms/ScreenRegistration.h"
+#include "base/forms/ScreenRegistration.h"
 
 // The card of the current row opens with this list as its caller; without a current row the command is off.
 CORVAN_SCREEN(TfBrContragentList, R"~(

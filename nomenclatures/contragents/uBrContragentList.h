@@ -2,8 +2,8 @@
 // the card of the current row (FormID 411).
 #pragma once
 
-#include "contragents/LexicorExport.h"
-#include "forms/Base.h"
+#include "nomenclatures/LexicorExport.h"
+#include "base/forms/Base.h"
 
 class TwwDBGrid;
 

@@ -1,12 +1,12 @@
-#include "contragents/uEdContragent.h"
+#include "nomenclatures/contragents/uEdContragent.h"
 
-#include "connection/DataModule.h"
-#include "connection/LocalData.h"
-#include "data/ClientDataSet.h"
-#include "data/Field.h"
-#include "forms/ScreenRegistration.h"
-#include "utils/CommonUtilsIds.h"
-#include "utils/uCorvanUtilsMessages.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "base/forms/ScreenRegistration.h"
+#include "base/utils/CommonUtilsIds.h"
+#include "base/utils/uCorvanUtilsMessages.h"
 
 CORVAN_SCREEN(TfEdContragent, R"~(
 object pcMaster: TAdvOfficePager Align=alClient

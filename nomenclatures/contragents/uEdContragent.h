@@ -2,8 +2,8 @@
 // it inserts, edits, saves, cancels, deletes and copies contragents; its commands open the related screens.
 #pragma once
 
-#include "contragents/LexicorExport.h"
-#include "forms/BaseEdit.h"
+#include "nomenclatures/LexicorExport.h"
+#include "base/forms/BaseEdit.h"
 
 class TDBDateTimePicker;
 

@@ -1,9 +1,9 @@
-#include "items/uBrArticle.h"
+#include "nomenclatures/items/uBrArticle.h"
 
-#include "data/ClientDataSet.h"
-#include "forms/ScreenRegistration.h"
-#include "ui/ActnList.h"
-#include "ui/DBGrids.h"
+#include "platform/data/ClientDataSet.h"
+#include "base/forms/ScreenRegistration.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/DBGrids.h"
 
 CORVAN_SCREEN(TfBrArticle, R"~(
 set self Caption="Артикули"

@@ -3,8 +3,8 @@
 // card (FormID 401), which is not part of the system yet and says so.
 #pragma once
 
-#include "contragents/LexicorExport.h"
-#include "forms/Base.h"
+#include "nomenclatures/LexicorExport.h"
+#include "base/forms/Base.h"
 
 class TwwDBGrid;
 

@@ -1,4 +1,4 @@
-#include "data/BigArray.h"
+#include "platform/data/BigArray.h"
 
 #include <cstdlib>
 

@@ -8,7 +8,7 @@
 // mapping, remapping or the advice is refused, the array falls back to ordinary pages or a copy.
 #pragma once
 
-#include "data/DataExport.h"
+#include "platform/data/DataExport.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "data/ClientDataSet.h"
+#include "platform/data/ClientDataSet.h"
 
-#include "data/FilterExpr.h"
-#include "data/RecordStore.h"
+#include "platform/data/FilterExpr.h"
+#include "platform/data/RecordStore.h"
 
 #include <QtCore/QRegularExpression>
 #include <algorithm>

@@ -10,9 +10,9 @@
 // provider kept some records and refused others (TApplyResult::FailedRecords), only the refused ones stay logged.
 #pragma once
 
-#include "data/DataExport.h"
-#include "data/DataSet.h"
-#include "data/RemoteServer.h"
+#include "platform/data/DataExport.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/RemoteServer.h"
 
 #include <QtCore/QStringList>
 #include <memory>

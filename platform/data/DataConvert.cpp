@@ -1,6 +1,6 @@
-#include "data/DataConvert.h"
+#include "platform/data/DataConvert.h"
 
-#include "rtl/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QDate>
 

@@ -1,8 +1,8 @@
 // Text conversions of field values (internal to platform/data).
 #pragma once
 
-#include "data/DataExport.h"
-#include "data/DataPacket.h"
+#include "platform/data/DataExport.h"
+#include "platform/data/DataPacket.h"
 
 #include <QtCore/QString>
 

@@ -1,6 +1,6 @@
-#include "data/DataPacket.h"
+#include "platform/data/DataPacket.h"
 
-#include "rtl/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 // IDataProvider; the dataset layer only sees this interface.
 #pragma once
 
-#include "data/DataExport.h"
-#include "rtl/Variant.h"
+#include "platform/data/DataExport.h"
+#include "platform/rtl/Variant.h"
 
 #include <QtCore/QString>
 #include <QtCore/QList>

@@ -1,6 +1,6 @@
-#include "data/DataSet.h"
+#include "platform/data/DataSet.h"
 
-#include "data/DataSource.h"
+#include "platform/data/DataSource.h"
 
 bool IsEditingState(TDataSetState s)
 {

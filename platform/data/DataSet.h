@@ -22,9 +22,9 @@
 // DisplayRecordCount / DisplayValue / DisplayText without moving the cursor: no scroll, no data event, no fetch.
 #pragma once
 
-#include "data/DataExport.h"
-#include "rtl/Classes.h"
-#include "data/Field.h"
+#include "platform/data/DataExport.h"
+#include "platform/rtl/Classes.h"
+#include "platform/data/Field.h"
 
 #include <QtCore/QList>
 #include <QtCore/QStringList>

@@ -1,4 +1,4 @@
-#include "data/DataSource.h"
+#include "platform/data/DataSource.h"
 
 // ---- TDataSource ---------------------------------------------------------------------------------------------
 

@@ -9,8 +9,8 @@
 // notification: a dataset destroyed first (by its owner, or on its own) is let go of, and the links go inactive.
 #pragma once
 
-#include "data/DataExport.h"
-#include "data/DataSet.h"
+#include "platform/data/DataExport.h"
+#include "platform/data/DataSet.h"
 
 #include <functional>
 

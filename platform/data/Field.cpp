@@ -1,9 +1,9 @@
-#include "data/Field.h"
+#include "platform/data/Field.h"
 
-#include "data/DataConvert.h"
-#include "data/DataSet.h"
-#include "data/RecordStore.h"
-#include "rtl/SysUtils.h"
+#include "platform/data/DataConvert.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/RecordStore.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QIODevice>

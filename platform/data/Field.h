@@ -8,9 +8,9 @@
 // it is destroyed.
 #pragma once
 
-#include "data/DataExport.h"
-#include "rtl/Classes.h"
-#include "data/DataPacket.h"
+#include "platform/data/DataExport.h"
+#include "platform/rtl/Classes.h"
+#include "platform/data/DataPacket.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>

@@ -1,6 +1,6 @@
-#include "data/FilterExpr.h"
+#include "platform/data/FilterExpr.h"
 
-#include "data/Field.h"
+#include "platform/data/Field.h"
 
 #include <cmath>
 

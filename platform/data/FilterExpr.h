@@ -8,8 +8,8 @@
 // IS NOT NULL). A bare Boolean field is true when the field is True.
 #pragma once
 
-#include "data/DataExport.h"
-#include "data/RecordStore.h"
+#include "platform/data/DataExport.h"
+#include "platform/data/RecordStore.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "data/RecordStore.h"
+#include "platform/data/RecordStore.h"
 
-#include "data/DataConvert.h"
-#include "data/Field.h"
-#include "rtl/SysUtils.h"
+#include "platform/data/DataConvert.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
 #include <cmath>

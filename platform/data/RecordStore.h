@@ -11,9 +11,9 @@
 // one copy of each live text, so sharing survives it.
 #pragma once
 
-#include "data/DataExport.h"
-#include "data/BigArray.h"
-#include "data/DataPacket.h"
+#include "platform/data/DataExport.h"
+#include "platform/data/BigArray.h"
+#include "platform/data/DataPacket.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>

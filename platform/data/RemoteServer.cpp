@@ -1,6 +1,6 @@
-#include "data/RemoteServer.h"
+#include "platform/data/RemoteServer.h"
 
-#include "rtl/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 TMemoryDataProvider::TMemoryDataProvider(TDataPacket data) : m_data(std::move(data)) {}
 

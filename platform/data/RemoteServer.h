@@ -5,10 +5,10 @@
 // TMemoryRemoteServer serves in-memory providers to tests).
 #pragma once
 
-#include "data/DataExport.h"
-#include "data/DataPacket.h"
-#include "rtl/Events.h"
-#include "rtl/Object.h"
+#include "platform/data/DataExport.h"
+#include "platform/data/DataPacket.h"
+#include "platform/rtl/Events.h"
+#include "platform/rtl/Object.h"
 
 #include <QtCore/QHash>
 #include <memory>

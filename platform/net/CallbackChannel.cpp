@@ -1,8 +1,8 @@
-#include "net/CallbackChannel.h"
+#include "platform/net/CallbackChannel.h"
 
-#include "net/NetErrors.h"
-#include "net/Protocol.h"
-#include "net/SocketIO.h"
+#include "platform/net/NetErrors.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/SocketIO.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>

@@ -8,9 +8,9 @@
 // server's pings; when nothing at all came from the server for Wait.DeadTime seconds the channel is lost.
 #pragma once
 
-#include "net/NetExport.h"
+#include "platform/net/NetExport.h"
 
-#include "net/Heartbeat.h"
+#include "platform/net/Heartbeat.h"
 
 #include <QtCore/QCborValue>
 #include <QtCore/QString>

@@ -1,6 +1,6 @@
-#include "net/CborVariant.h"
+#include "platform/net/CborVariant.h"
 
-#include "net/NetErrors.h"
+#include "platform/net/NetErrors.h"
 
 #include <QtCore/QCborArray>
 #include <QtCore/QtEndian>

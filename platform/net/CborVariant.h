@@ -6,8 +6,8 @@
 // Shared by the client and the application server.
 #pragma once
 
-#include "net/NetExport.h"
-#include "rtl/Variant.h"
+#include "platform/net/NetExport.h"
+#include "platform/rtl/Variant.h"
 
 #include <QtCore/QCborValue>
 

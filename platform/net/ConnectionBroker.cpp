@@ -1,10 +1,10 @@
-#include "net/ConnectionBroker.h"
+#include "platform/net/ConnectionBroker.h"
 
-#include "net/NetErrors.h"
-#include "net/Packets.h"
-#include "net/ProviderProtocol.h"
-#include "net/Protocol.h"
-#include "net/SQLConnection.h"
+#include "platform/net/NetErrors.h"
+#include "platform/net/Packets.h"
+#include "platform/net/ProviderProtocol.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/SQLConnection.h"
 
 bool TConnectionBroker::Connected() const
 {

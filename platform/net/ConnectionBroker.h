@@ -6,10 +6,10 @@
 // broker points at when it runs, so after a reconnect only the broker is re-pointed and datasets keep working.
 #pragma once
 
-#include "net/NetExport.h"
-#include "data/DataPacket.h"
-#include "data/RemoteServer.h"
-#include "rtl/Object.h"
+#include "platform/net/NetExport.h"
+#include "platform/data/DataPacket.h"
+#include "platform/data/RemoteServer.h"
+#include "platform/rtl/Object.h"
 
 class TSQLConnection;
 

@@ -1,8 +1,8 @@
-#include "net/DBXCommand.h"
+#include "platform/net/DBXCommand.h"
 
-#include "net/NetErrors.h"
-#include "net/Packets.h"
-#include "net/SQLConnection.h"
+#include "platform/net/NetErrors.h"
+#include "platform/net/Packets.h"
+#include "platform/net/SQLConnection.h"
 
 #include <QtCore/QCborArray>
 

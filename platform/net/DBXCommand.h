@@ -7,9 +7,9 @@
 // is prepared again before it runs, so no command ever runs unprepared on the connection it is sent over.
 #pragma once
 
-#include "net/NetExport.h"
-#include "data/DataPacket.h"
-#include "net/Protocol.h"
+#include "platform/net/NetExport.h"
+#include "platform/data/DataPacket.h"
+#include "platform/net/Protocol.h"
 
 #include <QtCore/QCborValue>
 #include <QtCore/QJsonValue>

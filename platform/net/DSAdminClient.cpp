@@ -1,9 +1,9 @@
-#include "net/DSAdminClient.h"
+#include "platform/net/DSAdminClient.h"
 
-#include "net/DBXCommand.h"
-#include "data/DataSet.h"
-#include "net/NetErrors.h"
-#include "net/SQLConnection.h"
+#include "platform/net/DBXCommand.h"
+#include "platform/data/DataSet.h"
+#include "platform/net/NetErrors.h"
+#include "platform/net/SQLConnection.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QMetaProperty>

@@ -15,8 +15,8 @@
 // Nothing is caught: errors reach the caller, with out variables empty and var variables unchanged.
 #pragma once
 
-#include "net/NetExport.h"
-#include "net/Protocol.h"
+#include "platform/net/NetExport.h"
+#include "platform/net/Protocol.h"
 
 #include <QtCore/QJsonValue>
 #include <memory>

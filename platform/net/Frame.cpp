@@ -1,6 +1,6 @@
-#include "net/Frame.h"
+#include "platform/net/Frame.h"
 
-#include "net/NetErrors.h"
+#include "platform/net/NetErrors.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCborStreamReader>

@@ -2,7 +2,7 @@
 // CBOR data item (RFC 8949). Shared by the client and the application server.
 #pragma once
 
-#include "net/NetExport.h"
+#include "platform/net/NetExport.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QCborValue>

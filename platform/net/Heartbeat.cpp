@@ -1,7 +1,7 @@
-#include "net/Heartbeat.h"
+#include "platform/net/Heartbeat.h"
 
-#include "net/Frame.h"
-#include "net/Protocol.h"
+#include "platform/net/Frame.h"
+#include "platform/net/Protocol.h"
 
 #include <algorithm>
 #include <chrono>

@@ -7,7 +7,7 @@
 // CommunicationTimeout).
 #pragma once
 
-#include "net/NetExport.h"
+#include "platform/net/NetExport.h"
 
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>

@@ -7,7 +7,7 @@
 // or a method the server does not publish); the connection stays usable.
 #pragma once
 
-#include "rtl/RtlException.h"
+#include "platform/rtl/RtlException.h"
 
 CORVAN_RTL_EXCEPTION(ENetError, Exception)
 CORVAN_RTL_EXCEPTION(EProtocolError, ENetError)

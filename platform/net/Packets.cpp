@@ -1,8 +1,8 @@
-#include "net/Packets.h"
+#include "platform/net/Packets.h"
 
-#include "net/CborVariant.h"
-#include "net/NetErrors.h"
-#include "net/Protocol.h"
+#include "platform/net/CborVariant.h"
+#include "platform/net/NetErrors.h"
+#include "platform/net/Protocol.h"
 
 #include <QtCore/QCborArray>
 #include <QtCore/QCborMap>

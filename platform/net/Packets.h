@@ -10,9 +10,9 @@
 // Shared by the client and the application server. Decoders raise EProtocolError.
 #pragma once
 
-#include "net/NetExport.h"
-#include "data/DataPacket.h"
-#include "net/CborVariant.h"
+#include "platform/net/NetExport.h"
+#include "platform/data/DataPacket.h"
+#include "platform/net/CborVariant.h"
 
 #include <QtCore/QCborMap>
 #include <QtCore/QCborValue>

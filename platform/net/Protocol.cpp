@@ -1,7 +1,7 @@
-#include "net/Protocol.h"
+#include "platform/net/Protocol.h"
 
-#include "net/CborVariant.h"
-#include "net/NetErrors.h"
+#include "platform/net/CborVariant.h"
+#include "platform/net/NetErrors.h"
 
 #include <QtCore/QCborArray>
 #include <QtCore/QCborStreamReader>

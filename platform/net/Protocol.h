@@ -3,8 +3,8 @@
 // Shared by the client and the application server; holds no client state.
 #pragma once
 
-#include "net/NetExport.h"
-#include "rtl/Variant.h"
+#include "platform/net/NetExport.h"
+#include "platform/rtl/Variant.h"
 
 #include <QtCore/QCborMap>
 #include <QtCore/QCborValue>

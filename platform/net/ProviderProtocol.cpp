@@ -1,9 +1,9 @@
-#include "net/ProviderProtocol.h"
+#include "platform/net/ProviderProtocol.h"
 
-#include "net/Frame.h"
-#include "net/NetErrors.h"
-#include "net/Packets.h"
-#include "net/Protocol.h"
+#include "platform/net/Frame.h"
+#include "platform/net/NetErrors.h"
+#include "platform/net/Packets.h"
+#include "platform/net/Protocol.h"
 
 #include <QtCore/QCborArray>
 

@@ -4,10 +4,10 @@
 // against an IDataProvider and builds the answer, so any server can serve its providers with it.
 #pragma once
 
-#include "net/NetExport.h"
-#include "data/DataPacket.h"
-#include "net/Frame.h"
-#include "net/Packets.h"
+#include "platform/net/NetExport.h"
+#include "platform/data/DataPacket.h"
+#include "platform/net/Frame.h"
+#include "platform/net/Packets.h"
 
 #include <QtCore/QCborMap>
 

@@ -1,9 +1,9 @@
-#include "net/SQLConnection.h"
+#include "platform/net/SQLConnection.h"
 
-#include "net/NetErrors.h"
-#include "net/Packets.h"
-#include "net/Protocol.h"
-#include "net/SocketIO.h"
+#include "platform/net/NetErrors.h"
+#include "platform/net/Packets.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/SocketIO.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtNetwork/QTcpSocket>

@@ -18,9 +18,9 @@
 // been closed; the data module reopens it at its next call.
 #pragma once
 
-#include "net/NetExport.h"
+#include "platform/net/NetExport.h"
 
-#include "net/Heartbeat.h"
+#include "platform/net/Heartbeat.h"
 
 #include <QtCore/QCborMap>
 #include <QtCore/QString>

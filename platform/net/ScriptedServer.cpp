@@ -1,8 +1,8 @@
-#include "net/ScriptedServer.h"
+#include "platform/net/ScriptedServer.h"
 
-#include "net/Frame.h"
-#include "net/NetErrors.h"
-#include "net/ProviderProtocol.h"
+#include "platform/net/Frame.h"
+#include "platform/net/NetErrors.h"
+#include "platform/net/ProviderProtocol.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>

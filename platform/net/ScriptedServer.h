@@ -7,9 +7,9 @@
 // (Silent, GoSilent) sends nothing more at all, pongs included, and keeps its socket open: a dead peer.
 #pragma once
 
-#include "net/NetExport.h"
-#include "data/DataPacket.h"
-#include "net/Protocol.h"
+#include "platform/net/NetExport.h"
+#include "platform/data/DataPacket.h"
+#include "platform/net/Protocol.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QCborArray>

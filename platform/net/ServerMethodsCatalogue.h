@@ -6,7 +6,7 @@
 // Header-only constant data (no code), so the server can include it without linking the client.
 #pragma once
 
-#include "net/Protocol.h"
+#include "platform/net/Protocol.h"
 
 namespace ServerMethodsCatalogue {
 using K = TParamKind;

@@ -6,7 +6,7 @@
 // Header-only constant data, like the catalogue.
 #pragma once
 
-#include "net/NetExport.h"
+#include "platform/net/NetExport.h"
 
 struct CORVAN_NET_API TMethodNote {
     const char *Name;

@@ -1,6 +1,6 @@
-#include "net/SocketIO.h"
+#include "platform/net/SocketIO.h"
 
-#include "net/NetErrors.h"
+#include "platform/net/NetErrors.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>

@@ -2,8 +2,8 @@
 // callback channel's listener thread). Raises ENetError / EProtocolError; never waits past the deadline.
 #pragma once
 
-#include "net/NetExport.h"
-#include "net/Frame.h"
+#include "platform/net/NetExport.h"
+#include "platform/net/Frame.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <functional>

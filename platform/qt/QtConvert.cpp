@@ -1,7 +1,7 @@
-#include "qt/QtConvert.h"
+#include "platform/qt/QtConvert.h"
 
-#include "ui/Controls.h"
-#include "ui/Dialogs.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>

@@ -1,9 +1,9 @@
 // Conversions between the screen model's values and Qt's: colours, fonts, cursors, keys, dialog filters, dates.
 #pragma once
 
-#include "qt/QtExport.h"
-#include "rtl/DateTime.h"
-#include "ui/UiTypes.h"
+#include "platform/qt/QtExport.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/ui/UiTypes.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>

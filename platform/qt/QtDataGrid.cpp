@@ -6,22 +6,22 @@
 // record being edited or inserted shows its pending values. Clicking a row moves the dataset to it; editing a
 // cell writes the field (with a date edit for a date column whose editor is a date-time picker, with the combo's
 // list for a column whose editor is a combo box).
-#include "qt/QtDataGrid.h"
+#include "platform/qt/QtDataGrid.h"
 
-#include "ui/ComCtrls.h"
-#include "ui/DBCtrls.h"
-#include "qt/QtPeer.h"
-#include "qt/QtPeersInternal.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/qt/QtPeer.h"
+#include "platform/qt/QtPeersInternal.h"
 
-#include "ui/DBGrids.h"
-#include "data/DataSet.h"
-#include "data/DataSource.h"
-#include "data/Field.h"
-#include "ui/Forms.h"
-#include "qt/QtConvert.h"
-#include "qt/QtImages.h"
-#include "data/ClientDataSet.h"
-#include "ui/ImgList.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/ui/Forms.h"
+#include "platform/qt/QtConvert.h"
+#include "platform/qt/QtImages.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/ImgList.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

@@ -3,9 +3,9 @@
 // columns are the grid's columns.
 #pragma once
 
-#include "qt/QtExport.h"
-#include "rtl/Classes.h"
-#include "ui/DBGrids.h"
+#include "platform/qt/QtExport.h"
+#include "platform/rtl/Classes.h"
+#include "platform/ui/DBGrids.h"
 
 #include <QtCore/QAbstractTableModel>
 #include <QtCore/QDateTime>

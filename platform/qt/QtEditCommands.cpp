@@ -1,8 +1,8 @@
 // The clipboard commands of the Edit menu on the focused widget: line edits (also inside spin boxes, date
 // fields and editable combo boxes) and plain or rich text edits. Commands on a read-only widget copy only.
-#include "qt/QtPeersAdv.h"
+#include "platform/qt/QtPeersAdv.h"
 
-#include "ui/EditCommands.h"
+#include "platform/ui/EditCommands.h"
 
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>

@@ -1,6 +1,6 @@
-#include "qt/QtImages.h"
+#include "platform/qt/QtImages.h"
 
-#include "ui/ImgList.h"
+#include "platform/ui/ImgList.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

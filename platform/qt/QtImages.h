@@ -4,7 +4,7 @@
 // pictures of a greyed list are the style's disabled (greyed) rendering of the same files.
 #pragma once
 
-#include "qt/QtExport.h"
+#include "platform/qt/QtExport.h"
 
 #include <QtCore/QString>
 #include <QtGui/QIcon>

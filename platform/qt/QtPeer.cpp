@@ -1,9 +1,9 @@
-#include "qt/QtPeer.h"
+#include "platform/qt/QtPeer.h"
 
-#include "ui/Forms.h"
-#include "ui/Menus.h"
-#include "qt/QtConvert.h"
-#include "qt/QtWindow.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/qt/QtConvert.h"
+#include "platform/qt/QtWindow.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QContextMenuEvent>

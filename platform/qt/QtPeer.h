@@ -7,9 +7,9 @@
 // right, then client fills the rest; others keep their bounds); aligned bounds are written back to the model.
 #pragma once
 
-#include "qt/QtExport.h"
-#include "rtl/Classes.h"
-#include "ui/Controls.h"
+#include "platform/qt/QtExport.h"
+#include "platform/rtl/Classes.h"
+#include "platform/ui/Controls.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>

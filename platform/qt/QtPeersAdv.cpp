@@ -1,11 +1,11 @@
-#include "qt/QtPeersAdv.h"
+#include "platform/qt/QtPeersAdv.h"
 
-#include "ui/AdvGlowButton.h"
-#include "qt/QtPeer.h"
-#include "qt/QtPeersInternal.h"
-#include "qt/QtPeersStd.h"
-#include "qt/QtConvert.h"
-#include "ui/RichEdit.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/qt/QtPeer.h"
+#include "platform/qt/QtPeersInternal.h"
+#include "platform/qt/QtPeersStd.h"
+#include "platform/qt/QtConvert.h"
+#include "platform/ui/RichEdit.h"
 
 #include <QtGui/QFont>
 #include <QtGui/QPixmap>

@@ -2,7 +2,7 @@
 // edit showing its text). Registered after the standard peers, so they win over the button and memo peers.
 #pragma once
 
-#include "qt/QtExport.h"
+#include "platform/qt/QtExport.h"
 
 CORVAN_QT_API void RegisterAdvQtPeers();
 

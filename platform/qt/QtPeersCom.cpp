@@ -1,15 +1,15 @@
 // Peers of the common controls: page controls and their sheets, tab sets, progress and status bars, list and
 // tree views, the date-time picker, the spin edit, the string grid and the inspector bar.
-#include "qt/QtPeer.h"
-#include "qt/QtPeersInternal.h"
-#include "qt/QtPeersStd.h"
+#include "platform/qt/QtPeer.h"
+#include "platform/qt/QtPeersInternal.h"
+#include "platform/qt/QtPeersStd.h"
 
-#include "ui/ComCtrls.h"
-#include "ui/Grids.h"
-#include "ui/InspectorBar.h"
-#include "qt/QtConvert.h"
-#include "qt/QtImages.h"
-#include "ui/ImgList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Grids.h"
+#include "platform/ui/InspectorBar.h"
+#include "platform/qt/QtConvert.h"
+#include "platform/qt/QtImages.h"
+#include "platform/ui/ImgList.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QEvent>

@@ -1,7 +1,7 @@
 // Registration of the renderer's built-in peers, by group, and what several peers share.
 #pragma once
 
-#include "qt/QtExport.h"
+#include "platform/qt/QtExport.h"
 
 #include <QtCore/QStringList>
 

@@ -1,16 +1,16 @@
 // Peers of the standard controls and the panels: labels, edits, memos, buttons, check boxes, radio buttons,
 // combo boxes, list boxes, group boxes, radio groups, panels, the collapsible captioned panel, splitters,
 // images and bevels, plus the generic peer of any other control.
-#include "qt/QtPeer.h"
-#include "qt/QtPeersInternal.h"
-#include "qt/QtPeersStd.h"
+#include "platform/qt/QtPeer.h"
+#include "platform/qt/QtPeersInternal.h"
+#include "platform/qt/QtPeersStd.h"
 
-#include "ui/DBCtrls.h"
-#include "ui/ExtCtrls.h"
-#include "ui/Shape.h"
-#include "ui/Forms.h"
-#include "qt/QtConvert.h"
-#include "ui/StdCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Shape.h"
+#include "platform/ui/Forms.h"
+#include "platform/qt/QtConvert.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <QtGui/QDrag>
 #include <QtGui/QMouseEvent>

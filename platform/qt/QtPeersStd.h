@@ -7,10 +7,10 @@
 // its control.
 #pragma once
 
-#include "qt/QtExport.h"
-#include "qt/QtPeer.h"
-#include "ui/ComCtrls.h"
-#include "ui/StdCtrls.h"
+#include "platform/qt/QtExport.h"
+#include "platform/qt/QtPeer.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/StdCtrls.h"
 
 class QLineEdit;
 class QMimeData;

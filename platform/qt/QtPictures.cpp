@@ -1,7 +1,7 @@
-#include "qt/QtPictures.h"
+#include "platform/qt/QtPictures.h"
 
-#include "ui/Forms.h"
-#include "qt/QtUIService.h"
+#include "platform/ui/Forms.h"
+#include "platform/qt/QtUIService.h"
 
 #include <QtGui/QImage>
 

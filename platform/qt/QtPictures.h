@@ -1,7 +1,7 @@
 // Pictures of shown windows saved as image files, for callers that draw nothing themselves (the client's walk).
 #pragma once
 
-#include "qt/QtExport.h"
+#include "platform/qt/QtExport.h"
 
 #include <QtCore/QString>
 

@@ -1,15 +1,15 @@
 // The tool bar's peers: the bar is a plain widget whose buttons the model places; a button is a QToolButton with
 // the picture of its image index (the bar's list, the greyed list while disabled), its caption under the picture
 // when the bar shows captions, and for a drop-down button the menu beside it.
-#include "qt/QtPeersAdv.h"
+#include "platform/qt/QtPeersAdv.h"
 
-#include "qt/QtImages.h"
-#include "qt/QtPeer.h"
-#include "ui/Forms.h"
-#include "qt/QtWindow.h"
-#include "ui/ImgList.h"
-#include "ui/Menus.h"
-#include "ui/ToolBar.h"
+#include "platform/qt/QtImages.h"
+#include "platform/qt/QtPeer.h"
+#include "platform/ui/Forms.h"
+#include "platform/qt/QtWindow.h"
+#include "platform/ui/ImgList.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/ToolBar.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QMenu>

@@ -4,12 +4,12 @@
 // a locked one fills the tab beside the strip. The panel has a caption bar with the pin (lock) and a grip on its
 // inner edge that sets its open width. While a panel is out and unlocked, a press anywhere else in its window or
 // a screen activated in the window's MDI area rolls it in.
-#include "qt/QtPeersAdv.h"
+#include "platform/qt/QtPeersAdv.h"
 
-#include "ui/Forms.h"
-#include "qt/QtPeer.h"
-#include "qt/QtWindow.h"
-#include "ui/ToolPanel.h"
+#include "platform/ui/Forms.h"
+#include "platform/qt/QtPeer.h"
+#include "platform/qt/QtWindow.h"
+#include "platform/ui/ToolPanel.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QMouseEvent>

@@ -1,13 +1,13 @@
-#include "qt/QtUIService.h"
-#include "qt/QtPeersAdv.h"
+#include "platform/qt/QtUIService.h"
+#include "platform/qt/QtPeersAdv.h"
 
-#include "ui/Forms.h"
-#include "ui/Menus.h"
-#include "qt/QtConvert.h"
-#include "qt/QtPeer.h"
-#include "qt/QtPeersInternal.h"
-#include "qt/QtWindow.h"
-#include "ui/StdCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/qt/QtConvert.h"
+#include "platform/qt/QtPeer.h"
+#include "platform/qt/QtPeersInternal.h"
+#include "platform/qt/QtWindow.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QEventLoop>

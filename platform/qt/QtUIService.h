@@ -10,8 +10,8 @@
 // one step runs per batch of events, never inside another step. ProcessMessages runs no idle step.
 #pragma once
 
-#include "qt/QtExport.h"
-#include "ui/UIService.h"
+#include "platform/qt/QtExport.h"
+#include "platform/ui/UIService.h"
 
 #include <QtGui/QIcon>
 #include <QtGui/QImage>

@@ -1,9 +1,9 @@
-#include "qt/QtUserInput.h"
+#include "platform/qt/QtUserInput.h"
 
-#include "qt/QtUIService.h"
-#include "qt/QtWindow.h"
-#include "ui/ComCtrls.h"
-#include "ui/Forms.h"
+#include "platform/qt/QtUIService.h"
+#include "platform/qt/QtWindow.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Forms.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QWindow>

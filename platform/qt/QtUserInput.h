@@ -8,7 +8,7 @@
 // ProcessPending() runs what the input posted (deferred frees, a window's deletion) without waiting for more.
 #pragma once
 
-#include "qt/QtExport.h"
+#include "platform/qt/QtExport.h"
 
 #include <QtCore/QPoint>
 #include <QtCore/QPointer>

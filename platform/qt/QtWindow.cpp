@@ -1,10 +1,10 @@
-#include "qt/QtWindow.h"
+#include "platform/qt/QtWindow.h"
 
-#include "ui/ExtCtrls.h"
-#include "ui/Forms.h"
-#include "ui/Menus.h"
-#include "qt/QtConvert.h"
-#include "qt/QtPeer.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/qt/QtConvert.h"
+#include "platform/qt/QtPeer.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QCloseEvent>

@@ -3,8 +3,8 @@
 // for the form's controls.
 #pragma once
 
-#include "qt/QtExport.h"
-#include "rtl/Classes.h"
+#include "platform/qt/QtExport.h"
+#include "platform/rtl/Classes.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>

@@ -1,4 +1,4 @@
-#include "rtl/Classes.h"
+#include "platform/rtl/Classes.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QMutex>

@@ -18,10 +18,10 @@
 //   the model never depends on the renderer.
 #pragma once
 
-#include "rtl/RtlExport.h"
-#include "rtl/Events.h"
-#include "rtl/Object.h"
-#include "rtl/RtlException.h"
+#include "platform/rtl/RtlExport.h"
+#include "platform/rtl/Events.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/RtlException.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

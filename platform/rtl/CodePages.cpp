@@ -1,4 +1,4 @@
-#include "rtl/CodePages.h"
+#include "platform/rtl/CodePages.h"
 
 #include <QtCore/QStringDecoder>
 #include <QtCore/QStringEncoder>

@@ -6,7 +6,7 @@
 // Windows conversion does; decoding never fails (every byte has a character).
 #pragma once
 
-#include "rtl/RtlExport.h"
+#include "platform/rtl/RtlExport.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>

@@ -3,7 +3,7 @@
 // from double freely for the classic date arithmetic (Date() + 1, Trunc(dt), Frac(dt)).
 #pragma once
 
-#include "rtl/RtlExport.h"
+#include "platform/rtl/RtlExport.h"
 
 struct CORVAN_RTL_API TDateTime {
     double Value = 0.0;

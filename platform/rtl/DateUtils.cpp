@@ -1,5 +1,5 @@
-#include "rtl/DateUtils.h"
-#include "rtl/SysUtils.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QDateTime>
 

@@ -7,8 +7,8 @@
 // anything else that must run at a fixed moment) can set it with SetFixedNow() / SetNowFunc().
 #pragma once
 
-#include "rtl/RtlExport.h"
-#include "rtl/DateTime.h"
+#include "platform/rtl/RtlExport.h"
+#include "platform/rtl/DateTime.h"
 
 #include <QtCore/QString>
 

@@ -1,4 +1,4 @@
-#include "rtl/Events.h"
+#include "platform/rtl/Events.h"
 
 #include <atomic>
 

@@ -6,7 +6,7 @@
 // is "nil": calling it does nothing.
 #pragma once
 
-#include "rtl/RtlExport.h"
+#include "platform/rtl/RtlExport.h"
 
 #include <QtCore/QString>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // Digits come from the shortest correctly rounded decimal form of the double with at most 15 significant
 // digits (17 where a caller asks for more precision); rounding to a number of decimals then works on those
 // decimal digits, half away from zero, so 2.675 with two decimals gives 2.68 as a user expects.
-#include "rtl/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "rtl/Hash.h"
+#include "platform/rtl/Hash.h"
 
-#include "rtl/CodePages.h"
+#include "platform/rtl/CodePages.h"
 
 #include <QtCore/QCryptographicHash>
 

@@ -4,7 +4,7 @@
 // the Windows-1251 form the original platform hashed (MD5HexAnsi; characters outside the code page count as "?").
 #pragma once
 
-#include "rtl/RtlExport.h"
+#include "platform/rtl/RtlExport.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>

@@ -1,8 +1,8 @@
-#include "rtl/IniFile.h"
+#include "platform/rtl/IniFile.h"
 
-#include "rtl/CodePages.h"
-#include "rtl/StringList.h"
-#include "rtl/StringsSupport.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/StringsSupport.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>

@@ -16,10 +16,10 @@
 // file once and writes it on UpdateFile.
 #pragma once
 
-#include "rtl/RtlExport.h"
-#include "rtl/DateTime.h"
-#include "rtl/RtlException.h"
-#include "rtl/SysUtils.h"
+#include "platform/rtl/RtlExport.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/RtlException.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QString>
 #include <memory>

@@ -2,7 +2,7 @@
 // objects kept in lists by pointer (TStringList objects, owned items).
 #pragma once
 
-#include "rtl/RtlExport.h"
+#include "platform/rtl/RtlExport.h"
 
 #include <QtCore/QString>
 

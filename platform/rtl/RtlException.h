@@ -5,7 +5,7 @@
 // std::runtime_error keeps working. ClassName() names the most derived class, as the classic run-time does.
 #pragma once
 
-#include "rtl/RtlExport.h"
+#include "platform/rtl/RtlExport.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>

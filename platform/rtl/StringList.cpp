@@ -1,5 +1,5 @@
-#include "rtl/StringList.h"
-#include "rtl/StringsSupport.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/StringsSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -14,10 +14,10 @@
 // - OnChanging / OnChange fire around every change, once per BeginUpdate/EndUpdate bracket.
 #pragma once
 
-#include "rtl/RtlExport.h"
-#include "rtl/CodePages.h"
-#include "rtl/Events.h"
-#include "rtl/SysUtils.h"
+#include "platform/rtl/RtlExport.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/Events.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

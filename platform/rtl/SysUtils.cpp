@@ -1,4 +1,4 @@
-#include "rtl/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

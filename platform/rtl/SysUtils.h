@@ -8,11 +8,11 @@
 // The date routines (EncodeDate, FormatDateTime, StrToDate, Now, ...) are in DateUtils.h, included here.
 #pragma once
 
-#include "rtl/RtlExport.h"
-#include "rtl/Object.h"
-#include "rtl/DateTime.h"
-#include "rtl/RtlException.h"
-#include "rtl/Variant.h"
+#include "platform/rtl/RtlExport.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/RtlException.h"
+#include "platform/rtl/Variant.h"
 
 #include <QtCore/QString>
 #include <cstdint>
@@ -181,4 +181,4 @@ CORVAN_RTL_API QString GetCurrentDir();
 // Folder for temporary files, with a trailing separator.
 CORVAN_RTL_API QString GetTempDir();
 
-#include "rtl/DateUtils.h"
+#include "platform/rtl/DateUtils.h"

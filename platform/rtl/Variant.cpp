@@ -1,5 +1,5 @@
-#include "rtl/Variant.h"
-#include "rtl/SysUtils.h"
+#include "platform/rtl/Variant.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <atomic>
 #include <cmath>

@@ -9,9 +9,9 @@
 // Variant arrays have value semantics (copy on write).
 #pragma once
 
-#include "rtl/RtlExport.h"
-#include "rtl/DateTime.h"
-#include "rtl/RtlException.h"
+#include "platform/rtl/RtlExport.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/RtlException.h"
 
 #include <QtCore/QString>
 #include <QtCore/QList>

@@ -1,7 +1,7 @@
-#include "ui/ActnList.h"
-#include "ui/Controls.h"
-#include "ui/Forms.h"
-#include "ui/Menus.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
 
 TBasicAction::TBasicAction(TComponent *AOwner) : TComponent(AOwner) {}
 

@@ -6,9 +6,9 @@
 // its caption, hint, enabled, visible, checked and shortcut and run it when clicked.
 #pragma once
 
-#include "ui/UiExport.h"
-#include "rtl/Classes.h"
-#include "ui/UiTypes.h"
+#include "platform/ui/UiExport.h"
+#include "platform/rtl/Classes.h"
+#include "platform/ui/UiTypes.h"
 
 class TActionList;
 class TControl;

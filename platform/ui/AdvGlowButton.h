@@ -2,9 +2,9 @@
 // appearance, an optional picture, rounded corners and a border.
 #pragma once
 
-#include "ui/UiExport.h"
-#include "ui/Forms.h"
-#include "ui/StdCtrls.h"
+#include "platform/ui/UiExport.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <QtCore/QByteArray>
 

@@ -1,6 +1,6 @@
-#include "ui/AdvSmoothMessageDialog.h"
+#include "platform/ui/AdvSmoothMessageDialog.h"
 
-#include "ui/UIService.h"
+#include "platform/ui/UIService.h"
 
 namespace {
 

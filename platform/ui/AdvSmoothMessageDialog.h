@@ -3,9 +3,9 @@
 // Close or freeing the component takes it away.
 #pragma once
 
-#include "ui/UiExport.h"
-#include "ui/AdvStyles.h"
-#include "ui/Forms.h"
+#include "platform/ui/UiExport.h"
+#include "platform/ui/AdvStyles.h"
+#include "platform/ui/Forms.h"
 
 struct TToastRequest;
 

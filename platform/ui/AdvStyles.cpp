@@ -1,6 +1,6 @@
-#include "ui/AdvStyles.h"
+#include "platform/ui/AdvStyles.h"
 
-#include "ui/ComCtrls.h"
+#include "platform/ui/ComCtrls.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // the style number and the fonts the windows are tuned with.
 #pragma once
 
-#include "ui/UiExport.h"
-#include "ui/Controls.h"
+#include "platform/ui/UiExport.h"
+#include "platform/ui/Controls.h"
 
 class TAdvOfficePage;
 

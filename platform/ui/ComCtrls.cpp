@@ -1,5 +1,5 @@
-#include "ui/ComCtrls.h"
-#include "ui/Forms.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Forms.h"
 
 #include <cmath>
 

@@ -2,10 +2,10 @@
 // picker and the spin edit.
 #pragma once
 
-#include "ui/UiExport.h"
-#include "ui/Controls.h"
-#include "ui/ItemList.h"
-#include "rtl/DateTime.h"
+#include "platform/ui/UiExport.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ItemList.h"
+#include "platform/rtl/DateTime.h"
 
 #include <memory>
 

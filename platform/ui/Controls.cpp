@@ -1,8 +1,8 @@
-#include "ui/Controls.h"
-#include "ui/ActnList.h"
-#include "ui/Forms.h"
-#include "ui/Menus.h"
-#include "ui/StdCtrls.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <algorithm>
 

@@ -10,9 +10,9 @@
 // keyboard (down, then up).
 #pragma once
 
-#include "ui/UiExport.h"
-#include "rtl/Classes.h"
-#include "ui/UiTypes.h"
+#include "platform/ui/UiExport.h"
+#include "platform/rtl/Classes.h"
+#include "platform/ui/UiTypes.h"
 
 class TWinControl;
 class TCustomForm;

@@ -1,6 +1,6 @@
-#include "ui/DBCtrls.h"
-#include "data/DataSource.h"
-#include "ui/Forms.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/data/DataSource.h"
+#include "platform/ui/Forms.h"
 
 #include <QtCore/QHash>
 

@@ -6,8 +6,8 @@
 // and fires no OnChange. A failed write on leaving keeps the focus in the control and raises.
 #pragma once
 
-#include "ui/UiExport.h"
-#include "ui/StdCtrls.h"
+#include "platform/ui/UiExport.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "ui/DBGrids.h"
-#include "data/ClientDataSet.h"
-#include "data/DataSource.h"
-#include "ui/ImgList.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/ui/ImgList.h"
 
 #include <QtCore/QHash>
 

@@ -3,8 +3,8 @@
 // marked rows (bookmarks, in marking order), title clicks, a cell-colour event and per-column editors.
 #pragma once
 
-#include "ui/UiExport.h"
-#include "ui/Controls.h"
+#include "platform/ui/UiExport.h"
+#include "platform/ui/Controls.h"
 
 #include <memory>
 

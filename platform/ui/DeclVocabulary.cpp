@@ -1,4 +1,4 @@
-#include "ui/DeclVocabulary.h"
+#include "platform/ui/DeclVocabulary.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QMap>

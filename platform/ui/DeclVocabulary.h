@@ -12,9 +12,9 @@
 // loaded last winning for a name both register.
 #pragma once
 
-#include "rtl/Classes.h"
-#include "ui/UiExport.h"
-#include "ui/UiTypes.h"
+#include "platform/rtl/Classes.h"
+#include "platform/ui/UiExport.h"
+#include "platform/ui/UiTypes.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -1,5 +1,5 @@
-#include "ui/Dialogs.h"
-#include "ui/UIService.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/UIService.h"
 
 #include <QtCore/QFileInfo>
 

@@ -2,9 +2,9 @@
 // goes through the UI service.
 #pragma once
 
-#include "ui/UiExport.h"
-#include "rtl/Classes.h"
-#include "ui/UiTypes.h"
+#include "platform/ui/UiExport.h"
+#include "platform/rtl/Classes.h"
+#include "platform/ui/UiTypes.h"
 
 #include <QtCore/QStringList>
 

@@ -1,7 +1,7 @@
-#include "ui/EditCommands.h"
+#include "platform/ui/EditCommands.h"
 
-#include "ui/Forms.h"
-#include "ui/StdCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace {
 TEditCommandHandler &handler()

@@ -3,7 +3,7 @@
 // clipboard); without one, select all works on the model's focused edit and the clipboard commands do nothing.
 #pragma once
 
-#include "ui/UiExport.h"
+#include "platform/ui/UiExport.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "ui/ExtCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 
 #include <QtCore/QFile>
 

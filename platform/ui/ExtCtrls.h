@@ -1,8 +1,8 @@
 // Panels (plain, and the collapsible captioned panel), splitters, images and bevels.
 #pragma once
 
-#include "ui/UiExport.h"
-#include "ui/Controls.h"
+#include "platform/ui/UiExport.h"
+#include "platform/ui/Controls.h"
 
 #include <QtCore/QByteArray>
 

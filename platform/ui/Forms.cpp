@@ -1,7 +1,7 @@
-#include "ui/Forms.h"
-#include "ui/ActnList.h"
-#include "ui/Menus.h"
-#include "ui/UIService.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/UIService.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>

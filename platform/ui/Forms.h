@@ -11,8 +11,8 @@
 // silent; other exceptions go to OnException or to an error box).
 #pragma once
 
-#include "ui/UiExport.h"
-#include "ui/Controls.h"
+#include "platform/ui/UiExport.h"
+#include "platform/ui/Controls.h"
 
 #include <exception>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "ui/Grids.h"
+#include "platform/ui/Grids.h"
 
 TStringGrid::TStringGrid(TComponent *AOwner) : TCustomControl(AOwner)
 {

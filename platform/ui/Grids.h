@@ -2,8 +2,8 @@
 // cell, cell selection and edit events.
 #pragma once
 
-#include "ui/UiExport.h"
-#include "ui/Controls.h"
+#include "platform/ui/UiExport.h"
+#include "platform/ui/Controls.h"
 
 enum TGridOption : uint32_t {
     goFixedVertLine = 1,

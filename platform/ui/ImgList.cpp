@@ -1,6 +1,6 @@
-#include "ui/ImgList.h"
+#include "platform/ui/ImgList.h"
 
-#include "rtl/RtlException.h"
+#include "platform/rtl/RtlException.h"
 
 TImageList::TImageList(TComponent *AOwner) : TComponent(AOwner) {}
 

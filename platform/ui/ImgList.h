@@ -7,9 +7,9 @@
 // disabled twin of a list of the same names.
 #pragma once
 
-#include "ui/UiExport.h"
-#include "rtl/Classes.h"
-#include "rtl/Events.h"
+#include "platform/ui/UiExport.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/Events.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

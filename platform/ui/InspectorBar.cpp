@@ -1,4 +1,4 @@
-#include "ui/InspectorBar.h"
+#include "platform/ui/InspectorBar.h"
 
 void TInspectorItem::changed()
 {

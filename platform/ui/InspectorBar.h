@@ -2,8 +2,8 @@
 // Several panels may be open at once. Items are plain data the screens fill; the bar tells its peer of changes.
 #pragma once
 
-#include "ui/UiExport.h"
-#include "ui/Controls.h"
+#include "platform/ui/UiExport.h"
+#include "platform/ui/Controls.h"
 
 #include <memory>
 

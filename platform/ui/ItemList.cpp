@@ -1,5 +1,5 @@
-#include "ui/ItemList.h"
-#include "rtl/Classes.h"
+#include "platform/ui/ItemList.h"
+#include "platform/rtl/Classes.h"
 
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 // an item's text keeps its object and marks; Assign and SetText start with new, unmarked items.
 #pragma once
 
-#include "ui/UiExport.h"
-#include "rtl/Events.h"
+#include "platform/ui/UiExport.h"
+#include "platform/rtl/Events.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -1,7 +1,7 @@
-#include "ui/Menus.h"
-#include "ui/ActnList.h"
-#include "ui/Forms.h"
-#include "ui/UIService.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/UIService.h"
 
 TMenuItem::TMenuItem(TComponent *AOwner) : TComponent(AOwner) {}
 

@@ -2,9 +2,9 @@
 // and pop-up menus (OnPopup before showing, PopupComponent).
 #pragma once
 
-#include "ui/UiExport.h"
-#include "rtl/Classes.h"
-#include "ui/UiTypes.h"
+#include "platform/ui/UiExport.h"
+#include "platform/rtl/Classes.h"
+#include "platform/ui/UiTypes.h"
 
 class TBasicAction;
 class TMenu;

@@ -1,4 +1,4 @@
-#include "ui/RichEdit.h"
+#include "platform/ui/RichEdit.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // shows the text and colours each run.
 #pragma once
 
-#include "ui/UiExport.h"
-#include "ui/StdCtrls.h"
+#include "platform/ui/UiExport.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <QtCore/QList>
 

@@ -1,6 +1,6 @@
-#include "ui/ScriptedUIService.h"
-#include "ui/Forms.h"
-#include "ui/Menus.h"
+#include "platform/ui/ScriptedUIService.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
 
 namespace {
 const char *kindName(TShownKind k)

@@ -7,8 +7,8 @@
 // that leaves the form open is a failure and the form ends with mrCancel.
 #pragma once
 
-#include "ui/UiExport.h"
-#include "ui/UIService.h"
+#include "platform/ui/UiExport.h"
+#include "platform/ui/UIService.h"
 
 #include <QtCore/QList>
 #include <functional>

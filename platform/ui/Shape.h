@@ -2,8 +2,8 @@
 // colours; like every graphic control it takes the mouse's clicks (OnClick, OnDblClick, OnMouseDown/Up).
 #pragma once
 
-#include "ui/UiExport.h"
-#include "ui/Controls.h"
+#include "platform/ui/UiExport.h"
+#include "platform/ui/Controls.h"
 
 enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
 

@@ -1,6 +1,6 @@
-#include "ui/StdActns.h"
+#include "platform/ui/StdActns.h"
 
-#include "ui/Forms.h"
+#include "platform/ui/Forms.h"
 
 bool TFileExit::Execute()
 {

@@ -1,6 +1,6 @@
-#include "ui/StdCtrls.h"
-#include "ui/ActnList.h"
-#include "ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Forms.h"
 
 #include <algorithm>
 

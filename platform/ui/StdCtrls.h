@@ -5,9 +5,9 @@
 // memos; OnClick of check boxes and radio buttons), as the classic controls do.
 #pragma once
 
-#include "ui/UiExport.h"
-#include "ui/Controls.h"
-#include "ui/ItemList.h"
+#include "platform/ui/UiExport.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ItemList.h"
 
 class CORVAN_UI_API TCustomLabel : public TGraphicControl {
 public:

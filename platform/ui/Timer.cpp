@@ -1,5 +1,5 @@
-#include "ui/Timer.h"
-#include "ui/Forms.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/Forms.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QObject>

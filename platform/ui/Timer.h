@@ -6,8 +6,8 @@
 // timers on the real event loop (the default), TManualTimerHost a clock that tests advance by hand.
 #pragma once
 
-#include "ui/UiExport.h"
-#include "rtl/Classes.h"
+#include "platform/ui/UiExport.h"
+#include "platform/rtl/Classes.h"
 
 #include <QtCore/QHash>
 #include <memory>

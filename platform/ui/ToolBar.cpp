@@ -1,8 +1,8 @@
-#include "ui/ToolBar.h"
+#include "platform/ui/ToolBar.h"
 
-#include "ui/ActnList.h"
-#include "ui/ImgList.h"
-#include "ui/Menus.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ImgList.h"
+#include "platform/ui/Menus.h"
 
 #include <algorithm>
 

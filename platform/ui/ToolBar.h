@@ -5,8 +5,8 @@
 // and shows its menu from the arrow beside it; a separator is a thin gap.
 #pragma once
 
-#include "ui/UiExport.h"
-#include "ui/Controls.h"
+#include "platform/ui/UiExport.h"
+#include "platform/ui/Controls.h"
 
 #include <QtCore/QList>
 

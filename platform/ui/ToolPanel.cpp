@@ -1,4 +1,4 @@
-#include "ui/ToolPanel.h"
+#include "platform/ui/ToolPanel.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 // outside it, a screen activated). The pin locks and unlocks it; dragging its inner edge sets its open width.
 #pragma once
 
-#include "ui/UiExport.h"
-#include "ui/Controls.h"
+#include "platform/ui/UiExport.h"
+#include "platform/ui/Controls.h"
 
 class TAdvToolPanelTab;
 

@@ -1,7 +1,7 @@
-#include "ui/UIService.h"
-#include "ui/Controls.h"
-#include "ui/Forms.h"
-#include "ui/Menus.h"
+#include "platform/ui/UIService.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
 
 TUIService::~TUIService() = default;
 void TUIService::FormShown(TCustomForm *) {}

@@ -4,9 +4,9 @@
 // headless default refuses every interaction with EUIServiceError, so nothing silently answers for a user.
 #pragma once
 
-#include "ui/UiExport.h"
-#include "ui/UiTypes.h"
-#include "rtl/RtlException.h"
+#include "platform/ui/UiExport.h"
+#include "platform/ui/UiTypes.h"
+#include "platform/rtl/RtlException.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

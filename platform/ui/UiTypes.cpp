@@ -1,4 +1,4 @@
-#include "ui/UiTypes.h"
+#include "platform/ui/UiTypes.h"
 
 #include <QtCore/QStringList>
 

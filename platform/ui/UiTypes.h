@@ -3,7 +3,7 @@
 // key code, a modal result or a colour reads as it always has.
 #pragma once
 
-#include "ui/UiExport.h"
+#include "platform/ui/UiExport.h"
 
 #include <QtCore/QString>
 #include <cstdint>

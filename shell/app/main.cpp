@@ -1,7 +1,7 @@
 // The client's executable: the Qt application object, then the program body.
 #include "shell/ClientStartup.h"
 
-#include "qt/QtUIService.h"
+#include "platform/qt/QtUIService.h"
 
 #include <QtCore/QCoreApplication>
 

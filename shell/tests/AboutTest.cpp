@@ -2,13 +2,13 @@
 // it too: the version, Escape and "Изход", the maker's link.
 #include "shell/About.h"
 
-#include "connection/DataModule.h"
-#include "connection/uLogin.h"
-#include "forms/FormCatalogue.h"
-#include "forms/FormClasses.h"
-#include "ui/ExtCtrls.h"
-#include "ui/StdCtrls.h"
-#include "utils/ErrLogUtils.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/uLogin.h"
+#include "base/forms/FormCatalogue.h"
+#include "base/forms/FormClasses.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "base/utils/ErrLogUtils.h"
 #include "testkit/ScreenFixture.h"
 #include "testkit/Print.h"
 

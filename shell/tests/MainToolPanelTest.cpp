@@ -2,13 +2,13 @@
 // settings document at start and after a re-login, and the layout lines written back when the window closes.
 #include "ShellFixture.h"
 
-#include "connection/LocalData.h"
-#include "rtl/StringList.h"
-#include "ui/ActnList.h"
-#include "ui/ExtCtrls.h"
-#include "ui/ToolPanel.h"
-#include "utils/CommonUtilsXml.h"
-#include "utils/uCorvanUtilsAppearance.h"
+#include "base/connection/LocalData.h"
+#include "platform/rtl/StringList.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ToolPanel.h"
+#include "base/utils/CommonUtilsXml.h"
+#include "base/utils/uCorvanUtilsAppearance.h"
 #include "testkit/Print.h"
 
 namespace {

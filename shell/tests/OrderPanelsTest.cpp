@@ -2,12 +2,12 @@
 // again, a click on an item, the panels' placement and the alert window.
 #include "shell/OrderPanels.h"
 
-#include "connection/LocalData.h"
-#include "ui/ComCtrls.h"
-#include "ui/ExtCtrls.h"
-#include "ui/StdCtrls.h"
-#include "ui/Timer.h"
-#include "utils/ErrLogUtils.h"
+#include "base/connection/LocalData.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/Timer.h"
+#include "base/utils/ErrLogUtils.h"
 #include "testkit/Print.h"
 #include "testkit/UiFixture.h"
 

@@ -5,12 +5,12 @@
 #include "shell/SqlWindow.h"
 #include "shell/ToolbarOptions.h"
 
-#include "forms/FormClasses.h"
-#include "ui/ActnList.h"
-#include "ui/StdCtrls.h"
-#include "ui/ToolBar.h"
-#include "qt/QtPeersStd.h"
-#include "qt/QtUIService.h"
+#include "base/forms/FormClasses.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/ToolBar.h"
+#include "platform/qt/QtPeersStd.h"
+#include "platform/qt/QtUIService.h"
 #include "testkit/QtFixture.h"
 
 #include <QtCore/QMimeData>

@@ -3,10 +3,10 @@
 #include "shell/OrderPanels.h"
 #include "shell/Watchdog.h"
 
-#include "ui/ComCtrls.h"
-#include "ui/StdCtrls.h"
-#include "ui/Timer.h"
-#include "qt/QtUIService.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/Timer.h"
+#include "platform/qt/QtUIService.h"
 #include "testkit/QtFixture.h"
 
 #include <QtGui/QImage>

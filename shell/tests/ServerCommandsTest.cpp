@@ -3,14 +3,14 @@
 // the client goes on.
 #include "shell/ServerCommands.h"
 
-#include "connection/DataModule.h"
-#include "connection/LocalData.h"
-#include "connection/uLogin.h"
-#include "connection/uMessageForm.h"
-#include "connection/uServerMethods.h"
-#include "net/NetErrors.h"
-#include "ui/Forms.h"
-#include "utils/uCorvanIntf.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uLogin.h"
+#include "base/connection/uMessageForm.h"
+#include "base/connection/uServerMethods.h"
+#include "platform/net/NetErrors.h"
+#include "platform/ui/Forms.h"
+#include "base/utils/uCorvanIntf.h"
 #include "testkit/Print.h"
 #include "testkit/ScreenFixture.h"
 

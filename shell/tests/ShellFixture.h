@@ -5,12 +5,12 @@
 
 #include "shell/uMain.h"
 
-#include "ui/ComCtrls.h"
+#include "platform/ui/ComCtrls.h"
 
-#include "connection/DataModule.h"
-#include "connection/LocalData.h"
-#include "connection/uLogin.h"
-#include "utils/ErrLogUtils.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uLogin.h"
+#include "base/utils/ErrLogUtils.h"
 #include "testkit/ClientFixture.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // package adds changes nothing the tests compare. A fixture holds one from before its server starts.
 #pragma once
 
-#include "db/PackageData.h"
+#include "appserver/db/PackageData.h"
 
 class TShellTestMenu {
 public:

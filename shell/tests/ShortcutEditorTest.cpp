@@ -1,12 +1,12 @@
 // The shortcut editor over a list of commands: categories, the commands of one or all, shortcuts changed from
 // the list, commands and separators put on the tool bar once, and the tool bar after the editor closes.
 #include "shell/ShortcutEditor.h"
-#include "ui/ToolBar.h"
+#include "platform/ui/ToolBar.h"
 
-#include "ui/ActnList.h"
-#include "ui/StdCtrls.h"
-#include "utils/CommonUtilsIni.h"
-#include "utils/uCorvanUtilsIni.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/StdCtrls.h"
+#include "base/utils/CommonUtilsIni.h"
+#include "base/utils/uCorvanUtilsIni.h"
 #include "testkit/Print.h"
 #include "testkit/UiFixture.h"
 

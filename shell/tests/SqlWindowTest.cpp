@@ -2,14 +2,14 @@
 // that runs says so, one the server refuses says it failed and changes nothing.
 #include "shell/SqlWindow.h"
 
-#include "connection/DataModule.h"
-#include "connection/uLogin.h"
-#include "ui/ActnList.h"
-#include "ui/StdCtrls.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/uLogin.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/StdCtrls.h"
 #include "testkit/ScreenFixture.h"
 #include "testkit/Print.h"
 
-#include "connection/uMessageForm.h"
+#include "base/connection/uMessageForm.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>

@@ -2,10 +2,10 @@
 // states and runs three of them in their order; "Отказ" changes nothing.
 #include "shell/ToolbarOptions.h"
 
-#include "ui/ActnList.h"
-#include "ui/StdCtrls.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/StdCtrls.h"
 #include "testkit/UiFixture.h"
-#include "utils/ErrLogUtils.h"
+#include "base/utils/ErrLogUtils.h"
 
 #include <gtest/gtest.h>
 

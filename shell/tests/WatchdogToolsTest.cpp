@@ -6,12 +6,12 @@
 #include "shell/ToolbarOptions.h"
 #include "shell/Watchdog.h"
 
-#include "connection/uReconnect.h"
-#include "ui/ActnList.h"
-#include "ui/ComCtrls.h"
-#include "ui/ExtCtrls.h"
-#include "ui/StdCtrls.h"
-#include "ui/Timer.h"
+#include "base/connection/uReconnect.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/Timer.h"
 #include "ShellFixture.h"
 
 #include <gtest/gtest.h>

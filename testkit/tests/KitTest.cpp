@@ -5,7 +5,7 @@
 #include "testkit/TestFolder.h"
 #include "testkit/Variants.h"
 
-#include "rtl/DateUtils.h"
+#include "platform/rtl/DateUtils.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>

@@ -1,8 +1,8 @@
-#include "db/Database.h"
-#include "db/ProcedureRegistry.h"
-#include "dialect/SqlDateText.h"
-#include "dialect/SqlDialect.h"
-#include "db/SqlFunctions.h"
+#include "appserver/db/Database.h"
+#include "appserver/db/ProcedureRegistry.h"
+#include "appserver/dialect/SqlDateText.h"
+#include "appserver/dialect/SqlDialect.h"
+#include "appserver/db/SqlFunctions.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

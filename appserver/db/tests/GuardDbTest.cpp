@@ -1,7 +1,7 @@
 // The guard of a connection on the demo database: what it refuses, what it lets through, and that a refusal changes
 // nothing.
-#include "db/Database.h"
-#include "dialect/SqlDialect.h"
+#include "appserver/db/Database.h"
+#include "appserver/dialect/SqlDialect.h"
 
 #include "testkit/TestFolder.h"
 

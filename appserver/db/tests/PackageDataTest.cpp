@@ -1,9 +1,9 @@
 // The server side of a package: its scripts and the field descriptions expanded from its tables' columns with
 // the package's overrides; a malformed description fails the database's creation with a message that names
 // the place, and leaves nothing behind.
-#include "db/Database.h"
-#include "db/PackageData.h"
-#include "db/ProcedureRegistry.h"
+#include "appserver/db/Database.h"
+#include "appserver/db/PackageData.h"
+#include "appserver/db/ProcedureRegistry.h"
 
 #include "testkit/Print.h"
 #include "testkit/TestFolder.h"

@@ -2,8 +2,8 @@
 // guard to set, and the message of a statement that fails.
 #pragma once
 
-#include "db/Database.h"
-#include "db/PackageData.h"
+#include "appserver/db/Database.h"
+#include "appserver/db/PackageData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The server's sale checks on the demo database: the lines that lack an analytic dimension and the unit-cost check
 // of a sale document, with the sale documents of a test package.
-#include "db/SaleCheckRoutines.h"
+#include "appserver/db/SaleCheckRoutines.h"
 
 #include "testkit/Print.h"
 #include "RoutineDbTest.h"

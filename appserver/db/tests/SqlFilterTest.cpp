@@ -1,6 +1,6 @@
-#include "db/Database.h"
-#include "dialect/SqlDialect.h"
-#include "db/SqlFilter.h"
+#include "appserver/db/Database.h"
+#include "appserver/dialect/SqlDialect.h"
+#include "appserver/db/SqlFilter.h"
 
 #include "testkit/Print.h"
 

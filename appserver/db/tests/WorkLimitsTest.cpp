@@ -1,10 +1,10 @@
 // The bounds of a connection's work: parameters bound by one look-up each, IN lists of filters bounded, the time
 // and memory of a statement, the length of texts and statements, no path from SQL to native code, a stop asked
 // for from outside, and streaming cursors that stay within their memory bound when the connection writes.
-#include "db/Database.h"
-#include "db/SqlFilter.h"
-#include "db/SqlMemory.h"
-#include "dialect/SqlDialect.h"
+#include "appserver/db/Database.h"
+#include "appserver/db/SqlFilter.h"
+#include "appserver/db/SqlMemory.h"
+#include "appserver/dialect/SqlDialect.h"
 
 #include <gtest/gtest.h>
 

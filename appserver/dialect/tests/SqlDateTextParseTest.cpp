@@ -1,7 +1,7 @@
 // Reading date-time texts: the reader must accept exactly the texts (and give exactly the values) of the pattern
 // that defines the forms, kept here as the reference, for well-formed texts and for every one-character change of
 // them; the UTF-8 reader must agree with the text reader.
-#include "dialect/SqlDateText.h"
+#include "appserver/dialect/SqlDateText.h"
 
 #include <gtest/gtest.h>
 

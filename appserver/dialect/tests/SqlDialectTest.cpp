@@ -1,5 +1,5 @@
-#include "dialect/SqlDateText.h"
-#include "dialect/SqlDialect.h"
+#include "appserver/dialect/SqlDateText.h"
+#include "appserver/dialect/SqlDialect.h"
 
 #include "testkit/Print.h"
 

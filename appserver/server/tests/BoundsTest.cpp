@@ -6,13 +6,13 @@
 #include "testkit/TestFolder.h"
 #include "testkit/TestServer.h"
 
-#include "data/ClientDataSet.h"
-#include "net/CborVariant.h"
-#include "net/Frame.h"
-#include "net/NetErrors.h"
-#include "net/Protocol.h"
-#include "net/SocketIO.h"
-#include "rtl/Hash.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/net/CborVariant.h"
+#include "platform/net/Frame.h"
+#include "platform/net/NetErrors.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/SocketIO.h"
+#include "platform/rtl/Hash.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // sum of decimals whose first value is whole must not arrive as an integer and cut the values after it).
 #include "testkit/AppServerFixture.h"
 
-#include "data/ClientDataSet.h"
-#include "data/Field.h"
-#include "db/Database.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "appserver/db/Database.h"
 #include "testkit/Print.h"
 
 TEST_F(AppServerTest, ComputedFieldsTakeTheTypeTheirCastOrDescriptionStatesNotTheFirstValuesKind)

@@ -2,10 +2,10 @@
 // in packets by a client dataset, edited and saved with UpdateClientData, the dialect, numbering and postings.
 #include "testkit/AppServerFixture.h"
 
-#include "data/ClientDataSet.h"
-#include "data/Field.h"
-#include "rtl/DateUtils.h"
-#include "net/NetErrors.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/net/NetErrors.h"
 
 namespace {
 

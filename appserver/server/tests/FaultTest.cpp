@@ -7,14 +7,14 @@
 #include "testkit/AppServerFixture.h"
 #include "testkit/TestFolder.h"
 
-#include "data/ClientDataSet.h"
-#include "db/Database.h"
-#include "data/DataPacket.h"
-#include "data/Field.h"
-#include "net/Frame.h"
-#include "net/Protocol.h"
-#include "net/NetErrors.h"
-#include "net/SocketIO.h"
+#include "platform/data/ClientDataSet.h"
+#include "appserver/db/Database.h"
+#include "platform/data/DataPacket.h"
+#include "platform/data/Field.h"
+#include "platform/net/Frame.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/NetErrors.h"
+#include "platform/net/SocketIO.h"
 
 #include <QtCore/QCborArray>
 #include <QtCore/QFileInfo>

@@ -3,7 +3,7 @@
 // are compared as literal texts; fields, operators and joiners outside the grammar are refused.
 #include "testkit/AppServerFixture.h"
 
-#include "dialect/SqlLexer.h"
+#include "appserver/dialect/SqlLexer.h"
 
 #include <QtCore/QStringList>
 

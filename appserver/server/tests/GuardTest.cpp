@@ -4,9 +4,9 @@
 // and are refused when the record changed since it was read.
 #include "testkit/AppServerFixture.h"
 
-#include "data/ClientDataSet.h"
-#include "data/Field.h"
-#include "db/Database.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "appserver/db/Database.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Heartbeats on the stand-in server: a ping is answered at once on a call connection and on a callback channel,
 // and the answers leave the connection in step.
-#include "server/AppServer.h"
+#include "appserver/server/AppServer.h"
 
-#include "net/CallbackChannel.h"
-#include "net/Frame.h"
-#include "net/NetErrors.h"
-#include "net/Protocol.h"
-#include "net/SocketIO.h"
+#include "platform/net/CallbackChannel.h"
+#include "platform/net/Frame.h"
+#include "platform/net/NetErrors.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/SocketIO.h"
 #include "testkit/TestServer.h"
 
 #include <gtest/gtest.h>

@@ -2,15 +2,15 @@
 // connections are closed, a callback channel needs its session's secret and lives with its session, a client that
 // never reads its answers stops being read, providers per session are capped, a transaction left open is rolled
 // back and failed logins slow further attempts down.
-#include "server/AppServer.h"
+#include "appserver/server/AppServer.h"
 
-#include "net/CallbackChannel.h"
-#include "net/Frame.h"
-#include "net/NetErrors.h"
-#include "net/Protocol.h"
-#include "net/SocketIO.h"
-#include "rtl/Hash.h"
-#include "server/ServerRegistry.h"
+#include "platform/net/CallbackChannel.h"
+#include "platform/net/Frame.h"
+#include "platform/net/NetErrors.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/SocketIO.h"
+#include "platform/rtl/Hash.h"
+#include "appserver/server/ServerRegistry.h"
 #include "testkit/TestServer.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // edits, inserts and refreshes find their records.
 #include "testkit/AppServerFixture.h"
 
-#include "data/ClientDataSet.h"
-#include "data/Field.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
 #include "testkit/Print.h"
 
 TEST_F(AppServerTest, PacketFieldsLeaveEveryColumnOfTheQueryAndTheRecordsFoundByTheirKey)

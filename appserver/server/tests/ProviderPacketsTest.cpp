@@ -1,14 +1,14 @@
 // The server provider writing its packets straight from the statement into the answer frame: the frames must be
 // the very bytes of the packets Open / GetNextPacket give, for every kind of column value, projection, packet size
 // and for rows read into memory at a write of the session.
-#include "db/ProcedureRegistry.h"
-#include "net/Frame.h"
-#include "net/Packets.h"
-#include "net/Protocol.h"
-#include "net/ProviderProtocol.h"
-#include "server/ServerLog.h"
-#include "server/ServerRegistry.h"
-#include "server/Session.h"
+#include "appserver/db/ProcedureRegistry.h"
+#include "platform/net/Frame.h"
+#include "platform/net/Packets.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/ProviderProtocol.h"
+#include "appserver/server/ServerLog.h"
+#include "appserver/server/ServerRegistry.h"
+#include "appserver/server/Session.h"
 
 #include <gtest/gtest.h>
 

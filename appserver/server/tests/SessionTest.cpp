@@ -1,11 +1,11 @@
 // Login, the methods that answer before it, the catalogue's signatures and what the server never hands out.
 #include "testkit/AppServerFixture.h"
 
-#include "net/CallbackChannel.h"
-#include "net/DBXCommand.h"
-#include "net/NetErrors.h"
-#include "net/Protocol.h"
-#include "net/ServerMethodsCatalogue.h"
+#include "platform/net/CallbackChannel.h"
+#include "platform/net/DBXCommand.h"
+#include "platform/net/NetErrors.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/ServerMethodsCatalogue.h"
 
 #include <QtCore/QCborArray>
 #include <mutex>

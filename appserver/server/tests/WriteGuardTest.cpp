@@ -4,9 +4,9 @@
 // the server binds, a selector's count obeys the list's right and security filter, a bracketed name is a name.
 #include "testkit/AppServerFixture.h"
 
-#include "data/ClientDataSet.h"
-#include "data/Field.h"
-#include "db/Database.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "appserver/db/Database.h"
 
 namespace {
 

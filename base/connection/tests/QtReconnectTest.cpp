@@ -1,9 +1,9 @@
 // The reconnection dialog drawn offscreen with its status log: a failed attempt in red, the success in green.
-#include "connection/uReconnect.h"
+#include "base/connection/uReconnect.h"
 
-#include "ui/RichEdit.h"
-#include "ui/StdCtrls.h"
-#include "qt/QtUIService.h"
+#include "platform/ui/RichEdit.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/qt/QtUIService.h"
 #include "testkit/QtFixture.h"
 
 #include <QtGui/QImage>

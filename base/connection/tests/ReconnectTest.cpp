@@ -1,25 +1,25 @@
 // Reconnection against the real application server over loopback: the server goes away under a logged-in client
 // with an unsaved edit on a screen, comes back on the same database, and the reconnection dialog logs in again,
 // has the screen make its providers anew and keeps the edit, which then saves.
-#include "connection/uReconnect.h"
+#include "base/connection/uReconnect.h"
 
-#include "connection/DataModule.h"
-#include "connection/DataModuleAdapters.h"
-#include "connection/LocalData.h"
-#include "connection/uLogin.h"
-#include "connection/uServerMethods.h"
-#include "data/ClientDataSet.h"
-#include "data/Field.h"
-#include "forms/Base.h"
-#include "forms/FormCatalogue.h"
-#include "forms/FormClasses.h"
-#include "ui/RichEdit.h"
-#include "ui/StdCtrls.h"
-#include "ui/Timer.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/DataModuleAdapters.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uLogin.h"
+#include "base/connection/uServerMethods.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "base/forms/Base.h"
+#include "base/forms/FormCatalogue.h"
+#include "base/forms/FormClasses.h"
+#include "platform/ui/RichEdit.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/Timer.h"
 #include "testkit/Print.h"
 #include "testkit/ScreenFixture.h"
 
-#include "net/ScriptedServer.h"
+#include "platform/net/ScriptedServer.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>

@@ -1,11 +1,11 @@
 // The texts of the session: the built-in texts of the two constant units, their templates, and the file of texts
 // shown before the login in another language, delivered beside the program.
-#include "connection/BuiltInTexts.h"
-#include "connection/SessionTexts.h"
-#include "utils/CommonUtilsIni.h"
+#include "base/connection/BuiltInTexts.h"
+#include "base/connection/SessionTexts.h"
+#include "base/utils/CommonUtilsIni.h"
 
-#include "rtl/StringList.h"
-#include "rtl/SysUtils.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
 #include "testkit/Application.h"
 
 #include <QtCore/QCoreApplication>

@@ -3,17 +3,17 @@
 // a refused one keeps every other pending change; changed lines alone count as unsaved changes for the close
 // guard, the save action and the save shortcuts, and moving the master away from them asks first; an empty lookup
 // list hands nothing over; a number-series field checks what is typed into it.
-#include "forms/BaseEdit.h"
+#include "base/forms/BaseEdit.h"
 
-#include "connection/DataModule.h"
-#include "data/ClientDataSet.h"
-#include "data/Field.h"
-#include "db/PackageData.h"
-#include "forms/FormCatalogue.h"
-#include "forms/SelectorControls.h"
-#include "forms/Selectors.h"
-#include "ui/ActnList.h"
-#include "ui/DBCtrls.h"
+#include "base/connection/DataModule.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "appserver/db/PackageData.h"
+#include "base/forms/FormCatalogue.h"
+#include "base/forms/SelectorControls.h"
+#include "base/forms/Selectors.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/DBCtrls.h"
 #include "testkit/ProbeScreens.h"
 #include "testkit/ScreenFixture.h"
 #include "testkit/Print.h"

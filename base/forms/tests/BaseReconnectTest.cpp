@@ -1,18 +1,18 @@
 // A screen across a lost connection, against the real application server: its providers are let go, the client
 // logs in again on a new connection, and the screen binds its datasets to new providers, loads its data again
 // and keeps the unsaved edit and the pending insert it had, which can then be saved.
-#include "forms/Base.h"
-#include "forms/FormCatalogue.h"
-#include "forms/FormClasses.h"
+#include "base/forms/Base.h"
+#include "base/forms/FormCatalogue.h"
+#include "base/forms/FormClasses.h"
 
-#include "connection/DataModule.h"
-#include "connection/LocalData.h"
-#include "connection/uLogin.h"
-#include "connection/uReconnect.h"
-#include "connection/uServerMethods.h"
-#include "data/ClientDataSet.h"
-#include "data/Field.h"
-#include "ui/ActnList.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uLogin.h"
+#include "base/connection/uReconnect.h"
+#include "base/connection/uServerMethods.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/ActnList.h"
 #include "testkit/Print.h"
 #include "testkit/ScreenFixture.h"
 

@@ -1,16 +1,16 @@
 // The checks before a sale document is posted, against the real application server: the user's permissions, the
 // contragent's credit and overdue debt from its ledger, the analytic dimensions and the unit costs of the lines of
 // the sale documents of a test package; every refusal, every question and the pass.
-#include "forms/Base.h"
+#include "base/forms/Base.h"
 
-#include "connection/DataModule.h"
-#include "connection/LocalData.h"
-#include "connection/uLogin.h"
-#include "data/ClientDataSet.h"
-#include "data/Field.h"
-#include "db/PackageData.h"
-#include "rtl/StringList.h"
-#include "utils/CommonUtilsXml.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uLogin.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "appserver/db/PackageData.h"
+#include "platform/rtl/StringList.h"
+#include "base/utils/CommonUtilsXml.h"
 #include "testkit/ScreenFixture.h"
 #include "testkit/Clock.h"
 #include "testkit/Print.h"

@@ -1,18 +1,18 @@
 // Grid columns from field descriptions, tree nodes from paths of captions, imported values by field type.
-#include "forms/GridColumns.h"
+#include "base/forms/GridColumns.h"
 
-#include "data/ClientDataSet.h"
-#include "data/DataSource.h"
-#include "data/Field.h"
-#include "rtl/DateUtils.h"
-#include "rtl/StringList.h"
-#include "rtl/SysUtils.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
 #include "testkit/Print.h"
 #include "testkit/UiFixture.h"
 #include "testkit/Variants.h"
-#include "ui/ComCtrls.h"
-#include "ui/DBGrids.h"
-#include "utils/ErrLogUtils.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "base/utils/ErrLogUtils.h"
 
 #include <gtest/gtest.h>
 

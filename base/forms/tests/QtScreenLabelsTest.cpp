@@ -1,17 +1,17 @@
 // Labels of a base screen drawn by the Qt renderer: a caption that runs over its edit is cut by the font's real
 // widths, as far as it must and no further, and the window shows the cut caption in front of the edit.
-#include "forms/Base.h"
-#include "forms/FormCatalogue.h"
-#include "forms/FormClasses.h"
+#include "base/forms/Base.h"
+#include "base/forms/FormCatalogue.h"
+#include "base/forms/FormClasses.h"
 
-#include "connection/LocalData.h"
-#include "data/Field.h"
+#include "base/connection/LocalData.h"
+#include "platform/data/Field.h"
 #include "testkit/QtFixture.h"
 #include "testkit/ScreenModuleFixture.h"
 #include "testkit/ScreenServices.h"
-#include "qt/QtUIService.h"
-#include "ui/DBCtrls.h"
-#include "ui/StdCtrls.h"
+#include "platform/qt/QtUIService.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <QtWidgets/QLabel>
 #include <gtest/gtest.h>

@@ -1,21 +1,21 @@
 // The declaration vocabulary registered by the classes, typed members bound to declared components, handlers that
 // a descendant's cannot silently lose to, command rows that need a current record, and the filter-row builder.
-#include "forms/ScreenDecl.h"
+#include "base/forms/ScreenDecl.h"
 
-#include "data/ClientDataSet.h"
-#include "data/DataSource.h"
-#include "data/Field.h"
-#include "datetimepicker/DBDateTimePicker.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "controls/datetimepicker/DBDateTimePicker.h"
 #include "testkit/Print.h"
 #include "testkit/UiFixture.h"
 #include "testkit/Variants.h"
-#include "ui/ActnList.h"
-#include "ui/DeclVocabulary.h"
-#include "ui/ExtCtrls.h"
-#include "ui/Forms.h"
-#include "ui/StdCtrls.h"
-#include "utils/FilterRows.h"
-#include "utils/uCorvanCommonUtilsFilters.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/DeclVocabulary.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
+#include "base/utils/FilterRows.h"
+#include "base/utils/uCorvanCommonUtilsFilters.h"
 
 #include <QtCore/QFile>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // A base screen brought forward: the main window's MDI area stops drawing while the windows change places and draws
 // once afterwards, and the renderer is asked to raise the screen's window even when it is the active form already.
-#include "forms/Base.h"
-#include "forms/FormCatalogue.h"
-#include "forms/FormClasses.h"
+#include "base/forms/Base.h"
+#include "base/forms/FormCatalogue.h"
+#include "base/forms/FormClasses.h"
 
-#include "connection/LocalData.h"
+#include "base/connection/LocalData.h"
 #include "testkit/ScreenModuleFixture.h"
 #include "testkit/ScreenServices.h"
 

@@ -2,9 +2,9 @@
 // point into a fresh temporary folder, restored afterwards.
 #pragma once
 
-#include "utils/CommonUtilsIni.h"
-#include "utils/CommonUtilsRegistry.h"
-#include "utils/uCorvanUtilsIni.h"
+#include "base/utils/CommonUtilsIni.h"
+#include "base/utils/CommonUtilsRegistry.h"
+#include "base/utils/uCorvanUtilsIni.h"
 #include "testkit/TestFolder.h"
 
 #include <QtCore/QDir>

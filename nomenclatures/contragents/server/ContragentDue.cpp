@@ -1,9 +1,9 @@
 // The contragents' server routine: the credit and dues a client checks before it posts a sale document, from the
 // contragent (N_Contragent) and its ledger (G_ContragentEntry: Comp_Id, Contragent_Id, Gen_PostingType 1 = sale,
 // PostingDate, DueDate, Amount, Opened), both tables of this folder.
-#include "db/Database.h"
-#include "db/ProcedureRegistry.h"
-#include "db/RoutineChecks.h"
+#include "appserver/db/Database.h"
+#include "appserver/db/ProcedureRegistry.h"
+#include "appserver/db/RoutineChecks.h"
 
 #include <QtCore/QDate>
 

@@ -1,7 +1,7 @@
 #include "ContragentCardFixture.h"
 
-#include "ui/Controls.h"
-#include "ui/Menus.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Menus.h"
 
 static const TScreenDeclaration ContragentCardDecl(typeid(TfTestContragentCard), R"~(
 object pnlButtons: TPanel Align=alTop Height=34

@@ -3,7 +3,7 @@
 // long such a screen is when written with declarations, and the tests open, render and drive it.
 #pragma once
 
-#include "forms/BaseEdit.h"
+#include "base/forms/BaseEdit.h"
 
 class TfTestContragentCard : public TfBaseEdit {
 public:

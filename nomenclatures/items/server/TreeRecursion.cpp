@@ -2,9 +2,9 @@
 // side trees filter by (the filter row `in (SELECT Id FROM fn_GetTreeRecursionItems(...))`). The trees are tables
 // of this folder (N_ProductGroup, N_ProductClass: Id, Comp_Id, Parent_Id); the service groups (N_ServiceGroup)
 // belong to a package still to come and are read when the database has them.
-#include "db/Database.h"
-#include "db/ProcedureRegistry.h"
-#include "db/RoutineChecks.h"
+#include "appserver/db/Database.h"
+#include "appserver/db/ProcedureRegistry.h"
+#include "appserver/db/RoutineChecks.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The record store's growable array against std::vector: random runs of every operation the store uses, over
 // sizes on both sides of the size from which an array is mapped, so growth from the heap into a mapping and
 // growth of a mapping (moved or in place) keep every value.
-#include "data/BigArray.h"
+#include "platform/data/BigArray.h"
 #include "DataTestUtil.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Helpers of the dataset layer's tests: a small dataset and a recorder of the event trace.
 #pragma once
 
-#include "data/ClientDataSet.h"
-#include "data/DataSource.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
 
 #include <QtCore/QStringList>
 #include <memory>

@@ -1,6 +1,6 @@
 // Display access: reading rows other than the current one without moving the cursor.
 #include "DataTestUtil.h"
-#include "rtl/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 // value or an Exception, never a crash, a hang or unbounded memory. The client's streaming reader of answers
 // with a packet must take a body only when the general way (item tree, then CborToDataPacket) gives the very
 // same map and packet; a difference aborts.
-#include "net/CborVariant.h"
-#include "net/Frame.h"
-#include "net/Packets.h"
-#include "net/Protocol.h"
-#include "net/ProviderProtocol.h"
-#include "data/RemoteServer.h"
-#include "rtl/RtlException.h"
+#include "platform/net/CborVariant.h"
+#include "platform/net/Frame.h"
+#include "platform/net/Packets.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/ProviderProtocol.h"
+#include "platform/data/RemoteServer.h"
+#include "platform/rtl/RtlException.h"
 
 #include <QtCore/QCborMap>
 #include <cstddef>

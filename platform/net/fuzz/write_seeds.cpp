@@ -1,9 +1,9 @@
 // Writes a few well-formed frames as the fuzzer's starting corpus.
-#include "net/CborVariant.h"
-#include "net/Frame.h"
-#include "net/Packets.h"
-#include "net/Protocol.h"
-#include "net/ProviderProtocol.h"
+#include "platform/net/CborVariant.h"
+#include "platform/net/Frame.h"
+#include "platform/net/Packets.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/ProviderProtocol.h"
 
 #include <QtCore/QCborArray>
 #include <QtCore/QFile>

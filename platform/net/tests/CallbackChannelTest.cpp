@@ -1,8 +1,8 @@
 // The client side of the callback channel: registration under the session and client ids, pushed messages
 // delivered in order to the UI thread, answers going back to the server.
-#include "net/CallbackChannel.h"
-#include "net/NetErrors.h"
-#include "net/ScriptedServer.h"
+#include "platform/net/CallbackChannel.h"
+#include "platform/net/NetErrors.h"
+#include "platform/net/ScriptedServer.h"
 #include "testkit/Application.h"
 
 #include <gtest/gtest.h>

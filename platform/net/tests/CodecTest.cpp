@@ -1,9 +1,9 @@
 // Frames, the variant encoding and the packet encodings: the bytes another server has to produce and accept.
-#include "net/CborVariant.h"
-#include "net/Frame.h"
-#include "net/NetErrors.h"
-#include "net/Packets.h"
-#include "net/Protocol.h"
+#include "platform/net/CborVariant.h"
+#include "platform/net/Frame.h"
+#include "platform/net/NetErrors.h"
+#include "platform/net/Packets.h"
+#include "platform/net/Protocol.h"
 #include "testkit/Variants.h"
 
 #include <gtest/gtest.h>

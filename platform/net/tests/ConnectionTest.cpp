@@ -1,11 +1,11 @@
 // The call connection and the calling frame against the scripted loopback server: answers, server errors,
 // and every kind of bad answer ending the call with an error and the connection lost.
-#include "net/DBXCommand.h"
-#include "net/DSAdminClient.h"
-#include "net/Frame.h"
-#include "net/NetErrors.h"
-#include "net/SQLConnection.h"
-#include "net/ScriptedServer.h"
+#include "platform/net/DBXCommand.h"
+#include "platform/net/DSAdminClient.h"
+#include "platform/net/Frame.h"
+#include "platform/net/NetErrors.h"
+#include "platform/net/SQLConnection.h"
+#include "platform/net/ScriptedServer.h"
 
 #include <gtest/gtest.h>
 

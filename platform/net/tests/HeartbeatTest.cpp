@@ -1,14 +1,14 @@
 // Waiting for the server: heartbeats keep a long call alive, a silent server is found dead in the dead time, a
 // call before the login is bounded, the wait observer sees long waits and can stop them, and the callback
 // channel pings an idle server and notices one that went silent.
-#include "net/CallbackChannel.h"
-#include "net/DBXCommand.h"
-#include "net/DSAdminClient.h"
-#include "net/Frame.h"
-#include "net/Heartbeat.h"
-#include "net/NetErrors.h"
-#include "net/SQLConnection.h"
-#include "net/ScriptedServer.h"
+#include "platform/net/CallbackChannel.h"
+#include "platform/net/DBXCommand.h"
+#include "platform/net/DSAdminClient.h"
+#include "platform/net/Frame.h"
+#include "platform/net/Heartbeat.h"
+#include "platform/net/NetErrors.h"
+#include "platform/net/SQLConnection.h"
+#include "platform/net/ScriptedServer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // with the document's section between its two markers. When they differ it fails with the expected text, which it
 // also writes to <CORVAN_TEST_TMP>/protocol-method-catalogue.md; with CORVAN_UPDATE_DOCS=1 in the environment it
 // writes the section into the document instead.
-#include "net/ServerMethodsCatalogue.h"
-#include "net/ServerMethodsNotes.h"
+#include "platform/net/ServerMethodsCatalogue.h"
+#include "platform/net/ServerMethodsNotes.h"
 
 #include <gtest/gtest.h>
 

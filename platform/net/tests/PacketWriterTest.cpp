@@ -1,12 +1,12 @@
 // Writing CBOR without item objects (TCborWriter, TPacketFrameWriter, AnswerProviderRequest): the bytes must be
 // exactly those of the item-tree encoders, which the readers of both sides are tested against.
-#include "net/CborVariant.h"
-#include "net/Frame.h"
-#include "net/NetErrors.h"
-#include "net/Packets.h"
-#include "net/Protocol.h"
-#include "net/ProviderProtocol.h"
-#include "data/RemoteServer.h"
+#include "platform/net/CborVariant.h"
+#include "platform/net/Frame.h"
+#include "platform/net/NetErrors.h"
+#include "platform/net/Packets.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/ProviderProtocol.h"
+#include "platform/data/RemoteServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Remote providers through the connection broker, against providers served by the scripted server.
-#include "net/ConnectionBroker.h"
-#include "net/NetErrors.h"
-#include "net/Packets.h"
-#include "net/ProviderProtocol.h"
-#include "net/Protocol.h"
-#include "data/RemoteServer.h"
-#include "net/SQLConnection.h"
-#include "net/ScriptedServer.h"
+#include "platform/net/ConnectionBroker.h"
+#include "platform/net/NetErrors.h"
+#include "platform/net/Packets.h"
+#include "platform/net/ProviderProtocol.h"
+#include "platform/net/Protocol.h"
+#include "platform/data/RemoteServer.h"
+#include "platform/net/SQLConnection.h"
+#include "platform/net/ScriptedServer.h"
 
 #include <gtest/gtest.h>
 

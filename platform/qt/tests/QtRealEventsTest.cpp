@@ -6,10 +6,10 @@
 #include "testkit/QtFixture.h"
 #include "testkit/QtRealEvents.h"
 
-#include "qt/QtWindow.h"
-#include "ui/ExtCtrls.h"
-#include "ui/Shape.h"
-#include "ui/StdCtrls.h"
+#include "platform/qt/QtWindow.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Shape.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <QtGui/QWindow>
 #include <QtWidgets/QAbstractScrollArea>

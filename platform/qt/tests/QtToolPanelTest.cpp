@@ -4,10 +4,10 @@
 #include "testkit/QtFixture.h"
 #include "testkit/QtRealEvents.h"
 
-#include "qt/QtWindow.h"
-#include "ui/ExtCtrls.h"
-#include "ui/StdCtrls.h"
-#include "ui/ToolPanel.h"
+#include "platform/qt/QtWindow.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/ToolPanel.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMdiArea>

@@ -1,12 +1,12 @@
 // A user's input through the window-system layer at the places the renderer finds: a tree node inside a collapsed
 // folder is opened, selected and clicked or double-clicked; a tab is chosen, closed by its close button or a middle
 // click; an MDI child closes by its title bar's close button, also maximised; a key reaches the focused edit.
-#include "qt/QtUserInput.h"
+#include "platform/qt/QtUserInput.h"
 
 #include "testkit/QtFixture.h"
 
-#include "ui/ComCtrls.h"
-#include "ui/StdCtrls.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <QtGui/QWindow>
 #include <QtWidgets/QLineEdit>

@@ -1,5 +1,5 @@
-#include "ui/Forms.h"
-#include "ui/RichEdit.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/RichEdit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The tool panel's states (rolled in, rolled out, locked) and the width its side tab takes.
-#include "ui/Forms.h"
-#include "ui/ToolPanel.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ToolPanel.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // modal SQL window and take the user's keys and clicks, and the SQL window takes input again once they are gone.
 #include "shell/SqlWindow.h"
 
-#include "connection/uMessageForm.h"
-#include "qt/QtUIService.h"
-#include "qt/QtUserInput.h"
-#include "ui/StdCtrls.h"
+#include "base/connection/uMessageForm.h"
+#include "platform/qt/QtUIService.h"
+#include "platform/qt/QtUserInput.h"
+#include "platform/ui/StdCtrls.h"
 #include "testkit/QtFixture.h"
 #include "testkit/QtRealEvents.h"
 #include "testkit/ScreenFixture.h"

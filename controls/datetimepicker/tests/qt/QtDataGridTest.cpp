@@ -1,16 +1,16 @@
 // The data grid's table model and view over a client dataset.
 #include "testkit/QtFixture.h"
 
-#include "data/ClientDataSet.h"
-#include "ui/ComCtrls.h"
-#include "datetimepicker/DBDateTimePicker.h"
-#include "ui/DBCtrls.h"
-#include "ui/DBGrids.h"
-#include "data/DataSource.h"
-#include "data/Field.h"
-#include "qt/QtConvert.h"
-#include "qt/QtDataGrid.h"
-#include "rtl/Variant.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/ComCtrls.h"
+#include "controls/datetimepicker/DBDateTimePicker.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/qt/QtConvert.h"
+#include "platform/qt/QtDataGrid.h"
+#include "platform/rtl/Variant.h"
 
 #include <QtCore/QSet>
 #include <QtTest/QTest>

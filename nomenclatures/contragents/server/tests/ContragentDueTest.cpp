@@ -1,7 +1,7 @@
 // The contragents' server routine on the demo database: a contragent's credit and dues from its ledger, what it
 // refuses, and the session's company it keeps to.
 #include "testkit/Print.h"
-#include "RoutineDbTest.h"
+#include "appserver/db/tests/RoutineDbTest.h"
 
 #include <gtest/gtest.h>
 

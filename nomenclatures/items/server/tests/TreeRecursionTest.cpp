@@ -1,9 +1,9 @@
 // The items' server routine on the demo database: the nodes of an item-group or product-class tree below a node,
 // read alone and through the item list's filter row exactly as a screen sends it.
-#include "db/SqlFilter.h"
+#include "appserver/db/SqlFilter.h"
 
 #include "testkit/Print.h"
-#include "RoutineDbTest.h"
+#include "appserver/db/tests/RoutineDbTest.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "testkit/QtFixture.h"
 #include "testkit/QtRealEvents.h"
 
-#include "ui/StdCtrls.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>

@@ -1,9 +1,9 @@
 // A screen derived from a screen of another package, overriding its handler.
-#include "TfTestBase.h"
+#include "base/forms/tests/packages/TestFormsB/TfTestBase.h"
 
-#include "forms/FormClasses.h"
-#include "forms/Packages.h"
-#include "TestFormsTrace.h"
+#include "base/forms/FormClasses.h"
+#include "base/forms/Packages.h"
+#include "base/forms/tests/packages/TestFormsTrace/TestFormsTrace.h"
 
 class TfTestDerived : public TfTestBase {
 public:

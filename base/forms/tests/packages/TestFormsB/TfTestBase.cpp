@@ -1,8 +1,8 @@
 #include "TfTestBase.h"
 
-#include "forms/FormClasses.h"
-#include "forms/Packages.h"
-#include "TestFormsTrace.h"
+#include "base/forms/FormClasses.h"
+#include "base/forms/Packages.h"
+#include "base/forms/tests/packages/TestFormsTrace/TestFormsTrace.h"
 
 TfTestBase::TfTestBase(TComponent *AOwner) : TForm(AOwner) {}
 

@@ -1,8 +1,8 @@
 // A screen class that another package derives from: exported with its type information.
 #pragma once
 
-#include "ui/Forms.h"
-#include "utils/uCorvanIntf.h"
+#include "platform/ui/Forms.h"
+#include "base/utils/uCorvanIntf.h"
 
 #define TESTFORMSB_API __attribute__((visibility("default")))
 

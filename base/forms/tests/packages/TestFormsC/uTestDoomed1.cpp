@@ -1,8 +1,8 @@
 // The first unit of a package whose second unit fails: its class is registered before the failure.
-#include "forms/FormClasses.h"
-#include "forms/Packages.h"
-#include "ui/Forms.h"
-#include "TestFormsTrace.h"
+#include "base/forms/FormClasses.h"
+#include "base/forms/Packages.h"
+#include "platform/ui/Forms.h"
+#include "base/forms/tests/packages/TestFormsTrace/TestFormsTrace.h"
 
 class TfTestDoomed : public TForm {
 public:

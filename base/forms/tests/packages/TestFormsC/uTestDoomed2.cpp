@@ -1,6 +1,6 @@
 // A unit whose initialisation fails.
-#include "forms/Packages.h"
-#include "TestFormsTrace.h"
+#include "base/forms/Packages.h"
+#include "base/forms/tests/packages/TestFormsTrace/TestFormsTrace.h"
 
 namespace {
 void Initialization()

@@ -1,8 +1,8 @@
 // A package of its own, named to be loaded after the others.
-#include "forms/FormClasses.h"
-#include "forms/Packages.h"
-#include "ui/Forms.h"
-#include "TestFormsTrace.h"
+#include "base/forms/FormClasses.h"
+#include "base/forms/Packages.h"
+#include "platform/ui/Forms.h"
+#include "base/forms/tests/packages/TestFormsTrace/TestFormsTrace.h"
 
 class TfTestLate : public TForm {
 public:

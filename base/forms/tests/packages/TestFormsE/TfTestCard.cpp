@@ -1,9 +1,9 @@
 #include "TfTestCard.h"
 
-#include "forms/FormClasses.h"
-#include "forms/Packages.h"
-#include "ui/ActnList.h"
-#include "TestFormsTrace.h"
+#include "base/forms/FormClasses.h"
+#include "base/forms/Packages.h"
+#include "platform/ui/ActnList.h"
+#include "base/forms/tests/packages/TestFormsTrace/TestFormsTrace.h"
 
 static const TScreenDeclaration Declaration(typeid(TfTestCard), R"~(
 object pnlClient: TPanel Align=alClient

@@ -1,7 +1,7 @@
 // A base screen that another package derives from: exported with its type information.
 #pragma once
 
-#include "forms/Base.h"
+#include "base/forms/Base.h"
 
 #define TESTFORMSE_API __attribute__((visibility("default")))
 

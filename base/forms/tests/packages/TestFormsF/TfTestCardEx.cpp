@@ -1,11 +1,11 @@
 // A base screen derived from a screen of another package: its declaration adds to and changes the ancestor's,
 // its handler of the ancestor's name runs the inherited one, and it replaces the handler of an inherited
 // command row.
-#include "TfTestCard.h"
+#include "base/forms/tests/packages/TestFormsE/TfTestCard.h"
 
-#include "forms/FormClasses.h"
-#include "forms/Packages.h"
-#include "TestFormsTrace.h"
+#include "base/forms/FormClasses.h"
+#include "base/forms/Packages.h"
+#include "base/forms/tests/packages/TestFormsTrace/TestFormsTrace.h"
 
 class TfTestCardEx : public TfTestCard {
 public:

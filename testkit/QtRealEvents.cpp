@@ -1,0 +1,146 @@
+#include "testkit/QtRealEvents.h"
+
+#include "platform/qt/QtUIService.h"
+#include "platform/qt/QtUserInput.h"
+#include "platform/qt/QtWindow.h"
+#include "platform/rtl/Classes.h"
+#include "platform/ui/Forms.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QWindow>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QWidget>
+
+namespace realevents {
+
+void ProcessPending()
+{
+    qtinput::ProcessPending();
+}
+
+QWidget *WindowOf(const TCustomForm *form)
+{
+    return qtinput::WindowOf(form);
+}
+
+bool IsWindowShown(const TCustomForm *form)
+{
+    QWidget *w = WindowOf(form);
+    return w && w->isVisible();
+}
+
+TCustomForm *ActiveWindowForm()
+{
+    return FormOfWidget(QApplication::activeWindow());
+}
+
+TCustomForm *FrontMdiChild(const TCustomForm *mdiForm)
+{
+    TQtWindow *w = mdiForm ? WindowOfForm(mdiForm) : nullptr;
+    QMdiArea *area = w ? w->MdiArea() : nullptr;
+    QMdiSubWindow *sub = area ? area->activeSubWindow() : nullptr;
+    return sub && sub->isVisible() ? FormOfWidget(sub) : nullptr;
+}
+
+TCustomForm *FormInFront()
+{
+    return qtinput::FormInFront();
+}
+
+bool PressCloseButton(const TCustomForm *form)
+{
+    QWidget *w = WindowOf(form);
+    if (!w || !w->isVisible()) return false;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w)) {
+        sub->close();   // what the sub-window's close button does
+        return true;
+    }
+    QWindow *handle = w->windowHandle();
+    if (!handle) return false;
+    // The window system's close request for the frame's button arrives as a spontaneous close event.
+    QCloseEvent close;
+    QCoreApplication::sendEvent(handle, &close);
+    return true;
+}
+
+TControl *FindControl(const TCustomForm *form, const QString &name)
+{
+    if (!form) return nullptr;
+    return dynamic_cast<TControl *>(const_cast<TCustomForm *>(form)->FindComponent(name));
+}
+
+QWindow *TopWindowOf(const TCustomForm *form)
+{
+    return qtinput::TopWindowOf(form);
+}
+
+bool ClickWidget(QWidget *widget, QPoint at, Qt::KeyboardModifiers modifiers)
+{
+    return widget && qtinput::Click(TQtSpot{widget, QRect(at, QSize(1, 1))}, Qt::LeftButton, modifiers);
+}
+
+bool DragWidget(QWidget *widget, const QList<QPoint> &path)
+{
+    if (!widget || !widget->isVisible() || path.isEmpty()) return false;
+    QWidget *top = widget->window();
+    QWindow *handle = top->windowHandle();
+    if (!handle) return false;
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, path.first()));
+    ProcessPending();
+    for (const QPoint &at : path.mid(1)) {
+        QTest::mouseMove(handle, widget->mapTo(top, at));
+        ProcessPending();
+    }
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, path.last()));
+    ProcessPending();
+    return true;
+}
+
+bool ClickWidget(QWidget *widget, Qt::KeyboardModifiers modifiers)
+{
+    return widget && qtinput::Click(TQtSpot{widget, widget->rect()}, Qt::LeftButton, modifiers);
+}
+
+bool Click(const TControl *control, Qt::KeyboardModifiers modifiers)
+{
+    return qtinput::Click(qtinput::SpotOfControl(control), Qt::LeftButton, modifiers);
+}
+
+bool DoubleClick(const TControl *control)
+{
+    return qtinput::DoubleClick(qtinput::SpotOfControl(control));
+}
+
+bool PressKey(const TCustomForm *form, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    return qtinput::PressKey(TopWindowOf(form), key, modifiers, text.isEmpty() ? QString() : text);
+}
+
+bool UseVirtualDisplay()
+{
+    QFile file(qEnvironmentVariable("CORVAN_XVFB_DIR") + QStringLiteral("/display"));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    qputenv("DISPLAY", file.readAll().trimmed());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    return true;
+}
+
+QList<WId> StackingOrder()
+{
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    p.waitForFinished(5000);
+    QList<WId> out;
+    const QString text = QString::fromLatin1(p.readAllStandardOutput());
+    for (const QString &part : text.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        out.append(WId(part.trimmed().toULongLong(nullptr, 16)));
+    return out;
+}
+
+}   // namespace realevents
