@@ -81,8 +81,7 @@ TModalResult TfAbout::DoShowForm(int Form_Id, const TShowOption &ShowOption)
 void TfAbout::AboutShow(TObject *Sender)
 {
     TfBaseCommon::FormShow(Sender);
-    const QString label =
-        DM ? DM->GetMessageText(QStringLiteral("strVersion"), QStringLiteral("Версия ")) : QStringLiteral("Версия ");
+    const QString label = MessageTextOr(QStringLiteral("strVersion"), QStringLiteral("Версия "));
     lbVersionInfo->SetCaption(label + ClientVersionText());
     TForm *self = this;
     GetMultiLangCaptions(self);
@@ -134,5 +133,6 @@ std::function<void(const QString &)> &TfAbout::OpenAddress()
 
 void RegisterAboutBox()
 {
-    RegisterFormClass<TfAbout>();
+    RegisterFormClass<TfAbout>(
+        QStringLiteral("the about box opens from the Help menu (screen 11990), never from a navigation tree"));
 }

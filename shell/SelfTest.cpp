@@ -1,4 +1,4 @@
-// The headless self-test's UI service and the allow-list of screen classes that have no menu node.
+// The headless self-test's UI service.
 #include "shell/SelfTest.h"
 #include "shell/uMain.h"
 
@@ -9,18 +9,6 @@ void logShown(const QString &text)
 {
     if (fMain) fMain->WriteToLog(text);
 }
-}
-
-const QList<TUnlistedClass> &UnlistedClassAllowList()
-{
-    static const QList<TUnlistedClass> list = {
-        {"TfAbout", "the about box opens from the Help menu (screen 11990), never from a navigation tree"},
-        {"TfBaseEdit", "the base of the edit screens: packages derive their cards from it, it is no screen itself"},
-        {"TfEdSetQuantity", "the quantity dialog a document screen opens by class while a line is entered"},
-        {"TfEditGrid", "the grid-editing dialog a screen opens by class over rows it hands over"},
-        {"TfSelectGrid", "the row-choice dialog a screen opens by class to let the user pick rows"},
-    };
-    return list;
 }
 
 TModalResult TSelfTestUIService::MessageBox(const TMessageBoxRequest &request)

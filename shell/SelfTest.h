@@ -34,14 +34,6 @@ struct TSelfTestResult {
 // Runs the self-test of Main and prints its summary to Out (none: silent).
 TSelfTestResult RunScreenSelfTest(TfMain &Main, FILE *Out);
 
-// Registered screen classes that have neither a catalogue row nor a menu node, with the reason each is allowed
-// to have none; a class missing from the allow-list is a fault the tests report.
-struct TUnlistedClass {
-    const char *ClassName;
-    const char *Reason;
-};
-const QList<TUnlistedClass> &UnlistedClassAllowList();
-
 // The UI service of the headless run: no user answers, so message boxes and questions are logged (the log panel
 // receives their text) and answered with their default; windows are drawn by the Qt renderer as usual.
 class TSelfTestUIService : public TQtUIService {

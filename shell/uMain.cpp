@@ -622,9 +622,7 @@ void TfMain::FormShow(TObject *)
 void TfMain::FormCloseQuery(TObject *, bool &CanClose)
 {
     if (!ConfirmExit) return;
-    const QString text = DM
-        ? DM->GetMessageText(QStringLiteral("que_CorvanExit"), QStringLiteral("Изход от програмата?"))
-        : QStringLiteral("Изход от програмата?");
+    const QString text = MessageTextOr(QStringLiteral("que_CorvanExit"), QStringLiteral("Изход от програмата?"));
     CanClose = MessageDlg(text, mtConfirmation, mbOKCancel, 0, mbCancel) == mrOk;
 }
 

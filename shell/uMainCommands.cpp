@@ -113,17 +113,14 @@ void TfMain::acGlobalCancelExecute(TObject *)
 {
     IBaseIntf *s = ActiveScreen();
     if (!s) return;
-    const QString text = DM
-        ? DM->GetMessageText(QStringLiteral("queConfirmCancelUpdates"), QStringLiteral("Отказ от промените?"))
-        : QStringLiteral("Отказ от промените?");
+    const QString text =
+        MessageTextOr(QStringLiteral("queConfirmCancelUpdates"), QStringLiteral("Отказ от промените?"));
     if (MessageDlg(text, mtConfirmation, mbYesNo, 0) == mrYes) s->CancelChanges();
 }
 
 void TfMain::acDeleteRecordExecute(TObject *)
 {
-    const QString text = DM
-        ? DM->GetMessageText(QStringLiteral("que_ConfirmDelete"), QStringLiteral("Изтриване на записа?"))
-        : QStringLiteral("Изтриване на записа?");
+    const QString text = MessageTextOr(QStringLiteral("que_ConfirmDelete"), QStringLiteral("Изтриване на записа?"));
     if (MessageDlg(text, mtConfirmation, mbYesNo, HelpContext()) == mrYes)
         if (IBaseIntf *s = ActiveScreen()) s->DeleteRecord();
     BringToFront();
@@ -215,7 +212,7 @@ void TfMain::acContactUsExecute(TObject *)
 
 void TfMain::miGDPRClick(TObject *)
 {
-    QString link = DM ? DM->GetMessageText(QStringLiteral("c_GDPRInfoLink"), QString()) : QString();
+    QString link = MessageTextOr(QStringLiteral("c_GDPRInfoLink"), QString());
     if (link.trimmed().isEmpty() || link == QLatin1String("c_GDPRInfoLink")) link = QString::fromLatin1(kGdprPage);
     openAddress(link, QStringLiteral("fMain.miGDPRClick"));
 }
@@ -462,9 +459,8 @@ void TfMain::LoadBackgroundPicture(const QString &ExecutablePath)
             }
             imgBackground->LoadFromFile(file);
         } catch (const std::exception &e) {
-            const QString key = DM ? DM->GetMessageText(QStringLiteral("err_CantLoadPicture"),
-                                                        QStringLiteral("Картината не може да се зареди"))
-                                   : QStringLiteral("Картината не може да се зареди");
+            const QString key =
+                MessageTextOr(QStringLiteral("err_CantLoadPicture"), QStringLiteral("Картината не може да се зареди"));
             TELException(ErrorMessageOf(e), key);
         }
         return;

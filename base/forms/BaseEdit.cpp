@@ -701,6 +701,7 @@ Variant TfBaseEdit::BuildRaveFilter(const QString &FilterKey, int Form_Id, const
 
 static void Initialization()
 {
-    RegisterFormClass<TfBaseEdit>();
+    RegisterFormClass<TfBaseEdit>(
+        QStringLiteral("the base of the edit screens: packages derive their cards from it, it is no screen itself"));
 }
 static const TUnitSection unit("uBaseEdit", Initialization);

@@ -29,6 +29,10 @@ struct STEMWERK_API TFormClass {
     QString Name;                           // its own name, as ClassName() gives it
     TComponentFactory Create = nullptr;     // makes an instance with an owner
     QStringList Parents;                    // ancestor class names, nearest first
+    // Empty for a screen the catalogue opens by FormID through a menu node; otherwise how the class is opened
+    // instead (a dialog another screen creates by class, a base that is no screen itself), which the client's
+    // self-test accepts in place of a menu node.
+    QString OpenedWithoutMenu;
 
     bool IsSameClass(const TFormClass &Other) const { return Type == Other.Type && Create == Other.Create; }
     bool InheritsFrom(const QString &ClassName) const { return Name == ClassName || Parents.contains(ClassName); }
@@ -47,6 +51,13 @@ STEMWERK_API void RegisterFormClass(const TFormClass &Class);
 template <class T> void RegisterFormClass()
 {
     RegisterFormClass(FormClassOf<T>());
+}
+// Registers a class that no menu node opens, saying how it is opened instead.
+template <class T> void RegisterFormClass(const QString &OpenedWithoutMenu)
+{
+    TFormClass c = FormClassOf<T>();
+    c.OpenedWithoutMenu = OpenedWithoutMenu;
+    RegisterFormClass(c);
 }
 
 // The first registered class whose own name is ClassName (exact, case-sensitive), or nullptr. The pointer stays

@@ -26,7 +26,8 @@ on self.OnKeyDown FormKeyDown
 
 static void Initialization()
 {
-    RegisterFormClass<TfEdSetQuantity>();
+    RegisterFormClass<TfEdSetQuantity>(
+        QStringLiteral("the quantity dialog a document screen opens by class while a line is entered"));
 }
 static const TUnitSection unit("uEdSetQuantity", Initialization);
 

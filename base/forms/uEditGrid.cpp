@@ -23,7 +23,8 @@ on self.OnClose FormClose
 
 static void Initialization()
 {
-    RegisterFormClass<TfEditGrid>();
+    RegisterFormClass<TfEditGrid>(
+        QStringLiteral("the grid-editing dialog a screen opens by class over rows it hands over"));
 }
 static const TUnitSection unit("uEditGrid", Initialization);
 

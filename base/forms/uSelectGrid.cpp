@@ -23,7 +23,8 @@ on self.OnKeyPress FormKeyPress
 
 static void Initialization()
 {
-    RegisterFormClass<TfSelectGrid>();
+    RegisterFormClass<TfSelectGrid>(
+        QStringLiteral("the row-choice dialog a screen opens by class to let the user pick rows"));
 }
 static const TUnitSection unit("uSelectGrid", Initialization);
 

@@ -63,9 +63,8 @@ void TfEdContragent::cdsMasterAfterInsert(TDataSet *DataSet)
 
 void TfEdContragent::acDeleteRecordExecute(TObject *Sender)
 {
-    const QString question = DM ? DM->GetMessageText(QStringLiteral("que_ConfirmDocumentDelete"),
-                                                     QStringLiteral("Желаете ли да изтриете записа?"))
-                                : QStringLiteral("Желаете ли да изтриете записа?");
+    const QString question =
+        MessageTextOr(QStringLiteral("que_ConfirmDocumentDelete"), QStringLiteral("Желаете ли да изтриете записа?"));
     if (MessageDlgEx(question, mtWarning, MsgButtons({mbYes, mbNo}), 0) != mrYes) return;
     TfBaseEdit::acDeleteRecordExecute(Sender);
 }

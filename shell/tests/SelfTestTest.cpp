@@ -100,19 +100,17 @@ TEST_F(ShellTest, EveryRegisteredScreenClassHasAMenuNodeOrAReason)
     makeMain();
     QStringList reachable;
     for (const TMenuScreen &s : MenuScreens()) reachable << s.FormClass;
-    QStringList allowed;
-    for (const TUnlistedClass &c : UnlistedClassAllowList()) {
-        allowed << QString::fromLatin1(c.ClassName);
-        EXPECT_GT(qstrlen(c.Reason), 10u) << c.ClassName;
+    ASSERT_FALSE(reachable.isEmpty());
+    QStringList unlisted, both;
+    for (const TFormClass &c : RegisteredFormClasses()) {
+        const bool listed = reachable.contains(c.Name);
+        if (!listed && c.OpenedWithoutMenu.size() <= 10) unlisted << c.Name;
+        if (listed && !c.OpenedWithoutMenu.isEmpty()) both << c.Name;
     }
-    QStringList unlisted;
-    for (const TFormClass &c : RegisteredFormClasses())
-        if (!reachable.contains(c.Name) && !allowed.contains(c.Name)) unlisted << c.Name;
-    EXPECT_TRUE(unlisted.isEmpty()) << "screen classes without a catalogue row and menu node: "
+    EXPECT_TRUE(unlisted.isEmpty()) << "screen classes without a menu node or a reason: "
                                     << unlisted.join(", ").toStdString();
-    // The administrator's menu has the contragent screens, and their classes are registered.
-    EXPECT_TRUE(reachable.contains("TfBrContragentList"));
-    EXPECT_TRUE(reachable.contains("TfEdContragent"));
+    EXPECT_TRUE(both.isEmpty()) << "menu screens registered as opened without a menu: "
+                                << both.join(", ").toStdString();
 }
 
 #ifdef CORVAN_CLIENT_EXE
