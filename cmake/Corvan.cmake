@@ -31,10 +31,15 @@ function(corvan_library_settings target)
   endif()
 endfunction()
 
-# Compile settings every test executable gets.
+# Compile settings every test executable gets. Its sources are compiled in batches of CORVAN_UNITY_BATCH files
+# (a unity build: the headers they share are read once per batch), so names at file scope of two test files of one
+# executable must differ (an anonymous namespace does not separate them).
 function(corvan_test_settings target)
   target_compile_options(${target} PRIVATE -O0 -g)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  if(CORVAN_UNITY_BATCH GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CORVAN_UNITY_BATCH})
+  endif()
 endfunction()
 
 # The precompiled-header targets of a layer: corvan_pch_<layer> for libraries, corvan_pch_<layer>_tests for

@@ -235,7 +235,7 @@ void SaveSectionToIni(const QString &IniName, const QString &Section, const TStr
     const QString path = GetInitialDir() + IniName;
     // Whatever the file's encoding (an ANSI file brought over from Windows included), it is read by detection and
     // written back whole as UTF-8 with a byte-order mark, owner-only. An unreadable file raises to the caller.
-    TIniOptions options;
+    TIniFileOptions options;
     options.Encoding = TIniEncoding::Utf8Bom;
     options.NewFileEncoding = TIniEncoding::Utf8Bom;
     options.OwnerOnly = true;

@@ -42,9 +42,9 @@ QString sectionOf(const QString &key, bool currentUser)
     return path.isEmpty() ? root : root + u'\\' + path;
 }
 
-TIniOptions storeOptions()
+TIniFileOptions storeOptions()
 {
-    TIniOptions o;
+    TIniFileOptions o;
     o.Encoding = TIniEncoding::Utf8;
     o.OwnerOnly = true;
     return o;

@@ -87,7 +87,7 @@ TTextEncoding toTextEncoding(TIniEncoding e)
 
 struct TCustomIniFile::Data {
     QString fileName;
-    TIniOptions opts;
+    TIniFileOptions opts;
     bool stripQuotes = false;
 
     QList<IniLine> preamble;
@@ -241,7 +241,7 @@ struct TCustomIniFile::Data {
 
 // ---- TCustomIniFile --------------------------------------------------------------------------------------------
 
-TCustomIniFile::TCustomIniFile(const QString &fileName, const TIniOptions &options, bool stripQuotes) : d(new Data)
+TCustomIniFile::TCustomIniFile(const QString &fileName, const TIniFileOptions &options, bool stripQuotes) : d(new Data)
 {
     d->fileName = fileName;
     d->opts = options;
@@ -507,7 +507,7 @@ void TCustomIniFile::SetStripQuotes(bool b)
 
 // ---- TIniFile --------------------------------------------------------------------------------------------------
 
-TIniFile::TIniFile(const QString &fileName, const TIniOptions &options) : TCustomIniFile(fileName, options, true)
+TIniFile::TIniFile(const QString &fileName, const TIniFileOptions &options) : TCustomIniFile(fileName, options, true)
 {
     Load(false);
 }
@@ -531,13 +531,14 @@ void TIniFile::UpdateFile() {}
 
 // ---- TMemIniFile -----------------------------------------------------------------------------------------------
 
-TMemIniFile::TMemIniFile(const QString &fileName, const TIniOptions &options) : TCustomIniFile(fileName, options, false)
+TMemIniFile::TMemIniFile(const QString &fileName, const TIniFileOptions &options)
+    : TCustomIniFile(fileName, options, false)
 {
     Load(true);
 }
 
 TMemIniFile::TMemIniFile(const QString &fileName, TIniEncoding encoding)
-    : TCustomIniFile(fileName, TIniOptions{encoding}, false)
+    : TCustomIniFile(fileName, TIniFileOptions{encoding}, false)
 {
     Load(true);
 }

@@ -33,7 +33,7 @@ enum class TIniEncoding {
     Ansi,      // Windows-1251
 };
 
-struct CORVAN_RTL_API TIniOptions {
+struct CORVAN_RTL_API TIniFileOptions {
     TIniEncoding Encoding = TIniEncoding::Keep;
     TIniEncoding NewFileEncoding = TIniEncoding::Utf8;
     // With Encoding Utf8 or Utf8Bom: a file that is not valid UTF-8 raises EEncodingError when it is read
@@ -85,7 +85,7 @@ public:
     void SetStripQuotes(bool b);
 
 protected:
-    TCustomIniFile(const QString &fileName, const TIniOptions &options, bool stripQuotes);
+    TCustomIniFile(const QString &fileName, const TIniFileOptions &options, bool stripQuotes);
     // Reads the file into memory (a missing file is an empty ini). raiseOnError: an unreadable file raises
     // EFOpenError; otherwise it reads as empty.
     void Load(bool raiseOnError);
@@ -100,7 +100,7 @@ protected:
 
 class CORVAN_RTL_API TIniFile : public TCustomIniFile {
 public:
-    explicit TIniFile(const QString &fileName, const TIniOptions &options = TIniOptions());
+    explicit TIniFile(const QString &fileName, const TIniFileOptions &options = TIniFileOptions());
     QString ClassName() const override { return QStringLiteral("TIniFile"); }
     void UpdateFile() override;
 
@@ -111,7 +111,7 @@ protected:
 
 class CORVAN_RTL_API TMemIniFile : public TCustomIniFile {
 public:
-    explicit TMemIniFile(const QString &fileName, const TIniOptions &options = TIniOptions());
+    explicit TMemIniFile(const QString &fileName, const TIniFileOptions &options = TIniFileOptions());
     TMemIniFile(const QString &fileName, TIniEncoding encoding);
     QString ClassName() const override { return QStringLiteral("TMemIniFile"); }
     void UpdateFile() override;

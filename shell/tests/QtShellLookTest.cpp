@@ -27,6 +27,9 @@
 
 #include <functional>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtShellLookTestUnit {
+
 namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
@@ -349,4 +352,5 @@ TEST_F(ShellLookTest, TabsAndTreeNodesBringTheirScreenForwardTheToolBarActsOnItA
         EXPECT_EQ(FormInFront(), contragents);
     });
     EXPECT_EQ(code, 0);
+}
 }

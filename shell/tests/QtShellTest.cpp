@@ -31,6 +31,9 @@
 
 #include <functional>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtShellTestUnit {
+
 namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
@@ -415,4 +418,5 @@ TEST_F(ShellQtTest, TheKeypadsDecimalKeyTypesAFullStopInTheRunningClient)
     const int code = RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"});
     EXPECT_TRUE(seen);
     EXPECT_EQ(code, 0);
+}
 }

@@ -14,6 +14,9 @@
 #include <QtWidgets/QSystemTrayIcon>
 #include <QtWidgets/QToolTip>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtWatchdogTestUnit {
+
 namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 class QtWatchdogTest : public QtTest {};
@@ -95,4 +98,5 @@ TEST_F(QtWatchdogTest, TheOfflineWordOfTheStatusBarIsDrawnInItsColour)
             EXPECT_NE(l->palette().color(QPalette::WindowText), QColor(Qt::red));
         }
     form.Hide();
+}
 }

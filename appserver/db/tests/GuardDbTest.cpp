@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace GuardDbTestUnit {
+
 namespace {
 
 QString sqlDir()
@@ -149,4 +152,5 @@ TEST(GuardDbFile, OpensWithVirtualTablesAndKeepsTheRowRules)
     EXPECT_THROW(db.Execute(QStringLiteral("UPDATE N_BusinessGroup SET Name = 'x' WHERE Comp_Id = '2'")), ESqlError);
     EXPECT_NO_THROW(
         db.Execute(QStringLiteral("UPDATE N_BusinessGroup SET Name = 'x' WHERE Comp_Id = '1' AND Id = '1'")));
+}
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace SqlFilterTestUnit {
+
 namespace {
 
 Variant row(const Variant &f, const Variant &op, const Variant &v, const Variant &logic = Variant(),
@@ -329,3 +332,4 @@ TEST(SqlFilter, FilteredReadsOnTheDemoDatabase)
 }
 
 }   // namespace
+}

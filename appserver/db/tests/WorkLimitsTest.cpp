@@ -10,6 +10,9 @@
 
 #include <atomic>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace WorkLimitsTestUnit {
+
 namespace {
 
 QString sqlDir()
@@ -271,3 +274,4 @@ TEST(WorkLimits, CursorsBeyondTheirMemoryBoundRunAgainFromWhereTheyStoodAndHandO
 }
 
 }   // namespace
+}

@@ -7,6 +7,9 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/net/NetErrors.h"
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace DataTestUnit {
+
 namespace {
 
 Variant row(const char *field, const char *op, const Variant &value, const char *logic = "")
@@ -489,4 +492,5 @@ TEST_F(AppServerTest, NumberingPostingsAndTheClock)
     EXPECT_NEAR(now, double(Now()), 1.0 / 24);
     // A method no caller uses answers an error naming it.
     EXPECT_THROW(c->S().GetMakeGL(), EServerError);
+}
 }

@@ -8,6 +8,9 @@
 #include "platform/data/Field.h"
 #include "appserver/db/Database.h"
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace GuardTestUnit {
+
 namespace {
 
 Variant row(const char *field, const char *op, const Variant &value, const char *logic = "")
@@ -476,4 +479,5 @@ TEST_F(GuardTest, AChangedDateIsComparedByItsValue)
                                          "00:00:00', '20240302' + ' 10:30:00.000')"))
                   .ToInt(),
               0);
+}
 }

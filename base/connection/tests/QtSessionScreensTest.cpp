@@ -22,6 +22,9 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextEdit>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtSessionScreensTestUnit {
+
 namespace {
 
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
@@ -130,3 +133,4 @@ TEST_F(SessionScreensTest, TheMessageWindowShowsTheServersMessagesInOrder)
 }
 
 }   // namespace
+}

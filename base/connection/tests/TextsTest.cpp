@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace TextsTestUnit {
+
 namespace {
 
 QString u(const char *s)
@@ -116,3 +119,4 @@ TEST(PreLoginTexts, TheBuildPutsEveryTextOfTheLanguageFileBesideTheProgram)
 }
 
 }   // namespace
+}

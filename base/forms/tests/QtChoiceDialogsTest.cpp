@@ -17,6 +17,9 @@
 
 #include <QtGui/QImage>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtChoiceDialogsTestUnit {
+
 namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
@@ -131,4 +134,5 @@ TEST_F(QtChoiceDialogsTest, PickListQuantityAndEditGrid)
     cells->SetRows(2, {"2", "0.75"});
     shoot(weights, "choice_edit_grid");
     FreeComponentNow(weights);
+}
 }

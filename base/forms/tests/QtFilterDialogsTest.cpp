@@ -22,6 +22,9 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QListWidget>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtFilterDialogsTestUnit {
+
 namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
@@ -259,4 +262,5 @@ TEST_F(QtColumnsDialogTest, TheSeparatorIsALineAndTheFixedColumnsABand)
     picture = shot();
     EXPECT_EQ(background(picture, 3), band);
     EXPECT_EQ(background(picture, 5), plain);
+}
 }

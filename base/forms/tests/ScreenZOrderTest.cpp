@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ScreenZOrderTestUnit {
+
 class TfTestZOrderList : public TfBase {
 public:
     using TfBase::TfBase;
@@ -97,4 +100,5 @@ TEST_F(ScreenZOrderTest, BringingAScreenForwardRedrawsTheMdiAreaOnceAroundRaisin
     screen->BringToFront();
     EXPECT_EQ(recorder.calls,
               (QStringList{QStringLiteral("redraw off"), QStringLiteral("front fList"), QStringLiteral("redraw on")}));
+}
 }

@@ -10,6 +10,9 @@
 
 #include <QtCore/QStringList>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace FilterRoundtripTestUnit {
+
 namespace {
 
 using Rows = QList<QStringList>;
@@ -167,3 +170,4 @@ TEST_F(FilterRoundTripTest, EveryValueOfAWildcardListBecomesAPattern)
 }
 
 }   // namespace
+}

@@ -10,6 +10,9 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ListsTestUnit {
+
 namespace {
 
 QString u(const char *s)
@@ -346,4 +349,5 @@ TEST(VariantArrays, GetAllParamsLogsAndKeepsTheFirst)
     EXPECT_EQ(VariantText(GetAllParams(Variant(5), arr({3}))), VariantText(Variant(5)));
     EXPECT_EQ(VariantText(GetAllParams(arr({1}), Variant("x"))), VariantText(arr({1})));
     EXPECT_EQ(spy.lines.size(), 2);
+}
 }

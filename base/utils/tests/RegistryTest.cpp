@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace RegistryTestUnit {
+
 namespace {
 
 class RegistryTest : public UtilsFolderTest {
@@ -211,3 +214,4 @@ TEST_F(RegistryTest, StoreIsOwnerOnly)
 }
 
 }   // namespace
+}

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace DataSetRulesTestUnit {
+
 namespace {
 
 struct Ctx {
@@ -390,3 +393,4 @@ TEST(DataSetRules, WorkGoesOnAfterAFailure)
 }
 
 }   // namespace
+}

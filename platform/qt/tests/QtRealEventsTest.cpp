@@ -18,6 +18,9 @@
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QScrollBar>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtRealEventsTestUnit {
+
 namespace re = realevents;
 
 namespace {
@@ -491,3 +494,4 @@ TEST_F(RealEvents, ASelectedRowIsReadableWhileItsWindowIsInactive)
 }
 
 }   // namespace
+}

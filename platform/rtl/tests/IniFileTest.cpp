@@ -193,7 +193,7 @@ TEST_F(IniFileTest, EncodingsOnReadAndWrite)
     struct Case {
         const char *what;
         QByteArray before;   // null: no file
-        TIniOptions options;
+        TIniFileOptions options;
         QByteArray after;
     } cases[] = {
         {"ANSI kept", StringToWin1251(text), {}, StringToWin1251(text + "Град=София\r\n")},
@@ -246,7 +246,7 @@ TEST_F(IniFileTest, AnsiFileKeepsCharactersItCannotHold)
 TEST_F(IniFileTest, StrictUtf8ReadRefusesAnsiFiles)
 {
     write(StringToWin1251(QStringLiteral("[S]\r\nИме=Иван\r\n")));
-    TIniOptions strict;
+    TIniFileOptions strict;
     strict.Encoding = TIniEncoding::Utf8Bom;
     strict.StrictRead = true;
     EXPECT_THROW(TMemIniFile(path, strict), EEncodingError);
@@ -276,7 +276,7 @@ TEST_F(IniFileTest, IniFileWritesThroughAndSeesOtherWriters)
 TEST_F(IniFileTest, MissingFolderIsCreatedAndOwnerOnlyIsApplied)
 {
     const QString deep = dir + QStringLiteral("a/b/secret.ini");
-    TIniOptions opts;
+    TIniFileOptions opts;
     opts.OwnerOnly = true;
     TIniFile ini(deep, opts);
     ini.WriteString(QStringLiteral("DBServer"), QStringLiteral("Password"), QStringLiteral("cGFzcw"));
