@@ -33,10 +33,10 @@
 #     packages). Packages made only for tests go elsewhere, so the client never loads them.
 #   - TEST_PACKAGE: a package made only for tests. Its library goes to <build>/test-packages (unless
 #     OUTPUT_DIRECTORY says otherwise), so the client never loads it; its server data folders go to the global
-#     property CORVAN_TEST_PACKAGE_SERVER_DIRS instead of the default demo database's. Its tests depend on the
-#     server program and get CORVAN_APPSERVER_EXE (the program) and CORVAN_TEST_SERVER_DIRS (the folders a server
-#     for them loads, ':'-separated: the default ones and those of the package and of the test packages it
-#     requires, in package order). Its server routines are built into the server and registered always, like any
+#     property CORVAN_TEST_PACKAGE_SERVER_DIRS instead of the default demo database's. Its tests get
+#     CORVAN_TEST_SERVER_DIRS (the folders a server for them loads, ':'-separated: the default ones and those of
+#     the package and of the test packages it requires, in package order); those of its parts and tests/ also
+#     depend on the server program and get CORVAN_APPSERVER_EXE. Its server routines are built into the server and registered always, like any
 #     package's: every server has them, on the demo database too, where their tables are missing (a call fails
 #     there), and a routine name of a test package that another package registers too stops every database from
 #     opening (docs/appserver.md, "Server routines").
@@ -184,6 +184,9 @@ function(corvan_package name)
       endif()
       corvan_test_executable(${tt} SOURCES ${_server_tests} LAYER core DEPS appserver_core
                              LABELS ${A_TEST_LABELS})
+      if(A_TEST_PACKAGE)
+        set_property(GLOBAL APPEND PROPERTY CORVAN_PACKAGE_TEST_TARGETS_${name} ${tt})
+      endif()
     endif()
   endforeach()
 endfunction()
