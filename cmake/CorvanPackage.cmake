@@ -36,10 +36,11 @@
 #     property CORVAN_TEST_PACKAGE_SERVER_DIRS instead of the default demo database's. Its tests get
 #     CORVAN_TEST_SERVER_DIRS (the folders a server for them loads, ':'-separated: the default ones and those of
 #     the package and of the test packages it requires, in package order); those of its parts and tests/ also
-#     depend on the server program and get CORVAN_APPSERVER_EXE. Its server routines are built into the server and registered always, like any
-#     package's: every server has them, on the demo database too, where their tables are missing (a call fails
-#     there), and a routine name of a test package that another package registers too stops every database from
-#     opening (docs/appserver.md, "Server routines").
+#     depend on the server program and get CORVAN_APPSERVER_EXE. Its server routines are built into the server
+#     and registered always, like any package's: every server has them, on the demo database too, where their
+#     tables are missing (a call fails there, so a test package's routine checks for its tables), and a routine
+#     name of a test package that another package registers too stops every database from opening
+#     (docs/appserver.md, "Server routines").
 function(corvan_package name)
   cmake_parse_arguments(A "TEST_PACKAGE" "LAYER;OUTPUT_DIRECTORY" "PARTS;SOURCES;DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
   if(NOT A_LAYER)
@@ -266,10 +267,11 @@ function(corvan_package_ordered property out)
 endfunction()
 
 # corvan_server_routines(<target>): builds the server routines of every package declared so far into <target>
-# (the stand-in server's core library), in package order. Each server folder with *.cpp becomes an object library whose code
-# includes only the server (appserver/db, appserver/dialect, the platform's rtl, Qt Core); the folder defines its
-# registration with CORVAN_SERVER_ROUTINES(registry) (appserver/db/ProcedureRegistry.h), a function named after the package
-# and folder, which the generated RegisterPackageRoutines() calls in package order.
+# (the stand-in server's core library), in package order. Each server folder with *.cpp becomes an object
+# library whose code includes only the server (appserver/db, appserver/dialect, the platform's rtl, Qt Core); the
+# folder defines its registration with CORVAN_SERVER_ROUTINES(registry) (appserver/db/ProcedureRegistry.h), a
+# function named after the package and folder, which the generated RegisterPackageRoutines() calls in package
+# order.
 function(corvan_server_routines target)
   corvan_package_ordered(CORVAN_PACKAGE_SERVER_ROUTINES _entries)
   set(_decls "")
