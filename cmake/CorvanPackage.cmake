@@ -1,7 +1,14 @@
-# corvan_package(<Name> [PARTS <folders...>] [SOURCES <files...>] [DEPS <libs...>] [TEST_DEPS <libs...>]
-#                [TEST_LABELS <labels...>] [LAYER <layer>] [OUTPUT_DIRECTORY <dir>])
+# corvan_package(<Name> [TEST_PACKAGE] [PARTS <folders...>] [SOURCES <files...>] [DEPS <libs...>]
+#                [TEST_DEPS <libs...>] [TEST_LABELS <labels...>] [LAYER <layer>] [OUTPUT_DIRECTORY <dir>])
 #
-# A package is one folder and one shared library lib<Name>.so, made by one call in the folder's CMakeLists.txt:
+# A package is one folder and one shared library lib<Name>.so, made by one call in the folder's CMakeLists.txt.
+# The top CMakeLists.txt adds every top-level folder with a CMakeLists.txt that is none of the tree's own (platform,
+# controls, base, appserver, shell, testkit, checks, bench, cmake, docs, scripts, build*) in the order of the names,
+# after base and controls and before appserver; a new folder re-runs CMake at the next build by itself.
+#
+#   - Package order: DEPS names the packages the package requires (with its other libraries). Wherever the packages'
+#     server data and routines are consumed, they come in package order: a package after those it requires, ties
+#     by name (corvan_package_order). A cycle of requirements is a configure error naming its packages.
 #
 #   - Parts: every sub-folder with C++ sources except tests/ and server/ (or the folders given by PARTS) is an
 #     object library <name>_<part> (<name> is Name in lower case) that only the package itself links; headers are
@@ -17,20 +24,40 @@
 #     (corvan_test_executable), and carry TEST_LABELS.
 #   - Server side: a server/ folder beside the parts, and one in any part (<part>/server), hold the package's
 #     tables, catalogue rows, field descriptions, menu nodes, rights and demo rows (their paths go to the global
-#     property CORVAN_PACKAGE_SERVER_DIRS in the order the packages are declared, dependencies first, which the
-#     stand-in server loads by default: docs/demo-data.md) and its server routines (*.cpp, built into the
+#     property CORVAN_PACKAGE_SERVER_DIRS as the packages are declared; the stand-in server loads them by
+#     default, in package order: docs/demo-data.md) and its server routines (*.cpp, built into the
 #     stand-in server by corvan_server_routines(), never into the package's library; their tests in
 #     server/tests). Server code includes only the server (checks/check_layers.sh).
 #   - New part and server folders and files are found by CONFIGURE_DEPENDS globs: the next build re-runs CMake.
 #   - OUTPUT_DIRECTORY: where the library goes (default: the executables' folder, where the client looks for its
 #     packages). Packages made only for tests go elsewhere, so the client never loads them.
+#   - TEST_PACKAGE: a package made only for tests. Its library goes to <build>/test-packages (unless
+#     OUTPUT_DIRECTORY says otherwise), so the client never loads it; its server data folders go to the global
+#     property CORVAN_TEST_PACKAGE_SERVER_DIRS instead of the default demo database's. Its tests get
+#     CORVAN_TEST_SERVER_DIRS (the folders a server for them loads, ':'-separated: the default ones and those of
+#     the package and of the test packages it requires, in package order); those of its parts and tests/ also
+#     depend on the server program and get CORVAN_APPSERVER_EXE. Its server routines are built into the server
+#     and registered always, like any package's: every server has them, on the demo database too, where their
+#     tables are missing (a call fails there, so a test package's routine checks for its tables), and a routine
+#     name of a test package that another package registers too stops every database from opening
+#     (docs/appserver.md, "Server routines").
 function(corvan_package name)
-  cmake_parse_arguments(A "" "LAYER;OUTPUT_DIRECTORY" "PARTS;SOURCES;DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
+  cmake_parse_arguments(A "TEST_PACKAGE" "LAYER;OUTPUT_DIRECTORY" "PARTS;SOURCES;DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
   if(NOT A_LAYER)
     set(A_LAYER core)
   endif()
+  if(A_TEST_PACKAGE AND NOT A_OUTPUT_DIRECTORY)
+    set(A_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-packages)
+  endif()
   string(TOLOWER ${name} lname)
   set(root ${CMAKE_CURRENT_SOURCE_DIR})
+  # The package, the packages it requires (its DEPS that are packages, filtered where the order is made) and its
+  # kind, for corvan_package_order and the consumers of the server lists.
+  set_property(GLOBAL APPEND PROPERTY CORVAN_PACKAGES ${name})
+  set_property(GLOBAL PROPERTY CORVAN_PACKAGE_DEPS_${name} ${A_DEPS})
+  set_property(GLOBAL PROPERTY CORVAN_PACKAGE_IS_TEST_${name} ${A_TEST_PACKAGE})
+  set_property(GLOBAL PROPERTY CORVAN_PACKAGE_SERVER_DIRS_${name})
+  set_property(GLOBAL PROPERTY CORVAN_PACKAGE_TEST_TARGETS_${name})
 
   if(NOT A_PARTS)
     # CONFIGURE_DEPENDS: a new part folder (or one emptied of sources) re-runs CMake at the next build by itself.
@@ -98,6 +125,13 @@ function(corvan_package name)
       set(tt ${lname}_${p}_tests)
     endif()
     corvan_test_executable(${tt} SOURCES ${_t} LAYER ${A_LAYER} DEPS ${name} ${A_TEST_DEPS} LABELS ${A_TEST_LABELS})
+    if(A_TEST_PACKAGE)
+      # The tests start the server program with the package's server folders (CORVAN_TEST_SERVER_DIRS is set
+      # once every package is declared: corvan_package_server_dirs_define).
+      add_dependencies(${tt} appserver)
+      target_compile_definitions(${tt} PRIVATE CORVAN_APPSERVER_EXE="$<TARGET_FILE:appserver>")
+      set_property(GLOBAL APPEND PROPERTY CORVAN_PACKAGE_TEST_TARGETS_${name} ${tt})
+    endif()
   endforeach()
 
   # Server side: the package's server/ folder first, then those of its parts (<part>/server) in the order of
@@ -126,7 +160,12 @@ function(corvan_package name)
   foreach(sf ${_server_folders})
     file(GLOB _data ${root}/${sf}/*.sql ${root}/${sf}/*.json)
     if(_data)
-      set_property(GLOBAL APPEND PROPERTY CORVAN_PACKAGE_SERVER_DIRS ${root}/${sf})
+      set_property(GLOBAL APPEND PROPERTY CORVAN_PACKAGE_SERVER_DIRS_${name} ${root}/${sf})
+      if(A_TEST_PACKAGE)
+        set_property(GLOBAL APPEND PROPERTY CORVAN_TEST_PACKAGE_SERVER_DIRS ${root}/${sf})
+      else()
+        set_property(GLOBAL APPEND PROPERTY CORVAN_PACKAGE_SERVER_DIRS ${root}/${sf})
+      endif()
     endif()
     file(GLOB _routines ${root}/${sf}/*.cpp)
     if(_routines)
@@ -146,17 +185,95 @@ function(corvan_package name)
       endif()
       corvan_test_executable(${tt} SOURCES ${_server_tests} LAYER core DEPS appserver_core
                              LABELS ${A_TEST_LABELS})
+      if(A_TEST_PACKAGE)
+        set_property(GLOBAL APPEND PROPERTY CORVAN_PACKAGE_TEST_TARGETS_${name} ${tt})
+      endif()
     endif()
   endforeach()
 endfunction()
 
+# corvan_package_order(<out>): the packages declared so far in package order: a package after the packages its
+# DEPS name, ties by name. A cycle of requirements stops the configuration with a message naming its packages.
+function(corvan_package_order out)
+  get_property(_left GLOBAL PROPERTY CORVAN_PACKAGES)
+  list(SORT _left)
+  set(_order)
+  list(LENGTH _left _count)
+  while(_count GREATER 0)
+    set(_next "")
+    foreach(p ${_left})
+      get_property(_deps GLOBAL PROPERTY CORVAN_PACKAGE_DEPS_${p})
+      set(_ready TRUE)
+      foreach(d ${_deps})
+        if(d IN_LIST _left)
+          set(_ready FALSE)
+          break()
+        endif()
+      endforeach()
+      if(_ready)
+        set(_next ${p})
+        break()
+      endif()
+    endforeach()
+    if(_next STREQUAL "")
+      # Every package left waits for another one left: follow the requirements from the first until one repeats.
+      list(GET _left 0 p)
+      set(_path)
+      while(NOT p IN_LIST _path)
+        list(APPEND _path ${p})
+        get_property(_deps GLOBAL PROPERTY CORVAN_PACKAGE_DEPS_${p})
+        foreach(d ${_deps})
+          if(d IN_LIST _left)
+            set(p ${d})
+            break()
+          endif()
+        endforeach()
+      endwhile()
+      list(FIND _path ${p} _at)
+      list(SUBLIST _path ${_at} -1 _cycle)
+      list(APPEND _cycle ${p})
+      string(REPLACE ";" " -> " _cycle "${_cycle}")
+      message(FATAL_ERROR "The packages require each other in a cycle: ${_cycle} (DEPS of corvan_package)")
+    endif()
+    list(APPEND _order ${_next})
+    list(REMOVE_ITEM _left ${_next})
+    list(LENGTH _left _count)
+  endwhile()
+  set(${out} ${_order} PARENT_SCOPE)
+endfunction()
+
+# corvan_package_ordered(<property> <out>): the entries of a global list property in package order; an entry
+# belongs to the package whose source folder it names ("<dir>" or "<package>|<folder>|<dir>"), entries of one
+# package keep their order, and an entry of no package comes last.
+function(corvan_package_ordered property out)
+  get_property(_entries GLOBAL PROPERTY ${property})
+  corvan_package_order(_order)
+  set(_sorted)
+  foreach(p ${_order})
+    get_property(_dirs GLOBAL PROPERTY CORVAN_PACKAGE_SERVER_DIRS_${p})
+    foreach(e ${_entries})
+      string(FIND "${e}" "${p}|" _at)
+      if(_at EQUAL 0 OR e IN_LIST _dirs)
+        list(APPEND _sorted "${e}")
+      endif()
+    endforeach()
+  endforeach()
+  foreach(e ${_entries})
+    if(NOT e IN_LIST _sorted)
+      list(APPEND _sorted "${e}")
+    endif()
+  endforeach()
+  set(${out} ${_sorted} PARENT_SCOPE)
+endfunction()
+
 # corvan_server_routines(<target>): builds the server routines of every package declared so far into <target>
-# (the stand-in server's core library). Each server folder with *.cpp becomes an object library whose code
-# includes only the server (appserver/db, appserver/dialect, the platform's rtl, Qt Core); the folder defines its
-# registration with CORVAN_SERVER_ROUTINES(registry) (appserver/db/ProcedureRegistry.h), a function named after the package
-# and folder, which the generated RegisterPackageRoutines() calls in package order.
+# (the stand-in server's core library), in package order. Each server folder with *.cpp becomes an object
+# library whose code includes only the server (appserver/db, appserver/dialect, the platform's rtl, Qt Core); the
+# folder defines its registration with CORVAN_SERVER_ROUTINES(registry) (appserver/db/ProcedureRegistry.h), a
+# function named after the package and folder, which the generated RegisterPackageRoutines() calls in package
+# order.
 function(corvan_server_routines target)
-  get_property(_entries GLOBAL PROPERTY CORVAN_PACKAGE_SERVER_ROUTINES)
+  corvan_package_ordered(CORVAN_PACKAGE_SERVER_ROUTINES _entries)
   set(_decls "")
   set(_calls "")
   foreach(e ${_entries})
@@ -200,14 +317,52 @@ function(corvan_package_compile_settings target)
   endif()
 endfunction()
 
-# The stand-in server's default package folders: the server/ folders of the packages declared in the tree, in
-# their order, handed to appserver/db/PackageData.cpp once every folder has been configured.
+# The stand-in server's default package folders: the server/ folders of the packages declared in the tree (test
+# packages' excepted) in package order, handed to appserver/db/PackageData.cpp once every folder has been
+# configured; and to the tests of each test package, those folders with the package's own and those of the test
+# packages it requires (CORVAN_TEST_SERVER_DIRS).
 function(corvan_package_server_dirs_define)
-  get_property(_dirs GLOBAL PROPERTY CORVAN_PACKAGE_SERVER_DIRS)
-  string(REPLACE ";" "|" _dirs "${_dirs}")
+  corvan_package_ordered(CORVAN_PACKAGE_SERVER_DIRS _dirs)
+  string(REPLACE ";" "|" _text "${_dirs}")
   if(EXISTS ${CMAKE_SOURCE_DIR}/appserver/db/PackageData.cpp)
     set_property(SOURCE ${CMAKE_SOURCE_DIR}/appserver/db/PackageData.cpp DIRECTORY ${CMAKE_SOURCE_DIR}/appserver
-                 APPEND PROPERTY COMPILE_DEFINITIONS "CORVAN_PACKAGE_SERVER_DIRS=\"${_dirs}\"")
+                 APPEND PROPERTY COMPILE_DEFINITIONS "CORVAN_PACKAGE_SERVER_DIRS=\"${_text}\"")
   endif()
+  corvan_package_order(_order)
+  get_property(_packages GLOBAL PROPERTY CORVAN_PACKAGES)
+  foreach(p ${_packages})
+    get_property(_targets GLOBAL PROPERTY CORVAN_PACKAGE_TEST_TARGETS_${p})
+    if(NOT _targets)
+      continue()
+    endif()
+    # The test packages p requires, p among them.
+    set(_wanted ${p})
+    set(_todo ${p})
+    list(LENGTH _todo _count)
+    while(_count GREATER 0)
+      list(POP_FRONT _todo q)
+      get_property(_deps GLOBAL PROPERTY CORVAN_PACKAGE_DEPS_${q})
+      foreach(d ${_deps})
+        get_property(_is_test GLOBAL PROPERTY CORVAN_PACKAGE_IS_TEST_${d})
+        if(_is_test AND NOT d IN_LIST _wanted)
+          list(APPEND _wanted ${d})
+          list(APPEND _todo ${d})
+        endif()
+      endforeach()
+      list(LENGTH _todo _count)
+    endwhile()
+    set(_test_dirs)
+    foreach(q ${_order})
+      get_property(_is_test GLOBAL PROPERTY CORVAN_PACKAGE_IS_TEST_${q})
+      if(NOT _is_test OR q IN_LIST _wanted)
+        get_property(_own GLOBAL PROPERTY CORVAN_PACKAGE_SERVER_DIRS_${q})
+        list(APPEND _test_dirs ${_own})
+      endif()
+    endforeach()
+    string(REPLACE ";" ":" _test_dirs "${_test_dirs}")
+    foreach(t ${_targets})
+      set_property(TARGET ${t} APPEND PROPERTY COMPILE_DEFINITIONS "CORVAN_TEST_SERVER_DIRS=\"${_test_dirs}\"")
+    endforeach()
+  endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL corvan_package_server_dirs_define)
