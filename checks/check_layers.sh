@@ -34,7 +34,8 @@ fail() {
 cd "$src" || exit 100
 
 # Folders: the platform, the stand-in server, and the packages (base, controls/<part>, shell, and any other
-# top-level folder with C++ sources that is not one of the tree's own tools).
+# top-level folder the build adds as a package, one with a CMakeLists.txt or C++ sources that is not one of the
+# tree's own tools).
 tool_dirs=" platform appserver testkit checks bench cmake docs scripts .ci .git "
 package_dirs=()
 for d in */; do
@@ -45,7 +46,7 @@ for d in */; do
     for p in "$d"/*/; do [ -d "$p" ] && package_dirs+=("${p%/}"); done
   elif [ "$d" = base ]; then
     package_dirs+=("$d")
-  elif compgen -G "$d/*.cpp" >/dev/null || compgen -G "$d/*/*.cpp" >/dev/null || [ "$d" = shell ]; then
+  elif [ -f "$d/CMakeLists.txt" ] || compgen -G "$d/*.cpp" >/dev/null || compgen -G "$d/*/*.cpp" >/dev/null; then
     package_dirs+=("$d")
   fi
 done
