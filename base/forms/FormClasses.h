@@ -43,7 +43,7 @@ template <class T> TFormClass FormClassOf()
     static_assert(std::is_base_of_v<TComponent, T>, "a screen class derives from TComponent");
     return TFormClass{&typeid(T), TComponent::ClassNameOf(typeid(T)),
                       [](TComponent *Owner) -> TComponent * { return new T(Owner); },
-                      TComponent::ClassParentsOf(typeid(T))};
+                      TComponent::ClassParentsOf(typeid(T)), QString()};
 }
 
 // Appends the class when it is not in the list yet and registers it with the platform's class registry.

@@ -5,139 +5,26 @@
 #include "probe/samples/uBrProbeSampleList.h"
 #include "probe/samples/uEdProbeSample.h"
 
-#include "base/connection/DataModule.h"
-#include "base/connection/LocalData.h"
-#include "base/connection/uLogin.h"
-#include "base/connection/uServerMethods.h"
-#include "base/forms/FormCatalogue.h"
 #include "base/forms/FormClasses.h"
-#include "base/utils/CommonUtilsIni.h"
-#include "base/utils/ErrLogUtils.h"
-#include "base/utils/uCorvanUtilsIni.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
-#include "platform/ui/ScriptedUIService.h"
 #include "platform/ui/StdCtrls.h"
-#include "platform/ui/Timer.h"
-#include "platform/ui/UIService.h"
-#include "testkit/Application.h"
 #include "testkit/Print.h"
-#include "testkit/Screens.h"
-#include "testkit/TestFolder.h"
+#include "testkit/ServerProgramFixture.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
-#include <QtCore/QProcess>
-#include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
-
 namespace {
-
-// The server program on a free loopback port over a fresh database, with the folders the build gives this
-// package's tests (the default package folders and this package's own).
-class ServerProgram {
-public:
-    explicit ServerProgram(const QString &folder)
-    {
-        m_log = folder + QStringLiteral("/server.log");
-        m_process.setProgram(QStringLiteral(CORVAN_APPSERVER_EXE));
-        m_process.setArguments({QStringLiteral("--db"), folder + QStringLiteral("/probe.db"), QStringLiteral("--port"),
-                                QStringLiteral("0"), QStringLiteral("--log"), m_log, QStringLiteral("--errors-only"),
-                                QStringLiteral("--packages"), QStringLiteral(CORVAN_TEST_SERVER_DIRS)});
-        m_process.start();
-        if (!m_process.waitForStarted(10000)) return;
-        // The program prints its port once it listens, after the database was created.
-        QByteArray out;
-        while (!out.contains('\n') && m_process.waitForReadyRead(60000)) out += m_process.readAllStandardOutput();
-        const QByteArray line = out.trimmed();
-        if (line.startsWith("appserver listening on 127.0.0.1:"))
-            m_port = quint16(line.mid(line.lastIndexOf(':') + 1).toUInt());
-        else
-            m_failure = QString::fromUtf8(out + m_process.readAllStandardError());
-    }
-    ~ServerProgram()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000)) m_process.kill();
-    }
-    quint16 Port() const { return m_port; }
-    QString Failure() const { return m_failure; }
-    QString Log() const
-    {
-        QFile f(m_log);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-
-private:
-    QProcess m_process;
-    QString m_log;
-    QString m_failure;
-    quint16 m_port = 0;
-};
-
-class ProbeSampleScreensTest : public ::testing::Test {
+class ProbeSampleScreensTest : public ServerProgramTest {
 protected:
     void SetUp() override
     {
-        EnsureCoreApplication();
-        tmp = MakeTestFolder(QStringLiteral("probe-samples"));
-        ASSERT_TRUE(tmp->isValid());
-        root = tmp->path() + QLatin1Char('/');
-        QDir().mkpath(root + QStringLiteral("docs/Corvan"));
-        QDir().mkpath(root + QStringLiteral("bin"));
-        server = std::make_unique<ServerProgram>(tmp->path());
-        ASSERT_NE(server->Port(), 0) << "the server program did not start: " << server->Failure().toStdString();
-        SetMyDocumentsDirOverride(root + QStringLiteral("docs"));
-        SetExecutablePath(root + QStringLiteral("bin/CorvanClient"));
-        c_CorvanMyDocumentsDir = QStringLiteral("Corvan");
-        CorvanClientINIFileName = QStringLiteral("CorvanClient.ini");
-        previousUI = SetUIService(&ui);
-        previousHost = SetTimerHost(&clock);
-        ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
-        LocalData = TLocalData();
-        QFile ini(root + QStringLiteral("docs/Corvan/CorvanClient.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[Server]\nServerAddress=127.0.0.1\nServerPort=%1\n").arg(server->Port()).toUtf8());
+        SetUpProgram(QStringLiteral("probe-samples"), QStringLiteral(CORVAN_APPSERVER_EXE),
+                     QStringLiteral(CORVAN_TEST_SERVER_DIRS));
     }
-    void TearDown() override
-    {
-        FreeScreens();
-        dm.reset();
-        EXPECT_EQ(ui.PendingExpectations(), 0) << "expected dialogs were not shown";
-        SetUIService(previousUI);
-        SetTimerHost(previousHost);
-        SetExecutablePath(QString());
-        SetMyDocumentsDirOverride(QString());
-        SetLoginCommandLine(QStringList());
-        LocalData = TLocalData();
-        if (server && HasFailure()) std::fprintf(stderr, "server log:\n%s\n", server->Log().toUtf8().constData());
-        server.reset();
-    }
-    // Logs the user into company 1 through a new data module and loads the menu tree (the rights).
-    void login(const char *user, const char *password, const char *group)
-    {
-        dm = std::make_unique<TDM>();
-        ASSERT_TRUE(dm->SetUpRemoteCon());
-        SetLoginCommandLine({"-u", user, "-p", password, "-c", "1", "-b", group, "-l", "BUL"});
-        ASSERT_TRUE(dm->AutoServerLogin());
-        dm->LoadLogInData();
-    }
-
-    std::unique_ptr<QTemporaryDir> tmp;
-    QString root;
-    std::unique_ptr<ServerProgram> server;
-    std::unique_ptr<TDM> dm;
-    TScriptedUIService ui;
-    TManualTimerHost clock;
-    TUIService *previousUI = nullptr;
-    TTimerHost *previousHost = nullptr;
 };
-
-}   // namespace
+}
 
 TEST_F(ProbeSampleScreensTest, TheListOpensTheCardWhichShowsTheServerRoutinesSummary)
 {
