@@ -109,8 +109,8 @@ TfReconnect::TfReconnect(TComponent *AOwner) : TfBaseDialog(AOwner)
 
 void TfReconnect::AfterConstruction()
 {
-    // The components exist once the declarations are applied; OnCreate (FormCreate) runs last and makes the
-    // first attempt.
+    // The components exist, and the typed members are bound, once the declarations are applied; OnCreate
+    // (FormCreate) runs last and makes the first attempt.
     TfBaseCommon::AfterConstruction();
 }
 
@@ -127,11 +127,6 @@ void TfReconnect::FormCreate(TObject *Sender)
 {
     TfBaseCommon::FormCreate(Sender);
     pblAddToadvActiveWinTab = false;
-    BindDialogControls();
-    Label1 = static_cast<TLabel *>(FindComponent("Label1"));
-    Image1 = static_cast<TImage *>(FindComponent("Image1"));
-    mxFlatBevel1 = static_cast<TBevel *>(FindComponent("mxFlatBevel1"));
-    mxFlatBevel2 = static_cast<TBevel *>(FindComponent("mxFlatBevel2"));
     // The status log: plain text, read-only, no input, a vertical scroll bar.
     mStatus = new TRichEdit(this);
     mStatus->SetName(QStringLiteral("mStatus"));

@@ -31,10 +31,10 @@ public:
     // Attempts made since the dialog was created (StartOver counts on).
     int Attempts() const { return m_attempts; }
 
-    TLabel *Label1 = nullptr;
-    TBevel *mxFlatBevel1 = nullptr;
-    TBevel *mxFlatBevel2 = nullptr;
-    TImage *Image1 = nullptr;
+    CORVAN_DECLARED(TLabel, Label1);
+    CORVAN_DECLARED(TBevel, mxFlatBevel1);
+    CORVAN_DECLARED(TBevel, mxFlatBevel2);
+    CORVAN_DECLARED(TImage, Image1);
     TRichEdit *mStatus = nullptr;
     TTimer *tmrReconnect = nullptr;   // 5000 ms, off until a connect fails
 
@@ -46,10 +46,10 @@ public:
     // values add nothing. The text takes the colour and, when bold, the bold style.
     void AddToStatus(const QString &sText, int sType, TColor sColor, bool sBold);
 
-    void FormCreate(TObject *Sender);
-    void tmrReconnectTimer(TObject *Sender);
-    void btnCancelClick(TObject *Sender);
-    void FormKeyPress(TObject *Sender, QChar &Key);
+    void FormCreate(TObject *Sender) override;
+    virtual void tmrReconnectTimer(TObject *Sender);
+    virtual void btnCancelClick(TObject *Sender);
+    virtual void FormKeyPress(TObject *Sender, QChar &Key);
 
     // The milliseconds between two attempts (tests of the real clock shorten it).
     static int RetryInterval();

@@ -166,19 +166,6 @@ void TfBaseDialog::AfterConstruction()
 {
     TfBaseCommon::AfterConstruction();
     SetHelpContext(1);
-    BindDialogControls();
-}
-
-void TfBaseDialog::BindDialogControls()
-{
-    pBaseDialog = static_cast<TPanel *>(FindComponent("pBaseDialog"));
-    pconControls = static_cast<TPageControl *>(FindComponent("pconControls"));
-    tsBaseSheet = static_cast<TTabSheet *>(FindComponent("tsBaseSheet"));
-    btnOk = static_cast<TButton *>(FindComponent("btnOk"));
-    btnCancel = static_cast<TButton *>(FindComponent("btnCancel"));
-    btnHelp = static_cast<TButton *>(FindComponent("btnHelp"));
-    alBaseActions = static_cast<TActionList *>(FindComponent("alBaseActions"));
-    acHelp = static_cast<TAction *>(FindComponent("acHelp"));
 }
 
 TModalResult TfBaseDialog::DoShowForm(int Form_Id, const TShowOption &ShowOption, const TDialogParams &DialogParams,

@@ -57,12 +57,14 @@ public:
     using TfBaseCommon::TfBaseCommon;
     void AfterConstruction() override;
 
-    TPanel *pBaseDialog = nullptr;
-    TPageControl *pconControls = nullptr;
-    TTabSheet *tsBaseSheet = nullptr;
-    TButton *btnOk = nullptr, *btnCancel = nullptr, *btnHelp = nullptr;
-    TActionList *alBaseActions = nullptr;
-    TAction *acHelp = nullptr;
+    CORVAN_DECLARED(TPanel, pBaseDialog);
+    CORVAN_DECLARED(TPageControl, pconControls);
+    CORVAN_DECLARED(TTabSheet, tsBaseSheet);
+    CORVAN_DECLARED(TButton, btnOk);
+    CORVAN_DECLARED(TButton, btnCancel);
+    CORVAN_DECLARED(TButton, btnHelp);
+    CORVAN_DECLARED(TActionList, alBaseActions);
+    CORVAN_DECLARED(TAction, acHelp);
     Variant *FResultValues = nullptr;
 
     using TfBaseCommon::DoShowForm;
@@ -73,8 +75,4 @@ public:
     void FormClose(TObject *Sender, TCloseAction &Action) override;
     void FormShow(TObject *Sender) override;
     virtual void acHelpExecute(TObject *Sender);
-
-protected:
-    // Finds the dialog's panel, page, buttons and help action among the components its declaration made.
-    void BindDialogControls();
 };

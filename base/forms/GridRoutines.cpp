@@ -320,29 +320,16 @@ void TfAggregateFormula::AfterConstruction()
 {
     ApplyScreenDeclarations(this);
     // The fields and the functions are chosen from their lists, never typed.
-    cbFields()->SetStyle(csDropDownList);
-    cbFx()->SetStyle(csDropDownList);
+    cbFields->SetStyle(csDropDownList);
+    cbFx->SetStyle(csDropDownList);
     TForm::AfterConstruction();
-}
-
-TComboBox *TfAggregateFormula::cbFields() const
-{
-    return static_cast<TComboBox *>(FindComponent("cbFields"));
-}
-TComboBox *TfAggregateFormula::cbFx() const
-{
-    return static_cast<TComboBox *>(FindComponent("cbFx"));
-}
-TEdit *TfAggregateFormula::edFormula() const
-{
-    return static_cast<TEdit *>(FindComponent("edFormula"));
 }
 
 void TfAggregateFormula::SelectDataSet(TDataSet *ds)
 {
     if (!ds) return;
     DataSet = ds;
-    cbFields()->Items()->Clear();
+    cbFields->Items()->Clear();
     for (TField *f : ds->Fields()) {
         switch (f->DataType()) {
         case TFieldType::ftSmallint:
@@ -351,21 +338,21 @@ void TfAggregateFormula::SelectDataSet(TDataSet *ds)
         case TFieldType::ftFloat:
         case TFieldType::ftCurrency:
         case TFieldType::ftBCD:
-            cbFields()->Items()->AddObject(f->DisplayLabel(), f);
+            cbFields->Items()->AddObject(f->DisplayLabel(), f);
             break;
         default:
             break;
         }
     }
-    cbFx()->Items()->Clear();
-    for (const char *fx : {"SUM", "AVG", "MIN", "MAX", "COUNT"}) cbFx()->Items()->Add(QString::fromLatin1(fx));
+    cbFx->Items()->Clear();
+    for (const char *fx : {"SUM", "AVG", "MIN", "MAX", "COUNT"}) cbFx->Items()->Add(QString::fromLatin1(fx));
 }
 
 void TfAggregateFormula::OnChange(TObject *)
 {
-    const int fi = cbFields()->ItemIndex();
-    auto *field = fi >= 0 ? static_cast<TField *>(cbFields()->Items()->Objects(fi)) : nullptr;
-    edFormula()->SetText(cbFx()->Text() + "(" + (field ? field->FieldName() : QString()) + ")");
+    const int fi = cbFields->ItemIndex();
+    auto *field = fi >= 0 ? static_cast<TField *>(cbFields->Items()->Objects(fi)) : nullptr;
+    edFormula->SetText(cbFx->Text() + "(" + (field ? field->FieldName() : QString()) + ")");
 }
 
 void TfAggregateFormula::bntCancelClick(TObject *)

@@ -11,6 +11,7 @@
 #include "platform/ui/Forms.h"
 
 class QDomDocument;
+class TButton;
 class TComboBox;
 class TDBGrid;
 class TDataSet;
@@ -88,13 +89,14 @@ public:
     explicit TfAggregateFormula(TComponent *AOwner);
     void AfterConstruction() override;
     TDataSet *DataSet = nullptr;
-    TComboBox *cbFields() const;
-    TComboBox *cbFx() const;
-    TEdit *edFormula() const;
+    CORVAN_DECLARED(TComboBox, cbFields);
+    CORVAN_DECLARED(TComboBox, cbFx);
+    CORVAN_DECLARED(TEdit, edFormula);
+    CORVAN_DECLARED(TButton, bntOk);
     void SelectDataSet(TDataSet *ds);
     bool Execute();
     bool Execute(TDataSet *ds);
-    void OnChange(TObject *Sender);
-    void bntCancelClick(TObject *Sender);
-    void FormShow(TObject *Sender);
+    virtual void OnChange(TObject *Sender);
+    virtual void bntCancelClick(TObject *Sender);
+    virtual void FormShow(TObject *Sender);
 };

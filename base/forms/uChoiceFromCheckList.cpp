@@ -13,7 +13,6 @@ set btnCancel Caption="Cancel"
 void TfChoiceFromCheckList::AfterConstruction()
 {
     TfChoiceDialog::AfterConstruction();
-    clbItems = static_cast<TListView *>(FindComponent(QStringLiteral("clbItems")));
     clbItems->SetCheckboxes(true);
     clbItems->SetViewStyle(vsReport);
     SetWidth(300);

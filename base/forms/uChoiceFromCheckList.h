@@ -10,7 +10,7 @@ public:
     using TfChoiceDialog::TfChoiceDialog;
     void AfterConstruction() override;
 
-    TListView *clbItems = nullptr;
+    CORVAN_DECLARED(TListView, clbItems);
 
     // The captions of the checked entries, in list order.
     QStringList CheckedCaptions() const;

@@ -56,8 +56,6 @@ void TfColumnsProps::AfterConstruction()
     edFixedCol->SetParent(tsBaseSheet);
     edFixedCol->SetBounds(190, 316, 60, 24);
     edFixedCol->OnChange = TNotifyEvent(this, &TfColumnsProps::edFixedColChange);
-    cbMarkAll = static_cast<TCheckBox *>(FindComponent("cbMarkAll"));
-    btnApply = static_cast<TButton *>(FindComponent("btnApply"));
     edFixedCol->SetMinValue(0);
     edFixedCol->SetMaxValue(99);
 }

@@ -28,8 +28,8 @@ public:
 
     TCheckListBox *lbxColumns = nullptr;
     TSpinEdit *edFixedCol = nullptr;
-    TCheckBox *cbMarkAll = nullptr;
-    TButton *btnApply = nullptr;
+    CORVAN_DECLARED(TCheckBox, cbMarkAll);
+    CORVAN_DECLARED(TButton, btnApply);
 
     TwwDBGrid *pblGrid = nullptr;
     int prevIndex = -1;
@@ -54,17 +54,17 @@ public:
 
     // The list's drag (the entry From under the previous mouse position reaches To; a drag from the separator
     // or from no entry ends) and its look: the separator as a line, the fixed columns on the scroll-bar colour.
-    void lbxColumnsItemDragOver(TObject *Sender, int From, int To, bool &Accept);
-    void lbxColumnsGetItemLook(TObject *Sender, int Index, TListItemLook &Look);
+    virtual void lbxColumnsItemDragOver(TObject *Sender, int From, int To, bool &Accept);
+    virtual void lbxColumnsGetItemLook(TObject *Sender, int Index, TListItemLook &Look);
 
-    void lbxColumnsClickCheck(TObject *Sender);
-    void lbxColumnsDblClick(TObject *Sender);
-    void cbMarkAllClick(TObject *Sender);
-    void edFixedColChange(TObject *Sender);
-    void btnApplyClick(TObject *Sender);
-    void btnOkClick(TObject *Sender);
-    void FormShow(TObject *Sender);
-    void FormClose(TObject *Sender, TCloseAction &Action);
+    virtual void lbxColumnsClickCheck(TObject *Sender);
+    virtual void lbxColumnsDblClick(TObject *Sender);
+    virtual void cbMarkAllClick(TObject *Sender);
+    virtual void edFixedColChange(TObject *Sender);
+    virtual void btnApplyClick(TObject *Sender);
+    virtual void btnOkClick(TObject *Sender);
+    void FormShow(TObject *Sender) override;
+    void FormClose(TObject *Sender, TCloseAction &Action) override;
 
 private:
     void updateMarkAll();

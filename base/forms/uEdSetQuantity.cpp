@@ -1,12 +1,11 @@
 #include "base/forms/uEdSetQuantity.h"
 
-#include "base/forms/FormClasses.h"
-#include "base/forms/Packages.h"
+#include "base/forms/ScreenRegistration.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 
-static const TScreenDeclaration EdSetQuantityDeclaration(typeid(TfEdSetQuantity), R"~(
+CORVAN_DIALOG(TfEdSetQuantity, "the quantity dialog a document screen opens by class while a line is entered", R"~(
 set self Caption="Избор на к-во" KeyPreview=true
 tab pconControls tsMainData "Избор на к-во"
 object pnlGeneral: TAdvPanel in tsMainData Align=alClient Caption="Общи данни"
@@ -19,17 +18,9 @@ on sedtQuantuty.OnChange sedtQuantutyChange
 on self.OnShow FormShow
 on self.OnKeyDown FormKeyDown
 )~",
-                                                         {SCREEN_HANDLER(TfEdSetQuantity, FormShow),
-                                                          SCREEN_HANDLER(TfEdSetQuantity, FormKeyDown),
-                                                          SCREEN_HANDLER(TfEdSetQuantity, sedtQuantutyKeyPress),
-                                                          SCREEN_HANDLER(TfEdSetQuantity, sedtQuantutyChange)});
-
-static void Initialization()
-{
-    RegisterFormClass<TfEdSetQuantity>(
-        QStringLiteral("the quantity dialog a document screen opens by class while a line is entered"));
-}
-static const TUnitSection unit("uEdSetQuantity", Initialization);
+              {SCREEN_HANDLER(TfEdSetQuantity, FormShow), SCREEN_HANDLER(TfEdSetQuantity, FormKeyDown),
+               SCREEN_HANDLER(TfEdSetQuantity, sedtQuantutyKeyPress),
+               SCREEN_HANDLER(TfEdSetQuantity, sedtQuantutyChange)});
 
 TAdvSpinEdit::TAdvSpinEdit(TComponent *AOwner) : TEdit(AOwner)
 {
@@ -51,9 +42,7 @@ void TAdvSpinEdit::SetValue(double v)
 void TfEdSetQuantity::AfterConstruction()
 {
     TfChoiceDialog::AfterConstruction();
-    lbQuantity = static_cast<TLabel *>(FindComponent(QStringLiteral("lbQuantity")));
-    sedtQuantuty = static_cast<TAdvSpinEdit *>(FindComponent(QStringLiteral("sedtQuantuty")));
-    pconControls->SetActivePage(static_cast<TTabSheet *>(FindComponent(QStringLiteral("tsMainData"))));
+    pconControls->SetActivePage(tsMainData);
     SetPosition(poScreenCenter);
     SetWidth(300);
     SetHeight(180);

@@ -33,13 +33,14 @@ public:
     using TfChoiceDialog::TfChoiceDialog;
     void AfterConstruction() override;
 
-    TLabel *lbQuantity = nullptr;
-    TAdvSpinEdit *sedtQuantuty = nullptr;
+    CORVAN_DECLARED(TTabSheet, tsMainData);
+    CORVAN_DECLARED(TLabel, lbQuantity);
+    CORVAN_DECLARED(TAdvSpinEdit, sedtQuantuty);
     bool pblQtyChange = false;
 
-    void FormShow(TObject *Sender);
-    void FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
-    void sedtQuantutyKeyPress(TObject *Sender, QChar &Key);
+    void FormShow(TObject *Sender) override;
+    virtual void FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
+    virtual void sedtQuantutyKeyPress(TObject *Sender, QChar &Key);
     // A value above a positive maximum becomes the maximum.
-    void sedtQuantutyChange(TObject *Sender);
+    virtual void sedtQuantutyChange(TObject *Sender);
 };

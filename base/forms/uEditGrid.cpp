@@ -1,14 +1,13 @@
 #include "base/forms/uEditGrid.h"
 
 #include "base/connection/DataModule.h"
-#include "base/forms/FormClasses.h"
-#include "base/forms/Packages.h"
+#include "base/forms/ScreenRegistration.h"
 #include "base/forms/uSelectGrid.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/StdCtrls.h"
 #include "base/utils/CommonUtilsLists.h"
 
-static const TScreenDeclaration EditGridDeclaration(typeid(TfEditGrid), R"~(
+CORVAN_DIALOG(TfEditGrid, "the grid-editing dialog a screen opens by class over rows it hands over", R"~(
 set self KeyPreview=true
 set pBaseDialog Visible=false
 object sgEditGrid: TStringGrid Align=alClient
@@ -16,23 +15,13 @@ on sgEditGrid.OnKeyPress sgEditGridKeyPress
 on self.OnShow FormShow
 on self.OnClose FormClose
 )~",
-                                                    {SCREEN_HANDLER(TfEditGrid, FormShow),
-                                                     SCREEN_HANDLER(TfEditGrid, FormClose),
-                                                     SCREEN_HANDLER(TfEditGrid, edtWeightKeyPress),
-                                                     SCREEN_HANDLER(TfEditGrid, sgEditGridKeyPress)});
-
-static void Initialization()
-{
-    RegisterFormClass<TfEditGrid>(
-        QStringLiteral("the grid-editing dialog a screen opens by class over rows it hands over"));
-}
-static const TUnitSection unit("uEditGrid", Initialization);
+              {SCREEN_HANDLER(TfEditGrid, FormShow), SCREEN_HANDLER(TfEditGrid, FormClose),
+               SCREEN_HANDLER(TfEditGrid, edtWeightKeyPress), SCREEN_HANDLER(TfEditGrid, sgEditGridKeyPress)});
 
 void TfEditGrid::AfterConstruction()
 {
     TfChoiceDialog::AfterConstruction();
     prtLocaliseCaptions = false;
-    sgEditGrid = static_cast<TStringGrid *>(FindComponent(QStringLiteral("sgEditGrid")));
     SetBorderStyle(bsSingle);
     sgEditGrid->SetColCount(2);
     sgEditGrid->SetRowCount(2);

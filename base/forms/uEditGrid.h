@@ -11,13 +11,13 @@ public:
     using TfChoiceDialog::TfChoiceDialog;
     void AfterConstruction() override;
 
-    TStringGrid *sgEditGrid = nullptr;
+    CORVAN_DECLARED(TStringGrid, sgEditGrid);
 
     void ResizeForm();
-    void FormShow(TObject *Sender);
-    void FormClose(TObject *Sender, TCloseAction &Action);
+    void FormShow(TObject *Sender) override;
+    void FormClose(TObject *Sender, TCloseAction &Action) override;
     // The key filter of the value edits: digits and one decimal point (and the copy/paste control codes).
-    void edtWeightKeyPress(TObject *Sender, QChar &Key);
+    virtual void edtWeightKeyPress(TObject *Sender, QChar &Key);
     // Keys typed on the grid itself: Esc closes; a key that is no digit or point is refused with a message.
-    void sgEditGridKeyPress(TObject *Sender, QChar &Key);
+    virtual void sgEditGridKeyPress(TObject *Sender, QChar &Key);
 };

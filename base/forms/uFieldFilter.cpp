@@ -61,15 +61,6 @@ void TfFilterFields::AfterConstruction()
     tsBaseSheet->SetTabVisible(false);
     pblForm_Id = 2700;
     SetHelpContext(pblForm_Id);
-    gbxFilter = static_cast<TGroupBox *>(FindComponent("gbxFilter"));
-    cbxFilter = static_cast<TComboBox *>(FindComponent("cbxFilter"));
-    cbxFilterFields = static_cast<TComboBox *>(FindComponent("cbxFilterFields"));
-    chbAddToFilter = static_cast<TCheckBox *>(FindComponent("chbAddToFilter"));
-    chbFullMatch = static_cast<TCheckBox *>(FindComponent("chbFullMatch"));
-    btnTable = static_cast<TButton *>(FindComponent("btnTable"));
-    btnSelector = static_cast<TButton *>(FindComponent("btnSelector"));
-    lblFilter = static_cast<TLabel *>(FindComponent("lblFilter"));
-    lblIn = static_cast<TLabel *>(FindComponent("lblIn"));
     cbxFilterFields->SetStyle(csDropDownList);
     chbAddToFilter->SetChecked(true);
     chbFullMatch->SetChecked(false);

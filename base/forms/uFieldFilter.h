@@ -24,14 +24,16 @@ public:
     ~TfFilterFields() override;
     void AfterConstruction() override;
 
-    TGroupBox *gbxFilter = nullptr;
-    TComboBox *cbxFilter = nullptr;         // the value
-    TComboBox *cbxFilterFields = nullptr;   // the field, by caption
-    TCheckBox *chbAddToFilter = nullptr, *chbFullMatch = nullptr;
-    TButton *btnTable = nullptr;
-    TButton *btnSelector = nullptr;   // the look-up of a selector field's values
+    CORVAN_DECLARED(TGroupBox, gbxFilter);
+    CORVAN_DECLARED(TComboBox, cbxFilter);         // the value
+    CORVAN_DECLARED(TComboBox, cbxFilterFields);   // the field, by caption
+    CORVAN_DECLARED(TCheckBox, chbAddToFilter);
+    CORVAN_DECLARED(TCheckBox, chbFullMatch);
+    CORVAN_DECLARED(TButton, btnTable);
+    CORVAN_DECLARED(TButton, btnSelector);   // the look-up of a selector field's values
     TSelector *Selector = nullptr;
-    TLabel *lblFilter = nullptr, *lblIn = nullptr;
+    CORVAN_DECLARED(TLabel, lblFilter);
+    CORVAN_DECLARED(TLabel, lblIn);
 
     TField *Fld = nullptr;
     Variant FldDescr;
@@ -54,17 +56,17 @@ public:
     void SetActiveSelector(TCustomForm *ActiveSelector) override { ActiveSelectorForm = ActiveSelector; }
     bool CheckFormID(const QString &inID) override { return inID == InstanceId(); }
 
-    void btnSelectorClick(TObject *Sender);
+    virtual void btnSelectorClick(TObject *Sender);
     // The "▼" button of a date field's box: a small window with a calendar, starting at the box's (first) date or
     // today; the date chosen there becomes the box's text. It never writes into the screen's record: the box
     // holds a criterion, not the record's value.
-    void btnDateClick(TObject *Sender);
-    void FormActivate(TObject *Sender);
-    void btnOKClick(TObject *Sender);
-    void btnCancelClick(TObject *Sender) { Close(); }
-    void btnTableClick(TObject *Sender);
-    void FormClose(TObject *Sender, TCloseAction &Action);
-    void FormDestroy(TObject *Sender);
+    virtual void btnDateClick(TObject *Sender);
+    void FormActivate(TObject *Sender) override;
+    virtual void btnOKClick(TObject *Sender);
+    virtual void btnCancelClick(TObject *Sender) { Close(); }
+    virtual void btnTableClick(TObject *Sender);
+    void FormClose(TObject *Sender, TCloseAction &Action) override;
+    void FormDestroy(TObject *Sender) override;
 
 private:
     TCustomForm *ActiveSelectorForm = nullptr;

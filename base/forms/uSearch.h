@@ -20,11 +20,19 @@ public:
     using TfBaseDialog::TfBaseDialog;
     void AfterConstruction() override;
 
-    TEdit *eSearchValue = nullptr;
-    TRadioGroup *rgDirection = nullptr, *rgScope = nullptr;
-    TCheckBox *cbCaseSensitive = nullptr, *cbWholeWords = nullptr, *cbEditOnTyping = nullptr;
-    TButton *btnSearch = nullptr, *btnNext = nullptr, *btnExit = nullptr, *btnStop = nullptr;
-    TAction *acSearch = nullptr, *acSearchNext = nullptr, *acEditSearch = nullptr;
+    CORVAN_DECLARED(TEdit, eSearchValue);
+    CORVAN_DECLARED(TRadioGroup, rgDirection);
+    CORVAN_DECLARED(TRadioGroup, rgScope);
+    CORVAN_DECLARED(TCheckBox, cbCaseSensitive);
+    CORVAN_DECLARED(TCheckBox, cbWholeWords);
+    CORVAN_DECLARED(TCheckBox, cbEditOnTyping);
+    CORVAN_DECLARED(TButton, btnSearch);
+    CORVAN_DECLARED(TButton, btnNext);
+    CORVAN_DECLARED(TButton, btnExit);
+    CORVAN_DECLARED(TButton, btnStop);
+    CORVAN_DECLARED(TAction, acSearch);
+    CORVAN_DECLARED(TAction, acSearchNext);
+    CORVAN_DECLARED(TAction, acEditSearch);
     bool Stopped = false;
 
     // Searches the grid's dataset in the grid's selected field; strValue is the starting text and, afterwards,
@@ -34,13 +42,14 @@ public:
     // Sets the dataset, the field and the text searched (what the two above do before showing).
     void PrepareSearch(TDataSet *DataSet, TField *SelectedField, const QString &strValue);
 
-    // One search; the action's tag says which (0 search, 1 next, 2 while typing). True on a match.
-    void acSearchExecute(TObject *Sender);
+    // One search; the action's tag says which (0 search, 1 next, 2 while typing). LastSearchFound says whether
+    // it matched.
+    virtual void acSearchExecute(TObject *Sender);
     bool LastSearchFound() const { return prvFound; }
-    void eSearchValueChange(TObject *Sender);
-    void btnStopClick(TObject *Sender) { Stopped = true; }
-    void FormShow(TObject *Sender);
-    void FormClose(TObject *Sender, TCloseAction &Action);
+    virtual void eSearchValueChange(TObject *Sender);
+    virtual void btnStopClick(TObject *Sender) { Stopped = true; }
+    void FormShow(TObject *Sender) override;
+    void FormClose(TObject *Sender, TCloseAction &Action) override;
 
 private:
     void readOptions();

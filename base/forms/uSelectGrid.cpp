@@ -1,13 +1,11 @@
 #include "base/forms/uSelectGrid.h"
 
-#include "base/forms/FormClasses.h"
-#include "base/forms/Packages.h"
+#include "base/forms/ScreenRegistration.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/StdCtrls.h"
 
-static const TScreenDeclaration
-    SelectGridDeclaration(typeid(TfSelectGrid), R"~(
+CORVAN_DIALOG(TfSelectGrid, "the row-choice dialog a screen opens by class to let the user pick rows", R"~(
 set self KeyPreview=true
 set pBaseDialog Visible=false
 object sgSelect: TStringGrid Align=alClient
@@ -17,16 +15,9 @@ on self.OnShow FormShow
 on self.OnDeactivate FormDeactivate
 on self.OnKeyPress FormKeyPress
 )~",
-                          {SCREEN_HANDLER(TfSelectGrid, FormShow), SCREEN_HANDLER(TfSelectGrid, FormDeactivate),
-                           SCREEN_HANDLER(TfSelectGrid, FormKeyPress), SCREEN_HANDLER(TfSelectGrid, sgSelectDblClick),
-                           SCREEN_HANDLER(TfSelectGrid, sgSelectKeyPress)});
-
-static void Initialization()
-{
-    RegisterFormClass<TfSelectGrid>(
-        QStringLiteral("the row-choice dialog a screen opens by class to let the user pick rows"));
-}
-static const TUnitSection unit("uSelectGrid", Initialization);
+              {SCREEN_HANDLER(TfSelectGrid, FormShow), SCREEN_HANDLER(TfSelectGrid, FormDeactivate),
+               SCREEN_HANDLER(TfSelectGrid, FormKeyPress), SCREEN_HANDLER(TfSelectGrid, sgSelectDblClick),
+               SCREEN_HANDLER(TfSelectGrid, sgSelectKeyPress)});
 
 void ResizeGridForm(TCustomForm *Form, TStringGrid *Grid)
 {
@@ -50,7 +41,6 @@ void TfSelectGrid::AfterConstruction()
 {
     TfChoiceDialog::AfterConstruction();
     prtLocaliseCaptions = false;
-    sgSelect = static_cast<TStringGrid *>(FindComponent(QStringLiteral("sgSelect")));
     SetBorderStyle(bsNone);
     SetPosition(poDesigned);
     sgSelect->SetColCount(2);

@@ -16,7 +16,7 @@ public:
     // drops under; OutFields: rows [control name, grid column as text].
     static TfSelectGrid *Create2(TComponent *Owner, TComponent *Caller, const Variant &OutFields);
 
-    TStringGrid *sgSelect = nullptr;
+    CORVAN_DECLARED(TStringGrid, sgSelect);
     TComponent *AOwner = nullptr;
     Variant AOutFields;
     QString pblCallerName;
@@ -27,11 +27,11 @@ public:
     // Sizes the pop-up to its columns and rows within the work area.
     void ResizeForm();
 
-    void FormShow(TObject *Sender);
-    void FormDeactivate(TObject *Sender);
-    void FormKeyPress(TObject *Sender, QChar &Key);
-    void sgSelectDblClick(TObject *Sender);
-    void sgSelectKeyPress(TObject *Sender, QChar &Key) {}
+    void FormShow(TObject *Sender) override;
+    virtual void FormDeactivate(TObject *Sender);
+    virtual void FormKeyPress(TObject *Sender, QChar &Key);
+    virtual void sgSelectDblClick(TObject *Sender);
+    virtual void sgSelectKeyPress(TObject *Sender, QChar &Key) {}
 };
 
 // The pop-up sizing shared with the small edit grid: width from the columns, height from the rows, kept within

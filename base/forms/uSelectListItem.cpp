@@ -16,8 +16,6 @@ void TfSelectListItem::AfterConstruction()
 {
     TfChoiceDialog::AfterConstruction();
     prtLocaliseCaptions = false;
-    gbxHolder = static_cast<TGroupBox *>(FindComponent(QStringLiteral("gbxHolder")));
-    lvSelectListItem = static_cast<TListView *>(FindComponent(QStringLiteral("lvSelectListItem")));
     lvSelectListItem->SetCheckboxes(true);
     lvSelectListItem->SetViewStyle(vsReport);
     lvSelectListItem->AddColumn(QStringLiteral("Описание"), 347);

@@ -14,8 +14,8 @@ public:
     using TfChoiceDialog::TfChoiceDialog;
     void AfterConstruction() override;
 
-    TGroupBox *gbxHolder = nullptr;
-    TListView *lvSelectListItem = nullptr;
+    CORVAN_DECLARED(TGroupBox, gbxHolder);
+    CORVAN_DECLARED(TListView, lvSelectListItem);
 
     // Fills the list from an array of rows [id, caption]; anything but an array leaves the list as it is.
     void AddListItems(const Variant &vItemList);

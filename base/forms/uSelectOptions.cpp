@@ -15,7 +15,6 @@ on self.OnKeyDown FormKeyDown
 void TfSelectOption::AfterConstruction()
 {
     TfChoiceDialog::AfterConstruction();
-    rgOptions = static_cast<TRadioGroup *>(FindComponent(QStringLiteral("rgOptions")));
     SetBorderStyle(bsSingle);
     SetPosition(poDesktopCenter);
     SetWidth(300);

@@ -10,14 +10,14 @@ public:
     using TfChoiceDialog::TfChoiceDialog;
     void AfterConstruction() override;
 
-    TRadioGroup *rgOptions = nullptr;
+    CORVAN_DECLARED(TRadioGroup, rgOptions);
 
     // Appends the options of the list to the group, makes the dialog 35 pixels high per option plus 50, checks
     // option DefPos (nothing when it is beyond the options) and shows the dialog modally: the checked option's
     // index when confirmed, else -1.
     int DoShowForms(const QString &inOptions, int defPos);
     // Enter confirms from anywhere in the dialog.
-    void FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
+    virtual void FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
 };
 
 // Creates the dialog owned by Owner with the caption, asks, frees it: the chosen option's index (from 0) or -1.

@@ -17,8 +17,6 @@ set btnCancel Caption="Отказ"
 void TfSelectXMLSchemas::AfterConstruction()
 {
     TfChoiceDialog::AfterConstruction();
-    gbxHolder = static_cast<TGroupBox *>(FindComponent(QStringLiteral("gbxHolder")));
-    lbXMLSchemas = static_cast<TListBox *>(FindComponent(QStringLiteral("lbXMLSchemas")));
     SetWidth(368);
     SetHeight(232);
 }

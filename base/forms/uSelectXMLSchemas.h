@@ -11,11 +11,11 @@ public:
     using TfChoiceDialog::TfChoiceDialog;
     void AfterConstruction() override;
 
-    TGroupBox *gbxHolder = nullptr;
-    TListBox *lbXMLSchemas = nullptr;
+    CORVAN_DECLARED(TGroupBox, gbxHolder);
+    CORVAN_DECLARED(TListBox, lbXMLSchemas);
 
     // A double click on an entry confirms it.
-    void lbXMLSchemasDblClick(TObject *Sender);
+    virtual void lbXMLSchemasDblClick(TObject *Sender);
     // The entries' TIdStore objects go with the dialog.
-    void FormDestroy(TObject *Sender);
+    void FormDestroy(TObject *Sender) override;
 };

@@ -44,12 +44,6 @@ void TfSort::AfterConstruction()
     TfBaseDialog::AfterConstruction();
     tsBaseSheet->SetTabVisible(false);
     pblAddToadvActiveWinTab = false;
-    gbxHolder = static_cast<TGroupBox *>(FindComponent("gbxHolder"));
-    lbUnsorted = static_cast<TListBox *>(FindComponent("lbUnsorted"));
-    sgSorted = static_cast<TStringGrid *>(FindComponent("sgSorted"));
-    cbxOrder = static_cast<TComboBox *>(FindComponent("cbxOrder"));
-    acTransfToSort = static_cast<TAction *>(FindComponent("acTransfToSort"));
-    acRemoveFromSort = static_cast<TAction *>(FindComponent("acRemoveFromSort"));
     sgSorted->SetColCount(2);
     sgSorted->SetRowCount(2);
     sgSorted->SetFixedCols(0);

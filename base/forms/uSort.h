@@ -33,11 +33,12 @@ public:
     using TfBaseDialog::TfBaseDialog;
     void AfterConstruction() override;
 
-    TGroupBox *gbxHolder = nullptr;
-    TListBox *lbUnsorted = nullptr;
-    TStringGrid *sgSorted = nullptr;
-    TComboBox *cbxOrder = nullptr;   // the direction of the grid's current row
-    TAction *acTransfToSort = nullptr, *acRemoveFromSort = nullptr;
+    CORVAN_DECLARED(TGroupBox, gbxHolder);
+    CORVAN_DECLARED(TListBox, lbUnsorted);
+    CORVAN_DECLARED(TStringGrid, sgSorted);
+    CORVAN_DECLARED(TComboBox, cbxOrder);   // the direction of the grid's current row
+    CORVAN_DECLARED(TAction, acTransfToSort);
+    CORVAN_DECLARED(TAction, acRemoveFromSort);
 
     // Shows the dialog modally over the dataset's fields: mrOk with the new order when a non-empty order was
     // confirmed; mrCancel otherwise (the order emptied when an empty grid was confirmed, else unchanged).
@@ -52,13 +53,13 @@ public:
     // Rows of the grid that hold a field (the title row excluded).
     int SortedCount() const;
 
-    void acTransfToSortExecute(TObject *Sender);
-    void acRemoveFromSortExecute(TObject *Sender);
-    void lbUnsortedDblClick(TObject *Sender) { acTransfToSortExecute(Sender); }
-    void sgSortedDblClick(TObject *Sender) { acRemoveFromSortExecute(Sender); }
-    void sgSortedSelectCell(TObject *Sender, int ACol, int ARow, bool &CanSelect);
-    void cbxOrderChange(TObject *Sender);
-    void FormClose(TObject *Sender, TCloseAction &Action);
+    virtual void acTransfToSortExecute(TObject *Sender);
+    virtual void acRemoveFromSortExecute(TObject *Sender);
+    virtual void lbUnsortedDblClick(TObject *Sender) { acTransfToSortExecute(Sender); }
+    virtual void sgSortedDblClick(TObject *Sender) { acRemoveFromSortExecute(Sender); }
+    virtual void sgSortedSelectCell(TObject *Sender, int ACol, int ARow, bool &CanSelect);
+    virtual void cbxOrderChange(TObject *Sender);
+    void FormClose(TObject *Sender, TCloseAction &Action) override;
 
     const TIPSort &FieldsInfo() const { return pblFieldsInfo; }
 

@@ -9,6 +9,7 @@
 #include "base/forms/uSelectOptions.h"
 #include "base/forms/uSelectXMLSchemas.h"
 
+#include "base/forms/FormClasses.h"
 #include "platform/rtl/StringList.h"
 #include "testkit/UiFixture.h"
 #include "platform/ui/ComCtrls.h"
@@ -312,4 +313,32 @@ TEST_F(ChoiceDialogsTest, TheEditGridTakesDigitsAndOnePointAndAlwaysConfirms)
     EXPECT_EQ(edits[0]->Text(), "2.5");
     EXPECT_EQ(dialog->Width(), 64 * 2 + 40);
     FreeComponentNow(dialog);
+}
+
+// The dialogs a screen opens by class name are registered under it and are made with their declared parts bound.
+TEST_F(ChoiceDialogsTest, TheDialogsOpenedByClassAreMadeByTheirNameWithTheirDeclaredParts)
+{
+    struct TCase {
+        const char *Class;
+        const char *Part;
+        TComponent *(*Member)(TComponent *);
+    };
+    for (const TCase &c :
+         {TCase{"TfEdSetQuantity", "sedtQuantuty",
+                [](TComponent *d) -> TComponent * { return dynamic_cast<TfEdSetQuantity *>(d)->sedtQuantuty; }},
+          TCase{"TfEditGrid", "sgEditGrid",
+                [](TComponent *d) -> TComponent * { return dynamic_cast<TfEditGrid *>(d)->sgEditGrid; }},
+          TCase{"TfSelectGrid", "sgSelect",
+                [](TComponent *d) -> TComponent * { return dynamic_cast<TfSelectGrid *>(d)->sgSelect; }}}) {
+        SCOPED_TRACE(c.Class);
+        const TFormClass *cls = GetRegisterFormClass(QString::fromLatin1(c.Class));
+        ASSERT_NE(cls, nullptr);
+        TComponent *dialog = cls->Create(owner);
+        dialog->AfterConstruction();
+        EXPECT_EQ(dialog->ClassName(), QString::fromLatin1(c.Class));
+        TComponent *part = c.Member(dialog);
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part, dialog->FindComponent(QString::fromLatin1(c.Part)));
+        FreeComponentNow(dialog);
+    }
 }

@@ -165,20 +165,19 @@ TEST_F(GridRoutinesTest, TheFooterFunctionIsComposedFromAFunctionAndANumericFiel
     auto *dlg = new TfAggregateFormula(owner);
     dlg->AfterConstruction();
     dlg->SelectDataSet(cds);
-    ASSERT_EQ(dlg->cbFields()->Items()->Count(), 2);   // Id and Price
-    dlg->cbFx()->SetItemIndex(0);
-    dlg->cbFx()->OnChange(dlg->cbFx());
-    EXPECT_EQ(dlg->edFormula()->Text(), "SUM()");
-    dlg->cbFields()->SetItemIndex(1);
-    dlg->cbFields()->OnChange(dlg->cbFields());
-    EXPECT_EQ(dlg->edFormula()->Text(), "SUM(Price)");
+    ASSERT_EQ(dlg->cbFields->Items()->Count(), 2);   // Id and Price
+    dlg->cbFx->SetItemIndex(0);
+    dlg->cbFx->OnChange(dlg->cbFx);
+    EXPECT_EQ(dlg->edFormula->Text(), "SUM()");
+    dlg->cbFields->SetItemIndex(1);
+    dlg->cbFields->OnChange(dlg->cbFields);
+    EXPECT_EQ(dlg->edFormula->Text(), "SUM(Price)");
     // Both lists only offer their items: a typed text is not taken.
-    dlg->cbFx()->TypeText("MEDIAN");
-    dlg->cbFields()->TypeText("Note");
-    EXPECT_EQ(dlg->edFormula()->Text(), "SUM(Price)");
-    EXPECT_EQ(dlg->cbFx()->Text(), "SUM");
-    ui.ExpectModal([](TCustomForm *f) { static_cast<TButton *>(f->FindComponent("bntOk"))->Click(); },
-                   "TfAggregateFormula");
+    dlg->cbFx->TypeText("MEDIAN");
+    dlg->cbFields->TypeText("Note");
+    EXPECT_EQ(dlg->edFormula->Text(), "SUM(Price)");
+    EXPECT_EQ(dlg->cbFx->Text(), "SUM");
+    ui.ExpectModal([](TCustomForm *f) { static_cast<TfAggregateFormula *>(f)->bntOk->Click(); }, "TfAggregateFormula");
     EXPECT_TRUE(dlg->Execute());
 }
 
