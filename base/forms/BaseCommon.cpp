@@ -85,13 +85,11 @@ void TfBaseCommon::AfterConstruction()
 
 QString TfBaseCommon::RightRefusal(int Form_Id) const
 {
-    QString text = DM ? DM->GetMessageText(QStringLiteral("err_ReadNotAllowed"),
-                                           QStringLiteral("Нямате право за преглед на екран %s!"))
-                      : QStringLiteral("Нямате право за преглед на екран %s!");
+    QString text =
+        MessageTextOr(QStringLiteral("err_ReadNotAllowed"), QStringLiteral("Нямате право за преглед на екран %s!"));
     text.replace(QLatin1String("%s"), QString::number(Form_Id));
     const QString admin = QStringLiteral("Моля, обърнете се към системния администратор.");
-    return text + QStringLiteral("\r\n") +
-        (DM ? DM->GetMessageText(QStringLiteral("inf_CallSystemAdministrator"), admin) : admin);
+    return text + QStringLiteral("\r\n") + MessageTextOr(QStringLiteral("inf_CallSystemAdministrator"), admin);
 }
 
 void TfBaseCommon::FormCreate(TObject *)

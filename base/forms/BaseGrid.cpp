@@ -129,7 +129,7 @@ bool ruleMatches(const TField *field, const Variant &left, const QString &op, co
 // The colour number a message text holds (a decimal number); raises when it is none.
 TColor messageColour(const char *key, const QString &def)
 {
-    const QString text = DM ? DM->GetMessageText(QString::fromLatin1(key), def) : def;
+    const QString text = MessageTextOr(QString::fromLatin1(key), def);
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
     if (!ok)

@@ -55,9 +55,8 @@ void TfBase::acSelectWithoutCloseExecute(TObject *)
     if (TCustomForm *main = Application()->MainForm())
         if (auto *intf = Supports<IMainFormIntf>(main))
             intf->ShowToastMessage(this,
-                                   DM ? DM->GetMessageText(QStringLiteral("inf_DataWasTransferedToPrevForm"),
-                                                           QStringLiteral("Данните са прехвърлени в предната форма."))
-                                      : QStringLiteral("Данните са прехвърлени в предната форма."),
+                                   MessageTextOr(QStringLiteral("inf_DataWasTransferedToPrevForm"),
+                                                 QStringLiteral("Данните са прехвърлени в предната форма.")),
                                    -1);
     if (active && active != ActiveControl() && active->CanFocus()) SetActiveControl(active);
     // The next hand-over starts again from one record whose values are unassigned.

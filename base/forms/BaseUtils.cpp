@@ -109,9 +109,8 @@ void LoadCDSDetailsFromXML(const QString &XML, TListDetailCDSRights &Rights)
 void TExecuteScriptTread::Execute()
 {
     if (!DM || DM->GetServerMethods()->ExecuteSQLScript(updateString) != 0)
-        throw Exception(DM ? DM->GetMessageText(QStringLiteral("err_UnableToSaveUserSettings"),
-                                                QStringLiteral("Настройките не можаха да бъдат записани."))
-                           : QStringLiteral("Настройките не можаха да бъдат записани."));
+        throw ExceptionMessageTextOr(QStringLiteral("err_UnableToSaveUserSettings"),
+                                     QStringLiteral("Настройките не можаха да бъдат записани."));
 }
 
 QString ConvertSimleParamFilterValues(const QString &Value)

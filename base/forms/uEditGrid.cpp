@@ -65,6 +65,5 @@ void TfEditGrid::sgEditGridKeyPress(TObject *, QChar &Key)
         return;
     }
     if (c == VK_RETURN || c == VK_BACK || c == '.' || (c >= '0' && c <= '9')) return;
-    throw Exception(DM ? DM->GetMessageText(QStringLiteral("err_ForbiddenChar"), QStringLiteral("Забранен символ."))
-                       : QStringLiteral("Забранен символ."));
+    throw ExceptionMessageTextOr(QStringLiteral("err_ForbiddenChar"), QStringLiteral("Забранен символ."));
 }
