@@ -109,8 +109,8 @@ void LoadCDSDetailsFromXML(const QString &XML, TListDetailCDSRights &Rights)
 void TExecuteScriptTread::Execute()
 {
     if (!DM || DM->GetServerMethods()->ExecuteSQLScript(updateString) != 0)
-        throw ExceptionMessageTextOr(QStringLiteral("err_UnableToSaveUserSettings"),
-                                     QStringLiteral("Настройките не можаха да бъдат записани."));
+        throw Exception(MessageTextOr(QStringLiteral("err_UnableToSaveUserSettings"),
+                                      QStringLiteral("Настройките не можаха да бъдат записани.")));
 }
 
 QString ConvertSimleParamFilterValues(const QString &Value)

@@ -65,5 +65,5 @@ void TfEditGrid::sgEditGridKeyPress(TObject *, QChar &Key)
         return;
     }
     if (c == VK_RETURN || c == VK_BACK || c == '.' || (c >= '0' && c <= '9')) return;
-    throw ExceptionMessageTextOr(QStringLiteral("err_ForbiddenChar"), QStringLiteral("Забранен символ."));
+    throw Exception(MessageTextOr(QStringLiteral("err_ForbiddenChar"), QStringLiteral("Забранен символ.")));
 }
