@@ -4,7 +4,8 @@
 // the save shortcuts, OK and Cancel; copy as new; the list as a single and as a multiple chooser (select without
 // close). A delete sends only itself and a refused one keeps every other pending change; changed lines alone count
 // as unsaved changes for the close guard, the save action and the save shortcuts, and moving the master away from
-// them asks first; an empty lookup list hands nothing over; a number-series field checks what is typed into it.
+// them asks first; an empty lookup list hands nothing over; a number-series field checks what is typed into it; the
+// filter a print query reads the card's record with follows the query.
 #include "base/forms/BaseEdit.h"
 
 #include "base/connection/DataModule.h"
@@ -15,6 +16,7 @@
 #include "base/forms/SelectorControls.h"
 #include "base/forms/Selectors.h"
 #include "base/utils/FilterRows.h"
+#include "base/utils/uCorvanCommonUtilsFilters.h"
 #include "base/utils/uCorvanIntf.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
@@ -834,4 +836,54 @@ TEST_F(BaseEditServerTest, TheListAsAMultipleChooserHandsOverEachChoiceAndStaysO
     EXPECT_EQ(FindOpenScreen<TfEditProbeList>(), list);
     EXPECT_EQ(r->cdsMaster->RecordCount(), 4);
     EXPECT_EQ(main.toasts.size(), 3);
+}
+
+// The filter a print query reads the card's record with: by the record's Id, or by Master_Id when the query's
+// columns name it; none for a query marked so, the screen's own filter for a query marked so.
+TEST_F(BaseEditServerTest, ThePrintFilterFollowsThePrintQuery)
+{
+    login();
+    auto *c = card("3");
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(stored("SELECT COUNT(*) FROM S_QueryList WHERE Id = 49920"), "1");
+    const QString lines = QStringLiteral("SELECT l.Master_Id, l.Quantity FROM T_EditProbeLine l WHERE 1 = 1");
+    ASSERT_EQ(
+        peek->S().ExecuteSQLScript(
+            QStringLiteral("INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, SQLText) VALUES "
+                           "(9901, 9901, 0, 'lines', 'T_EditProbeLine', '%1'), "
+                           "(9902, 9902, 0, 'lines', '', '%1'), "
+                           "(9903, 9903, 0, 'all', 'T_EditProbe', 'SELECT * /*NOIDFILTER*/ FROM T_EditProbe'), "
+                           "(9904, 9904, 0, 'list', 'T_EditProbe', 'SELECT * FROM T_EditProbe /*USEPBLFILTER*/'), "
+                           "(9905, 9905, 0, 'by id', '', 'SELECT p.Name FROM T_EditProbe p WHERE p.Master_Id IS NULL')")
+                .arg(lines)),
+        0);
+    auto describe = [](const Variant &f) -> QString {
+        if (VarIsNull(f)) return QStringLiteral("none");
+        if (!VarIsArray(f) || VarArrayHighBound(f) != VarArrayLowBound(f)) return BuildStrFilter(f);
+        const Variant &row = f[VarArrayLowBound(f)];
+        return VarToStr(row[0]) + " " + VarToStr(row[1]) + " " + VarToStr(row[2]) + "|" + VarToStr(row[3]);
+    };
+    struct Case {
+        const char *Query;
+        int FormId;
+        const char *DocId;
+        QString Expected;
+    };
+    const QString own = describe(GetAllFilter(c->pblFilter, c->pblRestrictFilter));
+    for (const Case &k :
+         {Case{"49920", 49920, "", "T_EditProbe.Id = 3|"},
+          Case{"49920", 49920, "77", "T_EditProbe.Id = 3|"},   // the screen's own: its record
+          Case{"49920", 500, "77", "T_EditProbe.Id = 77|"},    // another screen's document
+          Case{"49920", 500, "", "T_EditProbe.Id = 3|"}, Case{"9901", 49920, "", "T_EditProbeLine.Master_Id = 3|"},
+          Case{"9902", 49920, "", "Master_Id = 3|"}, Case{"9903", 49920, "", "none"}, Case{"9904", 49920, "", own},
+          Case{"9905", 49920, "", "Id = 3|"}}) {   // Master_Id only after FROM
+        SCOPED_TRACE(k.Query + std::string(" ") + k.DocId);
+        EXPECT_EQ(describe(c->BuildRaveFilter(QString::fromLatin1(k.Query), k.FormId, QString::fromLatin1(k.DocId))),
+                  k.Expected);
+    }
+    EXPECT_FALSE(own.isEmpty());
+    // A query the catalogue does not have: no filter, and the reason is logged.
+    logged.clear();
+    EXPECT_TRUE(VarIsNull(c->BuildRaveFilter(QStringLiteral("987654"), 49920, QString())));
+    EXPECT_EQ(logged.filter("987654").size(), 1) << logged.join('\n').toStdString();
 }

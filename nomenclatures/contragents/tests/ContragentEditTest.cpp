@@ -1,7 +1,7 @@
 // The contragent card against the real application server, for what the card adds to the edit base (whose record
 // operations base/forms/tests/BaseEditServerTest.cpp tests over probe screens): it opens from the list, saves and
 // reloads through the base, shows the saved contragent only, gives a new one its key and company, asks before a
-// delete, binds its declared date picker, and reads its print queries' records.
+// delete and binds its declared date picker.
 #include "nomenclatures/contragents/uBrContragentList.h"
 #include "nomenclatures/contragents/uEdContragent.h"
 #include "controls/datetimepicker/DBDateTimePicker.h"
@@ -18,7 +18,6 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "base/utils/FilterRows.h"
-#include "base/utils/uCorvanCommonUtilsFilters.h"
 #include "testkit/ScreenFixture.h"
 #include "testkit/Print.h"
 
@@ -147,54 +146,4 @@ TEST_F(ContragentEditTest, DeletingAsksFirst)
     c->acDeleteRecord->Execute();
     EXPECT_EQ(stored("SELECT COUNT(*) FROM N_Contragent WHERE Id = '4'"), "0");
     EXPECT_TRUE(c->cdsMaster->IsEmpty());
-}
-
-// The filter a print query reads the card's record with: by the record's Id, or by Master_Id when the query's
-// columns name it; none for a query marked so, the screen's own filter for a query marked so.
-TEST_F(ContragentEditTest, ThePrintFilterFollowsThePrintQuery)
-{
-    login();
-    auto *c = card("2");
-    ASSERT_NE(c, nullptr);
-    ASSERT_EQ(stored("SELECT COUNT(*) FROM S_QueryList WHERE Id = 411"), "1");
-    const QString lines = QStringLiteral("SELECT e.Master_Id, e.Amount FROM N_ContragentEntry e WHERE 1 = 1");
-    ASSERT_EQ(peek->S().ExecuteSQLScript(
-                  QStringLiteral(
-                      "INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, SQLText) VALUES "
-                      "(9901, 9901, 0, 'lines', 'N_ContragentEntry', '%1'), "
-                      "(9902, 9902, 0, 'lines', '', '%1'), "
-                      "(9903, 9903, 0, 'all', 'N_Contragent', 'SELECT * /*NOIDFILTER*/ FROM N_Contragent'), "
-                      "(9904, 9904, 0, 'list', 'N_Contragent', 'SELECT * FROM N_Contragent /*USEPBLFILTER*/'), "
-                      "(9905, 9905, 0, 'by id', '', 'SELECT c.Name FROM N_Contragent c WHERE c.Master_Id IS NULL')")
-                      .arg(lines)),
-              0);
-    auto describe = [](const Variant &f) -> QString {
-        if (VarIsNull(f)) return QStringLiteral("none");
-        if (!VarIsArray(f) || VarArrayHighBound(f) != VarArrayLowBound(f)) return BuildStrFilter(f);
-        const Variant &row = f[VarArrayLowBound(f)];
-        return VarToStr(row[0]) + " " + VarToStr(row[1]) + " " + VarToStr(row[2]) + "|" + VarToStr(row[3]);
-    };
-    struct Case {
-        const char *Query;
-        int FormId;
-        const char *DocId;
-        QString Expected;
-    };
-    const QString own = describe(GetAllFilter(c->pblFilter, c->pblRestrictFilter));
-    for (const Case &k :
-         {Case{"411", 411, "", "N_Contragent.Id = 2|"},
-          Case{"411", 411, "77", "N_Contragent.Id = 2|"},    // the screen's own: its record
-          Case{"411", 500, "77", "N_Contragent.Id = 77|"},   // another screen's document
-          Case{"411", 500, "", "N_Contragent.Id = 2|"}, Case{"9901", 411, "", "N_ContragentEntry.Master_Id = 2|"},
-          Case{"9902", 411, "", "Master_Id = 2|"}, Case{"9903", 411, "", "none"}, Case{"9904", 411, "", own},
-          Case{"9905", 411, "", "Id = 2|"}}) {   // Master_Id only after FROM
-        SCOPED_TRACE(k.Query + std::string(" ") + k.DocId);
-        EXPECT_EQ(describe(c->BuildRaveFilter(QString::fromLatin1(k.Query), k.FormId, QString::fromLatin1(k.DocId))),
-                  k.Expected);
-    }
-    EXPECT_FALSE(own.isEmpty());
-    // A query the catalogue does not have: no filter, and the reason is logged.
-    logged.clear();
-    EXPECT_TRUE(VarIsNull(c->BuildRaveFilter(QStringLiteral("987654"), 411, QString())));
-    EXPECT_EQ(logged.filter("987654").size(), 1) << logged.join('\n').toStdString();
 }
