@@ -1,15 +1,20 @@
 -- The probe screens of the edit base's tests: a record with a numbered document, a lookup field and lines, and the
--- list its lookup field chooses from. A record marked Locked cannot be deleted (the server refuses).
+-- list its lookup field chooses from. A new record's Id is made by the client (a unique id); a code is the
+-- company's only one of its value and a name is required (the server refuses either). A record marked Locked
+-- cannot be deleted (the server refuses).
 CREATE TABLE T_EditProbe (
-    Id                      INTEGER PRIMARY KEY,
+    Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE,
-    Code                    NVARCHAR(20)  COLLATE NOCASE,
-    Name                    NVARCHAR(100) COLLATE NOCASE,
+    Code                    NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    Name                    NVARCHAR(100) NOT NULL COLLATE NOCASE,
     Series_Id               INTEGER,
     DocNo                   NVARCHAR(20)  COLLATE NOCASE,
     Lookup_Id               NVARCHAR(20)  COLLATE NOCASE,
     LookupName              NVARCHAR(100) COLLATE NOCASE,
-    Locked                  INTEGER NOT NULL DEFAULT 0
+    Amount                  DECIMAL(18, 2),
+    Note                    NVARCHAR(100) COLLATE NOCASE,
+    Locked                  INTEGER NOT NULL DEFAULT 0,
+    UNIQUE (Comp_Id, Code)
 );
 
 CREATE TRIGGER T_EditProbe_KeepLocked BEFORE DELETE ON T_EditProbe WHEN OLD.Locked = 1
@@ -20,7 +25,7 @@ END;
 CREATE TABLE T_EditProbeLine (
     Id                      INTEGER PRIMARY KEY,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE,
-    Master_Id               INTEGER NOT NULL,
+    Master_Id               NVARCHAR(40)  NOT NULL COLLATE NOCASE,
     Note                    NVARCHAR(100) COLLATE NOCASE,
     Quantity                DECIMAL(18, 4)
 );
