@@ -31,6 +31,9 @@
 
 #include <functional>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace BaseEditServerTestUnit {
+
 namespace {
 // A screen that receives chosen records into a master of its own (Code, Name).
 class TfTestReceiver : public TfBase {
@@ -886,4 +889,5 @@ TEST_F(BaseEditServerTest, ThePrintFilterFollowsThePrintQuery)
     logged.clear();
     EXPECT_TRUE(VarIsNull(c->BuildRaveFilter(QStringLiteral("987654"), 49920, QString())));
     EXPECT_EQ(logged.filter("987654").size(), 1) << logged.join('\n').toStdString();
+}
 }

@@ -35,6 +35,9 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtBaseGridTestUnit {
+
 // A list of stock lines: a grid over the master.
 class TfTestStock : public TfBase {
 public:
@@ -802,4 +805,5 @@ TEST_F(BaseGridQtTest, ACheckBoxColumnShowsItsBoxesAtItsDisplayWidth)
         settle();
     }
     save(TQtUIService::Grab(f), QStringLiteral("base_grid_check_box_column"));
+}
 }
