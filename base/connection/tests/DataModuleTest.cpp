@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
@@ -1082,6 +1083,8 @@ TEST_F(DataModuleLoopbackTest, TheShellTellsTheSplashAndPostsTheQuitToTheApplica
     EXPECT_EQ(Application()->ExitCode(), -1);
     Application()->ClearTerminated();
     Application()->SetExitCode(0);
+    // The quit posted to Qt's loop is taken back, so it cannot end the event loop of a later test of this program.
+    QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
 }
 
 struct StartFailureCase {
