@@ -19,7 +19,8 @@
 #   6. A package's server code (its server folders, their tests included) includes nothing of the client: only the
 #      server's routine registry and what it needs (appserver/db, appserver/dialect, platform/rtl), headers of its
 #      own folder and, in its tests, the test kit.
-#   7. A source of a tests folder that defines tests is named <Subject>Test.cpp.
+#   7. A source of a tests folder that defines tests is named <Subject>Test.cpp and keeps what follows its includes
+#      in namespace <Subject>TestUnit (test files are compiled together in batches).
 # Every violation is printed on a line of its own; the exit status is the number of violations (at most 100).
 set -uo pipefail
 src=$1
@@ -117,11 +118,16 @@ if [ ${#package_tops[@]} -gt 0 ]; then
   done < <(sources platform)
 fi
 
-# 7. A source of a tests folder that defines tests is named <Subject>Test.cpp.
+# 7. A source of a tests folder that defines tests is named <Subject>Test.cpp, its body in <Subject>TestUnit.
 while IFS= read -r f; do
   case "$f" in checks/fixtures/*) continue ;; */tests/*.cpp) ;; *) continue ;; esac
-  [[ "$f" == *Test.cpp ]] && continue
-  grep -qE '^\s*(TEST|TEST_F|TEST_P|TYPED_TEST)\(' "$f" && fail "$f: defines tests but is not named <Subject>Test.cpp"
+  grep -qE '^\s*(TEST|TEST_F|TEST_P|TYPED_TEST)\(' "$f" || continue
+  if [[ "$f" != *Test.cpp ]]; then
+    fail "$f: defines tests but is not named <Subject>Test.cpp"
+  else
+    stem=$(basename "$f" .cpp)
+    grep -qE "^namespace ${stem}Unit \{" "$f" || fail "$f: its tests are not in namespace ${stem}Unit"
+  fi
 done < <(sources "${client_dirs[@]}" appserver testkit checks)
 
 # Link lines: every target with its folder and direct link libraries; the rules follow links transitively.

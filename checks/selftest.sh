@@ -12,6 +12,7 @@ expected=(
   "controls/picker/Picker.cpp:3: a client library includes the stand-in server's appserver/server/Session.h"
   "controls/picker/server/Routines.cpp:3: a package's server code includes controls/picker/Picker.h, which is not of the server's routine registry"
   "base/utils/tests/test_utils.cpp: defines tests but is not named <Subject>Test.cpp"
+  "base/utils/tests/UtilsTest.cpp: its tests are not in namespace UtilsTestUnit"
   "target corvan_qt_glue (platform) links the package target Picker"
   "target corvan_ui_tests (platform) links the package target Picker"
   "target picker_core (client library) links the stand-in server's target appserver_core"

@@ -32,8 +32,8 @@ function(corvan_library_settings target)
 endfunction()
 
 # Compile settings every test executable gets. Its sources are compiled in batches of CORVAN_UNITY_BATCH files
-# (a unity build: the headers they share are read once per batch), so names at file scope of two test files of one
-# executable must differ (an anonymous namespace does not separate them).
+# (a unity build: the headers they share are read once per batch), so each test file keeps its body in a namespace
+# of its own (<File>Unit; an anonymous namespace does not separate two files of one batch; checks.layers rule 7).
 function(corvan_test_settings target)
   target_compile_options(${target} PRIVATE -O0 -g)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ProbeSampleScreensTestUnit {
+
 namespace {
 class ProbeSampleScreensTest : public ServerProgramTest {
 protected:
@@ -79,4 +82,5 @@ TEST_F(ProbeSampleScreensTest, TheListIsRefusedToAUserWithoutTheRight)
     EXPECT_EQ(RequestForm(9510, {so_Normal}), 0);
     Application()->ProcessMessages();
     EXPECT_EQ(FindOpenScreen<TfBrProbeSampleList>(), nullptr);
+}
 }

@@ -15,6 +15,9 @@
 #include <QtCore/QSet>
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace AboutTestUnit {
+
 namespace {
 class AboutTest : public ScreenServerTest {
 protected:
@@ -86,4 +89,5 @@ TEST_F(AboutTest, TheBoxShowsTheVersionOpensTheMakersSiteAndClosesWithEscapeOrEx
     EXPECT_EQ(RequestForm(11990, {so_ShowModal}), int(mrCancel));
     EXPECT_TRUE(logged.contains(QStringLiteral("no desktop opener"))) << logged.join('\n').toStdString();
     EXPECT_EQ(Screen()->Cursor(), crDefault);
+}
 }

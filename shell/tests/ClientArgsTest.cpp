@@ -12,6 +12,9 @@
 
 #include <unistd.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ClientArgsTestUnit {
+
 namespace {
 struct ArgsCase {
     QStringList args;
@@ -106,4 +109,5 @@ TEST(StopOtherClients, OnlyCopiesOfTheSameExecutableAreEnded)
     EXPECT_EQ(other.state(), QProcess::Running);
     other.kill();
     other.waitForFinished(5000);
+}
 }

@@ -11,6 +11,9 @@
 #include "base/utils/uCorvanUtilsAppearance.h"
 #include "testkit/Print.h"
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace MainToolPanelTestUnit {
+
 namespace {
 
 void putIniOptions(TDM *dm, const QStringList &lines)
@@ -159,3 +162,4 @@ TEST_F(ShellTest, TheMainPanelCommandRollsTheMenuOut)
 }
 
 }   // namespace
+}

@@ -30,6 +30,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace MainWindowTestUnit {
+
 namespace {
 // The main window over the test's own menu (ShellMenu.h).
 class MainWindowTest : public ShellTest {
@@ -722,4 +725,5 @@ TEST_F(MainWindowTest, AScreenThatRefusesToCloseKeepsItsTab)
     EXPECT_FALSE(alive);
     EXPECT_TRUE(main->WindowList.isEmpty());
     EXPECT_EQ(main->advActiveWinTab->Tabs()->Count(), 0);
+}
 }

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace OrderPanelsTestUnit {
+
 namespace {
 
 Variant row(const char *key, int formId, const char *filter, int count)
@@ -210,4 +213,5 @@ TEST_F(OrderPanelsTest, TheAlertFadesInWhenItAppearsAndAShownAlertOnlyTakesTheTe
     EXPECT_EQ(alert->AlphaBlendValue(), 0);
     EXPECT_TRUE(clock.IsRunning(alert->tmrFade));
     alert->btnClose->Click();
+}
 }

@@ -27,6 +27,9 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QToolButton>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtShellControlsTestUnit {
+
 namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
@@ -277,4 +280,5 @@ TEST_F(QtShellControlsTest, TheAboutBoxClosesWithEscapeAndWithItsExitLabelAndIts
         if (about) FreeComponentNow(about.get());
     }
     TfAbout::OpenAddress() = keep;
+}
 }

@@ -20,6 +20,9 @@
 
 #include <memory>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtToolWindowsTestUnit {
+
 namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
@@ -160,4 +163,5 @@ TEST_F(QtToolWindowsTest, ACommandAndASeparatorDraggedOutOfTheEditorLandOnTheToo
     EXPECT_FALSE(dropAt(QStringLiteral("Търсене"), 5));
     EXPECT_EQ(bar->ItemCount(), 3);
     FreeComponentNow(owner);
+}
 }

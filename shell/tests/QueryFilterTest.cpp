@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QueryFilterTestUnit {
+
 namespace {
 
 class QueryFilterTest : public ::testing::Test {
@@ -195,4 +198,5 @@ TEST_F(StartScreensTest, TheTimerOpensTheServersScreensOnlyWhenTheLoginAsksForTh
         EXPECT_EQ(TfStartProbe::Opened.size(), formsToStart) << formsToStart;
         Application()->ProcessMessages();
     }
+}
 }

@@ -18,6 +18,9 @@
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QRegularExpression>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace SelfTestTestUnit {
+
 namespace {
 class TfFailingScreen : public TForm {
 public:
@@ -191,3 +194,4 @@ TEST_F(ShellTest, TheShellsSwitchesAloneMeanTheCommandLineLogin)
     }
 }
 #endif
+}

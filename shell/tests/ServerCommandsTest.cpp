@@ -18,6 +18,9 @@
 #include <QtCore/QThread>
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ServerCommandsTestUnit {
+
 namespace {
 
 // A main window that notes the order counts it is given.
@@ -147,4 +150,5 @@ TEST_F(ServerCommandsTest, TheClientTellsTheServerWhereItTakesTheCommands)
     QThread::msleep(200);
     Application()->ProcessMessages();
     EXPECT_TRUE(window->Memos.isEmpty());
+}
 }

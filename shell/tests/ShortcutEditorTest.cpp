@@ -14,6 +14,9 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ShortcutEditorTestUnit {
+
 namespace {
 class ShortcutEditorTest : public UiTest {
 protected:
@@ -244,4 +247,5 @@ TEST_F(ShortcutEditorTest, HelpSaysItIsNotAvailableYetAndTheEditorStays)
     EXPECT_EQ(ui.PendingExpectations(), 0);
     EXPECT_EQ(bar->ItemCount(), 0);
     EXPECT_EQ(editor->lbAvailActions->Items()->Count(), 5) << "the editor goes on with its list";
+}
 }

@@ -15,6 +15,9 @@
 #include <QtCore/QThread>
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace SqlWindowTestUnit {
+
 namespace {
 class SqlWindowTest : public ScreenServerTest {
 protected:
@@ -103,4 +106,5 @@ TEST_F(SqlWindowTest, TheCommandsHaveTheirKeys)
     EXPECT_TRUE(w->btnClose->Cancel());
     EXPECT_FALSE(w->mSQL->WordWrap());
     EXPECT_EQ(w->mSQL->Font()->Name(), QStringLiteral("Courier New"));
+}
 }

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ToolbarOptionsTestUnit {
+
 namespace {
 class ToolbarOptionsTest : public UiTest {
 protected:
@@ -85,4 +88,5 @@ TEST_F(ToolbarOptionsTest, CancelChangesNothingAndAMissingActionIsLogged)
     ConfigToolBar(owner, actions());
     SetWriteToLogHook(nullptr);
     EXPECT_EQ(logged.size(), 1);
+}
 }

@@ -25,6 +25,9 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace WatchdogTestUnit {
+
 namespace {
 
 // The scripted UI service with the notification area and the balloon recorded.
@@ -402,4 +405,5 @@ TEST_F(WatchdogServerTest, AStoppedWaitForACheckTheServerNeverAnswersHandsOverTo
     EXPECT_EQ(login.Params.at(1).toString(), TDM::GetMD5String(QStringLiteral("demo")));
     EXPECT_EQ(scripted.Calls(QStringLiteral("SetDBCustomConnection")).first().Params.at(0).toString(),
               QStringLiteral("Data Source=x;Initial Catalog=demo;"));
+}
 }

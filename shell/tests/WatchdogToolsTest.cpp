@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace WatchdogToolsTestUnit {
+
 TEST_F(ShellTest, TheToolsSitOnTheMainWindowAndAClickOnOfflineReconnects)
 {
     login("DEMO", "demo");
@@ -116,4 +119,5 @@ TEST_F(ShellTest, TheUserToolBarOfOneSessionIsBackWhenTheNextMainWindowShows)
     main->Hide();
     main->Show();
     EXPECT_EQ(bar->ItemCount(), 3);
+}
 }

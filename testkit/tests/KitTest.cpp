@@ -15,6 +15,9 @@
 #include <cmath>
 #include <limits>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace KitTestUnit {
+
 namespace {
 
 Variant arrayFrom(int low, std::initializer_list<Variant> items)
@@ -121,3 +124,4 @@ TEST(FixedClock, HoldsNowUntilItEnds)
 }
 
 }   // namespace
+}

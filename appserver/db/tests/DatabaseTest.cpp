@@ -15,6 +15,9 @@
 #include <QtCore/QSet>
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace DatabaseTestUnit {
+
 namespace {
 
 QString sqlDir()
@@ -595,3 +598,4 @@ TEST(DatabaseFile, FailedScriptLeavesNoFile)
 }
 
 }   // namespace
+}

@@ -12,6 +12,9 @@
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace PackageDataTestUnit {
+
 namespace {
 
 const QString kSqlDir = QStringLiteral(CORVAN_SOURCE_DIR "/appserver/sql");
@@ -309,3 +312,4 @@ TEST_F(PackageDataTest, TheFoldersComeFromTheSettingElseTheEnvironment)
 }
 
 }   // namespace
+}

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace SaleCheckRoutinesTestUnit {
+
 namespace {
 
 QString saleDocuments()
@@ -80,4 +83,5 @@ TEST(SaleCheckRoutinesWithoutDocuments, TheUnitCostCheckFailsWhereNoSaleDocument
     // Nothing to list without sale lines.
     EXPECT_TRUE(
         db.Execute(QStringLiteral("SELECT * FROM fn_CheckForAccountDimension('1', 'SH-1', 1, 0)")).rows.isEmpty());
+}
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ScreenRoutinesTestUnit {
+
 namespace {
 
 QString s(const char *utf8)
@@ -83,4 +86,5 @@ TEST_F(ScreenRoutines, DocumentDefaultsRefuseABadScreenIdAnotherCompanyAndAWrong
     EXPECT_EQ(db.Execute(s("SELECT count(*) FROM S_DocumentDefaults")).rows[0][0].ToInt(), 0);
     Guard(QStringLiteral("1"), true);   // an administrator reads any company
     EXPECT_EQ(Failure(s("SELECT * FROM fn_DefaultValueField('2', 2100)")), QString());
+}
 }

@@ -8,6 +8,9 @@
 #include <QtCore/QDate>
 #include <QtCore/QRegularExpression>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace SqlDateTextParseTestUnit {
+
 namespace {
 
 // The forms as a pattern (ASCII digits).
@@ -84,3 +87,4 @@ TEST(SqlDateTextParse, AcceptsExactlyThePatternsTexts)
 }
 
 }   // namespace
+}

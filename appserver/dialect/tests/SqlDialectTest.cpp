@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace SqlDialectTestUnit {
+
 namespace {
 
 // Routine names the translator is told about.
@@ -287,3 +290,4 @@ TEST(SqlDateText, DaysSince1899RoundTrip)
 }
 
 }   // namespace
+}

@@ -27,6 +27,9 @@
 #include <memory>
 #include <thread>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace BoundsTestUnit {
+
 namespace {
 
 // The executable on a free loopback port over a fresh demo database, with the given options.
@@ -438,3 +441,4 @@ TEST(ServerBounds, FunctionsThatReachNativeCodeAreRefusedToEveryUser)
 }
 
 }   // namespace
+}

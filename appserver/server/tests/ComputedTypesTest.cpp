@@ -8,6 +8,9 @@
 #include "appserver/db/Database.h"
 #include "testkit/Print.h"
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ComputedTypesTestUnit {
+
 TEST_F(AppServerTest, ComputedFieldsTakeTheTypeTheirCastOrDescriptionStatesNotTheFirstValuesKind)
 {
     {
@@ -54,4 +57,5 @@ TEST_F(AppServerTest, ComputedFieldsTakeTheTypeTheirCastOrDescriptionStatesNotTh
         cds.Next();
         EXPECT_DOUBLE_EQ(f->AsFloat(), tc.second);
     }
+}
 }

@@ -25,6 +25,9 @@
 #include <atomic>
 #include <thread>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace FaultTestUnit {
+
 namespace {
 
 QByteArray frameOf(const QByteArray &body)
@@ -493,4 +496,5 @@ TEST(AppServerLimits, ConnectionsBeyondTheLimitTakeTheOldestWaitingOnesPlaceOrAr
     TTestClient c(server.Port());
     EXPECT_EQ(c.LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
     EXPECT_TRUE(test.LogText().contains(QLatin1String("made room for a new one")));
+}
 }

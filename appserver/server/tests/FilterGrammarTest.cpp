@@ -7,6 +7,9 @@
 
 #include <QtCore/QStringList>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace FilterGrammarTestUnit {
+
 namespace {
 
 Variant row(const QString &field, const QString &op, const Variant &value, const QString &logic = QString(),
@@ -163,4 +166,5 @@ TEST_F(AppServerTest, FilterTextsOutsideTheGrammarAreRefused)
         << LogText().right(2000).toStdString();
     // A refused filter leaves the session working.
     EXPECT_EQ(ids(*c, list({row(s("Id"), s("="), text("2"))})), s("2"));
+}
 }

@@ -18,6 +18,9 @@
 #include <QtCore/QThread>
 #include <QtNetwork/QTcpSocket>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace HeartbeatTestUnit {
+
 namespace {
 
 class AppServerHeartbeat : public ::testing::Test {
@@ -113,3 +116,4 @@ TEST_F(AppServerHeartbeat, CallbackChannelStaysAliveOverManyDeadTimesBecauseTheP
 }
 
 }   // namespace
+}

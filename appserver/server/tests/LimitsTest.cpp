@@ -29,6 +29,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace LimitsTestUnit {
+
 namespace {
 
 class ServerLimits : public ::testing::Test {
@@ -377,3 +380,4 @@ TEST_F(ServerLimits, FailedLoginsMakeFurtherAttemptsWaitLongerUpToTheLimit)
 }
 
 }   // namespace
+}

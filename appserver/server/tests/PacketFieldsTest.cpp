@@ -7,6 +7,9 @@
 #include "platform/data/Field.h"
 #include "testkit/Print.h"
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace PacketFieldsTestUnit {
+
 TEST_F(AppServerTest, PacketFieldsLeaveEveryColumnOfTheQueryAndTheRecordsFoundByTheirKey)
 {
     auto c = LoggedIn();
@@ -70,4 +73,5 @@ TEST_F(AppServerTest, PacketFieldsLeaveEveryColumnOfTheQueryAndTheRecordsFoundBy
     EXPECT_EQ(
         VarToStr(c->Value(QStringLiteral("SELECT Name FROM N_Contragent WHERE Comp_Id = '1' AND Code = 'K-0007'"))),
         QStringLiteral("Родопа Мебел ЕООД"));
+}
 }

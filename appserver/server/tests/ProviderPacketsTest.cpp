@@ -18,6 +18,9 @@
 #include <QtCore/QFile>
 #include <limits>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ProviderPacketsTestUnit {
+
 namespace {
 
 class ProviderPacketsTest : public ::testing::Test {
@@ -175,3 +178,4 @@ TEST_F(ProviderPacketsTest, FailuresAreErrorAnswers)
 }
 
 }   // namespace
+}

@@ -10,6 +10,9 @@
 #include <QtCore/QCborArray>
 #include <mutex>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace SessionTestUnit {
+
 TEST_F(AppServerTest, PublishesEveryCatalogueMethodWithItsSignature)
 {
     auto c = Client();
@@ -219,4 +222,5 @@ TEST_F(AppServerTest, RegistersTheClientAndPushesMessagesOverItsCallbackChannel)
     ASSERT_EQ(m.size(), 2);
     EXPECT_EQ(m.begin().value().toString(), QStringLiteral("Здравейте"));   // the text first, then the level
     EXPECT_EQ((m.begin() + 1).value().toString(), QStringLiteral("1"));
+}
 }

@@ -8,6 +8,9 @@
 #include "platform/data/Field.h"
 #include "appserver/db/Database.h"
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace WriteGuardTestUnit {
+
 namespace {
 
 Variant row(const char *field, const char *op, const Variant &value, const char *logic = "")
@@ -298,4 +301,5 @@ TEST_F(WriteGuardTest, CountsFollowTheListsRightsAndNamesStayNames)
     EXPECT_EQ(demo->S().RequestValue(0, text("N_BusinessGroup"), text("Id"),
                                      VarArrayOf({row("[Name]", "LIKE", Variant(text("%")))}), v, true),
               demo->Value(text("SELECT COUNT(*) FROM N_BusinessGroup")).ToInt());
+}
 }

@@ -35,6 +35,9 @@
 #include <mutex>
 #include <stdexcept>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace DataModuleTestUnit {
+
 namespace {
 
 // Everything the fakes do, in order.
@@ -1140,3 +1143,4 @@ TEST_F(DataModuleLoopbackTest, WithoutAServerTheStartAsksAboutTheSettingsWarnsAn
 }
 
 }   // namespace
+}

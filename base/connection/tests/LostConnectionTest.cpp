@@ -29,6 +29,9 @@
 #include <atomic>
 #include <memory>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace LostConnectionTestUnit {
+
 namespace {
 
 const QCborValue kU{QCborSimpleType::Undefined};
@@ -323,3 +326,4 @@ TEST_F(LostConnectionTest, ACompanyWithOneObjectHasItChosen)
 }
 
 }   // namespace
+}

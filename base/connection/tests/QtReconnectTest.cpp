@@ -8,6 +8,9 @@
 
 #include <QtGui/QImage>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtReconnectTestUnit {
+
 namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 class QtReconnectTest : public QtTest {};
@@ -31,4 +34,5 @@ TEST_F(QtReconnectTest, TheDialogShowsItsAttemptsInTheirColours)
     EXPECT_EQ(d->mStatus->ColorRuns().size(), 5);   // two black lines, red, black, green
     d->Hide();
     FreeComponentNow(d);
+}
 }

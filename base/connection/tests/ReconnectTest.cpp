@@ -35,6 +35,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ReconnectTestUnit {
+
 // A list screen of contragents to edit.
 class TfReconnectProbe : public TfBase {
 public:
@@ -428,4 +431,5 @@ TEST_F(ReconnectProcessTest, AKilledServerProgramStartedAgainOnItsDatabaseGetsTh
     EXPECT_EQ(VarToStr(admin.Value(
                   QStringLiteral("SELECT City_Name FROM N_Contragent WHERE Code = 'K-0005' AND Comp_Id = '1'"))),
               QStringLiteral("Добрич"));
+}
 }

@@ -19,6 +19,9 @@
 #include <QtCore/QCborMap>
 #include <mutex>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ServerMethodsTestUnit {
+
 namespace {
 
 // The value the test sends at position i of kind k, and the one the server answers for a var/out position.
@@ -820,3 +823,4 @@ TEST_F(ServerMethodsTest, ADatasetArgumentTravelsAsAPacketOfAllItsRecords)
 }
 
 }   // namespace
+}

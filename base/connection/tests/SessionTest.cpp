@@ -48,6 +48,9 @@
 
 #include <memory>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace SessionTestUnit {
+
 namespace {
 
 QString u(const char *s)
@@ -1289,3 +1292,4 @@ TEST(FingerPrint, WithoutAReaderTheReaderSaysSoAndNothingMatches)
 }
 
 }   // namespace
+}

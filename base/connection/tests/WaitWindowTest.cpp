@@ -23,6 +23,9 @@
 #include <QtCore/QTimer>
 #include <QtCore/QThread>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace WaitWindowTestUnit {
+
 namespace {
 
 // A wait whose course the test sets: Poll answers from Over, StopOffered from Offered.
@@ -316,3 +319,4 @@ TEST_F(WaitingConnectionTest, WhileTheWindowWaitsTheEventLoopRunsAndItsTimerPoll
 }
 
 }   // namespace
+}

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace BaseDefaultsServerTestUnit {
+
 class TfServerDefaultsProbe : public TfBase {
 public:
     using TfBase::TfBase;
@@ -153,4 +156,5 @@ TEST_F(ServerDefaultsTest, TheServersDocumentDefaultsOfTheScreenFillANewRecordAn
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
     EXPECT_TRUE(serverErrors().isEmpty()) << serverErrors().join('\n').toStdString();
     f->cdsMaster->Cancel();
+}
 }

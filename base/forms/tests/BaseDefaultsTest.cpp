@@ -18,6 +18,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace BaseDefaultsTestUnit {
+
 class TfDefaultsProbe : public TfBase {
 public:
     using TfBase::TfBase;
@@ -480,4 +483,5 @@ TEST_F(BaseDefaultsTest, ALockedFieldRefusesAChangeWithItsLabel)
     EXPECT_EQ(f->cdsMaster->FieldByName("DocumentNo")->AsString(), "0000000042");
     f->cdsMaster->FieldByName("Note")->SetAsString("свободно");
     EXPECT_EQ(f->cdsMaster->FieldByName("Note")->AsString(), "свободно");
+}
 }

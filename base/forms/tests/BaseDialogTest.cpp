@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace BaseDialogTestUnit {
+
 class TfTestQuestion : public TfBaseDialog {
 public:
     using TfBaseDialog::TfBaseDialog;
@@ -217,4 +220,5 @@ TEST_F(BaseDialogTest, RightsOnADialogComeFromItsRowOfTheScreenTree)
     EXPECT_TRUE(VarIsNull(r.SecurityFilter));
     DM->Session().cdsTreeView.reset();
     FreeComponentNow(tree);
+}
 }

@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace BaseEditTestUnit {
+
 namespace {
 // An edit screen with a detail dataset of lines (entry 1) and a fixed-list combo box on the master.
 class TfEditProbe : public TfBaseEdit {
@@ -451,4 +454,5 @@ TEST_F(BaseEditTest, AFieldValueIsReadAsTextAndAnythingOutOfReachGivesEmptyText)
     const Variant cleared = screen->GetFieldValue(0, QStringLiteral("Qty"));
     EXPECT_TRUE(VarIsStr(cleared));
     EXPECT_TRUE(VarToStr(cleared).isEmpty());
+}
 }

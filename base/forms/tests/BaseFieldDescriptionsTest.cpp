@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace BaseFieldDescriptionsTestUnit {
+
 namespace {
 // A description row: FieldName, Caption, FieldType, the rest "0" up to SelectorDesc (16) and beyond.
 Variant descr(const QString &name, const QString &caption, const QString &kind, const QString &selectorDesc = {})
@@ -64,4 +67,5 @@ TEST_F(FieldDescriptionsTest, AggregateRowsAddActiveAggregatesToTheDataset)
     EXPECT_EQ(cds->Aggregates().Count(), 2);
     EXPECT_EQ(cds->FieldByName("Price")->DisplayLabel(), "Цена");
     FreeComponentNow(screen);
+}
 }

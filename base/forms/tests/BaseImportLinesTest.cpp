@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace BaseImportLinesTestUnit {
+
 class TfImportProbe : public TfBase {
 public:
     using TfBase::TfBase;
@@ -319,4 +322,5 @@ TEST_F(ImportLinesTest, AUniqueCellTheFieldCannotTakeEndsTheLineInsteadOfLooking
         }
         EXPECT_NE(f->cdsMaster->State(), dsInsert);
     }
+}
 }

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace BaseReconnectTestUnit {
+
 // The contragents of the company as a list screen that counts the updates of its action state.
 class TfReconnectProbe : public TfBase {
 public:
@@ -196,4 +199,5 @@ TEST_F(ReconnectTest, WhileTheReconnectionDialogIsOpenActivatingAScreenOnlyBring
     const int before = f->Updates;
     f->FormActivate(f);
     EXPECT_EQ(f->Updates, before + 1);
+}
 }

@@ -18,6 +18,9 @@
 #include <QtXml/QDomDocument>
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace BaseSaleChecksTestUnit {
+
 // A sale document screen: the master holds the fields the checks read, filled here.
 class TfSaleCheckProbe : public TfBase {
 public:
@@ -370,4 +373,5 @@ TEST_F(SaleChecksTest, ThePostingCheckAsksAboutAnInvalidIdentifierAndRefusesADir
     ui.ExpectMessage(mrNo, "идентификационен номер");
     EXPECT_FALSE(screen->CheckCanPostDocument(QStringLiteral("БАНКА"), QStringLiteral("1"), 0, 0));
     EXPECT_TRUE(screen->CheckCanPostDocument(QStringLiteral("БАНКА"), QStringLiteral("1"), 1, 0));
+}
 }

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace BaseSelectionTestUnit {
+
 namespace {
 // A screen with a master (Code, Name), a detail of lines (entry 1) shown in a grid, an edit box and a look-up
 // editor placed in the lines' grid.
@@ -251,4 +254,5 @@ TEST_F(BaseSelectionTest, AChooserFillsTheTemplateFromItsCurrentRecordAndHandsIt
         FreeComponentNow(chooser);
     }
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
 }

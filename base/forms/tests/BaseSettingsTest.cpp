@@ -17,6 +17,9 @@
 #include <QtXml/QDomDocument>
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace BaseSettingsTestUnit {
+
 class TfSettingsProbe : public TfBase {
 public:
     using TfBase::TfBase;
@@ -273,4 +276,5 @@ TEST_F(BaseSettingsTest, WithTheOrderKeptAScreenWithoutAStoredOrderKeepsNoOrderO
     EXPECT_FALSE(f->pblSorted);
     close(f);
     logoff();
+}
 }

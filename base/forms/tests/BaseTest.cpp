@@ -31,6 +31,9 @@
 #include <QtXml/QDomDocument>
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace BaseTestUnit {
+
 // A list screen: a grid over the master.
 class TfTestPartners : public TfBase {
 public:
@@ -1263,4 +1266,5 @@ TEST_F(BaseScreenTest, TypingADigitOrALetterInAGridStartsTheSearch)
         EXPECT_EQ(f->found, c.starts ? QStringList{QString(QChar(c.key))} : QStringList{});
         EXPECT_EQ(key.isNull(), c.starts);   // the key is consumed when it starts the search
     }
+}
 }

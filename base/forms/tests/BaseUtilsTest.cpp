@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace BaseUtilsTestUnit {
+
 TEST(BaseUtilsTest, GenerateDateTimeReadsTheNormalisedDateByItsPattern)
 {
     EXPECT_EQ(double(GenerateDateTime("20240305", "yyyymmdd")), double(EncodeDateTime(2024, 3, 5, 0, 0, 0, 0)));
@@ -88,4 +91,5 @@ TEST(BaseUtilsTest, CatalogueFiltersResolveTheirPlaceholdersWhenRead)
     LocalData = saved;
     ASSERT_TRUE(VarIsArray(rows));
     EXPECT_EQ(rows[VarArrayLowBound(rows)][2].ToString(), "5");
+}
 }

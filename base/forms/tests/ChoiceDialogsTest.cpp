@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ChoiceDialogsTestUnit {
+
 namespace {
 class ChoiceDialogsTest : public UiTest {
 protected:
@@ -341,4 +344,5 @@ TEST_F(ChoiceDialogsTest, TheDialogsOpenedByClassAreMadeByTheirNameWithTheirDecl
         EXPECT_EQ(part, dialog->FindComponent(QString::fromLatin1(c.Part)));
         FreeComponentNow(dialog);
     }
+}
 }

@@ -27,6 +27,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace FilterDialogsTestUnit {
+
 namespace {
 class FilterDialogsTest : public UiTest {
 protected:
@@ -487,4 +490,5 @@ TEST_F(FieldFilterScreenTest, TheDateButtonFillsTheBoxAloneAndTheFilterTakesTheD
     EXPECT_EQ(BuildStrFilter(screen->pblFilter), "DocDate,=,20260315,")
         << BuildStrFilter(module->server().filters.last()).toStdString();
     EXPECT_TRUE(screen->pblFiltered);
+}
 }

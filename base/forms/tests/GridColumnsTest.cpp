@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace GridColumnsTestUnit {
+
 namespace {
 
 Variant describe(const char *name, const char *caption, const char *visible)
@@ -204,3 +207,4 @@ TEST(ParseAsFieldTypeTest, ValuesTakeTheirFieldsType)
 }
 
 }   // namespace
+}

@@ -19,6 +19,9 @@
 #include <QtXml/QDomDocument>
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace GridRoutinesTestUnit {
+
 namespace {
 class GridRoutinesTest : public UiTest {
 protected:
@@ -511,4 +514,5 @@ TEST_F(GridRoutinesTest, AStringGridsColumnSetIsSavedAndAppendedBack)
     EXPECT_EQ(copy->ColCount(), 4);
     EXPECT_FALSE(LoadStringGridView(file, 78, copy));
     copy->Free();
+}
 }

@@ -22,6 +22,9 @@
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace OpeningFailuresTestUnit {
+
 // A list screen that remembers the providers its datasets were bound to, so that a test can ask the server about
 // them after the screen is gone.
 class TfProviderProbe : public TfBase {
@@ -203,4 +206,5 @@ TEST_F(OpeningFailuresTest, ADialogWhoseFormIdTheCatalogueLacksIsSaidOnce)
     EXPECT_THROW(dlg->DoShowForm(9999, {so_Normal}, params, nullptr), EAbort);
     EXPECT_FALSE(dlg->Visible());
     FreeComponentNow(dlg);
+}
 }

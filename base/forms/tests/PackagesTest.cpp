@@ -20,6 +20,9 @@
 #include <dlfcn.h>
 #include <link.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace PackagesTestUnit {
+
 namespace {
 
 const QString kBuilt = QStringLiteral(CORVAN_TEST_PACKAGES);
@@ -361,3 +364,4 @@ TEST_F(PackagesTest, TheRegistryHoldsEachClassOnceFindsTheFirstOfANameAndClosesA
 }
 
 }   // namespace
+}

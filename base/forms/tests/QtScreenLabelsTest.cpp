@@ -16,6 +16,9 @@
 #include <QtWidgets/QLabel>
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtScreenLabelsTestUnit {
+
 class TfQtLabelsProbe : public TfBase {
 public:
     using TfBase::TfBase;
@@ -105,4 +108,5 @@ TEST_F(QtScreenLabelsTest, ACaptionOverItsEditIsCutByTheFontsWidthsAndShownInFro
     EXPECT_LE(window->geometry().right(), editWindow->geometry().left());
     EXPECT_TRUE(editWindow->isVisible());
     save(TQtUIService::Grab(f), QStringLiteral("base_label_cut_before_its_edit"));
+}
 }

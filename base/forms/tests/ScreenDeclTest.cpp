@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ScreenDeclTestUnit {
+
 // A screen root for these tests: a form that applies its declarations when it is created.
 class TfDeclRoot : public TForm, public TScreenDeclared {
 public:
@@ -360,4 +363,5 @@ TEST_F(ScreenDeclTest, EveryRegisteredDeclarationNamesItsClass)
     EXPECT_TRUE(names.contains("TfDeclChild"));
     EXPECT_EQ(FindScreenDeclaration("TfDeclChild"), &DeclChild);
     EXPECT_EQ(FindScreenDeclaration("TfNobody"), nullptr);
+}
 }

@@ -22,6 +22,9 @@
 #include <functional>
 #include <limits>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ScreenLabelsAndChoosersTestUnit {
+
 class TfLabelsProbe : public TfBase {
 public:
     using TfBase::TfBase;
@@ -367,4 +370,5 @@ TEST_F(ScreenLabelsAndChoosersTest, GridCellsOfOptionListsFindByFirstLetterAndRi
     EXPECT_EQ(SelectorOfRTFEdit(rtf)->items.value(0).FormID, 4610);
     ui.ExpectMessage(mrOk, "още не е налично");
     rtf->SelectorDBClick(rtf);
+}
 }

@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ScreenShowingTestUnit {
+
 class TfTestShownList : public TfBase {
 public:
     using TfBase::TfBase;
@@ -128,4 +131,5 @@ TEST_F(ScreenShowingTest, TheShellColourDressesTheGridTitlesNotItsCells)
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->TitleColor(), TColor(0xF0F0F0));
     EXPECT_NE(grid->Color(), TColor(0xF0F0F0));
+}
 }

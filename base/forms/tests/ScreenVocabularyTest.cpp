@@ -21,6 +21,9 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ScreenVocabularyTestUnit {
+
 namespace {
 // A form that applies the declarations of its class when it is created.
 class TfVocabularyRoot : public TForm, public TScreenDeclared {
@@ -377,4 +380,5 @@ TEST(FilterRowsBuilder, GivesTheRowsTheCompactFilterTextReadsAs)
     // A value with the separators stays one value of one row.
     const Variant rows = FilterRows().Where("Name", "=", "a,=,b,|c");
     EXPECT_EQ(VariantText(rows), VariantText(VarArrayOf({VarArrayOf({"Name", "=", "a,=,b,|c", ""})})));
+}
 }

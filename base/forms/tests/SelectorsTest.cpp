@@ -22,6 +22,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace SelectorsTestUnit {
+
 namespace {
 QString optionNames(const TShowOption &o)
 {
@@ -484,4 +487,5 @@ TEST_F(SelectorControlsUiTest, TheDateButtonSaysItsCalendarIsNotThereYet)
     Word key = VK_DOWN;
     f.edit->OnKeyDown(f.edit, key, ssAlt);
     EXPECT_EQ(log.lines.size(), 2);
+}
 }

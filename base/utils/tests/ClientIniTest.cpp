@@ -6,6 +6,9 @@
 #include "platform/rtl/StringList.h"
 #include "UtilsTestFolder.h"
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ClientIniTestUnit {
+
 namespace {
 
 class ClientIniTest : public UtilsFolderTest {};
@@ -106,3 +109,4 @@ TEST_F(ClientIniTest, DealerSectionKeys)
 }
 
 }   // namespace
+}

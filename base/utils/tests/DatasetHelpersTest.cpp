@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace DatasetHelpersTestUnit {
+
 namespace {
 
 // Documents with a two-field key and a mark field.
@@ -288,4 +291,5 @@ TEST(Browser, HtmlIsLoadedIntoABlankDocument)
     noDoc.hasDocument = false;
     WB_LoadHTML(&noDoc, QStringLiteral("<p>x</p>"));
     EXPECT_TRUE(noDoc.loaded.isEmpty());
+}
 }

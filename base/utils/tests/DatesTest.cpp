@@ -9,6 +9,9 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace DatesTestUnit {
+
 namespace {
 
 TDateTime at(int y, int m, int d, int h = 0, int n = 0)
@@ -196,4 +199,5 @@ TEST(DateBoundaries, CurrentWeekEnd)
 {
     TFixedClock clock(at(2024, 3, 1, 17, 0));   // a Friday
     EXPECT_EQ(text(GetCurrWeekEndDate()), text(at(2024, 3, 3)));
+}
 }

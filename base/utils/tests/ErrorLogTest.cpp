@@ -14,6 +14,9 @@
 #include <memory>
 #include <vector>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ErrorLogTestUnit {
+
 namespace {
 
 TDateTime at(int y, int mo, int d, int h, int mi, int s)
@@ -414,3 +417,4 @@ TEST_F(ErrorLogTest, ImportLogsWithoutTheirFolder)
 }
 
 }   // namespace
+}

@@ -15,6 +15,9 @@
 #include <QtCore/QDate>
 #include <QtCore/QStringList>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace FilterListsTestUnit {
+
 namespace {
 
 using Rows = QList<QStringList>;
@@ -477,3 +480,4 @@ TEST_F(FilterListsDefaultsTest, FailuresAreWrittenToTheErrorLog)
 }
 
 }   // namespace
+}

@@ -18,6 +18,9 @@
 
 #include <climits>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace FormAppearanceTestUnit {
+
 namespace {
 
 class AppearanceTest : public ::testing::Test {
@@ -426,4 +429,5 @@ TEST_F(AppearanceTest, RTFEditAltDownStoresChangedTextOrRunsTheSelector)
     }
     EXPECT_EQ(freed, 1);
     SetRTFSelectorFactory(nullptr);
+}
 }

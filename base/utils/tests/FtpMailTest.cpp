@@ -25,6 +25,9 @@
 
 #include <memory>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace FtpMailTestUnit {
+
 namespace {
 
 const QString kUser = QStringLiteral("bon");
@@ -502,4 +505,5 @@ TEST(MailAddresses, WellFormedLists)
         {"", false},
     };
     for (const auto &c : cases) EXPECT_EQ(IsValidEmail(QString::fromUtf8(c.list)), c.valid) << c.list;
+}
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <QtCore/QString>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace IdentifiersTestUnit {
+
 namespace {
 
 struct IdCase {
@@ -95,4 +98,5 @@ TEST(IdentifierChecks, PersonalNumber)
         {"75231692A3", false, "a letter"},
     };
     checkAll(isCorrectEGN, cases, std::size(cases));
+}
 }

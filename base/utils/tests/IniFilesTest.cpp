@@ -11,6 +11,9 @@
 
 #include <unistd.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace IniFilesTestUnit {
+
 namespace {
 
 QStringList lines(const TStringList &l)
@@ -413,3 +416,4 @@ TEST(ConnectionString, GetAndSet)
 }
 
 }   // namespace
+}

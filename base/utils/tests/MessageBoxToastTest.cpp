@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace MessageBoxToastTestUnit {
+
 namespace {
 
 // The look of a toast as the UI service sees it while showing the request.
@@ -210,4 +213,5 @@ TEST_F(MessageToastTest, ToastDialogIsCentredOnTheMainWindowStaysOnTopAndClosesO
     EXPECT_TRUE(dlg->Showing());
     clock.Advance(2020);
     EXPECT_EQ(owner.ComponentCount(), before) << "the dialog is freed when the toast closes";
+}
 }

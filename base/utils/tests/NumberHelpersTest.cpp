@@ -8,6 +8,9 @@
 
 #include <limits>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace NumberHelpersTestUnit {
+
 TEST(NumberHelpers, SafeFloatDef)
 {
     struct Case {
@@ -126,4 +129,5 @@ TEST(NumberHelpers, SmallConversions)
     EXPECT_TRUE(IP_IntToBool(1));
     EXPECT_TRUE(IP_IntToBool(-7));
     EXPECT_FALSE(IP_IntToBool(0));
+}
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <QtCore/QString>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace NumberToTextTestUnit {
+
 namespace {
 
 struct WordsCase {
@@ -80,4 +83,5 @@ TEST(NumberToText, AmountsInWordsAcrossRanksAndGenders)
 TEST(NumberToText, CurrencyDoesNotEnterTheText)
 {
     EXPECT_EQ(NumberToText(21, QStringLiteral("EUR")), NumberToText(21, QString()));
+}
 }

@@ -9,6 +9,9 @@
 #include <QtCore/QSet>
 #include <QtGui/QImageReader>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtActionImagesTestUnit {
+
 namespace {
 
 TEST(ActionImages, TheTableNamesEveryIndexOnceInOrder)
@@ -58,3 +61,4 @@ TEST(ActionImages, ListsAreMadeNamedSizedAndFilled)
 }
 
 }   // namespace
+}

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace RoundingTestUnit {
+
 namespace {
 
 struct RoundCase {
@@ -99,4 +102,5 @@ TEST(CustomRound, BeyondTheRangeGivesTheRangeEnd)
     EXPECT_EQ(CustomRound(1e19L), std::numeric_limits<qint64>::max());
     EXPECT_EQ(CustomRound(-1e19L), std::numeric_limits<qint64>::min());
     EXPECT_EQ(CustomRound(std::numeric_limits<long double>::quiet_NaN()), 0);
+}
 }

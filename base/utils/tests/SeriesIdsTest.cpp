@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace SeriesIdsTestUnit {
+
 TEST(SeriesNumbers, DigitRunPositions)
 {
     struct Case {
@@ -155,4 +158,5 @@ TEST(GeneratedIds, IdHoldersCarryTheirKeys)
     EXPECT_EQ(b->Code, QStringLiteral("W"));
     TObject *o = b.get();
     EXPECT_EQ(o->ClassName(), QStringLiteral("TIdStore"));
+}
 }

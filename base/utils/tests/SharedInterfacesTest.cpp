@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace SharedInterfacesTestUnit {
+
 namespace {
 
 // A filter window: its own first operation has the inherited signature.
@@ -119,4 +122,5 @@ TEST(SharedInterfaces, DroppingAnInterfaceLeavesTheObjectAlive)
     }
     ASSERT_TRUE(weak);
     EXPECT_EQ(dialog->splash, 0);
+}
 }

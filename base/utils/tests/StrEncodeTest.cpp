@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace StrEncodeTestUnit {
+
 namespace {
 
 struct EncodeCase {
@@ -191,3 +194,4 @@ TEST(StrEncode, RandomBytesRoundTripAndGarbageNeverCrashes)
 }
 
 }   // namespace
+}

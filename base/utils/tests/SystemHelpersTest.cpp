@@ -22,6 +22,9 @@
 #include <atomic>
 #include <thread>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace SystemHelpersTestUnit {
+
 namespace {
 
 void WriteBytes(const QString &path, const QByteArray &bytes)
@@ -384,4 +387,5 @@ TEST(Processes, ThreadRunsItsRoutineAndFreesItself)
     for (int i = 0; i < 500 && count() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     SetWriteToLogHook({});
     EXPECT_EQ(logged, QStringList({"worker failed"}));
+}
 }

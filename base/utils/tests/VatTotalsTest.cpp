@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <QtCore/QString>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace VatTotalsTestUnit {
+
 namespace {
 
 struct Line {
@@ -130,4 +133,5 @@ TEST(VATTotals, ClearKeepsThePrecision)
     t.AddVATGroups(QStringLiteral("20"), 10, 1.0025, 2);
     EXPECT_DOUBLE_EQ(t.VATValue, 0.1);   // 0.10025 at 3 decimals
     EXPECT_DOUBLE_EQ(t.CRN_VATValue, 0.2);
+}
 }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace XmlSectionsTestUnit {
+
 namespace {
 
 QDomDocument parse(const char *text)
@@ -153,4 +156,5 @@ TEST(XmlSections, IllFormedTextGivesEmptyDocument)
     EXPECT_FALSE(LoadXmlDocument(doc, QStringLiteral("not xml")));
     EXPECT_FALSE(LoadXmlDocument(doc, QString()));
     EXPECT_EQ(XmlDocumentText(doc), QString());
+}
 }

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace DbDateTimePickerTestUnit {
+
 namespace {
 
 class PickerTest : public ::testing::Test {
@@ -245,4 +248,5 @@ TEST_F(PickerTest, IsReadOnlyByTheDataAwareRuleAndReportsIt)
     cds.Next();
     EXPECT_GT(reports.count, afterCancel) << "another record";
     picker->SetPeer(nullptr);
+}
 }

@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ContragentEditTestUnit {
+
 namespace {
 class ContragentEditTest : public ScreenServerTest {
 protected:
@@ -146,4 +149,5 @@ TEST_F(ContragentEditTest, DeletingAsksFirst)
     c->acDeleteRecord->Execute();
     EXPECT_EQ(stored("SELECT COUNT(*) FROM N_Contragent WHERE Id = '4'"), "0");
     EXPECT_TRUE(c->cdsMaster->IsEmpty());
+}
 }

@@ -28,6 +28,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ContragentFiltersTestUnit {
+
 namespace {
 class ContragentFiltersTest : public ScreenServerTest {
 protected:
@@ -402,4 +405,5 @@ TEST_F(ContragentFiltersTest, TheListReopensWithTheFilterAndOrderTheUserLeftIt)
     EXPECT_EQ(list->pblSortOrder, "City_Name ASC, Name DESC");
     EXPECT_EQ(names(), shown);
     EXPECT_TRUE(list->acRemoveFilter->Enabled());
+}
 }

@@ -29,6 +29,9 @@
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ContragentScreensTestUnit {
+
 namespace {
 class ContragentScreensTest : public ScreenServerTest {
 protected:
@@ -88,4 +91,5 @@ TEST_F(ContragentScreensTest, OpeningFailsWithoutTheReadRightOrForAnUnknownScree
     EXPECT_EQ(open<TfBrContragentList>(), nullptr);
     ui.ExpectMessage(mrOk, "9999");
     EXPECT_EQ(RequestForm(9999, {so_Normal}), 0);
+}
 }

@@ -23,6 +23,9 @@
 #include <QtCore/QRegularExpression>
 #include <QtGui/QImage>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtContragentCardTestUnit {
+
 namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 }
@@ -198,4 +201,5 @@ TEST_F(ContragentCardTest, ADescendantReplacesACommandRowsHandler)
     static_cast<TAction *>(card->FindComponent("acSales"))->Execute();
     EXPECT_EQ(card->Log, QStringList{"dealer sales"});
     EXPECT_EQ(module->server().calls.size(), requests);   // nothing opened
+}
 }

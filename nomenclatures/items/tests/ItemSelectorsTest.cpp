@@ -27,6 +27,9 @@
 #include <QtCore/QThread>
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ItemSelectorsTestUnit {
+
 namespace {
 class TfSelectorProbe : public TfBase {
 public:
@@ -256,4 +259,5 @@ TEST_F(ItemSelectorsTest, FaultyDescriptionsAreLoggedAndTheScreenStaysUsable)
     EXPECT_EQ(text(probe, "ItemName"), "Винт за дърво 4x40, кутия 200 бр.");
     probe->cdsMaster->Post();
     EXPECT_EQ(probe->cdsMaster->State(), dsBrowse);
+}
 }

@@ -24,6 +24,9 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtItemSelectorTestUnit {
+
 namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
@@ -140,4 +143,5 @@ TEST_F(QtItemSelectorTest, TheSelectorButtonsAndTheSelectorEditAreDrawn)
     const QImage picture = TQtUIService::Grab(f);
     EXPECT_FALSE(picture.isNull());
     save(picture, QStringLiteral("item_selector_controls"));
+}
 }

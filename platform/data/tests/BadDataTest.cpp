@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace BadDataTestUnit {
+
 namespace {
 
 QList<TPacketField> Fields()
@@ -110,3 +113,4 @@ TEST(BadData, PacketRowThatDoesNotFitNamesRowAndFieldAndLeavesTheFetchedRecords)
 }
 
 }   // namespace
+}

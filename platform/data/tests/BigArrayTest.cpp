@@ -11,6 +11,9 @@
 #include <random>
 #include <vector>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace BigArrayTestUnit {
+
 namespace {
 
 template <class T> void ExpectSame(const TBigArray<T> &a, const std::vector<T> &v, int step)
@@ -175,3 +178,4 @@ TEST(BigArray, DataSetOfMappedArraysKeepsItsRecordsThroughEditsArenaRebuildInser
 }
 
 }   // namespace
+}

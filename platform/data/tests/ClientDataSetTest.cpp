@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ClientDataSetTestUnit {
+
 namespace {
 
 TDataPacket Packet(int rows)
@@ -681,3 +684,4 @@ TEST(ReadOnly, DataSetRefusesChanges)
 }
 
 }   // namespace
+}

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace DataComponentTestUnit {
+
 namespace {
 
 // A form-like owner: a dataset and a data source with a field link on it.
@@ -139,3 +142,4 @@ TEST(DataComponent, DataSourceConstructorsTellOwnerFromDataSet)
 }
 
 }   // namespace
+}

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace DataSetEventsTestUnit {
+
 namespace {
 
 using Setup = void (*)(TClientDataSet &);
@@ -285,3 +288,4 @@ TEST(DataSetEvents, PendingControlTextIsCommittedBeforeBeforePost)
 }
 
 }   // namespace
+}

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace DataSourceTestUnit {
+
 namespace {
 
 TEST(DataSource, AutoEditAndStateFollowTheDataSet)
@@ -169,3 +172,4 @@ TEST(Events, DataSetHandlersSavedClearedAndRestored)
 }
 
 }   // namespace
+}

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace DisplayAccessTestUnit {
+
 namespace {
 
 // Id, Code (text), Price (float): the codes are out of Id order so an index on Code reorders the rows.
@@ -208,3 +211,4 @@ TEST(DisplayAccess, UpdateStatusOfARowIsItsOwn)
 }
 
 }   // namespace
+}

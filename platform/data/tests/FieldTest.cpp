@@ -5,6 +5,9 @@
 
 #include <functional>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace FieldTestUnit {
+
 namespace {
 
 std::unique_ptr<TClientDataSet> TypedDataSet()
@@ -435,4 +438,5 @@ TEST(Field, FloatWrittenToIntegerFieldRoundsHalvesToEven)
         ds->FieldByName(QStringLiteral("Id"))->SetAsFloat(c.in);
         EXPECT_EQ(ds->FieldByName(QStringLiteral("Id"))->AsInteger(), c.out) << c.in;
     }
+}
 }

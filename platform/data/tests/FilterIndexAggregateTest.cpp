@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <random>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace FilterIndexAggregateTestUnit {
+
 namespace {
 
 // Id 1..6; Name "Име 1".."Име 6"; Price 1.5 * Id; Made Null for odd ids.
@@ -282,3 +285,4 @@ TEST(Aggregates, BadExpressionsRaiseNamingTheAggregate)
 }
 
 }   // namespace
+}

@@ -11,6 +11,9 @@
 #include <map>
 #include <random>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace RandomEditsTestUnit {
+
 namespace {
 
 struct ModelRecord {
@@ -240,3 +243,4 @@ TEST_P(RandomEdits, CursorsAggregatesAndChangeLogFollowTheModel)
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomEdits, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));
 
 }   // namespace
+}

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace TextStorageTestUnit {
+
 namespace {
 
 constexpr int kRecords = 20000;   // about 400,000 code units of names: well past the compaction threshold
@@ -132,3 +135,4 @@ TEST(TextStorage, WithoutTheLogReplacedTextsAreCompactedAway)
 }
 
 }   // namespace
+}

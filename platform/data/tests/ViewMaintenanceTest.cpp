@@ -7,6 +7,9 @@
 
 #include <random>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ViewMaintenanceTestUnit {
+
 namespace {
 
 QList<int> IdsOf(const TClientDataSet &ds)
@@ -171,3 +174,4 @@ TEST(ViewMaintenance, CloneKeepsItsCurrentRecordThroughAnotherCursorsPosts)
 }
 
 }   // namespace
+}

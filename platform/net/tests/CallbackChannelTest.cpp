@@ -12,6 +12,9 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace CallbackChannelTestUnit {
+
 namespace {
 
 QCborValue Message(const QString &text, const QString &level)
@@ -100,3 +103,4 @@ TEST(CallbackChannel, DroppedChannelIsReportedAndReopenedByTheNextRegistration)
 }
 
 }   // namespace
+}

@@ -11,6 +11,9 @@
 #include <QtCore/QCborArray>
 #include <QtCore/QCborMap>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace CodecTestUnit {
+
 namespace {
 
 QByteArray Hex(const char *hex)
@@ -530,3 +533,4 @@ TEST(PacketStream, RareValidFormsAreLeftToTheGeneralWay)
 }
 
 }   // namespace
+}

@@ -11,6 +11,9 @@
 
 #include <QtCore/QCborArray>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ConnectionTestUnit {
+
 namespace {
 
 constexpr TMethodInfo kEcho{
@@ -173,3 +176,4 @@ TEST_F(ConnectionTest, HandlersRunAfterConnectAndAfterDisconnect)
 }
 
 }   // namespace
+}

@@ -19,6 +19,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace HeartbeatTestUnit {
+
 namespace {
 
 constexpr TMethodInfo kWork{"Work", TParamKind::Int32, {{"Steps", TParamKind::Int32, TParamDir::In}}};
@@ -356,3 +359,4 @@ TEST(HeartbeatChannel, IdleChannelPingsAndStaysWhileTheServerAnswers)
 }
 
 }   // namespace
+}

@@ -14,6 +14,9 @@
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace MethodCatalogueDocTestUnit {
+
 namespace {
 
 const QString kBegin =
@@ -124,3 +127,4 @@ TEST(MethodCatalogueDoc, TheDocumentHoldsTheRenderedCatalogue)
 }
 
 }   // namespace
+}

@@ -14,6 +14,9 @@
 #include <cmath>
 #include <limits>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace PacketWriterTestUnit {
+
 namespace {
 
 QByteArray written(const Variant &v)
@@ -353,3 +356,4 @@ TEST(StreamedTexts, TakenExactlyWhenTheGeneralWayTakesThem)
 }
 
 }   // namespace
+}

@@ -13,6 +13,9 @@
 #include <QtCore/QCborArray>
 #include <QtCore/QCborMap>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ProviderTestUnit {
+
 namespace {
 
 // A provider over fixed rows that records what it was asked.
@@ -370,3 +373,4 @@ TEST(ProviderRequests, MalformedRequestsRaiseAndProviderFailuresAreErrorAnswers)
 }
 
 }   // namespace
+}

@@ -22,6 +22,9 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QTableView>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtDataGridTestUnit {
+
 namespace {
 
 class QtDataGridTest : public QtTest {
@@ -373,4 +376,5 @@ TEST_F(QtDataGridTest, TheCurrentRowIsReadableWhileTheWindowIsInactive)
     EXPECT_EQ(view->palette().color(QPalette::Inactive, QPalette::Highlight),
               view->palette().color(QPalette::Active, QPalette::Highlight));
     other->Free();
+}
 }

@@ -22,6 +22,9 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtDialogsTestUnit {
+
 namespace {
 
 QAbstractButton *buttonOf(QMessageBox *box, TMsgDlgBtn b)
@@ -458,4 +461,5 @@ TEST_F(QtTest, PopupMenuRunsTheChosenItem)
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Копирай"), QStringLiteral("-"), QStringLiteral("Изтрий")}));
     EXPECT_EQ(copies, 1);
     f->Free();
+}
 }

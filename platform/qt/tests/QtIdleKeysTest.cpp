@@ -12,6 +12,9 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtIdleKeysTestUnit {
+
 namespace {
 
 // Runs the real event loop (the one that waits for events) for ms milliseconds.
@@ -478,4 +481,5 @@ TEST_F(QtTest, TheRendererGivesTheScreenItsSizeAndWorkArea)
     EXPECT_EQ(Screen()->WorkAreaTop(), work.top());
     EXPECT_EQ(Screen()->WorkAreaWidth(), work.width());
     EXPECT_EQ(Screen()->WorkAreaHeight(), work.height());
+}
 }

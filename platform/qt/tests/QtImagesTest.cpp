@@ -12,6 +12,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtImagesTestUnit {
+
 namespace {
 
 // Writes a square PNG of one strong colour.
@@ -138,3 +141,4 @@ TEST_F(QtImagesTest, TheInstalledThemeHasTheCommonActionIcons)
 }
 
 }   // namespace
+}

@@ -7,6 +7,9 @@
 
 #include <QtWidgets/QLabel>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtTextWidthTestUnit {
+
 namespace {
 class QtTextWidthTest : public QtTest {};
 }   // namespace
@@ -61,4 +64,5 @@ TEST_F(QtTextWidthTest, WideLettersTakeMoreRoomThanNarrowOnesAndEmptyTextNone)
     TFont large;
     large.SetSize(14);
     EXPECT_GT(ui.TextWidth(QStringLiteral("Наименование"), large), ui.TextWidth(QStringLiteral("Наименование"), font));
+}
 }

@@ -6,6 +6,9 @@
 
 #include <QtCore/QSet>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtTimerTestUnit {
+
 namespace {
 
 // Delivers the timer events of Qt timers itself and counts the QTimers deleted while their own timer event
@@ -113,3 +116,4 @@ INSTANTIATE_TEST_SUITE_P(Actions, QtTimerTest,
                                            TimerCase{"FreeOwner", TimerAction::FreeOwner, 1},
                                            TimerCase{"DisableAndEnable", TimerAction::DisableAndEnable, 2}),
                          [](const ::testing::TestParamInfo<TimerCase> &i) { return std::string(i.param.name); });
+}

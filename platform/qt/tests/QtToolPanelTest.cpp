@@ -14,6 +14,9 @@
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QToolButton>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtToolPanelTestUnit {
+
 namespace re = realevents;
 
 namespace {
@@ -241,3 +244,4 @@ TEST_F(ToolPanelEvents, AWindowOfItsOwnMaximisedByTheUserGivesTheFormItsState)
 }
 
 }   // namespace
+}

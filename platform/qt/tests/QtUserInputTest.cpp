@@ -13,6 +13,9 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QMdiSubWindow>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtUserInputTestUnit {
+
 namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
@@ -215,3 +218,4 @@ TEST_F(UserInput, EnterInAMessageBoxOverAModalFormAnswersTheBoxAndLeavesTheForms
 }
 
 }   // namespace
+}

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ClassesTestUnit {
+
 namespace {
 
 class TTrace : public TComponent {
@@ -152,3 +155,4 @@ TEST(Classes, IdentityAndRegistryWithoutTheScreenLayer)
 }
 
 }   // namespace
+}

@@ -6,6 +6,9 @@
 
 #include <iconv.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace CodePagesHashTestUnit {
+
 namespace {
 
 TEST(CodePages, Windows1251AndCp866KnownBytes)
@@ -235,3 +238,4 @@ TEST(Hash, Md5OfTheAnsiAndUtf8Forms)
 }
 
 }   // namespace
+}

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <limits>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace DateUtilsTestUnit {
+
 namespace {
 
 TEST(Dates, SerialNumbersAreDaysSince18991230)
@@ -441,3 +444,4 @@ TEST(Dates, FormatLettersAtTheEdges)
 }
 
 }   // namespace
+}

@@ -6,6 +6,9 @@
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace IniFileTestUnit {
+
 namespace {
 
 class IniFileTest : public ::testing::Test {
@@ -355,3 +358,4 @@ TEST_F(IniFileTest, MemIniFileAsLines)
 }
 
 }   // namespace
+}

@@ -5,6 +5,9 @@
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace StringListTestUnit {
+
 namespace {
 
 QString tmpDir()
@@ -489,3 +492,4 @@ TEST(StringList, CopyMadeDuringAnUpdateStartsOutsideIt)
 }
 
 }   // namespace
+}

@@ -8,6 +8,9 @@
 #include <limits>
 #include <random>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace SysUtilsTestUnit {
+
 namespace {
 
 TEST(Exception, MessageAndWhatCarryTheSameText)
@@ -646,3 +649,4 @@ TEST(Rounding, LimitsAndSpecialValues)
 }
 
 }   // namespace
+}

@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace VariantTestUnit {
+
 namespace {
 
 QString errorOf(const std::function<void()> &f)
@@ -280,3 +283,4 @@ TEST(Variant, ComparisonsAcrossKinds)
 }
 
 }   // namespace
+}

@@ -4,6 +4,9 @@
 #include "platform/ui/AdvStyles.h"
 #include "platform/ui/ComCtrls.h"
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace AdvStylesTestUnit {
+
 namespace {
 
 // Records what ToastDialogOf answers while the request is being shown.
@@ -105,4 +108,5 @@ TEST_F(AdvStyles, AnOfficePageKeepsOneTabAppearanceThatGoesWithIt)
     EXPECT_EQ(a->ComponentCount(), 1);
     a->Free();   // its appearance goes with it (checked by the leak sanitizer build)
     EXPECT_EQ(pager->PageCount(), 1);
+}
 }

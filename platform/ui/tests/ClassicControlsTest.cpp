@@ -4,6 +4,9 @@
 #include "platform/ui/StdCtrls.h"
 #include "testkit/UiFixture.h"
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ClassicControlsTestUnit {
+
 namespace {
 
 using ClassicControls = UiTest;
@@ -141,3 +144,4 @@ TEST_F(ClassicControls, RadioGroupLosingItemsKeepsTheLastButton)
 }
 
 }   // namespace
+}

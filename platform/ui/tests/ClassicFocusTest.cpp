@@ -5,6 +5,9 @@
 #include "platform/ui/StdCtrls.h"
 #include "testkit/UiFixture.h"
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ClassicFocusTestUnit {
+
 namespace {
 
 using ClassicFocus = UiTest;
@@ -261,3 +264,4 @@ TEST_F(ClassicFocus, AKeyComesUpOnlyWhenReleased)
 }
 
 }   // namespace
+}

@@ -4,6 +4,9 @@
 #include "platform/ui/StdCtrls.h"
 #include "testkit/UiFixture.h"
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ClassicFormsTestUnit {
+
 namespace {
 
 using ClassicForms = UiTest;
@@ -108,3 +111,4 @@ TEST_F(ClassicForms, ScreenSizeAndWorkArea)
 }
 
 }   // namespace
+}

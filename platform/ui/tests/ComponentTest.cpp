@@ -3,6 +3,9 @@
 #include "platform/ui/StdCtrls.h"
 #include "testkit/UiFixture.h"
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ComponentTestUnit {
+
 namespace {
 
 class TfSample : public TForm {
@@ -123,3 +126,4 @@ TEST(Component, EventSlotsCompareSaveAndRestore)
 }
 
 }   // namespace
+}

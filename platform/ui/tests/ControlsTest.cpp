@@ -8,6 +8,9 @@
 #include "platform/ui/StdCtrls.h"
 #include "testkit/UiFixture.h"
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ControlsTestUnit {
+
 namespace {
 
 using Controls = UiTest;
@@ -311,3 +314,4 @@ TEST_F(Controls, FileAndColourDialogs)
 }
 
 }   // namespace
+}

@@ -5,6 +5,9 @@
 #include "platform/data/DataSource.h"
 #include "testkit/UiFixture.h"
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace DataFormsTestUnit {
+
 namespace {
 
 // A screen with a master dataset, its data source and an edit on the Name field, created in a chosen order.
@@ -215,3 +218,4 @@ TEST_F(DataForms, AGridFreedByItsColourHandlerDuringAPaintGoesAfterThePaint)
 }
 
 }   // namespace
+}

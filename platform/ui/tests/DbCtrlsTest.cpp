@@ -221,6 +221,9 @@ TEST_F(DBControls, ComboBoxWithValueTextPairs)
 
 #include "platform/ui/DBGrids.h"
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace DbCtrlsTestUnit {
+
 namespace {
 
 TEST_F(DBControls, GridColumnsFollowVisibleFieldsInFieldOrder)
@@ -331,3 +334,4 @@ TEST_F(DBControls, GridMarksRowsInMarkingOrderAndReportsTitleClicks)
 }
 
 }   // namespace
+}

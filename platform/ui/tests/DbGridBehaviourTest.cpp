@@ -9,6 +9,9 @@
 #include "testkit/Print.h"
 #include "testkit/UiFixture.h"
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace DbGridBehaviourTestUnit {
+
 namespace {
 
 class DBGridBehaviour : public UiTest {
@@ -400,3 +403,4 @@ TEST_F(DBGridBehaviour, TheTitleImageListIsNotOwnedAndForgottenWhenFreed)
 }
 
 }   // namespace
+}

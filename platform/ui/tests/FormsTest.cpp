@@ -6,6 +6,9 @@
 
 #include <QtCore/QCoreApplication>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace FormsTestUnit {
+
 namespace {
 
 // A small dialog: an edit, OK and Cancel buttons, and a log of its events.
@@ -462,3 +465,4 @@ TEST_F(Forms, QueuedWorkRunsInProcessMessagesAndCursorGoesToTheService)
 }
 
 }   // namespace
+}

@@ -7,6 +7,9 @@
 
 #include <functional>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ImageListTestUnit {
+
 namespace {
 
 TEST(ImageList, ImagesAreNumberedFromZeroAndAnIndexOutsideShowsNothing)
@@ -101,3 +104,4 @@ TEST(ImageList, AssignCopiesSizeNamesAndGreying)
 }
 
 }   // namespace
+}

@@ -3,6 +3,9 @@
 #include "platform/ui/StdCtrls.h"
 #include "testkit/UiFixture.h"
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ItemListsTestUnit {
+
 namespace {
 
 using ItemLists = UiTest;
@@ -208,4 +211,5 @@ TEST_F(ItemLists, TheLookOfAnItemIsAskedOfItsHandler)
     EXPECT_TRUE(lb.ItemLook(1).Separator);
     EXPECT_EQ(lb.ItemLook(2).Color, clDefault);
     EXPECT_FALSE(lb.ItemLook(5).Separator) << "beyond the items: asked of nobody";
+}
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace RichEditTestUnit {
+
 TEST(RichEdit, ColouredRunsAreCutToTheTextAndDroppedWithNewText)
 {
     TForm form(nullptr);
@@ -16,4 +19,5 @@ TEST(RichEdit, ColouredRunsAreCutToTheTextAndDroppedWithNewText)
     EXPECT_EQ(e->ColorRuns(), expected);
     e->SetText(QStringLiteral("нов текст"));
     EXPECT_TRUE(e->ColorRuns().isEmpty());
+}
 }

@@ -6,6 +6,9 @@
 
 #include <memory>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ToolPanelTestUnit {
+
 namespace {
 
 struct Frame {
@@ -116,3 +119,4 @@ TEST(ToolPanel, AHiddenPanelTakesNoPlace)
 }
 
 }   // namespace
+}

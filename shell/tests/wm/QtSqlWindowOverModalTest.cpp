@@ -22,6 +22,9 @@
 #include <cstdlib>
 #include <functional>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtSqlWindowOverModalTestUnit {
+
 namespace re = realevents;
 
 namespace {
@@ -190,3 +193,4 @@ TEST_F(SqlWindowOverModal, AfterAFailedScriptTheErrorBoxAndTheMessageWindowLieAb
 }
 
 }   // namespace
+}

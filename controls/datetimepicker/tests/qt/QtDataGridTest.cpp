@@ -22,6 +22,9 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtDataGridTestUnit {
+
 namespace {
 
 class GridTest : public QtTest {
@@ -643,4 +646,5 @@ TEST_F(GridColumnTest, AComboColumnsListRunsTheCombosDropDownAndCloseUpAsItsOwnW
     data.Cancel();
     form->Free();
     settle();
+}
 }

@@ -43,6 +43,9 @@
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTextEdit>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtRenderingTestUnit {
+
 static ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 namespace {
@@ -837,4 +840,5 @@ TEST_F(QtTest, GlowButtonAndRichEditFollowTheModelAndPassInputOn)
     EXPECT_EQ(e->toPlainText(), QStringLiteral("ред 1\nред 2\nред 3"));
     f->Free();
     Application()->ProcessMessages();
+}
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ContragentDueTestUnit {
+
 namespace {
 
 class ContragentDue : public RoutineDbTest {
@@ -63,4 +66,5 @@ TEST_F(ContragentDue, TheCreditCheckRefusesAnUnknownContragentABadDateAndAnother
     // An administrator reads any company.
     Guard(QStringLiteral("1"), true);
     EXPECT_EQ(Failure(QStringLiteral("SELECT * FROM fn_CheckContragentDue('2', '7', 0, '20240601', '1')")), QString());
+}
 }

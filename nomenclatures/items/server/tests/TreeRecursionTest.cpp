@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace TreeRecursionTestUnit {
+
 namespace {
 
 QString s(const char *utf8)
@@ -116,4 +119,5 @@ TEST_F(TreeRecursion, TheItemListFiltersByTheSubQueryRowAsAScreenSendsIt)
         s("SELECT Id FROM N_Item WHERE ProductGroup_Id IN (SELECT Id FROM fn_GetTreeRecursionItems('1', 1, :node))"));
     EXPECT_TRUE(missing.contains(s("No value for parameter :node of fn_GetTreeRecursionItems")))
         << missing.toStdString();
+}
 }

@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtWindowManagerTestUnit {
+
 namespace re = realevents;
 
 namespace {
@@ -180,3 +183,4 @@ TEST_F(WindowManager, AWindowShownWhileAModalOneRunsLiesAboveItAndTakesClicks)
 }
 
 }   // namespace
+}

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace ProbeSummaryTestUnit {
+
 namespace {
 
 class ProbeSummary : public RoutineDbTest {
@@ -71,4 +74,5 @@ TEST_F(ProbeSummary, TheSummaryRefusesAnUnknownSampleAnotherCompanyAndADatabaseW
     Guard(QStringLiteral("1"));
     EXPECT_TRUE(Failure(QStringLiteral("SELECT * FROM fn_ProbeSampleSummary('1', 'PS-1')"))
                     .contains(QStringLiteral("the database keeps no N_ProbeSample")));
+}
 }
