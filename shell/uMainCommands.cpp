@@ -1,6 +1,8 @@
 // The global commands routed to the active screen, the frame commands, the window tabs, the status bar and the
 // persisted action states.
 #include "shell/uMain.h"
+
+#include "base/forms/DeviceFactories.h"
 #include "base/utils/CommonUtilsMessages.h"
 #include "shell/ServerCommands.h"
 
@@ -421,24 +423,34 @@ void TfMain::CreateDeviceObjects()
             fp[i - 1].FPMethods = devices.Values(CorvanIni::key_FPMeth + d);
         }
     }
-    // A section with lines asks for a driver object; none of the drivers exists in this client yet.
-    auto wanted = [&](const QString &section, const QString &what) {
+    // A section with lines asks for a driver object, made by the device factories from the class a package
+    // registered; a driver no loaded package provides is said once and the device is not used.
+    auto wanted = [&](const QString &section, const QString &what,
+                      const std::function<bool(const QStringList &)> &create) {
         if (section.trimmed().isEmpty()) return;
         TStringList lines;
         GetSectionFromIni(CorvanClientINIFileName, section, lines);
         if (lines.Count() == 0) return;
+        QStringList params;
+        for (int i = 0; i < lines.Count(); ++i) params << lines.Strings(i);
+        if (create && create(params)) return;
         const QString text = what + QStringLiteral(" \"") + section +
             QStringLiteral("\": драйверът още не е наличен в тази версия; устройството не се използва.");
         DevicesNotAvailable << text;
         TELException(text, QStringLiteral("fMain.FormCreate"));
     };
-    wanted(fp[0].FPType, QStringLiteral("Фискален принтер 1"));
+    auto printer = [](const QString &type, int slot) {
+        return [type, slot](const QStringList &params) { return CreateFiscalPrinterObject(type, params, slot); };
+    };
+    wanted(fp[0].FPType, QStringLiteral("Фискален принтер 1"), printer(fp[0].FPType, 1));
     for (int i = 1; i <= 3; ++i)
         if (!fp[i - 1].FPType.isEmpty())
             wanted(fp[i - 1].FPType + QLatin1Char('_') + QString::number(i),
-                   QStringLiteral("Фискален принтер ") + QString::number(i));
-    wanted(LocalData.PaintMIXType, QStringLiteral("Смесване на бои"));
-    wanted(LocalData.eDocClassProvider, QStringLiteral("Електронни документи"));
+                   QStringLiteral("Фискален принтер ") + QString::number(i), printer(fp[i - 1].FPType, i));
+    const QString mix = LocalData.PaintMIXType;
+    wanted(mix, QStringLiteral("Смесване на бои"),
+           [mix](const QStringList &params) { return CreatePaintsMIXObject(mix, params); });
+    wanted(LocalData.eDocClassProvider, QStringLiteral("Електронни документи"), {});
 }
 
 void TfMain::LoadBackgroundPicture(const QString &ExecutablePath)

@@ -551,9 +551,25 @@ TEST_F(MainWindowTest, TheKeypadsDecimalKeyTypesAFullStop)
     FreeComponentNow(screen);
 }
 
-TEST_F(MainWindowTest, DeviceSectionsOfTheIniAreReadAndTheirDriversSaidNotAvailable)
+// A fiscal printer driver as the devices package registers one: it keeps the settings it was given.
+class TTestFiscalPrinter : public TComponent, public IFiscalPrinterIntf {
+public:
+    using TComponent::TComponent;
+    int PrintInvoice(const Variant &, const Variant &) override { return 0; }
+    int PrintFiscalCheck(const Variant &, const Variant &, int) override { return 0; }
+    int PrintLastFiscalCheck() override { return 0; }
+    int PrintDayReportWithAnnul() override { return 0; }
+    int PrintDayReportWithoutAnnul() override { return 0; }
+    void InitPrintObject(const QStringList &slParams) override { params = slParams; }
+    int PrintReportByPeriod(TDateTime, TDateTime, TFiscPrinterReportType) override { return 0; }
+    int CashInOut(double) override { return 0; }
+    QStringList params;
+};
+
+TEST_F(MainWindowTest, DeviceSectionsOfTheIniMakeTheirDriversOrSayTheyAreNotAvailable)
 {
     login("SYSADMIN", "admin");
+    RegisterFormClass<TTestFiscalPrinter>(QStringLiteral("a fiscal printer driver the main window makes at start"));
     struct Case {
         const char *what;
         const char *ini;
@@ -577,6 +593,12 @@ TEST_F(MainWindowTest, DeviceSectionsOfTheIniAreReadAndTheirDriversSaidNotAvaila
          {"Каса 1|TFPDatecs|1|'1';'2'", "|TFPZeka|0|", "|||"},
          1},
         {"paint mixing", "[PMix]\nFolder=/srv/mix\n", "PMix", {"|||", "|||", "|||"}, 1},
+        // A driver a loaded package registers is made for its slot with its section's lines.
+        {"a registered driver",
+         "[Devices]\nFPType2=TTestFiscalPrinter\n[TTestFiscalPrinter_2]\nPort=/dev/ttyS1\nSpeed=9600\n",
+         "",
+         {"|||", "|TTestFiscalPrinter|0|", "|||"},
+         0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -595,6 +617,9 @@ TEST_F(MainWindowTest, DeviceSectionsOfTheIniAreReadAndTheirDriversSaidNotAvaila
         EXPECT_EQ(main->DevicesNotAvailable.size(), c.notAvailable)
             << main->DevicesNotAvailable.join('\n').toStdString();
         for (const QString &line : main->DevicesNotAvailable) EXPECT_TRUE(line.contains("още не е наличен"));
+        auto *made = dynamic_cast<TTestFiscalPrinter *>(LocalData.FiscalPrinters[1].FPComp);
+        EXPECT_EQ(made != nullptr, c.expectedPrinters[1].startsWith("|TTestFiscalPrinter"));
+        if (made) EXPECT_EQ(made->params, (QStringList{"Port=/dev/ttyS1", "Speed=9600"}));
         closeMain();
     }
     LocalData.PaintMIXType.clear();
