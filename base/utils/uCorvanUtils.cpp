@@ -9,6 +9,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
@@ -108,6 +109,27 @@ size_t readHeader(char *data, size_t size, size_t count, void *target)
     const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
     if (line.startsWith("HTTP/")) *static_cast<QByteArray *>(target) = line;
     return size * count;
+}
+
+// Ends a transfer whose received byte count has stood still for ReadMs since the connection was made.
+struct TReadWatch {
+    CURL *curl = nullptr;
+    int readMs = 0;
+    curl_off_t received = -1;
+    QElapsedTimer since;
+};
+
+int watchRead(void *data, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t)
+{
+    auto *w = static_cast<TReadWatch *>(data);
+    curl_off_t connected = 0;
+    curl_easy_getinfo(w->curl, CURLINFO_CONNECT_TIME_T, &connected);
+    if (connected <= 0 || dlnow != w->received || !w->since.isValid()) {
+        w->received = connected <= 0 ? -1 : dlnow;
+        w->since.start();
+        return 0;
+    }
+    return w->since.elapsed() > w->readMs ? 1 : 0;
 }
 
 void putLe(QByteArray &b, quint32 v, int bytes)
@@ -271,9 +293,12 @@ bool GetHTMLText(const QString &URL, QString &Text)
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(1, t.ConnectMs)));
-    // A read that stands still (less than a byte a second) for the read time-out ends the request.
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(qMax(1, (t.ReadMs + 999) / 1000)));
+    TReadWatch watch;
+    watch.curl = c;
+    watch.readMs = qMax(1, t.ReadMs);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, watchRead);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &watch);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, readHeader);
