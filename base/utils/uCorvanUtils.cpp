@@ -3,6 +3,7 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
+#include "base/forms/FormCatalogue.h"
 #include "base/utils/CommonUtilsLists.h"
 #include "base/utils/CommonUtilsXml.h"
 #include "base/utils/ErrLogUtils.h"
@@ -442,6 +443,14 @@ void AddVarArrayToVariant(Variant &Target, const Variant &Value)
     const int high = Target.HighBound() + 1;
     Target.Redim(high);
     Target[high] = Value;
+}
+
+QString GetFormCaption(int Index)
+{
+    if (!DM || !DM->Gl_FormData || Index < 0 || Index >= DM->Gl_FormData->Count()) return QString();
+    // The catalogue holds only entries AddFormData made.
+    const auto *entry = static_cast<const TFormData *>(DM->Gl_FormData->Objects(Index));
+    return entry ? entry->Caption : QString();
 }
 
 void DeleteUserSettings(QDomDocument *Settings, int FormId, bool Grids, bool FilterAndSort, bool Size)

@@ -73,6 +73,10 @@ STEMWERK_API bool CloneCDS(TClientDataSet *Source, TClientDataSet *&Target, bool
 // Appends Value to the variant array Target; a Null (or unassigned) Target becomes the array [Value] 0..0.
 STEMWERK_API void AddVarArrayToVariant(Variant &Target, const Variant &Value);
 
+// The caption of the screen catalogue's entry at position Index of DM's Gl_FormData; empty without a data
+// module, catalogue or entry there (an Index outside the list included).
+STEMWERK_API QString GetFormCaption(int Index);
+
 // Removes the saved settings of screen FormId from the settings document: with FilterAndSort the leaves Filter
 // and SortOrder of the section "Form_Id<FormId>", with Size its FormWidth and FormHeight, with Grids every leaf
 // of the sections whose name contains "Form_Id<FormId>Tag_Id" (the grid layouts). Failures are logged as
