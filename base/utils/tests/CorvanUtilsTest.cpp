@@ -240,6 +240,20 @@ TEST(CloneDataSet, CopiesStructureAndOptionallyRecords)
             EXPECT_EQ(target->FieldByName(QStringLiteral("Name"))->Value().ToString(), QStringLiteral("Ред 2"));
         }
     }
+    // A target that already has a structure of its own takes the source's instead.
+    TClientDataSet existing;
+    existing.AddFieldDef(QStringLiteral("Other"), TFieldType::ftString, 5);
+    existing.CreateDataSet();
+    existing.Append();
+    existing.FieldByName(QStringLiteral("Other"))->SetValue(QStringLiteral("x"));
+    existing.Post();
+    TClientDataSet *into = &existing;
+    ASSERT_TRUE(CloneCDS(&source, into, false));
+    EXPECT_EQ(into, &existing);
+    ASSERT_EQ(existing.FieldCount(), 2);
+    EXPECT_EQ(existing.FindField(QStringLiteral("Other")), nullptr);
+    EXPECT_EQ(existing.RecordCount(), 3);
+
     TClientDataSet *target = nullptr;
     EXPECT_FALSE(CloneCDS(nullptr, target, false));
     EXPECT_EQ(target, nullptr);
