@@ -10,6 +10,7 @@ PKGS=(
   xvfb xauth openbox x11-utils fonts-dejavu-core qt6-translations-l10n
   clang-format lld
   tango-icon-theme
+  libqrencode-dev zbar-tools
 )
 missing=()
 for p in "${PKGS[@]}"; do
