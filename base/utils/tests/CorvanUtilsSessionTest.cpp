@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace CorvanUtilsSessionUnit {
+namespace CorvanUtilsSessionTestUnit {
 
 class CorvanUtilsSession : public ScreenServerTest {
 protected:
@@ -65,4 +65,4 @@ TEST_F(CorvanUtilsSession, FilterDescriptionAsksTheServerAndFailsQuietlyWithoutC
     EXPECT_EQ(TransformFilterToText(filter, Variant::Null(), 411), QString());
 }
 
-}   // namespace CorvanUtilsSessionUnit
+}   // namespace CorvanUtilsSessionTestUnit

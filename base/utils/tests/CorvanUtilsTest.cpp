@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace CorvanUtilsUnit {
+namespace CorvanUtilsTestUnit {
 
 Variant row(const TVariantArray &items)
 {
@@ -297,4 +297,4 @@ TEST(UserSettings, DeletesTheChosenLeavesOfOneScreen)
     DeleteUserSettings(nullptr, 41, true, true, true);   // no document: nothing happens
 }
 
-}   // namespace CorvanUtilsUnit
+}   // namespace CorvanUtilsTestUnit

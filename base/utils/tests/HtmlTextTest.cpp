@@ -12,7 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace HtmlTextUnit {
+namespace HtmlTextTestUnit {
 
 // The server process; it ends when its standard input closes.
 class THttpServer {
@@ -133,4 +133,4 @@ TEST(HtmlText, NoAnswerOrNoHttpAddressGivesTheMessageWithTheAddress)
     }
 }
 
-}   // namespace HtmlTextUnit
+}   // namespace HtmlTextTestUnit

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace QtQrCodeUnit {
+namespace QtQrCodeTestUnit {
 
 constexpr int kModule = 10;
 
@@ -74,4 +74,4 @@ TEST(QrCode, EmptyOrTooLongTextGivesNoPicture)
     EXPECT_FALSE(GenerateQRCodeToStream(QString(1400, QChar(0x0416))).isEmpty());
 }
 
-}   // namespace QtQrCodeUnit
+}   // namespace QtQrCodeTestUnit
