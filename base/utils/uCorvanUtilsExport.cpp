@@ -136,6 +136,12 @@ public:
     const QString &path() const { return m_path; }
     void commit()
     {
+        // The temporary file is the owner's only; the export gets the old file's permissions or the usual ones.
+        const QFileInfo old(m_target);
+        QFile::setPermissions(m_path,
+                              old.exists() ? old.permissions()
+                                           : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                      QFileDevice::ReadOther);
         if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) != 0)
             throw Exception(QStringLiteral("Файлът \"%1\" не може да бъде записан").arg(m_target));
         m_committed = true;

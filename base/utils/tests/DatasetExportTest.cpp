@@ -189,6 +189,8 @@ TEST_F(DatasetExport, WorkbookHoldsTypedCellsOfEveryFieldKind)
                  &options, true);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
     EXPECT_EQ(folderFiles(), QStringList{QStringLiteral("goods.xlsx")});
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("goods.xlsx"))).permissions() & QFileDevice::ReadOther)
+        << "not left with the temporary file's owner-only permissions";
 
     const QJsonObject book = readWorkbook(path(QStringLiteral("goods.xlsx")));
     EXPECT_EQ(book[QStringLiteral("sheets")].toArray(), QJsonArray{QStringLiteral("SheetName")});
