@@ -8,6 +8,7 @@ PKGS=(
   libsqlite3-dev
   libcurl4-openssl-dev openssl python3-pyftpdlib python3-aiosmtpd python3-openssl
   xvfb xauth openbox x11-utils fonts-dejavu-core qt6-translations-l10n
+  libxlsxwriter-dev python3-openpyxl
   clang-format lld
   tango-icon-theme
   libqrencode-dev zbar-tools
