@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -247,7 +248,8 @@ void exportWorkbook(const QString &ProcName, TClientDataSet *CDS, const TCDSOpti
     bool rowsStarted = false;
     TScrollEvents *events = nullptr;
     TBookmark mark;
-    TSheetWriter *writerPtr = nullptr;
+    // Outside the try: the failure names the column its writer was at.
+    std::optional<TSheetWriter> writerHolder;
     try {
         if (!CDS) throw Exception(QStringLiteral("Няма набор данни за експорт"));
         file = std::make_unique<TReplacingFile>(FileName);
@@ -261,8 +263,7 @@ void exportWorkbook(const QString &ProcName, TClientDataSet *CDS, const TCDSOpti
               QStringLiteral("Листът \"%1\" не може да носи това име").arg(SheetName));
         lxw_worksheet *sheet = workbook_add_worksheet(book, sheetName.constData());
         if (!sheet) throw Exception(QStringLiteral("Листът \"%1\" не може да бъде създаден").arg(SheetName));
-        TSheetWriter writer(book, sheet);
-        writerPtr = &writer;
+        TSheetWriter &writer = writerHolder.emplace(book, sheet);
 
         const QList<TField *> master = resolveColumns(CDS, Columns);
         QList<TDetailColumns> details = detailColumns(Details, DetailColumns);
@@ -321,7 +322,7 @@ void exportWorkbook(const QString &ProcName, TClientDataSet *CDS, const TCDSOpti
         }
     } catch (const std::exception &e) {
         failure = ErrorMessageOf(e);
-        if (rowsStarted && writerPtr && !writerPtr->column().isEmpty()) failure += u' ' + writerPtr->column();
+        if (rowsStarted && writerHolder && !writerHolder->column().isEmpty()) failure += u' ' + writerHolder->column();
     }
     if (events) {
         try {
