@@ -7,6 +7,7 @@
 #
 # Rules (project headers are included by their path from the top of the tree, "platform/ui/Forms.h"):
 #   1. QtWidgets, QtGui and QtPrintSupport are included only by the Qt renderer (platform/qt, its tests), the
+#      report engine (platform/report, which paints with QtGui but never includes QtWidgets), the
 #      Qt test fixtures of the test kit (testkit/Qt*) and renderer tests of packages (tests/Qt*Test.cpp).
 #   2. The client libraries (platform/, base/, controls/, shell/, the packages) neither include a header of the
 #      stand-in server (appserver/...) nor link one of its targets. A package's server folders
@@ -76,6 +77,11 @@ client_dirs=(platform "${package_dirs[@]}")
 while IFS= read -r f; do
   case "$f" in
     platform/qt/*) continue ;;
+    platform/report/*)
+      grep -qE '^\s*#\s*include\s*[<"](QtWidgets|QtPrintSupport)(/|>)' "$f" &&
+        fail "$f: the report engine includes QtWidgets or QtPrintSupport (printers are the Qt renderer's)"
+      continue
+      ;;
     testkit/*Qt*) continue ;;
     */tests/Qt*Test.cpp | */tests/*/Qt*Test.cpp) continue ;;
   esac

@@ -1,0 +1,6 @@
+#include "platform/report/ReportPages.h"
+
+QString ReportSnapshot::Extension()
+{
+    return QStringLiteral("ndr");
+}
