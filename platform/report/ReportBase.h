@@ -33,7 +33,7 @@ public:
     void NewPage();
     int LineNum() const;
     int CurrentPage() const;
-    double YPos() const; // inches from the page top to the current line's baseline area
+    double YPos() const;   // inches from the page top to the current line's baseline area
 
     // Text on the current line.
     void PrintLeft(const QString &Text, double X);
