@@ -100,6 +100,10 @@ public:
 private:
     struct TState;
     std::unique_ptr<TState> d;
+    void setStatus(const QString &Text);
+    bool makePages(QString &Error);
+    bool runPreview(QString &Error);
+    bool runPrinter(QString &Error);
 };
 
 // The preview used by report systems without their own preview hook (installed by the program's data module).
@@ -112,3 +116,6 @@ struct CORVAN_REPORT_API TReportRenderer {
     std::function<bool(const TReportDocument &Doc, const QString &FileName, QString &Error)> Write;
 };
 CORVAN_REPORT_API const std::vector<TReportRenderer> &ReportRenderers();
+// Writes Doc to FileName by its extension: a renderer's (".pdf", ".html" or ".htm", ".txt") or the snapshot's
+// (".ndr"). The file is written whole or not at all; false with a message naming the file otherwise.
+CORVAN_REPORT_API bool WriteReportFile(const TReportDocument &Doc, const QString &FileName, QString &Error);
