@@ -12,6 +12,7 @@ PKGS=(
   clang-format lld
   tango-icon-theme
   libqrencode-dev zbar-tools
+  libzint-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do
