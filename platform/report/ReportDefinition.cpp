@@ -491,7 +491,7 @@ QStringList parseForm(const QByteArray &bytes, const QString &nameHint, TReportD
         if (!page.isUndefined() && !page.isObject()) faults << rwhere + QStringLiteral("\"page\" must be an object");
         if (page.isObject()) {
             const QJsonObject po = page.toObject();
-            Reader pr(po, faults, rwhere + QStringLiteral("page: "));
+            Reader pr(po, faults, rwhere.chopped(2) + QStringLiteral(", page: "));
             const QString size = pr.text("size");
             if (!size.isEmpty()) {
                 bool found = false;
@@ -532,7 +532,8 @@ QStringList parseForm(const QByteArray &bytes, const QString &nameHint, TReportD
             faults << rwhere + QStringLiteral("missing required property \"bands\" (a list of at least one band)");
         const QJsonArray ba = bands.toArray();
         for (int bi = 0; bi < ba.size(); ++bi) {
-            const QString bwhere = rwhere + QStringLiteral("band %1: ").arg(rawLabel(ba.at(bi), "kind", bi));
+            const QString bwhere =
+                rwhere.chopped(2) + QStringLiteral(", band %1: ").arg(rawLabel(ba.at(bi), "kind", bi));
             TReportBand band;
             if (!ba.at(bi).isObject()) {
                 faults << bwhere + QStringLiteral("a band must be an object");
@@ -546,7 +547,8 @@ QStringList parseForm(const QByteArray &bytes, const QString &nameHint, TReportD
             if (!els.isUndefined() && !els.isArray()) faults << bwhere + QStringLiteral("\"elements\" must be a list");
             const QJsonArray ea = els.toArray();
             for (int ei = 0; ei < ea.size(); ++ei) {
-                const QString ewhere = bwhere + QStringLiteral("element %1: ").arg(rawLabel(ea.at(ei), "kind", ei));
+                const QString ewhere =
+                    bwhere.chopped(2) + QStringLiteral(", element %1: ").arg(rawLabel(ea.at(ei), "kind", ei));
                 TReportElement e;
                 if (!ea.at(ei).isObject()) {
                     faults << ewhere + QStringLiteral("an element must be an object");

@@ -4,7 +4,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtGui/QGuiApplication>
+#include <QtCore/QCoreApplication>
 
 #include <cstdio>
 
@@ -16,9 +16,8 @@ int main(int argc, char **argv)
                      "Checks each print form and prints its faults; exits non-zero when any file has one.\n");
         return 2;
     }
-    // Images are read through QtGui; no window is shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // The image plugins (JPEG) are found through the application's library paths.
+    QCoreApplication app(argc, argv);
     int status = 0;
     for (int i = 1; i < argc; ++i) {
         const QString path = QString::fromLocal8Bit(argv[i]);
