@@ -13,6 +13,7 @@ PKGS=(
   tango-icon-theme
   libqrencode-dev zbar-tools
   cups printer-driver-cups-pdf poppler-utils
+  libzint-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do
