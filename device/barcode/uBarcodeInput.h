@@ -51,7 +51,7 @@ public:
     TAction *acHide = nullptr;
 
     // IBarcodeIntf.
-    virtual void SetCallBack(const TBCFunction &Func) override;
+    void SetCallBack(const TBCFunction &Func) override;
     void DoShowForm(bool FocusQty) override;
     void DoHideForm() override;
     bool IsFormVisible() override { return isVisible; }
