@@ -25,8 +25,6 @@ public:
     QStringList Scans;
 };
 
-namespace {
-
 class BarcodeInputTest : public ScreenModuleTest {
 protected:
     void SetUp() override
@@ -67,8 +65,6 @@ protected:
     }
     QStringList scans;
 };
-
-}   // namespace
 
 TEST_F(BarcodeInputTest, TheFactoryMakesTheWindowByNameHiddenOnBarcodesWithQuantityOne)
 {

@@ -40,8 +40,6 @@ public:
     QStringList Scans;
 };
 
-namespace {
-
 // The waits and the picture folder of the renderer tests.
 struct Kit : QtTest {
     using QtTest::save;
@@ -100,8 +98,6 @@ protected:
     TUIService *scriptedUi = nullptr;
     TTimerHost *manualTimers = nullptr;
 };
-
-}   // namespace
 
 TEST_F(QtBarcodeInputTest, F3OnTheContragentListOpensTheWindowAndATypedCodeReachesTheList)
 {

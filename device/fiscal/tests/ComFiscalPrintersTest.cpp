@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace ComFiscalPrintersTestUnit {
-namespace {
 
 class ComFiscalPrintersTest : public ScreenModuleTest {
 protected:
@@ -22,8 +21,6 @@ protected:
         module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{});
     }
 };
-
-}   // namespace
 
 TEST_F(ComFiscalPrintersTest, CreatingACOMPrinterAnswersFalseAndLogsWhy)
 {
