@@ -96,8 +96,14 @@ void drawRect(QPainter &P, const TPageItem &I)
 
 void drawImage(QPainter &P, const TPageItem &I)
 {
+    // Only the picture kinds a page holds are decoded (bytes from a snapshot file are outside input); an unreadable
+    // picture draws nothing.
+    const char *format = I.Image.startsWith("\x89PNG\r\n\x1a\n") ? "PNG"
+        : I.Image.startsWith("\xff\xd8\xff")                     ? "JPEG"
+        : I.Image.startsWith("BM")                               ? "BMP"
+                                                                 : nullptr;
     QImage image;
-    if (!image.loadFromData(I.Image) || image.isNull()) return;   // an unreadable picture draws nothing
+    if (!format || !image.loadFromData(I.Image, format) || image.isNull()) return;
     QRectF b = toUnits(I.Box).normalized();
     if (I.KeepAspect && image.width() > 0 && image.height() > 0) {
         const QSizeF fitted = QSizeF(image.size()).scaled(b.size(), Qt::KeepAspectRatio);
