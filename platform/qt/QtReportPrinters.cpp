@@ -8,6 +8,8 @@
 #include <QtPrintSupport/QPrinter>
 #include <QtPrintSupport/QPrinterInfo>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QPushButton>
 
 #include <algorithm>
 #include <cmath>
@@ -160,6 +162,10 @@ bool TQtReportPrinters::SetupDialog(const QString &Printer)
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    // The dialog only chooses the printer's settings here: its confirming button prints nothing.
+    dialog.setWindowTitle(QStringLiteral("Настройки на принтера"));
+    for (QDialogButtonBox *box : dialog.findChildren<QDialogButtonBox *>())
+        if (QPushButton *ok = box->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
     if (dialog.exec() != QDialog::Accepted) return false;
     if (!printer.printerName().isEmpty()) d->chosen = printer.printerName();
     TPrinterChoice &c = d->choices[d->chosen.isEmpty() ? name : d->chosen];

@@ -235,4 +235,20 @@ TEST_F(CupsPrinting, TheSetupDialogClosesByItsCancelButtonAndByEsc)
     }
 }
 
+TEST_F(CupsPrinting, TheSetupDialogAcceptedByEnterMakesItsPrinterTheCurrentOne)
+{
+    TQtReportPrinters printers;
+    when([] { return findDialog<QPrintDialog>() && findDialog<QPrintDialog>()->isVisible(); },
+         [&] {
+             QPrintDialog *dialog = findDialog<QPrintDialog>();
+             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Настройки на принтера"));
+             EXPECT_TRUE(qtinput::PressKey(dialog->windowHandle(), Qt::Key_Return));
+         },
+         "the printer setup dialog");
+    EXPECT_TRUE(printers.SetupDialog(kQueue));
+    EXPECT_EQ(printers.DefaultPrinter(), kQueue);
+    realevents::ProcessPending();
+    EXPECT_EQ(findDialog<QPrintDialog>(), nullptr);
+}
+
 }   // namespace QtCupsPrintingTestUnit
