@@ -12,11 +12,13 @@
 #include "base/print/uSelectPF.h"
 #include "base/utils/CommonUtilsIds.h"
 #include "base/utils/ErrLogUtils.h"
+#include "base/utils/FilterRows.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/ScreenFixture.h"
 
@@ -37,6 +39,15 @@ static const TScreenDeclaration TextPrintListDecl(typeid(TfTextPrintList), R"~(
 object grdMaster: TwwDBGrid Align=alClient DataSource=dsMaster
 )~");
 
+// A card over one contragent.
+class TfTextPrintCard : public TfBase {
+public:
+    using TfBase::TfBase;
+};
+static const TScreenDeclaration TextPrintCardDecl(typeid(TfTextPrintCard), R"~(
+object pnlClient: TPanel Align=alClient
+)~");
+
 // The bytes a line has in the Bulgarian DOS code page (the Cyrillic alphabet А..я on 128..191, ASCII as it is),
 // ended by CR LF.
 QByteArray dosLine(const QString &Line)
@@ -54,6 +65,19 @@ QByteArray dosLine(const QString &Line)
     return out + "\r\n";
 }
 
+// The text of lines in the Bulgarian DOS code page (the inverse of dosLine).
+QStringList dosText(const QByteArray &Bytes)
+{
+    QString text;
+    for (char b : Bytes) {
+        const uchar u = uchar(b);
+        text += u < 128 ? QChar(u) : u < 192 ? QChar(0x410 + (u - 0x80)) : QChar(0xFFFD);
+    }
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
 QByteArray readAll(const QString &FileName)
 {
     QFile f(FileName);
@@ -66,7 +90,7 @@ protected:
     {
         SetUpScreens(QStringLiteral("textprint"));
         if (HasFatalFailure()) return;
-        registerProbes<TfTextPrintList>();
+        registerProbes<TfTextPrintList, TfTextPrintCard>();
         login("DEMO", "demo");
         if (HasFatalFailure()) return;
         catalogueContragents(410, QStringLiteral("TfTextPrintList"));
@@ -314,6 +338,36 @@ TEST_F(BaseTextPrintTest, TheDemoListIsPrintedThroughTheDialogToAFileTargetByteF
     for (const QString &l : lines) expected += dosLine(l);
     EXPECT_EQ(readAll(outputFile), expected);
     EXPECT_EQ(readAll(LocalData.TxtPrintPath), expected) << "the printer got the file as it is";
+}
+
+TEST_F(BaseTextPrintTest, TheDemoCardIsPrintedWithTheCardsContragent)
+{
+    catalogueContragents(411, QStringLiteral("TfTextPrintCard"), QStringLiteral("Контрагент"));
+    ASSERT_EQ(RequestForm(411, {so_Normal}, FilterRows().Where(QStringLiteral("c.Id"), QStringLiteral("="), "2")), 0);
+    auto *card = FindOpenScreen<TfTextPrintCard>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->cdsMaster->RecordCount(), 1);
+    LocalData.TxtPrintPath = root + QStringLiteral("card.prn");
+    LocalData.UserName = QStringLiteral("DEMO");
+    chooseForm(QStringLiteral("Картон на контрагент (матричен принтер)"));
+    card->acTextPrint->Execute();
+    const QStringList lines = dosText(readAll(LocalData.TxtPrintPath));
+    auto text = [card](const char *f) { return card->cdsMaster->FieldByName(f)->AsString(); };
+    ASSERT_EQ(lines.size(), 11) << lines.join('|').toStdString();
+    EXPECT_EQ(lines[0].trimmed(), "Демо Трейд ООД");
+    EXPECT_EQ(lines[1], "КАРТОН НА КОНТРАГЕНТ");
+    EXPECT_EQ(lines[2].trimmed(), "Код:            " + text("Code"));
+    EXPECT_EQ(lines[3].trimmed(), "Име:            " + text("Name"));
+    EXPECT_TRUE(lines[4].startsWith("Булстат:        " + text("BULSTAT")));
+    EXPECT_TRUE(lines[4].contains("ДДС No: " + text("VATRegistrationNo")));
+    EXPECT_EQ(lines[5].trimmed(), "Град:           " + text("City_Name"));
+    EXPECT_EQ(lines[6].trimmed(), "Адрес:          " + text("Address"));
+    EXPECT_EQ(lines[7].trimmed(), "Телефон:        " + text("PhoneNo"));
+    EXPECT_EQ(lines[8].trimmed(), "e-mail:         " + text("E_Mail"));
+    EXPECT_TRUE(lines[9].endsWith(QString::number(card->cdsMaster->FieldByName("CreditLimit_LCY")->AsFloat())));
+    EXPECT_TRUE(lines[10].startsWith("Отпечатан от: DEMO"));
+    EXPECT_FALSE(lines.join('\n').contains("Invalid"));
+    EXPECT_TRUE(card->CreatedCDS.isEmpty());
 }
 
 TEST_F(BaseTextPrintTest, ThePrintGoesToAPrintQueueThroughItsCommandWithItsArguments)
