@@ -1377,10 +1377,6 @@ void TfBase::acPrintSelectExecute(TObject *)
 {
     ShowNotAvailableYet("TfBase.acPrintSelectExecute", QStringLiteral("Изборът на печатна форма"));
 }
-void TfBase::acTextPrintExecute(TObject *)
-{
-    ShowNotAvailableYet("TfBase.acTextPrintExecute", QStringLiteral("Текстовият печат"));
-}
 void TfBase::acPreviewExecute(TObject *)
 {
     ShowNotAvailableYet("TfBase.acPreviewExecute", QStringLiteral("Прегледът за печат"));

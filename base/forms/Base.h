@@ -457,6 +457,11 @@ public:
     bool QueryToSaveBeforeToDo();
     // Frees the datasets the screen created at run time (CreatedCDS) and empties the list.
     void DestroyCreatedDataSets();
+    // Text print forms (BaseTextPrint.cpp): the template's datasets, the output file, one page line, a parameter.
+    int CreateTextPFDataSets(const QStringList &Template, QStringList &DataSetNames);
+    QString CreateDOSFile(const QStringList &Template, const QStringList &DataSetNames);
+    QString ParsePFLine(const QString &Line, const QStringList &DataSetNames, const QStringList &Tags);
+    QString GetParamValue(const QString &Param);
     // Shows a message in the server-message window as if the server had sent it: red below 0, black at 0, green
     // above 0, with a timed heading when InitParam is not 0; a red one is also logged as an error.
     void SimulateMessageFromServer(const QString &Msg, int InitParam, bool AutoScroll);
