@@ -6,6 +6,7 @@
 #include "base/print/uPrintStatus.h"
 
 #include "platform/report/ReportBase.h"
+#include "platform/ui/ActnList.h"
 #include "platform/report/RvSystem.h"
 #include "platform/ui/ReportPreview.h"
 #include "platform/ui/StdCtrls.h"
@@ -137,6 +138,7 @@ TEST_F(DataModuleReportsTest, AReportSystemWithoutItsOwnHookPreviewsInTheModules
         report->PrintLeft(QStringLiteral("ред"), 0.5);
         report->NewPage();
         report->NewLine();
+        report->PrintLeft(QStringLiteral("ред 2"), 0.5);
     });
     int shownPages = 0;
     QString className;
