@@ -66,11 +66,23 @@ TReportDocument document(int pages)
     return doc;
 }
 
-class PrintPreviewTest : public UiTest {
+// The scripted dialogs, with the file kind the user picks in the save dialog.
+class TPickingUIService : public TScriptedUIService {
+public:
+    int PickFilterIndex = 0;
+    bool SaveFileDialog(TFileDialogRequest &request) override
+    {
+        const bool chosen = TScriptedUIService::SaveFileDialog(request);
+        if (chosen && PickFilterIndex > 0) request.FilterIndex = PickFilterIndex;
+        return chosen;
+    }
+};
+
+class PrintPreviewTest : public UiTestOf<TPickingUIService> {
 protected:
     void SetUp() override
     {
-        UiTest::SetUp();
+        UiTestOf::SetUp();
         SetReportPrinters(&printers);
         system = new TRvSystem(nullptr);
         system->SystemPrinter.Copies = 2;
@@ -80,7 +92,7 @@ protected:
         delete form;
         delete system;
         SetReportPrinters(nullptr);
-        UiTest::TearDown();
+        UiTestOf::TearDown();
     }
     // A window over a snapshot stream of n pages, shown.
     TfPrintPreview *open(int pages)
@@ -425,6 +437,31 @@ TEST_F(PrintPreviewTest, SavingTheSnapshotWritesAByteIdenticalCopyAndStaysOnTheP
     ui.ExpectSaveFile(QString());
     form->actnFile_Save->Execute();
     EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(PrintPreviewTest, SavingWithAnotherKindWritesThroughThatRendererInTheOrderTheFilterListsThem)
+{
+    open(2);
+    const std::vector<TReportRenderer> &renderers = ReportRenderers();
+    ASSERT_GE(renderers.size(), 1u);
+    const QString folder = TestScratchFolder(QStringLiteral("preview"));
+    for (size_t i = 0; i < renderers.size(); ++i) {
+        const QString pattern = renderers[i].Filter.section(QLatin1Char('|'), 1, 1);   // "*.pdf"
+        const QString file = folder + QStringLiteral("/export") + pattern.mid(1);
+        QFile::remove(file);
+        ui.PickFilterIndex = int(i) + 2;
+        ui.ExpectSaveFile(file);
+        form->actnFile_Save->Execute();
+        EXPECT_TRUE(ui.Shown().last().File.Filter.endsWith(renderers.back().Filter));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QByteArray bytes = f.readAll();
+        EXPECT_GT(bytes.size(), 0);
+        EXPECT_NE(bytes, stream);   // a file of its own kind, not the snapshot
+        if (pattern == QLatin1String("*.txt") || pattern == QLatin1String("*.html"))
+            EXPECT_TRUE(QString::fromUtf8(bytes).contains(QStringLiteral("Страница 2"))) << pattern.toStdString();
+        if (pattern == QLatin1String("*.pdf")) EXPECT_TRUE(bytes.startsWith("%PDF"));
+    }
 }
 
 TEST_F(PrintPreviewTest, OpeningASnapshotShowsItsPagesAndNamesItAndAFileThatIsNoneChangesNothing)
