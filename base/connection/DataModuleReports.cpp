@@ -120,6 +120,10 @@ void TDM::RvSystemOverrideStatus(TRvSystem *ReportSystem, TOverrideMode Override
 
 void TDM::BindReportHooks()
 {
+    if (RvSystem) {
+        RvSystem->OnOverridePreview = TRvOverrideEvent(this, &TDM::RvSystemOverridePreview);
+        RvSystem->OnOverrideStatus = TRvOverrideEvent(this, &TDM::RvSystemOverrideStatus);
+    }
     // The default preview serves report systems made elsewhere (grid printing) as long as the module lives.
     TWeak<TDM> self(this);
     SetDefaultPreviewHandler(

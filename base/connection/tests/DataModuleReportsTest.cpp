@@ -126,6 +126,40 @@ TEST_F(DataModuleReportsTest, TheStatusWindowShowsTheStatusStopsTheReportAndWait
     EXPECT_FALSE(bool(system->StatusSink));
 }
 
+TEST_F(DataModuleReportsTest, TheModulesReportSystemShowsItsStatusAndPreviewInTheModulesWindows)
+{
+    ASSERT_NE(dm().RvSystem, nullptr);
+    TRvSystem *rv = dm().RvSystem;
+    rv->DefaultDest = rdPreview;
+    QStringList statusSeen;
+    rv->OnPrint = TNotifyEvent([&](TObject *Sender) {
+        auto *report = static_cast<TBaseReport *>(Sender);
+        // The status window is up while the pages are made, showing the engine's status.
+        for (int i = 0; i < dm().ComponentCount(); ++i)
+            if (auto *status = dynamic_cast<TfPrintStatus *>(dm().Components(i)))
+                statusSeen << status->StatusLabel->Caption();
+        report->NewLine();
+        report->PrintLeft(QStringLiteral("ред"), 0.5);
+    });
+    int shownPages = 0;
+    ui.ExpectModal([&](TCustomForm *f) {
+        auto *p = static_cast<TfPrintPreview *>(f);
+        EXPECT_EQ(p->Owner(), &dm());
+        shownPages = p->ScrollBox1->PageCount();
+        p->actnFile_Exit->Execute();
+    });
+    EXPECT_TRUE(rv->Execute()) << rv->LastError().toStdString();
+    EXPECT_EQ(shownPages, 1);
+    ASSERT_EQ(statusSeen.size(), 1);
+    EXPECT_FALSE(statusSeen[0].isEmpty());
+    // Both windows are gone afterwards.
+    Application()->ProcessMessages();
+    for (int i = 0; i < dm().ComponentCount(); ++i) {
+        EXPECT_EQ(dynamic_cast<TfPrintStatus *>(dm().Components(i)), nullptr);
+        EXPECT_EQ(dynamic_cast<TfPrintPreview *>(dm().Components(i)), nullptr);
+    }
+}
+
 TEST_F(DataModuleReportsTest, AReportSystemWithoutItsOwnHookPreviewsInTheModulesWindow)
 {
     dm().BindReportHooks();
