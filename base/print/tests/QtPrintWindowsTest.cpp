@@ -221,21 +221,31 @@ TEST_F(QtPrintWindowsTest, TheStatusWindowsCancelStopsTheRunningReportAndItsOkCl
 
 TEST_F(QtPrintWindowsTest, ThePrintSetupDialogIsDrawnAndClosesByEscAndByItsCloseButton)
 {
+    {
+        TfPrintSetup *shown = New<TfPrintSetup>(nullptr);
+        shown->SetBounds(60, 60, 380, 330);
+        shown->Show();
+        settle(60);
+        save(TQtUIService::Grab(shown), QStringLiteral("print_setup"));
+        EXPECT_FALSE(shown->dbseCopies->Enabled());   // the preview is chosen
+        delete shown;
+        settle();
+    }
     for (const bool byEsc : {true, false}) {
         SCOPED_TRACE(byEsc ? "Esc" : "close button");
         TWeak<TfPrintSetup> alive(New<TfPrintSetup>(nullptr));
         alive->SetBounds(60, 60, 380, 330);
-        when([&] { return alive && realevents::IsWindowShown(alive.get()); },
-             [&] {
-                 if (byEsc) {
-                     save(TQtUIService::Grab(alive.get()), QStringLiteral("print_setup"));
-                     EXPECT_FALSE(alive->dbseCopies->Enabled());   // the preview is chosen
-                     EXPECT_TRUE(realevents::PressKey(alive.get(), Qt::Key_Escape));
-                 } else {
-                     EXPECT_TRUE(realevents::PressCloseButton(alive.get()));
-                 }
-             },
-             "the print setup dialog shown");
+        when(
+            [&] {
+                return alive && realevents::IsWindowShown(alive.get()) && realevents::ActiveWindowForm() == alive.get();
+            },
+            [&] {
+                if (byEsc)
+                    EXPECT_TRUE(realevents::PressKey(alive.get(), Qt::Key_Escape));
+                else
+                    EXPECT_TRUE(realevents::PressCloseButton(alive.get()));
+            },
+            "the print setup dialog shown");
         EXPECT_NE(alive->ShowModal(), mrOk);
         realevents::ProcessPending();
         EXPECT_FALSE(alive);   // closed dialogs free themselves
