@@ -124,6 +124,7 @@ void TDM::init(const TDMServices &services)
     FInstanceOwner = true;
     RvSystem = new TRvSystem(this);
     RvSystem->SetName(QStringLiteral("RvSystem"));
+    BindReportHooks();
     m_ilSmallIcons = CreateActionImageList(this, QStringLiteral("ilSmallIcons"), 16, false);
     m_ilLargeIcons = CreateActionImageList(this, QStringLiteral("ilLargeIcons"), 32, false);
     m_ilDisableSmallIcons = CreateActionImageList(this, QStringLiteral("ilDisableSmallIcons"), 16, true);
