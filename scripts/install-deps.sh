@@ -12,6 +12,7 @@ PKGS=(
   clang-format lld
   tango-icon-theme
   libqrencode-dev zbar-tools
+  libminizip-dev libfreexl-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do
