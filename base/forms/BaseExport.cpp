@@ -7,7 +7,6 @@
 #include "base/forms/BaseHelpers.h"
 #include "base/print/uExportOptions.h"
 #include "base/utils/CommonUtilsMessages.h"
-#include "base/utils/CommonUtilsXml.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/uCorvanCommonUtilsFilters.h"
 #include "base/utils/uCorvanUtils.h"
@@ -17,35 +16,6 @@
 #include "platform/ui/StdCtrls.h"
 
 using base_helpers::messageText;
-
-TExportSettings TExportSettings::Read()
-{
-    TExportSettings s;
-    TStringList list;
-    if (DM && DM->xmlSettings()) GetNodeFromXml(DM->xmlSettings(), QStringLiteral("ExportOptions"), list);
-    const QString separator = list.Values(QStringLiteral("Separator"));
-    if (separator == QLatin1String("Fixed") || separator.isEmpty())
-        s.Delimiter = dtFixedLen;
-    else if (separator == QLatin1String("tab"))
-        s.Delimiter = dtTab;
-    else if (separator == QLatin1String("Comma"))
-        s.Delimiter = dtComma;
-    else if (separator == QLatin1String("Point&Comma"))
-        s.Delimiter = dtSemiColon;
-    else {
-        s.Delimiter = dtChar;
-        s.Symbol = list.Values(QStringLiteral("Symbol"));
-    }
-    s.Caption = list.Values(QStringLiteral("Caption")).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
-        list.Values(QStringLiteral("Caption")) == QLatin1String("1");
-    bool ok = false;
-    const int drob = list.Values(QStringLiteral("Drob")).trimmed().toInt(&ok);
-    s.Decimals = ok && drob >= 0 ? drob : 2;
-    s.ComboTexts = list.Values(QStringLiteral("ExportComboType")) == QLatin1String("1");
-    const int dos = list.Values(QStringLiteral("Dos")).trimmed().toInt(&ok);
-    s.Encoding = ok && dos >= 0 && dos <= 2 ? dos : 0;
-    return s;
-}
 
 void TfBase::acExportExecute(TObject *)
 {
@@ -63,7 +33,7 @@ void TfBase::acExportExecute(TObject *)
     TBookmark mark;
     bool marked = false;
     try {
-        const TExportSettings settings = TExportSettings::Read();
+        const TExportSettings settings = TExportSettings::Read(DM ? DM->xmlSettings() : nullptr);
         if (!master) return;
         dialog = New<TfExportOptions>(this);
         const bool withDetails = pblUsedCDS.size() > 1 && pblUsedCDS[1].CDS && pblUsedCDS[1].CDS->Active();

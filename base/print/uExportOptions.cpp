@@ -5,12 +5,14 @@
 #include "base/forms/BaseTypes.h"
 #include "base/utils/CommonUtilsIni.h"
 #include "base/utils/CommonUtilsMessages.h"
+#include "base/utils/CommonUtilsXml.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/uCorvanUtilsAppearance.h"
 #include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/CodePages.h"
+#include "platform/rtl/StringList.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -156,6 +158,35 @@ void TfExportOptions::FormClose(TObject *Sender, TCloseAction &Action)
     TfChoiceDialog::FormClose(Sender, Action);
 }
 
+TExportSettings TExportSettings::Read(QDomDocument *Settings)
+{
+    TExportSettings s;
+    TStringList list;
+    if (Settings) GetNodeFromXml(Settings, QStringLiteral("ExportOptions"), list);
+    const QString separator = list.Values(QStringLiteral("Separator"));
+    if (separator == QLatin1String("Fixed") || separator.isEmpty())
+        s.Delimiter = dtFixedLen;
+    else if (separator == QLatin1String("tab"))
+        s.Delimiter = dtTab;
+    else if (separator == QLatin1String("Comma"))
+        s.Delimiter = dtComma;
+    else if (separator == QLatin1String("Point&Comma"))
+        s.Delimiter = dtSemiColon;
+    else {
+        s.Delimiter = dtChar;
+        s.Symbol = list.Values(QStringLiteral("Symbol"));
+    }
+    s.Caption = list.Values(QStringLiteral("Caption")).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+        list.Values(QStringLiteral("Caption")) == QLatin1String("1");
+    bool ok = false;
+    const int drob = list.Values(QStringLiteral("Drob")).trimmed().toInt(&ok);
+    s.Decimals = ok && drob >= 0 ? drob : 2;
+    s.ComboTexts = list.Values(QStringLiteral("ExportComboType")) == QLatin1String("1");
+    const int dos = list.Values(QStringLiteral("Dos")).trimmed().toInt(&ok);
+    s.Encoding = ok && dos >= 0 && dos <= 2 ? dos : 0;
+    return s;
+}
+
 QString TfExportOptions::ProfileFolder()
 {
     return GetInitialDir() + QStringLiteral("Exports/");
@@ -278,8 +309,7 @@ void TfExportOptions::ApplyProfileLine(const QString &Line)
             for (int j = 1; j < prvFieldsList[i].size(); ++j) {
                 TFieldInfo &e = prvFieldsList[i][j];
                 if (e.FieldCaption != label) continue;
-                // A field chosen before moves to the end of the order: its old position is given back first.
-                if (e.Selected) --prvTargetFieldIndexes[i];
+                // A field chosen before takes a new position too: it moves to the end of the order.
                 e.Selected = true;
                 e.FieldIndex = prvTargetFieldIndexes[i]++;
                 any = true;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class QDomDocument;
 class TButton;
 class TCDSOptions;
 class TClientDataSet;
@@ -56,8 +57,8 @@ struct STEMWERK_API TExportSettings {
     int Decimals = 2;
     bool ComboTexts = false;
     int Encoding = 0;   // 0 Windows-1251, 1 the DOS code page, 2 UTF-8
-    // The settings of the session's document (the defaults without one).
-    static TExportSettings Read();
+    // The settings of a user-settings document (the defaults without one).
+    static TExportSettings Read(QDomDocument *Settings);
 };
 
 // The dialog's field lists: Enter is the list's own (it moves the chosen fields) instead of the dialog's default
