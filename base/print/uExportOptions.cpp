@@ -26,8 +26,8 @@ static const TScreenDeclaration ExportOptionsDeclaration(
     typeid(TfExportOptions), R"~(
 set self Caption="Експорт на данни"
 set tsBaseSheet Caption="Общи данни"
-object rgbType: TRadioGroup in tsBaseSheet Caption="Export към" Left=8 Top=6 Width=540 Height=44
-object gbFields: TGroupBox in tsBaseSheet Caption="Полета" Left=8 Top=56 Width=540 Height=330
+object rgbType: TRadioGroup in tsBaseSheet Caption="Export към" Left=8 Top=6 Width=540 Height=56
+object gbFields: TGroupBox in tsBaseSheet Caption="Полета" Left=8 Top=68 Width=540 Height=330
 object lblSource: TLabel in gbFields Caption="Възможни" Left=10 Top=18 Width=200 Height=16
 object lblTarget: TLabel in gbFields Caption="Избрани" Left=290 Top=18 Width=200 Height=16
 object lvSource: TFieldListView in gbFields Left=10 Top=36 Width=230 Height=250
@@ -134,7 +134,7 @@ void TfExportOptions::AfterConstruction()
         d->SetDefaultExt(QStringLiteral("*.exp"));
     }
     SetWidth(570);
-    SetHeight(480);
+    SetHeight(490);
 }
 
 void TfExportOptions::FormCreate(TObject *Sender)
