@@ -18,6 +18,7 @@ class TDMProductionServices;
 class TImageList;
 class TTimer;
 class TfReconnect;
+class TRvSystem;
 struct TDMSessionState;
 
 // The screen catalogue: names with owned entries, freed with the list.
@@ -104,6 +105,8 @@ public:
     TComponent *PaintMIX = nullptr;   // device objects made by the shell's device factories
     TComponent *BarcodeForm = nullptr;
     TComponent *eDocumentProvider = nullptr;
+    // The report system every print run of the program goes through; the data module owns it (name "RvSystem").
+    TRvSystem *RvSystem = nullptr;
     TfReconnect *pblReconnectFrm = nullptr;   // the open reconnect dialog, or none
     bool pblSilentServer = false;
 

@@ -883,6 +883,7 @@ void TfBase::FormKeyDown(TObject *, Word &Key, TShiftState)
 
 void TfBase::FormKeyPress(TObject *, QChar &Key)
 {
+    if (BarcodeStartKeyPress(Key)) return;
     auto *grid = dynamic_cast<TwwDBGrid *>(ActiveControl());
     if (!grid || !grid->DataSource() || !grid->DataSource()->DataSet()) return;
     if (editing(grid->DataSource()->DataSet()->State()) || !grid->ReadOnly()) return;
@@ -1427,10 +1428,6 @@ void TfBase::acAttachFileExecute(TObject *)
 void TfBase::acPrintLabelSelectExecute(TObject *)
 {
     ShowNotAvailableYet("TfBase.acPrintLabelSelectExecute", QStringLiteral("Печатът на етикети"));
-}
-void TfBase::acShowBarcodeFormExecute(TObject *)
-{
-    ShowNotAvailableYet("TfBase.acShowBarcodeFormExecute", QStringLiteral("Четецът на баркод"));
 }
 void TfBase::acSelectWebReportsExecute(TObject *)
 {

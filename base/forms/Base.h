@@ -273,6 +273,10 @@ public:
     // The in-cell editors of a grid's option-list, check-box, selector and series fields.
     void dressGrid(TwwDBGrid *Grid);
     virtual void BarcodeCallBack(const QString &Barcode, double Quantity, int CodeType) {}
+    // The barcode window bound to this screen, opened by F3 and the scanner's start character (BaseBarcode.cpp).
+    void ShowBarcodeForm(bool FocusQty, bool ScannerCodeType);
+    bool BarcodeStartKeyPress(QChar &Key);
+    static IBarcodeIntf *BarcodeWindow();
     virtual QString GetPrintDocumentType(const QString &FormId) { return QString(); }
     virtual int GetRavConIndex() { return 2; }
     virtual void RefreshGrid() {}
