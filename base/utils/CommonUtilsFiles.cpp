@@ -7,6 +7,8 @@
 #include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/report/ReportBase.h"
+#include "platform/report/ReportPrinters.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/StringList.h"
@@ -741,5 +743,73 @@ void ExportStrGridToTXT(TComponent *Owner, TStringGrid *Grid, TStrings *Info)
         TELException(QStringLiteral("%1: %2").arg(file, out.errorString()),
                      QStringLiteral("CommonUtils.ExportStrGridToTXT"));
         MessageDlgEx(QStringLiteral("Грешка при експортиране на данни"), mtError, MsgButtons({mbOK}), 0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Printing a string grid
+
+void BuildStringGridReport(TStringGrid *Grid, const QString &Title, TReportOrientation Orientation, TStrings *Info,
+                           TReportDocument &Doc)
+{
+    // Page sizes in whole millimetres; the drawing is in tenths of a millimetre from the page's top.
+    const int W = Orientation == poLandscape ? 297 : 210, H = Orientation == poLandscape ? 210 : 297;
+    auto in = [](double tenths) { return tenths / 254.0; };
+    auto pt = [](double tenths) { return tenths / 254.0 * 72.0; };
+    const int perPage = (H * 10 - 300) / 48;
+    const int rows = Grid->RowCount();
+    const int pages = qMax(1, (rows + perPage - 1) / perPage);
+    int gridWidth = 0;
+    for (int c = 0; c < Grid->ColCount(); ++c) gridWidth += Grid->ColWidths(c) * 3 + 5;
+    Doc = TReportDocument();
+    Doc.Title = Title;
+    TBaseReport report(Doc, W / 25.4, H / 25.4);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0) report.NewPage();
+        report.SetFont(QStringLiteral("DejaVu Sans"), pt(48));
+        report.TextAt(QRectF(0, in(20), in(W * 10), in(60)), Title, TReportAlign::Center);
+        report.LineAt(0, in(100), in(W * 10), in(100), pt(5));
+        report.LineAt(0, in(H * 10 - 200), in(W * 10), in(H * 10 - 200), pt(5));
+        report.SetFont(QStringLiteral("DejaVu Sans"), pt(36));
+        report.TextAt(QRectF(0, in(H * 10 - 150), in(W * 10), in(48)),
+                      QStringLiteral("Страница %1 / %2").arg(page + 1).arg(pages), TReportAlign::Center);
+        report.SetFont(QStringLiteral("DejaVu Sans"), pt(38));
+        int y = 110;
+        if (Info) {
+            for (int i = 0; i < Info->Count(); ++i, y += 48)
+                report.TextAt(QRectF(in(300), in(y), in(W * 10 - 300), in(48)),
+                              Info->Names(i) + QStringLiteral(": ") + Info->ValueFromIndex(i));
+            y += 48;
+        }
+        report.LineAt(in(300), in(y), in(300 + gridWidth), in(y), pt(3));
+        for (int j = 0; j < perPage && j + perPage * page < rows; ++j) {
+            const int r = j + perPage * page;
+            int x = 300;
+            for (int c = 0; c < Grid->ColCount(); ++c) {
+                const int w = Grid->ColWidths(c) * 3;
+                report.LineAt(in(x), in(y), in(x), in(y + 43), pt(3));
+                report.TextAt(QRectF(in(x + 5), in(y + 5), in(w - 5), in(38)), Grid->Cells(c, r));
+                x += w + 5;
+            }
+            report.LineAt(in(x), in(y), in(x), in(y + 43), pt(3));
+            report.LineAt(in(300), in(y + 48), in(x), in(y + 48), pt(3));
+            y += 48;
+        }
+    }
+}
+
+void PrintStringGrid(TStringGrid *Grid, const QString &Title, TReportOrientation Orientation, TStrings *Info)
+{
+    try {
+        TReportDocument doc;
+        BuildStringGridReport(Grid, Title, Orientation, Info, doc);
+        TReportPrintJob job;
+        job.Printer = ReportPrinters().DefaultPrinter();
+        job.Landscape = Orientation == poLandscape;
+        QString why;
+        if (!ReportPrinters().Print(doc, job, why)) throw Exception(why);
+    } catch (const std::exception &e) {
+        TELException(ErrorMessageOf(e), QStringLiteral("CommonUtils.PrintStringGrid"));
+        MessageDlgEx(ErrorMessageOf(e), mtError, MsgButtons({mbOK}), 0);
     }
 }

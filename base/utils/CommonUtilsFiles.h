@@ -16,6 +16,7 @@
 
 #include "base/StemwerkExport.h"
 #include "base/utils/uCorvanUtilsExport.h"
+#include "platform/report/RvSystem.h"
 #include "platform/rtl/Events.h"
 
 #include <QtCore/QString>
@@ -25,6 +26,7 @@ class TComponent;
 class TDataSet;
 class TStringGrid;
 class TStrings;
+struct TReportDocument;
 
 // False (and no file) when Master is closed or empty, else True (an error while writing the records is logged and
 // ends the file there). With Detail, one line per detail record of each master record (a master record without
@@ -59,3 +61,13 @@ STEMWERK_API int FillCDSFromXLS(TClientDataSet *CDS, const QString &FileName);
 // chooses; "Данните са записани успешно !" or "Грешка при експортиране на данни".
 STEMWERK_API void ExportStrGridToExcel(TComponent *Owner, TStringGrid *Grid, int HeaderRows, TStrings *Info);
 STEMWERK_API void ExportStrGridToTXT(TComponent *Owner, TStringGrid *Grid, TStrings *Info);
+
+// The grid's pages on the default printer (A4, in the orientation given): the title on every page, Info's lines as
+// "name: value" under it, the rows with their cell dividers (columns three times their screen width in tenths of a
+// millimetre), (height in tenths of a millimetre - 300) div 48 rows a page and "Страница n / N" at the foot. A
+// printer that is missing or fails: logged and said in an error box.
+STEMWERK_API void PrintStringGrid(TStringGrid *Grid, const QString &Title, TReportOrientation Orientation,
+                                  TStrings *Info);
+// The pages PrintStringGrid prints.
+STEMWERK_API void BuildStringGridReport(TStringGrid *Grid, const QString &Title, TReportOrientation Orientation,
+                                        TStrings *Info, TReportDocument &Doc);

@@ -5,6 +5,7 @@
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/report/ReportPages.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StringList.h"
@@ -19,6 +20,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 
 namespace CommonUtilsFilesTestUnit {
@@ -180,10 +182,12 @@ TEST_F(CommonUtilsFilesTest, AClosedOrEmptyMasterGivesFalseAndNoFile)
     EXPECT_FALSE(
         CommonExportToTXT(file, orders, nullptr, QStringLiteral("Номер"), QString(), dtTab, QString(), 2, true, false));
     EXPECT_FALSE(QFileInfo::exists(file));
-    orders->Open();
-    orders->EmptyDataSet();
+    TClientDataSet empty(nullptr);
+    empty.AddFieldDef(QStringLiteral("ID"), TFieldType::ftInteger);
+    empty.CreateDataSet();
+    empty.FieldByName(QStringLiteral("ID"))->SetDisplayLabel(QStringLiteral("Номер"));
     EXPECT_FALSE(
-        CommonExportToTXT(file, orders, nullptr, QStringLiteral("Номер"), QString(), dtTab, QString(), 2, true, false));
+        CommonExportToTXT(file, &empty, nullptr, QStringLiteral("Номер"), QString(), dtTab, QString(), 2, true, false));
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
@@ -341,6 +345,57 @@ TEST_F(CommonUtilsFilesTest, AStringGridGoesToATextFileAndToAWorkbookWithItsInfo
     ui.ExpectMessage(mrOk, QStringLiteral("Грешка при експортиране"));
     ExportStrGridToExcel(nullptr, &grid, 2, &info);
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/grid.xls")));
+}
+
+}   // namespace CommonUtilsFilesTestUnit
+
+namespace CommonUtilsFilesTestUnit {
+
+TEST_F(CommonUtilsFilesTest, APrintedGridHas55RowsOnAnA4PortraitPageAndItsPageNumbersAtTheFoot)
+{
+    TStringGrid grid(nullptr);
+    grid.SetColCount(2);
+    grid.SetRowCount(120);
+    grid.SetColWidths(0, 64);
+    grid.SetColWidths(1, 120);
+    for (int r = 0; r < 120; ++r) grid.SetRows(r, {QStringLiteral("R%1").arg(r), QStringLiteral("ред %1").arg(r)});
+    TStringList info;
+    info.Add(QStringLiteral("Склад=Централен"));
+    struct TCase {
+        TReportOrientation orientation;
+        int perPage;
+        double width, height;
+    };
+    for (const TCase &c :
+         {TCase{poPortrait, (2970 - 300) / 48, 210, 297}, TCase{poLandscape, (2100 - 300) / 48, 297, 210}}) {
+        SCOPED_TRACE(c.perPage);
+        TReportDocument doc;
+        BuildStringGridReport(&grid, QStringLiteral("Наличности"), c.orientation, &info, doc);
+        const int pages = (120 + c.perPage - 1) / c.perPage;
+        ASSERT_EQ(int(doc.Pages.size()), pages);
+        int firstRow = 0;
+        for (int p = 0; p < pages; ++p) {
+            const TReportPage &page = doc.Pages[p];
+            EXPECT_NEAR(page.Width * 25.4, c.width, 0.01);
+            EXPECT_NEAR(page.Height * 25.4, c.height, 0.01);
+            QStringList texts;
+            for (const TPageItem &item : page.Items)
+                if (item.Kind == TPageItemKind::Text) texts << item.Text;
+            EXPECT_TRUE(texts.contains("Наличности"));
+            EXPECT_TRUE(texts.contains("Склад: Централен"));
+            EXPECT_TRUE(texts.contains(QStringLiteral("Страница %1 / %2").arg(p + 1).arg(pages)));
+            const QStringList rowTexts = texts.filter(QRegularExpression(QStringLiteral("^R\\d+$")));
+            const int expected = qMin(c.perPage, 120 - firstRow);
+            ASSERT_EQ(rowTexts.size(), expected);
+            EXPECT_EQ(rowTexts.first(), QStringLiteral("R%1").arg(firstRow));
+            firstRow += expected;
+        }
+    }
+    EXPECT_EQ((2970 - 300) / 48, 55);
+    // Without a printer (the headless service knows none): the reason in an error box, nothing printed.
+    ui.ExpectMessage(mrOk);
+    PrintStringGrid(&grid, QStringLiteral("Наличности"), poPortrait, &info);
+    EXPECT_EQ(ui.ShownOf(TShownKind::MessageBox).last().Box.DlgType, mtError);
 }
 
 }   // namespace CommonUtilsFilesTestUnit
