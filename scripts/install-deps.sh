@@ -14,6 +14,7 @@ PKGS=(
   libqrencode-dev zbar-tools
   cups printer-driver-cups-pdf poppler-utils
   libzint-dev
+  libminizip-dev libfreexl-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -6,6 +6,7 @@
 #include "appserver/server/ErrorText.h"
 #include "platform/net/NetErrors.h"
 #include "appserver/db/ProcedureRegistry.h"
+#include "appserver/db/RoutineChecks.h"
 #include "appserver/db/SaleCheckRoutines.h"
 #include "platform/net/Protocol.h"
 #include "appserver/server/ServerLog.h"
@@ -1114,6 +1115,73 @@ void checkItemUnitCost(TCall &c)
     c.Result = Variant(r);
 }
 
+// Line prices from the item card of the session's company (N_Item of the items package): the stand-in keeps no
+// price lists or discount rules. The request's item code and the document's currency factor sit at the given
+// places of its array; -1 (logged) for an unknown item, a request that is no array, or a database without items.
+struct TItemAnswer {
+    bool found = false;
+    double unitPrice = 0, lastDirectCost = 0, unitCost = 0, factor = 1;
+};
+TItemAnswer itemOfRequest(TCall &c, int itemAt, int factorAt)
+{
+    TItemAnswer a;
+    const Variant &in = c.V[0];
+    if (!VarIsArray(in) || VarArrayHighBound(in) - VarArrayLowBound(in) < qMax(itemAt, factorAt)) {
+        c.LogError(QStringLiteral("the request is no array of the line's values"));
+        return a;
+    }
+    const int lo = VarArrayLowBound(in);
+    const QString item = VarToStr(in[lo + itemAt]).trimmed();
+    if (factorAt >= 0) {
+        bool ok = false;
+        const double f = VarToStr(in[lo + factorAt]).toDouble(&ok);
+        a.factor = ok && f > 0 ? f : 1;
+    }
+    if (!DatabaseHasTable(c.Db(), QStringLiteral("N_Item"))) {
+        c.LogError(QStringLiteral("the database keeps no items"));
+        return a;
+    }
+    const SqlResult r = c.Db().Query(QStringLiteral("SELECT UnitPrice, LastDirectCost, UnitCost FROM N_Item "
+                                                    "WHERE Comp_Id = ?1 AND Id = ?2"),
+                                     {Variant(c.S.CompanyId), Variant(item)});
+    if (r.rows.isEmpty()) {
+        c.LogError(QStringLiteral("no item %1 in company %2").arg(item, c.S.CompanyId));
+        return a;
+    }
+    a.found = true;
+    a.unitPrice = r.rows[0][0].ToDouble();
+    a.lastDirectCost = r.rows[0][1].ToDouble();
+    a.unitCost = r.rows[0][2].ToDouble();
+    return a;
+}
+
+// Sale price (request: contragent, item, unit, quantity, date, base quantity, VAT groups, prices with VAT, currency
+// factor, ...): the item's unit price in the document's currency; every item may take a discount.
+void getSaleLinePrice(TCall &c)
+{
+    const TItemAnswer a = itemOfRequest(c, 1, 9);
+    c.V[1] = Variant(a.found ? a.unitPrice / a.factor : 0.0);
+    c.V[2] = Variant(a.found ? 1 : 0);
+    c.Result = Variant(a.found ? 0 : -1);
+}
+// Sale discount: no discount rules are kept (0), the item's unit cost, no maximum.
+void getSaleLineDiscount(TCall &c)
+{
+    const TItemAnswer a = itemOfRequest(c, 1, -1);
+    c.V[1] = Variant(0.0);
+    c.V[2] = Variant(a.found ? a.unitCost : 0.0);
+    c.V[3] = Variant(0.0);
+    c.Result = Variant(a.found ? 0 : -1);
+}
+// Purchase price (request: vendor, item, unit, quantity, date, base quantity, VAT groups, prices with VAT, currency
+// factor, ...): the item's last direct cost in the document's currency.
+void getPurchLinePrice(TCall &c)
+{
+    const TItemAnswer a = itemOfRequest(c, 1, 9);
+    c.V[1] = Variant(a.found ? a.lastDirectCost / a.factor : 0.0);
+    c.Result = Variant(a.found ? 0 : -1);
+}
+
 void noData(TCall &c)   // the documented "nothing found / not used" answer: -1, outputs empty
 {
     for (int i = 0; i < c.M.ParamCount(); ++i)
@@ -1236,9 +1304,9 @@ const TEntry kEntries[] = {
     {"InvoiceFiscalCheckPrinted", recordPosting, false},
     // prices, dues, item and partner data, receipts
     {"GetCurrencyRate", getCurrencyRate, false},
-    {"GetSaleLinePrice", noData, false},
-    {"GetSaleLineDiscount", noData, false},
-    {"GetPurchLinePrice", noData, false},
+    {"GetSaleLinePrice", getSaleLinePrice, false},
+    {"GetSaleLineDiscount", getSaleLineDiscount, false},
+    {"GetPurchLinePrice", getPurchLinePrice, false},
     {"GetPurchLineDiscount", zeroAnswer, false},
     {"GetItemParams", zeroAnswer, false},
     {"GetContragentParams", noData, false},

@@ -37,6 +37,14 @@ private:
     std::vector<std::shared_ptr<void>> m_entries;
 };
 
+// The answer for one document line of GetItemPriceAndDiscount.
+struct STEMWERK_API TItemParams {
+    double Price = 0;
+    double Discount = 0;       // percent
+    double MaxDiscount = 0;    // percent
+    qint8 AllowDiscount = 0;   // 1: the line may get a discount
+};
+
 // The module is a component: it owns its client datasets (cdsUserSettings, those made by CreateCDS), which go
 // with it, before its connection and broker.
 class STEMWERK_API TDM : public TComponent {
@@ -148,6 +156,17 @@ public:
     void RvSystemOverrideStatus(TRvSystem *ReportSystem, TOverrideMode OverrideMode, TObject *&OverrideForm);
     // Binds both hooks to the module's report system and makes its preview the program's default preview.
     void BindReportHooks();
+
+    // ---- prices, currency rates and printed copies (DataModulePrices.cpp); failures are logged, not shown ----
+    // The price and discount of a document line, asked of the server from the line's 17 values (element 0: 0 both,
+    // 1 price, 2 discount; element 1: 0 purchase, 1 sale); 0 when handled (also when nothing was found), -1 on a
+    // failure.
+    int GetItemPriceAndDiscount(const Variant &inVar, TItemParams &ItemParams);
+    // The rate of a currency on a date (0: today), or 0.
+    double GetCurrencyRate(const QString &Currency_Id, TDateTime DocDate, int RateInd);
+    // Adds one to a document's counter of printed copies (a table and a field named by plain identifiers only, the
+    // document of the session's company); true when the server ran the statement.
+    bool SetDocCopiesPrinted(const QString &TableName, const QString &Doc_ID, const QString &FieldName);
 
 private:
     void init(const TDMServices &services);

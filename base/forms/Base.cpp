@@ -1357,10 +1357,6 @@ void TfBase::SelectAll()
 // ---------------------------------------------------------------------------------------------------------------
 // Operations of later parts of the system
 
-void TfBase::acExportExecute(TObject *)
-{
-    ShowNotAvailableYet("TfBase.acExportExecute", QStringLiteral("Експортът"));
-}
 void TfBase::acTableFilterExecute(TObject *)
 {
     ShowNotAvailableYet("TfBase.acTableFilterExecute", QStringLiteral("Филтърът на таблица"));

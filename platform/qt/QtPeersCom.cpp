@@ -339,6 +339,12 @@ protected:
             TWeak<TControl> c(Control());
             Safe([&] { static_cast<TListView *>(c.get())->ClickItem(row); });
         });
+        // The mouse reaches the list's viewport, not the list: its double click on an entry is the control's.
+        QObject::connect(t, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+            if (Applying() || !item) return;
+            TWeak<TControl> c(Control());
+            Safe([&] { c->DblClick(); });
+        });
         return t;
     }
     void Apply(TPeerChange what) override

@@ -57,12 +57,14 @@ TEST_F(CorvanUtilsSession, SavedSettingsOfAScreenAreDeletedFromTheSessionDocumen
     EXPECT_TRUE(doc->documentElement().firstChildElement(QStringLiteral("Form_Id9001Tag_Id3")).isNull());
 }
 
-TEST_F(CorvanUtilsSession, FilterDescriptionAsksTheServerAndFailsQuietlyWithoutCaptions)
+TEST_F(CorvanUtilsSession, FilterDescriptionAsksTheServerAndLeavesOutNamesWithoutCaptions)
 {
-    // The stand-in server has no caption function: the description is empty, nothing is shown and nothing
-    // breaks the caller.
-    const Variant filter = VarArrayOf({VarArrayOf({"n.Name", "=", "A"})});
-    EXPECT_EQ(TransformFilterToText(filter, Variant::Null(), 411), QString());
+    // The server answers the captions of the screen's field descriptions; a name the screen does not have gets
+    // no line, and nothing is shown or breaks the caller.
+    const Variant filter = VarArrayOf({VarArrayOf({"n.Name", "=", "A"}), VarArrayOf({"n.NoSuchField", "=", "B"})});
+    EXPECT_EQ(TransformFilterToText(filter, Variant::Null(), 411), QStringLiteral("Име = A\r\n"));
+    EXPECT_EQ(TransformFilterToText(VarArrayOf({VarArrayOf({"n.NoSuchField", "=", "B"})}), Variant::Null(), 411),
+              QString());
 }
 
 }   // namespace CorvanUtilsSessionTestUnit
