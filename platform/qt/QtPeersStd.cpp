@@ -13,6 +13,7 @@
 #include "platform/ui/StdCtrls.h"
 
 #include <QtGui/QDrag>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtCore/QMimeData>
 #include <QtCore/QRegularExpression>
@@ -376,6 +377,21 @@ protected:
             if (Applying()) return;
             const int row = l->row(item);
             TWeak<TControl> c(Control());
+            Safe([&] { static_cast<TCustomListBox *>(c.get())->ClickItem(row); });
+        });
+        // The mouse reaches the list's viewport, not the list: its double click on an item is the control's.
+        QObject::connect(l, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+            if (Applying() || !item) return;
+            TWeak<TControl> c(Control());
+            Safe([&] { c->DblClick(); });
+        });
+        // An item chosen by the keyboard (arrows, Home, End, typed letters) is chosen in the model as a click
+        // chooses it; a press of the mouse is left to the click that follows it.
+        QObject::connect(l, &QListWidget::currentRowChanged, this, [this](int row) {
+            if (Applying() || row < 0 || QGuiApplication::mouseButtons() != Qt::NoButton) return;
+            auto *lb = static_cast<TCustomListBox *>(Control());
+            if (lb->MultiSelect() || row == lb->ItemIndex()) return;
+            TWeak<TControl> c(lb);
             Safe([&] { static_cast<TCustomListBox *>(c.get())->ClickItem(row); });
         });
         QObject::connect(l, &QListWidget::itemChanged, this, [this, l](QListWidgetItem *item) {

@@ -10,6 +10,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtFixture.h"
+#include "platform/qt/QtUserInput.h"
 #include "testkit/QtRealEvents.h"
 
 #include <QtWidgets/QComboBox>
@@ -125,6 +126,19 @@ TEST_F(QtSelectPFTest, AFormIsChosenAndConfirmedOrTheChoiceCancelledAsTheUserDoe
              re::PressKey(d, Qt::Key_Escape);
          },
          mrCancel, "4101"},
+        {"a double click on an item",
+         [](TfSelectPF *d) {
+             QListWidget *list = listOf(d->lbPrintForms);
+             qtinput::DoubleClick(TQtSpot{list->viewport(), list->visualItemRect(list->item(2))});
+         },
+         mrOk, "4101"},
+        {"a click on the first item, Down and Enter",
+         [](TfSelectPF *d) {
+             clickItem(d->lbPrintForms, 0);
+             re::PressKey(d, Qt::Key_Down);
+             re::PressKey(d, Qt::Key_Return);
+         },
+         mrOk, "turnover.aspx?id=<#Field('Id')#>"},
         {"the close button", [](TfSelectPF *d) { re::PressCloseButton(d); }, mrCancel, "4102"},
         {"the Cancel button", [](TfSelectPF *d) { re::Click(d->btnCancel); }, mrCancel, "4102"},
     };
