@@ -1192,11 +1192,26 @@ bool TfBase::ImportDataInToCds(const Variant &, const QString &, TIncClientDataS
     return false;
 }
 
-void TfBase::DestroyCreatedDataSets()
+int TfBase::DestroyCreatedDataSets()
 {
-    const QList<TIncClientDataSet *> created = std::exchange(CreatedCDS, {});
-    for (TIncClientDataSet *ds : created)
-        if (ds) ds->Free();
+    try {
+        while (!CreatedCDS.isEmpty()) {
+            TIncClientDataSet *ds = CreatedCDS.last();
+            if (ds) {
+                const QString provider = ds->ProviderName();
+                if (!provider.isEmpty() && DM && DM->ServerCalls() && DM->ServerCalls()->Proxy()) {
+                    ds->Close();
+                    DM->ServerCalls()->Proxy()->DeleteDynamicProvider(provider);
+                }
+                ds->Free();
+            }
+            CreatedCDS.removeLast();
+        }
+        return 0;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfBase.DestroyCreatedDataSets");
+        return -1;
+    }
 }
 
 void TfBase::SimulateMessageFromServer(const QString &Msg, int InitParam, bool)

@@ -455,8 +455,10 @@ public:
     static QChar BoolTo01(bool Value) { return Value ? QLatin1Char('1') : QLatin1Char('0'); }
     void GetFieldDescription(TField *Field, int Index, Variant &Value);
     bool QueryToSaveBeforeToDo();
-    // Frees the datasets the screen created at run time (CreatedCDS) and empties the list.
-    void DestroyCreatedDataSets();
+    // Frees the datasets the screen created at run time (CreatedCDS), last first, each after its server-side
+    // provider is dropped; 0 when the list is empty at the end, -1 (logged) when a step failed: the entries not
+    // yet freed stay in the list.
+    int DestroyCreatedDataSets();
     // Text print forms (BaseTextPrint.cpp): the template's datasets, the output file, one page line, a parameter.
     int CreateTextPFDataSets(const QStringList &Template, QStringList &DataSetNames);
     QString CreateDOSFile(const QStringList &Template, const QStringList &DataSetNames);

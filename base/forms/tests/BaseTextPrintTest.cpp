@@ -6,7 +6,9 @@
 // choice and a user without the print right.
 #include "base/forms/Base.h"
 
+#include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
 #include "base/forms/BaseUtils.h"
 #include "base/print/ImageListBox.h"
 #include "base/print/uSelectPF.h"
@@ -154,6 +156,24 @@ protected:
     TfTextPrintList *list = nullptr;
     QString outputFile;
 };
+
+TEST_F(BaseTextPrintTest, TheCreatedDatasetsGoLastFirstWithTheirServerProviders)
+{
+    TIncClientDataSet *forms = DM->CreateCDS(168, Variant::Null(), Variant::Null(), true, -1);
+    ASSERT_NE(forms, nullptr);
+    const QString provider = forms->ProviderName();
+    ASSERT_FALSE(provider.isEmpty());
+    TWeak<TIncClientDataSet> server(forms);
+    list->CreatedCDS.append(forms);
+    list->CreatedCDS.append(nullptr);   // a creation that failed leaves an empty entry
+    addItems({{"A", "1", "x"}});
+    EXPECT_EQ(list->DestroyCreatedDataSets(), 0);
+    EXPECT_TRUE(list->CreatedCDS.isEmpty());
+    EXPECT_EQ(server.get(), nullptr);
+    // The server no longer knows the provider: dropping it again fails.
+    EXPECT_EQ(DM->GetServerMethods()->DeleteDynamicProvider(provider), -1);
+    EXPECT_EQ(list->DestroyCreatedDataSets(), 0);   // nothing left: nothing happens
+}
 
 TEST_F(BaseTextPrintTest, APageLineTakesItsValuesInThePlaceholdersWidthsOrFailsOnABadLine)
 {
