@@ -1167,10 +1167,6 @@ void TfBase::SetLabelRaveProject(const QString &, int, bool, const QString &, in
 {
     ShowNotAvailableYet("TfBase.SetLabelRaveProject", QStringLiteral("Печатът на етикети"));
 }
-void TfBase::PrintPostedDocument(const Variant &, const QString &)
-{
-    ShowNotAvailableYet("TfBase.PrintPostedDocument", QStringLiteral("Печатът на осчетоводен документ"));
-}
 void TfBase::PrintLabel(bool)
 {
     ShowNotAvailableYet("TfBase.PrintLabel", QStringLiteral("Печатът на етикети"));
