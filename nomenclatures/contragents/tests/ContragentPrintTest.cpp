@@ -17,6 +17,9 @@
 #include "testkit/Print.h"
 #include "testkit/ScreenFixture.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QSet>
 #include <gtest/gtest.h>
 
@@ -257,6 +260,42 @@ TEST_F(ContragentPrintTest, APostedDocumentPrintsItsFormsUpToAnUnknownKind)
     probe->PrintPostedDocument(VarArrayOf({Variant("D0"), Variant("D1")}), "9440");
     ASSERT_EQ(probe->runs.size(), 1);
     EXPECT_EQ(probe->runs[0].PF_Id, "B");
+}
+
+TEST_F(ContragentPrintTest, TheStoredDemoFormsAreTheFilesOfThePackage)
+{
+    login();
+    const QDir dir(QStringLiteral(CORVAN_SOURCE_DIR "/nomenclatures/server/printforms"));
+    const QStringList files = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 3);
+    std::unique_ptr<TIncClientDataSet> forms(dm->CreateCDS(155, Variant::Null(), Variant::Null(), true, -1));
+    ASSERT_TRUE(forms && forms->Active());
+    QSet<QString> matched;
+    for (forms->First(); !forms->Eof(); forms->Next()) {
+        if (forms->FieldByName("Form_Id")->AsInteger() != 410) continue;
+        const QJsonDocument stored = QJsonDocument::fromJson(forms->FieldByName("PrintForm")->AsBytes());
+        ASSERT_TRUE(stored.isObject()) << forms->FieldByName("PFDescr")->AsString().toStdString();
+        for (const QString &f : files) {
+            QFile file(dir.filePath(f));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            if (QJsonDocument::fromJson(file.readAll()) == stored) matched << f;
+        }
+    }
+    EXPECT_EQ(matched, QSet<QString>(files.begin(), files.end()));
+}
+
+TEST_F(ContragentPrintTest, ThePrintQueryOfTheListReadsTheCompanyByCity)
+{
+    login();
+    std::unique_ptr<TIncClientDataSet> list(dm->CreateCDS(412, Variant::Null(), Variant::Null(), true, -1));
+    ASSERT_TRUE(list && list->Active());
+    EXPECT_EQ(list->RecordCount(), 66);   // the six demo contragents and the sixty of the tests
+    QString previous;
+    for (list->First(); !list->Eof(); list->Next()) {
+        const QString city = list->FieldByName("City_Name")->AsString();
+        EXPECT_LE(QString::localeAwareCompare(previous, city), 0) << city.toStdString();
+        previous = city;
+    }
 }
 
 }   // namespace ContragentPrintTestUnit
