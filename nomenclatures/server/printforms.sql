@@ -170,7 +170,7 @@ INSERT INTO S_AppPrintForms (Id, PrintForm_Id, PFDescr, Form_Id, Comp_Id, SubDoc
           "height": 35,
           "view": "dscLabels",
           "columns": 3,
-          "columnWidth": 66,
+          "columnWidth": 64,
           "columnGap": 2,
           "rowGap": 2,
           "elements": [
@@ -341,7 +341,7 @@ INSERT INTO S_AppPrintForms (Id, PrintForm_Id, PFDescr, Form_Id, Comp_Id, SubDoc
           "height": 35,
           "view": "dscLabels",
           "columns": 3,
-          "columnWidth": 66,
+          "columnWidth": 64,
           "columnGap": 2,
           "rowGap": 2,
           "elements": [
