@@ -103,6 +103,7 @@ function(corvan_package name)
   endforeach()
 
   add_library(${name} SHARED ${A_SOURCES} ${_marker} ${_objs})
+  target_link_options(${name} PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/SectionSymbols.map)
   corvan_library_settings(${name})
   corvan_package_compile_settings(${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})

@@ -12,6 +12,8 @@ PKGS=(
   clang-format lld
   tango-icon-theme
   libqrencode-dev zbar-tools
+  cups printer-driver-cups-pdf poppler-utils
+  libzint-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

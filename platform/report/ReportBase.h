@@ -7,6 +7,7 @@
 #include "platform/report/ReportPages.h"
 #include "platform/rtl/Object.h"
 
+#include <functional>
 #include <memory>
 
 enum class TTabJustify : uint8_t { Left, Center, Right };
@@ -33,7 +34,7 @@ public:
     void NewPage();
     int LineNum() const;
     int CurrentPage() const;
-    double YPos() const; // inches from the page top to the current line's baseline area
+    double YPos() const;   // inches from the page top to the current line's baseline area
 
     // Text on the current line.
     void PrintLeft(const QString &Text, double X);
@@ -57,13 +58,19 @@ public:
     void RectAt(const QRectF &Box, double LineWidth = 0.5);
     void ImageAt(const QRectF &Box, const QByteArray &Image);
 
-    // A report stopped by the user (the status window's Cancel) ends at its next line.
+    // A report stopped by the user (the status window's Cancel) ends at its next line or page: NewLine and NewPage
+    // raise EAbort from then on.
     void Abort();
     bool Aborted() const;
+
+    // Called with the page's number (1 for the first) whenever a page is begun (the report system's status).
+    std::function<void(int Page)> OnPageStart;
 
     TReportDocument &Document();
 
 private:
     struct TState;
     std::unique_ptr<TState> d;
+    TReportPage &page();
+    void addText(const QRectF &Box, const QString &Text, TReportAlign Align);
 };

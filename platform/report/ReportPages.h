@@ -17,7 +17,7 @@
 // A font as the report names it; the painter substitutes an installed family for one that is missing.
 struct CORVAN_REPORT_API TReportFont {
     QString Name = QStringLiteral("DejaVu Sans");
-    double Size = 10.0; // points
+    double Size = 10.0;   // points
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
@@ -42,17 +42,17 @@ struct CORVAN_REPORT_API TPageItem {
     TReportFont Font;
     TReportAlign Align = TReportAlign::Left;
     bool WordWrap = false;
-    uint32_t Color = 0xff000000;     // ARGB
-    uint32_t FillColor = 0xffffffff; // ARGB
+    uint32_t Color = 0xff000000;       // ARGB
+    uint32_t FillColor = 0xffffffff;   // ARGB
     bool Fill = false;
-    double LineWidth = 0.5; // points
+    double LineWidth = 0.5;   // points
     QByteArray Image;
     bool KeepAspect = true;
 };
 
 struct CORVAN_REPORT_API TReportPage {
-    double Width = 8.27;   // inches (A4 portrait)
-    double Height = 11.69; // inches
+    double Width = 8.27;     // inches (A4 portrait)
+    double Height = 11.69;   // inches
     std::vector<TPageItem> Items;
 };
 
@@ -76,8 +76,8 @@ constexpr int CollateOffset = 53;
 constexpr int DuplexOffset = 54;
 constexpr int CopiesOffset = 55;
 // The file extension and the save dialog's filter entry of snapshot files.
-CORVAN_REPORT_API QString Extension(); // "ndr"
+CORVAN_REPORT_API QString Extension();   // "ndr"
 CORVAN_REPORT_API QByteArray Save(const TReportDocument &Doc);
 // False with a message naming what is wrong when Bytes are no snapshot (or a damaged one); Doc is then untouched.
 CORVAN_REPORT_API bool Load(const QByteArray &Bytes, TReportDocument &Doc, QString *Error = nullptr);
-} // namespace ReportSnapshot
+}   // namespace ReportSnapshot

@@ -8,7 +8,7 @@
 // How one print job is printed. FirstPage/LastPage are 1-based and inclusive (LastPage beyond the last page
 // means up to the last); a non-empty PageList ("1,3,5-7") wins over the range.
 struct CORVAN_REPORT_API TReportPrintJob {
-    QString Printer; // empty: the current printer of the service
+    QString Printer;   // empty: the current printer of the service
     int FirstPage = 1;
     int LastPage = 99999;
     QString PageList;

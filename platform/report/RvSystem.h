@@ -49,11 +49,11 @@ struct CORVAN_REPORT_API TSystemPrinter {
     TReportDuplex Duplex = TReportDuplex::Default;
     TReportOrientation Orientation = poPortrait;
     QString Title;
-    QString Printer; // empty: the printer service's current printer
+    QString Printer;   // empty: the printer service's current printer
 };
 
 struct CORVAN_REPORT_API TSystemPreview {
-    int FormState = 0; // 0 normal, 1 minimised, 2 maximised
+    int FormState = 0;   // 0 normal, 1 minimised, 2 maximised
     int FormWidth = 800;
     int FormHeight = 600;
     double ZoomFactor = 100.0;
@@ -72,10 +72,10 @@ public:
     uint16_t SystemOptions = soShowStatus | soAllowPrintFromPreview | soAllowSaveFromPreview | soPreviewModal;
     TSystemPrinter SystemPrinter;
     TSystemPreview SystemPreview;
-    QString OutputFileName; // rdFile: ".pdf", ".txt" or the snapshot's ".ndr"
+    QString OutputFileName;   // rdFile: ".pdf", ".txt" or the snapshot's ".ndr"
     QString TitlePreview = QStringLiteral("Report Preview");
 
-    TNotifyEvent OnPrint; // Sender is the TBaseReport
+    TNotifyEvent OnPrint;   // Sender is the TBaseReport
     TRvOverrideEvent OnOverridePreview;
     TRvOverrideEvent OnOverrideStatus;
 
@@ -100,6 +100,10 @@ public:
 private:
     struct TState;
     std::unique_ptr<TState> d;
+    void setStatus(const QString &Text);
+    bool makePages(QString &Error);
+    bool runPreview(QString &Error);
+    bool runPrinter(QString &Error);
 };
 
 // The preview used by report systems without their own preview hook (installed by the program's data module).
@@ -108,7 +112,10 @@ CORVAN_REPORT_API void SetDefaultPreviewHandler(TRvOverrideEvent Handler);
 // The file renderers (the save dialog of the preview lists them in this order): the filter text of each and the
 // routine that writes a document to a file of that kind.
 struct CORVAN_REPORT_API TReportRenderer {
-    QString Filter; // "PDF Files (*.pdf)|*.pdf"
+    QString Filter;   // "PDF Files (*.pdf)|*.pdf"
     std::function<bool(const TReportDocument &Doc, const QString &FileName, QString &Error)> Write;
 };
 CORVAN_REPORT_API const std::vector<TReportRenderer> &ReportRenderers();
+// Writes Doc to FileName by its extension: a renderer's (".pdf", ".html" or ".htm", ".txt") or the snapshot's
+// (".ndr"). The file is written whole or not at all; false with a message naming the file otherwise.
+CORVAN_REPORT_API bool WriteReportFile(const TReportDocument &Doc, const QString &FileName, QString &Error);
