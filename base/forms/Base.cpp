@@ -1167,10 +1167,6 @@ void TfBase::SetLabelRaveProject(const QString &, int, bool, const QString &, in
 {
     ShowNotAvailableYet("TfBase.SetLabelRaveProject", QStringLiteral("Печатът на етикети"));
 }
-void TfBase::PrintLabel(bool)
-{
-    ShowNotAvailableYet("TfBase.PrintLabel", QStringLiteral("Печатът на етикети"));
-}
 void TfBase::DoCashPrint(const QString &, const QString &, const QString &, const Variant &, int, bool)
 {
     ShowNotAvailableYet("TfBase.DoCashPrint", QStringLiteral("Касовият бон"));
@@ -1368,17 +1364,9 @@ void TfBase::acPrintExecute(TObject *)
 {
     ShowNotAvailableYet("TfBase.acPrintExecute", QStringLiteral("Печатът"));
 }
-void TfBase::acPrintSelectExecute(TObject *)
-{
-    ShowNotAvailableYet("TfBase.acPrintSelectExecute", QStringLiteral("Изборът на печатна форма"));
-}
 void TfBase::acTextPrintExecute(TObject *)
 {
     ShowNotAvailableYet("TfBase.acTextPrintExecute", QStringLiteral("Текстовият печат"));
-}
-void TfBase::acPreviewExecute(TObject *)
-{
-    ShowNotAvailableYet("TfBase.acPreviewExecute", QStringLiteral("Прегледът за печат"));
 }
 void TfBase::acAnnulDocumentExecute(TObject *)
 {
@@ -1424,17 +1412,9 @@ void TfBase::acAttachFileExecute(TObject *)
         TELException(errorText(e), "TfBase.acAttachFileExecute");
     }
 }
-void TfBase::acPrintLabelSelectExecute(TObject *)
-{
-    ShowNotAvailableYet("TfBase.acPrintLabelSelectExecute", QStringLiteral("Печатът на етикети"));
-}
 void TfBase::acShowBarcodeFormExecute(TObject *)
 {
     ShowNotAvailableYet("TfBase.acShowBarcodeFormExecute", QStringLiteral("Четецът на баркод"));
-}
-void TfBase::acSelectWebReportsExecute(TObject *)
-{
-    ShowNotAvailableYet("TfBase.acSelectWebReportsExecute", QStringLiteral("Уеб справките"));
 }
 void TfBase::PostDocument(bool Print)
 {
@@ -1512,11 +1492,6 @@ bool TfBase::ImportData(int, const Variant &, const QString &, const QString &, 
                         const TShowOption &, bool)
 {
     ResultText = QStringLiteral("Импортът още не е наличен.");
-    return false;
-}
-bool TfBase::SelectPrintFormGeneral(const QString &, const QString &, Variant &SelPrintForm)
-{
-    SelPrintForm = Variant::Null();
     return false;
 }
 // The print right on the posted document: the screen's own, or that of the posting screen pblPostForm_id names

@@ -463,6 +463,10 @@ public:
     QList<QList<Variant>> ReadWebReports(const Variant &FormId) const;
     QString FillWebReportAddress(const QString &Address) const;
     void OpenWebReport(const QString &Address, bool UrlEncode);
+    // The print-form choice of acPrintSelect and acPreview (Preview: the preview box ticked at first).
+    void ChoosePrintForm(bool Preview);
+    // The report engine's output for the next print runs: the preview, else the printer.
+    void SetReportDestination(bool Preview);
 
     // Other public operations.
     bool CheckState() const;

@@ -11,11 +11,19 @@
 #include "base/utils/CommonUtilsNumbers.h"
 #include "base/utils/CommonUtilsXml.h"
 #include "base/utils/ErrLogUtils.h"
+#include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/report/RvSystem.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "base/print/uPrintUtils.h"
+#include "base/print/ImageListBox.h"
+#include "base/print/uSelectPF.h"
+#include "base/utils/CommonUtilsIds.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QUrl>
@@ -50,6 +58,15 @@ QList<QList<Variant>> answerRows(const Variant &Rows)
     }
     return out;
 }
+
+// A dialog freed with the scope that made it.
+struct TFreeNow {
+    void operator()(TComponent *c) const
+    {
+        if (c) FreeComponentNow(c);
+    }
+};
+template <class T> using TOwned = std::unique_ptr<T, TFreeNow>;
 
 }   // namespace
 
@@ -205,5 +222,223 @@ void TfBase::PrintPostedDocument(const Variant &lcDocId, const QString &AForm_Id
         }
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfBase.PrintPostedDocument");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The choice of a print form or web report
+
+namespace {
+TReportDest &reportDestination()
+{
+    static TReportDest dest = rdPrinter;
+    return dest;
+}
+}   // namespace
+
+void TfBase::SetReportDestination(bool Preview)
+{
+    reportDestination() = Preview ? rdPreview : rdPrinter;
+}
+
+void TfBase::acPrintSelectExecute(TObject *)
+{
+    ChoosePrintForm(false);
+}
+
+void TfBase::acPreviewExecute(TObject *)
+{
+    ChoosePrintForm(true);
+}
+
+void TfBase::ChoosePrintForm(bool Preview)
+{
+    try {
+        if (!pblFormRights.PrintRight)
+            throw Exception(
+                RightMessage(QStringLiteral("err_PrintNotAllowed"),
+                             QStringLiteral("Текущият потребител няма права за печат за форма с код : %s")));
+        const int formId = PrintFormId();
+        Variant rows;
+        const QList<QList<Variant>> forms =
+            DM->GetServerMethods()->RequestValue(0, QStringLiteral("S_AppPrintForms"),
+                                                 QStringLiteral("PrintForm_Id, PFDescr"),
+                                                 PrintFormFilter(formId, false), rows, true) > 0
+            ? answerRows(rows)
+            : QList<QList<Variant>>();
+        const QList<QList<Variant>> webReports = ReadWebReports(Variant(formId));
+        if (forms.isEmpty() && webReports.isEmpty()) {
+            MessageDlgEx(messageText("err_NotRegistredPF", QStringLiteral("Няма регистрирана принт форма")), mtError,
+                         MsgButtons({mbOK}), 0);
+            return;
+        }
+        const QString base = WebReportBaseAddress();
+        TOwned<TfSelectPF> dialog(New<TfSelectPF>(this));
+        for (const QList<Variant> &r : forms)
+            if (r.size() >= 2) dialog->AddPrintForm(VarToStr(r[1]), VarToStr(r[0]));
+        for (const QList<Variant> &r : webReports)
+            if (r.size() >= 2) dialog->AddWebReport(VarToStr(r[1]), VarToStr(r[0]));
+        dialog->SortItems();
+        if (dialog->Count() > 0) dialog->lbPrintForms->SetItemIndex(0);
+        const QString node = FormSettingsNodeName();
+        const QString remembered = RememberedPrintForm(node);
+        if (!remembered.isEmpty()) dialog->SelectById(remembered);
+        if (Preview) dialog->SetPreview(true);
+        if (dialog->ShowModal() != mrOk) return;
+
+        if (dialog->SelectedIndex() < 0 && dialog->Count() > 0) dialog->lbPrintForms->SetItemIndex(0);
+        const TIdStore *chosen = dialog->SelectedItem();
+        if (!chosen) throw Exception(QStringLiteral("No print form was chosen"));
+        const QString id = chosen->id;
+        if (chosen->Code == QLatin1String("1")) {
+            OpenWebReport(FillWebReportAddress(base + id), true);
+            return;
+        }
+        const bool preview = dialog->Preview();
+        const int copies = dialog->Copies();
+        if (!dialog->SelectedPrinter().isEmpty()) SetCurrentReportPrinter(dialog->SelectedPrinter());
+        dialog.reset();
+        SetReportDestination(preview);
+
+        auto *grid = dynamic_cast<TwwDBGrid *>(FindComponent(QStringLiteral("dbgMaster")));
+        TDataSet *data = grid ? grid->DataSet() : nullptr;
+        if (grid && data && !preview && ActiveControl() == grid && grid->SelectedCount() >= 2) {
+            // Each marked record is printed on its own, in the order of the records.
+            QList<TBookmark> marks;
+            for (int i = 0; i < grid->SelectedCount(); ++i) marks << grid->SelectedBookmark(i);
+            std::stable_sort(marks.begin(), marks.end(), [data](const TBookmark &a, const TBookmark &b) {
+                return data->CompareBookmarks(a, b) < 0;
+            });
+            data->DisableControls();
+            try {
+                for (const TBookmark &b : marks) {
+                    if (!data->BookmarkValid(b)) continue;
+                    data->GotoBookmark(b);
+                    SetRaveProject(id, formId, QString(), copies, QString());
+                }
+            } catch (...) {
+                data->EnableControls();
+                throw;
+            }
+            data->EnableControls();
+        } else {
+            SetRaveProject(id, formId, QString(), copies, QString());
+        }
+        RememberPrintForm(node, id);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfBase.acPrintSelectExecute");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The choice for a posted document, and the web-report list
+
+bool TfBase::SelectPrintFormGeneral(const QString &AForm_Id, const QString &ADocSubType, Variant &SelPrintForm)
+{
+    bool result = false;
+    try {
+        const QString company = QuotedStr(LocalData.CompanyID);
+        const Variant filter = VarArrayOf(
+            {row4(QStringLiteral("S_AppPrintForms.Comp_Id"), QStringLiteral("="), Variant(company),
+                  QStringLiteral("AND")),
+             row4(QStringLiteral("S_AppPrintForms.Form_Id"), QStringLiteral("="), Variant(AForm_Id),
+                  QStringLiteral("AND")),
+             row4(QStringLiteral("S_AppPrintForms.PF_Type"), QStringLiteral("="), Variant(0), QStringLiteral("AND (")),
+             row4(QStringLiteral("S_AppPrintForms.SubDoc_Id"), QStringLiteral("="), Variant(ADocSubType),
+                  QStringLiteral("OR")),
+             row4(QStringLiteral("S_AppPrintForms.SubDoc_Id"), QStringLiteral("IS"), Variant(QStringLiteral("NULL)")),
+                  QStringLiteral("AND")),
+             row4(QStringLiteral("S_AppPrintForms.isLabelForm"), QStringLiteral("="), Variant(0), QString())});
+        const QString base = WebReportBaseAddress();
+        // The document kind goes into the column list: only a number is taken.
+        const QString kind = GetPrintDocumentType(AForm_Id).trimmed();
+        bool numeric = false;
+        kind.toLongLong(&numeric);
+        if (!kind.isEmpty() && !numeric)
+            throw Exception(
+                QStringLiteral("The document kind \"%1\" of screen %2 is not a number").arg(kind, AForm_Id));
+        Variant answer;
+        const QList<QList<Variant>> forms =
+            DM->GetServerMethods()->RequestValue(
+                0, QStringLiteral("S_AppPrintForms"),
+                QStringLiteral("PrintForm_Id, Form_id, 1 as Column1, PF_Type, %1 as FormID, PFDescr")
+                    .arg(kind.isEmpty() ? QStringLiteral("NULL") : kind),
+                filter, answer, true) > 0
+            ? answerRows(answer)
+            : QList<QList<Variant>>();
+        if (forms.isEmpty()) {
+            if (ReadWebReports(Variant(AForm_Id)).isEmpty())
+                MessageDlgEx(QStringLiteral("Няма регистрирана принт форма"), mtError, MsgButtons({mbOK}), 0);
+            return false;
+        }
+        auto asRow = [](const QList<Variant> &r) { return VarArrayOf(TVariantArray(r.begin(), r.end())); };
+        if (forms.size() == 1) {
+            SelPrintForm = VarArrayOf({asRow(forms.first())});
+            return true;
+        }
+        TOwned<TfSelectPF> dialog(New<TfSelectPF>(nullptr));
+        dialog->SetFormStyle(fsStayOnTop);
+        for (int i = 0; i < forms.size(); ++i)
+            if (forms[i].size() >= 6)
+                dialog->AddItem(VarToStr(forms[i][5]), VarToStr(forms[i][0]), QString::number(i), 0);
+        const QString node = QStringLiteral("Form_Id") + AForm_Id;
+        const QString remembered = RememberedPrintForm(node);
+        for (const QList<Variant> &r : ReadWebReports(Variant(AForm_Id)))
+            if (r.size() >= 2) dialog->AddItem(VarToStr(r[1]), VarToStr(r[0]), QStringLiteral("WebPF"), 1);
+        if (!remembered.isEmpty()) dialog->SelectById(remembered);
+        result = dialog->ShowModal() == mrOk;
+        const TIdStore *chosen = dialog->SelectedItem();
+        if (!chosen) {
+            if (result) throw Exception(QStringLiteral("No print form was chosen"));
+            return result;
+        }
+        if (chosen->Code == QLatin1String("WebPF")) {
+            if (result) OpenWebReport(FillWebReportAddress(base + chosen->id), true);
+            return result;
+        }
+        if (!dialog->SelectedPrinter().isEmpty()) SetCurrentReportPrinter(dialog->SelectedPrinter());
+        SetReportDestination(dialog->Preview());
+        if (result) {
+            const int index = chosen->Code.toInt();
+            if (index < 0 || index >= forms.size()) throw Exception(QStringLiteral("No print form was chosen"));
+            QList<Variant> row;
+            for (int i = 0; i < forms[index].size(); ++i)
+                row << (i == 2 ? Variant(dialog->Copies()) : Variant(VarToStr(forms[index][i])));
+            SelPrintForm = VarArrayOf({asRow(row)});
+            RememberPrintForm(node, chosen->id);
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfBase.SelectPrintFormGeneral");
+    }
+    return result;
+}
+
+void TfBase::acSelectWebReportsExecute(TObject *)
+{
+    try {
+        if (!pblFormRights.PrintRight)
+            throw Exception(
+                RightMessage(QStringLiteral("err_PrintNotAllowed"),
+                             QStringLiteral("Текущият потребител няма права за печат за форма с код : %s")));
+        const int formId = PrintFormId();
+        const QString base = WebReportBaseAddress();
+        const QList<QList<Variant>> reports = ReadWebReports(Variant(formId));
+        if (reports.isEmpty()) {
+            MessageDlgEx(messageText("err_NotRegistredPF", QStringLiteral("Няма регистрирана принт форма")), mtError,
+                         MsgButtons({mbOK}), 0);
+            return;
+        }
+        TOwned<TfSelectWR> dialog(New<TfSelectWR>(this));
+        for (const QList<Variant> &r : reports)
+            if (r.size() >= 2) dialog->AddItem(VarToStr(r[1]), VarToStr(r[0]));
+        if (dialog->ShowModal() != mrOk) return;
+        if (dialog->SelectedIndex() < 0 && dialog->Count() > 0) dialog->lbPrintForms->SetItemIndex(0);
+        const TIdStore *chosen = dialog->SelectedItem();
+        if (!chosen) throw Exception(QStringLiteral("No web report was chosen"));
+        const QString address = FillWebReportAddress(base + chosen->id);
+        dialog.reset();
+        OpenWebReport(address, false);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfBase.acSelectWebReportsExecute");
     }
 }

@@ -8,9 +8,18 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
+#include "base/print/ImageListBox.h"
+#include "base/print/uPrintUtils.h"
+#include "base/print/uSelectPF.h"
+#include "base/utils/CommonUtilsIds.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/StdCtrls.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/FormClasses.h"
 #include "base/utils/CommonUtilsNumbers.h"
+#include "base/utils/CommonUtilsXml.h"
+#include "platform/rtl/StringList.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/ScriptedUIService.h"
@@ -296,6 +305,206 @@ TEST_F(ContragentPrintTest, ThePrintQueryOfTheListReadsTheCompanyByCity)
         EXPECT_LE(QString::localeAwareCompare(previous, city), 0) << city.toStdString();
         previous = city;
     }
+}
+
+// --- the choice of a print form ---
+
+namespace {
+// Chooses the item of that text in the print-form dialog (ticking the preview box when asked), with that many
+// copies, and confirms; what the dialog listed is kept in `listed` (text and second value of each item).
+std::function<void(TCustomForm *)> choose(const QString &text, QStringList *listed = nullptr, bool preview = false,
+                                          int copies = 1)
+{
+    return [=](TCustomForm *form) {
+        auto *d = dynamic_cast<TfSelectPF *>(form);
+        ASSERT_NE(d, nullptr);
+        for (int i = 0; i < d->Count(); ++i) {
+            if (listed) *listed << d->lbPrintForms->Items()->Strings(i) + QLatin1Char('|') + d->Item(i)->Code;
+            if (d->lbPrintForms->Items()->Strings(i) == text) d->lbPrintForms->SetItemIndex(i);
+        }
+        if (preview) d->chbPreview->SetChecked(true);
+        d->seNumberOfCopies->SetValue(copies);
+        d->SetModalResult(mrOk);
+    };
+}
+}   // namespace
+
+TEST_F(ContragentPrintTest, TheChoiceListsTheFormsAndWebReportsOfTheListFormIdAndRemembersThePrintedForm)
+{
+    login();
+    TfPrintProbe *probe = openProbe();   // 9441: the forms and web reports of 9440
+    ASSERT_NE(probe, nullptr);
+    ASSERT_TRUE(locate(probe, "K-0003"));   // no sub-type
+    TStringList kept;
+    kept.Add("Width=777");
+    SaveNodeToXml(dm->xmlSettings(), "Form_Id9441", kept, false);
+    QStringList listed;
+    ui.ExpectModal(choose("Подтип 7", &listed, false, 2), "TfSelectPF");
+    probe->acPrintSelectExecute(probe);
+    // Sorted by text; print forms "0", web reports "1"; no label, text or other company's form.
+    EXPECT_EQ(listed, QStringList({"Без подтип|0", "Подтип 5|0", "Подтип 7|0", "Уеб карта|1"}));
+    ASSERT_EQ(probe->runs.size(), 1);
+    EXPECT_EQ(probe->runs[0].PF_Id, "94403");
+    EXPECT_EQ(probe->runs[0].Form_Id, 9440);
+    EXPECT_EQ(probe->runs[0].Copies, 2);
+    // Remembered under the screen's own FormID, the node's other entries kept; preselected the next time.
+    EXPECT_EQ(RememberedPrintForm("Form_Id9441"), "94403");
+    TStringList node;
+    GetNodeFromXml(dm->xmlSettings(), "Form_Id9441", node, false);
+    EXPECT_EQ(node.Values("Width"), "777");
+    ui.ExpectModal(
+        [](TCustomForm *form) {
+            auto *d = dynamic_cast<TfSelectPF *>(form);
+            ASSERT_NE(d, nullptr);
+            ASSERT_NE(d->SelectedItem(), nullptr);
+            EXPECT_EQ(d->SelectedItem()->id, "94403");
+            EXPECT_TRUE(d->chbPreview->Checked());   // the preview command ticks it
+            d->SetModalResult(mrCancel);
+        },
+        "TfSelectPF");
+    probe->acPreviewExecute(probe);   // cancelled: nothing printed
+    EXPECT_EQ(probe->runs.size(), 1);
+}
+
+TEST_F(ContragentPrintTest, MarkedRowsOfTheMainGridArePrintedOneByOneToThePrinterOnly)
+{
+    login();
+    TfPrintProbe *probe = openProbe();
+    ASSERT_NE(probe, nullptr);
+    auto *grid = dynamic_cast<TwwDBGrid *>(probe->FindComponent("dbgMaster"));
+    ASSERT_NE(grid, nullptr);
+    for (const char *code : {"K-0005", "K-0002", "K-0004"}) {
+        ASSERT_TRUE(locate(probe, code));
+        grid->SelectRecord();
+    }
+    const struct {
+        bool gridActive, preview;
+        QStringList printed;
+    } cases[] = {
+        {true, false, {"K-0002", "K-0004", "K-0005"}},   // three runs, in the records' order
+        {true, true, {"K-0004"}},                        // the preview: once, the current record
+        {false, false, {"K-0004"}},                      // from another control: once
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(locate(probe, "K-0004"));
+        probe->SetActiveControl(c.gridActive ? grid : nullptr);
+        probe->runs.clear();
+        ui.ExpectModal(choose("Без подтип", nullptr, c.preview), "TfSelectPF");
+        probe->acPrintSelectExecute(probe);
+        QStringList printed;
+        for (const TPrintRun &r : probe->runs) printed << r.Code;
+        EXPECT_EQ(printed, c.printed) << c.gridActive << c.preview;
+    }
+}
+
+TEST_F(ContragentPrintTest, WithoutFormsAndWebReportsOrWithoutThePrintRightNoDialogOpens)
+{
+    login();
+    TfPrintProbe *probe = openProbe();
+    ASSERT_NE(probe, nullptr);
+    probe->pblForm_Id = 9460;   // neither forms nor web reports
+    ui.ExpectMessage(mrOk, "Няма регистрирана принт форма");
+    probe->acPrintSelectExecute(probe);
+    ui.ExpectMessage(mrOk, "Няма регистрирана принт форма");
+    probe->acPrintLabelSelectExecute(probe);
+    ui.ExpectMessage(mrOk, "Няма регистрирана принт форма");
+    probe->acSelectWebReportsExecute(probe);
+
+    // Web reports only: the dialog lists them alone.
+    probe->pblForm_Id = 9450;
+    QStringList listed;
+    ui.ExpectModal(
+        [&](TCustomForm *form) {
+            choose("", &listed)(form);
+            form->SetModalResult(mrCancel);
+        },
+        "TfSelectPF");
+    probe->acPrintSelectExecute(probe);
+    EXPECT_EQ(listed, QStringList({"Задължения|1", "Оборот|1"}));
+    EXPECT_TRUE(probe->runs.isEmpty());
+
+    // No print right: the message (with the FormID of the screen's rights) goes to the log, nothing opens.
+    probe->pblFormRights.PrintRight = false;
+    logged.clear();
+    probe->acPrintSelectExecute(probe);
+    probe->acPreviewExecute(probe);
+    probe->acPrintLabelSelectExecute(probe);
+    probe->PrintLabel(false);
+    probe->acSelectWebReportsExecute(probe);
+    EXPECT_EQ(logged.filter("Текущият потребител няма права за печат за форма с код : 9441").size(), 5)
+        << logged.join('\n').toStdString();
+    EXPECT_TRUE(probe->runs.isEmpty());
+}
+
+TEST_F(ContragentPrintTest, AChosenWebReportOpensTheWebPageScreenAtItsAddress)
+{
+    login();
+    RegisterFormClass<TfWebBrowser>();
+    TfPrintProbe *probe = openProbe();
+    ASSERT_NE(probe, nullptr);
+    ASSERT_TRUE(locate(probe, "K-0005"));
+    const QString id = probe->cdsMaster->FieldByName("Id")->AsString();
+    ui.ExpectModal(choose("Уеб карта"), "TfSelectPF");
+    probe->acPrintSelectExecute(probe);
+    EXPECT_EQ(openedAddress, "http://localhost:8080/reports/card?id=" + id);
+    EXPECT_TRUE(probe->runs.isEmpty());
+    EXPECT_TRUE(RememberedPrintForm("Form_Id9441").isEmpty());   // a web report is not remembered
+
+    // The web-report list of the screen: the name is put in as it is.
+    probe->pblForm_Id = 9451;   // a card: the reports of 9450
+    ui.ExpectModal(
+        [](TCustomForm *form) {
+            auto *d = dynamic_cast<TfSelectWR *>(form);
+            ASSERT_NE(d, nullptr);
+            ASSERT_EQ(d->Count(), 2);
+            EXPECT_EQ(d->lbPrintForms->Items()->Strings(0), "Задължения");
+            d->lbPrintForms->SetItemIndex(0);
+            d->SetModalResult(mrOk);
+        },
+        "TfSelectWR");
+    probe->acSelectWebReportsExecute(probe);
+    EXPECT_EQ(openedAddress, "http://localhost:8080/reports/due?name=Балкан Логистик ООД");
+}
+
+TEST_F(ContragentPrintTest, TheGeneralChoiceForAPostedDocument)
+{
+    login();
+    RegisterFormClass<TfWebBrowser>();
+    TfPrintProbe *probe = openProbe();
+    ASSERT_NE(probe, nullptr);
+    Variant chosen = Variant::Null();
+    // One form: taken without asking, one copy.
+    EXPECT_TRUE(probe->SelectPrintFormGeneral("9470", "", chosen));
+    ASSERT_TRUE(VarIsArray(chosen));
+    const Variant one = chosen[VarArrayLowBound(chosen)];
+    EXPECT_EQ(VarToStr(one[VarArrayLowBound(one)]), "94701");
+    EXPECT_EQ(VarToStr(one[VarArrayLowBound(one) + 2]), "1");
+    EXPECT_EQ(VarToStr(one[VarArrayLowBound(one) + 5]), "Единствена");
+    // Web reports only: nothing chosen, nothing said; neither: the message.
+    chosen = Variant::Null();
+    EXPECT_FALSE(probe->SelectPrintFormGeneral("9450", "", chosen));
+    EXPECT_TRUE(chosen.IsNull());
+    ui.ExpectMessage(mrOk, "Няма регистрирана принт форма");
+    EXPECT_FALSE(probe->SelectPrintFormGeneral("9460", "", chosen));
+    // Sub-type 5: its form and the one without, with the web report; the chosen row carries the copies.
+    QStringList listed;
+    ui.ExpectModal(choose("Подтип 5", &listed, false, 3), "TfSelectPF");
+    EXPECT_TRUE(probe->SelectPrintFormGeneral("9440", "5", chosen));
+    EXPECT_EQ(listed, QStringList({"Без подтип|0", "Подтип 5|1", "Уеб карта|WebPF"}));
+    ASSERT_TRUE(VarIsArray(chosen));
+    const Variant row = chosen[VarArrayLowBound(chosen)];
+    EXPECT_EQ(VarToStr(row[VarArrayLowBound(row)]), "94402");
+    EXPECT_EQ(row[VarArrayLowBound(row) + 2].ToInt(), 3);
+    EXPECT_EQ(RememberedPrintForm("Form_Id9440"), "94402");
+    // The web report chosen: opened, True, the rows unchanged.
+    chosen = Variant::Null();
+    ui.ExpectModal(choose("Уеб карта"), "TfSelectPF");
+    EXPECT_TRUE(probe->SelectPrintFormGeneral("9440", "5", chosen));
+    EXPECT_TRUE(chosen.IsNull());
+    EXPECT_TRUE(openedAddress.startsWith("http://localhost:8080/reports/card?id="));
+    // Cancelled: False.
+    ui.ExpectModal([](TCustomForm *form) { form->SetModalResult(mrCancel); }, "TfSelectPF");
+    EXPECT_FALSE(probe->SelectPrintFormGeneral("9440", "5", chosen));
 }
 
 }   // namespace ContragentPrintTestUnit
