@@ -8,6 +8,7 @@
 #include "base/utils/uCorvanIntf.h"
 #include "base/utils/uCorvanIniNames.h"
 #include "platform/ui/Forms.h"
+#include "platform/report/RvSystem.h"
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/NetErrors.h"
@@ -121,6 +122,9 @@ void TDM::init(const TDMServices &services)
     });
     m_services = services;
     FInstanceOwner = true;
+    RvSystem = new TRvSystem(this);
+    RvSystem->SetName(QStringLiteral("RvSystem"));
+    BindReportHooks();
     m_ilSmallIcons = CreateActionImageList(this, QStringLiteral("ilSmallIcons"), 16, false);
     m_ilLargeIcons = CreateActionImageList(this, QStringLiteral("ilLargeIcons"), 32, false);
     m_ilDisableSmallIcons = CreateActionImageList(this, QStringLiteral("ilDisableSmallIcons"), 16, true);

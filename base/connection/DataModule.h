@@ -7,6 +7,7 @@
 #include "platform/rtl/Classes.h"
 #include "base/connection/DataModuleServices.h"
 #include "base/connection/LocalData.h"
+#include "platform/report/RvSystem.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -18,6 +19,7 @@ class TDMProductionServices;
 class TImageList;
 class TTimer;
 class TfReconnect;
+class TRvSystem;
 struct TDMSessionState;
 
 // The screen catalogue: names with owned entries, freed with the list.
@@ -96,6 +98,8 @@ public:
     TComponent *PaintMIX = nullptr;   // device objects made by the shell's device factories
     TComponent *BarcodeForm = nullptr;
     TComponent *eDocumentProvider = nullptr;
+    // The report system every print run of the program goes through; the data module owns it (name "RvSystem").
+    TRvSystem *RvSystem = nullptr;
     TfReconnect *pblReconnectFrm = nullptr;   // the open reconnect dialog, or none
     bool pblSilentServer = false;
 
@@ -137,6 +141,13 @@ public:
     TIncClientDataSet *cdsCaptions();
     // The session's own state (texts, documents, timer); made on first use.
     TDMSessionState &Session();
+
+    // ---- the report hooks (DataModuleReports.cpp): the preview and status windows of the report systems ----
+    // Called by a report system in its four phases (create, show, wait, free); the window is kept in OverrideForm.
+    void RvSystemOverridePreview(TRvSystem *ReportSystem, TOverrideMode OverrideMode, TObject *&OverrideForm);
+    void RvSystemOverrideStatus(TRvSystem *ReportSystem, TOverrideMode OverrideMode, TObject *&OverrideForm);
+    // Binds both hooks to the module's report system and makes its preview the program's default preview.
+    void BindReportHooks();
 
 private:
     void init(const TDMServices &services);

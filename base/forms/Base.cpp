@@ -883,6 +883,7 @@ void TfBase::FormKeyDown(TObject *, Word &Key, TShiftState)
 
 void TfBase::FormKeyPress(TObject *, QChar &Key)
 {
+    if (BarcodeStartKeyPress(Key)) return;
     auto *grid = dynamic_cast<TwwDBGrid *>(ActiveControl());
     if (!grid || !grid->DataSource() || !grid->DataSource()->DataSet()) return;
     if (editing(grid->DataSource()->DataSet()->State()) || !grid->ReadOnly()) return;
@@ -1364,10 +1365,6 @@ void TfBase::acPrintExecute(TObject *)
 {
     ShowNotAvailableYet("TfBase.acPrintExecute", QStringLiteral("Печатът"));
 }
-void TfBase::acTextPrintExecute(TObject *)
-{
-    ShowNotAvailableYet("TfBase.acTextPrintExecute", QStringLiteral("Текстовият печат"));
-}
 void TfBase::acAnnulDocumentExecute(TObject *)
 {
     if (pblFormRights.AnnulRight) return;   // the document screens that annul do it in their own handler
@@ -1411,10 +1408,6 @@ void TfBase::acAttachFileExecute(TObject *)
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfBase.acAttachFileExecute");
     }
-}
-void TfBase::acShowBarcodeFormExecute(TObject *)
-{
-    ShowNotAvailableYet("TfBase.acShowBarcodeFormExecute", QStringLiteral("Четецът на баркод"));
 }
 void TfBase::PostDocument(bool Print)
 {

@@ -273,6 +273,10 @@ public:
     // The in-cell editors of a grid's option-list, check-box, selector and series fields.
     void dressGrid(TwwDBGrid *Grid);
     virtual void BarcodeCallBack(const QString &Barcode, double Quantity, int CodeType) {}
+    // The barcode window bound to this screen, opened by F3 and the scanner's start character (BaseBarcode.cpp).
+    void ShowBarcodeForm(bool FocusQty, bool ScannerCodeType);
+    bool BarcodeStartKeyPress(QChar &Key);
+    static IBarcodeIntf *BarcodeWindow();
     virtual QString GetPrintDocumentType(const QString &FormId) { return QString(); }
     virtual int GetRavConIndex() { return 2; }
     virtual void RefreshGrid() {}
@@ -475,6 +479,11 @@ public:
     bool QueryToSaveBeforeToDo();
     // Frees the datasets the screen created at run time (CreatedCDS) and empties the list.
     void DestroyCreatedDataSets();
+    // Text print forms (BaseTextPrint.cpp): the template's datasets, the output file, one page line, a parameter.
+    int CreateTextPFDataSets(const QStringList &Template, QStringList &DataSetNames);
+    QString CreateDOSFile(const QStringList &Template, const QStringList &DataSetNames);
+    QString ParsePFLine(const QString &Line, const QStringList &DataSetNames, const QStringList &Tags);
+    QString GetParamValue(const QString &Param);
     // Shows a message in the server-message window as if the server had sent it: red below 0, black at 0, green
     // above 0, with a timed heading when InitParam is not 0; a red one is also logged as an error.
     void SimulateMessageFromServer(const QString &Msg, int InitParam, bool AutoScroll);

@@ -216,10 +216,6 @@ void TfBaseEdit::FormShow(TObject *Sender)
 void TfBaseEdit::FormKeyPress(TObject *Sender, QChar &Key)
 {
     TfBase::FormKeyPress(Sender, Key);
-    if (Key.isNull() || !DM || Key != DM->gl_BarcodeStartSymbol) return;
-    // The barcode start key never reaches the editor; the barcode input window is not there yet.
-    Key = QChar();
-    ShowNotAvailableYet("TfBaseEdit.FormKeyPress", QStringLiteral("Въвеждането от баркод четец"));
 }
 
 void TfBaseEdit::FormCloseQuery(TObject *, bool &CanClose)

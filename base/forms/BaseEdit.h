@@ -9,8 +9,7 @@
 // the edit buffer. pblSuccessSave holds the outcome of the last save for the save shortcuts, the OK button, the
 // close guard and descendants, which run TfBaseEdit::acSaveExecute as the inherited step of their own save.
 //
-// Operation templates, copy templates, import and barcode entry are not available yet: their actions and the
-// barcode start key say so.
+// Operation templates, copy templates and import are not available yet: their actions say so.
 #pragma once
 
 #include "base/forms/Base.h"

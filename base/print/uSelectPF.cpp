@@ -28,12 +28,6 @@ QString &chosenReportPrinter()
     return printer;
 }
 
-IReportPrinters *&dialogPrinters()
-{
-    static IReportPrinters *service = nullptr;
-    return service;
-}
-
 // Frees the TIdStore objects of a list's items.
 void freeItemObjects(TItemList *Items)
 {
@@ -50,19 +44,9 @@ TIdStore *itemStore(const TItemList *Items, int Index)
 }
 }   // namespace
 
-// The engine's printer service is referenced weakly: where the report library carries none, the dialogs list no
-// printer instead of failing to load.
-CORVAN_REPORT_API IReportPrinters &ReportPrinters() __attribute__((weak));
-
-void SetPrintDialogPrinters(IReportPrinters *Service)
-{
-    dialogPrinters() = Service;
-}
-
 IReportPrinters *PrintDialogPrinters()
 {
-    if (IReportPrinters *service = dialogPrinters()) return service;
-    return &ReportPrinters != nullptr ? &ReportPrinters() : nullptr;
+    return &ReportPrinters();
 }
 
 QString CurrentReportPrinter()

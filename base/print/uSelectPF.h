@@ -27,9 +27,7 @@ class TRadioButton;
 class TSpinEdit;
 class IReportPrinters;
 
-// The printer service the print dialogs list: the one handed over here (nullptr: none), else the report engine's
-// (ReportPrinters()); nullptr when there is neither.
-STEMWERK_API void SetPrintDialogPrinters(IReportPrinters *Service);
+// The printer service the print dialogs list: the report engine's installed one (ReportPrinters()).
 STEMWERK_API IReportPrinters *PrintDialogPrinters();
 
 // The report printer chosen last in this run: the printer service's default until a choice is made, and again

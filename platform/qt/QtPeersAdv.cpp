@@ -4,6 +4,7 @@
 #include "platform/qt/QtPeer.h"
 #include "platform/qt/QtPeersInternal.h"
 #include "platform/qt/QtPeersStd.h"
+#include "platform/qt/QtReportPreview.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/ui/RichEdit.h"
 
@@ -123,5 +124,6 @@ void RegisterAdvQtPeers()
     RegisterQtPeer<TRichEdit, TRichEditPeer>();
     RegisterToolBarQtPeers();
     RegisterToolPanelQtPeers();
+    RegisterReportPreviewQtPeer();
     InstallQtEditCommands();
 }

@@ -6,6 +6,7 @@
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtPeer.h"
 #include "platform/qt/QtPeersInternal.h"
+#include "platform/qt/QtReportPrinters.h"
 #include "platform/qt/QtWindow.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -231,6 +232,7 @@ TQtUIService::TQtUIService() : d(new Impl)
         registered = true;
         RegisterStandardQtPeers();
     }
+    InstallQtReportPrinters();   // the report engine prints to the system's printers while this service lives
     if (qApp) {
         // The model's screen takes the real screen's logical resolution (forms scale by it), its size and its
         // work area (without the task bar and docks), in the pixels the windows are placed in.
@@ -253,6 +255,7 @@ TQtUIService::TQtUIService() : d(new Impl)
 
 TQtUIService::~TQtUIService()
 {
+    RemoveQtReportPrinters();
     if (qApp) qApp->removeEventFilter(d.get());
     for (auto &t : d->toasts)
         if (t) delete t.data();

@@ -541,6 +541,8 @@ bool Engine::newPage(int repeatLevels)
 {
     if (!m_doc.Pages.empty() && !finishPage()) return false;
     startPage();
+    if (m_data.OnPage && !m_data.OnPage(int(m_doc.Pages.size())))
+        return fail(-1, -1, QStringLiteral("the run was stopped"));
     if (m_pageHeader >= 0) {
         if (!placeBand(m_pageHeader, m_left, m_y)) return false;
         m_y += in(m_rep.Bands[size_t(m_pageHeader)].Height);

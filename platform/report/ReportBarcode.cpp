@@ -107,9 +107,11 @@ bool RenderBarcode(TBarcodeKind Kind, const QString &Data, bool ShowText, QByteA
     const int w = sym->bitmap_width, h = sym->bitmap_height;
     QImage img(w, h, QImage::Format_RGB888);
     for (int y = 0; y < h; ++y) memcpy(img.scanLine(y), sym->bitmap + size_t(y) * size_t(w) * 3, size_t(w) * 3);
+    // Black and white only: a one-bit image keeps the PNG small (a report may hold thousands of codes).
+    const QImage mono = img.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
     QBuffer buf(&Png);
     buf.open(QIODevice::WriteOnly);
-    if (!img.save(&buf, "PNG")) {
+    if (!mono.save(&buf, "PNG", 50)) {
         Png.clear();
         Error = QStringLiteral("the code's image cannot be written");
         return false;

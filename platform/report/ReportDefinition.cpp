@@ -465,7 +465,8 @@ QStringList parseForm(const QByteArray &bytes, const QString &nameHint, TReportD
     const QString format = rr.text("format", true);
     if (!format.isEmpty() && format != QLatin1String("corvan-print-form"))
         rr.fault(QStringLiteral("not a print form (\"format\" is \"%1\", not \"corvan-print-form\")").arg(format));
-    rr.number("version", 1, true, 1, 1);
+    const double version = rr.number("version", 1, true, 0, 1e9);
+    if (version != 1) rr.fault(QStringLiteral("version %1 is not known (this program reads version 1)").arg(version));
     const QJsonValue reps = rr.raw("reports");
     rr.finish();
     if (!reps.isArray() || reps.toArray().isEmpty()) {

@@ -97,6 +97,8 @@ struct CORVAN_REPORT_API TReportData {
     std::function<TDataSet *(const QString &View)> Resolve;
     std::map<QString, QString> Params;
     QString Param(const QString &Name) const;   // exact name first, then any case; empty when not given
+    // Told when a page is begun (1 for the first); false stops the run, which then outputs nothing.
+    std::function<bool(int Page)> OnPage;
 };
 
 class CORVAN_REPORT_API TReportDefinition {

@@ -12,6 +12,8 @@
 #include <QtGui/QTextLayout>
 #include <QtGui/QTextOption>
 
+#include <optional>
+
 // Pages are drawn in a coordinate system of tenths of a point (1/720 inch) laid over the target rectangle, so
 // fonts, lines and boxes keep their proportions on every device: a screen at any zoom, a printer, a PDF.
 namespace {
@@ -30,13 +32,27 @@ QColor argb(uint32_t Value)
     return QColor::fromRgba(Value);
 }
 
-void drawText(QPainter &P, const TPageItem &I)
+// The font of the last text drawn: pages set the same font for many texts in a row.
+struct TFontCache {
+    bool valid = false;
+    TReportFont font;
+    QFont qfont;
+    std::optional<QFontMetricsF> metrics;
+};
+
+void drawText(QPainter &P, const TPageItem &I, TFontCache &Cache)
 {
     const QRectF box = toUnits(I.Box).normalized();
     if (I.Text.isEmpty() || box.width() <= 0 || box.height() <= 0) return;
-    P.setFont(ReportQFont(I.Font, kUnitsPerPoint));
+    if (!Cache.valid || !(Cache.font == I.Font)) {
+        Cache.font = I.Font;
+        Cache.qfont = ReportQFont(I.Font, kUnitsPerPoint);
+        Cache.metrics.emplace(Cache.qfont);
+        Cache.valid = true;
+    }
+    if (P.font() != Cache.qfont) P.setFont(Cache.qfont);
     P.setPen(argb(I.Color));
-    const QFontMetricsF fm(P.font());
+    const QFontMetricsF &fm = *Cache.metrics;
     int flags = I.Align == TReportAlign::Center ? Qt::AlignHCenter
         : I.Align == TReportAlign::Right        ? Qt::AlignRight
                                                 : Qt::AlignLeft;
@@ -80,8 +96,14 @@ void drawRect(QPainter &P, const TPageItem &I)
 
 void drawImage(QPainter &P, const TPageItem &I)
 {
+    // Only the picture kinds a page holds are decoded (bytes from a snapshot file are outside input); an unreadable
+    // picture draws nothing.
+    const char *format = I.Image.startsWith("\x89PNG\r\n\x1a\n") ? "PNG"
+        : I.Image.startsWith("\xff\xd8\xff")                     ? "JPEG"
+        : I.Image.startsWith("BM")                               ? "BMP"
+                                                                 : nullptr;
     QImage image;
-    if (!image.loadFromData(I.Image) || image.isNull()) return;   // an unreadable picture draws nothing
+    if (!format || !image.loadFromData(I.Image, format) || image.isNull()) return;
     QRectF b = toUnits(I.Box).normalized();
     if (I.KeepAspect && image.width() > 0 && image.height() > 0) {
         const QSizeF fitted = QSizeF(image.size()).scaled(b.size(), Qt::KeepAspectRatio);
@@ -140,10 +162,11 @@ void PaintReportPage(QPainter &Painter, const TReportPage &Page, const QRectF &T
     Painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     Painter.translate(Target.topLeft());
     Painter.scale(Target.width() / (Page.Width * kUnitsPerInch), Target.height() / (Page.Height * kUnitsPerInch));
+    TFontCache fonts;
     for (const TPageItem &item : Page.Items) {
         switch (item.Kind) {
         case TPageItemKind::Text:
-            drawText(Painter, item);
+            drawText(Painter, item, fonts);
             break;
         case TPageItemKind::Line:
             drawLine(Painter, item);

@@ -15,6 +15,16 @@ struct CORVAN_REPORT_API TReportPrintJob {
     bool Landscape = false;
 };
 
+// The pages a job prints, 0-based, in the order asked (the list "3,1" prints page 3 first; pages beyond the
+// document are left out). False with a message when PageList is not a list of page numbers and ranges or when
+// nothing of the document is left to print.
+CORVAN_REPORT_API bool ReportJobPages(const TReportPrintJob &Job, int PageCount, std::vector<int> &Pages,
+                                      QString &Error);
+
+// The pages drawn for Copies copies when the printer does not make the copies itself: the whole list once per
+// copy when collated (1 2 3 1 2 3), else each page Copies times in a row (1 1 2 2 3 3).
+CORVAN_REPORT_API std::vector<int> ReportCopySequence(const std::vector<int> &Pages, int Copies, bool Collate);
+
 class CORVAN_REPORT_API IReportPrinters {
 public:
     virtual ~IReportPrinters() = default;
@@ -30,3 +40,5 @@ public:
 // The installed service (never null: the default knows no printer). Install nullptr to go back to the default.
 CORVAN_REPORT_API IReportPrinters &ReportPrinters();
 CORVAN_REPORT_API void SetReportPrinters(IReportPrinters *Service);
+// The installed service; nullptr while the default is in place.
+CORVAN_REPORT_API IReportPrinters *InstalledReportPrinters();

@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         QtTest::SetUp();
-        SetPrintDialogPrinters(&printers);
+        SetReportPrinters(&printers);
         SetCurrentReportPrinter(QString());
         owner = New<TForm>(nullptr);
         owner->SetBounds(60, 60, 640, 420);
@@ -53,7 +53,7 @@ protected:
     {
         FreeComponentNow(owner);
         settle();
-        SetPrintDialogPrinters(nullptr);
+        SetReportPrinters(nullptr);
         SetCurrentReportPrinter(QString());
         QtTest::TearDown();
     }

@@ -39,14 +39,14 @@ protected:
         UiTest::SetUp();
         printers.Names = {"Склад HP", "Офис Canon", "Етикети Zebra"};
         printers.Default = "Офис Canon";
-        SetPrintDialogPrinters(&printers);
+        SetReportPrinters(&printers);
         SetCurrentReportPrinter(QString());
         owner = New<TForm>(nullptr);
     }
     void TearDown() override
     {
         FreeComponentNow(owner);
-        SetPrintDialogPrinters(nullptr);
+        SetReportPrinters(nullptr);
         SetCurrentReportPrinter(QString());
         UiTest::TearDown();
     }

@@ -1,11 +1,13 @@
 #include "platform/report/ReportBands.h"
 
 #include "FormTestData.h"
+#include "platform/report/ReportPaint.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <gtest/gtest.h>
 
 namespace ReportBandsTestUnit {
@@ -245,6 +247,7 @@ TEST_F(ReportBands, SavedAndLoadedFormPrintsTheSamePages)
     const RunResult a = run(def, ds.get(), params);
     const RunResult b = run(again, ds.get(), params);
     ASSERT_TRUE(a.Ok && b.Ok) << a.Error.toStdString() << b.Error.toStdString();
+    EXPECT_EQ(ReportSnapshot::Save(a.Doc), ReportSnapshot::Save(b.Doc));
     ASSERT_EQ(a.Doc.Pages.size(), b.Doc.Pages.size());
     for (size_t p = 0; p < a.Doc.Pages.size(); ++p) {
         const auto &x = a.Doc.Pages[p].Items, &y = b.Doc.Pages[p].Items;
@@ -394,6 +397,57 @@ TEST_F(ReportBands, LabelSheetPrintsCopiesAcrossAndDown)
         EXPECT_NEAR(names[size_t(k)]->Box.top(), (10 + row * 32 + 1) * kMm, 1e-9);
         EXPECT_EQ(DecodeBarcodes(images[size_t(k)]->Image, QStringLiteral("label%1").arg(k)),
                   QStringList{expectedCodes[k]});
+    }
+}
+
+// The label sheet painted as a printer would see it: every label's code decodes from the page image.
+TEST_F(ReportBands, PaintedLabelSheetDecodesEveryLabel)
+{
+    const QByteArray form = R"({"format": "corvan-print-form", "version": 1, "name": "Labels",
+      "reports": [{"name": "Sheet", "page": {"size": "A4", "margins": [8, 8, 8, 8]}, "bands": [
+        {"kind": "detail", "view": "dscDetail", "height": 34, "columns": 3, "columnWidth": 62, "columnGap": 2,
+         "rowGap": 4, "copiesField": "Qty", "elements": [
+          {"kind": "data", "x": 2, "y": 1, "width": 58, "height": 5, "field": "Name"},
+          {"kind": "barcode", "x": 4, "y": 7, "width": 54, "height": 26, "symbology": "code128", "field": "Code"}]}]}]})";
+    TReportDefinition def;
+    QString error;
+    ASSERT_TRUE(def.Load(form, error)) << error.toStdString();
+    const int qty[] = {1, 2, 1, 3, 2};
+    auto ds =
+        MakeFormDataSet(QStringLiteral("cdsLabels"),
+                        {{QStringLiteral("Name"), TFieldType::ftWideString, 20},
+                         {QStringLiteral("Code"), TFieldType::ftWideString, 20},
+                         {QStringLiteral("Qty"), TFieldType::ftInteger}},
+                        5, [&](TDataSet &d, int i) {
+                            d.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Артикул %1").arg(i + 1));
+                            d.FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("ART-%1").arg(1000 + i));
+                            d.FieldByName(QStringLiteral("Qty"))->SetAsInteger(qty[i]);
+                        });
+    const RunResult r = run(def, ds.get());
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    ASSERT_EQ(r.Doc.Pages.size(), 1u);
+    const TReportPage &page = r.Doc.Pages[0];
+    constexpr double kDpi = 200;
+    QImage img(int(page.Width * kDpi), int(page.Height * kDpi), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter painter(&img);
+        PaintReportPage(painter, page, QRectF(0, 0, img.width(), img.height()));
+    }
+    // Each label cut out of the page image on its own: across, then down.
+    QStringList expected;
+    for (int i = 0; i < 5; ++i)
+        for (int c = 0; c < qty[i]; ++c) expected << QStringLiteral("ART-%1").arg(1000 + i);
+    const double px = kDpi / 25.4;
+    for (int k = 0; k < expected.size(); ++k) {
+        SCOPED_TRACE(k);
+        const int col = k % 3, row = k / 3;
+        const QRect cell(int((8 + col * 64) * px), int((8 + row * 38) * px), int(62 * px), int(34 * px));
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(img.copy(cell).save(&buf, "PNG"));
+        EXPECT_EQ(DecodeBarcodes(png, QStringLiteral("labelcell%1").arg(k)), QStringList{expected[k]});
     }
 }
 

@@ -152,6 +152,15 @@ TEST(ReportPaint, ShapesAndPicturesScaleWithTheTarget)
     broken.Image = QByteArray("not a picture");
     broken.Box = QRectF(0.1, 0.7, 0.2, 0.2);
     page.Items.push_back(broken);
+    // A picture of a kind pages do not hold (here a PPM, which Qt could read) is not decoded either.
+    TPageItem foreign = broken;
+    foreign.Box = QRectF(0.7, 0.7, 0.2, 0.2);
+    QByteArray xpm;
+    QBuffer xpmBuf(&xpm);
+    xpmBuf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&xpmBuf, "PPM"));
+    foreign.Image = xpm;
+    page.Items.push_back(foreign);
 
     for (double scale : {1.0, 2.0}) {
         SCOPED_TRACE(scale);
@@ -163,6 +172,7 @@ TEST(ReportPaint, ShapesAndPicturesScaleWithTheTarget)
         EXPECT_EQ(at(1.5, 0.5), qRgb(255, 0, 0));
         EXPECT_EQ(at(1.5, 0.2), qRgb(255, 255, 255));   // above the kept aspect
         EXPECT_EQ(at(0.2, 0.8), qRgb(255, 255, 255));   // the unreadable picture draws nothing
+        EXPECT_EQ(at(0.8, 0.8), qRgb(255, 255, 255));   // nor the one of a foreign kind
     }
 }
 
