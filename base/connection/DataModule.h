@@ -149,6 +149,11 @@ public:
     // Binds both hooks to the module's report system and makes its preview the program's default preview.
     void BindReportHooks();
 
+    // Report printing (DataModulePrint.cpp): the report project the screens print with, on RvSystem, with the data
+    // connections of print forms (dscMaster, dscDetail, dscDetail2, dscDetailSub, and those made by name for a
+    // form), all owned by the module and made with the project on first use.
+    class TRvProject *RvProject();
+
 private:
     void init(const TDMServices &services);
     bool useBulgarianTexts();

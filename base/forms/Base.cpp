@@ -1160,14 +1160,6 @@ bool TfBase::QueryToSaveBeforeToDo()
                         mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes;
 }
 
-void TfBase::SetRaveProject(const QString &, int, const QString &, int, const QString &)
-{
-    ShowNotAvailableYet("TfBase.SetRaveProject", QStringLiteral("Печатът"));
-}
-void TfBase::SetLabelRaveProject(const QString &, int, bool, const QString &, int)
-{
-    ShowNotAvailableYet("TfBase.SetLabelRaveProject", QStringLiteral("Печатът на етикети"));
-}
 void TfBase::DoCashPrint(const QString &, const QString &, const QString &, const Variant &, int, bool)
 {
     ShowNotAvailableYet("TfBase.DoCashPrint", QStringLiteral("Касовият бон"));
@@ -1360,10 +1352,6 @@ void TfBase::acTableFilterExecute(TObject *)
 void TfBase::acFindExecute(TObject *)
 {
     FindDialogExecute(QString());
-}
-void TfBase::acPrintExecute(TObject *)
-{
-    ShowNotAvailableYet("TfBase.acPrintExecute", QStringLiteral("Печатът"));
 }
 void TfBase::acAnnulDocumentExecute(TObject *)
 {

@@ -292,7 +292,7 @@ public:
     virtual void SetRaveProject(const QString &PF_Id, int Form_Id, const QString &SubDoc_Id, int Copies,
                                 const QString &Doc_Id);
     virtual void SetLabelRaveProject(const QString &PF_Id, int Form_Id, bool Select, const QString &Doc_Id, int Copies);
-    virtual void SetRaveParams(TObject *Project, TDataSet *&DataSet) {}
+    virtual void SetRaveParams(TObject *Project, TDataSet *&DataSet);
     virtual void SetLabelRaveParams(TObject *Project, TDataSet *&DataSet) {}
     virtual void PrintPostedDocument(const Variant &Doc, const QString &FormId);
     virtual void PrintLabel(bool Select);

@@ -13,10 +13,16 @@
 #include "base/utils/CommonUtilsIds.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/uCorvanUtilsMessages.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/report/RvProject.h"
+#include "platform/report/RvSystem.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
+
+#include <algorithm>
+#include <memory>
 
 using namespace base_helpers;
 
@@ -114,4 +120,83 @@ void TfBase::acPrintLabelSelectExecute(TObject *)
         TELException(errorText(e), "TfBase.acPrintLabelSelectExecute");
     }
     if (dialog) FreeComponentNow(dialog);
+}
+
+namespace {
+// A dataset holding the current record of Source alone: what one label's print run reads.
+std::unique_ptr<TClientDataSet> currentRecordOf(TDataSet *Source)
+{
+    auto copy = std::make_unique<TClientDataSet>(nullptr);
+    for (TField *f : Source->Fields()) copy->AddFieldDef(f->FieldName(), f->DataType(), f->Size());
+    copy->CreateDataSet();
+    copy->Append();
+    for (TField *f : Source->Fields()) copy->FieldByName(f->FieldName())->SetValue(f->Value());
+    copy->Post();
+    return copy;
+}
+
+// The data module's connection that reads DataSet, or none.
+TRvDataSetConnection *connectionOf(TDataSet *DataSet)
+{
+    for (int i = 0; i < DM->ComponentCount(); ++i)
+        if (auto *c = dynamic_cast<TRvDataSetConnection *>(DM->Components(i)); c && c->DataSet() == DataSet) return c;
+    return nullptr;
+}
+}   // namespace
+
+void TfBase::SetLabelRaveProject(const QString &PF_Id, int Form_Id, bool Select, const QString &Doc_Id, int Copies)
+{
+    TRvProject *project = DM->RvProject();
+    TRvSystem *engine = DM->RvSystem;
+    std::unique_ptr<TIncClientDataSet> form;
+    try {
+        THourGlass wait;
+        form.reset(OpenPrintForm(PF_Id, Form_Id, QString(), true));
+        const QByteArray definition = form->FieldByName(QStringLiteral("PrintForm"))->AsBytes();
+        const QString name = form->FieldByName(QStringLiteral("PFDescr"))->AsString();
+        form->Close();
+        OpenPrintProject(project, definition, name);
+        if (project->ReportList().isEmpty() || !project->SelectReport(0)) {
+            ShowPrintFormLoadError();
+        } else if (ConnectPFDataSets(Form_Id, Doc_Id) == 0) {
+            engine->SystemSetups &= uint16_t(~ssAllowSetup);
+            engine->SystemPrinter.Collate = true;
+            engine->SystemPrinter.Printer = CurrentReportPrinter();
+            auto print = [&](int copies) {
+                engine->SystemPrinter.Copies = uint16_t(std::min(copies, 9999));
+                if (!project->Execute()) throw Exception(project->LastError());
+            };
+            TIncClientDataSet *labels = CreatedCDS.isEmpty() ? nullptr : CreatedCDS.last();
+            if (labels && labels->Active()) {
+                // One print run per record, reading that record alone.
+                TRvDataSetConnection *con = connectionOf(labels);
+                TField *quantity = labels->FindField(QStringLiteral("Quantity"));
+                for (labels->First(); !labels->Eof(); labels->Next()) {
+                    TDataSet *current = labels;
+                    SetLabelRaveParams(project, current);
+                    const int copies = Select && quantity ? quantity->AsInteger() : Copies;
+                    if (copies < 1) continue;   // a record of no quantity has no label
+                    const std::unique_ptr<TClientDataSet> one = currentRecordOf(labels);
+                    if (con) con->SetDataSet(one.get());
+                    try {
+                        print(copies);
+                    } catch (...) {
+                        if (con) con->SetDataSet(labels);
+                        throw;
+                    }
+                    if (con) con->SetDataSet(labels);
+                }
+            } else {
+                TDataSet *none = nullptr;
+                SetLabelRaveParams(project, none);
+                if (Copies >= 1) print(Copies);
+            }
+        }
+    } catch (const std::exception &e) {
+        ShowPrintRunError(errorText(e));
+        TELException(errorText(e), "TfBase.SetLabelRaveProject");
+    }
+    project->Close();
+    form.reset();
+    DestroyCreatedDataSets();
 }

@@ -8,12 +8,14 @@
 #include "base/connection/uServerMethods.h"
 #include "base/forms/BaseHelpers.h"
 #include "base/forms/FormCatalogue.h"
+#include "base/utils/FilterRows.h"
 #include "base/utils/CommonUtilsNumbers.h"
 #include "base/utils/CommonUtilsXml.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/report/RvProject.h"
 #include "platform/report/RvSystem.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
@@ -228,19 +230,6 @@ void TfBase::PrintPostedDocument(const Variant &lcDocId, const QString &AForm_Id
 // ---------------------------------------------------------------------------------------------------------------
 // The choice of a print form or web report
 
-namespace {
-TReportDest &reportDestination()
-{
-    static TReportDest dest = rdPrinter;
-    return dest;
-}
-}   // namespace
-
-void TfBase::SetReportDestination(bool Preview)
-{
-    reportDestination() = Preview ? rdPreview : rdPrinter;
-}
-
 void TfBase::acPrintSelectExecute(TObject *)
 {
     ChoosePrintForm(false);
@@ -440,5 +429,135 @@ void TfBase::acSelectWebReportsExecute(TObject *)
         OpenWebReport(address, false);
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfBase.acSelectWebReportsExecute");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The report run
+
+void TfBase::SetReportDestination(bool Preview)
+{
+    DM->RvSystem->DefaultDest = Preview ? rdPreview : rdPrinter;
+}
+
+void TfBase::acPrintExecute(TObject *)
+{
+    if (!pblFormRights.PrintRight)
+        throw Exception(RightMessage(QStringLiteral("err_PrintNotAllowed"),
+                                     QStringLiteral("Текущият потребител няма права за печат за форма с код : %s")));
+    SetReportDestination(false);
+    SetRaveProject(QString(), pblForm_Id, MasterDocSubType(), 1, QString());
+}
+
+void TfBase::SetRaveProject(const QString &PF_Id, int Form_Id, const QString &SubDoc_Id, int Copies,
+                            const QString &Doc_Id)
+{
+    const int formId = Form_Id > 0 && Form_Id % 2 == 1 ? Form_Id - 1 : Form_Id;
+    TRvProject *project = DM->RvProject();
+    TRvSystem *engine = DM->RvSystem;
+    std::unique_ptr<TIncClientDataSet> form;
+    try {
+        THourGlass wait;
+        form.reset(OpenPrintForm(PF_Id, formId, SubDoc_Id, false));
+        const QByteArray definition = form->FieldByName(QStringLiteral("PrintForm"))->AsBytes();
+        const QString name = form->FieldByName(QStringLiteral("PFDescr"))->AsString();
+        form->Close();
+        OpenPrintProject(project, definition, name);
+        engine->SystemPreview.FormState = 2;
+        if (project->ReportList().isEmpty() || !project->SelectReport(0)) {
+            ShowPrintFormLoadError();
+        } else if (ConnectPFDataSets(formId, Doc_Id) == 0) {
+            TDataSet *last = CreatedCDS.isEmpty() ? nullptr : CreatedCDS.last();
+            SetRaveParams(project, last);
+            engine->SystemSetups &= uint16_t(~ssAllowSetup);
+            engine->SystemPrinter.Copies = uint16_t(std::clamp(Copies, 1, 9999));
+            engine->SystemPrinter.Collate = true;
+            engine->SystemPrinter.Printer = CurrentReportPrinter();
+            if (!project->Execute()) throw Exception(project->LastError());
+        }
+    } catch (const std::exception &e) {
+        ShowPrintRunError(errorText(e));
+        TELException(errorText(e), "TfBase.SetRaveProject");
+    }
+    project->Close();
+    form.reset();
+    DestroyCreatedDataSets();
+}
+
+int TfBase::ConnectPFDataSets(int inForm_Id, const QString &Doc_Id)
+{
+    try {
+        TRvProject *project = DM->RvProject();
+        if (!project->Active()) throw Exception(QStringLiteral("The print form is not open"));
+        // One filter for the whole list: a BuildRaveFilter that gives none (Empty) keeps the one before.
+        Variant filter = Variant::Null();
+        for (const QString &raw : project->ReportDesc().split(QStringLiteral("##"))) {
+            const QString item = raw.trimmed();
+            if (item.isEmpty()) continue;
+            const QStringList f = item.split(QLatin1Char(';'));
+            const QString con = f.value(0).trimmed(), dsName = f.value(1).trimmed();
+            if (auto *ds = dsName.isEmpty() ? nullptr : dynamic_cast<TDataSet *>(FindComponent(dsName))) {
+                if (!ds->Active())
+                    for (int i = 1; i < pblUsedCDS.size(); ++i) {
+                        // A closed line dataset is loaded with all its records, as the screen loads its lines.
+                        TCDSOptions &e = pblUsedCDS[i];
+                        if (!e.CDS || e.CDS->Name() != ds->Name()) continue;
+                        e.CDS->SetPacketRecords(-1);
+                        TFormData *entry = GetFromDataObject(QString::number(pblForm_Id), i);
+                        TField *id =
+                            cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("ID")) : nullptr;
+                        const Variant lines = entry
+                            ? FilterRows().Where(entry->BaseTable + QLatin1Char('.') + pblMasterField,
+                                                 QStringLiteral("="), id ? id->AsString() : QString())
+                            : Variant::Null();
+                        Variant descr;
+                        if (DM->ServerCalls()->RequestData(pblForm_Id, i, e.ProviderName, lines, QString(), pblParams,
+                                                           descr, VarIsNull(e.vFieldsDescr) ? 1 : 0) != 0)
+                            throw Exception(QStringLiteral("The server did not load %1").arg(ds->Name()));
+                        if (!VarIsNull(descr)) e.vFieldsDescr = descr;
+                        if (e.CDS->Active()) {
+                            if (e.CDS->ChangeCount() > 0 || editing(e.CDS->State())) e.CDS->CancelUpdates();
+                            e.CDS->Refresh();
+                        } else {
+                            e.CDS->Open();
+                        }
+                        e.CDS->SetIndexFieldNames(QString());
+                        break;
+                    }
+                ConnectRaveConToCDS(con, ds);
+                continue;
+            }
+            const Variant built = BuildRaveFilter(f.value(GetRavConIndex()).trimmed(), inForm_Id, Doc_Id);
+            if (!built.IsEmpty()) filter = built;
+            bool numeric = false;
+            const int query = f.value(2).trimmed().toInt(&numeric);
+            if (!numeric)
+                throw Exception(QStringLiteral("The data connection \"%1\" names neither a dataset of the screen nor "
+                                               "a query (\"%2\")")
+                                    .arg(con, f.value(2).trimmed()));
+            CreatedCDS.append(CreateRaveConToCDS(con, query, filter));
+        }
+        return 0;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfBase.ConnectPFDataSets");
+    }
+    return -1;
+}
+
+void TfBase::SetRaveParams(TObject *Project, TDataSet *&)
+{
+    auto *project = dynamic_cast<TRvProject *>(Project);
+    if (!project) return;
+    try {
+        project->SetParam(QStringLiteral("HEADER"), QString());
+        project->SetParam(QStringLiteral("FOOTER"), QString());
+        project->SetParam(QStringLiteral("SPELLNUMBER"), SpellNumber(false));
+        project->SetParam(QStringLiteral("SPELLNUMBER_CRN"), SpellNumber(true));
+        project->SetParam(QStringLiteral("SYS_PRODUCT_INFO"), messageText("c_strCorvanProductInfo", QString()));
+        project->SetParam(QStringLiteral("SYS_PRINTED_BY"), LocalData.CurrentUserPersonName);
+        for (const QList<Variant> &row : answerRows(pblParams))
+            if (row.size() >= 2) project->SetParam(VarToStr(row[0]), VarToStr(row[1]));
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "fBase.SetRaveParams");
     }
 }

@@ -433,6 +433,7 @@ TEST_F(ContragentPrintTest, WithoutFormsAndWebReportsOrWithoutThePrintRightNoDia
     probe->acSelectWebReportsExecute(probe);
     EXPECT_EQ(logged.filter("Текущият потребител няма права за печат за форма с код : 9441").size(), 5)
         << logged.join('\n').toStdString();
+    EXPECT_THROW(probe->acPrintExecute(probe), Exception);   // the default print leaves it to the application
     EXPECT_TRUE(probe->runs.isEmpty());
 }
 

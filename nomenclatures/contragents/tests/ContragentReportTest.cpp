@@ -17,6 +17,7 @@
 #include "platform/report/ReportBands.h"
 #include "platform/report/ReportDefinition.h"
 #include "platform/report/ReportPrinters.h"
+#include "platform/report/RvProject.h"
 #include "platform/report/RvSystem.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ScriptedUIService.h"
@@ -115,6 +116,48 @@ bool writePdf(const TReportDocument &doc, const QString &file)
     return false;
 }
 
+class ContragentReportTest : public ScreenServerTest {
+protected:
+    void SetUp() override
+    {
+        savedDirs = PackageServerDirs();
+        SetPackageServerDirs(savedDirs +
+                             QStringList{QStringLiteral(CORVAN_SOURCE_DIR "/nomenclatures/contragents/tests/server")});
+        SetUpScreens(QStringLiteral("contragent-report"));
+        SetReportPrinters(&printers);
+        SetCurrentReportPrinter(QString());
+    }
+    void TearDown() override
+    {
+        ScreenServerTest::TearDown();
+        SetReportPrinters(nullptr);
+        SetCurrentReportPrinter(QString());
+        SetPackageServerDirs(savedDirs);
+    }
+    TfBrContragentList *openList()
+    {
+        RequestForm(410, {so_Normal});
+        auto *list = FindOpenScreen<TfBrContragentList>();
+        EXPECT_NE(list, nullptr);
+        return list;
+    }
+    // The server's sum of the company's credit limits, of one city when given.
+    double serverSum(const QString &city = QString())
+    {
+        QList<Variant> rows{VarArrayOf(
+            {Variant("N_Contragent.Comp_Id"), Variant("="), Variant("'1'"), Variant(city.isEmpty() ? "" : "AND")})};
+        if (!city.isEmpty())
+            rows << VarArrayOf({Variant("N_Contragent.City_Name"), Variant("="), Variant(city), Variant("")});
+        Variant row;
+        EXPECT_EQ(dm->GetServerMethods()->RequestValue(0, "N_Contragent", "SUM(CreditLimit_LCY)",
+                                                       VarArrayOf(TVariantArray(rows.begin(), rows.end())), row, false),
+                  1);
+        return VarIsArray(row) ? row[VarArrayLowBound(row)].ToDouble() : row.ToDouble();
+    }
+    QString file(const char *name) const { return root + QString::fromLatin1(name); }
+    TKeepingPrinters printers;
+    QStringList savedDirs;
+};
 // The demo database as the program creates it, without the tests' rows.
 class DemoPrintFormsTest : public ScreenServerTest {
 protected:
@@ -168,6 +211,155 @@ TEST_F(DemoPrintFormsTest, TheLabelSheetOfTheContragentsDecodes)
     decoded.sort();
     expected.sort();
     EXPECT_EQ(decoded, expected);
+}
+
+TEST_F(ContragentReportTest, TheListPrintsByCityOnSeveralPagesWithTheServersSums)
+{
+    login();
+    TfBrContragentList *list = openList();
+    ASSERT_NE(list, nullptr);
+    DM->RvSystem->DefaultDest = rdFile;
+    DM->RvSystem->OutputFileName = file("list.pdf");
+    list->SetRaveProject("4102", 410, QString(), 1, QString());
+    const QStringList pages = pdfPages(file("list.pdf"));
+    const int n = pdfPageCount(file("list.pdf"));
+    ASSERT_GE(n, 3);
+    ASSERT_EQ(pages.size(), n);
+    static const QRegularExpression cityHeader(QStringLiteral("Град:\\s+(\\S[^\\n]*\\S)"));
+    QList<QStringList> citiesOf;
+    for (int i = 0; i < n; ++i) {
+        EXPECT_TRUE(pages[i].contains("Контрагенти по градове")) << i;
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("%1/%2").arg(i + 1).arg(n))) << i;
+        EXPECT_TRUE(pages[i].contains(LocalData.CurrentUserPersonName)) << i;
+        QStringList cities;
+        for (auto m = cityHeader.globalMatch(pages[i]); m.hasNext();) cities << m.next().captured(1).trimmed();
+        citiesOf << cities;
+    }
+    // A city whose records go on over a page break: its header again at the top of the next page, and its sum there.
+    QString crossing;
+    int crossingPage = -1;
+    for (int i = 0; i + 1 < n && crossing.isEmpty(); ++i)
+        if (!citiesOf[i].isEmpty() && !citiesOf[i + 1].isEmpty() && citiesOf[i].last() == citiesOf[i + 1].first()) {
+            crossing = citiesOf[i].last();
+            crossingPage = i + 1;
+        }
+    ASSERT_FALSE(crossing.isEmpty()) << "no group goes over a page break";
+    const QString rest = pages[crossingPage].mid(pages[crossingPage].indexOf(crossing));
+    EXPECT_NEAR(amountIn(rest, "Общо за града:"), serverSum(crossing), 0.001) << crossing.toStdString();
+    // The summary on the last page: the count and the sum the server gives.
+    EXPECT_TRUE(pages.last().contains(QRegularExpression(QStringLiteral("Брой контрагенти:\\s+66"))))
+        << pages.last().toStdString();
+    EXPECT_NEAR(amountIn(pages.last(), "Общо кредитен лимит:"), serverSum(), 0.001);
+    EXPECT_TRUE(list->CreatedCDS.isEmpty());   // the run's datasets are gone
+}
+
+TEST_F(ContragentReportTest, TheCardPrintsTheContragentWithTheLogoAndABarcodeOfItsCode)
+{
+    login();
+    TfBrContragentList *list = openList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate("Code", Variant("K-0005"), {}));
+    static_cast<TAction *>(list->FindComponent("acOpenCard"))->Execute();
+    auto *card = FindOpenScreen<TfEdContragent>();
+    ASSERT_NE(card, nullptr);
+    // The default print of the card (411) takes the default form of the list's FormID, to the printer.
+    card->acPrintExecute(card);
+    ASSERT_EQ(printers.jobs.size(), 1);
+    const TReportDocument &doc = printers.jobs[0].Doc;
+    EXPECT_EQ(printers.jobs[0].Printer, "Офис");
+    EXPECT_EQ(doc.Copies, 1);
+    ASSERT_EQ(doc.Pages.size(), 1u);
+    // The logo of the form is drawn as it is stored.
+    QFile form(QStringLiteral(CORVAN_SOURCE_DIR "/nomenclatures/server/printforms/contragent-card.json"));
+    ASSERT_TRUE(form.open(QIODevice::ReadOnly));
+    QByteArray logo;
+    for (const QJsonValue b : QJsonDocument::fromJson(form.readAll())["reports"][0]["bands"].toArray())
+        for (const QJsonValue e : b["elements"].toArray())
+            if (e["kind"] == "image") logo = QByteArray::fromBase64(e["data"].toString().toLatin1());
+    ASSERT_FALSE(logo.isEmpty());
+    int images = 0;
+    bool logoDrawn = false;
+    for (const TPageItem &item : doc.Pages[0].Items)
+        if (item.Kind == TPageItemKind::Image) {
+            ++images;
+            logoDrawn = logoDrawn || item.Image == logo;
+        }
+    EXPECT_EQ(images, 2);   // the logo and the barcode
+    EXPECT_TRUE(logoDrawn);
+    ASSERT_TRUE(writePdf(doc, file("card.pdf")));
+    const QStringList pages = pdfPages(file("card.pdf"));
+    ASSERT_EQ(pages.size(), 1);
+    for (const char *text : {"Карта на контрагент", "K-0005", "Балкан Логистик ООД", "131245785", "1/1"})
+        EXPECT_TRUE(pages[0].contains(QString::fromUtf8(text))) << text;
+    EXPECT_EQ(decodePage(file("card.pdf"), 1), QStringList{"K-0005"});
+}
+
+TEST_F(ContragentReportTest, LabelsGoToTheLabelPrinterOneRunPerRecordWithItsQuantity)
+{
+    login();
+    LocalData.LabelPrinterName = QStringLiteral("Етикети");
+    SetCurrentReportPrinter(QStringLiteral("Офис"));
+    TfBrContragentList *list = openList();
+    ASSERT_NE(list, nullptr);
+    const struct {
+        bool perQuantity;
+        int copies;
+        QList<int> runs;
+    } cases[] = {{true, 1, {2, 1, 5}}, {false, 4, {4, 4, 4}}};
+    for (const auto &c : cases) {
+        printers.jobs.clear();
+        list->SetLabelRaveProject("94404", 9440, c.perQuantity, QString(), c.copies);
+        QList<int> runs;
+        QStringList codes;
+        for (const auto &job : printers.jobs) {
+            runs << job.Doc.Copies;
+            ASSERT_FALSE(job.Doc.Pages.empty());
+            for (const TPageItem &item : job.Doc.Pages[0].Items)
+                if (item.Kind == TPageItemKind::Text && item.Text.startsWith("K-")) codes << item.Text;
+        }
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(codes, QStringList({"K-0001", "K-0002", "K-0003"}));   // each run one record
+    }
+    // The default label form of the list, with nothing asked: every contragent, on the label printer; the office
+    // printer is the current one again afterwards.
+    printers.jobs.clear();
+    list->PrintLabel(false);
+    ASSERT_EQ(printers.jobs.size(), 66);
+    for (const auto &job : printers.jobs) EXPECT_EQ(job.Printer, "Етикети");
+    EXPECT_EQ(CurrentReportPrinter(), "Офис");
+    ASSERT_TRUE(writePdf(printers.jobs[0].Doc, file("label.pdf")));
+    std::unique_ptr<TIncClientDataSet> data(dm->CreateCDS(412, Variant::Null(), Variant::Null(), true, -1));
+    ASSERT_TRUE(data && data->Active());
+    EXPECT_EQ(decodePage(file("label.pdf"), 1), QStringList{data->FieldByName("Code")->AsString()});
+}
+
+TEST_F(ContragentReportTest, TheFailuresOfAPrintRun)
+{
+    login();
+    TfBrContragentList *list = openList();
+    ASSERT_NE(list, nullptr);
+    // A card's odd FormID prints the default form of the list: with sub-type 5 the first default the server gives
+    // (the one without a sub-type).
+    list->SetRaveProject(QString(), 9441, "5", 1, QString());
+    ASSERT_EQ(printers.jobs.size(), 1);
+    bool first = false;
+    for (const TPageItem &item : printers.jobs[0].Doc.Pages[0].Items) first = first || item.Text == "Форма без подтип";
+    EXPECT_TRUE(first);
+    // No default form: the error box.
+    printers.jobs.clear();
+    ui.ExpectMessage(mrOk, "Не е дефинирана подразбрана форма за печат.");
+    list->SetRaveProject(QString(), 9460, QString(), 1, QString());
+    // A connection the data module does not have: the report runs without it, the log says so.
+    logged.clear();
+    list->SetRaveProject(QString(), 9480, QString(), 1, QString());
+    EXPECT_EQ(printers.jobs.size(), 1);
+    EXPECT_FALSE(logged.filter("The data module has no data connection \"dscNoSuchConnection\"").isEmpty())
+        << logged.join('\n').toStdString();
+    // A query that is no number: the form is refused as it is loaded, naming the form and the item; nothing printed.
+    ui.ExpectMessage(mrOk, "form Грешна заявка: report Main: description item \"dscList;;abc;;\"");
+    list->SetRaveProject(QString(), 9490, QString(), 1, QString());
+    EXPECT_EQ(printers.jobs.size(), 1);
+    EXPECT_TRUE(list->CreatedCDS.isEmpty());
 }
 
 }   // namespace ContragentReportTestUnit
