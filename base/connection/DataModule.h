@@ -168,6 +168,11 @@ public:
     // document of the session's company); true when the server ran the statement.
     bool SetDocCopiesPrinted(const QString &TableName, const QString &Doc_ID, const QString &FieldName);
 
+    // Report printing (DataModulePrint.cpp): the report project the screens print with, on RvSystem, with the data
+    // connections of print forms (dscMaster, dscDetail, dscDetail2, dscDetailSub, and those made by name for a
+    // form), all owned by the module and made with the project on first use.
+    class TRvProject *RvProject();
+
 private:
     void init(const TDMServices &services);
     bool useBulgarianTexts();

@@ -1160,22 +1160,6 @@ bool TfBase::QueryToSaveBeforeToDo()
                         mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes;
 }
 
-void TfBase::SetRaveProject(const QString &, int, const QString &, int, const QString &)
-{
-    ShowNotAvailableYet("TfBase.SetRaveProject", QStringLiteral("Печатът"));
-}
-void TfBase::SetLabelRaveProject(const QString &, int, bool, const QString &, int)
-{
-    ShowNotAvailableYet("TfBase.SetLabelRaveProject", QStringLiteral("Печатът на етикети"));
-}
-void TfBase::PrintPostedDocument(const Variant &, const QString &)
-{
-    ShowNotAvailableYet("TfBase.PrintPostedDocument", QStringLiteral("Печатът на осчетоводен документ"));
-}
-void TfBase::PrintLabel(bool)
-{
-    ShowNotAvailableYet("TfBase.PrintLabel", QStringLiteral("Печатът на етикети"));
-}
 void TfBase::DoCashPrint(const QString &, const QString &, const QString &, const Variant &, int, bool)
 {
     ShowNotAvailableYet("TfBase.DoCashPrint", QStringLiteral("Касовият бон"));
@@ -1380,18 +1364,6 @@ void TfBase::acFindExecute(TObject *)
 {
     FindDialogExecute(QString());
 }
-void TfBase::acPrintExecute(TObject *)
-{
-    ShowNotAvailableYet("TfBase.acPrintExecute", QStringLiteral("Печатът"));
-}
-void TfBase::acPrintSelectExecute(TObject *)
-{
-    ShowNotAvailableYet("TfBase.acPrintSelectExecute", QStringLiteral("Изборът на печатна форма"));
-}
-void TfBase::acPreviewExecute(TObject *)
-{
-    ShowNotAvailableYet("TfBase.acPreviewExecute", QStringLiteral("Прегледът за печат"));
-}
 void TfBase::acAnnulDocumentExecute(TObject *)
 {
     if (pblFormRights.AnnulRight) return;   // the document screens that annul do it in their own handler
@@ -1435,14 +1407,6 @@ void TfBase::acAttachFileExecute(TObject *)
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfBase.acAttachFileExecute");
     }
-}
-void TfBase::acPrintLabelSelectExecute(TObject *)
-{
-    ShowNotAvailableYet("TfBase.acPrintLabelSelectExecute", QStringLiteral("Печатът на етикети"));
-}
-void TfBase::acSelectWebReportsExecute(TObject *)
-{
-    ShowNotAvailableYet("TfBase.acSelectWebReportsExecute", QStringLiteral("Уеб справките"));
 }
 void TfBase::PostDocument(bool Print)
 {
@@ -1520,11 +1484,6 @@ bool TfBase::ImportData(int, const Variant &, const QString &, const QString &, 
                         const TShowOption &, bool)
 {
     ResultText = QStringLiteral("Импортът още не е наличен.");
-    return false;
-}
-bool TfBase::SelectPrintFormGeneral(const QString &, const QString &, Variant &SelPrintForm)
-{
-    SelPrintForm = Variant::Null();
     return false;
 }
 // The print right on the posted document: the screen's own, or that of the posting screen pblPostForm_id names

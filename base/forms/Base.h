@@ -284,7 +284,7 @@ public:
     virtual void InitGridColumns() {}
     // What copy as new copies (BaseCopyNew.cpp): the base copies the master's current record.
     virtual void SetCopyInfo(TCopyInfoSet &lcCopyInfo);
-    virtual QString SpellNumber(bool SpellCurrency) { return QString(); }
+    virtual QString SpellNumber(bool SpellCurrency);
     virtual bool SelectPrintFormGeneral(const QString &AForm_Id, const QString &ADocSubType, Variant &SelPrintForm);
     virtual bool CanPrintPostedDoc();
     // Report printing, label printing, cash receipts and the import into one dataset come with the printing and
@@ -292,7 +292,7 @@ public:
     virtual void SetRaveProject(const QString &PF_Id, int Form_Id, const QString &SubDoc_Id, int Copies,
                                 const QString &Doc_Id);
     virtual void SetLabelRaveProject(const QString &PF_Id, int Form_Id, bool Select, const QString &Doc_Id, int Copies);
-    virtual void SetRaveParams(TObject *Project, TDataSet *&DataSet) {}
+    virtual void SetRaveParams(TObject *Project, TDataSet *&DataSet);
     virtual void SetLabelRaveParams(TObject *Project, TDataSet *&DataSet) {}
     virtual void PrintPostedDocument(const Variant &Doc, const QString &FormId);
     virtual void PrintLabel(bool Select);
@@ -449,6 +449,28 @@ public:
     virtual void DoSaveStaticGridView(TStringGrid *Grid);
     virtual void DoLoadStaticGridView(TStringGrid *Grid);
     virtual void EMailMessageInitializeISO(QChar &VHeaderEncoding, QString &VCharSet);
+
+    // Printing with print forms and web reports (BasePrint.cpp, BaseLabels.cpp).
+    // The FormID whose print forms and web reports the screen uses: a card's odd FormID uses its list's, the even
+    // one below. The master's document sub-type (empty without the field). The filter of the screen's report forms
+    // or label forms for that sub-type (those of the sub-type and those of none).
+    int PrintFormId() const;
+    QString MasterDocSubType() const;
+    Variant PrintFormFilter(int FormId, bool LabelForms) const;
+    // Binds the data connections the selected report of DM's project lists to the screen's datasets or to new
+    // query datasets (kept in CreatedCDS); 0, or -1 when the report cannot run (logged).
+    int ConnectPFDataSets(int inForm_Id, const QString &Doc_Id);
+    // A web report: the company's base address; the reports of a FormID (rows [Code, Description]); an address
+    // with the current record's values put in for its "<#Field('Name')#>" placeholders (raises for a field the
+    // master lacks or a placeholder left open); the web-page screen (99) opened at it.
+    QString WebReportBaseAddress() const;
+    QList<QList<Variant>> ReadWebReports(const Variant &FormId) const;
+    QString FillWebReportAddress(const QString &Address) const;
+    void OpenWebReport(const QString &Address, bool UrlEncode);
+    // The print-form choice of acPrintSelect and acPreview (Preview: the preview box ticked at first).
+    void ChoosePrintForm(bool Preview);
+    // The report engine's output for the next print runs: the preview, else the printer.
+    void SetReportDestination(bool Preview);
 
     // Other public operations.
     bool CheckState() const;

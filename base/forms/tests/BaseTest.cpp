@@ -422,9 +422,13 @@ TEST_F(BaseScreenTest, CommandsOfLaterPartsSayTheyAreNotAvailable)
     RequestForm(5100, {so_Normal});
     TfBase *f = open("TfTestPartners");
     ASSERT_NE(f, nullptr);
-    ui.ExpectMessage(mrOk, "Печатът: още не е налично");
+    // The default print is there: a server without print forms ends the run with the print run's error box.
+    ui.ExpectMessage(mrOk, "The print forms could not be read from the server");
     f->Print();
-    EXPECT_TRUE(logged.last().contains("Печатът"));
+    EXPECT_TRUE(logged.last().contains("The print forms could not be read from the server"));
+    ui.ExpectMessage(mrOk, "Помощта: още не е налично");
+    f->acHelp->Execute();
+    EXPECT_TRUE(logged.last().contains("Помощта"));
 }
 
 TEST_F(BaseScreenTest, ACommandRowOpensTheListWithItsFilterAndAnOverriddenRowRunsItsHandler)
@@ -745,27 +749,7 @@ TEST_F(BaseScreenTest, PrintingCashAndImportIntoADatasetSayTheyAreNotAvailable)
         const char *Proc;
         std::function<bool()> Run;   // the answer of an operation that answers, else true
     };
-    const TCase cases[] = {{"TfBase.SetRaveProject",
-                            [f] {
-                                f->SetRaveProject("1", 5100, "", 1, "7");
-                                return true;
-                            }},
-                           {"TfBase.SetLabelRaveProject",
-                            [f] {
-                                f->SetLabelRaveProject("1", 5100, false, "7", 1);
-                                return true;
-                            }},
-                           {"TfBase.PrintPostedDocument",
-                            [f] {
-                                f->PrintPostedDocument(Variant::Null(), "5100");
-                                return true;
-                            }},
-                           {"TfBase.PrintLabel",
-                            [f] {
-                                f->PrintLabel(true);
-                                return true;
-                            }},
-                           {"TfBase.DoCashPrint",
+    const TCase cases[] = {{"TfBase.DoCashPrint",
                             [f] {
                                 f->DoCashPrint("7", "", "1", Variant::Null(), 0, false);
                                 return true;
