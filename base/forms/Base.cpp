@@ -357,6 +357,13 @@ void TfBase::FormCreate(TObject *)
 // ---------------------------------------------------------------------------------------------------------------
 // Showing
 
+void TfBase::CheckPrintRight() const
+{
+    if (!pblFormRights.PrintRight)
+        throw Exception(RightMessage(QStringLiteral("err_PrintNotAllowed"),
+                                     QStringLiteral("Текущият потребител няма права за печат за форма с код : %s")));
+}
+
 QString TfBase::RightMessage(const QString &Key, const QString &Default) const
 {
     QString text = messageText(Key.toLatin1().constData(), Default);

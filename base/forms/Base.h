@@ -505,6 +505,8 @@ protected:
     virtual TCustomRemoteServer *ScreenRemoteServer();
     // The message of a refused right: the key's text with the FormID, a line break, "call the administrator".
     QString RightMessage(const QString &Key, const QString &Default) const;
+    // Raises the refusal of printing (err_PrintNotAllowed) when the user has no print right on the screen.
+    void CheckPrintRight() const;
     int UsedCDSIndexOf(const TDataSet *DataSet) const;
     // While the reconnection dialog is open it comes to the front, and true: the screen's activation then does
     // nothing else (BaseReconnect.cpp).

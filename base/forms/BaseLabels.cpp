@@ -45,10 +45,7 @@ struct TLabelPrinter {
 void TfBase::PrintLabel(bool Select)
 {
     try {
-        if (!pblFormRights.PrintRight)
-            throw Exception(
-                RightMessage(QStringLiteral("err_PrintNotAllowed"),
-                             QStringLiteral("Текущият потребител няма права за печат за форма с код : %s")));
+        CheckPrintRight();
         const int formId = PrintFormId();
         const Variant filter = VarArrayOf(
             {row4(QStringLiteral("S_AppPrintForms.Comp_Id"), QStringLiteral("="),
@@ -79,10 +76,7 @@ void TfBase::acPrintLabelSelectExecute(TObject *)
 {
     TfSelectPF *dialog = nullptr;
     try {
-        if (!pblFormRights.PrintRight)
-            throw Exception(
-                RightMessage(QStringLiteral("err_PrintNotAllowed"),
-                             QStringLiteral("Текущият потребител няма права за печат за форма с код : %s")));
+        CheckPrintRight();
         const int formId = PrintFormId();
         Variant rows;
         if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("S_AppPrintForms"),

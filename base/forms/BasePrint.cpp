@@ -243,10 +243,7 @@ void TfBase::acPreviewExecute(TObject *)
 void TfBase::ChoosePrintForm(bool Preview)
 {
     try {
-        if (!pblFormRights.PrintRight)
-            throw Exception(
-                RightMessage(QStringLiteral("err_PrintNotAllowed"),
-                             QStringLiteral("Текущият потребител няма права за печат за форма с код : %s")));
+        CheckPrintRight();
         const int formId = PrintFormId();
         Variant rows;
         const QList<QList<Variant>> forms =
@@ -405,10 +402,7 @@ bool TfBase::SelectPrintFormGeneral(const QString &AForm_Id, const QString &ADoc
 void TfBase::acSelectWebReportsExecute(TObject *)
 {
     try {
-        if (!pblFormRights.PrintRight)
-            throw Exception(
-                RightMessage(QStringLiteral("err_PrintNotAllowed"),
-                             QStringLiteral("Текущият потребител няма права за печат за форма с код : %s")));
+        CheckPrintRight();
         const int formId = PrintFormId();
         const QString base = WebReportBaseAddress();
         const QList<QList<Variant>> reports = ReadWebReports(Variant(formId));
@@ -442,9 +436,7 @@ void TfBase::SetReportDestination(bool Preview)
 
 void TfBase::acPrintExecute(TObject *)
 {
-    if (!pblFormRights.PrintRight)
-        throw Exception(RightMessage(QStringLiteral("err_PrintNotAllowed"),
-                                     QStringLiteral("Текущият потребител няма права за печат за форма с код : %s")));
+    CheckPrintRight();
     SetReportDestination(false);
     SetRaveProject(QString(), pblForm_Id, MasterDocSubType(), 1, QString());
 }

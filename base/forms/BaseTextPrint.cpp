@@ -282,9 +282,7 @@ QString TfBase::CreateDOSFile(const QStringList &Template, const QStringList &Da
 
 void TfBase::acTextPrintExecute(TObject *)
 {
-    if (!pblFormRights.PrintRight)
-        throw Exception(RightMessage("err_PrintNotAllowed",
-                                     QStringLiteral("Текущият потребител няма права за печат за форма с код : %s")));
+    CheckPrintRight();
     THourGlass wait;
     TfSelectPF *dialog = nullptr;
     const auto cleanUp = [&] {
