@@ -357,6 +357,17 @@ void TfBase::FormCreate(TObject *)
 // ---------------------------------------------------------------------------------------------------------------
 // Showing
 
+void TfBase::ShowRequestedData(TCDSOptions &Entry)
+{
+    if (Entry.CDS->Active()) {
+        if (Entry.CDS->ChangeCount() > 0 || editing(Entry.CDS->State())) Entry.CDS->CancelUpdates();
+        Entry.CDS->Refresh();
+    } else {
+        Entry.CDS->Open();
+    }
+    Entry.CDS->SetIndexFieldNames(QString());
+}
+
 void TfBase::CheckPrintRight() const
 {
     if (!pblFormRights.PrintRight)
@@ -1144,13 +1155,7 @@ void TfBase::acGetDetailsExecute(TObject *)
                                                VarIsNull(e.vFieldsDescr) ? 1 : 0) != 0)
                 continue;
             if (!VarIsNull(descr)) e.vFieldsDescr = descr;
-            if (e.CDS->Active()) {
-                if (e.CDS->ChangeCount() > 0 || editing(e.CDS->State())) e.CDS->CancelUpdates();
-                e.CDS->Refresh();
-            } else {
-                e.CDS->Open();
-            }
-            e.CDS->SetIndexFieldNames(QString());
+            ShowRequestedData(e);
         }
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfBase.acGetDetailsExecute");

@@ -507,6 +507,9 @@ protected:
     QString RightMessage(const QString &Key, const QString &Default) const;
     // Raises the refusal of printing (err_PrintNotAllowed) when the user has no print right on the screen.
     void CheckPrintRight() const;
+    // A dataset of the screen whose data the server has just loaded: its pending changes dropped, then refreshed
+    // (or opened), without an index.
+    void ShowRequestedData(TCDSOptions &Entry);
     int UsedCDSIndexOf(const TDataSet *DataSet) const;
     // While the reconnection dialog is open it comes to the front, and true: the screen's activation then does
     // nothing else (BaseReconnect.cpp).

@@ -507,13 +507,7 @@ int TfBase::ConnectPFDataSets(int inForm_Id, const QString &Doc_Id)
                                                            descr, VarIsNull(e.vFieldsDescr) ? 1 : 0) != 0)
                             throw Exception(QStringLiteral("The server did not load %1").arg(ds->Name()));
                         if (!VarIsNull(descr)) e.vFieldsDescr = descr;
-                        if (e.CDS->Active()) {
-                            if (e.CDS->ChangeCount() > 0 || editing(e.CDS->State())) e.CDS->CancelUpdates();
-                            e.CDS->Refresh();
-                        } else {
-                            e.CDS->Open();
-                        }
-                        e.CDS->SetIndexFieldNames(QString());
+                        ShowRequestedData(e);
                         break;
                     }
                 ConnectRaveConToCDS(con, ds);
