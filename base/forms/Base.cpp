@@ -1080,9 +1080,8 @@ void TfBase::acCopyRecordExecute(TObject *Sender)
 }
 void TfBase::acImportExecute(TObject *Sender)
 {
+    // The rights step of an import: the edit screens run the import itself.
     TfBase::acInsertRecordExecute(Sender);
-    ShowNotAvailableYet("TfBase.acImportExecute",
-                        acImport->Caption().isEmpty() ? QStringLiteral("Импорт") : acImport->Caption());
 }
 
 void TfBase::acEditRecordExecute(TObject *)

@@ -606,31 +606,6 @@ void TfBaseEdit::btnCancelClick(TObject *)
 // ---------------------------------------------------------------------------------------------------------------
 // Templates, copy templates and barcode entry
 
-void TfBaseEdit::acLoadOperationTemplateExecute(TObject *)
-{
-    ShowNotAvailableYet("TfBaseEdit.acLoadOperationTemplateExecute", QStringLiteral("Зареждането на шаблон"));
-}
-
-void TfBaseEdit::acSaveOperationTemplateExecute(TObject *)
-{
-    ShowNotAvailableYet("TfBaseEdit.acSaveOperationTemplateExecute", QStringLiteral("Запазването като шаблон"));
-}
-
-void TfBaseEdit::acLoadCopyTemplateExecute(TObject *)
-{
-    ShowNotAvailableYet("TfBaseEdit.acLoadCopyTemplateExecute", QStringLiteral("Зареждането от друг документ"));
-}
-
-void TfBaseEdit::LoadOperationTemplateDataSets(const QString &)
-{
-    ShowNotAvailableYet("TfBaseEdit.LoadOperationTemplateDataSets", QStringLiteral("Зареждането на шаблон"));
-}
-
-void TfBaseEdit::SaveOperationTemplateDataSets(const QString &, bool)
-{
-    ShowNotAvailableYet("TfBaseEdit.SaveOperationTemplateDataSets", QStringLiteral("Запазването като шаблон"));
-}
-
 void TfBaseEdit::BarcodeCallBack(const QString &Barcode, double Quantity, int CodeType)
 {
     TfBase::BarcodeCallBack(Barcode, Quantity, CodeType);

@@ -9,7 +9,8 @@
 // the edit buffer. pblSuccessSave holds the outcome of the last save for the save shortcuts, the OK button, the
 // close guard and descendants, which run TfBaseEdit::acSaveExecute as the inherited step of their own save.
 //
-// Operation templates, copy templates and import are not available yet: their actions say so.
+// Operation templates, copy templates, import and barcode entry fill the datasets without typing each value
+// (BaseEditTemplates.cpp, BaseEditImport.cpp).
 #pragma once
 
 #include "base/forms/Base.h"
@@ -63,6 +64,18 @@ public:
     virtual int GetOwnerData(Variant &OwnerData);
     virtual void LoadOperationTemplateDataSets(const QString &TemplateId);
     virtual void SaveOperationTemplateDataSets(const QString &TemplateId, bool OnlyLines);
+    // Operation templates of one dataset (BaseEditTemplates.cpp): its flagged fields' values stored under the
+    // template's rows (all records, or the current one only), or loaded back into it.
+    void LoadOperationTemplateDataSet(TDataSet *DataSet, int DsIndex, const QString &TemplateId);
+    void SaveOperationTemplateDataSet(TDataSet *DataSet, int DsIndex, bool CurrentRecordOnly,
+                                      const QString &TemplateId);
+    // Loads a template from code.
+    void DoLoadOperationTemplate(const QString &TemplateId);
+    // The selection callback: a template chosen in the template list is loaded; anything else goes to the base.
+    bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
+                                bool inSelectWithoutClose) override;
+    // Import into the screen (BaseEditImport.cpp).
+    void acImportExecute(TObject *Sender) override;
     // Runs after the server accepted a save, before the change logs are dropped.
     virtual bool OnSaveBeforeGetData() { return true; }
     // The number series of a numbered field; empty: the record's own Series_Id.

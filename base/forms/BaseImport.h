@@ -21,6 +21,8 @@ class STEMWERK_API TImportLine : public QList<TImportCell> {
 public:
     using QList<TImportCell>::QList;
 };
+// The lines of one imported record, in file order.
+using TImportSet = QList<TImportLine>;
 
 // What an import line does with its master record.
 enum TImportAction : int {

@@ -111,14 +111,13 @@ TEST_F(ScreenShowingTest, AMaximisedScreenKeepsItsPlace)
 
 TEST_F(ScreenShowingTest, AScreenOpenedToStartAnImportStaysHiddenAndRunsTheImport)
 {
-    // The import itself is a later part of the system: running it says so.
-    ui.ExpectMessage(mrOk, QStringLiteral("още не е налично"));
+    // A list screen's import is only the rights step (the edit screens import): nothing is asked or logged.
     RequestForm(5400, {so_StartImport});
     TfBase *f = shown();
     ASSERT_NE(f, nullptr);
     EXPECT_FALSE(f->Visible());
     EXPECT_NE(f->FormStyle(), fsMDIChild);
-    EXPECT_EQ(logged.filter(QStringLiteral("още не е налично")).size(), 1) << logged.join('\n').toStdString();
+    EXPECT_TRUE(logged.filter(QStringLiteral("още не е налично")).isEmpty()) << logged.join('\n').toStdString();
 }
 
 TEST_F(ScreenShowingTest, TheShellColourDressesTheGridTitlesNotItsCells)

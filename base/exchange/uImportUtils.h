@@ -1,0 +1,148 @@
+// uImportUtils: importing data files into screens.
+//
+// - An import definition (a row of the server table S_DataPort) is a text of sections that says which column of
+//   a file fills which field of a screen's master and line datasets, which values are looked up on the server, and
+//   the import's options; TImportFilter holds one parsed definition.
+// - The readers turn a file into records, one document each: a master line of cells and a set of line cells.
+//   TImportTxt reads delimited or fixed-length text, TImportXLS the first sheet of a workbook (.xlsx or .xls),
+//   TImportXML an XML file through the definition's mapping of XML elements to rows and fields.
+// - A lookup item of a definition reads a table or a numbered query of the server under a filter made from the
+//   row's values (ExecImportSelector).
+// - The unit keeps its own daily import log (the same files as the shared utilities' one), opened and closed by
+//   the callers around one import.
+// The screens' import loop (TfBase::ImportData) drives the readers; the dialogs and the entry points are in
+// uImportWizard.h and uImportEntry.h, the progress window in uImportProgress.h.
+#pragma once
+
+#include "base/StemwerkExport.h"
+#include "base/forms/BaseImport.h"
+#include "platform/rtl/Variant.h"
+
+#include <QtCore/QString>
+#include <functional>
+#include <memory>
+
+class TStringList;
+struct TFormatSettings;
+
+// The import log of this unit: "ImportLog/<yyyymmdd>.LOG" (errors) and "ImportLog/Info_<yyyymmdd>.LOG" (records)
+// under the user's settings folder. 0 written (or that file not open), 254 writing failed, 255 never opened.
+namespace uImportUtils {
+STEMWERK_API void ImportInitLog();
+STEMWERK_API void ImportCloseLog();
+STEMWERK_API int ImportLogError(const QString &Msg, const QString &PrcName);
+STEMWERK_API int ImportInfoLog(const QString &Text, int Kind, int ErrorCode);
+}   // namespace uImportUtils
+
+// Where a failed lookup is reported while an import runs: the progress window installs its server-message log
+// (code, text) when it is created and removes it when it is freed. Without one a failed lookup is silent.
+using TImportMessageSink = std::function<void(int OpCode, const QString &Msg)>;
+STEMWERK_API void SetImportMessageSink(TImportMessageSink Sink);
+STEMWERK_API bool HasImportMessageSink();
+
+// One parsed import definition. The caller creates one per import and frees it afterwards; readers keep a
+// reference and never free it.
+class STEMWERK_API TImportFilter {
+public:
+    explicit TImportFilter(int inFormId);
+    ~TImportFilter();
+    TImportFilter(const TImportFilter &) = delete;
+    TImportFilter &operator=(const TImportFilter &) = delete;
+
+    // Parses a definition text into the lists; a second call appends. Failures go to the import log.
+    void LoadImportParams(const QString &sImpFilter);
+
+    TStringList *MasterFieldsDescr;   // CDSMASTER items
+    TStringList *DetailFieldsDescr;   // CDSDETAIL items
+    TStringList *SecOptions;          // OPTIONS items, name=value
+    TStringList *LinkFieldsDescr;     // LINK_FIELDS_DESCR items, name=field,field,...
+    TStringList *DefSelector;         // DEFAULT_SELECTOR items
+    bool ParamsLoaded = false;
+    int FormId = 0;
+    QString DpSchema;   // the XML mapping of the definition (S_DataPort.DPSchema)
+};
+
+// Appends the "##"-separated items of one section text to List (trimmed, empty ones dropped); Index >= 0 takes
+// only that "|"-separated part of an item that has enough parts.
+STEMWERK_API void GetFldsDescrAsStrList(const QString &Text, TStringList &List, int Index);
+
+// Column separators of text files.
+enum TDelimiter { dtTab, dtComma, dtFixedLen, dtSemiColon, dtChar };
+
+// A reader of one file. ReadRecord appends the master cells to MasterLine and replaces DetailSet when the record
+// has lines; 0 a record, -1 none (ErrMsg "Ред No: <row>\r\n<text>", or the end of a text file).
+class STEMWERK_API TImportBase {
+public:
+    TImportBase(const QString &FileName, TImportFilter *ImpFilter);
+    virtual ~TImportBase();
+    virtual int ReadRecord(TImportLine &MasterLine, TImportSet &DetailSet, QString &ErrMsg);
+    virtual int GetRecordCount();
+
+    QString ImportFileName;
+    TImportFilter *ImportFilter;
+    bool EndOfImportData = false;
+    bool FileOpened = false;
+    TStringList *slNewDocFldValues;
+    int ImportAction = 0;
+    int SkipLastRows = 0;
+    int CurrentRow = 0;
+};
+
+// Delimited or fixed-length text; the whole file is held in memory.
+class STEMWERK_API TImportTxt : public TImportBase {
+public:
+    TImportTxt(const QString &FileName, TImportFilter *ImpFilter);
+    ~TImportTxt() override;
+    int ReadRecord(TImportLine &MasterLine, TImportSet &DetailSet, QString &ErrMsg) override;
+    int GetRecordCount() override;
+    void ReadLnEx(QString &Line);
+    // Implementation state (private in spirit; tests read it).
+    TStringList *slFile;
+    TDelimiter Delimiter = dtChar;
+    QString DelimiterSymb;
+    QString LastImportLine;
+    bool FileEof = false;
+};
+
+class TImportRows;   // the rows a dataset reader holds (implementation)
+
+// The rows of a table read into memory; column N of a description is the N-th column.
+class STEMWERK_API TImportDS : public TImportBase {
+public:
+    TImportDS(const QString &FileName, TImportFilter *ImpFilter);
+    ~TImportDS() override;
+    int ReadRecord(TImportLine &MasterLine, TImportSet &DetailSet, QString &ErrMsg) override;
+    int GetRecordCount() override;
+    TStringList *RowValues;
+
+protected:
+    std::unique_ptr<TImportRows> m_rows;
+};
+
+// The first sheet of a workbook (.xlsx or .xls); its first row names the columns. Given the file's name (the
+// import loop's connection-string texts are not needed here).
+class STEMWERK_API TImportXLS : public TImportDS {
+public:
+    TImportXLS(const QString &FileName, TImportFilter *ImpFilter);
+};
+
+// An XML file read through the definition's DpSchema mapping of elements to rows and fields.
+class STEMWERK_API TImportXML : public TImportDS {
+public:
+    TImportXML(const QString &FileName, TImportFilter *ImpFilter);
+};
+
+// The reader for a file by its extension (".TXT", ".XLS", ".XLSX", ".XML", without regard to case); nullptr
+// for any other.
+STEMWERK_API std::unique_ptr<TImportBase> CreateImportReader(const QString &FileName, TImportFilter *ImpFilter);
+
+// Lookups.
+STEMWERK_API bool ExecImportSelector(const QString &Description, TImportFilter *ImpFilter, TImportLine &Line, int RowNo,
+                                     const QString &DefaultList);
+STEMWERK_API void AddAdvFilter(Variant &Filter, const QString &Text, const QString &S1 = QString(),
+                               const QString &S2 = QString(), void *CDS = nullptr);
+
+// The format settings cell texts are read with (DATE_FORMAT, DATE_SEPARATOR, DECIMAL_SEPARATOR).
+STEMWERK_API void SetFormatSetting(TImportFilter *ImpFilter, TFormatSettings &FormatSettings);
+// The unique cells' values joined by Separator (names a record in logs and messages).
+STEMWERK_API QString GetImportRecInfo(const TImportLine &Line, const QString &Separator);
