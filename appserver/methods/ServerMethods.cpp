@@ -7,7 +7,6 @@
 #include "platform/net/NetErrors.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/db/RoutineChecks.h"
-#include "appserver/db/SaleCheckRoutines.h"
 #include "platform/net/Protocol.h"
 #include "appserver/server/ServerLog.h"
 #include "appserver/server/ServerRegistry.h"
@@ -1105,13 +1104,27 @@ void getCurrencyRate(TCall &c)
     c.Result = Variant(local ? 0 : -1);
 }
 
-// The unit costs of a sale document of the session's company: 1 a line sells below its cost, 0 none does, -1 the
-// check could not be made (logged).
+// The unit costs of a sale document of the session's company, by the sales package's usp_CheckItemUnitCost: 1 a
+// line sells below its cost, 0 none does, -1 the check could not be made (logged: no such document, no sale
+// documents, a server without the package's routine).
 void checkItemUnitCost(TCall &c)
 {
-    QString why;
-    const int r = CheckSaleItemUnitCost(c.Db(), c.S.CompanyId, c.Text(0), c.Int(1), &why);
-    if (r < 0) c.LogError(why);
+    const QString routine = QStringLiteral("usp_CheckItemUnitCost");
+    int r = -1;
+    if (!c.Db().Procedures().Find(routine)) {
+        c.LogError(QStringLiteral("The server has no %1: it keeps no sale documents").arg(routine));
+    } else {
+        try {
+            const SqlResult answer = c.Db().CallProcedure(
+                routine, {Variant(c.S.CompanyId), Variant(c.Text(0).trimmed()), Variant(c.Int(1))});
+            if (answer.rows.size() == 1 && !answer.rows[0].isEmpty())
+                r = answer.rows[0][0].ToInt();
+            else
+                c.LogError(QStringLiteral("%1 answered %2 rows").arg(routine).arg(answer.rows.size()));
+        } catch (const std::exception &e) {
+            c.LogError(QString::fromUtf8(e.what()));
+        }
+    }
     c.Result = Variant(r);
 }
 
