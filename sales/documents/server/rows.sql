@@ -6,9 +6,10 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (10111, 10111, 0, 'Документи за продажба', 'D_SaleHeader', 'Id',
-'SELECT D_SaleHeader.*, N_Contragent.Code AS N_Contragent_Code, N_Contragent.Name AS N_Contragent_Name
+'SELECT D_SaleHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleHeader.Contragent_Id) AS N_Contragent_Name
 FROM D_SaleHeader WITH(NOLOCK)
-LEFT JOIN N_Contragent WITH(NOLOCK) ON N_Contragent.Id = D_SaleHeader.Contragent_Id
 WHERE D_SaleHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (10112, 10111, 1, 'Редове на документ за продажба', 'D_SaleLine', 'Id',
 'SELECT D_SaleLine.*
