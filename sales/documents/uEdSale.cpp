@@ -136,6 +136,17 @@ void TfEdSale::cdsDetailAfterPost(TDataSet *DataSet)
     if (DataSet == cdsDetail) RecalcTotals();
 }
 
+void TfEdSale::CDS_AfterOpen(TDataSet *DataSet)
+{
+    TfBaseEditMasterDetail::CDS_AfterOpen(DataSet);
+    try {
+        DataSet->DisableControls();
+        DataSet->EnableControls();
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdSale.CDS_AfterOpen");
+    }
+}
+
 void TfEdSale::AttachDynamicEvents(TDataSet *DS)
 {
     TfBaseEditMasterDetail::AttachDynamicEvents(DS);
