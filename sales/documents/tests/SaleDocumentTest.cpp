@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 // Its own scope: the test files of an executable are compiled together in batches.
 namespace SaleDocumentTestUnit {
 
@@ -173,6 +175,48 @@ TEST_F(SaleDocumentTest, ANewDocumentIsSavedWithItsLinesInOneCallNumberedAndTota
                      "D_SaleLine WHERE Master_Id = '" +
                      id + "' ORDER BY Line_No)"),
               "1:A-1001:96|2:A-2002:58.5");
+}
+
+// A line's net value follows its quantity, price, discount and VAT as they are typed; prices that include VAT
+// give the value without it. The header's totals follow the posted lines.
+TEST_F(SaleDocumentTest, ALinesValueFollowsWhatIsTypedAndTheTotalsFollowTheLines)
+{
+    TfEdSale *c = open();
+    ASSERT_NE(c, nullptr);
+    TClientDataSet *m = c->cdsMaster;
+    TClientDataSet *lines = c->cdsDetail;
+    const struct {
+        const char *quantity, *price, *discount, *vat;
+        bool pricesWithVat;
+        double value;
+    } cases[] = {
+        {"2", "10", "0", "20", false, 20.00},    {"2", "12", "0", "20", true, 20.00},
+        {"3", "9.99", "10", "20", false, 26.97}, {"1", "100", "100", "20", false, 0.00},
+        {"7", "1.15", "0", "9", true, 7.39},     {"0", "50", "0", "20", false, 0.00},
+    };
+    m->First();   // the first document, whose lines are shown
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.quantity + std::string(" x ") + k.price);
+        set(m, "PriceIncludingVAT", k.pricesWithVat ? QStringLiteral("1") : QStringLiteral("0"));
+        lines->First();
+        // Typed in another order than the one the value is made in: each change gives the value anew.
+        set(lines, "VATPercent", QString::fromLatin1(k.vat));
+        set(lines, "LineDiscount", QString::fromLatin1(k.discount));
+        set(lines, "UnitPrice_LCY", QString::fromLatin1(k.price));
+        set(lines, "Quantity", QString::fromLatin1(k.quantity));
+        EXPECT_NEAR(lines->FieldByName("TotalValue_LCY")->AsFloat(), k.value, 0.001);
+        lines->Post();
+        // The other line of the document keeps its 116.00 net at 20 % VAT.
+        EXPECT_NEAR(m->FieldByName("TotalValue_LCY")->AsFloat(), k.value + 116.00, 0.001);
+        const double vat = QString::fromLatin1(k.vat).toDouble();
+        EXPECT_NEAR(m->FieldByName("TotalVAT_LCY")->AsFloat(),
+                    std::round((k.value * (1 + vat / 100) + 139.20) * 100) / 100, 0.001);
+    }
+    // Deleting a line takes its value out of the totals.
+    lines->First();
+    lines->Delete();
+    EXPECT_NEAR(m->FieldByName("TotalValue_LCY")->AsFloat(), 116.00, 0.001);
+    EXPECT_NEAR(m->FieldByName("TotalVAT_LCY")->AsFloat(), 139.20, 0.001);
 }
 
 TEST_F(SaleDocumentTest, LinesAreChangedAddedAndDeletedAndTheDocumentIsDeletedWithItsLines)
