@@ -375,6 +375,15 @@ TEST_F(SaleDocumentTest, MovingToAnotherDocumentWithAnUnsavedLineAsksFirst)
         lines->Post();
     };
     m->First();
+    // A line still being typed (not posted) asks as well; Cancel keeps it as it is being typed.
+    lines->First();
+    set(lines, "Quantity", QStringLiteral("16"));
+    ui.ExpectMessage(mrCancel, "запишете промените");
+    EXPECT_THROW(m->Next(), EAbort);
+    EXPECT_EQ(text(m, "DocumentNo"), "ПД00000001");
+    EXPECT_EQ(lines->State(), dsEdit);
+    EXPECT_EQ(text(lines, "Quantity"), "16");
+    lines->Cancel();
     changeLine();
     // Cancel: the document stays, with its changed line.
     ui.ExpectMessage(mrCancel, "запишете промените");
