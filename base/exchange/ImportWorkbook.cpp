@@ -155,8 +155,8 @@ void readXlsx(const QString &fileName, const TFormatSettings &fs, TImportRows &o
 
     QString target;
     const QString relsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
-    {
-        QXmlStreamReader x(zipPart(zip, relsPart));
+    if (const QByteArray part = zipPart(zip, relsPart); !part.isEmpty()) {
+        QXmlStreamReader x(part);
         while (!x.atEnd()) {
             x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("Relationship") &&
@@ -174,8 +174,8 @@ void readXlsx(const QString &fileName, const TFormatSettings &fs, TImportRows &o
     // Shared strings: the text of every <t> of an <si> (rich text runs joined; phonetic runs left out).
     QStringList shared;
     const QString sharedPart = QStringLiteral("xl/sharedStrings.xml");
-    {
-        QXmlStreamReader x(zipPart(zip, sharedPart));
+    if (const QByteArray part = zipPart(zip, sharedPart); !part.isEmpty()) {
+        QXmlStreamReader x(part);
         QString current;
         bool inPhonetic = false;
         while (!x.atEnd()) {
@@ -200,8 +200,8 @@ void readXlsx(const QString &fileName, const TFormatSettings &fs, TImportRows &o
     // Styles: which cell formats show dates.
     QList<bool> dateStyles;
     const QString stylesPart = QStringLiteral("xl/styles.xml");
-    {
-        QXmlStreamReader x(zipPart(zip, stylesPart));
+    if (const QByteArray part = zipPart(zip, stylesPart); !part.isEmpty()) {
+        QXmlStreamReader x(part);
         QSet<int> dateFormats;
         bool inCellXfs = false;
         while (!x.atEnd()) {

@@ -8,6 +8,7 @@
 #include "base/utils/uCorvanUtilsIni.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/StringList.h"
+#include "testkit/Print.h"
 #include "testkit/TestFolder.h"
 
 #include <QtCore/QDir>
