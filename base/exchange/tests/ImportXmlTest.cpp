@@ -58,7 +58,8 @@ protected:
 TEST_F(ImportXml, RowsAndFieldsFollowTheMapping)
 {
     const QString path = write(QStringLiteral("sales.xml"), kSales);
-    auto f = filter(definition(QStringLiteral("NEW_DOCSEP=1"), QStringLiteral("1=1|1|DocNo##2=1|0|Customer##6=1|0|Date||n/a"),
+    auto f = filter(definition(QStringLiteral("NEW_DOCSEP=1"),
+                               QStringLiteral("1=1|1|DocNo##2=1|0|Customer##6=1|0|Date||n/a"),
                                QStringLiteral("3=1|1|Item##4=1|0|Qty##5=1|0|Unit||бр.")),
                     QString::fromUtf8(kMapping));
     TImportXML r(path, f.get());
@@ -84,8 +85,8 @@ TEST_F(ImportXml, ARowPathThatMatchesNothingGivesNoRecordAndAnyNameMatchesAStar)
     const struct {
         const char *row;
         int count;
-    } cases[] = {{"Sales/Sale/Line", 3}, {"/Sales/*/Line", 3}, {"Sales/*", 3}, {"Sales/Sale", 2},
-                 {"Orders/Sale/Line", 0}, {"Sale/Line", 0}};
+    } cases[] = {{"Sales/Sale/Line", 3}, {"/Sales/*/Line", 3},    {"Sales/*", 3},
+                 {"Sales/Sale", 2},      {"Orders/Sale/Line", 0}, {"Sale/Line", 0}};
     for (const auto &c : cases) {
         auto f = filter(definition(QString(), QStringLiteral("1=1|1|A")),
                         QStringLiteral("<ImportMapping row=\"%1\"><Field path=\"@Number\"/></ImportMapping>")
