@@ -169,26 +169,28 @@ BENCHMARK(BM_SaveDocumentOf1000Lines)->UseManualTime()->Unit(benchmark::kMillise
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    SetPackageServerDirs(PackageServerDirs() << QStringLiteral(CORVAN_SOURCE_DIR "/base/forms/tests/EditProbe/server")
-                                             << QStringLiteral(CORVAN_SOURCE_DIR
-                                                               "/base/forms/tests/MasterDetailProbe/server"));
+    SetPackageServerDirs(PackageServerDirs()
+                         << QStringLiteral(CORVAN_SOURCE_DIR "/base/forms/tests/EditProbe/server")
+                         << QStringLiteral(CORVAN_SOURCE_DIR "/base/forms/tests/MasterDetailProbe/server"));
     TTestAppServer server({QStringLiteral("demo")});
     if (!server.IsValid()) return 1;
     {
         Database db;
         db.Open(server.DbPath(QStringLiteral("demo")));
         SqlUnitOfWork work(db);
-        db.ExecScript(QStringLiteral("DELETE FROM T_MasterDetailProbeLine; UPDATE T_EditProbe SET Locked = 0; DELETE FROM T_EditProbe;"
-                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                     "INSERT INTO T_EditProbe (Id, Comp_Id, Code, Name) "
-                                     "SELECT printf('M%06d', i), '1', 'B-' || i, 'Документ ' || i FROM n;"
-                                     "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
-                                     "INSERT INTO T_MasterDetailProbeLine (Id, Comp_Id, Master_Id, LineNo, Note, "
-                                     "Quantity, Price) SELECT 'L' || i, '1', printf('M%06d', i / %3 + 1), i % %3 + 1, "
-                                     "'Ред ' || i, i % 7 + 1, 1.5 FROM n")
-                          .arg(kMasters)
-                          .arg(kMasters * kLinesPerMaster - 1)
-                          .arg(kLinesPerMaster));
+        db.ExecScript(
+            QStringLiteral(
+                "DELETE FROM T_MasterDetailProbeLine; UPDATE T_EditProbe SET Locked = 0; DELETE FROM T_EditProbe;"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO T_EditProbe (Id, Comp_Id, Code, Name) "
+                "SELECT printf('M%06d', i), '1', 'B-' || i, 'Документ ' || i FROM n;"
+                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                "INSERT INTO T_MasterDetailProbeLine (Id, Comp_Id, Master_Id, LineNo, Note, "
+                "Quantity, Price) SELECT 'L' || i, '1', printf('M%06d', i / %3 + 1), i % %3 + 1, "
+                "'Ред ' || i, i % 7 + 1, 1.5 FROM n")
+                .arg(kMasters)
+                .arg(kMasters * kLinesPerMaster - 1)
+                .arg(kLinesPerMaster));
         work.Commit();
     }
     server.Start();
