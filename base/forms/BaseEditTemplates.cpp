@@ -282,7 +282,7 @@ void TfBaseEdit::acSaveOperationTemplateExecute(TObject *)
     if (!QueryToSaveBeforeToDo()) return;
     if (cdsMaster) cdsMaster->DisableControls();
     try {
-        auto *dialog = new TfSaveOperationTemplate(this);
+        auto *dialog = New<TfSaveOperationTemplate>(this);
         const TWeak<TfSaveOperationTemplate> alive(dialog);
         if (pblUsedCDS.size() <= 1) {
             dialog->cbxCopyOnlyLines->SetVisible(false);
@@ -334,7 +334,7 @@ void TfBaseEdit::acSaveOperationTemplateExecute(TObject *)
 void TfBaseEdit::acLoadCopyTemplateExecute(TObject *)
 {
     try {
-        auto *dialog = new TfCopyDocument(this);
+        auto *dialog = New<TfCopyDocument>(this);
         dialog->pblTrgFormId = pblForm_Id;
         dialog->DoShowForm();
     } catch (const std::exception &e) {
