@@ -196,6 +196,7 @@ bool TfBase::ProcessCopyData(const QString &SrcDocId, const QString &TemplateId,
                 return table.isEmpty() ? c : table + QLatin1Char('.') + c;
             };
             if (i == 0) {
+                if (s.Fields.isEmpty()) continue;   // the map takes nothing from the master
                 s.Rows = readSource(
                     *entry, s.Fields, FilterRows().Where(qualified("Id"), QStringLiteral("="), Variant(SrcDocId)),
                     table.isEmpty() ? QString() : QStringLiteral("Id"), Variant(SrcDocId), SrcFormId, s.DsIndex);
