@@ -22,7 +22,7 @@ object lbCopyTemplate: TLabel in gbxFilter Caption="Шаблон за копир
 object cbCopyTemplate: TComboBox in gbxFilter Left=144 Top=20 Width=260 Height=23 ReadOnly=true TabOrder=0
 object lbDocument: TLabel in gbxFilter Caption="Документ" Left=12 Top=54 Width=128 Height=17
 object cbDocument: TComboBox in gbxFilter Left=144 Top=50 Width=260 Height=23 ReadOnly=true TabOrder=1
-object cbxCopyOnlyLines: TCheckBox in gbxFilter Caption="Само редове" Left=144 Top=82 Width=200 Height=21 TabOrder=2
+object cbxCopyOnlyLines: TCheckBox in gbxFilter Caption="Само редове" Left=144 Top=82 Width=110 Height=21 TabOrder=2
 object btnOK: TButton in AdvPanel1 Caption="Ok" Default=true Left=160 Top=126 Width=84 Height=28 TabOrder=1
 object btnCancel: TButton in AdvPanel1 Caption="Отказ" Cancel=true Left=250 Top=126 Width=84 Height=28 TabOrder=2
 object btnHelp: TButton in AdvPanel1 Caption="Помощ" Left=340 Top=126 Width=84 Height=28 TabOrder=3
