@@ -19,9 +19,18 @@
 #include "platform/ui/StdCtrls.h"
 #include "testkit/Print.h"
 #include "testkit/ScreenFixture.h"
+#include "platform/qt/QtUIService.h"
+#include "platform/qt/QtUserInput.h"
+#include "platform/ui/Timer.h"
+#include "testkit/QtFixture.h"
+#include "testkit/QtRealEvents.h"
 #include "platform/rtl/DateUtils.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -327,6 +336,179 @@ TEST_F(OperationTemplatesTest, SavingAsksToSavePendingChangesFirstAndStoresNothi
     probe->acSaveOperationTemplate->Execute();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM S_OperationTemplateHeader")), before);
     EXPECT_EQ(probe->CreatedCDS.size(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The windows of the templates with real clicks and keys (Qt renderer, offscreen)
+
+namespace {
+::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+struct Kit : QtTest {
+    using QtTest::save;
+    using QtTest::settle;
+    using QtTest::waitFocus;
+    using QtTest::waitUntil;
+    using QtTest::when;
+};
+
+class QtOperationTemplatesTest : public OperationTemplatesTest {
+protected:
+    void SetUp() override
+    {
+        OperationTemplatesTest::SetUp();
+        if (HasFatalFailure()) return;
+        scriptedUi = SetUIService(&qtUi);
+        manualTimers = SetTimerHost(nullptr);
+    }
+    void TearDown() override
+    {
+        FreeScreens();
+        Kit::settle();
+        QStringList left;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible()) left << w->windowTitle();
+        EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+        SetUIService(scriptedUi);
+        SetTimerHost(manualTimers);
+        OperationTemplatesTest::TearDown();
+    }
+    TfTemplateProbe *shownProbe()
+    {
+        login("DEMO", "demo");
+        if (HasFatalFailure()) return nullptr;
+        RequestForm(49930, {so_Normal});
+        auto *probe = FindOpenScreen<TfTemplateProbe>();
+        EXPECT_NE(probe, nullptr);
+        if (!probe) return nullptr;
+        probe->SetBounds(40, 40, 720, 420);
+        EXPECT_TRUE(Kit::waitUntil([probe] { return realevents::IsWindowShown(probe); }, "the probe shown"));
+        return probe;
+    }
+    static TfSaveOperationTemplate *nameDialog()
+    {
+        return dynamic_cast<TfSaveOperationTemplate *>(realevents::ActiveWindowForm());
+    }
+    // Presses the keys of a text in the form's window.
+    static void typeKeys(TCustomForm *form, const QString &text)
+    {
+        for (QChar c : text) {
+            EXPECT_TRUE(realevents::PressKey(form, Qt::Key(c.toUpper().unicode()), Qt::NoModifier, QString(c)));
+            realevents::ProcessPending();
+        }
+    }
+
+    TQtUIService qtUi;
+    TUIService *scriptedUi = nullptr;
+    TTimerHost *manualTimers = nullptr;
+};
+}   // namespace
+
+TEST_F(QtOperationTemplatesTest, TheNameIsTypedTheBoxTickedAndEnterStoresTheTemplate)
+{
+    auto *probe = shownProbe();
+    ASSERT_NE(probe, nullptr);
+    QString confirmation;
+    Kit::when([] { return nameDialog() != nullptr; },
+              [&] {
+                  TfSaveOperationTemplate *d = nameDialog();
+                  EXPECT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(d->edTemplateName)));
+                  typeKeys(d, QStringLiteral("Шаблон 1"));
+                  EXPECT_EQ(d->edTemplateName->Text(), "Шаблон 1");
+                  EXPECT_TRUE(realevents::Click(d->cbxCopyOnlyLines));
+                  EXPECT_TRUE(Kit::waitUntil([d] { return d->cbxCopyOnlyLines->Checked(); }, "the box ticked"));
+                  Kit::settle(60);
+                  Kit::save(TQtUIService::Grab(d), QStringLiteral("save_operation_template"));
+                  // The confirmation that follows is answered by its button.
+                  Kit::when([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr; },
+                            [&confirmation] {
+                                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                                confirmation = box->text();
+                                QAbstractButton *ok = box->button(QMessageBox::Ok);
+                                realevents::ClickWidget(ok ? static_cast<QWidget *>(ok) : box->defaultButton());
+                            },
+                            "the confirmation");
+                  EXPECT_TRUE(realevents::PressKey(d, Qt::Key_Return));
+              },
+              "the template dialog");
+    probe->acSaveOperationTemplate->Execute();
+    EXPECT_EQ(confirmation, "Записването приключи успешно");
+    const QString id = templateId(QStringLiteral("Шаблон 1"));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(values(id).size(), 15);   // the edit base: three records of five values, the box changes nothing
+    ASSERT_TRUE(Kit::waitUntil([] { return nameDialog() == nullptr && CountScreens<TfBase>() == 1; }, "one screen"));
+    EXPECT_TRUE(realevents::PressCloseButton(probe));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfTemplateProbe>() == nullptr; }, "the probe closed"));
+}
+
+TEST_F(QtOperationTemplatesTest, EscapeAndTheCloseButtonLeaveTheNameDialogWithNothingStored)
+{
+    auto *probe = shownProbe();
+    ASSERT_NE(probe, nullptr);
+    const int before = count(QStringLiteral("SELECT count(*) FROM S_OperationTemplateHeader"));
+    struct Case {
+        const char *how;
+        std::function<bool(TfSaveOperationTemplate *)> close;
+    } cases[] = {
+        {"Escape", [](TfSaveOperationTemplate *d) { return realevents::PressKey(d, Qt::Key_Escape); }},
+        {"the close button", [](TfSaveOperationTemplate *d) { return realevents::PressCloseButton(d); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        bool closed = false;
+        Kit::when([] { return nameDialog() != nullptr; },
+                  [&] {
+                      TfSaveOperationTemplate *d = nameDialog();
+                      EXPECT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(d->edTemplateName)));
+                      typeKeys(d, QStringLiteral("Отказан"));
+                      closed = c.close(d);
+                  },
+                  "the template dialog");
+        probe->acSaveOperationTemplate->Execute();
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM S_OperationTemplateHeader")), before);
+        ASSERT_TRUE(Kit::waitUntil([] { return nameDialog() == nullptr; }, "the dialog gone"));
+    }
+    EXPECT_TRUE(realevents::PressCloseButton(probe));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfTemplateProbe>() == nullptr; }, "the probe closed"));
+}
+
+TEST_F(QtOperationTemplatesTest, TheTemplateListClosesByEscapeAndItsCloseButtonAndChoosesByADoubleClick)
+{
+    auto *probe = shownProbe();
+    ASSERT_NE(probe, nullptr);
+    probe->acInsertRecord->Execute();
+    auto openList = [probe]() -> TfBrTemplateList * {
+        probe->acLoadOperationTemplate->Execute();
+        TfBrTemplateList *list = FindOpenScreen<TfBrTemplateList>();
+        EXPECT_NE(list, nullptr);
+        if (list)
+            EXPECT_TRUE(Kit::waitUntil([list] { return realevents::ActiveWindowForm() == list; }, "the list active"));
+        return list;
+    };
+    TfBrTemplateList *list = openList();
+    ASSERT_NE(list, nullptr);
+    Kit::settle(60);
+    Kit::save(TQtUIService::Grab(list), QStringLiteral("operation_template_list"));
+    EXPECT_TRUE(realevents::PressKey(list, Qt::Key_Escape));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfBrTemplateList>() == nullptr; }, "the list closed"));
+
+    list = openList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(realevents::PressCloseButton(list));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfBrTemplateList>() == nullptr; }, "the list closed"));
+    EXPECT_TRUE(probe->cdsMaster->FieldByName("Name")->IsNull());
+
+    list = openList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("OT-P1")), {}));
+    ASSERT_TRUE(qtinput::DoubleClick(qtinput::SpotOfRow(list->grdMaster)));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfBrTemplateList>() == nullptr; }, "the list closed"));
+    EXPECT_EQ(probe->cdsMaster->FieldByName("Name")->AsString(), "От шаблон");
+
+    probe->acCancel->Execute();
+    EXPECT_TRUE(realevents::PressCloseButton(probe));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfTemplateProbe>() == nullptr; }, "the probe closed"));
 }
 
 }   // namespace OperationTemplatesTestUnit
