@@ -1487,10 +1487,6 @@ TDetailCDSRights TfBase::GetDetailCDSRight(int AdsIndex) const
     return r;
 }
 
-bool TfBase::ProcessCopyData(const QString &, const QString &, int, bool, bool, Variant *)
-{
-    return false;
-}
 bool TfBase::ImportData(int, const Variant &, const QString &, const QString &, const QString &, QString &ResultText,
                         const TShowOption &, bool)
 {

@@ -13,8 +13,11 @@
 #include "base/utils/FilterRows.h"
 
 // The master's pager over the information pager, whose first page holds the lines' grid.
+// Bottom-aligned panels are stacked by their lower edges, the lowest at the bottom: the far-apart design places
+// keep the buttons' panel under the lines whichever of the two the renderer lays out first (at whatever size).
 static const TScreenDeclaration EditMasterDetPagesDeclaration(typeid(TfBaseEditMasterDetPages), R"~(
-object pDetailHolder: TPanel Align=alBottom Height=220
+set pMainHolder Top=10000
+object pDetailHolder: TPanel Align=alBottom Top=-10000 Height=220
 object pDetailPanel: TPanel in pDetailHolder Align=alClient
 object pcTabInformation: TPageControl in pDetailPanel Align=alClient
 tab pcTabInformation TabSheet1 "Служебна информация "

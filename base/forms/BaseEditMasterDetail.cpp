@@ -28,8 +28,11 @@
 #include <QtXml/QDomDocument>
 
 // The lines' pager under the master's, the lines' grid and dataset, the actions and the grid menu's items.
+// Bottom-aligned panels are stacked by their lower edges, the lowest at the bottom: the far-apart design places
+// keep the buttons' panel under the lines whichever of the two the renderer lays out first (at whatever size).
 static const TScreenDeclaration EditMasterDetailDeclaration(typeid(TfBaseEditMasterDetail), R"~(
-object pDetailHolder: TAdvOfficePager Align=alBottom Height=220
+set pMainHolder Top=10000
+object pDetailHolder: TAdvOfficePager Align=alBottom Top=-10000 Height=220
 tab pDetailHolder pDetailPanel "tsDetail"
 object cdsDetail: TIncClientDataSet
 object dsDetail: TDataSource DataSet=cdsDetail
@@ -438,6 +441,14 @@ void TfBaseEditMasterDetail::cdsMasterAfterScroll(TDataSet *)
     if (pDetailHolder && pDetailHolder->Visible()) acGetDetailsExecute(this);
 }
 
+void TfBaseEditMasterDetail::acGetDetailsExecute(TObject *Sender)
+{
+    TfBaseEditMaster::acGetDetailsExecute(Sender);
+    // The footers show the totals of the lines now loaded.
+    for (int i = 1; i < pblUsedCDS.size(); ++i)
+        if (TClientDataSet *ds = pblUsedCDS[i].CDS; ds && ds->Active()) UpdateFooter(gridOf(ds));
+}
+
 void TfBaseEditMasterDetail::acToggleMasterDetailExecute(TObject *)
 {
     if (!dbgDetail) return;
@@ -504,7 +515,7 @@ void TfBaseEditMasterDetail::acAggFunctionExecute(TObject *)
     try {
         dialog->SelectDataSet(ds);
         dialog->edFormula->SetText(formula);
-        if (selected) dialog->cbFields->SetItemIndex(dialog->cbFields->Items()->IndexOf(selected->FieldName()));
+        if (selected) dialog->cbFields->SetItemIndex(dialog->cbFields->Items()->IndexOfObject(selected));
         const int open = int(formula.indexOf(QLatin1Char('(')));
         if (open > 0) dialog->cbFx->SetItemIndex(dialog->cbFx->Items()->IndexOf(formula.left(open)));
         dialog->edFormula->SetText(formula);

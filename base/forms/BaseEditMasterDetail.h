@@ -74,6 +74,8 @@ public:
     // Shows the grid's footer aggregates ("|-|" for a Null value).
     virtual void UpdateFooter(TwwDBGrid *dbgAggregate);
 
+    // The root step, then the footers of the lines loaded.
+    void acGetDetailsExecute(TObject *Sender) override;
     void GetFormSettings() override;
     void RefreshGrid() override;
     void InitGridColumns() override;
