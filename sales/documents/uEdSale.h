@@ -9,6 +9,8 @@
 #include "sales/VendaraExport.h"
 #include "base/forms/BaseEditMasterDetail.h"
 
+#include <QtCore/QHash>
+
 class VENDARA_API TfEdSale : public TfBaseEditMasterDetail {
 public:
     using TfBaseEditMasterDetail::TfBaseEditMasterDetail;
