@@ -893,8 +893,8 @@ void deleteDynamicProvider(TCall &c)
 // drawn from its series for the business group (usp_GetNextSerieNo, which keeps a session to its company's series)
 // and written into the field of the record of the session's company while it is still empty, in the caller's unit
 // of work. A row without a table names none of the field's origin: the base table of a provider of the call that
-// has the column and the record is meant. The table and the field must be a table and one of its columns, else the
-// save fails; a row without a series draws nothing (the field stays empty).
+// has the column and the record is meant. The table must be the base table of a provider of the call and the field
+// one of its columns, else the save fails; a row without a series draws nothing (the field stays empty).
 void applyOwnerNumbers(TCall &c, const Variant &owner, const QStringList &baseTables)
 {
     if (owner.IsNull() || owner.IsEmpty()) return;
@@ -928,6 +928,10 @@ void applyOwnerNumbers(TCall &c, const Variant &owner, const QStringList &baseTa
         if (!SqlIsPlainIdentifier(table))
             throw Exception(
                 QStringLiteral("The numbering request of %1 names no plain table: \"%2\"").arg(field, table));
+        // Only a table the call changes through its providers (whose screens' rights the apply has checked).
+        if (!baseTables.contains(table, Qt::CaseInsensitive))
+            throw Exception(
+                QStringLiteral("The numbering request names %1, which the save does not change").arg(table));
         const QStringList columns = columnsOf(table);
         if (!columns.contains(field.toUpper()))
             throw Exception(QStringLiteral("The table %1 has no column %2 to number").arg(table, field));

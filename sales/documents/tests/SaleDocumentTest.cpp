@@ -275,7 +275,8 @@ TEST_F(SaleDocumentTest, ANumberRequestNamingNoTableAndColumnFailsTheWholeSave)
     } refused[] = {
         {"D_SaleHeader; DELETE FROM D_SaleLine", "DocumentNo"},
         {"D_SaleHeader", "DocumentNo = 'X', Comment"},
-        {"N_Item", "DocumentNo"},   // a table without the column
+        {"N_Item", "DocumentNo"},      // a table without the column
+        {"N_Contragent", "Comment"},   // a table the save does not change
         {"D_SaleHeader", "NoSuchColumn"},
     };
     for (const auto &r : refused) {
