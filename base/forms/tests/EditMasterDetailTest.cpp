@@ -452,6 +452,103 @@ TEST_F(EditMasterDetailTest, AClickOnACheckBoxCellTogglesItUnlessReadOnlyOrOnThe
     EXPECT_EQ(lines->State(), dsBrowse);
 }
 
+TEST_F(EditMasterDetailTest, ALineStartedWhileItsControlsAreDisabledIsCheckedAllTheSame)
+{
+    TfMasterDetailProbe *card = openDocument();
+    ASSERT_NE(card, nullptr);
+    TClientDataSet *lines = card->cdsDetail;
+    card->pblFormRights.DataSubDetails = rights(drDelete);
+    lines->DisableControls();
+    try {
+        lines->Edit();
+        ADD_FAILURE() << "not refused";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("за редакция"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(lines->State(), dsBrowse);
+    lines->EnableControls();
+    EXPECT_EQ(lines->ChangeCount(), 0);
+}
+
+TEST_F(EditMasterDetailTest, AMasterThatCannotGoIntoEditCancelsTheLineAndSaysWhy)
+{
+    TfMasterDetailProbe *card = openDocument();
+    ASSERT_NE(card, nullptr);
+    card->pblFormRights.EditRight = false;
+    ui.ExpectMessage(mrOk, "за редакция");
+    card->cdsDetail->Edit();
+    EXPECT_EQ(card->cdsMaster->State(), dsBrowse);
+    EXPECT_EQ(card->cdsDetail->State(), dsBrowse);
+    EXPECT_EQ(card->cdsDetail->ChangeCount(), 0);
+    EXPECT_EQ(card->cdsDetail->RecordCount(), 4);
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+}
+
+TEST_F(EditMasterDetailTest, TheInformationPageCardSharesTheLineRightsAndRefusesAnEditAlsoInAFieldChange)
+{
+    struct TCase {
+        const char *name;
+        int formId;
+        bool inFieldChange;
+        bool refused;
+    };
+    const TCase cases[] = {
+        {"lines card, typed edit", 49930, false, true},
+        {"lines card, edit in a field change", 49930, true, false},
+        {"information page card, typed edit", 49936, false, true},
+        {"information page card, edit in a field change", 49936, true, true},
+    };
+    login();
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        RequestForm(c.formId, {so_Normal});
+        auto *card = FindOpenScreen<TfBaseEditMaster>();
+        ASSERT_NE(card, nullptr);
+        auto *lines = static_cast<TClientDataSet *>(card->FindComponent(QStringLiteral("cdsDetail")));
+        ASSERT_NE(lines, nullptr);
+        EXPECT_EQ(lines->RecordCount(), 4);
+        card->pblFormRights.DataSubDetails = rights(drDelete);
+        card->pblInFieldChange = c.inFieldChange;
+        bool refused = false;
+        try {
+            lines->Edit();
+        } catch (const Exception &e) {
+            refused = e.Message().contains(QStringLiteral("за редакция"));
+        }
+        EXPECT_EQ(refused, c.refused);
+        card->pblInFieldChange = false;
+        card->acCancel->Execute();
+        closeNow(card);
+        FreeScreens();
+    }
+}
+
+TEST_F(EditMasterDetailTest, TheInformationPageCardDeletesLinesUnderTheRightsAndKeepsItsRecalculation)
+{
+    auto *card = open<TfMasterDetPagesProbe>(49936);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->dbgDetail->Parent(), static_cast<TWinControl *>(card->TabSheet1));
+    EXPECT_EQ(card->TabSheet1->Caption(), "Служебна информация ");
+    card->UpdateActionState();
+    EXPECT_TRUE(card->acReCalcDocument->Enabled());
+    card->SetActiveControl(card->dbgDetail);
+    ui.ExpectMessage(mrOk, "за изтриване");
+    card->acDeleteRecord->Execute();
+    EXPECT_EQ(card->cdsDetail->RecordCount(), 4);
+    EXPECT_TRUE(logged.join('\n').contains(QStringLiteral("за изтриване"))) << logged.join('\n').toStdString();
+    const TUserScope user(QStringLiteral("SYSADMIN"));
+    card->acDeleteRecord->Execute();
+    EXPECT_EQ(card->cdsDetail->RecordCount(), 3);
+    EXPECT_EQ(card->cdsMaster->State(), dsEdit);
+}
+
+TEST_F(EditMasterDetailTest, TheReasonForNotChargingVatNeedsItsFieldOnTheMaster)
+{
+    TfMasterDetailProbe *card = openDocument();
+    ASSERT_NE(card, nullptr);
+    EXPECT_THROW(card->acChooseReasonsNotCalcVATExecute(card), Exception);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Real window events
 
@@ -620,6 +717,28 @@ TEST_F(QtEditMasterDetailTest, MovingTheMasterAwayFromATypedLineAsksFirst)
     EXPECT_EQ(card->cdsMaster->RecordCount(), 1);
     EXPECT_EQ(card->cdsDetail->ChangeCount(), 0);
     EXPECT_EQ(column(card->cdsDetail, "Quantity"), "7|5|1|4");
+    ASSERT_TRUE(re::PressCloseButton(card));
+    ASSERT_TRUE(Kit::waitUntil([] { return CountScreens<TfMasterDetailProbe>() == 0; }, "the card closed"));
+}
+
+TEST_F(QtEditMasterDetailTest, TheToggleMovesBetweenTheMasterAndTheLinesAndAppendAddsALineThere)
+{
+    TfMasterDetailProbe *card = shownDocument();
+    ASSERT_NE(card, nullptr);
+    auto *code = static_cast<TWinControl *>(card->FieldLine(QStringLiteral("Code"))->Editor);
+    ASSERT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(code)));
+    // Append does nothing while the lines are not in focus.
+    card->acAppendDetail->Execute();
+    EXPECT_EQ(card->cdsDetail->State(), dsBrowse);
+    card->acToggleMasterDetail->Execute();
+    EXPECT_EQ(card->ActiveControl(), static_cast<TWinControl *>(card->dbgDetail));
+    card->acAppendDetail->Execute();
+    EXPECT_EQ(card->cdsDetail->State(), dsInsert);
+    EXPECT_EQ(card->cdsMaster->State(), dsEdit);
+    card->cdsDetail->Cancel();
+    card->acToggleMasterDetail->Execute();
+    EXPECT_EQ(card->ActiveControl(), code);
+    card->acCancel->Execute();
     ASSERT_TRUE(re::PressCloseButton(card));
     ASSERT_TRUE(Kit::waitUntil([] { return CountScreens<TfMasterDetailProbe>() == 0; }, "the card closed"));
 }
