@@ -17,6 +17,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "base/forms/GridRoutines.h"
+#include "base/print/uPrintSetup.h"
 #include "platform/qt/QtUIService.h"
 #include "platform/rtl/StringList.h"
 #include "platform/ui/ActnList.h"
@@ -427,6 +428,30 @@ TEST_F(EditMasterDetailTest, PrintingTheGridNeedsThePrintRight)
     }
 }
 
+TEST_F(EditMasterDetailTest, TheGridInFocusIsPrintedThroughThePrintDialogWithItsDataAndDescriptions)
+{
+    TfMasterDetailProbe *card = openDocument();
+    ASSERT_NE(card, nullptr);
+    // Not a grid in focus: nothing is printed (the scripted UI would fail on a dialog).
+    card->SetActiveControl(static_cast<TWinControl *>(card->FieldLine(QStringLiteral("Code"))->Editor));
+    card->acPrintGrid->Execute();
+    card->SetActiveControl(card->dbgDetail);
+    ui.ExpectModal(
+        [card](TCustomForm *f) {
+            auto *d = static_cast<TfPrintSetup *>(f);
+            EXPECT_EQ(d->pblGridPrint, static_cast<TwwDBGrid *>(card->dbgDetail));
+            EXPECT_EQ(d->pblcdsPrint, static_cast<TIncClientDataSet *>(card->cdsDetail));
+            EXPECT_EQ(d->pblCallerForm_id, 49930);
+            EXPECT_EQ(d->pblFormCallerName, card->lbTopInfo->Caption());
+            EXPECT_TRUE(VarIsArray(d->pblvFieldsDescr));
+            EXPECT_TRUE(VarIsNull(d->pblDisplayFilters));   // no document number, no filter
+            d->SetModalResult(mrCancel);
+        },
+        QStringLiteral("TfPrintSetup"));
+    card->acPrintGrid->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+}
+
 TEST_F(EditMasterDetailTest, AClickOnACheckBoxCellTogglesItUnlessReadOnlyOrOnTheTitles)
 {
     TfMasterDetailProbe *card = openDocument();
@@ -741,6 +766,36 @@ TEST_F(QtEditMasterDetailTest, TheToggleMovesBetweenTheMasterAndTheLinesAndAppen
     card->acCancel->Execute();
     ASSERT_TRUE(re::PressCloseButton(card));
     ASSERT_TRUE(Kit::waitUntil([] { return CountScreens<TfMasterDetailProbe>() == 0; }, "the card closed"));
+}
+
+TEST_F(QtEditMasterDetailTest, TheInformationPageCardShowsItsLinesAndClosesByEscAndByItsButton)
+{
+    login();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "Esc" : "close button");
+        RequestForm(49936, {so_Normal});
+        auto *card = FindOpenScreen<TfMasterDetPagesProbe>();
+        ASSERT_NE(card, nullptr);
+        card->SetBounds(30, 30, 720, 520);
+        ASSERT_TRUE(Kit::waitUntil([card] { return re::IsWindowShown(card); }, "the card shown"));
+        ASSERT_TRUE(Kit::waitUntil([card] { return re::ActiveWindowForm() == card; }, "the card active"));
+        EXPECT_EQ(card->cdsDetail->RecordCount(), 4);
+        EXPECT_GE(card->pMainHolder->Top(), card->pDetailHolder->Top() + card->pDetailHolder->Height());
+        // A click on the third line makes it current.
+        ASSERT_TRUE(clickCell(card->dbgDetail, 2, "LineNo"));
+        re::ProcessPending();
+        EXPECT_EQ(text(card->cdsDetail, "Id"), "L3");
+        if (round == 0) {
+            Kit::settle(60);
+            Kit::save(TQtUIService::Grab(card), QStringLiteral("master_detail_pages_card"));
+            ASSERT_TRUE(Kit::waitFocus(
+                TQtUIService::WidgetOf(static_cast<TControl *>(card->FieldLine(QStringLiteral("Code"))->Editor))));
+            EXPECT_TRUE(re::PressKey(card, Qt::Key_Escape));
+        } else {
+            EXPECT_TRUE(re::PressCloseButton(card));
+        }
+        ASSERT_TRUE(Kit::waitUntil([] { return CountScreens<TfMasterDetPagesProbe>() == 0; }, "the card closed"));
+    }
 }
 
 }   // namespace EditMasterDetailTestUnit
