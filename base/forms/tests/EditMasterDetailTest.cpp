@@ -297,6 +297,42 @@ TEST_F(EditMasterDetailTest, ANewMasterHidesThePreviousLinesUntilItIsCancelled)
     EXPECT_TRUE(card->acInsertRecord->Enabled());
 }
 
+TEST_F(EditMasterDetailTest, ANewMasterAfterAChangedLineAsksFirstAndKeepsTheLineOnCancel)
+{
+    struct TCase {
+        const char *name;
+        TModalResult answer;
+        bool inserting;       // the new master is there afterwards
+        const char *shown;    // the lines' quantities on screen afterwards
+        const char *stored;   // the first line's stored quantity
+    };
+    const TCase cases[] = {
+        {"cancel keeps the master and the changed line", mrCancel, false, "9|5|1|4", "2"},
+        {"no drops the change and starts the new master", mrNo, true, "", "2"},
+        {"yes saves it and starts the new master", mrYes, true, "", "9"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfMasterDetailProbe *card = openDocument();
+        ASSERT_NE(card, nullptr);
+        TClientDataSet *lines = card->cdsDetail;
+        setText(lines, "Quantity", QStringLiteral("9"));
+        lines->Post();
+        ui.ExpectMessage(c.answer, "запишете");
+        try {
+            card->acInsertRecord->Execute();
+        } catch (const EAbort &) {}
+        EXPECT_EQ(card->cdsMaster->State() == dsInsert, c.inserting);
+        EXPECT_EQ(column(lines, "Quantity"), c.shown);
+        EXPECT_FALSE(lines->Filtered());
+        EXPECT_EQ(stored(QStringLiteral("SELECT Quantity FROM T_MasterDetailProbeLine WHERE Id = 'L1'")), c.stored);
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        card->acCancel->Execute();
+        FreeScreens();
+        dm.reset();
+    }
+}
+
 TEST(EditMasterDetailAggregates, TheListIsWrittenDelimitedWithQuotesAndReadBack)
 {
     struct TCase {
