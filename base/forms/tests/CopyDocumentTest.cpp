@@ -50,7 +50,7 @@ protected:
                              << QStringLiteral(CORVAN_SOURCE_DIR "/base/forms/tests/TemplateProbe/server"));
         SetUpScreens(QStringLiteral("copy-document"));
         if (HasFatalFailure()) return;
-        registerProbes<TfTemplateProbe, TfTemplateProbeList, TfBrTemplateList>();
+        classesBefore = RegisterTemplateProbes<TfTemplateProbe, TfTemplateProbeList, TfBrTemplateList>();
         scriptedUi = SetUIService(&qtUi);
         manualTimers = SetTimerHost(nullptr);
     }
@@ -65,6 +65,7 @@ protected:
         EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
         SetUIService(scriptedUi);
         SetTimerHost(manualTimers);
+        DropFormClassesFrom(classesBefore);
         ScreenServerTest::TearDown();
         SetPackageServerDirs({});
     }
@@ -123,6 +124,7 @@ protected:
     TQtUIService qtUi;
     TUIService *scriptedUi = nullptr;
     TTimerHost *manualTimers = nullptr;
+    int classesBefore = 0;
 };
 }   // namespace
 

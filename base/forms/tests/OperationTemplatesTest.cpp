@@ -56,6 +56,7 @@ object pnlClient: TPanel Align=alClient
 object cdsLines: TIncClientDataSet
 object dsLines: TDataSource DataSet=cdsLines
 object grdLines: TwwDBGrid in pnlClient DataSource=dsLines Align=alBottom Height=120
+object edFind: TEdit in pnlClient Left=420 Top=8 Width=160 Height=23
 on cdsMaster.AfterScroll cdsMasterAfterScroll
 dataset cdsMaster
 field DocumentNo "Номер" edit
@@ -85,13 +86,15 @@ protected:
         SetPackageServerDirs({});
         SetPackageServerDirs(PackageServerDirs()
                              << QStringLiteral(CORVAN_SOURCE_DIR "/base/forms/tests/TemplateProbe/server"));
-        registerProbes<TfTemplateProbe, TfTemplateProbeCard, TfTemplateProbeList, TfBrTemplateList>();
+        classesBefore =
+            RegisterTemplateProbes<TfTemplateProbe, TfTemplateProbeCard, TfTemplateProbeList, TfBrTemplateList>();
         SetUpScreens(QStringLiteral("operation-templates"));
     }
     void TearDown() override
     {
         FreeScreens();
         peek.reset();
+        DropFormClassesFrom(classesBefore);
         ScreenServerTest::TearDown();
         SetPackageServerDirs({});
     }
@@ -161,6 +164,7 @@ protected:
     }
 
     std::unique_ptr<TTestClient> peek;
+    int classesBefore = 0;
 };
 
 class TChangeCounter : public TObject {
