@@ -342,6 +342,27 @@ TEST_F(OperationTemplatesTest, SavingAsksToSavePendingChangesFirstAndStoresNothi
     EXPECT_EQ(probe->CreatedCDS.size(), 0);
 }
 
+TEST_F(OperationTemplatesTest, ValuesTheServerRefusesAreSaidAndNotReportedAsStored)
+{
+    auto *probe = open<TfTemplateProbe>(49930);
+    ASSERT_NE(probe, nullptr);
+    ASSERT_TRUE(locate(probe, "D-0003"));
+    probe->cdsMaster->Edit();
+    probe->cdsMaster->FieldByName("Name")->SetAsString(QStringLiteral("ОТКАЗ"));
+    probe->cdsMaster->Post();
+    ui.ExpectMessage(mrOk, QStringLiteral("съхранен"));
+    expectNameDialog(QStringLiteral("Отказани стойности"), false);
+    ui.ExpectMessage(mrOk, QStringLiteral("Шаблонът не е записан"));
+    probe->acSaveOperationTemplate->Execute();
+    // No "stored successfully" follows (the scripted service fails on a message it does not expect).
+    // None of the values is kept (the header, applied first, stays as it was sent).
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM S_OperationTemplateLine l JOIN S_OperationTemplateHeader h "
+                                   "ON h.Id = l.Master_Id WHERE h.Description = 'Отказани стойности'")),
+              0);
+    EXPECT_EQ(probe->CreatedCDS.size(), 0);
+    EXPECT_FALSE(probe->cdsMaster->ControlsDisabled());
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // The windows of the templates with real clicks and keys (Qt renderer, offscreen)
 
