@@ -19,6 +19,7 @@
 #include "platform/rtl/Variant.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <functional>
 #include <memory>
 
@@ -102,6 +103,19 @@ public:
     QString DelimiterSymb;
     QString LastImportLine;
     bool FileEof = false;
+
+protected:
+    void SetDelimiter(TDelimiter Value, const QString &Symb);
+    QString GetValueAtPos(const QString &Line, int Pos);
+    bool isEof() const;
+    bool IsNewMasterLine(const QString &Line);
+    int FillImportLine(const QString &Line, TStringList *FieldsDescr, TImportLine &ImpLine);
+
+private:
+    bool onlyBlankLinesLeft() const;
+    int m_endRow = 0;   // the lines past it are the trailing rows SKIP_LAST_ROWS leaves out
+    QString m_splitLine;
+    QStringList m_splitFields;
 };
 
 class TImportRows;   // the rows a dataset reader holds (implementation)
@@ -116,7 +130,17 @@ public:
     TStringList *RowValues;
 
 protected:
+    void ReadRowValues(bool Advance);
+    bool IsNewMasterLine();
+    // Offset: the position of the list's first entry in RowValues (0 for the master list, after it the detail's).
+    int FillImportLine(TStringList *FieldsDescr, int Offset, TImportLine &ImpLine);
+    // The rows are read: the reader is open at its first row; without rows the data has ended already.
+    void RowsLoaded();
+    int recNo() const;
+    bool atEnd() const;
+
     std::unique_ptr<TImportRows> m_rows;
+    int m_pos = 0;   // the current row
 };
 
 // The first sheet of a workbook (.xlsx or .xls); its first row names the columns. Given the file's name (the

@@ -1481,10 +1481,6 @@ TDetailCDSRights TfBase::GetDetailCDSRight(int AdsIndex) const
     return r;
 }
 
-bool TfBase::ProcessCopyData(const QString &, const QString &, int, bool, bool, Variant *)
-{
-    return false;
-}
 // The print right on the posted document: the screen's own, or that of the posting screen pblPostForm_id names
 // (the user's menu tree); False when the tree lacks it or it cannot be read.
 bool TfBase::CanPrintPostedDoc()

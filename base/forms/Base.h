@@ -232,7 +232,9 @@ public:
     // The title click of a plain data grid (Sender, the index of the column clicked): the fetched records are
     // ordered by a data or internal-calculated column, the first becomes current and the column is selected.
     virtual void DBGridTitleClick(TObject *Sender, int Column);
-    bool ProcessCopyData(const QString &S1, const QString &S2, int N, bool B1, bool B2, Variant *Result) override;
+    // Copying another screen's document by a copy template (BaseCopyData.cpp).
+    bool ProcessCopyData(const QString &SrcDocId, const QString &TemplateId, int SrcFormId, bool OnlyLines,
+                         bool AlwaysAppend, Variant *DetailFilter) override;
     // Default values and field events (BaseDefaults.cpp). The change handler of selector fields runs the field's
     // selector; the series handler refuses a typed number the series does not allow; option-list fields show and
     // take the captions of their options; FieldOnValidate refuses a change of a locked field.

@@ -215,6 +215,8 @@ void TfBaseEdit::FormShow(TObject *Sender)
 
 void TfBaseEdit::FormKeyPress(TObject *Sender, QChar &Key)
 {
+    // The root screen's step takes the barcode reader's start character: it never reaches the control in focus and
+    // opens the barcode window bound to this screen (made on first use, else set back to barcodes).
     TfBase::FormKeyPress(Sender, Key);
 }
 
@@ -609,19 +611,24 @@ void TfBaseEdit::btnCancelClick(TObject *)
 void TfBaseEdit::BarcodeCallBack(const QString &Barcode, double Quantity, int CodeType)
 {
     TfBase::BarcodeCallBack(Barcode, Quantity, CodeType);
-    TWinControl *active = ActiveControl();
-    if (auto *e = dynamic_cast<TDBEdit *>(active)) {
-        if (TField *f = e->Field()) {
-            editIfNeeded(f->DataSet());
-            f->SetAsString(Barcode);
+    // The code goes where the focus is: the field of a data-aware edit or of the grid's selected column (its
+    // dataset put into edit), or the text of a plain edit; the quantity and the code type are for descendants that
+    // add items. A field that cannot take the code is logged and keeps its value.
+    try {
+        TWinControl *active = ActiveControl();
+        TField *target = nullptr;
+        if (auto *e = dynamic_cast<TDBEdit *>(active))
+            target = e->Field();
+        else if (auto *grid = dynamic_cast<TwwDBGrid *>(active))
+            target = grid->SelectedField();
+        else if (auto *edit = dynamic_cast<TEdit *>(active))
+            edit->SetText(Barcode);
+        if (target && target->DataSet()) {
+            editIfNeeded(target->DataSet());
+            target->SetText(Barcode);
         }
-    } else if (auto *grid = dynamic_cast<TwwDBGrid *>(active)) {
-        if (TField *f = grid->SelectedField()) {
-            editIfNeeded(f->DataSet());
-            f->SetAsString(Barcode);
-        }
-    } else if (auto *edit = dynamic_cast<TCustomEdit *>(active)) {
-        edit->SetText(Barcode);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfBaseEdit.BarcodeCallBack");
     }
 }
 

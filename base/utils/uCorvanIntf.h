@@ -147,7 +147,11 @@ public:
     virtual Variant GetFieldValue(int CDSIndex, const QString &FieldName) = 0;
     virtual Variant ParseDefaultValue(const QString &Value, TField *Field) = 0;
     virtual bool ifInCopyData() = 0;
-    virtual bool ProcessCopyData(const QString &S1, const QString &S2, int N, bool B1, bool B2, Variant *Result) = 0;
+    // Copies the document SrcDocId of screen SrcFormId into this screen by the copy template TemplateId; OnlyLines or
+    // AlwaysAppend puts the source master's values into new records; DetailFilter, when given, reads the source's
+    // datasets after the first instead of their Master_Id. True when the copy ran to the end.
+    virtual bool ProcessCopyData(const QString &SrcDocId, const QString &TemplateId, int SrcFormId, bool OnlyLines,
+                                 bool AlwaysAppend, Variant *DetailFilter) = 0;
     virtual void SetFormCaller(TCustomForm *frm) = 0;
     virtual TCustomForm *GetFormCaller() = 0;
     virtual bool ProcessMarkedRecords(const TSelectionList &Records, const TShowOption &ShowOption) = 0;
