@@ -147,6 +147,12 @@ bool placeLine(TDataSet *ds, int action, const TImportLine &line)
     }
 }
 
+// "Ред No: <row>" and a line break: the record a message is about (the reader's row counter is one past it).
+QString rowText(int currentRow)
+{
+    return msgText("str_RowNumber", QStringLiteral("Ред No: ")) + QString::number(currentRow - 1) + kCRLF;
+}
+
 void logRecord(const TImportLine &master, int kind, int code)
 {
     ImportInfoLog(GetImportRecInfo(master, QStringLiteral(" ")), kind, code);
@@ -388,7 +394,7 @@ bool TfBase::ImportData(int Form_Id, TImportFilter *ImportFilter, const QString 
                     failed = true;
                     logRecord(master, 0, 1);
                     discardRecord(true);
-                    if (!Silent && ask(rc, msgText("err_SaveImportData")) == mrNo) break;
+                    if (!Silent && ask(rc, rowText(reader->CurrentRow) + msgText("err_SaveImportData")) == mrNo) break;
                     continue;
                 }
                 if (finishDocument) acPostDocument->Execute();
@@ -397,7 +403,7 @@ bool TfBase::ImportData(int Form_Id, TImportFilter *ImportFilter, const QString 
                     p->pblHasSrvError = false;
                     failed = true;
                     logRecord(master, 0, 1);
-                    if (ask(-2, msgText("err_FinishDoc")) == mrNo) break;
+                    if (ask(-2, rowText(reader->CurrentRow) + msgText("err_FinishDoc")) == mrNo) break;
                 } else {
                     logRecord(master, 0, 0);
                 }

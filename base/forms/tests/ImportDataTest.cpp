@@ -137,7 +137,7 @@ TEST_F(ImportDataTest, TheRecordsOfATextFileBecomeSavedDocumentsWithTheirLines)
                                                  "3=1|0|Amount[##CDSMASTER]") +
                                   kLines);
     TWeak<TfImportDataProbe> screen(newScreen());
-    ui.ExpectMessage(mrOk, QStringLiteral("Операцията приключи успешно."));
+    ui.ExpectMessage(mrOk, DM->GetMessageText(QStringLiteral("inf_OperationSuccess")));
     QString err;
     EXPECT_TRUE(screen->ImportData(49920, f, path, QStringLiteral("T_EditProbe.Id"), QString(), err,
                                    TShowOption{so_ImportData}, false));
@@ -185,7 +185,7 @@ TEST_F(ImportDataTest, AnUpdateFollowsTheCellRulesAndPlacesLinesByTheAction)
     EXPECT_FALSE(open->ImportData(49920, f, lines, QStringLiteral("T_EditProbe.Id"), QStringLiteral("1"), err,
                                   TShowOption{so_ImportData, so_DoNotShow}, true));
     Application()->ProcessMessages();
-    EXPECT_EQ(err, "Операцията приключи успешно.");
+    EXPECT_EQ(err, DM->GetMessageText(QStringLiteral("inf_OperationSuccess")));
     ASSERT_TRUE(open);
     EXPECT_FALSE(open->Closed());
     EXPECT_EQ(linesOf(QStringLiteral("P-1")), "Ред 1=9.00,Ред 2=5.00,Ред 3=4.00");
@@ -199,7 +199,7 @@ TEST_F(ImportDataTest, ImportIntoADatasetFillsItWithoutSaving)
     auto *screen = FindOpenScreen<TfImportDataProbe>();
     ASSERT_NE(screen, nullptr);
     const int before = screen->cdsLines->RecordCount();
-    const QString path = file(QStringLiteral("lines.txt"), QStringLiteral("x;y;z;ред х;7\nx;y;z;ред у;8\n"));
+    const QString path = file(QStringLiteral("lines.txt"), QStringLiteral("x;y;z;внос х;7\nx;y;z;внос у;8\n"));
     TImportFilter *f = definition(QStringLiteral("[OPTIONS]TXTFILE_SEP=SEMICOLON[##OPTIONS]") + kLines);
     TIncClientDataSet *ds = screen->cdsLines;
     QString err;
@@ -207,7 +207,7 @@ TEST_F(ImportDataTest, ImportIntoADatasetFillsItWithoutSaving)
     EXPECT_EQ(err, "Операцията приключи успешно.");
     EXPECT_EQ(screen->cdsLines->RecordCount(), before + 2);
     EXPECT_GT(screen->cdsLines->ChangeCount(), 0);
-    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM T_EditProbeLine WHERE Note LIKE 'ред %'")), "0");
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM T_EditProbeLine WHERE Note LIKE 'внос%'")), "0");
     EXPECT_EQ(fImportProgress, nullptr);
 }
 
