@@ -133,6 +133,7 @@ void TfImportProgress::btnCloseClick(TObject *)
 void TfImportProgress::UseCancelAsClose()
 {
     m_cancelCloses = true;
+    btnCancel->SetCaption(QStringLiteral("&Затвори"));
     tmProccess->SetEnabled(false);
 }
 
