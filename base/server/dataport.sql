@@ -31,3 +31,33 @@ INSERT INTO S_DataPort (Id, Comp_Id, Form_Id, Description, DataPort, DPSchema) V
   <Field name="BulStat" path="BulStat"/>
   <Field name="CreditLimit" path="CreditLimit"/>
 </ImportMapping>');
+
+-- The sale document (10111): one document per reference in the first column (a new reference starts the next),
+-- its date and its contragent (found by code), and a line per row: item code, description, quantity and unit price.
+-- From a text file with ";" between the columns and a heading line, from the first sheet of a workbook, or from an
+-- XML file of <Sale> elements with their <Line> elements.
+INSERT INTO S_DataPort (Id, Comp_Id, Form_Id, Description, DataPort, DPSchema) VALUES
+    (4, '1', 10111, 'Продажби - текстов файл (колони, разделени с ;)',
+'[OPTIONS]TXTFILE_SEP=SEMICOLON##FIRST_ROW=2##NEW_DOCSEP=1##DATE_FORMAT=dd.mm.yyyy##DATE_SEPARATOR=.##DECIMAL_SEPARATOR=,[##OPTIONS]
+[CDSMASTER]1=1|1|Comment##2=1|0|DocumentDate##3=2|0||||CNTR_CODE;CNTR_ID|0|N_Contragent|Code#=#8#3;Comp_Id#=#8#@1[##CDSMASTER]
+[CDSDETAIL]4=1|0|Code##5=1|0|Description##6=1|0|Quantity##7=1|0|UnitPrice_LCY[##CDSDETAIL]
+[LINK_FIELDS_DESCR]CNTR_CODE=Id##CNTR_ID=Contragent_Id[##LINK_FIELDS_DESCR]', NULL),
+    (5, '1', 10111, 'Продажби - работна книга (.xlsx, .xls)',
+'[OPTIONS]NEW_DOCSEP=1##DATE_FORMAT=dd.mm.yyyy##DATE_SEPARATOR=.##DECIMAL_SEPARATOR=,[##OPTIONS]
+[CDSMASTER]1=1|1|Comment##2=1|0|DocumentDate##3=2|0||||CNTR_CODE;CNTR_ID|0|N_Contragent|Code#=#8#3;Comp_Id#=#8#@1[##CDSMASTER]
+[CDSDETAIL]4=1|0|Code##5=1|0|Description##6=1|0|Quantity##7=1|0|UnitPrice_LCY[##CDSDETAIL]
+[LINK_FIELDS_DESCR]CNTR_CODE=Id##CNTR_ID=Contragent_Id[##LINK_FIELDS_DESCR]', NULL),
+    (6, '1', 10111, 'Продажби - XML файл',
+'[OPTIONS]NEW_DOCSEP=1##DATE_FORMAT=dd.mm.yyyy##DATE_SEPARATOR=.##DECIMAL_SEPARATOR=.[##OPTIONS]
+[CDSMASTER]1=1|1|Comment##2=1|0|DocumentDate##3=2|0||||CNTR_CODE;CNTR_ID|0|N_Contragent|Code#=#8#3;Comp_Id#=#8#@1[##CDSMASTER]
+[CDSDETAIL]4=1|0|Code##5=1|0|Description##6=1|0|Quantity##7=1|0|UnitPrice_LCY[##CDSDETAIL]
+[LINK_FIELDS_DESCR]CNTR_CODE=Id##CNTR_ID=Contragent_Id[##LINK_FIELDS_DESCR]',
+'<ImportMapping row="Sales/Sale/Line">
+  <Field name="Reference" path="../@ref"/>
+  <Field name="Date" path="../@date"/>
+  <Field name="Customer" path="../Customer"/>
+  <Field name="Item" path="Item/@code"/>
+  <Field name="Description" path="Item"/>
+  <Field name="Quantity" path="Qty"/>
+  <Field name="Price" path="Price"/>
+</ImportMapping>');
