@@ -358,10 +358,9 @@ TEST_F(BaseEditTest, DeletingARecordThatWasNeverSavedSendsNothing)
     EXPECT_EQ(m->RecordCount(), 1);
 }
 
-TEST_F(BaseEditTest, TemplatesCopyTemplatesImportAndTheBarcodeKeySayTheyAreNotAvailable)
+TEST_F(BaseEditTest, ImportAndTheBarcodeKeyWithoutTheDevicesPackageSayTheyAreNotAvailable)
 {
-    for (TAction *a : std::initializer_list<TAction *>{screen->acLoadOperationTemplate, screen->acSaveOperationTemplate,
-                                                       screen->acLoadCopyTemplate, screen->acImport}) {
+    for (TAction *a : std::initializer_list<TAction *>{screen->acImport}) {
         SCOPED_TRACE(a->Name().toStdString());
         ui.ExpectMessage(mrOk, "още не е налично");
         a->Execute();
