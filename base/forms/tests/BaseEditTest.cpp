@@ -358,15 +358,9 @@ TEST_F(BaseEditTest, DeletingARecordThatWasNeverSavedSendsNothing)
     EXPECT_EQ(m->RecordCount(), 1);
 }
 
-TEST_F(BaseEditTest, TemplatesCopyTemplatesImportAndTheBarcodeKeySayTheyAreNotAvailable)
+// The templates and the import have their own tests (OperationTemplatesTest, base/exchange/tests).
+TEST_F(BaseEditTest, TheBarcodeStartKeyIsSwallowedAndSaysItIsNotAvailable)
 {
-    for (TAction *a : std::initializer_list<TAction *>{screen->acLoadOperationTemplate, screen->acSaveOperationTemplate,
-                                                       screen->acLoadCopyTemplate, screen->acImport}) {
-        SCOPED_TRACE(a->Name().toStdString());
-        ui.ExpectMessage(mrOk, "още не е налично");
-        a->Execute();
-    }
-    // The barcode start key is swallowed.
     TScreenDataModule module({});
     auto *card = new TfEditProbe(nullptr);
     card->AfterConstruction();
