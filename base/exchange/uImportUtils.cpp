@@ -112,11 +112,10 @@ void GetFldsDescrAsStrList(const QString &Text, TStringList &List, int Index)
     for (int i = 0; i < n; ++i) {
         const QString item = GetItemAtPos(Text, sep, i).trimmed();
         if (item.isEmpty()) continue;
-        const QStringList parts = item.split(QLatin1Char('|'));
-        if (Index < 0 || parts.size() <= Index)
+        if (Index < 0 || GetItemsCountInList(item, QStringLiteral("|")) < Index)
             List.Add(item);
         else
-            List.Add(parts.at(Index));
+            List.Add(GetItemAtPos(item, QStringLiteral("|"), Index));
     }
 }
 

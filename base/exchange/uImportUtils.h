@@ -71,7 +71,11 @@ STEMWERK_API void GetFldsDescrAsStrList(const QString &Text, TStringList &List, 
 enum TDelimiter { dtTab, dtComma, dtFixedLen, dtSemiColon, dtChar };
 
 // A reader of one file. ReadRecord appends the master cells to MasterLine and replaces DetailSet when the record
-// has lines; 0 a record, -1 none (ErrMsg "Ред No: <row>\r\n<text>", or the end of a text file).
+// has lines; 0 a record, -1 none: ErrMsg "Ред No: <row>\r\n<text>", or, with EndOfImportData set and ErrMsg left
+// alone, no record was left to read (a loop that tests EndOfImportData before each call does not meet it after a
+// record: the record that leaves only empty lines or trailing rows behind ends the data itself). Construction
+// never raises: a source that cannot be read is logged and leaves FileOpened false, and every ReadRecord then
+// fails with "Файлът не е отворен!" without ending the data. docs/import.md has the details.
 class STEMWERK_API TImportBase {
 public:
     TImportBase(const QString &FileName, TImportFilter *ImpFilter);

@@ -359,7 +359,7 @@ TwwDBGrid *TfBaseEditMasterDetail::gridOf(TDataSet *DataSet) const
 {
     for (int i = 0; i < ComponentCount(); ++i)
         if (auto *g = dynamic_cast<TwwDBGrid *>(Components(i)); g && DataSet && g->DataSet() == DataSet) return g;
-    return dbgDetail;
+    return nullptr;
 }
 
 void TfBaseEditMasterDetail::acInsertRecordExecute(TObject *Sender)
@@ -532,7 +532,8 @@ void TfBaseEditMasterDetail::acAggFunctionExecute(TObject *)
                 ds->SetAggregatesActive(true);
                 CreateDynamicAggregate(ds, QStringLiteral("agg") + name, text);
                 slAggregates->SetValues(name, text);
-                if (auto *inc = dynamic_cast<TIncClientDataSet *>(ds); inc && inc->ProviderName().size())
+                if (auto *inc = dynamic_cast<TIncClientDataSet *>(ds);
+                    inc && !inc->ProviderName().isEmpty() && !editing(inc->State()))
                     inc->GetNextPacket();
                 UpdateFooter(grid);
             }

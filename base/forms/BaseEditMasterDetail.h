@@ -87,7 +87,7 @@ public:
     static void AggregatesFromText(TStringList &List, const QString &Text);
 
 protected:
-    // The grid of the screen that shows DataSet (dbgDetail when none does).
+    // The grid of the screen that shows DataSet (nullptr when none does).
     TwwDBGrid *gridOf(TDataSet *DataSet) const;
     // The footers follow a posted line.
     void detailAfterPost(TDataSet *DataSet);

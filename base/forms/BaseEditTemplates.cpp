@@ -297,12 +297,12 @@ void TfBaseEdit::acSaveOperationTemplateExecute(TObject *)
                 MessageDlgEx(messageText("err_TemplateNameRequired", QStringLiteral("Въведете име на шаблона.")),
                              mtWarning, MsgButtons({mbOK}), HelpContext());
             } else {
-                TIncClientDataSet *headers = DM ? DM->CreateCDS(kTemplateHeaders,
-                                                                FilterRows().Where(QStringLiteral("Form_Id"),
-                                                                                   QStringLiteral("="),
-                                                                                   Variant(pblForm_Id)),
-                                                                Variant::Null(), true, -1)
-                                                : nullptr;
+                TIncClientDataSet *headers = DM
+                    ? DM->CreateCDS(
+                          kTemplateHeaders,
+                          FilterRows().Where(QStringLiteral("Form_Id"), QStringLiteral("="), Variant(pblForm_Id)),
+                          Variant::Null(), true, -1)
+                    : nullptr;
                 if (!headers) throw Exception(QStringLiteral("The templates cannot be opened"));
                 CreatedCDS.append(headers);
                 const QString id = CreateUniqueID();
@@ -324,8 +324,7 @@ void TfBaseEdit::acSaveOperationTemplateExecute(TObject *)
     } catch (const std::exception &e) {
         const QString text = errorText(e);
         TELException(text, QStringLiteral("TfBaseEdit.acSaveOperationTemplateExecute"));
-        MessageDlgEx(QStringLiteral("Шаблонът не е записан: %1").arg(text), mtError, MsgButtons({mbOK}),
-                     HelpContext());
+        MessageDlgEx(QStringLiteral("Шаблонът не е записан: %1").arg(text), mtError, MsgButtons({mbOK}), HelpContext());
     }
     if (cdsMaster) cdsMaster->EnableControls();
     DestroyCreatedDataSets();

@@ -14,6 +14,12 @@ on grdMaster.OnDblClick grdMasterDblClick
 )~",
               {SCREEN_HANDLER(TfBrTemplateList, grdMasterDblClick)});
 
+void TfBrTemplateList::FormShow(TObject *Sender)
+{
+    TfBaseEdit::FormShow(Sender);
+    if (grdMaster->CanFocus()) SetActiveControl(grdMaster);
+}
+
 void TfBrTemplateList::acDeleteRecordExecute(TObject *Sender)
 {
     if (!cdsMaster || !cdsMaster->Active() || cdsMaster->IsEmpty()) return;

@@ -13,6 +13,8 @@ public:
     using TfBaseEdit::TfBaseEdit;
     CORVAN_DECLARED(TwwDBGrid, grdMaster);
 
+    // The list opens with the focus on its grid, so Enter chooses and the arrows move.
+    void FormShow(TObject *Sender) override;
     void acDeleteRecordExecute(TObject *Sender) override;
     void CustomUpdateActionState() override;
     virtual void grdMasterDblClick(TObject *Sender);

@@ -67,7 +67,8 @@ TEST_F(ImportDefinition, SplittingASectionTakesWholeItemsOrOnePart)
     } cases[] = {
         {"a|b|c## d|e ##", -1, {"a|b|c", "d|e"}},
         {"a|b|c##d|e", 1, {"b", "e"}},
-        {"a|b|c##d|e", 2, {"c", "d|e"}},   // an item with too few parts comes whole
+        {"a|b|c##d", 2, {"c", "d"}},    // an item with fewer parts than the index comes whole
+        {"a|b|c##d|e", 2, {"c", ""}},   // as many parts as the index: the part after the last, empty
         {"a|b|c##d", 0, {"a", "d"}},
         {"  ##  ####", -1, {}},
         {"", -1, {}},

@@ -107,6 +107,10 @@ TEST_F(ImportLookup, OneMatchFillsTheTargetsAndOtherCountsFailAsTheOptionsSay)
         // An SQL text of the definition is read as the server's guard allows.
         {"", "9=2|0||||src;trg|-1|SELECT Id, Name FROM N_Contragent WHERE Comp_Id = '1'|Code#=#8#K-0001", true,
          "Contragent_Id=1; Contragent_Name=Тракия Трейд ООД", QString()},
+        // Without conditions the read has no filter.
+        {"", "9=2|0||||src;trg|-1|SELECT Id, Name FROM N_Contragent WHERE Id = 6|", true,
+         "Contragent_Id=6; Contragent_Name=Донау Техник ГмбХ", QString()},
+        {"", "9=2|0||||src;trg|0|N_Contragent|", false, "", kMulti},
         // A value that does not convert to its type fails the lookup instead of widening it.
         {"", "9=2|0||||src;trg|0|N_Contragent|Code#=#8#K-0003;Id#=#3#три", false, "", QString()},
     };

@@ -79,6 +79,17 @@ TEST_F(ImportXml, RowsAndFieldsFollowTheMapping)
     EXPECT_EQ(readAll(w).front().master, QStringLiteral("Text=Болт М82"));
 }
 
+TEST_F(ImportXml, AFileInTheWindows1251CodePageIsReadByItsDeclaration)
+{
+    QString text = QString::fromUtf8(kSales);
+    text.replace(QStringLiteral("UTF-8"), QStringLiteral("windows-1251"));
+    const QString path = write(QStringLiteral("sales1251.xml"), StringToWin1251(text));
+    auto f = filter(definition(QString(), QStringLiteral("1=1|1|DocNo##3=1|0|Item")), QString::fromUtf8(kMapping));
+    TImportXML r(path, f.get());
+    ASSERT_TRUE(r.FileOpened) << errorLog().toStdString();
+    EXPECT_EQ(readAll(r).front().master, QStringLiteral("*DocNo=D1; Item=Болт М8"));
+}
+
 TEST_F(ImportXml, ARowPathThatMatchesNothingGivesNoRecordAndAnyNameMatchesAStar)
 {
     const QString path = write(QStringLiteral("sales.xml"), kSales);

@@ -358,8 +358,8 @@ TEST_F(BaseEditTest, DeletingARecordThatWasNeverSavedSendsNothing)
     EXPECT_EQ(m->RecordCount(), 1);
 }
 
-// The templates and the import have their own tests (OperationTemplatesTest, base/exchange/tests).
-TEST_F(BaseEditTest, TheBarcodeStartKeyIsSwallowedAndSaysItIsNotAvailable)
+// The import has its own tests (base/exchange/tests, ImportDataTest).
+TEST_F(BaseEditTest, TheBarcodeKeyWithoutTheDevicesPackageSaysItIsNotAvailable)
 {
     TScreenDataModule module({});
     auto *card = new TfEditProbe(nullptr);

@@ -42,13 +42,14 @@ protected:
         SetPackageServerDirs({});
         SetPackageServerDirs(PackageServerDirs()
                              << QStringLiteral(CORVAN_SOURCE_DIR "/base/forms/tests/TemplateProbe/server"));
-        registerProbes<TfTemplateProbe, TfTemplateProbeList, TfCopyContragentCard>();
+        classesBefore = RegisterTemplateProbes<TfTemplateProbe, TfTemplateProbeList, TfCopyContragentCard>();
         SetUpScreens(QStringLiteral("copy-data"));
     }
     void TearDown() override
     {
         FreeScreens();
         peek.reset();
+        DropFormClassesFrom(classesBefore);
         ScreenServerTest::TearDown();
         SetPackageServerDirs({});
     }
@@ -102,6 +103,7 @@ protected:
     }
 
     std::unique_ptr<TTestClient> peek;
+    int classesBefore = 0;
 };
 
 // Records, when a field changes, whether the screen said it was copying.

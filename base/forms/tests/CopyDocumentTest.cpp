@@ -2,8 +2,9 @@
 // worked with real clicks and keys: the document's drop-down before a template says "Избери шаблон за копиране!";
 // the template's drop-down opens the copy-template list with the templates into this screen and the bidirectional
 // ones out of it; the chosen template and document show in the dialog, OK copies the document into the screen and
-// closes the window; Escape, Cancel and the close button close it with nothing copied and no window left behind. A
-// picture goes to <build>/screenshots.
+// closes the window; a template without a selector screen takes the documents from its source screen; OK with
+// nothing chosen is said and copies nothing; Escape, Cancel and the close button close it with nothing copied and no
+// window left behind. Pictures go to <build>/screenshots.
 #include "TemplateProbes.h"
 
 #include "appserver/db/PackageData.h"
@@ -50,7 +51,7 @@ protected:
                              << QStringLiteral(CORVAN_SOURCE_DIR "/base/forms/tests/TemplateProbe/server"));
         SetUpScreens(QStringLiteral("copy-document"));
         if (HasFatalFailure()) return;
-        registerProbes<TfTemplateProbe, TfTemplateProbeList, TfBrTemplateList>();
+        classesBefore = RegisterTemplateProbes<TfTemplateProbe, TfTemplateProbeList, TfBrTemplateList>();
         scriptedUi = SetUIService(&qtUi);
         manualTimers = SetTimerHost(nullptr);
     }
@@ -65,6 +66,7 @@ protected:
         EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
         SetUIService(scriptedUi);
         SetTimerHost(manualTimers);
+        DropFormClassesFrom(classesBefore);
         ScreenServerTest::TearDown();
         SetPackageServerDirs({});
     }
@@ -123,6 +125,7 @@ protected:
     TQtUIService qtUi;
     TUIService *scriptedUi = nullptr;
     TTimerHost *manualTimers = nullptr;
+    int classesBefore = 0;
 };
 }   // namespace
 
@@ -235,7 +238,68 @@ TEST_F(CopyDocumentTest, EscapeCancelAndTheCloseButtonCloseTheDialogWithNothingC
         EXPECT_EQ(probe->cdsMaster->FieldByName("Name")->AsString(), name);
         ASSERT_TRUE(Kit::waitUntil([probe] { return realevents::ActiveWindowForm() == probe; }, "the probe active"));
     }
+
+    // OK with nothing chosen: the screen says what is missing, copies nothing, and the dialog closes.
+    TfCopyDocument *d = openDialog(probe);
+    ASSERT_NE(d, nullptr);
+    const TWeak<TfCopyDocument> alive(d);
+    QString said;
+    Kit::when([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr; },
+              [&said] {
+                  auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                  said = box->text();
+                  QAbstractButton *ok = box->button(QMessageBox::Ok);
+                  realevents::ClickWidget(ok ? static_cast<QWidget *>(ok) : box->defaultButton());
+              },
+              "the message box");
+    ASSERT_TRUE(realevents::Click(d->btnOK));
+    ASSERT_TRUE(gone(alive));
+    EXPECT_TRUE(said.contains(QStringLiteral("Избери шаблон за копиране!"))) << said.toStdString();
+    EXPECT_EQ(probe->cdsMaster->State(), dsBrowse);
+    EXPECT_EQ(probe->cdsMaster->FieldByName("Name")->AsString(), name);
+
+    ASSERT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(probe->edFind)));
     EXPECT_TRUE(realevents::PressKey(probe, Qt::Key_Escape));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfTemplateProbe>() == nullptr; }, "the probe closed"));
+}
+
+TEST_F(CopyDocumentTest, ATemplateWithoutASelectorScreenTakesTheDocumentsFromItsSourceScreen)
+{
+    login("DEMO", "demo");
+    ASSERT_EQ(RequestForm(49930, {so_Normal}), 0);
+    auto *probe = FindOpenScreen<TfTemplateProbe>();
+    ASSERT_NE(probe, nullptr);
+    ASSERT_TRUE(Kit::waitUntil([probe] { return realevents::IsWindowShown(probe); }, "the probe shown"));
+    TfCopyDocument *d = openDialog(probe);
+    ASSERT_NE(d, nullptr);
+    const TWeak<TfCopyDocument> alive(d);
+
+    ASSERT_TRUE(dropDown(d->cbCopyTemplate));
+    auto *templates = chooser<TfBrTemplateList>();
+    ASSERT_NE(templates, nullptr);
+    ASSERT_TRUE(templates->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("CT-NO-SELECTOR")), {}));
+    EXPECT_TRUE(realevents::PressKey(templates, Qt::Key_Return));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfBrTemplateList>() == nullptr; }, "the list closed"));
+    EXPECT_EQ(d->SelectorFormId(), 49930);
+
+    // The documents' chooser is the source screen itself; Escape leaves it with nothing chosen.
+    ASSERT_TRUE(backTo(d));
+    const int screens = CountScreens<TfTemplateProbe>();
+    ASSERT_TRUE(dropDown(d->cbDocument));
+    ASSERT_TRUE(Kit::waitUntil([screens] { return CountScreens<TfTemplateProbe>() == screens + 1; },
+                               "the source screen as chooser"));
+    TfTemplateProbe *documents = FindOpenScreen<TfTemplateProbe>();
+    ASSERT_NE(documents, probe);
+    ASSERT_TRUE(
+        Kit::waitUntil([documents] { return realevents::ActiveWindowForm() == documents; }, "the chooser active"));
+    EXPECT_TRUE(realevents::PressKey(documents, Qt::Key_Escape));
+    ASSERT_TRUE(Kit::waitUntil([screens] { return CountScreens<TfTemplateProbe>() == screens; }, "the chooser closed"));
+    EXPECT_TRUE(d->pblDocId.isEmpty());
+
+    ASSERT_TRUE(backTo(d));
+    EXPECT_TRUE(realevents::PressKey(d, Qt::Key_Escape));
+    ASSERT_TRUE(gone(alive));
+    EXPECT_TRUE(realevents::PressCloseButton(probe));
     ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfTemplateProbe>() == nullptr; }, "the probe closed"));
 }
 

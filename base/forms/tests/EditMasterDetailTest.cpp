@@ -2,12 +2,11 @@
 // MasterProbeScreens.h): the lines load when the card opens and when the master moves; typing into a line of an
 // empty master starts a new master and of a browsed one edits it; the user's rights on the lines refuse an edit,
 // an insert and a delete with their messages (the user SYSADMIN, in any case, is exempt); the selected lines are
-// deleted exactly; a new master hides the lines of the previous one; the footer aggregates are defined through
-// their dialog, shown ("|-|" for none), kept in the user's screen settings and removed; the grid print needs the
-// print right; a click on a check-box cell toggles it. Through real window events: the card opened, its lines
-// worked by mouse and keys, moving the master away from a typed line asks first (Yes saves, No drops, Cancel
-// stays), and the card closed by its close button and by Esc with no window left. Pictures go to
-// <build>/screenshots.
+// deleted exactly; a new master hides the lines of the previous one, and after a changed line asks first; the
+// footer aggregates are defined through their dialog, shown ("|-|" for none), kept in the user's screen settings
+// and removed; the grid print needs the print right and gets the grid in focus; a click on a check-box cell
+// toggles it; the card with its lines on an information page (49936) shares the rights and the delete. The same
+// cards through real window events: QtEditMasterDetailTest.cpp.
 #include "base/forms/BaseEditMasterDetail.h"
 
 #include "MasterProbeScreens.h"
@@ -17,23 +16,17 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "base/forms/GridRoutines.h"
-#include "platform/qt/QtUIService.h"
+#include "base/print/uPrintSetup.h"
 #include "platform/rtl/StringList.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
-#include "platform/ui/Timer.h"
 #include "base/utils/CommonUtilsXml.h"
 #include "base/utils/FilterRows.h"
 #include "testkit/Print.h"
-#include "testkit/QtFixture.h"
-#include "testkit/QtRealEvents.h"
 
-#include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QMessageBox>
-#include <QtWidgets/QTableView>
 #include <QtXml/QDomDocument>
 #include <gtest/gtest.h>
 
@@ -41,19 +34,6 @@
 namespace EditMasterDetailTestUnit {
 
 namespace {
-::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-namespace re = realevents;
-
-// The waits and the picture folder of the renderer tests.
-struct Kit : QtTest {
-    using QtTest::save;
-    using QtTest::settle;
-    using QtTest::waitFocus;
-    using QtTest::waitUntil;
-    using QtTest::whenShown;
-};
-
 Variant byId(const char *id)
 {
     return FilterRows().Where(QStringLiteral("T_EditProbe.Id"), QStringLiteral("="), QString::fromLatin1(id));
@@ -296,6 +276,42 @@ TEST_F(EditMasterDetailTest, ANewMasterHidesThePreviousLinesUntilItIsCancelled)
     EXPECT_TRUE(card->acInsertRecord->Enabled());
 }
 
+TEST_F(EditMasterDetailTest, ANewMasterAfterAChangedLineAsksFirstAndKeepsTheLineOnCancel)
+{
+    struct TCase {
+        const char *name;
+        TModalResult answer;
+        bool inserting;       // the new master is there afterwards
+        const char *shown;    // the lines' quantities on screen afterwards
+        const char *stored;   // the first line's stored quantity
+    };
+    const TCase cases[] = {
+        {"cancel keeps the master and the changed line", mrCancel, false, "9|5|1|4", "2"},
+        {"no drops the change and starts the new master", mrNo, true, "", "2"},
+        {"yes saves it and starts the new master", mrYes, true, "", "9"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfMasterDetailProbe *card = openDocument();
+        ASSERT_NE(card, nullptr);
+        TClientDataSet *lines = card->cdsDetail;
+        setText(lines, "Quantity", QStringLiteral("9"));
+        lines->Post();
+        ui.ExpectMessage(c.answer, "запишете");
+        try {
+            card->acInsertRecord->Execute();
+        } catch (const EAbort &) {}
+        EXPECT_EQ(card->cdsMaster->State() == dsInsert, c.inserting);
+        EXPECT_EQ(column(lines, "Quantity"), c.shown);
+        EXPECT_FALSE(lines->Filtered());
+        EXPECT_EQ(stored(QStringLiteral("SELECT Quantity FROM T_MasterDetailProbeLine WHERE Id = 'L1'")), c.stored);
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        card->acCancel->Execute();
+        FreeScreens();
+        dm.reset();
+    }
+}
+
 TEST(EditMasterDetailAggregates, TheListIsWrittenDelimitedWithQuotesAndReadBack)
 {
     struct TCase {
@@ -427,6 +443,30 @@ TEST_F(EditMasterDetailTest, PrintingTheGridNeedsThePrintRight)
     }
 }
 
+TEST_F(EditMasterDetailTest, TheGridInFocusIsPrintedThroughThePrintDialogWithItsDataAndDescriptions)
+{
+    TfMasterDetailProbe *card = openDocument();
+    ASSERT_NE(card, nullptr);
+    // Not a grid in focus: nothing is printed (the scripted UI would fail on a dialog).
+    card->SetActiveControl(static_cast<TWinControl *>(card->FieldLine(QStringLiteral("Code"))->Editor));
+    card->acPrintGrid->Execute();
+    card->SetActiveControl(card->dbgDetail);
+    ui.ExpectModal(
+        [card](TCustomForm *f) {
+            auto *d = static_cast<TfPrintSetup *>(f);
+            EXPECT_EQ(d->pblGridPrint, static_cast<TwwDBGrid *>(card->dbgDetail));
+            EXPECT_EQ(d->pblcdsPrint, static_cast<TIncClientDataSet *>(card->cdsDetail));
+            EXPECT_EQ(d->pblCallerForm_id, 49930);
+            EXPECT_EQ(d->pblFormCallerName, card->lbTopInfo->Caption());
+            EXPECT_TRUE(VarIsArray(d->pblvFieldsDescr));
+            EXPECT_TRUE(VarIsNull(d->pblDisplayFilters));   // no document number, no filter
+            d->SetModalResult(mrCancel);
+        },
+        QStringLiteral("TfPrintSetup"));
+    card->acPrintGrid->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+}
+
 TEST_F(EditMasterDetailTest, AClickOnACheckBoxCellTogglesItUnlessReadOnlyOrOnTheTitles)
 {
     TfMasterDetailProbe *card = openDocument();
@@ -452,176 +492,101 @@ TEST_F(EditMasterDetailTest, AClickOnACheckBoxCellTogglesItUnlessReadOnlyOrOnThe
     EXPECT_EQ(lines->State(), dsBrowse);
 }
 
-// ---------------------------------------------------------------------------------------------------------------
-// Real window events
-
-namespace {
-class QtEditMasterDetailTest : public EditMasterDetailTest {
-protected:
-    void SetUp() override
-    {
-        EditMasterDetailTest::SetUp();
-        if (HasFatalFailure()) return;
-        scriptedUi = SetUIService(&qtUi);
-        manualTimers = SetTimerHost(nullptr);
-    }
-    void TearDown() override
-    {
-        FreeScreens();
-        Kit::settle();
-        QStringList left;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible()) left << w->windowTitle();
-        EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
-        SetUIService(scriptedUi);
-        SetTimerHost(manualTimers);
-        EditMasterDetailTest::TearDown();
-    }
-    // The card opened (after a log-in, unless the session is there) and shown in front.
-    TfMasterDetailProbe *shownDocument()
-    {
-        TfMasterDetailProbe *card = nullptr;
-        if (dm) {
-            RequestForm(49930, {so_Normal});
-            card = FindOpenScreen<TfMasterDetailProbe>();
-        } else {
-            card = openDocument();
-        }
-        if (!card) return nullptr;
-        card->SetBounds(30, 30, 720, 520);
-        card->dbgDetail->SetColumnWidth(QStringLiteral("Note"), 24);
-        EXPECT_TRUE(Kit::waitUntil([card] { return re::IsWindowShown(card); }, "the card shown"));
-        EXPECT_TRUE(Kit::waitUntil([card] { return re::ActiveWindowForm() == card; }, "the card active"));
-        return card;
-    }
-    static QTableView *tableOf(TwwDBGrid *grid)
-    {
-        QWidget *w = TQtUIService::WidgetOf(grid);
-        if (auto *t = qobject_cast<QTableView *>(w)) return t;
-        return w ? w->findChild<QTableView *>() : nullptr;
-    }
-    // A click on a cell of the grid (row of the view, column by field).
-    static bool clickCell(TwwDBGrid *grid, int row, const char *field)
-    {
-        QTableView *t = tableOf(grid);
-        if (!t || viewColumn(grid, field) < 0) return false;
-        const QRect r = t->visualRect(t->model()->index(row, viewColumn(grid, field)));
-        return re::ClickWidget(t->viewport(), r.center());
-    }
-    // Types a value into the current cell of the grid and leaves it with Enter. The keys go to the grid's table
-    // (a click leaves the focus on the box around it).
-    void typeIntoCell(TfMasterDetailProbe *form, const QString &value)
-    {
-        EXPECT_TRUE(Kit::waitFocus(tableOf(form->dbgDetail)));
-        for (QChar c : value) {
-            EXPECT_TRUE(re::PressKey(form, Qt::Key(c.toUpper().unicode()), Qt::NoModifier, QString(c)));
-            re::ProcessPending();
-        }
-        EXPECT_TRUE(re::PressKey(form, Qt::Key_Return));
-        re::ProcessPending();
-    }
-    // Answers the message box that comes with a press of the button, by a click on the answer's button.
-    void answerWith(TMsgDlgBtn answer, QString *seen)
-    {
-        Kit::whenShown<QMessageBox>([answer, seen](QMessageBox *box) {
-            if (seen) *seen = box->text();
-            Kit::settle();
-            QAbstractButton *b = box->findChild<QAbstractButton *>(QStringLiteral("mb%1").arg(int(answer)));
-            if (!b) {
-                ADD_FAILURE() << "no such button";
-                box->reject();
-                return;
-            }
-            re::ClickWidget(b);
-        });
-    }
-
-    TQtUIService qtUi;
-    TUIService *scriptedUi = nullptr;
-    TTimerHost *manualTimers = nullptr;
-};
-}   // namespace
-
-TEST_F(QtEditMasterDetailTest, TheCardIsWorkedByMouseAndKeysAndClosedByItsButtonAndByEsc)
+TEST_F(EditMasterDetailTest, ALineStartedWhileItsControlsAreDisabledIsCheckedAllTheSame)
 {
-    TfMasterDetailProbe *card = shownDocument();
+    TfMasterDetailProbe *card = openDocument();
     ASSERT_NE(card, nullptr);
-    ASSERT_TRUE(Kit::waitUntil([card] { return card->cdsDetail->RecordCount() == 4; }, "the lines shown"));
-    // The buttons under the lines, the lines under the master's pager.
-    Kit::settle(60);
-    EXPECT_GE(card->pMainHolder->Top(), card->pDetailHolder->Top() + card->pDetailHolder->Height());
-    EXPECT_GE(card->pDetailHolder->Top(), card->pcMaster->Top() + card->pcMaster->Height());
-    Kit::save(TQtUIService::Grab(card), QStringLiteral("master_detail_card"));
-    // A click on the second line's quantity, a value typed and Enter: the line changes, the master goes into edit.
-    ASSERT_TRUE(clickCell(card->dbgDetail, 1, "Quantity"));
-    re::ProcessPending();
-    EXPECT_EQ(text(card->cdsDetail, "Id"), "L2");
-    typeIntoCell(card, QStringLiteral("8"));
-    EXPECT_EQ(card->cdsMaster->State(), dsEdit);
-    ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Id"), Variant(QStringLiteral("L2")), {}));
-    EXPECT_EQ(text(card->cdsDetail, "Quantity"), "8");
-    // The close button asks about the change; No drops it and the card goes.
-    QString asked;
-    answerWith(mbNo, &asked);
-    ASSERT_TRUE(re::PressCloseButton(card));
-    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfMasterDetailProbe>() == nullptr; }, "the card closed"));
-    EXPECT_TRUE(asked.contains(QStringLiteral("запишете"))) << asked.toStdString();
-    EXPECT_EQ(stored(QStringLiteral("SELECT Quantity FROM T_MasterDetailProbeLine WHERE Id = 'L2'")), "5");
-    re::ProcessPending();
-    EXPECT_EQ(CountScreens<TfMasterDetailProbe>(), 0);
-
-    // Opened again and closed by Esc, with nothing changed.
-    card = shownDocument();
-    ASSERT_NE(card, nullptr);
-    ASSERT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(card->ActiveControl())));
-    EXPECT_TRUE(re::PressKey(card, Qt::Key_Escape));
-    ASSERT_TRUE(Kit::waitUntil([] { return CountScreens<TfMasterDetailProbe>() == 0; }, "the card closed by Esc"));
+    TClientDataSet *lines = card->cdsDetail;
+    card->pblFormRights.DataSubDetails = rights(drDelete);
+    lines->DisableControls();
+    try {
+        lines->Edit();
+        ADD_FAILURE() << "not refused";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("за редакция"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(lines->State(), dsBrowse);
+    lines->EnableControls();
+    EXPECT_EQ(lines->ChangeCount(), 0);
 }
 
-TEST_F(QtEditMasterDetailTest, MovingTheMasterAwayFromATypedLineAsksFirst)
+TEST_F(EditMasterDetailTest, AMasterThatCannotGoIntoEditCancelsTheLineAndSaysWhy)
 {
-    TfMasterDetailProbe *card = shownDocument();
+    TfMasterDetailProbe *card = openDocument();
     ASSERT_NE(card, nullptr);
-    ASSERT_TRUE(Kit::waitUntil([card] { return card->cdsDetail->RecordCount() == 4; }, "the lines shown"));
-    auto typeLine = [&](const QString &value) {
-        ASSERT_TRUE(clickCell(card->dbgDetail, 0, "Quantity"));
-        re::ProcessPending();
-        typeIntoCell(card, value);
-        ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Id"), Variant(QStringLiteral("L1")), {}));
-        ASSERT_EQ(text(card->cdsDetail, "Quantity"), value);
-    };
-    auto storedL1 = [&] {
-        return stored(QStringLiteral("SELECT Quantity FROM T_MasterDetailProbeLine WHERE Id = 'L1'"));
-    };
-    // Cancel: the master stays, the typed line too.
-    typeLine(QStringLiteral("6"));
-    answerWith(mbCancel, nullptr);
-    ASSERT_TRUE(re::Click(card->btnNext));
-    re::ProcessPending();
-    EXPECT_EQ(text(card->cdsMaster, "Code"), "P-1");
-    EXPECT_EQ(text(card->cdsDetail, "Quantity"), "6");
-    EXPECT_EQ(storedL1(), "2");
-    // No: the typed line is dropped and the next master's lines come.
-    answerWith(mbNo, nullptr);
-    ASSERT_TRUE(re::Click(card->btnNext));
-    re::ProcessPending();
-    EXPECT_EQ(text(card->cdsMaster, "Code"), "P-2");
-    EXPECT_EQ(column(card->cdsDetail, "Note"), "Ред на втория");
-    EXPECT_EQ(storedL1(), "2");
-    // Yes: saved first; the card, which keeps to one record, then shows the saved one alone.
-    card->cdsMaster->First();
-    re::ProcessPending();
-    typeLine(QStringLiteral("7"));
-    answerWith(mbYes, nullptr);
-    ASSERT_TRUE(re::Click(card->btnNext));
-    re::ProcessPending();
-    EXPECT_EQ(storedL1(), "7");
-    EXPECT_EQ(text(card->cdsMaster, "Code"), "P-1");
-    EXPECT_EQ(card->cdsMaster->RecordCount(), 1);
+    card->pblFormRights.EditRight = false;
+    ui.ExpectMessage(mrOk, "за редакция");
+    card->cdsDetail->Edit();
+    EXPECT_EQ(card->cdsMaster->State(), dsBrowse);
+    EXPECT_EQ(card->cdsDetail->State(), dsBrowse);
     EXPECT_EQ(card->cdsDetail->ChangeCount(), 0);
-    EXPECT_EQ(column(card->cdsDetail, "Quantity"), "7|5|1|4");
-    ASSERT_TRUE(re::PressCloseButton(card));
-    ASSERT_TRUE(Kit::waitUntil([] { return CountScreens<TfMasterDetailProbe>() == 0; }, "the card closed"));
+    EXPECT_EQ(card->cdsDetail->RecordCount(), 4);
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+}
+
+TEST_F(EditMasterDetailTest, TheInformationPageCardSharesTheLineRightsAndRefusesAnEditAlsoInAFieldChange)
+{
+    struct TCase {
+        const char *name;
+        int formId;
+        bool inFieldChange;
+        bool refused;
+    };
+    const TCase cases[] = {
+        {"lines card, typed edit", 49930, false, true},
+        {"lines card, edit in a field change", 49930, true, false},
+        {"information page card, typed edit", 49936, false, true},
+        {"information page card, edit in a field change", 49936, true, true},
+    };
+    login();
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        RequestForm(c.formId, {so_Normal});
+        auto *card = FindOpenScreen<TfBaseEditMaster>();
+        ASSERT_NE(card, nullptr);
+        auto *lines = static_cast<TClientDataSet *>(card->FindComponent(QStringLiteral("cdsDetail")));
+        ASSERT_NE(lines, nullptr);
+        EXPECT_EQ(lines->RecordCount(), 4);
+        card->pblFormRights.DataSubDetails = rights(drDelete);
+        card->pblInFieldChange = c.inFieldChange;
+        bool refused = false;
+        try {
+            lines->Edit();
+        } catch (const Exception &e) {
+            refused = e.Message().contains(QStringLiteral("за редакция"));
+        }
+        EXPECT_EQ(refused, c.refused);
+        card->pblInFieldChange = false;
+        card->acCancel->Execute();
+        closeNow(card);
+        FreeScreens();
+    }
+}
+
+TEST_F(EditMasterDetailTest, TheInformationPageCardDeletesLinesUnderTheRightsAndKeepsItsRecalculation)
+{
+    auto *card = open<TfMasterDetPagesProbe>(49936);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->dbgDetail->Parent(), static_cast<TWinControl *>(card->TabSheet1));
+    EXPECT_EQ(card->TabSheet1->Caption(), "Служебна информация ");
+    card->UpdateActionState();
+    EXPECT_TRUE(card->acReCalcDocument->Enabled());
+    card->SetActiveControl(card->dbgDetail);
+    ui.ExpectMessage(mrOk, "за изтриване");
+    card->acDeleteRecord->Execute();
+    EXPECT_EQ(card->cdsDetail->RecordCount(), 4);
+    EXPECT_TRUE(logged.join('\n').contains(QStringLiteral("за изтриване"))) << logged.join('\n').toStdString();
+    const TUserScope user(QStringLiteral("SYSADMIN"));
+    card->acDeleteRecord->Execute();
+    EXPECT_EQ(card->cdsDetail->RecordCount(), 3);
+    EXPECT_EQ(card->cdsMaster->State(), dsEdit);
+}
+
+TEST_F(EditMasterDetailTest, TheReasonForNotChargingVatNeedsItsFieldOnTheMaster)
+{
+    TfMasterDetailProbe *card = openDocument();
+    ASSERT_NE(card, nullptr);
+    EXPECT_THROW(card->acChooseReasonsNotCalcVATExecute(card), Exception);
 }
 
 }   // namespace EditMasterDetailTestUnit

@@ -31,6 +31,13 @@ field Amount "Сума" number
 )~",
               {SCREEN_HANDLER(TfMasterDetailProbe, btnNextClick)});
 
+CORVAN_SCREEN(TfMasterDetPagesProbe, R"~(
+dataset cdsMaster
+tab pcMaster tsMainData "Общи данни"
+field Code "Код" edit
+field Name "Име" edit Width=300
+)~");
+
 void TfMasterDetailProbe::btnNextClick(TObject *)
 {
     NextRecord();
@@ -46,6 +53,7 @@ void MasterProbeServerTest::SetUp()
     classCount = FormClassCount();
     if (!GetRegisterFormClass(QStringLiteral("TfMasterProbe"))) RegisterFormClass<TfMasterProbe>();
     if (!GetRegisterFormClass(QStringLiteral("TfMasterDetailProbe"))) RegisterFormClass<TfMasterDetailProbe>();
+    if (!GetRegisterFormClass(QStringLiteral("TfMasterDetPagesProbe"))) RegisterFormClass<TfMasterDetPagesProbe>();
     SetUpScreens(QStringLiteral("master-detail-probe"));
 }
 

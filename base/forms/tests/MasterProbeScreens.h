@@ -7,11 +7,14 @@
 //                       amount, and its lines (T_MasterDetailProbeLine: line number, note, quantity, price and a
 //                       check-box field) in dbgDetail; a button moves the master to its next record. The sales role
 //                       adds and edits lines and deletes none.
+//   TfMasterDetPagesProbe (FormID 49936) the same card on TfBaseEditMasterDetPages: its lines on the information
+//                       page; the same rights.
 //
 // MasterProbeServerTest logs in and opens them (scripted UI); the renderer tests swap in the Qt UI service.
 #pragma once
 
 #include "base/forms/BaseEditMaster.h"
+#include "base/forms/BaseEditMasterDetPages.h"
 #include "base/forms/BaseEditMasterDetail.h"
 #include "testkit/ScreenFixture.h"
 
@@ -29,6 +32,11 @@ public:
     using TfBaseEditMasterDetail::TfBaseEditMasterDetail;
     CORVAN_DECLARED(TButton, btnNext);
     virtual void btnNextClick(TObject *Sender);
+};
+
+class TfMasterDetPagesProbe : public TfBaseEditMasterDetPages {
+public:
+    using TfBaseEditMasterDetPages::TfBaseEditMasterDetPages;
 };
 
 class MasterProbeServerTest : public ScreenServerTest {

@@ -56,6 +56,7 @@ object pnlClient: TPanel Align=alClient
 object cdsLines: TIncClientDataSet
 object dsLines: TDataSource DataSet=cdsLines
 object grdLines: TwwDBGrid in pnlClient DataSource=dsLines Align=alBottom Height=120
+object edFind: TEdit in pnlClient Left=420 Top=8 Width=160 Height=23
 on cdsMaster.AfterScroll cdsMasterAfterScroll
 dataset cdsMaster
 field DocumentNo "Номер" edit
@@ -85,13 +86,15 @@ protected:
         SetPackageServerDirs({});
         SetPackageServerDirs(PackageServerDirs()
                              << QStringLiteral(CORVAN_SOURCE_DIR "/base/forms/tests/TemplateProbe/server"));
-        registerProbes<TfTemplateProbe, TfTemplateProbeCard, TfTemplateProbeList, TfBrTemplateList>();
+        classesBefore =
+            RegisterTemplateProbes<TfTemplateProbe, TfTemplateProbeCard, TfTemplateProbeList, TfBrTemplateList>();
         SetUpScreens(QStringLiteral("operation-templates"));
     }
     void TearDown() override
     {
         FreeScreens();
         peek.reset();
+        DropFormClassesFrom(classesBefore);
         ScreenServerTest::TearDown();
         SetPackageServerDirs({});
     }
@@ -161,6 +164,7 @@ protected:
     }
 
     std::unique_ptr<TTestClient> peek;
+    int classesBefore = 0;
 };
 
 class TChangeCounter : public TObject {
@@ -336,6 +340,27 @@ TEST_F(OperationTemplatesTest, SavingAsksToSavePendingChangesFirstAndStoresNothi
     probe->acSaveOperationTemplate->Execute();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM S_OperationTemplateHeader")), before);
     EXPECT_EQ(probe->CreatedCDS.size(), 0);
+}
+
+TEST_F(OperationTemplatesTest, ValuesTheServerRefusesAreSaidAndNotReportedAsStored)
+{
+    auto *probe = open<TfTemplateProbe>(49930);
+    ASSERT_NE(probe, nullptr);
+    ASSERT_TRUE(locate(probe, "D-0003"));
+    probe->cdsMaster->Edit();
+    probe->cdsMaster->FieldByName("Name")->SetAsString(QStringLiteral("ОТКАЗ"));
+    probe->cdsMaster->Post();
+    ui.ExpectMessage(mrOk, QStringLiteral("съхранен"));
+    expectNameDialog(QStringLiteral("Отказани стойности"), false);
+    ui.ExpectMessage(mrOk, QStringLiteral("Шаблонът не е записан"));
+    probe->acSaveOperationTemplate->Execute();
+    // No "stored successfully" follows (the scripted service fails on a message it does not expect).
+    // None of the values is kept (the header, applied first, stays as it was sent).
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM S_OperationTemplateLine l JOIN S_OperationTemplateHeader h "
+                                   "ON h.Id = l.Master_Id WHERE h.Description = 'Отказани стойности'")),
+              0);
+    EXPECT_EQ(probe->CreatedCDS.size(), 0);
+    EXPECT_FALSE(probe->cdsMaster->ControlsDisabled());
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -24,3 +24,10 @@ CREATE TABLE T_TemplateProbeLine (
     Price                   DECIMAL(18, 4),
     Note                    NVARCHAR(100) COLLATE NOCASE
 );
+
+-- A stored template value the server refuses: the name "ОТКАЗ".
+CREATE TRIGGER T_TemplateProbe_RefusedValue BEFORE INSERT ON S_OperationTemplateLine
+WHEN NEW.strFldValue = 'ОТКАЗ'
+BEGIN
+    SELECT RAISE(ABORT, 'The value is refused');
+END;
