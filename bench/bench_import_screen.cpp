@@ -13,6 +13,7 @@
 #include "base/forms/BaseTypes.h"
 #include "platform/qt/QtUIService.h"
 #include "platform/ui/Forms.h"
+#include "sales/documents/uEdSale.h"
 #include "testkit/TestServer.h"
 
 #include "ClientHome.h"
@@ -66,11 +67,11 @@ QString makeFile(int run)
 QString textDefinition()
 {
     Variant rows;
-    g_dm->GetServerMethods()->RequestValue(0, QStringLiteral("S_DataPort"), QStringLiteral("DataPort"),
-                                           VarArrayOf({VarArrayOf({Variant(QStringLiteral("Form_Id")),
-                                                                   Variant(QStringLiteral("=")), Variant(10111),
-                                                                   Variant(QString())})}),
-                                           rows, true);
+    g_dm->GetServerMethods()->RequestValue(
+        0, QStringLiteral("S_DataPort"), QStringLiteral("DataPort"),
+        VarArrayOf({VarArrayOf(
+            {Variant(QStringLiteral("Form_Id")), Variant(QStringLiteral("=")), Variant(10111), Variant(QString())})}),
+        rows, true);
     return rows.IsArray() ? VarToStr(rows[rows.LowBound()][0]) : QString();
 }
 
@@ -133,6 +134,8 @@ int main(int argc, char **argv)
     if (!dm->AutoServerLogin()) return 1;
     dm->LoadLogInData();
     g_dm = dm.get();
+    // The sales package registers the card the import fills (its library is loaded for this).
+    if (TfEdSale::SaleSeriesPrefix().isEmpty()) return 1;
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
