@@ -293,6 +293,25 @@ TEST_F(ImportLoopTest, TheCardsImportCommandSavesTextAndWorkbookFilesOnTheServer
         << ImportInfoFN().toStdString() << ": " << infoLog().toStdString();
 }
 
+// A screen without import definitions says so, asks for no file and imports nothing.
+TEST_F(ImportLoopTest, AScreenWithoutDefinitionsSaysSoAndAsksForNoFile)
+{
+    ASSERT_NE(openCard(), nullptr);
+    AddFormData(QStringLiteral("410"),
+                TFormData(QStringLiteral("Контрагенти"), QStringLiteral("TfImportLoopCard"), "", 410, "",
+                          QStringLiteral("N_Contragent"), 0, "", QStringLiteral("Code"), "", false));
+    RequestForm(410, {so_Normal});
+    auto *list = FindOpenScreen<TfImportLoopCard>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->pblForm_Id, 410);
+    ui.ExpectMessage(mrOk, QStringLiteral("Няма регистриран импортен филтър"));
+    list->acImport->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_TRUE(ui.ShownOf(TShownKind::OpenFile).isEmpty());
+    EXPECT_FALSE(DM->Gl_ImportData);
+    EXPECT_EQ(fImportProgress, nullptr);
+}
+
 // Bad input: the failing record is named by its line in the question, the window's list and the import log; the
 // records before and after it are saved; the window stays open with the list after the import.
 TEST_F(ImportLoopTest, ABadRecordIsNamedByItsLineAndTheOthersAreSaved)
