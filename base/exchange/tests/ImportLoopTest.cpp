@@ -13,6 +13,7 @@
 
 #include "base/connection/DataModule.h"
 #include "base/forms/BaseEdit.h"
+#include "base/forms/BaseEditMasterDetail.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/utils/ErrLogUtils.h"
 #include "platform/data/ClientDataSet.h"
@@ -43,6 +44,21 @@ static const TScreenDeclaration ImportLoopCardDecl(typeid(TfImportLoopCard), R"~
 object grdMaster: TwwDBGrid Align=alClient DataSource=dsMaster
 )~");
 
+// The sale document (the catalogue's entry 10111 points at it here): a card with lines on the master-detail base
+// whose new line takes the next line number, as the sales package's card does.
+class TfImportSaleProbe : public TfBaseEditMasterDetail {
+public:
+    using TfBaseEditMasterDetail::TfBaseEditMasterDetail;
+    void cdsDetailAfterInsert(TDataSet *DataSet) override
+    {
+        TfBaseEditMasterDetail::cdsDetailAfterInsert(DataSet);
+        DataSet->FieldByName(QStringLiteral("Line_No"))->SetAsInteger(DataSet->RecordCount() + 1);
+    }
+};
+static const TScreenDeclaration ImportSaleProbeDecl(typeid(TfImportSaleProbe), R"~(
+set self Width=720 Height=520
+)~");
+
 namespace {
 const QString kHeader = QStringLiteral("Код;Име;Адрес;Булстат;Кредитен лимит");
 
@@ -68,7 +84,7 @@ class ImportLoopTest : public ScreenServerTest {
 protected:
     void SetUp() override
     {
-        registerProbes<TfImportLoopCard>();
+        registerProbes<TfImportLoopCard, TfImportSaleProbe>();
         SetUpScreens(QStringLiteral("import-loop"));
         folder = MakeTestFolder(QStringLiteral("import-loop-files"));
     }
@@ -277,6 +293,25 @@ TEST_F(ImportLoopTest, TheCardsImportCommandSavesTextAndWorkbookFilesOnTheServer
         << ImportInfoFN().toStdString() << ": " << infoLog().toStdString();
 }
 
+// A screen without import definitions says so, asks for no file and imports nothing.
+TEST_F(ImportLoopTest, AScreenWithoutDefinitionsSaysSoAndAsksForNoFile)
+{
+    ASSERT_NE(openCard(), nullptr);
+    AddFormData(QStringLiteral("410"),
+                TFormData(QStringLiteral("Контрагенти"), QStringLiteral("TfImportLoopCard"), "", 410, "",
+                          QStringLiteral("N_Contragent"), 0, "", QStringLiteral("Code"), "", false));
+    RequestForm(410, {so_Normal});
+    auto *list = FindOpenScreen<TfImportLoopCard>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->pblForm_Id, 410);
+    ui.ExpectMessage(mrOk, QStringLiteral("Няма регистриран импортен филтър"));
+    list->acImport->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_TRUE(ui.ShownOf(TShownKind::OpenFile).isEmpty());
+    EXPECT_FALSE(DM->Gl_ImportData);
+    EXPECT_EQ(fImportProgress, nullptr);
+}
+
 // Bad input: the failing record is named by its line in the question, the window's list and the import log; the
 // records before and after it are saved; the window stays open with the list after the import.
 TEST_F(ImportLoopTest, ABadRecordIsNamedByItsLineAndTheOthersAreSaved)
@@ -443,6 +478,108 @@ TEST_F(ImportLoopTest, AnImportIntoTheOpenScreenLeavesItOpen)
     EXPECT_FALSE(card->pblShowOption.Contains(so_ImportData));
     EXPECT_TRUE(card->cdsMaster->Locate(QStringLiteral("Code"), Variant(QStringLiteral("K-802")), 0));
     EXPECT_EQ(contragent(QStringLiteral("K-801")), "Първа|София|1|10.00");
+}
+
+// The sale document's definitions: two documents (by their reference in the first column), each with its date, its
+// contragent found by code and its lines, from a text file, a workbook of each kind and an XML file, through the
+// card's import command; header and lines are read back from the server.
+TEST_F(ImportLoopTest, SaleDocumentsWithTheirLinesComeFromTextWorkbookAndXmlFiles)
+{
+    ASSERT_NE(openCard(), nullptr);
+    AddFormData(QStringLiteral("10111"),
+                TFormData(QStringLiteral("Документ за продажба"), QStringLiteral("TfImportSaleProbe"), "", 10111, "",
+                          QStringLiteral("D_SaleHeader"), 0, "", QStringLiteral("DocumentDate"), "", false));
+    RequestForm(10111, {so_Normal});
+    auto *sale = FindOpenScreen<TfImportSaleProbe>();
+    ASSERT_NE(sale, nullptr);
+    struct TCase {
+        const char *Kind;
+        int Definition;
+        std::function<QString(const QString &ref)> Make;
+    };
+    const QString heading =
+        QStringLiteral("['Документ', 'Дата', 'Контрагент', 'Код', 'Описание', 'Количество', 'Цена']");
+    auto book = [&](const QString &name, const QString &rows) {
+        const bool old = name.endsWith(QLatin1String(".xls"));
+        return python(name,
+                      (old ? QStringLiteral("import sys, xlwt\n"
+                                            "wb = xlwt.Workbook(); ws = wb.add_sheet('Продажби')\n"
+                                            "rows = [%1] + %2\n"
+                                            "for r, row in enumerate(rows):\n"
+                                            "    for c, v in enumerate(row): ws.write(r, c, v)\n"
+                                            "wb.save(sys.argv[1])\n")
+                           : QStringLiteral("import sys, datetime, openpyxl\n"
+                                            "wb = openpyxl.Workbook(); ws = wb.active\n"
+                                            "rows = [%1] + %2\n"
+                                            "for row in rows: ws.append(row)\n"
+                                            "wb.save(sys.argv[1])\n"))
+                          .arg(heading, rows));
+    };
+    const TCase cases[] = {
+        {"text", 0,
+         [&](const QString &r) {
+             return write(r + QStringLiteral(".txt"),
+                          cp1251(QStringLiteral("Документ;Дата;Контрагент;Код;Описание;Количество;Цена\r\n"
+                                                "@-A;03.06.2024;K-0001;A-1001;Цимент;10;9,60\r\n"
+                                                "@-A;03.06.2024;K-0001;A-2001;Боя;2;58\r\n"
+                                                "@-B;04.06.2024;K-0003;A-1003;Лепило;8;14,90\r\n")
+                                     .replace(QLatin1Char('@'), r)));
+         }},
+        {".xlsx", 1,
+         [&](const QString &r) {
+             return book(
+                 r + QStringLiteral(".xlsx"),
+                 QStringLiteral("[['@-A', datetime.datetime(2024, 6, 3), 'K-0001', 'A-1001', 'Цимент', 10, 9.6], "
+                                "['@-A', datetime.datetime(2024, 6, 3), 'K-0001', 'A-2001', 'Боя', 2, 58], "
+                                "['@-B', datetime.datetime(2024, 6, 4), 'K-0003', 'A-1003', 'Лепило', 8, 14.9]]")
+                     .replace(QLatin1Char('@'), r));
+         }},
+        {".xls", 1,
+         [&](const QString &r) {
+             return book(r + QStringLiteral(".xls"),
+                         QStringLiteral("[['@-A', '03.06.2024', 'K-0001', 'A-1001', 'Цимент', 10, 9.6], "
+                                        "['@-A', '03.06.2024', 'K-0001', 'A-2001', 'Боя', 2, 58], "
+                                        "['@-B', '04.06.2024', 'K-0003', 'A-1003', 'Лепило', 8, 14.9]]")
+                             .replace(QLatin1Char('@'), r));
+         }},
+        {"XML", 2, [&](const QString &r) {
+             return write(
+                 r + QStringLiteral(".xml"),
+                 QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Sales>\n"
+                                "<Sale ref=\"@-A\" date=\"03.06.2024\"><Customer>K-0001</Customer>"
+                                "<Line><Item code=\"A-1001\">Цимент</Item><Qty>10</Qty><Price>9.60</Price></Line>"
+                                "<Line><Item code=\"A-2001\">Боя</Item><Qty>2</Qty><Price>58</Price></Line>"
+                                "</Sale>\n<Sale ref=\"@-B\" date=\"04.06.2024\"><Customer>K-0003</Customer>"
+                                "<Line><Item code=\"A-1003\">Лепило</Item><Qty>8</Qty><Price>14.90</Price>"
+                                "</Line></Sale>\n</Sales>\n")
+                     .replace(QLatin1Char('@'), r)
+                     .toUtf8());
+         }}};
+    int n = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Kind);
+        const QString ref = QStringLiteral("ВНОС%1").arg(++n);
+        const QString file = c.Make(ref);
+        expectDefinition(c.Definition);
+        ui.ExpectOpenFile(file);
+        ui.ExpectMessage(mrOk, succeeded());
+        sale->acImport->Execute();
+        Application()->ProcessMessages();
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        auto document = [&](const QString &suffix) {
+            return stored(
+                QStringLiteral("SELECT c.Code || ' ' || h.DocumentDate || ' ' || (SELECT group_concat(x, ', ') "
+                               "FROM (SELECT l.Line_No || ':' || l.Code || ':' || printf('%.2f', l.Quantity) "
+                               "|| ':' || printf('%.2f', l.UnitPrice_LCY) AS x FROM D_SaleLine l WHERE "
+                               "l.Master_Id = h.Id ORDER BY l.Line_No)) FROM D_SaleHeader h JOIN N_Contragent "
+                               "c ON c.Id = h.Contragent_Id WHERE h.Comp_Id = '1' AND h.Comment = '%1'")
+                    .arg(ref + suffix));
+        };
+        EXPECT_EQ(document(QStringLiteral("-A")), "K-0001 20240603 1:A-1001:10.00:9.60, 2:A-2001:2.00:58.00");
+        EXPECT_EQ(document(QStringLiteral("-B")), "K-0003 20240604 1:A-1003:8.00:14.90");
+        EXPECT_EQ(fImportProgress, nullptr);
+        EXPECT_EQ(CountScreens<TfImportSaleProbe>(), 1) << "the import's own screen closed";
+    }
 }
 
 }   // namespace ImportLoopTestUnit

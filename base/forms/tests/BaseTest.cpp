@@ -754,8 +754,7 @@ TEST_F(BaseScreenTest, PrintingCashAndSplittingAPaymentSayTheyAreNotAvailable)
                                 f->DoCashPrint("7", "", "1", Variant::Null(), 0, false);
                                 return true;
                             }},
-                           {"TfBase.DistributeDocumentPaymant",
-                            [f] {
+                           {"TfBase.DistributeDocumentPaymant", [f] {
                                 Variant p;
                                 return !f->DistributeDocumentPaymant(12.5, "1", 0, p);
                             }}};

@@ -33,7 +33,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
-namespace ImportWindowsServerTestUnit {
+namespace QtImportWindowsServerTestUnit {
 
 namespace re = realevents;
 
@@ -204,4 +204,4 @@ TEST_F(ImportWindowsServerTest, TheUserCancelsAnswersNoGoesOnAndClosesTheWindowA
     EXPECT_EQ(CountScreens<TfImportWatchedCard>(), 0) << "the import's own screen closed";
 }
 
-}   // namespace ImportWindowsServerTestUnit
+}   // namespace QtImportWindowsServerTestUnit

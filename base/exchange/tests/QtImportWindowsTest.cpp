@@ -24,7 +24,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 
-namespace ImportWindowsTestUnit {
+namespace QtImportWindowsTestUnit {
 
 namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
@@ -198,17 +198,13 @@ TEST_F(ImportWindowsTest, TheDefinitionDialogListsColumnsTakesAnotherByKeysAndCo
          [&] {
              before = shownRows(dlg->lvFields);
              save(TQtUIService::Grab(dlg), QStringLiteral("import_definition_dialog"));
-             // The other definition from the keyboard, in the combo box.
-             EXPECT_TRUE(realevents::Click(dlg->lbSelectFilter));
-             realevents::ProcessPending();
-             if (QApplication::activePopupWidget()) {
-                 EXPECT_TRUE(realevents::PressKey(dlg, Qt::Key_Escape));
+             // The other definition from the keyboard, in the combo box once it has the focus.
+             whenFocused(dlg->lbSelectFilter, [&] {
+                 EXPECT_TRUE(realevents::PressKey(dlg, Qt::Key_Down));
                  realevents::ProcessPending();
-             }
-             EXPECT_TRUE(realevents::PressKey(dlg, Qt::Key_Down));
-             realevents::ProcessPending();
-             after = shownRows(dlg->lvFields);
-             EXPECT_TRUE(realevents::PressKey(dlg, Qt::Key_Return));
+                 after = shownRows(dlg->lvFields);
+                 EXPECT_TRUE(realevents::PressKey(dlg, Qt::Key_Return));
+             });
          },
          "the definition dialog");
     EXPECT_EQ(dlg->ShowModal(), mrOk);
@@ -235,4 +231,4 @@ TEST_F(ImportWindowsTest, TheDefinitionDialogListsColumnsTakesAnotherByKeysAndCo
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-}   // namespace ImportWindowsTestUnit
+}   // namespace QtImportWindowsTestUnit
