@@ -15,6 +15,7 @@ PKGS=(
   cups printer-driver-cups-pdf poppler-utils
   libzint-dev
   libminizip-dev libfreexl-dev
+  python3-xlwt
 )
 missing=()
 for p in "${PKGS[@]}"; do

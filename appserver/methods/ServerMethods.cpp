@@ -7,7 +7,6 @@
 #include "platform/net/NetErrors.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/db/RoutineChecks.h"
-#include "appserver/db/SaleCheckRoutines.h"
 #include "platform/net/Protocol.h"
 #include "appserver/server/ServerLog.h"
 #include "appserver/server/ServerRegistry.h"
@@ -889,6 +888,64 @@ void deleteDynamicProvider(TCall &c)
     c.Result = Variant(c.S.DeleteProvider(c.Text(0)) ? 0 : -1);
 }
 
+// The numbers a saving screen asks for in UpdateClientData's OwnerData: rows [series, field, record id, table,
+// company, business group] (TfBaseEdit::GetOwnerData), one per record whose number-series field is empty. Each is
+// drawn from its series for the business group (usp_GetNextSerieNo, which keeps a session to its company's series)
+// and written into the field of the record of the session's company while it is still empty, in the caller's unit
+// of work. A row without a table names none of the field's origin: the base table of a provider of the call that
+// has the column and the record is meant. The table and the field must be a table and one of its columns, else the
+// save fails; a row without a series draws nothing (the field stays empty).
+void applyOwnerNumbers(TCall &c, const Variant &owner, const QStringList &baseTables)
+{
+    if (owner.IsNull() || owner.IsEmpty()) return;
+    if (!owner.IsArray()) throw Exception(QStringLiteral("The numbering requests are not an array"));
+    Database &db = c.Db();
+    auto columnsOf = [&db](const QString &table) {
+        QStringList names;
+        for (const QList<Variant> &col :
+             db.Query(QStringLiteral("SELECT name FROM pragma_table_info(?1)"), {Variant(table)}).rows)
+            names << VarToStr(col.first()).toUpper();
+        return names;
+    };
+    for (const Variant &row : owner.Elements()) {
+        const QList<Variant> v = row.IsArray() ? row.Elements() : QList<Variant>();
+        if (v.size() < 6)
+            throw Exception(QStringLiteral("A numbering request is not [series, field, id, table, company, group]"));
+        const QString series = VarToStr(v[0]).trimmed(), field = VarToStr(v[1]).trimmed(),
+                      id = VarToStr(v[2]).trimmed(), group = VarToStr(v[5]).trimmed();
+        QString table = VarToStr(v[3]).trimmed();
+        if (series.isEmpty()) continue;
+        if (!SqlIsPlainIdentifier(field))
+            throw Exception(QStringLiteral("The numbering request names no plain field: %1").arg(field));
+        if (table.isEmpty())
+            for (const QString &t : baseTables)
+                if (SqlIsPlainIdentifier(t) && columnsOf(t).contains(field.toUpper()) &&
+                    !db.Query(QStringLiteral("SELECT 1 FROM \"%1\" WHERE Id = ?1").arg(t), {Variant(id)})
+                         .rows.isEmpty()) {
+                    table = t;
+                    break;
+                }
+        if (!SqlIsPlainIdentifier(table))
+            throw Exception(
+                QStringLiteral("The numbering request of %1 names no plain table: \"%2\"").arg(field, table));
+        const QStringList columns = columnsOf(table);
+        if (!columns.contains(field.toUpper()))
+            throw Exception(QStringLiteral("The table %1 has no column %2 to number").arg(table, field));
+        const bool hasCompany = columns.contains(QStringLiteral("COMP_ID"));
+        const SqlResult next =
+            db.CallProcedure(QStringLiteral("usp_GetNextSerieNo"), {Variant(series), Variant(group)});
+        const QString number = VarToStr(next.rows.value(0).value(0));
+        if (number.isEmpty()) throw Exception(QStringLiteral("The series %1 gave no number").arg(series));
+        // Names checked above; every value bound.
+        const QString sql =
+            QStringLiteral("UPDATE \"%1\" SET \"%2\" = ?1 WHERE Id = ?2 AND ifnull(trim(\"%2\"), '') = ''%3")
+                .arg(table, field, hasCompany ? QStringLiteral(" AND Comp_Id = ?3") : QString());
+        SqlParams params{Variant(number), Variant(id)};
+        if (hasCompany) params.positional.append(Variant(c.S.CompanyId));
+        db.Query(sql, params);
+    }
+}
+
 void updateClientData(TCall &c)
 {
     const Variant &list = c.V[0];
@@ -909,7 +966,12 @@ void updateClientData(TCall &c)
             work.append({p, ChangePacketFromVariant(e.Elements()[1])});
         }
         SqlUnitOfWork unit(c.Db());
-        for (const auto &w : work) w.first->Apply(w.second);
+        QStringList baseTables;
+        for (const auto &w : work) {
+            w.first->Apply(w.second);
+            baseTables << w.first->BaseTable();
+        }
+        applyOwnerNumbers(c, c.V[1], baseTables);
         unit.Commit();
         c.Result = Variant(0);
     } catch (const std::exception &e) {
@@ -1105,13 +1167,27 @@ void getCurrencyRate(TCall &c)
     c.Result = Variant(local ? 0 : -1);
 }
 
-// The unit costs of a sale document of the session's company: 1 a line sells below its cost, 0 none does, -1 the
-// check could not be made (logged).
+// The unit costs of a sale document of the session's company, by the sales package's usp_CheckItemUnitCost: 1 a
+// line sells below its cost, 0 none does, -1 the check could not be made (logged: no such document, no sale
+// documents, a server without the package's routine).
 void checkItemUnitCost(TCall &c)
 {
-    QString why;
-    const int r = CheckSaleItemUnitCost(c.Db(), c.S.CompanyId, c.Text(0), c.Int(1), &why);
-    if (r < 0) c.LogError(why);
+    const QString routine = QStringLiteral("usp_CheckItemUnitCost");
+    int r = -1;
+    if (!c.Db().Procedures().Find(routine)) {
+        c.LogError(QStringLiteral("The server has no %1: it keeps no sale documents").arg(routine));
+    } else {
+        try {
+            const SqlResult answer = c.Db().CallProcedure(
+                routine, {Variant(c.S.CompanyId), Variant(c.Text(0).trimmed()), Variant(c.Int(1))});
+            if (answer.rows.size() == 1 && !answer.rows[0].isEmpty())
+                r = answer.rows[0][0].ToInt();
+            else
+                c.LogError(QStringLiteral("%1 answered %2 rows").arg(routine).arg(answer.rows.size()));
+        } catch (const std::exception &e) {
+            c.LogError(QString::fromUtf8(e.what()));
+        }
+    }
     c.Result = Variant(r);
 }
 

@@ -140,6 +140,8 @@ public:
     const QString &Name() const { return m_name; }
     void SetQuery(const TProviderQuery &q);
     bool HasQuery() const { return !m_query.Sql.isEmpty(); }
+    // The table its changes go to (empty: read-only).
+    const QString &BaseTable() const { return m_query.BaseTable; }
 
     TDataPacket Open(int packetRecords, const QList<TProviderParam> &params, const QStringList &packetFields) override;
     TDataPacket GetNextPacket(int count) override;

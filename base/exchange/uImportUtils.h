@@ -19,6 +19,7 @@
 #include "platform/rtl/Variant.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <functional>
 #include <memory>
 
@@ -70,7 +71,11 @@ STEMWERK_API void GetFldsDescrAsStrList(const QString &Text, TStringList &List, 
 enum TDelimiter { dtTab, dtComma, dtFixedLen, dtSemiColon, dtChar };
 
 // A reader of one file. ReadRecord appends the master cells to MasterLine and replaces DetailSet when the record
-// has lines; 0 a record, -1 none (ErrMsg "Ред No: <row>\r\n<text>", or the end of a text file).
+// has lines; 0 a record, -1 none: ErrMsg "Ред No: <row>\r\n<text>", or, with EndOfImportData set and ErrMsg left
+// alone, no record was left to read (a loop that tests EndOfImportData before each call does not meet it after a
+// record: the record that leaves only empty lines or trailing rows behind ends the data itself). Construction
+// never raises: a source that cannot be read is logged and leaves FileOpened false, and every ReadRecord then
+// fails with "Файлът не е отворен!" without ending the data. docs/import.md has the details.
 class STEMWERK_API TImportBase {
 public:
     TImportBase(const QString &FileName, TImportFilter *ImpFilter);
@@ -102,6 +107,19 @@ public:
     QString DelimiterSymb;
     QString LastImportLine;
     bool FileEof = false;
+
+protected:
+    void SetDelimiter(TDelimiter Value, const QString &Symb);
+    QString GetValueAtPos(const QString &Line, int Pos);
+    bool isEof() const;
+    bool IsNewMasterLine(const QString &Line);
+    int FillImportLine(const QString &Line, TStringList *FieldsDescr, TImportLine &ImpLine);
+
+private:
+    bool onlyBlankLinesLeft() const;
+    int m_endRow = 0;   // the lines past it are the trailing rows SKIP_LAST_ROWS leaves out
+    QString m_splitLine;
+    QStringList m_splitFields;
 };
 
 class TImportRows;   // the rows a dataset reader holds (implementation)
@@ -116,7 +134,17 @@ public:
     TStringList *RowValues;
 
 protected:
+    void ReadRowValues(bool Advance);
+    bool IsNewMasterLine();
+    // Offset: the position of the list's first entry in RowValues (0 for the master list, after it the detail's).
+    int FillImportLine(TStringList *FieldsDescr, int Offset, TImportLine &ImpLine);
+    // The rows are read: the reader is open at its first row; without rows the data has ended already.
+    void RowsLoaded();
+    int recNo() const;
+    bool atEnd() const;
+
     std::unique_ptr<TImportRows> m_rows;
+    int m_pos = 0;   // the current row
 };
 
 // The first sheet of a workbook (.xlsx or .xls); its first row names the columns. Given the file's name (the

@@ -1180,12 +1180,6 @@ bool TfBase::DistributeDocumentPaymant(double, const QString &, int, Variant &)
     ShowNotAvailableYet("TfBase.DistributeDocumentPaymant", QStringLiteral("Разпределението на плащането"));
     return false;
 }
-bool TfBase::ImportDataInToCds(const Variant &, const QString &, TIncClientDataSet *&, QString &ResultText, bool)
-{
-    ResultText = QStringLiteral("Импортът: още не е налично в тази версия.");
-    ShowNotAvailableYet("TfBase.ImportDataInToCds", QStringLiteral("Импортът"));
-    return false;
-}
 
 int TfBase::DestroyCreatedDataSets()
 {
@@ -1487,12 +1481,6 @@ TDetailCDSRights TfBase::GetDetailCDSRight(int AdsIndex) const
     return r;
 }
 
-bool TfBase::ImportData(int, const Variant &, const QString &, const QString &, const QString &, QString &ResultText,
-                        const TShowOption &, bool)
-{
-    ResultText = QStringLiteral("Импортът още не е наличен.");
-    return false;
-}
 // The print right on the posted document: the screen's own, or that of the posting screen pblPostForm_id names
 // (the user's menu tree); False when the tree lacks it or it cannot be read.
 bool TfBase::CanPrintPostedDoc()

@@ -256,8 +256,9 @@ public:
     virtual bool ExecuteFieldSelector(TField *Field, bool ExactMatch);
     virtual bool CheckDataModification(bool ForEdit, bool ForDelete, bool ForInsert) { return true; }
     virtual void GetPrintDocument(Variant &Doc) { Doc = Variant::Null(); }
-    bool ImportData(int ImportType, const Variant &ImportFilter, const QString &S1, const QString &S2,
-                    const QString &S3, QString &ResultText, const TShowOption &ShowOption, bool Flag) override;
+    // Imports a data file record by record through the screen (BaseImportData.cpp).
+    bool ImportData(int Form_Id, TImportFilter *ImportFilter, const QString &FileName, const QString &KeyField,
+                    const QString &KeyValue, QString &ErrMsg, const TShowOption &ShowOption, bool Silent) override;
     virtual bool isLockedField(TField *Field) { return false; }
     bool ProcessMarkedRecords(const TSelectionList &Records, const TShowOption &ShowOption) override { return false; }
     virtual bool DoRecalcDocument() { return true; }
@@ -302,8 +303,9 @@ public:
                              const Variant &Payments, int PrintMode, bool IsInvoice);
     virtual bool DistributeDocumentPaymant(double TotalVat_LCY, const QString &PayMethod, int Reserved,
                                            Variant &Payments);
-    virtual bool ImportDataInToCds(const Variant &ImportFilter, const QString &FileName, TIncClientDataSet *&DataSet,
-                                   QString &ResultText, bool Flag);
+    // Reads the line parts of a data file into CDS without saving (BaseImportData.cpp).
+    virtual bool ImportDataInToCds(TImportFilter *ImportFilter, const QString &FileName, TIncClientDataSet *&CDS,
+                                   QString &ErrMsg, bool Silent);
     virtual void CDS_AfterOpen(TDataSet *DataSet);
     virtual void CDS_AfterClose(TDataSet *DataSet);
     virtual void CDS_BeforePost(TDataSet *DataSet);

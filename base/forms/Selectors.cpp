@@ -308,7 +308,9 @@ void TSelector::Execute(TObject *Sender, const QString &inFilter)
             return;
         }
         if (screen && TargetDataSet && TargetDataSet->Active()) {
-            if (TargetDataSet->IsEmpty())
+            // A first record being inserted is no empty dataset: it is the record the selector fills (another
+            // insert would post it and start a new, blank one).
+            if (TargetDataSet->IsEmpty() && TargetDataSet->State() != dsInsert)
                 TargetDataSet->Insert();
             else
                 screen->TryEditDataSet(TargetDataSet, pblField);

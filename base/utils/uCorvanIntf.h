@@ -139,8 +139,9 @@ public:
     virtual void SelectAll() = 0;
     virtual int SetSelectorAction(TField *Sender) = 0;
     virtual Variant GetSqlParams() = 0;
-    virtual bool ImportData(int ImportType, const Variant &ImportFilter, const QString &S1, const QString &S2,
-                            const QString &S3, QString &ResultText, const TShowOption &ShowOption, bool Flag) = 0;
+    virtual bool ImportData(int Form_Id, class TImportFilter *ImportFilter, const QString &FileName,
+                            const QString &KeyField, const QString &KeyValue, QString &ErrMsg,
+                            const TShowOption &ShowOption, bool Silent) = 0;
     virtual TClientDataSet *GetCdsMaster() = 0;
     virtual Variant GetFieldDefaultValue(int CDSIndex, int FieldIndex) = 0;
     virtual Variant GetFieldValue(int CDSIndex, const QString &FieldName) = 0;

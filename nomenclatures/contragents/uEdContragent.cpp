@@ -9,13 +9,11 @@
 #include "base/utils/uCorvanUtilsMessages.h"
 
 CORVAN_SCREEN(TfEdContragent, R"~(
-object pcMaster: TAdvOfficePager Align=alClient
-on pcMaster.OnChange pcMasterChange
 on cdsMaster.AfterInsert cdsMasterAfterInsert
 object acCheckVAT: TAction in AcListBase Caption="Провери в регистъра"
 on acCheckVAT.OnExecute acCheckVATExecute
 dataset cdsMaster
-tab pcMaster tsMain "Основни"
+tab pcMaster tsMainData "Основни"
 section "Контрагент"
 field Code "Код" edit
 field Name "Име" edit Width=320
@@ -45,14 +43,8 @@ object dtpDateOfPublish: TDBDateTimePicker in tsDocument DataSource=dsMaster Dat
 command acRecords "Записи" handler=miRecordsClick form=380 options=so_Normal \
     restrict="dv_ContragentEntry.Contragent_ID,=,<#Field(Id)#>,"
 )~",
-              {SCREEN_HANDLER(TfEdContragent, pcMasterChange), SCREEN_HANDLER(TfEdContragent, acCheckVATExecute),
+              {SCREEN_HANDLER(TfEdContragent, acCheckVATExecute),
                SCREEN_HANDLER(TfEdContragent, cdsMasterAfterInsert)});
-
-void TfEdContragent::FormShow(TObject *Sender)
-{
-    TfBaseEdit::FormShow(Sender);
-    pblShowOption.Include(so_SingleRecordView);
-}
 
 void TfEdContragent::cdsMasterAfterInsert(TDataSet *DataSet)
 {
@@ -66,7 +58,7 @@ void TfEdContragent::acDeleteRecordExecute(TObject *Sender)
     const QString question =
         MessageTextOr(QStringLiteral("que_ConfirmDocumentDelete"), QStringLiteral("Желаете ли да изтриете записа?"));
     if (MessageDlgEx(question, mtWarning, MsgButtons({mbYes, mbNo}), 0) != mrYes) return;
-    TfBaseEdit::acDeleteRecordExecute(Sender);
+    TfBaseEditMaster::acDeleteRecordExecute(Sender);
 }
 
 // The check against the EU register comes with the card's saving checks.

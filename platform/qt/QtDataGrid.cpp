@@ -747,6 +747,14 @@ private:
 class TDataGridPeer : public TQtPeer {
 public:
     TDataGridPeer(TwwDBGrid *c, TQtWindow *w) : TQtPeer(c, w) {}
+    // The view names this peer as its own: once the peer is gone the name goes too, so that an event the view
+    // still gets while its window is torn down (the release of the key whose press closed the screen) finds no
+    // peer instead of a freed one.
+    ~TDataGridPeer() override
+    {
+        if (QWidget *box = Widget())
+            if (auto *view = box->findChild<QTableView *>()) view->setProperty("corvanPeer", QVariant());
+    }
 
     QTableView *View() const { return m_view; }
     TQtDataGridModel *Model() const { return m_model; }

@@ -739,7 +739,7 @@ TEST_F(BaseScreenTest, TheDatasetsCreatedAtRunTimeAreFreedAndForgotten)
     EXPECT_EQ(f->cdsMaster->RecordCount(), 1);
 }
 
-TEST_F(BaseScreenTest, PrintingCashAndImportIntoADatasetSayTheyAreNotAvailable)
+TEST_F(BaseScreenTest, PrintingCashAndSplittingAPaymentSayTheyAreNotAvailable)
 {
     start({{5100, partners(1)}});
     RequestForm(5100, {so_Normal});
@@ -758,12 +758,6 @@ TEST_F(BaseScreenTest, PrintingCashAndImportIntoADatasetSayTheyAreNotAvailable)
                             [f] {
                                 Variant p;
                                 return !f->DistributeDocumentPaymant(12.5, "1", 0, p);
-                            }},
-                           {"TfBase.ImportDataInToCds", [f] {
-                                TIncClientDataSet *ds = f->cdsMaster;
-                                QString result;
-                                return !f->ImportDataInToCds(Variant::Null(), "a.xls", ds, result, false) &&
-                                    !result.isEmpty() && ds == f->cdsMaster;
                             }}};
     for (const TCase &c : cases) {
         logged.clear();

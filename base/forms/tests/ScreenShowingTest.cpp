@@ -1,6 +1,8 @@
 // How a base screen comes up once its data is open: a normal screen cascades in the main window by the number of
-// screens already there (unless maximised), and a screen opened to start an import stays hidden and runs it.
+// screens already there (unless maximised), and a screen opened to start an import stays hidden and runs it (an
+// edit screen its import command).
 #include "base/forms/Base.h"
+#include "base/forms/BaseEdit.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/FormClasses.h"
 
@@ -10,7 +12,13 @@
 #include "base/connection/DataModule.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/DBGrids.h"
+#include "base/utils/CommonUtilsIni.h"
 #include "base/utils/ErrLogUtils.h"
+#include "testkit/TestFolder.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QStringDecoder>
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -25,6 +33,15 @@ public:
 static const TScreenDeclaration TestShownListDecl(typeid(TfTestShownList), R"~(
 object pnlClient: TPanel Align=alClient
 object grdMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster
+)~");
+
+// An edit screen over the same rows: its import is the whole import command.
+class TfTestShownCard : public TfBaseEdit {
+public:
+    using TfBaseEdit::TfBaseEdit;
+};
+static const TScreenDeclaration TestShownCardDecl(typeid(TfTestShownCard), R"~(
+object grdMaster: TwwDBGrid Align=alClient DataSource=dsMaster
 )~");
 
 namespace {
@@ -42,10 +59,12 @@ class ScreenShowingTest : public ScreenModuleTest {
 protected:
     void SetUp() override
     {
-        SetUpScreens<TfTestShownList>(QStringLiteral("sysadmin"));
-        module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{{5400, names()}});
+        SetUpScreens<TfTestShownList, TfTestShownCard>(QStringLiteral("sysadmin"));
+        module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{{5400, names()}, {5401, names()}});
         AddFormData("5400",
                     TFormData("Имена", "TfTestShownList", "Name", 54, "", "N_Contragent", 0, "", "Name", "", false));
+        AddFormData("5401",
+                    TFormData("Име", "TfTestShownCard", "Name", 54, "", "N_Contragent", 0, "", "Name", "", false));
         main = new TForm(nullptr);
         main->SetFormStyle(fsMDIForm);
         Application()->SetMainForm(main);
@@ -117,6 +136,23 @@ TEST_F(ScreenShowingTest, AScreenOpenedToStartAnImportStaysHiddenAndRunsTheImpor
     ASSERT_NE(f, nullptr);
     EXPECT_FALSE(f->Visible());
     EXPECT_NE(f->FormStyle(), fsMDIChild);
+    EXPECT_TRUE(logged.filter(QStringLiteral("още не е налично")).isEmpty()) << logged.join('\n').toStdString();
+
+    // An edit screen runs the import command itself, hidden: the import logs open and the choice of the screen's
+    // import definitions asks the server, which this module has not (the import's error log says so).
+    const auto home = MakeTestFolder(QStringLiteral("start-import"));
+    SetMyDocumentsDirOverride(home->path());
+    RequestForm(5401, {so_StartImport});
+    SetMyDocumentsDirOverride(QString());
+    auto *card = FindOpenScreen<TfTestShownCard>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->Visible());
+    EXPECT_FALSE(DM->Gl_ImportData);
+    QFile log(ImportLogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << ImportLogFileName().toStdString();
+    QStringDecoder cp1251("windows-1251");
+    const QString text = cp1251(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Процедура: SelectImportFilter"))) << text.toStdString();
     EXPECT_TRUE(logged.filter(QStringLiteral("още не е налично")).isEmpty()) << logged.join('\n').toStdString();
 }
 

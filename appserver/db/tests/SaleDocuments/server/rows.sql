@@ -1,5 +1,6 @@
--- SH-1 sells above cost with its dimensions; SH-2 sells a line below cost; SH-3 lacks a dimension on line 2;
--- SH-9 belongs to the second company.
+-- Test documents for the server's sale checks, over the sales package's tables (sales/documents/server), loaded
+-- after it: SH-1 sells above cost with its dimensions; SH-2 sells a line below cost; SH-3 lacks a dimension on
+-- line 2; SH-9 belongs to the second company.
 INSERT INTO D_SaleHeader (Id, Comp_Id, DocumentNo, DocumentDate, Contragent_Id, PayMethod_id, TotalVAT_LCY, DirectPay,
                           DoNotIncInVATLedger) VALUES
     ('SH-1', '1', '0000000101', '20240601', '1', 'БАНКА', 1440.00, 0, 0),

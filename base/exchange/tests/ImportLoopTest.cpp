@@ -1,0 +1,448 @@
+// Importing files into screens against the real application server, from the edit screen's import command through
+// the definition choice, the file choice and the import service to the screen's import loop: text files (Windows-1251
+// and UTF-8), workbooks (.xlsx written by openpyxl, .xls by xlwt) and XML files become saved contragents of the card
+// (FormID 411, its definitions from the demo data), read back from the server. Bad input (a truncated file, too few
+// columns, a value of the wrong type, a workbook that is not one) fails its record with a message naming the line,
+// in the import log and the progress window's list, and the records before it are saved; cancelling and answering No
+// goes on, "yes to all" asks no more, a silent import with failures frees its window and screen and answers False,
+// and lines imported into the open screen leave it open.
+#include "base/exchange/uImportEntry.h"
+#include "base/exchange/uImportProgress.h"
+#include "base/exchange/uImportUtils.h"
+#include "base/exchange/uImportWizard.h"
+
+#include "base/connection/DataModule.h"
+#include "base/forms/BaseEdit.h"
+#include "base/forms/FormCatalogue.h"
+#include "base/utils/ErrLogUtils.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/StringList.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/RichEdit.h"
+#include "platform/ui/StdCtrls.h"
+#include "testkit/Print.h"
+#include "testkit/ScreenFixture.h"
+#include "testkit/TestFolder.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStringDecoder>
+#include <QtCore/QStringEncoder>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace ImportLoopTestUnit {
+
+// The card the imports fill: an edit screen over the contragents (the catalogue's entry 411 points at it here).
+class TfImportLoopCard : public TfBaseEdit {
+public:
+    using TfBaseEdit::TfBaseEdit;
+};
+static const TScreenDeclaration ImportLoopCardDecl(typeid(TfImportLoopCard), R"~(
+object grdMaster: TwwDBGrid Align=alClient DataSource=dsMaster
+)~");
+
+namespace {
+const QString kHeader = QStringLiteral("Код;Име;Адрес;Булстат;Кредитен лимит");
+
+// A UI service that answers as a user who presses cancel while the import runs: the first error question is answered
+// Yes with the cancel button pressed meanwhile; the cancel question gets `cancelAnswer`.
+class TCancellingUI : public TScriptedUIService {
+public:
+    TModalResult MessageBox(const TMessageBoxRequest &request) override
+    {
+        Asked << request.Text;
+        if (request.Text.contains(QStringLiteral("продължите"))) {
+            if (fImportProgress) fImportProgress->pblActionCanceled = true;
+            return mrYes;
+        }
+        if (request.Text.contains(QStringLiteral("прекратите"))) return CancelAnswer;
+        return mrOk;
+    }
+    TModalResult CancelAnswer = mrNo;
+    QStringList Asked;
+};
+
+class ImportLoopTest : public ScreenServerTest {
+protected:
+    void SetUp() override
+    {
+        registerProbes<TfImportLoopCard>();
+        SetUpScreens(QStringLiteral("import-loop"));
+        folder = MakeTestFolder(QStringLiteral("import-loop-files"));
+    }
+    void TearDown() override
+    {
+        if (fImportProgress) FreeComponentNow(fImportProgress);
+        FreeScreens();
+        peek.reset();
+        ScreenServerTest::TearDown();
+    }
+    TfImportLoopCard *openCard()
+    {
+        login("SYSADMIN", "admin");
+        if (HasFatalFailure()) return nullptr;
+        AddFormData(QStringLiteral("411"),
+                    TFormData(QStringLiteral("Контрагент"), QStringLiteral("TfImportLoopCard"), "", 411, "",
+                              QStringLiteral("N_Contragent"), 0, "", QStringLiteral("Code"), "", false));
+        RequestForm(411, {so_Normal});
+        return FindOpenScreen<TfImportLoopCard>();
+    }
+    // The session's texts of the import's last message.
+    static QString succeeded() { return DM->GetMessageText(QStringLiteral("inf_OperationSuccess")); }
+    static QString failed() { return DM->GetMessageText(QStringLiteral("inf_OperationError")); }
+    QString path(const QString &name) const { return folder->path() + QLatin1Char('/') + name; }
+    QString write(const QString &name, const QByteArray &bytes) const
+    {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path(name);
+    }
+    static QByteArray cp1251(const QString &text)
+    {
+        QStringEncoder enc("windows-1251");
+        return enc(text);
+    }
+    // Runs a python3 script with the file name as its argument (the workbooks' writers).
+    QString python(const QString &name, const QString &script) const
+    {
+        QProcess p;
+        // The system's interpreter, which has the Debian packages of the writers.
+        const QString interpreter = QFile::exists(QStringLiteral("/usr/bin/python3"))
+            ? QStringLiteral("/usr/bin/python3")
+            : QStringLiteral("python3");
+        p.start(interpreter, {QStringLiteral("-c"), script, path(name)});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return path(name);
+    }
+    // A workbook with the heading row and the rows (cells in one python list each).
+    QString workbook(const QString &name, const QString &rows) const
+    {
+        const bool old = name.endsWith(QLatin1String(".xls"));
+        const QString script = old
+            ? QStringLiteral("import sys, xlwt\n"
+                             "wb = xlwt.Workbook(); ws = wb.add_sheet('Контрагенти')\n"
+                             "rows = [%1] + %2\n"
+                             "for r, row in enumerate(rows):\n"
+                             "    for c, v in enumerate(row): ws.write(r, c, v)\n"
+                             "wb.save(sys.argv[1])\n")
+            : QStringLiteral("import sys, openpyxl\n"
+                             "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Контрагенти'\n"
+                             "rows = [%1] + %2\n"
+                             "for row in rows: ws.append(row)\n"
+                             "wb.save(sys.argv[1])\n");
+        QStringList heading;
+        for (const QString &h : kHeader.split(QLatin1Char(';'))) heading << QLatin1Char('\'') + h + QLatin1Char('\'');
+        return python(name, script.arg(QLatin1Char('[') + heading.join(',') + QLatin1Char(']'), rows));
+    }
+    // Chooses the definition by its position in the dialog and confirms it.
+    void expectDefinition(int index)
+    {
+        ui.ExpectModal(
+            [index](TCustomForm *f) {
+                auto *w = dynamic_cast<TfImportWizard *>(f);
+                ASSERT_NE(w, nullptr);
+                ASSERT_GT(w->lbSelectFilter->Items()->Count(), index);
+                w->lbSelectFilter->SetItemIndex(index);
+                w->lbSelectFilterChange(w);
+                w->SetModalResult(mrOk);
+            },
+            QStringLiteral("TfImportWizard"));
+    }
+    QString stored(const QString &select)
+    {
+        if (!peek) {
+            peek = std::make_unique<TTestClient>(server->Port());
+            EXPECT_EQ(peek->LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+        }
+        return VarToStr(peek->Value(select));
+    }
+    QString contragent(const QString &code)
+    {
+        return stored(
+            QStringLiteral("SELECT Name || '|' || IFNULL(Address, '') || '|' || IFNULL(BULSTAT, '') || '|' || "
+                           "printf('%.2f', CreditLimit_LCY) FROM N_Contragent WHERE Comp_Id = '1' AND Code = '%1'")
+                .arg(code));
+    }
+    static QString infoLog()
+    {
+        QFile f(ImportInfoFN());
+        if (!f.open(QIODevice::ReadOnly)) return QString();
+        QStringDecoder dec("windows-1251");   // the log files are written in the workstation's code page
+        return dec(f.readAll());
+    }
+    // Runs the import of the definition at `index` of 411 through the import service, as the card's command does.
+    bool requestImport(const QString &file, int index, QString &errMsg, bool silent, TComponent *owner = nullptr)
+    {
+        Variant rows;
+        DM->GetServerMethods()->RequestValue(
+            0, QStringLiteral("S_DataPort"), QStringLiteral("DataPort"),
+            VarArrayOf({VarArrayOf(
+                {Variant(QStringLiteral("Form_Id")), Variant(QStringLiteral("=")), Variant(411), Variant(QString())})}),
+            rows, true);
+        filter = std::make_unique<TImportFilter>(411);
+        EXPECT_TRUE(rows.IsArray());
+        if (!rows.IsArray()) return false;
+        filter->LoadImportParams(VarToStr(rows[rows.LowBound() + index][0]));
+        return RequestImport(411, filter.get(), file, QStringLiteral("N_Contragent.Id"), QString(), errMsg,
+                             TShowOption{so_ImportData}, silent, owner);
+    }
+
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<TTestClient> peek;
+    std::unique_ptr<TImportFilter> filter;
+};
+}   // namespace
+
+// The card's import command: the definition and the file are chosen, the records become contragents (a new code is
+// added, an existing one updated), the import's own screen closes and the card shows them after its refresh.
+TEST_F(ImportLoopTest, TheCardsImportCommandSavesTextAndWorkbookFilesOnTheServer)
+{
+    auto *card = openCard();
+    ASSERT_NE(card, nullptr);
+    struct TCase {
+        const char *Kind;
+        int Definition;
+        std::function<QString(const QString &first, const QString &second)> Make;
+    };
+    const TCase cases[] = {
+        {"Windows-1251 text", 0,
+         [&](const QString &a, const QString &b) {
+             return write(QStringLiteral("a.txt"),
+                          cp1251(kHeader + "\r\n" + a +
+                                 QStringLiteral(";Родопа Милк ЕООД;ул. Кирил и Методий 8, Смолян;"
+                                                "120098765;1500.50\r\n") +
+                                 b + QStringLiteral(";Балкан Транс АД;бул. България 12, София;130011223;0\r\n")));
+         }},
+        {"UTF-8 text", 0,
+         [&](const QString &a, const QString &b) {
+             return write(QStringLiteral("b.txt"),
+                          QByteArray("\xEF\xBB\xBF") +
+                              (kHeader + "\n" + a +
+                               QStringLiteral(";Родопа Милк ЕООД;ул. Кирил и Методий 8, Смолян;"
+                                              "120098765;1500.50\n") +
+                               b + QStringLiteral(";Балкан Транс АД;бул. България 12, София;130011223;0\n"))
+                                  .toUtf8());
+         }},
+        {".xlsx", 1,
+         [&](const QString &a, const QString &b) {
+             return workbook(QStringLiteral("c.xlsx"),
+                             QStringLiteral("[['%1', 'Родопа Милк ЕООД', 'ул. Кирил и Методий 8, Смолян', '120098765', "
+                                            "1500.5], ['%2', 'Балкан Транс АД', 'бул. България 12, София', "
+                                            "'130011223', 0]]")
+                                 .arg(a, b));
+         }},
+        {"XML", 2,
+         [&](const QString &a, const QString &b) {
+             return write(QStringLiteral("e.xml"),
+                          QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Contragents>\n"
+                                         "  <Contragent code=\"%1\"><Name>Родопа Милк ЕООД</Name><Address>ул. Кирил и "
+                                         "Методий 8, Смолян</Address><BulStat>120098765</BulStat>"
+                                         "<CreditLimit>1500.50</CreditLimit></Contragent>\n"
+                                         "  <Contragent code=\"%2\"><Name>Балкан Транс АД</Name><Address>бул. "
+                                         "България 12, София</Address><BulStat>130011223</BulStat>"
+                                         "<CreditLimit>0</CreditLimit></Contragent>\n</Contragents>\n")
+                              .arg(a, b)
+                              .toUtf8());
+         }},
+        {".xls", 1, [&](const QString &a, const QString &b) {
+             return workbook(QStringLiteral("d.xls"),
+                             QStringLiteral("[['%1', 'Родопа Милк ЕООД', 'ул. Кирил и Методий 8, Смолян', '120098765', "
+                                            "1500.5], ['%2', 'Балкан Транс АД', 'бул. България 12, София', "
+                                            "'130011223', 0]]")
+                                 .arg(a, b));
+         }}};
+    int n = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Kind);
+        const QString first = QStringLiteral("K-3%1").arg(++n, 2, 10, QLatin1Char('0'));
+        const QString file = c.Make(first, QStringLiteral("K-0001"));
+        expectDefinition(c.Definition);
+        ui.ExpectOpenFile(file);
+        ui.ExpectMessage(mrOk, succeeded());
+        card->acImport->Execute();
+        Application()->ProcessMessages();
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_EQ(contragent(first), "Родопа Милк ЕООД|ул. Кирил и Методий 8, Смолян|120098765|1500.50");
+        EXPECT_EQ(contragent(QStringLiteral("K-0001")), "Балкан Транс АД|бул. България 12, София|130011223|0.00");
+        EXPECT_EQ(CountScreens<TfImportLoopCard>(), 1) << "the import's own screen closed";
+        EXPECT_EQ(fImportProgress, nullptr);
+        EXPECT_TRUE(card->cdsMaster->Locate(QStringLiteral("Code"), Variant(first), 0)) << "the card refreshed";
+        EXPECT_FALSE(DM->Gl_ImportData);
+    }
+    EXPECT_TRUE(infoLog().contains(QStringLiteral("Обработка на запис: K-301 -> Успешна")))
+        << ImportInfoFN().toStdString() << ": " << infoLog().toStdString();
+}
+
+// Bad input: the failing record is named by its line in the question, the window's list and the import log; the
+// records before and after it are saved; the window stays open with the list after the import.
+TEST_F(ImportLoopTest, ABadRecordIsNamedByItsLineAndTheOthersAreSaved)
+{
+    ASSERT_NE(openCard(), nullptr);
+    struct TCase {
+        const char *Kind;
+        QString Name;
+        QByteArray Bytes;
+        QString Expected;   // a part of the error
+        QString Said;       // what the screen says first (its own check of the record), or nothing
+    };
+    const TCase cases[] = {
+        {"a value of the wrong type", QStringLiteral("type.txt"),
+         cp1251(kHeader +
+                QStringLiteral("\r\nK-401;Първа;София;1;10\r\nK-402;Втора;Варна;2;десет\r\nK-403;Трета;Русе;3;"
+                               "30\r\n")),
+         QStringLiteral("десет")},
+        {"too few columns", QStringLiteral("columns.txt"),
+         cp1251(kHeader + QStringLiteral("\r\nK-411;Първа;София;1;10\r\nK-412\r\nK-413;Трета;Русе;3;30\r\n")),
+         QStringLiteral("Грешка при запис на импортираните данни!"),
+         QStringLiteral("Не е въведена стойност в полето Име")},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Kind);
+        const QString file = write(c.Name, c.Bytes);
+        ImportInitLog();
+        logged.clear();
+        if (!c.Said.isEmpty()) ui.ExpectMessage(mrOk, c.Said);
+        ui.ExpectMessage(mrYes, QStringLiteral("Желаете ли да продължите импортирането?"));
+        ui.ExpectMessage(mrOk, failed());
+        QString err;
+        EXPECT_FALSE(requestImport(file, 0, err, false));
+        ImportCloseLog();
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        const QString asked =
+            ui.ShownOf(TShownKind::MessageBox).value(ui.ShownOf(TShownKind::MessageBox).size() - 2).Box.Text;
+        EXPECT_TRUE(asked.contains(QStringLiteral("Ред No: 2"))) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(c.Expected)) << asked.toStdString();
+        ASSERT_NE(fImportProgress, nullptr) << "the window stays with its list";
+        EXPECT_TRUE(fImportProgress->mImportErr->Text().contains(QStringLiteral("Ред No: 2")));
+        EXPECT_TRUE(fImportProgress->CancelClosesWindow());
+        const QString first = QString::fromLatin1(c.Name == QLatin1String("type.txt") ? "K-401" : "K-411");
+        const QString third = QString::fromLatin1(c.Name == QLatin1String("type.txt") ? "K-403" : "K-413");
+        EXPECT_FALSE(contragent(first).isEmpty());
+        EXPECT_FALSE(contragent(third).isEmpty());
+        EXPECT_TRUE(infoLog().contains(QStringLiteral("-> Неуспешна"))) << infoLog().toStdString();
+        FreeComponentNow(fImportProgress);
+    }
+}
+
+// A file that is not what its name says (a workbook that is text, a truncated workbook): said once, nothing saved.
+TEST_F(ImportLoopTest, AWorkbookThatIsNoneIsSaidOnceAndNothingIsSaved)
+{
+    ASSERT_NE(openCard(), nullptr);
+    const QString good =
+        workbook(QStringLiteral("whole.xlsx"), QStringLiteral("[['K-501', 'Първа', 'София', '1', 10]]"));
+    QFile whole(good);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const QString files[] = {write(QStringLiteral("text.xlsx"), cp1251(kHeader + QStringLiteral("\r\nK-502;Б;В;1;1"))),
+                             write(QStringLiteral("truncated.xlsx"), bytes.left(bytes.size() / 2)),
+                             write(QStringLiteral("text.xls"), QByteArray("K-503;Б;В;1;1\r\n"))};
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        ui.ExpectMessage(mrOk, failed());
+        QString err;
+        EXPECT_FALSE(requestImport(file, 1, err, false));
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        ASSERT_NE(fImportProgress, nullptr);
+        EXPECT_FALSE(fImportProgress->mImportErr->Text().isEmpty());
+        FreeComponentNow(fImportProgress);
+    }
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM N_Contragent WHERE Code IN ('K-502', 'K-503')")), "0");
+}
+
+// Cancel with No goes on to the end; cancel with Yes stops; "yes to all" asks once.
+TEST_F(ImportLoopTest, CancelAndNoGoesOnCancelAndYesStopsYesToAllAsksOnce)
+{
+    ASSERT_NE(openCard(), nullptr);
+    for (const TModalResult answer : {mrNo, mrYes}) {
+        SCOPED_TRACE(answer == mrNo ? "No" : "Yes");
+        const QString p = answer == mrNo ? QStringLiteral("K-60") : QStringLiteral("K-65");
+        const QString file = write(p + QStringLiteral(".txt"),
+                                   cp1251(kHeader +
+                                          QStringLiteral("\r\n@1;Първа;София;1;едно\r\n@2;Втора;"
+                                                         "Варна;2;20\r\n@3;Трета;Русе;3;30\r\n")
+                                              .replace(QLatin1Char('@'), p)));
+        TCancellingUI cancelling;
+        cancelling.CancelAnswer = answer;
+        TUIService *before = SetUIService(&cancelling);
+        QString err;
+        EXPECT_FALSE(requestImport(file, 0, err, false));
+        SetUIService(before);
+        EXPECT_EQ(cancelling.Asked.filter(QStringLiteral("прекратите")).size(), 1)
+            << cancelling.Asked.join('|').toStdString();
+        EXPECT_EQ(contragent(p + QStringLiteral("2")).isEmpty(), answer == mrYes);
+        EXPECT_EQ(contragent(p + QStringLiteral("3")).isEmpty(), answer == mrYes);
+        if (fImportProgress) FreeComponentNow(fImportProgress);
+    }
+
+    const QString bad = write(QStringLiteral("bad.txt"),
+                              cp1251(kHeader +
+                                     QStringLiteral("\r\nK-611;Първа;София;1;едно\r\nK-612;Втора;Варна;2;"
+                                                    "две\r\nK-613;Трета;Русе;3;30\r\n")));
+    ui.ExpectMessage(mrYesToAll, QStringLiteral("Ред No: 1"));
+    ui.ExpectMessage(mrOk, failed());
+    QString err;
+    EXPECT_FALSE(requestImport(bad, 0, err, false));
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    ASSERT_NE(fImportProgress, nullptr);
+    EXPECT_TRUE(fImportProgress->mImportErr->Text().contains(QStringLiteral("Ред No: 2")));
+    EXPECT_FALSE(contragent(QStringLiteral("K-613")).isEmpty());
+}
+
+// A silent import with failures shows nothing, frees its window and its screen and answers False.
+TEST_F(ImportLoopTest, ASilentImportWithFailuresFreesWindowAndScreenAndAnswersFalse)
+{
+    ASSERT_NE(openCard(), nullptr);
+    const QString file = write(QStringLiteral("silent.txt"),
+                               cp1251(kHeader +
+                                      QStringLiteral("\r\nK-701;Първа;София;1;10\r\nK-702;Втора;Варна;2;две\r\n"
+                                                     "K-703;Трета;Русе;3;30\r\n")));
+    QString err;
+    EXPECT_FALSE(requestImport(file, 0, err, true));
+    Application()->ProcessMessages();
+    EXPECT_EQ(err, failed());
+    EXPECT_EQ(fImportProgress, nullptr);
+    EXPECT_EQ(CountScreens<TfImportLoopCard>(), 1);
+    EXPECT_TRUE(ui.ShownOf(TShownKind::MessageBox).isEmpty());
+    EXPECT_FALSE(contragent(QStringLiteral("K-701")).isEmpty());
+    EXPECT_TRUE(contragent(QStringLiteral("K-702")).isEmpty());
+    EXPECT_FALSE(contragent(QStringLiteral("K-703")).isEmpty()) << "a failed record does not stop a silent import";
+}
+
+// A definition for the open screen (ONLY_LINES) imports into the card itself, which stays open and shows the new
+// records; the answer is False though every record was saved.
+TEST_F(ImportLoopTest, AnImportIntoTheOpenScreenLeavesItOpen)
+{
+    auto *card = openCard();
+    ASSERT_NE(card, nullptr);
+    const QString file =
+        write(QStringLiteral("open.txt"),
+              cp1251(kHeader + QStringLiteral("\r\nK-801;Първа;София;1;10\r\nK-802;Втора;Варна;2;20\r\n")));
+    Variant rows;
+    DM->GetServerMethods()->RequestValue(
+        0, QStringLiteral("S_DataPort"), QStringLiteral("DataPort"),
+        VarArrayOf({VarArrayOf(
+            {Variant(QStringLiteral("Form_Id")), Variant(QStringLiteral("=")), Variant(411), Variant(QString())})}),
+        rows, true);
+    ASSERT_TRUE(rows.IsArray());
+    filter = std::make_unique<TImportFilter>(411);
+    filter->LoadImportParams(
+        VarToStr(rows[rows.LowBound()][0])
+            .replace(QStringLiteral("IMPORT_ACTION=2"), QStringLiteral("IMPORT_ACTION=2##ONLY_LINES=1")));
+    ui.ExpectMessage(mrOk, succeeded());
+    QString err;
+    EXPECT_FALSE(RequestImport(411, filter.get(), file, QStringLiteral("N_Contragent.Id"), QString(), err,
+                               TShowOption{so_ImportData}, false, card));
+    Application()->ProcessMessages();
+    EXPECT_EQ(err, succeeded());
+    EXPECT_EQ(FindOpenScreen<TfImportLoopCard>(), card);
+    EXPECT_EQ(CountScreens<TfImportLoopCard>(), 1);
+    EXPECT_FALSE(card->pblShowOption.Contains(so_ImportData));
+    EXPECT_TRUE(card->cdsMaster->Locate(QStringLiteral("Code"), Variant(QStringLiteral("K-802")), 0));
+    EXPECT_EQ(contragent(QStringLiteral("K-801")), "Първа|София|1|10.00");
+}
+
+}   // namespace ImportLoopTestUnit

@@ -1,0 +1,69 @@
+// The sale documents' server routines: the checks a client runs before it posts a sale document, over this
+// folder's tables D_SaleHeader and D_SaleLine. (The contragent's credit and dues, fn_CheckContragentDue, are the
+// nomenclatures package's: nomenclatures/contragents/server.)
+#include "appserver/db/Database.h"
+#include "appserver/db/ProcedureRegistry.h"
+#include "appserver/db/RoutineChecks.h"
+
+namespace {
+
+// fn_CheckForAccountDimension(company, document, kind, sub-kind): rows [Line_No, Code] of the lines of the sale
+// document (kind 1) whose account asks for an analytic dimension the line does not name (a blank one is none).
+// Other kinds of document keep no dimensions here, nor does a database without the sale documents (a server opened
+// without this package's folder): nothing is missing. Under a session's guard only the session's
+// company.
+SqlResult checkForAccountDimension(Database &db, const QList<Variant> &args)
+{
+    const QString routine = QStringLiteral("fn_CheckForAccountDimension");
+    const QString company = RoutineText(args, 0), document = RoutineText(args, 1);
+    CheckRoutineCompany(db, routine, company);
+    bool ok = false;
+    const int kind = RoutineText(args, 2).toInt(&ok);
+    if (!ok)
+        throw ESqlError(QStringLiteral("%1: the document kind \"%2\" is no number").arg(routine, RoutineText(args, 2)));
+    SqlResult out;
+    out.columns.append({QStringLiteral("Line_No"), QString(), QString(), QString()});
+    out.columns.append({QStringLiteral("Code"), QString(), QString(), QString()});
+    if (kind != 1 || !DatabaseHasTable(db, QStringLiteral("D_SaleLine"))) return out;
+    const SqlResult r =
+        db.Query(QStringLiteral("SELECT Line_No, Code FROM D_SaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2 "
+                                "AND DimensionRequired = 1 AND ifnull(trim(Dimension_Id), '') = '' "
+                                "ORDER BY Line_No"),
+                 {Variant(company), Variant(document)});
+    out.rows = r.rows;
+    return out;
+}
+
+// usp_CheckItemUnitCost(company, document, option): one row [Result]: 1 when a line of the company's sale document
+// with a quantity above 0 sells below its unit cost (prices and costs compared at four decimals, as the money
+// columns keep them), else 0. A document the company does not have, or a database without the sale documents, is
+// an error; the option changes nothing; under
+// a session's guard only the session's company.
+SqlResult checkItemUnitCost(Database &db, const QList<Variant> &args)
+{
+    const QString routine = QStringLiteral("usp_CheckItemUnitCost");
+    const QString company = RoutineText(args, 0), document = RoutineText(args, 1);
+    CheckRoutineCompany(db, routine, company);
+    if (!DatabaseHasTable(db, QStringLiteral("D_SaleHeader")) || !DatabaseHasTable(db, QStringLiteral("D_SaleLine")))
+        throw ESqlError(QStringLiteral("%1: the database keeps no sale documents").arg(routine));
+    if (db.Query(QStringLiteral("SELECT 1 FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                 {Variant(company), Variant(document)})
+            .rows.isEmpty())
+        throw ESqlError(QStringLiteral("%1: company %2 has no sale document \"%3\"").arg(routine, company, document));
+    const SqlResult below =
+        db.Query(QStringLiteral("SELECT 1 FROM D_SaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2 "
+                                "AND Quantity > 0 AND round(UnitPrice_LCY, 4) < round(UnitCost_LCY, 4) LIMIT 1"),
+                 {Variant(company), Variant(document)});
+    SqlResult out;
+    out.columns.append({QStringLiteral("Result"), QStringLiteral("INTEGER"), QString(), QString()});
+    out.rows.append({Variant(below.rows.isEmpty() ? 0 : 1)});
+    return out;
+}
+
+}   // namespace
+
+CORVAN_SERVER_ROUTINES(registry)
+{
+    registry.AddTableFunction(QStringLiteral("fn_CheckForAccountDimension"), 4, 4, checkForAccountDimension);
+    registry.AddProcedure(QStringLiteral("usp_CheckItemUnitCost"), 3, 3, checkItemUnitCost);
+}

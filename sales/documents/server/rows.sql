@@ -1,0 +1,65 @@
+-- The sale document card (10111): its catalogue row, the queries of its header (10111) and its lines (10112), the
+-- sales folder of the menu with the card's node, the rights of the demo roles, the numbering series of sale
+-- documents, and demo documents with their lines for both demo companies.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (10111, 'Документ за продажба', 'Sale document', NULL, 'TfEdSale', 'DocumentNo;N_Contragent_Name', 0);
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (10111, 10111, 0, 'Документи за продажба', 'D_SaleHeader', 'Id',
+'SELECT D_SaleHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleHeader.Contragent_Id) AS N_Contragent_Name
+FROM D_SaleHeader WITH(NOLOCK)
+WHERE D_SaleHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
+    (10112, 10111, 1, 'Редове на документ за продажба', 'D_SaleLine', 'Id',
+'SELECT D_SaleLine.*
+FROM D_SaleLine WITH(NOLOCK)
+WHERE D_SaleLine.Comp_Id = @Comp_Id', 'Line_No');
+
+-- The sales area's folder with the card's node (the rights of a screen are read from the user's menu tree).
+INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (50, 0, 5, 0, 'Продажби', 'Sales', 0),
+    (51, 50, 5, 10111, 'Документи за продажба', 'Sale documents', 0);
+
+INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+    ('1', 'ADMIN', 10111, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'SALES', 10111, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 10111, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('2', 'ADMIN', 10111, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'SALES', 10111, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL);
+
+-- The numbering series of sale documents, one per company: a new document takes its company's (the card looks it
+-- up by the prefix of its id) and its number is drawn from it when the document is first saved.
+INSERT INTO N_Series (Id, Comp_Id, Description, Prefix, NoLength, StartNo, Active) VALUES
+    ('SAL', '1', 'Документи за продажба', 'ПД', 10, 1, 1),
+    ('SAL2', '2', 'Документи за продажба', 'АП', 10, 1, 1);
+
+INSERT INTO N_SeriesNo (Serie_Id, BusinessGroup_Id, LastNo) VALUES
+    ('SAL', '1', 3),
+    ('SAL2', '1', 1);
+
+-- Demo documents. Totals: TotalValue_LCY the lines' net values, TotalVAT_LCY with their VAT.
+INSERT INTO D_SaleHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentNo, DocumentDate, DocStatus, Contragent_Id,
+                          PayMethod_Id, DirectPay, PriceIncludingVAT, Currency_Id, TotalValue_LCY, TotalVAT_LCY, Comment,
+                          C_User_Id, C_Datetime, C_Businessgroup_Id) VALUES
+    ('SD-1-0001', '1', '1', 'SAL', 'ПД00000001', '20240603', 0, '1', 'БАНКА', 0, 0, 'BGN', 212.00, 254.40,
+     'Доставка до склада на клиента', 'DEMO', '20240603 10:12:00', '1'),
+    ('SD-1-0002', '1', '1', 'SAL', 'ПД00000002', '20240604', 0, '3', 'В БРОЙ', 1, 0, 'BGN', 144.72, 173.66, NULL,
+     'DEMO', '20240604 14:30:00', '1'),
+    ('SD-1-0003', '1', '1', 'SAL', 'ПД00000003', '20240605', 0, '5', 'БАНКА', 0, 0, 'BGN', 58.00, 69.60,
+     'Без отстъпка', 'IVAN', '20240605 09:05:00', '1'),
+    ('SD-2-0001', '2', '1', 'SAL2', 'АП00000001', '20240610', 0, '7', 'БАНКА', 0, 0, 'BGN', 104.60, 125.52, NULL,
+     'DEMO', '20240610 11:00:00', '1');
+
+INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Quantity, UnitPrice_LCY, LineDiscount,
+                        VATPercent, TotalValue_LCY, UnitCost_LCY, DimensionRequired, Dimension_Id) VALUES
+    ('SL-1-0001', '1', 'SD-1-0001', 1, 1, 'A-1001', 'Цимент CEM II 42,5 R, чувал 25 кг', 10, 9.60, 0, 20, 96.00, 7.35, 0,
+     NULL),
+    ('SL-1-0002', '1', 'SD-1-0001', 2, 1, 'A-2001', 'Боя интериорна бяла, 15 л', 2, 58.00, 0, 20, 116.00, 42.10, 0, NULL),
+    ('SL-1-0003', '1', 'SD-1-0002', 1, 1, 'A-1003', 'Лепило за плочки С1Т, 25 кг', 8, 14.90, 5, 20, 113.24, 11.00, 0,
+     NULL),
+    ('SL-1-0004', '1', 'SD-1-0002', 2, 1, 'A-4001', 'Ръкавици работни топени, чифт', 12, 2.80, 6.31, 20, 31.48, 1.60,
+     0, NULL),
+    ('SL-1-0005', '1', 'SD-1-0003', 1, 1, 'A-2001', 'Боя интериорна бяла, 15 л', 1, 58.00, 0, 20, 58.00, 42.10, 0, NULL),
+    ('SL-2-0001', '2', 'SD-2-0001', 1, 1, 'P-0101', 'Маслен филтър W 712/95', 4, 14.90, 0, 20, 59.60, 9.80, 0, NULL),
+    ('SL-2-0002', '2', 'SD-2-0001', 2, 1, 'P-0103', 'Моторно масло 5W-30, 5 л', 1, 45.00, 0, 20, 45.00, 31.00, 0, NULL);

@@ -1,0 +1,226 @@
+// The sale document card in the running client, drawn offscreen and used through real window events: opened by a
+// click on its node of the sales menu tree, a new document typed by keys (Ctrl+N, the contragent's code, a line
+// added with Ins in the lines' grid and typed into its cells), saved by Ctrl+S, changed and saved by its OK button
+// (which closes it), then opened again and closed by its window's close button and by Esc, with no window or tab
+// left behind. Pictures go to <build>/screenshots.
+#include "sales/documents/uEdSale.h"
+#include "shell/ClientStartup.h"
+#include "shell/uMain.h"
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/qt/QtUIService.h"
+#include "testkit/ClientFixture.h"
+#include "testkit/QtFixture.h"
+#include "testkit/QtRealEvents.h"
+#include "testkit/Screens.h"
+#include "testkit/TestServer.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QTreeWidget>
+
+#include <functional>
+
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtSaleDocumentTestUnit {
+
+namespace {
+::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// The renderer fixture's helpers (screenshots, waits) for a test that runs the whole client.
+struct QtHelpers : QtTest {
+    using QtTest::save;
+    using QtTest::waitUntil;
+};
+
+class QtSaleDocumentTest : public ClientServerTest {
+protected:
+    void SetUp() override
+    {
+        SetUpClient(QStringLiteral("sale-document-qt"));
+        writeIni();
+    }
+    void TearDown() override
+    {
+        peek.reset();
+        Application()->ClearTerminated();
+        Application()->SetExitCode(0);
+        ClientServerTest::TearDown();
+    }
+    // Runs step every 50 ms (at most 30 s) until it answers true; the run of the client goes on meanwhile.
+    static void poll(std::function<bool()> step, int tries = 600)
+    {
+        QTimer::singleShot(50, qApp, [step, tries] {
+            if (step()) return;
+            if (tries > 0) {
+                poll(step, tries - 1);
+            } else {
+                ADD_FAILURE() << "the main window was never shown";
+                QCoreApplication::exit(1);
+            }
+        });
+    }
+    static void shot(TCustomForm *form, const char *name)
+    {
+        realevents::ProcessPending();
+        const QImage img = TQtUIService::Grab(form);
+        EXPECT_FALSE(img.isNull());
+        QtHelpers::save(img, QString::fromLatin1(name));
+    }
+    // Types the text as the keyboard does, into the focused widget of the form's window.
+    static void type(TCustomForm *form, const QString &text)
+    {
+        for (QChar ch : text) {
+            const ushort u = ch.toUpper().unicode();
+            const auto key = u < 128 ? Qt::Key(u) : Qt::Key_unknown;
+            realevents::PressKey(form, key, Qt::NoModifier, QString(ch));
+        }
+        realevents::ProcessPending();
+    }
+    // Opens the card by a click on its node of the sales tree.
+    static TfEdSale *openFromMenu()
+    {
+        for (int i = 0; i < fMain->Areas.size(); ++i)
+            if (fMain->Areas[i].TreeId == 5) fMain->ShowArea(i);
+        realevents::ProcessPending();
+        auto *tw = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(fMain->TreeById(5)));
+        EXPECT_NE(tw, nullptr);
+        if (!tw) return nullptr;
+        tw->expandAll();
+        const QList<QTreeWidgetItem *> items =
+            tw->findItems(QStringLiteral("Документи за продажба"), Qt::MatchExactly | Qt::MatchRecursive);
+        EXPECT_EQ(items.size(), 1);
+        if (items.isEmpty()) return nullptr;
+        tw->scrollToItem(items.first());
+        realevents::ProcessPending();
+        EXPECT_TRUE(realevents::ClickWidget(tw->viewport(), tw->visualItemRect(items.first()).center()));
+        realevents::ProcessPending();
+        return FindOpenScreen<TfEdSale>();
+    }
+    // Clicks the cell of the lines' grid in the current row and the column of the field, and types the text with
+    // Enter after it.
+    static void typeCell(TfEdSale *card, const char *field, const QString &text)
+    {
+        auto *view = qobject_cast<QTableView *>(TQtUIService::WidgetOf(card->dbgDetail));
+        if (!view) view = TQtUIService::WidgetOf(card->dbgDetail)->findChild<QTableView *>();
+        ASSERT_NE(view, nullptr);
+        int column = -1;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (card->cdsDetail->FieldByName(QString::fromLatin1(field))->DisplayLabel() ==
+                view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString())
+                column = c;
+        ASSERT_GE(column, 0) << field;
+        const int row = view->currentIndex().isValid() ? view->currentIndex().row() : 0;
+        const QModelIndex at = view->model()->index(row, column);
+        view->scrollTo(at);
+        realevents::ProcessPending();
+        ASSERT_TRUE(realevents::ClickWidget(view->viewport(), view->visualRect(at).center()));
+        realevents::ProcessPending();
+        type(card, text);
+        realevents::PressKey(card, Qt::Key_Return);
+        realevents::ProcessPending();
+    }
+    // What the database holds, read by a session of its own.
+    QString stored(const QString &select)
+    {
+        if (!peek) {
+            peek = std::make_unique<TTestClient>(server->Port());
+            EXPECT_EQ(peek->LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+        }
+        return VarToStr(peek->Value(select));
+    }
+    std::unique_ptr<TTestClient> peek;
+};
+}   // namespace
+
+TEST_F(QtSaleDocumentTest, TheCardOpensFromTheMenuIsTypedIntoByKeysSavedAndClosedByButtonAndEsc)
+{
+    bool done = false;
+    poll([&] {
+        if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
+        done = true;
+        fMain->SetWindowState(wsNormal);
+        fMain->SetBounds(0, 0, 1300, 820);
+        auto finish = [] {
+            fMain->ConfirmExit = false;
+            fMain->Close();
+            return true;
+        };
+        TfEdSale *card = openFromMenu();
+        EXPECT_NE(card, nullptr);
+        if (!card) return finish();
+        card->SetWindowState(wsMaximized);
+        EXPECT_EQ(fMain->OpenScreens().size(), 1);
+        EXPECT_EQ(card->cdsDetail->RecordCount(), 2);
+        shot(fMain, "sale_document_card");
+
+        // A new document by keys: Ctrl+N, the contragent's code typed, a line added with Ins and typed into.
+        realevents::PressKey(card, Qt::Key_N, Qt::ControlModifier);
+        realevents::ProcessPending();
+        EXPECT_EQ(card->cdsMaster->State(), dsInsert);
+        EXPECT_TRUE(
+            realevents::Click(static_cast<TControl *>(card->FieldLine(QStringLiteral("N_Contragent_Code"))->Editor)));
+        type(card, QStringLiteral("K-0003"));
+        realevents::PressKey(card, Qt::Key_Tab);
+        realevents::ProcessPending();
+        EXPECT_EQ(card->cdsMaster->FieldByName("N_Contragent_Name")->AsString(), "Агро Дунав ЕООД");
+        EXPECT_TRUE(realevents::Click(card->dbgDetail));
+        realevents::PressKey(card, Qt::Key_Insert);
+        realevents::ProcessPending();
+        EXPECT_EQ(card->cdsDetail->State(), dsInsert);
+        typeCell(card, "Code", QStringLiteral("A-1002"));
+        typeCell(card, "Quantity", QStringLiteral("4"));
+        EXPECT_EQ(card->cdsDetail->FieldByName("Description")->AsString(), "Цимент CEM I 52,5 N, чувал 25 кг");
+        EXPECT_EQ(card->cdsDetail->FieldByName("TotalValue_LCY")->AsFloat(), 45.6);
+        shot(fMain, "sale_document_card_new");
+        const QString id = card->cdsMaster->FieldByName("Id")->AsString();
+
+        // Ctrl+S saves header and line together; the card stays.
+        realevents::PressKey(card, Qt::Key_S, Qt::ControlModifier);
+        realevents::ProcessPending();
+        EXPECT_TRUE(card->pblSuccessSave);
+        EXPECT_EQ(stored("SELECT DocumentNo || ' ' || TotalValue_LCY FROM D_SaleHeader WHERE Id = '" + id + "'"),
+                  "ПД00000004 45.6");
+        EXPECT_EQ(stored("SELECT Code || ' ' || Quantity FROM D_SaleLine WHERE Master_Id = '" + id + "'"), "A-1002 4");
+        EXPECT_EQ(FindOpenScreen<TfEdSale>(), card);
+
+        // The quantity changed in its cell, OK saves and closes.
+        typeCell(card, "Quantity", QStringLiteral("5"));
+        EXPECT_TRUE(realevents::Click(card->btnOk));
+        realevents::ProcessPending();
+        EXPECT_EQ(stored("SELECT Quantity FROM D_SaleLine WHERE Master_Id = '" + id + "'"), "5");
+        EXPECT_EQ(FindOpenScreen<TfEdSale>(), nullptr);
+        EXPECT_EQ(fMain->OpenScreens().size(), 0);
+
+        // Opened again: the window's close button closes it, and so does Esc; no tab stays.
+        card = openFromMenu();
+        EXPECT_NE(card, nullptr);
+        if (!card) return finish();
+        EXPECT_TRUE(realevents::PressCloseButton(card));
+        realevents::ProcessPending();
+        EXPECT_EQ(FindOpenScreen<TfEdSale>(), nullptr);
+        card = openFromMenu();
+        EXPECT_NE(card, nullptr);
+        if (!card) return finish();
+        EXPECT_TRUE(realevents::Click(card->dbgDetail));
+        realevents::PressKey(card, Qt::Key_Escape);
+        realevents::ProcessPending();
+        EXPECT_EQ(FindOpenScreen<TfEdSale>(), nullptr);
+        EXPECT_EQ(fMain->OpenScreens().size(), 0);
+        EXPECT_EQ(fMain->advActiveWinTab->Tabs()->Count(), 0);
+        return finish();
+    });
+    const int code = RunClient({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
+    EXPECT_TRUE(done);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(fMain, nullptr);
+}
+
+}   // namespace QtSaleDocumentTestUnit

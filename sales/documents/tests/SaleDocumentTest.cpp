@@ -1,0 +1,423 @@
+// The sale document card against the real application server: it opens from the menu's rights with the lines of
+// each document; a new document with its lines is saved in one call and one transaction, numbered from its
+// company's series, its lines numbered and valued and its totals from them; edits and deletes of lines and of the
+// whole document; a save the server refuses (a line's constraint, another session's write lock, a lost connection)
+// saves nothing and keeps every typed value on screen; moving to another document with an unsaved line asks first.
+#include "sales/documents/uEdSale.h"
+
+#include "appserver/db/Database.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/WaitWindow.h"
+#include "base/connection/uServerMethods.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/StdCtrls.h"
+#include "testkit/ScreenFixture.h"
+#include "testkit/Print.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace SaleDocumentTestUnit {
+
+namespace {
+
+class SaleDocumentTest : public ScreenServerTest {
+protected:
+    void SetUp() override { SetUpScreens(QStringLiteral("sale-document")); }
+    void TearDown() override
+    {
+        FreeScreens();
+        peek.reset();
+        ScreenServerTest::TearDown();
+    }
+    // The card opened as the menu opens it: every document of the company, the first one's lines shown.
+    TfEdSale *open(const char *user = "DEMO", const char *password = "demo", const char *group = "1")
+    {
+        login(user, password, group);
+        if (HasFatalFailure()) return nullptr;
+        EXPECT_EQ(RequestForm(10111, {so_Normal}), 0);
+        return FindOpenScreen<TfEdSale>();
+    }
+    static QString text(TDataSet *ds, const char *field) { return ds->FieldByName(field)->AsString(); }
+    static QStringList column(TDataSet *ds, const char *field)
+    {
+        QStringList out;
+        for (ds->First(); !ds->Eof(); ds->Next()) out << text(ds, field);
+        return out;
+    }
+    static void set(TDataSet *ds, const char *field, const QString &value)
+    {
+        if (ds->State() != dsEdit && ds->State() != dsInsert) ds->Edit();
+        ds->FieldByName(field)->SetAsString(value);
+    }
+    static TCustomEdit *editor(TfEdSale *c, const char *field)
+    {
+        return static_cast<TCustomEdit *>(c->FieldLine(QString::fromLatin1(field))->Editor);
+    }
+    // A line typed as a user types it: appended, its values set field by field, posted.
+    static void addLine(TfEdSale *c, const char *code, const char *quantity, const char *discount = "0")
+    {
+        c->cdsDetail->Append();
+        set(c->cdsDetail, "Code", QString::fromUtf8(code));
+        set(c->cdsDetail, "Quantity", QString::fromLatin1(quantity));
+        set(c->cdsDetail, "LineDiscount", QString::fromLatin1(discount));
+        c->cdsDetail->Post();
+    }
+    // A new document for contragent K-0003 with a comment and two lines, not saved.
+    void typeNewDocument(TfEdSale *c, const QString &comment, const char *secondDiscount = "10")
+    {
+        c->acInsertRecord->Execute();
+        ASSERT_EQ(c->cdsMaster->State(), dsInsert);
+        set(c->cdsMaster, "N_Contragent_Code", QStringLiteral("K-0003"));
+        set(c->cdsMaster, "Comment", comment);
+        addLine(c, "A-1001", "10");
+        addLine(c, "A-2002", "2", secondDiscount);
+    }
+    // What the database holds, read by a session of its own.
+    QString stored(const QString &select)
+    {
+        if (!peek) {
+            peek = std::make_unique<TTestClient>(server->Port());
+            EXPECT_EQ(peek->LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+        }
+        return VarToStr(peek->Value(select));
+    }
+    QString storedCount(const QString &table, const QString &where)
+    {
+        return stored(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where));
+    }
+    // The calls of one server method among the calls since the mark.
+    int callsSince(int mark, const char *method)
+    {
+        const int total = requestsSince(mark);
+        const QStringList lines = requestLines();
+        int n = 0;
+        for (int i = mark; i < mark + total && i < lines.size(); ++i)
+            if (lines[i].contains(QLatin1String("TrdmCorvan.") + QLatin1String(method))) ++n;
+        return n;
+    }
+    // Every value typed into the new document of typeNewDocument is still on screen.
+    static void expectTypedValuesKept(TfEdSale *c, const QString &comment, const char *secondDiscount)
+    {
+        EXPECT_EQ(text(c->cdsMaster, "Comment"), comment);
+        EXPECT_EQ(editor(c, "N_Contragent_Code")->Text(), "K-0003");
+        EXPECT_EQ(text(c->cdsMaster, "Contragent_Id"), "3");
+        EXPECT_EQ(column(c->cdsDetail, "Code"), (QStringList{"A-1001", "A-2002"}));
+        EXPECT_EQ(column(c->cdsDetail, "Quantity"), (QStringList{"10", "2"}));
+        EXPECT_EQ(column(c->cdsDetail, "LineDiscount"), (QStringList{"0", QString::fromLatin1(secondDiscount)}));
+        EXPECT_EQ(c->cdsDetail->ChangeCount(), 2);
+    }
+
+    std::unique_ptr<TTestClient> peek;
+};
+
+}   // namespace
+
+TEST_F(SaleDocumentTest, TheCardShowsTheCompanysDocumentsWithTheLinesOfTheCurrentOne)
+{
+    TfEdSale *c = open();
+    ASSERT_NE(c, nullptr);
+    TClientDataSet *m = c->cdsMaster;
+    EXPECT_EQ(m->RecordCount(), 3);   // company 1's; the second company's stay out
+    m->First();
+    EXPECT_EQ(text(m, "DocumentNo"), "ПД00000001");
+    EXPECT_EQ(text(m, "N_Contragent_Name"), "Тракия Трейд ООД");
+    EXPECT_TRUE(c->Caption().contains("ПД00000001")) << c->Caption().toStdString();
+    EXPECT_EQ(column(c->cdsDetail, "Line_No"), (QStringList{"1", "2"}));
+    EXPECT_EQ(column(c->cdsDetail, "Code"), (QStringList{"A-1001", "A-2001"}));
+    m->Next();
+    EXPECT_EQ(text(m, "DocumentNo"), "ПД00000002");
+    EXPECT_EQ(column(c->cdsDetail, "Code"), (QStringList{"A-1003", "A-4001"}));
+    m->Last();
+    EXPECT_EQ(column(c->cdsDetail, "Code"), (QStringList{"A-2001"}));
+    EXPECT_EQ(text(c->cdsDetail, "Description"), "Боя интериорна бяла, 15 л");
+}
+
+TEST_F(SaleDocumentTest, ANewDocumentIsSavedWithItsLinesInOneCallNumberedAndTotalled)
+{
+    TfEdSale *c = open();
+    ASSERT_NE(c, nullptr);
+    typeNewDocument(c, QStringLiteral("Нов документ с два реда"));
+    TClientDataSet *m = c->cdsMaster;
+    // The contragent's code found its one contragent; the series is the company's; the lines took the items' data.
+    EXPECT_EQ(text(m, "Contragent_Id"), "3");
+    EXPECT_EQ(text(m, "N_Contragent_Name"), "Агро Дунав ЕООД");
+    EXPECT_EQ(text(m, "Series_Id"), "SAL");
+    EXPECT_EQ(text(m, "Comp_Id"), "1");
+    const QString id = text(m, "Id");
+    EXPECT_FALSE(id.isEmpty());
+    EXPECT_EQ(column(c->cdsDetail, "Line_No"), (QStringList{"1", "2"}));
+    EXPECT_EQ(column(c->cdsDetail, "Description"),
+              (QStringList{"Цимент CEM II 42,5 R, чувал 25 кг", "Грунд дълбокопроникващ, 10 л"}));
+    EXPECT_EQ(column(c->cdsDetail, "Master_Id"), (QStringList{id, id}));
+    // 10 x 9.60 and 2 x 32.50 less 10 %: 96.00 + 58.50 net, with 20 % VAT 185.40.
+    EXPECT_EQ(column(c->cdsDetail, "TotalValue_LCY"), (QStringList{"96", "58.5"}));
+    EXPECT_EQ(text(m, "TotalValue_LCY"), "154.5");
+    EXPECT_EQ(text(m, "TotalVAT_LCY"), "185.4");
+
+    const int mark = markRequests();
+    c->acSave->Execute();
+    ASSERT_TRUE(c->pblSuccessSave);
+    EXPECT_EQ(callsSince(mark, "UpdateClientData"), 1);
+    EXPECT_EQ(c->cdsDetail->ChangeCount(), 0);
+    // The number drawn from the series (its last number was 3), the header and both lines in the database.
+    const QString where = QStringLiteral("Id = '%1'").arg(id);
+    EXPECT_EQ(stored("SELECT DocumentNo || ' ' || Contragent_Id || ' ' || TotalValue_LCY || ' ' || TotalVAT_LCY "
+                     "|| ' ' || C_User_Id FROM D_SaleHeader WHERE " +
+                     where),
+              "ПД00000004 3 154.5 185.4 DEMO");
+    EXPECT_EQ(text(m, "DocumentNo"), "ПД00000004");
+    EXPECT_EQ(stored("SELECT group_concat(Line_No || ':' || Code || ':' || TotalValue_LCY, '|') FROM (SELECT * FROM "
+                     "D_SaleLine WHERE Master_Id = '" +
+                     id + "' ORDER BY Line_No)"),
+              "1:A-1001:96|2:A-2002:58.5");
+}
+
+// A line's net value follows its quantity, price, discount and VAT as they are typed; prices that include VAT
+// give the value without it. The header's totals follow the posted lines.
+TEST_F(SaleDocumentTest, ALinesValueFollowsWhatIsTypedAndTheTotalsFollowTheLines)
+{
+    TfEdSale *c = open();
+    ASSERT_NE(c, nullptr);
+    TClientDataSet *m = c->cdsMaster;
+    TClientDataSet *lines = c->cdsDetail;
+    const struct {
+        const char *quantity, *price, *discount, *vat;
+        bool pricesWithVat;
+        double value;
+    } cases[] = {
+        {"2", "10", "0", "20", false, 20.00},    {"2", "12", "0", "20", true, 20.00},
+        {"3", "9.99", "10", "20", false, 26.97}, {"1", "100", "100", "20", false, 0.00},
+        {"7", "1.15", "0", "9", true, 7.39},     {"0", "50", "0", "20", false, 0.00},
+    };
+    m->First();   // the first document, whose lines are shown
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.quantity + std::string(" x ") + k.price);
+        set(m, "PriceIncludingVAT", k.pricesWithVat ? QStringLiteral("1") : QStringLiteral("0"));
+        lines->First();
+        // Typed in another order than the one the value is made in: each change gives the value anew.
+        set(lines, "VATPercent", QString::fromLatin1(k.vat));
+        set(lines, "LineDiscount", QString::fromLatin1(k.discount));
+        set(lines, "UnitPrice_LCY", QString::fromLatin1(k.price));
+        set(lines, "Quantity", QString::fromLatin1(k.quantity));
+        EXPECT_NEAR(lines->FieldByName("TotalValue_LCY")->AsFloat(), k.value, 0.001);
+        lines->Post();
+        // The other line of the document keeps its 116.00 net at 20 % VAT.
+        EXPECT_NEAR(m->FieldByName("TotalValue_LCY")->AsFloat(), k.value + 116.00, 0.001);
+        const double vat = QString::fromLatin1(k.vat).toDouble();
+        EXPECT_NEAR(m->FieldByName("TotalVAT_LCY")->AsFloat(),
+                    std::round((k.value * (1 + vat / 100) + 139.20) * 100) / 100, 0.001);
+    }
+    // Deleting a line takes its value out of the totals.
+    lines->First();
+    lines->Delete();
+    EXPECT_NEAR(m->FieldByName("TotalValue_LCY")->AsFloat(), 116.00, 0.001);
+    EXPECT_NEAR(m->FieldByName("TotalVAT_LCY")->AsFloat(), 139.20, 0.001);
+}
+
+TEST_F(SaleDocumentTest, LinesAreChangedAddedAndDeletedAndTheDocumentIsDeletedWithItsLines)
+{
+    TfEdSale *c = open();
+    ASSERT_NE(c, nullptr);
+    TClientDataSet *m = c->cdsMaster;
+    TClientDataSet *lines = c->cdsDetail;
+    ASSERT_TRUE(m->Locate(QStringLiteral("DocumentNo"), Variant(QStringLiteral("ПД00000001")), {}));
+    // The first line sells 12 now, a third line comes, the second goes: one save.
+    lines->First();
+    set(lines, "Quantity", QStringLiteral("12"));
+    lines->Post();
+    addLine(c, "A-3001", "1");
+    EXPECT_EQ(text(lines, "Line_No"), "3");
+    ASSERT_TRUE(lines->Locate(QStringLiteral("Code"), Variant(QStringLiteral("A-2001")), {}));
+    lines->Delete();
+    c->acSave->Execute();
+    ASSERT_TRUE(c->pblSuccessSave);
+    const QString lineList = QStringLiteral(
+        "SELECT group_concat(Line_No || ':' || Code || ':' || Quantity, '|') FROM (SELECT * FROM D_SaleLine "
+        "WHERE Master_Id = 'SD-1-0001' ORDER BY Line_No)");
+    const QString price3001 =
+        stored(QStringLiteral("SELECT UnitPrice FROM N_Item WHERE Comp_Id = '1' AND Id = 'A-3001'"));
+    EXPECT_EQ(stored(lineList), "1:A-1001:12|3:A-3001:1");
+    EXPECT_NEAR(stored("SELECT TotalValue_LCY FROM D_SaleHeader WHERE Id = 'SD-1-0001'").toDouble(),
+                12 * 9.60 + price3001.toDouble(), 0.005);
+
+    // Deleting the document, asked first, takes its lines with it.
+    ui.ExpectMessage(mrYes);
+    c->acDeleteRecord->Execute();
+    EXPECT_EQ(storedCount("D_SaleHeader", "Id = 'SD-1-0001'"), "0");
+    EXPECT_EQ(storedCount("D_SaleLine", "Master_Id = 'SD-1-0001'"), "0");
+    EXPECT_EQ(storedCount("D_SaleHeader", "Comp_Id = '1' AND Id LIKE 'SD-1-%'"), "2");
+}
+
+// The numbers a save asks for name their table and field: anything but a table and one of its columns fails the
+// save whole, and no statement of it runs; a request without a table numbers the record in its provider's table.
+TEST_F(SaleDocumentTest, ANumberRequestNamingNoTableAndColumnFailsTheWholeSave)
+{
+    TfEdSale *c = open();
+    ASSERT_NE(c, nullptr);
+    TClientDataSet *m = c->cdsMaster;
+    c->acInsertRecord->Execute();
+    set(m, "N_Contragent_Code", QStringLiteral("K-0003"));
+    m->Post();
+    const QString id = text(m, "Id");
+    const Variant packet = VarArrayOf({VarArrayOf({Variant(c->pblUsedCDS[0].ProviderName), m->Delta()})});
+    auto request = [&](const char *table, const char *field) {
+        return VarArrayOf({VarArrayOf({Variant(QStringLiteral("SAL")), Variant(QString::fromLatin1(field)), Variant(id),
+                                       Variant(QString::fromLatin1(table)), Variant(QStringLiteral("1")),
+                                       Variant(QStringLiteral("1"))})});
+    };
+    const struct {
+        const char *table, *field;
+    } refused[] = {
+        {"D_SaleHeader; DELETE FROM D_SaleLine", "DocumentNo"},
+        {"D_SaleHeader", "DocumentNo = 'X', Comment"},
+        {"N_Item", "DocumentNo"},   // a table without the column
+        {"D_SaleHeader", "NoSuchColumn"},
+    };
+    for (const auto &r : refused) {
+        EXPECT_NE(dm->GetServerMethods()->UpdateClientData(packet, request(r.table, r.field)), 0) << r.table;
+        EXPECT_EQ(storedCount("D_SaleHeader", "Id = '" + id + "'"), "0") << r.table;
+    }
+    EXPECT_EQ(storedCount("D_SaleLine", "1 = 1"), "7");
+    EXPECT_EQ(stored("SELECT LastNo FROM N_SeriesNo WHERE Serie_Id = 'SAL' AND BusinessGroup_Id = '1'"), "3");
+    // No table: the provider's base table has the column and the record.
+    EXPECT_EQ(dm->GetServerMethods()->UpdateClientData(packet, request("", "DocumentNo")), 0);
+    EXPECT_EQ(stored("SELECT DocumentNo FROM D_SaleHeader WHERE Id = '" + id + "'"), "ПД00000004");
+}
+
+// A refusal of the server leaves nothing of the document in the database, every typed value on screen and the
+// reason said; corrected, the same document saves.
+TEST_F(SaleDocumentTest, ALineTheServerRefusesSavesNothingOfTheDocumentAndKeepsWhatWasTyped)
+{
+    TfEdSale *c = open();
+    ASSERT_NE(c, nullptr);
+    const QString comment = QStringLiteral("Отстъпка над 100 %");
+    typeNewDocument(c, comment, "150");
+    const QString id = text(c->cdsMaster, "Id");
+    ui.ExpectMessage(mrOk, "не прие");
+    c->acSave->Execute();
+    EXPECT_FALSE(c->pblSuccessSave);
+    EXPECT_EQ(storedCount("D_SaleHeader", "Id = '" + id + "'"), "0");
+    EXPECT_EQ(storedCount("D_SaleLine", "Master_Id = '" + id + "'"), "0");
+    EXPECT_EQ(stored("SELECT LastNo FROM N_SeriesNo WHERE Serie_Id = 'SAL' AND BusinessGroup_Id = '1'"), "3");
+    expectTypedValuesKept(c, comment, "150");
+    // The reason is the server's: its log names the constraint.
+    EXPECT_TRUE(server->LogErrors().join('\n').contains("CHECK constraint failed: LineDiscount"));
+
+    ASSERT_TRUE(c->cdsDetail->Locate(QStringLiteral("Code"), Variant(QStringLiteral("A-2002")), {}));
+    set(c->cdsDetail, "LineDiscount", QStringLiteral("15"));
+    c->acSave->Execute();
+    ASSERT_TRUE(c->pblSuccessSave);
+    EXPECT_EQ(stored("SELECT Comment || ' ' || DocumentNo FROM D_SaleHeader WHERE Id = '" + id + "'"),
+              comment + " ПД00000004");
+    EXPECT_EQ(storedCount("D_SaleLine", "Master_Id = '" + id + "'"), "2");
+}
+
+TEST_F(SaleDocumentTest, AnotherSessionsWriteLockRefusesTheSaveAndKeepsWhatWasTyped)
+{
+    TfEdSale *c = open();
+    ASSERT_NE(c, nullptr);
+    const QString comment = QStringLiteral("Записан след заключването");
+    typeNewDocument(c, comment);
+    const QString id = text(c->cdsMaster, "Id");
+    {
+        // Another session's open write transaction on the server's database.
+        Database other;
+        other.Open(server->DbPath());
+        other.BeginTransaction();
+        other.Execute(QStringLiteral("UPDATE D_SaleHeader SET Comment = 'заключен' WHERE Id = 'SD-1-0003'"));
+        // The save waits for the lock (the server's busy timeout) with the busy window shown, then is refused.
+        ui.ExpectModal(
+            [](TCustomForm *form) {
+                auto *w = static_cast<TfWaitWindow *>(form);
+                EXPECT_TRUE(w->lblWhat->Caption().contains("UpdateClientData")) << w->lblWhat->Caption().toStdString();
+                for (int i = 0; i < 300 && !w->Over(); ++i) w->Tick(50);
+            },
+            QStringLiteral("TfWaitWindow"));
+        ui.ExpectMessage(mrOk, "не прие");
+        c->acSave->Execute();
+        EXPECT_FALSE(c->pblSuccessSave);
+        other.Rollback();
+    }
+    EXPECT_EQ(storedCount("D_SaleHeader", "Id = '" + id + "'"), "0");
+    expectTypedValuesKept(c, comment, "10");
+    c->acSave->Execute();
+    ASSERT_TRUE(c->pblSuccessSave);
+    EXPECT_EQ(storedCount("D_SaleLine", "Master_Id = '" + id + "'"), "2");
+}
+
+TEST_F(SaleDocumentTest, ALostConnectionKeepsWhatWasTyped)
+{
+    TfEdSale *c = open();
+    ASSERT_NE(c, nullptr);
+    const QString comment = QStringLiteral("Без връзка");
+    typeNewDocument(c, comment);
+    server->Stop();
+    c->acSave->Execute();
+    EXPECT_FALSE(c->pblSuccessSave);
+    expectTypedValuesKept(c, comment, "10");
+    EXPECT_EQ(c->cdsMaster->State(), dsEdit);
+}
+
+TEST_F(SaleDocumentTest, MovingToAnotherDocumentWithAnUnsavedLineAsksFirst)
+{
+    TfEdSale *c = open();
+    ASSERT_NE(c, nullptr);
+    TClientDataSet *m = c->cdsMaster;
+    TClientDataSet *lines = c->cdsDetail;
+    auto changeLine = [&] {
+        lines->First();
+        set(lines, "Quantity", QStringLiteral("15"));
+        lines->Post();
+    };
+    m->First();
+    // A line still being typed (not posted) asks as well; Cancel keeps it as it is being typed.
+    lines->First();
+    set(lines, "Quantity", QStringLiteral("16"));
+    ui.ExpectMessage(mrCancel, "запишете промените");
+    EXPECT_THROW(m->Next(), EAbort);
+    EXPECT_EQ(text(m, "DocumentNo"), "ПД00000001");
+    EXPECT_EQ(lines->State(), dsEdit);
+    EXPECT_EQ(text(lines, "Quantity"), "16");
+    lines->Cancel();
+    changeLine();
+    // Cancel: the document stays, with its changed line.
+    ui.ExpectMessage(mrCancel, "запишете промените");
+    EXPECT_THROW(m->Next(), EAbort);
+    EXPECT_EQ(text(m, "DocumentNo"), "ПД00000001");
+    EXPECT_EQ(column(lines, "Quantity"), (QStringList{"15", "2"}));
+    // No: the change is dropped and the next document's lines come.
+    ui.ExpectMessage(mrNo, "запишете промените");
+    m->Next();
+    EXPECT_EQ(text(m, "DocumentNo"), "ПД00000002");
+    EXPECT_EQ(column(lines, "Code"), (QStringList{"A-1003", "A-4001"}));
+    EXPECT_EQ(stored("SELECT Quantity FROM D_SaleLine WHERE Id = 'SL-1-0001'"), "10");
+    // Yes: the change is saved first; the card then shows the saved document, as a card does after a save.
+    m->First();
+    changeLine();
+    ui.ExpectMessage(mrYes, "запишете промените");
+    m->Next();
+    EXPECT_EQ(stored("SELECT Quantity FROM D_SaleLine WHERE Id = 'SL-1-0001'"), "15");
+    EXPECT_EQ(lines->ChangeCount(), 0);
+    EXPECT_EQ(text(m, "DocumentNo"), "ПД00000001");
+    EXPECT_EQ(column(lines, "Quantity"), (QStringList{"15", "2"}));
+}
+
+TEST_F(SaleDocumentTest, TheRightsOfTheRolesHoldOnTheCard)
+{
+    // The store's role reads the documents but writes none.
+    TfEdSale *c = open("MARIA", "maria2024", "2");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->cdsMaster->RecordCount(), 3);
+    EXPECT_TRUE(c->pblFormRights.ReadRight);
+    EXPECT_FALSE(c->pblFormRights.InsertRight);
+    EXPECT_FALSE(c->pblFormRights.EditRight);
+    EXPECT_ANY_THROW(c->acInsertRecord->Execute());   // "no right to add records", as the application shows it
+    EXPECT_NE(c->cdsMaster->State(), dsInsert);
+}
+
+}   // namespace SaleDocumentTestUnit

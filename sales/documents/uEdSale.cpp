@@ -1,0 +1,255 @@
+#include "sales/documents/uEdSale.h"
+
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
+#include "base/forms/ScreenRegistration.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/FilterRows.h"
+#include "base/utils/uCorvanUtilsMessages.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+
+#include <cmath>
+
+CORVAN_SCREEN(TfEdSale, R"~(
+set pDetailHolder Height=230
+set acAppendDetail ShortCut=Ins
+on cdsDetail.AfterPost cdsDetailAfterPost
+dataset cdsMaster
+tab pcMaster tsMainData "Общи данни"
+section "Документ"
+field DocumentNo "Номер" edit
+field DocumentDate "Дата" date
+field N_Contragent_Code "Код на контрагент" selector
+field N_Contragent_Name "Име на контрагент" edit Width=320
+section "Плащане"
+field PayMethod_Id "Начин на плащане" edit
+field Currency_Id "Валута" edit
+field PriceIncludingVAT "Цени с ДДС" check
+field TotalValue_LCY "Стойност без ДДС" number
+field TotalVAT_LCY "Стойност с ДДС" number
+tab pcMaster tsMore "Допълнително"
+field Series_Id "Серия" edit
+field DirectPay "Плащане в брой" check
+field DoNotIncInVATLedger "Извън дневника по ДДС" check
+field Comment "Забележка" memo
+field C_User_Id "Потребител" edit
+field C_Datetime "Последна промяна" edit
+)~",
+              {SCREEN_HANDLER(TfEdSale, cdsDetailAfterPost)});
+
+namespace {
+
+const char *const kValueFields[] = {"Quantity", "UnitPrice_LCY", "LineDiscount", "VATPercent"};
+
+double number(TDataSet *DataSet, const char *name)
+{
+    TField *f = DataSet->FindField(QString::fromLatin1(name));
+    return f && !f->IsNull() ? f->AsFloat() : 0.0;
+}
+
+double round2(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
+
+bool editing(TDataSetState s)
+{
+    return s == dsEdit || s == dsInsert;
+}
+
+}   // namespace
+
+QString TfEdSale::SaleSeriesPrefix()
+{
+    return QStringLiteral("SAL");
+}
+
+QString TfEdSale::companySaleSeries()
+{
+    if (!DM || !DM->GetServerMethods()) return QString();
+    Variant value;
+    const Variant filter = FilterRows()
+                               .Where(QStringLiteral("N_Series.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                               .And(QStringLiteral("N_Series.Active"), QStringLiteral("="), 1)
+                               .And(QStringLiteral("N_Series.Id"), QStringLiteral("LIKE"), SaleSeriesPrefix() + "%");
+    if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_Series"), QStringLiteral("Id"), filter, value,
+                                             false) <= 0)
+        return QString();
+    return VarToStr(value).trimmed();
+}
+
+void TfEdSale::cdsMasterAfterInsert(TDataSet *DataSet)
+{
+    TfBaseEditMasterDetail::cdsMasterAfterInsert(DataSet);
+    m_lastLineNo = 0;
+    try {
+        if (TField *id = DataSet->FindField(QStringLiteral("Id")); id && id->IsNull()) GenerateID(DataSet);
+        if (TField *comp = DataSet->FindField(QStringLiteral("Comp_Id")); comp && comp->IsNull())
+            comp->SetAsString(LocalData.CompanyID);
+        if (TField *series = DataSet->FindField(QStringLiteral("Series_Id")); series && series->IsNull()) {
+            const QString own = companySaleSeries();
+            if (!own.isEmpty()) series->SetAsString(own);
+        }
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdSale.cdsMasterAfterInsert");
+    }
+}
+
+void TfEdSale::cdsDetailAfterOpen(TDataSet *DataSet)
+{
+    TfBaseEditMasterDetail::cdsDetailAfterOpen(DataSet);
+    // The next line number follows the highest of the document's lines.
+    m_lastLineNo = 0;
+    if (DataSet != cdsDetail || DataSet->IsEmpty()) return;
+    const TBookmark at = DataSet->GetBookmark();
+    DataSet->DisableControls();
+    for (DataSet->First(); !DataSet->Eof(); DataSet->Next())
+        m_lastLineNo = qMax(m_lastLineNo, int(number(DataSet, "Line_No")));
+    DataSet->GotoBookmark(at);
+    DataSet->EnableControls();
+}
+
+void TfEdSale::cdsDetailAfterInsert(TDataSet *DataSet)
+{
+    TfBaseEditMasterDetail::cdsDetailAfterInsert(DataSet);
+    if (DataSet != cdsDetail) return;
+    if (TField *id = DataSet->FindField(QStringLiteral("Id")); id && id->IsNull()) GenerateID(DataSet);
+    if (TField *comp = DataSet->FindField(QStringLiteral("Comp_Id")); comp && comp->IsNull())
+        comp->SetAsString(LocalData.CompanyID);
+    if (TField *master = DataSet->FindField(QStringLiteral("Master_Id")); master && master->IsNull())
+        master->SetValue(cdsMaster->FieldByName(QStringLiteral("Id"))->Value());
+    if (TField *no = DataSet->FindField(QStringLiteral("Line_No")); no && no->IsNull())
+        no->SetAsInteger(++m_lastLineNo);
+    if (TField *type = DataSet->FindField(QStringLiteral("Type")); type && type->IsNull()) type->SetAsInteger(1);
+}
+
+void TfEdSale::cdsDetailAfterDelete(TDataSet *DataSet)
+{
+    TfBaseEditMasterDetail::cdsDetailAfterDelete(DataSet);
+    if (DataSet == cdsDetail) RecalcTotals();
+}
+
+void TfEdSale::cdsDetailAfterPost(TDataSet *DataSet)
+{
+    if (DataSet == cdsDetail) RecalcTotals();
+}
+
+void TfEdSale::CDS_AfterOpen(TDataSet *DataSet)
+{
+    TfBaseEditMasterDetail::CDS_AfterOpen(DataSet);
+    try {
+        DataSet->DisableControls();
+        DataSet->EnableControls();
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdSale.CDS_AfterOpen");
+    }
+}
+
+void TfEdSale::AttachDynamicEvents(TDataSet *DS)
+{
+    TfBaseEditMasterDetail::AttachDynamicEvents(DS);
+    if (DS != cdsDetail) return;
+    m_lineChange.clear();
+    for (const char *name : kValueFields) {
+        TField *f = DS->FindField(QString::fromLatin1(name));
+        if (!f) continue;
+        m_lineChange.insert(f, f->OnChange);
+        f->OnChange = TFieldNotifyEvent(this, &TfEdSale::LineValueChange);
+    }
+}
+
+void TfEdSale::LineValueChange(TField *Sender)
+{
+    if (const TFieldNotifyEvent before = m_lineChange.value(Sender)) before(Sender);
+    TDataSet *line = Sender->DataSet();
+    if (!line || !editing(line->State())) return;
+    TField *total = line->FindField(QStringLiteral("TotalValue_LCY"));
+    if (!total) return;
+    double value =
+        number(line, "Quantity") * number(line, "UnitPrice_LCY") * (1.0 - number(line, "LineDiscount") / 100.0);
+    // Prices that include VAT give the net value without it.
+    if (number(cdsMaster, "PriceIncludingVAT") == 1) value /= 1.0 + number(line, "VATPercent") / 100.0;
+    total->SetAsFloat(round2(value));
+}
+
+void TfEdSale::RecalcTotals()
+{
+    if (m_recalculating || !cdsDetail->Active() || !cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    if (editing(cdsDetail->State())) return;   // the posted line brings them up to date
+    m_recalculating = true;
+    double net = 0, gross = 0;
+    try {
+        const bool empty = cdsDetail->IsEmpty();
+        const TBookmark at = empty ? TBookmark() : cdsDetail->GetBookmark();
+        cdsDetail->DisableControls();
+        for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+            const double value = number(cdsDetail, "TotalValue_LCY");
+            net += value;
+            gross += value * (1.0 + number(cdsDetail, "VATPercent") / 100.0);
+        }
+        if (!empty) cdsDetail->GotoBookmark(at);
+        cdsDetail->EnableControls();
+        TField *netField = cdsMaster->FindField(QStringLiteral("TotalValue_LCY"));
+        TField *grossField = cdsMaster->FindField(QStringLiteral("TotalVAT_LCY"));
+        net = round2(net);
+        gross = round2(gross);
+        const bool changed = (netField && round2(number(cdsMaster, "TotalValue_LCY")) != net) ||
+            (grossField && round2(number(cdsMaster, "TotalVAT_LCY")) != gross);
+        if (changed) {
+            if (!editing(cdsMaster->State())) cdsMaster->Edit();
+            if (netField) netField->SetAsFloat(net);
+            if (grossField) grossField->SetAsFloat(gross);
+        }
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdSale.RecalcTotals");
+    }
+    m_recalculating = false;
+}
+
+void TfEdSale::acSaveExecute(TObject *Sender)
+{
+    // The line being typed is posted first, so that the totals sent count it. A line that cannot be posted (a
+    // required value missing) has been named by the dataset's post error: nothing is sent, everything stays.
+    if (editing(cdsDetail->State())) {
+        try {
+            cdsDetail->Post();
+        } catch (const std::exception &e) {
+            pblSuccessSave = false;
+            if (!dynamic_cast<const EAbort *>(&e)) {
+                TELException(QString::fromUtf8(e.what()), "TfEdSale.acSaveExecute");
+                MessageDlgEx(QString::fromUtf8(e.what()), mtError, MsgButtons({mbOK}), HelpContext());
+            }
+            return;
+        }
+    }
+    RecalcTotals();
+    const QString id =
+        cdsMaster->Active() && !cdsMaster->IsEmpty() ? cdsMaster->FieldByName("Id")->AsString() : QString();
+    const bool wasEditing = editing(cdsMaster->State());
+    TfBaseEditMasterDetail::acSaveExecute(Sender);
+    // A save that failed on its way (a lost connection) may leave the header's cursor where the numbering walked
+    // it: the document being written is made current again, in edit as before, with its lines as they were typed.
+    if (pblSuccessSave || id.isEmpty() || !cdsMaster->Active()) return;
+    try {
+        if (cdsMaster->FieldByName("Id")->AsString() != id) {
+            // The lines on screen are this document's: neither asked about nor reloaded.
+            struct TBack {
+                TDataSet *DataSet;
+                TDataSetNotifyEvent Before, After;
+                ~TBack()
+                {
+                    DataSet->BeforeScroll = Before;
+                    DataSet->AfterScroll = After;
+                }
+            } back{cdsMaster, cdsMaster->BeforeScroll, cdsMaster->AfterScroll};
+            cdsMaster->BeforeScroll = nullptr;
+            cdsMaster->AfterScroll = nullptr;
+            cdsMaster->Locate(QStringLiteral("Id"), Variant(id), loCaseInsensitive);
+        }
+        if (wasEditing && !editing(cdsMaster->State())) cdsMaster->Edit();
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdSale.acSaveExecute");
+    }
+}

@@ -1,0 +1,46 @@
+// The sale document card (FormID 10111): the header of a sale document on the pages of the card and its lines in
+// the grid under it, on the master-detail base. The lines load when the card opens and when the header moves to
+// another document; header and lines are saved together in one call that the server applies in one transaction.
+// A new document takes its company's numbering series (its number is drawn when it is first saved); a new line
+// takes the next line number. A line's net value follows its quantity, price, discount and VAT as they are typed,
+// and the header's totals follow its lines.
+#pragma once
+
+#include "sales/VendaraExport.h"
+#include "base/forms/BaseEditMasterDetail.h"
+
+#include <QtCore/QHash>
+
+class VENDARA_API TfEdSale : public TfBaseEditMasterDetail {
+public:
+    using TfBaseEditMasterDetail::TfBaseEditMasterDetail;
+
+    // The prefix of the id of a company's series of sale documents (N_Series: "SAL", "SAL2", ...).
+    static QString SaleSeriesPrefix();
+
+    void cdsMasterAfterInsert(TDataSet *DataSet) override;
+    void cdsDetailAfterOpen(TDataSet *DataSet) override;
+    void cdsDetailAfterInsert(TDataSet *DataSet) override;
+    void cdsDetailAfterDelete(TDataSet *DataSet) override;
+    virtual void cdsDetailAfterPost(TDataSet *DataSet);
+    void AttachDynamicEvents(TDataSet *DS) override;
+    // The root step, then the dataset's controls show it again: the field descriptions' display formats are
+    // applied after the editors first read the opened data.
+    void CDS_AfterOpen(TDataSet *DataSet) override;
+    // The header's totals are brought up to date from the lines before they are sent.
+    void acSaveExecute(TObject *Sender) override;
+
+    // A line's value fields changed: its net value again (LineValueChange is bound to Quantity, UnitPrice_LCY,
+    // LineDiscount and VATPercent of the lines; the handler the field had before runs first).
+    void LineValueChange(TField *Sender);
+    // The header's net total and total with VAT from the lines now on screen; the header goes into edit only when
+    // a total changes.
+    void RecalcTotals();
+
+private:
+    // The company's active series of sale documents, empty when it has none (the save then says so).
+    QString companySaleSeries();
+    QHash<TField *, TFieldNotifyEvent> m_lineChange;
+    int m_lastLineNo = 0;
+    bool m_recalculating = false;
+};
