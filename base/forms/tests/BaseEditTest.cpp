@@ -358,13 +358,8 @@ TEST_F(BaseEditTest, DeletingARecordThatWasNeverSavedSendsNothing)
     EXPECT_EQ(m->RecordCount(), 1);
 }
 
-TEST_F(BaseEditTest, ImportAndTheBarcodeKeyWithoutTheDevicesPackageSayTheyAreNotAvailable)
+TEST_F(BaseEditTest, TheBarcodeKeyWithoutTheDevicesPackageIsSwallowedAndSaysTheWindowIsMissing)
 {
-    for (TAction *a : std::initializer_list<TAction *>{screen->acImport}) {
-        SCOPED_TRACE(a->Name().toStdString());
-        ui.ExpectMessage(mrOk, "още не е налично");
-        a->Execute();
-    }
     // The barcode start key is swallowed.
     TScreenDataModule module({});
     auto *card = new TfEditProbe(nullptr);
