@@ -294,8 +294,7 @@ void TfBaseEdit::acSaveOperationTemplateExecute(TObject *)
         if (answer == mrOk) {
             if (name.isEmpty()) {
                 // A template without a name could never be told apart in the list: nothing is stored.
-                MessageDlgEx(messageText("err_TemplateNameRequired", QStringLiteral("Въведете име на шаблона.")),
-                             mtWarning, MsgButtons({mbOK}), HelpContext());
+                MessageDlgEx(QStringLiteral("Въведете име на шаблона."), mtWarning, MsgButtons({mbOK}), HelpContext());
             } else {
                 TIncClientDataSet *headers = DM
                     ? DM->CreateCDS(
@@ -316,8 +315,8 @@ void TfBaseEdit::acSaveOperationTemplateExecute(TObject *)
                     raiseRefusedApply(headers, QStringLiteral("The template was not stored"));
                 headers->Close();
                 SaveOperationTemplateDataSets(id, onlyLines);
-                MessageDlgEx(messageText("inf_SaveSuccessful", QStringLiteral("Записването приключи успешно")),
-                             mtInformation, MsgButtons({mbOK}), HelpContext());
+                MessageDlgEx(QStringLiteral("Записването приключи успешно"), mtInformation, MsgButtons({mbOK}),
+                             HelpContext());
             }
         }
         if (alive) alive->Release();

@@ -156,3 +156,56 @@ INSERT INTO S_CopyDocTemplateLine (Id, Comp_Id, Master_Id, Line_No, SrcDsInd, Tr
     ('CT-411-2-3', '2', 'CT-411-2', 3, 0, 0, 'Country_Name', 'Country_Name'),
     ('CT-411-2-4', '2', 'CT-411-2', 4, 0, 0, 'PaymentTermsCode', 'PaymentTermsCode'),
     ('CT-411-2-5', '2', 'CT-411-2', 5, 0, 0, 'Name', 'Name2');
+
+-- Demo: an operation template of the sale document (a cash sale of gloves and tile adhesive), and a copy template
+-- that makes a new sale document from another one of the card (header and lines), for each company.
+INSERT INTO S_OperationTemplateHeader (Id, Comp_Id, Form_Id, Description) VALUES
+    ('OT-10111-1', '1', 10111, 'Продажба в брой: ръкавици и лепило');
+
+INSERT INTO S_OperationTemplateLine (Id, Comp_Id, Master_Id, DsIndex, Line_No, FldName, strFldValue, intFldValue, decFldValue, dtFldValue) VALUES
+    ('OT-10111-1-01', '1', 'OT-10111-1', 0, 0, 'PayMethod_Id', 'В БРОЙ', NULL, NULL, NULL),
+    ('OT-10111-1-02', '1', 'OT-10111-1', 0, 0, 'DirectPay', NULL, 1, NULL, NULL),
+    ('OT-10111-1-03', '1', 'OT-10111-1', 0, 0, 'Currency_Id', 'BGN', NULL, NULL, NULL),
+    ('OT-10111-1-04', '1', 'OT-10111-1', 0, 0, 'Comment', 'Продажба по шаблон', NULL, NULL, NULL),
+    ('OT-10111-1-05', '1', 'OT-10111-1', 1, 0, 'Type', NULL, 1, NULL, NULL),
+    ('OT-10111-1-06', '1', 'OT-10111-1', 1, 0, 'Code', 'A-4001', NULL, NULL, NULL),
+    ('OT-10111-1-07', '1', 'OT-10111-1', 1, 0, 'Description', 'Ръкавици работни топени, чифт', NULL, NULL, NULL),
+    ('OT-10111-1-08', '1', 'OT-10111-1', 1, 0, 'Quantity', NULL, NULL, 10, NULL),
+    ('OT-10111-1-09', '1', 'OT-10111-1', 1, 0, 'UnitPrice_LCY', NULL, NULL, 2.8, NULL),
+    ('OT-10111-1-10', '1', 'OT-10111-1', 1, 0, 'VATPercent', NULL, NULL, 20, NULL),
+    ('OT-10111-1-11', '1', 'OT-10111-1', 1, 1, 'Type', NULL, 1, NULL, NULL),
+    ('OT-10111-1-12', '1', 'OT-10111-1', 1, 1, 'Code', 'A-1003', NULL, NULL, NULL),
+    ('OT-10111-1-13', '1', 'OT-10111-1', 1, 1, 'Description', 'Лепило за плочки С1Т, 25 кг', NULL, NULL, NULL),
+    ('OT-10111-1-14', '1', 'OT-10111-1', 1, 1, 'Quantity', NULL, NULL, 2, NULL),
+    ('OT-10111-1-15', '1', 'OT-10111-1', 1, 1, 'UnitPrice_LCY', NULL, NULL, 14.9, NULL),
+    ('OT-10111-1-16', '1', 'OT-10111-1', 1, 1, 'VATPercent', NULL, NULL, 20, NULL);
+
+INSERT INTO S_CopyDocTemplateHeader (Id, Comp_Id, Description, SrcForm_Id, TrgForm_Id, SelectorForm_Id, BiDirRelation) VALUES
+    ('CT-10111-1', '1', 'Продажба по друга продажба', 10111, 10111, NULL, 0),
+    ('CT-10111-2', '2', 'Продажба по друга продажба', 10111, 10111, NULL, 0);
+
+INSERT INTO S_CopyDocTemplateLine (Id, Comp_Id, Master_Id, Line_No, SrcDsInd, TrgDsInd, SrcFldName, TrgFldName) VALUES
+    ('CT-10111-1-01', '1', 'CT-10111-1', 1, 0, 0, 'Contragent_Id', 'Contragent_Id'),
+    ('CT-10111-1-02', '1', 'CT-10111-1', 2, 0, 0, 'N_Contragent_Code', 'N_Contragent_Code'),
+    ('CT-10111-1-03', '1', 'CT-10111-1', 3, 0, 0, 'N_Contragent_Name', 'N_Contragent_Name'),
+    ('CT-10111-1-04', '1', 'CT-10111-1', 4, 0, 0, 'PayMethod_Id', 'PayMethod_Id'),
+    ('CT-10111-1-05', '1', 'CT-10111-1', 5, 0, 0, 'Currency_Id', 'Currency_Id'),
+    ('CT-10111-1-06', '1', 'CT-10111-1', 6, 1, 1, 'Type', 'Type'),
+    ('CT-10111-1-07', '1', 'CT-10111-1', 7, 1, 1, 'Code', 'Code'),
+    ('CT-10111-1-08', '1', 'CT-10111-1', 8, 1, 1, 'Description', 'Description'),
+    ('CT-10111-1-09', '1', 'CT-10111-1', 9, 1, 1, 'Quantity', 'Quantity'),
+    ('CT-10111-1-10', '1', 'CT-10111-1', 10, 1, 1, 'UnitPrice_LCY', 'UnitPrice_LCY'),
+    ('CT-10111-1-11', '1', 'CT-10111-1', 11, 1, 1, 'LineDiscount', 'LineDiscount'),
+    ('CT-10111-1-12', '1', 'CT-10111-1', 12, 1, 1, 'VATPercent', 'VATPercent'),
+    ('CT-10111-2-01', '2', 'CT-10111-2', 1, 0, 0, 'Contragent_Id', 'Contragent_Id'),
+    ('CT-10111-2-02', '2', 'CT-10111-2', 2, 0, 0, 'N_Contragent_Code', 'N_Contragent_Code'),
+    ('CT-10111-2-03', '2', 'CT-10111-2', 3, 0, 0, 'N_Contragent_Name', 'N_Contragent_Name'),
+    ('CT-10111-2-04', '2', 'CT-10111-2', 4, 0, 0, 'PayMethod_Id', 'PayMethod_Id'),
+    ('CT-10111-2-05', '2', 'CT-10111-2', 5, 0, 0, 'Currency_Id', 'Currency_Id'),
+    ('CT-10111-2-06', '2', 'CT-10111-2', 6, 1, 1, 'Type', 'Type'),
+    ('CT-10111-2-07', '2', 'CT-10111-2', 7, 1, 1, 'Code', 'Code'),
+    ('CT-10111-2-08', '2', 'CT-10111-2', 8, 1, 1, 'Description', 'Description'),
+    ('CT-10111-2-09', '2', 'CT-10111-2', 9, 1, 1, 'Quantity', 'Quantity'),
+    ('CT-10111-2-10', '2', 'CT-10111-2', 10, 1, 1, 'UnitPrice_LCY', 'UnitPrice_LCY'),
+    ('CT-10111-2-11', '2', 'CT-10111-2', 11, 1, 1, 'LineDiscount', 'LineDiscount'),
+    ('CT-10111-2-12', '2', 'CT-10111-2', 12, 1, 1, 'VATPercent', 'VATPercent');

@@ -20,7 +20,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
-#include <QtWidgets/QApplication>
 
 // Its own scope: the test files of an executable are compiled together in batches.
 namespace BarcodeEntryTestUnit {

@@ -359,8 +359,9 @@ TEST_F(BaseEditTest, DeletingARecordThatWasNeverSavedSendsNothing)
 }
 
 // The import has its own tests (base/exchange/tests, ImportDataTest).
-TEST_F(BaseEditTest, TheBarcodeKeyWithoutTheDevicesPackageSaysItIsNotAvailable)
+TEST_F(BaseEditTest, TheBarcodeKeyWithoutTheDevicesPackageIsSwallowedAndSaysTheWindowIsMissing)
 {
+    // The barcode start key is swallowed.
     TScreenDataModule module({});
     auto *card = new TfEditProbe(nullptr);
     card->AfterConstruction();

@@ -8,7 +8,10 @@
 
 #include "appserver/db/PackageData.h"
 #include "base/connection/DataModule.h"
+#include "base/forms/BaseEditMasterDetail.h"
 #include "base/forms/FormCatalogue.h"
+#include "base/forms/Packages.h"
+#include "base/forms/uSaveOperationTemplate.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/FilterRows.h"
 #include "platform/data/Field.h"
@@ -16,6 +19,9 @@
 #include "platform/ui/ActnList.h"
 #include "testkit/Print.h"
 #include "testkit/ScreenFixture.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -286,6 +292,138 @@ TEST_F(CopyDataTest, TheDemoContragentTemplateCopiesAnotherContragentsAddressInt
               stored(QStringLiteral("SELECT Name FROM N_Contragent WHERE Id = '%1'").arg(source)));
     EXPECT_EQ(card->cdsMaster->State(), dsInsert);
     card->acCancel->Execute();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The sale document of the sales package (loaded as the client loads it): a card with lines
+
+namespace {
+class SaleDocumentTemplatesTest : public ScreenServerTest {
+protected:
+    void SetUp() override
+    {
+        SetUpScreens(QStringLiteral("sale-templates"));
+        if (HasFatalFailure()) return;
+        const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+        const QString package = folder + QStringLiteral("/libVendara.so");
+        ASSERT_TRUE(QFileInfo::exists(package)) << "build the sales package (Vendara) first";
+        LoadPackage(package);
+        loaded = true;
+    }
+    void TearDown() override
+    {
+        FreeScreens();
+        peek.reset();
+        ScreenServerTest::TearDown();
+        if (loaded) UnloadDynamicPackige();
+    }
+    // The sale document card opened as the menu opens it, on the company's first document.
+    TfBaseEditMasterDetail *open()
+    {
+        login("DEMO", "demo");
+        if (HasFatalFailure()) return nullptr;
+        EXPECT_EQ(RequestForm(10111, {so_Normal}), 0);
+        auto *card = FindOpenScreen<TfBaseEditMasterDetail>();
+        EXPECT_NE(card, nullptr);
+        if (card) EXPECT_EQ(card->ClassName(), "TfEdSale");
+        return card;
+    }
+    static QString text(TDataSet *ds, const char *field) { return ds->FieldByName(field)->AsString(); }
+    static QStringList column(TDataSet *ds, const char *field)
+    {
+        QStringList out;
+        for (ds->First(); !ds->Eof(); ds->Next()) out << text(ds, field);
+        return out;
+    }
+    QString stored(const QString &select)
+    {
+        if (!peek) {
+            peek = std::make_unique<TTestClient>(server->Port());
+            EXPECT_EQ(peek->LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+        }
+        return VarToStr(peek->Value(select));
+    }
+    // The lines saved with the document of that number, "code x quantity" in line order.
+    QString savedLines(const QString &number)
+    {
+        return stored(QStringLiteral("SELECT group_concat(l, '|') FROM (SELECT Code || ' x ' || printf('%g', Quantity) "
+                                     "AS l FROM D_SaleLine WHERE Master_Id = (SELECT Id FROM D_SaleHeader WHERE "
+                                     "DocumentNo = '%1') ORDER BY Line_No)")
+                          .arg(number));
+    }
+
+    std::unique_ptr<TTestClient> peek;
+    bool loaded = false;
+};
+}   // namespace
+
+TEST_F(SaleDocumentTemplatesTest, TheCardStoresItsDocumentWithAllLinesAndTheDemoTemplateFillsANewDocument)
+{
+    TfBaseEditMasterDetail *card = open();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SD-1-0001")), {}));
+    ASSERT_EQ(card->cdsDetail->RecordCount(), 2);
+    ui.ExpectModal(
+        [](TCustomForm *f) {
+            auto *d = dynamic_cast<TfSaveOperationTemplate *>(f);
+            ASSERT_NE(d, nullptr);
+            EXPECT_TRUE(d->cbxCopyOnlyLines->Visible());
+            d->edTemplateName->SetText(QStringLiteral("Доставка до склада"));
+            d->btnOK->Click();
+        },
+        QStringLiteral("TfSaveOperationTemplate"));
+    ui.ExpectMessage(mrOk, QStringLiteral("Записването приключи успешно"));
+    card->acSaveOperationTemplate->Execute();
+    const QString id = stored(QStringLiteral("SELECT Id FROM S_OperationTemplateHeader WHERE Description = "
+                                             "'Доставка до склада' AND Form_Id = 10111"));
+    ASSERT_FALSE(id.isEmpty());
+    // The current document only, with every line.
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(DISTINCT Line_No) FROM S_OperationTemplateLine WHERE "
+                                    "Master_Id = '%1' AND DsIndex = 0")
+                         .arg(id)),
+              "0");
+    EXPECT_EQ(stored(QStringLiteral("SELECT strFldValue FROM S_OperationTemplateLine WHERE Master_Id = '%1' AND "
+                                    "DsIndex = 0 AND FldName = 'Comment'")
+                         .arg(id)),
+              "Доставка до склада на клиента");
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(strFldValue, '|') FROM (SELECT strFldValue FROM "
+                                    "S_OperationTemplateLine WHERE Master_Id = '%1' AND DsIndex = 1 AND FldName = "
+                                    "'Code' ORDER BY Line_No)")
+                         .arg(id)),
+              "A-1001|A-2001");
+
+    // The demo template into a new document, which is then saved with its lines.
+    card->acInsertRecord->Execute();
+    ASSERT_EQ(card->cdsMaster->State(), dsInsert);
+    card->cdsMaster->FieldByName("N_Contragent_Code")->SetAsString(QStringLiteral("K-0003"));
+    card->DoLoadOperationTemplate(QStringLiteral("OT-10111-1"));
+    EXPECT_EQ(text(card->cdsMaster, "PayMethod_Id"), "В БРОЙ");
+    EXPECT_EQ(text(card->cdsMaster, "Comment"), "Продажба по шаблон");
+    EXPECT_EQ(column(card->cdsDetail, "Code"), QStringList({"A-4001", "A-1003"}));
+    EXPECT_EQ(column(card->cdsDetail, "Quantity"), QStringList({"10", "2"}));
+    card->acSave->Execute();
+    ASSERT_TRUE(card->pblSuccessSave);
+    EXPECT_EQ(savedLines(text(card->cdsMaster, "DocumentNo")), "A-4001 x 10|A-1003 x 2");
+}
+
+TEST_F(SaleDocumentTemplatesTest, TheDemoCopyTemplateCopiesAnotherDocumentWithItsLinesIntoANewOne)
+{
+    TfBaseEditMasterDetail *card = open();
+    ASSERT_NE(card, nullptr);
+    card->acInsertRecord->Execute();
+    ASSERT_EQ(card->cdsMaster->State(), dsInsert);
+    EXPECT_TRUE(
+        card->ProcessCopyData(QStringLiteral("SD-1-0002"), QStringLiteral("CT-10111-1"), 10111, false, false, nullptr));
+    EXPECT_EQ(text(card->cdsMaster, "Contragent_Id"), "3");
+    EXPECT_EQ(text(card->cdsMaster, "PayMethod_Id"), "В БРОЙ");
+    EXPECT_EQ(column(card->cdsDetail, "Code"), QStringList({"A-1003", "A-4001"}));
+    card->acSave->Execute();
+    ASSERT_TRUE(card->pblSuccessSave);
+    const QString number = text(card->cdsMaster, "DocumentNo");
+    EXPECT_FALSE(number.isEmpty());
+    EXPECT_EQ(savedLines(number), "A-1003 x 8|A-4001 x 12");
+    EXPECT_EQ(stored(QStringLiteral("SELECT Contragent_Id FROM D_SaleHeader WHERE DocumentNo = '%1'").arg(number)),
+              "3");
 }
 
 }   // namespace CopyDataTestUnit

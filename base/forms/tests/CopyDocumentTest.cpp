@@ -22,11 +22,6 @@
 #include "testkit/QtRealEvents.h"
 #include "testkit/ScreenFixture.h"
 
-#include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QMessageBox>
-#include <QtWidgets/QPushButton>
-
 // Its own scope: the test files of an executable are compiled together in batches.
 namespace CopyDocumentTestUnit {
 
@@ -34,6 +29,21 @@ namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 // The waits and the picture folder of the renderer tests.
+// The toolkit's message box in front (a modal window of its own over the forms), and its answer by Enter, which
+// presses its default button; the text it showed.
+bool messageBoxShown()
+{
+    QWidget *w = QApplication::activeModalWidget();
+    return w && w->inherits("QMessageBox");
+}
+QString answerMessageBox()
+{
+    QWidget *w = QApplication::activeModalWidget();
+    const QString text = w->property("text").toString();
+    qtinput::PressKey(w->windowHandle(), Qt::Key_Return);
+    return text;
+}
+
 struct Kit : QtTest {
     using QtTest::save;
     using QtTest::settle;
@@ -148,14 +158,8 @@ TEST_F(CopyDocumentTest, ATemplateThenADocumentChosenByMouseAndKeysAreCopiedByOk
 
     // The document first: the dialog asks for a template.
     QString said;
-    Kit::when([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr; },
-              [&said] {
-                  auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                  said = box->text();
-                  QAbstractButton *ok = box->button(QMessageBox::Ok);
-                  realevents::ClickWidget(ok ? static_cast<QWidget *>(ok) : box->defaultButton());
-              },
-              "the message box");
+    Kit::when(
+        messageBoxShown, [&said] { said = answerMessageBox(); }, "the message box");
     ASSERT_TRUE(dropDown(d->cbDocument));
     ASSERT_TRUE(Kit::waitUntil([&said] { return !said.isEmpty(); }, "the message answered"));
     EXPECT_EQ(said, "Избери шаблон за копиране!");
@@ -244,14 +248,8 @@ TEST_F(CopyDocumentTest, EscapeCancelAndTheCloseButtonCloseTheDialogWithNothingC
     ASSERT_NE(d, nullptr);
     const TWeak<TfCopyDocument> alive(d);
     QString said;
-    Kit::when([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr; },
-              [&said] {
-                  auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                  said = box->text();
-                  QAbstractButton *ok = box->button(QMessageBox::Ok);
-                  realevents::ClickWidget(ok ? static_cast<QWidget *>(ok) : box->defaultButton());
-              },
-              "the message box");
+    Kit::when(
+        messageBoxShown, [&said] { said = answerMessageBox(); }, "the message box");
     ASSERT_TRUE(realevents::Click(d->btnOK));
     ASSERT_TRUE(gone(alive));
     EXPECT_TRUE(said.contains(QStringLiteral("Избери шаблон за копиране!"))) << said.toStdString();

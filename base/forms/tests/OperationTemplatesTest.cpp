@@ -27,10 +27,6 @@
 #include "platform/rtl/DateUtils.h"
 
 #include <QtCore/QRegularExpression>
-#include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QMessageBox>
-#include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -369,6 +365,21 @@ TEST_F(OperationTemplatesTest, ValuesTheServerRefusesAreSaidAndNotReportedAsStor
 namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
+// The toolkit's message box in front (a modal window of its own over the forms), and its answer by Enter, which
+// presses its default button; the text it showed.
+bool messageBoxShown()
+{
+    QWidget *w = QApplication::activeModalWidget();
+    return w && w->inherits("QMessageBox");
+}
+QString answerMessageBox()
+{
+    QWidget *w = QApplication::activeModalWidget();
+    const QString text = w->property("text").toString();
+    qtinput::PressKey(w->windowHandle(), Qt::Key_Return);
+    return text;
+}
+
 struct Kit : QtTest {
     using QtTest::save;
     using QtTest::settle;
@@ -445,14 +456,8 @@ TEST_F(QtOperationTemplatesTest, TheNameIsTypedTheBoxTickedAndEnterStoresTheTemp
                   Kit::settle(60);
                   Kit::save(TQtUIService::Grab(d), QStringLiteral("save_operation_template"));
                   // The confirmation that follows is answered by its button.
-                  Kit::when([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr; },
-                            [&confirmation] {
-                                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                                confirmation = box->text();
-                                QAbstractButton *ok = box->button(QMessageBox::Ok);
-                                realevents::ClickWidget(ok ? static_cast<QWidget *>(ok) : box->defaultButton());
-                            },
-                            "the confirmation");
+                  Kit::when(
+                      messageBoxShown, [&confirmation] { confirmation = answerMessageBox(); }, "the confirmation");
                   EXPECT_TRUE(realevents::PressKey(d, Qt::Key_Return));
               },
               "the template dialog");
