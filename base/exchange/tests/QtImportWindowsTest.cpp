@@ -218,7 +218,8 @@ TEST_F(ImportWindowsTest, TheDefinitionDialogListsColumnsTakesAnotherByKeysAndCo
     for (const bool byEscape : {true, false}) {
         SCOPED_TRACE(byEscape ? "Esc" : "close button");
         dlg = make();
-        when([&] { return realevents::IsWindowShown(dlg); },
+        // A key reaches the dialog once its window is the active one.
+        when([&] { return realevents::IsWindowShown(dlg) && realevents::ActiveWindowForm() == dlg; },
              [&] {
                  EXPECT_TRUE(byEscape ? realevents::PressKey(dlg, Qt::Key_Escape) : realevents::PressCloseButton(dlg));
              },

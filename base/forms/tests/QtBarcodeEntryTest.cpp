@@ -22,7 +22,7 @@
 #include <QtCore/QFileInfo>
 
 // Its own scope: the test files of an executable are compiled together in batches.
-namespace BarcodeEntryTestUnit {
+namespace QtBarcodeEntryTestUnit {
 
 namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
@@ -178,4 +178,4 @@ TEST_F(BarcodeEntryTest, TheCodeGoesIntoTheGridsSelectedFieldAndIntoAPlainEdit)
     ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfTemplateProbe>() == nullptr; }, "the probe closed"));
 }
 
-}   // namespace BarcodeEntryTestUnit
+}

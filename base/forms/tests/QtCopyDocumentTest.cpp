@@ -23,7 +23,7 @@
 #include "testkit/ScreenFixture.h"
 
 // Its own scope: the test files of an executable are compiled together in batches.
-namespace CopyDocumentTestUnit {
+namespace QtCopyDocumentTestUnit {
 
 namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
@@ -301,4 +301,4 @@ TEST_F(CopyDocumentTest, ATemplateWithoutASelectorScreenTakesTheDocumentsFromIts
     ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfTemplateProbe>() == nullptr; }, "the probe closed"));
 }
 
-}   // namespace CopyDocumentTestUnit
+}

@@ -72,7 +72,7 @@ object grdMaster: TwwDBGrid DataSource=dsMaster Align=alClient ReadOnly=true
 )~");
 
 // Its own scope: the test files of an executable are compiled together in batches.
-namespace OperationTemplatesTestUnit {
+namespace QtOperationTemplatesTestUnit {
 
 namespace {
 class OperationTemplatesTest : public ScreenServerTest {
@@ -541,4 +541,4 @@ TEST_F(QtOperationTemplatesTest, TheTemplateListClosesByEscapeAndItsCloseButtonA
     ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfTemplateProbe>() == nullptr; }, "the probe closed"));
 }
 
-}   // namespace OperationTemplatesTestUnit
+}
