@@ -165,6 +165,30 @@ void TfEdSale::LineValueChange(TField *Sender)
     if (const TFieldNotifyEvent before = m_lineChange.value(Sender)) before(Sender);
     TDataSet *line = Sender->DataSet();
     if (!line || !editing(line->State())) return;
+    recalcLine(line);
+}
+
+void TfEdSale::LoadOperationTemplateDataSets(const QString &TemplateId)
+{
+    // A template's values are written with the fields' change handlers off: each loaded line's value and the
+    // header's totals are worked out from them afterwards, so that they are not saved as nothing.
+    TfBaseEditMasterDetail::LoadOperationTemplateDataSets(TemplateId);
+    if (!cdsDetail->Active() || cdsDetail->IsEmpty()) return;
+    try {
+        if (editing(cdsDetail->State())) cdsDetail->Post();
+        for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+            cdsDetail->Edit();
+            recalcLine(cdsDetail);
+            cdsDetail->Post();
+        }
+        RecalcTotals();
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdSale.LoadOperationTemplateDataSets");
+    }
+}
+
+void TfEdSale::recalcLine(TDataSet *line)
+{
     TField *total = line->FindField(QStringLiteral("TotalValue_LCY"));
     if (!total) return;
     double value =

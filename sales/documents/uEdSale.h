@@ -36,8 +36,12 @@ public:
     // The header's net total and total with VAT from the lines now on screen; the header goes into edit only when
     // a total changes.
     void RecalcTotals();
+    // A template's lines get their values and the header its totals after the inherited load.
+    void LoadOperationTemplateDataSets(const QString &TemplateId) override;
 
 private:
+    // The net value of the line being edited from its quantity, price, discount and VAT.
+    void recalcLine(TDataSet *line);
     // The company's active series of sale documents, empty when it has none (the save then says so).
     QString companySaleSeries();
     QHash<TField *, TFieldNotifyEvent> m_lineChange;

@@ -421,4 +421,30 @@ TEST_F(SaleDocumentTest, TheRightsOfTheRolesHoldOnTheCard)
     EXPECT_NE(c->cdsMaster->State(), dsInsert);
 }
 
+// A template's lines are written with the change handlers off: the card works out their values and the header's
+// totals after the load, and they are saved with them.
+TEST_F(SaleDocumentTest, ALoadedOperationTemplateIsValuedAndTotalledBeforeItIsSaved)
+{
+    TfEdSale *c = open();
+    ASSERT_NE(c, nullptr);
+    c->acInsertRecord->Execute();
+    ASSERT_EQ(c->cdsMaster->State(), dsInsert);
+    set(c->cdsMaster, "N_Contragent_Code", QStringLiteral("K-0003"));
+    c->DoLoadOperationTemplate(QStringLiteral("OT-10111-1"));
+    TClientDataSet *m = c->cdsMaster;
+    EXPECT_EQ(column(c->cdsDetail, "Code"), (QStringList{"A-4001", "A-1003"}));
+    // 10 x 2.80 and 2 x 14.90: 28.00 + 29.80 net, with 20 % VAT 69.36.
+    EXPECT_EQ(column(c->cdsDetail, "TotalValue_LCY"), (QStringList{"28", "29.8"}));
+    EXPECT_EQ(text(m, "TotalValue_LCY"), "57.8");
+    EXPECT_EQ(text(m, "TotalVAT_LCY"), "69.36");
+    const QString id = text(m, "Id");
+    c->acSave->Execute();
+    ASSERT_TRUE(c->pblSuccessSave);
+    EXPECT_EQ(stored("SELECT TotalValue_LCY || ' ' || TotalVAT_LCY FROM D_SaleHeader WHERE Id = '" + id + "'"),
+              "57.8 69.36");
+    EXPECT_EQ(stored("SELECT group_concat(TotalValue_LCY, '|') FROM (SELECT * FROM D_SaleLine WHERE Master_Id = '" +
+                     id + "' ORDER BY Line_No)"),
+              "28|29.8");
+}
+
 }   // namespace SaleDocumentTestUnit
