@@ -605,6 +605,12 @@ void TfBase::CDS_AfterOpen(TDataSet *DataSet)
                     f && !captioned.contains(f) && !line.Caption.isEmpty() && editorDataSet(line.Editor) == DataSet)
                     f->SetDisplayLabel(line.Caption);
             e.TagsFetched = true;
+            // The editors read the opened record before the descriptions gave the fields their formats: they
+            // show it again.
+            if (!DataSet->IsEmpty()) {
+                DataSet->DisableControls();
+                DataSet->EnableControls();
+            }
         }
         if (e.OldAfterOpen) e.OldAfterOpen(DataSet);
         reattachFieldSelectors(index);

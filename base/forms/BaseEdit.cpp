@@ -22,6 +22,7 @@
 #include "base/utils/uCorvanCommonUtilsFilters.h"
 #include "base/utils/uCorvanUtilsMessages.h"
 
+#include <functional>
 #include <memory>
 
 // The edit base's own components and bindings; the base screen's bindings of the record handlers reach the
@@ -279,6 +280,9 @@ void TfBaseEdit::acSaveExecute(TObject *)
         bool Disabled = false;
     };
     QList<TKept> kept;
+    // The record being written, to stand on again in edit when the save fails on its way.
+    QString writtenId;
+    bool writtenWasEditing = false;
     try {
         CommitFocusedEditor();
         if (acGetDetails) acGetDetails->SetEnabled(false);
@@ -302,6 +306,8 @@ void TfBaseEdit::acSaveExecute(TObject *)
         if (masterWasEditing) master->Post();
         TField *masterIdField = master && master->Active() ? master->FindField(QStringLiteral("ID")) : nullptr;
         const QString masterId = masterIdField ? masterIdField->AsString().toUpper() : QString();
+        writtenId = masterId;
+        writtenWasEditing = masterWasEditing;
 
         for (const TCDSOptions &e : pblUsedCDS)
             if (e.CDS && editing(e.CDS->State())) e.CDS->Post();
@@ -386,6 +392,25 @@ void TfBaseEdit::acSaveExecute(TObject *)
         Screen()->SetCursor(crDefault);
         pblSuccessSave = false;
         if (!isAbort(e)) TELException(errorText(e), "TfBaseEdit.acSaveExecute");
+        // Every change stays in the change logs; the walk of the number requests may have left the master on
+        // another record, so the record being written is made current again (its lines on screen are its own:
+        // neither asked about nor reloaded) and goes back into edit as it was.
+        TClientDataSet *master = pblUsedCDS.value(0).CDS;
+        try {
+            if (master && master->Active() && !writtenId.isEmpty() && !editing(master->State())) {
+                TField *id = master->FindField(QStringLiteral("ID"));
+                if (id && id->AsString().toUpper() != writtenId) {
+                    const TDataSetNotifyEvent before = master->BeforeScroll;
+                    master->BeforeScroll = nullptr;
+                    std::unique_ptr<TDataSet, std::function<void(TDataSet *)>> back(
+                        master, [before](TDataSet *ds) { ds->BeforeScroll = before; });
+                    master->Locate(QStringLiteral("ID"), Variant(writtenId), loCaseInsensitive);
+                }
+                if (writtenWasEditing) master->Edit();
+            }
+        } catch (const std::exception &e2) {
+            TELException(errorText(e2), "TfBaseEdit.acSaveExecute");
+        }
     }
     // Always: the saved records found again, the datasets' handlers, controls and fetching back as they were.
     Screen()->SetCursor(crDefault);

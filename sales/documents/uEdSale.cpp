@@ -136,17 +136,6 @@ void TfEdSale::cdsDetailAfterPost(TDataSet *DataSet)
     if (DataSet == cdsDetail) RecalcTotals();
 }
 
-void TfEdSale::CDS_AfterOpen(TDataSet *DataSet)
-{
-    TfBaseEditMasterDetail::CDS_AfterOpen(DataSet);
-    try {
-        DataSet->DisableControls();
-        DataSet->EnableControls();
-    } catch (const std::exception &e) {
-        TELException(QString::fromUtf8(e.what()), "TfEdSale.CDS_AfterOpen");
-    }
-}
-
 void TfEdSale::AttachDynamicEvents(TDataSet *DS)
 {
     TfBaseEditMasterDetail::AttachDynamicEvents(DS);
@@ -249,31 +238,5 @@ void TfEdSale::acSaveExecute(TObject *Sender)
         }
     }
     RecalcTotals();
-    const QString id =
-        cdsMaster->Active() && !cdsMaster->IsEmpty() ? cdsMaster->FieldByName("Id")->AsString() : QString();
-    const bool wasEditing = editing(cdsMaster->State());
     TfBaseEditMasterDetail::acSaveExecute(Sender);
-    // A save that failed on its way (a lost connection) may leave the header's cursor where the numbering walked
-    // it: the document being written is made current again, in edit as before, with its lines as they were typed.
-    if (pblSuccessSave || id.isEmpty() || !cdsMaster->Active()) return;
-    try {
-        if (cdsMaster->FieldByName("Id")->AsString() != id) {
-            // The lines on screen are this document's: neither asked about nor reloaded.
-            struct TBack {
-                TDataSet *DataSet;
-                TDataSetNotifyEvent Before, After;
-                ~TBack()
-                {
-                    DataSet->BeforeScroll = Before;
-                    DataSet->AfterScroll = After;
-                }
-            } back{cdsMaster, cdsMaster->BeforeScroll, cdsMaster->AfterScroll};
-            cdsMaster->BeforeScroll = nullptr;
-            cdsMaster->AfterScroll = nullptr;
-            cdsMaster->Locate(QStringLiteral("Id"), Variant(id), loCaseInsensitive);
-        }
-        if (wasEditing && !editing(cdsMaster->State())) cdsMaster->Edit();
-    } catch (const std::exception &e) {
-        TELException(QString::fromUtf8(e.what()), "TfEdSale.acSaveExecute");
-    }
 }

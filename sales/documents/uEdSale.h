@@ -24,9 +24,6 @@ public:
     void cdsDetailAfterDelete(TDataSet *DataSet) override;
     virtual void cdsDetailAfterPost(TDataSet *DataSet);
     void AttachDynamicEvents(TDataSet *DS) override;
-    // The root step, then the dataset's controls show it again: the field descriptions' display formats are
-    // applied after the editors first read the opened data.
-    void CDS_AfterOpen(TDataSet *DataSet) override;
     // The header's totals are brought up to date from the lines before they are sent.
     void acSaveExecute(TObject *Sender) override;
 

@@ -23,6 +23,7 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTreeWidget>
 
@@ -159,6 +160,14 @@ TEST_F(QtSaleDocumentTest, TheCardOpensFromTheMenuIsTypedIntoByKeysSavedAndClose
         card->SetWindowState(wsMaximized);
         EXPECT_EQ(fMain->OpenScreens().size(), 1);
         EXPECT_EQ(card->cdsDetail->RecordCount(), 2);
+        // The first document on screen is shown in the formats of the field descriptions.
+        for (const auto &[field, shown] :
+             {std::pair{"TotalValue_LCY", "212.00"}, std::pair{"TotalVAT_LCY", "254.40"}}) {
+            auto *edit = qobject_cast<QLineEdit *>(
+                TQtUIService::WidgetOf(static_cast<TControl *>(card->FieldLine(QString::fromLatin1(field))->Editor)));
+            EXPECT_TRUE(edit && edit->text() == QLatin1String(shown))
+                << field << ": " << (edit ? edit->text().toStdString() : "-");
+        }
         shot(fMain, "sale_document_card");
 
         // A new document by keys: Ctrl+N, the contragent's code typed, a line added with Ins and typed into.

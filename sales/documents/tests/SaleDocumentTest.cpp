@@ -127,6 +127,9 @@ TEST_F(SaleDocumentTest, TheCardShowsTheCompanysDocumentsWithTheLinesOfTheCurren
     EXPECT_EQ(text(m, "DocumentNo"), "ПД00000001");
     EXPECT_EQ(text(m, "N_Contragent_Name"), "Тракия Трейд ООД");
     EXPECT_TRUE(c->Caption().contains("ПД00000001")) << c->Caption().toStdString();
+    // The first record is shown in the formats of the field descriptions, as every later one.
+    EXPECT_EQ(editor(c, "TotalValue_LCY")->Text(), "212.00");
+    EXPECT_EQ(editor(c, "TotalVAT_LCY")->Text(), "254.40");
     EXPECT_EQ(column(c->cdsDetail, "Line_No"), (QStringList{"1", "2"}));
     EXPECT_EQ(column(c->cdsDetail, "Code"), (QStringList{"A-1001", "A-2001"}));
     m->Next();
