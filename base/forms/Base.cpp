@@ -725,7 +725,8 @@ void TfBase::CDS_BeforeDelete(TDataSet *)
 }
 
 // A "must have a value" error names the field in the text of Key and aborts quietly; other errors stay as they are.
-static void abortOnMissingValue(EDatabaseError &E, TDataAction &Action, const char *Key, const QString &Default)
+static void abortOnMissingValue(TfBase *Screen, EDatabaseError &E, TDataAction &Action, const char *Key,
+                                const QString &Default)
 {
     const QString msg = E.Message();
     if (!msg.contains(QStringLiteral("must have a value"))) return;
@@ -733,19 +734,19 @@ static void abortOnMissingValue(EDatabaseError &E, TDataAction &Action, const ch
     const int end = int(msg.indexOf(QStringLiteral("' must")));
     QString name = end > 7 ? msg.mid(7, end - 7) : QString();
     if (name.startsWith(QStringLiteral("ID "))) name.remove(0, 3);
-    MessageDlgEx(messageText(Key, Default).replace(QStringLiteral("%s"), name.trimmed()), mtError, MsgButtons({mbOK}),
-                 0);
+    Screen->pblSaveError = messageText(Key, Default).replace(QStringLiteral("%s"), name.trimmed());
+    if (!Screen->pblIsImport) MessageDlgEx(Screen->pblSaveError, mtError, MsgButtons({mbOK}), 0);
     Action = daAbort;
 }
 
 void TfBase::cdsMasterEditError(TDataSet *, EDatabaseError &E, TDataAction &Action)
 {
-    abortOnMissingValue(E, Action, "err_InvalidFieldValue", QStringLiteral("Невалидна стойност на полето %s!"));
+    abortOnMissingValue(this, E, Action, "err_InvalidFieldValue", QStringLiteral("Невалидна стойност на полето %s!"));
 }
 
 void TfBase::CDS_OnPostError(TDataSet *, EDatabaseError &E, TDataAction &Action)
 {
-    abortOnMissingValue(E, Action, "err_ValueNotEntered", QStringLiteral("Не е въведена стойност в полето %s!"));
+    abortOnMissingValue(this, E, Action, "err_ValueNotEntered", QStringLiteral("Не е въведена стойност в полето %s!"));
 }
 
 void TfBase::CDS_BeforePost(TDataSet *DataSet)

@@ -153,6 +153,9 @@ public:
     bool pblUseGridInsertedColor = true;
     bool pblUseGridModifiedColor = true;
     bool pblSaveing = false;
+    // Why the last save or post of a record did not go through. While an import runs (pblIsImport) the screen
+    // says it in no box: the import names it with its record.
+    QString pblSaveError;
     bool pblSelectWithoutClose = false;
 
     // Form events and action handlers (bound by name through the declaration; virtual, so a descendant's handler

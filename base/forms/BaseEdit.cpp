@@ -374,8 +374,9 @@ void TfBaseEdit::acSaveExecute(TObject *)
                                                     QStringLiteral("Сървърът не прие промените и нищо не е записано. "
                                                                    "Промените остават на екрана: поправете ги и "
                                                                    "запишете отново."));
+                    pblSaveError = msg;
                     TELException(msg, "TfBaseEdit.acSaveExecute");
-                    MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
+                    if (!pblIsImport) MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
                 }
                 UpdateActionState();
             }
@@ -391,7 +392,10 @@ void TfBaseEdit::acSaveExecute(TObject *)
     } catch (const std::exception &e) {
         Screen()->SetCursor(crDefault);
         pblSuccessSave = false;
-        if (!isAbort(e)) TELException(errorText(e), "TfBaseEdit.acSaveExecute");
+        if (!isAbort(e)) {
+            pblSaveError = errorText(e);
+            TELException(pblSaveError, "TfBaseEdit.acSaveExecute");
+        }
         // Every change stays in the change logs; the walk of the number requests may have left the master on
         // another record, so the record being written is made current again (its lines on screen are its own:
         // neither asked about nor reloaded) and goes back into edit as it was.
@@ -500,7 +504,8 @@ int TfBaseEdit::GetOwnerData(Variant &OwnerData)
         OwnerData = requests.isEmpty() ? Variant::Null() : Variant(requests);
         return 0;
     } catch (const std::exception &e) {
-        MessageDlgEx(errorText(e), mtError, MsgButtons({mbOK}), 0);
+        pblSaveError = errorText(e);
+        if (!pblIsImport) MessageDlgEx(pblSaveError, mtError, MsgButtons({mbOK}), 0);
         OwnerData = Variant::Null();
         TELException(errorText(e), "TfBaseEdit.GetOwnerData");
         return -1;

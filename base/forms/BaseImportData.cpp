@@ -283,6 +283,7 @@ bool TfBase::ImportData(int Form_Id, TImportFilter *ImportFilter, const QString 
             return p ? p->ErrMsgAnswer(code, msg) : TModalResult(mrNo);
         };
         auto saveRecord = [&] {
+            pblSaveError.clear();
             if (intoOpenScreen) pblShowOption.Exclude(so_ImportData);
             try {
                 acSave->Execute();
@@ -394,7 +395,11 @@ bool TfBase::ImportData(int Form_Id, TImportFilter *ImportFilter, const QString 
                     failed = true;
                     logRecord(master, 0, 1);
                     discardRecord(true);
-                    if (!Silent && ask(rc, rowText(reader->CurrentRow) + msgText("err_SaveImportData")) == mrNo) break;
+                    // The reason the screen gave (a required value missing, the server's refusal) goes with it.
+                    const QString saveErr = rowText(reader->CurrentRow) + msgText("err_SaveImportData") +
+                        (pblSaveError.isEmpty() ? QString() : QStringLiteral("\r\n") + pblSaveError);
+                    TImportException(saveErr, kProc);
+                    if (!Silent && ask(rc, saveErr) == mrNo) break;
                     continue;
                 }
                 if (finishDocument) acPostDocument->Execute();
@@ -424,8 +429,11 @@ bool TfBase::ImportData(int Form_Id, TImportFilter *ImportFilter, const QString 
             saveRecord();
             if (stillEditing()) {
                 failed = true;
+                const QString saveErr = msgText("err_SaveImportData") +
+                    (pblSaveError.isEmpty() ? QString() : QStringLiteral("\r\n") + pblSaveError);
                 ImportInfoLog(QStringLiteral("Операция ") + msgText("err_SaveImportData"), 2, 1);
-                if (TfImportProgress *p = progress.get()) p->AddError(-1, msgText("err_SaveImportData"));
+                TImportException(saveErr, kProc);
+                if (TfImportProgress *p = progress.get()) p->AddError(-1, saveErr);
             }
         }
 

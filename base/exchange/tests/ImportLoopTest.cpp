@@ -321,8 +321,7 @@ TEST_F(ImportLoopTest, ABadRecordIsNamedByItsLineAndTheOthersAreSaved)
         const char *Kind;
         QString Name;
         QByteArray Bytes;
-        QString Expected;   // a part of the error
-        QString Said;       // what the screen says first (its own check of the record), or nothing
+        QString Expected;   // a part of the error (the screen's own reason included: it says it in no box)
     };
     const TCase cases[] = {
         {"a value of the wrong type", QStringLiteral("type.txt"),
@@ -332,15 +331,13 @@ TEST_F(ImportLoopTest, ABadRecordIsNamedByItsLineAndTheOthersAreSaved)
          QStringLiteral("десет")},
         {"too few columns", QStringLiteral("columns.txt"),
          cp1251(kHeader + QStringLiteral("\r\nK-411;Първа;София;1;10\r\nK-412\r\nK-413;Трета;Русе;3;30\r\n")),
-         QStringLiteral("Грешка при запис на импортираните данни!"),
-         QStringLiteral("Не е въведена стойност в полето Име")},
+         QStringLiteral("Грешка при запис на импортираните данни!\r\nНе е въведена стойност в полето Име")},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Kind);
         const QString file = write(c.Name, c.Bytes);
         ImportInitLog();
         logged.clear();
-        if (!c.Said.isEmpty()) ui.ExpectMessage(mrOk, c.Said);
         ui.ExpectMessage(mrYes, QStringLiteral("Желаете ли да продължите импортирането?"));
         ui.ExpectMessage(mrOk, failed());
         QString err;
@@ -434,10 +431,20 @@ TEST_F(ImportLoopTest, ASilentImportWithFailuresFreesWindowAndScreenAndAnswersFa
     const QString file = write(QStringLiteral("silent.txt"),
                                cp1251(kHeader +
                                       QStringLiteral("\r\nK-701;Първа;София;1;10\r\nK-702;Втора;Варна;2;две\r\n"
-                                                     "K-703;Трета;Русе;3;30\r\n")));
+                                                     "K-704\r\nK-703;Трета;Русе;3;30\r\n")));
     QString err;
+    ImportInitLog();
     EXPECT_FALSE(requestImport(file, 0, err, true));
     Application()->ProcessMessages();
+    // The record the screen refused to save (a required value missing) is named with its reason in the import's
+    // error log, and no box waits for a person.
+    QFile errors(ImportLogFileName());
+    ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
+    const QByteArray logBytes = errors.readAll();   // written in the users' code page
+    ImportCloseLog();
+    EXPECT_TRUE(logBytes.contains(cp1251(QStringLiteral("Ред No: 3")) + "\r\n" +
+                                  cp1251(QStringLiteral("Грешка при запис на импортираните данни!\r\n"
+                                                        "Не е въведена стойност в полето Име"))));
     EXPECT_EQ(err, failed());
     EXPECT_EQ(fImportProgress, nullptr);
     EXPECT_EQ(CountScreens<TfImportLoopCard>(), 1);
