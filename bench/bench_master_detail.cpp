@@ -25,6 +25,7 @@
 #include "platform/ui/ScriptedUIService.h"
 
 #include "ClientHome.h"
+#include "ServerRequests.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -52,29 +53,9 @@ constexpr int kLinesPerSave = 1000;
 TTestAppServer *g_server = nullptr;
 TDM *g_dm = nullptr;
 
-QStringList requestLines()
-{
-    QStringList lines;
-    for (const QString &l : g_server->LogText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        if (l.contains(QLatin1String("TrdmCorvan.")) && !l.contains(QLatin1String("prepare "))) lines << l;
-    return lines;
-}
-
-// The request lines once the log has caught up (a marker call of the server's date, its line awaited); empty when
-// the marker never shows.
 QStringList settledRequestLines()
 {
-    const int before = int(requestLines().size());
-    g_dm->GetServerMethods()->GetServereDate();
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 10000) {
-        const QStringList lines = requestLines();
-        for (int i = before; i < lines.size(); ++i)
-            if (lines[i].contains(QLatin1String("TrdmCorvan.GetServereDate"))) return lines.mid(0, i + 1);
-        QThread::msleep(5);
-    }
-    return {};
+    return SettledServerRequestLines(*g_server, *g_dm);
 }
 
 // The requests between two settled snapshots, less the second marker.

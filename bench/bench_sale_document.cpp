@@ -23,6 +23,7 @@
 #include "testkit/TestServer.h"
 
 #include "ClientHome.h"
+#include "ServerRequests.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -37,30 +38,11 @@ constexpr int kLinesPerDocument = 20;
 TTestAppServer *g_server = nullptr;
 TDM *g_dm = nullptr;
 
-// The server's request lines (calls, not their preparation) so far.
-QStringList requestLines()
-{
-    QStringList lines;
-    for (const QString &l : g_server->LogText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        if (l.contains(QLatin1String("TrdmCorvan.")) && !l.contains(QLatin1String("prepare "))) lines << l;
-    return lines;
-}
-
-// The number of request lines once the log has caught up (a call of the server's date is the marker, counted
-// too); -1 when the marker never shows.
+// The number of request lines once the log has caught up (the marker counted too); -1 when it never shows.
 int settledRequestCount()
 {
-    const int before = int(requestLines().size());
-    g_dm->GetServerMethods()->GetServereDate();
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 10000) {
-        const QStringList lines = requestLines();
-        for (int i = before; i < lines.size(); ++i)
-            if (lines[i].contains(QLatin1String("TrdmCorvan.GetServereDate"))) return i + 1;
-        QThread::msleep(5);
-    }
-    return -1;
+    const QStringList lines = SettledServerRequestLines(*g_server, *g_dm);
+    return lines.isEmpty() ? -1 : int(lines.size());
 }
 
 TfEdSale *openCard()
