@@ -18,13 +18,15 @@ mkdir -p "$BUILD/testtmp"
 
 # Both runs go to the end, so one failing run does not hide the other's results.
 asan_status=0
-CORVAN_JOBS=$JOBS bash platform/ui/tests/asan.sh "$BUILD-asan" || asan_status=$?
+ASAN_BUILD=$(realpath -m "$BUILD-asan")
+CORVAN_JOBS=$JOBS bash platform/ui/tests/asan.sh "$ASAN_BUILD" || asan_status=$?
 
 cd "$BUILD"
 status=0
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$JOBS" --timeout 300 || status=$?
 if [ "$asan_status" -ne 0 ]; then
-  echo "The AddressSanitizer run in $BUILD-asan failed (its output is above)." >&2
+  echo "The AddressSanitizer run in $BUILD-asan failed (its output is above). Its failed tests:" >&2
+  cat "$ASAN_BUILD/Testing/Temporary/LastTestsFailed.log" >&2 2>/dev/null || true
   status=1
 fi
 exit "$status"

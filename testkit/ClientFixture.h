@@ -13,6 +13,7 @@
 #include "base/utils/CommonUtilsIni.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/uCorvanUtilsIni.h"
+#include "testkit/BusyWindow.h"
 #include "testkit/TestFolder.h"
 #include "testkit/TestServer.h"
 
@@ -42,6 +43,7 @@ protected:
         previousUI = SetUIService(&ui);
         previousHost = SetTimerHost(&clock);
         ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
+        WaitOutBusyWindows(ui);
         LocalData = TLocalData();
         server = std::make_unique<TTestAppServer>();
         ASSERT_TRUE(server->IsValid());

@@ -16,6 +16,7 @@
 #include "platform/ui/UIService.h"
 #include "testkit/Application.h"
 #include "testkit/Screens.h"
+#include "testkit/BusyWindow.h"
 #include "testkit/TestFolder.h"
 
 #include <QtCore/QDir>
@@ -92,6 +93,7 @@ protected:
         previousUI = SetUIService(&ui);
         previousHost = SetTimerHost(&clock);
         ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
+        WaitOutBusyWindows(ui);
         LocalData = TLocalData();
         QFile ini(root + QStringLiteral("docs/Corvan/CorvanClient.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));

@@ -180,6 +180,9 @@ bool TScriptedUIService::ColorDialog(TColor &color)
 
 TModalResult TScriptedUIService::RunModal(TCustomForm *form)
 {
+    const bool named = !m_queue.isEmpty() && m_queue.first().Kind == TShownKind::Modal &&
+        !m_queue.first().Match.isEmpty() && form->ClassName().contains(m_queue.first().Match);
+    if (!named && OnUnscriptedModal && OnUnscriptedModal(form)) return form->ModalResult();
     TShownItem item;
     item.Kind = TShownKind::Modal;
     item.Caption = form->Caption();

@@ -49,6 +49,10 @@ public:
 
     // Called with the text of every failure (tests: [](const QString &m) { ADD_FAILURE() << m.toStdString(); }).
     std::function<void(const QString &)> OnFailure;
+    // Offered every modal form that no expectation names by its class before the expectations are consulted;
+    // true when the hook ran the form to its end (the busy window of a slow server call, which may come up
+    // between any two steps of a test on a loaded machine). Such a form is not recorded as shown.
+    std::function<bool(TCustomForm *)> OnUnscriptedModal;
 
     TModalResult MessageBox(const TMessageBoxRequest &request) override;
     bool InputQuery(const QString &caption, const QString &prompt, QString &value) override;

@@ -14,6 +14,7 @@
 #include "platform/ui/ScriptedUIService.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Timer.h"
+#include "testkit/BusyWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,32 @@ TEST_F(WaitingConnectionTest, LateAnswerIsShownAndTaken)
         QStringLiteral("TfWaitWindow"));
     EXPECT_EQ(proxy->GetSessionId(), QStringLiteral("S-late"));
     EXPECT_FALSE(conn.TransportLost());
+}
+
+// Tests that do not look at the busy window let it wait the call out unrecorded; one that names it still runs
+// its own script.
+TEST_F(WaitingConnectionTest, AnUnscriptedBusyWindowWaitsTheCallOutAndANamedOneRunsItsScript)
+{
+    LogIn();
+    WaitOutBusyWindows(ui);
+    server.On(QStringLiteral("GetSessionId"), [](const TScriptedServer::TCall &) {
+        return TScriptedServer::AnswerLate(0.3, {}, QStringLiteral("S-late"));
+    });
+    EXPECT_EQ(proxy->GetSessionId(), QStringLiteral("S-late"));
+    EXPECT_TRUE(ui.ShownOf(TShownKind::Modal).isEmpty());
+    EXPECT_TRUE(ui.Failures().isEmpty());
+
+    bool scripted = false;
+    ui.ExpectModal(
+        [&](TCustomForm *form) {
+            auto *w = static_cast<TfWaitWindow *>(form);
+            tickUntil(w, [&] { return w->Over(); });
+            scripted = true;
+        },
+        QStringLiteral("TfWaitWindow"));
+    EXPECT_EQ(proxy->GetSessionId(), QStringLiteral("S-late"));
+    EXPECT_TRUE(scripted);
+    EXPECT_EQ(ui.ShownOf(TShownKind::Modal).size(), 1);
 }
 
 TEST_F(WaitingConnectionTest, StoppingTheWaitForAServerWorkingForEverLosesTheConnectionWhichOpensAgain)
