@@ -191,8 +191,10 @@ void TfBaseBrowse::FormShow(TObject *Sender)
 {
     TfBase::FormShow(Sender);
     if (prvClosed) return;
-    if (dbgMaster) dbgMaster->SetReadOnly(false);
+    // The grid edits only where the list may be edited (so_AllowEdit), and then only its selector columns
+    // (dbgMasterColEnter); a read-only grid keeps typing for the search.
     if (dsMaster) dsMaster->SetAutoEdit(pblShowOption.Contains(so_AllowEdit));
+    if (dbgMaster) dbgMaster->SetReadOnly(!pblShowOption.Contains(so_AllowEdit));
     if (btnOK && InAnySelectionMode()) btnOK->SetCaption(messageText("str_Select", QStringLiteral("Избор")));
     if (lbTopInfo) lbTopInfo->SetCaption(prtFormCaption);
 }
@@ -240,8 +242,8 @@ void TfBaseBrowse::dbgMasterColEnter(TObject *Sender)
     auto *grid = dynamic_cast<TwwDBGrid *>(Sender);
     if (!grid) return;
     TField *field = grid->SelectedField();
-    // Selector columns are edited in place; every other column stays read-only.
-    grid->SetReadOnly(!(field && (field->Tag() & ftbSelector)));
+    // Selector columns are edited in place in a list that may be edited; every other column stays read-only.
+    grid->SetReadOnly(!(field && (field->Tag() & ftbSelector) && dsMaster && dsMaster->AutoEdit()));
 }
 
 void TfBaseBrowse::DBG_ColEnter(TObject *Sender)
@@ -418,7 +420,8 @@ Variant TfBaseBrowse::NoRowsFilter()
 
 Variant TfBaseBrowse::CurrentIdFilter() const
 {
-    TField *id = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("ID")) : nullptr;
+    TField *id = cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty() ? cdsMaster->FindField(QStringLiteral("ID"))
+                                                                            : nullptr;
     if (!id) return Variant::Null();
     const QString origin = id->Origin().isEmpty() ? id->FieldName() : id->Origin();
     return FilterRows().Where(origin, QStringLiteral("="), Variant(id->AsString()));
