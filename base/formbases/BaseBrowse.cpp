@@ -635,9 +635,10 @@ Variant TfBaseBrowse::BuildRaveFilter(const QString &QueryId, int, const QString
     try {
         TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
         if (!server) return Variant::Null();
+        // The stand-in server's catalogue keeps a query's text in SQLText.
         Variant sql;
         server->RequestValue(
-            0, QStringLiteral("S_QueryList"), QStringLiteral("SQLString"),
+            0, QStringLiteral("S_QueryList"), QStringLiteral("SQLText"),
             FilterRows().Where(QStringLiteral("S_QueryList.Id"), QStringLiteral("="), Variant(QueryId)), sql, false);
         const QString text = VarIsNull(sql) ? QString() : VarToStr(sql);
         if (text.contains(QLatin1String("/*NOIDFILTER*/"))) return Variant::Null();
