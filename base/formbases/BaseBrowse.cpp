@@ -143,7 +143,7 @@ void aggregatesFromText(TStringList &List, const QString &Text)
 constexpr std::initializer_list<ShowOption> kChoosing = {so_SelectSingle, so_SelectMulty, so_SelectNew};
 constexpr std::initializer_list<ShowOption> kSelection = {so_SelectSingle, so_SelectMulty, so_SelectNew,
                                                           so_SelectPreview, so_SelectEdit};
-}   // namespace
+}
 
 TfBaseBrowse::~TfBaseBrowse()
 {
@@ -421,7 +421,7 @@ Variant TfBaseBrowse::NoRowsFilter()
 Variant TfBaseBrowse::CurrentIdFilter() const
 {
     TField *id = cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty() ? cdsMaster->FindField(QStringLiteral("ID"))
-                                                                            : nullptr;
+                                                                           : nullptr;
     if (!id) return Variant::Null();
     const QString origin = id->Origin().isEmpty() ? id->FieldName() : id->Origin();
     return FilterRows().Where(origin, QStringLiteral("="), Variant(id->AsString()));

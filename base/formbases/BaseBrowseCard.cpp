@@ -27,7 +27,7 @@ on btnCard.OnClick btnCardClick
 #define H(m) SCREEN_HANDLER(TfBaseBrowseCard, m)
                                                           H(acShowCardExecute),
                                                           H(dbgMasterDblClick),
-                                                   H(dbgMasterKeyDown),
+                                                          H(dbgMasterKeyDown),
                                                           H(acInsertRecordExecute),
                                                           H(acCopyNewExecute),
                                                           H(FormKeyPress),
@@ -38,7 +38,7 @@ on btnCard.OnClick btnCardClick
 namespace {
 using base_helpers::errorText;
 using base_helpers::messageText;
-}   // namespace
+}
 
 bool TfBaseBrowseCard::CheckDataModification(bool, bool, bool)
 {

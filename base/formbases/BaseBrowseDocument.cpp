@@ -118,7 +118,7 @@ struct TRaise {
     bool &F;
     bool Old;
 };
-}   // namespace
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // TfBaseBrowseCardDocument: showing and the lines panel

@@ -20,6 +20,7 @@
 #include "platform/data/Field.h"
 #include "platform/rtl/StringList.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -115,7 +116,7 @@ protected:
     std::unique_ptr<TTestClient> peek;
     bool loaded = false;
 };
-}   // namespace
+}
 
 TEST_F(BrowseServerTest, TheCardListOpensTheCardOfTheCurrentRowForANewRecordAndFromTheEdit)
 {
@@ -443,4 +444,87 @@ TEST_F(BrowseServerTest, PostingFromTheListStartsWithTheRightsTheUnsavedChangesA
     EXPECT_NO_THROW(list->TfBaseBrowseCardDocument::acPostDocumentExecute(list));
     EXPECT_EQ(ui.PendingExpectations(), 0);
 }
-}   // namespace BrowseServerTestUnit
+
+TEST_F(BrowseServerTest, APlainListChangesDataOnlyWhereItsOpenerAllowedIt)
+{
+    login("SYSADMIN", "admin");   // every right: only the options decide
+    catalogueContragents(410, QStringLiteral("TfBaseBrowse"));
+    struct Case {
+        const char *what;
+        TShowOption options;
+        bool edit, del, insert;
+    };
+    for (const Case &c : {Case{"no option", {so_Normal}, false, false, false},
+                          Case{"edit allowed", {so_Normal, so_AllowEdit}, true, false, false},
+                          Case{"delete allowed", {so_Normal, so_AllowDelete}, false, true, false},
+                          Case{"insert allowed", {so_Normal, so_AllowInsert}, false, false, true}}) {
+        SCOPED_TRACE(c.what);
+        RequestForm(410, c.options);
+        auto *list = open<TfBaseBrowse>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->ClassName(), "TfBaseBrowse");
+        list->UpdateActionState();
+        EXPECT_EQ(list->acEditRecord->Enabled(), c.edit);
+        EXPECT_EQ(list->acDeleteRecord->Enabled(), c.del);
+        EXPECT_EQ(list->acInsertRecord->Enabled(), c.insert);
+        // Only an editable list edits in place, and then its selector columns only.
+        EXPECT_EQ(list->dbgMaster->ReadOnly(), !c.edit);
+        FreeScreens();
+    }
+
+    // A double click outside a selection opens nothing; the list takes no records from a selector; its OK button
+    // closes it.
+    RequestForm(410, {so_Normal});
+    auto *list = open<TfBaseBrowse>();
+    ASSERT_NE(list, nullptr);
+    list->dbgMasterDblClick(list->dbgMaster);
+    EXPECT_EQ(open<TfBaseEdit>(), nullptr);
+    TSelectionList records;
+    records.append(TRecordLine{TFieldSet{0, QStringLiteral("Name"), Variant(QStringLiteral("x"))}});
+    EXPECT_FALSE(list->ProcessSelectedRecords(records, {so_SelectSingle}, false));
+    EXPECT_EQ(text(list->cdsMaster, "Name") == "x", false);
+    list->btnOK->Click();
+    Application()->ProcessMessages();
+    EXPECT_EQ(open<TfBaseBrowse>(), nullptr);
+}
+
+TEST_F(BrowseServerTest, APostedListOpensTheDocumentChainWhoseScreenIsNotThereYet)
+{
+    login("SYSADMIN", "admin");
+    catalogueContragents(410, QStringLiteral("TfBaseBrowseCardPostedDocument"));
+    RequestForm(410, {so_Normal});
+    auto *list = open<TfBaseBrowseCardPostedDocument>();
+    ASSERT_NE(list, nullptr);
+    // Nothing is changed or posted from a posted list.
+    list->UpdateActionState();
+    EXPECT_FALSE(list->acEditRecord->Enabled());
+    EXPECT_FALSE(list->acDeleteRecord->Enabled());
+    EXPECT_FALSE(list->acInsertRecord->Enabled());
+    EXPECT_FALSE(list->acPostDocument->Enabled());
+    Variant info;
+    list->GetDocumentInfo(info);
+    ASSERT_TRUE(VarIsArray(info));
+    EXPECT_EQ(VarToStr(info[0]), "1");
+    EXPECT_EQ(VarToStr(info[1]), "0");
+    ui.ExpectMessage(mrOk, "2050");
+    list->acNavigateDoc->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+}
+
+TEST_F(BrowseServerTest, AnOrderWhoseStatusTheServerCannotConfirmIsNotDeleted)
+{
+    login("SYSADMIN", "admin");
+    catalogueContragents(410, QStringLiteral("TfBrBaseOrderDocument"));
+    RequestForm(410, {so_Normal});
+    auto *list = open<TfBrBaseOrderDocument>();
+    ASSERT_NE(list, nullptr);
+    const int before = list->cdsMaster->RecordCount();
+    ASSERT_TRUE(locate(list, "K-0006"));
+    // Without the status function on this server no order's status is confirmed: nothing is sent or deleted.
+    const int at = markRequests();
+    list->acDeleteRecord->Execute();
+    EXPECT_EQ(requestLines().mid(at).filter(QStringLiteral("UpdateClientData")).size(), 0);
+    EXPECT_EQ(list->cdsMaster->RecordCount(), before);
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM N_Contragent WHERE Code = 'K-0006' AND Comp_Id = '1'")), "1");
+}
+}
