@@ -170,6 +170,9 @@ void TfBaseBrowse::FormCreate(TObject *Sender)
     slAggregates->SetDelimiter(QLatin1Char(';'));
     if (dsMaster) dsMaster->SetAutoEdit(false);
     if (dbgMaster) dbgMaster->SetShowFooter(true);
+    if (lbTopInfo) lbTopInfo->SetAlignment(taCenter);
+    // The grid's page is the only one: no tab is shown for it.
+    if (tsMaster) tsMaster->SetTabVisible(false);
 }
 
 void TfBaseBrowse::GetFormSettings()
