@@ -527,4 +527,43 @@ TEST_F(BrowseServerTest, AnOrderWhoseStatusTheServerCannotConfirmIsNotDeleted)
     EXPECT_EQ(list->cdsMaster->RecordCount(), before);
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM N_Contragent WHERE Code = 'K-0006' AND Comp_Id = '1'")), "1");
 }
+
+TEST_F(BrowseServerTest, AScannedDocumentNumberOpensTheOneDocumentFoundAndSaysWhenThereIsNone)
+{
+    login("DEMO", "demo");
+    RequestForm(10110, {so_Normal});
+    auto *list = open<TfBaseBrowseCardDocument>();
+    ASSERT_NE(list, nullptr);
+    list->BarcodeCallBack(QStringLiteral("ПД00000002"), 1, 0);
+    EXPECT_EQ(list->cdsMaster->RecordCount(), 1);
+    auto *card = open<TfBaseEdit>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(text(card->cdsMaster, "DocumentNo"), "ПД00000002");
+    FreeScreens<TfBaseEdit>();
+
+    // A number no document has: said, and the list keeps the filter (no rows).
+    ui.ExpectMessage(mrOk, "ПД99");
+    list->BarcodeCallBack(QStringLiteral("ПД99"), 1, 0);
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(list->cdsMaster->RecordCount(), 0);
+    EXPECT_EQ(open<TfBaseEdit>(), nullptr);
+}
+
+TEST_F(BrowseServerTest, AListThatChangesNothingStillOpensTheCard)
+{
+    login("SYSADMIN", "admin");
+    catalogueContragents(410, QStringLiteral("TfBaseBrowseCardNoDelete"));
+    RequestForm(410, {so_Normal, so_AllowEdit, so_AllowDelete, so_AllowInsert});
+    auto *list = open<TfBaseBrowseCardNoDelete>();
+    ASSERT_NE(list, nullptr);
+    list->UpdateActionState();
+    EXPECT_FALSE(list->acEditRecord->Enabled());
+    EXPECT_FALSE(list->acDeleteRecord->Enabled());
+    EXPECT_FALSE(list->acInsertRecord->Enabled());
+    ASSERT_TRUE(locate(list, "K-0002"));
+    list->acShowCard->Execute();
+    auto *card = open<TfBaseEdit>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(text(card->cdsMaster, "Code"), "K-0002");
+}
 }
