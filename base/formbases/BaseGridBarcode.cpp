@@ -144,6 +144,15 @@ void TfBaseEditGridFilter::BarcodeCallBack(const QString &Barcode, double Quanti
     TSelector *selector = selectorEntry ? selectorEntry->ExecuteSelector : nullptr;
     if (!selector) return;
 
+    // Makes the line a new item goes into: the current row when it is a new row without an item, else a row
+    // appended to the grid.
+    auto newLine = [&]() {
+        if (dbgMaster->CanFocus()) dbgMaster->SetFocus();
+        Application()->ProcessMessages();
+        if (!editing(cdsMaster->State()) || !cdsMaster->FieldByName(kItemField)->AsString().isEmpty())
+            cdsMaster->Append();
+    };
+
     Variant found = Variant::Null();
     const int crossCount =
         server->RequestValue(0, QStringLiteral("N_ItemCrossRef"), kItemField, crossFilter, found, true);
@@ -169,6 +178,9 @@ void TfBaseEditGridFilter::BarcodeCallBack(const QString &Barcode, double Quanti
         QString text;
         for (const QString &id : ids) text += QStringLiteral("N_Item.Id,=,") + id + QStringLiteral(",|,");
         text.chop(2);
+        // The choice goes into a line of its own (the current one when it is a new line without an item): the
+        // lookup never overwrites the item of a line the grid holds.
+        newLine();
         selector->Execute(this, text);
         return;
     }
@@ -206,13 +218,7 @@ void TfBaseEditGridFilter::BarcodeCallBack(const QString &Barcode, double Quanti
     // A new line for the item: the current row when it is a new row without an item, else an appended one; the
     // item's selector fills what depends on the item, as a choice in its lookup would.
     auto addLine = [&](double Qty) {
-        if (dbgMaster->CanFocus()) dbgMaster->SetFocus();
-        Application()->ProcessMessages();
-        if (editing(cdsMaster->State())) {
-            if (!cdsMaster->FieldByName(kItemField)->AsString().isEmpty()) cdsMaster->Append();
-        } else {
-            cdsMaster->Append();
-        }
+        newLine();
         {
             const TFlagScope quiet(pblInFieldChange, true);
             cdsMaster->FieldByName(kItemField)->SetAsString(item);
@@ -225,7 +231,12 @@ void TfBaseEditGridFilter::BarcodeCallBack(const QString &Barcode, double Quanti
 
     // The line that already holds the item (and, for a weight code with a length, that length).
     auto findLine = [&]() {
-        if (editing(cdsMaster->State())) cdsMaster->Post();
+        // A new row without an item is no line yet: it gives way to the item's line (as an untouched new row
+        // does when the grid moves); any other row being edited is posted first.
+        if (cdsMaster->State() == dsInsert && cdsMaster->FieldByName(kItemField)->AsString().isEmpty())
+            cdsMaster->Cancel();
+        else if (editing(cdsMaster->State()))
+            cdsMaster->Post();
         QString names = kItemField;
         Variant values = Variant(item);
         if (withLength) {

@@ -256,6 +256,8 @@ TEST_F(GridScreensTest, MarkedRowsAreHandedToTheOpenerInMarkOrderAndTheScreenClo
         ASSERT_TRUE(m->Locate(QStringLiteral("Id"), Variant(QString::fromUtf8(code)), {}));
         screen->dbgMaster->SelectRecord();
     }
+    const QString provider = screen->pblUsedCDS[0].ProviderName;
+    ASSERT_FALSE(provider.isEmpty());
     screen->acSelect->Execute();
     Application()->ProcessMessages();
     ASSERT_EQ(opener->Calls, 1);
@@ -264,7 +266,7 @@ TEST_F(GridScreensTest, MarkedRowsAreHandedToTheOpenerInMarkOrderAndTheScreenClo
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(opener->Received[i].size(), 3);
         EXPECT_EQ(VarToStr(opener->Received[i][0].FieldValue), QString::fromUtf8(expected[i]));
-        EXPECT_EQ(VarToStr(opener->Received[i][1].FieldValue), screen->pblUsedCDS[0].ProviderName);
+        EXPECT_EQ(VarToStr(opener->Received[i][1].FieldValue), provider);
         EXPECT_EQ(opener->Received[i][2].FieldName, "Description");
     }
     EXPECT_EQ(CountScreens<TfItemDiscountGr>(), 0);
