@@ -19,14 +19,11 @@ on cbBGroup.OnEnter OnEnter
 on cbArticle.OnEnter OnEnter
 on cbBGroup.OnExit OnExit
 on cbArticle.OnExit OnExit
-on cbBGroup.OnKeyPress cbFilterKeyPress
-on cbArticle.OnKeyPress cbFilterKeyPress
 on cdsMaster.AfterInsert cdsMasterAfterInsert
 )~",
               {SCREEN_HANDLER(TfEdStockKeepingUnit, FormCreate), SCREEN_HANDLER(TfEdStockKeepingUnit, cbBGroupDropDown),
                SCREEN_HANDLER(TfEdStockKeepingUnit, cbArticleDropDown),
-               SCREEN_HANDLER(TfEdStockKeepingUnit, cdsMasterAfterInsert),
-               SCREEN_HANDLER(TfEdStockKeepingUnit, cbFilterKeyPress)});
+               SCREEN_HANDLER(TfEdStockKeepingUnit, cdsMasterAfterInsert)});
 
 void TfEdStockKeepingUnit::FormCreate(TObject *Sender)
 {
@@ -48,13 +45,6 @@ void TfEdStockKeepingUnit::cbArticleDropDown(TObject *Sender)
 {
     DoExecuteControlSelector(400, QStringLiteral("Id"), Sender, Variant::Null(), Variant::Null(), TDefaultValues(),
                              QString());
-}
-
-void TfEdStockKeepingUnit::cbFilterKeyPress(TObject *Sender, QChar &Key)
-{
-    if (Key != QChar(u'\r')) return;
-    Key = QChar();
-    OnChange(Sender);
 }
 
 Variant TfEdStockKeepingUnit::BuildTabFilter(Variant &Filter)

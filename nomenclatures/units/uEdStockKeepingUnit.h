@@ -1,7 +1,7 @@
 // The stock-keeping units (FormID 451): the parameters of items per business group in a grid with two filter
 // controls, the business group ("Обект", entry 0, its lookup the business groups 110) and the item ("Артикул No.",
-// entry 1, its lookup the item list 400). A chosen value, or a code typed and confirmed with Enter, narrows the
-// rows further; removing the filter clears both. A scanned barcode adds or updates the line of its item.
+// entry 1, its lookup the item list 400), each filled by a choice in its lookup. Each choice narrows the rows
+// further; removing the filter clears both. A scanned barcode adds or updates the line of its item.
 #pragma once
 
 #include "nomenclatures/LexicorExport.h"
@@ -24,8 +24,6 @@ public:
     virtual void cbArticleDropDown(TObject *Sender);
     // New rows take no values from the filter controls.
     virtual void cdsMasterAfterInsert(TDataSet *DataSet) {}
-    // Enter in a filter control takes its text as the filter value.
-    virtual void cbFilterKeyPress(TObject *Sender, QChar &Key);
 
     // The rows of the non-empty controls on the fields' origins, joined to Filter.
     Variant BuildTabFilter(Variant &Filter) override;

@@ -2,8 +2,7 @@
 // (450, the small grid) edited in place and saved, marked lines deleted at once or with the next save, a missing
 // delete right refused, check boxes toggled by a click, footer totals defined through their dialog and kept in the
 // user's settings, marked rows handed to the opener in mark order; the stock-keeping units (451) re-queried by
-// their filter controls (a typed value, a lookup choice), filters from outside shown in the controls, the filter
-// removed.
+// their filter controls (lookup choices), filters from outside shown in the controls, the filter removed.
 #include "GridScreensFixture.h"
 
 #include "base/connection/DataModule.h"
@@ -292,13 +291,18 @@ TEST_F(GridScreensTest, FilterControlsRequeryTheServerAndNarrowTheRows)
     TClientDataSet *m = screen->cdsMaster;
     EXPECT_EQ(m->RecordCount(), 7);
     EXPECT_EQ(screen->TabSheet1->Caption(), "Общи данни");
-    // A business group typed and confirmed: the server is asked again, with that group.
-    screen->cbBGroup->SetText(QStringLiteral("3"));
+    // A business group chosen in its lookup (the record handed back for the control): the server is asked again,
+    // with that group.
+    TSelectionList chosen;
+    TFieldSet group;
+    group.FieldName = QStringLiteral("Id");
+    group.FieldValue = Variant(QStringLiteral("3"));
+    group.cdsControl = screen->cbBGroup;
+    chosen << TRecordLine{group};
     const int mark = markRequests();
-    QChar enter(u'\r');
-    screen->cbFilterKeyPress(screen->cbBGroup, enter);
-    EXPECT_TRUE(enter.isNull());
+    screen->ProcessSelectedRecords(chosen, {so_Normal, so_SelectMulty}, false);
     EXPECT_EQ(requestLines().mid(mark).filter(QStringLiteral("RequestData")).size(), 1);
+    EXPECT_EQ(screen->cbBGroup->Text(), "3");
     EXPECT_EQ(column(m, "Id"), "SKU-0004|SKU-0005|SKU-0006");
     EXPECT_TRUE(screen->pblFiltered);
 
@@ -311,6 +315,15 @@ TEST_F(GridScreensTest, FilterControlsRequeryTheServerAndNarrowTheRows)
     Application()->ProcessMessages();
     EXPECT_EQ(screen->cbArticle->Text(), "A-2001");
     EXPECT_EQ(column(m, "Id"), "SKU-0005");
+    // Another item joins its rows to the filter: no unit is of both items.
+    screen->cbArticleDropDown(screen->cbArticle);
+    items = FindOpenScreen<TfBrArticle>();
+    ASSERT_NE(items, nullptr);
+    ASSERT_TRUE(items->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("A-1001")), {}));
+    items->acSelect->Execute();
+    Application()->ProcessMessages();
+    EXPECT_EQ(screen->cbArticle->Text(), "A-1001");
+    EXPECT_EQ(m->RecordCount(), 0);
 
     // Removing the filter empties both controls and shows every row again.
     screen->acRemoveFilter->Execute();
