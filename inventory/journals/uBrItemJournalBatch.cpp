@@ -1,0 +1,7 @@
+#include "inventory/journals/uBrItemJournalBatch.h"
+
+#include "base/forms/ScreenRegistration.h"
+
+CORVAN_SCREEN(TfBrItemJournalBatch, R"~(
+set self Caption="Папки на журнали" Width=720 Height=420
+)~");
