@@ -146,6 +146,8 @@ void TfBaseEditGridJournal::FormShow(TObject *Sender)
         TELException(errorText(e), "TfBaseEditGridJournal.FormShow");
     }
     TfBaseEditGridFilter::FormShow(Sender);
+    // Loading the filter controls empties those no filter row names: the hidden journal type shows its type again.
+    if (prFilterControls.size() > kJournalTypeEntry) cbJournalType->SetItemIndex(JournalType());
 }
 
 void TfBaseEditGridJournal::FormClose(TObject *Sender, TCloseAction &Action)
@@ -380,7 +382,15 @@ void TfBaseEditGridJournal::ParseBatchDefaultValues()
                     QStringLiteral("<#CURRENTUSER#>"),    QStringLiteral("<#CURRENTDATE#>"),
                     QStringLiteral("<#CURRENTTIME#>"),    QStringLiteral("<#CURRENTDATETIME#>"),
                     QStringLiteral("<#MASTERID#>")};
-                field->SetValue(placeholders.contains(text) ? ResolveDefaultText(text) : dv.Value);
+                // The opener's value may be a placeholder itself (the base screen resolved it already, so the
+                // field holds its value): it is resolved again rather than written back as the bare word.
+                const QString given = VarIsStr(dv.Value) ? VarToStr(dv.Value) : QString();
+                if (placeholders.contains(text))
+                    field->SetValue(ResolveDefaultText(text));
+                else if (placeholders.contains(given))
+                    field->SetValue(ResolveDefaultText(given));
+                else
+                    field->SetValue(dv.Value);
             }
         }
     } catch (const std::exception &e) {
