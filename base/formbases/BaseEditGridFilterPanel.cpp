@@ -26,7 +26,7 @@
 // The quick-links panel at the right of the grid, with its splitter.
 static const TScreenDeclaration EditGridFilterPanelDeclaration(typeid(TfBaseEditGridFilterPanel), R"~(
 object pFloat: TAdvPanel Align=alRight Width=240 Caption="Бързи връзки"
-object sFloat: TAdvSplitter Align=alRight Width=4
+object sFloat: TSplitter Align=alRight Width=4
 )~",
                                                                {
 #define H(m) SCREEN_HANDLER(TfBaseEditGridFilterPanel, m)
@@ -245,8 +245,9 @@ void TfBaseEditGridFilterMultyQuery::ReloadQuery(int FormId, const Variant &Filt
         d->SetProviderName(provider);
         d->SetFiltered(false);
         if (auto *inc = dynamic_cast<TIncClientDataSet *>(d)) inc->ResetIncrementalFetch();
+        // No parameters: the server takes Null (an empty text is no parameter list).
         Variant descr = Variant::Null();
-        if (server->RequestData(FormId, DSIndex, provider, Filter, QString(), Variant(QString()), descr, 1) != 0)
+        if (server->RequestData(FormId, DSIndex, provider, Filter, QString(), Variant::Null(), descr, 1) != 0)
             throw Exception(base_helpers::messageText(
                 "err_NoSQL_Found", QStringLiteral("В базата не е намерена SQL заявка за тази форма!")));
         pblUsedCDS[0].TagsFetched = false;

@@ -12,7 +12,7 @@
 
 #include "base/formbases/BaseEditGridFilter.h"
 
-class TAdvSplitter;
+class TSplitter;
 class TInspectorBar;
 
 class STEMWERK_API TfBaseEditGridFilterPanel : public TfBaseEditGridFilter {
@@ -20,7 +20,7 @@ public:
     using TfBaseEditGridFilter::TfBaseEditGridFilter;
 
     CORVAN_DECLARED(TAdvPanel, pFloat);
-    CORVAN_DECLARED(TAdvSplitter, sFloat);
+    CORVAN_DECLARED(TSplitter, sFloat);
     // The inspector bar of the quick links inside pFloat, made with the screen.
     TInspectorBar *ibFloat = nullptr;
 
