@@ -3,9 +3,9 @@
 #pragma once
 
 #include "inventory/StockvaneExport.h"
-#include "base/formbases/BaseEditGrid.h"
+#include "base/formbases/BaseBrowse.h"
 
-class STOCKVANE_API TfBrItemJournalBatch : public TfBaseEditGrid {
+class STOCKVANE_API TfBrItemJournalBatch : public TfBaseBrowse {
 public:
-    using TfBaseEditGrid::TfBaseEditGrid;
+    using TfBaseBrowse::TfBaseBrowse;
 };
