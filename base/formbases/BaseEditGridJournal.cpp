@@ -28,6 +28,7 @@
 // The batch control and the hidden journal type on the filter page, the item and posting pop-up buttons beside the
 // OK button.
 static const TScreenDeclaration EditGridJournalDeclaration(typeid(TfBaseEditGridJournal), R"~(
+set tsMaster Caption="Редове"
 object Label1: TLabel in TabSheet1 Left=8 Top=12 Width=44 Height=15 Caption="Папка"
 object dbcbBatchName: TwwDBComboBox in TabSheet1 Left=56 Top=8 Width=240 Height=23
 object lJournalType: TLabel in TabSheet1 Left=316 Top=12 Width=70 Height=15 Caption="Вид журнал"

@@ -3,5 +3,6 @@
 #include "base/forms/ScreenRegistration.h"
 
 CORVAN_SCREEN(TfBrItemJournalBatch, R"~(
-set self Caption="Папки на журнали" Width=720 Height=420
+set self Caption="Папки на журнали" Width=600 Height=400
+set tsMaster Caption="Папки"
 )~");
