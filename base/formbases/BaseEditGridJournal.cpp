@@ -549,6 +549,12 @@ bool TfBaseEditGridJournal::FetchRemainingRecords(int PacketRows)
     return complete;
 }
 
+void TfBaseEditGridJournal::LastRecord()
+{
+    if (cdsMaster && cdsMaster->Active() && !cdsMaster->AllFetched() && !FetchRemainingRecords()) return;
+    TfBaseEditGridFilter::LastRecord();
+}
+
 static void Initialization()
 {
     RegisterFormClass<TfBaseEditGridJournal>(

@@ -78,6 +78,9 @@ public:
     QString GetPrintDocumentType(const QString &AForm_Id) override { return QStringLiteral("0"); }
     bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
                                 bool inSelectorWithoutClose) override;
+    // The last record (the main window's command, the grid's printing): the rows not read yet are read packet by
+    // packet with the event loop running (FetchRemainingRecords) instead of in one wait.
+    void LastRecord() override;
 
     // The batch and journal type in use.
     Variant BatchId() const;

@@ -151,6 +151,27 @@ TEST_F(ItemJournalLargeTest, ChoosingAnotherBatchWhilePacketsArriveShowsThatBatc
     EXPECT_FALSE(j->FetchingRemainingRecords());
 }
 
+TEST_F(ItemJournalLargeTest, TheLastRecordReadsTheRestWithTheEventLoopRunningBetweenPackets)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    TfItemJournal *j = openLarge();
+    ASSERT_NE(j, nullptr);
+    QList<int> seen;
+    eachTurn([&](int turn) {
+        seen << j->cdsMaster->RecordCount();
+        return turn < 20;
+    });
+    j->LastRecord();
+    EXPECT_EQ(j->cdsMaster->RecordCount(), kLines);
+    EXPECT_TRUE(j->cdsMaster->AllFetched());
+    EXPECT_EQ(j->cdsMaster->FieldByName("Id")->AsString(), "IJL-BIG-200000");
+    // The window's events ran while the rows came.
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_GT(seen.first(), 64);
+    EXPECT_LT(seen.first(), kLines);
+    EXPECT_FALSE(j->FetchingRemainingRecords());
+}
+
 TEST_F(ItemJournalLargeTest, AServerThatStopsMidFetchGivesAClearMessageAndKeepsTheRowsReadWithoutChanges)
 {
     ASSERT_FALSE(HasFatalFailure());
