@@ -106,6 +106,7 @@ enum {
     dcFieldType = 2,
     dcRequired = 3,
     dcFilterable = 6,
+    dcOrigin = 11,
     dcFieldFilter = 13,
     dcDefaultValue = 14,
     dcOptionCaption = 15,
@@ -255,9 +256,16 @@ int TfTableFilter::descrIndexOfCaption(const QString &Caption) const
 int TfTableFilter::descrIndexOfFilter(const QString &FieldFilter, bool CaseSensitive) const
 {
     for (int i = 0; i < descrCount(); ++i)
-        if (descr(i, dcFieldFilter).compare(FieldFilter, CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0)
-            return i;
+        if (filterName(i).compare(FieldFilter, CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0) return i;
     return -1;
+}
+
+QString TfTableFilter::filterName(int Index) const
+{
+    // A description without a filter name is filtered by its origin, else by its own name.
+    for (int col : {int(dcFieldFilter), int(dcOrigin), int(dcFieldName)})
+        if (const QString name = descr(Index, col).trimmed(); !name.isEmpty()) return name;
+    return QString();
 }
 
 QString TfTableFilter::msg(const char *Key, const QString &Default) const
@@ -479,7 +487,7 @@ void TfTableFilter::DoShowReportFilter()
                 sgMain->SetCells(colMark, row, QString::fromLatin1(kMandatoryMark));
                 if (VarIsArray(lcPblFilter))
                     for (int f = VarArrayLowBound(lcPblFilter); f <= VarArrayHighBound(lcPblFilter); ++f)
-                        if (element(lcPblFilter[f], 0) == descr(i, dcFieldFilter)) {
+                        if (element(lcPblFilter[f], 0) == filterName(i)) {
                             FillCellRowFromFilterLine(lcPblFilter[f], row);
                             break;
                         }
@@ -914,7 +922,7 @@ bool TfTableFilter::BuildResult(Variant &Filter, Variant &Params)
                 params.append(Variant(TVariantArray{Variant(name), Variant(value)}));
                 continue;
             }
-            const QString field = descr(i, dcFieldFilter);
+            const QString field = filterName(i);
             if (value.isEmpty()) {
                 if (op == QLatin1String("=")) {
                     filter << entry(field, op, QString(), QStringLiteral("OR"), QStringLiteral("("))
