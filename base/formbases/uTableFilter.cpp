@@ -106,7 +106,6 @@ enum {
     dcFieldType = 2,
     dcRequired = 3,
     dcFilterable = 6,
-    dcOrigin = 11,
     dcFieldFilter = 13,
     dcDefaultValue = 14,
     dcOptionCaption = 15,
@@ -262,8 +261,8 @@ int TfTableFilter::descrIndexOfFilter(const QString &FieldFilter, bool CaseSensi
 
 QString TfTableFilter::filterName(int Index) const
 {
-    // A description without a filter name is filtered by its origin, else by its own name.
-    for (int col : {int(dcFieldFilter), int(dcOrigin), int(dcFieldName)})
+    // A description without a filter name is filtered by its field's name, as the screen's own filters do.
+    for (int col : {int(dcFieldFilter), int(dcFieldName)})
         if (const QString name = descr(Index, col).trimmed(); !name.isEmpty()) return name;
     return QString();
 }
