@@ -7,7 +7,7 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, FormFilter, OrderBy) VALUES
     (2200, 2200, 0, 'Контрагенти по град', 'N_Contragent', 'Id',
-'SELECT c.Id, c.Code, c.Name, c.City_Name, c.CustomerType, c.CreditLimit_LCY, c.Blocked, c.C_datetime
+'SELECT c.Id, c.Code, c.Name, c.City_Name, c.CustomerType, c.CreditLimit_LCY, c.Blocked, c.DateOfPublish, c.C_datetime
 FROM N_Contragent c WITH(NOLOCK)
 WHERE c.Comp_Id = @Comp_Id', 'c.City_Name,=,<#Param(USER_FILTER)#>,', 'Name');
 
@@ -22,7 +22,9 @@ INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updata
     (2200, 'CreditLimit_LCY', 'Кредитен лимит', '0', '0', '1', '1', '1', '0', '1', '#,##0.00', 'c.CreditLimit_LCY', 5,
      'c.CreditLimit_LCY', NULL, '1'),
     (2200, 'Blocked', 'Блокиран', '4', '0', '1', '1', '1', '0', '1', NULL, 'c.Blocked', 6, 'c.Blocked', NULL, '1'),
-    (2200, 'C_datetime', 'Последна промяна', '7', '0', '0', '1', '1', '1', '0', 'dd.mm.yyyy', 'c.C_datetime', 7,
+    (2200, 'DateOfPublish', 'Дата на публикуване', '7', '0', '1', '1', '1', '0', '1', 'dd.mm.yyyy', 'c.DateOfPublish',
+     7, 'c.DateOfPublish', NULL, '1'),
+    (2200, 'C_datetime', 'Последна промяна', '7', '0', '0', '1', '1', '1', '0', 'dd.mm.yyyy', 'c.C_datetime', 8,
      'c.C_datetime', NULL, '1');
 
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
