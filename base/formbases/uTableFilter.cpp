@@ -429,6 +429,8 @@ void TfTableFilter::DoShowTableFilter()
     try {
         if (auto *owner = Supports<IBaseIntf>(Owner())) owner->SetActiveSelector(this);
         becomeChildWindow(this);
+        // A security filter's values may be the session's placeholders, offered by the value box's menu.
+        if (ReturnSecurityFilter) cbxValue->SetPopupMenu(pmValues);
         int row = 1;
         if (VarIsArray(lcPblFilter)) FillGridFromFilter(lcPblFilter, row);
         applyPreset(row, true);
@@ -898,6 +900,8 @@ bool TfTableFilter::BuildResult(Variant &Filter, Variant &Params)
                 value = QString::number(descr(i, dcOptionCaption).split(u',').indexOf(cell));
             else if (type == QLatin1String("4"))
                 value = cell == yes ? QStringLiteral("1") : QStringLiteral("0");
+            else if (type == QLatin1String("7") || type == QLatin1String("9"))
+                value = cell.trimmed();   // a date (or, in a security filter, a relative interval) below
             else if (!convertValue(name, descr(i, dcCaption), cell, value))
                 return false;
             const bool dateKind = type == QLatin1String("7") || type == QLatin1String("9");
@@ -970,6 +974,11 @@ void TfTableFilter::btnOkClick(TObject *)
                 owner->SetSecurityFilter(filter);
             else
                 owner->SetPblFilter(filter, params, false);
+            // A list that waits for its values and did not load with them (the server refused the filter, which
+            // the list has said) keeps the window and the user's rows for another try.
+            if (auto *screen = dynamic_cast<TCustomForm *>(Owner());
+                pblOwnerWaits && screen && !screen->Destroying() && !screen->Visible())
+                return;
         }
     } catch (const std::exception &e) {
         TELException(errorText(e), "uTableFilter.btnOkClick");

@@ -201,9 +201,9 @@ class DateSelectorServerTest : public ScreenServerTest {
 protected:
     void SetUp() override
     {
+        RegisterFormClass<TfDateProbe>();
         SetUpScreens(QStringLiteral("date-selector"));
         if (HasFatalFailure()) return;
-        registerProbes<TfDateProbe>();
         login("SYSADMIN", "admin");
         if (HasFatalFailure()) return;
         // The demo list's query and descriptions, shown one record at a time by the probe.

@@ -342,4 +342,35 @@ TEST_F(TableFilterTest, TheRowEditorFollowsTheFieldsKind)
     EXPECT_EQ(window->SlFields, (QStringList{"", "Блокиран", "Брой", "Вид", "Дата", "Име", "Скрито", "Цена"}));
 }
 
+TEST_F(TableFilterTest, ASecurityFilterKeepsRelativeDatesAndTheSessionsPlaceholders)
+{
+    window->ReturnSecurityFilter = true;
+    setRows({{"Дата", ">=", "-1M", andWord}, {"Брой", "=", "", andWord}, {"Дата", "<=", "15.03.2026", ""}});
+    window->sgMain->SelectCell(2, 2);
+    window->miCurrUserClick(window);
+    EXPECT_EQ(cell(2, 2), "<#Param(USER_ID)#>");
+    Variant filter, params;
+    ASSERT_TRUE(window->BuildResult(filter, params));
+    EXPECT_EQ(
+        lines(filter),
+        (QStringList{"d.DocDate|>=|<#Param(-1M)#>|AND", "d.Qty|=|<#Param(USER_ID)#>|AND", "d.DocDate|<=|20260315|"}));
+    // Shown again, the relative date is the bare interval.
+    auto *again = New<TfTableFilter>(nullptr);
+    again->ReturnSecurityFilter = true;
+    again->OleFieldDescr = descriptions();
+    again->InitStrGrid();
+    int row = 1;
+    again->FillGridFromFilter(filter, row);
+    EXPECT_EQ(again->sgMain->Cells(2, 1), "-1M");
+    EXPECT_EQ(again->sgMain->Cells(2, 2), "<#Param(USER_ID)#>");
+    FreeComponentNow(again);
+    // Outside a security filter the interval is a date like any other.
+    window->ReturnSecurityFilter = false;
+    setRows({{"Дата", ">=", "-1M", ""}});
+    ASSERT_TRUE(window->BuildResult(filter, params));
+    const QString sent = lines(filter).value(0);
+    EXPECT_TRUE(sent.startsWith("d.DocDate|>=|2")) << sent.toStdString();
+    EXPECT_EQ(sent.section(u'|', 2, 2).size(), 8);
+}
+
 }   // namespace TableFilterTestUnit
