@@ -36,6 +36,11 @@ bool TColorOptionsGrid::EnterCellText(int col, int row, const QString &text)
     if (!can) return false;
     const TColorGridEditor kind = EditorType(col, row);
     if (kind == TColorGridEditor::edButton) return false;
+    if (kind == TColorGridEditor::edComboList) {
+        // The drop-down of the cell gets its items as the cell is selected.
+        bool select = true;
+        OnSelectCell(this, col, row, select);
+    }
     if (kind == TColorGridEditor::edComboList && !text.isEmpty() && !m_comboItems.contains(text)) return false;
     SetCells(col, row, text);
     afterEntry(col, row, text);

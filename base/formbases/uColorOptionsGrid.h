@@ -15,8 +15,8 @@ enum class TColorGridEditor { edNormal, edComboList, edEditBtn, edButton };
 
 using TColorGridEditorTypeEvent = TEvent<void(TObject *Sender, int ACol, int ARow, TColorGridEditor &AEditor)>;
 using TColorGridCellEvent = TEvent<void(TObject *Sender, int ACol, int ARow)>;
-using TColorGridComboChangeEvent = TEvent<void(TObject *Sender, int ACol, int ARow, int AItemIndex,
-                                               const QString &ASelection)>;
+using TColorGridComboChangeEvent =
+    TEvent<void(TObject *Sender, int ACol, int ARow, int AItemIndex, const QString &ASelection)>;
 using TColorGridCanEditEvent = TEvent<void(TObject *Sender, int ARow, int ACol, bool &CanEdit)>;
 using TColorGridCellColorEvent = TEvent<void(TObject *Sender, int ARow, int ACol, TColor &ABrush, TColor &AFont)>;
 

@@ -74,25 +74,18 @@ on miCurrDate.OnClick miCurrDateClick
 on miFields.OnClick miFieldsClick
 on miAddRow.OnClick miAddRowClick
 )~",
-              {SCREEN_HANDLER(TfEdColorOptions, FormCreate),
-               SCREEN_HANDLER(TfEdColorOptions, FormShow),
-               SCREEN_HANDLER(TfEdColorOptions, FormDestroy),
-               SCREEN_HANDLER(TfEdColorOptions, acSaveExecute),
+              {SCREEN_HANDLER(TfEdColorOptions, FormCreate), SCREEN_HANDLER(TfEdColorOptions, FormShow),
+               SCREEN_HANDLER(TfEdColorOptions, FormDestroy), SCREEN_HANDLER(TfEdColorOptions, acSaveExecute),
                SCREEN_HANDLER(TfEdColorOptions, acDeleteRecordExecute),
-               SCREEN_HANDLER(TfEdColorOptions, miRuntimeClick),
-               SCREEN_HANDLER(TfEdColorOptions, acLevelUpExecute),
-               SCREEN_HANDLER(TfEdColorOptions, acLevelUpUpdate),
-               SCREEN_HANDLER(TfEdColorOptions, acLevelDownExecute),
+               SCREEN_HANDLER(TfEdColorOptions, miRuntimeClick), SCREEN_HANDLER(TfEdColorOptions, acLevelUpExecute),
+               SCREEN_HANDLER(TfEdColorOptions, acLevelUpUpdate), SCREEN_HANDLER(TfEdColorOptions, acLevelDownExecute),
                SCREEN_HANDLER(TfEdColorOptions, acLevelDownUpdate),
                SCREEN_HANDLER(TfEdColorOptions, acDeleteColorRowExecute),
                SCREEN_HANDLER(TfEdColorOptions, acDeleteColorRowUpdate),
                SCREEN_HANDLER(TfEdColorOptions, acAddColorRowExecute),
-               SCREEN_HANDLER(TfEdColorOptions, miCurrCompanyClick),
-               SCREEN_HANDLER(TfEdColorOptions, miCurrBGClick),
-               SCREEN_HANDLER(TfEdColorOptions, miCurrUserClick),
-               SCREEN_HANDLER(TfEdColorOptions, miCurrDateClick),
-               SCREEN_HANDLER(TfEdColorOptions, miFieldsClick),
-               SCREEN_HANDLER(TfEdColorOptions, miAddRowClick)});
+               SCREEN_HANDLER(TfEdColorOptions, miCurrCompanyClick), SCREEN_HANDLER(TfEdColorOptions, miCurrBGClick),
+               SCREEN_HANDLER(TfEdColorOptions, miCurrUserClick), SCREEN_HANDLER(TfEdColorOptions, miCurrDateClick),
+               SCREEN_HANDLER(TfEdColorOptions, miFieldsClick), SCREEN_HANDLER(TfEdColorOptions, miAddRowClick)});
 
 namespace {
 const int kColField = 0, kColOperator = 1, kColValue = 2, kColType = 3, kColColor = 4, kColButton = 5;
@@ -175,8 +168,8 @@ QString SelectFieldName(TComponent *Owner, const Variant &FieldsDescr)
 
 void noRegisteredForm()
 {
-    MessageDlgEx(text("err_NoRegisteredForm", "Формата не е регистрирана в базата данни"), mtError,
-                 MsgButtons({mbOK}), 0);
+    MessageDlgEx(text("err_NoRegisteredForm", "Формата не е регистрирана в базата данни"), mtError, MsgButtons({mbOK}),
+                 0);
 }
 
 // The element's text child.
