@@ -35,11 +35,11 @@ CORVAN_SCREEN(TfEdColorOptions, R"~(
 set self Caption="Цветове на редовете" Width=720 Height=520
 object pSettings: TPanel in tsMainData Align=alTop Height=112
 object lblForm: TLabel in pSettings Caption="Форма" Left=8 Top=6 Width=120 Height=15
-object dbeId: TDBEdit in pSettings DataSource=dsMaster DataField=ID Left=8 Top=24 Width=80
-object dbeCaption: TDBEdit in pSettings DataSource=dsMaster DataField=Caption Left=96 Top=24 Width=400
+object dbeId: TDBEdit in pSettings DataSource=dsMaster DataField=ID Left=8 Top=24 Width=80 Height=23
+object dbeCaption: TDBEdit in pSettings DataSource=dsMaster DataField=Caption Left=96 Top=24 Width=400 Height=23
 object lblSettings: TLabel in pSettings Caption="Настройки" Left=8 Top=54 Width=120 Height=15
 object chbSingleColorApply: TDBCheckBox in pSettings DataSource=dsMaster DataField=SingleColorApply Left=8 Top=74 \
-    Width=20
+    Width=20 Height=20
 object lblSingleColorApply: TLabel in pSettings Caption="Първо съвпадение" Left=30 Top=76 Width=140 Height=15
 object acLevelUp: TAction in AcListBase Caption="Нагоре" Hint="Премести правилото нагоре"
 object acLevelDown: TAction in AcListBase Caption="Надолу" Hint="Премести правилото надолу"
@@ -52,10 +52,10 @@ on acLevelDown.OnUpdate acLevelDownUpdate
 on acDeleteColorRow.OnExecute acDeleteColorRowExecute
 on acDeleteColorRow.OnUpdate acDeleteColorRowUpdate
 on acAddColorRow.OnExecute acAddColorRowExecute
-object sbtnAddColorRow: TAdvGlowButton in pSettings Action=acAddColorRow Left=200 Top=70 Width=90
-object SpeedButton1: TAdvGlowButton in pSettings Action=acDeleteColorRow Left=296 Top=70 Width=90
-object sbtnUp: TAdvGlowButton in pSettings Action=acLevelUp Left=392 Top=70 Width=90
-object sbtnDown: TAdvGlowButton in pSettings Action=acLevelDown Left=488 Top=70 Width=90
+object sbtnAddColorRow: TAdvGlowButton in pSettings Action=acAddColorRow Left=200 Top=70 Width=90 Height=26 TabStop=false
+object SpeedButton1: TAdvGlowButton in pSettings Action=acDeleteColorRow Left=296 Top=70 Width=90 Height=26 TabStop=false
+object sbtnUp: TAdvGlowButton in pSettings Action=acLevelUp Left=392 Top=70 Width=90 Height=26 TabStop=false
+object sbtnDown: TAdvGlowButton in pSettings Action=acLevelDown Left=488 Top=70 Width=90 Height=26 TabStop=false
 object pcDynamicPages: TPageControl in tsMainData Align=alClient
 object pmValues: TPopupMenu
 object miParams: TMenuItem in pmValues Caption="Параметър"
@@ -558,7 +558,14 @@ TColorOptionsGrid *TfEdColorOptions::ActiveGrid() const
 
 TColorOptionsGrid *TfEdColorOptions::activeRuleGrid() const
 {
-    return dynamic_cast<TColorOptionsGrid *>(ActiveControl());
+    TWinControl *active = ActiveControl();
+    if (auto *grid = dynamic_cast<TColorOptionsGrid *>(active)) return grid;
+    // The row buttons work on the grid of the active page also when a click gave them the focus.
+    for (TWinControl *button :
+         {static_cast<TWinControl *>(sbtnUp.get()), static_cast<TWinControl *>(sbtnDown.get()),
+          static_cast<TWinControl *>(SpeedButton1.get()), static_cast<TWinControl *>(sbtnAddColorRow.get())})
+        if (active && active == button) return ActiveGrid();
+    return nullptr;
 }
 
 void TfEdColorOptions::sgFilterGetEditorType(TObject *Sender, int ACol, int ARow, TColorGridEditor &AEditor)
