@@ -3,7 +3,9 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
+#include "base/formbases/BaseBrowseFields.h"
 #include "base/formbases/uColorOptionsGrid.h"
+#include "base/formbases/uDateSelectorForm.h"
 #include "base/forms/BaseHelpers.h"
 #include "base/forms/BaseUtils.h"
 #include "base/forms/GridRoutines.h"
@@ -150,22 +152,6 @@ QString placeholderInner(const QString &value)
     return value.mid(8, value.size() - 11);
 }
 
-// The day picked in the date drop-down under the grid's current cell.
-bool PickDate(TColorOptionsGrid *Grid, TDateTime &Day)
-{
-    (void)Grid;
-    (void)Day;
-    return false;
-}
-
-// The name of the field chosen among the description rows; empty when none was chosen.
-QString SelectFieldName(TComponent *Owner, const Variant &FieldsDescr)
-{
-    (void)Owner;
-    (void)FieldsDescr;
-    return QString();
-}
-
 void noRegisteredForm()
 {
     MessageDlgEx(text("err_NoRegisteredForm", "Формата не е регистрирана в базата данни"), mtError, MsgButtons({mbOK}),
@@ -215,6 +201,7 @@ void TfEdColorOptions::FormShow(TObject *Sender)
 void TfEdColorOptions::FormDestroy(TObject *Sender)
 {
     try {
+        if (TCustomForm *picker = m_dateSelector.get()) picker->Close();
         // The pages and their grids belong to the screen; the lists go with it.
         for (TDynamicTab &tab : slFieldsList) {
             tab.slFields.clear();
@@ -656,9 +643,16 @@ void TfEdColorOptions::sgFilterEllipsClick(TObject *Sender, int ACol, int ARow)
                         return;
                     }
                     if (isDateKind(item(row, 2).trimmed())) {
-                        TDateTime day = Date();
-                        if (!PickDate(grid, day)) continue;
-                        grid->SetCells(kColValue, ARow, FormatDateTime(QStringLiteral("dd/mm/yyyy"), day));
+                        // The drop-down calendar under the grid; the day chosen goes into the row's value.
+                        if (TCustomForm *open = m_dateSelector.get()) open->Close();
+                        auto *picker = New<TfDateSelectorForm>(this, grid, false);
+                        m_dateSelector = picker;
+                        m_dateGrid = grid;
+                        m_dateRow = ARow;
+                        picker->Calendar->SetDate(Date());
+                        picker->OnDateChosen = TNotifyEvent(this, &TfEdColorOptions::DateChosen);
+                        picker->Show();
+                        break;
                     }
                 }
             }
@@ -784,14 +778,28 @@ void TfEdColorOptions::miFieldsClick(TObject *)
 void TfEdColorOptions::LoadFields(const Variant &FieldsDescr)
 {
     try {
-        const QString name = SelectFieldName(this, FieldsDescr);
-        if (!name.isEmpty())
+        QString name;
+        if (SelectField(name, FieldsDescr) && !name.isEmpty())
             if (TColorOptionsGrid *grid = ActiveGrid())
                 grid->SetCells(kColValue, grid->Row(), QStringLiteral("<#Field(") + name + QStringLiteral(")#>"));
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfEdColorOptions.LoadFields");
     }
     SetCdsState();
+}
+
+void TfEdColorOptions::DateChosen(TObject *Sender)
+{
+    auto *picker = dynamic_cast<TfDateSelectorForm *>(Sender);
+    TColorOptionsGrid *grid = m_dateGrid.get();
+    if (!picker || !grid || m_dateRow < 1 || m_dateRow >= grid->RowCount()) return;
+    grid->SetCells(kColValue, m_dateRow, FormatDateTime(QStringLiteral("dd/mm/yyyy"), picker->Calendar->Date()));
+    SetCdsState();
+}
+
+TCustomForm *TfEdColorOptions::DateSelector() const
+{
+    return m_dateSelector.get();
 }
 
 void TfEdColorOptions::acAddColorRowExecute(TObject *)

@@ -118,6 +118,11 @@ public:
     bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
                                 bool inSelectWithoutClose) override;
 
+    // The day chosen in the drop-down calendar of a date rule goes into the value of the row it was opened for.
+    virtual void DateChosen(TObject *Sender);
+    // The drop-down calendar open for a value cell, or nullptr.
+    TCustomForm *DateSelector() const;
+
     // For the screen's callers and tests.
     const TDynamicTabList &Pages() const { return slFieldsList; }
     const QStringList &Operators() const { return slOperators; }
@@ -139,4 +144,7 @@ private:
     QStringList slTmp;
     TDynamicTabList slFieldsList;
     bool m_storeFailed = false;
+    TWeak<TCustomForm> m_dateSelector;
+    TWeak<TColorOptionsGrid> m_dateGrid;
+    int m_dateRow = -1;
 };
