@@ -4,7 +4,9 @@
 // keeps its place; an invalid row saves nothing.
 #include "base/formbases/uEdColorOptions.h"
 
+#include "base/formbases/BaseBrowseFields.h"
 #include "base/formbases/uColorOptionsGrid.h"
+#include "base/formbases/uDateSelectorForm.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/connection/SessionState.h"
 #include "platform/data/ClientDataSet.h"
@@ -13,6 +15,8 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/rtl/DateUtils.h"
 #include "testkit/Print.h"
 #include "testkit/ScreenFixture.h"
 
@@ -305,6 +309,66 @@ TEST_F(ColorOptionsEditorTest, KeysAndMenusWorkTheRowsAndPutPlaceholdersIntoTheV
     EXPECT_FALSE(editor->CheckDataModification(false, true, false));
     EXPECT_FALSE(editor->CheckDataModification(false, false, true));
     editor->acCancel->Execute();
+}
+
+TEST_F(ColorOptionsEditorTest, TheValueButtonPicksADayALookedUpValueAndTheMenuAFieldOfTheRecord)
+{
+    login("SYSADMIN", "admin");
+    TfEdColorOptions *editor = open(10111);
+    ASSERT_NE(editor, nullptr);
+    editor->pcDynamicPages->SetActivePageIndex(0);
+    TColorOptionsGrid *g = editor->Pages()[0].ColorGrid;
+
+    // A date rule: the button opens the drop-down calendar; the day chosen there is the value.
+    type(g, 1, {"Дата", "="});
+    ASSERT_EQ(g->EditorType(2, 1), TColorGridEditor::edEditBtn);
+    g->ClickCellButton(2, 1);
+    auto *picker = dynamic_cast<TfDateSelectorForm *>(editor->DateSelector());
+    ASSERT_NE(picker, nullptr);
+    picker->Calendar->SetDate(EncodeDate(2024, 3, 15));
+    Word enter = VK_RETURN;
+    picker->FormKeyDown(picker, enter, 0);
+    Application()->ProcessMessages();
+    EXPECT_EQ(g->Cells(2, 1), "15/03/2024");
+    EXPECT_EQ(editor->DateSelector(), nullptr);
+
+    // A lookup field's rule: the chosen records' values of the field, joined by "|".
+    type(g, 2, {"Код на контрагент", "="});
+    ASSERT_EQ(g->EditorType(2, 2), TColorGridEditor::edEditBtn);
+    g->SetTag(2);
+    auto line = [](const char *id, const char *code) {
+        TRecordLine l;
+        for (const auto &[name, value] : {std::pair{"Id", id}, std::pair{"Code", code}}) {
+            TFieldSet f;
+            f.FieldName = QString::fromLatin1(name);
+            f.FieldValue = Variant(QString::fromUtf8(value));
+            l << f;
+        }
+        return l;
+    };
+    EXPECT_TRUE(editor->ProcessSelectedRecords(TSelectionList{line("1", "K-0001"), line("3", "K-0003")},
+                                               {so_SelectMulty}, false));
+    EXPECT_EQ(g->Cells(2, 2), "K-0001|K-0003");
+
+    // The value menu's field item: the field chosen in the field list stands for the record's value.
+    type(g, 3, {"Стойност без ДДС", ">"});
+    g->SelectCell(2, 3);
+    ui.ExpectModal(
+        [](TCustomForm *f) {
+            auto *d = dynamic_cast<TfBrFields *>(f);
+            ASSERT_NE(d, nullptr);
+            d->lbFields->SetItemIndex(d->lbFields->Items()->IndexOf(QStringLiteral("Стойност с ДДС")));
+            d->SetModalResult(mrOk);
+        },
+        QStringLiteral("TfBrFields"));
+    editor->miFields->Click();
+    EXPECT_EQ(g->Cells(2, 3), "<#Field(TotalVAT_LCY)#>");
+    editor->acSave->Execute();
+    const QList<QStringList> pages = rulesOf(storedColours(10111));
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(pages[0],
+              (QStringList{"DocumentDate = 45366 0 -16777211", "N_Contragent_Code = K-0001|K-0003 0 -16777211",
+                           "TotalValue_LCY > <#Field(TotalVAT_LCY)#> 0 -16777211"}));
 }
 
 }   // namespace

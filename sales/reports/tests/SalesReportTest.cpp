@@ -10,6 +10,7 @@
 #include "base/connection/SessionState.h"
 #include "base/formbases/uTableFilter.h"
 #include "base/forms/FormCatalogue.h"
+#include "base/forms/GridRoutines.h"
 #include "base/utils/CommonUtilsXml.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Grids.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/Print.h"
 #include "testkit/ScreenFixture.h"
@@ -234,6 +236,46 @@ TEST_F(SalesReportTest, AFooterFunctionCoversEveryRowAndShowsTheNullMarkForNoRow
     report->SetPblFilter(Variant::Null(), july, false);
     EXPECT_EQ(report->cdsMaster->RecordCount(), 0);
     EXPECT_EQ(report->dbgMaster->FooterValue(QStringLiteral("TotalValue_LCY")), "|-|");
+}
+
+TEST_F(SalesReportTest, TheFunctionActionsAddAndRemoveFootersAndAFormulaOfNoFieldIsSaid)
+{
+    login("DEMO", "demo");
+    TfBrSaleDocumentsReport *report = runWith(kJune);
+    ASSERT_NE(report, nullptr);
+    int column = -1;
+    const QList<TDBGridColumn> columns = report->dbgMaster->Columns();
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].FieldName == QLatin1String("TotalValue_LCY")) column = i;
+    ASSERT_GE(column, 0);
+    report->dbgMaster->EnterColumn(column);
+    ASSERT_NE(report->dbgMaster->SelectedField(), nullptr);
+    report->pupGridPopup(report->pupGrid.get());
+    EXPECT_FALSE(report->acRemoveFunc2->Enabled());
+    auto formula = [this](const QString &text) {
+        ui.ExpectModal(
+            [text](TCustomForm *f) {
+                auto *d = dynamic_cast<TfAggregateFormula *>(f);
+                ASSERT_NE(d, nullptr);
+                d->edFormula->SetText(text);
+                d->SetModalResult(mrOk);
+            },
+            QStringLiteral("TfAggregateFormula"));
+    };
+    formula(QStringLiteral("SUM(TotalValue_LCY)"));
+    report->acAggFunction2->Execute();
+    EXPECT_EQ(report->dbgMaster->FooterValue(QStringLiteral("TotalValue_LCY")), "414.72");
+    report->pupGridPopup(report->pupGrid.get());
+    EXPECT_TRUE(report->acRemoveFunc2->Enabled());
+    formula(QStringLiteral("SUM(Nope)"));
+    ui.ExpectMessage(mrOk, QStringLiteral("Няма такова поле: 'Nope'"));
+    report->acAggFunction2->Execute();
+    report->acRemoveFunc2->Execute();
+    EXPECT_EQ(report->dbgMaster->FooterValue(QStringLiteral("TotalValue_LCY")), "");
+    EXPECT_EQ(report->slAggregates->Count(), 0);
+    // The browse base's own function actions are hidden on a report.
+    EXPECT_FALSE(report->acAggFunction->Visible());
+    EXPECT_TRUE(report->acAggFunction2->Visible());
 }
 
 }   // namespace
