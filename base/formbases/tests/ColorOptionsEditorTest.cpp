@@ -329,7 +329,7 @@ TEST_F(ColorOptionsEditorTest, TheValueButtonPicksADayALookedUpValueAndTheMenuAF
     Word enter = VK_RETURN;
     picker->FormKeyDown(picker, enter, 0);
     Application()->ProcessMessages();
-    EXPECT_EQ(g->Cells(2, 1), "15/03/2024");
+    EXPECT_EQ(g->Cells(2, 1), "15.03.2024");   // "/" is the date separator of the day format
     EXPECT_EQ(editor->DateSelector(), nullptr);
 
     // A lookup field's rule: the chosen records' values of the field, joined by "|".
