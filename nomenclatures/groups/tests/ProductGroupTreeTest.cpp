@@ -1,5 +1,6 @@
 // The product groups' tree editor against the real application server: opened through RequestForm under the demo
 // users' rights, a branch added, moved and deleted and each change read back from the server.
+#include "nomenclatures/groups/uEdItemProductClass.h"
 #include "nomenclatures/groups/uEdItemProductGroup.h"
 
 #include "base/utils/uCorvanUtilsTree.h"
@@ -204,6 +205,17 @@ TEST_F(ProductGroupTreeTest, ANewGroupWithoutACodeKeepsTheCursorAndCancelTakesIt
     EXPECT_EQ(f->cdsMaster->RecordCount(), 9);
     EXPECT_EQ(f->tvMain->Items()->Count(), 9);
     EXPECT_EQ(f->cbParents->Items()->Count(), 10);
+}
+
+TEST_F(ProductGroupTreeTest, TheProductClassesOpenInTheSameTreeEditor)
+{
+    login("DEMO", "demo");
+    ASSERT_EQ(RequestForm(461, {so_Normal}), 0);
+    auto *f = FindOpenScreen<TfEdItemProductClass>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(shape(f->tvMain),
+              (QStringList{"Основен асортимент (ОСН)", "  Допълващ асортимент (ДОП)", "Услуги (УСЛ)"}));
+    EXPECT_EQ(f->cbParents->Items()->Count(), 4);
 }
 
 }   // namespace ProductGroupTreeTestUnit
