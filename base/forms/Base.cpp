@@ -11,6 +11,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
+#include "base/formbases/uTableFilter.h"
 #include "base/forms/BaseHelpers.h"
 #include "base/forms/BaseUtils.h"
 #include "base/forms/FormCatalogue.h"
@@ -35,6 +36,7 @@
 #include "base/utils/uCorvanCommonUtilsFilters.h"
 #include "base/utils/uCorvanUtilsMessages.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtXml/QDomDocument>
 #include <utility>
@@ -430,14 +432,28 @@ TModalResult TfBase::DoShowForm(int Form_Id, const TShowOption &ShowOption, cons
         if (VarIsNull(pblFilter) && !ShowOption.ContainsAny({so_SelectSingle, so_SelectMulty}) &&
             !entry->Filter.isEmpty()) {
             if (entry->Filter.contains(QLatin1String("<#Param(USER_FILTER"), Qt::CaseInsensitive)) {
-                // The table filter window asks the user for the run-time parameters; it is not part of the
-                // system yet, so the screen does not open.
+                // The user gives the run-time values in the table filter window first: the master opens empty
+                // (its fields and descriptions for the window) and loads when the window's filter comes back.
+                if (!DM || !DM->ServerCalls()) throw Exception(QStringLiteral("ParentConnection is not assigned"));
+                Variant descr;
+                const Variant nothing = VarArrayOf(
+                    {VarArrayOf({Variant(QStringLiteral("1")), Variant("="), Variant(2), Variant(QString())})});
+                if (DM->ServerCalls()->RequestData(Form_Id, 0, pblUsedCDS.value(0).ProviderName, nothing, pblSortOrder,
+                                                   pblParams, descr, 1) != 0)
+                    throw Exception(messageText("err_NoSQL_Found", QStringLiteral("Няма намерена заявка за екрана.")));
+                pblUsedCDS[0].vFieldsDescr = descr;
+                pblUsedCDS[0].CDS->Open();
+                QString asked = entry->Filter;
+                asked.replace(QRegularExpression(QStringLiteral("<#Param\\(USER_FILTER\\)#>"),
+                                                 QRegularExpression::CaseInsensitiveOption),
+                              QString());
                 prvHasRuntimeParameter = true;
-                ShowNotAvailableYet(ClassName() + ".DoShowForm", QStringLiteral("Филтърът на таблица"));
-                Close();
-                return 0;
+                ShowTableFilter(this, cdsMaster, descr,
+                                GetAllFilter(BuildFilterFromStr(asked, ConvertSimleParamFilterValues), pblFilter),
+                                true);
+            } else {
+                pblFilter = GetAllFilter(pblFilter, BuildFilterFromStr(entry->Filter, ConvertSimleParamFilterValues));
             }
-            pblFilter = GetAllFilter(pblFilter, BuildFilterFromStr(entry->Filter, ConvertSimleParamFilterValues));
         }
         pblFiltered = !VarIsNull(pblFilter);
         pblRestrictFilter = GetAllFilter(pblRestrictFilter, pblFormRights.SecurityFilter);
@@ -1370,7 +1386,14 @@ void TfBase::SelectAll()
 
 void TfBase::acTableFilterExecute(TObject *)
 {
-    ShowNotAvailableYet("TfBase.acTableFilterExecute", QStringLiteral("Филтърът на таблица"));
+    try {
+        if (!QueryToSaveBeforeToDo()) return;
+        if (!TableFilterFieldChosen(this)) return;
+        ShowTableFilter(this, cdsMaster, pblUsedCDS.value(0).vFieldsDescr, pblFilter, false);
+    } catch (const std::exception &e) {
+        Screen()->SetCursor(crDefault);
+        TELException(errorText(e), "TfBase.acTableFilterExecute");
+    }
 }
 void TfBase::acFindExecute(TObject *)
 {

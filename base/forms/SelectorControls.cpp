@@ -1,4 +1,5 @@
 #include "base/forms/SelectorControls.h"
+#include "base/formbases/uDateSelectorForm.h"
 
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
@@ -249,8 +250,15 @@ TDateSelectorButton::TDateSelectorButton(TComponent *FormOwner, TWinControl *Own
 
 void TDateSelectorButton::SLBTN_Click(TObject *)
 {
-    ShowNotAvailableYet(QStringLiteral("TDateSelectorButton.SLBTN_Click"),
-                        QStringLiteral("Календарът за избор на дата"));
+    try {
+        // The drop-down calendar under the edit, at the field's date (today for none); it writes into the edit's
+        // field and goes away by itself.
+        auto *picker = New<TfDateSelectorForm>(pblFormOwner, this, isReadOnly || (pblField && pblField->ReadOnly()));
+        picker->Calendar->SetDate(pblField && !pblField->IsNull() ? pblField->AsDateTime() : Now());
+        picker->Show();
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TDateSelectorButton.SLBTN_Click"));
+    }
 }
 
 void TDateSelectorButton::EditOnKeyDown(TObject *Sender, Word &Key, TShiftState Shift)

@@ -67,7 +67,7 @@ public:
     TDateSelectorButton(TComponent *FormOwner, TWinControl *Owner, const QString &SelectorDescr,
                         TDataSet *inTrgDataSet);
 
-    // The drop-down calendar is not part of the system yet: it says so.
+    // Opens the drop-down calendar (TfDateSelectorForm) under the edit.
     void SLBTN_Click(TObject *Sender);
     void EditOnKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
 

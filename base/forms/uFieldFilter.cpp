@@ -1,4 +1,5 @@
 #include "base/forms/uFieldFilter.h"
+#include "base/formbases/uTableFilter.h"
 
 #include "base/connection/DataModule.h"
 #include "platform/data/ClientDataSet.h"
@@ -294,6 +295,9 @@ void TfFilterFields::btnTableClick(TObject *)
 {
     if (auto *owner = Supports<IBaseIntf>(Owner())) owner->SetActiveSelector(nullptr);
     FieldCaption = Caption();
+    // The table filter window starts with this field and the typed value as its criterion.
+    uTableFilter::FieldCaption = FieldCaption;
+    uTableFilter::fieldValue = cbxFilter->Text();
     if (acLocalTableAction) acLocalTableAction->Execute();
     Close();
 }

@@ -1,14 +1,12 @@
-// The contragent list (FormID 410): the company's customers and vendors in a grid; Enter or a double click opens
-// the card of the current row (FormID 411).
+// The contragent list (FormID 410): the company's customers and vendors, a card list whose card is the contragent
+// card (FormID 411): a double click, Enter or Ctrl+Enter opens the card of the current row, and opened for a
+// selection they hand the current (or the marked) rows back.
 #pragma once
 
 #include "nomenclatures/LexicorExport.h"
-#include "base/forms/Base.h"
+#include "base/formbases/BaseBrowseCard.h"
 
-class TwwDBGrid;
-
-class LEXICOR_API TfBrContragentList : public TfBase {
+class LEXICOR_API TfBrContragentList : public TfBaseBrowseCard {
 public:
-    using TfBase::TfBase;
-    CORVAN_DECLARED(TwwDBGrid, grdMaster);
+    using TfBaseBrowseCard::TfBaseBrowseCard;
 };

@@ -8,17 +8,17 @@
 CORVAN_SCREEN(TfBrArticle, R"~(
 set self Caption="Артикули"
 object pnlClient: TPanel Align=alClient
-object grdMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster ReadOnly=true PopupMenu=pupGrid
-on grdMaster.OnDblClick grdMasterDblClick
+object dbgMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster ReadOnly=true PopupMenu=pupGrid
+on dbgMaster.OnDblClick dbgMasterDblClick
 )~",
-              {SCREEN_HANDLER(TfBrArticle, grdMasterDblClick)});
+              {SCREEN_HANDLER(TfBrArticle, dbgMasterDblClick)});
 
-void TfBrArticle::grdMasterDblClick(TObject *)
+void TfBrArticle::dbgMasterDblClick(TObject *)
 {
     if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
     if (pblShowOption.ContainsAny({so_SelectSingle, so_SelectMulty, so_SelectNew, so_SelectPreview, so_SelectEdit})) {
         acSelect->Execute();
         return;
     }
-    ShowNotAvailableYet(ClassName() + QStringLiteral(".grdMasterDblClick"), QStringLiteral("Картата на артикул"));
+    ShowNotAvailableYet(ClassName() + QStringLiteral(".dbgMasterDblClick"), QStringLiteral("Картата на артикул"));
 }

@@ -11,6 +11,6 @@ class TwwDBGrid;
 class LEXICOR_API TfBrArticle : public TfBase {
 public:
     using TfBase::TfBase;
-    CORVAN_DECLARED(TwwDBGrid, grdMaster);
-    virtual void grdMasterDblClick(TObject *Sender);
+    CORVAN_DECLARED(TwwDBGrid, dbgMaster);
+    virtual void dbgMasterDblClick(TObject *Sender);
 };

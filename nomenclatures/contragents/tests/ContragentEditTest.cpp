@@ -82,7 +82,7 @@ TEST_F(ContragentEditTest, TheCardOpensFromTheListSavesAndReloadsThroughTheBase)
     auto *list = open<TfBrContragentList>();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->cdsMaster->Locate("Code", Variant(QStringLiteral("K-0005"))));
-    static_cast<TAction *>(list->FindComponent("acOpenCard"))->Execute();
+    list->acShowCard->Execute();
     auto *c = open<TfEdContragent>();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->lbTopInfo->Caption(), "Контрагент");

@@ -59,7 +59,7 @@ protected:
     // Focuses the list's grid on a column and runs the field filter with the text typed.
     TfFilterFields *fieldFilter(const char *fieldName)
     {
-        TwwDBGrid *grid = list->grdMaster;
+        TwwDBGrid *grid = list->dbgMaster;
         list->SetActiveControl(grid);
         grid->SetSelectedIndex(grid->ColumnIndex(QString::fromLatin1(fieldName)));
         list->acFieldFilter->Execute();
@@ -198,7 +198,7 @@ TEST_F(ContragentFiltersTest, TheSortDialogOrdersTheRowsOnTheServer)
 
 TEST_F(ContragentFiltersTest, TheSearchDialogFindsARecordAndSaysWhenThereIsNone)
 {
-    TwwDBGrid *grid = list->grdMaster;
+    TwwDBGrid *grid = list->dbgMaster;
     list->SetActiveControl(grid);
     grid->SetSelectedIndex(grid->ColumnIndex("Name"));
     ui.ExpectModal(
@@ -269,7 +269,7 @@ TEST_F(ContragentFiltersTest, ATitleClickSortsTheFetchedRowsAndKeepsTheFooterTot
     m->SetAggregatesActive(true);
     const Variant total = agg->Value();
     ASSERT_FALSE(VarIsNull(total));
-    list->GridTitleButtonClick(list->grdMaster, "City_Name");
+    list->GridTitleButtonClick(list->dbgMaster, "City_Name");
     EXPECT_EQ(m->RecordCount(), 6);
     EXPECT_EQ(m->IndexFieldNames(), "City_Name");
     EXPECT_EQ(m->RecNo(), 1);
@@ -280,18 +280,18 @@ TEST_F(ContragentFiltersTest, ATitleClickSortsTheFetchedRowsAndKeepsTheFooterTot
               [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     EXPECT_EQ(cities, sorted);
     ASSERT_NE(m->Aggregates().Find("aggCreditLimit_LCY"), nullptr);
-    EXPECT_EQ(list->grdMaster->FooterValue("CreditLimit_LCY"), VarToStr(total));
-    EXPECT_EQ(list->grdMaster->SelectedField(), m->FieldByName("City_Name"));
+    EXPECT_EQ(list->dbgMaster->FooterValue("CreditLimit_LCY"), VarToStr(total));
+    EXPECT_EQ(list->dbgMaster->SelectedField(), m->FieldByName("City_Name"));
 }
 
 TEST_F(ContragentFiltersTest, TheFieldFilterNeedsAFilterableFieldAndOpensOnTheFilteredValue)
 {
     // No control with a field: the user is asked to choose one.
     list->SetActiveControl(nullptr);
-    list->grdMaster->SetDataSource(nullptr);
+    list->dbgMaster->SetDataSource(nullptr);
     ui.ExpectMessage(mrOk, "изберете поле");
     list->acFieldFilter->Execute();
-    list->grdMaster->SetDataSource(list->dsMaster);
+    list->dbgMaster->SetDataSource(list->dsMaster);
     // A field the descriptions do not let filter.
     TField *name = list->cdsMaster->FieldByName("Name");
     const intptr_t tag = name->Tag();

@@ -259,7 +259,7 @@ TEST_F(ContragentReportTest, TheCardPrintsTheContragentWithTheLogoAndABarcodeOfI
     TfBrContragentList *list = openList();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->cdsMaster->Locate("Code", Variant("K-0005"), {}));
-    static_cast<TAction *>(list->FindComponent("acOpenCard"))->Execute();
+    list->acShowCard->Execute();
     auto *card = FindOpenScreen<TfEdContragent>();
     ASSERT_NE(card, nullptr);
     // The default print of the card (411) takes the default form of the list's FormID, to the printer.

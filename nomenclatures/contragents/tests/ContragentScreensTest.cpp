@@ -64,7 +64,7 @@ TEST_F(ContragentScreensTest, TheListAndTheCardOpenUnderTheUsersRightsAndClose)
 
     // The card of the current row.
     list->cdsMaster->Next();   // Балкан Логистик ООД
-    static_cast<TAction *>(list->FindComponent("acOpenCard"))->Execute();
+    list->acShowCard->Execute();
     auto *card = open<TfEdContragent>();
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->GetFormCaller(), list);

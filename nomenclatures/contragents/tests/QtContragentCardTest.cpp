@@ -36,7 +36,7 @@ public:
     using TfBase::TfBase;
 };
 static const TScreenDeclaration TestEntriesDecl(typeid(TfTestEntries), R"~(
-object grdMaster: TwwDBGrid Align=alClient DataSource=dsMaster
+object dbgMaster: TwwDBGrid Align=alClient DataSource=dsMaster
 )~");
 
 // A card of a later package: its sales command does something else.

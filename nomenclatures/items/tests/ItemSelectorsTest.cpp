@@ -93,10 +93,10 @@ TEST_F(ItemSelectorsTest, TheItemListShowsTheCompanysItems)
     EXPECT_EQ(list->cdsMaster->FieldByName("UnitPrice")->DisplayLabel(), "Ед. цена");
     EXPECT_FALSE(list->cdsMaster->FieldByName("ReusableGroup_Id")->Visible());
     EXPECT_EQ(list->cdsMaster->FieldByName("Blocked")->Tag() & ftbCheckBox, ftbCheckBox);
-    EXPECT_TRUE(list->grdMaster->IsCheckBoxColumn("Blocked"));
+    EXPECT_TRUE(list->dbgMaster->IsCheckBoxColumn("Blocked"));
     // Outside a selection a double click asks for the item card, which says it is not there yet.
     ui.ExpectMessage(mrOk, "Картата на артикул");
-    list->grdMasterDblClick(list);
+    list->dbgMasterDblClick(list);
 }
 
 TEST_F(ItemSelectorsTest, ATypedValueThatMatchesOneItemFillsTheRecordWithoutAList)
@@ -140,7 +140,7 @@ TEST_F(ItemSelectorsTest, ATypedPatternOpensTheListToChooseFromAndNoMatchOpensIt
     EXPECT_EQ(list->Owner(), probe);
     EXPECT_EQ(list->cdsMaster->RecordCount(), 3);   // A-1001, A-1002, A-1003
     ASSERT_TRUE(list->cdsMaster->Locate("Id", Variant(QStringLiteral("A-1003")), {}));
-    list->grdMasterDblClick(list);
+    list->dbgMasterDblClick(list);
     Application()->ProcessMessages();
     EXPECT_EQ(open<TfBrArticle>(), nullptr);
     EXPECT_EQ(text(probe, "Item_Id"), "A-1003");
