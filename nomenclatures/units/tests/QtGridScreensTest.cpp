@@ -179,10 +179,10 @@ TEST_F(QtGridScreensTest, TheStockUnitsAreFilteredThroughALookupScannedIntoAndCl
     ASSERT_TRUE(Kit::waitUntil([&items] { return (items = FindOpenScreen<TfBrArticle>()) != nullptr; },
                                "the item list opened"));
     ASSERT_TRUE(Kit::waitUntil([items] { return re::IsWindowShown(items); }, "the item list shown"));
-    QTableView *list = tableOf(items->grdMaster);
+    QTableView *list = tableOf(items->dbgMaster);
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(items->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("A-2001")), {}));
-    const int row = items->grdMaster->CurrentRow();
+    const int row = items->dbgMaster->CurrentRow();
     const QRect cell = list->visualRect(list->model()->index(row, 0));
     ASSERT_TRUE(re::ClickWidget(list->viewport(), cell.center()));
     re::ProcessPending();
