@@ -270,7 +270,7 @@ void StartShellWalkIfAsked(TfMain &Main)
         [w] {
             // A double click on the list's current row opens its card.
             TCustomForm *list = w->first.get();
-            auto *grid = list ? dynamic_cast<TControl *>(list->FindComponent(QStringLiteral("grdMaster"))) : nullptr;
+            auto *grid = list ? dynamic_cast<TControl *>(list->FindComponent(QStringLiteral("dbgMaster"))) : nullptr;
             if (!grid) {
                 w->fault(QStringLiteral("the first screen has no list to open a card from"));
                 return;
