@@ -566,4 +566,35 @@ TEST_F(BrowseServerTest, AListThatChangesNothingStillOpensTheCard)
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(text(card->cdsMaster, "Code"), "K-0002");
 }
+
+TEST_F(BrowseServerTest, BothGridsOfTheDocumentListKeepTheirFootersAndRemovingTheLinesOnesKeepsTheHeaders)
+{
+    login("DEMO", "demo");
+    TStringList stored;
+    stored.Add(QStringLiteral("AggregateExprs=TotalVAT_LCY=SUM(TotalVAT_LCY);dbgDetails_Quantity=SUM(Quantity) "));
+    SaveNodeToXml(dm->xmlSettings(), QStringLiteral("Form_Id10110"), stored, false);
+    RequestForm(10110, {so_Normal});
+    auto *list = open<TfBaseBrowseCardDocument>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->slAggregates->Count(), 2);
+    const double headers =
+        this->stored(QStringLiteral("SELECT SUM(TotalVAT_LCY) FROM D_SaleHeader WHERE Comp_Id = '1'")).toDouble();
+    EXPECT_DOUBLE_EQ(list->dbgMaster->FooterValue(QStringLiteral("TotalVAT_LCY")).toDouble(), headers);
+    EXPECT_TRUE(list->dbgMaster->FooterValue(QStringLiteral("dbgDetails_Quantity")).isEmpty());
+    // The lines' footer follows the lines of the current document.
+    list->pDetails->CaptionClick();
+    ASSERT_TRUE(list->cdsDetails->Active());
+    const QString id = text(list->cdsMaster, "Id");
+    EXPECT_DOUBLE_EQ(
+        list->dbgDetails->FooterValue(QStringLiteral("Quantity")).toDouble(),
+        this->stored(QStringLiteral("SELECT SUM(Quantity) FROM D_SaleLine WHERE Master_Id = '%1'").arg(id)).toDouble());
+
+    // With the lines grid in focus, removing all expressions removes its own only.
+    list->SetActiveControl(list->dbgDetails);
+    list->acRemoveAllFunc->Execute();
+    EXPECT_EQ(list->slAggregates->Count(), 1);
+    EXPECT_EQ(list->slAggregates->Names(0), "TotalVAT_LCY");
+    EXPECT_TRUE(list->dbgDetails->FooterValue(QStringLiteral("Quantity")).isEmpty());
+    EXPECT_DOUBLE_EQ(list->dbgMaster->FooterValue(QStringLiteral("TotalVAT_LCY")).toDouble(), headers);
+}
 }

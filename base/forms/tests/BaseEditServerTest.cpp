@@ -811,14 +811,13 @@ TEST_F(BaseEditServerTest, TheListAsAMultipleChooserHandsOverEachChoiceAndStaysO
     // Each choice arrived as a posted record of the owner.
     EXPECT_EQ(r->cdsMaster->State(), dsBrowse);
     EXPECT_EQ(rows(r->cdsMaster), QStringList({"P-1 Първи запис", "P-3 Трети запис"}));
-    // Marked rows are not handed over yet: the user is told, the current record still goes.
+    // A list of the root class fills no lines from its marked rows (the list bases do): the current record goes.
     TwwDBGrid *grid = list->grdMaster;
     ASSERT_EQ(list->ActiveControl(), grid);
     ASSERT_TRUE(locate(list, "P-1"));
     grid->SelectRecord();
     ASSERT_TRUE(locate(list, "P-2"));
     grid->SelectRecord();
-    ui.ExpectMessage(mrOk, "маркираните записи: още не е налично");
     list->PressKey(Word('Q'), ssCtrl);
     EXPECT_EQ(rows(r->cdsMaster), QStringList({"P-1 Първи запис", "P-3 Трети запис", "P-2 Заключен запис"}));
     grid->UnselectAll();
