@@ -224,21 +224,39 @@ TEST_F(ItemJournalTest, ABatchChosenInTheBatchListRequeriesAndGivesNewLinesItsSe
     EXPECT_EQ(j->cdsMaster->FieldByName("Series_Id")->AsString(), "IJR");
     EXPECT_TRUE(j->cdsMaster->FieldByName("Post_Series_Id")->IsNull());
     j->acCancel->Execute();
+    // Leaving the batch control checks the batch again: it stays, with its series.
+    j->dbcbBatchNameExit(j->dbcbBatchName);
+    EXPECT_EQ(VarToStr(j->BatchId()), "IJB-1-02");
+    EXPECT_EQ(column(j->cdsMaster, "Id"), (QStringList{"IJL-1-0004"}));
+    j->acInsertRecord->Execute();
+    EXPECT_EQ(j->cdsMaster->FieldByName("Series_Id")->AsString(), "IJR");
+    j->acCancel->Execute();
 }
 
-TEST_F(ItemJournalTest, AScreenDefaultValueOfTheCurrentUserFillsNewLines)
+// The opener's default values of the screen: placeholders of the session are resolved, other texts kept.
+TEST_F(ItemJournalTest, TheScreensDefaultValuesFillNewLinesWithTheSessionsValues)
 {
     login("MARIA", "maria2024", "2");
     ASSERT_FALSE(HasFatalFailure());
-    TDefaultValue dv;
-    dv.FieldName = QStringLiteral("Description");
-    dv.Value = Variant(QStringLiteral("<#CURRENTUSER#>"));
-    EXPECT_EQ(RequestForm(790, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {dv}), 0);
-    TfItemJournal *j = FindOpenScreen<TfItemJournal>();
-    ASSERT_NE(j, nullptr);
-    j->acInsertRecord->Execute();
-    EXPECT_EQ(j->cdsMaster->FieldByName("Description")->AsString(), "MARIA");
-    j->acCancel->Execute();
+    const QList<QPair<QString, QString>> cases{{"<#CURRENTUSER#>", "MARIA"},
+                                               {"<#CURRENTCOMPANY#>", "1"},
+                                               {"<#CURRENTBGROUP#>", "2"},
+                                               {"Ръчна корекция", "Ръчна корекция"}};
+    for (const auto &[given, expected] : cases) {
+        SCOPED_TRACE(given.toStdString());
+        TDefaultValue dv;
+        dv.FieldName = QStringLiteral("Description");
+        dv.Value = Variant(given);
+        EXPECT_EQ(RequestForm(790, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {dv}), 0);
+        TfItemJournal *j = FindOpenScreen<TfItemJournal>();
+        ASSERT_NE(j, nullptr);
+        j->acInsertRecord->Execute();
+        EXPECT_EQ(j->cdsMaster->FieldByName("Description")->AsString(), expected);
+        // The batch's values come with them.
+        EXPECT_EQ(j->cdsMaster->FieldByName("Series_Id")->AsString(), "IJN");
+        j->acCancel->Execute();
+        FreeScreens();
+    }
 }
 
 // The posting prologue: the finish right first, then the pending lines saved, then the question; only Yes posts.
