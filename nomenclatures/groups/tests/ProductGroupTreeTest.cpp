@@ -11,6 +11,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "base/forms/uSearch.h"
 #include "testkit/Print.h"
 #include "testkit/ScreenFixture.h"
 
@@ -249,6 +250,29 @@ TEST_F(ProductGroupTreeTest, AnEmptiedTableTakesANewTopLevelRecordWithANullParen
     ASSERT_EQ(f->cdsMaster->RecordCount(), 1);
     EXPECT_EQ(f->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), "НОВ");
     EXPECT_TRUE(f->cdsMaster->FieldByName(QStringLiteral("Parent_Id"))->IsNull());
+}
+
+TEST_F(ProductGroupTreeTest, TheSearchOutsideTheEditsLooksForACodeAndTheTreeFollows)
+{
+    login("DEMO", "demo");
+    TfEdItemProductGroup *f = open();
+    ASSERT_NE(f, nullptr);
+    f->SetActiveControl(f->tvMain);
+    QString prefilled;
+    ui.ExpectModal(
+        [&prefilled](TCustomForm *form) {
+            auto *d = dynamic_cast<TfSearch *>(form);
+            ASSERT_NE(d, nullptr);
+            prefilled = d->eSearchValue->Text();
+            d->acSearch->Execute();
+            d->SetModalResult(mrOk);
+        },
+        QStringLiteral("TfSearch"));
+    f->FindDialogExecute(QStringLiteral("КРЕПЕЖ"));
+    EXPECT_EQ(prefilled, "КРЕПЕЖ");
+    EXPECT_EQ(f->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), "КРЕПЕЖ");
+    EXPECT_EQ(TreeNodeKey(f->tvMain->Selected()), "КРЕПЕЖ");
+    EXPECT_EQ(f->cbParents->ItemIndex(), 1);   // Железария
 }
 
 }   // namespace ProductGroupTreeTestUnit
