@@ -11,6 +11,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "base/forms/uSearch.h"
 #include "testkit/Print.h"
 #include "testkit/ScreenFixture.h"
 
@@ -216,6 +217,62 @@ TEST_F(ProductGroupTreeTest, TheProductClassesOpenInTheSameTreeEditor)
     EXPECT_EQ(shape(f->tvMain),
               (QStringList{"Основен асортимент (ОСН)", "  Допълващ асортимент (ДОП)", "Услуги (УСЛ)"}));
     EXPECT_EQ(f->cbParents->Items()->Count(), 4);
+}
+
+TEST_F(ProductGroupTreeTest, AnEmptiedTableTakesANewTopLevelRecordWithANullParent)
+{
+    login("MARIA", "maria2024", "2");
+    ASSERT_EQ(RequestForm(461, {so_Normal}), 0);
+    auto *f = FindOpenScreen<TfEdItemProductClass>();
+    ASSERT_NE(f, nullptr);
+    for (const char *key : {"ОСН", "УСЛ"}) {
+        f->tvMain->SetSelected(nodeOf(f->tvMain, QString::fromUtf8(key)));
+        f->acDeleteRecord->Execute();
+    }
+    EXPECT_EQ(f->cdsMaster->RecordCount(), 0);
+    EXPECT_EQ(f->tvMain->Items()->Count(), 0);
+
+    f->acInsertRecord->Execute();
+    ASSERT_EQ(f->tvMain->Items()->Count(), 1);
+    EXPECT_EQ(f->tvMain->Selected(), f->tvMain->Items()->Root(0));
+    EXPECT_EQ(f->cbParents->ItemIndex(), 0);
+    EXPECT_TRUE(f->cdsMaster->FieldByName(QStringLiteral("Parent_Id"))->IsNull());
+    type(f->dbedId, QStringLiteral("НОВ"));
+    type(f->dbedDescr, QStringLiteral("Нов клас"));
+    f->acSave->Execute();
+    ASSERT_TRUE(f->pblSuccessSave);
+    EXPECT_EQ(f->tvMain->Items()->Root(0)->Text(), "Нов клас (НОВ)");
+
+    FreeScreens<TfEdItemProductClass>();
+    ASSERT_EQ(RequestForm(461, {so_Normal}), 0);
+    f = FindOpenScreen<TfEdItemProductClass>();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->cdsMaster->RecordCount(), 1);
+    EXPECT_EQ(f->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), "НОВ");
+    EXPECT_TRUE(f->cdsMaster->FieldByName(QStringLiteral("Parent_Id"))->IsNull());
+}
+
+TEST_F(ProductGroupTreeTest, TheSearchOutsideTheEditsLooksForACodeAndTheTreeFollows)
+{
+    login("DEMO", "demo");
+    TfEdItemProductGroup *f = open();
+    ASSERT_NE(f, nullptr);
+    f->SetActiveControl(f->tvMain);
+    QString prefilled;
+    ui.ExpectModal(
+        [&prefilled](TCustomForm *form) {
+            auto *d = dynamic_cast<TfSearch *>(form);
+            ASSERT_NE(d, nullptr);
+            prefilled = d->eSearchValue->Text();
+            d->acSearch->Execute();
+            d->SetModalResult(mrOk);
+        },
+        QStringLiteral("TfSearch"));
+    f->FindDialogExecute(QStringLiteral("КРЕПЕЖ"));
+    EXPECT_EQ(prefilled, "КРЕПЕЖ");
+    EXPECT_EQ(f->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), "КРЕПЕЖ");
+    EXPECT_EQ(TreeNodeKey(f->tvMain->Selected()), "КРЕПЕЖ");
+    EXPECT_EQ(f->cbParents->ItemIndex(), 1);   // Железария
 }
 
 }   // namespace ProductGroupTreeTestUnit
