@@ -8,6 +8,7 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/forms/GridRoutines.h"
+#include "base/print/uPrintSetup.h"
 #include "platform/rtl/StringList.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
@@ -128,6 +129,38 @@ TEST_F(GridScreensTest, AUserWithoutTheDeleteRightIsRefusedWithTheMessageAndNoth
     }
     EXPECT_EQ(screen->cdsMaster->RecordCount(), 4);
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM N_ItemDiscGroup WHERE Comp_Id = '1'")), "4");
+}
+
+TEST_F(GridScreensTest, TheGridIsPrintedThroughThePrintSetupWithEveryRowAndWithoutTheRightIsRefused)
+{
+    login();
+    TfEdStockKeepingUnit *screen = stockUnits();
+    ASSERT_NE(screen, nullptr);
+    screen->pblFilter = FilterRows().Where(QStringLiteral("R_StockKeepingUnits.Shelf"), QStringLiteral("<>"),
+                                           Variant(QStringLiteral("Z")));
+    screen->pblRestrictFilter =
+        FilterRows().Where(QStringLiteral("R_StockKeepingUnits.Blocked"), QStringLiteral("="), Variant(0));
+    ui.ExpectModal(
+        [screen](TCustomForm *f) {
+            auto *d = static_cast<TfPrintSetup *>(f);
+            EXPECT_EQ(d->pblGridPrint, static_cast<TwwDBGrid *>(screen->dbgMaster));
+            EXPECT_EQ(d->pblcdsPrint, static_cast<TIncClientDataSet *>(screen->cdsMaster));
+            EXPECT_EQ(d->pblCallerForm_id, 451);
+            EXPECT_EQ(d->pblFormCallerName, screen->lbTopInfo->Caption());
+            EXPECT_EQ(d->pblDisplayFilters.Count(), 2);   // the user's and the restricting rows
+            EXPECT_TRUE(d->pblvFieldsDescr.IsArray());
+            EXPECT_TRUE(screen->cdsMaster->AllFetched());
+            f->SetModalResult(mrCancel);
+        },
+        QStringLiteral("TfPrintSetup"));
+    screen->acPrintGridExecute(screen);
+    screen->pblFormRights.PrintRight = false;
+    try {
+        screen->acPrintGridExecute(screen);
+        ADD_FAILURE() << "the print was not refused";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("451"))) << e.Message().toStdString();
+    }
 }
 
 TEST_F(GridScreensTest, AClickOnACheckBoxCellTogglesItAndPostsAtOnce)
