@@ -95,9 +95,9 @@ void TfBrContragentEntryDetail::acDelDocConnectionExecute(TObject *)
     if (acRefresh) acRefresh->Execute();
 }
 
+// A menu node opens it (the demo screen of its kind).
 static void Initialization()
 {
-    RegisterFormClass<TfBrContragentEntryDetail>(
-        QStringLiteral("the detail entries of a customer or vendor, with the deletion of an entry's document link"));
+    RegisterFormClass<TfBrContragentEntryDetail>();
 }
 static const TUnitSection unit("uBrContragentEntryDetail", Initialization);

@@ -65,10 +65,9 @@ void TfBrSelectDocument::FieldGetText(TField *Sender, QString &Text, bool)
 
 void TfBrSelectDocument::dbgMasterTitleButtonClick(TObject *, const QString &) {}
 
+// A menu node opens it (the demo screen of its kind).
 static void Initialization()
 {
-    RegisterFormClass<TfBrSelectDocument>(
-        QStringLiteral("the base of the document-line pickers: a catalogue row may name it, packages derive their "
-                       "order-line pickers from it"));
+    RegisterFormClass<TfBrSelectDocument>();
 }
 static const TUnitSection unit("uBrSelectDocument", Initialization);

@@ -133,9 +133,9 @@ void TfSelectQueryRows::btnCardClick(TObject *)
     pmCard->Popup(at.X, at.Y);
 }
 
+// A menu node opens it (the demo screen of its kind).
 static void Initialization()
 {
-    RegisterFormClass<TfSelectQueryRows>(
-        QStringLiteral("picks rows of a query by their mark column and hands them to the screen that opened it"));
+    RegisterFormClass<TfSelectQueryRows>();
 }
 static const TUnitSection unit("uSelectQueryRows", Initialization);

@@ -255,8 +255,10 @@ void TDateSelectorButton::SLBTN_Click(TObject *)
         // field and goes away by itself.
         // Owned by the screen (the owner of the edit the button belongs to, unless the screen set its own).
         TComponent *screen = pblFormOwner ? pblFormOwner : Owner() ? Owner()->Owner() : nullptr;
+        const TDateTime start =
+            pblField && !pblField->IsNull() && pblField->IsDateTimeType() ? pblField->AsDateTime() : Now();
         auto *picker = New<TfDateSelectorForm>(screen, this, isReadOnly || (pblField && pblField->ReadOnly()));
-        picker->Calendar->SetDate(pblField && !pblField->IsNull() ? pblField->AsDateTime() : Now());
+        picker->Calendar->SetDate(start);
         picker->Show();
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TDateSelectorButton.SLBTN_Click"));

@@ -3,7 +3,7 @@
 -- gives there. The field descriptions are written here (the table filter reads their captions, kinds and filter
 -- names): a yes/no field, a date field and an option list show the window's value editors.
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
-    (2200, 'Контрагенти по град', 'Contragents by city', NULL, 'TfBaseBrowse', NULL, 0);
+    (2200, 'Контрагенти по град', 'Contragents by city', NULL, 'TfBrContragentList', NULL, 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, FormFilter, OrderBy) VALUES
     (2200, 2200, 0, 'Контрагенти по град', 'N_Contragent', 'Id',

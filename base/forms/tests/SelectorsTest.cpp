@@ -1,6 +1,7 @@
 // Selector descriptions, conditions, filter placeholders, selection lists and the selector controls, without a
 // server (the lookups against the real server are tested with the item list of the nomenclatures package).
 #include "base/forms/BaseUtils.h"
+#include "base/formbases/uDateSelectorForm.h"
 #include "base/forms/SelectorControls.h"
 #include "base/forms/Selectors.h"
 
@@ -476,16 +477,29 @@ namespace {
 class SelectorControlsUiTest : public UiTest {};
 }
 
-TEST_F(SelectorControlsUiTest, TheDateButtonSaysItsCalendarIsNotThereYet)
+TEST_F(SelectorControlsUiTest, TheDateButtonDropsTheCalendarDownByAClickAndByAltDown)
 {
     TEditFixture f;
     TLogSpy log;
     auto *date = new TDateSelectorButton(&f.form, f.edit, QString(), f.cds);
-    ui.ExpectMessage(mrOk, "Календарът");
+    auto dropped = [&f]() -> TfDateSelectorForm * {
+        for (int i = 0; i < f.form.ComponentCount(); ++i)
+            if (auto *p = dynamic_cast<TfDateSelectorForm *>(f.form.Components(i)); p && !p->Destroying()) return p;
+        return nullptr;
+    };
     date->Click();
-    ui.ExpectMessage(mrOk, "Календарът");
-    Word key = VK_DOWN;
+    TfDateSelectorForm *picker = dropped();
+    ASSERT_NE(picker, nullptr);   // owned by the screen the edit is on
+    EXPECT_EQ(picker->OwnerControl, f.edit);
+    EXPECT_FALSE(picker->isReadOnly);
+    Word key = VK_ESCAPE;
+    picker->FormKeyDown(picker, key, 0);
+    Application()->ProcessMessages();
+    EXPECT_EQ(dropped(), nullptr);
+    key = VK_DOWN;
     f.edit->OnKeyDown(f.edit, key, ssAlt);
-    EXPECT_EQ(log.lines.size(), 2);
+    ASSERT_NE(dropped(), nullptr);
+    FreeComponentNow(dropped());
+    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join('\n').toStdString();
 }
 }
