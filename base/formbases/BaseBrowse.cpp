@@ -654,7 +654,8 @@ Variant TfBaseBrowse::BuildRaveFilter(const QString &QueryId, int, const QString
 
 static void Initialization()
 {
-    // A catalogue row may name the base itself for a plain list (the demo's contragents by city).
-    RegisterFormClass<TfBaseBrowse>();
+    RegisterFormClass<TfBaseBrowse>(
+        QStringLiteral("the base of the list screens: a catalogue row may name it for a plain list, packages derive "
+                       "their lists from it"));
 }
 static const TUnitSection unit("uBaseBrowse", Initialization);
