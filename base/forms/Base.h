@@ -8,9 +8,9 @@
 // rows; the screen applies the declarations of its class and its ancestors when it is created, and a faulty
 // declaration is logged as an error and fails the creation.
 //
-// Operations whose work belongs to screens and dialogs the system does not have yet (printing, export, import,
-// the hand-over of marked rows, documents) take their failure or no-op path; those a user starts say so in a
-// message ("not available yet") and log it. Saving and the other record operations of edit screens are
+// Operations whose work belongs to screens and dialogs the system does not have yet (posting documents, cash
+// receipts) take their failure or no-op path; those a user starts say so in a message ("not available yet") and
+// log it. Saving and the other record operations of edit screens are
 // TfBaseEdit's (forms/BaseEdit.h).
 #pragma once
 
