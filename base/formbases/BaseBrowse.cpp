@@ -143,7 +143,7 @@ void aggregatesFromText(TStringList &List, const QString &Text)
 constexpr std::initializer_list<ShowOption> kChoosing = {so_SelectSingle, so_SelectMulty, so_SelectNew};
 constexpr std::initializer_list<ShowOption> kSelection = {so_SelectSingle, so_SelectMulty, so_SelectNew,
                                                           so_SelectPreview, so_SelectEdit};
-}   // namespace
+}
 
 TfBaseBrowse::~TfBaseBrowse()
 {
@@ -170,6 +170,9 @@ void TfBaseBrowse::FormCreate(TObject *Sender)
     slAggregates->SetDelimiter(QLatin1Char(';'));
     if (dsMaster) dsMaster->SetAutoEdit(false);
     if (dbgMaster) dbgMaster->SetShowFooter(true);
+    if (lbTopInfo) lbTopInfo->SetAlignment(taCenter);
+    // The grid's page is the only one: no tab is shown for it.
+    if (tsMaster) tsMaster->SetTabVisible(false);
 }
 
 void TfBaseBrowse::GetFormSettings()
@@ -191,8 +194,10 @@ void TfBaseBrowse::FormShow(TObject *Sender)
 {
     TfBase::FormShow(Sender);
     if (prvClosed) return;
-    if (dbgMaster) dbgMaster->SetReadOnly(false);
+    // The grid edits only where the list may be edited (so_AllowEdit), and then only its selector columns
+    // (dbgMasterColEnter); a read-only grid keeps typing for the search.
     if (dsMaster) dsMaster->SetAutoEdit(pblShowOption.Contains(so_AllowEdit));
+    if (dbgMaster) dbgMaster->SetReadOnly(!pblShowOption.Contains(so_AllowEdit));
     if (btnOK && InAnySelectionMode()) btnOK->SetCaption(messageText("str_Select", QStringLiteral("Избор")));
     if (lbTopInfo) lbTopInfo->SetCaption(prtFormCaption);
 }
@@ -240,8 +245,8 @@ void TfBaseBrowse::dbgMasterColEnter(TObject *Sender)
     auto *grid = dynamic_cast<TwwDBGrid *>(Sender);
     if (!grid) return;
     TField *field = grid->SelectedField();
-    // Selector columns are edited in place; every other column stays read-only.
-    grid->SetReadOnly(!(field && (field->Tag() & ftbSelector)));
+    // Selector columns are edited in place in a list that may be edited; every other column stays read-only.
+    grid->SetReadOnly(!(field && (field->Tag() & ftbSelector) && dsMaster && dsMaster->AutoEdit()));
 }
 
 void TfBaseBrowse::DBG_ColEnter(TObject *Sender)
@@ -418,7 +423,8 @@ Variant TfBaseBrowse::NoRowsFilter()
 
 Variant TfBaseBrowse::CurrentIdFilter() const
 {
-    TField *id = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("ID")) : nullptr;
+    TField *id = cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty() ? cdsMaster->FindField(QStringLiteral("ID"))
+                                                                           : nullptr;
     if (!id) return Variant::Null();
     const QString origin = id->Origin().isEmpty() ? id->FieldName() : id->Origin();
     return FilterRows().Where(origin, QStringLiteral("="), Variant(id->AsString()));
@@ -632,9 +638,10 @@ Variant TfBaseBrowse::BuildRaveFilter(const QString &QueryId, int, const QString
     try {
         TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
         if (!server) return Variant::Null();
+        // The stand-in server's catalogue keeps a query's text in SQLText.
         Variant sql;
         server->RequestValue(
-            0, QStringLiteral("S_QueryList"), QStringLiteral("SQLString"),
+            0, QStringLiteral("S_QueryList"), QStringLiteral("SQLText"),
             FilterRows().Where(QStringLiteral("S_QueryList.Id"), QStringLiteral("="), Variant(QueryId)), sql, false);
         const QString text = VarIsNull(sql) ? QString() : VarToStr(sql);
         if (text.contains(QLatin1String("/*NOIDFILTER*/"))) return Variant::Null();

@@ -97,7 +97,8 @@ protected:
     bool InChoosingMode() const;
     // Any selection mode (also preview and edit).
     bool InAnySelectionMode() const;
-    // The filter [origin of the master's field ID, "=", current ID] of the record screen; Null without the field.
+    // The filter [origin of the master's field ID, "=", current ID] of the record screen; Null without the field
+    // or without a current record.
     Variant CurrentIdFilter() const;
     // The filter that yields no rows, [1, "=", 2].
     static Variant NoRowsFilter();

@@ -27,6 +27,7 @@ on btnCard.OnClick btnCardClick
 #define H(m) SCREEN_HANDLER(TfBaseBrowseCard, m)
                                                           H(acShowCardExecute),
                                                           H(dbgMasterDblClick),
+                                                          H(dbgMasterKeyDown),
                                                           H(acInsertRecordExecute),
                                                           H(acCopyNewExecute),
                                                           H(FormKeyPress),
@@ -37,11 +38,16 @@ on btnCard.OnClick btnCardClick
 namespace {
 using base_helpers::errorText;
 using base_helpers::messageText;
-}   // namespace
+}
 
 bool TfBaseBrowseCard::CheckDataModification(bool, bool, bool)
 {
     return true;
+}
+
+bool TfBaseBrowseCardNoDelete::CheckDataModification(bool, bool, bool)
+{
+    return false;
 }
 
 void TfBaseBrowseCard::acShowCardExecute(TObject *)
@@ -61,6 +67,17 @@ void TfBaseBrowseCard::dbgMasterDblClick(TObject *Sender)
 {
     TfBaseBrowse::dbgMasterDblClick(Sender);
     if (!InChoosingMode()) acShowCard->Execute();
+}
+
+void TfBaseBrowseCard::dbgMasterKeyDown(TObject *Sender, Word &Key, TShiftState Shift)
+{
+    if (Key == VK_RETURN && Shift == 0 && !InAnySelectionMode() && cdsMaster && cdsMaster->Active() &&
+        !cdsMaster->IsEmpty() && !base_helpers::editing(cdsMaster->State())) {
+        Key = 0;
+        acShowCard->Execute();
+        return;
+    }
+    TfBaseBrowse::dbgMasterKeyDown(Sender, Key, Shift);
 }
 
 void TfBaseBrowseCard::acInsertRecordExecute(TObject *)

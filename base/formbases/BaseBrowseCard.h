@@ -23,6 +23,8 @@ public:
     // Shows pmCard at the button.
     virtual void btnCardClick(TObject *Sender);
     void dbgMasterDblClick(TObject *Sender) override;
+    // Enter on a row opens its card outside the selection modes (in them it chooses, as the base screen has it).
+    void dbgMasterKeyDown(TObject *Sender, Word &Key, TShiftState Shift) override;
     void acInsertRecordExecute(TObject *Sender) override;
     void acCopyNewExecute(TObject *Sender) override;
     void FormKeyPress(TObject *Sender, QChar &Key) override;
@@ -38,5 +40,6 @@ public:
 class STEMWERK_API TfBaseBrowseCardNoDelete : public TfBaseBrowseCard {
 public:
     using TfBaseBrowseCard::TfBaseBrowseCard;
-    bool CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert) override { return false; }
+    // False: edit, delete and insert stay off.
+    bool CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert) override;
 };

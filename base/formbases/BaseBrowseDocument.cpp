@@ -118,7 +118,7 @@ struct TRaise {
     bool &F;
     bool Old;
 };
-}   // namespace
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // TfBaseBrowseCardDocument: showing and the lines panel
@@ -305,7 +305,7 @@ Variant TfBaseBrowseCardDocument::BuildRaveFilter(const QString &QueryId, int Fo
         if (!server) return Variant::Null();
         Variant row;
         server->RequestValue(
-            0, QStringLiteral("S_QueryList"), QStringLiteral("SQLString,BaseTable"),
+            0, QStringLiteral("S_QueryList"), QStringLiteral("SQLText,BaseTable"),
             FilterRows().Where(QStringLiteral("S_QueryList.Id"), QStringLiteral("="), Variant(QueryId)), row, false);
         if (!VarIsArray(row)) return Variant::Null();
         const QString sql = VarToStr(row[0]);

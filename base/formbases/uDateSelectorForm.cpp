@@ -41,7 +41,7 @@ int firstColumn(const QDate &d)
 TMonthCalendar::TMonthCalendar(TComponent *AOwner) : TPanel(AOwner)
 {
     SetBevelOuter(bvNone);
-    const int width = 7 * kCellWidth + 4;
+    const int width = 7 * kCellWidth + 10;
     btnPrevMonth = new TButton(this);
     btnPrevMonth->SetName(QStringLiteral("btnPrevMonth"));
     btnPrevMonth->SetParent(this);

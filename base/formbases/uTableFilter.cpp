@@ -255,9 +255,16 @@ int TfTableFilter::descrIndexOfCaption(const QString &Caption) const
 int TfTableFilter::descrIndexOfFilter(const QString &FieldFilter, bool CaseSensitive) const
 {
     for (int i = 0; i < descrCount(); ++i)
-        if (descr(i, dcFieldFilter).compare(FieldFilter, CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0)
-            return i;
+        if (filterName(i).compare(FieldFilter, CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0) return i;
     return -1;
+}
+
+QString TfTableFilter::filterName(int Index) const
+{
+    // A description without a filter name is filtered by its field's name, as the screen's own filters do.
+    for (int col : {int(dcFieldFilter), int(dcFieldName)})
+        if (const QString name = descr(Index, col).trimmed(); !name.isEmpty()) return name;
+    return QString();
 }
 
 QString TfTableFilter::msg(const char *Key, const QString &Default) const
@@ -422,6 +429,8 @@ void TfTableFilter::DoShowTableFilter()
     try {
         if (auto *owner = Supports<IBaseIntf>(Owner())) owner->SetActiveSelector(this);
         becomeChildWindow(this);
+        // A security filter's values may be the session's placeholders, offered by the value box's menu.
+        if (ReturnSecurityFilter) cbxValue->SetPopupMenu(pmValues);
         int row = 1;
         if (VarIsArray(lcPblFilter)) FillGridFromFilter(lcPblFilter, row);
         applyPreset(row, true);
@@ -479,7 +488,7 @@ void TfTableFilter::DoShowReportFilter()
                 sgMain->SetCells(colMark, row, QString::fromLatin1(kMandatoryMark));
                 if (VarIsArray(lcPblFilter))
                     for (int f = VarArrayLowBound(lcPblFilter); f <= VarArrayHighBound(lcPblFilter); ++f)
-                        if (element(lcPblFilter[f], 0) == descr(i, dcFieldFilter)) {
+                        if (element(lcPblFilter[f], 0) == filterName(i)) {
                             FillCellRowFromFilterLine(lcPblFilter[f], row);
                             break;
                         }
@@ -891,6 +900,8 @@ bool TfTableFilter::BuildResult(Variant &Filter, Variant &Params)
                 value = QString::number(descr(i, dcOptionCaption).split(u',').indexOf(cell));
             else if (type == QLatin1String("4"))
                 value = cell == yes ? QStringLiteral("1") : QStringLiteral("0");
+            else if (type == QLatin1String("7") || type == QLatin1String("9"))
+                value = cell.trimmed();   // a date (or, in a security filter, a relative interval) below
             else if (!convertValue(name, descr(i, dcCaption), cell, value))
                 return false;
             const bool dateKind = type == QLatin1String("7") || type == QLatin1String("9");
@@ -914,7 +925,7 @@ bool TfTableFilter::BuildResult(Variant &Filter, Variant &Params)
                 params.append(Variant(TVariantArray{Variant(name), Variant(value)}));
                 continue;
             }
-            const QString field = descr(i, dcFieldFilter);
+            const QString field = filterName(i);
             if (value.isEmpty()) {
                 if (op == QLatin1String("=")) {
                     filter << entry(field, op, QString(), QStringLiteral("OR"), QStringLiteral("("))
@@ -963,6 +974,11 @@ void TfTableFilter::btnOkClick(TObject *)
                 owner->SetSecurityFilter(filter);
             else
                 owner->SetPblFilter(filter, params, false);
+            // A list that waits for its values and did not load with them (the server refused the filter, which
+            // the list has said) keeps the window and the user's rows for another try.
+            if (auto *screen = dynamic_cast<TCustomForm *>(Owner());
+                pblOwnerWaits && screen && !screen->Destroying() && !screen->Visible())
+                return;
         }
     } catch (const std::exception &e) {
         TELException(errorText(e), "uTableFilter.btnOkClick");

@@ -203,6 +203,8 @@ private:
     int descrIndexOfCaption(const QString &Caption) const;
     int descrIndexOfFilter(const QString &FieldFilter, bool CaseSensitive) const;
     QString descr(int Index, int Col) const;
+    // The column a description's rows filter: FieldFilter, else FieldName.
+    QString filterName(int Index) const;
     int descrCount() const;
     QString msg(const char *Key, const QString &Default) const;
     // Shows a row (the current one when -1) in the row editor.

@@ -54,10 +54,8 @@ void TfBase::acSelectExecute(TObject *)
             }
             if (pblShowOption.Contains(so_SelectSingle))
                 while (pblSelectedRecords.size() > 1) pblSelectedRecords.removeLast();
-            // Marked rows are handed over by the browse screens; here only the current record goes.
-            if (auto *grid = dynamic_cast<TwwDBGrid *>(ActiveControl());
-                grid && pblShowOption.Contains(so_SelectMulty) && grid->SelectedCount() > 1)
-                ShowNotAvailableYet("TfBase.acSelectExecute", QStringLiteral("Предаването на маркираните записи"));
+            // The further record lines are the marked rows, which the list bases fill before this step; they go
+            // to the opener as they are.
             SetModalResult(mrOk);
             TComponent *owner = Owner();
             if (auto *base = Supports<IBaseIntf>(owner))

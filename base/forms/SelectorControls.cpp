@@ -253,7 +253,9 @@ void TDateSelectorButton::SLBTN_Click(TObject *)
     try {
         // The drop-down calendar under the edit, at the field's date (today for none); it writes into the edit's
         // field and goes away by itself.
-        auto *picker = New<TfDateSelectorForm>(pblFormOwner, this, isReadOnly || (pblField && pblField->ReadOnly()));
+        // Owned by the screen (the owner of the edit the button belongs to, unless the screen set its own).
+        TComponent *screen = pblFormOwner ? pblFormOwner : Owner() ? Owner()->Owner() : nullptr;
+        auto *picker = New<TfDateSelectorForm>(screen, this, isReadOnly || (pblField && pblField->ReadOnly()));
         picker->Calendar->SetDate(pblField && !pblField->IsNull() ? pblField->AsDateTime() : Now());
         picker->Show();
     } catch (const std::exception &e) {

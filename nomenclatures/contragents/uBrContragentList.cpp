@@ -5,3 +5,6 @@
 CORVAN_SCREEN(TfBrContragentList, R"~(
 set self Caption="Контрагенти"
 )~");
+
+// Defined here, so the class's type information lives in the package.
+TfBrContragentList::~TfBrContragentList() = default;

@@ -9,4 +9,5 @@
 class LEXICOR_API TfBrContragentList : public TfBaseBrowseCard {
 public:
     using TfBaseBrowseCard::TfBaseBrowseCard;
+    ~TfBrContragentList() override;
 };

@@ -1,16 +1,13 @@
-// The item list (FormID 400): the company's items in a grid. It is also the item selector of other screens: opened
-// for a selection, Enter or a double click hands the current item back; otherwise a double click opens the item's
-// card (FormID 401), which is not part of the system yet and says so.
+// The item list (FormID 400): the company's items, a card list whose card is the item card (FormID 401). It is
+// also the item selector of other screens: opened for a selection, Enter or a double click hands the current (or
+// the marked) items back; otherwise a double click, Enter or Ctrl+Enter opens the card of the current item.
 #pragma once
 
 #include "nomenclatures/LexicorExport.h"
-#include "base/forms/Base.h"
+#include "base/formbases/BaseBrowseCard.h"
 
-class TwwDBGrid;
-
-class LEXICOR_API TfBrArticle : public TfBase {
+class LEXICOR_API TfBrArticle : public TfBaseBrowseCard {
 public:
-    using TfBase::TfBase;
-    CORVAN_DECLARED(TwwDBGrid, dbgMaster);
-    virtual void dbgMasterDblClick(TObject *Sender);
+    using TfBaseBrowseCard::TfBaseBrowseCard;
+    ~TfBrArticle() override;
 };

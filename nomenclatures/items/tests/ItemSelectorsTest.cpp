@@ -94,8 +94,8 @@ TEST_F(ItemSelectorsTest, TheItemListShowsTheCompanysItems)
     EXPECT_FALSE(list->cdsMaster->FieldByName("ReusableGroup_Id")->Visible());
     EXPECT_EQ(list->cdsMaster->FieldByName("Blocked")->Tag() & ftbCheckBox, ftbCheckBox);
     EXPECT_TRUE(list->dbgMaster->IsCheckBoxColumn("Blocked"));
-    // Outside a selection a double click asks for the item card, which says it is not there yet.
-    ui.ExpectMessage(mrOk, "Картата на артикул");
+    // Outside a selection a double click asks for the item card (401), whose screen no package registers yet.
+    ui.ExpectMessage(mrOk, "Не е регистриран екран с номер 401");
     list->dbgMasterDblClick(list);
 }
 
@@ -147,15 +147,14 @@ TEST_F(ItemSelectorsTest, ATypedPatternOpensTheListToChooseFromAndNoMatchOpensIt
     EXPECT_EQ(text(probe, "ItemName"), "Лепило за плочки С1Т, 25 кг");
     EXPECT_DOUBLE_EQ(probe->cdsMaster->FieldByName("ItemPrice")->AsFloat(), 14.90);
 
-    // No item matches: the list opens for a new item, with the typed code as the new item's default.
+    // No item matches: the list is opened for a new item and at once hands over to the item card (401) with the
+    // typed code as the new item's default; no package registers that card yet, which is said, and the list does
+    // not stay.
+    ui.ExpectMessage(mrOk, "Не е регистриран екран с номер 401");
     item->SetAsString("Z-9");
-    list = open<TfBrArticle>();
-    ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(list->pblShowOption.Contains(so_SelectNew));
-    EXPECT_EQ(list->cdsMaster->RecordCount(), 0);
-    ASSERT_EQ(list->pblDefaultValues.size(), 1);
-    EXPECT_EQ(list->pblDefaultValues[0].FieldName, "Id");
-    EXPECT_EQ(VarToStr(list->pblDefaultValues[0].Value), "Z-9");
+    Application()->ProcessMessages();
+    EXPECT_EQ(open<TfBrArticle>(), nullptr);
+    EXPECT_EQ(text(probe, "Item_Id"), "Z-9");
 }
 
 TEST_F(ItemSelectorsTest, TheButtonAlwaysOpensTheListAndTheChoiceLandsInTheTargets)
@@ -247,8 +246,10 @@ TEST_F(ItemSelectorsTest, FaultyDescriptionsAreLoggedAndTheScreenStaysUsable)
     EXPECT_FALSE(logged.filter("49999").isEmpty()) << logged.join('\n').toStdString();
     EXPECT_EQ(text(probe, "Note2"), "y");
 
-    // A source field the list lacks and a target field the record lacks: both named in the log.
+    // A source field the list lacks and a target field the record lacks: both named in the log. Nothing is found
+    // by them, so the list opens for a new item and hands over to the item card (401), which is not there yet.
     logged.clear();
+    ui.ExpectMessage(mrOk, "Не е регистриран екран с номер 401");
     probe->cdsMaster->FieldByName("Note3")->SetAsString("A-1001");
     EXPECT_FALSE(logged.filter("NoSuchTarget").isEmpty()) << logged.join('\n').toStdString();
     EXPECT_FALSE(logged.filter("NoSuchColumn").isEmpty()) << logged.join('\n').toStdString();

@@ -1,0 +1,77 @@
+-- The item journal (790) and its batch list (810): their catalogue rows and queries, the store area's folder with
+-- the journal's node, the rights of the demo roles, the journals' messages, the numbering series of journal
+-- documents, and demo batches with their lines for both demo companies.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (790, 'Журнал артикули', 'Item journal', NULL, 'TfItemJournal', NULL, 0),
+    (810, 'Папки на журнали', 'Journal batches', NULL, 'TfBrItemJournalBatch', NULL, 0);
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (790, 790, 0, 'Редове на журнал артикули', 'G_ItemJournalLine', 'Id',
+'SELECT G_ItemJournalLine.*,
+       (SELECT i.Description FROM N_Item i WITH(NOLOCK)
+         WHERE i.Comp_Id = G_ItemJournalLine.Comp_Id AND i.Id = G_ItemJournalLine.Item_Id) AS N_Item_Description
+FROM G_ItemJournalLine WITH(NOLOCK)
+WHERE G_ItemJournalLine.Comp_Id = @Comp_Id', 'G_ItemJournalLine.Comp_Id, G_ItemJournalLine.Batch_Id, G_ItemJournalLine.Line_No'),
+    (810, 810, 0, 'Папки на журнали', 'G_ItemJournalBatch', 'Id',
+'SELECT G_ItemJournalBatch.*
+FROM G_ItemJournalBatch WITH(NOLOCK)
+WHERE G_ItemJournalBatch.Comp_Id = @Comp_Id', 'Batchname');
+
+-- The store area's folder (the rights of a screen are read from the user's menu tree).
+INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (100, 0, 2, 0, 'Журнали', 'Journals', 0),
+    (101, 100, 2, 790, 'Журнал артикули', 'Item journal', 0),
+    (102, 100, 2, 810, 'Папки на журнали', 'Journal batches', 1);
+
+-- The store keepers enter lines but post nothing (no finish right); the sales roles only read.
+INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+    ('1', 'ADMIN', 790, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'STORE', 790, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 790, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
+    ('2', 'ADMIN', 790, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 810, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'STORE', 810, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('1', 'SALES', 810, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
+    ('2', 'ADMIN', 810, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL);
+
+-- Texts of posting from journals (other screens post with them too: kept when already there).
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('que_PostData', 'Желаете ли да осчетоводите данните?', 'Do you want to post the data?'),
+    ('err_FinishDocType_NotAllowed',
+     'Текущият потребител няма права за приключване на документи от текущия тип за форма с код : %s',
+     'The current user has no right to finish documents of this type for the screen with code: %s'),
+    ('err_PrintNotAllowed', 'Текущият потребител няма права за печат за форма с код : %s',
+     'The current user has no right to print for the screen with code: %s'),
+    ('c_PostedJNLDocs', 'Осчетоводени документи:', 'Posted documents:');
+
+-- The numbering series of item journal documents and of their posted documents.
+INSERT INTO N_Series (Id, Comp_Id, Description, Prefix, NoLength, StartNo, Active) VALUES
+    ('IJN', '1', 'Журнал артикули', 'ЖА', 10, 1, 1),
+    ('IJNP', '1', 'Осчетоводени журнали артикули', 'ОЖ', 10, 1, 1),
+    ('IJR', '1', 'Журнал преоценка', 'ЖП', 10, 1, 1),
+    ('IJN2', '2', 'Журнал артикули', 'АЖ', 10, 1, 1);
+
+-- Demo batches: two of the item journal in company 1 (the first its default), one of the revaluation journal, one
+-- item journal batch in company 2.
+INSERT INTO G_ItemJournalBatch (Id, Comp_Id, Batchname, Description, JournalType, IsDefault, Series_Id,
+                                Post_Series_Id, C_User_Id, C_Datetime) VALUES
+    ('IJB-1-01', '1', 'ОСНОВНА', 'Основна папка на склада', 0, 1, 'IJN', 'IJNP', 'SYSADMIN', '20240110 09:00:00'),
+    ('IJB-1-02', '1', 'КОРЕКЦИИ', 'Корекции след ревизия', 0, 0, 'IJN', 'IJNP', 'SYSADMIN', '20240110 09:05:00'),
+    ('IJB-1-03', '1', 'ПРЕОЦЕНКА', 'Преоценка на стоки', 3, 1, 'IJR', 'IJNP', 'SYSADMIN', '20240110 09:10:00'),
+    ('IJB-2-01', '2', 'ОСНОВНА', 'Основна папка', 0, 1, 'IJN2', NULL, 'SYSADMIN', '20240110 09:00:00');
+
+-- Demo lines (EntryType 0 purchase, 1 sale, 2 positive, 3 negative adjustment).
+INSERT INTO G_ItemJournalLine (Id, Comp_Id, Batch_Id, Line_No, PostingDate, DocumentNo, EntryType, Item_Id,
+                               Description, Series_Id, Post_Series_Id, Quantity, QtyPerUnit, Quantity_Base,
+                               InvoicedQuantity, UnitAmount, Amount, IndirectCost, UnitCost, BusinessGroup_Id,
+                               C_User_Id, C_Datetime) VALUES
+    ('IJL-1-0001', '1', 'IJB-1-01', 1, '20240612', 'ЖА00000001', 0, 'A-1001', 'Доставка цимент', 'IJN', 'IJNP',
+     40, 1, 40, 40, 7.20, 288.00, 2, 7.344, '1', 'MARIA', '20240612 08:30:00'),
+    ('IJL-1-0002', '1', 'IJB-1-01', 2, '20240612', 'ЖА00000001', 0, 'A-2001', 'Доставка боя', 'IJN', 'IJNP',
+     6, 1, 6, 6, 42.10, 252.60, 0, 42.10, '1', 'MARIA', '20240612 08:31:00'),
+    ('IJL-1-0003', '1', 'IJB-1-01', 3, '20240613', 'ЖА00000002', 2, 'A-3001', 'Излишък при броене', 'IJN', 'IJNP',
+     3, 1, 3, 3, 5.40, 16.20, 0, 5.40, '1', 'MARIA', '20240613 17:02:00'),
+    ('IJL-1-0004', '1', 'IJB-1-02', 1, '20240614', 'ЖА00000003', 3, 'A-4001', 'Брак ръкавици', 'IJN', 'IJNP',
+     12, 1, 12, 12, 1.60, 19.20, 0, 0, '1', 'SYSADMIN', '20240614 10:15:00'),
+    ('IJL-2-0001', '2', 'IJB-2-01', 1, '20240615', 'АЖ00000001', 0, 'P-0101', 'Доставка филтри', 'IJN2', NULL,
+     10, 1, 10, 10, 9.80, 98.00, 0, 9.80, '1', 'SYSADMIN', '20240615 11:00:00');

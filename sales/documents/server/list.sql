@@ -1,0 +1,26 @@
+-- The sale document list (10110): its catalogue row, the queries of its headers (10110) and of the lines of the
+-- current header (10113), its node in the sales folder and the rights of the demo roles. Its card is the sale
+-- document card (10111).
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (10110, 'Списък на документите за продажба', 'Sale document list', NULL, 'TfBrSale', NULL, 0);
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (10110, 10110, 0, 'Документи за продажба', 'D_SaleHeader', 'Id',
+'SELECT D_SaleHeader.*,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleHeader.Contragent_Id) AS N_Contragent_Name
+FROM D_SaleHeader WITH(NOLOCK)
+WHERE D_SaleHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
+    (10113, 10110, 1, 'Редове на документ за продажба', 'D_SaleLine', 'Id',
+'SELECT D_SaleLine.*
+FROM D_SaleLine WITH(NOLOCK)
+WHERE D_SaleLine.Comp_Id = @Comp_Id', 'Line_No');
+
+INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (52, 50, 5, 10110, 'Списък на документите за продажба', 'Sale document list', 0);
+
+INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+    ('1', 'ADMIN', 10110, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'SALES', 10110, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 10110, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('2', 'ADMIN', 10110, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'SALES', 10110, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL);
