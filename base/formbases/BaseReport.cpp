@@ -6,6 +6,8 @@
 #include "base/formbases/uTableFilter.h"
 #include "base/forms/BaseHelpers.h"
 #include "base/forms/FormCatalogue.h"
+#include "base/forms/FormClasses.h"
+#include "base/forms/Packages.h"
 #include "base/forms/GridRoutines.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/CommonUtilsDataSet.h"
@@ -30,7 +32,9 @@
 
 using namespace base_helpers;
 
-CORVAN_SCREEN(TfBrReport, R"~(
+// The report's own components and bindings over the browse base's.
+static const TScreenDeclaration ReportDeclaration(
+    typeid(TfBrReport), R"~(
 set self Caption="Report"
 object btnFormula: TAdvGlowButton in pButtons Caption="Функции" Align=alLeft Width=90
 on btnFormula.OnClick btnFormulaClick
@@ -65,12 +69,12 @@ on pmFuncs.OnPopup pmAggregatesPopup
 on acFieldFilter.OnExecute acTableFilterExecute
 on acTableFilter.OnExecute acTableFilterExecute
 )~",
-              {SCREEN_HANDLER(TfBrReport, acRemoveFilterExecute), SCREEN_HANDLER(TfBrReport, dbgMasterUpdateFooter),
-               SCREEN_HANDLER(TfBrReport, FormCreate), SCREEN_HANDLER(TfBrReport, cdsMasterAfterOpen),
-               SCREEN_HANDLER(TfBrReport, FormShow), SCREEN_HANDLER(TfBrReport, acTableFilterExecute),
-               SCREEN_HANDLER(TfBrReport, pupGridPopup), SCREEN_HANDLER(TfBrReport, pmAggregatesPopup),
-               SCREEN_HANDLER(TfBrReport, acAggFunction2Execute), SCREEN_HANDLER(TfBrReport, acRemoveFunc2Execute),
-               SCREEN_HANDLER(TfBrReport, acRemoveAllFunc2Execute), SCREEN_HANDLER(TfBrReport, btnFormulaClick)});
+    {SCREEN_HANDLER(TfBrReport, acRemoveFilterExecute), SCREEN_HANDLER(TfBrReport, dbgMasterUpdateFooter),
+     SCREEN_HANDLER(TfBrReport, FormCreate), SCREEN_HANDLER(TfBrReport, cdsMasterAfterOpen),
+     SCREEN_HANDLER(TfBrReport, FormShow), SCREEN_HANDLER(TfBrReport, acTableFilterExecute),
+     SCREEN_HANDLER(TfBrReport, pupGridPopup), SCREEN_HANDLER(TfBrReport, pmAggregatesPopup),
+     SCREEN_HANDLER(TfBrReport, acAggFunction2Execute), SCREEN_HANDLER(TfBrReport, acRemoveFunc2Execute),
+     SCREEN_HANDLER(TfBrReport, acRemoveAllFunc2Execute), SCREEN_HANDLER(TfBrReport, btnFormulaClick)});
 
 namespace {
 const QString kNull = QStringLiteral("|-|");
@@ -532,3 +536,11 @@ void TfBrReport::acRemoveAllFunc2Execute(TObject *)
     }
     slAggregates->Clear();
 }
+
+static void Initialization()
+{
+    RegisterFormClass<TfBrReport>(
+        QStringLiteral("the base of the report screens: a catalogue row may name it for a plain report, packages "
+                       "derive their reports from it"));
+}
+static const TUnitSection unit("uBrReport", Initialization);
