@@ -38,6 +38,20 @@ void reportFieldFaults(TfMain &Main, TCustomForm *Screen)
     for (const QString &fault : DeclaredFieldFaults(dynamic_cast<TfBase *>(Screen)))
         Main.WriteToLog(QStringLiteral("field: ") + fault);
 }
+
+// A report shows its table filter window first and itself only once its parameters are given: the shown window,
+// owned by the screen of that FormID, stands for the screen.
+TCustomForm *screenWaitingForItsFilter(int FormID)
+{
+    for (int i = 0; i < Screen()->FormCount(); ++i) {
+        TCustomForm *f = Screen()->Forms(i);
+        if (!f->Visible() || !Supports<ITableFilterIntf>(f)) continue;
+        auto *owner = dynamic_cast<TCustomForm *>(f->Owner());
+        IBaseIntf *base = owner ? Supports<IBaseIntf>(owner) : nullptr;
+        if (base && base->CheckQueryFormID(FormID)) return owner;
+    }
+    return nullptr;
+}
 }   // namespace
 
 void TfMain::miTestFormsClick(TObject *)
@@ -103,7 +117,9 @@ void TfMain::TestScreen(int FormID, const QString &Caption)
     try {
         RequestForm(FormID, {so_ShowMaximized}, never, Variant::Null(), Variant::Null(), nullptr, {}, this, this);
         Application()->ProcessMessages();
-        if (TCustomForm *opened = FindOpenScreen(FormID)) {
+        TCustomForm *opened = FindOpenScreen(FormID);
+        if (!opened) opened = screenWaitingForItsFilter(FormID);
+        if (opened) {
             ++TestOpened;
             TestOpenedIds.append(FormID);
             reportFieldFaults(*this, opened);
