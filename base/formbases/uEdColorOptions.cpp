@@ -210,7 +210,10 @@ void TfEdColorOptions::FormDestroy(TObject *Sender)
         slFieldsList.clear();
         slColorType.clear();
         slOperators.clear();
+        // The value buttons' selectors are the screen's own objects, not components: they go here.
+        const QList<TSelector *> selectors = SlSelectors.values();
         SlSelectors.clear();
+        qDeleteAll(selectors);
         slTmp.clear();
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfEdColorOptions.FormDestroy");
