@@ -119,27 +119,6 @@ QString firstPart(const QString &Name)
     return sep < 0 ? Name : Name.left(sep);
 }
 
-// The list's text as the settings keep it (";"-delimited, entries holding blanks quoted).
-QString aggregatesToText(const TStringList &List)
-{
-    TStringList copy;
-    copy.Assign(List);
-    copy.SetDelimiter(QLatin1Char(';'));
-    copy.SetQuoteChar(QLatin1Char('"'));
-    copy.SetStrictDelimiter(false);
-    return copy.DelimitedText();
-}
-
-void aggregatesFromText(TStringList &List, const QString &Text)
-{
-    List.SetDelimiter(QLatin1Char(';'));
-    List.SetQuoteChar(QLatin1Char('"'));
-    List.SetStrictDelimiter(false);
-    List.SetDelimitedText(Text);
-    for (int i = List.Count() - 1; i >= 0; --i)
-        if (List.Strings(i).trimmed().isEmpty()) List.Delete(i);
-}
-
 constexpr std::initializer_list<ShowOption> kChoosing = {so_SelectSingle, so_SelectMulty, so_SelectNew};
 constexpr std::initializer_list<ShowOption> kSelection = {so_SelectSingle, so_SelectMulty, so_SelectNew,
                                                           so_SelectPreview, so_SelectEdit};
@@ -184,7 +163,7 @@ void TfBaseBrowse::GetFormSettings()
     try {
         TStringList list;
         GetNodeFromXml(xml, FormSettingsNodeName(), list, false);
-        aggregatesFromText(*slAggregates, list.Values(kAggregateExprs));
+        AggregateExprsFromText(*slAggregates, list.Values(kAggregateExprs));
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfBaseBrowse.GetFormSettings");
     }
@@ -218,7 +197,7 @@ void TfBaseBrowse::SaveAggregates()
     QDomDocument *xml = DM ? DM->xmlSettings() : nullptr;
     if (!slAggregates || !xml || pblForm_Id == 0) return;
     TStringList line;
-    line.Add(kAggregateExprs + QLatin1Char('=') + aggregatesToText(*slAggregates) + QLatin1Char(' '));
+    line.Add(kAggregateExprs + QLatin1Char('=') + AggregateExprsToText(*slAggregates) + QLatin1Char(' '));
     SaveNodeToXml(xml, FormSettingsNodeName(), line, false);
 }
 

@@ -198,31 +198,11 @@ void TfBaseEditGrid::saveAggregates()
     try {
         // The trailing blank keeps the entry non-empty, so an emptied list replaces a stored one.
         TStringList line;
-        line.Add(kAggregateExprs + QLatin1Char('=') + AggregatesToText(*slAggregates) + QLatin1Char(' '));
+        line.Add(kAggregateExprs + QLatin1Char('=') + AggregateExprsToText(*slAggregates) + QLatin1Char(' '));
         SaveNodeToXml(xml, FormSettingsNodeName(), line, false);
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfBaseEditGrid.FormDestroy");
     }
-}
-
-QString TfBaseEditGrid::AggregatesToText(const TStringList &List)
-{
-    TStringList copy;
-    copy.Assign(List);
-    copy.SetDelimiter(QLatin1Char(';'));
-    copy.SetQuoteChar(QLatin1Char('"'));
-    copy.SetStrictDelimiter(false);
-    return copy.DelimitedText();
-}
-
-void TfBaseEditGrid::AggregatesFromText(TStringList &List, const QString &Text)
-{
-    List.SetDelimiter(QLatin1Char(';'));
-    List.SetQuoteChar(QLatin1Char('"'));
-    List.SetStrictDelimiter(false);
-    List.SetDelimitedText(Text);
-    for (int i = List.Count() - 1; i >= 0; --i)
-        if (List.Strings(i).trimmed().isEmpty()) List.Delete(i);
 }
 
 void TfBaseEditGrid::btnHelpClick(TObject *Sender)
@@ -242,7 +222,7 @@ void TfBaseEditGrid::GetFormSettings()
     try {
         TStringList list;
         GetNodeFromXml(xml, FormSettingsNodeName(), list, false);
-        AggregatesFromText(*slAggregates, list.Values(kAggregateExprs));
+        AggregateExprsFromText(*slAggregates, list.Values(kAggregateExprs));
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfBaseEditGrid.GetFormSettings");
     }

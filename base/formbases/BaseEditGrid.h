@@ -75,10 +75,6 @@ public:
     void RefreshGrid() override;
     void InitGridColumns() override;
 
-    // The aggregate list as the settings keep it (";"-delimited, quoted where needed) and back.
-    static QString AggregatesToText(const TStringList &List);
-    static void AggregatesFromText(TStringList &List, const QString &Text);
-
 protected:
     // Writes "AggregateExprs" (the list and one trailing blank) into the screen's settings node.
     void saveAggregates();

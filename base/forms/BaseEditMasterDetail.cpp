@@ -300,7 +300,7 @@ void TfBaseEditMasterDetail::FormDestroy(TObject *Sender)
         if (xml && pblForm_Id != 0) {
             try {
                 TStringList line;
-                line.Add(kAggregateExprs + QLatin1Char('=') + AggregatesToText(*slAggregates) + QLatin1Char(' '));
+                line.Add(kAggregateExprs + QLatin1Char('=') + AggregateExprsToText(*slAggregates) + QLatin1Char(' '));
                 SaveNodeToXml(xml, FormSettingsNodeName(), line, false);
             } catch (const std::exception &e) {
                 TELException(errorText(e), "TfBaseEditMasterDetail.FormDestroy");
@@ -312,26 +312,6 @@ void TfBaseEditMasterDetail::FormDestroy(TObject *Sender)
     TfBaseEditMaster::FormDestroy(Sender);
 }
 
-QString TfBaseEditMasterDetail::AggregatesToText(const TStringList &List)
-{
-    TStringList copy;
-    copy.Assign(List);
-    copy.SetDelimiter(QLatin1Char(';'));
-    copy.SetQuoteChar(QLatin1Char('"'));
-    copy.SetStrictDelimiter(false);
-    return copy.DelimitedText();
-}
-
-void TfBaseEditMasterDetail::AggregatesFromText(TStringList &List, const QString &Text)
-{
-    List.SetDelimiter(QLatin1Char(';'));
-    List.SetQuoteChar(QLatin1Char('"'));
-    List.SetStrictDelimiter(false);
-    List.SetDelimitedText(Text);
-    for (int i = List.Count() - 1; i >= 0; --i)
-        if (List.Strings(i).trimmed().isEmpty()) List.Delete(i);
-}
-
 void TfBaseEditMasterDetail::GetFormSettings()
 {
     TfBaseEditMaster::GetFormSettings();
@@ -341,7 +321,7 @@ void TfBaseEditMasterDetail::GetFormSettings()
     try {
         TStringList list;
         GetNodeFromXml(xml, FormSettingsNodeName(), list, false);
-        AggregatesFromText(*slAggregates, list.Values(kAggregateExprs));
+        AggregateExprsFromText(*slAggregates, list.Values(kAggregateExprs));
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfBaseEditMasterDetail.GetFormSettings");
     }

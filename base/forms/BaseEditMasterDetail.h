@@ -82,10 +82,6 @@ public:
     void LoadOperationTemplateDataSets(const QString &TemplateId) override;
     void SaveOperationTemplateDataSets(const QString &TemplateId, bool OnlyLines) override;
 
-    // The list's text as the settings keep it (";"-delimited, entries with blanks, ";" or quotes quoted) and back.
-    static QString AggregatesToText(const TStringList &List);
-    static void AggregatesFromText(TStringList &List, const QString &Text);
-
 protected:
     // The grid of the screen that shows DataSet (nullptr when none does).
     TwwDBGrid *gridOf(TDataSet *DataSet) const;

@@ -376,3 +376,23 @@ bool TfAggregateFormula::Execute(TDataSet *ds)
     SelectDataSet(ds);
     return Execute();
 }
+
+QString AggregateExprsToText(const TStringList &List)
+{
+    TStringList copy;
+    copy.Assign(List);
+    copy.SetDelimiter(QLatin1Char(';'));
+    copy.SetQuoteChar(QLatin1Char('"'));
+    copy.SetStrictDelimiter(false);
+    return copy.DelimitedText();
+}
+
+void AggregateExprsFromText(TStringList &List, const QString &Text)
+{
+    List.SetDelimiter(QLatin1Char(';'));
+    List.SetQuoteChar(QLatin1Char('"'));
+    List.SetStrictDelimiter(false);
+    List.SetDelimitedText(Text);
+    for (int i = List.Count() - 1; i >= 0; --i)
+        if (List.Strings(i).trimmed().isEmpty()) List.Delete(i);
+}

@@ -17,10 +17,15 @@ class TDBGrid;
 class TDataSet;
 class TEdit;
 class TStringGrid;
+class TStringList;
 class TwwDBGrid;
 class Variant;
 
 STEMWERK_API void SaveGridView(QDomDocument *Doc, int FormId, int TagId, TwwDBGrid *Grid);
+// A screen's footer expressions ("name=expression" entries) as kept under "AggregateExprs" of its settings node:
+// ";"-delimited, quoted where an expression holds the delimiter. Reading drops blank entries.
+STEMWERK_API QString AggregateExprsToText(const TStringList &List);
+STEMWERK_API void AggregateExprsFromText(TStringList &List, const QString &Text);
 // Fields the saved layout does not name get ShowUnnamed; without a saved layout the fields shown by default are
 // shown, long columns narrowed. False (logged) on failure.
 STEMWERK_API bool LoadGridView(QDomDocument *Doc, int FormId, int TagId, TwwDBGrid *Grid, bool ShowUnnamed);

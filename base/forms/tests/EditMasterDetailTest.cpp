@@ -328,15 +328,15 @@ TEST(EditMasterDetailAggregates, TheListIsWrittenDelimitedWithQuotesAndReadBack)
     for (const TCase &c : cases) {
         TStringList list;
         for (const QString &e : c.entries) list.Add(e);
-        const QString written = TfBaseEditMasterDetail::AggregatesToText(list);
+        const QString written = AggregateExprsToText(list);
         EXPECT_EQ(written, c.text);
         TStringList back;
-        TfBaseEditMasterDetail::AggregatesFromText(back, written + QLatin1Char(' '));
+        AggregateExprsFromText(back, written + QLatin1Char(' '));
         EXPECT_EQ(back.Text(), list.Text());
     }
     // Blanks outside quotes part entries as ";" does.
     TStringList read;
-    TfBaseEditMasterDetail::AggregatesFromText(read, QStringLiteral("  g_a=SUM(a)   g_b=SUM(b) ;g_c=SUM(c) "));
+    AggregateExprsFromText(read, QStringLiteral("  g_a=SUM(a)   g_b=SUM(b) ;g_c=SUM(c) "));
     EXPECT_EQ(read.Count(), 3);
     EXPECT_EQ(read.Values(QStringLiteral("g_b")), "SUM(b)");
 }
