@@ -37,6 +37,7 @@ on cdsDetail2.AfterDelete cdsDetailAfterDelete
 #define H(m) SCREEN_HANDLER(TfEdPostDocumentEdit, m)
                                                                 H(FormCreate),
                                                                 H(acSaveExecute),
+                                                                H(PopUpButtonClick),
 #undef H
                                                             });
 // No menu node or catalogue row opens it: the form registry creates it by class name for so_EditPostDocument.
