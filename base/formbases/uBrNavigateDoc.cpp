@@ -15,6 +15,7 @@
 // The side, the kind and the document on the filter page; the counts on the quick-links panel (FormCreate).
 CORVAN_SCREEN(TfBrNavigateDoc, R"~(
 set self Caption="Навигация на документи"
+set tsMaster Caption="Записи"
 object Label2: TLabel in TabSheet1 Left=8 Top=12 Width=90 Height=15 Caption="Тип документ: "
 object cbSaleOrPurch: TComboBox in TabSheet1 Left=100 Top=8 Width=140 Height=23 \
     Items="Продажби|Доставки|Сервизно изделие"

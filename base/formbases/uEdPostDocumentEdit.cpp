@@ -70,6 +70,7 @@ void TfEdPostDocumentEdit::FormCreate(TObject *Sender)
 {
     TfBaseEditDocument::FormCreate(Sender);
     bChangeContragent = false;
+    if (sbMainData) sbMainData->SetCaptionVisible(false);
 }
 
 void TfEdPostDocumentEdit::CreateMasterComponents(int Form_Id)

@@ -14,6 +14,7 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/uServerMethods.h"
 #include "base/forms/FormCatalogue.h"
+#include "base/forms/FormClasses.h"
 #include "base/forms/ScreenDecl.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -140,7 +141,10 @@ protected:
         server->Options().Procedures = routinesFor(side);
         server->Start();
         writeIni();
-        registerProbes<TfPostedProbe, TfNavigateProbe, TfEdPostDocumentEdit, TfBrNavigateDoc>();
+        registerProbes<TfPostedProbe, TfNavigateProbe>();
+        // The base package's own classes, unless the package's registration is still in the list.
+        if (!GetRegisterFormClass(QStringLiteral("TfEdPostDocumentEdit"))) RegisterFormClass<TfEdPostDocumentEdit>();
+        if (!GetRegisterFormClass(QStringLiteral("TfBrNavigateDoc"))) RegisterFormClass<TfBrNavigateDoc>();
         login("SYSADMIN", "admin");
         if (HasFatalFailure()) return;
         // The sale card's entry shows the posted probe, the chain's the recording chain.
