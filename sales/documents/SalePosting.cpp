@@ -1,7 +1,10 @@
 #include "sales/documents/SalePosting.h"
 
 #include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
+#include "base/forms/Base.h"
+#include "base/utils/FilterRows.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/data/DataSet.h"
@@ -12,6 +15,10 @@
 namespace SalePosting {
 
 namespace {
+
+// The posted sale invoices: their list (whose print forms a posted invoice prints with) and card.
+constexpr int kPostedSaleListFormId = 10120;
+constexpr int kPostedSaleCardFormId = 10121;
 
 QSet<QString> &postingNow()
 {
@@ -108,6 +115,46 @@ bool PostSale(const TSaleDoc &Doc, const Variant &Payments, Variant &Result, con
         Result = Variant::Null();
         return false;
     }
+    return true;
+}
+
+Variant PostedInvoicePrintDocuments()
+{
+    if (!DM || !DM->GetServerMethods()) return Variant::Null();
+    Variant rows;
+    const Variant filter =
+        FilterRows()
+            .Where(QStringLiteral("S_AppPrintForms.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+            .And(QStringLiteral("S_AppPrintForms.Form_Id"), QStringLiteral("="), kPostedSaleListFormId)
+            .And(QStringLiteral("S_AppPrintForms.PF_Type"), QStringLiteral("="), 0)
+            .And(QStringLiteral("S_AppPrintForms.isLabelForm"), QStringLiteral("="), 0)
+            .And(QStringLiteral("S_AppPrintForms.DefaultPF"), QStringLiteral("="), 1);
+    if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("S_AppPrintForms"), QStringLiteral("PrintForm_Id"),
+                                             filter, rows, true) <= 0 ||
+        !VarIsArray(rows))
+        return Variant::Null();
+    TVariantArray out;
+    for (int i = VarArrayLowBound(rows); i <= VarArrayHighBound(rows); ++i) {
+        const Variant row = rows[i];
+        const Variant id = VarIsArray(row) ? row[VarArrayLowBound(row)] : row;
+        out << VarArrayOf({id, Variant(kPostedSaleCardFormId), Variant(1), Variant(0), Variant(2)});
+    }
+    return out.isEmpty() ? Variant::Null() : VarArrayOf(out);
+}
+
+bool PostDocument(TfBase *Screen, TDataSet *Header, bool AndPrint, const QString &ProcName, Variant &Result)
+{
+    Result = Variant::Null();
+    const TSaleDoc doc = ReadSaleDoc(Header);
+    if (doc.Id.isEmpty()) return false;
+    if (!Screen->CheckSaleDocument(true, doc.DirectPay, 0, true, false, true)) return false;
+    Variant payments = Variant::Null();
+    if (!Screen->DistributeDocumentPaymant(doc.TotalVAT_LCY, doc.PayMethod_Id, doc.DirectPay, payments)) return false;
+    payments = PaymentRows(payments, doc);
+    if (!PostSale(doc, payments, Result, ProcName)) return false;
+    Screen->DoCashPrint(VarToStr(ResultElement(Result, 0)), VarToStr(ResultElement(Result, 3)),
+                        VarToStr(ResultElement(Result, 2)), payments, doc.N_Print_Check, false);
+    if (AndPrint) Screen->PrintPostedDocument(Result, QString::number(kPostedSaleCardFormId));
     return true;
 }
 

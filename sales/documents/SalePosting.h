@@ -57,4 +57,15 @@ private:
 // and logs it under ProcName; nothing is posted then.
 VENDARA_API bool PostSale(const TSaleDoc &Doc, const Variant &Payments, Variant &Result, const QString &ProcName);
 
+// The posted sale card's print forms of a posted invoice: one row [PrintForm_Id, 10121, 1, 0, 2] per default report
+// form of the posted sale list (10120) of the company; Null when there is none.
+VENDARA_API Variant PostedInvoicePrintDocuments();
+
+// Posts the document of the current record of Header from Screen (whose guards the caller holds): the sale checks
+// (CheckSaleDocument: unit costs, the document's DirectPay, option 0, cashier, its own total, credit), the payment
+// distribution (DistributeDocumentPaymant), PostSale, then the fiscal receipt (DoCashPrint) and, when AndPrint, the
+// posted invoice's print (PrintPostedDocument with form 10121). True with Result when the server posted it.
+VENDARA_API bool PostDocument(TfBase *Screen, TDataSet *Header, bool AndPrint, const QString &ProcName,
+                              Variant &Result);
+
 }   // namespace SalePosting

@@ -1,8 +1,16 @@
 #include "sales/documents/uBrSale.h"
 
 #include "base/forms/ScreenRegistration.h"
+#include "base/utils/ErrLogUtils.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/Forms.h"
+#include "sales/documents/SalePosting.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Menus.h"
+
+#include <memory>
+#include <vector>
 
 CORVAN_SCREEN(TfBrSale, R"~(
 set self Caption="Документи за продажба"
@@ -28,14 +36,72 @@ void TfBrSale::btnPostClick(TObject *Sender)
 
 void TfBrSale::acPostDocumentExecute(TObject *Sender)
 {
-    TfBaseBrowseCardDocument::acPostDocumentExecute(Sender);
-    ShowNotAvailableYet(QStringLiteral("TfBrSale.acPostDocumentExecute"),
-                        QStringLiteral("Осчетоводяването на документи за продажба"));
+    postDocuments(false, Sender);
 }
 
 void TfBrSale::acPostAndPrintDocumentExecute(TObject *Sender)
 {
-    TfBaseBrowseCardDocument::acPostAndPrintDocumentExecute(Sender);
-    ShowNotAvailableYet(QStringLiteral("TfBrSale.acPostAndPrintDocumentExecute"),
-                        QStringLiteral("Осчетоводяването на документи за продажба"));
+    postDocuments(true, Sender);
+}
+
+QString TfBrSale::GetPrintDocumentType(const QString &)
+{
+    return QStringLiteral("2");
+}
+
+void TfBrSale::GetPrintDocument(Variant &Result)
+{
+    TfBaseBrowseCardDocument::GetPrintDocument(Result);
+    try {
+        const Variant forms = SalePosting::PostedInvoicePrintDocuments();
+        if (VarIsArray(forms)) Result = forms;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfBrSale.GetPrintDocument");
+    }
+}
+
+void TfBrSale::postDocuments(bool AndPrint, TObject *Sender)
+{
+    const QString proc = AndPrint ? QStringLiteral("TfBrSale.acPostAndPrintDocumentExecute")
+                                  : QStringLiteral("TfBrSale.acPostDocumentExecute");
+    // The documents are taken before the question, so that a second command while they are being posted finds
+    // them held and does nothing.
+    QList<TBookmark> marks;
+    if (dbgMaster && dbgMaster->SelectedCount() > 0) {
+        for (int i = 0; i < dbgMaster->SelectedCount(); ++i) marks << dbgMaster->SelectedBookmark(i);
+    } else if (cdsMaster->Active() && !cdsMaster->IsEmpty()) {
+        marks << cdsMaster->GetBookmark();
+    }
+    QStringList ids;
+    for (const TBookmark &mark : marks) {
+        cdsMaster->GotoBookmark(mark);
+        ids << SalePosting::ReadSaleDoc(cdsMaster).Id;
+    }
+    std::vector<std::unique_ptr<SalePosting::TPostGuard>> guards;
+    for (const QString &id : ids) {
+        guards.push_back(std::make_unique<SalePosting::TPostGuard>(id));
+        if (!guards.back()->Held()) return;
+    }
+    if (AndPrint)
+        TfBaseBrowseCardDocument::acPostAndPrintDocumentExecute(Sender);
+    else
+        TfBaseBrowseCardDocument::acPostDocumentExecute(Sender);
+    if (ids.isEmpty()) return;
+    Screen()->SetCursor(crHourGlass);
+    try {
+        for (const TBookmark &mark : marks) {
+            cdsMaster->GotoBookmark(mark);
+            Variant result;
+            if (SalePosting::PostDocument(this, cdsMaster, AndPrint, proc, result)) AfterPostDocument(result, AndPrint);
+        }
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), proc);
+    }
+    Screen()->SetCursor(crDefault);
+    try {
+        acRefresh->Execute();
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), proc);
+    }
 }

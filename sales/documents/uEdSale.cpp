@@ -46,9 +46,8 @@ field C_Datetime "Последна промяна" edit
 
 namespace {
 
-// The posted sale invoices: their list (whose print right and print forms govern posting with printing) and card.
+// The posted sale invoices' list, whose print right governs posting with printing.
 constexpr int kPostedSaleListFormId = 10120;
-constexpr int kPostedSaleCardFormId = 10121;
 
 const char *const kValueFields[] = {"Quantity", "UnitPrice_LCY", "LineDiscount", "VATPercent"};
 
@@ -270,25 +269,8 @@ void TfEdSale::GetPrintDocument(Variant &Result)
 {
     TfBaseEditDocument::GetPrintDocument(Result);
     try {
-        Variant rows;
-        const Variant filter =
-            FilterRows()
-                .Where(QStringLiteral("S_AppPrintForms.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
-                .And(QStringLiteral("S_AppPrintForms.Form_Id"), QStringLiteral("="), kPostedSaleListFormId)
-                .And(QStringLiteral("S_AppPrintForms.PF_Type"), QStringLiteral("="), 0)
-                .And(QStringLiteral("S_AppPrintForms.isLabelForm"), QStringLiteral("="), 0)
-                .And(QStringLiteral("S_AppPrintForms.DefaultPF"), QStringLiteral("="), 1);
-        if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("S_AppPrintForms"), QStringLiteral("PrintForm_Id"),
-                                                 filter, rows, true) <= 0 ||
-            !VarIsArray(rows))
-            return;
-        TVariantArray out;
-        for (int i = VarArrayLowBound(rows); i <= VarArrayHighBound(rows); ++i) {
-            const Variant row = rows[i];
-            const Variant id = VarIsArray(row) ? row[VarArrayLowBound(row)] : row;
-            out << VarArrayOf({id, Variant(kPostedSaleCardFormId), Variant(1), Variant(0), Variant(2)});
-        }
-        if (!out.isEmpty()) Result = VarArrayOf(out);
+        const Variant forms = SalePosting::PostedInvoicePrintDocuments();
+        if (VarIsArray(forms)) Result = forms;
     } catch (const std::exception &e) {
         TELException(QString::fromUtf8(e.what()), "TfEdSale.GetPrintDocument");
     }
@@ -326,31 +308,16 @@ void TfEdSale::postSale(bool AndPrint, TObject *Sender)
     Screen()->SetCursor(crHourGlass);
     bool posted = false;
     try {
-        if (!CheckSaleDocument(true, doc.DirectPay, 0, true, false, true)) {
-            Screen()->SetCursor(crDefault);
-            return;
-        }
-        Variant payments = Variant::Null();
-        if (!DistributeDocumentPaymant(doc.TotalVAT_LCY, doc.PayMethod_Id, doc.DirectPay, payments)) {
-            Screen()->SetCursor(crDefault);
-            return;
-        }
-        payments = SalePosting::PaymentRows(payments, doc);
         Variant result;
-        posted = SalePosting::PostSale(doc, payments, result, proc);
-        Screen()->SetCursor(crDefault);
-        if (!posted) return;
-        m_lastPosting = result;
-        DoCashPrint(VarToStr(SalePosting::ResultElement(result, 0)), VarToStr(SalePosting::ResultElement(result, 3)),
-                    VarToStr(SalePosting::ResultElement(result, 2)), payments, doc.N_Print_Check, false);
-        if (AndPrint) PrintPostedDocument(result, QString::number(kPostedSaleCardFormId));
+        posted = SalePosting::PostDocument(this, cdsMaster, AndPrint, proc, result);
+        if (posted) m_lastPosting = result;
     } catch (const EAbort &) {
         Screen()->SetCursor(crDefault);
         throw;
     } catch (const std::exception &e) {
-        Screen()->SetCursor(crDefault);
         TELException(QString::fromUtf8(e.what()), proc);
     }
+    Screen()->SetCursor(crDefault);
     if (!posted) return;
     // The document left the unposted documents: the calling list shows that, and the card closes.
     if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
