@@ -3,7 +3,9 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
+#include "base/formbases/uWMSUtils.h"
 #include "base/forms/Base.h"
+#include "platform/data/ClientDataSet.h"
 #include "base/utils/FilterRows.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/uCorvanUtilsMessages.h"
@@ -147,6 +149,8 @@ bool PostDocument(TfBase *Screen, TDataSet *Header, bool AndPrint, const QString
     Result = Variant::Null();
     const TSaleDoc doc = ReadSaleDoc(Header);
     if (doc.Id.isEmpty()) return false;
+    // A document under the warehouse check is not posted (the gate says so).
+    if (auto *cds = dynamic_cast<TClientDataSet *>(Header); cds && !DocumentCheckIsDone(cds)) return false;
     if (!Screen->CheckSaleDocument(true, doc.DirectPay, 0, true, false, true)) return false;
     Variant payments = Variant::Null();
     if (!Screen->DistributeDocumentPaymant(doc.TotalVAT_LCY, doc.PayMethod_Id, doc.DirectPay, payments)) return false;

@@ -61,7 +61,8 @@ VENDARA_API bool PostSale(const TSaleDoc &Doc, const Variant &Payments, Variant 
 // form of the posted sale list (10120) of the company; Null when there is none.
 VENDARA_API Variant PostedInvoicePrintDocuments();
 
-// Posts the document of the current record of Header from Screen (whose guards the caller holds): the sale checks
+// Posts the document of the current record of Header from Screen (whose guards the caller holds): the warehouse
+// check gate (DocumentCheckIsDone), the sale checks
 // (CheckSaleDocument: unit costs, the document's DirectPay, option 0, cashier, its own total, credit), the payment
 // distribution (DistributeDocumentPaymant), PostSale, then the fiscal receipt (DoCashPrint) and, when AndPrint, the
 // posted invoice's print (PrintPostedDocument with form 10121). True with Result when the server posted it.

@@ -1,5 +1,6 @@
 #include "sales/documents/uBrSale.h"
 
+#include "base/formbases/uWMSUtils.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/ErrLogUtils.h"
 #include "platform/data/ClientDataSet.h"
@@ -17,11 +18,15 @@ set self Caption="Документи за продажба"
 object pmPost: TPopupMenu
 object miPost: TMenuItem in pmPost Action=acPostDocument Caption="Осчетоводи"
 object miPostAndPrint: TMenuItem in pmPost Action=acPostAndPrintDocument Caption="Осчетоводяване и печат"
+object miSep1: TMenuItem in pmPost Caption="-"
+object acSendForCheck: TAction in AcListBase Caption="Изпрати за проверка"
+object miSendForCheck: TMenuItem in pmPost Action=acSendForCheck
+on acSendForCheck.OnExecute acSendForCheckExecute
 object btnPost: TAdvGlowButton in pButtons Caption="Осчетов..." Hint="Осчетоводяване" ShowHint=true Align=alLeft \
     Width=90 PopupMenu=pmPost
 on btnPost.OnClick btnPostClick
 )~",
-              {SCREEN_HANDLER(TfBrSale, btnPostClick)});
+              {SCREEN_HANDLER(TfBrSale, btnPostClick), SCREEN_HANDLER(TfBrSale, acSendForCheckExecute)});
 
 void TfBrSale::FormShow(TObject *Sender)
 {
@@ -32,6 +37,11 @@ void TfBrSale::FormShow(TObject *Sender)
 void TfBrSale::btnPostClick(TObject *Sender)
 {
     PopUpButtonClick(Sender);
+}
+
+void TfBrSale::acSendForCheckExecute(TObject *)
+{
+    SendDocumentsForCheck(this, dbgMaster, 0, 0, 0);
 }
 
 void TfBrSale::acPostDocumentExecute(TObject *Sender)
