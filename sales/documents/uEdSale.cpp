@@ -40,8 +40,6 @@ field Comment "Забележка" memo
 field C_User_Id "Потребител" edit
 field C_Datetime "Последна промяна" edit
 )~",
-              // PopUpButtonClick: the drop-down of the document base's "Документ" and "Ред" buttons, whose handler the
-              // document base's own table does not list yet.
               {SCREEN_HANDLER(TfEdSale, cdsDetailAfterPost), SCREEN_HANDLER(TfEdSale, PopUpButtonClick)});
 
 namespace {

@@ -45,6 +45,9 @@ public:
     // posting of the document runs does nothing.
     void acPostDocumentExecute(TObject *Sender) override;
     void acPostAndPrintDocumentExecute(TObject *Sender) override;
+    // Drops down the menu of the document base's "Документ" and "Ред" buttons (the base's own declaration binds
+    // them to this name, which the base's handler table does not list yet): the root screen's drop-down.
+    virtual void PopUpButtonClick(TObject *Sender) { TfBaseEditDocument::PopUpButtonClick(Sender); }
     // [0, 0]: a sale document, kind 0.
     void GetDocumentInfo(Variant &Info) override;
     QString GetPrintDocumentType(const QString &AForm_Id) override;
