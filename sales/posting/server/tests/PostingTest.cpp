@@ -2,6 +2,7 @@
 // of work each): the posting of the demo document SD-1-0002 with its invoice, number and entries computed by hand
 // from its rows, the refusals that leave every table as it was, a fault midway that leaves nothing, a second post,
 // the annulment, the document chain's counts and the receipt data and confirmations.
+#include "testkit/Print.h"
 #include "appserver/db/tests/RoutineDbTest.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,218 @@ TEST_F(Posting, PostingTheDemoDocumentWritesTheInvoiceWithTheNextNumberAndItsEnt
     EXPECT_EQ(value(QStringLiteral("SELECT LastNo FROM N_SeriesNo WHERE Serie_Id = 'SINV' AND BusinessGroup_Id = '1'"))
                   .ToInt64(),
               2000000042);
+}
+
+// Every refusal says why and leaves every table and the numbering counters as they were; the document stays.
+TEST_F(Posting, ARefusedPostingChangesNothing)
+{
+    const Variant cashSplit = Variant(TVariantArray{
+        Variant(TVariantArray{Variant(QStringLiteral("В БРОЙ")), Variant(50.0), Variant(QStringLiteral("1"))}),
+        Variant(TVariantArray{Variant(QStringLiteral("КАРТА")), Variant(QStringLiteral("19,59")), Variant(0)})});
+    struct TCase {
+        const char *setup;   // run before the posting
+        const char *doc;
+        Variant split;
+        const char *why;
+    } cases[] = {
+        {"", "NO-SUCH", Variant::Null(), "няма документ за продажба \"NO-SUCH\""},
+        {"", "SD-2-0001", Variant::Null(), "няма документ за продажба"},   // another company's
+        {"DELETE FROM D_SaleLine WHERE Master_Id = 'SD-1-0003'", "SD-1-0003", Variant::Null(), "няма редове"},
+        {"UPDATE D_SaleHeader SET DocumentDate = '20231231' WHERE Id = 'SD-1-0003'", "SD-1-0003", Variant::Null(),
+         "Периодът до 31.12.2023 е приключен: документ ПД00000003 от 31.12.2023"},
+        // 42 in stock of A-2001
+        {"UPDATE D_SaleLine SET Quantity = 43 WHERE Id = 'SL-1-0005'", "SD-1-0003", Variant::Null(),
+         "Недостатъчна наличност на артикул A-2001: налични 42.000, за продажба 43.000"},
+        // the stock of two lines of one item counts together: 40 + 1 + (2 of SD-1-0001 do not count: not posted)
+        {"INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Quantity, UnitPrice_LCY, "
+         "TotalValue_LCY) "
+         "VALUES ('SL-X', '1', 'SD-1-0003', 2, 1, 'A-2001', 42, 0, 0)",
+         "SD-1-0003", Variant::Null(), "налични 42.000, за продажба 43.000"},
+        {"UPDATE D_SaleHeader SET TotalVAT_LCY = 69.62 WHERE Id = 'SD-1-0003'", "SD-1-0003", Variant::Null(),
+         "не отговарят на редовете му (58.00 без ДДС, 69.60 с ДДС)"},
+        {"UPDATE D_SaleLine SET TotalValue_LCY = 57.99 WHERE Id = 'SL-1-0005'", "SD-1-0003", Variant::Null(),
+         "не отговарят на редовете му"},
+        {"", "SD-1-0003", cashSplit, "Разпределението на плащането (69.59) не е равно на сумата на документа (69.60)"},
+        {"", "SD-1-0003", Variant(QStringLiteral("x")), "не е списък от редове"},
+        {"", "SD-1-0003",
+         Variant(TVariantArray{Variant(TVariantArray{Variant(QStringLiteral("БАНКА")), Variant(QStringLiteral("x"))})}),
+         "не е списък от редове"},
+        {"UPDATE C_PostingSetup SET PostingSeries_Id = NULL WHERE Comp_Id = '1'", "SD-1-0003", Variant::Null(),
+         "няма серия"},
+    };
+    for (const TCase &c : cases) {
+        db.Close();
+        OpenWith(BuiltPackages());
+        if (*c.setup) db.ExecScript(QString::fromUtf8(c.setup));
+        const QStringList before = counts();
+        const QString why = refusal("srv_PostSale", {Variant(QString::fromLatin1(c.doc)), c.split});
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.why))) << c.setup << " -> " << why.toStdString();
+        EXPECT_EQ(counts(), before) << c.setup;
+    }
+}
+
+// Company 2 allows negative stock; a split that adds up is taken row by row, cash rows getting payment documents.
+TEST_F(Posting, ASplitPaymentAndANegativeStockWhereAllowedPost)
+{
+    company = QStringLiteral("2");
+    db.ExecScript(QStringLiteral("UPDATE D_SaleLine SET Quantity = 100, TotalValue_LCY = 1490 WHERE Id = 'SL-2-0001'; "
+                                 "UPDATE D_SaleHeader SET TotalValue_LCY = 1535, TotalVAT_LCY = 1842 "
+                                 "WHERE Id = 'SD-2-0001'"));
+    const Variant split = Variant(TVariantArray{
+        Variant(TVariantArray{Variant(QStringLiteral("В БРОЙ")), Variant(1000.0), Variant(1), Variant(0)}),
+        Variant(TVariantArray{Variant(QStringLiteral("КАРТА")), Variant(800.0), Variant(0), Variant(1)}),
+        Variant(TVariantArray{Variant(QStringLiteral("В БРОЙ")), Variant(QStringLiteral("42.00")),
+                              Variant(QStringLiteral("1")), Variant(0)})});
+    const QStringList created = texts(post("SD-2-0001", split).value(1));
+    ASSERT_EQ(created.size(), 3);
+    EXPECT_EQ(created[1], QStringLiteral("3000000008"));
+    EXPECT_EQ(created[2], created[0] + QStringLiteral("-P1;") + created[0] + QStringLiteral("-P2"));
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT group_concat(Amount, ' ') FROM (SELECT Amount FROM "
+                                            "G_LJnlLine_Archive WHERE AppliesToDoc_Id = ?1 ORDER BY Id)"),
+                             {Variant(created[0])})),
+              QStringLiteral("1000 42"));
+    // 48 in stock, 100 sold.
+    EXPECT_EQ(value(QStringLiteral("SELECT sum(Quantity) FROM G_ItemEntry WHERE Comp_Id = '2' AND Item_Id = 'P-0101'"))
+                  .ToInt(),
+              -52);
+}
+
+// A fault while the entries are written (here: the VAT entry is refused) undoes the invoice, the number and the
+// entries written before it: the unit of work is all or nothing.
+TEST_F(Posting, AFaultMidwayLeavesNothingPosted)
+{
+    const QStringList before = counts();
+    db.ExecScript(QStringLiteral("CREATE TEMP TRIGGER fault BEFORE INSERT ON G_VATEntry "
+                                 "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
+    EXPECT_TRUE(
+        refusal("srv_PostSale", {Variant(QStringLiteral("SD-1-0002")), Variant::Null()}).contains("the disk is full"));
+    EXPECT_EQ(counts(), before);
+    db.ExecScript(QStringLiteral("DROP TRIGGER fault"));
+    EXPECT_EQ(texts(post("SD-1-0002").value(1)).value(1), QStringLiteral("2000000042"));   // no number was lost
+}
+
+// A second posting of the same document is refused and changes nothing.
+TEST_F(Posting, ADocumentPostsOnce)
+{
+    const QString inv = VarToStr(post("SD-1-0002").value(1).Elements().value(0));
+    const QStringList after = counts();
+    EXPECT_TRUE(refusal("srv_PostSale", {Variant(QStringLiteral("SD-1-0002")), Variant::Null()})
+                    .contains(QStringLiteral("осчетоводен вече: фактура 2000000042")));
+    EXPECT_EQ(counts(), after);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = 'SD-1-0002'")).ToInt(), 1);
+    EXPECT_FALSE(inv.isEmpty());
+}
+
+// The annulment adds a reversing entry for every entry of the invoice and its payment: every sum comes back to 0 and
+// the stock to what it was; a second annulment, and one of another company, are refused and change nothing.
+TEST_F(Posting, AnAnnulmentReversesThePostingOnce)
+{
+    const QStringList created = texts(post("SD-1-0002").value(1));
+    const QString inv = created.value(0), pay = created.value(2);
+    const QList<Variant> a = call("srv_AnnulDocument",
+                                  {Variant(inv), Variant(2), Variant(QStringLiteral("Грешен клиент")),
+                                   Variant(QStringLiteral("20240610")), Variant::Null()});
+    ASSERT_EQ(a.size(), 2);
+    EXPECT_EQ(a[0].ToInt(), 0);
+    EXPECT_DOUBLE_EQ(a[1].ToDouble(), 173.66);
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT Annulled || ':' || AnnulDescr || ':' || AnnulDate FROM "
+                                            "D_SaleInvoiceHeader WHERE Id = ?1"),
+                             {Variant(inv)})),
+              QStringLiteral("1:Грешен клиент:20240610"));
+    const QList<Variant> docs{Variant(inv), Variant(pay)};
+    // Sums in cents (thousandths of the quantities), whole numbers.
+    const char *const sums[] = {
+        "SELECT count(*) || ':' || CAST(sum(round(Quantity * 1000)) AS INTEGER) FROM G_ItemEntry WHERE Document_Id IN "
+        "(?1, ?2)",
+        "SELECT count(*) || ':' || CAST(sum(round(CostAmount * 100)) AS INTEGER) || ':' || CAST(sum(round(SalesAmount "
+        "* 100)) AS INTEGER) "
+        "FROM G_ValueEntry WHERE Document_Id IN (?1, ?2)",
+        "SELECT count(*) || ':' || CAST(sum(round(DebitAmount * 100)) AS INTEGER) || ':' || "
+        "CAST(sum(round(CreditAmount * 100)) AS INTEGER) "
+        "FROM G_GLEntry WHERE Document_Id IN (?1, ?2)",
+        "SELECT count(*) || ':' || CAST(sum(round(VATBase * 100)) AS INTEGER) || ':' || CAST(sum(round(VATAmount * "
+        "100)) AS INTEGER) "
+        "FROM G_VATEntry WHERE Document_Id IN (?1, ?2)",
+        "SELECT count(*) || ':' || CAST(sum(round(Amount * 100)) AS INTEGER) FROM G_ContragentEntry WHERE Document_Id "
+        "IN (?1, ?2)",
+    };
+    QStringList got;
+    for (const char *sql : sums) got << VarToStr(value(QString::fromLatin1(sql), docs));
+    EXPECT_EQ(got.join(u' '), QStringLiteral("4:0 4:0:0 10:0:0 2:0:0 4:0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_GLEntry WHERE Document_Id = ?1 AND Reversal = 1 AND "
+                                   "PostingDate = '20240610'"),
+                    {Variant(inv)})
+                  .ToInt(),
+              3);
+    EXPECT_EQ(value(QStringLiteral("SELECT sum(Quantity) FROM G_ItemEntry WHERE Comp_Id = '1' AND Item_Id = 'A-1003'"))
+                  .ToInt(),
+              86);
+    EXPECT_EQ(value(QStringLiteral("SELECT Annulled FROM G_LJnlLine_Archive WHERE Id = ?1"), {Variant(pay)}).ToInt(),
+              1);
+
+    const QStringList after = counts();
+    EXPECT_TRUE(refusal("srv_AnnulDocument",
+                        {Variant(inv), Variant(2), Variant(QStringLiteral("x")), Variant(QStringLiteral("20240611")),
+                         Variant::Null()})
+                    .contains(QStringLiteral("Фактура 2000000042 е анулирана вече")));
+    EXPECT_TRUE(refusal("srv_AnnulDocument",
+                        {Variant(QStringLiteral("SD-1-0002")), Variant(2), Variant(QString()), Variant::Null(),
+                         Variant::Null()})
+                    .contains(QStringLiteral("няма осчетоводена фактура \"SD-1-0002\"")));
+    EXPECT_EQ(counts(), after);
+}
+
+TEST_F(Posting, AnotherCompanysInvoiceIsNotAnnulledAndAGuardedSessionPostsOnlyItsOwnCompany)
+{
+    const QString inv = VarToStr(post("SD-1-0002").value(1).Elements().value(0));
+    company = QStringLiteral("2");
+    const QStringList before = counts();
+    EXPECT_TRUE(refusal("srv_AnnulDocument",
+                        {Variant(inv), Variant(2), Variant(QStringLiteral("x")), Variant::Null(), Variant::Null()})
+                    .contains(QStringLiteral("няма осчетоводена фактура")));
+    Guard(QStringLiteral("1"));
+    EXPECT_TRUE(refusal("srv_PostSale", {Variant(QStringLiteral("SD-2-0001")), Variant::Null()}).contains("Refused"));
+    EXPECT_EQ(counts(), before);
+}
+
+// The chain's counts in the order of its kinds of link: invoices, credit memos, debit memos, warehouse documents,
+// item entries, value entries, ledger entries, VAT entries, contragent entries, their details, bank entries,
+// payments, service orders.
+TEST_F(Posting, TheChainCountsWhatItsListsShow)
+{
+    const QStringList created = texts(post("SD-1-0002").value(1));
+    const QString inv = created.value(0), pay = created.value(2);
+    struct TCase {
+        QString doc;
+        int side, kind;
+        const char *counts;
+    } cases[] = {
+        {inv, 0, 0, "1 0 0 0 2 2 3 1 1 0 0 1 0"},
+        {inv, 1, 0, "0 0 0 0 0 2 3 1 1 0 0 1 0"},   // the purchase side lists only what every side lists
+        {inv, 0, 2, "0 0 0 0 2 2 3 1 1 0 0 1 0"},   // as a warehouse document: its own item entries
+        {pay, 0, 3, "0 0 0 0 0 0 2 0 1 0 0 1 0"},   // a journal entry: the payment by its id
+        {"SD-1-0001", 0, 0, "0 0 0 0 0 0 0 0 0 0 0 0 0"},
+        {"", 0, 0, "0 0 0 0 0 0 0 0 0 0 0 0 0"},
+    };
+    for (const TCase &c : cases) {
+        const QList<Variant> a = call("srv_GetCountOfDocs",
+                                      {Variant(c.doc), Variant(c.side), Variant(c.kind), Variant(QStringLiteral("3"))});
+        ASSERT_EQ(a.size(), 2);
+        EXPECT_EQ(a[0].ToInt(), 0);
+        EXPECT_EQ(texts(a[1]).join(u' '), QString::fromLatin1(c.counts)) << c.side << " " << c.kind;
+    }
+    // After the annulment each entry has its reversal.
+    call("srv_AnnulDocument",
+         {Variant(inv), Variant(2), Variant(QStringLiteral("x")), Variant::Null(), Variant::Null()});
+    EXPECT_EQ(texts(call("srv_GetCountOfDocs", {Variant(inv), Variant(0), Variant(0), Variant(QString())}).value(1))
+                  .join(u' '),
+              QStringLiteral("1 0 0 0 4 4 6 2 2 0 0 1 0"));
+    // Another company counts nothing of company 1.
+    company = QStringLiteral("2");
+    EXPECT_EQ(texts(call("srv_GetCountOfDocs", {Variant(inv), Variant(0), Variant(0), Variant(QString())}).value(1))
+                  .join(u' '),
+              QStringLiteral("0 0 0 0 0 0 0 0 0 0 0 0 0"));
 }
 
 // Receipt lines [description, VAT group, unit price with VAT after the discount, quantity]: 14.90 less 5 % with
