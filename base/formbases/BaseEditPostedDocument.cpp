@@ -15,8 +15,6 @@
 // The "Документ" menu of a posted document: the save-as-template item first, then the chain and the attribute
 // editing; copying a document and loading an operation template are hidden (FormCreate).
 static const TScreenDeclaration PostedDocumentDeclaration(typeid(TfBaseEditPostedDocument), R"~(
-set dsMaster AutoEdit=false
-set dsDetail AutoEdit=false
 object acNavigateDoc: TAction in AcListBase Caption="Навигация"
 object acEditPostDoc: TAction in AcListBase Caption="Редакция реквизити"
 object N1: TMenuItem in pmDocument Action=acNavigateDoc
@@ -62,6 +60,9 @@ void arrangeDocumentMenu(TfBaseEditPostedDocument *Screen)
 
 void TfBaseEditPostedDocument::FormShow(TObject *Sender)
 {
+    // Typing never puts a dataset into edit.
+    if (dsMaster) dsMaster->SetAutoEdit(false);
+    if (dsDetail) dsDetail->SetAutoEdit(false);
     arrangeDocumentMenu(this);
     TfBaseEditDocument::FormShow(Sender);
     for (const TCDSOptions &o : pblUsedCDS)

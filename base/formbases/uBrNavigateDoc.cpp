@@ -15,12 +15,13 @@
 // The side, the kind and the document on the filter page; the counts on the quick-links panel (FormCreate).
 CORVAN_SCREEN(TfBrNavigateDoc, R"~(
 set self Caption="Навигация на документи"
+set tsMaster Caption="Записи"
 object Label2: TLabel in TabSheet1 Left=8 Top=12 Width=90 Height=15 Caption="Тип документ: "
-object cbSaleOrPurch: TComboBox in TabSheet1 Left=100 Top=8 Width=140 Height=23 Style=csDropDownList \
+object cbSaleOrPurch: TComboBox in TabSheet1 Left=100 Top=8 Width=140 Height=23 \
     Items="Продажби|Доставки|Сервизно изделие"
-object cbTypeDoc: TComboBox in TabSheet1 Left=248 Top=8 Width=160 Height=23 Style=csDropDownList
+object cbTypeDoc: TComboBox in TabSheet1 Left=248 Top=8 Width=160 Height=23
 object Label1: TLabel in TabSheet1 Left=424 Top=12 Width=80 Height=15 Caption="Документ №: "
-object cbDocumentId: TwwDBComboBox in TabSheet1 Left=508 Top=8 Width=180 Height=23 Style=csDropDownList
+object cbDocumentId: TwwDBComboBox in TabSheet1 Left=508 Top=8 Width=180 Height=23
 on cbSaleOrPurch.OnChange cbSaleOrPurchChange
 on cbDocumentId.OnDropDown cbDocumentIdDropDown
 )~",
@@ -57,6 +58,13 @@ TInspectorPanel *countsPanel(TInspectorBar *Bar)
     return Bar && Bar->PanelCount() > 0 ? Bar->Panels(0) : nullptr;
 }
 
+// The document's number as the one item of the document box (a drop-down list shows only its items).
+void showDocumentNo(TwwDBComboBox *Combo, const QString &DocNo)
+{
+    Combo->Items()->Assign(DocNo.isEmpty() ? QStringList() : QStringList{DocNo});
+    Combo->SetItemIndex(DocNo.isEmpty() ? -1 : 0);
+}
+
 void fillCombo(TComboBox *Combo, const TStringList *Items)
 {
     QStringList items;
@@ -84,6 +92,10 @@ void TfBrNavigateDoc::FormCreate(TObject *Sender)
 {
     TfBaseEditGridFilterMultyQuery::FormCreate(Sender);
     try {
+        for (TCustomComboBox *combo :
+             {static_cast<TCustomComboBox *>(cbSaleOrPurch.get()), static_cast<TCustomComboBox *>(cbTypeDoc.get()),
+              static_cast<TCustomComboBox *>(cbDocumentId.get())})
+            combo->SetStyle(csDropDownList);
         prFilterControls.clear();
         FilterControlInfo info;
         info.fControl = cbDocumentId;
@@ -144,7 +156,7 @@ void TfBrNavigateDoc::FormShow(TObject *Sender)
             pblDefaultValues.clear();
             ShowDocDetails();
         }
-        cbDocumentId->SetText(pblDocNo);
+        showDocumentNo(cbDocumentId, pblDocNo);
         InitFloatFilters();
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfBrNavigateDoc.FormShow");
@@ -310,7 +322,7 @@ bool TfBrNavigateDoc::ProcessSelectedRecords(const TSelectionList &inSelectedRec
         ShowDocDetails();
         InitFloatFilters();
         if (!pblUsedCDS.isEmpty() && pblUsedCDS[0].CDS) pblUsedCDS[0].CDS->Close();
-        cbDocumentId->SetText(pblDocNo);
+        showDocumentNo(cbDocumentId, pblDocNo);
         ClearPanelItemsFormat();
         return true;
     } catch (const std::exception &e) {

@@ -1,6 +1,7 @@
 #include "base/formbases/uEdAnnulDocument.h"
 
 #include "base/connection/MultiLangCaptions.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -28,7 +29,7 @@ TfEdAnnulDocument::TfEdAnnulDocument(TComponent *AOwner) : TForm(AOwner)
 
     pMain = make<TAdvPanel>(this, this, "pMain");
     pMain->SetAlign(alClient);
-    pMain->SetCaption(QString());
+    pMain->SetCaptionVisible(false);
     // The buttons sit on a bar at the bottom; the pager fills the rest.
     auto *buttons = make<TPanel>(this, pMain, "pButtons");
     buttons->SetAlign(alBottom);
@@ -63,6 +64,7 @@ TfEdAnnulDocument::TfEdAnnulDocument(TComponent *AOwner) : TForm(AOwner)
     Label1->SetBounds(16, 38, 80, 18);
     eAnnulDate = make<TDateTimePicker>(this, tsMainData, "eAnnulDate");
     eAnnulDate->SetBounds(100, 34, 130, 23);
+    eAnnulDate->SetDate(Date());
     Label1->SetFocusControl(eAnnulDate);
     Label6 = make<TLabel>(this, tsMainData, "Label6");
     Label6->SetCaption(QStringLiteral("Причина"));

@@ -21,7 +21,7 @@
 
 // The header editors are built on sbMainData by CreateMasterComponents; the second lines have their own page.
 static const TScreenDeclaration PostDocumentEditDeclaration(typeid(TfEdPostDocumentEdit), R"~(
-object sbMainData: TAdvPanel in tsMainData Align=alClient BevelOuter=bvNone
+object sbMainData: TAdvPanel in tsMainData Align=alClient Caption=""
 set pDetailPanel Caption="Детайли"
 tab pDetailHolder pDetailSvrPanel "Детайли 2"
 object cdsDetail2: TIncClientDataSet
@@ -70,6 +70,7 @@ void TfEdPostDocumentEdit::FormCreate(TObject *Sender)
 {
     TfBaseEditDocument::FormCreate(Sender);
     bChangeContragent = false;
+    if (sbMainData) sbMainData->SetCaptionVisible(false);
 }
 
 void TfEdPostDocumentEdit::CreateMasterComponents(int Form_Id)
