@@ -1,12 +1,15 @@
 #include "DocumentProbeScreens.h"
 
 #include "appserver/db/PackageData.h"
+#include "base/forms/Packages.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/FilterRows.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+
+#include <QtCore/QFileInfo>
 
 CORVAN_SCREEN(TfDocumentProbe, R"~(
 set self Width=760 Height=520
@@ -65,9 +68,20 @@ void DocumentProbeServerTest::TearDown()
 {
     FreeScreens();
     peek.reset();
+    if (packageLoaded) UnloadDynamicPackige();
+    packageLoaded = false;
     if (classCount >= 0) DropFormClassesFrom(classCount);
     ScreenServerTest::TearDown();
     SetPackageServerDirs({});
+}
+
+void DocumentProbeServerTest::loadItems()
+{
+    const QString package =
+        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/libLexicor.so");
+    ASSERT_TRUE(QFileInfo::exists(package)) << "build the package Lexicor first";
+    LoadPackage(package);
+    packageLoaded = true;
 }
 
 Variant DocumentProbeServerTest::headerFilter(const char *id)

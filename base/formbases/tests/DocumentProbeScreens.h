@@ -68,6 +68,8 @@ protected:
         return screen;
     }
     static Variant headerFilter(const char *id);
+    // Loads the nomenclatures package (its item list is the items' selector); unloaded at the end of the test.
+    void loadItems();
     // What the database holds, read by a session of its own.
     QString stored(const QString &select);
     // The values of a field over all records of the dataset, "|"-joined.
@@ -77,4 +79,5 @@ protected:
 
     std::unique_ptr<TTestClient> peek;
     int classCount = -1;
+    bool packageLoaded = false;
 };

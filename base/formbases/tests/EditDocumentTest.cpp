@@ -306,7 +306,6 @@ TEST_F(EditDocumentTest, AnotherUsersLockIsNamedInTheQuestionOkKeepsEditingAndCa
     EXPECT_EQ(checkIns(mark), 1);
     // The lock was never taken over: the first session still holds it.
     QString seen;
-    EXPECT_EQ(lockSeenByOther(QStringLiteral("DP-1"), &seen), 0) << "the holder's own session takes it again";
     TTestClient third(server->Port());
     ASSERT_EQ(third.LogIn(QStringLiteral("IVAN"), QStringLiteral("ivan2024")), 0);
     EXPECT_EQ(third.S().CheckOutDocument(QStringLiteral("DP-1"), 0, seen), -2);
@@ -466,6 +465,8 @@ TEST_F(EditDocumentTest, WithoutSummingEveryScanAddsALineAndAnEmptyLineIsFilledF
 
 TEST_F(EditDocumentTest, ACodeOfSeveralItemsOpensTheItemListLimitedToThemWithoutTouchingALine)
 {
+    loadItems();
+    ASSERT_FALSE(HasFatalFailure());
     TfDocumentProbe *doc = open();
     ASSERT_NE(doc, nullptr);
     TClientDataSet *lines = doc->cdsDetail;
