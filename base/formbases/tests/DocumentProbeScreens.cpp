@@ -13,6 +13,7 @@
 
 CORVAN_SCREEN(TfDocumentProbe, R"~(
 set self Width=760 Height=520
+object miProbeLine: TMenuItem in pmLine Caption="Изтрий реда"
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 field DocNo "Номер" edit

@@ -4,7 +4,7 @@
 //   TfDocumentProbe      (FormID 49960) a document on TfBaseEditDocument over T_DocProbeHeader (number, partner's
 //                        code, currency, total) and its lines T_DocProbeLine (item code through the item list's
 //                        selector, description, quantity, price, lot). Its recalculation fails while `recalcFails`
-//                        is set; `panelRefreshes` counts GetPanelDetails.
+//                        is set; `panelRefreshes` counts GetPanelDetails. Its line menu holds one command.
 //   TfDocumentPanelProbe (FormID 49964) the same document on TfBaseEditDocumentPanel: it counts the refreshes of
 //                        the header and line parts; pFloat owns the label lbLink, the form owns lbPlain on pFloat.
 //   TfDocumentNoTotalProbe (FormID 49968) the document over a header query without TotalValue.
