@@ -57,7 +57,7 @@ qint64 cents(long double Value)
 // the lines; the global invoice takes the number and GlobDocIsPosted 1. The stock and the entries moved with the
 // source invoices already, so posting writes no entries. Refused: another kind, a document the company does not
 // have, one already posted, one without lines or contragent or series, or a line whose source line another posted
-// global invoice took already.
+// global invoice (not annulled) took already.
 SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_PostGlobalDoc");
@@ -93,8 +93,9 @@ SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
     const SqlResult taken = db.Query(
         QStringLiteral("SELECT l.SrcLine_Id FROM D_GlobalSaleLine l WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 "
                        "AND ifnull(l.SrcLine_Id, '') <> '' AND EXISTS (SELECT 1 FROM D_GlobalSaleLine o "
-                       "INNER JOIN D_GlobalSaleHeader oh ON oh.Id = o.Master_Id WHERE o.Comp_Id = ?1 "
-                       "AND o.SrcLine_Id = l.SrcLine_Id AND o.Master_Id <> ?2 AND oh.GlobDocIsPosted = 1) LIMIT 1"),
+                       "INNER JOIN D_GlobalSaleHeader oh ON oh.Id = o.Master_Id INNER JOIN D_SaleInvoiceHeader p "
+                       "ON p.Id = oh.PostedDoc_Id WHERE o.Comp_Id = ?1 AND o.SrcLine_Id = l.SrcLine_Id "
+                       "AND o.Master_Id <> ?2 AND oh.GlobDocIsPosted = 1 AND p.Annulled = 0) LIMIT 1"),
         {vCompany, vDocument});
     if (!taken.rows.isEmpty())
         throw ESqlError(QStringLiteral("Ред %1 от документ вече е в друг осчетоводен глобален документ.")
@@ -230,9 +231,9 @@ SqlResult deleteGlobalDoc(Database &db, const QList<Variant> &args)
 
 // srv_AnnulGlobalDoc(company, group, user, session, document, kind, reason, date): one row [Result 0]. The posted
 // sale invoice of a posted global invoice (the document named by the global invoice's id or by the posted
-// invoice's) is annulled with the reason and date, and the global invoice becomes unposted again, so that its
-// sources may be summed up anew. Refused: an empty reason, a global invoice the company does not have or that is
-// not posted, a posted invoice annulled already.
+// invoice's) is annulled with the reason and date. The global invoice stays posted, as the annulled invoice stays,
+// and its source lines are free for another global invoice. Refused: an empty reason, a global invoice the company
+// does not have or that is not posted, a posted invoice annulled already.
 SqlResult annulGlobalDoc(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_AnnulGlobalDoc");
@@ -247,7 +248,7 @@ SqlResult annulGlobalDoc(Database &db, const QList<Variant> &args)
                                 "WHERE Comp_Id = ?1 AND (Id = ?2 OR PostedDoc_Id = ?2)"),
                  {Variant(company), Variant(document)});
     if (head.rows.isEmpty()) throw ESqlError(QStringLiteral("Фирмата няма глобален документ \"%1\".").arg(document));
-    const QString global = VarToStr(head.rows[0][0]), posted = VarToStr(head.rows[0][2]);
+    const QString posted = VarToStr(head.rows[0][2]);
     if (head.rows[0][1].ToInt() != 1 || posted.isEmpty())
         throw ESqlError(QStringLiteral("Глобалният документ не е осчетоводен."));
     const SqlResult inv =
@@ -257,9 +258,6 @@ SqlResult annulGlobalDoc(Database &db, const QList<Variant> &args)
     db.Query(QStringLiteral("UPDATE D_SaleInvoiceHeader SET Annulled = 1, AnnulDescr = ?3, AnnulDate = ?4 "
                             "WHERE Comp_Id = ?1 AND Id = ?2"),
              {Variant(company), Variant(posted), Variant(reason), Variant(date.isEmpty() ? nowText(db) : date)});
-    db.Query(QStringLiteral("UPDATE D_GlobalSaleHeader SET GlobDocIsPosted = 0, PostedDoc_Id = NULL, DocumentNo = NULL "
-                            "WHERE Comp_Id = ?1 AND Id = ?2"),
-             {Variant(company), Variant(global)});
     return answer({Variant(0)});
 }
 

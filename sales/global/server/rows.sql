@@ -134,7 +134,7 @@ INSERT INTO D_GlobalSaleHeader (Id, Comp_Id, BusinessGroup_Id, DocSubType_Id, Se
                                 GenBusPostGroup_Id, VATBusPostGroup_Id, DoNotIncInVATLedger, TotalValue_LCY,
                                 TotalVat_LCY, N_Print_Check, GlobDocIsPosted, C_User_Id, C_Datetime) VALUES
     ('GSH-1-0001', '1', '1', 'ГЛОБ', 'GLB', NULL, '20240603', '1', 'БАНКА', 0, 0, 0, 'BGN', 'ВЪТР', 'ВЪТР', 0,
-     230.00, 276.00, 0, 0, 'DEMO', '20240603 10:15:00'),
+     182.00, 218.40, 0, 0, 'DEMO', '20240603 10:15:00'),
     ('GSH-1-0002', '1', '1', 'ГЛОБ', 'GLB', NULL, '20240604', '2', 'БАНКА', 0, 0, 0, 'BGN', 'ВЪТР', 'ВЪТР', 0,
      0, 0, 0, 0, 'DEMO', '20240604 09:00:00');
 
@@ -142,8 +142,8 @@ INSERT INTO D_GlobalSaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Descr
                               Quantity, UnitPrice, OriginalPrice, UnitCost_LCY, LineDiscount, VATPercent,
                               VATProdPostGroup_Id, GenBusPostGroup_Id, VATBusPostGroup_Id, BusinessGroup_Id,
                               Currency_Id, SrcLine_Id, TotalValue_LCY) VALUES
-    ('GSL-1-0001', '1', 'GSH-1-0001', 1, 1, 'A-1001', 'Цимент CEM II 42,5 R, чувал 25 кг', 'бр.', 0, 10, 9.60, 9.60,
-     7.35, 0, 20, 'ДДС20', 'ВЪТР', 'ВЪТР', '1', 'BGN', 'GSRC-L-1-0002', 96.00),
+    ('GSL-1-0001', '1', 'GSH-1-0001', 1, 1, 'A-1001', 'Цимент CEM II 42,5 R, чувал 25 кг', 'бр.', 0, 5, 9.60, 9.60,
+     7.35, 0, 20, 'ДДС20', 'ВЪТР', 'ВЪТР', '1', 'BGN', 'GSRC-L-1-0002', 48.00),
     ('GSL-1-0002', '1', 'GSH-1-0001', 2, 1, 'A-2001', 'Боя интериорна бяла, 15 л', 'бр.', 0, 2, 42.00, 42.00,
      30.00, 0, 20, 'ДДС20', 'ВЪТР', 'ВЪТР', '1', 'BGN', 'GSRC-L-1-0004', 84.00),
     ('GSL-1-0003', '1', 'GSH-1-0001', 3, 2, 'ТРАНСПОРТ', 'Транспорт до обект', 'бр.', 0, 1, 50.00, 50.00,
