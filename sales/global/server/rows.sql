@@ -41,21 +41,21 @@ WHERE D_GlobalSaleLine.Comp_Id = @Comp_Id', 'Line_No'),
        D_SaleInvoiceHeader.TotalValue_LCY, D_SaleInvoiceHeader.TotalVAT_LCY AS TotalVAT
 FROM D_SaleInvoiceHeader WITH(NOLOCK)
 WHERE D_SaleInvoiceHeader.Comp_Id = @Comp_Id AND D_SaleInvoiceHeader.Annulled = 0', 'PostingDate, DocumentNo'),
-    (519, 10712, -1, 'Редове на осчетоводени фактури за покупка', 'D_SaleInvoiceLine', 'Id',
+    (519, 519, -1, 'Редове на осчетоводени фактури за покупка', 'D_SaleInvoiceLine', 'Id',
 'SELECT l.Type, l.Id, l.Description, l.Measure_Id, NULL AS PriceIncludingVat, l.Quantity, NULL AS DirectUnitCost,
        NULL AS UnitCost, l.UnitCost_LCY, NULL AS LineDiscount_Percent, l.Code, l.VATPercent, l.ReturnedQty,
        NULL AS Description2, l.VATProdPostGroup_Id, NULL AS QtyPerUnit, NULL AS Quantity_Base,
        NULL AS InventoryPostGroup_Id, NULL AS GenProdPostGroup_Id, l.Master_Id
 FROM D_SaleInvoiceLine l WITH(NOLOCK)
 WHERE l.Comp_Id = @Comp_Id AND 1 = 0', NULL),
-    (520, 10712, -1, 'Редове на осчетоводени кредитни известия за покупка', 'D_SaleInvoiceLine', 'Id',
+    (520, 520, -1, 'Редове на осчетоводени кредитни известия за покупка', 'D_SaleInvoiceLine', 'Id',
 'SELECT l.Type, l.Description, l.Measure_Id, NULL AS PriceIncludingVat, l.Quantity, NULL AS DirectUnitCost,
        NULL AS UnitCost, l.UnitCost_LCY, NULL AS LineDiscount_Percent, l.Code, l.VATPercent, NULL AS Description2,
        NULL AS QtyPerUnit, NULL AS Quantity_Base, NULL AS InventoryPostGroup_Id, NULL AS GenProdPostGroup_Id,
        l.VATProdPostGroup_Id, l.Id, l.Master_Id
 FROM D_SaleInvoiceLine l WITH(NOLOCK)
 WHERE l.Comp_Id = @Comp_Id AND 1 = 0', NULL),
-    (521, 10712, -1, 'Редове на осчетоводени фактури за продажба', 'D_SaleInvoiceLine', 'Id',
+    (521, 521, -1, 'Редове на осчетоводени фактури за продажба', 'D_SaleInvoiceLine', 'Id',
 'SELECT l.Type, l.Description, l.Measure_Id,
        (SELECT h.PriceIncludingVAT FROM D_SaleInvoiceHeader h WITH(NOLOCK) WHERE h.Id = l.Master_Id) AS PriceIncludingVat,
        l.Quantity, l.UnitPrice_LCY AS UnitPrice, NULL AS UnitCost_ACY, l.UnitCost_LCY, l.LineDiscount, l.Code,
@@ -68,7 +68,7 @@ WHERE l.Comp_Id = @Comp_Id AND 1 = 0', NULL),
        NULL AS VATLedger, NULL AS MaxDiscount, NULL AS ExpiryDate, l.Id, l.Master_Id
 FROM D_SaleInvoiceLine l WITH(NOLOCK)
 WHERE l.Comp_Id = @Comp_Id', NULL),
-    (522, 10712, -1, 'Редове на осчетоводени кредитни известия за продажба', 'D_SaleInvoiceLine', 'Id',
+    (522, 522, -1, 'Редове на осчетоводени кредитни известия за продажба', 'D_SaleInvoiceLine', 'Id',
 'SELECT l.Type, l.Description, l.Measure_Id, NULL AS PriceIncludingVat, l.Quantity, l.UnitPrice_LCY AS UnitPrice,
        NULL AS UnitCost_ACY, l.UnitCost_LCY, l.LineDiscount, l.Code, l.VATPercent, NULL AS Description2,
        NULL AS QtyPerUnit, NULL AS Quantity_Base, NULL AS InventoryPostGroup_Id, NULL AS GenProdPostGroup_Id,
