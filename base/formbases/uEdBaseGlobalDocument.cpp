@@ -22,14 +22,15 @@
 static const TScreenDeclaration Declaration(typeid(TfEdBaseGlobalDocument), R"~(
 object acChooseDocuments: TAction in AcListBase Caption="Избор на документи"
 object acDeleteLinesFromDocs: TAction in AcListBase Caption="Премахни редове от документ"
-object miChooseDocs: TMenuItem in pmDocument Action=acChooseDocuments Caption="Избор на документи" Index=0
-object miDelDocLines: TMenuItem in pmDocument Action=acDeleteLinesFromDocs Caption="Премахни редове от документ" Index=1
+object miChooseDocs: TMenuItem in pmDocument Action=acChooseDocuments Caption="Избор на документи"
+object miDelDocLines: TMenuItem in pmDocument Action=acDeleteLinesFromDocs Caption="Премахни редове от документ"
 on acChooseDocuments.OnExecute acChooseDocumentsExecute
 on acDeleteLinesFromDocs.OnExecute acDeleteLinesFromDocsExecute
 on cdsDetail.AfterScroll cdsDetailAfterScroll
 )~",
                                             {
 #define H(m) SCREEN_HANDLER(TfEdBaseGlobalDocument, m)
+                                                H(FormCreate),
                                                 H(FormShow),
                                                 H(btnOkClick),
                                                 H(cdsDetailAfterInsert),
@@ -123,6 +124,19 @@ bool CheckGlobalDocCanPost(TfBase *Screen, const QString &ProcName)
     } catch (const std::exception &e) {
         TELException(errorText(e), ProcName);
         return false;
+    }
+}
+
+void TfEdBaseGlobalDocument::FormCreate(TObject *Sender)
+{
+    TfBaseEditDocument::FormCreate(Sender);
+    // The choice and the removal of source documents head the document's menu.
+    int at = 0;
+    for (TMenuItem *item : {miChooseDocs.get(), miDelDocLines.get()}) {
+        TMenuItem *menu = item ? item->Parent() : nullptr;
+        if (!menu) continue;
+        menu->Remove(item);
+        menu->Insert(at++, item);
     }
 }
 

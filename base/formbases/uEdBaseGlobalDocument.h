@@ -20,6 +20,8 @@ public:
     CORVAN_DECLARED(TMenuItem, miChooseDocs);
     CORVAN_DECLARED(TMenuItem, miDelDocLines);
 
+    // The source documents' two commands are put at the top of the document's menu.
+    void FormCreate(TObject *Sender) override;
     void FormShow(TObject *Sender) override;
     // A new document is recalculated and saved; the form closes in every case.
     void btnOkClick(TObject *Sender) override;
