@@ -15,7 +15,7 @@ struct TCheckTypeControlClasses {
 
 CORVAN_DIALOG(TfDocumentForCheckType, "the check-type choice a document screen opens when it sends goods for a check",
               R"~(
-set self Caption="Тип на проверката" KeyPreview=true BorderStyle=bsDialog
+set self Caption="Тип на проверката" KeyPreview=true
 set tsBaseSheet Caption="Опции"
 object rbTypeItem1: TRadioButton in tsBaseSheet Left=16 Top=16 Width=360 Height=22 Tag=0 Caption="Нормална"
 object lblInfo2: TLabel in tsBaseSheet Left=36 Top=40 Width=420 Height=18 \
@@ -38,6 +38,7 @@ on self.OnKeyPress FormKeyPress
 void TfDocumentForCheckType::AfterConstruction()
 {
     TfBaseDialog::AfterConstruction();
+    SetBorderStyle(bsDialog);
     SetPosition(poMainFormCenter);
     SetWidth(480);
     SetHeight(230);
