@@ -7,6 +7,7 @@
 
 #include "base/forms/Base.h"
 #include "platform/qt/QtUIService.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtFixture.h"
