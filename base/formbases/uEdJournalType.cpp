@@ -8,6 +8,7 @@
 
 CORVAN_SCREEN(TfEdJournalType, R"~(
 set self Caption="Видове журнали" Width=900 Height=420
+set tsMaster Caption="Видове журнали"
 )~");
 
 namespace {

@@ -5,7 +5,7 @@
 CREATE TABLE IF NOT EXISTS G_LJournalBatch (
     Id                      NVARCHAR(20)  NOT NULL COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
-    Batchname               NVARCHAR(60)  NOT NULL COLLATE NOCASE,
+    Batchname               NVARCHAR(30)  NOT NULL COLLATE NOCASE,
     JournalType             INTEGER NOT NULL DEFAULT 4,
     AccountType             INTEGER NOT NULL DEFAULT 2,
     Account_Id              NVARCHAR(20)  COLLATE NOCASE,
