@@ -24,6 +24,7 @@ protected:
     {
         m_server = std::make_unique<TTestAppServer>();
         ASSERT_TRUE(m_server->IsValid()) << "no scratch folder for the server";
+        Configure(m_server->Options());
         m_server->Start();
         Server = &m_server->Server();
     }
@@ -35,6 +36,9 @@ protected:
             for (const QString &line : m_server->LogErrors())
                 std::fprintf(stderr, "server: %s\n", line.toUtf8().constData());
     }
+
+    // Changes the server's options before it starts (a fixture's own routines, limits).
+    virtual void Configure(TAppServerOptions &) {}
 
     std::unique_ptr<TTestClient> Client() { return std::make_unique<TTestClient>(Server->Port()); }
     std::unique_ptr<TTestClient> LoggedIn(const QString &user = QStringLiteral("DEMO"),

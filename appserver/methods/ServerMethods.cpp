@@ -1278,6 +1278,41 @@ void zeroAnswer(TCall &c)   // "nothing to report": 0, outputs empty
     c.Result = Variant(0);
 }
 
+// ---- methods a package serves ------------------------------------------------------------------------------------
+
+// A method whose work belongs to a package (the posting of a kind of document, its counts and receipts) is served by
+// the package's routine "srv_<Method>" when one is registered: called with the session's company, business group,
+// user and session id followed by the method's in and var parameters in wire order, as one unit of work (all or
+// nothing). It answers one row: the method's result, then one value per var or out parameter in wire order. A
+// routine that raises refuses with its reason: nothing is written and the error reaches the client with the text.
+// Without the routine the method answers as Fallback does.
+template <THandler Fallback> void packageMethod(TCall &c)
+{
+    const QString routine = QStringLiteral("srv_") + QString::fromLatin1(c.M.Name);
+    if (!c.Db().Procedures().Find(routine)) {
+        Fallback(c);
+        return;
+    }
+    QList<Variant> args{Variant(c.S.CompanyId), Variant(c.S.BGroupId), Variant(c.S.UserId), Variant(c.S.Id())};
+    int answers = 1;
+    for (int i = 0; i < c.M.ParamCount(); ++i) {
+        if (c.M.Params[i].Dir != TParamDir::Out) args.append(c.V[i]);
+        if (c.M.Params[i].Dir != TParamDir::In) ++answers;
+    }
+    const SqlResult r = c.Db().CallProcedure(routine, args);
+    if (r.rows.size() != 1 || r.rows.first().size() < answers)
+        throw Exception(QStringLiteral("%1 answered %2 rows of %3 values; one row of %4 values was expected")
+                            .arg(routine)
+                            .arg(r.rows.size())
+                            .arg(r.rows.isEmpty() ? 0 : r.rows.first().size())
+                            .arg(answers));
+    const QList<Variant> &row = r.rows.first();
+    int k = 1;
+    for (int i = 0; i < c.M.ParamCount(); ++i)
+        if (c.M.Params[i].Dir != TParamDir::In) c.V[i] = row[k++];
+    c.Result = Variant(row[0].IsNull() || row[0].IsEmpty() ? -1 : row[0].ToInt());
+}
+
 // ---- the table ----------------------------------------------------------------------------------------------------
 
 struct TEntry {
@@ -1343,17 +1378,17 @@ const TEntry kEntries[] = {
     {"GetAbsoluteNoSerie_Id", getAbsoluteNoSerie_Id, false},
     {"ConvertSaleOffer", noData, false},
     {"ConvertPurchOffer", noData, false},
-    {"GetCountOfDocs", noData, false},
+    {"GetCountOfDocs", packageMethod<noData>, false},
     {"GetCountOfDocsSalesHystory", noData, false},
     // posting and annulment
-    {"PostSale", recordPosting, false},
+    {"PostSale", packageMethod<recordPosting>, false},
     {"PostSaleOrder", recordPosting, false},
     {"PostSaleCrMemo", recordPosting, false},
-    {"PostGlobalDoc", recordPosting, false},
-    {"ReplaceDocsFromGlobal", recordPosting, false},
-    {"DeleteGlobalDoc", recordPosting, false},
-    {"AnnulDocument", recordPosting, false},
-    {"AnnulGlobalDoc", recordPosting, false},
+    {"PostGlobalDoc", packageMethod<recordPosting>, false},
+    {"ReplaceDocsFromGlobal", packageMethod<recordPosting>, false},
+    {"DeleteGlobalDoc", packageMethod<recordPosting>, false},
+    {"AnnulDocument", packageMethod<recordPosting>, false},
+    {"AnnulGlobalDoc", packageMethod<recordPosting>, false},
     {"PostPurchase", recordPosting, false},
     {"PostPurchaseTarvessa", recordPosting, false},
     {"PostPurchOrder", recordPosting, false},
@@ -1380,8 +1415,8 @@ const TEntry kEntries[] = {
     {"PostLeasing", recordPosting, false},
     {"PostLeasingLoan", recordPosting, false},
     {"PostProduction", recordPosting, false},
-    {"FiscalCheckPrinted", recordPosting, false},
-    {"InvoiceFiscalCheckPrinted", recordPosting, false},
+    {"FiscalCheckPrinted", packageMethod<recordPosting>, false},
+    {"InvoiceFiscalCheckPrinted", packageMethod<recordPosting>, false},
     // prices, dues, item and partner data, receipts
     {"GetCurrencyRate", getCurrencyRate, false},
     {"GetSaleLinePrice", getSaleLinePrice, false},
@@ -1395,8 +1430,8 @@ const TEntry kEntries[] = {
     {"GetFreeQtyByBG", noData, false},
     {"CheckItemUnitCost", checkItemUnitCost, false},
     {"ItemCostCorrection", zeroAnswer, false},
-    {"RequestFiscalPrinterData", noData, false},
-    {"RequestFiscalPrinterDataNotInvoiced", noData, false},
+    {"RequestFiscalPrinterData", packageMethod<noData>, false},
+    {"RequestFiscalPrinterDataNotInvoiced", packageMethod<noData>, false},
 };
 
 struct TTable {

@@ -837,7 +837,7 @@ TAppServer::TAppServer(TAppServerOptions options) : d(std::make_unique<Impl>())
     if (d->options.SqlDir.isEmpty()) d->options.SqlDir = Database::DefaultSqlDir();
     d->context.Databases = d->options.Databases;
     d->context.SqlDir = d->options.SqlDir;
-    d->context.Procedures = ProcedureRegistry::StandardShared();
+    d->context.Procedures = d->options.Procedures ? d->options.Procedures : ProcedureRegistry::StandardShared();
     d->context.Registry = &d->registry;
     d->context.Log = &d->log;
     SqlWorkLimits &w = d->context.WorkLimits;

@@ -13,6 +13,7 @@
 
 class TServerLog;
 class TServerRegistry;
+class ProcedureRegistry;
 
 // Upper bound of a frame on a connection whose session has not logged in (callback channels never do): the
 // login and its lists fit easily, and an unknown peer cannot make the server decode megabytes.
@@ -28,6 +29,9 @@ struct TAppServerOptions {
     quint32 MaxFrameSize = 64u * 1024u * 1024u;             // after the login
     double WriteTimeout = 30.0;                             // seconds a client may take to read an answer
     double HeartbeatInterval = kDefaultHeartbeatInterval;   // seconds between pongs while a request is worked on
+    // The routines the sessions reach; empty: ProcedureRegistry::StandardShared() (tests pass a copy extended with
+    // their own).
+    std::shared_ptr<const ProcedureRegistry> Procedures;
     int MaxConnections = 512;   // connections served at once (each has a thread); more are closed at once
 
     // Limits of a connection's life (seconds). A new connection must ask for a session id or register a callback

@@ -4,6 +4,7 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/uServerMethods.h"
 #include "base/forms/FormClasses.h"
+#include "base/forms/PostDocumentEditIntf.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/uCorvanIntf.h"
 #include "base/utils/uCorvanUtilsMessages.h"
@@ -140,13 +141,13 @@ int RequestForm(int FormId, const TShowOption &ShowOptions, const Variant &Filte
     TSelectionList &selection = SelectedRecords ? *SelectedRecords : noSelection;
     TWeak<TComponent> made;   // the screen constructed here, null again once it has freed itself
     try {
-        if (ShowOptions.Contains(so_EditPostDocument)) {
-            // The posted-document editor belongs to the document bases, which are not part of the system yet.
-            throw Exception(QStringLiteral("Редакцията на осчетоводен документ още не е налична."));
-        }
-        TFormData *entry = GetFromDataObject(QString::number(FormId), 0);
-        if (!entry || entry->FormClass.isEmpty()) return 0;
-        const TFormClass *cls = GetRegisterFormClass(entry->FormClass);
+        // A posted document's attributes are edited by the document bases' editor, whatever the FormID's class.
+        const bool editPosted = ShowOptions.Contains(so_EditPostDocument);
+        TFormData *entry = editPosted ? nullptr : GetFromDataObject(QString::number(FormId), 0);
+        if (!editPosted && (!entry || entry->FormClass.isEmpty())) return 0;
+        const TFormClass *cls =
+            GetRegisterFormClass(editPosted ? QString::fromLatin1(PostDocumentEditClassName) : entry->FormClass);
+        if (editPosted && !cls) throw Exception(QStringLiteral("Редакцията на осчетоводен документ не е налична."));
         if (!cls) {
             // The catalogue names a class that no loaded package registers: said here, once, for every caller.
             const QString msg = MessageTextOr(QStringLiteral("err_NoRegisteredForm"),
@@ -161,6 +162,9 @@ int RequestForm(int FormId, const TShowOption &ShowOptions, const Variant &Filte
         made.reset(screen);
         try {
             screen->AfterConstruction();
+            if (editPosted)
+                if (auto *editor = dynamic_cast<IPostDocumentEditIntf *>(screen))
+                    editor->CreateMasterComponents(FormId);
         } catch (...) {
             FreeComponentNow(screen);   // a screen that could not be made leaves nothing behind
             throw;

@@ -620,6 +620,24 @@ protected:
 
 // --- inspector bar ---
 
+// One item's row of the inspector bar: a left click anywhere on it reports the item.
+class TInspectorRow : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> Clicked;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && Clicked) {
+            Clicked();
+            return;
+        }
+        QWidget::mouseReleaseEvent(e);
+    }
+    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
+};
+
 class TInspectorBarPeer : public TQtPeer {
 public:
     TInspectorBarPeer(TInspectorBar *c, TQtWindow *w) : TQtPeer(c, w) {}
@@ -694,7 +712,19 @@ protected:
             for (int i = 0; i < panel->ItemCount(); ++i) {
                 TInspectorItem *it = panel->Items(i);
                 if (!it->Visible()) continue;
-                auto *row = new QWidget(content);
+                auto *row = new TInspectorRow(content);
+                row->setObjectName(QStringLiteral("item%1_%2").arg(p).arg(i));
+                // Served after the mouse event: the handler usually changes the items, which rebuilds the rows.
+                row->Clicked = [this, p, i] {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, p, i] {
+                            auto *b = static_cast<TInspectorBar *>(Control());
+                            if (!b || p >= b->PanelCount() || i >= b->Panels(p)->ItemCount()) return;
+                            Safe([b, p, i] { b->ItemClick(b->Panels(p)->Items(i)); });
+                        },
+                        Qt::QueuedConnection);
+                };
                 row->setFixedHeight(panel->ItemHeight());
                 auto *h = new QHBoxLayout(row);
                 h->setContentsMargins(8, 0, 4, 0);

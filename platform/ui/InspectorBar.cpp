@@ -141,3 +141,8 @@ void TInspectorBar::ClearPanels()
     m_panels.clear();
     Changed(pcItems);
 }
+
+void TInspectorBar::ItemClick(TInspectorItem *Item)
+{
+    if (Item && Item->Panel() && Item->Panel()->Bar() == this && OnItemClick) OnItemClick(this, Item->Panel(), Item);
+}

@@ -119,6 +119,8 @@ private:
 
 enum TInspectorMode { imSinglePanelActive, imMultiPanelActive };
 
+using TInspectorItemEvent = TEvent<void(TObject *Sender, TInspectorPanel *Panel, TInspectorItem *Item)>;
+
 class CORVAN_UI_API TInspectorBar : public TCustomControl {
 public:
     explicit TInspectorBar(TComponent *AOwner);
@@ -142,6 +144,10 @@ public:
     }
     TFont *PanelCaptionFont() { return &m_panelCaptionFont; }
     TFont *ItemFont() { return &m_itemFont; }
+
+    // A click on an item's row (the user's, or a program's through ItemClick): OnItemClick with its panel.
+    TInspectorItemEvent OnItemClick;
+    void ItemClick(TInspectorItem *Item);
 
     // Internal.
     int IndexOf(const TInspectorPanel *p) const { return int(m_panels.indexOf(const_cast<TInspectorPanel *>(p))); }

@@ -260,9 +260,6 @@ TEST_F(BaseScreenTest, FailuresGiveZeroAndLeaveNoScreen)
     EXPECT_EQ(RequestForm(5100, {so_CloseOnEmptyCDS}), 3);
     Application()->ProcessMessages();
     EXPECT_EQ(baseScreens(), before);
-    // The posted-document editor is not part of the system yet.
-    ui.ExpectMessage(mrOk, "още не е налична");
-    EXPECT_EQ(RequestForm(5100, {so_EditPostDocument}), 0);
 }
 
 TEST_F(BaseScreenTest, TheServerRefusingTheDataClosesTheScreen)

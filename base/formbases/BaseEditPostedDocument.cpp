@@ -1,0 +1,152 @@
+#include "base/formbases/BaseEditPostedDocument.h"
+
+#include "base/forms/BaseHelpers.h"
+#include "base/forms/FormCatalogue.h"
+#include "base/forms/ScreenDecl.h"
+#include "base/utils/uCorvanCommonUtilsFilters.h"
+#include "base/utils/uCorvanUtilsMessages.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Menus.h"
+
+// The "Документ" menu of a posted document: the save-as-template item first, then the chain and the attribute
+// editing; copying a document and loading an operation template are hidden (FormCreate).
+static const TScreenDeclaration PostedDocumentDeclaration(typeid(TfBaseEditPostedDocument), R"~(
+object acNavigateDoc: TAction in AcListBase Caption="Навигация"
+object acEditPostDoc: TAction in AcListBase Caption="Редакция реквизити"
+object N1: TMenuItem in pmDocument Action=acNavigateDoc
+object miEditPostDoc: TMenuItem in pmDocument Action=acEditPostDoc Caption="Редакция реквизити"
+on acPostDocument.OnExecute acPostDocumentExecute
+on acPostAndPrintDocument.OnExecute acPostAndPrintDocumentExecute
+on acNavigateDoc.OnExecute acNavigateDocExecute
+on acEditPostDoc.OnExecute acEditPostDocExecute
+)~",
+                                                          {
+#define H(m) SCREEN_HANDLER(TfBaseEditPostedDocument, m)
+                                                              H(FormShow),
+                                                              H(acInsertRecordExecute),
+                                                              H(acDeleteRecordExecute),
+                                                              H(acEditRecordExecute),
+                                                              H(acPostDocumentExecute),
+                                                              H(acPostAndPrintDocumentExecute),
+                                                              H(acNavigateDocExecute),
+                                                              H(acEditPostDocExecute),
+#undef H
+                                                          });
+
+using base_helpers::messageText;
+
+namespace {
+void arrangeDocumentMenu(TfBaseEditPostedDocument *Screen)
+{
+    TMenuItem *root = Screen->pmDocument ? Screen->pmDocument->Items() : nullptr;
+    if (!root) return;
+    int at = 0;
+    for (TMenuItem *item : {Screen->miSaveOperationTemplate.get(), Screen->N1.get(), Screen->miEditPostDoc.get()}) {
+        if (!item || item->Parent() != root) continue;
+        root->Remove(item);
+        root->Insert(at++, item);
+    }
+    for (TMenuItem *item : {Screen->acLoadCopyTemplate1.get(), Screen->miLoadOperationTemplate.get()}) {
+        if (!item) continue;
+        item->SetEnabled(false);
+        item->SetVisible(false);
+    }
+}
+}
+
+void TfBaseEditPostedDocument::FormShow(TObject *Sender)
+{
+    // Typing never puts a dataset into edit.
+    if (dsMaster) dsMaster->SetAutoEdit(false);
+    if (dsDetail) dsDetail->SetAutoEdit(false);
+    arrangeDocumentMenu(this);
+    TfBaseEditDocument::FormShow(Sender);
+    for (const TCDSOptions &o : pblUsedCDS)
+        if (o.CDS) o.CDS->SetReadOnly(true);
+}
+
+void TfBaseEditPostedDocument::CustomUpdateActionState()
+{
+    TfBaseEditDocument::CustomUpdateActionState();
+    if (acEditRecord) acEditRecord->SetEnabled(true);
+    if (acDeleteRecord) acDeleteRecord->SetEnabled(false);
+    if (acInsertRecord) acInsertRecord->SetEnabled(false);
+}
+
+void TfBaseEditPostedDocument::acEditRecordExecute(TObject *Sender)
+{
+    TfBaseEdit::acEditRecordExecute(Sender);
+}
+
+bool TfBaseEditPostedDocument::NavigateDefaultValues(TDefaultValues &Values)
+{
+    Values.clear();
+    TClientDataSet *master = cdsMaster;
+    auto fieldValue = [master](const QString &Field) {
+        TField *f = master && master->Active() ? master->FindField(Field) : nullptr;
+        return f ? f->Value() : Variant::Null();
+    };
+    auto has = [master](const QString &Field) { return master && master->FindField(Field) != nullptr; };
+    Values.append(TDefaultValue{QStringLiteral("Id"), fieldValue(QStringLiteral("ID"))});
+    Values.append(TDefaultValue{QStringLiteral("DocumentNo"), fieldValue(QStringLiteral("DocumentNo"))});
+    Values.append(TDefaultValue{QStringLiteral("DocumentDate"), fieldValue(QStringLiteral("DocumentDate"))});
+    Values.append(TDefaultValue{QStringLiteral("SaleOrPurchase"), Variant()});
+    Values.append(TDefaultValue{QStringLiteral("DocType"), Variant()});
+    // Entries 5 to 7 only as the header has their fields; one below the last present stays empty.
+    TDefaultValue optional[3];
+    if (has(QStringLiteral("AppliesToDocID")))
+        optional[0] = TDefaultValue{QStringLiteral("AppliesToDocID"), fieldValue(QStringLiteral("AppliesToDocID"))};
+    else if (has(QStringLiteral("AppliesToDoc_Id")))
+        optional[0] = TDefaultValue{QStringLiteral("AppliesToDoc_ID"), fieldValue(QStringLiteral("AppliesToDoc_Id"))};
+    if (has(QStringLiteral("AppliesToDoc_Type")))
+        optional[1] =
+            TDefaultValue{QStringLiteral("AppliesToDoc_Type"), fieldValue(QStringLiteral("AppliesToDoc_Type"))};
+    if (has(QStringLiteral("Contragent_Id")))
+        optional[2] = TDefaultValue{QStringLiteral("Contragent_Id"), fieldValue(QStringLiteral("Contragent_Id"))};
+    int last = -1;
+    for (int i = 0; i < 3; ++i)
+        if (!optional[i].FieldName.isEmpty()) last = i;
+    for (int i = 0; i <= last; ++i) Values.append(optional[i]);
+
+    Variant info;
+    GetDocumentInfo(info);
+    if (!VarIsArray(info) || VarArrayHighBound(info, 1) - VarArrayLowBound(info, 1) < 1) {
+        MessageDlgEx(messageText("err_DocumentTypeNotDefined", QStringLiteral("Не е дефиниран типа документ")), mtError,
+                     MsgButtons({mbOK}), 0);
+        return false;
+    }
+    const int low = VarArrayLowBound(info, 1);
+    Values[3].Value = info[low];
+    Values[4].Value = info[low + 1];
+    return true;
+}
+
+void TfBaseEditPostedDocument::acNavigateDocExecute(TObject *)
+{
+    TDefaultValues values;
+    if (!NavigateDefaultValues(values)) return;
+    TSelectionList none;
+    RequestForm(NavigateDocFormId, TShowOption(), Variant::Null(), Variant::Null(), Variant::Null(), &none, values,
+                this, this);
+}
+
+void TfBaseEditPostedDocument::acEditPostDocExecute(TObject *)
+{
+    if (!pblFormRights.EditPropsRight) {
+        QString text = messageText("err_EditPropsRightNotAllowed",
+                                   QStringLiteral("Текущият потребител няма права за редакция на реквизити за форма "
+                                                  "с код : %s."));
+        text.replace(QLatin1String("%s"), QString::number(pblForm_Id));
+        throw Exception(text + QStringLiteral("\r\n") +
+                        messageText("inf_CallSystemAdministrator",
+                                    QStringLiteral("Моля, обърнете се към системния администратор за отстраняване на "
+                                                   "проблема!")));
+    }
+    TSelectionList none;
+    RequestForm(pblForm_Id, TShowOption({so_EditPostDocument}), Variant::Null(),
+                GetAllFilter(pblFilter, pblRestrictFilter), Variant::Null(), &none, TDefaultValues(), this, this);
+}

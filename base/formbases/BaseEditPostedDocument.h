@@ -1,0 +1,54 @@
+// TfBaseEditPostedDocument (unit uBaseEditPostedDocument): the base of every posted-document screen. The server
+// has booked the document, so the header and lines are shown read-only: insert, delete and posting do nothing,
+// the screen never counts as modified and closing it never asks to save. It offers two commands on the
+// "Документ" menu: the chain of related documents (screen 2050, opened with the document's identity as default
+// values) and the editing of the attributes that may still change after posting (the same FormID opened with
+// so_EditPostDocument, which the form registry serves with TfEdPostDocumentEdit).
+#pragma once
+
+#include "base/formbases/BaseEditDocument.h"
+
+class STEMWERK_API TfBaseEditPostedDocument : public TfBaseEditDocument {
+public:
+    using TfBaseEditDocument::TfBaseEditDocument;
+
+    // The FormID of the document chain screen.
+    static constexpr int NavigateDocFormId = 2050;
+
+    CORVAN_DECLARED(TAction, acNavigateDoc);
+    CORVAN_DECLARED(TAction, acEditPostDoc);
+    CORVAN_DECLARED(TMenuItem, N1);
+    CORVAN_DECLARED(TMenuItem, miEditPostDoc);
+
+    // The master's step, then every dataset of pblUsedCDS is made read-only.
+    void FormShow(TObject *Sender) override;
+    // The document base's step, then edit on, insert and delete off.
+    void CustomUpdateActionState() override;
+    // Never modified: the root's checks never permit a change.
+    bool CheckDataModification(bool ForEdit, bool ForDelete, bool ForInsert) override { return false; }
+    void acInsertRecordExecute(TObject *Sender) override {}
+    void acDeleteRecordExecute(TObject *Sender) override {}
+    // Passes to TfBaseEdit's step.
+    void acEditRecordExecute(TObject *Sender) override;
+    // Posting a posted document does nothing.
+    void acPostDocumentExecute(TObject *Sender) override {}
+    void acPostAndPrintDocumentExecute(TObject *Sender) override {}
+    // Opens screen 2050 with the default values of NavigateDefaultValues; err_DocumentTypeNotDefined when the
+    // document type is not known.
+    virtual void acNavigateDocExecute(TObject *Sender);
+    // Opens this FormID with so_EditPostDocument under the filter this screen shows; raises
+    // err_EditPropsRightNotAllowed without the attribute-editing right.
+    virtual void acEditPostDocExecute(TObject *Sender);
+
+    // The default values with which the chain opens, all of dataset 0: "Id", "DocumentNo", "DocumentDate",
+    // "SaleOrPurchase" and "DocType" (from GetDocumentInfo), then, as the header has them, the applied-to
+    // document ("AppliesToDocID", or "AppliesToDoc_ID" from AppliesToDoc_Id), "AppliesToDoc_Type" and
+    // "Contragent_Id"; an entry below the last one present whose field is missing stays empty. False (and the
+    // error shown) when GetDocumentInfo gives no array.
+    bool NavigateDefaultValues(TDefaultValues &Values);
+
+protected:
+    // Document type and sale-or-purchase kind, for descendants; the base neither sets nor reads them.
+    int pblDocType = 0;
+    int pblSaleOrPurchase = 0;
+};
