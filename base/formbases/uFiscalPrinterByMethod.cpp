@@ -56,6 +56,11 @@ void TfFiscalPrinterByMethod::FormCreate(TObject *Sender)
         }
         for (const char *name : {"Id", "Description"})
             if (TField *f = cdsMaster->FindField(QString::fromLatin1(name))) f->SetReadOnly(true);
+        // The description is an aggregate of the query, of no declared size: the columns get the widths of the
+        // texts they show.
+        for (const auto &[name, width] :
+             {std::pair{"Id", 16}, std::pair{"Description", 26}, std::pair{"PrinterIdx", 16}})
+            if (TField *f = cdsMaster->FindField(QString::fromLatin1(name))) f->SetDisplayWidth(width);
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfFiscalPrinterByMethod.FormCreate"));
     }

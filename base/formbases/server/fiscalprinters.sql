@@ -18,7 +18,7 @@ INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updata
      'o.PaymentMethod_Id', NULL, '1'),
     (11970, 'Description', 'Описание', '0', '0', '0', '1', '1', '1', '0', NULL, 'o.Description', 1, 'o.Description',
      NULL, '1'),
-    (11970, 'PrinterIdx', 'Фискален принтер', '1', '0', '0', '1', '0', '0', '0', NULL, NULL, 2, NULL, NULL, '1');
+    (11970, 'PrinterIdx', 'Фискален принтер', '0', '0', '0', '1', '0', '0', '0', NULL, NULL, 2, NULL, NULL, '1');
 
 INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 11970, 1, 1, 0, 0, 0, 0, 0, 1, 0, NULL),

@@ -78,7 +78,12 @@ TEST_F(QtPaymentDialogsTest, AmountsTypedInThePaymentWindowAreSplitAndConfirmedO
              TEdit *card = d->pblLineArray[1]->ValueEdit();
              EXPECT_TRUE(realevents::Click(card));
              EXPECT_TRUE(waitFocus(TQtUIService::WidgetOf(card)));
-             typeText(TQtUIService::WidgetOf(card), QStringLiteral("3a0"));
+             // The keys as the keyboard sends them (their releases recompute): the line's "0" selected and
+             // replaced, a letter refused.
+             EXPECT_TRUE(realevents::PressKey(d, Qt::Key_A, Qt::ControlModifier));
+             EXPECT_TRUE(realevents::PressKey(d, Qt::Key_3, Qt::NoModifier, QStringLiteral("3")));
+             EXPECT_TRUE(realevents::PressKey(d, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+             EXPECT_TRUE(realevents::PressKey(d, Qt::Key_0, Qt::NoModifier, QStringLiteral("0")));
              EXPECT_TRUE(waitUntil([d] { return d->pblLineArray[0]->ValueEdit()->Text() == "70.00"; }, "cash 70.00"));
              EXPECT_EQ(card->Text(), "30");
              settle(60);
