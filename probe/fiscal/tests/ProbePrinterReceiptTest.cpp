@@ -6,6 +6,7 @@
 #include "probe/fiscal/uFPProbePrinter.h"
 
 #include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
 #include "base/formbases/uChangeCalculation.h"
 #include "base/forms/Base.h"
 #include "base/forms/DeviceFactories.h"
