@@ -165,7 +165,7 @@ protected:
     // The screen of FormID formId opened as the probe class.
     template <class T> T *open(int formId, const QString &cls, const QString &table)
     {
-        login("DEMO", "demo");
+        if (!dm) login("DEMO", "demo");
         if (HasFatalFailure()) return nullptr;
         AddFormData(QString::number(formId),
                     TFormData(QStringLiteral("Документи за продажба"), cls, "", formId, "", table, 0, "",
@@ -342,6 +342,35 @@ TEST_F(SalePostingTest, TheListPostsItsMarkedDocumentsAndSaysWhichTheServerRefus
     ASSERT_EQ(payment.CashPrints.size(), 1);
     EXPECT_EQ(payment.CashPrints[0].DocId, "INV-SD-1-0003");
     EXPECT_TRUE(shown(QStringLiteral("приключен"))) << answers.Shown.join('|').toStdString();
+}
+
+// A document under the warehouse check (CheckStatus 1, as sending it for the check leaves it) is not posted: the gate
+// says so and the server is not asked.
+TEST_F(SalePostingTest, ADocumentUnderTheWarehouseCheckIsNotPosted)
+{
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.Query(QStringLiteral("UPDATE D_SaleHeader SET CheckStatus = 1 WHERE Id = 'SD-1-0003'"));
+    }
+    TfBrSaleProbe *list = open<TfBrSaleProbe>(10110, QStringLiteral("TfBrSaleProbe"), QStringLiteral("D_SaleHeader"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(gotoDocument(list->cdsMaster, "SD-1-0003"));
+    EXPECT_EQ(list->cdsMaster->FieldByName("CheckStatus")->AsInteger(), 1);
+    list->acPostDocument->Execute();
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_TRUE(payment.Distributed.isEmpty());
+    EXPECT_TRUE(shown(QStringLiteral("не е приключила"))) << answers.Shown.join('|').toStdString();
+    FreeScreens();
+
+    TfEdSaleProbe *card = openCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(gotoDocument(card->cdsMaster, "SD-1-0003"));
+    answers.Shown.clear();
+    card->acPostDocument->Execute();
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_TRUE(shown(QStringLiteral("не е приключила"))) << answers.Shown.join('|').toStdString();
+    EXPECT_EQ(FindOpenScreen<TfEdSaleProbe>(), card);
 }
 
 }   // namespace SalePostingTestUnit
