@@ -220,7 +220,14 @@ void TfBaseEditDocument::postPrologue(bool AndPrint)
 
 void TfBaseEditDocument::acSaveExecute(TObject *Sender)
 {
-    if (DoRecalcDocument()) TfBaseEditMasterDetail::acSaveExecute(Sender);
+    // A recalculation that fails, or raises (a lost connection), saves nothing; the typed data stays.
+    bool recalculated = false;
+    try {
+        recalculated = DoRecalcDocument();
+    } catch (const std::exception &e) {
+        TELException(errorText(e), ClassName() + QStringLiteral(".acSaveExecute"));
+    }
+    if (recalculated) TfBaseEditMasterDetail::acSaveExecute(Sender);
     if (cdsMaster && !editing(cdsMaster->State())) checkInDocument();
 }
 
@@ -232,12 +239,12 @@ void TfBaseEditDocument::acCancelExecute(TObject *Sender)
 
 void TfBaseEditDocument::checkInDocument()
 {
-    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
-    if (!server || !cdsMaster) return;
+    if (!DM || !cdsMaster) return;
     TField *id = cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("ID")) : nullptr;
     try {
-        // Also with an empty id (a new header): the server answers that there is nothing to release.
-        server->CheckInDocument(id ? id->AsString() : QString());
+        // Also with an empty id (a new header): the server answers that there is nothing to release. A lost
+        // session is logged: the screen goes on.
+        if (TrdmCorvanClient *server = DM->GetServerMethods()) server->CheckInDocument(id ? id->AsString() : QString());
     } catch (const std::exception &e) {
         TELException(errorText(e), ClassName() + QStringLiteral(".CheckInDocument"));
     }
@@ -250,11 +257,12 @@ void TfBaseEditDocument::dsMasterStateChange(TObject *Sender)
     TField *id = cdsMaster->FindField(QStringLiteral("ID"));
     const QString docId = id ? id->AsString() : QString();
     if (docId.isEmpty()) return;
-    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
-    if (!server) return;
+    if (!DM) return;
     QString holder;
     int locked = 0;
     try {
+        TrdmCorvanClient *server = DM->GetServerMethods();
+        if (!server) return;
         locked = server->CheckOutDocument(docId, 0, holder);
     } catch (const std::exception &e) {
         // A lock the server could not be asked for does not stop the edit: the failure is logged.

@@ -174,7 +174,7 @@ TEST_F(EditDocumentTest, TheRightsAreCheckedFirstAndTheNoPrintRightMessageNamesT
     struct {
         int postForm;
         const char *named;
-    } cases[] = {{-1, "49960\r\n"}, {10121, "10121\r\n"}};
+    } cases[] = {{-1, "49960\r\n"}, {49999, "49999\r\n"}};
     for (const auto &c : cases) {
         doc->pblPostForm_id = c.postForm;
         message.clear();
