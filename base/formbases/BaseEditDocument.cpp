@@ -66,9 +66,9 @@ void TfBaseEditDocument::FormCreate(TObject *Sender)
     TfBaseEditMasterDetail::FormCreate(Sender);
     if (!VatGroups) VatGroups = new TVATTotals(LocalData.PrecisionAmount);
     sBarcodeItemFieldName = QStringLiteral("Code");
-    // A click on a menu button drops down its menu.
+    // A click on a menu button drops down its menu (unless a descendant's form bound the click to its own handler).
     for (TAdvGlowButton *b : {btnDocument.get(), btnLine.get()})
-        if (b) b->OnClick = TNotifyEvent(static_cast<TfBase *>(this), &TfBase::PopUpButtonClick);
+        if (b && !b->OnClick) b->OnClick = TNotifyEvent(static_cast<TfBase *>(this), &TfBase::PopUpButtonClick);
 }
 
 void TfBaseEditDocument::FormDestroy(TObject *Sender)
@@ -220,7 +220,14 @@ void TfBaseEditDocument::postPrologue(bool AndPrint)
 
 void TfBaseEditDocument::acSaveExecute(TObject *Sender)
 {
-    if (DoRecalcDocument()) TfBaseEditMasterDetail::acSaveExecute(Sender);
+    // A recalculation that fails, or raises (a lost connection), saves nothing; the typed data stays.
+    bool recalculated = false;
+    try {
+        recalculated = DoRecalcDocument();
+    } catch (const std::exception &e) {
+        TELException(errorText(e), ClassName() + QStringLiteral(".acSaveExecute"));
+    }
+    if (recalculated) TfBaseEditMasterDetail::acSaveExecute(Sender);
     if (cdsMaster && !editing(cdsMaster->State())) checkInDocument();
 }
 
@@ -232,12 +239,12 @@ void TfBaseEditDocument::acCancelExecute(TObject *Sender)
 
 void TfBaseEditDocument::checkInDocument()
 {
-    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
-    if (!server || !cdsMaster) return;
+    if (!DM || !cdsMaster) return;
     TField *id = cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("ID")) : nullptr;
     try {
-        // Also with an empty id (a new header): the server answers that there is nothing to release.
-        server->CheckInDocument(id ? id->AsString() : QString());
+        // Also with an empty id (a new header): the server answers that there is nothing to release. A lost
+        // session is logged: the screen goes on.
+        if (TrdmCorvanClient *server = DM->GetServerMethods()) server->CheckInDocument(id ? id->AsString() : QString());
     } catch (const std::exception &e) {
         TELException(errorText(e), ClassName() + QStringLiteral(".CheckInDocument"));
     }
@@ -250,10 +257,19 @@ void TfBaseEditDocument::dsMasterStateChange(TObject *Sender)
     TField *id = cdsMaster->FindField(QStringLiteral("ID"));
     const QString docId = id ? id->AsString() : QString();
     if (docId.isEmpty()) return;
-    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
-    if (!server) return;
+    if (!DM) return;
     QString holder;
-    if (server->CheckOutDocument(docId, 0, holder) != -2) return;
+    int locked = 0;
+    try {
+        TrdmCorvanClient *server = DM->GetServerMethods();
+        if (!server) return;
+        locked = server->CheckOutDocument(docId, 0, holder);
+    } catch (const std::exception &e) {
+        // A lock the server could not be asked for does not stop the edit: the failure is logged.
+        TELException(errorText(e), ClassName() + QStringLiteral(".dsMasterStateChange"));
+        return;
+    }
+    if (locked != -2) return;
     const QString question =
         fillIn(messageText("que_DocumentIsOpenForm",
                            QStringLiteral("Документа е отворен за редакция от %s!\r\nЖелаете ли да продължите?")),
@@ -276,7 +292,16 @@ void TfBaseEditDocument::SetNewLineFieldFocus()
     TWinControl *active = ActiveControl();
     TWinControl *grid = dbgDetail.get();
     if (!active || (active != grid && active->Parent() != grid)) return;
-    if (TField *code = cdsDetail->FindField(QStringLiteral("Code"))) code->FocusControl();
+    TField *code = cdsDetail->FindField(QStringLiteral("Code"));
+    if (!code) return;
+    code->FocusControl();
+    // The grid's current column becomes the item's (the grid takes no focus request of a field by itself).
+    const QList<TDBGridColumn> columns = dbgDetail->Columns();
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].FieldName.compare(code->FieldName(), Qt::CaseInsensitive) == 0) {
+            dbgDetail->SetSelectedIndex(i);
+            break;
+        }
 }
 
 void TfBaseEditDocument::SetCopyInfo(TCopyInfoSet &lcCopyInfo)

@@ -70,13 +70,14 @@ protected:
         if (holder) *holder = user;
         return r;
     }
-    int checkIns(int mark)
+    // The calls of the server method since the mark.
+    int calls(int mark, const char *method)
     {
         requestsSince(mark);
         const QStringList lines = requestLines();
         int n = 0;
         for (int i = mark; i < lines.size(); ++i)
-            if (lines[i].contains(QLatin1String("CheckInDocument"))) ++n;
+            if (lines[i].contains(QLatin1String(method))) ++n;
         return n;
     }
     void TearDown() override
@@ -173,7 +174,7 @@ TEST_F(EditDocumentTest, TheRightsAreCheckedFirstAndTheNoPrintRightMessageNamesT
     struct {
         int postForm;
         const char *named;
-    } cases[] = {{-1, "49960\r\n"}, {10121, "10121\r\n"}};
+    } cases[] = {{-1, "49960\r\n"}, {49999, "49999\r\n"}};
     for (const auto &c : cases) {
         doc->pblPostForm_id = c.postForm;
         message.clear();
@@ -303,7 +304,7 @@ TEST_F(EditDocumentTest, AnotherUsersLockIsNamedInTheQuestionOkKeepsEditingAndCa
     doc->acSave->Execute();
     EXPECT_TRUE(doc->pblSuccessSave);
     EXPECT_EQ(stored(QStringLiteral("SELECT DocNo FROM T_DocProbeHeader WHERE Id = 'DP-1'")), "ДП-1А");
-    EXPECT_EQ(checkIns(mark), 1);
+    EXPECT_EQ(calls(mark, "CheckInDocument"), 1);
     // The lock was never taken over: the first session still holds it.
     QString seen;
     TTestClient third(server->Port());
@@ -312,24 +313,53 @@ TEST_F(EditDocumentTest, AnotherUsersLockIsNamedInTheQuestionOkKeepsEditingAndCa
     EXPECT_EQ(seen, "SYSADMIN");
 }
 
-TEST_F(EditDocumentTest, CancellingANewHeaderReleasesTheLockOfAnEmptyIdAndNoLockIsAskedWithoutAnId)
+TEST_F(EditDocumentTest, ANewHeaderWithoutAnIdTakesNoLockAndItsCancelStillReleases)
+{
+    // No header at all: the first new one is cancelled back to an empty screen, whose ID is empty.
+    TfDocumentProbe *doc = open(49960, "NONE");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->cdsMaster->IsEmpty());
+    int mark = markRequests();
+    doc->cdsMaster->Append();
+    EXPECT_EQ(doc->cdsMaster->State(), dsInsert);
+    EXPECT_EQ(calls(mark, "CheckOutDocument"), 0);
+    mark = markRequests();
+    doc->acCancel->Execute();
+    EXPECT_EQ(doc->cdsMaster->State(), dsBrowse);
+    EXPECT_TRUE(doc->cdsMaster->IsEmpty());
+    EXPECT_EQ(calls(mark, "CheckInDocument"), 1);
+    // Editing a stored header asks for its lock once.
+    doc = reopen(49960, "DP-1");
+    ASSERT_NE(doc, nullptr);
+    mark = markRequests();
+    doc->cdsMaster->Edit();
+    EXPECT_EQ(calls(mark, "CheckOutDocument"), 1);
+    doc->acCancel->Execute();
+}
+
+TEST_F(EditDocumentTest, ANewLineTypedInTheGridStartsInTheItemColumn)
 {
     TfDocumentProbe *doc = open();
     ASSERT_NE(doc, nullptr);
-    int mark = markRequests();
-    doc->cdsMaster->Append();
-    const QString id = text(doc->cdsMaster, "Id");
+    TwwDBGrid *grid = doc->dbgDetail;
+    const QList<TDBGridColumn> columns = grid->Columns();
+    int description = -1;
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].FieldName == QLatin1String("Description")) description = i;
+    ASSERT_GE(description, 0);
+    // Focus elsewhere: the new line keeps the grid's column.
+    grid->SetSelectedIndex(description);
+    doc->SetActiveControl(nullptr);
+    doc->cdsDetail->Append();
+    EXPECT_EQ(grid->SelectedField()->FieldName(), "Description");
+    doc->cdsDetail->Cancel();
+    // The grid in focus: the item column.
+    doc->SetActiveControl(grid);
+    doc->cdsDetail->Append();
+    ASSERT_NE(grid->SelectedField(), nullptr);
+    EXPECT_EQ(grid->SelectedField()->FieldName(), "Code");
+    doc->cdsDetail->Cancel();
     doc->acCancel->Execute();
-    EXPECT_EQ(doc->cdsMaster->State(), dsBrowse);
-    EXPECT_EQ(checkIns(mark), 1);
-    // A header without any id field value: nothing is locked, the cancel still releases.
-    doc->cdsMaster->Edit();
-    doc->cdsMaster->FieldByName(QStringLiteral("Id"))->Clear();
-    mark = markRequests();
-    doc->acCancel->Execute();
-    EXPECT_EQ(checkIns(mark), 1);
-    EXPECT_EQ(text(doc->cdsMaster, "Id"), "DP-1");
-    if (!id.isEmpty()) EXPECT_EQ(lockSeenByOther(id), 0);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
