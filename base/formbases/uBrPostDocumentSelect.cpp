@@ -23,8 +23,8 @@
 static const TScreenDeclaration Declaration(typeid(TfBrPostDocumentSelect), R"~(
 set self Caption="Избор на осчетоводени документи"
 object pMarked: TPanel in tsMaster Align=alTop Height=28
-object lblMarkedRows: TLabel in pMarked Left=8 Top=6 Caption="Сума маркирани редове"
-object edtTotalSelectedRemaining: TEdit in pMarked Left=170 Top=2 Width=140 ReadOnly=true Color=clMenuBar
+object lblMarkedRows: TLabel in pMarked Align=alLeft Width=170 Caption="Сума маркирани редове"
+object edtTotalSelectedRemaining: TEdit in pMarked Align=alLeft Width=140 ReadOnly=true Color=clMenuBar
 object acMarkAll: TAction in AcListBase Caption="Маркирай всички"
 object acUnMarkAll: TAction in AcListBase Caption="Отмаркирай всички"
 object acInverseMark: TAction in AcListBase Caption="Маркирай инверсно"
