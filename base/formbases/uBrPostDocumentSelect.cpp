@@ -348,10 +348,9 @@ void TfBrPostDocumentSelect::acSelectExecute(TObject *)
     if (cdsMaster) cdsMaster->SetFetchOnDemand(fetching);
 }
 
-// The system's screen definitions use it under their own FormIDs.
+// The system's screen definitions use it under their own FormIDs, each with its menu node.
 static void Initialization()
 {
-    RegisterFormClass<TfBrPostDocumentSelect>(
-        QStringLiteral("a picker of posted documents that document screens open with their template or removal kind"));
+    RegisterFormClass<TfBrPostDocumentSelect>();
 }
 static const TUnitSection unit("uBrPostDocumentSelect", Initialization);
