@@ -7,6 +7,7 @@
 #include "base/utils/VATTotals.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/AdvStyles.h"
 #include "platform/ui/Menus.h"
 #include "base/connection/LocalData.h"
@@ -39,8 +40,6 @@ object miSaveOperationTemplate: TMenuItem in pmDocument Action=acSaveOperationTe
 object pmLine: TPopupMenu
 object btnLine: TAdvGlowButton in pMainHolder Caption="Ред" Align=alRight Width=90 PopupMenu=pmLine
 object btnDocument: TAdvGlowButton in pMainHolder Caption="Документ" Align=alRight Width=90 PopupMenu=pmDocument
-on btnDocument.OnClick PopUpButtonClick
-on btnLine.OnClick PopUpButtonClick
 on acPostDocument.OnExecute acPostDocumentExecute
 on acPostAndPrintDocument.OnExecute acPostAndPrintDocumentExecute
 )~",
@@ -67,6 +66,9 @@ void TfBaseEditDocument::FormCreate(TObject *Sender)
     TfBaseEditMasterDetail::FormCreate(Sender);
     if (!VatGroups) VatGroups = new TVATTotals(LocalData.PrecisionAmount);
     sBarcodeItemFieldName = QStringLiteral("Code");
+    // A click on a menu button drops down its menu.
+    for (TAdvGlowButton *b : {btnDocument.get(), btnLine.get()})
+        if (b) b->OnClick = TNotifyEvent(static_cast<TfBase *>(this), &TfBase::PopUpButtonClick);
 }
 
 void TfBaseEditDocument::FormDestroy(TObject *Sender)

@@ -87,6 +87,8 @@ void TfBrSale::postDocuments(bool AndPrint, TObject *Sender)
         cdsMaster->GotoBookmark(mark);
         ids << SalePosting::ReadSaleDoc(cdsMaster).Id;
     }
+    ids.removeAll(QString());
+    if (ids.isEmpty()) return;
     std::vector<std::unique_ptr<SalePosting::TPostGuard>> guards;
     for (const QString &id : ids) {
         guards.push_back(std::make_unique<SalePosting::TPostGuard>(id));
@@ -96,7 +98,6 @@ void TfBrSale::postDocuments(bool AndPrint, TObject *Sender)
         TfBaseBrowseCardDocument::acPostAndPrintDocumentExecute(Sender);
     else
         TfBaseBrowseCardDocument::acPostDocumentExecute(Sender);
-    if (ids.isEmpty()) return;
     Screen()->SetCursor(crHourGlass);
     try {
         for (const TBookmark &mark : marks) {

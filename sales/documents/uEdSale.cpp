@@ -86,6 +86,17 @@ QString TfEdSale::companySaleSeries()
     return VarToStr(value).trimmed();
 }
 
+void TfEdSale::dsMasterStateChange(TObject *Sender)
+{
+    try {
+        TfBaseEditDocument::dsMasterStateChange(Sender);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdSale.dsMasterStateChange");
+    }
+}
+
 void TfEdSale::cdsMasterAfterInsert(TDataSet *DataSet)
 {
     TfBaseEditDocument::cdsMasterAfterInsert(DataSet);

@@ -25,6 +25,9 @@ public:
     void cdsDetailAfterDelete(TDataSet *DataSet) override;
     virtual void cdsDetailAfterPost(TDataSet *DataSet);
     void AttachDynamicEvents(TDataSet *DS) override;
+    // The document base's step (the server's edit lock when the header enters editing); a server that cannot be
+    // reached there (a lost connection after a failed save) is logged and leaves the header as it is.
+    void dsMasterStateChange(TObject *Sender) override;
     // The header's totals are brought up to date from the lines before they are sent.
     void acSaveExecute(TObject *Sender) override;
 

@@ -80,7 +80,8 @@ void TfEdPostedSale::acAnnulExecute(TObject *)
     if (!pblFormRights.AnnulRight)
         throw Exception(RightMessage(
             QStringLiteral("err_AnnullNotAllowed"),
-            QStringLiteral("Текущият потребител няма права за анулиране на документи от текущия тип за форма с код : %s")));
+            QStringLiteral(
+                "Текущият потребител няма права за анулиране на документи от текущия тип за форма с код : %s")));
     if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
     if (annulled(cdsMaster)) {
         MessageDlgEx(MessageTextOr(QStringLiteral("err_DocumentIsAnnulled"), QStringLiteral("Документът е анулиран!")),
@@ -98,9 +99,9 @@ void TfEdPostedSale::acAnnulExecute(TObject *)
         when = dialog->eAnnulDate->Date();
     }
     if (reason.isEmpty()) {
-        MessageDlgEx(MessageTextOr(QStringLiteral("err_EmptyAnnulReason"),
-                                   QStringLiteral("Въведете основание за анулирането!")),
-                     mtError, MsgButtons({mbOK}), HelpContext());
+        MessageDlgEx(
+            MessageTextOr(QStringLiteral("err_EmptyAnnulReason"), QStringLiteral("Въведете основание за анулирането!")),
+            mtError, MsgButtons({mbOK}), HelpContext());
         return;
     }
     if (!AnnulCurrent(reason, when)) return;
@@ -122,7 +123,8 @@ bool TfEdPostedSale::AnnulCurrent(const QString &Reason, TDateTime AnnulDate)
         why = QString::fromUtf8(e.what()).trimmed();
     }
     if (answer >= 0 && why.isEmpty()) return true;
-    QString msg = MessageTextOr(QStringLiteral("err_AnnulDocument"), QStringLiteral("Грешка при анулиране на документ!"));
+    QString msg =
+        MessageTextOr(QStringLiteral("err_AnnulDocument"), QStringLiteral("Грешка при анулиране на документ!"));
     if (!why.isEmpty()) msg += QLatin1Char('\n') + why;
     TELException(msg, "TfEdPostedSale.acAnnulExecute");
     MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());

@@ -55,10 +55,11 @@ public:
         Payments = Variant::Null();   // no component methods: the document's own row
         return true;
     }
-    void DoCashPrint(const QString &DocId, const QString &PaymentDocIds, const QString &DocumentNo,
+    bool DoCashPrint(const QString &DocId, const QString &PaymentDocIds, const QString &DocumentNo,
                      const Variant &Payments, int PrintMode, bool) override
     {
         steps->CashPrints.append({DocId, PaymentDocIds, DocumentNo, Payments, PrintMode});
+        return true;
     }
     void PrintPostedDocument(const Variant &Doc, const QString &FormId) override
     {
@@ -75,10 +76,11 @@ public:
         Payments = Variant::Null();
         return true;
     }
-    void DoCashPrint(const QString &DocId, const QString &PaymentDocIds, const QString &DocumentNo,
+    bool DoCashPrint(const QString &DocId, const QString &PaymentDocIds, const QString &DocumentNo,
                      const Variant &Payments, int PrintMode, bool) override
     {
         steps->CashPrints.append({DocId, PaymentDocIds, DocumentNo, Payments, PrintMode});
+        return true;
     }
 };
 
@@ -121,33 +123,33 @@ protected:
         }
         auto registry = std::make_shared<ProcedureRegistry>(ProcedureRegistry::Standard());
         std::shared_ptr<TServerPosting> seen = posting;
-        registry->AddProcedure(QStringLiteral("srv_PostSale"), 6, 6,
-                               [seen](Database &, const QList<Variant> &args) -> SqlResult {
-                                   {
-                                       QMutexLocker hold(&seen->lock);
-                                       seen->Calls.append(args);
-                                   }
-                                   const QString doc = VarToStr(args[4]);
-                                   bool negative = false;
-                                   {
-                                       QMutexLocker hold(&seen->lock);
-                                       negative = seen->Negative.contains(doc);
-                                   }
-                                   if (doc == QLatin1String("SD-1-0001"))
-                                       throw ESqlError(QStringLiteral("Периодът до 30.06.2024 е приключен"));
-                                   SqlResult out;
-                                   out.columns.append({QStringLiteral("Result"), QString(), QString(), QString()});
-                                   out.columns.append({QStringLiteral("Created"), QString(), QString(), QString()});
-                                   if (negative) {
-                                       out.rows.append({Variant(-3), Variant::Null()});
-                                       return out;
-                                   }
-                                   out.rows.append({Variant(0), VarArrayOf({Variant(QStringLiteral("INV-") + doc),
-                                                                            Variant::Null(),
-                                                                            Variant(QStringLiteral("ФП0000000001")),
-                                                                            Variant(QStringLiteral("PAY-1;PAY-2"))})});
-                                   return out;
-                               });
+        registry->AddProcedure(
+            QStringLiteral("srv_PostSale"), 6, 6, [seen](Database &, const QList<Variant> &args) -> SqlResult {
+                {
+                    QMutexLocker hold(&seen->lock);
+                    seen->Calls.append(args);
+                }
+                const QString doc = VarToStr(args[4]);
+                bool negative = false;
+                {
+                    QMutexLocker hold(&seen->lock);
+                    negative = seen->Negative.contains(doc);
+                }
+                if (doc == QLatin1String("SD-1-0001"))
+                    throw ESqlError(QStringLiteral("Периодът до 30.06.2024 е приключен"));
+                SqlResult out;
+                out.columns.append({QStringLiteral("Result"), QString(), QString(), QString()});
+                out.columns.append({QStringLiteral("Created"), QString(), QString(), QString()});
+                if (negative) {
+                    out.rows.append({Variant(-3), Variant::Null()});
+                    return out;
+                }
+                out.rows.append(
+                    {Variant(0),
+                     VarArrayOf({Variant(QStringLiteral("INV-") + doc), Variant::Null(),
+                                 Variant(QStringLiteral("ФП0000000001")), Variant(QStringLiteral("PAY-1;PAY-2"))})});
+                return out;
+            });
         server->Options().Procedures = registry;
         server->Start();
         writeIni();
@@ -163,11 +165,11 @@ protected:
     // The screen of FormID formId opened as the probe class.
     template <class T> T *open(int formId, const QString &cls, const QString &table)
     {
-        login("DEMO", "demo");
+        if (!dm) login("DEMO", "demo");
         if (HasFatalFailure()) return nullptr;
-        AddFormData(QString::number(formId), TFormData(QStringLiteral("Документи за продажба"), cls, "", formId, "",
-                                                       table, 0, "", QStringLiteral("DocumentDate, DocumentNo"), "",
-                                                       false));
+        AddFormData(QString::number(formId),
+                    TFormData(QStringLiteral("Документи за продажба"), cls, "", formId, "", table, 0, "",
+                              QStringLiteral("DocumentDate, DocumentNo"), "", false));
         EXPECT_EQ(RequestForm(formId, {so_Normal}), 0);
         T *screen = FindOpenScreen<T>();
         EXPECT_NE(screen, nullptr) << answers.Shown.join('|').toStdString() << logged.join('|').toStdString();
@@ -274,7 +276,8 @@ TEST_F(SalePostingTest, ARefusedPostingShowsTheReasonAndLeavesTheDocumentEditabl
         const int before = int(calls().size());
         card->acPostDocument->Execute();
         EXPECT_EQ(calls().size(), before + 1);
-        EXPECT_TRUE(shown(QStringLiteral("Грешка при осчетоводяване на документ!"))) << answers.Shown.join('|').toStdString();
+        EXPECT_TRUE(shown(QStringLiteral("Грешка при осчетоводяване на документ!")))
+            << answers.Shown.join('|').toStdString();
         if (c.reason) EXPECT_TRUE(shown(QString::fromUtf8(c.reason))) << answers.Shown.join('|').toStdString();
         EXPECT_TRUE(payment.CashPrints.isEmpty());
         ASSERT_EQ(FindOpenScreen<TfEdSaleProbe>(), card);
@@ -339,6 +342,35 @@ TEST_F(SalePostingTest, TheListPostsItsMarkedDocumentsAndSaysWhichTheServerRefus
     ASSERT_EQ(payment.CashPrints.size(), 1);
     EXPECT_EQ(payment.CashPrints[0].DocId, "INV-SD-1-0003");
     EXPECT_TRUE(shown(QStringLiteral("приключен"))) << answers.Shown.join('|').toStdString();
+}
+
+// A document under the warehouse check (CheckStatus 1, as sending it for the check leaves it) is not posted: the gate
+// says so and the server is not asked.
+TEST_F(SalePostingTest, ADocumentUnderTheWarehouseCheckIsNotPosted)
+{
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.Query(QStringLiteral("UPDATE D_SaleHeader SET CheckStatus = 1 WHERE Id = 'SD-1-0003'"));
+    }
+    TfBrSaleProbe *list = open<TfBrSaleProbe>(10110, QStringLiteral("TfBrSaleProbe"), QStringLiteral("D_SaleHeader"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(gotoDocument(list->cdsMaster, "SD-1-0003"));
+    EXPECT_EQ(list->cdsMaster->FieldByName("CheckStatus")->AsInteger(), 1);
+    list->acPostDocument->Execute();
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_TRUE(payment.Distributed.isEmpty());
+    EXPECT_TRUE(shown(QStringLiteral("не е приключила"))) << answers.Shown.join('|').toStdString();
+    FreeScreens();
+
+    TfEdSaleProbe *card = openCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(gotoDocument(card->cdsMaster, "SD-1-0003"));
+    answers.Shown.clear();
+    card->acPostDocument->Execute();
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_TRUE(shown(QStringLiteral("не е приключила"))) << answers.Shown.join('|').toStdString();
+    EXPECT_EQ(FindOpenScreen<TfEdSaleProbe>(), card);
 }
 
 }   // namespace SalePostingTestUnit

@@ -45,10 +45,10 @@ WHERE D_SaleInvoiceHeader.Comp_Id = @Comp_Id', NULL),
 FROM D_SaleInvoiceLine WITH(NOLOCK)
 WHERE D_SaleInvoiceLine.Comp_Id = @Comp_Id', 'Line_No');
 
--- The list and, under it, its card (opened from the list; the node gives the card its rights).
+-- The list and its card (opened from the list; its node gives the card its rights).
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (55, 50, 5, 10120, 'Осчетоводени документи за продажба', 'Posted sale invoices', 3),
-    (56, 55, 5, 10121, 'Осчетоводен документ за продажба', 'Posted sale invoice', 1);
+    (56, 50, 5, 10121, 'Осчетоводен документ за продажба', 'Posted sale invoice', 4);
 
 -- Posting a sale document with printing needs the print right of the posted list; annulment the annulment right.
 INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES

@@ -121,6 +121,21 @@ QString nowText(Database &db)
     return VarToStr(db.Query(QStringLiteral("SELECT strftime('%Y%m%d %H:%M:%S', 'now', 'localtime')")).rows[0][0]);
 }
 
+// Records a posting, annulment or receipt in the server's posting log (S_PostingLog, the server's own record: written
+// with the guard relaxed), as the server's methods record those they take themselves.
+void logPosting(Database &db, const QList<Variant> &args, const char *method, const QString &doc, const QString &params,
+                const QString &descr = QString(), const Variant &date = Variant::Null())
+{
+    SqlGuardRelax relax(db);
+    db.Query(
+        QStringLiteral("INSERT INTO S_PostingLog (Comp_Id, BusinessGroup_Id, User_Id, Method, Doc_Id, Params, "
+                       "AnnulDescr, AnnulDate, Session_Id, C_DateTime) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, strftime('%Y%m%d %H:%M:%S', 'now', 'localtime'))"),
+        {Variant(RoutineText(args, 0)), Variant(RoutineText(args, 1)), Variant(RoutineText(args, 2)),
+         Variant(QString::fromLatin1(method)), Variant(doc), Variant(params), Variant(descr), date,
+         Variant(RoutineText(args, 3))});
+}
+
 // ---- the payment split ---------------------------------------------------------------------------------------------
 
 struct TPaymentRow {
@@ -407,6 +422,9 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
     db.Query(QStringLiteral("DELETE FROM D_SaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2"), {vCompany, Variant(doc)});
     db.Query(QStringLiteral("DELETE FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"), {vCompany, Variant(doc)});
 
+    logPosting(
+        db, args, "PostSale", doc,
+        QStringLiteral("Invoice_Id=%1; DocumentNo=%2; Payments=%3").arg(invoice, invoiceNo, paymentIds.join(u';')));
     return answer({Variant(1), Variant(TVariantArray{vInvoice, vNo, Variant(paymentIds.join(u';'))})});
 }
 
@@ -474,6 +492,7 @@ SqlResult annulDocument(Database &db, const QList<Variant> &args)
     db.Query(QStringLiteral("UPDATE D_SaleInvoiceHeader SET Annulled = 1, AnnulDescr = ?3, AnnulDate = ?4 "
                             "WHERE Comp_Id = ?1 AND Id = ?2"),
              {vCompany, vDoc, Variant(descr), date});
+    logPosting(db, args, "AnnulDocument", doc, QStringLiteral("DocType=%1").arg(RoutineText(args, 5)), descr, date);
     return answer({Variant(0), money(hundredths(inv.rows[0][2]))});
 }
 

@@ -13,9 +13,9 @@ namespace PostingTestUnit {
 namespace {
 
 // The tables a posting reads or writes.
-const char *const kTouched[] = {"D_SaleHeader",      "D_SaleLine",        "D_SaleInvoiceHeader", "D_SaleInvoiceLine",
-                                "G_ItemEntry",       "G_ValueEntry",      "G_GLEntry",           "G_VATEntry",
-                                "G_ContragentEntry", "G_LJnlLine_Archive"};
+const char *const kTouched[] = {"D_SaleHeader",      "D_SaleLine",         "D_SaleInvoiceHeader", "D_SaleInvoiceLine",
+                                "G_ItemEntry",       "G_ValueEntry",       "G_GLEntry",           "G_VATEntry",
+                                "G_ContragentEntry", "G_LJnlLine_Archive", "S_PostingLog"};
 
 QStringList texts(const Variant &array)
 {
@@ -147,6 +147,11 @@ TEST_F(Posting, PostingTheDemoDocumentWritesTheInvoiceWithTheNextNumberAndItsEnt
     EXPECT_EQ(value(QStringLiteral("SELECT LastNo FROM N_SeriesNo WHERE Serie_Id = 'SINV' AND BusinessGroup_Id = '1'"))
                   .ToInt64(),
               2000000042);
+    // The server's posting log has it, with the session.
+    EXPECT_EQ(
+        VarToStr(value(QStringLiteral("SELECT Method || ':' || Doc_Id || ':' || User_Id || ':' || Session_Id || "
+                                      "':' || Params FROM S_PostingLog"))),
+        QStringLiteral("PostSale:SD-1-0002:DEMO:S-1:Invoice_Id=%1; DocumentNo=2000000042; Payments=%1-P1").arg(inv));
 }
 
 // Every refusal says why and leaves every table and the numbering counters as they were; the document stays.
