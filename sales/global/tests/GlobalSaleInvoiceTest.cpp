@@ -43,10 +43,11 @@ QList<TCashPrint> *cashPrints = nullptr;
 class TfBrGlobalSaleInvoiceProbe : public TfBrGlobalSaleInvoice {
 public:
     using TfBrGlobalSaleInvoice::TfBrGlobalSaleInvoice;
-    void DoCashPrint(const QString &DocId, const QString &, const QString &DocumentNo, const Variant &Payments,
+    bool DoCashPrint(const QString &DocId, const QString &, const QString &DocumentNo, const Variant &Payments,
                      int PrintMode, bool IsInvoice) override
     {
         cashPrints->append({DocId, DocumentNo, Payments, PrintMode, IsInvoice});
+        return true;
     }
 };
 
