@@ -23,8 +23,8 @@
 static const TScreenDeclaration Declaration(typeid(TfBrPostDocumentSelect), R"~(
 set self Caption="Избор на осчетоводени документи"
 object pMarked: TPanel in tsMaster Align=alTop Height=28
-object lblMarkedRows: TLabel in pMarked Left=8 Top=6 Caption="Сума маркирани редове"
-object edtTotalSelectedRemaining: TEdit in pMarked Left=170 Top=2 Width=140 ReadOnly=true Color=clMenuBar
+object lblMarkedRows: TLabel in pMarked Align=alLeft Width=170 Caption="Сума маркирани редове"
+object edtTotalSelectedRemaining: TEdit in pMarked Align=alLeft Width=140 ReadOnly=true Color=clMenuBar
 object acMarkAll: TAction in AcListBase Caption="Маркирай всички"
 object acUnMarkAll: TAction in AcListBase Caption="Отмаркирай всички"
 object acInverseMark: TAction in AcListBase Caption="Маркирай инверсно"
@@ -348,10 +348,9 @@ void TfBrPostDocumentSelect::acSelectExecute(TObject *)
     if (cdsMaster) cdsMaster->SetFetchOnDemand(fetching);
 }
 
-// The system's screen definitions use it under their own FormIDs.
+// The system's screen definitions use it under their own FormIDs, each with its menu node.
 static void Initialization()
 {
-    RegisterFormClass<TfBrPostDocumentSelect>(
-        QStringLiteral("a picker of posted documents that document screens open with their template or removal kind"));
+    RegisterFormClass<TfBrPostDocumentSelect>();
 }
 static const TUnitSection unit("uBrPostDocumentSelect", Initialization);

@@ -76,11 +76,12 @@ WHERE l.Comp_Id = @Comp_Id', NULL),
 FROM D_SaleInvoiceLine l WITH(NOLOCK)
 WHERE l.Comp_Id = @Comp_Id AND 1 = 0', NULL);
 
--- The list, under it its card and the picker the card opens (the nodes give both their rights).
+-- The list and, beside it in the sales folder, its card and the picker the card opens (the nodes give both their
+-- rights; a node with nodes under it would be a folder).
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (65, 50, 5, 10710, 'Глобални фактури за продажба', 'Global sale invoices', 6),
-    (66, 65, 5, 10711, 'Глобална фактура за продажба', 'Global sale invoice', 1),
-    (67, 65, 5, 10712, 'Избор на осчетоводени фактури за продажба', 'Posted sale invoice choice', 2);
+    (66, 50, 5, 10711, 'Глобална фактура за продажба', 'Global sale invoice', 7),
+    (67, 50, 5, 10712, 'Избор на осчетоводени фактури за продажба', 'Posted sale invoice choice', 8);
 
 INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 10710, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),

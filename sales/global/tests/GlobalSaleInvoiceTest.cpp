@@ -10,8 +10,10 @@
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
 #include "base/formbases/uBrPostDocumentSelect.h"
 #include "base/forms/FormCatalogue.h"
+#include "base/forms/FormClasses.h"
 #include "base/forms/uSelectOptions.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -41,10 +43,11 @@ QList<TCashPrint> *cashPrints = nullptr;
 class TfBrGlobalSaleInvoiceProbe : public TfBrGlobalSaleInvoice {
 public:
     using TfBrGlobalSaleInvoice::TfBrGlobalSaleInvoice;
-    void DoCashPrint(const QString &DocId, const QString &, const QString &DocumentNo, const Variant &Payments,
+    bool DoCashPrint(const QString &DocId, const QString &, const QString &DocumentNo, const Variant &Payments,
                      int PrintMode, bool IsInvoice) override
     {
         cashPrints->append({DocId, DocumentNo, Payments, PrintMode, IsInvoice});
+        return true;
     }
 };
 
@@ -136,7 +139,9 @@ protected:
         server->Options().Procedures = wrapped(side);
         server->Start();
         writeIni();
-        registerProbes<TfBrGlobalSaleInvoiceProbe, TfEdGlobalSaleInvoice, TfBrPostDocumentSelect>();
+        // The list with its receipts recorded, beside the package's own classes.
+        if (!GetRegisterFormClass(QStringLiteral("TfBrGlobalSaleInvoiceProbe")))
+            RegisterFormClass<TfBrGlobalSaleInvoiceProbe>(QStringLiteral("the global invoices' list of the tests"));
         login();
         if (HasFatalFailure()) return;
         GetFromDataObject(QStringLiteral("10710"), 0)->FormClass = QStringLiteral("TfBrGlobalSaleInvoiceProbe");
@@ -302,7 +307,7 @@ TEST_F(GlobalSaleInvoiceTest, ThePickersSumFollowsItsTicksAndMarkingAllIsNotCoun
     // Filtering starts the sum again.
     tick(p, "GSRC-1-0001");
     ASSERT_DOUBLE_EQ(p->SumSelected(), 100.0);
-    ui.ExpectModal([](TCustomForm *f) { f->SetModalResult(mrCancel); });
+    ui.ExpectMessage(mrYes, QStringLiteral("незаписани промени"));
     p->acTableFilterExecute(p->acTableFilter);
     EXPECT_DOUBLE_EQ(p->SumSelected(), 0.0);
     EXPECT_DOUBLE_EQ(shownSum(p), 0.0);
@@ -466,6 +471,7 @@ TEST_F(GlobalSaleInvoiceTest, TheContragentBringsItsPaymentMethodAndTheLinesFoll
     TfEdGlobalSaleInvoice *card = openCard("GSH-1-0001");
     ASSERT_NE(card, nullptr);
     TClientDataSet *m = card->cdsMaster, *d = card->cdsDetail;
+    LocalData.PrecisionPrice = 2;   // prices with two decimals
     // Lines: [line flag (-1 empty), product group, price, original] -> [price, original] with the header at 0,
     // then with the header at 1. The VAT percent comes from the setup: ДДС20 20 %, ДДС9 9 %.
     struct TCase {

@@ -168,16 +168,18 @@ TEST_F(QtGlobalSaleInvoiceTest, TheCardsLinesTakeClicksAndKeysAndItClosesBothWay
     auto *c = open<TfEdGlobalSaleInvoice>(request);
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(c->cdsDetail->RecordCount(), 3);
-    clickCell(c->dbgDetail, c->cdsDetail, 0, "Description");
+    clickCell(c->dbgDetail, c->cdsDetail, 2, "Line_No");
     ASSERT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(c->dbgDetail)));
-    ASSERT_TRUE(realevents::PressKey(c, Qt::Key_Down));
-    ASSERT_TRUE(realevents::PressKey(c, Qt::Key_Down));
     Kit::settle();
     EXPECT_EQ(c->cdsDetail->FieldByName("Line_No")->AsInteger(), 3);
     EXPECT_FALSE(c->cdsDetail->FieldByName("Code")->ReadOnly());   // entered by hand
+    clickCell(c->dbgDetail, c->cdsDetail, 0, "Line_No");
+    Kit::settle();
+    EXPECT_EQ(c->cdsDetail->FieldByName("Line_No")->AsInteger(), 1);
+    EXPECT_TRUE(c->cdsDetail->FieldByName("Code")->ReadOnly());   // taken from a source invoice
+    ASSERT_TRUE(realevents::PressKey(c, Qt::Key_Down));
     ASSERT_TRUE(realevents::PressKey(c, Qt::Key_Up));
     Kit::settle();
-    EXPECT_TRUE(c->cdsDetail->FieldByName("Code")->ReadOnly());   // taken from a source invoice
     EXPECT_EQ(c->cdsDetail->ChangeCount(), 0);
     Kit::settle(60);
     Kit::save(TQtUIService::Grab(c), QStringLiteral("global_sale_card"));
