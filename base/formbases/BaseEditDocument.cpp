@@ -7,8 +7,23 @@
 #include "base/utils/VATTotals.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/AdvStyles.h"
 #include "platform/ui/Menus.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
+#include "base/forms/BaseHelpers.h"
+#include "base/forms/Selectors.h"
+#include "base/utils/CommonUtilsNumbers.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/uCorvanUtilsMessages.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/report/RvSystem.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/Forms.h"
 
 // The two menu buttons beside OK and Cancel: "Документ" drops down the document commands, "Ред" the line commands
 // that descendants add.
@@ -25,8 +40,6 @@ object miSaveOperationTemplate: TMenuItem in pmDocument Action=acSaveOperationTe
 object pmLine: TPopupMenu
 object btnLine: TAdvGlowButton in pMainHolder Caption="Ред" Align=alRight Width=90 PopupMenu=pmLine
 object btnDocument: TAdvGlowButton in pMainHolder Caption="Документ" Align=alRight Width=90 PopupMenu=pmDocument
-on btnDocument.OnClick PopUpButtonClick
-on btnLine.OnClick PopUpButtonClick
 on acPostDocument.OnExecute acPostDocumentExecute
 on acPostAndPrintDocument.OnExecute acPostAndPrintDocumentExecute
 )~",
@@ -53,6 +66,9 @@ void TfBaseEditDocument::FormCreate(TObject *Sender)
     TfBaseEditMasterDetail::FormCreate(Sender);
     if (!VatGroups) VatGroups = new TVATTotals(LocalData.PrecisionAmount);
     sBarcodeItemFieldName = QStringLiteral("Code");
+    // A click on a menu button drops down its menu.
+    for (TAdvGlowButton *b : {btnDocument.get(), btnLine.get()})
+        if (b) b->OnClick = TNotifyEvent(static_cast<TfBase *>(this), &TfBase::PopUpButtonClick);
 }
 
 void TfBaseEditDocument::FormDestroy(TObject *Sender)
@@ -68,40 +84,416 @@ void TfBaseEditDocument::CustomUpdateActionState()
     if (acReCalcDocument) acReCalcDocument->SetEnabled(true);
 }
 
-// The bodies below are filled by the document base's own work; until then they pass to the card's steps.
-void TfBaseEditDocument::acPostDocumentExecute(TObject *) {}
-void TfBaseEditDocument::acPostAndPrintDocumentExecute(TObject *) {}
+namespace {
+using base_helpers::editing;
+using base_helpers::errorText;
+using base_helpers::messageText;
+
+const QString kQuantity = QStringLiteral("Quantity");
+const QString kPartNo = QStringLiteral("PartNo");
+const QString kContragentCode = QStringLiteral("N_Contragent_Code");
+constexpr int kWeightDigits = 5;
+constexpr int kItemCodeLength = 5;
+
+QString callAdministrator()
+{
+    return messageText("inf_CallSystemAdministrator",
+                       QStringLiteral("Моля, обърнете се към системния администратор за отстраняване на проблема!"));
+}
+
+// The message of a refused right with the given FormID.
+QString rightText(const char *Key, const QString &Default, int FormId)
+{
+    QString text = messageText(Key, Default);
+    text.replace(QLatin1String("%s"), QString::number(FormId));
+    return text + QStringLiteral("\r\n") + callAdministrator();
+}
+
+// A message text with each "%s" replaced by the next value, in order.
+QString fillIn(QString Text, const QStringList &Values)
+{
+    int from = 0;
+    for (const QString &v : Values) {
+        const int at = int(Text.indexOf(QLatin1String("%s"), from));
+        if (at < 0) break;
+        Text.replace(at, 2, v);
+        from = at + int(v.size());
+    }
+    return Text;
+}
+
+Variant row(const QString &Field, const Variant &Value, const QString &Join)
+{
+    return VarArrayOf({Variant(Field), Variant(QStringLiteral("=")), Value, Variant(Join)});
+}
+
+// The ids a read found: rows [[id], ...] of one column.
+QStringList idsOf(const Variant &Result)
+{
+    QStringList ids;
+    if (!Result.IsArray()) return ids;
+    for (int i = 0; i < Result.Count(); ++i) {
+        const Variant &r = Result[Result.LowBound() + i];
+        ids << VarToStr(r.IsArray() && r.Count() > 0 ? r[r.LowBound()] : r);
+    }
+    return ids;
+}
+
+// Digits of a weight code read as a number ("." as the decimal separator); raises, naming the code, when they are
+// none.
+double codeNumber(const QString &Barcode, int From, int Count, const QString &What)
+{
+    const QString digits = From >= 0 && From + Count <= Barcode.size() ? Barcode.mid(From, Count) : QString();
+    bool ok = false;
+    const double value = digits.isEmpty() ? 0 : digits.toDouble(&ok);
+    if (!ok)
+        throw Exception(fillIn(messageText("err_BarcodeWeightInvalid",
+                                           QStringLiteral("Кодът „%s“ не е валиден тегловен баркод: %s не е число.")),
+                               {Barcode, What}));
+    return value;
+}
+
+struct TFlagScope {
+    TFlagScope(bool &Flag, bool Value) : F(Flag), Old(Flag) { F = Value; }
+    ~TFlagScope() { F = Old; }
+    TFlagScope(const TFlagScope &) = delete;
+    TFlagScope &operator=(const TFlagScope &) = delete;
+    bool &F;
+    bool Old;
+};
+}   // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Posting prologues
+
+void TfBaseEditDocument::acPostDocumentExecute(TObject *)
+{
+    postPrologue(false);
+}
+
+void TfBaseEditDocument::acPostAndPrintDocumentExecute(TObject *)
+{
+    postPrologue(true);
+}
+
+void TfBaseEditDocument::postPrologue(bool AndPrint)
+{
+    if (!pblFormRights.FinishRight)
+        throw Exception(rightText(
+            "err_FinishDocType_NotAllowed",
+            QStringLiteral(
+                "Текущият потребител няма права за приключване на документи от текущия тип за форма с код : %s"),
+            pblForm_Id));
+    if (AndPrint && !CanPrintPostedDoc())
+        throw Exception(rightText("err_PrintNotAllowed",
+                                  QStringLiteral("Текущият потребител няма права за печат за форма с код : %s"),
+                                  pblPostForm_id == -1 ? pblForm_Id : pblPostForm_id));
+    // The first dataset with unsaved data: the save posts and applies all of them, so it alone is looked at again.
+    auto unsaved = [](TDataSet *d) {
+        auto *c = dynamic_cast<TClientDataSet *>(d);
+        return d && d->Active() && (editing(d->State()) || (c && c->ChangeCount() > 0));
+    };
+    for (const TCDSOptions &e : pblUsedCDS) {
+        if (!unsaved(e.CDS)) continue;
+        TDataSet *first = e.CDS;
+        if (acSave) acSave->Execute();
+        if (unsaved(first))
+            throw Exception(messageText("err_DataSaveError", QStringLiteral("Грешка при записа на данните!")));
+        break;
+    }
+    if (!pblShowOption.Contains(so_DoNotShow) && LocalData.ConfirmPostingDoc &&
+        MessageDlgEx(messageText("que_PostData", QStringLiteral("Желаете ли да осчетоводите данните?")), mtConfirmation,
+                     MsgButtons({mbYes, mbNo}), 0) != mrYes)
+        Abort();
+    if (TField *total = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("TotalValue")) : nullptr)
+        if (RoundUp(total->AsFloat(), 2) == 0 &&
+            MessageDlgEx(messageText("que_DocWithZeroTotalValue",
+                                     QStringLiteral("Документа е с нулева стойност !\r\nЖелаете ли да продължите?")),
+                         mtInformation, MsgButtons({mbOK, mbCancel}), 0, mbCancel) != mrOk)
+            Abort();
+    // The descendant's printing after the posting goes straight to the printer.
+    if (AndPrint && DM && DM->RvSystem) DM->RvSystem->DefaultDest = rdPrinter;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Saving, cancelling and the edit lock
+
 void TfBaseEditDocument::acSaveExecute(TObject *Sender)
 {
-    TfBaseEditMasterDetail::acSaveExecute(Sender);
+    if (DoRecalcDocument()) TfBaseEditMasterDetail::acSaveExecute(Sender);
+    if (cdsMaster && !editing(cdsMaster->State())) checkInDocument();
 }
+
 void TfBaseEditDocument::acCancelExecute(TObject *Sender)
 {
     TfBaseEditMasterDetail::acCancelExecute(Sender);
+    checkInDocument();
 }
+
+void TfBaseEditDocument::checkInDocument()
+{
+    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+    if (!server || !cdsMaster) return;
+    TField *id = cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("ID")) : nullptr;
+    try {
+        // Also with an empty id (a new header): the server answers that there is nothing to release.
+        server->CheckInDocument(id ? id->AsString() : QString());
+    } catch (const std::exception &e) {
+        TELException(errorText(e), ClassName() + QStringLiteral(".CheckInDocument"));
+    }
+}
+
 void TfBaseEditDocument::dsMasterStateChange(TObject *Sender)
 {
     TfBaseEditMasterDetail::dsMasterStateChange(Sender);
+    if (!dsMaster || !cdsMaster || !editing(dsMaster->State())) return;
+    TField *id = cdsMaster->FindField(QStringLiteral("ID"));
+    const QString docId = id ? id->AsString() : QString();
+    if (docId.isEmpty()) return;
+    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+    if (!server) return;
+    QString holder;
+    if (server->CheckOutDocument(docId, 0, holder) != -2) return;
+    const QString question =
+        fillIn(messageText("que_DocumentIsOpenForm",
+                           QStringLiteral("Документа е отворен за редакция от %s!\r\nЖелаете ли да продължите?")),
+               {holder});
+    if (MessageDlgEx(question, mtWarning, MsgButtons({mbOK, mbCancel}), 0) != mrOk && acCancel) acCancel->Execute();
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Lines, copying and amounts in words
+
 void TfBaseEditDocument::cdsDetailAfterInsert(TDataSet *DataSet)
 {
     TfBaseEditMasterDetail::cdsDetailAfterInsert(DataSet);
+    SetNewLineFieldFocus();
 }
+
+void TfBaseEditDocument::SetNewLineFieldFocus()
+{
+    if (!dbgDetail || !cdsDetail) return;
+    TWinControl *active = ActiveControl();
+    TWinControl *grid = dbgDetail.get();
+    if (!active || (active != grid && active->Parent() != grid)) return;
+    if (TField *code = cdsDetail->FindField(QStringLiteral("Code"))) code->FocusControl();
+}
+
 void TfBaseEditDocument::SetCopyInfo(TCopyInfoSet &lcCopyInfo)
 {
     TfBaseEditMasterDetail::SetCopyInfo(lcCopyInfo);
+    while (lcCopyInfo.size() < 2) lcCopyInfo.append(TCopyInfo());
+    while (lcCopyInfo.size() > 2) lcCopyInfo.removeLast();
+    lcCopyInfo[1] = TCopyInfo();
+    lcCopyInfo[1].CDS = cdsDetail;
+    lcCopyInfo[1].CopyAllRecords = true;
 }
+
+QString TfBaseEditDocument::SpellNumberVehicle(double ValueToSpell)
+{
+    TField *currency = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("Currency_Id")) : nullptr;
+    return NumberToText(ValueToSpell, currency ? currency->AsString() : LocalData.LocalCurrency);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Barcode entry
+
 void TfBaseEditDocument::BarcodeCallBack(const QString &Barcode, double Quantity, int CodeType)
 {
-    TfBaseEditMasterDetail::BarcodeCallBack(Barcode, Quantity, CodeType);
+    if (!cdsMaster || !cdsDetail) return;
+    TWinControl *active = ActiveControl();
+    TWinControl *grid = dbgDetail.get();
+    auto *combo = dynamic_cast<TwwDBComboBox *>(active);
+    const bool toLines =
+        grid && active && (active == grid || active->Parent() == grid || (combo && combo->DataSource() == dsDetail));
+    if (!toLines) {
+        // A partner's card scanned into the header: the whole text goes into the partner's code.
+        if (TField *partner = cdsMaster->Active() ? cdsMaster->FindField(kContragentCode) : nullptr) {
+            if (!editing(cdsMaster->State())) cdsMaster->Edit();
+            partner->SetAsString(Barcode);
+        }
+        return;
+    }
+    if (!cdsDetail->Active() || !cdsDetail->FindField(sBarcodeItemFieldName)) return;
+    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+    if (!server) throw Exception(QStringLiteral("ParentConnection is not assigned"));
+
+    // Weight code: the scan begins with the workstation's measure prefix (a number other than 0); the item code is
+    // the five characters after it.
+    const QString code = Barcode.trimmed();
+    const QString prefix = DM->gl_BarcodeMeasureSymbol.trimmed();
+    bool prefixOk = false;
+    const qint64 prefixValue = prefix.toLongLong(&prefixOk);
+    bool startOk = false;
+    const qint64 start = code.left(int(prefix.size())).toLongLong(&startOk);
+    const bool weightMode =
+        prefixOk && prefixValue != 0 && code.size() >= prefix.size() && startOk && start == prefixValue;
+    const QString itemCode = weightMode ? code.mid(int(prefix.size()), kItemCodeLength) : code;
+    if (weightMode && itemCode.size() < kItemCodeLength)
+        throw Exception(fillIn(messageText("err_BarcodeWeightInvalid",
+                                           QStringLiteral("Кодът „%s“ не е валиден тегловен баркод: %s не е число.")),
+                               {code, QStringLiteral("кодът на артикула")}));
+
+    // The cross-references of the code: of its type, of the document's partner for a type other than 1, and of the
+    // session's company (another company's codes name items this one does not have).
+    Variant crossFilter;
+    {
+        TVariantArray rows;
+        rows << row(QStringLiteral("N_ItemCrossRef.Comp_Id"), Variant(QuotedStr(LocalData.CompanyID)),
+                    QStringLiteral("AND"));
+        rows << row(QStringLiteral("N_ItemCrossRef.Cross_Ref_Type"), Variant(CodeType), QStringLiteral("AND"));
+        if (CodeType != 1) {
+            TField *partner = cdsMaster->Active() ? cdsMaster->FindField(kContragentCode) : nullptr;
+            rows << row(QStringLiteral("N_ItemCrossRef.Cross_Ref_TypeNo"),
+                        Variant(QuotedStr(partner ? partner->AsString() : QString())), QStringLiteral("AND"));
+        }
+        rows << row(QStringLiteral("N_ItemCrossRef.Cross_Ref_No"), Variant(QuotedStr(itemCode)), QString());
+        crossFilter = VarArrayOf(rows);
+    }
+
+    // The selector of the item field among the line dataset's change fields fills and looks up the item.
+    TSelector *selector = nullptr;
+    const int lines = GetCdsOptPos(cdsDetail);
+    if (lines >= 0)
+        for (const TChangeFields &c : pblUsedCDS[lines].ChangeFields)
+            if (c.Field && c.Field->FieldName() == sBarcodeItemFieldName) {
+                selector = c.ExecuteSelector;
+                break;
+            }
+    if (!selector) return;
+    TField *itemField = cdsDetail->FieldByName(sBarcodeItemFieldName);
+
+    // The line a new item goes into: the current line when it has no item, else an appended one.
+    auto newLine = [&]() {
+        if (dbgDetail->CanFocus()) dbgDetail->SetFocus();
+        Application()->ProcessMessages();
+        if (cdsDetail->IsEmpty() || !itemField->AsString().isEmpty())
+            cdsDetail->Append();
+        else if (!editing(cdsDetail->State()))
+            cdsDetail->Edit();
+    };
+
+    Variant found = Variant::Null();
+    const int crossCount =
+        server->RequestValue(0, QStringLiteral("N_ItemCrossRef"), QStringLiteral("Item_Id"), crossFilter, found, true);
+    if (crossCount < 0) throw Exception(QStringLiteral("The item cross-references could not be read"));
+    QStringList ids = idsOf(found);
+    bool plain = !weightMode;
+    if (crossCount == 0) {
+        // No cross-reference: the code may be the item's own code (never a weight code then).
+        const Variant itemFilter = VarArrayOf(
+            {row(QStringLiteral("N_Item.Comp_id"), Variant(QuotedStr(LocalData.CompanyID)), QStringLiteral("AND")),
+             row(QStringLiteral("N_Item.Id"), Variant(QuotedStr(itemCode)), QString())});
+        found = Variant::Null();
+        const int itemCount =
+            server->RequestValue(0, QStringLiteral("N_Item"), QStringLiteral("Id"), itemFilter, found, true);
+        if (itemCount <= 0) {
+            MessageDlgEx(messageText("msg_BrcodeItemNoFound", QStringLiteral("Не е намерен артикул с този баркод!")),
+                         mtInformation, MsgButtons({mbOK}), 0);
+            return;
+        }
+        if (itemCount > 1) return;
+        ids = idsOf(found);
+        plain = true;
+    } else if (crossCount > 1) {
+        // Several items share the code: the item lookup opens limited to them and the choice fills a line of its
+        // own (the current one when it has no item), never the item of a line the document holds.
+        QString text;
+        for (const QString &id : ids) text += QStringLiteral("N_Item.Id,=,") + id + QStringLiteral(",|,");
+        text.chop(2);
+        newLine();
+        selector->Execute(this, text);
+        return;
+    }
+    const QString item = ids.value(0);
+
+    // The weight and lot digits are read before any line is touched: a bad code changes nothing.
+    double weight = 0, lot = 0;
+    int lotAt = 0;
+    if (!plain) {
+        Variant templ = Variant::Null();
+        server->RequestValue(0, QStringLiteral("N_ItemCrossRef"), QStringLiteral("BarCodeTemplate"), crossFilter, templ,
+                             false);
+        const QString t = VarToStr(templ);
+        const int lotDigits = qMax(1, int(t.count(QLatin1Char('L'))));
+        const int weightAt = int(t.indexOf(QLatin1Char('W'))) + 1;
+        lotAt = int(t.indexOf(QLatin1Char('L'))) + 1;
+        const int base = int(prefix.size() + itemCode.size());
+        // Positions count from 1 after the prefix and the item code (a template without "W" starts there).
+        weight = codeNumber(code, base + qMax(weightAt, 1) - 1, kWeightDigits, QStringLiteral("теглото")) / 1000.0;
+        if (lotAt > 0) lot = codeNumber(code, base + lotAt - 1, lotDigits, QStringLiteral("партидата"));
+    }
+
+    Variant sumSetting = Variant::Null();
+    server->RequestValue(
+        0, QStringLiteral("C_CompanySetup"), QStringLiteral("SumQtyWhenUseBarcode"),
+        VarArrayOf({row(QStringLiteral("C_CompanySetup.Id"), Variant(QuotedStr(LocalData.CompanyID)), QString())}),
+        sumSetting, false);
+    const bool summing = VarToStr(sumSetting).trimmed() == QLatin1String("1");
+
+    TField *quantity = cdsDetail->FindField(kQuantity);
+    TField *partNo = cdsDetail->FindField(kPartNo);
+    const bool withLot = !plain && lotAt > 0 && partNo;
+    const QString lotText = QString::number(lot, 'g', 15);
+    const double added = plain ? Quantity : weight;
+
+    // The item field's change handler stays out while the scan sets the item; the selector then fills the rest
+    // of the line as a choice in its lookup would.
+    auto addLine = [&]() {
+        newLine();
+        {
+            const TFlagScope quiet(pblInFieldChange, true);
+            itemField->SetAsString(item);
+        }
+        GetPanelDetails();
+        selector->Fill(itemField, true);
+        if (quantity) quantity->SetAsFloat(added);
+        if (withLot) partNo->SetAsString(lotText);
+        if (editing(cdsDetail->State())) cdsDetail->Post();
+    };
+
+    // The line that already holds the item (and, for a weight code with a lot, that lot).
+    auto findLine = [&]() {
+        // A new line without an item is no line yet; any other line being edited is posted first.
+        if (cdsDetail->State() == dsInsert && itemField->AsString().isEmpty())
+            cdsDetail->Cancel();
+        else if (editing(cdsDetail->State()))
+            cdsDetail->Post();
+        QString names = sBarcodeItemFieldName;
+        Variant values = Variant(item);
+        if (withLot) {
+            names += QLatin1Char(';') + kPartNo;
+            values = VarArrayOf({Variant(item), Variant(lotText)});
+        }
+        cdsDetail->DisableConstraints();
+        bool at = false;
+        try {
+            at = cdsDetail->Locate(names, values, loCaseInsensitive);
+        } catch (...) {
+            cdsDetail->EnableConstraints();
+            throw;
+        }
+        cdsDetail->EnableConstraints();
+        return at;
+    };
+
+    if (summing && findLine()) {
+        if (dbgDetail->CanFocus()) dbgDetail->SetFocus();
+        Application()->ProcessMessages();
+        GetPanelDetails();
+        if (quantity) {
+            if (!editing(cdsDetail->State())) cdsDetail->Edit();
+            quantity->SetAsFloat((quantity->IsNull() ? 0.0 : quantity->AsFloat()) + added);
+        }
+        if (withLot) {
+            if (!editing(cdsDetail->State())) cdsDetail->Edit();
+            partNo->SetAsString(lotText);
+        }
+        if (editing(cdsDetail->State())) cdsDetail->Post();
+    } else {
+        addLine();
+    }
 }
-void TfBaseEditDocument::SetNewLineFieldFocus() {}
-QString TfBaseEditDocument::SpellNumberVehicle(double)
-{
-    return QString();
-}
-void TfBaseEditDocument::postPrologue(bool) {}
-void TfBaseEditDocument::checkInDocument() {}
 
 static void Initialization()
 {

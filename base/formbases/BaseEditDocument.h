@@ -18,7 +18,6 @@ class TAdvGlowButton;
 class TPopupMenu;
 class TMenuItem;
 class TVATTotals;
-class TClientDataSet;
 
 class STEMWERK_API TfBaseEditDocument : public TfBaseEditMasterDetail {
 public:
@@ -67,8 +66,6 @@ protected:
     TVATTotals *VatGroups = nullptr;
     // The line field a scanned item fills ("Code" unless a descendant changes it after the inherited FormCreate).
     QString sBarcodeItemFieldName;
-    // The scratch dataset of the barcode entry.
-    TClientDataSet *cdsBarcodeScratch = nullptr;
     // The common prologue of the two post actions.
     void postPrologue(bool AndPrint);
     // The edit lock is released for the header's current ID.

@@ -15,14 +15,14 @@ struct TCheckTypeControlClasses {
 
 CORVAN_DIALOG(TfDocumentForCheckType, "the check-type choice a document screen opens when it sends goods for a check",
               R"~(
-set self Caption="Тип на проверката" KeyPreview=true BorderStyle=bsDialog
+set self Caption="Тип на проверката" KeyPreview=true
 set tsBaseSheet Caption="Опции"
 object rbTypeItem1: TRadioButton in tsBaseSheet Left=16 Top=16 Width=360 Height=22 Tag=0 Caption="Нормална"
-object lblInfo2: TLabel in tsBaseSheet Left=36 Top=40 Width=420 Height=18 \
+object lblInfo2: TLabel in tsBaseSheet Left=36 Top=40 Width=500 Height=18 \
     Caption="Артикулите ще се предават от склада към получателя."
 object rbTypeItem2: TRadioButton in tsBaseSheet Left=16 Top=72 Width=360 Height=22 Tag=1 \
     Caption="С предварително събиране"
-object lblInfo1: TLabel in tsBaseSheet Left=36 Top=96 Width=420 Height=18 \
+object lblInfo1: TLabel in tsBaseSheet Left=36 Top=96 Width=500 Height=18 \
     Caption="Артикулите ще бъдат събрани от склада преди да се предадат на получателя."
 set btnHelp Visible=false
 on rbTypeItem1.OnClick rbTypeItem01Click
@@ -38,8 +38,9 @@ on self.OnKeyPress FormKeyPress
 void TfDocumentForCheckType::AfterConstruction()
 {
     TfBaseDialog::AfterConstruction();
+    SetBorderStyle(bsDialog);
     SetPosition(poMainFormCenter);
-    SetWidth(480);
+    SetWidth(560);
     SetHeight(230);
     pconControls->SetActivePage(tsBaseSheet);
 }

@@ -202,7 +202,9 @@ void postingGroupChange(TClientDataSet *Master, TClientDataSet *Detail, bool &In
 {
     readVatSetup(Detail);
     editLine(Detail);
-    const double cost = SrvSaleGetCostWithoutVat(Master, Detail, InCalc);
+    // The unit cost is net of VAT already (UpdateSrvSaleUnitCost takes it of the net price), whatever the line's
+    // prices hold: netting it again would lower a gross price by the rate at every change of group.
+    const double cost = RoundUp(F(Detail, "UnitCost_ACY"), PP());
     const double discount = F(Detail, "LineDiscount");
     if (RoundUp(discount, 5) == 100) {
         SetF(Detail, "UnitPrice", 0);

@@ -1194,15 +1194,7 @@ bool TfBase::QueryToSaveBeforeToDo()
                         mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes;
 }
 
-void TfBase::DoCashPrint(const QString &, const QString &, const QString &, const Variant &, int, bool)
-{
-    ShowNotAvailableYet("TfBase.DoCashPrint", QStringLiteral("Касовият бон"));
-}
-bool TfBase::DistributeDocumentPaymant(double, const QString &, int, Variant &)
-{
-    ShowNotAvailableYet("TfBase.DistributeDocumentPaymant", QStringLiteral("Разпределението на плащането"));
-    return false;
-}
+// DoCashPrint and DistributeDocumentPaymant: BaseCashPrint.cpp.
 
 int TfBase::DestroyCreatedDataSets()
 {

@@ -302,7 +302,10 @@ public:
     virtual void SetLabelRaveParams(TObject *Project, TDataSet *&DataSet) {}
     virtual void PrintPostedDocument(const Variant &Doc, const QString &FormId);
     virtual void PrintLabel(bool Select);
-    virtual void DoCashPrint(const QString &DocId, const QString &PaymentDocIds, const QString &DocumentNo,
+    // The payment of a document (BaseCashPrint.cpp): the fiscal receipt of its cash rows, True when the receipt
+    // step ran; the split of its amount over the methods of a combined payment method, False when the user
+    // cancelled (Payments Null when the method has no component methods). Server failures reach the caller.
+    virtual bool DoCashPrint(const QString &DocId, const QString &PaymentDocIds, const QString &DocumentNo,
                              const Variant &Payments, int PrintMode, bool IsInvoice);
     virtual bool DistributeDocumentPaymant(double TotalVat_LCY, const QString &PayMethod, int Reserved,
                                            Variant &Payments);

@@ -141,9 +141,13 @@ bool TfBase::CheckCanPostDocument(const QString &PayMethodId, const QString &Cli
                             FilterRow(QStringLiteral("N_CashBankOperation.PaymentMethod_Id"), QStringLiteral("="),
                                       Variant(PayMethodId))});
             Variant value;
-            if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_CashBankOperation"),
-                                                     QStringLiteral("DirectPay"), filter, value, false) > 0)
-                direct = !value.IsNull() && intValue(value.ToString(), 0) == 1;
+            const int found = DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_CashBankOperation"),
+                                                                   QStringLiteral("DirectPay"), filter, value, false);
+            // A payment method that cannot be read is no proof that the payment is not direct.
+            if (found < 0)
+                throw Exception(
+                    QStringLiteral("The payment method %1 could not be read from the server").arg(PayMethodId));
+            if (found > 0) direct = !value.IsNull() && intValue(value.ToString(), 0) == 1;
         }
         if (direct && !cashier) {
             errorBox(notCashierText());

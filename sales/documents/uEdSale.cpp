@@ -7,6 +7,9 @@
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/FilterRows.h"
 #include "base/utils/uCorvanUtilsMessages.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Forms.h"
+#include "sales/documents/SalePosting.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 
@@ -37,9 +40,12 @@ field Comment "Забележка" memo
 field C_User_Id "Потребител" edit
 field C_Datetime "Последна промяна" edit
 )~",
-              {SCREEN_HANDLER(TfEdSale, cdsDetailAfterPost)});
+              {SCREEN_HANDLER(TfEdSale, cdsDetailAfterPost), SCREEN_HANDLER(TfEdSale, PopUpButtonClick)});
 
 namespace {
+
+// The posted sale invoices' list, whose print right governs posting with printing.
+constexpr int kPostedSaleListFormId = 10120;
 
 const char *const kValueFields[] = {"Quantity", "UnitPrice_LCY", "LineDiscount", "VATPercent"};
 
@@ -80,9 +86,20 @@ QString TfEdSale::companySaleSeries()
     return VarToStr(value).trimmed();
 }
 
+void TfEdSale::dsMasterStateChange(TObject *Sender)
+{
+    try {
+        TfBaseEditDocument::dsMasterStateChange(Sender);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdSale.dsMasterStateChange");
+    }
+}
+
 void TfEdSale::cdsMasterAfterInsert(TDataSet *DataSet)
 {
-    TfBaseEditMasterDetail::cdsMasterAfterInsert(DataSet);
+    TfBaseEditDocument::cdsMasterAfterInsert(DataSet);
     m_lastLineNo = 0;
     try {
         if (TField *id = DataSet->FindField(QStringLiteral("Id")); id && id->IsNull()) GenerateID(DataSet);
@@ -99,7 +116,7 @@ void TfEdSale::cdsMasterAfterInsert(TDataSet *DataSet)
 
 void TfEdSale::cdsDetailAfterOpen(TDataSet *DataSet)
 {
-    TfBaseEditMasterDetail::cdsDetailAfterOpen(DataSet);
+    TfBaseEditDocument::cdsDetailAfterOpen(DataSet);
     // The next line number follows the highest of the document's lines.
     m_lastLineNo = 0;
     if (DataSet != cdsDetail || DataSet->IsEmpty()) return;
@@ -113,7 +130,7 @@ void TfEdSale::cdsDetailAfterOpen(TDataSet *DataSet)
 
 void TfEdSale::cdsDetailAfterInsert(TDataSet *DataSet)
 {
-    TfBaseEditMasterDetail::cdsDetailAfterInsert(DataSet);
+    TfBaseEditDocument::cdsDetailAfterInsert(DataSet);
     if (DataSet != cdsDetail) return;
     if (TField *id = DataSet->FindField(QStringLiteral("Id")); id && id->IsNull()) GenerateID(DataSet);
     if (TField *comp = DataSet->FindField(QStringLiteral("Comp_Id")); comp && comp->IsNull())
@@ -127,7 +144,7 @@ void TfEdSale::cdsDetailAfterInsert(TDataSet *DataSet)
 
 void TfEdSale::cdsDetailAfterDelete(TDataSet *DataSet)
 {
-    TfBaseEditMasterDetail::cdsDetailAfterDelete(DataSet);
+    TfBaseEditDocument::cdsDetailAfterDelete(DataSet);
     if (DataSet == cdsDetail) RecalcTotals();
 }
 
@@ -138,7 +155,7 @@ void TfEdSale::cdsDetailAfterPost(TDataSet *DataSet)
 
 void TfEdSale::AttachDynamicEvents(TDataSet *DS)
 {
-    TfBaseEditMasterDetail::AttachDynamicEvents(DS);
+    TfBaseEditDocument::AttachDynamicEvents(DS);
     if (DS != cdsDetail) return;
     m_lineChange.clear();
     for (const char *name : kValueFields) {
@@ -161,7 +178,7 @@ void TfEdSale::LoadOperationTemplateDataSets(const QString &TemplateId)
 {
     // A template's values are written with the fields' change handlers off: each loaded line's value and the
     // header's totals are worked out from them afterwards, so that they are not saved as nothing.
-    TfBaseEditMasterDetail::LoadOperationTemplateDataSets(TemplateId);
+    TfBaseEditDocument::LoadOperationTemplateDataSets(TemplateId);
     if (!cdsDetail->Active() || cdsDetail->IsEmpty()) return;
     try {
         if (editing(cdsDetail->State())) cdsDetail->Post();
@@ -238,5 +255,80 @@ void TfEdSale::acSaveExecute(TObject *Sender)
         }
     }
     RecalcTotals();
-    TfBaseEditMasterDetail::acSaveExecute(Sender);
+    TfBaseEditDocument::acSaveExecute(Sender);
+}
+
+void TfEdSale::FormShow(TObject *Sender)
+{
+    TfBaseEditDocument::FormShow(Sender);
+    pblPostForm_id = kPostedSaleListFormId;
+}
+
+void TfEdSale::GetDocumentInfo(Variant &Info)
+{
+    Info = VarArrayOf({Variant(0), Variant(0)});
+}
+
+QString TfEdSale::GetPrintDocumentType(const QString &)
+{
+    return QStringLiteral("2");
+}
+
+void TfEdSale::GetPrintDocument(Variant &Result)
+{
+    TfBaseEditDocument::GetPrintDocument(Result);
+    try {
+        const Variant forms = SalePosting::PostedInvoicePrintDocuments();
+        if (VarIsArray(forms)) Result = forms;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdSale.GetPrintDocument");
+    }
+}
+
+void TfEdSale::acPostDocumentExecute(TObject *Sender)
+{
+    postSale(false, Sender);
+}
+
+void TfEdSale::acPostAndPrintDocumentExecute(TObject *Sender)
+{
+    postSale(true, Sender);
+}
+
+void TfEdSale::postSale(bool AndPrint, TObject *Sender)
+{
+    const QString proc = AndPrint ? QStringLiteral("TfEdSale.acPostAndPrintDocumentExecute")
+                                  : QStringLiteral("TfEdSale.acPostDocumentExecute");
+    // A second command while this document's posting waits for the server (a double click) does nothing: the
+    // guard is taken before the first question, so that the one posting under way stays the only one.
+    const QString docId = SalePosting::ReadSaleDoc(cdsMaster).Id;
+    SalePosting::TPostGuard guard(docId);
+    if (!docId.isEmpty() && !guard.Held()) return;
+    if (AndPrint)
+        TfBaseEditDocument::acPostAndPrintDocumentExecute(Sender);
+    else
+        TfBaseEditDocument::acPostDocumentExecute(Sender);
+    if (!pblSuccessSave && acSave && acSave->Enabled()) return;
+    // The document as saved (the prologue may have saved it just now).
+    const SalePosting::TSaleDoc doc = SalePosting::ReadSaleDoc(cdsMaster);
+    if (doc.Id.isEmpty()) return;
+    if (doc.Id != docId && SalePosting::TPostGuard::IsPosting(doc.Id)) return;
+    SalePosting::TPostGuard savedGuard(doc.Id);
+    Screen()->SetCursor(crHourGlass);
+    bool posted = false;
+    try {
+        Variant result;
+        posted = SalePosting::PostDocument(this, cdsMaster, AndPrint, proc, result);
+        if (posted) m_lastPosting = result;
+    } catch (const EAbort &) {
+        Screen()->SetCursor(crDefault);
+        throw;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), proc);
+    }
+    Screen()->SetCursor(crDefault);
+    if (!posted) return;
+    // The document left the unposted documents: the calling list shows that, and the card closes.
+    if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
+    Close();
 }

@@ -3,17 +3,18 @@
 // another document; header and lines are saved together in one call that the server applies in one transaction.
 // A new document takes its company's numbering series (its number is drawn when it is first saved); a new line
 // takes the next line number. A line's net value follows its quantity, price, discount and VAT as they are typed,
-// and the header's totals follow its lines.
+// and the header's totals follow its lines. Posting (F6, or with printing) checks the document, distributes its
+// payment and posts it through the server's PostSale; the posted invoice is the posted sale card's (10121).
 #pragma once
 
 #include "sales/VendaraExport.h"
-#include "base/forms/BaseEditMasterDetail.h"
+#include "base/formbases/BaseEditDocument.h"
 
 #include <QtCore/QHash>
 
-class VENDARA_API TfEdSale : public TfBaseEditMasterDetail {
+class VENDARA_API TfEdSale : public TfBaseEditDocument {
 public:
-    using TfBaseEditMasterDetail::TfBaseEditMasterDetail;
+    using TfBaseEditDocument::TfBaseEditDocument;
 
     // The prefix of the id of a company's series of sale documents (N_Series: "SAL", "SAL2", ...).
     static QString SaleSeriesPrefix();
@@ -24,6 +25,9 @@ public:
     void cdsDetailAfterDelete(TDataSet *DataSet) override;
     virtual void cdsDetailAfterPost(TDataSet *DataSet);
     void AttachDynamicEvents(TDataSet *DS) override;
+    // The document base's step (the server's edit lock when the header enters editing); a server that cannot be
+    // reached there (a lost connection after a failed save) is logged and leaves the header as it is.
+    void dsMasterStateChange(TObject *Sender) override;
     // The header's totals are brought up to date from the lines before they are sent.
     void acSaveExecute(TObject *Sender) override;
 
@@ -36,7 +40,27 @@ public:
     // A template's lines get their values and the header its totals after the inherited load.
     void LoadOperationTemplateDataSets(const QString &TemplateId) override;
 
+    // The posted invoice's print right governs posting with printing (the posted sale list, 10120).
+    void FormShow(TObject *Sender) override;
+    // The inherited prologue, the sale checks, the payment distribution, PostSale; on success the fiscal receipt
+    // (and the posted invoice's print with form 10121), the caller refreshed and the card closed. A refusal of the
+    // server is shown with its reason and leaves the document as it was, editable. A second command while one
+    // posting of the document runs does nothing.
+    void acPostDocumentExecute(TObject *Sender) override;
+    void acPostAndPrintDocumentExecute(TObject *Sender) override;
+    // Drops down the menu of the document base's "Документ" and "Ред" buttons (the base's own declaration binds
+    // them to this name, which the base's handler table does not list yet): the root screen's drop-down.
+    virtual void PopUpButtonClick(TObject *Sender) { TfBaseEditDocument::PopUpButtonClick(Sender); }
+    // [0, 0]: a sale document, kind 0.
+    void GetDocumentInfo(Variant &Info) override;
+    QString GetPrintDocumentType(const QString &AForm_Id) override;
+    // The print forms of the posted sale card (10121) for a posted invoice: [PF_Id, 10121, 1, 0, 2] each.
+    void GetPrintDocument(Variant &Result) override;
+    // The posting result of the last posting of this card (Null before one succeeded).
+    const Variant &LastPostingResult() const { return m_lastPosting; }
+
 private:
+    void postSale(bool AndPrint, TObject *Sender);
     // The net value of the line being edited from its quantity, price, discount and VAT.
     void recalcLine(TDataSet *line);
     // The company's active series of sale documents, empty when it has none (the save then says so).
@@ -44,4 +68,5 @@ private:
     QHash<TField *, TFieldNotifyEvent> m_lineChange;
     int m_lastLineNo = 0;
     bool m_recalculating = false;
+    Variant m_lastPosting;
 };

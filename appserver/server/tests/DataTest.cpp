@@ -443,17 +443,15 @@ TEST_F(AppServerTest, NumberingPostingsAndTheClock)
     EXPECT_EQ(c->S().GetAbsoluteNoSerie_Id(), QStringLiteral("ABS"));
 
     Variant created;
-    EXPECT_GT(c->S().PostSale(QStringLiteral("DOC-17"), created, Variant::Null()), 0);
+    EXPECT_GT(c->S().PostPurchase(QStringLiteral("DOC-17"), created), 0);
     ASSERT_TRUE(created.IsArray());
     EXPECT_EQ(VarToStr(created.Elements()[1]), QStringLiteral("DOC-17"));
-    Variant journal;
-    EXPECT_GE(c->S().AnnulDocument(QStringLiteral("DOC-17"), 1, QStringLiteral("Грешна цена"), TDateTime(45350.0),
-                                   Variant::Null(), journal),
-              0);
+    EXPECT_GE(c->S().AnnulServiceOrder(QStringLiteral("DOC-17"), QStringLiteral("Грешна цена"), TDateTime(45350.0)), 0);
     EXPECT_EQ(c->S().PostRevisionCheck(QStringLiteral("REV-1"), QStringLiteral("1"), 0, 1), 0);
     EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM S_PostingLog WHERE Doc_Id = 'DOC-17'")).ToInt(), 2);
-    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT AnnulDescr FROM S_PostingLog WHERE Method = 'AnnulDocument'"))),
-              QStringLiteral("Грешна цена"));
+    EXPECT_EQ(
+        VarToStr(c->Value(QStringLiteral("SELECT AnnulDescr FROM S_PostingLog WHERE Method = 'AnnulServiceOrder'"))),
+        QStringLiteral("Грешна цена"));
 
     // Each posting answers what its callers take as success; the journal postings need the provider of their lines.
     const QString lines = c->NewProvider();

@@ -12,6 +12,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/Menus.h"
 #include "testkit/ScreenFixture.h"
 
 #include <gtest/gtest.h>

@@ -736,30 +736,17 @@ TEST_F(BaseScreenTest, TheDatasetsCreatedAtRunTimeAreFreedAndForgotten)
     EXPECT_EQ(f->cdsMaster->RecordCount(), 1);
 }
 
-TEST_F(BaseScreenTest, PrintingCashAndSplittingAPaymentSayTheyAreNotAvailable)
+TEST_F(BaseScreenTest, ACashReceiptWithoutPaymentRowsPrintsNothingAndAsksNothing)
 {
     start({{5100, partners(1)}});
     RequestForm(5100, {so_Normal});
     TfBase *f = open("TfTestPartners");
     ASSERT_NE(f, nullptr);
-    struct TCase {
-        const char *Proc;
-        std::function<bool()> Run;   // the answer of an operation that answers, else true
-    };
-    const TCase cases[] = {{"TfBase.DoCashPrint",
-                            [f] {
-                                f->DoCashPrint("7", "", "1", Variant::Null(), 0, false);
-                                return true;
-                            }},
-                           {"TfBase.DistributeDocumentPaymant", [f] {
-                                Variant p;
-                                return !f->DistributeDocumentPaymant(12.5, "1", 0, p);
-                            }}};
-    for (const TCase &c : cases) {
+    // No payment rows: no cash, no question, no receipt (the cases with rows: formbases/tests/CashPrintServerTest).
+    for (const Variant &payments : {Variant::Null(), VarArrayOf({})}) {
         logged.clear();
-        ui.ExpectMessage(mrOk, "още не е налич");
-        EXPECT_TRUE(c.Run()) << c.Proc;
-        EXPECT_EQ(logged.filter(QStringLiteral("още не е налично")).size(), 1) << c.Proc;
+        EXPECT_FALSE(f->DoCashPrint("7", "", "1", payments, 1, false));
+        EXPECT_TRUE(logged.isEmpty());
     }
     EXPECT_EQ(f->cdsMaster->RecordCount(), 1);
 }

@@ -7,7 +7,8 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (10110, 10110, 0, 'Документи за продажба', 'D_SaleHeader', 'Id',
 'SELECT D_SaleHeader.*,
-       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleHeader.Contragent_Id) AS N_Contragent_Name
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleHeader.Contragent_Id) AS N_Contragent_Name,
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleHeader.Contragent_Id) AS N_Contragent_BulStat
 FROM D_SaleHeader WITH(NOLOCK)
 WHERE D_SaleHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (10113, 10110, 1, 'Редове на документ за продажба', 'D_SaleLine', 'Id',

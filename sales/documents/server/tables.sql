@@ -17,6 +17,7 @@ CREATE TABLE D_SaleHeader (
     TotalValue_LCY          DECIMAL(18, 2) NOT NULL DEFAULT 0,
     TotalVAT_LCY            DECIMAL(18, 2) NOT NULL DEFAULT 0,
     DoNotIncInVATLedger     INTEGER NOT NULL DEFAULT 0,
+    CheckStatus             INTEGER NOT NULL DEFAULT 0,
     Comment                 NVARCHAR(400) COLLATE NOCASE,
     C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
     C_Datetime              DATETIME_TEXT,

@@ -1,0 +1,82 @@
+-- The journal types (2060): the journal batches of a company, each with its journal type (0 payments of invoices,
+-- 1 cash receipts, 4 accounting, 6 Intrastat), the kinds of its default account and balancing account (0 vendor,
+-- 1 customer, 2 ledger account, 3 cash or bank) and, for Intrastat, its accounting period "mmyyyy". The journals
+-- choose their batch among these rows. The table is made here while no accounting package keeps it.
+CREATE TABLE IF NOT EXISTS G_LJournalBatch (
+    Id                      NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Batchname               NVARCHAR(30)  NOT NULL COLLATE NOCASE,
+    JournalType             INTEGER NOT NULL DEFAULT 4,
+    AccountType             INTEGER NOT NULL DEFAULT 2,
+    Account_Id              NVARCHAR(20)  COLLATE NOCASE,
+    Bal_AccountType         INTEGER NOT NULL DEFAULT 2,
+    Bal_AccountNo           NVARCHAR(20)  COLLATE NOCASE,
+    AccPeriod               NVARCHAR(6)   COLLATE NOCASE,
+    Post_Series_Id          NVARCHAR(10)  COLLATE NOCASE,
+    Series_Id               NVARCHAR(10)  COLLATE NOCASE,
+    C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
+    C_Datetime              DATETIME_TEXT,
+    PRIMARY KEY (Comp_Id, Id)
+);
+
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (2060, 'Видове журнали', 'Journal types', NULL, 'TfEdJournalType', NULL, 0);
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (2060, 2060, 0, 'Видове журнали', 'G_LJournalBatch', 'Comp_Id;Id',
+'SELECT G_LJournalBatch.Id, G_LJournalBatch.Comp_Id, G_LJournalBatch.Batchname, G_LJournalBatch.JournalType,
+       G_LJournalBatch.AccountType, G_LJournalBatch.Account_Id, G_LJournalBatch.Bal_AccountType,
+       G_LJournalBatch.Bal_AccountNo, G_LJournalBatch.AccPeriod, G_LJournalBatch.Post_Series_Id,
+       G_LJournalBatch.Series_Id, G_LJournalBatch.C_User_Id, G_LJournalBatch.C_Datetime
+FROM G_LJournalBatch WITH(NOLOCK)
+WHERE G_LJournalBatch.Comp_Id = @Comp_Id', 'Id');
+
+INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updatable, Visible, Filterable, ReadOnly, CopyField, Origin, FieldIndex, FieldFilter, DefaultValue, DefaultColumn) VALUES
+    (2060, 'Id', 'Код', '0', '1', '1', '1', '1', '0', '1', 'G_LJournalBatch.Id', 0, 'G_LJournalBatch.Id', NULL, '1'),
+    (2060, 'Comp_Id', 'Фирма', '0', '1', '1', '0', '0', '0', '0', 'G_LJournalBatch.Comp_Id', 1, 'G_LJournalBatch.Comp_Id',
+     '<#CURRENTCOMPANY#>', '0'),
+    (2060, 'Batchname', 'Наименование', '0', '1', '1', '1', '1', '0', '1', 'G_LJournalBatch.Batchname', 2,
+     'G_LJournalBatch.Batchname', NULL, '1'),
+    (2060, 'JournalType', 'Вид журнал', '0', '1', '1', '1', '1', '0', '1', 'G_LJournalBatch.JournalType', 3,
+     'G_LJournalBatch.JournalType', '4', '1'),
+    (2060, 'AccountType', 'Вид с-ка', '0', '1', '1', '1', '1', '0', '1', 'G_LJournalBatch.AccountType', 4,
+     'G_LJournalBatch.AccountType', '2', '1'),
+    (2060, 'Account_Id', 'Сметка', '0', '0', '1', '1', '1', '0', '1', 'G_LJournalBatch.Account_Id', 5,
+     'G_LJournalBatch.Account_Id', NULL, '1'),
+    (2060, 'Bal_AccountType', 'Вид кореспондираща с-ка', '0', '1', '1', '1', '1', '0', '1',
+     'G_LJournalBatch.Bal_AccountType', 6, 'G_LJournalBatch.Bal_AccountType', '2', '1'),
+    (2060, 'Bal_AccountNo', 'Кореспондираща сметка', '0', '0', '1', '1', '1', '0', '1', 'G_LJournalBatch.Bal_AccountNo',
+     7, 'G_LJournalBatch.Bal_AccountNo', NULL, '1'),
+    (2060, 'AccPeriod', 'Период (ммгггг)', '0', '0', '1', '1', '1', '0', '1', 'G_LJournalBatch.AccPeriod', 8,
+     'G_LJournalBatch.AccPeriod', NULL, '1'),
+    (2060, 'Post_Series_Id', 'Серия при осчетоводяване', '0', '0', '1', '1', '1', '0', '1',
+     'G_LJournalBatch.Post_Series_Id', 9, 'G_LJournalBatch.Post_Series_Id', NULL, '0'),
+    (2060, 'Series_Id', 'Серия', '0', '0', '1', '1', '1', '0', '1', 'G_LJournalBatch.Series_Id', 10,
+     'G_LJournalBatch.Series_Id', NULL, '0'),
+    (2060, 'C_User_Id', 'Потребител', '0', '0', '1', '1', '1', '1', '0', 'G_LJournalBatch.C_User_Id', 11,
+     'G_LJournalBatch.C_User_Id', NULL, '0'),
+    (2060, 'C_Datetime', 'Последна промяна', '0', '0', '1', '1', '1', '1', '0', 'G_LJournalBatch.C_Datetime', 12,
+     'G_LJournalBatch.C_Datetime', NULL, '0');
+
+INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (25, 0, 3, 2060, 'Видове журнали', 'Journal types', 25);
+
+INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+    ('1', 'ADMIN', 2060, 1, 1, 1, 1, 0, 1, 1, 1, 0, NULL),
+    ('1', 'SALES', 2060, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('2', 'ADMIN', 2060, 1, 1, 1, 1, 0, 1, 1, 1, 0, NULL);
+
+INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_AccountAndBanAccountNotContr',
+     'Вид с-ка или вид кореспондираща с-ка тряба да бъдат счетоводна с-ка или парични средства ',
+     'The account kind or the balancing account kind must be a ledger account or cash '),
+    ('err_WrongAccPeriod', 'Въвели сте некоректна стойност за период!''+#13#10+''Въведете периода във формат "ммгггг".',
+     'The period is wrong!''+#13#10+''Enter the period as "mmyyyy".');
+
+INSERT INTO G_LJournalBatch (Id, Comp_Id, Batchname, JournalType, AccountType, Account_Id, Bal_AccountType,
+                             Bal_AccountNo, AccPeriod, Post_Series_Id, Series_Id, C_User_Id, C_Datetime) VALUES
+    ('ПЛАЩ', '1', 'Плащания фактури', 0, 0, NULL, 3, '501', NULL, NULL, NULL, 'SYSADMIN', '20240105'),
+    ('КАСА', '1', 'Парични постъпления', 1, 3, '501', 1, NULL, NULL, NULL, NULL, 'SYSADMIN', '20240105'),
+    ('ОБЩ', '1', 'Общ журнал', 4, 2, NULL, 2, NULL, NULL, NULL, NULL, 'SYSADMIN', '20240105'),
+    ('ИНТР', '1', 'Интрастат', 6, 2, NULL, 2, NULL, '062024', NULL, NULL, 'SYSADMIN', '20240701'),
+    ('КАСА', '2', 'Парични постъпления', 1, 3, '501', 1, NULL, NULL, NULL, NULL, 'SYSADMIN', '20240105');

@@ -1,0 +1,72 @@
+// The posting of one unposted sale document (D_SaleHeader) through the server's PostSale, shared by the sale
+// document card (10111) and the sale document list (10110): the payment distribution handed to the server, the
+// guard that lets one document be posted only once at a time in this client, and the refusal shown with the
+// server's reason.
+#pragma once
+
+#include "sales/VendaraExport.h"
+#include "platform/rtl/Variant.h"
+
+#include <QtCore/QString>
+
+class TDataSet;
+class TfBase;
+
+namespace SalePosting {
+
+// The values of the header record a posting needs.
+struct TSaleDoc {
+    QString Id;
+    QString DocumentNo;
+    QString PayMethod_Id;
+    double TotalVAT_LCY = 0;
+    int DirectPay = 0;
+    int PayTypeFisCheck = 0;
+    int N_Print_Check = 0;
+};
+
+// The values of the current record of a header dataset (a missing or empty field reads as empty or 0).
+VENDARA_API TSaleDoc ReadSaleDoc(TDataSet *Header);
+
+// The distribution handed to PostSale: Payments when it is an array of rows, else the one row
+// [PayMethod_Id, TotalVAT_LCY, DirectPay, PayTypeFisCheck] of the document itself.
+VENDARA_API Variant PaymentRows(const Variant &Payments, const TSaleDoc &Doc);
+
+// Element Index of a posting result, Null when the result has none.
+VENDARA_API Variant ResultElement(const Variant &Result, int Index);
+
+// Holds a document as being posted in this client for its lifetime; Held() is false when another guard already
+// holds it (a second click while the first posting still waits for the server), and then nothing is posted.
+class VENDARA_API TPostGuard {
+public:
+    explicit TPostGuard(const QString &DocId);
+    ~TPostGuard();
+    TPostGuard(const TPostGuard &) = delete;
+    TPostGuard &operator=(const TPostGuard &) = delete;
+    bool Held() const { return m_held; }
+    // Whether a posting of the document runs in this client now.
+    static bool IsPosting(const QString &DocId);
+
+private:
+    QString m_docId;
+    bool m_held = false;
+};
+
+// Calls PostSale for the document with the distribution. True with Result filled when the server posted it; a
+// negative answer or a refusal of the server shows err_PostingDocument with the server's reason (when it gave one)
+// and logs it under ProcName; nothing is posted then.
+VENDARA_API bool PostSale(const TSaleDoc &Doc, const Variant &Payments, Variant &Result, const QString &ProcName);
+
+// The posted sale card's print forms of a posted invoice: one row [PrintForm_Id, 10121, 1, 0, 2] per default report
+// form of the posted sale list (10120) of the company; Null when there is none.
+VENDARA_API Variant PostedInvoicePrintDocuments();
+
+// Posts the document of the current record of Header from Screen (whose guards the caller holds): the warehouse
+// check gate (DocumentCheckIsDone), the sale checks
+// (CheckSaleDocument: unit costs, the document's DirectPay, option 0, cashier, its own total, credit), the payment
+// distribution (DistributeDocumentPaymant), PostSale, then the fiscal receipt (DoCashPrint) and, when AndPrint, the
+// posted invoice's print (PrintPostedDocument with form 10121). True with Result when the server posted it.
+VENDARA_API bool PostDocument(TfBase *Screen, TDataSet *Header, bool AndPrint, const QString &ProcName,
+                              Variant &Result);
+
+}   // namespace SalePosting

@@ -1,0 +1,376 @@
+// The posting commands of the sale document card and list against the real application server, whose PostSale is
+// served here by the test's own routine (the server's dispatch to a package routine "srv_PostSale"): it records
+// what it was handed and answers as a posting server does (the created documents), refuses with a reason, or
+// answers a negative result. The payment distribution and the fiscal receipt are the probe screens' own, recorded.
+// Posting hands the one-row distribution of the document to the server once, prints the receipt with the created
+// ids and closes the card; a refusal shows the server's reason and leaves the document on screen, editable; a
+// second command while the first waits posts nothing more; the list posts its marked documents.
+#include "sales/documents/SalePosting.h"
+#include "sales/documents/uBrSale.h"
+#include "sales/documents/uEdSale.h"
+
+#include "appserver/db/Database.h"
+#include "appserver/db/ProcedureRegistry.h"
+#include "base/connection/DataModule.h"
+#include "base/forms/FormCatalogue.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ScriptedUIService.h"
+#include "testkit/Print.h"
+#include "testkit/ScreenFixture.h"
+
+#include <QtCore/QMutex>
+#include <QtCore/QSet>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace SalePostingTestUnit {
+
+struct TCashPrint {
+    QString DocId, PaymentDocIds, DocumentNo;
+    Variant Payments;
+    int PrintMode;
+};
+
+// What the probe screens saw of the payment steps.
+struct TPaymentSteps {
+    QList<std::pair<double, QString>> Distributed;
+    QList<TCashPrint> CashPrints;
+    QList<std::pair<Variant, QString>> Prints;
+    std::function<void()> DuringDistribution;
+};
+TPaymentSteps *steps = nullptr;
+
+class TfEdSaleProbe : public TfEdSale {
+public:
+    using TfEdSale::TfEdSale;
+    bool DistributeDocumentPaymant(double Total, const QString &PayMethod, int, Variant &Payments) override
+    {
+        steps->Distributed.append({Total, PayMethod});
+        if (steps->DuringDistribution) steps->DuringDistribution();
+        Payments = Variant::Null();   // no component methods: the document's own row
+        return true;
+    }
+    bool DoCashPrint(const QString &DocId, const QString &PaymentDocIds, const QString &DocumentNo,
+                     const Variant &Payments, int PrintMode, bool) override
+    {
+        steps->CashPrints.append({DocId, PaymentDocIds, DocumentNo, Payments, PrintMode});
+        return true;
+    }
+    void PrintPostedDocument(const Variant &Doc, const QString &FormId) override
+    {
+        steps->Prints.append({Doc, FormId});
+    }
+};
+
+class TfBrSaleProbe : public TfBrSale {
+public:
+    using TfBrSale::TfBrSale;
+    bool DistributeDocumentPaymant(double Total, const QString &PayMethod, int, Variant &Payments) override
+    {
+        steps->Distributed.append({Total, PayMethod});
+        Payments = Variant::Null();
+        return true;
+    }
+    bool DoCashPrint(const QString &DocId, const QString &PaymentDocIds, const QString &DocumentNo,
+                     const Variant &Payments, int PrintMode, bool) override
+    {
+        steps->CashPrints.append({DocId, PaymentDocIds, DocumentNo, Payments, PrintMode});
+        return true;
+    }
+};
+
+// A user who says yes to every question and OK to every message; what was shown is kept.
+class TAnsweringUI : public TScriptedUIService {
+public:
+    TModalResult MessageBox(const TMessageBoxRequest &request) override
+    {
+        Shown << request.Text;
+        return (request.Buttons & (1u << mbYes)) ? mrYes : mrOk;
+    }
+    QStringList Shown;
+};
+
+// The posting server's routine: what it was handed, and how it answers each document.
+struct TServerPosting {
+    QMutex lock;
+    QList<QList<Variant>> Calls;
+    QSet<QString> Negative;   // documents answered -3 without a reason
+};
+
+namespace {
+
+class SalePostingTest : public ScreenServerTest {
+protected:
+    void SetUp() override
+    {
+        steps = &payment;
+        registerProbes<TfEdSaleProbe, TfBrSaleProbe>();
+        SetUpClient(QStringLiteral("sale-posting"));
+        if (HasFatalFailure()) return;
+        // The server again, with the test's PostSale routine; the demo's sales role may post here (the demo user
+        // stays without the cashier's right).
+        server->Stop();
+        {
+            Database db;
+            db.Open(server->DbPath());
+            db.Query(QStringLiteral("UPDATE S_RoleRights SET FinishRight = 1 WHERE Comp_Id = '1' AND Role_Id = 'SALES' "
+                                    "AND Form_Id IN (10110, 10111)"));
+        }
+        auto registry = std::make_shared<ProcedureRegistry>(ProcedureRegistry::Standard());
+        std::shared_ptr<TServerPosting> seen = posting;
+        registry->AddProcedure(
+            QStringLiteral("srv_PostSale"), 6, 6, [seen](Database &, const QList<Variant> &args) -> SqlResult {
+                {
+                    QMutexLocker hold(&seen->lock);
+                    seen->Calls.append(args);
+                }
+                const QString doc = VarToStr(args[4]);
+                bool negative = false;
+                {
+                    QMutexLocker hold(&seen->lock);
+                    negative = seen->Negative.contains(doc);
+                }
+                if (doc == QLatin1String("SD-1-0001"))
+                    throw ESqlError(QStringLiteral("Периодът до 30.06.2024 е приключен"));
+                SqlResult out;
+                out.columns.append({QStringLiteral("Result"), QString(), QString(), QString()});
+                out.columns.append({QStringLiteral("Created"), QString(), QString(), QString()});
+                if (negative) {
+                    out.rows.append({Variant(-3), Variant::Null()});
+                    return out;
+                }
+                out.rows.append(
+                    {Variant(0),
+                     VarArrayOf({Variant(QStringLiteral("INV-") + doc), Variant::Null(),
+                                 Variant(QStringLiteral("ФП0000000001")), Variant(QStringLiteral("PAY-1;PAY-2"))})});
+                return out;
+            });
+        server->Options().Procedures = registry;
+        server->Start();
+        writeIni();
+        SetUIService(&answers);
+    }
+    void TearDown() override
+    {
+        FreeScreens();
+        SetUIService(&ui);
+        steps = nullptr;
+        ScreenServerTest::TearDown();
+    }
+    // The screen of FormID formId opened as the probe class.
+    template <class T> T *open(int formId, const QString &cls, const QString &table)
+    {
+        if (!dm) login("DEMO", "demo");
+        if (HasFatalFailure()) return nullptr;
+        AddFormData(QString::number(formId),
+                    TFormData(QStringLiteral("Документи за продажба"), cls, "", formId, "", table, 0, "",
+                              QStringLiteral("DocumentDate, DocumentNo"), "", false));
+        EXPECT_EQ(RequestForm(formId, {so_Normal}), 0);
+        T *screen = FindOpenScreen<T>();
+        EXPECT_NE(screen, nullptr) << answers.Shown.join('|').toStdString() << logged.join('|').toStdString();
+        return screen;
+    }
+    TfEdSaleProbe *openCard()
+    {
+        return open<TfEdSaleProbe>(10111, QStringLiteral("TfEdSaleProbe"), QStringLiteral("D_SaleHeader"));
+    }
+    static bool gotoDocument(TDataSet *ds, const QString &id)
+    {
+        for (ds->First(); !ds->Eof(); ds->Next())
+            if (ds->FieldByName("Id")->AsString() == id) return true;
+        return false;
+    }
+    QList<QList<Variant>> calls()
+    {
+        QMutexLocker hold(&posting->lock);
+        return posting->Calls;
+    }
+    bool shown(const QString &part) const
+    {
+        for (const QString &t : answers.Shown)
+            if (t.contains(part)) return true;
+        return false;
+    }
+
+    TPaymentSteps payment;
+    std::shared_ptr<TServerPosting> posting = std::make_shared<TServerPosting>();
+    TAnsweringUI answers;
+};
+
+}   // namespace
+
+TEST_F(SalePostingTest, TheCardPostsItsDocumentOnceWithItsOwnPaymentRowPrintsTheReceiptAndCloses)
+{
+    TfEdSaleProbe *card = openCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(gotoDocument(card->cdsMaster, "SD-1-0003"));
+    card->acPostDocument->Execute();
+
+    const QList<QList<Variant>> seen = calls();
+    ASSERT_EQ(seen.size(), 1);
+    ASSERT_EQ(seen[0].size(), 6);
+    // The session's company, group and user, then the document and its distribution.
+    EXPECT_EQ(VarToStr(seen[0][0]), "1");
+    EXPECT_EQ(VarToStr(seen[0][1]), "1");
+    EXPECT_EQ(VarToStr(seen[0][2]).toUpper(), "DEMO");
+    EXPECT_EQ(VarToStr(seen[0][4]), "SD-1-0003");
+    const Variant rows = seen[0][5];
+    ASSERT_TRUE(VarIsArray(rows));
+    ASSERT_EQ(VarArrayHighBound(rows) - VarArrayLowBound(rows), 0);
+    const Variant row = rows[VarArrayLowBound(rows)];
+    ASSERT_TRUE(VarIsArray(row));
+    const int lo = VarArrayLowBound(row);
+    EXPECT_EQ(VarToStr(row[lo]), "БАНКА");
+    EXPECT_DOUBLE_EQ(row[lo + 1].ToDouble(), 69.60);
+    EXPECT_EQ(VarToStr(row[lo + 2]), "0");
+    EXPECT_EQ(VarToStr(row[lo + 3]), "0");
+
+    ASSERT_EQ(payment.Distributed.size(), 1);
+    EXPECT_DOUBLE_EQ(payment.Distributed[0].first, 69.60);
+    EXPECT_EQ(payment.Distributed[0].second, "БАНКА");
+    // The receipt: the invoice (element 0), its payment documents (3) and its number (2).
+    ASSERT_EQ(payment.CashPrints.size(), 1);
+    EXPECT_EQ(payment.CashPrints[0].DocId, "INV-SD-1-0003");
+    EXPECT_EQ(payment.CashPrints[0].PaymentDocIds, "PAY-1;PAY-2");
+    EXPECT_EQ(payment.CashPrints[0].DocumentNo, "ФП0000000001");
+    EXPECT_TRUE(payment.Prints.isEmpty());
+    EXPECT_FALSE(shown(QStringLiteral("Грешка при осчетоводяване")));
+    EXPECT_EQ(FindOpenScreen<TfEdSaleProbe>(), nullptr);
+}
+
+TEST_F(SalePostingTest, PostingWithPrintingPrintsThePostedInvoiceWithThePostedCardsForms)
+{
+    TfEdSaleProbe *card = openCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(gotoDocument(card->cdsMaster, "SD-1-0003"));
+    card->acPostAndPrintDocument->Execute();
+    ASSERT_EQ(calls().size(), 1);
+    ASSERT_EQ(payment.Prints.size(), 1);
+    EXPECT_EQ(payment.Prints[0].second, "10121");
+    EXPECT_EQ(VarToStr(SalePosting::ResultElement(payment.Prints[0].first, 0)), "INV-SD-1-0003");
+    EXPECT_EQ(payment.CashPrints.size(), 1);
+}
+
+// A refusal with the server's reason, and a negative answer without one: the message, nothing further, the
+// document still on screen and editable.
+TEST_F(SalePostingTest, ARefusedPostingShowsTheReasonAndLeavesTheDocumentEditable)
+{
+    struct TCase {
+        const char *doc;
+        const char *reason;
+    };
+    posting->Negative.insert(QStringLiteral("SD-1-0003"));
+    for (const TCase &c : {TCase{"SD-1-0001", "Периодът до 30.06.2024 е приключен"}, TCase{"SD-1-0003", nullptr}}) {
+        SCOPED_TRACE(c.doc);
+        answers.Shown.clear();
+        payment.CashPrints.clear();
+        TfEdSaleProbe *card = FindOpenScreen<TfEdSaleProbe>();
+        if (!card) card = openCard();
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(gotoDocument(card->cdsMaster, QString::fromLatin1(c.doc)));
+        const int before = int(calls().size());
+        card->acPostDocument->Execute();
+        EXPECT_EQ(calls().size(), before + 1);
+        EXPECT_TRUE(shown(QStringLiteral("Грешка при осчетоводяване на документ!")))
+            << answers.Shown.join('|').toStdString();
+        if (c.reason) EXPECT_TRUE(shown(QString::fromUtf8(c.reason))) << answers.Shown.join('|').toStdString();
+        EXPECT_TRUE(payment.CashPrints.isEmpty());
+        ASSERT_EQ(FindOpenScreen<TfEdSaleProbe>(), card);
+        EXPECT_EQ(card->cdsMaster->FieldByName("Id")->AsString(), QString::fromLatin1(c.doc));
+        EXPECT_TRUE(SalePosting::TPostGuard(QString::fromLatin1(c.doc)).Held());   // no posting left hanging
+        card->acEditRecord->Execute();
+        EXPECT_EQ(card->cdsMaster->State(), dsEdit);
+        card->acCancel->Execute();
+    }
+    bool inLog = false;
+    for (const QString &m : logged) inLog = inLog || m.contains(QStringLiteral("приключен"));
+    EXPECT_TRUE(inLog);
+}
+
+// A cash sale needs the cashier right, which the demo user lacks: the check says so and nothing reaches the server.
+TEST_F(SalePostingTest, ADocumentTheChecksRefuseIsNotSentToTheServer)
+{
+    TfEdSaleProbe *card = openCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(gotoDocument(card->cdsMaster, "SD-1-0002"));
+    card->acPostDocument->Execute();
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_TRUE(payment.Distributed.isEmpty());
+    EXPECT_TRUE(shown(QStringLiteral("каса"))) << answers.Shown.join('|').toStdString();
+    EXPECT_EQ(FindOpenScreen<TfEdSaleProbe>(), card);
+}
+
+TEST_F(SalePostingTest, ASecondPostWhileTheFirstWaitsPostsNothingMore)
+{
+    TfEdSaleProbe *card = openCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(gotoDocument(card->cdsMaster, "SD-1-0003"));
+    int inner = 0;
+    // The second click arrives while the first posting is under way (here: while its payment is distributed).
+    payment.DuringDistribution = [&] {
+        if (inner++ > 0) return;
+        card->acPostDocument->Execute();
+        card->acPostAndPrintDocument->Execute();
+    };
+    card->acPostDocument->Execute();
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(calls().size(), 1);
+    EXPECT_EQ(payment.Distributed.size(), 1);
+    EXPECT_EQ(payment.CashPrints.size(), 1);
+    EXPECT_TRUE(payment.Prints.isEmpty());
+}
+
+TEST_F(SalePostingTest, TheListPostsItsMarkedDocumentsAndSaysWhichTheServerRefused)
+{
+    TfBrSaleProbe *list = open<TfBrSaleProbe>(10110, QStringLiteral("TfBrSaleProbe"), QStringLiteral("D_SaleHeader"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(gotoDocument(list->cdsMaster, "SD-1-0001"));
+    list->dbgMaster->SelectRecord();
+    ASSERT_TRUE(gotoDocument(list->cdsMaster, "SD-1-0003"));
+    list->dbgMaster->SelectRecord();
+    ASSERT_EQ(list->dbgMaster->SelectedCount(), 2);
+    list->acPostDocument->Execute();
+    QStringList posted;
+    for (const QList<Variant> &c : calls()) posted << VarToStr(c[4]);
+    posted.sort();
+    EXPECT_EQ(posted, (QStringList{"SD-1-0001", "SD-1-0003"}));
+    ASSERT_EQ(payment.CashPrints.size(), 1);
+    EXPECT_EQ(payment.CashPrints[0].DocId, "INV-SD-1-0003");
+    EXPECT_TRUE(shown(QStringLiteral("приключен"))) << answers.Shown.join('|').toStdString();
+}
+
+// A document under the warehouse check (CheckStatus 1, as sending it for the check leaves it) is not posted: the gate
+// says so and the server is not asked.
+TEST_F(SalePostingTest, ADocumentUnderTheWarehouseCheckIsNotPosted)
+{
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.Query(QStringLiteral("UPDATE D_SaleHeader SET CheckStatus = 1 WHERE Id = 'SD-1-0003'"));
+    }
+    TfBrSaleProbe *list = open<TfBrSaleProbe>(10110, QStringLiteral("TfBrSaleProbe"), QStringLiteral("D_SaleHeader"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(gotoDocument(list->cdsMaster, "SD-1-0003"));
+    EXPECT_EQ(list->cdsMaster->FieldByName("CheckStatus")->AsInteger(), 1);
+    list->acPostDocument->Execute();
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_TRUE(payment.Distributed.isEmpty());
+    EXPECT_TRUE(shown(QStringLiteral("не е приключила"))) << answers.Shown.join('|').toStdString();
+    FreeScreens();
+
+    TfEdSaleProbe *card = openCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(gotoDocument(card->cdsMaster, "SD-1-0003"));
+    answers.Shown.clear();
+    card->acPostDocument->Execute();
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_TRUE(shown(QStringLiteral("не е приключила"))) << answers.Shown.join('|').toStdString();
+    EXPECT_EQ(FindOpenScreen<TfEdSaleProbe>(), card);
+}
+
+}   // namespace SalePostingTestUnit

@@ -1,0 +1,272 @@
+// The global sale invoices' server routines: posting a global invoice into a posted sale invoice, taking the lines of
+// chosen source invoices out of the global invoices that hold them, releasing the sources of a global invoice that
+// is deleted, and annulling a posted global invoice. Each is a package routine of its server method
+// (srv_<Method>): its first four arguments are the session's company, business group, user and session, and it runs
+// in the method's one transaction, so a refusal (a raise with its reason) writes nothing. Only the kind 2 (global
+// sale invoices) is served; the global documents of the purchase side have no tables here.
+#include "appserver/db/Database.h"
+#include "appserver/db/ProcedureRegistry.h"
+#include "appserver/db/RoutineChecks.h"
+
+namespace {
+
+constexpr int kSaleInvoiceKind = 2;
+
+SqlResult answer(const QList<Variant> &Row)
+{
+    SqlResult out;
+    out.columns.append({QStringLiteral("Result"), QStringLiteral("INTEGER"), QString(), QString()});
+    for (int i = 1; i < Row.size(); ++i)
+        out.columns.append({QStringLiteral("Out%1").arg(i), QString(), QString(), QString()});
+    out.rows.append(Row);
+    return out;
+}
+
+void checkKind(const QList<Variant> &args, int At, const QString &Routine)
+{
+    const qint64 kind = RoutineWholeNumber(args, At, Routine, QStringLiteral("document kind"));
+    if (kind != kSaleInvoiceKind)
+        throw ESqlError(QStringLiteral("%1: global documents of kind %2 are not kept here (only %3, the sale invoices)")
+                            .arg(Routine)
+                            .arg(kind)
+                            .arg(kSaleInvoiceKind));
+}
+
+void needTables(Database &db, const QString &Routine)
+{
+    for (const char *table : {"D_GlobalSaleHeader", "D_GlobalSaleLine", "D_SaleInvoiceHeader", "D_SaleInvoiceLine"})
+        if (!DatabaseHasTable(db, QString::fromLatin1(table)))
+            throw ESqlError(
+                QStringLiteral("%1: the database keeps no table %2").arg(Routine, QString::fromLatin1(table)));
+}
+
+QString nowText(Database &db)
+{
+    return VarToStr(db.Query(QStringLiteral("SELECT strftime('%Y%m%d %H:%M:%S', 'now', 'localtime')")).rows[0][0]);
+}
+
+// Money as whole hundredths, rounded half away from zero (as the client's RoundUp of two decimals).
+qint64 cents(long double Value)
+{
+    return qint64(Value < 0 ? Value * 100 - 0.5L : Value * 100 + 0.5L);
+}
+
+// srv_PostGlobalDoc(company, group, user, session, document, kind): one row [Result, [created id, number]]. Posts
+// the company's unposted global sale invoice: a posted sale invoice (D_SaleInvoiceHeader/Line, SourceDoc_Id the
+// global invoice) numbered from the global invoice's series (else its sub-type's), the totals computed again from
+// the lines; the global invoice takes the number and GlobDocIsPosted 1. The stock and the entries moved with the
+// source invoices already, so posting writes no entries. Refused: another kind, a document the company does not
+// have, one already posted, one without lines or contragent or series, or a line whose source line another posted
+// global invoice (not annulled) took already.
+SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
+{
+    const QString routine = QStringLiteral("srv_PostGlobalDoc");
+    const QString company = RoutineText(args, 0), group = RoutineText(args, 1), user = RoutineText(args, 2);
+    const QString document = RoutineText(args, 4);
+    CheckRoutineCompany(db, routine, company);
+    checkKind(args, 5, routine);
+    needTables(db, routine);
+    const Variant vCompany(company), vDocument(document);
+    const SqlResult head =
+        db.Query(QStringLiteral("SELECT GlobDocIsPosted, ifnull(Contragent_Id, ''), ifnull(Series_Id, ''), "
+                                "ifnull(DocSubType_Id, ''), PriceIncludingVAT, ifnull(BusinessGroup_Id, '') "
+                                "FROM D_GlobalSaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                 {vCompany, vDocument});
+    if (head.rows.isEmpty()) throw ESqlError(QStringLiteral("Фирмата няма глобален документ \"%1\".").arg(document));
+    const QList<Variant> &h = head.rows.first();
+    if (h[0].ToInt() == 1)
+        throw ESqlError(QStringLiteral("Глобалният документ вече е осчетоводен: не се осчетоводява втори път."));
+    if (VarToStr(h[1]).trimmed().isEmpty()) throw ESqlError(QStringLiteral("Глобалният документ няма контрагент."));
+    QString series = VarToStr(h[2]).trimmed();
+    if (series.isEmpty() && DatabaseHasTable(db, QStringLiteral("N_SubDocument"))) {
+        const SqlResult sub =
+            db.Query(QStringLiteral("SELECT ifnull(Series_Id, '') FROM N_SubDocument WHERE Comp_Id = ?1 AND Id = ?2"),
+                     {vCompany, Variant(VarToStr(h[3]))});
+        if (!sub.rows.isEmpty()) series = VarToStr(sub.rows[0][0]).trimmed();
+    }
+    if (series.isEmpty()) throw ESqlError(QStringLiteral("Глобалният документ няма серия за номера."));
+    const SqlResult lines =
+        db.Query(QStringLiteral("SELECT Quantity, UnitPrice, LineDiscount, VATPercent FROM D_GlobalSaleLine "
+                                "WHERE Comp_Id = ?1 AND Master_Id = ?2"),
+                 {vCompany, vDocument});
+    if (lines.rows.isEmpty()) throw ESqlError(QStringLiteral("Глобалният документ няма редове."));
+    const SqlResult taken = db.Query(
+        QStringLiteral("SELECT l.SrcLine_Id FROM D_GlobalSaleLine l WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 "
+                       "AND ifnull(l.SrcLine_Id, '') <> '' AND EXISTS (SELECT 1 FROM D_GlobalSaleLine o "
+                       "INNER JOIN D_GlobalSaleHeader oh ON oh.Id = o.Master_Id INNER JOIN D_SaleInvoiceHeader p "
+                       "ON p.Id = oh.PostedDoc_Id WHERE o.Comp_Id = ?1 AND o.SrcLine_Id = l.SrcLine_Id "
+                       "AND o.Master_Id <> ?2 AND oh.GlobDocIsPosted = 1 AND p.Annulled = 0) LIMIT 1"),
+        {vCompany, vDocument});
+    if (!taken.rows.isEmpty())
+        throw ESqlError(QStringLiteral("Ред %1 от документ вече е в друг осчетоводен глобален документ.")
+                            .arg(VarToStr(taken.rows[0][0])));
+    // The totals again from the lines: each line's value rounded to the hundredth, its VAT too.
+    const bool withVat = h[4].ToInt() == 1;
+    qint64 net = 0, gross = 0;
+    for (const QList<Variant> &l : lines.rows) {
+        const long double value = (long double)l[0].ToDouble() * l[1].ToDouble() * (1.0L - l[2].ToDouble() / 100.0L);
+        const qint64 v = cents(value);
+        const long double factor = 1.0L + l[3].ToDouble() / 100.0L;
+        if (withVat) {
+            gross += v;
+            net += cents(v / 100.0L / factor);
+        } else {
+            net += v;
+            gross += cents(v / 100.0L * factor);
+        }
+    }
+    const SqlRoutineEntry *next = db.Procedures().Find(QStringLiteral("usp_GetNextSerieNo"));
+    if (!next) throw ESqlError(QStringLiteral("%1: the server has no usp_GetNextSerieNo").arg(routine));
+    const QString bgroup = group.isEmpty() ? VarToStr(h[5]).trimmed() : group;
+    const QString number =
+        VarToStr(next->routine(db, {Variant(series), Variant(bgroup)}).rows.value(0).value(0)).trimmed();
+    if (number.isEmpty()) throw ESqlError(QStringLiteral("Серия %1 не даде номер.").arg(series));
+    const QString invoice = VarToStr(db.Query(QStringLiteral("SELECT newid()")).rows[0][0]);
+    const Variant vInvoice(invoice), vNumber(number), vNow(nowText(db));
+    db.Query(QStringLiteral(
+                 "INSERT INTO D_SaleInvoiceHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentNo, "
+                 "DocumentDate, PostingDate, Contragent_Id, PayMethod_Id, DirectPay, PayTypeFisCheck, "
+                 "PriceIncludingVAT, Currency_Id, TotalValue_LCY, TotalVAT_LCY, DoNotIncInVATLedger, SourceDoc_Id, "
+                 "N_Print_Check, C_User_Id, C_Datetime, C_Businessgroup_Id) "
+                 "SELECT ?3, Comp_Id, BusinessGroup_Id, ?4, ?5, DocumentDate, DocumentDate, Contragent_Id, "
+                 "PayMethod_Id, DirectPay, PayTypeFisCheck, PriceIncludingVAT, Currency_Id, ?6, ?7, "
+                 "DoNotIncInVATLedger, Id, N_Print_Check, ?8, ?9, ?10 FROM D_GlobalSaleHeader "
+                 "WHERE Comp_Id = ?1 AND Id = ?2"),
+             {vCompany, vDocument, vInvoice, Variant(series), vNumber, Variant(double(net) / 100.0),
+              Variant(double(gross) / 100.0), Variant(user), vNow, Variant(bgroup)});
+    db.Query(QStringLiteral(
+                 "INSERT INTO D_SaleInvoiceLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, "
+                 "Measure_Id, Quantity, UnitPrice_LCY, LineDiscount, VATPercent, TotalValue_LCY, UnitCost_LCY, "
+                 "ReturnedQty, VATProdPostGroup_Id) "
+                 "SELECT newid(), Comp_Id, ?3, Line_No, Type, Code, Description, Measure_Id, Quantity, UnitPrice, "
+                 "LineDiscount, VATPercent, TotalValue_LCY, UnitCost_LCY, 0, VATProdPostGroup_Id "
+                 "FROM D_GlobalSaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2 ORDER BY Line_No"),
+             {vCompany, vDocument, vInvoice});
+    db.Query(QStringLiteral("UPDATE D_GlobalSaleHeader SET GlobDocIsPosted = 1, PostedDoc_Id = ?3, DocumentNo = ?4, "
+                            "Series_Id = ?5, TotalValue_LCY = ?6, TotalVat_LCY = ?7 WHERE Comp_Id = ?1 AND Id = ?2"),
+             {vCompany, vDocument, vInvoice, vNumber, Variant(series), Variant(double(net) / 100.0),
+              Variant(double(gross) / 100.0)});
+    return answer({Variant(0), Variant(TVariantArray{vInvoice, vNumber})});
+}
+
+// The ids of a list text "('a','b'" as the posted-document picker sends it (a closing parenthesis allowed): every
+// id quoted, without an apostrophe inside, separated by commas. Anything else is refused, so the text only ever
+// gives values that are bound, never SQL.
+QStringList parseIdList(const QString &Text, const QString &Routine)
+{
+    QString t = Text.trimmed();
+    auto refuse = [&] {
+        throw ESqlError(QStringLiteral("%1: \"%2\" is no list of quoted document ids").arg(Routine, Text));
+    };
+    if (!t.startsWith(QLatin1Char('('))) refuse();
+    t.remove(0, 1);
+    if (t.endsWith(QLatin1Char(')'))) t.chop(1);
+    QStringList ids;
+    int i = 0;
+    while (i < t.size()) {
+        while (i < t.size() && t[i] == QLatin1Char(' ')) ++i;
+        if (i >= t.size() || t[i] != QLatin1Char('\'')) refuse();
+        const int close = t.indexOf(QLatin1Char('\''), i + 1);
+        if (close < 0) refuse();
+        const QString id = t.mid(i + 1, close - i - 1);
+        if (id.trimmed().isEmpty()) refuse();
+        ids << id;
+        i = close + 1;
+        while (i < t.size() && t[i] == QLatin1Char(' ')) ++i;
+        if (i < t.size()) {
+            if (t[i] != QLatin1Char(',')) refuse();
+            ++i;
+            if (i >= t.size()) refuse();
+        }
+    }
+    if (ids.isEmpty()) refuse();
+    return ids;
+}
+
+// srv_ReplaceDocsFromGlobal(company, group, user, session, list, kind): one row [Result]: the number of lines taken
+// out. The lines of the company's unposted global sale invoices whose source line belongs to one of the listed
+// posted invoices are deleted (posted global invoices keep theirs). A malformed list or another kind is refused.
+SqlResult replaceDocsFromGlobal(Database &db, const QList<Variant> &args)
+{
+    const QString routine = QStringLiteral("srv_ReplaceDocsFromGlobal");
+    const QString company = RoutineText(args, 0);
+    CheckRoutineCompany(db, routine, company);
+    const QStringList ids = parseIdList(RoutineText(args, 4), routine);
+    checkKind(args, 5, routine);
+    needTables(db, routine);
+    int removed = 0;
+    for (const QString &id : ids) {
+        const QString condition = QStringLiteral(
+            "FROM D_GlobalSaleLine WHERE Comp_Id = ?1 AND SrcLine_Id IN (SELECT s.Id FROM D_SaleInvoiceLine s "
+            "WHERE s.Comp_Id = ?1 AND s.Master_Id = ?2) AND Master_Id IN (SELECT h.Id FROM D_GlobalSaleHeader h "
+            "WHERE h.Comp_Id = ?1 AND h.GlobDocIsPosted = 0)");
+        removed += db.Query(QStringLiteral("SELECT count(*) ") + condition, {Variant(company), Variant(id)})
+                       .rows[0][0]
+                       .ToInt();
+        db.Query(QStringLiteral("DELETE ") + condition, {Variant(company), Variant(id)});
+    }
+    return answer({Variant(removed)});
+}
+
+// srv_DeleteGlobalDoc(company, group, user, session, document, kind): one row [Result 0]. Before the client deletes
+// an unposted global sale invoice, its lines are deleted, which releases its source invoices; the client's delete
+// then takes the header. A posted global invoice, or one the company does not have, is refused.
+SqlResult deleteGlobalDoc(Database &db, const QList<Variant> &args)
+{
+    const QString routine = QStringLiteral("srv_DeleteGlobalDoc");
+    const QString company = RoutineText(args, 0), document = RoutineText(args, 4);
+    CheckRoutineCompany(db, routine, company);
+    checkKind(args, 5, routine);
+    needTables(db, routine);
+    const SqlResult head =
+        db.Query(QStringLiteral("SELECT GlobDocIsPosted FROM D_GlobalSaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                 {Variant(company), Variant(document)});
+    if (head.rows.isEmpty()) throw ESqlError(QStringLiteral("Фирмата няма глобален документ \"%1\".").arg(document));
+    if (head.rows[0][0].ToInt() == 1)
+        throw ESqlError(QStringLiteral("Осчетоводен глобален документ не се изтрива; анулирайте го."));
+    db.Query(QStringLiteral("DELETE FROM D_GlobalSaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2"),
+             {Variant(company), Variant(document)});
+    return answer({Variant(0)});
+}
+
+// srv_AnnulGlobalDoc(company, group, user, session, document, kind, reason, date): one row [Result 0]. The posted
+// sale invoice of a posted global invoice (the document named by the global invoice's id or by the posted
+// invoice's) is annulled with the reason and date. The global invoice stays posted, as the annulled invoice stays,
+// and its source lines are free for another global invoice. Refused: an empty reason, a global invoice the company
+// does not have or that is not posted, a posted invoice annulled already.
+SqlResult annulGlobalDoc(Database &db, const QList<Variant> &args)
+{
+    const QString routine = QStringLiteral("srv_AnnulGlobalDoc");
+    const QString company = RoutineText(args, 0), document = RoutineText(args, 4);
+    const QString reason = RoutineText(args, 6).trimmed(), date = RoutineText(args, 7).trimmed();
+    CheckRoutineCompany(db, routine, company);
+    checkKind(args, 5, routine);
+    needTables(db, routine);
+    if (reason.isEmpty()) throw ESqlError(QStringLiteral("Въведете основание за анулирането!"));
+    const SqlResult head =
+        db.Query(QStringLiteral("SELECT Id, GlobDocIsPosted, ifnull(PostedDoc_Id, '') FROM D_GlobalSaleHeader "
+                                "WHERE Comp_Id = ?1 AND (Id = ?2 OR PostedDoc_Id = ?2)"),
+                 {Variant(company), Variant(document)});
+    if (head.rows.isEmpty()) throw ESqlError(QStringLiteral("Фирмата няма глобален документ \"%1\".").arg(document));
+    const QString posted = VarToStr(head.rows[0][2]);
+    if (head.rows[0][1].ToInt() != 1 || posted.isEmpty())
+        throw ESqlError(QStringLiteral("Глобалният документ не е осчетоводен."));
+    const SqlResult inv =
+        db.Query(QStringLiteral("SELECT Annulled FROM D_SaleInvoiceHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                 {Variant(company), Variant(posted)});
+    if (inv.rows.isEmpty() || inv.rows[0][0].ToInt() != 0) throw ESqlError(QStringLiteral("Документът е анулиран!"));
+    db.Query(QStringLiteral("UPDATE D_SaleInvoiceHeader SET Annulled = 1, AnnulDescr = ?3, AnnulDate = ?4 "
+                            "WHERE Comp_Id = ?1 AND Id = ?2"),
+             {Variant(company), Variant(posted), Variant(reason), Variant(date.isEmpty() ? nowText(db) : date)});
+    return answer({Variant(0)});
+}
+
+}   // namespace
+
+CORVAN_SERVER_ROUTINES(registry)
+{
+    registry.AddProcedure(QStringLiteral("srv_PostGlobalDoc"), 6, 6, postGlobalDoc);
+    registry.AddProcedure(QStringLiteral("srv_ReplaceDocsFromGlobal"), 6, 6, replaceDocsFromGlobal);
+    registry.AddProcedure(QStringLiteral("srv_DeleteGlobalDoc"), 6, 6, deleteGlobalDoc);
+    registry.AddProcedure(QStringLiteral("srv_AnnulGlobalDoc"), 8, 8, annulGlobalDoc);
+}

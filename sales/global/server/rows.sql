@@ -1,0 +1,150 @@
+-- The global sale invoices: their list (10710) with the lines of the current one, their card (10711), the picker of
+-- posted sale invoices the card takes its lines from (10712), the queries of the three and the line queries of the
+-- posted documents by kind (519 purchase invoices, 520 purchase credit memos, 521 sale invoices, 522 sale credit
+-- memos; the purchase side and the sale credit memos have no posted tables yet, so their queries find no row),
+-- the nodes in the sales folder, the rights of the demo roles, the sub-types, series and VAT setup of the demo
+-- and two global invoices of company 1.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (10710, 'Глобални фактури за продажба', 'Global sale invoices', NULL, 'TfBrGlobalSaleInvoice', NULL, 0),
+    (10711, 'Глобална фактура за продажба', 'Global sale invoice', NULL, 'TfEdGlobalSaleInvoice',
+     'DocumentNo;N_Contragent_Name', 0),
+    (10712, 'Избор на осчетоводени фактури за продажба', 'Posted sale invoice choice', NULL,
+     'TfBrPostDocumentSelect', NULL, 0);
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (10710, 10710, 0, 'Глобални фактури за продажба', 'D_GlobalSaleHeader', 'Id',
+'SELECT D_GlobalSaleHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleHeader.Contragent_Id) AS N_Contragent_Name,
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleHeader.Contragent_Id) AS N_Contragent_BulStat
+FROM D_GlobalSaleHeader WITH(NOLOCK)
+WHERE D_GlobalSaleHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
+    (10716, 10710, 1, 'Редове на глобална фактура за продажба', 'D_GlobalSaleLine', 'Id',
+'SELECT D_GlobalSaleLine.*
+FROM D_GlobalSaleLine WITH(NOLOCK)
+WHERE D_GlobalSaleLine.Comp_Id = @Comp_Id', 'Line_No'),
+    (10711, 10711, 0, 'Глобална фактура за продажба', 'D_GlobalSaleHeader', 'Id',
+'SELECT D_GlobalSaleHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleHeader.Contragent_Id) AS N_Contragent_Name,
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleHeader.Contragent_Id) AS N_Contragent_BulStat
+FROM D_GlobalSaleHeader WITH(NOLOCK)
+WHERE D_GlobalSaleHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
+    (10715, 10711, 1, 'Редове на глобална фактура за продажба', 'D_GlobalSaleLine', 'Id',
+'SELECT D_GlobalSaleLine.*
+FROM D_GlobalSaleLine WITH(NOLOCK)
+WHERE D_GlobalSaleLine.Comp_Id = @Comp_Id', 'Line_No'),
+    (10712, 10712, 0, 'Осчетоводени фактури за продажба', 'D_SaleInvoiceHeader', 'Id',
+'SELECT 0 AS Marked, D_SaleInvoiceHeader.Id, D_SaleInvoiceHeader.DocumentNo, D_SaleInvoiceHeader.DocumentDate,
+       D_SaleInvoiceHeader.PostingDate, D_SaleInvoiceHeader.Contragent_Id,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleInvoiceHeader.Contragent_Id) AS N_Contragent_Name,
+       D_SaleInvoiceHeader.TotalValue_LCY, D_SaleInvoiceHeader.TotalVAT_LCY AS TotalVAT
+FROM D_SaleInvoiceHeader WITH(NOLOCK)
+WHERE D_SaleInvoiceHeader.Comp_Id = @Comp_Id AND D_SaleInvoiceHeader.Annulled = 0', 'PostingDate, DocumentNo'),
+    (519, 519, -1, 'Редове на осчетоводени фактури за покупка', 'D_SaleInvoiceLine', 'Id',
+'SELECT l.Type, l.Id, l.Description, l.Measure_Id, NULL AS PriceIncludingVat, l.Quantity, NULL AS DirectUnitCost,
+       NULL AS UnitCost, l.UnitCost_LCY, NULL AS LineDiscount_Percent, l.Code, l.VATPercent, l.ReturnedQty,
+       NULL AS Description2, l.VATProdPostGroup_Id, NULL AS QtyPerUnit, NULL AS Quantity_Base,
+       NULL AS InventoryPostGroup_Id, NULL AS GenProdPostGroup_Id, l.Master_Id
+FROM D_SaleInvoiceLine l WITH(NOLOCK)
+WHERE l.Comp_Id = @Comp_Id AND 1 = 0', NULL),
+    (520, 520, -1, 'Редове на осчетоводени кредитни известия за покупка', 'D_SaleInvoiceLine', 'Id',
+'SELECT l.Type, l.Description, l.Measure_Id, NULL AS PriceIncludingVat, l.Quantity, NULL AS DirectUnitCost,
+       NULL AS UnitCost, l.UnitCost_LCY, NULL AS LineDiscount_Percent, l.Code, l.VATPercent, NULL AS Description2,
+       NULL AS QtyPerUnit, NULL AS Quantity_Base, NULL AS InventoryPostGroup_Id, NULL AS GenProdPostGroup_Id,
+       l.VATProdPostGroup_Id, l.Id, l.Master_Id
+FROM D_SaleInvoiceLine l WITH(NOLOCK)
+WHERE l.Comp_Id = @Comp_Id AND 1 = 0', NULL),
+    (521, 521, -1, 'Редове на осчетоводени фактури за продажба', 'D_SaleInvoiceLine', 'Id',
+'SELECT l.Type, l.Description, l.Measure_Id,
+       (SELECT h.PriceIncludingVAT FROM D_SaleInvoiceHeader h WITH(NOLOCK) WHERE h.Id = l.Master_Id) AS PriceIncludingVat,
+       l.Quantity, l.UnitPrice_LCY AS UnitPrice, NULL AS UnitCost_ACY, l.UnitCost_LCY, l.LineDiscount, l.Code,
+       l.VATPercent, NULL AS Description2, l.ReturnedQty, 1 AS QtyPerUnit, l.Quantity AS Quantity_Base,
+       l.VATProdPostGroup_Id, NULL AS InventoryPostGroup_Id, NULL AS GenProdPostGroup_Id, NULL AS vServiceItem_Id,
+       NULL AS PartNo, NULL AS SerialNo,
+       (SELECT h.Currency_Id FROM D_SaleInvoiceHeader h WITH(NOLOCK) WHERE h.Id = l.Master_Id) AS Currency_Id,
+       NULL AS DeprBook_Id, NULL AS ItemType, NULL AS AccountDimension_Id, NULL AS VAT0Type,
+       NULL AS ApplToLeasingPlan_Id, NULL AS LeasingType, NULL AS ApplToItemEntry_Id, NULL AS VATCalculationType,
+       NULL AS VATLedger, NULL AS MaxDiscount, NULL AS ExpiryDate, l.Id, l.Master_Id
+FROM D_SaleInvoiceLine l WITH(NOLOCK)
+WHERE l.Comp_Id = @Comp_Id', NULL),
+    (522, 522, -1, 'Редове на осчетоводени кредитни известия за продажба', 'D_SaleInvoiceLine', 'Id',
+'SELECT l.Type, l.Description, l.Measure_Id, NULL AS PriceIncludingVat, l.Quantity, l.UnitPrice_LCY AS UnitPrice,
+       NULL AS UnitCost_ACY, l.UnitCost_LCY, l.LineDiscount, l.Code, l.VATPercent, NULL AS Description2,
+       NULL AS QtyPerUnit, NULL AS Quantity_Base, NULL AS InventoryPostGroup_Id, NULL AS GenProdPostGroup_Id,
+       l.VATProdPostGroup_Id, l.Id, l.Master_Id
+FROM D_SaleInvoiceLine l WITH(NOLOCK)
+WHERE l.Comp_Id = @Comp_Id AND 1 = 0', NULL);
+
+-- The list, under it its card and the picker the card opens (the nodes give both their rights).
+INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (65, 50, 5, 10710, 'Глобални фактури за продажба', 'Global sale invoices', 6),
+    (66, 65, 5, 10711, 'Глобална фактура за продажба', 'Global sale invoice', 1),
+    (67, 65, 5, 10712, 'Избор на осчетоводени фактури за продажба', 'Posted sale invoice choice', 2);
+
+INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+    ('1', 'ADMIN', 10710, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'SALES', 10710, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 10710, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('2', 'ADMIN', 10710, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'SALES', 10710, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'ADMIN', 10711, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'SALES', 10711, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 10711, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('2', 'ADMIN', 10711, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'SALES', 10711, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'ADMIN', 10712, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 10712, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 10712, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
+    ('2', 'ADMIN', 10712, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 10712, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL);
+
+INSERT INTO N_Series (Id, Comp_Id, Description, Prefix, NoLength, StartNo, Active) VALUES
+    ('GLB', '1', 'Глобални фактури', 'ГФ', 10, 1, 1),
+    ('GLBE', '1', 'Глобални фактури за износ', 'ГЕ', 10, 1, 1),
+    ('GLB2', '2', 'Глобални фактури', 'ГФ', 10, 1, 1);
+
+INSERT INTO N_SubDocument (Id, Comp_Id, Description, SaleOrPurchase, Series_Id, PaymentMethod) VALUES
+    ('ГЛОБ', '1', 'Глобална фактура', 0, 'GLB', 'БАНКА'),
+    ('ГЛОБ-ЕКС', '1', 'Глобална фактура за износ', 0, 'GLBE', NULL),
+    ('ГЛОБ', '2', 'Глобална фактура', 0, 'GLB2', 'БАНКА');
+
+INSERT INTO G_VATPostingSetup (Comp_Id, VATBus_PostingGroup, VATProd_PostingGroup, VATPercent, VATCalculationType,
+                               SalesVATLedger) VALUES
+    ('1', 'ВЪТР', 'ДДС20', 20, 0, 1),
+    ('1', 'ВЪТР', 'ДДС9', 9, 0, 1),
+    ('1', 'ЕС', 'ДДС20', 0, 1, 1),
+    ('2', 'ВЪТР', 'ДДС20', 20, 0, 1);
+
+INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_DeleteGlobalDetailRows', 'Не е позволено изтриване на редове от избран документ!',
+     'Lines taken from a chosen document may not be deleted!'),
+    ('err_NoSelectedRecord', 'Не е избран запис за извършване на операцията!''+#13#10+''Моля изберете запис!',
+     'No record is chosen for the operation!''+#13#10+''Please choose a record!'),
+    ('str_PostDocumentQty', 'Осчетоводено количество,Осчетоводено количество без върнатото',
+     'Posted quantity,Posted quantity less returns'),
+    ('str_QuantityChoice', 'Избор на количество', 'Quantity choice'),
+    ('err_GlobalDocPosted', 'Глобалният документ %s е осчетоводен и не може да се променя!',
+     'The global document %s is posted and cannot be changed!');
+
+-- Two global invoices of company 1: one of Тракия Трейд ООД with a line of each of two of its posted invoices and a
+-- line entered by hand, one of Стройинвест Варна АД without lines yet.
+INSERT INTO D_GlobalSaleHeader (Id, Comp_Id, BusinessGroup_Id, DocSubType_Id, Series_Id, DocumentNo, DocumentDate,
+                                Contragent_Id, PayMethod_Id, DirectPay, PayTypeFisCheck, PriceIncludingVAT, Currency_Id,
+                                GenBusPostGroup_Id, VATBusPostGroup_Id, DoNotIncInVATLedger, TotalValue_LCY,
+                                TotalVat_LCY, N_Print_Check, GlobDocIsPosted, C_User_Id, C_Datetime) VALUES
+    ('GSH-1-0001', '1', '1', 'ГЛОБ', 'GLB', NULL, '20240603', '1', 'БАНКА', 0, 0, 0, 'BGN', 'ВЪТР', 'ВЪТР', 0,
+     182.00, 218.40, 0, 0, 'DEMO', '20240603 10:15:00'),
+    ('GSH-1-0002', '1', '1', 'ГЛОБ', 'GLB', NULL, '20240604', '2', 'БАНКА', 0, 0, 0, 'BGN', 'ВЪТР', 'ВЪТР', 0,
+     0, 0, 0, 0, 'DEMO', '20240604 09:00:00');
+
+INSERT INTO D_GlobalSaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Measure_Id, PriceIncludingVAT,
+                              Quantity, UnitPrice, OriginalPrice, UnitCost_LCY, LineDiscount, VATPercent,
+                              VATProdPostGroup_Id, GenBusPostGroup_Id, VATBusPostGroup_Id, BusinessGroup_Id,
+                              Currency_Id, SrcLine_Id, TotalValue_LCY) VALUES
+    ('GSL-1-0001', '1', 'GSH-1-0001', 1, 1, 'A-1001', 'Цимент CEM II 42,5 R, чувал 25 кг', 'бр.', 0, 5, 9.60, 9.60,
+     7.35, 0, 20, 'ДДС20', 'ВЪТР', 'ВЪТР', '1', 'BGN', 'GSRC-L-1-0002', 48.00),
+    ('GSL-1-0002', '1', 'GSH-1-0001', 2, 1, 'A-2001', 'Боя интериорна бяла, 15 л', 'бр.', 0, 2, 42.00, 42.00,
+     30.00, 0, 20, 'ДДС20', 'ВЪТР', 'ВЪТР', '1', 'BGN', 'GSRC-L-1-0004', 84.00),
+    ('GSL-1-0003', '1', 'GSH-1-0001', 3, 2, 'ТРАНСПОРТ', 'Транспорт до обект', 'бр.', 0, 1, 50.00, 50.00,
+     0, 0, 20, 'ДДС20', 'ВЪТР', 'ВЪТР', '1', 'BGN', NULL, 50.00);

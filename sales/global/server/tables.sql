@@ -1,0 +1,117 @@
+-- Global sale invoices: one invoice made of lines of several posted sale invoices of one contragent (the source
+-- invoices). A line taken from a source keeps its source line's Id in SrcLine_Id; a line entered by hand has none.
+-- Posting (srv_PostGlobalDoc) writes the posted invoice (D_SaleInvoiceHeader/Line) and marks the global document
+-- GlobDocIsPosted 1 with the posted invoice's id in PostedDoc_Id; a posted global document is no longer changed.
+CREATE TABLE D_GlobalSaleHeader (
+    Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    BusinessGroup_Id        NVARCHAR(10)  COLLATE NOCASE,
+    DocSubType_Id           NVARCHAR(20)  COLLATE NOCASE,
+    Series_Id               NVARCHAR(10)  COLLATE NOCASE,
+    DocumentNo              NVARCHAR(20)  COLLATE NOCASE,
+    DocumentDate            DATETIME_TEXT NOT NULL,
+    Contragent_Id           NVARCHAR(40)  COLLATE NOCASE REFERENCES N_Contragent (Id),
+    PayMethod_Id            NVARCHAR(20)  COLLATE NOCASE,
+    DirectPay               INTEGER NOT NULL DEFAULT 0,
+    PayTypeFisCheck         INTEGER NOT NULL DEFAULT 0,
+    PriceIncludingVAT       INTEGER NOT NULL DEFAULT 0,
+    Currency_Id             NVARCHAR(10)  COLLATE NOCASE,
+    GenBusPostGroup_Id      NVARCHAR(20)  COLLATE NOCASE,
+    VATBusPostGroup_Id      NVARCHAR(20)  COLLATE NOCASE,
+    DoNotIncInVATLedger     INTEGER NOT NULL DEFAULT 0,
+    TotalValue_LCY          DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    TotalVat_LCY            DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    N_Print_Check           INTEGER NOT NULL DEFAULT 0,
+    GlobDocIsPosted         INTEGER NOT NULL DEFAULT 0,
+    PostedDoc_Id            NVARCHAR(40)  COLLATE NOCASE,
+    Comment                 NVARCHAR(400) COLLATE NOCASE,
+    C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
+    C_Datetime              DATETIME_TEXT,
+    C_Businessgroup_Id      NVARCHAR(10)  COLLATE NOCASE
+);
+
+CREATE INDEX IX_D_GlobalSaleHeader_Date ON D_GlobalSaleHeader (Comp_Id, DocumentDate, DocumentNo);
+
+-- The lines: the columns of a posted sale invoice's line that the source picker hands over, in its order.
+CREATE TABLE D_GlobalSaleLine (
+    Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Master_Id               NVARCHAR(40)  NOT NULL COLLATE NOCASE REFERENCES D_GlobalSaleHeader (Id),
+    Line_No                 INTEGER NOT NULL DEFAULT 0,
+    Type                    INTEGER NOT NULL DEFAULT 1,
+    Code                    NVARCHAR(20)  COLLATE NOCASE,
+    Description             NVARCHAR(100) COLLATE NOCASE,
+    Description2            NVARCHAR(100) COLLATE NOCASE,
+    Measure_Id              NVARCHAR(10)  COLLATE NOCASE,
+    PriceIncludingVAT       INTEGER,
+    Quantity                DECIMAL(18, 3) NOT NULL DEFAULT 0,
+    UnitPrice               DECIMAL(18, 4) NOT NULL DEFAULT 0,
+    OriginalPrice           DECIMAL(18, 4),
+    UnitCost_ACY            DECIMAL(18, 4),
+    UnitCost_LCY            DECIMAL(18, 4) NOT NULL DEFAULT 0,
+    LineDiscount            DECIMAL(9, 2)  NOT NULL DEFAULT 0,
+    VATPercent              DECIMAL(9, 2)  NOT NULL DEFAULT 20,
+    ReturnedQty             DECIMAL(18, 3),
+    QtyPerUnit              DECIMAL(18, 3),
+    Quantity_Base           DECIMAL(18, 3),
+    VATProdPostGroup_Id     NVARCHAR(20)  COLLATE NOCASE,
+    InventoryPostGroup_Id   NVARCHAR(20)  COLLATE NOCASE,
+    GenProdPostGroup_Id     NVARCHAR(20)  COLLATE NOCASE,
+    GenBusPostGroup_Id      NVARCHAR(20)  COLLATE NOCASE,
+    VATBusPostGroup_Id      NVARCHAR(20)  COLLATE NOCASE,
+    BusinessGroup_Id        NVARCHAR(10)  COLLATE NOCASE,
+    vServiceItem_Id         NVARCHAR(40)  COLLATE NOCASE,
+    PartNo                  NVARCHAR(40)  COLLATE NOCASE,
+    SerialNo                NVARCHAR(40)  COLLATE NOCASE,
+    Currency_Id             NVARCHAR(10)  COLLATE NOCASE,
+    DeprBook_Id             NVARCHAR(20)  COLLATE NOCASE,
+    ItemType                INTEGER,
+    AccountDimension_Id     NVARCHAR(20)  COLLATE NOCASE,
+    VAT0Type                INTEGER,
+    ApplToLeasingPlan_Id    NVARCHAR(40)  COLLATE NOCASE,
+    LeasingType             INTEGER,
+    ApplToItemEntry_Id      NVARCHAR(40)  COLLATE NOCASE,
+    VATCalculationType      INTEGER,
+    VATLedger               INTEGER,
+    MaxDiscount             DECIMAL(9, 2),
+    ExpiryDate              DATETIME_TEXT,
+    SrcLine_Id              NVARCHAR(40)  COLLATE NOCASE,
+    TotalValue_LCY          DECIMAL(18, 2) NOT NULL DEFAULT 0
+);
+
+CREATE INDEX IX_D_GlobalSaleLine_Master ON D_GlobalSaleLine (Comp_Id, Master_Id, Line_No);
+CREATE INDEX IX_D_GlobalSaleLine_Source ON D_GlobalSaleLine (Comp_Id, SrcLine_Id);
+
+-- Sub-types of documents: the numbering series and payment method a document of the sub-type takes.
+CREATE TABLE IF NOT EXISTS N_SubDocument (
+    Id                      NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Description             NVARCHAR(100) NOT NULL COLLATE NOCASE,
+    SaleOrPurchase          INTEGER NOT NULL DEFAULT 0,
+    Series_Id               NVARCHAR(10)  COLLATE NOCASE,
+    PaymentMethod           NVARCHAR(20)  COLLATE NOCASE,
+    PRIMARY KEY (Comp_Id, Id)
+);
+
+-- The VAT of a business and a product posting group: the percent, the way it is computed and the ledger.
+CREATE TABLE IF NOT EXISTS G_VATPostingSetup (
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    VATBus_PostingGroup     NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    VATProd_PostingGroup    NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    VATPercent              DECIMAL(9, 2)  NOT NULL DEFAULT 20,
+    VATCalculationType      INTEGER NOT NULL DEFAULT 0,
+    SalesVATLedger          INTEGER NOT NULL DEFAULT 1,
+    PRIMARY KEY (Comp_Id, VATBus_PostingGroup, VATProd_PostingGroup)
+);
+
+-- The print forms a document of a sub-type prints after posting.
+CREATE TABLE IF NOT EXISTS S_PrintDocuments (
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    SaleOrPurchase          INTEGER NOT NULL DEFAULT 0,
+    SubDoc_Id               NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    PF_Id                   NVARCHAR(40)  NOT NULL COLLATE NOCASE,
+    Form_id                 INTEGER NOT NULL,
+    Copies                  INTEGER NOT NULL DEFAULT 1,
+    PF_Type                 INTEGER NOT NULL DEFAULT 0,
+    Doc_Type                INTEGER NOT NULL DEFAULT 2
+);

@@ -1,0 +1,221 @@
+// The global sale invoices' routines on the demo database: posting writes one posted invoice with the global
+// invoice's lines, a number of its series and totals computed from the lines, and posts once; the removal of
+// source invoices reads its list text strictly as quoted ids and takes out only the lines of those invoices from
+// unposted global invoices; a delete releases the lines of an unposted global invoice only; an annulment reopens
+// the global invoice. Every refusal writes nothing.
+#include "appserver/db/tests/RoutineDbTest.h"
+
+#include <gtest/gtest.h>
+
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace GlobalDocsTestUnit {
+
+namespace {
+
+class GlobalDocs : public RoutineDbTest {
+protected:
+    void SetUp() override { OpenWith(BuiltPackages()); }
+    // The routine's row, or an empty row with the error in *why.
+    QList<Variant> call(const char *routine, const QList<Variant> &args, QString *why = nullptr)
+    {
+        QList<Variant> all{Variant(QStringLiteral("1")), Variant(QStringLiteral("1")), Variant(QStringLiteral("DEMO")),
+                           Variant(QStringLiteral("S1"))};
+        all.append(args);
+        try {
+            const SqlResult r = db.CallProcedure(QString::fromLatin1(routine), all);
+            return r.rows.value(0);
+        } catch (const std::exception &e) {
+            if (why) *why = QString::fromUtf8(e.what());
+            return {};
+        }
+    }
+    QList<Variant> post(const char *doc, int kind = 2, QString *why = nullptr)
+    {
+        return call("srv_PostGlobalDoc", {Variant(QString::fromLatin1(doc)), Variant(kind)}, why);
+    }
+    QString value(const QString &select, const QList<Variant> &params = {})
+    {
+        SqlParams bound;
+        bound.positional = params;
+        return VarToStr(db.Query(select, bound).rows.value(0).value(0));
+    }
+    int count(const QString &select, const QList<Variant> &params = {}) { return value(select, params).toInt(); }
+    int globalLines(const char *doc)
+    {
+        return count(QStringLiteral("SELECT count(*) FROM D_GlobalSaleLine WHERE Master_Id = ?1"),
+                     {Variant(QString::fromLatin1(doc))});
+    }
+};
+
+}   // namespace
+
+TEST_F(GlobalDocs, PostingWritesOnePostedInvoiceNumberedFromTheSeriesAndPostsOnce)
+{
+    const int invoicesBefore = count(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader"));
+    const QList<Variant> row = post("GSH-1-0001");
+    ASSERT_EQ(row.size(), 2);
+    EXPECT_EQ(row[0].ToInt(), 0);
+    ASSERT_TRUE(VarIsArray(row[1]));
+    const QString id = VarToStr(row[1][VarArrayLowBound(row[1])]);
+    const QString number = VarToStr(row[1][VarArrayLowBound(row[1]) + 1]);
+    EXPECT_FALSE(id.isEmpty());
+    // The first number of the series ГФ (prefix and ten digits in all).
+    EXPECT_EQ(number, QStringLiteral("ГФ00000001"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader")), invoicesBefore + 1);
+    // 5 x 9.60 + 2 x 42.00 + 50.00 = 182.00 net; 20 % VAT on each line: 57.60 + 100.80 + 60.00 = 218.40.
+    EXPECT_EQ(value(QStringLiteral("SELECT TotalValue_LCY || '|' || TotalVAT_LCY || '|' || DocumentNo || '|' || "
+                                   "SourceDoc_Id || '|' || Contragent_Id FROM D_SaleInvoiceHeader WHERE Id = ?1"),
+                    {Variant(id)}),
+              QStringLiteral("182|218.4|") + number + QStringLiteral("|GSH-1-0001|1"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceLine WHERE Master_Id = ?1"), {Variant(id)}), 3);
+    EXPECT_EQ(value(QStringLiteral("SELECT GlobDocIsPosted || '|' || PostedDoc_Id || '|' || DocumentNo "
+                                   "FROM D_GlobalSaleHeader WHERE Id = 'GSH-1-0001'")),
+              QStringLiteral("1|") + id + QLatin1Char('|') + number);
+    // A second post is refused with its reason and writes nothing.
+    QString why;
+    EXPECT_TRUE(post("GSH-1-0001", 2, &why).isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("вече е осчетоводен"))) << why.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader")), invoicesBefore + 1);
+}
+
+TEST_F(GlobalDocs, PostingRefusesWhatItCannotPost)
+{
+    struct TCase {
+        const char *doc;
+        int kind;
+        const char *setup;
+        const char *reason;
+    } cases[] = {
+        {"GSH-1-0001", 3, nullptr, "kind 3"},
+        {"GSH-NONE", 2, nullptr, "няма глобален документ"},
+        {"GSH-1-0002", 2, nullptr, "няма редове"},
+        {"GSH-1-0001", 2, "UPDATE D_GlobalSaleHeader SET Series_Id = NULL, DocSubType_Id = NULL", "няма серия"},
+        {"GSH-1-0001", 2, "UPDATE D_GlobalSaleHeader SET Contragent_Id = NULL", "няма контрагент"},
+    };
+    const int before = count(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader"));
+    for (const TCase &c : cases) {
+        db.BeginTransaction();
+        if (c.setup) db.Execute(QString::fromLatin1(c.setup));
+        QString why;
+        EXPECT_TRUE(post(c.doc, c.kind, &why).isEmpty()) << c.doc;
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.reason))) << why.toStdString();
+        db.Rollback();
+    }
+    // Another company's session may not post company 1's documents.
+    Guard(QStringLiteral("2"));
+    QString why;
+    EXPECT_TRUE(post("GSH-1-0001", 2, &why).isEmpty());
+    EXPECT_FALSE(why.isEmpty());
+    db.SetGuard(SqlGuardPolicy());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader")), before);
+}
+
+TEST_F(GlobalDocs, ASourceLineTakenByAPostedGlobalInvoiceIsNotPostedTwice)
+{
+    db.Execute(QStringLiteral(
+        "INSERT INTO D_GlobalSaleHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentDate, Contragent_Id) "
+        "VALUES ('GSH-T-9', '1', '1', 'GLB', '20240610', '1')"));
+    db.Execute(QStringLiteral("INSERT INTO D_GlobalSaleLine (Id, Comp_Id, Master_Id, Line_No, Quantity, UnitPrice, "
+                              "SrcLine_Id) VALUES ('GSL-T-9', '1', 'GSH-T-9', 1, 5, 9.60, 'GSRC-L-1-0002')"));
+    ASSERT_EQ(post("GSH-1-0001").value(0).ToInt(), 0);
+    QString why;
+    EXPECT_TRUE(post("GSH-T-9", 2, &why).isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("GSRC-L-1-0002"))) << why.toStdString();
+}
+
+TEST_F(GlobalDocs, TheRemovalTakesOutTheListedInvoicesLinesFromUnpostedGlobalInvoicesOnly)
+{
+    // GSH-1-0001 holds a line of GSRC-1-0001, one of GSRC-1-0002 and one entered by hand.
+    const QList<Variant> row =
+        call("srv_ReplaceDocsFromGlobal", {Variant(QStringLiteral("('GSRC-1-0001'")), Variant(2)});
+    ASSERT_EQ(row.size(), 1);
+    EXPECT_EQ(row[0].ToInt(), 1);
+    EXPECT_EQ(globalLines("GSH-1-0001"), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM D_GlobalSaleLine WHERE SrcLine_Id = 'GSRC-L-1-0002'")), 0);
+    // A posted global invoice keeps its lines.
+    db.Execute(QStringLiteral("UPDATE D_GlobalSaleHeader SET GlobDocIsPosted = 1 WHERE Id = 'GSH-1-0001'"));
+    EXPECT_EQ(call("srv_ReplaceDocsFromGlobal", {Variant(QStringLiteral("('GSRC-1-0002','GSRC-1-0003')")), Variant(2)})
+                  .value(0)
+                  .ToInt(),
+              0);
+    EXPECT_EQ(globalLines("GSH-1-0001"), 2);
+}
+
+TEST_F(GlobalDocs, TheRemovalListIsReadOnlyAsQuotedIds)
+{
+    const char *bad[] = {"GSRC-1-0001",
+                         "('GSRC-1-0001') OR 1=1 --",
+                         "('GSRC-1-0001' OR '1'='1'",
+                         "('GSRC-1-0001',",
+                         "('GSRC-1-0001';DELETE FROM D_GlobalSaleLine",
+                         "()",
+                         "('')",
+                         ""};
+    for (const char *text : bad) {
+        QString why;
+        EXPECT_TRUE(call("srv_ReplaceDocsFromGlobal", {Variant(QString::fromUtf8(text)), Variant(2)}, &why).isEmpty())
+            << text;
+        EXPECT_TRUE(why.contains(QStringLiteral("no list of quoted document ids"))) << text << why.toStdString();
+    }
+    QString why;
+    EXPECT_TRUE(
+        call("srv_ReplaceDocsFromGlobal", {Variant(QStringLiteral("('GSRC-1-0001'")), Variant(3)}, &why).isEmpty());
+    EXPECT_EQ(globalLines("GSH-1-0001"), 3);
+}
+
+TEST_F(GlobalDocs, ADeleteReleasesTheLinesOfAnUnpostedGlobalInvoiceOnly)
+{
+    EXPECT_EQ(call("srv_DeleteGlobalDoc", {Variant(QStringLiteral("GSH-1-0001")), Variant(2)}).value(0).ToInt(), 0);
+    EXPECT_EQ(globalLines("GSH-1-0001"), 0);
+    db.Execute(QStringLiteral("UPDATE D_GlobalSaleHeader SET GlobDocIsPosted = 1 WHERE Id = 'GSH-1-0002'"));
+    db.Execute(QStringLiteral("INSERT INTO D_GlobalSaleLine (Id, Comp_Id, Master_Id, Line_No, Quantity, UnitPrice) "
+                              "VALUES ('GSL-T-1', '1', 'GSH-1-0002', 1, 1, 10)"));
+    QString why;
+    EXPECT_TRUE(call("srv_DeleteGlobalDoc", {Variant(QStringLiteral("GSH-1-0002")), Variant(2)}, &why).isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("анулирайте"))) << why.toStdString();
+    EXPECT_EQ(globalLines("GSH-1-0002"), 1);
+    EXPECT_TRUE(call("srv_DeleteGlobalDoc", {Variant(QStringLiteral("GSH-NONE")), Variant(2)}).isEmpty());
+}
+
+TEST_F(GlobalDocs, AnAnnulmentAnnulsThePostedInvoiceAndFreesItsSourceLines)
+{
+    QString why;
+    EXPECT_TRUE(call("srv_AnnulGlobalDoc",
+                     {Variant(QStringLiteral("GSH-1-0001")), Variant(2), Variant(QStringLiteral("грешка")),
+                      Variant(QStringLiteral("20240615"))},
+                     &why)
+                    .isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("не е осчетоводен"))) << why.toStdString();
+    const QList<Variant> posted = post("GSH-1-0001");
+    ASSERT_TRUE(VarIsArray(posted.value(1)));
+    const QString id = VarToStr(posted.value(1)[VarArrayLowBound(posted.value(1))]);
+    EXPECT_TRUE(call("srv_AnnulGlobalDoc",
+                     {Variant(id), Variant(2), Variant(QStringLiteral("  ")), Variant(QStringLiteral("20240615"))})
+                    .isEmpty());
+    const QList<Variant> row =
+        call("srv_AnnulGlobalDoc",
+             {Variant(id), Variant(2), Variant(QStringLiteral("Сгрешена цена")), Variant(QStringLiteral("20240615"))});
+    ASSERT_EQ(row.size(), 1);
+    EXPECT_EQ(row[0].ToInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT Annulled || '|' || AnnulDescr || '|' || AnnulDate FROM D_SaleInvoiceHeader "
+                                   "WHERE Id = ?1"),
+                    {Variant(id)}),
+              QStringLiteral("1|Сгрешена цена|20240615"));
+    // A second annulment is refused; the global invoice stays posted.
+    EXPECT_TRUE(call("srv_AnnulGlobalDoc",
+                     {Variant(QStringLiteral("GSH-1-0001")), Variant(2), Variant(QStringLiteral("пак")),
+                      Variant(QStringLiteral("20240616"))})
+                    .isEmpty());
+    EXPECT_EQ(value(QStringLiteral("SELECT GlobDocIsPosted FROM D_GlobalSaleHeader WHERE Id = 'GSH-1-0001'")), "1");
+    // Its source lines may go into another global invoice now.
+    db.Execute(QStringLiteral(
+        "INSERT INTO D_GlobalSaleHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentDate, Contragent_Id) "
+        "VALUES ('GSH-T-8', '1', '1', 'GLB', '20240617', '1')"));
+    db.Execute(QStringLiteral("INSERT INTO D_GlobalSaleLine (Id, Comp_Id, Master_Id, Line_No, Quantity, UnitPrice, "
+                              "SrcLine_Id) VALUES ('GSL-T-8', '1', 'GSH-T-8', 1, 5, 9.60, 'GSRC-L-1-0002')"));
+    const QList<Variant> again = post("GSH-T-8");
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_EQ(VarToStr(again[1][VarArrayLowBound(again[1]) + 1]), QStringLiteral("ГФ00000002"));
+}
+
+}   // namespace GlobalDocsTestUnit

@@ -1,0 +1,662 @@
+// The global sale invoices against the real application server on the demo database (the posted invoices GSRC-1-0001
+// to -0003 of contragent 1 with 100.00, 250.50 and 49.50, the global invoices GSH-1-0001 and -0002): the picker of
+// posted invoices (10712) sums its ticks, hands over the lines of the ticked invoices with the quantity chosen and
+// takes ticked invoices out of global invoices; the card (10711) protects lines taken from a source and follows its
+// sub-type and contragent; the list (10710) posts and deletes through the server. The server's routines are the
+// package's own, wrapped so that what they were handed is seen and a refusal can be made.
+#include "sales/global/uBrGlobalSaleInvoice.h"
+#include "sales/global/uEdGlobalSaleInvoice.h"
+
+#include "appserver/db/Database.h"
+#include "appserver/db/ProcedureRegistry.h"
+#include "base/connection/DataModule.h"
+#include "base/formbases/uBrPostDocumentSelect.h"
+#include "base/forms/FormCatalogue.h"
+#include "base/forms/uSelectOptions.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ScriptedUIService.h"
+#include "platform/ui/StdCtrls.h"
+#include "testkit/ScreenFixture.h"
+
+#include <QtCore/QMap>
+#include <QtCore/QMutex>
+#include <gtest/gtest.h>
+
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace GlobalSaleInvoiceTestUnit {
+
+struct TCashPrint {
+    QString DocId, DocumentNo;
+    Variant Payments;
+    int PrintMode;
+    bool Invoice;
+};
+QList<TCashPrint> *cashPrints = nullptr;
+
+class TfBrGlobalSaleInvoiceProbe : public TfBrGlobalSaleInvoice {
+public:
+    using TfBrGlobalSaleInvoice::TfBrGlobalSaleInvoice;
+    void DoCashPrint(const QString &DocId, const QString &, const QString &DocumentNo, const Variant &Payments,
+                     int PrintMode, bool IsInvoice) override
+    {
+        cashPrints->append({DocId, DocumentNo, Payments, PrintMode, IsInvoice});
+    }
+};
+
+// What the wrapped routines were handed, and the documents whose post is refused.
+struct TServerSide {
+    QMutex lock;
+    QList<QList<Variant>> calls;   // routine name first, then its arguments
+    QStringList refusePost;
+};
+
+namespace {
+
+// A user who says yes to every question and OK to every message; what was shown is kept.
+class TAnsweringUI : public TScriptedUIService {
+public:
+    TModalResult MessageBox(const TMessageBoxRequest &request) override
+    {
+        Shown << request.Text;
+        return (request.Buttons & (1u << mbYes)) ? mrYes : mrOk;
+    }
+    QStringList Shown;
+};
+
+std::shared_ptr<ProcedureRegistry> wrapped(const std::shared_ptr<TServerSide> &Side)
+{
+    const QStringList own = {QStringLiteral("srv_PostGlobalDoc"), QStringLiteral("srv_ReplaceDocsFromGlobal"),
+                             QStringLiteral("srv_DeleteGlobalDoc")};
+    auto r = std::make_shared<ProcedureRegistry>();
+    for (const SqlRoutineEntry *e : ProcedureRegistry::Standard().Entries()) {
+        const bool mine = own.contains(e->name, Qt::CaseInsensitive);
+        switch (e->kind) {
+        case SqlRoutineKind::Procedure:
+            if (!mine) {
+                r->AddProcedure(e->name, e->minArgs, e->maxArgs, e->routine);
+                break;
+            }
+            r->AddProcedure(e->name, e->minArgs, e->maxArgs,
+                            [Side, name = e->name, routine = e->routine](Database &db, const QList<Variant> &args) {
+                                {
+                                    QMutexLocker hold(&Side->lock);
+                                    QList<Variant> seen{Variant(name)};
+                                    seen.append(args);
+                                    Side->calls.append(seen);
+                                    if (name == QLatin1String("srv_PostGlobalDoc") &&
+                                        Side->refusePost.contains(VarToStr(args.value(4))))
+                                        throw ESqlError(QStringLiteral("Отказано от проверката на теста"));
+                                }
+                                return routine(db, args);
+                            });
+            break;
+        case SqlRoutineKind::TableFunction:
+            r->AddTableFunction(e->name, e->minArgs, e->maxArgs, e->routine);
+            break;
+        case SqlRoutineKind::ScalarFunction:
+            r->AddScalarFunction(e->name, e->minArgs, e->maxArgs, e->scalar);
+            break;
+        case SqlRoutineKind::None:
+            break;
+        }
+    }
+    return r;
+}
+
+class GlobalSaleInvoiceTest : public ScreenServerTest {
+protected:
+    void SetUp() override
+    {
+        cashPrints = &printed;
+        SetUpClient(QStringLiteral("global-sale"));
+        if (HasFatalFailure()) return;
+        server->Stop();
+        {
+            Database db;
+            db.Open(server->DbPath());
+            // A third global invoice of contragent 1 for the list, and an empty one for the card to fill.
+            db.Query(QStringLiteral(
+                "INSERT INTO D_GlobalSaleHeader (Id, Comp_Id, BusinessGroup_Id, DocSubType_Id, Series_Id, "
+                "DocumentDate, Contragent_Id, PayMethod_Id, Currency_Id, GenBusPostGroup_Id, VATBusPostGroup_Id) "
+                "VALUES ('GSH-T-3', '1', '1', 'ГЛОБ', 'GLB', '20240605', '1', 'БАНКА', 'BGN', 'ВЪТР', 'ВЪТР'), "
+                "('GSH-T-4', '1', '1', 'ГЛОБ', 'GLB', '20240606', '1', 'БАНКА', 'BGN', 'ВЪТР', 'ВЪТР')"));
+            db.Query(QStringLiteral("INSERT INTO D_GlobalSaleLine (Id, Comp_Id, Master_Id, Line_No, Code, Quantity, "
+                                    "UnitPrice, VATPercent, TotalValue_LCY) VALUES "
+                                    "('GSL-T-3', '1', 'GSH-T-3', 1, 'A-1003', 2, 10, 20, 20), "
+                                    "('GSL-T-2', '1', 'GSH-1-0002', 1, 'A-1003', 1, 10, 20, 10)"));
+            // The demo user's role may post the global invoices here.
+            db.Query(QStringLiteral("UPDATE S_RoleRights SET FinishRight = 1 WHERE Comp_Id = '1' AND Role_Id = 'SALES' "
+                                    "AND Form_Id IN (10710, 10711)"));
+        }
+        server->Options().Procedures = wrapped(side);
+        server->Start();
+        writeIni();
+        registerProbes<TfBrGlobalSaleInvoiceProbe, TfEdGlobalSaleInvoice, TfBrPostDocumentSelect>();
+        login();
+        if (HasFatalFailure()) return;
+        GetFromDataObject(QStringLiteral("10710"), 0)->FormClass = QStringLiteral("TfBrGlobalSaleInvoiceProbe");
+    }
+    void TearDown() override
+    {
+        FreeScreens();
+        SetUIService(&ui);
+        cashPrints = nullptr;
+        peek.reset();
+        ScreenServerTest::TearDown();
+    }
+    // The picker over the posted invoices of contragent 1, with the first default value and a template.
+    TfBrPostDocumentSelect *openPicker(const QString &mode = QStringLiteral("SaleInvoice"), int kind = 2,
+                                       bool withTemplate = true)
+    {
+        TSelectionList selection;
+        if (withTemplate) selection << sourceTemplate();
+        TDefaultValues defaults;
+        defaults.append({mode, Variant(kind)});
+        const Variant filter =
+            VarArrayOf({VarArrayOf({Variant(QStringLiteral("D_SaleInvoiceHeader.Contragent_Id")),
+                                    Variant(QStringLiteral("=")), Variant(QStringLiteral("1")), Variant(QString())})});
+        EXPECT_EQ(RequestForm(10712, {so_SelectMulty}, filter, Variant::Null(), Variant::Null(), &selection, defaults),
+                  0);
+        return FindOpenScreen<TfBrPostDocumentSelect>();
+    }
+    // The 34 target names of the sale invoice lines (SrcLine_Id last), with no target field.
+    static TRecordLine sourceTemplate()
+    {
+        const QStringList names =
+            QStringLiteral("Type,Description,Measure_Id,PriceIncludingVat,Quantity,UnitPrice,UnitCost_ACY,"
+                           "UnitCost_LCY,LineDiscount,Code,VATPercent,Description2,ReturnedQty,QtyPerUnit,"
+                           "Quantity_Base,VATProdPostGroup_Id,InventoryPostGroup_Id,GenProdPostGroup_Id,"
+                           "vServiceItem_Id,PartNo,SerialNo,Currency_Id,DeprBook_Id,ItemType,"
+                           "AccountDimension_Id,VAT0Type,ApplToLeasingPlan_Id,LeasingType,"
+                           "ApplToItemEntry_Id,VATCalculationType,VATLedger,MaxDiscount,ExpiryDate,SrcLine_Id")
+                .split(QLatin1Char(','));
+        TRecordLine line;
+        for (const QString &n : names) {
+            TFieldSet s;
+            s.CDSIndex = 1;
+            s.FieldName = n;
+            line << s;
+        }
+        return line;
+    }
+    static bool gotoRow(TDataSet *ds, const char *field, const QString &value)
+    {
+        for (ds->First(); !ds->Eof(); ds->Next())
+            if (ds->FieldByName(QString::fromLatin1(field))->AsString() == value) return true;
+        return false;
+    }
+    // A left click on the current row's cell of the column.
+    static void click(TfBrPostDocumentSelect *p, const char *field)
+    {
+        const QList<TDBGridColumn> columns = p->dbgMaster->Columns();
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].FieldName == QLatin1String(field)) p->dbgMaster->SetSelectedIndex(i);
+        ASSERT_EQ(p->dbgMaster->SelectedField()->FieldName(), QString::fromLatin1(field));
+        p->dbgMasterMouseDown(p->dbgMaster, mbLeft, TShiftState(), 0, 0);
+    }
+    static void tick(TfBrPostDocumentSelect *p, const char *invoice)
+    {
+        ASSERT_TRUE(gotoRow(p->cdsMaster, "Id", QString::fromLatin1(invoice))) << invoice;
+        click(p, "Marked");
+        p->cdsMaster->Post();
+    }
+    static double shownSum(TfBrPostDocumentSelect *p)
+    {
+        QString t = p->edtTotalSelectedRemaining->Text();
+        t.remove(QLatin1Char(' '));
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        return t.toDouble();
+    }
+    // The quantity handed over per source line.
+    static QMap<QString, double> quantities(const TSelectionList &lines)
+    {
+        QMap<QString, double> out;
+        for (const TRecordLine &l : lines) out[VarToStr(l[33].FieldValue)] = l[4].FieldValue.ToDouble();
+        return out;
+    }
+    // The quantity dialog answered with the option (or cancelled with -1); what it offered is kept.
+    void answerQuantityChoice(int option)
+    {
+        ui.ExpectModal(
+            [this, option](TCustomForm *f) {
+                auto *d = dynamic_cast<TfSelectOption *>(f);
+                ASSERT_NE(d, nullptr);
+                offered = d->rgOptions->Items()->Count();
+                preselected = d->rgOptions->ItemIndex();
+                if (option < 0) {
+                    f->SetModalResult(mrCancel);
+                    return;
+                }
+                d->rgOptions->SetItemIndex(option);
+                f->SetModalResult(1);
+            },
+            QStringLiteral("TfSelectOption"));
+    }
+    QString stored(const QString &select)
+    {
+        Database db;
+        db.Open(server->DbPath());
+        return VarToStr(db.Query(select).rows.value(0).value(0));
+    }
+    QList<QList<Variant>> calls(const char *routine)
+    {
+        QMutexLocker hold(&side->lock);
+        QList<QList<Variant>> out;
+        for (const QList<Variant> &c : side->calls)
+            if (VarToStr(c[0]) == QLatin1String(routine)) out << c.mid(1);
+        return out;
+    }
+    TfEdGlobalSaleInvoice *openCard(const char *id)
+    {
+        const Variant filter =
+            VarArrayOf({VarArrayOf({Variant(QStringLiteral("D_GlobalSaleHeader.Id")), Variant(QStringLiteral("=")),
+                                    Variant(QString::fromLatin1(id)), Variant(QString())})});
+        EXPECT_EQ(RequestForm(10711, {so_Normal}, filter), 0);
+        return FindOpenScreen<TfEdGlobalSaleInvoice>();
+    }
+
+    std::shared_ptr<TServerSide> side = std::make_shared<TServerSide>();
+    QList<TCashPrint> printed;
+    std::unique_ptr<TTestClient> peek;
+    int offered = -1, preselected = -2;
+};
+
+}   // namespace
+
+TEST_F(GlobalSaleInvoiceTest, ThePickersSumFollowsItsTicksAndMarkingAllIsNotCountedTwice)
+{
+    TfBrPostDocumentSelect *p = openPicker();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->cdsMaster->RecordCount(), 3);
+    EXPECT_TRUE(p->edtTotalSelectedRemaining->Text().isEmpty());
+    EXPECT_FALSE(p->acShowCard->Enabled());
+    tick(p, "GSRC-1-0001");
+    tick(p, "GSRC-1-0002");
+    tick(p, "GSRC-1-0003");
+    EXPECT_DOUBLE_EQ(p->SumSelected(), 400.0);
+    EXPECT_DOUBLE_EQ(shownSum(p), 400.0);
+    tick(p, "GSRC-1-0002");   // a second click unticks
+    EXPECT_DOUBLE_EQ(p->SumSelected(), 149.5);
+    EXPECT_DOUBLE_EQ(shownSum(p), 149.5);
+    EXPECT_EQ(p->cdsMaster->FieldByName("Marked")->AsInteger(), 0);
+    // Two rows ticked already: marking all shows the total of all rows once.
+    p->acMarkAll->Execute();
+    EXPECT_DOUBLE_EQ(p->SumSelected(), 400.0);
+    p->acInverseMark->Execute();
+    EXPECT_DOUBLE_EQ(p->SumSelected(), 0.0);
+    p->acInverseMark->Execute();
+    EXPECT_DOUBLE_EQ(p->SumSelected(), 400.0);
+    p->acUnMarkAll->Execute();
+    EXPECT_DOUBLE_EQ(p->SumSelected(), 0.0);
+    EXPECT_DOUBLE_EQ(shownSum(p), 0.0);
+    // A click on a column that is no check column changes nothing.
+    ASSERT_TRUE(gotoRow(p->cdsMaster, "Id", QStringLiteral("GSRC-1-0001")));
+    click(p, "DocumentNo");
+    EXPECT_EQ(p->cdsMaster->FieldByName("Marked")->AsInteger(), 0);
+    EXPECT_EQ(p->cdsMaster->FieldByName("DocumentNo")->AsString(), QStringLiteral("ФГ-0000000901"));
+    // Filtering starts the sum again.
+    tick(p, "GSRC-1-0001");
+    ASSERT_DOUBLE_EQ(p->SumSelected(), 100.0);
+    ui.ExpectModal([](TCustomForm *f) { f->SetModalResult(mrCancel); });
+    p->acTableFilterExecute(p->acTableFilter);
+    EXPECT_DOUBLE_EQ(p->SumSelected(), 0.0);
+    EXPECT_DOUBLE_EQ(shownSum(p), 0.0);
+}
+
+TEST_F(GlobalSaleInvoiceTest, TheLinesOfTheTickedInvoicesComeWithTheQuantityChosen)
+{
+    // GSRC-1-0001: 10 of which 10 came back, 5, 1; GSRC-1-0002: 2, 10 of which 4 came back, 1.
+    struct TCase {
+        int option;
+        QMap<QString, double> expected;
+    } cases[] = {
+        {1,
+         {{"GSRC-L-1-0002", 5},
+          {"GSRC-L-1-0003", 1},
+          {"GSRC-L-1-0004", 2},
+          {"GSRC-L-1-0005", 6},
+          {"GSRC-L-1-0006", 1}}},
+        {0,
+         {{"GSRC-L-1-0001", 10},
+          {"GSRC-L-1-0002", 5},
+          {"GSRC-L-1-0003", 1},
+          {"GSRC-L-1-0004", 2},
+          {"GSRC-L-1-0005", 10},
+          {"GSRC-L-1-0006", 1}}},
+        {-1,
+         {{"GSRC-L-1-0001", 10},
+          {"GSRC-L-1-0002", 5},
+          {"GSRC-L-1-0003", 1},
+          {"GSRC-L-1-0004", 2},
+          {"GSRC-L-1-0005", 10},
+          {"GSRC-L-1-0006", 1}}},
+    };
+    for (const TCase &c : cases) {
+        TfBrPostDocumentSelect *p = openPicker();
+        ASSERT_NE(p, nullptr);
+        tick(p, "GSRC-1-0001");
+        tick(p, "GSRC-1-0002");
+        answerQuantityChoice(c.option);
+        EXPECT_TRUE(p->FillSelectedInvoiceLines());
+        EXPECT_EQ(offered, 2);
+        EXPECT_EQ(preselected, 0);
+        EXPECT_EQ(quantities(p->pblSelectedRecords), c.expected) << c.option;
+        // Element j takes column j: the code, the price and the source line of one line.
+        for (const TRecordLine &l : p->pblSelectedRecords)
+            if (VarToStr(l[33].FieldValue) == QLatin1String("GSRC-L-1-0004")) {
+                EXPECT_EQ(VarToStr(l[9].FieldValue), QStringLiteral("A-2001"));
+                EXPECT_DOUBLE_EQ(l[5].FieldValue.ToDouble(), 42.0);
+                EXPECT_EQ(VarToStr(l[21].FieldValue), QStringLiteral("BGN"));
+            }
+        FreeScreens();
+    }
+    // Credit memos never ask: no dialog is expected here.
+    TfBrPostDocumentSelect *p = openPicker(QStringLiteral("SaleCrMemo"), 3);
+    ASSERT_NE(p, nullptr);
+    tick(p, "GSRC-1-0001");
+    EXPECT_TRUE(p->FillSelectedInvoiceLines());
+    EXPECT_TRUE(p->pblSelectedRecords.isEmpty());
+}
+
+TEST_F(GlobalSaleInvoiceTest, ConfirmingWithNothingTickedAsksTheQuantityFirstThenSaysNothingIsChosen)
+{
+    TfBrPostDocumentSelect *p = openPicker();
+    ASSERT_NE(p, nullptr);
+    answerQuantityChoice(0);
+    ui.ExpectMessage(mrOk, QStringLiteral("Не е избран запис"));
+    p->acSelect->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_NE(FindOpenScreen<TfBrPostDocumentSelect>(), nullptr);   // still open
+    // Without a template nothing is read and nothing asked.
+    FreeScreens();
+    p = openPicker(QStringLiteral("SaleInvoice"), 2, false);
+    ASSERT_NE(p, nullptr);
+    tick(p, "GSRC-1-0003");
+    EXPECT_TRUE(p->FillSelectedInvoiceLines());
+    EXPECT_TRUE(p->pblSelectedRecords.isEmpty());
+}
+
+TEST_F(GlobalSaleInvoiceTest, TheRemovalModeSendsTheTickedIdsAsAQuotedListWithTheKind)
+{
+    TfBrPostDocumentSelect *p = openPicker(QStringLiteral("DocumentType"), 2, false);
+    ASSERT_NE(p, nullptr);
+    tick(p, "GSRC-1-0001");
+    tick(p, "GSRC-1-0002");
+    p->GetSelectedDocIDs();
+    EXPECT_EQ(p->SelectedDocIDs(), QStringLiteral("GSRC-1-0001','GSRC-1-0002','"));
+    EXPECT_TRUE(p->ReplaceSelectedDocLines());
+    const QList<QList<Variant>> seen = calls("srv_ReplaceDocsFromGlobal");
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(VarToStr(seen[0][4]), QStringLiteral("('GSRC-1-0001','GSRC-1-0002'"));
+    EXPECT_EQ(seen[0][5].ToInt(), 2);
+    // The global invoice keeps only its line entered by hand.
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Id) FROM D_GlobalSaleLine WHERE Master_Id = 'GSH-1-0001'")),
+              QStringLiteral("GSL-1-0003"));
+    // Nothing ticked: the message, no call.
+    p->acUnMarkAll->Execute();
+    ui.ExpectMessage(mrOk, QStringLiteral("Не е избран запис"));
+    EXPECT_FALSE(p->ReplaceSelectedDocLines());
+    EXPECT_EQ(calls("srv_ReplaceDocsFromGlobal").size(), 1);
+}
+
+TEST_F(GlobalSaleInvoiceTest, TheCardProtectsSourceLinesAndNumbersNewLinesFromTheHighest)
+{
+    TfEdGlobalSaleInvoice *card = openCard("GSH-1-0001");
+    ASSERT_NE(card, nullptr);
+    TClientDataSet *d = card->cdsDetail;
+    ASSERT_EQ(d->RecordCount(), 3);
+    ASSERT_TRUE(gotoRow(d, "Id", QStringLiteral("GSL-1-0001")));
+    for (const char *f : {"Code", "Description", "Quantity"}) EXPECT_TRUE(d->FieldByName(f)->ReadOnly()) << f;
+    EXPECT_FALSE(d->FieldByName("UnitPrice")->ReadOnly());
+    // The lines grid in focus: a source line is not deleted.
+    card->SetActiveControl(card->dbgDetail);
+    EXPECT_FALSE(card->CheckCanDeleteRecord());
+    ui.ExpectMessage(mrOk, QStringLiteral("Не е позволено изтриване"));
+    EXPECT_ANY_THROW(card->acDeleteRecordExecute(card->acDeleteRecord));
+    EXPECT_EQ(d->RecordCount(), 3);
+    ASSERT_TRUE(gotoRow(d, "Id", QStringLiteral("GSL-1-0003")));
+    for (const char *f : {"Code", "Description", "Quantity"}) EXPECT_FALSE(d->FieldByName(f)->ReadOnly()) << f;
+    EXPECT_TRUE(card->CheckCanDeleteRecord());
+    // A new line: number 4 from the highest, the header's groups.
+    d->Append();
+    EXPECT_EQ(d->FieldByName("Line_No")->AsInteger(), 4);
+    EXPECT_EQ(d->FieldByName("GenBusPostGroup_Id")->AsString(), QStringLiteral("ВЪТР"));
+    EXPECT_EQ(d->FieldByName("VATBusPostGroup_Id")->AsString(), QStringLiteral("ВЪТР"));
+    EXPECT_EQ(d->FieldByName("BusinessGroup_Id")->AsString(), QStringLiteral("1"));
+    d->Cancel();
+    FreeScreens();
+    // The first line of an empty document is number 1.
+    card = openCard("GSH-T-4");
+    ASSERT_NE(card, nullptr);
+    card->cdsDetail->Append();
+    EXPECT_EQ(card->cdsDetail->FieldByName("Line_No")->AsInteger(), 1);
+    card->cdsDetail->Cancel();
+}
+
+TEST_F(GlobalSaleInvoiceTest, TheSubTypeBringsItsSeriesAndPaymentMethod)
+{
+    TfEdGlobalSaleInvoice *card = openCard("GSH-T-4");
+    ASSERT_NE(card, nullptr);
+    TClientDataSet *m = card->cdsMaster;
+    struct TCase {
+        const char *subType, *series, *payMethod;
+    } cases[] = {
+        {"ГЛОБ-ЕКС", "GLBE", "В БРОЙ"},   // no payment method of its own: the one there stays
+        {"ГЛОБ", "GLB", "БАНКА"},
+        {"НЯМА-ТАКЪВ", "GLB", "БАНКА"},   // unknown: logged, nothing set
+    };
+    m->Edit();
+    m->FieldByName("PayMethod_Id")->SetAsString(QStringLiteral("В БРОЙ"));
+    for (const TCase &c : cases) {
+        m->FieldByName("DocSubType_Id")->SetAsString(QString::fromUtf8(c.subType));
+        EXPECT_EQ(m->FieldByName("Series_Id")->AsString(), QString::fromUtf8(c.series)) << c.subType;
+        EXPECT_EQ(m->FieldByName("PayMethod_Id")->AsString(), QString::fromUtf8(c.payMethod)) << c.subType;
+    }
+    EXPECT_TRUE(logged.join('|').contains(QStringLiteral("Error Getting Posting Series!")));
+    m->Cancel();
+}
+
+TEST_F(GlobalSaleInvoiceTest, TheContragentBringsItsPaymentMethodAndTheLinesFollowVatSetupAndPriceBasis)
+{
+    TfEdGlobalSaleInvoice *card = openCard("GSH-1-0001");
+    ASSERT_NE(card, nullptr);
+    TClientDataSet *m = card->cdsMaster, *d = card->cdsDetail;
+    // Lines: [line flag (-1 empty), product group, price, original] -> [price, original] with the header at 0,
+    // then with the header at 1. The VAT percent comes from the setup: ДДС20 20 %, ДДС9 9 %.
+    struct TCase {
+        const char *line;
+        int flag;
+        const char *group;
+        double price, original;
+        int header;
+        double newPrice, newOriginal, percent;
+    } cases[] = {
+        {"GSL-1-0001", 1, "ДДС20", 120, 120, 0, 100, 100, 20},     // divided; the original followed
+        {"GSL-1-0002", 1, "ДДС9", 109, 100, 0, 100, 100, 9},       // divided; the original kept (was not equal)
+        {"GSL-1-0003", -1, "ДДС20", 100, 100, 0, 120, 120, 20},    // empty flag: always multiplied
+        {"GSL-1-0001", 0, "ДДС20", 100, 90, 1, 120, 90, 20},       // multiplied
+        {"GSL-1-0002", 1, "ДДС20", 50, 50, 1, 50, 50, 20},         // already at 1: untouched
+        {"GSL-1-0003", 0, "ДДС20", 33.33, 33.33, 1, 40, 40, 20},   // 33.33 x 1.2 = 39.996 -> 40.00
+    };
+    for (int header : {0, 1}) {
+        for (const TCase &c : cases) {
+            if (c.header != header) continue;
+            ASSERT_TRUE(gotoRow(d, "Id", QString::fromLatin1(c.line)));
+            d->Edit();
+            if (c.flag < 0)
+                d->FieldByName("PriceIncludingVAT")->Clear();
+            else
+                d->FieldByName("PriceIncludingVAT")->SetAsInteger(c.flag);
+            d->FieldByName("VATProdPostGroup_Id")->SetAsString(QString::fromUtf8(c.group));
+            d->FieldByName("UnitPrice")->SetAsFloat(c.price);
+            d->FieldByName("OriginalPrice")->SetAsFloat(c.original);
+            d->Post();
+        }
+        m->Edit();
+        m->FieldByName("PriceIncludingVAT")->SetAsInteger(header);
+        m->FieldByName("PayMethod_Id")->Clear();
+        m->FieldByName("Contragent_Id")->SetAsString(QStringLiteral("3"));   // Агро Дунав ЕООД, В БРОЙ
+        EXPECT_EQ(m->FieldByName("PayMethod_Id")->AsString(), QStringLiteral("В БРОЙ"));
+        for (const TCase &c : cases) {
+            if (c.header != header) continue;
+            ASSERT_TRUE(gotoRow(d, "Id", QString::fromLatin1(c.line)));
+            EXPECT_DOUBLE_EQ(d->FieldByName("UnitPrice")->AsFloat(), c.newPrice) << c.line << " " << header;
+            EXPECT_DOUBLE_EQ(d->FieldByName("OriginalPrice")->AsFloat(), c.newOriginal) << c.line << " " << header;
+            EXPECT_DOUBLE_EQ(d->FieldByName("VATPercent")->AsFloat(), c.percent) << c.line;
+            EXPECT_EQ(d->FieldByName("PriceIncludingVAT")->AsInteger(), header) << c.line;
+        }
+    }
+}
+
+TEST_F(GlobalSaleInvoiceTest, APostedGlobalInvoiceOpensReadOnly)
+{
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.Query(QStringLiteral("UPDATE D_GlobalSaleHeader SET GlobDocIsPosted = 1 WHERE Id = 'GSH-T-3'"));
+    }
+    TfEdGlobalSaleInvoice *card = openCard("GSH-T-3");
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->cdsMaster->ReadOnly());
+    EXPECT_TRUE(card->cdsDetail->ReadOnly());
+    FreeScreens();
+    card = openCard("GSH-T-4");
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->cdsMaster->ReadOnly());
+}
+
+TEST_F(GlobalSaleInvoiceTest, TheListPostsItsSelectedDocumentsUntilTheFirstRefusalAndRefreshes)
+{
+    TAnsweringUI answers;
+    SetUIService(&answers);
+    {
+        QMutexLocker hold(&side->lock);
+        side->refusePost << QStringLiteral("GSH-1-0002");
+    }
+    ASSERT_EQ(RequestForm(10710, {so_Normal}), 0);
+    auto *list = FindOpenScreen<TfBrGlobalSaleInvoiceProbe>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->pblPostForm_id, 10810);
+    TClientDataSet *m = list->cdsMaster;
+    for (const char *id : {"GSH-1-0001", "GSH-1-0002", "GSH-T-3"}) {
+        ASSERT_TRUE(gotoRow(m, "Id", QString::fromLatin1(id)));
+        list->dbgMaster->SelectRecord();
+    }
+    list->acPostDocument->Execute();
+    const QList<QList<Variant>> posts = calls("srv_PostGlobalDoc");
+    ASSERT_EQ(posts.size(), 2);
+    EXPECT_EQ(VarToStr(posts[0][4]), QStringLiteral("GSH-1-0001"));
+    EXPECT_EQ(VarToStr(posts[1][4]), QStringLiteral("GSH-1-0002"));
+    EXPECT_EQ(posts[0][5].ToInt(), 2);
+    // The first one's receipt with the created invoice and its number, the payment row of its header.
+    ASSERT_EQ(printed.size(), 1);
+    const QString created =
+        stored(QStringLiteral("SELECT Id FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = 'GSH-1-0001'"));
+    EXPECT_EQ(printed[0].DocId, created);
+    EXPECT_EQ(printed[0].DocumentNo, QStringLiteral("ГФ00000001"));
+    EXPECT_TRUE(printed[0].Invoice);
+    const Variant row = printed[0].Payments[VarArrayLowBound(printed[0].Payments)];
+    EXPECT_EQ(VarToStr(row[VarArrayLowBound(row)]), QStringLiteral("БАНКА"));
+    EXPECT_DOUBLE_EQ(row[VarArrayLowBound(row) + 1].ToDouble(), 218.40);
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(GlobDocIsPosted, '') FROM (SELECT GlobDocIsPosted FROM "
+                                    "D_GlobalSaleHeader WHERE Id IN ('GSH-1-0001', 'GSH-1-0002', 'GSH-T-3') "
+                                    "ORDER BY Id)")),
+              QStringLiteral("100"));
+    // The list shows what the server holds now.
+    ASSERT_TRUE(gotoRow(m, "Id", QStringLiteral("GSH-1-0001")));
+    EXPECT_EQ(m->FieldByName("GlobDocIsPosted")->AsInteger(), 1);
+    EXPECT_EQ(m->FieldByName("DocumentNo")->AsString(), QStringLiteral("ГФ00000001"));
+    EXPECT_TRUE(logged.join('|').contains(QStringLiteral("Отказано от проверката на теста")));
+    SetUIService(&ui);
+}
+
+TEST_F(GlobalSaleInvoiceTest, TheListDeletesOnlyWhatTheServerReleased)
+{
+    TAnsweringUI answers;
+    SetUIService(&answers);
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.Query(QStringLiteral("UPDATE D_GlobalSaleHeader SET GlobDocIsPosted = 1 WHERE Id = 'GSH-T-3'"));
+    }
+    ASSERT_EQ(RequestForm(10710, {so_Normal}), 0);
+    auto *list = FindOpenScreen<TfBrGlobalSaleInvoiceProbe>();
+    ASSERT_NE(list, nullptr);
+    TClientDataSet *m = list->cdsMaster;
+    // A posted one is refused: nothing deleted.
+    ASSERT_TRUE(gotoRow(m, "Id", QStringLiteral("GSH-T-3")));
+    list->acDeleteRecordExecute(list->acDeleteRecord);
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_GlobalSaleHeader WHERE Id = 'GSH-T-3'")), "1");
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_GlobalSaleLine WHERE Master_Id = 'GSH-T-3'")), "1");
+    // An unposted one: its lines released, then the row deleted.
+    ASSERT_TRUE(gotoRow(m, "Id", QStringLiteral("GSH-1-0002")));
+    list->acDeleteRecordExecute(list->acDeleteRecord);
+    const QList<QList<Variant>> seen = calls("srv_DeleteGlobalDoc");
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(VarToStr(seen[1][4]), QStringLiteral("GSH-1-0002"));
+    EXPECT_EQ(seen[1][5].ToInt(), 2);
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_GlobalSaleHeader WHERE Id = 'GSH-1-0002'")), "0");
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_GlobalSaleLine WHERE Master_Id = 'GSH-1-0002'")), "0");
+    EXPECT_FALSE(gotoRow(m, "Id", QStringLiteral("GSH-1-0002")));
+    SetUIService(&ui);
+}
+
+TEST_F(GlobalSaleInvoiceTest, AGlobalDocumentIsBuiltFromTwoSourceDocuments)
+{
+    TfEdGlobalSaleInvoice *card = openCard("GSH-T-4");
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->cdsDetail->RecordCount(), 0);
+    // The picker: the contragent's three invoices; the second and third ticked; the posted quantities.
+    ui.ExpectModal(
+        [](TCustomForm *f) {
+            auto *p = dynamic_cast<TfBrPostDocumentSelect *>(f);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->cdsMaster->RecordCount(), 3);
+            tick(p, "GSRC-1-0002");
+            tick(p, "GSRC-1-0003");
+            EXPECT_DOUBLE_EQ(p->SumSelected(), 300.0);
+            p->btnOKClick(p->btnOK.get());
+        },
+        QStringLiteral("TfBrPostDocumentSelect"));
+    answerQuantityChoice(0);
+    card->acChooseDocuments->Execute();
+    TClientDataSet *d = card->cdsDetail;
+    ASSERT_EQ(d->RecordCount(), 4);
+    QStringList sources, numbers;
+    for (d->First(); !d->Eof(); d->Next()) {
+        sources << d->FieldByName("SrcLine_Id")->AsString();
+        numbers << d->FieldByName("Line_No")->AsString();
+        EXPECT_TRUE(d->FieldByName("Code")->ReadOnly());
+        EXPECT_DOUBLE_EQ(d->FieldByName("OriginalPrice")->AsFloat(), d->FieldByName("UnitPrice")->AsFloat());
+    }
+    sources.sort();
+    EXPECT_EQ(sources, QStringList({"GSRC-L-1-0004", "GSRC-L-1-0005", "GSRC-L-1-0006", "GSRC-L-1-0007"}));
+    numbers.sort();
+    EXPECT_EQ(numbers, QStringList({"1", "2", "3", "4"}));
+    // 84.00 + 96.00 + 28.75 + 41.25 = 250.00; with 20 % VAT 300.00.
+    EXPECT_DOUBLE_EQ(card->cdsMaster->FieldByName("TotalValue_LCY")->AsFloat(), 250.0);
+    EXPECT_DOUBLE_EQ(card->cdsMaster->FieldByName("TotalVat_LCY")->AsFloat(), 300.0);
+    card->acSave->Execute();
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_GlobalSaleLine WHERE Master_Id = 'GSH-T-4' AND "
+                                    "SrcLine_Id LIKE 'GSRC-L-1-%'")),
+              "4");
+    FreeScreens();
+    Variant created;
+    ASSERT_EQ(dm->GetServerMethods()->PostGlobalDoc(QStringLiteral("GSH-T-4"), 2, created), 0);
+    ASSERT_TRUE(VarIsArray(created));
+    const QString invoice = VarToStr(created[VarArrayLowBound(created)]);
+    EXPECT_EQ(stored(QStringLiteral("SELECT TotalValue_LCY || '|' || TotalVAT_LCY || '|' || Contragent_Id FROM "
+                                    "D_SaleInvoiceHeader WHERE Id = '") +
+                     invoice + QLatin1Char('\'')),
+              QStringLiteral("250|300|1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceLine WHERE Master_Id = '") + invoice +
+                     QLatin1Char('\'')),
+              "4");
+}
+
+}   // namespace GlobalSaleInvoiceTestUnit

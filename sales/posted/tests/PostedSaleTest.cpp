@@ -1,0 +1,296 @@
+// The posted sale invoices against the real application server: the list (10120) shows the company's invoices and
+// opens the card (10121) of the current one, read only; the chain (2050) opens with the invoice's identity; the
+// annulment asks for its date and reason, needs the annulment right, refuses an empty reason and an invoice already
+// annulled, and shows the server's refusal with its reason; the invoice prints through its print form to PDF. The
+// test's server folder (tests/server) adds one posted invoice; the server's AnnulDocument is served by the test's
+// own routine ("srv_AnnulDocument"), which records what it was handed and writes the annulment.
+#include "sales/posted/uBrPostedSale.h"
+#include "sales/posted/uEdPostedSale.h"
+
+#include "appserver/db/Database.h"
+#include "appserver/db/PackageData.h"
+#include "appserver/db/ProcedureRegistry.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/formbases/uBrNavigateDoc.h"
+#include "base/formbases/uEdAnnulDocument.h"
+#include "base/print/uPrintUtils.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/report/ReportBands.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ScriptedUIService.h"
+#include "platform/ui/StdCtrls.h"
+#include "testkit/Print.h"
+#include "testkit/ScreenFixture.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QMutex>
+#include <QtCore/QProcess>
+#include <gtest/gtest.h>
+
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace PostedSaleTestUnit {
+
+struct TAnnulments {
+    QMutex lock;
+    QList<QList<Variant>> Calls;
+};
+
+// A user who says yes to every question and OK to every message, and fills the annulment dialog with Reason.
+class TAnsweringUI : public TScriptedUIService {
+public:
+    TModalResult MessageBox(const TMessageBoxRequest &request) override
+    {
+        Shown << request.Text;
+        return (request.Buttons & (1u << mbYes)) ? mrYes : mrOk;
+    }
+    TModalResult RunModal(TCustomForm *form) override
+    {
+        if (auto *annul = dynamic_cast<TfEdAnnulDocument *>(form)) {
+            ++AnnulDialogs;
+            annul->SetModalResult(Confirm ? mrOk : mrCancel);
+            if (!Confirm) return mrCancel;
+            annul->eAnnulReason->SetText(Reason);
+            annul->eAnnulDate->SetDate(EncodeDate(2024, 6, 20));
+            return mrOk;
+        }
+        return TScriptedUIService::RunModal(form);
+    }
+    QStringList Shown;
+    QString Reason;
+    bool Confirm = true;
+    int AnnulDialogs = 0;
+};
+
+namespace {
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class PostedSaleTest : public ScreenServerTest {
+protected:
+    void SetUp() override
+    {
+        savedDirs = PackageServerDirs();
+        SetPackageServerDirs(savedDirs + QStringList{QStringLiteral(CORVAN_SOURCE_DIR "/sales/posted/tests/server")});
+        SetUpClient(QStringLiteral("posted-sale"));
+        if (HasFatalFailure()) return;
+        server->Stop();
+        auto registry = std::make_shared<ProcedureRegistry>(ProcedureRegistry::Standard());
+        std::shared_ptr<TAnnulments> seen = annulments;
+        // [company, group, user, session, Doc_Id, DocType, AnnulDescr, AnnulDate, DefParam]
+        registry->AddProcedure(
+            QStringLiteral("srv_AnnulDocument"), 9, 9, [seen](Database &db, const QList<Variant> &args) -> SqlResult {
+                {
+                    QMutexLocker hold(&seen->lock);
+                    seen->Calls.append(args);
+                }
+                const SqlResult was =
+                    db.Query(QStringLiteral("SELECT Annulled FROM D_SaleInvoiceHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                             {args[0], args[4]});
+                if (was.rows.isEmpty()) throw ESqlError(QStringLiteral("Няма такъв документ"));
+                if (VarToStr(was.rows[0][0]) == QLatin1String("1"))
+                    throw ESqlError(QStringLiteral("Документът вече е анулиран"));
+                if (VarToStr(args[6]).contains(QStringLiteral("затворен")))
+                    throw ESqlError(QStringLiteral("Периодът е приключен"));
+                db.Query(QStringLiteral("UPDATE D_SaleInvoiceHeader SET Annulled = 1, AnnulDescr = ?1, AnnulDate = "
+                                        "'20240620' WHERE Comp_Id = ?2 AND Id = ?3"),
+                         {args[6], args[0], args[4]});
+                SqlResult out;
+                out.columns.append({QStringLiteral("Result"), QString(), QString(), QString()});
+                out.columns.append({QStringLiteral("JournalValueLCY"), QString(), QString(), QString()});
+                out.rows.append({Variant(0), Variant(0.0)});
+                return out;
+            });
+        server->Options().Procedures = registry;
+        server->Start();
+        writeIni();
+        SetUIService(&answers);
+    }
+    void TearDown() override
+    {
+        FreeScreens();
+        SetUIService(&ui);
+        peek.reset();
+        ScreenServerTest::TearDown();
+        SetPackageServerDirs(savedDirs);
+    }
+    TfBrPostedSale *openList(const char *user = "SYSADMIN", const char *password = "admin")
+    {
+        login(user, password);
+        if (HasFatalFailure()) return nullptr;
+        EXPECT_EQ(RequestForm(10120, {so_Normal}), 0);
+        TfBrPostedSale *list = FindOpenScreen<TfBrPostedSale>();
+        EXPECT_NE(list, nullptr) << answers.Shown.join('|').toStdString() << logged.join('|').toStdString();
+        return list;
+    }
+    // The card of the test's invoice, opened from the list.
+    TfEdPostedSale *openCard(const char *user = "SYSADMIN", const char *password = "admin")
+    {
+        TfBrPostedSale *list = openList(user, password);
+        if (!list || !gotoDocument(list->cdsMaster, "TSI-1-0001")) return nullptr;
+        list->acShowCard->Execute();
+        TfEdPostedSale *card = FindOpenScreen<TfEdPostedSale>();
+        EXPECT_NE(card, nullptr) << answers.Shown.join('|').toStdString() << logged.join('|').toStdString();
+        return card;
+    }
+    static bool gotoDocument(TDataSet *ds, const QString &id)
+    {
+        for (ds->First(); !ds->Eof(); ds->Next())
+            if (ds->FieldByName("Id")->AsString() == id) return true;
+        return false;
+    }
+    QString stored(const QString &select)
+    {
+        if (!peek) {
+            peek = std::make_unique<TTestClient>(server->Port());
+            EXPECT_EQ(peek->LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+        }
+        return VarToStr(peek->Value(select));
+    }
+    int annulCalls()
+    {
+        QMutexLocker hold(&annulments->lock);
+        return int(annulments->Calls.size());
+    }
+    bool shown(const QString &part) const
+    {
+        for (const QString &t : answers.Shown)
+            if (t.contains(part)) return true;
+        return false;
+    }
+    QString file(const QString &name) const { return root + name; }
+
+    QStringList savedDirs;
+    std::shared_ptr<TAnnulments> annulments = std::make_shared<TAnnulments>();
+    TAnsweringUI answers;
+    std::unique_ptr<TTestClient> peek;
+};
+
+}   // namespace
+
+TEST_F(PostedSaleTest, TheListShowsTheInvoiceAndOpensItsReadOnlyCardWithItsLines)
+{
+    TfBrPostedSale *list = openList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(gotoDocument(list->cdsMaster, "TSI-1-0001"));
+    EXPECT_EQ(list->cdsMaster->FieldByName("DocumentNo")->AsString(), "ТФ90000001");
+    EXPECT_EQ(list->cdsMaster->FieldByName("N_Contragent_Name")->AsString(), "Тракия Трейд ООД");
+    EXPECT_DOUBLE_EQ(list->cdsMaster->FieldByName("TotalVAT_LCY")->AsFloat(), 254.40);
+    // Nothing is changed from the list.
+    list->acInsertRecord->Execute();
+    list->acDeleteRecord->Execute();
+    EXPECT_EQ(list->cdsMaster->State(), dsBrowse);
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM D_SaleInvoiceHeader WHERE Id = 'TSI-1-0001'"), "1");
+
+    list->acShowCard->Execute();
+    TfEdPostedSale *card = FindOpenScreen<TfEdPostedSale>();
+    ASSERT_NE(card, nullptr) << logged.join('|').toStdString();
+    EXPECT_EQ(card->cdsMaster->FieldByName("Id")->AsString(), "TSI-1-0001");
+    EXPECT_TRUE(card->Caption().contains("ТФ90000001")) << card->Caption().toStdString();
+    QStringList codes;
+    for (card->cdsDetail->First(); !card->cdsDetail->Eof(); card->cdsDetail->Next())
+        codes << card->cdsDetail->FieldByName("Code")->AsString();
+    EXPECT_EQ(codes, (QStringList{"A-1001", "A-2001"}));
+    // Read only: the lines refuse a change and posting does nothing.
+    EXPECT_FALSE(card->acInsertRecord->Enabled());
+    EXPECT_FALSE(card->acDeleteRecord->Enabled());
+    card->acPostDocument->Execute();
+    EXPECT_EQ(stored("SELECT Annulled FROM D_SaleInvoiceHeader WHERE Id = 'TSI-1-0001'"), "0");
+    Variant info;
+    card->GetDocumentInfo(info);
+    ASSERT_TRUE(VarIsArray(info));
+    EXPECT_EQ(VarToStr(info[0]) + VarToStr(info[1]), "00");
+}
+
+TEST_F(PostedSaleTest, TheChainOpensWithTheInvoicesIdentity)
+{
+    TfBrPostedSale *list = openList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(gotoDocument(list->cdsMaster, "TSI-1-0001"));
+    list->acNavigateDoc->Execute();
+    TfBrNavigateDoc *chain = FindOpenScreen<TfBrNavigateDoc>();
+    ASSERT_NE(chain, nullptr) << answers.Shown.join('|').toStdString() << logged.join('|').toStdString();
+}
+
+TEST_F(PostedSaleTest, AnnulmentAsksForTheReasonAnnulsOnTheServerAndShowsTheInvoiceAnnulled)
+{
+    TfEdPostedSale *card = openCard();
+    ASSERT_NE(card, nullptr);
+    card->CustomUpdateActionState();
+    EXPECT_TRUE(card->acAnnul->Enabled());
+
+    // Cancelled, then with an empty reason: nothing reaches the server.
+    answers.Confirm = false;
+    card->acAnnul->Execute();
+    answers.Confirm = true;
+    answers.Reason = QStringLiteral("   ");
+    card->acAnnul->Execute();
+    EXPECT_EQ(answers.AnnulDialogs, 2);
+    EXPECT_EQ(annulCalls(), 0);
+    EXPECT_TRUE(shown(QStringLiteral("основание"))) << answers.Shown.join('|').toStdString();
+
+    // A refusal of the server: its reason shown, the invoice as it was.
+    answers.Reason = QStringLiteral("Периодът е затворен");
+    card->acAnnul->Execute();
+    EXPECT_EQ(annulCalls(), 1);
+    EXPECT_TRUE(shown(QStringLiteral("Периодът е приключен"))) << answers.Shown.join('|').toStdString();
+    EXPECT_EQ(stored("SELECT Annulled FROM D_SaleInvoiceHeader WHERE Id = 'TSI-1-0001'"), "0");
+
+    answers.Reason = QStringLiteral("Грешно издадена фактура");
+    card->acAnnul->Execute();
+    ASSERT_EQ(annulCalls(), 2);
+    {
+        QMutexLocker hold(&annulments->lock);
+        const QList<Variant> &a = annulments->Calls.last();
+        EXPECT_EQ(VarToStr(a[4]), "TSI-1-0001");
+        EXPECT_EQ(VarToStr(a[5]), "0");
+        EXPECT_EQ(VarToStr(a[6]), "Грешно издадена фактура");
+    }
+    EXPECT_EQ(stored("SELECT Annulled || ' ' || AnnulDescr FROM D_SaleInvoiceHeader WHERE Id = 'TSI-1-0001'"),
+              "1 Грешно издадена фактура");
+    // The card shows it annulled, and a second annulment is refused on the client.
+    EXPECT_EQ(card->cdsMaster->FieldByName("Annulled")->AsInteger(), 1);
+    card->CustomUpdateActionState();
+    EXPECT_FALSE(card->acAnnul->Enabled());
+    answers.Shown.clear();
+    card->acAnnulExecute(card);
+    EXPECT_EQ(annulCalls(), 2);
+    EXPECT_TRUE(shown(QStringLiteral("анулиран"))) << answers.Shown.join('|').toStdString();
+}
+
+TEST_F(PostedSaleTest, AnnulmentNeedsTheAnnulmentRight)
+{
+    TfEdPostedSale *card = openCard("DEMO", "demo");
+    ASSERT_NE(card, nullptr);
+    card->CustomUpdateActionState();
+    EXPECT_FALSE(card->acAnnul->Enabled());
+    EXPECT_THROW(card->acAnnulExecute(card), Exception);
+    EXPECT_EQ(answers.AnnulDialogs, 0);
+    EXPECT_EQ(annulCalls(), 0);
+}
+
+TEST_F(PostedSaleTest, TheInvoicePrintsThroughItsPrintFormToPdf)
+{
+    TfEdPostedSale *card = openCard();
+    ASSERT_NE(card, nullptr);
+    DM->RvSystem->DefaultDest = rdFile;
+    DM->RvSystem->OutputFileName = file("invoice.pdf");
+    card->SetRaveProject(QStringLiteral("10120"), 10121, QString(), 1, QStringLiteral("TSI-1-0001"));
+    ASSERT_TRUE(QFile::exists(file("invoice.pdf")))
+        << answers.Shown.join('|').toStdString() << logged.join('|').toStdString();
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file("invoice.pdf"), "-"});
+    for (const char *part : {"ФАКТУРА", "ТФ90000001", "Тракия Трейд ООД", "Цимент CEM II 42,5 R", "A-2001", "96.00",
+                             "116.00", "212.00", "42.40", "254.40"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+}
+
+}   // namespace PostedSaleTestUnit

@@ -1,0 +1,220 @@
+// The demo sale document posted from its card on the stand-in server's own posting routines (the sales posting's
+// srv_PostSale, srv_AnnulDocument and srv_GetCountOfDocs), end to end: SD-1-0002 leaves the unposted documents and
+// shows in the posted list (10120) and card (10121) with its totals, the chain (2050) opens on it and counts its
+// entries, a second post of it posts nothing, a document of a closed period is refused with the server's reason and
+// stays as it was, and the invoice is annulled from its card. The payment distribution and the receipt are the
+// probe card's own (recorded), the server's part is the real one. Skipped while the server has no such routines.
+#include "sales/documents/SalePosting.h"
+#include "sales/documents/uEdSale.h"
+#include "sales/posted/uBrPostedSale.h"
+#include "sales/posted/uEdPostedSale.h"
+
+#include "appserver/db/Database.h"
+#include "appserver/db/ProcedureRegistry.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/uServerMethods.h"
+#include "base/formbases/uBrNavigateDoc.h"
+#include "base/formbases/uEdAnnulDocument.h"
+#include "base/forms/FormCatalogue.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ScriptedUIService.h"
+#include "platform/ui/StdCtrls.h"
+#include "testkit/Print.h"
+#include "testkit/ScreenFixture.h"
+
+#include <gtest/gtest.h>
+
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace SalePostingEndToEndTestUnit {
+
+struct TSeen {
+    int Distributions = 0;
+    QStringList Receipts;   // the invoice ids the receipt step was given
+};
+TSeen *seen = nullptr;
+
+class TfEdSaleE2EProbe : public TfEdSale {
+public:
+    using TfEdSale::TfEdSale;
+    bool DistributeDocumentPaymant(double, const QString &, int, Variant &Payments) override
+    {
+        ++seen->Distributions;
+        Payments = Variant::Null();
+        return true;
+    }
+    void DoCashPrint(const QString &DocId, const QString &, const QString &, const Variant &, int, bool) override
+    {
+        seen->Receipts << DocId;
+    }
+};
+
+class TAnsweringUI : public TScriptedUIService {
+public:
+    TModalResult MessageBox(const TMessageBoxRequest &request) override
+    {
+        Shown << request.Text;
+        return (request.Buttons & (1u << mbYes)) ? mrYes : mrOk;
+    }
+    TModalResult RunModal(TCustomForm *form) override
+    {
+        if (auto *annul = dynamic_cast<TfEdAnnulDocument *>(form)) {
+            annul->eAnnulReason->SetText(QStringLiteral("Сгрешен получател"));
+            annul->SetModalResult(mrOk);
+            return mrOk;
+        }
+        return TScriptedUIService::RunModal(form);
+    }
+    QStringList Shown;
+};
+
+namespace {
+
+class SalePostingEndToEndTest : public ScreenServerTest {
+protected:
+    void SetUp() override
+    {
+        if (!ProcedureRegistry::Standard().Find(QStringLiteral("srv_PostSale")))
+            GTEST_SKIP() << "the server has no posting routine of sale documents";
+        seen = &steps;
+        registerProbes<TfEdSaleE2EProbe, TfBrPostedSale, TfEdPostedSale>();
+        SetUpScreens(QStringLiteral("sale-posting-e2e"));
+        if (HasFatalFailure()) return;
+        SetUIService(&answers);
+    }
+    void TearDown() override
+    {
+        FreeScreens();
+        SetUIService(&ui);
+        seen = nullptr;
+        peek.reset();
+        ScreenServerTest::TearDown();
+    }
+    TfEdSaleE2EProbe *openCard()
+    {
+        login("SYSADMIN", "admin");
+        if (HasFatalFailure()) return nullptr;
+        AddFormData(QStringLiteral("10111"),
+                    TFormData(QStringLiteral("Документ за продажба"), QStringLiteral("TfEdSaleE2EProbe"), "", 10111, "",
+                              QStringLiteral("D_SaleHeader"), 0, "", QStringLiteral("DocumentDate, DocumentNo"), "",
+                              false));
+        EXPECT_EQ(RequestForm(10111, {so_Normal}), 0);
+        return FindOpenScreen<TfEdSaleE2EProbe>();
+    }
+    static bool gotoDocument(TDataSet *ds, const char *field, const QString &value)
+    {
+        for (ds->First(); !ds->Eof(); ds->Next())
+            if (ds->FieldByName(QString::fromLatin1(field))->AsString() == value) return true;
+        return false;
+    }
+    QString stored(const QString &select)
+    {
+        if (!peek) {
+            peek = std::make_unique<TTestClient>(server->Port());
+            EXPECT_EQ(peek->LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+        }
+        return VarToStr(peek->Value(select));
+    }
+    bool shown(const QString &part) const
+    {
+        for (const QString &t : answers.Shown)
+            if (t.contains(part)) return true;
+        return false;
+    }
+    TSeen steps;
+    TAnsweringUI answers;
+    std::unique_ptr<TTestClient> peek;
+};
+
+}   // namespace
+
+TEST_F(SalePostingEndToEndTest, TheDemoDocumentIsPostedSeenInThePostedScreensAndTheChainAndAnnulled)
+{
+    TfEdSaleE2EProbe *card = openCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(gotoDocument(card->cdsMaster, "Id", "SD-1-0002"));
+    card->acPostDocument->Execute();
+    EXPECT_FALSE(shown(QStringLiteral("Грешка при осчетоводяване"))) << answers.Shown.join('|').toStdString();
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM D_SaleHeader WHERE Id = 'SD-1-0002'"), "0");
+    const QString invoice = stored("SELECT Id FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = 'SD-1-0002'");
+    ASSERT_FALSE(invoice.isEmpty());
+    EXPECT_EQ(stored("SELECT TotalVAT_LCY FROM D_SaleInvoiceHeader WHERE Id = '" + invoice + "'"), "173.66");
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM D_SaleInvoiceLine WHERE Master_Id = '" + invoice + "'"), "2");
+    EXPECT_EQ(steps.Receipts, QStringList{invoice});
+    EXPECT_EQ(FindOpenScreen<TfEdSaleE2EProbe>(), nullptr);
+
+    // In the posted list and card.
+    EXPECT_EQ(RequestForm(10120, {so_Normal}), 0);
+    TfBrPostedSale *list = FindOpenScreen<TfBrPostedSale>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(gotoDocument(list->cdsMaster, "Id", invoice));
+    EXPECT_EQ(list->cdsMaster->FieldByName("SourceDoc_Id")->AsString(), "SD-1-0002");
+
+    // The chain on it, and the server's counts: two item entries, two value entries, its ledger and VAT entries.
+    list->acNavigateDoc->Execute();
+    TfBrNavigateDoc *chain = FindOpenScreen<TfBrNavigateDoc>();
+    ASSERT_NE(chain, nullptr) << answers.Shown.join('|').toStdString();
+    EXPECT_EQ(chain->DocId(), invoice);
+    Variant counts;
+    ASSERT_GE(dm->GetServerMethods()->GetCountOfDocs(invoice, 0, 0, QStringLiteral("3"), counts), 0);
+    ASSERT_TRUE(VarIsArray(counts));
+    const int lo = VarArrayLowBound(counts);
+    EXPECT_EQ(VarToStr(counts[lo + TfBrNavigateDoc::ltInvoice]), "1");
+    EXPECT_EQ(VarToStr(counts[lo + TfBrNavigateDoc::ltRowsEntry]), "2");
+    EXPECT_EQ(VarToStr(counts[lo + TfBrNavigateDoc::ltValueEntry]), "2");
+    EXPECT_NE(VarToStr(counts[lo + TfBrNavigateDoc::ltGLEntry]), "0");
+    EXPECT_EQ(VarToStr(counts[lo + TfBrNavigateDoc::ltVATEntry]), "1");
+
+    // Annulled from its card.
+    list->acShowCard->Execute();
+    TfEdPostedSale *posted = FindOpenScreen<TfEdPostedSale>();
+    ASSERT_NE(posted, nullptr);
+    posted->acAnnulExecute(posted);
+    EXPECT_EQ(stored("SELECT Annulled || ' ' || AnnulDescr FROM D_SaleInvoiceHeader WHERE Id = '" + invoice + "'"),
+              "1 Сгрешен получател");
+    EXPECT_EQ(posted->cdsMaster->FieldByName("Annulled")->AsInteger(), 1);
+}
+
+TEST_F(SalePostingEndToEndTest, ASecondPostOfTheSameDocumentPostsNothing)
+{
+    TfEdSaleE2EProbe *card = openCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(gotoDocument(card->cdsMaster, "Id", "SD-1-0002"));
+    const QString before = stored("SELECT COUNT(*) FROM D_SaleInvoiceHeader");
+    card->acPostDocument->Execute();
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM D_SaleInvoiceHeader"), QString::number(before.toInt() + 1));
+    // The same document posted again (another session's card still showing it): the server refuses it.
+    Variant created;
+    answers.Shown.clear();
+    EXPECT_THROW(dm->GetServerMethods()->PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), Exception);
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM D_SaleInvoiceHeader"), QString::number(before.toInt() + 1));
+}
+
+TEST_F(SalePostingEndToEndTest, APostingOfAClosedPeriodIsRefusedWithTheReasonAndChangesNothing)
+{
+    TfEdSaleE2EProbe *card = openCard();
+    ASSERT_NE(card, nullptr);
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.Query(QStringLiteral("UPDATE C_PostingSetup SET ClosedUntil = '20240630' WHERE Comp_Id = '1'"));
+    }
+    ASSERT_TRUE(gotoDocument(card->cdsMaster, "Id", "SD-1-0003"));
+    const QString invoices = stored("SELECT COUNT(*) FROM D_SaleInvoiceHeader");
+    card->acPostDocument->Execute();
+    EXPECT_TRUE(shown(QStringLiteral("Грешка при осчетоводяване на документ!")))
+        << answers.Shown.join('|').toStdString();
+    EXPECT_TRUE(shown(QStringLiteral("30.06.2024"))) << answers.Shown.join('|').toStdString();   // the reason
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM D_SaleInvoiceHeader"), invoices);
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM D_SaleHeader WHERE Id = 'SD-1-0003'"), "1");
+    EXPECT_TRUE(steps.Receipts.isEmpty());
+    ASSERT_EQ(FindOpenScreen<TfEdSaleE2EProbe>(), card);
+    card->acEditRecord->Execute();
+    EXPECT_EQ(card->cdsMaster->State(), dsEdit);
+    card->acCancel->Execute();
+}
+
+}   // namespace SalePostingEndToEndTestUnit

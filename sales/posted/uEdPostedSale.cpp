@@ -1,0 +1,132 @@
+#include "sales/posted/uEdPostedSale.h"
+
+#include "base/connection/DataModule.h"
+#include "base/connection/uServerMethods.h"
+#include "base/formbases/uEdAnnulDocument.h"
+#include "base/forms/ScreenRegistration.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/uCorvanUtilsMessages.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <memory>
+
+CORVAN_SCREEN(TfEdPostedSale, R"~(
+object acAnnul: TAction in AcListBase Caption="Анулиране"
+object miAnnul: TMenuItem in pmDocument Action=acAnnul
+on acAnnul.OnExecute acAnnulExecute
+dataset cdsMaster
+tab pcMaster tsMainData "Общи данни"
+section "Фактура"
+field DocumentNo "Номер" edit
+field DocumentDate "Дата" date
+field PostingDate "Дата на осчетоводяване" date
+field N_Contragent_Code "Код на контрагент" edit
+field N_Contragent_Name "Име на контрагент" edit Width=320
+section "Плащане"
+field PayMethod_Id "Начин на плащане" edit
+field Currency_Id "Валута" edit
+field PriceIncludingVAT "Цени с ДДС" check
+field TotalValue_LCY "Стойност без ДДС" number
+field TotalVAT_LCY "Стойност с ДДС" number
+tab pcMaster tsMore "Допълнително"
+field Series_Id "Серия" edit
+field DirectPay "Плащане в брой" check
+field DoNotIncInVATLedger "Извън дневника по ДДС" check
+field FiscalCheckPrinted "Отпечатан касов бон" check
+field Annulled "Анулиран" check
+field AnnulDate "Дата на анулиране" date
+field AnnulDescr "Основание за анулиране" edit Width=320
+field C_User_Id "Потребител" edit
+field C_Datetime "Последна промяна" edit
+)~",
+              {SCREEN_HANDLER(TfEdPostedSale, acAnnulExecute), SCREEN_HANDLER(TfEdPostedSale, PopUpButtonClick)});
+
+namespace {
+
+bool annulled(TDataSet *ds)
+{
+    TField *f = ds && ds->Active() && !ds->IsEmpty() ? ds->FindField(QStringLiteral("Annulled")) : nullptr;
+    return f && !f->IsNull() && f->AsInteger() != 0;
+}
+
+}   // namespace
+
+void TfEdPostedSale::GetDocumentInfo(Variant &Info)
+{
+    Info = VarArrayOf({Variant(0), Variant(0)});
+}
+
+QString TfEdPostedSale::GetPrintDocumentType(const QString &)
+{
+    return QStringLiteral("2");
+}
+
+void TfEdPostedSale::CustomUpdateActionState()
+{
+    TfBaseEditPostedDocument::CustomUpdateActionState();
+    if (acAnnul)
+        acAnnul->SetEnabled(pblFormRights.AnnulRight && cdsMaster->Active() && !cdsMaster->IsEmpty() &&
+                            !annulled(cdsMaster));
+}
+
+void TfEdPostedSale::acAnnulExecute(TObject *)
+{
+    if (!pblFormRights.AnnulRight)
+        throw Exception(RightMessage(
+            QStringLiteral("err_AnnullNotAllowed"),
+            QStringLiteral(
+                "Текущият потребител няма права за анулиране на документи от текущия тип за форма с код : %s")));
+    if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    if (annulled(cdsMaster)) {
+        MessageDlgEx(MessageTextOr(QStringLiteral("err_DocumentIsAnnulled"), QStringLiteral("Документът е анулиран!")),
+                     mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    QString reason;
+    TDateTime when;
+    {
+        std::unique_ptr<TfEdAnnulDocument> dialog(new TfEdAnnulDocument(this));
+        dialog->eAnnulDate->SetDate(Date());
+        dialog->eAnnulReason->SetText(QString());
+        if (dialog->ShowModal() != mrOk) return;
+        reason = dialog->eAnnulReason->Text().trimmed();
+        when = dialog->eAnnulDate->Date();
+    }
+    if (reason.isEmpty()) {
+        MessageDlgEx(
+            MessageTextOr(QStringLiteral("err_EmptyAnnulReason"), QStringLiteral("Въведете основание за анулирането!")),
+            mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    if (!AnnulCurrent(reason, when)) return;
+    acRefresh->Execute();
+    if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
+}
+
+bool TfEdPostedSale::AnnulCurrent(const QString &Reason, TDateTime AnnulDate)
+{
+    const QString id = cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+    QString why;
+    int answer = -1;
+    try {
+        Variant journal = Variant::Null();
+        answer = DM->GetServerMethods()->AnnulDocument(id, 0, Reason, AnnulDate, Variant::Null(), journal);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        why = QString::fromUtf8(e.what()).trimmed();
+    }
+    if (answer >= 0 && why.isEmpty()) return true;
+    QString msg =
+        MessageTextOr(QStringLiteral("err_AnnulDocument"), QStringLiteral("Грешка при анулиране на документ!"));
+    if (!why.isEmpty()) msg += QLatin1Char('\n') + why;
+    TELException(msg, "TfEdPostedSale.acAnnulExecute");
+    MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
+    return false;
+}

@@ -1,0 +1,442 @@
+// The posting routines of sale documents on the demo database, called as the server's methods call them (one unit
+// of work each): the posting of the demo document SD-1-0002 with its invoice, number and entries computed by hand
+// from its rows, the refusals that leave every table as it was, a fault midway that leaves nothing, a second post,
+// the annulment, the document chain's counts and the receipt data and confirmations.
+#include "testkit/Print.h"
+#include "appserver/db/tests/RoutineDbTest.h"
+
+#include <gtest/gtest.h>
+
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace PostingTestUnit {
+
+namespace {
+
+// The tables a posting reads or writes.
+const char *const kTouched[] = {"D_SaleHeader",      "D_SaleLine",         "D_SaleInvoiceHeader", "D_SaleInvoiceLine",
+                                "G_ItemEntry",       "G_ValueEntry",       "G_GLEntry",           "G_VATEntry",
+                                "G_ContragentEntry", "G_LJnlLine_Archive", "S_PostingLog"};
+
+QStringList texts(const Variant &array)
+{
+    QStringList out;
+    for (const Variant &v : array.Elements()) out << VarToStr(v);
+    return out;
+}
+
+}   // namespace
+
+class Posting : public RoutineDbTest {
+protected:
+    void SetUp() override { OpenWith(BuiltPackages()); }
+
+    // The routine's answer row; an error fails the test.
+    QList<Variant> call(const char *routine, const QList<Variant> &args)
+    {
+        QList<Variant> all{Variant(company), Variant(QStringLiteral("1")), Variant(QStringLiteral("DEMO")),
+                           Variant(QStringLiteral("S-1"))};
+        all += args;
+        const SqlResult r = db.CallProcedure(QString::fromLatin1(routine), all);
+        EXPECT_EQ(r.rows.size(), 1) << routine;
+        return r.rows.value(0);
+    }
+    // The routine's refusal; empty when it answered.
+    QString refusal(const char *routine, const QList<Variant> &args)
+    {
+        try {
+            call(routine, args);
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    }
+    QList<Variant> post(const char *doc, const Variant &split = Variant::Null())
+    {
+        return call("srv_PostSale", {Variant(QString::fromLatin1(doc)), split});
+    }
+    Variant value(const QString &sql, const QList<Variant> &params = {})
+    {
+        SqlParams p;
+        p.positional = params;
+        return db.Query(sql, p).rows.value(0).value(0);
+    }
+    // The rows of every touched table and the numbering counters.
+    QStringList counts()
+    {
+        QStringList out;
+        for (const char *t : kTouched)
+            out << QStringLiteral("%1=%2").arg(
+                QString::fromLatin1(t),
+                VarToStr(value(QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(t)))));
+        out << VarToStr(value(QStringLiteral("SELECT group_concat(Serie_Id || ':' || LastNo) FROM N_SeriesNo")));
+        return out;
+    }
+    QString company = QStringLiteral("1");
+};
+
+// SD-1-0002 (company 1, contragent 3, paid in cash 'В БРОЙ'): 8 x 14.90 less 5 % = 113.24 at 20 %, cost 11.00;
+// 12 x 2.80 less 6.31 % = 31.48 at 20 %, cost 1.60. Net 144.72, VAT 144.72 x 20 % = 28.944 -> 28.94, total 173.66.
+TEST_F(Posting, PostingTheDemoDocumentWritesTheInvoiceWithTheNextNumberAndItsEntries)
+{
+    const QList<Variant> a = post("SD-1-0002");
+    ASSERT_EQ(a.size(), 2);
+    EXPECT_EQ(a[0].ToInt(), 1);
+    ASSERT_TRUE(a[1].IsArray());
+    const QStringList created = texts(a[1]);
+    ASSERT_EQ(created.size(), 3);
+    const QString inv = created[0];
+    EXPECT_EQ(created[1], QStringLiteral("2000000042"));   // the series stood at 2000000041
+    EXPECT_EQ(created[2], inv + QStringLiteral("-P1"));    // one payment document for the cash row
+
+    const SqlResult h = db.Query(QStringLiteral("SELECT DocumentNo, SourceDoc_Id, '' || PostingDate, Contragent_Id, "
+                                                "TotalValue_LCY, TotalVAT_LCY, Annulled, Series_Id, C_User_Id "
+                                                "FROM D_SaleInvoiceHeader WHERE Id = ?1"),
+                                 {Variant(inv)});
+    ASSERT_EQ(h.rows.size(), 1);
+    QStringList head;
+    for (const Variant &v : h.rows[0]) head << VarToStr(v);
+    EXPECT_EQ(head, QStringList({"2000000042", "SD-1-0002", "20240604", "3", "144.72", "173.66", "0", "SINV", "DEMO"}));
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT group_concat(Code || ':' || Quantity || ':' || TotalValue_LCY "
+                                            "|| ':' || Measure_Id, ' ') FROM (SELECT * FROM D_SaleInvoiceLine "
+                                            "WHERE Master_Id = ?1 ORDER BY Line_No)"),
+                             {Variant(inv)})),
+              QStringLiteral("A-1003:8:113.24:бр. A-4001:12:31.48:чифт"));
+
+    // Item and value entries: the stock goes out at cost (8 x 11.00, 12 x 1.60).
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT group_concat(Item_Id || ':' || Quantity || ':' || AppliesToDoc_Id, "
+                                            "' ') FROM (SELECT * FROM G_ItemEntry WHERE Document_Id = ?1 ORDER BY Id)"),
+                             {Variant(inv)})),
+              QStringLiteral("A-1003:-8:%1 A-4001:-12:%1").arg(inv));
+    EXPECT_EQ(
+        VarToStr(value(QStringLiteral("SELECT group_concat(Item_Id || ':' || CostAmount || ':' || SalesAmount, "
+                                      "' ') FROM (SELECT * FROM G_ValueEntry WHERE Document_Id = ?1 ORDER BY Id)"),
+                       {Variant(inv)})),
+        QStringLiteral("A-1003:-88:113.24 A-4001:-19.2:31.48"));
+    EXPECT_EQ(value(QStringLiteral("SELECT sum(Quantity) FROM G_ItemEntry WHERE Comp_Id = '1' AND Item_Id = 'A-1003'"))
+                  .ToInt(),
+              86 - 8);
+
+    // The ledger: receivable = total with VAT, revenue = without, VAT the difference; the cash payment settles it.
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT group_concat(GLAccount_Id || ':' || DebitAmount || ':' || "
+                                            "CreditAmount, ' ') FROM (SELECT * FROM G_GLEntry WHERE Document_Id = ?1 "
+                                            "ORDER BY Id)"),
+                             {Variant(inv)})),
+              QStringLiteral("411:173.66:0 702:0:144.72 4532:0:28.94"));
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT group_concat(GLAccount_Id || ':' || DebitAmount || ':' || "
+                                            "CreditAmount, ' ') FROM (SELECT * FROM G_GLEntry WHERE Document_Id = ?1 "
+                                            "ORDER BY Id)"),
+                             {Variant(created[2])})),
+              QStringLiteral("501:173.66:0 411:0:173.66"));
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT VATBase || ':' || VATAmount || ':' || VATPercent FROM G_VATEntry "
+                                            "WHERE Document_Id = ?1"),
+                             {Variant(inv)})),
+              QStringLiteral("144.72:28.94:20"));
+    EXPECT_EQ(
+        VarToStr(value(QStringLiteral("SELECT group_concat(Contragent_Id || ':' || Amount, ' ') FROM "
+                                      "(SELECT * FROM dv_ContragentEntry WHERE Document_Id IN (?1, ?2) ORDER BY Id)"),
+                       {Variant(inv), Variant(created[2])})),
+        QStringLiteral("3:173.66 3:-173.66"));
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT DocumentNo || ':' || Amount || ':' || PaymentMethod_Id || ':' || "
+                                            "AppliesToDoc_Id FROM G_LJnlLine_Archive WHERE Id = ?1"),
+                             {Variant(created[2])})),
+              QStringLiteral("2000000042/1:173.66:В БРОЙ:") + inv);
+
+    // The document has left the documents being written.
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM D_SaleHeader WHERE Id = 'SD-1-0002'")).ToInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM D_SaleLine WHERE Master_Id = 'SD-1-0002'")).ToInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT LastNo FROM N_SeriesNo WHERE Serie_Id = 'SINV' AND BusinessGroup_Id = '1'"))
+                  .ToInt64(),
+              2000000042);
+    // The server's posting log has it, with the session.
+    EXPECT_EQ(
+        VarToStr(value(QStringLiteral("SELECT Method || ':' || Doc_Id || ':' || User_Id || ':' || Session_Id || "
+                                      "':' || Params FROM S_PostingLog"))),
+        QStringLiteral("PostSale:SD-1-0002:DEMO:S-1:Invoice_Id=%1; DocumentNo=2000000042; Payments=%1-P1").arg(inv));
+}
+
+// Every refusal says why and leaves every table and the numbering counters as they were; the document stays.
+TEST_F(Posting, ARefusedPostingChangesNothing)
+{
+    const Variant cashSplit = Variant(TVariantArray{
+        Variant(TVariantArray{Variant(QStringLiteral("В БРОЙ")), Variant(50.0), Variant(QStringLiteral("1"))}),
+        Variant(TVariantArray{Variant(QStringLiteral("КАРТА")), Variant(QStringLiteral("19,59")), Variant(0)})});
+    struct TCase {
+        const char *setup;   // run before the posting
+        const char *doc;
+        Variant split;
+        const char *why;
+    } cases[] = {
+        {"", "NO-SUCH", Variant::Null(), "няма документ за продажба \"NO-SUCH\""},
+        {"", "SD-2-0001", Variant::Null(), "няма документ за продажба"},   // another company's
+        {"DELETE FROM D_SaleLine WHERE Master_Id = 'SD-1-0003'", "SD-1-0003", Variant::Null(), "няма редове"},
+        {"UPDATE D_SaleHeader SET DocumentDate = '20231231' WHERE Id = 'SD-1-0003'", "SD-1-0003", Variant::Null(),
+         "Периодът до 31.12.2023 е приключен: документ ПД00000003 от 31.12.2023"},
+        // 42 in stock of A-2001
+        {"UPDATE D_SaleLine SET Quantity = 43 WHERE Id = 'SL-1-0005'", "SD-1-0003", Variant::Null(),
+         "Недостатъчна наличност на артикул A-2001: налични 42.000, за продажба 43.000"},
+        // the stock of two lines of one item counts together: 40 + 1 + (2 of SD-1-0001 do not count: not posted)
+        {"INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Quantity, UnitPrice_LCY, "
+         "TotalValue_LCY) "
+         "VALUES ('SL-X', '1', 'SD-1-0003', 2, 1, 'A-2001', 42, 0, 0)",
+         "SD-1-0003", Variant::Null(), "налични 42.000, за продажба 43.000"},
+        {"UPDATE D_SaleHeader SET TotalVAT_LCY = 69.62 WHERE Id = 'SD-1-0003'", "SD-1-0003", Variant::Null(),
+         "не отговарят на редовете му (58.00 без ДДС, 69.60 с ДДС)"},
+        {"UPDATE D_SaleLine SET TotalValue_LCY = 57.99 WHERE Id = 'SL-1-0005'", "SD-1-0003", Variant::Null(),
+         "не отговарят на редовете му"},
+        {"", "SD-1-0003", cashSplit, "Разпределението на плащането (69.59) не е равно на сумата на документа (69.60)"},
+        {"", "SD-1-0003", Variant(QStringLiteral("x")), "не е списък от редове"},
+        {"", "SD-1-0003",
+         Variant(TVariantArray{Variant(TVariantArray{Variant(QStringLiteral("БАНКА")), Variant(QStringLiteral("x"))})}),
+         "не е списък от редове"},
+        {"UPDATE C_PostingSetup SET PostingSeries_Id = NULL WHERE Comp_Id = '1'", "SD-1-0003", Variant::Null(),
+         "няма серия"},
+    };
+    for (const TCase &c : cases) {
+        db.Close();
+        OpenWith(BuiltPackages());
+        if (*c.setup) db.ExecScript(QString::fromUtf8(c.setup));
+        const QStringList before = counts();
+        const QString why = refusal("srv_PostSale", {Variant(QString::fromLatin1(c.doc)), c.split});
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.why))) << c.setup << " -> " << why.toStdString();
+        EXPECT_EQ(counts(), before) << c.setup;
+    }
+}
+
+// Company 2 allows negative stock; a split that adds up is taken row by row, cash rows getting payment documents.
+TEST_F(Posting, ASplitPaymentAndANegativeStockWhereAllowedPost)
+{
+    company = QStringLiteral("2");
+    db.ExecScript(QStringLiteral("UPDATE D_SaleLine SET Quantity = 100, TotalValue_LCY = 1490 WHERE Id = 'SL-2-0001'; "
+                                 "UPDATE D_SaleHeader SET TotalValue_LCY = 1535, TotalVAT_LCY = 1842 "
+                                 "WHERE Id = 'SD-2-0001'"));
+    const Variant split = Variant(TVariantArray{
+        Variant(TVariantArray{Variant(QStringLiteral("В БРОЙ")), Variant(1000.0), Variant(1), Variant(0)}),
+        Variant(TVariantArray{Variant(QStringLiteral("КАРТА")), Variant(800.0), Variant(0), Variant(1)}),
+        Variant(TVariantArray{Variant(QStringLiteral("В БРОЙ")), Variant(QStringLiteral("42.00")),
+                              Variant(QStringLiteral("1")), Variant(0)})});
+    const QStringList created = texts(post("SD-2-0001", split).value(1));
+    ASSERT_EQ(created.size(), 3);
+    EXPECT_EQ(created[1], QStringLiteral("3000000008"));
+    EXPECT_EQ(created[2], created[0] + QStringLiteral("-P1;") + created[0] + QStringLiteral("-P2"));
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT group_concat(Amount, ' ') FROM (SELECT Amount FROM "
+                                            "G_LJnlLine_Archive WHERE AppliesToDoc_Id = ?1 ORDER BY Id)"),
+                             {Variant(created[0])})),
+              QStringLiteral("1000 42"));
+    // 48 in stock, 100 sold.
+    EXPECT_EQ(value(QStringLiteral("SELECT sum(Quantity) FROM G_ItemEntry WHERE Comp_Id = '2' AND Item_Id = 'P-0101'"))
+                  .ToInt(),
+              -52);
+}
+
+// A fault while the entries are written (here: the VAT entry is refused) undoes the invoice, the number and the
+// entries written before it: the unit of work is all or nothing.
+TEST_F(Posting, AFaultMidwayLeavesNothingPosted)
+{
+    const QStringList before = counts();
+    db.ExecScript(QStringLiteral("CREATE TEMP TRIGGER fault BEFORE INSERT ON G_VATEntry "
+                                 "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
+    EXPECT_TRUE(
+        refusal("srv_PostSale", {Variant(QStringLiteral("SD-1-0002")), Variant::Null()}).contains("the disk is full"));
+    EXPECT_EQ(counts(), before);
+    db.ExecScript(QStringLiteral("DROP TRIGGER fault"));
+    EXPECT_EQ(texts(post("SD-1-0002").value(1)).value(1), QStringLiteral("2000000042"));   // no number was lost
+}
+
+// A second posting of the same document is refused and changes nothing.
+TEST_F(Posting, ADocumentPostsOnce)
+{
+    const QString inv = VarToStr(post("SD-1-0002").value(1).Elements().value(0));
+    const QStringList after = counts();
+    EXPECT_TRUE(refusal("srv_PostSale", {Variant(QStringLiteral("SD-1-0002")), Variant::Null()})
+                    .contains(QStringLiteral("осчетоводен вече: фактура 2000000042")));
+    EXPECT_EQ(counts(), after);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = 'SD-1-0002'")).ToInt(), 1);
+    EXPECT_FALSE(inv.isEmpty());
+}
+
+// The annulment adds a reversing entry for every entry of the invoice and its payment: every sum comes back to 0 and
+// the stock to what it was; a second annulment, and one of another company, are refused and change nothing.
+TEST_F(Posting, AnAnnulmentReversesThePostingOnce)
+{
+    const QStringList created = texts(post("SD-1-0002").value(1));
+    const QString inv = created.value(0), pay = created.value(2);
+    const QList<Variant> a = call("srv_AnnulDocument",
+                                  {Variant(inv), Variant(2), Variant(QStringLiteral("Грешен клиент")),
+                                   Variant(QStringLiteral("20240610")), Variant::Null()});
+    ASSERT_EQ(a.size(), 2);
+    EXPECT_EQ(a[0].ToInt(), 0);
+    EXPECT_DOUBLE_EQ(a[1].ToDouble(), 173.66);
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT Annulled || ':' || AnnulDescr || ':' || AnnulDate FROM "
+                                            "D_SaleInvoiceHeader WHERE Id = ?1"),
+                             {Variant(inv)})),
+              QStringLiteral("1:Грешен клиент:20240610"));
+    const QList<Variant> docs{Variant(inv), Variant(pay)};
+    // Sums in cents (thousandths of the quantities), whole numbers.
+    const char *const sums[] = {
+        "SELECT count(*) || ':' || CAST(sum(round(Quantity * 1000)) AS INTEGER) FROM G_ItemEntry WHERE Document_Id IN "
+        "(?1, ?2)",
+        "SELECT count(*) || ':' || CAST(sum(round(CostAmount * 100)) AS INTEGER) || ':' || CAST(sum(round(SalesAmount "
+        "* 100)) AS INTEGER) "
+        "FROM G_ValueEntry WHERE Document_Id IN (?1, ?2)",
+        "SELECT count(*) || ':' || CAST(sum(round(DebitAmount * 100)) AS INTEGER) || ':' || "
+        "CAST(sum(round(CreditAmount * 100)) AS INTEGER) "
+        "FROM G_GLEntry WHERE Document_Id IN (?1, ?2)",
+        "SELECT count(*) || ':' || CAST(sum(round(VATBase * 100)) AS INTEGER) || ':' || CAST(sum(round(VATAmount * "
+        "100)) AS INTEGER) "
+        "FROM G_VATEntry WHERE Document_Id IN (?1, ?2)",
+        "SELECT count(*) || ':' || CAST(sum(round(Amount * 100)) AS INTEGER) FROM G_ContragentEntry WHERE Document_Id "
+        "IN (?1, ?2)",
+    };
+    QStringList got;
+    for (const char *sql : sums) got << VarToStr(value(QString::fromLatin1(sql), docs));
+    EXPECT_EQ(got.join(u' '), QStringLiteral("4:0 4:0:0 10:0:0 2:0:0 4:0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_GLEntry WHERE Document_Id = ?1 AND Reversal = 1 AND "
+                                   "PostingDate = '20240610'"),
+                    {Variant(inv)})
+                  .ToInt(),
+              3);
+    EXPECT_EQ(value(QStringLiteral("SELECT sum(Quantity) FROM G_ItemEntry WHERE Comp_Id = '1' AND Item_Id = 'A-1003'"))
+                  .ToInt(),
+              86);
+    EXPECT_EQ(value(QStringLiteral("SELECT Annulled FROM G_LJnlLine_Archive WHERE Id = ?1"), {Variant(pay)}).ToInt(),
+              1);
+
+    const QStringList after = counts();
+    EXPECT_TRUE(refusal("srv_AnnulDocument",
+                        {Variant(inv), Variant(2), Variant(QStringLiteral("x")), Variant(QStringLiteral("20240611")),
+                         Variant::Null()})
+                    .contains(QStringLiteral("Фактура 2000000042 е анулирана вече")));
+    EXPECT_TRUE(refusal("srv_AnnulDocument",
+                        {Variant(QStringLiteral("SD-1-0002")), Variant(2), Variant(QString()), Variant::Null(),
+                         Variant::Null()})
+                    .contains(QStringLiteral("няма осчетоводена фактура \"SD-1-0002\"")));
+    EXPECT_EQ(counts(), after);
+}
+
+TEST_F(Posting, AnotherCompanysInvoiceIsNotAnnulledAndAGuardedSessionPostsOnlyItsOwnCompany)
+{
+    const QString inv = VarToStr(post("SD-1-0002").value(1).Elements().value(0));
+    company = QStringLiteral("2");
+    const QStringList before = counts();
+    EXPECT_TRUE(refusal("srv_AnnulDocument",
+                        {Variant(inv), Variant(2), Variant(QStringLiteral("x")), Variant::Null(), Variant::Null()})
+                    .contains(QStringLiteral("няма осчетоводена фактура")));
+    Guard(QStringLiteral("1"));
+    EXPECT_TRUE(refusal("srv_PostSale", {Variant(QStringLiteral("SD-2-0001")), Variant::Null()}).contains("Refused"));
+    EXPECT_EQ(counts(), before);
+}
+
+// The chain's counts in the order of its kinds of link: invoices, credit memos, debit memos, warehouse documents,
+// item entries, value entries, ledger entries, VAT entries, contragent entries, their details, bank entries,
+// payments, service orders.
+TEST_F(Posting, TheChainCountsWhatItsListsShow)
+{
+    const QStringList created = texts(post("SD-1-0002").value(1));
+    const QString inv = created.value(0), pay = created.value(2);
+    struct TCase {
+        QString doc;
+        int side, kind;
+        const char *counts;
+    } cases[] = {
+        {inv, 0, 0, "1 0 0 0 2 2 3 1 1 0 0 1 0"},
+        {inv, 1, 0, "0 0 0 0 0 2 3 1 1 0 0 1 0"},   // the purchase side lists only what every side lists
+        {inv, 0, 2, "0 0 0 0 2 2 3 1 1 0 0 1 0"},   // as a warehouse document: its own item entries
+        {pay, 0, 3, "0 0 0 0 0 0 2 0 1 0 0 1 0"},   // a journal entry: the payment by its id
+        {"SD-1-0001", 0, 0, "0 0 0 0 0 0 0 0 0 0 0 0 0"},
+        {"", 0, 0, "0 0 0 0 0 0 0 0 0 0 0 0 0"},
+    };
+    for (const TCase &c : cases) {
+        const QList<Variant> a = call("srv_GetCountOfDocs",
+                                      {Variant(c.doc), Variant(c.side), Variant(c.kind), Variant(QStringLiteral("3"))});
+        ASSERT_EQ(a.size(), 2);
+        EXPECT_EQ(a[0].ToInt(), 0);
+        EXPECT_EQ(texts(a[1]).join(u' '), QString::fromLatin1(c.counts)) << c.side << " " << c.kind;
+    }
+    // After the annulment each entry has its reversal.
+    call("srv_AnnulDocument",
+         {Variant(inv), Variant(2), Variant(QStringLiteral("x")), Variant::Null(), Variant::Null()});
+    EXPECT_EQ(texts(call("srv_GetCountOfDocs", {Variant(inv), Variant(0), Variant(0), Variant(QString())}).value(1))
+                  .join(u' '),
+              QStringLiteral("1 0 0 0 4 4 6 2 2 0 0 1 0"));
+    // Another company counts nothing of company 1.
+    company = QStringLiteral("2");
+    EXPECT_EQ(texts(call("srv_GetCountOfDocs", {Variant(inv), Variant(0), Variant(0), Variant(QString())}).value(1))
+                  .join(u' '),
+              QStringLiteral("0 0 0 0 0 0 0 0 0 0 0 0 0"));
+}
+
+// Receipt lines [description, VAT group, unit price with VAT after the discount, quantity]: 14.90 less 5 % with
+// 20 % = 16.986 -> 16.99; 2.80 less 6.31 % with 20 % = 3.147984 -> 3.15; the item's receipt name.
+TEST_F(Posting, TheReceiptDataListsThePostedLinesOrOneLineOfTheAmount)
+{
+    const QString inv = VarToStr(post("SD-1-0002").value(1).Elements().value(0));
+    struct TCase {
+        const char *routine;
+        QString id;
+        double amount;
+        QStringList lines;
+    } cases[] = {
+        {"srv_RequestFiscalPrinterData", inv, 173.66, {"Лепило плочки 25кг|Б|16.99|8", "Ръкавици работни|Б|3.15|12"}},
+        // by the id of the document it was posted from, too
+        {"srv_RequestFiscalPrinterData",
+         "SD-1-0002",
+         173.66,
+         {"Лепило плочки 25кг|Б|16.99|8", "Ръкавици работни|Б|3.15|12"}},
+        {"srv_RequestFiscalPrinterData", "", 25.5, {"Плащане|Б|25.5|1"}},
+        // a document not posted yet: 9.60 x 1.2 = 11.52; 58.00 x 1.2 = 69.60
+        {"srv_RequestFiscalPrinterDataNotInvoiced",
+         "SD-1-0001",
+         254.4,
+         {"Цимент 25кг|Б|11.52|10", "Боя бяла 15л|Б|69.6|2"}},
+        {"srv_RequestFiscalPrinterDataNotInvoiced", "", 10, {"Плащане|Б|10|1"}},
+    };
+    for (const TCase &c : cases) {
+        const QList<Variant> a = call(c.routine, {Variant(c.id), Variant(c.amount)});
+        ASSERT_EQ(a.size(), 2) << c.routine;
+        EXPECT_EQ(a[0].ToInt(), 0);
+        QStringList got;
+        for (const Variant &line : a[1].Elements()) got << texts(line).join(u'|');
+        EXPECT_EQ(got, c.lines) << c.routine << " " << c.id.toStdString();
+    }
+    EXPECT_TRUE(refusal("srv_RequestFiscalPrinterData", {Variant(QStringLiteral("SD-1-0001")), Variant(254.4)})
+                    .contains(QStringLiteral("няма осчетоводена фактура")));
+    EXPECT_TRUE(refusal("srv_RequestFiscalPrinterData", {Variant(QString()), Variant(0)}).contains("no amount"));
+}
+
+// The confirmations take exactly one pair of single quotes off the id; a payment document's marks its invoice too.
+TEST_F(Posting, TheReceiptConfirmationsMarkThePaymentAndTheInvoice)
+{
+    const QStringList created = texts(post("SD-1-0002").value(1));
+    const QString inv = created.value(0), pay = created.value(2);
+    auto printed = [&]() {
+        return VarToStr(value(QStringLiteral("SELECT h.FiscalCheckPrinted || ':' || h.N_Print_Check || ':' || "
+                                             "p.FiscalCheckPrinted FROM D_SaleInvoiceHeader h JOIN G_LJnlLine_Archive "
+                                             "p ON p.AppliesToDoc_Id = h.Id WHERE h.Id = ?1"),
+                              {Variant(inv)}));
+    };
+    EXPECT_EQ(printed(), QStringLiteral("0:0:0"));
+    struct TCase {
+        const char *routine;
+        QString id;
+        int result;
+        const char *after;
+    } cases[] = {
+        {"srv_FiscalCheckPrinted", "''" + pay + "''", -1, "0:0:0"},   // one pair only: the id keeps the other
+        {"srv_FiscalCheckPrinted", "'NO-SUCH'", -1, "0:0:0"},
+        {"srv_FiscalCheckPrinted", "'" + pay + "'", 0, "1:1:1"},
+        {"srv_InvoiceFiscalCheckPrinted", "'" + inv + "'", 0, "1:2:1"},
+        {"srv_InvoiceFiscalCheckPrinted", "'" + pay + "'", -1, "1:2:1"},   // no invoice
+        {"srv_InvoiceFiscalCheckPrinted", inv, 0, "1:3:1"},                // no quotes: taken as it stands
+    };
+    for (const TCase &c : cases) {
+        EXPECT_EQ(call(c.routine, {Variant(c.id)}).value(0).ToInt(), c.result) << c.routine << c.id.toStdString();
+        EXPECT_EQ(printed(), QString::fromLatin1(c.after)) << c.routine << c.id.toStdString();
+    }
+    // Another company's session finds nothing of company 1.
+    company = QStringLiteral("2");
+    EXPECT_EQ(call("srv_InvoiceFiscalCheckPrinted", {Variant(inv)}).value(0).ToInt(), -1);
+    EXPECT_EQ(printed(), QStringLiteral("1:3:1"));
+}
+
+}   // namespace PostingTestUnit

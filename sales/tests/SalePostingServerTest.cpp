@@ -1,0 +1,180 @@
+// The posting of the demo sale document through the real server's methods, as the client calls them: PostSale with
+// its created documents, the chain's counts, the receipt data and confirmation, the annulment; a refusal reaches the
+// client with its reason and changes nothing; a second post, from the same or a second session, and two sessions
+// posting at once, post once.
+#include "testkit/AppServerFixture.h"
+#include "testkit/Print.h"
+
+#include "platform/net/NetErrors.h"
+#include "platform/rtl/DateUtils.h"
+
+#include <atomic>
+#include <thread>
+
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace SalePostingServerTestUnit {
+
+namespace {
+
+QStringList texts(const Variant &array)
+{
+    QStringList out;
+    if (array.IsArray())
+        for (const Variant &v : array.Elements()) out << VarToStr(v);
+    return out;
+}
+
+// The rows of the tables a posting writes, and the numbering counter of the posting series.
+QString state(TTestClient &c)
+{
+    return VarToStr(c.Value(QStringLiteral(
+        "SELECT (SELECT count(*) FROM D_SaleHeader) || ' ' || (SELECT count(*) FROM D_SaleLine) || ' ' || "
+        "(SELECT count(*) FROM D_SaleInvoiceHeader) || ' ' || (SELECT count(*) FROM D_SaleInvoiceLine) || ' ' || "
+        "(SELECT count(*) FROM G_ItemEntry) || ' ' || (SELECT count(*) FROM G_ValueEntry) || ' ' || "
+        "(SELECT count(*) FROM G_GLEntry) || ' ' || (SELECT count(*) FROM G_VATEntry) || ' ' || "
+        "(SELECT count(*) FROM G_ContragentEntry) || ' ' || (SELECT count(*) FROM G_LJnlLine_Archive) || ' ' || "
+        "(SELECT LastNo FROM N_SeriesNo WHERE Serie_Id = 'SINV' AND BusinessGroup_Id = '1')")));
+}
+
+// The server's refusal of a posting; empty when it posted.
+QString refusal(TTestClient &c, const QString &doc, const Variant &split = Variant::Null())
+{
+    Variant created;
+    try {
+        c.S().PostSale(doc, created, split);
+    } catch (const EServerError &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+}   // namespace
+
+TEST_F(AppServerTest, TheDemoDocumentIsPostedCountedPrintedAndAnnulledThroughTheServersMethods)
+{
+    auto c = LoggedIn();
+    Variant created;
+    ASSERT_EQ(c->S().PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);
+    const QStringList docs = texts(created);
+    ASSERT_EQ(docs.size(), 3);
+    const QString inv = docs[0];
+    EXPECT_EQ(docs[1], QStringLiteral("2000000042"));
+    EXPECT_EQ(docs[2], inv + QStringLiteral("-P1"));
+    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT DocumentNo FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = "
+                                               "'SD-1-0002'"))),
+              QStringLiteral("2000000042"));
+
+    Variant counts;
+    ASSERT_EQ(c->S().GetCountOfDocs(inv, 0, 0, QStringLiteral("3"), counts), 0);
+    EXPECT_EQ(texts(counts).join(u' '), QStringLiteral("1 0 0 0 2 2 3 1 1 0 0 1 0"));
+
+    // The receipt of the cash payment, then its confirmation with the payment document's id in quotes.
+    Variant lines;
+    ASSERT_EQ(c->S().RequestFiscalPrinterData(inv, 173.66, lines), 0);
+    QStringList receipt;
+    for (const Variant &line : lines.Elements()) receipt << texts(line).join(u'|');
+    EXPECT_EQ(receipt, QStringList({"Лепило плочки 25кг|Б|16.99|8", "Ръкавици работни|Б|3.15|12"}));
+    EXPECT_EQ(c->S().FiscalCheckPrinted(u'\'' + docs[2] + u'\''), 0);
+    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT FiscalCheckPrinted FROM D_SaleInvoiceHeader WHERE DocumentNo = "
+                                               "'2000000042'"))),
+              QStringLiteral("1"));
+
+    Variant reversed;
+    EXPECT_EQ(c->S().AnnulDocument(inv, 2, QStringLiteral("Сгрешен клиент"), EncodeDate(2024, 6, 10), Variant::Null(),
+                                   reversed),
+              0);
+    EXPECT_DOUBLE_EQ(reversed.ToDouble(), 173.66);
+    // Every ledger entry of the invoice and its payment has its reversal: the sums come back to 0.
+    EXPECT_EQ(
+        VarToStr(c->Value(QStringLiteral("SELECT CASE WHEN ABS(SUM(DebitAmount)) < 0.005 AND ABS(SUM(CreditAmount)) "
+                                         "< 0.005 THEN 'balanced' ELSE 'open' END + ' ' + CAST(COUNT(*) AS "
+                                         "VARCHAR(10)) FROM G_GLEntry WHERE Document_Id LIKE '") +
+                          inv + QStringLiteral("%'"))),
+        QStringLiteral("balanced 10"));
+    const QString before = state(*c);
+    try {
+        c->S().AnnulDocument(inv, 2, QStringLiteral("x"), EncodeDate(2024, 6, 11), Variant::Null(), reversed);
+        ADD_FAILURE() << "a second annulment was taken";
+    } catch (const EServerError &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("анулирана вече"))) << e.what();
+    }
+    EXPECT_EQ(state(*c), before);
+}
+
+TEST_F(AppServerTest, ARefusedPostingReachesTheClientWithItsReasonAndChangesNothing)
+{
+    auto c = LoggedIn();
+    ASSERT_EQ(c->S().ExecuteSQLScript(QStringLiteral("UPDATE D_SaleLine SET Quantity = 43 WHERE Id = 'SL-1-0005'")), 0);
+    const QString before = state(*c);
+    EXPECT_TRUE(
+        refusal(*c, QStringLiteral("SD-1-0003")).contains(QStringLiteral("Недостатъчна наличност на артикул A-2001")));
+    EXPECT_EQ(state(*c), before);
+    // A split that does not add up to the document's amount.
+    const Variant split = VarArrayOf({VarArrayOf({Variant(QStringLiteral("В БРОЙ")), Variant(100.0), Variant(1)})});
+    EXPECT_TRUE(refusal(*c, QStringLiteral("SD-1-0002"), split).contains(QStringLiteral("не е равно на сумата")));
+    EXPECT_EQ(state(*c), before);
+    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT count(*) FROM D_SaleHeader WHERE Id = 'SD-1-0002'"))),
+              QStringLiteral("1"));
+}
+
+TEST_F(AppServerTest, ASecondPostFromTheSameOrAnotherSessionPostsOnce)
+{
+    auto a = LoggedIn(), b = LoggedIn(QStringLiteral("IVAN"), QStringLiteral("ivan2024"));
+    Variant created;
+    ASSERT_EQ(a->S().PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);
+    const QString after = state(*a);
+    EXPECT_TRUE(refusal(*a, QStringLiteral("SD-1-0002")).contains(QStringLiteral("осчетоводен вече")));
+    EXPECT_TRUE(
+        refusal(*b, QStringLiteral("SD-1-0002")).contains(QStringLiteral("осчетоводен вече: фактура 2000000042")));
+    EXPECT_EQ(state(*a), after);
+}
+
+// Two sessions post the same document at once (a double click, two workstations): one posts, the other is refused
+// with the reason, and there is one invoice with one number.
+TEST_F(AppServerTest, TwoSessionsPostingOneDocumentAtOncePostItOnce)
+{
+    const quint16 port = Server->Port();
+    for (int round = 0; round < 3; ++round) {
+        const QString doc = QStringList({"SD-1-0001", "SD-1-0002", "SD-1-0003"})[round];
+        std::atomic<int> posted{0}, refused{0}, other{0};
+        std::atomic<int> ready{0};
+        auto worker = [&](const QString &user, const QString &pass) {
+            TTestClient client(port);   // a client lives on the thread that uses it
+            if (client.LogIn(user, pass) != 0) {
+                ++other;
+                return;
+            }
+            ++ready;
+            while (ready.load() < 2) std::this_thread::yield();
+            Variant created;
+            try {
+                if (client.S().PostSale(doc, created, Variant::Null()) == 1)
+                    ++posted;
+                else
+                    ++other;
+            } catch (const EServerError &e) {
+                if (QString::fromUtf8(e.what()).contains(QStringLiteral("осчетоводен вече")))
+                    ++refused;
+                else
+                    ++other;
+            }
+        };
+        std::thread t1(worker, QStringLiteral("DEMO"), QStringLiteral("demo"));
+        std::thread t2(worker, QStringLiteral("IVAN"), QStringLiteral("ivan2024"));
+        t1.join();
+        t2.join();
+        EXPECT_EQ(posted.load(), 1) << doc.toStdString();
+        EXPECT_EQ(refused.load(), 1) << doc.toStdString();
+        EXPECT_EQ(other.load(), 0) << doc.toStdString();
+        auto c = LoggedIn();
+        EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = '") +
+                                    doc + u'\'')),
+                  QStringLiteral("1"));
+    }
+    auto c = LoggedIn();
+    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT group_concat(DocumentNo, ' ') FROM (SELECT DocumentNo FROM "
+                                               "D_SaleInvoiceHeader ORDER BY DocumentNo)"))),
+              QStringLiteral("2000000042 2000000043 2000000044"));
+}
+
+}   // namespace SalePostingServerTestUnit
