@@ -11,6 +11,7 @@
 #include "platform/data/Field.h"
 #include "platform/qt/QtUIService.h"
 #include "platform/qt/QtUserInput.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
