@@ -8,6 +8,7 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/uServerMethods.h"
 #include "base/formbases/BaseBrowseDocument.h"
+#include "base/formbases/uBrNavigateDoc.h"
 #include "base/forms/BaseEdit.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/GridRoutines.h"
@@ -488,7 +489,7 @@ TEST_F(BrowseServerTest, APlainListChangesDataOnlyWhereItsOpenerAllowedIt)
     EXPECT_EQ(open<TfBaseBrowse>(), nullptr);
 }
 
-TEST_F(BrowseServerTest, APostedListOpensTheDocumentChainWhoseScreenIsNotThereYet)
+TEST_F(BrowseServerTest, APostedListOpensTheDocumentChainOfItsCurrentDocument)
 {
     login("SYSADMIN", "admin");
     catalogueContragents(410, QStringLiteral("TfBaseBrowseCardPostedDocument"));
@@ -506,9 +507,13 @@ TEST_F(BrowseServerTest, APostedListOpensTheDocumentChainWhoseScreenIsNotThereYe
     ASSERT_TRUE(VarIsArray(info));
     EXPECT_EQ(VarToStr(info[0]), "1");
     EXPECT_EQ(VarToStr(info[1]), "0");
-    ui.ExpectMessage(mrOk, "2050");
+    const QString current = list->cdsMaster->FieldByName("Id")->AsString();
     list->acNavigateDoc->Execute();
-    EXPECT_EQ(ui.PendingExpectations(), 0);
+    auto *chain = open<TfBrNavigateDoc>();
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(chain->DocId(), current);
+    EXPECT_EQ(chain->cbSaleOrPurch->ItemIndex(), 1);
+    EXPECT_EQ(chain->cbTypeDoc->ItemIndex(), 0);
 }
 
 TEST_F(BrowseServerTest, AnOrderWhoseStatusTheServerCannotConfirmIsNotDeleted)

@@ -145,8 +145,10 @@ protected:
         server->Options().Procedures = routinesFor(side);
         server->Start();
         writeIni();
-        registerProbes<TfPostedProbe, TfNavigateProbe>();
-        // The base package's own classes, unless the package's registration is still in the list.
+        // The probes join the class list for this test only; the package's own classes stay.
+        classesBefore = FormClassCount();
+        RegisterFormClass<TfPostedProbe>();
+        RegisterFormClass<TfNavigateProbe>();
         if (!GetRegisterFormClass(QStringLiteral("TfEdPostDocumentEdit"))) RegisterFormClass<TfEdPostDocumentEdit>();
         if (!GetRegisterFormClass(QStringLiteral("TfBrNavigateDoc"))) RegisterFormClass<TfBrNavigateDoc>();
         login("SYSADMIN", "admin");
@@ -162,6 +164,7 @@ protected:
     void TearDown() override
     {
         FreeScreens();
+        DropFormClassesFrom(classesBefore);
         peek.reset();
         ScreenServerTest::TearDown();
     }
@@ -240,6 +243,7 @@ protected:
         return side->changes;
     }
 
+    int classesBefore = 0;
     std::shared_ptr<TServerSide> side = std::make_shared<TServerSide>();
     std::unique_ptr<TTestClient> peek;
 };

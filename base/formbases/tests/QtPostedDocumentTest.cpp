@@ -90,8 +90,9 @@ protected:
         writeIni();
         scriptedUi = SetUIService(&qtUi);
         manualTimers = SetTimerHost(nullptr);
-        registerProbes<TfQtPostedProbe>();
-        // The base package's own classes, unless the package's registration is still in the list.
+        // The probes join the class list for this test only; the package's own classes stay.
+        classesBefore = FormClassCount();
+        RegisterFormClass<TfQtPostedProbe>();
         if (!GetRegisterFormClass(QStringLiteral("TfEdPostDocumentEdit"))) RegisterFormClass<TfEdPostDocumentEdit>();
         if (!GetRegisterFormClass(QStringLiteral("TfBrNavigateDoc"))) RegisterFormClass<TfBrNavigateDoc>();
         login("SYSADMIN", "admin");
@@ -103,6 +104,7 @@ protected:
     void TearDown() override
     {
         FreeScreens();
+        DropFormClassesFrom(classesBefore);
         Kit::settle();
         QStringList left;
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -144,6 +146,7 @@ protected:
         ASSERT_TRUE(Kit::waitUntil([&again] { return !again || again->Closed(); }, "closed by Escape"));
         Application()->ProcessMessages();
     }
+    int classesBefore = 0;
     TQtUIService qtUi;
     TUIService *scriptedUi = nullptr;
     TTimerHost *manualTimers = nullptr;
