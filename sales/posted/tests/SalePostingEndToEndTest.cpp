@@ -46,9 +46,10 @@ public:
         Payments = Variant::Null();
         return true;
     }
-    void DoCashPrint(const QString &DocId, const QString &, const QString &, const Variant &, int, bool) override
+    bool DoCashPrint(const QString &DocId, const QString &, const QString &, const Variant &, int, bool) override
     {
         seen->Receipts << DocId;
+        return true;
     }
 };
 
