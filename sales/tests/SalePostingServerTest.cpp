@@ -173,8 +173,8 @@ TEST_F(AppServerTest, TwoSessionsPostingOneDocumentAtOncePostItOnce)
     }
     auto c = LoggedIn();
     EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT group_concat(DocumentNo, ' ') FROM (SELECT DocumentNo FROM "
-                                               "D_SaleInvoiceHeader ORDER BY DocumentNo)"))),
+                                               "D_SaleInvoiceHeader WHERE Series_Id = 'SINV' ORDER BY DocumentNo)"))),
               QStringLiteral("2000000042 2000000043 2000000044"));
 }
 
-}   // namespace SalePostingServerTestUnit
+}
