@@ -8,6 +8,7 @@
 #include "base/exchange/uImportUtils.h"
 
 #include "base/connection/DataModule.h"
+#include "base/connection/DataModuleAdapters.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uLogin.h"
 #include "base/forms/BaseEdit.h"
@@ -72,6 +73,11 @@ protected:
         InitFormClassList();
         RegisterFormClass<TfImportWatchedCard>();
         dm = std::make_unique<TDM>();
+        // A call that waits long on a loaded machine would put the busy window over the windows these real events
+        // drive; the busy window is not what this test looks at.
+        TNetWaitSettings wait;
+        wait.BusyDelay = 30;
+        dynamic_cast<TDMSQLConnection &>(dm->dsConnection()).SetWaitSettings(wait);
         ASSERT_TRUE(dm->SetUpRemoteCon());
         SetLoginCommandLine({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"});
         ASSERT_TRUE(dm->AutoServerLogin());
