@@ -5,7 +5,15 @@
 void TRichEdit::SetText(const QString &v)
 {
     m_runs.clear();
+    m_rich.clear();
     TCustomMemo::SetText(v);
+}
+
+void TRichEdit::SetRichText(const QString &Html)
+{
+    m_runs.clear();
+    m_rich = Html;
+    Changed(pcValue);
 }
 
 void TRichEdit::ColorRange(int Start, int Length, TColor Color, bool Bold)

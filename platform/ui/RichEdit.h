@@ -25,6 +25,15 @@ public:
     void ColorRange(int Start, int Length, TColor Color, bool Bold = false);
     const QList<TTextColorRun> &ColorRuns() const { return m_runs; }
 
+    // Formatted content: an HTML text (as RtfToHtml of platform/report/RtfText.h gives it) shown with its
+    // formatting; an empty one goes back to the plain text. SetText drops it.
+    void SetRichText(const QString &Html);
+    const QString &RichText() const { return m_rich; }
+    // Web addresses of the text are shown as links (bare addresses too) and a click on one runs OnLinkClick.
+    bool AutoUrlDetect = false;
+    TEvent<void(TObject *Sender, const QString &Url)> OnLinkClick;
+
 private:
     QList<TTextColorRun> m_runs;
+    QString m_rich;
 };
