@@ -25,8 +25,6 @@
 namespace {
 
 // Limits that keep a hostile text from exhausting the stack or the memory.
-constexpr int MaxDepth = 200;
-constexpr qsizetype MaxInput = 64 * 1024 * 1024;
 constexpr int MaxWordLength = 32;
 constexpr int MaxDigits = 10;
 
@@ -121,7 +119,8 @@ public:
     {
         m_doc.clear();
         m_cursor = QTextCursor(&m_doc);
-        if (m_in.size() > MaxInput) return fail(error, QStringLiteral("the text is larger than 64 MB"));
+        if (m_in.size() > m_limits.MaxBytes)
+            return fail(error, QStringLiteral("the text is larger than %1 bytes").arg(m_limits.MaxBytes));
         if (!IsRtfText(m_in)) return fail(error, QStringLiteral("the text is not RTF (it does not start with {\\rtf)"));
         const bool ok = parse(error);
         flush();
@@ -156,8 +155,8 @@ private:
             }
             if (c == '{') {
                 ++m_pos;
-                if (int(m_stack.size()) >= MaxDepth)
-                    return failAt(error, QStringLiteral("groups are nested more than %1 deep").arg(MaxDepth));
+                if (int(m_stack.size()) >= m_limits.MaxDepth)
+                    return failAt(error, QStringLiteral("groups are nested more than %1 deep").arg(m_limits.MaxDepth));
                 flush();
                 m_stack.push_back(m_stack.empty() ? TState() : m_stack.back());
                 m_skipChars = 0;
@@ -178,6 +177,8 @@ private:
             if (m_stack.empty()) return failAt(error, QStringLiteral("text outside the root group"));
             if (c == '\\') {
                 if (!controlWord(error)) return false;
+                if (m_paragraphs > m_limits.MaxParagraphs)
+                    return failAt(error, QStringLiteral("more than %1 paragraphs").arg(m_limits.MaxParagraphs));
                 continue;
             }
             ++m_pos;
@@ -296,6 +297,8 @@ private:
         TState &s = st();
         const bool on = !hasParam || p != 0;
         const int ip = int(std::clamp<long long>(p, -1000000000, 1000000000));
+        // Inside a skipped group only binary data needs reading past.
+        if (s.Dest == TDest::Skip && w != "bin") return true;
         // Destinations.
         if (w == "fonttbl") return setDest(TDest::FontTable);
         if (w == "colortbl") {
@@ -543,6 +546,7 @@ private:
         if (skipOne()) return;
         const TState &s = st();
         if (s.Dest != TDest::Text && s.Dest != TDest::FieldResult) return;
+        if (++m_paragraphs > m_limits.MaxParagraphs) return;
         flush();
         QTextBlockFormat f;
         f.setAlignment(s.Align);
@@ -603,6 +607,7 @@ private:
         QString Inst;
     };
 
+    const TRtfReadLimits m_limits = RtfReadLimits();
     const QByteArray &m_in;
     QTextDocument &m_doc;
     QTextCursor m_cursor;
@@ -617,12 +622,19 @@ private:
     QList<QColor> m_colors;
     QColor m_colorPending;
     bool m_colorHas = false;
+    int m_paragraphs = 0;
     QList<TFieldInfo> m_fields;
     QString m_pending;
     QTextCharFormat m_pendingFormat;
 };
 
 }   // namespace
+
+TRtfReadLimits &RtfReadLimits()
+{
+    static TRtfReadLimits limits;
+    return limits;
+}
 
 bool ReadRtf(const QByteArray &Rtf, QTextDocument &Document, QString *Error)
 {
@@ -821,6 +833,15 @@ QByteArray HtmlToRtf(const QString &Html)
     QTextDocument d;
     d.setHtml(Html);
     return WriteRtf(d);
+}
+
+QString HtmlToPlainText(const QString &Html)
+{
+    QTextDocument d;
+    d.setHtml(Html);
+    QString text = d.toPlainText();
+    text.replace(u'\n', QLatin1String("\r\n"));
+    return text;
 }
 
 bool IsRtfText(const QByteArray &Text)

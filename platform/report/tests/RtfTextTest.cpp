@@ -278,7 +278,11 @@ TEST(RtfText, RefusesBadAndHostileTextsKeepingWhatWasRead)
         QString plain;       // what the document holds afterwards
         QString reasonHas;   // a word of the reason
     };
-    const QByteArray deep = "{\\rtf1 a" + QByteArray(100000, '{') + "b" + QByteArray(100000, '}') + "}";
+    // The limits lowered for the test (their defaults keep the same kind of text out).
+    const TRtfReadLimits saved = RtfReadLimits();
+    RtfReadLimits().MaxParagraphs = 300;
+    RtfReadLimits().MaxBytes = 4096;
+    const QByteArray deep = "{\\rtf1 a" + QByteArray(1000, '{') + "b" + QByteArray(1000, '}') + "}";
     const QByteArray shallow = "{\\rtf1 a" + QByteArray(150, '{') + "b" + QByteArray(150, '}') + "}";
     const Case cases[] = {
         {"", false, QString(), QStringLiteral("not RTF")},
@@ -298,7 +302,14 @@ TEST(RtfText, RefusesBadAndHostileTextsKeepingWhatWasRead)
         {"{\\rtf1 a\\u99999999999999999999 b}", false, QStringLiteral("a"), QStringLiteral("digits")},
         {"{\\rtf1 a\\u-2147483648 b}", true, QString(QChar(u'a')) + QChar(0xfffd), QString()},
         {"{\\rtf1 a\\fs999999999 b\\uc999999 \\u1040 cd}", true, QStringLiteral("abА"), QString()},
-        {"{\\rtf1 a\\" + QByteArray(5000, 'x') + " b}", false, QStringLiteral("a"), QStringLiteral("longer")},
+        {"{\\rtf1 a\\" + QByteArray(100, 'x') + " b}", false, QStringLiteral("a"), QStringLiteral("longer")},
+        {"{\\rtf1 a" + QByteArray(301, '\\').replace("\\", "\\par ") + "}", false,
+         QStringLiteral("a") + QString(300, u'\n'), QStringLiteral("paragraphs")},
+        {"{\\rtf1 a" + QByteArray(300, '\\').replace("\\", "\\par ") + "}", true,
+         QStringLiteral("a") + QString(300, u'\n'), QString()},
+        {"{\\rtf1 " + QByteArray(5000, ' ') + "}", false, QString(), QStringLiteral("larger")},
+        {"{\\rtf1 a{\\*\\x{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt{\\fonttbl{\\f0 F;}}y}}}b\\bin2 {{}", true,
+         QStringLiteral("ab"), QString()},
         {"{\\rtf1{\\colortbl;\\red999\\green-5\\blue1;}{\\fonttbl{\\f-3 X;}}\\cf99\\f77 a\\cf1 b}", true,
          QStringLiteral("ab"), QString()},
     };
@@ -315,6 +326,7 @@ TEST(RtfText, RefusesBadAndHostileTextsKeepingWhatWasRead)
             EXPECT_TRUE(RtfToHtml(c.rtf).isEmpty());
         }
     }
+    RtfReadLimits() = saved;
 }
 
 // Everything the reader keeps of a document, fragment by fragment, for comparing two documents.
