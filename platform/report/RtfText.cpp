@@ -537,6 +537,11 @@ private:
             return;
         }
         if (s.Dest != TDest::Text && s.Dest != TDest::FieldResult) return;
+        // Control characters are no text (a line feed would even start a paragraph); a paragraph separator is a
+        // line break and an object mark, having no object, a replacement character.
+        if (c < 0x20 && c != u'\t') return;
+        if (c == 0x2029) c = 0x2028;
+        if (c == 0xfffc) c = 0xfffd;
         if (m_pending.isEmpty()) m_pendingFormat = charFormat();
         m_pending.append(QChar(c));
     }

@@ -235,6 +235,8 @@ TEST(RtfText, DecodesByTheFontCharacterSetAndUnicodeEscapes)
         {R"({\rtf1\ansi a\{b\}c\\d\~e\emdash\endash\bullet\lquote\rquote\ldblquote\rdblquote})",
          QStringLiteral("a{b}c\\d e—–•‘’“”")},
         {"{\\rtf1\\ansi a\\par b\\line c\\tab d\r\ne\\\ng}", QStringLiteral("a\nb\nc\tde\ng")},
+        // Control characters are no text; a paragraph separator is a line break.
+        {"{\\rtf1\\ansi a\x01\\u10?b\\u8233?c\\u65532?d\\u9?e}", QStringLiteral("ab\nc\ufffdd\te")},
         // Ignorable and skipped destinations leave no text; unknown words are ignored.
         {R"({\rtf1\ansi{\*\unknowndest text}{\info{\title T}}{\stylesheet{S;}}{\pict\pngblip 89504e47}a\unknownword b})",
          QStringLiteral("ab")},
