@@ -29,7 +29,7 @@ INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updata
     (2691, 'Id', 'Номер', '0', '1', '1', '0', '0', '1', '0', 'S_Quillaset.Id', 0, 's.Id', '1', '0'),
     (2691, 'MailHost', 'Хост', '0', '0', '1', '1', '1', '0', '0', 'S_Quillaset.MailHost', 1, 's.MailHost', NULL, '1'),
     (2691, 'MailFrom', 'Потребител', '0', '0', '1', '1', '1', '0', '0', 'S_Quillaset.MailFrom', 2, 's.MailFrom', NULL, '1'),
-    (2691, 'MailFromPassword', 'Парола', '0', '0', '1', '0', '0', '0', '0', 'S_Quillaset.MailFromPassword', 3,
+    (2691, 'MailFromPassword', 'Парола', '0', '0', '1', '1', '0', '0', '0', 'S_Quillaset.MailFromPassword', 3,
      's.MailFromPassword', NULL, '0'),
     (2691, 'MailTo', 'До', '0', '0', '1', '1', '1', '0', '0', 'S_Quillaset.MailTo', 4, 's.MailTo', NULL, '1'),
     (2691, 'SMTPPort', 'Порт', '0', '0', '1', '1', '1', '0', '0', 'S_Quillaset.SMTPPort', 5, 's.SMTPPort', NULL, '1');
