@@ -1,4 +1,5 @@
 #include "shell/ShortcutEditor.h"
+#include "base/forms/HelpTopics.h"
 #include "base/utils/CommonUtilsMessages.h"
 
 #include "base/connection/MultiLangCaptions.h"
@@ -297,7 +298,8 @@ void TfMenuOption::btnExitClick(TObject *)
 
 void TfMenuOption::btnHelpClick(TObject *)
 {
-    ShowNotAvailableYet(QStringLiteral("TfMenuOption.btnHelpClick"), QStringLiteral("Помощта"));
+    // The editor is no screen of the catalogue: it has no topic of its own and opens the help's contents.
+    ShowHelpContents(QStringLiteral("TfMenuOption.btnHelpClick"));
 }
 
 void TfMenuOption::FormClose(TObject *, TCloseAction &)

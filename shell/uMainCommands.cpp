@@ -1,6 +1,7 @@
 // The global commands routed to the active screen, the frame commands, the window tabs, the status bar and the
 // persisted action states.
 #include "shell/uMain.h"
+#include "base/forms/HelpTopics.h"
 
 #include "base/forms/DeviceFactories.h"
 #include "base/utils/CommonUtilsMessages.h"
@@ -221,7 +222,7 @@ void TfMain::miGDPRClick(TObject *)
 
 void TfMain::acHelpContentsExecute(TObject *)
 {
-    ShowNotAvailableYet(QStringLiteral("TfMain.acHelpContentsExecute"), QStringLiteral("Помощ"));
+    ShowHelpContents(QStringLiteral("TfMain.acHelpContentsExecute"));
 }
 
 void TfMain::acChangesLogExecute(TObject *)

@@ -3,6 +3,7 @@
 #include "base/connection/SessionTexts.h"
 #include "base/connection/uFingerPrintScanners.h"
 #include "base/connection/uServerMethods.h"
+#include "base/exchange/uImportXMLSet.h"
 #include "platform/net/NetErrors.h"
 #include "base/utils/CommonUtilsEncode.h"
 #include "base/utils/CommonUtilsIni.h"
@@ -764,10 +765,10 @@ int TDM::ProccessAplicationParams()
 int TDM::DoXmlTransfer(const QString &FileName)
 {
     if (!FileName.isEmpty()) AutoLoginData.InfoFileName = FileName;
-    // The transfer sets and their importer do not exist in this client yet: the run says so in the log and ends.
-    TELException log(QStringLiteral("The transfer set %1 was not imported: importing transfer sets is not available in "
-                                    "this version of the client")
-                         .arg(AutoLoginData.InfoFileName),
-                     QStringLiteral("TDM.DoXmlTransfer"));
+    // The set imports every entry silently and writes the outcome back into its information file.
+    SessionLogged(QStringLiteral("TDM.DoXmlTransfer"), [&] {
+        TImportXMLSet set(AutoLoginData.InfoFileName);
+        set.ImportTranfer();
+    });
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "base/formbases/uTableFilter.h"
+#include "base/forms/HelpTopics.h"
 
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
@@ -1079,5 +1080,5 @@ void TfTableFilter::btnHelpClick(TObject *Sender)
 void TfTableFilter::acHelpExecute(TObject *)
 {
     SetHelpContext(pblForm_Id);
-    ShowNotAvailableYet("TfTableFilter.acHelpExecute", QStringLiteral("Помощта"));
+    ShowHelpTopic(pblForm_Id, QStringLiteral("TfTableFilter.acHelpExecute"));
 }

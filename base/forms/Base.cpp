@@ -1,4 +1,5 @@
 #include "base/forms/Base.h"
+#include "base/forms/HelpTopics.h"
 #include "base/utils/CommonUtilsMessages.h"
 
 #include "base/connection/DataModule.h"
@@ -1405,9 +1406,9 @@ void TfBase::acAnnulDocumentExecute(TObject *)
 }
 void TfBase::acHelpExecute(TObject *)
 {
-    // The screen's help topic is its FormID; the help viewer itself is not there yet.
+    // The screen's help topic is its FormID.
     SetHelpContext(pblForm_Id);
-    ShowNotAvailableYet("TfBase.acHelpExecute", QStringLiteral("Помощта"));
+    ShowHelpTopic(pblForm_Id, QStringLiteral("TfBase.acHelpExecute"));
 }
 void TfBase::acAttachFileExecute(TObject *)
 {

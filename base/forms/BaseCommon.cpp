@@ -1,4 +1,5 @@
 #include "base/forms/BaseCommon.h"
+#include "base/forms/HelpTopics.h"
 
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
@@ -197,5 +198,5 @@ void TfBaseDialog::FormShow(TObject *Sender)
 void TfBaseDialog::acHelpExecute(TObject *)
 {
     SetHelpContext(pblFormId);
-    ShowNotAvailableYet(ClassName() + ".acHelpExecute", QStringLiteral("Помощта"));
+    ShowHelpTopic(pblFormId, ClassName() + QStringLiteral(".acHelpExecute"));
 }

@@ -31,7 +31,9 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QSystemTrayIcon>
 #include <QtWidgets/QToolTip>
+#include <QtCore/QUrl>
 #include <QtGui/QCursor>
+#include <QtGui/QDesktopServices>
 #include <QtGui/QFontMetrics>
 
 namespace {
@@ -614,6 +616,11 @@ void TQtUIService::CursorChanged(TCursor cursor)
 void TQtUIService::PlaySystemSound(const QString &)
 {
     QApplication::beep();
+}
+
+bool TQtUIService::OpenUrl(const QString &url)
+{
+    return QDesktopServices::openUrl(QUrl(url));
 }
 
 int TQtUIService::TextWidth(const QString &text, const TFont &font)

@@ -56,6 +56,8 @@ public:
     void PopupMenu(TPopupMenu *menu, int x, int y) override;
     void CursorChanged(TCursor cursor) override;
     void PlaySystemSound(const QString &alias) override;
+    // Through the desktop's services (xdg-open's choice of program).
+    bool OpenUrl(const QString &url) override;
     // The width of the text drawn in the font, from the font metrics of the font a control's window gets.
     int TextWidth(const QString &text, const TFont &font) override;
     // The notification-area icon (QSystemTrayIcon, when the desktop has a notification area) and the balloon

@@ -26,6 +26,8 @@ const char *kindName(TShownKind k)
         return "pop-up menu";
     case TShownKind::Sound:
         return "sound";
+    case TShownKind::Url:
+        return "address";
     }
     return "?";
 }
@@ -247,6 +249,15 @@ void TScriptedUIService::PlaySystemSound(const QString &alias)
     item.Kind = TShownKind::Sound;
     item.Text = alias;
     m_shown.append(item);
+}
+
+bool TScriptedUIService::OpenUrl(const QString &url)
+{
+    TShownItem item;
+    item.Kind = TShownKind::Url;
+    item.Text = url;
+    m_shown.append(item);
+    return true;
 }
 
 int TScriptedUIService::TextWidth(const QString &text, const TFont &font)

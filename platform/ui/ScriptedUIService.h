@@ -15,14 +15,14 @@
 
 CORVAN_RTL_EXCEPTION(EUnexpectedDialog, EUIServiceError)
 
-enum class TShownKind { MessageBox, Input, OpenFile, SaveFile, Color, Modal, Form, Toast, Popup, Sound };
+enum class TShownKind { MessageBox, Input, OpenFile, SaveFile, Color, Modal, Form, Toast, Popup, Sound, Url };
 
 struct CORVAN_UI_API TShownItem {
     TShownKind Kind = TShownKind::MessageBox;
-    TMessageBoxRequest Box;         // MessageBox
-    QString Caption;                // Input: caption; Modal/Form: the form's caption; Popup: menu name
-    QString Text;                   // Input: prompt; Toast: text; Modal/Form: class name; Sound: alias
-    TFileDialogRequest File;        // OpenFile/SaveFile: the request as the code made it
+    TMessageBoxRequest Box;    // MessageBox
+    QString Caption;           // Input: caption; Modal/Form: the form's caption; Popup: menu name
+    QString Text;              // Input: prompt; Toast: text; Modal/Form: class name; Sound: alias; Url: the address
+    TFileDialogRequest File;   // OpenFile/SaveFile: the request as the code made it
     TModalResult Result = mrNone;   // MessageBox, Modal
 };
 
@@ -66,6 +66,8 @@ public:
     void PopupMenu(TPopupMenu *menu, int x, int y) override;
     void CursorChanged(TCursor cursor) override;
     void PlaySystemSound(const QString &alias) override;
+    // Records the address and answers that it was opened.
+    bool OpenUrl(const QString &url) override;
     // Text widths: the plain estimate, or, when a test sets a width per character, that many pixels a character.
     int TextWidth(const QString &text, const TFont &font) override;
     int TextWidthPerChar = 0;

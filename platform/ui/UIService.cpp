@@ -17,6 +17,10 @@ void TUIService::CloseToast(int) {}
 void TUIService::PopupMenu(TPopupMenu *, int, int) {}
 void TUIService::CursorChanged(TCursor) {}
 void TUIService::PlaySystemSound(const QString &) {}
+bool TUIService::OpenUrl(const QString &)
+{
+    return false;
+}
 bool TUIService::ShowTrayIcon(const QString &, std::function<void(TTrayMouse, int, int)>)
 {
     return false;

@@ -82,6 +82,9 @@ public:
     virtual void CursorChanged(TCursor cursor);
     // Plays a system sound by its alias ("SystemHAND"), without waiting.
     virtual void PlaySystemSound(const QString &alias);
+    // Opens an address (a web page, a local file as a file: URL) in the desktop's program for it, without waiting.
+    // False when it could not be handed over; the headless default opens nothing.
+    virtual bool OpenUrl(const QString &url);
     // The application's icon in the desktop's notification area, with its tip; mouse events on it go to the
     // handler (screen coordinates). False when the desktop has no notification area (the default).
     virtual bool ShowTrayIcon(const QString &tip, std::function<void(TTrayMouse event, int x, int y)> onMouse);

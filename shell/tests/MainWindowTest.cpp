@@ -387,21 +387,27 @@ TEST_F(MainWindowTest, CommandsOfLaterWindowsSayTheyAreNotAvailableYet)
 {
     login("SYSADMIN", "admin");
     makeMain();
-    // The transfer import hands the chosen file to the data module, which logs that it imported nothing.
-    main->ChooseTransferFile = [] { return QStringLiteral("/tmp/Info_1.xml"); };
+    // The transfer import hands the chosen file to the data module: a file that is not there is logged, and the
+    // set's answer without entries is written beside the program.
+    main->ChooseTransferFile = [this] { return root + QStringLiteral("Info_1.xml"); };
     main->InfoImportExecute(main);
     ASSERT_EQ(logged.size(), 1);
-    EXPECT_TRUE(logged.at(0).contains("/tmp/Info_1.xml"));
+    EXPECT_TRUE(logged.at(0).contains(root + QStringLiteral("Info_1.xml")));
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("bin/1/Info_1.xml")));
     // No file chosen: nothing happens.
     main->ChooseTransferFile = [] { return QString(); };
     main->InfoImportExecute(main);
     EXPECT_EQ(logged.size(), 1);
-    // The changes log, help and remote support: a message and a log line each.
-    for (const char *action : {"acChangesLog", "acHelpContents", "acRemoteSupport"}) {
+    // The changes log and remote support: a message and a log line each.
+    for (const char *action : {"acChangesLog", "acRemoteSupport"}) {
         ui.ExpectMessage(mrOk, "още не е налично");
         main->Action(QString::fromLatin1(action))->Execute();
     }
-    EXPECT_EQ(logged.size(), 4);
+    EXPECT_EQ(logged.size(), 3);
+    // Help: the contents page of the help folder beside the program, which this installation has not.
+    ui.ExpectMessage(mrOk, "Няма помощ за програмата.");
+    main->Action(QStringLiteral("acHelpContents"))->Execute();
+    EXPECT_EQ(logged.size(), 3);
 }
 
 TEST_F(MainWindowTest, ATabClosesByItsButtonOrAMiddleClickOnly)

@@ -10,8 +10,10 @@
 #include "testkit/Print.h"
 #include "testkit/UiFixture.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
 #include <gtest/gtest.h>
 
 // Its own scope: the test files of an executable are compiled together in batches.
@@ -240,11 +242,23 @@ TEST_F(ShortcutEditorTest, ASavedToolBarNamingUnknownOrRepeatedCommandsLoadsTheR
     EXPECT_EQ(again->Items(), bar->Items());
 }
 
-TEST_F(ShortcutEditorTest, HelpSaysItIsNotAvailableYetAndTheEditorStays)
+// The editor is no screen of the catalogue: its help button opens the help's contents page beside the program, or
+// says that there is no help; the editor stays either way.
+TEST_F(ShortcutEditorTest, HelpOpensTheContentsOrSaysThereIsNoneAndTheEditorStays)
 {
-    ui.ExpectMessage(mrOk, "Помощта: още не е налично");
+    SetExecutablePath(docs->path() + QStringLiteral("/bin/CorvanClient"));
+    ui.ExpectMessage(mrOk, "Няма помощ за програмата.");
     editor->btnHelp->Click();
     EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_TRUE(ui.ShownOf(TShownKind::Url).isEmpty());
+    QDir().mkpath(docs->path() + QStringLiteral("/bin/help"));
+    QFile index(docs->path() + QStringLiteral("/bin/help/index.html"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.close();
+    editor->btnHelp->Click();
+    ASSERT_EQ(ui.ShownOf(TShownKind::Url).size(), 1);
+    EXPECT_EQ(ui.ShownOf(TShownKind::Url).at(0).Text, QUrl::fromLocalFile(index.fileName()).toString());
+    SetExecutablePath(QString());
     EXPECT_EQ(bar->ItemCount(), 0);
     EXPECT_EQ(editor->lbAvailActions->Items()->Count(), 5) << "the editor goes on with its list";
 }

@@ -371,7 +371,7 @@ TEST_F(SessionTest, TheCommandLineLogsInWithThePasswordOrItsDigestAndLogsARefusa
     }
 }
 
-TEST_F(SessionTest, TheTransferModeReportsThatImportingIsNotAvailableAndEnds)
+TEST_F(SessionTest, TheTransferModeWithoutItsInformationFileLogsThatAndWritesAnEmptyOne)
 {
     writeIni();
     auto dm = connected();
@@ -381,7 +381,12 @@ TEST_F(SessionTest, TheTransferModeReportsThatImportingIsNotAvailableAndEnds)
     EXPECT_EQ(dm->ProccessAplicationParams(), 0);
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged.first().contains(QStringLiteral("Info_7.xml")));
-    EXPECT_TRUE(logged.first().contains(QStringLiteral("not available")));
+    // The set's answer: an information file without entries in the set's folder beside the program.
+    QFile written(root + QStringLiteral("bin/7/Info_7.xml"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    EXPECT_TRUE(text.contains("<Info"));
+    EXPECT_FALSE(text.contains("<Table"));
 }
 
 TEST_F(SessionTest, LoginDataLoadsTheMenuTreeAndTheTextTablesOnceAndReusesLoadedRows)

@@ -4,6 +4,9 @@
 #include "base/forms/BaseUtils.h"
 #include "base/connection/uMessageForm.h"
 #include "base/forms/FormCatalogue.h"
+#include "base/forms/HelpTopics.h"
+#include "base/utils/CommonUtilsIni.h"
+#include "testkit/TestFolder.h"
 #include "base/forms/FormClasses.h"
 #include "base/forms/Selectors.h"
 #include "platform/rtl/DateUtils.h"
@@ -26,7 +29,11 @@
 #include "platform/ui/StdCtrls.h"
 #include "base/utils/ErrLogUtils.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
 #include <functional>
 #include <QtXml/QDomDocument>
 #include <gtest/gtest.h>
@@ -413,7 +420,7 @@ TEST_F(BaseScreenTest, EscClosesOnlyAScreenWithoutChangesAndRefreshKeepsThem)
     EXPECT_EQ(open("TfTestPartners"), nullptr);
 }
 
-TEST_F(BaseScreenTest, CommandsOfLaterPartsSayTheyAreNotAvailable)
+TEST_F(BaseScreenTest, APrintOnAServerWithoutPrintFormsEndsWithTheRunsErrorBox)
 {
     start({{5100, partners(1)}});
     RequestForm(5100, {so_Normal});
@@ -423,9 +430,6 @@ TEST_F(BaseScreenTest, CommandsOfLaterPartsSayTheyAreNotAvailable)
     ui.ExpectMessage(mrOk, "The print forms could not be read from the server");
     f->Print();
     EXPECT_TRUE(logged.last().contains("The print forms could not be read from the server"));
-    ui.ExpectMessage(mrOk, "Помощта: още не е налично");
-    f->acHelp->Execute();
-    EXPECT_TRUE(logged.last().contains("Помощта"));
 }
 
 TEST_F(BaseScreenTest, ACommandRowOpensTheListWithItsFilterAndAnOverriddenRowRunsItsHandler)
@@ -614,6 +618,9 @@ TEST_F(BaseScreenTest, AMessageShownForTheServerGoesToTheMessageWindowInItsLevel
     fMessageForm = nullptr;
 }
 
+// The screen's help topic is its FormID: its page of the help folder beside the program is handed to the desktop as
+// a file address; without that page, or without the folder, a message says so and nothing is logged. The contents
+// are the folder's index page.
 TEST_F(BaseScreenTest, HelpTakesTheScreensFormIdAsItsTopic)
 {
     start({{5100, partners(1)}});
@@ -621,9 +628,54 @@ TEST_F(BaseScreenTest, HelpTakesTheScreensFormIdAsItsTopic)
     TfBase *f = open("TfTestPartners");
     ASSERT_NE(f, nullptr);
     EXPECT_NE(f->HelpContext(), 5100);
-    ui.ExpectMessage(mrOk, "Помощта");
-    f->acHelp->Execute();
+    const auto folder = MakeTestFolder(QStringLiteral("help"));
+    ASSERT_TRUE(folder->isValid());
+    const QString bin = folder->path() + QStringLiteral("/bin/");
+    SetExecutablePath(bin + QStringLiteral("CorvanClient"));
+    auto page = [&bin](const QString &name) {
+        QDir().mkpath(bin + QStringLiteral("help"));
+        QFile p(bin + QStringLiteral("help/") + name);
+        EXPECT_TRUE(p.open(QIODevice::WriteOnly));
+        p.write("<html><body>Помощ</body></html>");
+        return QUrl::fromLocalFile(bin + QStringLiteral("help/") + name).toString();
+    };
+    logged.clear();
+    struct TStep {
+        const char *what;
+        std::function<QString()> prepare;   // the address expected, empty: the message
+        std::function<void()> run;
+        const char *message;
+    };
+    const TStep steps[] = {
+        {"no help folder", [] { return QString(); }, [f] { f->acHelp->Execute(); }, "Няма помощ за този екран."},
+        {"a page of another screen",
+         [&] {
+             page(QStringLiteral("5101.html"));
+             return QString();
+         },
+         [f] { f->acHelp->Execute(); }, "Няма помощ за този екран."},
+        {"the screen's page", [&] { return page(QStringLiteral("5100.html")); }, [f] { f->acHelp->Execute(); }, ""},
+        {"no contents page", [] { return QString(); }, [] { ShowHelpContents(QStringLiteral("test")); },
+         "Няма помощ за програмата."},
+        {"the contents page", [&] { return page(QStringLiteral("index.html")); },
+         [] { ShowHelpContents(QStringLiteral("test")); }, ""},
+        {"a screen without a FormID", [] { return QString(); }, [] { ShowHelpTopic(0, QStringLiteral("test")); },
+         "Няма помощ за този екран."},
+    };
+    for (const TStep &s : steps) {
+        SCOPED_TRACE(s.what);
+        ui.Clear();
+        const QString address = s.prepare();
+        if (*s.message) ui.ExpectMessage(mrOk, QString::fromUtf8(s.message));
+        s.run();
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        QStringList opened;
+        for (const TShownItem &i : ui.ShownOf(TShownKind::Url)) opened << i.Text;
+        EXPECT_EQ(opened, address.isEmpty() ? QStringList() : QStringList{address});
+    }
     EXPECT_EQ(f->HelpContext(), 5100);
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+    SetExecutablePath(QString());
 }
 
 TEST_F(BaseScreenTest, SelectAllMarksEveryRowOfTheActiveGrid)
