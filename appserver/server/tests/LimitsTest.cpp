@@ -342,8 +342,9 @@ TEST_F(ServerLimits, ATransactionLeftOpenIsRolledBackItsLocksFreedAndTheNextCall
     QThread::msleep(900);
     // Another session writes the same row: the lock is free.
     auto b = loggedIn();
+    // The rolled-back change left the old password standing.
     EXPECT_EQ(b->S().ChangePassword(MD5HexUtf8(QStringLiteral("demo")), QStringLiteral("DEMO"),
-                                    MD5HexUtf8(QStringLiteral("changed"))),
+                                    MD5HexUtf8(QStringLiteral("demo"))),
               0);
     try {
         a->S().CheckConnection();

@@ -8,6 +8,7 @@
 #include "base/forms/FormCatalogue.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ItemList.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/Print.h"
 

@@ -44,7 +44,7 @@ void expectNoWindowLeft()
     EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
 }
 
-void typeText(TCustomForm *form, const QString &value)
+void typeKeys(TCustomForm *form, const QString &value)
 {
     for (QChar c : value) {
         EXPECT_TRUE(re::PressKey(form, Qt::Key(c.toUpper().unicode()), Qt::NoModifier, QString(c)));
@@ -97,9 +97,9 @@ TEST_F(QtDialogsTest, TheTemplateIsComposedByClicksAndTheCodesScreenClosesByItsB
     Kit::save(TQtUIService::Grab(screen), QStringLiteral("compliance_items"));
 
     // Esc in the dialog cancels: nothing stored.
-    Kit::when([] { return FindOpenScreen<TfBaseCreatTemplate>() != nullptr; },
+    Kit::when([] { return FindScreen<TfBaseCreatTemplate>() != nullptr; },
               [] {
-                  auto *d = FindOpenScreen<TfBaseCreatTemplate>();
+                  auto *d = FindScreen<TfBaseCreatTemplate>();
                   whenActive(d, [d] { EXPECT_TRUE(re::PressKey(d, Qt::Key_Escape)); });
               },
               "the template dialog");
@@ -108,9 +108,9 @@ TEST_F(QtDialogsTest, TheTemplateIsComposedByClicksAndTheCodesScreenClosesByItsB
     EXPECT_TRUE(m->FieldByName(QStringLiteral("BarCodeTemplate"))->IsNull());
 
     // "Добави" clicked twice with the first part, then OK clicked: the template is stored.
-    Kit::when([] { return FindOpenScreen<TfBaseCreatTemplate>() != nullptr; },
+    Kit::when([] { return FindScreen<TfBaseCreatTemplate>() != nullptr; },
               [] {
-                  auto *d = FindOpenScreen<TfBaseCreatTemplate>();
+                  auto *d = FindScreen<TfBaseCreatTemplate>();
                   whenActive(d, [d] {
                       EXPECT_TRUE(re::Click(d->btnAddTemplate));
                       re::ProcessPending();
@@ -154,10 +154,10 @@ TEST_F(QtDialogsTest, ThePasswordIsTypedAndSavedAndTheDialogClosesByEscAndByItsC
         {"typed and saved",
          [](TfChangePass *d) {
              EXPECT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(d->ebxNewPass)));
-             typeText(d, QStringLiteral("maria2"));
+             typeKeys(d, QStringLiteral("ivan2"));
              EXPECT_TRUE(re::Click(d->ebxConfirmPass));
              re::ProcessPending();
-             typeText(d, QStringLiteral("maria2"));
+             typeKeys(d, QStringLiteral("ivan2"));
              Kit::settle(40);
              Kit::save(TQtUIService::Grab(d), QStringLiteral("change_password"));
              EXPECT_TRUE(re::Click(d->btnOk));
@@ -168,13 +168,13 @@ TEST_F(QtDialogsTest, ThePasswordIsTypedAndSavedAndTheDialogClosesByEscAndByItsC
     };
     for (const TWay &w : ways) {
         SCOPED_TRACE(w.name);
-        Kit::when([] { return FindOpenScreen<TfChangePass>() != nullptr; },
+        Kit::when([] { return FindScreen<TfChangePass>() != nullptr; },
                   [&w] {
-                      auto *d = FindOpenScreen<TfChangePass>();
+                      auto *d = FindScreen<TfChangePass>();
                       whenActive(d, [d, &w] { w.act(d); });
                   },
                   "the password dialog");
-        Variant user(QStringLiteral("MARIA"));
+        Variant user(QStringLiteral("IVAN"));
         TDialogParams params;
         params.DefValues.append({QStringLiteral("LoginPass"), Variant::Null(), 0, false});
         const int result = RequestForm(10860, {so_ShowModal}, Variant::Null(), Variant::Null(), Variant::Null(),
@@ -183,7 +183,7 @@ TEST_F(QtDialogsTest, ThePasswordIsTypedAndSavedAndTheDialogClosesByEscAndByItsC
         re::ProcessPending();
         EXPECT_TRUE(Kit::waitUntil([] { return CountScreens<TfChangePass>() == 0; }, "the dialog freed"));
     }
-    EXPECT_TRUE(logsIn(QStringLiteral("MARIA"), QStringLiteral("maria2")));
+    EXPECT_TRUE(logsIn(QStringLiteral("IVAN"), QStringLiteral("ivan2")));
 }
 
 TEST_F(QtSmallDialogsTest, TheRateDialogTakesEnterAndEscAndTheFetchAllPopupItsPanelsAndEsc)
@@ -197,7 +197,7 @@ TEST_F(QtSmallDialogsTest, TheRateDialogTakesEnterAndEscAndTheFetchAllPopupItsPa
         {"Enter after typing a rate",
          [](TfChangeCurrencyRate *d) {
              EXPECT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(d->eFixing)));
-             typeText(d, QStringLiteral("2"));
+             typeKeys(d, QStringLiteral("2"));
              Kit::settle(40);
              Kit::save(TQtUIService::Grab(d), QStringLiteral("change_currency_rate"));
              EXPECT_TRUE(re::PressKey(d, Qt::Key_Return));
@@ -209,7 +209,7 @@ TEST_F(QtSmallDialogsTest, TheRateDialogTakesEnterAndEscAndTheFetchAllPopupItsPa
     };
     for (const TRateWay &w : rateWays) {
         SCOPED_TRACE(w.name);
-        auto *d = new TfChangeCurrencyRate(owner);
+        auto *d = New<TfChangeCurrencyRate>(owner);
         d->eCurrency->SetText(QStringLiteral("EUR"));
         whenActive(d, [d, &w] { w.act(d); });
         EXPECT_EQ(d->ShowModal(), w.result);
@@ -241,7 +241,7 @@ TEST_F(QtSmallDialogsTest, TheRateDialogTakesEnterAndEscAndTheFetchAllPopupItsPa
     };
     for (const TPopupWay &w : popupWays) {
         SCOPED_TRACE(w.name);
-        auto *p = new TfShowLightQuery(owner);
+        auto *p = New<TfShowLightQuery>(owner);
         whenActive(p, [p, &w] { w.act(p); });
         EXPECT_EQ(p->Execute(button), w.result);
         EXPECT_EQ(button->Visible(), w.result != mrOk);

@@ -37,7 +37,7 @@ protected:
 
 TEST_F(ShowLightQueryTest, AHiddenButtonGivesZeroAndShowsNothing)
 {
-    auto *popup = new TfShowLightQuery(owner);
+    auto *popup = New<TfShowLightQuery>(owner);
     button->Hide();
     EXPECT_EQ(popup->Execute(button), 0);
     EXPECT_TRUE(ui.Shown().isEmpty());
@@ -54,7 +54,7 @@ TEST_F(ShowLightQueryTest, ThePopupStandsBesideTheButtonAndFetchAllHidesIt)
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.panel);
         button->Show();
-        auto *popup = new TfShowLightQuery(owner);
+        auto *popup = New<TfShowLightQuery>(owner);
         const TPoint corner = owner->ClientToScreen(TPoint{button->Left(), button->Top()});
         ui.ExpectModal(
             [&](TCustomForm *f) {
@@ -93,7 +93,7 @@ TEST_F(ShowLightQueryTest, TheRateDialogTakesEnterAsOkAndEscapeInTheRateAsCancel
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.what);
-        auto *d = new TfChangeCurrencyRate(owner);
+        auto *d = New<TfChangeCurrencyRate>(owner);
         d->eCurrency->SetText(QStringLiteral("EUR"));
         d->eFixing->SetText(QStringLiteral("1.95583"));
         ui.ExpectModal(
