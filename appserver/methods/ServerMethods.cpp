@@ -406,10 +406,23 @@ void getLanguagesList(TCall &c)
 void changePassword(TCall &c)
 {
     static const QRegularExpression digest(QStringLiteral("^[0-9a-fA-F]{32}$"));
-    const QString pass = c.Text(0).trimmed(), user = c.Text(1).trimmed();
+    const QString pass = c.Text(0).trimmed(), user = c.Text(1).trimmed(), oldPass = c.Text(2).trimmed();
     if (!digest.match(pass).hasMatch() || !mayActFor(c.S, user)) {
         c.Result = Variant(-1);
         return;
+    }
+    // The digests never leave the server, so the old password is checked here: SYSADMIN sets any password of its
+    // company without it, every other user changes only his own and only with it (-2 when it is wrong).
+    if (!isSysAdmin(c.S)) {
+        const SqlResult known = c.S.Relaxed([&] {
+            return c.Db().Query(QStringLiteral("SELECT COUNT(*) FROM N_Users WHERE Id = ?1 AND Comp_Id = ?2 "
+                                               "AND lower(LoginPass) = lower(?3)"),
+                                {Variant(user), Variant(c.S.CompanyId), Variant(oldPass)});
+        });
+        if (!digest.match(oldPass).hasMatch() || known.rows.isEmpty() || known.rows.first().value(0).ToInt() != 1) {
+            c.Result = Variant(-2);
+            return;
+        }
     }
     // The one writer of the digests: the guard refuses the column to everything else.
     const SqlResult r = c.S.Relaxed([&] {

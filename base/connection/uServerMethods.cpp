@@ -273,9 +273,9 @@ int TrdmCorvanClient::GetLanguagesList(Variant &List)
     return PROXY_CALL(GetLanguagesList, List);
 }
 
-int TrdmCorvanClient::ChangePassword(const QString &NewPass, const QString &UserID)
+int TrdmCorvanClient::ChangePassword(const QString &NewPass, const QString &UserID, const QString &OldPass)
 {
-    return PROXY_CALL(ChangePassword, NewPass, UserID);
+    return PROXY_CALL(ChangePassword, NewPass, UserID, OldPass);
 }
 
 int TrdmCorvanClient::ChangeEShopPassword(const QString &ID, const QString &OldPassword, const QString &NewPassword)

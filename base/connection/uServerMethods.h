@@ -69,7 +69,7 @@ public:
     int GetBGroupsList(const QString &CompanyID, Variant &List);
     int GetUsersList(const QString &GroupID, const QString &CompID, Variant &List);
     int GetLanguagesList(Variant &List);
-    int ChangePassword(const QString &NewPass, const QString &UserID);
+    int ChangePassword(const QString &NewPass, const QString &UserID, const QString &OldPass);
     int ChangeEShopPassword(const QString &ID, const QString &OldPassword, const QString &NewPassword);
     void Set_LastRegisteredActivity(double Value);
     double Get_LastRegisteredActivity();

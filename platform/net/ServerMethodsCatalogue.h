@@ -74,7 +74,7 @@ inline constexpr TMethodInfo kMethods[] = {
     {"GetBGroupsList", K::Int32, {In("CompanyID", K::Text), Out("List", K::Variant)}},
     {"GetUsersList", K::Int32, {In("GroupID", K::Text), In("CompID", K::Text), Out("List", K::Variant)}},
     {"GetLanguagesList", K::Int32, {Out("List", K::Variant)}},
-    {"ChangePassword", K::Int32, {In("NewPass", K::Text), In("UserID", K::Text)}},
+    {"ChangePassword", K::Int32, {In("NewPass", K::Text), In("UserID", K::Text), In("OldPass", K::Text)}},
     {"ChangeEShopPassword", K::Int32, {In("ID", K::Text), In("OldPassword", K::Text), In("NewPassword", K::Text)}},
     {"Set_LastRegisteredActivity", K::None, {In("Value", K::Double)}},
     {"Get_LastRegisteredActivity", K::Double, {}},

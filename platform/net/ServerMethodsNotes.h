@@ -105,8 +105,11 @@ inline constexpr TMethodNote kNotes[] = {
     {"GetUsersList", "The users of business group `GroupID` (empty: all) in company `CompID` in `List`.",
      "0 = success"},
     {"GetLanguagesList", "The languages of the login dialog in `List`.", "0 = success"},
-    {"ChangePassword", "Stores a new password for user `UserID`: `NewPass` is its MD5 digest as for `LogIn`.",
-     "0 = stored"},
+    {"ChangePassword",
+     "Stores a new password for user `UserID`: `NewPass` is its MD5 digest as for `LogIn`; `OldPass` the digest of "
+     "the old password as typed (SYSADMIN changes any password of its company without it; every other user only "
+     "his own, with it).",
+     "0 = stored; -2 = the old password is wrong; -1 = refused"},
     {"ChangeEShopPassword", "Changes an e-shop account's password.", "-1 = failed"},
     {"Set_LastRegisteredActivity",
      "Records the user's last activity (`Value` = the current date-time); the activity timer calls it.", "none"},

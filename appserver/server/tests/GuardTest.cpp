@@ -143,7 +143,9 @@ TEST_F(GuardTest, ALowRoleUserRunsTheClientsOrdinaryFreeSql)
                                   v, true),
               0);
     // The user's own password.
-    EXPECT_EQ(c->S().ChangePassword(MD5HexUtf8(QStringLiteral("demo2")), QStringLiteral("DEMO")), 0);
+    EXPECT_EQ(c->S().ChangePassword(MD5HexUtf8(QStringLiteral("demo2")), QStringLiteral("DEMO"),
+                                    MD5HexUtf8(QStringLiteral("demo"))),
+              0);
     EXPECT_EQ(Client()->LogIn(QStringLiteral("DEMO"), QStringLiteral("demo2")), 0);
 }
 

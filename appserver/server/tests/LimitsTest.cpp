@@ -336,11 +336,16 @@ TEST_F(ServerLimits, ATransactionLeftOpenIsRolledBackItsLocksFreedAndTheNextCall
     auto a = loggedIn();
     Variant err;
     ASSERT_EQ(a->S().BeginTransaction(err), 0);
-    ASSERT_EQ(a->S().ChangePassword(MD5HexUtf8(QStringLiteral("changed")), QStringLiteral("DEMO")), 0);
+    ASSERT_EQ(a->S().ChangePassword(MD5HexUtf8(QStringLiteral("changed")), QStringLiteral("DEMO"),
+                                    MD5HexUtf8(QStringLiteral("demo"))),
+              0);
     QThread::msleep(900);
     // Another session writes the same row: the lock is free.
     auto b = loggedIn();
-    EXPECT_EQ(b->S().ChangePassword(MD5HexUtf8(QStringLiteral("demo")), QStringLiteral("DEMO")), 0);
+    // The rolled-back change left the old password standing.
+    EXPECT_EQ(b->S().ChangePassword(MD5HexUtf8(QStringLiteral("demo")), QStringLiteral("DEMO"),
+                                    MD5HexUtf8(QStringLiteral("demo"))),
+              0);
     try {
         a->S().CheckConnection();
         ADD_FAILURE() << "the call after the roll-back was not told";

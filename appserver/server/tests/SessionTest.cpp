@@ -146,13 +146,19 @@ TEST_F(AppServerTest, NoMethodHandsOutPasswordDigests)
     EXPECT_FALSE(conn.contains(QLatin1String("Password"), Qt::CaseInsensitive));
     EXPECT_TRUE(conn.contains(QLatin1String("Initial Catalog=demo")));
     // A changed password (digest) works for the next login; the old one no longer does.
-    EXPECT_EQ(c->S().ChangePassword(MD5HexUtf8(QStringLiteral("new-secret")), QStringLiteral("DEMO")), 0);
-    EXPECT_EQ(c->S().ChangePassword(QStringLiteral("plain text"), QStringLiteral("DEMO")), -1);
+    EXPECT_EQ(c->S().ChangePassword(MD5HexUtf8(QStringLiteral("new-secret")), QStringLiteral("DEMO"),
+                                    MD5HexUtf8(QStringLiteral("demo"))),
+              0);
+    EXPECT_EQ(c->S().ChangePassword(QStringLiteral("plain text"), QStringLiteral("DEMO"),
+                                    MD5HexUtf8(QStringLiteral("new-secret"))),
+              -1);
     auto d = Client();
     EXPECT_EQ(d->LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), -1);
     EXPECT_EQ(d->LogIn(QStringLiteral("DEMO"), QStringLiteral("new-secret")), 0);
     // DEMO may not change SYSADMIN's password.
-    EXPECT_EQ(d->S().ChangePassword(MD5HexUtf8(QStringLiteral("x")), QStringLiteral("SYSADMIN")), -1);
+    EXPECT_EQ(d->S().ChangePassword(MD5HexUtf8(QStringLiteral("x")), QStringLiteral("SYSADMIN"),
+                                    MD5HexUtf8(QStringLiteral("admin"))),
+              -1);
 }
 
 TEST_F(AppServerTest, SetDBCustomConnectionAcceptsOnlyKnownDatabases)

@@ -198,7 +198,9 @@ TEST_F(ReconnectTest, ARefusedReLoginIsShownWithItsReasonAndNoFurtherAttemptIsMa
     {
         TTestClient admin(server->Port());
         ASSERT_EQ(admin.LogIn("SYSADMIN", "admin"), 0);
-        ASSERT_EQ(admin.S().ChangePassword(TDM::GetMD5String(QStringLiteral("new-secret")), QStringLiteral("DEMO")), 0);
+        ASSERT_EQ(admin.S().ChangePassword(TDM::GetMD5String(QStringLiteral("new-secret")), QStringLiteral("DEMO"),
+                                           TDM::GetMD5String(QString())),
+                  0);
     }
     QStringList lines;
     TfReconnect::TState state = TfReconnect::TState::Attempting;

@@ -185,7 +185,7 @@ const TCatalogueCall kCalls[] = {
     {"GetBGroupsList", [](TrdmCorvanClient &c, TSample &s) { s.SetResult(c.GetBGroupsList(s.T(0), s.VRef(1))); }},
     {"GetUsersList", [](TrdmCorvanClient &c, TSample &s) { s.SetResult(c.GetUsersList(s.T(0), s.T(1), s.VRef(2))); }},
     {"GetLanguagesList", [](TrdmCorvanClient &c, TSample &s) { s.SetResult(c.GetLanguagesList(s.VRef(0))); }},
-    {"ChangePassword", [](TrdmCorvanClient &c, TSample &s) { s.SetResult(c.ChangePassword(s.T(0), s.T(1))); }},
+    {"ChangePassword", [](TrdmCorvanClient &c, TSample &s) { s.SetResult(c.ChangePassword(s.T(0), s.T(1), s.T(2))); }},
     {"ChangeEShopPassword",
      [](TrdmCorvanClient &c, TSample &s) { s.SetResult(c.ChangeEShopPassword(s.T(0), s.T(1), s.T(2))); }},
     {"Set_LastRegisteredActivity", [](TrdmCorvanClient &c, TSample &s) { c.Set_LastRegisteredActivity(s.D(0)); }},
