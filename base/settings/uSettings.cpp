@@ -680,7 +680,8 @@ void TfSettings::FormClose(TObject *Sender, TCloseAction &Action)
 
 void TfSettings::FormKeyDown(TObject *, Word &Key, TShiftState Shift)
 {
-    if (Key == VK_ESCAPE && Shift == 0 && !Modal()) {
+    // Escape leaves the dialog from any control (an address box with the focus keeps the key otherwise).
+    if (Key == VK_ESCAPE && Shift == 0) {
         Key = 0;
         btnCancelClick(this);
     }
