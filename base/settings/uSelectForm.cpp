@@ -42,7 +42,7 @@ int formIdOfNode(QString name)
     return ok ? id : -1;
 }
 
-}   // namespace
+}
 
 TfSelectForm::TfSelectForm(TComponent *AOwner) : TForm(AOwner)
 {

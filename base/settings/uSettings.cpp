@@ -178,7 +178,7 @@ const char *const kDpiNames[] = {"По подразбиране", "125%", "150%"
 const char *const kFontNames[] = {"Segoe UI",    "Arial",       "Tahoma",          "Verdana",  "Times New Roman",
                                   "Courier New", "DejaVu Sans", "Liberation Sans", "Noto Sans"};
 
-}   // namespace
+}
 
 // ---- construction ----------------------------------------------------------------------------------------------
 
@@ -750,7 +750,7 @@ void setCaptionOf(TComponent *c, const QString &caption)
     else if (auto *control = dynamic_cast<TControl *>(c))
         control->SetCaption(caption);
 }
-}   // namespace
+}
 
 void TfSettings::GetuSettingsCaptions(const QString &temp)
 {
@@ -805,7 +805,7 @@ void closeQuietly(std::unique_ptr<IDMConnection> &connection)
         connection->Close();
     } catch (const std::exception &) {}
 }
-}   // namespace
+}
 
 bool TfSettings::TestConnection(int port, const QString &addr)
 {
@@ -1133,7 +1133,7 @@ bool paintsMixChosen(const QString &type)
 {
     return !type.isEmpty() && type != QLatin1String("None");
 }
-}   // namespace
+}
 
 void TfSettings::cbxPaintsMixChange(TObject *)
 {
@@ -1368,7 +1368,7 @@ int ShowConnectionSettingsDialog(TConnectionSettingsRequest &Request)
     TFreeAfter<TfSettings> done{dialog};
     if (Request.English)
         dialog->SetEnglishCaptions(Request.LoginTexts);
-    else if (!Request.CaptionSuffix.isEmpty())
+    else if (Request.Owner)
         dialog->GetuSettingsCaptions(Request.CaptionSuffix);
     Request.AddressShown = dialog->cbServerAddress->Text();
     Request.PortShown = dialog->edPort->Text().trimmed().toInt();
@@ -1396,4 +1396,4 @@ void Finalization()
     ConnectionSettingsOpener() = nullptr;
 }
 const TUnitSection unit("uSettings", Initialization, Finalization);
-}   // namespace
+}

@@ -98,7 +98,7 @@ protected:
     std::unique_ptr<TTestAppServer> server;
 };
 
-}   // namespace
+}
 
 TEST_F(QtSettingsTest, ThePagesAreWorkedByMouseAndTheDialogClosesByItsButtonEscapeAndTheFrame)
 {
@@ -199,4 +199,4 @@ TEST_F(QtSettingsTest, TheLoginDialogsConnectionButtonOpensTheConnectionPageModa
     realevents::ProcessPending();
 }
 
-}   // namespace QtSettingsTestUnit
+}

@@ -51,7 +51,7 @@ protected:
     }
 };
 
-}   // namespace
+}
 
 TEST_F(SelectFormTest, EachKindListsItsScreensOnceByCaption)
 {
@@ -144,4 +144,4 @@ TEST_F(SelectFormTest, OkClearsTheTickedScreensSettingsOfItsKindAndCancelClearsN
     FreeComponentNow(settings);
 }
 
-}   // namespace SelectFormTestUnit
+}

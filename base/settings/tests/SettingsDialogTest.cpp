@@ -61,7 +61,7 @@ protected:
     TWeak<TfSettings> dialog;
 };
 
-}   // namespace
+}
 
 TEST_F(SettingsDialogTest, TheConnectionPageReadsTheIniFile)
 {
@@ -517,4 +517,4 @@ TEST_F(SettingsDialogTest, TheLoginDialogsConnectionButtonSavesTheServerAndReloa
                                                     QStringLiteral("cap_uSettings_rbUseCustom_ENG=Custom connection")});
 }
 
-}   // namespace SettingsDialogTestUnit
+}
