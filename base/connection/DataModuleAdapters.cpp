@@ -15,6 +15,7 @@
 #include "base/utils/uCorvanUtilsIni.h"
 #include "base/connection/uServerMethods.h"
 #include "base/connection/WaitWindow.h"
+#include "base/connection/ConnectionSettingsDialog.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>
@@ -481,5 +482,15 @@ bool TDMPlatformShell::AskErrorYesNo(const QString &text)
 
 void TDMPlatformShell::ShowConnectionSettings(bool english, const QStringList &loginTexts)
 {
-    if (OnConnectionSettings) OnConnectionSettings(english, loginTexts);
+    if (OnConnectionSettings) {
+        OnConnectionSettings(english, loginTexts);
+        return;
+    }
+    // The settings dialog, limited to its connection page, owned by the application.
+    if (const TConnectionSettingsOpener &open = ConnectionSettingsOpener()) {
+        TConnectionSettingsRequest request;
+        request.English = english;
+        request.LoginTexts = loginTexts;
+        open(request);
+    }
 }

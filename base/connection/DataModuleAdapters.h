@@ -161,7 +161,8 @@ public:
     void HideSplash() override;
     void ShowError(const QString &text) override;
     bool AskErrorYesNo(const QString &text) override;
-    // Runs OnConnectionSettings (the client settings dialog limited to its connection page); nothing without it.
+    // Runs OnConnectionSettings when set, else the client settings dialog limited to its connection page
+    // (ConnectionSettingsDialog.h); nothing without either.
     void ShowConnectionSettings(bool english, const QStringList &loginTexts) override;
 
     std::function<void(int exitCode)> OnQuitRequest;

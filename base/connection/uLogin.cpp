@@ -1,4 +1,6 @@
 #include "base/connection/uLogin.h"
+#include "base/connection/BuiltInTexts.h"
+#include "base/connection/ConnectionSettingsDialog.h"
 #include "base/connection/SessionState.h"
 #include "base/connection/SessionTexts.h"
 #include "base/connection/uFingerPrintScanners.h"
@@ -7,6 +9,9 @@
 #include "platform/net/NetErrors.h"
 #include "base/utils/CommonUtilsEncode.h"
 #include "base/utils/CommonUtilsIni.h"
+#include "base/utils/CommonUtilsMessages.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/connection/DataModule.h"
 #include "base/utils/CommonUtilsSystem.h"
 #include "base/utils/uCorvanIniNames.h"
 #include "base/utils/uCorvanIntf.h"
@@ -534,10 +539,48 @@ void TfLogin::btnCancelClick(TObject *)
 
 void TfLogin::btnConnectionClick(TObject *)
 {
-    // The client settings dialog does not exist yet.
-    MessageDlgEx(QStringLiteral("Настройките за връзка със сървъра още не са налични в тази версия на клиента.\r\n"
-                                "The connection settings are not available in this version of the client yet."),
-                 mtInformation, MsgButtons({mbOK}), 0);
+    const TConnectionSettingsOpener &open = ConnectionSettingsOpener();
+    if (!open) {
+        MessageDlgEx(QStringLiteral("Настройките за връзка със сървъра не са налични в тази версия на клиента.\r\n"
+                                    "The connection settings are not available in this version of the client."),
+                     mtInformation, MsgButtons({mbOK}), 0);
+        return;
+    }
+    const QString procName = QStringLiteral("TfLogin.btnConnectionClick");
+    QString notFound;
+    SessionLogged(procName, [&] { notFound = ServerConstantText(server(), QStringLiteral("inf_ServerNotFound"), {}); });
+    if (notFound.isEmpty()) notFound = BuiltInText(QStringLiteral("inf_ServerNotFound"));
+    TConnectionSettingsRequest request;
+    request.Owner = this;
+    // The connection button keeps no suffix of its own: a language without one ("МАКЕДОНСКИ") gives none.
+    request.CaptionSuffix = LanguageSuffixOf(cbLanguage->Text(), QString(), false);
+    const int answer = open(request);
+    address = request.AddressShown;
+    port = request.PortShown;
+    if (answer != mrOk) return;
+    try {
+        if (request.Address != address || request.Port != port) {
+            address = request.Address;
+            port = request.Port;
+            // The lists come from the server now named: the data module's connection follows the saved settings.
+            TDM *dm = dynamic_cast<TDM *>(Owner());
+            if (!dm) dm = DM;
+            if (dm) dm->SetUpRemoteCon();
+            LoadCombosFromIni();
+        }
+        const QString custom = clientSection(sec_DBServer).Values(key_CustomConnection).trimmed();
+        bool isNumber = false;
+        const int customConnection = custom.toInt(&isNumber);
+        if (!isNumber) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(custom));
+        if (chooseDatabase(server(), customConnection == 1 ? QStringLiteral("1") : QStringLiteral("0")) == -1)
+            throw Exception(notFound);
+        clearList(cbUser);
+        LoadCombosFromIni();
+    } catch (const std::exception &e) {
+        const QString text = ErrorMessageOf(e);
+        TELException(text, procName);
+        errorBox(text);
+    }
 }
 
 void TfLogin::btnFingerPrintClick(TObject *)

@@ -22,6 +22,7 @@
 #include "platform/data/Field.h"
 #include "platform/rtl/StringList.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/RichEdit.h"
 #include "platform/ui/ScriptedUIService.h"
 #include "platform/ui/StdActns.h"
@@ -796,9 +797,17 @@ TEST_F(SessionTest, TheDialogsListsFollowTheCompanyAndTheUsersAuthenticationType
     Word key = VK_F2;
     dlg.OnKeyDown(&dlg, key, TShiftState());
     EXPECT_EQ(key, 0);
-    // The connection settings are not there yet: a clear message.
-    ui.ExpectMessage(mrOk, QStringLiteral("not available"));
+    // The connection button opens the settings dialog limited to its connection page; "Изход" changes nothing.
+    bool limited = false;
+    ui.ExpectModal(
+        [&](TCustomForm *form) {
+            limited = !form->FindComponent(QStringLiteral("tsDevices")) ||
+                !static_cast<TTabSheet *>(form->FindComponent(QStringLiteral("tsDevices")))->TabVisible();
+            form->SetModalResult(mrCancel);
+        },
+        QStringLiteral("TfSettings"));
     dlg.btnConnection->Click();
+    EXPECT_TRUE(limited);
 }
 
 TEST_F(SessionTest, TheClientIniChoosesTheServersDatabaseAndItsPasswordIsNeitherLoggedNorShown)

@@ -1,0 +1,7 @@
+#include "base/connection/ConnectionSettingsDialog.h"
+
+TConnectionSettingsOpener &ConnectionSettingsOpener()
+{
+    static TConnectionSettingsOpener opener;
+    return opener;
+}
