@@ -6,6 +6,7 @@
 #include "base/formbases/uEdQuillasetOptions.h"
 
 #include "appserver/db/PackageData.h"
+#include "base/connection/SessionState.h"
 #include "base/formbases/uColorOptionsGrid.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/utils/CommonUtilsEncode.h"
