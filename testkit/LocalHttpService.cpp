@@ -1,5 +1,7 @@
 #include "testkit/LocalHttpService.h"
 
+#include "testkit/Application.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
@@ -154,12 +156,16 @@ public:
 
 TLocalHttpService::TLocalHttpService() : m_thread(std::make_unique<Thread>(std::nullopt))
 {
+    // The server thread runs an event loop: the process needs its core application.
+    EnsureCoreApplication();
     m_thread->start();
     m_thread->m_ready.acquire();
 }
 
 TLocalHttpService::TLocalHttpService(const TLocalTlsFiles &Tls) : m_thread(std::make_unique<Thread>(Tls))
 {
+    // The server thread runs an event loop: the process needs its core application.
+    EnsureCoreApplication();
     m_thread->start();
     m_thread->m_ready.acquire();
 }

@@ -1,6 +1,7 @@
 // A stand-in outside service for tests: an HTTP/1.1 server on 127.0.0.1 (a free port), optionally over TLS,
 // running in a thread of its own so that the code under test may block while calling it. Answers are scripted
-// per path; every request it receives is recorded. No GoogleTest in here.
+// per path; every request it receives is recorded. No GoogleTest in here; the core application is made when
+// missing.
 //
 //   TLocalHttpService service;                    // or TLocalHttpService service({certFile, keyFile});
 //   service.SetAnswer("/soap", {200, "OK", {{"Content-Type", "text/xml"}}, body});
