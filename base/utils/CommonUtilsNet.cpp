@@ -1,6 +1,7 @@
 #include "base/utils/CommonUtilsNet.h"
 #include "base/utils/CommonUtilsMessages.h"
 
+#include "base/services/CurlSession.h"
 #include "base/utils/CommonUtilsLists.h"
 #include "base/utils/CommonUtilsSystem.h"
 #include "base/utils/ErrLogUtils.h"
@@ -17,88 +18,24 @@
 #include <QtCore/QUrl>
 #include <QtCore/QUuid>
 
-#include <curl/curl.h>
-
-#include <mutex>
-
 namespace {
 
 QMutex g_settingsLock;
 TTransferSettings g_settings;
 
-void InitCurl()
-{
-    static std::once_flag Once;
-    std::call_once(Once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// One libcurl session with the common settings; the error text of the last call.
-class TCurl {
+// One libcurl session with the FTP and mail settings (time-outs, authorities) on top of the shared ones.
+class TCurl : public TCurlSession {
 public:
-    TCurl()
-    {
-        InitCurl();
-        h = curl_easy_init();
-        if (!h) throw Exception(QStringLiteral("Мрежовата библиотека не може да бъде подготвена"));
-        const TTransferSettings S = TransferSettings();
-        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, err);
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(std::max(1, S.ConnectTimeoutSec)));
-        curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(std::max(1, S.StallTimeoutSec)));
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(std::max(1, S.StallTimeoutSec)));
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!S.CAFile.isEmpty()) {
-            caFile = QFile::encodeName(S.CAFile);
-            curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
-        }
-    }
-    ~TCurl()
-    {
-        if (h) curl_easy_cleanup(h);
-        if (list) curl_slist_free_all(list);
-        if (list2) curl_slist_free_all(list2);
-    }
-    TCurl(const TCurl &) = delete;
-    TCurl &operator=(const TCurl &) = delete;
-
-    void Login(const QString &User, const QString &Password)
-    {
-        user = User.toUtf8();
-        password = Password.toUtf8();
-        curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
-    }
-    void Url(const QByteArray &U)
-    {
-        url = U;
-        curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    }
-    curl_slist *Append(curl_slist *&L, const QByteArray &Line)
-    {
-        L = curl_slist_append(L, Line.constData());
-        return L;
-    }
-    // Runs the session; raises with What and the library's explanation when it fails.
-    void Perform(const QString &What)
-    {
-        err[0] = 0;
-        const CURLcode Rc = curl_easy_perform(h);
-        if (Rc != CURLE_OK) {
-            QString Why = QString::fromUtf8(err).trimmed();
-            if (Why.isEmpty()) Why = QString::fromUtf8(curl_easy_strerror(Rc));
-            throw Exception(QStringLiteral("%1: %2").arg(What, Why));
-        }
-    }
-
-    CURL *h = nullptr;
-    curl_slist *list = nullptr;
-    curl_slist *list2 = nullptr;
-    char err[CURL_ERROR_SIZE] = {};
+    TCurl() : TCurl(TransferSettings()) {}
 
 private:
-    QByteArray url, user, password, caFile;
+    explicit TCurl(const TTransferSettings &S) : TCurlSession(S.CAFile)
+    {
+        curl_easy_setopt(Handle(), CURLOPT_CONNECTTIMEOUT, long(std::max(1, S.ConnectTimeoutSec)));
+        curl_easy_setopt(Handle(), CURLOPT_SERVER_RESPONSE_TIMEOUT, long(std::max(1, S.StallTimeoutSec)));
+        curl_easy_setopt(Handle(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(Handle(), CURLOPT_LOW_SPEED_TIME, long(std::max(1, S.StallTimeoutSec)));
+    }
 };
 
 struct TFtpTarget {
@@ -150,11 +87,11 @@ QByteArray FtpUrl(const TFtpTarget &T, const QString &Path)
 
 void SetupFtp(TCurl &C, const TFtpTarget &T, const QString &User, const QString &Password)
 {
-    C.Login(User, Password);
-    curl_easy_setopt(C.h, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(C.h, CURLOPT_FTP_USE_EPSV, 1L);
-    curl_easy_setopt(C.h, CURLOPT_USE_SSL, long(T.RequireTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
-    curl_easy_setopt(C.h, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+    C.SetLogin(User, Password);
+    curl_easy_setopt(C.Handle(), CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(C.Handle(), CURLOPT_FTP_USE_EPSV, 1L);
+    curl_easy_setopt(C.Handle(), CURLOPT_USE_SSL, long(T.RequireTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    curl_easy_setopt(C.Handle(), CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
 }
 
 QString ServerText(const TFtpTarget &T)
@@ -211,16 +148,16 @@ int UploadFileOnFTP(const QString &FileName, const QString &FtpAddress, const QS
             throw Exception(QStringLiteral("Името на файла „%1“ не може да се използва на FTP сървъра").arg(Name));
         TCurl C;
         SetupFtp(C, T, UserName, Password);
-        C.Url(FtpUrl(T, T.Dir + StoreName));
-        curl_easy_setopt(C.h, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(C.h, CURLOPT_READFUNCTION, ReadFromFile);
-        curl_easy_setopt(C.h, CURLOPT_READDATA, &F);
-        curl_easy_setopt(C.h, CURLOPT_INFILESIZE_LARGE, curl_off_t(Fi.size()));
+        C.SetUrl(FtpUrl(T, T.Dir + StoreName));
+        curl_easy_setopt(C.Handle(), CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(C.Handle(), CURLOPT_READFUNCTION, ReadFromFile);
+        curl_easy_setopt(C.Handle(), CURLOPT_READDATA, &F);
+        curl_easy_setopt(C.Handle(), CURLOPT_INFILESIZE_LARGE, curl_off_t(Fi.size()));
         if (TempName && StoreName != Name) {
             // Run in the target folder once the file is stored.
-            C.Append(C.list, "RNFR " + StoreName.toUtf8());
-            C.Append(C.list, "RNTO " + Name.toUtf8());
-            curl_easy_setopt(C.h, CURLOPT_POSTQUOTE, C.list);
+            C.Append(C.List, "RNFR " + StoreName.toUtf8());
+            C.Append(C.List, "RNTO " + Name.toUtf8());
+            curl_easy_setopt(C.Handle(), CURLOPT_POSTQUOTE, C.List);
         }
         C.Perform(QStringLiteral("Неуспешно качване на „%1“ на FTP сървъра %2").arg(Name, ServerText(T)));
         return 0;
@@ -249,9 +186,9 @@ int DownloadFileFromFTP(const QString &RemoteName, const QString &LocalDir, cons
                 throw Exception(QStringLiteral("Файлът „%1“ не може да бъде записан").arg(Target));
             TCurl C;
             SetupFtp(C, T, UserName, Password);
-            C.Url(FtpUrl(T, T.Dir + RemoteName));
-            curl_easy_setopt(C.h, CURLOPT_WRITEFUNCTION, WriteToFile);
-            curl_easy_setopt(C.h, CURLOPT_WRITEDATA, &Out);
+            C.SetUrl(FtpUrl(T, T.Dir + RemoteName));
+            curl_easy_setopt(C.Handle(), CURLOPT_WRITEFUNCTION, WriteToFile);
+            curl_easy_setopt(C.Handle(), CURLOPT_WRITEDATA, &Out);
             try {
                 C.Perform(
                     QStringLiteral("Неуспешно изтегляне на „%1“ от FTP сървъра %2").arg(RemoteName, ServerText(T)));
@@ -265,11 +202,11 @@ int DownloadFileFromFTP(const QString &RemoteName, const QString &LocalDir, cons
         if (DeleteAfter) {
             TCurl C;
             SetupFtp(C, T, UserName, Password);
-            C.Url(FtpUrl(T, QString()));
-            curl_easy_setopt(C.h, CURLOPT_NOBODY, 1L);
-            curl_easy_setopt(C.h, CURLOPT_WRITEFUNCTION, Discard);
-            C.Append(C.list, "DELE " + (T.Dir + RemoteName).toUtf8());
-            curl_easy_setopt(C.h, CURLOPT_QUOTE, C.list);
+            C.SetUrl(FtpUrl(T, QString()));
+            curl_easy_setopt(C.Handle(), CURLOPT_NOBODY, 1L);
+            curl_easy_setopt(C.Handle(), CURLOPT_WRITEFUNCTION, Discard);
+            C.Append(C.List, "DELE " + (T.Dir + RemoteName).toUtf8());
+            curl_easy_setopt(C.Handle(), CURLOPT_QUOTE, C.List);
             C.Perform(QStringLiteral("Неуспешно изтриване на „%1“ от FTP сървъра %2").arg(RemoteName, ServerText(T)));
         }
         return 0;
@@ -285,9 +222,9 @@ bool TestFTPConnection(const QString &FtpAddress, const QString &UserName, const
         const TFtpTarget T = FtpTarget(FtpAddress, Port);
         TCurl C;
         SetupFtp(C, T, UserName, Password);
-        C.Url(FtpUrl(T, QString()));
-        curl_easy_setopt(C.h, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(C.h, CURLOPT_WRITEFUNCTION, Discard);
+        C.SetUrl(FtpUrl(T, QString()));
+        curl_easy_setopt(C.Handle(), CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(C.Handle(), CURLOPT_WRITEFUNCTION, Discard);
         C.Perform(QStringLiteral("Няма връзка с FTP сървъра %1").arg(ServerText(T)));
         return true;
     } catch (const std::exception &) {
@@ -469,21 +406,21 @@ bool SendMail(const QString &Host, const QString &UserName, const QString &Passw
         }
 
         TCurl C;
-        C.Login(UserName, Password);
+        C.SetLogin(UserName, Password);
         QString HostPart = H;
         if (HostPart.contains(u':') && !HostPart.startsWith(u'[')) HostPart = u'[' + HostPart + u']';
-        C.Url("smtp://" + HostPart.toUtf8() + ':' + QByteArray::number(Port ? Port : 25));
-        curl_easy_setopt(C.h, CURLOPT_PROTOCOLS_STR, "smtp");
-        curl_easy_setopt(C.h, CURLOPT_USE_SSL, long(UseTLS ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+        C.SetUrl("smtp://" + HostPart.toUtf8() + ':' + QByteArray::number(Port ? Port : 25));
+        curl_easy_setopt(C.Handle(), CURLOPT_PROTOCOLS_STR, "smtp");
+        curl_easy_setopt(C.Handle(), CURLOPT_USE_SSL, long(UseTLS ? CURLUSESSL_ALL : CURLUSESSL_TRY));
         const QByteArray MailFrom = "<" + From.toUtf8() + ">";
-        curl_easy_setopt(C.h, CURLOPT_MAIL_FROM, MailFrom.constData());
-        for (const QString &A : To) C.Append(C.list, "<" + A.toUtf8() + ">");
-        curl_easy_setopt(C.h, CURLOPT_MAIL_RCPT, C.list);
+        curl_easy_setopt(C.Handle(), CURLOPT_MAIL_FROM, MailFrom.constData());
+        for (const QString &A : To) C.Append(C.List, "<" + A.toUtf8() + ">");
+        curl_easy_setopt(C.Handle(), CURLOPT_MAIL_RCPT, C.List);
         TUpload Up{Msg, 0};
-        curl_easy_setopt(C.h, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(C.h, CURLOPT_READFUNCTION, ReadMessage);
-        curl_easy_setopt(C.h, CURLOPT_READDATA, &Up);
-        curl_easy_setopt(C.h, CURLOPT_INFILESIZE_LARGE, curl_off_t(Msg.size()));
+        curl_easy_setopt(C.Handle(), CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(C.Handle(), CURLOPT_READFUNCTION, ReadMessage);
+        curl_easy_setopt(C.Handle(), CURLOPT_READDATA, &Up);
+        curl_easy_setopt(C.Handle(), CURLOPT_INFILESIZE_LARGE, curl_off_t(Msg.size()));
         C.Perform(QStringLiteral("Писмото не е изпратено през %1:%2").arg(H).arg(Port ? Port : 25));
         return true;
     } catch (const std::exception &e) {

@@ -4,20 +4,19 @@
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
 #include "base/forms/FormCatalogue.h"
+#include "base/services/HttpService.h"
+#include "base/services/ServiceSettings.h"
 #include "base/utils/CommonUtilsLists.h"
 #include "base/utils/CommonUtilsXml.h"
 #include "base/utils/ErrLogUtils.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
-#include <QtCore/QUrl>
 #include <QtXml/QDomDocument>
 
-#include <curl/curl.h>
 #include <qrencode.h>
 
 #include <arpa/inet.h>
@@ -96,41 +95,6 @@ THttpTimeouts &timeouts()
 {
     static THttpTimeouts t;
     return t;
-}
-
-size_t appendBody(char *data, size_t size, size_t count, void *target)
-{
-    static_cast<QByteArray *>(target)->append(data, qsizetype(size * count));
-    return size * count;
-}
-
-// Keeps the last status line of the answer ("HTTP/1.1 404 Not Found"); redirects bring several.
-size_t readHeader(char *data, size_t size, size_t count, void *target)
-{
-    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
-    if (line.startsWith("HTTP/")) *static_cast<QByteArray *>(target) = line;
-    return size * count;
-}
-
-// Ends a transfer whose received byte count has stood still for ReadMs since the connection was made.
-struct TReadWatch {
-    CURL *curl = nullptr;
-    int readMs = 0;
-    curl_off_t received = -1;
-    QElapsedTimer since;
-};
-
-int watchRead(void *data, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t)
-{
-    auto *w = static_cast<TReadWatch *>(data);
-    curl_off_t connected = 0;
-    curl_easy_getinfo(w->curl, CURLINFO_CONNECT_TIME_T, &connected);
-    if (connected <= 0 || dlnow != w->received || !w->since.isValid()) {
-        w->received = connected <= 0 ? -1 : dlnow;
-        w->since.start();
-        return 0;
-    }
-    return w->since.elapsed() > w->readMs ? 1 : 0;
 }
 
 void putLe(QByteArray &b, quint32 v, int bytes)
@@ -271,48 +235,24 @@ THttpTimeouts HttpTimeouts()
 bool GetHTMLText(const QString &URL, QString &Text)
 {
     const QString failed = msg("err_Pelvadrum_GettingJsonString", QStringLiteral("Грешка при получаване на данни от "));
-    const QUrl url(URL, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        Text = failed + QLatin1Char('\'') + URL + QLatin1Char('\'');
-        return false;
-    }
-    std::unique_ptr<CURL, void (*)(CURL *)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) {
-        Text = failed + QLatin1Char('\'') + URL + QLatin1Char('\'');
-        return false;
-    }
+    const TServiceSettings settings = ServiceSettings();
     const THttpTimeouts t = timeouts();
-    const QByteArray address = url.toEncoded();
-    QByteArray body, status;
-    CURL *c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, address.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(1, t.ConnectMs)));
-    TReadWatch watch;
-    watch.curl = c;
-    watch.readMs = qMax(1, t.ReadMs);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, watchRead);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &watch);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, readHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &status);
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
-    const CURLcode rc = curl_easy_perform(c);
-    long code = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
-    if (rc == CURLE_OK && code > 0 && code < 400) {
-        Text = QString::fromUtf8(body);
+    THttpRequest request;
+    request.Url = URL;
+    request.CAFile = settings.CAFile;
+    request.MaxAnswerBytes = settings.MaxAnswerBytes;
+    request.ConnectTimeoutMs = qMax(1, t.ConnectMs);
+    request.TimeoutMs = 0;
+    request.StallTimeoutMs = qMax(1, t.ReadMs);
+    request.FollowRedirects = true;
+    request.AcceptCompressed = true;
+    const THttpAnswer answer = HttpCall(request);
+    if (answer.Ok() && answer.Status > 0 && answer.Status < 400) {
+        Text = QString::fromUtf8(answer.Body);
         return true;
     }
-    Text = status.isEmpty() ? failed + QLatin1Char('\'') + URL + QLatin1Char('\'') : QString::fromUtf8(status);
+    Text = answer.StatusLine.isEmpty() ? failed + QLatin1Char('\'') + URL + QLatin1Char('\'')
+                                       : QString::fromUtf8(answer.StatusLine);
     return false;
 }
 

@@ -46,9 +46,11 @@ struct STEMWERK_API THttpTimeouts {
 STEMWERK_API void SetHttpTimeouts(const THttpTimeouts &Timeouts);
 STEMWERK_API THttpTimeouts HttpTimeouts();
 
-// An HTTP GET of URL (http or https only; certificates verified). True with Text = the response body (read as
-// UTF-8) for a status below 400; otherwise False with Text = the response's status line, or, without one
-// (no answer, time-out, bad address), the message err_Pelvadrum_GettingJsonString followed by 'URL'.
+// An HTTP GET of URL through the outside-service layer (base/services/HttpService.h: http or https only,
+// certificates verified against the authorities of the settings, the answer bounded by their size, redirects
+// followed). True with Text = the response body (read as UTF-8) for a status below 400; otherwise False with
+// Text = the response's status line, or, without one (no answer, time-out, bad address), the message
+// err_Pelvadrum_GettingJsonString followed by 'URL'.
 STEMWERK_API bool GetHTMLText(const QString &URL, QString &Text);
 
 // S decoded as Base64 (RFC 4648; blanks and line breaks ignored) and read as UTF-8 text; empty for a text that
