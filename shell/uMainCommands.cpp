@@ -2,6 +2,7 @@
 // persisted action states.
 #include "shell/uMain.h"
 
+#include "base/update/uChangesLog.h"
 #include "base/forms/DeviceFactories.h"
 #include "base/utils/CommonUtilsMessages.h"
 #include "shell/ServerCommands.h"
@@ -226,7 +227,13 @@ void TfMain::acHelpContentsExecute(TObject *)
 
 void TfMain::acChangesLogExecute(TObject *)
 {
-    ShowNotAvailableYet(QStringLiteral("TfMain.acChangesLogExecute"), QStringLiteral("Какво ново"));
+    auto *changes = new TfChangesLog(this);
+    changes->AfterConstruction();
+    struct Free {
+        TfChangesLog *w;
+        ~Free() { FreeComponentNow(w); }
+    } freeWindow{changes};
+    changes->ShowModal();
 }
 
 void TfMain::acRemoteSupportExecute(TObject *)

@@ -396,12 +396,22 @@ TEST_F(MainWindowTest, CommandsOfLaterWindowsSayTheyAreNotAvailableYet)
     main->ChooseTransferFile = [] { return QString(); };
     main->InfoImportExecute(main);
     EXPECT_EQ(logged.size(), 1);
-    // The changes log, help and remote support: a message and a log line each.
-    for (const char *action : {"acChangesLog", "acHelpContents", "acRemoteSupport"}) {
+    // Help and remote support: a message and a log line each.
+    for (const char *action : {"acHelpContents", "acRemoteSupport"}) {
         ui.ExpectMessage(mrOk, "още не е налично");
         main->Action(QString::fromLatin1(action))->Execute();
     }
-    EXPECT_EQ(logged.size(), 4);
+    EXPECT_EQ(logged.size(), 3);
+    // The changes log opens its window modally, with the server's changes in it.
+    QString shown;
+    ui.ExpectModal(
+        [&shown](TCustomForm *f) {
+            shown = f->Caption();
+            f->SetModalResult(mrCancel);
+        },
+        "TfChangesLog");
+    main->Action(QStringLiteral("acChangesLog"))->Execute();
+    EXPECT_EQ(shown, QStringLiteral("Какво ново"));
 }
 
 TEST_F(MainWindowTest, ATabClosesByItsButtonOrAMiddleClickOnly)
