@@ -16,6 +16,7 @@ PKGS=(
   libzint-dev
   libminizip-dev libfreexl-dev
   python3-xlwt
+  unrtf
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -22,5 +22,16 @@ CORVAN_REPORT_API QByteArray WriteRtf(const QTextDocument &Document);
 // it cannot be read), and the RTF of an HTML text.
 CORVAN_REPORT_API QString RtfToHtml(const QByteArray &Rtf, QString *Error = nullptr);
 CORVAN_REPORT_API QByteArray HtmlToRtf(const QString &Html);
+// The reader's limits: a text beyond them is refused with a reason rather than exhausting the stack or the
+// memory. Process-wide; tests lower them.
+struct TRtfReadLimits {
+    int MaxDepth = 200;                      // nested groups
+    qsizetype MaxBytes = 16 * 1024 * 1024;   // the RTF text
+    int MaxParagraphs = 200000;
+};
+CORVAN_REPORT_API TRtfReadLimits &RtfReadLimits();
+
+// The plain text of an HTML text, its lines joined with CR LF (as a memo's text is).
+CORVAN_REPORT_API QString HtmlToPlainText(const QString &Html);
 // True when the text starts as an RTF text does ("{\rtf").
 CORVAN_REPORT_API bool IsRtfText(const QByteArray &Text);

@@ -26,12 +26,15 @@ public:
     const QList<TTextColorRun> &ColorRuns() const { return m_runs; }
 
     // Formatted content: an HTML text (as RtfToHtml of platform/report/RtfText.h gives it) shown with its
-    // formatting; an empty one goes back to the plain text. SetText drops it.
+    // formatting, Text() being its plain text (lines joined with CR LF); an empty one goes back to the plain text.
+    // SetText drops it, as do the user's edits.
     void SetRichText(const QString &Html);
     const QString &RichText() const { return m_rich; }
     // Web addresses of the text are shown as links (bare addresses too) and a click on one runs OnLinkClick.
     bool AutoUrlDetect = false;
     TEvent<void(TObject *Sender, const QString &Url)> OnLinkClick;
+    // A link was clicked: runs OnLinkClick with its address (nothing when none is set).
+    void LinkClick(const QString &Url);
 
 private:
     QList<TTextColorRun> m_runs;
