@@ -5,10 +5,13 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/DataModuleAdapters.h"
 #include "base/connection/uServerMethods.h"
+#include "platform/report/RtfText.h"
+#include "platform/ui/RichEdit.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/Application.h"
 #include "testkit/ClientFixture.h"
 
+#include <QtCore/QFile>
 #include <gtest/gtest.h>
 
 // Its own scope: the test files of an executable are compiled together in batches.
@@ -79,6 +82,43 @@ TEST_F(ChangesLogServerTest, TheWindowShowsTheNewChangesAndAllOfThemOnTheCheckBo
     EXPECT_TRUE(w->cbNewOnly->Checked());
     w->cbNewOnlyClick(w->cbNewOnly);
     EXPECT_EQ(QString::fromLatin1(w->ChangesText), changes("0"));
+    FreeComponentNow(w);
+}
+
+// The text is shown with its formatting, its links open through the window's opener, and it is saved as RTF.
+TEST_F(ChangesLogServerTest, TheChangesAreShownWithLinksAndSavedAsRtf)
+{
+    auto *w = new TfChangesLog(nullptr);
+    w->AfterConstruction();
+    QStringList opened;
+    w->OnOpenLink = [&opened](const QString &url) { opened << url; };
+    w->LoadChanges();
+    EXPECT_FALSE(w->mChanges->RichText().isEmpty());
+    const QString shown = w->mChanges->Text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Версия 1.1.0.0"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("„Какво ново“")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("1.0.1.0")));
+    EXPECT_TRUE(w->mChanges->AutoUrlDetect);
+    w->mChanges->LinkClick(QStringLiteral("https://corvan.example.bg/novo"));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("https://corvan.example.bg/novo")});
+
+    const QString file = root + QStringLiteral("changes.rtf");
+    ui.ExpectSaveFile(file);
+    w->acExportToFileExecute(w);
+    const QList<TShownItem> asked = ui.ShownOf(TShownKind::SaveFile);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.at(0).File.FileName, QStringLiteral("CorvanChangesLog.rtf"));
+    EXPECT_EQ(asked.at(0).File.Filter, QStringLiteral("Rich Text Format (*.rtf)|*.rtf"));
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray rtf = saved.readAll();
+    EXPECT_TRUE(IsRtfText(rtf));
+    QString why;
+    const QString back = RtfToHtml(rtf, &why);
+    EXPECT_TRUE(back.contains(QStringLiteral("Версия 1.1.0.0"))) << why.toStdString();
+    // No file chosen: nothing is written.
+    ui.ExpectSaveFile(QString());
+    w->acExportToFileExecute(w);
     FreeComponentNow(w);
 }
 

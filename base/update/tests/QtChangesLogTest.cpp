@@ -7,6 +7,7 @@
 
 #include "base/update/tests/UpdateFtpServer.h"
 #include "platform/qt/QtUIService.h"
+#include "platform/report/RtfText.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/RichEdit.h"
 #include "platform/ui/StdCtrls.h"
@@ -88,8 +89,12 @@ TEST_F(QtChangesLogTest, TheCheckBoxAndTheLabelToggleAndEveryWayOutCloses)
                  EXPECT_TRUE(realevents::Click(w->lblShowAll));
                  EXPECT_TRUE(waitUntil([w] { return !w->cbNewOnly->Checked(); }, "the new changes asked for"));
                  if (first) {
-                     w->mChanges->SetText(QStringLiteral("Версия 1.1.0.0\r\nНов прозорец „Какво ново“.\r\n"
-                                                         "Подробности: https://corvan.example.bg/novo"));
+                     w->mChanges->SetRichText(
+                         RtfToHtml("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Segoe UI;}}\\f0\\fs20{\\pard\\b\\fs24 "
+                                   "\\'c2\\'e5\\'f0\\'f1\\'e8\\'ff 1.1.0.0\\par}{\\pard \\'cd\\'ee\\'e2 "
+                                   "\\'ef\\'f0\\'ee\\'e7\\'ee\\'f0\\'e5\\'f6.\\par}{\\pard "
+                                   "https://corvan.example.bg/novo\\par}}"));
+                     EXPECT_TRUE(w->mChanges->Text().contains(QStringLiteral("Версия 1.1.0.0")));
                      settle(60);
                      save(TQtUIService::Grab(w), QStringLiteral("changes_log"));
                  }
