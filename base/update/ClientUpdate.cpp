@@ -328,6 +328,7 @@ void TClientUpdate::DownloadManifest(const TUpdateWorkEvent &OnWork)
                                        "сума, подадена от сървъра.")
                             .arg(Name));
     m_manifest = ParseUpdateManifest(Text);
+    m_manifest.remove(Name);   // a line for the manifest itself cannot hold its digest: it is not installed
     for (const QString &Listed : std::as_const(m_listing))
         if (Listed != Name && !m_manifest.contains(Listed))
             throw Exception(

@@ -351,6 +351,9 @@ void TfChangesLog::FormCloseQuery(TObject *, bool &CanClose)
                                                   "Продължавате ли?"));
         Text.replace(QLatin1String("%s"), Count);
         if (MessageDlgEx(Text, mtError, MsgButtons({mbYes, mbNo}), 0) != mrYes) return;
+        // The other copies run the replaced program (now the "_bak" file), which the new copy's "-k" does not
+        // find: they are ended here.
+        ::StopProcess(ClientExecutable);
     }
     FRestarting = true;
     RestartClient();

@@ -376,7 +376,7 @@ TEST_F(ClientUpdateTest, TheRestartPassesTheLoginInAFileOnlyTheUserCanRead)
     LocalData.CompanyID = QStringLiteral("1");
     LocalData.BGId = QStringLiteral("2");
     LocalData.LanguageID = QStringLiteral("BUL");
-    std::vector<std::unique_ptr<QProcess>> copies;
+
     struct Case {
         int others;
         TModalResult answer;   // to the other-copies question
@@ -385,11 +385,18 @@ TEST_F(ClientUpdateTest, TheRestartPassesTheLoginInAFileOnlyTheUserCanRead)
     } cases[] = {{0, mrNone, "", true}, {1, mrYes, "едно", true}, {2, mrNo, "2", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.others);
+        std::vector<std::unique_ptr<QProcess>> copies;
         while (int(copies.size()) < c.others) {
             copies.push_back(std::make_unique<QProcess>());
             copies.back()->start(client, {"30"});
             ASSERT_TRUE(copies.back()->waitForStarted(5000));
         }
+        const auto endCopies = [&copies] {
+            for (auto &p : copies) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        };
         std::unique_ptr<TfChangesLog, void (*)(TfChangesLog *)> w(window(QByteArray()),
                                                                   [](TfChangesLog *f) { FreeComponentNow(f); });
         w->Update = false;
@@ -410,6 +417,9 @@ TEST_F(ClientUpdateTest, TheRestartPassesTheLoginInAFileOnlyTheUserCanRead)
         EXPECT_TRUE(canClose);
         EXPECT_EQ(Application()->Terminated(), c.restarted);
         Application()->ClearTerminated();
+        // The other copies are ended when the user agreed, left running when not.
+        for (auto &p : copies) EXPECT_EQ(p->waitForFinished(c.restarted ? 5000 : 0), c.restarted);
+        endCopies();
         if (!c.restarted) {
             EXPECT_TRUE(started.isEmpty());
             continue;
@@ -433,10 +443,6 @@ TEST_F(ClientUpdateTest, TheRestartPassesTheLoginInAFileOnlyTheUserCanRead)
         EXPECT_EQ(a.BGId, "2");
         EXPECT_EQ(a.LanguageId, "BUL");
         EXPECT_FALSE(QFileInfo::exists(file));
-    }
-    for (auto &p : copies) {
-        p->kill();
-        p->waitForFinished(5000);
     }
     LocalData = TLocalData();
 }
