@@ -9,6 +9,7 @@
 #include "base/connection/LocalData.h"
 #include "base/connection/uLogin.h"
 #include "base/connection/uMessageForm.h"
+#include "base/update/RestartLogin.h"
 #include "base/forms/Packages.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -16,6 +17,7 @@
 #include "base/utils/CommonUtilsIni.h"
 #include "base/utils/CommonUtilsSystem.h"
 #include "base/utils/ErrLogUtils.h"
+#include "base/utils/ProcessUtils.h"
 #include "base/utils/uCorvanUtilsAppearance.h"
 #include "platform/qt/QtUIService.h"
 
@@ -41,6 +43,7 @@ QString ClientUsage()
         "  m, -m         стартира скрит в областта за уведомяване (само като първи аргумент)\n"
         "  -u -p -c -b -l  автоматичен вход: потребител, парола, фирма, обект, език\n"
         "  -a xmlTransfer -f <папка>  пренос на данни без главен прозорец\n"
+        "  --login-file <файл>  автоматичен вход с данните от файла (само за потребителя), който се изтрива\n"
         "  --selftest    тест на всички екрани от менюто след автоматичния вход (без прозорци за потребителя)\n");
 }
 
@@ -48,13 +51,15 @@ TClientArgs ParseClientArgs(const QStringList &Args)
 {
     TClientArgs a;
     a.Count = int(Args.size());
-    static const QStringList pairs = {"-a", "-u", "-p", "-c", "-l", "-b", "-f"};
+    static const QStringList pairs = {"-a", "-u", "-p", "-c", "-l", "-b", "-f", LoginFileSwitch()};
     for (int i = 0; i < Args.size(); ++i) {
         const QString &s = Args.at(i);
         const QString low = s.toLower();
         if (low == QLatin1String("-k")) {
             if (a.Count >= 2) ++a.StopCount;
             if (i == 0 && s == QLatin1String("-k")) a.StopAfterStart = true;
+            // "-k All" (the restart after an update): the word belongs to the switch.
+            if (i + 1 < Args.size() && Args.at(i + 1).compare(QLatin1String("All"), Qt::CaseInsensitive) == 0) ++i;
             continue;
         }
         if (i == 0 && (s == QLatin1String("m") || s == QLatin1String("M") || s == QLatin1String("-m"))) {
@@ -95,45 +100,6 @@ QString NoCommandLineUserText()
 {
     return QStringLiteral("Командният ред няма потребител (-u): автоматичният вход ще бъде отказан. "
                           "Стартирайте без аргументи за входа с диалог или добавете -u -p -c -b -l.");
-}
-
-// ---- other copies of the client ----
-
-namespace {
-QString selfExecutable()
-{
-    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-}
-}
-
-QList<pid_t> SameClientProcesses(const QString &ExecutablePath)
-{
-    QList<pid_t> found;
-    const QString exe = ExecutablePath.isEmpty() ? selfExecutable() : QFileInfo(ExecutablePath).canonicalFilePath();
-    if (exe.isEmpty()) return found;
-    const pid_t self = getpid();
-    const uid_t uid = getuid();
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &e : entries) {
-        bool ok = false;
-        const pid_t pid = pid_t(e.toInt(&ok));
-        if (!ok || pid == self) continue;
-        struct stat st {};
-        if (::stat(QStringLiteral("/proc/%1").arg(pid).toLocal8Bit().constData(), &st) != 0 || st.st_uid != uid)
-            continue;
-        // Another user's process cannot be read here; a process that ended meanwhile has no link any more.
-        const QString target = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-        if (!target.isEmpty() && target == exe) found.append(pid);
-    }
-    return found;
-}
-
-QList<pid_t> StopProcess(const QString &ExecutablePath)
-{
-    QList<pid_t> stopped;
-    for (pid_t pid : SameClientProcesses(ExecutablePath))
-        if (::kill(pid, SIGTERM) == 0) stopped.append(pid);
-    return stopped;
 }
 
 // ---- splash ----
@@ -303,7 +269,7 @@ int RunClient(const QStringList &Args)
     // which a command line without a user refuses: the program then ends and says why.
     const bool commandLineLogin = args.Count > 0;
     if (commandLineLogin && args.LoginArgs.indexOf(QStringLiteral("-u")) < 0 &&
-        args.LoginArgs.indexOf(QStringLiteral("-U")) < 0)
+        args.LoginArgs.indexOf(QStringLiteral("-U")) < 0 && args.LoginArgs.indexOf(LoginFileSwitch()) < 0)
         std::fprintf(stderr, "%s\n", NoCommandLineUserText().toUtf8().constData());
     auto login = [dm, commandLineLogin] { return commandLineLogin ? dm->AutoServerLogin() : dm->ManualServerLogin(); };
     dm->Production()->Login.OnManualLogin = login;

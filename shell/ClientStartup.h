@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ui/Forms.h"
+#include "base/utils/ProcessUtils.h"
 #include "base/utils/uCorvanIntf.h"
 
 #include <QtCore/QString>
@@ -29,12 +30,6 @@ TClientArgs ParseClientArgs(const QStringList &Args);
 QString ClientUsage();
 // What the program says when its arguments ask for the command-line login without a user.
 QString NoCommandLineUserText();
-
-// Ends every other running process of the same user whose executable is the given file (this client's own by
-// default), found through /proc; the calling process is spared. Returns the ids signalled.
-QList<pid_t> StopProcess(const QString &ExecutablePath = QString());
-// The processes StopProcess would end, without ending them.
-QList<pid_t> SameClientProcesses(const QString &ExecutablePath = QString());
 
 class TfSplashForm : public TForm, public ISplashIntf {
 public:

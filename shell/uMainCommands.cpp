@@ -3,6 +3,7 @@
 #include "shell/uMain.h"
 #include "base/forms/HelpTopics.h"
 
+#include "base/update/uChangesLog.h"
 #include "base/forms/DeviceFactories.h"
 #include "base/utils/CommonUtilsMessages.h"
 #include "shell/ServerCommands.h"
@@ -227,7 +228,13 @@ void TfMain::acHelpContentsExecute(TObject *)
 
 void TfMain::acChangesLogExecute(TObject *)
 {
-    ShowNotAvailableYet(QStringLiteral("TfMain.acChangesLogExecute"), QStringLiteral("Какво ново"));
+    auto *changes = new TfChangesLog(this);
+    changes->AfterConstruction();
+    struct Free {
+        TfChangesLog *w;
+        ~Free() { FreeComponentNow(w); }
+    } freeWindow{changes};
+    changes->ShowModal();
 }
 
 void TfMain::acRemoteSupportExecute(TObject *)

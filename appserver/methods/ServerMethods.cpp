@@ -281,6 +281,9 @@ void logIn(TCall &c)
         conf.append(Variant(
             option(db, QStringLiteral("UpdateAsk")).isEmpty() ? 1 : option(db, QStringLiteral("UpdateAsk")).toInt()));
         conf.append(Variant(version));
+        // Element 8: the SHA-256 digest of the update folder's manifest, so the client checks the downloaded files
+        // against what this logged-in connection says, not only against the FTP server.
+        conf.append(Variant(option(db, QStringLiteral("UpdateManifestSha256")).trimmed().toLower()));
     }
     c.V[7] = Variant(conf);
     c.Result = Variant(0);

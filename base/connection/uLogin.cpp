@@ -6,6 +6,8 @@
 #include "base/connection/uFingerPrintScanners.h"
 #include "base/connection/uServerMethods.h"
 #include "base/exchange/uImportXMLSet.h"
+#include "base/update/RestartLogin.h"
+#include "base/update/uChangesLog.h"
 #include "platform/net/NetErrors.h"
 #include "base/utils/CommonUtilsEncode.h"
 #include "base/utils/CommonUtilsIni.h"
@@ -142,22 +144,27 @@ QString refusalText(TDM &dm, int answer, const QString &suffix)
     }
 }
 
-// The update offer: nothing when the server names no other client version. No updater exists here, so an offer
-// is written to the error log and skipped; the login goes on.
-void updateCheck(TDM &dm, const Variant &conf, const QString &suffix, const QString &procName)
+// The update offer: nothing when the server names no other client version. The built-in updater always runs (the
+// external updater program does not exist on this system, so UseNewUpdater counts as "0"): with element 6 not 0
+// the user is asked first; the update window's modal result, mrNone when it was not shown.
+TModalResult updateCheck(TDM &dm, const Variant &conf, const QString &suffix, const QString &procName)
 {
+    TModalResult result = mrNone;
     SessionLogged(procName, [&] {
         const QString question =
             ServerConstantText(*dm.GetServerMethods(), QStringLiteral("que_UpdateCorvanClient"), suffix);
-        Q_UNUSED(question);
         if (!conf.IsArray() || conf.Count() == 0 || conf.HighBound() <= 1) return;
-        const QString expected = conf.HighBound() >= 7 ? VarToStr(conf[conf.LowBound() + 7]) : QString();
+        auto element = [&conf](int n) {
+            return conf.HighBound() >= conf.LowBound() + n ? VarToStr(conf[conf.LowBound() + n]) : QString();
+        };
+        const QString expected = element(7);
         if (expected == ClientVersionText()) return;
-        TELException log(QStringLiteral("The server offers client version %1 (this client is %2); no client updater "
-                                        "is installed, the update is skipped")
-                             .arg(expected, ClientVersionText()),
-                         procName);
+        if (element(6).trimmed().toInt() != 0 &&
+            MessageDlgEx(question, mtConfirmation, MsgButtons({mbYes, mbNo}), 0) != mrYes)
+            return;
+        result = ShowClientUpdate(&dm, {element(2), element(3), element(4), element(5), element(8)});
     });
+    return result;
 }
 
 }   // namespace
@@ -207,6 +214,20 @@ TAutoLoginArgs ParseAutoLoginArgs(const QStringList &args, const QString &exeFol
         else if (sw == QLatin1String("-f"))
             a.InfoFileName = folder + QLatin1Char('/') + value + QLatin1Char('/') + QStringLiteral("Info_") + value +
                 QStringLiteral(".xml");
+        else if (sw == LoginFileSwitch()) {
+            // The login of a client restarted after its update: read once from a file only the user can read.
+            a.FromLoginFile = true;
+            try {
+                const TRestartLogin l = ReadRestartLoginFile(value);
+                a.UserName = l.UserName;
+                a.Password = l.Password;
+                a.CompanyID = l.CompanyID;
+                a.BGId = l.BGId;
+                a.LanguageId = l.LanguageId;
+            } catch (const std::exception &e) {
+                TELException(ErrorMessageOf(e), QStringLiteral("TDM.AutoServerLogin"));
+            }
+        }
     }
     return a;
 }
@@ -698,7 +719,10 @@ bool TDM::ManualServerLogin()
                 }
                 LoadLocalData(dlg->cbUser->Text(), digest, objectItem ? dlg->cbObject->Text() : QString(),
                               dlg->cbCompany->Text(), languageId, userCode, objectId, companyId);
-                updateCheck(*this, conf, attemptSuffix, QStringLiteral("TDM.ManualServerLogin"));
+                if (const TModalResult updateResult =
+                        updateCheck(*this, conf, attemptSuffix, QStringLiteral("TDM.ManualServerLogin"));
+                    updateResult != mrNone)
+                    result = updateResult;
                 // The steps after an accepted login log their own failures; a session lost among them ends the
                 // login as a lost server does, never as a session that is silently not logged in.
                 if (success && SessionLost())
@@ -776,7 +800,15 @@ bool TDM::AutoServerLogin()
         });
         LoadLocalData(args.UserName, args.Password, objectName, companyName, args.LanguageId, args.UserName, args.BGId,
                       args.CompanyID);
-        updateCheck(*this, conf, QStringLiteral("_ENG"), QStringLiteral("TDM.AutoServerLogin"));
+        // A client restarted by its own update does not offer the update again: a server that names a version
+        // the update does not bring would restart it without end.
+        if (args.FromLoginFile) {
+            TELException log(QStringLiteral("The client was restarted by its update; no further update is offered "
+                                            "in this session"),
+                             QStringLiteral("TDM.AutoServerLogin"));
+        } else {
+            updateCheck(*this, conf, QStringLiteral("_ENG"), QStringLiteral("TDM.AutoServerLogin"));
+        }
         // A session lost among the steps after the accepted login ends the login: the program does not go on
         // on a session that is not logged in.
         if (success && SessionLost()) {

@@ -90,8 +90,11 @@ STEMWERK_API QString LanguageSuffixOf(const QString &listText, const QString &pr
 STEMWERK_API QString LanguageSuffixFromIni(const TStrings &userSection);
 
 // The command line's switches and values (arguments after the program's name), read in pairs.
+// "--login-file <path>" reads user, password, company, object and language from a file only the user can read,
+// which it removes (the restart after the client's update, base/update/RestartLogin.h).
 struct STEMWERK_API TAutoLoginArgs {
     QString Action, UserName, Password, CompanyID, LanguageId, BGId, InfoFileName;
+    bool FromLoginFile = false;
 };
 STEMWERK_API TAutoLoginArgs ParseAutoLoginArgs(const QStringList &args, const QString &exeFolder);
 // The arguments the command-line login reads; by default the program's own (after its name). Tests set them.

@@ -34,6 +34,17 @@ TEST(ClientArgs, SwitchesAreReadByPositionAndLetterCase)
         // An upper-case K counts at the start (any case) but not after it (exact).
         {{"-K", "-u", "DEMO"}, true, 1, false, false, false, false, {"-u", "DEMO"}},
         {{"-u", "DEMO", "-k", "-K"}, true, 2, false, false, false, false, {"-u", "DEMO"}},
+        // The restart after an update: "-k All" and the login file, nothing of the login on the command line.
+        {{"-k", "All", "--login-file", "/run/user/1/corvan-login.txt"},
+         true,
+         1,
+         true,
+         false,
+         false,
+         false,
+         {"--login-file", "/run/user/1/corvan-login.txt"}},
+        {{"-k", "All"}, true, 1, true, false, false, false, {}},
+        {{"--login-file"}, false, 0, false, false, false, false, {}},
         // The transfer mode in any letter case never shows the main window.
         {{"-a", "XMLTRANSFER", "-f", "x"}, true, 0, false, true, false, false, {"-a", "XMLTRANSFER", "-f", "x"}},
         {{"-A", "xmlTransfer", "-u", "U"}, true, 0, false, true, false, false, {"-A", "xmlTransfer", "-u", "U"}},

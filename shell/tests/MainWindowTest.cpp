@@ -383,7 +383,7 @@ TEST_F(MainWindowTest, AChangeOfUserKeepsTheScreensOnlyForTheSameSession)
     Application()->SetExitCode(0);
 }
 
-TEST_F(MainWindowTest, CommandsOfLaterWindowsSayTheyAreNotAvailableYet)
+TEST_F(MainWindowTest, TransferHelpChangesLogAndRemoteSupportCommandsAnswer)
 {
     login("SYSADMIN", "admin");
     makeMain();
@@ -398,16 +398,24 @@ TEST_F(MainWindowTest, CommandsOfLaterWindowsSayTheyAreNotAvailableYet)
     main->ChooseTransferFile = [] { return QString(); };
     main->InfoImportExecute(main);
     EXPECT_EQ(logged.size(), 1);
-    // The changes log and remote support: a message and a log line each.
-    for (const char *action : {"acChangesLog", "acRemoteSupport"}) {
-        ui.ExpectMessage(mrOk, "още не е налично");
-        main->Action(QString::fromLatin1(action))->Execute();
-    }
-    EXPECT_EQ(logged.size(), 3);
+    // Remote support: a message and a log line.
+    ui.ExpectMessage(mrOk, "още не е налично");
+    main->Action(QStringLiteral("acRemoteSupport"))->Execute();
+    EXPECT_EQ(logged.size(), 2);
     // Help: the contents page of the help folder beside the program, which this installation has not.
     ui.ExpectMessage(mrOk, "Няма помощ за програмата.");
     main->Action(QStringLiteral("acHelpContents"))->Execute();
-    EXPECT_EQ(logged.size(), 3);
+    EXPECT_EQ(logged.size(), 2);
+    // The changes log opens its window modally, with the server's changes in it.
+    QString shown;
+    ui.ExpectModal(
+        [&shown](TCustomForm *f) {
+            shown = f->Caption();
+            f->SetModalResult(mrCancel);
+        },
+        "TfChangesLog");
+    main->Action(QStringLiteral("acChangesLog"))->Execute();
+    EXPECT_EQ(shown, QStringLiteral("Какво ново"));
 }
 
 TEST_F(MainWindowTest, ATabClosesByItsButtonOrAMiddleClickOnly)

@@ -1,6 +1,7 @@
 // The session: logins against the real application server (the dialog driven by the scripted UI service, and the
 // command line), the session record, texts, pushed messages, user settings and the menu tree; and the pieces
 // that need no server.
+#include "base/update/uChangesLog.h"
 #include "base/connection/DataModule.h"
 #include "base/connection/DataModuleAdapters.h"
 #include "base/connection/MultiLangCaptions.h"
@@ -719,34 +720,56 @@ TEST_F(SessionTest, TheStartOfTheDataModuleWithoutArgumentsLogsInThroughTheDialo
     }
 }
 
-TEST_F(SessionTest, AnUpdateOfferIsLoggedAndSkippedOnlyWhenTheServerExpectsAnotherVersion)
+TEST_F(SessionTest, AnUpdateIsOfferedOnlyWhenTheServerExpectsAnotherVersion)
 {
-    const auto setVersion = [&](const QString &version) {
+    const auto setOptions = [&](const QString &version, const QString &ask) {
         TTestClient admin(server->Port());
         ASSERT_EQ(admin.LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
         ASSERT_EQ(
             admin.S().ExecuteSQLScript(
                 QStringLiteral("UPDATE S_ServerOptions SET Value = '%1' WHERE Name = 'ClientVersion'").arg(version)),
             0);
+        ASSERT_EQ(
+            admin.S().ExecuteSQLScript(QStringLiteral("DELETE FROM S_ServerOptions WHERE Name IN ('UpdateAsk', "
+                                                      "'UpdateSource', 'UpdateManifestSha256');"
+                                                      "INSERT INTO S_ServerOptions (Name, Value) VALUES "
+                                                      "('UpdateAsk', '%1'), ('UpdateSource', 'ftp://127.0.0.1:1'), "
+                                                      "('UpdateManifestSha256', '%2')")
+                                           .arg(ask, QString(64, u'a'))),
+            0);
     };
     writeIni();
     struct Case {
-        QString version;
-        bool offered;
-    } cases[] = {{ClientVersionText(), false}, {QStringLiteral("9.9.9.9"), true}};
+        QString version, ask;
+        TModalResult answer;   // to the question; mrNone: no question
+        bool window;
+    } cases[] = {{ClientVersionText(), QStringLiteral("1"), mrNone, false},
+                 {QStringLiteral("9.9.9.9"), QStringLiteral("1"), mrNo, false},
+                 {QStringLiteral("9.9.9.9"), QStringLiteral("1"), mrYes, true},
+                 {QStringLiteral("9.9.9.9"), QStringLiteral("0"), mrNone, true}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.version.toStdString());
-        setVersion(c.version);
+        SCOPED_TRACE((c.version + u' ' + c.ask + u' ' + QString::number(int(c.answer))).toStdString());
+        setOptions(c.version, c.ask);
         auto dm = connected();
-        logged.clear();
         ui.ExpectModal(fill(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("DEMO"), QStringLiteral("demo")),
                        QStringLiteral("TfLogin"));
-        EXPECT_TRUE(dm->ManualServerLogin());
-        EXPECT_EQ(logged.size(), c.offered ? 1 : 0) << logged.join(u'\n').toStdString();
-        if (c.offered && !logged.isEmpty()) {
-            EXPECT_TRUE(logged.first().contains(QStringLiteral("9.9.9.9")));
-            EXPECT_TRUE(logged.first().contains(QStringLiteral("skipped")));
+        if (c.answer != mrNone) ui.ExpectMessage(c.answer, u("Има нова версия на клиента"));
+        QStringList source;
+        if (c.window) {
+            // The user closes the window before the update begins and confirms the stop.
+            ui.ExpectModal(
+                [&source](TCustomForm *f) {
+                    auto *w = dynamic_cast<TfChangesLog *>(f);
+                    ASSERT_NE(w, nullptr);
+                    source = {w->FTPAddress, w->ManifestDigest, w->Update ? "update" : "show"};
+                    w->SetModalResult(mrOk);
+                },
+                QStringLiteral("TfChangesLog"));
+            ui.ExpectMessage(mrYes, u("прекъснете обновяването"));
         }
+        EXPECT_TRUE(dm->ManualServerLogin());
+        if (c.window)
+            EXPECT_EQ(source, (QStringList{QStringLiteral("ftp://127.0.0.1:1"), QString(64, u'a'), "update"}));
         // The login goes on either way.
         EXPECT_EQ(LocalData.UserId, QStringLiteral("DEMO"));
     }
