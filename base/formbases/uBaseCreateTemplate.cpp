@@ -1,15 +1,20 @@
 #include "base/formbases/uBaseCreateTemplate.h"
 
 #include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
+#include "base/forms/Base.h"
 #include "base/forms/BaseHelpers.h"
+#include "base/forms/BaseUtils.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/CommonUtilsIds.h"
 #include "base/utils/ErrLogUtils.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
-CORVAN_SCREEN(TfBaseCreatTemplate, R"~(
+CORVAN_DIALOG(TfBaseCreatTemplate,
+              "the weight-barcode template dialog the codes' screen (4101) opens by its FormID 4100",
+              R"~(
 set self Caption="Шаблон за теглови баркод"
 object dbcbChTemplate: TComboBox in tsBaseSheet Left=12 Top=80 Width=300 Height=24
 object btnAddTemplate: TButton in tsBaseSheet Caption="Добави" Default=true Left=320 Top=79 Width=96 Height=26
@@ -31,6 +36,22 @@ void TfBaseCreatTemplate::AfterConstruction()
     SetWidth(440);
     SetHeight(260);
     dbcbChTemplate->SetStyle(csDropDownList);
+}
+
+void TfBaseCreatTemplate::SetFormRights(int inForm_ID, bool SetFullIfNotDefined)
+{
+    TfBaseHintDialog::SetFormRights(inForm_ID, SetFullIfNotDefined);
+    try {
+        if (LocalData.UserId.toUpper() == QLatin1String("SYSADMIN")) return;
+        TRecFormRights own;
+        if (ReadFormRightsFromTree(inForm_ID, own)) return;
+        if (auto *opener = dynamic_cast<TfBase *>(Owner())) {
+            pblFormRights.ReadRight = opener->pblFormRights.ReadRight;
+            pblFormRights.EditRight = opener->pblFormRights.EditRight;
+        }
+    } catch (const std::exception &e) {
+        TELException(base_helpers::errorText(e), "TfBaseCreatTemplate.SetFormRights");
+    }
 }
 
 void TfBaseCreatTemplate::FormShow(TObject *Sender)

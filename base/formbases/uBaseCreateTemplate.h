@@ -30,6 +30,10 @@ public:
     // The template part of the selected item, or an empty text.
     QString SelectedPart() const;
 
+    // The rights of its own menu node; without one (the dialog has none in the demo menu) the read and edit rights
+    // of the screen that opened it, as a dialog its screen opens by class runs under that screen's rights.
+    void SetFormRights(int inForm_ID, bool SetFullIfNotDefined) override;
+
     void FormShow(TObject *Sender) override;
     virtual void btnAddTemplateClick(TObject *Sender);
     // OK: the composed template into the caller's result variable.

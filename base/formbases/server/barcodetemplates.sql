@@ -41,21 +41,15 @@ INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updata
     (4101, 'BarCodeTemplate', 'Шаблон за теглови баркод', '0', '0', '1', '1', '1', '0', '1',
      'N_ComplianceItems.BarCodeTemplate', 4, 'N_ComplianceItems.BarCodeTemplate', NULL, '1');
 
--- The codes' screen and the template dialog it opens under "Артикули и цени" (the dialog's node gives the codes'
--- users its right).
+-- The codes' screen under "Артикули и цени"; the template dialog it opens has no node and runs under its rights.
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
-    (10, 40, 4, 4101, 'Шаблони за теглови баркод', 'Weight barcode templates', 7),
-    (11, 40, 4, 4100, 'Шаблон за теглови баркод', 'Weight barcode template', 8);
+    (10, 40, 4, 4101, 'Шаблони за теглови баркод', 'Weight barcode templates', 7);
 
 INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 4101, 1, 1, 1, 1, 0, 1, 1, 1, 0, NULL),
     ('1', 'SALES', 4101, 1, 1, 0, 0, 0, 1, 0, 0, 0, NULL),
     ('1', 'STORE', 4101, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
     ('2', 'ADMIN', 4101, 1, 1, 1, 1, 0, 1, 1, 1, 0, NULL),
-    ('1', 'ADMIN', 4100, 1, 1, 0, 0, 0, 0, 0, 0, 0, NULL),
-    ('1', 'SALES', 4100, 1, 1, 0, 0, 0, 0, 0, 0, 0, NULL),
-    ('1', 'STORE', 4100, 1, 1, 0, 0, 0, 0, 0, 0, 0, NULL),
-    ('2', 'ADMIN', 4100, 1, 1, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('1', 'ADMIN', 10860, 1, 1, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('2', 'ADMIN', 10860, 1, 1, 0, 0, 0, 0, 0, 0, 0, NULL);
 

@@ -43,7 +43,7 @@ public:
 
 TEST_F(DialogsServerTest, TheHintShowsThePageTabOnlyWithACaptionAndAddAppendsTheSelectedPartEachTime)
 {
-    login("DEMO", "demo");
+    login("SYSADMIN", "admin");
     struct TCase {
         const char *sheetCaption;
         bool tabShown;
@@ -83,7 +83,7 @@ TEST_F(DialogsServerTest, TheHintShowsThePageTabOnlyWithACaptionAndAddAppendsThe
 
 TEST_F(DialogsServerTest, CancelLeavesTheCallersResultUntouched)
 {
-    login("DEMO", "demo");
+    login("SYSADMIN", "admin");
     ui.ExpectModal(
         [](TCustomForm *f) {
             auto *d = static_cast<TfBaseCreatTemplate *>(f);
@@ -96,6 +96,33 @@ TEST_F(DialogsServerTest, CancelLeavesTheCallersResultUntouched)
     Variant result(QStringLiteral("untouched"));
     EXPECT_EQ(openTemplateDialog(params, result), mrCancel);
     EXPECT_EQ(VarToStr(result), "untouched");
+}
+
+TEST_F(DialogsServerTest, WithoutAMenuNodeTheDialogTakesTheRightsOfTheScreenThatOpensIt)
+{
+    login("DEMO", "demo");
+    // Opened by no screen: no right, the root's refusal, nothing shown.
+    ui.ExpectMessage(mrOk, QStringLiteral("4100"));
+    TDialogParams params = hintParams(QString());
+    Variant result(QStringLiteral("untouched"));
+    EXPECT_EQ(openTemplateDialog(params, result), 0);
+    EXPECT_EQ(VarToStr(result), "untouched");
+    EXPECT_TRUE(ui.ShownOf(TShownKind::Modal).isEmpty());
+    Application()->ProcessMessages();
+    EXPECT_EQ(CountScreens<TfBaseCreatTemplate>(), 0);
+    // Opened by the codes' screen, whose edit right the sales role has: shown.
+    TfComplianceItems *screen = complianceItems();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->pblFormRights.EditRight);
+    ui.ExpectModal(
+        [](TCustomForm *f) {
+            auto *d = static_cast<TfBaseCreatTemplate *>(f);
+            EXPECT_TRUE(d->pblFormRights.ReadRight);
+            EXPECT_TRUE(d->pblFormRights.EditRight);
+            d->btnCancel->Click();
+        },
+        QStringLiteral("TfBaseCreatTemplate"));
+    screen->miAddTemplate->Click();
 }
 
 TEST_F(DialogsServerTest, AListThatIsNoArrayLeavesTheDialogWithoutPartsAndAddAppendsNothing)
