@@ -106,13 +106,18 @@ TEST(PreLoginTexts, TheBuildPutsEveryTextOfTheLanguageFileBesideTheProgram)
     TStringList texts;
     GetSectionFromIni(file, QStringLiteral("LogInConst"), texts, true);
     const char *const keys[] = {
-        "err_ServerConnection_ENG",       "que_CorrectConSettings_ENG",      "err_NoConnToServer_ENG",
-        "cap_uSettings_tsConnection_ENG", "cap_uSettings_Label21_ENG",       "cap_uSettings_Label1_ENG",
-        "cap_uSettings_btnTest_ENG",      "cap_uSettings_Label4_ENG",        "cap_uSettings_Label3_ENG",
-        "cap_uSettings_Label25_ENG",      "cap_uSettings_rbUseStandart_ENG", "cap_uSettings_rbUseCustom_ENG",
-        "cap_uSettings_btnBDTest_ENG",    "cap_uSettings_label29_ENG",       "cap_uSettings_Label30_ENG",
-        "cap_uSettings_Label26_ENG",      "cap_uSettings_lUser_ENG",         "cap_uSettings_lPass_ENG",
-        "cap_uSettings_btnOK_ENG",        "cap_uSettings_btnCancel_ENG",     "cap_uSettings_btnHelp_ENG",
+        "err_ServerConnection_ENG",        "que_CorrectConSettings_ENG",
+        "err_NoConnToServer_ENG",          "cap_uSettings_tsConnection_ENG",
+        "cap_uSettings_Label21_ENG",       "cap_uSettings_Label1_ENG",
+        "cap_uSettings_btnTest_ENG",       "cap_uSettings_Label4_ENG",
+        "cap_uSettings_Label3_ENG",        "cap_uSettings_Label25_ENG",
+        "cap_uSettings_rbUseStandart_ENG", "cap_uSettings_rbUseCustom_ENG",
+        "cap_uSettings_btnBDTest_ENG",     "cap_uSettings_label29_ENG",
+        "cap_uSettings_Label30_ENG",       "cap_uSettings_Label26_ENG",
+        "cap_uSettings_lUser_ENG",         "cap_uSettings_lPass_ENG",
+        "cap_uSettings_btnOK_ENG",         "cap_uSettings_btnCancel_ENG",
+        "cap_uSettings_btnHelp_ENG",       "inf_ServerFound_ENG",
+        "inf_ServerNotFound_ENG",
     };
     for (const char *key : keys) EXPECT_FALSE(texts.Values(QString::fromLatin1(key)).trimmed().isEmpty()) << key;
     EXPECT_EQ(texts.Count(), int(std::size(keys)));
