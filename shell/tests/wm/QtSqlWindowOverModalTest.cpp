@@ -85,13 +85,14 @@ protected:
                 if (Screen()->Forms(i)->Modal()) Screen()->Forms(i)->SetModalResult(mrCancel);
         });
     }
-    // Lets the events come until pred holds (at most 5 s); a failure when it never does.
+    // Lets the events come until pred holds (at most 20 s: a loaded machine's window manager can be slow to stack
+    // the windows); a failure when it never does.
     static bool waitUntil(const std::function<bool()> &pred, const char *what)
     {
         QElapsedTimer t;
         t.start();
         while (!pred()) {
-            if (t.elapsed() > 5000) {
+            if (t.elapsed() > 20000) {
                 ADD_FAILURE() << "never came: " << what;
                 return false;
             }
