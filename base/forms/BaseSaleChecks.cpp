@@ -16,6 +16,7 @@
 #include "base/utils/CommonUtilsXml.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/uCorvanCommonUtilsFilters.h"
+#include "base/utils/uCorvanUtilsCashier.h"
 #include "base/utils/uCorvanUtilsMessages.h"
 
 #include <QtCore/QRegularExpression>
@@ -68,7 +69,7 @@ TSaleRights saleRights()
     r.AboveCreditLimit = granted("AboveCreditLimit");
     r.AboveExpireDebt = granted("AboveExpireDebt");
     r.BelowUnitCost = granted("BelowUnitCost");
-    r.Cashier = granted("is_Cashier");
+    r.Cashier = UserIsCashier();
     r.ContrCheckAction = intValue(actions.Values(QStringLiteral("ContrCheckAction")), 0);
     return r;
 }
@@ -132,23 +133,7 @@ bool TfBase::CheckCanPostDocument(const QString &PayMethodId, const QString &Cli
     try {
         const bool cashier = saleRights().Cashier;
         bool direct = PayKind == 1;
-        if (PayKind == 2 && !cashier && DM) {
-            const Variant filter =
-                VarArrayOf({FilterRow(QStringLiteral("N_CashBankOperation.Comp_Id"), QStringLiteral("="),
-                                      Variant(QuotedStr(LocalData.CompanyID)), QStringLiteral("AND")),
-                            FilterRow(QStringLiteral("N_CashBankOperation.BusinessGroup_Id"), QStringLiteral("="),
-                                      Variant(QuotedStr(LocalData.BGId)), QStringLiteral("AND")),
-                            FilterRow(QStringLiteral("N_CashBankOperation.PaymentMethod_Id"), QStringLiteral("="),
-                                      Variant(PayMethodId))});
-            Variant value;
-            const int found = DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_CashBankOperation"),
-                                                                   QStringLiteral("DirectPay"), filter, value, false);
-            // A payment method that cannot be read is no proof that the payment is not direct.
-            if (found < 0)
-                throw Exception(
-                    QStringLiteral("The payment method %1 could not be read from the server").arg(PayMethodId));
-            if (found > 0) direct = !value.IsNull() && intValue(value.ToString(), 0) == 1;
-        }
+        if (PayKind == 2 && !cashier && DM) direct = PaymentMethodPaysDirectly(PayMethodId);
         if (direct && !cashier) {
             errorBox(notCashierText());
             return false;

@@ -1,0 +1,31 @@
+// Small calculations the document screens attach to their fields: a line's quantity in its unit of measure and
+// in the item's base unit ("QtyPerUnitOfMeasure" base units in one unit of the line), the factor between two
+// currencies on a date, and the make and model of a vehicle found from its identification number (VIN) through
+// the server's VIN templates (R_VINTemplet: a LIKE pattern, Make_id, Model_Id and InfoLevel, higher is more
+// specific).
+#pragma once
+
+#include "base/StemwerkExport.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Variant.h"
+
+#include <QtCore/QString>
+
+class TField;
+
+// Field's value times the line's "QtyPerUnitOfMeasure" into the base-quantity field (BaseFieldName, or Field's
+// name + "_base" when empty), when both fields exist in Field's dataset. Busy is the caller's re-entrancy flag:
+// when it is set nothing happens; otherwise it is set while the routine runs and cleared after it, also after an
+// error. An error is logged ("CalcBaseQuantity") and raised again.
+STEMWERK_API void CalcBaseQuantity(TField *Field, bool &Busy, const QString &BaseFieldName = QString());
+// The base quantity Field (named <quantity field> + "_base") divided by "QtyPerUnitOfMeasure" into the quantity
+// field, 0 when the factor is 0; nothing when either field is missing.
+STEMWERK_API void CalcQuantyFromBase(TField *Field);
+
+// How many units of ToCurrency one unit of FromCurrency is worth on Date (rate kind 1 of each, from the server);
+// 1 when a rate is missing or the server cannot answer (logged under "GetCurrencyFactor").
+STEMWERK_API double GetCurrencyFactor(const QString &FromCurrency, const QString &ToCurrency, TDateTime Date);
+
+// True when a VIN template matches VIN, padded with blanks and cut to 17 characters; Result is then the row [Make_id, Model_Id] of the
+// most specific one. A failure is logged under "CheckVIN" and gives false.
+STEMWERK_API bool CheckVIN(const QString &VIN, Variant &Result);
