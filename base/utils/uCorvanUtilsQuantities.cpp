@@ -51,7 +51,8 @@ void CalcBaseQuantity(TField *Field, bool &Busy, const QString &BaseFieldName)
     TBusyScope busy(Busy);
     try {
         TDataSet *lines = Field->DataSet();
-        const QString targetName = BaseFieldName.isEmpty() ? Field->FieldName() + QStringLiteral("_base") : BaseFieldName;
+        const QString targetName =
+            BaseFieldName.isEmpty() ? Field->FieldName() + QStringLiteral("_base") : BaseFieldName;
         TField *target = lines ? lines->FindField(targetName) : nullptr;
         TField *factor = lines ? lines->FindField(kFactorField) : nullptr;
         if (target && factor) target->SetAsFloat(Field->AsFloat() * factor->AsFloat());

@@ -163,10 +163,7 @@ TEST_F(CashierChecksTest, TheFirstJournalLineWithADirectAccountOrBalanceAccountS
          3},
         {"a direct account on the first line", {"is_Cashier=0"}, {{3, "В БРОЙ", 1, "411"}, {1, "501", 0, ""}}, 1},
         {"no direct method", {}, {{1, "501", 3, "БАНКА"}, {3, "КАРТА", 3, "ЧЕК"}}, 0},
-        {"a direct method's id on an account of another type",
-         {},
-         {{1, "В БРОЙ", 2, "В БРОЙ"}, {0, "", 0, ""}},
-         0},
+        {"a direct method's id on an account of another type", {}, {{1, "В БРОЙ", 2, "В БРОЙ"}, {0, "", 0, ""}}, 0},
         {"a journal without lines", {}, {}, 0},
         {"a cashier", {"is_Cashier=1"}, {{3, "В БРОЙ", 3, "В БРОЙ"}}, 0},
     };

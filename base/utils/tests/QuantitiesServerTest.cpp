@@ -71,7 +71,8 @@ TEST_F(QuantitiesServerTest, TheMostSpecificTemplateOfTheVINsFirst17CharactersGi
         {"letters no VIN has", "IOQIOQIOQIOQIOQIO", nullptr, nullptr},
         {"an unknown maker", "ZZZ12345678901234", nullptr, nullptr},
         {"empty", "", nullptr, nullptr},
-        {"a quote", "WVW'ZZZ1KZ8W00000", nullptr, nullptr},
+        {"a quote", "W'VWZZZ1KZ8W00000", nullptr, nullptr},
+        {"a quote after the maker's code: only a character", "WVW'ZZZ1KZ8W00000", "1", nullptr},
         {"a quote that would end the text", "X' OR 1=1 OR 'a'='", nullptr, nullptr},
         {"the LIKE wildcards are only characters", "%", nullptr, nullptr},
     };
@@ -83,10 +84,11 @@ TEST_F(QuantitiesServerTest, TheMostSpecificTemplateOfTheVINsFirst17CharactersGi
         ASSERT_TRUE(VarIsArray(row)) << c.label;
         ASSERT_EQ(row.Count(), 2) << c.label;
         EXPECT_EQ(VarToStr(row[row.LowBound()]), QString::fromLatin1(c.make)) << c.label;
-        if (c.model)
+        if (c.model) {
             EXPECT_EQ(VarToStr(row[row.LowBound() + 1]), QString::fromLatin1(c.model)) << c.label;
-        else
+        } else {
             EXPECT_TRUE(row[row.LowBound() + 1].IsNull()) << c.label;
+        }
     }
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
     EXPECT_EQ(templates(), before);

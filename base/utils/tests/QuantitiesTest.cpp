@@ -115,9 +115,11 @@ TEST_F(LineQuantitiesTest, TheQuantityIsMultipliedAndTheBaseQuantityDividedByThe
             CalcQuantyFromBase(field(c.changed));
         }
         EXPECT_DOUBLE_EQ(value(c.target), c.expected) << c.label;
-        for (const char *name : {"Qty", "Qty_base", "Weight"})
-            if (qstrcmp(name, c.target) != 0 && qstrcmp(name, c.changed) != 0)
+        for (const char *name : {"Qty", "Qty_base", "Weight"}) {
+            if (qstrcmp(name, c.target) != 0 && qstrcmp(name, c.changed) != 0) {
                 EXPECT_DOUBLE_EQ(value(name), 99) << c.label << ": " << name << " is left alone";
+            }
+        }
     }
     EXPECT_TRUE(logged.isEmpty());
 }
