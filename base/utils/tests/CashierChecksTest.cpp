@@ -144,6 +144,7 @@ TEST_F(CashierChecksTest, TheDemoCashierAndTheAdministratorPassWithoutLooking)
     login("SYSADMIN", "admin");
     rights({QStringLiteral("is_Cashier=0")});
     EXPECT_TRUE(UserIsCashier());
+    EXPECT_TRUE(CheckPurchaseDocument(QStringLiteral("В БРОЙ")));
     EXPECT_EQ(boxes(), 0);
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
