@@ -97,7 +97,6 @@ void TfRequestInterestComment::AfterConstruction()
 {
     TfBaseHintDialog::AfterConstruction();
     cbxComment->SetStyle(csDropDownList);
-    edtContragent_Name->SetReadOnly(true);
     tsBaseSheet->SetTabVisible(true);
     pconControls->SetActivePage(tsBaseSheet);
 }
