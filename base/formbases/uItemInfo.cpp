@@ -22,7 +22,8 @@
 #include <cmath>
 
 // Made by the document screens directly: not registered.
-static const TScreenDeclaration ItemInfoDeclaration(typeid(TfItemInfo), R"~(
+static const TScreenDeclaration
+    ItemInfoDeclaration(typeid(TfItemInfo), R"~(
 set self Caption="Информация за артикул" KeyPreview=true
 object pItemInfo: TPanel Align=alClient
 object lbTopInfo: TLabel in pItemInfo Left=56 Top=10 Width=380 Height=18
@@ -61,13 +62,10 @@ on btnOk.OnClick btnOkClick
 on dbeCurrent.OnChange dbeCurrentChange
 on lblRequestInterest.OnClick lblRequestInterestClick
 )~",
-                                                     {SCREEN_HANDLER(TfItemInfo, FormCreate),
-                                                      SCREEN_HANDLER(TfItemInfo, FormShow),
-                                                      SCREEN_HANDLER(TfItemInfo, FormClose),
-                                                      SCREEN_HANDLER(TfItemInfo, FormKeyDown),
-                                                      SCREEN_HANDLER(TfItemInfo, btnOkClick),
-                                                      SCREEN_HANDLER(TfItemInfo, dbeCurrentChange),
-                                                      SCREEN_HANDLER(TfItemInfo, lblRequestInterestClick)});
+                        {SCREEN_HANDLER(TfItemInfo, FormCreate), SCREEN_HANDLER(TfItemInfo, FormShow),
+                         SCREEN_HANDLER(TfItemInfo, FormClose), SCREEN_HANDLER(TfItemInfo, FormKeyDown),
+                         SCREEN_HANDLER(TfItemInfo, btnOkClick), SCREEN_HANDLER(TfItemInfo, dbeCurrentChange),
+                         SCREEN_HANDLER(TfItemInfo, lblRequestInterestClick)});
 
 namespace {
 const TFormatSettings &pointSettings()
@@ -242,9 +240,10 @@ void TfItemInfo::lblRequestInterestClick(TObject *)
         QString text = textOf("msg_OperNotCompleted", "Операцията приключи с грешки !");
         if (partyMissing && noQuantity)
             text += QStringLiteral("\r\n") +
-                    textOf("msg_NoQuantityAndContrOrItemValues", "Не са въведени количество и контрагент или артикул!");
+                textOf("msg_NoQuantityAndContrOrItemValues", "Не са въведени количество и контрагент или артикул!");
         else if (partyMissing)
-            text += QStringLiteral(" ") + textOf("msg_ContragentOrItemCode", "Не е въведен контрагент или код на артикул!");
+            text +=
+                QStringLiteral(" ") + textOf("msg_ContragentOrItemCode", "Не е въведен контрагент или код на артикул!");
         else
             text += QStringLiteral(" ") + textOf("msg_QuantityValue", "Количеството трябва да е различно от нула!");
         MessageDlgEx(text, mtError, MsgButtons({mbOK}), 0);
@@ -259,14 +258,14 @@ bool TfItemInfo::DoRequestInterest()
     try {
         THourGlassCursor hourGlass;
         if (pblContrId.isEmpty()) ownerContragent(pblContrId);
-        const QString description = prvItem_Description.isEmpty() ? QStringLiteral("NULL")
-                                                                   : QuotedStr(prvItem_Description);
+        const QString description =
+            prvItem_Description.isEmpty() ? QStringLiteral("NULL") : QuotedStr(prvItem_Description);
         const QString sql =
             Format(BuiltInText(QStringLiteral("c_RequestInterestInsertDataFmt")),
                    {Variant(QuotedStr(LocalData.CompanyID)), Variant(QuotedStr(prvItem_Id)), Variant(description),
                     Variant(QuotedStr(pblContrId)), Variant(std::fabs(prvQuantity)), Variant(QuotedStr(LocalData.BGId)),
-                    Variant(QuotedStr(LocalData.UserId)), Variant(QuotedStr(FormatDateTime(QStringLiteral("yyyymmdd"),
-                                                                                           Date()))),
+                    Variant(QuotedStr(LocalData.UserId)),
+                    Variant(QuotedStr(FormatDateTime(QStringLiteral("yyyymmdd"), Date()))),
                     Variant(QuotedStr(prvInterestComment))},
                    pointSettings());
         TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;

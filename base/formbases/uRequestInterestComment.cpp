@@ -24,7 +24,8 @@
 #include <memory>
 
 // Made by CreateRequestInterestComment: not registered.
-static const TScreenDeclaration RequestInterestCommentDeclaration(typeid(TfRequestInterestComment), R"~(
+static const TScreenDeclaration RequestInterestCommentDeclaration(
+    typeid(TfRequestInterestComment), R"~(
 set self Width=440 Height=330 KeyPreview=true
 set tsBaseSheet Caption="Заяви интерес"
 set lHintCaption Caption="Коментар за заявен интерес"
@@ -47,15 +48,10 @@ on btnGetContragent_Id.OnClick btnGetContragent_IdClick
 on btnGetItem_Id.OnClick btnGetItem_IdClick
 on edtItem_Id.OnKeyPress edtItem_IdKeyPress
 )~",
-                                                                  {SCREEN_HANDLER(TfRequestInterestComment, FormKeyPress),
-                                                                   SCREEN_HANDLER(TfRequestInterestComment,
-                                                                                  FormCloseQuery),
-                                                                   SCREEN_HANDLER(TfRequestInterestComment,
-                                                                                  btnGetContragent_IdClick),
-                                                                   SCREEN_HANDLER(TfRequestInterestComment,
-                                                                                  btnGetItem_IdClick),
-                                                                   SCREEN_HANDLER(TfRequestInterestComment,
-                                                                                  edtItem_IdKeyPress)});
+    {SCREEN_HANDLER(TfRequestInterestComment, FormKeyPress), SCREEN_HANDLER(TfRequestInterestComment, FormCloseQuery),
+     SCREEN_HANDLER(TfRequestInterestComment, btnGetContragent_IdClick),
+     SCREEN_HANDLER(TfRequestInterestComment, btnGetItem_IdClick),
+     SCREEN_HANDLER(TfRequestInterestComment, edtItem_IdKeyPress)});
 
 namespace {
 // Quantities are written and read with "." as the decimal separator, whatever the session's settings say.
@@ -250,8 +246,8 @@ bool TfRequestInterestComment::ProcessSelectedRecords(const TSelectionList &inSe
 
 // ---------------------------------------------------------------------------------------------------------------
 
-bool CreateRequestInterestComment(QString &Comment, QString &Item_Id, QString &Item_Description,
-                                  QString &Contragent_Id, double &Quantity, TForm *Owner)
+bool CreateRequestInterestComment(QString &Comment, QString &Item_Id, QString &Item_Description, QString &Contragent_Id,
+                                  double &Quantity, TForm *Owner)
 {
     struct TFree {
         TfRequestInterestComment *dialog = nullptr;

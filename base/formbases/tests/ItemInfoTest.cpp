@@ -199,7 +199,8 @@ TEST_F(ItemInfoModelTest, TheItemCodesBackspaceOverTheWholeCodeOrAnEmptyCodeClea
         {"", false, QChar(u'A'), true},
     };
     for (const TCase &c : cases) {
-        SCOPED_TRACE(std::string(c.code) + (c.selectAll ? " selected" : "") + " key " + std::to_string(c.key.unicode()));
+        SCOPED_TRACE(std::string(c.code) + (c.selectAll ? " selected" : "") + " key " +
+                     std::to_string(c.key.unicode()));
         d->edtItem_Description->SetText(QStringLiteral("Цимент"));
         d->edtItem_Id->SetText(QString::fromLatin1(c.code));
         if (c.selectAll) d->edtItem_Id->SelectAll();
@@ -221,10 +222,10 @@ TEST_F(ItemInfoModelTest, TheChosenRecordsGoIntoTheTargetControlsJoinedAndIntoBo
         return fs;
     };
     // One record: its values alone; several: joined by "|".
-    EXPECT_TRUE(d->ProcessSelectedRecords(
-        {{fieldSet("Id", QStringLiteral("3"), d->edtContragent_Id),
-          fieldSet("Name", QStringLiteral("Агро Дунав ЕООД"), d->edtContragent_Name)}},
-        TShowOption{so_SelectSingle}));
+    EXPECT_TRUE(
+        d->ProcessSelectedRecords({{fieldSet("Id", QStringLiteral("3"), d->edtContragent_Id),
+                                    fieldSet("Name", QStringLiteral("Агро Дунав ЕООД"), d->edtContragent_Name)}},
+                                  TShowOption{so_SelectSingle}));
     EXPECT_EQ(d->edtContragent_Id->Text(), "3");
     EXPECT_EQ(d->edtContragent_Name->Text(), "Агро Дунав ЕООД");
     EXPECT_TRUE(d->ProcessSelectedRecords({{fieldSet("Id", QStringLiteral("A-1"), d->edtItem_Id)},
@@ -281,14 +282,14 @@ TEST_F(ItemInfoModelTest, TheDialogClosesWithOkOnlyOnANumberAndEnterAndEscapeClo
         SCOPED_TRACE(c.name);
         auto *d = keep(New<TfRequestInterestComment>(nullptr));
         d->edtQuantity->SetText(QString::fromUtf8(c.quantity));
-        if (c.refused) ui.ExpectMessage(mrOk, QStringLiteral("Невалидно количество"));
         ui.ExpectModal(
-            [&c](TCustomForm *f) {
+            [this, &c](TCustomForm *f) {
                 auto *dialog = static_cast<TfRequestInterestComment *>(f);
+                if (c.refused) ui.ExpectMessage(mrOk, QStringLiteral("Невалидно количество"));
                 c.close(dialog);
                 if (!c.refused) return;
                 // Refused: still open with what was typed; a number then passes.
-                Application()->ProcessMessages();
+                EXPECT_FALSE(dialog->ModalLoopStep());
                 EXPECT_EQ(dialog->edtQuantity->Text(), QString::fromUtf8(c.quantity));
                 EXPECT_EQ(dialog->ActiveControl(), dialog->edtQuantity.get());
                 dialog->edtQuantity->SetText(QStringLiteral("2.75"));
@@ -550,7 +551,8 @@ TEST_F(ItemInfoServerTest, ACancelledDialogRecordsNothingAndSaysNothing)
     ASSERT_FALSE(HasFatalFailure());
     TfItemInfo *info = window();
     info->pblContrId = QStringLiteral("1");
-    expectDialog(ui, [](TfRequestInterestComment *d) { d->cbxComment->SelectItem(0); }, false);
+    expectDialog(
+        ui, [](TfRequestInterestComment *d) { d->cbxComment->SelectItem(0); }, false);
     info->lblRequestInterest->Click();
     EXPECT_TRUE(ui.ShownOf(TShownKind::MessageBox).isEmpty());
     EXPECT_EQ(requests(), 0);
@@ -612,8 +614,9 @@ TEST_F(ItemInfoServerTest, TheOwnerScreensRecordNamesTheCustomer)
     login("DEMO", "demo");
     ASSERT_FALSE(HasFatalFailure());
     // The probe shows the sale documents of the list's query; SD-1-0002 is of contragent 3.
-    AddFormData("10110", TFormData("Документи за продажба", "TfItemInfoOwnerProbe", "", 10110, "", "D_SaleHeader", 0,
-                                   "", "", "", false));
+    AddFormData("10110",
+                TFormData("Документи за продажба", "TfItemInfoOwnerProbe", "", 10110, "", "D_SaleHeader", 0, "", "", "",
+                          false));
     ASSERT_EQ(RequestForm(10110, {so_Normal}), 0);
     auto *probe = FindOpenScreen<TfItemInfoOwnerProbe>();
     ASSERT_NE(probe, nullptr);
@@ -622,12 +625,11 @@ TEST_F(ItemInfoServerTest, TheOwnerScreensRecordNamesTheCustomer)
     TfItemInfo *info = window(probe);
     info->pblContrId = QStringLiteral("1");   // the owner's record comes first
     ui.ExpectModal(
-        [probe](TCustomForm *f) {
+        [this, probe](TCustomForm *f) {
             auto *w = static_cast<TfItemInfo *>(f);
             EXPECT_EQ(probe->GetActiveSelectorForm(), w);
-            expectDialog(*static_cast<TScriptedUIService *>(UIService()),
-                         [](TfRequestInterestComment *d) { EXPECT_EQ(d->edtContragent_Id->Text(), "3"); });
-            static_cast<TScriptedUIService *>(UIService())->ExpectMessage(mrOk, QStringLiteral("успешно"));
+            expectDialog(ui, [](TfRequestInterestComment *d) { EXPECT_EQ(d->edtContragent_Id->Text(), "3"); });
+            ui.ExpectMessage(mrOk, QStringLiteral("успешно"));
             w->lblRequestInterest->Click();
             w->btnOk->Click();
         },

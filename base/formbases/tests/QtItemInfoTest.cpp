@@ -158,22 +158,22 @@ TEST_F(QtItemInfoTest, TheHoveredLinkOpensTheDialogWhoseTypedQuantityEnterRecord
     w->pblContrId = QStringLiteral("1");
     QString success;
     bool typed = false;
-    whenActive(
-        [w] { return w; },
-        [this, w, &success, &typed] {
-            TLabel *link = w->lblRequestInterest;
-            hover(link, true);
-            EXPECT_EQ(link->Font()->Color(), TfItemInfo::LinkColor);
-            EXPECT_EQ(link->Font()->Style(), TFontStyles(fsBold | fsUnderline));
-            EXPECT_EQ(TQtUIService::WidgetOf(link)->cursor().shape(), Qt::PointingHandCursor);
-            Kit::settle(40);
-            Kit::save(TQtUIService::Grab(w), QStringLiteral("item_info"));
-            hover(link, false);
-            EXPECT_EQ(link->Font()->Color(), clWindowText);
-            EXPECT_EQ(link->Font()->Style(), TFontStyles(fsBold));
+    whenActive([w] { return w; },
+               [this, w, &success, &typed] {
+                   TLabel *link = w->lblRequestInterest;
+                   hover(link, true);
+                   EXPECT_EQ(link->Font()->Color(), TfItemInfo::LinkColor);
+                   EXPECT_EQ(link->Font()->Style(), TFontStyles(fsBold | fsUnderline));
+                   EXPECT_EQ(TQtUIService::WidgetOf(link)->cursor().shape(), Qt::PointingHandCursor);
+                   Kit::settle(40);
+                   Kit::save(TQtUIService::Grab(w), QStringLiteral("item_info"));
+                   hover(link, false);
+                   EXPECT_EQ(link->Font()->Color(), clWindowText);
+                   EXPECT_EQ(link->Font()->Style(), TFontStyles(fsBold));
 
-            // The dialog: the shortage offered, a quantity typed over it, a reason chosen, Enter.
-            whenActive(activeDialog,
+                   // The dialog: the shortage offered, a quantity typed over it, a reason chosen, Enter.
+                   whenActive(
+                       activeDialog,
                        [&typed] {
                            TfRequestInterestComment *d = activeDialog();
                            EXPECT_EQ(d->edtQuantity->Text(), "2.5");
@@ -193,13 +193,13 @@ TEST_F(QtItemInfoTest, TheHoveredLinkOpensTheDialogWhoseTypedQuantityEnterRecord
                            re::PressKey(d, Qt::Key_Return);
                        },
                        "the comment dialog");
-            answerOk(&success);
-            EXPECT_TRUE(re::Click(link));
-            re::ProcessPending();
-            // Recorded: the link is inert; Enter closes the window.
-            whenActive([w] { return w; }, [w] { re::PressKey(w, Qt::Key_Return); }, "the window again");
-        },
-        "the item information window");
+                   answerOk(&success);
+                   EXPECT_TRUE(re::Click(link));
+                   re::ProcessPending();
+                   // Recorded: the link is inert; Enter closes the window.
+                   whenActive([w] { return w; }, [w] { re::PressKey(w, Qt::Key_Return); }, "the window again");
+               },
+               "the item information window");
     w->ShowModal();
     EXPECT_TRUE(typed);
     EXPECT_EQ(success, "Операцията завърши успешно!");
@@ -214,10 +214,10 @@ TEST_F(QtItemInfoTest, EscInTheDialogRecordsNothingAndEscClosesTheWindow)
     TfItemInfo *w = open();
     w->pblContrId = QStringLiteral("1");
     bool cancelled = false;
-    whenActive(
-        [w] { return w; },
-        [w, &cancelled] {
-            whenActive(activeDialog,
+    whenActive([w] { return w; },
+               [w, &cancelled] {
+                   whenActive(
+                       activeDialog,
                        [&cancelled] {
                            TfRequestInterestComment *d = activeDialog();
                            ASSERT_TRUE(re::Click(d->edtQuantity));
@@ -226,11 +226,11 @@ TEST_F(QtItemInfoTest, EscInTheDialogRecordsNothingAndEscClosesTheWindow)
                            re::PressKey(d, Qt::Key_Escape);
                        },
                        "the comment dialog");
-            EXPECT_TRUE(re::Click(w->lblRequestInterest));
-            re::ProcessPending();
-            whenActive([w] { return w; }, [w] { re::PressKey(w, Qt::Key_Escape); }, "the window again");
-        },
-        "the item information window");
+                   EXPECT_TRUE(re::Click(w->lblRequestInterest));
+                   re::ProcessPending();
+                   whenActive([w] { return w; }, [w] { re::PressKey(w, Qt::Key_Escape); }, "the window again");
+               },
+               "the item information window");
     w->ShowModal();
     EXPECT_TRUE(cancelled);
     EXPECT_FALSE(w->pblLockRequestItem);
@@ -249,26 +249,26 @@ TEST_F(QtItemInfoTest, TheCustomerButtonOpensTheContragentListAndEnterChoosesThe
             ASSERT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(d->edtContragent_Name)));
             Kit::typeText(TQtUIService::WidgetOf(d->edtContragent_Name), QStringLiteral("Агро%"));
             re::ProcessPending();
-            whenActive(
-                [] { return dynamic_cast<TfBaseBrowse *>(re::ActiveWindowForm()); },
-                [] {
-                    auto *list = dynamic_cast<TfBaseBrowse *>(re::ActiveWindowForm());
-                    EXPECT_EQ(list->ClassName(), "TfBrContragentList");
-                    EXPECT_EQ(list->cdsMaster->RecordCount(), 1);
-                    re::PressKey(list, Qt::Key_Return);
-                },
-                "the contragent list");
+            whenActive([] { return dynamic_cast<TfBaseBrowse *>(re::ActiveWindowForm()); },
+                       [] {
+                           auto *list = dynamic_cast<TfBaseBrowse *>(re::ActiveWindowForm());
+                           EXPECT_EQ(list->ClassName(), "TfBrContragentList");
+                           EXPECT_EQ(list->cdsMaster->RecordCount(), 1);
+                           re::PressKey(list, Qt::Key_Return);
+                       },
+                       "the contragent list");
             EXPECT_TRUE(re::Click(d->btnGetContragent_Id));
             re::ProcessPending();
-            whenActive(activeDialog,
-                       [] {
-                           TfRequestInterestComment *dialog = activeDialog();
-                           EXPECT_EQ(dialog->edtContragent_Id->Text(), "3");
-                           EXPECT_EQ(dialog->edtContragent_Name->Text(), "Агро Дунав ЕООД");
-                           dialog->cbxComment->SetItemIndex(0);
-                           EXPECT_TRUE(re::Click(dialog->btnOk));
-                       },
-                       "the dialog again");
+            whenActive(
+                activeDialog,
+                [] {
+                    TfRequestInterestComment *dialog = activeDialog();
+                    EXPECT_EQ(dialog->edtContragent_Id->Text(), "3");
+                    EXPECT_EQ(dialog->edtContragent_Name->Text(), "Агро Дунав ЕООД");
+                    dialog->cbxComment->SetItemIndex(0);
+                    EXPECT_TRUE(re::Click(dialog->btnOk));
+                },
+                "the dialog again");
         },
         "the comment dialog");
     EXPECT_TRUE(CreateRequestInterestComment(comment, item, description, contragent, quantity, nullptr));
