@@ -247,7 +247,7 @@ TEST_F(ItemInfoModelTest, TheChosenRecordsGoIntoTheTargetControlsJoinedAndIntoBo
     for (const char *code : {"A-1001", "A-1002"}) {
         TFieldSet q = fieldSet("Qty", QString(), nullptr, qty);
         q.FieldValue = Variant(2.5);
-        lines.append({fieldSet("Item_Id", QString::fromLatin1(code), nullptr, item), q});
+        lines.append(TRecordLine{fieldSet("Item_Id", QString::fromLatin1(code), nullptr, item), q});
     }
     EXPECT_TRUE(d->ProcessSelectedRecords(lines, TShowOption{}));
     EXPECT_EQ(cds->RecordCount(), 2);
@@ -297,8 +297,9 @@ TEST_F(ItemInfoModelTest, TheDialogClosesWithOkOnlyOnANumberAndEnterAndEscapeClo
             },
             QStringLiteral("TfRequestInterestComment"));
         EXPECT_EQ(d->ShowModal(), c.result);
+        // What OK let through is a number; Escape lets anything stand.
         double v = 0;
-        if (c.result == mrOk) EXPECT_TRUE(d->QuantityValue(v));
+        EXPECT_EQ(d->QuantityValue(v), c.result == mrOk);
     }
 }
 
