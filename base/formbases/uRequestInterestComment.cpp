@@ -124,6 +124,8 @@ void TfRequestInterestComment::FormCloseQuery(TObject *, bool &CanClose)
     if (edtQuantity->CanFocus()) SetActiveControl(edtQuantity);
 }
 
+// The filter names the lookup's column without its table: the lookup screens' queries may name their table by an
+// alias (the contragent list reads "N_Contragent c"), and a column of the query's own table is found either way.
 void TfRequestInterestComment::lookUp(int FormId, const QString &Fields, const QString &FilterField, TEdit *FilterEdit,
                                       TEdit *IdEdit, TEdit *TextEdit, const char *ProcName)
 {
@@ -144,13 +146,13 @@ void TfRequestInterestComment::lookUp(int FormId, const QString &Fields, const Q
 
 void TfRequestInterestComment::btnGetContragent_IdClick(TObject *)
 {
-    lookUp(ContragentLookupForm, QStringLiteral("Id,Name"), QStringLiteral("N_Contragent.Name"), edtContragent_Name,
+    lookUp(ContragentLookupForm, QStringLiteral("Id,Name"), QStringLiteral("Name"), edtContragent_Name,
            edtContragent_Id, edtContragent_Name, "TfRequestInterestComment.btnGetContragent_IdClick");
 }
 
 void TfRequestInterestComment::btnGetItem_IdClick(TObject *)
 {
-    lookUp(ItemLookupForm, QStringLiteral("Id,Description"), QStringLiteral("N_Item.Id"), edtItem_Id, edtItem_Id,
+    lookUp(ItemLookupForm, QStringLiteral("Id,Description"), QStringLiteral("Id"), edtItem_Id, edtItem_Id,
            edtItem_Description, "TfRequestInterestComment.btnGetItem_IdClick");
 }
 

@@ -202,6 +202,7 @@ TEST_F(ItemInfoModelTest, TheItemCodesBackspaceOverTheWholeCodeOrAnEmptyCodeClea
         SCOPED_TRACE(std::string(c.code) + (c.selectAll ? " selected" : "") + " key " +
                      std::to_string(c.key.unicode()));
         d->edtItem_Description->SetText(QStringLiteral("Цимент"));
+        d->edtItem_Id->Clear();
         d->edtItem_Id->SetText(QString::fromLatin1(c.code));
         if (c.selectAll) d->edtItem_Id->SelectAll();
         QChar key = c.key;
@@ -331,7 +332,7 @@ protected:
             std::lock_guard lock(mu);
             statements << call.Params[0].toString();
             return failStatement ? TScriptedServer::Error(QStringLiteral("Deadlock victim"))
-                                 : TScriptedServer::Answer({}, 0);
+                                 : TScriptedServer::Answer({QCborValue(QCborSimpleType::Undefined)}, 0);
         });
     }
     void TearDown() override
@@ -373,7 +374,7 @@ TEST_F(ItemInfoScriptedTest, EveryValueOfTheInsertStaysInsideItsLiteral)
     EXPECT_TRUE(sql.endsWith(QStringLiteral("(Replace(NEWID(), '-', ''), '1', 'A-1''; DELETE FROM N_Item; --', NULL, "
                                             "'K''1', 3.50, '1', 'O''BRIEN', '20240315', 'Цена')")))
         << sql.toStdString();
-    EXPECT_TRUE(info->pblLockRequestItem);
+    EXPECT_TRUE(info->pblLockRequestItem) << logged.join(u'\n').toStdString();
 }
 
 TEST_F(ItemInfoScriptedTest, AFailedNameLookupEndsTheDialogBeforeItShows)
@@ -418,6 +419,7 @@ namespace {
 class TfItemInfoOwnerProbe : public TfBase {
 public:
     using TfBase::TfBase;
+    TCustomForm *activeSelector() const { return ActiveSelectorForm; }
 };
 
 const TScreenDeclaration OwnerProbeDeclaration(typeid(TfItemInfoOwnerProbe), R"~(
@@ -502,7 +504,8 @@ TEST_F(ItemInfoServerTest, TheShortageIsRecordedOnceWithTheReasonAndTheSessionsS
     EXPECT_DOUBLE_EQ(admin().Value("SELECT Quantity" + row).ToDouble(), 3.5);
     EXPECT_EQ(stored("SELECT C_BusinessGroup_Id" + row), "1");
     EXPECT_EQ(stored("SELECT C_User_Id" + row), "DEMO");
-    EXPECT_EQ(stored("SELECT C_DateTime" + row).left(8), FormatDateTime(QStringLiteral("yyyymmdd"), Date()));
+    EXPECT_EQ(stored("SELECT CONVERT(varchar(8), C_DateTime, 112)" + row),
+              FormatDateTime(QStringLiteral("yyyymmdd"), Date()));
     EXPECT_EQ(stored("SELECT InterestComment" + row), "Минимално к-во");
     EXPECT_EQ(stored("SELECT ID" + row).size(), 32);
 
@@ -564,7 +567,7 @@ TEST_F(ItemInfoServerTest, ACancelledDialogRecordsNothingAndSaysNothing)
 TEST_F(ItemInfoServerTest, ARefusedInsertLeavesTheLinkActiveForAnotherTry)
 {
     // The store's role may not write the requests (it edits neither the sale documents nor the sales prices).
-    login("MARIA", "maria2024");
+    login("MARIA", "maria2024", "2");
     ASSERT_FALSE(HasFatalFailure());
     TfItemInfo *info = window();
     info->pblContrId = QStringLiteral("1");
@@ -628,7 +631,7 @@ TEST_F(ItemInfoServerTest, TheOwnerScreensRecordNamesTheCustomer)
     ui.ExpectModal(
         [this, probe](TCustomForm *f) {
             auto *w = static_cast<TfItemInfo *>(f);
-            EXPECT_EQ(probe->GetActiveSelectorForm(), w);
+            EXPECT_EQ(probe->activeSelector(), w);
             expectDialog(ui, [](TfRequestInterestComment *d) { EXPECT_EQ(d->edtContragent_Id->Text(), "3"); });
             ui.ExpectMessage(mrOk, QStringLiteral("успешно"));
             w->lblRequestInterest->Click();
@@ -636,7 +639,7 @@ TEST_F(ItemInfoServerTest, TheOwnerScreensRecordNamesTheCustomer)
         },
         QStringLiteral("TfItemInfo"));
     info->ShowModal();
-    EXPECT_EQ(probe->GetActiveSelectorForm(), nullptr);
+    EXPECT_EQ(probe->activeSelector(), nullptr);
     EXPECT_EQ(stored(QStringLiteral("SELECT Contragent_Id FROM R_RequestedItems")), "3");
 }
 
