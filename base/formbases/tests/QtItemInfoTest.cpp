@@ -37,6 +37,7 @@ namespace {
 namespace re = realevents;
 
 struct Kit : QtTest {
+    using QtTest::findDialog;
     using QtTest::save;
     using QtTest::settle;
     using QtTest::typeText;
@@ -106,6 +107,7 @@ protected:
         loaded = true;
         scriptedUi = SetUIService(&qtUi);
         manualTimers = SetTimerHost(nullptr);
+        Application()->ClearTerminated();
         login("DEMO", "demo");
     }
     void TearDown() override
@@ -196,8 +198,13 @@ TEST_F(QtItemInfoTest, TheHoveredLinkOpensTheDialogWhoseTypedQuantityEnterRecord
                    answerOk(&success);
                    EXPECT_TRUE(re::Click(link));
                    re::ProcessPending();
-                   // Recorded: the link is inert; Enter closes the window.
-                   whenActive([w] { return w; }, [w] { re::PressKey(w, Qt::Key_Return); }, "the window again");
+                   // Recorded: the link is inert; Enter in the window (back in front) closes it.
+                   Kit::when([w] { return re::IsWindowShown(w) && !activeDialog() && !Kit::findDialog<QMessageBox>(); },
+                             [w] {
+                                 EXPECT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(w->dbeItem)));
+                                 re::PressKey(w, Qt::Key_Return);
+                             },
+                             "the window again");
                },
                "the item information window");
     w->ShowModal();
@@ -228,7 +235,12 @@ TEST_F(QtItemInfoTest, EscInTheDialogRecordsNothingAndEscClosesTheWindow)
                        "the comment dialog");
                    EXPECT_TRUE(re::Click(w->lblRequestInterest));
                    re::ProcessPending();
-                   whenActive([w] { return w; }, [w] { re::PressKey(w, Qt::Key_Escape); }, "the window again");
+                   Kit::when([w] { return re::IsWindowShown(w) && !activeDialog(); },
+                             [w] {
+                                 EXPECT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(w->dbeItem)));
+                                 re::PressKey(w, Qt::Key_Escape);
+                             },
+                             "the window again");
                },
                "the item information window");
     w->ShowModal();
