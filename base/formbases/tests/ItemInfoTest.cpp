@@ -662,6 +662,10 @@ TEST_F(ItemInfoServerTest, TheCustomerButtonLooksTheNameUpInTheContragentList)
             },
             QStringLiteral("TfBrContragentList"));
         d->btnGetContragent_Id->Click();
+        // The item lookup (890) is not among the demo's screens: the catalogue says so and the code stays.
+        ui.ExpectMessage(mrOk, QStringLiteral("890"));
+        d->btnGetItem_Id->Click();
+        EXPECT_EQ(d->edtItem_Id->Text(), "A-1001");
         EXPECT_EQ(d->edtContragent_Id->Text(), "3");
         EXPECT_TRUE(d->edtContragent_Name->Text().startsWith(QStringLiteral("Агро Дунав")));
         d->cbxComment->SelectItem(0);
