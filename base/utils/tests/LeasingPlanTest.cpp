@@ -155,7 +155,8 @@ void expectPlan(const Variant &plan, const std::vector<Row> &rows, const char *w
             EXPECT_EQ(r[0].ToInt(), e.no);
         }
         EXPECT_TRUE(r[1].IsDate());
-        EXPECT_EQ(r[1].ToDateTime().Value, day(e.due).Value) << FormatDateTime("yyyy-mm-dd", r[1].ToDateTime());
+        EXPECT_EQ(r[1].ToDateTime().Value, day(e.due).Value)
+            << FormatDateTime("yyyy-mm-dd", r[1].ToDateTime()).toStdString();
         const double cells[] = {e.value, e.vat, e.interest, e.payment, e.remaining};
         for (int c = 0; c < 5; ++c) EXPECT_NEAR(r[2 + c].ToDouble(), cells[c], 1e-9) << "cell " << 2 + c;
         EXPECT_TRUE(r[7].IsOrdinal());
@@ -668,8 +669,9 @@ TEST(LeasingPlan, RowZeroIsLabelledByPlanKind)
 TEST(LeasingPlan, ValueCellsAddUpToTheFinancedPrincipal)
 {
     LeasingScope scope;
-    // Up to the rounding of the last row's principal (the net residual 1320 / 1.2 = 1100 is exact). P0 by hand: 12000 / 1.2 - 1200 / 1.2 = 9000; the closed equal-principal plan takes the initial payment as
-    // net: 10000 - 1200 = 8800; the 2014 plans with Extra not 0 take the price as net: 12000 - 1000 = 11000.
+    // Up to the rounding of the last row's principal (the net residual 1320 / 1.2 = 1100 is exact). P0 by hand:
+    // 12000 / 1.2 - 1200 / 1.2 = 9000; the closed equal-principal plan takes the initial payment as net:
+    // 10000 - 1200 = 8800; the 2014 plans with Extra not 0 take the price as net: 12000 - 1000 = 11000.
     const struct {
         Gen gen;
         Args args;
@@ -697,8 +699,9 @@ TEST(LeasingPlan, MarkUpCellsAddUpToTheTotalMarkUp)
 {
     LeasingScope scope;
     // The last row's mark-up takes what the rounded rows left of the total, so the cells add up to the rounded
-    // total to the cent. Totals by hand: closed 9000 net * 8.3 % * 31 / 12 periods (30 and the initial payment); open end 11100 gross
-    // * 8.3 % * 32 / 12 (30, the residual and the initial payment); weekly 10000 * 4.1 % * 27 / 52.
+    // total to the cent. Totals by hand: closed 9000 net * 8.3 % * 31 / 12 periods (30 and the initial payment);
+    // open end 11100 gross * 8.3 % * 32 / 12 (30, the residual and the initial payment); weekly
+    // 10000 * 4.1 % * 27 / 52.
     const struct {
         Gen gen;
         Args args;
