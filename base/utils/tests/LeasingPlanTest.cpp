@@ -488,6 +488,13 @@ TEST(LeasingPlan, InterestPlansRowByRow)
          {{kLabel, "2024-03-15", 1000, 2000, 0, 3000, 9000, 1},
           {2, "2024-04-15", 4477.61, 0, 90, 4567.61, 4522.39, 0},
           {3, "2024-05-15", 4522.39, 0, 45.22, 4567.61, 0, 0}}},
+        {"the month counts from the day before the payment: first due 14.04, 31 days after 14.03 (30 after the "
+         "payment itself), is one month",
+         Gen::Anuity,
+         Args{.periods = 2, .first = "2024-04-14", .contract = "2024-03-15"},
+         {{kLabel, "2024-03-15", 1000, 2000, 0, 3000, 9000, 1},
+          {2, "2024-04-14", 4477.61, 0, 90, 4567.61, 4522.39, 0},
+          {3, "2024-05-14", 4522.39, 0, 45.22, 4567.61, 0, 0}}},
         {"no whole month: first due 13.04, 30 days after 14.03, so the first interest is 0",
          Gen::Anuity,
          Args{.periods = 2, .first = "2024-04-13", .contract = "2024-03-15"},
