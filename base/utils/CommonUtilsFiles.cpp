@@ -309,8 +309,8 @@ QDomDocument CDSToXMLDocument(TClientDataSet *CDS)
 {
     if (!CDS || !CDS->Active()) throw Exception(QStringLiteral("The dataset is not open"));
     QDomDocument doc;
-    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
-                                                    QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    doc.appendChild(
+        doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement packet = doc.createElement(QStringLiteral("DATAPACKET"));
     packet.setAttribute(QStringLiteral("Version"), QStringLiteral("2.0"));
     doc.appendChild(packet);

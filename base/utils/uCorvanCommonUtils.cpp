@@ -20,30 +20,6 @@
 
 namespace {
 
-// The rows of a statement through the session's data access: one array per row, the columns in the order asked.
-QList<QList<Variant>> serverRows(const QString &Sql, const QStringList &Columns)
-{
-    if (!DM) throw Exception(QStringLiteral("There is no connection to the server"));
-    Variant rows;
-    const int found =
-        DM->GetServerMethods()->RequestValue(-1, Sql, Columns.join(u','), Variant::Null(), rows, true);
-    if (found < 0) throw Exception(QStringLiteral("The server did not run the statement: %1").arg(Sql));
-    QList<QList<Variant>> result;
-    if (found == 0 || !VarIsArray(rows)) return result;
-    for (int i = rows.LowBound(); i <= rows.HighBound(); ++i) {
-        const Variant &row = rows[i];
-        QList<Variant> values;
-        for (int c = 0; c < Columns.size(); ++c) {
-            if (VarIsArray(row))
-                values << (row.LowBound() + c <= row.HighBound() ? row[row.LowBound() + c] : Variant::Null());
-            else
-                values << (c == 0 ? row : Variant::Null());
-        }
-        result << values;
-    }
-    return result;
-}
-
 // Restores the cursor it found.
 class TWaitCursor {
 public:
@@ -67,9 +43,8 @@ private:
 bool isXmlName(const QString &s)
 {
     if (s.isEmpty() || !(s[0].isLetter() || s[0] == u'_')) return false;
-    return std::all_of(s.begin(), s.end(), [](QChar c) {
-        return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.';
-    });
+    return std::all_of(s.begin(), s.end(),
+                       [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.'; });
 }
 
 // The steps of a path ("a\b/@c"); each an element name, the last one may be "@" and an attribute name.
@@ -82,8 +57,7 @@ QStringList pathSteps(const QDomElement &e, const QString &attr)
         const bool attribute = step.startsWith(u'@');
         const QString name = attribute ? step.mid(1) : step;
         if (!isXmlName(name) || (attribute && i != steps.size() - 1))
-            fail(QStringLiteral("<%1 %2=\"%3\">: \"%4\" is no step of a path")
-                     .arg(e.tagName(), attr, path, step));
+            fail(QStringLiteral("<%1 %2=\"%3\">: \"%4\" is no step of a path").arg(e.tagName(), attr, path, step));
     }
     return steps;
 }
@@ -144,8 +118,7 @@ private:
     QDomNode Reach(QDomNode Dest, const QStringList &Steps)
     {
         for (const QString &step : Steps) {
-            const QDomElement found =
-                Dest.isDocument() ? Result.documentElement() : Dest.firstChildElement(step);
+            const QDomElement found = Dest.isDocument() ? Result.documentElement() : Dest.firstChildElement(step);
             if (!found.isNull() && found.tagName() == step)
                 Dest = found;
             else
@@ -167,8 +140,7 @@ private:
         for (const QString &step : from) {
             QList<QDomElement> next;
             for (const QDomElement &m : matches)
-                for (QDomElement c = m.firstChildElement(step); !c.isNull(); c = c.nextSiblingElement(step))
-                    next << c;
+                for (QDomElement c = m.firstChildElement(step); !c.isNull(); c = c.nextSiblingElement(step)) next << c;
             matches = next;
         }
         for (const QDomElement &m : matches) RunChildren(Rule, m, Create(parent, each));
@@ -219,7 +191,8 @@ QString transformed(TClientDataSet *CDS, const QString &TransformXML)
         fail(QStringLiteral("<%1> is no transformation description").arg(root.tagName()));
     checkAttributes(root, {}, {"Version"});
     if (root.hasAttribute(QStringLiteral("Version")) && root.attribute(QStringLiteral("Version")) != u"1.0")
-        fail(QStringLiteral("The transformation's version %1 is not known").arg(root.attribute(QStringLiteral("Version"))));
+        fail(QStringLiteral("The transformation's version %1 is not known")
+                 .arg(root.attribute(QStringLiteral("Version"))));
     QDomElement transform;
     for (QDomNode n = root.firstChild(); !n.isNull(); n = n.nextSibling()) {
         if (n.isComment() || n.isProcessingInstruction()) continue;
@@ -242,10 +215,32 @@ QString transformed(TClientDataSet *CDS, const QString &TransformXML)
     return t.Result.toString(2);
 }
 
-}   // namespace
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // TSqlTextDataSet
+
+QList<QList<Variant>> SqlTextServerRows(const QString &Sql, const QStringList &Columns)
+{
+    if (!DM) throw Exception(QStringLiteral("There is no connection to the server"));
+    Variant rows;
+    const int found = DM->GetServerMethods()->RequestValue(-1, Sql, Columns.join(u','), Variant::Null(), rows, true);
+    if (found < 0) throw Exception(QStringLiteral("The server did not run the statement: %1").arg(Sql));
+    QList<QList<Variant>> result;
+    if (found == 0 || !VarIsArray(rows)) return result;
+    for (int i = rows.LowBound(); i <= rows.HighBound(); ++i) {
+        const Variant &row = rows[i];
+        QList<Variant> values;
+        for (int c = 0; c < Columns.size(); ++c) {
+            if (VarIsArray(row))
+                values << (row.LowBound() + c <= row.HighBound() ? row[row.LowBound() + c] : Variant::Null());
+            else
+                values << (c == 0 ? row : Variant::Null());
+        }
+        result << values;
+    }
+    return result;
+}
 
 TSqlTextDataSet::TSqlTextDataSet(TComponent *AOwner) : TClientDataSet(AOwner) {}
 
@@ -257,7 +252,8 @@ void TSqlTextDataSet::InternalOpen()
     if (FCommandText.trimmed().isEmpty()) throw Exception(QStringLiteral("The dataset has no command text"));
     if (columns.isEmpty()) throw Exception(QStringLiteral("The dataset names no columns of its statement"));
     TDataPacket packet;
-    const QList<QList<Variant>> rows = (FRunner ? FRunner : serverRows)(FCommandText, columns);
+    const TSqlTextRunner run = FRunner ? FRunner : TSqlTextRunner(SqlTextServerRows);
+    const QList<QList<Variant>> rows = run(FCommandText, columns);
     QList<int> widths(columns.size(), 1);
     for (const QList<Variant> &row : rows) {
         QList<Variant> values;
@@ -343,8 +339,9 @@ void OrderUserTables(TSqlTextDataSet *DataSet, TStrings *Tables, bool UseReferen
             for (int i = pending.size() - 1; i >= 0; --i) {
                 const QString table = pending[i];
                 if (!dependences.contains(table))
-                    dependences.insert(table, GetDependenceTableList(DataSet, table, UseReferenceTable)
-                                                  .split(u';', Qt::SkipEmptyParts));
+                    dependences.insert(
+                        table,
+                        GetDependenceTableList(DataSet, table, UseReferenceTable).split(u';', Qt::SkipEmptyParts));
                 const QStringList &refs = dependences[table];
                 const bool independent =
                     refs.isEmpty() || (refs.size() == 1 && refs[0].compare(table, Qt::CaseInsensitive) == 0);

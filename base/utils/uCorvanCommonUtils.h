@@ -27,9 +27,13 @@ class TStrings;
 // the statement cannot be run.
 using TSqlTextRunner = std::function<QList<QList<Variant>>(const QString &Sql, const QStringList &Columns)>;
 
+// The runner of the session: RequestValue with ID -1 on the data module's server (all rows); raises when there is
+// no connection or the server refuses or cannot run the statement.
+STEMWERK_API QList<QList<Variant>> SqlTextServerRows(const QString &Sql, const QStringList &Columns);
+
 // A read-only view of the rows of one SELECT statement. Its fields are the columns FieldNames names
-// (comma-separated), texts; Open runs CommandText with the runner (by default RequestValue with ID -1 on the data
-// module's server, raising when there is no connection or the server refuses the statement) and loads the rows.
+// (comma-separated), texts; Open runs CommandText with the runner (by default SqlTextServerRows) and loads the
+// rows.
 class STEMWERK_API TSqlTextDataSet : public TClientDataSet {
 public:
     explicit TSqlTextDataSet(TComponent *AOwner = nullptr);
@@ -53,8 +57,7 @@ private:
 // The tables TableName references, joined with ";" (empty for none): from the declared references of
 // S_ReferenceTable (UseReferenceTable) or from the database's own foreign keys. The dataset is closed afterwards
 // in every case; a failure is logged ("uCorvanCommonUtils.GetDependences") and the names read so far returned.
-STEMWERK_API QString GetDependenceTableList(TSqlTextDataSet *DataSet, const QString &TableName,
-                                            bool UseReferenceTable);
+STEMWERK_API QString GetDependenceTableList(TSqlTextDataSet *DataSet, const QString &TableName, bool UseReferenceTable);
 
 // Fills Tables with the database's user tables so that every table follows those it references: the tables
 // without references (or referencing only themselves) first. Tables whose references can never all be placed (a
