@@ -21,8 +21,6 @@
 
 namespace TableOrderTestUnit {
 
-namespace {
-
 const QString kUserTables = QStringLiteral("Select name from sysobjects where  Type = 'u'");
 const QString kReferencePrefix = QStringLiteral("select PK_Table from S_ReferenceTable where FK_Table = ");
 
@@ -300,8 +298,6 @@ TEST_F(TableOrderServer, TheServerRefusesItsCatalogue)
     EXPECT_EQ(tables.Count(), 0);
     EXPECT_EQ(logged.size(), 1);
     EXPECT_FALSE(dataSet.Active());
-}
-
 }
 
 }

@@ -17,8 +17,6 @@
 
 namespace XmlTransformTestUnit {
 
-namespace {
-
 const QString kProc2 = QStringLiteral("uCorvanCommonUtils.CreateXMLFromCDS 2");
 const QString kProc3 = QStringLiteral("uCorvanCommonUtils.CreateXMLFromCDS");
 
@@ -196,8 +194,6 @@ TEST_F(XmlTransformTest, FileFormWritesTheTextItReturns)
     EXPECT_FALSE(QFile::exists(nowhere));
     EXPECT_EQ(logEntries(kProc3), 2);
     EXPECT_EQ(logEntries(kProc2), 0);
-}
-
 }
 
 }
