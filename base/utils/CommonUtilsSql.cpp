@@ -124,9 +124,8 @@ QString GetVariantAsString(const Variant &V, bool UpperCase)
     case varDate: {
         const TDateTime value = V.ToDateTime();
         const bool timeAlone = V.ToString().indexOf(u':') == 2;
-        return QuotedStr(FormatDateTime(timeAlone ? QStringLiteral("30.12.1899 hh:nn:ss")
-                                                  : QStringLiteral("dd.mm.yy hh:nn:ss"),
-                                        value));
+        return QuotedStr(FormatDateTime(
+            timeAlone ? QStringLiteral("30.12.1899 hh:nn:ss") : QStringLiteral("dd.mm.yy hh:nn:ss"), value));
     }
     case varOleStr:
     case varString:
@@ -146,44 +145,44 @@ TFieldType GetFieldType(int FieldTypeNo)
 {
     // The stored numbers, each with its type.
     static const TFieldType types[] = {
-        TFieldType::ftUnknown,     // 0
-        TFieldType::ftString,      // 1
-        TFieldType::ftSmallint,    // 2
-        TFieldType::ftInteger,     // 3
-        TFieldType::ftWord,        // 4
-        TFieldType::ftBoolean,     // 5
-        TFieldType::ftFloat,       // 6
-        TFieldType::ftCurrency,    // 7
-        TFieldType::ftBCD,         // 8
-        TFieldType::ftDate,        // 9
-        TFieldType::ftTime,        // 10
-        TFieldType::ftDateTime,    // 11
-        TFieldType::ftBytes,       // 12
-        TFieldType::ftVarBytes,    // 13
-        TFieldType::ftAutoInc,     // 14
-        TFieldType::ftBlob,        // 15
-        TFieldType::ftMemo,        // 16
-        TFieldType::ftGraphic,     // 17
-        TFieldType::ftFmtMemo,     // 18
-        TFieldType::ftParadoxOle,  // 19
-        TFieldType::ftDBaseOle,    // 20
-        TFieldType::ftTypedBinary, // 21
-        TFieldType::ftCursor,      // 22
-        TFieldType::ftFixedChar,   // 23
-        TFieldType::ftWideString,  // 24
-        TFieldType::ftLargeint,    // 25
-        TFieldType::ftADT,         // 26
-        TFieldType::ftArray,       // 27
-        TFieldType::ftReference,   // 28
-        TFieldType::ftDataSet,     // 29
-        TFieldType::ftOraBlob,     // 30
-        TFieldType::ftOraClob,     // 31
-        TFieldType::ftVariant,     // 32
-        TFieldType::ftInterface,   // 33
-        TFieldType::ftIDispatch,   // 34
-        TFieldType::ftGuid,        // 35
-        TFieldType::ftTimeStamp,   // 36
-        TFieldType::ftFMTBcd,      // 37
+        TFieldType::ftUnknown,       // 0
+        TFieldType::ftString,        // 1
+        TFieldType::ftSmallint,      // 2
+        TFieldType::ftInteger,       // 3
+        TFieldType::ftWord,          // 4
+        TFieldType::ftBoolean,       // 5
+        TFieldType::ftFloat,         // 6
+        TFieldType::ftCurrency,      // 7
+        TFieldType::ftBCD,           // 8
+        TFieldType::ftDate,          // 9
+        TFieldType::ftTime,          // 10
+        TFieldType::ftDateTime,      // 11
+        TFieldType::ftBytes,         // 12
+        TFieldType::ftVarBytes,      // 13
+        TFieldType::ftAutoInc,       // 14
+        TFieldType::ftBlob,          // 15
+        TFieldType::ftMemo,          // 16
+        TFieldType::ftGraphic,       // 17
+        TFieldType::ftFmtMemo,       // 18
+        TFieldType::ftParadoxOle,    // 19
+        TFieldType::ftDBaseOle,      // 20
+        TFieldType::ftTypedBinary,   // 21
+        TFieldType::ftCursor,        // 22
+        TFieldType::ftFixedChar,     // 23
+        TFieldType::ftWideString,    // 24
+        TFieldType::ftLargeint,      // 25
+        TFieldType::ftADT,           // 26
+        TFieldType::ftArray,         // 27
+        TFieldType::ftReference,     // 28
+        TFieldType::ftDataSet,       // 29
+        TFieldType::ftOraBlob,       // 30
+        TFieldType::ftOraClob,       // 31
+        TFieldType::ftVariant,       // 32
+        TFieldType::ftInterface,     // 33
+        TFieldType::ftIDispatch,     // 34
+        TFieldType::ftGuid,          // 35
+        TFieldType::ftTimeStamp,     // 36
+        TFieldType::ftFMTBcd,        // 37
     };
     if (FieldTypeNo < 1 || FieldTypeNo >= int(std::size(types))) return TFieldType::ftUnknown;
     return types[FieldTypeNo];

@@ -84,8 +84,14 @@ TEST(SqlText, ParametersAreFilledInAsLiterals)
         {"a date: the day alone", {"d=?"}, {Variant(afternoon)}, "d='20240515'\r\n"},
         {"an empty text", {"n=?"}, {Variant(QString())}, "n=''\r\n"},
         {"a number as its quoted text", {"n=? and f=?"}, {Variant(5), Variant(2.5)}, "n='5' and f='2.5'\r\n"},
-        {"lines joined with CR LF", {"select *", "from T where a=?"}, {Variant(1)}, "select *\r\nfrom T where a='1'\r\n"},
-        {"a ? inside a value is not filled again", {"a=? and b=?"}, {Variant("?"), Variant("x")}, "a='?' and b='x'\r\n"},
+        {"lines joined with CR LF",
+         {"select *", "from T where a=?"},
+         {Variant(1)},
+         "select *\r\nfrom T where a='1'\r\n"},
+        {"a ? inside a value is not filled again",
+         {"a=? and b=?"},
+         {Variant("?"), Variant("x")},
+         "a='?' and b='x'\r\n"},
         {"a ? beyond the last parameter stays", {"a=? and b=?"}, {Variant(1)}, "a='1' and b=?\r\n"},
         {"a value cannot end its literal",
          {"select * from U where name=?"},
@@ -194,14 +200,14 @@ TEST(SqlText, StoredFieldTypeNumbers)
         int no;
         TFieldType type;
     } cases[] = {
-        {-1, TFieldType::ftUnknown},     {0, TFieldType::ftUnknown},     {1, TFieldType::ftString},
-        {2, TFieldType::ftSmallint},     {3, TFieldType::ftInteger},     {5, TFieldType::ftBoolean},
-        {6, TFieldType::ftFloat},        {7, TFieldType::ftCurrency},    {9, TFieldType::ftDate},
-        {11, TFieldType::ftDateTime},    {14, TFieldType::ftAutoInc},    {15, TFieldType::ftBlob},
-        {16, TFieldType::ftMemo},        {22, TFieldType::ftCursor},     {24, TFieldType::ftWideString},
-        {25, TFieldType::ftLargeint},    {29, TFieldType::ftDataSet},    {32, TFieldType::ftVariant},
-        {35, TFieldType::ftGuid},        {36, TFieldType::ftTimeStamp},  {37, TFieldType::ftFMTBcd},
-        {38, TFieldType::ftUnknown},     {51, TFieldType::ftUnknown},    {255, TFieldType::ftUnknown},
+        {-1, TFieldType::ftUnknown},  {0, TFieldType::ftUnknown},    {1, TFieldType::ftString},
+        {2, TFieldType::ftSmallint},  {3, TFieldType::ftInteger},    {5, TFieldType::ftBoolean},
+        {6, TFieldType::ftFloat},     {7, TFieldType::ftCurrency},   {9, TFieldType::ftDate},
+        {11, TFieldType::ftDateTime}, {14, TFieldType::ftAutoInc},   {15, TFieldType::ftBlob},
+        {16, TFieldType::ftMemo},     {22, TFieldType::ftCursor},    {24, TFieldType::ftWideString},
+        {25, TFieldType::ftLargeint}, {29, TFieldType::ftDataSet},   {32, TFieldType::ftVariant},
+        {35, TFieldType::ftGuid},     {36, TFieldType::ftTimeStamp}, {37, TFieldType::ftFMTBcd},
+        {38, TFieldType::ftUnknown},  {51, TFieldType::ftUnknown},   {255, TFieldType::ftUnknown},
     };
     for (const auto &c : cases) EXPECT_EQ(int(GetFieldType(c.no)), int(c.type)) << c.no;
 }
