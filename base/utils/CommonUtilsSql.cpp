@@ -10,6 +10,7 @@
 
 #include <QtCore/QString>
 
+#include <cmath>
 #include <iterator>
 #include <typeinfo>
 
@@ -122,8 +123,10 @@ QString GetVariantAsString(const Variant &V, bool UpperCase)
     case varDouble:
         return V.ToString();
     case varDate: {
+        // A time of day alone has no date part (its text is the time alone where dates of day 0 are not
+        // written); it is written on the day 0 in full.
         const TDateTime value = V.ToDateTime();
-        const bool timeAlone = V.ToString().indexOf(u':') == 2;
+        const bool timeAlone = std::trunc(value.Value) == 0;
         return QuotedStr(FormatDateTime(
             timeAlone ? QStringLiteral("30.12.1899 hh:nn:ss") : QStringLiteral("dd.mm.yy hh:nn:ss"), value));
     }

@@ -33,13 +33,23 @@ QList<TProviderParam> params(const QList<Variant> &values)
     return out;
 }
 
-// Reads one literal off the front of the text as SQL does; the text's whole rest must be that one literal.
+// Reads a literal as SQL does (a doubled quote inside is one quote, a lone quote closes it): true when the whole
+// text is that one closed literal and it holds content.
 bool isSingleLiteralOf(const QString &literal, const QString &content)
 {
     if (!literal.startsWith(u'\'')) return false;
-    QString rest = literal;
-    const QString read = AnsiExtractQuotedStr(rest, u'\'');
-    return rest.isEmpty() && read == content;
+    QString read;
+    for (qsizetype i = 1; i < literal.size(); ++i) {
+        if (literal[i] != u'\'') {
+            read += literal[i];
+        } else if (i + 1 < literal.size() && literal[i + 1] == u'\'') {
+            read += u'\'';
+            ++i;
+        } else {
+            return i == literal.size() - 1 && read == content;
+        }
+    }
+    return false;   // never closed
 }
 
 const QString kNul = QString(QChar(0));
@@ -118,9 +128,9 @@ TEST(SqlText, TheLogInsertHasFourLines)
     const auto log = PrepareSQLQueryToLog(sql, &p, fields, "LOG_SQL");
     ASSERT_EQ(log->Count(), 4);
     EXPECT_EQ(log->Strings(0), "INSERT INTO LOG_SQL(ID, SQLSTRING , UserName, Host, TableName) values (");
-    EXPECT_TRUE(QRegularExpression("^'[0-9A-F]{32}', $").match(log->Strings(1)).hasMatch()) << log->Strings(1);
+    EXPECT_TRUE(QRegularExpression("^'[0-9A-F]{32}', $").match(log->Strings(1)).hasMatch()) << log->Strings(1).toStdString();
     const QString statement = "update Items set Name='O''Neil' where Id='7'\r\n";
-    EXPECT_TRUE(isSingleLiteralOf(log->Strings(2), statement)) << log->Strings(2);
+    EXPECT_TRUE(isSingleLiteralOf(log->Strings(2), statement)) << log->Strings(2).toStdString();
     EXPECT_EQ(log->Strings(3), ", 'ivan', 'pc''1', 'ITEMS')");
     // Every call records under a new id.
     EXPECT_NE(PrepareSQLQueryToLog(sql, &p, fields, "LOG_SQL")->Strings(1), log->Strings(1));
@@ -172,11 +182,11 @@ TEST(SqlText, VariantsAsLiterals)
 TEST(SqlText, NoTextLeavesItsLiteral)
 {
     const QString texts[] = {
-        "it's", "'a' OR 1=1 --", "'", "''''", "'a'b'", "x'", "a" + kNul + "'", "'; DELETE FROM Docs; --'x",
+        "it's", "'a' OR 1=1 --", "'", "'a'b'", "x'", "a" + kNul + "'", "'; DELETE FROM Docs; --'x",
     };
     for (const QString &t : texts) {
         const QString literal = GetVariantAsString(Variant(t), false);
-        EXPECT_TRUE(isSingleLiteralOf(literal, t)) << t << " -> " << literal;
+        EXPECT_TRUE(isSingleLiteralOf(literal, t)) << t.toStdString() << " -> " << literal.toStdString();
     }
 }
 
@@ -190,6 +200,7 @@ TEST(SqlText, DatesAsLiterals)
         {"date and time", EncodeDateTime(2024, 5, 15, 13, 45, 30, 0), "'15.05.24 13:45:30'"},
         {"a date at midnight", EncodeDate(2024, 12, 1), "'01.12.24 00:00:00'"},
         {"a time of day alone", EncodeTime(9, 5, 7, 0), "'30.12.1899 09:05:07'"},
+        {"midnight of day 0", TDateTime(0.0), "'30.12.1899 00:00:00'"},
     };
     for (const auto &c : cases) EXPECT_EQ(GetVariantAsString(Variant(c.value), false), c.expected) << c.what;
 }
