@@ -128,7 +128,8 @@ TEST(SqlText, TheLogInsertHasFourLines)
     const auto log = PrepareSQLQueryToLog(sql, &p, fields, "LOG_SQL");
     ASSERT_EQ(log->Count(), 4);
     EXPECT_EQ(log->Strings(0), "INSERT INTO LOG_SQL(ID, SQLSTRING , UserName, Host, TableName) values (");
-    EXPECT_TRUE(QRegularExpression("^'[0-9A-F]{32}', $").match(log->Strings(1)).hasMatch()) << log->Strings(1).toStdString();
+    EXPECT_TRUE(QRegularExpression("^'[0-9A-F]{32}', $").match(log->Strings(1)).hasMatch())
+        << log->Strings(1).toStdString();
     const QString statement = "update Items set Name='O''Neil' where Id='7'\r\n";
     EXPECT_TRUE(isSingleLiteralOf(log->Strings(2), statement)) << log->Strings(2).toStdString();
     EXPECT_EQ(log->Strings(3), ", 'ivan', 'pc''1', 'ITEMS')");
