@@ -46,7 +46,7 @@ QString parameterLiteral(const Variant &Value)
     return QuotedStr(Value.ToString());
 }
 
-}   // namespace
+}
 
 QString GetTableNameFromSQL(const QString &SQL)
 {

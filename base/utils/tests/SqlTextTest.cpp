@@ -54,7 +54,7 @@ bool isSingleLiteralOf(const QString &literal, const QString &content)
 
 const QString kNul = QString(QChar(0));
 
-}   // namespace
+}
 
 TEST(SqlText, TableNameOfAStatement)
 {
