@@ -1,6 +1,6 @@
 -- Customers' interest requests: the demand for an item that was short in stock, recorded from the item information
--- window of the document screens (one row per request; the id is made by the database). The sale document card
--- (10111) and the sales price list (440) record them, so their write rights open the table.
+-- window of the document screens (one row per request; the id is made by the database). The screens that record
+-- them name the table among those they write (S_FormTables) in their own packages.
 CREATE TABLE IF NOT EXISTS R_RequestedItems (
     ID                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
@@ -13,10 +13,6 @@ CREATE TABLE IF NOT EXISTS R_RequestedItems (
     C_DateTime              DATETIME_TEXT,
     InterestComment         NVARCHAR(100) COLLATE NOCASE
 );
-
-INSERT OR IGNORE INTO S_FormTables (Form_Id, TableName) VALUES
-    (10111, 'R_RequestedItems'),
-    (440, 'R_RequestedItems');
 
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_GetContragentName', 'Грешка при извличане на името на контрагента!', 'The contragent''s name could not be read!'),
