@@ -600,6 +600,5 @@ static void Initialization()
     RegisterFormClass<TfBaseEditGrid>(reason);
     RegisterFormClass<TfBaseEditGridSmall>(reason);
     RegisterFormClass<TfBaseEditGridMed>(reason);
-    RegisterFormClass<TfBaseEditTabGrid>(reason);
 }
 static const TUnitSection unit("uBaseEditGrid", Initialization);

@@ -2,6 +2,8 @@
 
 #include "base/forms/BaseHelpers.h"
 #include "base/forms/FormCatalogue.h"
+#include "base/forms/FormClasses.h"
+#include "base/forms/Packages.h"
 #include "base/forms/ScreenDecl.h"
 #include "base/utils/uCorvanCommonUtilsFilters.h"
 #include "base/utils/uCorvanUtilsMessages.h"
@@ -150,3 +152,10 @@ void TfBaseEditPostedDocument::acEditPostDocExecute(TObject *)
     RequestForm(pblForm_Id, TShowOption({so_EditPostDocument}), Variant::Null(),
                 GetAllFilter(pblFilter, pblRestrictFilter), Variant::Null(), &none, TDefaultValues(), this, this);
 }
+
+static void Initialization()
+{
+    RegisterFormClass<TfBaseEditPostedDocument>(
+        QStringLiteral("the base of the read-only posted document screens, opened through its descendants"));
+}
+static const TUnitSection unit("uBaseEditPostedDocument", Initialization);

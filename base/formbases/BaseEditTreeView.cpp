@@ -2,6 +2,8 @@
 
 #include "base/connection/BuiltInTexts.h"
 #include "base/forms/BaseHelpers.h"
+#include "base/forms/FormClasses.h"
+#include "base/forms/Packages.h"
 #include "base/forms/uSearch.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/uCorvanUtilsMessages.h"
@@ -464,3 +466,10 @@ void TfBaseEditTreeView::FindDialogExecute(const QString &Value)
     }
     FreeComponentNow(dlg);
 }
+
+static void Initialization()
+{
+    RegisterFormClass<TfBaseEditTreeView>(
+        QStringLiteral("the base of the tree edit screens, opened through its descendants"));
+}
+static const TUnitSection unit("uBaseEditTreeView", Initialization);

@@ -1,6 +1,8 @@
 #include "base/formbases/uChangeCurrencyRate.h"
 
 #include "base/connection/MultiLangCaptions.h"
+#include "base/forms/FormClasses.h"
+#include "base/forms/Packages.h"
 #include "base/utils/ErrLogUtils.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -83,3 +85,10 @@ void TfChangeCurrencyRate::FormShow(TObject *)
     TForm *self = this;
     GetMultiLangCaptions(self);
 }
+
+static void Initialization()
+{
+    RegisterFormClass<TfChangeCurrencyRate>(
+        QStringLiteral("the currency-rate dialog a document screen creates by class when the user changes the rate"));
+}
+static const TUnitSection unit("uChangeCurrencyRate", Initialization);

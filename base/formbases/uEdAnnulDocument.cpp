@@ -1,6 +1,8 @@
 #include "base/formbases/uEdAnnulDocument.h"
 
 #include "base/connection/MultiLangCaptions.h"
+#include "base/forms/FormClasses.h"
+#include "base/forms/Packages.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/ComCtrls.h"
@@ -89,3 +91,10 @@ void TfEdAnnulDocument::FormKeyDown(TObject *, Word &Key, TShiftState)
 {
     if (Key == VK_RETURN) SetModalResult(mrOk);
 }
+
+static void Initialization()
+{
+    RegisterFormClass<TfEdAnnulDocument>(
+        QStringLiteral("the annulment dialog a posted document screen creates by class"));
+}
+static const TUnitSection unit("uEdAnnulDocument", Initialization);

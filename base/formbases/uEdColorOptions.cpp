@@ -4,6 +4,7 @@
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
 #include "base/formbases/BaseBrowseFields.h"
+#include "base/formbases/OptionRules.h"
 #include "base/formbases/uColorOptionsGrid.h"
 #include "base/formbases/uDateSelectorForm.h"
 #include "base/forms/BaseHelpers.h"
@@ -93,69 +94,18 @@ namespace {
 const int kColField = 0, kColOperator = 1, kColValue = 2, kColType = 3, kColColor = 4, kColButton = 5;
 const int kWindowBackground = -16777211;   // the window background colour: an empty colour cell
 
-QString text(const char *key, const char *def)
-{
-    return messageText(key, QString::fromUtf8(def));
-}
-QString likeText()
-{
-    return text("c_Like", "Съдържа");
-}
-QString yesText()
-{
-    return text("c_Yes", "Да");
-}
-QString noText()
-{
-    return text("c_No", "Не");
-}
 QString backgroundText()
 {
-    return text("c_BackGround", "Фон");
+    return OptionText("c_BackGround", "Фон");
 }
 QString textKindText()
 {
-    return text("c_Text", "Текст");
+    return OptionText("c_Text", "Текст");
 }
 
-// Element i of a description row, as text.
-QString item(const Variant &row, int i)
-{
-    if (!VarIsArray(row) || i > VarArrayHighBound(row) - VarArrayLowBound(row)) return QString();
-    return VarToStr(row[VarArrayLowBound(row) + i]);
-}
-
-// The rows of a RequestValue answer with all rows: an array of rows, or one row on its own.
-QList<Variant> rowsOf(const Variant &v)
-{
-    QList<Variant> rows;
-    if (!VarIsArray(v) || v.Count() == 0) return rows;
-    if (!VarIsArray(v[v.LowBound()])) {
-        rows.append(v);
-        return rows;
-    }
-    for (int i = v.LowBound(); i <= v.HighBound(); ++i) rows.append(v[i]);
-    return rows;
-}
-
-bool isLookup(const Variant &row)
-{
-    const QString kind = item(row, 2).trimmed();
-    return kind == QLatin1String("2") || (kind == QLatin1String("8") && !item(row, 16).trimmed().isEmpty());
-}
-bool isDateKind(const QString &kind)
-{
-    return kind == QLatin1String("7") || kind == QLatin1String("9");
-}
 QString placeholderInner(const QString &value)
 {
     return value.mid(8, value.size() - 11);
-}
-
-void noRegisteredForm()
-{
-    MessageDlgEx(text("err_NoRegisteredForm", "Формата не е регистрирана в базата данни"), mtError, MsgButtons({mbOK}),
-                 0);
 }
 
 // The element's text child.
@@ -177,7 +127,7 @@ void TfEdColorOptions::FormCreate(TObject *Sender)
         dlgColor = new TColorDialog(this);
         dlgColor->SetName(QStringLiteral("dlgColor"));
         slOperators = {QStringLiteral("="),  QStringLiteral(">"),  QStringLiteral("<"), QStringLiteral(">="),
-                       QStringLiteral("<="), QStringLiteral("<>"), likeText()};
+                       QStringLiteral("<="), QStringLiteral("<>"), OptionLikeText()};
         slColorType = {backgroundText(), textKindText()};
         chbSingleColorApply->SetValueChecked(QStringLiteral("1"));
         chbSingleColorApply->SetValueUnchecked(QStringLiteral("0"));
@@ -242,20 +192,20 @@ void TfEdColorOptions::InitPages()
                                      formText + QStringLiteral(" order by Ds_Index"),
                                  QStringLiteral("ID,Description,Form_id,Ds_Index"), Variant::Null(), queries,
                                  true) < 1 ||
-            rowsOf(queries).isEmpty()) {
-            noRegisteredForm();
+            OptionAnswerRows(queries).isEmpty()) {
+            OptionNoRegisteredForm();
             return;
         }
-        for (const Variant &q : rowsOf(queries)) {
+        for (const Variant &q : OptionAnswerRows(queries)) {
             bool ok = false;
-            const QString dsText = item(q, 3).trimmed();
+            const QString dsText = OptionRowItem(q, 3).trimmed();
             int dsIndex = dsText.toInt(&ok);
             if (!ok) dsIndex = 0;
             // Queries of no dataset (negative index) colour nothing.
             if (dsIndex >= 20 || dsIndex < 0) continue;
             TDynamicTab tab;
             tab.Page = new TTabSheet(this);
-            tab.Page->SetCaption(item(q, 1));
+            tab.Page->SetCaption(OptionRowItem(q, 1));
             tab.Page->SetPageControl(pcDynamicPages);
             tab.ColorGrid = new TColorOptionsGrid(this);
             tab.ColorGrid->SetName(QStringLiteral("sgFilter%1").arg(slFieldsList.size()));
@@ -278,21 +228,21 @@ void TfEdColorOptions::InitPages()
                                                     "FieldIndex,FieldFilter,DefaultValue,OptionCaption,SelectorDesc,"
                                                     "OptionCaptionML,FlowFieldDescr"),
                                      Variant::Null(), descr, true) < 1 ||
-                rowsOf(descr).isEmpty()) {
-                noRegisteredForm();
+                OptionAnswerRows(descr).isEmpty()) {
+                OptionNoRegisteredForm();
                 return;
             }
-            QList<Variant> rows = rowsOf(descr);
+            QList<Variant> rows = OptionAnswerRows(descr);
             Variant arr = VarArrayCreate(0, int(rows.size()) - 1);
             for (int i = 0; i < rows.size(); ++i) arr[i] = rows[i];
             TDynamicTab &added = slFieldsList.last();
             added.OleFieldDescr = arr;
             QStringList captions;
             for (const Variant &row : rows) {
-                const QString kind = item(row, 2).trimmed();
-                if (!item(row, 1).isEmpty() && item(row, 6).trimmed() == QLatin1String("1") &&
+                const QString kind = OptionRowItem(row, 2).trimmed();
+                if (!OptionRowItem(row, 1).isEmpty() && OptionRowItem(row, 6).trimmed() == QLatin1String("1") &&
                     kind != QLatin1String("8") && kind != QLatin1String("9"))
-                    captions.append(item(row, 1));
+                    captions.append(OptionRowItem(row, 1));
             }
             captions.sort();
             added.slFields = QStringList{QString()} + captions;
@@ -312,12 +262,12 @@ void TfEdColorOptions::AssignGridProps(TColorOptionsGrid *Grid)
     Grid->SetFixedRows(1);
     Grid->SetFixedCols(0);
     Grid->SetOptions(Grid->Options() | goRowMoving | goEditing | goTabs);
-    Grid->SetCells(kColField, 0, text("c_Field", "Поле"));
-    Grid->SetCells(kColOperator, 0, text("c_Operator", "Оператор"));
-    Grid->SetCells(kColValue, 0, text("c_Value", "Стойност"));
-    Grid->SetCells(kColType, 0, text("c_Type", "Тип"));
+    Grid->SetCells(kColField, 0, OptionText("c_Field", "Поле"));
+    Grid->SetCells(kColOperator, 0, OptionText("c_Operator", "Оператор"));
+    Grid->SetCells(kColValue, 0, OptionText("c_Value", "Стойност"));
+    Grid->SetCells(kColType, 0, OptionText("c_Type", "Тип"));
     Grid->SetCells(kColColor, 0, QString());
-    Grid->SetCells(kColButton, 0, text("c_Color", "Цвят"));
+    Grid->SetCells(kColButton, 0, OptionText("c_Color", "Цвят"));
     Grid->SetColWidths(kColField, 150);
     Grid->SetColWidths(kColOperator, 80);
     Grid->SetColWidths(kColValue, 150);
@@ -345,7 +295,7 @@ Variant TfEdColorOptions::descriptionByCaption(const Variant &Descr, const QStri
 {
     if (!VarIsArray(Descr)) return Variant::Null();
     for (int i = Descr.LowBound(); i <= Descr.HighBound(); ++i) {
-        const QString c = item(Descr[i], 1);
+        const QString c = OptionRowItem(Descr[i], 1);
         if (Trimmed ? c.trimmed() == Caption.trimmed() : c == Caption) return Descr[i];
     }
     return Variant::Null();
@@ -371,29 +321,29 @@ void TfEdColorOptions::LoadDataFromXml()
                 if (!VarIsArray(tab.OleFieldDescr)) continue;
                 for (int d = tab.OleFieldDescr.LowBound(); d <= tab.OleFieldDescr.HighBound(); ++d) {
                     const Variant &row = tab.OleFieldDescr[d];
-                    if (item(row, 0).compare(fieldName, Qt::CaseInsensitive) != 0) continue;
+                    if (OptionRowItem(row, 0).compare(fieldName, Qt::CaseInsensitive) != 0) continue;
                     if (j > 0) grid->SetRowCount(grid->RowCount() + 1);
                     ++j;
                     const int r = grid->RowCount() - 1;
                     const Variant caption = row[row.LowBound() + 1];
                     grid->SetCells(kColField, r, VarIsNull(caption) ? fieldName : VarToStr(caption));
                     const QString op = rule.firstChildElement(QStringLiteral("Operator")).text();
-                    grid->SetCells(kColOperator, r, op == QLatin1String("LIKE") ? likeText() : op);
+                    grid->SetCells(kColOperator, r, op == QLatin1String("LIKE") ? OptionLikeText() : op);
                     grid->SetCells(kColType, r, rule.firstChildElement(QStringLiteral("Type")).text());
                     grid->SetCells(kColColor, r, rule.firstChildElement(QStringLiteral("Color")).text());
                     const QString value = rule.firstChildElement(QStringLiteral("Value")).text();
-                    const QString kind = item(row, 2).trimmed();
+                    const QString kind = OptionRowItem(row, 2).trimmed();
                     QString shown = value;
                     if (value.contains(QLatin1String("<#Field("))) {
                         shown = value;
                     } else if (kind == QLatin1String("4")) {
-                        shown = value.trimmed() == QLatin1String("1") ? yesText() : noText();
-                    } else if (kind == QLatin1String("1") && !item(row, 15).isEmpty()) {
+                        shown = value.trimmed() == QLatin1String("1") ? OptionYesText() : OptionNoText();
+                    } else if (kind == QLatin1String("1") && !OptionRowItem(row, 15).isEmpty()) {
                         bool ok = false;
                         const int at = value.trimmed().toInt(&ok);
-                        const QStringList options = item(row, 15).split(QLatin1Char(','));
+                        const QStringList options = OptionRowItem(row, 15).split(QLatin1Char(','));
                         shown = ok && at >= 0 && at < options.size() ? options[at] : QString();
-                    } else if (isDateKind(kind)) {
+                    } else if (OptionIsDateKind(kind)) {
                         if (value.contains(QLatin1String("<#Param("))) {
                             TDateTime probe;
                             const QString inner = placeholderInner(value);
@@ -445,15 +395,15 @@ bool TfEdColorOptions::storeDataToXml(QString &Text)
             if (!ValidateColorRow(grid, tab.OleFieldDescr, r, index)) return false;
             for (int d = tab.OleFieldDescr.LowBound(); d <= tab.OleFieldDescr.HighBound(); ++d) {
                 const Variant &row = tab.OleFieldDescr[d];
-                if (item(row, 1) != grid->Cells(kColField, r)) continue;
+                if (OptionRowItem(row, 1) != grid->Cells(kColField, r)) continue;
                 QDomElement rule = doc.createElement(QStringLiteral("OptionsRow"));
                 ds.appendChild(rule);
                 const Variant name = row[row.LowBound()];
-                appendText(doc, rule, "FieldName", VarIsNull(name) ? item(row, 1) : VarToStr(name));
+                appendText(doc, rule, "FieldName", VarIsNull(name) ? OptionRowItem(row, 1) : VarToStr(name));
                 const QString op = grid->Cells(kColOperator, r);
                 appendText(doc, rule, "Operator",
-                           op == likeText() && op != QLatin1String("%") ? QStringLiteral("LIKE") : op);
-                const QString kind = item(row, 2).trimmed();
+                           op == OptionLikeText() && op != QLatin1String("%") ? QStringLiteral("LIKE") : op);
+                const QString kind = OptionRowItem(row, 2).trimmed();
                 const QString value = grid->Cells(kColValue, r);
                 QString stored = value;
                 const bool keep = value.contains(QLatin1String("<#Field(")) ||
@@ -462,11 +412,11 @@ bool TfEdColorOptions::storeDataToXml(QString &Text)
                      value.contains(QLatin1String("<#Param(CURRENT_DATE")));
                 if (!keep) {
                     if (kind == QLatin1String("1")) {
-                        stored = QString::number(item(row, 15).split(QLatin1Char(',')).indexOf(value));
+                        stored = QString::number(OptionRowItem(row, 15).split(QLatin1Char(',')).indexOf(value));
                     } else if (kind == QLatin1String("4")) {
-                        stored = value.compare(yesText(), Qt::CaseInsensitive) == 0 ? QStringLiteral("1")
-                                                                                    : QStringLiteral("0");
-                    } else if (isDateKind(kind)) {
+                        stored = value.compare(OptionYesText(), Qt::CaseInsensitive) == 0 ? QStringLiteral("1")
+                                                                                          : QStringLiteral("0");
+                    } else if (OptionIsDateKind(kind)) {
                         TDateTime probe;
                         if (GenerateIntervalData(value, probe, false) == 0) {
                             stored = QStringLiteral("<#Param(") + value + QStringLiteral(")#>");
@@ -474,8 +424,8 @@ bool TfEdColorOptions::storeDataToXml(QString &Text)
                             const QString day = GenerateDate(value, true);
                             if (day.isEmpty()) {
                                 MessageDlgEx(grid->Cells(kColField, r) + QStringLiteral(" - ") +
-                                                 text("err_InvalidDate", "Невалидна дата") + QStringLiteral(": \"") +
-                                                 value + QStringLiteral("\""),
+                                                 OptionText("err_InvalidDate", "Невалидна дата") +
+                                                 QStringLiteral(": \"") + value + QStringLiteral("\""),
                                              mtError, MsgButtons({mbOK}), 0);
                                 return false;
                             }
@@ -585,26 +535,26 @@ void TfEdColorOptions::sgFilterGetEditorType(TObject *Sender, int ACol, int ARow
             if (tab.ColorGrid != grid) continue;
             const Variant row = descriptionByCaption(tab.OleFieldDescr, field);
             if (VarIsNull(row)) return;
-            const QString kind = item(row, 2).trimmed();
-            if (isLookup(row)) {
+            const QString kind = OptionRowItem(row, 2).trimmed();
+            if (OptionIsLookup(row)) {
                 AEditor = TColorGridEditor::edEditBtn;
-                const QString name = item(row, 0);
+                const QString name = OptionRowItem(row, 0);
                 if (!SlSelectors.contains(name)) {
-                    auto *selector = new TSelector(this, this, item(row, 16), cdsMaster, name);
+                    auto *selector = new TSelector(this, this, OptionRowItem(row, 16), cdsMaster, name);
                     RemoveSelectorFilterLinesWithFieldRels(selector);
                     SlSelectors.insert(name, selector);
                 }
             } else if (kind == QLatin1String("1")) {
                 AEditor = TColorGridEditor::edComboList;
-                const TStringList options = GetItemsFromString(item(row, 15), QStringLiteral(","));
+                const TStringList options = GetItemsFromString(OptionRowItem(row, 15), QStringLiteral(","));
                 slTmp.clear();
                 for (int i = 0; i < options.Count(); ++i) slTmp.append(options[i]);
                 grid->ComboItems() = slTmp;
             } else if (kind == QLatin1String("4")) {
                 AEditor = TColorGridEditor::edComboList;
-                slTmp = QStringList{yesText(), noText()};
+                slTmp = QStringList{OptionYesText(), OptionNoText()};
                 grid->ComboItems() = slTmp;
-            } else if (isDateKind(kind)) {
+            } else if (OptionIsDateKind(kind)) {
                 AEditor = TColorGridEditor::edEditBtn;
             }
             return;
@@ -639,13 +589,13 @@ void TfEdColorOptions::sgFilterEllipsClick(TObject *Sender, int ACol, int ARow)
                 if (tab.ColorGrid != grid || !VarIsArray(tab.OleFieldDescr)) continue;
                 for (int d = tab.OleFieldDescr.LowBound(); d <= tab.OleFieldDescr.HighBound(); ++d) {
                     const Variant &row = tab.OleFieldDescr[d];
-                    if (item(row, 1) != grid->Cells(kColField, ARow)) continue;
-                    if (isLookup(row) && SlSelectors.contains(item(row, 0))) {
+                    if (OptionRowItem(row, 1) != grid->Cells(kColField, ARow)) continue;
+                    if (OptionIsLookup(row) && SlSelectors.contains(OptionRowItem(row, 0))) {
                         grid->SetTag(ARow);
-                        SlSelectors.value(item(row, 0))->Execute(this);
+                        SlSelectors.value(OptionRowItem(row, 0))->Execute(this);
                         return;
                     }
-                    if (isDateKind(item(row, 2).trimmed())) {
+                    if (OptionIsDateKind(OptionRowItem(row, 2).trimmed())) {
                         // The drop-down calendar under the grid; the day chosen goes into the row's value.
                         if (TCustomForm *open = m_dateSelector.get()) open->Close();
                         auto *picker = New<TfDateSelectorForm>(this, grid, false);
@@ -871,7 +821,7 @@ bool TfEdColorOptions::ProcessSelectedRecords(const TSelectionList &inSelectedRe
         if (row < 1 || row >= grid->RowCount()) return false;
         const Variant descr = descriptionByCaption(tab->OleFieldDescr, grid->Cells(kColField, row), true);
         if (VarIsNull(descr)) return false;
-        const QString fieldName = item(descr, 0);
+        const QString fieldName = OptionRowItem(descr, 0);
         TSelector *selector = SlSelectors.value(fieldName);
         if (!selector || selector->items.isEmpty()) return false;
         const TSelectorItem &how = selector->items.first();

@@ -2,6 +2,7 @@
 
 #include "base/connection/DataModule.h"
 #include "base/connection/uServerMethods.h"
+#include "base/formbases/OptionRules.h"
 #include "base/formbases/uColorOptionsGrid.h"
 #include "base/formbases/uDateSelectorForm.h"
 #include "base/forms/BaseHelpers.h"
@@ -92,71 +93,26 @@ namespace {
 const int kColField = 0, kColOperator = 1, kColValue = 2, kColUnion = 3;
 const int kColDirection = 1;
 
-QString text(const char *key, const char *def)
-{
-    return messageText(key, QString::fromUtf8(def));
-}
-QString likeText()
-{
-    return text("c_Like", "Съдържа");
-}
-QString yesText()
-{
-    return text("c_Yes", "Да");
-}
-QString noText()
-{
-    return text("c_No", "Не");
-}
 QString andText()
 {
-    return text("c_BulAnd", "И");
+    return OptionText("c_BulAnd", "И");
 }
 QString orText()
 {
-    return text("c_BulOr", "ИЛИ");
+    return OptionText("c_BulOr", "ИЛИ");
 }
 QString ascText()
 {
-    return text("c_OrderBul_Asc", "Възходящ");
+    return OptionText("c_OrderBul_Asc", "Възходящ");
 }
 QString descText()
 {
-    return text("c_OrderBul_Desc", "Низходящ");
-}
-
-// Element i of a description row or of a filter row, as text.
-QString item(const Variant &row, int i)
-{
-    if (!VarIsArray(row) || i > VarArrayHighBound(row) - VarArrayLowBound(row)) return QString();
-    return VarToStr(row[VarArrayLowBound(row) + i]);
-}
-
-// The rows of a RequestValue answer with all rows: an array of rows, or one row on its own.
-QList<Variant> rowsOf(const Variant &v)
-{
-    QList<Variant> rows;
-    if (!VarIsArray(v) || v.Count() == 0) return rows;
-    if (!VarIsArray(v[v.LowBound()])) {
-        rows.append(v);
-        return rows;
-    }
-    for (int i = v.LowBound(); i <= v.HighBound(); ++i) rows.append(v[i]);
-    return rows;
+    return OptionText("c_OrderBul_Desc", "Низходящ");
 }
 
 QString kindOf(const Variant &descr)
 {
-    return item(descr, 2).trimmed();
-}
-bool isLookup(const Variant &descr)
-{
-    const QString kind = kindOf(descr);
-    return kind == QLatin1String("2") || (kind == QLatin1String("8") && !item(descr, 16).trimmed().isEmpty());
-}
-bool isDateKind(const QString &kind)
-{
-    return kind == QLatin1String("7") || kind == QLatin1String("9");
+    return OptionRowItem(descr, 2).trimmed();
 }
 bool isInterval(const QString &value)
 {
@@ -167,8 +123,8 @@ bool isInterval(const QString &value)
 // a column of the query's own table).
 QString expressionOf(const Variant &descr)
 {
-    const QString filter = item(descr, 13).trimmed();
-    return filter.isEmpty() ? item(descr, 0).trimmed() : filter;
+    const QString filter = OptionRowItem(descr, 13).trimmed();
+    return filter.isEmpty() ? OptionRowItem(descr, 0).trimmed() : filter;
 }
 
 // One criterion of a stored filter, a group of OR rows of one field folded back into one value "A|B".
@@ -184,8 +140,8 @@ QList<TCriterion> criteriaOf(const Variant &filter)
     for (int i = filter.LowBound(); i <= filter.HighBound(); ++i)
         if (VarIsArray(filter[i])) rows.append(filter[i]);
     for (int i = 0; i < rows.size(); ++i) {
-        TCriterion c{item(rows[i], 0).trimmed(), item(rows[i], 1).trimmed(), item(rows[i], 2),
-                     item(rows[i], 3).trimmed()};
+        TCriterion c{OptionRowItem(rows[i], 0).trimmed(), OptionRowItem(rows[i], 1).trimmed(),
+                     OptionRowItem(rows[i], 2), OptionRowItem(rows[i], 3).trimmed()};
         if (c.field.startsWith(QLatin1Char('('))) {
             // A bracketed group the editor writes for a value of several choices: F = A OR F = B ... closed by ")".
             c.field = c.field.mid(1).trimmed();
@@ -194,22 +150,23 @@ QList<TCriterion> criteriaOf(const Variant &filter)
             bool closed = false;
             QString joiner;
             for (;;) {
-                const QString logic = item(rows[j], 3).trimmed();
+                const QString logic = OptionRowItem(rows[j], 3).trimmed();
                 if (logic.startsWith(QLatin1Char(')'))) {
                     closed = true;
                     joiner = logic.mid(1).trimmed();
                     break;
                 }
-                if (item(rows[j], 4).contains(QLatin1Char(')'))) {
+                if (OptionRowItem(rows[j], 4).contains(QLatin1Char(')'))) {
                     closed = true;
                     joiner = logic;
                     break;
                 }
-                if (logic != QLatin1String("OR") || j + 1 >= rows.size() || item(rows[j + 1], 0).trimmed() != c.field ||
-                    item(rows[j + 1], 1).trimmed() != c.op)
+                if (logic != QLatin1String("OR") || j + 1 >= rows.size() ||
+                    OptionRowItem(rows[j + 1], 0).trimmed() != c.field ||
+                    OptionRowItem(rows[j + 1], 1).trimmed() != c.op)
                     break;
                 ++j;
-                values << item(rows[j], 2);
+                values << OptionRowItem(rows[j], 2);
             }
             if (closed) {
                 c.value = values.join(QLatin1Char('|'));
@@ -224,11 +181,6 @@ QList<TCriterion> criteriaOf(const Variant &filter)
     return out;
 }
 
-void noRegisteredForm()
-{
-    MessageDlgEx(text("err_NoRegisteredForm", "Формата не е регистрирана в базата данни"), mtError, MsgButtons({mbOK}),
-                 0);
-}
 }   // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -240,7 +192,7 @@ void TfEdFormOptions::FormCreate(TObject *Sender)
     try {
         slUnions = {QString(), andText(), orText()};
         slOperators = {QStringLiteral("="),  QStringLiteral(">"),  QStringLiteral("<"), QStringLiteral(">="),
-                       QStringLiteral("<="), QStringLiteral("<>"), likeText()};
+                       QStringLiteral("<="), QStringLiteral("<>"), OptionLikeText()};
         slOrder = {ascText(), descText()};
         for (TColorOptionsGrid *grid : {sgFilter.get(), sgOrder.get()}) {
             grid->SetColCount(grid == sgFilter.get() ? 4 : 2);
@@ -251,16 +203,16 @@ void TfEdFormOptions::FormCreate(TObject *Sender)
             grid->SetPopupMenu(pmStrGrid);
             grid->SelectCell(0, 1);
         }
-        sgFilter->SetCells(kColField, 0, text("sg_Caption_FieldName", "Поле"));
-        sgFilter->SetCells(kColOperator, 0, text("sg_Caption_Operator", "Оператор"));
-        sgFilter->SetCells(kColValue, 0, text("sg_Caption_Value", "Стойност"));
-        sgFilter->SetCells(kColUnion, 0, text("sg_Caption_Union", "Съюз"));
+        sgFilter->SetCells(kColField, 0, OptionText("sg_Caption_FieldName", "Поле"));
+        sgFilter->SetCells(kColOperator, 0, OptionText("sg_Caption_Operator", "Оператор"));
+        sgFilter->SetCells(kColValue, 0, OptionText("sg_Caption_Value", "Стойност"));
+        sgFilter->SetCells(kColUnion, 0, OptionText("sg_Caption_Union", "Съюз"));
         sgFilter->SetColWidths(kColField, 180);
         sgFilter->SetColWidths(kColOperator, 90);
         sgFilter->SetColWidths(kColValue, 200);
         sgFilter->SetColWidths(kColUnion, 70);
-        sgOrder->SetCells(kColField, 0, text("sg_Caption_FieldName", "Поле"));
-        sgOrder->SetCells(kColDirection, 0, text("sg_Caption_Order", "Подредба"));
+        sgOrder->SetCells(kColField, 0, OptionText("sg_Caption_FieldName", "Поле"));
+        sgOrder->SetCells(kColDirection, 0, OptionText("sg_Caption_Order", "Подредба"));
         sgOrder->SetColWidths(kColField, 180);
         sgOrder->SetColWidths(kColDirection, 120);
         sgFilter->OnKeyDown = TKeyEvent(this, &TfEdFormOptions::sgFilterKeyDown);
@@ -397,22 +349,23 @@ void TfEdFormOptions::IDFieldonChange(TField *Sender)
                                                 "FieldFilter,DefaultValue,OptionCaption,SelectorDesc,OptionCaptionML,"
                                                 "FlowFieldDescr"),
                                  Variant::Null(), descr, true) < 1 ||
-            rowsOf(descr).isEmpty()) {
-            noRegisteredForm();
-            TELException(text("err_NoRegisteredForm", "Формата не е регистрирана в базата данни") + " " + formText,
+            OptionAnswerRows(descr).isEmpty()) {
+            OptionNoRegisteredForm();
+            TELException(OptionText("err_NoRegisteredForm", "Формата не е регистрирана в базата данни") + " " +
+                             formText,
                          "TfEdFormOptions.IDFieldonChange");
             return;
         }
-        const QList<Variant> rows = rowsOf(descr);
+        const QList<Variant> rows = OptionAnswerRows(descr);
         Variant arr = VarArrayCreate(0, int(rows.size()) - 1);
         for (int i = 0; i < rows.size(); ++i) arr[i] = rows[i];
         OleFieldDescr = arr;
         QStringList captions;
         for (const Variant &row : rows) {
             const QString kind = kindOf(row);
-            if (!item(row, 1).isEmpty() && item(row, 6).trimmed() == QLatin1String("1") && kind != QLatin1String("8") &&
-                kind != QLatin1String("9"))
-                captions.append(item(row, 1));
+            if (!OptionRowItem(row, 1).isEmpty() && OptionRowItem(row, 6).trimmed() == QLatin1String("1") &&
+                kind != QLatin1String("8") && kind != QLatin1String("9"))
+                captions.append(OptionRowItem(row, 1));
         }
         captions.sort();
         slFields = QStringList{QString()} + captions;
@@ -425,7 +378,7 @@ Variant TfEdFormOptions::descriptionByCaption(const QString &Caption, bool Trimm
 {
     if (!VarIsArray(OleFieldDescr)) return Variant::Null();
     for (int i = OleFieldDescr.LowBound(); i <= OleFieldDescr.HighBound(); ++i) {
-        const QString c = item(OleFieldDescr[i], 1);
+        const QString c = OptionRowItem(OleFieldDescr[i], 1);
         if (Trimmed ? c.trimmed() == Caption.trimmed() : c == Caption) return OleFieldDescr[i];
     }
     return Variant::Null();
@@ -450,19 +403,19 @@ void TfEdFormOptions::FillGridFromFilter(const QString &Filter, int &row)
                 continue;
             }
             if (sgFilter->RowCount() <= row) sgFilter->SetRowCount(row + 1);
-            sgFilter->SetCells(kColField, row, item(descr, 1));
+            sgFilter->SetCells(kColField, row, OptionRowItem(descr, 1));
             sgFilter->SetCells(kColOperator, row,
-                               c.op.compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0 ? likeText() : c.op);
+                               c.op.compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0 ? OptionLikeText() : c.op);
             const QString kind = kindOf(descr);
             QString shown = c.value;
             if (kind == QLatin1String("4")) {
-                shown = c.value.trimmed() == QLatin1String("1") ? yesText() : noText();
+                shown = c.value.trimmed() == QLatin1String("1") ? OptionYesText() : OptionNoText();
             } else if (kind == QLatin1String("1")) {
                 bool ok = false;
                 const int at = c.value.trimmed().toInt(&ok);
-                const QStringList options = item(descr, 15).split(QLatin1Char(','));
+                const QStringList options = OptionRowItem(descr, 15).split(QLatin1Char(','));
                 shown = ok && at >= 0 && at < options.size() ? options[at] : QString();
-            } else if (isDateKind(kind) && c.value.contains(QLatin1String("<#Param("))) {
+            } else if (OptionIsDateKind(kind) && c.value.contains(QLatin1String("<#Param("))) {
                 const QString inner = c.value.mid(8, c.value.size() - 11);
                 if (isInterval(inner)) shown = inner;
             }
@@ -477,10 +430,11 @@ void TfEdFormOptions::FillGridFromFilter(const QString &Filter, int &row)
         // The grid ends with the last criterion (one empty row when there is none).
         sgFilter->SetRowCount(qMax(row, 2));
         if (!lost.isEmpty())
-            MessageDlgEx(text("wrn_FormOptionsUnknownFields",
-                              "Условията по полета, които екранът няма, не са показани и ще отпаднат при запис:") +
-                             " " + lost.join(QStringLiteral(", ")),
-                         mtWarning, MsgButtons({mbOK}), 0);
+            MessageDlgEx(
+                OptionText("wrn_FormOptionsUnknownFields",
+                           "Условията по полета, които екранът няма, не са показани и ще отпаднат при запис:") +
+                    " " + lost.join(QStringLiteral(", ")),
+                mtWarning, MsgButtons({mbOK}), 0);
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfEdFormOptions.FillGridFromFilter");
     }
@@ -505,7 +459,7 @@ void TfEdFormOptions::FillGridFromOrder(const QString &Order)
             // An item of a column that is no filter field (the query's own key, say) is shown and kept as it
             // stands: an empty cell would end the order there and lose the items after it.
             if (VarIsNull(descr)) m_keptOrder.insert(field);
-            sgOrder->SetCells(kColField, row, VarIsNull(descr) ? field : item(descr, 1));
+            sgOrder->SetCells(kColField, row, VarIsNull(descr) ? field : OptionRowItem(descr, 1));
             ++row;
         }
     } catch (const std::exception &e) {
@@ -529,13 +483,13 @@ bool TfEdFormOptions::storedValue(const Variant &Descr, int Row, QString &Value)
     };
     if (typed.contains(QLatin1String("<#Param(USER_FILTER"), Qt::CaseInsensitive)) {
         Value = typed;
-    } else if (isDateKind(kind) && typed.contains(QLatin1String("<#Param(CURRENT_DATE"), Qt::CaseInsensitive)) {
+    } else if (OptionIsDateKind(kind) && typed.contains(QLatin1String("<#Param(CURRENT_DATE"), Qt::CaseInsensitive)) {
         Value = typed;
     } else if (kind == QLatin1String("1")) {
-        Value = QString::number(item(Descr, 15).split(QLatin1Char(',')).indexOf(typed));
+        Value = QString::number(OptionRowItem(Descr, 15).split(QLatin1Char(',')).indexOf(typed));
     } else if (kind == QLatin1String("4")) {
-        Value = typed == yesText() ? QStringLiteral("1") : QStringLiteral("0");
-    } else if (isDateKind(kind)) {
+        Value = typed == OptionYesText() ? QStringLiteral("1") : QStringLiteral("0");
+    } else if (OptionIsDateKind(kind)) {
         if (isInterval(typed)) {
             Value = QStringLiteral("<#Param(") + typed.trimmed() + QStringLiteral(")#>");
         } else if (typed.contains(QLatin1String("<#"))) {
@@ -543,12 +497,12 @@ bool TfEdFormOptions::storedValue(const Variant &Descr, int Row, QString &Value)
         } else {
             Value = GenerateDate(typed, true);
             // A text that is no date would be stored as an empty value: the row is refused instead.
-            if (Value.isEmpty()) return refuse(text("err_InvalidDate", "Невалидна дата"));
+            if (Value.isEmpty()) return refuse(OptionText("err_InvalidDate", "Невалидна дата"));
         }
     }
     // The stored text separates its parts with "," and its rows with "&" and "|".
     if (Value.contains(QLatin1Char(',')) || Value.contains(QLatin1Char('&')))
-        return refuse(text("err_FormOptionsValueSeparator", "Стойността не може да съдържа \",\" и \"&\""));
+        return refuse(OptionText("err_FormOptionsValueSeparator", "Стойността не може да съдържа \",\" и \"&\""));
     return true;
 }
 
@@ -563,11 +517,11 @@ bool TfEdFormOptions::GenerateFilter(QString &Text)
             if (!VarIsArray(OleFieldDescr)) continue;
             for (int d = OleFieldDescr.LowBound(); d <= OleFieldDescr.HighBound(); ++d) {
                 const Variant &descr = OleFieldDescr[d];
-                if (item(descr, 1) != sgFilter->Cells(kColField, r)) continue;
+                if (OptionRowItem(descr, 1) != sgFilter->Cells(kColField, r)) continue;
                 const QString expr = expressionOf(descr);
                 const QString cellOp = sgFilter->Cells(kColOperator, r);
                 const QString op =
-                    cellOp == likeText() && cellOp != QLatin1String("%") ? QStringLiteral("LIKE") : cellOp;
+                    cellOp == OptionLikeText() && cellOp != QLatin1String("%") ? QStringLiteral("LIKE") : cellOp;
                 QString value;
                 if (!storedValue(descr, r, value)) return false;
                 const QString union_ = sgFilter->Cells(kColUnion, r);
@@ -611,7 +565,7 @@ QString TfEdFormOptions::GenerateOrder()
             if (VarIsArray(OleFieldDescr))
                 for (int d = OleFieldDescr.LowBound(); d <= OleFieldDescr.HighBound(); ++d) {
                     const Variant &descr = OleFieldDescr[d];
-                    if (item(descr, 1) != field) continue;
+                    if (OptionRowItem(descr, 1) != field) continue;
                     matched = true;
                     out += expressionOf(descr) + u' ' + direction + u',';
                 }
@@ -743,25 +697,25 @@ void TfEdFormOptions::sgFilterGetEditorType(TObject *, int ACol, int ARow, TColo
         const Variant descr = descriptionByCaption(field);
         if (VarIsNull(descr)) return;
         const QString kind = kindOf(descr);
-        if (isLookup(descr)) {
+        if (OptionIsLookup(descr)) {
             AEditor = TColorGridEditor::edEditBtn;
-            const QString name = item(descr, 0);
+            const QString name = OptionRowItem(descr, 0);
             if (!slSelectors.contains(name)) {
-                auto *selector = new TSelector(this, this, item(descr, 16), cdsMaster, name);
+                auto *selector = new TSelector(this, this, OptionRowItem(descr, 16), cdsMaster, name);
                 RemoveSelectorFilterLinesWithFieldRels(selector);
                 slSelectors.insert(name, selector);
             }
         } else if (kind == QLatin1String("1")) {
             AEditor = TColorGridEditor::edComboList;
-            const TStringList options = GetItemsFromString(item(descr, 15), QStringLiteral(","));
+            const TStringList options = GetItemsFromString(OptionRowItem(descr, 15), QStringLiteral(","));
             slTmp.clear();
             for (int i = 0; i < options.Count(); ++i) slTmp.append(options[i]);
             sgFilter->ComboItems() = slTmp;
         } else if (kind == QLatin1String("4")) {
             AEditor = TColorGridEditor::edComboList;
-            slTmp = QStringList{yesText(), noText()};
+            slTmp = QStringList{OptionYesText(), OptionNoText()};
             sgFilter->ComboItems() = slTmp;
-        } else if (isDateKind(kind)) {
+        } else if (OptionIsDateKind(kind)) {
             AEditor = TColorGridEditor::edEditBtn;
         }
     } catch (const std::exception &e) {
@@ -775,10 +729,10 @@ void TfEdFormOptions::sgFilterEllipsClick(TObject *, int ACol, int ARow)
         if (ACol != kColValue) return;
         const Variant descr = descriptionByCaption(sgFilter->Cells(kColField, ARow));
         if (VarIsNull(descr)) return;
-        if (isLookup(descr) && slSelectors.contains(item(descr, 0))) {
+        if (OptionIsLookup(descr) && slSelectors.contains(OptionRowItem(descr, 0))) {
             sgFilter->SetTag(ARow);
-            slSelectors.value(item(descr, 0))->Execute(this);
-        } else if (isDateKind(kindOf(descr))) {
+            slSelectors.value(OptionRowItem(descr, 0))->Execute(this);
+        } else if (OptionIsDateKind(kindOf(descr))) {
             // The drop-down calendar under the grid; the day chosen goes into the row's value.
             if (TCustomForm *open = m_dateSelector.get()) open->Close();
             auto *picker = New<TfDateSelectorForm>(this, sgFilter.get(), false);
@@ -813,7 +767,7 @@ bool TfEdFormOptions::ProcessSelectedRecords(const TSelectionList &inSelectedRec
         if (row < 1 || row >= sgFilter->RowCount()) return false;
         const Variant descr = descriptionByCaption(sgFilter->Cells(kColField, row), true);
         if (VarIsNull(descr)) return false;
-        const QString fieldName = item(descr, 0);
+        const QString fieldName = OptionRowItem(descr, 0);
         TSelector *selector = slSelectors.value(fieldName);
         if (!selector || selector->items.isEmpty()) return false;
         const TSelectorItem &how = selector->items.first();

@@ -42,14 +42,17 @@ STEMWERK_API bool LoadGridView(const QString &FileName, int FormId, int TagId, T
 STEMWERK_API void SaveGridView(const QString &FileName, int FormId, int TagId, TDBGrid *Grid);
 STEMWERK_API bool LoadGridView(const QString &FileName, int FormId, int TagId, TDBGrid *Grid);
 
-// The same plain-grid layout in section "<Id>;<Suffix>", the dataset open or not: saving writes nothing for a
-// grid without columns (a failed write is logged with "Update file: " and the ini file's name); loading gives
-// True at once for a grid without columns, matches fields case-sensitively, reads the visibility as a Boolean
-// text and gives False (logged with "Read file: " and the file's name) on failure.
+// The same plain-grid layout in section "<Id>;<Suffix>", the dataset open or not; the file is read once and
+// written whole. Saving writes nothing for a grid without columns (a failed write is logged with "Update file: "
+// and the ini file's name). Loading gives True at once for a grid without columns, applies the grid's keys in
+// file order (the column of the key's field, matched case-sensitively, moves to the key's position), and stops
+// with False (logged with "Read file: " and the file's name) at a key whose width is no number, whose colour is
+// none or whose visibility is no Boolean text; the keys before it stay applied.
 STEMWERK_API void SaveGridViewEx(const QString &FileName, int Id, const QString &Suffix, TDBGrid *Grid);
 STEMWERK_API bool LoadGridViewEx(const QString &FileName, int Id, const QString &Suffix, TDBGrid *Grid);
 
-// Forgets the ini layouts of section "<Id1>;<Id2>" (every grid's keys in it) while the grid's dataset is open.
+// Forgets the ini layouts of section "<Id1>;<Id2>" (every key in it, whichever grid's) while the grid's dataset is
+// open; a failed write is logged.
 STEMWERK_API void ResetGridView(const QString &FileName, int Id1, int Id2, TDBGrid *Grid);
 
 // What a string grid's column shows: the object in the column's title cell (row 0). The grid owns it.
@@ -66,7 +69,8 @@ public:
 // The column set of a string grid in an ini file: section "<Id>", key "<grid name>;<column>", value
 // "CDSName;AggrFieldName;FieldName;Caption;width;colour;" for each column whose title cell holds a
 // TStringGridInfo. Saving lets failures through; loading appends a column per key of the grid in file order (the
-// one empty column first; once the grid has more, the first column is fixed) and gives False on failure.
+// one empty column first; once the grid has more, the first column is fixed; the stored column number is not
+// used) and gives False at a key whose width or colour cannot be read, which adds no column.
 STEMWERK_API void SaveStringGridView(const QString &FileName, int Id, TStringGrid *Grid);
 STEMWERK_API bool LoadStringGridView(const QString &FileName, int Id, TStringGrid *Grid);
 

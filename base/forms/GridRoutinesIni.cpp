@@ -141,7 +141,7 @@ bool LoadGridView(const QString &FileName, int FormId, int TagId, TwwDBGrid *Gri
 namespace {
 // A plain grid's layout: one key per column (grid name ";" position) in column order, into the section; the
 // section's other keys stay. Widths are written in pixels.
-void writePlainLayout(TIniFile &ini, const QString &section, TDBGrid *Grid)
+void writePlainLayout(TCustomIniFile &ini, const QString &section, TDBGrid *Grid)
 {
     TDataSet *ds = Grid->DataSet();
     const QList<TDBGridColumn> columns = Grid->Columns();
@@ -155,14 +155,21 @@ void writePlainLayout(TIniFile &ini, const QString &section, TDBGrid *Grid)
     }
 }
 
+// How a layout's keys are read: the screens' own layouts forgive what they cannot read, the layouts under an id
+// and a text are read to the letter.
+enum class LayoutReading { Lenient, Strict };
+
 // Applies the section's keys of the grid in file order: the column showing the key's field moves to the key's
 // position, and the column now there takes width (pixels), colour, visibility and alignment (0 left, 1 right,
-// anything else centred). Keys of other grids, positions past the last column and fields no column shows are
-// skipped. fieldNames: how a key's field is compared with the columns' fields; strictVisibility: the visibility
-// is read as a Boolean text ("0", "-1", any number, True/False) and anything else fails, else only "0" hides.
-void readPlainLayout(TIniFile &ini, const QString &section, TDBGrid *Grid, Qt::CaseSensitivity fieldNames,
-                     bool needsField, bool strictVisibility)
+// anything else centred). Keys of other grids, positions that are no number or lie past the last column and
+// fields no column shows are skipped.
+// Lenient: field names compare without regard to case, a key's field must be one of the dataset's, only "0"
+// hides and a width or colour that cannot be read is left out. Strict: field names compare exactly, and a width
+// that is no number, a colour that is none or a visibility that is no Boolean text (a value with too few items
+// among them) raises before the key changes anything; the keys read before it stay applied.
+void readPlainLayout(TCustomIniFile &ini, const QString &section, TDBGrid *Grid, LayoutReading reading)
 {
+    const bool strict = reading == LayoutReading::Strict;
     TDataSet *ds = Grid->DataSet();
     TStringList lines;
     ini.ReadSectionValues(section, lines);
@@ -174,30 +181,34 @@ void readPlainLayout(TIniFile &ini, const QString &section, TDBGrid *Grid, Qt::C
         bool ok = false;
         const int position = key.value(1).toInt(&ok);
         if (!ok || position < 0 || position >= columns.size()) continue;
-        TField *f = ds ? ds->FindField(value.value(0)) : nullptr;
-        if (needsField && !f) continue;
+        if (!strict && !(ds && ds->FindField(value.value(0)))) continue;
         int from = -1;
         for (int c = 0; c < columns.size() && from < 0; ++c)
-            if (columns[c].FieldName.compare(value.value(0), fieldNames) == 0) from = c;
+            if (columns[c].FieldName.compare(value.value(0), strict ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0)
+                from = c;
         if (from < 0) continue;
-        const QString field = columns[from].FieldName;
+        // The key's items, read before anything changes.
+        const int width = strict ? StrToInt(value.value(1)) : value.value(1).toInt(&ok);
+        const bool widthRead = strict || ok;
+        TColor colour = clDefault;
+        const bool colourRead = colourValue(value.value(2), colour);
+        if (!colourRead && strict)
+            throw EConvertError(QStringLiteral("'%1' is not a valid colour value").arg(value.value(2)));
+        const bool visible = strict ? StrToBool(value.value(3).trimmed()) : value.value(3) != QLatin1String("0");
+        const QString align = value.value(4).trimmed();
+        const TAlignment alignment = align == QLatin1String("0") ? taLeftJustify
+            : align == QLatin1String("1")                        ? taRightJustify
+                                                                 : taCenter;
+        // The move, then the settings of the column now standing at the position.
         columns.move(from, position);
-        const int width = value.value(1).toInt(&ok);
-        if (ok) columns[position].DisplayWidth = Grid->CharsOfPixels(width);   // kept in pixels
+        const QString field = columns[position].FieldName;
+        if (widthRead) columns[position].DisplayWidth = Grid->CharsOfPixels(width);   // kept in pixels
         QStringList selected;
         for (const TDBGridColumn &c : columns) selected << selectedLine(c);
         Grid->SetSelected(selected);
-        const bool visible =
-            strictVisibility ? StrToBool(value.value(3).trimmed()) : value.value(3) != QLatin1String("0");
-        if (f) f->SetVisible(visible);
-        // The colour (a text that names none leaves the column's own) and the alignment.
-        TColor colour = clDefault;
-        if (colourValue(value.value(2), colour)) Grid->SetColumnColor(field, colour);
-        const QString align = value.value(4).trimmed();
-        Grid->SetColumnAlignment(field,
-                                 align == QLatin1String("0")       ? taLeftJustify
-                                     : align == QLatin1String("1") ? taRightJustify
-                                                                   : taCenter);
+        if (colourRead) Grid->SetColumnColor(field, colour);
+        if (TField *f = ds ? ds->FindField(field) : nullptr) f->SetVisible(visible);
+        Grid->SetColumnAlignment(field, alignment);
     }
     Grid->NotifyChanged(pcColumns);
 }
@@ -223,7 +234,7 @@ bool LoadGridView(const QString &FileName, int FormId, int TagId, TDBGrid *Grid)
     if (!ds || !ds->Active()) return true;
     try {
         TIniFile ini(iniName(FileName));
-        readPlainLayout(ini, QStringLiteral("%1;%2").arg(FormId).arg(TagId), Grid, Qt::CaseInsensitive, true, false);
+        readPlainLayout(ini, QStringLiteral("%1;%2").arg(FormId).arg(TagId), Grid, LayoutReading::Lenient);
         return true;
     } catch (const std::exception &e) {
         LogError(errorText(e), QStringLiteral("LoadGridViewEx"), 0, QString(), QString());
@@ -236,7 +247,7 @@ void SaveGridViewEx(const QString &FileName, int Id, const QString &Suffix, TDBG
     if (!Grid || Grid->ColumnCount() == 0) return;
     const QString file = iniName(FileName);
     try {
-        TIniFile ini(file);
+        TMemIniFile ini(file);
         writePlainLayout(ini, QString::number(Id) + ";" + Suffix, Grid);
         ini.UpdateFile();
     } catch (const std::exception &e) {
@@ -249,8 +260,8 @@ bool LoadGridViewEx(const QString &FileName, int Id, const QString &Suffix, TDBG
     if (!Grid || Grid->ColumnCount() == 0) return true;
     const QString file = iniName(FileName);
     try {
-        TIniFile ini(file);
-        readPlainLayout(ini, QString::number(Id) + ";" + Suffix, Grid, Qt::CaseSensitive, false, true);
+        TMemIniFile ini(file);
+        readPlainLayout(ini, QString::number(Id) + ";" + Suffix, Grid, LayoutReading::Strict);
         return true;
     } catch (const std::exception &e) {
         LogError(errorText(e), QStringLiteral("LoadGridViewEx"), 0, QString(), QStringLiteral("Read file: ") + file);
@@ -263,8 +274,11 @@ void ResetGridView(const QString &FileName, int Id1, int Id2, TDBGrid *Grid)
     TDataSet *ds = Grid ? Grid->DataSet() : nullptr;
     if (!ds || !ds->Active()) return;
     try {
-        TIniFile ini(iniName(FileName));
-        ini.EraseSection(QStringLiteral("%1;%2").arg(Id1).arg(Id2));
+        TMemIniFile ini(iniName(FileName));
+        const QString section = QStringLiteral("%1;%2").arg(Id1).arg(Id2);
+        TStringList keys;
+        ini.ReadSection(section, keys);
+        for (int i = 0; i < keys.Count(); ++i) ini.DeleteKey(section, keys[i]);
         ini.UpdateFile();
     } catch (const std::exception &e) {
         LogError(errorText(e), QStringLiteral("ResetGridView"), 0, QString(), QStringLiteral("Update .ini file"));
@@ -273,7 +287,7 @@ void ResetGridView(const QString &FileName, int Id1, int Id2, TDBGrid *Grid)
 
 void SaveStringGridView(const QString &FileName, int Id, TStringGrid *Grid)
 {
-    TIniFile ini(iniName(FileName));
+    TMemIniFile ini(iniName(FileName));
     for (int c = 0; c < Grid->ColCount(); ++c) {
         auto *info = dynamic_cast<TStringGridInfo *>(Grid->Objects(c, 0));
         if (!info) continue;
@@ -291,12 +305,17 @@ void SaveStringGridView(const QString &FileName, int Id, TStringGrid *Grid)
 bool LoadStringGridView(const QString &FileName, int Id, TStringGrid *Grid)
 {
     try {
-        TIniFile ini(iniName(FileName));
+        TMemIniFile ini(iniName(FileName));
         TStringList lines;
         ini.ReadSectionValues(QString::number(Id), lines);
         for (int i = 0; i < lines.Count(); ++i) {
             if (lines.Names(i).section(';', 0, 0).compare(Grid->Name(), Qt::CaseInsensitive) != 0) continue;
+            // The key's items are read first: a key that cannot be read adds no column.
             const QStringList items = lines.ValueFromIndex(i).split(';');
+            const int width = StrToInt(items.value(4));
+            TColor colour = clWindow;
+            if (!colourValue(items.value(5), colour))
+                throw EConvertError(QStringLiteral("'%1' is not a valid colour value").arg(items.value(5)));
             int column = 0;
             if (!(Grid->ColCount() == 1 && !Grid->Objects(0, 0))) {
                 Grid->SetColCount(Grid->ColCount() + 1);
@@ -308,12 +327,7 @@ bool LoadStringGridView(const QString &FileName, int Id, TStringGrid *Grid)
             info->AggrFieldName = items.value(1);
             info->FieldName = items.value(2);
             info->Caption = items.value(3);
-            bool ok = false;
-            info->Width = items.value(4).toInt(&ok);
-            if (!ok) throw Exception(QStringLiteral("The width of %1 is no number").arg(lines.Names(i)));
-            TColor colour = clWindow;
-            if (!colourValue(items.value(5), colour))
-                throw Exception(QStringLiteral("The colour of %1 is no colour").arg(lines.Names(i)));
+            info->Width = width;
             info->Color = colour;
             Grid->SetObjects(column, 0, info);
             Grid->SetCells(column, 0, info->Caption);

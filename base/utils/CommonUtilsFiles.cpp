@@ -305,53 +305,59 @@ void CommonExportToXLS(TDataSet *Master, TDataSet *Detail, const QString &Master
 // ---------------------------------------------------------------------------------------------------------------
 // The XML form
 
+QDomDocument CDSToXMLDocument(TClientDataSet *CDS)
+{
+    if (!CDS || !CDS->Active()) throw Exception(QStringLiteral("The dataset is not open"));
+    QDomDocument doc;
+    doc.appendChild(
+        doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    QDomElement packet = doc.createElement(QStringLiteral("DATAPACKET"));
+    packet.setAttribute(QStringLiteral("Version"), QStringLiteral("2.0"));
+    doc.appendChild(packet);
+    QDomElement meta = doc.createElement(QStringLiteral("METADATA"));
+    QDomElement fields = doc.createElement(QStringLiteral("FIELDS"));
+    for (TField *f : CDS->Fields()) {
+        QDomElement e = doc.createElement(QStringLiteral("FIELD"));
+        e.setAttribute(QStringLiteral("attrname"), f->FieldName());
+        e.setAttribute(QStringLiteral("fieldtype"), int(f->DataType()));
+        e.setAttribute(QStringLiteral("WIDTH"), f->Size());
+        fields.appendChild(e);
+    }
+    meta.appendChild(fields);
+    packet.appendChild(meta);
+    QDomElement rows = doc.createElement(QStringLiteral("ROWDATA"));
+    const TBookmark mark = CDS->GetBookmark();
+    CDS->DisableControls();
+    CDS->First();
+    while (!CDS->Eof()) {
+        QDomElement row = doc.createElement(QStringLiteral("ROW"));
+        for (TField *f : CDS->Fields()) {
+            if (f->IsNull()) continue;
+            const TFieldType t = f->DataType();
+            QString v;
+            if (t == TFieldType::ftBoolean)
+                v = f->AsBoolean() ? QStringLiteral("1") : QStringLiteral("0");
+            else if (isDateTime(t))
+                v = QString::number(f->AsDateTime().Value, 'g', 17);
+            else if (isFloat(t))
+                v = QString::number(f->AsFloat(), 'g', 17);
+            else
+                v = f->AsString();
+            row.setAttribute(f->FieldName(), v);
+        }
+        rows.appendChild(row);
+        CDS->Next();
+    }
+    if (CDS->BookmarkValid(mark)) CDS->GotoBookmark(mark);
+    CDS->EnableControls();
+    packet.appendChild(rows);
+    return doc;
+}
+
 bool SaveCDSToXMLFile(TClientDataSet *CDS, const QString &FileName)
 {
     try {
-        if (!CDS || !CDS->Active()) throw Exception(QStringLiteral("The dataset is not open"));
-        QDomDocument doc;
-        doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
-                                                        QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
-        QDomElement packet = doc.createElement(QStringLiteral("DATAPACKET"));
-        packet.setAttribute(QStringLiteral("Version"), QStringLiteral("2.0"));
-        doc.appendChild(packet);
-        QDomElement meta = doc.createElement(QStringLiteral("METADATA"));
-        QDomElement fields = doc.createElement(QStringLiteral("FIELDS"));
-        for (TField *f : CDS->Fields()) {
-            QDomElement e = doc.createElement(QStringLiteral("FIELD"));
-            e.setAttribute(QStringLiteral("attrname"), f->FieldName());
-            e.setAttribute(QStringLiteral("fieldtype"), int(f->DataType()));
-            e.setAttribute(QStringLiteral("WIDTH"), f->Size());
-            fields.appendChild(e);
-        }
-        meta.appendChild(fields);
-        packet.appendChild(meta);
-        QDomElement rows = doc.createElement(QStringLiteral("ROWDATA"));
-        const TBookmark mark = CDS->GetBookmark();
-        CDS->DisableControls();
-        CDS->First();
-        while (!CDS->Eof()) {
-            QDomElement row = doc.createElement(QStringLiteral("ROW"));
-            for (TField *f : CDS->Fields()) {
-                if (f->IsNull()) continue;
-                const TFieldType t = f->DataType();
-                QString v;
-                if (t == TFieldType::ftBoolean)
-                    v = f->AsBoolean() ? QStringLiteral("1") : QStringLiteral("0");
-                else if (isDateTime(t))
-                    v = QString::number(f->AsDateTime().Value, 'g', 17);
-                else if (isFloat(t))
-                    v = QString::number(f->AsFloat(), 'g', 17);
-                else
-                    v = f->AsString();
-                row.setAttribute(f->FieldName(), v);
-            }
-            rows.appendChild(row);
-            CDS->Next();
-        }
-        if (CDS->BookmarkValid(mark)) CDS->GotoBookmark(mark);
-        CDS->EnableControls();
-        packet.appendChild(rows);
+        const QDomDocument doc = CDSToXMLDocument(CDS);
         QSaveFile file(FileName);
         const QByteArray bytes = doc.toByteArray(1);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())

@@ -20,6 +20,7 @@
 #include "platform/rtl/Events.h"
 
 #include <QtCore/QString>
+#include <QtXml/QDomDocument>
 
 class TClientDataSet;
 class TComponent;
@@ -43,6 +44,9 @@ STEMWERK_API void CommonExportToXLS(TDataSet *Master, TDataSet *Detail, const QS
 
 // The dataset's XML form into a file the user chooses; False when cancelled or not written.
 STEMWERK_API bool ExportToXML(TClientDataSet *CDS);
+// The XML form of an open dataset's records (all of them, the current record kept) as a document; raises for a
+// dataset that is missing or closed.
+STEMWERK_API QDomDocument CDSToXMLDocument(TClientDataSet *CDS);
 // Writes the XML form to FileName; False (logged) when it cannot be written.
 STEMWERK_API bool SaveCDSToXMLFile(TClientDataSet *CDS, const QString &FileName);
 // Reads an XML form into a new structure of CDS (closed first); False (logged) for a file that cannot be read.

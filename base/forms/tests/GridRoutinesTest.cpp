@@ -6,7 +6,10 @@
 #include "platform/data/Field.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/StringList.h"
+#include "base/utils/CommonUtilsIni.h"
 #include "base/utils/CommonUtilsXml.h"
+#include "base/utils/ErrLogUtils.h"
+#include "platform/rtl/CodePages.h"
 #include "testkit/Print.h"
 #include "testkit/TestFolder.h"
 #include "testkit/UiFixture.h"
@@ -56,6 +59,29 @@ protected:
     TDataSource *src = nullptr;
     TwwDBGrid *grid = nullptr;
     QDomDocument doc;
+};
+
+// The error log opened in a scratch settings folder for the lifetime of the object.
+class ErrorLogInFolder {
+public:
+    ErrorLogInFolder() : home(MakeTestFolder("gridlog"))
+    {
+        SetMyDocumentsDirOverride(home->path());
+        InitLog();
+    }
+    ~ErrorLogInFolder()
+    {
+        CloseLog();
+        SetMyDocumentsDirOverride(QString());
+    }
+    QString text() const
+    {
+        QFile f(LogFileName());
+        return f.open(QIODevice::ReadOnly) ? Win1251ToString(f.readAll()) : QString();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> home;
 };
 }   // namespace
 
@@ -369,7 +395,7 @@ TEST_F(GridRoutinesTest, AnIniLayoutUnderAnIdAndASuffixKeepsAPlainGridsColumns)
     SaveGridViewEx(file, 12, "Lines", plain);
     TStringList keys;
     TIniFile(ini).ReadSection("12;Lines", keys);
-    EXPECT_EQ(keys.Count(), 4);
+    EXPECT_EQ(keys.Text(), "dbgOld;0\r\ndbgLines;0\r\ndbgLines;1\r\ndbgLines;2\r\n");
     EXPECT_EQ(TIniFile(ini).ReadString("12;Lines", "dbgLines;0", ""), "Name;170;clWindow;-1;0;");
     EXPECT_EQ(TIniFile(ini).ReadString("12;Lines", "dbgLines;2", ""),
               "Id;42;clWindow;-1;0;");   // closed: no field to align by
@@ -394,6 +420,15 @@ TEST_F(GridRoutinesTest, AnIniLayoutUnderAnIdAndASuffixKeepsAPlainGridsColumns)
         {"a position past the last column is skipped",
          {{"dbgLines;3", "Id;90;clWindow;-1;0;"}},
          {"Name:20", "Price:12", "Id:4"}},
+        {"a position that is no number or below 0 is skipped",
+         {{"dbgLines;x", "Id;90;clWindow;-1;0;"}, {"dbgLines;-1", "Id;90;clWindow;-1;0;"}},
+         {"Name:20", "Price:12", "Id:4"}},
+        {"keys apply in file order, not by position",
+         {{"dbgLines;1", "Id;50;clWindow;-1;0;"}, {"dbgLines;0", "Price;90;clWindow;-1;0;"}},
+         {"Price:10", "Name:20", "Id:5"}},
+        {"a field moved twice stands where its last key puts it",
+         {{"dbgLines;0", "Id;90;clWindow;-1;0;"}, {"dbgLines;2", "Id;58;clWindow;-1;0;"}},
+         {"Name:20", "Price:12", "Id:6"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -431,6 +466,125 @@ TEST_F(GridRoutinesTest, AnIniLayoutUnderAnIdAndASuffixKeepsAPlainGridsColumns)
     EXPECT_TRUE(LoadGridViewEx(file, 8, "Bad", &bare));
 }
 
+TEST_F(GridRoutinesTest, AnIniLayoutSetsColourVisibilityAndAlignmentOnTheColumnAtItsPosition)
+{
+    const auto dir = MakeTestFolder("gridexset");
+    const QString file = dir->filePath("client.ini");
+    auto *plain = new TDBGrid(owner);
+    plain->SetName("dbgLines");
+    plain->SetDataSource(src);
+    plain->SetCharWidth(8);
+    const struct {
+        const char *value;   // of the key "dbgLines;0"
+        TColor colour;
+        bool visible;
+        TAlignment alignment;
+    } cases[] = {
+        {"Id;90;clYellow;-1;0;", clYellow, true, taLeftJustify},
+        {"Id;90;$00C0FFEE;0;1;", TColor(0x00C0FFEE), false, taRightJustify},
+        {"Id;90;12632256;True;2;", clSilver, true, taCenter},     // a colour as a decimal number
+        {"Id;90;clwindow;False;7;", clWindow, false, taCenter},   // any other alignment centres
+        {"Id;90;clRed;1;", clRed, true, taCenter},                // no alignment item: centred
+        {"Id;90;clBlue;0;left;", clBlue, false, taCenter},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        plain->SetSelected({"Name\t20", "Price\t12", "Id\t4"});
+        plain->SetColumnColor("Id", clDefault);
+        plain->SetColumnAlignment("Id", taLeftJustify);
+        cds->FieldByName("Id")->SetVisible(!c.visible);
+        {
+            TIniFile w(file);
+            w.EraseSection("3;Set");
+            w.WriteString("3;Set", "dbgLines;0", c.value);
+            w.UpdateFile();
+        }
+        ASSERT_TRUE(LoadGridViewEx(file, 3, "Set", plain));
+        EXPECT_EQ(plain->Columns().value(0).FieldName, "Id");
+        EXPECT_EQ(plain->Columns().value(0).DisplayWidth, 10);
+        EXPECT_EQ(plain->ColumnColor("Id"), c.colour);
+        EXPECT_EQ(cds->FieldByName("Id")->Visible(), c.visible);
+        EXPECT_EQ(plain->ColumnAlignment("Id"), c.alignment);
+        EXPECT_EQ(plain->ColumnAlignment("Name"), taLeftJustify);   // the column that made room keeps its own
+    }
+
+    // What is saved comes back on a grid of the same name over the same fields.
+    plain->SetSelected({"Price\t12", "Id\t4", "Name\t20"});
+    plain->SetColumnColor("Id", clDefault);
+    plain->SetColumnAlignment("Id", taRightJustify);
+    plain->SetColumnColor("Price", TColor(0x00102030));
+    plain->SetColumnAlignment("Name", taCenter);
+    cds->FieldByName("Id")->SetVisible(false);
+    SaveGridViewEx(file, 4, "Round", plain);
+    TIniFile saved(file);
+    EXPECT_EQ(saved.ReadString("4;Round", "dbgLines;0", ""), "Price;106;$00102030;-1;1;");
+    EXPECT_EQ(saved.ReadString("4;Round", "dbgLines;1", ""), "Id;42;clWindow;0;1;");
+    EXPECT_EQ(saved.ReadString("4;Round", "dbgLines;2", ""), "Name;170;clWindow;-1;2;");
+    cds->FieldByName("Id")->SetVisible(true);
+    TDBGrid copy(nullptr);
+    copy.SetName("dbgLines");
+    copy.SetDataSource(src);
+    copy.SetCharWidth(8);
+    copy.SetSelected({"Name\t5", "Id\t5", "Price\t5"});
+    ASSERT_TRUE(LoadGridViewEx(file, 4, "Round", &copy));
+    QStringList names;
+    for (const TDBGridColumn &col : copy.Columns()) names << col.FieldName + ":" + QString::number(col.DisplayWidth);
+    EXPECT_EQ(names, (QStringList{"Price:12", "Id:4", "Name:20"}));
+    EXPECT_EQ(copy.ColumnColor("Price"), TColor(0x00102030));
+    EXPECT_FALSE(cds->FieldByName("Id")->Visible());
+    EXPECT_EQ(copy.ColumnAlignment("Name"), taCenter);
+    cds->FieldByName("Id")->SetVisible(true);
+}
+
+TEST_F(GridRoutinesTest, AnIniLayoutThatCannotBeReadStopsTheLoadAndIsLogged)
+{
+    const auto dir = MakeTestFolder("gridexbad");
+    const QString file = dir->filePath("client.exe");
+    const QString ini = dir->filePath("client.ini");
+    auto *plain = new TDBGrid(owner);
+    plain->SetName("dbgLines");
+    plain->SetDataSource(src);
+    plain->SetCharWidth(8);
+    const ErrorLogInFolder log;
+    const char *values[] = {
+        "Id;wide;clWindow;-1;0;",       // a width that is no number
+        "Id;90;",                       // too few items
+        "Id",                           // the field alone
+        "Id;90;clNoSuchColour;-1;0;",   // no colour
+        "Id;90;clWindow;maybe;0;",      // a visibility that is no Boolean text
+    };
+    for (const char *value : values) {
+        SCOPED_TRACE(value);
+        plain->SetSelected({"Name\t20", "Price\t12", "Id\t4"});
+        {
+            TIniFile w(ini);
+            w.EraseSection("5;Bad");
+            w.WriteString("5;Bad", "dbgLines;0", "Price;50;clWindow;-1;0;");   // read before the bad key
+            w.WriteString("5;Bad", "dbgLines;2", value);
+            w.WriteString("5;Bad", "dbgLines;1", "Name;50;clWindow;-1;0;");   // never reached
+            w.UpdateFile();
+        }
+        EXPECT_FALSE(LoadGridViewEx(file, 5, "Bad", plain));
+        QStringList names;
+        for (const TDBGridColumn &col : plain->Columns())
+            names << col.FieldName + ":" + QString::number(col.DisplayWidth);
+        EXPECT_EQ(names, (QStringList{"Price:5", "Name:20", "Id:4"}));
+    }
+    const QString text = log.text();
+    EXPECT_EQ(text.count("[Процедура]: LoadGridViewEx\r\n"), int(std::size(values))) << text.toStdString();
+    EXPECT_TRUE(text.contains("[Описание]: Read file: " + ini + "\r\n")) << text.toStdString();
+
+    // A file that cannot be written: the save is logged with the ini file's name.
+    QFile blocker(dir->filePath("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SaveGridViewEx(dir->filePath("blocked/client.exe"), 6, "Lines", plain);
+    EXPECT_TRUE(log.text().contains("[Процедура]: SaveGridViewEx\r\n[Код на грешка]: 0\r\n[Операция]: \r\n"
+                                    "[Описание]: Update file: " +
+                                    dir->filePath("blocked/client.ini") + "\r\n"))
+        << log.text().toStdString();
+}
+
 TEST_F(GridRoutinesTest, AnIniLayoutIsForgottenForTheWholeSectionWhileTheDataSetIsOpen)
 {
     const auto dir = MakeTestFolder("gridreset");
@@ -452,12 +606,20 @@ TEST_F(GridRoutinesTest, AnIniLayoutIsForgottenForTheWholeSectionWhileTheDataSet
     TDataSource closedSrc(nullptr, &closed);
     TDBGrid idle(nullptr);
     idle.SetDataSource(&closedSrc);
+    auto bytes = [&] {
+        QFile f(dir->filePath("layouts.ini"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
     ResetGridView(file, 12, 5, &idle);
-    EXPECT_TRUE(TIniFile(dir->filePath("layouts.ini")).SectionExists("12;5"));
+    EXPECT_EQ(bytes(), before);
     ResetGridView(file, 12, 5, plain);
     TIniFile after(dir->filePath("layouts.ini"));
-    EXPECT_FALSE(after.SectionExists("12;5"));   // the other grid's keys went too
-    EXPECT_TRUE(after.SectionExists("12;6"));
+    TStringList keys;
+    after.ReadSection("12;5", keys);
+    EXPECT_EQ(keys.Count(), 0);   // the other grid's keys went too
+    after.ReadSection("12;6", keys);
+    EXPECT_EQ(keys.Text(), "dbgReset;0\r\n");
 }
 
 TEST_F(GridRoutinesTest, AStringGridsColumnSetIsSavedAndAppendedBack)
@@ -506,13 +668,44 @@ TEST_F(GridRoutinesTest, AStringGridsColumnSetIsSavedAndAppendedBack)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->AggrFieldName, "SumValue");
     EXPECT_EQ(second->Color, TColor(0x00D0E0F0));
-    // Keys of another grid add nothing; a width that is no number fails.
+    // Keys of another grid add nothing.
     ini.WriteString("77", "sgOther;0", "a;b;c;d;5;clRed;");
-    ini.WriteString("78", "sgTotals;0", "a;b;c;d;wide;clRed;");
     ini.UpdateFile();
     ASSERT_TRUE(LoadStringGridView(file, 77, copy));
     EXPECT_EQ(copy->ColCount(), 4);
-    EXPECT_FALSE(LoadStringGridView(file, 78, copy));
     copy->Free();
+
+    // Columns come in the order of the keys; the column number stored in a key is not used.
+    {
+        TIniFile w(file);
+        w.WriteString("79", "sgTotals;5", "c1;a1;f1;First;40;clRed;");
+        w.WriteString("79", "sgTotals;2", "c2;a2;f2;Second;50;clLime;");
+        w.UpdateFile();
+    }
+    TStringGrid ordered(nullptr);
+    ordered.SetName("sgTotals");
+    ordered.SetColCount(1);
+    ASSERT_TRUE(LoadStringGridView(file, 79, &ordered));
+    EXPECT_EQ(ordered.Rows(0), (QStringList{"First", "Second"}));
+    EXPECT_EQ(ordered.ColWidths(0), 40);
+
+    // A key whose width or colour cannot be read fails the load and adds no column; the keys before it stay.
+    const char *bad[] = {"a;b;c;d;wide;clRed;", "a;b;c;d;5;noColour;", "a;b;c;d;5", "a;b;c;d"};
+    for (const char *value : bad) {
+        SCOPED_TRACE(value);
+        {
+            TIniFile w(file);
+            w.EraseSection("78");
+            w.WriteString("78", "sgTotals;0", "c1;a1;f1;Good;40;clRed;");
+            w.WriteString("78", "sgTotals;1", value);
+            w.UpdateFile();
+        }
+        TStringGrid target(nullptr);
+        target.SetName("sgTotals");
+        target.SetColCount(1);
+        EXPECT_FALSE(LoadStringGridView(file, 78, &target));
+        EXPECT_EQ(target.ColCount(), 1);
+        EXPECT_EQ(target.Cells(0, 0), "Good");
+    }
 }
 }

@@ -10,3 +10,5 @@ INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, Inser
     ('1', 'ADMIN', 710, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'SALES', 440, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'STORE', 710, 1, 1, 1, 0, 0, 1, 0, 0, 0, NULL);
+-- The price list records customers' interest requests.
+INSERT OR IGNORE INTO S_FormTables (Form_Id, TableName) VALUES (440, 'R_RequestedItems');

@@ -25,3 +25,5 @@ INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, Inser
     ('1', 'STORE', 10110, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
     ('2', 'ADMIN', 10110, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('2', 'SALES', 10110, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL);
+-- The card records customers' interest requests from its item information window.
+INSERT OR IGNORE INTO S_FormTables (Form_Id, TableName) VALUES (10111, 'R_RequestedItems');
