@@ -17,7 +17,7 @@
 #include <memory>
 
 // A client against the real application server with screens: SetUpScreens sets the client up and points its ini at
-// the server, registerProbes puts the test's own screen classes in a fresh class list (taken out again at the end),
+// the server, registerProbes adds the test's own screen classes to the class list (taken out again at the end),
 // connectAs and login log a user in through the data module `dm`, markRequests and requestsSince count the calls
 // the server ran in between. TearDown frees every screen, the data module and the probe classes before the client's
 // own tear-down; a fixture that overrides it calls ScreenServerTest::TearDown last.
@@ -33,6 +33,7 @@ protected:
     template <class... T> void registerProbes()
     {
         InitFormClassList();
+        if (!ownClassList) classesBefore = FormClassCount();
         (RegisterFormClass<T>(), ...);
         ownClassList = true;
     }
@@ -41,8 +42,7 @@ protected:
         FreeScreens();
         dm.reset();
         if (ownClassList) {
-            UnRegisterFormClass();
-            InitFormClassList();
+            DropFormClassesFrom(classesBefore);
             ownClassList = false;
         }
         ClientServerTest::TearDown();
@@ -106,4 +106,5 @@ protected:
 
     std::unique_ptr<TDM> dm;
     bool ownClassList = false;
+    int classesBefore = 0;   // the classes registered before the probes, which stay registered
 };

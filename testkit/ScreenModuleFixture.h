@@ -40,6 +40,7 @@ protected:
     {
         UiTest::SetUp();
         InitFormClassList();
+        classesBefore = FormClassCount();
         (RegisterFormClass<T>(), ...);
         LocalData = TLocalData();
         LocalData.UserId = user;
@@ -51,11 +52,11 @@ protected:
         module.reset();
         SetWriteToLogHook(nullptr);
         LocalData = TLocalData();
-        UnRegisterFormClass();
-        InitFormClassList();
+        DropFormClassesFrom(classesBefore);
         UiTest::TearDown();
     }
 
     std::unique_ptr<TScreenDataModule> module;
     QStringList logged;
+    int classesBefore = 0;   // the classes the package registered: the probes are taken out again after them
 };

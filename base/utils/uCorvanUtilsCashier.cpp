@@ -1,5 +1,6 @@
 #include "base/utils/uCorvanUtilsCashier.h"
 
+#include "base/connection/BuiltInTexts.h"
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/SessionState.h"
@@ -23,9 +24,9 @@ constexpr int kPaymentMethodAccount = 3;
 void showNotCashier()
 {
     const QString text =
-        MessageTextOr(QStringLiteral("err_NotCashier"), QStringLiteral("Нямате права за работа с каса!")) +
+        MessageTextOr(QStringLiteral("err_NotCashier"), BuiltInText(QStringLiteral("err_NotCashier"))) +
         QStringLiteral("\r\n") +
-        MessageTextOr(QStringLiteral("err_OperationAborted"), QStringLiteral("Операцията е прекратена!"));
+        MessageTextOr(QStringLiteral("err_OperationAborted"), BuiltInText(QStringLiteral("err_OperationAborted")));
     MessageDlgEx(text, mtError, MsgButtons({mbOK}), 0);
 }
 
