@@ -71,6 +71,7 @@ protected:
         f.write(QStringLiteral("[Server]\nServerAddress=127.0.0.1\nServerPort=%1\n").arg(server->Port()).toUtf8());
         f.close();
         InitFormClassList();
+        classesBefore = FormClassCount();
         RegisterFormClass<TfImportWatchedCard>();
         dm = std::make_unique<TDM>();
         // A call that waits long on a loaded machine would put the busy window over the windows these real events
@@ -92,8 +93,7 @@ protected:
         FreeScreens();
         settle();
         dm.reset();
-        UnRegisterFormClass();
-        InitFormClassList();
+        DropFormClassesFrom(classesBefore);   // the test's own classes; the package's stay
         SetLoginCommandLine(QStringList());
         SetExecutablePath(QString());
         SetMyDocumentsDirOverride(QString());
@@ -101,6 +101,7 @@ protected:
         if (server) server->Stop();
         QtTest::TearDown();
     }
+    int classesBefore = 0;
     // The shown message box whose text holds the part, and its button of that kind.
     static QMessageBox *box(const QString &part)
     {

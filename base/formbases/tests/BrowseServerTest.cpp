@@ -12,6 +12,7 @@
 #include "base/forms/BaseEdit.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/GridRoutines.h"
+#include "base/forms/FormClasses.h"
 #include "base/forms/Packages.h"
 #include "base/utils/CommonUtilsXml.h"
 #include "base/utils/FilterRows.h"
@@ -58,6 +59,7 @@ protected:
         ASSERT_NE(typeid(TDBDateTimePicker).name(), nullptr);
         SetUpScreens(QStringLiteral("browse-bases"));
         if (HasFatalFailure()) return;
+        packageClasses = FormClassCount();
         const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
         for (const char *name : {"libLexicor.so", "libVendara.so"}) {
             const QString package = folder + QLatin1Char('/') + QString::fromLatin1(name);
@@ -71,7 +73,10 @@ protected:
         FreeScreens();
         peek.reset();
         ScreenServerTest::TearDown();
-        if (loaded) UnloadDynamicPackige();
+        if (loaded) {
+            DropFormClassesFrom(packageClasses);   // the unloaded packages' classes leave the registry
+            UnloadDynamicPackige();
+        }
     }
     template <class T> static T *open() { return FindOpenScreen<T>(); }
     static QString text(TDataSet *ds, const char *field) { return ds->FieldByName(field)->AsString(); }
@@ -116,6 +121,7 @@ protected:
     }
     std::unique_ptr<TTestClient> peek;
     bool loaded = false;
+    int packageClasses = 0;
 };
 }
 

@@ -432,6 +432,7 @@ protected:
     {
         SetUpScreens(QStringLiteral("item-info"));
         if (HasFatalFailure()) return;
+        packageClasses = FormClassCount();
         const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
         for (const char *name : {"libLexicor.so", "libVendara.so"}) {
             const QString package = folder + QLatin1Char('/') + QString::fromLatin1(name);
@@ -447,7 +448,10 @@ protected:
         FreeScreens();
         peek.reset();
         ScreenServerTest::TearDown();
-        if (loaded) UnloadDynamicPackige();
+        if (loaded) {
+            DropFormClassesFrom(packageClasses);   // the unloaded packages' classes leave the registry
+            UnloadDynamicPackige();
+        }
     }
     TfItemInfo *window(TComponent *owner = nullptr, const QString &item = QStringLiteral("A-1001"),
                        const QString &description = QStringLiteral("Цимент CEM II 42,5 R, чувал 25 кг"))
@@ -468,6 +472,7 @@ protected:
     QList<TfItemInfo *> windows;
     std::unique_ptr<TTestClient> peek;
     bool loaded = false;
+    int packageClasses = 0;
 };
 }
 

@@ -9,6 +9,7 @@
 #include "base/formbases/BaseBrowseDocument.h"
 #include "base/forms/BaseEdit.h"
 #include "base/forms/FormCatalogue.h"
+#include "base/forms/FormClasses.h"
 #include "base/forms/Packages.h"
 #include "base/utils/CommonUtilsIni.h"
 #include "base/utils/uCorvanIntf.h"
@@ -75,6 +76,7 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QStringLiteral("[Server]\nServerAddress=127.0.0.1\nServerPort=%1\n").arg(server->Port()).toUtf8());
         f.close();
+        packageClasses = FormClassCount();
         const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
         for (const char *name : {"libLexicor.so", "libVendara.so"}) {
             const QString package = folder + QLatin1Char('/') + QString::fromLatin1(name);
@@ -99,7 +101,10 @@ protected:
         SetMyDocumentsDirOverride(QString());
         LocalData = TLocalData();
         if (server) server->Stop();
-        if (loaded) UnloadDynamicPackige();
+        if (loaded) {
+            DropFormClassesFrom(packageClasses);   // the unloaded packages' classes leave the registry
+            UnloadDynamicPackige();
+        }
         QtTest::TearDown();
     }
     template <class T> static T *shown(const char *what)
@@ -142,6 +147,7 @@ protected:
     std::unique_ptr<TTestAppServer> server;
     std::unique_ptr<TDM> dm;
     bool loaded = false;
+    int packageClasses = 0;
     int forms = 0;
 };
 }

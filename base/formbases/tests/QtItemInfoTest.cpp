@@ -8,6 +8,7 @@
 
 #include "base/connection/DataModule.h"
 #include "base/formbases/BaseBrowse.h"
+#include "base/forms/FormClasses.h"
 #include "base/forms/Packages.h"
 #include "controls/datetimepicker/DBDateTimePicker.h"
 #include "platform/data/ClientDataSet.h"
@@ -98,6 +99,7 @@ protected:
         ASSERT_NE(typeid(TDBDateTimePicker).name(), nullptr);   // the contragent list's card places the picker
         SetUpScreens(QStringLiteral("qt-item-info"));
         if (HasFatalFailure()) return;
+        packageClasses = FormClassCount();
         const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
         for (const char *name : {"libLexicor.so", "libVendara.so"}) {
             const QString package = folder + QLatin1Char('/') + QString::fromLatin1(name);
@@ -123,7 +125,10 @@ protected:
         SetTimerHost(manualTimers);
         peek.reset();
         ScreenServerTest::TearDown();
-        if (loaded) UnloadDynamicPackige();
+        if (loaded) {
+            DropFormClassesFrom(packageClasses);   // the unloaded packages' classes leave the registry
+            UnloadDynamicPackige();
+        }
     }
     TfItemInfo *open()
     {
@@ -151,6 +156,7 @@ protected:
     TfItemInfo *info = nullptr;
     std::unique_ptr<TTestClient> peek;
     bool loaded = false;
+    int packageClasses = 0;
 };
 }
 

@@ -6,6 +6,7 @@
 #include "base/formbases/uTableFilter.h"
 
 #include "base/formbases/BaseBrowse.h"
+#include "base/forms/FormClasses.h"
 #include "base/forms/Packages.h"
 #include "base/forms/uFieldFilter.h"
 #include "platform/data/ClientDataSet.h"
@@ -31,6 +32,7 @@ protected:
     {
         SetUpScreens(QStringLiteral("table-filter"));
         if (HasFatalFailure()) return;
+        packageClasses = FormClassCount();
         const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
         const QString package = folder + QStringLiteral("/libLexicor.so");
         ASSERT_TRUE(QFileInfo::exists(package)) << "build the nomenclatures package (Lexicor) first";
@@ -42,7 +44,10 @@ protected:
     {
         FreeScreens<TCustomForm>();
         ScreenServerTest::TearDown();
-        if (loaded) UnloadDynamicPackige();
+        if (loaded) {
+            DropFormClassesFrom(packageClasses);   // the unloaded packages' classes leave the registry
+            UnloadDynamicPackige();
+        }
     }
     TfBaseBrowse *openList(int formId)
     {
@@ -80,6 +85,7 @@ protected:
         return w;
     }
     bool loaded = false;
+    int packageClasses = 0;
 };
 
 struct ServerCase {

@@ -304,6 +304,7 @@ protected:
     {
         SetUpScreens(QStringLiteral("sale-templates"));
         if (HasFatalFailure()) return;
+        packageClasses = FormClassCount();
         const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
         const QString package = folder + QStringLiteral("/libVendara.so");
         ASSERT_TRUE(QFileInfo::exists(package)) << "build the sales package (Vendara) first";
@@ -315,7 +316,10 @@ protected:
         FreeScreens();
         peek.reset();
         ScreenServerTest::TearDown();
-        if (loaded) UnloadDynamicPackige();
+        if (loaded) {
+            DropFormClassesFrom(packageClasses);   // the unloaded package's classes leave the registry
+            UnloadDynamicPackige();
+        }
     }
     // The sale document card opened as the menu opens it, on the company's first document.
     TfBaseEditMasterDetail *open()
@@ -354,6 +358,7 @@ protected:
 
     std::unique_ptr<TTestClient> peek;
     bool loaded = false;
+    int packageClasses = 0;
 };
 }   // namespace
 

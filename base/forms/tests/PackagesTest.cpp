@@ -62,17 +62,20 @@ protected:
     void SetUp() override
     {
         InitFormClassList();
+        classesBefore = RegisteredFormClasses();
         ownClasses().clear();
-        for (const TFormClass &c : RegisteredFormClasses()) ownClasses() << c.Name;
+        for (const TFormClass &c : classesBefore) ownClasses() << c.Name;
         TestFormsTraceTake();
         tmp = MakeTestFolder(QStringLiteral("packages"));
         ASSERT_TRUE(tmp->isValid());
         folder = tmp->path();
     }
+    // The registry is closed and opened again; the classes of the program's own libraries come back.
     void TearDown() override
     {
         FinalizeFormRegistry();
         InitFormClassList();
+        for (const TFormClass &c : classesBefore) RegisterFormClass(c);
     }
     // Copies a built library into the folder under the given file name.
     void stage(const QString &built, const QString &as)
@@ -89,6 +92,7 @@ protected:
 
     std::unique_ptr<QTemporaryDir> tmp;
     QString folder;
+    QList<TFormClass> classesBefore;
 };
 
 TEST_F(PackagesTest, LoadsByNameRegistersDerivesAcrossPackagesAndUnloadsLastLoadedFirst)

@@ -676,6 +676,7 @@ protected:
     {
         QtTest::SetUp();
         InitFormClassList();
+        classesBefore = FormClassCount();
         RegisterFormClass<TfTestStock>();
         LocalData = TLocalData();
         LocalData.UserId = QStringLiteral("sysadmin");
@@ -689,10 +690,10 @@ protected:
         module.reset();
         LocalData = TLocalData();
         IniOptions = TIniOptions();
-        UnRegisterFormClass();
-        InitFormClassList();
+        DropFormClassesFrom(classesBefore);   // the test's own classes; the package's stay
         QtTest::TearDown();
     }
+    int classesBefore = 0;
     std::unique_ptr<TScreenDataModule> module;
 };
 }   // namespace

@@ -51,6 +51,7 @@ protected:
     {
         QtTest::SetUp();
         InitFormClassList();
+        classesBefore = FormClassCount();
         RegisterFormClass<TfQtLabelsProbe>();
         LocalData = TLocalData();
         LocalData.UserId = QStringLiteral("sysadmin");
@@ -61,10 +62,10 @@ protected:
         settle();
         module.reset();
         LocalData = TLocalData();
-        UnRegisterFormClass();
-        InitFormClassList();
+        DropFormClassesFrom(classesBefore);   // the test's own classes; the package's stay
         QtTest::TearDown();
     }
+    int classesBefore = 0;
     std::unique_ptr<TScreenDataModule> module;
 };
 }   // namespace

@@ -113,6 +113,7 @@ protected:
     {
         QtTest::SetUp();
         InitFormClassList();
+        classesBefore = FormClassCount();
         RegisterFormClass<TfTestContragentCard>();
         RegisterFormClass<TfTestDealerCard>();
         RegisterFormClass<TfTestEntries>();
@@ -136,10 +137,10 @@ protected:
         FreeScreens();
         module.reset();
         LocalData = TLocalData();
-        UnRegisterFormClass();
-        InitFormClassList();
+        DropFormClassesFrom(classesBefore);   // the test's own classes; the package's stay
         QtTest::TearDown();
     }
+    int classesBefore = 0;
     template <class T> static T *open() { return FindOpenScreen<T>(); }
     std::unique_ptr<TScreenDataModule> module;
 };
