@@ -97,11 +97,9 @@ TImportTxt::TImportTxt(const QString &FileName, TImportFilter *ImpFilter)
         if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("%1: %2").arg(FileName, f.errorString()));
         const QByteArray bytes = f.readAll();
         if (f.error() != QFileDevice::NoError) throw Exception(QStringLiteral("%1: %2").arg(FileName, f.errorString()));
-        // A byte-order mark says the Unicode encoding; any other file is in the users' ANSI code page
-        // (Windows-1251), UTF-8 without a mark included.
-        TTextEncoding encoding = DetectTextEncoding(bytes);
-        if (encoding == TTextEncoding::Utf8) encoding = TTextEncoding::Ansi;
-        slFile->SetText(DecodeText(bytes, encoding));
+        // A byte-order mark says the Unicode encoding; a file without one is UTF-8 when its bytes are valid UTF-8
+        // (plain ASCII included), else in the users' ANSI code page (Windows-1251).
+        slFile->SetText(DecodeText(bytes, DetectTextEncoding(bytes)));
         FileOpened = true;
         LastImportLine.clear();
 
@@ -120,7 +118,8 @@ TImportTxt::TImportTxt(const QString &FileName, TImportFilter *ImpFilter)
         CurrentRow = qMax(0, optionInt(ImpFilter, QStringLiteral("FIRST_ROW"), 1) - 1);
         m_endRow = qMax(0, slFile->Count() - qMax(0, SkipLastRows));
     } catch (const std::exception &e) {
-        uImportUtils::ImportLogError(messageOf(e), QStringLiteral("TImportTxt.Create"));
+        OpenError = messageOf(e);
+        uImportUtils::ImportLogError(OpenError, QStringLiteral("TImportTxt.Create"));
     }
 }
 
@@ -154,7 +153,63 @@ void TImportTxt::SetDelimiter(TDelimiter Value, const QString &Symb)
 
 int TImportTxt::GetRecordCount()
 {
-    return FileOpened ? qMax(0, slFile->Count() - 1) : 0;
+    if (!FileOpened) return 0;
+    // The lines are grouped into documents as ReadRecord groups them, by the columns of NEW_DOCSEP alone.
+    QStringList stored(slNewDocFldValues->Count());
+    auto isNew = [&](const QString &line) {
+        bool result = false;
+        for (int i = 0; i < slNewDocFldValues->Count(); ++i) {
+            const QString v = GetValueAtPos(line, StrToIntDef(slNewDocFldValues->Names(i).trimmed(), -1));
+            if (stored[i].isEmpty() || (!v.isEmpty() && v != stored[i])) result = true;
+            stored[i] = v;
+        }
+        return result;
+    };
+    const bool details = ImportFilter && ImportFilter->DetailFieldsDescr->Count() > 0;
+    int count = 0;
+    int row = qMax(0, optionInt(ImportFilter, QStringLiteral("FIRST_ROW"), 1) - 1);
+    bool held = false;
+    QString line;
+    while (true) {
+        if (!held) {
+            while (row < m_endRow && isBlank(slFile->Strings(row))) ++row;
+            if (row >= m_endRow) break;
+            line = slFile->Strings(row++);
+        }
+        held = false;
+        ++count;
+        isNew(line);
+        if (!details || row >= m_endRow) continue;
+        line = slFile->Strings(row++);
+        bool taken = false;
+        while (!isNew(line)) {
+            taken = true;
+            if (row >= m_endRow) break;
+            line = slFile->Strings(row++);
+            taken = false;
+        }
+        held = !taken && !isBlank(line);
+    }
+    return count;
+}
+
+int TImportTxt::RecordLine() const
+{
+    return m_recordLine;
+}
+
+QString TImportTxt::nextLine(int &LineNo)
+{
+    LineNo = CurrentRow + 1;
+    return slFile->Strings(CurrentRow++);
+}
+
+int TImportTxt::fillFrom(const QString &Line, int LineNo, TStringList *FieldsDescr, TImportLine &ImpLine)
+{
+    m_fillLineNo = LineNo;
+    const int result = FillImportLine(Line, FieldsDescr, ImpLine);
+    if (result != 0 && m_failLine == 0) m_failLine = LineNo;
+    return result;
 }
 
 void TImportTxt::ReadLnEx(QString &Line)
@@ -219,15 +274,40 @@ bool TImportTxt::IsNewMasterLine(const QString &Line)
 
 int TImportTxt::FillImportLine(const QString &Line, TStringList *FieldsDescr, TImportLine &ImpLine)
 {
+    // The line's number (from 1) for the lookups' reports, which name the row before the one given.
+    const int lineNo = m_fillLineNo > 0 ? m_fillLineNo : CurrentRow;
     try {
         return fillLine(
-            parseDescrList(FieldsDescr), ImportFilter, CurrentRow, ImpLine,
-            [&](int, const TDescrItem &item) { return GetValueAtPos(Line, StrToInt(item.Number.trimmed())); },
+            parseDescrList(FieldsDescr), ImportFilter, lineNo + 1, ImpLine,
+            [&](int, const TDescrItem &item) {
+                const int n = StrToInt(item.Number.trimmed());
+                const QString v = GetValueAtPos(Line, n);
+                // A delimited line that ends before a described column without a default is short: its value is
+                // empty, and the record carries a note naming the line and the column for the messages about it.
+                if (v.isEmpty() && item.part(4).isEmpty() && RecordNote.isEmpty() && Delimiter != dtFixedLen &&
+                    !DelimiterSymb.isEmpty()) {
+                    const qsizetype columns = Line.split(DelimiterSymb).size();
+                    if (n > columns) {
+                        const int heading = optionInt(ImportFilter, QStringLiteral("FIRST_ROW"), 1) - 2;
+                        const QString caption = heading >= 0 && heading < slFile->Count()
+                            ? slFile->Strings(heading).split(DelimiterSymb).value(n - 1).trimmed()
+                            : QString();
+                        RecordNote =
+                            QStringLiteral("Ред %1 от файла има %2 колони: липсва колона %3%4.")
+                                .arg(lineNo)
+                                .arg(columns)
+                                .arg(n)
+                                .arg(caption.isEmpty() ? QString() : QStringLiteral(" \u201E%1\u201C").arg(caption));
+                    }
+                }
+                return v;
+            },
             [&](const QString &source) {
                 const int n = StrToInt(source.trimmed());
                 return n <= 0 ? QString() : GetValueAtPos(Line, n);
             });
     } catch (const std::exception &e) {
+        if (m_failReason.isEmpty()) m_failReason = messageOf(e);
         uImportUtils::ImportLogError(messageOf(e), QStringLiteral("TImportTxt.FillImportLine"));
         return -1;
     }
@@ -235,11 +315,21 @@ int TImportTxt::FillImportLine(const QString &Line, TStringList *FieldsDescr, TI
 
 int TImportTxt::ReadRecord(TImportLine &MasterLine, TImportSet &DetailSet, QString &ErrMsg)
 {
+    if (!FileOpened) {
+        // No line was read: the message says why the file is not open, without a row.
+        ErrMsg = text("err_FileNotOpened") + (OpenError.isEmpty() ? QString() : kCRLF + OpenError);
+        uImportUtils::ImportLogError(ErrMsg, QStringLiteral("TImportTxt.ReadRecord"));
+        return -1;
+    }
+    m_failLine = 0;
+    m_failReason.clear();
+    RecordNote.clear();
     try {
-        if (!FileOpened) throw Exception(text("err_FileNotOpened"));
         QString line;
+        int lineNo = 0;
         if (!LastImportLine.isEmpty()) {
             line = LastImportLine;
+            lineNo = m_lastImportLineNo;
             LastImportLine.clear();
         } else {
             do {
@@ -247,43 +337,47 @@ int TImportTxt::ReadRecord(TImportLine &MasterLine, TImportSet &DetailSet, QStri
                     EndOfImportData = true;
                     return -1;
                 }
-                line = slFile->Strings(CurrentRow);
-                ++CurrentRow;
+                line = nextLine(lineNo);
             } while (isBlank(line));
         }
-        bool failed = FillImportLine(line, ImportFilter->MasterFieldsDescr, MasterLine) != 0;
+        m_recordLine = lineNo;
+        bool failed = fillFrom(line, lineNo, ImportFilter->MasterFieldsDescr, MasterLine) != 0;
         IsNewMasterLine(line);
         if (ImportFilter->DetailFieldsDescr->Count() > 0) {
             if (!failed) {
                 TImportLine detail;
-                failed = FillImportLine(line, ImportFilter->DetailFieldsDescr, detail) != 0;
+                failed = fillFrom(line, lineNo, ImportFilter->DetailFieldsDescr, detail) != 0;
                 if (!detail.isEmpty()) DetailSet = TImportSet{detail};
             }
             if (!isEof()) {
-                line = slFile->Strings(CurrentRow);
-                ++CurrentRow;
+                line = nextLine(lineNo);
                 bool taken = false;
                 while (!IsNewMasterLine(line) && !DetailSet.isEmpty()) {
                     TImportLine detail;
-                    if (!failed) failed = FillImportLine(line, ImportFilter->DetailFieldsDescr, detail) != 0;
+                    if (!failed) failed = fillFrom(line, lineNo, ImportFilter->DetailFieldsDescr, detail) != 0;
                     if (!detail.isEmpty()) DetailSet.append(detail);
                     taken = true;
                     if (isEof()) break;
-                    line = slFile->Strings(CurrentRow);
-                    ++CurrentRow;
+                    line = nextLine(lineNo);
                     taken = false;
                 }
-                if (!taken && !isBlank(line)) LastImportLine = line;
+                if (!taken && !isBlank(line)) {
+                    LastImportLine = line;
+                    m_lastImportLineNo = lineNo;
+                }
             }
         }
         // Lines that hold nothing after the record end the data now, so that no call is left that can only answer
         // "no record".
         FileEof = isEof() || onlyBlankLinesLeft();
         EndOfImportData = FileEof && LastImportLine.isEmpty();
-        if (failed) throw Exception(text("err_FillImportLine"));
+        if (failed) {
+            const QString reason = m_failReason.isEmpty() ? RecordNote : m_failReason;
+            throw Exception(text("err_FillImportLine") + (reason.isEmpty() ? QString() : kCRLF + reason));
+        }
         return 0;
     } catch (const std::exception &e) {
-        ErrMsg = rowMessage(CurrentRow - 1, messageOf(e));
+        ErrMsg = rowMessage(m_failLine > 0 ? m_failLine : m_recordLine, messageOf(e));
         uImportUtils::ImportLogError(ErrMsg, QStringLiteral("TImportTxt.ReadRecord"));
         return -1;
     }
@@ -320,12 +414,36 @@ void TImportDS::RowsLoaded()
 
 int TImportDS::GetRecordCount()
 {
-    return FileOpened ? int(m_rows->Rows.size()) : 0;
+    if (!FileOpened || !ImportFilter) return 0;
+    const int end = int(m_rows->Rows.size()) - qMax(0, SkipLastRows);
+    if (ImportFilter->DetailFieldsDescr->Count() == 0 || slNewDocFldValues->Count() == 0)
+        return ImportFilter->DetailFieldsDescr->Count() == 0 ? qMax(0, end) : (end > 0 ? 1 : 0);
+    // The rows are grouped into documents as ReadRecord groups them, by the columns of NEW_DOCSEP alone (an empty
+    // key leaves the stored one).
+    QStringList stored(slNewDocFldValues->Count());
+    int count = 0;
+    for (int r = 0; r < end; ++r) {
+        bool isNew = false;
+        for (int i = 0; i < slNewDocFldValues->Count(); ++i) {
+            const int column = StrToIntDef(slNewDocFldValues->Names(i).trimmed(), 1);
+            if (column <= 0) break;
+            const QString v = column <= m_rows->FieldCount ? m_rows->Rows.at(r).value(column - 1).trimmed() : QString();
+            if (stored[i].isEmpty() || (!v.isEmpty() && v != stored[i])) isNew = true;
+            if (!v.isEmpty()) stored[i] = v;
+        }
+        if (isNew || r == 0) ++count;
+    }
+    return count;
 }
 
 bool TImportDS::atEnd() const
 {
     return m_pos >= int(m_rows->Rows.size()) - qMax(0, SkipLastRows);
+}
+
+int TImportDS::RecordLine() const
+{
+    return m_recordStart + 1 + m_linesBefore;
 }
 
 int TImportDS::recNo() const
@@ -336,6 +454,7 @@ int TImportDS::recNo() const
 void TImportDS::ReadRowValues(bool Advance)
 {
     try {
+        m_valuesRow = m_pos;
         const QStringList row = m_pos < m_rows->Rows.size() ? m_rows->Rows.at(m_pos) : QStringList();
         int entry = 0;
         for (TStringList *list : {ImportFilter->MasterFieldsDescr, ImportFilter->DetailFieldsDescr}) {
@@ -379,7 +498,8 @@ int TImportDS::FillImportLine(TStringList *FieldsDescr, int Offset, TImportLine 
 {
     try {
         return fillLine(
-            parseDescrList(FieldsDescr), ImportFilter, recNo(), ImpLine,
+            // The row's line of the file (from 1) for the lookups' reports, which name the row before the one given.
+            parseDescrList(FieldsDescr), ImportFilter, m_valuesRow + 1 + m_linesBefore + 1, ImpLine,
             [&](int i, const TDescrItem &) { return RowValues->ValueFromIndex(Offset + i); },
             [&](const QString &source) { return RowValues->Values(source); });
     } catch (const std::exception &e) {
@@ -390,12 +510,18 @@ int TImportDS::FillImportLine(TStringList *FieldsDescr, int Offset, TImportLine 
 
 int TImportDS::ReadRecord(TImportLine &MasterLine, TImportSet &DetailSet, QString &ErrMsg)
 {
+    if (!FileOpened) {
+        // No row was read: the message says why the file is not open, without a row.
+        ErrMsg = text("err_FileNotOpened") + (OpenError.isEmpty() ? QString() : kCRLF + OpenError);
+        uImportUtils::ImportLogError(ErrMsg, QStringLiteral("TImportDS.ReadRecord"));
+        return -1;
+    }
     try {
-        if (!FileOpened) throw Exception(text("err_FileNotOpened"));
         if (atEnd()) {
             EndOfImportData = true;
             return -1;
         }
+        m_recordStart = m_pos;
         TStringList *master = ImportFilter->MasterFieldsDescr;
         TStringList *details = ImportFilter->DetailFieldsDescr;
         ReadRowValues(true);
@@ -422,7 +548,7 @@ int TImportDS::ReadRecord(TImportLine &MasterLine, TImportSet &DetailSet, QStrin
         if (failed) throw Exception(text("err_FillImportLine"));
         return 0;
     } catch (const std::exception &e) {
-        ErrMsg = rowMessage(recNo() - 1, messageOf(e));
+        ErrMsg = rowMessage(RecordLine(), messageOf(e));
         uImportUtils::ImportLogError(ErrMsg, QStringLiteral("TImportDS.ReadRecord"));
         return -1;
     }

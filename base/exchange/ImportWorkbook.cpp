@@ -5,6 +5,7 @@
 #include "base/exchange/uImportUtils.h"
 
 #include "base/exchange/ImportInternal.h"
+#include "base/utils/WorkbookLimits.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QFile>
@@ -28,20 +29,6 @@ QString messageOf(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-// A part of the zip; empty when the zip has no such part; a damaged part raises.
-QByteArray zipPart(unzFile zip, const QString &name)
-{
-    if (unzLocateFile(zip, name.toUtf8().constData(), 0) != UNZ_OK) return QByteArray();
-    if (unzOpenCurrentFile(zip) != UNZ_OK) throw Exception(QStringLiteral("the part %1 cannot be opened").arg(name));
-    QByteArray out;
-    char buf[65536];
-    int n = 0;
-    while ((n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0) out.append(buf, n);
-    const int closed = unzCloseCurrentFile(zip);
-    if (n < 0 || closed != UNZ_OK) throw Exception(QStringLiteral("the part %1 is damaged").arg(name));
-    return out;
-}
-
 void checkXml(const QXmlStreamReader &x, const QString &part)
 {
     if (x.hasError())
@@ -49,17 +36,6 @@ void checkXml(const QXmlStreamReader &x, const QString &part)
                             .arg(part)
                             .arg(x.lineNumber())
                             .arg(x.errorString()));
-}
-
-// The column of a cell reference ("C7" -> 2), -1 without letters.
-int columnOf(QStringView ref)
-{
-    int c = 0;
-    for (QChar ch : ref) {
-        if (!ch.isLetter()) break;
-        c = c * 26 + (ch.toUpper().unicode() - 'A' + 1);
-    }
-    return c - 1;
 }
 
 // True for a number format code that shows a date or a time (letters d, m, y, h, s outside quotes and brackets).
@@ -129,6 +105,8 @@ void readXlsx(const QString &fileName, const TFormatSettings &fs, TImportRows &o
     unzFile zip = unzOpen64(QFile::encodeName(fileName).constData());
     if (!zip) throw Exception(QStringLiteral("%1 is no workbook (the zip cannot be opened)").arg(fileName));
     std::unique_ptr<void, int (*)(unzFile)> closer(zip, unzClose);
+    qint64 budget = 0;
+    auto zipPart = [&](unzFile z, const QString &name) { return WorkbookLimits::zipPart(z, name, budget); };
 
     // The workbook: its first sheet's relation id and whether dates count from 1904.
     const QString bookPart = QStringLiteral("xl/workbook.xml");
@@ -228,20 +206,30 @@ void readXlsx(const QString &fileName, const TFormatSettings &fs, TImportRows &o
     QXmlStreamReader x(sheet);
     QList<QStringList> rows;
     QStringList cells;
-    int rowIndex = -1;
+    qint64 rowIndex = -1;
+    // The cells taken so far, the empty rows and cells before a named one counted: a sheet that names a far row or
+    // column is refused before they are made.
+    qint64 taken = 0;
     while (!x.atEnd()) {
         x.readNext();
         if (x.isStartElement() && x.name() == QLatin1String("row")) {
-            const int r = x.attributes().value(QLatin1String("r")).toInt();
-            rowIndex = r > 0 ? r - 1 : rowIndex + 1;
+            const qint64 r = WorkbookLimits::rowOf(x.attributes().value(QLatin1String("r")));
+            rowIndex = r >= 0 ? r : rowIndex + 1;
+            WorkbookLimits::checkCells(taken + qMax<qint64>(0, rowIndex - rows.size()) + 1);
             cells.clear();
         } else if (x.isEndElement() && x.name() == QLatin1String("row")) {
+            taken += qMax<qint64>(0, rowIndex - rows.size()) + 1;
             while (rows.size() < rowIndex) rows << QStringList();
             rows << cells;
         } else if (x.isStartElement() && x.name() == QLatin1String("c")) {
             const QXmlStreamAttributes a = x.attributes();
-            const int col =
-                a.hasAttribute(QLatin1String("r")) ? columnOf(a.value(QLatin1String("r"))) : int(cells.size());
+            qint64 refRow = -1, refCol = -1;
+            if (a.hasAttribute(QLatin1String("r"))) WorkbookLimits::cellOf(a.value(QLatin1String("r")), refRow, refCol);
+            const qint64 col = a.hasAttribute(QLatin1String("r")) ? refCol : cells.size();
+            if (col >= cells.size()) {
+                WorkbookLimits::checkCells(taken + col - cells.size() + 1);
+                taken += col - cells.size() + 1;
+            }
             const QString type = a.value(QLatin1String("t")).toString();
             const int style = a.value(QLatin1String("s")).toInt();
             QString value, inline_;
@@ -280,7 +268,7 @@ void readXlsx(const QString &fileName, const TFormatSettings &fs, TImportRows &o
                 if (cells.size() == col)
                     cells << text;
                 else
-                    cells[col] = text;
+                    cells[int(col)] = text;
             }
         }
     }
@@ -291,6 +279,7 @@ void readXlsx(const QString &fileName, const TFormatSettings &fs, TImportRows &o
 // The rows of the first sheet of an .xls workbook.
 void readXls(const QString &fileName, const TFormatSettings &fs, TImportRows &out)
 {
+    WorkbookLimits::checkXls(fileName);
     const void *handle = nullptr;
     const int opened = freexl_open(QFile::encodeName(fileName).constData(), &handle);
     std::unique_ptr<const void, void (*)(const void *)> closer(handle, [](const void *h) {
@@ -348,12 +337,18 @@ TImportXLS::TImportXLS(const QString &FileName, TImportFilter *ImpFilter) : TImp
         TFormatSettings fs;
         SetFormatSetting(ImpFilter, fs);
         TImportRows rows;
-        if (magic.startsWith("PK"))
-            readXlsx(FileName, fs, rows);
-        else if (magic.startsWith("\xD0\xCF\x11\xE0"))
-            readXls(FileName, fs, rows);
-        else
-            throw Exception(QStringLiteral("%1 is no workbook").arg(FileName));
+        try {
+            if (magic.startsWith("PK"))
+                readXlsx(FileName, fs, rows);
+            else if (magic.startsWith("\xD0\xCF\x11\xE0"))
+                readXls(FileName, fs, rows);
+            else
+                throw Exception(QStringLiteral("%1 is no workbook").arg(FileName));
+        } catch (const Exception &e) {
+            // Every refusal names the file.
+            if (e.Message().startsWith(FileName)) throw;
+            throw Exception(QStringLiteral("%1: %2").arg(FileName, e.Message()));
+        }
         // The first row names the columns; the widest row gives the number of columns.
         int width = 0;
         for (const QStringList &r : rows.Rows) width = qMax(width, int(r.size()));
@@ -363,10 +358,12 @@ TImportXLS::TImportXLS(const QString &FileName, TImportFilter *ImpFilter) : TImp
         }
         rows.FieldCount = width;
         *m_rows = std::move(rows);
+        m_linesBefore = 1;   // the heading row
         RowsLoaded();
     } catch (const std::exception &e) {
         FileOpened = false;
-        uImportUtils::ImportLogError(QStringLiteral("Не може да се установи връзка с MS Excel!") + kCRLF + messageOf(e),
+        OpenError = messageOf(e);
+        uImportUtils::ImportLogError(QStringLiteral("Не може да се установи връзка с MS Excel!") + kCRLF + OpenError,
                                      QStringLiteral("TImportXLS.Create"));
     }
 }

@@ -147,6 +147,11 @@ int TImportBase::GetRecordCount()
     return 0;
 }
 
+int TImportBase::RecordLine() const
+{
+    return CurrentRow;
+}
+
 std::unique_ptr<TImportBase> CreateImportReader(const QString &FileName, TImportFilter *ImpFilter)
 {
     const QString ext = QFileInfo(FileName).suffix().toUpper();

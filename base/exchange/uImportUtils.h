@@ -81,9 +81,15 @@ public:
     TImportBase(const QString &FileName, TImportFilter *ImpFilter);
     virtual ~TImportBase();
     virtual int ReadRecord(TImportLine &MasterLine, TImportSet &DetailSet, QString &ErrMsg);
+    // The documents the file holds, as ReadRecord will deliver them (counted without the lookups).
     virtual int GetRecordCount();
+    // The line of the file (from 1) the record read last began on: the line of a text file, the row of a sheet,
+    // the row element of an XML file. Messages name a record by it.
+    virtual int RecordLine() const;
 
     QString ImportFileName;
+    QString OpenError;    // why the source was not opened (FileOpened false)
+    QString RecordNote;   // what is odd about the record read last (a line short of a described column), or empty
     TImportFilter *ImportFilter;
     bool EndOfImportData = false;
     bool FileOpened = false;
@@ -100,6 +106,7 @@ public:
     ~TImportTxt() override;
     int ReadRecord(TImportLine &MasterLine, TImportSet &DetailSet, QString &ErrMsg) override;
     int GetRecordCount() override;
+    int RecordLine() const override;
     void ReadLnEx(QString &Line);
     // Implementation state (private in spirit; tests read it).
     TStringList *slFile;
@@ -117,7 +124,16 @@ protected:
 
 private:
     bool onlyBlankLinesLeft() const;
+    // The line that was read, and its line number (from 1).
+    QString nextLine(int &LineNo);
+    // Fills as FillImportLine does from the line with that number; the first failure's line and reason are kept.
+    int fillFrom(const QString &Line, int LineNo, TStringList *FieldsDescr, TImportLine &ImpLine);
     int m_endRow = 0;   // the lines past it are the trailing rows SKIP_LAST_ROWS leaves out
+    int m_fillLineNo = 0;
+    int m_recordLine = 0;
+    int m_lastImportLineNo = 0;
+    int m_failLine = 0;
+    QString m_failReason;
     QString m_splitLine;
     QStringList m_splitFields;
 };
@@ -131,6 +147,7 @@ public:
     ~TImportDS() override;
     int ReadRecord(TImportLine &MasterLine, TImportSet &DetailSet, QString &ErrMsg) override;
     int GetRecordCount() override;
+    int RecordLine() const override;
     TStringList *RowValues;
 
 protected:
@@ -144,7 +161,10 @@ protected:
     bool atEnd() const;
 
     std::unique_ptr<TImportRows> m_rows;
-    int m_pos = 0;   // the current row
+    int m_pos = 0;           // the current row
+    int m_valuesRow = 0;     // the row RowValues hold
+    int m_recordStart = 0;   // the row the record read last began on
+    int m_linesBefore = 0;   // the file's lines before the first row (a sheet's heading row)
 };
 
 // The first sheet of a workbook (.xlsx or .xls); its first row names the columns. Given the file's name (the

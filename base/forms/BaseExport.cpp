@@ -5,6 +5,7 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/uServerMethods.h"
 #include "base/forms/BaseHelpers.h"
+#include "base/forms/FormCatalogue.h"
 #include "base/print/uExportOptions.h"
 #include "base/utils/CommonUtilsMessages.h"
 #include "base/utils/ErrLogUtils.h"
@@ -16,6 +17,28 @@
 #include "platform/ui/StdCtrls.h"
 
 using base_helpers::messageText;
+
+namespace {
+// The filter as its description reads it: a row whose field names no table (as the field filter dialog writes a
+// field without an origin) is named as a column of the screen's base table, so that it is described, not dropped.
+Variant describedFilter(const Variant &Filter, const QString &BaseTable)
+{
+    if (!VarIsArray(Filter) || BaseTable.isEmpty()) return Filter;
+    TVariantArray rows;
+    for (int i = VarArrayLowBound(Filter); i <= VarArrayHighBound(Filter); ++i) {
+        Variant row = Filter[i];
+        if (VarIsArray(row) && row.Count() > 0) {
+            TVariantArray cells = row.Elements();
+            const QString field = VarToStr(cells[0]).trimmed();
+            if (!field.isEmpty() && !field.contains(QLatin1Char('.')))
+                cells[0] = Variant(BaseTable + QLatin1Char('.') + field);
+            row = Variant(cells);
+        }
+        rows.append(row);
+    }
+    return Variant(rows);
+}
+}   // namespace
 
 void TfBase::acExportExecute(TObject *)
 {
@@ -52,8 +75,10 @@ void TfBase::acExportExecute(TObject *)
         for (const QString &list : dialog->strDetailsFld) detailLists += list + QLatin1Char(';');
 
         // The server keeps a record of every export, made before the file is written.
-        const QString filterText =
-            TransformFilterToText(GetAllFilter(pblFilter, pblRestrictFilter), pblParams, pblForm_Id);
+        TFormData *entry = GetFromDataObject(QString::number(pblForm_Id), 0);
+        const QString filterText = TransformFilterToText(
+            describedFilter(GetAllFilter(pblFilter, pblRestrictFilter), entry ? entry->BaseTable : QString()),
+            pblParams, pblForm_Id);
         try {
             if (DM && DM->GetServerMethods())
                 DM->GetServerMethods()->ExecuteStoredProcedure(

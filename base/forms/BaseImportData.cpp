@@ -147,10 +147,10 @@ bool placeLine(TDataSet *ds, int action, const TImportLine &line)
     }
 }
 
-// "Ред No: <row>" and a line break: the record a message is about (the reader's row counter is one past it).
-QString rowText(int currentRow)
+// "Ред No: <line>" and a line break: the record a message is about, by the file's line it began on (from 1).
+QString rowText(int line)
 {
-    return msgText("str_RowNumber", QStringLiteral("Ред No: ")) + QString::number(currentRow - 1) + kCRLF;
+    return msgText("str_RowNumber", QStringLiteral("Ред No: ")) + QString::number(line) + kCRLF;
 }
 
 void logRecord(const TImportLine &master, int kind, int code)
@@ -175,6 +175,15 @@ bool TfBase::ImportData(int Form_Id, TImportFilter *ImportFilter, const QString 
     QString providers;
     std::unique_ptr<TImportBase> reader;
     TWeak<TfImportProgress> progress;
+
+    // The screen the import opened stays after a failed import as any screen opened from the menu: inside the main
+    // window, with its tab.
+    auto showInMainWindow = [&] {
+        BecomeMDIChild();
+        pblShowOption.Exclude(so_ImportData);
+        if (!Visible()) Show();
+        if (IMainFormIntf *main = base_helpers::mainForm()) main->AddMdiChildInTV(this);
+    };
 
     // Everything the import switched, back as it was, on every path.
     auto cleanUp = [&] {
@@ -303,59 +312,29 @@ bool TfBase::ImportData(int Form_Id, TImportFilter *ImportFilter, const QString 
         };
 
         bool linesOnly = false;
-        while (!reader->EndOfImportData) {
-            if (!Silent) {
-                TfImportProgress *p = progress.get();
-                if (p && p->pblActionCanceled) {
-                    if (MessageDlgEx(msgText("que_CancelImport"), mtConfirmation, mbYesNo, HelpContext()) == mrYes) {
-                        ImportInfoLog(QStringLiteral("Операция ") + msgText("inf_CancelImport"), 2, 0);
-                        break;
-                    }
-                    p->pblActionCanceled = false;
-                }
-                if (p) p->UpdateProgressBar();
-            }
-            Application()->ProcessMessages();
-            if (prvClosed) {
-                // The user closed the screen the lines go into: nothing more is written into it.
-                failed = true;
-                if (TfImportProgress *p = progress.get())
-                    p->AddError(-1, QStringLiteral("Екранът беше затворен по време на импорта."));
-                break;
-            }
-            TImportLine master;
-            TImportSet lines;
-            QString recErr;
+        bool cancelled = false;
+        bool stopped = false;
+        int delivered = 0;   // records the reader gave
+        int saved = 0;       // records saved (or, with DO_NOT_SAVE, written)
+
+        // One record into the screen by the import action: false when the user said No to go on.
+        auto processRecord = [&](TImportLine &master, TImportSet &lines, int action, int line, const QString &note) {
+            // The reader's note on the record (a short line) goes with every message about it.
+            const QString noted = note.isEmpty() ? QString() : kCRLF + note;
             int rc = 0;
+            QString recErr;
+            linesOnly = action == iaInsertAll || master.isEmpty();
+            if (TfImportProgress *p = progress.get()) p->pblHasSrvError = false;
             try {
-                rc = reader->ReadRecord(master, lines, recErr);
-                linesOnly = reader->ImportAction == iaInsertAll || master.isEmpty();
-                if (rc < 0) {
-                    // A text file ends by answering no record with nothing to say.
-                    if (reader->EndOfImportData && recErr.isEmpty() && master.isEmpty() && lines.isEmpty()) {
-                        linesOnly = false;
-                        break;
-                    }
-                    failed = true;
-                    logRecord(master, 0, 1);
-                    if (Silent) break;
-                    // A file that could not be opened fails the same way on every call: said once.
-                    if (!reader->FileOpened) {
-                        if (TfImportProgress *p = progress.get()) p->AddError(rc, recErr);
-                        break;
-                    }
-                    if (ask(rc, recErr) == mrNo) break;
-                    continue;
-                }
                 if (!master.isEmpty()) {
-                    const int placed = PrepareImportCDS(reader->ImportAction, master, fs, recErr);
+                    const int placed = PrepareImportCDS(action, master, fs, recErr);
                     if (placed < 0) throw Exception(recErr);
                     if (placed > 0) {
                         logRecord(master, 1, 0);
-                        continue;
+                        return true;
                     }
                     for (const TImportCell &cell : master) writeCell(cdsMaster, cell, fs, true);
-                } else if (reader->ImportAction != iaInsertAll && DM && DM->ServerCalls()) {
+                } else if (action != iaInsertAll && DM && DM->ServerCalls()) {
                     // Lines of the screen's current document (the key record the caller named).
                     const Variant filter = VarArrayOf({VarArrayOf(
                         {Variant(KeyField), Variant(QStringLiteral("=")),
@@ -377,14 +356,14 @@ bool TfBase::ImportData(int Form_Id, TImportFilter *ImportFilter, const QString 
                     if (!detail)
                         throw Exception(QStringLiteral("Екранът няма набор от данни %1 за редовете (DETAIL_INDEX).")
                                             .arg(detailIndex));
-                    for (const TImportLine &line : lines) {
+                    for (const TImportLine &l : lines) {
                         if (!editing(cdsMaster->State())) acEditRecord->Execute();
                         if (editing(detail->State())) detail->Post();
-                        if (!placeLine(detail, reader->ImportAction, line)) {
-                            ImportInfoLog(GetImportRecInfo(line, QStringLiteral(" ")), 1, 0);
+                        if (!placeLine(detail, action, l)) {
+                            ImportInfoLog(GetImportRecInfo(l, QStringLiteral(" ")), 1, 0);
                             continue;
                         }
-                        for (const TImportCell &cell : line) writeCell(detail, cell, fs, false);
+                        for (const TImportCell &cell : l) writeCell(detail, cell, fs, false);
                     }
                 }
                 if (!linesOnly && !doNotSave)
@@ -396,11 +375,10 @@ bool TfBase::ImportData(int Form_Id, TImportFilter *ImportFilter, const QString 
                     logRecord(master, 0, 1);
                     discardRecord(true);
                     // The reason the screen gave (a required value missing, the server's refusal) goes with it.
-                    const QString saveErr = rowText(reader->CurrentRow) + msgText("err_SaveImportData") +
-                        (pblSaveError.isEmpty() ? QString() : QStringLiteral("\r\n") + pblSaveError);
+                    const QString saveErr = rowText(line) + msgText("err_SaveImportData") +
+                        (pblSaveError.isEmpty() ? QString() : QStringLiteral("\r\n") + pblSaveError) + noted;
                     TImportException(saveErr, kProc);
-                    if (!Silent && ask(rc, saveErr) == mrNo) break;
-                    continue;
+                    return Silent || ask(rc, saveErr) != mrNo;
                 }
                 if (finishDocument) acPostDocument->Execute();
                 TfImportProgress *p = progress.get();
@@ -408,24 +386,106 @@ bool TfBase::ImportData(int Form_Id, TImportFilter *ImportFilter, const QString 
                     p->pblHasSrvError = false;
                     failed = true;
                     logRecord(master, 0, 1);
-                    if (ask(-2, rowText(reader->CurrentRow) + msgText("err_FinishDoc")) == mrNo) break;
-                } else {
-                    logRecord(master, 0, 0);
+                    return ask(-2, rowText(line) + msgText("err_FinishDoc")) != mrNo;
                 }
+                logRecord(master, 0, 0);
+                if (!linesOnly) ++saved;
             } catch (const std::exception &e) {
                 rc = -10;
-                recErr = msgText("str_RowNumber", QStringLiteral("Ред No: ")) +
-                    QString::number(reader->CurrentRow - 1) + kCRLF + errorText(e);
+                recErr = rowText(line) + errorText(e) + noted;
                 failed = true;
                 logRecord(master, 0, 1);
                 TImportException(recErr, kProc);
                 discardRecord(!linesOnly && !doNotSave);
-                if (!Silent && ask(rc, recErr) == mrNo) break;
+                return Silent || ask(rc, recErr) != mrNo;
+            }
+            return true;
+        };
+
+        // IMPORT_ACTION 4: the documents are read to the end first and saved after the last one, each with its
+        // lines; a cancelled or stopped import saves none of them.
+        const bool together = reader->ImportAction == iaInsertAll;
+        struct TPending {
+            TImportLine Master;
+            TImportSet Lines;
+            int Line = 0;
+            QString Note;
+        };
+        QList<TPending> pending;
+
+        while (!reader->EndOfImportData) {
+            if (!Silent) {
+                TfImportProgress *p = progress.get();
+                if (p && p->pblActionCanceled) {
+                    if (MessageDlgEx(msgText("que_CancelImport"), mtConfirmation, mbYesNo, HelpContext()) == mrYes) {
+                        ImportInfoLog(QStringLiteral("Операция ") + msgText("inf_CancelImport"), 2, 0);
+                        cancelled = true;
+                        break;
+                    }
+                    p->pblActionCanceled = false;
+                }
+                if (p) p->UpdateProgressBar();
+            }
+            Application()->ProcessMessages();
+            if (prvClosed) {
+                // The user closed the screen the lines go into: nothing more is written into it.
+                failed = true;
+                stopped = true;
+                if (TfImportProgress *p = progress.get())
+                    p->AddError(-1, QStringLiteral("Екранът беше затворен по време на импорта."));
+                break;
+            }
+            TImportLine master;
+            TImportSet lines;
+            QString recErr;
+            int rc = 0;
+            try {
+                rc = reader->ReadRecord(master, lines, recErr);
+            } catch (const std::exception &e) {
+                rc = -10;
+                recErr = rowText(reader->RecordLine()) + errorText(e);
+            }
+            if (rc < 0) {
+                // A file ends by answering no record with nothing to say.
+                if (reader->EndOfImportData && recErr.isEmpty() && master.isEmpty() && lines.isEmpty()) break;
+                failed = true;
+                logRecord(master, 0, 1);
+                if (Silent) {
+                    stopped = true;
+                    break;
+                }
+                // A file that could not be opened fails the same way on every call: said once.
+                if (!reader->FileOpened) {
+                    if (TfImportProgress *p = progress.get()) p->AddError(rc, recErr);
+                    stopped = true;
+                    break;
+                }
+                if (ask(rc, recErr) == mrNo) {
+                    stopped = true;
+                    break;
+                }
+                continue;
+            }
+            ++delivered;
+            if (together) {
+                pending.append(TPending{master, lines, reader->RecordLine(), reader->RecordNote});
+                continue;
+            }
+            if (!processRecord(master, lines, reader->ImportAction, reader->RecordLine(), reader->RecordNote)) {
+                stopped = true;
+                break;
             }
         }
 
+        if (together && !cancelled && !stopped) {
+            for (TPending &doc : pending)
+                if (!processRecord(doc.Master, doc.Lines, iaInsert, doc.Line, doc.Note)) break;
+        } else if (together && !pending.isEmpty()) {
+            ImportInfoLog(QStringLiteral("Операция ") + msgText("inf_CancelImport"), 2, 1);
+        }
+
         // Lines of the current document are saved together, once.
-        if (linesOnly && !doNotSave) {
+        if (linesOnly && !doNotSave && !cancelled) {
             saveRecord();
             if (stillEditing()) {
                 failed = true;
@@ -437,7 +497,23 @@ bool TfBase::ImportData(int Form_Id, TImportFilter *ImportFilter, const QString 
             }
         }
 
-        if (!failed && (pblSuccessSave || doNotSave)) {
+        // A file without a record to import says so: nothing was read from it.
+        if (delivered == 0 && !failed && !cancelled) {
+            failed = true;
+            const QString empty =
+                QStringLiteral("Файлът \"%1\" не съдържа данни за импорт.").arg(QDir::toNativeSeparators(FileName));
+            TImportException(empty, kProc);
+            if (TfImportProgress *p = progress.get()) p->AddError(-1, empty);
+        }
+
+        if (cancelled) {
+            // The user stopped the import: said so, with what was saved before.
+            if (TfImportProgress *p = progress.get()) p->Hide();
+            ErrMsg =
+                msgText("inf_CancelImport") + QLatin1Char(' ') + QStringLiteral("Записани документи: %1.").arg(saved);
+            result = false;
+            if (!Silent) MessageDlgEx(ErrMsg, mtWarning, MsgButtons({mbOK}), 0);
+        } else if (!failed && (pblSuccessSave || doNotSave)) {
             if (TfImportProgress *p = progress.get()) p->Hide();
             ErrMsg = msgText("inf_OperationSuccess");
             result = true;
@@ -446,7 +522,7 @@ bool TfBase::ImportData(int Form_Id, TImportFilter *ImportFilter, const QString 
             ErrMsg = msgText("inf_OperationError");
             result = false;
             if (!Silent) {
-                if (!Visible() && !intoOpenScreen) Show();
+                if (!Visible() && !intoOpenScreen) showInMainWindow();
                 MessageDlgEx(ErrMsg, mtError, MsgButtons({mbOK}), 0);
             }
         }
@@ -458,10 +534,15 @@ bool TfBase::ImportData(int Form_Id, TImportFilter *ImportFilter, const QString 
             // The screen the import opened closes once it is done.
             Release();
         } else {
-            BecomeMDIChild();
             result = false;
-            if (!pblShowOption.Contains(so_DoNotShow)) Show();
-            pblShowOption.Exclude(so_ImportData);
+            if (intoOpenScreen) {
+                pblShowOption.Exclude(so_ImportData);
+            } else if (!pblShowOption.Contains(so_DoNotShow)) {
+                showInMainWindow();
+            } else {
+                BecomeMDIChild();
+                pblShowOption.Exclude(so_ImportData);
+            }
             if (acRefresh) acRefresh->Execute();
         }
         pblIsImport = false;
@@ -556,7 +637,7 @@ bool TfBase::ImportDataInToCds(TImportFilter *ImportFilter, const QString &FileN
                 }
                 logRecord(master, 0, 0);
             } catch (const std::exception &e) {
-                recErr = QStringLiteral("Ред No: ") + QString::number(reader->CurrentRow - 1) + kCRLF + errorText(e);
+                recErr = rowText(reader->RecordLine()) + errorText(e);
                 failed = true;
                 logRecord(master, 0, 1);
                 TImportException(recErr, QStringLiteral("TfBase.ImportDataInToCds"));

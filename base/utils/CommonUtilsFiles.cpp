@@ -4,6 +4,7 @@
 #include "base/connection/uServerMethods.h"
 #include "base/utils/CommonUtilsMessages.h"
 #include "base/utils/ErrLogUtils.h"
+#include "base/utils/WorkbookLimits.h"
 #include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -504,30 +505,6 @@ namespace {
 
 using TSheetRows = QList<QStringList>;
 
-QByteArray zipPart(unzFile zip, const QString &name)
-{
-    if (unzLocateFile(zip, name.toUtf8().constData(), 0) != UNZ_OK) return QByteArray();
-    if (unzOpenCurrentFile(zip) != UNZ_OK) return QByteArray();
-    QByteArray out;
-    char buf[65536];
-    int n = 0;
-    while ((n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0) out.append(buf, n);
-    unzCloseCurrentFile(zip);
-    if (n < 0) throw Exception(QStringLiteral("The workbook part %1 is damaged").arg(name));
-    return out;
-}
-
-// The column of a cell reference ("C7" -> 2).
-int columnOf(const QString &ref)
-{
-    int c = 0;
-    for (QChar ch : ref) {
-        if (!ch.isLetter()) break;
-        c = c * 26 + (ch.toUpper().unicode() - 'A' + 1);
-    }
-    return c - 1;
-}
-
 QString textOf(const QDomElement &e)
 {
     QString s;
@@ -541,6 +518,8 @@ TSheetRows readXlsx(const QString &fileName)
     unzFile zip = unzOpen64(QFile::encodeName(fileName).constData());
     if (!zip) throw Exception(QStringLiteral("%1 is no workbook").arg(fileName));
     std::unique_ptr<void, int (*)(unzFile)> closer(zip, unzClose);
+    qint64 budget = 0;
+    auto zipPart = [&](unzFile z, const QString &name) { return WorkbookLimits::zipPart(z, name, budget); };
     auto xml = [&](const QString &part) {
         QDomDocument d;
         const QByteArray bytes = zipPart(zip, part);
@@ -564,22 +543,32 @@ TSheetRows readXlsx(const QString &fileName)
     else
         target.prepend(QStringLiteral("xl/"));
     QStringList shared;
-    if (!zipPart(zip, QStringLiteral("xl/sharedStrings.xml")).isEmpty()) {
+    if (unzLocateFile(zip, "xl/sharedStrings.xml", 0) == UNZ_OK) {
         const QDomNodeList si = xml(QStringLiteral("xl/sharedStrings.xml")).elementsByTagName(QStringLiteral("si"));
         for (int i = 0; i < si.size(); ++i) shared << textOf(si.at(i).toElement());
     }
     TSheetRows rows;
+    // The cells taken, the empty rows and cells before a named one counted: a far row or column is refused before
+    // they are made.
+    qint64 taken = 0;
     const QDomNodeList rowNodes = xml(target).elementsByTagName(QStringLiteral("row"));
     for (int r = 0; r < rowNodes.size(); ++r) {
         const QDomElement row = rowNodes.at(r).toElement();
-        const int index = row.attribute(QStringLiteral("r")).toInt() - 1;
+        const qint64 index = WorkbookLimits::rowOf(row.attribute(QStringLiteral("r")));
+        const qint64 gap = qMax<qint64>(0, index - rows.size());
+        WorkbookLimits::checkCells(taken + gap + 1);
+        taken += gap + 1;
         while (rows.size() < index) rows << QStringList();
         QStringList cells;
         const QDomNodeList cs = row.elementsByTagName(QStringLiteral("c"));
         for (int c = 0; c < cs.size(); ++c) {
             const QDomElement cell = cs.at(c).toElement();
-            const int col = cell.hasAttribute(QStringLiteral("r")) ? columnOf(cell.attribute(QStringLiteral("r")))
-                                                                   : int(cells.size());
+            qint64 refRow = -1, refCol = -1;
+            if (cell.hasAttribute(QStringLiteral("r")))
+                WorkbookLimits::cellOf(cell.attribute(QStringLiteral("r")), refRow, refCol);
+            const qint64 col = cell.hasAttribute(QStringLiteral("r")) ? refCol : cells.size();
+            WorkbookLimits::checkCells(taken + qMax<qint64>(0, col - cells.size()) + 1);
+            taken += qMax<qint64>(0, col - cells.size()) + 1;
             while (cells.size() < col) cells << QString();
             const QString type = cell.attribute(QStringLiteral("t"));
             const QString v = cell.firstChildElement(QStringLiteral("v")).text();
@@ -598,6 +587,11 @@ TSheetRows readXlsx(const QString &fileName)
 // A workbook of the older binary format.
 TSheetRows readXls(const QString &fileName)
 {
+    try {
+        WorkbookLimits::checkXls(fileName);
+    } catch (const Exception &e) {
+        throw Exception(QStringLiteral("%1: %2").arg(fileName, e.Message()));
+    }
     const void *handle = nullptr;
     if (freexl_open(QFile::encodeName(fileName).constData(), &handle) != FREEXL_OK)
         throw Exception(QStringLiteral("%1 is no workbook").arg(fileName));
@@ -651,7 +645,14 @@ int FillCDSFromXLS(TClientDataSet *CDS, const QString &FileName)
             throw Exception(QStringLiteral("%1: %2").arg(FileName, probe.errorString()));
         const bool zip = probe.read(2) == "PK";
         probe.close();
-        const TSheetRows rows = zip ? readXlsx(FileName) : readXls(FileName);
+        TSheetRows rows;
+        try {
+            rows = zip ? readXlsx(FileName) : readXls(FileName);
+        } catch (const Exception &e) {
+            // Every refusal names the file.
+            if (e.Message().startsWith(FileName)) throw;
+            throw Exception(QStringLiteral("%1: %2").arg(FileName, e.Message()));
+        }
         if (rows.isEmpty() || rows[0].isEmpty())
             throw Exception(QStringLiteral("%1: the sheet is empty").arg(FileName));
         const QStringList names = rows[0];

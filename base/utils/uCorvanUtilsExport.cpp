@@ -21,6 +21,7 @@
 #include <xlsxwriter.h>
 
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -378,7 +379,34 @@ int GetColSize(TField *Field)
     if (t == TFieldType::ftInteger || t == TFieldType::ftFloat || t == TFieldType::ftCurrency)
         return qMax(label, int(Field->DisplayFormat().size()));
     if (t == TFieldType::ftDate || t == TFieldType::ftTime || t == TFieldType::ftDateTime) return qMax(label, 19);
-    return Field->Size();
+    if (Field->Size() > 0) return Field->Size();
+    // A field without a size is as wide as the longest text its type writes, and never narrower than its label.
+    int longest = 1;
+    switch (t) {
+    case TFieldType::ftBoolean:
+        longest = 5;   // "False"
+        break;
+    case TFieldType::ftShortint:
+    case TFieldType::ftByte:
+        longest = 4;
+        break;
+    case TFieldType::ftSmallint:
+    case TFieldType::ftWord:
+        longest = 6;
+        break;
+    case TFieldType::ftAutoInc:
+        longest = 11;
+        break;
+    case TFieldType::ftLargeint:
+        longest = 20;
+        break;
+    case TFieldType::ftTimeStamp:
+        longest = 19;
+        break;
+    default:
+        break;
+    }
+    return qMax(label, longest);
 }
 
 QString BDSTrans(const QString &S, bool Convert)
@@ -447,13 +475,32 @@ bool ExportToTXT(const QString &FileName, TDataSet *DataSet, const TCDSOptionsLi
     QString failure;
     Variant id;
     TField *idField = DataSet->FindField(QStringLiteral("ID"));
+    // Fixed width: every column as wide as its field's width and its widest value, so that no value runs into the
+    // next column; the lines are kept until the widths are known.
+    QList<TField *> columns = master;
+    for (const TDetailColumns &d : details) columns << d.Fields;
+    QList<int> widths;
+    for (TField *f : columns) widths << qMax(1, GetColSize(f));
+    QList<QStringList> kept;
+    std::function<void(const QStringList &)> writeText;
+    auto flushKept = [&] {
+        for (int r = 0; r < kept.size(); ++r) {
+            QStringList cells;
+            for (int i = 0; i < kept[r].size(); ++i) {
+                const bool front = i < columns.size() && (r > 0 || !WithHeader) && padsInFront(columns[i]->DataType());
+                cells << FillWithChar(kept[r][i], u' ', widths.value(i), front);
+            }
+            writeText(cells);
+        }
+        kept.clear();
+    };
     try {
         file = std::make_unique<TReplacingFile>(FileName);
         out.setFileName(file->path());
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw Exception(
                 QStringLiteral("Файлът \"%1\" не може да бъде записан: %2").arg(FileName, out.errorString()));
-        auto writeLine = [&](const QStringList &cells) {
+        writeText = [&](const QStringList &cells) {
             const QString line = fixed ? cells.join(QString()) : cells.join(separator);
             const QByteArray bytes = Encoding == 2 ? line.toUtf8()
                 : Encoding == 1                    ? StringToBDS(line)
@@ -462,14 +509,15 @@ bool ExportToTXT(const QString &FileName, TDataSet *DataSet, const TCDSOptionsLi
                 throw Exception(
                     QStringLiteral("Файлът \"%1\" не може да бъде записан: %2").arg(FileName, out.errorString()));
         };
-        auto pad = [&](TField *f, const QString &s, bool front) {
-            return fixed ? FillWithChar(s, u' ', GetColSize(f), front) : s;
+        auto writeLine = [&](const QStringList &cells) {
+            if (!fixed) return writeText(cells);
+            for (int i = 0; i < cells.size() && i < widths.size(); ++i)
+                widths[i] = qMax(widths[i], int(cells[i].size()));
+            kept << cells;
         };
         if (WithHeader) {
             QStringList cells;
-            for (TField *f : master) cells << pad(f, f->DisplayLabel(), false);
-            for (const TDetailColumns &d : details)
-                for (TField *f : d.Fields) cells << pad(f, f->DisplayLabel(), false);
+            for (TField *f : columns) cells << f->DisplayLabel();
             writeLine(cells);
         }
         if (idField) id = idField->AsVariant();
@@ -477,8 +525,7 @@ bool ExportToTXT(const QString &FileName, TDataSet *DataSet, const TCDSOptionsLi
         DataSet->First();
         auto segment = [&](const QList<TField *> &fields, bool empty, QStringList &cells) {
             for (TField *f : fields)
-                cells << pad(f, empty ? QString() : cellOf(f, FormOptions, ExportComboTexts, floatFormat),
-                             padsInFront(f->DataType()));
+                cells << (empty ? QString() : cellOf(f, FormOptions, ExportComboTexts, floatFormat));
         };
         for (; !DataSet->Eof(); DataSet->Next()) {
             QStringList masterCells;
@@ -503,8 +550,13 @@ bool ExportToTXT(const QString &FileName, TDataSet *DataSet, const TCDSOptionsLi
                 writeLine(cells);
             }
         }
+        flushKept();
     } catch (const std::exception &e) {
         failure = ErrorMessageOf(e);
+        // The lines made before the error are written as they are.
+        try {
+            if (out.isOpen() && writeText) flushKept();
+        } catch (const std::exception &) {}
     }
     if (out.isOpen()) {
         out.close();

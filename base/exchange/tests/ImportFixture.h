@@ -121,13 +121,14 @@ protected:
             }
         return out;
     }
-    // Runs a Python script with the system's interpreter (which has the packaged writers); Args follow it.
+    // Runs a Python script with the system's interpreter (which has the packaged writers); Args follow it. Without
+    // a script the first argument is the script's file.
     static void python(const char *Script, const QStringList &Args)
     {
         const QString exe = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                                   : QStringLiteral("python3");
         QProcess p;
-        p.start(exe, QStringList{QStringLiteral("-c"), QString::fromUtf8(Script)} + Args);
+        p.start(exe, (Script ? QStringList{QStringLiteral("-c"), QString::fromUtf8(Script)} : QStringList()) + Args);
         ASSERT_TRUE(p.waitForFinished(120000));
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     }

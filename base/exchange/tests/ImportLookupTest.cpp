@@ -215,10 +215,10 @@ TEST_F(ImportLookup, TheTextReaderFillsLookupsFromItsColumnsAndFileValuesStayVal
     EXPECT_EQ(answers[1].master, QStringLiteral("*DocNo=D2; Contragent_Id=5; Contragent_Name=Балкан Логистик ООД"));
     // A value holding the separators of the description is one value: no contragent has that code.
     EXPECT_EQ(answers[2].rc, -1);
-    EXPECT_EQ(answers[2].err, QStringLiteral("Ред No: 2\r\nГрешка при извличане на данни."));
+    EXPECT_EQ(answers[2].err, QStringLiteral("Ред No: 3\r\nГрешка при извличане на данни."));
     EXPECT_EQ(answers[3].rc, -1);
-    // Kind "3" failures are reported too, with the reader's row (counted from 0 in the report).
-    EXPECT_TRUE(reports.value(0).contains(QStringLiteral("\r\nРед No: 0\r\nФилтър: Code=\r\n")))
+    // Kind "3" failures are reported too, with the file's line (from 1).
+    EXPECT_TRUE(reports.value(0).contains(QStringLiteral("\r\nРед No: 1\r\nФилтър: Code=\r\n")))
         << reports.value(0).toStdString();
 
     // Without a fallback the report shows the whole value of the file as the one value of its condition.

@@ -15,6 +15,8 @@
 #include "base/forms/BaseEdit.h"
 #include "base/forms/BaseEditMasterDetail.h"
 #include "base/forms/FormCatalogue.h"
+#include "base/forms/FormClasses.h"
+#include "base/forms/Packages.h"
 #include "base/utils/ErrLogUtils.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -22,8 +24,10 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/RichEdit.h"
 #include "platform/ui/StdCtrls.h"
+#include "controls/datetimepicker/DBDateTimePicker.h"
 #include "testkit/Print.h"
 #include "testkit/ScreenFixture.h"
+#include "testkit/Screens.h"
 #include "testkit/TestFolder.h"
 
 #include <QtCore/QFile>
@@ -33,30 +37,17 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace ImportLoopTestUnit {
 
-// The card the imports fill: an edit screen over the contragents (the catalogue's entry 411 points at it here).
-class TfImportLoopCard : public TfBaseEdit {
+// An edit screen over the contragents under the list's FormID, which has no import definitions.
+class TfNoDefinitionsProbe : public TfBaseEdit {
 public:
     using TfBaseEdit::TfBaseEdit;
 };
-static const TScreenDeclaration ImportLoopCardDecl(typeid(TfImportLoopCard), R"~(
+static const TScreenDeclaration NoDefinitionsProbeDecl(typeid(TfNoDefinitionsProbe), R"~(
 object grdMaster: TwwDBGrid Align=alClient DataSource=dsMaster
-)~");
-
-// The sale document (the catalogue's entry 10111 points at it here): a card with lines on the master-detail base
-// whose new line takes the next line number, as the sales package's card does.
-class TfImportSaleProbe : public TfBaseEditMasterDetail {
-public:
-    using TfBaseEditMasterDetail::TfBaseEditMasterDetail;
-    void cdsDetailAfterInsert(TDataSet *DataSet) override
-    {
-        TfBaseEditMasterDetail::cdsDetailAfterInsert(DataSet);
-        DataSet->FieldByName(QStringLiteral("Line_No"))->SetAsInteger(DataSet->RecordCount() + 1);
-    }
-};
-static const TScreenDeclaration ImportSaleProbeDecl(typeid(TfImportSaleProbe), R"~(
-set self Width=720 Height=520
 )~");
 
 namespace {
@@ -84,9 +75,20 @@ class ImportLoopTest : public ScreenServerTest {
 protected:
     void SetUp() override
     {
-        registerProbes<TfImportLoopCard, TfImportSaleProbe>();
+        // The contragent card places the date-time picker of the controls library, which the test loads with it.
+        ASSERT_NE(typeid(TDBDateTimePicker).name(), nullptr);
         SetUpScreens(QStringLiteral("import-loop"));
+        if (HasFatalFailure()) return;
         folder = MakeTestFolder(QStringLiteral("import-loop-files"));
+        // The screens the imports fill are the packages' own: the contragent card and the sale document.
+        packageClasses = FormClassCount();
+        const QString dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+        for (const char *name : {"libLexicor.so", "libVendara.so"}) {
+            const QString package = dir + QLatin1Char('/') + QString::fromLatin1(name);
+            ASSERT_TRUE(QFileInfo::exists(package)) << "build the package " << name << " first";
+            LoadPackage(package);
+        }
+        loaded = true;
     }
     void TearDown() override
     {
@@ -94,16 +96,39 @@ protected:
         FreeScreens();
         peek.reset();
         ScreenServerTest::TearDown();
+        if (loaded) {
+            DropFormClassesFrom(packageClasses);   // the unloaded packages' classes leave the registry
+            UnloadDynamicPackige();
+        }
     }
-    TfImportLoopCard *openCard()
+    // The open screens of the class named.
+    static int screensOf(const char *cls)
+    {
+        int n = 0;
+        for (int i = 0; i < Screen()->FormCount(); ++i)
+            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i)); f && !f->Destroying() && f->ClassName() == cls)
+                ++n;
+        return n;
+    }
+    // The contragent card, opened as the menu opens it by the administrator.
+    TfBaseEdit *openCard()
     {
         login("SYSADMIN", "admin");
         if (HasFatalFailure()) return nullptr;
-        AddFormData(QStringLiteral("411"),
-                    TFormData(QStringLiteral("Контрагент"), QStringLiteral("TfImportLoopCard"), "", 411, "",
-                              QStringLiteral("N_Contragent"), 0, "", QStringLiteral("Code"), "", false));
         RequestForm(411, {so_Normal});
-        return FindOpenScreen<TfImportLoopCard>();
+        auto *card = FindOpenScreen<TfBaseEdit>();
+        EXPECT_NE(card, nullptr);
+        if (card) EXPECT_EQ(card->ClassName(), "TfEdContragent");
+        return card;
+    }
+    // The sale document card, opened as the menu opens it.
+    TfBaseEditMasterDetail *openSale()
+    {
+        RequestForm(10111, {so_Normal});
+        auto *sale = FindOpenScreen<TfBaseEditMasterDetail>();
+        EXPECT_NE(sale, nullptr);
+        if (sale) EXPECT_EQ(sale->ClassName(), "TfEdSale");
+        return sale;
     }
     // The session's texts of the import's last message.
     static QString succeeded() { return DM->GetMessageText(QStringLiteral("inf_OperationSuccess")); }
@@ -193,23 +218,46 @@ protected:
     // Runs the import of the definition at `index` of 411 through the import service, as the card's command does.
     bool requestImport(const QString &file, int index, QString &errMsg, bool silent, TComponent *owner = nullptr)
     {
+        return requestImportOf(411, QStringLiteral("N_Contragent.Id"), file, index, errMsg, silent, owner);
+    }
+    // The import of the definition at `index` of the screen, its text changed by `edit`, as the screen's command
+    // runs it.
+    bool requestImportOf(int formId, const QString &keyField, const QString &file, int index, QString &errMsg,
+                         bool silent, TComponent *owner = nullptr,
+                         const std::function<QString(QString)> &edit = nullptr)
+    {
         Variant rows;
         DM->GetServerMethods()->RequestValue(
             0, QStringLiteral("S_DataPort"), QStringLiteral("DataPort"),
-            VarArrayOf({VarArrayOf(
-                {Variant(QStringLiteral("Form_Id")), Variant(QStringLiteral("=")), Variant(411), Variant(QString())})}),
+            VarArrayOf({VarArrayOf({Variant(QStringLiteral("Form_Id")), Variant(QStringLiteral("=")), Variant(formId),
+                                    Variant(QString())})}),
             rows, true);
-        filter = std::make_unique<TImportFilter>(411);
+        filter = std::make_unique<TImportFilter>(formId);
         EXPECT_TRUE(rows.IsArray());
         if (!rows.IsArray()) return false;
-        filter->LoadImportParams(VarToStr(rows[rows.LowBound() + index][0]));
-        return RequestImport(411, filter.get(), file, QStringLiteral("N_Contragent.Id"), QString(), errMsg,
-                             TShowOption{so_ImportData}, silent, owner);
+        const QString text = VarToStr(rows[rows.LowBound() + index][0]);
+        filter->LoadImportParams(edit ? edit(text) : text);
+        return RequestImport(formId, filter.get(), file, keyField, QString(), errMsg, TShowOption{so_ImportData},
+                             silent, owner);
+    }
+    // The sale document of the reference (its Comment) as the server keeps it: the contragent's code, the date and
+    // the lines "No:item:quantity:price"; empty when there is none.
+    QString saleDocument(const QString &ref)
+    {
+        return stored(QStringLiteral("SELECT c.Code || ' ' || h.DocumentDate || ' ' || IFNULL((SELECT group_concat(x, "
+                                     "', ') FROM (SELECT l.Line_No || ':' || l.Code || ':' || printf('%.2f', "
+                                     "l.Quantity) || ':' || printf('%.2f', l.UnitPrice_LCY) AS x FROM D_SaleLine l "
+                                     "WHERE l.Master_Id = h.Id ORDER BY l.Line_No)), '') FROM D_SaleHeader h JOIN "
+                                     "N_Contragent c ON c.Id = h.Contragent_Id WHERE h.Comp_Id = '1' AND "
+                                     "h.Comment = '%1'")
+                          .arg(ref));
     }
 
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<TTestClient> peek;
     std::unique_ptr<TImportFilter> filter;
+    bool loaded = false;
+    int packageClasses = 0;
 };
 }   // namespace
 
@@ -284,7 +332,7 @@ TEST_F(ImportLoopTest, TheCardsImportCommandSavesTextAndWorkbookFilesOnTheServer
         EXPECT_EQ(ui.PendingExpectations(), 0);
         EXPECT_EQ(contragent(first), "Родопа Милк ЕООД|ул. Кирил и Методий 8, Смолян|120098765|1500.50");
         EXPECT_EQ(contragent(QStringLiteral("K-0001")), "Балкан Транс АД|бул. България 12, София|130011223|0.00");
-        EXPECT_EQ(CountScreens<TfImportLoopCard>(), 1) << "the import's own screen closed";
+        EXPECT_EQ(screensOf("TfEdContragent"), 1) << "the import's own screen closed";
         EXPECT_EQ(fImportProgress, nullptr);
         EXPECT_TRUE(card->cdsMaster->Locate(QStringLiteral("Code"), Variant(first), 0)) << "the card refreshed";
         EXPECT_FALSE(DM->Gl_ImportData);
@@ -297,13 +345,12 @@ TEST_F(ImportLoopTest, TheCardsImportCommandSavesTextAndWorkbookFilesOnTheServer
 TEST_F(ImportLoopTest, AScreenWithoutDefinitionsSaysSoAndAsksForNoFile)
 {
     ASSERT_NE(openCard(), nullptr);
-    AddFormData(QStringLiteral("410"),
-                TFormData(QStringLiteral("Контрагенти"), QStringLiteral("TfImportLoopCard"), "", 410, "",
-                          QStringLiteral("N_Contragent"), 0, "", QStringLiteral("Code"), "", false));
+    // No screen of the packages is without import definitions: a screen of the test's own stands in for one.
+    registerProbes<TfNoDefinitionsProbe>();
+    catalogueContragents(410, QStringLiteral("TfNoDefinitionsProbe"));
     RequestForm(410, {so_Normal});
-    auto *list = FindOpenScreen<TfImportLoopCard>();
+    auto *list = FindOpenScreen<TfNoDefinitionsProbe>();
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->pblForm_Id, 410);
     ui.ExpectMessage(mrOk, QStringLiteral("Няма регистриран импортен филтър"));
     list->acImport->Execute();
     EXPECT_EQ(ui.PendingExpectations(), 0);
@@ -331,7 +378,7 @@ TEST_F(ImportLoopTest, ABadRecordIsNamedByItsLineAndTheOthersAreSaved)
          QStringLiteral("десет")},
         {"too few columns", QStringLiteral("columns.txt"),
          cp1251(kHeader + QStringLiteral("\r\nK-411;Първа;София;1;10\r\nK-412\r\nK-413;Трета;Русе;3;30\r\n")),
-         QStringLiteral("Грешка при запис на импортираните данни!\r\nНе е въведена стойност в полето Име")},
+         QStringLiteral("Ред 3 от файла има 1 колони: липсва колона 2 „Име“.")},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Kind);
@@ -346,10 +393,11 @@ TEST_F(ImportLoopTest, ABadRecordIsNamedByItsLineAndTheOthersAreSaved)
         EXPECT_EQ(ui.PendingExpectations(), 0);
         const QString asked =
             ui.ShownOf(TShownKind::MessageBox).value(ui.ShownOf(TShownKind::MessageBox).size() - 2).Box.Text;
-        EXPECT_TRUE(asked.contains(QStringLiteral("Ред No: 2"))) << asked.toStdString();
+        // The record is named by its line of the file, counted from 1 (the heading is line 1).
+        EXPECT_TRUE(asked.contains(QStringLiteral("Ред No: 3"))) << asked.toStdString();
         EXPECT_TRUE(asked.contains(c.Expected)) << asked.toStdString();
         ASSERT_NE(fImportProgress, nullptr) << "the window stays with its list";
-        EXPECT_TRUE(fImportProgress->mImportErr->Text().contains(QStringLiteral("Ред No: 2")));
+        EXPECT_TRUE(fImportProgress->mImportErr->Text().contains(QStringLiteral("Ред No: 3")));
         EXPECT_TRUE(fImportProgress->CancelClosesWindow());
         const QString first = QString::fromLatin1(c.Name == QLatin1String("type.txt") ? "K-401" : "K-411");
         const QString third = QString::fromLatin1(c.Name == QLatin1String("type.txt") ? "K-403" : "K-413");
@@ -403,6 +451,11 @@ TEST_F(ImportLoopTest, CancelAndNoGoesOnCancelAndYesStopsYesToAllAsksOnce)
         QString err;
         EXPECT_FALSE(requestImport(file, 0, err, false));
         SetUIService(before);
+        if (answer == mrYes) {
+            // A cancelled import says so, with what it saved before (the first record failed).
+            EXPECT_EQ(err, QStringLiteral("Импортирането е прекратено. Записани документи: 0."));
+            EXPECT_TRUE(cancelling.Asked.contains(err)) << cancelling.Asked.join('|').toStdString();
+        }
         EXPECT_EQ(cancelling.Asked.filter(QStringLiteral("прекратите")).size(), 1)
             << cancelling.Asked.join('|').toStdString();
         EXPECT_EQ(contragent(p + QStringLiteral("2")).isEmpty(), answer == mrYes);
@@ -414,44 +467,48 @@ TEST_F(ImportLoopTest, CancelAndNoGoesOnCancelAndYesStopsYesToAllAsksOnce)
                               cp1251(kHeader +
                                      QStringLiteral("\r\nK-611;Първа;София;1;едно\r\nK-612;Втора;Варна;2;"
                                                     "две\r\nK-613;Трета;Русе;3;30\r\n")));
-    ui.ExpectMessage(mrYesToAll, QStringLiteral("Ред No: 1"));
+    ui.ExpectMessage(mrYesToAll, QStringLiteral("Ред No: 2"));
     ui.ExpectMessage(mrOk, failed());
     QString err;
     EXPECT_FALSE(requestImport(bad, 0, err, false));
     EXPECT_EQ(ui.PendingExpectations(), 0);
     ASSERT_NE(fImportProgress, nullptr);
-    EXPECT_TRUE(fImportProgress->mImportErr->Text().contains(QStringLiteral("Ред No: 2")));
+    EXPECT_TRUE(fImportProgress->mImportErr->Text().contains(QStringLiteral("Ред No: 3")));
     EXPECT_FALSE(contragent(QStringLiteral("K-613")).isEmpty());
 }
 
-// A silent import with failures shows nothing, frees its window and its screen and answers False.
+// A silent import with failures shows nothing, frees its window and its screen and answers False: a record that
+// cannot be written (a value of the wrong type, a line short of the name) is logged with its line, and it goes on.
 TEST_F(ImportLoopTest, ASilentImportWithFailuresFreesWindowAndScreenAndAnswersFalse)
 {
     ASSERT_NE(openCard(), nullptr);
     const QString file = write(QStringLiteral("silent.txt"),
                                cp1251(kHeader +
                                       QStringLiteral("\r\nK-701;Първа;София;1;10\r\nK-702;Втора;Варна;2;две\r\n"
-                                                     "K-704\r\nK-703;Трета;Русе;3;30\r\n")));
+                                                     "K-703;Трета;Русе;3;30\r\nK-704\r\nK-705;Пета;Бургас;5;50\r\n")));
     QString err;
     ImportInitLog();
     EXPECT_FALSE(requestImport(file, 0, err, true));
     Application()->ProcessMessages();
-    // The record the screen refused to save (a required value missing) is named with its reason in the import's
-    // error log, and no box waits for a person.
+    // Both failures are named with their lines and reasons in the import's error log, and no box waits for a person.
     QFile errors(ImportLogFileName());
     ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
-    const QByteArray logBytes = errors.readAll();   // written in the users' code page
+    const QString log = QStringDecoder("windows-1251")(errors.readAll());   // written in the users' code page
     ImportCloseLog();
-    EXPECT_TRUE(logBytes.contains(cp1251(QStringLiteral("Ред No: 3")) + "\r\n" +
-                                  cp1251(QStringLiteral("Грешка при запис на импортираните данни!\r\n"
-                                                        "Не е въведена стойност в полето Име"))));
+    EXPECT_TRUE(log.contains(QStringLiteral("Ред No: 3\r\nСтойността \"две\""))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Ред No: 5\r\nГрешка при запис на импортираните данни!")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Ред 5 от файла има 1 колони: липсва колона 2 „Име“.")))
+        << log.toStdString();
     EXPECT_EQ(err, failed());
     EXPECT_EQ(fImportProgress, nullptr);
-    EXPECT_EQ(CountScreens<TfImportLoopCard>(), 1);
+    EXPECT_EQ(screensOf("TfEdContragent"), 1);
     EXPECT_TRUE(ui.ShownOf(TShownKind::MessageBox).isEmpty());
     EXPECT_FALSE(contragent(QStringLiteral("K-701")).isEmpty());
     EXPECT_TRUE(contragent(QStringLiteral("K-702")).isEmpty());
-    EXPECT_FALSE(contragent(QStringLiteral("K-703")).isEmpty()) << "a failed record does not stop a silent import";
+    EXPECT_FALSE(contragent(QStringLiteral("K-703")).isEmpty());
+    EXPECT_TRUE(contragent(QStringLiteral("K-704")).isEmpty());
+    EXPECT_FALSE(contragent(QStringLiteral("K-705")).isEmpty()) << "a failed record does not stop a silent import";
 }
 
 // A definition for the open screen (ONLY_LINES) imports into the card itself, which stays open and shows the new
@@ -480,8 +537,8 @@ TEST_F(ImportLoopTest, AnImportIntoTheOpenScreenLeavesItOpen)
                                TShowOption{so_ImportData}, false, card));
     Application()->ProcessMessages();
     EXPECT_EQ(err, succeeded());
-    EXPECT_EQ(FindOpenScreen<TfImportLoopCard>(), card);
-    EXPECT_EQ(CountScreens<TfImportLoopCard>(), 1);
+    EXPECT_EQ(FindOpenScreen<TfBaseEdit>(), card);
+    EXPECT_EQ(screensOf("TfEdContragent"), 1);
     EXPECT_FALSE(card->pblShowOption.Contains(so_ImportData));
     EXPECT_TRUE(card->cdsMaster->Locate(QStringLiteral("Code"), Variant(QStringLiteral("K-802")), 0));
     EXPECT_EQ(contragent(QStringLiteral("K-801")), "Първа|София|1|10.00");
@@ -493,11 +550,7 @@ TEST_F(ImportLoopTest, AnImportIntoTheOpenScreenLeavesItOpen)
 TEST_F(ImportLoopTest, SaleDocumentsWithTheirLinesComeFromTextWorkbookAndXmlFiles)
 {
     ASSERT_NE(openCard(), nullptr);
-    AddFormData(QStringLiteral("10111"),
-                TFormData(QStringLiteral("Документ за продажба"), QStringLiteral("TfImportSaleProbe"), "", 10111, "",
-                          QStringLiteral("D_SaleHeader"), 0, "", QStringLiteral("DocumentDate"), "", false));
-    RequestForm(10111, {so_Normal});
-    auto *sale = FindOpenScreen<TfImportSaleProbe>();
+    auto *sale = openSale();
     ASSERT_NE(sale, nullptr);
     struct TCase {
         const char *Kind;
@@ -585,8 +638,137 @@ TEST_F(ImportLoopTest, SaleDocumentsWithTheirLinesComeFromTextWorkbookAndXmlFile
         EXPECT_EQ(document(QStringLiteral("-A")), "K-0001 20240603 1:A-1001:10.00:9.60, 2:A-2001:2.00:58.00");
         EXPECT_EQ(document(QStringLiteral("-B")), "K-0003 20240604 1:A-1003:8.00:14.90");
         EXPECT_EQ(fImportProgress, nullptr);
-        EXPECT_EQ(CountScreens<TfImportSaleProbe>(), 1) << "the import's own screen closed";
+        EXPECT_EQ(screensOf("TfEdSale"), 1) << "the import's own screen closed";
     }
+}
+
+// IMPORT_ACTION 4: the documents are read to the end first and saved after the last one, each with all its lines;
+// a file whose reading is stopped saves none of them.
+TEST_F(ImportLoopTest, ActionFourSavesTheDocumentsWithTheirLinesAfterTheLastRecord)
+{
+    ASSERT_NE(openCard(), nullptr);
+    auto together = [](QString text) {
+        return text.replace(QStringLiteral("NEW_DOCSEP=1"), QStringLiteral("NEW_DOCSEP=1##IMPORT_ACTION=4"));
+    };
+    const QString file = write(QStringLiteral("together.txt"),
+                               cp1251(QStringLiteral("Документ;Дата;Контрагент;Код;Описание;Количество;Цена\r\n"
+                                                     "ЗАЕДНО-A;03.06.2024;K-0001;A-1001;Цимент;10;9,60\r\n"
+                                                     "ЗАЕДНО-A;03.06.2024;K-0001;A-2001;Боя;2;58\r\n"
+                                                     "ЗАЕДНО-B;04.06.2024;K-0003;A-1003;Лепило;8;14,90\r\n"
+                                                     "ЗАЕДНО-B;04.06.2024;K-0003;A-1001;Цимент;1;9,60\r\n")));
+    ui.ExpectMessage(mrOk, succeeded());
+    QString err;
+    EXPECT_TRUE(requestImportOf(10111, QStringLiteral("D_SaleHeader.Id"), file, 0, err, false, nullptr, together))
+        << err.toStdString();
+    Application()->ProcessMessages();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(saleDocument(QStringLiteral("ЗАЕДНО-A")), "K-0001 20240603 1:A-1001:10.00:9.60, 2:A-2001:2.00:58.00");
+    EXPECT_EQ(saleDocument(QStringLiteral("ЗАЕДНО-B")), "K-0003 20240604 1:A-1003:8.00:14.90, 2:A-1001:1.00:9.60");
+
+    // The second document's contragent is unknown and the user says No to going on: the reading stops before the
+    // last record, and the first document is not saved either.
+    const QString stopped = write(QStringLiteral("stopped.txt"),
+                                  cp1251(QStringLiteral("Документ;Дата;Контрагент;Код;Описание;Количество;Цена\r\n"
+                                                        "СПРЯН-A;03.06.2024;K-0001;A-1001;Цимент;10;9,60\r\n"
+                                                        "СПРЯН-B;04.06.2024;K-9999;A-1003;Лепило;8;14,90\r\n")));
+    ui.ExpectMessage(mrNo, QStringLiteral("Ред No: 3"));
+    ui.ExpectMessage(mrOk, failed());
+    EXPECT_FALSE(requestImportOf(10111, QStringLiteral("D_SaleHeader.Id"), stopped, 0, err, false, nullptr, together));
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM D_SaleHeader WHERE Comment LIKE 'СПРЯН-%'")), "0");
+}
+
+// A record after one whose lookup failed is saved and reported as saved: the failed lookup's report does not
+// stay to fail the records after it.
+TEST_F(ImportLoopTest, ARecordAfterAFailedLookupIsSavedAndReportedSaved)
+{
+    ASSERT_NE(openCard(), nullptr);
+    const QString file = write(QStringLiteral("lookup.txt"),
+                               cp1251(QStringLiteral("Документ;Дата;Контрагент;Код;Описание;Количество;Цена\r\n"
+                                                     "СЛЕД-A;03.06.2024;K-9999;A-1001;Цимент;10;9,60\r\n"
+                                                     "СЛЕД-B;04.06.2024;K-0003;A-1003;Лепило;8;14,90\r\n")));
+    ImportInitLog();
+    ui.ExpectMessage(mrYes, QStringLiteral("Ред No: 2"));
+    ui.ExpectMessage(mrOk, failed());
+    QString err;
+    EXPECT_FALSE(requestImportOf(10111, QStringLiteral("D_SaleHeader.Id"), file, 0, err, false));
+    ImportCloseLog();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(saleDocument(QStringLiteral("СЛЕД-A")), QString());
+    EXPECT_EQ(saleDocument(QStringLiteral("СЛЕД-B")), "K-0003 20240604 1:A-1003:8.00:14.90");
+    EXPECT_TRUE(infoLog().contains(QStringLiteral("Обработка на запис: СЛЕД-B -> Успешна"))) << infoLog().toStdString();
+    EXPECT_FALSE(infoLog().contains(QStringLiteral("Обработка на запис: СЛЕД-B -> Неуспешна")));
+    ASSERT_NE(fImportProgress, nullptr);
+    EXPECT_FALSE(fImportProgress->mImportErr->Text().contains(QStringLiteral("Грешка при приключване на документа!")))
+        << fImportProgress->mImportErr->Text().toStdString();
+}
+
+// An empty file, a file of its heading alone and a file that cannot be read each say what is wrong in the window's
+// list, and nothing is saved.
+TEST_F(ImportLoopTest, AnEmptyOrUnreadableFileSaysSo)
+{
+    TfBaseEdit *card = openCard();
+    ASSERT_NE(card, nullptr);
+    const struct {
+        const char *what;
+        QString file;
+        const char *said;
+    } cases[] = {
+        {"empty", write(QStringLiteral("empty.txt"), QByteArray()), "не съдържа данни за импорт"},
+        {"heading", write(QStringLiteral("heading.txt"), cp1251(kHeader + QStringLiteral("\r\n\r\n"))),
+         "не съдържа данни за импорт"},
+        {"missing", path(QStringLiteral("missing.txt")), "Файлът не е отворен!\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.ExpectMessage(mrOk, failed());
+        QString err;
+        EXPECT_FALSE(requestImport(c.file, 0, err, false));
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        ASSERT_NE(fImportProgress, nullptr);
+        EXPECT_TRUE(fImportProgress->mImportErr->Text().contains(QString::fromUtf8(c.said)))
+            << fImportProgress->mImportErr->Text().toStdString();
+        FreeComponentNow(fImportProgress);
+        // The import's own screen stays after a failed import; the card goes on.
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i)); f && f != card && !f->Destroying())
+                FreeComponentNow(f);
+        EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM N_Contragent WHERE Code LIKE 'K-9%'")), "0");
+    }
+}
+
+// The screen an import opened stays after an import in which nothing was saved, inside the main window with its
+// window tab, as a screen opened from the menu.
+TEST_F(ImportLoopTest, TheScreenOfAFailedImportStaysInTheMainWindowWithItsTab)
+{
+    struct TTabs : TNullMainWindow {
+        using TNullMainWindow::TNullMainWindow;
+        void AddMdiChildInTV(TControl *Control) override { tabs << Control; }
+        QList<TControl *> tabs;
+    } main(nullptr);
+    main.TForm::SetFormStyle(fsMDIForm);
+    Application()->SetMainForm(&main);
+    TfBaseEdit *card = openCard();
+    ASSERT_NE(card, nullptr);
+    const QString file =
+        write(QStringLiteral("none.txt"), cp1251(kHeader + QStringLiteral("\r\nK-901;Първа;София;1;едно\r\n")));
+    ui.ExpectMessage(mrYes, QStringLiteral("Ред No: 2"));
+    ui.ExpectMessage(mrOk, failed());
+    QString err;
+    EXPECT_FALSE(requestImport(file, 0, err, false));
+    Application()->ProcessMessages();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    TfBase *left = nullptr;
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i)); f && f != card && f->ClassName() == "TfEdContragent")
+            left = f;
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->FormStyle(), fsMDIChild);
+    EXPECT_TRUE(left->Visible());
+    EXPECT_FALSE(left->pblShowOption.Contains(so_ImportData));
+    EXPECT_TRUE(main.tabs.contains(left));
+    FreeScreens();
+    Application()->SetMainForm(nullptr);
 }
 
 }   // namespace ImportLoopTestUnit

@@ -118,6 +118,8 @@ TEST_F(ImportText, TwoKeyColumnsAndAnEmptyKeyEndTheDocumentAfterIt)
         }
         EXPECT_EQ(docs, c.documents) << c.options;
         EXPECT_TRUE(answers.back().end);
+        // The progress counts documents, as they are read.
+        EXPECT_EQ(reader->GetRecordCount(), int(c.documents.size())) << c.options;
     }
 }
 
@@ -129,18 +131,53 @@ TEST_F(ImportText, FirstRowSkipsTheHeaderAndAFailingLineNamesItsRow)
              definition(QStringLiteral("TXTFILE_SEP=COMMA##FIRST_ROW=2"), QStringLiteral("1=1|1|Code##x=1|0|Name")));
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[0].rc, -1);
-    EXPECT_EQ(answers[0].err, QStringLiteral("Ред No: 1\r\nГрешка при извличане на данни."));
-    EXPECT_EQ(answers[1].err, QStringLiteral("Ред No: 2\r\nГрешка при извличане на данни."));
+    // The row is the file's line, counted from 1 (the heading is line 1), and the reason comes with it.
+    EXPECT_TRUE(answers[0].err.startsWith(QStringLiteral("Ред No: 2\r\nГрешка при извличане на данни.\r\n")))
+        << answers[0].err.toStdString();
+    EXPECT_TRUE(answers[1].err.startsWith(QStringLiteral("Ред No: 3\r\nГрешка при извличане на данни.\r\n")))
+        << answers[1].err.toStdString();
     EXPECT_TRUE(answers[1].end);
     const QString log = importErrors();
     EXPECT_TRUE(log.contains(QStringLiteral("Процедура: TImportTxt.FillImportLine]"))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("Процедура: TImportTxt.ReadRecord]\r\n[Грешка]: Ред No: 1")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Процедура: TImportTxt.ReadRecord]\r\n[Грешка]: Ред No: 2")));
 
     const auto ok =
         read({QStringLiteral("Code,Name"), QStringLiteral("c1,n1"), QStringLiteral("c2,n2")},
              definition(QStringLiteral("TXTFILE_SEP=COMMA##FIRST_ROW=2"), QStringLiteral("1=1|1|Code##2=1|0|Name")));
     EXPECT_EQ(masters(ok), QStringList({"*Code=c1; Name=n1", "*Code=c2; Name=n2"}));
-    EXPECT_EQ(reader->GetRecordCount(), 2);   // lines minus one
+    EXPECT_EQ(reader->GetRecordCount(), 2);   // the records, the heading not counted
+}
+
+TEST_F(ImportText, AShortRowIsReadWithANoteNamingItsLineAndTheMissingColumnsCaption)
+{
+    const QString master = QStringLiteral("1=1|1|Code##2=1|0|Name##3=1|0|City||София##4=1|0|Limit");
+    const struct {
+        const char *options;
+        QStringList lines;
+        const char *cells;   // of the second record
+        const char *note;
+    } cases[] = {
+        // The heading names the column; the third column has a default and may be missing.
+        {"TXTFILE_SEP=SEMICOLON##FIRST_ROW=2",
+         {"Код;Име;Град;Лимит", "K1;Първи;Варна;10", "K2;Втори"},
+         "*Code=K2; Name=Втори; City=София",
+         "Ред 3 от файла има 2 колони: липсва колона 4 „Лимит“."},
+        {"TXTFILE_SEP=SEMICOLON",
+         {"K1;Първи;Варна;10", "K2"},
+         "*Code=K2; City=София",
+         "Ред 2 от файла има 1 колони: липсва колона 2."},
+        {"TXTFILE_SEP=SEMICOLON",
+         {"K1;Първи;Варна;10", "K2;Втори;;7"},
+         "*Code=K2; Name=Втори; City=София; Limit=7",
+         ""},
+    };
+    for (const auto &c : cases) {
+        const auto answers = read(c.lines, definition(QString::fromUtf8(c.options), master));
+        ASSERT_EQ(answers.size(), 2u) << c.options;
+        EXPECT_EQ(answers[1].rc, 0);
+        EXPECT_EQ(answers[1].master, QString::fromUtf8(c.cells));
+        EXPECT_EQ(reader->RecordNote, QString::fromUtf8(c.note));
+    }
 }
 
 TEST_F(ImportText, EmptyLinesAreSkippedAndTrailingOnesEndTheDataWithTheLastRecord)
@@ -218,7 +255,7 @@ TEST_F(ImportText, FixedLengthColumnsCutTheirPositions)
     EXPECT_EQ(answers[2].lines, QStringList({"Qty=12"}));
 }
 
-TEST_F(ImportText, ByteOrderMarkSelectsUnicodeAndEverythingElseIsReadAsWindows1251)
+TEST_F(ImportText, AMarkSelectsItsUnicodeValidUtf8IsUtf8AndEverythingElseIsWindows1251)
 {
     const QString text = QStringLiteral("Иван;Петров\r\nМария;Ёлка");
     const QByteArray utf8 = text.toUtf8();
@@ -233,8 +270,11 @@ TEST_F(ImportText, ByteOrderMarkSelectsUnicodeAndEverythingElseIsReadAsWindows12
         {"ansi", StringToWin1251(text), text},
         {"utf8bom", QByteArray("\xEF\xBB\xBF") + utf8, text},
         {"utf16", utf16, text},
-        // UTF-8 without a mark is read in the ANSI code page: every byte is kept, as its 1251 character.
-        {"utf8", utf8, Win1251ToString(utf8)},
+        // Valid UTF-8 without a mark is UTF-8; bytes that are no UTF-8 are Windows-1251, also where one of
+        // their lines would pass as UTF-8 alone.
+        {"utf8", utf8, text},
+        {"mixed", utf8.left(utf8.indexOf("\r\n") + 2) + StringToWin1251(QStringLiteral("Мария;Ёлка")),
+         Win1251ToString(utf8.left(utf8.indexOf("\r\n") + 2)) + QStringLiteral("Мария;Ёлка")},
     };
     for (const auto &c : cases) {
         def = filter(definition(QStringLiteral("TXTFILE_SEP=SEMICOLON"), QStringLiteral("1=1|1|F##2=1|0|G")));
@@ -262,7 +302,7 @@ TEST_F(ImportText, LinesEndedByAnyLineBreakAndReadLnExDoesNotMove)
     EXPECT_EQ(line, QStringLiteral("a"));
     r.ReadLnEx(line);
     EXPECT_EQ(r.CurrentRow, 0);
-    EXPECT_EQ(r.GetRecordCount(), 3);
+    EXPECT_EQ(r.GetRecordCount(), 4);   // four records, one a line
 }
 
 TEST_F(ImportText, AMissingFileIsLoggedAndEveryReadFailsWithoutEndingTheData)
@@ -276,7 +316,9 @@ TEST_F(ImportText, AMissingFileIsLoggedAndEveryReadFailsWithoutEndingTheData)
         TImportSet d;
         QString err;
         EXPECT_EQ(r.ReadRecord(m, d, err), -1);
-        EXPECT_EQ(err, QStringLiteral("Ред No: -1\r\nФайлът не е отворен!"));
+        // No line was read: the reason, without a row.
+        EXPECT_TRUE(err.startsWith(QStringLiteral("Файлът не е отворен!\r\n"))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("missing.txt"))) << err.toStdString();
         EXPECT_FALSE(r.EndOfImportData);
     }
     EXPECT_TRUE(importErrors().contains(QStringLiteral("Процедура: TImportTxt.Create]")));

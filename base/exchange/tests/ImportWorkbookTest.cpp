@@ -5,6 +5,7 @@
 
 #include "ImportFixture.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <gtest/gtest.h>
@@ -173,7 +174,8 @@ TEST_P(ImportWorkbook, AFailingRowNamesItsRecordNumber)
                         QString(), QStringLiteral("a=Id##b=Customer_Id")));
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].rc, -1);
-    EXPECT_EQ(answers[0].err, QStringLiteral("Ред No: 1\r\nГрешка при извличане на данни."));
+    // The row is the sheet's row (the heading is row 1).
+    EXPECT_EQ(answers[0].err, QStringLiteral("Ред No: 2\r\nГрешка при извличане на данни."));
     EXPECT_TRUE(importErrors().contains(QStringLiteral("Процедура: TImportDS.ReadRecord]")));
 }
 
@@ -204,12 +206,52 @@ TEST_P(ImportWorkbook, AFileThatIsNoWorkbookOrIsCutShortIsNotOpened)
         TImportSet d;
         QString err;
         EXPECT_EQ(r.ReadRecord(m, d, err), -1);
-        EXPECT_TRUE(err.endsWith(QStringLiteral("\r\nФайлът не е отворен!"))) << err.toStdString();
+        EXPECT_TRUE(err.startsWith(QStringLiteral("Файлът не е отворен!\r\n"))) << err.toStdString();
         EXPECT_FALSE(r.EndOfImportData);
         const QString log = importErrors();
         EXPECT_TRUE(log.contains(QStringLiteral("Процедура: TImportXLS.Create]\r\n[Грешка]: Не може да се установи "
                                                 "връзка с MS Excel!\r\n")))
             << c.name << log.toStdString();
+    }
+}
+
+// Workbooks made to take the memory of whoever opens them: a few kilobytes that name the sheet's last cell, more
+// cells than a sheet may hold, a part that inflates past its bound, an .xls whose sheets declare more cells than
+// the bound. Each is refused at once, with the bound it passed in the import log.
+
+TEST_F(ImportFolderTest, AWorkbookNamingMoreThanASheetHoldsIsRefusedBeforeItsMemoryIsTaken)
+{
+    const struct {
+        const char *kind;
+        const char *ext;
+        const char *reason;
+    } cases[] = {
+        {"farcell", ".xlsx", "клетката XFE2 е извън листа"},
+        {"farrow", ".xlsx", "ред 1048577 е извън листа"},
+        {"manycells", ".xlsx", "листът назовава повече от 4000000 клетки"},
+        {"inflating", ".xlsx", "става по-голяма от 32 MB при разархивиране"},
+        {"dimensions", ".xls", "листовете назовават повече от 4000000 клетки"},
+    };
+    for (const auto &c : cases) {
+        const QString path = file(QString::fromLatin1(c.kind) + QString::fromLatin1(c.ext));
+        python(nullptr,
+               {QStringLiteral(CORVAN_SOURCE_DIR "/base/utils/tests/hostile_workbook.py"), QString::fromLatin1(c.kind),
+                path});
+        EXPECT_LT(QFileInfo(path).size(), 200 * 1024) << c.kind;
+        uImportUtils::ImportCloseLog();
+        QDir(root + QStringLiteral("docs/Corvan/ImportLog")).removeRecursively();
+        uImportUtils::ImportInitLog();
+        auto def = filter(definition(QString(), QStringLiteral("1=1|1|Code")));
+        TImportXLS r(path, def.get());
+        EXPECT_FALSE(r.FileOpened) << c.kind;
+        EXPECT_TRUE(r.OpenError.contains(QString::fromUtf8(c.reason))) << c.kind << ": " << r.OpenError.toStdString();
+        EXPECT_TRUE(r.OpenError.startsWith(path)) << r.OpenError.toStdString();
+        EXPECT_TRUE(importErrors().contains(QString::fromUtf8(c.reason))) << c.kind;
+        TImportLine m;
+        TImportSet d;
+        QString err;
+        EXPECT_EQ(r.ReadRecord(m, d, err), -1);
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.reason))) << err.toStdString();
     }
 }
 

@@ -64,7 +64,7 @@ TEST_F(ImportXml, RowsAndFieldsFollowTheMapping)
                     QString::fromUtf8(kMapping));
     TImportXML r(path, f.get());
     ASSERT_TRUE(r.FileOpened) << errorLog().toStdString();
-    EXPECT_EQ(r.GetRecordCount(), 3);
+    EXPECT_EQ(r.GetRecordCount(), 2);   // the documents, as they are read
     const auto answers = readAll(r);
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[0].master, QStringLiteral("*DocNo=D1; Customer=K-0001; Date=2024-03-05"));

@@ -14,6 +14,8 @@
 #include "base/forms/BaseEdit.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/FormClasses.h"
+#include "base/forms/Packages.h"
+#include "controls/datetimepicker/DBDateTimePicker.h"
 #include "base/utils/CommonUtilsIni.h"
 #include "base/utils/uCorvanUtilsIni.h"
 #include "platform/qt/QtUIService.h"
@@ -30,6 +32,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStringEncoder>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -40,19 +43,13 @@ namespace re = realevents;
 
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-class TfImportWatchedCard : public TfBaseEdit {
-public:
-    using TfBaseEdit::TfBaseEdit;
-};
-static const TScreenDeclaration ImportWatchedCardDecl(typeid(TfImportWatchedCard), R"~(
-object grdMaster: TwwDBGrid Align=alClient DataSource=dsMaster
-)~");
-
 namespace {
 class ImportWindowsServerTest : public QtTest {
 protected:
     void SetUp() override
     {
+        // The contragent card places the date-time picker of the controls library, which the test loads with it.
+        ASSERT_NE(typeid(TDBDateTimePicker).name(), nullptr);
         QtTest::SetUp();
         tmp = MakeTestFolder(QStringLiteral("import-watched"));
         ASSERT_TRUE(tmp->isValid());
@@ -72,7 +69,12 @@ protected:
         f.close();
         InitFormClassList();
         classesBefore = FormClassCount();
-        RegisterFormClass<TfImportWatchedCard>();
+        // The import fills the contragent card of the nomenclatures package, loaded as the client loads it.
+        const QString package =
+            QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/libLexicor.so");
+        ASSERT_TRUE(QFileInfo::exists(package)) << "build the package Lexicor first";
+        LoadPackage(package);
+        loaded = true;
         dm = std::make_unique<TDM>();
         // A call that waits long on a loaded machine would put the busy window over the windows these real events
         // drive; the busy window is not what this test looks at.
@@ -83,9 +85,6 @@ protected:
         SetLoginCommandLine({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"});
         ASSERT_TRUE(dm->AutoServerLogin());
         dm->LoadLogInData();
-        AddFormData(QStringLiteral("411"),
-                    TFormData(QStringLiteral("Контрагент"), QStringLiteral("TfImportWatchedCard"), "", 411, "",
-                              QStringLiteral("N_Contragent"), 0, "", QStringLiteral("Code"), "", false));
     }
     void TearDown() override
     {
@@ -93,7 +92,8 @@ protected:
         FreeScreens();
         settle();
         dm.reset();
-        DropFormClassesFrom(classesBefore);   // the test's own classes; the package's stay
+        DropFormClassesFrom(classesBefore);   // the unloaded package's classes leave the registry
+        if (loaded) UnloadDynamicPackige();
         SetLoginCommandLine(QStringList());
         SetExecutablePath(QString());
         SetMyDocumentsDirOverride(QString());
@@ -102,6 +102,7 @@ protected:
         QtTest::TearDown();
     }
     int classesBefore = 0;
+    bool loaded = false;
     // The shown message box whose text holds the part, and its button of that kind.
     static QMessageBox *box(const QString &part)
     {
@@ -168,9 +169,9 @@ TEST_F(ImportWindowsServerTest, TheUserCancelsAnswersNoGoesOnAndClosesTheWindowA
             when([] { return box(QStringLiteral("прекратите")) != nullptr; },
                  [&] {
                      answeredNo = re::ClickWidget(button(box(QStringLiteral("прекратите")), mbNo));
-                     when([] { return box(QStringLiteral("Ред No: 100")) != nullptr; },
+                     when([] { return box(QStringLiteral("Ред No: 101")) != nullptr; },
                           [&] {
-                              answeredAll = re::ClickWidget(button(box(QStringLiteral("Ред No: 100")), mbYesToAll));
+                              answeredAll = re::ClickWidget(button(box(QStringLiteral("Ред No: 101")), mbYesToAll));
                               const QString failedText = dm->GetMessageText(QStringLiteral("inf_OperationError"));
                               when([failedText] { return box(failedText) != nullptr; },
                                    [&, failedText] {
@@ -198,7 +199,7 @@ TEST_F(ImportWindowsServerTest, TheUserCancelsAnswersNoGoesOnAndClosesTheWindowA
     ASSERT_NE(fImportProgress, nullptr);
     TWeak<TfImportProgress> window(fImportProgress);
     EXPECT_TRUE(re::IsWindowShown(window));
-    EXPECT_TRUE(window->mImportErr->Text().contains(QStringLiteral("Ред No: 100")));
+    EXPECT_TRUE(window->mImportErr->Text().contains(QStringLiteral("Ред No: 101")));
     EXPECT_EQ(window->BarText(), "120 / 120");
     EXPECT_EQ(window->btnCancel->Caption(), "&Затвори");
     settle(60);
@@ -208,7 +209,8 @@ TEST_F(ImportWindowsServerTest, TheUserCancelsAnswersNoGoesOnAndClosesTheWindowA
     EXPECT_FALSE(window);
     EXPECT_EQ(fImportProgress, nullptr);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_EQ(CountScreens<TfImportWatchedCard>(), 0) << "the import's own screen closed";
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        EXPECT_NE(Screen()->Forms(i)->ClassName(), "TfEdContragent") << "the import's own screen closed";
 }
 
 }   // namespace QtImportWindowsServerTestUnit

@@ -232,6 +232,38 @@ TEST_F(CommonUtilsFilesTest, TheSheetHasTextColumnsAndARowForEveryOrderAndLineAn
     EXPECT_EQ(FillCDSFromXLS(&back, junk.fileName()), -1);
 }
 
+// A workbook made to take the memory of whoever opens it is refused with the bound it passed, before the memory is
+// taken, as the import's reader refuses it.
+TEST_F(CommonUtilsFilesTest, AWorkbookNamingMoreThanASheetHoldsIsRefusedWithItsReason)
+{
+    const struct {
+        const char *kind;
+        const char *ext;
+        const char *reason;
+    } cases[] = {
+        {"farcell", ".xlsx", "клетката XFE2 е извън листа"},
+        {"farrow", ".xlsx", "ред 1048577 е извън листа"},
+        {"manycells", ".xlsx", "листът назовава повече от 4000000 клетки"},
+        {"inflating", ".xlsx", "става по-голяма от 32 MB при разархивиране"},
+        {"dimensions", ".xls", "листовете назовават повече от 4000000 клетки"},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir + QString::fromLatin1(c.kind) + QString::fromLatin1(c.ext);
+        QProcess p;
+        p.start(QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                      : QStringLiteral("python3"),
+                {QStringLiteral(CORVAN_SOURCE_DIR "/base/utils/tests/hostile_workbook.py"), QString::fromLatin1(c.kind),
+                 path});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        TClientDataSet back(nullptr);
+        ui.ExpectMessage(mrOk, QString::fromUtf8(c.reason));
+        EXPECT_EQ(FillCDSFromXLS(&back, path), -1) << c.kind;
+        EXPECT_EQ(ui.PendingExpectations(), 0) << c.kind;
+        EXPECT_TRUE(ui.ShownOf(TShownKind::MessageBox).last().Box.Text.startsWith(path)) << c.kind;
+    }
+}
+
 TEST_F(CommonUtilsFilesTest, TheXmlFormKeepsEveryKindOfValueAndAnImportUpdatesByIdAndInsertsTheRest)
 {
     TClientDataSet goods(nullptr);
