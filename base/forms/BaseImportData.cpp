@@ -485,7 +485,7 @@ bool TfBase::ImportData(int Form_Id, TImportFilter *ImportFilter, const QString 
         }
 
         // Lines of the current document are saved together, once.
-        if (linesOnly && !doNotSave && !cancelled) {
+        if (linesOnly && !doNotSave) {
             saveRecord();
             if (stillEditing()) {
                 failed = true;

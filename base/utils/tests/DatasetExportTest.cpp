@@ -397,12 +397,14 @@ TEST_F(DatasetExport, FixedWidthPadsNumbersAndDatesInFrontAndTextsBehind)
     ds.FieldByName(QStringLiteral("BIG"))->SetDisplayLabel(QStringLiteral("Г"));
     ui.ExpectMessage(mrOk, QStringLiteral("успешно"));
     const QString target = path(QStringLiteral("fixed.txt"));
-    // Widths: № 1 (its label), Име 40 (its size), Сума 9 (its format), Дата 19, Голямо the field's size (0).
+    // Widths: № 1 (its label), Име 40 (its size), Сума 9 (its format), Дата 19, Голямо 20 (a field without a size:
+    // the longest text of its type).
     ASSERT_TRUE(ExportToTXT(target, &ds, nullptr, QStringLiteral("№,Име,Сума,Дата,Г"), {}, &options, false, dtFixedLen,
                             {}, 2, true, 2, {}));
     const auto line = [](const QString &id, const QString &name, const QString &amount, const QString &day,
                          const QString &big) {
-        return (id + name.leftJustified(40) + amount.rightJustified(9) + day.rightJustified(19) + big).toUtf8() +
+        return (id + name.leftJustified(40) + amount.rightJustified(9) + day.rightJustified(19) + big.leftJustified(20))
+                   .toUtf8() +
             "\r\n";
     };
     EXPECT_EQ(readFile(target),
@@ -423,6 +425,16 @@ TEST_F(DatasetExport, FixedWidthPadsNumbersAndDatesInFrontAndTextsBehind)
     ASSERT_TRUE(ExportToTXT(target, &ds, nullptr, QStringLiteral("Номер"), {}, &options, false, dtFixedLen, {}, 2,
                             false, 2, {}));
     EXPECT_EQ(readFile(target).left(7), QByteArray("  100\r\n"));
+    // A value wider than its field's width (100 under "№") widens its column in every line: nothing runs into the
+    // next column.
+    ds.FieldByName(QStringLiteral("ID"))->SetDisplayLabel(QStringLiteral("№"));
+    ui.ExpectMessage(mrOk, QStringLiteral("успешно"));
+    ASSERT_TRUE(ExportToTXT(target, &ds, nullptr, QStringLiteral("№,Сума"), {}, &options, false, dtFixedLen, {}, 2,
+                            false, 2, {}));
+    const QList<QByteArray> lines = readFile(target).split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], QByteArray("100    12.50\r"));
+    EXPECT_EQ(lines[1], QByteArray("  2         \r"));
 }
 
 TEST_F(DatasetExport, TextLinesFollowTheDetailWithTheMostRecords)
