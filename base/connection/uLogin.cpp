@@ -40,6 +40,12 @@ int port = 0;
 namespace {
 
 std::optional<QStringList> g_commandLine;
+struct TConsumedLoginFile {
+    QString FileName;
+    TRestartLogin Login;
+    QString Error;
+};
+std::optional<TConsumedLoginFile> g_restartLogin;
 
 const QString kSysAdmin = QStringLiteral("SYSADMIN");
 
@@ -218,7 +224,12 @@ TAutoLoginArgs ParseAutoLoginArgs(const QStringList &args, const QString &exeFol
             // The login of a client restarted after its update: read once from a file only the user can read.
             a.FromLoginFile = true;
             try {
-                const TRestartLogin l = ReadRestartLoginFile(value);
+                // Read when the command line was set, or now.
+                if (g_restartLogin && g_restartLogin->FileName == value && !g_restartLogin->Error.isEmpty())
+                    throw Exception(g_restartLogin->Error);
+                const TRestartLogin l = g_restartLogin && g_restartLogin->FileName == value
+                    ? g_restartLogin->Login
+                    : ReadRestartLoginFile(value);
                 a.UserName = l.UserName;
                 a.Password = l.Password;
                 a.CompanyID = l.CompanyID;
@@ -235,6 +246,19 @@ TAutoLoginArgs ParseAutoLoginArgs(const QStringList &args, const QString &exeFol
 void SetLoginCommandLine(const QStringList &args)
 {
     g_commandLine = args;
+    // The login file of a restart is read (and so removed) at once, whatever the session does next.
+    g_restartLogin.reset();
+    for (int i = 0; i + 1 < args.size(); i += 2)
+        if (args.at(i).toLower() == LoginFileSwitch()) {
+            TConsumedLoginFile consumed;
+            consumed.FileName = args.at(i + 1);
+            try {
+                consumed.Login = ReadRestartLoginFile(consumed.FileName);
+            } catch (const std::exception &e) {
+                consumed.Error = ErrorMessageOf(e);
+            }
+            g_restartLogin = consumed;
+        }
 }
 
 QStringList LoginCommandLine()

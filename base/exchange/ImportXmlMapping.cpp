@@ -5,6 +5,7 @@
 #include "base/exchange/uImportUtils.h"
 
 #include "base/exchange/ImportInternal.h"
+#include "base/utils/CommonUtilsXml.h"
 #include "base/utils/ErrLogUtils.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -58,6 +59,8 @@ struct TMapping {
 TMapping parseMapping(const QString &schema)
 {
     if (schema.trimmed().isEmpty()) throw Exception(QStringLiteral("The import definition has no XML mapping."));
+    const QString problem = XmlInputProblem(schema);
+    if (!problem.isEmpty()) throw Exception(QStringLiteral("The XML mapping is no valid XML: %1.").arg(problem));
     QDomDocument doc;
     QString error;
     int line = 0, column = 0;
@@ -150,10 +153,13 @@ TImportXML::TImportXML(const QString &FileName, TImportFilter *ImpFilter) : TImp
         const TMapping mapping = parseMapping(ImpFilter->DpSchema);
         QFile f(FileName);
         if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("%1: %2").arg(FileName, f.errorString()));
+        const QByteArray bytes = f.readAll();
+        const QString problem = XmlInputProblem(bytes);
+        if (!problem.isEmpty()) throw Exception(QStringLiteral("%1 is no valid XML: %2").arg(FileName, problem));
         QDomDocument doc;
         QString error;
         int line = 0, column = 0;
-        if (!doc.setContent(&f, &error, &line, &column))
+        if (!doc.setContent(bytes, &error, &line, &column))
             throw Exception(QStringLiteral("%1 is no valid XML (line %2, column %3: %4)")
                                 .arg(FileName)
                                 .arg(line)

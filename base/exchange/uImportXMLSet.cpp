@@ -54,10 +54,19 @@ QString findTarget(const QString &EntryId, TTransferTarget &Target)
 TImportXMLSet::TImportXMLSet(const QString &inInfoFile) : TransferInfo(std::make_unique<TTransferInfo>())
 {
     TransferInfo->InfoFile = inInfoFile;
+    if (!QFileInfo::exists(inInfoFile)) {
+        TELException(QStringLiteral("The transfer information file \"%1\" does not exist").arg(inInfoFile),
+                     QStringLiteral("TImportInfoXML.Create"));
+        return;
+    }
     try {
-        FillTranferArrayFromFile(inInfoFile, *TransferInfo);
+        if (!FillTranferArrayFromFile(inInfoFile, *TransferInfo))
+            ReadError = QStringLiteral("The transfer information file \"%1\" could not be read whole").arg(inInfoFile);
     } catch (const std::exception &e) {
-        TELException(ErrorMessageOf(e), QStringLiteral("TImportInfoXML.Create"));
+        ReadError = ErrorMessageOf(e);
+    }
+    if (!ReadError.isEmpty()) {
+        TELException(ReadError, QStringLiteral("TImportInfoXML.Create"));
         TransferInfo->Clear();
     }
 }
@@ -80,6 +89,12 @@ int TImportXMLSet::ImportTranfer()
 {
     const QString folder = SetFolder();
     const QString infoName = QFileInfo(TransferInfo->InfoFile).fileName();
+    if (!ReadError.isEmpty()) {
+        TELException(QStringLiteral("Nothing was imported and the transfer information file is left as it is: %1")
+                         .arg(ReadError),
+                     QStringLiteral("TImportXMLSet.ImportTranfer"));
+        return -1;
+    }
     if (folder.isEmpty()) {
         TELException(QStringLiteral("The transfer information file \"%1\" names no transfer set (Info_<set>.xml)")
                          .arg(TransferInfo->InfoFile),

@@ -18,7 +18,9 @@ inline constexpr int kTransferListQuery = 216;
 
 class STEMWERK_API TImportXMLSet {
 public:
-    // Reads the entries of the information file; a file that cannot be read is logged and gives an empty set.
+    // Reads the entries of the information file. A missing file gives an empty set; a file that exists but cannot
+    // be read whole (not XML, too large, an entry it cannot read) is logged, gives an empty set and is left as it
+    // is: ImportTranfer then imports nothing and writes nothing.
     explicit TImportXMLSet(const QString &inInfoFile);
     ~TImportXMLSet();
     TImportXMLSet(const TImportXMLSet &) = delete;
@@ -32,4 +34,6 @@ public:
     QString SetFolder() const;
 
     std::unique_ptr<TTransferInfo> TransferInfo;
+    // Why the information file could not be read; empty when it was read (or does not exist).
+    QString ReadError;
 };

@@ -16,6 +16,7 @@
 #include "platform/ui/StdCtrls.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
 
 CORVAN_SCREEN(TfBrSelectPrintForm, R"~(
@@ -95,6 +96,14 @@ bool TfBrSelectPrintForm::askForFile(TfGetPrintFormFromFile *Dialog, const QStri
     }
     if (Dialog->edDescription->Text().trimmed().isEmpty()) {
         errorBox(this, messageText("err_PrintFormDescrEmpty", QStringLiteral("Въведете описание на печатната форма.")));
+        return false;
+    }
+    // Only a regular file is read: a FIFO or a device would block the reading or never end it.
+    const QFileInfo about(path);
+    if (about.exists() && !about.isFile()) {
+        const QString msg = QStringLiteral("%1: не е обикновен файл").arg(path);
+        TELException(msg, ClassName() + QStringLiteral(".askForFile"));
+        errorBox(this, msg);
         return false;
     }
     QFile file(path);

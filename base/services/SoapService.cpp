@@ -7,7 +7,6 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
 
 #include <memory>
@@ -173,224 +172,13 @@ private:
     QXmlStreamWriter m_w;
 };
 
-// ---- reading ----
-
-struct TNode {
-    QString local;
-    QString ns;
-    QString text;
-    bool nil = false;
-    std::vector<std::unique_ptr<TNode>> children;
-};
-
-// The document as a tree; null when it is not well-formed XML or declares a document type.
-std::unique_ptr<TNode> parse(const QByteArray &body)
-{
-    QXmlStreamReader r(body);
-    auto root = std::make_unique<TNode>();
-    std::vector<TNode *> stack{root.get()};
-    while (!r.atEnd()) {
-        switch (r.readNext()) {
-        case QXmlStreamReader::DTD:
-        case QXmlStreamReader::EntityReference:
-            return nullptr;
-        case QXmlStreamReader::StartElement: {
-            auto n = std::make_unique<TNode>();
-            n->local = r.name().toString();
-            n->ns = r.namespaceUri().toString();
-            const QString nil = r.attributes().value(kXsi, QStringLiteral("nil")).toString().trimmed();
-            n->nil = nil == QLatin1String("true") || nil == QLatin1String("1");
-            TNode *p = n.get();
-            stack.back()->children.push_back(std::move(n));
-            stack.push_back(p);
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            stack.pop_back();
-            break;
-        case QXmlStreamReader::Characters:
-            stack.back()->text += r.text();
-            break;
-        default:
-            break;
-        }
-    }
-    if (r.hasError() || root->children.size() != 1) return nullptr;
-    return root;
-}
-
-const TNode *child(const TNode *n, const QString &local)
-{
-    for (const auto &c : n->children)
-        if (c->local == local) return c.get();
-    return nullptr;
-}
-
-QStringList steps(const QString &path)
-{
-    return path.split(u'/', Qt::SkipEmptyParts);
-}
-
-const TNode *find(const TNode *from, const QStringList &path)
-{
-    const TNode *n = from;
-    for (const QString &s : path) {
-        n = child(n, s);
-        if (!n) return nullptr;
-    }
-    return n;
-}
-
-QVariant value(const TNode *n)
-{
-    if (n->nil) return QVariant();
-    if (n->children.empty()) return n->text;
-    QVariantMap m;
-    for (const auto &c : n->children) {
-        const QVariant v = value(c.get());
-        if (!m.contains(c->local)) {
-            m.insert(c->local, v);
-            continue;
-        }
-        QVariant &old = m[c->local];
-        // Values are texts, Nulls or records until a name repeats: then a list.
-        if (old.typeId() == QMetaType::QVariantList) {
-            QVariantList l = old.toList();
-            l.append(v);
-            old = l;
-        } else {
-            old = QVariantList{old, v};
-        }
-    }
-    return m;
-}
-
-QString where(const QString &host)
-{
-    return host.isEmpty() ? QString() : u' ' + host;
-}
-
-TSoapAnswer read(const TSoapService &service, const TSoapOperation &op, const QByteArray &body, int status,
-                 const QString &host)
-{
-    TSoapAnswer a;
-    a.HttpStatus = status;
-    const std::unique_ptr<TNode> doc = parse(body);
-    const TNode *envelope = doc ? doc->children.front().get() : nullptr;
-    const bool isEnvelope =
-        envelope && envelope->local == QLatin1String("Envelope") && (envelope->ns == kEnv11 || envelope->ns == kEnv12);
-    const TNode *b = isEnvelope ? child(envelope, QStringLiteral("Body")) : nullptr;
-    if (!b) {
-        a.ErrorText = status >= 400
-            ? QStringLiteral("Услугата%1 отговори с грешка HTTP %2").arg(where(host)).arg(status)
-            : QStringLiteral("Отговорът на услугата%1 не е SOAP съобщение").arg(where(host));
-        return a;
-    }
-    const TNode *first = b->children.empty() ? nullptr : b->children.front().get();
-    if (first && first->local == QLatin1String("Fault") && first->ns == envelope->ns) {
-        const bool v12 = envelope->ns == kEnv12;
-        const QString codePath = !service.FaultCodePath.isEmpty() ? service.FaultCodePath
-            : v12                                                 ? QStringLiteral("Code/Value")
-                                                                  : QStringLiteral("faultcode");
-        const QString textPath = !service.FaultStringPath.isEmpty() ? service.FaultStringPath
-            : v12                                                   ? QStringLiteral("Reason/Text")
-                                                                    : QStringLiteral("faultstring");
-        a.Status = TSoapStatus::Fault;
-        if (const TNode *n = find(first, steps(codePath))) a.FaultCode = n->text.trimmed();
-        if (const TNode *n = find(first, steps(textPath))) a.FaultString = n->text.trimmed();
-        if (!service.FaultDetailPath.isEmpty())
-            if (const TNode *n = find(first, steps(service.FaultDetailPath))) a.FaultDetail = value(n).toMap();
-        return a;
-    }
-    if (status >= 400) {
-        a.ErrorText = QStringLiteral("Услугата%1 отговори с грешка HTTP %2").arg(where(host)).arg(status);
-        return a;
-    }
-    for (const TSoapResult &r : op.Results) {
-        const QStringList path = steps(r.Path);
-        if (r.Kind == TSoapResultKind::List) {
-            const TNode *parent = path.size() > 1 ? find(b, path.mid(0, path.size() - 1)) : b;
-            QVariantList items;
-            if (parent)
-                for (const auto &c : parent->children)
-                    if (c->local == path.last()) items.append(value(c.get()));
-            if (parent) a.Values.insert(r.Name, items);
-        } else if (const TNode *n = find(b, path)) {
-            const QVariant v = value(n);
-            if (r.Kind == TSoapResultKind::Record && v.isValid() && v.typeId() != QMetaType::QVariantMap)
-                a.Values.insert(r.Name, QVariantMap());   // an empty record
-            else
-                a.Values.insert(r.Name, v);
-        }
-        if (r.Required && !a.Values.contains(r.Name)) {
-            a.Values.clear();
-            a.ErrorText = QStringLiteral("В отговора на услугата%1 липсва „%2“").arg(where(host), r.Name);
-            return a;
-        }
-    }
-    a.Status = TSoapStatus::Ok;
-    return a;
-}
-
 }   // namespace
-
-const TSoapOperation *TSoapService::Operation(const QString &Name) const
-{
-    for (const TSoapOperation &o : Operations)
-        if (o.Name == Name) return &o;
-    return nullptr;
-}
-
-const TSoapType *TSoapService::Type(const QString &Name) const
-{
-    if (Name.isEmpty()) return nullptr;
-    for (const TSoapType &t : Types)
-        if (t.Name == Name) return &t;
-    return nullptr;
-}
-
-QString TSoapService::FaultMessageKey(const QString &Fault) const
-{
-    for (const TSoapFaultText &f : FaultTexts)
-        if (f.Fault == Fault) return f.MessageKey;
-    return QString();
-}
-
-QString TSoapAnswer::Message() const
-{
-    switch (Status) {
-    case TSoapStatus::Ok:
-        return QString();
-    case TSoapStatus::Fault:
-        return FaultString.isEmpty() ? FaultCode : FaultString;
-    case TSoapStatus::Error:
-        break;
-    }
-    return ErrorText;
-}
-
-QString TSoapAnswer::Text(const QString &Name) const
-{
-    return Values.value(Name).toString();
-}
-
-bool TSoapAnswer::Bool(const QString &Name) const
-{
-    const QString t = Text(Name).trimmed();
-    return t == QLatin1String("true") || t == QLatin1String("1");
-}
 
 QByteArray SoapEnvelope(const TSoapService &Service, const TSoapOperation &Operation, const QVariantMap &Args)
 {
     QByteArray out;
     TEnvelopeWriter(Service, out).write(Operation, Args);
     return out;
-}
-
-TSoapAnswer ReadSoapAnswer(const TSoapService &Service, const TSoapOperation &Operation, const QByteArray &Body,
-                           int HttpStatus)
-{
-    return read(Service, Operation, Body, HttpStatus, QString());
 }
 
 TSoapAnswer SoapCall(const TSoapService &Service, const QString &Operation, const QVariantMap &Args)
@@ -422,5 +210,5 @@ TSoapAnswer SoapCall(const TSoapService &Service, const QString &Operation, cons
         a.HttpStatus = answer.Status;
         return a;
     }
-    return read(Service, *op, answer.Body, answer.Status, ServiceHostText(request.Url));
+    return ReadSoapAnswer(Service, *op, answer.Body, answer.Status, ServiceHostText(request.Url));
 }

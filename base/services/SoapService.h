@@ -116,9 +116,14 @@ struct STEMWERK_API TSoapAnswer {
 STEMWERK_API QByteArray SoapEnvelope(const TSoapService &Service, const TSoapOperation &Operation,
                                      const QVariantMap &Args);
 
-// Reads an answer body of Operation; HttpStatus is the answer's status (a fault comes with 500).
+// Reads an answer body of Operation; HttpStatus is the answer's status (a fault comes with 500), Host names the
+// service in the messages ("host:port", or empty). The reading keeps no recursion the answer could drive: an
+// answer nesting its elements deeper than kSoapMaxDepth, or holding more than kSoapMaxElements elements, is an
+// error with a message, found in one pass over the text (SoapAnswer.cpp).
+inline constexpr int kSoapMaxDepth = 256;
+inline constexpr int kSoapMaxElements = 1000000;
 STEMWERK_API TSoapAnswer ReadSoapAnswer(const TSoapService &Service, const TSoapOperation &Operation,
-                                        const QByteArray &Body, int HttpStatus);
+                                        const QByteArray &Body, int HttpStatus, const QString &Host = QString());
 
 // Calls operation Operation of Service with Args at the service's address in the settings (or its default),
 // within the operation's time-out (or the settings').

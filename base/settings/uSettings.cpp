@@ -538,6 +538,9 @@ void TfSettings::LoadDevices()
                                                                            : DM->gl_BarcodeMeasureSymbol);
         }
     }
+    // The file's own barcode values where it has them: before the login the data module holds none of its own.
+    if (dev.IndexOfName(key_BarckodeStart) >= 0) edBarcodeStart->SetText(dev.Values(key_BarckodeStart));
+    if (dev.IndexOfName(key_MesureBarcode) >= 0) edMesureBarcode->SetText(dev.Values(key_MesureBarcode));
 }
 
 void TfSettings::LoadExportOptions()
@@ -1188,6 +1191,17 @@ void TfSettings::btneDocSettingsClick(TObject *)
 
 void TfSettings::btnOKClick(TObject *)
 {
+    // A port that is no number of 1 to 65535 is refused here, before anything is saved.
+    bool portOk = false;
+    const QString portText = edPort->Text().trimmed();
+    const uint portNumber = portText.toUInt(&portOk);
+    if (!portOk || portNumber < 1 || portNumber > 65535 || portText.startsWith(u'+')) {
+        pcSettings->SetActivePage(tsConnection);
+        MessageDlgEx(QStringLiteral("Портът на сървъра „%1“ не е число от 1 до 65535.").arg(portText), mtError,
+                     MsgButtons({mbOK}), 0);
+        if (edPort->CanFocus()) edPort->SetFocus();
+        return;
+    }
     try {
         SaveSettings();
         m_savedOk = true;
@@ -1283,18 +1297,24 @@ void TfSettings::SaveDevices()
 
 void TfSettings::SaveSettings()
 {
+    // Limited to the connection page (before the login), the dialog writes that page only: the other pages were
+    // neither shown nor, before the login, all read (the data module holds no user's values yet), and writing
+    // them would put values over the file's own that it never read.
+    const bool allPages = !FOnlyConnectionSettings;
     // 1. The user's options and the export options.
-    IniOptions.Filter = cbFilter->Checked();
-    IniOptions.SortOrder = cbSortOrder->Checked();
-    IniOptions.GridProperties = cbGrids->Checked();
-    IniOptions.FormSize = cbFormSize->Checked();
-    IniOptions.ApplyColorSettings = cbApplyColorSettings->Checked();
-    IniOptions.MaximizedWindows = cbMaximizedWindows->Checked();
-    SaveExportOptions();
+    if (allPages) {
+        IniOptions.Filter = cbFilter->Checked();
+        IniOptions.SortOrder = cbSortOrder->Checked();
+        IniOptions.GridProperties = cbGrids->Checked();
+        IniOptions.FormSize = cbFormSize->Checked();
+        IniOptions.ApplyColorSettings = cbApplyColorSettings->Checked();
+        IniOptions.MaximizedWindows = cbMaximizedWindows->Checked();
+        SaveExportOptions();
+    }
 
     // 2. The application server.
     TStringList server;
-    server.Add(key_ServerPort + QLatin1Char('=') + edPort->Text());
+    server.Add(key_ServerPort + QLatin1Char('=') + edPort->Text().trimmed());
     server.Add(key_ServerAddress + QLatin1Char('=') + cbServerAddress->Text());
     SaveCbHistoryItemsToIni(hist_ServerAddressIndex, cbServerAddress, server);
     SaveSectionToIni(CorvanClientINIFileName, sec_Server, server);
@@ -1313,6 +1333,8 @@ void TfSettings::SaveSettings()
     SaveCbHistoryItemsToIni(hist_DBNameIndex, cbDBName, db);
     db.Add(key_UseNewUpdater + (lcUseNewUpdater ? QStringLiteral("=1") : QStringLiteral("=0")));
     SaveSectionToIni(CorvanClientINIFileName, sec_DBServer, db);
+
+    if (!allPages) return;
 
     // 4, 5. Devices and the e-document provider.
     SaveDevices();

@@ -7,6 +7,7 @@
 #include "base/forms/ScreenRegistration.h"
 #include "base/update/ClientUpdate.h"
 #include "base/update/RestartLogin.h"
+#include "base/utils/CommonUtilsIni.h"
 #include "base/utils/CommonUtilsSystem.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/ProcessUtils.h"
@@ -94,6 +95,9 @@ void openWithDesktop(const QString &Url)
 void TfChangesLog::AfterConstruction()
 {
     TfBaseDialog::AfterConstruction();
+    // The program's own name, taken before an update renames its file to "<name>_bak": the restart starts the new
+    // file of this name, which reads the settings of this name.
+    FProgramName = ExecutableFileName();
     Update = false;
     pblAddToadvActiveWinTab = false;
     tsBaseSheet->SetTabVisible(false);
@@ -319,12 +323,16 @@ bool TfChangesLog::RestartClient()
         return false;
     }
     const QString Folder = UpdateProgramFolder();
-    const QString Program = ClientExecutable.isEmpty()
-        ? Folder + QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget().section(u'/', -1)
-        : ClientExecutable;
+    const QString Program = ClientExecutable.isEmpty() ? Folder + FProgramName : ClientExecutable;
     const QStringList Args{QStringLiteral("-k"), QStringLiteral("All"), LoginFileSwitch(), File};
-    const bool Started =
-        OnStartClient ? OnStartClient(Program, Args, Folder) : QProcess::startDetached(Program, Args, Folder);
+    bool Started = false;
+    try {
+        // The new file at the program's own path; the running file became "<name>_bak" when it was replaced.
+        Started = QFileInfo(Program).isFile() &&
+            (OnStartClient ? OnStartClient(Program, Args, Folder) : QProcess::startDetached(Program, Args, Folder));
+    } catch (...) {
+        Started = false;
+    }
     if (!Started) {
         QFile::remove(File);
         TELException(QStringLiteral("The updated client %1 did not start").arg(Program),

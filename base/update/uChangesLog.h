@@ -94,6 +94,7 @@ public:
     QString LastError;
 
 private:
+    QString FProgramName;   // the executable's file name when the window was made
     bool askStop();
     void setStatus(const QString &Text);
     void onWork(qint64 FileBytes, qint64 RunningBytes);

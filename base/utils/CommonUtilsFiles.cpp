@@ -3,6 +3,7 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/uServerMethods.h"
 #include "base/utils/CommonUtilsMessages.h"
+#include "base/utils/CommonUtilsXml.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/WorkbookLimits.h"
 #include "base/utils/uCorvanUtilsMessages.h"
@@ -376,9 +377,11 @@ bool LoadCDSFromXMLFile(TClientDataSet *CDS, const QString &FileName)
         QFile file(FileName);
         if (!file.open(QIODevice::ReadOnly))
             throw Exception(QStringLiteral("%1: %2").arg(FileName, file.errorString()));
+        const QByteArray bytes = file.readAll();
+        QString why = XmlInputProblem(bytes);
+        if (!why.isEmpty()) throw Exception(QStringLiteral("%1: %2").arg(FileName, why));
         QDomDocument doc;
-        QString why;
-        if (!doc.setContent(&file, &why)) throw Exception(QStringLiteral("%1: %2").arg(FileName, why));
+        if (!doc.setContent(bytes, &why)) throw Exception(QStringLiteral("%1: %2").arg(FileName, why));
         const QDomElement packet = doc.documentElement();
         if (packet.tagName() != QLatin1String("DATAPACKET"))
             throw Exception(QStringLiteral("%1 holds no data packet").arg(FileName));
@@ -523,7 +526,7 @@ TSheetRows readXlsx(const QString &fileName)
     auto xml = [&](const QString &part) {
         QDomDocument d;
         const QByteArray bytes = zipPart(zip, part);
-        if (bytes.isEmpty() || !d.setContent(bytes))
+        if (bytes.isEmpty() || !XmlInputProblem(bytes).isEmpty() || !d.setContent(bytes))
             throw Exception(QStringLiteral("%1: the workbook part %2 cannot be read").arg(fileName, part));
         return d;
     };

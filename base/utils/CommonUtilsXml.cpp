@@ -4,6 +4,7 @@
 
 #include "platform/rtl/StringList.h"
 
+#include <QtCore/QXmlStreamReader>
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
 
@@ -161,7 +162,44 @@ bool LoadXmlDocument(QDomDocument &XML, const QString &Text)
     XML = QDomDocument();
     if (Text.trimmed().isEmpty()) return false;
     QDomDocument doc;
-    if (!doc.setContent(Text)) return false;
+    if (!XmlInputProblem(Text).isEmpty() || !doc.setContent(Text)) return false;
     XML = doc;
     return true;
+}
+
+namespace {
+QString xmlProblem(QXmlStreamReader &r, int MaxDepth)
+{
+    int depth = 0;
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > MaxDepth)
+                return QStringLiteral("The elements are nested deeper than %1 levels (line %2, column %3)")
+                    .arg(MaxDepth)
+                    .arg(r.lineNumber())
+                    .arg(r.columnNumber());
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!r.hasError()) return QString();
+    return QStringLiteral("%1 (line %2, column %3)").arg(r.errorString()).arg(r.lineNumber()).arg(r.columnNumber());
+}
+}   // namespace
+
+QString XmlInputProblem(const QByteArray &Text, int MaxDepth)
+{
+    QXmlStreamReader r(Text);
+    return xmlProblem(r, MaxDepth);
+}
+
+QString XmlInputProblem(const QString &Text, int MaxDepth)
+{
+    QXmlStreamReader r(Text);
+    return xmlProblem(r, MaxDepth);
 }

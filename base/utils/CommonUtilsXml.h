@@ -9,6 +9,7 @@
 
 #include "base/StemwerkExport.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 class QDomDocument;
@@ -38,3 +39,12 @@ STEMWERK_API void GetNodeParentList(QDomDocument *XML, const QString &ChildName,
 // ill-formed text gives an empty document and False.
 STEMWERK_API QString XmlDocumentText(const QDomDocument &XML);
 STEMWERK_API bool LoadXmlDocument(QDomDocument &XML, const QString &Text);
+
+// XML read from outside (files, answers, descriptions) is checked before a document tree is built from it: the
+// tree and the walks over it recurse as deep as the elements nest. XmlInputProblem reads the text once with
+// QXmlStreamReader, keeping nothing, in time linear in its size: an empty text when it is well-formed and no
+// element lies deeper than MaxDepth, else the reason ("nested deeper than N levels", or the reader's error with
+// its line and column).
+inline constexpr int kXmlInputMaxDepth = 256;
+STEMWERK_API QString XmlInputProblem(const QByteArray &Text, int MaxDepth = kXmlInputMaxDepth);
+STEMWERK_API QString XmlInputProblem(const QString &Text, int MaxDepth = kXmlInputMaxDepth);

@@ -9,9 +9,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
-#include <QtXml/QDomDocument>
-
-#include <cstdint>
 
 namespace {
 QString folderOf(const QString &InfoFile)
@@ -19,28 +16,6 @@ QString folderOf(const QString &InfoFile)
     return QFileInfo(InfoFile).absolutePath();
 }
 
-// The text of the child element Name of Entry; raises when Required and there is none.
-bool childText(const QDomElement &Entry, const char *Name, bool Required, QString &Value)
-{
-    const QDomElement e = Entry.firstChildElement(QString::fromLatin1(Name));
-    if (e.isNull()) {
-        if (Required)
-            throw Exception(QStringLiteral("The entry %1 has no element \"%2\"")
-                                .arg(Entry.firstChildElement(QStringLiteral("Id")).text(), QString::fromLatin1(Name)));
-        return false;
-    }
-    Value = e.text();
-    return true;
-}
-
-qint64 number(const QString &Text, const char *Name, qint64 Min, qint64 Max)
-{
-    bool ok = false;
-    const qint64 v = Text.trimmed().toLongLong(&ok);
-    if (!ok || v < Min || v > Max)
-        throw Exception(QStringLiteral("\"%1\" is no valid value of \"%2\"").arg(Text, QString::fromLatin1(Name)));
-    return v;
-}
 }   // namespace
 
 TTransferInfo::TTransferInfo(const TTransferInfo *inTransferInfo)
@@ -123,6 +98,8 @@ void TTransferInfo::SetInvalidCheckSum(const QString &inPar)
 
 qint32 TransferFileCheckSum(const QString &Path)
 {
+    const QFileInfo about(Path);
+    if (about.exists() && !about.isFile()) throw Exception(QStringLiteral("\"%1\" is no regular file").arg(Path));
     QFile f(Path);
     if (!f.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(Path, f.errorString()));
@@ -151,71 +128,48 @@ QString TransferFilePath(const QString &Folder, const QString &Name)
 
 bool FillTranferArrayFromFile(const QString &FileName, TTransferInfo &Info)
 {
+    const QFileInfo about(FileName);
+    if (about.exists() && !about.isFile()) throw Exception(QStringLiteral("\"%1\" is no regular file").arg(FileName));
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    if (file.size() > kTransferInfoMaxBytes)
+        throw Exception(QStringLiteral("The file \"%1\" is larger than %2 MB")
+                            .arg(FileName)
+                            .arg(kTransferInfoMaxBytes / (1024 * 1024)));
+    const QByteArray bytes = file.read(kTransferInfoMaxBytes + 1);
     file.close();
-    if (bytes.trimmed().isEmpty()) return false;
-    QDomDocument doc;
-    QString message;
-    int line = 0, column = 0;
-    if (!doc.setContent(bytes, &message, &line, &column))
-        throw Exception(QStringLiteral("The file \"%1\" is no XML document: %2 (line %3, column %4)")
-                            .arg(FileName, message)
-                            .arg(line)
-                            .arg(column));
-    const QDomElement root = doc.documentElement();
-    if (root.isNull()) return false;
-    // One record serves every entry: a value an entry leaves out is the previous entry's.
-    TTransferRecord r;
-    try {
-        for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-            QString text;
-            childText(e, "Id", true, r.Id);
-            childText(e, "FileName", true, r.FileName);
-            childText(e, "CheckSum", true, text);
-            r.CheckSum = qint32(number(text, "CheckSum", INT32_MIN, INT32_MAX));
-            if (childText(e, "Status", false, text)) r.Status = qint8(number(text, "Status", -128, 127));
-            childText(e, "Error", false, r.Error);
-            Info.Add(r);
-        }
-    } catch (const std::exception &e) {
-        TELException(ErrorMessageOf(e), QStringLiteral("FillTranferArrayFromFile"));
+    if (bytes.size() > kTransferInfoMaxBytes)
+        throw Exception(QStringLiteral("The file \"%1\" is larger than %2 MB")
+                            .arg(FileName)
+                            .arg(kTransferInfoMaxBytes / (1024 * 1024)));
+    QString reason;
+    switch (ReadTransferEntries(bytes, Info.Items, reason)) {
+    case TTransferRead::Read:
+        return true;
+    case TTransferRead::NoDocument:
         return false;
+    case TTransferRead::NotXml:
+        throw Exception(QStringLiteral("The file \"%1\" is no XML document: %2").arg(FileName, reason));
+    case TTransferRead::BadEntry:
+        break;
     }
-    return true;
+    TELException(reason, QStringLiteral("FillTranferArrayFromFile"));
+    return false;
 }
 
 int CreateTransferInfoFile(const TTransferInfo &Info, const QString &Dir, const QString &FileName)
 {
     try {
-        QDomDocument doc;
-        doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
-                                                        QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
-        QDomElement root = doc.createElement(QStringLiteral("Info"));
-        doc.appendChild(root);
-        auto add = [&doc](QDomElement &parent, const char *name, const QString &value) {
-            QDomElement e = doc.createElement(QString::fromLatin1(name));
-            e.appendChild(doc.createTextNode(value));
-            parent.appendChild(e);
-        };
-        for (const TTransferRecord &r : Info.Items) {
-            QDomElement t = doc.createElement(QStringLiteral("Table"));
-            add(t, "Id", r.Id);
-            add(t, "FileName", r.FileName);
-            add(t, "Status", QString::number(r.Status));
-            add(t, "CheckSum", QString::number(r.CheckSum));
-            add(t, "Error", r.Error);
-            root.appendChild(t);
-        }
+        QByteArray text;
+        QString reason;
+        if (!TransferInfoText(Info.Items, text, reason)) throw Exception(reason);
         QString dir = Dir;
         if (!dir.endsWith(QLatin1Char('/')) && !dir.endsWith(QLatin1Char('\\'))) dir += QLatin1Char('/');
         QSaveFile out(dir + FileName);
         if (!out.open(QIODevice::WriteOnly))
             throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(dir + FileName, out.errorString()));
-        out.write(doc.toByteArray(2));
-        if (!out.commit())
+        if (out.write(text) != text.size() || !out.commit())
             throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(dir + FileName, out.errorString()));
         return 0;
     } catch (const std::exception &e) {

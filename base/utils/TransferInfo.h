@@ -27,6 +27,7 @@ struct STEMWERK_API TTransferRecord {
     quint8 TransferType = 0;
     qint32 SendIndex = 0;   // the sending order InsertSorted keeps
     QString Error;
+    bool HasCheckSum = true;   // false for an entry read without one: it is written back without one
 };
 
 class STEMWERK_API TTransferInfo {
@@ -63,9 +64,32 @@ STEMWERK_API qint32 TransferFileCheckSum(const QString &Path);
 // or leaves the folder (absolute, a drive, a ".." step). Both separators are accepted in Name.
 STEMWERK_API QString TransferFilePath(const QString &Folder, const QString &Name);
 
-// Appends the entries of the information file to Info. Raises when the file is missing or is no XML document;
+// The bounds of an information file: its size, read only when within it, and the nesting of its elements.
+inline constexpr qint64 kTransferInfoMaxBytes = 16 * 1024 * 1024;
+inline constexpr int kTransferInfoMaxDepth = 256;
+
+enum class TTransferRead {
+    Read,         // every entry was read (also none)
+    NoDocument,   // an empty text: no document element
+    NotXml,       // not well-formed, a document type, or nested deeper than kTransferInfoMaxDepth: nothing read
+    BadEntry,     // an entry lacks its Id or FileName or has a value that is no number in range: the entries
+                  // before it were read
+};
+
+// Reads the entries of an information file's text, in one pass without recursion, appending them to Items;
+// Reason says what went wrong. An entry without CheckSum is read with HasCheckSum false and CheckSum 0.
+STEMWERK_API TTransferRead ReadTransferEntries(const QByteArray &Text, QList<TTransferRecord> &Items, QString &Reason);
+// The information file as text: the XML declaration and an element "Info" with one "Table" per record (Id,
+// FileName, Status, CheckSum unless the record has none, Error). A character XML cannot carry (a control
+// character, a lone surrogate) is written as \xHH (\uHHHH) in Error; in Id or FileName it would change the
+// entry: False with the Reason, and nothing in Out.
+STEMWERK_API bool TransferInfoText(const QList<TTransferRecord> &Items, QByteArray &Out, QString &Reason);
+
+// Appends the entries of the information file to Info. Raises when the file is missing, is no regular file, is
+// larger than kTransferInfoMaxBytes (refused before it is read) or is no XML document (see ReadTransferEntries);
 // False when the document has no document element, or when an entry could not be read (logged; the entries
 // before it stay in Info); True otherwise, also for a document without entries.
 STEMWERK_API bool FillTranferArrayFromFile(const QString &FileName, TTransferInfo &Info);
-// Writes Info as an information file Dir + FileName; 0 when written, -1 on a failure (logged).
+// Writes Info as an information file Dir + FileName (TransferInfoText), replacing the old file only once the new
+// one is whole; 0 when written, -1 on a failure (logged; the old file stays).
 STEMWERK_API int CreateTransferInfoFile(const TTransferInfo &Info, const QString &Dir, const QString &FileName);

@@ -4,6 +4,7 @@
 #include "base/connection/uServerMethods.h"
 #include "base/utils/CommonUtilsFiles.h"
 #include "base/utils/CommonUtilsMessages.h"
+#include "base/utils/CommonUtilsXml.h"
 #include "base/utils/ErrLogUtils.h"
 #include "platform/data/Field.h"
 #include "platform/data/RemoteServer.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -178,9 +180,10 @@ QString transformed(TClientDataSet *CDS, const QString &TransformXML)
 {
     if (TransformXML.trimmed().isEmpty()) fail(QStringLiteral("The transformation description is empty"));
     QDomDocument description;
-    QString error;
+    QString error = XmlInputProblem(TransformXML);
     int line = 0;
     int column = 0;
+    if (!error.isEmpty()) fail(QStringLiteral("The transformation description cannot be read: %1").arg(error));
     if (!description.setContent(TransformXML, &error, &line, &column))
         fail(QStringLiteral("The transformation description is no XML document (line %1, column %2): %3")
                  .arg(line)
@@ -212,7 +215,12 @@ QString transformed(TClientDataSet *CDS, const QString &TransformXML)
                                                               QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     t.RunChildren(transform, source.documentElement(), t.Result);
     if (t.Result.documentElement().isNull()) fail(QStringLiteral("The transformation made no document element"));
-    return t.Result.toString(2);
+    const QString text = t.Result.toString(2);
+    // A name the description gives that is no XML name, or a value with a character XML cannot carry, would give
+    // a text no reader takes.
+    const QString problem = XmlInputProblem(text, std::numeric_limits<int>::max());
+    if (!problem.isEmpty()) fail(QStringLiteral("The transformation's result is no well-formed XML: %1").arg(problem));
+    return text;
 }
 
 }

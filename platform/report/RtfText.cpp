@@ -399,8 +399,8 @@ private:
             s.Uc = std::clamp(ip, 0, 10);
         else if (s.Dest == TDest::FieldInst)
             return true;
-        else if (w == "par" || w == "sect")
-            putPar();
+        else if (w == "par" || w == "sect" || w == "cell" || w == "nestcell")
+            putPar();   // a table's cell ends its text as a paragraph; the row's end adds nothing
         else if (const char16_t c = symbolOf(w))
             putChar(c);
         else if (w == "b")

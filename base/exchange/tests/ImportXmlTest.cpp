@@ -148,6 +148,24 @@ TEST_F(ImportXml, ABadMappingOrABadFileIsNotOpenedAndIsLogged)
     EXPECT_FALSE(missing.FileOpened);
 }
 
+// A file or mapping nested far deeper than any import is refused before a document tree is built from it.
+TEST_F(ImportXml, ADeeplyNestedFileOrMappingIsRefused)
+{
+    const QByteArray deep =
+        "<Sales>" + QByteArray("<Sale>").repeated(100000) + QByteArray("</Sale>").repeated(100000) + "</Sales>";
+    const QString path = write(QStringLiteral("deep.xml"), deep);
+    auto f = filter(definition(QString(), QStringLiteral("1=1|1|A")), QString::fromUtf8(kMapping));
+    TImportXML r(path, f.get());
+    EXPECT_FALSE(r.FileOpened);
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("nested deeper than 256 levels"))) << errorLog().toStdString();
+    const QString mapping = QStringLiteral("<ImportMapping row='Sales/Sale'>") +
+        QStringLiteral("<Field path='a'>").repeated(300) + QStringLiteral("</Field>").repeated(300) +
+        QStringLiteral("</ImportMapping>");
+    auto g = filter(definition(QString(), QStringLiteral("1=1|1|A")), mapping);
+    TImportXML m(write(QStringLiteral("sales.xml"), kSales), g.get());
+    EXPECT_FALSE(m.FileOpened);
+}
+
 }   // namespace
 
 }   // namespace ImportXmlTestUnit

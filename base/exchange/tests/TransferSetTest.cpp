@@ -8,6 +8,7 @@
 #include "base/forms/BaseEdit.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/utils/TransferInfo.h"
+#include "testkit/LogSpy.h"
 #include "testkit/ScreenFixture.h"
 
 #include <QtCore/QDir>
@@ -189,22 +190,48 @@ TEST_F(TransferSetTest, TheSetsFolderIsBesideTheProgramWhereverTheInformationFil
     EXPECT_EQ(readInfo(elsewhere).Items[1].Status, 0);
 }
 
-// Information files that give nothing to import: a missing one and one that is no XML give an empty set and an
-// answer without entries; a name that is no "Info_<set>.xml" of a plain folder name writes nothing anywhere.
+// Information files that give nothing to import. A missing one gives an empty set and an answer without entries.
+// One that exists but cannot be read whole (no XML, broken off, nested without end, an entry without its file
+// name) imports nothing and is left byte for byte, also where it lies in the set's own folder. A name that is no
+// "Info_<set>.xml" of a plain folder name writes nothing anywhere.
 TEST_F(TransferSetTest, InformationFilesThatGiveNothingToImport)
 {
-    write(root + QStringLiteral("in/Info_Text.xml"), "Id;FileName\r\n");
-    for (const char *set : {"Missing", "Text"}) {
-        SCOPED_TRACE(set);
-        const QString info = root + QStringLiteral("in/Info_%1.xml").arg(QString::fromUtf8(set));
-        TImportXMLSet s(info);
+    {
+        TImportXMLSet s(root + QStringLiteral("in/Info_Missing.xml"));
         EXPECT_EQ(s.TransferInfo->Count(), 0);
         EXPECT_EQ(s.ImportTranfer(), 0);
-        EXPECT_EQ(
-            readInfo(setFolder(QString::fromUtf8(set)) + QStringLiteral("Info_%1.xml").arg(QString::fromUtf8(set)))
-                .Count(),
-            0);
+        EXPECT_EQ(readInfo(setFolder(QStringLiteral("Missing")) + QStringLiteral("Info_Missing.xml")).Count(), 0);
     }
+    const QByteArray whole =
+        "<Info><Table><Id>CONTRAGENTS</Id><FileName>a</FileName><Status>0</Status><CheckSum>7</CheckSum>"
+        "<Error/></Table><Table><Id>CONTRAGENTS</Id><FileName>b</FileName><CheckSum>8</CheckSum></Table></Info>";
+    const struct {
+        const char *set;
+        QByteArray content;
+    } unreadable[] = {
+        {"Text", "Id;FileName\r\n1;a\r\n"},
+        {"Cut", whole.left(whole.size() - 20)},
+        {"Deep", QByteArray("<Info>") + QByteArray("<Table>").repeated(100000)},
+        {"NoName", "<Info><Table><Id>CONTRAGENTS</Id><CheckSum>7</CheckSum></Table></Info>"},
+    };
+    for (const auto &u : unreadable) {
+        SCOPED_TRACE(u.set);
+        write(setFolder(QString::fromUtf8(u.set)) + QStringLiteral("a.xml"),
+              contragentsXml(QStringLiteral("TS-U"), QStringLiteral("Непрочетен")));
+        const QString info =
+            setFolder(QString::fromUtf8(u.set)) + QStringLiteral("Info_%1.xml").arg(QString::fromUtf8(u.set));
+        write(info, u.content);
+        TLogSpy log;
+        TImportXMLSet s(info);
+        EXPECT_EQ(s.TransferInfo->Count(), 0);
+        EXPECT_FALSE(s.ReadError.isEmpty());
+        EXPECT_EQ(s.ImportTranfer(), -1);
+        QFile f(info);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), u.content) << "the file is left as it was";
+        EXPECT_GE(log.lines.size(), 2) << "the reading and the refused import are both logged";
+    }
+    EXPECT_EQ(contragent(QStringLiteral("TS-U")), QString());
     for (const char *name : {"Info_...xml", "Info_.xml", "x.xml"}) {
         SCOPED_TRACE(name);
         const QString info = root + QStringLiteral("in/") + QString::fromUtf8(name);

@@ -17,6 +17,8 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <memory>
 
@@ -169,7 +171,19 @@ TEST_F(PrintFormListTest, CancelledDialogsAndAFileThatCannotBeReadChangeNothing)
         const char *Message;   // the error box, when one is shown
     };
     const QString missing = QDir(folder).filePath(QStringLiteral("missing.rav"));
+    // A FIFO nobody writes to would block the reading, a device would never end it: neither is opened.
+    const QString fifo = QDir(folder).filePath(QStringLiteral("fifo.rav"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const auto pick = [](const QString &path) {
+        return [path](TfGetPrintFormFromFile *d) {
+            d->edFilePath->SetText(path);
+            d->edDescription->SetText(QStringLiteral("Не е файл"));
+            d->SetModalResult(mrOk);
+        };
+    };
     const QList<Case> cases = {
+        {"a FIFO", pick(fifo), "не е обикновен файл"},
+        {"a device", pick(QStringLiteral("/dev/zero")), "не е обикновен файл"},
         {"the file dialog cancelled, then the add dialog",
          [this](TfGetPrintFormFromFile *d) {
              d->edFilePath->SetText(QStringLiteral("kept.rav"));
@@ -203,9 +217,11 @@ TEST_F(PrintFormListTest, CancelledDialogsAndAFileThatCannotBeReadChangeNothing)
         EXPECT_EQ(f->cdsMaster->State(), dsBrowse);
         EXPECT_EQ(f->cdsMaster->ChangeCount(), 0);
     }
-    // Only the file that could not be read is logged.
-    ASSERT_EQ(logged.size(), 1);
-    EXPECT_TRUE(logged[0].contains(QStringLiteral("missing.rav"))) << logged[0].toStdString();
+    // Only the files that could not be read are logged.
+    ASSERT_EQ(logged.size(), 3);
+    EXPECT_TRUE(logged[0].contains(QStringLiteral("fifo.rav"))) << logged[0].toStdString();
+    EXPECT_TRUE(logged[1].contains(QStringLiteral("/dev/zero"))) << logged[1].toStdString();
+    EXPECT_TRUE(logged[2].contains(QStringLiteral("missing.rav"))) << logged[2].toStdString();
     logged.clear();
 }
 

@@ -232,6 +232,71 @@ TEST_F(SoapServiceTest, AnswersThatAreNoSoapAndTransportFailuresAreErrors)
     EXPECT_EQ(SoapCall(VatCheckService(), QStringLiteral("checkVatApprox"), {}).Status, TSoapStatus::Error);
 }
 
+// Answers built to exhaust the reader: nesting far beyond any real answer, millions of elements, ten megabytes.
+// Each is refused with a message (or read, where it is a real answer with a long text), never a crash.
+TEST_F(SoapServiceTest, DeepAndLargeAnswersAreRefusedWithAMessage)
+{
+    const auto nested = [](int depth, bool closed) {
+        QByteArray b = QByteArray("<a>").repeated(depth);
+        if (closed) b += QByteArray("</a>").repeated(depth);
+        return b;
+    };
+    const auto repeated = [](const QByteArray &element, qint64 bytes) {
+        return element.repeated(int(bytes / element.size()));
+    };
+    const qint64 tenMb = 10 * 1024 * 1024;
+    const QByteArray longName = QByteArray("Я").repeated(int(tenMb / 2));
+    struct Case {
+        const char *what;
+        QByteArray body;
+        TSoapStatus status;
+        QString says;   // a part of the message (empty: the answer is read)
+    } cases[] = {
+        {"100,000 levels inside the body", envelope(nested(100000, true)), TSoapStatus::Error,
+         QStringLiteral("вложени")},
+        {"100,000 levels around the envelope", nested(100000, true), TSoapStatus::Error, QStringLiteral("вложени")},
+        {"10 MB of opened elements", nested(int(tenMb / 3), false), TSoapStatus::Error, QStringLiteral("вложени")},
+        {"a result 100,000 levels deep",
+         envelope("<checkVatResponse><valid>" + nested(100000, true) + "</valid></checkVatResponse>"),
+         TSoapStatus::Error, QStringLiteral("вложени")},
+        {"10 MB of empty elements",
+         envelope("<checkVatResponse><valid>true</valid>" + repeated("<x/>", tenMb) + "</checkVatResponse>"),
+         TSoapStatus::Error, QStringLiteral("елемента")},
+        {"10 MB of repeated results",
+         envelope("<checkVatResponse>" + repeated("<valid>true</valid>", tenMb) + "</checkVatResponse>"),
+         TSoapStatus::Ok, QString()},
+        {"a name of 10 MB",
+         envelope("<checkVatResponse><valid>true</valid><name>" + longName + "</name></checkVatResponse>"),
+         TSoapStatus::Ok, QString()},
+        {"10 MB broken off", envelope("<checkVatResponse><valid>true</valid><name>" + longName), TSoapStatus::Error,
+         QStringLiteral("не е SOAP")},
+    };
+    for (const Case &c : cases) {
+        service.SetAnswer("/vies", {200, "OK", {{"Content-Type", "text/xml"}}, c.body});
+        const TSoapAnswer a = SoapCall(VatCheckService(), QStringLiteral("checkVat"),
+                                       {{QStringLiteral("countryCode"), QStringLiteral("BG")},
+                                        {QStringLiteral("vatNumber"), QStringLiteral("1")}});
+        EXPECT_EQ(a.Status, c.status) << c.what << ": " << a.Message().toStdString();
+        if (c.says.isEmpty()) {
+            EXPECT_TRUE(a.Bool(QStringLiteral("valid"))) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(a.Message().contains(c.says)) << c.what << ": " << a.Message().toStdString();
+        EXPECT_TRUE(a.Message().contains(QStringLiteral("127.0.0.1"))) << c.what;
+        EXPECT_TRUE(a.Values.isEmpty()) << c.what;
+    }
+
+    // Beyond the settings' bound the answer is refused while it arrives, before it is read whole.
+    writeServices(
+        {QStringLiteral("VatCheckUrl=") + service.Url(QStringLiteral("/vies")), QStringLiteral("MaxAnswerKB=1024")});
+    TLocalHttpAnswer large{200, "OK", {}, envelope("<checkVatResponse><valid>true</valid><name>")};
+    large.StreamBytes = tenMb;
+    service.SetAnswer("/vies", large);
+    const TSoapAnswer a = SoapCall(VatCheckService(), QStringLiteral("checkVat"), {});
+    EXPECT_EQ(a.Status, TSoapStatus::Error);
+    EXPECT_TRUE(a.Message().contains(QStringLiteral("1024 KB"))) << a.Message().toStdString();
+}
+
 // A partner service of the shape the later tables take: wrapped document style, records and arrays in a data
 // namespace, nillable fields, a fault detail.
 TSoapService partnerService()

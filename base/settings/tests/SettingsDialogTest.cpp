@@ -517,4 +517,70 @@ TEST_F(SettingsDialogTest, TheLoginDialogsConnectionButtonSavesTheServerAndReloa
                                                     QStringLiteral("cap_uSettings_rbUseCustom_ENG=Custom connection")});
 }
 
+// Before the login the dialog writes its connection page only: the devices (barcode symbols, printers, fiscal
+// printer slots) stay in the file as they were, byte for byte, whatever the data module holds. A port that is no
+// number of 1 to 65535 is refused on the page and not saved; the corrected port is the one the next login uses.
+TEST_F(SettingsDialogTest, BeforeTheLoginTheDevicesStayAsTheFileHasThemAndABadPortIsRefused)
+{
+    const QByteArray devices = "[Devices]\nBarckodeStart=%\nMesureBarcode=5\nprn=LPT2\nFPName1=Касов апарат 1\n"
+                               "FPType1=TFPDatecs\nLabelPrinterName=Zebra\n";
+    const QByteArray style = "[Style]\nFontName=Arial\n";
+    const auto iniWithPort = [&](int port) {
+        writeWholeIni(QStringLiteral("[Server]\nServerAddress=127.0.0.1\nServerPort=%1\n").arg(port) +
+                      QString::fromUtf8(devices) + QString::fromUtf8(style));
+    };
+    iniWithPort(server->Port());
+    // The section of the file as its lines, whatever encoding mark the file was written with.
+    const auto sectionText = [this](const QByteArray &name) {
+        QFile f(iniPath());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray text = f.readAll();
+        if (text.startsWith("\xEF\xBB\xBF")) text.remove(0, 3);
+        text.replace("\r\n", "\n");
+        const qsizetype from = text.indexOf("[" + name + "]");
+        if (from < 0) return QByteArray();
+        const qsizetype to = text.indexOf("\n[", from);
+        QByteArray part = text.mid(from, to < 0 ? -1 : to - from + 1);
+        return part.endsWith('\n') ? part : part + '\n';
+    };
+    ASSERT_EQ(sectionText("Devices"), devices);
+
+    dm = std::make_unique<TDM>();
+    dm->gl_BarcodeStartSymbol = QChar(u'#');   // what the data module holds before any login
+    dm->gl_BarcodeMeasureSymbol = QStringLiteral("7");
+    ASSERT_TRUE(dm->SetUpRemoteCon());
+    TfLogin login(dm.get());
+    // The file now names a port nobody listens on; the dialog corrects it.
+    iniWithPort(1);
+    QStringList shownBarcodes;
+    ui.ExpectModal(
+        [&](TCustomForm *form) {
+            auto *f = dynamic_cast<TfSettings *>(form);
+            ASSERT_NE(f, nullptr);
+            ASSERT_TRUE(f->OnlyConnectionSettings());
+            shownBarcodes = QStringList{f->edBarcodeStart->Text(), f->edMesureBarcode->Text()};
+            EXPECT_EQ(f->edPort->Text(), "1");
+            for (const char *bad : {"abc", "70000", "0", "-5", "2030x", ""}) {
+                f->edPort->SetText(QString::fromUtf8(bad));
+                f->btnOK->Click();
+                EXPECT_EQ(f->ModalResult(), mrNone) << bad;
+                EXPECT_EQ(section(QStringLiteral("Server")).Values("ServerPort"), "1") << bad;
+            }
+            f->edPort->SetText(QStringLiteral(" %1 ").arg(server->Port()));
+            f->btnOK->Click();
+        },
+        QStringLiteral("TfSettings"));
+    for (int i = 0; i < 6; ++i) ui.ExpectMessage(mrOk, QStringLiteral("не е число от 1 до 65535"));
+    login.btnConnection->Click();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(shownBarcodes, (QStringList{"%", "5"})) << "the file's own values are shown";
+    EXPECT_EQ(section(QStringLiteral("Server")).Values("ServerPort"), QString::number(server->Port()));
+    EXPECT_EQ(sectionText("Devices"), devices);
+    EXPECT_EQ(sectionText("Style"), style);
+    // The next login goes to the corrected port: the lists come from the server.
+    EXPECT_EQ(port, server->Port());
+    EXPECT_TRUE(dm->ConBroker().Connected());
+    EXPECT_EQ(login.cbCompany->Items()->Count(), 2);
+}
+
 }

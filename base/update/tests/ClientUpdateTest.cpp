@@ -13,6 +13,8 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "base/update/tests/UpdateFtpServer.h"
+#include "base/utils/CommonUtilsIni.h"
+#include "testkit/LogSpy.h"
 #include "testkit/TestFolder.h"
 #include "testkit/UiFixture.h"
 
@@ -21,6 +23,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 
@@ -445,6 +448,97 @@ TEST_F(ClientUpdateTest, TheRestartPassesTheLoginInAFileOnlyTheUserCanRead)
         EXPECT_FALSE(QFileInfo::exists(file));
     }
     LocalData = TLocalData();
+}
+
+// The update and the restart as the program does them, with nothing put in their place: the program folder holds
+// a program of this program's own name, the update from the FTP server replaces it, and the restart starts the new
+// file at that path (never the "_bak" copy, which is the old program) in the program folder, with the login file;
+// the restarted program is a small script that records how it was started. A program that cannot be started
+// leaves no login file behind.
+TEST_F(ClientUpdateTest, TheRestartStartsTheInstalledProgramAtItsOwnPath)
+{
+    const QString own = ExecutableFileName();
+    ASSERT_FALSE(own.isEmpty());
+    const QString record = tmp->path() + QStringLiteral("/started.txt");
+    const QString logins = tmp->path() + QStringLiteral("/logins");
+    ASSERT_TRUE(QDir().mkpath(logins));
+    const QByteArray quoted = "'" + QFile::encodeName(record) + "'";
+    const QByteArray oldProgram = "#!/bin/sh\necho old > " + quoted + ".tmp && mv " + quoted + ".tmp " + quoted + "\n";
+    // The new program notes its path, working folder, arguments and the login file's mode, then reads the login
+    // file and removes it, as the client does.
+    const QByteArray newProgram = "#!/bin/sh\n{ echo new; echo \"$0\"; pwd; for a in \"$@\"; do echo \"$a\"; done;"
+                                  " stat -c %a \"$4\"; cat \"$4\"; rm -f \"$4\"; } > " +
+        quoted + ".tmp && mv " + quoted + ".tmp " + quoted + "\n";
+    WriteBytes(program + own, oldProgram);
+    ASSERT_TRUE(QFile::setPermissions(program + own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    LocalData.UserId = QStringLiteral("DEMO");
+    LocalData.LoginPass = QStringLiteral("0123456789abcdef0123456789abcdef");
+    LocalData.CompanyID = QStringLiteral("1");
+    LocalData.BGId = QStringLiteral("2");
+    LocalData.LanguageID = QStringLiteral("BUL");
+
+    const QByteArray digest = publish({{own, newProgram}, {"libStemwerk.so", "new library"}});
+    ui.ExpectMessage(mrOk, "Операцията завърши успешно");
+    auto w = run(digest, [&logins](TfChangesLog *f) { f->LoginFileFolder = logins; });
+    ASSERT_TRUE(w->Success) << w->LastError.toStdString();
+    EXPECT_EQ(ReadBytes(program + own + "_bak"), oldProgram);
+    Application()->ClearTerminated();
+    ASSERT_TRUE(w->RestartClient());
+    EXPECT_TRUE(Application()->Terminated());
+    Application()->ClearTerminated();
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(record) && t.elapsed() < 15000) QThread::msleep(20);
+    const QStringList lines = QString::fromUtf8(ReadBytes(record)).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 8) << ReadBytes(record).toStdString();
+    EXPECT_EQ(lines.at(0), "new") << "the installed program was started, not the old one";
+    EXPECT_EQ(QFileInfo(lines.at(1)).canonicalFilePath(), QFileInfo(program + own).canonicalFilePath());
+    EXPECT_FALSE(lines.at(1).endsWith("_bak"));
+    // Its own name gives the settings it reads: the program's, not those of "<name>_bak".
+    EXPECT_EQ(QFileInfo(lines.at(1)).fileName(), own);
+    EXPECT_EQ(QFileInfo(lines.at(2)).canonicalFilePath(), QFileInfo(program).canonicalFilePath());
+    EXPECT_EQ(lines.mid(3, 3), (QStringList{"-k", "All", LoginFileSwitch()}));
+    EXPECT_EQ(QFileInfo(lines.at(6)).path(), logins);
+    EXPECT_EQ(lines.at(7), "600");
+    EXPECT_TRUE(lines.join(u'\n').contains("0123456789abcdef0123456789abcdef"));
+    EXPECT_EQ(QDir(logins).entryList(QDir::Files | QDir::Hidden), QStringList()) << "the login file is left";
+
+    // The program file gone (nothing to start): the login file is removed all the same, the failure logged.
+    ASSERT_TRUE(QFile::remove(program + own));
+    TLogSpy log;
+    EXPECT_FALSE(w->RestartClient());
+    EXPECT_FALSE(Application()->Terminated());
+    EXPECT_EQ(QDir(logins).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(log.lines.size(), 1);
+    LocalData = TLocalData();
+}
+
+// The restarted client reads its login file as soon as it gets its command line and removes it, before the session
+// connects anywhere; a login file it cannot accept is removed too and its login fails with the reason logged.
+TEST_F(ClientUpdateTest, TheRestartedClientRemovesTheLoginFileAtOnce)
+{
+    TRestartLogin login;
+    login.UserName = QStringLiteral("DEMO");
+    login.Password = QStringLiteral("secret-digest");
+    const QString file = WriteRestartLoginFile(login, tmp->path());
+    ASSERT_TRUE(QFileInfo::exists(file));
+    SetLoginCommandLine({"-k", "All", LoginFileSwitch(), file});
+    EXPECT_FALSE(QFileInfo::exists(file));
+    const TAutoLoginArgs a = ParseAutoLoginArgs(LoginCommandLine(), program);
+    EXPECT_TRUE(a.FromLoginFile);
+    EXPECT_EQ(a.UserName, "DEMO");
+    EXPECT_EQ(a.Password, "secret-digest");
+
+    const QString open = WriteRestartLoginFile(login, tmp->path());
+    ASSERT_TRUE(QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    SetLoginCommandLine({LoginFileSwitch(), open});
+    EXPECT_FALSE(QFileInfo::exists(open));
+    TLogSpy log;
+    const TAutoLoginArgs refused = ParseAutoLoginArgs(LoginCommandLine(), program);
+    EXPECT_TRUE(refused.FromLoginFile);
+    EXPECT_EQ(refused.UserName, QString());
+    EXPECT_EQ(log.lines.size(), 1);
+    SetLoginCommandLine(QStringList());
 }
 
 TEST(RestartLogin, AFileOthersCouldReadIsRefusedAndRemoved)

@@ -10,6 +10,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QXmlStreamReader>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -247,13 +250,26 @@ TEST_F(TransferInfoTest, ReadingTakesMissingStatusAndErrorFromThePreviousEntryAn
          true,
          {"1:a:3:10:e", "2:b:3:20:e", "3:c:0:30:"},
          0},
-        // A missing CheckSum ends the reading: the entries before it stay.
+        // An entry without CheckSum is read (with none); the entries after it follow.
         {"<Info><Table><Id>1</Id><FileName>a</FileName><CheckSum>10</CheckSum></Table>"
          "<Table><Id>2</Id><FileName>b</FileName></Table>"
+         "<Table><Id>3</Id><FileName>c</FileName><CheckSum>30</CheckSum></Table></Info>",
+         true,
+         {"1:a:0:10:", "2:b:0:0:", "3:c:0:30:"},
+         0},
+        // A missing FileName ends the reading: the entries before it stay.
+        {"<Info><Table><Id>1</Id><FileName>a</FileName><CheckSum>10</CheckSum></Table>"
+         "<Table><Id>2</Id><CheckSum>5</CheckSum></Table>"
          "<Table><Id>3</Id><FileName>c</FileName><CheckSum>30</CheckSum></Table></Info>",
          false,
          {"1:a:0:10:"},
          1},
+        // The first element of a name counts, with the text of what it holds.
+        {"<Info><Table><Id>1<x>2</x></Id><FileName>a</FileName><FileName>z</FileName><CheckSum> 4 </CheckSum>"
+         "</Table></Info>",
+         true,
+         {"12:a:0:4:"},
+         0},
         {"<Info><Table><Id>1</Id><FileName>a</FileName><CheckSum>many</CheckSum></Table></Info>", false, {}, 1},
         {"<Info><Table><Id>1</Id><FileName>a</FileName><CheckSum>1</CheckSum><Status>300</Status></Table></Info>",
          false,
@@ -280,12 +296,86 @@ TEST_F(TransferInfoTest, ReadingTakesMissingStatusAndErrorFromThePreviousEntryAn
 
 TEST_F(TransferInfoTest, AMissingFileOrOneThatIsNoXmlRaisesToTheCaller)
 {
+    const QByteArray whole = "<Info><Table><Id>1</Id><FileName>a</FileName><CheckSum>10</CheckSum></Table>"
+                             "<Table><Id>2</Id><FileName>b</FileName><CheckSum>20</CheckSum></Table></Info>";
+    const struct {
+        const char *what;
+        QByteArray content;
+        const char *says;
+    } cases[] = {
+        {"broken off in an entry", "<Info><Table>", "no XML"},
+        {"broken off after an entry", whole.left(whole.indexOf("<Table><Id>2") + 14), "no XML"},
+        {"broken off in a text", whole.left(whole.size() - 30), "no XML"},
+        {"no XML at all", "Id;FileName\r\n1;a\r\n", "no XML"},
+        {"a document type", "<!DOCTYPE Info [<!ENTITY e \"x\">]><Info/>", "document type"},
+        {"100,000 levels deep", QByteArray("<Info>") + QByteArray("<a>").repeated(100000), "nested deeper"},
+        {"nested deep and closed",
+         QByteArray("<Info><Table><Id>") + QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300) +
+             "</Id></Table></Info>",
+         "nested deeper"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TTransferInfo info;
+        const QString path = write("bad.xml", c.content);
+        try {
+            FillTranferArrayFromFile(path, info);
+            ADD_FAILURE() << "read";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.says))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(info.Count(), 0);
+    }
     TTransferInfo info;
     EXPECT_THROW(FillTranferArrayFromFile(dir + QStringLiteral("/none.xml"), info), Exception);
-    const QString bad = write("bad.xml", "<Info><Table>");
-    EXPECT_THROW(FillTranferArrayFromFile(bad, info), Exception);
-    const QString text = write("text.xml", "Id;FileName\r\n1;a\r\n");
-    EXPECT_THROW(FillTranferArrayFromFile(text, info), Exception);
+    // Larger than the bound: refused by its size, before it is read.
+    QFile big(dir + QStringLiteral("/big.xml"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(kTransferInfoMaxBytes + 1));
+    big.close();
+    EXPECT_THROW(FillTranferArrayFromFile(big.fileName(), info), Exception);
+    // A FIFO nobody writes to would block a reader for ever: it is no regular file and is not opened.
+    const QByteArray fifo = QFile::encodeName(dir + QStringLiteral("/fifo.xml"));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    EXPECT_THROW(FillTranferArrayFromFile(QString::fromUtf8(fifo), info), Exception);
+    EXPECT_THROW(TransferFileCheckSum(QString::fromUtf8(fifo)), Exception);
     EXPECT_EQ(info.Count(), 0);
+}
+
+// What is written back keeps every entry as read: one without a checksum stays without one, texts with characters
+// XML cannot carry are still a well-formed file, and an entry whose key such a character would change is refused
+// while the old file stays.
+TEST_F(TransferInfoTest, WritingBackKeepsEntriesWithoutChecksumAndWritesOnlyValidXml)
+{
+    const QString path = write("Info_K.xml",
+                               "<Info><Table><Id>1</Id><FileName>a</FileName><CheckSum>9</CheckSum>"
+                               "</Table><Table><Id>2</Id><FileName>b</FileName></Table></Info>");
+    TTransferInfo info;
+    ASSERT_TRUE(FillTranferArrayFromFile(path, info));
+    ASSERT_EQ(info.Count(), 2);
+    EXPECT_FALSE(info.Items[1].HasCheckSum);
+    info.Items[0].Error = QStringLiteral("ред 1\r\nбайт \x01\x1f и\tтаб") + QChar(0xD800) + QStringLiteral(" <&>");
+    info.Items[1].Status = 1;
+    ASSERT_EQ(CreateTransferInfoFile(info, dir, QStringLiteral("Info_K.xml")), 0);
+    const QByteArray text = read("Info_K.xml");
+    QXmlStreamReader x(text);
+    while (!x.atEnd()) x.readNext();
+    EXPECT_FALSE(x.hasError()) << x.errorString().toStdString() << "\n" << text.toStdString();
+    EXPECT_EQ(text.count("<CheckSum>"), 1) << text.toStdString();
+    TTransferInfo back;
+    ASSERT_TRUE(FillTranferArrayFromFile(path, back));
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.Items[0].CheckSum, 9);
+    EXPECT_EQ(back.Items[0].Error, QStringLiteral("ред 1\r\nбайт \\x01\\x1f и\tтаб\\ud800 <&>"));
+    EXPECT_EQ(back.Items[1].Id, QStringLiteral("2"));
+    EXPECT_EQ(back.Items[1].Status, 1);
+    EXPECT_FALSE(back.Items[1].HasCheckSum);
+
+    TTransferInfo bad(&back);
+    bad.Items[1].FileName = QStringLiteral("b\x02");
+    TLogSpy log;
+    EXPECT_EQ(CreateTransferInfoFile(bad, dir, QStringLiteral("Info_K.xml")), -1);
+    EXPECT_EQ(log.lines.size(), 1);
+    EXPECT_EQ(read("Info_K.xml"), text) << "the old file stays";
 }
 }

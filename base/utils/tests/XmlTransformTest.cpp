@@ -172,6 +172,49 @@ TEST_F(XmlTransformTest, FailuresGiveEmptyTextAndOneLogEntry)
     EXPECT_EQ(logEntries(kProc3), 0);
 }
 
+// What would not be well-formed XML is never returned: a value with a control character, a destination name that
+// is no XML name; a description nested without end is refused before it is walked. Each gives an empty text and
+// one log entry, and the file form leaves its file as it was.
+TEST_F(XmlTransformTest, ResultsThatWouldNotBeWellFormedAreFailures)
+{
+    add(1, QStringLiteral("Тест\x01ООД"));
+    const QString deep = QStringLiteral("<XmlTransformation><Transform Direction=\"ToXml\">") +
+        QStringLiteral("<SelectEach from=\"ROWDATA\" dest=\"r\\x\">").repeated(100000);
+    QString nested = QStringLiteral("<Select from=\"@Id\" dest=\"@n\"/>");
+    for (int i = 0; i < 300; ++i)
+        nested = QStringLiteral("<SelectEach from=\"ROW\" dest=\"x\">%1</SelectEach>").arg(nested);
+    struct Case {
+        const char *what;
+        QString transform;
+    } cases[] = {
+        {"a control character in a value", kOrders},
+        {"a name starting with a digit", transformation(QStringLiteral("<Select from=\"@Id\" dest=\"1orders\"/>"))},
+        {"a name with a blank",
+         transformation(QStringLiteral("<SelectEach from=\"ROWDATA\\ROW\" dest=\"r\\an order\"/>"))},
+        {"an attribute name with a quote",
+         transformation(QStringLiteral("<Select from=\"@Id\" dest=\"r\\@a&quot;b\"/>"))},
+        {"100,000 levels, never closed", deep},
+        {"300 levels of rules",
+         transformation(QStringLiteral("<SelectEach from=\"ROWDATA\" dest=\"r\\d\">%1"
+                                       "</SelectEach>")
+                            .arg(nested))},
+    };
+    const QString path = root + QStringLiteral("out.xml");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("<previous/>");
+    old.close();
+    for (const Case &c : cases) {
+        const int before = logEntries(kProc2);
+        EXPECT_EQ(CreateXMLFromCDS(&orders, c.transform), QString()) << c.what;
+        EXPECT_EQ(logEntries(kProc2) - before, 1) << c.what;
+        const int beforeFile = logEntries(kProc3);
+        EXPECT_EQ(CreateXMLFromCDS(&orders, c.transform, path), QString()) << c.what;
+        EXPECT_EQ(logEntries(kProc3) - beforeFile, 1) << c.what;
+        EXPECT_EQ(readBytes(path), QByteArray("<previous/>")) << c.what;
+    }
+}
+
 TEST_F(XmlTransformTest, FileFormWritesTheTextItReturns)
 {
     add(1, QStringLiteral("Иванов <ЕТ>"));

@@ -206,6 +206,47 @@ TEST(RtfText, ReadsTheCharacterAndParagraphFormats)
     EXPECT_FALSE(formatAt(word, QStringLiteral(".")).isAnchor());
 }
 
+// A table's cells come out as paragraphs of their own, in row order; the row's end adds no empty paragraph, and
+// a nested table's cells do the same. What is written back reads again to the same paragraphs.
+TEST(RtfText, KeepsTheTextOfTableCellsAsParagraphs)
+{
+    struct Case {
+        const char *what;
+        QByteArray rtf;
+        QStringList blocks;
+    } cases[] = {
+        {"two rows of two cells",
+         R"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}}Before\par)"
+         R"(\trowd\cellx2000\cellx4000\pard\intbl {\b Code}\cell Name\cell\row)"
+         R"(\trowd\cellx2000\cellx4000\pard\intbl A-1\cell First item\cell\row)"
+         R"(\pard After})",
+         {"Before", "Code", "Name", "A-1", "First item", "After"}},
+        {"an empty cell and a cell of two paragraphs",
+         R"({\rtf1\ansi \trowd\cellx1000\cellx2000\cellx3000\intbl x\cell\cell one\par two\cell\row\pard end})",
+         {"x", "", "one", "two", "end"}},
+        {"a nested table",
+         R"({\rtf1\ansi \trowd\cellx3000\intbl outer\par{\*\nesttableprops\trowd\cellx1000\nestrow}in1\nestcell)"
+         R"( in2\nestcell{\*\nesttableprops\trowd\cellx1000\cellx2000\nestrow}\cell\row\pard end})",
+         {"outer", "in1", "in2", "", "end"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTextDocument doc;
+        QString error;
+        ASSERT_TRUE(ReadRtf(c.rtf, doc, &error)) << error.toStdString();
+        QStringList blocks;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) blocks << b.text();
+        EXPECT_EQ(blocks, c.blocks);
+        QTextDocument back;
+        ASSERT_TRUE(ReadRtf(WriteRtf(doc), back, &error)) << error.toStdString();
+        EXPECT_EQ(back.toPlainText(), doc.toPlainText());
+    }
+    QTextDocument bold;
+    ASSERT_TRUE(ReadRtf(cases[0].rtf, bold));
+    EXPECT_TRUE(isBold(formatAt(bold, QStringLiteral("Code"))));
+    EXPECT_FALSE(isBold(formatAt(bold, QStringLiteral("Name"))));
+}
+
 TEST(RtfText, DecodesByTheFontCharacterSetAndUnicodeEscapes)
 {
     struct Case {
