@@ -264,6 +264,9 @@ QString nextInvoiceNo(Database &db, const QString &company, const QString &serie
                 .rows.isEmpty())
             break;
     }
+    // The company's counter is the server's own row, under no business group: written with the guard relaxed
+    // (the series was checked to be the session's company's above).
+    SqlGuardRelax relax(db);
     db.Query(QStringLiteral("INSERT INTO N_SeriesNo (Serie_Id, BusinessGroup_Id, LastNo) VALUES (?1, '', ?2) "
                             "ON CONFLICT (Serie_Id, BusinessGroup_Id) DO UPDATE SET LastNo = ?2"),
              {Variant(series), Variant(last)});
