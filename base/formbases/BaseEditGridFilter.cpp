@@ -178,6 +178,20 @@ Variant TfBaseEditGridFilter::defaultCatalogueFilter()
 // ---------------------------------------------------------------------------------------------------------------
 // Re-query on a change
 
+namespace {
+// Whether two filters (values, or arrays of rows) hold the same values in the same places.
+bool sameFilter(const Variant &a, const Variant &b)
+{
+    if (VarIsArray(a) != VarIsArray(b)) return false;
+    if (!VarIsArray(a)) return a.IsNull() == b.IsNull() && a.IsEmpty() == b.IsEmpty() && VarToStr(a) == VarToStr(b);
+    const TVariantArray &x = a.Elements(), &y = b.Elements();
+    if (x.size() != y.size()) return false;
+    for (int i = 0; i < x.size(); ++i)
+        if (!sameFilter(x[i], y[i])) return false;
+    return true;
+}
+}   // namespace
+
 void TfBaseEditGridFilter::OnChange(TObject *Sender)
 {
     try {
@@ -189,6 +203,9 @@ void TfBaseEditGridFilter::OnChange(TObject *Sender)
 
         const Variant keptFilter = pblFilter, keptRestrict = pblRestrictFilter;
         const bool keptFiltered = pblFiltered;
+        // The rows of the controls' last choice come off first: the new choice stands in their place.
+        if (prControlsFiltered && sameFilter(pblFilter, prFilterOfControls)) pblFilter = prFilterBeforeControls;
+        const Variant before = pblFilter;
         Variant tab = Variant::Null();
         BuildTabFilter(tab);
         if (nonNullArray(tab))
@@ -209,6 +226,9 @@ void TfBaseEditGridFilter::OnChange(TObject *Sender)
             master->Close();
             pblUsedCDS[0].TagsFetched = false;
             master->ResetIncrementalFetch();
+            prFilterBeforeControls = before;
+            prFilterOfControls = pblFilter;
+            prControlsFiltered = true;
             master->Open();
             Application()->ProcessMessages();
         } else {

@@ -90,6 +90,12 @@ protected:
     Variant addRestrictFilter = Variant::Null();
     // True while CheckPblFilter loads the controls: OnChange then only stores the values.
     bool inCheckPblFilter = false;
+    // The screen's filter before the controls' rows were joined to it at the last re-query, and the filter that
+    // re-query left: while the screen's filter is still that one, the next choice starts again from the filter
+    // before, so a new choice replaces the one before instead of being joined to it.
+    Variant prFilterBeforeControls = Variant::Null();
+    Variant prFilterOfControls = Variant::Null();
+    bool prControlsFiltered = false;
     // True: a lookup opens without asking to save pending changes first.
     bool prIsQueryToSaveBeforeToDoTrue = false;
     // The filter controls, in the descendant's order.

@@ -97,6 +97,7 @@ void TfBrGlobalDocument::postDocuments(bool AndPrint, TObject *Sender)
     else
         TfBaseBrowseCardDocument::acPostDocumentExecute(Sender);
     Screen()->SetCursor(crHourGlass);
+    QStringList told;
     try {
         QList<TBookmark> marks;
         if (dbgMaster && dbgMaster->SelectedCount() > 0) {
@@ -104,6 +105,8 @@ void TfBrGlobalDocument::postDocuments(bool AndPrint, TObject *Sender)
         } else if (cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty()) {
             marks << cdsMaster->GetBookmark();
         }
+        // Each document on its own: a refused one is told with the server's reason and the others go on; a receipt
+        // or print that fails after the server posted leaves the document posted and is told.
         for (const TBookmark &mark : marks) {
             cdsMaster->GotoBookmark(mark);
             if (!CheckCanPostDoc()) continue;
@@ -111,22 +114,44 @@ void TfBrGlobalDocument::postDocuments(bool AndPrint, TObject *Sender)
             const Variant payments = VarArrayOf({VarArrayOf(
                 {Variant(text(cdsMaster, "PayMethod_Id")), Variant(number(cdsMaster, "TotalVat_LCY")),
                  Variant(int(number(cdsMaster, "DirectPay"))), Variant(int(number(cdsMaster, "PayTypeFisCheck")))})});
+            const int printCheck = int(number(cdsMaster, "N_Print_Check"));
             Variant created;
-            const int answer = DM->GetServerMethods()->PostGlobalDoc(id, qint8(GlobalDocKind), created);
-            if (answer < 0)
-                throw Exception(messageText("err_PostingDocument",
-                                            QStringLiteral("Грешка при осчетоводяване на "
-                                                           "документ!\r\n Операцията е "
-                                                           "прекратена!")));
-            if (AndPrint) PrintPostedDocument(VarArrayOf({Variant(id), Variant::Null()}), QStringLiteral("10810"));
-            DoCashPrint(VarToStr(element(created, 0)), QString(), VarToStr(element(created, 1)), payments,
-                        int(number(cdsMaster, "N_Print_Check")), true);
+            QString why;
+            int answer = -1;
+            try {
+                answer = DM->GetServerMethods()->PostGlobalDoc(id, qint8(GlobalDocKind), created);
+            } catch (const EAbort &) {
+                throw;
+            } catch (const std::exception &e) {
+                why = errorText(e).trimmed();
+            }
+            if (answer < 0 || !why.isEmpty()) {
+                const QString msg = messageText("err_PostingDocument",
+                                                QStringLiteral("Грешка при осчетоводяване на "
+                                                               "документ!")) +
+                    (why.isEmpty() ? QString() : QStringLiteral("\n") + why);
+                TELException(msg, proc);
+                told << msg;
+                continue;
+            }
+            const QString invoiceNo = VarToStr(element(created, 1));
+            QString posted = QStringLiteral("Документът е осчетоводен: фактура № %1.").arg(invoiceNo);
+            try {
+                if (AndPrint) PrintPostedDocument(VarArrayOf({Variant(id), Variant::Null()}), QStringLiteral("10810"));
+                DoCashPrint(VarToStr(element(created, 0)), QString(), invoiceNo, payments, printCheck, true);
+            } catch (const EAbort &) {
+            } catch (const std::exception &e) {
+                TELException(errorText(e), proc);
+                posted += QStringLiteral("\nФискалният бон или печатът не са направени: ") + errorText(e).trimmed();
+            }
+            told << posted;
         }
     } catch (const EAbort &) {
     } catch (const std::exception &e) {
         TELException(errorText(e), proc);
     }
     Screen()->SetCursor(crDefault);
+    if (!told.isEmpty()) MessageDlgEx(told.join(QStringLiteral("\n\n")), mtInformation, MsgButtons({mbOK}), 0);
     try {
         acRefresh->Execute();
     } catch (const std::exception &e) {

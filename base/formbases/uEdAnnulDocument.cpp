@@ -1,8 +1,10 @@
 #include "base/formbases/uEdAnnulDocument.h"
 
+#include "base/connection/DataModule.h"
 #include "base/connection/MultiLangCaptions.h"
 #include "base/forms/FormClasses.h"
 #include "base/forms/Packages.h"
+#include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/ComCtrls.h"
@@ -78,6 +80,17 @@ TfEdAnnulDocument::TfEdAnnulDocument(TComponent *AOwner) : TForm(AOwner)
 
     OnShow = TNotifyEvent(this, &TfEdAnnulDocument::FormShow);
     OnKeyDown = TKeyEvent(this, &TfEdAnnulDocument::FormKeyDown);
+    OnCloseQuery = TCloseQueryEvent(this, &TfEdAnnulDocument::FormCloseQuery);
+}
+
+void TfEdAnnulDocument::FormCloseQuery(TObject *, bool &CanClose)
+{
+    if (ModalResult() != mrOk || !eAnnulReason->Text().trimmed().isEmpty()) return;
+    MessageDlgEx(
+        MessageTextOr(QStringLiteral("err_EmptyAnnulReason"), QStringLiteral("Въведете основание за анулирането!")),
+        mtError, MsgButtons({mbOK}), 0);
+    CanClose = false;
+    SetActiveControl(eAnnulReason);
 }
 
 void TfEdAnnulDocument::FormShow(TObject *)

@@ -34,4 +34,6 @@ public:
     virtual void FormShow(TObject *Sender);
     // Enter confirms.
     virtual void FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
+    // OK with an empty reason says that a reason is needed and keeps the dialog open.
+    virtual void FormCloseQuery(TObject *Sender, bool &CanClose);
 };

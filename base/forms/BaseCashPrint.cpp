@@ -148,7 +148,9 @@ bool TfBase::DoCashPrint(const QString &DocId, const QString &PaymentDocIds, con
                 printer = n;
                 break;
             }
-        const QString receiptDoc = rows.size() == 1 ? DocId : QString();
+        // The receipt's lines come from the document also when it is paid in parts: the server shares the row's
+        // amount among the document's VAT groups, so every receipt keeps them and adds up to what is paid.
+        const QString receiptDoc = DocId;
         if (number.isEmpty()) {
             const Variant filter =
                 VarArrayOf({FilterRow(QStringLiteral("Id"), QStringLiteral("="), Variant(DocId), QStringLiteral("AND")),

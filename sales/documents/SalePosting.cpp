@@ -144,7 +144,8 @@ Variant PostedInvoicePrintDocuments()
     return out.isEmpty() ? Variant::Null() : VarArrayOf(out);
 }
 
-bool PostDocument(TfBase *Screen, TDataSet *Header, bool AndPrint, const QString &ProcName, Variant &Result)
+bool PostDocument(TfBase *Screen, TDataSet *Header, bool AndPrint, const QString &ProcName, Variant &Result,
+                  QStringList *Told)
 {
     Result = Variant::Null();
     const TSaleDoc doc = ReadSaleDoc(Header);
@@ -156,10 +157,41 @@ bool PostDocument(TfBase *Screen, TDataSet *Header, bool AndPrint, const QString
     if (!Screen->DistributeDocumentPaymant(doc.TotalVAT_LCY, doc.PayMethod_Id, doc.DirectPay, payments)) return false;
     payments = PaymentRows(payments, doc);
     if (!PostSale(doc, payments, Result, ProcName)) return false;
-    Screen->DoCashPrint(VarToStr(ResultElement(Result, 0)), VarToStr(ResultElement(Result, 3)),
-                        VarToStr(ResultElement(Result, 2)), payments, doc.N_Print_Check, false);
-    if (AndPrint) Screen->PrintPostedDocument(Result, QString::number(kPostedSaleCardFormId));
+    // The server answers [invoice id, invoice number, payment document ids joined by ";"].
+    const QString invoiceNo = VarToStr(ResultElement(Result, 1));
+    QStringList failures;
+    try {
+        Screen->DoCashPrint(VarToStr(ResultElement(Result, 0)), VarToStr(ResultElement(Result, 2)), invoiceNo, payments,
+                            doc.N_Print_Check, false);
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        const QString why = QString::fromUtf8(e.what()).trimmed();
+        TELException(why, ProcName);
+        failures << QStringLiteral("Фискалният бон не е отпечатан: %1").arg(why);
+    }
+    if (AndPrint) {
+        try {
+            Screen->PrintPostedDocument(Result, QString::number(kPostedSaleCardFormId));
+        } catch (const EAbort &) {
+        } catch (const std::exception &e) {
+            const QString why = QString::fromUtf8(e.what()).trimmed();
+            TELException(why, ProcName);
+            failures << QStringLiteral("Фактурата не е отпечатана: %1").arg(why);
+        }
+    }
+    const QString told = PostedText(doc.DocumentNo, invoiceNo, failures.join(QLatin1Char('\n')));
+    if (Told)
+        *Told << told;
+    else
+        MessageDlgEx(told, failures.isEmpty() ? mtInformation : mtWarning, MsgButtons({mbOK}), 0);
     return true;
+}
+
+QString PostedText(const QString &DocumentNo, const QString &InvoiceNo, const QString &Failure)
+{
+    QString text = QStringLiteral("Документ %1 е осчетоводен: фактура № %2.").arg(DocumentNo, InvoiceNo);
+    if (!Failure.isEmpty()) text += QLatin1Char('\n') + Failure;
+    return text;
 }
 
 }   // namespace SalePosting

@@ -3,6 +3,7 @@
 #include "base/formbases/uWMSUtils.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/ErrLogUtils.h"
+#include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
@@ -99,17 +100,20 @@ void TfBrSale::postDocuments(bool AndPrint, TObject *Sender)
     else
         TfBaseBrowseCardDocument::acPostDocumentExecute(Sender);
     Screen()->SetCursor(crHourGlass);
+    QStringList told;
     try {
         for (const TBookmark &mark : marks) {
             cdsMaster->GotoBookmark(mark);
             Variant result;
-            if (SalePosting::PostDocument(this, cdsMaster, AndPrint, proc, result)) AfterPostDocument(result, AndPrint);
+            if (SalePosting::PostDocument(this, cdsMaster, AndPrint, proc, result, &told))
+                AfterPostDocument(result, AndPrint);
         }
     } catch (const EAbort &) {
     } catch (const std::exception &e) {
         TELException(QString::fromUtf8(e.what()), proc);
     }
     Screen()->SetCursor(crDefault);
+    if (!told.isEmpty()) MessageDlgEx(told.join(QLatin1Char('\n')), mtInformation, MsgButtons({mbOK}), 0);
     try {
         acRefresh->Execute();
     } catch (const std::exception &e) {

@@ -174,6 +174,40 @@ void TfEdSale::LineValueChange(TField *Sender)
     recalcLine(line);
 }
 
+void TfEdSale::FieldOnChange(TField *Sender)
+{
+    if (!pblInFieldChange && Sender && Sender->DataSet() == cdsDetail &&
+        Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0 && DM && DM->GetServerMethods()) {
+        const QString code = Sender->AsString().trimmed();
+        bool known = code.isEmpty();
+        if (!known) {
+            try {
+                Variant found;
+                const Variant filter =
+                    FilterRows()
+                        .Where(QStringLiteral("N_Item.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                        .And(QStringLiteral("N_Item.Id"), QStringLiteral("LIKE"), code + QLatin1Char('%'))
+                        .And(QStringLiteral("N_Item.Blocked"), QStringLiteral("="), 0);
+                known = DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_Item"), QStringLiteral("Id"), filter,
+                                                             found, false) > 0;
+            } catch (const std::exception &e) {
+                TELException(QString::fromUtf8(e.what()), "TfEdSale.FieldOnChange");
+                known = true;   // the item choice says what it finds
+            }
+        }
+        if (!known) {
+            if (code != m_refusedCode) {
+                m_refusedCode = code;
+                MessageDlgEx(QStringLiteral("Няма артикул с код \"%1\" или артикулът е блокиран.").arg(code), mtWarning,
+                             MsgButtons({mbOK}), HelpContext());
+            }
+            return;
+        }
+        m_refusedCode.clear();
+    }
+    TfBaseEditDocument::FieldOnChange(Sender);
+}
+
 void TfEdSale::LoadOperationTemplateDataSets(const QString &TemplateId)
 {
     // A template's values are written with the fields' change handlers off: each loaded line's value and the
@@ -193,20 +227,61 @@ void TfEdSale::LoadOperationTemplateDataSets(const QString &TemplateId)
     }
 }
 
-void TfEdSale::recalcLine(TDataSet *line)
+double TfEdSale::lineValue(TDataSet *line)
 {
-    TField *total = line->FindField(QStringLiteral("TotalValue_LCY"));
-    if (!total) return;
     double value =
         number(line, "Quantity") * number(line, "UnitPrice_LCY") * (1.0 - number(line, "LineDiscount") / 100.0);
     // Prices that include VAT give the net value without it.
     if (number(cdsMaster, "PriceIncludingVAT") == 1) value /= 1.0 + number(line, "VATPercent") / 100.0;
-    total->SetAsFloat(round2(value));
+    return round2(value);
+}
+
+void TfEdSale::recalcLine(TDataSet *line)
+{
+    TField *total = line->FindField(QStringLiteral("TotalValue_LCY"));
+    if (!total) return;
+    total->SetAsFloat(lineValue(line));
+}
+
+bool TfEdSale::DoRecalcDocument()
+{
+    try {
+        TField *total = cdsDetail->Active() ? cdsDetail->FindField(QStringLiteral("TotalValue_LCY")) : nullptr;
+        if (total && !cdsDetail->IsEmpty()) {
+            if (editing(cdsDetail->State())) cdsDetail->Post();
+            const TBookmark at = cdsDetail->GetBookmark();
+            cdsDetail->DisableControls();
+            m_recalculating = true;   // the header's totals once, after every line
+            try {
+                for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+                    const double value = lineValue(cdsDetail);
+                    if (round2(number(cdsDetail, "TotalValue_LCY")) == value) continue;
+                    cdsDetail->Edit();
+                    total->SetAsFloat(value);
+                    cdsDetail->Post();
+                }
+            } catch (...) {
+                m_recalculating = false;
+                cdsDetail->EnableControls();
+                throw;
+            }
+            m_recalculating = false;
+            cdsDetail->GotoBookmark(at);
+            cdsDetail->EnableControls();
+        }
+        RecalcTotals();
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdSale.DoRecalcDocument");
+        return false;
+    }
+    return TfBaseEditDocument::DoRecalcDocument();
 }
 
 void TfEdSale::RecalcTotals()
 {
-    if (m_recalculating || !cdsDetail->Active() || !cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    // A new document (or a copy as new) is a header being inserted: its totals are worked out as an old one's.
+    if (m_recalculating || !cdsDetail->Active() || !cdsMaster->Active()) return;
+    if (cdsMaster->IsEmpty() && cdsMaster->State() != dsInsert) return;
     if (editing(cdsDetail->State())) return;   // the posted line brings them up to date
     m_recalculating = true;
     double net = 0, gross = 0;

@@ -37,6 +37,14 @@ public:
     // The header's net total and total with VAT from the lines now on screen; the header goes into edit only when
     // a total changes.
     void RecalcTotals();
+    // A line's item code that names no item of the company a sale may take (none, or only blocked ones, begins with
+    // it) is told once and kept as typed: the item choice is not opened for it. Any other change goes to the
+    // selectors as before.
+    void FieldOnChange(TField *Sender) override;
+    // Every line's net value from its quantity, price, discount and VAT (a line whose value differs is corrected),
+    // then the header's totals: a copy as new, whose lines are written without their change handlers, is saved with
+    // its real totals.
+    bool DoRecalcDocument() override;
     // A template's lines get their values and the header its totals after the inherited load.
     void LoadOperationTemplateDataSets(const QString &TemplateId) override;
 
@@ -63,10 +71,13 @@ private:
     void postSale(bool AndPrint, TObject *Sender);
     // The net value of the line being edited from its quantity, price, discount and VAT.
     void recalcLine(TDataSet *line);
+    // That value of the current line, rounded to the cent.
+    double lineValue(TDataSet *line);
     // The company's active series of sale documents, empty when it has none (the save then says so).
     QString companySaleSeries();
     QHash<TField *, TFieldNotifyEvent> m_lineChange;
     int m_lastLineNo = 0;
     bool m_recalculating = false;
+    QString m_refusedCode;   // the item code last told as unknown (not told again while it stays)
     Variant m_lastPosting;
 };

@@ -104,7 +104,12 @@ void TfEdPostedSale::acAnnulExecute(TObject *)
             mtError, MsgButtons({mbOK}), HelpContext());
         return;
     }
+    const QString number = cdsMaster->FindField(QStringLiteral("DocumentNo"))
+        ? cdsMaster->FieldByName(QStringLiteral("DocumentNo"))->AsString().trimmed()
+        : QString();
     if (!AnnulCurrent(reason, when)) return;
+    MessageDlgEx(QStringLiteral("Документ № %1 е анулиран.").arg(number), mtInformation, MsgButtons({mbOK}),
+                 HelpContext());
     acRefresh->Execute();
     if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
 }

@@ -52,7 +52,7 @@ QString refusal(TTestClient &c, const QString &doc, const Variant &split = Varia
 
 TEST_F(AppServerTest, TheDemoDocumentIsPostedCountedPrintedAndAnnulledThroughTheServersMethods)
 {
-    auto c = LoggedIn();
+    auto c = LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"));
     Variant created;
     ASSERT_EQ(c->S().PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);
     const QStringList docs = texts(created);
@@ -73,7 +73,8 @@ TEST_F(AppServerTest, TheDemoDocumentIsPostedCountedPrintedAndAnnulledThroughThe
     ASSERT_EQ(c->S().RequestFiscalPrinterData(inv, 173.66, lines), 0);
     QStringList receipt;
     for (const Variant &line : lines.Elements()) receipt << texts(line).join(u'|');
-    EXPECT_EQ(receipt, QStringList({"Лепило плочки 25кг|Б|16.99|8", "Ръкавици работни|Б|3.15|12"}));
+    // The rounded prices add up to 173.72: each line is sold once at its share of the 173.66 paid.
+    EXPECT_EQ(receipt, QStringList({"Лепило плочки 25кг|Б|135.87|1", "Ръкавици работни|Б|37.79|1"}));
     EXPECT_EQ(c->S().FiscalCheckPrinted(u'\'' + docs[2] + u'\''), 0);
     EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT FiscalCheckPrinted FROM D_SaleInvoiceHeader WHERE DocumentNo = "
                                                "'2000000042'"))),
@@ -115,6 +116,33 @@ TEST_F(AppServerTest, ARefusedPostingReachesTheClientWithItsReasonAndChangesNoth
     EXPECT_EQ(state(*c), before);
     EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT count(*) FROM D_SaleHeader WHERE Id = 'SD-1-0002'"))),
               QStringLiteral("1"));
+}
+
+// The server checks the session's user: the store's user may neither post nor annul, whatever the client asks.
+TEST_F(AppServerTest, AUserWithoutTheRightPostsAndAnnulsNothing)
+{
+    auto store = Client();
+    ASSERT_EQ(store->LogIn(QStringLiteral("MARIA"), QStringLiteral("maria2024"), QStringLiteral("2")), 0);
+    auto seller = LoggedIn();
+    const QString before = state(*seller);
+    EXPECT_TRUE(refusal(*store, QStringLiteral("SD-1-0002"))
+                    .contains(QStringLiteral("няма права за приключване на документи от текущия тип за форма с код : "
+                                             "10111. Документ ПД00000002 не е осчетоводен")));
+    EXPECT_EQ(state(*seller), before);
+    Variant created, reversed;
+    ASSERT_EQ(seller->S().PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);
+    const QString after = state(*seller);
+    for (TTestClient *c : {store.get(), seller.get()}) {
+        try {
+            c->S().AnnulDocument(texts(created).value(0), 2, QStringLiteral("x"), EncodeDate(2024, 6, 10),
+                                 Variant::Null(), reversed);
+            ADD_FAILURE() << "annulled without the right";
+        } catch (const EServerError &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("няма права за анулиране на документи")))
+                << e.what();
+        }
+    }
+    EXPECT_EQ(state(*seller), after);
 }
 
 TEST_F(AppServerTest, ASecondPostFromTheSameOrAnotherSessionPostsOnce)

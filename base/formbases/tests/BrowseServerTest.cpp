@@ -412,8 +412,8 @@ TEST_F(BrowseServerTest, TheDocumentListsPrintFilterTakesTheCurrentDocument)
 
 TEST_F(BrowseServerTest, PostingFromTheListStartsWithTheRightsTheUnsavedChangesAndTheQuestion)
 {
-    // The sales role may not post.
-    login("DEMO", "demo");
+    // The store's role may not post.
+    login("MARIA", "maria2024", "2");
     RequestForm(10110, {so_Normal});
     auto *list = open<TfBaseBrowseCardDocument>();
     ASSERT_NE(list, nullptr);

@@ -136,7 +136,7 @@ TEST_F(CashPrintServerTest, TwoCashRowsPrintOnTheirOwnPrintersAndConfirmThePayme
     EXPECT_EQ(printed[0].FiscalType, 0);
     EXPECT_EQ(printed[1].FiscalType, 1);
     EXPECT_EQ(printed[0].Number, doc[1]);
-    // Several rows: the receipt data is asked without the document, one line of the row's amount.
+    // Several rows: each receipt shares its row's amount among the document's VAT groups (one here, 20 %).
     ASSERT_EQ(printed[0].Lines.size(), 1);
     ASSERT_EQ(printed[1].Lines.size(), 1);
     EXPECT_TRUE(printed[1].Lines[0].endsWith(QStringLiteral("73.66"))) << printed[1].Lines[0].toStdString();

@@ -569,6 +569,22 @@ TEST_F(PostedDocumentTest, TheAnnulmentDialogConfirmsWithEnterAndGivesItsDateAnd
     EXPECT_EQ(dialog.ShowModal(), mrCancel);
 }
 
+// OK without a reason says a reason is needed and the dialog stays open; with one it closes.
+TEST_F(PostedDocumentTest, TheAnnulmentDialogStaysOpenWithoutAReason)
+{
+    TfEdAnnulDocument dialog(Application());
+    dialog.eAnnulReason->SetText(QStringLiteral("   "));
+    ui.ExpectMessage(mrOk, QStringLiteral("основание за анулирането"));
+    dialog.SetModalResult(mrOk);
+    EXPECT_FALSE(dialog.CloseQuery());
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    dialog.eAnnulReason->SetText(QStringLiteral("Грешен контрагент"));
+    EXPECT_TRUE(dialog.CloseQuery());
+    dialog.eAnnulReason->SetText(QString());
+    dialog.SetModalResult(mrCancel);
+    EXPECT_TRUE(dialog.CloseQuery());   // a cancel asks for nothing
+}
+
 TEST_F(PostedDocumentTest, TheChainsFiltersFollowTheSideKindAndLink)
 {
     TfNavigateProbe *c = openChain(chainDefaults("PD-A", 0, 1, Variant(QStringLiteral("INV-7"))));

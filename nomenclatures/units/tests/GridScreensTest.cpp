@@ -348,7 +348,7 @@ TEST_F(GridScreensTest, FilterControlsRequeryTheServerAndNarrowTheRows)
     Application()->ProcessMessages();
     EXPECT_EQ(screen->cbArticle->Text(), "A-2001");
     EXPECT_EQ(column(m, "Id"), "SKU-0005");
-    // Another item joins its rows to the filter: no unit is of both items.
+    // Another item replaces the first: the group's units of that item.
     screen->cbArticleDropDown(screen->cbArticle);
     items = FindOpenScreen<TfBrArticle>();
     ASSERT_NE(items, nullptr);
@@ -356,7 +356,7 @@ TEST_F(GridScreensTest, FilterControlsRequeryTheServerAndNarrowTheRows)
     items->acSelect->Execute();
     Application()->ProcessMessages();
     EXPECT_EQ(screen->cbArticle->Text(), "A-1001");
-    EXPECT_EQ(m->RecordCount(), 0);
+    EXPECT_EQ(column(m, "Id"), "SKU-0004");
 
     // Removing the filter empties both controls and shows every row again.
     screen->acRemoveFilter->Execute();

@@ -21,9 +21,9 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
 
 INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 10110, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
-    ('1', 'SALES', 10110, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 10110, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
     ('1', 'STORE', 10110, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
     ('2', 'ADMIN', 10110, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
-    ('2', 'SALES', 10110, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL);
+    ('2', 'SALES', 10110, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL);
 -- The card records customers' interest requests from its item information window.
 INSERT OR IGNORE INTO S_FormTables (Form_Id, TableName) VALUES (10111, 'R_RequestedItems');

@@ -22,12 +22,13 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (50, 0, 5, 0, 'Продажби', 'Sales', 0),
     (51, 50, 5, 10111, 'Документи за продажба', 'Sale documents', 0);
 
+-- The sellers post their sale documents; the store reads them.
 INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 10111, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
-    ('1', 'SALES', 10111, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 10111, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
     ('1', 'STORE', 10111, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
     ('2', 'ADMIN', 10111, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
-    ('2', 'SALES', 10111, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL);
+    ('2', 'SALES', 10111, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL);
 
 -- The numbering series of sale documents, one per company: a new document takes its company's (the card looks it
 -- up by the prefix of its id) and its number is drawn from it when the document is first saved.

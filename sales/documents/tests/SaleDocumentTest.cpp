@@ -411,6 +411,57 @@ TEST_F(SaleDocumentTest, MovingToAnotherDocumentWithAnUnsavedLineAsksFirst)
     EXPECT_EQ(column(lines, "Quantity"), (QStringList{"15", "2"}));
 }
 
+// A copy as new of SD-1-0001 (10 x 9.60 + 2 x 58.00 = 212.00, with 20 % VAT 254.40) is saved with the header's real
+// totals and its lines' values.
+TEST_F(SaleDocumentTest, ACopyAsNewIsSavedWithItsRealTotals)
+{
+    TfEdSale *c = open();
+    ASSERT_NE(c, nullptr);
+    c->cdsMaster->First();
+    ASSERT_EQ(text(c->cdsMaster, "Id"), "SD-1-0001");
+    c->acCopyNew->Execute();
+    ASSERT_EQ(c->cdsMaster->State(), dsInsert);
+    const QString id = text(c->cdsMaster, "Id");
+    ASSERT_NE(id, "SD-1-0001");
+    c->acSave->Execute();
+    ASSERT_TRUE(c->pblSuccessSave) << c->pblSaveError.toStdString();
+    EXPECT_EQ(stored("SELECT TotalValue_LCY || ' ' || TotalVAT_LCY FROM D_SaleHeader WHERE Id = '" + id + "'"),
+              "212 254.4");
+    EXPECT_EQ(stored("SELECT group_concat(Code || ':' || TotalValue_LCY, '|') FROM (SELECT * FROM D_SaleLine WHERE "
+                     "Master_Id = '" +
+                     id + "' ORDER BY Line_No)"),
+              "A-1001:96|A-2001:116");
+}
+
+// An item code no item of the company begins with, or a blocked item's (A-5002), is told once and stays as typed; the
+// next code typed replaces it and takes its item.
+TEST_F(SaleDocumentTest, AnUnknownOrBlockedItemCodeIsToldOnceAndKeptAsTyped)
+{
+    TfEdSale *c = open();
+    ASSERT_NE(c, nullptr);
+    c->acInsertRecord->Execute();
+    ASSERT_EQ(c->cdsMaster->State(), dsInsert);
+    set(c->cdsMaster, "N_Contragent_Code", QStringLiteral("K-0003"));
+    for (const char *code : {"A-5002", "Z-404"}) {
+        SCOPED_TRACE(code);
+        const int shown = int(ui.ShownOf(TShownKind::MessageBox).size());
+        ui.ExpectMessage(mrOk, QString::fromLatin1(code));
+        c->cdsDetail->Append();
+        set(c->cdsDetail, "Code", QString::fromLatin1(code));
+        set(c->cdsDetail, "Code", QString::fromLatin1(code));   // left and entered again: not told again
+        EXPECT_EQ(int(ui.ShownOf(TShownKind::MessageBox).size()), shown + 1);
+        EXPECT_EQ(text(c->cdsDetail, "Code"), QString::fromLatin1(code));
+        EXPECT_EQ(text(c->cdsDetail, "Description"), QString());
+        set(c->cdsDetail, "Code", QStringLiteral("A-4002"));
+        EXPECT_EQ(text(c->cdsDetail, "Code"), "A-4002");
+        EXPECT_EQ(text(c->cdsDetail, "Description"), "Каска защитна с регулиране, бяла");
+        c->cdsDetail->Cancel();
+    }
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_TRUE(ui.Failures().isEmpty()) << ui.Failures().join('|').toStdString();
+    c->acCancel->Execute();
+}
+
 TEST_F(SaleDocumentTest, TheRightsOfTheRolesHoldOnTheCard)
 {
     // The store's role reads the documents but writes none.

@@ -1,7 +1,5 @@
-// The posting commands of the sale document card and list against the real application server, whose PostSale is
-// served here by the test's own routine (the server's dispatch to a package routine "srv_PostSale"): it records
-// what it was handed and answers as a posting server does (the created documents), refuses with a reason, or
-// answers a negative result. The payment distribution and the fiscal receipt are the probe screens' own, recorded.
+// The posting commands of the sale document card and list against the real application server and its own PostSale
+// routine, seen through a recorder of what it was handed: the created documents, or a refusal with the reason. The payment distribution and the fiscal receipt are the probe screens' own, recorded.
 // Posting hands the one-row distribution of the document to the server once, prints the receipt with the created
 // ids and closes the card; a refusal shows the server's reason and leaves the document on screen, editable; a
 // second command while the first waits posts nothing more; the list posts its marked documents.
@@ -99,7 +97,6 @@ public:
 struct TServerPosting {
     QMutex lock;
     QList<QList<Variant>> Calls;
-    QSet<QString> Negative;   // documents answered -3 without a reason
 };
 
 namespace {
@@ -112,44 +109,27 @@ protected:
         registerProbes<TfEdSaleProbe, TfBrSaleProbe>();
         SetUpClient(QStringLiteral("sale-posting"));
         if (HasFatalFailure()) return;
-        // The server again, with the test's PostSale routine; the demo's sales role may post here (the demo user
-        // stays without the cashier's right).
+        // The server again, its PostSale the real one seen through a recorder of what it was handed; company 1 has
+        // closed the period up to 3 June 2024, so SD-1-0001 is refused with the server's reason (the demo user stays
+        // without the cashier's right).
         server->Stop();
         {
             Database db;
             db.Open(server->DbPath());
-            db.Query(QStringLiteral("UPDATE S_RoleRights SET FinishRight = 1 WHERE Comp_Id = '1' AND Role_Id = 'SALES' "
-                                    "AND Form_Id IN (10110, 10111)"));
+            db.Query(QStringLiteral("UPDATE C_PostingSetup SET ClosedUntil = '20240603' WHERE Comp_Id = '1'"));
         }
         auto registry = std::make_shared<ProcedureRegistry>(ProcedureRegistry::Standard());
         std::shared_ptr<TServerPosting> seen = posting;
-        registry->AddProcedure(
-            QStringLiteral("srv_PostSale"), 6, 6, [seen](Database &, const QList<Variant> &args) -> SqlResult {
-                {
-                    QMutexLocker hold(&seen->lock);
-                    seen->Calls.append(args);
-                }
-                const QString doc = VarToStr(args[4]);
-                bool negative = false;
-                {
-                    QMutexLocker hold(&seen->lock);
-                    negative = seen->Negative.contains(doc);
-                }
-                if (doc == QLatin1String("SD-1-0001"))
-                    throw ESqlError(QStringLiteral("Периодът до 30.06.2024 е приключен"));
-                SqlResult out;
-                out.columns.append({QStringLiteral("Result"), QString(), QString(), QString()});
-                out.columns.append({QStringLiteral("Created"), QString(), QString(), QString()});
-                if (negative) {
-                    out.rows.append({Variant(-3), Variant::Null()});
-                    return out;
-                }
-                out.rows.append(
-                    {Variant(0),
-                     VarArrayOf({Variant(QStringLiteral("INV-") + doc), Variant::Null(),
-                                 Variant(QStringLiteral("ФП0000000001")), Variant(QStringLiteral("PAY-1;PAY-2"))})});
-                return out;
-            });
+        const SqlRoutineEntry *real = ProcedureRegistry::Standard().Find(QStringLiteral("srv_PostSale"));
+        ASSERT_NE(real, nullptr);
+        registry->AddProcedure(QStringLiteral("srv_PostSale"), 6, 6,
+                               [seen, routine = real->routine](Database &db, const QList<Variant> &args) -> SqlResult {
+                                   {
+                                       QMutexLocker hold(&seen->lock);
+                                       seen->Calls.append(args);
+                                   }
+                                   return routine(db, args);
+                               });
         server->Options().Procedures = registry;
         server->Start();
         writeIni();
@@ -160,6 +140,7 @@ protected:
         FreeScreens();
         SetUIService(&ui);
         steps = nullptr;
+        peek.reset();
         ScreenServerTest::TearDown();
     }
     // The screen of FormID formId opened as the probe class.
@@ -190,6 +171,15 @@ protected:
         QMutexLocker hold(&posting->lock);
         return posting->Calls;
     }
+    // One value the database holds, read by a session of its own.
+    QString stored(const QString &select)
+    {
+        if (!peek) {
+            peek = std::make_unique<TTestClient>(server->Port());
+            EXPECT_EQ(peek->LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+        }
+        return VarToStr(peek->Value(select));
+    }
     bool shown(const QString &part) const
     {
         for (const QString &t : answers.Shown)
@@ -197,6 +187,7 @@ protected:
         return false;
     }
 
+    std::unique_ptr<TTestClient> peek;
     TPaymentSteps payment;
     std::shared_ptr<TServerPosting> posting = std::make_shared<TServerPosting>();
     TAnsweringUI answers;
@@ -233,11 +224,15 @@ TEST_F(SalePostingTest, TheCardPostsItsDocumentOnceWithItsOwnPaymentRowPrintsThe
     ASSERT_EQ(payment.Distributed.size(), 1);
     EXPECT_DOUBLE_EQ(payment.Distributed[0].first, 69.60);
     EXPECT_EQ(payment.Distributed[0].second, "БАНКА");
-    // The receipt: the invoice (element 0), its payment documents (3) and its number (2).
+    // The receipt: the invoice the server wrote (element 0 of its answer), its number (1) and its payment documents
+    // (2: none for a bank transfer).
     ASSERT_EQ(payment.CashPrints.size(), 1);
-    EXPECT_EQ(payment.CashPrints[0].DocId, "INV-SD-1-0003");
-    EXPECT_EQ(payment.CashPrints[0].PaymentDocIds, "PAY-1;PAY-2");
-    EXPECT_EQ(payment.CashPrints[0].DocumentNo, "ФП0000000001");
+    EXPECT_EQ(payment.CashPrints[0].DocId,
+              stored(QStringLiteral("SELECT Id FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = 'SD-1-0003'")));
+    EXPECT_EQ(payment.CashPrints[0].PaymentDocIds, "");
+    EXPECT_EQ(payment.CashPrints[0].DocumentNo, "2000000042");
+    EXPECT_TRUE(shown(QStringLiteral("Документ ПД00000003 е осчетоводен: фактура № 2000000042")))
+        << answers.Shown.join('|').toStdString();
     EXPECT_TRUE(payment.Prints.isEmpty());
     EXPECT_FALSE(shown(QStringLiteral("Грешка при осчетоводяване")));
     EXPECT_EQ(FindOpenScreen<TfEdSaleProbe>(), nullptr);
@@ -252,20 +247,27 @@ TEST_F(SalePostingTest, PostingWithPrintingPrintsThePostedInvoiceWithThePostedCa
     ASSERT_EQ(calls().size(), 1);
     ASSERT_EQ(payment.Prints.size(), 1);
     EXPECT_EQ(payment.Prints[0].second, "10121");
-    EXPECT_EQ(VarToStr(SalePosting::ResultElement(payment.Prints[0].first, 0)), "INV-SD-1-0003");
+    EXPECT_EQ(VarToStr(SalePosting::ResultElement(payment.Prints[0].first, 0)),
+              stored(QStringLiteral("SELECT Id FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = 'SD-1-0003'")));
     EXPECT_EQ(payment.CashPrints.size(), 1);
 }
 
-// A refusal with the server's reason, and a negative answer without one: the message, nothing further, the
-// document still on screen and editable.
+// A refusal with the server's reason (a closed period, totals that do not match the lines): the message, nothing
+// further, the document still on screen and editable, nothing written.
 TEST_F(SalePostingTest, ARefusedPostingShowsTheReasonAndLeavesTheDocumentEditable)
 {
     struct TCase {
         const char *doc;
         const char *reason;
     };
-    posting->Negative.insert(QStringLiteral("SD-1-0003"));
-    for (const TCase &c : {TCase{"SD-1-0001", "Периодът до 30.06.2024 е приключен"}, TCase{"SD-1-0003", nullptr}}) {
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.Query(QStringLiteral("UPDATE D_SaleLine SET TotalValue_LCY = 57.99 WHERE Id = 'SL-1-0005'"));
+    }
+    const QString invoices = stored(QStringLiteral("SELECT COUNT(*) FROM D_SaleInvoiceHeader"));
+    for (const TCase &c : {TCase{"SD-1-0001", "Периодът до 03.06.2024 е приключен: документ ПД00000001"},
+                           TCase{"SD-1-0003", "Сумите на документ ПД00000003"}}) {
         SCOPED_TRACE(c.doc);
         answers.Shown.clear();
         payment.CashPrints.clear();
@@ -278,7 +280,7 @@ TEST_F(SalePostingTest, ARefusedPostingShowsTheReasonAndLeavesTheDocumentEditabl
         EXPECT_EQ(calls().size(), before + 1);
         EXPECT_TRUE(shown(QStringLiteral("Грешка при осчетоводяване на документ!")))
             << answers.Shown.join('|').toStdString();
-        if (c.reason) EXPECT_TRUE(shown(QString::fromUtf8(c.reason))) << answers.Shown.join('|').toStdString();
+        EXPECT_TRUE(shown(QString::fromUtf8(c.reason))) << answers.Shown.join('|').toStdString();
         EXPECT_TRUE(payment.CashPrints.isEmpty());
         ASSERT_EQ(FindOpenScreen<TfEdSaleProbe>(), card);
         EXPECT_EQ(card->cdsMaster->FieldByName("Id")->AsString(), QString::fromLatin1(c.doc));
@@ -287,6 +289,7 @@ TEST_F(SalePostingTest, ARefusedPostingShowsTheReasonAndLeavesTheDocumentEditabl
         EXPECT_EQ(card->cdsMaster->State(), dsEdit);
         card->acCancel->Execute();
     }
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM D_SaleInvoiceHeader")), invoices);
     bool inLog = false;
     for (const QString &m : logged) inLog = inLog || m.contains(QStringLiteral("приключен"));
     EXPECT_TRUE(inLog);
@@ -340,8 +343,12 @@ TEST_F(SalePostingTest, TheListPostsItsMarkedDocumentsAndSaysWhichTheServerRefus
     posted.sort();
     EXPECT_EQ(posted, (QStringList{"SD-1-0001", "SD-1-0003"}));
     ASSERT_EQ(payment.CashPrints.size(), 1);
-    EXPECT_EQ(payment.CashPrints[0].DocId, "INV-SD-1-0003");
+    EXPECT_EQ(payment.CashPrints[0].DocId,
+              stored(QStringLiteral("SELECT Id FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = 'SD-1-0003'")));
     EXPECT_TRUE(shown(QStringLiteral("приключен"))) << answers.Shown.join('|').toStdString();
+    // The posted one is told once, with its invoice's number.
+    EXPECT_TRUE(shown(QStringLiteral("Документ ПД00000003 е осчетоводен: фактура № 2000000042")))
+        << answers.Shown.join('|').toStdString();
 }
 
 // A document under the warehouse check (CheckStatus 1, as sending it for the check leaves it) is not posted: the gate

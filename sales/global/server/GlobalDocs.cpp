@@ -8,6 +8,9 @@
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/db/RoutineChecks.h"
 
+#include <QtCore/QDate>
+#include <QtCore/QRegularExpression>
+
 namespace {
 
 constexpr int kSaleInvoiceKind = 2;
@@ -51,13 +54,106 @@ qint64 cents(long double Value)
     return qint64(Value < 0 ? Value * 100 - 0.5L : Value * 100 + 0.5L);
 }
 
+// Whether the session's user holds the right (a column of S_RoleRights) on one of the global invoice screens through
+// the role the company gives the user; the system administrator holds every right.
+bool holdsRight(Database &db, const QString &company, const QString &user, const char *right)
+{
+    if (user.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) == 0) return true;
+    return !db.Query(QStringLiteral("SELECT 1 FROM N_Users u JOIN S_RoleRights r ON r.Comp_Id = u.Comp_Id "
+                                    "AND r.Role_Id = u.Role_Id WHERE u.Comp_Id = ?1 AND u.Id = ?2 AND u.Active = 1 "
+                                    "AND r.Form_Id IN (10710, 10711) AND r.%1 = 1 LIMIT 1")
+                         .arg(QString::fromLatin1(right)),
+                     {Variant(company), Variant(user)})
+                .rows.isEmpty();
+}
+
+// A date the client sends (a date value, "yyyymmdd[ hh:nn:ss]" or "dd.mm.yyyy") as the day it names (yyyymmdd),
+// today for none: postings are dated by the day, without a time of day.
+QString dayOf(Database &db, const Variant &v, const QString &what)
+{
+    QString t = v.IsNull() || v.IsEmpty()
+        ? QString()
+        : VarToStr(db.Query(QStringLiteral("SELECT '' || ?1"), {v}).rows[0][0]).trimmed();
+    if (t.isEmpty())
+        return VarToStr(db.Query(QStringLiteral("SELECT strftime('%Y%m%d', 'now', 'localtime')")).rows[0][0]);
+    static const QRegularExpression compact(QStringLiteral("^(\\d{8})([ T].*)?$"));
+    static const QRegularExpression dotted(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})( .*)?$"));
+    QString day;
+    if (const auto m = compact.match(t); m.hasMatch())
+        day = m.captured(1);
+    else if (const auto d = dotted.match(t); d.hasMatch())
+        day = d.captured(3) + d.captured(2).rightJustified(2, u'0') + d.captured(1).rightJustified(2, u'0');
+    if (day.isEmpty() || !QDate::fromString(day, QStringLiteral("yyyyMMdd")).isValid())
+        throw ESqlError(QStringLiteral("%1 \"%2\" не е дата.").arg(what, t));
+    return day;
+}
+
+// A day (yyyymmdd) as the user reads it (dd.mm.yyyy).
+QString shownDate(const QString &day)
+{
+    return day.size() < 8 ? day : day.mid(6, 2) + u'.' + day.mid(4, 2) + u'.' + day.left(4);
+}
+
+// The company's closed period: the last day closed (yyyymmdd), empty when none is.
+QString closedUntil(Database &db, const QString &company)
+{
+    if (!DatabaseHasTable(db, QStringLiteral("C_PostingSetup"))) return QString();
+    const SqlResult r = db.Query(
+        QStringLiteral("SELECT ifnull(ClosedUntil, '') FROM C_PostingSetup WHERE Comp_Id = ?1"), {Variant(company)});
+    return r.rows.isEmpty() ? QString() : VarToStr(r.rows[0][0]).trimmed().left(8);
+}
+
+// The next number of a series for a posted invoice. Invoices are numbered by the series alone, whatever business
+// group the session is in: the series keeps one counter for the company (N_SeriesNo under the empty business group),
+// continued from the highest number any business group drew from it, and a number an invoice of the company holds
+// already is passed over; the counters of the business groups are raised to it.
+QString nextInvoiceNo(Database &db, const QString &company, const QString &series, const QString &what)
+{
+    const SqlResult s =
+        db.Query(QStringLiteral("SELECT Prefix, NoLength, Active, Comp_Id, StartNo FROM N_Series WHERE Id = ?1"),
+                 {Variant(series)});
+    if (s.rows.isEmpty() || VarToStr(s.rows[0][3]).trimmed().compare(company, Qt::CaseInsensitive) != 0)
+        throw ESqlError(QStringLiteral("Серията %1 не е на фирмата: %2 не е осчетоводен.").arg(series, what));
+    if (s.rows[0][2].ToInt() == 0)
+        throw ESqlError(QStringLiteral("Серията %1 не е активна: %2 не е осчетоводен.").arg(series, what));
+    const QString prefix = VarToStr(s.rows[0][0]);
+    const int length = s.rows[0][1].IsNull() ? 0 : s.rows[0][1].ToInt();
+    const int width = qMax(0, length - int(prefix.size()));
+    const Variant top =
+        db.Query(QStringLiteral("SELECT max(LastNo) FROM N_SeriesNo WHERE Serie_Id = ?1"), {Variant(series)})
+            .rows[0][0];
+    qint64 last = s.rows[0][4].ToInt64() - 1;
+    if (!top.IsNull() && top.ToInt64() > last) last = top.ToInt64();
+    QString number;
+    for (int tries = 0;; ++tries) {
+        ++last;
+        number = prefix + QStringLiteral("%1").arg(last, width, 10, QLatin1Char('0'));
+        if (tries > 100000 || (length > 0 && number.size() > length))
+            throw ESqlError(QStringLiteral("Серията %1 няма свободен номер: %2 не е осчетоводен.").arg(series, what));
+        if (db.Query(QStringLiteral("SELECT 1 FROM D_SaleInvoiceHeader WHERE Comp_Id = ?1 AND DocumentNo = ?2"),
+                     {Variant(company), Variant(number)})
+                .rows.isEmpty())
+            break;
+    }
+    // The company's counter is the server's own row, under no business group: written with the guard relaxed
+    // (the series was checked to be the session's company's above).
+    SqlGuardRelax relax(db);
+    db.Query(QStringLiteral("INSERT INTO N_SeriesNo (Serie_Id, BusinessGroup_Id, LastNo) VALUES (?1, '', ?2) "
+                            "ON CONFLICT (Serie_Id, BusinessGroup_Id) DO UPDATE SET LastNo = ?2"),
+             {Variant(series), Variant(last)});
+    db.Query(QStringLiteral("UPDATE N_SeriesNo SET LastNo = ?2 WHERE Serie_Id = ?1 AND LastNo < ?2"),
+             {Variant(series), Variant(last)});
+    return number;
+}
+
 // srv_PostGlobalDoc(company, group, user, session, document, kind): one row [Result, [created id, number]]. Posts
 // the company's unposted global sale invoice: a posted sale invoice (D_SaleInvoiceHeader/Line, SourceDoc_Id the
 // global invoice) numbered from the global invoice's series (else its sub-type's), the totals computed again from
 // the lines; the global invoice takes the number and GlobDocIsPosted 1. The stock and the entries moved with the
 // source invoices already, so posting writes no entries. Refused: another kind, a document the company does not
-// have, one already posted, one without lines or contragent or series, or a line whose source line another posted
-// global invoice (not annulled) took already.
+// have, one already posted, one without lines or contragent or series, a user without the finish right of the global
+// invoice screens, a source line taken twice in it, from an annulled invoice or a global invoice's own, or one another
+// posted global invoice (not annulled) took already. The number is the series' next for the company.
 SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_PostGlobalDoc");
@@ -74,6 +170,16 @@ SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
                  {vCompany, vDocument});
     if (head.rows.isEmpty()) throw ESqlError(QStringLiteral("Фирмата няма глобален документ \"%1\".").arg(document));
     const QList<Variant> &h = head.rows.first();
+    const QString dated = VarToStr(
+        db.Query(QStringLiteral("SELECT '' || DocumentDate FROM D_GlobalSaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                 {vCompany, vDocument})
+            .rows[0][0]);
+    const QString day = dayOf(db, Variant(dated), QStringLiteral("Датата на глобалния документ"));
+    const QString what = QStringLiteral("глобалния документ от %1").arg(shownDate(day));
+    if (!holdsRight(db, company, user, "FinishRight"))
+        throw ESqlError(QStringLiteral("Текущият потребител няма права за приключване на документи от текущия тип за "
+                                       "форма с код : 10711. Глобалният документ от %1 не е осчетоводен.")
+                            .arg(shownDate(day)));
     if (h[0].ToInt() == 1)
         throw ESqlError(QStringLiteral("Глобалният документ вече е осчетоводен: не се осчетоводява втори път."));
     if (VarToStr(h[1]).trimmed().isEmpty()) throw ESqlError(QStringLiteral("Глобалният документ няма контрагент."));
@@ -90,16 +196,52 @@ SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
                                 "WHERE Comp_Id = ?1 AND Master_Id = ?2"),
                  {vCompany, vDocument});
     if (lines.rows.isEmpty()) throw ESqlError(QStringLiteral("Глобалният документ няма редове."));
-    const SqlResult taken = db.Query(
-        QStringLiteral("SELECT l.SrcLine_Id FROM D_GlobalSaleLine l WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 "
-                       "AND ifnull(l.SrcLine_Id, '') <> '' AND EXISTS (SELECT 1 FROM D_GlobalSaleLine o "
-                       "INNER JOIN D_GlobalSaleHeader oh ON oh.Id = o.Master_Id INNER JOIN D_SaleInvoiceHeader p "
-                       "ON p.Id = oh.PostedDoc_Id WHERE o.Comp_Id = ?1 AND o.SrcLine_Id = l.SrcLine_Id "
-                       "AND o.Master_Id <> ?2 AND oh.GlobDocIsPosted = 1 AND p.Annulled = 0) LIMIT 1"),
+    // Every source line once: not twice in this document, from a posted invoice of the company that is not annulled
+    // and is no global invoice's own, and not taken by another posted global invoice whose invoice stands.
+    const SqlResult twice =
+        db.Query(QStringLiteral("SELECT l.SrcLine_Id, min(l.Line_No) FROM D_GlobalSaleLine l WHERE l.Comp_Id = ?1 "
+                                "AND l.Master_Id = ?2 AND ifnull(l.SrcLine_Id, '') <> '' GROUP BY l.SrcLine_Id "
+                                "HAVING count(*) > 1 LIMIT 1"),
+                 {vCompany, vDocument});
+    if (!twice.rows.isEmpty())
+        throw ESqlError(QStringLiteral("Ред %1 на %2 повтаря ред на фактура, взет вече в същия документ: документът не "
+                                       "е осчетоводен.")
+                            .arg(VarToStr(twice.rows[0][1]), what));
+    const SqlResult source = db.Query(
+        QStringLiteral("SELECT l.Line_No, p.Id, ifnull(p.DocumentNo, ''), ifnull(p.Annulled, 0), "
+                       "(SELECT count(*) FROM D_GlobalSaleHeader g WHERE g.Comp_Id = ?1 AND (g.Id = p.SourceDoc_Id "
+                       "OR g.PostedDoc_Id = p.Id)) FROM D_GlobalSaleLine l "
+                       "LEFT JOIN D_SaleInvoiceLine s ON s.Comp_Id = l.Comp_Id AND s.Id = l.SrcLine_Id "
+                       "LEFT JOIN D_SaleInvoiceHeader p ON p.Comp_Id = s.Comp_Id AND p.Id = s.Master_Id "
+                       "WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 AND ifnull(l.SrcLine_Id, '') <> '' "
+                       "ORDER BY l.Line_No"),
         {vCompany, vDocument});
+    for (const QList<Variant> &r : source.rows) {
+        const QString line = VarToStr(r[0]), invoiceNo = VarToStr(r[2]);
+        if (r[1].IsNull())
+            throw ESqlError(QStringLiteral("Ред %1 на %2 е от фактура, която фирмата няма: документът не е "
+                                           "осчетоводен.")
+                                .arg(line, what));
+        if (r[3].ToInt() != 0)
+            throw ESqlError(QStringLiteral("Ред %1 на %2 е от анулирана фактура %3: документът не е осчетоводен.")
+                                .arg(line, what, invoiceNo));
+        if (r[4].ToInt() != 0)
+            throw ESqlError(QStringLiteral("Ред %1 на %2 е от фактура %3 на друг глобален документ: документът не е "
+                                           "осчетоводен.")
+                                .arg(line, what, invoiceNo));
+    }
+    const SqlResult taken =
+        db.Query(QStringLiteral(
+                     "SELECT l.Line_No FROM D_GlobalSaleLine l WHERE l.Comp_Id = ?1 AND "
+                     "l.Master_Id = ?2 AND ifnull(l.SrcLine_Id, '') <> '' AND EXISTS (SELECT 1 FROM D_GlobalSaleLine o "
+                     "INNER JOIN D_GlobalSaleHeader oh ON oh.Id = o.Master_Id INNER JOIN D_SaleInvoiceHeader p "
+                     "ON p.Id = oh.PostedDoc_Id WHERE o.Comp_Id = ?1 AND o.SrcLine_Id = l.SrcLine_Id "
+                     "AND o.Master_Id <> ?2 AND oh.GlobDocIsPosted = 1 AND p.Annulled = 0) LIMIT 1"),
+                 {vCompany, vDocument});
     if (!taken.rows.isEmpty())
-        throw ESqlError(QStringLiteral("Ред %1 от документ вече е в друг осчетоводен глобален документ.")
-                            .arg(VarToStr(taken.rows[0][0])));
+        throw ESqlError(QStringLiteral("Ред %1 на %2 е взет вече в друг осчетоводен глобален документ: документът не е "
+                                       "осчетоводен.")
+                            .arg(VarToStr(taken.rows[0][0]), what));
     // The totals again from the lines: each line's value rounded to the hundredth, its VAT too.
     const bool withVat = h[4].ToInt() == 1;
     qint64 net = 0, gross = 0;
@@ -115,12 +257,9 @@ SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
             gross += cents(v / 100.0L * factor);
         }
     }
-    const SqlRoutineEntry *next = db.Procedures().Find(QStringLiteral("usp_GetNextSerieNo"));
-    if (!next) throw ESqlError(QStringLiteral("%1: the server has no usp_GetNextSerieNo").arg(routine));
     const QString bgroup = group.isEmpty() ? VarToStr(h[5]).trimmed() : group;
     const QString number =
-        VarToStr(next->routine(db, {Variant(series), Variant(bgroup)}).rows.value(0).value(0)).trimmed();
-    if (number.isEmpty()) throw ESqlError(QStringLiteral("Серия %1 не даде номер.").arg(series));
+        nextInvoiceNo(db, company, series, QStringLiteral("глобалният документ от %1").arg(shownDate(day)));
     const QString invoice = VarToStr(db.Query(QStringLiteral("SELECT newid()")).rows[0][0]);
     const Variant vInvoice(invoice), vNumber(number), vNow(nowText(db));
     db.Query(QStringLiteral(
@@ -128,12 +267,12 @@ SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
                  "DocumentDate, PostingDate, Contragent_Id, PayMethod_Id, DirectPay, PayTypeFisCheck, "
                  "PriceIncludingVAT, Currency_Id, TotalValue_LCY, TotalVAT_LCY, DoNotIncInVATLedger, SourceDoc_Id, "
                  "N_Print_Check, C_User_Id, C_Datetime, C_Businessgroup_Id) "
-                 "SELECT ?3, Comp_Id, BusinessGroup_Id, ?4, ?5, DocumentDate, DocumentDate, Contragent_Id, "
+                 "SELECT ?3, Comp_Id, BusinessGroup_Id, ?4, ?5, ?11, ?11, Contragent_Id, "
                  "PayMethod_Id, DirectPay, PayTypeFisCheck, PriceIncludingVAT, Currency_Id, ?6, ?7, "
                  "DoNotIncInVATLedger, Id, N_Print_Check, ?8, ?9, ?10 FROM D_GlobalSaleHeader "
                  "WHERE Comp_Id = ?1 AND Id = ?2"),
              {vCompany, vDocument, vInvoice, Variant(series), vNumber, Variant(double(net) / 100.0),
-              Variant(double(gross) / 100.0), Variant(user), vNow, Variant(bgroup)});
+              Variant(double(gross) / 100.0), Variant(user), vNow, Variant(bgroup), Variant(day)});
     db.Query(QStringLiteral(
                  "INSERT INTO D_SaleInvoiceLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, "
                  "Measure_Id, Quantity, UnitPrice_LCY, LineDiscount, VATPercent, TotalValue_LCY, UnitCost_LCY, "
@@ -232,16 +371,20 @@ SqlResult deleteGlobalDoc(Database &db, const QList<Variant> &args)
 // srv_AnnulGlobalDoc(company, group, user, session, document, kind, reason, date): one row [Result 0]. The posted
 // sale invoice of a posted global invoice (the document named by the global invoice's id or by the posted
 // invoice's) is annulled with the reason and date. The global invoice stays posted, as the annulled invoice stays,
-// and its source lines are free for another global invoice. Refused: an empty reason, a global invoice the company
+// and its source lines are free for another global invoice; it is dated by the day. Refused: a user without the annul
+// right, an empty reason, a date in the closed period, a global invoice the company
 // does not have or that is not posted, a posted invoice annulled already.
 SqlResult annulGlobalDoc(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_AnnulGlobalDoc");
     const QString company = RoutineText(args, 0), document = RoutineText(args, 4);
-    const QString reason = RoutineText(args, 6).trimmed(), date = RoutineText(args, 7).trimmed();
+    const QString reason = RoutineText(args, 6).trimmed();
     CheckRoutineCompany(db, routine, company);
     checkKind(args, 5, routine);
     needTables(db, routine);
+    if (!holdsRight(db, company, RoutineText(args, 2), "AnnulRight"))
+        throw ESqlError(QStringLiteral("Текущият потребител няма права за анулиране на документи от текущия тип за "
+                                       "форма с код : 10711. Глобалният документ не е анулиран."));
     if (reason.isEmpty()) throw ESqlError(QStringLiteral("Въведете основание за анулирането!"));
     const SqlResult head =
         db.Query(QStringLiteral("SELECT Id, GlobDocIsPosted, ifnull(PostedDoc_Id, '') FROM D_GlobalSaleHeader "
@@ -255,9 +398,15 @@ SqlResult annulGlobalDoc(Database &db, const QList<Variant> &args)
         db.Query(QStringLiteral("SELECT Annulled FROM D_SaleInvoiceHeader WHERE Comp_Id = ?1 AND Id = ?2"),
                  {Variant(company), Variant(posted)});
     if (inv.rows.isEmpty() || inv.rows[0][0].ToInt() != 0) throw ESqlError(QStringLiteral("Документът е анулиран!"));
+    const QString day = dayOf(db, args.value(7), QStringLiteral("Датата на анулиране"));
+    const QString closed = closedUntil(db, company);
+    if (!closed.isEmpty() && day <= closed)
+        throw ESqlError(
+            QStringLiteral("Периодът до %1 е приключен: глобалният документ не може да се анулира с дата %2.")
+                .arg(shownDate(closed), shownDate(day)));
     db.Query(QStringLiteral("UPDATE D_SaleInvoiceHeader SET Annulled = 1, AnnulDescr = ?3, AnnulDate = ?4 "
                             "WHERE Comp_Id = ?1 AND Id = ?2"),
-             {Variant(company), Variant(posted), Variant(reason), Variant(date.isEmpty() ? nowText(db) : date)});
+             {Variant(company), Variant(posted), Variant(reason), Variant(day)});
     return answer({Variant(0)});
 }
 

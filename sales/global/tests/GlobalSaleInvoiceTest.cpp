@@ -536,13 +536,16 @@ TEST_F(GlobalSaleInvoiceTest, APostedGlobalInvoiceOpensReadOnly)
     EXPECT_FALSE(card->cdsMaster->ReadOnly());
 }
 
-TEST_F(GlobalSaleInvoiceTest, TheListPostsItsSelectedDocumentsUntilTheFirstRefusalAndRefreshes)
+// The second of three selected global invoices takes a source line the first takes too: the server refuses it with
+// its reason, which the user is shown, and the third is posted all the same.
+TEST_F(GlobalSaleInvoiceTest, TheListPostsItsSelectedDocumentsPastARefusedOneShowingTheServersReason)
 {
     TAnsweringUI answers;
     SetUIService(&answers);
     {
-        QMutexLocker hold(&side->lock);
-        side->refusePost << QStringLiteral("GSH-1-0002");
+        Database db;
+        db.Open(server->DbPath());
+        db.Query(QStringLiteral("UPDATE D_GlobalSaleLine SET SrcLine_Id = 'GSRC-L-1-0002' WHERE Id = 'GSL-T-2'"));
     }
     ASSERT_EQ(RequestForm(10710, {so_Normal}), 0);
     auto *list = FindOpenScreen<TfBrGlobalSaleInvoiceProbe>();
@@ -555,16 +558,18 @@ TEST_F(GlobalSaleInvoiceTest, TheListPostsItsSelectedDocumentsUntilTheFirstRefus
     }
     list->acPostDocument->Execute();
     const QList<QList<Variant>> posts = calls("srv_PostGlobalDoc");
-    ASSERT_EQ(posts.size(), 2);
+    ASSERT_EQ(posts.size(), 3);
     EXPECT_EQ(VarToStr(posts[0][4]), QStringLiteral("GSH-1-0001"));
     EXPECT_EQ(VarToStr(posts[1][4]), QStringLiteral("GSH-1-0002"));
+    EXPECT_EQ(VarToStr(posts[2][4]), QStringLiteral("GSH-T-3"));
     EXPECT_EQ(posts[0][5].ToInt(), 2);
-    // The first one's receipt with the created invoice and its number, the payment row of its header.
-    ASSERT_EQ(printed.size(), 1);
+    // The receipts of the two posted, each with its created invoice and number; the first's payment row.
+    ASSERT_EQ(printed.size(), 2);
     const QString created =
         stored(QStringLiteral("SELECT Id FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = 'GSH-1-0001'"));
     EXPECT_EQ(printed[0].DocId, created);
     EXPECT_EQ(printed[0].DocumentNo, QStringLiteral("ГФ00000001"));
+    EXPECT_EQ(printed[1].DocumentNo, QStringLiteral("ГФ00000002"));
     EXPECT_TRUE(printed[0].Invoice);
     const Variant row = printed[0].Payments[VarArrayLowBound(printed[0].Payments)];
     EXPECT_EQ(VarToStr(row[VarArrayLowBound(row)]), QStringLiteral("БАНКА"));
@@ -572,12 +577,18 @@ TEST_F(GlobalSaleInvoiceTest, TheListPostsItsSelectedDocumentsUntilTheFirstRefus
     EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(GlobDocIsPosted, '') FROM (SELECT GlobDocIsPosted FROM "
                                     "D_GlobalSaleHeader WHERE Id IN ('GSH-1-0001', 'GSH-1-0002', 'GSH-T-3') "
                                     "ORDER BY Id)")),
-              QStringLiteral("100"));
+              QStringLiteral("101"));
+    // One message tells the user of all three: the numbers of the posted, the server's reason for the refused.
+    const QString told = answers.Shown.join(QLatin1Char('|'));
+    EXPECT_TRUE(told.contains(QStringLiteral("фактура № ГФ00000001"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("фактура № ГФ00000002"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Ред 1 на глобалния документ от 04.06.2024 е взет вече в друг "
+                                             "осчетоводен глобален документ")))
+        << told.toStdString();
     // The list shows what the server holds now.
     ASSERT_TRUE(gotoRow(m, "Id", QStringLiteral("GSH-1-0001")));
     EXPECT_EQ(m->FieldByName("GlobDocIsPosted")->AsInteger(), 1);
     EXPECT_EQ(m->FieldByName("DocumentNo")->AsString(), QStringLiteral("ГФ00000001"));
-    EXPECT_TRUE(logged.join('|').contains(QStringLiteral("Отказано от проверката на теста")));
     SetUIService(&ui);
 }
 

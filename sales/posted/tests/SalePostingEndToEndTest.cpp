@@ -12,12 +12,15 @@
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
+#include "base/utils/uCorvanIntf.h"
 #include "base/formbases/uBrNavigateDoc.h"
 #include "base/formbases/uEdAnnulDocument.h"
 #include "base/forms/FormCatalogue.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
@@ -33,9 +36,48 @@ namespace SalePostingEndToEndTestUnit {
 
 struct TSeen {
     int Distributions = 0;
-    QStringList Receipts;   // the invoice ids the receipt step was given
+    QStringList Receipts;       // the invoice ids the receipt step was given
+    bool RealReceipt = false;   // the receipt step is the screen's own (printed on the recording printer)
 };
 TSeen *seen = nullptr;
+
+// What the recording fiscal printer was asked to print.
+struct TReceipt {
+    QString Number;
+    double Amount = 0;
+    QStringList Lines;   // "text|VAT group|price|quantity"
+    double LinesTotal = 0;
+};
+
+// A fiscal printer that records each receipt; a set Failure makes it fail with that text.
+class TRecordingPrinter : public TComponent, public IFiscalPrinterIntf {
+public:
+    using TComponent::TComponent;
+    QList<TReceipt> Printed;
+    QString Failure;
+    int PrintInvoice(const Variant &, const Variant &) override { return -1; }
+    int PrintFiscalCheck(const Variant &Common, const Variant &Items, int) override
+    {
+        if (!Failure.isEmpty()) throw Exception(Failure);
+        TReceipt r{VarToStr(Common[0]), Common[1].ToDouble(), {}, 0};
+        if (VarIsArray(Items))
+            for (int i = Items.LowBound(); i <= Items.HighBound(); ++i) {
+                const Variant line = Items[i];
+                QStringList cells;
+                for (int k = line.LowBound(); k <= line.HighBound(); ++k) cells << VarToStr(line[k]);
+                r.Lines << cells.join(u'|');
+                r.LinesTotal += line[line.LowBound() + 2].ToDouble() * line[line.LowBound() + 3].ToDouble();
+            }
+        Printed << r;
+        return 0;
+    }
+    int PrintLastFiscalCheck() override { return -1; }
+    int PrintDayReportWithAnnul() override { return -1; }
+    int PrintDayReportWithoutAnnul() override { return -1; }
+    void InitPrintObject(const QStringList &) override {}
+    int PrintReportByPeriod(TDateTime, TDateTime, TFiscPrinterReportType) override { return -1; }
+    int CashInOut(double) override { return -1; }
+};
 
 class TfEdSaleE2EProbe : public TfEdSale {
 public:
@@ -46,9 +88,12 @@ public:
         Payments = Variant::Null();
         return true;
     }
-    bool DoCashPrint(const QString &DocId, const QString &, const QString &, const Variant &, int, bool) override
+    bool DoCashPrint(const QString &DocId, const QString &PaymentDocIds, const QString &DocumentNo,
+                     const Variant &Payments, int PrintMode, bool IsInvoice) override
     {
         seen->Receipts << DocId;
+        if (seen->RealReceipt)
+            return TfEdSale::DoCashPrint(DocId, PaymentDocIds, DocumentNo, Payments, PrintMode, IsInvoice);
         return true;
     }
 };
@@ -88,6 +133,11 @@ protected:
     }
     void TearDown() override
     {
+        for (TFiscalPrinerData &p : LocalData.FiscalPrinters) {
+            delete p.FPComp;
+            p.FPComp = nullptr;
+            p.FPMethods.clear();
+        }
         FreeScreens();
         SetUIService(&ui);
         seen = nullptr;
@@ -216,6 +266,82 @@ TEST_F(SalePostingEndToEndTest, APostingOfAClosedPeriodIsRefusedWithTheReasonAnd
     card->acEditRecord->Execute();
     EXPECT_EQ(card->cdsMaster->State(), dsEdit);
     card->acCancel->Execute();
+}
+
+// The receipt of a document paid in cash, printed by the card's own receipt step on the workstation's printer: it
+// carries the invoice's number and the amount paid, its lines add up to that amount, and the server records it
+// printed (the invoice and its payment document). The user is told of the posting with the invoice's number.
+TEST_F(SalePostingEndToEndTest, TheReceiptCarriesTheInvoiceNumberAddsUpAndIsConfirmedOnTheServer)
+{
+    TfEdSaleE2EProbe *card = openCard();
+    ASSERT_NE(card, nullptr);
+    steps.RealReceipt = true;
+    auto *printer = new TRecordingPrinter(nullptr);
+    LocalData.FiscalPrinters[0].FPComp = printer;
+    LocalData.FiscalPrinters[0].FPMethods = QStringLiteral("'В БРОЙ'");
+    LocalData.ShowChangeForm = false;
+    ASSERT_TRUE(gotoDocument(card->cdsMaster, "Id", "SD-1-0002"));
+    card->acPostDocument->Execute();
+    const QString number = stored("SELECT DocumentNo FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = 'SD-1-0002'");
+    ASSERT_EQ(number, "2000000042");
+    ASSERT_EQ(printer->Printed.size(), 1) << answers.Shown.join('|').toStdString();
+    EXPECT_EQ(printer->Printed[0].Number, number);
+    EXPECT_DOUBLE_EQ(printer->Printed[0].Amount, 173.66);
+    EXPECT_NEAR(printer->Printed[0].LinesTotal, 173.66, 1e-9) << printer->Printed[0].Lines.join(' ').toStdString();
+    EXPECT_EQ(stored("SELECT h.FiscalCheckPrinted || ' ' || h.N_Print_Check || ' ' || p.FiscalCheckPrinted FROM "
+                     "D_SaleInvoiceHeader h JOIN G_LJnlLine_Archive p ON p.AppliesToDoc_Id = h.Id WHERE h.DocumentNo = "
+                     "'2000000042'"),
+              "1 1 1");
+    EXPECT_TRUE(shown(QStringLiteral("Документ ПД00000002 е осчетоводен: фактура № 2000000042")))
+        << answers.Shown.join('|').toStdString();
+    EXPECT_EQ(FindOpenScreen<TfEdSaleE2EProbe>(), nullptr);
+}
+
+// A receipt that fails after the server posted: the document is posted, the card says so and that the receipt
+// failed, and closes as posted; the invoice stays without a printed receipt.
+TEST_F(SalePostingEndToEndTest, AReceiptThatFailsAfterThePostingLeavesTheDocumentPostedAndSaysSo)
+{
+    TfEdSaleE2EProbe *card = openCard();
+    ASSERT_NE(card, nullptr);
+    steps.RealReceipt = true;
+    auto *printer = new TRecordingPrinter(nullptr);
+    printer->Failure = QStringLiteral("Принтерът не отговаря");
+    LocalData.FiscalPrinters[0].FPComp = printer;
+    LocalData.FiscalPrinters[0].FPMethods = QStringLiteral("'В БРОЙ'");
+    LocalData.ShowChangeForm = false;
+    ASSERT_TRUE(gotoDocument(card->cdsMaster, "Id", "SD-1-0002"));
+    card->acPostDocument->Execute();
+    EXPECT_EQ(stored("SELECT DocumentNo || ' ' || FiscalCheckPrinted FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = "
+                     "'SD-1-0002'"),
+              "2000000042 0");
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM D_SaleHeader WHERE Id = 'SD-1-0002'"), "0");
+    EXPECT_TRUE(shown(QStringLiteral("е осчетоводен: фактура № 2000000042")) &&
+                shown(QStringLiteral("Фискалният бон не е отпечатан: Принтерът не отговаря")))
+        << answers.Shown.join('|').toStdString();
+    EXPECT_FALSE(shown(QStringLiteral("Грешка при осчетоводяване"))) << answers.Shown.join('|').toStdString();
+    EXPECT_EQ(FindOpenScreen<TfEdSaleE2EProbe>(), nullptr);
+}
+
+// The server holds back a document the warehouse still checks, whatever the client asked: the card shows the reason
+// and the document stays unposted.
+TEST_F(SalePostingEndToEndTest, ADocumentInTheWarehouseCheckIsNotPosted)
+{
+    TfEdSaleE2EProbe *card = openCard();
+    ASSERT_NE(card, nullptr);
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.Query(QStringLiteral("UPDATE D_SaleHeader SET CheckStatus = 1 WHERE Id = 'SD-1-0003'"));
+    }
+    ASSERT_TRUE(gotoDocument(card->cdsMaster, "Id", "SD-1-0003"));
+    const QString invoices = stored("SELECT COUNT(*) FROM D_SaleInvoiceHeader");
+    // The card read the document before it was sent: its own gate lets it through, the server's holds it.
+    EXPECT_EQ(card->cdsMaster->FieldByName("CheckStatus")->AsInteger(), 0);
+    card->acPostDocument->Execute();
+    EXPECT_TRUE(shown(QStringLiteral("Документ ПД00000003 е изпратен за проверка в склада")))
+        << answers.Shown.join('|').toStdString();
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM D_SaleInvoiceHeader"), invoices);
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM D_SaleHeader WHERE Id = 'SD-1-0003'"), "1");
 }
 
 }   // namespace SalePostingEndToEndTestUnit

@@ -15,7 +15,9 @@
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/db/RoutineChecks.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QMap>
+#include <QtCore/QRegularExpression>
 
 namespace {
 
@@ -110,6 +112,42 @@ bool hasRelation(Database &db, const QString &name)
                 .rows.isEmpty();
 }
 
+// Whether the session's user holds the right (a column of S_RoleRights) on one of the screens through the role the
+// company gives the user; the system administrator holds every right.
+bool holdsRight(Database &db, const QString &company, const QString &user, const char *right,
+                std::initializer_list<int> forms)
+{
+    if (user.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) == 0) return true;
+    QStringList ids;
+    for (int f : forms) ids << QString::number(f);
+    return !db.Query(QStringLiteral("SELECT 1 FROM N_Users u JOIN S_RoleRights r ON r.Comp_Id = u.Comp_Id "
+                                    "AND r.Role_Id = u.Role_Id WHERE u.Comp_Id = ?1 AND u.Id = ?2 AND u.Active = 1 "
+                                    "AND r.Form_Id IN (%1) AND r.%2 = 1 LIMIT 1")
+                         .arg(ids.join(u','), QString::fromLatin1(right)),
+                     {Variant(company), Variant(user)})
+                .rows.isEmpty();
+}
+
+// A date the client sends (a date value, "yyyymmdd[ hh:nn:ss]" or "dd.mm.yyyy") as the day it names (yyyymmdd):
+// postings are dated by the day, without a time of day. Empty for a missing date; a text that names no day is
+// refused with what.
+QString dayOf(Database &db, const Variant &v, const QString &what)
+{
+    if (v.IsNull() || v.IsEmpty()) return QString();
+    QString t = VarToStr(db.Query(QStringLiteral("SELECT '' || ?1"), {v}).rows[0][0]).trimmed();
+    if (t.isEmpty()) return QString();
+    static const QRegularExpression compact(QStringLiteral("^(\\d{8})([ T].*)?$"));
+    static const QRegularExpression dotted(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})( .*)?$"));
+    QString day;
+    if (const auto m = compact.match(t); m.hasMatch())
+        day = m.captured(1);
+    else if (const auto d = dotted.match(t); d.hasMatch())
+        day = d.captured(3) + d.captured(2).rightJustified(2, u'0') + d.captured(1).rightJustified(2, u'0');
+    if (day.isEmpty() || !QDate::fromString(day, QStringLiteral("yyyyMMdd")).isValid())
+        throw ESqlError(QStringLiteral("%1 \"%2\" не е дата.").arg(what, t));
+    return day;
+}
+
 // A date text (yyyymmdd...) as the user reads it (dd.mm.yyyy).
 QString shownDate(const QString &text)
 {
@@ -184,6 +222,59 @@ QList<TPaymentRow> paymentRows(Database &db, const Variant &split, const QString
     return rows;
 }
 
+// ---- invoice numbers ------------------------------------------------------------------------------------------------
+
+// The next number of the company's invoice series. Invoices are numbered by the series alone, whatever business
+// group the session is in: the series keeps one counter for the company (N_SeriesNo under the empty business group),
+// continued from the highest number any business group drew from it, and a number an invoice of the company holds
+// already is passed over. The counters of the business groups are raised to it, so a later draw of any of them goes
+// on after it.
+QString nextInvoiceNo(Database &db, const QString &company, const QString &series, const QString &docNo)
+{
+    const SqlResult s =
+        db.Query(QStringLiteral("SELECT Prefix, NoLength, Active, Comp_Id, StartNo FROM N_Series WHERE Id = ?1"),
+                 {Variant(series)});
+    if (s.rows.isEmpty() || VarToStr(s.rows[0][3]).trimmed().compare(company, Qt::CaseInsensitive) != 0)
+        refuse(db, "err_PostSale_SeriesMissing",
+               QStringLiteral("Серията %1 на фактурите не е на фирмата: документ %2 не е осчетоводен."),
+               {series, docNo});
+    if (s.rows[0][2].ToInt() == 0)
+        refuse(db, "err_PostSale_SeriesInactive",
+               QStringLiteral("Серията %1 на фактурите не е активна: документ %2 не е осчетоводен."), {series, docNo});
+    const QString prefix = VarToStr(s.rows[0][0]);
+    const int length = s.rows[0][1].IsNull() ? 0 : s.rows[0][1].ToInt();
+    const int width = qMax(0, length - int(prefix.size()));
+    const Variant top =
+        db.Query(QStringLiteral("SELECT max(LastNo) FROM N_SeriesNo WHERE Serie_Id = ?1"), {Variant(series)})
+            .rows[0][0];
+    qint64 last = s.rows[0][4].ToInt64() - 1;
+    if (!top.IsNull() && top.ToInt64() > last) last = top.ToInt64();
+    QString number;
+    for (int tries = 0;; ++tries) {
+        if (tries > 100000)
+            refuse(db, "err_PostSale_SeriesFull",
+                   QStringLiteral("Серията %1 няма свободен номер: документ %2 не е осчетоводен."), {series, docNo});
+        ++last;
+        number = prefix + QStringLiteral("%1").arg(last, width, 10, QLatin1Char('0'));
+        if (length > 0 && number.size() > length)
+            refuse(db, "err_PostSale_SeriesFull",
+                   QStringLiteral("Серията %1 няма свободен номер: документ %2 не е осчетоводен."), {series, docNo});
+        if (db.Query(QStringLiteral("SELECT 1 FROM D_SaleInvoiceHeader WHERE Comp_Id = ?1 AND DocumentNo = ?2"),
+                     {Variant(company), Variant(number)})
+                .rows.isEmpty())
+            break;
+    }
+    // The company's counter is the server's own row, under no business group: written with the guard relaxed
+    // (the series was checked to be the session's company's above).
+    SqlGuardRelax relax(db);
+    db.Query(QStringLiteral("INSERT INTO N_SeriesNo (Serie_Id, BusinessGroup_Id, LastNo) VALUES (?1, '', ?2) "
+                            "ON CONFLICT (Serie_Id, BusinessGroup_Id) DO UPDATE SET LastNo = ?2"),
+             {Variant(series), Variant(last)});
+    db.Query(QStringLiteral("UPDATE N_SeriesNo SET LastNo = ?2 WHERE Serie_Id = ?1 AND LastNo < ?2"),
+             {Variant(series), Variant(last)});
+    return number;
+}
+
 // ---- srv_PostSale ---------------------------------------------------------------------------------------------------
 
 struct TLine {
@@ -202,7 +293,9 @@ struct TLine {
 // already (also by another session: the server's unit of work takes the write lock first, so the second posting
 // waits for the first and then finds the document posted), one without lines, dated in the company's closed period,
 // an item line above the company's stock where negative stock is not allowed, totals that do not match the lines,
-// a payment split that does not add up to the total, a company without a posting series.
+// a payment split that does not add up to the total, a company without a posting series; and a user without the
+// finish right of the sale document screens, a document whose warehouse check is under way, a line with a quantity
+// or value below 0. Entries are dated by the document's day; an item line without a cost goes out at the item's.
 SqlResult postSale(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_PostSale");
@@ -212,8 +305,13 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
 
     const SqlResult head = db.Query(
         QStringLiteral("SELECT DocumentNo, DocumentDate, Contragent_Id, PayMethod_Id, DirectPay, TotalValue_LCY, "
-                       "TotalVAT_LCY, BusinessGroup_Id FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                       "TotalVAT_LCY, BusinessGroup_Id, CheckStatus FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
         {Variant(company), Variant(doc)});
+    if (!holdsRight(db, company, user, "FinishRight", {10110, 10111}))
+        refuse(db, "err_PostSale_NoFinishRight",
+               QStringLiteral("Текущият потребител няма права за приключване на документи от текущия тип за форма с "
+                              "код : 10111. Документ %1 не е осчетоводен."),
+               {head.rows.isEmpty() ? doc : VarToStr(head.rows[0][0])});
     const SqlResult posted =
         db.Query(QStringLiteral("SELECT DocumentNo FROM D_SaleInvoiceHeader WHERE Comp_Id = ?1 AND SourceDoc_Id = ?2"),
                  {Variant(company), Variant(doc)});
@@ -224,20 +322,29 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
         refuse(db, "err_PostSale_NoDocument", QStringLiteral("Фирмата няма документ за продажба \"%1\"."), {doc});
     const QList<Variant> &h = head.rows[0];
     const QString docNo = VarToStr(h[0]);
-    // Dates as the table keeps them (yyyymmdd): an expression is read as it stands.
+    if (h[8].ToInt() == 1)
+        refuse(db, "err_PostSale_InWarehouseCheck",
+               QStringLiteral("Документ %1 е изпратен за проверка в склада и проверката не е приключила: не може да се "
+                              "осчетоводи."),
+               {docNo});
+    // The day of the document (yyyymmdd, the table's form): entries are dated by the day, without a time of day.
     const QString docDate =
-        VarToStr(db.Query(QStringLiteral("SELECT '' || DocumentDate FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
-                          {Variant(company), Variant(doc)})
-                     .rows[0][0]);
+        dayOf(db,
+              db.Query(QStringLiteral("SELECT '' || DocumentDate FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                       {Variant(company), Variant(doc)})
+                  .rows[0][0],
+              QStringLiteral("Датата на документ %1").arg(docNo));
     const QString contragent = VarToStr(h[2]).trimmed();
 
     // Lines.
     QList<TLine> lines;
-    const SqlResult lr =
-        db.Query(QStringLiteral(
-                     "SELECT Id, Line_No, Type, Code, Description, Quantity, TotalValue_LCY, VATPercent, UnitCost_LCY "
-                     "FROM D_SaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2 ORDER BY Line_No, Id"),
-                 {Variant(company), Variant(doc)});
+    const SqlResult lr = db.Query(
+        QStringLiteral(
+            "SELECT l.Id, l.Line_No, l.Type, l.Code, l.Description, l.Quantity, l.TotalValue_LCY, l.VATPercent, "
+            "CASE WHEN l.Type = 1 AND l.UnitCost_LCY = 0 THEN ifnull(i.UnitCost, 0) ELSE l.UnitCost_LCY END "
+            "FROM D_SaleLine l LEFT JOIN N_Item i ON i.Comp_Id = l.Comp_Id AND i.Id = l.Code "
+            "WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 ORDER BY l.Line_No, l.Id"),
+        {Variant(company), Variant(doc)});
     for (const auto &r : lr.rows) {
         TLine l;
         l.lineId = VarToStr(r[0]);
@@ -254,6 +361,15 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
     if (lines.isEmpty())
         refuse(db, "err_PostSale_NoLines", QStringLiteral("Документ %1 няма редове: няма какво да се осчетоводи."),
                {docNo});
+    // A sale takes goods out: a line with a quantity below 0 would bring them back in, which a credit memo does.
+    for (const TLine &l : lines)
+        if (l.qty < 0 || l.value < 0)
+            refuse(db, "err_PostSale_NegativeLine",
+                   QStringLiteral("Ред %1 (%2) на документ %3 е с отрицателно количество или стойност (%4): "
+                                  "документът не е осчетоводен. Върнатите стоки се осчетоводяват с кредитно "
+                                  "известие."),
+                   {QString::number(l.lineNo), l.code.isEmpty() ? l.description : l.code, docNo,
+                    QString::number(double(l.qty) / 1000.0, 'f', 3)});
 
     // The company's posting setup: series, closed period, negative stock.
     const SqlResult setup = db.Query(QStringLiteral("SELECT PostingSeries_Id, AllowNegativeStock, "
@@ -324,10 +440,7 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
 
     // The number of the invoice.
     const QString group = bgroup.isEmpty() ? VarToStr(h[7]).trimmed() : bgroup;
-    const SqlRoutineEntry *next = db.Procedures().Find(QStringLiteral("usp_GetNextSerieNo"));
-    if (!next) throw ESqlError(QStringLiteral("%1: the server has no usp_GetNextSerieNo").arg(routine));
-    const SqlResult number = next->routine(db, {Variant(series), Variant(group)});
-    const QString invoiceNo = VarToStr(number.rows.value(0).value(0));
+    const QString invoiceNo = nextInvoiceNo(db, company, series, docNo);
     const QString invoice = VarToStr(db.Query(QStringLiteral("SELECT newid()")).rows[0][0]);
     const QString now = nowText(db);
     const Variant vCompany(company), vInvoice(invoice), vNo(invoiceNo);
@@ -340,18 +453,19 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
             "PostingDate, Contragent_Id, PayMethod_Id, DirectPay, PayTypeFisCheck, PriceIncludingVAT, Currency_Id, "
             "TotalValue_LCY, TotalVAT_LCY, DoNotIncInVATLedger, SourceDoc_Id, C_User_Id, C_Datetime, "
             "C_Businessgroup_Id) "
-            "SELECT ?3, Comp_Id, BusinessGroup_Id, ?4, ?5, DocumentDate, DocumentDate, Contragent_Id, PayMethod_Id, "
+            "SELECT ?3, Comp_Id, BusinessGroup_Id, ?4, ?5, ?10, ?10, Contragent_Id, PayMethod_Id, "
             "DirectPay, ?6, PriceIncludingVAT, Currency_Id, TotalValue_LCY, TotalVAT_LCY, DoNotIncInVATLedger, Id, "
             "?7, ?8, ?9 FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
         {vCompany, Variant(doc), vInvoice, Variant(series), vNo, Variant(fiscalType), Variant(user), Variant(now),
-         Variant(group)});
+         Variant(group), Variant(docDate)});
     db.Query(
         QStringLiteral(
             "INSERT INTO D_SaleInvoiceLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Measure_Id, "
             "Quantity, UnitPrice_LCY, LineDiscount, VATPercent, TotalValue_LCY, UnitCost_LCY, VATProdPostGroup_Id) "
             "SELECT ?3 || '-' || l.Line_No || '-' || l.rowid, l.Comp_Id, ?3, l.Line_No, l.Type, l.Code, "
             "l.Description, i.Measure_Id, l.Quantity, l.UnitPrice_LCY, l.LineDiscount, l.VATPercent, "
-            "l.TotalValue_LCY, l.UnitCost_LCY, i.VATProdPostGroup_Id FROM D_SaleLine l "
+            "l.TotalValue_LCY, CASE WHEN l.UnitCost_LCY = 0 THEN ifnull(i.UnitCost, 0) ELSE l.UnitCost_LCY END, "
+            "i.VATProdPostGroup_Id FROM D_SaleLine l "
             "LEFT JOIN N_Item i ON i.Comp_Id = l.Comp_Id AND i.Id = l.Code AND l.Type = 1 "
             "WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2"),
         {vCompany, Variant(doc), vInvoice});
@@ -434,7 +548,8 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
 // invoice's total with VAT]. Annuls a posted sale invoice of the company (whatever the kind the caller passes): each
 // of its entries, and of its payment documents, gets a reversing entry of the opposite sign dated AnnulDate (today
 // when it is empty), and the invoice and its payments are marked annulled with the reason and date. Refused, with
-// nothing written: an invoice the company does not have, or one annulled already.
+// nothing written: an invoice the company does not have, one annulled already, a user without the annul right of the
+// posted invoice screens, a date in the company's closed period. The date is taken as its day.
 SqlResult annulDocument(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_AnnulDocument");
@@ -448,9 +563,23 @@ SqlResult annulDocument(Database &db, const QList<Variant> &args)
     if (inv.rows[0][1].ToInt() != 0)
         refuse(db, "err_Annul_AlreadyAnnulled", QStringLiteral("Фактура %1 е анулирана вече."),
                {VarToStr(inv.rows[0][0])});
-    Variant date = args.value(7);
-    if (date.IsNull() || date.IsEmpty() || VarToStr(date).trimmed().isEmpty())
-        date = db.Query(QStringLiteral("SELECT strftime('%Y%m%d', 'now', 'localtime')")).rows[0][0];
+    const QString invoiceNo = VarToStr(inv.rows[0][0]);
+    if (!holdsRight(db, company, RoutineText(args, 2), "AnnulRight", {10120, 10121}))
+        refuse(db, "err_Annul_NoAnnulRight",
+               QStringLiteral("Текущият потребител няма права за анулиране на документи от текущия тип за форма с код "
+                              ": 10121. Фактура %1 не е анулирана."),
+               {invoiceNo});
+    QString day = dayOf(db, args.value(7), QStringLiteral("Датата на анулиране на фактура %1").arg(invoiceNo));
+    if (day.isEmpty())
+        day = VarToStr(db.Query(QStringLiteral("SELECT strftime('%Y%m%d', 'now', 'localtime')")).rows[0][0]);
+    const SqlResult setup = db.Query(
+        QStringLiteral("SELECT ifnull(ClosedUntil, '') FROM C_PostingSetup WHERE Comp_Id = ?1"), {Variant(company)});
+    const QString closedUntil = setup.rows.isEmpty() ? QString() : VarToStr(setup.rows[0][0]).trimmed();
+    if (!closedUntil.isEmpty() && day <= closedUntil.left(8))
+        refuse(db, "err_Annul_ClosedPeriod",
+               QStringLiteral("Периодът до %1 е приключен: фактура %2 не може да се анулира с дата %3."),
+               {shownDate(closedUntil), invoiceNo, shownDate(day)});
+    const Variant date(day);
     const Variant vCompany(company), vDoc(doc);
     // The documents whose entries are reversed: the invoice and its payments.
     const QString docs = QStringLiteral("(SELECT ?2 UNION ALL SELECT Id FROM G_LJnlLine_Archive "
@@ -614,7 +743,8 @@ SqlResult receiptLines(Database &db, const QList<Variant> &args, const QString &
     const QString line = invoiced ? QStringLiteral("D_SaleInvoiceLine") : QStringLiteral("D_SaleLine");
     const QString match = invoiced ? QStringLiteral("(h.Id = ?2 OR h.SourceDoc_Id = ?2)") : QStringLiteral("h.Id = ?2");
     const SqlResult h = db.Query(
-        QStringLiteral("SELECT h.Id, h.PriceIncludingVAT FROM %1 h WHERE h.Comp_Id = ?1 AND %2").arg(header, match),
+        QStringLiteral("SELECT h.Id, h.PriceIncludingVAT, h.TotalVAT_LCY FROM %1 h WHERE h.Comp_Id = ?1 AND %2")
+            .arg(header, match),
         {Variant(company), Variant(doc)});
     if (h.rows.isEmpty())
         refuse(db, invoiced ? "err_Receipt_NoInvoice" : "err_Receipt_NoDocument",
@@ -629,6 +759,9 @@ SqlResult receiptLines(Database &db, const QList<Variant> &args, const QString &
                        "WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 ORDER BY l.Line_No")
             .arg(line),
         {Variant(company), h.rows[0][0]});
+    // Each line at its unit price with VAT after the discount; the group sums as the receipt adds them up.
+    qint64 itemized = 0;
+    QMap<qint64, qint64> groups;   // rate -> cents
     for (const auto &row : r.rows) {
         const qint64 rate = hundredths(row[1]);
         // price (ten-thousandths) x (100 % - discount) (hundredths of a percent) x (100 % + rate): to cents.
@@ -636,10 +769,57 @@ SqlResult receiptLines(Database &db, const QList<Variant> &args, const QString &
         const qint64 net = price * (10000 - hundredths(row[3]));   // 10^-8
         const qint64 gross =
             withVat ? divRound(net, 1000000) : divRound(__int128(net) * (10000 + rate), Q_INT64_C(10000000000));
+        const qint64 qty = thousandths(row[4]);
+        const qint64 lineCents = divRound(__int128(gross) * qty, 1000);
+        itemized += lineCents;
+        groups[rate] += lineCents;
         lines.append(Variant(TVariantArray{Variant(VarToStr(row[0])), Variant(vatGroup(rate)), money(gross),
-                                           Variant(double(thousandths(row[4])) / 1000.0)}));
+                                           Variant(double(qty) / 1000.0)}));
     }
-    return answer({Variant(0), Variant(lines)});
+    // Lines whose prices do not add up to the amount paid (the prices with VAT are rounded, the document's VAT is
+    // rounded per rate): each line once at its share of the amount, so the receipt adds up to it. A receipt for part
+    // of the document (one payment of several): one line per VAT group of the document, the amount shared among the
+    // groups as the document's amounts are. The largest share takes the cents the sharing leaves.
+    bool ok = false;
+    const double asked = numberOf(args.value(5), &ok);
+    const qint64 amount = ok && asked > 0 ? qRound64(asked * 100.0) : hundredths(h.rows[0][2]);
+    if (amount == itemized || itemized <= 0) return answer({Variant(0), Variant(lines)});
+    const bool whole = amount == hundredths(h.rows[0][2]);
+    QList<qint64> weights;
+    QList<QString> names;
+    QList<qint64> rates;
+    if (whole) {
+        for (int i = 0; i < r.rows.size(); ++i) {
+            names << VarToStr(r.rows[i][0]);
+            rates << hundredths(r.rows[i][1]);
+        }
+        for (const Variant &line : lines) {
+            const TVariantArray &e = line.Elements();
+            weights << divRound(__int128(hundredths(e[2])) * thousandths(e[3]), 1000);
+        }
+    } else {
+        const QString what = message(db, "msg_FiscalReceiptPayment", QStringLiteral("Плащане"));
+        for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+            names << what;
+            rates << it.key();
+            weights << it.value();
+        }
+    }
+    QList<qint64> part;
+    qint64 given = 0;
+    int largest = 0;
+    for (int i = 0; i < weights.size(); ++i) {
+        part << divRound(__int128(amount) * weights[i], itemized);
+        given += part[i];
+        if (qAbs(weights[i]) > qAbs(weights[largest])) largest = i;
+    }
+    part[largest] += amount - given;
+    TVariantArray shares;
+    for (int i = 0; i < part.size(); ++i)
+        if (part[i] != 0)
+            shares.append(
+                Variant(TVariantArray{Variant(names[i]), Variant(vatGroup(rates[i])), money(part[i]), Variant(1.0)}));
+    return answer({Variant(0), Variant(shares)});
 }
 
 SqlResult requestFiscalPrinterData(Database &db, const QList<Variant> &args)

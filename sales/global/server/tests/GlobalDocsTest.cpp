@@ -18,7 +18,7 @@ protected:
     // The routine's row, or an empty row with the error in *why.
     QList<Variant> call(const char *routine, const QList<Variant> &args, QString *why = nullptr)
     {
-        QList<Variant> all{Variant(QStringLiteral("1")), Variant(QStringLiteral("1")), Variant(QStringLiteral("DEMO")),
+        QList<Variant> all{Variant(QStringLiteral("1")), Variant(QStringLiteral("1")), Variant(user),
                            Variant(QStringLiteral("S1"))};
         all.append(args);
         try {
@@ -40,6 +40,7 @@ protected:
         return VarToStr(db.Query(select, bound).rows.value(0).value(0));
     }
     int count(const QString &select, const QList<Variant> &params = {}) { return value(select, params).toInt(); }
+    QString user = QStringLiteral("DEMO");   // the session's user: a seller, who may post but not annul
     int globalLines(const char *doc)
     {
         return count(QStringLiteral("SELECT count(*) FROM D_GlobalSaleLine WHERE Master_Id = ?1"),
@@ -120,7 +121,68 @@ TEST_F(GlobalDocs, ASourceLineTakenByAPostedGlobalInvoiceIsNotPostedTwice)
     ASSERT_EQ(post("GSH-1-0001").value(0).ToInt(), 0);
     QString why;
     EXPECT_TRUE(post("GSH-T-9", 2, &why).isEmpty());
-    EXPECT_TRUE(why.contains(QStringLiteral("GSRC-L-1-0002"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("Ред 1 на глобалния документ от 10.06.2024 е взет вече в друг "
+                                            "осчетоводен глобален документ")))
+        << why.toStdString();
+}
+
+// A source line is taken once: not twice in one document, never from an annulled invoice nor from a global invoice's
+// own; and a user without the finish right posts nothing. Each refusal names the document and writes nothing.
+TEST_F(GlobalDocs, PostingRefusesALineTakenTwiceAnAnnulledSourceAndAUserWithoutTheRight)
+{
+    struct TCase {
+        const char *user;
+        const char *setup;
+        const char *reason;
+    } cases[] = {
+        {"MARIA", nullptr,
+         "няма права за приключване на документи от текущия тип за форма с код : 10711. Глобалният "
+         "документ от 03.06.2024 не е осчетоводен"},
+        {"DEMO",
+         "INSERT INTO D_GlobalSaleLine (Id, Comp_Id, Master_Id, Line_No, Quantity, UnitPrice, SrcLine_Id) VALUES "
+         "('GSL-T-2', '1', 'GSH-1-0001', 4, 5, 9.60, 'GSRC-L-1-0002')",
+         "Ред 1 на глобалния документ от 03.06.2024 повтаря ред на фактура"},
+        {"DEMO",
+         "UPDATE D_SaleInvoiceHeader SET Annulled = 1 WHERE Id = (SELECT Master_Id FROM D_SaleInvoiceLine WHERE Id = "
+         "'GSRC-L-1-0004')",
+         "Ред 2 на глобалния документ от 03.06.2024 е от анулирана фактура"},
+        {"DEMO",
+         "UPDATE D_SaleInvoiceHeader SET SourceDoc_Id = 'GSH-1-0002' WHERE Id = (SELECT Master_Id FROM "
+         "D_SaleInvoiceLine WHERE Id = 'GSRC-L-1-0002')",
+         "Ред 1 на глобалния документ от 03.06.2024 е от фактура"},
+        {"DEMO", "UPDATE D_GlobalSaleLine SET SrcLine_Id = 'NO-SUCH' WHERE Id = 'GSL-1-0001'",
+         "е от фактура, която фирмата няма"},
+    };
+    for (const TCase &c : cases) {
+        db.BeginTransaction();
+        user = QString::fromLatin1(c.user);
+        if (c.setup) db.Execute(QString::fromLatin1(c.setup));
+        const int before = count(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader"));
+        QString why;
+        EXPECT_TRUE(post("GSH-1-0001", 2, &why).isEmpty()) << c.user;
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.reason))) << why.toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader")), before);
+        EXPECT_EQ(value(QStringLiteral("SELECT GlobDocIsPosted FROM D_GlobalSaleHeader WHERE Id = 'GSH-1-0001'")), "0");
+        db.Rollback();
+    }
+}
+
+// Global invoices are numbered by their series whatever business group posts them, past a number an invoice holds.
+TEST_F(GlobalDocs, TheNumberComesFromTheSeriesWhateverTheBusinessGroup)
+{
+    db.Execute(QStringLiteral("INSERT INTO D_SaleInvoiceHeader (Id, Comp_Id, DocumentNo, DocumentDate, PostingDate) "
+                              "VALUES ('OLD', '1', 'ГФ00000001', '20240101', '20240101')"));
+    db.Execute(QStringLiteral("INSERT INTO D_GlobalSaleLine (Id, Comp_Id, Master_Id, Line_No, Quantity, UnitPrice) "
+                              "VALUES ('GSL-T-3', '1', 'GSH-1-0002', 1, 1, 10)"));
+    const QList<Variant> first = post("GSH-1-0001");
+    QList<Variant> all{Variant(QStringLiteral("1")),  Variant(QStringLiteral("3")),          Variant(user),
+                       Variant(QStringLiteral("S1")), Variant(QStringLiteral("GSH-1-0002")), Variant(2)};
+    const SqlResult second = db.CallProcedure(QStringLiteral("srv_PostGlobalDoc"), all);
+    ASSERT_TRUE(VarIsArray(first.value(1)));
+    ASSERT_EQ(second.rows.size(), 1);
+    EXPECT_EQ(VarToStr(first.value(1)[VarArrayLowBound(first.value(1)) + 1]), QStringLiteral("ГФ00000002"));
+    const Variant made = second.rows[0].value(1);
+    EXPECT_EQ(VarToStr(made[VarArrayLowBound(made) + 1]), QStringLiteral("ГФ00000003"));
 }
 
 TEST_F(GlobalDocs, TheRemovalTakesOutTheListedInvoicesLinesFromUnpostedGlobalInvoicesOnly)
@@ -179,6 +241,7 @@ TEST_F(GlobalDocs, ADeleteReleasesTheLinesOfAnUnpostedGlobalInvoiceOnly)
 
 TEST_F(GlobalDocs, AnAnnulmentAnnulsThePostedInvoiceAndFreesItsSourceLines)
 {
+    user = QStringLiteral("SYSADMIN");
     QString why;
     EXPECT_TRUE(call("srv_AnnulGlobalDoc",
                      {Variant(QStringLiteral("GSH-1-0001")), Variant(2), Variant(QStringLiteral("грешка")),
@@ -192,9 +255,23 @@ TEST_F(GlobalDocs, AnAnnulmentAnnulsThePostedInvoiceAndFreesItsSourceLines)
     EXPECT_TRUE(call("srv_AnnulGlobalDoc",
                      {Variant(id), Variant(2), Variant(QStringLiteral("  ")), Variant(QStringLiteral("20240615"))})
                     .isEmpty());
-    const QList<Variant> row =
-        call("srv_AnnulGlobalDoc",
-             {Variant(id), Variant(2), Variant(QStringLiteral("Сгрешена цена")), Variant(QStringLiteral("20240615"))});
+    // A seller may not annul, and no annulment is dated in the closed period (company 1 closed 2023).
+    user = QStringLiteral("DEMO");
+    why.clear();
+    EXPECT_TRUE(call("srv_AnnulGlobalDoc",
+                     {Variant(id), Variant(2), Variant(QStringLiteral("x")), Variant(QStringLiteral("20240615"))}, &why)
+                    .isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("няма права за анулиране"))) << why.toStdString();
+    user = QStringLiteral("SYSADMIN");
+    why.clear();
+    EXPECT_TRUE(call("srv_AnnulGlobalDoc",
+                     {Variant(id), Variant(2), Variant(QStringLiteral("x")), Variant(QStringLiteral("20231130"))}, &why)
+                    .isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("Периодът до 31.12.2023 е приключен"))) << why.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT Annulled FROM D_SaleInvoiceHeader WHERE Id = ?1"), {Variant(id)}), "0");
+    const QList<Variant> row = call("srv_AnnulGlobalDoc",
+                                    {Variant(id), Variant(2), Variant(QStringLiteral("Сгрешена цена")),
+                                     Variant(QStringLiteral("20240615 11:20:00"))});
     ASSERT_EQ(row.size(), 1);
     EXPECT_EQ(row[0].ToInt(), 0);
     EXPECT_EQ(value(QStringLiteral("SELECT Annulled || '|' || AnnulDescr || '|' || AnnulDate FROM D_SaleInvoiceHeader "

@@ -28,13 +28,20 @@ QStringList texts(const Variant &array)
 
 class Posting : public RoutineDbTest {
 protected:
-    void SetUp() override { OpenWith(BuiltPackages()); }
+    void SetUp() override { open(); }
+    // The demo database, where the demo user's sales role may annul posted invoices too (the demo leaves that to
+    // the administrator); the store's role (MARIA) may neither post nor annul.
+    void open()
+    {
+        OpenWith(BuiltPackages());
+        db.ExecScript(QStringLiteral("UPDATE S_RoleRights SET AnnulRight = 1 WHERE Role_Id = 'SALES' "
+                                     "AND Form_Id IN (10120, 10121)"));
+    }
 
     // The routine's answer row; an error fails the test.
     QList<Variant> call(const char *routine, const QList<Variant> &args)
     {
-        QList<Variant> all{Variant(company), Variant(QStringLiteral("1")), Variant(QStringLiteral("DEMO")),
-                           Variant(QStringLiteral("S-1"))};
+        QList<Variant> all{Variant(company), Variant(group), Variant(user), Variant(QStringLiteral("S-1"))};
         all += args;
         const SqlResult r = db.CallProcedure(QString::fromLatin1(routine), all);
         EXPECT_EQ(r.rows.size(), 1) << routine;
@@ -72,6 +79,8 @@ protected:
         return out;
     }
     QString company = QStringLiteral("1");
+    QString group = QStringLiteral("1");   // the session's business group
+    QString user = QStringLiteral("DEMO");
 };
 
 // SD-1-0002 (company 1, contragent 3, paid in cash 'В БРОЙ'): 8 x 14.90 less 5 % = 113.24 at 20 %, cost 11.00;
@@ -193,7 +202,7 @@ TEST_F(Posting, ARefusedPostingChangesNothing)
     };
     for (const TCase &c : cases) {
         db.Close();
-        OpenWith(BuiltPackages());
+        open();
         if (*c.setup) db.ExecScript(QString::fromUtf8(c.setup));
         const QStringList before = counts();
         const QString why = refusal("srv_PostSale", {Variant(QString::fromLatin1(c.doc)), c.split});
@@ -377,12 +386,15 @@ TEST_F(Posting, TheReceiptDataListsThePostedLinesOrOneLineOfTheAmount)
         double amount;
         QStringList lines;
     } cases[] = {
-        {"srv_RequestFiscalPrinterData", inv, 173.66, {"Лепило плочки 25кг|Б|16.99|8", "Ръкавици работни|Б|3.15|12"}},
+        // the prices add up to 173.72, not to the 173.66 paid: each line once at its share
+        {"srv_RequestFiscalPrinterData", inv, 173.66, {"Лепило плочки 25кг|Б|135.87|1", "Ръкавици работни|Б|37.79|1"}},
         // by the id of the document it was posted from, too
         {"srv_RequestFiscalPrinterData",
          "SD-1-0002",
          173.66,
-         {"Лепило плочки 25кг|Б|16.99|8", "Ръкавици работни|Б|3.15|12"}},
+         {"Лепило плочки 25кг|Б|135.87|1", "Ръкавици работни|Б|37.79|1"}},
+        // a receipt whose prices add up to it lists the lines as they are
+        {"srv_RequestFiscalPrinterData", inv, 173.72, {"Лепило плочки 25кг|Б|16.99|8", "Ръкавици работни|Б|3.15|12"}},
         {"srv_RequestFiscalPrinterData", "", 25.5, {"Плащане|Б|25.5|1"}},
         // a document not posted yet: 9.60 x 1.2 = 11.52; 58.00 x 1.2 = 69.60
         {"srv_RequestFiscalPrinterDataNotInvoiced",
@@ -437,6 +449,140 @@ TEST_F(Posting, TheReceiptConfirmationsMarkThePaymentAndTheInvoice)
     company = QStringLiteral("2");
     EXPECT_EQ(call("srv_InvoiceFiscalCheckPrinted", {Variant(inv)}).value(0).ToInt(), -1);
     EXPECT_EQ(printed(), QStringLiteral("1:3:1"));
+}
+
+// Invoices are numbered by the company's series whatever business group the session is in: three groups post three
+// numbers in turn, a number an invoice holds already is passed over, and the groups' counters go on after them.
+TEST_F(Posting, InvoicesFromThreeBusinessGroupsTakeTheSeriesNumbersInTurn)
+{
+    QStringList numbers;
+    const char *docs[] = {"SD-1-0001", "SD-1-0002", "SD-1-0003"};
+    for (int i = 0; i < 3; ++i) {
+        group = QString::number(i + 1);
+        if (i == 2)   // an invoice written before holds the next number
+            db.ExecScript(QStringLiteral(
+                "INSERT INTO D_SaleInvoiceHeader (Id, Comp_Id, DocumentNo, DocumentDate, PostingDate) VALUES "
+                "('OLD', '1', '2000000044', '20240101', '20240101')"));
+        const QList<Variant> a = call("srv_PostSale", {Variant(QString::fromLatin1(docs[i])), Variant::Null()});
+        numbers << texts(a.value(1)).value(1);
+    }
+    EXPECT_EQ(numbers, QStringList({"2000000042", "2000000043", "2000000045"}));
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT group_concat(BusinessGroup_Id || ':' || LastNo, ' ') FROM (SELECT "
+                                            "* FROM N_SeriesNo WHERE Serie_Id = 'SINV' ORDER BY BusinessGroup_Id)"))),
+              QStringLiteral(":2000000045 1:2000000045"));
+}
+
+// Each refusal names the document and writes nothing: a user without the right, a document in the warehouse check,
+// a line with a quantity below 0, a series of another company.
+TEST_F(Posting, PostingIsRefusedToAUserWithoutTheRightAndForADocumentItCannotTake)
+{
+    struct TCase {
+        const char *user;
+        const char *setup;
+        const char *why;
+    } cases[] = {
+        {"MARIA", "",
+         "няма права за приключване на документи от текущия тип за форма с код : 10111. Документ "
+         "ПД00000003 не е осчетоводен"},
+        {"NOBODY", "", "няма права за приключване"},
+        {"DEMO", "UPDATE D_SaleHeader SET CheckStatus = 1 WHERE Id = 'SD-1-0003'",
+         "Документ ПД00000003 е изпратен за проверка в склада"},
+        {"DEMO",
+         "UPDATE D_SaleLine SET Quantity = -1, TotalValue_LCY = -58 WHERE Id = 'SL-1-0005'; UPDATE D_SaleHeader SET "
+         "TotalValue_LCY = -58, TotalVAT_LCY = -69.6 WHERE Id = 'SD-1-0003'",
+         "Ред 1 (A-2001) на документ ПД00000003 е с отрицателно количество"},
+        {"DEMO", "UPDATE C_PostingSetup SET PostingSeries_Id = 'SINV2' WHERE Comp_Id = '1'",
+         "Серията SINV2 на фактурите не е на фирмата: документ ПД00000003 не е осчетоводен"},
+        {"DEMO", "UPDATE N_Series SET Active = 0 WHERE Id = 'SINV'", "Серията SINV на фактурите не е активна"},
+    };
+    for (const TCase &c : cases) {
+        db.Close();
+        open();
+        user = QString::fromLatin1(c.user);
+        if (*c.setup) db.ExecScript(QString::fromUtf8(c.setup));
+        const QStringList before = counts();
+        const QString why = refusal("srv_PostSale", {Variant(QStringLiteral("SD-1-0003")), Variant::Null()});
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.why))) << c.user << " " << c.setup << " -> " << why.toStdString();
+        EXPECT_EQ(counts(), before) << c.setup;
+    }
+}
+
+// Entries are dated by the document's day even when its date carries a time of day, and a line without a cost goes
+// out at the item's cost (A-1003 costs 11.00).
+TEST_F(Posting, EntriesCarryTheDayAndALineWithoutCostTakesTheItemsCost)
+{
+    db.ExecScript(QStringLiteral("UPDATE D_SaleHeader SET DocumentDate = '20240604 16:45:00' WHERE Id = 'SD-1-0002'; "
+                                 "UPDATE D_SaleLine SET UnitCost_LCY = 0 WHERE Id = 'SL-1-0003'"));
+    const QString inv = texts(post("SD-1-0002").value(1)).value(0);
+    ASSERT_FALSE(inv.isEmpty());
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT '' || DocumentDate || '|' || PostingDate FROM D_SaleInvoiceHeader "
+                                            "WHERE Id = ?1"),
+                             {Variant(inv)})),
+              QStringLiteral("20240604|20240604"));
+    for (const char *table : {"G_ItemEntry", "G_ValueEntry", "G_GLEntry", "G_VATEntry", "G_ContragentEntry"})
+        EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT group_concat(DISTINCT '' || PostingDate) FROM %1 WHERE "
+                                                "Document_Id LIKE ?1 || '%'")
+                                     .arg(QString::fromLatin1(table)),
+                                 {Variant(inv)})),
+                  QStringLiteral("20240604"))
+            << table;
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT CostAmount FROM G_ValueEntry WHERE Document_Id = ?1 AND Item_Id = "
+                                            "'A-1003'"),
+                             {Variant(inv)})),
+              QStringLiteral("-88"));
+    EXPECT_EQ(
+        VarToStr(value(QStringLiteral("SELECT UnitCost_LCY FROM D_SaleInvoiceLine WHERE Master_Id = ?1 AND Code = "
+                                      "'A-1003'"),
+                       {Variant(inv)})),
+        QStringLiteral("11"));
+}
+
+// The annulment: refused to a user without the annul right and dated in a closed period (company 1 closed 2023), each
+// naming the invoice and writing nothing; a date with a time of day annuls on its day.
+TEST_F(Posting, AnAnnulmentIsRefusedWithoutTheRightOrInAClosedPeriodAndIsDatedByTheDay)
+{
+    const QString inv = texts(post("SD-1-0002").value(1)).value(0);
+    const QStringList before = counts();
+    auto annul = [&](const Variant &date) {
+        return refusal("srv_AnnulDocument",
+                       {Variant(inv), Variant(2), Variant(QStringLiteral("Грешка")), date, Variant::Null()});
+    };
+    user = QStringLiteral("MARIA");
+    EXPECT_TRUE(annul(Variant(QStringLiteral("20240610"))).contains(QStringLiteral("няма права за анулиране")));
+    user = QStringLiteral("DEMO");
+    EXPECT_TRUE(annul(Variant(QStringLiteral("20231215")))
+                    .contains(QStringLiteral("Периодът до 31.12.2023 е приключен: фактура 2000000042 не може да се "
+                                             "анулира с дата 15.12.2023")));
+    EXPECT_TRUE(annul(Variant(QStringLiteral("вчера"))).contains(QStringLiteral("не е дата")));
+    EXPECT_EQ(counts(), before);
+    EXPECT_TRUE(annul(Variant(QStringLiteral("20240610 09:30:00"))).isEmpty());
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT '' || AnnulDate FROM D_SaleInvoiceHeader WHERE Id = ?1"),
+                             {Variant(inv)})),
+              QStringLiteral("20240610"));
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT group_concat(DISTINCT '' || PostingDate) FROM G_GLEntry WHERE "
+                                            "Document_Id = ?1 AND Reversal = 1"),
+                             {Variant(inv)})),
+              QStringLiteral("20240610"));
+}
+
+// A receipt adds up to the amount paid: the whole amount shares it among the lines where their rounded prices do not
+// add up to it; a part payment keeps the document's VAT groups (SD-1-0001 in company 1 at 20 %, with a 9 % line).
+TEST_F(Posting, AReceiptAddsUpToTheAmountPaidAndKeepsTheVatGroups)
+{
+    const QString inv = texts(post("SD-1-0002").value(1)).value(0);
+    auto receipt = [&](const char *routine, const QString &id, double amount) {
+        QStringList got;
+        const Variant lines = call(routine, {Variant(id), Variant(amount)}).value(1);
+        for (const Variant &line : lines.Elements()) got << texts(line).join(u'|');
+        return got;
+    };
+    // 16.99 x 8 + 3.15 x 12 = 173.72 against 173.66 paid.
+    EXPECT_EQ(receipt("srv_RequestFiscalPrinterData", inv, 173.66),
+              QStringList({"Лепило плочки 25кг|Б|135.87|1", "Ръкавици работни|Б|37.79|1"}));
+    db.ExecScript(QStringLiteral("UPDATE D_SaleLine SET VATPercent = 9 WHERE Id = 'SL-1-0002'"));
+    // 11.52 x 10 = 115.20 at 20 %, 63.22 x 2 = 126.44 at 9 %: 100.00 paid shares 47.67 and 52.33.
+    EXPECT_EQ(receipt("srv_RequestFiscalPrinterDataNotInvoiced", QStringLiteral("SD-1-0001"), 100),
+              QStringList({"Плащане|Г|52.33|1", "Плащане|Б|47.67|1"}));
 }
 
 }   // namespace PostingTestUnit
