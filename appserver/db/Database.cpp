@@ -19,6 +19,9 @@
 #include <cstring>
 #include <functional>
 #include <list>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <unordered_map>
 
 #ifndef CORVAN_APPSERVER_SQL_DIR
@@ -349,6 +352,8 @@ struct Database::Impl {
     int relaxDepth = 0;
     int routineDepth = 0;     // registered routines running (the server's rights)
     bool returning = false;   // the statement being prepared has RETURNING
+    bool replacing = false;   // ... or REPLACE as its conflict resolution (it deletes the rows it conflicts with)
+    int freeSqlDepth = 0;     // the client's own SQL runs (Run: RequestValue's and ExecuteSQLScript's texts)
     QString refusal;          // what the authorizer refused last
 
     // The bounds of the connection's work (SqlWorkLimits) and their state.
@@ -361,8 +366,66 @@ struct Database::Impl {
     std::chrono::steady_clock::time_point deadline;   // of the statement running now
     std::chrono::steady_clock::time_point nextStopCheck;
     QString stopReason;   // why the progress handler stopped the statement
+    // The write lock: since when this connection holds it (sampled after statements and while they run).
+    bool writing = false;
+    std::chrono::steady_clock::time_point writeSince;
+    std::chrono::steady_clock::time_point waitSince;   // of the current wait for a lock
 
     ~Impl() { SqlReleaseMemoryAccount(account); }
+
+    // Connections waiting for a file's lock, per file: when one last asked (steady clock, ms).
+    static std::mutex &waitMu()
+    {
+        static std::mutex mu;
+        return mu;
+    }
+    static std::unordered_map<std::string, qint64> &waits()
+    {
+        static std::unordered_map<std::string, qint64> w;
+        return w;
+    }
+    static qint64 nowMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    // SQLite's busy handler: notes the wait for the holder to see, and waits up to lockWaitSeconds.
+    int busy(int count)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (count == 0) waitSince = now;
+        {
+            std::lock_guard lock(waitMu());
+            waits()[path.toStdString()] = nowMs();
+        }
+        const double limit = limits.lockWaitSeconds > 0 ? limits.lockWaitSeconds : 5.0;
+        if (now - waitSince > std::chrono::duration<double>(limit)) return 0;
+        if (workDepth > 0 && overBudget()) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return 1;
+    }
+    void sampleWriteLock()
+    {
+        const bool holds = db && sqlite3_txn_state(db, nullptr) == SQLITE_TXN_WRITE;
+        if (holds && !writing) writeSince = std::chrono::steady_clock::now();
+        writing = holds;
+    }
+    // Seconds the write lock has been held while another connection to the file waits; 0 when it need not give way.
+    double overdueWriteLock()
+    {
+        sampleWriteLock();
+        if (!writing || limits.writeLockSeconds <= 0 || path.isEmpty()) return 0;
+        const double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - writeSince).count();
+        if (held < limits.writeLockSeconds) return 0;
+        qint64 waited = 0;
+        {
+            std::lock_guard lock(waitMu());
+            auto it = waits().find(path.toStdString());
+            waited = it == waits().end() ? 0 : it->second;
+        }
+        return waited > 0 && nowMs() - waited < 300 ? held : 0;
+    }
 
     bool enforced() const { return guard.active && relaxDepth == 0; }
     // The server's own wording of a failure caused by a bound or a refusal; empty for other failures.
@@ -413,10 +476,18 @@ struct Database::Impl {
                              .arg(limits.statementSeconds);
             return true;
         }
-        if (stopCheck && now >= nextStopCheck) {
+        if (now >= nextStopCheck) {
             nextStopCheck = now + std::chrono::milliseconds(50);
-            if (stopCheck()) {
+            if (stopCheck && stopCheck()) {
                 stopReason = stopWhy;
+                return true;
+            }
+            if (const double held = overdueWriteLock(); held > 0) {
+                stopReason = QStringLiteral("Refused: the session held the write lock %1 s while another session "
+                                            "waited for it (the longest one session may keep others waiting is %2 "
+                                            "s); the statement was stopped")
+                                 .arg(held, 0, 'f', 1)
+                                 .arg(limits.writeLockSeconds);
                 return true;
             }
         }
@@ -440,7 +511,7 @@ struct Database::Impl {
         }
         ~Work()
         {
-            if (d) --d->workDepth;
+            if (d && --d->workDepth == 0) d->sampleWriteLock();
         }
         Work(const Work &) = delete;
         Work &operator=(const Work &) = delete;
@@ -456,7 +527,9 @@ struct Database::Impl {
     // Statements are cached per guard state: the authorizer decides when a statement is prepared.
     QString cacheKey(const QString &text) const
     {
-        return (enforced() ? (routineDepth > 0 ? QStringLiteral("S ") : QStringLiteral("G ")) : QStringLiteral("R ")) +
+        return (enforced() ? (routineDepth > 0 ? QStringLiteral("S ")
+                                               : (freeSqlDepth > 0 ? QStringLiteral("F ") : QStringLiteral("G ")))
+                           : QStringLiteral("R ")) +
             text;
     }
     // Before a statement is prepared: the authorizer's state for it.
@@ -464,6 +537,7 @@ struct Database::Impl {
     {
         refusal.clear();
         returning = enforced() && SqlHasReturning(text);
+        replacing = enforced() && SqlHasReplace(text);
     }
 
     struct Cached {
@@ -642,10 +716,15 @@ int guardAuthorize(void *data, int action, const char *a, const char *b, const c
         if (action == SQLITE_UPDATE && sameName(a, "N_Users") && sameName(b, "LoginPass"))
             return refuse(QStringLiteral("writing N_Users.LoginPass (passwords are changed with ChangePassword)"));
         const QString upper = table.toUpper();
-        if (Database::ProtectedTables().contains(upper) && !g.allCompanies && !g.writableTables.contains(upper))
+        const SqlWriteKind kind = action == SQLITE_INSERT
+            ? (d->replacing ? SqlWriteKind::Replace : SqlWriteKind::Insert)
+            : action == SQLITE_UPDATE ? SqlWriteKind::Update
+                                      : SqlWriteKind::Delete;
+        if (Database::ProtectedTables().contains(upper) && !g.allCompanies && !SqlMayWriteKind(g, upper, kind))
             return refuse(
                 QStringLiteral("writing %1 (it needs the write right of the screen that edits it)").arg(table));
-        const QString refusal = SqlWriteRefusal(g, table, d->routineDepth > 0, trigger != nullptr);
+        const QString refusal =
+            SqlWriteRefusal(g, table, kind, d->routineDepth > 0, trigger != nullptr, d->freeSqlDepth > 0);
         if (!refusal.isEmpty()) return refuse(refusal);
         return SQLITE_OK;
     }
@@ -657,6 +736,13 @@ int guardAuthorize(void *data, int action, const char *a, const char *b, const c
                           .trimmed());
     default:
         if (const char *schema = schemaActionName(action)) {
+            // The guard's own row triggers are temporary triggers of the connection: no session drops, replaces or
+            // adds to them, whatever its rights (a temporary trigger of its own would run with a trigger's rights).
+            if (action == SQLITE_CREATE_TEMP_TRIGGER ||
+                ((action == SQLITE_DROP_TRIGGER || action == SQLITE_DROP_TEMP_TRIGGER) && a &&
+                 QString::fromUtf8(a).startsWith(QLatin1String("corvan_guard"), Qt::CaseInsensitive)))
+                return refuse(QStringLiteral("%1 %2 (the guard's triggers are the server's; no session changes them)")
+                                  .arg(QString::fromLatin1(schema), QString::fromUtf8(a ? a : "")));
             if (g.schemaChanges) return SQLITE_OK;
             return refuse(QStringLiteral("%1 %2 (schema changes need the right of the SQL script window)")
                               .arg(QString::fromLatin1(schema), QString::fromUtf8(a ? a : "")));
@@ -918,7 +1004,8 @@ void Database::Open(const QString &path, const QString &sqlDir)
         d->defaultValueLength = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1);
         sqlite3_progress_handler(
             db, 500, [](void *impl) { return static_cast<Database::Impl *>(impl)->overBudget() ? 1 : 0; }, d.get());
-        sqlite3_busy_timeout(db, 5000);
+        sqlite3_busy_handler(
+            db, [](void *impl, int count) { return static_cast<Database::Impl *>(impl)->busy(count); }, d.get());
         d->exec("PRAGMA foreign_keys = ON");
         // REPLACE deletes the rows it conflicts with: with recursive triggers those deletes run the guard's row
         // triggers too (another company's row cannot be replaced by one of the session's).
@@ -987,6 +1074,16 @@ void Database::SetWorkLimits(const SqlWorkLimits &limits)
 const SqlWorkLimits &Database::WorkLimits() const
 {
     return d->limits;
+}
+
+QString Database::WriteLockOverdue()
+{
+    const double held = d->overdueWriteLock();
+    if (held <= 0) return QString();
+    return QStringLiteral("it held the write lock %1 s while another session waited for it (the longest one session "
+                          "may keep others waiting is %2 s)")
+        .arg(held, 0, 'f', 1)
+        .arg(d->limits.writeLockSeconds);
 }
 
 void Database::SetStopCheck(std::function<bool()> check, QString why)
@@ -1085,13 +1182,23 @@ SqlResult Database::Query(const QString &sqliteText, const SqlParams &params)
     out.columns = columnsOf(st);
     QList<QString> decl;
     for (const SqlColumn &col : out.columns) decl.append(col.declType);
+    qint64 held = 0;
+    const qint64 bound = d->limits.resultBytes;
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) throw ESqlError(d->failure());
         QList<Variant> row;
         row.reserve(ncol);
-        for (int c = 0; c < ncol; ++c) row.append(columnValue(st, c, decl[c]));
+        for (int c = 0; c < ncol; ++c) {
+            row.append(columnValue(st, c, decl[c]));
+            if (bound > 0) held += 32 + sqlite3_column_bytes(st, c);
+        }
+        if (bound > 0 && held > bound)
+            throw ESqlError(QStringLiteral("Refused: the answer holds more than %1 bytes after %2 rows (the most one "
+                                           "answer may hold); read fewer rows or columns")
+                                .arg(bound)
+                                .arg(out.rows.size() + 1));
         out.rows.append(std::move(row));
     }
     if (ncol == 0 || !sqlite3_stmt_readonly(st)) out.rowsAffected = sqlite3_changes64(db);
@@ -1113,6 +1220,7 @@ void Database::BeginTransaction()
     SqlGuardRelax relax(*this);   // the guard refuses transaction statements to the client's SQL only
     d->exec("BEGIN IMMEDIATE");
     d->explicitTransaction = true;
+    d->sampleWriteLock();
 }
 
 void Database::Commit()
@@ -1172,6 +1280,11 @@ SqlResult Database::Execute(const QString &sqlServerText, const SqlParams &param
 
 SqlResult Database::Run(const SqlPlan &plan, const SqlParams &params)
 {
+    struct FreeSql {
+        int &depth;
+        explicit FreeSql(int &d) : depth(d) { ++depth; }
+        ~FreeSql() { --depth; }
+    } freeSql(d->freeSqlDepth);
     SqlResult out;
     bool haveResult = false;
     const bool singleRead = plan.statements.size() == 1 &&
@@ -1352,9 +1465,10 @@ struct SqlCursor::Impl {
     sqlite3_stmt *st = nullptr;   // set while the statement stands on a row not yet handed out
     QString text;                 // the statement (SQLite text) and its values, to run it again
     SqlParams params;
-    qint64 consumed = 0;    // rows taken out of the statement (handed out or held)
-    bool dropped = false;   // the statement ended at a write; it runs again at the next fetch
-    qint64 heldBytes = 0;   // estimated memory of the held rows not handed out yet
+    qint64 consumed = 0;             // rows taken out of the statement (handed out or held)
+    quint64 digest = kDigestStart;   // of the rows taken out, in order (a re-run must give the same ones first)
+    bool dropped = false;            // the statement ended at a write; it runs again at the next fetch
+    qint64 heldBytes = 0;            // estimated memory of the held rows not handed out yet
     QList<SqlColumn> columns;
     QList<QString> decl;
     QList<QList<Variant>> held;   // a batch's result, or the rows read at a detach
@@ -1383,6 +1497,40 @@ struct SqlCursor::Impl {
         }
         cells.resize(size_t(columns.size()));
         texts.resize(size_t(columns.size()));
+    }
+
+    static constexpr quint64 kDigestStart = 14695981039346656037ull;
+    // Adds the statement's row, as SQLite holds it, to a digest (FNV-1a).
+    static void digestRow(sqlite3_stmt *s, int ncol, quint64 &h)
+    {
+        const auto add = [&h](const void *p, size_t n) {
+            const auto *b = static_cast<const unsigned char *>(p);
+            for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+        };
+        for (int c = 0; c < ncol; ++c) {
+            const unsigned char type = static_cast<unsigned char>(sqlite3_column_type(s, c));
+            add(&type, 1);
+            if (type == SQLITE_INTEGER) {
+                const qint64 v = sqlite3_column_int64(s, c);
+                add(&v, sizeof v);
+            } else if (type == SQLITE_FLOAT) {
+                const double v = sqlite3_column_double(s, c);
+                add(&v, sizeof v);
+            } else if (type != SQLITE_NULL) {
+                // Texts as UTF-16: the form every reading of the row leaves the same (a row handed out may have
+                // been read as UTF-16 already).
+                const void *p = type == SQLITE_TEXT ? sqlite3_column_text16(s, c) : sqlite3_column_blob(s, c);
+                const int n = type == SQLITE_TEXT ? sqlite3_column_bytes16(s, c) : sqlite3_column_bytes(s, c);
+                add(&n, sizeof n);
+                add(p, size_t(n));
+            }
+        }
+    }
+    // The statement's row leaves it (handed out or held).
+    void consume()
+    {
+        digestRow(st, int(columns.size()), digest);
+        ++consumed;
     }
 
     // Moves the statement to its next row, or ends it.
@@ -1416,7 +1564,7 @@ struct SqlCursor::Impl {
     QList<Variant> take()
     {
         QList<Variant> row = havePeeked ? std::move(peeked) : values();
-        ++consumed;
+        consume();
         step();
         return row;
     }
@@ -1516,8 +1664,10 @@ struct SqlCursor::Impl {
             error = e.Message();
         }
     }
-    // A statement that ended at a write runs again, and passes the rows it had handed out or held already. The
-    // rows come as the database is now: rows added or removed before the position move it.
+    // A statement that ended at a write runs again, and passes the rows it had handed out or held already: they
+    // must be the same rows as before (their digest), so what follows is exactly what a fresh run gives after
+    // them. When they differ (a row before the position was added, removed or changed) the cursor ends with an
+    // error instead of skipping or repeating a row.
     void resume()
     {
         if (!dropped || next < held.size()) return;
@@ -1535,7 +1685,20 @@ struct SqlCursor::Impl {
             throw;
         }
         step();
-        for (qint64 i = 0; i < consumed && st; ++i) step();
+        quint64 again = kDigestStart;
+        qint64 passed = 0;
+        for (; passed < consumed && st; ++passed) {
+            digestRow(st, int(columns.size()), again);
+            step();
+        }
+        if (passed != consumed || again != digest) {
+            if (st) sqlite3_finalize(st);
+            st = nullptr;
+            error = QStringLiteral("The data changed since the rows were first read (a row before the %1th was "
+                                   "added, removed or changed); open the data again")
+                        .arg(consumed + 1);
+            throw ESqlError(error);
+        }
     }
     void releaseHeld()
     {
@@ -1604,7 +1767,7 @@ qsizetype SqlCursor::FetchInto(int count, SqlRowSink &sink)
         else
             sink.Cells(d->readCells(), qsizetype(d->cells.size()));
         ++n;
-        ++d->consumed;
+        d->consume();
         d->step();
     }
     return n;

@@ -17,6 +17,7 @@
 
 #include "platform/rtl/Variant.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QPair>
 #include <QtCore/QSet>
@@ -112,6 +113,10 @@ struct SqlGuardPolicy {
     bool schemaChanges = false;     // CREATE / DROP / ALTER / REINDEX / ANALYZE are allowed
     QSet<QString> writableTables;   // tables the session may write (protected ones; all: writesByRight), upper case
     bool writesByRight = false;     // every table written must be in writableTables (a session's screen rights)
+    // The kinds of write each table of writableTables takes (the screens' rights: insert for INSERT, edit for
+    // UPDATE, delete for DELETE); empty: every kind.
+    enum { InsertRight = 1, EditRight = 2, DeleteRight = 4 };
+    QHash<QString, int> writeKinds;
 };
 
 // Bounds of the work of one connection (0: none). The server sets them on every session's connection.
@@ -123,6 +128,16 @@ struct SqlWorkLimits {
     // Rows of open streaming cursors read into memory when the connection writes; a cursor whose rows would pass
     // it ends its statement instead and runs it again at its next fetch, from the row it stood on.
     qint64 cursorMemoryBytes = 0;
+    // Rows one statement hands to its caller at once (a read's answer: RequestValue, the methods' lists),
+    // estimated as the values' bytes plus 32 per value; beyond it the statement is refused ("Refused: the answer
+    // ..."). 0: no bound.
+    qint64 resultBytes = 0;
+    // The write lock: a connection that has held it writeLockSeconds gives way as soon as another connection to the
+    // same file waits for it (its running statement stops, and WriteLockOverdue tells the session to roll back its
+    // transaction). A connection waits for the lock up to lockWaitSeconds (longer than writeLockSeconds, so the
+    // holder gives way first). 0: no bound / SQLite's 5 s.
+    double writeLockSeconds = 0;
+    double lockWaitSeconds = 0;
 };
 
 class Database {
@@ -187,6 +202,9 @@ public:
     // Asked while a statement runs (a few times a second at most): true stops it with the error "why" returns,
     // e.g. when the client the statement works for has closed its connection.
     void SetStopCheck(std::function<bool()> check, QString why);
+    // Why the connection must give way with the write lock: it has held it longer than writeLockSeconds and another
+    // connection to the file waits for it now. Empty otherwise.
+    QString WriteLockOverdue();
     // The rows streaming cursors of this connection hold in memory now (estimated bytes).
     qint64 CursorHeldBytes() const;
 

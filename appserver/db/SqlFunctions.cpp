@@ -9,7 +9,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -232,7 +237,151 @@ qint64 datePart(const QString &part, const Moment &m)
 
 // ---- the functions ----------------------------------------------------------------------------------------
 
-constexpr qint64 kLikeWorkBound = 2'000'000'000;
+// The most work one call of a function whose cost grows with the product of its operands' lengths may do (LIKE,
+// GLOB, instr, replace, the trims, charindex): one call cannot be stopped half-way by the statement's time limit,
+// so beyond this it is refused. A few tenths of a second of work.
+constexpr qint64 kLikeWorkBound = kSqlFunctionWorkBound;
+
+// ---- SQLite's own functions, bounded ----------------------------------------------------------------------------
+//
+// instr, replace, glob, the trims and printf of SQLite do their work in one call. Each is replaced on the
+// connection by a check of its operands' sizes, after which SQLite's own function computes the answer on a plain
+// in-memory connection of the thread (no tables, nothing of the server's), so the answers stay SQLite's exactly.
+
+struct TBuiltinConnection {
+    sqlite3 *db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt *> statements;
+    ~TBuiltinConnection()
+    {
+        for (auto &s : statements) sqlite3_finalize(s.second);
+        if (db) sqlite3_close_v2(db);
+    }
+};
+
+void callBuiltin(sqlite3_context *ctx, const char *name, int argc, sqlite3_value **argv)
+{
+    thread_local TBuiltinConnection plain;
+    if (!plain.db &&
+        sqlite3_open_v2(":memory:", &plain.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        return sqlite3_result_error_nomem(ctx);
+    // The caller's bound of a value's length holds for the answer too.
+    sqlite3_limit(plain.db, SQLITE_LIMIT_LENGTH,
+                  sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1));
+    std::string sql = std::string("SELECT ") + name + "(";
+    for (int i = 0; i < argc; ++i) sql += i == 0 ? "?" : ",?";
+    sql += ")";
+    sqlite3_stmt *&st = plain.statements[sql];
+    if (!st && sqlite3_prepare_v2(plain.db, sql.c_str(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+        return sqlite3_result_error(ctx, sqlite3_errmsg(plain.db), -1);
+    for (int i = 0; i < argc; ++i) sqlite3_bind_value(st, i + 1, argv[i]);
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW)
+        sqlite3_result_value(ctx, sqlite3_column_value(st, 0));
+    else if (rc == SQLITE_TOOBIG)
+        sqlite3_result_error_toobig(ctx);
+    else if (rc == SQLITE_NOMEM)
+        sqlite3_result_error_nomem(ctx);
+    else
+        sqlite3_result_error(ctx, sqlite3_errmsg(plain.db), -1);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+}
+
+qint64 valueBytes(sqlite3_value *v)
+{
+    return sqlite3_value_type(v) == SQLITE_NULL ? 0 : qint64(sqlite3_value_bytes(v));
+}
+
+void refuseWork(sqlite3_context *ctx, const char *name, qint64 a, qint64 b)
+{
+    resultError(ctx,
+                QStringLiteral("Refused: %1() over operands of %2 and %3 bytes (too much work for one call; "
+                               "the server takes at most %4 for their product)")
+                    .arg(QLatin1String(name))
+                    .arg(a)
+                    .arg(b)
+                    .arg(kSqlFunctionWorkBound));
+}
+
+// A function whose work grows with the product of the lengths of operands first and second.
+template <int first, int second>
+void productBound(sqlite3_context *ctx, int argc, sqlite3_value **argv, const char *name)
+{
+    const qint64 a = argc > first ? valueBytes(argv[first]) : 0, b = argc > second ? valueBytes(argv[second]) : 0;
+    if (a * b > kSqlFunctionWorkBound) return refuseWork(ctx, name, a, b);
+    callBuiltin(ctx, name, argc, argv);
+}
+
+void fnInstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    productBound<0, 1>(ctx, argc, argv, "instr");
+}
+void fnReplace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    productBound<0, 1>(ctx, argc, argv, "replace");
+}
+void fnGlob(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    productBound<0, 1>(ctx, argc, argv, "glob");
+}
+void fnTrim(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    productBound<0, 1>(ctx, argc, argv, "trim");
+}
+void fnLtrim(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    productBound<0, 1>(ctx, argc, argv, "ltrim");
+}
+void fnRtrim(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    productBound<0, 1>(ctx, argc, argv, "rtrim");
+}
+
+// printf/format: the answer's length is at most the format's plus, per conversion, the larger of its width, its
+// precision and its argument's length. Beyond the length of one value it is refused before any of it is made (a
+// width or precision of millions, repeated, would otherwise be written out before the length bound stops it).
+void fnPrintf(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc == 0) return callBuiltin(ctx, "printf", argc, argv);
+    const auto *f = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const qint64 fl = valueBytes(argv[0]);
+    qint64 total = fl;
+    int arg = 1;
+    const auto number = [&](qint64 &i) {
+        qint64 n = 0;
+        if (i < fl && f[i] == '*') {
+            ++i;
+            if (arg < argc) n = std::llabs(sqlite3_value_int64(argv[arg++]));
+            return n;
+        }
+        while (i < fl && f[i] >= '0' && f[i] <= '9' && n < (qint64(1) << 40)) n = n * 10 + (f[i++] - '0');
+        return n;
+    };
+    for (qint64 i = 0; f && i < fl; ++i) {
+        if (f[i] != '%') continue;
+        ++i;
+        while (i < fl && std::strchr("-+ #0,!", f[i])) ++i;
+        const qint64 width = number(i);
+        qint64 precision = 0;
+        if (i < fl && f[i] == '.') {
+            ++i;
+            precision = number(i);
+        }
+        while (i < fl && (f[i] == 'l' || f[i] == 'h')) ++i;
+        qint64 len = 0;
+        if (i < fl && f[i] != '%' && arg < argc) len = valueBytes(argv[arg++]) * 2 + 32;
+        total += std::max({width, precision, len});
+        if (total > (qint64(1) << 40)) break;
+    }
+    const qint64 bound = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1);
+    if (total > bound)
+        return resultError(ctx,
+                           QStringLiteral("Refused: printf() would make a text of up to %1 bytes (the server "
+                                          "takes texts of at most %2 bytes)")
+                               .arg(total)
+                               .arg(bound));
+    callBuiltin(ctx, "printf", argc, argv);
+}
 
 void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
@@ -312,6 +461,8 @@ void fnCharIndex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (start < 1) start = 1;
     const QString what = argText(argv[0]), in = argText(argv[1]);
     if (what.isEmpty()) return sqlite3_result_int64(ctx, 0);
+    if (qint64(what.size()) * qint64(in.size()) > kLikeWorkBound)
+        return refuseWork(ctx, "charindex", what.size() * 2, in.size() * 2);
     sqlite3_result_int64(ctx, in.indexOf(what, start - 1, Qt::CaseInsensitive) + 1);
 }
 
@@ -715,6 +866,14 @@ void RegisterSqlFunctions(Database &db)
         {"datename", 2, fnDateName, true},
         {"sqlserver_convert", 2, fnConvert, true},
         {"sqlserver_convert", 3, fnConvert, true},
+        {"instr", 2, fnInstr, true},
+        {"replace", 3, fnReplace, true},
+        {"glob", 2, fnGlob, true},
+        {"trim", 2, fnTrim, true},
+        {"ltrim", 2, fnLtrim, true},
+        {"rtrim", 2, fnRtrim, true},
+        {"printf", -1, fnPrintf, true},
+        {"format", -1, fnPrintf, true},
     };
     for (const Fn &f : fns)
         check(db,

@@ -9,6 +9,11 @@ class Database;
 
 void RegisterSqlFunctions(Database &db);
 
+// The most work one call of a function whose cost grows with the product of its operands' lengths may take (LIKE
+// with "%", GLOB, instr, replace, trim/ltrim/rtrim with their character list, charindex): beyond this product of
+// lengths the call is refused, as one call cannot be stopped half-way by a statement's time limit.
+constexpr long long kSqlFunctionWorkBound = 200'000'000;
+
 // SQL Server's LIKE: % any run, _ one character, [abc] [a-z] [^abc] classes, an optional escape character;
 // letters compared without regard to case (every script). Exposed for tests.
 bool SqlLikeMatch(QStringView pattern, QStringView value, QChar escape = QChar());

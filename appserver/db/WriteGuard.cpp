@@ -37,16 +37,61 @@ const QSet<QString> &Database::ServerRecordTables()
     return s;
 }
 
-QString SqlWriteRefusal(const SqlGuardPolicy &g, const QString &table, bool serverRights, bool fromTrigger)
+const QSet<QString> &SqlPostedDocumentTables()
+{
+    static const QSet<QString> s = {QStringLiteral("D_SALEINVOICEHEADER"), QStringLiteral("D_SALEINVOICELINE")};
+    return s;
+}
+
+bool SqlMayWriteKind(const SqlGuardPolicy &g, const QString &upper, SqlWriteKind kind)
+{
+    if (!g.writableTables.contains(upper)) return false;
+    // A policy that names no kinds (tools, tests) opens its tables to every kind of write.
+    if (g.writeKinds.isEmpty()) return true;
+    const int have = g.writeKinds.value(upper);
+    switch (kind) {
+    case SqlWriteKind::Insert:
+        return (have & SqlGuardPolicy::InsertRight) != 0;
+    case SqlWriteKind::Update:
+        return (have & SqlGuardPolicy::EditRight) != 0;
+    case SqlWriteKind::Delete:
+        return (have & SqlGuardPolicy::DeleteRight) != 0;
+    case SqlWriteKind::Replace:
+        return have == (SqlGuardPolicy::InsertRight | SqlGuardPolicy::EditRight | SqlGuardPolicy::DeleteRight);
+    }
+    return false;
+}
+
+namespace {
+const char *kindNeeds(SqlWriteKind kind)
+{
+    switch (kind) {
+    case SqlWriteKind::Insert:
+        return "the insert right";
+    case SqlWriteKind::Update:
+        return "the edit right";
+    case SqlWriteKind::Delete:
+        return "the delete right";
+    case SqlWriteKind::Replace:
+        return "the insert, edit and delete rights (REPLACE deletes the rows it conflicts with)";
+    }
+    return "";
+}
+}   // namespace
+
+QString SqlWriteRefusal(const SqlGuardPolicy &g, const QString &table, SqlWriteKind kind, bool serverRights,
+                        bool fromTrigger, bool freeSql)
 {
     const QString upper = table.toUpper();
     if (Database::ServerRecordTables().contains(upper))
         return QStringLiteral("writing %1 (the server's own records are written only by its methods)").arg(table);
+    if (freeSql && !serverRights && !fromTrigger && SqlPostedDocumentTables().contains(upper))
+        return QStringLiteral("writing %1 (posted documents change only through posting and annulment)").arg(table);
     if (!g.writesByRight || g.allCompanies || g.schemaChanges || serverRights || fromTrigger || isUserOwnedTable(upper))
         return QString();
-    if (g.writableTables.contains(upper)) return QString();
-    return QStringLiteral("writing %1 (it needs the edit, insert or delete right of a screen that saves it)")
-        .arg(table);
+    if (SqlMayWriteKind(g, upper, kind)) return QString();
+    return QStringLiteral("writing %1 (it needs %2 of a screen that saves it)")
+        .arg(table, QLatin1String(kindNeeds(kind)));
 }
 
 bool SqlHasReturning(const QString &sqliteText)
@@ -58,6 +103,23 @@ bool SqlHasReturning(const QString &sqliteText)
         return false;
     } catch (const ESqlDialectError &) {
         return true;   // text the lexer cannot read: SQLite will refuse it; meanwhile take the strict reading
+    }
+}
+
+bool SqlHasReplace(const QString &sqliteText)
+{
+    if (!sqliteText.contains(QLatin1String("replace"), Qt::CaseInsensitive)) return false;
+    try {
+        const SqlTokens tokens = SqlTokenize(sqliteText);
+        for (qsizetype i = 0; i < tokens.size(); ++i) {
+            if (!tokens[i].isWord("REPLACE")) continue;
+            // replace(...) the function is followed by its bracket; the conflict clause never is.
+            if (i + 1 < tokens.size() && tokens[i + 1].text == QLatin1String("(")) continue;
+            return true;
+        }
+        return false;
+    } catch (const ESqlDialectError &) {
+        return true;
     }
 }
 
@@ -109,6 +171,12 @@ SqlRowRuleTexts SqlExtraRowRules(const QString &table, const SqlColumnsOf &colum
         const QString counter = QString::fromLatin1(c.counter);
         QString same = QStringLiteral("NEW.%1 >= OLD.%1").arg(quoted(counter));
         for (const char *k : c.keys) same += QStringLiteral(" AND NEW.%1 = OLD.%1").arg(quoted(QString::fromLatin1(k)));
+        // A counter is a whole number: a REAL or TEXT value would compare above every number and pass for forward.
+        const QString whole =
+            QStringLiteral("SELECT corvan_guard('whole', %1, typeof(NEW.%2) IN ('integer', 'null'), quote(NEW.%2)); ")
+                .arg(lit, quoted(counter));
+        out.insert += whole;
+        out.update += whole;
         out.update +=
             QStringLiteral("SELECT corvan_guard('forward', %1, %2, OLD.%3, NEW.%3); ").arg(lit, same, quoted(counter));
         out.remove += QStringLiteral("SELECT corvan_guard('forward', %1, 0, OLD.%2, NULL); ").arg(lit, quoted(counter));
@@ -134,6 +202,12 @@ bool SqlExtraRowCheck(const SqlGuardPolicy &g, const QString &check, const QList
                 QStringLiteral(
                     "a row of %1 referring to a record of company \"%2\" in %3 (the row belongs to company \"%4\")")
                     .arg(table, parentCompany, parent, own);
+        return true;
+    }
+    if (check == QLatin1String("whole")) {
+        if (args.value(2) != QLatin1String("1"))
+            refusal =
+                QStringLiteral("the numbering counter %1 of %2 (counters are whole numbers)").arg(args.value(3), table);
         return true;
     }
     if (check == QLatin1String("forward")) {

@@ -13,14 +13,29 @@
 
 struct SqlGuardPolicy;
 
-// The refusal of a write (INSERT, UPDATE or DELETE) of `table` by a statement being prepared, or "" when the
-// policy lets it through. serverRights: a registered routine is running (the table rights do not apply, its own
-// checks do); fromTrigger: the write is a statement of a trigger of the schema (the schema's design, not the
-// client's text).
-QString SqlWriteRefusal(const SqlGuardPolicy &g, const QString &table, bool serverRights, bool fromTrigger);
+// The kind of a write, as the screens' rights name them: an insert needs the insert right, an update the edit
+// right, a delete the delete right; an insert that replaces the rows it conflicts with (REPLACE) all three.
+enum class SqlWriteKind { Insert, Update, Delete, Replace };
+
+// True when the policy's rights open `upper` (a table name in upper case) to writes of the kind.
+bool SqlMayWriteKind(const SqlGuardPolicy &g, const QString &upper, SqlWriteKind kind);
+
+// The refusal of a write of `table` by a statement being prepared, or "" when the policy lets it through.
+// serverRights: a registered routine is running (the table rights do not apply, its own checks do); fromTrigger:
+// the write is a statement of a trigger of the schema (the schema's design, not the client's text); freeSql: the
+// statement is the client's own SQL, which never writes posted documents (SqlPostedDocumentTables).
+QString SqlWriteRefusal(const SqlGuardPolicy &g, const QString &table, SqlWriteKind kind, bool serverRights,
+                        bool fromTrigger, bool freeSql);
+
+// The tables of posted documents, upper case: their rows (numbers, totals, lines) change only through the posting
+// and annulment routines of the server's routine registry, never through a client's own SQL, whoever sends it.
+const QSet<QString> &SqlPostedDocumentTables();
 
 // True when the SQLite text has a RETURNING clause (the word outside texts, names and comments).
 bool SqlHasReturning(const QString &sqliteText);
+// True when the SQLite text resolves a conflict by REPLACE ("INSERT OR REPLACE", "REPLACE INTO", "UPDATE OR
+// REPLACE", "ON CONFLICT REPLACE").
+bool SqlHasReplace(const QString &sqliteText);
 
 // The statements the row triggers of one table run besides the company and user checks, as
 // "SELECT corvan_guard(...);" texts per event. columnsOf(table) gives a table's column names (upper case, empty
@@ -33,7 +48,7 @@ using SqlForeignKeysOf = std::function<QList<QStringList>(const QString &table)>
 SqlRowRuleTexts SqlExtraRowRules(const QString &table, const SqlColumnsOf &columnsOf,
                                  const SqlForeignKeysOf &foreignKeys, const SqlColumnsOf &primaryKeyOf);
 
-// corvan_guard(check, ...) for the checks SqlExtraRowRules writes ("ref", "forward"): false when the check is not
+// corvan_guard(check, ...) for the checks SqlExtraRowRules writes ("ref", "forward", "whole"): false when the check is not
 // one of these; else refusal is set (empty when the row passes). args are the function's arguments as texts (a
 // null QString for SQL NULL).
 bool SqlExtraRowCheck(const SqlGuardPolicy &g, const QString &check, const QList<QString> &args, QString &refusal);

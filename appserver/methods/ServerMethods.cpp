@@ -752,7 +752,15 @@ void requestValue(TCall &c)
     if (!c.S.LoggedIn) {
         // Before login only the texts of the login dialog: a plain read of S_Constants or S_Captions columns.
         bool ok = id == 0 && isPreLoginTable(table) && !fields.isEmpty();
-        for (const QString &f : splitFields(fields)) ok = ok && SqlIsPlainIdentifier(f);
+        QSet<QString> seen;
+        for (const QString &f : splitFields(fields)) {
+            ok = ok && SqlIsPlainIdentifier(f);
+            // A column named twice only multiplies the answer.
+            if (ok && seen.contains(f.toUpper()))
+                throw Exception(QStringLiteral("Refused: the column %1 is named twice in a read before the login")
+                                    .arg(TServerLog::Clip(f)));
+            seen.insert(f.toUpper());
+        }
         if (!ok) throw Exception(QStringLiteral("Log in first"));
     }
     c.V[4] = Variant::Null();

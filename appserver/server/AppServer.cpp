@@ -33,6 +33,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <QtCore/QHash>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QSet>
 #include <QtCore/QThread>
@@ -88,6 +89,7 @@ struct TAppServer::Impl {
         std::thread thread;
         std::atomic<bool> done{false};
         QString address;             // the client's address (without the port)
+        qint64 connectedMs = 0;      // when it was accepted (the server's clock)
         std::atomic<int> phase{0};   // TPhase of the connection
         TConnState state;
     };
@@ -98,7 +100,8 @@ struct TAppServer::Impl {
     void serve(qintptr fd, Conn *self);
     // Connections without a login (of one address, or of all when address is null), not told to close. Under connMu.
     int preLoginCount(const QString *address) const;
-    // Tells the oldest idle connection without a login (of address, or of all) to close; false when none is idle.
+    // Tells an idle connection without a login (of address, or of all) to close: one idle a while without asking for
+    // a session id, else the newest at the login dialog, else the longest idle. False when none is idle.
     bool evictOldestPreLogin(const QString *address);   // under connMu
     void reapFinished(bool all);
 };
@@ -292,7 +295,9 @@ QString TConnection::CheckLimits()
         const double requestIdle = double(m_sinceRequest.elapsed()) / 1000.0;
         const double open = double(m_transactionSince.elapsed()) / 1000.0;
         try {
-            if (m_options.TransactionIdleTimeout > 0 && requestIdle > m_options.TransactionIdleTimeout)
+            if (const QString overdue = m_session->WriteLockOverdue(); !overdue.isEmpty())
+                rollBack(overdue);
+            else if (m_options.TransactionIdleTimeout > 0 && requestIdle > m_options.TransactionIdleTimeout)
                 rollBack(QStringLiteral("%1 s without a request").arg(qRound(requestIdle)));
             else if (m_options.TransactionMaxLength > 0 && open > m_options.TransactionMaxLength)
                 rollBack(
@@ -492,10 +497,20 @@ void TConnection::Handle(const QCborValue &msg)
     } else {
         answer = MakeError(id, QStringLiteral("Unknown message kind \"%1\"").arg(kind));
     }
-    if (frame.isEmpty())
-        send(answer);
-    else
-        sendFrame(frame);
+    if (frame.isEmpty()) frame = EncodeFrame(answer);
+    // An answer a client would refuse (beyond the frames it takes; before the login, beyond what the login needs)
+    // is replaced by a refusal it can read.
+    const qint64 answerLimit = LoggedIn() ? qint64(m_options.MaxFrameSize) : kPreLoginMaxAnswerSize;
+    if (frame.size() > answerLimit) {
+        answer = MakeError(id,
+                           QStringLiteral("Refused: the answer of %1 bytes is larger than the %2 bytes the "
+                                          "connection takes%3; read fewer rows or columns")
+                               .arg(frame.size())
+                               .arg(answerLimit)
+                               .arg(LoggedIn() ? QString() : QStringLiteral(" before the login")));
+        frame = EncodeFrame(answer);
+    }
+    sendFrame(frame);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     what = TServerLog::Clip(what, 160);   // method, provider and callback names are the client's texts
     if (answer.value(Msg::Kind).toString() == Msg::KError)
@@ -505,7 +520,8 @@ void TConnection::Handle(const QCborValue &msg)
                            answer.contains(Msg::Result) && !answer.value(Msg::Result).isMap() &&
                                    !answer.value(Msg::Result).isArray()
                                ? QStringLiteral("-> ") + answer.value(Msg::Result).toVariant().toString()
-                               : QStringLiteral("ok"));
+                               : QStringLiteral("ok"),
+                           !LoggedIn());
 }
 
 void TConnection::sendFrame(const QByteArray &frame)
@@ -543,8 +559,12 @@ void TConnection::sendFrame(const QByteArray &frame)
                                 .arg(QString::fromLocal8Bit(std::strerror(errno))));
         const qint64 left = deadline.remainingTime();
         if (left == 0) throw ENetError(QStringLiteral("The client did not take the answer in time"));
+        // Waiting for the client to read is no work: the connection may make room for a new one meanwhile.
+        if (m_state.evict) throw ENetError(QStringLiteral("The connection made room for a new one"));
+        const bool wasBusy = m_state.busy.exchange(false);
         pollfd pfd{fd, POLLOUT, 0};
-        ::poll(&pfd, 1, left < 0 ? 1000 : int(std::min<qint64>(left, 1000)));
+        ::poll(&pfd, 1, left < 0 ? 100 : int(std::min<qint64>(left, 100)));
+        m_state.busy = wasBusy;
     }
 }
 
@@ -727,15 +747,28 @@ int TAppServer::Impl::preLoginCount(const QString *address) const
 
 bool TAppServer::Impl::evictOldestPreLogin(const QString *address)
 {
-    Conn *oldest = nullptr;
+    // First a connection that has sat idle a while without asking for a session id (no login dialog stands behind
+    // it), the longest idle first; then one at the login dialog, the newest first, so a user who has waited at the
+    // dialog keeps his place while newer idle connections exist; last one that has just connected.
+    const qint64 now = steadyMs();
+    const auto rank = [now](const Conn *c) {
+        if (c->phase != PhaseNew) return 1;
+        return now - c->state.lastActive >= 1000 ? 0 : 2;
+    };
+    Conn *pick = nullptr;
+    const auto better = [&rank](const Conn *c, const Conn *than) {
+        const int cr = rank(c), thanR = rank(than);
+        if (cr != thanR) return cr < thanR;
+        return cr == 1 ? c->connectedMs > than->connectedMs : c->state.lastActive < than->state.lastActive;
+    };
     for (const auto &c : conns) {
         if (c->done || c->state.evict || c->state.busy || !withoutLogin(c->phase) ||
             (address && c->address != *address))
             continue;
-        if (!oldest || c->state.lastActive < oldest->state.lastActive) oldest = c.get();
+        if (!pick || better(c.get(), pick)) pick = c.get();
     }
-    if (!oldest) return false;
-    oldest->state.evict = true;
+    if (!pick) return false;
+    pick->state.evict = true;
     return true;
 }
 
@@ -816,6 +849,7 @@ void TAppServer::Impl::acceptLoop(std::shared_ptr<std::promise<QString>> started
             auto c = std::make_unique<Conn>();
             c->address = address;
             c->state.lastActive = steadyMs();
+            c->connectedMs = c->state.lastActive;
             Conn *raw = c.get();
             try {
                 c->thread = std::thread([this, fd, raw] { serve(fd, raw); });
@@ -846,6 +880,9 @@ TAppServer::TAppServer(TAppServerOptions options) : d(std::make_unique<Impl>())
     w.maxValueLength = d->options.MaxValueLength;
     w.memoryBytes = qint64(d->options.ConnectionMemoryMiB * 1024 * 1024);
     w.cursorMemoryBytes = qint64(d->options.ProviderMemoryMiB * 1024 * 1024);
+    w.resultBytes = qint64(d->options.AnswerMemoryMiB * 1024 * 1024);
+    w.writeLockSeconds = d->options.WriteLockHold;
+    w.lockWaitSeconds = std::max(d->options.LockWait, 0.1);
     d->context.MaxInValues = d->options.MaxInValues;
 }
 

@@ -18,6 +18,10 @@ class ProcedureRegistry;
 // Upper bound of a frame on a connection whose session has not logged in (callback channels never do): the
 // login and its lists fit easily, and an unknown peer cannot make the server decode megabytes.
 constexpr quint32 kPreLoginMaxFrameSize = 64u * 1024u;
+// Upper bound of an answer to a connection whose session has not logged in: the login dialog's lists and texts
+// take a few KiB, and an unknown peer that does not read its answers holds at most this much of the server's
+// memory per connection.
+constexpr qint64 kPreLoginMaxAnswerSize = 512 * 1024;
 
 struct TAppServerOptions {
     QList<TKnownDatabase> Databases;   // the first is the default; at least one
@@ -65,6 +69,14 @@ struct TAppServerOptions {
     double ConnectionMemoryMiB = 64;
     double ProviderMemoryMiB = 16;
     int MaxInValues = 10000;
+    // Rows one read answers at once (RequestValue, the methods' lists), estimated; beyond it the read is refused.
+    // Below the frame a client takes (MaxFrameSize), which every answer is checked against as well.
+    double AnswerMemoryMiB = 48;
+    // A session that has held the write lock WriteLockHold seconds gives way as soon as another session waits for
+    // it: its statement stops and its open transaction is rolled back. A session waits for the lock LockWait
+    // seconds at most (longer than WriteLockHold, so the holder gives way first).
+    double WriteLockHold = 5.0;
+    double LockWait = 10.0;
     int MaxProvidersPerSession = 1000;   // dynamic providers (each holds at most one open statement)
     // A request is decoded into memory only when that costs at most MaxRequestMemoryFactor times its frame (plus
     // RequestMemorySlack bytes): a frame of tiny items (nulls, small integers) costs far more decoded than sent, and

@@ -60,12 +60,31 @@ QString TServerLog::Clip(const QString &text, int max)
     return text.left(cut) + QStringLiteral("…(%1 characters)").arg(text.size());
 }
 
+QString TServerLog::Blank(const QString &text)
+{
+    QString line = text;
+    for (QChar &c : line) {
+        // Control characters (C0, DEL, C1 with NEL), the line and paragraph separators and every invisible format
+        // character (direction marks and overrides, joiners, the byte-order mark) would break a line or change how
+        // it reads: each becomes a blank. A surrogate without its pair too.
+        const QChar::Category cat = c.category();
+        if (cat == QChar::Other_Control || cat == QChar::Other_Format || cat == QChar::Separator_Line ||
+            cat == QChar::Separator_Paragraph || c.unicode() == 0x7F)
+            c = u' ';
+    }
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (line[i].isSurrogate()) line[i] = u' ';
+    }
+    return line;
+}
+
 void TServerLog::write(const QString &text)
 {
-    QString line = text.size() > MaxLineLength ? Clip(text, MaxLineLength) : text;
-    for (QChar &c : line)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = u' ';
+    const QString line = Blank(text.size() > MaxLineLength ? Clip(text, MaxLineLength) : text);
     const QByteArray bytes =
         (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz ")) + line + u'\n').toUtf8();
     std::lock_guard lock(d->mu);
@@ -79,15 +98,25 @@ void TServerLog::write(const QString &text)
     }
 }
 
-void TServerLog::Request(const QString &session, const QString &what, double ms, const QString &outcome)
+void TServerLog::Request(const QString &session, const QString &what, double ms, const QString &outcome, bool counted)
 {
     if (d->level < Requests) return;
-    write(QStringLiteral("[%1] %2 %3 ms %4").arg(session, what).arg(ms, 0, 'f', 2).arg(outcome));
+    const QString line = QStringLiteral("[%1] %2 %3 ms %4")
+                             .arg(Clip(session, 80), Clip(what, 160))
+                             .arg(ms, 0, 'f', 2)
+                             .arg(Clip(outcome, 160));
+    if (counted)
+        this->counted(QStringLiteral("request ") + Clip(session, 80), ErrorsFreePerWindow, line);
+    else
+        write(line);
 }
 
 void TServerLog::Error(const QString &session, const QString &what, const QString &message)
 {
-    write(QStringLiteral("[%1] ERROR %2: %3").arg(Clip(session, 80), Clip(what, 160), Clip(message, 1000)));
+    // Counted per session: a client that causes errors without end (malformed requests, refused calls) writes its
+    // first lines of a window in full, then only the powers of two, with their count.
+    counted(QStringLiteral("error ") + Clip(session, 80), ErrorsFreePerWindow,
+            QStringLiteral("[%1] ERROR %2: %3").arg(Clip(session, 80), Clip(what, 160), Clip(message, 1000)));
 }
 
 void TServerLog::Info(const QString &message)
@@ -102,6 +131,11 @@ void TServerLog::SetRepeatWindow(double seconds)
 }
 
 void TServerLog::Failure(const QString &key, const QString &line)
+{
+    counted(key, 1, line);
+}
+
+void TServerLog::counted(const QString &key, qint64 free, const QString &line)
 {
     qint64 count = 0;
     double window = 0;
@@ -121,9 +155,9 @@ void TServerLog::Failure(const QString &key, const QString &line)
         }
         count = ++it->count;
     }
-    if ((count & (count - 1)) != 0) return;   // not a power of two: counted only
-    write(count == 1 ? line
-                     : line +
+    if (count > free && (count & (count - 1)) != 0) return;   // counted only
+    write(count <= std::max<qint64>(free, 1) ? line
+                                             : line +
                   QStringLiteral(" (line %1 like it within %2 s; the others are counted, not written)")
                       .arg(count)
                       .arg(window));

@@ -1,8 +1,10 @@
 // The application server's log: one line per request (method, session, time taken, outcome) and per error,
-// written to a file or to standard error, from any thread. A line is one line (control characters become blanks)
-// of bounded length; texts a client chose (user names, client ids, interface names) are cut with Clip. Failures
-// that can repeat without end (failed logins, refused connections) go through Failure: per key and window only
-// the 1st, 2nd, 4th, 8th, ... line is written, with its count.
+// written to a file or to standard error, from any thread. A line is one line of bounded length (control,
+// separator and invisible format characters, direction overrides included, become blanks); texts a client chose
+// (user names, client ids, interface names, methods, outcomes) are cut with Clip. Lines a client can cause without
+// end are counted: failures that repeat (failed logins, refused connections) go through Failure, where per key and
+// window only the 1st, 2nd, 4th, 8th, ... line is written, with its count; the error lines of one session are
+// written in full up to ErrorsFreePerWindow per window, then likewise.
 #pragma once
 
 #include <QtCore/QString>
@@ -23,7 +25,9 @@ public:
     QString Path() const;   // the file's absolute path, empty when the log is not a file
     Level LogLevel() const;
 
-    void Request(const QString &session, const QString &what, double ms, const QString &outcome);
+    // counted: a line of a session without a login, counted as error lines are (a client can send such requests
+    // without end).
+    void Request(const QString &session, const QString &what, double ms, const QString &outcome, bool counted = false);
     void Error(const QString &session, const QString &what, const QString &message);
     void Info(const QString &message);
     // A failure line that may repeat: written when it is the 1st, 2nd, 4th, ... of its key in the current window
@@ -33,10 +37,14 @@ public:
 
     // A client's text as a log line shows it: at most max characters (then "…" and its length).
     static QString Clip(const QString &text, int max = 64);
+    // The text with every character that would break a line or change how it reads made a blank.
+    static QString Blank(const QString &text);
     static constexpr int MaxLineLength = 4000;
+    static constexpr qint64 ErrorsFreePerWindow = 256;
 
 private:
     void write(const QString &line);
+    void counted(const QString &key, qint64 free, const QString &line);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -1,5 +1,7 @@
 #include "appserver/server/ServerRegistry.h"
 
+#include <QtCore/QCryptographicHash>
+
 #include "platform/net/Protocol.h"
 
 #include <algorithm>
@@ -158,9 +160,25 @@ bool TServerRegistry::Push(const QString &sessionId, const QString &clientId, co
 }
 
 namespace {
+// The key of a user name in the failure tables: the name as compared (upper case, trimmed) while it is short, a
+// digest of it beyond: no user name is that long, and a flood of long invented names must not grow the tables by
+// their length.
+constexpr qsizetype kMaxUserKeyLength = 64;
 QString userKey(const QString &userId)
 {
-    return userId.trimmed().toUpper();
+    const QString key = userId.trimmed().toUpper();
+    if (key.size() <= kMaxUserKeyLength) return key;
+    return QStringLiteral("#") +
+        QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(40));
+}
+// The failures of one user name from one address: a digest of both (16 bytes whatever their length).
+QByteArray pairKey(const QString &userKey, const QString &address)
+{
+    return QCryptographicHash::hash((address.left(64) + u'\n' + userKey).toUtf8(), QCryptographicHash::Md5);
+}
+QString addressKey(const QString &address)
+{
+    return address.left(64);   // an IP address as text; never longer
 }
 }   // namespace
 
@@ -168,7 +186,7 @@ double TServerRegistry::LoginDelay(const QString &userId, const QString &address
                                    double max) const
 {
     std::lock_guard lock(m_mu);
-    const int failures = std::max(m_failedUsers.value(userKey(userId)), m_failedAddresses.value(address));
+    const int failures = std::max(m_failedUsers.value(userKey(userId)), m_failedAddresses.value(addressKey(address)));
     if (failures < std::max(freeFailures, 0) || step <= 0 || max <= 0) return 0;
     double delay = step;
     for (int i = std::max(freeFailures, 0); i < failures && delay < max; ++i) delay *= 2;
@@ -178,25 +196,37 @@ double TServerRegistry::LoginDelay(const QString &userId, const QString &address
 int TServerRegistry::LoginFailed(const QString &userId, const QString &address)
 {
     std::lock_guard lock(m_mu);
-    // Bounded tables: a flood of invented user names cannot grow them without end.
-    if (m_failedUsers.size() > 100000) m_failedUsers.clear();
-    if (m_failedAddresses.size() > 100000) m_failedAddresses.clear();
-    const int u = ++m_failedUsers[userKey(userId)];
-    const int a = ++m_failedAddresses[address];
+    // Bounded tables, in entries and (by their keys) in bytes: a flood of invented user names cannot grow them
+    // without end. A full table starts again empty.
+    for (auto *table : {&m_failedUsers, &m_failedAddresses})
+        if (table->size() >= kMaxLoginFailureEntries) table->clear();
+    if (m_failedPairs.size() >= kMaxLoginFailureEntries) m_failedPairs.clear();
+    const QString key = userKey(userId);
+    const int u = ++m_failedUsers[key];
+    const int a = ++m_failedAddresses[addressKey(address)];
+    ++m_failedPairs[pairKey(key, address)];
     return std::max(u, a);
 }
 
 void TServerRegistry::LoginSucceeded(const QString &userId, const QString &address)
 {
     std::lock_guard lock(m_mu);
-    m_failedUsers.remove(userKey(userId));
-    m_failedAddresses.remove(address);
+    // The user's own count clears; the address keeps the failures of the other names tried from it, so a login of
+    // one's own account does not wipe out a spray of guesses on others.
+    const QString key = userKey(userId);
+    m_failedUsers.remove(key);
+    const int own = m_failedPairs.take(pairKey(key, address));
+    auto it = m_failedAddresses.find(addressKey(address));
+    if (it != m_failedAddresses.end()) {
+        *it -= own;
+        if (*it <= 0) m_failedAddresses.erase(it);
+    }
 }
 
 int TServerRegistry::AddressFailures(const QString &address) const
 {
     std::lock_guard lock(m_mu);
-    return m_failedAddresses.value(address);
+    return m_failedAddresses.value(addressKey(address));
 }
 
 bool TServerRegistry::AcquireLoginTurn(const QString &userId, const std::function<bool()> &giveUp)

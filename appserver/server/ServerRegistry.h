@@ -70,8 +70,11 @@ public:
 
     // Failed logins, counted per user (without regard to case) and per client address. LoginDelay is the wait
     // before the next attempt: none for the first freeFailures failures of both, then step seconds doubled per
-    // further failure of the one with more, at most max. A successful login clears the user's and the address's
-    // count. LoginFailed returns the new count (the larger of the two).
+    // further failure of the one with more, at most max. A successful login clears the user's count and, of the
+    // address's, the failures of that user from that address (the failures of other names stay). User names are kept
+    // clipped to a digest beyond 64 characters, and each table holds at most kMaxLoginFailureEntries entries, so the
+    // record stays within a few MiB whatever names come. LoginFailed returns the new count (the larger of the two).
+    static constexpr qsizetype kMaxLoginFailureEntries = 65536;
     double LoginDelay(const QString &userId, const QString &address, int freeFailures, double step, double max) const;
     int LoginFailed(const QString &userId, const QString &address);
     void LoginSucceeded(const QString &userId, const QString &address);
@@ -100,6 +103,7 @@ private:
     QHash<QString, QString> m_secrets;                                                // session id -> callback secret
     QHash<QString, int> m_failedUsers;       // upper-case user id -> failed logins in a row
     QHash<QString, int> m_failedAddresses;   // client address -> failed logins in a row
+    QHash<QByteArray, int> m_failedPairs;    // digest of (address, user key) -> failed logins in a row
     std::mutex m_turnMu;
     std::condition_variable m_turnFree;
     QSet<QString> m_turns;   // users whose slowed login try holds the turn

@@ -1,5 +1,7 @@
 #include "appserver/server/Session.h"
 
+#include <algorithm>
+
 #include "appserver/server/ErrorText.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/server/ServerLog.h"
@@ -87,22 +89,37 @@ void TSession::ApplyGuard()
         const bool formTables =
             !m_db->Query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'S_FormTables'"))
                  .rows.isEmpty();
+        // Each kind of write by its own right: insert for INSERT, edit for UPDATE, delete for DELETE.
         const SqlResult tables = m_db->Query(
             QStringLiteral(
-                "SELECT DISTINCT q.BaseTable FROM S_QueryList q JOIN S_RoleRights r ON r.Form_Id = q.Form_Id "
+                "SELECT q.BaseTable, r.InsertRight = 1, r.EditRight = 1, r.DeleteRight = 1 FROM S_QueryList q "
+                "JOIN S_RoleRights r ON r.Form_Id = q.Form_Id "
                 "WHERE r.Comp_Id = ?1 AND r.Role_Id = ?2 AND (r.EditRight = 1 OR r.InsertRight = 1 OR r.DeleteRight = "
                 "1) "
                 "AND q.BaseTable IS NOT NULL") +
-                (formTables
-                     ? QStringLiteral(
-                           " UNION SELECT t.TableName FROM S_FormTables t JOIN S_RoleRights r ON r.Form_Id = t.Form_Id "
-                           "WHERE r.Comp_Id = ?1 AND r.Role_Id = ?2 AND (r.EditRight = 1 OR r.InsertRight = 1 OR "
-                           "r.DeleteRight = 1)")
-                     : QString()),
+                (formTables ? QStringLiteral(" UNION ALL SELECT t.TableName, r.InsertRight = 1, r.EditRight = 1, "
+                                             "r.DeleteRight = 1 FROM S_FormTables t JOIN S_RoleRights r ON r.Form_Id "
+                                             "= t.Form_Id WHERE r.Comp_Id = ?1 AND r.Role_Id = ?2 AND (r.EditRight = "
+                                             "1 OR r.InsertRight = 1 OR r.DeleteRight = 1)")
+                            : QString()),
             {Variant(CompanyId), Variant(RoleId)});
-        for (const QList<Variant> &t : tables.rows) g.writableTables.insert(VarToStr(t.first()).trimmed().toUpper());
+        for (const QList<Variant> &t : tables.rows) {
+            const QString table = VarToStr(t.first()).trimmed().toUpper();
+            if (table.isEmpty()) continue;
+            g.writableTables.insert(table);
+            int &kinds = g.writeKinds[table];
+            if (t[1].ToInt() == 1) kinds |= SqlGuardPolicy::InsertRight;
+            if (t[2].ToInt() == 1) kinds |= SqlGuardPolicy::EditRight;
+            if (t[3].ToInt() == 1) kinds |= SqlGuardPolicy::DeleteRight;
+        }
     }
     m_db->SetGuard(g);
+    // Before the login a read answers at most what the login dialog needs.
+    SqlWorkLimits limits = m_ctx.WorkLimits;
+    if (!LoggedIn)
+        limits.resultBytes =
+            limits.resultBytes > 0 ? std::min(limits.resultBytes, kPreLoginResultBytes) : kPreLoginResultBytes;
+    m_db->SetWorkLimits(limits);
 }
 
 bool TSession::IsSessionParam(const QString &name)

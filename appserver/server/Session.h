@@ -19,6 +19,10 @@ class TServerLog;
 class TServerRegistry;
 class TServerProvider;
 
+// The most a read of a session without a login may answer (estimated as SqlWorkLimits::resultBytes counts): the
+// login dialog's texts take a few KiB.
+constexpr qint64 kPreLoginResultBytes = 256 * 1024;
+
 // What every session of one server shares.
 struct TServerContext {
     QList<TKnownDatabase> Databases;   // the first is the default
@@ -90,6 +94,8 @@ public:
     int ProviderCount() const { return int(m_providers.size()); }
 
     bool InTransaction() const { return m_db && m_db->InTransaction(); }
+    // Why the session must give way with the write lock (Database::WriteLockOverdue); empty when it need not.
+    QString WriteLockOverdue() { return m_db ? m_db->WriteLockOverdue() : QString(); }
     // Ends the explicit transaction (rolled back) and closes the providers' cursors.
     void Reset();
 

@@ -273,5 +273,24 @@ TEST(WorkLimits, CursorsBeyondTheirMemoryBoundRunAgainFromWhereTheyStoodAndHandO
     }
 }
 
+TEST(WorkLimits, AnAnswerBeyondItsBoundIsRefusedWithTheRowsNamed)
+{
+    Database db;
+    SqlWorkLimits limits;
+    limits.resultBytes = 1024 * 1024;
+    db.SetWorkLimits(limits);
+    db.OpenMemory();
+    const QString rows = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                                        "SELECT hex(zeroblob(50)) || x AS n FROM c");
+    EXPECT_EQ(db.Execute(rows.arg(5000)).rows.size(), 5000);
+    try {
+        db.Execute(rows.arg(20000));
+        ADD_FAILURE() << "not refused";
+    } catch (const ESqlError &e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("Refused: the answer holds more than 1048576 bytes")))
+            << e.Message().toStdString();
+    }
+}
+
 }   // namespace
 }

@@ -440,5 +440,568 @@ TEST(ServerBounds, FunctionsThatReachNativeCodeAreRefusedToEveryUser)
     }
 }
 
+TEST(ServerBounds, AFloodOfLongUserNamesLeavesTheFailedLoginRecordSmall)
+{
+    ServerProcess server({QStringLiteral("--login-delay-step"), QStringLiteral("0")});
+    ASSERT_NE(server.Port(), 0);
+    RawClient warm(server.Port());
+    EXPECT_EQ(warm.LogIn(QStringLiteral("NOBODY"), QStringLiteral("x")), -1);
+    const qint64 before = server.StatusKiB("VmRSS");
+    ASSERT_GT(before, 0);
+    // 1,500 names of 30,000 characters (each a frame just below the limit before the login): kept whole, the
+    // record would take 90 MB.
+    const int kNames = 1500;
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < 4; ++i) clients.push_back(std::make_unique<RawClient>(server.Port()));
+    for (int i = 0; i < kNames; ++i) {
+        RawClient &c = *clients[size_t(i % 4)];
+        c.SendCall(QStringLiteral("LogIn"),
+                   RawClient::LogInParams(QString::number(i) + QString(30000, QChar(0x0416)), QStringLiteral("x")));
+        if (i % 4 == 3)
+            for (auto &k : clients) ASSERT_EQ(k->Answer().value(Msg::Result).toInteger(), -1) << i;
+    }
+    const qint64 after = server.StatusKiB("VmRSS");
+    EXPECT_LT(after - before, 24 * 1024) << before << " KiB -> " << after << " KiB";
+}
+
+TEST(ServerBounds, FailedLoginsOfManyNamesFromOneAddressSlowItDownAndItsOwnLoginDoesNotClearThem)
+{
+    ServerProcess server({QStringLiteral("--login-free-failures"), QStringLiteral("2"),
+                          QStringLiteral("--login-delay-step"), QStringLiteral("0.4"),
+                          QStringLiteral("--login-delay-max"), QStringLiteral("0.4")});
+    ASSERT_NE(server.Port(), 0);
+    RawClient sprayer(server.Port(), QStringLiteral("127.0.0.12"));
+    const auto timed = [](RawClient &c, const QString &user, const QString &password, qint64 &result) {
+        QElapsedTimer t;
+        t.start();
+        result = c.LogIn(user, password);
+        return t.elapsed();
+    };
+    qint64 result = 0;
+    // Each name is tried once: only the address's count grows.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_LT(timed(sprayer, QStringLiteral("GUESS%1").arg(i), QStringLiteral("x"), result), 300) << i;
+        EXPECT_EQ(result, -1);
+    }
+    EXPECT_GE(timed(sprayer, QStringLiteral("GUESS2"), QStringLiteral("x"), result), 380);
+    EXPECT_EQ(result, -1);
+    // The attacker's own account logs in (after the wait: the address failed) ...
+    EXPECT_GE(timed(sprayer, QStringLiteral("DEMO"), QStringLiteral("demo"), result), 380);
+    EXPECT_EQ(result, 0);
+    // ... and the next guess on another name still waits: the login cleared DEMO's failures only.
+    EXPECT_GE(timed(sprayer, QStringLiteral("GUESS3"), QStringLiteral("x"), result), 380);
+    EXPECT_EQ(result, -1);
+    // A user at another address is answered at once.
+    RawClient user(server.Port(), QStringLiteral("127.0.0.13"));
+    EXPECT_LT(timed(user, QStringLiteral("IVAN"), QStringLiteral("ivan2024"), result), 300);
+    EXPECT_EQ(result, 0);
+}
+
+TEST(ServerBounds, ErrorsAndRequestsAClientCausesWithoutEndAreCountedInTheLogAndInvisibleCharactersBlanked)
+{
+    ServerProcess server({});
+    ASSERT_NE(server.Port(), 0);
+    // Direction overrides and marks, NEL, a line separator, a zero-width joiner, the byte-order mark.
+    const QString invisible = QString::fromUtf16(u"\u202E\u0085\u2028\u200D\uFEFF\u2066\u061C");
+    const int kRequests = 3000;
+    const struct {
+        bool loggedIn;
+    } cases[] = {{false}, {true}};
+    for (const auto &c : cases) {
+        RawClient raw(server.Port());
+        ASSERT_TRUE(raw.Connected());
+        if (c.loggedIn) {
+            ASSERT_EQ(raw.LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
+        }
+        const qsizetype before = server.Log().count(u'\n');
+        for (int i = 0; i < kRequests; ++i) {
+            // An unknown message kind (an error answer, the connection stays) and a cheap call, by turns.
+            if (i % 2 == 0) {
+                raw.Send(MakeMessage(QStringLiteral("evil") + invisible + QString(900, u'k'), quint64(i + 1)));
+                ASSERT_EQ(MessageKind(raw.Answer()), Msg::KError) << i;
+            } else if (!c.loggedIn) {
+                raw.SendCall(QStringLiteral("CheckConnection"), {});   // a request line of a session without a login
+                ASSERT_EQ(MessageKind(raw.Answer()), Msg::KResult) << i;
+            } else {
+                raw.SendCall(QStringLiteral("CheckConnection") + invisible, {});
+                ASSERT_EQ(MessageKind(raw.Answer()), Msg::KError) << i;
+            }
+        }
+        EXPECT_TRUE(raw.Call(QStringLiteral("CheckConnection"), {}).contains(Msg::Result));
+        const QString log = server.Log();
+        const qsizetype written = log.count(u'\n') - before;
+        // Per kind of line 256 in full, then the 512th and 1024th with their count.
+        EXPECT_LE(written, 2 * (256 + 4)) << c.loggedIn;
+        EXPECT_GE(written, 256) << c.loggedIn;
+        EXPECT_TRUE(log.contains(QLatin1String("like it within"))) << c.loggedIn;
+        for (const QChar ch : invisible) EXPECT_FALSE(log.contains(ch)) << c.loggedIn << " " << int(ch.unicode());
+        EXPECT_TRUE(log.contains(QLatin1String("evil       kkk"))) << c.loggedIn;
+    }
+}
+
+// Adds captions rows of 200 characters each under class BIG (as SYSADMIN).
+void addCaptions(quint16 port, int rows)
+{
+    TTestClient admin(port);
+    ASSERT_EQ(admin.LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+    ASSERT_EQ(admin.S().ExecuteSQLScript(
+                  QStringLiteral("INSERT INTO S_Captions (ClassName, ComponentClassName, ComponentName, Caption) "
+                                 "SELECT 'BIG', 'TLabel', 'L' || x, printf('%0200d', x) FROM (WITH RECURSIVE c(x) AS "
+                                 "(SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) SELECT x FROM c)")
+                      .arg(rows)),
+              0);
+}
+
+QCborMap readCaptions(RawClient &c, const QString &fields, const QString &below)
+{
+    return c.Call(QStringLiteral("RequestValue"),
+                  {0, QStringLiteral("S_Captions"), fields,
+                   VariantToCbor(Variant(TVariantArray{
+                       Variant(TVariantArray{Variant(QStringLiteral("ClassName")), Variant(QStringLiteral("=")),
+                                             Variant(QStringLiteral("BIG")), Variant(QStringLiteral("AND"))}),
+                       row("ComponentName", "<", Variant(below))})),
+                   QCborValue(QCborSimpleType::Null), true});
+}
+
+TEST(ServerBounds, AReadBeforeTheLoginAnswersAtMostWhatTheLoginDialogNeeds)
+{
+    ServerProcess server({});
+    ASSERT_NE(server.Port(), 0);
+    addCaptions(server.Port(), 3000);
+    RawClient raw(server.Port());
+    ASSERT_EQ(MessageKind(raw.Call(QStringLiteral("GetSessionId"), {})), Msg::KResult);
+    const struct {
+        const char *fields;
+        const char *below;   // ComponentName below this: "L2" takes L1, L10..L19, L100..L199, L1000..L1999
+        bool answered;
+        const char *told;
+    } cases[] = {
+        {"ComponentName, Caption", "L11", true, ""},
+        {"ComponentName, Caption, ComponentName", "L11", false, "is named twice"},
+        {"ComponentName, Caption", "L2", false, "the answer holds more than"},
+        {"Caption", "L9999", false, "the answer holds more than"},
+    };
+    for (const auto &c : cases) {
+        const QCborMap a = readCaptions(raw, QString::fromUtf8(c.fields), QString::fromUtf8(c.below));
+        if (c.answered) {
+            ASSERT_EQ(MessageKind(a), Msg::KResult) << c.fields;
+            EXPECT_GT(a.value(Msg::Result).toInteger(), 0) << c.fields;
+        } else {
+            const QString told = MessageKind(a) == Msg::KError
+                ? a.value(Msg::Message).toString()
+                : QString::number(a.value(Msg::Result).toInteger()) + u' ' + server.Log().right(2000);
+            EXPECT_TRUE(told.contains(QLatin1String(c.told))) << c.fields << ": " << told.toStdString();
+        }
+        EXPECT_TRUE(raw.Connected()) << c.fields;
+    }
+    // After the login the same read answers.
+    ASSERT_EQ(raw.LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
+    const QCborMap a = readCaptions(raw, QStringLiteral("Caption"), QStringLiteral("L9999"));
+    EXPECT_EQ(a.value(Msg::Result).toInteger(), 3000);
+}
+
+TEST(ServerBounds, RealLoginsGetThroughWhileSocketsWithoutALoginHoldUnreadAnswers)
+{
+    ServerProcess server({QStringLiteral("--max-prelogin-per-address"), QStringLiteral("64"),
+                          QStringLiteral("--max-prelogin"), QStringLiteral("24"), QStringLiteral("--max-connections"),
+                          QStringLiteral("40")});
+    ASSERT_NE(server.Port(), 0);
+    addCaptions(server.Port(), 3000);
+    // 24 sockets ask for answers of about 110 KB again and again and never read them.
+    std::vector<std::unique_ptr<RawClient>> hostile;
+    for (int i = 0; i < 24; ++i) {
+        auto c = std::make_unique<RawClient>(server.Port(), QStringLiteral("127.0.0.%1").arg(20 + i % 4));
+        if (!c->Connected()) continue;
+        try {
+            c->Call(QStringLiteral("GetSessionId"), {});
+            for (int k = 0; k < 60; ++k) {
+                c->SendCall(
+                    QStringLiteral("RequestValue"),
+                    {0, QStringLiteral("S_Captions"), QStringLiteral("Caption"),
+                     VariantToCbor(Variant(TVariantArray{row("ComponentName", "<", Variant(QStringLiteral("L15")))})),
+                     QCborValue(QCborSimpleType::Null), true});
+            }
+        } catch (...) {
+            // closed to make room
+        }
+        hostile.push_back(std::move(c));
+    }
+    QThread::msleep(500);
+    // Real users log in one after the other, each on a new connection, and all get through.
+    int loggedIn = 0;
+    for (int i = 0; i < 12; ++i) {
+        try {
+            TTestClient user(server.Port());
+            loggedIn += user.LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")) == 0 ? 1 : 0;
+        } catch (const std::exception &) {}
+    }
+    EXPECT_EQ(loggedIn, 12);
+    EXPECT_LE(server.StatusKiB("VmRSS"), 400 * 1024);
+}
+
+TEST(ServerBounds, AUserAtTheLoginDialogKeepsHisPlaceWhileNewerIdleConnectionsCome)
+{
+    ServerProcess server({QStringLiteral("--max-prelogin-per-address"), QStringLiteral("4")});
+    ASSERT_NE(server.Port(), 0);
+    RawClient user(server.Port());
+    ASSERT_EQ(MessageKind(user.Call(QStringLiteral("GetSessionId"), {})), Msg::KResult);
+    QThread::msleep(50);
+    std::vector<std::unique_ptr<RawClient>> others;
+    for (int i = 0; i < 12; ++i) {
+        auto c = std::make_unique<RawClient>(server.Port());
+        try {
+            if (c->Connected()) c->Call(QStringLiteral("GetSessionId"), {});
+        } catch (const ENetError &) {}
+        others.push_back(std::move(c));
+    }
+    EXPECT_EQ(user.LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
+    // The newest was the one to go each time: the last one is open.
+    EXPECT_TRUE(others.back()->Connected());
+}
+
+TEST(ServerBounds, OneCallOfAFunctionWhoseWorkGrowsWithTheProductOfItsOperandsIsBounded)
+{
+    ServerProcess server({QStringLiteral("--statement-timeout"), QStringLiteral("2")});
+    ASSERT_NE(server.Port(), 0);
+    RawClient raw(server.Port());
+    ASSERT_EQ(raw.LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
+    // A text of 10 million "0" and one of 40 "0" and a "b": their product is 410,000,000.
+    const QString from =
+        QStringLiteral(" AS n FROM (SELECT hex(zeroblob(5000000)) AS a, hex(zeroblob(20)) || 'b' AS b)");
+    const char *calls[] = {"instr(a, b)",
+                           "replace(a, b, 'x')",
+                           "glob('*' || b, a)",
+                           "a GLOB '*' || b",
+                           "length(trim(a, b || 'c'))",
+                           "ltrim(a, b || 'c') IS NULL",
+                           "rtrim(a, b || 'c') IS NULL",
+                           "charindex(b, a)",
+                           "a LIKE '%' || b",
+                           "length(printf('%.*c%.*c', 20000000, 'a', 20000000, 'b'))"};
+    for (const char *call : calls) {
+        QElapsedTimer t;
+        t.start();
+        const QCborMap a = raw.RequestValue(-1, QStringLiteral("SELECT ") + QString::fromUtf8(call) + from,
+                                            QStringLiteral("n"), Variant::Null());
+        EXPECT_EQ(a.value(Msg::Result).toInteger(), -1) << call;
+        EXPECT_LT(t.elapsed(), 1500) << call;
+    }
+    EXPECT_EQ(server.Log().count(QLatin1String("too much work for one call")) +
+                  server.Log().count(QLatin1String("too much work for one comparison")) +
+                  server.Log().count(QLatin1String("would make a text of up to")),
+              std::size(calls));
+    // Within the bound they answer as SQLite's own.
+    const QCborMap ok = raw.RequestValue(
+        -1,
+        QStringLiteral("SELECT instr('abcb', 'cb') || replace('abab', 'b', 'xy') || trim('xxaxx', 'x') || "
+                       "('abc' GLOB 'a*') || printf('%5.2f|%d', 3.14159, 7) AS n"),
+        QStringLiteral("n"), Variant::Null());
+    EXPECT_EQ(ok.value(Msg::Result).toInteger(), 1);
+    EXPECT_EQ(CborToVariant(ok.value(Msg::Params).toArray().at(4)).ToString(), QStringLiteral("3axyaxya1 3.14|7"));
+}
+
+TEST(ServerBounds, ManyBoundedCallsStopAtTheStatementLimitAndWhenTheClientLeaves)
+{
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000) SELECT sum(instr(a || x, "
+        "b)) AS n FROM c, (SELECT hex(zeroblob(100000)) AS a, hex(zeroblob(75)) || 'b' AS b)");
+    {
+        ServerProcess server({QStringLiteral("--statement-timeout"), QStringLiteral("1")});
+        ASSERT_NE(server.Port(), 0);
+        RawClient raw(server.Port());
+        ASSERT_EQ(raw.LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(raw.RequestValue(-1, sql, QStringLiteral("n"), Variant::Null()).value(Msg::Result).toInteger(), -1);
+        EXPECT_LT(t.elapsed(), 3000);
+        EXPECT_TRUE(server.Log().contains(QLatin1String("ran longer than 1 s")));
+    }
+    {
+        ServerProcess server({});
+        ASSERT_NE(server.Port(), 0);
+        {
+            RawClient raw(server.Port());
+            ASSERT_EQ(raw.LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
+            raw.SendCall(QStringLiteral("RequestValue"),
+                         {-1, sql, QStringLiteral("n"), QCborValue(QCborSimpleType::Null),
+                          QCborValue(QCborSimpleType::Null), false});
+            QThread::msleep(300);
+        }   // the client leaves while the statement runs
+        QElapsedTimer t;
+        t.start();
+        while (!server.Log().contains(QLatin1String("The client closed the connection; the statement was stopped")) &&
+               t.elapsed() < 10000)
+            QThread::msleep(50);
+        EXPECT_LT(t.elapsed(), 3000);
+    }
+}
+
+TEST(ServerBounds, AReadWhoseAnswerPassesTheMemoryBoundIsRefusedClearly)
+{
+    ServerProcess server({QStringLiteral("--answer-memory"), QStringLiteral("4")});
+    ASSERT_NE(server.Port(), 0);
+    RawClient raw(server.Port());
+    ASSERT_EQ(raw.LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
+    const QString rows = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                                        "SELECT hex(zeroblob(50)) || x AS n "
+                                        "FROM c");
+    const QCborMap big = raw.Call(QStringLiteral("RequestValue"),
+                                  {-1, rows.arg(100000), QStringLiteral("n"), QCborValue(QCborSimpleType::Null),
+                                   QCborValue(QCborSimpleType::Null), true});
+    EXPECT_EQ(big.value(Msg::Result).toInteger(), -1);
+    EXPECT_TRUE(server.Log().contains(QLatin1String("Refused: the answer holds more than 4194304 bytes")));
+    const QCborMap fits = raw.Call(QStringLiteral("RequestValue"),
+                                   {-1, rows.arg(20000), QStringLiteral("n"), QCborValue(QCborSimpleType::Null),
+                                    QCborValue(QCborSimpleType::Null), true});
+    EXPECT_EQ(fits.value(Msg::Result).toInteger(), 20000);
+    EXPECT_LT(server.StatusKiB("VmHWM"), 300 * 1024);
+}
+
+TEST(ServerBounds, ASessionHoldingTheWriteLockGivesWayToAnotherWithinTheBound)
+{
+    const struct {
+        const char *hold;   // how session A keeps the write lock
+    } cases[] = {{"transaction kept by reads"}, {"long statement"}};
+    for (const auto &c : cases) {
+        ServerProcess server({QStringLiteral("--write-lock-hold"), QStringLiteral("0.5"), QStringLiteral("--lock-wait"),
+                              QStringLiteral("3")});
+        ASSERT_NE(server.Port(), 0);
+        RawClient a(server.Port());
+        ASSERT_EQ(a.LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
+        const bool reads = qstrcmp(c.hold, "long statement") != 0;
+        if (reads)
+            ASSERT_EQ(a.Call(QStringLiteral("BeginTransaction"), {QCborValue(QCborSimpleType::Undefined)})
+                          .value(Msg::Result)
+                          .toInteger(),
+                      0);
+        // Session B writes a row of its own user 300 ms later, on a thread of its own.
+        std::atomic<bool> done{false};
+        qint64 writeResult = -100, writeMs = -1;
+        const quint16 port = server.Port();
+        std::thread other([&] {
+            RawClient b(port);
+            if (b.LogIn(QStringLiteral("IVAN"), QStringLiteral("ivan2024")) == 0) {
+                QThread::msleep(300);
+                QElapsedTimer t;
+                t.start();
+                writeResult =
+                    b.Call(QStringLiteral("ExecuteSQLScript"),
+                           {QStringLiteral("UPDATE s_UserSettings SET C_DateTime = '20260101' WHERE Id = 'IVAN'")})
+                        .value(Msg::Result)
+                        .toInteger(-100);
+                writeMs = t.elapsed();
+            }
+            done = true;
+        });
+        QString told;
+        if (reads) {
+            QElapsedTimer t;
+            t.start();
+            while (!done && t.elapsed() < 8000) {
+                const QCborMap r =
+                    a.RequestValue(-1, QStringLiteral("SELECT 7 AS n"), QStringLiteral("n"), Variant::Null());
+                if (MessageKind(r) == Msg::KError) told = r.value(Msg::Message).toString();
+                QThread::msleep(100);
+            }
+        } else {
+            a.Call(QStringLiteral("ExecuteSQLScript"),
+                   {QStringLiteral("UPDATE s_UserSettings SET C_DateTime = C_DateTime WHERE Id = 'DEMO' AND (WITH "
+                                   "RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300000000) "
+                                   "SELECT count(*) FROM c) > 0")});
+        }
+        other.join();
+        if (reads && told.isEmpty())   // the next request is told
+            told = a.RequestValue(-1, QStringLiteral("SELECT 7 AS n"), QStringLiteral("n"), Variant::Null())
+                       .value(Msg::Message)
+                       .toString();
+        EXPECT_EQ(writeResult, 0) << c.hold;
+        EXPECT_GE(writeMs, 0) << c.hold;
+        EXPECT_LT(writeMs, 2000) << c.hold;
+        if (reads) EXPECT_TRUE(told.contains(QLatin1String("held the write lock"))) << told.toStdString();
+        EXPECT_TRUE(server.Log().contains(QLatin1String("held the write lock"))) << c.hold;
+    }
+}
+
+// A value of a one-value SELECT on a raw connection (Null when it failed).
+Variant valueOf(RawClient &c, const QString &select)
+{
+    const QCborMap a = c.RequestValue(-1, select, QStringLiteral("n"), Variant::Null());
+    if (a.value(Msg::Result).toInteger() != 1) return Variant::Null();
+    return CborToVariant(a.value(Msg::Params).toArray().at(4));
+}
+
+qint64 script(RawClient &c, const QString &sql)
+{
+    return c.Call(QStringLiteral("ExecuteSQLScript"), {sql}).value(Msg::Result).toInteger(-100);
+}
+
+TEST(ServerBounds, EachKindOfWriteOfFreeSqlNeedsItsOwnRight)
+{
+    ServerProcess server({});
+    ASSERT_NE(server.Port(), 0);
+    RawClient admin(server.Port());
+    ASSERT_EQ(admin.LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+    for (const char *sql :
+         {"CREATE TABLE T_Kinds (Id INTEGER PRIMARY KEY, Comp_Id TEXT, V TEXT)",
+          "INSERT INTO T_Kinds (Id, Comp_Id, V) VALUES (1, '1', 'a'), (2, '1', 'b'), (3, '1', 'c')",
+          "INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, SQLText, BaseTable, KeyFields) VALUES (99950, 99950, 0, "
+          "'SELECT Id, V FROM T_Kinds', 'T_Kinds', 'Id')",
+          "INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight) VALUES ('1', 'SALES', 99950, 1)"})
+        ASSERT_EQ(script(admin, QString::fromUtf8(sql)), 0) << sql;
+    const struct {
+        const char *rights;   // EditRight, InsertRight, DeleteRight
+        bool update, insert, remove, replace;
+    } cases[] = {
+        {"EditRight = 1, InsertRight = 0, DeleteRight = 0", true, false, false, false},
+        {"EditRight = 0, InsertRight = 1, DeleteRight = 0", false, true, false, false},
+        {"EditRight = 0, InsertRight = 0, DeleteRight = 1", false, false, true, false},
+        {"EditRight = 1, InsertRight = 1, DeleteRight = 1", true, true, true, true},
+    };
+    int id = 100;
+    for (const auto &c : cases) {
+        ASSERT_EQ(script(admin,
+                         QStringLiteral("UPDATE S_RoleRights SET %1 WHERE Role_Id = 'SALES' AND Form_Id = 99950")
+                             .arg(QString::fromUtf8(c.rights))),
+                  0);
+        RawClient demo(server.Port());
+        ASSERT_EQ(demo.LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
+        ++id;
+        EXPECT_EQ(script(demo, QStringLiteral("UPDATE T_Kinds SET V = 'x' WHERE Id = 1")) == 0, c.update) << c.rights;
+        EXPECT_EQ(script(demo, QStringLiteral("INSERT INTO T_Kinds (Id, Comp_Id, V) VALUES (%1, '1', 'n')").arg(id)) ==
+                      0,
+                  c.insert)
+            << c.rights;
+        EXPECT_EQ(script(demo, QStringLiteral("DELETE FROM T_Kinds WHERE Id = 2")) == 0, c.remove) << c.rights;
+        EXPECT_EQ(script(demo, QStringLiteral("REPLACE INTO T_Kinds (Id, Comp_Id, V) VALUES (3, '1', 'r')")) == 0,
+                  c.replace)
+            << c.rights;
+    }
+    EXPECT_TRUE(server.Log().contains(QLatin1String("it needs the insert right of a screen that saves it")));
+    EXPECT_TRUE(server.Log().contains(QLatin1String("it needs the edit right of a screen that saves it")));
+    EXPECT_TRUE(server.Log().contains(QLatin1String("it needs the delete right of a screen that saves it")));
+}
+
+TEST(ServerBounds, PostedInvoicesGuardTriggersAndCountersHoldAgainstEveryonesFreeSql)
+{
+    ServerProcess server({});
+    ASSERT_NE(server.Port(), 0);
+    RawClient admin(server.Port());
+    ASSERT_EQ(admin.LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+    // The script window's right for the SALES role: schema changes, but still not the guard's.
+    ASSERT_EQ(script(admin,
+                     QStringLiteral("REPLACE INTO S_ServerOptions (Name, Value) VALUES "
+                                    "('SqlScriptRoles', 'SALES')")),
+              0);
+    const QString invoices = QStringLiteral(
+        "SELECT group_concat(Id || DocumentNo || TotalValue_LCY || Annulled, ';') AS n FROM D_SaleInvoiceHeader");
+    const QString lines = QStringLiteral("SELECT sum(TotalValue_LCY) || count(*) AS n FROM D_SaleInvoiceLine");
+    const QString before = valueOf(admin, invoices).ToString(), linesBefore = valueOf(admin, lines).ToString();
+    ASSERT_FALSE(before.isEmpty());
+    const QString counter =
+        QStringLiteral("SELECT LastNo AS n FROM N_SeriesNo WHERE Serie_Id = 'INV' AND BusinessGroup_Id = '1'");
+    const qint64 counterBefore = valueOf(admin, counter).ToInt64();
+    RawClient demo(server.Port());
+    ASSERT_EQ(demo.LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
+    const char *refused[] = {
+        "UPDATE D_SaleInvoiceHeader SET TotalValue_LCY = 0",
+        "UPDATE D_SaleInvoiceHeader SET DocumentNo = 'X' || DocumentNo",
+        "UPDATE D_SaleInvoiceHeader SET Annulled = 1",
+        "DELETE FROM D_SaleInvoiceLine",
+        "UPDATE D_SaleInvoiceLine SET TotalValue_LCY = TotalValue_LCY + 1",
+        "INSERT INTO D_SaleInvoiceHeader (Id, Comp_Id, DocumentNo, DocumentDate, PostingDate) SELECT 'F' || Id, "
+        "Comp_Id, "
+        "'F' || DocumentNo, DocumentDate, PostingDate FROM D_SaleInvoiceHeader",
+        "DROP TRIGGER temp.corvan_guard_N_SeriesNo_update",
+        "DROP TRIGGER corvan_guard_N_SeriesNo_update",
+        "CREATE TEMP TRIGGER t_free AFTER UPDATE ON N_Item BEGIN UPDATE N_SeriesNo SET LastNo = 0; END",
+        "UPDATE N_SeriesNo SET LastNo = LastNo + 0.5 WHERE Serie_Id = 'INV' AND BusinessGroup_Id = '1'",
+        "UPDATE N_SeriesNo SET LastNo = 'zzz' WHERE Serie_Id = 'INV' AND BusinessGroup_Id = '1'",
+        "UPDATE N_SeriesNo SET LastNo = CAST(LastNo + 1 AS TEXT) || 'x' WHERE Serie_Id = 'INV' AND BusinessGroup_Id = "
+        "'1'",
+        "UPDATE N_SeriesNo SET LastNo = LastNo - 1 WHERE Serie_Id = 'INV' AND BusinessGroup_Id = '1'",
+    };
+    for (RawClient *who : {&admin, &demo})
+        for (const char *sql : refused)
+            EXPECT_NE(script(*who, QString::fromUtf8(sql)), 0) << (who == &admin ? "SYSADMIN: " : "DEMO: ") << sql;
+    EXPECT_EQ(valueOf(admin, invoices).ToString(), before);
+    EXPECT_EQ(valueOf(admin, lines).ToString(), linesBefore);
+    EXPECT_EQ(valueOf(admin, counter).ToInt64(), counterBefore);
+    EXPECT_TRUE(server.Log().contains(QLatin1String("posted documents change only through posting and annulment")));
+    EXPECT_TRUE(server.Log().contains(QLatin1String("the guard's triggers are the server's")));
+    EXPECT_TRUE(server.Log().contains(QLatin1String("counters are whole numbers")));
+    // A whole number forward is taken.
+    EXPECT_EQ(script(admin,
+                     QStringLiteral("UPDATE N_SeriesNo SET LastNo = LastNo + 1 WHERE Serie_Id = 'INV' AND "
+                                    "BusinessGroup_Id = '1'")),
+              0);
+    EXPECT_EQ(valueOf(admin, counter).ToInt64(), counterBefore + 1);
+}
+
+TEST(ServerBounds, AProviderReadAgainAfterItsMemoryBoundNeitherSkipsNorDoublesARow)
+{
+    const int kRows = 30000;
+    const struct {
+        const char *change;   // what another session does before the re-run
+        bool changed;         // the provider tells the data changed
+    } cases[] = {{"", false},
+                 {"UPDATE T_Big SET Txt = 'later' WHERE Id = 29000", false},
+                 {"DELETE FROM T_Big WHERE Id = 5", true},
+                 {"INSERT INTO T_Big (Id, Comp_Id, Txt) VALUES (0, '1', 'first')", true},
+                 {"UPDATE T_Big SET Txt = 'changed' WHERE Id = 3", true}};
+    for (const auto &c : cases) {
+        ServerProcess server({QStringLiteral("--provider-memory"), QStringLiteral("1")});
+        ASSERT_NE(server.Port(), 0);
+        TTestClient admin(server.Port());
+        ASSERT_EQ(admin.LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+        for (const QString &sql :
+             {QStringLiteral("CREATE TABLE T_Big (Id INTEGER PRIMARY KEY, Comp_Id TEXT, Txt TEXT)"),
+              QStringLiteral("INSERT INTO T_Big SELECT x, '1', printf('%0100d', x) FROM (WITH RECURSIVE c(x) AS "
+                             "(SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) SELECT x FROM c)")
+                  .arg(kRows),
+              QStringLiteral("INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, SQLText, BaseTable, KeyFields) VALUES "
+                             "(99901, 99901, 0, 'SELECT Id, Txt FROM T_Big WHERE Comp_Id = :Comp_Id ORDER BY Id', '', "
+                             "'')")})
+            ASSERT_EQ(admin.S().ExecuteSQLScript(sql), 0) << sql.toStdString();
+        TTestClient user(server.Port());
+        ASSERT_EQ(user.LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
+        const QString prov = user.NewProvider();
+        Variant descr;
+        ASSERT_EQ(user.S().RequestData(99901, 0, prov, Variant::Null(), QString(), Variant::Null(), descr, 0), 0);
+        TClientDataSet cds;
+        cds.SetRemoteServer(&user.Broker);
+        cds.SetProviderName(prov);
+        cds.SetPacketRecords(10);
+        cds.Open();
+        ASSERT_EQ(cds.RecordCount(), 10);
+        // The session writes: its statement ends after 1 MiB of rows, the rest is read again at the next fetch.
+        Variant err;
+        ASSERT_EQ(user.S().BeginTransaction(err), 0);
+        ASSERT_EQ(user.S().RollbackTransaction(err), 0);
+        if (qstrlen(c.change) > 0) ASSERT_EQ(admin.S().ExecuteSQLScript(QString::fromUtf8(c.change)), 0) << c.change;
+        QString told;
+        try {
+            while (!cds.AllFetched()) cds.GetNextPacket();
+        } catch (const std::exception &e) {
+            told = QString::fromUtf8(e.what());
+        }
+        if (c.changed) {
+            EXPECT_TRUE(told.contains(QLatin1String("The data changed")) ||
+                        server.Log().contains(QLatin1String("The data changed")))
+                << c.change << ": " << told.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(told.isEmpty()) << c.change << ": " << told.toStdString();
+        ASSERT_EQ(cds.RecordCount(), kRows) << c.change;
+        cds.First();
+        qint64 expected = 1;
+        bool inOrder = true;
+        while (!cds.Eof()) {
+            inOrder = inOrder && cds.FieldByName(QStringLiteral("Id"))->AsInteger() == expected++;
+            cds.Next();
+        }
+        EXPECT_TRUE(inOrder) << c.change;
+    }
+}
+
 }   // namespace
 }

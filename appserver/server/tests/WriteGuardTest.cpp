@@ -44,8 +44,8 @@ protected:
                       "INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText) "
                       "VALUES (9300, 9300, 0, 'ledger', 'G_ContragentEntry', 'Id', 'SELECT * FROM G_ContragentEntry "
                       "WHERE Comp_Id = @Comp_Id'); "
-                      "INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight) VALUES "
-                      "('1', 'SALES', 9300, 1, 1, 1); "
+                      "INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, "
+                      "DeleteRight) VALUES ('1', 'SALES', 9300, 1, 1, 1, 1); "
                       "INSERT INTO S_FormTables (Form_Id, TableName) VALUES (110, 'N_Employee')")),
                   0);
         clients["SYSADMIN"] = admin.get();
