@@ -160,7 +160,11 @@ QList<TWindowFinding> CheckWindow(const TCustomForm *form)
             const QRect r(cw->mapTo(w->window(), QPoint(0, 0)), cw->size());
             for (const auto &[other, at] : shown) {
                 const QRect both = r.intersected(at);
-                if (both.width() > 2 && both.height() > 2)
+                // A button embedded in a field (a chooser's or a date's button at the edit's right end) lies wholly
+                // inside it: that is the field's design, not an overlap.
+                const bool embedded = (at.contains(r) && qobject_cast<QAbstractButton *>(cw)) ||
+                    (r.contains(at) && qobject_cast<QAbstractButton *>(PeerOf(other)->Widget()));
+                if (!embedded && both.width() > 2 && both.height() > 2)
                     out.append(
                         {child->Name(),
                          QStringLiteral("overlaps %1 (%2 over %3)").arg(other->Name(), rectText(r), rectText(at))});

@@ -1,7 +1,8 @@
 // The window check: what a user would see wrong in a shown window, found on its widgets. A caption, tab, page,
 // column header, label or button text equal to a component's name, a class name or a raw column name of the
 // window's datasets; a window or a pop-up that lies (partly) outside the work area of its screen; a column header
-// whose text is wider than its column; a control that overlaps a sibling. Each finding names the control.
+// whose text is wider than its column; a control that overlaps a sibling (a button embedded wholly inside a field
+// is the field's design). Each finding names the control.
 #pragma once
 
 #include "platform/qt/QtExport.h"

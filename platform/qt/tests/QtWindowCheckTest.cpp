@@ -141,6 +141,22 @@ TEST_F(QtWindowCheckTest, EachFaultIsFoundAndNamedByItsControl)
     }
 }
 
+TEST_F(QtWindowCheckTest, AButtonEmbeddedInAFieldIsNoOverlap)
+{
+    makeClean();
+    auto *button = new TButton(form);
+    button->SetName(QStringLiteral("btnChoose"));
+    button->SetParent(form);
+    button->SetCaption(QStringLiteral("..."));
+    button->SetBounds(edit->Left() + edit->Width() - 22, edit->Top() + 2, 20, 20);
+    EXPECT_EQ(findings(), QStringList());
+    // Half out of the field, it overlaps it.
+    button->SetLeft(edit->Left() + edit->Width() - 10);
+    const QStringList found = findings();
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_TRUE(found.at(0).startsWith(QStringLiteral("btnChoose: overlaps edName"))) << found.at(0).toStdString();
+}
+
 TEST_F(QtWindowCheckTest, AShownWindowOutsideTheWorkAreaIsFound)
 {
     makeClean();
