@@ -104,6 +104,7 @@ set(CORVAN_XCB_NOT_YET
     QtBrowseListTest.TheCardOpensByDoubleClickAndByEnterAndTheListClosesByEscAndByItsCloseButton
     QtBrowseListTest.CtrlAndShiftClicksMarkRowsAndEnterHandsThemOverInTheOrderOfTheMarks
     QtPostedDocumentTest.AClickOnAKindOfLinkInTheChainSwitchesItsGrid
+    QtEditMasterDetailTest.TheInformationPageCardShowsItsLinesAndClosesByEscAndByItsButton
     QtColorOptionsEditorTest.TheCloseButtonAndEscInTheGridCloseTheEditor
     QtFormOptionsEditorTest.TheCloseButtonAndEscCloseTheMailCard
     QtFormOptionsEditorTest.TheCloseButtonAndEscInTheGridCloseTheEditor
