@@ -105,6 +105,7 @@ set(CORVAN_XCB_NOT_YET
     QtBrowseListTest.CtrlAndShiftClicksMarkRowsAndEnterHandsThemOverInTheOrderOfTheMarks
     QtPostedDocumentTest.AClickOnAKindOfLinkInTheChainSwitchesItsGrid
     QtEditMasterDetailTest.TheInformationPageCardShowsItsLinesAndClosesByEscAndByItsButton
+    QtProductGroupTreeTest.NodesChosenByMouseAndKeysMoveTheRecordAndTheWindowClosesByItsButtonAndByEsc
     QtColorOptionsEditorTest.TheCloseButtonAndEscInTheGridCloseTheEditor
     QtFormOptionsEditorTest.TheCloseButtonAndEscCloseTheMailCard
     QtFormOptionsEditorTest.TheCloseButtonAndEscInTheGridCloseTheEditor
