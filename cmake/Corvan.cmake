@@ -106,6 +106,8 @@ set(CORVAN_XCB_NOT_YET
     QtPostedDocumentTest.AClickOnAKindOfLinkInTheChainSwitchesItsGrid
     QtEditMasterDetailTest.TheInformationPageCardShowsItsLinesAndClosesByEscAndByItsButton
     QtProductGroupTreeTest.NodesChosenByMouseAndKeysMoveTheRecordAndTheWindowClosesByItsButtonAndByEsc
+    ImportWindowsServerTest.TheUserCancelsAnswersNoGoesOnAndClosesTheWindowAfterTheFailedImport
+    QtExportOptionsTest.EscapeAndTheCloseButtonCancelAndLeaveNoWindowBehind
     QtColorOptionsEditorTest.TheCloseButtonAndEscInTheGridCloseTheEditor
     QtFormOptionsEditorTest.TheCloseButtonAndEscCloseTheMailCard
     QtFormOptionsEditorTest.TheCloseButtonAndEscInTheGridCloseTheEditor
