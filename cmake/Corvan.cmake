@@ -91,6 +91,73 @@ function(corvan_test_executable target)
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${target}."
     PROPERTIES ${_props} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  corvan_real_event_tests(${target} ${A_SOURCES})
+endfunction()
+
+# Real-event cases that fail on the X platform under openbox (they pass offscreen): suite.case names.
+set(CORVAN_XCB_NOT_YET
+    # The click into the screen behind lands where the window manager's stacking differs from offscreen.
+    RealEvents.BringToFrontRaisesTheScreenAndAClickIntoAnotherMakesThatOneActive
+    # Found by the first xcb run: closes by Esc and close buttons that wait in vain, a double click on a row, the
+    # rows of the table filter window, the report's filter window under a window manager; the date selector's
+    # keys and mouse crash (the whole suite).
+    QtBrowseListTest.TheCardOpensByDoubleClickAndByEnterAndTheListClosesByEscAndByItsCloseButton
+    QtBrowseListTest.CtrlAndShiftClicksMarkRowsAndEnterHandsThemOverInTheOrderOfTheMarks
+    QtPostedDocumentTest.AClickOnAKindOfLinkInTheChainSwitchesItsGrid
+    QtEditMasterDetailTest.TheInformationPageCardShowsItsLinesAndClosesByEscAndByItsButton
+    QtProductGroupTreeTest.NodesChosenByMouseAndKeysMoveTheRecordAndTheWindowClosesByItsButtonAndByEsc
+    ImportWindowsServerTest.TheUserCancelsAnswersNoGoesOnAndClosesTheWindowAfterTheFailedImport
+    QtExportOptionsTest.EscapeAndTheCloseButtonCancelAndLeaveNoWindowBehind
+    QtColorOptionsEditorTest.TheCloseButtonAndEscInTheGridCloseTheEditor
+    QtFormOptionsEditorTest.TheCloseButtonAndEscCloseTheMailCard
+    QtFormOptionsEditorTest.TheCloseButtonAndEscInTheGridCloseTheEditor
+    QtPostedDocumentTest.TheAttributeEditorShowsItsHeaderEditorsAndClosesBothWays
+    QtSalesReportTest.*
+    QtTableFilterTest.RowsAreEnteredByMouseAndKeysAndTheWindowIsDrawn
+    QtDateSelectorTest.*)
+
+# The real-event suites of a test executable (the test files that include testkit/QtRealEvents.h) run a second
+# time on the xcb platform under the virtual display with openbox of the label "xvfb" (the fixture corvan_xvfb of
+# platform/qt), as one test <target>.xcb; the offscreen run above stays.
+function(corvan_real_event_tests target)
+  set(_suites)
+  foreach(_src ${ARGN})
+    get_filename_component(_abs ${_src} ABSOLUTE)
+    if(NOT _abs MATCHES "\\.cpp$")
+      continue()
+    endif()
+    file(STRINGS ${_abs} _uses REGEX "#include \"testkit/QtRealEvents.h\"")
+    if(NOT _uses)
+      continue()
+    endif()
+    file(STRINGS ${_abs} _lines REGEX "^TEST(_F|_P)?\\([A-Za-z0-9_]+,")
+    foreach(_line ${_lines})
+      string(REGEX REPLACE "^TEST(_F|_P)?\\(([A-Za-z0-9_]+),.*" "\\2" _suite "${_line}")
+      list(APPEND _suites "${_suite}.*" "*/${_suite}.*")
+    endforeach()
+  endforeach()
+  if(NOT _suites)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES _suites)
+  list(JOIN _suites ":" _filter)
+  # The cases that do not pass on the X platform yet are left out of the xcb run by name (each still runs
+  # offscreen); the list is in CORVAN_XCB_NOT_YET below and shrinks as they are fixed.
+  set(_left_out)
+  foreach(_case ${CORVAN_XCB_NOT_YET})
+    string(REGEX REPLACE "\\..*" "" _case_suite "${_case}")
+    if("${_case_suite}.*" IN_LIST _suites)
+      list(APPEND _left_out "${_case}" "*/${_case}" "${_case}/*")
+    endif()
+  endforeach()
+  if(_left_out)
+    list(JOIN _left_out ":" _minus)
+    string(APPEND _filter "-${_minus}")
+  endif()
+  add_test(NAME ${target}.xcb COMMAND ${target} --gtest_filter=${_filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(${target}.xcb PROPERTIES FIXTURES_REQUIRED corvan_xvfb LABELS xvfb RESOURCE_LOCK corvan_xvfb
+    TIMEOUT 900 ENVIRONMENT
+    "QT_QPA_PLATFORM=xcb;CORVAN_XVFB_DIR=${CMAKE_BINARY_DIR}/testtmp/xvfb;CORVAN_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
 endfunction()
 
 # corvan_library(<target> [STATIC] [DIRS <dirs...>] [DEPS <libs...>] [TEST_DEPS <libs...>] [LAYER <layer>]

@@ -4,6 +4,7 @@
 # opened, the catalogue rows with a menu node and the time; the exit status is not 0 when a screen logged an
 # error or a screen of the menu whose class is registered did not open.
 # Usage: scripts/selftest.sh [build-dir]   (the build folder must hold CorvanClient and appserver)
+# CORVAN_SELFTEST_PLATFORM names another Qt platform than offscreen (scripts/windowcheck.sh: xcb).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=$(cd "${1:-build}" && pwd)
@@ -34,7 +35,7 @@ fi
 mkdir -p "$WORK/home/Documents/Corvan"
 printf '[Server]\nServerAddress=127.0.0.1\nServerPort=%s\n' "$port" >"$WORK/home/Documents/Corvan/CorvanClient.ini"
 status=0
-HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" QT_QPA_PLATFORM=offscreen \
+HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" QT_QPA_PLATFORM=${CORVAN_SELFTEST_PLATFORM:-offscreen} \
   timeout 300 "$BUILD/bin/CorvanClient" --selftest -u SYSADMIN -p admin -c 1 -b 1 -l BUL || status=$?
 if [ "$status" -ne 0 ]; then
   echo "selftest: failed (exit status $status)" >&2

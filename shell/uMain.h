@@ -135,6 +135,9 @@ public:
     TCustomForm *FindOpenScreen(int FormID) const;
 
     // ---- global commands, tabs, status bar (uMainCommands.cpp) ----
+    // The screen the user sees in front: the first shown MDI child in the z-order that is not minimised (none when
+    // every screen is minimised). The tool bar's, the menu's and the keys' data commands act on it alone.
+    TCustomForm *FrontScreen() const;
     IBaseIntf *ActiveScreen() const;
     void RouteCommand(TObject *Sender);
     void acGlobalCancelExecute(TObject *Sender);
@@ -165,7 +168,8 @@ public:
     void statBarClick(int X);
     // The hand cursor over a panel that takes a press (orders waiting, the offline word); the default elsewhere.
     void StatusBarMouseMove(int X);
-    // The numeric keypad's decimal key types a full stop in the focused control, whatever the locale's separator.
+    // The numeric keypad's decimal key types a full stop in the focused control, whatever the locale's separator;
+    // Ctrl+F4 closes the screen in front.
     void FormShortCut(Word Key, TShiftState Shift, bool &Handled);
     // The device objects of the ini's sections "Devices", the fiscal printers', the paint mixing's and the
     // e-documents' (the drivers are not part of this client yet: each one asked for is logged).
@@ -185,6 +189,9 @@ public:
     void acChangeIconSizeExecute(TObject *Sender);
     // acShowCaption: the tool bars' captions under the pictures, on or off.
     void acShowCaptionExecute(TObject *Sender);
+    // The shown tool bars side by side in the top panel, wrapped into rows that fit its width.
+    void ArrangeToolBars();
+    bool FArrangingToolBars = false;
     // acEnableShortCuts: the buttons' hints name the commands' shortcuts, or not.
     void acEnableShortCutsExecute(TObject *Sender);
     void UpdateToolBarHints();

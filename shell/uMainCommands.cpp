@@ -49,9 +49,16 @@ void openAddress(const QString &address, const QString &procName)
 }
 }   // namespace
 
+TCustomForm *TfMain::FrontScreen() const
+{
+    for (TCustomForm *f : Screen()->ZOrder())
+        if (f != this && f->FormStyle() == fsMDIChild && f->Visible() && f->WindowState() != wsMinimized) return f;
+    return nullptr;
+}
+
 IBaseIntf *TfMain::ActiveScreen() const
 {
-    TCustomForm *child = ActiveMDIChild();
+    TCustomForm *child = FrontScreen();
     return child ? Supports<IBaseIntf>(child) : nullptr;
 }
 
@@ -401,6 +408,17 @@ void TfMain::StatusBarMouseMove(int X)
 
 void TfMain::FormShortCut(Word Key, TShiftState Shift, bool &Handled)
 {
+    if (Key == VK_F4 && (Shift & (ssShift | ssAlt | ssCtrl)) == ssCtrl) {
+        Handled = true;
+        if (TCustomForm *front = FrontScreen()) {
+            const int i = int(WindowList.indexOf(front));
+            if (i >= 0)
+                CloseTab(i);
+            else
+                front->Close();
+        }
+        return;
+    }
     if (Key != VK_DECIMAL) return;
     // Whatever the locale's decimal separator, the keypad's key types a full stop where the focus is.
     Handled = true;
@@ -408,7 +426,7 @@ void TfMain::FormShortCut(Word Key, TShiftState Shift, bool &Handled)
     if (!form) form = this;
     TWinControl *target = form->ActiveControl();
     if (!target && form == this)
-        if (TCustomForm *child = ActiveMDIChild()) target = child->ActiveControl();
+        if (TCustomForm *child = FrontScreen()) target = child->ActiveControl();
     if (target) target->TypeChar(QLatin1Char('.'));
     (void)Shift;
 }

@@ -17,7 +17,9 @@
 #include "platform/ui/StdCtrls.h"
 #include "base/utils/ErrLogUtils.h"
 #include "platform/rtl/Variant.h"
+#include "platform/qt/QtWindowCheck.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QSet>
 
@@ -37,6 +39,37 @@ void reportFieldFaults(TfMain &Main, TCustomForm *Screen)
 {
     for (const QString &fault : DeclaredFieldFaults(dynamic_cast<TfBase *>(Screen)))
         Main.WriteToLog(QStringLiteral("field: ") + fault);
+}
+
+// The window check (CORVAN_WINDOW_CHECK=1, run under a window manager by scripts/windowcheck.sh): what a user would
+// see wrong in the opened screen's window and in every shown window and pop-up, a line of the log panel each, with
+// the screen's FormID and the control's name.
+bool windowCheckAsked()
+{
+    static const bool asked = qEnvironmentVariable("CORVAN_WINDOW_CHECK") == QLatin1String("1");
+    return asked;
+}
+
+void reportWindowFindings(TfMain &Main, int FormID, TCustomForm *Screen)
+{
+    if (!windowCheckAsked() || !Screen) return;
+    // The window manager places and sizes the windows a moment after they are shown.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The screen, and the windows it showed itself (a report's filter window, a dialog it opened).
+    QList<TCustomForm *> windows{Screen};
+    for (int i = 0; i < ::Screen()->FormCount(); ++i) {
+        TCustomForm *f = ::Screen()->Forms(i);
+        if (f != &Main && f != Screen && f->Visible() && f->FormStyle() != fsMDIChild) windows.append(f);
+    }
+    for (TCustomForm *w : windows) {
+        for (const qtcheck::TWindowFinding &f : qtcheck::CheckWindow(w))
+            Main.WriteToLog(
+                QStringLiteral("window: FormID %1 %2 %3: %4").arg(FormID).arg(w->ClassName(), f.Control, f.Text));
+    }
+    for (const qtcheck::TWindowFinding &f : qtcheck::CheckTopLevelPlacement())
+        Main.WriteToLog(QStringLiteral("window: FormID %1 %2: %3").arg(FormID).arg(f.Control, f.Text));
 }
 
 // A report shows its table filter window first and itself only once its parameters are given: the shown window,
@@ -123,6 +156,7 @@ void TfMain::TestScreen(int FormID, const QString &Caption)
             ++TestOpened;
             TestOpenedIds.append(FormID);
             reportFieldFaults(*this, opened);
+            reportWindowFindings(*this, FormID, opened);
         }
         try {
             // The card (FormID + 1), when the catalogue has one whose class a package registers.
@@ -138,7 +172,10 @@ void TfMain::TestScreen(int FormID, const QString &Caption)
                 RequestForm(FormID + 1, {so_ShowMaximized}, never, Variant::Null(), Variant::Null(), nullptr, {}, this,
                             this);
                 Application()->ProcessMessages();
-                if (TCustomForm *card = FindOpenScreen(FormID + 1)) reportFieldFaults(*this, card);
+                if (TCustomForm *card = FindOpenScreen(FormID + 1)) {
+                    reportFieldFaults(*this, card);
+                    reportWindowFindings(*this, FormID + 1, card);
+                }
             }
         } catch (const std::exception &e) {
             WriteToLog(ErrorMessageOf(e));

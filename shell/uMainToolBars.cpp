@@ -109,6 +109,8 @@ void TfMain::CreateToolBars()
     cbrTop->SetAlign(alTop);
     cbrTop->SetCaption(QString());
     cbrTop->SetBevelOuter(bvNone);
+    // The bars wrap into rows as the window's width changes.
+    cbrTop->OnResize = [this](TObject *) { ArrangeToolBars(); };
 
     // The drop-downs of save, print and filter.
     auto menu = [&](const char *name, QList<QPair<const char *, const char *>> items) {
@@ -219,20 +221,35 @@ void TfMain::acChangeIconSizeExecute(TObject *)
     acShowCaptionExecute(this);
 }
 
+void TfMain::ArrangeToolBars()
+{
+    if (FArrangingToolBars || !cbrTop) return;
+    FArrangingToolBars = true;
+    // Side by side in the panel, in the order of the bars; a bar that would pass the window's edge starts a new
+    // row, so no button lies outside the window whatever the captions and the pictures' size.
+    const int room = cbrTop->Width() > 0 ? cbrTop->Width() : Width();
+    int left = 0, top = 0, rowHeight = 0;
+    for (TToolBar *bar : ToolBars()) {
+        if (!bar->Visible()) continue;
+        if (left > 0 && left + bar->RowWidth() > room) {
+            top += rowHeight + 2;
+            left = 0;
+            rowHeight = 0;
+        }
+        bar->SetBounds(left, top, bar->RowWidth(), bar->Height());
+        left += bar->RowWidth() + 6;
+        rowHeight = std::max(rowHeight, bar->Height());
+    }
+    cbrTop->SetHeight(top + rowHeight + 2);
+    FArrangingToolBars = false;
+}
+
 void TfMain::acShowCaptionExecute(TObject *)
 {
     const TAction *a = Action(QStringLiteral("acShowCaption"));
     const bool captions = a && a->Checked();
-    int left = 0, rowHeight = 0;
-    for (TToolBar *bar : ToolBars()) {
-        bar->SetShowCaptions(captions);
-        if (!bar->Visible()) continue;
-        // Side by side in the panel, in the order of the bars.
-        bar->SetBounds(left, 0, bar->RowWidth(), bar->Height());
-        left += bar->RowWidth() + 6;
-        rowHeight = std::max(rowHeight, bar->Height());
-    }
-    cbrTop->SetHeight(rowHeight + 2);
+    for (TToolBar *bar : ToolBars()) bar->SetShowCaptions(captions);
+    ArrangeToolBars();
     if (auto *user = dynamic_cast<TUserToolBar *>(FindComponent(QStringLiteral("MainToolBar")))) {
         user->ShowCaptions = captions;
         user->Rebuild();

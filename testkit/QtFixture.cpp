@@ -1,4 +1,5 @@
 #include "testkit/QtFixture.h"
+#include "testkit/QtRealEvents.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -82,6 +83,13 @@ private:
 void QtEnvironment::SetUp()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The xcb runs of the real-event tests (label xvfb): the virtual display the label's fixture started.
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && !qEnvironmentVariableIsEmpty("CORVAN_XVFB_DIR") &&
+        !realevents::UseVirtualDisplay()) {
+        std::fprintf(stderr, "no virtual display in %s: run through ctest (label xvfb), whose fixture starts one\n",
+                     qgetenv("CORVAN_XVFB_DIR").constData());
+        std::exit(EXIT_FAILURE);
+    }
     static int argc = 1;
     static char name[] = "corvan_qt_tests";
     static char *argv[] = {name, nullptr};

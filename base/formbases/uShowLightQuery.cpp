@@ -71,9 +71,7 @@ TfShowLightQuery::~TfShowLightQuery() = default;
 int TfShowLightQuery::Execute(TControl *CallingBtn)
 {
     if (!CallingBtn || !CallingBtn->Visible()) return 0;
-    const TPoint corner{CallingBtn->Left(), CallingBtn->Top()};
-    auto *ownerForm = dynamic_cast<TControl *>(Owner());
-    const TPoint p = ownerForm ? ownerForm->ClientToScreen(corner) : CallingBtn->ClientToScreen(TPoint{0, 0});
+    const TPoint p = CallingBtn->ClientToScreen(TPoint{0, 0});
     SetLeft(p.X + CallingBtn->Width());
     SetTop(p.Y + CallingBtn->Height() - Height());
     const TModalResult result = ShowModal();

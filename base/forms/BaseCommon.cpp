@@ -20,7 +20,6 @@
 
 static const TScreenDeclaration
     CommonDeclaration(typeid(TfBaseCommon), R"~(
-set self Caption="fBaseCommon"
 on self.OnClose FormClose
 on self.OnCreate FormCreate
 on self.OnDestroy FormDestroy

@@ -33,7 +33,7 @@
 static const TScreenDeclaration EditMasterDetailDeclaration(typeid(TfBaseEditMasterDetail), R"~(
 set pMainHolder Top=10000
 object pDetailHolder: TAdvOfficePager Align=alBottom Top=-10000 Height=220
-tab pDetailHolder pDetailPanel "tsDetail"
+tab pDetailHolder pDetailPanel "Детайли"
 object cdsDetail: TIncClientDataSet
 object dsDetail: TDataSource DataSet=cdsDetail
 object dbgDetail: TwwDBGrid in pDetailPanel Align=alClient DataSource=dsDetail MultiSelect=true

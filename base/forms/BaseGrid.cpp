@@ -457,8 +457,8 @@ void TfBase::PopUpButtonClick(TObject *Sender)
     auto *button = dynamic_cast<TButton *>(Sender);   // plain and glow buttons
     if (!button || !button->PopupMenu()) return;
     try {
-        const TPoint local{button->Left() + button->Width(), button->Top() + button->Height() / 2};
-        const TPoint at = ClientToScreen(local);
+        // Beside the button's right edge, wherever the button lies (in a panel, a page, a scrolled box).
+        const TPoint at = button->ClientToScreen(TPoint{button->Width(), button->Height() / 2});
         button->PopupMenu()->Popup(at.X, at.Y);
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfBase.PopUpButtonClick");

@@ -3,6 +3,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QtCore/QHash>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeySequence>
@@ -126,17 +127,38 @@ const TFontSubstitution fontSubstitutions[] = {
     {"Lucida Console", QFontDatabase::FixedFont, "DejaVu Sans Mono"},
 };
 
+// The family is one the font database lists itself. QFontDatabase::hasFamily also answers true for a name the
+// system's font configuration maps to another family (under X a missing "Courier New" can be matched to the
+// default proportional font), so it cannot tell a real family.
+bool isInstalledFamily(const QString &family)
+{
+    static QHash<QString, bool> known;
+    const QString key = family.toLower();
+    auto it = known.constFind(key);
+    if (it != known.constEnd()) return *it;
+    const bool installed = QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+    known.insert(key, installed);
+    return installed;
+}
+
+const TFontSubstitution *substitutionOf(const QString &family)
+{
+    for (const TFontSubstitution &s : fontSubstitutions)
+        if (family.compare(QLatin1String(s.family), Qt::CaseInsensitive) == 0) return &s;
+    return nullptr;
+}
+
 }   // namespace
 
 QString SubstituteFontFamily(const QString &family)
 {
-    if (family.isEmpty() || QFontDatabase::hasFamily(family)) return family;
+    if (family.isEmpty() || isInstalledFamily(family)) return family;
     for (const TFontSubstitution &s : fontSubstitutions) {
         if (family.compare(QLatin1String(s.family), Qt::CaseInsensitive) != 0) continue;
         const QString desktop = QFontDatabase::systemFont(s.desktop).family();
-        if (!desktop.isEmpty() && QFontDatabase::hasFamily(desktop)) return desktop;
+        if (!desktop.isEmpty() && isInstalledFamily(desktop)) return desktop;
         const QString installed = QString::fromLatin1(s.installed);
-        return QFontDatabase::hasFamily(installed) ? installed : family;
+        return isInstalledFamily(installed) ? installed : family;
     }
     return family;
 }
@@ -145,8 +167,17 @@ QFont ToQFont(TFont *font, const QFont &base)
 {
     QFont f = base;
     if (!font) return f;
-    f.setFamilies(
-        {SubstituteFontFamily(font->Name()), QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    // A fixed-pitch design font stays fixed-pitch whatever family stands in for it.
+    const TFontSubstitution *designed = substitutionOf(font->Name());
+    if (designed && designed->desktop == QFontDatabase::FixedFont) {
+        f.setFamilies({SubstituteFontFamily(font->Name()), QStringLiteral("DejaVu Sans Mono"),
+                       QStringLiteral("Liberation Mono")});
+        f.setStyleHint(QFont::TypeWriter);
+        f.setFixedPitch(true);
+    } else {
+        f.setFamilies(
+            {SubstituteFontFamily(font->Name()), QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    }
     if (font->Size() > 0) f.setPointSize(font->Size());
     f.setBold(font->Style() & fsBold);
     f.setItalic(font->Style() & fsItalic);

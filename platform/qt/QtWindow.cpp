@@ -3,6 +3,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/ScreenOrigin.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtPeer.h"
 
@@ -30,6 +31,43 @@ TWindowState StateOfWindow(Qt::WindowStates states)
     if (states & Qt::WindowMinimized) return wsMinimized;
     if (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) return wsMaximized;
     return wsNormal;
+}
+
+// The screen point of a control on a shown window: the nearest control up the parents with a widget, and the
+// model's offsets from there down.
+bool screenOriginOfControl(const TControl *control, TPoint &origin)
+{
+    int dx = 0, dy = 0;
+    for (const TControl *c = control; c; c = c->Parent()) {
+        TQtPeer *peer = PeerOf(c);
+        QWidget *w = peer ? peer->Widget() : nullptr;
+        if (w && w->window()->isVisible()) {
+            const QPoint at = w->mapToGlobal(QPoint(0, 0));
+            origin = TPoint{at.x() + dx, at.y() + dy};
+            return true;
+        }
+        dx += c->Left();
+        dy += c->Top();
+    }
+    return false;
+}
+[[maybe_unused]] const bool screenOriginInstalled = (SetScreenOriginHook(&screenOriginOfControl), true);
+
+// The place of a window of its own whose frame's top left corner is asked at: inside the work area of the screen
+// there (the fallback's without one), the window manager's frame counted once the window has one.
+QPoint keptInWorkArea(const QWidget *window, QPoint at, const QRect &fallback)
+{
+    const QScreen *screen = QGuiApplication::screenAt(at);
+    const QRect area = screen ? screen->availableGeometry() : fallback;
+    if (area.isEmpty()) return at;
+    QSize outer = window->size();
+    if (const QWindow *handle = window->windowHandle()) {
+        const QMargins m = handle->frameMargins();
+        outer += QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+    at.setX(qMax(area.left(), qMin(at.x(), area.right() + 1 - outer.width())));
+    at.setY(qMax(area.top(), qMin(at.y(), area.bottom() + 1 - outer.height())));
+    return at;
 }
 
 QHash<const TCustomForm *, TQtWindow *> &windows()
@@ -310,9 +348,12 @@ void TQtWindow::UpdateGeometry()
             m_top->resize(f->Width(), f->Height() + menuH);
     }
     switch (f->Position()) {
-    case poDesigned:
-        frame->move(f->Left(), f->Top());
+    case poDesigned: {
+        const QPoint at(f->Left(), f->Top());
+        // A window of its own lies inside the work area of the screen it opens on (the whole window when it fits).
+        frame->move(frame->parentWidget() ? at : keptInWorkArea(frame, at, avail));
         break;
+    }
     case poScreenCenter:
     case poDesktopCenter:
     case poMainFormCenter:
@@ -484,6 +525,13 @@ void TQtWindow::Show(bool modal)
         if (f && f->WindowState() == wsMaximized) m_top->setWindowState(m_top->windowState() | Qt::WindowMaximized);
     }
     w->show();
+    // Shown, the window has its frame: a designed place is kept inside the work area with the frame counted.
+    if (!m_sub && f && f->Position() == poDesigned &&
+        !(m_top->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        const QPoint now = m_top->pos();
+        const QPoint kept = keptInWorkArea(m_top, now, QRect());
+        if (kept != now) m_top->move(kept);
+    }
     if (m_formPeer) m_formPeer->LayoutChildren();
     UpdateWindowState();
     w->raise();
@@ -506,7 +554,15 @@ void TQtWindow::Hide()
     if (QWindow *handle = m_top->windowHandle())
         for (QWindow *other : QGuiApplication::topLevelWindows())
             if (other->transientParent() == handle) other->setTransientParent(nullptr);
+    const bool wasActive = QApplication::activeWindow() == m_top;
     m_top->hide();
+    // The window that takes the input now comes in front: the modal window that runs (a dialog a chooser or a
+    // message window was shown over, an error box), whatever the window manager activates instead.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != m_top && modal->isVisible() && (wasActive || QApplication::activeWindow() != modal)) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 bool TQtWindow::IsShown() const
@@ -526,8 +582,27 @@ void TQtWindow::ToFront()
     if (m_sub) {
         QMdiArea *area = m_sub->mdiArea();
         if (!area) return;
+        // A minimised screen brought forward (its tab, the Window menu) is restored to the state it had.
+        if (m_sub->isMinimized()) {
+            if (m_restoreMaximized)
+                m_sub->showMaximized();
+            else
+                m_sub->showNormal();
+        }
         if (area->activeSubWindow() != m_sub) area->setActiveSubWindow(m_sub);
         m_sub->raise();
+        // The keyboard focus goes into the screen brought forward: a focus left in another screen would make the
+        // area activate that one again once the window manager activates the main window (and a screen that
+        // brings its own window forward on activation would then pass the front to and fro without end).
+        if (QWidget *focus = QApplication::focusWidget(); !focus || !m_sub->isAncestorOf(focus)) {
+            QWidget *target = nullptr;
+            if (TCustomForm *f = Form())
+                if (TWinControl *ac = f->ActiveControl())
+                    if (TQtPeer *p = PeerOf(ac); p && p->Widget() && m_sub->isAncestorOf(p->Widget()))
+                        target = p->Widget();
+            if (!target) target = m_sub->widget();
+            if (target) target->setFocus(Qt::OtherFocusReason);
+        }
         // The main window comes forward too, unless a modal window runs (it keeps the input).
         QWidget *main = area->window();
         if (main && !QApplication::activeModalWidget() && QApplication::activeWindow() != main) {
@@ -577,9 +652,34 @@ bool TQtWindow::eventFilter(QObject *watched, QEvent *event)
         if (!m_sub) ActivatedByUser();
         break;
     case QEvent::WindowStateChange: {
+        const TWindowState now = StateOfWindow(frame->windowState());
+        if (m_sub && now == wsMinimized) {
+            const Qt::WindowStates before = static_cast<QWindowStateChangeEvent *>(event)->oldState();
+            if (!(before & Qt::WindowMinimized)) m_restoreMaximized = before & Qt::WindowMaximized;
+            // A minimised screen is no longer the one in front: the last active screen still shown takes its
+            // place, so the commands and keys never reach a screen the user does not see.
+            if (QMdiArea *area = m_sub->mdiArea(); area && area->activeSubWindow() == m_sub) {
+                QPointer<QMdiArea> guardedArea(area);
+                QPointer<QMdiSubWindow> minimised(m_sub);
+                QMetaObject::invokeMethod(
+                    area,
+                    [guardedArea, minimised] {
+                        if (!guardedArea || !minimised || !minimised->isMinimized()) return;
+                        if (guardedArea->activeSubWindow() != minimised) return;
+                        const QList<QMdiSubWindow *> order =
+                            guardedArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+                        for (auto it = order.crbegin(); it != order.crend(); ++it)
+                            if (*it != minimised && (*it)->isVisible() && !(*it)->isMinimized()) {
+                                guardedArea->setActiveSubWindow(*it);
+                                return;
+                            }
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
         // The user (title bar, window manager) maximised, minimised or restored the window: the form follows.
         // The window's own steps while it is placed or shown for the form are no choice of the user's.
-        const TWindowState now = StateOfWindow(frame->windowState());
+
         if (now == f->WindowState() || m_stateFromWindow || m_placing || !frame->isVisible()) break;
         m_stateFromWindow = true;
         TWeak<TCustomForm> weak(f);

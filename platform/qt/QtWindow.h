@@ -79,8 +79,9 @@ private:
     bool m_inMdi = false;
     bool m_placed = false;
     bool m_dismantled = false;
-    bool m_stateFromWindow = false;   // the form takes over a state the window reported
-    int m_placing = 0;                // inside Show, UpdateGeometry or UpdateWindowState: the window does as told
+    bool m_stateFromWindow = false;    // the form takes over a state the window reported
+    bool m_restoreMaximized = false;   // an MDI child minimised from the maximised state comes back maximised
+    int m_placing = 0;                 // inside Show, UpdateGeometry or UpdateWindowState: the window does as told
 };
 
 // Fills a Qt menu with the sub-items of a model menu item (sub-menus filled when they open).

@@ -3,6 +3,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/ScreenOrigin.h"
 
 #include <algorithm>
 
@@ -121,8 +122,30 @@ void TControl::Resized(int width, int height)
     SetBounds(m_left, m_top, width, height);
 }
 
+namespace {
+TScreenOriginHook &screenOriginHook()
+{
+    static TScreenOriginHook hook = nullptr;
+    return hook;
+}
+}   // namespace
+
+TScreenOriginHook SetScreenOriginHook(TScreenOriginHook hook)
+{
+    const TScreenOriginHook previous = screenOriginHook();
+    screenOriginHook() = hook;
+    return previous;
+}
+
+bool ScreenOriginOf(const TControl *control, TPoint &origin)
+{
+    const TScreenOriginHook hook = screenOriginHook();
+    return hook && control && hook(control, origin);
+}
+
 TPoint TControl::ClientToScreen(const TPoint &p) const
 {
+    if (TPoint origin; ScreenOriginOf(this, origin)) return TPoint{origin.X + p.X, origin.Y + p.Y};
     TPoint out = p;
     for (const TControl *c = this; c; c = c->m_parent) {
         out.X += c->m_left;

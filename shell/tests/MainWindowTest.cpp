@@ -177,6 +177,50 @@ TEST_F(MainWindowTest, GlobalCommandsGoToTheActiveScreen)
     EXPECT_EQ(screen->cdsMaster->RecordCount(), rows);
 }
 
+TEST_F(MainWindowTest, AMinimisedScreenGetsNoCommandAndCtrlF4ClosesTheScreenInFront)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    auto open = [this] {
+        RequestForm(410, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, main, main);
+        Application()->ProcessMessages();
+        return dynamic_cast<TfBase *>(main->WindowList.last());
+    };
+    TfBase *shown = open();
+    TfBase *hidden = open();
+    ASSERT_TRUE(shown && hidden && shown != hidden);
+    ASSERT_GT(shown->cdsMaster->RecordCount(), 2);
+    shown->cdsMaster->First();
+    hidden->cdsMaster->First();
+    EXPECT_EQ(main->FrontScreen(), hidden);
+    // The screen in front minimised (still first in the z-order): the commands go to the one the user sees.
+    hidden->SetWindowState(wsMinimized);
+    EXPECT_EQ(main->ActiveMDIChild(), hidden);
+    EXPECT_EQ(main->FrontScreen(), shown);
+    main->RouteCommand(main->Action("acNext"));
+    EXPECT_EQ(shown->cdsMaster->RecNo(), 2);
+    EXPECT_EQ(hidden->cdsMaster->RecNo(), 1);
+    ui.ExpectMessage(mrNo, "");
+    main->acDeleteRecordExecute(main);
+    EXPECT_EQ(hidden->cdsMaster->RecNo(), 1);
+    // Every screen minimised: no screen in front, and a command reaches none.
+    shown->SetWindowState(wsMinimized);
+    EXPECT_EQ(main->FrontScreen(), nullptr);
+    main->RouteCommand(main->Action("acNext"));
+    EXPECT_EQ(shown->cdsMaster->RecNo(), 2);
+    EXPECT_EQ(hidden->cdsMaster->RecNo(), 1);
+    // Ctrl+F4 closes the screen in front; other modifiers leave it.
+    shown->SetWindowState(wsNormal);
+    bool handled = false;
+    main->FormShortCut(VK_F4, ssCtrl | ssShift, handled);
+    EXPECT_FALSE(handled);
+    main->FormShortCut(VK_F4, ssCtrl, handled);
+    EXPECT_TRUE(handled);
+    Application()->ProcessMessages();
+    EXPECT_EQ(main->OpenScreens(), QList<TCustomForm *>({hidden}));
+    EXPECT_EQ(main->WindowList.size(), 1);
+}
+
 TEST_F(MainWindowTest, ScreensSwitchActionsAndTheFilterIndicator)
 {
     login("SYSADMIN", "admin");

@@ -186,6 +186,23 @@ TEST_F(ShellLookTest, TheFourToolBarsShowTheirPicturesAndEachTreeSitsUnderItsOwn
         EXPECT_EQ(next->iconSize(), QSize(32, 32));
         EXPECT_EQ(next->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
         EXPECT_EQ(next->text(), QStringLiteral("Следващ"));
+        // The bars wrap into rows: every button lies inside the main window, at its default size and narrowed.
+        for (int width : {fMain->Width(), 700}) {
+            fMain->SetWindowState(wsNormal);
+            fMain->SetBounds(0, 0, width, 600);
+            settle();
+            QWidget *top = TQtUIService::WindowOf(fMain);
+            ASSERT_NE(top, nullptr);
+            for (TToolBar *bar : fMain->ToolBars())
+                for (int i = 0; i < bar->ButtonCount(); ++i) {
+                    QWidget *b = TQtUIService::WidgetOf(bar->Buttons(i));
+                    ASSERT_NE(b, nullptr);
+                    const QRect at(b->mapTo(top, QPoint(0, 0)), b->size());
+                    EXPECT_TRUE(top->rect().contains(at))
+                        << width << ": " << bar->Buttons(i)->Name().toStdString() << " at " << at.x() << "," << at.y()
+                        << " " << at.width() << "x" << at.height() << " in " << top->width() << "x" << top->height();
+                }
+        }
         shot("shell_tool_bars_large_with_captions");
         // The shortcuts in the tips.
         fMain->Action(QStringLiteral("acEnableShortCuts"))->SetChecked(true);

@@ -138,7 +138,7 @@ TEST_F(SqlWindowOverModal, AfterAFailedScriptTheErrorBoxAndTheMessageWindowLieAb
     TWeak<TfSQLExecute> sql(w);
     w->mSQL->SetText(QStringLiteral("UPDATE N_NoSuchTable SET X = 1"));
     bool boxAbove = false, messagesAbove = false, oneInFront = false, boxClosed = false, messagesClosed = false;
-    bool typed = false, ran = false;
+    bool typed = false, ran = false, boxBackInFront = true;
     // The message window's button "Изход", once it lies above the SQL window.
     auto closeMessages = [&] {
         QWidget *sqlWindow = re::WindowOf(sql.get());
@@ -170,10 +170,9 @@ TEST_F(SqlWindowOverModal, AfterAFailedScriptTheErrorBoxAndTheMessageWindowLieAb
                       oneInFront = QApplication::activeWindow() == box || QApplication::activeWindow() == messages;
                       if (QApplication::activeWindow() == messages) {
                           closeMessages();
-                          // The window manager hands the focus on as it decides; a user who finds the box behind
-                          // clicks it (beside its buttons) to bring it in front.
-                          if (!cameWithin([box] { return QApplication::activeWindow() == box; }, 3000))
-                              re::ClickWidget(box, QPoint(8, 8));
+                          // The box the message window lay over comes in front by itself.
+                          boxBackInFront = cameWithin([box] { return QApplication::activeWindow() == box; }, 5000);
+                          if (!boxBackInFront) re::ClickWidget(box, QPoint(8, 8));
                           waitUntil([box] { return QApplication::activeWindow() == box; }, "the box in front");
                       }
                       qtinput::PressKey(box->windowHandle(), Qt::Key_Return);
@@ -206,6 +205,22 @@ TEST_F(SqlWindowOverModal, AfterAFailedScriptTheErrorBoxAndTheMessageWindowLieAb
     EXPECT_TRUE(boxClosed) << "Enter closes the error box";
     EXPECT_TRUE(messagesClosed) << "the message window takes a click on its button";
     EXPECT_TRUE(typed) << "the SQL window takes keys again";
+    EXPECT_TRUE(boxBackInFront) << "the error box comes in front once the message window is closed";
+    if (sql) FreeComponentNow(sql.get());
+}
+
+TEST_F(SqlWindowOverModal, TheScriptIsWrittenInAMonospacedFontOnTheXDisplay)
+{
+    auto *w = New<TfSQLExecute>(nullptr);
+    TWeak<TfSQLExecute> sql(w);
+    w->Show();
+    ASSERT_TRUE(waitUntil([&] { return re::IsWindowShown(sql.get()); }, "the SQL window"));
+    QWidget *editor = TQtUIService::WidgetOf(sql->mSQL);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(QFontInfo(editor->font()).fixedPitch()) << QFontInfo(editor->font()).family().toStdString();
+    const QFontMetrics fm(editor->font());
+    EXPECT_EQ(fm.horizontalAdvance(QStringLiteral("iiii")), fm.horizontalAdvance(QStringLiteral("WWWW")));
+    w->Hide();
     if (sql) FreeComponentNow(sql.get());
 }
 

@@ -1,13 +1,20 @@
 // The renderer under a real window manager (openbox on a virtual X display, started by the CTest fixture of the
 // label "xvfb"): a maximised window is the manager's maximised window inside the screen's work area, a borderless
-// window has no frame, the centred positions hold, and a window shown while a modal window runs lies above it.
+// window has no frame, the centred positions hold, and a window shown while a modal window runs lies above it; a
+// button's pop-up menu opens at the button in a window of its own and in an MDI child; a maximised MDI child keeps
+// its layout while a dialog comes and goes, and after a restore and a second maximise.
 #include "testkit/QtFixture.h"
 #include "testkit/QtRealEvents.h"
 
+#include "platform/qt/QtPeer.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QMenu>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,8 +47,9 @@ protected:
     void TearDown() override
     {
         endModalLoops();
-        for (const TWeak<TCustomForm> &f : forms)
-            if (f) f->Free();
+        // The last made first: an MDI child goes before its frame.
+        for (auto it = forms.crbegin(); it != forms.crend(); ++it)
+            if (*it) (*it)->Free();
         Application()->SetMainForm(nullptr);
         re::ProcessPending();
         Application()->ClearTerminated();
@@ -180,6 +188,138 @@ TEST_F(WindowManager, AWindowShownWhileAModalOneRunsLiesAboveItAndTakesClicks)
     EXPECT_TRUE(above);
     EXPECT_EQ(clicks, 1) << "the modal window does not block it";
     save(re::WindowOf(messages)->grab().toImage(), QStringLiteral("wm_window_over_modal"));
+}
+
+// A button inside a panel, inside a window of its own or an MDI child: its click pops up its menu beside its right
+// edge, in screen coordinates, where the user sees the button.
+class WindowManagerPopup : public WindowManager, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WindowManagerPopup, AButtonsPopUpMenuOpensAtTheButton)
+{
+    const bool inMdi = GetParam();
+    TForm *main = form(QStringLiteral("Корван"), 900, 600);
+    main->SetPosition(poDesigned);
+    main->SetBounds(40, 30, 900, 600);
+    TForm *f = main;
+    if (inMdi) {
+        main->SetFormStyle(fsMDIForm);
+        Application()->SetMainForm(main);
+        main->Show();
+        f = form(QStringLiteral("Документ"), 600, 400);
+        f->SetFormStyle(fsMDIChild);
+        f->SetPosition(poDesigned);
+        f->SetBounds(70, 50, 600, 400);
+    }
+    auto *panel = new TPanel(f);
+    panel->SetParent(f);
+    panel->SetAlign(alBottom);
+    panel->SetHeight(60);
+    auto *button = new TButton(f);
+    button->SetParent(panel);
+    button->SetBounds(200, 15, 100, 28);
+    button->SetCaption(QStringLiteral("Документ"));
+    auto *menu = new TPopupMenu(f);
+    auto *item = new TMenuItem(menu);
+    item->SetCaption(QStringLiteral("Запиши като шаблон"));
+    menu->Items()->Add(item);
+    button->SetPopupMenu(menu);
+    button->OnClick = [button](TObject *) {
+        const TPoint at = button->ClientToScreen(TPoint{button->Width(), button->Height() / 2});
+        button->PopupMenu()->Popup(at.X, at.Y);
+    };
+    f->Show();
+    QWidget *bw = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            TQtPeer *p = PeerOf(button);
+            bw = p ? p->Widget() : nullptr;
+            return bw && bw->isVisible() && re::WindowOf(f) && re::WindowOf(f)->window()->isActiveWindow();
+        },
+        "the window shown and active"));
+    const QPoint want = bw->mapToGlobal(QPoint(bw->width(), bw->height() / 2));
+    const TPoint model = button->ClientToScreen(TPoint{0, 0});
+    EXPECT_EQ(QPoint(model.X, model.Y), bw->mapToGlobal(QPoint(0, 0))) << "the model's screen point of the button";
+    QRect shown;
+    when([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+         [&] {
+             QWidget *popup = QApplication::activePopupWidget();
+             shown = popup->geometry();
+             popup->close();
+         },
+         "the pop-up menu");
+    ASSERT_TRUE(re::Click(button));
+    re::ProcessPending();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_LE((shown.topLeft() - want).manhattanLength(), 4)
+        << "menu at " << shown.x() << "," << shown.y() << ", button's edge at " << want.x() << "," << want.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowManagerPopup, ::testing::Values(false, true),
+                         [](const auto &info) { return std::string(info.param ? "MdiChild" : "OwnWindow"); });
+
+TEST_F(WindowManager, AMaximisedMdiChildKeepsItsLayoutWhileADialogComesAndGoesAndAfterARestore)
+{
+    TForm *main = form(QStringLiteral("Корван"), 1000, 700);
+    main->SetFormStyle(fsMDIForm);
+    main->SetPosition(poDesigned);
+    main->SetBounds(20, 20, 1000, 700);
+    Application()->SetMainForm(main);
+    main->Show();
+    TForm *card = form(QStringLiteral("Карта"), 640, 420);
+    card->SetFormStyle(fsMDIChild);
+    card->SetWindowState(wsMaximized);
+    auto *top = new TPanel(card);
+    top->SetParent(card);
+    top->SetAlign(alTop);
+    top->SetHeight(80);
+    auto *bottom = new TPanel(card);
+    bottom->SetParent(card);
+    bottom->SetAlign(alBottom);
+    bottom->SetHeight(40);
+    auto *ok = new TButton(card);
+    ok->SetParent(bottom);
+    ok->SetAlign(alRight);
+    ok->SetWidth(90);
+    auto *lines = new TMemo(card);
+    lines->SetParent(card);
+    lines->SetAlign(alClient);
+    card->Show();
+    auto *sub = qobject_cast<QMdiSubWindow *>(re::WindowOf(card));
+    ASSERT_NE(sub, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return sub->isMaximized() && re::FrontMdiChild(main) == card; }, "the card maximised"));
+    settle(100);
+    auto geometryOf = [](const TControl *c) {
+        TQtPeer *p = PeerOf(c);
+        return p && p->Widget() ? QRect(p->Widget()->mapTo(p->Widget()->window(), QPoint(0, 0)), p->Widget()->size())
+                                : QRect();
+    };
+    auto layout = [&] { return QList<QRect>{geometryOf(top), geometryOf(bottom), geometryOf(ok), geometryOf(lines)}; };
+    const QList<QRect> before = layout();
+    ASSERT_FALSE(before.contains(QRect()));
+    // The lines fill what the panels leave of the maximised card.
+    EXPECT_EQ(before.at(3).height(), sub->widget()->height() - 80 - 40);
+
+    // A modal dialog over it opens and closes.
+    TForm *dialog = form(QStringLiteral("Избор"), 300, 200);
+    dialog->SetPosition(poMainFormCenter);
+    when([dialog] { return re::IsWindowShown(dialog) && re::ActiveWindowForm() == dialog; },
+         [dialog] { dialog->SetModalResult(mrOk); }, "the dialog active");
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    ASSERT_TRUE(waitUntil([&] { return re::ActiveWindowForm() == main; }, "the main window active again"));
+    settle(100);
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(card->WindowState(), wsMaximized);
+    EXPECT_EQ(layout(), before) << "the layout after the dialog";
+
+    // Restored and maximised again: the same layout.
+    sub->showNormal();
+    ASSERT_TRUE(waitUntil([&] { return card->WindowState() == wsNormal; }, "the card restored"));
+    settle(50);
+    sub->showMaximized();
+    ASSERT_TRUE(waitUntil([&] { return card->WindowState() == wsMaximized; }, "the card maximised again"));
+    settle(100);
+    EXPECT_EQ(layout(), before) << "the layout after a restore and a second maximise";
+    save(re::WindowOf(main)->grab().toImage(), QStringLiteral("wm_maximised_card"));
 }
 
 }   // namespace

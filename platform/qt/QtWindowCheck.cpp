@@ -1,0 +1,197 @@
+#include "platform/qt/QtWindowCheck.h"
+
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+#include "platform/qt/QtPeer.h"
+#include "platform/qt/QtWindow.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Shape.h"
+
+#include <QtCore/QSet>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QTabBar>
+
+#include <functional>
+
+namespace qtcheck {
+
+namespace {
+
+// The names a user should never read: the components' names (the form's own too), the class names of the form
+// and its ancestors, and the fields of the window's datasets.
+QSet<QString> internalNames(const TCustomForm *form)
+{
+    QSet<QString> names;
+    std::function<void(const TComponent *)> collect = [&](const TComponent *c) {
+        if (!c->Name().isEmpty()) names.insert(c->Name());
+        if (auto *ds = dynamic_cast<const TDataSet *>(c))
+            for (const TField *f : ds->Fields())
+                if (f && !f->FieldName().isEmpty()) names.insert(f->FieldName());
+        for (int i = 0; i < c->ComponentCount(); ++i) collect(c->Components(i));
+    };
+    collect(form);
+    names.insert(form->ClassName());
+    for (const QString &parent : form->ClassParents()) names.insert(parent);
+    return names;
+}
+
+// A text is a name when it equals one, ignoring the mnemonic mark and the blanks around it. Texts without a Latin
+// letter (numbers, Cyrillic words) are never one.
+bool isInternalName(const QString &text, const QSet<QString> &names)
+{
+    const QString t = StripMnemonic(text).trimmed();
+    if (t.size() < 2) return false;
+    bool latin = false;
+    for (QChar ch : t)
+        if ((ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z')) latin = true;
+    return latin && names.contains(t);
+}
+
+QRect workAreaOf(const QWidget *window)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QString rectText(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The widest line of a header's text, with the room the style gives a section's text.
+int headerTextWidth(const QHeaderView *header, const QString &text)
+{
+    const QFontMetrics fm(header->font());
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n'))) widest = qMax(widest, fm.horizontalAdvance(line));
+    return widest + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+}
+
+// Controls drawn behind others by design: a bevel, a shape or a picture under the controls of a panel.
+bool isBackground(const TControl *c)
+{
+    return dynamic_cast<const TBevel *>(c) || dynamic_cast<const TShape *>(c) || dynamic_cast<const TImage *>(c);
+}
+
+}   // namespace
+
+QList<TWindowFinding> CheckWindow(const TCustomForm *form)
+{
+    QList<TWindowFinding> out;
+    TQtWindow *win = form ? WindowOfForm(form) : nullptr;
+    if (!win || !win->IsShown()) return out;
+    const QSet<QString> names = internalNames(form);
+    auto named = [&](const TControl *c, const QString &what, const QString &text) {
+        if (isInternalName(text, names))
+            out.append({c->Name(), QStringLiteral("%1 \"%2\" is an internal name").arg(what, StripMnemonic(text))});
+    };
+    named(form, QStringLiteral("the window's caption"), form->Caption());
+
+    // The window inside its frame's area: the screen's work area, or the MDI area for a screen in it.
+    if (QMdiSubWindow *sub = win->SubWindow()) {
+        if (QMdiArea *area = sub->mdiArea(); area && !sub->isMaximized() && !sub->isMinimized()) {
+            const QRect room = area->viewport()->rect();
+            if (!room.contains(sub->geometry()) && (sub->width() <= room.width() && sub->height() <= room.height()))
+                out.append({form->Name(),
+                            QStringLiteral("the window %1 lies outside its frame's area %2")
+                                .arg(rectText(sub->geometry()), rectText(room))});
+        }
+    } else if (QWidget *top = win->TopWidget(); top && top->isWindow()) {
+        const QRect area = workAreaOf(top);
+        if (!area.isEmpty() && !area.contains(top->frameGeometry()))
+            out.append({form->Name(),
+                        QStringLiteral("the window %1 lies outside the work area %2")
+                            .arg(rectText(top->frameGeometry()), rectText(area))});
+    }
+
+    std::function<void(const TControl *)> walk = [&](const TControl *c) {
+        TQtPeer *peer = PeerOf(c);
+        QWidget *w = peer ? peer->Widget() : nullptr;
+        if (!w || !w->isVisible()) return;
+        if (auto *label = qobject_cast<QLabel *>(w)) named(c, QStringLiteral("the label"), label->text());
+        if (auto *box = qobject_cast<QGroupBox *>(w)) named(c, QStringLiteral("the group's caption"), box->title());
+        if (auto *button = qobject_cast<QAbstractButton *>(w)) named(c, QStringLiteral("the caption"), button->text());
+        for (const QTabBar *tabs : w->findChildren<QTabBar *>(Qt::FindDirectChildrenOnly))
+            if (tabs->isVisible())
+                for (int i = 0; i < tabs->count(); ++i)
+                    if (tabs->isTabVisible(i)) named(c, QStringLiteral("the page"), tabs->tabText(i));
+        if (auto *tabs = qobject_cast<QTabBar *>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->isTabVisible(i)) named(c, QStringLiteral("the tab"), tabs->tabText(i));
+        if (auto *view = qobject_cast<QAbstractItemView *>(w); view && view->model()) {
+            const QHeaderView *header = view->findChild<QHeaderView *>();
+            if (header && header->orientation() == Qt::Horizontal && header->isVisible()) {
+                for (int i = 0; i < header->count(); ++i) {
+                    if (header->isSectionHidden(i) || header->sectionSize(i) <= 0) continue;
+                    const QString text = view->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+                    named(c, QStringLiteral("the column header"), text);
+                    const int need = headerTextWidth(header, text);
+                    if (!text.trimmed().isEmpty() && need > header->sectionSize(i))
+                        out.append({c->Name(),
+                                    QStringLiteral("the column header \"%1\" needs %2 pixels, its column "
+                                                   "is %3")
+                                        .arg(text)
+                                        .arg(need)
+                                        .arg(header->sectionSize(i))});
+                }
+            }
+        }
+        auto *parent = dynamic_cast<const TWinControl *>(c);
+        if (!parent) return;
+        // Siblings that overlap: two shown controls of one container covering part of each other.
+        QList<std::pair<const TControl *, QRect>> shown;
+        for (int i = 0; i < parent->ControlCount(); ++i) {
+            const TControl *child = parent->Controls(i);
+            TQtPeer *cp = PeerOf(child);
+            QWidget *cw = cp ? cp->Widget() : nullptr;
+            if (!cw || !cw->isVisible() || isBackground(child) || cw->isWindow()) continue;
+            const QRect r(cw->mapTo(w->window(), QPoint(0, 0)), cw->size());
+            for (const auto &[other, at] : shown) {
+                const QRect both = r.intersected(at);
+                // A button embedded in a field (a chooser's or a date's button at the edit's right end) lies wholly
+                // inside it: that is the field's design, not an overlap.
+                const bool embedded = (at.contains(r) && qobject_cast<QAbstractButton *>(cw)) ||
+                    (r.contains(at) && qobject_cast<QAbstractButton *>(PeerOf(other)->Widget()));
+                if (!embedded && both.width() > 2 && both.height() > 2)
+                    out.append(
+                        {child->Name(),
+                         QStringLiteral("overlaps %1 (%2 over %3)").arg(other->Name(), rectText(r), rectText(at))});
+            }
+            shown.append({child, r});
+        }
+        for (int i = 0; i < parent->ControlCount(); ++i) walk(parent->Controls(i));
+    };
+    walk(form);
+    return out;
+}
+
+QList<TWindowFinding> CheckTopLevelPlacement()
+{
+    QList<TWindowFinding> out;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->isMinimized()) continue;
+        const QRect area = workAreaOf(w);
+        if (area.isEmpty() || area.contains(w->frameGeometry())) continue;
+        const TCustomForm *form = FormOfWidget(w);
+        const QString name = form ? form->Name() : QString::fromLatin1(w->metaObject()->className());
+        const QString what = qobject_cast<QMenu *>(w) ? QStringLiteral("the pop-up") : QStringLiteral("the window");
+        out.append({name,
+                    QStringLiteral("%1 %2 lies outside the work area %3")
+                        .arg(what, rectText(w->frameGeometry()), rectText(area))});
+    }
+    return out;
+}
+
+}   // namespace qtcheck

@@ -1,0 +1,164 @@
+// The main window under a real window manager (openbox on the virtual display of the label "xvfb"), against the
+// real server: a minimised screen gets none of the tool bar's or the keys' commands, its tab brings it back, and
+// Ctrl+F4 closes the screen in front. The display comes from the executable's environment (QtSqlWindowOverModalTest).
+#include "../ShellFixture.h"
+
+#include "base/forms/Base.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/qt/QtUIService.h"
+#include "platform/qt/QtUserInput.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ToolBar.h"
+#include "testkit/QtFixture.h"
+#include "testkit/QtRealEvents.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+#include <QtWidgets/QMdiSubWindow>
+
+#include <functional>
+
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtMainWindowWmTestUnit {
+
+namespace re = realevents;
+
+namespace {
+
+class MainWindowUnderWm : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        scripted = SetUIService(&qtUi);
+        // The real timers: the data module's wait for the server polls with one.
+        SetTimerHost(previousHost);
+    }
+    void TearDown() override
+    {
+        closeMain();
+        re::ProcessPending();
+        SetUIService(scripted);
+        ShellTest::TearDown();
+    }
+    // Lets the events come until pred holds (at most 20 s); a failure when it never does.
+    static bool waitUntil(const std::function<bool()> &pred, const char *what)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!pred()) {
+            if (t.elapsed() > 20000) {
+                ADD_FAILURE() << "never came: " << what;
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        return true;
+    }
+    // A list of contragents opened as a new screen of the frame.
+    TfBase *openList()
+    {
+        const int before = int(main->OpenScreens().size());
+        RequestForm(410, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, main, main);
+        re::ProcessPending();
+        if (int(main->OpenScreens().size()) != before + 1) return nullptr;
+        return dynamic_cast<TfBase *>(main->WindowList.last());
+    }
+    TToolButton *toolButton(const QString &name) const
+    {
+        for (TToolBar *bar : main->ToolBars())
+            if (auto *b = dynamic_cast<TToolButton *>(bar->FindComponent(name))) return b;
+        return nullptr;
+    }
+    static int recNo(TfBase *screen) { return screen->cdsMaster->RecNo(); }
+
+    TQtUIService qtUi;
+    TUIService *scripted = nullptr;
+};
+
+TEST_F(MainWindowUnderWm, AMinimisedScreenGetsNoCommandAndItsTabRestoresIt)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    ASSERT_TRUE(waitUntil([this] { return re::IsWindowShown(main); }, "the main window"));
+    TfBase *shown = openList();
+    TfBase *hidden = openList();
+    ASSERT_TRUE(shown && hidden);
+    ASSERT_TRUE(shown->cdsMaster->RecordCount() > 2 && hidden->cdsMaster->RecordCount() > 2);
+    shown->cdsMaster->First();
+    hidden->cdsMaster->First();
+    ASSERT_EQ(re::FrontMdiChild(main), hidden);
+
+    // The user minimises the screen in front, as its title bar's button does: the other one is in front then.
+    auto *sub = qobject_cast<QMdiSubWindow *>(re::WindowOf(hidden));
+    ASSERT_NE(sub, nullptr);
+    sub->showMinimized();
+    ASSERT_TRUE(waitUntil([&] { return re::FrontMdiChild(main) == shown; }, "the shown screen in front"));
+    EXPECT_EQ(hidden->WindowState(), wsMinimized);
+    EXPECT_EQ(main->FrontScreen(), shown);
+    EXPECT_EQ(Screen()->ActiveForm(), shown);
+
+    // "Следващ" on the tool bar and Ctrl+End move the shown screen only.
+    TToolButton *next = toolButton(QStringLiteral("tbNext"));
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(qtinput::Click(qtinput::SpotOfControl(next)));
+    re::ProcessPending();
+    EXPECT_EQ(recNo(shown), 2);
+    EXPECT_EQ(recNo(hidden), 1) << "the minimised screen took the tool bar's command";
+    TAction *last = main->Action(QStringLiteral("acLast"));
+    ASSERT_NE(last, nullptr);
+    Word key = 0;
+    TShiftState shift = 0;
+    ShortCutToKey(last->ShortCut(), key, shift);
+    if (key == VK_END && shift == ssCtrl) {
+        re::PressKey(main, Qt::Key_End, Qt::ControlModifier);
+        re::ProcessPending();
+        EXPECT_TRUE(shown->cdsMaster->Eof() || recNo(shown) == shown->cdsMaster->RecordCount());
+        EXPECT_EQ(recNo(hidden), 1) << "the minimised screen took the key's command";
+    }
+
+    // Its tab brings the minimised screen back as it was, in front.
+    const int tab = int(main->WindowList.indexOf(hidden));
+    ASSERT_GE(tab, 0);
+    ASSERT_TRUE(qtinput::Click(qtinput::SpotOfTab(main->advActiveWinTab, tab)));
+    ASSERT_TRUE(waitUntil([&] { return re::FrontMdiChild(main) == hidden && !sub->isMinimized(); },
+                          "the minimised screen restored in front"));
+    EXPECT_EQ(hidden->WindowState(), wsNormal);
+    EXPECT_EQ(main->FrontScreen(), hidden);
+    ASSERT_TRUE(qtinput::Click(qtinput::SpotOfControl(next)));
+    re::ProcessPending();
+    EXPECT_EQ(recNo(hidden), 2);
+
+    // Ctrl+F4 closes the screen in front, and that one only.
+    TWeak<TfBase> closing(hidden);
+    re::PressKey(main, Qt::Key_F4, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return !closing || !closing->Visible(); }, "the screen in front closed"));
+    EXPECT_EQ(main->OpenScreens(), QList<TCustomForm *>({shown}));
+    EXPECT_TRUE(waitUntil([&] { return re::FrontMdiChild(main) == shown; }, "the other screen in front"));
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
+TEST_F(MainWindowUnderWm, AScreenMaximisedBeforeItWasMinimisedComesBackMaximised)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    ASSERT_TRUE(waitUntil([this] { return re::IsWindowShown(main); }, "the main window"));
+    TfBase *other = openList();
+    TfBase *screen = openList();
+    ASSERT_TRUE(other && screen);
+    auto *sub = qobject_cast<QMdiSubWindow *>(re::WindowOf(screen));
+    ASSERT_NE(sub, nullptr);
+    sub->showMaximized();
+    ASSERT_TRUE(waitUntil([&] { return screen->WindowState() == wsMaximized; }, "the screen maximised"));
+    sub->showMinimized();
+    ASSERT_TRUE(waitUntil([&] { return re::FrontMdiChild(main) == other; }, "the other screen in front"));
+    // The Window menu's entry of the screen, as its tab, brings it forward: maximised as it was.
+    screen->BringToFront();
+    ASSERT_TRUE(waitUntil([&] { return re::FrontMdiChild(main) == screen && sub->isMaximized(); },
+                          "the screen back maximised"));
+    EXPECT_EQ(screen->WindowState(), wsMaximized);
+}
+
+}   // namespace
+}   // namespace QtMainWindowWmTestUnit
