@@ -45,7 +45,7 @@ TEST(ReportRenderers, ListsPdfHtmlAndTextInThatOrder)
 {
     const auto &list = ReportRenderers();
     ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[0].Filter, QStringLiteral("PDF Files (*.pdf)|*.pdf"));
+    EXPECT_EQ(list[0].Filter, QStringLiteral("PDF файлове (*.pdf)|*.pdf"));
     EXPECT_TRUE(list[1].Filter.endsWith(QStringLiteral("|*.html")));
     EXPECT_TRUE(list[2].Filter.endsWith(QStringLiteral("|*.txt")));
     for (const auto &r : list) EXPECT_TRUE(bool(r.Write));
