@@ -15,6 +15,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QEvent>
 #include <QtGui/QDropEvent>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtCore/QTimer>
@@ -624,9 +625,7 @@ public:
                 emit self->commitData(box);
                 emit self->closeEditor(box, QAbstractItemDelegate::NoHint);
             });
-            QTimer::singleShot(0, box, [box] {
-                if (box->isVisible()) box->showPopup();
-            });
+            dropDownWhenReleased(box, 50);
             return box;
         }
         case TCellEditorKind::Ellipsis:
@@ -646,6 +645,17 @@ public:
             break;
         }
         return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+    // The list drops down once the mouse button that opened the editor is up (its release would close it).
+    static void dropDownWhenReleased(QComboBox *box, int tries)
+    {
+        QTimer::singleShot(tries == 50 ? 0 : 20, box, [box, tries] {
+            if (QGuiApplication::mouseButtons() != Qt::NoButton && tries > 0) {
+                dropDownWhenReleased(box, tries - 1);
+                return;
+            }
+            if (box->isVisible() && !box->view()->isVisible()) box->showPopup();
+        });
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
@@ -693,8 +703,8 @@ protected:
         qtconv::KeepSelectionColours(t);
         t->horizontalHeader()->hide();
         t->verticalHeader()->hide();
-        t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+        t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed);
         t->setItemDelegate(new TStringGridDelegate(
             t,
             [this](int col, int row) {

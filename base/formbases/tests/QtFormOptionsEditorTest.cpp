@@ -188,8 +188,7 @@ TEST_F(QtFormOptionsEditorTest, AFieldIsChosenFromItsCellsListAndADateValuesButt
     TColorOptionsGrid *filter = editor->sgFilter;
     QTableWidget *t = table(filter);
     ASSERT_NE(t, nullptr);
-    clickCell(filter, 0, 1);
-    clickCell(filter, 0, 1);   // a click on the current cell opens its list
+    ASSERT_TRUE(qtinput::DoubleClick(TQtSpot{t->viewport(), t->visualItemRect(t->item(1, 0))}));   // opens its list
     QComboBox *box = nullptr;
     ASSERT_TRUE(Kit::waitUntil(
         [&] {

@@ -7,6 +7,7 @@
 
 #include "base/forms/Base.h"
 #include "platform/qt/QtUIService.h"
+#include "platform/qt/QtUserInput.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/StdCtrls.h"
@@ -175,10 +176,8 @@ TEST_F(QtTableFilterTest, CellsAreChosenFromTheirListsInTheGridAndDeleteInACellD
     ASSERT_TRUE(realevents::Click(w->btnNewKriteria));
     settle();
     ASSERT_EQ(g->Row(), 2);
-    // The field by mouse: a click on the current cell drops its list down, a click on an item chooses it.
-    ASSERT_TRUE(clickCell(g, 0, 2));
-    settle();
-    ASSERT_TRUE(clickCell(g, 0, 2));
+    // The field by mouse: a double click on the cell drops its list down, a click on an item chooses it.
+    ASSERT_TRUE(qtinput::DoubleClick(TQtSpot{table->viewport(), table->visualItemRect(table->item(2, 0))}));
     QComboBox *box = nullptr;
     ASSERT_TRUE(waitUntil(
         [&] {

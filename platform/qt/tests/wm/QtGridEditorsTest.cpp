@@ -11,6 +11,7 @@
 #include "platform/data/Field.h"
 #include "platform/qt/QtDataGrid.h"
 #include "platform/qt/QtUIService.h"
+#include "platform/qt/QtUserInput.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Grids.h"
@@ -239,8 +240,7 @@ protected:
         ASSERT_TRUE(re::ClickWidget(table->viewport(), table->visualItemRect(table->item(row, col)).center()));
         re::ProcessPending();
     }
-    // The drop-down of the cell being edited, once it is open (a click on the current cell opens the editor
-    // after the double-click time).
+    // The drop-down of the cell being edited, once it is open.
     QComboBox *openList()
     {
         QComboBox *box = nullptr;
@@ -261,8 +261,8 @@ protected:
 
 TEST_F(StringGridEditors, APickListCellTakesAChoiceByMouse)
 {
-    clickCell(0, 1);
-    clickCell(0, 1);   // a click on the current cell opens its editor
+    ASSERT_TRUE(qtinput::DoubleClick(TQtSpot{table->viewport(), table->visualItemRect(table->item(1, 0))}));
+    re::ProcessPending();
     QComboBox *box = openList();
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->isEditable()) << "only the list's items";
