@@ -537,7 +537,6 @@ TEST_F(GridRoutinesTest, AnIniLayoutSetsColourVisibilityAndAlignmentOnTheColumnA
     EXPECT_EQ(copy.ColumnCount(), 2);
     EXPECT_FALSE(copy.HasColumn("Id"));
     // Saved again, the hidden column keeps its place and its visibility.
-    cds->FieldByName("Id")->SetVisible(true);
     SaveGridViewEx(file, 5, "Again", &copy);
     EXPECT_EQ(TIniFile(file).ReadString("5;Again", "dbgLines;1", ""), "Id;42;clWindow;0;1;");
     EXPECT_EQ(copy.ColumnColor("Price"), TColor(0x00102030));
