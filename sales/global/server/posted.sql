@@ -87,7 +87,7 @@ INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updata
     (10811, 'DocumentNo', 'Номер', '0', '0', '1', '1', '1', '0', NULL, 'D_SaleInvoiceHeader.DocumentNo', 4, '1'),
     (10811, 'DocumentDate', 'Дата', '7', '0', '1', '1', '1', '0', 'dd.mm.yyyy', 'D_SaleInvoiceHeader.DocumentDate', 5, '1'),
     (10811, 'PostingDate', 'Дата на осчетоводяване', '7', '0', '1', '1', '1', '0', 'dd.mm.yyyy', 'D_SaleInvoiceHeader.PostingDate', 6, '1'),
-    (10811, 'Contragent_Id', 'Контрагент', '0', '0', '1', '0', '1', '0', NULL, 'D_SaleInvoiceHeader.Contragent_Id', 7, '0'),
+    (10811, 'Contragent_Id', 'Контрагент', '0', '0', '1', '1', '0', '0', NULL, 'D_SaleInvoiceHeader.Contragent_Id', 7, '0'),
     (10811, 'PayMethod_Id', 'Начин на плащане', '0', '0', '1', '1', '1', '0', NULL, 'D_SaleInvoiceHeader.PayMethod_Id', 8, '1'),
     (10811, 'DirectPay', 'Плащане в брой', '4', '0', '1', '1', '1', '0', NULL, 'D_SaleInvoiceHeader.DirectPay', 9, '1'),
     (10811, 'PayTypeFisCheck', 'Вид плащане за касов бон', '0', '0', '1', '0', '1', '0', NULL, 'D_SaleInvoiceHeader.PayTypeFisCheck', 10, '0'),
