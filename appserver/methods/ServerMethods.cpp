@@ -1002,6 +1002,11 @@ void updateClientData(TCall &c)
         applyOwnerNumbers(c, c.V[1], baseTables);
         unit.Commit();
         c.Result = Variant(0);
+    } catch (const ERecordChanged &e) {
+        // A record another session changed or deleted since it was read: its own answer, so that the client can
+        // offer to read the record again.
+        c.LogError(ErrorText(e) + QStringLiteral(" (nothing was saved)"));
+        c.Result = Variant(-2);
     } catch (const std::exception &e) {
         c.LogError(ErrorText(e) + QStringLiteral(" (nothing was saved)"));
         c.Result = Variant(-1);

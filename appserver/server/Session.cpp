@@ -448,7 +448,7 @@ namespace {
 void checkOne(qint64 rows, const QString &where, int number)
 {
     if (rows == 0)
-        throw ESqlError(QStringLiteral("Record %1: record not found or changed by another user").arg(number));
+        throw ERecordChanged(QStringLiteral("Record %1: record not found or changed by another user").arg(number));
     if (rows > 1)
         throw ESqlError(QStringLiteral("%1: the key matches %2 records; nothing is changed").arg(where).arg(rows));
 }

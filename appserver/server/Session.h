@@ -24,6 +24,13 @@ class TServerProvider;
 constexpr qint64 kPreLoginResultBytes = 256 * 1024;
 
 // What every session of one server shares.
+// A changed or deleted record of a change packet that no longer is as its client read it: another session changed
+// or deleted it since. UpdateClientData answers it apart from the other failures.
+class ERecordChanged : public ESqlError {
+public:
+    using ESqlError::ESqlError;
+};
+
 struct TServerContext {
     QList<TKnownDatabase> Databases;   // the first is the default
     QString SqlDir;                    // schema.sql and demo.sql for a missing database file

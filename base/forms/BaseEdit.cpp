@@ -73,6 +73,9 @@ on acLoadCopyTemplate.OnExecute acLoadCopyTemplateExecute
                                                 });
 
 namespace {
+// UpdateClientData's answer when a record of the packet was changed or deleted by another user since it was read.
+constexpr int kRecordChangedByAnotherUser = -2;
+
 using base_helpers::editing;
 using base_helpers::errorText;
 using base_helpers::messageText;
@@ -283,6 +286,8 @@ void TfBaseEdit::acSaveExecute(TObject *)
     // The record being written, to stand on again in edit when the save fails on its way.
     QString writtenId;
     bool writtenWasEditing = false;
+    // The user chose to read again a record another user changed: done once the datasets are as they were.
+    bool reloadAfter = false;
     try {
         CommitFocusedEditor();
         if (acGetDetails) acGetDetails->SetEnabled(false);
@@ -339,7 +344,8 @@ void TfBaseEdit::acSaveExecute(TObject *)
             } else {
                 TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
                 if (!server) throw Exception(QStringLiteral("ParentConnection is not assigned"));
-                if (server->UpdateClientData(Variant(packet), ownerData) == 0) {
+                const int answer = server->UpdateClientData(Variant(packet), ownerData);
+                if (answer == 0) {
                     {
                         cdsMaster->DisableControls();
                         std::unique_ptr<TDataSet, void (*)(TDataSet *)> enable(
@@ -370,13 +376,29 @@ void TfBaseEdit::acSaveExecute(TObject *)
                     if (masterWasEditing && !masterId.isEmpty() &&
                         master->Locate(QStringLiteral("ID"), Variant(masterId), loCaseInsensitive))
                         master->Edit();
-                    const QString msg = messageText("err_SaveRefusedByServer",
-                                                    QStringLiteral("Сървърът не прие промените и нищо не е записано. "
-                                                                   "Промените остават на екрана: поправете ги и "
-                                                                   "запишете отново."));
-                    pblSaveError = msg;
-                    TELException(msg, "TfBaseEdit.acSaveExecute");
-                    if (!pblIsImport) MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
+                    if (answer == kRecordChangedByAnotherUser) {
+                        // Another user changed or deleted the record since it was read: reloading it drops the
+                        // changes on screen, keeping them lets the user save them over again after a look.
+                        const QString msg = messageText(
+                            "que_RecordChangedByAnotherUser",
+                            QStringLiteral("Записът е променен от друг потребител, след като е прочетен, и "
+                                           "промените не са записани.\r\nДа се зареди ли записът отново? "
+                                           "(\"Да\" зарежда записа от сървъра и промените се губят; \"Не\" оставя "
+                                           "промените на екрана.)"));
+                        pblSaveError = msg;
+                        TELException(msg, "TfBaseEdit.acSaveExecute");
+                        if (!pblIsImport &&
+                            MessageDlgEx(msg, mtWarning, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes)
+                            reloadAfter = true;
+                    } else {
+                        const QString msg = messageText("err_SaveRefusedByServer",
+                                                        QStringLiteral("Сървърът не прие промените и нищо не е "
+                                                                       "записано. Промените остават на екрана: "
+                                                                       "поправете ги и запишете отново."));
+                        pblSaveError = msg;
+                        TELException(msg, "TfBaseEdit.acSaveExecute");
+                        if (!pblIsImport) MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
+                    }
                 }
                 UpdateActionState();
             }
@@ -444,6 +466,22 @@ void TfBaseEdit::acSaveExecute(TObject *)
         }
     }
     pblSaveing = false;
+    if (reloadAfter) {
+        try {
+            for (int i = int(pblUsedCDS.size()) - 1; i >= 0; --i) {
+                TClientDataSet *ds = pblUsedCDS[i].CDS;
+                if (!ds || !ds->Active()) continue;
+                if (editing(ds->State())) ds->Cancel();
+                ds->CancelUpdates();
+            }
+            TfBase::acRefreshExecute(this);
+            if (cdsMaster && cdsMaster->Active() && !writtenId.isEmpty())
+                cdsMaster->Locate(QStringLiteral("ID"), Variant(writtenId), loCaseInsensitive);
+            UpdateActionState();
+        } catch (const std::exception &e) {
+            TELException(errorText(e), "TfBaseEdit.acSaveExecute");
+        }
+    }
 }
 
 int TfBaseEdit::GetOwnerData(Variant &OwnerData)

@@ -257,6 +257,42 @@ TEST_F(AppServerTest, AFailedUpdateClientDataChangesNothing)
               QStringLiteral("Перник"));
 }
 
+// Two users read the same record and change the same field: the second save answers -2 (the record was changed by
+// another user since it was read) and changes nothing; a save that fails otherwise answers -1.
+TEST_F(AppServerTest, ASaveOverAnotherUsersChangeHasItsOwnAnswer)
+{
+    auto one = LoggedIn(), two = LoggedIn();
+    Variant descr;
+    const Variant screen = params({{"Comp_Id", Variant(QStringLiteral("1"))}});
+    const QString a = one->NewProvider(), b = two->NewProvider();
+    ASSERT_EQ(one->S().RequestData(110, 0, a, Variant::Null(), QString(), screen, descr, 0), 0);
+    ASSERT_EQ(two->S().RequestData(110, 0, b, Variant::Null(), QString(), screen, descr, 0), 0);
+    TClientDataSet first, second;
+    first.SetRemoteServer(&one->Broker);
+    first.SetProviderName(a);
+    second.SetRemoteServer(&two->Broker);
+    second.SetProviderName(b);
+    for (TClientDataSet *ds : {&first, &second}) {
+        ds->Open();
+        ds->First();
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("City"))
+            ->SetAsString(ds == &first ? QStringLiteral("Перник") : QStringLiteral("Варна"));
+        ds->Post();
+    }
+    EXPECT_EQ(one->S().UpdateClientData(VarArrayOf({VarArrayOf({Variant(a), first.Delta()})}), Variant::Null()), 0);
+    EXPECT_EQ(two->S().UpdateClientData(VarArrayOf({VarArrayOf({Variant(b), second.Delta()})}), Variant::Null()), -2);
+    EXPECT_EQ(VarToStr(two->Value(QStringLiteral("SELECT City FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '1'"))),
+              QStringLiteral("Перник"));
+    second.CancelUpdates();
+    second.Append();
+    second.FieldByName(QStringLiteral("Id"))->SetAsString(QStringLiteral("1"));
+    second.FieldByName(QStringLiteral("Comp_Id"))->SetAsString(QStringLiteral("1"));
+    second.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Дубликат"));
+    second.Post();
+    EXPECT_EQ(two->S().UpdateClientData(VarArrayOf({VarArrayOf({Variant(b), second.Delta()})}), Variant::Null()), -1);
+}
+
 struct DialectCase {
     const char *sql;
     const char *expected;   // the first value as text

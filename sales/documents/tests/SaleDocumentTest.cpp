@@ -411,6 +411,41 @@ TEST_F(SaleDocumentTest, MovingToAnotherDocumentWithAnUnsavedLineAsksFirst)
     EXPECT_EQ(column(lines, "Quantity"), (QStringList{"15", "2"}));
 }
 
+// Another user (a session of his own) changes the comment of the document being edited: the save says so and offers
+// to read the record again. "No" keeps the typed comment on screen and saves nothing; "Yes" shows the other user's
+// comment, with nothing left to save.
+TEST_F(SaleDocumentTest, ASaveAfterAnotherUsersChangeSaysSoAndOffersToReload)
+{
+    TfEdSale *c = open();
+    ASSERT_NE(c, nullptr);
+    TClientDataSet *m = c->cdsMaster;
+    m->First();
+    ASSERT_EQ(text(m, "Id"), "SD-1-0001");
+    set(m, "Comment", QStringLiteral("Моят коментар"));
+    // The other user's session writes the same field first.
+    stored(QStringLiteral("SELECT 1"));
+    ASSERT_EQ(peek->S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE D_SaleHeader SET Comment = 'Коментар на друг' WHERE Id = 'SD-1-0001'")),
+              0);
+    struct TCase {
+        TModalResult answer;
+        const char *shown;
+        int changes;
+    };
+    for (const TCase &k : {TCase{mrNo, "Моят коментар", 1}, TCase{mrYes, "Коментар на друг", 0}}) {
+        SCOPED_TRACE(int(k.answer));
+        ui.ExpectMessage(k.answer, "променен от друг потребител");
+        c->acSave->Execute();
+        EXPECT_FALSE(c->pblSuccessSave);
+        EXPECT_EQ(stored("SELECT Comment FROM D_SaleHeader WHERE Id = 'SD-1-0001'"), "Коментар на друг");
+        EXPECT_EQ(text(m, "Id"), "SD-1-0001");
+        EXPECT_EQ(text(m, "Comment"), QString::fromUtf8(k.shown));
+        EXPECT_EQ(m->ChangeCount() + (m->State() == dsEdit ? 1 : 0) > 0, k.changes > 0);
+    }
+    // The lines of the reloaded document are its own.
+    EXPECT_EQ(column(c->cdsDetail, "Code"), (QStringList{"A-1001", "A-2001"}));
+}
+
 // A copy as new of SD-1-0001 (10 x 9.60 + 2 x 58.00 = 212.00, with 20 % VAT 254.40) is saved with the header's real
 // totals and its lines' values.
 TEST_F(SaleDocumentTest, ACopyAsNewIsSavedWithItsRealTotals)

@@ -17,6 +17,8 @@
 #include "base/forms/uSelectOptions.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/report/ReportPages.h"
+#include "platform/report/ReportPrinters.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBGrids.h"
@@ -674,6 +676,51 @@ TEST_F(GlobalSaleInvoiceTest, AGlobalDocumentIsBuiltFromTwoSourceDocuments)
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceLine WHERE Master_Id = '") + invoice +
                      QLatin1Char('\'')),
               "4");
+}
+
+// A printer service that keeps the text of every job it is given.
+class TKeepingPrinters : public IReportPrinters {
+public:
+    QStringList Printers() override { return {QStringLiteral("Офис")}; }
+    QString DefaultPrinter() override { return QStringLiteral("Офис"); }
+    bool SupportsDuplex(const QString &) override { return false; }
+    bool Print(const TReportDocument &Doc, const TReportPrintJob &, QString &) override
+    {
+        QStringList texts;
+        for (const TReportPage &page : Doc.Pages)
+            for (const TPageItem &item : page.Items) texts << item.Text;
+        jobs << texts.join(QLatin1Char('|'));
+        return true;
+    }
+    bool SetupDialog(const QString &) override { return false; }
+    QStringList jobs;
+};
+
+// Posting with printing prints the posted global invoice with the form of its sub-type: its new number, its
+// contragent, its lines and its total, one print job for the one document.
+TEST_F(GlobalSaleInvoiceTest, PostingWithPrintingPrintsThePostedGlobalInvoicesForm)
+{
+    TAnsweringUI answers;
+    SetUIService(&answers);
+    TKeepingPrinters printers;
+    SetReportPrinters(&printers);
+    ASSERT_EQ(RequestForm(10710, {so_Normal}), 0);
+    auto *list = FindOpenScreen<TfBrGlobalSaleInvoiceProbe>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(gotoRow(list->cdsMaster, "Id", QStringLiteral("GSH-1-0001")));
+    list->acPostAndPrintDocument->Execute();
+    SetReportPrinters(nullptr);
+    EXPECT_EQ(stored(QStringLiteral("SELECT GlobDocIsPosted FROM D_GlobalSaleHeader WHERE Id = 'GSH-1-0001'")), "1");
+    ASSERT_EQ(printers.jobs.size(), 1) << answers.Shown.join(QLatin1Char('|')).toStdString();
+    const QString job = printers.jobs[0];
+    const QString total = stored(QStringLiteral("SELECT printf('%.2f', TotalVat_LCY) FROM D_GlobalSaleHeader WHERE "
+                                                "Id = 'GSH-1-0001'"));
+    for (const QString &part : {QStringLiteral("ФАКТУРА"), QStringLiteral("ГФ00000001"), QStringLiteral("A-1001"),
+                                QStringLiteral("A-2001"), QStringLiteral("Транспорт до обект"), total})
+        EXPECT_TRUE(job.contains(part)) << part.toStdString() << "\n" << job.toStdString();
+    EXPECT_FALSE(answers.Shown.join(QLatin1Char('|')).contains(QStringLiteral("печатът не са направени")))
+        << answers.Shown.join(QLatin1Char('|')).toStdString();
+    SetUIService(&ui);
 }
 
 }   // namespace GlobalSaleInvoiceTestUnit

@@ -1,6 +1,8 @@
 -- The field descriptions of the posted sale invoices' queries (10120-10123), written out here because the invoices'
--- tables are created by a part loaded after this one. Every field is read only; the list shows the invoice's number,
--- dates, contragent, payment, totals and state, the lines their item, quantity, price, discount, VAT and value.
+-- tables are created by a part loaded after this one. Every field is read only but the card's contragent, the one
+-- attribute of a posted invoice its attribute editor changes (through usp_ChangePostDocContragent); the list shows
+-- the invoice's number, dates, contragent, payment, totals and state, the lines their item, quantity, price,
+-- discount, VAT and value.
 INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updatable, Visible, ReadOnly, CopyField,
                          DisplayFormat, Origin, FieldIndex, DefaultColumn) VALUES
     (10120, 'Id', 'Идентификатор', '0', '0', '1', '0', '1', '0', NULL, 'D_SaleInvoiceHeader.Id', 0, '0'),
@@ -39,7 +41,7 @@ INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updata
     (10121, 'DocumentNo', 'Номер', '0', '0', '1', '1', '1', '0', NULL, 'D_SaleInvoiceHeader.DocumentNo', 4, '1'),
     (10121, 'DocumentDate', 'Дата', '7', '0', '1', '1', '1', '0', 'dd.mm.yyyy', 'D_SaleInvoiceHeader.DocumentDate', 5, '1'),
     (10121, 'PostingDate', 'Дата на осчетоводяване', '7', '0', '1', '1', '1', '0', 'dd.mm.yyyy', 'D_SaleInvoiceHeader.PostingDate', 6, '1'),
-    (10121, 'Contragent_Id', 'Контрагент', '0', '0', '1', '0', '1', '0', NULL, 'D_SaleInvoiceHeader.Contragent_Id', 7, '0'),
+    (10121, 'Contragent_Id', 'Контрагент', '0', '0', '1', '1', '0', '0', NULL, 'D_SaleInvoiceHeader.Contragent_Id', 7, '0'),
     (10121, 'PayMethod_Id', 'Начин на плащане', '0', '0', '1', '1', '1', '0', NULL, 'D_SaleInvoiceHeader.PayMethod_Id', 8, '1'),
     (10121, 'DirectPay', 'Плащане в брой', '4', '0', '1', '1', '1', '0', NULL, 'D_SaleInvoiceHeader.DirectPay', 9, '1'),
     (10121, 'PayTypeFisCheck', 'Вид плащане за касов бон', '0', '0', '1', '0', '1', '0', NULL, 'D_SaleInvoiceHeader.PayTypeFisCheck', 10, '0'),

@@ -14,6 +14,7 @@
 #include "base/connection/LocalData.h"
 #include "base/formbases/uBrNavigateDoc.h"
 #include "base/formbases/uEdAnnulDocument.h"
+#include "base/formbases/uEdPostDocumentEdit.h"
 #include "base/print/uPrintUtils.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -21,6 +22,8 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/ScriptedUIService.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/Print.h"
@@ -291,6 +294,37 @@ TEST_F(PostedSaleTest, TheInvoicePrintsThroughItsPrintFormToPdf)
     for (const char *part : {"ФАКТУРА", "ТФ90000001", "Тракия Трейд ООД", "Цимент CEM II 42,5 R", "A-2001", "96.00",
                              "116.00", "212.00", "42.40", "254.40"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+}
+
+// The card's "Редакция реквизити" opens the attribute editor on the card's invoice: the contragent is editable, the
+// number and the totals are not; the changed contragent is saved on the server, the rest stays as posted.
+TEST_F(PostedSaleTest, TheCardsAttributeEditorChangesTheContragentOnTheServer)
+{
+    TfEdPostedSale *card = openCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->miEditPostDoc->Visible());
+    card->acEditPostDoc->Execute();
+    TfEdPostDocumentEdit *e = FindOpenScreen<TfEdPostDocumentEdit>();
+    ASSERT_NE(e, nullptr) << answers.Shown.join('|').toStdString() << logged.join('|').toStdString();
+    EXPECT_EQ(e->pblForm_Id, 10121);
+    ASSERT_EQ(e->cdsMaster->RecordCount(), 1);
+    EXPECT_EQ(e->cdsMaster->FieldByName("Id")->AsString(), "TSI-1-0001");
+    auto *contragent = dynamic_cast<TDBEdit *>(e->FindComponent(QStringLiteral("dbeContragent_Id")));
+    auto *number = dynamic_cast<TDBEdit *>(e->FindComponent(QStringLiteral("dbeDocumentNo")));
+    auto *total = dynamic_cast<TDBEdit *>(e->FindComponent(QStringLiteral("dbeTotalVAT_LCY")));
+    ASSERT_NE(contragent, nullptr);
+    ASSERT_NE(number, nullptr);
+    ASSERT_NE(total, nullptr);
+    e->acEditRecord->Execute();
+    EXPECT_FALSE(contragent->EffectiveReadOnly());
+    EXPECT_TRUE(number->EffectiveReadOnly());
+    EXPECT_TRUE(total->EffectiveReadOnly());
+    e->cdsMaster->FieldByName("Contragent_Id")->SetAsString(QStringLiteral("2"));
+    e->acSave->Execute();
+    EXPECT_EQ(stored(QStringLiteral("SELECT Contragent_Id || '|' || DocumentNo || '|' || TotalVAT_LCY FROM "
+                                    "D_SaleInvoiceHeader WHERE Id = 'TSI-1-0001'")),
+              QStringLiteral("2|ТФ90000001|254.4"))
+        << answers.Shown.join('|').toStdString() << logged.join('|').toStdString();
 }
 
 }   // namespace PostedSaleTestUnit
