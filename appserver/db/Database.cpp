@@ -126,6 +126,10 @@ Variant columnValue(sqlite3_stmt *st, int i, const QString &declType)
         return Variant(v);
     }
     case SQLITE_TEXT: {
+        // A text in a BLOB column reads as its UTF-8 bytes, one character a byte, as its blobs do.
+        if (declType.contains(QLatin1String("BLOB")))
+            return Variant(QString::fromLatin1(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
+                                               sqlite3_column_bytes(st, i)));
         const auto *p = static_cast<const QChar *>(sqlite3_column_text16(st, i));
         const int bytes = sqlite3_column_bytes16(st, i);
         QString s(p, bytes / 2);
@@ -166,6 +170,17 @@ void bindValue(sqlite3 *db, sqlite3_stmt *st, int idx, const Variant &v, const Q
     if (rc != SQLITE_OK) throw ESqlError(sqliteMessage(db));
 }
 
+// A text bound as bytes: one character a byte; a text with a character above 255 is no such text and binds as its
+// UTF-8.
+void bindBytes(sqlite3 *db, sqlite3_stmt *st, int idx, const QString &s)
+{
+    bool latin = true;
+    for (QChar ch : s) latin = latin && ch.unicode() <= 0xFF;
+    const QByteArray b = latin ? s.toLatin1() : s.toUtf8();
+    if (sqlite3_bind_blob64(st, idx, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        throw ESqlError(sqliteMessage(db));
+}
+
 // A parameter's name as it is looked up: without its prefix character, case folded.
 QString parameterKey(QStringView name)
 {
@@ -186,7 +201,11 @@ void bindAll(sqlite3 *db, sqlite3_stmt *st, const SqlParams &params)
         if (!rawName || rawName[0] == '?') {
             if (idx - 1 >= params.positional.size())
                 throw ESqlError(QStringLiteral("No value for parameter %1 (number %2)").arg(pname).arg(idx));
-            bindValue(db, st, idx, params.positional[idx - 1], pname);
+            const Variant &v = params.positional[idx - 1];
+            if (params.bytes.contains(idx - 1) && v.IsStr())
+                bindBytes(db, st, idx, v.StrRef());
+            else
+                bindValue(db, st, idx, v, pname);
             continue;
         }
         if (!indexed) {
@@ -1480,7 +1499,7 @@ struct SqlCursor::Impl {
 
     // How each column reads (columnValue's rules, decided once), and the cells of the current row.
     struct Rule {
-        bool boolean = false, money = false, date = false;
+        bool boolean = false, money = false, date = false, bytes = false;
     };
     std::vector<Rule> rules;
     std::vector<SqlCell> cells;
@@ -1494,6 +1513,7 @@ struct SqlCursor::Impl {
             rules[size_t(c)].boolean = t.contains(QLatin1String("BIT")) || t.contains(QLatin1String("BOOL"));
             rules[size_t(c)].money = t.contains(QLatin1String("MONEY"));
             rules[size_t(c)].date = t.contains(QLatin1String("DATE")) || t == QLatin1String("TIME");
+            rules[size_t(c)].bytes = t.contains(QLatin1String("BLOB"));
         }
         cells.resize(size_t(columns.size()));
         texts.resize(size_t(columns.size()));
@@ -1612,7 +1632,11 @@ struct SqlCursor::Impl {
                 const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
                 const int bytes = sqlite3_column_bytes(st, c);
                 TDateTime dt;
-                if (rule.date && SqlParseDateTime(QUtf8StringView(p, bytes), dt)) {
+                if (rule.bytes) {   // as columnValue: its UTF-8 bytes
+                    cell.kind = SqlCell::Latin1;
+                    cell.text = p;
+                    cell.length = bytes;
+                } else if (rule.date && SqlParseDateTime(QUtf8StringView(p, bytes), dt)) {
                     cell.kind = SqlCell::DateTime;
                     cell.d = double(dt);
                 } else if (validUtf8(p, bytes)) {

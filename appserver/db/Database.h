@@ -63,6 +63,9 @@ struct SqlResult {
 struct SqlParams {
     QList<Variant> positional;
     QList<QPair<QString, Variant>> named;
+    // The positional values (by index) bound as bytes, one character a byte (a text with a character above 255 as
+    // its UTF-8), not as text: the values of BLOB columns.
+    QList<qsizetype> bytes;
 
     SqlParams() = default;
     SqlParams(std::initializer_list<Variant> values) : positional(values) {}
@@ -73,6 +76,7 @@ struct SqlParams {
     }
     void append(const SqlParams &other)
     {
+        for (qsizetype i : other.bytes) bytes.append(positional.size() + i);
         positional += other.positional;
         named += other.named;
     }

@@ -253,6 +253,7 @@ TFieldType typeOf(const QString &decl, const Variant *sample, int &size)
 {
     size = 0;
     static const QRegularExpression len(QStringLiteral("\\(\\s*(\\d+)"));
+    if (decl.contains(QLatin1String("BLOB"))) return TFieldType::ftBlob;
     if (decl.contains(QLatin1String("CHAR"))) {
         const auto m = len.match(decl);
         size = m.hasMatch() ? m.captured(1).toInt() : 255;
@@ -345,6 +346,7 @@ void TServerProvider::describe(const SqlCursor &cursor)
         col.compared = col.updatable && !col.key;
         col.money = c.declType.contains(QLatin1String("MONEY"));
         col.date = c.declType.contains(QLatin1String("DATE")) || c.declType.contains(QLatin1String("TIME"));
+        col.bytes = f.DataType == TFieldType::ftBlob;
         f.ProviderFlags = col.updatable ? uint8_t(pfInUpdate | pfInWhere | (col.key ? pfInKey : 0)) : uint8_t(0);
         f.Origin = c.origin.isEmpty() ? QString() : c.table + QLatin1Char('.') + c.origin;
         m_fields.append(f);
@@ -525,7 +527,10 @@ void TServerProvider::Apply(const TChangePacket &delta)
                 }
                 params.positional.append(old);
                 const int n = int(params.positional.size());
-                if (cols[i]->money)   // read back as Currency: compared at its four decimals
+                if (cols[i]->bytes) {   // a text the column holds compares as its UTF-8 bytes, as it is read
+                    params.bytes.append(n - 1);
+                    keyTerms << QStringLiteral("CAST(%1 AS BLOB) = ?%2").arg(column).arg(n);
+                } else if (cols[i]->money)   // read back as Currency: compared at its four decimals
                     keyTerms << QStringLiteral("round(%1, 4) = round(?%2, 4)").arg(column).arg(n);
                 else if (cols[i]->date && old.IsDate())   // the stored text may spell a zero time or milliseconds
                     keyTerms << QStringLiteral("(%1 = ?%2 OR %1 = ?%2 || ' 00:00:00' OR %1 = ?%2 || '.000' OR %1 = ?%2 "
@@ -546,6 +551,7 @@ void TServerProvider::Apply(const TChangePacket &delta)
                     rec.NewValues.value(i).IsNull())
                     continue;
                 params.positional.append(rec.NewValues[i]);
+                if (cols[i]->bytes) params.bytes.append(params.positional.size() - 1);
                 names << SqlQuoteIdentifier(cols[i]->column);
                 marks << QStringLiteral("?%1").arg(params.positional.size());
             }
@@ -562,6 +568,7 @@ void TServerProvider::Apply(const TChangePacket &delta)
             for (int i = 0; i < cols.size(); ++i) {
                 if (!cols[i] || !cols[i]->updatable || rec.NewValues.value(i).IsEmpty()) continue;
                 params.positional.append(rec.NewValues[i]);
+                if (cols[i]->bytes) params.bytes.append(params.positional.size() - 1);
                 sets << QStringLiteral("%1 = ?%2")
                             .arg(SqlQuoteIdentifier(cols[i]->column))
                             .arg(params.positional.size());

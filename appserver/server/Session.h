@@ -179,6 +179,7 @@ private:
         bool compared = false;   // its original value locates the record (update modes where-changed / where-all)
         bool money = false;      // a MONEY column (read back as Currency)
         bool date = false;       // a DATE / DATETIME / TIME column (read back as a date-time)
+        bool bytes = false;      // a BLOB column: its values travel as bytes (one character a byte) and are written so
     };
     void describe(const SqlCursor &cursor);
     // (Re)opens the query: the cursor, the field descriptions and the projection of the fields that travel.

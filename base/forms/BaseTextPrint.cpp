@@ -308,7 +308,9 @@ void TfBase::acTextPrintExecute(TObject *)
             if (!forms->Locate(QStringLiteral("Id"), Variant(dialog->SelectedItem()->id)))
                 throw Exception(
                     QStringLiteral("The text print form %1 is no longer there").arg(dialog->SelectedItem()->id));
-            const QStringList lines = templateLines(forms->FieldByName(QStringLiteral("PFDescription"))->AsString());
+            // The stored template is the form file's bytes, a UTF-8 text.
+            const QStringList lines =
+                templateLines(QString::fromUtf8(forms->FieldByName(QStringLiteral("PFDescription"))->AsBytes()));
             QStringList names;
             if (CreateTextPFDataSets(lines, names) != 0) throw Exception(QStringLiteral("Operation aborted"));
             const QString fileName = CreateDOSFile(lines, names);

@@ -12,7 +12,7 @@ CREATE TABLE S_AppPrintForms (
     PF_Type             INTEGER NOT NULL DEFAULT 0,
     isLabelForm         INTEGER NOT NULL DEFAULT 0,
     DefaultPF           INTEGER NOT NULL DEFAULT 0,
-    PrintForm           NTEXT,
+    PrintForm           BLOB,
     UNIQUE (Comp_Id, PrintForm_Id)
 );
 

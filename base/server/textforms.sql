@@ -7,7 +7,7 @@ CREATE TABLE S_TextPrintForms (
     Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE,
     Form_Id             INTEGER NOT NULL,
     Description         NVARCHAR(100) NOT NULL COLLATE NOCASE,
-    PFDescription       NTEXT,
+    PFDescription       BLOB,
     C_User_Id           NVARCHAR(20)  COLLATE NOCASE,
     C_DateTime          DATETIME_TEXT,
     PRIMARY KEY (Comp_Id, Id)
@@ -31,7 +31,7 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
 
 INSERT INTO S_TextPrintForms (Id, Comp_Id, Form_Id, Description, PFDescription, C_User_Id, C_DateTime) VALUES
     ('4101', '1', 410, 'Списък на контрагентите (матричен принтер)',
-'<TAGS>
+CAST('<TAGS>
 COMPANY=dscCompany;Name;L
 CODE=dscMaster;Code;L
 NAME=dscMaster;Name;L
@@ -53,9 +53,9 @@ dscCompany=169
 [CODE] [NAME                   ] [BULSTAT ] [CITY         ] [LIMIT  ]
 </DETAIL_BAND>
 ------ ------------------------- ---------- --------------- ---------
-</PRINT_FORM>', 'SYSADMIN', '20240115'),
+</PRINT_FORM>' AS BLOB), 'SYSADMIN', '20240115'),
     ('4111', '1', 411, 'Картон на контрагент (матричен принтер)',
-'<TAGS>
+CAST('<TAGS>
 COMPANY=dscCompany;Name;L
 CODE=dscMaster;Code;L
 NAME=dscMaster;Name;L
@@ -83,4 +83,4 @@ dscCompany=169
 e-mail:         [EMAIL                         ]
 Кредитен лимит: [LIMIT     ]
 Отпечатан от: [@SYS_PRINTED_BY] [@SYS_CURRENT_DATETIME]
-</PRINT_FORM>', 'SYSADMIN', '20240115');
+</PRINT_FORM>' AS BLOB), 'SYSADMIN', '20240115');

@@ -13,7 +13,7 @@ ORDER BY c.City_Name, c.Name', NULL);
 INSERT INTO S_AppPrintForms (Id, PrintForm_Id, PFDescr, Form_Id, Comp_Id, SubDoc_Id, PF_Type, isLabelForm, DefaultPF,
                              PrintForm) VALUES
     (4101, 4101, 'Карта на контрагент', 410, '1', NULL, 0, 0, 1,
-'{
+CAST('{
   "format": "corvan-print-form",
   "version": 1,
   "name": "Карта на контрагент",
@@ -67,9 +67,9 @@ INSERT INTO S_AppPrintForms (Id, PrintForm_Id, PFDescr, Form_Id, Comp_Id, SubDoc
       ]
     }
   ]
-}'),
+}' AS BLOB)),
     (4102, 4102, 'Контрагенти по градове', 410, '1', NULL, 0, 0, 0,
-'{
+CAST('{
   "format": "corvan-print-form",
   "version": 1,
   "name": "Контрагенти по градове",
@@ -152,9 +152,9 @@ INSERT INTO S_AppPrintForms (Id, PrintForm_Id, PFDescr, Form_Id, Comp_Id, SubDoc
       ]
     }
   ]
-}'),
+}' AS BLOB)),
     (4103, 4103, 'Етикети на контрагенти', 410, '1', NULL, 0, 1, 1,
-'{
+CAST('{
   "format": "corvan-print-form",
   "version": 1,
   "name": "Етикети на контрагенти",
@@ -182,9 +182,9 @@ INSERT INTO S_AppPrintForms (Id, PrintForm_Id, PFDescr, Form_Id, Comp_Id, SubDoc
       ]
     }
   ]
-}'),
+}' AS BLOB)),
     (4111, 4111, 'Карта на контрагент', 410, '2', NULL, 0, 0, 1,
-'{
+CAST('{
   "format": "corvan-print-form",
   "version": 1,
   "name": "Карта на контрагент",
@@ -238,9 +238,9 @@ INSERT INTO S_AppPrintForms (Id, PrintForm_Id, PFDescr, Form_Id, Comp_Id, SubDoc
       ]
     }
   ]
-}'),
+}' AS BLOB)),
     (4112, 4112, 'Контрагенти по градове', 410, '2', NULL, 0, 0, 0,
-'{
+CAST('{
   "format": "corvan-print-form",
   "version": 1,
   "name": "Контрагенти по градове",
@@ -323,9 +323,9 @@ INSERT INTO S_AppPrintForms (Id, PrintForm_Id, PFDescr, Form_Id, Comp_Id, SubDoc
       ]
     }
   ]
-}'),
+}' AS BLOB)),
     (4113, 4113, 'Етикети на контрагенти', 410, '2', NULL, 0, 1, 1,
-'{
+CAST('{
   "format": "corvan-print-form",
   "version": 1,
   "name": "Етикети на контрагенти",
@@ -353,7 +353,7 @@ INSERT INTO S_AppPrintForms (Id, PrintForm_Id, PFDescr, Form_Id, Comp_Id, SubDoc
       ]
     }
   ]
-}');
+}' AS BLOB));
 
 -- A web report of the contragents: the turnover of the current contragent in the company's web application.
 INSERT INTO S_WebReportForms (Id, Comp_Id, Form_Id, Code, Description) VALUES

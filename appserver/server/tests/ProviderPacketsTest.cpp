@@ -143,6 +143,66 @@ TEST_F(ProviderPacketsTest, CellsReadAsTheValuesOfTheColumns)
     EXPECT_TRUE(d[6].ToString().startsWith(u'A')) << "a text that is not UTF-8 arrives converted";
     EXPECT_EQ(e[1].ToInt64(), std::numeric_limits<qint64>::min());
     EXPECT_EQ(e[6].ToString(), QStringLiteral("a😀b"));
+    // A BLOB column is a blob field; a text it holds reads as its UTF-8 bytes, one character a byte.
+    EXPECT_EQ(got.Fields[7].DataType, TFieldType::ftBlob);
+    EXPECT_EQ(e[7].ToString().toLatin1(), QStringLiteral("текст в BLOB").toUtf8());
+}
+
+TEST_F(ProviderPacketsTest, BlobFieldsAreWrittenAsTheBytesTheyCarryAndFoundByThem)
+{
+    QByteArray every;
+    for (int b = 0; b < 256; ++b) every.append(char(b));
+    const auto stored = [this](int id) {
+        const SqlResult r = m_session->Db().Query(
+            QStringLiteral("SELECT typeof(X) || ':' || hex(X) FROM K_Kinds WHERE Id = %1").arg(id), {});
+        return r.rows.isEmpty() ? QString() : r.rows.first().first().ToString();
+    };
+    const auto blob = [](const QByteArray &b) {
+        return QStringLiteral("blob:") + QString::fromLatin1(b.toHex().toUpper());
+    };
+    auto p = m_session->Provider(m_session->CreateProvider());
+    TProviderQuery q;
+    q.Sql = QStringLiteral("SELECT Id, X FROM K_Kinds ORDER BY Id");
+    q.BaseTable = QStringLiteral("K_Kinds");
+    q.CanEdit = q.CanInsert = true;
+    p->SetQuery(q);
+    p->Open(-1, {}, {});
+    TChangePacket delta;
+    for (const QString &name : {QStringLiteral("Id"), QStringLiteral("X")}) {
+        TPacketField f;
+        f.Name = name;
+        delta.Fields.append(f);
+    }
+    const auto apply = [&](TChangeRecord::Kind kind, QList<Variant> oldValues, QList<Variant> newValues) {
+        delta.Records = {TChangeRecord{kind, std::move(oldValues), std::move(newValues)}};
+        return p->ApplyUpdates(delta, 0);
+    };
+    const QString latin = QString::fromLatin1(every);
+    const QString asRead = QString::fromLatin1(QStringLiteral("текст в BLOB").toUtf8());
+
+    // Inserted: every byte value as it came; a text with a character above 255 (no bytes) as its UTF-8.
+    EXPECT_EQ(apply(TChangeRecord::Inserted, {}, {Variant(1000), Variant(latin)}).ErrorCount, 0);
+    EXPECT_EQ(stored(1000), blob(every));
+    EXPECT_EQ(apply(TChangeRecord::Inserted, {}, {Variant(1001), Variant(QStringLiteral("я"))}).ErrorCount, 0);
+    EXPECT_EQ(stored(1001), blob(QStringLiteral("я").toUtf8()));
+
+    // Modified: found by the bytes it was read with, a blob's and a stored text's alike; other bytes find nothing.
+    const struct {
+        int Id;
+        Variant Old;
+        bool Found;
+    } cases[] = {{1000, Variant(latin), true},
+                 {5, Variant(asRead), true},
+                 {2, Variant(QString::fromLatin1("A\xe9")), false},
+                 {2, Variant(QString::fromLatin1("A\xc3\xa9\xc3\xbf")), false}};   // the UTF-8 of what was read
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Id);
+        const QString before = stored(c.Id);
+        const TApplyResult r = apply(TChangeRecord::Modified, {Variant(c.Id), c.Old},
+                                     {Variant(), Variant(QString::fromLatin1("\x00\x80\xff", 3))});
+        EXPECT_EQ(r.ErrorCount, c.Found ? 0 : 1) << r.Errors.join(u'|').toStdString();
+        EXPECT_EQ(stored(c.Id), c.Found ? QStringLiteral("blob:0080FF") : before);
+    }
 }
 
 TEST_F(ProviderPacketsTest, RowsReadIntoMemoryAtAWriteAreWrittenToo)

@@ -71,6 +71,15 @@ protected:
         }
         return VarToStr(peek->Value(select));
     }
+    // The bytes the database holds in a column ("<column> FROM <table> WHERE ..."); "<not a blob>" when it holds
+    // another kind of value.
+    QByteArray storedBytes(const QString &columnFromWhere)
+    {
+        const QString column = columnFromWhere.section(QLatin1Char(' '), 0, 0);
+        const QString rest = columnFromWhere.section(QLatin1Char(' '), 1);
+        if (stored(QStringLiteral("SELECT typeof(%1) %2").arg(column, rest)) != "blob") return "<not a blob>";
+        return QByteArray::fromHex(stored(QStringLiteral("SELECT hex(%1) %2").arg(column, rest)).toLatin1());
+    }
     // The add/replace dialog's answer: the caption it showed, a path and a description, then OK.
     void answerDialog(const QString &path, const QString &description, QString *caption = nullptr,
                       QString *shownDescription = nullptr)
@@ -132,7 +141,7 @@ TEST_F(PrintFormListTest, AGraphicFormIsAddedReplacedAndSavedToAFileByteForByte)
     const QString id =
         stored(QStringLiteral("SELECT Id FROM S_AppPrintForms WHERE PFDescr = 'Проба на списъка' AND Comp_Id = '1'"));
     ASSERT_FALSE(id.isEmpty());
-    EXPECT_EQ(stored(QStringLiteral("SELECT PrintForm FROM S_AppPrintForms WHERE Id = %1").arg(id)).toUtf8(), kFirst);
+    EXPECT_EQ(storedBytes(QStringLiteral("PrintForm FROM S_AppPrintForms WHERE Id = %1").arg(id)), kFirst);
     EXPECT_EQ(stored(QStringLiteral("SELECT PrintForm_Id FROM S_AppPrintForms WHERE Id = %1").arg(id)).toInt(),
               highest + 1);
 
@@ -147,7 +156,7 @@ TEST_F(PrintFormListTest, AGraphicFormIsAddedReplacedAndSavedToAFileByteForByte)
     EXPECT_EQ(shownDescription, "Проба на списъка");
     f->acSave->Execute();
     ASSERT_TRUE(f->pblSuccessSave);
-    EXPECT_EQ(stored(QStringLiteral("SELECT PrintForm FROM S_AppPrintForms WHERE Id = %1").arg(id)).toUtf8(), kSecond);
+    EXPECT_EQ(storedBytes(QStringLiteral("PrintForm FROM S_AppPrintForms WHERE Id = %1").arg(id)), kSecond);
     EXPECT_EQ(stored(QStringLiteral("SELECT PFDescr FROM S_AppPrintForms WHERE Id = %1").arg(id)), "Проба, заменена");
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM S_AppPrintForms WHERE Comp_Id = '1'")).toInt(), before + 1);
 
@@ -158,6 +167,64 @@ TEST_F(PrintFormListTest, AGraphicFormIsAddedReplacedAndSavedToAFileByteForByte)
     f->acSavePFToFile->Execute();
     EXPECT_EQ(read(out), kSecond);
     EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(PrintFormListTest, FormsThatAreNoUtf8TextKeepTheirBytesThroughTheServer)
+{
+    QByteArray allBytes;
+    for (int b = 0; b < 256; ++b) allBytes.append(char(b));
+    // "Проба" and "Ред № 1" in Windows-1251.
+    const QByteArray cp1251Form = "{ \"format\": \"corvan-print-form\", \"version\": 1, \"name\": "
+                                  "\"\xCF\xF0\xEE\xE1\xE0\", \"reports\": [] }\r\n";
+    const QByteArray cp1251Text = "<PRINT_FORM>\r\n\xD0\xE5\xE4 \xB9 1\r\n</PRINT_FORM>\r\n";
+    const struct {
+        const char *Name;
+        int FormId;
+        QByteArray Added, Replacement;
+    } cases[] = {{"graphic: every byte value, then a form in Windows-1251", 2300, allBytes, cp1251Form},
+                 {"text: a form in Windows-1251, then every byte value", 2302, cp1251Text, allBytes}};
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_EQ(RequestForm(c.FormId, {so_Normal}), 0);
+        auto *f = FindOpenScreen<TfBrSelectPrintForm>();
+        ASSERT_NE(f, nullptr);
+        const bool graphic = c.FormId == 2300;
+        const QString table = graphic ? QStringLiteral("S_AppPrintForms") : QStringLiteral("S_TextPrintForms");
+        const QString descr = graphic ? QStringLiteral("PFDescr") : QStringLiteral("Description");
+        const QString column = f->ContentField();
+        // What the database, the list read anew from the server and a file saved from it hold.
+        const auto check = [&](const QString &description, const QByteArray &content) {
+            EXPECT_EQ(storedBytes(QStringLiteral("%1 FROM %2 WHERE %3 = '%4' AND Comp_Id = '1'")
+                                      .arg(column, table, descr, description)),
+                      content);
+            f->acRefresh->Execute();
+            ASSERT_TRUE(f->cdsMaster->Locate(descr, Variant(description)));
+            EXPECT_EQ(f->cdsMaster->FieldByName(column)->AsBytes(), content);
+            if (!graphic) return;
+            const QString out = QDir(folder).filePath(QStringLiteral("saved.rav"));
+            ui.ExpectSaveFile(out);
+            f->acSavePFToFile->Execute();
+            EXPECT_EQ(read(out), content);
+        };
+        answerDialog(file(QStringLiteral("added.bin"), c.Added), QStringLiteral("Байтове"));
+        ui.ExpectMessage(mrOk, QStringLiteral("незаписани"));
+        f->acInsertRecord->Execute();
+        f->acSave->Execute();
+        ASSERT_TRUE(f->pblSuccessSave);
+        check(QStringLiteral("Байтове"), c.Added);
+
+        // Replaced: the record is found by the bytes it was read with.
+        answerDialog(file(QStringLiteral("replacement.bin"), c.Replacement), QStringLiteral("Байтове, заменени"));
+        ui.ExpectMessage(mrOk, QStringLiteral("незаписани"));
+        f->acEditPrintForm->Execute();
+        f->acSave->Execute();
+        ASSERT_TRUE(f->pblSuccessSave);
+        check(QStringLiteral("Байтове, заменени"), c.Replacement);
+        EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('|')).toStdString();
+        FreeScreens();
+    }
 }
 
 TEST_F(PrintFormListTest, CancelledDialogsAndAFileThatCannotBeReadChangeNothing)
@@ -240,8 +307,8 @@ TEST_F(PrintFormListTest, TheTextListTakesTextFormsAndCannotSaveThemAsGraphicFil
     EXPECT_EQ(f->cdsMaster->ChangeCount(), 1) << logged.join(QLatin1Char('|')).toStdString();
     f->acSave->Execute();
     ASSERT_TRUE(f->pblSuccessSave);
-    EXPECT_EQ(stored(QStringLiteral("SELECT PFDescription FROM S_TextPrintForms WHERE Description = 'Текстова проба'")),
-              QStringLiteral("<PRINT_FORM>\r\nРед\r\n"));
+    EXPECT_EQ(storedBytes(QStringLiteral("PFDescription FROM S_TextPrintForms WHERE Description = 'Текстова проба'")),
+              QStringLiteral("<PRINT_FORM>\r\nРед\r\n").toUtf8());
 
     // Saving to a file reads PrintForm, which a text list lacks: said and logged, no file made.
     ASSERT_TRUE(f->cdsMaster->Locate(QStringLiteral("Description"), Variant(QStringLiteral("Текстова проба"))));

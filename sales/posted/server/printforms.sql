@@ -5,7 +5,7 @@
 INSERT INTO S_AppPrintForms (Id, PrintForm_Id, PFDescr, Form_Id, Comp_Id, SubDoc_Id, PF_Type, isLabelForm, DefaultPF,
                              PrintForm) VALUES
     (10120, 10120, 'Фактура', 10120, '1', NULL, 0, 0, 1,
-'{
+CAST('{
   "format": "corvan-print-form",
   "version": 1,
   "name": "Фактура",
@@ -697,9 +697,9 @@ INSERT INTO S_AppPrintForms (Id, PrintForm_Id, PFDescr, Form_Id, Comp_Id, SubDoc
       ]
     }
   ]
-}'),
+}' AS BLOB)),
     (10121, 10121, 'Фактура', 10120, '2', NULL, 0, 0, 1,
-'{
+CAST('{
   "format": "corvan-print-form",
   "version": 1,
   "name": "Фактура",
@@ -1391,4 +1391,4 @@ INSERT INTO S_AppPrintForms (Id, PrintForm_Id, PFDescr, Form_Id, Comp_Id, SubDoc
       ]
     }
   ]
-}');
+}' AS BLOB));
