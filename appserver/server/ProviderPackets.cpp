@@ -3,6 +3,9 @@
 // UTF-8 SQLite holds). The bytes are those the packet of Open / GetNextPacket would encode to.
 #include "appserver/server/Session.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 void writeCell(TCborWriter &w, const SqlCell &c)
@@ -79,8 +82,24 @@ bool TServerProvider::writePacket(TPacketFrameWriter &out, int count, bool withF
     out.Fields(fields);
     if (!m_cursor) return true;
     if (count != 0) {
+        // Rows are read in steps sized from the bytes a row took so far (half the room left each time), so the
+        // packet stops near the frame's budget without reading (and losing) rows it cannot hold.
         TRowWriter rows(out, m_projection, m_projection.size() == m_fields.size());
-        m_cursor->FetchInto(count, rows);
+        const qsizetype start = out.Size();
+        qsizetype taken = 0;
+        while ((count < 0 || taken < count) && !m_cursor->AtEnd() && !out.Full()) {
+            qsizetype step = 1;
+            if (out.Budget() <= 0) {
+                step = count < 0 ? -1 : count;
+            } else if (taken > 0) {
+                const qsizetype perRow = std::max<qsizetype>(1, (out.Size() - start) / taken);
+                step = std::max<qsizetype>(1, (out.Budget() - out.Size()) / perRow / 2);
+            }
+            if (count >= 0) step = std::min<qsizetype>(step, count - taken);
+            const qsizetype got = m_cursor->FetchInto(int(std::min<qsizetype>(step, INT_MAX)), rows);
+            taken += got;
+            if (got == 0) break;
+        }
     }
     if (!m_cursor->AtEnd()) return false;
     m_cursor.reset();   // ends the statement's read of the database
@@ -90,6 +109,7 @@ bool TServerProvider::writePacket(TPacketFrameWriter &out, int count, bool withF
 bool TServerProvider::OpenInto(TPacketFrameWriter &out, int packetRecords, const QList<TProviderParam> &params,
                                const QStringList &packetFields)
 {
+    m_dropped = false;
     openCursor(params, packetFields);
     return writePacket(out, packetRecords, true);
 }
@@ -97,5 +117,14 @@ bool TServerProvider::OpenInto(TPacketFrameWriter &out, int packetRecords, const
 bool TServerProvider::NextPacketInto(TPacketFrameWriter &out, int count)
 {
     if (m_fields.isEmpty() && !m_cursor) throw Exception(QStringLiteral("Provider \"%1\" is not open").arg(m_name));
+    if (m_dropped)
+        throw Exception(
+            QStringLiteral("Provider \"%1\" lost a packet that could not be sent: open it again").arg(m_name));
     return writePacket(out, count, false);
+}
+
+void TServerProvider::PacketDropped()
+{
+    m_dropped = true;
+    m_cursor.reset();
 }

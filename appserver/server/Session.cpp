@@ -429,7 +429,7 @@ TDataPacket TServerProvider::GetNextPacket(int count)
 
 bool TServerProvider::AllFetched() const
 {
-    return !m_cursor;
+    return !m_cursor && !m_dropped;
 }
 
 void TServerProvider::Close()

@@ -161,6 +161,7 @@ public:
     bool OpenInto(TPacketFrameWriter &out, int packetRecords, const QList<TProviderParam> &params,
                   const QStringList &packetFields) override;
     bool NextPacketInto(TPacketFrameWriter &out, int count) override;
+    void PacketDropped() override;
     bool AllFetched() const override;
     // All records of delta or none.
     TApplyResult ApplyUpdates(const TChangePacket &delta, int maxErrors) override;
@@ -192,6 +193,7 @@ private:
     QString m_name;
     TProviderQuery m_query;
     std::unique_ptr<SqlCursor> m_cursor;
+    bool m_dropped = false;         // a packet was not sent: the client lacks its rows
     QList<TPacketField> m_fields;   // of the whole statement
     QList<Column> m_columns;
     QList<int> m_projection;   // statement columns that travel

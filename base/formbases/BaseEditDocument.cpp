@@ -25,6 +25,8 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
 
+#include <algorithm>
+
 // The two menu buttons beside OK and Cancel: "Документ" drops down the document commands, "Ред" the line commands
 // that descendants add.
 static const TScreenDeclaration EditDocumentDeclaration(typeid(TfBaseEditDocument), R"~(
@@ -139,13 +141,18 @@ QStringList idsOf(const Variant &Result)
     return ids;
 }
 
-// Digits of a weight code read as a number ("." as the decimal separator); raises, naming the code, when they are
-// none.
+// True for a text of the digits 0 to 9 only, at least one (no sign, blank, point or exponent).
+bool isDigits(const QString &Text)
+{
+    return !Text.isEmpty() && std::all_of(Text.begin(), Text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Digits of a weight code read as a whole number; raises, naming the code, when they are none.
 double codeNumber(const QString &Barcode, int From, int Count, const QString &What)
 {
     const QString digits = From >= 0 && From + Count <= Barcode.size() ? Barcode.mid(From, Count) : QString();
-    bool ok = false;
-    const double value = digits.isEmpty() ? 0 : digits.toDouble(&ok);
+    const bool ok = isDigits(digits);
+    const double value = ok ? digits.toDouble() : 0;
     if (!ok)
         throw Exception(fillIn(messageText("err_BarcodeWeightInvalid",
                                            QStringLiteral("Кодът „%s“ не е валиден тегловен баркод: %s не е число.")),
@@ -350,7 +357,8 @@ void TfBaseEditDocument::BarcodeCallBack(const QString &Barcode, double Quantity
     bool prefixOk = false;
     const qint64 prefixValue = prefix.toLongLong(&prefixOk);
     bool startOk = false;
-    const qint64 start = code.left(int(prefix.size())).toLongLong(&startOk);
+    const qint64 start =
+        isDigits(code.left(int(prefix.size()))) ? code.left(int(prefix.size())).toLongLong(&startOk) : 0;
     const bool weightMode =
         prefixOk && prefixValue != 0 && code.size() >= prefix.size() && startOk && start == prefixValue;
     const QString itemCode = weightMode ? code.mid(int(prefix.size()), kItemCodeLength) : code;

@@ -23,6 +23,8 @@
 #include "platform/ui/Forms.h"
 #include "base/utils/ErrLogUtils.h"
 
+#include <algorithm>
+
 namespace {
 using base_helpers::editing;
 using base_helpers::messageText;
@@ -70,12 +72,18 @@ QStringList idsOf(const Variant &Result)
     return ids;
 }
 
-// Digits of a weight code read as a number ("." as the decimal separator); raises with the code when they are none.
+// True for a text of the digits 0 to 9 only, at least one (no sign, blank, point or exponent).
+bool isDigits(const QString &Text)
+{
+    return !Text.isEmpty() && std::all_of(Text.begin(), Text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Digits of a weight code read as a whole number; raises with the code when they are none.
 double codeNumber(const QString &Barcode, int From, int Count, const QString &What)
 {
     const QString digits = From >= 0 && From + Count <= Barcode.size() ? Barcode.mid(From, Count) : QString();
-    bool ok = false;
-    const double value = digits.isEmpty() ? 0 : digits.toDouble(&ok);
+    const bool ok = isDigits(digits);
+    const double value = ok ? digits.toDouble() : 0;
     if (!ok) throw Exception(weightCodeInvalid(Barcode, What));
     return value;
 }
@@ -108,7 +116,8 @@ void TfBaseEditGridFilter::BarcodeCallBack(const QString &Barcode, double Quanti
     bool prefixOk = false;
     const qint64 prefixValue = prefix.toLongLong(&prefixOk);
     bool startOk = false;
-    const qint64 start = code.left(int(prefix.size())).toLongLong(&startOk);
+    const qint64 start =
+        isDigits(code.left(int(prefix.size()))) ? code.left(int(prefix.size())).toLongLong(&startOk) : 0;
     const bool weightMode =
         prefixOk && prefixValue != 0 && code.size() >= prefix.size() && startOk && start == prefixValue;
     const QString itemCode = weightMode ? code.mid(int(prefix.size()), kItemCodeLength) : code;

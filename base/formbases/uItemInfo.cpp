@@ -227,7 +227,9 @@ void TfItemInfo::lblRequestInterestClick(TObject *)
                                           this))
             return;
         const bool partyMissing = pblContrId.isEmpty() || prvItem_Id.isEmpty();
-        const bool noQuantity = prvQuantity == 0;
+        // The quantity is stored as the insert writes it (%f: two decimals); one that is stored as 0 is none.
+        const bool noQuantity =
+            Format(QStringLiteral("%f"), {Variant(std::fabs(prvQuantity))}, pointSettings()).toDouble() == 0;
         if (!partyMissing && !noQuantity) {
             if (DoRequestInterest())
                 MessageDlgEx(textOf("msg_OperSuccess", "Операцията завърши успешно!"), mtInformation,

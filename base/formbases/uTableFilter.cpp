@@ -28,6 +28,8 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <algorithm>
+
 namespace uTableFilter {
 QString FieldCaption;
 QString fieldValue;
@@ -906,19 +908,30 @@ bool TfTableFilter::BuildResult(Variant &Filter, Variant &Params)
             else if (!convertValue(name, descr(i, dcCaption), cell, value))
                 return false;
             const bool dateKind = type == QLatin1String("7") || type == QLatin1String("9");
-            if (dateKind && !value.isEmpty() &&
-                !(type == QLatin1String("7") && value.contains(QLatin1String("<#Param(CURRENT_DATE")))) {
+            const auto badDate = [&] {
+                MessageDlgEx(descr(i, dcCaption) + " - " +
+                                 msg("err_NotValidDate", QStringLiteral("Грешно въведена дата")),
+                             mtError, MsgButtons({mbOK}), 0);
+                return false;
+            };
+            if (dateKind && !ReturnSecurityFilter && value.contains(QLatin1String("<#"))) {
+                // A list's own filter goes to the server now: a placeholder (today, a relative interval) becomes
+                // its date, and one that gives no date is refused rather than sent as text.
+                const bool whole = value.startsWith(QLatin1String("<#Param(")) && value.endsWith(QLatin1String(")#>"));
+                const QString date = whole ? ConvertSimleParamFilterValues(value) : QString();
+                TDateTime day;
+                if (date.size() != 8 || !std::all_of(date.begin(), date.end(), [](QChar c) { return c.isDigit(); }) ||
+                    !TryEncodeDate(date.left(4).toInt(), date.mid(4, 2).toInt(), date.right(2).toInt(), day))
+                    return badDate();
+                value = date;
+            } else if (dateKind && !value.isEmpty() &&
+                       !(type == QLatin1String("7") && value.contains(QLatin1String("<#Param(CURRENT_DATE")))) {
                 QString intervalDate;
                 if (ReturnSecurityFilter && GenerateIntervalData(value, intervalDate) == 0) {
                     value = QStringLiteral("<#Param(") + value + QStringLiteral(")#>");
                 } else if (!value.contains(QLatin1String("<#"))) {
                     const QString date = GenerateDate(value, true);
-                    if (date.isEmpty()) {
-                        MessageDlgEx(descr(i, dcCaption) + " - " +
-                                         msg("err_NotValidDate", QStringLiteral("Грешно въведена дата")),
-                                     mtError, MsgButtons({mbOK}), 0);
-                        return false;
-                    }
+                    if (date.isEmpty()) return badDate();
                     value = date;
                 }
             }

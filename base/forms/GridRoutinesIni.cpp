@@ -161,10 +161,11 @@ enum class LayoutReading { Lenient, Strict };
 
 // Applies the section's keys of the grid in file order: the column showing the key's field moves to the key's
 // position, and the column now there takes width (pixels), colour, visibility and alignment (0 left, 1 right,
-// anything else centred). Keys of other grids, positions that are no number or lie past the last column and
-// fields no column shows are skipped.
-// Lenient: field names compare without regard to case, a key's field must be one of the dataset's, only "0"
-// hides and a width or colour that cannot be read is left out. Strict: field names compare exactly, and a width
+// anything else centred). Keys of other grids, positions that lie past the last column and fields no column
+// shows are skipped.
+// Lenient: grid and field names compare without regard to case, a position that is no number skips its key, a
+// key's field must be one of the dataset's, only "0" hides and a width or colour that cannot be read is left
+// out. Strict: grid and field names compare exactly, and a position or a width
 // that is no number, a colour that is none or a visibility that is no Boolean text (a value with too few items
 // among them) raises before the key changes anything; the keys read before it stay applied.
 void readPlainLayout(TCustomIniFile &ini, const QString &section, TDBGrid *Grid, LayoutReading reading)
@@ -175,12 +176,12 @@ void readPlainLayout(TCustomIniFile &ini, const QString &section, TDBGrid *Grid,
     ini.ReadSectionValues(section, lines);
     for (int i = 0; i < lines.Count(); ++i) {
         const QStringList key = lines.Names(i).split(';');
-        if (key.value(0).compare(Grid->Name(), Qt::CaseInsensitive) != 0) continue;
+        if (key.value(0).compare(Grid->Name(), strict ? Qt::CaseSensitive : Qt::CaseInsensitive) != 0) continue;
         const QStringList value = lines.ValueFromIndex(i).split(';');
         QList<TDBGridColumn> columns = Grid->Columns();
         bool ok = false;
-        const int position = key.value(1).toInt(&ok);
-        if (!ok || position < 0 || position >= columns.size()) continue;
+        const int position = strict ? StrToInt(key.value(1)) : key.value(1).toInt(&ok);
+        if ((!strict && !ok) || position < 0 || position >= columns.size()) continue;
         if (!strict && !(ds && ds->FindField(value.value(0)))) continue;
         int from = -1;
         for (int c = 0; c < columns.size() && from < 0; ++c)
@@ -309,7 +310,7 @@ bool LoadStringGridView(const QString &FileName, int Id, TStringGrid *Grid)
         TStringList lines;
         ini.ReadSectionValues(QString::number(Id), lines);
         for (int i = 0; i < lines.Count(); ++i) {
-            if (lines.Names(i).section(';', 0, 0).compare(Grid->Name(), Qt::CaseInsensitive) != 0) continue;
+            if (lines.Names(i).section(';', 0, 0) != Grid->Name()) continue;
             // The key's items are read first: a key that cannot be read adds no column.
             const QStringList items = lines.ValueFromIndex(i).split(';');
             const int width = StrToInt(items.value(4));

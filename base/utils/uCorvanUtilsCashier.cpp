@@ -45,7 +45,7 @@ bool UserIsCashier()
     if (!DM || !DM->xmlUserData()) return false;
     TStringList actions;
     GetNodeFromXml(DM->xmlUserData(), QStringLiteral("UserActions"), actions);
-    return actions.Values(QStringLiteral("is_Cashier")).trimmed().toInt() == 1;
+    return actions.Values(QStringLiteral("is_Cashier")) == QLatin1String("1");   // exactly: not "01", "+1", " 1
 }
 
 bool PaymentMethodPaysDirectly(const QString &PaymentMethodId)

@@ -494,6 +494,9 @@ bool ExportToTXT(const QString &FileName, TDataSet *DataSet, const TCDSOptionsLi
         }
         kept.clear();
     };
+    // The characters the file's code page has no byte for (written as "?"), the lines that held them, the first.
+    QString lost;
+    int lostLines = 0, firstLostLine = 0, lines = 0;
     try {
         file = std::make_unique<TReplacingFile>(FileName);
         out.setFileName(file->path());
@@ -505,6 +508,16 @@ bool ExportToTXT(const QString &FileName, TDataSet *DataSet, const TCDSOptionsLi
             const QByteArray bytes = Encoding == 2 ? line.toUtf8()
                 : Encoding == 1                    ? StringToBDS(line)
                                                    : StringToWin1251(line);
+            ++lines;
+            if (Encoding != 2 && !CanEncodeWin1251(line)) {
+                if (lostLines++ == 0) firstLostLine = lines;
+                for (qsizetype i = 0; i < line.size(); ++i) {
+                    const qsizetype n = line.at(i).isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
+                    const QString ch = line.mid(i, n);
+                    i += n - 1;
+                    if (!CanEncodeWin1251(ch) && !lost.contains(ch) && lost.size() < 40) lost += ch;
+                }
+            }
             if (out.write(bytes + "\r\n") < 0)
                 throw Exception(
                     QStringLiteral("Файлът \"%1\" не може да бъде записан: %2").arg(FileName, out.errorString()));
@@ -573,6 +586,15 @@ bool ExportToTXT(const QString &FileName, TDataSet *DataSet, const TCDSOptionsLi
         if (idField && !VarIsNull(id)) DataSet->Locate(QStringLiteral("ID"), id);
     } catch (const std::exception &) {}
     for (TDataSet *ds : controlled) ds->EnableControls();
+    if (lostLines > 0) {
+        const QString text =
+            QStringLiteral("Знаците „%1“ липсват в кодовата таблица на файла \"%2\" и са записани като „?“ "
+                           "(%3 ред(а), първият: %4).")
+                .arg(lost, FileName)
+                .arg(lostLines)
+                .arg(firstLostLine);
+        failure = failure.isEmpty() ? text : failure + u'\n' + text;
+    }
     if (failure.isEmpty()) {
         showSuccess();
     } else {

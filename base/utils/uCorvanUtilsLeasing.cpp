@@ -63,7 +63,8 @@ Variant initialPaymentLabel()
 // False for arguments that admit no plan (the counts, and anything not finite).
 bool plannable(const PlanArgs &a)
 {
-    if (a.Periods < 0 || a.GracePeriods < 0 || a.GracePeriods >= a.Periods) return false;
+    if (a.Periods < 0 || a.Periods > kMaxLeasingPeriods || a.GracePeriods < 0 || a.GracePeriods >= a.Periods)
+        return false;
     for (double x :
          {a.Price, a.YearRatePct, a.InitialPayment, a.VATPct, a.Remainder, a.FirstDueDate.Value, a.ContractDate.Value})
         if (!std::isfinite(x)) return false;

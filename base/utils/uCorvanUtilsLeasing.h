@@ -11,7 +11,8 @@
 //
 // A generator gives Null (and so no plan) for:
 // - Periods = 0;
-// - arguments that admit no plan: Periods or GracePeriods negative, GracePeriods not below Periods, a non-finite
+// - arguments that admit no plan: Periods or GracePeriods negative, Periods above kMaxLeasingPeriods (a hundred
+//   years of monthly instalments), GracePeriods not below Periods, a non-finite
 //   amount, rate or date, or, in the interest plans, a PeriodKind outside 0..5 together with a non-zero
 //   YearRatePct (such a period has no rate to divide by);
 // - a plan any of whose amounts would come out non-finite (a division by zero, e.g. VATPct = -100 or a period
@@ -26,6 +27,9 @@
 #include <QtCore/QString>
 
 #include <functional>
+
+// The most instalments a plan may have.
+constexpr int kMaxLeasingPeriods = 1200;
 
 // The outside values of the plan: the session's rounding precision of amounts (decimals) and a message text by
 // key (with the default text given). The defaults ask the data module; tests replace members and restore them.

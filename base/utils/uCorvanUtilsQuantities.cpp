@@ -8,6 +8,7 @@
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -33,14 +34,35 @@ TrdmCorvanClient *serverMethods()
     return DM->GetServerMethods();
 }
 
-// The rate of kind 1 of a currency on a date; a currency without one raises.
+// The rate of kind 1 of a currency on a date; a currency without one, or whose rate is not a finite number above
+// 0, raises.
 double rateOf(TrdmCorvanClient *server, const QString &currency, TDateTime date)
 {
     double rate = 0;
     if (server->GetCurrencyRate(currency, date, 1, rate) != 0 || rate == 0)
         throw Exception(QStringLiteral("There is no rate of the currency \"%1\" on %2")
                             .arg(currency, FormatDateTime(QStringLiteral("dd.mm.yyyy"), date)));
+    if (!std::isfinite(rate) || rate < 0)
+        throw Exception(QStringLiteral("The rate of the currency \"%1\" on %2 is not a number above 0: %3")
+                            .arg(currency, FormatDateTime(QStringLiteral("dd.mm.yyyy"), date))
+                            .arg(rate));
     return rate;
+}
+
+// A line's units factor: a finite number, not below 0.
+double unitsFactor(const TField *factor)
+{
+    const double v = factor->AsFloat();
+    if (!std::isfinite(v) || v < 0)
+        throw Exception(QStringLiteral("The units factor of the line is not a number of 0 or above: %1").arg(v));
+    return v;
+}
+
+// A converted quantity: a finite number.
+double finiteQuantity(double v)
+{
+    if (!std::isfinite(v)) throw Exception(QStringLiteral("The converted quantity is out of range"));
+    return v;
 }
 
 }   // namespace
@@ -55,7 +77,7 @@ void CalcBaseQuantity(TField *Field, bool &Busy, const QString &BaseFieldName)
             BaseFieldName.isEmpty() ? Field->FieldName() + QStringLiteral("_base") : BaseFieldName;
         TField *target = lines ? lines->FindField(targetName) : nullptr;
         TField *factor = lines ? lines->FindField(kFactorField) : nullptr;
-        if (target && factor) target->SetAsFloat(Field->AsFloat() * factor->AsFloat());
+        if (target && factor) target->SetAsFloat(finiteQuantity(Field->AsFloat() * unitsFactor(factor)));
     } catch (const std::exception &e) {
         TELException(ErrorMessageOf(e), QStringLiteral("CalcBaseQuantity"));
         throw;
@@ -70,8 +92,13 @@ void CalcQuantyFromBase(TField *Field)
     TField *target = name.size() > 5 ? lines->FindField(name.left(name.size() - 5)) : nullptr;
     TField *factor = lines->FindField(kFactorField);
     if (!target || !factor) return;
-    const double perUnit = factor->AsFloat();
-    target->SetAsFloat(perUnit != 0 ? Field->AsFloat() / perUnit : 0.0);
+    try {
+        const double perUnit = unitsFactor(factor);
+        target->SetAsFloat(perUnit != 0 ? finiteQuantity(Field->AsFloat() / perUnit) : 0.0);
+    } catch (const std::exception &e) {
+        TELException(ErrorMessageOf(e), QStringLiteral("CalcQuantyFromBase"));
+        throw;
+    }
 }
 
 double GetCurrencyFactor(const QString &FromCurrency, const QString &ToCurrency, TDateTime Date)
@@ -80,7 +107,11 @@ double GetCurrencyFactor(const QString &FromCurrency, const QString &ToCurrency,
         TrdmCorvanClient *server = serverMethods();
         const double from = rateOf(server, FromCurrency, Date);
         const double to = rateOf(server, ToCurrency, Date);
-        return from / to;
+        const double factor = from / to;
+        if (!std::isfinite(factor) || factor <= 0)
+            throw Exception(QStringLiteral("The factor of the currency \"%1\" to \"%2\" is out of range")
+                                .arg(FromCurrency, ToCurrency));
+        return factor;
     } catch (const std::exception &e) {
         TELException(ErrorMessageOf(e), QStringLiteral("GetCurrencyFactor"));
         return 1;

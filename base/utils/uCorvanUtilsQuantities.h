@@ -16,14 +16,17 @@ class TField;
 // Field's value times the line's "QtyPerUnitOfMeasure" into the base-quantity field (BaseFieldName, or Field's
 // name + "_base" when empty), when both fields exist in Field's dataset. Busy is the caller's re-entrancy flag:
 // when it is set nothing happens; otherwise it is set while the routine runs and cleared after it, also after an
-// error. An error is logged ("CalcBaseQuantity") and raised again.
+// error. An error (a factor that is not a finite number of 0 or above, a product out of range) is logged
+// ("CalcBaseQuantity") and raised again; the base field keeps its value then.
 STEMWERK_API void CalcBaseQuantity(TField *Field, bool &Busy, const QString &BaseFieldName = QString());
 // The base quantity Field (named <quantity field> + "_base") divided by "QtyPerUnitOfMeasure" into the quantity
-// field, 0 when the factor is 0; nothing when either field is missing.
+// field, 0 when the factor is 0; nothing when either field is missing. A factor that is not a finite number of 0
+// or above, or a quotient out of range, is logged ("CalcQuantyFromBase") and raised; the field keeps its value.
 STEMWERK_API void CalcQuantyFromBase(TField *Field);
 
 // How many units of ToCurrency one unit of FromCurrency is worth on Date (rate kind 1 of each, from the server);
-// 1 when a rate is missing or the server cannot answer (logged under "GetCurrencyFactor").
+// 1 when a rate is missing, not finite, negative or 0, when the quotient is not a finite number above 0, or when
+// the server cannot answer (logged under "GetCurrencyFactor").
 STEMWERK_API double GetCurrencyFactor(const QString &FromCurrency, const QString &ToCurrency, TDateTime Date);
 
 // True when a VIN template matches VIN, padded with blanks and cut to 17 characters; Result is then the row [Make_id, Model_Id] of the

@@ -65,10 +65,38 @@ public:
     TTreeNode *Node = nullptr;
 };
 
+// The references of a box, with the item each was added as and the item of each node, so a lookup costs no scan of
+// the box; Deletions is the tree's deletion count when the box was filled (unchanged: every node is alive).
 class TTvNodeRefs : public TComponent {
 public:
     using TComponent::TComponent;
     std::vector<std::unique_ptr<TTvNodeRef>> Refs;
+    QHash<const TObject *, int> IndexOfRef;
+    QHash<const TTreeNode *, int> IndexOfNode;
+    TWeak<TTreeView> Tree;
+    quint64 Deletions = 0;
+    // The nodes still in the tree when some were deleted since the fill (gathered once per deletion count).
+    QSet<const TTreeNode *> Alive;
+    quint64 AliveAt = ~quint64(0);
+    void clear()
+    {
+        Refs.clear();
+        IndexOfRef.clear();
+        IndexOfNode.clear();
+        Alive.clear();
+        AliveAt = ~quint64(0);
+    }
+    bool alive(const TTreeNode *node)
+    {
+        if (!Tree || !node) return false;
+        if (Tree->Deletions() == Deletions) return true;
+        if (AliveAt != Tree->Deletions()) {
+            Alive.clear();
+            for (TTreeNode *n = Tree->Items()->GetFirstNode(); n; n = n->GetNext()) Alive.insert(n);
+            AliveAt = Tree->Deletions();
+        }
+        return Alive.contains(node);
+    }
 };
 
 TTvNodeRefs *nodeRefs(TCustomComboBox *box, bool make)
@@ -185,6 +213,7 @@ public:
             m_children[r.Parent].append(i);   // "" gathers the top level
             if (!r.IdNull) m_ids.insert(r.Id);
         }
+        m_placed.assign(m_records.size(), false);
     }
 
     // The top level, then what no path from the top level reaches: records whose parent is missing first, then
@@ -195,7 +224,7 @@ public:
         int unreached = 0;
         for (int pass = 0; pass < 2; ++pass)
             for (int i = 0; i < int(m_records.size()); ++i) {
-                if (m_placed.contains(i)) continue;
+                if (m_placed[size_t(i)]) continue;
                 const bool missingParent = !m_ids.contains(m_records[i].Parent);
                 if (pass == 0 && !missingParent) continue;
                 ++unreached;
@@ -205,22 +234,49 @@ public:
     }
 
 private:
-    void buildLevel(TTreeNode *node, const QString &parentId)
+    // The records below parentId onto the stack, first child on top; a record naming itself as parent is left out.
+    void pushChildren(TTreeNode *node, const QString &parentId)
     {
         const auto it = m_children.constFind(parentId);
         if (it == m_children.constEnd()) return;
-        const QList<int> children = it.value();
-        for (int i : children) {
-            if (m_placed.contains(i)) continue;
+        const QList<int> &children = it.value();
+        for (qsizetype k = children.size() - 1; k >= 0; --k) {
+            const int i = children[k];
             if (!parentId.isEmpty() && !m_records[i].IdNull && m_records[i].Id == parentId) continue;   // itself
-            placeWithSubtree(node, i);
+            m_pending.push_back({node, i});
         }
+    }
+
+    // Places the records below parentId under node, depth first in record order, with a stack instead of
+    // recursion (a chain of parents may be as deep as the dataset is long); a record placed already is passed.
+    void buildLevel(TTreeNode *node, const QString &parentId)
+    {
+        pushChildren(node, parentId);
+        drain();
     }
 
     void placeWithSubtree(TTreeNode *parentNode, int i)
     {
-        m_placed.insert(i);
-        const TTreeRecord &r = m_records[i];
+        m_pending.push_back({parentNode, i});
+        drain();
+    }
+
+    void drain()
+    {
+        while (!m_pending.empty()) {
+            const auto [parentNode, i] = m_pending.back();
+            m_pending.pop_back();
+            if (m_placed[size_t(i)]) continue;
+            const TTreeRecord &r = m_records[size_t(i)];
+            TTreeNode *node = place(parentNode, i);
+            if (!r.IdNull && !r.Id.isEmpty()) pushChildren(node, r.Id);
+        }
+    }
+
+    TTreeNode *place(TTreeNode *parentNode, int i)
+    {
+        m_placed[size_t(i)] = true;
+        const TTreeRecord &r = m_records[size_t(i)];
         QString caption = r.Display;
         if (m_showId) caption += QStringLiteral(" (") + r.Id + QStringLiteral(")");
         TTreeNode *node = m_tree->Items()->AddChild(parentNode, caption);
@@ -233,7 +289,7 @@ private:
             m_ds->GotoBookmark(r.Mark);
             m_onNode(m_ds, node);
         }
-        if (!r.IdNull && !r.Id.isEmpty()) buildLevel(node, r.Id);
+        return node;
     }
 
     TDataSet *m_ds;
@@ -243,7 +299,8 @@ private:
     std::vector<TTreeRecord> m_records;
     QHash<QString, QList<int>> m_children;
     QSet<QString> m_ids;
-    QSet<int> m_placed;
+    std::vector<bool> m_placed;
+    std::vector<std::pair<TTreeNode *, int>> m_pending;
 };
 
 // The filter text under which the builder reads: the extra filter joined to the dataset's own filter, without a
@@ -331,6 +388,13 @@ TTreeNode *PosItemById(TTreeView *TreeView, TDataSet *, const QString &Id)
             const TTreeNodeKey *key = TreeNodeKeyOf(n);
             if (!key || key->Text() != Id) continue;
             TreeView->SetSelected(n);
+            // The ancestors' expansion reaches the view once.
+            TTreeNodes *nodes = TreeView->Items();
+            nodes->BeginUpdate();
+            struct TEnd {
+                TTreeNodes *Nodes;
+                ~TEnd() { Nodes->EndUpdate(); }
+            } end{nodes};
             for (TTreeNode *p = n; p; p = p->Parent()) p->Expand(false);
             return n;
         }
@@ -340,38 +404,51 @@ TTreeNode *PosItemById(TTreeView *TreeView, TDataSet *, const QString &Id)
     return nullptr;
 }
 
-namespace {
-// Deletes the record standing current and what lies below it; Path holds the keys being deleted above it, so a
-// cycle of parents ends instead of going round.
-void deleteSubtree(TDataSet *ds, QSet<QString> &path)
-{
-    TField *id = idField(ds);
-    TField *parent = ds->FieldByName(QStringLiteral("Parent_Id"));
-    if (!id) throw Exception(text("err_TblFilterField"));
-    const QString key = id->AsString();
-    path.insert(key);
-    for (bool found = true; found;) {
-        found = false;
-        for (ds->First(); !ds->Eof(); ds->Next()) {
-            if (parent->IsNull() || parent->AsString() != key) continue;
-            if (path.contains(id->AsString())) continue;   // itself, or a cycle closing above
-            deleteSubtree(ds, path);
-            found = true;   // the deletion moved the cursor: look again from the first record
-            break;
-        }
-    }
-    if (OurLocate(ds, id->FieldName(), key)) ds->Delete();
-    path.remove(key);
-}
-}   // namespace
-
 void DeleteTree(TDataSet *DataSet)
 {
     if (!DataSet || !DataSet->Active() || DataSet->IsEmpty()) return;
     try {
         TAfterScrollOff scrollOff(DataSet);
-        QSet<QString> path;
-        deleteSubtree(DataSet, path);
+        TField *id = idField(DataSet);
+        TField *parent = DataSet->FieldByName(QStringLiteral("Parent_Id"));
+        if (!id) throw Exception(text("err_TblFilterField"));
+        const QString root = id->AsString();
+        const TBookmark rootMark = DataSet->GetBookmark();
+        // One reading of the records: each parent's children, by bookmark.
+        QHash<QString, QList<QPair<QString, TBookmark>>> children;
+        {
+            TControlsOff controlsOff(DataSet);
+            for (DataSet->First(); !DataSet->Eof(); DataSet->Next())
+                if (!parent->IsNull()) children[parent->AsString()].append({id->AsString(), DataSet->GetBookmark()});
+        }
+        // The subtree depth first from a stack, each record after what lies below it and the children in record
+        // order; a key met again (a cycle of parents, the root itself) is not entered twice.
+        QSet<QString> seen{root};
+        std::vector<TBookmark> order;
+        struct Step {
+            QString Key;
+            TBookmark Mark;
+            qsizetype Next;   // the next child to enter
+        };
+        std::vector<Step> stack{{root, rootMark, 0}};
+        while (!stack.empty()) {
+            Step &top = stack.back();
+            const auto it = children.constFind(top.Key);
+            if (it != children.constEnd() && top.Next < it.value().size()) {
+                const auto &[key, mark] = it.value().at(top.Next++);
+                if (seen.contains(key)) continue;
+                seen.insert(key);
+                stack.push_back({key, mark, 0});
+                continue;
+            }
+            order.push_back(top.Mark);
+            stack.pop_back();
+        }
+        for (const TBookmark &mark : order)
+            if (DataSet->BookmarkValid(mark)) {
+                DataSet->GotoBookmark(mark);
+                DataSet->Delete();
+            }
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("DeleteTree"));
     }
@@ -411,18 +488,29 @@ void FillTvItems(TCustomComboBox *ComboBox, TTreeView *TreeView, TTreeNode *Sele
         TTvNodeRefs *refs = nodeRefs(ComboBox, true);
         items->BeginUpdate();
         items->Clear();
-        refs->Refs.clear();
+        refs->clear();
+        refs->Tree = TreeView;
+        refs->Deletions = TreeView ? TreeView->Deletions() : 0;
         items->Add(text("str_MainNode"));
         int selectedIndex = 0;
+        // The nodes in tree order with their depth, from a stack (no recursion, no walk to the root per node).
+        std::vector<std::pair<TTreeNode *, int>> pending;
         if (TreeView)
-            for (TTreeNode *n = TreeView->Items()->GetFirstNode(); n; n = n->GetNext()) {
-                auto ref = std::make_unique<TTvNodeRef>();
-                ref->Tree = TreeView;
-                ref->Node = n;
-                const int index = items->AddObject(QString(2 * n->Level(), QLatin1Char(' ')) + n->Text(), ref.get());
-                refs->Refs.push_back(std::move(ref));
-                if (n == Selected) selectedIndex = index;
-            }
+            for (int r = TreeView->Items()->RootCount() - 1; r >= 0; --r)
+                pending.push_back({TreeView->Items()->Root(r), 0});
+        while (!pending.empty()) {
+            const auto [n, level] = pending.back();
+            pending.pop_back();
+            for (int c = n->Count() - 1; c >= 0; --c) pending.push_back({n->Item(c), level + 1});
+            auto ref = std::make_unique<TTvNodeRef>();
+            ref->Tree = TreeView;
+            ref->Node = n;
+            const int index = items->AddObject(QString(2 * level, QLatin1Char(' ')) + n->Text(), ref.get());
+            refs->IndexOfRef.insert(ref.get(), index);
+            refs->IndexOfNode.insert(n, index);
+            refs->Refs.push_back(std::move(ref));
+            if (n == Selected) selectedIndex = index;
+        }
         items->EndUpdate();
         ComboBox->SetItemIndex(selectedIndex);
     } catch (const std::exception &e) {
@@ -435,16 +523,25 @@ TTreeNode *TvItemNode(TCustomComboBox *ComboBox, int Index)
     if (!ComboBox || Index < 0 || Index >= ComboBox->Items()->Count()) return nullptr;
     TTvNodeRefs *refs = nodeRefs(ComboBox, false);
     TObject *o = ComboBox->Items()->Objects(Index);
-    if (!refs || !o) return nullptr;
-    for (const auto &r : refs->Refs)
-        if (r.get() == o) return inTree(r->Tree, r->Node) ? r->Node : nullptr;
-    return nullptr;
+    if (!refs || !o || !refs->IndexOfRef.contains(o)) return nullptr;
+    auto *r = static_cast<TTvNodeRef *>(o);
+    if (r->Tree == refs->Tree.get()) return refs->alive(r->Node) ? r->Node : nullptr;
+    return inTree(r->Tree, r->Node) ? r->Node : nullptr;
 }
 
 int TvItemIndex(TCustomComboBox *ComboBox, TTreeNode *Node)
 {
     if (!ComboBox) return -1;
     if (!Node) return ComboBox->Items()->Count() > 0 ? 0 : -1;
+    // The item the node was added as, while the box still holds it there.
+    if (TTvNodeRefs *refs = nodeRefs(ComboBox, false)) {
+        const int at = refs->IndexOfNode.value(Node, -1);
+        if (at > 0 && at < ComboBox->Items()->Count()) {
+            TObject *o = ComboBox->Items()->Objects(at);
+            if (o && refs->IndexOfRef.value(o, -1) == at && static_cast<TTvNodeRef *>(o)->Node == Node)
+                return TvItemNode(ComboBox, at) == Node ? at : -1;
+        }
+    }
     for (int i = 1; i < ComboBox->Items()->Count(); ++i)
         if (TvItemNode(ComboBox, i) == Node) return i;
     return -1;

@@ -10,6 +10,9 @@
 
 namespace {
 constexpr uint32_t None = TRecordStore::None;
+// Rows asked for per packet when every remaining record is read (the provider may send fewer: a packet also
+// stays within the size of one answer).
+constexpr int kWholeReadPacket = 20000;
 
 struct IdxCol {
     int col;
@@ -44,6 +47,9 @@ struct TClientDataSet::Impl {
     int packetRecords = -1;
     bool fetchOnDemand = true;
     bool allFetched = true;
+    // Why the last packet could not be read (empty while reading goes well): the rows read so far are not all of
+    // them, and every later read raises the same failure until the dataset is opened again.
+    QString fetchFailure;
     TApplyResult lastApply;
 
     TBigArray<uint32_t> view;        // visible records in view order
@@ -443,18 +449,50 @@ struct TClientDataSet::Impl {
         NotifyOthers();
     }
 
+    // Raises the failure of an earlier packet: the provider's cursor is gone with it.
+    void CheckFetchFailure() const
+    {
+        if (!fetchFailure.isEmpty())
+            q->Error(QStringLiteral("Not every record could be read%1: %2")
+                         .arg(q->Name().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(q->Name()), fetchFailure));
+    }
+
+    // Takes the rows of one packet the provider gave; a packet asked for rows that is neither the last one nor
+    // holds a row is a failure (reading on would never end).
+    void TakePacket(const TDataPacket &p, bool last, int asked)
+    {
+        AppendRows(p.Rows);
+        allFetched = last;
+        if (!last && p.Rows.isEmpty() && asked != 0)
+            fetchFailure = QStringLiteral("the provider sent an empty packet before its last record");
+    }
+
     int Fetch(int count)
     {
+        CheckFetchFailure();
         if (allFetched || !openProvider) return 0;
         Variant owner;
         q->BeforeGetRecords(q, owner);
-        const int before = q->ViewCount();
-        TDataPacket p = openProvider->GetNextPacket(count);
-        AppendRows(p.Rows);
-        allFetched = p.AllFetched || openProvider->AllFetched();
+        TDataPacket p;
+        try {
+            p = openProvider->GetNextPacket(count);
+        } catch (const std::exception &e) {
+            const auto *ex = dynamic_cast<const Exception *>(&e);
+            fetchFailure = ex ? ex->Message() : QString::fromUtf8(e.what());
+            throw;
+        }
+        TakePacket(p, p.AllFetched || openProvider->AllFetched(), count);
         q->AfterGetRecords(q, owner);
-        (void)before;
+        CheckFetchFailure();
         return int(p.Rows.size());
+    }
+
+    // Reads every remaining record packet by packet (never as one answer, whose size the connection bounds);
+    // a packet that fails raises and leaves the dataset marked as not whole.
+    void FetchRest()
+    {
+        CheckFetchFailure();
+        while (!allFetched && openProvider) Fetch(kWholeReadPacket);
     }
 
     // The change packet of the log; recs (when given) receives the record of each packet record.
@@ -828,7 +866,12 @@ void TClientDataSet::SetFetchOnDemand(bool v)
 }
 bool TClientDataSet::AllFetched() const
 {
+    if (!d->fetchFailure.isEmpty()) return false;
     return d->allFetched || !d->openProvider;
+}
+bool TClientDataSet::CanFetchMore() const
+{
+    return d->fetchOnDemand && d->packetRecords > 0 && d->fetchFailure.isEmpty() && !d->allFetched && d->openProvider;
 }
 TApplyResult TClientDataSet::LastApplyResult() const
 {
@@ -849,10 +892,13 @@ void TClientDataSet::InternalOpen()
         BeforeGetRecords(this, owner);
         TDataPacket p = provider->Open(d->packetRecords, d->params, packetFields);
         d->openProvider = provider;
+        d->fetchFailure.clear();
         d->store = std::make_shared<TRecordStore>(p.Fields);
-        d->allFetched = p.AllFetched || provider->AllFetched();
-        d->AppendRows(p.Rows);
+        d->TakePacket(p, p.AllFetched || provider->AllFetched(), d->packetRecords);
         AfterGetRecords(this, owner);
+        // All records at once: the provider may still hand them over in several packets (a failure closes the
+        // dataset again: Open's cleanup).
+        if (d->packetRecords < 0) d->FetchRest();
     }
     d->store->Cursors.push_back(this);
     CreateFields(d->store->Defs());
@@ -890,6 +936,7 @@ void TClientDataSet::InternalClose()
         } catch (...) {}
     }
     d->allFetched = true;
+    d->fetchFailure.clear();
     DestroyFields();
 }
 
@@ -926,8 +973,9 @@ void TClientDataSet::InternalRefresh()
         emptyStore(*d->store);
     }
     d->view.clear();
-    d->allFetched = p.AllFetched || provider->AllFetched();
-    d->AppendRows(p.Rows);
+    d->fetchFailure.clear();
+    d->TakePacket(p, p.AllFetched || provider->AllFetched(), d->packetRecords);
+    if (d->packetRecords < 0) d->FetchRest();
     d->RebuildView();
     d->NotifyOthers();
     d->BindAggregates();
@@ -954,8 +1002,9 @@ bool TClientDataSet::FetchMoreRecords()
 
 void TClientDataSet::FetchAllRecords()
 {
+    d->CheckFetchFailure();
     if (!d->fetchOnDemand || d->packetRecords == 0 || AllFetched()) return;
-    d->Fetch(-1);
+    d->FetchRest();
 }
 
 int TClientDataSet::GetNextPacket()
@@ -972,7 +1021,9 @@ int TClientDataSet::GetNextPacket()
 void TClientDataSet::FetchAll()
 {
     CheckActive();
-    const int n = d->Fetch(-1);
+    const int before = int(d->view.size());
+    d->FetchRest();
+    const int n = int(d->view.size()) - before;
     if (n > 0) {
         if (CurrentPos() < 0 && !d->view.empty()) SetCurrent(0);
         DataEvent(deDataSetChange);
@@ -1318,8 +1369,9 @@ int TClientDataSet::FindRecord(const QList<TField *> &fields, const QList<Varian
         return -1;
     };
     int pos = search();
+    if (pos < 0) d->CheckFetchFailure();
     if (pos < 0 && d->fetchOnDemand && d->packetRecords != 0 && !AllFetched()) {
-        d->Fetch(-1);
+        d->FetchRest();
         pos = search();
     }
     return pos;
@@ -1688,7 +1740,8 @@ static void applyIndex(TClientDataSet *ds, TClientDataSet::Impl *d, const QStrin
         int grouping = 0;
         auto idx = d->ParseIndex(&grouping);
         ds->CheckBrowseMode();
-        if (d->fetchOnDemand && d->packetRecords != 0 && !ds->AllFetched()) d->Fetch(-1);
+        d->CheckFetchFailure();
+        if (d->fetchOnDemand && d->packetRecords != 0 && !ds->AllFetched()) d->FetchRest();
         d->idx = std::move(idx);
         d->groupingLevel = grouping;
     } catch (...) {

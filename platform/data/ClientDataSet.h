@@ -140,6 +140,7 @@ public:
     int GetNextPacket();   // fetches one packet; returns the number of records received
     void FetchAll();
     bool AllFetched() const;
+    bool CanFetchMore() const override;
     TRemoteEvent BeforeGetRecords, AfterGetRecords;
 
     // Change log.

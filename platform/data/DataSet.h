@@ -165,6 +165,12 @@ public:
     // inserted, the new record is a row of its own at its insert position. Reading never moves the cursor, fires
     // no event and fetches nothing; a row outside 0..DisplayRecordCount()-1 raises EDatabaseError.
     int DisplayRecordCount() const;
+    // Records the provider still holds that scrolling would fetch (false once reading them failed: the failure
+    // was reported and every read that needs them raises it again).
+    virtual bool CanFetchMore() const { return false; }
+    // Fetches the next packet of them while browsing; true when records arrived. No data event: the view that
+    // asked shows the new rows itself.
+    bool FetchMore() { return m_state == dsBrowse && CanFetchMore() && FetchMoreRecords(); }
     // Row of the current record (the record being inserted while inserting); -1 when there is none.
     int DisplayCurrentRow() const;
     // Value of the field at fieldIndex (position in Fields()) on a row; the pending values for the record being

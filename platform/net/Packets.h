@@ -53,6 +53,11 @@ public:
     qsizetype RowCount() const { return m_rows; }
     // Bytes written so far (a bound on the frame's size).
     qsizetype Size() const { return m_out.Size(); }
+    // The size a packet should stop growing at (0: none). A source that writes rows as it reads them stops
+    // taking rows once Full(), and the packet goes out as not the last one.
+    void SetBudget(qsizetype bytes) { m_budget = bytes; }
+    qsizetype Budget() const { return m_budget; }
+    bool Full() const { return m_budget > 0 && Size() >= m_budget; }
     // The whole frame: length prefix and body. The writer is spent.
     QByteArray Finish(bool allFetched);
 
@@ -60,6 +65,7 @@ private:
     TCborWriter m_out;
     qsizetype m_rowsAt = -1;   // where the room for the rows array's head begins
     qsizetype m_rows = 0;
+    qsizetype m_budget = 0;
 };
 
 // Open parameters: [[name, value]...]

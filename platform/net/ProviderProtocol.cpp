@@ -158,8 +158,10 @@ QByteArray AnswerProviderRequest(IDataProvider &provider, const QCborMap &reques
         return EncodeFrame(answer);
     }
     const quint64 id = MessageId(request);
+    auto *source = dynamic_cast<IPacketSource *>(&provider);
     try {
         TPacketFrameWriter out(id);
+        out.SetBudget(qsizetype(maxFrameSize / 4));
         const bool allFetched = packetInto(provider, request, open, out);
         if (quint64(out.Size()) > quint64(maxFrameSize))
             throw Exception(
@@ -172,6 +174,7 @@ QByteArray AnswerProviderRequest(IDataProvider &provider, const QCborMap &reques
     } catch (const EProtocolError &) {
         throw;
     } catch (const std::exception &e) {
+        if (source) source->PacketDropped();
         const QString text = failureText(e);
         if (error) *error = text;
         return EncodeFrame(MakeError(id, text));

@@ -35,12 +35,17 @@ public:
     virtual bool OpenInto(TPacketFrameWriter &out, int packetRecords, const QList<TProviderParam> &params,
                           const QStringList &packetFields) = 0;
     virtual bool NextPacketInto(TPacketFrameWriter &out, int count) = 0;
+    // The packet just written was not sent (it failed or passed the frame limit): the rows it took are lost to
+    // the client, so the source refuses further packets until it is opened again.
+    virtual void PacketDropped() {}
 };
 
 // As HandleProviderRequest, but the answer comes as the whole frame to send (EncodeFrame of the same map). A packet
 // is written straight into the frame: row by row as a provider that is also an IPacketSource reads it, else from
 // the TDataPacket the provider gives. error, when given, receives the text of an error answer (empty otherwise).
-// A packet whose frame would pass maxFrameSize (what a client takes by default) is answered with an error naming
-// its size instead: the client would drop the connection at its announced length.
+// A source's packet stops taking rows at a quarter of maxFrameSize (the client asks for the rest in the next
+// packets). A packet whose frame would still pass maxFrameSize (what a client takes by default) is answered with
+// an error naming its size instead (the client would drop the connection at its announced length), and the
+// source is told the packet was dropped.
 CORVAN_NET_API QByteArray AnswerProviderRequest(IDataProvider &provider, const QCborMap &request,
                                                 QString *error = nullptr, quint32 maxFrameSize = kDefaultMaxFrameSize);

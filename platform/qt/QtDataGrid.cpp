@@ -141,6 +141,30 @@ void TQtDataGridModel::Reload(bool layout)
     endResetModel();
 }
 
+bool TQtDataGridModel::canFetchMore(const QModelIndex &parent) const
+{
+    TDataSet *ds = dataSet();
+    return !parent.isValid() && ds && m_grid && ds->State() == dsBrowse && ds->CanFetchMore();
+}
+
+void TQtDataGridModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent)) return;
+    TWeak<TwwDBGrid> g(m_grid.get());
+    try {
+        dataSet()->FetchMore();
+    } catch (...) {
+        // The dataset keeps the failure (it fetches no more and raises it on every read that needs the rest).
+        Application()->HandleException(g.get());
+    }
+    TDataSet *ds = g ? dataSet() : nullptr;
+    const int rows = ds ? g->RowCount() : 0;
+    if (rows <= m_rows) return;
+    beginInsertRows(QModelIndex(), m_rows, rows - 1);
+    m_rows = rows;
+    endInsertRows();
+}
+
 int TQtDataGridModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_rows;

@@ -50,6 +50,10 @@ public:
     // EditRole with a text writes the text to the field; with a QDateTime writes the date-time (an invalid one
     // clears the field to Null). Only the current row is written; the dataset goes into edit first.
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    // The rows past the last one fetched: the view asks for them as it scrolls to its end (key, wheel, scroll
+    // bar), one packet of the dataset at a time, and they come in as inserted rows (the view keeps its place).
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
 
 private:
     TDataSet *dataSet() const;

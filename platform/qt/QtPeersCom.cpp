@@ -32,6 +32,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -480,14 +481,30 @@ protected:
             TQtPeer::Apply(what);
         }
     }
-    void add(QTreeWidgetItem *parent, QTreeWidget *t, TTreeNode *n)
+    // The items of a node and everything below it, from a stack: a chain of nodes may be of any depth.
+    void add(QTreeWidgetItem *parent, QTreeWidget *t, TTreeNode *root)
     {
-        auto *it = parent ? new QTreeWidgetItem(parent, {n->Text()}) : new QTreeWidgetItem(t, {n->Text()});
-        if (n->HasChildren() && n->Count() == 0) it->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-        m_nodes.insert(it, n);
-        m_items.insert(n, it);
-        for (int i = 0; i < n->Count(); ++i) add(it, t, n->Item(i));
-        setIcon(it, n);
+        std::vector<std::pair<QTreeWidgetItem *, TTreeNode *>> pending{{parent, root}};
+        while (!pending.empty()) {
+            const auto [above, n] = pending.back();
+            pending.pop_back();
+            auto *it = above ? new QTreeWidgetItem(above, {n->Text()}) : new QTreeWidgetItem(t, {n->Text()});
+            if (n->HasChildren() && n->Count() == 0) it->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+            m_nodes.insert(it, n);
+            m_items.insert(n, it);
+            setIcon(it, n);
+            for (int i = n->Count() - 1; i >= 0; --i) pending.push_back({it, n->Item(i)});
+        }
+    }
+    // Frees every item with its children taken off first, so no item frees a deep chain below it recursively.
+    static void clearItems(QTreeWidget *t)
+    {
+        QList<QTreeWidgetItem *> pending = t->invisibleRootItem()->takeChildren();
+        while (!pending.isEmpty()) {
+            QTreeWidgetItem *it = pending.takeLast();
+            pending.append(it->takeChildren());
+            delete it;
+        }
     }
     void setIcon(QTreeWidgetItem *it, TTreeNode *n)
     {
@@ -499,7 +516,7 @@ protected:
     }
     void rebuild(TTreeView *c, QTreeWidget *t)
     {
-        t->clear();
+        clearItems(t);
         m_nodes.clear();
         m_items.clear();
         for (int i = 0; i < c->Items()->RootCount(); ++i) add(nullptr, t, c->Items()->Root(i));

@@ -37,20 +37,35 @@ __int128 pow10(int n)
     return p;
 }
 
-void align(Decimal &a, int scale)
+// The mantissas a sum keeps exactly: below 10^37 in magnitude (37 digits), so adding two never overflows.
+const __int128 kMantLimit = pow10(37);
+
+__int128 magnitude(__int128 m)
 {
-    if (a.Scale < scale) {
-        a.Mant *= pow10(scale - a.Scale);
-        a.Scale = scale;
-    }
+    return m < 0 ? -m : m;
 }
 
-void addTo(Decimal &acc, Decimal v)
+// False (a unchanged) when the mantissa at the finer scale would leave the exact range.
+bool align(Decimal &a, int scale)
 {
-    const int s = std::max(acc.Scale, v.Scale);
-    align(acc, s);
-    align(v, s);
-    acc.Mant += v.Mant;
+    if (a.Scale >= scale) return true;
+    const int up = scale - a.Scale;
+    if (up > 37 || (a.Mant != 0 && magnitude(a.Mant) >= kMantLimit / pow10(up))) return false;
+    a.Mant *= pow10(up);
+    a.Scale = scale;
+    return true;
+}
+
+// False (acc unchanged) when the sum leaves the exact range.
+bool addTo(Decimal &acc, Decimal v)
+{
+    Decimal a = acc;
+    const int s = std::max(a.Scale, v.Scale);
+    if (!align(a, s) || !align(v, s)) return false;
+    a.Mant += v.Mant;
+    if (magnitude(a.Mant) >= kMantLimit) return false;
+    acc = a;
+    return true;
 }
 
 // Parses a plain decimal text ("-12.5", "3e-05", "1.25E+3"); false when it is none.
@@ -91,8 +106,10 @@ bool parseDecimal(const QString &text, Decimal &out)
         i = int(t.size());
     }
     if (i != t.size()) return false;
+    if (exp > 400 || exp < -400) return false;   // no exact sum reaches that far
     scale -= exp;
     while (scale < 0) {
+        if (mant >= kMantLimit / 10) return false;   // beyond the exact range
         mant *= 10;
         ++scale;
     }
@@ -162,7 +179,6 @@ QString decimalText(Decimal v, int decimals)
         v.Mant = neg ? -m : m;
         v.Scale = decimals;
     }
-    align(v, decimals);
     const bool neg = v.Mant < 0;
     __int128 m = neg ? -v.Mant : v.Mant;
     QString digits;
@@ -172,6 +188,8 @@ QString decimalText(Decimal v, int decimals)
     } while (m > 0);
     while (digits.size() <= v.Scale) digits.prepend(QLatin1Char('0'));
     if (v.Scale > 0) digits.insert(digits.size() - v.Scale, QLatin1Char('.'));
+    if (decimals > v.Scale)   // the places the value lacks, as written zeros (no scaling that could overflow)
+        digits += (v.Scale > 0 ? QString() : QStringLiteral(".")) + QString(decimals - v.Scale, QLatin1Char('0'));
     return (neg ? QStringLiteral("-") : QString()) + digits;
 }
 
@@ -235,7 +253,7 @@ private:
     bool finishPage();
     bool newPage(int repeatLevels);
     bool printBand(int band, int repeatLevels);
-    void closeSlots(int level);
+    bool closeSlots(int level);
     bool ensureRoom(double h, int repeatLevels);
     bool placeBand(int band, double x, double y);
     bool placeElement(int band, int ei, double x, double y);
@@ -594,31 +612,62 @@ void Engine::finishRow()
     m_col = 0;
 }
 
-QString slotText(const SumSlot &s)
+// The digits a number mask writes exactly: the formatting reads the value as a double.
+constexpr int kMaskDigits = 15;
+
+// The text of a sum or count; false when a sum to be written with a mask has more significant digits, at the
+// mask's places, than the mask writes exactly (it would print another figure).
+bool slotText(const SumSlot &s, QString &text)
 {
     const QString &fmt = s.Element->Format;
-    if (s.Element->Expr == TReportExpr::Count)
-        return fmt.isEmpty() ? QString::number(s.Value.Count) : FormatFloat(fmt, double(s.Value.Count));
-    if (fmt.isEmpty()) {
-        QString t = decimalText(s.Value.Sum, s.Value.Sum.Scale);
-        if (t.contains(QLatin1Char('.'))) {
-            while (t.endsWith(QLatin1Char('0'))) t.chop(1);
-            if (t.endsWith(QLatin1Char('.'))) t.chop(1);
-        }
-        return t;
+    if (s.Element->Expr == TReportExpr::Count) {
+        text = fmt.isEmpty() ? QString::number(s.Value.Count) : FormatFloat(fmt, double(s.Value.Count));
+        return true;
     }
-    return formatNumberText(decimalText(s.Value.Sum, maskDecimals(fmt)), fmt);
+    if (fmt.isEmpty()) {
+        text = decimalText(s.Value.Sum, s.Value.Sum.Scale);
+        if (text.contains(QLatin1Char('.'))) {
+            while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+            if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+        }
+        return true;
+    }
+    const QString exact = decimalText(s.Value.Sum, maskDecimals(fmt));
+    // Significant digits: from the first digit that is not 0 to the last one that is not 0.
+    qsizetype first = -1, last = -1, point = exact.indexOf(QLatin1Char('.'));
+    for (qsizetype i = 0; i < exact.size(); ++i)
+        if (exact.at(i).isDigit() && exact.at(i) != QLatin1Char('0')) {
+            if (first < 0) first = i;
+            last = i;
+        }
+    const qsizetype digits = first < 0 ? 0 : last - first + 1 - (point > first && point < last ? 1 : 0);
+    if (digits > kMaskDigits) return false;
+    text = formatNumberText(exact, fmt);
+    return true;
 }
 
-void Engine::closeSlots(int level)
+bool Engine::closeSlots(int level)
 {
     for (SumSlot &s : m_slots) {
         if (s.Level != level) continue;
-        const QString text = slotText(s);
+        QString text;
+        if (!slotText(s, text)) {
+            for (int bi = 0; bi < int(m_rep.Bands.size()); ++bi)
+                for (int ei = 0; ei < int(m_rep.Bands[size_t(bi)].Elements.size()); ++ei)
+                    if (&m_rep.Bands[size_t(bi)].Elements[size_t(ei)] == s.Element)
+                        return fail(bi, ei,
+                                    QStringLiteral("the sum %1 has more than the %2 digits the format \"%3\" writes "
+                                                   "exactly")
+                                        .arg(decimalText(s.Value.Sum, s.Value.Sum.Scale))
+                                        .arg(kMaskDigits)
+                                        .arg(s.Element->Format));
+            return false;
+        }
         for (const auto &[page, item] : s.Pending) m_doc.Pages[page].Items[item].Text = text;
         s.Pending.clear();
         s.Value = Accum();
     }
+    return true;
 }
 
 bool Engine::openLevels(int from)
@@ -646,7 +695,7 @@ bool Engine::closeLevels(int from)
             finishRow();
             if (!printBand(g.FooterBand, l + 1)) return false;
         }
-        closeSlots(l);
+        if (!closeSlots(l)) return false;
         m_open = l;
     }
     return true;
@@ -698,19 +747,23 @@ bool Engine::run(TReportDocument &out, QString &error)
                     ++s.Value.Count;
                     if (!s.Field) continue;
                     Decimal d;
-                    if (!fieldDecimal(s.Field, d)) {
+                    const bool read = fieldDecimal(s.Field, d);
+                    if (!read || !addTo(s.Value.Sum, d)) {
+                        const QString why = read
+                            ? QStringLiteral("the sum of the field \"%1\" passes the 37 digits a sum keeps exactly "
+                                             "(record %2)")
+                                  .arg(s.Field->FieldName())
+                                  .arg(m_detailSet->RecNo())
+                            : QStringLiteral("the value \"%1\" of the field \"%2\" is not a number a sum keeps "
+                                             "exactly (record %3)")
+                                  .arg(s.Field->AsString(), s.Field->FieldName())
+                                  .arg(m_detailSet->RecNo());
                         for (int bi = 0; bi < int(m_rep.Bands.size()); ++bi)
                             for (int ei = 0; ei < int(m_rep.Bands[size_t(bi)].Elements.size()); ++ei)
-                                if (&m_rep.Bands[size_t(bi)].Elements[size_t(ei)] == s.Element)
-                                    fail(bi, ei,
-                                         QStringLiteral(
-                                             "the value \"%1\" of the field \"%2\" is not a number (record %3)")
-                                             .arg(s.Field->AsString(), s.Field->FieldName())
-                                             .arg(m_detailSet->RecNo()));
+                                if (&m_rep.Bands[size_t(bi)].Elements[size_t(ei)] == s.Element) fail(bi, ei, why);
                         error = m_error;
                         return false;
                     }
-                    addTo(s.Value.Sum, d);
                 }
                 m_detailSet->Next();
                 int close = -1;
@@ -735,7 +788,7 @@ bool Engine::run(TReportDocument &out, QString &error)
         }
         if (m_summary >= 0 && !printBand(m_summary, 0)) return error = m_error, false;
         if (!finishPage()) return error = m_error, false;
-        closeSlots(-1);
+        if (!closeSlots(-1)) return error = m_error, false;
         const int pages = int(m_doc.Pages.size());
         for (size_t i = 0; i < m_pageCount.size(); ++i) {
             const TReportElement &e = *m_pageCountEl[i];

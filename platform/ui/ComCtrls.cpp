@@ -2,6 +2,7 @@
 #include "platform/ui/Forms.h"
 
 #include <cmath>
+#include <vector>
 
 // --- Pages ---
 
@@ -399,9 +400,18 @@ void TListView::ClickItem(int index)
 
 // --- Tree view ---
 
+// The nodes below are freed from a list, not by recursion: a chain of any depth frees in constant stack.
 TTreeNode::~TTreeNode()
 {
-    qDeleteAll(m_children);
+    std::vector<TTreeNode *> pending(m_children.cbegin(), m_children.cend());
+    m_children.clear();
+    while (!pending.empty()) {
+        TTreeNode *n = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), n->m_children.cbegin(), n->m_children.cend());
+        n->m_children.clear();
+        delete n;
+    }
 }
 
 void TTreeNode::SetText(const QString &t)
@@ -418,7 +428,10 @@ void TTreeNode::SetImageIndex(int i)
 
 int TTreeNode::Index() const
 {
-    return int(m_tree->Items()->SiblingsOf(m_parent).indexOf(const_cast<TTreeNode *>(this)));
+    const auto &s = m_tree->Items()->SiblingsOf(m_parent);
+    if (m_indexHint >= 0 && m_indexHint < s.size() && s.at(m_indexHint) == this) return m_indexHint;
+    m_indexHint = int(s.indexOf(const_cast<TTreeNode *>(this)));
+    return m_indexHint;
 }
 
 int TTreeNode::Level() const
@@ -444,22 +457,46 @@ void TTreeNode::SetExpanded(bool v)
     ev(m_tree, this, allow);
     if (!allow) return;
     m_expanded = v;
-    m_tree->NotifyChanged(pcState);
+    m_tree->Items()->NotifyStateChanged();
     if (v) m_tree->OnExpanded(m_tree, this);
 }
 
+namespace {
+// Sets the expansion of node and, with recurse, of every node below it, in depth-first order without recursion;
+// the view hears of it once.
+void expandAll(TTreeNode *node, bool on, bool recurse)
+{
+    TWeak<TTreeView> tree(node->TreeView());
+    tree->Items()->BeginUpdate();
+    struct TEnd {
+        TWeak<TTreeView> &Tree;
+        ~TEnd()
+        {
+            if (Tree) Tree->Items()->EndUpdate();
+        }
+    } end{tree};
+    if (!recurse) {
+        node->SetExpanded(on);
+        return;
+    }
+    std::vector<TTreeNode *> pending{node};
+    while (!pending.empty() && tree) {
+        TTreeNode *n = pending.back();
+        pending.pop_back();
+        n->SetExpanded(on);
+        for (int i = n->Count() - 1; i >= 0; --i) pending.push_back(n->Item(i));
+    }
+}
+}   // namespace
+
 void TTreeNode::Expand(bool recurse)
 {
-    SetExpanded(true);
-    if (recurse)
-        for (TTreeNode *c : std::as_const(m_children)) c->Expand(true);
+    expandAll(this, true, recurse);
 }
 
 void TTreeNode::Collapse(bool recurse)
 {
-    SetExpanded(false);
-    if (recurse)
-        for (TTreeNode *c : std::as_const(m_children)) c->Collapse(true);
+    expandAll(this, false, recurse);
 }
 
 bool TTreeNode::Selected() const
@@ -477,20 +514,27 @@ void TTreeNode::SetSelected(bool v)
 TTreeNode *TTreeNode::GetNextSibling() const
 {
     const auto &s = m_tree->Items()->SiblingsOf(m_parent);
-    int i = int(s.indexOf(const_cast<TTreeNode *>(this)));
-    return s.value(i + 1);
+    const int i = Index();
+    TTreeNode *next = i >= 0 ? s.value(i + 1) : nullptr;
+    if (next) next->m_indexHint = i + 1;
+    return next;
 }
 
 TTreeNode *TTreeNode::GetPrevSibling() const
 {
     const auto &s = m_tree->Items()->SiblingsOf(m_parent);
-    int i = int(s.indexOf(const_cast<TTreeNode *>(this)));
-    return i > 0 ? s.value(i - 1) : nullptr;
+    const int i = Index();
+    TTreeNode *prev = i > 0 ? s.value(i - 1) : nullptr;
+    if (prev) prev->m_indexHint = i - 1;
+    return prev;
 }
 
 TTreeNode *TTreeNode::GetNext() const
 {
-    if (!m_children.isEmpty()) return m_children.first();
+    if (!m_children.isEmpty()) {
+        m_children.first()->m_indexHint = 0;
+        return m_children.first();
+    }
     for (const TTreeNode *n = this; n; n = n->m_parent)
         if (TTreeNode *s = n->GetNextSibling()) return s;
     return nullptr;
@@ -510,9 +554,11 @@ void TTreeNode::MoveTo(TTreeNode *newParent)
 {
     for (TTreeNode *p = newParent; p; p = p->m_parent)
         if (p == this) throw EInvalidOperation(QStringLiteral("A node cannot move into itself"));
-    m_tree->Items()->SiblingsOf(m_parent).removeOne(this);
+    m_tree->Items()->SiblingsOf(m_parent).removeAt(Index());
     m_parent = newParent;
-    m_tree->Items()->SiblingsOf(newParent).append(this);
+    auto &s = m_tree->Items()->SiblingsOf(newParent);
+    s.append(this);
+    m_indexHint = int(s.size()) - 1;
     m_tree->Items()->NotifyChanged();
 }
 
@@ -547,7 +593,8 @@ TTreeNode *TTreeNodes::create(TTreeNode *parent, int index, const QString &text,
     n->m_text = text;
     n->m_data = data;
     QList<TTreeNode *> &s = SiblingsOf(parent);
-    s.insert(qBound(0, index, int(s.size())), n);
+    n->m_indexHint = qBound(0, index, int(s.size()));
+    s.insert(n->m_indexHint, n);
     NotifyChanged();
     return n;
 }
@@ -583,7 +630,7 @@ void TTreeNodes::Delete(TTreeNode *node)
 {
     if (!node) return;
     m_tree->NodeDeleting(node);
-    SiblingsOf(node->m_parent).removeOne(node);
+    SiblingsOf(node->m_parent).removeAt(node->Index());
     delete node;
     NotifyChanged();
 }
@@ -597,10 +644,23 @@ void TTreeNodes::Clear()
 
 void TTreeNodes::EndUpdate()
 {
-    if (m_updating > 0 && --m_updating == 0 && m_pending) {
-        m_pending = false;
-        NotifyChanged();
+    if (m_updating > 0 && --m_updating == 0) {
+        const bool items = m_pending, state = m_pendingState;
+        m_pending = m_pendingState = false;
+        if (items)
+            NotifyChanged();   // the view is rebuilt whole, expansion included
+        else if (state)
+            NotifyStateChanged();
     }
+}
+
+void TTreeNodes::NotifyStateChanged()
+{
+    if (m_updating > 0) {
+        m_pendingState = true;
+        return;
+    }
+    m_tree->NotifyChanged(pcState);
 }
 
 void TTreeNodes::NotifyChanged()
@@ -623,11 +683,23 @@ TTreeView::~TTreeView()
     m_nodes.reset();
 }
 
+// Every node of the subtree, children before their parent (in depth-first order), without recursion.
 void TTreeView::NodeDeleting(TTreeNode *node)
 {
-    for (int i = 0; i < node->Count(); ++i) NodeDeleting(node->Item(i));
-    if (m_selected == node) m_selected = nullptr;
-    if (!Destroying()) OnDeletion(this, node);
+    std::vector<std::pair<TTreeNode *, int>> path{{node, 0}};
+    while (!path.empty()) {
+        auto &[n, next] = path.back();
+        if (next < n->Count()) {
+            TTreeNode *child = n->Item(next++);
+            path.emplace_back(child, 0);
+            continue;
+        }
+        TTreeNode *done = n;
+        path.pop_back();
+        ++m_deletions;
+        if (m_selected == done) m_selected = nullptr;
+        if (!Destroying()) OnDeletion(this, done);
+    }
 }
 
 void TTreeView::SetSelected(TTreeNode *node)
@@ -663,12 +735,16 @@ bool TTreeView::UserDropNode(TTreeNode *Source, TTreeNode *Target, TShiftState S
 
 void TTreeView::FullExpand()
 {
+    m_nodes->BeginUpdate();
     for (int i = 0; i < m_nodes->RootCount(); ++i) m_nodes->Root(i)->Expand(true);
+    m_nodes->EndUpdate();
 }
 
 void TTreeView::FullCollapse()
 {
+    m_nodes->BeginUpdate();
     for (int i = 0; i < m_nodes->RootCount(); ++i) m_nodes->Root(i)->Collapse(true);
+    m_nodes->EndUpdate();
 }
 
 // --- Date-time picker ---

@@ -344,6 +344,7 @@ private:
     TTreeView *m_tree;
     TTreeNode *m_parent;
     QList<TTreeNode *> m_children;
+    mutable int m_indexHint = 0;   // where the node stood among its siblings when last asked
     QString m_text;
     TObject *m_data = nullptr;
     intptr_t m_tag = 0;
@@ -371,12 +372,14 @@ public:
     TTreeNode *Insert(TTreeNode *before, const QString &text);
     void Delete(TTreeNode *node);
     void Clear();
+    // Between BeginUpdate and EndUpdate changes of the nodes and of their expansion reach the view once, at the end.
     void BeginUpdate() { ++m_updating; }
     void EndUpdate();
 
     // Internal.
     QList<TTreeNode *> &SiblingsOf(TTreeNode *parent);
     void NotifyChanged();
+    void NotifyStateChanged();
 
 private:
     TTreeNode *create(TTreeNode *parent, int index, const QString &text, TObject *data);
@@ -384,6 +387,7 @@ private:
     QList<TTreeNode *> m_roots;
     int m_updating = 0;
     bool m_pending = false;
+    bool m_pendingState = false;
 };
 
 using TTVChangedEvent = TEvent<void(TObject *Sender, TTreeNode *Node)>;
@@ -437,6 +441,9 @@ public:
     TEvent<void(TObject *Sender, TTreeNode *Source, TTreeNode *Target, bool &Accept)> OnDragOver;
     TEvent<void(TObject *Sender, TTreeNode *Source, TTreeNode *Target, TShiftState Shift)> OnDragDrop;
 
+    // How many nodes were deleted so far: a holder of node pointers whose count is unchanged knows them alive.
+    quint64 Deletions() const { return m_deletions; }
+
     // Internal.
     void NodeDeleting(TTreeNode *node);
     void NotifyChanged(TPeerChange what) { Changed(what); }
@@ -444,6 +451,7 @@ public:
 private:
     std::unique_ptr<TTreeNodes> m_nodes;
     TTreeNode *m_selected = nullptr;
+    quint64 m_deletions = 0;
     bool m_readOnly = false;
     bool m_hideSelection = true;
     bool m_dragNodes = false;

@@ -222,6 +222,76 @@ TEST_F(ProviderPacketsTest, RowsReadIntoMemoryAtAWriteAreWrittenToo)
     EXPECT_EQ(p.Rows[189][6].ToString(), QStringLiteral("Ред 200"));   // read as the statement began (column T)
 }
 
+// An answer's packet, or its error text.
+struct Answer {
+    TDataPacket Packet;
+    QString Error;
+};
+Answer answerOf(const QByteArray &frame)
+{
+    const QCborMap m = DecodeFrameBody(frame.mid(4)).toMap();
+    Answer a;
+    if (m.value(Msg::Kind).toString() == Msg::KError)
+        a.Error = m.value(Msg::Message).toString();
+    else
+        a.Packet = CborToDataPacket(m.value(Msg::Packet));
+    return a;
+}
+
+TEST_F(ProviderPacketsTest, APacketStopsAtAQuarterOfTheFrameAndTheRestComesInTheNextOnes)
+{
+    const QList<QList<Variant>> all = provider()->Open(-1, {}, {}).Rows;
+    ASSERT_EQ(all.size(), 300);
+    constexpr quint32 kFrame = 4096;
+    for (int asked : {-1, 100000, 40}) {
+        SCOPED_TRACE(asked);
+        auto p = provider();
+        QList<QList<Variant>> got;
+        int packets = 0;
+        Answer a = answerOf(AnswerProviderRequest(*p, withId(MakeProviderOpen(QStringLiteral("x"), asked, {}, {}), 1),
+                                                  nullptr, kFrame));
+        for (qint64 id = 2;; ++id) {
+            ASSERT_TRUE(a.Error.isEmpty()) << a.Error.toStdString();
+            ASSERT_FALSE(a.Packet.Rows.isEmpty()) << "a packet before the last one holds rows";
+            got += a.Packet.Rows;
+            ASSERT_LT(++packets, 300);
+            if (a.Packet.AllFetched) break;
+            const QByteArray frame =
+                AnswerProviderRequest(*p, withId(MakeProviderNext(QStringLiteral("x"), asked), id), nullptr, kFrame);
+            EXPECT_LE(frame.size(), qsizetype(kFrame));
+            a = answerOf(frame);
+        }
+        EXPECT_GT(packets, 3);
+        ASSERT_EQ(got.size(), all.size());
+        for (int i = 0; i < all.size(); ++i) ASSERT_EQ(got[i][0].ToInt64(), all[i][0].ToInt64()) << i;
+        EXPECT_TRUE(p->AllFetched());
+    }
+}
+
+TEST_F(ProviderPacketsTest, APacketThatCannotBeSentIsNeverTakenForTheEnd)
+{
+    auto p = provider();
+    QString error;
+    // Not even the first row fits: the answer is an error, and the rows it read are lost to the client.
+    Answer a =
+        answerOf(AnswerProviderRequest(*p, withId(MakeProviderOpen(QStringLiteral("x"), -1, {}, {}), 1), &error, 64));
+    EXPECT_TRUE(a.Error.contains(QStringLiteral("more than the 64 a frame may hold"))) << a.Error.toStdString();
+    EXPECT_EQ(a.Error, error);
+    EXPECT_FALSE(p->AllFetched());
+    for (qint64 id = 2; id < 4; ++id) {
+        a = answerOf(AnswerProviderRequest(*p, withId(MakeProviderNext(QStringLiteral("x"), -1), id)));
+        EXPECT_TRUE(a.Error.contains(QStringLiteral("lost a packet"))) << a.Error.toStdString();
+        EXPECT_FALSE(p->AllFetched());
+    }
+    const QCborMap fetched = HandleProviderRequest(*p, withId(MakeProviderFetched(QStringLiteral("x")), 5));
+    EXPECT_FALSE(fetched.value(Msg::Result).toBool());
+    // Opened again, it reads whole.
+    a = answerOf(AnswerProviderRequest(*p, withId(MakeProviderOpen(QStringLiteral("x"), -1, {}, {}), 6)));
+    EXPECT_TRUE(a.Error.isEmpty()) << a.Error.toStdString();
+    EXPECT_EQ(a.Packet.Rows.size(), 300);
+    EXPECT_TRUE(a.Packet.AllFetched);
+}
+
 TEST_F(ProviderPacketsTest, FailuresAreErrorAnswers)
 {
     auto p = m_session->Provider(m_session->CreateProvider());

@@ -446,10 +446,25 @@ TEST_F(EditDocumentTest, UnknownCodesAndBadWeightsChangeNoLineAndHeaderScansFill
     EXPECT_EQ(ui.ShownOf(TShownKind::MessageBox).last().Box.DlgType, mtInformation);
     EXPECT_EQ(lines->RecordCount(), 3);
     EXPECT_EQ(doc->cdsMaster->State(), dsBrowse);
-    // A weight code whose weight is no number: refused before any line is touched.
-    EXPECT_THROW(doc->BarcodeCallBack(QStringLiteral("2810001AB2346005"), 1, 1), Exception);
-    EXPECT_EQ(lines->RecordCount(), 3);
-    EXPECT_EQ(doc->cdsMaster->State(), dsBrowse);
+    // A weight code whose weight or lot is not its digits alone: refused before any line is touched.
+    const char *badCodes[] = {
+        "2810001AB2346005",   // letters
+        "2810001+12346005",   // a sign
+        "2810001-12346005",   // a minus
+        "2810001 12346005",   // a blank
+        "281000112.346005",   // a point
+        "28100011e0036005",   // an exponent
+        "281000101234+605",   // a lot with a sign
+        "2810001012341e25",   // a lot with an exponent
+        "2810001012346 05",   // a lot with a blank
+    };
+    for (const char *code : badCodes) {
+        SCOPED_TRACE(code);
+        EXPECT_THROW(doc->BarcodeCallBack(QString::fromLatin1(code), 1, 1), Exception);
+        EXPECT_EQ(lines->RecordCount(), 3);
+        EXPECT_EQ(doc->cdsMaster->State(), dsBrowse);
+        EXPECT_EQ(lines->State(), dsBrowse);
+    }
     // The focus in the header: the whole text, prefix included, is the partner's code.
     doc->SetActiveControl(nullptr);
     doc->BarcodeCallBack(QStringLiteral("2810001012346005"), 1, 1);

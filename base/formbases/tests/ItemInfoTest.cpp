@@ -603,6 +603,11 @@ TEST_F(ItemInfoServerTest, AMissingCustomerItemOrQuantityIsNamedAndNothingRecord
         {"", "A-1001", "-2.00", failed + " Не е въведен контрагент или код на артикул!"},
         {"1", "", "-2.00", failed + " Не е въведен контрагент или код на артикул!"},
         {"1", "A-1001", "0.00", failed + " Количеството трябва да е различно от нула!"},
+        // Stored with two decimals, these are 0.00.
+        {"1", "A-1001", "0.004", failed + " Количеството трябва да е различно от нула!"},
+        {"1", "A-1001", "-0.0049", failed + " Количеството трябва да е различно от нула!"},
+        {"1", "A-1001", "1e-12", failed + " Количеството трябва да е различно от нула!"},
+        {"", "A-1001", "0.001", failed + "\r\nНе са въведени количество и контрагент или артикул!"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(std::string(c.customer) + "/" + c.item + "/" + c.divide);

@@ -182,6 +182,13 @@ TEST_F(TableFilterTest, RowsThatCannotBeSentAreRefusedWithTheFieldAndNothingIsMa
         {{{"Име", "!=", "a", ""}}, "Име - Не валиден оператор"},
         {{{"Непознато", "=", "a", ""}}, "Непознато - Невалидно поле!"},
         {{{"От дата", "=", "", ""}}, "От дата - Няма въведена стойност за логическото условие"},
+        // A placeholder in a list's date gives a date or is refused, never sent as its text.
+        {{{"Дата", "=", "<#Param(NOSUCH)#>", ""}}, "Дата - Грешно въведена дата"},
+        {{{"Дата", "=", "<#Param(COMPANY_ID)#>", ""}}, "Дата - Грешно въведена дата"},
+        {{{"Дата", "=", "<#Field(DocDate)#>", ""}}, "Дата - Грешно въведена дата"},
+        {{{"Дата", "=", "<#Param(-1M", ""}}, "Дата - Грешно въведена дата"},
+        {{{"Дата", "=", "x<#Param(-1M)#>", ""}}, "Дата - Грешно въведена дата"},
+        {{{"От дата", "=", "<#Param(USER_ID)#>", ""}}, "От дата - Грешно въведена дата"},
     };
     for (const Refusal &r : refusals) {
         setRows(r.rows);
@@ -371,6 +378,11 @@ TEST_F(TableFilterTest, ASecurityFilterKeepsRelativeDatesAndTheSessionsPlacehold
     const QString sent = lines(filter).value(0);
     EXPECT_TRUE(sent.startsWith("d.DocDate|>=|2")) << sent.toStdString();
     EXPECT_EQ(sent.section(u'|', 2, 2).size(), 8);
+    // ... and so is its placeholder, in a filter row and in a parameter.
+    setRows({{"Дата", ">=", "<#Param(-1M)#>", andWord}, {"От дата", "=", "<#Param(-1M)#>", ""}});
+    ASSERT_TRUE(window->BuildResult(filter, params));
+    EXPECT_EQ(lines(filter), QStringList{"d.DocDate|>=|" + sent.section(u'|', 2, 2) + "|"});
+    EXPECT_EQ(lines(params), QStringList{"FromDate|" + sent.section(u'|', 2, 2)});
 }
 
 }   // namespace TableFilterTestUnit

@@ -420,8 +420,9 @@ TEST_F(GridRoutinesTest, AnIniLayoutUnderAnIdAndASuffixKeepsAPlainGridsColumns)
         {"a position past the last column is skipped",
          {{"dbgLines;3", "Id;90;clWindow;-1;0;"}},
          {"Name:20", "Price:12", "Id:4"}},
-        {"a position that is no number or below 0 is skipped",
-         {{"dbgLines;x", "Id;90;clWindow;-1;0;"}, {"dbgLines;-1", "Id;90;clWindow;-1;0;"}},
+        {"a position below 0 is skipped", {{"dbgLines;-1", "Id;90;clWindow;-1;0;"}}, {"Name:20", "Price:12", "Id:4"}},
+        {"grid names are compared exactly",
+         {{"DBGLINES;0", "Id;90;clWindow;-1;0;"}, {"dbglines;0", "Id;90;clWindow;-1;0;"}},
          {"Name:20", "Price:12", "Id:4"}},
         {"keys apply in file order, not by position",
          {{"dbgLines;1", "Id;50;clWindow;-1;0;"}, {"dbgLines;0", "Price;90;clWindow;-1;0;"}},
@@ -546,21 +547,28 @@ TEST_F(GridRoutinesTest, AnIniLayoutThatCannotBeReadStopsTheLoadAndIsLogged)
     plain->SetDataSource(src);
     plain->SetCharWidth(8);
     const ErrorLogInFolder log;
-    const char *values[] = {
-        "Id;wide;clWindow;-1;0;",       // a width that is no number
-        "Id;90;",                       // too few items
-        "Id",                           // the field alone
-        "Id;90;clNoSuchColour;-1;0;",   // no colour
-        "Id;90;clWindow;maybe;0;",      // a visibility that is no Boolean text
+    const struct {
+        const char *key, *value;
+    } values[] = {
+        {"dbgLines;2", "Id;wide;clWindow;-1;0;"},           // a width that is no number
+        {"dbgLines;2", "Id;90;"},                           // too few items
+        {"dbgLines;2", "Id"},                               // the field alone
+        {"dbgLines;2", "Id;90;clNoSuchColour;-1;0;"},       // no colour
+        {"dbgLines;2", "Id;90;clWindow;maybe;0;"},          // a visibility that is no Boolean text
+        {"dbgLines;x", "Id;90;clWindow;-1;0;"},             // a position that is no number
+        {"dbgLines;", "Id;90;clWindow;-1;0;"},              // no position
+        {"dbgLines;2.0", "Id;90;clWindow;-1;0;"},           // a position with a fraction
+        {"dbgLines;1e0", "Id;90;clWindow;-1;0;"},           // a position with an exponent
+        {"dbgLines;99999999999", "Id;90;clWindow;-1;0;"},   // a position beyond the integers
     };
-    for (const char *value : values) {
-        SCOPED_TRACE(value);
+    for (const auto &[key, value] : values) {
+        SCOPED_TRACE(std::string(key) + " = " + value);
         plain->SetSelected({"Name\t20", "Price\t12", "Id\t4"});
         {
             TIniFile w(ini);
             w.EraseSection("5;Bad");
             w.WriteString("5;Bad", "dbgLines;0", "Price;50;clWindow;-1;0;");   // read before the bad key
-            w.WriteString("5;Bad", "dbgLines;2", value);
+            w.WriteString("5;Bad", key, value);
             w.WriteString("5;Bad", "dbgLines;1", "Name;50;clWindow;-1;0;");   // never reached
             w.UpdateFile();
         }
@@ -668,8 +676,9 @@ TEST_F(GridRoutinesTest, AStringGridsColumnSetIsSavedAndAppendedBack)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->AggrFieldName, "SumValue");
     EXPECT_EQ(second->Color, TColor(0x00D0E0F0));
-    // Keys of another grid add nothing.
+    // Keys of another grid add nothing, nor those of a name that differs in case only.
     ini.WriteString("77", "sgOther;0", "a;b;c;d;5;clRed;");
+    ini.WriteString("77", "SGTOTALS;9", "a;b;c;d;5;clRed;");   // keys compare without case: another number
     ini.UpdateFile();
     ASSERT_TRUE(LoadStringGridView(file, 77, copy));
     EXPECT_EQ(copy->ColCount(), 4);

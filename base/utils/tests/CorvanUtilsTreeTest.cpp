@@ -115,7 +115,8 @@ TEST_F(TreeRoutines, BuildsTheTreeOfEveryKindOfParentLinkWithoutLooping)
 
 TEST_F(TreeRoutines, ADeepChainIsBuiltWholeAndDeletedWhole)
 {
-    const int depth = 2000;
+    // Deeper than any stack would take one frame per level.
+    const int depth = 20000;
     QList<QByteArray> keep;
     for (int i = 0; i < depth; ++i) keep << QByteArray::number(i);
     QList<Row> rows;
@@ -127,6 +128,34 @@ TEST_F(TreeRoutines, ADeepChainIsBuiltWholeAndDeletedWhole)
     while (last->GetFirstChild()) last = last->GetFirstChild();
     EXPECT_EQ(last->Level(), depth - 1);
     EXPECT_EQ(TreeNodeKey(last), QString::number(depth - 1));
+
+    // The parent chooser lists the chain indented by depth; the deepest node is found at its entry.
+    FillTvItems(&combo, &tree, last);
+    ASSERT_EQ(combo.Items()->Count(), depth + 1);
+    EXPECT_EQ(combo.ItemIndex(), depth);
+    EXPECT_EQ(combo.Items()->ToStringList().value(depth), QString(2 * (depth - 1), QLatin1Char(' ')) + "н");
+    EXPECT_EQ(TvItemIndex(&combo, last), depth);
+    EXPECT_EQ(TvItemNode(&combo, depth), last);
+    EXPECT_EQ(PosItemById(&tree, &ds, QString::number(depth - 1)), last);
+    EXPECT_TRUE(tree.Items()->GetFirstNode()->Expanded());
+    EXPECT_TRUE(IsTreeNodeBelow(last, tree.Items()->GetFirstNode()));
+    // A cycle closed at the chain's end is refused as a move, and the nodes expand and collapse whole.
+    EXPECT_THROW(tree.Items()->GetFirstNode()->MoveTo(last), Exception);
+    tree.FullExpand();
+    EXPECT_TRUE(last->Parent()->Expanded());
+    tree.FullCollapse();
+    EXPECT_FALSE(last->Parent()->Expanded());
+    // A node deleted from the chain's middle takes what lies below it; the chooser no longer names those.
+    TTreeNode *middle = last;
+    for (int i = 0; i < depth / 2; ++i) middle = middle->Parent();
+    const int middleIndex = TvItemIndex(&combo, middle);
+    ASSERT_GT(middleIndex, 0);
+    tree.Items()->Delete(middle);
+    EXPECT_EQ(tree.Items()->Count(), depth / 2 - 1);
+    EXPECT_EQ(TvItemNode(&combo, middleIndex), nullptr);
+    EXPECT_EQ(TvItemNode(&combo, depth), nullptr);
+    EXPECT_NE(TvItemNode(&combo, 1), nullptr);
+    redraw();
 
     ASSERT_TRUE(OurLocate(&ds, QStringLiteral("Id"), QStringLiteral("0")));
     DeleteTree(&ds);

@@ -456,6 +456,39 @@ TEST_F(DatasetExport, TextLinesFollowTheDetailWithTheMostRecords)
     EXPECT_EQ(readFile(target), expected);
 }
 
+TEST_F(DatasetExport, CharactersTheCodePageLacksAreNamedWithTheirLines)
+{
+    append({Variant(1), Variant(QStringLiteral("Müller 中")), Variant(1), Variant(1.0), Variant(1.0),
+            Variant(EncodeDate(2024, 2, 29)), Variant(EncodeDateTime(2024, 3, 1, 0, 0, 0, 0)), Variant(true),
+            Variant(qint64(1)), Variant(QString())});
+    append({Variant(2), Variant(QStringLiteral("Ябълка € №")), Variant(1), Variant(2.0), Variant(1.0),
+            Variant(EncodeDate(2024, 2, 29)), Variant(EncodeDateTime(2024, 3, 1, 0, 0, 0, 0)), Variant(true),
+            Variant(qint64(1)), Variant(QString())});
+    append({Variant(3), Variant(QStringLiteral("😀 ü")), Variant(1), Variant(3.0), Variant(1.0),
+            Variant(EncodeDate(2024, 2, 29)), Variant(EncodeDateTime(2024, 3, 1, 0, 0, 0, 0)), Variant(true),
+            Variant(qint64(1)), Variant(QString())});
+    const QString cols = QStringLiteral("Номер,Име");
+    struct Case {
+        const char *name;
+        int encoding;
+        QByteArray expected;
+        const char *message;   // a part of the message shown
+    } cases[] = {
+        {"Windows-1251", 0, "1\tM?ller ?\r\n2\t\xDF\xE1\xFA\xEB\xEA\xE0 \x88 \xB9\r\n3\t? ?\r\n",
+         "Знаците „ü中😀“ липсват в кодовата таблица"},
+        {"DOS code page", 1, "1\tM?ller ?\r\n2\t\x9F\xA1\xBA\xAB\xAA\xA0 \xC8 \xF9\r\n3\t? ?\r\n",
+         "(2 ред(а), първият: 1)"},
+        {"UTF-8 writes them all", 2, QStringLiteral("1\tMüller 中\r\n2\tЯбълка € №\r\n3\t😀 ü\r\n").toUtf8(), "успешно"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = path(QStringLiteral("lost.txt"));
+        ui.ExpectMessage(mrOk, QString::fromUtf8(c.message));
+        EXPECT_TRUE(ExportToTXT(target, &ds, nullptr, cols, {}, &options, true, dtTab, {}, 2, false, c.encoding, {}));
+        EXPECT_EQ(readFile(target), c.expected) << readFile(target).toHex(' ').toStdString();
+    }
+}
+
 TEST_F(DatasetExport, ClosedOrEmptyDatasetWritesNoTextFile)
 {
     const QString target = path(QStringLiteral("none.txt"));

@@ -813,6 +813,9 @@ TEST(GeneratePlan, ArgumentsThatAdmitNoPlanGiveNull)
         {"grace rows as many as instalments", Args{.periods = 3, .grace = 3}, false},
         {"more grace rows than instalments", Args{.periods = 3, .grace = 5}, false},
         {"negative instalments", Args{.periods = -2}, false},
+        {"one instalment more than the bound", Args{.periods = kMaxLeasingPeriods + 1}, false},
+        {"instalments by the billion", Args{.periods = 2000000000}, false},
+        {"the most instalments there are", Args{.periods = std::numeric_limits<int>::max(), .grace = 1}, false},
         {"negative grace rows", Args{.periods = 4, .grace = -1}, false},
         {"no period for a rate", Args{.kind = 6}, true},
         {"negative period kind with a rate", Args{.kind = -1}, true},
@@ -831,6 +834,13 @@ TEST(GeneratePlan, ArgumentsThatAdmitNoPlanGiveNull)
             else
                 EXPECT_TRUE(plan.IsNull()) << c.why << " " << genName(gen) << " " << ::testing::PrintToString(plan);
         }
+
+    // The bound itself still makes a plan of every kind: the instalment rows and the initial payment's.
+    for (int g = 0; g <= int(Gen::AbusiveOpenEnd); ++g) {
+        const Variant plan = generate(Gen(g), Args{.periods = kMaxLeasingPeriods});
+        ASSERT_TRUE(plan.IsArray()) << genName(Gen(g));
+        EXPECT_GE(VarArrayHighBound(plan, 1), kMaxLeasingPeriods) << genName(Gen(g));
+    }
 
     // A period rate of -100 % (a yearly -1200 % by the month) leaves the open-end annuity with 0^-k: no plan.
     EXPECT_TRUE(generate(Gen::AnuityOpenEnd, Args{.rate = -1200, .remainder = 2400}).IsNull());

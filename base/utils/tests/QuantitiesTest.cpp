@@ -21,6 +21,7 @@
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <mutex>
 
@@ -228,6 +229,38 @@ TEST_F(LineQuantitiesTest, AFailedConversionIsLoggedUnderItsNameRaisedAgainAndCl
     EXPECT_TRUE(field("Qty_base")->IsNull());
 }
 
+TEST_F(LineQuantitiesTest, AFactorOrResultOutOfRangeIsLoggedRaisedAndLeavesTheOtherField)
+{
+    makeLines();
+    struct TCase {
+        const char *label;
+        const char *changed;   // "Qty" converts to the base, "Qty_base" back
+        double value, factor;
+    } cases[] = {
+        {"a negative factor", "Qty", 3, -12},
+        {"a product beyond the doubles", "Qty", 1e300, 1e300},
+        {"back: a negative factor", "Qty_base", 36, -12},
+        {"back: a quotient beyond the doubles", "Qty_base", 1e300, 1e-300},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.label);
+        const bool toBase = QLatin1String(c.changed) == QLatin1String("Qty");
+        const char *other = toBase ? "Qty_base" : "Qty";
+        field(other)->SetAsFloat(7);
+        field("QtyPerUnitOfMeasure")->SetAsFloat(c.factor);
+        field(c.changed)->SetAsFloat(c.value);
+        logged.clear();
+        if (toBase)
+            EXPECT_THROW(CalcBaseQuantity(field(c.changed), busy), Exception);
+        else
+            EXPECT_THROW(CalcQuantyFromBase(field(c.changed)), Exception);
+        EXPECT_FALSE(busy);
+        EXPECT_EQ(logged.size(), 1);
+        EXPECT_DOUBLE_EQ(value(other), 7);
+    }
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("[Процедура]: CalcQuantyFromBase"))) << errorLog().toStdString();
+}
+
 namespace {
 
 // The currency factor against a scripted server that answers each currency's rate from `rates` (a currency not
@@ -286,6 +319,13 @@ TEST_F(CurrencyFactorTest, TheFactorIsTheRateOfOneCurrencyOverTheOtherAndOneWhen
         {"no rate of the first", {{"EUR", 0.5}}, 1, true},
         {"a rate 0 of the second", {{"USD", 2}, {"EUR", 0}}, 1, true},
         {"a rate 0 of the first", {{"USD", 0}, {"EUR", 0.5}}, 1, true},
+        {"a negative rate of the first", {{"USD", -2}, {"EUR", 0.5}}, 1, true},
+        {"a negative rate of the second", {{"USD", 2}, {"EUR", -0.5}}, 1, true},
+        {"a rate that is no number", {{"USD", std::nan("")}, {"EUR", 0.5}}, 1, true},
+        {"an infinite rate of the first", {{"USD", HUGE_VAL}, {"EUR", 0.5}}, 1, true},
+        {"an infinite rate of the second", {{"USD", 2}, {"EUR", -HUGE_VAL}}, 1, true},
+        {"a quotient beyond the doubles", {{"USD", 1e300}, {"EUR", 1e-300}}, 1, true},
+        {"a quotient below the doubles", {{"USD", 1e-300}, {"EUR", 1e300}}, 1, true},
     };
     const TDateTime date = EncodeDate(2024, 5, 17);
     for (const TCase &c : cases) {

@@ -346,6 +346,68 @@ TEST_F(ReportBands, RunFaultsNameTheElementAndOutputNothing)
     }
 }
 
+// A sum that would leave the range it keeps exactly stops the run with the element and the record, never printing
+// a wrong figure; a sum inside it prints exactly.
+TEST_F(ReportBands, ASumBeyondItsExactRangeIsAFaultNotAFigure)
+{
+    const QByteArray form = R"({"format": "corvan-print-form", "version": 1, "name": "Sums",
+      "reports": [{"name": "Main", "bands": [
+        {"kind": "detail", "view": "dscDetail", "height": 5, "elements": [
+          {"kind": "data", "x": 0, "y": 0, "width": 50, "height": 5, "field": "Amount"}]},
+        {"kind": "summary", "height": 10, "elements": [
+          {"kind": "data", "name": "Sum", "x": 50, "y": 0, "width": 80, "height": 5, "expr": "sum", "field": "Amount", "format": "0.00"}]}]}]})";
+    TReportDefinition def;
+    QString error;
+    ASSERT_TRUE(def.Load(form, error)) << error.toStdString();
+    const QString beyond = QStringLiteral(
+        "form Sums: report Main, band #2 summary, element Sum: the sum of the field \"Amount\" passes the 37 digits a "
+        "sum keeps exactly (record %1)");
+    // The value's own text comes first in the message.
+    const QString inexact =
+        QStringLiteral("\" of the field \"Amount\" is not a number a sum keeps exactly (record %1)");
+    struct Case {
+        QList<double> Amounts;
+        QString Expected;   // the error (for a value: its end), or "=" and the printed sum
+    } cases[] = {
+        {{12.345, -2.345}, "=10.00"},
+        {{1234567890123.45, 0.01}, "=1234567890123.46"},
+        {{9999999999999.99, 0.01}, "=10000000000000.00"},
+        {{123456789012345.0, 0.99},
+         "form Sums: report Main, band #2 summary, element Sum: the sum 123456789012345.99 has more than the 15 digits "
+         "the format \"0.00\" writes exactly"},
+        {{9e36, 9e36}, beyond.arg(2)},
+        {{-9e36, -9e36, 5}, beyond.arg(2)},
+        {{1e-18, 1e21}, beyond.arg(2)},
+        {{1e21, 1e-18}, beyond.arg(2)},
+        {{1, 1e300}, inexact.arg(2)},
+        {{-1e300}, inexact.arg(1)},
+    };
+    for (const Case &c : cases) {
+        QStringList texts;
+        for (double a : c.Amounts) texts << QString::number(a);
+        SCOPED_TRACE(texts.join(u' ').toStdString());
+        auto ds = MakeFormDataSet(
+            QStringLiteral("cds"), {{QStringLiteral("Amount"), TFieldType::ftFloat}}, int(c.Amounts.size()),
+            [&](TDataSet &d, int i) { d.FieldByName(QStringLiteral("Amount"))->SetAsFloat(c.Amounts[i]); });
+        const RunResult r = run(def, ds.get());
+        if (c.Expected.startsWith(u'=')) {
+            ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+            EXPECT_TRUE(PageTexts(r.Doc.Pages.back()).contains(c.Expected.mid(1)))
+                << PageTexts(r.Doc.Pages.back()).join(u'|').toStdString();
+        } else {
+            EXPECT_FALSE(r.Ok);
+            if (c.Expected.startsWith(u'"'))
+                EXPECT_TRUE(r.Error.startsWith(
+                                QStringLiteral("form Sums: report Main, band #2 summary, element Sum: the value \"")) &&
+                            r.Error.endsWith(c.Expected))
+                    << r.Error.toStdString();
+            else
+                EXPECT_EQ(r.Error, c.Expected);
+            EXPECT_TRUE(r.Doc.Pages.empty());
+        }
+    }
+}
+
 // A label sheet: three labels across, rows down, as many labels as each record's quantity, each with its code.
 TEST_F(ReportBands, LabelSheetPrintsCopiesAcrossAndDown)
 {
