@@ -114,7 +114,10 @@ set(CORVAN_XCB_NOT_YET
     QtPostedDocumentTest.TheAttributeEditorShowsItsHeaderEditorsAndClosesBothWays
     QtSalesReportTest.*
     QtTableFilterTest.RowsAreEnteredByMouseAndKeysAndTheWindowIsDrawn
-    QtDateSelectorTest.*)
+    QtDateSelectorTest.*
+    # Failed once each in xcb runs on a loaded machine (the dialog's choice, the lines panel's caption click).
+    QtCheckTypeDialogTest.TheCheckTypeIsChosenByMouseOrKeysAndTheDialogFreesItself
+    QtBrowseListTest.TheLinesPanelOfTheDocumentListOpensByACaptionClick)
 
 # The real-event suites of a test executable (the test files that include testkit/QtRealEvents.h) run a second
 # time on the xcb platform under the virtual display with openbox of the label "xvfb" (the fixture corvan_xvfb of

@@ -51,7 +51,9 @@ inline constexpr TMethodNote kNotes[] = {
      "Applies the change packets of one save: `ClientData` = [[provider name, change packet], ...] in the screen's "
      "dataset order (datasets without changes left out); `OwnerData` = the saving screen's extra values, Null for "
      "deletes.",
-     "0 = saved (the client drops its change logs); anything else = nothing saved"},
+     "0 = saved (the client drops its change logs); -2 = nothing saved because a record was changed or deleted by "
+     "another "
+     "session since it was read (5.2); anything else = nothing saved"},
     {"DisableFlowFields",
      R"n(Switches the computed fields of the providers `ProviderNames` (joined by ";") off during an import.)n",
      "not looked at"},

@@ -136,7 +136,8 @@ bool isInstalledFamily(const QString &family)
     const QString key = family.toLower();
     auto it = known.constFind(key);
     if (it != known.constEnd()) return *it;
-    const bool installed = QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+    const bool installed =
+        QFontDatabase::hasFamily(family) && QFontDatabase::families().contains(family, Qt::CaseInsensitive);
     known.insert(key, installed);
     return installed;
 }

@@ -448,7 +448,13 @@ TEST_F(QtTest, FormsAreDrawnInAnInstalledFontOfTheDesignedSize)
         ASSERT_NE(w, nullptr);
         const QFontInfo info(w->font());
         EXPECT_TRUE(installed.contains(info.family())) << info.family().toStdString() << " is not installed";
-        EXPECT_EQ(info.family(), qtconv::SubstituteFontFamily(c.control->Font()->Name()));
+        // The family drawn is the one the substitution resolves to (a generic name such as "Sans Serif" resolves
+        // to an installed family).
+        QFont substituted(qtconv::SubstituteFontFamily(c.control->Font()->Name()));
+        substituted.setPointSize(c.size);
+        substituted.setBold(c.bold);
+        if (c.control == mono) substituted.setStyleHint(QFont::TypeWriter);
+        EXPECT_EQ(info.family(), QFontInfo(substituted).family());
         EXPECT_EQ(info.pointSize(), c.size);
         EXPECT_EQ(info.bold(), c.bold);
     }
