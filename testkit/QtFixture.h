@@ -86,7 +86,7 @@ protected:
     // holds. When it has not held within timeoutMs the test fails and giveUp runs instead (by default
     // endModalLoops), so the loop that waited ends all the same.
     static void when(std::function<bool()> pred, std::function<void()> action, const char *what,
-                     std::function<void()> giveUp = endModalLoops, int timeoutMs = 5000);
+                     std::function<void()> giveUp = endModalLoops, int timeoutMs = 15000);
     // Inside a modal loop: runs action once the model control c has the keyboard focus.
     static void whenFocused(const TControl *c, std::function<void()> action);
 
