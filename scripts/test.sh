@@ -23,7 +23,10 @@ CORVAN_JOBS=$JOBS bash platform/ui/tests/asan.sh "$ASAN_BUILD" || asan_status=$?
 
 cd "$BUILD"
 status=0
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$JOBS" --timeout 300 || status=$?
+QT_QPA_PLATFORM=offscreen ctest -LE xvfb --output-on-failure --parallel "$JOBS" --timeout 300 || status=$?
+# The real-window runs (label "xvfb") go last, on their own: a window manager on a machine busy with seven other
+# test programs settles slower than the user's desktop the cases describe, which tells nothing of the client.
+QT_QPA_PLATFORM=offscreen ctest -L xvfb --output-on-failure --parallel 2 --timeout 300 || status=$?
 if [ "$asan_status" -ne 0 ]; then
   echo "The AddressSanitizer run in $BUILD-asan failed (its output is above). Its failed tests:" >&2
   cat "$ASAN_BUILD/Testing/Temporary/LastTestsFailed.log" >&2 2>/dev/null || true

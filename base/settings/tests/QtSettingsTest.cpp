@@ -90,7 +90,10 @@ protected:
     {
         TfSettings *f = New<TfSettings>(nullptr);
         f->Show();
-        if (!waitUntil([f] { return realevents::IsWindowShown(f); }, "the settings dialog shown")) return nullptr;
+        // Shown and given the keyboard by the window manager, as the user sees it before pressing a key.
+        if (!waitUntil([f] { return realevents::IsWindowShown(f) && realevents::ActiveWindowForm() == f; },
+                       "the settings dialog shown and active"))
+            return nullptr;
         settle();
         return f;
     }

@@ -306,10 +306,9 @@ TEST_F(WindowManager, AMaximisedMdiChildKeepsItsLayoutWhileADialogComesAndGoesAn
          [dialog] { dialog->SetModalResult(mrOk); }, "the dialog active");
     EXPECT_EQ(dialog->ShowModal(), mrOk);
     ASSERT_TRUE(waitUntil([&] { return re::ActiveWindowForm() == main; }, "the main window active again"));
-    settle(100);
     EXPECT_TRUE(sub->isMaximized());
     EXPECT_EQ(card->WindowState(), wsMaximized);
-    EXPECT_EQ(layout(), before) << "the layout after the dialog";
+    EXPECT_TRUE(waitUntil([&] { return layout() == before; }, "the layout after the dialog"));
 
     // Restored and maximised again: the same layout.
     sub->showNormal();
@@ -317,8 +316,7 @@ TEST_F(WindowManager, AMaximisedMdiChildKeepsItsLayoutWhileADialogComesAndGoesAn
     settle(50);
     sub->showMaximized();
     ASSERT_TRUE(waitUntil([&] { return card->WindowState() == wsMaximized; }, "the card maximised again"));
-    settle(100);
-    EXPECT_EQ(layout(), before) << "the layout after a restore and a second maximise";
+    EXPECT_TRUE(waitUntil([&] { return layout() == before; }, "the layout after a restore and a second maximise"));
     save(re::WindowOf(main)->grab().toImage(), QStringLiteral("wm_maximised_card"));
 }
 
