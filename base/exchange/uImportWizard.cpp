@@ -82,6 +82,10 @@ void TfImportWizard::AfterConstruction()
     lvFields->SetReadOnly(true);
     lvFields->AddColumn(QStringLiteral("No"), 60);
     lvFields->AddColumn(QStringLiteral("Наименование"), 310);
+    // Key rows are drawn in red.
+    lvFields->OnCustomDrawItem = [](TObject *, const TListItem *Item, TColor &FontColor) {
+        FontColor = lvFieldsCustomDrawItem(Item);
+    };
     TForm::AfterConstruction();
 }
 

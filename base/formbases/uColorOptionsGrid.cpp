@@ -47,6 +47,39 @@ bool TColorOptionsGrid::EnterCellText(int col, int row, const QString &text)
     return true;
 }
 
+TCellEditor TColorOptionsGrid::CellEditor(int col, int row)
+{
+    TCellEditor editor = TAdvStringGrid::CellEditor(col, row);
+    if (editor.Kind == TCellEditorKind::None) return editor;
+    TWeak<TColorOptionsGrid> self(this);
+    bool can = true;
+    OnCanEditCell(this, row, col, can);
+    if (!self || !can) {
+        editor.Kind = TCellEditorKind::None;
+        return editor;
+    }
+    switch (EditorType(col, row)) {
+    case TColorGridEditor::edComboList: {
+        // The drop-down gets its items as the cell is selected.
+        bool select = true;
+        OnSelectCell(this, col, row, select);
+        editor.Kind = TCellEditorKind::PickList;
+        editor.ListOnly = true;
+        editor.Items = m_comboItems;
+        break;
+    }
+    case TColorGridEditor::edEditBtn:
+        editor.Kind = TCellEditorKind::Ellipsis;
+        break;
+    case TColorGridEditor::edButton:
+        editor.Kind = TCellEditorKind::Button;
+        break;
+    case TColorGridEditor::edNormal:
+        break;
+    }
+    return editor;
+}
+
 void TColorOptionsGrid::ClickCellButton(int col, int row)
 {
     if (col < FixedCols() || row < FixedRows() || col >= ColCount() || row >= RowCount()) return;
@@ -63,6 +96,14 @@ void TColorOptionsGrid::RightClickCell(int col, int row, int x, int y)
         menu->SetPopupComponent(this);
         menu->Popup(x, y);
     }
+}
+
+void TColorOptionsGrid::CellRightClick(int col, int row, int x, int y)
+{
+    if (col < FixedCols() || row < FixedRows() || col >= ColCount() || row >= RowCount()) return;
+    TWeak<TColorOptionsGrid> self(this);
+    SelectCell(col, row);
+    if (self && Col() == col && Row() == row) RightClickCell(col, row, x, y);
 }
 
 void TColorOptionsGrid::CellColors(int col, int row, TColor &Brush, TColor &Font)

@@ -37,7 +37,14 @@ public:
     // A right click on a cell: the right-click event, then the grid's pop-up menu, when it has one, at (x, y).
     void RightClickCell(int col, int row, int x = 0, int y = 0);
     // The colours the cell is drawn with (the cell colour event over the window and text colours).
-    void CellColors(int col, int row, TColor &Brush, TColor &Font);
+    void CellColors(int col, int row, TColor &Brush, TColor &Font) override;
+    // The in-place editor the window draws for a cell, by the editor type: a drop-down list takes only one of
+    // ComboItems; an edit with a button and a button run the ellipsis event; a cell the screen refuses
+    // (OnCanEditCell) has none.
+    TCellEditor CellEditor(int col, int row) override;
+    void CellButtonClick(int col, int row) override { ClickCellButton(col, row); }
+    // A right click on a cell makes it the current one, then is the right-click event and the pop-up menu.
+    void CellRightClick(int col, int row, int x, int y) override;
     // Rows: one empty row more at the end; a row moved to another place (the current row follows it).
     void AddRow();
     void MoveRow(int from, int to);

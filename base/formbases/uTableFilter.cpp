@@ -225,6 +225,8 @@ void TfTableFilter::AfterConstruction()
     sgMain->SetOptions(sgMain->Options() | goEditing | goTabs);
     sgMain->OnSelectCell = TSelectCellEvent(this, &TfTableFilter::sgMainSelectCell);
     sgMain->OnSetEditText = TSetEditEvent(this, &TfTableFilter::sgMainSetEditText);
+    sgMain->OnGetCellEditor = TGetCellEditorEvent(this, &TfTableFilter::sgMainGetCellEditor);
+    sgMain->OnCellButtonClick = TCellButtonEvent(this, &TfTableFilter::sgMainEllipsClick);
     sgMain->SetPopupMenu(pmStrGrid);
     cbxField->SetStyle(csDropDownList);
     cbxOperator->SetStyle(csDropDownList);
@@ -580,6 +582,41 @@ void TfTableFilter::loadRowEditor(int Row)
     }
     btnValue->SetVisible(kind == veEditButton);
     m_loadingEditor = false;
+}
+
+void TfTableFilter::sgMainGetCellEditor(TObject *, int ACol, int ARow, TCellEditor &Editor)
+{
+    if (!sgMainCanEditCell(ACol, ARow)) {
+        Editor.Kind = TCellEditorKind::None;
+        return;
+    }
+    switch (sgMainGetEditorType(ACol, ARow)) {
+    case veNone:
+        Editor.Kind = TCellEditorKind::None;
+        return;
+    case veEdit:
+        return;
+    case veEditButton:
+        Editor.Kind = TCellEditorKind::Ellipsis;
+        return;
+    case veList:
+        break;
+    }
+    Editor.Kind = TCellEditorKind::PickList;
+    Editor.ListOnly = true;
+    if (ACol == colField)
+        Editor.Items = SlFields;
+    else if (ACol == colOperator)
+        Editor.Items = SlOperators;
+    else if (ACol == colUnion)
+        Editor.Items = SlUnions;
+    else {
+        const int index = descrIndexOfCaption(sgMain->Cells(colField, ARow));
+        if (descr(index, dcFieldType) == QLatin1String("4"))
+            Editor.Items << msg("c_Yes", QStringLiteral("Да")) << msg("c_No", QStringLiteral("Не"));
+        else
+            Editor.Items = descr(index, dcOptionCaption).split(u',');
+    }
 }
 
 bool TfTableFilter::sgMainCanEditCell(int ACol, int ARow)

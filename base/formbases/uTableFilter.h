@@ -51,6 +51,7 @@ class TPanel;
 class TPopupMenu;
 class TSelector;
 class TStringGrid;
+struct TCellEditor;
 class TfBase;
 class TfDateSelectorForm;
 class TfTableFilter;
@@ -185,6 +186,8 @@ public:
     virtual void acHelpExecute(TObject *Sender);
     virtual void sgMainSelectCell(TObject *Sender, int ACol, int ARow, bool &CanSelect);
     virtual void sgMainEllipsClick(TObject *Sender, int ACol, int ARow);
+    // The in-place editor of a cell of the grid: the lists of the row editor, the value's "..." button.
+    virtual void sgMainGetCellEditor(TObject *Sender, int ACol, int ARow, TCellEditor &Editor);
     virtual void sgMainSetEditText(TObject *Sender, int ACol, int ARow, const QString &Value);
     virtual bool sgMainCanEditCell(int ACol, int ARow);
     virtual void sgMainRightClickCell(TObject *Sender, int ACol, int ARow);

@@ -389,6 +389,12 @@ void TfBase::DBG_ColEnter(TObject *Sender)
     if (!field || !((field->Tag() & ftbReadOnly) || field->ReadOnly())) return;
     // A column line: field name, display width, title, read-only flag "T"/"F", optional group.
     QStringList list = grid->Selected();
+    // A grid showing its dataset's visible fields gets the list of the columns it shows, so marking one
+    // changes no column.
+    if (list.isEmpty())
+        for (const TDBGridColumn &c : grid->AllColumns())
+            list << QStringList{c.FieldName, QString::number(c.DisplayWidth), c.Title, c.ReadOnly ? "T" : "F"}.join(
+                QLatin1Char('\t'));
     int at = -1;
     for (int i = 0; i < list.size() && at < 0; ++i)
         if (list[i].section(QLatin1Char('\t'), 0, 0).compare(field->FieldName(), Qt::CaseInsensitive) == 0) at = i;

@@ -144,14 +144,15 @@ namespace {
 void writePlainLayout(TCustomIniFile &ini, const QString &section, TDBGrid *Grid)
 {
     TDataSet *ds = Grid->DataSet();
-    const QList<TDBGridColumn> columns = Grid->Columns();
+    const QList<TDBGridColumn> columns = Grid->AllColumns();
     for (int i = 0; i < columns.size(); ++i) {
         TField *f = ds ? ds->FindField(columns[i].FieldName) : nullptr;
+        const bool hidden = !columns[i].Visible || (f && !f->Visible());
         const QString alignment = QString::number(int(Grid->ColumnAlignment(columns[i].FieldName)));
         ini.WriteString(section, Grid->Name() + ";" + QString::number(i),
                         columns[i].FieldName + ";" + QString::number(Grid->PixelsOfChars(columns[i].DisplayWidth)) +
-                            ";" + colourName(Grid->ColumnColor(columns[i].FieldName)) + ";" +
-                            (f && !f->Visible() ? "0" : "-1") + ";" + alignment + ";");
+                            ";" + colourName(Grid->ColumnColor(columns[i].FieldName)) + ";" + (hidden ? "0" : "-1") +
+                            ";" + alignment + ";");
     }
 }
 
@@ -178,7 +179,8 @@ void readPlainLayout(TCustomIniFile &ini, const QString &section, TDBGrid *Grid,
         const QStringList key = lines.Names(i).split(';');
         if (key.value(0).compare(Grid->Name(), strict ? Qt::CaseSensitive : Qt::CaseInsensitive) != 0) continue;
         const QStringList value = lines.ValueFromIndex(i).split(';');
-        QList<TDBGridColumn> columns = Grid->Columns();
+        // Positions count the hidden columns too: a hidden column keeps its place in the layout.
+        QList<TDBGridColumn> columns = Grid->AllColumns();
         bool ok = false;
         const int position = strict ? StrToInt(key.value(1)) : key.value(1).toInt(&ok);
         if ((!strict && !ok) || position < 0 || position >= columns.size()) continue;
@@ -209,6 +211,7 @@ void readPlainLayout(TCustomIniFile &ini, const QString &section, TDBGrid *Grid,
         Grid->SetSelected(selected);
         if (colourRead) Grid->SetColumnColor(field, colour);
         if (TField *f = ds ? ds->FindField(field) : nullptr) f->SetVisible(visible);
+        Grid->SetColumnVisible(field, visible);
         Grid->SetColumnAlignment(field, alignment);
     }
     Grid->NotifyChanged(pcColumns);

@@ -199,6 +199,7 @@ void TfColumnsProps::DoShowGrig()
                     if (shown) {
                         selected << QStringLiteral("%1\t%2\t%3").arg(f->FieldName()).arg(width).arg(f->DisplayLabel());
                         pblGrid->SetColumnWidth(f->FieldName(), width);
+                        pblGrid->SetColumnVisible(f->FieldName(), true);
                     }
                     break;
                 }

@@ -34,3 +34,11 @@ void TImageListBox::SetItemImageIndex(int Index, int ImageIndex)
     Items()->SetItemFlags(Index, (Items()->ItemFlags(Index) & ~kImageMask) | image);
     RedrawItems();
 }
+
+TListItemLook TImageListBox::ItemLook(int index) const
+{
+    TListItemLook look = TListBox::ItemLook(index);
+    look.Images = FImages;
+    look.ImageIndex = ItemImageIndex(index);
+    return look;
+}

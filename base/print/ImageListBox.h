@@ -19,6 +19,8 @@ public:
     // The picture of an item, -1 for none or an index out of range.
     int ItemImageIndex(int Index) const;
     void SetItemImageIndex(int Index, int ImageIndex);
+    // An item is drawn with its picture beside the text.
+    TListItemLook ItemLook(int index) const override;
 
 private:
     TImageList *FImages = nullptr;

@@ -262,6 +262,12 @@ QVariant TQtDataGridModel::cellLook(int row, int column, int role) const
             if (brush.Color != brushColor || marked || (ownColor && !highlight))
                 l.background = qtconv::ToQColor(brush.Color);
             if (font.Color() != fontColor || marked) l.text = qtconv::ToQColor(font.Color());
+            // A highlighted cell the event gave a background of its own but not a text colour keeps its text
+            // readable: dark on a light background, light on a dark one.
+            if (highlight && brush.Color != brushColor && font.Color() == fontColor) {
+                const QColor back = qtconv::ToQColor(brush.Color);
+                l.text = back.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white);
+            }
             if (font.Style() != style) l.font = qtconv::ToQFont(&font, m_baseFont);
         }
     }
@@ -390,7 +396,7 @@ bool TQtDataGridModel::setData(const QModelIndex &index, const QVariant &value, 
     try {
         if (ds->State() != dsEdit && ds->State() != dsInsert) ds->Edit();
         if (value.metaType().id() != QMetaType::QDateTime)
-            f->SetText(value.toString());
+            f->SetText(TwwDBGrid::CellInputText(f, value.toString()));
         else if (const QDateTime d = value.toDateTime(); d.isValid())
             f->SetAsDateTime(qtconv::FromQDateTime(d));
         else
@@ -529,6 +535,27 @@ protected:
         QToolTip::hideText();
         e->ignore();
         return true;
+    }
+    // Tab and Shift+Tab go to the next column the user may type into, passing read-only ones; past the row's
+    // last such column to the first of the next row (Shift+Tab: the other way). At the grid's end the focus goes
+    // on to the next control.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        TwwDBGrid *g = m_grid.get();
+        const QModelIndex cur = currentIndex();
+        if ((action != MoveNext && action != MovePrevious) || !g || !cur.isValid())
+            return QTableView::moveCursor(action, modifiers);
+        const bool forward = action == MoveNext;
+        try {
+            int column = g->TabColumn(cur.column(), forward);
+            if (column >= 0) return model()->index(cur.row(), column);
+            const int row = cur.row() + (forward ? 1 : -1);
+            if (row < 0 || row >= model()->rowCount()) return cur;
+            column = g->TabColumn(forward ? -1 : model()->columnCount(), forward);
+            return column >= 0 ? model()->index(row, column) : cur;
+        } catch (const std::exception &) {
+            return QTableView::moveCursor(action, modifiers);
+        }
     }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
@@ -923,9 +950,16 @@ protected:
         // header draws Qt's descending order with the arrow up; the client's index orders ascending only.) The
         // arrow gets room of its own, so the title keeps its width.
         const int sorted = g->SortedColumn();
-        for (int i = 0; i < cols.size(); ++i)
-            m_view->setColumnWidth(i,
-                                   qMax(24, g->PixelsOfChars(cols[i].DisplayWidth)) + (i == sorted ? arrowRoom() : 0));
+        // A column is as wide as its field's display width, or as its title when that is wider.
+        QHeaderView *titles = m_view->horizontalHeader();
+        const QFontMetrics titleMetrics(titles->font());
+        const int titleMargin = 2 * m_view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles) + 6;
+        for (int i = 0; i < cols.size(); ++i) {
+            const QString title = m_model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+            const int width = qMax(qMax(24, g->PixelsOfChars(cols[i].DisplayWidth)),
+                                   titleMetrics.horizontalAdvance(title) + titleMargin);
+            m_view->setColumnWidth(i, width + (i == sorted ? arrowRoom() : 0));
+        }
         m_view->horizontalHeader()->setSortIndicatorShown(sorted >= 0);
         if (sorted >= 0) m_view->horizontalHeader()->setSortIndicator(sorted, Qt::DescendingOrder);
         tellPageRows();

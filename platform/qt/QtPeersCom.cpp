@@ -5,6 +5,7 @@
 #include "platform/qt/QtPeersStd.h"
 
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/InspectorBar.h"
 #include "platform/qt/QtConvert.h"
@@ -14,8 +15,14 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QEvent>
 #include <QtGui/QDropEvent>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtCore/QTimer>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QFrame>
@@ -372,6 +379,17 @@ protected:
                 auto *it = new QTreeWidgetItem(t, cells);
                 if (c->Checkboxes()) it->setCheckState(0, li->Checked ? Qt::Checked : Qt::Unchecked);
                 it->setSelected(li->Selected());
+                // The item's own text colour (a row the list marks).
+                TColor color = clWindowText;
+                TWeak<TListView> alive(c);
+                try {
+                    color = c->ItemTextColor(li);
+                } catch (...) {
+                    Application()->HandleException(alive.get());
+                }
+                if (!alive) return;
+                if (color != clWindowText)
+                    for (int col = 0; col < int(cells.size()); ++col) it->setForeground(col, qtconv::ToQColor(color));
             }
             break;
         }
@@ -571,6 +589,126 @@ protected:
 
 // --- string grid ---
 
+// The editor of a cell with a button: the cell's text (typed, unless the button stands alone) and a "..."
+// button that runs the grid's cell-button handler.
+class TCellButtonEditor : public QWidget {
+public:
+    TCellButtonEditor(QWidget *parent, bool withText) : QWidget(parent)
+    {
+        auto *h = new QHBoxLayout(this);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(0);
+        if (withText) {
+            edit = new QLineEdit(this);
+            edit->setFrame(false);
+            h->addWidget(edit, 1);
+        } else {
+            h->addStretch(1);
+        }
+        button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("cellButton"));
+        button->setText(QStringLiteral("..."));
+        button->setFocusPolicy(Qt::NoFocus);
+        h->addWidget(button);
+        setFocusProxy(edit ? static_cast<QWidget *>(edit) : button);
+        setAutoFillBackground(true);
+    }
+    QLineEdit *edit = nullptr;
+    QToolButton *button = nullptr;
+};
+
+// The in-place editors of a string grid, as the grid names them per cell: the plain text editor, a drop-down
+// of items (opened as the editor opens; a choice is written at once), a text with a "..." button, a button
+// alone.
+class TStringGridDelegate : public QStyledItemDelegate {
+public:
+    TStringGridDelegate(QObject *parent, std::function<TCellEditor(int, int)> editorOf,
+                        std::function<void(int, int)> buttonClicked)
+        : QStyledItemDelegate(parent), m_editorOf(std::move(editorOf)), m_buttonClicked(std::move(buttonClicked))
+    {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const TCellEditor e = m_editorOf(index.column(), index.row());
+        switch (e.Kind) {
+        case TCellEditorKind::None:
+            return nullptr;
+        case TCellEditorKind::PickList: {
+            auto *box = new QComboBox(parent);
+            box->setEditable(!e.ListOnly);
+            box->addItems(e.Items);
+            auto *self = const_cast<TStringGridDelegate *>(this);
+            QObject::connect(box, &QComboBox::activated, self, [self, box] {
+                emit self->commitData(box);
+                emit self->closeEditor(box, QAbstractItemDelegate::NoHint);
+            });
+            dropDownWhenReleased(box, 50);
+            return box;
+        }
+        case TCellEditorKind::Ellipsis:
+        case TCellEditorKind::Button: {
+            auto *editor = new TCellButtonEditor(parent, e.Kind == TCellEditorKind::Ellipsis);
+            auto *self = const_cast<TStringGridDelegate *>(this);
+            const QPersistentModelIndex at(index);
+            QObject::connect(editor->button, &QToolButton::clicked, self, [self, editor, at] {
+                // What was typed is written first; the handler then sees (and may change) the cell.
+                emit self->commitData(editor);
+                emit self->closeEditor(editor, QAbstractItemDelegate::NoHint);
+                if (at.isValid()) self->m_buttonClicked(at.column(), at.row());
+            });
+            return editor;
+        }
+        case TCellEditorKind::Text:
+            break;
+        }
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+    // The list drops down once the mouse button that opened the editor is up (its release would close it).
+    static void dropDownWhenReleased(QComboBox *box, int tries)
+    {
+        QTimer::singleShot(tries == 50 ? 0 : 20, box, [box, tries] {
+            if (QGuiApplication::mouseButtons() != Qt::NoButton && tries > 0) {
+                dropDownWhenReleased(box, tries - 1);
+                return;
+            }
+            if (box->isVisible() && !box->view()->isVisible()) box->showPopup();
+        });
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        const QString text = index.data(Qt::EditRole).toString();
+        if (auto *box = qobject_cast<QComboBox *>(editor)) {
+            const int i = box->findText(text);
+            box->setCurrentIndex(i);
+            if (i < 0 && box->isEditable()) box->setEditText(text);
+            return;
+        }
+        if (auto *b = dynamic_cast<TCellButtonEditor *>(editor)) {
+            if (b->edit) b->edit->setText(text);
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        QString text;
+        if (auto *box = qobject_cast<QComboBox *>(editor)) {
+            if (!box->isEditable() && box->currentIndex() < 0) return;
+            text = box->currentText();
+        } else if (auto *b = dynamic_cast<TCellButtonEditor *>(editor)) {
+            if (!b->edit) return;
+            text = b->edit->text();
+        } else {
+            return QStyledItemDelegate::setModelData(editor, model, index);
+        }
+        if (text != index.data(Qt::EditRole).toString()) model->setData(index, text, Qt::EditRole);
+    }
+
+private:
+    std::function<TCellEditor(int, int)> m_editorOf;
+    std::function<void(int, int)> m_buttonClicked;
+};
+
 class TStringGridPeer : public TQtPeer {
 public:
     TStringGridPeer(TStringGrid *c, TQtWindow *w) : TQtPeer(c, w) {}
@@ -582,6 +720,32 @@ protected:
         qtconv::KeepSelectionColours(t);
         t->horizontalHeader()->hide();
         t->verticalHeader()->hide();
+        t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed);
+        t->setItemDelegate(new TStringGridDelegate(
+            t,
+            [this](int col, int row) {
+                TCellEditor e;
+                e.Kind = TCellEditorKind::None;
+                TWeak<TControl> c(Control());
+                Safe([&] { e = static_cast<TStringGrid *>(c.get())->CellEditor(col, row); });
+                return e;
+            },
+            [this](int col, int row) {
+                TWeak<TControl> c(Control());
+                Safe([&] { static_cast<TStringGrid *>(c.get())->CellButtonClick(col, row); });
+            }));
+        // A right click is the grid's, with the cell under the mouse.
+        t->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(t, &QWidget::customContextMenuRequested, this, [this, t](const QPoint &pos) {
+            const QModelIndex at = t->indexAt(pos);
+            const QPoint screen = t->viewport()->mapToGlobal(pos);
+            TWeak<TControl> c(Control());
+            Safe([&] {
+                static_cast<TStringGrid *>(c.get())->CellRightClick(
+                    at.isValid() ? at.column() : -1, at.isValid() ? at.row() : -1, screen.x(), screen.y());
+            });
+        });
         QObject::connect(t, &QTableWidget::currentCellChanged, this, [this](int row, int col) {
             if (Applying() || row < 0 || col < 0) return;
             TWeak<TControl> c(Control());
@@ -610,16 +774,31 @@ protected:
             t->setRowCount(c->RowCount());
             t->setColumnCount(c->ColCount());
             const QColor fixed = t->palette().color(QPalette::Button);
-            for (int r = 0; r < c->RowCount(); ++r) {
+            TWeak<TStringGrid> grid(c);
+            for (int r = 0; r < c->RowCount() && grid; ++r) {
                 t->setRowHeight(r, c->RowHeights(r));
-                for (int col = 0; col < c->ColCount(); ++col) {
+                for (int col = 0; col < c->ColCount() && grid; ++col) {
                     auto *it = new QTableWidgetItem(c->Cells(col, r));
                     const bool isFixed = r < c->FixedRows() || col < c->FixedCols();
-                    if (isFixed) it->setBackground(fixed);
+                    if (isFixed) {
+                        it->setBackground(fixed);
+                    } else {
+                        // A cell the grid colours (a colour cell, a rule's colours) is drawn in them.
+                        TColor brush = clWindow, font = clWindowText;
+                        try {
+                            c->CellColors(col, r, brush, font);
+                        } catch (...) {
+                            Application()->HandleException(grid.get());
+                        }
+                        if (!grid) break;
+                        if (brush != clWindow) it->setBackground(qtconv::ToQColor(brush));
+                        if (font != clWindowText) it->setForeground(qtconv::ToQColor(font));
+                    }
                     if (isFixed || !(c->Options() & goEditing)) it->setFlags(it->flags() & ~Qt::ItemIsEditable);
                     t->setItem(r, col, it);
                 }
             }
+            if (!grid) break;
             for (int col = 0; col < c->ColCount(); ++col) t->setColumnWidth(col, c->ColWidths(col));
             t->setSelectionBehavior(c->Options() & goRowSelect ? QAbstractItemView::SelectRows
                                                                : QAbstractItemView::SelectItems);

@@ -4,6 +4,8 @@
 #include "platform/qt/QtPeer.h"
 #include "platform/qt/QtPeersInternal.h"
 #include "platform/qt/QtPeersStd.h"
+#include "platform/qt/QtImages.h"
+#include "platform/ui/ImgList.h"
 
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -347,13 +349,20 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         const TListItemLook look = lookOf(index.row());
         if (look.Color != clDefault) option->backgroundBrush = qtconv::ToQColor(look.Color);
+        // The item's picture beside its text.
+        if (look.Images && look.Images->HasImage(look.ImageIndex)) {
+            const QPixmap picture = ImageListPixmap(*look.Images, look.ImageIndex);
+            option->icon = QIcon(picture);
+            option->decorationSize = picture.size();
+            option->features |= QStyleOptionViewItem::HasDecoration;
+        }
     }
 
 private:
     TListItemLook lookOf(int row) const
     {
         auto *lb = dynamic_cast<TCustomListBox *>(m_peer->Control());
-        if (!lb || !lb->OnGetItemLook) return TListItemLook();
+        if (!lb) return TListItemLook();
         try {
             return lb->ItemLook(row);
         } catch (const std::exception &) {

@@ -19,6 +19,7 @@
 #include <QtGui/QWindow>
 #include <QtGui/QScreen>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFileDialog>
@@ -94,6 +95,39 @@ Word modelKey(const QKeyEvent *ke)
         return VK_DECIMAL;
     const Word vk = qtconv::ToVirtualKey(ke->key());
     return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU ? Word(0) : vk;
+}
+
+// The in-cell editor of an item view that w is or lies in (a widget on the view's viewport), or nullptr.
+QWidget *cellEditorOf(QWidget *w, QAbstractItemView *&view)
+{
+    for (; w && !w->isWindow(); w = w->parentWidget()) {
+        QWidget *parent = w->parentWidget();
+        auto *v = parent ? qobject_cast<QAbstractItemView *>(parent->parentWidget()) : nullptr;
+        if (v && parent == v->viewport()) {
+            view = v;
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+// Keys an in-cell editor keeps for its text (the grid's key handler never sees them): deleting and moving
+// within the text.
+bool editsCellText(Word vk, TShiftState shift)
+{
+    if (shift & (ssCtrl | ssAlt)) return false;
+    return vk == VK_DELETE || vk == VK_BACK || vk == VK_LEFT || vk == VK_RIGHT || vk == VK_HOME || vk == VK_END;
+}
+
+// Keys that may run a command (a shortcut): what the cell's editor holds is written into the cell and the editor
+// closed first, so the command works on what the user sees (Ctrl+S saves the typed value as the tool bar's button
+// does). The clipboard and undo keys, the caret and list keys and F2 and F4 (the editors' own) stay the editor's.
+bool commitsCell(Word vk, TShiftState shift)
+{
+    if (vk >= VK_F1 && vk <= VK_F12) return vk != VK_F2 && vk != VK_F4;
+    if (!(shift & (ssCtrl | ssAlt))) return false;
+    const bool letter = vk >= 'A' && vk <= 'Z', digit = vk >= '0' && vk <= '9';
+    return digit || (letter && vk != 'A' && vk != 'C' && vk != 'V' && vk != 'X' && vk != 'Y' && vk != 'Z');
 }
 
 }   // namespace
@@ -177,6 +211,17 @@ struct TQtUIService::Impl : public QObject {
         }
         const QChar ch = typedChar(ke);
         if (!vk && ch.isNull()) return false;
+        QAbstractItemView *cellView = nullptr;
+        if (QWidget *editor = cellEditorOf(w, cellView)) {
+            if (editsCellText(vk, shift)) return false;
+            if (commitsCell(vk, shift))
+                if (QAbstractItemDelegate *delegate = cellView->itemDelegateForIndex(cellView->currentIndex())) {
+                    QPointer<QAbstractItemView> view(cellView);
+                    emit delegate->commitData(editor);
+                    if (view) emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+                    if (view) view->setFocus(Qt::OtherFocusReason);
+                }
+        }
         QPointer<QWidget> alive(w);
         const TKeyAnswer answer = target->DispatchKeyDown(vk, shift, ch);
         if (answer.Consumed || !alive) return true;

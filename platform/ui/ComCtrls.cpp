@@ -815,3 +815,11 @@ void TSpinEdit::SetValue(int v)
     TDispatchGuard g(this);
     OnChange(this);
 }
+
+TColor TListView::ItemTextColor(const TListItem *item)
+{
+    TColor color = clWindowText;
+    TDispatchGuard g(this);
+    OnCustomDrawItem(this, item, color);
+    return color;
+}

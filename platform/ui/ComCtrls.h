@@ -228,6 +228,8 @@ struct CORVAN_UI_API TListColumn {
 
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 using TLVSelectItemEvent = TEvent<void(TObject *Sender, TListItem *Item, bool Selected)>;
+// The colour an item's texts are drawn in (starts as clWindowText).
+using TLVItemColorEvent = TEvent<void(TObject *Sender, const TListItem *Item, TColor &FontColor)>;
 
 class CORVAN_UI_API TListView : public TWinControl {
 public:
@@ -281,6 +283,9 @@ public:
     // User action: click an item (selection, OnSelectItem, OnClick).
     void ClickItem(int index);
     TLVSelectItemEvent OnSelectItem;
+    // The colour the item's texts are drawn in: clWindowText unless OnCustomDrawItem says otherwise.
+    TColor ItemTextColor(const TListItem *item);
+    TLVItemColorEvent OnCustomDrawItem;
 
     // Internal.
     bool IsSelected(const TListItem *item) const { return m_selected.contains(item); }

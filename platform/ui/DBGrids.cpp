@@ -1,6 +1,8 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/RecordStore.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/ImgList.h"
 
 #include <QtCore/QHash>
@@ -126,6 +128,35 @@ const TDBGridColumn *TwwDBGrid::find(const QString &fieldName) const
 
 QList<TDBGridColumn> TwwDBGrid::Columns() const
 {
+    QList<TDBGridColumn> out = AllColumns();
+    out.removeIf([](const TDBGridColumn &c) { return !c.Visible; });
+    return out;
+}
+
+void TwwDBGrid::SetColumnVisible(const QString &fieldName, bool visible)
+{
+    TDBGridColumn *c = find(fieldName);
+    if (!c) {
+        if (visible) return;
+        m_settings.append(TDBGridColumn());
+        m_settings.last().FieldName = fieldName;
+        c = &m_settings.last();
+        if (TDataSet *ds = DataSet(); ds && ds->Active())
+            if (TField *f = ds->FindField(fieldName)) c->DisplayWidth = f->DisplayWidth();
+    }
+    if (c->Visible == visible) return;
+    c->Visible = visible;
+    Changed(pcColumns);
+}
+
+bool TwwDBGrid::ColumnVisible(const QString &fieldName) const
+{
+    const TDBGridColumn *c = find(fieldName);
+    return !c || c->Visible;
+}
+
+QList<TDBGridColumn> TwwDBGrid::AllColumns() const
+{
     QList<TDBGridColumn> out;
     TDataSet *ds = DataSet();
     auto make = [&](const QString &name, TField *f) {
@@ -166,6 +197,7 @@ bool TwwDBGrid::HasColumn(const QString &fieldName) const
     TField *f = active ? ds->FindField(fieldName) : nullptr;
     if (m_selected.isEmpty()) return f && f->Visible();
     if (active && !f) return false;   // a listed field the dataset lacks is not shown
+    if (!ColumnVisible(fieldName)) return false;
     for (const QString &line : m_selected)
         if (QStringView(line)
                 .left(int(line.indexOf(QLatin1Char('\t')) < 0 ? line.size() : line.indexOf(QLatin1Char('\t'))))
@@ -225,6 +257,37 @@ bool TwwDBGrid::ColumnReadOnly(const QString &fieldName) const
     for (const TDBGridColumn &c : Columns())
         if (c.FieldName.compare(fieldName, Qt::CaseInsensitive) == 0) return c.ReadOnly || m_readOnly;
     return m_readOnly;
+}
+
+int TwwDBGrid::TabColumn(int from, bool forward) const
+{
+    const QList<TDBGridColumn> cols = Columns();
+    TDataSet *ds = DataSet();
+    const bool active = ds && ds->Active();
+    // The grid's own read-only flag changes as columns are entered (a list edits its selector columns only):
+    // only the columns' and the fields' own rules decide.
+    auto typed = [&](int i) {
+        TField *f = active ? ds->FindField(cols[i].FieldName) : nullptr;
+        return !cols[i].ReadOnly && f && f->CanModify();
+    };
+    bool any = false;
+    for (int i = 0; i < cols.size() && !any; ++i) any = typed(i);
+    const int step = forward ? 1 : -1;
+    for (int i = from + step; i >= 0 && i < cols.size(); i += step)
+        if (!any || typed(i)) return i;
+    return -1;
+}
+
+QString TwwDBGrid::CellInputText(const TField *field, const QString &text)
+{
+    const TColKind kind = field ? ColKindOf(field->DataType()) : TColKind::Str;
+    if (kind != TColKind::Float && kind != TColKind::Bcd) return text;
+    // One separator, comma or point: the decimal one. Texts with both are left to the field's own reading.
+    const qsizetype commas = text.count(QLatin1Char(',')), points = text.count(QLatin1Char('.'));
+    if (commas + points != 1) return text;
+    QString out = text;
+    out.replace(QLatin1Char(commas ? ',' : '.'), FormatSettings.DecimalSeparator);
+    return out;
 }
 
 bool TwwDBGrid::CellsReadOnly(const QString &fieldName) const

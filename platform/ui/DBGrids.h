@@ -32,6 +32,7 @@ struct CORVAN_UI_API TDBGridColumn {
     TColor Color = clDefault;        // the cells' background; clDefault: the grid's colour
     TAlignment Alignment = taLeftJustify;
     bool DefaultAlignment = true;   // aligned by the field (numbers right) until an alignment is set
+    bool Visible = true;            // false: a listed column the layout hides (kept in the list, not shown)
 };
 
 using TTitleButtonClickEvent = TEvent<void(TObject *Sender, const QString &AFieldName)>;
@@ -66,6 +67,12 @@ public:
     void SetSelected(const QStringList &list);
     // The columns shown now (from the list or from the fields).
     QList<TDBGridColumn> Columns() const;
+    // The columns of the list with the hidden ones among them, in list order (what a stored layout names by
+    // position); without a list the same as Columns().
+    QList<TDBGridColumn> AllColumns() const;
+    // A listed column hidden or shown again; it keeps its place in the list.
+    void SetColumnVisible(const QString &fieldName, bool visible);
+    bool ColumnVisible(const QString &fieldName) const;
     int ColumnCount() const { return int(Columns().size()); }
     // nullptr-safe lookup of a column's settings by field name (case-insensitive); -1 when none.
     int ColumnIndex(const QString &fieldName) const;
@@ -104,6 +111,13 @@ public:
     // A column shown as a check box has the control type "CheckBox;<ticked value>;<unticked value>" (the field
     // holds one of the two); false for any other column.
     bool IsCheckBoxColumn(const QString &fieldName, QString *ticked = nullptr, QString *unticked = nullptr) const;
+    // The column Tab (forward) or Shift+Tab goes to from a column: the next one whose cells may be typed into
+    // (read-only columns are passed), -1 when the row has no such column that way. A grid whose every column is
+    // read-only goes to the next column as it stands.
+    int TabColumn(int from, bool forward) const;
+    // The text a user typed into a cell of the field, as the field reads it: a decimal typed with a comma or a
+    // point (the user's locale writes one of them) is given the run-time's decimal separator.
+    static QString CellInputText(const TField *field, const QString &text);
     // The grid's field of the current column.
     TField *SelectedField() const;
     int SelectedIndex() const { return m_selectedIndex; }

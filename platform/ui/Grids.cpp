@@ -1,4 +1,5 @@
 #include "platform/ui/Grids.h"
+#include "platform/ui/Menus.h"
 
 TStringGrid::TStringGrid(TComponent *AOwner) : TCustomControl(AOwner)
 {
@@ -161,4 +162,42 @@ void TStringGrid::EditCell(int col, int row, const QString &text)
     TDispatchGuard g(this);
     SetCells(col, row, text);
     OnSetEditText(this, col, row, text);
+}
+
+TCellEditor TStringGrid::CellEditor(int col, int row)
+{
+    check(col, row);
+    TCellEditor editor;
+    if (!(m_options & goEditing) || col < m_fixedCols || row < m_fixedRows) {
+        editor.Kind = TCellEditorKind::None;
+        return editor;
+    }
+    TDispatchGuard g(this);
+    OnGetCellEditor(this, col, row, editor);
+    return editor;
+}
+
+void TStringGrid::CellButtonClick(int col, int row)
+{
+    if (!Enabled()) return;
+    check(col, row);
+    const TCellEditorKind kind = CellEditor(col, row).Kind;
+    if (kind != TCellEditorKind::Ellipsis && kind != TCellEditorKind::Button) return;
+    TDispatchGuard g(this);
+    OnCellButtonClick(this, col, row);
+}
+
+void TStringGrid::CellColors(int, int, TColor &Brush, TColor &Font)
+{
+    Brush = clWindow;
+    Font = clWindowText;
+}
+
+void TStringGrid::CellRightClick(int, int, int x, int y)
+{
+    if (TPopupMenu *menu = PopupMenu()) {
+        TDispatchGuard g(this);
+        menu->SetPopupComponent(this);
+        menu->Popup(x, y);
+    }
 }

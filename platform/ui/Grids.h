@@ -5,6 +5,8 @@
 #include "platform/ui/UiExport.h"
 #include "platform/ui/Controls.h"
 
+#include <QtCore/QStringList>
+
 enum TGridOption : uint32_t {
     goFixedVertLine = 1,
     goFixedHorzLine = 2,
@@ -24,7 +26,24 @@ enum TGridOption : uint32_t {
 };
 using TGridOptions = uint32_t;
 
+// How a cell of a string grid is edited in place.
+enum class TCellEditorKind : uint8_t {
+    Text,       // the grid's plain text editor
+    PickList,   // a drop-down of Items; typed text too unless ListOnly
+    Ellipsis,   // the text with a button ("...") that runs the grid's cell-button handler
+    Button,     // the button alone (the text is not typed)
+    None,       // not edited in place
+};
+
+struct CORVAN_UI_API TCellEditor {
+    TCellEditorKind Kind = TCellEditorKind::Text;
+    QStringList Items;       // PickList: the drop-down's items
+    bool ListOnly = false;   // PickList: only one of Items is taken
+};
+
 using TSelectCellEvent = TEvent<void(TObject *Sender, int ACol, int ARow, bool &CanSelect)>;
+using TGetCellEditorEvent = TEvent<void(TObject *Sender, int ACol, int ARow, TCellEditor &Editor)>;
+using TCellButtonEvent = TEvent<void(TObject *Sender, int ACol, int ARow)>;
 using TSetEditEvent = TEvent<void(TObject *Sender, int ACol, int ARow, const QString &Value)>;
 
 class CORVAN_UI_API TStringGrid : public TCustomControl {
@@ -79,10 +98,23 @@ public:
     void SetRow(int r) { SelectCell(m_col, r); }
     bool SelectCell(int col, int row);
     // User action: type a cell's text (only with goEditing): OnSetEditText after storing it.
-    void EditCell(int col, int row, const QString &text);
+    virtual void EditCell(int col, int row, const QString &text);
+
+    // The in-place editor of a cell (only with goEditing; fixed cells have none): OnGetCellEditor decides,
+    // starting from the plain text editor.
+    virtual TCellEditor CellEditor(int col, int row);
+    // User action: a click on the button of a cell's editor (Ellipsis, Button): OnCellButtonClick.
+    virtual void CellButtonClick(int col, int row);
+    // The colours a cell is drawn with (clWindow and clWindowText unless a grid decides otherwise).
+    virtual void CellColors(int col, int row, TColor &Brush, TColor &Font);
+    // User action: a right click on a cell (-1, -1: on no cell) at a point of the screen: the grid's pop-up menu
+    // there, when it has one.
+    virtual void CellRightClick(int col, int row, int x, int y);
 
     TSelectCellEvent OnSelectCell;
     TSetEditEvent OnSetEditText;
+    TGetCellEditorEvent OnGetCellEditor;
+    TCellButtonEvent OnCellButtonClick;
 
 private:
     void check(int col, int row) const;

@@ -276,9 +276,12 @@ public:
 // How the renderer draws one item of a list box, as OnGetItemLook tells it: on a background colour (clDefault:
 // the list's own), and as a separator (a thin black line across the item, 14 pixels in from either side, at half
 // its height, instead of its text and check box).
+class TImageList;
 struct TListItemLook {
     TColor Color = clDefault;
     bool Separator = false;
+    TImageList *Images = nullptr;   // the picture drawn beside the text: Images' ImageIndex (not owned)
+    int ImageIndex = -1;
 };
 using TGetItemLookEvent = TEvent<void(TObject *Sender, int Index, TListItemLook &Look)>;
 // The item From, being dragged within its list, has reached the item To (-1: the mouse is over no item). Accept
@@ -326,7 +329,7 @@ public:
     TItemDragOverEvent OnItemDragOver;
     // How the item is drawn (asked of OnGetItemLook whenever it is painted); RedrawItems paints the items again
     // when what the event answers has changed.
-    TListItemLook ItemLook(int index) const;
+    virtual TListItemLook ItemLook(int index) const;
     void RedrawItems() { Changed(pcData); }
     TGetItemLookEvent OnGetItemLook;
 

@@ -14,6 +14,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/qt/QtUIService.h"
+#include "platform/qt/QtUserInput.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/Timer.h"
@@ -22,8 +23,12 @@
 #include "testkit/QtRealEvents.h"
 #include "testkit/ScreenFixture.h"
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 
 // Its own scope: the test files of an executable are compiled together in batches.
@@ -173,6 +178,71 @@ TEST_F(QtFormOptionsEditorTest, ACriterionAndAnOrderAreTypedRowsAddedAndDeletedA
     ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdFormOptions>() == nullptr; }, "the editor closed"));
     EXPECT_EQ(stored(QStringLiteral("SELECT FormFilter FROM S_QueryList WHERE Form_Id = 49985")), "N.Name,=,ABC");
     EXPECT_EQ(stored(QStringLiteral("SELECT OrderBy FROM S_QueryList WHERE Form_Id = 49985")), "N.DocDate DESC");
+}
+
+TEST_F(QtFormOptionsEditorTest, AFieldIsChosenFromItsCellsListAndADateValuesButtonOpensTheCalendar)
+{
+    login("SYSADMIN", "admin");
+    TfEdFormOptions *editor = shownEditor();
+    ASSERT_NE(editor, nullptr);
+    TColorOptionsGrid *filter = editor->sgFilter;
+    QTableWidget *t = table(filter);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(qtinput::DoubleClick(TQtSpot{t->viewport(), t->visualItemRect(t->item(1, 0))}));   // opens its list
+    QComboBox *box = nullptr;
+    ASSERT_TRUE(Kit::waitUntil(
+        [&] {
+            box = t->viewport()->findChild<QComboBox *>();
+            return box && box->view()->isVisible();
+        },
+        "the field list dropped down"));
+    EXPECT_FALSE(box->isEditable());
+    const int at = box->findText(QStringLiteral("Дата"));
+    ASSERT_GE(at, 0);
+    QAbstractItemView *list = box->view();
+    ASSERT_TRUE(realevents::ClickWidget(list->viewport(), list->visualRect(list->model()->index(at, 0)).center()));
+    ASSERT_TRUE(Kit::waitUntil([&] { return filter->Cells(0, 1) == QStringLiteral("Дата"); }, "the field chosen"));
+    EXPECT_EQ(editor->cdsMaster->State(), dsEdit);
+
+    // The value of a date criterion has a "..." button: it opens the calendar.
+    clickCell(filter, 2, 1);
+    realevents::PressKey(editor, Qt::Key_F2);
+    QToolButton *button = nullptr;
+    ASSERT_TRUE(Kit::waitUntil(
+        [&] {
+            button = t->viewport()->findChild<QToolButton *>(QStringLiteral("cellButton"));
+            return button && button->isVisible();
+        },
+        "the value's button"));
+    ASSERT_TRUE(realevents::ClickWidget(button));
+    ASSERT_TRUE(Kit::waitUntil([&] { return editor->DateSelector() && editor->DateSelector()->Visible(); },
+                               "the calendar shown"));
+    editor->DateSelector()->Close();
+    Kit::settle();
+
+    // A right click on the value cell opens its menu of run-time parameters; the choice goes into the cell.
+    auto choose = std::make_shared<std::function<void(int)>>();
+    *choose = [choose](int tries) {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) {
+            if (tries > 0) QTimer::singleShot(50, [choose, tries] { (*choose)(tries - 1); });
+            return;
+        }
+        for (QAction *a : menu->actions())
+            if (a->text().remove(QLatin1Char('&')) == QStringLiteral("При изпълнение")) {
+                realevents::ClickWidget(menu, menu->actionGeometry(a).center());
+                return;
+            }
+        menu->close();
+    };
+    QTimer::singleShot(50, [choose] { (*choose)(60); });
+    ASSERT_TRUE(qtinput::Click(TQtSpot{t->viewport(), t->visualItemRect(t->item(1, 2))}, Qt::RightButton));
+    EXPECT_TRUE(Kit::waitUntil([&] { return filter->Cells(2, 1) == QStringLiteral("<#Param(USER_FILTER)#>"); },
+                               "the parameter in the cell"))
+        << filter->Cells(2, 1).toStdString();
+    editor->cdsMaster->Cancel();
+    EXPECT_TRUE(realevents::PressCloseButton(editor));
+    Kit::waitUntil([] { return FindOpenScreen<TfEdFormOptions>() == nullptr; }, "closed");
 }
 
 TEST_F(QtFormOptionsEditorTest, TheCloseButtonAndEscInTheGridCloseTheEditor)

@@ -7,6 +7,7 @@
 
 #include "base/forms/Base.h"
 #include "platform/qt/QtUIService.h"
+#include "platform/qt/QtUserInput.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/StdCtrls.h"
@@ -17,6 +18,8 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QToolButton>
 
 // Its own scope: the test files of an executable are compiled together in batches.
 namespace QtTableFilterTestUnit {
@@ -162,6 +165,65 @@ TEST_F(QtTableFilterTest, RowsAreEnteredByMouseAndKeysAndTheWindowIsDrawn)
     // "Филтрирай" hands the rows over and closes the window.
     ASSERT_TRUE(realevents::Click(w->btnOk));
     ASSERT_TRUE(waitUntil([] { return openWindows() == 0; }, "the window closed"));
+}
+
+TEST_F(QtTableFilterTest, CellsAreChosenFromTheirListsInTheGridAndDeleteInACellDeletesText)
+{
+    TfTableFilter *w = open();
+    TStringGrid *g = w->sgMain;
+    auto *table = qobject_cast<QTableWidget *>(TQtUIService::WidgetOf(g));
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(realevents::Click(w->btnNewKriteria));
+    settle();
+    ASSERT_EQ(g->Row(), 2);
+    // The field by mouse: a double click on the cell drops its list down, a click on an item chooses it.
+    ASSERT_TRUE(qtinput::DoubleClick(TQtSpot{table->viewport(), table->visualItemRect(table->item(2, 0))}));
+    QComboBox *box = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            box = table->viewport()->findChild<QComboBox *>();
+            return box && box->view()->isVisible();
+        },
+        "the field list"));
+    EXPECT_FALSE(box->isEditable());
+    const int at = box->findText(QStringLiteral("Дата"));
+    ASSERT_GE(at, 0);
+    QAbstractItemView *list = box->view();
+    ASSERT_TRUE(realevents::ClickWidget(list->viewport(), list->visualRect(list->model()->index(at, 0)).center()));
+    ASSERT_TRUE(waitUntil([&] { return g->Cells(0, 2) == QStringLiteral("Дата"); }, "the field chosen"));
+    // The date's value cell has a "..." button: it drops the calendar down.
+    ASSERT_TRUE(clickCell(g, 2, 2));
+    settle();
+    ASSERT_TRUE(realevents::PressKey(w, Qt::Key_F2));
+    QToolButton *button = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            button = table->viewport()->findChild<QToolButton *>(QStringLiteral("cellButton"));
+            return button && button->isVisible();
+        },
+        "the value's button"));
+    ASSERT_TRUE(realevents::ClickWidget(button));
+    ASSERT_TRUE(waitUntil([] { return openPicker() && realevents::IsWindowShown(openPicker()); }, "the calendar"));
+    openPicker()->Close();
+    ASSERT_TRUE(waitUntil([] { return openPicker() == nullptr; }, "the calendar closed"));
+
+    // Delete while a value is typed deletes a character; the rows stay.
+    ASSERT_TRUE(clickCell(g, 2, 1));
+    settle();
+    ASSERT_TRUE(realevents::PressKey(w, Qt::Key_F2));
+    settle();
+    auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr);
+    edit->setCursorPosition(0);
+    const int rows = g->RowCount();
+    ASSERT_TRUE(realevents::PressKey(w, Qt::Key_Delete));
+    settle();
+    EXPECT_EQ(edit->text(), QStringLiteral("ООД%"));
+    EXPECT_EQ(g->RowCount(), rows);
+    ASSERT_TRUE(realevents::PressKey(w, Qt::Key_Return));
+    settle();
+    EXPECT_EQ(g->Cells(2, 1), QStringLiteral("ООД%"));
+    EXPECT_EQ(g->RowCount(), rows);
 }
 
 TEST_F(QtTableFilterTest, TheCloseButtonAndEscapeCloseTheWindowAndLeaveNoWindow)

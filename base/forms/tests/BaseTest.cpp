@@ -923,7 +923,8 @@ TEST_F(BaseScreenTest, SaleCheckFieldsRequiredFieldEditErrorsAndReadOnlyColumns)
         EXPECT_EQ(ui.PendingExpectations(), 0) << c.Message;
     }
 
-    // Entering a read-only column marks it read-only in the column list, added when it is not there yet.
+    // Entering a read-only column marks it read-only in the column list; a grid without a list gets the list of
+    // the columns it shows, so no column comes or goes.
     auto *grid = dynamic_cast<TwwDBGrid *>(f->FindComponent(QStringLiteral("grdMaster")));
     ASSERT_NE(grid, nullptr);
     ds->FieldByName("Code")->SetReadOnly(false);
@@ -956,8 +957,17 @@ TEST_F(BaseScreenTest, SaleCheckFieldsRequiredFieldEditErrorsAndReadOnlyColumns)
         ASSERT_GE(index, 0) << c.Field;
         grid->SetSelectedIndex(index);
         ASSERT_EQ(grid->SelectedField(), ds->FieldByName(c.Field)) << c.Field;
+        QStringList after = c.After;
+        if (c.Before.isEmpty()) {
+            after.clear();
+            for (const TDBGridColumn &col : shown)
+                after << QStringList{col.FieldName, QString::number(col.DisplayWidth), col.Title,
+                                     col.FieldName == QLatin1String(c.Field) || col.ReadOnly ? "T" : "F"}
+                             .join(QLatin1Char('\t'));
+        }
         f->DBG_ColEnter(grid);
-        EXPECT_EQ(grid->Selected(), c.After) << c.Field;
+        EXPECT_EQ(grid->Selected(), after) << c.Field;
+        EXPECT_EQ(grid->ColumnCount(), shown.size()) << c.Field;
         TField *field = ds->FieldByName(c.Field);
         EXPECT_EQ(grid->ColumnReadOnly(QString::fromLatin1(c.Field)), field->ReadOnly() || (field->Tag() & ftbReadOnly))
             << c.Field;

@@ -456,8 +456,9 @@ TEST_F(GridRoutinesTest, AnIniLayoutUnderAnIdAndASuffixKeepsAPlainGridsColumns)
     }
     EXPECT_FALSE(LoadGridViewEx(file, 8, "Bad", plain));
     EXPECT_FALSE(cds->FieldByName("Id")->Visible());
-    EXPECT_EQ(plain->Columns().value(0).FieldName, "Id");
+    EXPECT_EQ(plain->AllColumns().value(0).FieldName, "Id");
     cds->FieldByName("Id")->SetVisible(true);
+    plain->SetColumnVisible("Id", true);
 
     // A grid without columns: nothing written, and the load is done at once.
     TDBGrid bare(nullptr);
@@ -501,8 +502,11 @@ TEST_F(GridRoutinesTest, AnIniLayoutSetsColourVisibilityAndAlignmentOnTheColumnA
             w.UpdateFile();
         }
         ASSERT_TRUE(LoadGridViewEx(file, 3, "Set", plain));
-        EXPECT_EQ(plain->Columns().value(0).FieldName, "Id");
-        EXPECT_EQ(plain->Columns().value(0).DisplayWidth, 10);
+        EXPECT_EQ(plain->AllColumns().value(0).FieldName, "Id");
+        EXPECT_EQ(plain->AllColumns().value(0).DisplayWidth, 10);
+        // A column the layout hides is not shown, though the grid lists its columns.
+        EXPECT_EQ(plain->HasColumn("Id"), c.visible);
+        EXPECT_EQ(plain->ColumnCount(), c.visible ? 3 : 2);
         EXPECT_EQ(plain->ColumnColor("Id"), c.colour);
         EXPECT_EQ(cds->FieldByName("Id")->Visible(), c.visible);
         EXPECT_EQ(plain->ColumnAlignment("Id"), c.alignment);
@@ -529,8 +533,13 @@ TEST_F(GridRoutinesTest, AnIniLayoutSetsColourVisibilityAndAlignmentOnTheColumnA
     copy.SetSelected({"Name\t5", "Id\t5", "Price\t5"});
     ASSERT_TRUE(LoadGridViewEx(file, 4, "Round", &copy));
     QStringList names;
-    for (const TDBGridColumn &col : copy.Columns()) names << col.FieldName + ":" + QString::number(col.DisplayWidth);
+    for (const TDBGridColumn &col : copy.AllColumns()) names << col.FieldName + ":" + QString::number(col.DisplayWidth);
     EXPECT_EQ(names, (QStringList{"Price:12", "Id:4", "Name:20"}));
+    EXPECT_EQ(copy.ColumnCount(), 2);
+    EXPECT_FALSE(copy.HasColumn("Id"));
+    // Saved again, the hidden column keeps its place and its visibility.
+    SaveGridViewEx(file, 5, "Again", &copy);
+    EXPECT_EQ(TIniFile(file).ReadString("5;Again", "dbgLines;1", ""), "Id;42;clWindow;0;1;");
     EXPECT_EQ(copy.ColumnColor("Price"), TColor(0x00102030));
     EXPECT_FALSE(cds->FieldByName("Id")->Visible());
     EXPECT_EQ(copy.ColumnAlignment("Name"), taCenter);

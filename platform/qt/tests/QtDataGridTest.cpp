@@ -349,6 +349,8 @@ TEST_F(QtDataGridTest, ACellWhoseTextIsCutShowsItAsAHintShapedByTheGrid)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(hintAt(1, 2), QString());   // fits: no hint, the event not asked
     EXPECT_EQ(asked, 1);
+    // A column is never narrower than its title: a short title lets the column cut its texts.
+    cds.FieldByName(QStringLiteral("Code"))->SetDisplayLabel(QStringLiteral("К"));
     grid->SetColumnWidth(QStringLiteral("Code"), 1);
     settle();
     EXPECT_EQ(hintAt(1, 0), QString());   // the event refused the default hint

@@ -1,0 +1,333 @@
+// The grids' in-place editing under a real window manager, driven by real mouse and key events: Tab and Shift+Tab
+// pass a read-only column of a data grid without changing its columns, a decimal typed with a comma or a point is
+// taken, a shortcut pressed while a cell is being typed works on the typed value; a string grid's pick-list cell
+// takes a choice by mouse and by keys (and only a choice from the list), its "..." button runs the grid's handler,
+// and Delete in a cell's editor deletes text, never reaching the grid's key handler.
+#include "testkit/QtFixture.h"
+#include "testkit/QtRealEvents.h"
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/qt/QtDataGrid.h"
+#include "platform/qt/QtUIService.h"
+#include "platform/qt/QtUserInput.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/Grids.h"
+
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolButton>
+
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtGridEditorsTestUnit {
+
+namespace re = realevents;
+
+namespace {
+
+class GridEditors : public QtTest {
+protected:
+    void TearDown() override
+    {
+        if (form) form->Free();
+        re::ProcessPending();
+        QtTest::TearDown();
+    }
+    void showForm()
+    {
+        form->Show();
+        ASSERT_TRUE(waitUntil([this] { return re::IsWindowShown(form); }, "the window shown"));
+        QApplication::setActiveWindow(re::WindowOf(form));
+        settle(30);
+    }
+    // Keys as the keyboard types them.
+    void type(const QString &text)
+    {
+        for (QChar c : text) {
+            re::PressKey(form, Qt::Key(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+            re::ProcessPending();
+        }
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        re::PressKey(form, key, modifiers);
+        re::ProcessPending();
+    }
+    TForm *form = nullptr;
+};
+
+// A list of stock lines: Name and Qty are typed, Code is read-only.
+class DataGridEditors : public GridEditors {
+protected:
+    void SetUp() override
+    {
+        GridEditors::SetUp();
+        cds.AddFieldDef(QStringLiteral("Name"), TFieldType::ftWideString, 30);
+        cds.AddFieldDef(QStringLiteral("Code"), TFieldType::ftString, 10);
+        cds.AddFieldDef(QStringLiteral("Qty"), TFieldType::ftFloat);
+        cds.CreateDataSet();
+        for (int i = 0; i < 3; ++i) {
+            cds.Append();
+            cds.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Болт %1").arg(i + 1));
+            cds.FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("C%1").arg(i + 1));
+            cds.FieldByName(QStringLiteral("Qty"))->SetAsFloat(i + 1);
+            cds.Post();
+        }
+        cds.First();
+        cds.FieldByName(QStringLiteral("Code"))->SetReadOnly(true);
+        src.SetDataSet(&cds);
+        form = new TForm(nullptr);
+        form->SetBounds(40, 40, 520, 260);
+        form->SetCaption(QStringLiteral("Редове"));
+        grid = new TwwDBGrid(form);
+        grid->SetParent(form);
+        grid->SetAlign(alClient);
+        grid->SetDataSource(&src);
+        showForm();
+        view = DataGridViewOf(grid);
+        ASSERT_NE(view, nullptr);
+        view->setFocus();
+        re::ProcessPending();
+    }
+    void TearDown() override
+    {
+        GridEditors::TearDown();
+        form = nullptr;
+    }
+    // Clicks the cell of the current record in a column.
+    void clickCell(int column)
+    {
+        const QRect r = view->visualRect(view->model()->index(grid->CurrentRow(), column));
+        ASSERT_TRUE(re::ClickWidget(view->viewport(), r.center()));
+        re::ProcessPending();
+    }
+    QString shownField() const { return grid->SelectedField() ? grid->SelectedField()->FieldName() : QString(); }
+
+    TClientDataSet cds;
+    TDataSource src;
+    TwwDBGrid *grid = nullptr;
+    QTableView *view = nullptr;
+};
+
+TEST_F(DataGridEditors, TabAndShiftTabPassAReadOnlyColumnAndKeepTheColumns)
+{
+    // Entering a column the way a screen does it: a read-only column is marked in the grid's column list.
+    grid->OnColEnter = [this](TObject *) {
+        TField *f = grid->SelectedField();
+        if (f && f->ReadOnly()) grid->SetColumnReadOnly(f->FieldName(), true);
+    };
+    clickCell(0);
+    ASSERT_EQ(shownField(), "Name");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(shownField(), "Qty");
+    EXPECT_EQ(grid->ColumnCount(), 3);
+    EXPECT_EQ(view->model()->columnCount(), 3);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(shownField(), "Name");
+    EXPECT_EQ(grid->ColumnCount(), 3);
+    // Past the row's last typed column Tab goes on to the next row's first.
+    const int row = grid->CurrentRow();
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(shownField(), "Name");
+    EXPECT_EQ(grid->CurrentRow(), row + 1);
+    // The read-only column is still reachable by a click.
+    clickCell(1);
+    EXPECT_EQ(shownField(), "Code");
+    EXPECT_EQ(view->model()->columnCount(), 3);
+}
+
+TEST_F(DataGridEditors, ADecimalTypedWithACommaOrAPointIsTaken)
+{
+    const struct {
+        const char *typed;
+        double value;
+    } cases[] = {{"1,81", 1.81}, {"2.5", 2.5}, {"37", 37}};
+    for (const auto &c : cases) {
+        clickCell(2);
+        press(Qt::Key_F2);
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_TRUE(qobject_cast<QLineEdit *>(editor)) << c.typed;
+        qobject_cast<QLineEdit *>(editor)->selectAll();
+        type(QString::fromLatin1(c.typed));
+        press(Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(cds.FieldByName(QStringLiteral("Qty"))->AsFloat(), c.value) << c.typed;
+        if (cds.State() == dsEdit) cds.Post();
+    }
+}
+
+TEST_F(DataGridEditors, AShortcutPressedWhileACellIsTypedWorksOnTheTypedValue)
+{
+    auto *actions = new TActionList(form);
+    auto *save = new TAction(actions);
+    save->SetActionList(actions);
+    save->SetShortCut(TextToShortCut(QStringLiteral("Ctrl+S")));
+    double saved = -1;
+    save->OnExecute = [&](TObject *) {
+        saved = cds.FieldByName(QStringLiteral("Qty"))->AsFloat();
+        if (cds.State() == dsEdit) cds.Post();
+    };
+    clickCell(2);
+    press(Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    type(QStringLiteral("7,5"));
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(saved, 7.5);
+    EXPECT_EQ(cds.State(), dsBrowse);
+    // The editor is closed: nothing is written again after the save.
+    settle();
+    EXPECT_EQ(view->viewport()->findChild<QLineEdit *>(), nullptr);
+    EXPECT_EQ(cds.State(), dsBrowse);
+}
+
+// A string grid of three columns: a pick list (only its items), a text with a "..." button, plain text.
+class StringGridEditors : public GridEditors {
+protected:
+    void SetUp() override
+    {
+        GridEditors::SetUp();
+        form = new TForm(nullptr);
+        form->SetBounds(40, 40, 480, 240);
+        form->SetCaption(QStringLiteral("Критерии"));
+        grid = new TStringGrid(form);
+        grid->SetParent(form);
+        grid->SetAlign(alClient);
+        grid->SetColCount(3);
+        grid->SetRowCount(3);
+        grid->SetFixedCols(0);
+        grid->SetOptions(grid->Options() | goEditing);
+        for (int c = 0; c < 3; ++c) grid->SetColWidths(c, 140);
+        grid->OnGetCellEditor = [](TObject *, int ACol, int, TCellEditor &Editor) {
+            if (ACol == 0) {
+                Editor.Kind = TCellEditorKind::PickList;
+                Editor.Items = {QStringLiteral("Име"), QStringLiteral("Код"), QStringLiteral("Дата")};
+                Editor.ListOnly = true;
+            } else if (ACol == 1) {
+                Editor.Kind = TCellEditorKind::Ellipsis;
+            }
+        };
+        grid->OnCellButtonClick = [this](TObject *, int ACol, int ARow) {
+            buttons << QStringLiteral("%1,%2").arg(ACol).arg(ARow);
+            grid->SetCells(ACol, ARow, QStringLiteral("избрано"));
+        };
+        grid->OnSetEditText = [this](TObject *, int ACol, int ARow, const QString &Value) {
+            typed << QStringLiteral("%1,%2=%3").arg(ACol).arg(ARow).arg(Value);
+        };
+        grid->OnKeyDown = [this](TObject *, Word &Key, TShiftState) {
+            if (Key == VK_DELETE) ++gridDeletes;
+        };
+        showForm();
+        table = qobject_cast<QTableWidget *>(TQtUIService::WidgetOf(grid));
+        ASSERT_NE(table, nullptr);
+        table->setFocus();
+        re::ProcessPending();
+    }
+    void TearDown() override
+    {
+        GridEditors::TearDown();
+        form = nullptr;
+    }
+    void clickCell(int col, int row)
+    {
+        ASSERT_TRUE(re::ClickWidget(table->viewport(), table->visualItemRect(table->item(row, col)).center()));
+        re::ProcessPending();
+    }
+    // The drop-down of the cell being edited, once it is open.
+    QComboBox *openList()
+    {
+        QComboBox *box = nullptr;
+        waitUntil(
+            [&] {
+                box = table->viewport()->findChild<QComboBox *>();
+                return box && box->view()->isVisible();
+            },
+            "the list dropped down");
+        return box;
+    }
+
+    TStringGrid *grid = nullptr;
+    QTableWidget *table = nullptr;
+    QStringList buttons, typed;
+    int gridDeletes = 0;
+};
+
+TEST_F(StringGridEditors, APickListCellTakesAChoiceByMouse)
+{
+    ASSERT_TRUE(qtinput::DoubleClick(TQtSpot{table->viewport(), table->visualItemRect(table->item(1, 0))}));
+    re::ProcessPending();
+    QComboBox *box = openList();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isEditable()) << "only the list's items";
+    EXPECT_EQ(box->count(), 3);
+    QAbstractItemView *list = box->view();
+    ASSERT_TRUE(re::ClickWidget(list->viewport(), list->visualRect(list->model()->index(2, 0)).center()));
+    ASSERT_TRUE(waitUntil([this] { return grid->Cells(0, 1) == QStringLiteral("Дата"); }, "the choice in the cell"));
+    EXPECT_EQ(typed, QStringList{QStringLiteral("0,1=Дата")});
+    EXPECT_TRUE(waitUntil([this] { return !table->viewport()->findChild<QComboBox *>(); }, "the editor closed"));
+}
+
+TEST_F(StringGridEditors, APickListCellTakesAChoiceByKeys)
+{
+    grid->SetCells(0, 2, QStringLiteral("Име"));
+    clickCell(0, 2);
+    press(Qt::Key_F2);
+    QComboBox *box = openList();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentText(), QStringLiteral("Име"));
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return grid->Cells(0, 2) == QStringLiteral("Код"); }, "the choice in the cell"))
+        << grid->Cells(0, 2).toStdString();
+}
+
+TEST_F(StringGridEditors, TheEllipsisButtonRunsTheGridsHandler)
+{
+    clickCell(1, 1);
+    press(Qt::Key_F2);
+    QToolButton *button = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            button = table->viewport()->findChild<QToolButton *>(QStringLiteral("cellButton"));
+            return button && button->isVisible();
+        },
+        "the button shown"))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
+    type(QStringLiteral("ab"));
+    ASSERT_TRUE(re::ClickWidget(button));
+    ASSERT_TRUE(waitUntil([this] { return !buttons.isEmpty(); }, "the handler run"));
+    EXPECT_EQ(buttons, QStringList{QStringLiteral("1,1")});
+    // What was typed was written before the handler ran, and what the handler wrote is shown.
+    EXPECT_EQ(typed, QStringList{QStringLiteral("1,1=ab")});
+    EXPECT_EQ(grid->Cells(1, 1), QStringLiteral("избрано"));
+    EXPECT_TRUE(waitUntil([this] { return table->item(1, 1)->text() == QStringLiteral("избрано"); }, "drawn"));
+}
+
+TEST_F(StringGridEditors, DeleteInACellsEditorDeletesTextNotReachingTheGrid)
+{
+    grid->SetCells(2, 1, QStringLiteral("abc"));
+    clickCell(2, 1);
+    press(Qt::Key_F2);
+    auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr);
+    edit->setCursorPosition(0);
+    press(Qt::Key_Delete);
+    EXPECT_EQ(edit->text(), QStringLiteral("bc"));
+    EXPECT_EQ(gridDeletes, 0);
+    press(Qt::Key_Return);
+    EXPECT_EQ(grid->Cells(2, 1), QStringLiteral("bc"));
+    // Outside the editor Delete is the grid's key.
+    press(Qt::Key_Delete);
+    EXPECT_EQ(gridDeletes, 1);
+}
+
+}   // namespace
+
+}   // namespace QtGridEditorsTestUnit
