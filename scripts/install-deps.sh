@@ -7,12 +7,12 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libqt6sql6-sqlite libgl1-mesa-dev
   libsqlite3-dev
   libcurl4-openssl-dev openssl python3-pyftpdlib python3-aiosmtpd python3-openssl
-  xvfb xauth openbox x11-utils fonts-dejavu-core qt6-translations-l10n
+  xvfb xauth openbox x11-utils xdotool fonts-dejavu-core qt6-translations-l10n
   libxlsxwriter-dev python3-openpyxl
   clang-format lld
   tango-icon-theme
   libqrencode-dev zbar-tools
-  cups printer-driver-cups-pdf poppler-utils
+  cups libcups2-dev printer-driver-cups-pdf poppler-utils
   libzint-dev
   libminizip-dev libfreexl-dev
   python3-xlwt

@@ -96,7 +96,7 @@ void TDM::RvSystemOverrideStatus(TRvSystem *ReportSystem, TOverrideMode Override
             Application()->ProcessMessages();
         };
         form->StatusLabel->SetCaption(ReportSystem->StatusText());
-        form->CancelButton->SetCaption(QStringLiteral("Cancel"));
+        form->CancelButton->SetCaption(QStringLiteral("Отказ"));
         form->Show();
         break;
     }

@@ -264,14 +264,15 @@ void TfBaseEditGridFilter::BarcodeCallBack(const QString &Barcode, double Quanti
         return found;
     };
 
-    const double added = plain ? Quantity : weight;
     if (summing && findLine()) {
+        // A repeated plain code is one more unit, whatever quantity the scan carries; a weight code adds its weight.
+        const double added = plain ? 1.0 : weight;
         if (!editing(cdsMaster->State())) cdsMaster->Edit();
         if (quantity) quantity->SetAsFloat((quantity->IsNull() ? 0.0 : quantity->AsFloat()) + added);
         if (withLength) partNo->SetAsString(lengthText);
         cdsMaster->Post();
         if (dbgMaster->CanFocus()) dbgMaster->SetFocus();
     } else {
-        addLine(added);
+        addLine(plain ? Quantity : weight);
     }
 }

@@ -1,6 +1,7 @@
 // TfBase: label printing. Label forms are print forms marked isLabelForm, registered under the list's FormID (a
-// card's odd FormID uses the even one below); they always go to the label printer of the client's settings, one
-// print run per record of the label data, with a copy count per record.
+// card's odd FormID uses the even one below); they always go to the label printer of the client's settings. One
+// run prints the labels of the records the user chose (marked in the screen's grid, else the current record) as one
+// print job, many labels to a sheet as the form lays them out, each record as many times as its copy count.
 #include "base/forms/Base.h"
 
 #include "base/connection/DataModule.h"
@@ -18,6 +19,7 @@
 #include "platform/report/RvProject.h"
 #include "platform/report/RvSystem.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -117,16 +119,74 @@ void TfBase::acPrintLabelSelectExecute(TObject *)
 }
 
 namespace {
-// A dataset holding the current record of Source alone: what one label's print run reads.
-std::unique_ptr<TClientDataSet> currentRecordOf(TDataSet *Source)
+// The most labels one run prints (a record's quantity or the copy count beyond it is cut to it).
+constexpr int kMaxLabels = 10000;
+
+// The key values ("Id") of the records the user chose on the screen: those marked in a grid over Master, else the
+// current record; none when the master has no Id or no record.
+QStringList chosenKeys(TComponent *Screen, TDataSet *Master)
 {
-    auto copy = std::make_unique<TClientDataSet>(nullptr);
-    for (TField *f : Source->Fields()) copy->AddFieldDef(f->FieldName(), f->DataType(), f->Size());
-    copy->CreateDataSet();
-    copy->Append();
-    for (TField *f : Source->Fields()) copy->FieldByName(f->FieldName())->SetValue(f->Value());
-    copy->Post();
-    return copy;
+    QStringList keys;
+    if (!Master || !Master->Active() || Master->IsEmpty()) return keys;
+    TField *id = Master->FindField(QStringLiteral("Id"));
+    if (!id) return keys;
+    for (int i = 0; i < Screen->ComponentCount(); ++i) {
+        auto *grid = dynamic_cast<TwwDBGrid *>(Screen->Components(i));
+        if (!grid || grid->DataSet() != Master || grid->SelectedCount() == 0) continue;
+        const TBookmark here = Master->GetBookmark();
+        Master->DisableControls();
+        try {
+            for (int m = 0; m < grid->SelectedCount(); ++m) {
+                const TBookmark mark = grid->SelectedBookmark(m);
+                if (!Master->BookmarkValid(mark)) continue;
+                Master->GotoBookmark(mark);
+                keys << id->AsString();
+            }
+            if (Master->BookmarkValid(here)) Master->GotoBookmark(here);
+        } catch (...) {
+            Master->EnableControls();
+            throw;
+        }
+        Master->EnableControls();
+        return keys;
+    }
+    keys << id->AsString();
+    return keys;
+}
+
+// Whether the label data holds the screen's records: it has an Id and one of its records has a chosen key.
+bool holdsChosenRecords(TDataSet *Source, const QStringList &Keys)
+{
+    TField *id = Keys.isEmpty() ? nullptr : Source->FindField(QStringLiteral("Id"));
+    if (!id) return false;
+    for (Source->First(); !Source->Eof(); Source->Next())
+        if (Keys.contains(id->AsString())) return true;
+    return false;
+}
+
+// The labels of one run: the chosen records of the label data when it holds the screen's records, else every
+// record of it (data of its own, as lines or quantities), each as many times as its count says, in the data's
+// order.
+std::unique_ptr<TClientDataSet> labelSheet(TDataSet *Source, const QStringList &Keys, bool PerQuantity, int Copies)
+{
+    auto sheet = std::make_unique<TClientDataSet>(nullptr);
+    for (TField *f : Source->Fields()) sheet->AddFieldDef(f->FieldName(), f->DataType(), f->Size());
+    sheet->CreateDataSet();
+    TField *id = holdsChosenRecords(Source, Keys) ? Source->FindField(QStringLiteral("Id")) : nullptr;
+    TField *quantity = PerQuantity ? Source->FindField(QStringLiteral("Quantity")) : nullptr;
+    int total = 0;
+    for (Source->First(); !Source->Eof() && total < kMaxLabels; Source->Next()) {
+        if (id && !Keys.contains(id->AsString())) continue;
+        const int count = std::min(quantity ? quantity->AsInteger() : Copies, kMaxLabels - total);
+        for (int n = 0; n < count; ++n) {   // a record of no quantity has no label
+            sheet->Append();
+            for (TField *f : Source->Fields()) sheet->FieldByName(f->FieldName())->SetValue(f->Value());
+            sheet->Post();
+        }
+        total += std::max(count, 0);
+    }
+    sheet->First();
+    return sheet;
 }
 
 // The data module's connection that reads DataSet, or none.
@@ -158,22 +218,21 @@ void TfBase::SetLabelRaveProject(const QString &PF_Id, int Form_Id, bool Select,
             engine->SystemPrinter.Printer = CurrentReportPrinter();
             auto print = [&](int copies) {
                 engine->SystemPrinter.Copies = uint16_t(std::min(copies, 9999));
-                if (!project->Execute()) throw Exception(project->LastError());
+                // A run the user stopped (the status window's Cancel) prints nothing and is no fault.
+                if (!project->Execute() && !engine->Aborted()) throw Exception(project->LastError());
             };
             TIncClientDataSet *labels = CreatedCDS.isEmpty() ? nullptr : CreatedCDS.last();
             if (labels && labels->Active()) {
-                // One print run per record, reading that record alone.
-                TRvDataSetConnection *con = connectionOf(labels);
-                TField *quantity = labels->FindField(QStringLiteral("Quantity"));
-                for (labels->First(); !labels->Eof(); labels->Next()) {
-                    TDataSet *current = labels;
-                    SetLabelRaveParams(project, current);
-                    const int copies = Select && quantity ? quantity->AsInteger() : Copies;
-                    if (copies < 1) continue;   // a record of no quantity has no label
-                    const std::unique_ptr<TClientDataSet> one = currentRecordOf(labels);
-                    if (con) con->SetDataSet(one.get());
+                // One print job: the chosen records' labels placed on the sheets as the form lays them out.
+                const std::unique_ptr<TClientDataSet> sheet =
+                    labelSheet(labels, chosenKeys(this, cdsMaster), Select, Copies);
+                if (!sheet->IsEmpty()) {
+                    TRvDataSetConnection *con = connectionOf(labels);
+                    if (con) con->SetDataSet(sheet.get());
                     try {
-                        print(copies);
+                        TDataSet *current = sheet.get();
+                        SetLabelRaveParams(project, current);
+                        print(1);
                     } catch (...) {
                         if (con) con->SetDataSet(labels);
                         throw;

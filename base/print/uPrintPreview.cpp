@@ -18,7 +18,7 @@
 #include <QtCore/QSaveFile>
 
 static const TScreenDeclaration PrintPreviewDeclaration(typeid(TfPrintPreview), R"~(
-set self Caption="Report Preview" KeyPreview=true Width=960 Height=680
+set self Caption="Преглед на справката" KeyPreview=true Width=960 Height=680
 object alPreview: TActionList
 object actnFile_Print: TAction in alPreview Caption="&Отпечатай" ShortCut=Ctrl+P
 object actnFile_Save: TAction in alPreview Caption="&Запази" ShortCut=Ctrl+S
@@ -54,7 +54,7 @@ object lblPrinterSettings: TLabel in gbPrinter Caption="настройки на 
 object gbCopies: TGroupBox in pnlLeft Caption="  Копия  " Left=6 Top=202 Width=184 Height=74
 object lblDuplicates: TLabel in gbCopies Caption="Брой копия" Left=8 Top=22 Width=80 Height=15
 object edDuplicates: TSpinEdit in gbCopies Left=96 Top=18 Width=80 Height=23
-object chkCollateCK: TCheckBox in gbCopies Caption="Collate" Left=8 Top=46 Width=120 Height=20
+object chkCollateCK: TCheckBox in gbCopies Caption="По комплекти" Left=8 Top=46 Width=120 Height=20
 object btnOpen: TButton in pnlLeft Action=actnFile_Open Left=6 Top=284 Width=184 Height=28
 object btnSave: TButton in pnlLeft Action=actnFile_Save Left=6 Top=316 Width=184 Height=28
 object btnPrint: TButton in pnlLeft Caption="&Печат" Left=6 Top=348 Width=184 Height=28
@@ -248,12 +248,17 @@ void TfPrintPreview::AfterConstruction()
     cbPages->SetItemIndex(0);
     lblPrinterSettings->SetCursor(crHandPoint);
     lblPrinterSettings->Font()->SetColor(clBlue);
+    // A link: underlined under the pointer, back to its look when the pointer leaves; greyed while it cannot act.
+    lblPrinterSettings->OnMouseEnter = [this](TObject *) {
+        if (lblPrinterSettings->Enabled()) lblPrinterSettings->Font()->SetStyle(TFontStyles(fsUnderline));
+    };
+    lblPrinterSettings->OnMouseLeave = [this](TObject *) { lblPrinterSettings->Font()->SetStyle(TFontStyles()); };
     OpenDialog1 = new TOpenDialog(this);
-    OpenDialog1->SetTitle(QStringLiteral("Open File"));
-    OpenDialog1->SetFilter(QStringLiteral("Rave Snapshot Files (*.ndr)|*.ndr|All Files|*.*"));
+    OpenDialog1->SetTitle(QStringLiteral("Отваряне на файл"));
+    OpenDialog1->SetFilter(QStringLiteral("Файлове на справки (*.ndr)|*.ndr|Всички файлове|*.*"));
     OpenDialog1->SetDefaultExt(ReportSnapshot::Extension());
     SaveDialog1 = new TSaveDialog(this);
-    SaveDialog1->SetTitle(QStringLiteral("Save File"));
+    SaveDialog1->SetTitle(QStringLiteral("Запис на файл"));
     SaveDialog1->SetDefaultExt(ReportSnapshot::Extension());
     SaveDialog1->SetOverwritePrompt(true);
     TForm::AfterConstruction();
@@ -381,6 +386,14 @@ void TfPrintPreview::SetButtonState()
     actnPage_Next->SetEnabled(page < count);
     actnPage_Last->SetEnabled(page < count);
     btnPrint->SetEnabled(actnFile_Print->Enabled());
+    // The printer settings link acts only on a chosen printer.
+    const bool settings = !SelectedPrinter().isEmpty();
+    if (lblPrinterSettings->Enabled() != settings) {
+        lblPrinterSettings->SetEnabled(settings);
+        lblPrinterSettings->SetCursor(settings ? crHandPoint : crDefault);
+        lblPrinterSettings->Font()->SetColor(settings ? clBlue : clGrayText);
+        if (!settings) lblPrinterSettings->Font()->SetStyle(TFontStyles());
+    }
     auto *first = static_cast<TButton *>(FindComponent(QStringLiteral("btnFirst")));
     auto *previous = static_cast<TButton *>(FindComponent(QStringLiteral("btnPrevious")));
     auto *next = static_cast<TButton *>(FindComponent(QStringLiteral("btnNext")));
@@ -627,14 +640,25 @@ void TfPrintPreview::actnFile_PrintExecute(TObject *)
 void TfPrintPreview::actnFile_SaveExecute(TObject *)
 {
     if (!allows(soAllowSaveFromPreview) || !RvRenderPreview->NDRStream) return;
-    QString filter = QStringLiteral("Rave Snapshot Files (*.ndr)|*.ndr");
+    QString filter = QStringLiteral("Файлове на справки (*.ndr)|*.ndr");
     const std::vector<TReportRenderer> &renderers = ReportRenderers();
     for (const TReportRenderer &r : renderers) filter += QLatin1Char('|') + r.Filter;
     SaveDialog1->SetFilter(filter);
     SaveDialog1->SetFilterIndex(1);
     if (!SaveDialog1->Execute()) return;
     const QString fileName = SaveDialog1->FileName();
-    const int index = SaveDialog1->FilterIndex();
+    // The file's own extension decides its kind when it names one ("report.pdf" is a PDF whatever filter was
+    // chosen); else the chosen filter does.
+    int index = SaveDialog1->FilterIndex();
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == ReportSnapshot::Extension().toLower().remove(QLatin1Char('.'))) index = 1;
+    for (size_t i = 0; i < renderers.size() && !suffix.isEmpty(); ++i)
+        if (renderers[i]
+                .Filter.section(QLatin1Char('|'), 1)
+                .toLower()
+                .split(QLatin1Char(';'))
+                .contains(QStringLiteral("*.") + suffix))
+            index = int(i) + 2;
     Screen()->SetCursor(crHourGlass);
     QString error;
     bool ok = true;

@@ -5,9 +5,9 @@
 #include "platform/ui/StdCtrls.h"
 
 static const TScreenDeclaration PrintStatusDeclaration(typeid(TfPrintStatus), R"~(
-set self Caption="Report Status" Width=360 Height=130
+set self Caption="Състояние на печата" Width=360 Height=130
 object StatusLabel: TLabel Left=12 Top=16 Width=336 Height=40
-object CancelButton: TButton Caption="Cancel" Cancel=true ModalResult=2 Left=140 Top=64 Width=80 Height=26
+object CancelButton: TButton Caption="Отказ" Cancel=true ModalResult=2 Left=140 Top=64 Width=80 Height=26
 on self.OnShow FormShow
 on self.OnClose FormClose
 on CancelButton.OnClick CancelButtonClick

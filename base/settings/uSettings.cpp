@@ -30,6 +30,7 @@
 #include "platform/report/ReportPrinters.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/InstalledFonts.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvStyles.h"
 #include "platform/ui/ComCtrls.h"
@@ -175,6 +176,10 @@ int numberOr(const QString &text, int fallback)
 }
 
 const char *const kDpiNames[] = {"По подразбиране", "125%", "150%", "175%"};
+// The font-size change (points added to every screen's fonts) the screens' layouts stand: their captions and fields
+// stay readable and within their places from two points smaller to four larger.
+constexpr int kMinFontStep = -2;
+constexpr int kMaxFontStep = 4;
 const char *const kFontNames[] = {"Segoe UI",    "Arial",       "Tahoma",          "Verdana",  "Times New Roman",
                                   "Courier New", "DejaVu Sans", "Liberation Sans", "Noto Sans"};
 
@@ -491,7 +496,12 @@ void TfSettings::LoadSettings()
     logged(kProcCreate, [&] { LoadeDocuments(); });
     // 8. Look.
     cbSkin->Items()->Assign(StyleNames());
-    for (const char *name : kFontNames) cbFontName->Items()->Add(QString::fromLatin1(name));
+    // The fonts installed on the machine; without a renderer to ask, the usual interface fonts.
+    const QStringList installed = InstalledFontFamilies();
+    if (!installed.isEmpty())
+        cbFontName->Items()->Assign(installed);
+    else
+        for (const char *name : kFontNames) cbFontName->Items()->Add(QString::fromLatin1(name));
     *slTemp = iniSection(sec_Style);
     const QString font = slTemp->Values(key_FontName);
     if (!font.isEmpty() && cbFontName->Items()->IndexOf(font) < 0) cbFontName->Items()->Add(font);
@@ -1301,6 +1311,18 @@ void TfSettings::SaveSettings()
     // neither shown nor, before the login, all read (the data module holds no user's values yet), and writing
     // them would put values over the file's own that it never read.
     const bool allPages = !FOnlyConnectionSettings;
+    // A font-size change outside what the screens stand is refused before anything is saved.
+    if (allPages) {
+        const QString step = edFontSize->Text().trimmed();
+        bool number = step.isEmpty();
+        const int points = number ? 0 : step.toInt(&number);
+        if (!number || points < kMinFontStep || points > kMaxFontStep) {
+            if (edFontSize->CanFocus()) edFontSize->SetFocus();
+            throw Exception(QStringLiteral("Размерът на шрифта е промяна в точки: цяло число от %1 до %2.")
+                                .arg(kMinFontStep)
+                                .arg(kMaxFontStep));
+        }
+    }
     // 1. The user's options and the export options.
     if (allPages) {
         IniOptions.Filter = cbFilter->Checked();

@@ -1,6 +1,7 @@
 #include "base/utils/uCorvanUtilsExport.h"
 
 #include "base/connection/DataModule.h"
+#include "base/exchange/uImportProgress.h"
 #include "base/forms/Base.h"
 #include "base/forms/BaseTypes.h"
 #include "base/utils/CommonUtilsDataSet.h"
@@ -14,6 +15,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryFile>
@@ -115,6 +117,61 @@ void showError(const QString &Reason)
 {
     MessageDlgEx(messageOr("inf_OperationError", QStringLiteral("Операцията приключи с грешка.")) + u'\n' + Reason,
                  mtError, MsgButtons({mbOK}), 0);
+}
+
+// A stop the user asked for in the progress window.
+class EExportCancelled : public Exception {
+public:
+    EExportCancelled() : Exception(QStringLiteral("Експортът е прекратен от потребителя.")) {}
+};
+
+// The progress window of a running export (the import's window in its export mode): it counts the master records
+// written, and its events are taken a few times a second so that its cancel button (or its close button) stops the
+// loop at the next record. It goes when the export ends.
+class TExportProgress {
+public:
+    TExportProgress(int Records, const QString &FileName)
+    {
+        auto *window = New<TfImportProgress>(Application());
+        m_window.reset(window);
+        window->pblIsExport = true;
+        window->Show();
+        window->InitProgressBar(Records, QDir::toNativeSeparators(FileName));
+        m_clock.start();
+    }
+    ~TExportProgress()
+    {
+        if (TfImportProgress *window = m_window.get()) {
+            window->UseCancelAsClose();
+            window->Hide();
+            FreeComponentNow(window);
+        }
+    }
+    TExportProgress(const TExportProgress &) = delete;
+    TExportProgress &operator=(const TExportProgress &) = delete;
+    // One more master record written; raises EExportCancelled once the user has asked to stop.
+    void Step()
+    {
+        TfImportProgress *window = m_window.get();
+        if (!window) throw EExportCancelled();
+        window->UpdateProgressBar();
+        if (m_clock.elapsed() >= 100) {
+            m_clock.restart();
+            Application()->ProcessMessages();
+            window = m_window.get();
+        }
+        if (!window || window->pblActionCanceled) throw EExportCancelled();
+    }
+
+private:
+    TWeak<TfImportProgress> m_window;
+    QElapsedTimer m_clock;
+};
+
+void showCancelled()
+{
+    MessageDlgEx(EExportCancelled().Message() + QStringLiteral(" Файлът не е записан."), mtInformation,
+                 MsgButtons({mbOK}), 0);
 }
 
 // A temporary file beside Target, renamed over it by commit(); removed unless committed.
@@ -251,6 +308,8 @@ void exportWorkbook(const QString &ProcName, TClientDataSet *CDS, const TCDSOpti
     TBookmark mark;
     // Outside the try: the failure names the column its writer was at.
     std::optional<TSheetWriter> writerHolder;
+    std::optional<TExportProgress> progress;
+    bool cancelled = false;
     try {
         if (!CDS) throw Exception(QStringLiteral("Няма набор данни за експорт"));
         file = std::make_unique<TReplacingFile>(FileName);
@@ -287,6 +346,7 @@ void exportWorkbook(const QString &ProcName, TClientDataSet *CDS, const TCDSOpti
         if (CDS->Active()) {
             mark = CDS->GetBookmark();
             DisableDependencies(CDS, events);
+            progress.emplace(CDS->RecordCount(), FileName);
             int row = 1;
             auto masterCells = [&](int r) {
                 for (int c = 0; c < master.size(); ++c) {
@@ -296,6 +356,7 @@ void exportWorkbook(const QString &ProcName, TClientDataSet *CDS, const TCDSOpti
             };
             const bool withDetails = Details && !details.isEmpty();
             for (CDS->First(); !CDS->Eof(); CDS->Next()) {
+                progress->Step();
                 if (!withDetails) {
                     masterCells(row++);
                     continue;
@@ -321,10 +382,13 @@ void exportWorkbook(const QString &ProcName, TClientDataSet *CDS, const TCDSOpti
                     for (int i = 0; i < empty.size(); ++i) masterCells(row++);
             }
         }
+    } catch (const EExportCancelled &) {
+        cancelled = true;
     } catch (const std::exception &e) {
         failure = ErrorMessageOf(e);
         if (rowsStarted && writerHolder && !writerHolder->column().isEmpty()) failure += u' ' + writerHolder->column();
     }
+    progress.reset();
     if (events) {
         try {
             if (CDS->BookmarkValid(mark)) CDS->GotoBookmark(mark);
@@ -340,11 +404,13 @@ void exportWorkbook(const QString &ProcName, TClientDataSet *CDS, const TCDSOpti
             if (err != LXW_NO_ERROR)
                 throw Exception(QStringLiteral("Файлът \"%1\" не може да бъде записан: %2")
                                     .arg(FileName, QString::fromUtf8(lxw_strerror(err))));
-            if (rowsStarted) file->commit();
+            // A stopped export leaves no file: an old file of the name stays as it was.
+            if (rowsStarted && !cancelled) file->commit();
         } catch (const std::exception &e) {
             failure = failure.isEmpty() ? ErrorMessageOf(e) : failure + u'\n' + ErrorMessageOf(e);
         }
     }
+    if (cancelled && failure.isEmpty()) return showCancelled();
     if (failure.isEmpty()) return showSuccess();
     TELException(failure, ProcName);
     showError(failure);
@@ -497,6 +563,8 @@ bool ExportToTXT(const QString &FileName, TDataSet *DataSet, const TCDSOptionsLi
     // The characters the file's code page has no byte for (written as "?"), the lines that held them, the first.
     QString lost;
     int lostLines = 0, firstLostLine = 0, lines = 0;
+    std::optional<TExportProgress> progress;
+    bool cancelled = false;
     try {
         file = std::make_unique<TReplacingFile>(FileName);
         out.setFileName(file->path());
@@ -540,7 +608,9 @@ bool ExportToTXT(const QString &FileName, TDataSet *DataSet, const TCDSOptionsLi
             for (TField *f : fields)
                 cells << (empty ? QString() : cellOf(f, FormOptions, ExportComboTexts, floatFormat));
         };
+        progress.emplace(DataSet->RecordCount(), FileName);
         for (; !DataSet->Eof(); DataSet->Next()) {
+            progress->Step();
             QStringList masterCells;
             segment(master, false, masterCells);
             if (details.isEmpty()) {
@@ -564,6 +634,8 @@ bool ExportToTXT(const QString &FileName, TDataSet *DataSet, const TCDSOptionsLi
             }
         }
         flushKept();
+    } catch (const EExportCancelled &) {
+        cancelled = true;
     } catch (const std::exception &e) {
         failure = ErrorMessageOf(e);
         // The lines made before the error are written as they are.
@@ -571,13 +643,15 @@ bool ExportToTXT(const QString &FileName, TDataSet *DataSet, const TCDSOptionsLi
             if (out.isOpen() && writeText) flushKept();
         } catch (const std::exception &) {}
     }
+    progress.reset();
     if (out.isOpen()) {
         out.close();
         try {
             if (out.error() != QFileDevice::NoError)
                 throw Exception(
                     QStringLiteral("Файлът \"%1\" не може да бъде записан: %2").arg(FileName, out.errorString()));
-            file->commit();
+            // A stopped export leaves no file: an old file of the name stays as it was.
+            if (!cancelled) file->commit();
         } catch (const std::exception &e) {
             failure = failure.isEmpty() ? ErrorMessageOf(e) : failure + u'\n' + ErrorMessageOf(e);
         }
@@ -586,7 +660,7 @@ bool ExportToTXT(const QString &FileName, TDataSet *DataSet, const TCDSOptionsLi
         if (idField && !VarIsNull(id)) DataSet->Locate(QStringLiteral("ID"), id);
     } catch (const std::exception &) {}
     for (TDataSet *ds : controlled) ds->EnableControls();
-    if (lostLines > 0) {
+    if (lostLines > 0 && !cancelled) {
         const QString text =
             QStringLiteral("Знаците „%1“ липсват в кодовата таблица на файла \"%2\" и са записани като „?“ "
                            "(%3 ред(а), първият: %4).")
@@ -595,7 +669,9 @@ bool ExportToTXT(const QString &FileName, TDataSet *DataSet, const TCDSOptionsLi
                 .arg(firstLostLine);
         failure = failure.isEmpty() ? text : failure + u'\n' + text;
     }
-    if (failure.isEmpty()) {
+    if (cancelled && failure.isEmpty()) {
+        showCancelled();
+    } else if (failure.isEmpty()) {
         showSuccess();
     } else {
         TELException(failure, QStringLiteral("CorvanUtils.ExportToTXT"));

@@ -7,6 +7,7 @@
 #include "base/utils/ErrLogUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/KeyCapture.h"
 #include "platform/ui/UIService.h"
 
 namespace {
@@ -118,6 +119,7 @@ TfBarcodeInput::TfBarcodeInput(TComponent *AOwner) : TForm(AOwner)
 
 TfBarcodeInput::~TfBarcodeInput()
 {
+    ReleaseKeys(edBarCode);
     // The data module keeps a plain pointer to the window: it must not outlive it.
     if (DM && DM->BarcodeForm == this) DM->BarcodeForm = nullptr;
 }
@@ -140,12 +142,14 @@ void TfBarcodeInput::FormShow(TObject *)
 
 void TfBarcodeInput::FormHide(TObject *)
 {
-    // Hidden by any way at all, the window no longer counts as shown.
+    // Hidden by any way at all, the window no longer counts as shown, nor takes the keys of other windows.
+    ReleaseKeys(edBarCode);
     isVisible = false;
 }
 
 void TfBarcodeInput::FormClose(TObject *, TCloseAction &Action)
 {
+    ReleaseKeys(edBarCode);
     Action = caHide;
     isVisible = false;
 }
@@ -154,7 +158,9 @@ void TfBarcodeInput::FormKeyPress(TObject *, QChar &Key)
 {
     if (Key.isNull()) return;
     if (Key == startSymbol()) {
-        // The code field drops the character itself (edBarCodeKeyPress), whichever control had the focus.
+        // The code field drops the character itself (edBarCodeKeyPress), whichever control had the focus; the
+        // code that follows goes to it also when another window still has the keyboard.
+        CaptureKeys(edBarCode);
         if (ActiveControl() != edBarCode) {
             SetActiveControl(edBarCode);
             Key = QChar();
@@ -162,9 +168,12 @@ void TfBarcodeInput::FormKeyPress(TObject *, QChar &Key)
         return;
     }
     if (Key.unicode() == 13) {
+        // The code is whole: what follows (a message, the screen's own windows) takes the keys as ever.
+        ReleaseKeys(edBarCode);
         Key = QChar();
         HandOver();
     } else if (Key.unicode() == 27) {
+        ReleaseKeys(edBarCode);
         Key = QChar();
         Close();
     }
@@ -209,6 +218,9 @@ void TfBarcodeInput::SetCallBack(const TBCFunction &Func)
 
 void TfBarcodeInput::DoShowForm(bool FocusQty)
 {
+    // Shown for a scanner (on the code), the window takes the keys that follow at once: the scanner types the code
+    // before the window system gives the new window the keyboard.
+    if (!FocusQty) CaptureKeys(edBarCode);
     Show();
     isVisible = true;
     TWinControl *target = FocusQty ? static_cast<TWinControl *>(edQTY) : edBarCode;

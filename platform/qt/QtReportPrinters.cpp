@@ -11,6 +11,8 @@
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QPushButton>
 
+#include <cups/cups.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,6 +34,19 @@ QPageSize pageSizeOf(const TReportPage &Page)
 QString printFailed(const QString &Printer)
 {
     return QStringLiteral("Печатът на принтер \"%1\" не успя.").arg(Printer);
+}
+
+// The print support hands the finished job to the CUPS scheduler at the painter's end and keeps no trace of the
+// scheduler's answer but the CUPS library's last status of this thread: a queue that refuses the job (stopped,
+// rejecting, gone) leaves its reason there.
+bool jobRefused(const QString &Printer, QString &Error)
+{
+    const ipp_status_t status = cupsLastError();
+    if (status <= IPP_STATUS_OK_EVENTS_COMPLETE) return false;
+    const QString reason = QString::fromUtf8(cupsLastErrorString());
+    Error = QStringLiteral("Принтерът \"%1\" отказа печата").arg(Printer) +
+        (reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason);
+    return true;
 }
 
 }   // namespace
@@ -144,7 +159,7 @@ bool TQtReportPrinters::Print(const TReportDocument &Doc, const TReportPrintJob 
         Error = printFailed(name);
         return false;
     }
-    return true;
+    return !jobRefused(name, Error);
 }
 
 bool TQtReportPrinters::SetupDialog(const QString &Printer)

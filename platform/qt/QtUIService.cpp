@@ -2,6 +2,9 @@
 #include "platform/qt/QtPeersAdv.h"
 
 #include "platform/ui/Forms.h"
+#include "platform/ui/DirectoryPicker.h"
+#include "platform/ui/InstalledFonts.h"
+#include "platform/ui/KeyCapture.h"
 #include "platform/ui/Menus.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtPeer.h"
@@ -35,6 +38,7 @@
 #include <QtCore/QUrl>
 #include <QtGui/QCursor>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetrics>
 
 namespace {
@@ -192,6 +196,13 @@ struct TQtUIService::Impl : public QObject {
         } else if (!w->isWindow() || w != QApplication::activeWindow()) {
             return false;
         }
+        if (TWinControl *capture = KeyCaptureTarget()) {
+            // Once the keys reach the capturing control's own window, the window system delivers them there itself.
+            if (QWidget *into = TQtUIService::WidgetOf(capture); into && into->window() != w->window())
+                return captured(static_cast<QKeyEvent *>(event), capture, into);
+            else if (into)
+                ReleaseKeys(capture);
+        }
         TControl *control = controlAt(w);
         TCustomForm *form = control
             ? (dynamic_cast<TCustomForm *>(control) ? static_cast<TCustomForm *>(control) : GetParentForm(control))
@@ -234,6 +245,31 @@ struct TQtUIService::Impl : public QObject {
             return true;
         }
         return false;
+    }
+
+    // A key while a control captures the keys (KeyCapture.h), pressed in another widget than the control's: the
+    // control's key route takes it and its widget types what the route leaves; the widget the key reached gets
+    // nothing.
+    bool captured(QKeyEvent *ke, TWinControl *capture, QWidget *into)
+    {
+        const Word vk = modelKey(ke);
+        const TShiftState shift = qtconv::ToShiftState(ke->modifiers());
+        if (ke->type() == QEvent::KeyRelease) {
+            if (vk && !ke->isAutoRepeat()) capture->DispatchKeyUp(vk, shift);
+            return true;
+        }
+        const QChar ch = typedChar(ke);
+        if (!vk && ch.isNull()) return true;
+        QPointer<QWidget> alive(into);
+        TWeak<TWinControl> target(capture);
+        const TKeyAnswer answer = capture->DispatchKeyDown(vk, shift, ch);
+        if (answer.Consumed || !alive || !target) return true;
+        QKeyEvent typed(QEvent::KeyPress, ke->key(), ke->modifiers(),
+                        answer.Char.isNull() ? ke->text() : QString(answer.Char), ke->isAutoRepeat());
+        resending = true;
+        QApplication::sendEvent(into, &typed);
+        resending = false;
+        return true;
     }
 
     void focusChanged(QWidget *, QWidget *now)
@@ -280,6 +316,26 @@ TQtUIService::TQtUIService() : d(new Impl)
         RegisterStandardQtPeers();
     }
     InstallQtReportPrinters();   // the report engine prints to the system's printers while this service lives
+    // Folders are picked in the toolkit's file dialog in its folder mode: existing folders only.
+    SetDirectoryPicker([](const QString &Title, const QString &OkText, QString &Dir) {
+        QFileDialog dlg(dialogParent(), Title, Dir);
+        dlg.setObjectName(QStringLiteral("DirectoryPicker"));
+        dlg.setFileMode(QFileDialog::Directory);
+        dlg.setOption(QFileDialog::ShowDirsOnly, true);
+        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        if (!OkText.isEmpty()) dlg.setLabelText(QFileDialog::Accept, OkText);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+        Dir = dlg.selectedFiles().first();
+        return true;
+    });
+    // The font families of the toolkit's font database (private faces of the program's own left out).
+    SetInstalledFontsProvider([] {
+        QStringList families;
+        for (const QString &f : QFontDatabase::families())
+            if (!QFontDatabase::isPrivateFamily(f)) families << f;
+        return families;
+    });
     if (qApp) {
         // The model's screen takes the real screen's logical resolution (forms scale by it), its size and its
         // work area (without the task bar and docks), in the pixels the windows are placed in.
@@ -303,6 +359,8 @@ TQtUIService::TQtUIService() : d(new Impl)
 TQtUIService::~TQtUIService()
 {
     RemoveQtReportPrinters();
+    SetInstalledFontsProvider(nullptr);
+    SetDirectoryPicker(nullptr);
     if (qApp) qApp->removeEventFilter(d.get());
     for (auto &t : d->toasts)
         if (t) delete t.data();
@@ -416,6 +474,35 @@ bool TQtUIService::InputQuery(const QString &caption, const QString &prompt, QSt
 
 namespace {
 
+// The shell installs the toolkit's Bulgarian texts exactly when the user's language is Bulgarian.
+bool toolkitSpeaksBulgarian()
+{
+    return QCoreApplication::translate("QPlatformTheme", "Cancel") != QLatin1String("Cancel");
+}
+
+// A file filter's name in Bulgarian, for the names the program's screens give in English ("Text Files (*.txt)",
+// "MS Excel Files (*.xls)", "All Files"); any other name stays as it is.
+QString bulgarianFilterName(const QString &Name)
+{
+    static const QRegularExpression files(QStringLiteral("^(.*?)\\s*\\bFiles\\b\\s*(\\(.*\\))?$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = files.match(Name.trimmed());
+    if (!m.hasMatch()) return Name;
+    const QString kind = m.captured(1).trimmed(), patterns = m.captured(2);
+    QString name;
+    if (kind.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0)
+        name = QStringLiteral("Всички файлове");
+    else if (kind.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0)
+        name = QStringLiteral("Текстови файлове");
+    else if (kind.compare(QLatin1String("Rave Snapshot"), Qt::CaseInsensitive) == 0)
+        name = QStringLiteral("Файлове на справки");
+    else if (kind.isEmpty())
+        name = QStringLiteral("Файлове");
+    else
+        name = QStringLiteral("Файлове ") + kind;
+    return patterns.isEmpty() ? name : name + QLatin1Char(' ') + patterns;
+}
+
 bool runFileDialog(TFileDialogRequest &r, bool save)
 {
     QFileDialog dlg(dialogParent(), r.Title, r.InitialDir);
@@ -423,7 +510,9 @@ bool runFileDialog(TFileDialogRequest &r, bool save)
     dlg.setFileMode(save ? QFileDialog::AnyFile
                          : (r.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
     if (save && !r.OverwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-    const QStringList filters = qtconv::ToNameFilters(r.Filter);
+    QStringList filters = qtconv::ToNameFilters(r.Filter);
+    if (toolkitSpeaksBulgarian())
+        for (QString &f : filters) f = bulgarianFilterName(f);
     if (!filters.isEmpty()) {
         dlg.setNameFilters(filters);
         dlg.selectNameFilter(filters.value(qBound(1, r.FilterIndex, int(filters.size())) - 1));

@@ -150,6 +150,8 @@ QFont ReportQFont(const TReportFont &Font, double UnitsPerPoint)
     f.setUnderline(Font.Underline);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
+    // Every character is its own glyph: no ligature ("fi" stays two letters in a PDF's text and its search).
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 

@@ -244,9 +244,9 @@ bool writeSnapshot(const TReportDocument &Doc, const QString &FileName, QString 
 const std::vector<TReportRenderer> &ReportRenderers()
 {
     static const std::vector<TReportRenderer> renderers = {
-        {QStringLiteral("PDF Files (*.pdf)|*.pdf"), writePdf},
-        {QStringLiteral("HTML Files (*.html)|*.html"), writeHtml},
-        {QStringLiteral("Text Files (*.txt)|*.txt"), writeText},
+        {QStringLiteral("PDF файлове (*.pdf)|*.pdf"), writePdf},
+        {QStringLiteral("HTML файлове (*.html)|*.html"), writeHtml},
+        {QStringLiteral("Текстови файлове (*.txt)|*.txt"), writeText},
     };
     return renderers;
 }

@@ -34,7 +34,10 @@ struct TRvSystem::TState {
     TBaseReport *report = nullptr;   // the page-drawing object of the run under way
 };
 
-TRvSystem::TRvSystem(TComponent *AOwner) : TComponent(AOwner), d(std::make_unique<TState>()) {}
+TRvSystem::TRvSystem(TComponent *AOwner) : TComponent(AOwner), d(std::make_unique<TState>())
+{
+    TitlePreview = QStringLiteral("Преглед на справката");
+}
 
 TRvSystem::~TRvSystem() = default;
 

@@ -106,7 +106,7 @@ TEST_F(DataModuleReportsTest, TheStatusWindowShowsTheStatusStopsTheReportAndWait
     ASSERT_NE(status, nullptr);
     dm().RvSystemOverrideStatus(system, omShow, form);
     EXPECT_TRUE(status->Visible());
-    EXPECT_EQ(status->CancelButton->Caption(), QStringLiteral("Cancel"));
+    EXPECT_EQ(status->CancelButton->Caption(), QStringLiteral("Отказ"));
     ASSERT_TRUE(bool(system->StatusSink));
     system->StatusSink(QStringLiteral("Страница 3"));
     EXPECT_EQ(status->StatusLabel->Caption(), QStringLiteral("Страница 3"));

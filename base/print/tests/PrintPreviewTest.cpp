@@ -426,8 +426,8 @@ TEST_F(PrintPreviewTest, SavingTheSnapshotWritesAByteIdenticalCopyAndStaysOnTheP
     ui.ExpectSaveFile(file);
     form->actnFile_Save->Execute();
     const TShownItem &shown = ui.Shown().last();
-    EXPECT_TRUE(shown.File.Filter.startsWith(QStringLiteral("Rave Snapshot Files (*.ndr)|*.ndr")));
-    EXPECT_EQ(shown.File.Title, QStringLiteral("Save File"));
+    EXPECT_TRUE(shown.File.Filter.startsWith(QStringLiteral("Файлове на справки (*.ndr)|*.ndr")));
+    EXPECT_EQ(shown.File.Title, QStringLiteral("Запис на файл"));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), stream);
@@ -505,6 +505,61 @@ TEST_F(PrintPreviewTest, PrinterSettingsAreAskedOfTheChosenPrinter)
     EXPECT_TRUE(form->PrinterSupportsDuplex());
     form->lblPrinterSettings->Click();
     EXPECT_EQ(printers.SetupAsked, QStringList{QStringLiteral("Duplex")});
+}
+
+TEST_F(PrintPreviewTest, AFileNamedForAKindIsWrittenAsThatKindWhateverFilterWasChosen)
+{
+    open(2);
+    const QString folder = TestScratchFolder(QStringLiteral("preview"));
+    const struct {
+        const char *name;
+        int filter;   // the filter left chosen in the dialog
+        const char *starts;
+    } cases[] = {{"/named.pdf", 1, "%PDF"}, {"/NAMED.PDF", 1, "%PDF"}, {"/named.ndr", 2, ""}, {"/named.txt", 1, ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = folder + QString::fromUtf8(c.name);
+        QFile::remove(file);
+        ui.PickFilterIndex = c.filter;
+        ui.ExpectSaveFile(file);
+        form->actnFile_Save->Execute();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        if (*c.starts) EXPECT_TRUE(bytes.startsWith(c.starts));
+        if (QString::fromUtf8(c.name).endsWith(QLatin1String(".ndr"))) EXPECT_EQ(bytes, stream);
+        if (QString::fromUtf8(c.name).endsWith(QLatin1String(".txt")))
+            EXPECT_TRUE(QString::fromUtf8(bytes).contains(QStringLiteral("Страница 2")));
+    }
+}
+
+TEST_F(PrintPreviewTest, ThePrinterSettingsLinkIsALinkUnderThePointerAndGreyedWithoutAPrinter)
+{
+    open(1);
+    TLabel *link = form->lblPrinterSettings;
+    form->cbPrinters->SetItemIndex(0);
+    form->cbPrintersChange(form->cbPrinters);
+    form->SetButtonState();
+    EXPECT_TRUE(link->Enabled());
+    EXPECT_EQ(link->Font()->Color(), clBlue);
+    link->MouseEnter();
+    EXPECT_EQ(link->Font()->Style(), TFontStyles(fsUnderline));
+    link->MouseLeave();
+    EXPECT_EQ(link->Font()->Style(), TFontStyles());
+    EXPECT_EQ(link->Font()->Color(), clBlue);
+    // No printer chosen: the link shows that it cannot act, and stays so under the pointer.
+    form->cbPrinters->SetItemIndex(-1);
+    form->SetButtonState();
+    EXPECT_FALSE(link->Enabled());
+    EXPECT_EQ(link->Font()->Color(), clGrayText);
+    EXPECT_EQ(link->Cursor(), crDefault);
+    link->MouseEnter();
+    EXPECT_EQ(link->Font()->Style(), TFontStyles());
+    form->cbPrinters->SetItemIndex(1);
+    form->SetButtonState();
+    EXPECT_TRUE(link->Enabled());
+    EXPECT_EQ(link->Font()->Color(), clBlue);
+    EXPECT_EQ(link->Cursor(), crHandPoint);
 }
 
 }   // namespace PrintPreviewTestUnit

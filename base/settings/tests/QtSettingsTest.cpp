@@ -17,6 +17,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtGui/QFontDatabase>
 #include <QtWidgets/QTabBar>
 
 // Its own scope: the test files of an executable are compiled together in batches.
@@ -164,6 +165,24 @@ TEST_F(QtSettingsTest, ThePagesAreWorkedByMouseAndTheDialogClosesByItsButtonEsca
     EXPECT_TRUE(waitUntil([&] { return !alive; }, "the dialog closed by its frame"));
     realevents::ProcessPending();
     EXPECT_EQ(openSettingsDialogs(), 0);
+}
+
+TEST_F(QtSettingsTest, TheFontListHoldsTheFontsInstalledOnTheMachine)
+{
+    TfSettings *f = openShown();
+    ASSERT_NE(f, nullptr);
+    TWeak<TfSettings> alive(f);
+    QStringList installed;
+    for (const QString &family : QFontDatabase::families())
+        if (!QFontDatabase::isPrivateFamily(family)) installed << family;
+    installed.removeDuplicates();
+    installed.sort(Qt::CaseInsensitive);
+    QStringList listed;
+    for (int i = 0; i < f->cbFontName->Items()->Count(); ++i) listed << f->cbFontName->Items()->Strings(i);
+    EXPECT_EQ(listed, installed);
+    EXPECT_TRUE(listed.contains(QStringLiteral("DejaVu Sans")));
+    ASSERT_TRUE(realevents::Click(f->btnCancel));
+    EXPECT_TRUE(waitUntil([&] { return !alive; }, "the dialog closed"));
 }
 
 TEST_F(QtSettingsTest, TheLoginDialogsConnectionButtonOpensTheConnectionPageModally)

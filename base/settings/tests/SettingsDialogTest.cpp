@@ -126,11 +126,11 @@ TEST_F(SettingsDialogTest, TheConnectionPageReadsTheIniFile)
 
 TEST_F(SettingsDialogTest, OkWritesEverySectionAsEnteredAndThePasswordOnlyEncoded)
 {
-    writeWholeIni(QStringLiteral("[Style]\nSkin=5\nFontName=Arial\nFontSize=11\nDPI=2\nTablet=1\n"
+    writeWholeIni(QStringLiteral("[Style]\nSkin=5\nFontName=Arial\nFontSize=3\nDPI=2\nTablet=1\n"
                                  "[Devices]\nprn=LPT1\nBarckodeStart=#\n"));
     TfSettings *f = open();
     EXPECT_EQ(f->cbFontName->Text(), "Arial");
-    EXPECT_EQ(f->edFontSize->Text(), "11");
+    EXPECT_EQ(f->edFontSize->Text(), "3");
     EXPECT_EQ(f->cbDPI->ItemIndex(), 2);
     EXPECT_TRUE(f->cbTablet->Checked());
     f->Show();
@@ -265,6 +265,30 @@ TEST_F(SettingsDialogTest, TheServerTestAnswersForALiveAndADeadServerInTheIniFil
     f->btnTest->Click();
     EXPECT_TRUE(logged.join('\n').contains(QLatin1String("'20x30' is not a valid integer value")))
         << logged.join('\n').toStdString();
+}
+
+TEST_F(SettingsDialogTest, AFontSizeChangeTheScreensDoNotStandIsRefusedAndNothingIsSaved)
+{
+    const struct {
+        const char *size;
+        bool saved;
+    } cases[] = {{"12", false}, {"-3", false}, {"1.5", false}, {"две", false},
+                 {"5", false},  {"-2", true},  {"4", true},    {"", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size);
+        writeWholeIni(QStringLiteral("[Style]\nFontName=Arial\nFontSize=1\n"));
+        TfSettings *f = open();
+        f->Show();
+        f->edFontSize->SetText(QString::fromUtf8(c.size));
+        f->cbFontName->SetText(QStringLiteral("DejaVu Sans"));
+        if (!c.saved) ui.ExpectMessage(mrOk, QStringLiteral("цяло число от -2 до 4"));
+        f->btnOK->Click();
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        const TStringList style = section(QStringLiteral("Style"));
+        EXPECT_EQ(style.Values("FontSize"), c.saved ? QString::fromUtf8(c.size) : QStringLiteral("1"));
+        EXPECT_EQ(style.Values("FontName"), c.saved ? QStringLiteral("DejaVu Sans") : QStringLiteral("Arial"));
+        if (dialog) FreeComponentNow(dialog.get());
+    }
 }
 
 TEST_F(SettingsDialogTest, TheDatabaseTestAsksTheServerAboutTheConnectionText)

@@ -1,5 +1,7 @@
 #include "base/utils/uCorvanUtilsExport.h"
 
+#include "base/exchange/uImportProgress.h"
+
 #include "base/forms/Base.h"
 #include "base/forms/BaseTypes.h"
 #include "platform/data/ClientDataSet.h"
@@ -9,6 +11,7 @@
 #include "testkit/Print.h"
 #include "testkit/TestFolder.h"
 #include "testkit/UiFixture.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -509,6 +512,61 @@ TEST(BDSTrans, MovesTheAnsiUpperHalfToTheDosCodePage)
         EXPECT_EQ(BDSTrans(QString(QChar(c.in)), false), QString(QChar(c.in))) << c.in;
     }
     EXPECT_EQ(StringToBDS(QStringLiteral("Ая z")), QByteArray("\x80\xBF z"));
+}
+
+TEST_F(DatasetExport, ALongExportShowsItsProgressAndTheUserMayStopItLeavingTheOldFile)
+{
+    for (int i = 1; i <= 2000; ++i)
+        append({Variant(i), Variant(QStringLiteral("Стока %1").arg(i)), Variant(0), Variant(i / 4.0), Variant(1.0),
+                Variant::Null(), Variant::Null(), Variant(true), Variant(qint64(i)), Variant::Null()});
+    const struct {
+        const char *file;
+        bool workbook;
+    } cases[] = {{"long.txt", false}, {"long.xlsx", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString target = path(QString::fromLatin1(c.file));
+        {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        auto run = [&] {
+            if (c.workbook)
+                ExportToXLSX(&ds, nullptr, QStringLiteral("Номер,Име"), {}, target, QStringLiteral("Data"), {},
+                             &options, false);
+            else
+                ExportToTXT(target, &ds, nullptr, QStringLiteral("Номер,Име"), {}, &options, false, dtTab, QString(), 2,
+                            true, 2, {});
+        };
+        // The window shows the file and the records to write; its cancel button stops the export.
+        bool seen = false;
+        Application()->Queue([&] {
+            ASSERT_NE(fImportProgress, nullptr);
+            EXPECT_TRUE(fImportProgress->Visible());
+            EXPECT_TRUE(fImportProgress->pblIsExport);
+            EXPECT_EQ(fImportProgress->BarText(), QStringLiteral("0 / 2000"));
+            EXPECT_TRUE(fImportProgress->lbFileName->Caption().contains(QString::fromLatin1(c.file)));
+            fImportProgress->btnCancel->Click();
+            seen = true;
+        });
+        ui.ExpectMessage(mrOk, QStringLiteral("Експортът е прекратен от потребителя. Файлът не е записан."));
+        run();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_EQ(fImportProgress, nullptr);   // the window is gone
+        EXPECT_EQ(readFile(target), QByteArray("old"));
+        EXPECT_EQ(folderFiles().size(), c.workbook ? 2 : 1);
+
+        // Not stopped, the window counts every record and goes; the file is replaced.
+        int counted = 0;
+        Application()->Queue([&] { counted = fImportProgress ? 1 : -1; });
+        ui.ExpectMessage(mrOk, QStringLiteral("успешно"));
+        run();
+        EXPECT_EQ(counted, 1);
+        EXPECT_EQ(fImportProgress, nullptr);
+        EXPECT_NE(readFile(target), QByteArray("old"));
+    }
 }
 
 }   // namespace DatasetExportTestUnit

@@ -47,11 +47,16 @@ public:
     QStringList Printers() override { return {QStringLiteral("Офис"), QStringLiteral("Етикети")}; }
     QString DefaultPrinter() override { return QStringLiteral("Офис"); }
     bool SupportsDuplex(const QString &) override { return false; }
-    bool Print(const TReportDocument &Doc, const TReportPrintJob &Job, QString &) override
+    bool Print(const TReportDocument &Doc, const TReportPrintJob &Job, QString &Error) override
     {
+        if (!Refusal.isEmpty()) {
+            Error = Refusal;
+            return false;
+        }
         jobs.append({Doc, Job.Printer});
         return true;
     }
+    QString Refusal;   // the queue's answer to every job, when set
     bool SetupDialog(const QString &) override { return false; }
     QList<TJob> jobs;
 };
@@ -294,43 +299,79 @@ TEST_F(ContragentReportTest, TheCardPrintsTheContragentWithTheLogoAndABarcodeOfI
     EXPECT_EQ(decodePage(file("card.pdf"), 1), QStringList{"K-0005"});
 }
 
-TEST_F(ContragentReportTest, LabelsGoToTheLabelPrinterOneRunPerRecordWithItsQuantity)
+TEST_F(ContragentReportTest, LabelsOfTheChosenRecordsGoToTheLabelPrinterAsOneJob)
 {
     login();
     LocalData.LabelPrinterName = QStringLiteral("Етикети");
     SetCurrentReportPrinter(QStringLiteral("Офис"));
     TfBrContragentList *list = openList();
     ASSERT_NE(list, nullptr);
+    // Label data of its own (three contragents with quantities): every record of it, as many times as its quantity
+    // or the copy count, in one job.
+    const QString k1 = "K-0001", k2 = "K-0002", k3 = "K-0003";
     const struct {
         bool perQuantity;
         int copies;
-        QList<int> runs;
-    } cases[] = {{true, 1, {2, 1, 5}}, {false, 4, {4, 4, 4}}};
+        QStringList labels;
+    } cases[] = {{true, 1, {k1, k1, k2, k3, k3, k3, k3, k3}}, {false, 2, {k1, k1, k2, k2, k3, k3}}};
     for (const auto &c : cases) {
         printers.jobs.clear();
         list->SetLabelRaveProject("94404", 9440, c.perQuantity, QString(), c.copies);
-        QList<int> runs;
+        ASSERT_EQ(printers.jobs.size(), 1);
+        EXPECT_EQ(printers.jobs[0].Doc.Copies, 1);
         QStringList codes;
-        for (const auto &job : printers.jobs) {
-            runs << job.Doc.Copies;
-            ASSERT_FALSE(job.Doc.Pages.empty());
-            for (const TPageItem &item : job.Doc.Pages[0].Items)
+        for (const TReportPage &page : printers.jobs[0].Doc.Pages)
+            for (const TPageItem &item : page.Items)
                 if (item.Kind == TPageItemKind::Text && item.Text.startsWith("K-")) codes << item.Text;
-        }
-        EXPECT_EQ(runs, c.runs);
-        EXPECT_EQ(codes, QStringList({"K-0001", "K-0002", "K-0003"}));   // each run one record
+        EXPECT_EQ(codes, c.labels);
     }
-    // The default label form of the list, with nothing asked: every contragent, on the label printer; the office
-    // printer is the current one again afterwards.
+    // The default label form of the list, with nothing asked: the current contragent's label on the label printer;
+    // the office printer is the current one again afterwards.
+    ASSERT_TRUE(list->cdsMaster->Locate("Code", Variant("K-0005"), {}));
     printers.jobs.clear();
     list->PrintLabel(false);
-    ASSERT_EQ(printers.jobs.size(), 66);
-    for (const auto &job : printers.jobs) EXPECT_EQ(job.Printer, "Етикети");
+    ASSERT_EQ(printers.jobs.size(), 1);
+    EXPECT_EQ(printers.jobs[0].Printer, "Етикети");
     EXPECT_EQ(CurrentReportPrinter(), "Офис");
+    ASSERT_EQ(printers.jobs[0].Doc.Pages.size(), 1u);
     ASSERT_TRUE(writePdf(printers.jobs[0].Doc, file("label.pdf")));
-    std::unique_ptr<TIncClientDataSet> data(dm->CreateCDS(412, Variant::Null(), Variant::Null(), true, -1));
-    ASSERT_TRUE(data && data->Active());
-    EXPECT_EQ(decodePage(file("label.pdf"), 1), QStringList{data->FieldByName("Code")->AsString()});
+    EXPECT_EQ(decodePage(file("label.pdf"), 1), QStringList{"K-0005"});
+    // Three marked contragents: one job of one sheet with their three labels, side by side as the form lays them.
+    QStringList names, codes;
+    for (const char *code : {"K-0001", "K-0003", "K-0004"}) {
+        ASSERT_TRUE(list->cdsMaster->Locate("Code", Variant(code), {}));
+        list->dbgMaster->SelectRecord();
+        names << list->cdsMaster->FieldByName("Name")->AsString();
+        codes << QString::fromLatin1(code);
+    }
+    ASSERT_TRUE(list->cdsMaster->Locate("Code", Variant("K-0002"), {}));   // the current record is not marked
+    printers.jobs.clear();
+    list->PrintLabel(false);
+    ASSERT_EQ(printers.jobs.size(), 1);
+    EXPECT_EQ(list->cdsMaster->FieldByName("Code")->AsString(), "K-0002");
+    ASSERT_TRUE(writePdf(printers.jobs[0].Doc, file("labels.pdf")));
+    const QStringList pages = pdfPages(file("labels.pdf"));
+    ASSERT_EQ(pages.size(), 1);
+    const QStringList lines = pages[0].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString &name : names) {
+        EXPECT_TRUE(pages[0].contains(name)) << name.toStdString();
+        EXPECT_TRUE(lines[0].contains(name)) << lines[0].toStdString();   // one row of the sheet
+    }
+    QStringList read = decodePage(file("labels.pdf"), 1);
+    read.sort();
+    EXPECT_EQ(read, codes);
+
+    // A label printer that refuses the job: the error box with the printer's answer, and the log; nothing printed.
+    printers.jobs.clear();
+    printers.Refusal = QStringLiteral("Принтерът \"Етикети\" отказа печата: Destination is not accepting jobs.");
+    logged.clear();
+    ui.ExpectMessage(mrOk, QStringLiteral("Грешка: \r\n") + printers.Refusal);
+    list->PrintLabel(false);
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_TRUE(printers.jobs.isEmpty());
+    EXPECT_FALSE(logged.filter(printers.Refusal).isEmpty()) << logged.join('\n').toStdString();
+    printers.Refusal.clear();
 }
 
 TEST_F(ContragentReportTest, TheFailuresOfAPrintRun)

@@ -61,11 +61,11 @@ TEST_F(GridBarcodeTest, PlainCodesAddALineAndARepeatedScanAddsToItWhereTheCompan
     EXPECT_EQ(text(m, "N_Item_Description"), "Дюбел 8x50 с винт, кутия 100 бр.");
     EXPECT_DOUBLE_EQ(quantity(m), 2);
     EXPECT_EQ(text(m, "BusinessGroup_Id"), "1");
-    // The same item again: its line grows by the quantity scanned.
+    // The same item again: its line grows by one unit, whatever quantity the scan carries.
     screen->BarcodeCallBack(QStringLiteral("A-3002"), 3, 1);
     EXPECT_EQ(m->RecordCount(), rows + 1);
     EXPECT_EQ(text(m, "Item_Id"), "A-3002");
-    EXPECT_DOUBLE_EQ(quantity(m), 5);
+    EXPECT_DOUBLE_EQ(quantity(m), 3);
     // An item barcode of a line the grid already holds.
     screen->BarcodeCallBack(QStringLiteral("3800123450040"), 1, 1);
     EXPECT_EQ(text(m, "Id"), "SKU-0006");
@@ -73,7 +73,7 @@ TEST_F(GridBarcodeTest, PlainCodesAddALineAndARepeatedScanAddsToItWhereTheCompan
     EXPECT_EQ(m->RecordCount(), rows + 1);
     screen->acSave->Execute();
     ASSERT_TRUE(screen->pblSuccessSave);
-    EXPECT_EQ(stored(QStringLiteral("SELECT Quantity FROM R_StockKeepingUnits WHERE Item_Id = 'A-3002'")), "5");
+    EXPECT_EQ(stored(QStringLiteral("SELECT Quantity FROM R_StockKeepingUnits WHERE Item_Id = 'A-3002'")), "3");
     EXPECT_EQ(stored(QStringLiteral("SELECT Quantity FROM R_StockKeepingUnits WHERE Id = 'SKU-0006'")), "81");
 }
 

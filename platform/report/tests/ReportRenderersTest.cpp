@@ -45,7 +45,7 @@ TEST(ReportRenderers, ListsPdfHtmlAndTextInThatOrder)
 {
     const auto &list = ReportRenderers();
     ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[0].Filter, QStringLiteral("PDF Files (*.pdf)|*.pdf"));
+    EXPECT_EQ(list[0].Filter, QStringLiteral("PDF файлове (*.pdf)|*.pdf"));
     EXPECT_TRUE(list[1].Filter.endsWith(QStringLiteral("|*.html")));
     EXPECT_TRUE(list[2].Filter.endsWith(QStringLiteral("|*.txt")));
     for (const auto &r : list) EXPECT_TRUE(bool(r.Write));
@@ -83,6 +83,27 @@ TEST(ReportRenderers, PdfEmbedsItsFontsAndKeepsTheCyrillicText)
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Втора страница")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Page: 2")));
     EXPECT_FALSE(first.contains(QStringLiteral("Втора страница")));
+}
+
+TEST(ReportRenderers, PdfTextKeepsPlainLettersWhereAFontHasLigatures)
+{
+    auto folder = MakeTestFolder(QStringLiteral("render-ligatures"));
+    const QString file = folder->filePath(QStringLiteral("letters.pdf"));
+    TReportDocument doc;
+    {
+        TBaseReport r(doc);
+        for (const char *family : {"Arial", "Times New Roman", "Courier New"}) {
+            r.SetFont(QString::fromLatin1(family), 11);
+            r.NewLine();
+            r.PrintLeft(QStringLiteral("office fluffy affine official"), 0.5);
+        }
+    }
+    QString error;
+    ASSERT_TRUE(ReportRenderers()[0].Write(doc, file, error)) << error.toStdString();
+    const QString text = PdfText(file);
+    EXPECT_EQ(text.count(QStringLiteral("office fluffy affine official")), 3) << text.toStdString();
+    for (const QChar ligature : {QChar(0xFB00), QChar(0xFB01), QChar(0xFB02), QChar(0xFB03), QChar(0xFB04)})
+        EXPECT_FALSE(text.contains(ligature)) << text.toStdString();
 }
 
 TEST(ReportRenderers, PdfPagesKeepTheirOrientation)

@@ -208,6 +208,26 @@ TEST_F(CupsPrinting, AMissingPrinterOrABadPageListGivesItsMessage)
     }
 }
 
+TEST_F(CupsPrinting, AJobTheQueueRefusesIsAFailureWithTheSchedulersReason)
+{
+    ASSERT_TRUE(ReportPrinters().Printers().contains(QStringLiteral("CorvanRefuse")));
+    TRvSystem rv(nullptr);
+    rv.DefaultDest = rdPrinter;
+    rv.SystemPrinter.Printer = QStringLiteral("CorvanRefuse");
+    rv.SystemPrinter.Title = uniqueTitle("refused");
+    rv.SetProducer(threePages);
+    EXPECT_FALSE(rv.Execute());
+    const QString error = rv.LastError();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Принтерът \"CorvanRefuse\" отказа печата: "))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("CorvanRefuse"), Qt::CaseSensitive)) << error.toStdString();
+    // The queue that takes jobs prints the same run after the refusal.
+    rv.SystemPrinter.Printer = kQueue;
+    EXPECT_TRUE(rv.Execute()) << rv.LastError().toStdString();
+    const QString pdf = waitForPdf(rv.SystemPrinter.Title);
+    EXPECT_FALSE(pdf.isEmpty());
+    QFile::remove(pdf);
+}
+
 TEST_F(CupsPrinting, TheSetupDialogClosesByItsCancelButtonAndByEsc)
 {
     for (int way = 0; way < 2; ++way) {

@@ -87,11 +87,18 @@ CONF
     echo "cups-fixture: the queue CorvanPDF could not be added" >&2
     exit 0
   fi
+  # A queue that refuses every job, as a queue an administrator has stopped taking jobs.
+  if ! CUPS_SERVER=$sock lpadmin -p CorvanRefuse -v cups-pdf:/ -P "$ppd" ||
+     ! CUPS_SERVER=$sock cupsreject -r "stopped for the tests" CorvanRefuse; then
+    echo "cups-fixture: the queue CorvanRefuse could not be added" >&2
+    exit 0
+  fi
   echo "$sock" >"$dir/server"
   ;;
 stop)
   if running; then
     CUPS_SERVER=$sock lpadmin -x CorvanPDF 2>/dev/null
+    CUPS_SERVER=$sock lpadmin -x CorvanRefuse 2>/dev/null
     pid=$(cat "$pidfile")
     kill "$pid"
     for _ in $(seq 1 50); do
