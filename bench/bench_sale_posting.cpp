@@ -4,6 +4,12 @@
 //                               item and value entries, the ledger, VAT and contragent entries and removes the
 //                               document, in one transaction) and its round trips (round_trips_per_post, from the
 //                               server's request log).
+//   BM_MixedLoad                1, 8 and 32 users (a thread, a connection and a session of DEMO each), each doing a
+//                               user's cycle per iteration: the sale document list opened and fetched (RequestData
+//                               of 10110 and every packet), four item look-ups (RequestValue on N_Item), and every
+//                               fifth cycle the posting of a saved document of 10 lines (PostSale). Counters: the
+//                               cycles of all users per second (items_per_second), per user the median and 99th
+//                               percentile of a cycle and of a posting (ms), and the server's resident memory.
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_sale_posting. Figures are in bench/README.md ("Sale posting").
 #include "appserver/db/Database.h"
 #include "testkit/TestServer.h"
@@ -14,9 +20,20 @@
 #include <QtCore/QThread>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <unistd.h>
+#include <vector>
+
 namespace {
 constexpr int kLines = 1000;
 constexpr int kDocuments = 5;
+// The mixed load: cycles per user and run, a posting every kPostEvery cycles, kMixLines lines per posted document.
+constexpr int kMixCycles = 40;
+constexpr int kPostEvery = 5;
+constexpr int kMixLines = 10;
+constexpr int kMixUsers[] = {1, 8, 32};
 TTestAppServer *g_server = nullptr;
 TTestClient *g_client = nullptr;
 
@@ -71,6 +88,87 @@ void BM_PostDocumentOf1000Lines(benchmark::State &state)
     state.counters["round_trips_per_post"] = posts ? double(trips) / posts : 0;
 }
 BENCHMARK(BM_PostDocumentOf1000Lines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kDocuments);
+
+// The documents of the mixed load: "BM-<users>-<user>-<k>", one per posting a run makes.
+QString mixDocument(int users, int user, int k)
+{
+    return QStringLiteral("BM-%1-%2-%3").arg(users).arg(user).arg(k);
+}
+
+double residentMiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double percentile(std::vector<double> ms, int p)
+{
+    if (ms.empty()) return 0;
+    std::sort(ms.begin(), ms.end());
+    return ms[std::min(ms.size() - 1, ms.size() * size_t(p) / 100)];
+}
+
+void BM_MixedLoad(benchmark::State &state)
+{
+    const int users = state.threads();
+    const int user = state.thread_index();
+    TTestClient c(g_server->Port());
+    if (c.LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")) != 0) {
+        state.SkipWithError("login failed");
+        return;
+    }
+    QString list;
+    c.Proxy->CreateDynamicProvider(list, true);
+    auto provider = c.Broker.GetDataProvider(list);
+    const Variant params = VarArrayOf({VarArrayOf({Variant(QStringLiteral("Comp_Id")), Variant(QStringLiteral("1"))})});
+    static const char *const items[] = {"A-1001", "A-1002", "A-2001", "A-3001"};
+    std::mt19937 rng(unsigned(user) + 1);
+    std::vector<double> cycles, posts;
+    int cycle = 0, posted = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        Variant descr;
+        if (c.Proxy->RequestData(10110, 0, list, Variant::Null(), QString(), params, descr, 1) != 0) {
+            state.SkipWithError("RequestData of the document list failed");
+            break;
+        }
+        TDataPacket p = provider->Open(100, {}, {});
+        while (!p.AllFetched) p = provider->GetNextPacket(100);
+        for (int i = 0; i < 4; ++i) {
+            const Variant filter =
+                VarArrayOf({VarArrayOf({Variant(QStringLiteral("Comp_Id")), Variant(QStringLiteral("=")),
+                                        Variant(QStringLiteral("1")), Variant(QStringLiteral("AND"))}),
+                            VarArrayOf({Variant(QStringLiteral("Id")), Variant(QStringLiteral("=")),
+                                        Variant(QString::fromLatin1(items[rng() % 4])), Variant(QString())})});
+            Variant v;
+            c.Proxy->RequestValue(0, QStringLiteral("N_Item"), QStringLiteral("Description,UnitPrice"), filter, v,
+                                  false);
+        }
+        if (++cycle % kPostEvery == 0) {
+            QElapsedTimer pt;
+            pt.start();
+            Variant created;
+            if (c.S().PostSale(mixDocument(users, user, ++posted), created, Variant::Null()) != 0) {
+                state.SkipWithError("PostSale failed");
+                break;
+            }
+            posts.push_back(double(pt.nsecsElapsed()) / 1e6);
+        }
+        cycles.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    state.SetItemsProcessed(int64_t(cycles.size()));
+    state.counters["cycle_p50_ms"] = benchmark::Counter(percentile(cycles, 50), benchmark::Counter::kAvgThreads);
+    state.counters["cycle_p99_ms"] = benchmark::Counter(percentile(cycles, 99), benchmark::Counter::kAvgThreads);
+    state.counters["post_p50_ms"] = benchmark::Counter(percentile(posts, 50), benchmark::Counter::kAvgThreads);
+    state.counters["post_p99_ms"] = benchmark::Counter(percentile(posts, 99), benchmark::Counter::kAvgThreads);
+    if (user == 0) state.counters["rss_MiB"] = residentMiB();
+}
+BENCHMARK(BM_MixedLoad)->Threads(1)->Threads(8)->Threads(32)->Iterations(kMixCycles)->UseRealTime();
 }   // namespace
 
 int main(int argc, char **argv)
@@ -98,6 +196,23 @@ int main(int argc, char **argv)
                                      "'BP-' || (1 + i / %2), 1 + i % %2, 'A-1001', 'Цимент', 1, 9.6, 9.6, 7.35 FROM n")
                           .arg(kDocuments * kLines - 1)
                           .arg(kLines));
+        // The mixed load's documents: one per posting of every user of every run.
+        for (const int users : kMixUsers)
+            for (int user = 0; user < users; ++user)
+                for (int k = 1; k <= kMixCycles / kPostEvery; ++k) {
+                    const QString id = mixDocument(users, user, k);
+                    db.Execute(QStringLiteral("INSERT INTO D_SaleHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, "
+                                              "DocumentNo, DocumentDate, Contragent_Id, PayMethod_Id, TotalValue_LCY, "
+                                              "TotalVAT_LCY) VALUES (?, '1', '1', 'SAL', ?, '20240701', '1', 'БАНКА', "
+                                              "?, ?)"),
+                               {Variant(id), Variant(QStringLiteral("М%1-%2-%3").arg(users).arg(user).arg(k)),
+                                Variant(kMixLines * 9.6), Variant(kMixLines * 11.52)});
+                    for (int line = 1; line <= kMixLines; ++line)
+                        db.Execute(QStringLiteral("INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Code, "
+                                                  "Description, Quantity, UnitPrice_LCY, TotalValue_LCY, UnitCost_LCY) "
+                                                  "VALUES (?, '1', ?, ?, 'A-1001', 'Цимент', 1, 9.6, 9.6, 7.35)"),
+                                   {Variant(id + QStringLiteral("-L%1").arg(line)), Variant(id), Variant(line)});
+                }
         work.Commit();
     }
     server.Start();

@@ -468,11 +468,13 @@ void TfPrintPreview::cbPrintersChange(TObject *)
     const QString printer = SelectedPrinter();
     if (printer.isEmpty()) {
         gbDuplex->SetEnabled(false);
-        return;
+    } else {
+        if (ReportSystem) ReportSystem->SystemPrinter.Printer = printer;
+        RvRenderPrinter->Printer = printer;
+        gbDuplex->SetEnabled(PrinterSupportsDuplex());
     }
-    if (ReportSystem) ReportSystem->SystemPrinter.Printer = printer;
-    RvRenderPrinter->Printer = printer;
-    gbDuplex->SetEnabled(PrinterSupportsDuplex());
+    // The printer settings link follows the choice.
+    SetButtonState();
 }
 
 void TfPrintPreview::lblPrinterSettingsClick(TObject *)

@@ -16,6 +16,8 @@
 #include <QtCore/QEvent>
 #include <QtGui/QDropEvent>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtCore/QTimer>
@@ -617,8 +619,37 @@ public:
     QToolButton *button = nullptr;
 };
 
+// Up and Down on a closed drop-down move the grid's row, as they do in every other cell, instead of changing the
+// cell's choice: the editor is closed with what it holds and the key goes to the grid. Alt+Down opens the list.
+class TPickListRowKeys : public QObject {
+public:
+    TPickListRowKeys(QComboBox *box, QAbstractItemDelegate *delegate) : QObject(box), m_delegate(delegate) {}
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto *k = static_cast<QKeyEvent *>(e);
+        auto *box = qobject_cast<QComboBox *>(o);
+        // A letter typed into the closed list searches it; the list then stays closed (see createEditor).
+        if (box && !k->text().isEmpty() && k->text().at(0).isPrint()) box->setProperty("corvanTyped", true);
+        if (!box || (k->key() != Qt::Key_Up && k->key() != Qt::Key_Down) || (k->modifiers() & Qt::AltModifier) ||
+            box->view()->isVisible())
+            return false;
+        QWidget *viewport = box->parentWidget();
+        QPointer<QWidget> grid = viewport ? viewport->parentWidget() : nullptr;
+        if (!grid || !m_delegate) return false;
+        QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->count());
+        emit m_delegate->commitData(box);
+        emit m_delegate->closeEditor(box, QAbstractItemDelegate::NoHint);
+        if (grid) QCoreApplication::sendEvent(grid, &again);
+        return true;
+    }
+
+private:
+    QPointer<QAbstractItemDelegate> m_delegate;
+};
+
 // The in-place editors of a string grid, as the grid names them per cell: the plain text editor, a drop-down
-// of items (opened as the editor opens; a choice is written at once), a text with a "..." button, a button
+// of items (dropped down as a click opens it; a choice is written at once), a text with a "..." button, a button
 // alone.
 class TStringGridDelegate : public QStyledItemDelegate {
 public:
@@ -642,6 +673,10 @@ public:
                 emit self->commitData(box);
                 emit self->closeEditor(box, QAbstractItemDelegate::NoHint);
             });
+            box->installEventFilter(new TPickListRowKeys(box, self));
+            // Opened by the mouse or F2, the list drops down; opened by a typed letter (the view hands the letter
+            // to the editor at once), the closed list searches what is typed, the following letters going on into
+            // the same search, and Alt+Down drops it.
             dropDownWhenReleased(box, 50);
             return box;
         }
@@ -671,7 +706,8 @@ public:
                 dropDownWhenReleased(box, tries - 1);
                 return;
             }
-            if (box->isVisible() && !box->view()->isVisible()) box->showPopup();
+            if (box->isVisible() && !box->view()->isVisible() && !box->property("corvanTyped").toBool())
+                box->showPopup();
         });
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override

@@ -123,11 +123,14 @@ bool editsCellText(Word vk, TShiftState shift)
     return vk == VK_DELETE || vk == VK_BACK || vk == VK_LEFT || vk == VK_RIGHT || vk == VK_HOME || vk == VK_END;
 }
 
-// Keys that may run a command (a shortcut): what the cell's editor holds is written into the cell and the editor
+// Enter and the keys that may run a command (a shortcut): what the cell's editor holds is written into the cell and the editor
 // closed first, so the command works on what the user sees (Ctrl+S saves the typed value as the tool bar's button
 // does). The clipboard and undo keys, the caret and list keys and F2 and F4 (the editors' own) stay the editor's.
 bool commitsCell(Word vk, TShiftState shift)
 {
+    // Enter ends the typing in every kind of editor (a text with a "..." button too) before the grid's own
+    // Enter handling runs.
+    if (vk == VK_RETURN) return true;
     if (vk >= VK_F1 && vk <= VK_F12) return vk != VK_F2 && vk != VK_F4;
     if (!(shift & (ssCtrl | ssAlt))) return false;
     const bool letter = vk >= 'A' && vk <= 'Z', digit = vk >= '0' && vk <= '9';
@@ -182,6 +185,13 @@ struct TQtUIService::Impl : public QObject {
     // A key event of a model control: translated and handed to the model's key route, the widget getting only
     // what the model's answer leaves to it.
     bool resending = false;
+    // The key the model's route passed on to an item view: a view that opens a cell's editor for it hands that
+    // same event on to the editor, which the model must not get a second time.
+    struct TPassedKey {
+        const QEvent *event = nullptr;
+        quint64 timestamp = 0;
+        int key = 0;
+    } passedToView;
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -223,7 +233,14 @@ struct TQtUIService::Impl : public QObject {
         const QChar ch = typedChar(ke);
         if (!vk && ch.isNull()) return false;
         QAbstractItemView *cellView = nullptr;
-        if (QWidget *editor = cellEditorOf(w, cellView)) {
+        QWidget *editor = cellEditorOf(w, cellView);
+        if (editor && passedToView.event == event && passedToView.timestamp == ke->timestamp() &&
+            passedToView.key == ke->key()) {
+            passedToView = {};
+            return false;   // the editor the key opened types it
+        }
+        passedToView = {};
+        if (editor) {
             if (editsCellText(vk, shift)) return false;
             if (commitsCell(vk, shift))
                 if (QAbstractItemDelegate *delegate = cellView->itemDelegateForIndex(cellView->currentIndex())) {
@@ -236,6 +253,7 @@ struct TQtUIService::Impl : public QObject {
         QPointer<QWidget> alive(w);
         const TKeyAnswer answer = target->DispatchKeyDown(vk, shift, ch);
         if (answer.Consumed || !alive) return true;
+        if (!editor && qobject_cast<QAbstractItemView *>(w)) passedToView = {event, ke->timestamp(), ke->key()};
         if (answer.Char != ch && !answer.Char.isNull() && answer.Char.isPrint()) {
             // An OnKeyPress handler replaced the character: the widget types the replacement.
             QKeyEvent replaced(QEvent::KeyPress, ke->key(), ke->modifiers(), QString(answer.Char), ke->isAutoRepeat());

@@ -40,6 +40,7 @@ namespace {
 struct Kit : QtTest {
     using QtTest::save;
     using QtTest::settle;
+    using QtTest::waitFocus;
     using QtTest::waitUntil;
 };
 
@@ -105,6 +106,9 @@ protected:
         realevents::ProcessPending();
         ASSERT_TRUE(realevents::ClickWidget(t->viewport(), t->visualItemRect(t->item(row, col)).center()));
         realevents::ProcessPending();
+        // The grid has the keyboard, as the window manager gives it to the clicked window (the offscreen platform
+        // leaves no window active once a cell's drop-down has closed).
+        ASSERT_TRUE(Kit::waitFocus(t));
     }
     static void typeKeys(TCustomForm *form, const QString &text)
     {
@@ -123,6 +127,26 @@ protected:
         EXPECT_TRUE(Kit::waitUntil([&] { return grid->Cells(col, row) == text; }, "the cell typed"))
             << text.toStdString();
     }
+    // A choice of a cell's list as the user makes it: a double click drops the list down, a click on the item.
+    static void chooseCell(TColorOptionsGrid *grid, int col, int row, const QString &text)
+    {
+        QTableWidget *t = table(grid);
+        ASSERT_NE(t, nullptr);
+        ASSERT_TRUE(qtinput::DoubleClick(TQtSpot{t->viewport(), t->visualItemRect(t->item(row, col))}));
+        QComboBox *box = nullptr;
+        ASSERT_TRUE(Kit::waitUntil(
+            [&] {
+                box = t->viewport()->findChild<QComboBox *>();
+                return box && box->view()->isVisible();
+            },
+            "the cell's list dropped down"));
+        const int at = box->findText(text);
+        ASSERT_GE(at, 0) << text.toStdString();
+        QAbstractItemView *list = box->view();
+        ASSERT_TRUE(realevents::ClickWidget(list->viewport(), list->visualRect(list->model()->index(at, 0)).center()));
+        EXPECT_TRUE(Kit::waitUntil([&] { return grid->Cells(col, row) == text; }, "the cell chosen"))
+            << text.toStdString();
+    }
     QString stored(const QString &select)
     {
         if (!peek) {
@@ -139,7 +163,7 @@ protected:
 };
 }   // namespace
 
-TEST_F(QtFormOptionsEditorTest, ACriterionAndAnOrderAreTypedRowsAddedAndDeletedAndOkSavesAndCloses)
+TEST_F(QtFormOptionsEditorTest, ACriterionAndAnOrderAreEnteredRowsAddedAndDeletedAndOkSavesAndCloses)
 {
     login("SYSADMIN", "admin");
     TfEdFormOptions *editor = shownEditor();
@@ -149,8 +173,8 @@ TEST_F(QtFormOptionsEditorTest, ACriterionAndAnOrderAreTypedRowsAddedAndDeletedA
     Kit::save(TQtUIService::Grab(editor), QStringLiteral("form_options_editor"));
 
     // The field, operator and value of the first criterion, each a choice of its cell's list.
-    typeCell(editor, filter, 0, 1, QStringLiteral("Име"));
-    typeCell(editor, filter, 1, 1, QStringLiteral("="));
+    chooseCell(filter, 0, 1, QStringLiteral("Име"));
+    chooseCell(filter, 1, 1, QStringLiteral("="));
     typeCell(editor, filter, 2, 1, QStringLiteral("ABC"));
     EXPECT_EQ(editor->cdsMaster->State(), dsEdit);
 
@@ -170,8 +194,8 @@ TEST_F(QtFormOptionsEditorTest, ACriterionAndAnOrderAreTypedRowsAddedAndDeletedA
     EXPECT_EQ(filter->RowCount(), 3);
     // The empty row after the criterion ends the filter: its joiner is not stored.
 
-    typeCell(editor, editor->sgOrder, 0, 1, QStringLiteral("Дата"));
-    typeCell(editor, editor->sgOrder, 1, 1, QStringLiteral("Низходящ"));
+    chooseCell(editor->sgOrder, 0, 1, QStringLiteral("Дата"));
+    chooseCell(editor->sgOrder, 1, 1, QStringLiteral("Низходящ"));
     Kit::save(TQtUIService::Grab(editor), QStringLiteral("form_options_editor_filled"));
 
     EXPECT_TRUE(realevents::Click(editor->btnOk));

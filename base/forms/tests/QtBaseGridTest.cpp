@@ -26,6 +26,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "base/utils/ErrLogUtils.h"
 
+#include <QtGui/QFontMetrics>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
@@ -791,16 +792,16 @@ TEST_F(BaseGridQtTest, ACheckBoxColumnShowsItsBoxesAtItsDisplayWidth)
         EXPECT_EQ(m->index(row, column).data(Qt::CheckStateRole).toInt(), row % 2 ? Qt::Unchecked : Qt::Checked) << row;
         EXPECT_TRUE(m->index(row, column).data(Qt::DisplayRole).toString().isEmpty()) << row;
     }
-    // The column is as wide as its field's display width, and the box fits in it; dressing the screen again
-    // keeps it so.
+    // The column is as wide as its field's display width or its title, whichever is wider, and the box fits in
+    // it; dressing the screen again keeps it so.
     const int indicator = view->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view);
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
         EXPECT_EQ(f->grid()->Columns()[column].DisplayWidth, active->DisplayWidth());
-        // (no title narrower than the header lets it be)
-        EXPECT_EQ(view->columnWidth(column),
-                  qMax(view->horizontalHeader()->minimumSectionSize(),
-                       qMax(24, f->grid()->PixelsOfChars(active->DisplayWidth()))));
+        const int title = QFontMetrics(view->horizontalHeader()->font()).horizontalAdvance(QStringLiteral("Активен"));
+        EXPECT_GE(view->columnWidth(column), qMax(24, f->grid()->PixelsOfChars(active->DisplayWidth())));
+        EXPECT_GT(view->columnWidth(column), title) << "the title is not clipped";
+        EXPECT_LE(view->columnWidth(column), qMax(f->grid()->PixelsOfChars(active->DisplayWidth()), title) + 40);
         EXPECT_GE(view->columnWidth(column), indicator + 4);
         ASSERT_EQ(f->SetSelectorFieldsProp(nullptr), 0);
         settle();

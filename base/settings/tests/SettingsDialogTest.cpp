@@ -279,6 +279,7 @@ TEST_F(SettingsDialogTest, AFontSizeChangeTheScreensDoNotStandIsRefusedAndNothin
         writeWholeIni(QStringLiteral("[Style]\nFontName=Arial\nFontSize=1\n"));
         TfSettings *f = open();
         f->Show();
+        f->edPort->SetText(QStringLiteral("211"));   // the file of the case names no server
         f->edFontSize->SetText(QString::fromUtf8(c.size));
         f->cbFontName->SetText(QStringLiteral("DejaVu Sans"));
         if (!c.saved) ui.ExpectMessage(mrOk, QStringLiteral("цяло число от -2 до 4"));
