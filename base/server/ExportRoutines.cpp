@@ -3,6 +3,7 @@
 // descriptions of the screen's queries.
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
+#include "PostingPeriod.h"
 #include "appserver/db/RoutineChecks.h"
 
 namespace {
@@ -98,4 +99,5 @@ CORVAN_SERVER_ROUTINES(registry)
 {
     registry.AddProcedure(QStringLiteral("usp_ExportLogInfo"), 8, 8, exportLogInfo);
     registry.AddTableFunction(QStringLiteral("fn_GetFilterCation"), 4, 4, filterCaptions);
+    RegisterPostingPeriodRoutines(registry);
 }

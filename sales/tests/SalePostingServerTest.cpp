@@ -30,8 +30,8 @@ QString state(TTestClient &c)
     return VarToStr(c.Value(QStringLiteral(
         "SELECT (SELECT count(*) FROM D_SaleHeader) || ' ' || (SELECT count(*) FROM D_SaleLine) || ' ' || "
         "(SELECT count(*) FROM D_SaleInvoiceHeader) || ' ' || (SELECT count(*) FROM D_SaleInvoiceLine) || ' ' || "
-        "(SELECT count(*) FROM G_ItemEntry) || ' ' || (SELECT count(*) FROM G_ValueEntry) || ' ' || "
-        "(SELECT count(*) FROM G_GLEntry) || ' ' || (SELECT count(*) FROM G_VATEntry) || ' ' || "
+        "(SELECT count(*) FROM G_LItemEntry) || ' ' || (SELECT count(*) FROM G_ValueEntry) || ' ' || "
+        "(SELECT count(*) FROM G_LEntry) || ' ' || (SELECT count(*) FROM G_VATEntry) || ' ' || "
         "(SELECT count(*) FROM G_ContragentEntry) || ' ' || (SELECT count(*) FROM G_LJnlLine_Archive) || ' ' || "
         "(SELECT LastNo FROM N_SeriesNo WHERE Serie_Id = 'SINV' AND BusinessGroup_Id = '1')")));
 }
@@ -89,7 +89,7 @@ TEST_F(AppServerTest, TheDemoDocumentIsPostedCountedPrintedAndAnnulledThroughThe
     EXPECT_EQ(
         VarToStr(c->Value(QStringLiteral("SELECT CASE WHEN ABS(SUM(DebitAmount)) < 0.005 AND ABS(SUM(CreditAmount)) "
                                          "< 0.005 THEN 'balanced' ELSE 'open' END + ' ' + CAST(COUNT(*) AS "
-                                         "VARCHAR(10)) FROM G_GLEntry WHERE Document_Id LIKE '") +
+                                         "VARCHAR(10)) FROM G_LEntry WHERE Document_Id LIKE '") +
                           inv + QStringLiteral("%'"))),
         QStringLiteral("balanced 10"));
     const QString before = state(*c);

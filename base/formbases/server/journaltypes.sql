@@ -1,23 +1,5 @@
--- The journal types (2060): the journal batches of a company, each with its journal type (0 payments of invoices,
--- 1 cash receipts, 4 accounting, 6 Intrastat), the kinds of its default account and balancing account (0 vendor,
--- 1 customer, 2 ledger account, 3 cash or bank) and, for Intrastat, its accounting period "mmyyyy". The journals
--- choose their batch among these rows. The table is made here while no accounting package keeps it.
-CREATE TABLE IF NOT EXISTS G_LJournalBatch (
-    Id                      NVARCHAR(20)  NOT NULL COLLATE NOCASE,
-    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
-    Batchname               NVARCHAR(30)  NOT NULL COLLATE NOCASE,
-    JournalType             INTEGER NOT NULL DEFAULT 4,
-    AccountType             INTEGER NOT NULL DEFAULT 2,
-    Account_Id              NVARCHAR(20)  COLLATE NOCASE,
-    Bal_AccountType         INTEGER NOT NULL DEFAULT 2,
-    Bal_AccountNo           NVARCHAR(20)  COLLATE NOCASE,
-    AccPeriod               NVARCHAR(6)   COLLATE NOCASE,
-    Post_Series_Id          NVARCHAR(10)  COLLATE NOCASE,
-    Series_Id               NVARCHAR(10)  COLLATE NOCASE,
-    C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
-    C_Datetime              DATETIME_TEXT,
-    PRIMARY KEY (Comp_Id, Id)
-);
+-- The journal types screen: its catalogue rows, menu node, rights and messages. Its table, G_LJournalBatch, and the
+-- demo batches are the shared ledgers' (base/server/ledgers.sql).
 
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (2060, 'Видове журнали', 'Journal types', NULL, 'TfEdJournalType', NULL, 0);
@@ -72,11 +54,3 @@ INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'The account kind or the balancing account kind must be a ledger account or cash '),
     ('err_WrongAccPeriod', 'Въвели сте некоректна стойност за период!''+#13#10+''Въведете периода във формат "ммгггг".',
      'The period is wrong!''+#13#10+''Enter the period as "mmyyyy".');
-
-INSERT INTO G_LJournalBatch (Id, Comp_Id, Batchname, JournalType, AccountType, Account_Id, Bal_AccountType,
-                             Bal_AccountNo, AccPeriod, Post_Series_Id, Series_Id, C_User_Id, C_Datetime) VALUES
-    ('ПЛАЩ', '1', 'Плащания фактури', 0, 0, NULL, 3, '501', NULL, NULL, NULL, 'SYSADMIN', '20240105'),
-    ('КАСА', '1', 'Парични постъпления', 1, 3, '501', 1, NULL, NULL, NULL, NULL, 'SYSADMIN', '20240105'),
-    ('ОБЩ', '1', 'Общ журнал', 4, 2, NULL, 2, NULL, NULL, NULL, NULL, 'SYSADMIN', '20240105'),
-    ('ИНТР', '1', 'Интрастат', 6, 2, NULL, 2, NULL, '062024', NULL, NULL, 'SYSADMIN', '20240701'),
-    ('КАСА', '2', 'Парични постъпления', 1, 3, '501', 1, NULL, NULL, NULL, NULL, 'SYSADMIN', '20240105');

@@ -71,21 +71,3 @@ CREATE TABLE N_Contragent (
 
 -- The list reads a company's contragents by name.
 CREATE INDEX IX_N_Contragent_Name ON N_Contragent (Comp_Id, Name);
-
--- The contragents' ledger: one entry per posted document that a contragent owes (sale, Gen_PostingType 1) or is owed
--- (purchase, 2); Opened stays 1 until the entry is settled.
-CREATE TABLE G_ContragentEntry (
-    Id                      INTEGER PRIMARY KEY,
-    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
-    Businessgroup_Id        NVARCHAR(10)  COLLATE NOCASE,
-    Contragent_Id           NVARCHAR(40)  NOT NULL COLLATE NOCASE REFERENCES N_Contragent (Id),
-    Document_Id             NVARCHAR(40)  COLLATE NOCASE,
-    Gen_PostingType         INTEGER NOT NULL DEFAULT 1,
-    PostingDate             DATETIME_TEXT NOT NULL,
-    DueDate                 DATETIME_TEXT,
-    Amount                  DECIMAL(18, 2) NOT NULL DEFAULT 0,
-    Opened                  INTEGER NOT NULL DEFAULT 1
-);
-
--- The credit check sums a contragent's open entries.
-CREATE INDEX IX_G_ContragentEntry_Contragent ON G_ContragentEntry (Comp_Id, Contragent_Id, Opened);

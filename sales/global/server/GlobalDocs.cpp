@@ -94,13 +94,32 @@ QString shownDate(const QString &day)
     return day.size() < 8 ? day : day.mid(6, 2) + u'.' + day.mid(4, 2) + u'.' + day.left(4);
 }
 
-// The company's closed period: the last day closed (yyyymmdd), empty when none is.
-QString closedUntil(Database &db, const QString &company)
+// Refuses a posting or annulment of the document dated on the day (yyyymmdd) when fn_PostingDateClosed finds the day
+// in the company's closed period, with the rule's one message (err_PostingDateClosed).
+void refuseClosedDate(Database &db, const QString &company, const QString &day, const QString &document)
 {
-    if (!DatabaseHasTable(db, QStringLiteral("C_PostingSetup"))) return QString();
+    const SqlResult r = db.Query(QStringLiteral("SELECT fn_PostingDateClosed(?1, ?2), (SELECT ifnull(ClosedUntil, '') "
+                                                "FROM C_PostingSetup WHERE Comp_Id = ?1), (SELECT Caption FROM "
+                                                "S_Constants WHERE Id = 'err_PostingDateClosed')"),
+                                 {Variant(company), Variant(day)});
+    if (r.rows.isEmpty() || r.rows[0][0].ToInt() != 1) return;
+    QString text = VarToStr(r.rows[0][2]);
+    if (text.isEmpty())
+        text =
+            QStringLiteral("Периодът до %1 е приключен: документ %2 с дата %3 не може да се осчетоводи или анулира.");
+    const QStringList values{shownDate(VarToStr(r.rows[0][1]).trimmed().left(8)), document, shownDate(day)};
+    for (int i = 0; i < values.size(); ++i) text.replace(QStringLiteral("%%1").arg(i + 1), values[i]);
+    throw ESqlError(text);
+}
+
+// The number of the company's posted invoice, its id when it has none.
+QString postedNumber(Database &db, const QString &company, const QString &invoice)
+{
     const SqlResult r = db.Query(
-        QStringLiteral("SELECT ifnull(ClosedUntil, '') FROM C_PostingSetup WHERE Comp_Id = ?1"), {Variant(company)});
-    return r.rows.isEmpty() ? QString() : VarToStr(r.rows[0][0]).trimmed().left(8);
+        QStringLiteral("SELECT ifnull(DocumentNo, '') FROM D_SaleInvoiceHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+        {Variant(company), Variant(invoice)});
+    const QString no = r.rows.isEmpty() ? QString() : VarToStr(r.rows[0][0]).trimmed();
+    return no.isEmpty() ? invoice : no;
 }
 
 // The next number of a series for a posted invoice. Invoices are numbered by the series alone, whatever business
@@ -151,7 +170,7 @@ QString nextInvoiceNo(Database &db, const QString &company, const QString &serie
 // global invoice) numbered from the global invoice's series (else its sub-type's), the totals computed again from
 // the lines; the global invoice takes the number and GlobDocIsPosted 1. The stock and the entries moved with the
 // source invoices already, so posting writes no entries. Refused: another kind, a document the company does not
-// have, one already posted, one without lines or contragent or series, a user without the finish right of the global
+// have, one already posted, one dated in the company's closed period, one without lines or contragent or series, a user without the finish right of the global
 // invoice screens, a source line taken twice in it, from an annulled invoice or a global invoice's own, or one another
 // posted global invoice (not annulled) took already. The number is the series' next for the company.
 SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
@@ -182,6 +201,14 @@ SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
                             .arg(shownDate(day)));
     if (h[0].ToInt() == 1)
         throw ESqlError(QStringLiteral("Глобалният документ вече е осчетоводен: не се осчетоводява втори път."));
+    {
+        const QString no = VarToStr(db.Query(QStringLiteral("SELECT ifnull(DocumentNo, '') FROM D_GlobalSaleHeader "
+                                                            "WHERE Comp_Id = ?1 AND Id = ?2"),
+                                             {vCompany, vDocument})
+                                        .rows[0][0])
+                               .trimmed();
+        refuseClosedDate(db, company, day, no.isEmpty() ? document : no);
+    }
     if (VarToStr(h[1]).trimmed().isEmpty()) throw ESqlError(QStringLiteral("Глобалният документ няма контрагент."));
     QString series = VarToStr(h[2]).trimmed();
     if (series.isEmpty() && DatabaseHasTable(db, QStringLiteral("N_SubDocument"))) {
@@ -399,11 +426,7 @@ SqlResult annulGlobalDoc(Database &db, const QList<Variant> &args)
                  {Variant(company), Variant(posted)});
     if (inv.rows.isEmpty() || inv.rows[0][0].ToInt() != 0) throw ESqlError(QStringLiteral("Документът е анулиран!"));
     const QString day = dayOf(db, args.value(7), QStringLiteral("Датата на анулиране"));
-    const QString closed = closedUntil(db, company);
-    if (!closed.isEmpty() && day <= closed)
-        throw ESqlError(
-            QStringLiteral("Периодът до %1 е приключен: глобалният документ не може да се анулира с дата %2.")
-                .arg(shownDate(closed), shownDate(day)));
+    refuseClosedDate(db, company, day, postedNumber(db, company, posted));
     db.Query(QStringLiteral("UPDATE D_SaleInvoiceHeader SET Annulled = 1, AnnulDescr = ?3, AnnulDate = ?4 "
                             "WHERE Comp_Id = ?1 AND Id = ?2"),
              {Variant(company), Variant(posted), Variant(reason), Variant(day)});

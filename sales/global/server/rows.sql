@@ -110,13 +110,6 @@ INSERT INTO N_SubDocument (Id, Comp_Id, Description, SaleOrPurchase, Series_Id, 
     ('ГЛОБ-ЕКС', '1', 'Глобална фактура за износ', 0, 'GLBE', NULL),
     ('ГЛОБ', '2', 'Глобална фактура', 0, 'GLB2', 'БАНКА');
 
-INSERT INTO G_VATPostingSetup (Comp_Id, VATBus_PostingGroup, VATProd_PostingGroup, VATPercent, VATCalculationType,
-                               SalesVATLedger) VALUES
-    ('1', 'ВЪТР', 'ДДС20', 20, 0, 1),
-    ('1', 'ВЪТР', 'ДДС9', 9, 0, 1),
-    ('1', 'ЕС', 'ДДС20', 0, 1, 1),
-    ('2', 'ВЪТР', 'ДДС20', 20, 0, 1);
-
 INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_DeleteGlobalDetailRows', 'Не е позволено изтриване на редове от избран документ!',
      'Lines taken from a chosen document may not be deleted!'),

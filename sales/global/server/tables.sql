@@ -81,37 +81,3 @@ CREATE TABLE D_GlobalSaleLine (
 
 CREATE INDEX IX_D_GlobalSaleLine_Master ON D_GlobalSaleLine (Comp_Id, Master_Id, Line_No);
 CREATE INDEX IX_D_GlobalSaleLine_Source ON D_GlobalSaleLine (Comp_Id, SrcLine_Id);
-
--- Sub-types of documents: the numbering series and payment method a document of the sub-type takes.
-CREATE TABLE IF NOT EXISTS N_SubDocument (
-    Id                      NVARCHAR(20)  NOT NULL COLLATE NOCASE,
-    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
-    Description             NVARCHAR(100) NOT NULL COLLATE NOCASE,
-    SaleOrPurchase          INTEGER NOT NULL DEFAULT 0,
-    Series_Id               NVARCHAR(10)  COLLATE NOCASE,
-    PaymentMethod           NVARCHAR(20)  COLLATE NOCASE,
-    PRIMARY KEY (Comp_Id, Id)
-);
-
--- The VAT of a business and a product posting group: the percent, the way it is computed and the ledger.
-CREATE TABLE IF NOT EXISTS G_VATPostingSetup (
-    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
-    VATBus_PostingGroup     NVARCHAR(20)  NOT NULL COLLATE NOCASE,
-    VATProd_PostingGroup    NVARCHAR(20)  NOT NULL COLLATE NOCASE,
-    VATPercent              DECIMAL(9, 2)  NOT NULL DEFAULT 20,
-    VATCalculationType      INTEGER NOT NULL DEFAULT 0,
-    SalesVATLedger          INTEGER NOT NULL DEFAULT 1,
-    PRIMARY KEY (Comp_Id, VATBus_PostingGroup, VATProd_PostingGroup)
-);
-
--- The print forms a document of a sub-type prints after posting.
-CREATE TABLE IF NOT EXISTS S_PrintDocuments (
-    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
-    SaleOrPurchase          INTEGER NOT NULL DEFAULT 0,
-    SubDoc_Id               NVARCHAR(20)  NOT NULL COLLATE NOCASE,
-    PF_Id                   NVARCHAR(40)  NOT NULL COLLATE NOCASE,
-    Form_id                 INTEGER NOT NULL,
-    Copies                  INTEGER NOT NULL DEFAULT 1,
-    PF_Type                 INTEGER NOT NULL DEFAULT 0,
-    Doc_Type                INTEGER NOT NULL DEFAULT 2
-);

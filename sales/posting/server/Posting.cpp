@@ -154,6 +154,19 @@ QString shownDate(const QString &text)
     return text.size() < 8 ? text : text.mid(6, 2) + u'.' + text.mid(4, 2) + u'.' + text.left(4);
 }
 
+// Refuses a posting or annulment of the document dated on the day (yyyymmdd) when fn_PostingDateClosed finds the day
+// in the company's closed period, with the rule's one message.
+void refuseClosedDate(Database &db, const QString &company, const QString &day, const QString &document)
+{
+    const SqlResult r = db.Query(QStringLiteral("SELECT fn_PostingDateClosed(?1, ?2), (SELECT ifnull(ClosedUntil, '') "
+                                                "FROM C_PostingSetup WHERE Comp_Id = ?1)"),
+                                 {Variant(company), Variant(day)});
+    if (r.rows.isEmpty() || r.rows[0][0].ToInt() != 1) return;
+    refuse(db, "err_PostingDateClosed",
+           QStringLiteral("Периодът до %1 е приключен: документ %2 с дата %3 не може да се осчетоводи или анулира."),
+           {shownDate(VarToStr(r.rows[0][1]).trimmed().left(8)), document, shownDate(day)});
+}
+
 QString nowText(Database &db)
 {
     return VarToStr(db.Query(QStringLiteral("SELECT strftime('%Y%m%d %H:%M:%S', 'now', 'localtime')")).rows[0][0]);
@@ -372,28 +385,24 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
                     QString::number(double(l.qty) / 1000.0, 'f', 3)});
 
     // The company's posting setup: series, closed period, negative stock.
-    const SqlResult setup = db.Query(QStringLiteral("SELECT PostingSeries_Id, AllowNegativeStock, "
-                                                    "ifnull(ClosedUntil, '') FROM C_PostingSetup WHERE Comp_Id = ?1"),
-                                     {Variant(company)});
+    const SqlResult setup =
+        db.Query(QStringLiteral("SELECT PostingSeries_Id, AllowNegativeStock FROM C_PostingSetup WHERE Comp_Id = ?1"),
+                 {Variant(company)});
     const QString series = setup.rows.isEmpty() ? QString() : VarToStr(setup.rows[0][0]).trimmed();
     if (series.isEmpty())
         refuse(db, "err_PostSale_NoSeries",
                QStringLiteral("Фирмата няма серия за номерата на осчетоводените фактури."));
-    const QString closedUntil = VarToStr(setup.rows[0][2]).trimmed();
-    if (!closedUntil.isEmpty() && docDate.left(8) <= closedUntil.left(8))
-        refuse(db, "err_PostSale_ClosedPeriod",
-               QStringLiteral("Периодът до %1 е приключен: документ %2 от %3 не може да се осчетоводи."),
-               {shownDate(closedUntil), docNo, shownDate(docDate)});
+    refuseClosedDate(db, company, docDate, docNo);
     if (setup.rows[0][1].ToInt() == 0) {
         const SqlResult low =
             db.Query(QStringLiteral("SELECT l.Code, sum(l.Quantity), "
-                                    "(SELECT ifnull(sum(e.Quantity), 0) FROM G_ItemEntry e WHERE e.Comp_Id = ?1 "
+                                    "(SELECT ifnull(sum(e.Quantity), 0) FROM G_LItemEntry e WHERE e.Comp_Id = ?1 "
                                     "AND e.Item_Id = l.Code) FROM D_SaleLine l "
                                     "LEFT JOIN N_Item i ON i.Comp_Id = l.Comp_Id AND i.Id = l.Code "
                                     "WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 AND l.Type = 1 "
                                     "AND ifnull(i.ProductClass_Id, '') <> 'УСЛ' GROUP BY l.Code "
                                     "HAVING round(sum(l.Quantity), 3) > round((SELECT ifnull(sum(e.Quantity), 0) "
-                                    "FROM G_ItemEntry e WHERE e.Comp_Id = ?1 AND e.Item_Id = l.Code), 3) "
+                                    "FROM G_LItemEntry e WHERE e.Comp_Id = ?1 AND e.Item_Id = l.Code), 3) "
                                     "ORDER BY min(l.Line_No) LIMIT 1"),
                      {Variant(company), Variant(doc)});
         if (!low.rows.isEmpty())
@@ -473,7 +482,7 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
     // Item and value entries of the item lines.
     for (const TLine &l : lines) {
         if (l.type != 1) continue;
-        db.Query(QStringLiteral("INSERT INTO G_ItemEntry (Comp_Id, Document_Id, AppliesToDoc_Id, DocumentNo, "
+        db.Query(QStringLiteral("INSERT INTO G_LItemEntry (Comp_Id, Document_Id, AppliesToDoc_Id, DocumentNo, "
                                 "PostingDate, Item_Id, Description, Quantity) VALUES (?1, ?2, ?2, ?3, ?4, ?5, ?6, ?7)"),
                  {vCompany, vInvoice, vNo, Variant(docDate), Variant(l.code), Variant(l.description),
                   Variant(double(-l.qty) / 1000.0)});
@@ -490,7 +499,7 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
     // The ledger.
     auto gl = [&](const QString &document, const QString &no, const char *account, const QString &what, qint64 debit,
                   qint64 credit) {
-        db.Query(QStringLiteral("INSERT INTO G_GLEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, "
+        db.Query(QStringLiteral("INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, "
                                 "Description, DebitAmount, CreditAmount) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
                  {vCompany, Variant(document), Variant(no), Variant(docDate), Variant(QString::fromLatin1(account)),
                   Variant(what), money(debit), money(credit)});
@@ -572,22 +581,16 @@ SqlResult annulDocument(Database &db, const QList<Variant> &args)
     QString day = dayOf(db, args.value(7), QStringLiteral("Датата на анулиране на фактура %1").arg(invoiceNo));
     if (day.isEmpty())
         day = VarToStr(db.Query(QStringLiteral("SELECT strftime('%Y%m%d', 'now', 'localtime')")).rows[0][0]);
-    const SqlResult setup = db.Query(
-        QStringLiteral("SELECT ifnull(ClosedUntil, '') FROM C_PostingSetup WHERE Comp_Id = ?1"), {Variant(company)});
-    const QString closedUntil = setup.rows.isEmpty() ? QString() : VarToStr(setup.rows[0][0]).trimmed();
-    if (!closedUntil.isEmpty() && day <= closedUntil.left(8))
-        refuse(db, "err_Annul_ClosedPeriod",
-               QStringLiteral("Периодът до %1 е приключен: фактура %2 не може да се анулира с дата %3."),
-               {shownDate(closedUntil), invoiceNo, shownDate(day)});
+    refuseClosedDate(db, company, day, invoiceNo);
     const Variant date(day);
     const Variant vCompany(company), vDoc(doc);
     // The documents whose entries are reversed: the invoice and its payments.
     const QString docs = QStringLiteral("(SELECT ?2 UNION ALL SELECT Id FROM G_LJnlLine_Archive "
                                         "WHERE Comp_Id = ?1 AND AppliesToDoc_Id = ?2)");
-    db.Query(QStringLiteral("INSERT INTO G_ItemEntry (Comp_Id, Document_Id, AppliesToDoc_Id, DocumentNo, PostingDate, "
+    db.Query(QStringLiteral("INSERT INTO G_LItemEntry (Comp_Id, Document_Id, AppliesToDoc_Id, DocumentNo, PostingDate, "
                             "Item_Id, Description, Quantity, Reversal) "
                             "SELECT Comp_Id, Document_Id, AppliesToDoc_Id, DocumentNo, ?3, Item_Id, Description, "
-                            "-Quantity, 1 FROM G_ItemEntry WHERE Comp_Id = ?1 AND Reversal = 0 AND Document_Id IN ") +
+                            "-Quantity, 1 FROM G_LItemEntry WHERE Comp_Id = ?1 AND Reversal = 0 AND Document_Id IN ") +
                  docs + QStringLiteral(" ORDER BY Id"),
              {vCompany, vDoc, date});
     db.Query(
@@ -597,10 +600,10 @@ SqlResult annulDocument(Database &db, const QList<Variant> &args)
                        "-SalesAmount, 1 FROM G_ValueEntry WHERE Comp_Id = ?1 AND Reversal = 0 AND Document_Id IN ") +
             docs + QStringLiteral(" ORDER BY Id"),
         {vCompany, vDoc, date});
-    db.Query(QStringLiteral("INSERT INTO G_GLEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, "
+    db.Query(QStringLiteral("INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, "
                             "Description, DebitAmount, CreditAmount, Reversal) "
                             "SELECT Comp_Id, Document_Id, DocumentNo, ?3, GLAccount_Id, Description, -DebitAmount, "
-                            "-CreditAmount, 1 FROM G_GLEntry WHERE Comp_Id = ?1 AND Reversal = 0 AND Document_Id IN ") +
+                            "-CreditAmount, 1 FROM G_LEntry WHERE Comp_Id = ?1 AND Reversal = 0 AND Document_Id IN ") +
                  docs + QStringLiteral(" ORDER BY Id"),
              {vCompany, vDoc, date});
     db.Query(
@@ -851,23 +854,72 @@ qint64 markInvoice(Database &db, const QString &company, const QString &invoice)
         .rowsAffected;
 }
 
-// srv_FiscalCheckPrinted(company, bgroup, user, session, Doc_Id): [0]: the receipt of a payment document (or of an
-// invoice named directly) was printed: the payment document and its invoice are marked. [-1] for an id the company
-// has neither as payment document nor as invoice (nothing written).
+// The ids of the list the receipt confirmations send: one id or several, each in single quotes (an apostrophe in an id
+// doubled), separated by commas ("'Id1','Id2'"); a text without any quote is one id. Empty for an empty list, an empty
+// id, unbalanced quotes or anything between the quoted ids but a comma: such a text names no payment line.
+QStringList receiptIds(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return {};
+    if (!t.contains(u'\'')) return t.contains(u',') ? QStringList() : QStringList{t};
+    QStringList ids;
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    auto skipSpaces = [&] {
+        while (i < n && t[i].isSpace()) ++i;
+    };
+    while (true) {
+        skipSpaces();
+        if (i >= n || t[i] != u'\'') return {};
+        QString id;
+        for (++i;; ++i) {
+            if (i >= n) return {};   // no closing quote
+            if (t[i] == u'\'') {
+                if (i + 1 < n && t[i + 1] == u'\'') {
+                    id += u'\'';
+                    ++i;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+            id += t[i];
+        }
+        if (id.trimmed().isEmpty()) return {};
+        if (!ids.contains(id)) ids << id;
+        skipSpaces();
+        if (i >= n) return ids;
+        if (t[i] != u',') return {};
+        ++i;
+    }
+}
+
+// srv_FiscalCheckPrinted(company, bgroup, user, session, Doc_Id): the receipts of the payment lines listed in Doc_Id
+// (receiptIds) were printed: each payment line of the company gets FiscalCheckPrinted 1 and FiscalCheckPrintedDate
+// now, and its invoice is marked; an id that is no payment line but an invoice of the company marks the invoice. Ids
+// the company has neither way are passed over. [0] when anything was marked; [-1] when nothing was (an empty or
+// malformed list, only ids of another company or none at all), with nothing written.
 SqlResult fiscalCheckPrinted(Database &db, const QList<Variant> &args)
 {
-    const QString company = RoutineText(args, 0), id = quotedId(args);
+    const QString company = RoutineText(args, 0);
     CheckRoutineCompany(db, QStringLiteral("srv_FiscalCheckPrinted"), company);
-    const SqlResult pay =
-        db.Query(QStringLiteral("SELECT AppliesToDoc_Id FROM G_LJnlLine_Archive WHERE Comp_Id = ?1 AND Id = ?2"),
-                 {Variant(company), Variant(id)});
-    if (!pay.rows.isEmpty()) {
-        db.Query(QStringLiteral("UPDATE G_LJnlLine_Archive SET FiscalCheckPrinted = 1 WHERE Comp_Id = ?1 AND Id = ?2"),
-                 {Variant(company), Variant(id)});
-        markInvoice(db, company, VarToStr(pay.rows[0][0]));
-        return answer({Variant(0)});
+    const QString now = nowText(db);
+    bool marked = false;
+    for (const QString &id : receiptIds(RoutineText(args, 4))) {
+        const SqlResult pay =
+            db.Query(QStringLiteral("SELECT AppliesToDoc_Id FROM G_LJnlLine_Archive WHERE Comp_Id = ?1 AND Id = ?2"),
+                     {Variant(company), Variant(id)});
+        if (!pay.rows.isEmpty()) {
+            db.Query(QStringLiteral("UPDATE G_LJnlLine_Archive SET FiscalCheckPrinted = 1, FiscalCheckPrintedDate = ?3 "
+                                    "WHERE Comp_Id = ?1 AND Id = ?2"),
+                     {Variant(company), Variant(id), Variant(now)});
+            markInvoice(db, company, VarToStr(pay.rows[0][0]));
+            marked = true;
+        } else if (markInvoice(db, company, id) > 0) {
+            marked = true;
+        }
     }
-    return answer({Variant(markInvoice(db, company, id) > 0 ? 0 : -1)});
+    return answer({Variant(marked ? 0 : -1)});
 }
 
 // srv_InvoiceFiscalCheckPrinted(company, bgroup, user, session, Doc_Id): [0]: the receipt of the invoice (its id, or

@@ -14,7 +14,7 @@ INSERT INTO C_PostingSetup (Comp_Id, PostingSeries_Id, AllowNegativeStock, Close
     ('1', 'SINV', 0, '20231231'),
     ('2', 'SINV2', 1, NULL);
 
-INSERT INTO G_ItemEntry (Comp_Id, Document_Id, AppliesToDoc_Id, DocumentNo, PostingDate, Item_Id, Description, Quantity)
+INSERT INTO G_LItemEntry (Comp_Id, Document_Id, AppliesToDoc_Id, DocumentNo, PostingDate, Item_Id, Description, Quantity)
 SELECT Comp_Id, 'OPENING', NULL, 'НС', '20240101', Id, Description, Inventory
 FROM N_Item WHERE Inventory > 0 ORDER BY Comp_Id, Id;
 
@@ -26,8 +26,6 @@ INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'Document %1 has no lines: there is nothing to post.'),
     ('err_PostSale_NoSeries', 'Фирмата няма серия за номерата на осчетоводените фактури.',
      'The company has no numbering series for posted invoices.'),
-    ('err_PostSale_ClosedPeriod', 'Периодът до %1 е приключен: документ %2 от %3 не може да се осчетоводи.',
-     'The period up to %1 is closed: document %2 of %3 cannot be posted.'),
     ('err_PostSale_NegativeStock', 'Недостатъчна наличност на артикул %1: налични %2, за продажба %3.',
      'Not enough stock of item %1: %2 in stock, %3 to sell.'),
     ('err_PostSale_Totals', 'Сумите на документ %1 (%2 без ДДС, %3 с ДДС) не отговарят на редовете му (%4 без ДДС, %5 с ДДС): запишете документа отново.',

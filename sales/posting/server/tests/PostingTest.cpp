@@ -13,9 +13,9 @@ namespace PostingTestUnit {
 namespace {
 
 // The tables a posting reads or writes.
-const char *const kTouched[] = {"D_SaleHeader",      "D_SaleLine",         "D_SaleInvoiceHeader", "D_SaleInvoiceLine",
-                                "G_ItemEntry",       "G_ValueEntry",       "G_GLEntry",           "G_VATEntry",
-                                "G_ContragentEntry", "G_LJnlLine_Archive", "S_PostingLog"};
+const char *const kTouched[] = {
+    "D_SaleHeader", "D_SaleLine", "D_SaleInvoiceHeader", "D_SaleInvoiceLine",  "G_LItemEntry", "G_ValueEntry",
+    "G_LEntry",     "G_VATEntry", "G_ContragentEntry",   "G_LJnlLine_Archive", "S_PostingLog"};
 
 QStringList texts(const Variant &array)
 {
@@ -112,27 +112,28 @@ TEST_F(Posting, PostingTheDemoDocumentWritesTheInvoiceWithTheNextNumberAndItsEnt
               QStringLiteral("A-1003:8:113.24:бр. A-4001:12:31.48:чифт"));
 
     // Item and value entries: the stock goes out at cost (8 x 11.00, 12 x 1.60).
-    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT group_concat(Item_Id || ':' || Quantity || ':' || AppliesToDoc_Id, "
-                                            "' ') FROM (SELECT * FROM G_ItemEntry WHERE Document_Id = ?1 ORDER BY Id)"),
-                             {Variant(inv)})),
-              QStringLiteral("A-1003:-8:%1 A-4001:-12:%1").arg(inv));
+    EXPECT_EQ(
+        VarToStr(value(QStringLiteral("SELECT group_concat(Item_Id || ':' || Quantity || ':' || AppliesToDoc_Id, "
+                                      "' ') FROM (SELECT * FROM G_LItemEntry WHERE Document_Id = ?1 ORDER BY Id)"),
+                       {Variant(inv)})),
+        QStringLiteral("A-1003:-8:%1 A-4001:-12:%1").arg(inv));
     EXPECT_EQ(
         VarToStr(value(QStringLiteral("SELECT group_concat(Item_Id || ':' || CostAmount || ':' || SalesAmount, "
                                       "' ') FROM (SELECT * FROM G_ValueEntry WHERE Document_Id = ?1 ORDER BY Id)"),
                        {Variant(inv)})),
         QStringLiteral("A-1003:-88:113.24 A-4001:-19.2:31.48"));
-    EXPECT_EQ(value(QStringLiteral("SELECT sum(Quantity) FROM G_ItemEntry WHERE Comp_Id = '1' AND Item_Id = 'A-1003'"))
+    EXPECT_EQ(value(QStringLiteral("SELECT sum(Quantity) FROM G_LItemEntry WHERE Comp_Id = '1' AND Item_Id = 'A-1003'"))
                   .ToInt(),
               86 - 8);
 
     // The ledger: receivable = total with VAT, revenue = without, VAT the difference; the cash payment settles it.
     EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT group_concat(GLAccount_Id || ':' || DebitAmount || ':' || "
-                                            "CreditAmount, ' ') FROM (SELECT * FROM G_GLEntry WHERE Document_Id = ?1 "
+                                            "CreditAmount, ' ') FROM (SELECT * FROM G_LEntry WHERE Document_Id = ?1 "
                                             "ORDER BY Id)"),
                              {Variant(inv)})),
               QStringLiteral("411:173.66:0 702:0:144.72 4532:0:28.94"));
     EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT group_concat(GLAccount_Id || ':' || DebitAmount || ':' || "
-                                            "CreditAmount, ' ') FROM (SELECT * FROM G_GLEntry WHERE Document_Id = ?1 "
+                                            "CreditAmount, ' ') FROM (SELECT * FROM G_LEntry WHERE Document_Id = ?1 "
                                             "ORDER BY Id)"),
                              {Variant(created[2])})),
               QStringLiteral("501:173.66:0 411:0:173.66"));
@@ -179,7 +180,8 @@ TEST_F(Posting, ARefusedPostingChangesNothing)
         {"", "SD-2-0001", Variant::Null(), "няма документ за продажба"},   // another company's
         {"DELETE FROM D_SaleLine WHERE Master_Id = 'SD-1-0003'", "SD-1-0003", Variant::Null(), "няма редове"},
         {"UPDATE D_SaleHeader SET DocumentDate = '20231231' WHERE Id = 'SD-1-0003'", "SD-1-0003", Variant::Null(),
-         "Периодът до 31.12.2023 е приключен: документ ПД00000003 от 31.12.2023"},
+         "Периодът до 31.12.2023 е приключен: документ ПД00000003 с дата 31.12.2023 не може да се осчетоводи или "
+         "анулира."},
         // 42 in stock of A-2001
         {"UPDATE D_SaleLine SET Quantity = 43 WHERE Id = 'SL-1-0005'", "SD-1-0003", Variant::Null(),
          "Недостатъчна наличност на артикул A-2001: налични 42.000, за продажба 43.000"},
@@ -232,7 +234,7 @@ TEST_F(Posting, ASplitPaymentAndANegativeStockWhereAllowedPost)
                              {Variant(created[0])})),
               QStringLiteral("1000 42"));
     // 48 in stock, 100 sold.
-    EXPECT_EQ(value(QStringLiteral("SELECT sum(Quantity) FROM G_ItemEntry WHERE Comp_Id = '2' AND Item_Id = 'P-0101'"))
+    EXPECT_EQ(value(QStringLiteral("SELECT sum(Quantity) FROM G_LItemEntry WHERE Comp_Id = '2' AND Item_Id = 'P-0101'"))
                   .ToInt(),
               -52);
 }
@@ -283,14 +285,14 @@ TEST_F(Posting, AnAnnulmentReversesThePostingOnce)
     const QList<Variant> docs{Variant(inv), Variant(pay)};
     // Sums in cents (thousandths of the quantities), whole numbers.
     const char *const sums[] = {
-        "SELECT count(*) || ':' || CAST(sum(round(Quantity * 1000)) AS INTEGER) FROM G_ItemEntry WHERE Document_Id IN "
+        "SELECT count(*) || ':' || CAST(sum(round(Quantity * 1000)) AS INTEGER) FROM G_LItemEntry WHERE Document_Id IN "
         "(?1, ?2)",
         "SELECT count(*) || ':' || CAST(sum(round(CostAmount * 100)) AS INTEGER) || ':' || CAST(sum(round(SalesAmount "
         "* 100)) AS INTEGER) "
         "FROM G_ValueEntry WHERE Document_Id IN (?1, ?2)",
         "SELECT count(*) || ':' || CAST(sum(round(DebitAmount * 100)) AS INTEGER) || ':' || "
         "CAST(sum(round(CreditAmount * 100)) AS INTEGER) "
-        "FROM G_GLEntry WHERE Document_Id IN (?1, ?2)",
+        "FROM G_LEntry WHERE Document_Id IN (?1, ?2)",
         "SELECT count(*) || ':' || CAST(sum(round(VATBase * 100)) AS INTEGER) || ':' || CAST(sum(round(VATAmount * "
         "100)) AS INTEGER) "
         "FROM G_VATEntry WHERE Document_Id IN (?1, ?2)",
@@ -300,12 +302,12 @@ TEST_F(Posting, AnAnnulmentReversesThePostingOnce)
     QStringList got;
     for (const char *sql : sums) got << VarToStr(value(QString::fromLatin1(sql), docs));
     EXPECT_EQ(got.join(u' '), QStringLiteral("4:0 4:0:0 10:0:0 2:0:0 4:0"));
-    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_GLEntry WHERE Document_Id = ?1 AND Reversal = 1 AND "
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_LEntry WHERE Document_Id = ?1 AND Reversal = 1 AND "
                                    "PostingDate = '20240610'"),
                     {Variant(inv)})
                   .ToInt(),
               3);
-    EXPECT_EQ(value(QStringLiteral("SELECT sum(Quantity) FROM G_ItemEntry WHERE Comp_Id = '1' AND Item_Id = 'A-1003'"))
+    EXPECT_EQ(value(QStringLiteral("SELECT sum(Quantity) FROM G_LItemEntry WHERE Comp_Id = '1' AND Item_Id = 'A-1003'"))
                   .ToInt(),
               86);
     EXPECT_EQ(value(QStringLiteral("SELECT Annulled FROM G_LJnlLine_Archive WHERE Id = ?1"), {Variant(pay)}).ToInt(),
@@ -416,8 +418,77 @@ TEST_F(Posting, TheReceiptDataListsThePostedLinesOrOneLineOfTheAmount)
     EXPECT_TRUE(refusal("srv_RequestFiscalPrinterData", {Variant(QString()), Variant(0)}).contains("no amount"));
 }
 
-// The confirmations take exactly one pair of single quotes off the id; a payment document's marks its invoice too.
-TEST_F(Posting, TheReceiptConfirmationsMarkThePaymentAndTheInvoice)
+// The receipt confirmation of the payment journals takes one quoted id or a list of them ('Id1','Id2'): each payment
+// line of the session's company is marked with the time and marks its invoice; an invoice's own id marks the invoice;
+// ids the company does not have are passed over. Nothing marked answers -1 and writes nothing: an empty list,
+// unbalanced quotes, anything but commas between the ids, only unknown or another company's ids. The list is parsed,
+// never run: a quote inside an id is only a character of the id.
+TEST_F(Posting, TheReceiptConfirmationsMarkThePaymentLinesListedAndTheirInvoices)
+{
+    const QStringList one = texts(post("SD-1-0002").value(1));
+    const QString inv = one.value(0), pay = one.value(2);
+    // SD-1-0003 (69.60) paid in two cash rows: two payment lines of one invoice.
+    const Variant split = Variant(TVariantArray{
+        Variant(TVariantArray{Variant(QStringLiteral("В БРОЙ")), Variant(50.0), Variant(1), Variant(0)}),
+        Variant(TVariantArray{Variant(QStringLiteral("В БРОЙ")), Variant(19.6), Variant(1), Variant(0)})});
+    const QStringList two = texts(post("SD-1-0003", split).value(1));
+    const QString inv2 = two.value(0);
+    const QStringList pays2 = two.value(2).split(u';');
+    ASSERT_EQ(pays2.size(), 2);
+    // Per invoice "printed:count" and per payment line "printed:dated" (dated 1 when it carries a time).
+    auto state = [&]() {
+        return VarToStr(value(
+            QStringLiteral(
+                "SELECT (SELECT group_concat(s, ' ') FROM (SELECT h.FiscalCheckPrinted || ':' || h.N_Print_Check AS s "
+                "FROM D_SaleInvoiceHeader h WHERE h.Id IN (?1, ?2) ORDER BY h.DocumentNo)) || ' | ' || "
+                "(SELECT group_concat(s, ' ') FROM (SELECT p.FiscalCheckPrinted || ':' || "
+                "(length(ifnull(p.FiscalCheckPrintedDate, '')) = 17) AS s FROM G_LJnlLine_Archive p "
+                "WHERE p.AppliesToDoc_Id IN (?1, ?2) ORDER BY p.DocumentNo))"),
+            {Variant(inv), Variant(inv2)}));
+    };
+    const QString untouched = QStringLiteral("0:0 0:0 | 0:0 0:0 0:0");
+    EXPECT_EQ(state(), untouched);
+
+    const QString q = QStringLiteral("'");
+    struct TCase {
+        QString list;
+        int result;
+        QString after;
+    } cases[] = {
+        // Nothing marked: writes nothing.
+        {QString(), -1, untouched},
+        {QStringLiteral("  "), -1, untouched},
+        {QStringLiteral("''"), -1, untouched},
+        {q + pay, -1, untouched},                                                // unbalanced
+        {q + pay + q + QStringLiteral(",") + q + pays2[0], -1, untouched},       // the second unbalanced
+        {q + pay + q + QStringLiteral(" ") + q + pays2[0] + q, -1, untouched},   // no comma between
+        {q + pay + q + QStringLiteral(","), -1, untouched},                      // a comma ending the list
+        {q + pay + q + QStringLiteral(";DELETE FROM D_SaleInvoiceHeader"), -1, untouched},
+        {pay + QStringLiteral(",") + pays2[0], -1, untouched},   // unquoted ids in a list
+        {QStringLiteral("'NO-SUCH','NOR-THIS'"), -1, untouched},
+        {QStringLiteral("'x'') OR Comp_Id = ''1'' OR Id = ''x'"), -1, untouched},   // one id, with quotes in it
+        // One id: the payment line and its invoice.
+        {q + pay + q, 0, QStringLiteral("1:1 0:0 | 1:1 0:0 0:0")},
+        // A list, with an unknown id passed over and spaces around the commas.
+        {q + pays2[0] + QStringLiteral("' , 'NO-SUCH',  '") + pays2[1] + q, 0, QStringLiteral("1:1 1:2 | 1:1 1:1 1:1")},
+        // An invoice's own id marks the invoice.
+        {q + inv2 + q, 0, QStringLiteral("1:1 1:3 | 1:1 1:1 1:1")},
+    };
+    for (const TCase &c : cases) {
+        EXPECT_EQ(call("srv_FiscalCheckPrinted", {Variant(c.list)}).value(0).ToInt(), c.result) << c.list.toStdString();
+        EXPECT_EQ(state(), c.after) << c.list.toStdString();
+    }
+    // Another company's session: its ids of company 1 are not found, and nothing is marked again.
+    company = QStringLiteral("2");
+    const QString before = state();
+    EXPECT_EQ(
+        call("srv_FiscalCheckPrinted", {Variant(q + pay + QStringLiteral("','") + pays2[0] + q)}).value(0).ToInt(), -1);
+    EXPECT_EQ(call("srv_FiscalCheckPrinted", {Variant(q + inv + q)}).value(0).ToInt(), -1);
+    EXPECT_EQ(state(), before);
+}
+
+// The invoice's confirmation takes exactly one pair of single quotes off the id, or takes the id as it stands.
+TEST_F(Posting, TheInvoiceReceiptConfirmationMarksTheInvoice)
 {
     const QStringList created = texts(post("SD-1-0002").value(1));
     const QString inv = created.value(0), pay = created.value(2);
@@ -427,28 +498,24 @@ TEST_F(Posting, TheReceiptConfirmationsMarkThePaymentAndTheInvoice)
                                              "p ON p.AppliesToDoc_Id = h.Id WHERE h.Id = ?1"),
                               {Variant(inv)}));
     };
-    EXPECT_EQ(printed(), QStringLiteral("0:0:0"));
     struct TCase {
-        const char *routine;
         QString id;
         int result;
         const char *after;
     } cases[] = {
-        {"srv_FiscalCheckPrinted", "''" + pay + "''", -1, "0:0:0"},   // one pair only: the id keeps the other
-        {"srv_FiscalCheckPrinted", "'NO-SUCH'", -1, "0:0:0"},
-        {"srv_FiscalCheckPrinted", "'" + pay + "'", 0, "1:1:1"},
-        {"srv_InvoiceFiscalCheckPrinted", "'" + inv + "'", 0, "1:2:1"},
-        {"srv_InvoiceFiscalCheckPrinted", "'" + pay + "'", -1, "1:2:1"},   // no invoice
-        {"srv_InvoiceFiscalCheckPrinted", inv, 0, "1:3:1"},                // no quotes: taken as it stands
+        {"'" + inv + "'", 0, "1:1:0"},
+        {"'" + pay + "'", -1, "1:1:0"},   // no invoice
+        {inv, 0, "1:2:0"},                // no quotes: taken as it stands
     };
     for (const TCase &c : cases) {
-        EXPECT_EQ(call(c.routine, {Variant(c.id)}).value(0).ToInt(), c.result) << c.routine << c.id.toStdString();
-        EXPECT_EQ(printed(), QString::fromLatin1(c.after)) << c.routine << c.id.toStdString();
+        EXPECT_EQ(call("srv_InvoiceFiscalCheckPrinted", {Variant(c.id)}).value(0).ToInt(), c.result)
+            << c.id.toStdString();
+        EXPECT_EQ(printed(), QString::fromLatin1(c.after)) << c.id.toStdString();
     }
     // Another company's session finds nothing of company 1.
     company = QStringLiteral("2");
     EXPECT_EQ(call("srv_InvoiceFiscalCheckPrinted", {Variant(inv)}).value(0).ToInt(), -1);
-    EXPECT_EQ(printed(), QStringLiteral("1:3:1"));
+    EXPECT_EQ(printed(), QStringLiteral("1:2:0"));
 }
 
 // Invoices are numbered by the company's series whatever business group the session is in: three groups post three
@@ -519,7 +586,7 @@ TEST_F(Posting, EntriesCarryTheDayAndALineWithoutCostTakesTheItemsCost)
                                             "WHERE Id = ?1"),
                              {Variant(inv)})),
               QStringLiteral("20240604|20240604"));
-    for (const char *table : {"G_ItemEntry", "G_ValueEntry", "G_GLEntry", "G_VATEntry", "G_ContragentEntry"})
+    for (const char *table : {"G_LItemEntry", "G_ValueEntry", "G_LEntry", "G_VATEntry", "G_ContragentEntry"})
         EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT group_concat(DISTINCT '' || PostingDate) FROM %1 WHERE "
                                                 "Document_Id LIKE ?1 || '%'")
                                      .arg(QString::fromLatin1(table)),
@@ -551,15 +618,15 @@ TEST_F(Posting, AnAnnulmentIsRefusedWithoutTheRightOrInAClosedPeriodAndIsDatedBy
     EXPECT_TRUE(annul(Variant(QStringLiteral("20240610"))).contains(QStringLiteral("няма права за анулиране")));
     user = QStringLiteral("DEMO");
     EXPECT_TRUE(annul(Variant(QStringLiteral("20231215")))
-                    .contains(QStringLiteral("Периодът до 31.12.2023 е приключен: фактура 2000000042 не може да се "
-                                             "анулира с дата 15.12.2023")));
+                    .contains(QStringLiteral("Периодът до 31.12.2023 е приключен: документ 2000000042 с дата "
+                                             "15.12.2023 не може да се осчетоводи или анулира.")));
     EXPECT_TRUE(annul(Variant(QStringLiteral("вчера"))).contains(QStringLiteral("не е дата")));
     EXPECT_EQ(counts(), before);
     EXPECT_TRUE(annul(Variant(QStringLiteral("20240610 09:30:00"))).isEmpty());
     EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT '' || AnnulDate FROM D_SaleInvoiceHeader WHERE Id = ?1"),
                              {Variant(inv)})),
               QStringLiteral("20240610"));
-    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT group_concat(DISTINCT '' || PostingDate) FROM G_GLEntry WHERE "
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT group_concat(DISTINCT '' || PostingDate) FROM G_LEntry WHERE "
                                             "Document_Id = ?1 AND Reversal = 1"),
                              {Variant(inv)})),
               QStringLiteral("20240610"));

@@ -1,0 +1,288 @@
+-- The ledgers and setups the business packages share: one package writes an entry and another reads it, so they
+-- are made here once, before any package's own tables (each name has one CREATE in the tree: checks/check_creates.sh).
+-- The packages' routines write the entries; the columns are those the routines and screens of today use.
+
+-- Item entries: the stock movements of items (Quantity below 0 goes out). A company's stock of an item is the sum of
+-- its entries; the opening stock of the demo items is one entry each (Document_Id 'OPENING'). A posted invoice's
+-- entries carry its id as Document_Id and AppliesToDoc_Id (the demo ships from the invoice itself); an annulment
+-- adds the reversing entries with Reversal 1.
+CREATE TABLE G_LItemEntry (
+    Id                      INTEGER PRIMARY KEY,
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Document_Id             NVARCHAR(40)  NOT NULL COLLATE NOCASE,
+    AppliesToDoc_Id         NVARCHAR(40)  COLLATE NOCASE,
+    DocumentNo              NVARCHAR(20)  COLLATE NOCASE,
+    PostingDate             DATETIME_TEXT NOT NULL,
+    Item_Id                 NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    Description             NVARCHAR(100) COLLATE NOCASE,
+    Quantity                DECIMAL(18, 3) NOT NULL DEFAULT 0,
+    Reversal                INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE INDEX IX_G_LItemEntry_Item ON G_LItemEntry (Comp_Id, Item_Id);
+CREATE INDEX IX_G_LItemEntry_Document ON G_LItemEntry (Comp_Id, Document_Id);
+
+-- Value entries: the cost (CostAmount, below 0 when the stock goes out) and the sales amount of an item entry.
+CREATE TABLE G_ValueEntry (
+    Id                      INTEGER PRIMARY KEY,
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    ItemEntry_Id            INTEGER REFERENCES G_LItemEntry (Id),
+    Document_Id             NVARCHAR(40)  NOT NULL COLLATE NOCASE,
+    DocumentNo              NVARCHAR(20)  COLLATE NOCASE,
+    PostingDate             DATETIME_TEXT NOT NULL,
+    Item_Id                 NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    Quantity                DECIMAL(18, 3) NOT NULL DEFAULT 0,
+    CostAmount              DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    SalesAmount             DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    Reversal                INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE INDEX IX_G_ValueEntry_Document ON G_ValueEntry (Comp_Id, Document_Id);
+
+-- General-ledger entries: one account's debit or credit of a posted document.
+CREATE TABLE G_LEntry (
+    Id                      INTEGER PRIMARY KEY,
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Document_Id             NVARCHAR(40)  NOT NULL COLLATE NOCASE,
+    DocumentNo              NVARCHAR(20)  COLLATE NOCASE,
+    PostingDate             DATETIME_TEXT NOT NULL,
+    GLAccount_Id            NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    Description             NVARCHAR(100) COLLATE NOCASE,
+    DebitAmount             DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    CreditAmount            DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    Reversal                INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE INDEX IX_G_LEntry_Document ON G_LEntry (Comp_Id, Document_Id);
+
+-- VAT entries: one per VAT rate of a posted document, its base and VAT amount.
+CREATE TABLE G_VATEntry (
+    Id                      INTEGER PRIMARY KEY,
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Document_Id             NVARCHAR(40)  NOT NULL COLLATE NOCASE,
+    DocumentNo              NVARCHAR(20)  COLLATE NOCASE,
+    PostingDate             DATETIME_TEXT NOT NULL,
+    VATBase                 DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    VATAmount               DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    VATPercent              DECIMAL(9, 2)  NOT NULL DEFAULT 0,
+    Reversal                INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE INDEX IX_G_VATEntry_Document ON G_VATEntry (Comp_Id, Document_Id);
+
+-- Payment documents (cash and bank journal lines, posted): the posting of a sale paid at once writes one per cash
+-- row of its payment split, applying to the invoice; FiscalCheckPrinted is 1 once its receipt was printed,
+-- FiscalCheckPrintedDate when (the last time) it was.
+CREATE TABLE G_LJnlLine_Archive (
+    Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    BusinessGroup_Id        NVARCHAR(10)  COLLATE NOCASE,
+    DocumentNo              NVARCHAR(20)  COLLATE NOCASE,
+    PostingDate             DATETIME_TEXT NOT NULL,
+    AppliesToDoc_Id         NVARCHAR(40)  COLLATE NOCASE,
+    Contragent_Id           NVARCHAR(40)  COLLATE NOCASE,
+    PaymentMethod_Id        NVARCHAR(20)  COLLATE NOCASE,
+    DirectPay               INTEGER NOT NULL DEFAULT 0,
+    PayTypeFisCheck         INTEGER NOT NULL DEFAULT 0,
+    Amount                  DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    Annulled                INTEGER NOT NULL DEFAULT 0,
+    FiscalCheckPrinted      INTEGER NOT NULL DEFAULT 0,
+    FiscalCheckPrintedDate  DATETIME_TEXT,
+    C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
+    C_Datetime              DATETIME_TEXT
+);
+
+CREATE INDEX IX_G_LJnlLine_Archive_Applies ON G_LJnlLine_Archive (Comp_Id, AppliesToDoc_Id);
+
+-- How a company posts: the numbering series of its posted invoices (PostingSeries_Id); AllowNegativeStock 0 refuses
+-- an item line whose quantity is above the company's stock of the item (services, product class 'УСЛ', keep no
+-- stock); a posting or annulment dated on or before ClosedUntil is in the closed period and is refused
+-- (fn_PostingDateClosed, the one rule every posting routine asks). A company without a row, or without a series,
+-- posts no sale.
+CREATE TABLE C_PostingSetup (
+    Comp_Id                 NVARCHAR(10)  NOT NULL PRIMARY KEY COLLATE NOCASE REFERENCES N_Company (Id),
+    PostingSeries_Id        NVARCHAR(10)  COLLATE NOCASE REFERENCES N_Series (Id),
+    AllowNegativeStock      INTEGER NOT NULL DEFAULT 0,
+    ClosedUntil             DATETIME_TEXT
+);
+
+-- Journal batches: the journal batches of a company, each with its journal type (0 payments of invoices,
+-- 1 cash receipts, 4 accounting, 6 Intrastat), the kinds of its default account and balancing account (0 vendor,
+-- 1 customer, 2 ledger account, 3 cash or bank) and, for Intrastat, its accounting period "mmyyyy". The journals
+-- choose their batch among these rows.
+CREATE TABLE G_LJournalBatch (
+    Id                      NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Batchname               NVARCHAR(30)  NOT NULL COLLATE NOCASE,
+    JournalType             INTEGER NOT NULL DEFAULT 4,
+    AccountType             INTEGER NOT NULL DEFAULT 2,
+    Account_Id              NVARCHAR(20)  COLLATE NOCASE,
+    Bal_AccountType         INTEGER NOT NULL DEFAULT 2,
+    Bal_AccountNo           NVARCHAR(20)  COLLATE NOCASE,
+    AccPeriod               NVARCHAR(6)   COLLATE NOCASE,
+    Post_Series_Id          NVARCHAR(10)  COLLATE NOCASE,
+    Series_Id               NVARCHAR(10)  COLLATE NOCASE,
+    C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
+    C_Datetime              DATETIME_TEXT,
+    PRIMARY KEY (Comp_Id, Id)
+);
+
+-- Sub-types of documents: the numbering series and payment method a document of the sub-type takes.
+CREATE TABLE N_SubDocument (
+    Id                      NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Description             NVARCHAR(100) NOT NULL COLLATE NOCASE,
+    SaleOrPurchase          INTEGER NOT NULL DEFAULT 0,
+    Series_Id               NVARCHAR(10)  COLLATE NOCASE,
+    PaymentMethod           NVARCHAR(20)  COLLATE NOCASE,
+    PRIMARY KEY (Comp_Id, Id)
+);
+
+-- The VAT of a business and a product posting group: the percent, the way it is computed and the ledger.
+CREATE TABLE G_VATPostingSetup (
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    VATBus_PostingGroup     NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    VATProd_PostingGroup    NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    VATPercent              DECIMAL(9, 2)  NOT NULL DEFAULT 20,
+    VATCalculationType      INTEGER NOT NULL DEFAULT 0,
+    SalesVATLedger          INTEGER NOT NULL DEFAULT 1,
+    PRIMARY KEY (Comp_Id, VATBus_PostingGroup, VATProd_PostingGroup)
+);
+
+-- The print forms a document of a sub-type prints after posting.
+CREATE TABLE S_PrintDocuments (
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    SaleOrPurchase          INTEGER NOT NULL DEFAULT 0,
+    SubDoc_Id               NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    PF_Id                   NVARCHAR(40)  NOT NULL COLLATE NOCASE,
+    Form_id                 INTEGER NOT NULL,
+    Copies                  INTEGER NOT NULL DEFAULT 1,
+    PF_Type                 INTEGER NOT NULL DEFAULT 0,
+    Doc_Type                INTEGER NOT NULL DEFAULT 2
+);
+
+-- Payment methods (cash and bank operations) of a company's business group: whether a payment by the method is
+-- settled at once (DirectPay 1: cash), the payment kind handed to the fiscal printers (PayTypeFisCheck: 0 cash,
+-- 1 card, 3 bank transfer) and whether its receipt is printed after a question (AutoPrintFisCheck 2) or only when
+-- the caller prints without asking (0, 1).
+CREATE TABLE N_CashBankOperation (
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    BusinessGroup_Id        NVARCHAR(10)  NOT NULL COLLATE NOCASE,
+    PaymentMethod_Id        NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    Description             NVARCHAR(100) NOT NULL COLLATE NOCASE,
+    DirectPay               INTEGER NOT NULL DEFAULT 0,
+    PayTypeFisCheck         INTEGER NOT NULL DEFAULT 0,
+    AutoPrintFisCheck       INTEGER NOT NULL DEFAULT 0,
+    C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
+    C_datetime              DATETIME_TEXT,
+    PRIMARY KEY (Comp_Id, BusinessGroup_Id, PaymentMethod_Id)
+);
+
+-- The component methods of a combined payment method, in the order the payment window lists them.
+CREATE TABLE N_MultyCashBankOperation (
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    BusinessGroup_Id        NVARCHAR(10)  NOT NULL COLLATE NOCASE,
+    PaymentMethod_Id        NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    Line_No                 INTEGER NOT NULL,
+    SubPaymentMethod_Id     NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    PRIMARY KEY (Comp_Id, BusinessGroup_Id, PaymentMethod_Id, Line_No)
+);
+
+-- The contragents' ledger: one entry per posted document that a contragent owes (sale, Gen_PostingType 1) or is owed
+-- (purchase, 2); Opened stays 1 until the entry is settled.
+CREATE TABLE G_ContragentEntry (
+    Id                      INTEGER PRIMARY KEY,
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Businessgroup_Id        NVARCHAR(10)  COLLATE NOCASE,
+    Contragent_Id           NVARCHAR(40)  NOT NULL COLLATE NOCASE REFERENCES N_Contragent (Id),
+    Document_Id             NVARCHAR(40)  COLLATE NOCASE,
+    Gen_PostingType         INTEGER NOT NULL DEFAULT 1,
+    PostingDate             DATETIME_TEXT NOT NULL,
+    DueDate                 DATETIME_TEXT,
+    Amount                  DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    Opened                  INTEGER NOT NULL DEFAULT 1
+);
+
+-- The credit check sums a contragent's open entries.
+CREATE INDEX IX_G_ContragentEntry_Contragent ON G_ContragentEntry (Comp_Id, Contragent_Id, Opened);
+
+-- Payment terms: the days after the document's date its payment falls due (DueDateCalculation), one row per term
+-- for every company; the documents read the days of their term by its Id.
+CREATE TABLE N_PaymentTerms (
+    Id                      NVARCHAR(20)  NOT NULL PRIMARY KEY COLLATE NOCASE,
+    Description             NVARCHAR(100) NOT NULL COLLATE NOCASE,
+    DueDateCalculation      INTEGER NOT NULL DEFAULT 0,
+    C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
+    C_Datetime              DATETIME_TEXT
+);
+
+-- The entries as the document chain lists them.
+CREATE VIEW dv_ItemEntryAndShipmentHeader AS
+SELECT e.Id, e.Comp_Id, e.Document_Id, e.AppliesToDoc_Id, e.DocumentNo, e.PostingDate, e.Item_Id, e.Description,
+       e.Quantity
+FROM G_LItemEntry e;
+
+CREATE VIEW dv_ItemValueEntry AS
+SELECT v.Id, v.Comp_Id, v.Document_Id, v.DocumentNo, v.PostingDate, v.Item_Id, v.Quantity, v.CostAmount,
+       v.SalesAmount
+FROM G_ValueEntry v;
+
+CREATE VIEW dv_Entry AS
+SELECT g.Id, g.Comp_Id, g.Document_Id, g.DocumentNo, g.PostingDate, g.GLAccount_Id, g.Description, g.DebitAmount,
+       g.CreditAmount
+FROM G_LEntry g;
+
+CREATE VIEW dv_VATEntry AS
+SELECT t.Id, t.Comp_Id, t.Document_Id, t.DocumentNo, t.PostingDate, t.VATBase, t.VATAmount, t.VATPercent
+FROM G_VATEntry t;
+
+-- The contragents' ledger with the number of the posted document (a posted sale invoice's or a payment's; the
+-- invoices' table is the sales package's, read when the view is).
+CREATE VIEW dv_ContragentEntry AS
+SELECT c.Id, c.Comp_Id, c.Document_Id,
+       coalesce((SELECT h.DocumentNo FROM D_SaleInvoiceHeader h WHERE h.Id = c.Document_Id),
+                (SELECT p.DocumentNo FROM G_LJnlLine_Archive p WHERE p.Id = c.Document_Id)) AS DocumentNo,
+       c.PostingDate, c.Contragent_Id, c.Amount
+FROM G_ContragentEntry c;
+
+-- The demo rows none of the packages owns: VAT posting setups, payment methods, journal batches and payment terms.
+INSERT INTO G_VATPostingSetup (Comp_Id, VATBus_PostingGroup, VATProd_PostingGroup, VATPercent, VATCalculationType,
+                               SalesVATLedger) VALUES
+    ('1', 'ВЪТР', 'ДДС20', 20, 0, 1),
+    ('1', 'ВЪТР', 'ДДС9', 9, 0, 1),
+    ('1', 'ЕС', 'ДДС20', 0, 1, 1),
+    ('2', 'ВЪТР', 'ДДС20', 20, 0, 1);
+
+-- The demo payment methods in every business group of both companies: cash (asks before its receipt is printed),
+-- bank transfer, card, and the combined method that splits a payment between cash and card.
+INSERT INTO N_CashBankOperation (Comp_Id, BusinessGroup_Id, PaymentMethod_Id, Description, DirectPay, PayTypeFisCheck,
+                                 AutoPrintFisCheck, C_User_Id, C_datetime)
+SELECT g.Comp_Id, g.Id, m.Id, m.Description, m.DirectPay, m.PayTypeFisCheck, m.AutoPrintFisCheck, 'SYSADMIN', '20240101'
+FROM N_BusinessGroup g
+CROSS JOIN (SELECT 'В БРОЙ' AS Id, 'Плащане в брой' AS Description, 1 AS DirectPay, 0 AS PayTypeFisCheck,
+                   2 AS AutoPrintFisCheck
+            UNION ALL SELECT 'БАНКА', 'Банков превод', 0, 3, 0
+            UNION ALL SELECT 'КАРТА', 'Плащане с карта', 0, 1, 0
+            UNION ALL SELECT 'КОМБИНИРАНО', 'В брой и с карта', 0, 0, 0) m;
+
+INSERT INTO N_MultyCashBankOperation (Comp_Id, BusinessGroup_Id, PaymentMethod_Id, Line_No, SubPaymentMethod_Id)
+SELECT g.Comp_Id, g.Id, 'КОМБИНИРАНО', s.Line_No, s.Id
+FROM N_BusinessGroup g
+CROSS JOIN (SELECT 1 AS Line_No, 'В БРОЙ' AS Id UNION ALL SELECT 2, 'КАРТА') s;
+
+INSERT INTO G_LJournalBatch (Id, Comp_Id, Batchname, JournalType, AccountType, Account_Id, Bal_AccountType,
+                             Bal_AccountNo, AccPeriod, Post_Series_Id, Series_Id, C_User_Id, C_Datetime) VALUES
+    ('ПЛАЩ', '1', 'Плащания фактури', 0, 0, NULL, 3, '501', NULL, NULL, NULL, 'SYSADMIN', '20240105'),
+    ('КАСА', '1', 'Парични постъпления', 1, 3, '501', 1, NULL, NULL, NULL, NULL, 'SYSADMIN', '20240105'),
+    ('ОБЩ', '1', 'Общ журнал', 4, 2, NULL, 2, NULL, NULL, NULL, NULL, 'SYSADMIN', '20240105'),
+    ('ИНТР', '1', 'Интрастат', 6, 2, NULL, 2, NULL, '062024', NULL, NULL, 'SYSADMIN', '20240701'),
+    ('КАСА', '2', 'Парични постъпления', 1, 3, '501', 1, NULL, NULL, NULL, NULL, 'SYSADMIN', '20240105');
+
+INSERT INTO N_PaymentTerms (Id, Description, DueDateCalculation, C_User_Id, C_Datetime) VALUES
+    ('0Д', 'В деня на документа', 0, 'SYSADMIN', '20240101'),
+    ('15Д', '15 дни', 15, 'SYSADMIN', '20240101'),
+    ('30Д', '30 дни', 30, 'SYSADMIN', '20240101');
+
+INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_PostingDateClosed', 'Периодът до %1 е приключен: документ %2 с дата %3 не може да се осчетоводи или анулира.',
+     'The period up to %1 is closed: document %2 dated %3 cannot be posted or annulled.');
