@@ -9,6 +9,9 @@
 #include <dlfcn.h>
 #include <link.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace BespokanLoadTestUnit {
+
 namespace {
 
 // The file names of the modules in the process.
@@ -24,6 +27,8 @@ QStringList loadedModules()
         &names);
     return names;
 }
+
+}   // namespace
 
 TEST(BespokanLoadTest, ThePackageLoadsWithThePackagesItRequires)
 {
@@ -51,4 +56,4 @@ TEST(BespokanLoadTest, ThePackageLoadsWithThePackagesItRequires)
     EXPECT_NE(GetRegisterFormClass(QStringLiteral("TfItemJournal")), nullptr);
 }
 
-}   // namespace
+}   // namespace BespokanLoadTestUnit

@@ -9,6 +9,9 @@
 #include <dlfcn.h>
 #include <link.h>
 
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace DealrixLoadTestUnit {
+
 namespace {
 
 // The file names of the modules in the process.
@@ -24,6 +27,8 @@ QStringList loadedModules()
         &names);
     return names;
 }
+
+}   // namespace
 
 TEST(DealrixLoadTest, ThePackageLoadsWithThePackagesItRequires)
 {
@@ -49,4 +54,4 @@ TEST(DealrixLoadTest, ThePackageLoadsWithThePackagesItRequires)
     EXPECT_NE(GetRegisterFormClass(QStringLiteral("TfEdSale")), nullptr);
 }
 
-}   // namespace
+}   // namespace DealrixLoadTestUnit
