@@ -1,4 +1,4 @@
-// Barcode entry into the stock-keeping units' grid (FormID 451 of the nomenclatures package) over the real
+// Barcode entry into the stock-keeping units' grid (FormID 2080 of the nomenclatures package) over the real
 // application server on loopback, as the user DEMO of company 1 (which adds a repeated scan to the item's line), with
 // 1,000 more lines in the grid (all fetched before timing):
 //   BM_ScanAddsToTheItemsLine  an item barcode whose line the grid holds (near its end): the cross-reference, the
@@ -43,7 +43,7 @@ int settledRequestCount()
 // The screen with every line fetched and the grid in focus.
 TfEdStockKeepingUnit *openGrid()
 {
-    RequestForm(451, {so_Normal});
+    RequestForm(2080, {so_Normal});
     TfEdStockKeepingUnit *screen = nullptr;
     for (int i = Screen()->FormCount() - 1; i >= 0 && !screen; --i)
         screen = dynamic_cast<TfEdStockKeepingUnit *>(Screen()->Forms(i));

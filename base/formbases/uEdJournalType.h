@@ -1,4 +1,4 @@
-// The journal types (FormID 2060): the journal batches of the company with their journal type, their default
+// The journal types (FormID 930): the journal batches of the company with their journal type, their default
 // account and balancing account kinds and their accounting period, edited in a grid. A kind pair where both sides
 // are contragents (0 vendor, 1 customer) is refused as it is typed, and so is a period that is no "mmyyyy" on a
 // journal of type 6.

@@ -1,13 +1,11 @@
--- The screens of the base package's framework and the program's own: the web browser (99), the menu tree (103, the
--- query every login reads), the business groups (110), the copying of tables (124), the user's settings (487, the
--- settings row the login reads) and the about box (11990, opened from the Help menu; its class is the shell's).
+-- The screens of the base package's framework and the program's own: the menu tree (103, the query every login
+-- reads), the user's settings (487, the settings row the login reads) and the about box (11990, opened from the Help
+-- menu; its class is the shell's). The web browser (99), the business groups (110) and the copying of tables (124)
+-- are the nomenclatures package's (nomenclatures/server/screens.sql).
 -- Their catalogue rows, queries, field descriptions and the rights of the demo roles; no menu node (the self-test
 -- opens every menu screen, so a node only for a screen whose class exists).
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
-    (99, 'Уеб браузър', 'Web browser', NULL, 'TfWebBrowser', NULL, 0),
     (103, 'Навигационно дърво', 'Navigation tree', NULL, NULL, NULL, 0),
-    (110, 'Обекти', 'Business groups', NULL, 'TfEdBGroups', 'Name', 0),
-    (124, 'Копиране на таблици', 'Copy tables', NULL, 'TfCopyTables', NULL, 0),
     (487, 'Потребителски настройки', 'User settings', NULL, NULL, NULL, 0),
     (11990, 'За програмата', 'About', NULL, 'TfAbout', NULL, 0);
 
@@ -74,14 +72,6 @@ FROM s_UserSettings s WITH(NOLOCK)
 LEFT JOIN s_UserActions a WITH(NOLOCK) ON a.Id = s.Id AND a.Comp_Id = s.Comp_Id
 WHERE s.Id = @User_Id AND s.Comp_Id = @Comp_Id');
 
--- Query of form 110 (business groups of the session's company): an editable list.
-INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
-    (110, 110, 0, 'Обекти', 'N_BusinessGroup', 'Comp_Id;Id',
-'SELECT b.Id, b.Comp_Id, b.Name, b.City, b.Address, b.IsStore, b.Active
-FROM N_BusinessGroup b WITH(NOLOCK)
-WHERE b.Comp_Id = @Comp_Id
-ORDER BY b.Id', 'Id');
-
 INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updatable, Visible, Filterable, ReadOnly, CopyField, Origin, FieldIndex, DefaultColumn) VALUES
     (103, 'Id', 'Номер', '0', '1', '0', '0', '0', '1', '0', 'S_TreeView.Id', 0, '0'),
     (103, 'Parent_Id', 'Родител', '0', '0', '0', '0', '0', '1', '0', 'S_TreeView.Parent_Id', 1, '0'),
@@ -98,30 +88,16 @@ INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updata
     (487, 'ID', 'Потребител', '0', '1', '1', '1', '0', '1', '0', 's_UserSettings.Id', 0, '1'),
     (487, 'Comp_ID', 'Фирма', '0', '1', '1', '1', '0', '1', '0', 's_UserSettings.Comp_Id', 1, '1'),
     (487, 'Settings', 'Настройки', '0', '0', '1', '0', '0', '0', '0', 's_UserSettings.Settings', 2, '0'),
-    (487, 'UserActions', 'Действия', '0', '0', '0', '0', '0', '1', '0', 's_UserActions.UserActions', 3, '0'),
-    (110, 'Id', 'Код', '0', '1', '1', '1', '1', '0', '0', 'N_BusinessGroup.Id', 0, '1'),
-    (110, 'Comp_Id', 'Фирма', '0', '1', '1', '0', '0', '1', '0', 'N_BusinessGroup.Comp_Id', 1, '0'),
-    (110, 'Name', 'Наименование', '0', '1', '1', '1', '1', '0', '1', 'N_BusinessGroup.Name', 2, '1'),
-    (110, 'City', 'Град', '0', '0', '1', '1', '1', '0', '1', 'N_BusinessGroup.City', 3, '1'),
-    (110, 'Address', 'Адрес', '0', '0', '1', '1', '1', '0', '1', 'N_BusinessGroup.Address', 4, '1'),
-    (110, 'IsStore', 'Склад', '4', '0', '1', '1', '1', '0', '1', 'N_BusinessGroup.IsStore', 5, '1'),
-    (110, 'Active', 'Активен', '4', '0', '1', '1', '1', '0', '1', 'N_BusinessGroup.Active', 6, '1');
+    (487, 'UserActions', 'Действия', '0', '0', '0', '0', '0', '1', '0', 's_UserActions.UserActions', 3, '0');
 
 INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
-    ('1', 'ADMIN', 99, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'ADMIN', 103, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
-    ('1', 'ADMIN', 110, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
-    ('1', 'ADMIN', 124, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'ADMIN', 487, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
-    ('1', 'SALES', 99, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('1', 'SALES', 103, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
-    ('1', 'SALES', 110, 1, 1, 1, 1, 0, 1, 0, 0, 0, NULL),
     ('1', 'SALES', 487, 1, 1, 1, 0, 0, 0, 0, 0, 0, NULL),
     ('1', 'STORE', 103, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('1', 'STORE', 487, 1, 1, 1, 0, 0, 0, 0, 0, 0, NULL),
-    ('1', 'STORE', 110, 1, 0, 0, 0, 0, 1, 0, 0, 0, 'Id,=,<#Param(BUSINESSGROUP_ID)#>,'),
     ('2', 'ADMIN', 103, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('2', 'ADMIN', 487, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('2', 'SALES', 103, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
-    ('2', 'SALES', 110, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
     ('2', 'SALES', 487, 1, 1, 1, 0, 0, 0, 0, 0, 0, NULL);

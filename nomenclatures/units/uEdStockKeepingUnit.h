@@ -1,4 +1,4 @@
-// The stock-keeping units (FormID 451): the parameters of items per business group in a grid with two filter
+// The stock-keeping units (FormID 2080): the parameters of items per business group in a grid with two filter
 // controls, the business group ("Обект", entry 0, its lookup the business groups 110) and the item ("Артикул No.",
 // entry 1, its lookup the item list 400), each filled by a choice in its lookup. Each choice narrows the rows
 // further; removing the filter clears both. A scanned barcode adds or updates the line of its item.

@@ -1,4 +1,4 @@
-// The item discount groups (FormID 450): the groups items name in ItemDisc_Group, edited in a small grid window:
+// The item discount groups (FormID 540): the groups items name in ItemDisc_Group, edited in a small grid window:
 // lines typed in place and saved, marked lines deleted, footer totals per column.
 #pragma once
 

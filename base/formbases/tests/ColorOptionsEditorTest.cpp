@@ -43,7 +43,7 @@ protected:
         FreeScreens();
         const Variant filter =
             VarArrayOf({FilterRow(QStringLiteral("q.Form_Id"), QStringLiteral("="), Variant(formId), QString())});
-        EXPECT_EQ(RequestForm(2250, {so_Normal}, filter), 0);
+        EXPECT_EQ(RequestForm(2255, {so_Normal}, filter), 0);
         auto *editor = FindOpenScreen<TfEdColorOptions>();
         EXPECT_NE(editor, nullptr);
         if (editor) EXPECT_EQ(editor->cdsMaster->FieldByName("ID")->AsInteger(), formId);

@@ -1,7 +1,7 @@
 // The drop-down calendar: the month grid and its keys (a day, a week; Down on 28 February of a year that is not a
 // leap year lands on 7 March), Enter and a double click on a day write the date into the edit's field and close,
 // Escape closes without writing, a read-only calendar never writes, a combo box gets the date as text; the date
-// button of a date field on a screen of the real server (the demo list 2200's record shown by a probe screen).
+// button of a date field on a screen of the real server (the demo list 2205's record shown by a probe screen).
 #include "base/formbases/uDateSelectorForm.h"
 
 #include "base/forms/SelectorControls.h"
@@ -208,8 +208,8 @@ protected:
         if (HasFatalFailure()) return;
         // The demo list's query and descriptions, shown one record at a time by the probe.
         AddFormData(
-            "2200",
-            TFormData("Контрагенти по град", "TfDateProbe", "", 2200, "", "N_Contragent", 0, "", "Name", "", false));
+            "2205",
+            TFormData("Контрагенти по град", "TfDateProbe", "", 2205, "", "N_Contragent", 0, "", "Name", "", false));
     }
     TDateSelectorButton *buttonOf(TfBase *screen, const char *field)
     {
@@ -221,7 +221,7 @@ protected:
 
 TEST_F(DateSelectorServerTest, TheDateButtonOfAScreensDateFieldDropsTheCalendarDown)
 {
-    ASSERT_EQ(RequestForm(2200, {so_Normal}), 0);
+    ASSERT_EQ(RequestForm(2205, {so_Normal}), 0);
     auto *probe = FindOpenScreen<TfDateProbe>();
     ASSERT_NE(probe, nullptr);
     ASSERT_GT(probe->cdsMaster->RecordCount(), 0);

@@ -101,4 +101,17 @@ TEST_F(JournalTypesServerTest, AnIntrastatJournalTakesOnlyAValidPeriodAndOthersA
               "072024");
 }
 
+TEST_F(JournalTypesServerTest, TheJournalTypesOpenUnder930And2060IsNoScreenOfTheCatalogue)
+{
+    login("SYSADMIN", "admin");
+    TfEdJournalType *screen = journalTypes();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->Caption(), QStringLiteral("Видове журнали"));
+    FreeScreens();
+    // 2060 is the sales history's FormID: until a package serves it, the catalogue has no row and says so.
+    ui.ExpectMessage(mrOk, "Не е регистриран екран с номер 2060");
+    EXPECT_EQ(RequestForm(2060, {so_Normal}), 0);
+    EXPECT_EQ(FindOpenScreen<TfEdJournalType>(), nullptr);
+}
+
 }

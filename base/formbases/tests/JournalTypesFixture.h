@@ -1,4 +1,4 @@
-// The journal types screen (2060) against the real application server: the administrator logged into company 1,
+// The journal types screen (930) against the real application server: the administrator logged into company 1,
 // the screen opened by its FormID, and what the database holds read through an administrator's session of its own.
 #pragma once
 
@@ -23,7 +23,7 @@ protected:
     }
     TfEdJournalType *journalTypes()
     {
-        RequestForm(2060, {so_Normal});
+        RequestForm(930, {so_Normal});
         return FindOpenScreen<TfEdJournalType>();
     }
     // One value of the database, read by SYSADMIN's own session.

@@ -62,7 +62,7 @@ protected:
     {
         const Variant filter =
             VarArrayOf({FilterRow(QStringLiteral("q.Form_Id"), QStringLiteral("="), Variant(10150), QString())});
-        RequestForm(2250, {so_Normal}, filter);
+        RequestForm(2255, {so_Normal}, filter);
         auto *editor = FindOpenScreen<TfEdColorOptions>();
         EXPECT_NE(editor, nullptr);
         if (!editor) return nullptr;

@@ -1,4 +1,4 @@
-// Through real window events: the journal types screen (2060) against the real application server, a cell clicked
+// Through real window events: the journal types screen (930) against the real application server, a cell clicked
 // and typed into, closed by its close button (the question answered No, nothing saved) and by Esc; the check-type
 // dialog of the warehouse gate chosen by a click and by keys and closed by its buttons, Esc and its close button,
 // freeing itself each time. No window is left behind. Pictures go to <build>/screenshots.

@@ -1,6 +1,6 @@
 // The table filter window against the real application server: opened by the contragent list's table filter
 // command, by the field filter dialog's button and by a catalogue filter that asks for run-time values (the demo
-// list 2200); every kind of filter the window makes (each operator, the like caption even when it is "%", the
+// list 2205); every kind of filter the window makes (each operator, the like caption even when it is "%", the
 // empty-or-null pairs and the bracketed value lists) is read by the server, and the rows it answers meet the
 // condition.
 #include "base/formbases/uTableFilter.h"
@@ -235,7 +235,7 @@ TEST_F(TableFilterServerTest, TheFieldFilterDialogsButtonHandsItsCriterionToTheW
 
 TEST_F(TableFilterServerTest, AListThatAsksForRunTimeValuesOpensTheWindowFirstAndShowsWithItsFilter)
 {
-    EXPECT_EQ(RequestForm(2200, {so_Normal}), 0);
+    EXPECT_EQ(RequestForm(2205, {so_Normal}), 0);
     auto *list = FindScreen<TfBaseBrowse>();
     ASSERT_NE(list, nullptr);
     EXPECT_FALSE(list->Visible());   // waits for the values
@@ -252,7 +252,7 @@ TEST_F(TableFilterServerTest, AListThatAsksForRunTimeValuesOpensTheWindowFirstAn
     for (const QString &c : cities) EXPECT_EQ(c, "Варна");
 
     // Closed without a filter, the window takes the waiting list with it.
-    EXPECT_EQ(RequestForm(2200, {so_Normal}), 0);
+    EXPECT_EQ(RequestForm(2205, {so_Normal}), 0);
     auto *second = FindScreen<TfBaseBrowse>();
     ASSERT_NE(second, nullptr);
     ASSERT_NE(second, list);

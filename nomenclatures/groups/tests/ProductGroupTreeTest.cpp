@@ -27,7 +27,7 @@ protected:
 
     TfEdItemProductGroup *open(const Variant &filter = Variant::Null())
     {
-        EXPECT_EQ(RequestForm(460, {so_Normal}, filter), 0);
+        EXPECT_EQ(RequestForm(610, {so_Normal}, filter), 0);
         return FindOpenScreen<TfEdItemProductGroup>();
     }
     // The tree as lines: two blanks per level, then the node's text.
@@ -92,7 +92,7 @@ TEST_F(ProductGroupTreeTest, TheWholeTreeOpensWithCodesInBracketsAndTheParentCho
     EXPECT_THROW(f->acInsertRecordExecute(f), Exception);
     EXPECT_THROW(f->acDeleteRecordExecute(f), Exception);
     EXPECT_EQ(f->tvMain->Items()->Count(), nodes);
-    ui.ExpectMessage(mrOk, QStringLiteral("редакция на екран 460"));
+    ui.ExpectMessage(mrOk, QStringLiteral("редакция на екран 610"));
     f->cbParents->SelectItem(0);
     EXPECT_EQ(f->cbParents->ItemIndex(), 5);
     EXPECT_EQ(f->cdsMaster->FieldByName(QStringLiteral("Parent_Id"))->AsString(), "ДОВЪРШ");
@@ -211,7 +211,7 @@ TEST_F(ProductGroupTreeTest, ANewGroupWithoutACodeKeepsTheCursorAndCancelTakesIt
 TEST_F(ProductGroupTreeTest, TheProductClassesOpenInTheSameTreeEditor)
 {
     login("DEMO", "demo");
-    ASSERT_EQ(RequestForm(461, {so_Normal}), 0);
+    ASSERT_EQ(RequestForm(2180, {so_Normal}), 0);
     auto *f = FindOpenScreen<TfEdItemProductClass>();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(shape(f->tvMain),
@@ -222,7 +222,7 @@ TEST_F(ProductGroupTreeTest, TheProductClassesOpenInTheSameTreeEditor)
 TEST_F(ProductGroupTreeTest, AnEmptiedTableTakesANewTopLevelRecordWithANullParent)
 {
     login("MARIA", "maria2024", "2");
-    ASSERT_EQ(RequestForm(461, {so_Normal}), 0);
+    ASSERT_EQ(RequestForm(2180, {so_Normal}), 0);
     auto *f = FindOpenScreen<TfEdItemProductClass>();
     ASSERT_NE(f, nullptr);
     for (const char *key : {"ОСН", "УСЛ"}) {
@@ -244,7 +244,7 @@ TEST_F(ProductGroupTreeTest, AnEmptiedTableTakesANewTopLevelRecordWithANullParen
     EXPECT_EQ(f->tvMain->Items()->Root(0)->Text(), "Нов клас (НОВ)");
 
     FreeScreens<TfEdItemProductClass>();
-    ASSERT_EQ(RequestForm(461, {so_Normal}), 0);
+    ASSERT_EQ(RequestForm(2180, {so_Normal}), 0);
     f = FindOpenScreen<TfEdItemProductClass>();
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(f->cdsMaster->RecordCount(), 1);

@@ -67,7 +67,7 @@ protected:
     }
     TfEdItemProductGroup *shown()
     {
-        RequestForm(460, {so_Normal});
+        RequestForm(610, {so_Normal});
         auto *f = FindOpenScreen<TfEdItemProductGroup>();
         EXPECT_NE(f, nullptr);
         if (!f) return nullptr;

@@ -1,16 +1,16 @@
--- The item discount groups (450) and the stock-keeping units (451): catalogue rows, queries, menu nodes under the
+-- The item discount groups (540) and the stock-keeping units (2080): catalogue rows, queries, menu nodes under the
 -- items' folder, rights of the demo roles and demo rows; the item barcodes the units' barcode entry reads.
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
-    (450, 'Отстъпкови групи на артикули', 'Item discount groups', NULL, 'TfItemDiscountGr', NULL, 0),
-    (451, 'Параметри на артикули по обекти', 'Stock-keeping units', NULL, 'TfEdStockKeepingUnit', NULL, 0);
+    (540, 'Отстъпкови групи на артикули', 'Item discount groups', NULL, 'TfItemDiscountGr', NULL, 0),
+    (2080, 'Параметри на артикули по обекти', 'Stock-keeping units', NULL, 'TfEdStockKeepingUnit', NULL, 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
-    (450, 450, 0, 'Отстъпкови групи на артикули', 'N_ItemDiscGroup', 'Comp_Id;Id',
+    (540, 540, 0, 'Отстъпкови групи на артикули', 'N_ItemDiscGroup', 'Comp_Id;Id',
 'SELECT N_ItemDiscGroup.Id, N_ItemDiscGroup.Comp_Id, N_ItemDiscGroup.Description, N_ItemDiscGroup.MaxDiscount,
        N_ItemDiscGroup.Blocked, N_ItemDiscGroup.C_User_Id, N_ItemDiscGroup.C_datetime
 FROM N_ItemDiscGroup WITH(NOLOCK)
 WHERE N_ItemDiscGroup.Comp_Id = @Comp_Id', 'Id'),
-    (451, 451, 0, 'Параметри на артикули по обекти', 'R_StockKeepingUnits', 'Id',
+    (2080, 2080, 0, 'Параметри на артикули по обекти', 'R_StockKeepingUnits', 'Id',
 'SELECT R_StockKeepingUnits.Id, R_StockKeepingUnits.Comp_Id, R_StockKeepingUnits.BusinessGroup_Id,
        R_StockKeepingUnits.Item_Id, N_Item.Description AS N_Item_Description, R_StockKeepingUnits.Quantity,
        R_StockKeepingUnits.PartNo, R_StockKeepingUnits.MinQuantity, R_StockKeepingUnits.Shelf,
@@ -21,21 +21,21 @@ LEFT JOIN N_Item WITH(NOLOCK) ON N_Item.Comp_Id = R_StockKeepingUnits.Comp_Id
 WHERE R_StockKeepingUnits.Comp_Id = @Comp_Id', 'BusinessGroup_Id, Item_Id');
 
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
-    (4100, 40, 4, 450, 'Отстъпкови групи на артикули', 'Item discount groups', 1),
-    (4102, 40, 4, 451, 'Параметри на артикули по обекти', 'Stock-keeping units', 2);
+    (4100, 40, 4, 540, 'Отстъпкови групи на артикули', 'Item discount groups', 1),
+    (4102, 40, 4, 2080, 'Параметри на артикули по обекти', 'Stock-keeping units', 2);
 
 INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                           PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
-    ('1', 'ADMIN', 450, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
-    ('1', 'SALES', 450, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL),
-    ('1', 'STORE', 450, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
-    ('2', 'ADMIN', 450, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
-    ('2', 'SALES', 450, 1, 1, 1, 0, 0, 1, 0, 0, 0, NULL),
-    ('1', 'ADMIN', 451, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
-    ('1', 'SALES', 451, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL),
-    ('1', 'STORE', 451, 1, 1, 1, 0, 0, 1, 0, 0, 0, NULL),
-    ('2', 'ADMIN', 451, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
-    ('2', 'SALES', 451, 1, 1, 1, 1, 0, 1, 0, 0, 0, NULL);
+    ('1', 'ADMIN', 540, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'SALES', 540, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 540, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('2', 'ADMIN', 540, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'SALES', 540, 1, 1, 1, 0, 0, 1, 0, 0, 0, NULL),
+    ('1', 'ADMIN', 2080, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'SALES', 2080, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 2080, 1, 1, 1, 0, 0, 1, 0, 0, 0, NULL),
+    ('2', 'ADMIN', 2080, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'SALES', 2080, 1, 1, 1, 1, 0, 1, 0, 0, 0, NULL);
 
 INSERT INTO N_ItemDiscGroup (Id, Comp_Id, Description, MaxDiscount, Blocked, C_User_Id, C_datetime) VALUES
     ('ЕДРО', '1', 'Търговия на едро', 12, 0, 'SYSADMIN', '20240105'),

@@ -1,4 +1,4 @@
--- Item discount groups: the groups items name in N_Item.ItemDisc_Group, edited in one grid (450).
+-- Item discount groups: the groups items name in N_Item.ItemDisc_Group, edited in one grid (540).
 CREATE TABLE N_ItemDiscGroup (
     Id                      NVARCHAR(20)  NOT NULL COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
@@ -10,7 +10,7 @@ CREATE TABLE N_ItemDiscGroup (
     PRIMARY KEY (Comp_Id, Id)
 );
 
--- Stock-keeping units: the parameters of an item in one business group (451): the quantity kept, the lot, the
+-- Stock-keeping units: the parameters of an item in one business group (2080): the quantity kept, the lot, the
 -- minimum stock and the place in the store. A line is keyed by its own id, so one item may have several lines
 -- (one per lot).
 CREATE TABLE R_StockKeepingUnits (

@@ -1,4 +1,4 @@
-// Barcode entry of grid lines on the stock-keeping units (451) against the real application server: plain codes
+// Barcode entry of grid lines on the stock-keeping units (2080) against the real application server: plain codes
 // (item barcodes and item codes) add a line or, where the company sums repeated scans, add to the item's line;
 // weight codes put the weight into the quantity and the length into the lot; a code of several items opens the
 // item list limited to them; a code of no item and a malformed weight code are refused with a message and change

@@ -1,5 +1,5 @@
 // The grid screens of the units part against the real application server: a client logged into company 1 (or 2)
-// that opens the item discount groups (450) and the stock-keeping units (451), and reads what the database holds
+// that opens the item discount groups (540) and the stock-keeping units (2080), and reads what the database holds
 // through a session of its own.
 #pragma once
 
@@ -36,12 +36,12 @@ protected:
     }
     TfItemDiscountGr *discountGroups()
     {
-        RequestForm(450, {so_Normal});
+        RequestForm(540, {so_Normal});
         return FindOpenScreen<TfItemDiscountGr>();
     }
     TfEdStockKeepingUnit *stockUnits()
     {
-        RequestForm(451, {so_Normal});
+        RequestForm(2080, {so_Normal});
         return FindOpenScreen<TfEdStockKeepingUnit>();
     }
     // One value of the database, read by SYSADMIN's own session.

@@ -1,7 +1,7 @@
 // The grid edit bases at work on the units' screens against the real application server: the item discount groups
-// (450, the small grid) edited in place and saved, marked lines deleted at once or with the next save, a missing
+// (540, the small grid) edited in place and saved, marked lines deleted at once or with the next save, a missing
 // delete right refused, check boxes toggled by a click, footer totals defined through their dialog and kept in the
-// user's settings, marked rows handed to the opener in mark order; the stock-keeping units (451) re-queried by
+// user's settings, marked rows handed to the opener in mark order; the stock-keeping units (2080) re-queried by
 // their filter controls (lookup choices), filters from outside shown in the controls, the filter removed.
 #include "GridScreensFixture.h"
 
@@ -124,7 +124,7 @@ TEST_F(GridScreensTest, AUserWithoutTheDeleteRightIsRefusedWithTheMessageAndNoth
         screen->acDeleteRecordExecute(screen);
         ADD_FAILURE() << "the delete was not refused";
     } catch (const Exception &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("450"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("540"))) << e.Message().toStdString();
         EXPECT_TRUE(e.Message().contains(QStringLiteral("администратор"))) << e.Message().toStdString();
     }
     EXPECT_EQ(screen->cdsMaster->RecordCount(), 4);
@@ -145,7 +145,7 @@ TEST_F(GridScreensTest, TheGridIsPrintedThroughThePrintSetupWithEveryRowAndWitho
             auto *d = static_cast<TfPrintSetup *>(f);
             EXPECT_EQ(d->pblGridPrint, static_cast<TwwDBGrid *>(screen->dbgMaster));
             EXPECT_EQ(d->pblcdsPrint, static_cast<TIncClientDataSet *>(screen->cdsMaster));
-            EXPECT_EQ(d->pblCallerForm_id, 451);
+            EXPECT_EQ(d->pblCallerForm_id, 2080);
             EXPECT_EQ(d->pblFormCallerName, screen->lbTopInfo->Caption());
             EXPECT_EQ(d->pblDisplayFilters.Count(), 2);   // the user's and the restricting rows
             EXPECT_TRUE(d->pblvFieldsDescr.IsArray());
@@ -159,7 +159,7 @@ TEST_F(GridScreensTest, TheGridIsPrintedThroughThePrintSetupWithEveryRowAndWitho
         screen->acPrintGridExecute(screen);
         ADD_FAILURE() << "the print was not refused";
     } catch (const Exception &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("451"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("2080"))) << e.Message().toStdString();
     }
 }
 
@@ -243,7 +243,7 @@ TEST_F(GridScreensTest, FootersAreDefinedThroughTheDialogFollowTheRowsAndAreKept
     screen->Close();
     FreeScreens();
     TStringList settings;
-    GetNodeFromXml(dm->xmlSettings(), QStringLiteral("Form_Id451"), settings, false);
+    GetNodeFromXml(dm->xmlSettings(), QStringLiteral("Form_Id2080"), settings, false);
     EXPECT_EQ(settings.Values(QStringLiteral("AggregateExprs")), "Quantity=SUM(Quantity) ");
     screen = stockUnits();
     ASSERT_NE(screen, nullptr);
@@ -257,7 +257,7 @@ TEST_F(GridScreensTest, FootersAreDefinedThroughTheDialogFollowTheRowsAndAreKept
     FreeScreens();
     EXPECT_EQ(dm->xmlSettings()
                   ->documentElement()
-                  .firstChildElement(QStringLiteral("Form_Id451"))
+                  .firstChildElement(QStringLiteral("Form_Id2080"))
                   .firstChildElement(QStringLiteral("AggregateExprs"))
                   .text(),
               " ");
@@ -280,7 +280,7 @@ TEST_F(GridScreensTest, MarkedRowsAreHandedToTheOpenerInMarkOrderAndTheScreenClo
     description.FieldName = QStringLiteral("Description");
     templ << description;
     request << templ;
-    RequestForm(450, {so_SelectMulty}, Variant::Null(), Variant::Null(), Variant::Null(), &request, {}, opener, opener);
+    RequestForm(540, {so_SelectMulty}, Variant::Null(), Variant::Null(), Variant::Null(), &request, {}, opener, opener);
     TfItemDiscountGr *screen = FindOpenScreen<TfItemDiscountGr>();
     ASSERT_NE(screen, nullptr);
     TClientDataSet *m = screen->cdsMaster;
@@ -304,7 +304,7 @@ TEST_F(GridScreensTest, MarkedRowsAreHandedToTheOpenerInMarkOrderAndTheScreenClo
     EXPECT_EQ(CountScreens<TfItemDiscountGr>(), 0);
 
     // Nothing marked: exactly the current row; kept open when asked to.
-    RequestForm(450, {so_SelectMulty}, Variant::Null(), Variant::Null(), Variant::Null(), &request, {}, opener, opener);
+    RequestForm(540, {so_SelectMulty}, Variant::Null(), Variant::Null(), Variant::Null(), &request, {}, opener, opener);
     screen = FindOpenScreen<TfItemDiscountGr>();
     ASSERT_NE(screen, nullptr);
     screen->pblSelectWithoutClose = true;

@@ -1,6 +1,6 @@
 // The grid screens of the units part through real window events against the real application server: the item
-// discount groups (450) opened, a cell clicked and typed into, moved through by keys, closed by the close button
-// (its question answered No, nothing saved) and by Esc; the stock-keeping units (451) opened, an item chosen
+// discount groups (540) opened, a cell clicked and typed into, moved through by keys, closed by the close button
+// (its question answered No, nothing saved) and by Esc; the stock-keeping units (2080) opened, an item chosen
 // through its filter control's lookup (the rows re-queried), a barcode scanned into the grid,
 // closed by the close button and by Esc. No window is left behind. Pictures go to <build>/screenshots.
 #include "GridScreensFixture.h"
@@ -116,7 +116,7 @@ protected:
 TEST_F(QtGridScreensTest, TheDiscountGroupsAreTypedIntoMovedThroughByKeysAndClosedByButtonAndByEsc)
 {
     login();
-    auto *screen = shown<TfItemDiscountGr>(450);
+    auto *screen = shown<TfItemDiscountGr>(540);
     ASSERT_NE(screen, nullptr);
     TClientDataSet *m = screen->cdsMaster;
     ASSERT_TRUE(Kit::waitUntil([m] { return m->RecordCount() == 4; }, "the rows shown"));
@@ -151,7 +151,7 @@ TEST_F(QtGridScreensTest, TheDiscountGroupsAreTypedIntoMovedThroughByKeysAndClos
     EXPECT_EQ(CountScreens<TfItemDiscountGr>(), 0);
 
     // Opened again and closed by Esc, with nothing changed.
-    screen = shown<TfItemDiscountGr>(450);
+    screen = shown<TfItemDiscountGr>(540);
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(screen->ActiveControl())));
     EXPECT_TRUE(re::PressKey(screen, Qt::Key_Escape));
@@ -161,7 +161,7 @@ TEST_F(QtGridScreensTest, TheDiscountGroupsAreTypedIntoMovedThroughByKeysAndClos
 TEST_F(QtGridScreensTest, TheStockUnitsAreFilteredThroughALookupScannedIntoAndClosedByButtonAndByEsc)
 {
     login();
-    auto *screen = shown<TfEdStockKeepingUnit>(451);
+    auto *screen = shown<TfEdStockKeepingUnit>(2080);
     ASSERT_NE(screen, nullptr);
     TClientDataSet *m = screen->cdsMaster;
     ASSERT_TRUE(Kit::waitUntil([m] { return m->RecordCount() == 7; }, "the rows shown"));
@@ -206,7 +206,7 @@ TEST_F(QtGridScreensTest, TheStockUnitsAreFilteredThroughALookupScannedIntoAndCl
     ASSERT_TRUE(re::PressCloseButton(screen));
     ASSERT_TRUE(Kit::waitUntil([] { return CountScreens<TfEdStockKeepingUnit>() == 0; }, "the screen closed"));
 
-    screen = shown<TfEdStockKeepingUnit>(451);
+    screen = shown<TfEdStockKeepingUnit>(2080);
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(screen->ActiveControl())));
     EXPECT_TRUE(re::PressKey(screen, Qt::Key_Escape));
