@@ -525,8 +525,8 @@ TEST_F(AppServerTest, NumberingPostingsAndTheClock)
     EXPECT_EQ(c->S().GetCurrencyRate(QStringLiteral("USD"), TDateTime(45350.0), 1, rate), -1);
     const double now = double(c->S().GetServereDate());
     EXPECT_NEAR(now, double(Now()), 1.0 / 24);
-    // A method no caller uses answers an error naming it.
-    EXPECT_THROW(c->S().GetMakeGL(), EServerError);
+    // A method no caller uses and no package serves answers "no data".
+    EXPECT_EQ(c->S().GetMakeGL(), -1);
 }
 
 // The node list of the synchronisation schema editor reads its nodes of one type, or all, with a batch that declares
