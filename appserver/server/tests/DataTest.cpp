@@ -2,6 +2,8 @@
 // in packets by a client dataset, edited and saved with UpdateClientData, the dialect, numbering and postings.
 #include "testkit/AppServerFixture.h"
 
+#include "appserver/db/ProcedureRegistry.h"
+
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/DateUtils.h"
@@ -612,5 +614,25 @@ TEST_F(AppServerTest, ABatchDeclaresAScalarVariableSetsItAndTheSelectReadsItsVal
         EXPECT_EQ(result, -1) << k.text;
         EXPECT_TRUE(LogText().contains(QString::fromUtf8(k.logged))) << k.logged;
     }
+}
+
+// The document screens have the server recalculate a saved document through ExecuteSQLScript; a kind whose package
+// registers no recalculation answers -1 and the server's log names the kind.
+TEST_F(AppServerTest, TheRecalculationOfAKindNoPackageRecalculatesAnswersMinusOneAndIsLogged)
+{
+    auto c = LoggedIn();
+    int without = 0;
+    for (int kind : {0, 1, 3, 4, 5, 6}) {
+        if (ProcedureRegistry::Standard().Find(QStringLiteral("srv_RecalcDocument_%1").arg(kind))) continue;
+        ++without;
+        EXPECT_EQ(c->S().ExecuteSQLScript(QStringLiteral("exec dbo.usp_RecalcDocument 'SD-1-0002', '1', %1").arg(kind)),
+                  -1)
+            << kind;
+        EXPECT_TRUE(LogText().contains(QStringLiteral("does not recalculate documents of kind %1 (no "
+                                                      "srv_RecalcDocument_%1); document SD-1-0002 was left as it is")
+                                           .arg(kind)))
+            << kind;
+    }
+    EXPECT_GT(without, 0) << "every kind has its recalculation: this test has nothing left to show";
 }
 }
