@@ -1309,12 +1309,13 @@ void zeroAnswer(TCall &c)   // "nothing to report": 0, outputs empty
 
 // ---- methods a package serves ------------------------------------------------------------------------------------
 
-// A method whose work belongs to a package (the posting of a kind of document, its counts and receipts) is served by
-// the package's routine "srv_<Method>" when one is registered: called with the session's company, business group,
-// user and session id followed by the method's in and var parameters in wire order, as one unit of work (all or
-// nothing). It answers one row: the method's result, then one value per var or out parameter in wire order. A
-// routine that raises refuses with its reason: nothing is written and the error reaches the client with the text.
-// Without the routine the method answers as Fallback does.
+// A method whose work belongs to a package (the posting of a kind of document, its counts and receipts, and every
+// method without a handler of the server's own) is served by the package's routine "srv_<Method>" when one is
+// registered, so a package serves a method by registering the routine, never by an entry of the table. The routine
+// is called with the session's company, business group, user and session id followed by the method's in and var
+// parameters in wire order, as one unit of work (all or nothing). It answers one row: the method's result, then one
+// value per var or out parameter in wire order. A routine that raises refuses with its reason: nothing is written
+// and the error reaches the client with the text. Without the routine the method answers as Fallback does.
 template <THandler Fallback> void packageMethod(TCall &c)
 {
     const QString routine = QStringLiteral("srv_") + QString::fromLatin1(c.M.Name);
