@@ -223,6 +223,23 @@ void bindAll(sqlite3 *db, sqlite3_stmt *st, const SqlParams &params)
     }
 }
 
+// The values a statement runs with: the caller's, and the batch's variables it reads. A variable may not take the
+// name of a value the caller binds (a filter's, the session's): the server's value is never replaced.
+SqlParams withVariables(const SqlPlanStatement &st, const SqlParams &params)
+{
+    if (st.variables.isEmpty()) return params;
+    SqlParams out = params;
+    for (const auto &v : st.variables) {
+        const QString key = parameterKey(v.first);
+        for (const auto &nv : params.named)
+            if (parameterKey(nv.first) == key)
+                throw ESqlError(
+                    QStringLiteral("Refused: the variable %1 has the name of a value the server binds").arg(v.first));
+        out.named.append(v);
+    }
+    return out;
+}
+
 // The arguments of a table-function call, its bound parameters replaced by their values.
 QList<Variant> callArguments(const SqlTableFunctionCall &call, const SqlParams &params)
 {
@@ -1408,8 +1425,9 @@ SqlTokens withFunctionRows(const SqlTokens &tokens, const QList<QPair<QString, S
 
 }   // namespace
 
-void Database::runStatement(const SqlPlanStatement &st, const SqlParams &params, SqlResult &out, bool &haveResult)
+void Database::runStatement(const SqlPlanStatement &st, const SqlParams &callerParams, SqlResult &out, bool &haveResult)
 {
+    const SqlParams params = withVariables(st, callerParams);
     auto merge = [&](SqlResult r) {
         out.rowsAffected += r.rowsAffected;
         if (!haveResult && r.hasResultSet()) {
@@ -1436,7 +1454,7 @@ void Database::runStatement(const SqlPlanStatement &st, const SqlParams &params,
         merge(callRoutine(st.procedure, st.args, false));
         break;
     case SqlPlanStatement::Block:
-        for (const SqlPlanStatement &inner : st.thenBranch) runStatement(inner, params, out, haveResult);
+        for (const SqlPlanStatement &inner : st.thenBranch) runStatement(inner, callerParams, out, haveResult);
         break;
     case SqlPlanStatement::IfExists: {
         SqlTokens cond = SqlTokenize(QStringLiteral("SELECT EXISTS ("));
@@ -1448,7 +1466,7 @@ void Database::runStatement(const SqlPlanStatement &st, const SqlParams &params,
         const SqlResult r = Query(evaluate(cond, st.functions), params);
         const bool exists = !r.rows.isEmpty() && r.rows.first().first().ToInt() != 0;
         const QList<SqlPlanStatement> &branch = exists != st.negate ? st.thenBranch : st.elseBranch;
-        for (const SqlPlanStatement &inner : branch) runStatement(inner, params, out, haveResult);
+        for (const SqlPlanStatement &inner : branch) runStatement(inner, callerParams, out, haveResult);
         break;
     }
     }
@@ -1797,7 +1815,7 @@ qsizetype SqlCursor::FetchInto(int count, SqlRowSink &sink)
     return n;
 }
 
-std::unique_ptr<SqlCursor> Database::OpenCursor(const QString &sqlServerText, const SqlParams &params)
+std::unique_ptr<SqlCursor> Database::OpenCursor(const QString &sqlServerText, const SqlParams &callerParams)
 {
     if (!d->db) throw ESqlError(QStringLiteral("The database is not open"));
     Impl::Work work(d.get());
@@ -1806,11 +1824,12 @@ std::unique_ptr<SqlCursor> Database::OpenCursor(const QString &sqlServerText, co
     const bool singleRead = plan.statements.size() == 1 &&
         plan.statements.first().kind == SqlPlanStatement::Statement && plan.statements.first().returnsRows;
     if (!singleRead) {
-        SqlResult r = Run(plan, params);
+        SqlResult r = Run(plan, callerParams);
         cursor->d->columns = r.columns;
         cursor->d->held = std::move(r.rows);
         return cursor;
     }
+    const SqlParams params = withVariables(plan.statements.first(), callerParams);
     const QString text = evaluateFunctions(plan.statements.first(), params);
     sqlite3_stmt *st = nullptr;
     const char16_t *tail = nullptr;

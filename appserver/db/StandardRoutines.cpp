@@ -1,7 +1,6 @@
 // The server routines the demo database and the client rely on.
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
-#include "appserver/db/ScreenRoutines.h"
 
 #include <QtCore5Compat/QTextCodec>
 
@@ -108,7 +107,6 @@ void RegisterStandardRoutines(ProcedureRegistry &r)
     r.AddProcedure(QStringLiteral("usp_GetNextSerieNo"), 2, 2, getNextSerieNo);
     r.AddTableFunction(QStringLiteral("fn_GetFormsToStart"), 3, 3, getFormsToStart);
     r.AddScalarFunction(QStringLiteral("fn_TreeOwnerKey"), 3, 3, treeOwnerKey);
-    RegisterScreenRoutines(r);
     // Then those of the packages; a name two of them register is kept once and recorded as a conflict, which
     // stops the creation of a database (Database::Open).
     RegisterPackageRoutines(r);

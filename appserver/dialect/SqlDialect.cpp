@@ -140,7 +140,9 @@ class Translator {
 public:
     Translator(const SqlTokens &tokens, const ISqlRoutineNames &names, bool schemaChanges = false)
         : t(tokens), names(names), schemaChanges(schemaChanges)
-    {}
+    {
+        for (const SqlToken &k : tokens) declaring = declaring || k.isWord("DECLARE");
+    }
 
     SqlPlan parseBatch()
     {
@@ -165,6 +167,185 @@ private:
     bool schemaChanges = false;   // CREATE / DROP / ALTER pass as plain statements
     qsizetype p = 0;
     int cteCounter = 0;
+    // The batch's variables: declared by DECLARE, given a value by SET, read by the statements after them.
+    struct Variable {
+        QString name;   // as declared, with "@"
+        QString type;   // upper case, without length or precision
+        Variant value;
+    };
+    QHash<QString, Variable> variables;   // key: the name without "@", case folded
+    bool declaring = false;               // the batch declares a variable: every variable it uses must be declared
+    int nesting = 0;                      // inside IF or BEGIN ... END
+
+    static QString variableKey(const QString &name) { return name.mid(1).toCaseFolded(); }
+    static bool isVariable(const SqlToken &k)
+    {
+        return k.kind == SqlToken::Param && k.text.startsWith(u'@') && !k.text.startsWith(QLatin1String("@@"));
+    }
+
+    // The variable a statement reads at token i: its value goes with the statement. A batch that declares
+    // variables uses no other; "@x =" where a select list or SET clause assigns is refused (SQLite would read it as
+    // a comparison). Without DECLARE in the batch a name stays a parameter the caller binds. False: no variable.
+    bool readVariable(SqlPlanStatement &st, qsizetype i, const SqlToken *before)
+    {
+        const SqlToken &k = t[i];
+        if (!isVariable(k)) return false;
+        const auto v = variables.constFind(variableKey(k.text));
+        if (v == variables.cend()) {
+            if (!declaring) return false;
+            throw ESqlDialectError(unsupported(QStringLiteral("the variable %1 is used without DECLARE").arg(k.text)));
+        }
+        if (at(i + 1) && t[i + 1].isOp("=") && before &&
+            (before->isWord("SELECT") || before->isWord("DISTINCT") || before->isWord("ALL") || before->isWord("SET") ||
+             before->isOp(",")))
+            throw ESqlDialectError(
+                unsupported(QStringLiteral("assignment to the variable %1 inside a statement").arg(k.text)));
+        for (const auto &have : st.variables)
+            if (variableKey(have.first) == variableKey(k.text)) return true;
+        st.variables.append({k.text, v->value});
+        return true;
+    }
+
+    // The scalar types a variable may be declared with.
+    static const QSet<QString> &scalarTypes()
+    {
+        static const QSet<QString> s = {QStringLiteral("INT"),       QStringLiteral("INTEGER"),
+                                        QStringLiteral("BIGINT"),    QStringLiteral("SMALLINT"),
+                                        QStringLiteral("TINYINT"),   QStringLiteral("BIT"),
+                                        QStringLiteral("DECIMAL"),   QStringLiteral("NUMERIC"),
+                                        QStringLiteral("MONEY"),     QStringLiteral("SMALLMONEY"),
+                                        QStringLiteral("FLOAT"),     QStringLiteral("REAL"),
+                                        QStringLiteral("CHAR"),      QStringLiteral("VARCHAR"),
+                                        QStringLiteral("NCHAR"),     QStringLiteral("NVARCHAR"),
+                                        QStringLiteral("DATE"),      QStringLiteral("DATETIME"),
+                                        QStringLiteral("DATETIME2"), QStringLiteral("SMALLDATETIME"),
+                                        QStringLiteral("TIME"),      QStringLiteral("UNIQUEIDENTIFIER")};
+        return s;
+    }
+
+    // The literal of a DECLARE's or SET's value at p (a number, a text, NULL), ending at end, converted to the
+    // variable's type. A sub-query or any other expression is refused, naming the variable.
+    Variant variableValue(const Variable &var, qsizetype end)
+    {
+        const QString verb = QStringLiteral("SET of the variable %1").arg(var.name);
+        if (p >= end) throw ESqlDialectError(QStringLiteral("%1 has no value").arg(verb));
+        for (qsizetype j = p; j < end; ++j)
+            if (t[j].isWord("SELECT")) throw ESqlDialectError(unsupported(verb + QStringLiteral(" from a sub-query")));
+        const SqlToken &k = t[p];
+        const bool literal = k.kind == SqlToken::String || k.kind == SqlToken::Number || k.isWord("NULL") ||
+            ((k.isOp("-") || k.isOp("+")) && at(p + 1) && t[p + 1].kind == SqlToken::Number);
+        if (!literal)
+            throw ESqlDialectError(unsupported(verb + QStringLiteral(" to an expression (only a literal or NULL)")));
+        Variant v = literalAt(p, var.name);
+        if (p != end)
+            throw ESqlDialectError(unsupported(verb + QStringLiteral(" to an expression (only a literal or NULL)")));
+        return convertVariable(var, v);
+    }
+
+    // A value as the variable's type holds it: whole numbers for the integer types (BIT 0 or 1), numbers for the
+    // others of numbers, the text of a number for the text types, the stored form of a date for the date types.
+    static Variant convertVariable(const Variable &var, const Variant &v)
+    {
+        if (v.IsNull()) return v;
+        const QString &type = var.type;
+        auto refuse = [&] {
+            return ESqlDialectError(
+                QStringLiteral("The value %1 of the variable %2 is no %3").arg(SqlLiteral(v), var.name, type));
+        };
+        const bool text = v.IsStr();
+        if (type == QLatin1String("BIT") || type.endsWith(QLatin1String("INT")) || type == QLatin1String("INTEGER")) {
+            qint64 n = 0;
+            if (text) {
+                bool ok = false;
+                n = v.ToString().trimmed().toLongLong(&ok);
+                if (!ok) throw refuse();
+            } else {
+                n = v.IsFloat() ? qint64(v.ToDouble()) : v.ToInt64();   // the fraction is cut off
+            }
+            if (type == QLatin1String("BIT")) n = n != 0 ? 1 : 0;
+            return Variant(n);
+        }
+        if (type == QLatin1String("DECIMAL") || type == QLatin1String("NUMERIC") ||
+            type.endsWith(QLatin1String("MONEY")) || type == QLatin1String("FLOAT") || type == QLatin1String("REAL")) {
+            if (!text) return v.IsOrdinal() ? v : Variant(v.ToDouble());
+            bool ok = false;
+            const double d = v.ToString().trimmed().toDouble(&ok);
+            if (!ok) throw refuse();
+            return Variant(d);
+        }
+        if (type.startsWith(QLatin1String("DATE")) || type.endsWith(QLatin1String("DATETIME")) ||
+            type == QLatin1String("TIME")) {
+            if (!text) throw refuse();
+            const QString date = SqlNormalizeDateLiteral(v.ToString());
+            return Variant(date.isEmpty() ? v.ToString() : date);
+        }
+        return text ? v : Variant(SqlLiteral(v));
+    }
+
+    // DECLARE @x type [= literal] [, @y type ...]: no statement of the plan.
+    void parseDeclare()
+    {
+        const qsizetype end = statementEnd(p);
+        if (nesting > 0) throw ESqlDialectError(unsupported(QStringLiteral("DECLARE inside IF or BEGIN ... END")));
+        ++p;
+        for (;;) {
+            if (p >= end || !isVariable(t[p]))
+                throw ESqlDialectError(QStringLiteral("DECLARE needs a variable name (offset %1)")
+                                           .arg(p < t.size() ? t[p].pos : (t.isEmpty() ? 0 : t.last().pos)));
+            Variable var;
+            var.name = t[p].text;
+            if (variables.contains(variableKey(var.name)))
+                throw ESqlDialectError(QStringLiteral("The variable %1 is declared twice").arg(var.name));
+            ++p;
+            if (p < end && t[p].isWord("AS")) ++p;
+            if (p >= end || !t[p].isIdentifier())
+                throw ESqlDialectError(QStringLiteral("DECLARE of the variable %1 needs a type").arg(var.name));
+            var.type = t[p].text.toUpper();
+            if (var.type == QLatin1String("TABLE"))
+                throw ESqlDialectError(unsupported(QStringLiteral("DECLARE of the table variable %1").arg(var.name)));
+            if (var.type == QLatin1String("CURSOR"))
+                throw ESqlDialectError(unsupported(QStringLiteral("DECLARE of the cursor %1").arg(var.name)));
+            if (!scalarTypes().contains(var.type))
+                throw ESqlDialectError(
+                    unsupported(QStringLiteral("DECLARE of the variable %1 as %2").arg(var.name, t[p].text)));
+            ++p;
+            if (p < end && t[p].isOp("(")) p = matchingClose(p) + 1;
+            var.value = Variant::Null();
+            qsizetype next = findTopLevel(t, p, end, [](const SqlToken &x) { return x.isOp(","); });
+            if (next < 0) next = end;
+            if (p < end && t[p].isOp("=")) {
+                ++p;
+                var.value = variableValue(var, next);
+            }
+            if (p != next)
+                throw ESqlDialectError(QStringLiteral("Unexpected \"%1\" in the DECLARE of %2 (offset %3)")
+                                           .arg(t[p].text, var.name)
+                                           .arg(t[p].pos));
+            variables.insert(variableKey(var.name), var);
+            if (p >= end) break;
+            ++p;   // ","
+        }
+    }
+
+    // SET @x = literal: no statement of the plan; the statements after it read the value.
+    void parseSetVariable()
+    {
+        const qsizetype end = statementEnd(p);
+        const SqlToken &name = t[p + 1];
+        const auto v = variables.find(variableKey(name.text));
+        if (v == variables.end())
+            throw ESqlDialectError(
+                unsupported(QStringLiteral("SET of the variable %1 without DECLARE").arg(name.text)));
+        if (nesting > 0)
+            throw ESqlDialectError(
+                unsupported(QStringLiteral("SET of the variable %1 inside IF or BEGIN ... END").arg(name.text)));
+        p += 2;
+        if (p >= end || !t[p].isOp("="))
+            throw ESqlDialectError(unsupported(
+                QStringLiteral("SET of the variable %1 to an expression (only a literal or NULL)").arg(name.text)));
+        ++p;
+        v->value = variableValue(*v, end);
+    }
 
     const SqlToken *at(qsizetype i) const { return i < t.size() ? &t[i] : nullptr; }
 
@@ -248,7 +429,10 @@ private:
                     break;
                 }
                 SqlPlanStatement inner;
-                if (parseStatement(inner)) out.thenBranch.append(std::move(inner));
+                ++nesting;
+                const bool made = parseStatement(inner);
+                --nesting;
+                if (made) out.thenBranch.append(std::move(inner));
             }
             return true;
         }
@@ -257,8 +441,16 @@ private:
             parseExec(out);
             return true;
         }
+        if (k.isWord("DECLARE")) {
+            parseDeclare();
+            return false;
+        }
         if (k.isWord("SET")) {
             const SqlToken *n = at(p + 1);
+            if (n && isVariable(*n)) {
+                parseSetVariable();
+                return false;
+            }
             if (n && n->isWord("NOCOUNT")) {
                 p = statementEnd(p);
                 return false;
@@ -269,8 +461,7 @@ private:
             throw ESqlDialectError(unsupported(QStringLiteral("%1 inside a batch").arg(k.text.toUpper())));
         if ((k.isWord("CREATE") || k.isWord("DROP") || k.isWord("ALTER")) && !schemaChanges)
             throw ESqlDialectError(unsupported(QStringLiteral("%1 (schema changes)").arg(k.text.toUpper())));
-        if (k.isWord("WHILE") || k.isWord("PRINT") || k.isWord("RETURN") || k.isWord("DECLARE") || k.isWord("MERGE") ||
-            k.isWord("GO"))
+        if (k.isWord("WHILE") || k.isWord("PRINT") || k.isWord("RETURN") || k.isWord("MERGE") || k.isWord("GO"))
             throw ESqlDialectError(unsupported(k.text.toUpper()));
         if (k.isIdentifier() && names.RoutineKind(routineName(p)) == SqlRoutineKind::Procedure) {
             parseExec(out);
@@ -307,7 +498,9 @@ private:
             throw ESqlDialectError(QStringLiteral("IF EXISTS needs a SELECT"));
         out.tokens = cond.tokens;
         out.functions = cond.functions;
+        out.variables = cond.variables;
         p = close + 1;
+        ++nesting;
         SqlPlanStatement thenSt;
         if (parseStatement(thenSt)) out.thenBranch.append(std::move(thenSt));
         qsizetype q = p;
@@ -317,6 +510,7 @@ private:
             SqlPlanStatement elseSt;
             if (parseStatement(elseSt)) out.elseBranch.append(std::move(elseSt));
         }
+        --nesting;
     }
 
     Variant literalAt(qsizetype &i, const QString &context) const
@@ -362,7 +556,13 @@ private:
         out.kind = SqlPlanStatement::Exec;
         out.procedure = name;
         while (p < end) {
-            out.args.append(literalAt(p, name));
+            if (isVariable(t[p]) && !(at(p + 1) && t[p + 1].isOp("=")) && variables.contains(variableKey(t[p].text)))
+                out.args.append(variables.value(variableKey(t[p++].text)).value);
+            else if (isVariable(t[p]) && declaring && !(at(p + 1) && t[p + 1].isOp("=")))
+                throw ESqlDialectError(
+                    unsupported(QStringLiteral("the variable %1 is used without DECLARE").arg(t[p].text)));
+            else
+                out.args.append(literalAt(p, name));
             if (p < end) {
                 if (!t[p].isOp(","))
                     throw ESqlDialectError(QStringLiteral("Expected \",\" between the arguments of %1 at offset %2")
@@ -569,6 +769,7 @@ private:
             case SqlToken::Param:
                 if (k.text.startsWith(QLatin1String("@@")))
                     throw ESqlDialectError(unsupported(QStringLiteral("system variable %1").arg(k.text)));
+                readVariable(st, i, o.isEmpty() ? nullptr : &o.last());
                 o.append(k);
                 ++i;
                 continue;
@@ -668,6 +869,7 @@ private:
                 !t[j].text.startsWith(QLatin1String("@@")) && !(j + 1 < close && t[j + 1].isOp("="))) {
                 call.args.append(Variant::Null());
                 call.argParams.append(t[j].text);
+                readVariable(st, j, nullptr);
                 ++j;
             } else {
                 call.args.append(literalAt(j, name));
@@ -718,6 +920,8 @@ QString SqlTranslateStatement(const QString &sqlServerText, const ISqlRoutineNam
         throw ESqlDialectError(QStringLiteral("A single plain statement was expected"));
     if (!plan.statements.first().functions.isEmpty())
         throw ESqlDialectError(QStringLiteral("A table function cannot be used here"));
+    if (!plan.statements.first().variables.isEmpty())
+        throw ESqlDialectError(QStringLiteral("Variables cannot be used here"));
     return plan.statements.first().sql();
 }
 

@@ -16,9 +16,13 @@
 //     rows stand in the statement as a common table expression named after the call (alias kept or fn_X);
 //     fn_X(...) elsewhere: a registered scalar function, called by SQLite;
 //   - IF [NOT] EXISTS (SELECT ...) statement-or-BEGIN-END-block [ELSE statement-or-block];
-//   - SET NOCOUNT ON/OFF: ignored.
+//   - SET NOCOUNT ON/OFF: ignored;
+//   - DECLARE @x scalar-type [= literal] [, ...] and SET @x = literal (a number, a text, NULL) at the batch's top
+//     level: the statements after them read @x as a bound value (SqlPlanStatement::variables), converted to the
+//     declared type. A batch that declares a variable may use no undeclared one.
 // Everything the server cannot honour raises ESqlDialectError naming the construct ("Unsupported SQL construct:
-// OUTER APPLY"): variables and DECLARE, #temporary tables, SELECT INTO, APPLY, MERGE, PIVOT, OUTPUT, TOP in
+// OUTER APPLY"): table variables and cursors, SET of a variable from a sub-query or an expression, a variable
+// used or set without its DECLARE, an assignment to a variable inside a statement, #temporary tables, SELECT INTO, APPLY, MERGE, PIVOT, OUTPUT, TOP in
 // UPDATE/DELETE/INSERT or in a UNION member, TOP PERCENT / WITH TIES, transaction statements inside a batch,
 // dynamic EXEC('...'), named procedure arguments, non-constant table-function arguments, system catalogues,
 // unknown usp_/fn_/sp_ routines. Case-insensitive comparison and LIKE (Cyrillic included) are the database's
@@ -66,6 +70,9 @@ struct SqlPlanStatement {
     bool negate = false;
     QList<SqlPlanStatement> thenBranch;   // also the statements of a Block
     QList<SqlPlanStatement> elseBranch;
+    // Statement, IfExists (its condition): the batch's variables it reads, each with the value it holds there
+    // (DECLARE @x type, SET @x = literal before it), bound by name as values when it runs; never put into the text.
+    QList<QPair<QString, Variant>> variables;
 
     QString sql() const { return SqlJoin(tokens); }
 };

@@ -175,10 +175,23 @@ QByteArray TFormat_UU::DoDecode(const char *Text, int Count)
     return out;
 }
 
+namespace {
+
+// The encoding a format number stands for: the numbers of one encoding behave alike.
+int encodingOf(int Format)
+{
+    if (Format == c_FormatMIME64Alt || Format == c_FormatMIME64Ini) return c_FormatMIME64;
+    if (Format == c_FormatUUAlt) return c_FormatUU;
+    return Format;
+}
+
+}   // namespace
+
 QString StrEncode(const QString &S, int Format)
 {
     if (S.isEmpty()) return QString();
-    if (Format == c_FormatMIME64 || Format == c_FormatMIME64Alt) return TFormat_MIME64::DoEncode(S);
+    Format = encodingOf(Format);
+    if (Format == c_FormatMIME64) return TFormat_MIME64::DoEncode(S);
     if (Format == c_FormatUU) {
         // The UTF-8 bytes of the text: ASCII gives the classic form, and every other text decodes again, here and
         // in any reader that takes the decoded bytes as UTF-8.
@@ -190,7 +203,8 @@ QString StrEncode(const QString &S, int Format)
 QString StrDecode(const QString &S, int Format)
 {
     if (S.isEmpty()) return QString();
-    if (Format == c_FormatMIME64 || Format == c_FormatMIME64Alt) {
+    Format = encodingOf(Format);
+    if (Format == c_FormatMIME64) {
         const QString r = TFormat_MIME64::DoDecode(S);
         return r.isEmpty() ? S : r;
     }

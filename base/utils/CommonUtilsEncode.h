@@ -1,7 +1,9 @@
-// Text encodings of stored credentials: Base64 (format 0912 or -1, no "=" padding) for values kept in the client
-// ini file, UU (format 21845) for passwords kept in server records. Both are plain transfer encodings without a
-// key: they keep a value out of plain sight and make it safe for an ini line or a text field, nothing more.
-// Any other format number passes the text through unchanged.
+// Text encodings of stored credentials: Base64 (format 0912, -1 or 4196, no "=" padding) for values kept in the
+// client ini file, UU (format 21845 or 19760) for passwords kept in server records. Both are plain transfer
+// encodings without a key: they keep a value out of plain sight and make it safe for an ini line or a text field,
+// nothing more. 4196 and 19760 are the numbers some settings screens pass for the same two encodings: they encode
+// and decode exactly as 0912 and 21845 (a value that is no Base64 or UU reads as it does under those). Any other
+// format number passes the text through unchanged.
 #pragma once
 
 #include "base/StemwerkExport.h"
@@ -12,7 +14,9 @@
 // Format numbers of StrEncode / StrDecode.
 inline constexpr int c_FormatMIME64 = 912;   // written 0912 in the settings code
 inline constexpr int c_FormatMIME64Alt = -1;
+inline constexpr int c_FormatMIME64Ini = 4196;   // the same Base64, as the ini passwords of some screens name it
 inline constexpr int c_FormatUU = 21845;
+inline constexpr int c_FormatUUAlt = 19760;   // the same UU, as the readers of some server passwords name it
 
 // Base64 over the characters of a text, one character per byte, without padding.
 class STEMWERK_API TFormat_MIME64 {

@@ -109,7 +109,27 @@ TEST_P(Rejection, NamesTheConstruct)
 
 const ErrorCase kErrors[] = {
     {"OuterApply", "SELECT a.ID FROM A a OUTER APPLY fn_X(a.ID) x", "Unsupported SQL construct: OUTER APPLY"},
-    {"Declare", "DECLARE @x int SELECT @x = 1", "Unsupported SQL construct: DECLARE"},
+    {"AssignmentInSelect", "DECLARE @x int SELECT @x = 1", "assignment to the variable @x inside a statement"},
+    {"AssignmentInUpdate", "DECLARE @x int UPDATE T SET A = 1, @x = A", "assignment to the variable @x"},
+    {"TableVariable", "DECLARE @t TABLE (Id int) SELECT 1", "DECLARE of the table variable @t"},
+    {"Cursor", "DECLARE @c CURSOR FOR SELECT Id FROM T", "DECLARE of the cursor @c"},
+    {"OtherType", "DECLARE @x xml SELECT 1", "DECLARE of the variable @x as xml"},
+    {"DeclaredTwice", "DECLARE @x int DECLARE @X int SELECT 1", "The variable @X is declared twice"},
+    {"SetFromSubQuery", "DECLARE @x int SET @x = (SELECT MAX(Id) FROM T) SELECT @x",
+     "SET of the variable @x from a sub-query"},
+    {"SetFromExpression", "DECLARE @x int SET @x = 1 + 2 SELECT @x", "SET of the variable @x to an expression"},
+    {"SetFromVariable", "DECLARE @x int, @y int SET @x = @y SELECT @x", "SET of the variable @x to an expression"},
+    {"SetFromFunction", "DECLARE @x datetime SET @x = GETDATE() SELECT @x", "SET of the variable @x to an expression"},
+    {"DeclareWithSubQuery", "DECLARE @x int = (SELECT 1) SELECT @x", "SET of the variable @x from a sub-query"},
+    {"SetUndeclared", "SET @x = 1 SELECT 1", "SET of the variable @x without DECLARE"},
+    {"UsedUndeclared", "DECLARE @x int SET @x = 1 SELECT * FROM T WHERE A = @y",
+     "the variable @y is used without DECLARE"},
+    {"UsedBeforeDeclare", "SELECT @x DECLARE @x int", "the variable @x is used without DECLARE"},
+    {"UndeclaredArgument", "DECLARE @x int SELECT * FROM fn_GetFormsToStart(@z, '1', 'A')",
+     "@z is used without DECLARE"},
+    {"UndeclaredExecArgument", "DECLARE @x int exec usp_GetUserSettings @u, '1'", "@u is used without DECLARE"},
+    {"SetInsideIf", "DECLARE @x int IF EXISTS (SELECT 1) SET @x = 1 SELECT @x", "SET of the variable @x inside IF"},
+    {"NotAnInt", "DECLARE @x int SET @x = 'abc' SELECT @x", "The value 'abc' of the variable @x is no INT"},
     {"TempTable", "SELECT * FROM #tmp", "temporary table #tmp"},
     {"SelectInto", "SELECT Id INTO Copy FROM T", "SELECT ... INTO"},
     {"UpdateTop", "UPDATE TOP(1) D_PurchaseLine SET A = 1", "TOP in UPDATE"},
@@ -134,6 +154,54 @@ const ErrorCase kErrors[] = {
 
 INSTANTIATE_TEST_SUITE_P(Dialect, Rejection, ::testing::ValuesIn(kErrors),
                          [](const ::testing::TestParamInfo<ErrorCase> &i) { return std::string(i.param.name); });
+
+// DECLARE and SET make no statement: each statement after them carries the values of the variables it reads (as
+// bound values; its text keeps the variable's name), converted to the declared type.
+TEST(SqlDialect, DeclaredVariablesGoWithTheStatementsThatReadThem)
+{
+    const SqlPlan plan = SqlTranslate(
+        QStringLiteral(
+            "DECLARE @pSQLType INT   \r\nSET @pSQLType = '1'   \r\n"
+            "SELECT Id FROM S_SynchNodes WHERE (@pSQLType IS NOT NULL and @pSQLType = SQLType) "
+            "OR (@pSQLType IS NULL)\r\n"
+            "SET @PSQLTYPE = NULL\r\n"
+            "DECLARE @d datetime = '2024-01-31', @s nvarchar(20) = 5, @m money, @b bit = -3, @f float = '2.5'\r\n"
+            "SELECT @pSQLType, @d, @s, @m, @b, @f FROM T\r\n"
+            "IF EXISTS (SELECT 1 FROM T WHERE A = @s) SELECT * FROM fn_GetFormsToStart(@s, '1', 'A')\r\n"
+            "exec usp_GetUserSettings @s, @d"),
+        Names());
+    ASSERT_EQ(plan.statements.size(), 4);
+    auto vars = [](const SqlPlanStatement &st) {
+        QStringList out;
+        for (const auto &v : st.variables)
+            out << v.first + u'=' + (v.second.IsNull() ? QStringLiteral("NULL") : SqlLiteral(v.second));
+        return out;
+    };
+    EXPECT_EQ(plan.statements[0].sql(),
+              QStringLiteral("SELECT Id FROM S_SynchNodes WHERE (@pSQLType IS NOT NULL and "
+                             "@pSQLType = SQLType) OR (@pSQLType IS NULL)"));
+    EXPECT_EQ(vars(plan.statements[0]), QStringList{QStringLiteral("@pSQLType=1")});
+    EXPECT_EQ(vars(plan.statements[1]),
+              (QStringList{QStringLiteral("@pSQLType=NULL"), QStringLiteral("@d='20240131'"), QStringLiteral("@s='5'"),
+                           QStringLiteral("@m=NULL"), QStringLiteral("@b=1"), QStringLiteral("@f=2.5")}));
+    EXPECT_EQ(plan.statements[2].kind, SqlPlanStatement::IfExists);
+    EXPECT_EQ(vars(plan.statements[2]), QStringList{QStringLiteral("@s='5'")});
+    ASSERT_EQ(plan.statements[2].thenBranch.size(), 1);
+    EXPECT_EQ(vars(plan.statements[2].thenBranch[0]), QStringList{QStringLiteral("@s='5'")});
+    ASSERT_EQ(plan.statements[2].thenBranch[0].functions.size(), 1);
+    EXPECT_EQ(plan.statements[2].thenBranch[0].functions[0].argParams[0], QStringLiteral("@s"));
+    EXPECT_EQ(plan.statements[3].kind, SqlPlanStatement::Exec);
+    ASSERT_EQ(plan.statements[3].args.size(), 2);
+    EXPECT_EQ(plan.statements[3].args[0].ToString(), QStringLiteral("5"));
+    EXPECT_EQ(plan.statements[3].args[1].ToString(), QStringLiteral("20240131"));
+    // Without DECLARE in the batch a name stays a parameter its caller binds.
+    const SqlPlan plain = SqlTranslate(QStringLiteral("SELECT Name FROM N_Company WHERE Id = @Comp_Id"), Names());
+    ASSERT_EQ(plain.statements.size(), 1);
+    EXPECT_TRUE(plain.statements[0].variables.isEmpty());
+    // Where a single composed statement is expected, variables are no use.
+    EXPECT_THROW(SqlTranslateStatement(QStringLiteral("DECLARE @x int SET @x = 1 SELECT @x"), Names()),
+                 ESqlDialectError);
+}
 
 TEST(SqlDialect, ExecCallsTheProcedureWithConstantArguments)
 {

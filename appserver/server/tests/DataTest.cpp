@@ -2,6 +2,8 @@
 // in packets by a client dataset, edited and saved with UpdateClientData, the dialect, numbering and postings.
 #include "testkit/AppServerFixture.h"
 
+#include "appserver/db/ProcedureRegistry.h"
+
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/DateUtils.h"
@@ -323,7 +325,7 @@ TEST_F(AppServerTest, TheClientsDialectRunsOnTheServer)
     Variant v;
     EXPECT_LT(
         c->S().RequestValue(-1, QStringLiteral("SELECT * FROM sys.objects"), QString(), Variant::Null(), v, false), 0);
-    EXPECT_NE(c->S().ExecuteSQLScript(QStringLiteral("DECLARE @x int")), 0);
+    EXPECT_NE(c->S().ExecuteSQLScript(QStringLiteral("DECLARE @x TABLE (a int)")), 0);
     // A batch runs as one unit: all statements or none.
     EXPECT_NE(c->S().ExecuteSQLScript(QStringLiteral(
                   "UPDATE N_Company SET City = 'Русе' WHERE Id = '1'; INSERT INTO N_Company (Id) VALUES ('1')")),
@@ -338,8 +340,9 @@ TEST_F(AppServerTest, TheClientsDialectRunsOnTheServer)
     EXPECT_NE(c->S().ExecuteSQLScript(QStringLiteral("SELECT a.Id FROM N_Company a OUTER APPLY fn_X(a.Id) x")), 0);
     EXPECT_NE(c->S().ExecuteSQLScript(QStringLiteral("exec usp_Nothing 1")), 0);
     const QString log = LogText();
-    for (const char *named : {"Unsupported SQL construct: DECLARE", "Unsupported SQL construct: OUTER APPLY",
-                              "Unknown server procedure: usp_Nothing", "usp_NoSuchThing"})
+    for (const char *named :
+         {"Unsupported SQL construct: DECLARE of the table variable @x", "Unsupported SQL construct: OUTER APPLY",
+          "Unknown server procedure: usp_Nothing", "usp_NoSuchThing"})
         EXPECT_TRUE(log.contains(QLatin1String(named))) << named;
 }
 
@@ -524,7 +527,112 @@ TEST_F(AppServerTest, NumberingPostingsAndTheClock)
     EXPECT_EQ(c->S().GetCurrencyRate(QStringLiteral("USD"), TDateTime(45350.0), 1, rate), -1);
     const double now = double(c->S().GetServereDate());
     EXPECT_NEAR(now, double(Now()), 1.0 / 24);
-    // A method no caller uses answers an error naming it.
-    EXPECT_THROW(c->S().GetMakeGL(), EServerError);
+    // A method no caller uses and no package serves answers "no data".
+    EXPECT_EQ(c->S().GetMakeGL(), -1);
+}
+
+// The node list of the synchronisation schema editor reads its nodes of one type, or all, with a batch that declares
+// the type as a variable and sets it to a literal or NULL (RequestValue -1, all rows). The value is bound, never
+// put into the text; a table variable, a SET from a sub-query and an undeclared variable are refused by name.
+TEST_F(AppServerTest, ABatchDeclaresAScalarVariableSetsItAndTheSelectReadsItsValue)
+{
+    auto admin = LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"));
+    ASSERT_EQ(admin->S().ExecuteSQLScript(QStringLiteral(
+                  "CREATE TABLE S_SynchNodes (Id INTEGER PRIMARY KEY, Name NVARCHAR(50), Description NVARCHAR(200), "
+                  "InsertFields TEXT, UpdateFields TEXT, MainFilter TEXT, SQLType INT)")),
+              0);
+    ASSERT_EQ(admin->S().ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO S_SynchNodes (Id, Name, Description, InsertFields, UpdateFields, MainFilter, SQLType) "
+                  "VALUES (1, N'Артикули', N'Номенклатура', 'Id,Name', 'Name', NULL, 1), "
+                  "(2, N'Клиенти', NULL, 'Id', NULL, NULL, 1), (3, N'Свободна заявка', NULL, NULL, NULL, NULL, 0), "
+                  "(4, N'Без тип', NULL, NULL, NULL, NULL, NULL)")),
+              0);
+    auto c = LoggedIn();
+    auto nodeText = [](const QString &type) {
+        return QStringLiteral("DECLARE @pSQLType INT                                   \r\n"
+                              "SET @pSQLType = %1                                      \r\n"
+                              "SELECT Id, Name, Description, InsertFields, UpdateFields, MainFilter, SQLType "
+                              "FROM S_SynchNodes \r\n"
+                              "WHERE (@pSQLType IS NOT NULL and @pSQLType = SQLType) OR (@pSQLType IS NULL)")
+            .arg(type);
+    };
+    auto names = [&](const QString &text, int *result = nullptr) {
+        Variant v;
+        const int r = c->S().RequestValue(-1, text, QString(), Variant::Null(), v, true);
+        if (result) *result = r;
+        QStringList out;
+        if (VarIsArray(v))
+            for (const Variant &row : v.Elements()) out << VarToStr(row[1]);
+        return out;
+    };
+    const struct {
+        const char *type;
+        QStringList names;
+    } cases[] = {
+        {"1", {"Артикули", "Клиенти"}},
+        {"0", {"Свободна заявка"}},
+        {"NULL", {"Артикули", "Клиенти", "Свободна заявка", "Без тип"}},
+        {"'1'", {"Артикули", "Клиенти"}},   // a text converted to the declared INT
+        {"7", {}},
+    };
+    for (const auto &k : cases) {
+        int result = 0;
+        EXPECT_EQ(names(nodeText(QString::fromUtf8(k.type)), &result), k.names) << k.type;
+        EXPECT_EQ(result, int(k.names.size())) << k.type;
+    }
+    // A null column of a row comes as Null, the declared type does not change the columns.
+    Variant row;
+    ASSERT_EQ(c->S().RequestValue(-1, nodeText(QStringLiteral("0")), QString(), Variant::Null(), row, false), 1);
+    ASSERT_TRUE(VarIsArray(row));
+    EXPECT_TRUE(row[5].IsNull());
+    // A text variable is a value: quotes in it compare as characters.
+    EXPECT_TRUE(names(QStringLiteral("DECLARE @n NVARCHAR(50) SET @n = N'x'' OR ''1'' = ''1' "
+                                     "SELECT Id, Name FROM S_SynchNodes WHERE Name = @n"))
+                    .isEmpty());
+    EXPECT_EQ(names(QStringLiteral("DECLARE @n NVARCHAR(50) = N'Клиенти' SELECT Id, Name FROM S_SynchNodes "
+                                   "WHERE Name = @n")),
+              QStringList{QStringLiteral("Клиенти")});
+
+    const struct {
+        const char *text, *logged;
+    } refused[] = {
+        {"DECLARE @t TABLE (Id INT) SELECT Id, Name FROM S_SynchNodes", "DECLARE of the table variable @t"},
+        {"DECLARE @p INT SET @p = (SELECT MAX(SQLType) FROM S_SynchNodes) SELECT Id, Name FROM S_SynchNodes "
+         "WHERE SQLType = @p",
+         "SET of the variable @p from a sub-query"},
+        {"DECLARE @p INT SET @p = 1 SELECT Id, Name FROM S_SynchNodes WHERE SQLType = @q",
+         "the variable @q is used without DECLARE"},
+        {"SET @r = 1 SELECT Id, Name FROM S_SynchNodes WHERE SQLType = @r", "SET of the variable @r without DECLARE"},
+        {"DECLARE @p INT SET @p = 1 + 1 SELECT Id, Name FROM S_SynchNodes WHERE SQLType = @p",
+         "SET of the variable @p to an expression"},
+        {"DECLARE @p INT SET @p = 'x' SELECT Id, Name FROM S_SynchNodes WHERE SQLType = @p",
+         "The value 'x' of the variable @p is no INT"},
+    };
+    for (const auto &k : refused) {
+        int result = 0;
+        EXPECT_TRUE(names(QString::fromUtf8(k.text), &result).isEmpty()) << k.text;
+        EXPECT_EQ(result, -1) << k.text;
+        EXPECT_TRUE(LogText().contains(QString::fromUtf8(k.logged))) << k.logged;
+    }
+}
+
+// The document screens have the server recalculate a saved document through ExecuteSQLScript; a kind whose package
+// registers no recalculation answers -1 and the server's log names the kind.
+TEST_F(AppServerTest, TheRecalculationOfAKindNoPackageRecalculatesAnswersMinusOneAndIsLogged)
+{
+    auto c = LoggedIn();
+    int without = 0;
+    for (int kind : {0, 1, 3, 4, 5, 6}) {
+        if (ProcedureRegistry::Standard().Find(QStringLiteral("srv_RecalcDocument_%1").arg(kind))) continue;
+        ++without;
+        EXPECT_EQ(c->S().ExecuteSQLScript(QStringLiteral("exec dbo.usp_RecalcDocument 'SD-1-0002', '1', %1").arg(kind)),
+                  -1)
+            << kind;
+        EXPECT_TRUE(LogText().contains(QStringLiteral("does not recalculate documents of kind %1 (no "
+                                                      "srv_RecalcDocument_%1); document SD-1-0002 was left as it is")
+                                           .arg(kind)))
+            << kind;
+    }
+    EXPECT_GT(without, 0) << "every kind has its recalculation: this test has nothing left to show";
 }
 }

@@ -5,7 +5,9 @@
 
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
+#include "appserver/methods/ServerMethods.h"
 #include "platform/net/NetErrors.h"
+#include "platform/net/ServerMethodsCatalogue.h"
 #include "platform/rtl/DateUtils.h"
 
 #include <QtCore/QMutex>
@@ -70,6 +72,30 @@ protected:
             }
             return out;
         });
+        // Routines for a method of each former stub and one the table had no entry for: each answers a row that
+        // no stub gives, from its in parameters.
+        auto answer = [](QList<Variant> row) {
+            SqlResult out;
+            for (qsizetype i = 0; i < row.size(); ++i)
+                out.columns.append({QStringLiteral("C%1").arg(i), QString(), QString(), QString()});
+            out.rows.append(std::move(row));
+            return out;
+        };
+        registry->AddProcedure(QStringLiteral("srv_GetContragentDue"), 7, 7,
+                               [answer](Database &, const QList<Variant> &a) {
+                                   return answer({Variant(3), VarArrayOf({a[4], a[6], Variant(120.5)})});
+                               });
+        registry->AddProcedure(QStringLiteral("srv_GetItemParams"), 5, 5,
+                               [answer](Database &, const QList<Variant> &a) {
+                                   return answer({Variant(4), VarArrayOf({a[4], a[0]})});
+                               });
+        registry->AddProcedure(QStringLiteral("srv_PostTransfer"), 6, 6, [answer](Database &, const QList<Variant> &a) {
+            return answer({Variant(5), VarArrayOf({Variant(QStringLiteral("TR-") + VarToStr(a[4])), a[5]})});
+        });
+        registry->AddProcedure(QStringLiteral("srv_SetReusableGroup_Id"), 7, 7,
+                               [answer](Database &, const QList<Variant> &a) {
+                                   return answer({Variant(VarToStr(a[5]) == QLatin1String("G1") ? 0 : 9)});
+                               });
         Options.Procedures = registry;
     }
     std::shared_ptr<TSeen> Seen = std::make_shared<TSeen>();
@@ -136,6 +162,56 @@ TEST_F(PackageMethodTest, AnAnswerOfTheWrongShapeIsAnErrorAndAMethodWithoutARout
     EXPECT_EQ(c->S().GetCountOfDocs(QStringLiteral("SD-1"), 0, 0, QString(), values), -1);
     EXPECT_TRUE(values.IsNull());
     EXPECT_EQ(c->S().AnnulGlobalDoc(QStringLiteral("G-1"), 2, QStringLiteral("грешка"), Now()), 0);
+}
+
+TEST_F(PackageMethodTest, EveryMethodOnceAStubOrWithoutAnEntryTakesItsPackagesRoutineAndAnswersAsTheStubWithout)
+{
+    auto c = LoggedIn();
+    // A routine takes over: a former "no data" stub, a former "nothing to report" stub, a former posting record and
+    // a method the server did not serve at all.
+    Variant due;
+    EXPECT_EQ(c->S().GetContragentDue(QStringLiteral("K-0001"), 1, QStringLiteral("20260131"), due), 3);
+    ASSERT_TRUE(VarIsArray(due));
+    EXPECT_EQ(VarToStr(due[0]), QStringLiteral("K-0001"));
+    EXPECT_EQ(VarToStr(due[1]), QStringLiteral("20260131"));
+    EXPECT_EQ(due[2].ToDouble(), 120.5);
+    Variant params;
+    EXPECT_EQ(c->S().GetItemParams(Variant(QStringLiteral("ITM-1")), params), 4);
+    ASSERT_TRUE(VarIsArray(params));
+    EXPECT_EQ(VarToStr(params[0]), QStringLiteral("ITM-1"));
+    EXPECT_EQ(VarToStr(params[1]), QStringLiteral("1"));   // the session's company
+    Variant transfer;
+    EXPECT_EQ(c->S().PostTransfer(QStringLiteral("T-9"), transfer, 2), 5);
+    ASSERT_TRUE(VarIsArray(transfer));
+    EXPECT_EQ(VarToStr(transfer[0]), QStringLiteral("TR-T-9"));
+    EXPECT_EQ(transfer[1].ToInt(), 2);
+    EXPECT_EQ(c->S().SetReusableGroup_Id(VarArrayOf({Variant(QStringLiteral("ITM-1"))}), QStringLiteral("G1"),
+                                         QStringLiteral("ITM-2")),
+              0);
+    EXPECT_EQ(c->S().SetReusableGroup_Id(Variant::Null(), QStringLiteral("G2"), QString()), 9);
+    // A posting routine records nothing of the server's own: the record is the stub's, which did not run.
+    EXPECT_EQ(c->Value(QStringLiteral("SELECT count(*) FROM S_PostingLog WHERE Method = 'PostTransfer'")).ToInt(), 0);
+
+    // Without a routine each answers as its stub: -1 and no data, 0, the posting record, and -1 for a method the
+    // table had no entry for (before, an error that it is not served).
+    Variant purchDue = Variant(7);
+    EXPECT_EQ(c->S().GetContragentPurchDue(QStringLiteral("K-0001"), 1, QStringLiteral("20260131"), purchDue), -1);
+    EXPECT_TRUE(purchDue.IsNull());
+    EXPECT_EQ(c->S().ItemCostCorrection(Now()), 0);
+    Variant purchase = Variant(QStringLiteral("before"));
+    EXPECT_EQ(c->S().PostPurchase(QStringLiteral("P-3"), purchase), 1);
+    ASSERT_TRUE(VarIsArray(purchase));
+    EXPECT_EQ(VarToStr(purchase[1]), QStringLiteral("P-3"));
+    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT Doc_Id FROM S_PostingLog WHERE Method = 'PostPurchase'"))),
+              QStringLiteral("P-3"));
+    EXPECT_EQ(c->S().SetLinkedContragentsGroup(VarArrayOf({Variant(QStringLiteral("K-0001"))}), QStringLiteral("G1")),
+              -1);
+    EXPECT_EQ(c->S().GetMakeGL(), -1);
+
+    // Every method of the catalogue has its entry: none is answered "not available on this server".
+    const QStringList served = ImplementedServerMethods();
+    for (int i = 0; i < kServerMethodCount; ++i)
+        EXPECT_TRUE(served.contains(QLatin1String(ServerMethod(i).Name))) << ServerMethod(i).Name;
 }
 
 }

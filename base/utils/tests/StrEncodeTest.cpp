@@ -83,6 +83,52 @@ TEST(StrDecode, UnusualInput)
     EXPECT_EQ(TFormat_UU::DoDecode(QByteArray("#86")), QByteArray("a`\0", 3));
 }
 
+// The documented examples under every format number: 0912, -1 and 4196 are one Base64, 21845 and 19760 one UU,
+// other numbers pass the text through. A stored value that is no Base64 or UU reads under each number as it reads
+// under the others of its encoding.
+struct CodeExample {
+    const char *what;
+    int kind;                  // 0: Base64, 1: UU, 2: passed through
+    const char16_t *plain;     // encodes as encoded and decodes back
+    const char16_t *encoded;   // nullptr: the 46-byte case, checked by its shape
+    const char16_t *stored;    // a stored value ...
+    const char16_t *read;      // ... and what it reads as
+};
+
+TEST(StrEncode, DocumentedExamplesUnderEveryFormatNumber)
+{
+    const CodeExample examples[] = {
+        {"three characters", 0, u"abc", u"YWJj", u"YWJj", u"abc"},
+        {"two characters, one \"=\" after them", 0, u"ab", u"YWI", u"YWI=", u"ab"},
+        {"empty", 0, u"", u"", u"", u""},
+        {"not Base64: unchanged", 0, u"Man is", u"TWFuIGlz", u"#plain", u"#plain"},
+        {"not Base64, Cyrillic: unchanged", 0, u"sa!Pass_2024", u"c2EhUGFzc18yMDI0", u"Парола", u"Парола"},
+        {"UU, three characters", 1, u"abc", u"#86)C", u"#86)C", u"abc"},
+        {"UU, empty", 1, u"", u"", u"", u""},
+        {"UU, 46 bytes in two chunks", 1, u"qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq", nullptr, u"", u""},
+        {"not UU: the bytes before the bad length character", 1, u"Cat", u"#0V%T", u"x86)C", u""},
+        {"not UU after a chunk", 1, u"a", u"!80``", u"#86)C N", u"abc"},
+        {"other numbers: unchanged", 2, u"abc", u"abc", u"#86)C", u"#86)C"},
+    };
+    const QList<int> formats[] = {{912, -1, 4196}, {21845, 19760}, {0, 1, 7, 4195, 19761}};
+    for (const CodeExample &e : examples) {
+        const QString plain = QString::fromUtf16(e.plain), stored = QString::fromUtf16(e.stored);
+        for (int f : formats[e.kind]) {
+            SCOPED_TRACE(std::string(e.what) + ", format " + std::to_string(f));
+            const QString encoded = StrEncode(plain, f);
+            if (!e.encoded) {
+                ASSERT_EQ(encoded.size(), 1 + 60 + 1 + 4);
+                EXPECT_EQ(encoded.at(0), u'M');
+                EXPECT_EQ(encoded.at(61), u'!');
+            } else {
+                EXPECT_EQ(encoded, QString::fromUtf16(e.encoded));
+            }
+            EXPECT_EQ(StrDecode(encoded, f), plain);
+            EXPECT_EQ(StrDecode(stored, f), QString::fromUtf16(e.read));
+        }
+    }
+}
+
 TEST(StrDecode, UUBadLengthCharacterStopsWithoutCrash)
 {
     struct Bad {
