@@ -17,6 +17,7 @@ PKGS=(
   libminizip-dev libfreexl-dev
   python3-xlwt
   unrtf
+  python3-spyne python3-zeep libpoppler-qt6-dev libxml2-utils
 )
 missing=()
 for p in "${PKGS[@]}"; do

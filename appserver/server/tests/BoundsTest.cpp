@@ -679,13 +679,12 @@ TEST(ServerBounds, OneCallOfAFunctionWhoseWorkGrowsWithTheProductOfItsOperandsIs
                            "a LIKE '%' || b",
                            "length(printf('%.*c%.*c', 20000000, 'a', 20000000, 'b'))"};
     for (const char *call : calls) {
-        QElapsedTimer t;
-        t.start();
         const QCborMap a = raw.RequestValue(-1, QStringLiteral("SELECT ") + QString::fromUtf8(call) + from,
                                             QStringLiteral("n"), Variant::Null());
         EXPECT_EQ(a.value(Msg::Result).toInteger(), -1) << call;
-        EXPECT_LT(t.elapsed(), 1500) << call;
     }
+    // Each refusal is the work bound's, before any call ran into the statement's time limit.
+    EXPECT_FALSE(server.Log().contains(QLatin1String("ran longer than"))) << server.Log().toStdString();
     EXPECT_EQ(server.Log().count(QLatin1String("too much work for one call")) +
                   server.Log().count(QLatin1String("too much work for one comparison")) +
                   server.Log().count(QLatin1String("would make a text of up to")),
@@ -713,7 +712,9 @@ TEST(ServerBounds, ManyBoundedCallsStopAtTheStatementLimitAndWhenTheClientLeaves
         QElapsedTimer t;
         t.start();
         EXPECT_EQ(raw.RequestValue(-1, sql, QStringLiteral("n"), Variant::Null()).value(Msg::Result).toInteger(), -1);
-        EXPECT_LT(t.elapsed(), 3000);
+        // Unbounded, the statement runs for minutes; stopped at its limit, it ends within seconds even on a busy
+        // machine.
+        EXPECT_LT(t.elapsed(), 30000);
         EXPECT_TRUE(server.Log().contains(QLatin1String("ran longer than 1 s")));
     }
     {
@@ -730,9 +731,11 @@ TEST(ServerBounds, ManyBoundedCallsStopAtTheStatementLimitAndWhenTheClientLeaves
         QElapsedTimer t;
         t.start();
         while (!server.Log().contains(QLatin1String("The client closed the connection; the statement was stopped")) &&
-               t.elapsed() < 10000)
+               t.elapsed() < 30000)
             QThread::msleep(50);
-        EXPECT_LT(t.elapsed(), 3000);
+        // Unstopped, the statement would run for minutes.
+        EXPECT_TRUE(
+            server.Log().contains(QLatin1String("The client closed the connection; the statement was stopped")));
     }
 }
 

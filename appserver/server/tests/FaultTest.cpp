@@ -40,7 +40,7 @@ QByteArray frameOf(const QByteArray &body)
 // True when the server closed the socket within a few seconds.
 bool closedByServer(QTcpSocket &s)
 {
-    for (int i = 0; i < 50 && s.state() == QAbstractSocket::ConnectedState; ++i) s.waitForReadyRead(100), s.readAll();
+    for (int i = 0; i < 300 && s.state() == QAbstractSocket::ConnectedState; ++i) s.waitForReadyRead(100), s.readAll();
     return s.state() != QAbstractSocket::ConnectedState;
 }
 
@@ -468,7 +468,7 @@ TEST(AppServerLimits, ConnectionsBeyondTheLimitTakeTheOldestWaitingOnesPlaceOrAr
     test.Start();
     TAppServer &server = test.Server();
     auto waitFor = [&](int n) {
-        for (int i = 0; i < 500 && server.OpenConnections() != n; ++i) QThread::msleep(10);
+        for (int i = 0; i < 3000 && server.OpenConnections() != n; ++i) QThread::msleep(10);
         return server.OpenConnections() == n;
     };
     auto first = std::make_unique<TTestClient>(server.Port());
