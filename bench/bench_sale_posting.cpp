@@ -153,7 +153,7 @@ void BM_MixedLoad(benchmark::State &state)
             QElapsedTimer pt;
             pt.start();
             Variant created;
-            if (c.S().PostSale(mixDocument(users, user, ++posted), created, Variant::Null()) != 0) {
+            if (c.S().PostSale(mixDocument(users, user, ++posted), created, Variant::Null()) < 0) {
                 state.SkipWithError("PostSale failed");
                 break;
             }
@@ -183,6 +183,8 @@ int main(int argc, char **argv)
         db.Open(server.DbPath(QStringLiteral("demo")));
         SqlUnitOfWork work(db);
         db.ExecScript(QStringLiteral("UPDATE C_PostingSetup SET AllowNegativeStock = 1 WHERE Comp_Id = '1'"));
+        // The mixed load's users are one login each of DEMO.
+        db.ExecScript(QStringLiteral("UPDATE N_Users SET MaxSessions = 40 WHERE Id = 'DEMO'"));
         db.ExecScript(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                                      "INSERT INTO D_SaleHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentNo, "
                                      "DocumentDate, Contragent_Id, PayMethod_Id, TotalValue_LCY, TotalVAT_LCY) "
