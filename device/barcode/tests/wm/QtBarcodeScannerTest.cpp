@@ -90,13 +90,28 @@ protected:
         ScreenServerTest::TearDown();
     }
     // The scanner: the keys of the text sent by the X server's test extension with no pause between them, all
-    // queued before the program reads the first.
+    // queued before the program reads the first, and Enter after the code (a carriage return: xdotool types a
+    // line feed as the Linefeed key, which no scanner sends).
     static bool scan(const QString &text)
     {
         QProcess xdotool;
         xdotool.start(
             QStringLiteral("xdotool"),
-            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), text + QLatin1Char('\n')});
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), text + QLatin1Char('\r')});
+        return xdotool.waitForFinished(30000) && xdotool.exitStatus() == QProcess::NormalExit &&
+            xdotool.exitCode() == 0;
+    }
+    // A click of the X server's pointer in the middle of a control (the window manager sees it and gives the
+    // clicked window the keyboard, as it does for the user's mouse).
+    static bool xclick(const TControl *control)
+    {
+        QWidget *w = TQtUIService::WidgetOf(control);
+        if (!w) return false;
+        const QPoint at = w->mapToGlobal(w->rect().center());
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                       QStringLiteral("click"), QStringLiteral("1")});
         return xdotool.waitForFinished(30000) && xdotool.exitStatus() == QProcess::NormalExit &&
             xdotool.exitCode() == 0;
     }
@@ -117,9 +132,7 @@ protected:
     TTimerHost *manualTimers = nullptr;
 };
 
-// Not yet run: under Xvfb with openbox the first code typed by xdotool never reaches the list's callback; the key
-// capture of a scanner's keys on X is still open.
-TEST_F(QtBarcodeScannerTest, DISABLED_ACodeScannedWithNoDelayArrivesWholeInTheCallbackFromTheFirstScanOn)
+TEST_F(QtBarcodeScannerTest, ACodeScannedWithNoDelayArrivesWholeInTheCallbackFromTheFirstScanOn)
 {
     login("DEMO", "demo");
     catalogueContragents(410, QStringLiteral("TfScanContragentList"));
@@ -150,7 +163,7 @@ TEST_F(QtBarcodeScannerTest, DISABLED_ACodeScannedWithNoDelayArrivesWholeInTheCa
         EXPECT_EQ(list->cdsMaster->FieldByName("Code")->AsString(), current);
         EXPECT_EQ(FindOpenScreen<TfEdContragent>(), nullptr);
         // The user goes on in the list.
-        ASSERT_TRUE(re::Click(list->dbgMaster));
+        ASSERT_TRUE(xclick(list->dbgMaster));
         ASSERT_TRUE(hasKeyboard(list));
     }
 }
