@@ -96,28 +96,24 @@ endfunction()
 
 # Real-event cases that fail on the X platform under openbox (they pass offscreen): suite.case names.
 set(CORVAN_XCB_NOT_YET
-    # The click into the screen behind lands where the window manager's stacking differs from offscreen.
-    RealEvents.BringToFrontRaisesTheScreenAndAClickIntoAnotherMakesThatOneActive
     # Found by the first xcb run: closes by Esc and close buttons that wait in vain, a double click on a row, the
     # rows of the table filter window, the report's filter window under a window manager; the date selector's
     # keys and mouse crash (the whole suite).
+    # The click into the screen behind lands where the window manager's stacking differs from offscreen.
+    RealEvents.BringToFrontRaisesTheScreenAndAClickIntoAnotherMakesThatOneActive
+    ImportWindowsServerTest.TheUserCancelsAnswersNoGoesOnAndClosesTheWindowAfterTheFailedImport
+    QtExportOptionsTest.EscapeAndTheCloseButtonCancelAndLeaveNoWindowBehind
     QtBrowseListTest.TheCardOpensByDoubleClickAndByEnterAndTheListClosesByEscAndByItsCloseButton
     QtBrowseListTest.CtrlAndShiftClicksMarkRowsAndEnterHandsThemOverInTheOrderOfTheMarks
     QtPostedDocumentTest.AClickOnAKindOfLinkInTheChainSwitchesItsGrid
     QtEditMasterDetailTest.TheInformationPageCardShowsItsLinesAndClosesByEscAndByItsButton
     QtProductGroupTreeTest.NodesChosenByMouseAndKeysMoveTheRecordAndTheWindowClosesByItsButtonAndByEsc
-    ImportWindowsServerTest.TheUserCancelsAnswersNoGoesOnAndClosesTheWindowAfterTheFailedImport
-    QtExportOptionsTest.EscapeAndTheCloseButtonCancelAndLeaveNoWindowBehind
     QtColorOptionsEditorTest.TheCloseButtonAndEscInTheGridCloseTheEditor
     QtFormOptionsEditorTest.TheCloseButtonAndEscCloseTheMailCard
-    QtFormOptionsEditorTest.TheCloseButtonAndEscInTheGridCloseTheEditor
-    QtPostedDocumentTest.TheAttributeEditorShowsItsHeaderEditorsAndClosesBothWays
     QtSalesReportTest.*
     QtTableFilterTest.RowsAreEnteredByMouseAndKeysAndTheWindowIsDrawn
     QtDateSelectorTest.*
-    # Failed once each in xcb runs on a loaded machine (the dialog's choice, the lines panel's caption click).
-    QtCheckTypeDialogTest.TheCheckTypeIsChosenByMouseOrKeysAndTheDialogFreesItself
-    QtBrowseListTest.TheLinesPanelOfTheDocumentListOpensByACaptionClick)
+    )
 
 # The real-event suites of a test executable (the test files that include testkit/QtRealEvents.h) run a second
 # time on the xcb platform under the virtual display with openbox of the label "xvfb" (the fixture corvan_xvfb of

@@ -25,34 +25,43 @@ start)
     stop_pid "$dir/openbox.pid"
     stop_pid "$dir/xvfb.pid"
     rm -f "$dir/display"
-    exec 3> >(cat >"$dir/displayfd")
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
-    echo $! >"$dir/xvfb.pid"
-    exec 3>&-
-    for _ in $(seq 100); do
-        [[ -s $dir/displayfd ]] && break
-        sleep 0.1
-    done
-    number=$(head -n1 "$dir/displayfd" 2>/dev/null | tr -dc 0-9)
-    if [[ -z $number ]]; then
-        echo "Xvfb did not start:" >&2
-        cat "$dir/xvfb.log" >&2 || true
-        exit 1
-    fi
-    export DISPLAY=":$number"
-    openbox --sm-disable >"$dir/openbox.log" 2>&1 &
-    echo $! >"$dir/openbox.pid"
-    # Openbox is the window manager once it has named itself on the root window.
-    for _ in $(seq 100); do
-        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-            echo "$DISPLAY" >"$dir/display"
-            echo "virtual display $DISPLAY with openbox"
-            exit 0
+    # Three tries: a display number freed a moment ago (its server just stopped) can be given out while the old
+    # server's socket is still going away, and then the window manager cannot connect.
+    for attempt in 1 2 3; do
+        rm -f "$dir/displayfd"
+        exec 3> >(cat >"$dir/displayfd")
+        Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+        echo $! >"$dir/xvfb.pid"
+        exec 3>&-
+        for _ in $(seq 100); do
+            [[ -s $dir/displayfd ]] && break
+            sleep 0.1
+        done
+        number=$(head -n1 "$dir/displayfd" 2>/dev/null | tr -dc 0-9)
+        if [[ -z $number ]]; then
+            echo "Xvfb did not start (try $attempt):" >&2
+            cat "$dir/xvfb.log" >&2 || true
+            stop_pid "$dir/xvfb.pid"
+            continue
         fi
-        sleep 0.1
+        export DISPLAY=":$number"
+        openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+        echo $! >"$dir/openbox.pid"
+        # Openbox is the window manager once it has named itself on the root window.
+        for _ in $(seq 100); do
+            if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+                echo "$DISPLAY" >"$dir/display"
+                echo "virtual display $DISPLAY with openbox"
+                exit 0
+            fi
+            kill -0 "$(<"$dir/openbox.pid")" 2>/dev/null || break
+            sleep 0.1
+        done
+        echo "openbox did not start on $DISPLAY (try $attempt):" >&2
+        cat "$dir/openbox.log" >&2 || true
+        stop_pid "$dir/openbox.pid"
+        stop_pid "$dir/xvfb.pid"
     done
-    echo "openbox did not start:" >&2
-    cat "$dir/openbox.log" >&2 || true
     exit 1
     ;;
 stop)
