@@ -110,7 +110,7 @@ set(CORVAN_XCB_NOT_YET
     QtProductGroupTreeTest.NodesChosenByMouseAndKeysMoveTheRecordAndTheWindowClosesByItsButtonAndByEsc
     QtColorOptionsEditorTest.TheCloseButtonAndEscInTheGridCloseTheEditor
     QtFormOptionsEditorTest.TheCloseButtonAndEscCloseTheMailCard
-    QtSalesReportTest.*
+    QtSalesReportTest.TheDatesTypedInTheFilterWindowRunTheReportWhichClosesByItsButtonAndByEsc
     QtTableFilterTest.RowsAreEnteredByMouseAndKeysAndTheWindowIsDrawn
     QtDateSelectorTest.*
     )

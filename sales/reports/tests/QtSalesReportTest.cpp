@@ -161,6 +161,7 @@ TEST_F(QtSalesReportTest, TheDatesTypedInTheFilterWindowRunTheReportWhichClosesB
     report = runForJune();
     ASSERT_NE(report, nullptr);
     EXPECT_TRUE(realevents::Click(report->dbgMaster));
+    ASSERT_TRUE(Kit::waitUntil([report] { return realevents::ActiveWindowForm() == report; }, "the report active"));
     realevents::PressKey(report, Qt::Key_Escape);
     ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfBrSaleDocumentsReport>() == nullptr; }, "closed by Esc"));
 }
@@ -171,7 +172,12 @@ TEST_F(QtSalesReportTest, TheFilterWindowClosedWithoutFilteringTakesTheUnshownRe
     const std::pair<const char *, std::function<bool(TfTableFilter *)>> ways[] = {
         {"its close button", [](TfTableFilter *w) { return realevents::PressCloseButton(w); }},
         {"Esc in its grid",
-         [](TfTableFilter *w) { return realevents::Click(w->sgMain) && realevents::PressKey(w, Qt::Key_Escape); }},
+         [](TfTableFilter *w) {
+             // The user presses Esc once the window has the keyboard.
+             return realevents::Click(w->sgMain) &&
+                 Kit::waitUntil([w] { return realevents::ActiveWindowForm() == w; }, "the filter window active") &&
+                 realevents::PressKey(w, Qt::Key_Escape);
+         }},
     };
     for (const auto &[how, close] : ways) {
         SCOPED_TRACE(how);
