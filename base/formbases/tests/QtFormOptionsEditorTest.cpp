@@ -42,6 +42,7 @@ struct Kit : QtTest {
     using QtTest::settle;
     using QtTest::waitFocus;
     using QtTest::waitUntil;
+    using QtTest::when;
 };
 
 const int kProbe = 49985;
@@ -245,21 +246,17 @@ TEST_F(QtFormOptionsEditorTest, AFieldIsChosenFromItsCellsListAndADateValuesButt
     Kit::settle();
 
     // A right click on the value cell opens its menu of run-time parameters; the choice goes into the cell.
-    auto choose = std::make_shared<std::function<void(int)>>();
-    *choose = [choose](int tries) {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu) {
-            if (tries > 0) QTimer::singleShot(50, [choose, tries] { (*choose)(tries - 1); });
-            return;
-        }
-        for (QAction *a : menu->actions())
-            if (a->text().remove(QLatin1Char('&')) == QStringLiteral("При изпълнение")) {
-                realevents::ClickWidget(menu, menu->actionGeometry(a).center());
-                return;
-            }
-        menu->close();
-    };
-    QTimer::singleShot(50, [choose] { (*choose)(60); });
+    Kit::when([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+              [] {
+                  auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                  for (QAction *a : menu->actions())
+                      if (a->text().remove(QLatin1Char('&')) == QStringLiteral("При изпълнение")) {
+                          realevents::ClickWidget(menu, menu->actionGeometry(a).center());
+                          return;
+                      }
+                  menu->close();
+              },
+              "the value's menu");
     ASSERT_TRUE(qtinput::Click(TQtSpot{t->viewport(), t->visualItemRect(t->item(1, 2))}, Qt::RightButton));
     EXPECT_TRUE(Kit::waitUntil([&] { return filter->Cells(2, 1) == QStringLiteral("<#Param(USER_FILTER)#>"); },
                                "the parameter in the cell"))
