@@ -12,6 +12,8 @@
 #include "appserver/db/SqlFilter.h"
 #include "testkit/TestServer.h"
 
+#include "Resident.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <benchmark/benchmark.h>
@@ -72,17 +74,6 @@ struct Latencies {
     }
 };
 
-// Resident memory of this process in MiB (/proc/self/statm).
-double residentMiB()
-{
-    long pages = 0, resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 void BM_RequestValue(benchmark::State &state)
 {
     Client c(g_server->Port());
@@ -103,7 +94,7 @@ void BM_RequestValue(benchmark::State &state)
         lat.ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     lat.report(state);
-    if (state.thread_index() == 0) state.counters["rss_MiB"] = residentMiB();
+    if (state.thread_index() == 0) state.counters["rss_MiB"] = ResidentMiB();
 }
 
 // One RequestData and the fetch of all 2,003 rows in packets of 100 (21 provider round trips).
@@ -132,7 +123,7 @@ void BM_RequestDataAndFetch(benchmark::State &state)
     }
     lat.report(state);
     state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsRate);
-    if (state.thread_index() == 0) state.counters["rss_MiB"] = residentMiB();
+    if (state.thread_index() == 0) state.counters["rss_MiB"] = ResidentMiB();
 }
 
 // RequestData of a screen reading 100,000 rows of ten fields (an integer key, two texts, two floats, a date-time,
@@ -241,7 +232,7 @@ void BM_NeverReadingFlood(benchmark::State &state)
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
             fds.push_back(fd);
         }
-        before = residentMiB();
+        before = ResidentMiB();
         highest = before;
         QElapsedTimer t;
         t.start();
@@ -255,7 +246,7 @@ void BM_NeverReadingFlood(benchmark::State &state)
                 }
             }
             if (!wrote) ::usleep(5000);
-            highest = std::max(highest, residentMiB());
+            highest = std::max(highest, ResidentMiB());
         }
         for (int fd : fds) ::close(fd);
     }

@@ -14,6 +14,8 @@
 #include "appserver/db/Database.h"
 #include "testkit/TestServer.h"
 
+#include "Resident.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QStringList>
@@ -95,16 +97,6 @@ QString mixDocument(int users, int user, int k)
     return QStringLiteral("BM-%1-%2-%3").arg(users).arg(user).arg(k);
 }
 
-double residentMiB()
-{
-    long pages = 0, resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 double percentile(std::vector<double> ms, int p)
 {
     if (ms.empty()) return 0;
@@ -166,7 +158,7 @@ void BM_MixedLoad(benchmark::State &state)
     state.counters["cycle_p99_ms"] = benchmark::Counter(percentile(cycles, 99), benchmark::Counter::kAvgThreads);
     state.counters["post_p50_ms"] = benchmark::Counter(percentile(posts, 50), benchmark::Counter::kAvgThreads);
     state.counters["post_p99_ms"] = benchmark::Counter(percentile(posts, 99), benchmark::Counter::kAvgThreads);
-    if (user == 0) state.counters["rss_MiB"] = residentMiB();
+    if (user == 0) state.counters["rss_MiB"] = ResidentMiB();
 }
 BENCHMARK(BM_MixedLoad)->Threads(1)->Threads(8)->Threads(32)->Iterations(kMixCycles)->UseRealTime();
 }   // namespace

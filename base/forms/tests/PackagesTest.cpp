@@ -10,6 +10,7 @@
 
 #include "base/forms/tests/packages/TestFormsTrace/TestFormsTrace.h"
 #include "testkit/LogSpy.h"
+#include "testkit/PackageLoad.h"
 #include "testkit/Print.h"
 #include "testkit/TestFolder.h"
 
@@ -26,20 +27,6 @@ namespace PackagesTestUnit {
 namespace {
 
 const QString kBuilt = QStringLiteral(CORVAN_TEST_PACKAGES);
-
-// The file names (no folder) of the modules in the process.
-QStringList loadedModules()
-{
-    QStringList names;
-    dl_iterate_phdr(
-        [](dl_phdr_info *Info, size_t, void *Data) -> int {
-            if (Info->dlpi_name && *Info->dlpi_name)
-                *static_cast<QStringList *>(Data) << QFileInfo(QString::fromLocal8Bit(Info->dlpi_name)).fileName();
-            return 0;
-        },
-        &names);
-    return names;
-}
 
 // The classes the base package linked into this executable registered at start-up; the tests look only at what
 // the loaded packages add.
@@ -145,7 +132,7 @@ TEST_F(PackagesTest, LoadsByNameRegistersDerivesAcrossPackagesAndUnloadsLastLoad
     EXPECT_TRUE(LoadedPackageFiles().isEmpty());
     // D first; B's second load only lowers its count, so B goes with A, after A's units are finalised.
     EXPECT_EQ(TestFormsTraceTake(), QStringList({"fin uTestLate", "fin uTestDerived", "fin uTestBase"}));
-    const QStringList modules = loadedModules();
+    const QStringList modules = LoadedModules();
     for (const char *gone : {"libTestFormsA.so", "libTestFormsB.so", "libTestFormsD.so"})
         EXPECT_FALSE(modules.contains(QString::fromLatin1(gone))) << gone;
 }
@@ -224,7 +211,7 @@ TEST_F(PackagesTest, ABaseScreenDerivedAcrossPackagesAddsToItsAncestorsDeclarati
     EXPECT_EQ(GetRegisterFormClass(QStringLiteral("TfTestCard")), nullptr);
     EXPECT_TRUE(LoadedPackageFiles().isEmpty());
     EXPECT_EQ(TestFormsTraceTake(), QStringList({"fin uTestCardEx", "fin uTestCard"}));
-    const QStringList modules = loadedModules();
+    const QStringList modules = LoadedModules();
     for (const char *gone : {"libTestFormsE.so", "libTestFormsF.so"})
         EXPECT_FALSE(modules.contains(QString::fromLatin1(gone))) << gone;
 }
@@ -281,7 +268,7 @@ TEST_F(PackagesTest, AFailingCandidateEndsTheLoadingAndLeavesNothingOfItself)
         ASSERT_EQ(log.lines.size(), 1) << log.lines.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(log.lines[0].contains(QLatin1String("libTestFormsC.so"))) << log.lines[0].toStdString();
         EXPECT_TRUE(log.lines[0].contains(QLatin1String(c.reason))) << log.lines[0].toStdString();
-        const QStringList modules = loadedModules();
+        const QStringList modules = LoadedModules();
         EXPECT_FALSE(modules.contains(QStringLiteral("libTestFormsC.so")));
         EXPECT_EQ(modules.contains(QStringLiteral("libTestFormsD.so")), c.goesOn);
 
