@@ -57,6 +57,7 @@ protected:
 // What the listener and a connection's thread share of the connection: whether it works on a request now, when it
 // last did, and the listener's order to close it (to make room for a new connection).
 struct TConnState {
+    std::atomic<int> phase{0};   // TPhase of the connection, as the listener counts it
     std::atomic<bool> evict{false};
     std::atomic<bool> busy{false};
     std::atomic<qint64> lastActive{0};   // ms of the server's clock when the last request was answered
@@ -88,9 +89,8 @@ struct TAppServer::Impl {
     struct Conn {
         std::thread thread;
         std::atomic<bool> done{false};
-        QString address;             // the client's address (without the port)
-        qint64 connectedMs = 0;      // when it was accepted (the server's clock)
-        std::atomic<int> phase{0};   // TPhase of the connection
+        QString address;          // the client's address (without the port)
+        qint64 connectedMs = 0;   // when it was accepted (the server's clock)
         TConnState state;
     };
     mutable std::mutex connMu;
@@ -200,6 +200,7 @@ private:
             m_phase = p;
             m_phaseSince.restart();
         }
+        m_state.phase = int(p);
     }
     void updatePhase()
     {
@@ -510,6 +511,9 @@ void TConnection::Handle(const QCborValue &msg)
                                .arg(LoggedIn() ? QString() : QStringLiteral(" before the login")));
         frame = EncodeFrame(answer);
     }
+    // The listener counts the connection in its new phase (logged in, logged out) before the client reads the
+    // answer and perhaps opens its next connection.
+    updatePhase();
     sendFrame(frame);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     what = TServerLog::Clip(what, 160);   // method, provider and callback names are the client's texts
@@ -670,7 +674,6 @@ void TAppServer::Impl::serve(qintptr fd, Conn *self)
                             break;
                         }
                         conn.FlushPushes();
-                        self->phase = conn.Phase();
                         const QString why = conn.CheckLimits();
                         if (!why.isEmpty()) {
                             log.Info(QStringLiteral("[%1] connection closed: %2").arg(peer, why));
@@ -741,7 +744,7 @@ int TAppServer::Impl::preLoginCount(const QString *address) const
 {
     int n = 0;
     for (const auto &c : conns)
-        if (!c->done && !c->state.evict && (!address || c->address == *address) && withoutLogin(c->phase)) ++n;
+        if (!c->done && !c->state.evict && (!address || c->address == *address) && withoutLogin(c->state.phase)) ++n;
     return n;
 }
 
@@ -752,7 +755,7 @@ bool TAppServer::Impl::evictOldestPreLogin(const QString *address)
     // dialog keeps his place while newer idle connections exist; last one that has just connected.
     const qint64 now = steadyMs();
     const auto rank = [now](const Conn *c) {
-        if (c->phase != PhaseNew) return 1;
+        if (c->state.phase != PhaseNew) return 1;
         return now - c->state.lastActive >= 1000 ? 0 : 2;
     };
     Conn *pick = nullptr;
@@ -762,7 +765,7 @@ bool TAppServer::Impl::evictOldestPreLogin(const QString *address)
         return cr == 1 ? c->connectedMs > than->connectedMs : c->state.lastActive < than->state.lastActive;
     };
     for (const auto &c : conns) {
-        if (c->done || c->state.evict || c->state.busy || !withoutLogin(c->phase) ||
+        if (c->done || c->state.evict || c->state.busy || !withoutLogin(c->state.phase) ||
             (address && c->address != *address))
             continue;
         if (!pick || better(c.get(), pick)) pick = c.get();
