@@ -80,6 +80,15 @@ private:
 
 }   // namespace
 
+void QtVirtualDisplayEnvironment::SetUp()
+{
+    if (!realevents::UseVirtualDisplay()) {
+        std::fprintf(stderr, "no virtual display: run through ctest (label xvfb), whose fixture starts one\n");
+        std::exit(EXIT_FAILURE);
+    }
+    QtEnvironment::SetUp();
+}
+
 void QtEnvironment::SetUp()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

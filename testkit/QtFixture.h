@@ -35,6 +35,13 @@ public:
     void TearDown() override;
 };
 
+// The environment of the window-manager tests: the virtual display with openbox that the fixture of the label
+// "xvfb" started (the program ends with a message when there is none: run it through ctest), then QtEnvironment.
+class QtVirtualDisplayEnvironment : public QtEnvironment {
+public:
+    void SetUp() override;
+};
+
 class QtTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -29,20 +29,8 @@ namespace re = realevents;
 
 namespace {
 
-class VirtualDisplayEnvironment : public QtEnvironment {
-public:
-    void SetUp() override
-    {
-        if (!re::UseVirtualDisplay()) {
-            std::fprintf(stderr, "no virtual display: run through ctest (label xvfb), whose fixture starts one\n");
-            std::exit(EXIT_FAILURE);
-        }
-        QtEnvironment::SetUp();
-    }
-};
-
 [[maybe_unused]] ::testing::Environment *const displayEnv =
-    ::testing::AddGlobalTestEnvironment(new VirtualDisplayEnvironment);
+    ::testing::AddGlobalTestEnvironment(new QtVirtualDisplayEnvironment);
 
 class SqlWindowOverModal : public ScreenServerTest {
 protected:

@@ -34,20 +34,8 @@ namespace re = realevents;
 
 namespace {
 
-class VirtualDisplayEnvironment : public QtEnvironment {
-public:
-    void SetUp() override
-    {
-        if (!re::UseVirtualDisplay()) {
-            std::fprintf(stderr, "no virtual display: run through ctest (label xvfb), whose fixture starts one\n");
-            std::exit(EXIT_FAILURE);
-        }
-        QtEnvironment::SetUp();
-    }
-};
-
 [[maybe_unused]] ::testing::Environment *const displayEnv =
-    ::testing::AddGlobalTestEnvironment(new VirtualDisplayEnvironment);
+    ::testing::AddGlobalTestEnvironment(new QtVirtualDisplayEnvironment);
 
 // The demo contragent list, recording the codes the barcode window hands it.
 class TfScanContragentList : public TfBrContragentList {

@@ -26,21 +26,8 @@ namespace re = realevents;
 
 namespace {
 
-// The display the fixture started: the folder is named by CORVAN_XVFB_DIR.
-class WindowManagerEnvironment : public QtEnvironment {
-public:
-    void SetUp() override
-    {
-        if (!re::UseVirtualDisplay()) {
-            std::fprintf(stderr, "no virtual display: run through ctest (label xvfb), whose fixture starts one\n");
-            std::exit(EXIT_FAILURE);
-        }
-        QtEnvironment::SetUp();
-    }
-};
-
 [[maybe_unused]] ::testing::Environment *const wmEnv =
-    ::testing::AddGlobalTestEnvironment(new WindowManagerEnvironment);
+    ::testing::AddGlobalTestEnvironment(new QtVirtualDisplayEnvironment);
 
 class WindowManager : public QtTest {
 protected:
