@@ -87,6 +87,17 @@ struct TRaised {
     bool &F;
 };
 
+// Drops every unsaved change of the screen's datasets, the last first (details before their master).
+void cancelAllChanges(const QList<TCDSOptions> &used)
+{
+    for (int i = int(used.size()) - 1; i >= 0; --i) {
+        TClientDataSet *ds = used[i].CDS;
+        if (!ds || !ds->Active()) continue;
+        if (editing(ds->State())) ds->Cancel();
+        ds->CancelUpdates();
+    }
+}
+
 bool isAbort(const std::exception &e)
 {
     return dynamic_cast<const EAbort *>(&e) != nullptr;
@@ -468,12 +479,7 @@ void TfBaseEdit::acSaveExecute(TObject *)
     pblSaveing = false;
     if (reloadAfter) {
         try {
-            for (int i = int(pblUsedCDS.size()) - 1; i >= 0; --i) {
-                TClientDataSet *ds = pblUsedCDS[i].CDS;
-                if (!ds || !ds->Active()) continue;
-                if (editing(ds->State())) ds->Cancel();
-                ds->CancelUpdates();
-            }
+            cancelAllChanges(pblUsedCDS);
             TfBase::acRefreshExecute(this);
             if (cdsMaster && cdsMaster->Active() && !writtenId.isEmpty())
                 cdsMaster->Locate(QStringLiteral("ID"), Variant(writtenId), loCaseInsensitive);
@@ -563,12 +569,7 @@ void TfBaseEdit::acCancelExecute(TObject *Sender)
 {
     try {
         TfBase::acCancelExecute(Sender);
-        for (int i = int(pblUsedCDS.size()) - 1; i >= 0; --i) {
-            TClientDataSet *ds = pblUsedCDS[i].CDS;
-            if (!ds || !ds->Active()) continue;
-            if (editing(ds->State())) ds->Cancel();
-            ds->CancelUpdates();
-        }
+        cancelAllChanges(pblUsedCDS);
         TfBase::acRefreshExecute(this);
         if (acGetDetails && !acGetDetails->Enabled()) acGetDetails->SetEnabled(true);
         Application()->ProcessMessages();
