@@ -141,6 +141,7 @@ protected:
                 return box && box->view()->isVisible();
             },
             "the cell's list dropped down"));
+        EXPECT_FALSE(box->isEditable()) << "only the list's items";
         const int at = box->findText(text);
         ASSERT_GE(at, 0) << text.toStdString();
         QAbstractItemView *list = box->view();
@@ -213,20 +214,9 @@ TEST_F(QtFormOptionsEditorTest, AFieldIsChosenFromItsCellsListAndADateValuesButt
     TColorOptionsGrid *filter = editor->sgFilter;
     QTableWidget *t = table(filter);
     ASSERT_NE(t, nullptr);
-    ASSERT_TRUE(qtinput::DoubleClick(TQtSpot{t->viewport(), t->visualItemRect(t->item(1, 0))}));   // opens its list
-    QComboBox *box = nullptr;
-    ASSERT_TRUE(Kit::waitUntil(
-        [&] {
-            box = t->viewport()->findChild<QComboBox *>();
-            return box && box->view()->isVisible();
-        },
-        "the field list dropped down"));
-    EXPECT_FALSE(box->isEditable());
-    const int at = box->findText(QStringLiteral("Дата"));
-    ASSERT_GE(at, 0);
-    QAbstractItemView *list = box->view();
-    ASSERT_TRUE(realevents::ClickWidget(list->viewport(), list->visualRect(list->model()->index(at, 0)).center()));
-    ASSERT_TRUE(Kit::waitUntil([&] { return filter->Cells(0, 1) == QStringLiteral("Дата"); }, "the field chosen"));
+    chooseCell(filter, 0, 1, QStringLiteral("Дата"));
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(filter->Cells(0, 1), QStringLiteral("Дата"));
     EXPECT_EQ(editor->cdsMaster->State(), dsEdit);
 
     // The value of a date criterion has a "..." button: it opens the calendar.
