@@ -97,8 +97,7 @@ endfunction()
 # Real-event cases that fail on the X platform under openbox (they pass offscreen): suite.case names.
 set(CORVAN_XCB_NOT_YET
     # Found by the first xcb run: closes by Esc and close buttons that wait in vain, a double click on a row, the
-    # rows of the table filter window, the report's filter window under a window manager; the date selector's
-    # keys and mouse crash (the whole suite).
+    # rows of the table filter window, the report's filter window under a window manager.
     # The click into the screen behind lands where the window manager's stacking differs from offscreen.
     RealEvents.BringToFrontRaisesTheScreenAndAClickIntoAnotherMakesThatOneActive
     ImportWindowsServerTest.TheUserCancelsAnswersNoGoesOnAndClosesTheWindowAfterTheFailedImport
@@ -112,7 +111,6 @@ set(CORVAN_XCB_NOT_YET
     QtFormOptionsEditorTest.TheCloseButtonAndEscCloseTheMailCard
     QtSalesReportTest.TheDatesTypedInTheFilterWindowRunTheReportWhichClosesByItsButtonAndByEsc
     QtTableFilterTest.RowsAreEnteredByMouseAndKeysAndTheWindowIsDrawn
-    QtDateSelectorTest.*
     )
 
 # The real-event suites of a test executable (the test files that include testkit/QtRealEvents.h) run a second

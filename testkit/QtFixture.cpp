@@ -1,4 +1,6 @@
 #include "testkit/QtFixture.h"
+
+#include <QtCore/QPointer>
 #include "testkit/QtRealEvents.h"
 
 #include <QtCore/QDir>
@@ -198,7 +200,10 @@ bool QtTest::waitFocus(QWidget *w)
         ADD_FAILURE() << "no widget to focus";
         return false;
     }
-    return waitUntil([w] { return focused(w); }, "the keyboard focus");
+    // The widget can go while the test waits (a drop-down that closes when it loses the focus): then it never
+    // gets the focus.
+    QPointer<QWidget> alive(w);
+    return waitUntil([alive] { return alive && focused(alive); }, "the keyboard focus");
 }
 
 void QtTest::endModalLoops()

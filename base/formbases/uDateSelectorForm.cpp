@@ -158,6 +158,7 @@ TfDateSelectorForm::TfDateSelectorForm(TComponent *AOwner, TControl *Control, bo
 {
     SetName(QStringLiteral("fDateSelectorForm"));
     SetBorderStyle(bsNone);
+    SetDropDown(true);
     SetAlphaBlend(true);
     SetAlphaBlendValue(254);
     SetKeyPreview(true);

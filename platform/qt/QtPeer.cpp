@@ -354,6 +354,10 @@ bool TQtPeer::eventFilter(QObject *watched, QEvent *event)
                                                                : mbLeft;
         const QPoint p = me->position().toPoint();
         const TShiftState shift = qtconv::ToShiftState(me->modifiers());
+        // A press outside a pop-up window (a drop-down) is the toolkit's: it closes the pop-up.
+        if (event->type() == QEvent::MouseButtonPress && m_widget->windowType() == Qt::Popup &&
+            !m_widget->rect().contains(p))
+            break;
         TWeak<TControl> alive(c);
         if (event->type() == QEvent::MouseButtonPress) {
             m_leftPressed = me->button() == Qt::LeftButton;

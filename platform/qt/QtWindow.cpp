@@ -508,6 +508,11 @@ void TQtWindow::Show(bool modal)
         if (!m_top->isVisible() && f) {
             m_top->setWindowFlag(Qt::WindowStaysOnTopHint, f->FormStyle() == fsStayOnTop);
             m_top->setWindowFlag(Qt::FramelessWindowHint, f->BorderStyle() == bsNone);
+            // A drop-down is the toolkit's pop-up: it grabs the keyboard and the mouse itself, so no window
+            // manager's focus rule can take the focus back to the window it dropped from.
+            const Qt::WindowType type = f->DropDown() ? Qt::Popup : Qt::Window;
+            if (m_top->windowType() != type)
+                m_top->setWindowFlags((m_top->windowFlags() & ~Qt::WindowType_Mask) | type);
         }
         if (f && (f->BorderStyle() == bsDialog || f->BorderStyle() == bsSingle)) m_top->setFixedSize(m_top->size());
     }
@@ -641,6 +646,13 @@ bool TQtWindow::eventFilter(QObject *watched, QEvent *event)
         event->ignore();
         TWeak<TCustomForm> weak(f);
         try {
+            // The toolkit closes a pop-up on a press outside it: for the form that is the switch to another
+            // window, which deactivates it; a drop-down that stays after that is closed as the pop-up is gone.
+            if (f->DropDown() && !m_sub) {
+                f->DoDeactivate();
+                if (weak && weak->Visible() && !weak->Releasing()) weak->Close();
+                return true;
+            }
             f->Close();
         } catch (...) {
             Application()->HandleException(weak.get());

@@ -121,6 +121,15 @@ public:
         m_alphaBlendValue = qBound(0, v, 255);
         Changed(pcLayout);
     }
+    // A drop-down window of its own (a calendar under a date field): shown, it has the keyboard and the mouse
+    // without the window manager's activation, and a press outside it deactivates it (OnDeactivate) as a switch
+    // to another window does.
+    bool DropDown() const { return m_dropDown; }
+    void SetDropDown(bool v)
+    {
+        m_dropDown = v;
+        Changed(pcState);
+    }
     TMainMenu *Menu() const { return m_menu; }
     void SetMenu(TMainMenu *m);
 
@@ -167,6 +176,7 @@ private:
     bool m_activeEntered = false;   // the OnEnter chain of m_activeControl has run
     TFormStyle m_formStyle = fsNormal;
     bool m_alphaBlend = false;
+    bool m_dropDown = false;
     int m_alphaBlendValue = 255;
     TPosition m_position = poDefaultPosOnly;
     TWindowState m_windowState = wsNormal;

@@ -56,7 +56,7 @@ protected:
         edit->SetDataField("DocDate");
         other = new TDBEdit(owner);
         other->SetParent(owner);
-        other->SetBounds(20, 160, 140, 24);
+        other->SetBounds(260, 190, 140, 24);   // beside the calendar, not under it
         button = new TDateSelectorButton(owner, edit, QString(), cds);
         owner->Show();
         EXPECT_TRUE(waitUntil([this] { return realevents::IsWindowShown(owner); }, "the owner shown"));
@@ -139,7 +139,7 @@ TEST_F(QtDateSelectorTest, EscapeAndAClickElsewhereCloseItWithoutWriting)
 
     p = drop();
     ASSERT_NE(p, nullptr);
-    ASSERT_TRUE(waitFocus(TQtUIService::WidgetOf(other)));   // the focus goes back to the screen
+    ASSERT_TRUE(realevents::Click(other));   // a press on the screen it dropped from
     ASSERT_TRUE(waitUntil([] { return openPicker() == nullptr; }, "closed when it lost the focus"));
     EXPECT_EQ(stored(), "28.02.2026");
     EXPECT_EQ(cds->State(), dsBrowse);
