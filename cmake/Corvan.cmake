@@ -96,21 +96,13 @@ endfunction()
 
 # Real-event cases that fail on the X platform under openbox (they pass offscreen): suite.case names.
 set(CORVAN_XCB_NOT_YET
-    # Found by the first xcb run: closes by Esc and close buttons that wait in vain, a double click on a row, the
-    # rows of the table filter window, the report's filter window under a window manager.
+    # The card opened from the information page over the lines closes by Esc offscreen only.
+    QtEditMasterDetailTest.TheInformationPageCardShowsItsLinesAndClosesByEscAndByItsButton
+    # Pass alone, not always in the whole run on a loaded machine.
     # The click into the screen behind lands where the window manager's stacking differs from offscreen.
     RealEvents.BringToFrontRaisesTheScreenAndAClickIntoAnotherMakesThatOneActive
-    ImportWindowsServerTest.TheUserCancelsAnswersNoGoesOnAndClosesTheWindowAfterTheFailedImport
-    QtExportOptionsTest.EscapeAndTheCloseButtonCancelAndLeaveNoWindowBehind
-    QtBrowseListTest.TheCardOpensByDoubleClickAndByEnterAndTheListClosesByEscAndByItsCloseButton
-    QtBrowseListTest.CtrlAndShiftClicksMarkRowsAndEnterHandsThemOverInTheOrderOfTheMarks
-    QtPostedDocumentTest.AClickOnAKindOfLinkInTheChainSwitchesItsGrid
-    QtEditMasterDetailTest.TheInformationPageCardShowsItsLinesAndClosesByEscAndByItsButton
-    QtProductGroupTreeTest.NodesChosenByMouseAndKeysMoveTheRecordAndTheWindowClosesByItsButtonAndByEsc
-    QtColorOptionsEditorTest.TheCloseButtonAndEscInTheGridCloseTheEditor
-    QtFormOptionsEditorTest.TheCloseButtonAndEscCloseTheMailCard
-    QtSalesReportTest.TheDatesTypedInTheFilterWindowRunTheReportWhichClosesByItsButtonAndByEsc
     QtTableFilterTest.RowsAreEnteredByMouseAndKeysAndTheWindowIsDrawn
+    QtBrowseListTest.TheCardOpensByDoubleClickAndByEnterAndTheListClosesByEscAndByItsCloseButton
     )
 
 # The real-event suites of a test executable (the test files that include testkit/QtRealEvents.h) run a second

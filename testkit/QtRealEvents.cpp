@@ -31,8 +31,11 @@ QWidget *WindowOf(const TCustomForm *form)
 
 bool IsWindowShown(const TCustomForm *form)
 {
+    // On the screen: shown and drawn by the display (mapped and placed by the window manager), as a user sees it
+    // before clicking into it.
     QWidget *w = WindowOf(form);
-    return w && w->isVisible();
+    QWindow *handle = w ? w->window()->windowHandle() : nullptr;
+    return w && w->isVisible() && handle && handle->isExposed();
 }
 
 TCustomForm *ActiveWindowForm()

@@ -198,7 +198,7 @@ TEST_F(ImportWindowsServerTest, TheUserCancelsAnswersNoGoesOnAndClosesTheWindowA
     // The failed import's window stays with its list, its button now closing it; Esc closes it and it goes.
     ASSERT_NE(fImportProgress, nullptr);
     TWeak<TfImportProgress> window(fImportProgress);
-    EXPECT_TRUE(re::IsWindowShown(window));
+    EXPECT_TRUE(QtTest::waitUntil([&] { return re::IsWindowShown(window); }, "the window on the screen"));
     EXPECT_TRUE(window->mImportErr->Text().contains(QStringLiteral("Ред No: 101")));
     EXPECT_EQ(window->BarText(), "120 / 120");
     EXPECT_EQ(window->btnCancel->Caption(), "&Затвори");

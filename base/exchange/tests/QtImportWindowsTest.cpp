@@ -94,7 +94,7 @@ TEST_F(ImportWindowsTest, TheProgressWindowCountsTakesCancelAndShowsItsDetails)
         realevents::ProcessPending();
         ASSERT_TRUE(p);
         EXPECT_TRUE(p->pblActionCanceled);
-        EXPECT_TRUE(realevents::IsWindowShown(p));
+        EXPECT_TRUE(QtTest::waitUntil([&] { return realevents::IsWindowShown(p); }, "the window on the screen"));
     }
 
     // The details button doubles the window for the message list and halves it again.

@@ -92,6 +92,10 @@ TEST_F(QtDateSelectorTest, TheArrowKeysAndEnterWriteTheDayIntoTheField)
     QWidget *window = TQtUIService::WindowOf(p);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    // At its field: the calendar's top left corner is the field's bottom left, on the screen.
+    QWidget *field = TQtUIService::WidgetOf(edit);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(window->frameGeometry().topLeft(), field->mapToGlobal(field->rect().bottomLeft() + QPoint(0, 1)));
     settle(60);
     save(TQtUIService::Grab(p), QStringLiteral("date_selector"));
     ASSERT_TRUE(realevents::PressKey(p, Qt::Key_Down));   // 28.02 of a year that is not a leap year: 07.03

@@ -89,7 +89,7 @@ protected:
 TEST_F(QtPrintWindowsTest, ThePreviewPaintsThePageOnItsShadowAndIsWorkedByClicksAndKeys)
 {
     openPreview();
-    ASSERT_TRUE(realevents::IsWindowShown(form));
+    ASSERT_TRUE(QtTest::waitUntil([&] { return realevents::IsWindowShown(form); }, "the window on the screen"));
     const QImage shot = TQtUIService::Grab(form);
     ASSERT_FALSE(shot.isNull());
     save(shot, QStringLiteral("print_preview"));
@@ -165,7 +165,7 @@ TEST_F(QtPrintWindowsTest, ThePreviewClosesByItsCloseButtonAndAFileOpenedOnItsOw
     TWeak<TfPrintPreview> own(TfPrintPreview::PreviewFile(file));
     ASSERT_TRUE(own);
     settle(30);
-    EXPECT_TRUE(realevents::IsWindowShown(own.get()));
+    EXPECT_TRUE(QtTest::waitUntil([&] { return realevents::IsWindowShown(own.get()); }, "the window on the screen"));
     EXPECT_EQ(own->ScrollBox1->PageCount(), 3);
     ASSERT_TRUE(realevents::PressCloseButton(own.get()));
     realevents::ProcessPending();

@@ -90,7 +90,7 @@ TEST_F(QtTxtFormsTest, AFormIsChosenByTheKeysAndConfirmedOrTheChoiceCancelled)
              re::Click(d->btnOk);
              re::ProcessPending();
              EXPECT_EQ(d->ModalResult(), mrNone);
-             EXPECT_TRUE(re::IsWindowShown(d));
+             EXPECT_TRUE(QtTest::waitUntil([&] { return re::IsWindowShown(d); }, "the window on the screen"));
              re::PressKey(d, Qt::Key_Escape);
          },
          mrCancel, ""},

@@ -216,7 +216,7 @@ TEST_F(QtSettingsTest, TheLoginDialogsConnectionButtonOpensTheConnectionPageModa
          "the settings dialog shown again");
     ASSERT_TRUE(realevents::Click(login->btnConnection));
     EXPECT_TRUE(waitUntil([] { return openSettingsDialogs() == 0; }, "the settings dialog gone after Escape"));
-    EXPECT_TRUE(realevents::IsWindowShown(login));
+    EXPECT_TRUE(QtTest::waitUntil([&] { return realevents::IsWindowShown(login); }, "the window on the screen"));
     login->Free();
     realevents::ProcessPending();
 }

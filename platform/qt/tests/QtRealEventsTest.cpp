@@ -240,7 +240,7 @@ TEST_F(RealEvents, AScreenFreedWhileItsDialogIsOpenGoesOnceTheDialogCloses)
              screen->Release();
              re::ProcessPending();
              EXPECT_TRUE(weakScreen);
-             EXPECT_TRUE(re::IsWindowShown(dialog));
+             EXPECT_TRUE(QtTest::waitUntil([&] { return re::IsWindowShown(dialog); }, "the window on the screen"));
              re::Click(dialog->ok);
          },
          "the dialog's window");
