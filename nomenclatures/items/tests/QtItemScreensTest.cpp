@@ -132,7 +132,10 @@ TEST_F(QtItemScreensTest, EachItemWindowIsWorkedByMouseAndKeysAndClosedByItsButt
                    {470, "customer_discount_groups"},
                    {560, "cross_references"},
                    {680, "units_of_measure"},
-                   {4130, "price_history"}};
+                   {4130, "price_history"},
+                   {450, "package_card"},
+                   {460, "item_template"},
+                   {4450, "package_dialog"}};
     for (const auto &c : screens) {
         SCOPED_TRACE(c.name);
         TfBase *screen = shown(c.form);
@@ -159,6 +162,43 @@ TEST_F(QtItemScreensTest, EachItemWindowIsWorkedByMouseAndKeysAndClosedByItsButt
         Kit::settle();
         FreeScreens();
     }
+}
+
+TEST_F(QtItemScreensTest, TheCostCorrectionTakesATypedDateAndClosesByItsButtonAndByEsc)
+{
+    login("SYSADMIN", "admin");
+    auto open = [] {
+        RequestForm(2660, {so_ShowModal});
+        TfItemCostCorrection *d = FindScreen<TfItemCostCorrection>();
+        EXPECT_NE(d, nullptr);
+        if (!d) return d;
+        EXPECT_TRUE(Kit::waitUntil([d] { return re::IsWindowShown(d); }, "the dialog shown"));
+        return d;
+    };
+    TfItemCostCorrection *d = open();
+    ASSERT_NE(d, nullptr);
+    // A click into the date, its text replaced by keys.
+    QWidget *date = TQtUIService::WidgetOf(d->ePostDate);
+    ASSERT_TRUE(re::ClickWidget(date));
+    ASSERT_TRUE(Kit::waitFocus(date));
+    EXPECT_TRUE(re::PressKey(d, Qt::Key_A, Qt::ControlModifier));
+    for (QChar c : QStringLiteral("01.02.2024")) {
+        EXPECT_TRUE(re::PressKey(d, Qt::Key(c.unicode()), Qt::NoModifier, QString(c)));
+        re::ProcessPending();
+    }
+    EXPECT_EQ(d->ePostDate->Text(), QStringLiteral("01.02.2024"));
+    Kit::save(TQtUIService::Grab(d), QStringLiteral("items_cost_correction"));
+    ASSERT_TRUE(re::PressCloseButton(d));
+    ASSERT_TRUE(Kit::waitUntil([d] { return !re::IsWindowShown(d); }, "closed by its button"));
+    Kit::settle();
+    FreeScreens<TCustomForm>();
+    d = open();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(d->ActiveControl())));
+    EXPECT_TRUE(re::PressKey(d, Qt::Key_Escape));
+    ASSERT_TRUE(Kit::waitUntil([d] { return !re::IsWindowShown(d); }, "closed by Esc"));
+    Kit::settle();
+    FreeScreens<TCustomForm>();
 }
 
 TEST_F(QtItemScreensTest, TheCardsPicturesAreSteppedByClicksAndTheCardClosesByButtonAndByEsc)
