@@ -58,6 +58,8 @@ public:
     void FieldItemCategoryOnChange(TField *Sender);
 
     void AttachDynamicEvents(TDataSet *DS) override;
+    // The card loads its reusable list and its pictures itself: the base's loading of detail datasets is not used.
+    void acGetDetailsExecute(TObject *Sender) override {}
     TModalResult DoShowForm(int Form_Id, const TShowOption &ShowOption, const Variant &Filter,
                             const Variant &RestrictFilter, TSelectionList &SelectedRecords,
                             const TDefaultValues &DefValues, const Variant &Params) override;

@@ -360,6 +360,77 @@ TEST_F(ItemCardTest, TheCostCorrectionSendsItsDateAndRefusesAUserWithoutTheRight
     EXPECT_EQ(ui.PendingExpectations(), 0);
 }
 
+TEST_F(ItemCardTest, ASecondUsersSaveIsRefused)
+{
+    login("SYSADMIN", "admin");
+    TfEdArticle *c = card("A-1002");
+    ASSERT_NE(c, nullptr);
+    // Another session changes the item after the card read it: the card's save is refused and nothing is written.
+    stored(QStringLiteral("SELECT 1"));
+    ASSERT_EQ(peek->S().ExecuteSQLScript(s(
+                  "UPDATE N_Item SET Description = 'Цимент от друг потребител' WHERE Comp_Id = '1' AND Id = 'A-1002'")),
+              0);
+    c->cdsMaster->Edit();
+    set(c->cdsMaster, "Description", Variant(s("Цимент 52,5")));
+    ui.ExpectMessage(mrOk, s("друг потребител"));
+    c->acSaveExecute(c);
+    EXPECT_EQ(ui.PendingExpectations(), 0) << "the refusal was not shown";
+    EXPECT_EQ(stored(QStringLiteral("SELECT Description FROM N_Item WHERE Comp_Id = '1' AND Id = 'A-1002'")),
+              s("Цимент от друг потребител"));
+    c->acCancelExecute(c);
+}
+
+TEST_F(ItemCardTest, ThePriceAndDiscountControlsFilterAndChooseTheirSelectors)
+{
+    login("SYSADMIN", "admin");
+    RequestForm(440, {so_Normal});
+    Application()->ProcessMessages();
+    auto *prices = FindOpenScreen<TfEdPrices>();
+    ASSERT_NE(prices, nullptr);
+    const int all = prices->cdsMaster->RecordCount();
+    // "Всички ": the rows for everyone; the sale code then has no selector. A new row takes the controls' values.
+    prices->dbcbContragenType->SetItemIndex(2);
+    prices->ListControlChange(prices->dbcbContragenType);
+    EXPECT_LT(prices->cdsMaster->RecordCount(), all);
+    for (prices->cdsMaster->First(); !prices->cdsMaster->Eof(); prices->cdsMaster->Next())
+        EXPECT_EQ(prices->cdsMaster->FieldByName(QStringLiteral("SalesType"))->AsInteger(), 2);
+    EXPECT_EQ(prices->SaleCodeSelector(), 0);
+    prices->dbcbContragenType->SetItemIndex(1);
+    EXPECT_EQ(prices->SaleCodeSelector(), 430);
+    prices->dbcbContragenType->SetItemIndex(0);
+    EXPECT_EQ(prices->SaleCodeSelector(), 410);
+    prices->Close();
+    Application()->ProcessMessages();
+    // Purchase prices: no price type to choose, the supplier's code, new rows for a supplier.
+    RequestForm(710, {so_Normal});
+    Application()->ProcessMessages();
+    auto *purchase = FindOpenScreen<TfEdPrices>();
+    ASSERT_NE(purchase, nullptr);
+    EXPECT_FALSE(purchase->dbcbContragenType->Visible());
+    EXPECT_EQ(purchase->lbSaleCode->Caption(), s("Код доставчик"));
+    EXPECT_EQ(purchase->SaleCodeSelector(), 410);
+    EXPECT_EQ(purchase->cdsMaster->RecordCount(), 2);
+    purchase->Close();
+    Application()->ProcessMessages();
+    // The read-only discounts: nothing may change, and the caption tells the side of the rows.
+    RequestForm(445, {so_Normal});
+    Application()->ProcessMessages();
+    auto *view = FindOpenScreen<TfBrDiscount>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->CheckDataModification(true, false, false));
+    EXPECT_EQ(view->Caption(), s("Отстъпки по ред при продажби"));   // the first row is a sale discount
+    // The levels' selectors: none for all items, none beyond the levels the screens know.
+    view->cbTypeFilter->Items()->Assign(QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                                    QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+                                                    QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
+                                                    QStringLiteral("9"), QStringLiteral("10")});
+    const int expected[] = {400, 540, 610, 2180, 330, 0, 2200, 2260, 2130, 2230, 0};
+    for (int level = 0; level <= 10; ++level) {
+        view->cbTypeFilter->SetItemIndex(level);
+        EXPECT_EQ(view->CodeSelector(), expected[level]) << level;
+    }
+}
+
 TEST_F(ItemCardTest, EveryClassOfThePackageIsRegisteredOrListedAsNotYetBuilt)
 {
     // The package's classes: registered (RequestForm creates them by the catalogue's name) or still to come.
