@@ -1224,8 +1224,8 @@ void checkItemUnitCost(TCall &c)
     c.Result = Variant(r);
 }
 
-// Line prices from the item card of the session's company (N_Item of the items package): the stand-in keeps no
-// price lists or discount rules. The request's item code and the document's currency factor sit at the given
+// Line prices from the item card of the session's company (N_Item of the items package), for a server without the
+// prices package's routines (srv_GetSaleLinePrice and the others apply its price and discount rows). The request's item code and the document's currency factor sit at the given
 // places of its array; -1 (logged) for an unknown item, a request that is no array, or a database without items.
 struct TItemAnswer {
     bool found = false;
@@ -1449,9 +1449,9 @@ const TEntry kEntries[] = {
     {"InvoiceFiscalCheckPrinted", packageMethod<recordPosting>, false},
     // prices, dues, item and partner data, receipts
     {"GetCurrencyRate", getCurrencyRate, false},
-    {"GetSaleLinePrice", getSaleLinePrice, false},
-    {"GetSaleLineDiscount", getSaleLineDiscount, false},
-    {"GetPurchLinePrice", getPurchLinePrice, false},
+    {"GetSaleLinePrice", packageMethod<getSaleLinePrice>, false},
+    {"GetSaleLineDiscount", packageMethod<getSaleLineDiscount>, false},
+    {"GetPurchLinePrice", packageMethod<getPurchLinePrice>, false},
     {"GetPurchLineDiscount", packageMethod<zeroAnswer>, false},
     {"GetItemParams", packageMethod<zeroAnswer>, false},
     {"GetContragentParams", packageMethod<noData>, false},

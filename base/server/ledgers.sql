@@ -16,7 +16,15 @@ CREATE TABLE G_LItemEntry (
     Item_Id                 NVARCHAR(20)  NOT NULL COLLATE NOCASE,
     Description             NVARCHAR(100) COLLATE NOCASE,
     Quantity                DECIMAL(18, 3) NOT NULL DEFAULT 0,
-    Reversal                INTEGER NOT NULL DEFAULT 0
+    Reversal                INTEGER NOT NULL DEFAULT 0,
+    -- where and for whom: the business group (store) the stock moved in, the entry's kind (0 purchase, 1 sale,
+    -- 2 positive and 3 negative adjustment, 4 transfer; NULL when its writer does not say), the contragent, the
+    -- unit of the quantity (the item's base unit) and whether stock of the entry is still open
+    BusinessGroup_Id        NVARCHAR(10)  COLLATE NOCASE,
+    EntryType               INTEGER,
+    Contragent_Id           NVARCHAR(40)  COLLATE NOCASE,
+    Measure_Id              NVARCHAR(10)  COLLATE NOCASE,
+    Opened                  INTEGER NOT NULL DEFAULT 0
 );
 
 CREATE INDEX IX_G_LItemEntry_Item ON G_LItemEntry (Comp_Id, Item_Id);
@@ -34,9 +42,16 @@ CREATE TABLE G_ValueEntry (
     Quantity                DECIMAL(18, 3) NOT NULL DEFAULT 0,
     CostAmount              DECIMAL(18, 2) NOT NULL DEFAULT 0,
     SalesAmount             DECIMAL(18, 2) NOT NULL DEFAULT 0,
-    Reversal                INTEGER NOT NULL DEFAULT 0
+    Reversal                INTEGER NOT NULL DEFAULT 0,
+    -- the business group, the entry's kind (as its item entry's), the discount given on the sale and the cost
+    -- of one unit; an item cost correction rewrites CostAmount and CostPerUnit of outgoing entries
+    BusinessGroup_Id        NVARCHAR(10)  COLLATE NOCASE,
+    EntryType               INTEGER,
+    DiscountAmount          DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    CostPerUnit             DECIMAL(18, 4) NOT NULL DEFAULT 0
 );
 
+CREATE INDEX IX_G_ValueEntry_Item ON G_ValueEntry (Comp_Id, Item_Id, PostingDate);
 CREATE INDEX IX_G_ValueEntry_Document ON G_ValueEntry (Comp_Id, Document_Id);
 
 -- General-ledger entries: one account's debit or credit of a posted document.
@@ -224,8 +239,30 @@ FROM G_LItemEntry e;
 
 CREATE VIEW dv_ItemValueEntry AS
 SELECT v.Id, v.Comp_Id, v.Document_Id, v.DocumentNo, v.PostingDate, v.Item_Id, v.Quantity, v.CostAmount,
-       v.SalesAmount
+       v.SalesAmount, v.ItemEntry_Id AS ItemEntryNo, v.BusinessGroup_Id, v.EntryType, v.DiscountAmount,
+       v.CostPerUnit, v.Reversal
 FROM G_ValueEntry v;
+
+-- The item entries as the item's screens list them.
+CREATE VIEW dv_ItemEntry AS
+SELECT e.Id, e.Comp_Id, e.Document_Id, e.AppliesToDoc_Id, e.DocumentNo, e.PostingDate, e.Item_Id, e.Description,
+       e.Quantity, e.Reversal, e.BusinessGroup_Id, e.EntryType, e.Contragent_Id, e.Measure_Id, e.Opened,
+       (SELECT ifnull(sum(v.CostAmount), 0) FROM G_ValueEntry v WHERE v.ItemEntry_Id = e.Id) AS CostAmount,
+       (SELECT ifnull(sum(v.SalesAmount), 0) FROM G_ValueEntry v WHERE v.ItemEntry_Id = e.Id) AS SalesAmount
+FROM G_LItemEntry e;
+
+-- The stock of items by level: SLevel 2 a company's whole stock of an item (fBusinessGroup_Id '', fPostingdate
+-- '17530101', every date), SLevel 1 its stock in one business group (entries without one under ''). sQuantity is
+-- the sum of the entries' quantities.
+CREATE VIEW G_LItemEntry_0 AS
+SELECT 2 AS SLevel, e.Comp_Id AS fComp_Id, '' AS fBusinessGroup_Id, '17530101' AS fPostingdate,
+       e.Item_Id AS fItem_Id, sum(e.Quantity) AS sQuantity
+FROM G_LItemEntry e
+GROUP BY e.Comp_Id, e.Item_Id
+UNION ALL
+SELECT 1, e.Comp_Id, ifnull(e.BusinessGroup_Id, ''), '17530101', e.Item_Id, sum(e.Quantity)
+FROM G_LItemEntry e
+GROUP BY e.Comp_Id, ifnull(e.BusinessGroup_Id, ''), e.Item_Id;
 
 CREATE VIEW dv_Entry AS
 SELECT g.Id, g.Comp_Id, g.Document_Id, g.DocumentNo, g.PostingDate, g.GLAccount_Id, g.Description, g.DebitAmount,

@@ -291,7 +291,10 @@ protected:
 TEST_F(ItemPricesServerTest, ADemoItemGetsItsCardPricesAndTheOwnCurrencyItsRate)
 {
     Variant rows;
-    ASSERT_GE(dm->GetServerMethods()->RequestValue(0, QStringLiteral("N_Item WHERE Comp_Id = '1' AND UnitPrice > 0"),
+    // An item without a discount group: no discount row of the demo applies to it.
+    ASSERT_GE(dm->GetServerMethods()->RequestValue(0,
+                                                   QStringLiteral("N_Item WHERE Comp_Id = '1' AND UnitPrice > 0 AND "
+                                                                  "ItemDisc_Group IS NULL"),
                                                    QStringLiteral("Id,UnitPrice,LastDirectCost"), Variant::Null(), rows,
                                                    true),
               1);

@@ -173,16 +173,20 @@ TEST_F(BrowseServerTest, TheCardListOpensTheCardOfTheCurrentRowForANewRecordAndF
     EXPECT_EQ(open<TfBaseEdit>(), nullptr);
 }
 
-TEST_F(BrowseServerTest, TheItemListAsksForItsCardWhichNoPackageRegistersYet)
+TEST_F(BrowseServerTest, TheItemListOpensTheCardOfItsCurrentRow)
 {
     login("DEMO", "demo");
     RequestForm(400, {so_Normal});
     auto *list = open<TfBaseBrowseCard>();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->ClassName(), "TfBrArticle");
-    ui.ExpectMessage(mrOk, "Не е регистриран екран с номер 401");
     list->acShowCard->Execute();
-    EXPECT_EQ(ui.PendingExpectations(), 0);
+    Application()->ProcessMessages();
+    TfBase *card = open<TfBase>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->ClassName(), "TfEdArticle");
+    EXPECT_EQ(card->GetFormCaller(), list);
+    EXPECT_EQ(card->cdsMaster->FieldByName("Id")->AsString(), list->cdsMaster->FieldByName("Id")->AsString());
 }
 
 TEST_F(BrowseServerTest, MarkedRowsAreDeletedInOnePacketAndARefusedPacketDeletesNothing)

@@ -185,6 +185,7 @@ TEST_F(FilterPanelTest, ReloadQueryShowsAnotherScreensQueryAndItsFilter)
     QStringList ids;
     for (p->cdsMaster->First(); !p->cdsMaster->Eof(); p->cdsMaster->Next())
         ids << p->cdsMaster->FieldByName("Id")->AsString();
+    ids.sort();   // the reloaded query keeps no order of its own
     EXPECT_EQ(ids, (QStringList{"A-1001", "A-1002", "A-1003"}));
     EXPECT_EQ(p->formatResets, 1);
     // The filter actions stay off whatever query is shown.

@@ -45,7 +45,10 @@ SqlResult treeRecursionItems(Database &db, const QList<Variant> &args)
 
 }   // namespace
 
+void RegisterItemRoutines(ProcedureRegistry &registry);   // ItemRoutines.cpp
+
 CORVAN_SERVER_ROUTINES(registry)
 {
+    RegisterItemRoutines(registry);
     registry.AddTableFunction(QStringLiteral("fn_GetTreeRecursionItems"), 3, 3, treeRecursionItems);
 }

@@ -29,10 +29,72 @@ CREATE TABLE N_Item (
     ReusableGroup_Id        NVARCHAR(40)  COLLATE NOCASE,
     Series_Id               NVARCHAR(20)  COLLATE NOCASE,
     ItemTemplate_Id         NVARCHAR(20)  COLLATE NOCASE,
+    -- the card's further data: blocking, prices and posting, replenishment, additional data and characteristics
+    BlockUser_Id            NVARCHAR(20)  COLLATE NOCASE,
+    BlockDate               DATETIME_TEXT,
+    SaleOrderedQty          DECIMAL(18, 3) NOT NULL DEFAULT 0,
+    PurchOrderedOty         DECIMAL(18, 3) NOT NULL DEFAULT 0,
+    IndirectCost_percent    DECIMAL(9, 2)  NOT NULL DEFAULT 0,
+    LastDirectCurrency_ID   NVARCHAR(10)  COLLATE NOCASE,
+    GenProdPostGroup_Id     NVARCHAR(20)  COLLATE NOCASE,
+    InventoryPostGroup_Id   NVARCHAR(20)  COLLATE NOCASE,
+    VATBusPostGroup_Id      NVARCHAR(20)  COLLATE NOCASE,
+    AllowInvoiceDisc        INTEGER NOT NULL DEFAULT 1,
+    AvrPrice                DECIMAL(18, 4) NOT NULL DEFAULT 0,
+    CostingMethod           INTEGER NOT NULL DEFAULT 0,
+    SalesMeasure_Id         NVARCHAR(10)  COLLATE NOCASE,
+    MinimalChargePercent    DECIMAL(9, 2)  NOT NULL DEFAULT 0,
+    PriceProfitCalculateType INTEGER NOT NULL DEFAULT 0,
+    Pack_count              DECIMAL(18, 3) NOT NULL DEFAULT 0,
+    ReorderPoint            DECIMAL(18, 3) NOT NULL DEFAULT 0,
+    ReorderQuantity         DECIMAL(18, 3) NOT NULL DEFAULT 0,
+    MinOrderQty             DECIMAL(18, 3) NOT NULL DEFAULT 0,
+    MaxOrderQty             DECIMAL(18, 3) NOT NULL DEFAULT 0,
+    OrderMultiple           DECIMAL(18, 3) NOT NULL DEFAULT 0,
+    MaximumInventory        DECIMAL(18, 3) NOT NULL DEFAULT 0,
+    PurchMeasure_Id         NVARCHAR(10)  COLLATE NOCASE,
+    ShelfNo                 NVARCHAR(20)  COLLATE NOCASE,
+    ItemTracking            INTEGER NOT NULL DEFAULT 0,
+    IntrastatCode           NVARCHAR(20)  COLLATE NOCASE,
+    FreeFromIntrastat       INTEGER NOT NULL DEFAULT 0,
+    Catalog_name            NVARCHAR(100) COLLATE NOCASE,
+    Comment                 NVARCHAR(400) COLLATE NOCASE,
+    No2                     NVARCHAR(20)  COLLATE NOCASE,
+    NameForeignLang         NVARCHAR(100) COLLATE NOCASE,
+    ABCTurnOver             INTEGER NOT NULL DEFAULT 0,
+    VisibleEShop            INTEGER NOT NULL DEFAULT 0,
+    ExpandDescription       NVARCHAR(2000) COLLATE NOCASE,
+    Importer                NVARCHAR(100) COLLATE NOCASE,
+    DutyTaxPercent          DECIMAL(9, 2)  NOT NULL DEFAULT 0,
+    ItemSize                NVARCHAR(20)  COLLATE NOCASE,
+    Color                   NVARCHAR(40)  COLLATE NOCASE,
+    ProducerBarcode         NVARCHAR(40)  COLLATE NOCASE,
+    Sex                     INTEGER NOT NULL DEFAULT 0,
+    CountryOfOrigin         NVARCHAR(40)  COLLATE NOCASE,
+    ItemComposition         NVARCHAR(200) COLLATE NOCASE,
+    ItemSeason              NVARCHAR(20)  COLLATE NOCASE,
+    -- the e-shop description: its HTML and its rich text (the 8-bit RTF text as it is kept)
+    eShopDescription        TEXT,
+    RTFDescription          TEXT,
     C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
     C_datetime              DATETIME_TEXT,
     PRIMARY KEY (Comp_Id, Id)
 );
+
+-- An item the ledgers name cannot be deleted: its entries would lose their item.
+CREATE TRIGGER TR_N_Item_InUse BEFORE DELETE ON N_Item
+WHEN EXISTS (SELECT 1 FROM G_LItemEntry e WHERE e.Comp_Id = old.Comp_Id AND e.Item_Id = old.Id)
+BEGIN
+    SELECT RAISE(ABORT, 'The item has item entries: an item that posted documents use cannot be deleted');
+END;
+
+-- Each change of an item's sale price is kept in its price history.
+CREATE TRIGGER TR_N_Item_UnitPriceHistory AFTER UPDATE OF UnitPrice ON N_Item
+WHEN old.UnitPrice <> new.UnitPrice
+BEGIN
+    INSERT INTO N_ItemUnitPriceHistory (Comp_Id, Item_Id, OldUnitPrice, NewUnitPrice, C_User_Id, C_datetime)
+    VALUES (new.Comp_Id, new.Id, old.UnitPrice, new.UnitPrice, new.C_User_Id, strftime('%Y%m%d %H:%M:%S', 'now'));
+END;
 
 -- The item groups and product classes of a company, each a tree through Parent_Id (empty at a root); the list's
 -- side trees filter the items of a node and of every node below it (fn_GetTreeRecursionItems).

@@ -3,6 +3,7 @@
 // contragent list (410), through a selector button beside an edit, a selector edit and a typed value; the faulty
 // descriptions of three more fields.
 #include "nomenclatures/items/uBrArticle.h"
+#include "nomenclatures/items/uEdArticle.h"
 #include "nomenclatures/contragents/uBrContragentList.h"
 
 #include "base/connection/DataModule.h"
@@ -88,15 +89,18 @@ TEST_F(ItemSelectorsTest, TheItemListShowsTheCompanysItems)
     auto *list = open<TfBrArticle>();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->cdsMaster->Active());
-    EXPECT_EQ(list->cdsMaster->RecordCount(), 12);                            // company 1 only
+    EXPECT_EQ(list->cdsMaster->RecordCount(), 64);   // company 1's first packet of its 900 and more items
     EXPECT_EQ(text(list, "Description"), "Арматурно желязо Ф10, прът 6 м");   // by description
     EXPECT_EQ(list->cdsMaster->FieldByName("UnitPrice")->DisplayLabel(), "Ед. цена");
     EXPECT_FALSE(list->cdsMaster->FieldByName("ReusableGroup_Id")->Visible());
     EXPECT_EQ(list->cdsMaster->FieldByName("Blocked")->Tag() & ftbCheckBox, ftbCheckBox);
     EXPECT_TRUE(list->dbgMaster->IsCheckBoxColumn("Blocked"));
-    // Outside a selection a double click asks for the item card (401), whose screen no package registers yet.
-    ui.ExpectMessage(mrOk, "Не е регистриран екран с номер 401");
+    // Outside a selection a double click opens the item card (401) of the current item.
     list->dbgMasterDblClick(list);
+    Application()->ProcessMessages();
+    auto *card = open<TfEdArticle>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(text(card, "Id"), text(list, "Id"));
 }
 
 TEST_F(ItemSelectorsTest, ATypedValueThatMatchesOneItemFillsTheRecordWithoutAList)
@@ -148,12 +152,11 @@ TEST_F(ItemSelectorsTest, ATypedPatternOpensTheListToChooseFromAndNoMatchOpensIt
     EXPECT_DOUBLE_EQ(probe->cdsMaster->FieldByName("ItemPrice")->AsFloat(), 14.90);
 
     // No item matches: the list is opened for a new item and at once hands over to the item card (401) with the
-    // typed code as the new item's default; no package registers that card yet, which is said, and the list does
-    // not stay.
-    ui.ExpectMessage(mrOk, "Не е регистриран екран с номер 401");
+    // typed code as the new item's default; the list does not stay.
     item->SetAsString("Z-9");
     Application()->ProcessMessages();
     EXPECT_EQ(open<TfBrArticle>(), nullptr);
+    EXPECT_NE(open<TfEdArticle>(), nullptr);
     EXPECT_EQ(text(probe, "Item_Id"), "Z-9");
 }
 
@@ -178,13 +181,13 @@ TEST_F(ItemSelectorsTest, TheButtonAlwaysOpensTheListAndTheChoiceLandsInTheTarge
     // The list is filtered on the typed code; without its filter it shows the company's unblocked items.
     list->SetPblFilter(Variant::Null(), Variant::Null(), false);
     list->Refresh();
-    EXPECT_EQ(list->cdsMaster->RecordCount(), 11);
-    ASSERT_TRUE(list->cdsMaster->Locate("Id", Variant(QStringLiteral("A-4002")), {}));
+    EXPECT_EQ(list->cdsMaster->RecordCount(), 64);   // the first packet
+    ASSERT_TRUE(list->cdsMaster->Locate("Id", Variant(QStringLiteral("A-5001")), {}));
     list->acSelect->Execute();
     Application()->ProcessMessages();
-    EXPECT_EQ(text(probe, "Item_Id"), "A-4002");
-    EXPECT_EQ(text(probe, "ItemName"), "Каска защитна с регулиране, бяла");
-    EXPECT_DOUBLE_EQ(probe->cdsMaster->FieldByName("ItemPrice")->AsFloat(), 18.50);
+    EXPECT_EQ(text(probe, "Item_Id"), "A-5001");
+    EXPECT_EQ(text(probe, "ItemName"), "Арматурно желязо Ф10, прът 6 м");
+    EXPECT_DOUBLE_EQ(probe->cdsMaster->FieldByName("ItemPrice")->AsFloat(), 8.25);
     // Alt+Down in the edit opens it again; a read-only edit opens it for looking only.
     edit->SetReadOnly(true);
     Word key = VK_DOWN;
@@ -247,12 +250,12 @@ TEST_F(ItemSelectorsTest, FaultyDescriptionsAreLoggedAndTheScreenStaysUsable)
     EXPECT_EQ(text(probe, "Note2"), "y");
 
     // A source field the list lacks and a target field the record lacks: both named in the log. Nothing is found
-    // by them, so the list opens for a new item and hands over to the item card (401), which is not there yet.
+    // by them, so the list opens for a new item and hands over to the item card (401).
     logged.clear();
-    ui.ExpectMessage(mrOk, "Не е регистриран екран с номер 401");
     probe->cdsMaster->FieldByName("Note3")->SetAsString("A-1001");
     EXPECT_FALSE(logged.filter("NoSuchTarget").isEmpty()) << logged.join('\n').toStdString();
     EXPECT_FALSE(logged.filter("NoSuchColumn").isEmpty()) << logged.join('\n').toStdString();
+    FreeScreens<TfEdArticle>();
     FreeScreens<TfBrArticle>();
 
     // The screen goes on: its other selector works and the record saves.

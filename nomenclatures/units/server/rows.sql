@@ -81,3 +81,19 @@ INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_BarcodeNoItem', 'Няма артикул с код „%s“.', 'There is no item with the code "%s".'),
     ('err_BarcodeWeightInvalid', 'Кодът „%s“ не е валиден тегловен баркод: %s не е число.',
      'The code "%s" is no valid weight barcode: %s is not a number.');
+
+-- The item's cross-references (560), opened from the item card and list filtered on the item.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (560, 'Съответстващи номера', 'Cross-references', NULL, 'TfBaseEditGrid', NULL, 0);
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (560, 560, 0, 'Съответстващи номера', 'N_ItemCrossRef', 'Comp_Id;Cross_Ref_Type;Cross_Ref_TypeNo;Cross_Ref_No;Item_Id',
+'SELECT N_ItemCrossRef.Comp_Id, N_ItemCrossRef.Item_Id, N_ItemCrossRef.Cross_Ref_Type, N_ItemCrossRef.Cross_Ref_TypeNo,
+       N_ItemCrossRef.Cross_Ref_No, N_ItemCrossRef.BarCodeTemplate, N_ItemCrossRef.Description
+FROM N_ItemCrossRef WITH(NOLOCK)
+WHERE N_ItemCrossRef.Comp_Id = @Comp_Id', 'Item_Id, Cross_Ref_No');
+INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
+                          PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+    ('1', 'ADMIN', 560, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'ADMIN', 560, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'SALES', 560, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('1', 'STORE', 560, 1, 1, 1, 1, 0, 1, 0, 0, 0, NULL);

@@ -98,7 +98,11 @@ TEST_F(TreeRecursion, TheItemListFiltersByTheSubQueryRowAsAScreenSendsIt)
         const SqlFilter f = SqlBuildFilter(filter);
         SqlParams params = f.params;
         params.add(QStringLiteral("@Comp_Id"), Variant(QStringLiteral("1")));
-        return Column(db.Execute(SqlComposeSelect(select, f.condition, QStringLiteral("Id")), params));
+        // The generated demo items (G-00001 ...) are left out: the hand-written ones show the tree.
+        QStringList ids = Column(db.Execute(SqlComposeSelect(select, f.condition, QStringLiteral("Id")), params))
+                              .split(u',', Qt::SkipEmptyParts);
+        ids.removeIf([](const QString &id) { return id.startsWith(QLatin1String("G-")); });
+        return ids.join(u',');
     };
     struct TCase {
         const char *field, *value, *items;

@@ -1,0 +1,122 @@
+#include "nomenclatures/packages/uSelectPackage.h"
+
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
+#include "base/forms/ScreenRegistration.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/uCorvanUtilsMessages.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/DBGrids.h"
+
+CORVAN_SCREEN(TfSelectPackage, R"~(
+set self Width=760 Height=520
+set btnOK Caption="Добави"
+set dbgMaster ReadOnly=false
+)~");
+
+TfSelectPackage::~TfSelectPackage() = default;
+
+void TfSelectPackage::AttachDynamicEvents(TDataSet *DS)
+{
+    TfBaseBrowseCardDocument::AttachDynamicEvents(DS);
+    if (DS != cdsMaster) return;
+    if (TField *f = DS->FindField(QStringLiteral("QtyToAdd")))
+        f->OnChange = TFieldNotifyEvent([this](TField *s) { QtyToAddOnChange(s); });
+}
+
+void TfSelectPackage::QtyToAddOnChange(TField *Sender)
+{
+    if (Sender && Sender->IsNull()) Sender->SetAsFloat(0);
+}
+
+bool TfSelectPackage::CheckDataModification(bool ForEdit, bool ForDelete, bool ForInsert)
+{
+    return ForEdit && !ForDelete && !ForInsert && ActiveControl() == dbgMaster;
+}
+
+void TfSelectPackage::FormShow(TObject *Sender)
+{
+    TfBaseBrowseCardDocument::FormShow(Sender);
+    btnOK->SetVisible(true);
+    if (TField *f = cdsMaster->FindField(QStringLiteral("QtyToAdd"))) f->SetReadOnly(false);
+}
+
+namespace {
+QString quoted(const QString &v)
+{
+    return QLatin1Char('\'') + QString(v).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+}   // namespace
+
+void TfSelectPackage::btnOKClick(TObject *)
+{
+    try {
+        if (cdsMaster->State() == dsEdit) cdsMaster->Post();
+        if (pblDefaultValues.isEmpty() ||
+            pblDefaultValues[0].FieldName.compare(QLatin1String("Id"), Qt::CaseInsensitive) != 0 ||
+            VarToStr(pblDefaultValues[0].Value).isEmpty())
+            return;
+        const QString doc = VarToStr(pblDefaultValues[0].Value);
+        const QString kind = pblDefaultValues.size() > 1 ? VarToStr(pblDefaultValues[1].Value) : QStringLiteral("0");
+        struct TPack {
+            QString id, description, qty;
+        };
+        QList<TPack> packs;
+        const TBookmark at = cdsMaster->GetBookmark();
+        for (cdsMaster->First(); !cdsMaster->Eof(); cdsMaster->Next()) {
+            TField *q = cdsMaster->FieldByName(QStringLiteral("QtyToAdd"));
+            if (!q->IsNull() && q->AsFloat() > 0)
+                packs.append({cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(),
+                              cdsMaster->FieldByName(QStringLiteral("Description"))->AsString(),
+                              QString::number(q->AsFloat(), 'g', 15)});
+        }
+        cdsMaster->GotoBookmark(at);
+        if (packs.isEmpty()) {
+            MessageDlgEx(MessageTextOr(QStringLiteral("err_NoQtyToAddPack"),
+                                       QStringLiteral("Не е въведено количество за нито един пакет.")),
+                         mtError, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+        QStringList report;
+        for (const TPack &p : packs) {
+            const QString sql = QStringLiteral("exec usp_AddPackageToDoc ") +
+                QStringList{quoted(LocalData.CompanyID), quoted(p.id), quoted(p.qty), quoted(doc), quoted(kind),
+                            quoted(LocalData.UserId)}
+                    .join(QStringLiteral(", "));
+            try {
+                Variant answer;
+                if (DM->GetServerMethods()->RequestValue(-1, sql, QStringLiteral("Result,ErrMsg"), Variant::Null(),
+                                                         answer, false) < 1 ||
+                    answer.IsNull())
+                    continue;
+                const int lo = VarIsArray(answer) ? VarArrayLowBound(answer) : 0;
+                bool ok = false;
+                const int result = VarIsArray(answer) ? VarToStr(answer[lo]).toInt(&ok) : 0;
+                if (result == 1)
+                    report << p.description + QLatin1Char(' ') +
+                            MessageTextOr(QStringLiteral("msg_PackIsAdded"),
+                                          QStringLiteral("е добавен към документа."));
+                else
+                    report << MessageTextOr(QStringLiteral("err_AddingPack"),
+                                            QStringLiteral("Грешка при добавяне на пакет")) +
+                            QLatin1Char(' ') + p.description + QStringLiteral(": ") +
+                            (VarIsArray(answer) ? VarToStr(answer[lo + 1]) : QString());
+            } catch (const std::exception &e) {
+                report << MessageTextOr(QStringLiteral("err_AddingPack"),
+                                        QStringLiteral("Грешка при добавяне на пакет")) +
+                        QLatin1Char(' ') + p.description + QStringLiteral(": ") + QString::fromUtf8(e.what());
+            }
+        }
+        pblLastReport = report.join(QStringLiteral("\r\n"));
+        MessageDlgEx(pblLastReport, mtInformation, MsgButtons({mbOK}), HelpContext());
+        if (cdsMaster->ChangeCount() > 0) cdsMaster->CancelUpdates();
+        if (auto *caller = dynamic_cast<IBaseIntf *>(GetFormCaller())) caller->Refresh();
+        Close();
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfSelectPackage.btnOKClick");
+    }
+}

@@ -1,0 +1,478 @@
+// The prices' server routines: the price and discount of a document line by the written rule of docs/appserver.md
+// ("Prices and discounts"), served for the methods GetSaleLinePrice, GetSaleLineDiscount, GetPurchLinePrice and
+// GetPurchLineDiscount (srv_<Method>), and the package procedure usp_AddPackageToDoc, which prices the lines it adds
+// by the same rule. Tables: N_SalesPrice, N_SalesLineDiscount (this folder), N_Item, N_ItemDiscGroup, N_Contragent,
+// G_VATPostingSetup, C_CompanySetup; the sale documents' D_SaleHeader and D_SaleLine when the database has them.
+#include "appserver/db/Database.h"
+#include "appserver/db/ProcedureRegistry.h"
+#include "appserver/db/RoutineChecks.h"
+#include "platform/rtl/DateUtils.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QUuid>
+
+#include <cmath>
+
+namespace {
+
+enum TSide { Sale = 0, Purchase = 1 };
+
+// One document line as the look-ups read it.
+struct TLine {
+    QString company, contragent, item, unit, day;   // day: yyyymmdd
+    double quantity = 0, baseQuantity = 0;
+    bool pricesIncludeVAT = false;
+    QString vatBusGroup, vatProdGroup;
+    double factor = 1;
+};
+
+struct TItem {
+    bool found = false;
+    double unitPrice = 0, lastDirectCost = 0, unitCost = 0;
+    bool priceIncludesVAT = false, allowDiscount = true;
+    QString vatProdGroup, discGroup, productGroup, productClass, producer;
+};
+
+double number(const Variant &v)
+{
+    if (v.IsNull() || v.IsEmpty()) return 0;
+    if (v.IsNumeric()) return v.ToDouble();
+    bool ok = false;
+    const double d = VarToStr(v).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? d : 0;
+}
+
+// A date given as a date, or as a text yyyymmdd, yyyy-mm-dd or dd.mm.yyyy (a time after it is ignored); empty for
+// a missing date, ESqlError for one that cannot be read.
+QString dayOf(const Variant &v, const QString &routine)
+{
+    if (v.IsNull() || v.IsEmpty()) return QString();
+    if (v.IsDate() || v.IsFloat()) {
+        int y = 0, m = 0, d = 0;
+        DecodeDate(v.ToDateTime(), y, m, d);
+        return QDate(y, m, d).toString(QStringLiteral("yyyyMMdd"));
+    }
+    const QString text = VarToStr(v).trimmed().section(QLatin1Char(' '), 0, 0);
+    if (text.isEmpty()) return QString();
+    for (const char *format : {"yyyyMMdd", "yyyy-MM-dd", "dd.MM.yyyy", "d.M.yyyy"}) {
+        const QDate d = QDate::fromString(text, QString::fromLatin1(format));
+        if (d.isValid()) return d.toString(QStringLiteral("yyyyMMdd"));
+    }
+    throw ESqlError(QStringLiteral("%1: \"%2\" is no date").arg(routine, text));
+}
+
+QString today(Database &db)
+{
+    return VarToStr(db.Query(QStringLiteral("SELECT strftime('%Y%m%d', 'now', 'localtime')")).rows[0][0]);
+}
+
+// The request array's element i, Null when the array is shorter.
+Variant element(const Variant &request, int i)
+{
+    if (!VarIsArray(request)) return Variant::Null();
+    const int lo = VarArrayLowBound(request);
+    return lo + i <= VarArrayHighBound(request) ? request[lo + i] : Variant::Null();
+}
+
+TItem itemOf(Database &db, const QString &company, const QString &item)
+{
+    TItem a;
+    const SqlResult r = db.Query(
+        QStringLiteral(
+            "SELECT UnitPrice, LastDirectCost, UnitCost, PriceIncludesVAT, AllowInvoiceDisc, "
+            "ifnull(VATProdPostGroup_Id, ''), ifnull(ItemDisc_Group, ''), ifnull(ProductGroup_Id, ''), "
+            "ifnull(ProductClass_Id, ''), ifnull(Producer_code, '') FROM N_Item WHERE Comp_Id = ?1 AND Id = ?2"),
+        {Variant(company), Variant(item)});
+    if (r.rows.isEmpty()) return a;
+    const QList<Variant> &row = r.rows.first();
+    a.found = true;
+    a.unitPrice = number(row[0]);
+    a.lastDirectCost = number(row[1]);
+    a.unitCost = number(row[2]);
+    a.priceIncludesVAT = number(row[3]) == 1;
+    a.allowDiscount = number(row[4]) != 0;
+    a.vatProdGroup = VarToStr(row[5]);
+    a.discGroup = VarToStr(row[6]);
+    a.productGroup = VarToStr(row[7]);
+    a.productClass = VarToStr(row[8]);
+    a.producer = VarToStr(row[9]);
+    return a;
+}
+
+// The contragent's price group, discount group and whether it takes line discounts (no such contragent: none and
+// yes).
+struct TContragent {
+    QString priceGroup, discGroup;
+    bool allowDiscount = true;
+};
+TContragent contragentOf(Database &db, const QString &company, const QString &contragent)
+{
+    TContragent c;
+    if (contragent.isEmpty() || !DatabaseHasTable(db, QStringLiteral("N_Contragent"))) return c;
+    const SqlResult r =
+        db.Query(QStringLiteral("SELECT ifnull(CustomerPriceGroup, ''), ifnull(CustomerDisc_Group, ''), "
+                                "AllowLineDiscount FROM N_Contragent WHERE Comp_Id = ?1 AND Id = ?2"),
+                 {Variant(company), Variant(contragent)});
+    if (r.rows.isEmpty()) return c;
+    c.priceGroup = VarToStr(r.rows[0][0]);
+    c.discGroup = VarToStr(r.rows[0][1]);
+    c.allowDiscount = number(r.rows[0][2]) != 0;
+    return c;
+}
+
+QString localCurrency(Database &db, const QString &company)
+{
+    const SqlResult r = db.Query(QStringLiteral("SELECT ifnull(Currency_LCY, '') FROM C_CompanySetup WHERE Id = ?1"),
+                                 {Variant(company)});
+    return r.rows.isEmpty() ? QString() : VarToStr(r.rows[0][0]);
+}
+
+double vatPercent(Database &db, const QString &company, const QString &busGroup, const QString &prodGroup)
+{
+    const SqlResult r = db.Query(QStringLiteral("SELECT VATPercent FROM G_VATPostingSetup WHERE Comp_Id = ?1 AND "
+                                                "VATBus_PostingGroup = ?2 AND VATProd_PostingGroup = ?3"),
+                                 {Variant(company), Variant(busGroup), Variant(prodGroup)});
+    return r.rows.isEmpty() ? 0 : number(r.rows[0][0]);
+}
+
+// The conditions every price and discount row meets to apply to the line: the side, the company's currency (empty
+// or its own), the line's date between the row's dates (an empty date is open), the row's unit empty or the line's,
+// and the row's minimum quantity at most the line's quantity (in the row's unit when it names one, else in base
+// units).
+const char *kConditions = "Comp_Id = :company AND SaleOrPurchase = :side AND Currency_Id IN ('', :lcy) "
+                          "AND (ifnull(StartingDate, '') = '' OR substr(StartingDate, 1, 8) <= :day) "
+                          "AND (ifnull(EndingDate, '') = '' OR substr(EndingDate, 1, 8) >= :day) "
+                          "AND (Measure_Id = '' OR Measure_Id = :unit) "
+                          "AND MinimumQuantity <= CASE WHEN Measure_Id = '' THEN :baseQty ELSE :qty END";
+
+SqlParams conditionParams(const TLine &l, int side, const QString &lcy)
+{
+    SqlParams p;
+    p.add(QStringLiteral("company"), Variant(l.company))
+        .add(QStringLiteral("side"), Variant(side))
+        .add(QStringLiteral("lcy"), Variant(lcy))
+        .add(QStringLiteral("day"), Variant(l.day))
+        .add(QStringLiteral("unit"), Variant(l.unit))
+        .add(QStringLiteral("qty"), Variant(l.quantity))
+        .add(QStringLiteral("baseQty"), Variant(l.baseQuantity));
+    return p;
+}
+
+// The price rows tried in order: the contragent's own, its price group's (sales only), all customers'. The first
+// kind with a row that applies decides; among its rows the winner is the one naming the unit, then the higher
+// minimum quantity, the later starting date, the lower price, the smaller id.
+struct TPriceRow {
+    bool found = false;
+    QString id;
+    double price = 0;
+    bool includesVAT = false, allowDiscount = true;
+};
+TPriceRow priceRow(Database &db, const TLine &l, int side, const QString &lcy, const TContragent &c)
+{
+    QList<QPair<int, QString>> kinds;
+    if (!l.contragent.isEmpty()) kinds.append({0, l.contragent});
+    if (side == Sale && !c.priceGroup.isEmpty()) kinds.append({1, c.priceGroup});
+    kinds.append({2, QString()});
+    for (const auto &kind : kinds) {
+        SqlParams p = conditionParams(l, side, lcy);
+        p.add(QStringLiteral("item"), Variant(l.item));
+        p.add(QStringLiteral("type"), Variant(kind.first));
+        p.add(QStringLiteral("code"), Variant(kind.second));
+        const SqlResult r = db.Query(
+            QStringLiteral("SELECT Id, UnitPrice, PriceIncludesVAT, AllowLineDisc FROM N_SalesPrice WHERE ") +
+                QString::fromLatin1(kConditions) +
+                QStringLiteral(" AND Item_Id = :item AND SalesType = :type AND (:type = 2 OR SalesCode = :code) "
+                               "ORDER BY Measure_Id = '' , MinimumQuantity DESC, ifnull(StartingDate, '') DESC, "
+                               "UnitPrice, Id LIMIT 1"),
+            p);
+        if (r.rows.isEmpty()) continue;
+        TPriceRow row;
+        row.found = true;
+        row.id = VarToStr(r.rows[0][0]);
+        row.price = number(r.rows[0][1]);
+        row.includesVAT = number(r.rows[0][2]) == 1;
+        row.allowDiscount = number(r.rows[0][3]) != 0;
+        return row;
+    }
+    return {};
+}
+
+// A price kept with or without VAT, as the line wants it: the VAT of the line's business group and the item's
+// product group (the line's when it names one); no setup row is 0 %.
+double asLineWants(Database &db, const TLine &l, const TItem &item, double price, bool keptWithVAT)
+{
+    if (keptWithVAT == l.pricesIncludeVAT) return price;
+    const double v =
+        vatPercent(db, l.company, l.vatBusGroup, l.vatProdGroup.isEmpty() ? item.vatProdGroup : l.vatProdGroup);
+    return keptWithVAT ? price / (1 + v / 100) : price * (1 + v / 100);
+}
+
+struct TPrice {
+    bool found = false;   // the item is known
+    double price = 0;
+    bool allowDiscount = false;
+};
+TPrice linePrice(Database &db, const TLine &l, int side)
+{
+    TPrice out;
+    const TItem item = itemOf(db, l.company, l.item);
+    if (!item.found) return out;
+    out.found = true;
+    const QString lcy = localCurrency(db, l.company);
+    const TContragent c = contragentOf(db, l.company, l.contragent);
+    const TPriceRow row = priceRow(db, l, side, lcy, c);
+    double price = 0;
+    if (row.found) {
+        price = asLineWants(db, l, item, row.price, row.includesVAT);
+        out.allowDiscount = row.allowDiscount;
+    } else if (side == Sale) {
+        price = asLineWants(db, l, item, item.unitPrice, item.priceIncludesVAT);
+        out.allowDiscount = item.allowDiscount;
+    } else {
+        price = asLineWants(db, l, item, item.lastDirectCost, false);
+        out.allowDiscount = item.allowDiscount;
+    }
+    if (side == Sale && !c.allowDiscount) out.allowDiscount = false;
+    out.price = price / l.factor;
+    return out;
+}
+
+// The discount rows tried in order: by kind of customer (the contragent's own, its discount group's (sales only),
+// all), and within each kind by level (0 the item, 1 its discount group, 2 its product group, 3 its product class,
+// 4 its producer, 5 all items; a level whose code the item lacks is passed over). The first kind and level with a
+// row that applies decide; among its rows the one naming the unit, then the higher minimum quantity, the later
+// starting date, the higher discount, the smaller id wins.
+struct TDiscount {
+    bool found = false;   // a row applied
+    double discount = 0;
+};
+TDiscount lineDiscount(Database &db, const TLine &l, int side, const TItem &item, const TContragent &c)
+{
+    const QString lcy = localCurrency(db, l.company);
+    QList<QPair<int, QString>> kinds;
+    if (!l.contragent.isEmpty()) kinds.append({0, l.contragent});
+    if (side == Sale && !c.discGroup.isEmpty()) kinds.append({1, c.discGroup});
+    kinds.append({2, QString()});
+    const QString codes[6] = {l.item, item.discGroup, item.productGroup, item.productClass, item.producer, QString()};
+    for (const auto &kind : kinds) {
+        for (int level = 0; level <= 5; ++level) {
+            if (level < 5 && codes[level].isEmpty()) continue;
+            SqlParams p = conditionParams(l, side, lcy);
+            p.add(QStringLiteral("type"), Variant(kind.first));
+            p.add(QStringLiteral("scode"), Variant(kind.second));
+            p.add(QStringLiteral("level"), Variant(level));
+            p.add(QStringLiteral("code"), Variant(codes[level]));
+            const SqlResult r = db.Query(
+                QStringLiteral("SELECT LineDiscount FROM N_SalesLineDiscount WHERE ") +
+                    QString::fromLatin1(kConditions) +
+                    QStringLiteral(" AND SalesType = :type AND (:type = 2 OR SalesCode = :scode) AND Type = :level "
+                                   "AND (:level = 5 OR Code = :code) ORDER BY Measure_Id = '', MinimumQuantity DESC, "
+                                   "ifnull(StartingDate, '') DESC, LineDiscount DESC, Id LIMIT 1"),
+                p);
+            if (!r.rows.isEmpty()) return {true, number(r.rows[0][0])};
+        }
+    }
+    return {};
+}
+
+// The maximum discount of the item: its discount group's MaxDiscount, 0 (none) when it has no group or 0.
+double maxDiscountOf(Database &db, const QString &company, const TItem &item)
+{
+    if (item.discGroup.isEmpty() || !DatabaseHasTable(db, QStringLiteral("N_ItemDiscGroup"))) return 0;
+    const SqlResult r =
+        db.Query(QStringLiteral("SELECT MaxDiscount FROM N_ItemDiscGroup WHERE Comp_Id = ?1 AND Id = ?2"),
+                 {Variant(company), Variant(item.discGroup)});
+    return r.rows.isEmpty() ? 0 : qMax(0.0, number(r.rows[0][0]));
+}
+
+// The line of a request: the positions of its values differ by method (docs/appserver.md).
+struct TPositions {
+    int contragent, item, unit, qty, day, baseQty, vatBus, vatProd, inclVAT, factor;
+};
+TLine lineOf(Database &db, const QList<Variant> &args, const TPositions &at, const QString &routine)
+{
+    TLine l;
+    l.company = RoutineText(args, 0);
+    CheckRoutineCompany(db, routine, l.company);
+    const Variant &request = args.value(4);
+    if (!VarIsArray(request))
+        throw ESqlError(QStringLiteral("%1: the request is no array of the line's values").arg(routine));
+    auto text = [&](int i) { return i < 0 ? QString() : VarToStr(element(request, i)).trimmed(); };
+    l.contragent = text(at.contragent);
+    l.item = text(at.item);
+    l.unit = text(at.unit);
+    l.quantity = number(element(request, at.qty));
+    l.baseQuantity = at.baseQty >= 0 ? number(element(request, at.baseQty)) : 0;
+    if (l.baseQuantity == 0) l.baseQuantity = l.quantity;
+    l.day = dayOf(element(request, at.day), routine);
+    if (l.day.isEmpty()) l.day = today(db);
+    l.vatBusGroup = text(at.vatBus);
+    l.vatProdGroup = text(at.vatProd);
+    l.pricesIncludeVAT = at.inclVAT >= 0 && number(element(request, at.inclVAT)) == 1;
+    if (at.factor >= 0) {
+        const double f = number(element(request, at.factor));
+        l.factor = f > 0 ? f : 1;
+    }
+    return l;
+}
+
+SqlResult oneRow(const QStringList &names, const QList<Variant> &values)
+{
+    SqlResult out;
+    for (const QString &n : names) out.columns.append({n, QString(), QString(), QString()});
+    out.rows.append(values);
+    return out;
+}
+
+// srv_GetSaleLinePrice(company, group, user, session, request): [Result, outPrice, outAllowDiscount]; request
+// [contragent, item, unit, quantity, date, base quantity, VAT business group, VAT product group, prices include
+// VAT, currency factor, line type, service item, business group]. Result -1 for an item the company lacks.
+SqlResult saleLinePrice(Database &db, const QList<Variant> &args)
+{
+    const TLine l = lineOf(db, args, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, QStringLiteral("srv_GetSaleLinePrice"));
+    const TPrice p = linePrice(db, l, Sale);
+    return oneRow({QStringLiteral("Result"), QStringLiteral("outPrice"), QStringLiteral("outAllowDiscount")},
+                  {Variant(p.found ? 0 : -1), Variant(p.price), Variant(p.allowDiscount ? 1 : 0)});
+}
+
+// srv_GetPurchLinePrice(company, group, user, session, request, price): [Result, outPrice]; request [vendor, item,
+// unit, quantity, date, base quantity, VAT business group, VAT product group, prices include VAT, currency factor,
+// line type, business group]. An unknown item keeps the price given.
+SqlResult purchLinePrice(Database &db, const QList<Variant> &args)
+{
+    const TLine l = lineOf(db, args, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, QStringLiteral("srv_GetPurchLinePrice"));
+    const TPrice p = linePrice(db, l, Purchase);
+    return oneRow({QStringLiteral("Result"), QStringLiteral("outPrice")},
+                  {Variant(p.found ? 0 : -1), p.found ? Variant(p.price) : args.value(5)});
+}
+
+// srv_GetSaleLineDiscount(company, group, user, session, request): [Result, outDiscount, outUnitCost,
+// outMaxDiscount]; request [contragent, item, unit, quantity, sub-document, date, base quantity, prices include
+// VAT, VAT business group, line type, business group]. The discount is capped at the maximum (when there is one);
+// a contragent that takes no line discounts gets 0.
+SqlResult saleLineDiscount(Database &db, const QList<Variant> &args)
+{
+    const TLine l = lineOf(db, args, {0, 1, 2, 3, 5, 6, 8, -1, 7, -1}, QStringLiteral("srv_GetSaleLineDiscount"));
+    const TItem item = itemOf(db, l.company, l.item);
+    const QStringList names{QStringLiteral("Result"), QStringLiteral("outDiscount"), QStringLiteral("outUnitCost"),
+                            QStringLiteral("outMaxDiscount")};
+    if (!item.found) return oneRow(names, {Variant(-1), Variant(0.0), Variant(0.0), Variant(0.0)});
+    const TContragent c = contragentOf(db, l.company, l.contragent);
+    const double max = maxDiscountOf(db, l.company, item);
+    double discount = c.allowDiscount ? lineDiscount(db, l, Sale, item, c).discount : 0;
+    if (max > 0) discount = qMin(discount, max);
+    return oneRow(names, {Variant(0), Variant(discount), Variant(item.unitCost), Variant(max)});
+}
+
+// srv_GetPurchLineDiscount(company, group, user, session, request): [Result, outDiscount]; request [vendor, item,
+// unit, quantity, sub-document, date, base quantity, line type, business group]. Result 1 when a discount row
+// applies (the client takes the discount only then), 0 when none does, -1 for an unknown item.
+SqlResult purchLineDiscount(Database &db, const QList<Variant> &args)
+{
+    const TLine l = lineOf(db, args, {0, 1, 2, 3, 5, 6, -1, -1, -1, -1}, QStringLiteral("srv_GetPurchLineDiscount"));
+    const TItem item = itemOf(db, l.company, l.item);
+    if (!item.found)
+        return oneRow({QStringLiteral("Result"), QStringLiteral("outDiscount")}, {Variant(-1), Variant(0.0)});
+    const TDiscount d = lineDiscount(db, l, Purchase, item, TContragent());
+    return oneRow({QStringLiteral("Result"), QStringLiteral("outDiscount")},
+                  {Variant(d.found ? 1 : 0), Variant(d.discount)});
+}
+
+QString messageText(Database &db, const char *key, const QString &fallback)
+{
+    const SqlResult r =
+        db.Query(QStringLiteral("SELECT Caption FROM S_Constants WHERE Id = ?1"), {Variant(QString::fromLatin1(key))});
+    const QString text = r.rows.isEmpty() ? QString() : VarToStr(r.rows[0][0]);
+    return text.isEmpty() ? fallback : text;
+}
+
+// usp_AddPackageToDoc(company, package, quantity, document, document type, user): adds the package's lines, each
+// times the quantity, to the document (type 0 a sale document of D_SaleHeader; type 1, a service order, is not kept
+// by this server) and answers one row [Result, ErrMsg]: 1 and "" when added, 0 and the reason when not (nothing is
+// written then). A line's price is its own when above 0, else the sale price of the rule for the document's
+// contragent and date.
+SqlResult addPackageToDoc(Database &db, const QList<Variant> &args)
+{
+    const QString routine = QStringLiteral("usp_AddPackageToDoc");
+    const QString company = RoutineText(args, 0), package = RoutineText(args, 1), doc = RoutineText(args, 3),
+                  user = RoutineText(args, 5);
+    CheckRoutineCompany(db, routine, company);
+    const QStringList names{QStringLiteral("Result"), QStringLiteral("ErrMsg")};
+    auto refused = [&](const char *key, const QString &fallback, const QString &value) {
+        return oneRow(names,
+                      {Variant(0), Variant(messageText(db, key, fallback).replace(QStringLiteral("%s"), value))});
+    };
+    bool ok = false;
+    const double qty = RoutineText(args, 2).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !(qty > 0) || !std::isfinite(qty))
+        return refused("err_PackQtyInvalid", QStringLiteral("Количеството „%s“ не е положително число."),
+                       RoutineText(args, 2));
+    const SqlResult pack =
+        db.Query(QStringLiteral("SELECT Description FROM N_ItemPackage WHERE Comp_Id = ?1 AND Id = ?2"),
+                 {Variant(company), Variant(package)});
+    if (pack.rows.isEmpty()) return refused("err_PackNotFound", QStringLiteral("Няма пакет „%s“."), package);
+    const QString type = RoutineText(args, 4);
+    if (type != QLatin1String("0"))
+        return refused("err_PackDocTypeNotKept", QStringLiteral("Документи от вид %s не се водят от този сървър."),
+                       type);
+    if (!DatabaseHasTable(db, QStringLiteral("D_SaleHeader")))
+        return refused("err_PackDocNotFound", QStringLiteral("Няма документ „%s“."), doc);
+    const SqlResult header =
+        db.Query(QStringLiteral("SELECT ifnull(Contragent_Id, ''), DocumentDate, PriceIncludingVAT, "
+                                "ifnull(BusinessGroup_Id, '') FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                 {Variant(company), Variant(doc)});
+    if (header.rows.isEmpty()) return refused("err_PackDocNotFound", QStringLiteral("Няма документ „%s“."), doc);
+    const SqlResult lines = db.Query(
+        QStringLiteral("SELECT p.Item_Id, ifnull(nullif(p.Description, ''), i.Description), p.Quantity, p.UnitPrice, "
+                       "p.LineDiscount, i.UnitCost, i.Id FROM N_ItemPackageLine p LEFT JOIN N_Item i "
+                       "ON i.Comp_Id = p.Comp_Id AND i.Id = p.Item_Id WHERE p.Comp_Id = ?1 AND p.Master_id = ?2 "
+                       "ORDER BY p.Line_No, p.Id"),
+        {Variant(company), Variant(package)});
+    if (lines.rows.isEmpty()) return refused("err_PackEmpty", QStringLiteral("Пакетът „%s“ няма редове."), package);
+    for (const auto &row : lines.rows)
+        if (row[6].IsNull())
+            return refused("err_PackItemNotFound", QStringLiteral("Няма артикул „%s“."), VarToStr(row[0]));
+    int lineNo =
+        db.Query(QStringLiteral("SELECT ifnull(max(Line_No), 0) FROM D_SaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2"),
+                 {Variant(company), Variant(doc)})
+            .rows[0][0]
+            .ToInt();
+    const QString now =
+        VarToStr(db.Query(QStringLiteral("SELECT strftime('%Y%m%d %H:%M:%S', 'now', 'localtime')")).rows[0][0]);
+    for (const auto &row : lines.rows) {
+        const double q = number(row[2]) * qty;
+        double price = number(row[3]);
+        if (price <= 0) {
+            TLine l;
+            l.company = company;
+            l.contragent = VarToStr(header.rows[0][0]);
+            l.item = VarToStr(row[0]);
+            l.quantity = l.baseQuantity = q;
+            l.day = VarToStr(header.rows[0][1]).left(8);
+            l.pricesIncludeVAT = number(header.rows[0][2]) == 1;
+            price = linePrice(db, l, Sale).price;
+        }
+        const double discount = number(row[4]);
+        const double total = std::round(q * price * (1 - discount / 100) * 100) / 100;
+        db.Query(QStringLiteral(
+                     "INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Quantity, "
+                     "UnitPrice_LCY, LineDiscount, TotalValue_LCY, UnitCost_LCY, C_User_Id, C_Datetime, "
+                     "C_Businessgroup_Id) VALUES (?1, ?2, ?3, ?4, 1, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"),
+                 {Variant(QUuid::createUuid().toString(QUuid::WithoutBraces).remove(QLatin1Char('-')).toUpper()),
+                  Variant(company), Variant(doc), Variant(++lineNo), row[0], row[1], Variant(q), Variant(price),
+                  Variant(discount), Variant(total), Variant(number(row[5])), Variant(user), Variant(now),
+                  header.rows[0][3]});
+    }
+    return oneRow(names, {Variant(1), Variant(QString())});
+}
+
+}   // namespace
+
+CORVAN_SERVER_ROUTINES(registry)
+{
+    registry.AddProcedure(QStringLiteral("srv_GetSaleLinePrice"), 5, 5, saleLinePrice);
+    registry.AddProcedure(QStringLiteral("srv_GetSaleLineDiscount"), 5, 5, saleLineDiscount);
+    registry.AddProcedure(QStringLiteral("srv_GetPurchLinePrice"), 6, 6, purchLinePrice);
+    registry.AddProcedure(QStringLiteral("srv_GetPurchLineDiscount"), 5, 5, purchLineDiscount);
+    registry.AddProcedure(QStringLiteral("usp_AddPackageToDoc"), 6, 6, addPackageToDoc);
+}
