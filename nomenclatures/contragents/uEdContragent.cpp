@@ -61,8 +61,8 @@ field SalesBalance "Салдо продажби" number
 field PurchOrderBalance "Салдо поръчки доставки" number
 field SalesOrderBalance "Салдо поръчки продажби" number
 field VATRegistrationNo "Дан.No" edit
-field SaleAdvancePayment "SaleAdvancePayment" number
-field PurchAdvancePayment "PurchAdvancePayment" number
+field SaleAdvancePayment "Аванс по продажби" number
+field PurchAdvancePayment "Аванс по доставки" number
 field CustomerType "Физ. лице" check
 field CntrGroup_Id "Група контрагент" edit
 
@@ -113,14 +113,14 @@ field IdDocNo "ЛК No" edit
 field PersonalNo "Е.Г.Н." edit
 field DateOfExpiry "Валиден до" date
 field PublishedBy "Издаден от" edit
-field ServiceBG_Id "ServiceBG_Id" edit
+field ServiceBG_Id "Сервизен обект" edit
 field Comment "Коментар" memo
-field CodeByContragent "CodeByContragent" edit
+field CodeByContragent "Код при контрагента" edit
 field TransportType "Тип Транспорт" edit
 section "Външна върговия"
-field TransportCountry "TransportCountry" edit
-field StatProcedure "StatProcedure" edit
-field DealKind "DealKind" edit
+field TransportCountry "Държава на транспорта" edit
+field StatProcedure "Статист. процедура" edit
+field DealKind "Вид сделка" edit
 object lblDateOfPublish: TLabel in tsMore Caption="Издаден на" Left=520 Top=8
 object dtpDateOfPublish: TDBDateTimePicker in tsMore DataSource=dsMaster DataField=DateOfPublish Kind=dtkDate \
     Left=620 Top=8 Width=110
@@ -150,9 +150,6 @@ object btnForgetCntrData: TButton in pnlGDPRBottom Caption="Забрави" Left
 on btnForgetCntrData.OnClick btnForgetCntrDataClick
 
 tab pcMaster tsLinked "Свързани контрагенти"
-object cdsLinkedContragents: TIncClientDataSet
-object dsLinkedContragents: TDataSource DataSet=cdsLinkedContragents
-on dsLinkedContragents.OnStateChange dsLinkedContragentsStateChange
 object pnlLinkedButtons: TPanel in tsLinked Align=alTop Height=32
 object acRefreshLinkedContragents: TAction in AcListBase Caption="Опресни"
 object acRemoveLinkedContragents: TAction in AcListBase Caption="Изтриване"
@@ -170,8 +167,7 @@ object btnRemoveLinked: TButton in pnlLinkedButtons Action=acRemoveLinkedContrag
 object btnCancelLinked: TButton in pnlLinkedButtons Action=acCancelLinkedContragents Left=192 Top=4 Width=90 Height=24
 object btnSaveLinked: TButton in pnlLinkedButtons Action=acSaveLinkedContragents Left=286 Top=4 Width=90 Height=24
 object btnAddLinked: TButton in pnlLinkedButtons Action=acAddLinkedContragents Left=380 Top=4 Width=90 Height=24
-object dbgLinkedContragents: TwwDBGrid in tsLinked Align=alClient DataSource=dsLinkedContragents MultiSelect=true \
-    ReadOnly=true
+object dbgLinkedContragents: TwwDBGrid in tsLinked Align=alClient MultiSelect=true ReadOnly=true
 
 command acRecords "Записи" handler=miRecordsClick form=380 options=so_Normal in=pmContragent \
     restrict="dv_ContragentEntry.Contragent_ID,=,<#Field(Id)#>,"
@@ -235,8 +231,7 @@ command acPurchDiscount "Отстъпки по ред" form=720 options=so_Norma
                SCREEN_HANDLER(TfEdContragent, acAddLinkedContragentsUpdate),
                SCREEN_HANDLER(TfEdContragent, acRemoveLinkedContragentsExecute),
                SCREEN_HANDLER(TfEdContragent, acSaveLinkedContragentsExecute),
-               SCREEN_HANDLER(TfEdContragent, acCancelLinkedContragentsExecute),
-               SCREEN_HANDLER(TfEdContragent, dsLinkedContragentsStateChange)});
+               SCREEN_HANDLER(TfEdContragent, acCancelLinkedContragentsExecute)});
 
 // The text of a message key, the default when the key has none.
 static QString messageText(const char *key, const QString &def)
@@ -316,6 +311,28 @@ void TfEdContragent::FormCreate(TObject *Sender)
     ckCollectionReason->SetParent(holder);
     ckCollectionReason->SetBounds(8, 24, 400, 118);
     ckCollectionReason->OnClickCheck = TNotifyEvent(this, &TfEdContragent::ckCollectionReasonClickCheck);
+    // The linked contragents are none of the screen's own datasets: the card's save, its close guard, imports and
+    // templates leave them alone; their provider goes with the card.
+    cdsLinkedContragents = new TIncClientDataSet(this);
+    cdsLinkedContragents->SetName(QStringLiteral("cdsLinkedContragents"));
+    dsLinkedContragents = new TDataSource(this, cdsLinkedContragents);
+    dsLinkedContragents->SetName(QStringLiteral("dsLinkedContragents"));
+    dsLinkedContragents->OnStateChange = TNotifyEvent(this, &TfEdContragent::dsLinkedContragentsStateChange);
+    dbgLinkedContragents->SetDataSource(dsLinkedContragents);
+    if (DM && DM->ServerCalls()) {
+        QString provider;
+        DM->ServerCalls()->CreateDynamicProvider(provider, true);
+        cdsLinkedContragents->SetRemoteServer(ScreenRemoteServer());
+        cdsLinkedContragents->SetProviderName(provider);
+    }
+}
+
+TfEdContragent::~TfEdContragent()
+{
+    if (!cdsLinkedContragents || cdsLinkedContragents->ProviderName().isEmpty()) return;
+    cdsLinkedContragents->Close();
+    if (DM && DM->ServerCalls() && DM->ServerCalls()->Proxy())
+        DM->ServerCalls()->Proxy()->DeleteDynamicProvider(cdsLinkedContragents->ProviderName());
 }
 
 void TfEdContragent::FormShow(TObject *Sender)
@@ -459,17 +476,7 @@ void TfEdContragent::acSaveExecute(TObject *Sender)
             const Variant old = cdsMaster->State() == dsInsert ? Variant::Null() : penalty->OldValue();
             penalty->SetValue(VarIsNull(old) ? Variant(0.0) : old);
         }
-        // The linked contragents are stored by their own command, never with the card's save.
-        const int linked = UsedCDSIndexOf(cdsLinkedContragents);
-        TCDSOptions held;
-        if (linked >= 0) held = pblUsedCDS.takeAt(linked);
-        try {
-            TfBaseEditMaster::acSaveExecute(Sender);
-        } catch (...) {
-            if (linked >= 0) pblUsedCDS.insert(linked, held);
-            throw;
-        }
-        if (linked >= 0) pblUsedCDS.insert(linked, held);
+        TfBaseEditMaster::acSaveExecute(Sender);
         saveCollectionReasons();
     } catch (const std::exception &e) {
         TELException(errorText(e), ClassName() + ".acSaveExecute");
@@ -713,7 +720,8 @@ void TfEdContragent::btnForgetCntrDataClick(TObject *)
 {
     try {
         if (!(pblSuccessSave || !acSave->Enabled()) || HasPendingChanges()) {
-            MessageDlgEx(messageText("err_SaveBeforePostQuestion", QStringLiteral("Има незаписани промени.")),
+            MessageDlgEx(messageText("err_SaveBeforePostQuestion",
+                                     QStringLiteral("Записът трябва да бъде съхранен. Желаете ли да продължите?")),
                          mtWarning, MsgButtons({mbOK}), HelpContext());
             return;
         }
@@ -753,21 +761,30 @@ void TfEdContragent::pcMasterChange(TObject *Sender)
 void TfEdContragent::acRefreshLinkedContragentsExecute(TObject *)
 {
     try {
-        const int index = UsedCDSIndexOf(cdsLinkedContragents);
-        if (index < 0 || !DM || !DM->ServerCalls()) return;
-        TCDSOptions &e = pblUsedCDS[index];
+        if (!DM || !DM->ServerCalls() || cdsLinkedContragents->ProviderName().isEmpty()) return;
         const Variant filter =
             FilterRows()
                 .Where(QStringLiteral("N_Contragent.LinkedContragentsGroup"), QStringLiteral("="),
                        Variant(fieldText(cdsMaster, "LinkedContragentsGroup")))
                 .Or(QStringLiteral("N_Contragent.Id"), QStringLiteral("="), Variant(fieldText(cdsMaster, "Id")));
         Variant descr;
-        if (DM->ServerCalls()->RequestData(pblForm_Id, 1, e.ProviderName, filter, QString(), pblParams, descr, 1) != 0)
+        if (DM->ServerCalls()->RequestData(pblForm_Id, 1, cdsLinkedContragents->ProviderName(), filter, QString(),
+                                           pblParams, descr, linkedDescribed ? 0 : 1) != 0)
             return;
-        if (!VarIsNull(descr)) e.vFieldsDescr = descr;
         if (cdsLinkedContragents->Active()) cdsLinkedContragents->Close();
-        e.TagsFetched = false;
         cdsLinkedContragents->Open();
+        if (VarIsArray(descr)) linkedDescription = descr;
+        linkedDescribed = true;
+        // The captions and the shown columns of the server's field descriptions.
+        if (VarIsArray(linkedDescription))
+            for (int row = linkedDescription.LowBound(); row <= linkedDescription.HighBound(); ++row) {
+                const Variant &d = linkedDescription[row];
+                if (!VarIsArray(d) || d.HighBound() - d.LowBound() < 5) continue;
+                TField *f = cdsLinkedContragents->FindField(VarToStr(d[d.LowBound()]));
+                if (!f) continue;
+                if (!VarToStr(d[d.LowBound() + 1]).isEmpty()) f->SetDisplayLabel(VarToStr(d[d.LowBound() + 1]));
+                f->SetVisible(VarToStr(d[d.LowBound() + 5]) == QLatin1String("1"));
+            }
     } catch (const std::exception &e) {
         TELException(errorText(e), ClassName() + ".acRefreshLinkedContragentsExecute");
     }

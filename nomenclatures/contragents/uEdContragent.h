@@ -27,14 +27,13 @@ LEXICOR_API TContragentIdentity CheckContragentIdentity(const QString &Bulstat, 
 class LEXICOR_API TfEdContragent : public TfBaseEditMaster {
 public:
     using TfBaseEditMaster::TfBaseEditMaster;
+    ~TfEdContragent() override;
     CORVAN_DECLARED(TAction, acCheckVAT);
     // The date the contragent's identity document was issued.
     CORVAN_DECLARED(TDBDateTimePicker, dtpDateOfPublish);
     CORVAN_DECLARED(TTabSheet, tsGDPR);
     CORVAN_DECLARED(TTabSheet, tsLinked);
     CORVAN_DECLARED(TButton, btnForgetCntrData);
-    CORVAN_DECLARED(TIncClientDataSet, cdsLinkedContragents);
-    CORVAN_DECLARED(TDataSource, dsLinkedContragents);
     CORVAN_DECLARED(TwwDBGrid, dbgLinkedContragents);
     CORVAN_DECLARED(TAction, acRefreshLinkedContragents);
     CORVAN_DECLARED(TAction, acAddLinkedContragents);
@@ -42,6 +41,9 @@ public:
     CORVAN_DECLARED(TAction, acSaveLinkedContragents);
     CORVAN_DECLARED(TAction, acCancelLinkedContragents);
 
+    // The linked contragents of the card's group (made with the card; dataset index 1 of its catalogue rows).
+    TIncClientDataSet *cdsLinkedContragents = nullptr;
+    TDataSource *dsLinkedContragents = nullptr;
     // The purposes of collecting personal data (made with the card, on the personal-data tab).
     TCheckListBox *ckCollectionReason = nullptr;
     // The rows of fn_GDPRCollectionReasonByCntr last read: [Id, Description, Checked, IsDefault] each.
@@ -82,6 +84,8 @@ public:
     void GDPROptionFieldsOnChange(TField *Sender);
 
 private:
+    bool linkedDescribed = false;
+    Variant linkedDescription;
     void saveCollectionReasons();
     // The identifier checks of a save; false ends the save.
     bool checkIdentifiers();

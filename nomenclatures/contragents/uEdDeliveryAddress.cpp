@@ -19,18 +19,18 @@ field N_Contragent_Name "Описание" edit Width=320
 section "Обект"
 field Id "Код" edit
 field Description "Описание" edit Width=320
-field Address "Address" edit Width=320
-field Contact "Contact" edit
-field Email "E-Mail" edit
-field Phone "Phone" edit
-field Fax "Fax" edit
-field ServiceBG_Id "ServiceBG_Id" edit
-field GlobalLocationNo "LocationNo" edit
-field City_Id "City" edit
-field Country_Id "Country" edit
-field PostCode "PostCode" edit
+field Address "Адрес" edit Width=320
+field Contact "Лице за контакт" edit
+field Email "e-mail" edit
+field Phone "Телефон" edit
+field Fax "Факс" edit
+field ServiceBG_Id "Сервизен обект" edit
+field GlobalLocationNo "Глобален номер" edit
+field City_Id "Град" edit
+field Country_Id "Държава" edit
+field PostCode "Пощенски код" edit
 field DefaultAddr "Подразбран адрес" check
-field Blocked "Blocked" check
+field Blocked "Блокиран" check
 )~",
               {SCREEN_HANDLER(TfEdDeliveryAddress, cdsMasterAfterInsert)});
 

@@ -1,7 +1,7 @@
 // The contragents' server routine: the credit and dues a client checks before it posts a sale document, from the
 // contragent (N_Contragent) and its ledger (dv_ContragentEntry: Comp_Id, Contragent_Id, Gen_PostingType 1 = sale,
 // PostingDate, DueDate, Remaining, Opened).
-#include "nomenclatures/contragents/server/ContragentRoutines.h"
+#include "ContragentRoutines.h"
 
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"

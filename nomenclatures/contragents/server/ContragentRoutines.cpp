@@ -2,7 +2,7 @@
 // Bulstat), the personal-data purposes of a contragent and their recording, forgetting personal data, and the two
 // server methods the contragent screens call (srv_ApplyCntrEntries, srv_SetLinkedContragentsGroup). Every routine
 // runs in one unit of work: a refusal (a raise with its reason) writes nothing.
-#include "nomenclatures/contragents/server/ContragentRoutines.h"
+#include "ContragentRoutines.h"
 
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"

@@ -167,8 +167,6 @@ INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'The VAT number is not in the EU register.'),
     ('err_NotValidPenaltyPercent', 'Процентът наказателна лихва не може да бъде отрицателен.',
      'The penalty interest percentage cannot be negative.'),
-    ('err_SaveBeforePostQuestion', 'Има незаписани промени. Моля, запишете ги първо.',
-     'There are unsaved changes. Please save them first.'),
     ('err_DoubledBulstats', 'Има контрагенти със същия идентификационен №:''+#13#10+''%s''+#13#10+''Желаете ли да продължите?',
      'Other contragents have the same identifier:''+#13#10+''%s''+#13#10+''Do you want to go on?'),
     ('que_VATForeignPrefix', 'ДДС номерът е на държава %s. Да бъде ли записан номерът "%s" в полето Булстат?',

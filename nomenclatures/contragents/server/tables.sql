@@ -86,9 +86,6 @@ CREATE TABLE N_Contragent (
 
 -- The list reads a company's contragents by name.
 CREATE INDEX IX_N_Contragent_Name ON N_Contragent (Comp_Id, Name);
--- The identifier check looks for the company's other contragents of one Bulstat; the linked tab reads a group.
-CREATE INDEX IX_N_Contragent_Bulstat ON N_Contragent (Comp_Id, BULSTAT);
-CREATE INDEX IX_N_Contragent_Linked ON N_Contragent (Comp_Id, LinkedContragentsGroup);
 
 -- The company setup's default contragent template and the series of new delivery-address codes.
 ALTER TABLE C_CompanySetup ADD COLUMN CntrTemplate_Id NVARCHAR(20) COLLATE NOCASE;

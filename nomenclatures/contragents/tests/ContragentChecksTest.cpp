@@ -55,6 +55,7 @@ class ContragentChecksTest : public ScreenServerTest {
 protected:
     void SetUp() override
     {
+        generatedDemoRows = true;   // the demo as a user has it
         SetUpScreens(QStringLiteral("contragent-checks"));
         if (HasFatalFailure()) return;
         ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
@@ -311,7 +312,7 @@ TEST_F(ContragentChecksTest, ForgettingAPersonsDataGoesThroughTheProcedure)
     ASSERT_NE(c, nullptr);
     EXPECT_TRUE(c->tsGDPR->TabVisible());
     set(c, "Comment", QStringLiteral("промяна"));
-    ui.ExpectMessage(mrOk, QStringLiteral("незаписани"));
+    ui.ExpectMessage(mrOk, QStringLiteral("съхранен"));
     c->btnForgetCntrDataClick(c);
     EXPECT_EQ(stored(QStringLiteral("SELECT GDPRForgotten FROM N_Contragent WHERE Id = '4'")), "0");
     c->acCancel->Execute();

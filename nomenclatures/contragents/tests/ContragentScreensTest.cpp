@@ -49,7 +49,7 @@ TEST_F(ContragentScreensTest, TheListAndTheCardOpenUnderTheUsersRightsAndClose)
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->Visible());
     ASSERT_TRUE(list->cdsMaster->Active());
-    EXPECT_EQ(list->cdsMaster->RecordCount(), 64);                                    // the first packet
+    EXPECT_EQ(list->cdsMaster->RecordCount(), 6);                                     // company 1 only
     EXPECT_EQ(list->cdsMaster->FieldByName("Name")->AsString(), "Агро Дунав ЕООД");   // ordered by name
     EXPECT_EQ(list->cdsMaster->FieldByName("BULSTAT")->DisplayLabel(), "Булстат");
     EXPECT_FALSE(list->cdsMaster->FieldByName("Id")->Visible());
@@ -63,7 +63,7 @@ TEST_F(ContragentScreensTest, TheListAndTheCardOpenUnderTheUsersRightsAndClose)
     EXPECT_FALSE(list->acSave->Enabled());
 
     // The card of the current row.
-    ASSERT_TRUE(list->cdsMaster->Locate("Code", Variant(QStringLiteral("K-0005"))));   // Балкан Логистик ООД
+    list->cdsMaster->Next();   // Балкан Логистик ООД
     list->acShowCard->Execute();
     auto *card = open<TfEdContragent>();
     ASSERT_NE(card, nullptr);

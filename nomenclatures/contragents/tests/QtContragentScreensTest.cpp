@@ -45,6 +45,7 @@ class QtContragentScreensTest : public ScreenServerTest {
 protected:
     void SetUp() override
     {
+        generatedDemoRows = true;   // the demo as a user has it
         SetUpScreens(QStringLiteral("contragent-screens-qt"));
         if (HasFatalFailure()) return;
         scriptedUi = SetUIService(&qtUi);
