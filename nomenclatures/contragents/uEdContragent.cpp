@@ -22,6 +22,7 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Menus.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/StdCtrls.h"
 
 CORVAN_SCREEN(TfEdContragent, R"~(
@@ -54,12 +55,8 @@ field CreditLimit_LCY "Кредитен лимит" number
 field Blocked "Блокиран" check
 field BULSTAT "Булстат" edit
 field ContragentType "Tип контр." combo
-field ContragentTemplate_Id "Шаблон" selector
+field ContragentTemplate_Id "Шаблон" edit
 field Contact "Лице за контакт" edit
-field purchBalance "Салдо доставки" number
-field SalesBalance "Салдо продажби" number
-field PurchOrderBalance "Салдо поръчки доставки" number
-field SalesOrderBalance "Салдо поръчки продажби" number
 field VATRegistrationNo "Дан.No" edit
 field SaleAdvancePayment "Аванс по продажби" number
 field PurchAdvancePayment "Аванс по доставки" number
@@ -121,6 +118,11 @@ section "Външна върговия"
 field TransportCountry "Държава на транспорта" edit
 field StatProcedure "Статист. процедура" edit
 field DealKind "Вид сделка" edit
+object pnlBalances: TPanel in tsMainData Align=alBottom Height=48
+object lblPurchBalance: TLabel in pnlBalances Caption="Салдо доставки:" Left=8 Top=4
+object lblSalesBalance: TLabel in pnlBalances Caption="Салдо продажби:" Left=8 Top=24
+object lblPurchOrderBalance: TLabel in pnlBalances Caption="Салдо поръчки доставки: 0.00" Left=320 Top=4
+object lblSalesOrderBalance: TLabel in pnlBalances Caption="Салдо поръчки продажби: 0.00" Left=320 Top=24
 object lblDateOfPublish: TLabel in tsMore Caption="Издаден на" Left=520 Top=8
 object dtpDateOfPublish: TDBDateTimePicker in tsMore DataSource=dsMaster DataField=DateOfPublish Kind=dtkDate \
     Left=620 Top=8 Width=110
@@ -276,6 +278,10 @@ TrdmCorvanClient *server()
     return s;
 }
 
+// The query of the linked contragents: a catalogue entry of its own rather than a dataset index of the card, so the
+// card's imports, templates and copies, which take its second dataset for lines, never reach them.
+constexpr int kLinkedContragentsQuery = 417;
+
 const char *const kConsentFields[] = {"GDPRCollectName",  "GDPRCollectEGN",   "GDPRCollectAddress",
                                       "GDPRCollectPhone", "GDPRCollectEMail", "GDPRCollectBankAccount",
                                       "GDPRCollectIP"};
@@ -338,13 +344,42 @@ TfEdContragent::~TfEdContragent()
 void TfEdContragent::FormShow(TObject *Sender)
 {
     TfBaseEditMaster::FormShow(Sender);
+    ShowBalances();
     LockFieldsByCustomerType(false, true);
 }
 
 void TfEdContragent::CDS_AfterScroll(TDataSet *DataSet)
 {
     TfBaseEditMaster::CDS_AfterScroll(DataSet);
-    if (DataSet == cdsMaster && Visible()) LockFieldsByCustomerType(false, true);
+    if (DataSet != cdsMaster) return;
+    ShowBalances();
+    if (Visible()) LockFieldsByCustomerType(false, true);
+}
+
+// The balances of the contragent's open entries (what is left of them), sales and purchases, as the server sums them.
+void TfEdContragent::ShowBalances()
+{
+    double purch = 0, sales = 0;
+    try {
+        const QString id = fieldText(cdsMaster, "Id");
+        Variant row;
+        if (!id.isEmpty() && cdsMaster->State() != dsInsert &&
+            server()->RequestValue(
+                -1,
+                QStringLiteral("SELECT ifnull(sum(CASE WHEN Gen_PostingType = 2 THEN Remaining END), 0) AS Purch, "
+                               "ifnull(sum(CASE WHEN Gen_PostingType = 1 THEN Remaining END), 0) AS Sales FROM "
+                               "dv_ContragentEntry WHERE Comp_Id = %1 AND Contragent_Id = %2 AND Annul = 0")
+                    .arg(quoted(LocalData.CompanyID), quoted(id)),
+                QStringLiteral("Purch,Sales"), Variant::Null(), row, false) > 0 &&
+            row.IsArray()) {
+            purch = SafeFloatDef(row[row.LowBound()], 0);
+            sales = SafeFloatDef(row[row.LowBound() + 1], 0);
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), ClassName() + ".ShowBalances");
+    }
+    lblPurchBalance->SetCaption(QStringLiteral("Салдо доставки: ") + FormatFloat(QStringLiteral("#,##0.00"), purch));
+    lblSalesBalance->SetCaption(QStringLiteral("Салдо продажби: ") + FormatFloat(QStringLiteral("#,##0.00"), sales));
 }
 
 void TfEdContragent::FormClose(TObject *Sender, TCloseAction &Action)
@@ -768,8 +803,8 @@ void TfEdContragent::acRefreshLinkedContragentsExecute(TObject *)
                        Variant(fieldText(cdsMaster, "LinkedContragentsGroup")))
                 .Or(QStringLiteral("N_Contragent.Id"), QStringLiteral("="), Variant(fieldText(cdsMaster, "Id")));
         Variant descr;
-        if (DM->ServerCalls()->RequestData(pblForm_Id, 1, cdsLinkedContragents->ProviderName(), filter, QString(),
-                                           pblParams, descr, linkedDescribed ? 0 : 1) != 0)
+        if (DM->ServerCalls()->RequestData(kLinkedContragentsQuery, 0, cdsLinkedContragents->ProviderName(), filter,
+                                           QString(), pblParams, descr, linkedDescribed ? 0 : 1) != 0)
             return;
         if (cdsLinkedContragents->Active()) cdsLinkedContragents->Close();
         cdsLinkedContragents->Open();

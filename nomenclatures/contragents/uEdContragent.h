@@ -16,6 +16,7 @@ class TDataSource;
 class TDBDateTimePicker;
 class TField;
 class TIncClientDataSet;
+class TLabel;
 class TTabSheet;
 class TwwDBGrid;
 
@@ -32,6 +33,9 @@ public:
     // The date the contragent's identity document was issued.
     CORVAN_DECLARED(TDBDateTimePicker, dtpDateOfPublish);
     CORVAN_DECLARED(TTabSheet, tsGDPR);
+    // The balances of the contragent's entries (purchases, sales) and of its orders (none are kept).
+    CORVAN_DECLARED(TLabel, lblPurchBalance);
+    CORVAN_DECLARED(TLabel, lblSalesBalance);
     CORVAN_DECLARED(TTabSheet, tsLinked);
     CORVAN_DECLARED(TButton, btnForgetCntrData);
     CORVAN_DECLARED(TwwDBGrid, dbgLinkedContragents);
@@ -41,7 +45,7 @@ public:
     CORVAN_DECLARED(TAction, acSaveLinkedContragents);
     CORVAN_DECLARED(TAction, acCancelLinkedContragents);
 
-    // The linked contragents of the card's group (made with the card; dataset index 1 of its catalogue rows).
+    // The linked contragents of the card's group (made with the card; the catalogue's query 417).
     TIncClientDataSet *cdsLinkedContragents = nullptr;
     TDataSource *dsLinkedContragents = nullptr;
     // The purposes of collecting personal data (made with the card, on the personal-data tab).
@@ -76,6 +80,7 @@ public:
     virtual void UpdateLinkedActions();
     virtual void DeleteLinkedGroup();
 
+    void ShowBalances();
     void LockFieldsByCustomerType(bool Update, bool Lock);
     void LockFieldsByOptions(bool Update);
     void LoadGDPRTabInfo(bool Defaults);

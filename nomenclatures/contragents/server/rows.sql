@@ -19,15 +19,10 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
 FROM N_Contragent c WITH(NOLOCK)
 WHERE c.Comp_Id = @Comp_Id', 'Name'),
     (411, 411, 0, 'Контрагент', 'N_Contragent', 'Id',
-'SELECT c.*,
-       (SELECT ifnull(sum(e.Remaining), 0) FROM dv_ContragentEntry e WHERE e.Comp_Id = c.Comp_Id
-          AND e.Contragent_Id = c.Id AND e.Gen_PostingType = 2 AND e.Annul = 0) AS purchBalance,
-       (SELECT ifnull(sum(e.Remaining), 0) FROM dv_ContragentEntry e WHERE e.Comp_Id = c.Comp_Id
-          AND e.Contragent_Id = c.Id AND e.Gen_PostingType = 1 AND e.Annul = 0) AS SalesBalance,
-       0 AS PurchOrderBalance, 0 AS SalesOrderBalance
+'SELECT c.*
 FROM N_Contragent c WITH(NOLOCK)
 WHERE c.Comp_Id = @Comp_Id', 'Code'),
-    (417, 411, 1, 'Свързани контрагенти', 'N_Contragent', 'Id',
+    (417, 417, 0, 'Свързани контрагенти', 'N_Contragent', 'Id',
 'SELECT N_Contragent.Id, N_Contragent.Code, N_Contragent.Name, N_Contragent.BULSTAT, N_Contragent.City_Name,
        N_Contragent.LinkedContragentsGroup
 FROM N_Contragent WITH(NOLOCK)

@@ -255,10 +255,11 @@ TEST_F(ContragentChecksTest, TheEntriesAndRemainingAmountsEqualTheServersSums)
     login();
     auto *c = card("G1-0001");
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->cdsMaster->FieldByName(QStringLiteral("SalesBalance"))->AsFloat(),
-              stored(QStringLiteral("SELECT sum(Remaining) FROM dv_ContragentEntry WHERE Contragent_Id = 'G1-0001' "
-                                    "AND Gen_PostingType = 1"))
-                  .toDouble());
+    // 1201.00 - 1000.00 + 850.50 - 120.00 left of its sale entries.
+    EXPECT_EQ(c->lblSalesBalance->Caption(), "Салдо продажби: 931.50");
+    EXPECT_EQ(stored(QStringLiteral("SELECT sum(Remaining) FROM dv_ContragentEntry WHERE Contragent_Id = 'G1-0001' "
+                                    "AND Gen_PostingType = 1")),
+              "931.5");
     c->RunCommand(QStringLiteral("acRecords"));
     auto *entries = FindOpenScreen<TfBrContragentRecord>();
     ASSERT_NE(entries, nullptr);
