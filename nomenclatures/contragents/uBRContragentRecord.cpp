@@ -104,10 +104,12 @@ TrdmCorvanClient *server()
 }
 }   // namespace
 
+// The entries are the server's ledger rows (a view): the grid never edits them, so it stays read-only whatever
+// column the user enters or leaves.
 void TfBrContragentRecord::FormShow(TObject *Sender)
 {
     TfBaseBrowse::FormShow(Sender);
-    dbgMaster->SetReadOnly(false);
+    dbgMaster->SetReadOnly(true);
 }
 
 void TfBrContragentRecord::dbgMasterColEnter(TObject *Sender)
@@ -118,7 +120,7 @@ void TfBrContragentRecord::dbgMasterColEnter(TObject *Sender)
 
 void TfBrContragentRecord::dbgMasterColExit(TObject *)
 {
-    dbgMaster->SetReadOnly(false);
+    dbgMaster->SetReadOnly(true);
 }
 
 void TfBrContragentRecord::btnMenuClick(TObject *Sender)
