@@ -8,6 +8,7 @@
 #include "nomenclatures/contragents/uEdContragent.h"
 
 #include "appserver/db/Database.h"
+#include "controls/datetimepicker/DBDateTimePicker.h"
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uLogin.h"
@@ -97,6 +98,8 @@ BENCHMARK(BM_OpenContragentCard)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmar
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // The card places the date picker of its package, which must be loaded with the card's.
+    Register();   // registering it again changes nothing
     TTestAppServer server({QStringLiteral("demo")});
     if (!server.IsValid()) return 1;
     {
