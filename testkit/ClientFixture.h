@@ -47,8 +47,11 @@ protected:
         LocalData = TLocalData();
         server = std::make_unique<TTestAppServer>();
         ASSERT_TRUE(server->IsValid());
+        server->GeneratedDemoRows = generatedDemoRows;
         server->Start();
     }
+    // Set before SetUpClient for a server over the whole demo data (TTestAppServer::GeneratedDemoRows).
+    bool generatedDemoRows = false;
     // Checks that every expected dialog was shown, puts the services back and stops the server (its log errors are
     // printed when the test failed).
     void TearDown() override

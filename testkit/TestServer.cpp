@@ -5,7 +5,23 @@
 
 #include "platform/rtl/Hash.h"
 
+#include "appserver/db/PackageData.h"
+
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+
+namespace {
+// The folder that takes the generated demo contragents out again, beside the contragents' server folder.
+QString firstDemoFolder(const QStringList &dirs)
+{
+    for (const QString &d : dirs)
+        if (QDir::cleanPath(d).endsWith(QLatin1String("nomenclatures/contragents/server"))) {
+            const QString f = QDir::cleanPath(d + QStringLiteral("/../tests/firstdemo"));
+            if (QDir(f).exists()) return f;
+        }
+    return QString();
+}
+}   // namespace
 
 TTestAppServer::TTestAppServer(const QStringList &databases) : m_dir(MakeTestFolder(QStringLiteral("appserver")))
 {
@@ -15,7 +31,10 @@ TTestAppServer::TTestAppServer(const QStringList &databases) : m_dir(MakeTestFol
     m_options.LogPath = LogPath();
 }
 
-TTestAppServer::~TTestAppServer() = default;
+TTestAppServer::~TTestAppServer()
+{
+    Stop();
+}
 
 bool TTestAppServer::IsValid() const
 {
@@ -24,6 +43,15 @@ bool TTestAppServer::IsValid() const
 
 void TTestAppServer::Start()
 {
+    if (!GeneratedDemoRows && !m_dirsChanged) {
+        const QStringList dirs = PackageServerDirs();
+        const QString firstDemo = firstDemoFolder(dirs);
+        if (!firstDemo.isEmpty() && !dirs.contains(firstDemo)) {
+            m_dirsBefore = dirs;
+            m_dirsChanged = true;
+            SetPackageServerDirs(dirs + QStringList{firstDemo});
+        }
+    }
     m_server = std::make_unique<TAppServer>(m_options);
     m_server->Start();
 }
@@ -31,6 +59,8 @@ void TTestAppServer::Start()
 void TTestAppServer::Stop()
 {
     m_server.reset();
+    if (m_dirsChanged) SetPackageServerDirs(m_dirsBefore);
+    m_dirsChanged = false;
 }
 
 quint16 TTestAppServer::Port() const

@@ -29,6 +29,10 @@ public:
     TAppServerOptions &Options() { return m_options; }
     // Starts the server (raises what TAppServer::Start raises).
     void Start();
+    // The demo contragents the nomenclatures package generates (docs/contragents.md) stay out of the databases the
+    // server makes unless this is set before Start: the tests over the demo data read its first contragents. The
+    // package's folder tests/firstdemo takes them out; the server folders are put back when the server stops.
+    bool GeneratedDemoRows = false;
     void Stop();
     TAppServer &Server() { return *m_server; }
     quint16 Port() const;
@@ -44,6 +48,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     TAppServerOptions m_options;
     std::unique_ptr<TAppServer> m_server;
+    QStringList m_dirsBefore;
+    bool m_dirsChanged = false;
 };
 
 struct TTestClient {

@@ -1438,7 +1438,6 @@ const TEntry kEntries[] = {
     {"PostProtocol", packageMethod<recordPosting>, false},
     {"AnnulProtocol", packageMethod<recordPosting>, false},
     {"PostFundsTransfer", packageMethod<recordPosting>, false},
-    {"ApplyCntrEntries", packageMethod<recordPosting>, false},
     {"PostFAJournal", packageMethod<recordPosting>, false},
     {"AnnulFAJournal", packageMethod<recordPosting>, false},
     {"PostJobJournal", packageMethod<recordPosting>, false},
@@ -1507,6 +1506,8 @@ const TEntry kEntries[] = {
     {"PostLeasingInterStandart", packageMethod<noData>, false},
     {"PostLeasingBGStandart", packageMethod<noData>, false},
     {"SetReusableGroup_Id", packageMethod<noData>, false},
+    // the contragents' ledger and linked groups: without the contragents' package nothing is applied or linked
+    {"ApplyCntrEntries", packageMethod<noData>, false},
     {"SetLinkedContragentsGroup", packageMethod<noData>, false},
     {"CalcAvrPrice", packageMethod<noData>, false},
     {"CheckSaleContragentParams", packageMethod<noData>, false},

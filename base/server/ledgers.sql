@@ -204,22 +204,52 @@ CREATE TABLE N_MultyCashBankOperation (
 );
 
 -- The contragents' ledger: one entry per posted document that a contragent owes (sale, Gen_PostingType 1) or is owed
--- (purchase, 2); Opened stays 1 until the entry is settled.
+-- (purchase, 2); Gen_PostingType 0 is an entry of no sale or purchase (an opening balance, a payment on account).
+-- DocumentType is the kind of the source document (1 invoice, 2 credit memo, 3 debit memo, 4 payment, 5 refund).
+-- Opened stays 1 until the entry is settled: what is left of it (Remaining of dv_ContragentEntry) is its Amount
+-- with the applications of G_ContragentEntryDetail added.
 CREATE TABLE G_ContragentEntry (
     Id                      INTEGER PRIMARY KEY,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
     Businessgroup_Id        NVARCHAR(10)  COLLATE NOCASE,
     Contragent_Id           NVARCHAR(40)  NOT NULL COLLATE NOCASE REFERENCES N_Contragent (Id),
     Document_Id             NVARCHAR(40)  COLLATE NOCASE,
+    DocumentNo              NVARCHAR(20)  COLLATE NOCASE,
+    DocumentType            INTEGER NOT NULL DEFAULT 1,
+    ExternalDocNo           NVARCHAR(35)  COLLATE NOCASE,
+    Description             NVARCHAR(100) COLLATE NOCASE,
     Gen_PostingType         INTEGER NOT NULL DEFAULT 1,
     PostingDate             DATETIME_TEXT NOT NULL,
     DueDate                 DATETIME_TEXT,
+    Currency_Id             NVARCHAR(10)  COLLATE NOCASE,
     Amount                  DECIMAL(18, 2) NOT NULL DEFAULT 0,
-    Opened                  INTEGER NOT NULL DEFAULT 1
+    Opened                  INTEGER NOT NULL DEFAULT 1,
+    Annul                   INTEGER NOT NULL DEFAULT 0,
+    ClosedByEntry_Id        INTEGER,
+    ClosedAtDate            DATETIME_TEXT
 );
 
 -- The credit check sums a contragent's open entries.
 CREATE INDEX IX_G_ContragentEntry_Contragent ON G_ContragentEntry (Comp_Id, Contragent_Id, Opened);
+
+-- The applications of the contragents' entries to each other (EntryType 2): an entry applied against an entry of the
+-- opposite sign gets a row of the applied amount with the opposite sign, and so does the other entry; an entry's
+-- rows and its Amount sum to what is left of it.
+CREATE TABLE G_ContragentEntryDetail (
+    Id                      INTEGER PRIMARY KEY,
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    ContragentEntry_Id      INTEGER NOT NULL REFERENCES G_ContragentEntry (Id),
+    EntryType               INTEGER NOT NULL DEFAULT 2,
+    PostingDate             DATETIME_TEXT NOT NULL,
+    Contragent_Id           NVARCHAR(40)  NOT NULL COLLATE NOCASE REFERENCES N_Contragent (Id),
+    Document_Id             NVARCHAR(40)  COLLATE NOCASE,
+    AppliedCntrEntry_Id     INTEGER REFERENCES G_ContragentEntry (Id),
+    Amount                  DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    User_Id                 NVARCHAR(20)  COLLATE NOCASE,
+    C_datetime              DATETIME_TEXT
+);
+
+CREATE INDEX IX_G_ContragentEntryDetail_Entry ON G_ContragentEntryDetail (ContragentEntry_Id);
 
 -- Payment terms: the days after the document's date its payment falls due (DueDateCalculation), one row per term
 -- for every company; the documents read the days of their term by its Id.
@@ -273,14 +303,31 @@ CREATE VIEW dv_VATEntry AS
 SELECT t.Id, t.Comp_Id, t.Document_Id, t.DocumentNo, t.PostingDate, t.VATBase, t.VATAmount, t.VATPercent
 FROM G_VATEntry t;
 
--- The contragents' ledger with the number of the posted document (a posted sale invoice's or a payment's; the
--- invoices' table is the sales package's, read when the view is).
+-- The contragents' ledger with the number of the posted document (its own, else a payment's, else the one its
+-- general-ledger entries carry: a posted invoice's; only the shared ledgers are read, so the packages' screens can
+-- describe the view before the documents' packages load), the contragent's code and name, and what is left of each
+-- entry.
 CREATE VIEW dv_ContragentEntry AS
-SELECT c.Id, c.Comp_Id, c.Document_Id,
-       coalesce((SELECT h.DocumentNo FROM D_SaleInvoiceHeader h WHERE h.Id = c.Document_Id),
-                (SELECT p.DocumentNo FROM G_LJnlLine_Archive p WHERE p.Id = c.Document_Id)) AS DocumentNo,
-       c.PostingDate, c.Contragent_Id, c.Amount
-FROM G_ContragentEntry c;
+SELECT c.Id, c.Comp_Id, c.Businessgroup_Id, c.Document_Id,
+       coalesce(c.DocumentNo, (SELECT p.DocumentNo FROM G_LJnlLine_Archive p WHERE p.Id = c.Document_Id),
+                (SELECT g.DocumentNo FROM G_LEntry g WHERE g.Comp_Id = c.Comp_Id AND g.Document_Id = c.Document_Id
+                 LIMIT 1)) AS DocumentNo,
+       c.DocumentType, c.ExternalDocNo, c.Description, c.Gen_PostingType, c.PostingDate, c.DueDate, c.Contragent_Id,
+       n.Code AS Contragent_Code, n.Name AS Contragent_Name, c.Currency_Id, c.Amount,
+       round(c.Amount + coalesce((SELECT sum(d.Amount) FROM G_ContragentEntryDetail d
+                                  WHERE d.ContragentEntry_Id = c.Id), 0), 2) AS Remaining,
+       c.Opened, c.Annul, c.ClosedByEntry_Id, c.ClosedAtDate
+FROM G_ContragentEntry c
+LEFT JOIN N_Contragent n ON n.Id = c.Contragent_Id;
+
+-- The applications with the entries they belong to and the entries they were applied against.
+CREATE VIEW dv_ContragentEntryDetail AS
+SELECT d.Id, d.Comp_Id, d.ContragentEntry_Id, d.EntryType, d.PostingDate, d.Contragent_Id, d.Document_Id,
+       e.DocumentNo, e.DocumentType, d.AppliedCntrEntry_Id, a.Document_Id AS AppliedDocument_Id,
+       a.DocumentNo AS AppliedDocumentNo, d.Amount, d.User_Id, d.C_datetime
+FROM G_ContragentEntryDetail d
+JOIN G_ContragentEntry e ON e.Id = d.ContragentEntry_Id
+LEFT JOIN G_ContragentEntry a ON a.Id = d.AppliedCntrEntry_Id;
 
 -- The demo rows none of the packages owns: VAT posting setups, payment methods, journal batches and payment terms.
 INSERT INTO G_VATPostingSetup (Comp_Id, VATBus_PostingGroup, VATProd_PostingGroup, VATPercent, VATCalculationType,

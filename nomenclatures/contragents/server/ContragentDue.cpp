@@ -1,6 +1,8 @@
 // The contragents' server routine: the credit and dues a client checks before it posts a sale document, from the
-// contragent (N_Contragent) and its ledger (G_ContragentEntry: Comp_Id, Contragent_Id, Gen_PostingType 1 = sale,
-// PostingDate, DueDate, Amount, Opened), both tables of this folder.
+// contragent (N_Contragent) and its ledger (dv_ContragentEntry: Comp_Id, Contragent_Id, Gen_PostingType 1 = sale,
+// PostingDate, DueDate, Remaining, Opened).
+#include "ContragentRoutines.h"
+
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/db/RoutineChecks.h"
@@ -33,8 +35,8 @@ SqlResult checkContragentDue(Database &db, const QList<Variant> &args)
     const double limit = number(c.rows.first().first());
     const SqlResult e = db.Query(
         QStringLiteral(
-            "SELECT ifnull(SUM(Amount), 0), ifnull(SUM(CASE WHEN substr(DueDate, 1, 8) < ?3 THEN Amount END), 0) "
-            "FROM G_ContragentEntry WHERE Comp_Id = ?1 AND Contragent_Id = ?2 AND Gen_PostingType = 1 "
+            "SELECT ifnull(SUM(Remaining), 0), ifnull(SUM(CASE WHEN substr(DueDate, 1, 8) < ?3 THEN Remaining END), 0) "
+            "FROM dv_ContragentEntry WHERE Comp_Id = ?1 AND Contragent_Id = ?2 AND Gen_PostingType = 1 "
             "AND Opened = 1 AND substr(PostingDate, 1, 8) <= ?3"),
         {Variant(company), Variant(contragent), Variant(date)});
     const double due = number(e.rows.first()[0]);
@@ -52,4 +54,5 @@ SqlResult checkContragentDue(Database &db, const QList<Variant> &args)
 CORVAN_SERVER_ROUTINES(registry)
 {
     registry.AddTableFunction(QStringLiteral("fn_CheckContragentDue"), 5, 5, checkContragentDue);
+    AddContragentRoutines(registry);
 }

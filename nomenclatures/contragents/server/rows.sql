@@ -1,19 +1,74 @@
--- The contragent list (410) and card (411): their catalogue rows, queries, menu nodes and the rights of the demo
--- roles, the demo contragents and their open entries.
+-- The contragent list (410) and card (411), the contragents' entries (380) and their application (416), the
+-- personal-data settings (414), the contragent templates (413) and the delivery addresses (2730): their catalogue
+-- rows, queries, menu nodes and the rights of the demo roles, the messages of the card, the first demo contragents
+-- and their entries (the generated demo rows are in rows_demo.sql).
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (410, 'Контрагенти', 'Contragents', NULL, 'TfBrContragentList', NULL, 0),
-    (411, 'Контрагент', 'Contragent', NULL, 'TfEdContragent', 'Code;Name', 0);
+    (411, 'Контрагент', 'Contragent', NULL, 'TfEdContragent', 'Code;Name', 0),
+    (380, 'Записи за контрагенти', 'Contragent entries', NULL, 'TfBrContragentRecord', NULL, 0),
+    (416, 'Свързване на записи за контрагенти', 'Contragent entries application', NULL, 'TfBrCntrRecordMakeConn',
+     NULL, 0),
+    (414, 'Защита на лични данни', 'Personal data protection', NULL, 'TfGDPRSettings', NULL, 0),
+    (413, 'Шаблон за контрагент', 'Contragent template', NULL, 'TfEdContragentTemplate', 'Id;Description', 0),
+    (2730, 'Обекти на контрагенти', 'Delivery addresses', NULL, 'TfEdDeliveryAddress', 'Id;Description', 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (410, 410, 0, 'Контрагенти', 'N_Contragent', 'Id',
 'SELECT c.Id, c.Code, c.Name, c.BULSTAT, c.VATRegistrationNo, c.City_Name, c.Address, c.PhoneNo, c.E_Mail,
-       c.CreditLimit_LCY, c.Blocked
+       c.CreditLimit_LCY, c.Blocked, c.CustomerDisc_Group, c.LinkedContragentsGroup
 FROM N_Contragent c WITH(NOLOCK)
 WHERE c.Comp_Id = @Comp_Id', 'Name'),
     (411, 411, 0, 'Контрагент', 'N_Contragent', 'Id',
 'SELECT c.*
 FROM N_Contragent c WITH(NOLOCK)
-WHERE c.Comp_Id = @Comp_Id', 'Code');
+WHERE c.Comp_Id = @Comp_Id', 'Code'),
+    (417, 417, 0, 'Свързани контрагенти', 'N_Contragent', 'Id',
+'SELECT N_Contragent.Id, N_Contragent.Code, N_Contragent.Name, N_Contragent.BULSTAT, N_Contragent.City_Name,
+       N_Contragent.LinkedContragentsGroup
+FROM N_Contragent WITH(NOLOCK)
+WHERE N_Contragent.Comp_Id = @Comp_Id', 'Code'),
+    (380, 380, 0, 'Записи за контрагенти', 'dv_ContragentEntry', 'Id',
+'SELECT dv_ContragentEntry.Id, dv_ContragentEntry.Contragent_Id, dv_ContragentEntry.Contragent_Code,
+       dv_ContragentEntry.Contragent_Name, dv_ContragentEntry.Document_Id, dv_ContragentEntry.DocumentNo,
+       dv_ContragentEntry.DocumentType, dv_ContragentEntry.ExternalDocNo, dv_ContragentEntry.Description,
+       dv_ContragentEntry.Gen_PostingType, dv_ContragentEntry.PostingDate, dv_ContragentEntry.DueDate,
+       dv_ContragentEntry.Currency_Id, dv_ContragentEntry.Amount, dv_ContragentEntry.Remaining,
+       dv_ContragentEntry.Opened, dv_ContragentEntry.Annul
+FROM dv_ContragentEntry WITH(NOLOCK)
+WHERE dv_ContragentEntry.Comp_Id = @Comp_Id', 'PostingDate, Id'),
+    (416, 416, 0, 'Свързване на записи за контрагенти', 'dv_ContragentEntry', 'Id',
+'SELECT dv_ContragentEntry.Id, dv_ContragentEntry.Contragent_Id, dv_ContragentEntry.Contragent_Code,
+       dv_ContragentEntry.Contragent_Name, dv_ContragentEntry.Document_Id, dv_ContragentEntry.DocumentNo,
+       dv_ContragentEntry.DocumentType, dv_ContragentEntry.ExternalDocNo, dv_ContragentEntry.Description,
+       dv_ContragentEntry.Gen_PostingType, dv_ContragentEntry.PostingDate, dv_ContragentEntry.DueDate,
+       dv_ContragentEntry.Currency_Id, dv_ContragentEntry.Amount, dv_ContragentEntry.Remaining,
+       dv_ContragentEntry.Opened, dv_ContragentEntry.Annul
+FROM dv_ContragentEntry WITH(NOLOCK)
+WHERE dv_ContragentEntry.Comp_Id = @Comp_Id AND dv_ContragentEntry.Opened = 1 AND dv_ContragentEntry.Annul = 0',
+     'PostingDate, Id'),
+    (418, 418, -1, 'Записи за свързване', 'G_ContragentEntry', 'Id',
+'SELECT G_ContragentEntry.Id
+FROM G_ContragentEntry WITH(NOLOCK)
+WHERE G_ContragentEntry.Comp_Id = @Comp_Id AND G_ContragentEntry.Annul = 0', 'PostingDate, Id'),
+    (414, 414, 0, 'Защита на лични данни', 'N_GDPRSettings', 'Id',
+'SELECT N_GDPRSettings.*
+FROM N_GDPRSettings WITH(NOLOCK)
+WHERE N_GDPRSettings.Id = @Comp_Id', 'Id'),
+    (419, 414, 1, 'Цели за събиране на лични данни', 'N_GDPRCollectionReason', 'Comp_Id;Id',
+'SELECT N_GDPRCollectionReason.Comp_Id, N_GDPRCollectionReason.Id, N_GDPRCollectionReason.Description,
+       N_GDPRCollectionReason.IsDefault
+FROM N_GDPRCollectionReason WITH(NOLOCK)
+WHERE N_GDPRCollectionReason.Comp_Id = @Comp_Id', 'Id'),
+    (413, 413, 0, 'Шаблони за контрагенти', 'N_ContragentTemplate', 'Id',
+'SELECT N_ContragentTemplate.*
+FROM N_ContragentTemplate WITH(NOLOCK)
+WHERE N_ContragentTemplate.Comp_Id = @Comp_Id', 'Id'),
+    (2730, 2730, 0, 'Обекти на контрагенти', 'N_DeliveryAddress', 'Id',
+'SELECT N_DeliveryAddress.*,
+       (SELECT c.Code FROM N_Contragent c WHERE c.Id = N_DeliveryAddress.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WHERE c.Id = N_DeliveryAddress.Contragent_Id) AS N_Contragent_Name
+FROM N_DeliveryAddress WITH(NOLOCK)
+WHERE N_DeliveryAddress.Comp_Id = @Comp_Id', 'Id');
 
 -- Line colours of the contragent list: a blocked contragent on light red, a credit limit of 40 000 or more on light
 -- blue, a contragent without credit in navy text.
@@ -30,7 +85,12 @@ WHERE Id = 410;
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (45, 0, 4, 0, 'Контрагенти', 'Contragents', 1),
     (46, 45, 4, 410, 'Контрагенти', 'Contragents', 0),
-    (4101, 45, 4, 411, 'Карта на контрагент', 'Contragent card', 1);
+    (4101, 45, 4, 411, 'Карта на контрагент', 'Contragent card', 1),
+    (4171, 45, 4, 380, 'Записи за контрагенти', 'Contragent entries', 2),
+    (4172, 45, 4, 416, 'Свързване на записи', 'Entries application', 3),
+    (4173, 45, 4, 2730, 'Обекти на контрагенти', 'Delivery addresses', 4),
+    (4174, 45, 4, 413, 'Шаблони за контрагенти', 'Contragent templates', 5),
+    (4175, 45, 4, 414, 'Защита на лични данни', 'Personal data protection', 6);
 
 INSERT INTO S_FavoritesTree (Comp_Id, User_Id, FormID, Caption, SubIndex) VALUES
     ('1', 'DEMO', 410, 'Контрагенти', 1);
@@ -41,7 +101,21 @@ INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, Inser
     ('2', 'SALES', 410, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'ADMIN', 411, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'SALES', 411, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
-    ('2', 'SALES', 411, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL);
+    ('2', 'SALES', 411, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'ADMIN', 380, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'SALES', 380, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 380, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'ADMIN', 416, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'SALES', 416, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 416, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'ADMIN', 2730, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'SALES', 2730, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 2730, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'ADMIN', 413, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'SALES', 413, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 413, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'ADMIN', 414, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'SALES', 414, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL);
 
 INSERT INTO N_Contragent (Id, Comp_Id, Code, Name, Address, BULSTAT, VATRegistrationNo, CustomerType, PhoneNo, E_Mail,
                           City_Name, Country_Id, Country_Name, CreditLimit_LCY, BankName, BankAccount, CustomerDisc_Group,
@@ -76,3 +150,25 @@ INSERT INTO G_ContragentEntry (Id, Comp_Id, Businessgroup_Id, Contragent_Id, Doc
     (4, '1', '1', '2', 'SI-2024-0012', 1, '20240510', '20240609', 18500.00, 1),
     (5, '1', '1', '5', 'SI-2024-0015', 1, '20240527', '20240626', 4320.00, 1),
     (6, '1', '1', '6', 'PI-2024-0003', 2, '20240415', '20240515', -9600.00, 1);
+
+-- The messages of the contragent screens. The two lock lists name the fields a legal entity (0) and a natural
+-- person (1) has no use for.
+INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('que_GDPRForgetData', 'Личните данни ще бъдат забравени безвъзвратно. Желаете ли да продължите?',
+     'The personal data will be forgotten for good. Do you want to go on?'),
+    ('err_GDPRForgetData', 'Грешка при забравяне на лични данни. Нищо не е променено.',
+     'The personal data could not be forgotten. Nothing was changed.'),
+    ('inf_BulstatNoFound', 'ДДС номерът не е намерен в регистъра на ЕС.',
+     'The VAT number is not in the EU register.'),
+    ('err_NotValidPenaltyPercent', 'Процентът наказателна лихва не може да бъде отрицателен.',
+     'The penalty interest percentage cannot be negative.'),
+    ('err_DoubledBulstats', 'Има контрагенти със същия идентификационен №:''+#13#10+''%s''+#13#10+''Желаете ли да продължите?',
+     'Other contragents have the same identifier:''+#13#10+''%s''+#13#10+''Do you want to go on?'),
+    ('que_VATForeignPrefix', 'ДДС номерът е на държава %s. Да бъде ли записан номерът "%s" в полето Булстат?',
+     'The VAT number is of the country %s. Write the number "%s" into the Bulstat field?'),
+    ('c_DisableCheckVatService', '0', '0'),
+    ('c_CustomerType0LockFieldList', 'IdDocNo;PersonalNo;DateOfPublish;DateOfExpiry;PublishedBy',
+     'IdDocNo;PersonalNo;DateOfPublish;DateOfExpiry;PublishedBy'),
+    ('c_CustomerType1LockFieldList', 'VATRegistrationNo;Name2;Contact', 'VATRegistrationNo;Name2;Contact'),
+    ('c_DefaultCntrName', 'Н/П', 'N/A'),
+    ('c_ForgottenCntrEGN', 'N/A', 'N/A');

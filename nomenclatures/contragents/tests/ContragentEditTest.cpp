@@ -123,7 +123,7 @@ TEST_F(ContragentEditTest, TheDeclaredDatePickerIsBoundToItsFieldAndSaved)
     TDBDateTimePicker *picker = c->dtpDateOfPublish;
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker, c->FindComponent("dtpDateOfPublish"));
-    EXPECT_EQ(picker->Parent(), c->FindComponent("tsDocument"));
+    EXPECT_EQ(picker->Parent(), c->FindComponent("tsMore"));
     EXPECT_EQ(picker->DataSource(), c->dsMaster.get());
     ASSERT_NE(picker->Field(), nullptr);
     EXPECT_EQ(picker->Field(), c->cdsMaster->FieldByName("DateOfPublish"));

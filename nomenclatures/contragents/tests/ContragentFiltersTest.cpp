@@ -10,6 +10,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
+#include "appserver/db/PackageData.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/FormClasses.h"
 #include "base/forms/uFieldFilter.h"
@@ -36,6 +37,9 @@ class ContragentFiltersTest : public ScreenServerTest {
 protected:
     void SetUp() override
     {
+        savedDirs = PackageServerDirs();
+        SetPackageServerDirs(
+            savedDirs + QStringList{QStringLiteral(CORVAN_SOURCE_DIR "/nomenclatures/contragents/tests/firstdemo")});
         SetUpScreens(QStringLiteral("contragent-filters"));
         login();
         if (HasFatalFailure()) return;
@@ -67,7 +71,13 @@ protected:
             if (auto *d = dynamic_cast<TfFilterFields *>(list->Components(i)); d && !d->Destroying()) return d;
         return nullptr;
     }
+    void TearDown() override
+    {
+        ScreenServerTest::TearDown();
+        SetPackageServerDirs(savedDirs);
+    }
     TfBrContragentList *list = nullptr;
+    QStringList savedDirs;
 };
 }
 

@@ -82,7 +82,8 @@ protected:
     {
         savedDirs = PackageServerDirs();
         SetPackageServerDirs(savedDirs +
-                             QStringList{QStringLiteral(CORVAN_SOURCE_DIR "/nomenclatures/contragents/tests/server")});
+                             QStringList{QStringLiteral(CORVAN_SOURCE_DIR "/nomenclatures/contragents/tests/firstdemo"),
+                                         QStringLiteral(CORVAN_SOURCE_DIR "/nomenclatures/contragents/tests/server")});
         RegisterFormClass<TfPrintProbe>();
         SetUpScreens(QStringLiteral("contragent-print"));
         openedAddress.clear();

@@ -127,7 +127,8 @@ protected:
     {
         savedDirs = PackageServerDirs();
         SetPackageServerDirs(savedDirs +
-                             QStringList{QStringLiteral(CORVAN_SOURCE_DIR "/nomenclatures/contragents/tests/server")});
+                             QStringList{QStringLiteral(CORVAN_SOURCE_DIR "/nomenclatures/contragents/tests/firstdemo"),
+                                         QStringLiteral(CORVAN_SOURCE_DIR "/nomenclatures/contragents/tests/server")});
         SetUpScreens(QStringLiteral("contragent-report"));
         SetReportPrinters(&printers);
         SetCurrentReportPrinter(QString());
@@ -166,7 +167,19 @@ protected:
 // The demo database as the program creates it, without the tests' rows.
 class DemoPrintFormsTest : public ScreenServerTest {
 protected:
-    void SetUp() override { SetUpScreens(QStringLiteral("demo-print-forms")); }
+    void SetUp() override
+    {
+        savedDirs = PackageServerDirs();
+        SetPackageServerDirs(
+            savedDirs + QStringList{QStringLiteral(CORVAN_SOURCE_DIR "/nomenclatures/contragents/tests/firstdemo")});
+        SetUpScreens(QStringLiteral("demo-print-forms"));
+    }
+    void TearDown() override
+    {
+        ScreenServerTest::TearDown();
+        SetPackageServerDirs(savedDirs);
+    }
+    QStringList savedDirs;
     QString file(const char *name) const { return root + QString::fromLatin1(name); }
 };
 }   // namespace

@@ -62,7 +62,7 @@ TEST_F(ContragentDue, TheCreditCheckRefusesAnUnknownContragentABadDateAndAnother
                         .contains(QString::fromUtf8(c.message)))
             << c.call << ": "
             << Failure(QStringLiteral("SELECT * FROM %1").arg(QString::fromLatin1(c.call))).toStdString();
-    EXPECT_EQ(db.Execute(QStringLiteral("SELECT count(*) FROM N_Contragent")).rows[0][0].ToInt(), 7);
+    EXPECT_EQ(db.Execute(QStringLiteral("SELECT count(*) FROM N_Contragent")).rows[0][0].ToInt(), 457);   // 7 + 450
     // An administrator reads any company.
     Guard(QStringLiteral("1"), true);
     EXPECT_EQ(Failure(QStringLiteral("SELECT * FROM fn_CheckContragentDue('2', '7', 0, '20240601', '1')")), QString());

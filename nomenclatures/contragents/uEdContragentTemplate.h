@@ -1,0 +1,12 @@
+// A contragent template (FormID 413): named defaults for new contragents; the company setup names the one a new
+// contragent takes. No behaviour beyond the edit base.
+#pragma once
+
+#include "nomenclatures/LexicorExport.h"
+#include "base/forms/BaseEditMaster.h"
+
+class LEXICOR_API TfEdContragentTemplate : public TfBaseEditMaster {
+public:
+    using TfBaseEditMaster::TfBaseEditMaster;
+    ~TfEdContragentTemplate() override;
+};

@@ -1,0 +1,76 @@
+#include "nomenclatures/contragents/uEdDeliveryAddress.h"
+
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
+#include "base/forms/ScreenRegistration.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/FilterRows.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+
+CORVAN_SCREEN(TfEdDeliveryAddress, R"~(
+on cdsMaster.AfterInsert cdsMasterAfterInsert
+dataset cdsMaster
+tab pcMaster tsMainData "Основни"
+section "Контрагент"
+field N_Contragent_Code "Код" edit
+field N_Contragent_Name "Описание" edit Width=320
+section "Обект"
+field Id "Код" edit
+field Description "Описание" edit Width=320
+field Address "Адрес" edit Width=320
+field Contact "Лице за контакт" edit
+field Email "e-mail" edit
+field Phone "Телефон" edit
+field Fax "Факс" edit
+field ServiceBG_Id "Сервизен обект" edit
+field GlobalLocationNo "Глобален номер" edit
+field City_Id "Град" edit
+field Country_Id "Държава" edit
+field PostCode "Пощенски код" edit
+field DefaultAddr "Подразбран адрес" check
+field Blocked "Блокиран" check
+)~",
+              {SCREEN_HANDLER(TfEdDeliveryAddress, cdsMasterAfterInsert)});
+
+// A new address takes the company's series of address codes.
+
+static QString errorText(const std::exception &e)
+{
+    if (const auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
+    return QString::fromUtf8(e.what());
+}
+
+void TfEdDeliveryAddress::cdsMasterAfterInsert(TDataSet *DataSet)
+{
+    try {
+        TField *series = DataSet->FindField(QStringLiteral("Series_Id"));
+        TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+        if (!series || !series->IsNull() || !server) return;
+        Variant v;
+        if (server->RequestValue(
+                0, QStringLiteral("C_CompanySetup"), QStringLiteral("DeliveryAddress_Series_Id"),
+                FilterRows().Where(QStringLiteral("Id"), QStringLiteral("="), Variant(LocalData.CompanyID)), v,
+                false) > 0 &&
+            !VarIsNull(v))
+            series->SetAsString(VarToStr(v));
+    } catch (const std::exception &e) {
+        TELException(errorText(e), ClassName() + ".cdsMasterAfterInsert");
+    }
+}
+
+void TfEdDeliveryAddress::acSaveExecute(TObject *Sender)
+{
+    TField *id = cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("Id")) : nullptr;
+    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+    if (id && server && id->AsString().trimmed().isEmpty()) {
+        QString number;
+        if (server->GetNextSerieNo(cdsMaster->FieldByName(QStringLiteral("Series_Id"))->AsString(), LocalData.BGId,
+                                   number) == 0) {
+            if (cdsMaster->State() != dsEdit && cdsMaster->State() != dsInsert) cdsMaster->Edit();
+            id->SetAsString(number);
+        }
+    }
+    TfBaseEditMaster::acSaveExecute(Sender);
+}
