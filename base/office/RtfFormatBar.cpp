@@ -70,7 +70,8 @@ TRtfFormatBar::TRtfFormatBar(TComponent *Owner, TWinControl *Parent, TRichTextEd
     FontSize->SetName(QStringLiteral("FontSize"));
     FontSize->SetParent(fonts);
     FontSize->SetBounds(210, 3, 60, 24);
-    FontSize->SetMinValue(1);
+    // A size of 0 may stand in the edit while the user types; it changes nothing.
+    FontSize->SetMinValue(0);
     FontSize->SetMaxValue(1638);
     FontSize->SetValue(8);
     FontSize->OnChange = TNotifyEvent([this](TObject *s) { fontSizeChange(s); });
@@ -146,6 +147,13 @@ TRtfFormatBar::TRtfFormatBar(TComponent *Owner, TWinControl *Parent, TRichTextEd
         a->SetTag(tag);
         a->SetGroupIndex(1);
     }
+}
+
+TToolButton *TRtfFormatBar::Button(const QString &Name) const
+{
+    for (int i = 0; i < Bar->ButtonCount(); ++i)
+        if (Bar->Buttons(i)->Name() == Name) return Bar->Buttons(i);
+    return nullptr;
 }
 
 TAction *TRtfFormatBar::action(const char *name, const QString &caption, const QString &hint,

@@ -51,6 +51,8 @@ public:
     TPopupMenu *pmColorMenu = nullptr;
     TPopupMenu *pmBackgroundMenu = nullptr;
     TToolButton *FirstSeparator = nullptr;
+    // The bar's button of a name ("btnBold"), or nullptr.
+    TToolButton *Button(const QString &Name) const;
     TAction *acUndo = nullptr, *acRedo = nullptr, *acCut = nullptr, *acCopy = nullptr, *acPaste = nullptr;
     TAction *acColor = nullptr, *acBackground = nullptr;
     TAction *acBold = nullptr, *acItalic = nullptr, *acUnderline = nullptr;

@@ -1,6 +1,9 @@
 #include "nomenclatures/attachments/uBrAttachedFiles.h"
 
 #include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/utils/CommonUtilsXml.h"
+#include "platform/rtl/StringList.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/uCorvanUtilsMessages.h"
@@ -185,12 +188,33 @@ void TfBrAttachedFiles::dbgMasterDblClick(TObject *Sender)
         OpenCurrentFile();
 }
 
+// The preview's width, kept in the screen's settings node while the user keeps window sizes.
 void TfBrAttachedFiles::GetFormSettings()
 {
     TfBaseEditGrid::GetFormSettings();
+    QDomDocument *xml = DM ? DM->xmlSettings() : nullptr;
+    if (!xml || !IniOptions.FormSize) return;
+    try {
+        TStringList list;
+        GetNodeFromXml(xml, FormSettingsNodeName(), list, false);
+        bool ok = false;
+        const int width = list.Values(QStringLiteral("ImageAttachPanel")).toInt(&ok);
+        if (ok && width > 0) pSideHolder->SetWidth(std::max(width, 200));
+    } catch (const std::exception &e) {
+        TELException(errorOf(e), QStringLiteral("TfBrAttachedFiles.GetFormSettings"));
+    }
 }
 
 void TfBrAttachedFiles::SaveFormSetings()
 {
     TfBaseEditGrid::SaveFormSetings();
+    QDomDocument *xml = DM ? DM->xmlSettings() : nullptr;
+    if (!xml || !IniOptions.FormSize || pblForm_Id == 0) return;
+    try {
+        TStringList line;
+        line.Add(QStringLiteral("ImageAttachPanel=%1").arg(pSideHolder->Width()));
+        SaveNodeToXml(xml, FormSettingsNodeName(), line, false);
+    } catch (const std::exception &e) {
+        TELException(errorOf(e), QStringLiteral("TfBrAttachedFiles.SaveFormSetings"));
+    }
 }

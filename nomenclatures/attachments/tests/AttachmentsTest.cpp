@@ -7,6 +7,7 @@
 #include "nomenclatures/attachments/uBrComments.h"
 #include "nomenclatures/attachments/uEdComment.h"
 
+#include "base/connection/LocalData.h"
 #include "base/forms/FormClasses.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -241,6 +242,28 @@ TEST_F(AttachmentsTest, OnlyTheWholeFixedFilterGivesNewRowsTheirRecord)
     ASSERT_EQ(f->pblDefaultValues.size(), 2);
     EXPECT_EQ(f->pblDefaultValues[0].FieldName, "DocumentType");
     EXPECT_EQ(VarToStr(f->pblDefaultValues[1].Value), "A-1002");
+}
+
+// The preview's width is written and read only while the user keeps window sizes.
+TEST_F(AttachmentsTest, ThePreviewWidthIsKeptOnlyWhileWindowSizesAre)
+{
+    login("DEMO", "demo");
+    const bool before = IniOptions.FormSize;
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "sizes kept" : "sizes not kept");
+        IniOptions.FormSize = on;
+        TfBrAttachedFiles *f = openFiles(QStringLiteral("A-1001"));
+        ASSERT_NE(f, nullptr);
+        f->pSideHolder->SetWidth(on ? 260 : 300);
+        f->Close();
+        FreeScreens();
+        f = openFiles(QStringLiteral("A-1001"));
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->pSideHolder->Width(), on ? 260 : 220);
+        f->Close();
+        FreeScreens();
+    }
+    IniOptions.FormSize = before;
 }
 
 TEST_F(AttachmentsTest, ACommentKeepsItsUploadedFileAndSavesItBack)
