@@ -15,7 +15,9 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/ToolBar.h"
 
-CORVAN_SCREEN(TfRTFEditorSelector, R"~(
+CORVAN_DIALOG(TfRTFEditorSelector,
+              "the rich-text editor a rich-text field's selector opens by its FormID 4610, and cards embed",
+              R"~(
 set self Caption="Редактор на текст" Width=760 Height=520
 object acOk: TAction in AcListBase Caption="Запази" Hint="Запази"
 object acExit: TAction in AcListBase Caption="Затвори" Hint="Затвори"
@@ -194,6 +196,9 @@ TModalResult TfRTFEditorSelector::DoShowForm(int Form_Id, const TShowOption &Sho
         reDescription->SetReadOnly(true);
         FormatBar->FormattingLocked = true;
     }
+    // The editor checks no right of its own: whoever may edit the field that opens it may use it. Its record is
+    // handed to the caller and never saved.
+    pblFormRights.ReadRight = pblFormRights.EditRight = pblFormRights.InsertRight = true;
     return TfBase::DoShowForm(Form_Id, options, Variant::Null(), Variant::Null(), SelectedRecords, DefValues,
                               Variant::Null());
 }

@@ -29,7 +29,7 @@ WHERE N_CommentLine.Comp_Id = @Comp_Id', NULL);
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (4990, 40, 4, 2990, 'Прикачени файлове', 'Attached files', 90),
     (4991, 40, 4, 1190, 'Коментари', 'Comments', 91),
-    (4992, 4991, 4, 1191, 'Коментар', 'Comment', 0);
+    (4992, 40, 4, 1191, 'Коментар', 'Comment', 92);
 
 INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                           PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
