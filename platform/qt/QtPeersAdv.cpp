@@ -202,6 +202,7 @@ void RegisterAdvQtPeers()
     done = true;
     RegisterQtPeer<TAdvGlowButton, TGlowButtonPeer>();
     RegisterQtPeer<TRichEdit, TRichEditPeer>();
+    RegisterRichTextEditQtPeer();
     RegisterToolBarQtPeers();
     RegisterToolPanelQtPeers();
     RegisterReportPreviewQtPeer();

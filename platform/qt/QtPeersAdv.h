@@ -12,3 +12,5 @@ CORVAN_QT_API void RegisterToolBarQtPeers();
 CORVAN_QT_API void RegisterToolPanelQtPeers();
 // The Edit menu's clipboard commands on the focused widget (ui/EditCommands.h); RegisterAdvQtPeers installs them.
 CORVAN_QT_API void InstallQtEditCommands();
+// The rich-text editing control (ui/RichTextEdit.h).
+CORVAN_QT_API void RegisterRichTextEditQtPeer();

@@ -15,6 +15,7 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextDocumentFragment>
+#include <QtGui/QTextList>
 
 #include <algorithm>
 #include <array>
@@ -88,7 +89,7 @@ int charsetCodePage(int charset)
     }
 }
 
-enum class TDest { Text, Skip, FontTable, ColorTable, FieldInst, FieldResult };
+enum class TDest { Text, Skip, FontTable, ColorTable, FieldInst, FieldResult, ParaNumbering, ParaNumberText };
 
 struct TFontEntry {
     QString Name;
@@ -103,19 +104,30 @@ struct TState {
     bool Underline = false;
     int HalfPoints = 24;
     int Color = 0;
+    int Background = 0;   // colour table entry of the background (\cb, \highlight, \chcbpat); 0: none
+    QTextCharFormat::VerticalAlignment VAlign = QTextCharFormat::AlignNormal;
     int Font = -1;
     int Uc = 1;
     Qt::Alignment Align = Qt::AlignLeft;
-    int Field = -1;       // the field whose group this is (index into the reader's fields)
-    QString Href;         // inside a link's result
-    int FontEntry = -1;   // in the font table: the entry being read
+    bool Bullet = false;   // the paragraph is an item of a bulleted list
+    int Field = -1;        // the field whose group this is (index into the reader's fields)
+    QString Href;          // inside a link's result
+    int FontEntry = -1;    // in the font table: the entry being read
 };
 
 class TRtfReader {
 public:
     TRtfReader(const QByteArray &Rtf, QTextDocument &Document) : m_in(Rtf), m_doc(Document), m_cursor(&Document) {}
 
-    bool Read(QString &error)
+    bool Read(QString &error, QStringList *dropped)
+    {
+        const bool ok = readAll(error);
+        if (dropped) *dropped = droppedSummary();
+        return ok;
+    }
+
+private:
+    bool readAll(QString &error)
     {
         m_doc.clear();
         m_cursor = QTextCursor(&m_doc);
@@ -127,7 +139,24 @@ public:
         return ok;
     }
 
-private:
+    // What the reading left out, for the log: the unknown control words, the skipped pictures and objects, the
+    // binary data.
+    QStringList droppedSummary() const
+    {
+        QStringList out;
+        if (!m_unknownWords.isEmpty()) {
+            QStringList words(m_unknownWords.begin(), m_unknownWords.end());
+            words.sort();
+            QString line = QStringLiteral("unknown control words: \\") + words.join(QStringLiteral(", \\"));
+            if (m_unknownMore) line += QStringLiteral(" and more");
+            out << line;
+        }
+        for (const auto &[what, count] : m_droppedGroups)
+            out << QStringLiteral("%1 group(s): %2").arg(QString::fromLatin1(what)).arg(count);
+        if (m_binBytes > 0) out << QStringLiteral("binary data: %1 bytes").arg(m_binBytes);
+        return out;
+    }
+
     bool fail(QString &error, const QString &reason)
     {
         error = reason;
@@ -340,13 +369,34 @@ private:
                 words.insert(word);
             return words;
         }();
-        if (skipped.contains(w)) return setDest(TDest::Skip);
-        if (ignorable) return setDest(TDest::Skip);
+        if (w == "pn") return setDest(TDest::ParaNumbering);
+        if (w == "pntext") {
+            m_pnText.clear();
+            return setDest(TDest::ParaNumberText);
+        }
+        if (s.Dest == TDest::ParaNumbering) {
+            // The rich edit's bullets: the paragraph the numbering group belongs to is a bulleted one; other
+            // numbering kinds keep the number text the paragraph carries.
+            if (w == "pnlvlblt" && m_stack.size() >= 2) {
+                m_stack[m_stack.size() - 2].Bullet = true;
+                setBullet(true);
+            }
+            return true;
+        }
+        if (skipped.contains(w)) {
+            if (w == "pict" || w == "object" || w == "shp" || w == "nonshppict" || w == "shppict") ++m_droppedGroups[w];
+            return setDest(TDest::Skip);
+        }
+        if (ignorable) {
+            noteUnknown(w);
+            return setDest(TDest::Skip);
+        }
 
         if (w == "bin") {
             if (!hasParam || p < 0 || p > m_in.size() - m_pos)
                 return failAt(error, QStringLiteral("a \\bin run longer than the text"));
             m_pos += qsizetype(p);
+            m_binBytes += p;
             return true;
         }
         if (w == "u") {
@@ -415,6 +465,14 @@ private:
             setFormat([&] { s.HalfPoints = hasParam && ip > 0 ? std::min(ip, 3276) : 24; });
         else if (w == "cf")
             setFormat([&] { s.Color = std::max(ip, 0); });
+        else if (w == "cb" || w == "highlight" || w == "chcbpat")
+            setFormat([&] { s.Background = std::max(ip, 0); });
+        else if (w == "super")
+            setFormat([&] { s.VAlign = on ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignNormal; });
+        else if (w == "sub")
+            setFormat([&] { s.VAlign = on ? QTextCharFormat::AlignSubScript : QTextCharFormat::AlignNormal; });
+        else if (w == "nosupersub")
+            setFormat([&] { s.VAlign = QTextCharFormat::AlignNormal; });
         else if (w == "f" && hasParam)
             setFormat([&] { s.Font = ip; });
         else if (w == "plain")
@@ -422,11 +480,15 @@ private:
                 s.Bold = s.Italic = s.Underline = false;
                 s.HalfPoints = 24;
                 s.Color = 0;
+                s.Background = 0;
+                s.VAlign = QTextCharFormat::AlignNormal;
                 s.Font = -1;
             });
-        else if (w == "pard")
+        else if (w == "pard") {
             setAlign(Qt::AlignLeft);
-        else if (w == "ql")
+            s.Bullet = false;
+            setBullet(false);
+        } else if (w == "ql")
             setAlign(Qt::AlignLeft);
         else if (w == "qc")
             setAlign(Qt::AlignHCenter);
@@ -434,7 +496,80 @@ private:
             setAlign(Qt::AlignRight);
         else if (w == "qj")
             setAlign(Qt::AlignJustify);
+        else if (!knownWords().contains(w))
+            noteUnknown(w);
         return true;
+    }
+
+    // Words the reader understands or leaves out on purpose (paragraph and page layout, table properties, the
+    // document's settings); any other is noted as dropped.
+    static const QSet<QByteArray> &knownWords()
+    {
+        static const QSet<QByteArray> words = [] {
+            QSet<QByteArray> out;
+            for (const QByteArray &word :
+                 QByteArray("rtf ansi mac pc pca ansicpg deff deflang deflangfe uc par sect cell nestcell row nestrow "
+                            "b i ul uld uldb ulw uldash ulth ulwave ulnone fs cf cb highlight chcbpat super sub "
+                            "nosupersub f plain pard ql qc qr qj fi li ri sa sb sl slmult lang langfe langnp "
+                            "langfenp viewkind trowd cellx intbl nesttableprops clbrdrt clbrdrl clbrdrb clbrdrr brdrs "
+                            "brdrw trgaph trleft fnil froman fswiss fmodern fscript fdecor ftech fbidi fcharset fprq "
+                            "red green blue fldinst fldrslt field fonttbl colortbl sectd paperw paperh margl margr "
+                            "margt margb widowctrl nowidctlpar lnbrkrule hyphpar kerning loch hich dbch ltrpar "
+                            "ltrch rtlch cs s tx sectdefaultcl pnf pnindent pnstart pnlvlbody pnlvlcont pndec "
+                            "fldedit lsdlockeddef nouicompat wrapdefault pgnstarts noqfpromote")
+                     .split(' '))
+                out.insert(word);
+            return out;
+        }();
+        return words;
+    }
+
+    void noteUnknown(const QByteArray &w)
+    {
+        if (m_unknownWords.contains(w)) return;
+        if (m_unknownWords.size() >= 20) {
+            m_unknownMore = true;
+            return;
+        }
+        m_unknownWords.insert(w);
+    }
+
+    // Puts the current paragraph into a bulleted list (the one of the paragraph before when that is bulleted too)
+    // or takes it out of its list.
+    void setBullet(bool on)
+    {
+        flush();
+        QTextBlock block = m_cursor.block();
+        if (!on) {
+            if (QTextList *list = block.textList()) {
+                list->remove(block);
+                QTextBlockFormat f = block.blockFormat();
+                f.setIndent(0);
+                m_cursor.setBlockFormat(f);
+            }
+            return;
+        }
+        if (block.textList()) return;
+        const QTextBlock before = block.previous();
+        if (QTextList *list = before.isValid() ? before.textList() : nullptr;
+            list && list->format().style() == QTextListFormat::ListDisc) {
+            list->add(block);
+            return;
+        }
+        QTextListFormat f;
+        f.setStyle(QTextListFormat::ListDisc);
+        m_cursor.createList(f);
+    }
+
+    // The number text of a paragraph (its \pntext group) shows unless the paragraph is a bulleted one, whose bullet
+    // the list draws.
+    void emitNumberText()
+    {
+        if (m_pnText.isEmpty()) return;
+        const QString text = std::exchange(m_pnText, QString());
+        if (st().Bullet || m_cursor.block().textList()) return;
+        if (m_pending.isEmpty()) m_pendingFormat = charFormat();
+        m_pending += text;
     }
 
     // The character a symbol word stands for (0 for other words).
@@ -536,7 +671,12 @@ private:
             if (s.FontEntry >= 0) m_fontName.append(QChar(c));
             return;
         }
+        if (s.Dest == TDest::ParaNumberText) {
+            if (m_pnText.size() < 64) m_pnText.append(c == u'\t' ? QChar(u'\t') : QChar(c));
+            return;
+        }
         if (s.Dest != TDest::Text && s.Dest != TDest::FieldResult) return;
+        emitNumberText();
         // Control characters are no text (a line feed would even start a paragraph); a paragraph separator is a
         // line break and an object mark, having no object, a replacement character.
         if (c < 0x20 && c != u'\t') return;
@@ -552,10 +692,12 @@ private:
         const TState &s = st();
         if (s.Dest != TDest::Text && s.Dest != TDest::FieldResult) return;
         if (++m_paragraphs > m_limits.MaxParagraphs) return;
+        emitNumberText();
         flush();
         QTextBlockFormat f;
         f.setAlignment(s.Align);
         m_cursor.insertBlock(f, charFormat());
+        if (s.Bullet) setBullet(true);
     }
 
     QTextCharFormat charFormat() const
@@ -567,6 +709,9 @@ private:
         f.setFontUnderline(s.Underline);
         f.setFontPointSize(s.HalfPoints / 2.0);
         if (s.Color > 0 && s.Color < m_colors.size() && m_colors[s.Color].isValid()) f.setForeground(m_colors[s.Color]);
+        if (s.Background > 0 && s.Background < m_colors.size() && m_colors[s.Background].isValid())
+            f.setBackground(m_colors[s.Background]);
+        if (s.VAlign != QTextCharFormat::AlignNormal) f.setVerticalAlignment(s.VAlign);
         const int font = s.Font >= 0 ? s.Font : m_defaultFont;
         if (auto it = m_fonts.find(font); it != m_fonts.end() && !it->second.Name.isEmpty())
             f.setFontFamilies(QStringList{it->second.Name});
@@ -629,6 +774,11 @@ private:
     bool m_colorHas = false;
     int m_paragraphs = 0;
     QList<TFieldInfo> m_fields;
+    QString m_pnText;
+    QSet<QByteArray> m_unknownWords;
+    bool m_unknownMore = false;
+    std::map<QByteArray, int> m_droppedGroups;
+    long long m_binBytes = 0;
     QString m_pending;
     QTextCharFormat m_pendingFormat;
 };
@@ -641,11 +791,11 @@ TRtfReadLimits &RtfReadLimits()
     return limits;
 }
 
-bool ReadRtf(const QByteArray &Rtf, QTextDocument &Document, QString *Error)
+bool ReadRtf(const QByteArray &Rtf, QTextDocument &Document, QString *Error, QStringList *Dropped)
 {
     QString error;
     TRtfReader reader(Rtf, Document);
-    const bool ok = reader.Read(error);
+    const bool ok = reader.Read(error, Dropped);
     if (Error) *Error = ok ? QString() : error;
     return ok;
 }
@@ -659,6 +809,8 @@ struct TRun {
     bool Underline = false;
     int HalfPoints = 24;
     int Color = 0;
+    int Background = 0;
+    QTextCharFormat::VerticalAlignment VAlign = QTextCharFormat::AlignNormal;
     int Font = 0;
 };
 
@@ -674,6 +826,7 @@ public:
                 const QTextCharFormat f = it.fragment().charFormat();
                 fontIndex(f);
                 colorIndex(f);
+                backgroundIndex(f);
             }
         QByteArray out = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1026{\\fonttbl";
         for (int i = 0; i < m_fonts.size(); ++i)
@@ -688,7 +841,12 @@ public:
         for (QTextBlock b = m_doc.begin(); b.isValid(); b = b.next()) {
             if (!first) out += "\\par\r\n";
             first = false;
-            out += "\\pard" + alignWord(b.blockFormat().alignment()) + ' ';
+            out += "\\pard" + alignWord(b.blockFormat().alignment());
+            // A bulleted paragraph as the rich edit writes one: the bullet's text for readers without lists, then
+            // the numbering group and the indent.
+            if (isBulleted(b))
+                out += "{\\pntext\\'95\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'95}}\\fi-360\\li360";
+            out += ' ';
             for (auto it = b.begin(); !it.atEnd();) {
                 const QTextCharFormat f = it.fragment().charFormat();
                 const QString href = f.isAnchor() ? f.anchorHref() : QString();
@@ -732,10 +890,31 @@ private:
         return int(m_fonts.size()) - 1;
     }
 
+    static bool isBulleted(const QTextBlock &b)
+    {
+        const QTextList *list = b.textList();
+        if (!list) return false;
+        const QTextListFormat::Style style = list->format().style();
+        return style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||
+            style == QTextListFormat::ListSquare;
+    }
+
     int colorIndex(const QTextCharFormat &f)
     {
         if (!f.hasProperty(QTextFormat::ForegroundBrush) || f.foreground().style() == Qt::NoBrush) return 0;
-        const QColor c = f.foreground().color().toRgb();
+        return tableIndex(f.foreground().color());
+    }
+
+    int backgroundIndex(const QTextCharFormat &f)
+    {
+        if (!f.hasProperty(QTextFormat::BackgroundBrush) || f.background().style() == Qt::NoBrush) return 0;
+        return tableIndex(f.background().color());
+    }
+
+    // The colour table's entry of a colour (from 1; the entry 0 is the automatic colour), added when new.
+    int tableIndex(const QColor &color)
+    {
+        const QColor c = color.toRgb();
         const QColor opaque(c.red(), c.green(), c.blue());
         const int i = int(m_colors.indexOf(opaque));
         if (i >= 0) return i + 1;
@@ -760,6 +939,10 @@ private:
         const double pt = f.fontPointSize();
         if (pt > 0) r.HalfPoints = std::clamp(int(std::lround(pt * 2)), 1, 3276);
         r.Color = colorIndex(f);
+        r.Background = backgroundIndex(f);
+        if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript ||
+            f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+            r.VAlign = f.verticalAlignment();
         r.Font = fontIndex(f);
         return r;
     }
@@ -774,6 +957,11 @@ private:
         if (to.Underline != cur.Underline) words += to.Underline ? "\\ul" : "\\ulnone";
         if (to.HalfPoints != cur.HalfPoints) words += "\\fs" + QByteArray::number(to.HalfPoints);
         if (to.Color != cur.Color) words += "\\cf" + QByteArray::number(to.Color);
+        if (to.Background != cur.Background) words += "\\highlight" + QByteArray::number(to.Background);
+        if (to.VAlign != cur.VAlign)
+            words += to.VAlign == QTextCharFormat::AlignSuperScript ? "\\super"
+                : to.VAlign == QTextCharFormat::AlignSubScript      ? "\\sub"
+                                                                    : "\\nosupersub";
         if (to.Font != cur.Font) words += "\\f" + QByteArray::number(to.Font);
         if (!words.isEmpty()) words += ' ';
         cur = to;

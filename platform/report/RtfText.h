@@ -9,12 +9,16 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 class QTextDocument;
 
 // Reads an RTF text into the document (its old content replaced). False, with the reason in Error when given,
-// for a text that is not RTF or is malformed beyond reading; the document then holds what was read.
-CORVAN_REPORT_API bool ReadRtf(const QByteArray &Rtf, QTextDocument &Document, QString *Error = nullptr);
+// for a text that is not RTF or is malformed beyond reading; the document then holds what was read. Dropped, when
+// given, receives what the reading left out (unknown control words, pictures and objects, binary data), a line
+// each, whether the text was read whole or not.
+CORVAN_REPORT_API bool ReadRtf(const QByteArray &Rtf, QTextDocument &Document, QString *Error = nullptr,
+                               QStringList *Dropped = nullptr);
 // Writes the document as RTF (ANSI code page 1251, every character outside it as \uN).
 CORVAN_REPORT_API QByteArray WriteRtf(const QTextDocument &Document);
 

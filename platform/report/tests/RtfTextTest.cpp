@@ -4,19 +4,22 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCharFormat>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextList>
 
 #include <gtest/gtest.h>
 
 namespace RtfTextTestUnit {
 
 const QStringList samples = {QStringLiteral("wordpad-cyrillic.rtf"), QStringLiteral("word-unicode.rtf"),
-                             QStringLiteral("unicode-only.rtf")};
+                             QStringLiteral("unicode-only.rtf"), QStringLiteral("richedit-formats.rtf"),
+                             QStringLiteral("word-shading.rtf")};
 
 QByteArray sample(const QString &name)
 {
@@ -61,6 +64,52 @@ bool isItalic(const QTextCharFormat &f)
 {
     return f.fontItalic();
 }
+bool isSuper(const QTextCharFormat &f)
+{
+    return f.verticalAlignment() == QTextCharFormat::AlignSuperScript;
+}
+bool isSub(const QTextCharFormat &f)
+{
+    return f.verticalAlignment() == QTextCharFormat::AlignSubScript;
+}
+// A background colour's name, empty for none. unrtf writes the end of a highlight (\highlight0) as a black
+// background, so black counts as none.
+QString backgroundOf(const QTextCharFormat &f)
+{
+    if (!f.hasProperty(QTextFormat::BackgroundBrush) || f.background().style() == Qt::NoBrush) return QString();
+    const QString name = f.background().color().name();
+    return name == QLatin1String("#000000") ? QString() : name;
+}
+// The runs of text of each background colour, as "colour: text".
+QStringList backgroundRunsOf(const QTextDocument &doc)
+{
+    QStringList runs;
+    QString colour, text;
+    auto close = [&] {
+        if (!colour.isEmpty() && !text.simplified().isEmpty())
+            runs << colour + QStringLiteral(": ") + text.simplified();
+        text.clear();
+    };
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QString c = backgroundOf(it.fragment().charFormat());
+            if (c != colour) {
+                close();
+                colour = c;
+            }
+            text += it.fragment().text();
+        }
+    close();
+    return runs;
+}
+// The plain text with a bullet in front of each paragraph of a bulleted list, as readers without lists show it.
+QString plainWithBullets(const QTextDocument &doc)
+{
+    QStringList lines;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        lines << (b.textList() ? QStringLiteral("\u2022 ") : QString()) + b.text();
+    return lines.join(u'\n');
+}
 
 QString readPlain(const QByteArray &rtf)
 {
@@ -102,6 +151,8 @@ QList<std::pair<QString, QString>> linksOf(const QTextDocument &doc)
 // apart: every address unrtf finds is one of ours, and the texts are compared without the links.
 void expectSameAsUnrtf(const QByteArray &rtf, const QString &what)
 {
+    // unrtf shows no \chcbpat shading: the backgrounds of a text holding one are not compared.
+    const bool compareBackgrounds = !rtf.contains("\\chcbpat");
     const std::optional<QString> html = unrtfHtml(rtf);
     ASSERT_TRUE(html.has_value());
     QString theirHtml = *html;
@@ -117,7 +168,7 @@ void expectSameAsUnrtf(const QByteArray &rtf, const QString &what)
     ASSERT_TRUE(ReadRtf(rtf, ours, &error)) << error.toStdString();
     SCOPED_TRACE(what.toStdString());
     QStringList ourHrefs;
-    QString ourText = squeezed(ours.toPlainText());
+    QString ourText = squeezed(plainWithBullets(ours));
     QString theirText = squeezed(theirs.toPlainText());
     for (const auto &[href, text] : linksOf(ours)) {
         ourHrefs << href;
@@ -129,6 +180,11 @@ void expectSameAsUnrtf(const QByteArray &rtf, const QString &what)
     EXPECT_EQ(ourText.simplified(), theirText.simplified());
     EXPECT_EQ(runsOf(ours, isBold), runsOf(theirs, isBold));
     EXPECT_EQ(runsOf(ours, isItalic), runsOf(theirs, isItalic));
+    EXPECT_EQ(runsOf(ours, isSuper), runsOf(theirs, isSuper));
+    EXPECT_EQ(runsOf(ours, isSub), runsOf(theirs, isSub));
+    if (compareBackgrounds) {
+        EXPECT_EQ(backgroundRunsOf(ours), backgroundRunsOf(theirs));
+    }
 }
 
 TEST(RtfText, ReadsTheSamplesAsUnrtfDoes)
@@ -377,10 +433,12 @@ QStringList describe(const QTextDocument &d)
 {
     QStringList out;
     for (QTextBlock b = d.begin(); b.isValid(); b = b.next()) {
-        out << QStringLiteral("block %1").arg(int(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask));
+        out << QStringLiteral("block %1%2")
+                   .arg(int(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask))
+                   .arg(b.textList() ? QStringLiteral(" bullet") : QString());
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
-            out << QStringLiteral("%1|b%2 i%3 u%4 %5pt %6 %7 %8")
+            out << QStringLiteral("%1|b%2 i%3 u%4 %5pt %6 %7 %8 bg%9 v%10")
                        .arg(it.fragment().text())
                        .arg(isBold(f))
                        .arg(f.fontItalic())
@@ -389,7 +447,9 @@ QStringList describe(const QTextDocument &d)
                        .arg(f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color().name()
                                                                         : QStringLiteral("auto"))
                        .arg(f.fontFamilies().toStringList().join(u','))
-                       .arg(f.isAnchor() ? f.anchorHref() : QString());
+                       .arg(f.isAnchor() ? f.anchorHref() : QString())
+                       .arg(backgroundOf(f))
+                       .arg(int(f.verticalAlignment()));
         }
     }
     return out;
@@ -404,7 +464,9 @@ TEST(RtfText, WritesWhatItReadsBackUnchanged)
         "<p align=center><b>Заглавие</b> <i>курсив</i> <u>подчертан</u></p>"
         "<p><span style='font-size:18pt; color:#123456; font-family:Courier New'>{скоби} и \\ наклонена</span></p>"
         "<p>Ελληνικά, 漢字, 😀, € и №<br>нов ред\tтаб</p><p><a href='https://x.example/a?b=\"c\"&amp;d'>връзка</a>"
-        " <a href='https://y.example/'><b>удебелена</b> връзка</a></p><p></p><p>край</p>"));
+        " <a href='https://y.example/'><b>удебелена</b> връзка</a></p><p></p><p>край</p>"
+        "<p><span style='background-color:#ffff00'>жълт фон</span> m<sup>2</sup> H<sub>2</sub>O</p>"
+        "<ul><li>първа точка</li><li><b>втора</b> точка</li></ul><p>след списъка</p>"));
     texts << WriteRtf(html);
     for (const QByteArray &rtf : texts) {
         QTextDocument first;
@@ -427,6 +489,154 @@ TEST(RtfText, WritesWhatItReadsBackUnchanged)
     EXPECT_EQ(formatAt(back, QStringLiteral("удебелена")).anchorHref(), QStringLiteral("https://y.example/"));
     EXPECT_EQ(formatAt(back, QStringLiteral("скоби")).fontFamilies().toStringList(),
               QStringList{QStringLiteral("Courier New")});
+}
+
+// The format of the last character of the first place holding a text.
+QTextCharFormat lastCharFormat(const QTextDocument &d, const QString &text)
+{
+    const QTextCursor c = d.find(text);
+    EXPECT_FALSE(c.isNull()) << text.toStdString();
+    QTextCursor at(const_cast<QTextDocument *>(&d));
+    at.setPosition(c.selectionEnd());
+    return at.charFormat();
+}
+
+// Background colours (\cb, \highlight, \chcbpat), super- and subscript and the rich edit's bullets: each control
+// on a small text, what ends it, and the samples.
+TEST(RtfText, ReadsBackgroundsScriptsAndBullets)
+{
+    const QByteArray head = R"({\rtf1\ansi{\colortbl ;\red255\green255\blue0;\red0\green176\blue80;})";
+    struct Case {
+        QByteArray body;
+        const char *text;     // the text whose format is checked
+        QString background;   // its background colour ("" none)
+        int valign;           // QTextCharFormat::VerticalAlignment
+    } cases[] = {
+        {R"(a {\cb1 target} b})", "target", QStringLiteral("#ffff00"), QTextCharFormat::AlignNormal},
+        {R"(a \highlight2 target\highlight0  b})", "target", QStringLiteral("#00b050"), QTextCharFormat::AlignNormal},
+        {R"(a \highlight2 x\highlight0  target})", "target", QString(), QTextCharFormat::AlignNormal},
+        {R"(a \chcbpat1 target\chcbpat0  b})", "target", QStringLiteral("#ffff00"), QTextCharFormat::AlignNormal},
+        {R"(a \cb2 x\plain  target})", "target", QString(), QTextCharFormat::AlignNormal},
+        {R"(a \cb9 target})", "target", QString(), QTextCharFormat::AlignNormal},   // no such colour
+        {R"(m\super target\nosupersub  b})", "target", QString(), QTextCharFormat::AlignSuperScript},
+        {R"(H\sub target\nosupersub O})", "target", QString(), QTextCharFormat::AlignSubScript},
+        {R"(x\super 2\nosupersub  target})", "target", QString(), QTextCharFormat::AlignNormal},
+        {R"(x\super 2\sub target})", "target", QString(), QTextCharFormat::AlignSubScript},
+        {R"(x{\super 2} target})", "target", QString(), QTextCharFormat::AlignNormal},
+        {R"(x\super0 target})", "target", QString(), QTextCharFormat::AlignNormal},
+        {R"(x\super\plain target})", "target", QString(), QTextCharFormat::AlignNormal},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body.constData());
+        QTextDocument d;
+        QString error;
+        ASSERT_TRUE(ReadRtf(head + c.body, d, &error)) << error.toStdString();
+        const QTextCharFormat f = formatAt(d, QString::fromUtf8(c.text));
+        EXPECT_EQ(backgroundOf(f), c.background);
+        EXPECT_EQ(int(f.verticalAlignment()), c.valign);
+    }
+
+    // Bullets: consecutive bulleted paragraphs make one list, \pard ends it, the bullet's own text (\pntext) is
+    // not text of the paragraph; another numbering keeps its number text.
+    struct ListCase {
+        QByteArray rtf;
+        QStringList blocks;   // "* " marks a paragraph of a bulleted list
+        int lists;
+    } lists[] = {
+        {R"({\rtf1\ansi a\par\pard{\pntext\f1\'B7\tab}{\*\pn\pnlvlblt\pnf1\pnindent0{\pntxtb\'B7}}\fi-360\li360 one\par)"
+         R"({\pntext\f1\'B7\tab}two\par\pard after})",
+         {"a", "* one", "* two", "after"},
+         1},
+        {R"({\rtf1\ansi\pard{\*\pn\pnlvlblt}x\par\pard y\par\pard{\*\pn\pnlvlblt}z})", {"* x", "y", "* z"}, 2},
+        {R"({\rtf1\ansi\pard{\pntext 1.\tab}{\*\pn\pnlvlbody\pndec}one\par\pard end})", {"1.\tone", "end"}, 0},
+        {R"({\rtf1\ansi\pard{\pntext\'95\tab}\par\pard end})", {"\u2022\t", "end"}, 0},
+    };
+    for (const ListCase &c : lists) {
+        SCOPED_TRACE(c.rtf.constData());
+        QTextDocument d;
+        ASSERT_TRUE(ReadRtf(c.rtf, d));
+        QStringList blocks;
+        QSet<QTextList *> seen;
+        for (QTextBlock b = d.begin(); b.isValid(); b = b.next()) {
+            blocks << (b.textList() ? QStringLiteral("* ") : QString()) + b.text();
+            if (b.textList()) {
+                seen.insert(b.textList());
+                EXPECT_EQ(b.textList()->format().style(), QTextListFormat::ListDisc);
+            }
+        }
+        EXPECT_EQ(blocks, c.blocks);
+        EXPECT_EQ(seen.size(), c.lists);
+    }
+
+    QTextDocument pad;
+    ASSERT_TRUE(ReadRtf(sample(QStringLiteral("richedit-formats.rtf")), pad));
+    EXPECT_EQ(backgroundOf(formatAt(pad, QStringLiteral("1,6 TDI"))), QStringLiteral("#ffff00"));
+    EXPECT_EQ(backgroundOf(formatAt(pad, QStringLiteral("обем"))), QString());
+    EXPECT_TRUE(isSuper(lastCharFormat(pad, QStringLiteral("cm3"))));
+    EXPECT_FALSE(isSuper(lastCharFormat(pad, QStringLiteral("cm"))));
+    EXPECT_TRUE(isSub(lastCharFormat(pad, QStringLiteral("yi"))));
+    EXPECT_EQ(formatAt(pad, QStringLiteral("Внимание")).foreground().color(), QColor(192, 0, 0));
+    EXPECT_EQ(backgroundOf(formatAt(pad, QStringLiteral("Внимание"))), QStringLiteral("#00b050"));
+    const QTextBlock item = pad.find(QStringLiteral("Оригинален")).block();
+    ASSERT_NE(item.textList(), nullptr);
+    EXPECT_EQ(item.textList()->count(), 3);
+    EXPECT_EQ(item.text(), QStringLiteral("Оригинален номер 06A115561B"));
+    EXPECT_EQ(pad.find(QStringLiteral("Край")).block().textList(), nullptr);
+
+    QTextDocument word;
+    ASSERT_TRUE(ReadRtf(sample(QStringLiteral("word-shading.rtf")), word));
+    EXPECT_EQ(backgroundOf(formatAt(word, QStringLiteral("засенчен"))), QStringLiteral("#d9e2f3"));
+    EXPECT_EQ(backgroundOf(formatAt(word, QStringLiteral("текст"))), QString());
+    EXPECT_EQ(backgroundOf(formatAt(word, QStringLiteral("маркиран"))), QStringLiteral("#ffff00"));
+    EXPECT_EQ(backgroundOf(formatAt(word, QStringLiteral("фон"))), QStringLiteral("#00ff00"));
+    EXPECT_TRUE(isSub(lastCharFormat(word, QStringLiteral("CO2"))));
+    EXPECT_TRUE(isSuper(lastCharFormat(word, QStringLiteral("102"))));
+    EXPECT_FALSE(isSuper(formatAt(word, QStringLiteral("бележка"))));
+
+    // The HTML export keeps them.
+    const QString html = RtfToHtml(sample(QStringLiteral("richedit-formats.rtf")));
+    EXPECT_TRUE(html.contains(QStringLiteral("vertical-align:super")));
+    EXPECT_TRUE(html.contains(QStringLiteral("vertical-align:sub")));
+    EXPECT_TRUE(html.contains(QStringLiteral("background-color:#ffff00")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<ul")));
+}
+
+// What the reading leaves out is told: unknown control words, pictures and objects, binary data; a text read
+// whole with nothing left out tells nothing.
+TEST(RtfText, TellsWhatWasDropped)
+{
+    struct Case {
+        QByteArray rtf;
+        bool ok;
+        QStringList dropped;
+    } cases[] = {
+        {R"({\rtf1\ansi\ansicpg1251\deff0{\fonttbl{\f0 Arial;}}\pard\qc\b a\b0\par})", true, {}},
+        {R"({\rtf1\ansi a\zzfancy b\zzother{\*\zzdest x}c})",
+         true,
+         {QStringLiteral("unknown control words: \\zzdest, \\zzfancy, \\zzother")}},
+        {R"({\rtf1\ansi a{\pict\pngblip 89504e47}{\pict\wmetafile8 0100}{\object\objemb x}b})",
+         true,
+         {QStringLiteral("object group(s): 1"), QStringLiteral("pict group(s): 2")}},
+        {R"({\rtf1\ansi a\bin4 wxyzb})", true, {QStringLiteral("binary data: 4 bytes")}},
+        {R"({\rtf1\ansi a\zzfancy {\pict x} b)",
+         false,
+         {QStringLiteral("unknown control words: \\zzfancy"), QStringLiteral("pict group(s): 1")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rtf.constData());
+        QTextDocument d;
+        QStringList dropped;
+        QString error;
+        EXPECT_EQ(ReadRtf(c.rtf, d, &error, &dropped), c.ok) << error.toStdString();
+        EXPECT_EQ(dropped, c.dropped);
+    }
+    // A 5 MB picture: skipped, the text around it kept, the picture named.
+    const QByteArray big = "{\\rtf1\\ansi before{\\pict\\jpegblip " + QByteArray(5 * 1024 * 1024, 'a') + "}after}";
+    QTextDocument d;
+    QStringList dropped;
+    ASSERT_TRUE(ReadRtf(big, d, nullptr, &dropped));
+    EXPECT_EQ(d.toPlainText(), QStringLiteral("beforeafter"));
+    EXPECT_EQ(dropped, QStringList{QStringLiteral("pict group(s): 1")});
 }
 
 TEST(RtfText, ConvertsThroughHtml)

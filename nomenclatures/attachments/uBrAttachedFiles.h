@@ -1,0 +1,50 @@
+// The attached files of one record (FormID 2990): an editable grid of the record's files with a preview of
+// pictures beside it. "Добави файл" reads a file into the current row (its bytes, name and the icon of its
+// type), "Запази файл" writes the row's file where the user says; a double click on the preview column opens the
+// file with the desktop's program for its type, from the session's private folder. The file travels with the
+// screen's data request and save.
+#pragma once
+
+#include "nomenclatures/LexicorExport.h"
+#include "base/formbases/BaseEditGrid.h"
+
+class TAdvGlowButton;
+class TImage;
+class TPanel;
+class TSplitter;
+
+class LEXICOR_API TfBrAttachedFiles : public TfBaseEditGrid {
+public:
+    using TfBaseEditGrid::TfBaseEditGrid;
+    ~TfBrAttachedFiles() override;
+
+    CORVAN_DECLARED(TAdvGlowButton, btnFunctions);
+    CORVAN_DECLARED(TPopupMenu, pmFunctions);
+    CORVAN_DECLARED(TMenuItem, miLoadFile);
+    CORVAN_DECLARED(TMenuItem, miSaveFile);
+    CORVAN_DECLARED(TPanel, pSideHolder);
+    CORVAN_DECLARED(TSplitter, sFloat);
+    CORVAN_DECLARED(TImage, imgPreview);
+
+    // The design-time images of the grid's image list (preview and save glyphs) before the rows' icons.
+    static constexpr int prPreloadedIcons = 2;
+
+    TModalResult DoShowForm(int Form_Id, const TShowOption &ShowOption, const Variant &Filter,
+                            const Variant &RestrictFilter, TSelectionList &SelectedRecords,
+                            const TDefaultValues &DefValues, const Variant &Params) override;
+    void acInsertRecordExecute(TObject *Sender) override;
+    void cdsMasterAfterScroll(TDataSet *DataSet) override;
+    void dbgMasterDblClick(TObject *Sender) override;
+    void GetFormSettings() override;
+    void SaveFormSetings() override;
+    virtual void miLoadFileClick(TObject *Sender);
+    virtual void miSaveFileClick(TObject *Sender);
+    virtual void btnFunctionsClick(TObject *Sender);
+
+    // The preview of the current row: its picture when its name's extension is one of a picture kind and it has
+    // content, else none.
+    void LoadPreview();
+    // Writes the current row's file into the session's private folder and asks the desktop to open it; the path
+    // written (empty when the row has no file or it could not be written).
+    QString OpenCurrentFile();
+};
