@@ -418,13 +418,13 @@ object lblCopyText: TLabel Left=12 Top=124 Width=390 Height=18 Caption="Печа
 object btnFiscalCheck: TButton Left=410 Top=120 Width=92 Height=28 Caption="Печат"
 object lblAccount: TLabel Left=12 Top=156 Width=490 Height=18 Caption="Дневен финансов отчет"
 object bvAccount: TBevel Left=12 Top=176 Width=490 Height=2
-object lblAccountText: TLabel Left=12 Top=184 Width=390 Height=36 Caption="Печат на дневен финансов отчет с нулиране \
-на фискалния принтер"
+object lblAccountText: TLabel Left=12 Top=182 Width=390 Height=18 Caption="Печат на дневен финансов отчет с нулиране "
+object lblAccountText2: TLabel Left=12 Top=200 Width=390 Height=18 Caption="на фискалния принтер"
 object btnAccountReport: TButton Left=410 Top=184 Width=92 Height=28 Caption="Печат"
 object lblInfo: TLabel Left=12 Top=228 Width=490 Height=18 Caption="Информационен отчет"
 object bvInfo: TBevel Left=12 Top=248 Width=490 Height=2
-object lblInfoText: TLabel Left=12 Top=256 Width=390 Height=36 Caption="Печат на дневен финансов отчет без нулиране \
-на фискалния принтер"
+object lblInfoText: TLabel Left=12 Top=254 Width=390 Height=18 Caption="Печат на дневен финансов отчет без нулиране "
+object lblInfoText2: TLabel Left=12 Top=272 Width=390 Height=18 Caption="на фискалния принтер"
 object btnInfoReport: TButton Left=410 Top=256 Width=92 Height=28 Caption="Печат"
 object Button1: TButton Left=322 Top=316 Width=86 Height=28 Caption="Изход" Cancel=true
 object btnHelp: TButton Left=416 Top=316 Width=86 Height=28 Caption="Помощ" Action=acHelp

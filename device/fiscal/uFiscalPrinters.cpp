@@ -39,11 +39,11 @@ QList<Variant> rowsOf(const Variant &items)
 double number(const Variant &v, const char *what)
 {
     if (VarIsNullOrEmpty(v) || VarIsArray(v))
-        throw EFiscalData(QStringLiteral("Липсва стойност за %1 във фискалните данни").arg(QLatin1String(what)));
+        throw EFiscalData(QStringLiteral("Липсва стойност за %1 във фискалните данни").arg(QString::fromUtf8(what)));
     if (v.IsNumeric()) return v.ToDouble();
     double d = 0;
     if (TryStrToFloat(VarToStr(v).trimmed(), d)) return d;
-    throw EFiscalData(QStringLiteral("Стойността \"%1\" за %2 не е число").arg(VarToStr(v), QLatin1String(what)));
+    throw EFiscalData(QStringLiteral("Стойността \"%1\" за %2 не е число").arg(VarToStr(v), QString::fromUtf8(what)));
 }
 
 // The tax indicator compared with 0.
@@ -111,6 +111,17 @@ void TFileDropPrinter::InitPrintObject(const QStringList &slParams)
     m_settings = TFileDropSettings::Read(slParams, DefaultDirectory());
 }
 
+int TFileDropPrinter::PrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx)
+{
+    try {
+        return DoPrintFiscalCheck(CommonParams, ItemParams, Idx);
+    } catch (const std::exception &e) {
+        const auto *x = dynamic_cast<const Exception *>(&e);
+        TELException(x ? x->Message() : QString::fromUtf8(e.what()), ClassName() + QStringLiteral(".PrintFiscalCheck"));
+    }
+    return -1;
+}
+
 int TFileDropPrinter::PrintInvoice(const Variant &, const Variant &)
 {
     return -1;
@@ -145,7 +156,7 @@ bool TFileDropPrinter::Duplicate(int Idx)
 
 // ---- Eltrade ----
 
-int TFPEltrade::PrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx)
+int TFPEltrade::DoPrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx)
 {
     QStringList lines;
     if (LocalData.FiscPrintDocNo) lines << formatOne(MessageText("str_DocNo"), QString());
@@ -238,7 +249,7 @@ QString zekaBlock(const char *title, const char *command)
 }
 }   // namespace
 
-int TFPZeka::PrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx)
+int TFPZeka::DoPrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx)
 {
     const int type = VarToIntDef(paymentType(CommonParams), 1);
     QStringList lines{QStringLiteral("ZEKA"), QStringLiteral("PДокумент : "), QStringLiteral("P")};
@@ -336,7 +347,7 @@ QStringList TFPDatecsMP55::ReceiptLines(const Variant &CommonParams, const Varia
     return lines;
 }
 
-int TFPDatecsMP55::PrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx)
+int TFPDatecsMP55::DoPrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx)
 {
     QStringList lines = ReceiptLines(CommonParams, ItemParams);
     if (Duplicate(Idx)) lines << kMP55Copy;
@@ -376,7 +387,7 @@ int TFPDatecsMP55::CashInOut(double aAmount)
                      MessageText("c_DatecsCashOutFileName"));
 }
 
-int TFPDaisyMicroC::PrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx)
+int TFPDaisyMicroC::DoPrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx)
 {
     const QString name = ReceiptFileName(CommonParams);
     const int result = WriteMP55(ReceiptLines(CommonParams, ItemParams), name);
@@ -416,7 +427,7 @@ QString fiscalNote()
 }
 }   // namespace
 
-int TFPDatecsFP600::PrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx)
+int TFPDatecsFP600::DoPrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx)
 {
     const int type = VarToIntDef(paymentType(CommonParams), 0);
     const double amount = number(element(CommonParams, 1), "сума");
@@ -453,7 +464,7 @@ QString TPFAccent::SequenceChar(int i)
     return QString(QChar(code));
 }
 
-int TPFAccent::PrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int)
+int TPFAccent::DoPrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int)
 {
     QStringList lines{QStringLiteral(" 01,0000,1")};
     int i = 0;

@@ -11,8 +11,8 @@
 //                    one-line command files
 //
 // An operation answers 0 when its file was handed over and -1 when not. Item data that cannot be read (a price
-// that is no number) and common data without the element a format reads unconditionally raise EFiscalData before
-// any file is written; the callers log it.
+// that is no number) and common data without the element a format reads unconditionally are logged and answer -1
+// before any file is written.
 #pragma once
 
 #include "device/PeriferonExport.h"
@@ -30,12 +30,17 @@ public:
     using TComponent::TComponent;
 
     int PrintInvoice(const Variant &CommonParams, const Variant &ItemParams) override;
+    // The maker's receipt (DoPrintFiscalCheck); data it cannot read is logged under "<class>.PrintFiscalCheck" and
+    // answers -1, nothing written.
+    int PrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx) final;
     void InitPrintObject(const QStringList &slParams) override;
 
     const TFileDropSettings &Settings() const { return m_settings; }
     QString GrazeDirectory() const { return m_settings.GrazeDirectory; }
 
 protected:
+    // The receipt of the maker's format; raises EFiscalData for data it cannot read.
+    virtual int DoPrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx) = 0;
     // The folder used when LocalDirectory is empty.
     virtual QString DefaultDirectory() const { return DefaultCommandFolder(); }
     // The class whose writers the driver uses ("TFPDatecsMP55" for its two descendants).
@@ -55,7 +60,7 @@ protected:
 class PERIFERON_API TFPEltrade : public TFileDropPrinter {
 public:
     using TFileDropPrinter::TFileDropPrinter;
-    int PrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx) override;
+    int DoPrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx) override;
     int PrintLastFiscalCheck() override;
     int PrintDayReportWithAnnul() override;
     int PrintDayReportWithoutAnnul() override;
@@ -66,7 +71,7 @@ public:
 class PERIFERON_API TFPZeka : public TFileDropPrinter {
 public:
     using TFileDropPrinter::TFileDropPrinter;
-    int PrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx) override;
+    int DoPrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx) override;
     int PrintLastFiscalCheck() override;
     int PrintDayReportWithAnnul() override;
     int PrintDayReportWithoutAnnul() override;
@@ -80,7 +85,7 @@ protected:
 class PERIFERON_API TFPDatecsMP55 : public TFileDropPrinter {
 public:
     using TFileDropPrinter::TFileDropPrinter;
-    int PrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx) override;
+    int DoPrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx) override;
     int PrintLastFiscalCheck() override;
     int PrintDayReportWithAnnul() override;
     int PrintDayReportWithoutAnnul() override;
@@ -99,7 +104,7 @@ protected:
 class PERIFERON_API TFPDaisyMicroC : public TFPDatecsMP55 {
 public:
     using TFPDatecsMP55::TFPDatecsMP55;
-    int PrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx) override;
+    int DoPrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx) override;
     int PrintDayReportWithAnnul() override;
     int PrintDayReportWithoutAnnul() override;
 };
@@ -107,13 +112,13 @@ public:
 class PERIFERON_API TFPDatecsFP600 : public TFPDatecsMP55 {
 public:
     using TFPDatecsMP55::TFPDatecsMP55;
-    int PrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx) override;
+    int DoPrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx) override;
 };
 
 class PERIFERON_API TPFAccent : public TFileDropPrinter {
 public:
     using TFileDropPrinter::TFileDropPrinter;
-    int PrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx) override;
+    int DoPrintFiscalCheck(const Variant &CommonParams, const Variant &ItemParams, int Idx) override;
     int PrintLastFiscalCheck() override;
     int PrintDayReportWithAnnul() override;
     int PrintDayReportWithoutAnnul() override;

@@ -193,8 +193,11 @@ TEST_F(FileDropPrintersTest, ZekaWritesItsBlocksAndRefusesWhatItCannotDo)
     ui.ExpectMessage(mrOk, QStringLiteral("на подържа функцията"));
     EXPECT_EQ(p->PrintReportByPeriod(EncodeDate(2024, 1, 1), TDateTime(0), fprtSimple), -1);
     EXPECT_EQ(p->CashInOut(10), 0);
-    // Common data without the payment type: an error before any file is written.
-    EXPECT_THROW(p->PrintFiscalCheck(VarArrayOf({Variant(9), Variant(1.0)}), items(), 1), EFiscalData);
+    // Common data without the payment type: a logged failure before any file is written.
+    logged.clear();
+    EXPECT_EQ(p->PrintFiscalCheck(VarArrayOf({Variant(9), Variant(1.0)}), items(), 1), -1);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.at(0).contains(QStringLiteral("вид на плащане"))) << logged.at(0).toStdString();
     QThread::msleep(30);
     EXPECT_EQ(reader.Taken().size(), 5);
     EXPECT_TRUE(left().isEmpty()) << left().join(',').toStdString();
@@ -231,7 +234,7 @@ TEST_F(FileDropPrintersTest, TheMP55FamilyHandsOverUnderTheNameLessItsLastCharac
                                          1);
           },
           "bon1234567890123.inp", "mp55/receipt-docno-copy.inp"}});
-    EXPECT_THROW(p->PrintFiscalCheck(VarArrayOf({Variant(9), Variant(1.0), Variant::Null()}), items(), 1), EFiscalData);
+    EXPECT_EQ(p->PrintFiscalCheck(VarArrayOf({Variant(9), Variant(1.0), Variant::Null()}), items(), 1), -1);
     EXPECT_TRUE(left().isEmpty()) << left().join(',').toStdString();
 }
 
@@ -306,16 +309,19 @@ TEST_F(FileDropPrintersTest, AccentNumbersItsRowsWithTheSequenceCharacters)
     EXPECT_EQ(StringToWin1251(TPFAccent::SequenceChar(57)), QByteArray("\x80"));
 }
 
-TEST_F(FileDropPrintersTest, BadItemDataRaisesBeforeAnyFileAndOddTextsAreWrittenAsTheCodePageCan)
+TEST_F(FileDropPrintersTest, BadItemDataIsALoggedFailureBeforeAnyFileAndOddTextsAreWrittenAsTheCodePageCan)
 {
     TFakeReader reader(folder, QStringLiteral("\\.bon$"));
     IFiscalPrinterIntf *p = make("TFPEltrade");
     const Variant badPrice = VarArrayOf(
         {VarArrayOf({Variant(QStringLiteral("Хляб")), Variant(QStringLiteral("много")), Variant(1), Variant(1)})});
-    EXPECT_THROW(p->PrintFiscalCheck(common(Variant(1), 1, Variant(1)), badPrice, 1), EFiscalData);
+    logged.clear();
+    EXPECT_EQ(p->PrintFiscalCheck(common(Variant(1), 1, Variant(1)), badPrice, 1), -1);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_EQ(logged.at(0), QStringLiteral("Стойността \"много\" за цена не е число"));
     const Variant nullPrice =
         VarArrayOf({VarArrayOf({Variant(QStringLiteral("Хляб")), Variant::Null(), Variant(1), Variant(1)})});
-    EXPECT_THROW(p->PrintFiscalCheck(common(Variant(1), 1, Variant(1)), nullPrice, 1), EFiscalData);
+    EXPECT_EQ(p->PrintFiscalCheck(common(Variant(1), 1, Variant(1)), nullPrice, 1), -1);
     QThread::msleep(30);
     EXPECT_TRUE(reader.Taken().isEmpty());
     EXPECT_TRUE(left().isEmpty());
