@@ -82,11 +82,13 @@ void BM_ReceiptOverFTP(benchmark::State &state)
     int port = 0;
     QElapsedTimer t;
     t.start();
-    while (port == 0 && t.elapsed() < 15000 && ftp.waitForReadyRead(500))
+    while (port == 0 && t.elapsed() < 15000 && ftp.state() != QProcess::NotRunning) {
+        ftp.waitForReadyRead(200);
         while (ftp.canReadLine()) {
             const QByteArray line = ftp.readLine().trimmed();
             if (line.startsWith("PORT ")) port = line.mid(5).toInt();
         }
+    }
     if (port == 0) {
         state.SkipWithError("no FTP server (python3-pyftpdlib)");
         return;
@@ -98,8 +100,14 @@ void BM_ReceiptOverFTP(benchmark::State &state)
                              QStringLiteral("Port=%1").arg(port)});
     const Variant items = receiptLines(kLines);
     int no = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
         if (printer.PrintFiscalCheck(common(++no), items, 1) != 0) state.SkipWithError("not uploaded");
+        // The server logs each command: its output is read so that it never waits on a full pipe.
+        state.PauseTiming();
+        ftp.waitForReadyRead(0);
+        ftp.readAllStandardOutput();
+        state.ResumeTiming();
+    }
     ftp.closeWriteChannel();
     ftp.waitForFinished(3000);
     state.counters["lines"] = kLines;
