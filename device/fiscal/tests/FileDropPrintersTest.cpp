@@ -453,6 +453,27 @@ TEST_F(FileDropPrintersTest, AnAccentReceiptReplacesAStaleOneAfterTenPolls)
     EXPECT_EQ(readBytes(folder + QStringLiteral("/accent123.txt")), golden("accent/receipt.txt"));
 }
 
+TEST_F(FileDropPrintersTest, AnAccentReceiptStartsTheConfiguredPrintProgramInItsFolder)
+{
+    // Off by default: nothing but the receipt.
+    IFiscalPrinterIntf *p = make("TPFAccent");
+    ASSERT_EQ(p->PrintFiscalCheck(common(Variant(1), 2.84, Variant(1)), items(), 1), 0);
+    QFile::remove(folder + QStringLiteral("/accent1.txt"));
+    // Configured: the program with its arguments, no shell, in the receipt's folder.
+    p = make("TPFAccent",
+             {QStringLiteral("PrintProgram=/usr/bin/touch"), QStringLiteral("PrintArguments=\"printed by accent\"")});
+    ASSERT_EQ(p->PrintFiscalCheck(common(Variant(2), 2.84, Variant(1)), items(), 1), 0);
+    const QString flag = folder + QStringLiteral("/printed by accent");
+    for (int i = 0; i < 500 && !QFileInfo::exists(flag); ++i) QThread::msleep(10);
+    EXPECT_TRUE(QFileInfo::exists(flag));
+    EXPECT_EQ(left(), (QStringList{QStringLiteral("accent2.txt"), QStringLiteral("printed by accent")}));
+    // A program that cannot be started is logged; the receipt is handed over all the same.
+    logged.clear();
+    p = make("TPFAccent", {QStringLiteral("PrintProgram=/nonexistent/print")});
+    EXPECT_EQ(p->PrintFiscalCheck(common(Variant(3), 2.84, Variant(1)), items(), 1), 0);
+    EXPECT_EQ(logged.size(), 1);
+}
+
 // ---- FTP ----
 
 namespace {
