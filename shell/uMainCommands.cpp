@@ -20,6 +20,7 @@
 #include "platform/ui/UIService.h"
 #include "base/utils/CommonUtilsIni.h"
 #include "base/utils/uCorvanIniNames.h"
+#include "base/utils/ueDocumentFactory.h"
 #include "base/utils/CommonUtilsSystem.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/uCorvanUtilsIni.h"
@@ -476,7 +477,9 @@ void TfMain::CreateDeviceObjects()
     const QString mix = LocalData.PaintMIXType;
     wanted(mix, QStringLiteral("Смесване на бои"),
            [mix](const QStringList &params) { return CreatePaintsMIXObject(mix, params); });
-    wanted(LocalData.eDocClassProvider, QStringLiteral("Електронни документи"), {});
+    const QString provider = LocalData.eDocClassProvider;
+    wanted(provider, QStringLiteral("Електронни документи"),
+           [provider](const QStringList &params) { return CreateeDocumentObject(provider, params); });
 }
 
 void TfMain::LoadBackgroundPicture(const QString &ExecutablePath)

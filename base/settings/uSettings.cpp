@@ -14,6 +14,7 @@
 #include "base/forms/HelpTopics.h"
 #include "base/forms/Packages.h"
 #include "base/settings/uSelectForm.h"
+#include "base/utils/ueDocumentFactory.h"
 #include "base/utils/CommonUtilsEncode.h"
 #include "base/utils/CommonUtilsIds.h"
 #include "base/utils/CommonUtilsIni.h"
@@ -88,37 +89,6 @@ IMainFormIntf *mainWindow()
 {
     TCustomForm *main = Application()->MainForm();
     return main ? Supports<IMainFormIntf>(main) : nullptr;
-}
-
-// A device driver's or provider's object of a registered class, owned by the application object.
-TComponent *createRegistered(const QString &ClassName)
-{
-    if (ClassName.isEmpty()) return nullptr;
-    const TFormClass *cls = GetRegisterFormClass(ClassName);
-    if (!cls) return nullptr;
-    FindClass(cls->Name);
-    return CreateComponentByClassName(cls->Name, Application());
-}
-
-// The e-document provider of the registered class, stored in the data module and given its options.
-bool createeDocumentObject(const QString &ClassName, const QStringList &Options)
-{
-    try {
-        if (!DM) return false;
-        TComponent *object = createRegistered(ClassName);
-        if (!object) return false;
-        auto *provider = Supports<ieDocumentIntf>(object);
-        if (!provider) {
-            object->Free();
-            return false;
-        }
-        DM->eDocumentProvider = object;
-        provider->LoadOptions(Options);
-        return true;
-    } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("uSettings.CreateeDocumentObject"));
-    }
-    return false;
 }
 
 // Frees a dialog made for one modal showing once the caller is done with it (unless it went already).
@@ -605,7 +575,7 @@ void TfSettings::LoadeDocuments()
         const int index = cbxeDocProvider->Items()->AddObject(id, new TIdStore(cls));
         if (!chosen.isEmpty() && cls == chosen) {
             cbxeDocProvider->SetItemIndex(index);
-            if (!DM->eDocumentProvider) createeDocumentObject(cls, linesOf(section));
+            if (!DM->eDocumentProvider) CreateeDocumentObject(cls, linesOf(section));
         }
     }
 }
@@ -1184,7 +1154,7 @@ void TfSettings::cbxeDocProviderChange(TObject *)
                 RequestForm(3740, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, this,
                             this);
         } else {
-            createeDocumentObject(LocalData.eDocClassProvider, linesOf(section));
+            CreateeDocumentObject(LocalData.eDocClassProvider, linesOf(section));
         }
     });
 }

@@ -74,7 +74,7 @@ TEST_F(AppServerTest, TheDemoDocumentIsPostedCountedPrintedAndAnnulledThroughThe
     QStringList receipt;
     for (const Variant &line : lines.Elements()) receipt << texts(line).join(u'|');
     // The rounded prices add up to 173.72: each line is sold once at its share of the 173.66 paid.
-    EXPECT_EQ(receipt, QStringList({"Лепило плочки 25кг|Б|135.87|1", "Ръкавици работни|Б|37.79|1"}));
+    EXPECT_EQ(receipt, QStringList({"Лепило плочки 25кг|135.87|1|20|Б", "Ръкавици работни|37.79|1|20|Б"}));
     EXPECT_EQ(c->S().FiscalCheckPrinted(u'\'' + docs[2] + u'\''), 0);
     EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT FiscalCheckPrinted FROM D_SaleInvoiceHeader WHERE DocumentNo = "
                                                "'2000000042'"))),

@@ -634,6 +634,7 @@ TEST_F(MainWindowTest, DeviceSectionsOfTheIniMakeTheirDriversOrSayTheyAreNotAvai
         QString paintMix;
         QStringList expectedPrinters;   // slot i: name|type|duplicate|methods
         int notAvailable;
+        const char *message = nullptr;   // what the driver tells the user while it is made
     };
     const Case cases[] = {
         {"no devices", "", "", {"|||", "|||", "|||"}, 0},
@@ -644,12 +645,14 @@ TEST_F(MainWindowTest, DeviceSectionsOfTheIniMakeTheirDriversOrSayTheyAreNotAvai
          "",
          {"|||", "|||", "|||"},
          0},
+        // The COM printer's driver is made and stays in its slot; it says that the maker's driver is missing.
         {"numbered keys fill the slots",
          "[Devices]\nFPName1=Каса 1\nFPType1=TFPDatecs\nFiscalPrinterDublicate1=1\n"
          "FPMeth1='1';'2'\nFPType2=TFPZeka\n[TFPDatecs_1]\nPort=/dev/ttyS0\n[TFPZeka_2]\n",
          "",
          {"Каса 1|TFPDatecs|1|'1';'2'", "|TFPZeka|0|", "|||"},
-         1},
+         0,
+         "Липсва драйвер за фискален принтер!"},
         {"paint mixing", "[PMix]\nFolder=/srv/mix\n", "PMix", {"|||", "|||", "|||"}, 1},
         // A driver a loaded package registers is made for its slot with its section's lines.
         {"a registered driver",
@@ -665,6 +668,7 @@ TEST_F(MainWindowTest, DeviceSectionsOfTheIniMakeTheirDriversOrSayTheyAreNotAvai
         LocalData.PaintMIXType = c.paintMix;
         LocalData.eDocClassProvider.clear();
         logged.clear();
+        if (c.message) ui.ExpectMessage(mrOk, QString::fromUtf8(c.message));
         makeMain();
         QStringList printers;
         for (const TFiscalPrinerData &fp : LocalData.FiscalPrinters)

@@ -47,7 +47,7 @@ public:
         EXPECT_TRUE(Common[2].IsNull());
         if (VarIsArray(Items))
             for (int i = Items.LowBound(); i <= Items.HighBound(); ++i)
-                p.Lines << VarToStr(Items[i][0]) + QLatin1Char(' ') + VarToStr(Items[i][2]);
+                p.Lines << VarToStr(Items[i][0]) + QLatin1Char(' ') + VarToStr(Items[i][1]);
         printed << p;
         return Result;
     }

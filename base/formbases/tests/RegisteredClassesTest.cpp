@@ -67,6 +67,9 @@ const char *const kRegistered[] = {
     "TfDocumentForCheckType",
     "TfEdSetQuantity",
     "TfEditGrid",
+    "TSEPeDocument",
+    "TBSeDocument",
+    "TfeDocBankServiceSettings",
 };
 
 // Created by class reference by their callers, never looked up by name.
@@ -97,7 +100,8 @@ TEST(RegisteredClassesTest, TheBasesAndDialogsSayHowTheyAreOpened)
         {"TfEdAnnulDocument", true},  {"TfChangePass", true},
         {"TfEditGrid", true},         {"TfBaseEditGrid", true},
         {"TfEdFormOptions", false},   {"TfEdQuillasetOptions", false},
-        {"TfComplianceItems", false},
+        {"TfComplianceItems", false}, {"TfeDocBankServiceSettings", true},
+        {"TBSeDocument", true},
     };
     for (const auto &c : cases) {
         const TFormClass *found = nullptr;

@@ -1,6 +1,8 @@
 // The client settings dialog against the real server: what it reads from and writes to the client ini file and the
 // user's settings document, its connection and database tests against a live and a dead loopback server, its
 // devices page, its rights, and how the login dialog, the data module and the main window's command open it.
+#include "base/exchange/ueDocBankServiceSettings.h"
+#include "testkit/Screens.h"
 #include "base/settings/uSettings.h"
 
 #include "base/connection/DataModule.h"
@@ -445,9 +447,12 @@ TEST_F(SettingsDialogTest, TheDevicesPageChoosesPrintersFromTheServersList)
     auto *driver = new TComponent(nullptr);
     LocalData.FiscalPrinters[0].FPComp = driver;
     ASSERT_GE(f->cbxeDocProvider->Items()->Count(), 1);
-    ui.ExpectMessage(mrOk, QStringLiteral("3740"));
     f->cbxeDocProvider->SelectItem(0);
     EXPECT_EQ(LocalData.eDocClassProvider, "TBSeDocument");
+    // Without its section yet, the provider's settings screen (3740) opens.
+    auto *eDocSettings = FindOpenScreen<TfeDocBankServiceSettings>();
+    ASSERT_NE(eDocSettings, nullptr);
+    eDocSettings->btnCancel->Click();
     EXPECT_EQ(LocalData.FiscalPrinters[0].FPComp, driver);
     LocalData.FiscalPrinters[0].FPComp = nullptr;
     delete driver;

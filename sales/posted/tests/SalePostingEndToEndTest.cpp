@@ -45,7 +45,7 @@ TSeen *seen = nullptr;
 struct TReceipt {
     QString Number;
     double Amount = 0;
-    QStringList Lines;   // "text|VAT group|price|quantity"
+    QStringList Lines;   // "text|price|quantity|VAT rate|VAT group"
     double LinesTotal = 0;
 };
 
@@ -66,7 +66,7 @@ public:
                 QStringList cells;
                 for (int k = line.LowBound(); k <= line.HighBound(); ++k) cells << VarToStr(line[k]);
                 r.Lines << cells.join(u'|');
-                r.LinesTotal += line[line.LowBound() + 2].ToDouble() * line[line.LowBound() + 3].ToDouble();
+                r.LinesTotal += line[line.LowBound() + 1].ToDouble() * line[line.LowBound() + 2].ToDouble();
             }
         Printed << r;
         return 0;

@@ -725,8 +725,16 @@ QString vatGroup(qint64 rateHundredths)
     return QStringLiteral("В");
 }
 
-// The receipt lines [description, VAT group, unit price with VAT after the discount, quantity] of a document's lines
-// (the item's receipt name where it has one), or for an empty id one line of the amount at the rate of 20 %.
+// One receipt line as the fiscal printer drivers read it: [description, unit price with VAT, quantity, VAT rate in
+// percent (0: a line without VAT), VAT group letter].
+Variant receiptLine(const QString &name, qint64 rateHundredths, const Variant &price, double qty)
+{
+    return Variant(TVariantArray{Variant(name), price, Variant(qty), Variant(double(rateHundredths) / 100.0),
+                                 Variant(vatGroup(rateHundredths))});
+}
+
+// The receipt lines (receiptLine) of a document's lines at their unit prices with VAT after the discount (the item's
+// receipt name where it has one), or for an empty id one line of the amount at the rate of 20 %.
 SqlResult receiptLines(Database &db, const QList<Variant> &args, const QString &routine, bool invoiced)
 {
     const QString company = RoutineText(args, 0), doc = RoutineText(args, 4);
@@ -738,8 +746,8 @@ SqlResult receiptLines(Database &db, const QList<Variant> &args, const QString &
         if (!ok || amount <= 0)
             throw ESqlError(
                 QStringLiteral("%1: the amount \"%2\" is no amount above 0").arg(routine, VarToStr(args.value(5))));
-        lines.append(Variant(TVariantArray{Variant(message(db, "msg_FiscalReceiptPayment", QStringLiteral("Плащане"))),
-                                           Variant(vatGroup(2000)), money(qRound64(amount * 100.0)), Variant(1.0)}));
+        lines.append(receiptLine(message(db, "msg_FiscalReceiptPayment", QStringLiteral("Плащане")), 2000,
+                                 money(qRound64(amount * 100.0)), 1.0));
         return answer({Variant(0), Variant(lines)});
     }
     const QString header = invoiced ? QStringLiteral("D_SaleInvoiceHeader") : QStringLiteral("D_SaleHeader");
@@ -776,8 +784,7 @@ SqlResult receiptLines(Database &db, const QList<Variant> &args, const QString &
         const qint64 lineCents = divRound(__int128(gross) * qty, 1000);
         itemized += lineCents;
         groups[rate] += lineCents;
-        lines.append(Variant(TVariantArray{Variant(VarToStr(row[0])), Variant(vatGroup(rate)), money(gross),
-                                           Variant(double(qty) / 1000.0)}));
+        lines.append(receiptLine(VarToStr(row[0]), rate, money(gross), double(qty) / 1000.0));
     }
     // Lines whose prices do not add up to the amount paid (the prices with VAT are rounded, the document's VAT is
     // rounded per rate): each line once at its share of the amount, so the receipt adds up to it. A receipt for part
@@ -798,7 +805,7 @@ SqlResult receiptLines(Database &db, const QList<Variant> &args, const QString &
         }
         for (const Variant &line : lines) {
             const TVariantArray &e = line.Elements();
-            weights << divRound(__int128(hundredths(e[2])) * thousandths(e[3]), 1000);
+            weights << divRound(__int128(hundredths(e[1])) * thousandths(e[2]), 1000);
         }
     } else {
         const QString what = message(db, "msg_FiscalReceiptPayment", QStringLiteral("Плащане"));
@@ -819,9 +826,7 @@ SqlResult receiptLines(Database &db, const QList<Variant> &args, const QString &
     part[largest] += amount - given;
     TVariantArray shares;
     for (int i = 0; i < part.size(); ++i)
-        if (part[i] != 0)
-            shares.append(
-                Variant(TVariantArray{Variant(names[i]), Variant(vatGroup(rates[i])), money(part[i]), Variant(1.0)}));
+        if (part[i] != 0) shares.append(receiptLine(names[i], rates[i], money(part[i]), 1.0));
     return answer({Variant(0), Variant(shares)});
 }
 

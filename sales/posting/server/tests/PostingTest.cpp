@@ -389,21 +389,27 @@ TEST_F(Posting, TheReceiptDataListsThePostedLinesOrOneLineOfTheAmount)
         QStringList lines;
     } cases[] = {
         // the prices add up to 173.72, not to the 173.66 paid: each line once at its share
-        {"srv_RequestFiscalPrinterData", inv, 173.66, {"Лепило плочки 25кг|Б|135.87|1", "Ръкавици работни|Б|37.79|1"}},
+        {"srv_RequestFiscalPrinterData",
+         inv,
+         173.66,
+         {"Лепило плочки 25кг|135.87|1|20|Б", "Ръкавици работни|37.79|1|20|Б"}},
         // by the id of the document it was posted from, too
         {"srv_RequestFiscalPrinterData",
          "SD-1-0002",
          173.66,
-         {"Лепило плочки 25кг|Б|135.87|1", "Ръкавици работни|Б|37.79|1"}},
+         {"Лепило плочки 25кг|135.87|1|20|Б", "Ръкавици работни|37.79|1|20|Б"}},
         // a receipt whose prices add up to it lists the lines as they are
-        {"srv_RequestFiscalPrinterData", inv, 173.72, {"Лепило плочки 25кг|Б|16.99|8", "Ръкавици работни|Б|3.15|12"}},
-        {"srv_RequestFiscalPrinterData", "", 25.5, {"Плащане|Б|25.5|1"}},
+        {"srv_RequestFiscalPrinterData",
+         inv,
+         173.72,
+         {"Лепило плочки 25кг|16.99|8|20|Б", "Ръкавици работни|3.15|12|20|Б"}},
+        {"srv_RequestFiscalPrinterData", "", 25.5, {"Плащане|25.5|1|20|Б"}},
         // a document not posted yet: 9.60 x 1.2 = 11.52; 58.00 x 1.2 = 69.60
         {"srv_RequestFiscalPrinterDataNotInvoiced",
          "SD-1-0001",
          254.4,
-         {"Цимент 25кг|Б|11.52|10", "Боя бяла 15л|Б|69.6|2"}},
-        {"srv_RequestFiscalPrinterDataNotInvoiced", "", 10, {"Плащане|Б|10|1"}},
+         {"Цимент 25кг|11.52|10|20|Б", "Боя бяла 15л|69.6|2|20|Б"}},
+        {"srv_RequestFiscalPrinterDataNotInvoiced", "", 10, {"Плащане|10|1|20|Б"}},
     };
     for (const TCase &c : cases) {
         const QList<Variant> a = call(c.routine, {Variant(c.id), Variant(c.amount)});
@@ -645,11 +651,11 @@ TEST_F(Posting, AReceiptAddsUpToTheAmountPaidAndKeepsTheVatGroups)
     };
     // 16.99 x 8 + 3.15 x 12 = 173.72 against 173.66 paid.
     EXPECT_EQ(receipt("srv_RequestFiscalPrinterData", inv, 173.66),
-              QStringList({"Лепило плочки 25кг|Б|135.87|1", "Ръкавици работни|Б|37.79|1"}));
+              QStringList({"Лепило плочки 25кг|135.87|1|20|Б", "Ръкавици работни|37.79|1|20|Б"}));
     db.ExecScript(QStringLiteral("UPDATE D_SaleLine SET VATPercent = 9 WHERE Id = 'SL-1-0002'"));
     // 11.52 x 10 = 115.20 at 20 %, 63.22 x 2 = 126.44 at 9 %: 100.00 paid shares 47.67 and 52.33.
     EXPECT_EQ(receipt("srv_RequestFiscalPrinterDataNotInvoiced", QStringLiteral("SD-1-0001"), 100),
-              QStringList({"Плащане|Г|52.33|1", "Плащане|Б|47.67|1"}));
+              QStringList({"Плащане|52.33|1|9|Г", "Плащане|47.67|1|20|Б"}));
 }
 
 }   // namespace PostingTestUnit
