@@ -108,5 +108,5 @@ INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'Артикулът има зададени допълнителни мерки.''+#13#10+''Коригирайте отношенията с основната мярка.',
      'The item has further units of measure.''+#13#10+''Correct their ratios to the base unit.'),
     ('err_SetReusable', 'Грешка при промяна на заменимост.', 'The reusable items could not be changed.'),
-    ('c_ItemProhibitedCharacters', ' ~''~"~%~*~?', ' ~''~"~%~*~?'),
-    ('c_UnSuccessfulFileSave', 'Файлът не може да бъде записан.', 'The file could not be saved.');
+    ('c_ItemProhibitedCharacters', ' ~''~"~%~*~?', ' ~''~"~%~*~?');
+-- c_UnSuccessfulFileSave, which the picture's save shows too, comes with the attached files.
