@@ -174,8 +174,7 @@ TEST_F(QtTableFilterTest, CellsAreChosenFromTheirListsInTheGridAndDeleteInACellD
     auto *table = qobject_cast<QTableWidget *>(TQtUIService::WidgetOf(g));
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(realevents::Click(w->btnNewKriteria));
-    settle();
-    ASSERT_EQ(g->Row(), 2);
+    ASSERT_TRUE(waitUntil([g] { return g->Row() == 2; }, "the new criterion's row"));
     // The field by mouse: a double click on the cell drops its list down, a click on an item chooses it.
     ASSERT_TRUE(qtinput::DoubleClick(TQtSpot{table->viewport(), table->visualItemRect(table->item(2, 0))}));
     QComboBox *box = nullptr;
