@@ -118,7 +118,7 @@ section "Външна върговия"
 field TransportCountry "Държава на транспорта" edit
 field StatProcedure "Статист. процедура" edit
 field DealKind "Вид сделка" edit
-object pnlBalances: TPanel in tsMainData Align=alBottom Height=48
+object pnlBalances: TPanel Align=alBottom Height=48
 object lblPurchBalance: TLabel in pnlBalances Caption="Салдо доставки:" Left=8 Top=4
 object lblSalesBalance: TLabel in pnlBalances Caption="Салдо продажби:" Left=8 Top=24
 object lblPurchOrderBalance: TLabel in pnlBalances Caption="Салдо поръчки доставки: 0.00" Left=320 Top=4
