@@ -101,7 +101,6 @@ set(CORVAN_XCB_NOT_YET
     # Pass alone, not always in the whole run on a loaded machine.
     # The click into the screen behind lands where the window manager's stacking differs from offscreen.
     RealEvents.BringToFrontRaisesTheScreenAndAClickIntoAnotherMakesThatOneActive
-    QtContragentScreensTest.TheEntriesListsMoveByMouseAndKeysAndCloseByTheirButtonAndByEsc
     QtTableFilterTest.RowsAreEnteredByMouseAndKeysAndTheWindowIsDrawn
     QtBrowseListTest.TheCardOpensByDoubleClickAndByEnterAndTheListClosesByEscAndByItsCloseButton
     )
