@@ -95,15 +95,7 @@ function(corvan_test_executable target)
 endfunction()
 
 # Real-event cases that fail on the X platform under openbox (they pass offscreen): suite.case names.
-set(CORVAN_XCB_NOT_YET
-    # The card opened from the information page over the lines closes by Esc offscreen only.
-    QtEditMasterDetailTest.TheInformationPageCardShowsItsLinesAndClosesByEscAndByItsButton
-    # Pass alone, not always in the whole run on a loaded machine.
-    # The click into the screen behind lands where the window manager's stacking differs from offscreen.
-    RealEvents.BringToFrontRaisesTheScreenAndAClickIntoAnotherMakesThatOneActive
-    QtTableFilterTest.RowsAreEnteredByMouseAndKeysAndTheWindowIsDrawn
-    QtBrowseListTest.TheCardOpensByDoubleClickAndByEnterAndTheListClosesByEscAndByItsCloseButton
-    )
+set(CORVAN_XCB_NOT_YET)
 
 # The real-event suites of a test executable (the test files that include testkit/QtRealEvents.h) run a second
 # time on the xcb platform under the virtual display with openbox of the label "xvfb" (the fixture corvan_xvfb of

@@ -7,8 +7,10 @@
 #include "platform/ui/Forms.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QThread>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
@@ -83,9 +85,27 @@ QWindow *TopWindowOf(const TCustomForm *form)
     return qtinput::TopWindowOf(form);
 }
 
+namespace {
+// A user clicks into a window once the display shows it: a message box found by its buttons may not be mapped yet.
+// Waits (events running, a few seconds at most) until the widget's window is shown and exposed.
+bool onScreen(QWidget *widget)
+{
+    if (!widget) return false;
+    QDeadlineTimer deadline(3000);
+    for (;;) {
+        QWidget *top = widget->window();
+        QWindow *handle = top->windowHandle();
+        if (top->isVisible() && handle && handle->isExposed()) return true;
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+}   // namespace
+
 bool ClickWidget(QWidget *widget, QPoint at, Qt::KeyboardModifiers modifiers)
 {
-    return widget && qtinput::Click(TQtSpot{widget, QRect(at, QSize(1, 1))}, Qt::LeftButton, modifiers);
+    return onScreen(widget) && qtinput::Click(TQtSpot{widget, QRect(at, QSize(1, 1))}, Qt::LeftButton, modifiers);
 }
 
 bool DragWidget(QWidget *widget, const QList<QPoint> &path)
@@ -107,17 +127,19 @@ bool DragWidget(QWidget *widget, const QList<QPoint> &path)
 
 bool ClickWidget(QWidget *widget, Qt::KeyboardModifiers modifiers)
 {
-    return widget && qtinput::Click(TQtSpot{widget, widget->rect()}, Qt::LeftButton, modifiers);
+    return onScreen(widget) && qtinput::Click(TQtSpot{widget, widget->rect()}, Qt::LeftButton, modifiers);
 }
 
 bool Click(const TControl *control, Qt::KeyboardModifiers modifiers)
 {
-    return qtinput::Click(qtinput::SpotOfControl(control), Qt::LeftButton, modifiers);
+    const TQtSpot spot = qtinput::SpotOfControl(control);
+    return onScreen(spot.widget) && qtinput::Click(qtinput::SpotOfControl(control), Qt::LeftButton, modifiers);
 }
 
 bool DoubleClick(const TControl *control)
 {
-    return qtinput::DoubleClick(qtinput::SpotOfControl(control));
+    const TQtSpot spot = qtinput::SpotOfControl(control);
+    return onScreen(spot.widget) && qtinput::DoubleClick(qtinput::SpotOfControl(control));
 }
 
 bool PressKey(const TCustomForm *form, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text)

@@ -173,7 +173,8 @@ protected:
             Safe([&] { c->MouseDown(b, shift, p.x(), p.y()); });
             return false;
         }
-        if (watched == Widget() && event->type() == QEvent::Resize && Control() && !Applying()) {
+        if (watched == Widget() && event->type() == QEvent::Resize && Control() && !Applying() &&
+            !Window()->SizeReportedStale()) {
             auto *f = static_cast<TCustomForm *>(Control());
             const QSize s = Widget()->size();
             if (s.width() != f->Width() || s.height() != f->Height()) {
@@ -341,11 +342,17 @@ void TQtWindow::UpdateGeometry()
     if (f->Width() > 0 && f->Height() > 0) {
         if (m_sub)
             m_sub->resize(f->Width() + 8, f->Height() + menuH + 30);
-        else if (!frame->parentWidget() && !avail.isEmpty())
+        else {
             // A window of its own is no larger than the screen's work area.
-            m_top->resize(qMin(f->Width(), avail.width()), qMin(f->Height() + menuH, avail.height()));
-        else
-            m_top->resize(f->Width(), f->Height() + menuH);
+            const QSize size = !frame->parentWidget() && !avail.isEmpty()
+                ? QSize(qMin(f->Width(), avail.width()), qMin(f->Height() + menuH, avail.height()))
+                : QSize(f->Width(), f->Height() + menuH);
+            m_top->resize(size);
+            if (m_top->isVisible() && !m_top->parentWidget()) {
+                m_askedSize = size;
+                m_askAgain = 2;
+            }
+        }
     }
     switch (f->Position()) {
     case poDesigned: {
@@ -382,6 +389,20 @@ void TQtWindow::UpdateGeometry()
         break;
     }
     m_placed = true;
+}
+
+bool TQtWindow::SizeReportedStale()
+{
+    if (!m_askedSize.isValid() || !m_top || m_sub) return false;
+    if (m_top->size() == m_askedSize || m_askAgain <= 0 || !m_top->isVisible() ||
+        (m_top->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
+        m_askedSize = QSize();
+        return false;
+    }
+    --m_askAgain;
+    TQtApplying placing(m_placing);
+    m_top->resize(m_askedSize);
+    return true;
 }
 
 void TQtWindow::UpdateTabChain()

@@ -63,6 +63,10 @@ public:
     // The widgets' tab chain follows the model's tab order (depth first, each container's TabOrder); a control
     // that is no tab stop leaves the chain (it still takes the focus by click or from code).
     void UpdateTabChain();
+    // A size the window system reported for the window just after the form asked for another one while it was being
+    // mapped (the window manager answering with the size it mapped): the window asks for the form's size again and
+    // the form keeps it. False for any other size, which the form takes over.
+    bool SizeReportedStale();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -81,6 +85,8 @@ private:
     bool m_dismantled = false;
     bool m_stateFromWindow = false;    // the form takes over a state the window reported
     bool m_restoreMaximized = false;   // an MDI child minimised from the maximised state comes back maximised
+    QSize m_askedSize;                 // the size last asked of a shown window, until the window has it
+    int m_askAgain = 0;
     int m_placing = 0;                 // inside Show, UpdateGeometry or UpdateWindowState: the window does as told
 };
 

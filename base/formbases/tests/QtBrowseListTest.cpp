@@ -111,7 +111,8 @@ protected:
     {
         T *f = FindOpenScreen<T>();
         EXPECT_NE(f, nullptr) << what;
-        if (f) EXPECT_TRUE(waitUntil([f] { return re::IsWindowShown(f); }, what));
+        // Shown and in front: the keys a user types next go to it.
+        if (f) EXPECT_TRUE(waitUntil([f] { return re::IsWindowShown(f) && re::FormInFront() == f; }, what));
         return f;
     }
     // The view row of the record with the code.

@@ -64,6 +64,10 @@ protected:
         owner->SetBounds(40, 40, 640, 420);
         owner->SetCaption(QStringLiteral("Контрагенти"));
         owner->Show();
+        // The window manager maps and focuses the screen before the filter window opens over it: a focus it gives
+        // the screen late would take the filter window's away under the first click.
+        EXPECT_TRUE(waitUntil([this] { return realevents::IsWindowShown(owner) && realevents::ActiveWindowForm() == owner; },
+                              "the screen shown and active"));
     }
     void TearDown() override
     {
@@ -80,7 +84,15 @@ protected:
         w->InitStrGrid();
         w->DoShowTableFilter();
         w->SetBounds(80, 80, 520, 320);
-        EXPECT_TRUE(waitUntil([w] { return realevents::IsWindowShown(w); }, "the window shown"));
+        // Shown, focused and at its size: the window manager has settled it, as a user sees it before clicking.
+        EXPECT_TRUE(waitUntil(
+            [w] {
+                const QWidget *window = TQtUIService::WindowOf(w);
+                return realevents::IsWindowShown(w) && realevents::ActiveWindowForm() == w && window &&
+                       window->size() == QSize(520, 320);
+            },
+            "the window shown"));
+        settle();
         return w;
     }
     // A click in the middle of a grid cell.

@@ -135,6 +135,10 @@ protected:
         Application()->SetMainForm(main);
         main->Show();
         re::ProcessPending();
+        // The user works in the main window once the window manager has given it the focus: before that a click
+        // into a screen inside it reaches no active window.
+        EXPECT_TRUE(waitUntil([this] { return re::IsWindowShown(main) && re::ActiveWindowForm() == main; },
+                              "the main window active"));
         return main;
     }
     TProbeForm *probe(TFormStyle style = fsNormal)
