@@ -1,8 +1,9 @@
-// The rights of a user in several rights groups, on the server: the login's menu tree (form 103) of a user in three
-// groups over 600 screens with menu nodes (each group grants some of them, with filters and sub-detail rights),
-// and RequestData of a screen with and without column rights of the user's groups. Server time per call, measured
-// through the real client layer on loopback. Run: build with -DCORVAN_BENCH=ON, then bin/bench_rights.
+// The rights of a user in several rights groups, on the server: the login's menu tree (form 103, RequestData and
+// the fetch of its rows) of a user in three groups over 600 screens with menu nodes (each group grants some of
+// them, with filters and sub-detail rights), and RequestData of a screen with its field descriptions, with and
+// without column rights of the user's groups. Time per call through the real client layer on loopback. Run: build with -DCORVAN_BENCH=ON, then bin/bench_rights.
 #include "appserver/db/Database.h"
+#include "platform/data/ClientDataSet.h"
 #include "testkit/TestServer.h"
 
 #include <QtCore/QCoreApplication>
@@ -27,11 +28,21 @@ std::unique_ptr<TTestClient> ivan()
 void BM_MenuTreeThreeGroups(benchmark::State &state)
 {
     auto c = ivan();
+    const QString prov = c->NewProvider();
+    int rows = 0;
     for (auto _ : state) {
         Variant descr;
-        if (c->S().RequestData(103, 0, c->NewProvider(), Variant::Null(), QString(), Variant::Null(), descr, 0) != 0)
+        if (c->S().RequestData(103, 0, prov, Variant::Null(), QString(), Variant::Null(), descr, 0) != 0) {
             state.SkipWithError("menu tree refused");
+            break;
+        }
+        TClientDataSet cds;
+        cds.SetRemoteServer(&c->Broker);
+        cds.SetProviderName(prov);
+        cds.Open();
+        rows = cds.RecordCount();
     }
+    state.counters["menu_rows"] = rows;
 }
 BENCHMARK(BM_MenuTreeThreeGroups)->Unit(benchmark::kMillisecond);
 
@@ -50,9 +61,10 @@ void BM_RequestDataColumnRights(benchmark::State &state)
                 "WHERE f.SQL_ID = 110 AND g.ID IN ('B1', 'B2', 'B3') AND g.Comp_Id = '1';"));
     }
     auto c = ivan();
+    const QString prov = c->NewProvider();
     for (auto _ : state) {
         Variant descr;
-        if (c->S().RequestData(110, 0, c->NewProvider(), Variant::Null(), QString(), Variant::Null(), descr, 1) != 0)
+        if (c->S().RequestData(110, 0, prov, Variant::Null(), QString(), Variant::Null(), descr, 1) != 0)
             state.SkipWithError("RequestData refused");
     }
 }
