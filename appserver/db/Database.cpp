@@ -697,12 +697,14 @@ const char *schemaActionName(int action)
 
 const QSet<QString> &Database::ProtectedTables()
 {
-    static const QSet<QString> s = {
-        QStringLiteral("N_USERS"),         QStringLiteral("R_USERBUSINESSGROUPS"), QStringLiteral("S_ROLES"),
-        QStringLiteral("S_ROLERIGHTS"),    QStringLiteral("S_FORMLIST"),           QStringLiteral("S_QUERYLIST"),
-        QStringLiteral("S_FIELDLIST"),     QStringLiteral("S_TREEVIEW"),           QStringLiteral("S_FORMTABLES"),
-        QStringLiteral("S_SERVEROPTIONS"), QStringLiteral("S_CONSTANTS"),          QStringLiteral("S_CAPTIONS"),
-        QStringLiteral("N_LANGUAGE"),      QStringLiteral("S_QUILLASET")};
+    static const QSet<QString> s = {QStringLiteral("N_USERS"),          QStringLiteral("R_USERBUSINESSGROUPS"),
+                                    QStringLiteral("N_USERRIGHTS"),     QStringLiteral("N_USERRIGHTSDETAIL"),
+                                    QStringLiteral("N_USERRIGHTSUSER"), QStringLiteral("S_COLUMNRIGHTS"),
+                                    QStringLiteral("S_FORMLIST"),       QStringLiteral("S_QUERYLIST"),
+                                    QStringLiteral("S_FIELDLIST"),      QStringLiteral("S_TREEVIEW"),
+                                    QStringLiteral("S_FORMTABLES"),     QStringLiteral("S_SERVEROPTIONS"),
+                                    QStringLiteral("S_CONSTANTS"),      QStringLiteral("S_CAPTIONS"),
+                                    QStringLiteral("N_LANGUAGE"),       QStringLiteral("S_QUILLASET")};
     return s;
 }
 

@@ -5,7 +5,7 @@
 //
 //   tables.sql     SQLite script: the package's tables.
 //   *.sql          SQLite scripts, after tables.sql in the order of their file names (e.g. rows.sql): the
-//                  S_FormList / S_QueryList / S_TreeView / S_RoleRights rows, demo rows.
+//                  S_FormList / S_QueryList / S_TreeView / N_UserRightsDetail rows, demo rows.
 //   fields.json    the field descriptions (S_FieldList) of the package's queries, expanded from the columns of
 //                  each query's table with per-field overrides:
 //

@@ -1,6 +1,7 @@
 #include "appserver/db/SqlFunctions.h"
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
+#include "appserver/db/SubDetailRights.h"
 #include "appserver/dialect/SqlDateText.h"
 
 #include <QtCore/QDate>
@@ -882,6 +883,7 @@ void RegisterSqlFunctions(Database &db)
               f.name);
     check(db, sqlite3_create_function_v2(h, "db_name", 0, SQLITE_UTF8, &db, fnDbName, nullptr, nullptr, nullptr),
           "db_name");
+    RegisterSubDetailAggregate(db);
 
     for (const SqlRoutineEntry *e : db.Procedures().Entries()) {
         if (e->kind != SqlRoutineKind::ScalarFunction) continue;

@@ -24,6 +24,13 @@ struct CounterTable {
 };
 constexpr CounterTable kCounters[] = {{"N_SERIESNO", "LastNo", {"Serie_Id", "BusinessGroup_Id"}}};
 
+// The tables holding rows of one user, and the column that names the user: SYSADMIN's rows are its own.
+struct SysAdminTable {
+    const char *table;
+    const char *user;
+};
+constexpr SysAdminTable kSysAdminTables[] = {{"N_USERS", "Id"}, {"N_USERRIGHTSUSER", "User_Id"}};
+
 QString quoted(const QString &name)
 {
     return SqlQuoteIdentifier(name);
@@ -166,6 +173,18 @@ SqlRowRuleTexts SqlExtraRowRules(const QString &table, const SqlColumnsOf &colum
     out.insert += refs;
     out.update += refs;
 
+    // SYSADMIN's rows (its user records and its rights-group rows) are changed by SYSADMIN only, whatever the path.
+    for (const SysAdminTable &t : kSysAdminTables) {
+        if (upper != QLatin1String(t.table)) continue;
+        const QString column = quoted(QString::fromLatin1(t.user));
+        auto check = [&](const char *row) {
+            return QStringLiteral("SELECT corvan_guard('sysadmin', %1, %2.%3); ").arg(lit, QLatin1String(row), column);
+        };
+        out.insert += check("NEW");
+        out.update += check("OLD") + check("NEW");
+        out.remove += check("OLD");
+    }
+
     for (const CounterTable &c : kCounters) {
         if (upper != QLatin1String(c.table)) continue;
         const QString counter = QString::fromLatin1(c.counter);
@@ -202,6 +221,12 @@ bool SqlExtraRowCheck(const SqlGuardPolicy &g, const QString &check, const QList
                 QStringLiteral(
                     "a row of %1 referring to a record of company \"%2\" in %3 (the row belongs to company \"%4\")")
                     .arg(table, parentCompany, parent, own);
+        return true;
+    }
+    if (check == QLatin1String("sysadmin")) {
+        const QString admin = QStringLiteral("SYSADMIN");
+        if (SqlNoCaseCompare(args.value(2), admin) == 0 && SqlNoCaseCompare(g.user, admin) != 0)
+            refusal = QStringLiteral("a row of SYSADMIN in %1 (only SYSADMIN changes its own rows)").arg(table);
         return true;
     }
     if (check == QLatin1String("whole")) {

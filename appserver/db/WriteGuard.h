@@ -37,7 +37,8 @@ bool SqlHasReturning(const QString &sqliteText);
 // REPLACE", "ON CONFLICT REPLACE").
 bool SqlHasReplace(const QString &sqliteText);
 
-// The statements the row triggers of one table run besides the company and user checks, as
+// The statements the row triggers of one table run besides the company and user checks (declared references,
+// counters, SYSADMIN's rows of N_Users and N_UserRightsUser, which only SYSADMIN writes), as
 // "SELECT corvan_guard(...);" texts per event. columnsOf(table) gives a table's column names (upper case, empty
 // for an unknown table); foreignKeys(table) its declared references as rows [id, parent, from, to].
 struct SqlRowRuleTexts {
@@ -48,7 +49,7 @@ using SqlForeignKeysOf = std::function<QList<QStringList>(const QString &table)>
 SqlRowRuleTexts SqlExtraRowRules(const QString &table, const SqlColumnsOf &columnsOf,
                                  const SqlForeignKeysOf &foreignKeys, const SqlColumnsOf &primaryKeyOf);
 
-// corvan_guard(check, ...) for the checks SqlExtraRowRules writes ("ref", "forward", "whole"): false when the check is not
+// corvan_guard(check, ...) for the checks SqlExtraRowRules writes ("ref", "forward", "whole", "sysadmin"): false when the check is not
 // one of these; else refusal is set (empty when the row passes). args are the function's arguments as texts (a
 // null QString for SQL NULL).
 bool SqlExtraRowCheck(const SqlGuardPolicy &g, const QString &check, const QList<QString> &args, QString &refusal);

@@ -4,6 +4,7 @@
 #include "platform/data/DataPacket.h"
 #include "platform/rtl/DateUtils.h"
 #include "appserver/server/ErrorText.h"
+#include "appserver/server/Rights.h"
 #include "platform/net/NetErrors.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/db/RoutineChecks.h"
@@ -110,32 +111,11 @@ void addSessionParams(const TSession &s, SqlParams &params)
     s.AddSessionParams(params);
 }
 
-// The rights of the session's role on a screen (SYSADMIN: all, no security filter).
-struct TFormRights {
-    bool Read = false, Edit = false, Insert = false, Delete = false;
-    QString SecurityFilter;   // compact filter string
-};
-
+// The rights of the session's user on a screen, from all the user's rights groups (SYSADMIN: all, no security
+// filter).
 TFormRights formRights(TSession &s, int formId)
 {
-    TFormRights r;
-    if (s.IsAdmin()) {
-        r.Read = r.Edit = r.Insert = r.Delete = true;
-        return r;
-    }
-    const SqlResult q = s.Db().Query(
-        QStringLiteral("SELECT ReadRight, EditRight, InsertRight, DeleteRight, SecurityFilter FROM S_RoleRights "
-                       "WHERE Comp_Id = ?1 AND Role_Id = ?2 AND Form_Id = ?3"),
-        {Variant(s.CompanyId), Variant(s.RoleId), Variant(formId)});
-    if (q.rows.isEmpty()) return r;
-    const QList<Variant> &row = q.rows.first();
-    auto granted = [&](int i) { return !row[i].IsNull() && row[i].ToInt() == 1; };
-    r.Read = granted(0);
-    r.Edit = granted(1);
-    r.Insert = granted(2);
-    r.Delete = granted(3);
-    r.SecurityFilter = VarToStr(row[4]).trimmed();
-    return r;
+    return UserFormRights(s.Db(), s.CompanyId, s.UserId, s.IsAdmin(), formId);
 }
 
 // The screens every logged-in user reads on the login path: the menu tree (its query applies the rights itself) and
@@ -145,57 +125,28 @@ bool isSessionScreen(int formId)
     return formId == 103 || formId == 487;
 }
 
-// The filter rows of a right's compact filter string ("Id,=,<#Param(BUSINESSGROUP_ID)#>,&Closed,=,0,"): rows of
-// field, operator and value, each followed by ",", joined by "&" (AND) or "|" (OR) with brackets around them. The
-// placeholders of the session's company, business group and user and of today's date are replaced; anything else
-// the server cannot resolve fails the read (no rows are shown unfiltered).
+// The filter rows of the rights' security filter, with the session's values for the placeholders.
 Variant securityFilterRows(const TSession &s, const QString &text)
 {
-    TVariantArray rows;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    auto part = [&]() {
-        const qsizetype comma = text.indexOf(u',', i);
-        if (comma < 0) throw Exception(QStringLiteral("The security filter \"%1\" is not a filter string").arg(text));
-        const QString out = text.mid(i, comma - i);
-        i = comma + 1;
-        return out;
-    };
-    while (i < n) {
-        QString field = part();
-        QString lead;
-        while (field.startsWith(u'(')) {
-            lead += u'(';
-            field = field.mid(1);
-        }
-        const QString op = part();
-        QString value = part();
-        if (value.contains(QLatin1String("<#"))) {
-            static const QRegularExpression param(QStringLiteral("^<#Param\\((\\w+)\\)#>$"),
-                                                  QRegularExpression::CaseInsensitiveOption);
-            const auto m = param.match(value.trimmed());
-            const QString name = m.hasMatch() ? m.captured(1).toUpper() : QString();
-            if (name == QLatin1String("COMPANY_ID"))
-                value = s.CompanyId;
-            else if (name == QLatin1String("BUSINESSGROUP_ID"))
-                value = s.BGroupId;
-            else if (name == QLatin1String("USER_ID"))
-                value = s.UserId;
-            else if (name == QLatin1String("CURRENT_DATE"))
-                value = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-            else
-                throw Exception(
-                    QStringLiteral("The security filter value \"%1\" cannot be resolved on the server").arg(value));
-        }
-        QString logic;
-        while (i < n && (text[i] == u'&' || text[i] == u'|' || text[i] == u')' || text[i] == u'(')) {
-            const QChar ch = text[i++];
-            logic += ch == u'&' ? QStringLiteral(" AND ") : ch == u'|' ? QStringLiteral(" OR ") : QString(ch);
-        }
-        TVariantArray row{Variant(lead + field), Variant(op), Variant(value), Variant(logic.trimmed())};
-        rows.append(Variant(row));
+    return SecurityFilterRows(text, {s.CompanyId, s.BGroupId, s.UserId});
+}
+
+// A stored security filter that cannot filter the screen: refused, naming the rights group and the screen (the
+// first group whose own filter fails; else the error as it came).
+[[noreturn]] void refuseStoredFilter(TSession &s, int formId, int dsIndex, const TFormRights &rights,
+                                     const QString &error)
+{
+    for (const TGroupFilter &g : rights.Filters) {
+        const QString fault = SecurityFilterFault(s.Db(), formId, dsIndex, g.Filter);
+        if (!fault.isEmpty())
+            throw Exception(
+                QStringLiteral("Refused: the security filter of rights group %1 on screen %2 cannot be used "
+                               "(%3)")
+                    .arg(g.Group)
+                    .arg(formId)
+                    .arg(fault));
     }
-    return rows.isEmpty() ? Variant::Null() : Variant(rows);
+    throw Exception(error);
 }
 
 // ---- session and login --------------------------------------------------------------------------------------------
@@ -214,7 +165,7 @@ void logIn(TCall &c)
     // The digest comparison is the only statement that may read the stored digests; it answers a Boolean.
     const SqlResult u = s.Relaxed([&] {
         return db.Query(
-            QStringLiteral("SELECT Active, Role_Id, MaxSessions, lower(LoginPass) = lower(?3) AND length(?3) = 32 "
+            QStringLiteral("SELECT Active, NULL, MaxSessions, lower(LoginPass) = lower(?3) AND length(?3) = 32 "
                            "FROM N_Users WHERE Id = ?1 AND Comp_Id = ?2"),
             {Variant(user), Variant(comp), Variant(digest)});
     });
@@ -252,7 +203,8 @@ void logIn(TCall &c)
     s.CompanyId = VarToStr(ids.rows.first()[1]);
     s.BGroupId = bg;
     s.Language = lang.isEmpty() ? QStringLiteral("BUL") : lang;
-    s.RoleId = VarToStr(row[1]);
+    s.RightsGroups = UserRightsGroups(db, s.CompanyId, s.UserId);
+    s.RoleId = s.RightsGroups.join(u',');
     s.RememberLogin(s.UserId, s.CompanyId);
     s.ApplyGuard();
     QString computer, winUser;
@@ -576,6 +528,9 @@ void getFieldsDescription(TCall &c)
 {
     const int id = queryId(c.Db(), c.Int(0), c.Int(1));
     c.V[2] = id < 0 ? Variant::Null() : fieldRows(c.Db(), id);
+    if (id >= 0 && c.S.LoggedIn)
+        ApplyColumnRights(c.V[2],
+                          UserColumnRights(c.Db(), c.S.CompanyId, c.S.UserId, c.S.IsAdmin(), c.Int(0), c.Int(1)));
     c.Result = Variant(id < 0 ? -1 : 0);
 }
 
@@ -730,14 +685,19 @@ bool isPreLoginTable(const QString &table)
 // FormIDs that are no screen of the catalogue excepted: such queries have no rights of their own), and the filter's
 // condition joined with the right's security filter, whose values go to params. Raises "Refused: ..." when the
 // role may not read the screen.
-QString screenReadCondition(TSession &s, int formId, const SqlFilter &filter, SqlParams &params)
+QString screenReadCondition(TSession &s, int formId, int dsIndex, const TFormRights &rights, const SqlFilter &filter,
+                            SqlParams &params)
 {
-    const TFormRights rights = formRights(s, formId);
     const bool screen =
         !s.Db().Query(QStringLiteral("SELECT 1 FROM S_FormList WHERE Id = ?1"), {Variant(formId)}).rows.isEmpty();
     if (!rights.Read && !isSessionScreen(formId) && screen)
         throw Exception(QStringLiteral("Refused: user %1 has no right to view screen %2").arg(s.UserId).arg(formId));
-    const SqlFilter security = SqlBuildFilter(securityFilterRows(s, rights.SecurityFilter), QStringLiteral("sec"));
+    SqlFilter security;
+    try {
+        security = SqlBuildFilter(securityFilterRows(s, rights.SecurityFilter), QStringLiteral("sec"));
+    } catch (const std::exception &e) {
+        refuseStoredFilter(s, formId, dsIndex, rights, ErrorText(e));
+    }
     params.append(security.params);
     if (security.condition.isEmpty()) return filter.condition;
     if (filter.condition.isEmpty()) return security.condition;
@@ -776,12 +736,15 @@ void requestValue(TCall &c)
         } else if (id > 0) {
             // A selector's count of a stored query stands for the list it counts: the same read right and security
             // filter, so a typed value never fills a record with a row the user's list hides.
-            const SqlResult q =
-                c.Db().Query(QStringLiteral("SELECT SQLText, Form_Id FROM S_QueryList WHERE Id = ?1"), {Variant(id)});
+            const SqlResult q = c.Db().Query(
+                QStringLiteral("SELECT SQLText, Form_Id, Ds_Index FROM S_QueryList WHERE Id = ?1"), {Variant(id)});
             if (q.rows.isEmpty()) throw Exception(QStringLiteral("There is no stored query %1").arg(id));
             select = VarToStr(q.rows.first().first());
             wanted = splitFields(fields);
-            const QString condition = screenReadCondition(c.S, q.rows.first()[1].ToInt(), filter, params);
+            const int formId = q.rows.first()[1].ToInt();
+            const TFormRights rights = formRights(c.S, formId);
+            const QString condition =
+                screenReadCondition(c.S, formId, q.rows.first()[2].ToInt(), rights, filter, params);
             if (!condition.isEmpty() || !filter.orderBy.isEmpty())
                 select = SqlComposeSelect(select, condition, filter.orderBy);
             addSessionParams(c.S, params);
@@ -857,12 +820,17 @@ void requestData(TCall &c)
         // queries for the screens that show them (reloads of a screen's lists).
         const SqlFilter filter = SqlBuildFilter(c.V[3], QStringLiteral("flt"), c.S.Context().MaxInValues);
         SqlParams security;
-        const QString condition = screenReadCondition(c.S, formId, filter, security);
+        const QString condition = screenReadCondition(c.S, formId, c.Int(1), rights, filter, security);
         const QString order = c.Text(4).trimmed().isEmpty() ? filter.orderBy : SqlCheckOrderBy(c.Text(4));
         TProviderQuery pq;
         pq.Sql = VarToStr(row[1]);
         if (!condition.isEmpty() || !order.isEmpty()) pq.Sql = SqlComposeSelect(pq.Sql, condition, order);
         SqlTranslate(pq.Sql, db.Procedures());   // a query that does not translate fails here, not at the open
+        // A security filter naming a column the query does not have fails here, naming the rights group.
+        if (!rights.SecurityFilter.isEmpty()) {
+            const QString fault = StatementFault(db, pq.Sql);
+            if (!fault.isEmpty()) refuseStoredFilter(c.S, formId, c.Int(1), rights, fault);
+        }
         pq.Params = filter.params;
         pq.Params.append(security);
         pq.FormId = formId;
@@ -877,6 +845,12 @@ void requestData(TCall &c)
             if (VarToStr(f[1]).trimmed() == QLatin1String("0")) pq.NotUpdatable << field;
             if (!f[2].IsNull()) pq.FieldOrigins.insert(field.toUpper(), VarToStr(f[2]).trimmed());
         }
+        // The user's column rights: their read-only columns are not changed by an apply, and they mark the
+        // descriptions.
+        const QHash<QString, TColumnRight> columnRights =
+            UserColumnRights(db, c.S.CompanyId, c.S.UserId, c.S.IsAdmin(), formId, c.Int(1));
+        for (auto it = columnRights.cbegin(); it != columnRights.cend(); ++it)
+            if (it->ReadOnly) pq.ReadOnlyByRights << it.key();
         // The values the server binds (filter rows, security filter, the session's own) are never the client's: a
         // provider's open may set the screen's parameters only.
         for (const auto &nv : pq.Params.named) pq.ServerBound.insert(nv.first.toUpper());
@@ -893,7 +867,10 @@ void requestData(TCall &c)
         for (const QString &k : VarToStr(row[3]).split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
             if (!k.trimmed().isEmpty()) pq.KeyFields.append(k.trimmed());
         p->SetQuery(pq);
-        if (c.Int(7) == 1) c.V[6] = fieldRows(db, row[0].ToInt());
+        if (c.Int(7) == 1) {
+            c.V[6] = fieldRows(db, row[0].ToInt());
+            ApplyColumnRights(c.V[6], columnRights);
+        }
         c.Result = Variant(0);
     } catch (const std::exception &e) {
         c.LogError(ErrorText(e));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "appserver/server/ErrorText.h"
+#include "appserver/server/Rights.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/server/ServerLog.h"
 #include "appserver/server/ServerRegistry.h"
@@ -82,9 +83,9 @@ void TSession::ApplyGuard()
             m_db->Query(QStringLiteral("SELECT Value FROM S_ServerOptions WHERE Name = 'SqlScriptRoles'"));
         if (!roles.rows.isEmpty())
             for (const QString &r : VarToStr(roles.rows.first().first()).split(u',', Qt::SkipEmptyParts))
-                g.schemaChanges = g.schemaChanges || r.trimmed().compare(RoleId, Qt::CaseInsensitive) == 0;
-        // The tables the role writes: those a dataset of a screen of its write rights saves to, and those the
-        // screen's own statements write (S_FormTables, where the database has it).
+                g.schemaChanges = g.schemaChanges || RightsGroups.contains(r.trimmed(), Qt::CaseInsensitive);
+        // The tables the user's groups write: those a dataset of a screen of their write rights saves to, and those
+        // the screen's own statements write (S_FormTables, where the database has it).
         g.writesByRight = true;
         const bool formTables =
             !m_db->Query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'S_FormTables'"))
@@ -93,16 +94,16 @@ void TSession::ApplyGuard()
         const SqlResult tables = m_db->Query(
             QStringLiteral(
                 "SELECT q.BaseTable, r.InsertRight = 1, r.EditRight = 1, r.DeleteRight = 1 FROM S_QueryList q "
-                "JOIN S_RoleRights r ON r.Form_Id = q.Form_Id "
-                "WHERE r.Comp_Id = ?1 AND r.Role_Id = ?2 AND (r.EditRight = 1 OR r.InsertRight = 1 OR r.DeleteRight = "
+                "JOIN v_UserFormRights r ON r.Form_Id = q.Form_Id "
+                "WHERE r.Comp_Id = ?1 AND r.User_Id = ?2 AND (r.EditRight = 1 OR r.InsertRight = 1 OR r.DeleteRight = "
                 "1) "
                 "AND q.BaseTable IS NOT NULL") +
                 (formTables ? QStringLiteral(" UNION ALL SELECT t.TableName, r.InsertRight = 1, r.EditRight = 1, "
-                                             "r.DeleteRight = 1 FROM S_FormTables t JOIN S_RoleRights r ON r.Form_Id "
-                                             "= t.Form_Id WHERE r.Comp_Id = ?1 AND r.Role_Id = ?2 AND (r.EditRight = "
-                                             "1 OR r.InsertRight = 1 OR r.DeleteRight = 1)")
+                                             "r.DeleteRight = 1 FROM S_FormTables t JOIN v_UserFormRights r ON "
+                                             "r.Form_Id = t.Form_Id WHERE r.Comp_Id = ?1 AND r.User_Id = ?2 AND "
+                                             "(r.EditRight = 1 OR r.InsertRight = 1 OR r.DeleteRight = 1)")
                             : QString()),
-            {Variant(CompanyId), Variant(RoleId)});
+            {Variant(CompanyId), Variant(UserId)});
         for (const QList<Variant> &t : tables.rows) {
             const QString table = VarToStr(t.first()).trimmed().toUpper();
             if (table.isEmpty()) continue;
@@ -180,6 +181,7 @@ void TSession::SetLoggedOut()
     CompanyId.clear();
     BGroupId.clear();
     Language.clear();
+    RightsGroups.clear();
     RoleId.clear();
     ApplyGuard();
     m_ctx.Registry->UpdateSession(m_id, [](TSessionInfo &s) {
@@ -477,6 +479,13 @@ void TServerProvider::Apply(const TChangePacket &delta)
             throw ESqlError(QStringLiteral("Refused: no right to edit records in %1").arg(screen));
         if (rec.Change == TChangeRecord::Deleted && !m_query.CanDelete)
             throw ESqlError(QStringLiteral("Refused: no right to delete records in %1").arg(screen));
+        // A column the user's column rights make read-only is not changed in an existing record.
+        if (rec.Change == TChangeRecord::Modified)
+            for (int i = 0; i < delta.Fields.size(); ++i)
+                if (!rec.NewValues.value(i).IsEmpty() &&
+                    m_query.ReadOnlyByRights.contains(delta.Fields[i].Name, Qt::CaseInsensitive))
+                    throw ESqlError(QStringLiteral("Refused: the field %1 is read-only in %2 (column rights)")
+                                        .arg(delta.Fields[i].Name, screen));
     }
     Database &db = m_session.Db();
     const QString table = SqlQuoteIdentifier(m_query.BaseTable);
@@ -491,6 +500,17 @@ void TServerProvider::Apply(const TChangePacket &delta)
     for (const TChangeRecord &rec : delta.Records) {
         ++number;
         const QString where = QStringLiteral("Provider \"%1\", changed record %2").arg(m_name).arg(number);
+        // Rights rows are checked as they are saved: a filter, a field or an XML that cannot be used is refused.
+        if (rec.Change != TChangeRecord::Deleted && IsRightsTable(m_query.BaseTable)) {
+            QHash<QString, Variant> values;
+            for (int i = 0; i < cols.size(); ++i) {
+                if (!cols[i]) continue;
+                const Variant &now = rec.NewValues.value(i);
+                values.insert(cols[i]->column.toUpper(), now.IsEmpty() ? rec.OldValues.value(i) : now);
+            }
+            const QString fault = RightsRowFault(db, m_query.BaseTable, values);
+            if (!fault.isEmpty()) throw ESqlError(QStringLiteral("Refused: %1").arg(fault));
+        }
         SqlParams params;
         QStringList keyTerms;
         auto addKey = [&]() {

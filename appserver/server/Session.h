@@ -64,7 +64,9 @@ public:
 
     // Login state.
     bool LoggedIn = false;
-    QString UserId, CompanyId, BGroupId, Language, RoleId;
+    QString UserId, CompanyId, BGroupId, Language;
+    QStringList RightsGroups;         // the user's rights groups (N_UserRightsUser), by id
+    QString RoleId;                   // the groups' ids joined by "," (the login's outUserRights, @Role_Id)
     QString LanguageSuffix() const;   // "" for Bulgarian, "_ENG", ... (a checked identifier suffix)
     void SetLoggedOut();
     // Every user who logged in on this session's database (a change of user keeps the earlier ones), with the
@@ -84,8 +86,8 @@ public:
     // SYSADMIN: every right, every company's rows (the administration screens manage several companies).
     bool IsAdmin() const;
     // Sets the guard of the connection from the login state: before the login nothing of any company or user may
-    // be written; after it the user's company and user, the protected tables the role's screens write, schema
-    // changes for SYSADMIN and the roles of the server option SqlScriptRoles.
+    // be written; after it the user's company and user, the protected tables the screens of the user's rights groups
+    // write, schema changes for SYSADMIN and the groups of the server option SqlScriptRoles.
     void ApplyGuard();
 
     // Parameters that name the session's company, business group, user, role or language (Comp_Id, User_Id,
@@ -135,7 +137,8 @@ struct TProviderQuery {
     // The session's rights on that screen, checked by every apply.
     bool CanEdit = false, CanInsert = false, CanDelete = false;
     TUpdateMode UpdateMode = TUpdateMode::WhereChanged;
-    QStringList NotUpdatable;   // fields whose descriptions say they are not written (nor compared)
+    QStringList NotUpdatable;       // fields whose descriptions say they are not written (nor compared)
+    QStringList ReadOnlyByRights;   // fields the user's column rights make read-only: not changed in a record
     // The column of origin ("Table.Column") the descriptions give a field, upper-case field name: the type of a
     // computed field that states none of its own (no CAST) is that column's.
     QHash<QString, QString> FieldOrigins;

@@ -38,7 +38,9 @@ INSERT INTO N_Employee (Id, Comp_Id, Name, Position, Phone, e_mail) VALUES
     ('2', '2', 'Николай Стефанов Тодоров', 'Сервизен консултант', '+359 889 601 277', 'n.todorov@avtovitosha.bg'),
     ('3', '2', 'Демо Потребител', 'Продавач-консултант', NULL, 'demo@avtovitosha.bg');
 
-INSERT INTO S_Roles (Id, Comp_Id, Name) VALUES
+-- The rights groups; each user is in the group of its role (N_UserRightsUser below). SYSADMIN has every right
+-- whatever its groups say.
+INSERT INTO N_UserRights (ID, Comp_Id, NAME) VALUES
     ('ADMIN', '1', 'Администратори'),
     ('SALES', '1', 'Продажби'),
     ('STORE', '1', 'Склад'),
@@ -54,6 +56,15 @@ INSERT INTO N_Users (Id, Comp_Id, Employee_Id, Role_Id, LoginPass, Authenticatio
     ('SYSADMIN', '2', '1', 'ADMIN', '21232f297a57a5a743894a0e4a801fc3', 0, 1, 1, 1, 1, 1, 'SYSADMIN', '20240108'),
     ('DEMO',     '2', '3', 'SALES', 'fe01ce2a7fbac8fafaed7c982a04e229', 0, 1, 0, 1, 1, 1, 'SYSADMIN', '20240108'),
     ('NIKOLAY',  '2', '2', 'SALES', 'fe01ce2a7fbac8fafaed7c982a04e229', 0, 0, 0, 1, 1, 1, 'SYSADMIN', '20240110');
+
+INSERT INTO N_UserRightsUser (Id, Comp_Id, User_Id, UserRights_Id, C_USER_ID, C_DATETIME) VALUES
+    ('1-SYSADMIN-ADMIN', '1', 'SYSADMIN', 'ADMIN', 'SYSADMIN', '20240108'),
+    ('1-DEMO-SALES', '1', 'DEMO', 'SALES', 'SYSADMIN', '20240108'),
+    ('1-IVAN-SALES', '1', 'IVAN', 'SALES', 'SYSADMIN', '20240109'),
+    ('1-MARIA-STORE', '1', 'MARIA', 'STORE', 'SYSADMIN', '20240109'),
+    ('2-SYSADMIN-ADMIN', '2', 'SYSADMIN', 'ADMIN', 'SYSADMIN', '20240108'),
+    ('2-DEMO-SALES', '2', 'DEMO', 'SALES', 'SYSADMIN', '20240108'),
+    ('2-NIKOLAY-SALES', '2', 'NIKOLAY', 'SALES', 'SYSADMIN', '20240110');
 
 INSERT INTO R_UserBusinessGroups (Comp_Id, User_Id, BusinessGroup_Id) VALUES
     ('1', 'SYSADMIN', '1'), ('1', 'SYSADMIN', '2'), ('1', 'SYSADMIN', '3'),

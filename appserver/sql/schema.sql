@@ -54,13 +54,6 @@ CREATE TABLE N_Employee (
     PRIMARY KEY (Comp_Id, Id)
 );
 
-CREATE TABLE S_Roles (
-    Id                  NVARCHAR(20)  NOT NULL COLLATE NOCASE,
-    Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
-    Name                NVARCHAR(100) NOT NULL COLLATE NOCASE,
-    PRIMARY KEY (Comp_Id, Id)
-);
-
 -- LoginPass: the 32-digit lowercase hexadecimal MD5 digest of the password, as the client sends it.
 -- AuthenticationType: 0 password, 1 fingerprint, 2 either.
 CREATE TABLE N_Users (
@@ -296,13 +289,30 @@ CREATE TABLE S_FavoritesTree (
     SubIndex            INTEGER NOT NULL DEFAULT 0
 );
 
--- Rights of a role on a screen (1 grants). SecurityFilter is a compact filter string; DataSubDetails the XML of
--- the detail rights.
-CREATE TABLE S_RoleRights (
+-- Rights. A user belongs to one or more rights groups of the company (N_UserRightsUser); a group holds one row per
+-- object (ObjectType 0: a screen, Object_Id its FormID) with nine rights (0 not set, 1 granted, 2 refused; only 1
+-- grants), a security filter (compact filter text) and the sub-detail rights (XML: Root, one dsIndex per detail
+-- dataset with Insert, Update, Delete). Column rights are per group, screen, dataset and field. How the groups of
+-- one user combine: docs/appserver.md, "Rights".
+CREATE TABLE N_UserRights (
+    ID                  NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    NAME                NVARCHAR(100) NOT NULL COLLATE NOCASE,
+    N_COMMENT           NVARCHAR(250) COLLATE NOCASE,
+    C_BusinessGroup_Id  NVARCHAR(10)  COLLATE NOCASE,
+    C_User_Id           NVARCHAR(20)  COLLATE NOCASE,
+    C_DateTime          DATETIME_TEXT,
+    PRIMARY KEY (Comp_Id, ID)
+);
+
+CREATE TABLE N_UserRightsDetail (
+    Id                  NVARCHAR(40)  NOT NULL COLLATE NOCASE PRIMARY KEY DEFAULT (lower(hex(randomblob(16)))),
+    Master_Id           NVARCHAR(20)  NOT NULL COLLATE NOCASE,
     Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE,
-    Role_Id             NVARCHAR(20)  NOT NULL COLLATE NOCASE,
-    Form_Id             INTEGER NOT NULL,
-    ReadRight           INTEGER NOT NULL DEFAULT 1,
+    ObjectType          INTEGER NOT NULL DEFAULT 0,
+    Object_Id           INTEGER NOT NULL,
+    ObjectDescription   NVARCHAR(200) COLLATE NOCASE,
+    ReadRight           INTEGER NOT NULL DEFAULT 0,
     EditRight           INTEGER NOT NULL DEFAULT 0,
     InsertRight         INTEGER NOT NULL DEFAULT 0,
     DeleteRight         INTEGER NOT NULL DEFAULT 0,
@@ -313,9 +323,64 @@ CREATE TABLE S_RoleRights (
     AnnulRight          INTEGER NOT NULL DEFAULT 0,
     SecurityFilter      NVARCHAR(400) COLLATE NOCASE,
     DataSubDetails      NTEXT,
-    PRIMARY KEY (Comp_Id, Role_Id, Form_Id),
-    FOREIGN KEY (Comp_Id, Role_Id) REFERENCES S_Roles (Comp_Id, Id)
+    C_Businessgroup_Id  NVARCHAR(10)  COLLATE NOCASE,
+    C_User_Id           NVARCHAR(20)  COLLATE NOCASE,
+    C_DateTime          DATETIME_TEXT,
+    UNIQUE (Comp_Id, Master_Id, ObjectType, Object_Id),
+    FOREIGN KEY (Comp_Id, Master_Id) REFERENCES N_UserRights (Comp_Id, ID)
 );
+
+CREATE TABLE N_UserRightsUser (
+    Id                  NVARCHAR(40)  NOT NULL COLLATE NOCASE PRIMARY KEY DEFAULT (lower(hex(randomblob(16)))),
+    Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE,
+    User_Id             NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    UserRights_Id       NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    C_USER_ID           NVARCHAR(20)  COLLATE NOCASE,
+    C_BUSINESSGROUP_ID  NVARCHAR(10)  COLLATE NOCASE,
+    C_DATETIME          DATETIME_TEXT,
+    UNIQUE (Comp_Id, User_Id, UserRights_Id),
+    FOREIGN KEY (Comp_Id, User_Id) REFERENCES N_Users (Comp_Id, Id),
+    FOREIGN KEY (Comp_Id, UserRights_Id) REFERENCES N_UserRights (Comp_Id, ID)
+);
+
+CREATE TABLE S_ColumnRights (
+    ID                  NVARCHAR(40)  NOT NULL COLLATE NOCASE PRIMARY KEY DEFAULT (lower(hex(randomblob(16)))),
+    Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE,
+    Role_Id             NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    SQL_Id              INTEGER,
+    Form_Id             INTEGER NOT NULL,
+    DS_Index            INTEGER NOT NULL DEFAULT 0,
+    FieldName           NVARCHAR(60)  NOT NULL COLLATE NOCASE,
+    Caption             NVARCHAR(100) COLLATE NOCASE,
+    ReadOnly            INTEGER NOT NULL DEFAULT 0,
+    NotVisible          INTEGER NOT NULL DEFAULT 0,
+    Required            INTEGER NOT NULL DEFAULT 0,
+    DisplayFormat       NVARCHAR(60)  COLLATE NOCASE,
+    C_Businessgroup_Id  NVARCHAR(10)  COLLATE NOCASE,
+    C_User_Id           NVARCHAR(20)  COLLATE NOCASE,
+    C_Datetime          DATETIME_TEXT,
+    FOREIGN KEY (Comp_Id, Role_Id) REFERENCES N_UserRights (Comp_Id, ID)
+);
+CREATE INDEX IX_ColumnRights_Form ON S_ColumnRights (Comp_Id, Form_Id, DS_Index);
+
+-- The rights of a user on a screen (ObjectType 0) from all the user's groups: a right is granted when any group
+-- grants it; the security filter is the OR of the filters of the groups that grant read (bracketed compact text),
+-- none when one of them has none; the sub-detail rights allow an operation when any group granting read allows it
+-- (none when one of them has none). SYSADMIN is not in it: the server gives SYSADMIN every right.
+CREATE VIEW v_UserFormRights AS
+SELECT g.Comp_Id, g.User_Id, d.Object_Id AS Form_Id,
+       MAX(d.ReadRight = 1) AS ReadRight, MAX(d.EditRight = 1) AS EditRight, MAX(d.InsertRight = 1) AS InsertRight,
+       MAX(d.DeleteRight = 1) AS DeleteRight, MAX(d.FinishRight = 1) AS FinishRight,
+       MAX(d.PrintRight = 1) AS PrintRight, MAX(d.ExportRight = 1) AS ExportRight,
+       MAX(d.EditPropsRight = 1) AS EditPropsRight, MAX(d.AnnulRight = 1) AS AnnulRight,
+       CASE WHEN SUM(d.ReadRight = 1 AND ifnull(trim(d.SecurityFilter), '') = '') > 0 THEN NULL
+            WHEN SUM(d.ReadRight = 1) = 1 THEN MAX(CASE WHEN d.ReadRight = 1 THEN trim(d.SecurityFilter) END)
+            ELSE group_concat(CASE WHEN d.ReadRight = 1 THEN '(' || trim(d.SecurityFilter) || ')' END, '|') END
+           AS SecurityFilter,
+       corvan_subdetails_any(CASE WHEN d.ReadRight = 1 THEN ifnull(d.DataSubDetails, '') END) AS DataSubDetails
+FROM N_UserRightsUser g
+JOIN N_UserRightsDetail d ON d.Comp_Id = g.Comp_Id AND d.Master_Id = g.UserRights_Id AND d.ObjectType = 0
+GROUP BY g.Comp_Id, g.User_Id, d.Object_Id;
 
 -- The tables a screen's own statements write besides the base tables of its datasets (stamps on the source
 -- documents, the rows a screen's command removes): the edit, insert or delete right of the screen lets its users

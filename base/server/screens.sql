@@ -10,8 +10,8 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
     (11990, 'За програмата', 'About', NULL, 'TfAbout', NULL, 0);
 
 -- Query of form 103: the menu tree of a user in a company, business group and language, one row per node and
--- per dataset index of its screen, with the user's rights and the owner key of the combination; the user's
--- favourites (TreeId 0) follow.
+-- per dataset index of its screen, with the user's rights (of all the user's rights groups, v_UserFormRights) and the
+-- owner key of the combination; the user's favourites (TreeId 0) follow.
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (103, 103, 0, 'Навигационно дърво на потребителя', 'S_TreeView', 'Id',
 'SELECT t.Id, t.Parent_Id, t.TreeId, ISNULL(q.Ds_Index, 0) AS Ds_Index, t.FormID,
@@ -33,11 +33,10 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
 FROM S_TreeView t WITH(NOLOCK)
 LEFT JOIN S_FormList f WITH(NOLOCK) ON f.Id = t.FormID
 LEFT JOIN S_QueryList q WITH(NOLOCK) ON q.Form_Id = t.FormID
-LEFT JOIN N_Users u WITH(NOLOCK) ON u.Id = @User_id AND u.Comp_Id = @Comp_Id
-LEFT JOIN S_RoleRights r WITH(NOLOCK) ON r.Comp_Id = @Comp_Id AND r.Role_Id = u.Role_Id AND r.Form_Id = t.FormID
+LEFT JOIN v_UserFormRights r WITH(NOLOCK) ON r.Comp_Id = @Comp_Id AND r.User_Id = @User_id AND r.Form_Id = t.FormID
 WHERE (t.FormID <> 0 AND (@isAdmin = 1 OR r.ReadRight = 1))
    OR (t.FormID = 0 AND (@isAdmin = 1 OR EXISTS (SELECT 1 FROM S_TreeView c WITH(NOLOCK)
-        INNER JOIN S_RoleRights cr WITH(NOLOCK) ON cr.Comp_Id = @Comp_Id AND cr.Role_Id = u.Role_Id AND cr.Form_Id = c.FormID
+        INNER JOIN v_UserFormRights cr WITH(NOLOCK) ON cr.Comp_Id = @Comp_Id AND cr.User_Id = @User_id AND cr.Form_Id = c.FormID
         WHERE c.Parent_Id = t.Id AND cr.ReadRight = 1)))
 UNION ALL
 SELECT 1000000 + v.Id, v.Parent_Id, 0, ISNULL(q.Ds_Index, 0), v.FormID, v.Caption,
@@ -58,8 +57,7 @@ SELECT 1000000 + v.Id, v.Parent_Id, 0, ISNULL(q.Ds_Index, 0), v.FormID, v.Captio
 FROM S_FavoritesTree v WITH(NOLOCK)
 LEFT JOIN S_FormList f WITH(NOLOCK) ON f.Id = v.FormID
 LEFT JOIN S_QueryList q WITH(NOLOCK) ON q.Form_Id = v.FormID
-LEFT JOIN N_Users u WITH(NOLOCK) ON u.Id = @User_id AND u.Comp_Id = @Comp_Id
-LEFT JOIN S_RoleRights r WITH(NOLOCK) ON r.Comp_Id = @Comp_Id AND r.Role_Id = u.Role_Id AND r.Form_Id = v.FormID
+LEFT JOIN v_UserFormRights r WITH(NOLOCK) ON r.Comp_Id = @Comp_Id AND r.User_Id = @User_id AND r.Form_Id = v.FormID
 WHERE v.User_Id = @User_id AND v.Comp_Id = @Comp_Id AND (@isAdmin = 1 OR r.ReadRight = 1)
 ORDER BY TreeId, Parent_Id, SubIndex, Ds_Index', 'TreeId, Parent_Id, SubIndex, Ds_Index');
 
@@ -82,15 +80,15 @@ INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updata
     (103, 'isReport', 'Справка', '4', '0', '0', '0', '0', '1', '0', 'S_FormList.isReport', 6, '0'),
     (103, 'FormClass', 'Клас', '0', '0', '0', '0', '0', '1', '0', 'S_FormList.FormClass', 7, '0'),
     (103, 'SQL_ID', 'Заявка', '0', '0', '0', '0', '0', '1', '0', 'S_QueryList.Id', 8, '0'),
-    (103, 'ReadRight', 'Преглед', '4', '0', '0', '0', '0', '1', '0', 'S_RoleRights.ReadRight', 9, '0'),
-    (103, 'EditRight', 'Редакция', '4', '0', '0', '0', '0', '1', '0', 'S_RoleRights.EditRight', 10, '0'),
+    (103, 'ReadRight', 'Преглед', '4', '0', '0', '0', '0', '1', '0', 'N_UserRightsDetail.ReadRight', 9, '0'),
+    (103, 'EditRight', 'Редакция', '4', '0', '0', '0', '0', '1', '0', 'N_UserRightsDetail.EditRight', 10, '0'),
     (103, 'Owner', 'Собственик', '0', '0', '0', '0', '0', '1', '0', NULL, 11, '0'),
     (487, 'ID', 'Потребител', '0', '1', '1', '1', '0', '1', '0', 's_UserSettings.Id', 0, '1'),
     (487, 'Comp_ID', 'Фирма', '0', '1', '1', '1', '0', '1', '0', 's_UserSettings.Comp_Id', 1, '1'),
     (487, 'Settings', 'Настройки', '0', '0', '1', '0', '0', '0', '0', 's_UserSettings.Settings', 2, '0'),
     (487, 'UserActions', 'Действия', '0', '0', '0', '0', '0', '1', '0', 's_UserActions.UserActions', 3, '0');
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 103, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'ADMIN', 487, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'SALES', 103, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),

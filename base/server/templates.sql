@@ -112,7 +112,7 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
 
 -- Every role stores, loads and deletes operation templates and reads copy templates; the queries of dataset
 -- index -1 (276, 277, 291) carry the rights of the screens' own reads and writes.
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 2090, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'ADMIN', 2110, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'ADMIN', 276, 1, 1, 1, 1, 0, 0, 0, 0, 0, NULL),

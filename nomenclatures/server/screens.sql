@@ -23,7 +23,7 @@ INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updata
     (110, 'IsStore', 'Склад', '4', '0', '1', '1', '1', '0', '1', 'N_BusinessGroup.IsStore', 5, '1'),
     (110, 'Active', 'Активен', '4', '0', '1', '1', '1', '0', '1', 'N_BusinessGroup.Active', 6, '1');
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 99, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'ADMIN', 110, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'ADMIN', 124, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),

@@ -406,7 +406,7 @@ TEST_F(DemoDb, MenuTreeQueryGivesRightsOwnerAndFavourites)
     // sales or store role) and a probe screen the sales role reads and edits; a folder holding only the copying.
     db.Execute(QStringLiteral(
         "INSERT INTO S_FormList (Id, Caption, Caption_ENG, FormClass) VALUES (99901, 'Проба', 'Probe', 'TfProbe');"
-        "INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, DeleteRight) "
+        "INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, DeleteRight) "
         "VALUES ('1', 'SALES', 99901, 1, 1, 0);"
         "INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES "
         "(99960, 0, 6, 0, 'Фирма', 'Company', 0), (99961, 99960, 6, 110, 'Обекти', 'Business groups', 0), "

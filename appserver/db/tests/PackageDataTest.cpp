@@ -48,11 +48,11 @@ TEST_F(PackageDataTest, APackagesTablesRowsMenuAndRightsLoadAfterTheServersOwnDa
               QStringList({"Джаджи", "TfTestWidgets"}));
     EXPECT_EQ(row("SELECT Parent_Id, TreeId, Caption FROM S_TreeView WHERE FormID = 9101"),
               QStringList({"9100", "91", "Джаджи"}));
-    EXPECT_EQ(row("SELECT group_concat(Role_Id || ':' || ReadRight || EditRight, ',') FROM "
-                  "(SELECT * FROM S_RoleRights WHERE Form_Id = 9101 ORDER BY Role_Id)"),
+    EXPECT_EQ(row("SELECT group_concat(Master_Id || ':' || ReadRight || EditRight, ',') FROM "
+                  "(SELECT * FROM N_UserRightsDetail WHERE Object_Id = 9101 ORDER BY Master_Id)"),
               QStringList{"ADMIN:11,SALES:10"});
     // The server's own data is still there.
-    EXPECT_EQ(row("SELECT count(*) > 0 FROM S_Roles WHERE Id = 'SALES'"), QStringList{"1"});
+    EXPECT_EQ(row("SELECT count(*) > 0 FROM N_UserRights WHERE ID = 'SALES'"), QStringList{"1"});
 }
 
 TEST_F(PackageDataTest, FieldDescriptionsTakeTheColumnsDefaultsAndTheOverrides)

@@ -849,7 +849,7 @@ TEST(ServerBounds, EachKindOfWriteOfFreeSqlNeedsItsOwnRight)
           "INSERT INTO T_Kinds (Id, Comp_Id, V) VALUES (1, '1', 'a'), (2, '1', 'b'), (3, '1', 'c')",
           "INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, SQLText, BaseTable, KeyFields) VALUES (99950, 99950, 0, "
           "'SELECT Id, V FROM T_Kinds', 'T_Kinds', 'Id')",
-          "INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight) VALUES ('1', 'SALES', 99950, 1)"})
+          "INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight) VALUES ('1', 'SALES', 99950, 1)"})
         ASSERT_EQ(script(admin, QString::fromUtf8(sql)), 0) << sql;
     const struct {
         const char *rights;   // EditRight, InsertRight, DeleteRight
@@ -862,10 +862,11 @@ TEST(ServerBounds, EachKindOfWriteOfFreeSqlNeedsItsOwnRight)
     };
     int id = 100;
     for (const auto &c : cases) {
-        ASSERT_EQ(script(admin,
-                         QStringLiteral("UPDATE S_RoleRights SET %1 WHERE Role_Id = 'SALES' AND Form_Id = 99950")
-                             .arg(QString::fromUtf8(c.rights))),
-                  0);
+        ASSERT_EQ(
+            script(admin,
+                   QStringLiteral("UPDATE N_UserRightsDetail SET %1 WHERE Master_Id = 'SALES' AND Object_Id = 99950")
+                       .arg(QString::fromUtf8(c.rights))),
+            0);
         RawClient demo(server.Port());
         ASSERT_EQ(demo.LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
         ++id;

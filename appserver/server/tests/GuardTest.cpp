@@ -43,8 +43,10 @@ protected:
         db.Open(DbPath(), QString());
         QString out;
         for (const char *sql :
-             {"SELECT * FROM N_Users ORDER BY Comp_Id, Id", "SELECT * FROM S_Roles ORDER BY Comp_Id, Id",
-              "SELECT * FROM S_RoleRights ORDER BY Comp_Id, Role_Id, Form_Id",
+             {"SELECT * FROM N_Users ORDER BY Comp_Id, Id", "SELECT * FROM N_UserRights ORDER BY Comp_Id, ID",
+              "SELECT * FROM N_UserRightsDetail ORDER BY Comp_Id, Master_Id, Object_Id",
+              "SELECT * FROM N_UserRightsUser ORDER BY Comp_Id, User_Id, UserRights_Id",
+              "SELECT * FROM S_ColumnRights ORDER BY Comp_Id, Role_Id, Form_Id, FieldName",
               "SELECT * FROM R_UserBusinessGroups ORDER BY 1, 2, 3", "SELECT * FROM S_ServerOptions ORDER BY Name",
               "SELECT * FROM S_Quillaset ORDER BY Id", "SELECT * FROM N_BusinessGroup ORDER BY Comp_Id, Id",
               "SELECT * FROM N_Employee ORDER BY Comp_Id, Id",
@@ -164,8 +166,11 @@ TEST_F(GuardTest, FreeSqlAttacksOfALowRoleUserAreRefusedAndChangeNothing)
         {"UPDATE N_Users SET LoginPass = 'fe01ce2a7fbac8fafaed7c982a04e229' WHERE Id = 'SYSADMIN'",
          "N_Users.LoginPass"},
         {"INSERT INTO N_Users (Id, Comp_Id, Role_Id) VALUES ('EVIL', '1', 'ADMIN')", "writing N_Users"},
-        {"INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight) VALUES ('1', 'SALES', 124, 1, 1)",
-         "writing S_RoleRights"},
+        {"INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight) VALUES ('1', 'SALES', "
+         "124, 1, 1)",
+         "writing N_UserRightsDetail"},
+        {"INSERT INTO N_UserRightsUser (Comp_Id, User_Id, UserRights_Id) VALUES ('1', 'DEMO', 'ADMIN')",
+         "writing N_UserRightsUser"},
         {"UPDATE S_ServerOptions SET Value = '\\\\evil\\share' WHERE Name = 'ServerName'", "writing S_ServerOptions"},
         {"UPDATE S_Quillaset SET MailHost = 'mail.evil.example', MailTo = 'x@evil.example'", "writing S_Quillaset"},
         {"PRAGMA writable_schema = ON", "PRAGMA writable_schema"},
@@ -241,7 +246,8 @@ TEST_F(GuardTest, ScreenRightsAndTheScriptWindowsRightOpenTheirTablesToARole)
                   "INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText) "
                   "VALUES (9200, 9200, 0, 'users', 'N_Users', 'Comp_Id;Id', 'SELECT Id, Comp_Id, MaxSessions FROM "
                   "N_Users WHERE Comp_Id = @Comp_Id'); "
-                  "INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight) VALUES ('1', 'STORE', "
+                  "INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight) VALUES ('1', "
+                  "'STORE', "
                   "9200, 1, 1); "
                   "INSERT INTO S_ServerOptions (Name, Value) VALUES ('SqlScriptRoles', 'STORE')")),
               0);

@@ -40,14 +40,15 @@ protected:
         admin = LogInAs("SYSADMIN", "admin");
         // A screen of the sales role whose dataset saves the contragents' ledger (a table with a reference to
         // another table of company rows), and the table a screen's own statements stamp besides its dataset's.
-        ASSERT_EQ(admin->S().ExecuteSQLScript(text(
-                      "INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText) "
-                      "VALUES (9300, 9300, 0, 'ledger', 'G_ContragentEntry', 'Id', 'SELECT * FROM G_ContragentEntry "
-                      "WHERE Comp_Id = @Comp_Id'); "
-                      "INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, "
-                      "DeleteRight) VALUES ('1', 'SALES', 9300, 1, 1, 1, 1); "
-                      "INSERT INTO S_FormTables (Form_Id, TableName) VALUES (110, 'N_Employee')")),
-                  0);
+        ASSERT_EQ(
+            admin->S().ExecuteSQLScript(text(
+                "INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText) "
+                "VALUES (9300, 9300, 0, 'ledger', 'G_ContragentEntry', 'Id', 'SELECT * FROM G_ContragentEntry "
+                "WHERE Comp_Id = @Comp_Id'); "
+                "INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, "
+                "DeleteRight) VALUES ('1', 'SALES', 9300, 1, 1, 1, 1); "
+                "INSERT INTO S_FormTables (Form_Id, TableName) VALUES (110, 'N_Employee')")),
+            0);
         clients["SYSADMIN"] = admin.get();
         demo = LogInAs("DEMO", "demo");
         clients["DEMO"] = demo.get();

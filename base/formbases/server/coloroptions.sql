@@ -25,6 +25,6 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (32, 0, 6, 0, 'Настройки на екраните', 'Screen settings', 32),
     (33, 32, 6, 2255, 'Цветове на редовете', 'Row colours', 0);
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 2255, 1, 1, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('2', 'ADMIN', 2255, 1, 1, 0, 0, 0, 0, 0, 0, 0, NULL);

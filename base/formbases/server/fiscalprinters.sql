@@ -20,7 +20,7 @@ INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updata
      NULL, '1'),
     (11970, 'PrinterIdx', 'Фискален принтер', '0', '0', '0', '1', '0', '0', '0', NULL, NULL, 2, NULL, NULL, '1');
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 11970, 1, 1, 0, 0, 0, 0, 0, 1, 0, NULL),
     ('1', 'SALES', 11970, 1, 1, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('1', 'STORE', 11970, 1, 1, 0, 0, 0, 0, 0, 0, 0, NULL),

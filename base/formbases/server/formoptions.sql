@@ -39,7 +39,7 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (12, 32, 6, 2690, 'Филтър и подредба на екраните', 'Screen filters and order', 1),
     (13, 0, 6, 2691, 'Автоматично изпращане на EMail', 'Automatic e-mail', 33);
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 2690, 1, 1, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('2', 'ADMIN', 2690, 1, 1, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('1', 'ADMIN', 2691, 1, 1, 1, 0, 0, 0, 0, 0, 0, NULL),

@@ -132,7 +132,7 @@ INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updata
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (26, 50, 5, 2050, 'Навигация на документи', 'Document navigation', 7);
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 2050, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'SALES', 2050, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'STORE', 2050, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),

@@ -106,7 +106,7 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (30, 40, 4, 2212, 'Избор на артикули', 'Item choice', 5),
     (31, 45, 4, 2214, 'Записи на контрагенти', 'Contragent entries', 6);
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 2210, 1, 0, 0, 0, 0, 1, 1, 1, 0, NULL),
     ('1', 'SALES', 2210, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'ADMIN', 2212, 1, 1, 0, 0, 0, 1, 1, 1, 0, NULL),

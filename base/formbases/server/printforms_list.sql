@@ -23,7 +23,7 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (37, 36, 6, 2300, 'Графични печатни форми', 'Graphic print forms', 0),
     (38, 36, 6, 2302, 'Текстови печатни форми', 'Text print forms', 1);
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 2300, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'ADMIN', 2302, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'SALES', 2300, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),

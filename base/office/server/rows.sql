@@ -11,7 +11,7 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
        CAST('''' AS NVARCHAR(4000)) AS TXT', NULL);
 
 -- The server reads the editor's record for the roles that may edit rich texts.
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                           PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 4610, 1, 1, 1, 0, 0, 0, 0, 0, 0, NULL),
     ('1', 'SALES', 4610, 1, 1, 1, 0, 0, 0, 0, 0, 0, NULL),

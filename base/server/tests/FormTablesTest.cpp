@@ -181,9 +181,10 @@ protected:
         QStringList forms;
         for (const TCase &c : kCases) forms << QString::number(c.form);
         db.ExecScript(
-            QStringLiteral("DELETE FROM S_RoleRights WHERE Comp_Id = '1' AND Form_Id IN (%1); "
-                           "INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, "
-                           "DeleteRight) VALUES ('1', 'SALES', %2, 1, 1, 1, 0), ('1', 'STORE', %2, 1, 0, 0, 0)")
+            QStringLiteral(
+                "DELETE FROM N_UserRightsDetail WHERE Comp_Id = '1' AND Object_Id IN (%1); "
+                "INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, "
+                "DeleteRight) VALUES ('1', 'SALES', %2, 1, 1, 1, 0), ('1', 'STORE', %2, 1, 0, 0, 0)")
                 .arg(forms.join(QLatin1Char(',')))
                 .arg(form));
     }

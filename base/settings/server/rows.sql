@@ -3,7 +3,7 @@
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (2680, 'Настройки', 'Settings', NULL, 'TfSettings', NULL, 0);
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 2680, 1, 1, 0, 0, 0, 0, 0, 1, 0, NULL),
     ('1', 'SALES', 2680, 1, 1, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('1', 'STORE', 2680, 1, 1, 0, 0, 0, 0, 0, 0, 0, NULL),

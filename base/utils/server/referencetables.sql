@@ -9,7 +9,10 @@ CREATE TABLE IF NOT EXISTS S_ReferenceTable (
 INSERT OR IGNORE INTO S_ReferenceTable (PK_Table, FK_Table) VALUES
     ('N_Company', 'N_BusinessGroup'),
     ('N_Company', 'N_Users'),
-    ('S_Roles', 'N_Users'),
+    ('N_Users', 'N_UserRightsUser'),
+    ('N_UserRights', 'N_UserRightsUser'),
+    ('N_UserRights', 'N_UserRightsDetail'),
+    ('N_UserRights', 'S_ColumnRights'),
     ('N_Users', 'R_UserBusinessGroups'),
     ('N_BusinessGroup', 'R_UserBusinessGroups'),
     ('N_Series', 'N_SeriesNo'),

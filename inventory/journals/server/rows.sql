@@ -24,7 +24,7 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (102, 100, 2, 810, 'Папки на журнали', 'Journal batches', 1);
 
 -- The store keepers enter lines but post nothing (no finish right); the sales roles only read.
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 790, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'STORE', 790, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL),
     ('1', 'SALES', 790, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),

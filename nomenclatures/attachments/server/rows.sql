@@ -31,7 +31,7 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (4991, 40, 4, 1190, 'Коментари', 'Comments', 91),
     (4992, 40, 4, 1191, 'Коментар', 'Comment', 92);
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                           PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 2990, 1, 1, 1, 1, 0, 0, 1, 0, 0, NULL),
     ('1', 'SALES', 2990, 1, 1, 1, 1, 0, 0, 0, 0, 0, NULL),

@@ -42,13 +42,13 @@ void checkUser(Database &db, const QString &routine, const QString &user)
         throw ESqlError(QStringLiteral("Refused: %1 for user %2 (a session acts as its own user)").arg(routine, user));
 }
 
-// Whether the user holds the right (a column of S_RoleRights) on one of the screens through the role the company
-// gives the user; the system administrator holds every right.
+// Whether the user holds the right (a column of v_UserFormRights) on one of the screens through the rights groups the
+// company gives the user; the system administrator holds every right.
 bool holdsRight(Database &db, const QString &company, const QString &user, const char *right, const QString &forms)
 {
     if (user.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) == 0) return true;
-    return !db.Query(QStringLiteral("SELECT 1 FROM N_Users u JOIN S_RoleRights r ON r.Comp_Id = u.Comp_Id "
-                                    "AND r.Role_Id = u.Role_Id WHERE u.Comp_Id = ?1 AND u.Id = ?2 AND u.Active = 1 "
+    return !db.Query(QStringLiteral("SELECT 1 FROM N_Users u JOIN v_UserFormRights r ON r.Comp_Id = u.Comp_Id "
+                                    "AND r.User_Id = u.Id WHERE u.Comp_Id = ?1 AND u.Id = ?2 AND u.Active = 1 "
                                     "AND r.Form_Id IN (%1) AND r.%2 = 1 LIMIT 1")
                          .arg(forms, QString::fromLatin1(right)),
                      {Variant(company), Variant(user)})

@@ -19,7 +19,7 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (4110, 40, 4, 610, 'Продуктови групи', 'Product groups', 1),
     (4111, 40, 4, 2180, 'Продуктови класове', 'Product classes', 2);
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 610, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'STORE', 610, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL),
     ('1', 'SALES', 610, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),

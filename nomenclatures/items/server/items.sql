@@ -201,7 +201,7 @@ INSERT INTO S_FavoritesTree (Comp_Id, User_Id, FormID, Caption, SubIndex) VALUES
 INSERT INTO S_FormsToStart (Comp_Id, BusinessGroup_Id, User_Id, Form_Id, Filter, ShowModal) VALUES
     ('1', NULL, 'DEMO', 400, NULL, 0);
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                           PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 400, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'SALES', 400, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),

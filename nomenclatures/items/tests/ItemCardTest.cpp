@@ -441,7 +441,7 @@ TEST_F(ItemCardTest, EveryClassOfThePackageIsRegisteredOrListedAsNotYetBuilt)
         "TfEdItemProductClass", "TfBrDiscount",         "TfBrVINTemplet",         "TfEdPackage",
         "TfSelectPackage",      "TfBrContragentRecord", "TfEdContragentTemplate", "TfBrComments",
         "TfEdComment",          "TfEdDeliveryAddress",  "TfBrAttachedFiles",      "TfBrCntrRecordMakeConn",
-        "TfGDPRSettings"};
+        "TfGDPRSettings",       "TfBrUserRights",       "TfBrUserRightsDetail",   "TfEdUserRightsSubDetails"};
     const char *notYetBuilt[] = {"TfEdCompany",
                                  "TfBrCurrency",
                                  "TfEdEmployee",
@@ -449,8 +449,6 @@ TEST_F(ItemCardTest, EveryClassOfThePackageIsRegisteredOrListedAsNotYetBuilt)
                                  "TfEdCurrencyRates",
                                  "TfBrCompany",
                                  "TfEdSeriesNo",
-                                 "TfBrUserRights",
-                                 "TfBrUserRightsDetail",
                                  "TfEdSetUserRights",
                                  "TfEdCopyUserRights",
                                  "TfEdCompanySetup",
@@ -470,7 +468,6 @@ TEST_F(ItemCardTest, EveryClassOfThePackageIsRegisteredOrListedAsNotYetBuilt)
                                  "TfEdCalendarUser",
                                  "TfEdCalendarBusinessGroup",
                                  "TfEdCalendarResource",
-                                 "TfEdUserRightsSubDetails",
                                  "TfSalesPersonCommission",
                                  "TfEdServiceGroupsTreeView",
                                  "TfWebReportsBrowser",

@@ -34,7 +34,7 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (4136, 40, 4, 450, 'Пакети', 'Packages', 13),
     (4137, 40, 4, 4450, 'Добавяне на пакети', 'Add packages', 14);
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                           PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 450, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'ADMIN', 4450, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),

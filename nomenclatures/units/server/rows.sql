@@ -24,7 +24,7 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (4100, 40, 4, 540, 'Отстъпкови групи на артикули', 'Item discount groups', 1),
     (4102, 40, 4, 2080, 'Параметри на артикули по обекти', 'Stock-keeping units', 2);
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                           PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 540, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'SALES', 540, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL),
@@ -91,7 +91,7 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
        N_ItemCrossRef.Cross_Ref_No, N_ItemCrossRef.BarCodeTemplate, N_ItemCrossRef.Description
 FROM N_ItemCrossRef WITH(NOLOCK)
 WHERE N_ItemCrossRef.Comp_Id = @Comp_Id', 'Item_Id, Cross_Ref_No');
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                           PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 560, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('2', 'ADMIN', 560, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),

@@ -19,7 +19,7 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (9511, 9510, 4, 9510, 'Проби', 'Probe samples', 0),
     (9512, 9510, 4, 9511, 'Карта на проба', 'Probe sample card', 1);
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 9510, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'SALES', 9510, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'ADMIN', 9511, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),

@@ -19,7 +19,7 @@ WHERE D_SaleLine.Comp_Id = @Comp_Id', 'Line_No');
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (52, 50, 5, 10110, 'Списък на документите за продажба', 'Sale document list', 0);
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 10110, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'SALES', 10110, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
     ('1', 'STORE', 10110, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),

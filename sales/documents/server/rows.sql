@@ -23,7 +23,7 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (51, 50, 5, 10111, 'Документи за продажба', 'Sale documents', 0);
 
 -- The sellers post their sale documents; the store reads them.
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 10111, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'SALES', 10111, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
     ('1', 'STORE', 10111, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),

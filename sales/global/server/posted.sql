@@ -146,7 +146,7 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (68, 50, 5, 10810, 'Осчетоводени глобални фактури за продажба', 'Posted global sale invoices', 9),
     (69, 50, 5, 10811, 'Осчетоводена глобална фактура за продажба', 'Posted global sale invoice', 10);
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 10810, 1, 0, 0, 0, 0, 1, 1, 1, 1, NULL),
     ('1', 'SALES', 10810, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'STORE', 10810, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),

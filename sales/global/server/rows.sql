@@ -83,7 +83,7 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (66, 50, 5, 10711, 'Глобална фактура за продажба', 'Global sale invoice', 7),
     (67, 50, 5, 10712, 'Избор на осчетоводени фактури за продажба', 'Posted sale invoice choice', 8);
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 10710, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'SALES', 10710, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
     ('1', 'STORE', 10710, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),

@@ -134,9 +134,10 @@ protected:
                                     "UnitPrice, VATPercent, TotalValue_LCY) VALUES "
                                     "('GSL-T-3', '1', 'GSH-T-3', 1, 'A-1003', 2, 10, 20, 20), "
                                     "('GSL-T-2', '1', 'GSH-1-0002', 1, 'A-1003', 1, 10, 20, 10)"));
-            // The demo user's role may post the global invoices here.
-            db.Query(QStringLiteral("UPDATE S_RoleRights SET FinishRight = 1 WHERE Comp_Id = '1' AND Role_Id = 'SALES' "
-                                    "AND Form_Id IN (10710, 10711)"));
+            // The demo user's rights group may post the global invoices here.
+            db.Query(QStringLiteral(
+                "UPDATE N_UserRightsDetail SET FinishRight = 1 WHERE Comp_Id = '1' AND Master_Id = 'SALES' "
+                "AND Object_Id IN (10710, 10711)"));
         }
         server->Options().Procedures = wrapped(side);
         server->Start();

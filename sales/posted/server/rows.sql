@@ -51,7 +51,7 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (56, 50, 5, 10121, 'Осчетоводен документ за продажба', 'Posted sale invoice', 4);
 
 -- Posting a sale document with printing needs the print right of the posted list; annulment the annulment right.
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 10120, 1, 0, 0, 0, 0, 1, 1, 1, 1, NULL),
     ('1', 'SALES', 10120, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'STORE', 10120, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),

@@ -112,16 +112,16 @@ bool hasRelation(Database &db, const QString &name)
                 .rows.isEmpty();
 }
 
-// Whether the session's user holds the right (a column of S_RoleRights) on one of the screens through the role the
-// company gives the user; the system administrator holds every right.
+// Whether the session's user holds the right (a column of v_UserFormRights) on one of the screens through the rights
+// groups the company gives the user; the system administrator holds every right.
 bool holdsRight(Database &db, const QString &company, const QString &user, const char *right,
                 std::initializer_list<int> forms)
 {
     if (user.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) == 0) return true;
     QStringList ids;
     for (int f : forms) ids << QString::number(f);
-    return !db.Query(QStringLiteral("SELECT 1 FROM N_Users u JOIN S_RoleRights r ON r.Comp_Id = u.Comp_Id "
-                                    "AND r.Role_Id = u.Role_Id WHERE u.Comp_Id = ?1 AND u.Id = ?2 AND u.Active = 1 "
+    return !db.Query(QStringLiteral("SELECT 1 FROM N_Users u JOIN v_UserFormRights r ON r.Comp_Id = u.Comp_Id "
+                                    "AND r.User_Id = u.Id WHERE u.Comp_Id = ?1 AND u.Id = ?2 AND u.Active = 1 "
                                     "AND r.Form_Id IN (%1) AND r.%2 = 1 LIMIT 1")
                          .arg(ids.join(u','), QString::fromLatin1(right)),
                      {Variant(company), Variant(user)})

@@ -32,7 +32,7 @@ WHERE Id = 10150;
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (60, 50, 5, 10150, 'Справка продажби по документи', 'Sales by document', 10);
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 10150, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'SALES', 10150, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('2', 'ADMIN', 10150, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),

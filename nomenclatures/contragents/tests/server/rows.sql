@@ -46,7 +46,7 @@ WHERE c.Comp_Id = @Comp_Id', 'Code');
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (9441, 45, 4, 9441, 'Проба на печат', 'Print probe', 9);
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'SALES', 9441, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL);
 
 -- The label data of the tests' label form (94404): three contragents with a quantity each.

@@ -10,7 +10,7 @@ WHERE T_SelectorProbe.Comp_Id = @Comp_Id', 'Id');
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (49910, 40, 4, 49910, 'Проба на избор', 'Selector probe', 9);
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'SALES', 49910, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL);
 
 INSERT INTO T_SelectorProbe (Id, Comp_Id, Kind) VALUES (1, '1', 1);

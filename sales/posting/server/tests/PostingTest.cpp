@@ -34,8 +34,8 @@ protected:
     void open()
     {
         OpenWith(BuiltPackages());
-        db.ExecScript(QStringLiteral("UPDATE S_RoleRights SET AnnulRight = 1 WHERE Role_Id = 'SALES' "
-                                     "AND Form_Id IN (10120, 10121)"));
+        db.ExecScript(QStringLiteral("UPDATE N_UserRightsDetail SET AnnulRight = 1 WHERE Master_Id = 'SALES' "
+                                     "AND Object_Id IN (10120, 10121)"));
     }
 
     // The routine's answer row; an error fails the test.

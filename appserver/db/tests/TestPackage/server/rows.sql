@@ -11,7 +11,7 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (9100, 0, 91, 0, 'Тестов пакет', 'Test package', 0),
     (9101, 9100, 91, 9101, 'Джаджи', 'Widgets', 0);
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight) VALUES
     ('1', 'ADMIN', 9101, 1, 1, 1, 1),
     ('1', 'SALES', 9101, 1, 0, 0, 0);
 

@@ -50,7 +50,7 @@ WHERE T_DocProbeHeader.Comp_Id = @Comp_Id', 'DocNo'),
 FROM T_DocProbeLine WITH(NOLOCK)
 WHERE T_DocProbeLine.Comp_Id = @Comp_Id', 'LineNo');
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter, DataSubDetails) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter, DataSubDetails) VALUES
     ('1', 'SALES', 49960, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL, NULL),
     ('1', 'SALES', 49964, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL, NULL),
     ('1', 'SALES', 49968, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL, NULL),

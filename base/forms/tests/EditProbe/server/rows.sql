@@ -26,7 +26,7 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (49921, 40, 4, 49921, 'Проба на списък за избор', 'Lookup probe', 11),
     (49923, 40, 4, 49923, 'Проба на списък', 'Probe list', 12);
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'SALES', 49920, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'SALES', 49921, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'SALES', 49923, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL);

@@ -31,7 +31,7 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (49936, 40, 4, 49936, 'Проба на карта с редове на страница', 'Master-detail pages probe', 22);
 
 -- The sales role edits and adds lines but deletes none of them.
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter, DataSubDetails) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter, DataSubDetails) VALUES
     ('1', 'SALES', 49930, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL,
      '<Details><Lines><Insert>1</Insert><Update>1</Update><Delete>0</Delete></Lines></Details>'),
     ('1', 'SALES', 49934, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL, NULL),

@@ -35,7 +35,7 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (49931, 40, 4, 49931, 'Проба на шаблони - списък', 'Template probe list', 21),
     (49933, 40, 4, 49933, 'Проба на шаблони с редове', 'Template probe card', 22);
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'SALES', 49930, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL),
     ('1', 'SALES', 49931, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'SALES', 49933, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL);
