@@ -49,6 +49,7 @@ TEST_F(UsersScreensTest, EachScreenOpensFromTheMenuAndFromItsCallerWithTheDemoDa
     card->Close();
     list->Close();
     Application()->ProcessMessages();
+    EXPECT_EQ(CountScreens<TfBrUsers>(), 0) << logged.join(QLatin1Char('\n')).toStdString();
 
     auto *employee = open<TfEdEmployee>(415, "N_Employee.Id", QStringLiteral("2"));
     ASSERT_NE(employee, nullptr);
