@@ -251,7 +251,8 @@ TEST_F(GuardTest, ScreenRightsAndTheScriptWindowsRightOpenTheirTablesToARole)
                   QStringLiteral("UPDATE N_Users SET SessionCount = 5 WHERE Id = 'IVAN' AND Comp_Id = '1'")),
               0);
     EXPECT_EQ(
-        admin->Value(QStringLiteral("SELECT SessionCount FROM N_Users WHERE Id = 'IVAN' AND Comp_Id = '1'")).ToInt(), 5);
+        admin->Value(QStringLiteral("SELECT SessionCount FROM N_Users WHERE Id = 'IVAN' AND Comp_Id = '1'")).ToInt(),
+        5);
     EXPECT_NE(store->S().ExecuteSQLScript(QStringLiteral("UPDATE N_Users SET SessionCount = 5 WHERE Id = 'DEMO'")),
               0);   // company 2's too
     EXPECT_NE(store->S().ExecuteSQLScript(
@@ -261,7 +262,8 @@ TEST_F(GuardTest, ScreenRightsAndTheScriptWindowsRightOpenTheirTablesToARole)
                   QStringLiteral("UPDATE N_Users SET SessionCount = 4 WHERE Id = 'IVAN' AND Comp_Id = '1'")),
               0);
     EXPECT_EQ(
-        admin->Value(QStringLiteral("SELECT SessionCount FROM N_Users WHERE Id = 'DEMO' AND Comp_Id = '2'")).ToInt(), 3);
+        admin->Value(QStringLiteral("SELECT SessionCount FROM N_Users WHERE Id = 'DEMO' AND Comp_Id = '2'")).ToInt(),
+        3);
     // Schema changes: the store role now, still not the sales role.
     EXPECT_EQ(store->S().ExecuteSQLScript(QStringLiteral("CREATE TABLE T_Store (Id int)")), 0);
     EXPECT_NE(sales->S().ExecuteSQLScript(QStringLiteral("DROP TABLE T_Store")), 0);

@@ -126,6 +126,7 @@ TEST_F(PeopleCardsTest, AnEmailAccountsPasswordIsStoredUUEncodedExactlyOnce)
         stored(QStringLiteral("SELECT Password FROM N_EMailAccount WHERE Account_Id = 'sales@demotrade.bg'"));
     EXPECT_EQ(kept, StrEncode(QStringLiteral("Тайна-2024"), c_FormatUU));
     EXPECT_EQ(StrDecode(kept, c_FormatUU), "Тайна-2024");
+    EXPECT_EQ(StrDecode(kept, c_FormatUUAlt), "Тайна-2024");   // as the mail sending reads it
     EXPECT_EQ(stored(QStringLiteral("SELECT User_Id FROM N_EMailAccount WHERE Account_Id = 'sales@demotrade.bg'")),
               "DEMO");
 }

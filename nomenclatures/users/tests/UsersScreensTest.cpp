@@ -4,6 +4,7 @@
 // e-mail accounts; one's own options taken at once; the user's sales rights reaching the next login.
 #include "UsersFixture.h"
 
+#include "base/formbases/uChangePass.h"
 #include "base/utils/uCorvanUtilsCashier.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
@@ -251,6 +252,44 @@ TEST_F(UsersScreensTest, SavingOnesOwnCardSetsTheSessionsOptionsAndTheSalesRight
     EXPECT_TRUE(UserIsCashier());
     EXPECT_TRUE(stored(QStringLiteral("SELECT UserActions FROM s_UserActions WHERE Id = 'DEMO' AND Comp_Id = '1'"))
                     .contains(QStringLiteral("<is_Cashier>1</is_Cashier>")));
+}
+
+}   // namespace UsersScreensTestUnit
+
+namespace UsersScreensTestUnit {
+
+// "Парола" of the list opens the password dialog for the current user: SYSADMIN sets DEMO's password without the
+// old one, and DEMO logs in with it; the card's button does the same, and the screen reads its record again.
+TEST_F(UsersScreensTest, ThePasswordCommandsOpenTheDialogForTheCurrentUser)
+{
+    login("SYSADMIN", "admin");
+    auto *list = open<TfBrUsers>(424);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("DEMO")), {}));
+    auto setTo = [](const QString &password) {
+        return [password](TCustomForm *f) {
+            auto *d = dynamic_cast<TfChangePass *>(f);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->UserId(), "DEMO");
+            EXPECT_FALSE(d->ebxOldPass->Enabled());   // SYSADMIN sets it without the old one
+            d->ebxNewPass->SetText(password);
+            d->ebxConfirmPass->SetText(password);
+            d->btnOk->Click();
+            EXPECT_EQ(d->ModalResult(), mrOk);
+        };
+    };
+    ui.ExpectModal(setTo(QStringLiteral("nova-2024")), QStringLiteral("TfChangePass"));
+    list->acChangePass->Execute();
+    EXPECT_EQ(tryLogIn("DEMO", "nova-2024"), 0);
+    EXPECT_EQ(tryLogIn("DEMO", "demo"), -1);
+    EXPECT_EQ(text(list->cdsMaster, "Id"), "DEMO");   // read again, on the same user
+
+    list->acShowCard->Execute();
+    auto *card = FindOpenScreen<TfEdUsers>();
+    ASSERT_NE(card, nullptr);
+    ui.ExpectModal(setTo(QStringLiteral("treta-2024")), QStringLiteral("TfChangePass"));
+    card->btnPass->Click();
+    EXPECT_EQ(tryLogIn("DEMO", "treta-2024"), 0);
 }
 
 }   // namespace UsersScreensTestUnit
