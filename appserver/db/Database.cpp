@@ -727,6 +727,10 @@ int guardAuthorize(void *data, int action, const char *a, const char *b, const c
     const SqlGuardPolicy &g = d->guard;
     switch (action) {
     case SQLITE_READ:
+        // The guard's own check of a new user's digest reads it and hands nothing out.
+        if (sameName(a, "N_Users") && sameName(b, "LoginPass") && trigger &&
+            QString::fromUtf8(trigger).startsWith(QLatin1String("corvan_guard_"), Qt::CaseInsensitive))
+            return SQLITE_OK;
         if ((sameName(a, "N_Users") && sameName(b, "LoginPass")) || isSessionIdColumn(b)) {
             // RETURNING hands out the column's value whatever the authorizer says: no NULL there, a refusal.
             if (d->returning)
@@ -907,7 +911,10 @@ void Database::installGuard()
                 "ON b.Comp_Id = s.Comp_Id WHERE s.Id = NEW.Serie_Id AND b.Id = NEW.BusinessGroup_Id), "
                 "NEW.BusinessGroup_Id);");
         if (upper == QLatin1String("N_USERS"))
-            digestCheck = QStringLiteral("SELECT corvan_guard('digest', 'N_Users', NEW.LoginPass IS NULL);");
+            // A new user may start with the digest of the empty text (the user card's new record); any other
+            // digest is set by ChangePassword only.
+            digestCheck = QStringLiteral("SELECT corvan_guard('digest', 'N_Users', NEW.LoginPass IS NULL OR "
+                                         "lower(NEW.LoginPass) = 'd41d8cd98f00b204e9800998ecf8427e');");
         // References into another company, counters that only move forward (WriteGuard.h).
         const SqlRowRuleTexts extra = SqlExtraRowRules(table, columnsOf, foreignKeysOf, primaryKeyOf);
         if (checks.isEmpty() && groupCheck.isEmpty() && digestCheck.isEmpty() && extra.insert.isEmpty() &&

@@ -165,7 +165,7 @@ void logIn(TCall &c)
     // The digest comparison is the only statement that may read the stored digests; it answers a Boolean.
     const SqlResult u = s.Relaxed([&] {
         return db.Query(
-            QStringLiteral("SELECT Active, NULL, MaxSessions, lower(LoginPass) = lower(?3) AND length(?3) = 32 "
+            QStringLiteral("SELECT Is_Active, NULL, SessionCount, lower(LoginPass) = lower(?3) AND length(?3) = 32 "
                            "FROM N_Users WHERE Id = ?1 AND Comp_Id = ?2"),
             {Variant(user), Variant(comp), Variant(digest)});
     });

@@ -29,7 +29,7 @@ INSERT INTO N_BusinessGroup (Id, Comp_Id, Name, City, Address, IsStore) VALUES
     ('1', '2', 'Автосалон София', 'София', 'бул. „България“ 81А', 0),
     ('2', '2', 'Сервиз Младост', 'София', 'ул. „Андрей Сахаров“ 20', 1);
 
-INSERT INTO N_Employee (Id, Comp_Id, Name, Position, Phone, e_mail) VALUES
+INSERT INTO N_Employee (Id, Comp_Id, Name, Job_Descr, Phone, e_mail) VALUES
     ('1', '1', 'Системен администратор', 'Администратор', NULL, 'admin@demotrade.bg'),
     ('2', '1', 'Иван Петров Георгиев', 'Търговски представител', '+359 888 412 305', 'i.georgiev@demotrade.bg'),
     ('3', '1', 'Мария Христова Димитрова', 'Управител склад', '+359 887 220 914', 'm.dimitrova@demotrade.bg'),
@@ -38,17 +38,17 @@ INSERT INTO N_Employee (Id, Comp_Id, Name, Position, Phone, e_mail) VALUES
     ('2', '2', 'Николай Стефанов Тодоров', 'Сервизен консултант', '+359 889 601 277', 'n.todorov@avtovitosha.bg'),
     ('3', '2', 'Демо Потребител', 'Продавач-консултант', NULL, 'demo@avtovitosha.bg');
 
--- The rights groups; each user is in the group of its role (N_UserRightsUser below). SYSADMIN has every right
--- whatever its groups say.
-INSERT INTO N_UserRights (ID, Comp_Id, NAME) VALUES
-    ('ADMIN', '1', 'Администратори'),
-    ('SALES', '1', 'Продажби'),
-    ('STORE', '1', 'Склад'),
-    ('ADMIN', '2', 'Администратори'),
-    ('SALES', '2', 'Продажби и сервиз');
+-- The rights groups keep the ids of the roles; each user is in the group of its role (N_UserRightsUser below).
+-- SYSADMIN has every right whatever its groups say.
+INSERT INTO N_UserRights (ID, Comp_Id, NAME, N_COMMENT, C_USER_ID, C_DATETIME) VALUES
+    ('ADMIN', '1', 'Администратори', 'Всички права', 'SYSADMIN', '20240108'),
+    ('SALES', '1', 'Продажби', 'Продажби и контрагенти', 'SYSADMIN', '20240108'),
+    ('STORE', '1', 'Склад', 'Складови операции', 'SYSADMIN', '20240108'),
+    ('ADMIN', '2', 'Администратори', 'Всички права', 'SYSADMIN', '20240108'),
+    ('SALES', '2', 'Продажби и сервиз', 'Автосалон и сервиз', 'SYSADMIN', '20240108');
 
 -- Passwords: SYSADMIN "admin", DEMO "demo", IVAN "ivan2024", MARIA "maria2024" (MD5, lowercase hexadecimal).
-INSERT INTO N_Users (Id, Comp_Id, Employee_Id, Role_Id, LoginPass, AuthenticationType, Active, SelectPrintForm, CheckDocumentDate, AlertNotifications, ConfirmPostingDoc, C_User_Id, C_DateTime) VALUES
+INSERT INTO N_Users (Id, Comp_Id, Employee_Id, Role_Id, LoginPass, AuthenticationType, Is_Active, SelectPrintForm, CheckDocumentDate, AlertNotifications, ConfirmPostingDoc, C_User_Id, C_DateTime) VALUES
     ('SYSADMIN', '1', '1', 'ADMIN', '21232f297a57a5a743894a0e4a801fc3', 0, 1, 1, 1, 1, 1, 'SYSADMIN', '20240108'),
     ('DEMO',     '1', '4', 'SALES', 'fe01ce2a7fbac8fafaed7c982a04e229', 0, 1, 0, 1, 1, 1, 'SYSADMIN', '20240108'),
     ('IVAN',     '1', '2', 'SALES', 'e12719573c185b895c541027f5d0a26f', 0, 1, 0, 1, 1, 1, 'SYSADMIN', '20240109'),
@@ -110,9 +110,8 @@ INSERT INTO s_UserSettings (Id, Comp_Id, Settings, C_Businessgroup_Id, C_User_Id
     ('DEMO', '2', '', '1', 'DEMO', '20240108'),
     ('NIKOLAY', '2', '', '2', 'NIKOLAY', '20240110');
 
-INSERT INTO s_UserActions (Id, Comp_Id, UserActions) VALUES
-    ('DEMO', '1', '<UserActions/>'),
-    ('IVAN', '1', '<Root><UserActions><is_Cashier>1</is_Cashier><ContrCheckAction>3</ContrCheckAction><AboveCreditLimit>0</AboveCreditLimit><AboveExpireDebt>1</AboveExpireDebt><BelowUnitCost>0</BelowUnitCost></UserActions></Root>');
+-- IVAN is a cashier whose sales to a contragent over its limits are refused and who sells to debtors.
+UPDATE N_Users SET is_Cashier = 1, ContrCheckAction = 3, AboveExpireDebt = 1 WHERE Id = 'IVAN' AND Comp_Id = '1';
 
 -- ---- Message texts ------------------------------------------------------------------------------------------------
 

@@ -40,45 +40,123 @@ CREATE TABLE N_BusinessGroup (
     PRIMARY KEY (Comp_Id, Id)
 );
 
+-- An employee of a company: the person behind users and documents. VIESCapacityOf: 0 none, 1 manager,
+-- 2 authorised person, 3 employee (the capacity the VIES declarations name).
 CREATE TABLE N_Employee (
     Id                  NVARCHAR(10)  NOT NULL COLLATE NOCASE,
     Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
     Name                NVARCHAR(100) NOT NULL COLLATE NOCASE,
-    Position            NVARCHAR(100) COLLATE NOCASE,
+    Job_Descr           NVARCHAR(100) COLLATE NOCASE,
     Phone               NVARCHAR(30)  COLLATE NOCASE,
+    Mobile              NVARCHAR(30)  COLLATE NOCASE,
     e_mail              NVARCHAR(100) COLLATE NOCASE,
-    Active              INTEGER NOT NULL DEFAULT 1,
+    Address             NVARCHAR(150) COLLATE NOCASE,
+    City_Id             NVARCHAR(10)  COLLATE NOCASE,
+    PIN                 NVARCHAR(10)  COLLATE NOCASE,
+    VIESCapacityOf      INTEGER NOT NULL DEFAULT 0,
+    LetterofAttorney_No NVARCHAR(30)  COLLATE NOCASE,
+    LetterOfAtt_Date    DATETIME_TEXT,
+    IDCardNo            NVARCHAR(20)  COLLATE NOCASE,
+    IDCardDate          DATETIME_TEXT,
+    IDCardUnit          NVARCHAR(100) COLLATE NOCASE,
+    Blocked             INTEGER NOT NULL DEFAULT 0,
     C_BusinessGroup_Id  NVARCHAR(10)  COLLATE NOCASE,
     C_User_Id           NVARCHAR(20)  COLLATE NOCASE,
     C_DateTime          DATETIME_TEXT,
     PRIMARY KEY (Comp_Id, Id)
 );
 
--- LoginPass: the 32-digit lowercase hexadecimal MD5 digest of the password, as the client sends it.
--- AuthenticationType: 0 password, 1 fingerprint, 2 either.
+-- LoginPass: the 32-digit lowercase hexadecimal MD5 digest of the password, as the client sends it; a new user
+-- holds the digest of the empty text (the default: no client reads or writes the column) until a password is set
+-- (ChangePassword).
+-- AuthenticationType: 0 password, 1 fingerprint, 2 either. SessionCount: the sessions the user may hold at once
+-- (0: any number). ContrCheckAction: what a sale over the contragent's limits does (0 nothing, 1 warns, 2 asks,
+-- 3 refuses). CommentSecurityLevel: the level of the comments the user reads (0 to 3).
+-- is_Cashier, ContrCheckAction, AboveCreditLimit, AboveExpireDebt, BelowUnitCost and TrShipRecRights are the user's
+-- actions the client reads at login (the view s_UserActions).
 CREATE TABLE N_Users (
     Id                       NVARCHAR(20)  NOT NULL COLLATE NOCASE,
     Comp_Id                  NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
     Employee_Id              NVARCHAR(10)  COLLATE NOCASE,
     Role_Id                  NVARCHAR(20)  COLLATE NOCASE,
-    LoginPass                NVARCHAR(32)  COLLATE NOCASE,
+    LoginPass                NVARCHAR(32)  DEFAULT 'd41d8cd98f00b204e9800998ecf8427e' COLLATE NOCASE,
     AuthenticationType       INTEGER NOT NULL DEFAULT 0,
     FingerPrint              NTEXT,
-    Active                   INTEGER NOT NULL DEFAULT 1,
-    MaxSessions              INTEGER NOT NULL DEFAULT 3,
+    Is_Active                INTEGER NOT NULL DEFAULT 1,
+    SessionCount             INTEGER NOT NULL DEFAULT 3,
+    ContrCheckAction         INTEGER NOT NULL DEFAULT 0,
+    CommentSecurityLevel     INTEGER NOT NULL DEFAULT 0,
+    FiscalBonMultiplePrint   INTEGER NOT NULL DEFAULT 0,
     SelectPrintForm          INTEGER NOT NULL DEFAULT 0,
     ShowChangeForm           INTEGER NOT NULL DEFAULT 0,
     CheckDocumentDate        INTEGER NOT NULL DEFAULT 1,
     FormsToStart             INTEGER NOT NULL DEFAULT 0,
     AllowOverMaxDiscount     INTEGER NOT NULL DEFAULT 0,
+    FullSearch               INTEGER NOT NULL DEFAULT 0,
     AlertNotifications       INTEGER NOT NULL DEFAULT 1,
     CanChangeCheckedDocument INTEGER NOT NULL DEFAULT 0,
     ShowOnlyServerErrors     INTEGER NOT NULL DEFAULT 0,
     ConfirmPostingDoc        INTEGER NOT NULL DEFAULT 1,
+    TrShipRecRights          INTEGER NOT NULL DEFAULT 0,
+    AboveCreditLimit         INTEGER NOT NULL DEFAULT 0,
+    AboveExpireDebt          INTEGER NOT NULL DEFAULT 0,
+    BelowUnitCost            INTEGER NOT NULL DEFAULT 0,
+    is_Cashier               INTEGER NOT NULL DEFAULT 0,
     C_BusinessGroup_Id       NVARCHAR(10)  COLLATE NOCASE,
     C_User_Id                NVARCHAR(20)  COLLATE NOCASE,
     C_DateTime               DATETIME_TEXT,
     PRIMARY KEY (Comp_Id, Id)
+);
+
+-- An e-mail account of a user (the user card's "Email профили"): Password is UU-encoded (the clients' StrEncode
+-- 21845), as the mail sending decodes it.
+CREATE TABLE N_EMailAccount (
+    Id                  NVARCHAR(20)  NOT NULL COLLATE NOCASE PRIMARY KEY,
+    Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    User_Id             NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    Host                NVARCHAR(100) COLLATE NOCASE,
+    Account_Id          NVARCHAR(100) NOT NULL COLLATE NOCASE,
+    Password            NVARCHAR(200) COLLATE NOCASE,
+    Description         NVARCHAR(100) COLLATE NOCASE,
+    C_BusinessGroup_Id  NVARCHAR(10)  COLLATE NOCASE,
+    C_User_Id           NVARCHAR(20)  COLLATE NOCASE,
+    C_DateTime          DATETIME_TEXT,
+    FOREIGN KEY (Comp_Id, User_Id) REFERENCES N_Users (Comp_Id, Id)
+);
+
+-- Sales persons (the contragents' SalesPerson_Id): kept by the company's staff records, shown read-only but for
+-- Blocked. City_Name and Team_Caption are the texts of the city and of the sales team.
+CREATE TABLE N_SalesPerson (
+    Id                  NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Name                NVARCHAR(100) NOT NULL COLLATE NOCASE,
+    Job                 NVARCHAR(100) COLLATE NOCASE,
+    Phone               NVARCHAR(30)  COLLATE NOCASE,
+    City_Name           NVARCHAR(50)  COLLATE NOCASE,
+    Commission          DECIMAL(9, 2) NOT NULL DEFAULT 0,
+    Address             NVARCHAR(150) COLLATE NOCASE,
+    Email               NVARCHAR(100) COLLATE NOCASE,
+    Team_Caption        NVARCHAR(100) COLLATE NOCASE,
+    ServiceBG_Id        NVARCHAR(10)  COLLATE NOCASE,
+    Blocked             INTEGER NOT NULL DEFAULT 0,
+    C_BusinessGroup_Id  NVARCHAR(10)  COLLATE NOCASE,
+    C_User_Id           NVARCHAR(20)  COLLATE NOCASE,
+    C_DateTime          DATETIME_TEXT,
+    PRIMARY KEY (Comp_Id, Id)
+);
+
+-- A sales person's commission per product group from a date (ProductGroup_Id empty: every group).
+CREATE TABLE N_SalesPersonCommission (
+    Id                  NVARCHAR(20)  NOT NULL COLLATE NOCASE PRIMARY KEY,
+    Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    SalesPerson_Id      NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    ProductGroup_Id     NVARCHAR(20)  COLLATE NOCASE,
+    StartDate           DATETIME_TEXT NOT NULL,
+    Commission          DECIMAL(9, 2) NOT NULL DEFAULT 0,
+    C_BusinessGroup_Id  NVARCHAR(10)  COLLATE NOCASE,
+    C_User_Id           NVARCHAR(20)  COLLATE NOCASE,
+    C_DateTime          DATETIME_TEXT,
+    FOREIGN KEY (Comp_Id, SalesPerson_Id) REFERENCES N_SalesPerson (Comp_Id, Id)
 );
 
 -- The business groups a user may log in to.
@@ -202,12 +280,15 @@ CREATE TABLE s_UserSettings (
     PRIMARY KEY (Id, Comp_Id)
 );
 
-CREATE TABLE s_UserActions (
-    Id                  NVARCHAR(20)  NOT NULL COLLATE NOCASE,
-    Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE,
-    UserActions         NTEXT,
-    PRIMARY KEY (Id, Comp_Id)
-);
+-- The user's actions as the client reads them at login, made from the user's columns: only the user card (and
+-- whoever may write N_Users) changes them.
+CREATE VIEW s_UserActions AS
+SELECT Id, Comp_Id,
+       '<Root><UserActions><is_Cashier>' || is_Cashier || '</is_Cashier><ContrCheckAction>' || ContrCheckAction ||
+       '</ContrCheckAction><AboveCreditLimit>' || AboveCreditLimit || '</AboveCreditLimit><AboveExpireDebt>' ||
+       AboveExpireDebt || '</AboveExpireDebt><BelowUnitCost>' || BelowUnitCost || '</BelowUnitCost><TrShipRecRights>' ||
+       TrShipRecRights || '</TrShipRecRights></UserActions></Root>' AS UserActions
+FROM N_Users;
 
 -- ---- Screens, queries, fields, menu tree, rights ------------------------------------------------------------------
 

@@ -283,9 +283,9 @@ TEST_F(DemoDb, FirstResultSetAndAllChangesOfABatch)
         db.Execute(QStringLiteral("UPDATE N_Employee SET Phone = '1' WHERE Comp_Id = '1' "
                                   "SELECT TOP 2 Name FROM N_Employee WITH(NOLOCK) WHERE Comp_Id = '1' ORDER BY Id DESC "
                                   "SELECT 1"));
-    EXPECT_EQ(r.rowsAffected, 4);
+    EXPECT_EQ(r.rowsAffected, 6);
     ASSERT_EQ(r.rows.size(), 2);
-    EXPECT_EQ(r.rows[0][0].ToString(), QStringLiteral("Демо Потребител"));
+    EXPECT_EQ(r.rows[0][0].ToString(), QStringLiteral("Петя Илиева Маринова"));
 }
 
 TEST_F(DemoDb, SessionTransactionSpansCalls)
@@ -339,7 +339,12 @@ TEST_F(DemoDb, UserSettingsProcedureCreatesAMissingRow)
                                             {Variant(QStringLiteral("DEMO")), Variant(QStringLiteral("1"))});
     ASSERT_EQ(demo.rows.size(), 1);
     EXPECT_TRUE(demo.rows[0][2].ToString().startsWith(QStringLiteral("<Settings>")));
-    EXPECT_EQ(demo.rows[0][3].ToString(), QStringLiteral("<UserActions/>"));
+    // The actions are those of the user's columns: DEMO holds none.
+    EXPECT_EQ(
+        demo.rows[0][3].ToString(),
+        QStringLiteral("<Root><UserActions><is_Cashier>0</is_Cashier><ContrCheckAction>0</ContrCheckAction>"
+                       "<AboveCreditLimit>0</AboveCreditLimit><AboveExpireDebt>0</AboveExpireDebt>"
+                       "<BelowUnitCost>0</BelowUnitCost><TrShipRecRights>0</TrShipRecRights></UserActions></Root>"));
     db.ExecScript(QStringLiteral("DELETE FROM s_UserSettings WHERE Id = 'IVAN'"));
     const SqlResult ivan = db.Execute(QStringLiteral("exec dbo.usp_GetUserSettings 'ivan', '1'"));
     ASSERT_EQ(ivan.rows.size(), 1);

@@ -163,7 +163,7 @@ TEST_F(AppServerTest, ManyClientsAtOnceDrawDistinctNumbers)
     constexpr int kClients = 8, kEach = 10;
     LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"))
         ->S()
-        .ExecuteSQLScript(QStringLiteral("UPDATE N_Users SET MaxSessions = 20"));
+        .ExecuteSQLScript(QStringLiteral("UPDATE N_Users SET SessionCount = 20"));
     std::vector<QStringList> got(kClients);
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;

@@ -244,7 +244,7 @@ TEST_F(GuardTest, ScreenRightsAndTheScriptWindowsRightOpenTheirTablesToARole)
     auto admin = LogInAs(QStringLiteral("SYSADMIN"), QStringLiteral("admin"));
     ASSERT_EQ(admin->S().ExecuteSQLScript(QStringLiteral(
                   "INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText) "
-                  "VALUES (9200, 9200, 0, 'users', 'N_Users', 'Comp_Id;Id', 'SELECT Id, Comp_Id, MaxSessions FROM "
+                  "VALUES (9200, 9200, 0, 'users', 'N_Users', 'Comp_Id;Id', 'SELECT Id, Comp_Id, SessionCount FROM "
                   "N_Users WHERE Comp_Id = @Comp_Id'); "
                   "INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight) VALUES ('1', "
                   "'STORE', "
@@ -254,20 +254,22 @@ TEST_F(GuardTest, ScreenRightsAndTheScriptWindowsRightOpenTheirTablesToARole)
     auto store = LogInAs(QStringLiteral("MARIA"), QStringLiteral("maria2024"), QStringLiteral("2"));
     auto sales = LogInAs(QStringLiteral("DEMO"), QStringLiteral("demo"));
     EXPECT_EQ(store->S().ExecuteSQLScript(
-                  QStringLiteral("UPDATE N_Users SET MaxSessions = 5 WHERE Id = 'IVAN' AND Comp_Id = '1'")),
+                  QStringLiteral("UPDATE N_Users SET SessionCount = 5 WHERE Id = 'IVAN' AND Comp_Id = '1'")),
               0);
     EXPECT_EQ(
-        admin->Value(QStringLiteral("SELECT MaxSessions FROM N_Users WHERE Id = 'IVAN' AND Comp_Id = '1'")).ToInt(), 5);
-    EXPECT_NE(store->S().ExecuteSQLScript(QStringLiteral("UPDATE N_Users SET MaxSessions = 5 WHERE Id = 'DEMO'")),
+        admin->Value(QStringLiteral("SELECT SessionCount FROM N_Users WHERE Id = 'IVAN' AND Comp_Id = '1'")).ToInt(),
+        5);
+    EXPECT_NE(store->S().ExecuteSQLScript(QStringLiteral("UPDATE N_Users SET SessionCount = 5 WHERE Id = 'DEMO'")),
               0);   // company 2's too
     EXPECT_NE(store->S().ExecuteSQLScript(
                   QStringLiteral("UPDATE N_Users SET LoginPass = NULL WHERE Id = 'IVAN' AND Comp_Id = '1'")),
               0);
     EXPECT_NE(sales->S().ExecuteSQLScript(
-                  QStringLiteral("UPDATE N_Users SET MaxSessions = 4 WHERE Id = 'IVAN' AND Comp_Id = '1'")),
+                  QStringLiteral("UPDATE N_Users SET SessionCount = 4 WHERE Id = 'IVAN' AND Comp_Id = '1'")),
               0);
     EXPECT_EQ(
-        admin->Value(QStringLiteral("SELECT MaxSessions FROM N_Users WHERE Id = 'DEMO' AND Comp_Id = '2'")).ToInt(), 3);
+        admin->Value(QStringLiteral("SELECT SessionCount FROM N_Users WHERE Id = 'DEMO' AND Comp_Id = '2'")).ToInt(),
+        3);
     // Schema changes: the store role now, still not the sales role.
     EXPECT_EQ(store->S().ExecuteSQLScript(QStringLiteral("CREATE TABLE T_Store (Id int)")), 0);
     EXPECT_NE(sales->S().ExecuteSQLScript(QStringLiteral("DROP TABLE T_Store")), 0);

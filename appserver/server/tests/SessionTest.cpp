@@ -74,7 +74,7 @@ TEST_F(AppServerTest, LogInTakesOnlyTheDigestAndLimitsTheSessions)
     EXPECT_EQ(conf.Elements().size(), 2);   // no client version announced: no update elements
     EXPECT_EQ(conf.Elements()[0].ToInt(), 60);
 
-    // MaxSessions of DEMO is 3: the fourth session is refused with -6.
+    // SessionCount of DEMO is 3: the fourth session is refused with -6.
     auto b = LoggedIn(), d = LoggedIn();
     auto e = Client();
     EXPECT_EQ(e->LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), -6);

@@ -104,7 +104,8 @@ TEST_F(WriteGuardTest, WritesOutsideTheScreenRightsAreRefused)
     const QString sessionOfPosting = VarToStr(Peek(QStringLiteral("SELECT Session_Id FROM S_PostingLog")));
     const std::vector<Case> cases = {
         // RETURNING of a column read as NULL
-        {"SYSADMIN", "UPDATE N_Users SET MaxSessions = MaxSessions WHERE Id = 'DEMO' RETURNING LoginPass", "RETURNING"},
+        {"SYSADMIN", "UPDATE N_Users SET SessionCount = SessionCount WHERE Id = 'DEMO' RETURNING LoginPass",
+         "RETURNING"},
         {"SYSADMIN", "DELETE FROM S_FavoritesTree WHERE 0 RETURNING (SELECT Session_Id FROM S_PostingLog)",
          "RETURNING"},
         {"DEMO", "UPDATE S_PostingLog SET Doc_Id = Doc_Id RETURNING Session_Id", "S_PostingLog"},

@@ -43,8 +43,6 @@ const TStandIn kStandIns[] = {
       {"C_Datetime", "DATETIME_TEXT"}},
      "INSERT OR IGNORE INTO S_ColumnRights (ID, Comp_Id, Role_Id, SQL_Id, FieldName, ReadOnly, NotVisible, Form_Id, "
      "DS_Index) VALUES ('CR1', '1', 'ADMIN', 410, 'Name', 1, 0, 410, 0)"},
-    // The employee card blocks users by Is_Active; the users table keeps Active so far.
-    {"N_Users", {{"Is_Active", "INTEGER NOT NULL DEFAULT 1"}}, nullptr},
     {"C_GLSetup",
      {{"Id", "NVARCHAR(10) PRIMARY KEY"}, {"IntrastatDeclarationNo", "NVARCHAR(20)"}},
      "INSERT OR IGNORE INTO C_GLSetup (Id) VALUES ('1')"},

@@ -60,7 +60,7 @@ bool holdsRight(Database &db, const QString &company, const QString &user, const
 {
     if (user.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) == 0) return true;
     return !db.Query(QStringLiteral("SELECT 1 FROM N_Users u JOIN v_UserFormRights r ON r.Comp_Id = u.Comp_Id "
-                                    "AND r.User_Id = u.Id WHERE u.Comp_Id = ?1 AND u.Id = ?2 AND u.Active = 1 "
+                                    "AND r.User_Id = u.Id WHERE u.Comp_Id = ?1 AND u.Id = ?2 AND u.Is_Active = 1 "
                                     "AND r.Form_Id IN (10710, 10711) AND r.%1 = 1 LIMIT 1")
                          .arg(QString::fromLatin1(right)),
                      {Variant(company), Variant(user)})

@@ -121,7 +121,7 @@ bool holdsRight(Database &db, const QString &company, const QString &user, const
     QStringList ids;
     for (int f : forms) ids << QString::number(f);
     return !db.Query(QStringLiteral("SELECT 1 FROM N_Users u JOIN v_UserFormRights r ON r.Comp_Id = u.Comp_Id "
-                                    "AND r.User_Id = u.Id WHERE u.Comp_Id = ?1 AND u.Id = ?2 AND u.Active = 1 "
+                                    "AND r.User_Id = u.Id WHERE u.Comp_Id = ?1 AND u.Id = ?2 AND u.Is_Active = 1 "
                                     "AND r.Form_Id IN (%1) AND r.%2 = 1 LIMIT 1")
                          .arg(ids.join(u','), QString::fromLatin1(right)),
                      {Variant(company), Variant(user)})
