@@ -7,3 +7,25 @@ CREATE TABLE S_RichTextDraft (
     HTML                    TEXT,
     TXT                     TEXT
 );
+
+-- The mail accounts (SMTP profiles) of a company: the account is the sender's address and the SMTP login; the
+-- password is kept UU-encoded. R_UserEMailAccount assigns them to users, one of a user's marked as the default.
+-- The mail composer (2970) reads the accounts of its user.
+CREATE TABLE N_EMailAccount (
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE,
+    Account_Id              NVARCHAR(200) NOT NULL COLLATE NOCASE,
+    Host                    NVARCHAR(200) COLLATE NOCASE,
+    Port                    INTEGER       NOT NULL DEFAULT 25,
+    Password                NVARCHAR(400) COLLATE NOCASE,
+    Description             NVARCHAR(200) COLLATE NOCASE,
+    PRIMARY KEY (Comp_Id, Account_Id)
+);
+
+CREATE TABLE R_UserEMailAccount (
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE,
+    User_Id                 NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    Account_Id              NVARCHAR(200) NOT NULL COLLATE NOCASE,
+    isDefault               INTEGER       NOT NULL DEFAULT 0,
+    PRIMARY KEY (Comp_Id, User_Id, Account_Id),
+    FOREIGN KEY (Comp_Id, Account_Id) REFERENCES N_EMailAccount (Comp_Id, Account_Id) ON DELETE CASCADE
+);
