@@ -146,6 +146,10 @@ TModalResult TfSendMail::DoShowForm(int Form_Id, const TShowOption &ShowOption, 
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfSendMail.FormShow -Unsuccessful geting targetlist mail"));
     }
+    // The composer has no menu node, so the menu tree carries no right of it: the server answers its accounts only
+    // to the roles with its read right, and the screen edits nothing.
+    pblFormRights.ReadRight = true;
+    pblFormRights.EditRight = pblFormRights.InsertRight = pblFormRights.DeleteRight = false;
     return TfBaseEdit::DoShowForm(Form_Id, ShowOption, Filter, RestrictFilter, SelectedRecords, DefValues, Params);
 }
 
