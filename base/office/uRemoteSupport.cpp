@@ -164,6 +164,8 @@ bool TfRemoteSupport::onWork(qint64 Bytes)
             formatText(str_Updater_MB_Proggress, {FTPFile, megabytes(WorkCount - LastWork), megabytes(FTPFileSize)}));
     }
     Application()->ProcessMessages();
+    // The cancel button (and Esc) sets the modal result, which the modal loop reads only after this handler.
+    if (ModalResult() != mrNone) FStopAsked = true;
     return !FStopAsked;
 }
 
