@@ -24,7 +24,10 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
 
-CORVAN_SCREEN(TfSendMail, R"~(
+CORVAN_DIALOG(TfSendMail,
+              "the mail composer other screens open by its FormID 2970 (the contragent card and list, the CRM "
+              "screens)",
+              R"~(
 set self Caption="Изпращане на e-mail" Width=760 Height=580
 set btnCancel Visible=false
 object pHeader: TPanel Align=alTop Height=104

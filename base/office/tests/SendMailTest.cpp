@@ -14,6 +14,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/LogSpy.h"
 #include "testkit/ScreenFixture.h"
@@ -295,6 +296,44 @@ TEST_F(SendMailTest, TheDefaultProfileIsChosenAndTheComboMovesTheRecord)
     f->lbxUserProfiles->SetItemIndex(1);
     f->lbxUserProfilesChange(f->lbxUserProfiles);
     EXPECT_EQ(StrDecode(f->cdsMaster->FieldByName("N_EMailAccount_Password")->AsString(), c_FormatUUAlt), kPassword);
+}
+
+}   // namespace SendMailTestUnit
+
+namespace SendMailTestUnit {
+
+TEST_F(SendMailTest, FilesAreAttachedByTheDialogAndDeletedByTheListsKeys)
+{
+    login("DEMO", "demo");
+    TfSendMail *f = open(QString());
+    ASSERT_NE(f, nullptr);
+    const QString a = tmp->path() + QStringLiteral("/a.txt"), b = tmp->path() + QStringLiteral("/b.txt");
+    WriteBytes(a, "a");
+    WriteBytes(b, "b");
+    ui.ExpectOpenFile(a);
+    f->btnAttach->Click();
+    ui.ExpectOpenFile(b);
+    f->btnAttach->Click();
+    ASSERT_EQ(f->lvAttachedFiles->Count(), 2);
+    EXPECT_TRUE(f->lvAttachedFiles->Visible());
+    const int twoHigh = f->lvAttachedFiles->Height();
+    QStringList files;
+    QString list;
+    f->GetAttachedFiles(files, list);
+    EXPECT_EQ(list, QFileInfo(a).absoluteFilePath() + u';' + QFileInfo(b).absoluteFilePath());
+    // Del deletes the selected file, and the list shrinks to the one left; Ctrl+Del clears and hides it.
+    f->lvAttachedFiles->ClickItem(0);
+    f->pmAttachedFilesPopup(f->pmAttachedFiles);
+    EXPECT_TRUE(f->miDelete->Enabled());
+    Word key = VK_DELETE;
+    f->lvAttachedFilesKeyDown(f->lvAttachedFiles, key, 0);
+    ASSERT_EQ(f->lvAttachedFiles->Count(), 1);
+    EXPECT_EQ(f->lvAttachedFiles->Items(0)->Caption, QStringLiteral("b.txt"));
+    EXPECT_LT(f->lvAttachedFiles->Height(), twoHigh);
+    key = VK_DELETE;
+    f->lvAttachedFilesKeyDown(f->lvAttachedFiles, key, ssCtrl);
+    EXPECT_EQ(f->lvAttachedFiles->Count(), 0);
+    EXPECT_FALSE(f->lvAttachedFiles->Visible());
 }
 
 }   // namespace SendMailTestUnit
