@@ -3,6 +3,7 @@
 #include "shell/uMain.h"
 #include "base/forms/HelpTopics.h"
 
+#include "base/office/uRemoteSupport.h"
 #include "base/update/uChangesLog.h"
 #include "base/forms/DeviceFactories.h"
 #include "base/utils/CommonUtilsMessages.h"
@@ -247,7 +248,11 @@ void TfMain::acChangesLogExecute(TObject *)
 
 void TfMain::acRemoteSupportExecute(TObject *)
 {
-    ShowNotAvailableYet(QStringLiteral("TfMain.acRemoteSupportExecute"), QStringLiteral("Отдалечен достъп"));
+    try {
+        ShowRemoteSupport(this);
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfMain.acRemoteSupportExecute"));
+    }
 }
 
 void TfMain::InfoImportExecute(TObject *)

@@ -115,6 +115,7 @@ CREATE TABLE N_EMailAccount (
     Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
     User_Id             NVARCHAR(20)  NOT NULL COLLATE NOCASE,
     Host                NVARCHAR(100) COLLATE NOCASE,
+    Port                INTEGER NOT NULL DEFAULT 25,
     Account_Id          NVARCHAR(100) NOT NULL COLLATE NOCASE,
     Password            NVARCHAR(200) COLLATE NOCASE,
     Description         NVARCHAR(100) COLLATE NOCASE,

@@ -1,12 +1,14 @@
 // The server routines of the screens' export: the record of every export (usp_ExportLogInfo, table S_ExportLog of
 // export.sql) and the captions a screen's filter is described with (fn_GetFilterCation), read from the field
 // descriptions of the screen's queries. The folder's registration also adds the document screens' routines
-// (DocumentRoutines.h) and the closed-period rule of the postings (PostingPeriod.h).
+// (DocumentRoutines.h), the closed-period rule of the postings (PostingPeriod.h) and the remote-support options
+// (RemoteSupportOptions.h).
 #include "DocumentRoutines.h"
 
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "PostingPeriod.h"
+#include "RemoteSupportOptions.h"
 #include "appserver/db/RoutineChecks.h"
 
 namespace {
@@ -103,5 +105,6 @@ CORVAN_SERVER_ROUTINES(registry)
     registry.AddProcedure(QStringLiteral("usp_ExportLogInfo"), 8, 8, exportLogInfo);
     registry.AddTableFunction(QStringLiteral("fn_GetFilterCation"), 4, 4, filterCaptions);
     RegisterPostingPeriodRoutines(registry);
+    RegisterRemoteSupportRoutines(registry);
     AddDocumentRoutines(registry);
 }

@@ -124,7 +124,10 @@ inline constexpr TMethodNote kNotes[] = {
     {"CopyCompany", "Makes a company as a copy of another with the options in `Params`.", "0 = copied"},
     {"CopyTables", "Copies the rows of the tables in `TableList` to company `TargetCompany`.", "0 = copied"},
     {"SaveEMailHistory", "Records a mail the client sent (to, from, subject, text, attached files).", "not looked at"},
-    {"GetConfigOptions", "Not called by the client.", "0"},
+    {"GetConfigOptions",
+     "The settings of section `SectionName` into `Config`: the section \"RemoteSupport\" gives the remote-support "
+     "window's FTP address, login and program digest to users with that window's read right (docs/office.md).",
+     "1 = found, 0 = none configured, -1 = another section"},
     {"SetConfigOptions", "Not called by the client.", "0"},
     {"RemoveClient", "Not called by the client.", "none"},
     {"GetConnectedClientsDetails", "The session list in `Clients` (administrators only).", "none"},

@@ -442,14 +442,14 @@ TEST_F(MainWindowTest, TransferHelpChangesLogAndRemoteSupportCommandsAnswer)
     main->ChooseTransferFile = [] { return QString(); };
     main->InfoImportExecute(main);
     EXPECT_EQ(logged.size(), 1);
-    // Remote support: a message and a log line.
-    ui.ExpectMessage(mrOk, "още не е налично");
+    // Remote support: the demo database configures none, which the window's message says (no window opens).
+    ui.ExpectMessage(mrOk, "Отдалеченият достъп не е настроен");
     main->Action(QStringLiteral("acRemoteSupport"))->Execute();
-    EXPECT_EQ(logged.size(), 2);
+    EXPECT_EQ(logged.size(), 1);
     // Help: the contents page of the help folder beside the program, which this installation has not.
     ui.ExpectMessage(mrOk, "Няма помощ за програмата.");
     main->Action(QStringLiteral("acHelpContents"))->Execute();
-    EXPECT_EQ(logged.size(), 2);
+    EXPECT_EQ(logged.size(), 1);
     // The changes log opens its window modally, with the server's changes in it.
     QString shown;
     ui.ExpectModal(

@@ -7,3 +7,14 @@ CREATE TABLE S_RichTextDraft (
     HTML                    TEXT,
     TXT                     TEXT
 );
+
+-- The mail accounts (SMTP profiles) are the users' (N_EMailAccount, with the SMTP port): the account is the sender's
+-- address and the SMTP login; the password is kept UU-encoded. R_UserEMailAccount marks the accounts the mail
+-- composer offers its user, one of them as the default.
+CREATE TABLE R_UserEMailAccount (
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE,
+    User_Id                 NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    Account_Id              NVARCHAR(200) NOT NULL COLLATE NOCASE,
+    isDefault               INTEGER       NOT NULL DEFAULT 0,
+    PRIMARY KEY (Comp_Id, User_Id, Account_Id)
+);

@@ -1,0 +1,202 @@
+// The mail composer (2970) through real window events against the real application server and a STARTTLS mail
+// stand-in: the subject and the body typed by keys, the extended addresses shown by a click on "Разширение", the
+// preview tab showing the body as HTML without loading its picture from the network (a local web stand-in sees no
+// request), the mail sent by the "Изпрати" button and the success box answered by a click; opened again and closed
+// by its close button, and by Esc. No window is left behind (pictures in <build>/screenshots).
+#include "base/office/uSendMail.h"
+
+#include "base/office/tests/OfficeTestServers.h"
+#include "base/utils/CommonUtilsNet.h"
+#include "platform/qt/QtUIService.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/RichEdit.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/Timer.h"
+#include "testkit/LocalHttpService.h"
+#include "testkit/QtFixture.h"
+#include "testkit/QtRealEvents.h"
+#include "testkit/ScreenFixture.h"
+#include "testkit/TestServer.h"
+
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTextEdit>
+
+namespace QtSendMailTestUnit {
+
+using namespace office_test;
+
+namespace {
+::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+namespace re = realevents;
+
+struct Kit : QtTest {
+    using QtTest::findDialog;
+    using QtTest::focused;
+    using QtTest::save;
+    using QtTest::settle;
+    using QtTest::waitFocus;
+    using QtTest::waitUntil;
+    using QtTest::when;
+};
+
+const QString kAccount = QStringLiteral("office@demotrade.bg");
+
+class QtSendMailTest : public ScreenServerTest {
+protected:
+    void SetUp() override
+    {
+        SetUpScreens(QStringLiteral("qt-send-mail"));
+        if (HasFatalFailure()) return;
+        scriptedUi = SetUIService(&qtUi);
+        manualTimers = SetTimerHost(nullptr);
+        tmp = MakeTestFolder(QStringLiteral("qt-send-mail"));
+        spool = tmp->path() + QStringLiteral("/spool");
+        QDir().mkpath(spool);
+        MakeAuthority(tmp->path() + QStringLiteral("/pki"), QStringLiteral("trusted"));
+        old = TransferSettings();
+        TTransferSettings s;
+        s.ConnectTimeoutSec = 5;
+        s.StallTimeoutSec = 5;
+        s.CAFile = tmp->path() + QStringLiteral("/pki/trusted-ca.pem");
+        SetTransferSettings(s);
+    }
+    void TearDown() override
+    {
+        FreeScreens();
+        Kit::settle();
+        QStringList left;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible()) left << w->windowTitle();
+        EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+        SetUIService(scriptedUi);
+        SetTimerHost(manualTimers);
+        SetTransferSettings(old);
+        admin_.reset();
+        ScreenServerTest::TearDown();
+    }
+    TTestClient &admin()
+    {
+        if (!admin_) {
+            admin_ = std::make_unique<TTestClient>(server->Port());
+            EXPECT_EQ(admin_->LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+        }
+        return *admin_;
+    }
+    TfSendMail *open(const QString &mailTo)
+    {
+        const TDefaultValues defaults{TDefaultValue{QStringLiteral("MailTo"), Variant(mailTo), 0, false}};
+        RequestForm(2970, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, defaults);
+        auto *f = FindOpenScreen<TfSendMail>();
+        EXPECT_NE(f, nullptr);
+        if (f) EXPECT_TRUE(Kit::waitUntil([f] { return re::IsWindowShown(f); }, "the composer shown"));
+        return f;
+    }
+    static void type(TfSendMail *f, const QString &text)
+    {
+        for (const QChar c : text) {
+            if (c == u'\n')
+                EXPECT_TRUE(re::PressKey(f, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
+            else
+                EXPECT_TRUE(re::PressKey(f, Qt::Key_A, Qt::NoModifier, QString(c)));
+        }
+        re::ProcessPending();
+    }
+    static bool clickTab(TPageControl *pages, int index)
+    {
+        QWidget *w = TQtUIService::WidgetOf(pages);
+        auto *bar = w ? w->findChild<QTabBar *>() : nullptr;
+        if (!bar) return false;
+        return re::ClickWidget(bar, bar->tabRect(index).center());
+    }
+
+    TQtUIService qtUi;
+    TUIService *scriptedUi = nullptr;
+    TTimerHost *manualTimers = nullptr;
+    std::unique_ptr<QTemporaryDir> tmp;
+    std::unique_ptr<TTestClient> admin_;
+    QString spool;
+    TTransferSettings old;
+};
+}   // namespace
+
+TEST_F(QtSendMailTest, WrittenByKeysPreviewedWithoutNetworkAndSentByItsButton)
+{
+    const QString pki = tmp->path() + QStringLiteral("/pki/");
+    TServerProcess smtp(TransferServers(),
+                        {"smtp", spool, pki + "trusted-server.pem", pki + "trusted-server.key", kAccount,
+                         QStringLiteral("DemoMail#2026")});
+    ASSERT_GT(smtp.port, 0) << smtp.Errors().toStdString();
+    ASSERT_EQ(admin().S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE N_EMailAccount SET Host = '127.0.0.1', Port = %1").arg(smtp.port)),
+              0);
+    TLocalHttpService web;
+    ASSERT_TRUE(web.IsListening());
+    login("DEMO", "demo");
+    TfSendMail *f = open(QStringLiteral("ivan@client.test"));
+    ASSERT_NE(f, nullptr);
+    // The subject and the body by keys.
+    ASSERT_TRUE(re::Click(f->edtSubject));
+    ASSERT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(f->edtSubject)));
+    type(f, QStringLiteral("Оферта"));
+    EXPECT_EQ(f->edtSubject->Text(), QStringLiteral("Оферта"));
+    ASSERT_TRUE(re::Click(f->mMailBody));
+    ASSERT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(f->mMailBody)));
+    type(f, QStringLiteral("<b>Цена</b>\n100 лв."));
+    EXPECT_EQ(f->mMailBody->Text(), QStringLiteral("<b>Цена</b>\r\n100 лв."));
+    // The extended addresses by a click on their label: the subject moves down under them.
+    const int subjectTop = f->edtSubject->Top();
+    ASSERT_TRUE(re::Click(f->lblExtension));
+    ASSERT_TRUE(Kit::waitUntil([f] { return f->gbExtended->Visible(); }, "the extended addresses shown"));
+    EXPECT_EQ(f->edtSubject->Top(), subjectTop + f->gbExtended->Height() + 3);
+    EXPECT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(f->edtContragentMail)));
+    // A picture of the network in the body: the preview shows the text as HTML and asks nobody for it.
+    f->mMailBody->SetText(f->mMailBody->Text() + QStringLiteral("<img src=\"") + web.Url(QStringLiteral("/pixel.png")) +
+                          QStringLiteral("\">"));
+    ASSERT_TRUE(clickTab(f->pcMail, 1));
+    ASSERT_TRUE(Kit::waitUntil([f] { return f->pcMail->ActivePage() == f->tsPreview; }, "the preview tab"));
+    auto *browser = qobject_cast<QTextEdit *>(TQtUIService::WidgetOf(f->wbPreview));
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(Kit::waitUntil([browser] { return browser->toPlainText().startsWith(QStringLiteral("Цена")); },
+                               "the body shown as HTML"));
+    Kit::settle(300);
+    Kit::save(TQtUIService::Grab(f), QStringLiteral("send_mail_preview"));
+    EXPECT_TRUE(web.Requests().isEmpty());
+    ASSERT_TRUE(clickTab(f->pcMail, 0));
+    ASSERT_TRUE(Kit::waitUntil([f] { return f->pcMail->ActivePage() == f->tsMessage; }, "the message tab"));
+    // Sent by the button; the success box is answered by a click and the composer closes.
+    QString asked;
+    Kit::when([] { return Kit::findDialog<QMessageBox>() != nullptr; },
+              [&asked] {
+                  auto *box = Kit::findDialog<QMessageBox>();
+                  asked = box->text();
+                  auto *ok = box->findChild<QAbstractButton *>(QStringLiteral("mb%1").arg(int(mbOK)));
+                  ASSERT_NE(ok, nullptr);
+                  EXPECT_TRUE(re::ClickWidget(ok));
+              },
+              "the success box");
+    ASSERT_TRUE(re::Click(f->btnSend));
+    EXPECT_TRUE(Kit::waitUntil([] { return CountScreens<TfSendMail>() == 0; }, "the composer closed", 15000));
+    EXPECT_EQ(asked, QStringLiteral("Изпращането беше успешно!"));
+    EXPECT_EQ(ReadBytes(spool + QStringLiteral("/mail1.env")),
+              (kAccount + QStringLiteral("\nivan@client.test\n")).toUtf8());
+}
+
+TEST_F(QtSendMailTest, ClosedByItsCloseButtonAndByEsc)
+{
+    login("DEMO", "demo");
+    TfSendMail *f = open(QStringLiteral("ivan@client.test"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(re::PressCloseButton(f));
+    EXPECT_TRUE(Kit::waitUntil([] { return CountScreens<TfSendMail>() == 0; }, "closed by its button"));
+    f = open(QStringLiteral("ivan@client.test"));
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(re::Click(f->edtRecipient));
+    ASSERT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(f->edtRecipient)));
+    EXPECT_TRUE(re::PressKey(f, Qt::Key_Escape));
+    EXPECT_TRUE(Kit::waitUntil([] { return CountScreens<TfSendMail>() == 0; }, "closed by Esc"));
+}
+
+}   // namespace QtSendMailTestUnit
