@@ -22,6 +22,8 @@
 #include "testkit/ScreenFixture.h"
 
 #include <QtCore/QRegularExpression>
+
+#include <functional>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
@@ -275,6 +277,99 @@ TEST_F(QtBasketTest, ALineIsAddedToTheBasketAndSentAsAnOrderByMouseAndKeys)
     EXPECT_TRUE(re::PressKey(add, Qt::Key_Escape));
     ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfAddToBasket>() == nullptr; }, "closed by Esc"));
     EXPECT_EQ(FindOpenScreen<TfSendOrderFromBasket>(), nullptr);
+}
+
+TEST_F(QtBasketTest, OrdersGoPerVendorAndAnUnreachableVendorKeepsItsLines)
+{
+    // Three basket lines of DEMO: two at Стройинвест, one at Балкан Логистик, whose service cannot be reached.
+    ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral(
+                  "UPDATE N_PartnerConnectionList SET URLAddress = 'http://127.0.0.1:1/none' WHERE Id = 2; "
+                  "INSERT INTO D_OrderBasket (Id, Comp_Id, Contragent_Id, Item_Id, Quantity, UnitPrice, "
+                  "CustomerPrice, User_Id, BusinessGroup_Id) VALUES "
+                  "('b1', '1', '2', 'G-00500', 2, 1, 1, 'DEMO', '1'), "
+                  "('b2', '1', '2', 'G-00250', 1.5, 1, 1, 'DEMO', '1'), "
+                  "('b3', '1', '5', 'G-00750', 4, 1, 1, 'DEMO', '1')")),
+              0);
+    vendors.SetAnswer("/stroy",
+                      {200,
+                       "OK",
+                       {{"Content-Type", "text/xml"}},
+                       envelope("<PlaceOrderResponse xmlns=\"http://www.corvan.bg/CorvanAPI\"><PlaceOrderResult>0"
+                                "</PlaceOrderResult><documentNo>ПР-2002</documentNo><errMsg/>"
+                                "</PlaceOrderResponse>")});
+    login("DEMO", "demo");
+    ASSERT_FALSE(HasFatalFailure());
+    TfSendOrderFromBasket *send = open<TfSendOrderFromBasket>(2921);
+    ASSERT_NE(send, nullptr);
+    TClientDataSet *b = send->cdsMaster;
+    ASSERT_TRUE(Kit::waitUntil([b] { return b->Active() && b->RecordCount() == 3; }, "the basket's lines"));
+
+    // Nothing marked: the message, and no call.
+    QString seen;
+    acceptBox(&seen);
+    send->acSendOrder->Execute();
+    EXPECT_EQ(seen, QStringLiteral("Няма маркирани редове за изпращане!"));
+    EXPECT_TRUE(vendors.Requests().isEmpty());
+
+    send->acMarkAll->Execute();
+    send->edtOrderNo->SetText(QStringLiteral("П-9"));
+    send->edtComment->SetText(QStringLiteral("Спешно,\r\nдо петък"));
+    acceptBox(&seen);
+    send->acSendOrder->Execute();
+    ASSERT_TRUE(Kit::waitUntil([this] { return stored(QStringLiteral("SELECT COUNT(*) FROM D_OrderBasket")) == "1"; },
+                               "the placed lines out of the basket"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT Id FROM D_OrderBasket")), QStringLiteral("b3"));
+    EXPECT_TRUE(seen.contains(QStringLiteral("Стройинвест Варна АД : ПР-2002"))) << seen.toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("Възникнаха следните грешки:"))) << seen.toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("Балкан Логистик ООД -> Не беше установена връзка със сървиса!")))
+        << seen.toStdString();
+    ASSERT_EQ(vendors.Requests().size(), 1);
+    const QRegularExpressionMatch xml = QRegularExpression(QStringLiteral("<[^>]*xmlOrder>([^<]*)<"))
+                                            .match(QString::fromUtf8(vendors.Requests().first().Body));
+    ASSERT_TRUE(xml.hasMatch());
+    const QString decoded = QString::fromUtf8(QByteArray::fromBase64(xml.captured(1).toLatin1()));
+    // One order of the vendor's lines in item order; the comment as UTF-8 without its line break.
+    EXPECT_TRUE(decoded.contains(QStringLiteral("<Comment>Спешно,до петък</Comment><Items><Item><Code>G-00250</Code>"
+                                                "<Quantity>1.5</Quantity></Item><Item><Code>G-00500</Code>")))
+        << decoded.toStdString();
+    EXPECT_EQ(b->RecordCount(), 1);
+}
+
+TEST_F(QtBasketTest, AVendorsRefusalIsShownAndANegativeQuantityIsAddedLikeAnyOther)
+{
+    vendors.SetAnswer("/balkan",
+                      {200,
+                       "OK",
+                       {{"Content-Type", "text/xml"}},
+                       envelope("<GetItemQtyResponse xmlns=\"http://www.corvan.bg/CorvanAPI\"><GetItemQtyResult>2"
+                                "</GetItemQtyResult><errMsg>Клиентът е блокиран</errMsg></GetItemQtyResponse>")});
+    login("DEMO", "demo");
+    ASSERT_FALSE(HasFatalFailure());
+    int refusals = 0;
+    std::function<void()> again;
+    again = [&] {
+        Kit::whenShown<QMessageBox>([&](QMessageBox *box) {
+            if (box->text() == QStringLiteral("Клиентът е блокиран")) ++refusals;
+            box->accept();
+            if (refusals < 4) again();
+        });
+    };
+    again();
+    TfAddToBasket *add = open<TfAddToBasket>(2920);
+    ASSERT_NE(add, nullptr);
+    TClientDataSet *m = add->cdsMaster;
+    ASSERT_TRUE(Kit::waitUntil([m] { return m->Active() && m->RecordCount() == 4; }, "the rows with stock"));
+    EXPECT_EQ(refusals, 4);
+    m->First();
+    m->Edit();
+    m->FieldByName(QStringLiteral("QtyForBasket"))->SetAsString(QStringLiteral("-1"));
+    m->Post();
+    QString report;
+    acceptBox(&report);
+    add->acAddToBasket->Execute();
+    EXPECT_TRUE(report.contains(QStringLiteral("Стройинвест Варна АД -> G-00250 : -1"))) << report.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT Quantity FROM D_OrderBasket WHERE User_Id = 'DEMO'")),
+              QStringLiteral("-1"));
 }
 
 }   // namespace TradeBasketQtTestUnit
