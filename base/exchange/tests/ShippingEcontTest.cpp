@@ -9,7 +9,7 @@
 #include <QtCore/QUrlQuery>
 #include <QtCore/QXmlStreamReader>
 
-namespace EcontMessagesTestUnit {
+namespace ShippingEcontTestUnit {
 
 namespace {
 
@@ -318,4 +318,4 @@ TEST_F(EcontPostTest, BadRepliesRaiseWithAMessage)
     }
 }
 
-}   // namespace EcontMessagesTestUnit
+}   // namespace ShippingEcontTestUnit

@@ -11,7 +11,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 
-namespace SpeedyServiceTestUnit {
+namespace ShippingSpeedyTestUnit {
 
 namespace {
 class TSpyne {
@@ -252,4 +252,4 @@ TEST(SoapTypeCheck, ValuesAreCheckedAgainstTheirTypes)
     EXPECT_FALSE(CheckSoapValue(s, QStringLiteral("idList"), badIds, QStringLiteral("i"), true).isEmpty());
 }
 
-}   // namespace SpeedyServiceTestUnit
+}   // namespace ShippingSpeedyTestUnit

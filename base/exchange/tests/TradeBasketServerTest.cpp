@@ -4,7 +4,7 @@
 // free SQL of other sessions, not even through a comparison.
 #include "testkit/AppServerFixture.h"
 
-namespace BasketServerTestUnit {
+namespace TradeBasketServerTestUnit {
 
 namespace {
 class BasketServerTest : public AppServerTest {};
@@ -92,4 +92,4 @@ TEST_F(BasketServerTest, SecretColumnsAreAnsweredOnlyToTheRolesOfTheirScreens)
               QStringLiteral("4"));
 }
 
-}   // namespace BasketServerTestUnit
+}   // namespace TradeBasketServerTestUnit

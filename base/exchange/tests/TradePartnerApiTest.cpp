@@ -14,7 +14,7 @@
 
 #include <functional>
 
-namespace CorvanAPITestUnit {
+namespace TradePartnerApiTestUnit {
 
 namespace {
 
@@ -339,4 +339,4 @@ TEST_F(CorvanAPITest, ASecondImplementationTakesTheEnvelopesAndItsAnswersAreRead
     EXPECT_EQ(documentNo, QStringLiteral("П-7;demotrade;ред 1ред 2 & <край>;G-00250=2.5|G-00500=1"));
 }
 
-}   // namespace CorvanAPITestUnit
+}   // namespace TradePartnerApiTestUnit

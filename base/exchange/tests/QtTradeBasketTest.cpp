@@ -12,6 +12,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/qt/QtUIService.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
@@ -30,7 +31,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
 
-namespace TradeBasketQtTestUnit {
+namespace QtTradeBasketTestUnit {
 
 namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
@@ -372,4 +373,4 @@ TEST_F(QtBasketTest, AVendorsRefusalIsShownAndANegativeQuantityIsAddedLikeAnyOth
               QStringLiteral("-1"));
 }
 
-}   // namespace TradeBasketQtTestUnit
+}   // namespace QtTradeBasketTestUnit
