@@ -704,7 +704,8 @@ const QSet<QString> &Database::ProtectedTables()
                                     QStringLiteral("S_FIELDLIST"),      QStringLiteral("S_TREEVIEW"),
                                     QStringLiteral("S_FORMTABLES"),     QStringLiteral("S_SERVEROPTIONS"),
                                     QStringLiteral("S_CONSTANTS"),      QStringLiteral("S_CAPTIONS"),
-                                    QStringLiteral("N_LANGUAGE"),       QStringLiteral("S_QUILLASET")};
+                                    QStringLiteral("N_LANGUAGE"),       QStringLiteral("S_QUILLASET"),
+                                    QStringLiteral("S_SECRETCOLUMNS")};
     return s;
 }
 
@@ -731,7 +732,9 @@ int guardAuthorize(void *data, int action, const char *a, const char *b, const c
         if (sameName(a, "N_Users") && sameName(b, "LoginPass") && trigger &&
             QString::fromUtf8(trigger).startsWith(QLatin1String("corvan_guard_"), Qt::CaseInsensitive))
             return SQLITE_OK;
-        if ((sameName(a, "N_Users") && sameName(b, "LoginPass")) || isSessionIdColumn(b)) {
+        if ((sameName(a, "N_Users") && sameName(b, "LoginPass")) || isSessionIdColumn(b) ||
+            (!g.hiddenColumns.isEmpty() && a && b &&
+             g.hiddenColumns.contains((QString::fromUtf8(a) + u'.' + QString::fromUtf8(b)).toUpper()))) {
             // RETURNING hands out the column's value whatever the authorizer says: no NULL there, a refusal.
             if (d->returning)
                 return refuse(QStringLiteral("reading %1.%2 in a statement with RETURNING (the column reads as NULL)")

@@ -92,8 +92,8 @@ class SqlCursor;
 //     (CREATE, DROP, ALTER, REINDEX, ANALYZE) unless schemaChanges; writes to the protected tables (users, roles,
 //     rights, screen catalogue, server options, texts) unless writableTables names them; any write of
 //     N_Users.LoginPass (ChangePassword writes it with the guard relaxed);
-//   - read as NULL: N_Users.LoginPass and every column named Session_Id / SessionId (session ids register
-//     callback channels);
+//   - read as NULL: N_Users.LoginPass, every column named Session_Id / SessionId (session ids register
+//     callback channels) and the columns of hiddenColumns (secrets of outside services);
 //   - a row written (inserted, or updated / deleted as it was) must belong to the guard's company (Comp_Id, or Id
 //     of N_Company and the company setups), a user's settings, actions and favourites to the guard's user, a
 //     numbering counter to a series of the company and an existing business group of it; allCompanies lifts these
@@ -121,6 +121,9 @@ struct SqlGuardPolicy {
     // UPDATE, delete for DELETE); empty: every kind.
     enum { InsertRight = 1, EditRight = 2, DeleteRight = 4 };
     QHash<QString, int> writeKinds;
+    // Columns read as NULL besides the fixed ones: "TABLE.COLUMN", upper case (the secret columns of
+    // S_SecretColumns whose screens the session's role may not read).
+    QSet<QString> hiddenColumns;
 };
 
 // Bounds of the work of one connection (0: none). The server sets them on every session's connection.

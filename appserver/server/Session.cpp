@@ -113,6 +113,20 @@ void TSession::ApplyGuard()
             if (t[2].ToInt() == 1) kinds |= SqlGuardPolicy::EditRight;
             if (t[3].ToInt() == 1) kinds |= SqlGuardPolicy::DeleteRight;
         }
+        // Secret columns: hidden unless the role reads one of the screens that use them (SYSADMIN reads all).
+        const bool secrets =
+            !m_db->Query(
+                     QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'S_SecretColumns'"))
+                 .rows.isEmpty();
+        if (secrets && !IsAdmin()) {
+            const SqlResult hidden = m_db->Query(
+                QStringLiteral("SELECT s.TableName, s.ColumnName FROM S_SecretColumns s GROUP BY s.TableName, "
+                               "s.ColumnName HAVING SUM(EXISTS (SELECT 1 FROM v_UserFormRights r WHERE r.Comp_Id = ?1 "
+                               "AND r.User_Id = ?2 AND r.Form_Id = s.Form_Id AND r.ReadRight = 1)) = 0"),
+                {Variant(CompanyId), Variant(UserId)});
+            for (const QList<Variant> &c : hidden.rows)
+                g.hiddenColumns.insert((VarToStr(c[0]).trimmed() + u'.' + VarToStr(c[1]).trimmed()).toUpper());
+        }
     }
     m_db->SetGuard(g);
     // Before the login a read answers at most what the login dialog needs.

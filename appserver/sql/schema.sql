@@ -473,6 +473,16 @@ CREATE TABLE S_FormTables (
     PRIMARY KEY (Form_Id, TableName)
 );
 
+-- Secret columns (passwords of outside services): a session reads such a column only when its role holds the read
+-- right of one of the screens listed for it (the screens that use the service); for any other session, free SQL
+-- included, the column reads as NULL. SYSADMIN reads them all.
+CREATE TABLE S_SecretColumns (
+    TableName           NVARCHAR(60)  NOT NULL COLLATE NOCASE,
+    ColumnName          NVARCHAR(60)  NOT NULL COLLATE NOCASE,
+    Form_Id             INTEGER NOT NULL,
+    PRIMARY KEY (TableName, ColumnName, Form_Id)
+);
+
 -- Document defaults of a company's screen (fn_DefaultValueField): the names of the master's sub-type,
 -- contragent, payment-method and payment-terms fields and the value each takes on a new document; an empty field
 -- name or value leaves that field alone.

@@ -25,8 +25,8 @@ QString constantText(Database &db, const QString &key, const QString &fallback)
 bool readsRemoteSupport(Database &db, const QString &company, const QString &user)
 {
     if (user.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) == 0) return true;
-    return !db.Query(QStringLiteral("SELECT 1 FROM N_Users u JOIN S_RoleRights r ON r.Comp_Id = u.Comp_Id "
-                                    "AND r.Role_Id = u.Role_Id WHERE u.Comp_Id = ?1 AND u.Id = ?2 AND u.Active = 1 "
+    return !db.Query(QStringLiteral("SELECT 1 FROM N_Users u JOIN v_UserFormRights r ON r.Comp_Id = u.Comp_Id "
+                                    "AND r.User_Id = u.Id WHERE u.Comp_Id = ?1 AND u.Id = ?2 AND u.Is_Active = 1 "
                                     "AND r.Form_Id = 2971 AND r.ReadRight = 1 LIMIT 1"),
                      {Variant(company), Variant(user)})
                 .rows.isEmpty();

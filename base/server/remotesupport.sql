@@ -29,9 +29,13 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'Start the remote-access program "%s"?');
 
 -- The roles that may ask for remote support: the administrators and the sales people (not the store's).
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                           PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 2971, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('1', 'SALES', 2971, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('2', 'ADMIN', 2971, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('2', 'SALES', 2971, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL);
+
+-- The FTP password is answered only to the users who read the remote-support window.
+INSERT INTO S_SecretColumns (TableName, ColumnName, Form_Id) VALUES
+    ('S_DBOptions', 'FTPPass', 2971);

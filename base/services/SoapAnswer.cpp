@@ -198,6 +198,10 @@ TSoapAnswer ReadSoapAnswer(const TSoapService &Service, const TSoapOperation &Op
         a.ErrorText = QStringLiteral("Услугата%1 отговори с грешка HTTP %2").arg(where(Host)).arg(HttpStatus);
         return a;
     }
+    if (!Service.AnswerNamespace.isEmpty() && (!first || first->ns != Service.AnswerNamespace)) {
+        a.ErrorText = QStringLiteral("Отговорът на услугата%1 не е от пространството на имената й").arg(where(Host));
+        return a;
+    }
     for (const TSoapResult &r : Operation.Results) {
         const QStringList path = steps(r.Path);
         if (r.Kind == TSoapResultKind::List) {

@@ -183,6 +183,12 @@ QByteArray SoapEnvelope(const TSoapService &Service, const TSoapOperation &Opera
 
 TSoapAnswer SoapCall(const TSoapService &Service, const QString &Operation, const QVariantMap &Args)
 {
+    return SoapCallAt(Service, QString(), Operation, Args);
+}
+
+TSoapAnswer SoapCallAt(const TSoapService &Service, const QString &Url, const QString &Operation,
+                       const QVariantMap &Args)
+{
     TSoapAnswer a;
     const TSoapOperation *op = Service.Operation(Operation);
     if (!op) {
@@ -190,6 +196,7 @@ TSoapAnswer SoapCall(const TSoapService &Service, const QString &Operation, cons
         return a;
     }
     THttpRequest request = ServiceRequest(Service.Name, Service.DefaultUrl, op->TimeoutMs);
+    if (!Url.isEmpty()) request.Url = Url;
     try {
         request.Body = SoapEnvelope(Service, *op, Args);
     } catch (const std::exception &e) {

@@ -82,6 +82,9 @@ struct STEMWERK_API TSoapService {
     QString FaultStringPath;
     QString FaultDetailPath;
     QList<TSoapFaultText> FaultTexts;
+    // The namespace the Body's first element of an answer (not a fault) must be in; empty: any. An answer in
+    // another namespace is an error.
+    QString AnswerNamespace;
 
     const TSoapOperation *Operation(const QString &Name) const;
     const TSoapType *Type(const QString &Name) const;
@@ -128,3 +131,7 @@ STEMWERK_API TSoapAnswer ReadSoapAnswer(const TSoapService &Service, const TSoap
 // Calls operation Operation of Service with Args at the service's address in the settings (or its default),
 // within the operation's time-out (or the settings').
 STEMWERK_API TSoapAnswer SoapCall(const TSoapService &Service, const QString &Operation, const QVariantMap &Args);
+// The same call at Url (a partner's own endpoint) instead of the settings' address; an empty Url takes the settings'
+// or the default as SoapCall does.
+STEMWERK_API TSoapAnswer SoapCallAt(const TSoapService &Service, const QString &Url, const QString &Operation,
+                                    const QVariantMap &Args);

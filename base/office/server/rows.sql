@@ -35,7 +35,7 @@ JOIN N_EMailAccount a ON a.Comp_Id = R_UserEMailAccount.Comp_Id AND a.User_Id = 
 WHERE R_UserEMailAccount.Comp_Id = @Comp_Id AND R_UserEMailAccount.User_Id = @User_Id',
      'R_UserEMailAccount.Account_Id');
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                           PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 2970, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('1', 'SALES', 2970, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
@@ -54,3 +54,8 @@ INSERT INTO N_EMailAccount (Id, Comp_Id, User_Id, Account_Id, Host, Port, Passwo
 INSERT INTO R_UserEMailAccount (Comp_Id, User_Id, Account_Id, isDefault) VALUES
     ('1', 'DEMO', 'office@demotrade.bg', 1),
     ('1', 'SYSADMIN', 'office@demotrade.bg', 1);
+
+-- The accounts' passwords are answered only to the users who read the mail composer or their account card.
+INSERT INTO S_SecretColumns (TableName, ColumnName, Form_Id) VALUES
+    ('N_EMailAccount', 'Password', 2970),
+    ('N_EMailAccount', 'Password', 427);

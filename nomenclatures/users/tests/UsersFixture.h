@@ -57,12 +57,13 @@ protected:
     {
         const QString role = QString::fromLatin1(role_);
         ASSERT_EQ(admin().S().ExecuteSQLScript(
-                      QStringLiteral("DELETE FROM S_RoleRights WHERE Comp_Id = '1' AND Role_Id = '%1' AND Form_Id = %2")
+                      QStringLiteral("DELETE FROM N_UserRightsDetail WHERE Comp_Id = '1' AND Master_Id = '%1' AND "
+                                     "ObjectType = 0 AND Object_Id = %2")
                           .arg(role)
                           .arg(formId)),
                   0);
         ASSERT_EQ(admin().S().ExecuteSQLScript(
-                      QStringLiteral("INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, "
+                      QStringLiteral("INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, "
                                      "InsertRight, DeleteRight, PrintRight) VALUES ('1', '%1', %2, 1, %3, %4, %5, 1)")
                           .arg(role)
                           .arg(formId)
