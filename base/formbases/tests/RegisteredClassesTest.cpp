@@ -69,6 +69,11 @@ const char *const kRegistered[] = {
     "TfEditGrid",
     "TSEPeDocument",
     "TBSeDocument",
+    // The mail composer, the remote-support window, the order basket.
+    "TfSendMail",
+    "TfRemoteSupport",
+    "TfAddToBasket",
+    "TfSendOrderFromBasket",
     "TfeDocBankServiceSettings",
 };
 
@@ -95,13 +100,23 @@ TEST(RegisteredClassesTest, TheBasesAndDialogsSayHowTheyAreOpened)
         const char *name;
         bool withoutMenu;
     } cases[] = {
-        {"TfBaseEdit", true},         {"TfBaseEditPostedDocument", true},
-        {"TfBaseEditTreeView", true}, {"TfChangeCurrencyRate", true},
-        {"TfEdAnnulDocument", true},  {"TfChangePass", true},
-        {"TfEditGrid", true},         {"TfBaseEditGrid", true},
-        {"TfEdFormOptions", false},   {"TfEdQuillasetOptions", false},
-        {"TfComplianceItems", false}, {"TfeDocBankServiceSettings", true},
+        {"TfBaseEdit", true},
+        {"TfBaseEditPostedDocument", true},
+        {"TfBaseEditTreeView", true},
+        {"TfChangeCurrencyRate", true},
+        {"TfEdAnnulDocument", true},
+        {"TfChangePass", true},
+        {"TfEditGrid", true},
+        {"TfBaseEditGrid", true},
+        {"TfEdFormOptions", false},
+        {"TfEdQuillasetOptions", false},
+        {"TfComplianceItems", false},
+        {"TfeDocBankServiceSettings", true},
         {"TBSeDocument", true},
+        {"TfSendMail", true},
+        {"TfRemoteSupport", true},
+        {"TfAddToBasket", false},
+        {"TfSendOrderFromBasket", false},
     };
     for (const auto &c : cases) {
         const TFormClass *found = nullptr;
