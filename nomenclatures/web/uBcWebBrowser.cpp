@@ -61,6 +61,12 @@ void TfWebBrowser::GoToAdress(const QString &address)
     ShowOpened(lblPage, sbMain, address, opened, error);
 }
 
+TModalResult TfWebBrowser::DoShowForm(int Form_Id, const TShowOption &ShowOption)
+{
+    MakeMdiChild(this);
+    return TfBaseCommon::DoShowForm(Form_Id, ShowOption);
+}
+
 TModalResult TfWebBrowser::DoShowForm(int Form_Id, const TShowOption &, const TDialogParams &DialogParams, Variant *)
 {
     pblFormId = Form_Id;

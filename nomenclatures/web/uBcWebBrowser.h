@@ -27,7 +27,8 @@ public:
     // Hands the address to the desktop's web browser; the window says what it opened, or why it could not.
     virtual void GoToAdress(const QString &address);
 
-    using TfBaseCommon::DoShowForm;
+    // From the menu: a window of the main window's area, the focus in the empty address box.
+    TModalResult DoShowForm(int Form_Id, const TShowOption &ShowOption) override;
     TModalResult DoShowForm(int Form_Id, const TShowOption &ShowOption, const TDialogParams &DialogParams,
                             Variant *ResultValues) override;
 
