@@ -41,6 +41,12 @@ bool TSelfTestUIService::ColorDialog(TColor &)
     return false;
 }
 
+bool TSelfTestUIService::OpenUrl(const QString &url)
+{
+    Opened << url;
+    return true;
+}
+
 TModalResult TSelfTestUIService::RunModal(TCustomForm *form)
 {
     Shown << form->Caption();

@@ -44,5 +44,8 @@ public:
     bool SaveFileDialog(TFileDialogRequest &request) override;
     bool ColorDialog(TColor &color) override;
     TModalResult RunModal(TCustomForm *form) override;
+    // An address for the desktop's browser is kept in Opened, not opened: the run starts no program.
+    bool OpenUrl(const QString &url) override;
+    QStringList Opened;
     QStringList Shown;   // the texts of the boxes and questions
 };

@@ -301,7 +301,11 @@ CREATE TABLE S_FormList (
     CaptionMl           NVARCHAR(400) COLLATE NOCASE,
     FormClass           NVARCHAR(60)  COLLATE NOCASE,
     CaptionFields       NVARCHAR(200) COLLATE NOCASE,
-    isReport            INTEGER NOT NULL DEFAULT 0
+    isReport            INTEGER NOT NULL DEFAULT 0,
+    -- A web report's screen: the report's path after the company's WebReportAddress (it carries the "?" of the
+    -- query string itself) and its parameters ("Name,<#(TOKEN)#>" and two separator characters before the next).
+    LinkToWebReport     NVARCHAR(500) COLLATE NOCASE,
+    WebReportParams     NVARCHAR(500) COLLATE NOCASE
 );
 
 -- The query of each dataset of a screen (SQL_ID = Id). SQLText is written in the client's SQL Server dialect; its

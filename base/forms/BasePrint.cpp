@@ -136,7 +136,11 @@ void TfBase::OpenWebReport(const QString &Address, bool UrlEncode)
         ? QString::fromLatin1(QUrl::toPercentEncoding(Address, QByteArrayLiteral(":/?&=#%+;,@!$'()*[]~")))
         : Address;
     TDefaultValues defaults{TDefaultValue{QStringLiteral("GoToWebAddress"), Variant(address), 0, false}};
-    RequestForm(99, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, defaults, this, this);
+    // The web browser screen is no data screen: it reads its start address from the dialog parameters' defaults.
+    TDialogParams params;
+    params.DefValues = defaults;
+    RequestForm(99, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, defaults, this, this,
+                &params);
 }
 
 QString TfBase::WebReportBaseAddress() const

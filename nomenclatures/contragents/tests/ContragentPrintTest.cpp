@@ -3,6 +3,7 @@
 // record's values, the amount in words, the printing of a posted document. A probe screen (9441, its server rows in
 // tests/server, loaded after the packages' own) has a document sub-type, totals and a currency.
 #include "nomenclatures/contragents/uBrContragentList.h"
+#include "nomenclatures/web/uBcWebBrowser.h"
 
 #include "appserver/db/PackageData.h"
 #include "base/connection/DataModule.h"
@@ -62,19 +63,12 @@ object pnlClient: TPanel Align=alClient
 object dbgMaster: TwwDBGrid in pnlClient Align=alClient DataSource=dsMaster ReadOnly=true MultiSelect=true
 )~");
 
-// The web-page screen as the catalogue names it, keeping the address it was opened with.
-QString openedAddress;
-class TfWebBrowser : public TfBase {
-public:
-    using TfBase::TfBase;
-    TModalResult DoShowForm(int, const TShowOption &, const Variant &, const Variant &, TSelectionList &,
-                            const TDefaultValues &DefValues, const Variant &) override
-    {
-        for (const TDefaultValue &v : DefValues)
-            if (v.FieldName == QLatin1String("GoToWebAddress")) openedAddress = VarToStr(v.Value);
-        return mrNone;
-    }
-};
+// The address the web-page screen (the package's, 99) was last opened at: its address box.
+QString openedAddress()
+{
+    auto *browser = FindScreen<TfWebBrowser>();
+    return browser ? browser->edtAddress->Text() : QString();
+}
 
 class ContragentPrintTest : public ScreenServerTest {
 protected:
@@ -86,7 +80,6 @@ protected:
                                          QStringLiteral(CORVAN_SOURCE_DIR "/nomenclatures/contragents/tests/server")});
         RegisterFormClass<TfPrintProbe>();
         SetUpScreens(QStringLiteral("contragent-print"));
-        openedAddress.clear();
     }
     void TearDown() override
     {
@@ -205,18 +198,12 @@ TEST_F(ContragentPrintTest, TheWebPageScreenGetsTheAddressEncodedOrAsItIs)
     login();
     TfPrintProbe *probe = openProbe();
     ASSERT_NE(probe, nullptr);
-    // Without the web-page screen: the catalogue's message (the probe of it stays registered from here on).
-    ui.ExpectMessage(mrOk, "99");
-    probe->OpenWebReport("http://r/x?n=Балкан Логистик", true);
-    EXPECT_TRUE(openedAddress.isEmpty());
-
-    RegisterFormClass<TfWebBrowser>();
     probe->OpenWebReport("http://r/x?n=Балкан Логистик&q='a'", true);
     EXPECT_EQ(
-        openedAddress,
+        openedAddress(),
         "http://r/x?n=%D0%91%D0%B0%D0%BB%D0%BA%D0%B0%D0%BD%20%D0%9B%D0%BE%D0%B3%D0%B8%D1%81%D1%82%D0%B8%D0%BA&q='a'");
     probe->OpenWebReport("http://r/x?n=Балкан Логистик", false);
-    EXPECT_EQ(openedAddress, "http://r/x?n=Балкан Логистик");
+    EXPECT_EQ(openedAddress(), "http://r/x?n=Балкан Логистик");
 }
 
 TEST_F(ContragentPrintTest, TheAmountInWordsIsTheMastersTotal)
@@ -441,14 +428,13 @@ TEST_F(ContragentPrintTest, WithoutFormsAndWebReportsOrWithoutThePrintRightNoDia
 TEST_F(ContragentPrintTest, AChosenWebReportOpensTheWebPageScreenAtItsAddress)
 {
     login();
-    RegisterFormClass<TfWebBrowser>();
     TfPrintProbe *probe = openProbe();
     ASSERT_NE(probe, nullptr);
     ASSERT_TRUE(locate(probe, "K-0005"));
     const QString id = probe->cdsMaster->FieldByName("Id")->AsString();
     ui.ExpectModal(choose("Уеб карта"), "TfSelectPF");
     probe->acPrintSelectExecute(probe);
-    EXPECT_EQ(openedAddress, "http://localhost:8080/reports/card?id=" + id);
+    EXPECT_EQ(openedAddress(), "http://localhost:8080/reports/card?id=" + id);
     EXPECT_TRUE(probe->runs.isEmpty());
     EXPECT_TRUE(RememberedPrintForm("Form_Id9441").isEmpty());   // a web report is not remembered
 
@@ -465,13 +451,12 @@ TEST_F(ContragentPrintTest, AChosenWebReportOpensTheWebPageScreenAtItsAddress)
         },
         "TfSelectWR");
     probe->acSelectWebReportsExecute(probe);
-    EXPECT_EQ(openedAddress, "http://localhost:8080/reports/due?name=Балкан Логистик ООД");
+    EXPECT_EQ(openedAddress(), "http://localhost:8080/reports/due?name=Балкан Логистик ООД");
 }
 
 TEST_F(ContragentPrintTest, TheGeneralChoiceForAPostedDocument)
 {
     login();
-    RegisterFormClass<TfWebBrowser>();
     TfPrintProbe *probe = openProbe();
     ASSERT_NE(probe, nullptr);
     Variant chosen = Variant::Null();
@@ -503,7 +488,7 @@ TEST_F(ContragentPrintTest, TheGeneralChoiceForAPostedDocument)
     ui.ExpectModal(choose("Уеб карта"), "TfSelectPF");
     EXPECT_TRUE(probe->SelectPrintFormGeneral("9440", "5", chosen));
     EXPECT_TRUE(chosen.IsNull());
-    EXPECT_TRUE(openedAddress.startsWith("http://localhost:8080/reports/card?id="));
+    EXPECT_TRUE(openedAddress().startsWith("http://localhost:8080/reports/card?id="));
     // Cancelled: False.
     ui.ExpectModal([](TCustomForm *form) { form->SetModalResult(mrCancel); }, "TfSelectPF");
     EXPECT_FALSE(probe->SelectPrintFormGeneral("9440", "5", chosen));
