@@ -467,7 +467,10 @@ TEST_F(ItemCardTest, EveryClassOfThePackageIsRegisteredOrListedAsNotYetBuilt)
                                 "TfBrUsers",
                                 "TfEdSalesPerson",
                                 "TfEdEmailAccount",
-                                "TfSalesPersonCommission"};
+                                "TfSalesPersonCommission",
+                                "TfWebBrowser",
+                                "TfWebReportsBrowser",
+                                "TfSpeedyWebBrowser"};
     const char *notYetBuilt[] = {"TfEdCompany",          "TfBrCurrency",
                                  "TfEdCurrencyRates",    "TfBrCompany",
                                  "TfEdSeriesNo",         "TfEdSetUserRights",
@@ -479,9 +482,7 @@ TEST_F(ItemCardTest, EveryClassOfThePackageIsRegisteredOrListedAsNotYetBuilt)
                                  "TfEdServiceGroup",     "TfCopyCompanyWizard",
                                  "TfEdCalendarUser",     "TfEdCalendarBusinessGroup",
                                  "TfEdCalendarResource", "TfEdServiceGroupsTreeView",
-                                 "TfWebReportsBrowser",  "TfSpeedyWebBrowser",
-                                 "TfCopyTables",         "TfWebBrowser",
-                                 "TfEdBGroups"};
+                                 "TfCopyTables",         "TfEdBGroups"};
     EXPECT_EQ(std::size(registered) + std::size(notYetBuilt), 61u);
     for (const char *name : registered)
         EXPECT_NE(GetRegisterFormClass(QString::fromLatin1(name)), nullptr) << name << " is not registered";

@@ -14,7 +14,7 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (4962, 4960, 4, 475, 'Оборот по контрагенти (уеб)', 'Turnover by contragent (web)', 1),
     (4963, 4960, 4, 476, 'Наличности по обекти (уеб)', 'Stock by business group (web)', 2);
 
-INSERT INTO S_RoleRights (Comp_Id, Role_Id, Form_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                           PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 475, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'ADMIN', 476, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
