@@ -323,6 +323,15 @@ TEST_F(QtItemScreensTest, TheEShopDescriptionIsTypedFormattedSavedAndReadBack)
     re::ProcessPending();
     EXPECT_TRUE(editor->FormatBar->acBold->Checked());
     Kit::save(TQtUIService::Grab(card), QStringLiteral("item_card_eshop"));
+    // Enter in the editor breaks the line; it neither saves nor closes the card.
+    ASSERT_TRUE(Kit::waitFocus(text));
+    EXPECT_TRUE(re::PressKey(card, Qt::Key_End));
+    EXPECT_TRUE(re::PressKey(card, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
+    re::ProcessPending();
+    EXPECT_EQ(m.PlainText(), QStringLiteral("Нов модел\r\n"));
+    EXPECT_TRUE(re::IsWindowShown(card));
+    EXPECT_EQ(card->cdsMaster->State(), dsEdit);
+    const QString typed = m.PlainText();
     // The card's OK button saves the item and closes the card: the RTF and its HTML are on the server.
     ASSERT_TRUE(re::Click(card->btnOk));
     ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdArticle>() == nullptr; }, "the card saved and closed"));
@@ -341,7 +350,7 @@ TEST_F(QtItemScreensTest, TheEShopDescriptionIsTypedFormattedSavedAndReadBack)
     Kit::settle(40);
     ASSERT_NE(card->prveShopDescr, nullptr);
     TRtfEditorModel &again = card->prveShopDescr->reDescription->Model();
-    EXPECT_EQ(again.PlainText(), QStringLiteral("Нов модел"));
+    EXPECT_EQ(again.PlainText(), typed);
     again.SetSelection(5, 6);
     card->prveShopDescr->FormatBar->UpdateFromText();
     EXPECT_TRUE(card->prveShopDescr->FormatBar->acBold->Checked());
