@@ -158,6 +158,7 @@ TEST_F(QtRtfEditorSelectorTest, ACheckedButtonIsDrawnPressedAndTheFontBoxListsTh
         re::ProcessPending();
         EXPECT_FALSE(f->FormatBar->acBold->Checked());
         EXPECT_FALSE(bold->isChecked());
+        bold->setAttribute(Qt::WA_UnderMouse, false);   // the pointer's hover look left out: the state alone
         EXPECT_EQ(bold->grab().toImage(), up);
         // The font box: every family the font database installs, and besides them only the text's own family.
         QStringList listed;
