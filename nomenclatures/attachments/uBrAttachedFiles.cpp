@@ -11,6 +11,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/report/FileTypeIcon.h"
+#include "platform/report/ReportPictures.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBGrids.h"
@@ -21,10 +22,8 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/UIService.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QMap>
-#include <QtGui/QImageReader>
 #include <QtCore/QUrl>
 
 CORVAN_SCREEN(TfBrAttachedFiles, R"~(
@@ -227,15 +226,12 @@ void TfBrAttachedFiles::LoadPreview()
         if (!imgPreview->PictureData().isEmpty()) imgPreview->SetPictureData(QByteArray());
         return;
     }
-    // Decoded as the extension says; bytes that are not such a picture clear the preview and say why.
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer, extension == QLatin1String("jpg") ? QByteArray("jpeg") : extension.toLatin1());
-    if (reader.read().isNull()) {
-        const QString why = reader.errorString();
+    // Bytes no image reader takes clear the preview and say so.
+    if (!PictureDecodes(bytes)) {
         imgPreview->SetPictureData(QByteArray());
-        throw Exception(QStringLiteral("Файлът „%1“ не може да бъде показан като картина %2: %3")
-                            .arg(name->AsString(), extension.toUpper(), why));
+        throw Exception(QStringLiteral("Файлът „%1“ не може да бъде показан като картина %2: съдържанието не е "
+                                       "картина, която може да бъде прочетена.")
+                            .arg(name->AsString(), extension.toUpper()));
     }
     imgPreview->SetPictureData(bytes);
 }
