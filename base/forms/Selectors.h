@@ -124,6 +124,6 @@ STEMWERK_API int FillSelectorFields(int FormId, const QString &SrcFields, const 
                                     bool &InSelector, TComponent *Comp);
 
 // The selector of a rich-text editor made by the screens (nullptr for one made otherwise). Its lookup is the
-// rich-text editor screen 4610, which is not part of the system yet: opening it says so; a change of the field
-// opens nothing.
+// rich-text editor screen 4610 (TfRTFEditorSelector, base/office/urtfEditorSelector.h), which the selector does not
+// open yet: opening it says so; a change of the field opens nothing.
 STEMWERK_API TSelector *SelectorOfRTFEdit(TRTFEdit *Edit);

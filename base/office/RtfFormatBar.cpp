@@ -5,6 +5,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/InstalledFonts.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/RichTextEdit.h"
 #include "platform/ui/StdCtrls.h"
@@ -26,17 +27,6 @@ const QList<TRtfMenuColor> &RtfMenuColors()
 }
 
 namespace {
-
-// The font families offered (the current text's family is added when it is none of them).
-const QStringList &fontFamilies()
-{
-    static const QStringList families = {QStringLiteral("Arial"),           QStringLiteral("Arial Unicode MS"),
-                                         QStringLiteral("Calibri"),         QStringLiteral("Courier New"),
-                                         QStringLiteral("DejaVu Sans"),     QStringLiteral("DejaVu Serif"),
-                                         QStringLiteral("Liberation Mono"), QStringLiteral("Tahoma"),
-                                         QStringLiteral("Times New Roman"), QStringLiteral("Verdana")};
-    return families;
-}
 
 // Runs a command with its errors logged under its name; the command is dropped.
 template <class F> void logged(const char *where, F f)
@@ -64,7 +54,9 @@ TRtfFormatBar::TRtfFormatBar(TComponent *Owner, TWinControl *Parent, TRichTextEd
     FontName->SetName(QStringLiteral("FontName"));
     FontName->SetParent(fonts);
     FontName->SetBounds(4, 3, 200, 24);
-    FontName->Items()->SetText(fontFamilies().join(u'\n'));
+    // The machine's installed families (none in a run without a renderer); the current text's family is added
+    // when it is none of them.
+    FontName->Items()->SetText(InstalledFontFamilies().join(u'\n'));
     FontName->OnChange = TNotifyEvent([this](TObject *s) { fontNameChange(s); });
     FontSize = new TSpinEdit(Owner);
     FontSize->SetName(QStringLiteral("FontSize"));

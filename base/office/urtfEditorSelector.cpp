@@ -11,6 +11,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/RichTextEdit.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/ToolBar.h"
@@ -130,19 +131,26 @@ QString TfRTFEditorSelector::Get_Text()
 
 void TfRTFEditorSelector::Embed(TWinControl *Holder)
 {
-    SetBorderStyle(bsNone);
+    if (!Holder || m_holder) return;
     btnOk->SetVisible(false);
     btnClose->SetVisible(false);
     pButtons->SetVisible(false);
     FormatBar->FirstSeparator->SetVisible(false);
-    SetParent(Holder);
-    SetAlign(alClient);
-    Show();
+    // The tool bars and the text move into the holder in their order (so they stack as they did); the window
+    // itself is never shown and is no open screen of its own: the card it lives in is. The window still owns
+    // them, and freeing it takes them out of the holder.
+    QList<TControl *> parts;
+    for (int i = 0; i < ControlCount(); ++i)
+        if (Controls(i) != pButtons) parts.append(Controls(i));
+    for (TControl *c : parts) c->SetParent(Holder);
+    m_holder = Holder;
+    Screen()->RemoveForm(this);
+    FormatBar->UpdateFromText();
 }
 
 bool TfRTFEditorSelector::Embedded() const
 {
-    return Parent() != nullptr;
+    return m_holder != nullptr;
 }
 
 void TfRTFEditorSelector::FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift)

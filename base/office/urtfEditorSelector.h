@@ -43,8 +43,9 @@ public:
     QString Get_Text();
     // Runs when the document changes (not while Set_RichText loads).
     TNotifyEvent OnChange;
-    // Embeds the editor into Holder for a card: no border, no OK and close buttons, no first separator, aligned to
-    // the whole holder, shown.
+    // Embeds the editor into Holder for a card: its tool bars (without their first separator) and its text move
+    // into the holder, filling it; no OK and close buttons. The editor's window is not shown and is no open screen
+    // (Screen's forms leave it out); it stays the owner of those controls and of the text's logic.
     void Embed(TWinControl *Holder);
     bool Embedded() const;
 
@@ -63,4 +64,5 @@ public:
 
 private:
     bool fBlocked = false;
+    TWinControl *m_holder = nullptr;
 };

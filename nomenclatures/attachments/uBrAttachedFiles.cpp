@@ -11,15 +11,19 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/report/FileTypeIcon.h"
+#include "platform/report/ReportPictures.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ImgList.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/UIService.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QMap>
 #include <QtCore/QUrl>
 
 CORVAN_SCREEN(TfBrAttachedFiles, R"~(
@@ -54,6 +58,65 @@ TField *masterField(TDataSet *ds, const char *name)
 }   // namespace
 
 TfBrAttachedFiles::~TfBrAttachedFiles() = default;
+
+void TfBrAttachedFiles::FormCreate(TObject *Sender)
+{
+    TfBaseEditGrid::FormCreate(Sender);
+    ilAttImages = new TImageList(this);
+    ilAttImages->SetName(QStringLiteral("ilAttImages"));
+    ilAttImages->Add(QStringLiteral("document-open"));   // PreviewFile: open the file
+    ilAttImages->Add(QStringLiteral("document-save"));   // SaveFile: save it
+    static_assert(prPreloadedIcons == 2);
+    // The picture columns are set when the rows come (LoadIcons), so they keep their fields' widths.
+}
+
+void TfBrAttachedFiles::showImageColumns()
+{
+    // Setting the columns' control type again draws the grid again with the list's current pictures.
+    for (const QString &field :
+         {QStringLiteral("IconIndex"), QStringLiteral("PreviewFile"), QStringLiteral("SaveFile")})
+        dbgMaster->SetControlType(field, QStringLiteral("ImageIndex;ilAttImages"));
+}
+
+void TfBrAttachedFiles::cdsMasterAfterOpen(TDataSet *DataSet)
+{
+    TfBaseEditGrid::cdsMasterAfterOpen(DataSet);
+    LoadIcons();
+}
+
+void TfBrAttachedFiles::acRefreshExecute(TObject *Sender)
+{
+    TfBaseEditGrid::acRefreshExecute(Sender);
+    LoadIcons();
+}
+
+void TfBrAttachedFiles::LoadIcons()
+{
+    try {
+        while (ilAttImages->Count() > prPreloadedIcons) ilAttImages->Delete(ilAttImages->Count() - 1);
+        TField *data = masterField(cdsMaster, "IconData");
+        TField *index = masterField(cdsMaster, "IconIndex");
+        TField *name = masterField(cdsMaster, "FileName");
+        if (data && index) {
+            // Each row's icon goes to the index its row names, whatever order the rows are shown in; an index no
+            // row names stays an empty picture. A row stored without an icon shows the icon of its file's type.
+            QMap<int, QByteArray> icons;
+            for (int row = 0, rows = cdsMaster->DisplayRecordCount(); row < rows; ++row) {
+                const TDataSet::TDisplayRowScope scope(cdsMaster, row);
+                if (index->IsNull() || index->AsInteger() < prPreloadedIcons) continue;
+                const QByteArray icon = data->IsNull() ? QByteArray() : data->AsBytes();
+                icons.insert(index->AsInteger(),
+                             !icon.isEmpty() ? icon : FileTypeIconIco(name ? name->AsString() : QString()));
+            }
+            const int last = icons.isEmpty() ? prPreloadedIcons - 1 : icons.lastKey();
+            for (int i = prPreloadedIcons; i <= last && i < prPreloadedIcons + 10000; ++i)
+                ilAttImages->AddPicture(icons.value(i));
+        }
+        showImageColumns();
+    } catch (const std::exception &e) {
+        TELException(errorOf(e), QStringLiteral("TfBrAttachedFiles.LoadIcons"));
+    }
+}
 
 TModalResult TfBrAttachedFiles::DoShowForm(int Form_Id, const TShowOption &ShowOption, const Variant &Filter,
                                            const Variant &RestrictFilter, TSelectionList &SelectedRecords,
@@ -144,7 +207,11 @@ void TfBrAttachedFiles::miSaveFileClick(TObject *)
 void TfBrAttachedFiles::cdsMasterAfterScroll(TDataSet *DataSet)
 {
     TfBaseEditGrid::cdsMasterAfterScroll(DataSet);
-    LoadPreview();
+    try {
+        LoadPreview();
+    } catch (...) {
+        Application()->HandleException(this);
+    }
 }
 
 void TfBrAttachedFiles::LoadPreview()
@@ -155,10 +222,18 @@ void TfBrAttachedFiles::LoadPreview()
     static const QStringList pictures = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("gif"),
                                          QStringLiteral("png"), QStringLiteral("bmp"),  QStringLiteral("ico")};
     const QByteArray bytes = content && !content->IsNull() ? content->AsBytes() : QByteArray();
-    if (!bytes.isEmpty() && pictures.contains(extension))
-        imgPreview->SetPictureData(bytes);
-    else if (!imgPreview->PictureData().isEmpty())
+    if (bytes.isEmpty() || !pictures.contains(extension)) {
+        if (!imgPreview->PictureData().isEmpty()) imgPreview->SetPictureData(QByteArray());
+        return;
+    }
+    // Bytes no image reader takes clear the preview and say so.
+    if (!PictureDecodes(bytes)) {
         imgPreview->SetPictureData(QByteArray());
+        throw Exception(QStringLiteral("Файлът „%1“ не може да бъде показан като картина %2: съдържанието не е "
+                                       "картина, която може да бъде прочетена.")
+                            .arg(name->AsString(), extension.toUpper()));
+    }
+    imgPreview->SetPictureData(bytes);
 }
 
 QString TfBrAttachedFiles::OpenCurrentFile()

@@ -1,5 +1,6 @@
 // The attached files of one record (FormID 2990): an editable grid of the record's files with a preview of
-// pictures beside it. "Добави файл" reads a file into the current row (its bytes, name and the icon of its
+// pictures beside it; the grid shows each row's file-type icon and the open and save glyphs as pictures of the
+// image list ilAttImages. "Добави файл" reads a file into the current row (its bytes, name and the icon of its
 // type), "Запази файл" writes the row's file where the user says; a double click on the preview column opens the
 // file with the desktop's program for its type, from the session's private folder. The file travels with the
 // screen's data request and save.
@@ -10,6 +11,7 @@
 
 class TAdvGlowButton;
 class TImage;
+class TImageList;
 class TPanel;
 class TSplitter;
 
@@ -25,6 +27,8 @@ public:
     CORVAN_DECLARED(TPanel, pSideHolder);
     CORVAN_DECLARED(TSplitter, sFloat);
     CORVAN_DECLARED(TImage, imgPreview);
+    // The grid's pictures: the preview and save glyphs, then the rows' icons.
+    TImageList *ilAttImages = nullptr;
 
     // The design-time images of the grid's image list (preview and save glyphs) before the rows' icons.
     static constexpr int prPreloadedIcons = 2;
@@ -32,7 +36,10 @@ public:
     TModalResult DoShowForm(int Form_Id, const TShowOption &ShowOption, const Variant &Filter,
                             const Variant &RestrictFilter, TSelectionList &SelectedRecords,
                             const TDefaultValues &DefValues, const Variant &Params) override;
+    void FormCreate(TObject *Sender) override;
     void acInsertRecordExecute(TObject *Sender) override;
+    void acRefreshExecute(TObject *Sender) override;
+    void cdsMasterAfterOpen(TDataSet *DataSet) override;
     void cdsMasterAfterScroll(TDataSet *DataSet) override;
     void dbgMasterDblClick(TObject *Sender) override;
     void GetFormSettings() override;
@@ -42,9 +49,17 @@ public:
     virtual void btnFunctionsClick(TObject *Sender);
 
     // The preview of the current row: its picture when its name's extension is one of a picture kind and it has
-    // content, else none.
+    // content, else none. Content that does not decode as its extension says raises the reader's error (the
+    // preview is cleared first).
     void LoadPreview();
+    // The rows' icons from their IconData into the image list after the design-time images, each at the index its
+    // row's IconIndex names; the grid is drawn again.
+    void LoadIcons();
     // Writes the current row's file into the session's private folder and asks the desktop to open it; the path
     // written (empty when the row has no file or it could not be written).
     QString OpenCurrentFile();
+
+private:
+    // The icon, open and save columns shown as pictures of ilAttImages.
+    void showImageColumns();
 };

@@ -435,7 +435,36 @@ void TfEdContragent::acDeleteRecordExecute(TObject *Sender)
     const QString question =
         MessageTextOr(QStringLiteral("que_ConfirmDocumentDelete"), QStringLiteral("Желаете ли да изтриете записа?"));
     if (MessageDlgEx(question, mtWarning, MsgButtons({mbYes, mbNo}), 0) != mrYes) return;
-    TfBaseEditMaster::acDeleteRecordExecute(Sender);
+    TClientDataSet *m = cdsMaster;
+    // A saved contragent with nothing else pending is deleted through its provider, whose refusal says why (the
+    // contragent's entries or documents name it); anything else goes the base's way.
+    if (!m || !m->Active() || m->IsEmpty() || m->State() != dsBrowse || m->ChangeCount() > 0 ||
+        m->UpdateStatus() != usUnmodified) {
+        TfBaseEditMaster::acDeleteRecordExecute(Sender);
+        return;
+    }
+    TfBase::acDeleteRecordExecute(Sender);   // the right to delete
+    QString refused;
+    try {
+        m->Delete();
+        if (m->ApplyUpdates(0) > 0) {
+            refused = m->LastApplyResult().Errors.join(QStringLiteral("\r\n"));
+            m->CancelUpdates();
+        }
+    } catch (const std::exception &e) {
+        refused = errorText(e);
+        if (m->Active() && m->ChangeCount() > 0) m->CancelUpdates();
+    }
+    if (!refused.isEmpty()) {
+        const QString msg =
+            messageText("err_DeleteRefusedByServer", QStringLiteral("Сървърът не прие изтриването; записът остава.")) +
+            QStringLiteral("\r\n") + refused;
+        TELException(msg, ClassName() + ".acDeleteRecordExecute");
+        MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    UpdateActionState();
+    if (auto *caller = Caller ? Supports<IBaseIntf>(Caller) : nullptr) caller->Refresh();
 }
 
 // ---- saving -------------------------------------------------------------------------------------------------------
@@ -841,12 +870,13 @@ void TfEdContragent::acAddLinkedContragentsExecute(TObject *)
         cdsLinkedContragents->Append();
     const QString group = fieldText(cdsMaster, "LinkedContragentsGroup");
     const QString fields = QStringLiteral("Id,Code,Name,LinkedContragentsGroup");
+    // The list's query names the contragents "c": its group column is c.LinkedContragentsGroup.
     GetSelector(
         410, fields, fields, cdsLinkedContragents,
         FilterRows().Where(QStringLiteral("1"), QStringLiteral("="), Variant(QStringLiteral("2"))),
-        VarArrayOf({VarArrayOf({Variant(QStringLiteral("N_Contragent.LinkedContragentsGroup")),
-                                Variant(QStringLiteral("<>")), Variant(group), Variant(QStringLiteral("OR"))}),
-                    VarArrayOf({Variant(QStringLiteral("N_Contragent.LinkedContragentsGroup")),
+        VarArrayOf({VarArrayOf({Variant(QStringLiteral("c.LinkedContragentsGroup")), Variant(QStringLiteral("<>")),
+                                Variant(group), Variant(QStringLiteral("OR"))}),
+                    VarArrayOf({Variant(QStringLiteral("c.LinkedContragentsGroup")),
                                 Variant(QStringLiteral(" IS NULL ")), Variant(QString()), Variant(QString())})}),
         false, pblInFieldChange, true, {so_SelectMulty, so_ReusableArticles}, {}, this, QStringLiteral("<#NoField#>"));
     UpdateLinkedActions();

@@ -6,6 +6,8 @@
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
 #include "base/forms/ScreenRegistration.h"
+#include "base/office/RtfFormatBar.h"
+#include "base/office/urtfEditorSelector.h"
 #include "base/utils/CommonUtilsIds.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/FilterRows.h"
@@ -160,7 +162,6 @@ on btnPrevious.OnClick btnPreviousClick
 on btnNext.OnClick btnNextClick
 tab pcMaster tseShop "eShop описание"
 object peShopDescription: TPanel in tseShop Align=alClient
-object memRTFDescription: TDBMemo in peShopDescription Align=alClient DataSource=dsMaster DataField=RTFDescription
 command acSalePrice "Цени" form=440 in=pSales options=so_Normal filter="N_SalesPrice.Item_Id,=,<#Field(Id)#>," \
     defaults="Item_Id=<#Field(Id)#>"
 object acSaleDiscount: TAction in AcListBase Caption="Отстъпки по ред"
@@ -506,6 +507,7 @@ TModalResult TfEdArticle::DoShowForm(int Form_Id, const TShowOption &ShowOption,
     bReusable = false;
     if (cdsMaster && cdsMaster->Active()) {
         cdsMasterAfterOpen(cdsMaster);
+        loadDescription();
         loadPictures();
     }
     return r;
@@ -515,6 +517,51 @@ int TfEdArticle::GetOwnerData(Variant &OwnerData)
 {
     OwnerData = Variant::Null();
     return 0;
+}
+
+// ---- e-shop description ------------------------------------------------------------------------------------------
+
+void TfEdArticle::FormShow(TObject *Sender)
+{
+    TfBaseEditMaster::FormShow(Sender);
+    if (prveShopDescr) return;
+    try {
+        // The editor lives on the e-shop page as part of the card: no border, no buttons of its own.
+        prveShopDescr = New<TfRTFEditorSelector>(this);
+        prveShopDescr->Embed(peShopDescription);
+        loadDescription();
+        prveShopDescr->OnChange = TNotifyEvent(this, &TfEdArticle::RichEditOnChange);
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdArticle.FormShow");
+    }
+}
+
+void TfEdArticle::loadDescription()
+{
+    if (!prveShopDescr) return;
+    TField *f = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("RTFDescription")) : nullptr;
+    prveShopDescr->Set_RichText(f && !f->IsNull() ? RtfBytesOf(f->AsString()) : QByteArray());
+    m_descriptionChanged = false;
+}
+
+void TfEdArticle::RichEditOnChange(TObject *Sender)
+{
+    m_descriptionChanged = true;
+    SetCdsState(Sender);
+}
+
+void TfEdArticle::SetCdsState(TObject *)
+{
+    try {
+        if (cdsMaster && cdsMaster->Active() && !editing(cdsMaster->State())) {
+            if (cdsMaster->IsEmpty())
+                acInsertRecordExecute(this);
+            else
+                cdsMaster->Edit();
+        }
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdArticle.SetCdsState");
+    }
 }
 
 void TfEdArticle::acSaveExecute(TObject *Sender)
@@ -539,7 +586,16 @@ void TfEdArticle::acSaveExecute(TObject *Sender)
         QString no;
         if (DM->GetServerMethods()->GetNextSerieNo(str(m, "Series_Id"), LocalData.BGId, no) == 0) id->SetAsString(no);
     }
+    // The e-shop text goes with the item as RTF and as HTML. An untouched text is not rewritten, so a stored text
+    // with parts the editor cannot show keeps them.
+    if (!pblIsImport && prveShopDescr && m_descriptionChanged && m->Active()) {
+        SetCdsState(Sender);
+        if (TField *f = m->FindField(QStringLiteral("eShopDescription"))) f->SetAsString(prveShopDescr->Get_htmltext());
+        if (TField *f = m->FindField(QStringLiteral("RTFDescription")))
+            f->SetAsString(QString::fromLatin1(prveShopDescr->Get_RichText()));
+    }
     TfBaseEditMaster::acSaveExecute(Sender);
+    if (!editing(m->State())) m_descriptionChanged = false;
     if (m_reusableSaved && !editing(m->State())) acRefreshReusableArtExecute(Sender);
     if (cdsPictures->Active() && !editing(m->State())) loadPictures();
 }
@@ -547,6 +603,7 @@ void TfEdArticle::acSaveExecute(TObject *Sender)
 void TfEdArticle::acCancelExecute(TObject *Sender)
 {
     TfBaseEditMaster::acCancelExecute(Sender);
+    if (!editing(cdsMaster->State())) loadDescription();
     if (cdsReusableArt->Active() && (editing(cdsReusableArt->State()) || cdsReusableArt->ChangeCount() > 0))
         cdsReusableArt->CancelUpdates();
     if (cdsPictures->Active() && (editing(cdsPictures->State()) || cdsPictures->ChangeCount() > 0)) {
@@ -567,6 +624,7 @@ void TfEdArticle::acDeleteRecordExecute(TObject *Sender)
 void TfEdArticle::acRefreshExecute(TObject *Sender)
 {
     TfBaseEditMaster::acRefreshExecute(Sender);
+    if (!editing(cdsMaster->State())) loadDescription();
     if (cdsPictures->Active()) loadPictures();
 }
 

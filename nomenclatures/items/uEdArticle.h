@@ -1,8 +1,8 @@
 // The item card (FormID 401): one item of N_Item on the pages of the card, with the coupled price and profit
 // calculation, the blocking stamp, the guard of the base unit of an item with stock, the defaults of the item
 // category and of the company's item template, the item's reusable (interchangeable) items on their own page, its
-// pictures, and the commands that open the item's related screens. The e-shop description is edited as plain
-// rich text in a memo until the rich-text editor window takes that page.
+// pictures, its e-shop description in the embedded rich-text editor, and the commands that open the item's related
+// screens.
 #pragma once
 
 #include "nomenclatures/LexicorExport.h"
@@ -11,8 +11,8 @@
 class TAction;
 class TButton;
 class TDBCheckBox;
-class TDBMemo;
 class TDataSource;
+class TfRTFEditorSelector;
 class TImage;
 class TIncClientDataSet;
 class TLabel;
@@ -41,7 +41,7 @@ public:
     CORVAN_DECLARED(TAction, acSavePicture);
     CORVAN_DECLARED(TButton, btnPrevious);
     CORVAN_DECLARED(TButton, btnNext);
-    CORVAN_DECLARED(TDBMemo, memRTFDescription);
+    CORVAN_DECLARED(TPanel, peShopDescription);
     CORVAN_DECLARED(TPopupMenu, pSales);
     CORVAN_DECLARED(TPopupMenu, pDelivery);
     CORVAN_DECLARED(TPopupMenu, pArticle);
@@ -69,6 +69,11 @@ public:
 
     virtual void cdsMasterAfterInsert(TDataSet *DataSet);
     virtual void cdsMasterAfterOpen(TDataSet *DataSet);
+    void FormShow(TObject *Sender) override;
+    // The e-shop editor's text changed: the item is marked modified (SetCdsState).
+    virtual void RichEditOnChange(TObject *Sender);
+    // Puts the master into edit state unless it is editing already.
+    virtual void SetCdsState(TObject *Sender);
     void acSaveExecute(TObject *Sender) override;
     void acCancelExecute(TObject *Sender) override;
     void acDeleteRecordExecute(TObject *Sender) override;
@@ -96,6 +101,8 @@ public:
 
     // True while the reusable list has changes not yet sent.
     bool bReusable = false;
+    // The embedded e-shop description editor (made when the card is first shown, owned by the card).
+    TfRTFEditorSelector *prveShopDescr = nullptr;
     // Whether the shown picture decoded (false: its bytes are kept and a placeholder is shown).
     bool PictureDecoded() const { return m_pictureDecoded; }
 
@@ -104,8 +111,12 @@ protected:
     bool loadDataSet(int Index, const Variant &Filter);
     void loadPictures();
     void showPicture();
+    // Loads the stored RTFDescription into the e-shop editor (nothing to save until it is typed into).
+    void loadDescription();
 
 private:
     bool m_pictureDecoded = false;
     bool m_reusableSaved = false;
+    // The e-shop text was changed in the editor since it was loaded.
+    bool m_descriptionChanged = false;
 };

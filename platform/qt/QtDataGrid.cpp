@@ -282,6 +282,16 @@ QVariant TQtDataGridModel::data(const QModelIndex &index, int role) const
     if (!index.isValid()) return QVariant();
     QString ticked;
     const bool checkBox = isCheckBox(index.column(), &ticked);
+    if (TImageList *images = imagesOf(index.column())) {
+        // A picture column: the image of the list whose index the cell holds, centred, no text.
+        if (role == Qt::DecorationRole) {
+            bool ok = false;
+            const int image = CellText(index.row(), index.column()).toInt(&ok);
+            return ok && images->HasImage(image) ? QVariant(ImageListPixmap(*images, image)) : QVariant();
+        }
+        if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+        if (role == Qt::DisplayRole || role == Qt::EditRole) return QVariant();
+    }
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -358,6 +368,13 @@ Qt::ItemFlags TQtDataGridModel::flags(const QModelIndex &index) const
     if (isCheckBox(index.column())) return modifiable ? fl | Qt::ItemIsUserCheckable : fl;
     if (modifiable && index.row() == CurrentRow()) fl |= Qt::ItemIsEditable;
     return fl;
+}
+
+TImageList *TQtDataGridModel::imagesOf(int column) const
+{
+    TwwDBGrid *g = m_grid.get();
+    if (!g || column < 0 || column >= m_columns.size()) return nullptr;
+    return ImageColumnList(g->Owner(), g->ControlType(m_columns[column].FieldName));
 }
 
 bool TQtDataGridModel::isCheckBox(int column, QString *ticked) const

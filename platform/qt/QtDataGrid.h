@@ -59,6 +59,8 @@ private:
     TDataSet *dataSet() const;
     // The column is shown as a check box; ticked: the field's value for a ticked box.
     bool isCheckBox(int column, QString *ticked = nullptr) const;
+    // The image list of a picture column ("ImageIndex" control type), else nullptr.
+    TImageList *imagesOf(int column) const;
     QVariant cellLook(int row, int column, int role) const;
     TWeak<TwwDBGrid> m_grid;
     QList<TDBGridColumn> m_columns;

@@ -121,8 +121,12 @@ QPixmap ImageListPixmap(const TImageList &list, int index)
     const QSize size(list.Width(), list.Height());
     QStyle *style = appStyle();
     QPixmap pm;
-    const QString file = ImageFileName(list, index);
-    if (!file.isEmpty()) pm.load(file);
+    const QByteArray data = list.PictureData(index);
+    const QString file = data.isEmpty() ? ImageFileName(list, index) : QString();
+    if (!data.isEmpty())
+        pm.loadFromData(data);
+    else if (!file.isEmpty())
+        pm.load(file);
     if (pm.isNull() && style) pm = style->standardIcon(standInFor(list.IconName(index))).pixmap(size);
     if (pm.isNull()) return pm;
     if (pm.size() != size) pm = pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -1,21 +1,33 @@
 // The tool bar's peers: the bar is a plain widget whose buttons the model places; a button is a QToolButton with
 // the picture of its image index (the bar's list, the greyed list while disabled), its caption under the picture
-// when the bar shows captions, and for a drop-down button the menu beside it.
+// when the bar shows captions, and for a drop-down button the menu beside it. A button whose action is checked is
+// drawn pressed (a checked QToolButton) until the action is unchecked; a click never changes that state by itself.
 #include "platform/qt/QtPeersAdv.h"
 
 #include "platform/qt/QtImages.h"
 #include "platform/qt/QtPeer.h"
 #include "platform/ui/Forms.h"
 #include "platform/qt/QtWindow.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/ImgList.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/ToolBar.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolButton>
 
 namespace {
+
+// The button shows its action's checked state: pressed while checked.
+void showChecked(QToolButton *b, const TToolButton *c)
+{
+    const auto *a = dynamic_cast<const TCustomAction *>(c->Action());
+    const bool checked = a && a->Checked();
+    b->setCheckable(checked);
+    b->setChecked(checked);
+}
 
 class TToolBarPeer : public TQtPeer {
 public:
@@ -47,10 +59,12 @@ protected:
         auto *b = new QToolButton(parent);
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
-        QObject::connect(b, &QToolButton::clicked, this, [this] {
+        QObject::connect(b, &QToolButton::clicked, this, [this, b = QPointer<QToolButton>(b)] {
             if (Applying()) return;
-            TControl *ctl = Control();
-            Safe([ctl] { ctl->Click(); });
+            TWeak<TToolButton> ctl(static_cast<TToolButton *>(Control()));
+            Safe([&ctl] { ctl->Click(); });
+            // Qt toggled a checked button on the press; the action's state is what it shows.
+            if (b && ctl) showChecked(b, ctl.get());
         });
         return b;
     }
@@ -83,6 +97,7 @@ protected:
                 b->setIconSize(QSize(bar->Images()->Width(), bar->Images()->Height()));
             }
             b->setIcon(icon);
+            showChecked(b, c);
             const bool captions = bar && bar->ShowCaptions();
             b->setToolButtonStyle(icon.isNull()  ? Qt::ToolButtonTextOnly
                                       : captions ? Qt::ToolButtonTextUnderIcon

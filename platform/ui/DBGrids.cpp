@@ -294,7 +294,7 @@ bool TwwDBGrid::CellsReadOnly(const QString &fieldName) const
 {
     TDataSet *ds = DataSet();
     TField *f = ds && ds->Active() ? ds->FindField(fieldName) : nullptr;
-    return ColumnReadOnly(fieldName) || !f || !f->CanModify();
+    return ColumnReadOnly(fieldName) || IsImageColumnType(ControlType(fieldName)) || !f || !f->CanModify();
 }
 
 bool TwwDBGrid::EffectiveReadOnly() const

@@ -1,6 +1,7 @@
 // The rich-text editor (4610) through real window events against the real application server: shown modally with
 // the text given, typed into, a word made bold by its tool bar's button and confirmed by its OK button (the RTF,
 // HTML and text handed back); opened again and closed by its close button, and by Esc. No window is left behind.
+// A tool button whose command is checked is drawn pressed, and the font box lists the machine's font families.
 #include "base/office/RtfFormatBar.h"
 #include "base/office/urtfEditorSelector.h"
 
@@ -16,7 +17,10 @@
 #include "testkit/QtRealEvents.h"
 #include "testkit/ScreenFixture.h"
 
+#include <QtGui/QFontDatabase>
+#include <QtGui/QImage>
 #include <QtWidgets/QTextEdit>
+#include <QtWidgets/QToolButton>
 
 namespace QtRtfEditorSelectorTestUnit {
 
@@ -123,6 +127,52 @@ TEST_F(QtRtfEditorSelectorTest, ClosedByItsCloseButtonAndByEsc)
     Kit::settle();
     EXPECT_EQ(CountScreens<TfRTFEditorSelector>(), 0);
     result = openWith("{\\rtf1 x}", [](TfRTFEditorSelector *f) { EXPECT_TRUE(re::PressKey(f, Qt::Key_Escape)); });
+    EXPECT_NE(result, int(mrOk));
+    Kit::settle();
+    EXPECT_EQ(CountScreens<TfRTFEditorSelector>(), 0);
+}
+
+TEST_F(QtRtfEditorSelectorTest, ACheckedButtonIsDrawnPressedAndTheFontBoxListsTheInstalledFonts)
+{
+    login("DEMO", "demo");
+    const int result = openWith("{\\rtf1\\ansi plain \\b bold\\b0  plain}", [&](TfRTFEditorSelector *f) {
+        TRtfEditorModel &m = f->reDescription->Model();
+        auto *bold =
+            qobject_cast<QToolButton *>(TQtUIService::WidgetOf(f->FormatBar->Button(QStringLiteral("btnBold"))));
+        ASSERT_NE(bold, nullptr);
+        // The caret in plain text: the button is up; in the bold word: pressed, and drawn otherwise.
+        m.SetSelection(2, 2);
+        re::ProcessPending();
+        EXPECT_FALSE(f->FormatBar->acBold->Checked());
+        EXPECT_FALSE(bold->isChecked());
+        const QImage up = bold->grab().toImage();
+        m.SetSelection(9, 9);
+        re::ProcessPending();
+        ASSERT_TRUE(f->FormatBar->acBold->Checked());
+        EXPECT_TRUE(bold->isChecked());
+        const QImage down = bold->grab().toImage();
+        EXPECT_NE(up, down) << "a checked button looks as an unchecked one";
+        Kit::save(down, QStringLiteral("tool_button_checked"));
+        // A click on the pressed button turns bold off for what is typed next: the button is up again.
+        ASSERT_TRUE(re::Click(f->FormatBar->Button(QStringLiteral("btnBold"))));
+        re::ProcessPending();
+        EXPECT_FALSE(f->FormatBar->acBold->Checked());
+        EXPECT_FALSE(bold->isChecked());
+        bold->setAttribute(Qt::WA_UnderMouse, false);   // the pointer's hover look left out: the state alone
+        EXPECT_EQ(bold->grab().toImage(), up);
+        // The font box: every family the font database installs, and besides them only the text's own family.
+        QStringList listed;
+        for (int i = 0; i < f->FormatBar->FontName->Items()->Count(); ++i)
+            listed << f->FormatBar->FontName->Items()->Strings(i);
+        QStringList installed;
+        for (const QString &family : QFontDatabase::families())
+            if (!QFontDatabase::isPrivateFamily(family)) installed << family;
+        ASSERT_FALSE(installed.isEmpty());
+        for (const QString &family : installed) EXPECT_TRUE(listed.contains(family)) << family.toStdString();
+        for (const QString &family : listed)
+            if (!installed.contains(family)) EXPECT_EQ(family, m.Attributes().FontName);
+        f->acExit->Execute();
+    });
     EXPECT_NE(result, int(mrOk));
     Kit::settle();
     EXPECT_EQ(CountScreens<TfRTFEditorSelector>(), 0);

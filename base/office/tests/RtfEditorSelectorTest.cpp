@@ -126,6 +126,11 @@ TEST_F(RtfEditorSelectorTest, EmbeddedItKeepsTheCardsTextAndTellsItsChanges)
     editor->Set_RichText("{\\rtf1\\ansi\\ansicpg1251 \\'f2\\'e5\\'ea\\'f1\\'f2}");
     editor->Embed(holder);
     EXPECT_TRUE(editor->Embedded());
+    // Its text and tool bars live in the holder; the editor's own window is no open screen.
+    EXPECT_EQ(editor->reDescription->Parent(), holder);
+    EXPECT_EQ(editor->FormatBar->Bar->Parent(), holder);
+    EXPECT_FALSE(editor->Visible());
+    EXPECT_EQ(FindOpenScreen<TfRTFEditorSelector>(), nullptr);
     EXPECT_FALSE(editor->btnOk->Visible());
     EXPECT_FALSE(editor->btnClose->Visible());
     EXPECT_FALSE(editor->FormatBar->FirstSeparator->Visible());

@@ -12,6 +12,9 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/report/FileTypeIcon.h"
+#include "platform/report/ReportPictures.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ImgList.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ScriptedUIService.h"
@@ -20,6 +23,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
 #include <gtest/gtest.h>
@@ -227,6 +231,65 @@ TEST_F(AttachmentsTest, PicturesShowInThePreviewAndFilesSaveUnderTheStoredExtens
     ui.ExpectMessage(mrOk, QStringLiteral("не може"));
     f->miSaveFileClick(f);
     EXPECT_EQ(ui.PendingExpectations(), 0);
+}
+
+TEST_F(AttachmentsTest, TheGridShowsTheRowsIconsAsPicturesAndAPictureThatDoesNotDecodeIsSaid)
+{
+    login("DEMO", "demo");
+    const QByteArray png = PicturePlaceholder(20, 10);
+    const QString picture = files.filePath(QStringLiteral("знак.png"));
+    const QString text = files.filePath(QStringLiteral("бележка.txt"));
+    writeFile(picture, png);
+    writeFile(text, "бележка");
+    TfBrAttachedFiles *f = openFiles(QStringLiteral("A-3002"));
+    ASSERT_NE(f, nullptr);
+    // The grid shows its three picture columns from the screen's image list; the glyphs come first.
+    for (const char *field : {"IconIndex", "PreviewFile", "SaveFile"})
+        EXPECT_EQ(ImageColumnList(f, f->dbgMaster->ControlType(QString::fromLatin1(field))), f->ilAttImages) << field;
+    EXPECT_EQ(ImageColumnList(f, f->dbgMaster->ControlType(QStringLiteral("FileName"))), nullptr);
+    EXPECT_TRUE(f->dbgMaster->CellsReadOnly(QStringLiteral("IconIndex")));
+    ASSERT_EQ(f->ilAttImages->Count(), TfBrAttachedFiles::prPreloadedIcons);
+    for (const QString &file : {picture, text}) {
+        ui.ExpectOpenFile(file);
+        f->acInsertRecord->Execute();
+        EXPECT_EQ(f->imgPreview->PictureData(), file == picture ? png : QByteArray());
+        f->acSave->Execute();
+        ASSERT_TRUE(f->pblSuccessSave) << f->pblSaveError.toStdString();
+    }
+    f->Close();
+    FreeScreens();
+
+    // Read again: one icon a row, each at the index its row names, the very bytes the row holds.
+    f = openFiles(QStringLiteral("A-3002"));
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->cdsMaster->RecordCount(), 2);
+    EXPECT_EQ(f->ilAttImages->Count(), TfBrAttachedFiles::prPreloadedIcons + 2);
+    EXPECT_EQ(f->ilAttImages->IconName(0), QStringLiteral("document-open"));
+    EXPECT_EQ(f->ilAttImages->IconName(1), QStringLiteral("document-save"));
+    QSet<int> indexes;
+    for (f->cdsMaster->First(); !f->cdsMaster->Eof(); f->cdsMaster->Next()) {
+        const int index = f->cdsMaster->FieldByName("IconIndex")->AsInteger();
+        indexes.insert(index);
+        const QByteArray icon = f->cdsMaster->FieldByName("IconData")->AsBytes();
+        EXPECT_TRUE(IsReadableIco(icon));
+        EXPECT_EQ(f->ilAttImages->PictureData(index), icon);
+    }
+    EXPECT_EQ(indexes, (QSet<int>{2, 3}));
+    // A refresh loads the icons again, not once more.
+    f->acRefresh->Execute();
+    EXPECT_EQ(f->ilAttImages->Count(), TfBrAttachedFiles::prPreloadedIcons + 2);
+
+    // Bytes that are no picture of the kind the name says: the preview is cleared and the reader's error shown.
+    const QString broken = files.filePath(QStringLiteral("счупен.jpg"));
+    const QByteArray notAJpeg("\xff\xd8 not a jpeg at all");
+    writeFile(broken, notAJpeg);
+    ui.ExpectOpenFile(broken);
+    ui.ExpectMessage(mrOk, QStringLiteral("„счупен.jpg“ не може да бъде показан като картина JPG"));
+    f->acInsertRecord->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_TRUE(f->imgPreview->PictureData().isEmpty());
+    EXPECT_EQ(f->cdsMaster->FieldByName("FileContent")->AsBytes(), notAJpeg);   // the bytes are kept
+    f->cdsMaster->Cancel();
 }
 
 TEST_F(AttachmentsTest, OnlyTheWholeFixedFilterGivesNewRowsTheirRecord)

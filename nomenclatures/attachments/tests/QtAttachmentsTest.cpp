@@ -12,6 +12,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/qt/QtUIService.h"
+#include "platform/report/FileTypeIcon.h"
 #include "platform/qt/QtUserInput.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/DBGrids.h"
@@ -24,6 +25,8 @@
 
 #include <QtCore/QFileInfo>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QTextEdit>
@@ -118,6 +121,45 @@ TEST_F(QtAttachmentsTest, ADoubleClickOnThePreviewColumnOpensTheFileAndTheScreen
     ASSERT_TRUE(Kit::waitUntil([m] { return m->RecordCount() == 1; }, "the row shown"));
     Kit::settle(60);
     Kit::save(TQtUIService::Grab(screen), QStringLiteral("attached_files"));
+
+    // The icon, open and save columns show pictures, not their numbers: the row's icon is the icon it stores.
+    QTableView *table = tableOf(screen->dbgMaster);
+    ASSERT_NE(table, nullptr);
+    for (const char *field : {"IconIndex", "PreviewFile", "SaveFile"}) {
+        SCOPED_TRACE(field);
+        const QModelIndex cell = table->model()->index(0, viewColumn(screen->dbgMaster, field));
+        ASSERT_TRUE(cell.isValid());
+        EXPECT_TRUE(table->model()->data(cell, Qt::DisplayRole).toString().isEmpty());
+        const QPixmap picture = table->model()->data(cell, Qt::DecorationRole).value<QPixmap>();
+        ASSERT_FALSE(picture.isNull());
+        // Drawn: the cell on the screen holds more than its background.
+        // In sight first: the columns before it are wide.
+        ASSERT_TRUE(Kit::waitUntil(
+            [table, cell] {
+                table->scrollTo(cell);
+                return table->viewport()->rect().contains(table->visualRect(cell));
+            },
+            "the cell in sight"));
+        const QImage drawn = table->viewport()->grab().toImage().copy(table->visualRect(cell));
+        ASSERT_FALSE(drawn.isNull());
+        const QRgb background = drawn.pixel(drawn.width() - 1, drawn.height() / 2);
+        int other = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) other += drawn.pixel(x, y) != background;
+        EXPECT_GT(other, 20);
+    }
+    // The demo's row is stored without an icon: it shows the icon of its file's type.
+    ASSERT_TRUE(m->FieldByName("IconData")->IsNull());
+    const QImage stored = QImage::fromData(FileTypeIconIco(m->FieldByName("FileName")->AsString()));
+    ASSERT_FALSE(stored.isNull());
+    const QImage shown =
+        table->model()
+            ->data(table->model()->index(0, viewColumn(screen->dbgMaster, "IconIndex")), Qt::DecorationRole)
+            .value<QPixmap>()
+            .toImage();
+    EXPECT_EQ(shown.size(), QSize(16, 16));
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32).pixel(8, 8),
+              stored.scaled(16, 16).convertToFormat(QImage::Format_ARGB32).pixel(8, 8));
 
     // A double click on the row's preview cell: the file goes to the private folder and to the desktop.
     const TQtSpot preview = cellOf(screen->dbgMaster, 0, "PreviewFile");

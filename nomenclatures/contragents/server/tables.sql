@@ -84,6 +84,14 @@ CREATE TABLE N_Contragent (
     UNIQUE (Comp_Id, Code)
 );
 
+-- A contragent the contragents' ledger names cannot be deleted: its entries would lose their contragent. The
+-- refusal names why (the delete's answer carries it to the user).
+CREATE TRIGGER TR_N_Contragent_InUse BEFORE DELETE ON N_Contragent
+WHEN EXISTS (SELECT 1 FROM G_ContragentEntry e WHERE e.Contragent_Id = old.Id)
+BEGIN
+    SELECT RAISE(ABORT, 'Контрагентът има записи в дневника на контрагентите (осчетоводени документи) и не може да бъде изтрит.');
+END;
+
 -- The list reads a company's contragents by name.
 CREATE INDEX IX_N_Contragent_Name ON N_Contragent (Comp_Id, Name);
 

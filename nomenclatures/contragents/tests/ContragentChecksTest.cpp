@@ -18,6 +18,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/LocalHttpService.h"
 #include "testkit/Print.h"
@@ -416,6 +417,44 @@ TEST_F(ContragentChecksTest, LinkedContragentsAreAddedAndRemovedThroughTheServer
     c->acRemoveLinkedContragents->Execute();
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM N_Contragent WHERE LinkedContragentsGroup = 'LG-0002'")),
               "0");
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+}
+
+// The linked tab's add command opens the contragent list as a chooser without the card's own group; the
+// contragent chosen there lands in the tab and joins the group on the server when the tab is saved.
+TEST_F(ContragentChecksTest, ALinkedContragentIsChosenInTheRealContragentList)
+{
+    login();
+    auto *c = card("G1-0011");
+    ASSERT_NE(c, nullptr);
+    c->pcMaster->SetActivePage(c->tsLinked);
+    c->pcMasterChange(c->pcMaster);
+    ASSERT_EQ(c->cdsLinkedContragents->RecordCount(), 2);
+    c->acAddLinkedContragents->Execute();
+    auto *list = FindOpenScreen<TfBrContragentList>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Active());
+    // It opens empty, for a search; without its user's filter it shows the company's contragents outside the group.
+    EXPECT_EQ(list->cdsMaster->RecordCount(), 0);
+    list->SetPblFilter(Variant::Null(), Variant::Null(), false);
+    list->Refresh();
+    EXPECT_GT(list->cdsMaster->RecordCount(), 0);
+    EXPECT_FALSE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("G1-0012")), loCaseInsensitive))
+        << "a member of the card's own group is offered";
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("G1-0040")), loCaseInsensitive));
+    const QString code = list->cdsMaster->FieldByName(QStringLiteral("Code"))->AsString();
+    list->acSelect->Execute();
+    Application()->ProcessMessages();
+    ASSERT_TRUE(c->cdsLinkedContragents->Locate(QStringLiteral("Id"), Variant(QStringLiteral("G1-0040")), {}));
+    EXPECT_EQ(c->cdsLinkedContragents->FieldByName(QStringLiteral("Code"))->AsString(), code);
+    EXPECT_EQ(c->cdsLinkedContragents->FieldByName(QStringLiteral("Name"))->AsString(),
+              stored(QStringLiteral("SELECT Name FROM N_Contragent WHERE Id = 'G1-0040'")));
+    EXPECT_TRUE(c->acSaveLinkedContragents->Enabled());
+    c->acSaveLinkedContragents->Execute();
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Id, ' ') FROM (SELECT Id FROM N_Contragent WHERE "
+                                    "LinkedContragentsGroup = 'LG-0002' ORDER BY Id)")),
+              "G1-0011 G1-0012 G1-0040");
+    EXPECT_EQ(c->cdsLinkedContragents->RecordCount(), 3);
     EXPECT_EQ(ui.PendingExpectations(), 0);
 }
 

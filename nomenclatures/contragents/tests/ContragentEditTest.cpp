@@ -1,7 +1,8 @@
 // The contragent card against the real application server, for what the card adds to the edit base (whose record
 // operations base/forms/tests/BaseEditServerTest.cpp tests over probe screens): it opens from the list, saves and
 // reloads through the base, shows the saved contragent only, gives a new one its key and company, asks before a
-// delete and binds its declared date picker.
+// delete, shows the server's reason when it refuses to delete a contragent in use, takes the conflict path when
+// another user saved the contragent first, and binds its declared date picker.
 #include "nomenclatures/contragents/uBrContragentList.h"
 #include "nomenclatures/contragents/uEdContragent.h"
 #include "controls/datetimepicker/DBDateTimePicker.h"
@@ -29,7 +30,11 @@ namespace ContragentEditTestUnit {
 namespace {
 class ContragentEditTest : public ScreenServerTest {
 protected:
-    void SetUp() override { SetUpScreens(QStringLiteral("contragent-edit")); }
+    void SetUp() override
+    {
+        generatedDemoRows = true;   // the demo as a user has it
+        SetUpScreens(QStringLiteral("contragent-edit"));
+    }
     void TearDown() override
     {
         FreeScreens();
@@ -149,5 +154,63 @@ TEST_F(ContragentEditTest, DeletingAsksFirst)
     c->acDeleteRecord->Execute();
     EXPECT_EQ(stored("SELECT COUNT(*) FROM N_Contragent WHERE Id = '4'"), "0");
     EXPECT_TRUE(c->cdsMaster->IsEmpty());
+}
+
+// A contragent the ledger names: the server refuses the delete and the error box says why; the card keeps it.
+TEST_F(ContragentEditTest, ARefusedDeleteShowsTheServersReasonAndKeepsTheContragent)
+{
+    login("SYSADMIN", "admin");
+    auto *c = card("3");
+    ASSERT_NE(c, nullptr);
+    const QString name = storedName("3");
+    ui.ExpectMessage(mrYes, "изтриете");
+    ui.ExpectMessage(mrOk, "записи в дневника на контрагентите");
+    c->acDeleteRecord->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(storedName("3"), name);
+    ASSERT_FALSE(c->cdsMaster->IsEmpty());
+    EXPECT_EQ(c->cdsMaster->FieldByName("Id")->AsString(), "3");
+    EXPECT_EQ(c->cdsMaster->ChangeCount(), 0);
+    EXPECT_EQ(c->cdsMaster->State(), dsBrowse);
+    // The card goes on: a change saves as usual.
+    c->cdsMaster->Edit();
+    c->cdsMaster->FieldByName("Comment")->SetAsString(QStringLiteral("остава"));
+    c->acSave->Execute();
+    EXPECT_TRUE(c->pblSuccessSave) << c->pblSaveError.toStdString();
+    EXPECT_EQ(stored("SELECT Comment FROM N_Contragent WHERE Id = '3'"), "остава");
+}
+
+// Two users on one card: the one who saves second is told, keeps his changes on screen (No), and reads the
+// other's record on Yes; nothing is overwritten unseen and nothing typed is lost before he decides.
+TEST_F(ContragentEditTest, TheSecondUsersSaveTakesTheConflictPathAndLosesNothing)
+{
+    login("SYSADMIN", "admin");
+    auto *c = card("4");
+    ASSERT_NE(c, nullptr);
+    stored("SELECT 1");
+    ASSERT_EQ(peek->S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE N_Contragent SET Address = 'ул. Другия потребител 1' WHERE Id = '4'")),
+              0);
+    c->cdsMaster->Edit();
+    c->cdsMaster->FieldByName("Address")->SetAsString(QStringLiteral("ул. Моята 2"));
+    ui.ExpectMessage(mrNo, "друг потребител");
+    c->acSave->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_FALSE(c->pblSuccessSave);
+    EXPECT_EQ(stored("SELECT Address FROM N_Contragent WHERE Id = '4'"), "ул. Другия потребител 1");
+    EXPECT_EQ(c->cdsMaster->State(), dsEdit);
+    EXPECT_EQ(value(c, "Address"), "ул. Моята 2");
+    // Saved again and answered Yes: the other's record is read, the typed change dropped knowingly.
+    ui.ExpectMessage(mrYes, "друг потребител");
+    c->acSave->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(value(c, "Address"), "ул. Другия потребител 1");
+    EXPECT_NE(c->cdsMaster->State(), dsEdit);
+    // Now current, the change goes through.
+    c->cdsMaster->Edit();
+    c->cdsMaster->FieldByName("Address")->SetAsString(QStringLiteral("ул. Моята 2"));
+    c->acSave->Execute();
+    EXPECT_TRUE(c->pblSuccessSave) << c->pblSaveError.toStdString();
+    EXPECT_EQ(stored("SELECT Address FROM N_Contragent WHERE Id = '4'"), "ул. Моята 2");
 }
 }

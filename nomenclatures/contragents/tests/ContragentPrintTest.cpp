@@ -79,6 +79,7 @@ protected:
                              QStringList{QStringLiteral(CORVAN_SOURCE_DIR "/nomenclatures/contragents/tests/firstdemo"),
                                          QStringLiteral(CORVAN_SOURCE_DIR "/nomenclatures/contragents/tests/server")});
         RegisterFormClass<TfPrintProbe>();
+        generatedDemoRows = true;   // the demo as a user has it
         SetUpScreens(QStringLiteral("contragent-print"));
     }
     void TearDown() override

@@ -129,6 +129,7 @@ protected:
         SetPackageServerDirs(savedDirs +
                              QStringList{QStringLiteral(CORVAN_SOURCE_DIR "/nomenclatures/contragents/tests/firstdemo"),
                                          QStringLiteral(CORVAN_SOURCE_DIR "/nomenclatures/contragents/tests/server")});
+        generatedDemoRows = true;   // the demo as a user has it
         SetUpScreens(QStringLiteral("contragent-report"));
         SetReportPrinters(&printers);
         SetCurrentReportPrinter(QString());

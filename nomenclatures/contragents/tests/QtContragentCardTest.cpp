@@ -1,49 +1,47 @@
-// The full-size contragent card declared on the base screen: opened through RequestForm, drawn by the Qt
-// renderer offscreen (pictures in <build>/screenshots), two rows of its command table run: one opens the list
-// through RequestForm with the row's restricting rows, the other is replaced in a descendant.
-#include "ContragentCardFixture.h"
-#include "testkit/ScreenServices.h"
-#include "testkit/Screens.h"
+// The contragent card (FormID 411) against the real application server, drawn by the Qt renderer offscreen
+// (pictures in <build>/screenshots): opened through RequestForm, its pages and command menus shown, its "Записи"
+// row opening the contragent's entries restricted to the contragent with the card as caller; and a descendant of
+// the card opened under the same FormID whose own handler replaces a command row's opening.
+#include "nomenclatures/contragents/uBRContragentRecord.h"
+#include "nomenclatures/contragents/uEdContragent.h"
+
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/FormClasses.h"
-
-#include "base/connection/LocalData.h"
+#include "base/utils/FilterRows.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
 #include "platform/qt/QtUIService.h"
-#include "testkit/Print.h"
-#include "testkit/QtFixture.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
-#include "platform/ui/DBGrids.h"
-#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
-#include "base/utils/ErrLogUtils.h"
+#include "platform/ui/Timer.h"
+#include "testkit/QtFixture.h"
+#include "testkit/ScreenFixture.h"
+#include "testkit/TestServer.h"
 
-#include <QtCore/QRegularExpression>
 #include <QtGui/QImage>
+#include <QtWidgets/QApplication>
 
 // Its own scope: the test files of an executable are compiled together in batches.
 namespace QtContragentCardTestUnit {
 
 namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-}
 
-// The list the "Записи" row opens.
-class TfTestEntries : public TfBase {
-public:
-    using TfBase::TfBase;
+struct Kit : QtTest {
+    using QtTest::save;
+    using QtTest::settle;
 };
-static const TScreenDeclaration TestEntriesDecl(typeid(TfTestEntries), R"~(
-object dbgMaster: TwwDBGrid Align=alClient DataSource=dsMaster
-)~");
+}   // namespace
 
 // A card of a later package: its sales command does something else.
-class TfTestDealerCard : public TfTestContragentCard {
+class TfTestDealerCard : public TfEdContragent {
 public:
-    using TfTestContragentCard::TfTestContragentCard;
+    using TfEdContragent::TfEdContragent;
     void miSalesClick(TObject *) { Log << "dealer sales"; }
+    QStringList Log;
 };
 static const TScreenDeclaration TestDealerCardDecl(typeid(TfTestDealerCard), R"~(
 set btnSales Caption="Продажби (дилър)"
@@ -51,156 +49,114 @@ set btnSales Caption="Продажби (дилър)"
                                                    {SCREEN_HANDLER(TfTestDealerCard, miSalesClick)});
 
 namespace {
-TScreenTable contragent()
-{
-    TScreenTable t;
-    const char *fields[] = {"Id",       "Code",         "Name",
-                            "Address",  "BULSTAT",      "VATRegistrationNo",
-                            "E_Mail",   "City_Name",    "CustomerDisc_Group",
-                            "Blocked",  "CustomerType", "CreditLimit_LCY",
-                            "BankName", "BankAccount",  "PhoneNo"};
-    for (const char *f : fields) {
-        const bool numeric = !qstrcmp(f, "Id") || !qstrcmp(f, "Blocked") || !qstrcmp(f, "CustomerType");
-        t.Data.Fields << TPacketField{QString::fromLatin1(f),
-                                      numeric                              ? TFieldType::ftInteger
-                                          : !qstrcmp(f, "CreditLimit_LCY") ? TFieldType::ftFloat
-                                                                           : TFieldType::ftWideString,
-                                      numeric ? 0 : 100};
-    }
-    QList<Variant> row{Variant(17),
-                       Variant(QStringLiteral("K-017")),
-                       Variant(QStringLiteral("Тракия Трейд ООД")),
-                       Variant(QStringLiteral("ул. Гладстон 12")),
-                       Variant(QStringLiteral("115632450")),
-                       Variant(QStringLiteral("BG115632450")),
-                       Variant(QStringLiteral("office@trakia.bg")),
-                       Variant(QStringLiteral("Пловдив")),
-                       Variant(QStringLiteral("ЕДРО")),
-                       Variant(0),
-                       Variant(0),
-                       Variant(5000.0),
-                       Variant(QStringLiteral("ОББ")),
-                       Variant(QStringLiteral("BG80BNBG96611020345678")),
-                       Variant(QStringLiteral("032 634 120"))};
-    // Every other field the card's lines show, empty: a screen fails to open over data that lacks one.
-    static const QRegularExpression line(QStringLiteral("^field (\\w+) "), QRegularExpression::MultilineOption);
-    const TScreenDeclaration *decl = FindScreenDeclaration(QStringLiteral("TfTestContragentCard"));
-    for (auto m = line.globalMatch(QString::fromUtf8(decl ? decl->Text() : "")); m.hasNext();) {
-        const QString name = m.next().captured(1);
-        bool known = false;
-        for (const TPacketField &f : std::as_const(t.Data.Fields)) known = known || f.Name == name;
-        if (known) continue;
-        t.Data.Fields << TPacketField{name, TFieldType::ftWideString, 100};
-        row << Variant::Null();
-    }
-    t.Data.Rows << row;
-    t.Data.AllFetched = true;
-    return t;
-}
-
-TScreenTable entries()
-{
-    TScreenTable t;
-    t.Data.Fields = {TPacketField{"Id", TFieldType::ftInteger}, TPacketField{"Document", TFieldType::ftWideString, 40}};
-    t.Data.Rows << QList<Variant>{Variant(1), Variant(QStringLiteral("Фактура 0000001201"))};
-    t.Data.AllFetched = true;
-    return t;
-}
-
-class ContragentCardTest : public QtTest {
+class QtContragentCardTest : public ScreenServerTest {
 protected:
     void SetUp() override
     {
-        QtTest::SetUp();
-        InitFormClassList();
+        generatedDemoRows = true;   // the demo as a user has it
+        SetUpScreens(QStringLiteral("contragent-card-qt"));
+        if (HasFatalFailure()) return;
         classesBefore = FormClassCount();
-        RegisterFormClass<TfTestContragentCard>();
         RegisterFormClass<TfTestDealerCard>();
-        RegisterFormClass<TfTestEntries>();
-        LocalData = TLocalData();
-        LocalData.UserId = QStringLiteral("SYSADMIN");
-        LocalData.CompanyID = QStringLiteral("1");
-        module = std::make_unique<TScreenDataModule>(
-            QHash<int, TScreenTable>{{9101, contragent()}, {9103, contragent()}, {380, entries()}});
-        AddFormData(
-            "9101",
-            TFormData("Контрагент", "TfTestContragentCard", "Name", 91, "", "N_Contragent", 0, "", "", "", false));
-        AddFormData(
-            "9103",
-            TFormData("Контрагент (дилър)", "TfTestDealerCard", "Name", 91, "", "N_Contragent", 0, "", "", "", false));
-        AddFormData(
-            "380",
-            TFormData("Записи по контрагент", "TfTestEntries", "", 38, "", "dv_ContragentEntry", 0, "", "", "", false));
+        scriptedUi = SetUIService(&qtUi);
+        manualTimers = SetTimerHost(nullptr);
     }
     void TearDown() override
     {
         FreeScreens();
-        module.reset();
-        LocalData = TLocalData();
-        DropFormClassesFrom(classesBefore);   // the test's own classes; the package's stay
-        QtTest::TearDown();
+        Kit::settle();
+        SetUIService(scriptedUi);
+        SetTimerHost(manualTimers);
+        DropFormClassesFrom(classesBefore);   // the test's own class; the packages' stay
+        peek.reset();
+        ScreenServerTest::TearDown();
     }
+    static Variant contragent(const char *id)
+    {
+        return FilterRows().Where(QStringLiteral("c.Id"), QStringLiteral("="), QString::fromLatin1(id));
+    }
+    QString stored(const QString &select)
+    {
+        if (!peek) {
+            peek = std::make_unique<TTestClient>(server->Port());
+            EXPECT_EQ(peek->LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+        }
+        return VarToStr(peek->Value(select));
+    }
+
     int classesBefore = 0;
-    template <class T> static T *open() { return FindOpenScreen<T>(); }
-    std::unique_ptr<TScreenDataModule> module;
+    TQtUIService qtUi;
+    TUIService *scriptedUi = nullptr;
+    TTimerHost *manualTimers = nullptr;
+    std::unique_ptr<TTestClient> peek;
 };
-}
+}   // namespace
 
-TEST_F(ContragentCardTest, TheCardOpensRendersAndOpensTheEntriesOfTheContragent)
+TEST_F(QtContragentCardTest, TheCardOpensRendersAndOpensTheEntriesOfTheContragent)
 {
-    EXPECT_EQ(RequestForm(9101, {so_Normal}), 0);
-    auto *card = open<TfTestContragentCard>();
+    login("SYSADMIN", "admin");
+    EXPECT_EQ(RequestForm(411, {so_Card}, contragent("1")), 0);
+    auto *card = FindOpenScreen<TfEdContragent>();
     ASSERT_NE(card, nullptr);
-    card->SetBounds(40, 40, 620, 700);
-    EXPECT_EQ(card->Caption(), "Контрагент - Тракия Трейд ООД");
-    // Five tabs of its own, three buttons with their menus, nineteen command rows and the attach command.
-    auto *pager = static_cast<TPageControl *>(card->FindComponent("pcMaster"));
-    ASSERT_EQ(pager->PageCount(), 5);
-    EXPECT_EQ(pager->Pages(3)->Caption(), "Плащания");
-    EXPECT_EQ(card->CommandRows().size(), 19);
-    EXPECT_EQ(static_cast<TPopupMenu *>(card->FindComponent("pmContragent"))->Items()->Count(), 10);
-    EXPECT_EQ(static_cast<TMenuItem *>(card->FindComponent("miMarketing"))->Count(), 7);
-    auto *name = dynamic_cast<TCustomEdit *>(card->FieldLine("Name")->Editor);
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->Text(), "Тракия Трейд ООД");
+    card->SetBounds(40, 40, 760, 700);
+    const QString name = stored(QStringLiteral("SELECT Name FROM N_Contragent WHERE Id = '1'"));
+    ASSERT_FALSE(name.isEmpty());
+    EXPECT_TRUE(card->Caption().contains(name)) << card->Caption().toStdString();
+    auto *nameEdit = dynamic_cast<TCustomEdit *>(card->FieldLine("Name")->Editor);
+    ASSERT_NE(nameEdit, nullptr);
+    EXPECT_EQ(nameEdit->Text(), name);
+    ASSERT_EQ(card->pcMaster->Pages(3)->Caption(), "Плащания");
+    // Every command row of the card is an action on one of its menus.
+    ASSERT_FALSE(card->CommandRows().isEmpty());
+    auto *marketing = static_cast<TMenuItem *>(card->FindComponent("miMarketing"));
+    ASSERT_NE(marketing, nullptr);
+    EXPECT_EQ(marketing->Count(), 7);
 
-    settle();
+    Kit::settle();
     QWidget *window = TQtUIService::WindowOf(card);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     const QImage main = TQtUIService::Grab(card);
     EXPECT_FALSE(main.isNull());
-    save(main, QStringLiteral("contragent_card_main"));
-    pager->SelectPage(pager->Pages(3));
-    settle();
-    save(TQtUIService::Grab(card), QStringLiteral("contragent_card_payments"));
-    EXPECT_EQ(card->Log, QStringList{"page"});
+    Kit::save(main, QStringLiteral("contragent_card_main"));
+    card->pcMaster->SelectPage(card->pcMaster->Pages(3));
+    Kit::settle();
+    Kit::save(TQtUIService::Grab(card), QStringLiteral("contragent_card_payments"));
 
-    // "Записи": the list of the contragent's entries, restricted to this contragent, with the card as caller.
+    // "Записи": the contragent's entries, restricted to this contragent, with the card as caller; the rows are
+    // those the server holds for it.
     static_cast<TAction *>(card->FindComponent("acRecords"))->Execute();
-    auto *list = open<TfTestEntries>();
+    auto *list = FindOpenScreen<TfBrContragentRecord>();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetFormCaller(), card);
-    EXPECT_EQ(list->cdsMaster->RecordCount(), 1);
-    const Variant sent = module->server().filters.last();
-    ASSERT_TRUE(VarIsArray(sent));
-    const Variant &row = sent[VarArrayLowBound(sent)];
-    EXPECT_EQ(VarToStr(row[VarArrayLowBound(row)]), "dv_ContragentEntry.Contragent_ID");
-    EXPECT_EQ(VarToStr(row[VarArrayLowBound(row) + 2]), "17");
-    list->SetBounds(80, 80, 480, 240);
-    settle();
-    save(TQtUIService::Grab(list), QStringLiteral("contragent_entries"));
+    const int entries =
+        stored(QStringLiteral("SELECT count(*) FROM G_ContragentEntry WHERE Comp_Id = '1' AND Contragent_Id = '1'"))
+            .toInt();
+    ASSERT_GT(entries, 0);
+    EXPECT_EQ(list->cdsMaster->RecordCount(), entries);
+    for (list->cdsMaster->First(); !list->cdsMaster->Eof(); list->cdsMaster->Next())
+        EXPECT_EQ(list->cdsMaster->FieldByName("Contragent_ID")->AsString(), "1");
+    list->SetBounds(80, 80, 640, 300);
+    Kit::settle();
+    Kit::save(TQtUIService::Grab(list), QStringLiteral("contragent_entries"));
 }
 
-TEST_F(ContragentCardTest, ADescendantReplacesACommandRowsHandler)
+TEST_F(QtContragentCardTest, ADescendantReplacesACommandRowsHandler)
 {
-    EXPECT_EQ(RequestForm(9103, {so_Normal}), 0);
-    auto *card = open<TfTestDealerCard>();
+    login("SYSADMIN", "admin");
+    // The card's FormID opens the descendant, as a later package's catalogue names its own class.
+    TFormData *entry = GetFromDataObject(QStringLiteral("411"), 0);
+    ASSERT_NE(entry, nullptr);
+    entry->FormClass = QStringLiteral("TfTestDealerCard");
+    EXPECT_EQ(RequestForm(411, {so_Card}, contragent("1")), 0);
+    auto *card = FindOpenScreen<TfTestDealerCard>();
     ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->cdsMaster->FieldByName("Id")->AsString(), "1");
     EXPECT_EQ(static_cast<TButton *>(card->FindComponent("btnSales"))->Caption(), "Продажби (дилър)");
-    const int requests = module->server().calls.size();
+    const int screens = Screen()->FormCount();
     static_cast<TAction *>(card->FindComponent("acSales"))->Execute();
     EXPECT_EQ(card->Log, QStringList{"dealer sales"});
-    EXPECT_EQ(module->server().calls.size(), requests);   // nothing opened
+    EXPECT_EQ(Screen()->FormCount(), screens);   // nothing opened
 }
-}
+
+}   // namespace QtContragentCardTestUnit

@@ -67,6 +67,7 @@ protected:
         LocalData = TLocalData();
         server = std::make_unique<TTestAppServer>();
         ASSERT_TRUE(server->IsValid());
+        server->GeneratedDemoRows = true;   // the demo as a user has it
         server->Start();
         QFile f(root + QStringLiteral("docs/Corvan/CorvanClient.ini"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -9,6 +9,9 @@
 #include "nomenclatures/prices/uEdPrices.h"
 #include "nomenclatures/prices/uItemCostCorrection.h"
 
+#include "base/office/RtfFormatBar.h"
+#include "base/office/urtfEditorSelector.h"
+
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
@@ -17,10 +20,13 @@
 #include "base/utils/FilterRows.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/report/ReportPictures.h"
+#include "platform/report/RtfEditor.h"
+#include "platform/report/RtfText.h"
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/RichTextEdit.h"
 #include "platform/ui/ScriptedUIService.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/Print.h"
@@ -378,6 +384,47 @@ TEST_F(ItemCardTest, ASecondUsersSaveIsRefused)
     EXPECT_EQ(stored(QStringLiteral("SELECT Description FROM N_Item WHERE Comp_Id = '1' AND Id = 'A-1002'")),
               s("Цимент от друг потребител"));
     c->acCancelExecute(c);
+}
+
+TEST_F(ItemCardTest, TheEShopTextIsSavedOnlyWhenTypedAndCancelTakesItBack)
+{
+    login("SYSADMIN", "admin");
+    // A stored text with a part the editor leaves out: saving the item with the text untouched keeps it whole.
+    const QString kept = QStringLiteral("{\\rtf1\\ansi {\\*\\unknowndest hidden}\\zzword kept}");
+    stored(QStringLiteral("SELECT 1"));
+    ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral("UPDATE N_Item SET RTFDescription = '%1', eShopDescription = "
+                                                        "'<p>old</p>' WHERE Comp_Id = '1' AND Id = 'A-3001'")
+                                             .arg(kept)),
+              0);
+    TfEdArticle *c = card("A-3001");
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->prveShopDescr, nullptr);
+    TRtfEditorModel &m = c->prveShopDescr->reDescription->Model();
+    EXPECT_EQ(m.PlainText(), QStringLiteral("kept"));
+    EXPECT_EQ(c->cdsMaster->State(), dsBrowse) << "loading the text is no change";
+    const QString where = QStringLiteral(" FROM N_Item WHERE Comp_Id = '1' AND Id = 'A-3001'");
+    c->cdsMaster->Edit();
+    set(c->cdsMaster, "Description2", Variant(s("друго")));
+    c->acSaveExecute(c);
+    ASSERT_EQ(c->cdsMaster->State(), dsBrowse);
+    EXPECT_EQ(stored(QStringLiteral("SELECT Description2") + where), s("друго"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT RTFDescription") + where), kept);
+    EXPECT_EQ(stored(QStringLiteral("SELECT eShopDescription") + where), QStringLiteral("<p>old</p>"));
+    // Typing puts the item into edit; cancel takes the typed text back out of the editor.
+    m.SetSelection(0, 0);
+    m.InsertText(QStringLiteral("не "));
+    EXPECT_EQ(c->cdsMaster->State(), dsEdit);
+    c->acCancelExecute(c);
+    EXPECT_EQ(m.PlainText(), QStringLiteral("kept"));
+    // Typed and saved: RTF and HTML of the new text.
+    m.SetSelection(4, 4);
+    m.InsertText(QStringLiteral(" текст"));
+    c->acSaveExecute(c);
+    ASSERT_EQ(c->cdsMaster->State(), dsBrowse);
+    const QString rtf = stored(QStringLiteral("SELECT RTFDescription") + where);
+    EXPECT_TRUE(IsRtfText(RtfBytesOf(rtf))) << rtf.toStdString();
+    EXPECT_FALSE(rtf.contains(QLatin1String("zzword")));
+    EXPECT_TRUE(stored(QStringLiteral("SELECT eShopDescription") + where).contains(s("kept текст")));
 }
 
 TEST_F(ItemCardTest, ThePriceAndDiscountControlsFilterAndChooseTheirSelectors)

@@ -1,8 +1,10 @@
 // The item screens through real window events against the real application server: each window opened from the
 // catalogue, a click into its first grid or editor and keys pressed there, then closed by its close button (a
 // question about changes answered No) and, opened again, by Esc; no window is left behind. The item card is also
-// worked on its pictures' page: the page chosen by a click on its tab, the next picture by a click on its button.
-// Pictures go to <build>/screenshots.
+// worked on its pictures' page: the page chosen by a click on its tab, the next picture by a click on its button;
+// and on its e-shop page: a text typed into the embedded rich-text editor, a word made bold by the editor's button,
+// the card saved by its OK button and opened again with the text and its format as saved. Pictures go to
+// <build>/screenshots.
 #include "nomenclatures/groups/uBrVINTemplet.h"
 #include "nomenclatures/groups/uEdItemTemplate.h"
 #include "nomenclatures/items/uBrArticle.h"
@@ -13,19 +15,28 @@
 #include "nomenclatures/prices/uEdPrices.h"
 #include "nomenclatures/prices/uItemCostCorrection.h"
 
+#include "base/office/RtfFormatBar.h"
+#include "base/office/urtfEditorSelector.h"
+
 #include "base/connection/DataModule.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/utils/FilterRows.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/qt/QtUIService.h"
+#include "platform/report/RtfEditor.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/RichTextEdit.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Timer.h"
+#include "platform/ui/ToolBar.h"
 #include "testkit/QtFixture.h"
 #include "testkit/QtRealEvents.h"
 #include "testkit/ScreenFixture.h"
+#include "testkit/TestServer.h"
 
 #include <QtGui/QImage>
 #include <QtWidgets/QAbstractButton>
@@ -43,6 +54,7 @@ namespace {
 namespace re = realevents;
 
 struct Kit : QtTest {
+    using QtTest::focused;
     using QtTest::save;
     using QtTest::settle;
     using QtTest::waitFocus;
@@ -69,6 +81,7 @@ protected:
         EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
         SetUIService(scriptedUi);
         SetTimerHost(manualTimers);
+        peek.reset();
         ScreenServerTest::TearDown();
     }
     // The newest open screen, shown in front and active.
@@ -107,9 +120,39 @@ protected:
         });
     }
 
+    // The tab bar of the card's pages, scrolled by its arrow until the page's tab is in sight, and the tab clicked.
+    static bool clickTab(TfBase *card, TPageControl *pages, int index)
+    {
+        QTabBar *tabs = nullptr;
+        for (QTabBar *t : TQtUIService::WidgetOf(pages)->findChildren<QTabBar *>())
+            if (t->count() == pages->PageCount()) tabs = t;
+        if (!tabs) return false;
+        QToolButton *right = nullptr;
+        for (QToolButton *b : tabs->findChildren<QToolButton *>())
+            if (b->arrowType() == Qt::RightArrow) right = b;
+        for (int i = 0; i < 8 && right && right->isVisible() && right->isEnabled() &&
+             tabs->tabRect(index).right() > tabs->width() - 2 * right->width();
+             ++i) {
+            re::ClickWidget(right);
+            re::ProcessPending();
+        }
+        if (!re::ClickWidget(tabs, tabs->tabRect(index).center())) return false;
+        return Kit::waitUntil([card, pages, index] { return pages->ActivePage() == pages->Pages(index); },
+                              "the page chosen");
+    }
+    QString stored(const QString &select)
+    {
+        if (!peek) {
+            peek = std::make_unique<TTestClient>(server->Port());
+            EXPECT_EQ(peek->LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+        }
+        return VarToStr(peek->Value(select));
+    }
+
     TQtUIService qtUi;
     TUIService *scriptedUi = nullptr;
     TTimerHost *manualTimers = nullptr;
+    std::unique_ptr<TTestClient> peek;
 };
 }   // namespace
 
@@ -238,6 +281,83 @@ TEST_F(QtItemScreensTest, TheCardsPicturesAreSteppedByClicksAndTheCardClosesByBu
     FreeScreens();
     card = dynamic_cast<TfEdArticle *>(shown(401, item));
     ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(card->ActiveControl())));
+    EXPECT_TRUE(re::PressKey(card, Qt::Key_Escape));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdArticle>() == nullptr; }, "the card closed by Esc"));
+}
+
+TEST_F(QtItemScreensTest, TheEShopDescriptionIsTypedFormattedSavedAndReadBack)
+{
+    login("SYSADMIN", "admin");
+    const Variant item =
+        FilterRows().Where(QStringLiteral("N_Item.Id"), QStringLiteral("="), Variant(QStringLiteral("A-1003")));
+    auto *card = dynamic_cast<TfEdArticle *>(shown(401, item));
+    ASSERT_NE(card, nullptr);
+    card->SetBounds(10, 10, 1240, 700);
+    Kit::settle(40);
+    ASSERT_NE(card->prveShopDescr, nullptr);
+    const int page = card->pcMaster->PageCount() - 1;
+    ASSERT_EQ(card->pcMaster->Pages(page)->Caption(), QStringLiteral("eShop описание"));
+    ASSERT_TRUE(clickTab(card, card->pcMaster, page));
+    TfRTFEditorSelector *editor = card->prveShopDescr;
+    QWidget *text = TQtUIService::WidgetOf(editor->reDescription);
+    ASSERT_TRUE(Kit::waitUntil([text] { return text && text->isVisible(); }, "the editor on its page"));
+    EXPECT_FALSE(editor->btnOk->Visible());
+    // A click into the editor, a text typed: the card becomes modified.
+    ASSERT_TRUE(re::Click(editor->reDescription));
+    ASSERT_TRUE(Kit::waitFocus(text));
+    ASSERT_TRUE(editor->Get_Text().isEmpty());
+    for (const QString &key :
+         {QStringLiteral("Н"), QStringLiteral("о"), QStringLiteral("в"), QStringLiteral(" "), QStringLiteral("м"),
+          QStringLiteral("о"), QStringLiteral("д"), QStringLiteral("е"), QStringLiteral("л")})
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_A, Qt::NoModifier, key));
+    re::ProcessPending();
+    TRtfEditorModel &m = editor->reDescription->Model();
+    EXPECT_EQ(m.PlainText(), QStringLiteral("Нов модел"));
+    EXPECT_EQ(card->cdsMaster->State(), dsEdit);
+    // The last word selected by keys and made bold by the editor's button.
+    EXPECT_TRUE(re::PressKey(card, Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier));
+    re::ProcessPending();
+    EXPECT_EQ(m.SelectedText(), QStringLiteral("модел"));
+    ASSERT_TRUE(re::Click(editor->FormatBar->Button(QStringLiteral("btnBold"))));
+    re::ProcessPending();
+    EXPECT_TRUE(editor->FormatBar->acBold->Checked());
+    Kit::save(TQtUIService::Grab(card), QStringLiteral("item_card_eshop"));
+    // Enter in the editor breaks the line; it neither saves nor closes the card.
+    ASSERT_TRUE(Kit::waitFocus(text));
+    EXPECT_TRUE(re::PressKey(card, Qt::Key_End));
+    EXPECT_TRUE(re::PressKey(card, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
+    re::ProcessPending();
+    EXPECT_EQ(m.PlainText(), QStringLiteral("Нов модел\r\n"));
+    EXPECT_TRUE(re::IsWindowShown(card));
+    EXPECT_EQ(card->cdsMaster->State(), dsEdit);
+    const QString typed = m.PlainText();
+    // The card's OK button saves the item and closes the card: the RTF and its HTML are on the server.
+    ASSERT_TRUE(re::Click(card->btnOk));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdArticle>() == nullptr; }, "the card saved and closed"));
+    const QString where = QStringLiteral(" FROM N_Item WHERE Comp_Id = '1' AND Id = 'A-1003'");
+    const QString rtf = stored(QStringLiteral("SELECT RTFDescription") + where);
+    const QString html = stored(QStringLiteral("SELECT eShopDescription") + where);
+    EXPECT_TRUE(rtf.startsWith(QLatin1String("{\\rtf1"))) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains(QLatin1String("\\b "))) << rtf.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("модел"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QLatin1String("font-weight:700"))) << html.toStdString();
+    Kit::settle();
+    FreeScreens();
+    // Opened again: the text and its bold word as saved; Esc closes the card with nothing to ask.
+    card = dynamic_cast<TfEdArticle *>(shown(401, item));
+    ASSERT_NE(card, nullptr);
+    Kit::settle(40);
+    ASSERT_NE(card->prveShopDescr, nullptr);
+    TRtfEditorModel &again = card->prveShopDescr->reDescription->Model();
+    EXPECT_EQ(again.PlainText(), typed);
+    again.SetSelection(5, 6);
+    card->prveShopDescr->FormatBar->UpdateFromText();
+    EXPECT_TRUE(card->prveShopDescr->FormatBar->acBold->Checked());
+    again.SetSelection(1, 2);
+    card->prveShopDescr->FormatBar->UpdateFromText();
+    EXPECT_FALSE(card->prveShopDescr->FormatBar->acBold->Checked());
+    EXPECT_EQ(card->cdsMaster->State(), dsBrowse);
     ASSERT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(card->ActiveControl())));
     EXPECT_TRUE(re::PressKey(card, Qt::Key_Escape));
     ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdArticle>() == nullptr; }, "the card closed by Esc"));

@@ -1,10 +1,12 @@
 // Pictures of image lists: the theme's file of each name at the list's size, a style icon for a name the theme
 // lacks, and greyed pictures for a greyed list.
 #include "platform/qt/QtImages.h"
+#include "platform/rtl/RtlException.h"
 #include "platform/ui/ImgList.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
@@ -126,6 +128,32 @@ TEST_F(QtImagesTest, AGreyedListDrawsTheSamePicturesGreyed)
         EXPECT_TRUE(allGrey(g)) << i;
     }
     EXPECT_FALSE(allGrey(ImageListPixmap(normal, 0)));
+}
+
+TEST_F(QtImagesTest, AnImageGivenAsBytesIsDrawnFromThemAndDeletingMovesTheLaterOnesUp)
+{
+    TImageList list(nullptr);
+    QImage img(16, 16, QImage::Format_ARGB32);
+    img.fill(Qt::magenta);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(img.save(&buffer, "PNG"));
+    ASSERT_EQ(list.Add(QStringLiteral("document-save")), 0);
+    ASSERT_EQ(list.AddPicture(png), 1);
+    ASSERT_EQ(list.AddPicture(QByteArray("no picture")), 2);
+    EXPECT_TRUE(list.PictureData(0).isEmpty());
+    EXPECT_EQ(list.PictureData(1), png);
+    EXPECT_EQ(ImageListPixmap(list, 1).toImage().pixel(8, 8), QColor(Qt::magenta).rgb());
+    // Bytes no reader takes: a picture all the same (the style's), never an empty cell.
+    EXPECT_FALSE(ImageListPixmap(list, 2).isNull());
+    list.Delete(1);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.PictureData(1), QByteArray("no picture"));
+    EXPECT_THROW(list.Delete(5), EListError);
+    TImageList copy(nullptr);
+    copy.Assign(list);
+    EXPECT_EQ(copy.PictureData(1), QByteArray("no picture"));
 }
 
 TEST_F(QtImagesTest, TheInstalledThemeHasTheCommonActionIcons)
