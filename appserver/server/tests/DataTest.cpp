@@ -524,7 +524,8 @@ TEST_F(AppServerTest, NumberingPostingsAndTheClock)
     double rate = 0;
     EXPECT_EQ(c->S().GetCurrencyRate(QStringLiteral("BGN"), TDateTime(45350.0), 1, rate), 0);
     EXPECT_EQ(rate, 1.0);
-    EXPECT_EQ(c->S().GetCurrencyRate(QStringLiteral("USD"), TDateTime(45350.0), 1, rate), -1);
+    // 15.03.2023: before the first demo rate of the dollar.
+    EXPECT_EQ(c->S().GetCurrencyRate(QStringLiteral("USD"), TDateTime(45000.0), 1, rate), -1);
     const double now = double(c->S().GetServereDate());
     EXPECT_NEAR(now, double(Now()), 1.0 / 24);
     // A method no caller uses and no package serves answers "no data".
