@@ -33,7 +33,7 @@ FROM N_BusinessGroup WITH(NOLOCK)
 JOIN N_Company WITH(NOLOCK) ON N_Company.Id = N_BusinessGroup.Comp_Id
 LEFT JOIN N_BusinessGroup SrvStore WITH(NOLOCK) ON SrvStore.Comp_Id = N_BusinessGroup.Comp_Id
                                               AND SrvStore.Id = N_BusinessGroup.SrvStoreBG_Id
-WHERE N_BusinessGroup.Comp_Id = @Comp_Id', 'Id'),
+WHERE N_BusinessGroup.Comp_Id = @Comp_Id', 'N_BusinessGroup.Id'),
     (112, 112, 0, 'Типове обекти', 'N_BusinessgroupType', 'Id',
 'SELECT N_BusinessgroupType.Id, N_BusinessgroupType.Name, N_BusinessgroupType.C_User_Id, N_BusinessgroupType.C_DateTime
 FROM N_BusinessgroupType WITH(NOLOCK)', 'Id'),
@@ -59,7 +59,7 @@ FROM N_Company WITH(NOLOCK)', 'Id'),
        N_Company.Bank_Branch_ENG, N_Company.GlobalLocationNo, N_Company.Active, N_Company.C_User_Id,
        N_Company.C_DateTime
 FROM N_Company WITH(NOLOCK)
-LEFT JOIN N_City WITH(NOLOCK) ON N_City.Id = N_Company.City_Id', 'Id'),
+LEFT JOIN N_City WITH(NOLOCK) ON N_City.Id = N_Company.City_Id', 'N_Company.Id'),
     (433, 433, 0, 'Нова компания', 'N_Company', 'Id',
 'SELECT N_Company.Id, N_Company.Name FROM N_Company WITH(NOLOCK)', 'Id'),
     (434, 434, 0, 'Валути', 'N_Currency', 'Id',
