@@ -20,7 +20,8 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
-CORVAN_SCREEN(TfCopyCompanyWizard, R"~(
+CORVAN_SCREEN(
+    TfCopyCompanyWizard, R"~(
 set self Caption="Нова компания" Width=640 Height=470
 set btnOk Visible=false
 tab pcMaster tsMainData "Компания"
@@ -78,21 +79,28 @@ object btnInvert: TButton in gbCopy Caption="Инверсно" Hint="Обърн�
 on btnSelectAll.OnClick btnSelectAllClick
 on btnDeselectAll.OnClick btnDeselectAllClick
 on btnInvert.OnClick btnInvertClick
-object acPrev: TAction in AcListBase Caption="<< Назад"
-object acNext: TAction in AcListBase Caption="Напред >>"
+object alWizard: TActionList
+object acPrev: TAction in alWizard Caption="<< Назад"
+object acNext: TAction in alWizard Caption="Напред >>"
 object btnPrev: TButton in pMainHolder Action=acPrev Align=alLeft Width=110
 object btnNext: TButton in pMainHolder Action=acNext Align=alLeft Width=110 Default=true
 on acPrev.OnExecute acPrevExecute
 on acNext.OnExecute acNextExecute
+on acNext.OnUpdate acNextUpdate
+on eCompanyCode.OnChange acNextUpdate
+on eCompanyName.OnChange acNextUpdate
+on eBGCode.OnChange acNextUpdate
+on eBGName.OnChange acNextUpdate
+on eBGType.OnChange acNextUpdate
+on eBGCity.OnChange acNextUpdate
+on eEmployee.OnChange acNextUpdate
 )~",
-              {SCREEN_HANDLER(TfCopyCompanyWizard, acPrevExecute), SCREEN_HANDLER(TfCopyCompanyWizard, acNextExecute),
-               SCREEN_HANDLER(TfCopyCompanyWizard, acSelectBGTypeExecute),
-               SCREEN_HANDLER(TfCopyCompanyWizard, acSelectBG_CityExecute),
-               SCREEN_HANDLER(TfCopyCompanyWizard, eBGTypeExit), SCREEN_HANDLER(TfCopyCompanyWizard, eBGCityExit),
-               SCREEN_HANDLER(TfCopyCompanyWizard, eBGKeyDown), SCREEN_HANDLER(TfCopyCompanyWizard, eUserChange),
-               SCREEN_HANDLER(TfCopyCompanyWizard, btnSelectAllClick),
-               SCREEN_HANDLER(TfCopyCompanyWizard, btnDeselectAllClick),
-               SCREEN_HANDLER(TfCopyCompanyWizard, btnInvertClick)});
+    {SCREEN_HANDLER(TfCopyCompanyWizard, acPrevExecute), SCREEN_HANDLER(TfCopyCompanyWizard, acNextExecute),
+     SCREEN_HANDLER(TfCopyCompanyWizard, acNextUpdate), SCREEN_HANDLER(TfCopyCompanyWizard, acSelectBGTypeExecute),
+     SCREEN_HANDLER(TfCopyCompanyWizard, acSelectBG_CityExecute), SCREEN_HANDLER(TfCopyCompanyWizard, eBGTypeExit),
+     SCREEN_HANDLER(TfCopyCompanyWizard, eBGCityExit), SCREEN_HANDLER(TfCopyCompanyWizard, eBGKeyDown),
+     SCREEN_HANDLER(TfCopyCompanyWizard, eUserChange), SCREEN_HANDLER(TfCopyCompanyWizard, btnSelectAllClick),
+     SCREEN_HANDLER(TfCopyCompanyWizard, btnDeselectAllClick), SCREEN_HANDLER(TfCopyCompanyWizard, btnInvertClick)});
 
 TfCopyCompanyWizard::~TfCopyCompanyWizard() = default;
 
@@ -155,7 +163,18 @@ void TfCopyCompanyWizard::FormShow(TObject *Sender)
 
 void TfCopyCompanyWizard::FormCloseQuery(TObject *, bool &CanClose)
 {
+    if (cdsMaster->Active() && (cdsMaster->State() == dsInsert || cdsMaster->State() == dsEdit)) cdsMaster->Cancel();
     CanClose = true;
+}
+
+void TfCopyCompanyWizard::FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift)
+{
+    if (Key == VK_ESCAPE) {   // the wizard has nothing to keep: Esc closes it
+        Key = 0;
+        Close();
+        return;
+    }
+    TfBaseEditMaster::FormKeyDown(Sender, Key, Shift);
 }
 
 void TfCopyCompanyWizard::loadRights()
@@ -192,6 +211,7 @@ void TfCopyCompanyWizard::ShowPage(int Page)
     TTabSheet *sheet = pcMaster->ActivePage();
     SetCaption(prvFirstCaption + QStringLiteral(" [") + (sheet ? sheet->Caption() : QString()) + u']');
     acNext->SetCaption(Page == 4 ? QStringLiteral("&Ok") : QStringLiteral("Напред >>"));
+    acNextUpdate(acNext);
     TWinControl *focus = Page == 0 ? static_cast<TWinControl *>(eCompanyCode)
         : Page == 1                ? static_cast<TWinControl *>(eBGCode)
         : Page == 2                ? static_cast<TWinControl *>(eEmployee)
@@ -203,6 +223,11 @@ void TfCopyCompanyWizard::ShowPage(int Page)
 void TfCopyCompanyWizard::CustomUpdateActionState()
 {
     TfBaseEditMaster::CustomUpdateActionState();
+    acNextUpdate(acNext);
+}
+
+void TfCopyCompanyWizard::acNextUpdate(TObject *)
+{
     const int page = PageNo();
     bool next = true;
     if (page == 0)
@@ -237,10 +262,11 @@ void TfCopyCompanyWizard::acPrevExecute(TObject *)
     if (PageNo() > 0) ShowPage(PageNo() - 1);
 }
 
-void TfCopyCompanyWizard::eUserChange(TObject *)
+void TfCopyCompanyWizard::eUserChange(TObject *Sender)
 {
     const QString upper = eUser->Text().toUpper();
     if (upper != eUser->Text()) eUser->SetText(upper);
+    acNextUpdate(Sender);
 }
 
 void TfCopyCompanyWizard::selectInto(int FormId, const QString &Field, TEdit *Box, const char *Target,

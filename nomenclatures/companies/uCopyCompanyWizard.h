@@ -56,10 +56,14 @@ public:
     void FormShow(TObject *Sender) override;
     void FormDestroy(TObject *Sender) override;
     void FormCloseQuery(TObject *Sender, bool &CanClose) override;
+    void FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift) override;
     void CustomUpdateActionState() override;
     void acSaveExecute(TObject *Sender) override;
     virtual void acPrevExecute(TObject *Sender);
     virtual void acNextExecute(TObject *Sender);
+    // The idle step and each box's change: "Напред >>" on while the page's boxes are filled, "<< Назад" on pages 2
+    // to 4.
+    virtual void acNextUpdate(TObject *Sender);
     virtual void acSelectBGTypeExecute(TObject *Sender);
     virtual void acSelectBG_CityExecute(TObject *Sender);
     virtual void eBGTypeExit(TObject *Sender);

@@ -69,6 +69,7 @@ void TfEdCompanySetup::precisionChanged(TSpinEdit *Box, const char *Field)
 {
     if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
     TField *f = cdsMaster->FieldByName(QString::fromLatin1(Field));
+    if (!f->IsNull() && f->AsInteger() == Box->Value()) return;   // nothing to write
     if (cdsMaster->State() != dsEdit && cdsMaster->State() != dsInsert) cdsMaster->Edit();
     f->SetAsInteger(Box->Value());
     cdsMaster->Post();

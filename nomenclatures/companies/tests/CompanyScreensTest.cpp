@@ -209,6 +209,10 @@ TEST_F(CompanyScreensTest, AFailedTableCopyLeavesTheNewCompanyAndSaysSo)
     EXPECT_EQ(FindOpenScreen<TfCopyCompanyWizard>(), w);
     EXPECT_EQ(w->PageNo(), 4);
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM N_Company")), "3");
+    // Closed without a question.
+    w->Close();
+    Application()->ProcessMessages();
+    EXPECT_EQ(FindOpenScreen<TfCopyCompanyWizard>(), nullptr);
 }
 
 TEST_F(CompanyScreensTest, DeletingACompanyAsksFirstAndNeverTakesTheCurrentOne)
@@ -260,6 +264,12 @@ TEST_F(CompanyScreensTest, TheTableCopyCopiesIntoAnotherCompanyOnly)
 {
     loginAdmin();
     auto *copy = opened<TfCopyTables>(124);
+    ASSERT_NE(copy, nullptr);
+    // Cancel closes it.
+    copy->btnCancel->Click();
+    Application()->ProcessMessages();
+    EXPECT_EQ(FindOpenScreen<TfCopyTables>(), nullptr);
+    copy = opened<TfCopyTables>(124);
     ASSERT_NE(copy, nullptr);
     // Into the current company: refused.
     ui.ExpectMessage(mrOk, "текущата компания");
