@@ -8,6 +8,8 @@
 #include "base/connection/uServerMethods.h"
 #include "platform/rtl/DateUtils.h"
 #include "base/utils/CommonUtilsIds.h"
+#include "base/utils/FilterRows.h"
+#include "nomenclatures/items/uEdArticle.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/ComCtrls.h"
@@ -357,6 +359,36 @@ TEST_F(CompanyScreensTest, TheRatesOfACurrencyOpenFromItAndTheServerReadsANewOne
     EXPECT_FALSE(rates->pblSuccessSave);
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM N_CurrencyRate WHERE StartingDate = '20241201'")), "0");
     rates->acCancel->Execute();
+}
+
+TEST_F(CompanyScreensTest, TheItemCardPricesAPurchaseInAForeignCurrencyAtTheCompanysRate)
+{
+    loginAdmin();
+    RequestForm(
+        401, {so_Normal},
+        FilterRows().Where(QStringLiteral("N_Item.Id"), QStringLiteral("="), Variant(QStringLiteral("A-3002"))));
+    Application()->ProcessMessages();
+    auto *c = FindOpenScreen<TfEdArticle>();
+    ASSERT_NE(c, nullptr);
+    TDataSet *m = c->cdsMaster;
+    m->Edit();
+    // Type 2, no VAT: the price is the cost in the local currency (the cost times today's rate) plus the profit.
+    struct Case {
+        const char *currency;
+        double rate;
+    } cases[] = {{"EUR", 1.95583}, {"USD", 1.7538}, {"BGN", 1.0}, {"", 1.0}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.currency);
+        c->pblInCalcField = true;
+        m->FieldByName("PriceProfitCalculateType")->SetAsInteger(2);
+        m->FieldByName("PriceIncludesVAT")->SetAsInteger(0);
+        m->FieldByName("Profit_percent")->SetAsFloat(25);
+        m->FieldByName("LastDirectCurrency_ID")->SetAsString(QString::fromLatin1(k.currency));
+        c->pblInCalcField = false;
+        m->FieldByName("LastDirectCost")->SetAsFloat(10);
+        EXPECT_NEAR(m->FieldByName("UnitPrice")->AsFloat(), 10 * k.rate * 1.25, 1e-9);
+    }
+    c->acCancelExecute(c);
 }
 
 TEST_F(CompanyScreensTest, TheBusinessGroupsLogoIsLoadedClearedAndSaved)
