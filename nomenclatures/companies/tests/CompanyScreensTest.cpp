@@ -173,6 +173,23 @@ TEST_F(CompanyScreensTest, NewOnTheListOpensTheWizardWhoseCompanyTheNewUserLogsI
     EXPECT_EQ(text(groups->cdsMaster, "City"), "Русе");
 }
 
+TEST_F(CompanyScreensTest, ATypeOrCityMatchingOneRowIsCompletedWhenTheBoxIsLeft)
+{
+    loginAdmin();
+    TfCopyCompanyWizard *w = wizardFromList();
+    ASSERT_NE(w, nullptr);
+    w->eBGType->SetText(QStringLiteral("клад"));   // only "СКЛАД" holds it
+    const int mark = markRequests();
+    w->eBGTypeExit(w->eBGType);
+    EXPECT_EQ(w->eBGType->Text(), "СКЛАД");
+    EXPECT_EQ(text(w->cdsBGroup, "BGType_Id"), "СКЛАД");
+    EXPECT_GT(requestsSince(mark), 0);
+    EXPECT_EQ(CountScreens<TfBaseEditGridSmall>(), 0);   // no list was opened
+    w->eBGCity->SetText(QStringLiteral("ВАР"));
+    w->eBGCityExit(w->eBGCity);
+    EXPECT_EQ(text(w->cdsBGroup, "BGCity"), "ВАР");
+}
+
 TEST_F(CompanyScreensTest, AFailedTableCopyLeavesTheNewCompanyAndSaysSo)
 {
     loginAdmin();
