@@ -28,7 +28,7 @@ field BalanceCompany "Салдо компания" number
 field BalanceCompany_LCY "Салдо компания (лв.)" number
 field AutoPrintFisCheck "Фискален бон" combo
 field BalanceCheckLevel "Проверка на салдо" combo
-field IBAN "IBAN" edit Width=240
+field IBAN "IBAN сметка" edit Width=240
 field BankBranchNo "BIC" edit
 field Blocked "Блокирана" check
 tab pcMaster tsContacts "Данни за връзка"

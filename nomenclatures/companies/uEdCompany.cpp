@@ -23,8 +23,8 @@ field Address "Адрес" edit Width=320
 field Address2 "Адрес2" edit Width=320
 field Phone "Тел. номер" edit
 field Phone2 "Тел. номер2" edit
-field e_mail "e_mail" edit Width=240
-field web_site "web_site" edit Width=240
+field e_mail "e-mail" edit Width=240
+field web_site "web-site" edit Width=240
 field FaxNo "Факс" edit
 field City_Id "Код на град" edit
 field N_City_Name "Град" edit
