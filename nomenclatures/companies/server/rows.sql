@@ -19,20 +19,23 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (110, 110, 0, 'Обекти', 'N_BusinessGroup', 'Comp_Id;Id',
-'SELECT N_BusinessGroup.Id, N_BusinessGroup.Comp_Id, N_Company.Name AS CompanyName, N_BusinessGroup.Name,
+-- (the names of the company and of the serving group are read by subqueries: the query names one table, so its
+-- fields need no table before them)
+'SELECT N_BusinessGroup.Id, N_BusinessGroup.Comp_Id,
+       (SELECT c.Name FROM N_Company c WHERE c.Id = N_BusinessGroup.Comp_Id) AS CompanyName, N_BusinessGroup.Name,
        N_BusinessGroup.BusinessGroupType_Id, N_BusinessGroup.City_ID, N_BusinessGroup.City, N_BusinessGroup.Address,
        N_BusinessGroup.ContactAdress, N_BusinessGroup.MOL, N_BusinessGroup.Bulstat, N_BusinessGroup.TaxNo,
        N_BusinessGroup.Phone, N_BusinessGroup.Phone2, N_BusinessGroup.E_Mail, N_BusinessGroup.FaxNo,
        N_BusinessGroup.GlobalLocationNo, N_BusinessGroup.BankName, N_BusinessGroup.BankCode,
        N_BusinessGroup.BankAccount, N_BusinessGroup.CompanyPFLogo, N_BusinessGroup.ShoweShopQuantity,
-       N_BusinessGroup.SrvStoreBG_Id, SrvStore.Name AS SrvStoreBG_Name, N_BusinessGroup.PrintShipmentDoc,
-       N_BusinessGroup.UseShelfs, N_BusinessGroup.DefaultShelf_Code, N_BusinessGroup.StartWorkTime,
-       N_BusinessGroup.EndWorkTime, N_BusinessGroup.ContactPerson, N_BusinessGroup.ContactPhone,
-       N_BusinessGroup.IsStore, N_BusinessGroup.Active, N_BusinessGroup.C_User_Id, N_BusinessGroup.C_DateTime
+       N_BusinessGroup.SrvStoreBG_Id,
+       (SELECT s.Name FROM N_BusinessGroup s WHERE s.Comp_Id = N_BusinessGroup.Comp_Id
+                                              AND s.Id = N_BusinessGroup.SrvStoreBG_Id) AS SrvStoreBG_Name,
+       N_BusinessGroup.PrintShipmentDoc, N_BusinessGroup.UseShelfs, N_BusinessGroup.DefaultShelf_Code,
+       N_BusinessGroup.StartWorkTime, N_BusinessGroup.EndWorkTime, N_BusinessGroup.ContactPerson,
+       N_BusinessGroup.ContactPhone, N_BusinessGroup.IsStore, N_BusinessGroup.Active, N_BusinessGroup.C_User_Id,
+       N_BusinessGroup.C_DateTime
 FROM N_BusinessGroup WITH(NOLOCK)
-JOIN N_Company WITH(NOLOCK) ON N_Company.Id = N_BusinessGroup.Comp_Id
-LEFT JOIN N_BusinessGroup SrvStore WITH(NOLOCK) ON SrvStore.Comp_Id = N_BusinessGroup.Comp_Id
-                                              AND SrvStore.Id = N_BusinessGroup.SrvStoreBG_Id
 WHERE N_BusinessGroup.Comp_Id = @Comp_Id', 'N_BusinessGroup.Id'),
     (112, 112, 0, 'Типове обекти', 'N_BusinessgroupType', 'Id',
 'SELECT N_BusinessgroupType.Id, N_BusinessgroupType.Name, N_BusinessgroupType.C_User_Id, N_BusinessgroupType.C_DateTime
@@ -92,20 +95,19 @@ FROM N_BankAccount WITH(NOLOCK)
 WHERE N_BankAccount.Comp_Id = @Comp_Id', 'Id');
 
 -- The menu: the organisation's folder in the nomenclatures' tree; the cards and the wizard under it too (a screen
--- opened by FormID takes its rights from its node).
+-- opened by FormID takes its rights from its node). The screens of the base's own classes (the types 112, the cities
+-- 150, the bank accounts' list 437) have no node: the administrator opens them (the wizard's choices, the card's
+-- list).
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (4400, 0, 4, 0, 'Организация', 'Organisation', 8),
     (4401, 4400, 4, 431, 'Компании', 'Companies', 0),
     (4402, 4400, 4, 432, 'Компания', 'Company', 1),
     (4403, 4400, 4, 433, 'Нова компания', 'New company', 2),
     (4404, 4400, 4, 110, 'Обекти', 'Business groups', 3),
-    (4405, 4400, 4, 112, 'Типове обекти', 'Business-group types', 4),
-    (4406, 4400, 4, 150, 'Градове', 'Cities', 5),
     (4407, 4400, 4, 435, 'Настройки на компанията', 'Company setup', 6),
     (4408, 4400, 4, 434, 'Валути', 'Currencies', 7),
     (4409, 4400, 4, 140, 'Валутни курсове', 'Currency rates', 8),
     (4410, 4400, 4, 436, 'Числови серии', 'Numbering series', 9),
-    (4411, 4400, 4, 437, 'Парични сметки', 'Bank accounts', 10),
     (4412, 4400, 4, 438, 'Парична сметка', 'Bank account', 11),
     (4413, 4400, 4, 124, 'Копиране на таблици', 'Copy tables', 12);
 
