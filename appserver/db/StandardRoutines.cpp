@@ -2,6 +2,10 @@
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
 
+#include "platform/rtl/DateUtils.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QRegularExpression>
 #include <QtCore5Compat/QTextCodec>
 
 namespace {
@@ -98,6 +102,50 @@ Variant treeOwnerKey(Database &, const QList<Variant> &args)
     return Variant(key + VarToStr(args.value(1)) + u'_' + VarToStr(args.value(2)));
 }
 
+// fn_GetCurrRate(currency, kind, date): the rate of the currency on the day for the session's company: the amount of
+// the company's local currency one unit is worth (N_CurrencyRate, the row of the latest StartingDate on or before the
+// day); 1 for the local currency itself, 0 when the company has no rate of it then. The date is a date value or a text
+// "yyyymmdd", "yyyy-mm-dd" or "dd.mm.yyyy" (a time after it allowed); empty, today. The kind is not used: a company
+// keeps one rate per currency and day.
+Variant getCurrRate(Database &db, const QList<Variant> &args)
+{
+    const QString routine = QStringLiteral("fn_GetCurrRate");
+    const QString company = db.Guard().company;
+    if (company.isEmpty()) throw ESqlError(QStringLiteral("%1: the session has no company").arg(routine));
+    const QString currency = text(args, 0);
+    const Variant &date = args.value(2);
+    QString day;
+    if (date.IsNull() || date.IsEmpty() || VarToStr(date).trimmed().isEmpty()) {
+        day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    } else if (date.IsDate() || date.IsNumeric()) {
+        int y = 0, m = 0, d = 0;
+        DecodeDate(date.ToDateTime(), y, m, d);
+        day = QDate(y, m, d).toString(QStringLiteral("yyyyMMdd"));
+    } else {
+        static const QRegularExpression compact(QStringLiteral("^(\\d{8})([ T].*)?$"));
+        static const QRegularExpression dashed(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})([ T].*)?$"));
+        static const QRegularExpression dotted(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})( .*)?$"));
+        const QString t = VarToStr(date).trimmed();
+        if (const auto c = compact.match(t); c.hasMatch())
+            day = c.captured(1);
+        else if (const auto h = dashed.match(t); h.hasMatch())
+            day = h.captured(1) + h.captured(2) + h.captured(3);
+        else if (const auto p = dotted.match(t); p.hasMatch())
+            day = p.captured(3) + p.captured(2).rightJustified(2, u'0') + p.captured(1).rightJustified(2, u'0');
+        if (!QDate::fromString(day, QStringLiteral("yyyyMMdd")).isValid())
+            throw ESqlError(QStringLiteral("%1: \"%2\" is no date").arg(routine, t));
+    }
+    const SqlResult local =
+        db.Query(QStringLiteral("SELECT Currency_LCY FROM C_CompanySetup WHERE Id = ?1"), {Variant(company)});
+    if (!local.rows.isEmpty() && VarToStr(local.rows[0][0]).trimmed().compare(currency, Qt::CaseInsensitive) == 0)
+        return Variant(1.0);
+    const SqlResult r =
+        db.Query(QStringLiteral("SELECT Rate FROM N_CurrencyRate WHERE Comp_Id = ?1 AND Currency_Id = ?2 "
+                                "AND substr(StartingDate, 1, 8) <= ?3 ORDER BY StartingDate DESC LIMIT 1"),
+                 {Variant(company), Variant(currency), Variant(day)});
+    return Variant(r.rows.isEmpty() ? 0.0 : r.rows[0][0].ToDouble());
+}
+
 }   // namespace
 
 void RegisterStandardRoutines(ProcedureRegistry &r)
@@ -107,6 +155,7 @@ void RegisterStandardRoutines(ProcedureRegistry &r)
     r.AddProcedure(QStringLiteral("usp_GetNextSerieNo"), 2, 2, getNextSerieNo);
     r.AddTableFunction(QStringLiteral("fn_GetFormsToStart"), 3, 3, getFormsToStart);
     r.AddScalarFunction(QStringLiteral("fn_TreeOwnerKey"), 3, 3, treeOwnerKey);
+    r.AddScalarFunction(QStringLiteral("fn_GetCurrRate"), 3, 3, getCurrRate);
     // Then those of the packages; a name two of them register is kept once and recorded as a conflict, which
     // stops the creation of a database (Database::Open).
     RegisterPackageRoutines(r);

@@ -1168,13 +1168,13 @@ void recordPosting(TCall &c)
 
 void getCurrencyRate(TCall &c)
 {
-    // The company's own currency has the rate 1; the server keeps no other rates (-1 = no rate).
-    const SqlResult r =
-        c.Db().Query(QStringLiteral("SELECT Currency_LCY FROM C_CompanySetup WHERE Id = ?1"), {Variant(c.S.CompanyId)});
-    const bool local =
-        !r.rows.isEmpty() && VarToStr(r.rows.first().first()).compare(c.Text(0).trimmed(), Qt::CaseInsensitive) == 0;
-    c.V[3] = Variant(local ? 1.0 : 0.0);
-    c.Result = Variant(local ? 0 : -1);
+    // The company's rate of the currency on the day (fn_GetCurrRate: 1 for the local currency; -1 = no rate).
+    const SqlResult r = c.Db().Query(QStringLiteral("SELECT fn_GetCurrRate(?1, ?2, ?3)"),
+                                     {Variant(c.Text(0).trimmed()), Variant(c.Int(2)),
+                                      c.V[1].IsNull() || c.V[1].IsEmpty() ? Variant() : Variant(c.V[1].ToDateTime())});
+    const double rate = r.rows.isEmpty() ? 0.0 : r.rows.first().first().ToDouble();
+    c.V[3] = Variant(rate > 0 ? rate : 0.0);
+    c.Result = Variant(rate > 0 ? 0 : -1);
 }
 
 // The unit costs of a sale document of the session's company, by the sales package's usp_CheckItemUnitCost: 1 a

@@ -21,6 +21,25 @@ CREATE TABLE N_Company (
     Email               NVARCHAR(100) COLLATE NOCASE,
     UseWMS              INTEGER NOT NULL DEFAULT 0,
     Active              INTEGER NOT NULL DEFAULT 1,
+    -- The company card's fields (City_Id names a row of N_City, whose name and country the card shows).
+    Address2            NVARCHAR(150) COLLATE NOCASE,
+    Phone2              NVARCHAR(30)  COLLATE NOCASE,
+    e_mail              NVARCHAR(100) COLLATE NOCASE,
+    web_site            NVARCHAR(100) COLLATE NOCASE,
+    FaxNo               NVARCHAR(30)  COLLATE NOCASE,
+    City_Id             NVARCHAR(10)  COLLATE NOCASE,
+    Name_ENG            NVARCHAR(100) COLLATE NOCASE,
+    Address_ENG         NVARCHAR(150) COLLATE NOCASE,
+    Address2_ENG        NVARCHAR(150) COLLATE NOCASE,
+    MOL_ENG             NVARCHAR(100) COLLATE NOCASE,
+    Bank_Name           NVARCHAR(100) COLLATE NOCASE,
+    Bank_Branch         NVARCHAR(100) COLLATE NOCASE,
+    Bank_Code           NVARCHAR(11)  COLLATE NOCASE,
+    Bank_Account        NVARCHAR(34)  COLLATE NOCASE,
+    IBAN_Code           NVARCHAR(34)  COLLATE NOCASE,
+    Bank_Name_ENG       NVARCHAR(100) COLLATE NOCASE,
+    Bank_Branch_ENG     NVARCHAR(100) COLLATE NOCASE,
+    GlobalLocationNo    NVARCHAR(13)  COLLATE NOCASE,
     C_BusinessGroup_Id  NVARCHAR(10)  COLLATE NOCASE,
     C_User_Id           NVARCHAR(20)  COLLATE NOCASE,
     C_DateTime          DATETIME_TEXT
@@ -34,6 +53,32 @@ CREATE TABLE N_BusinessGroup (
     Address             NVARCHAR(150) COLLATE NOCASE,
     IsStore             INTEGER NOT NULL DEFAULT 0,
     Active              INTEGER NOT NULL DEFAULT 1,
+    -- The business-group card's fields. BusinessGroupType_Id and City_ID name rows of N_BusinessgroupType and N_City;
+    -- CompanyPFLogo is the bitmap of the printed forms' logo; StartWorkTime and EndWorkTime the courier's hours.
+    BusinessGroupType_Id NVARCHAR(32) COLLATE NOCASE,
+    City_ID             NVARCHAR(32)  COLLATE NOCASE,
+    MOL                 NVARCHAR(100) COLLATE NOCASE,
+    Bulstat             NVARCHAR(13)  COLLATE NOCASE,
+    TaxNo               NVARCHAR(15)  COLLATE NOCASE,
+    ContactAdress       NVARCHAR(150) COLLATE NOCASE,
+    Phone               NVARCHAR(30)  COLLATE NOCASE,
+    Phone2              NVARCHAR(30)  COLLATE NOCASE,
+    E_Mail              NVARCHAR(100) COLLATE NOCASE,
+    FaxNo               NVARCHAR(30)  COLLATE NOCASE,
+    GlobalLocationNo    NVARCHAR(13)  COLLATE NOCASE,
+    BankName            NVARCHAR(100) COLLATE NOCASE,
+    BankCode            NVARCHAR(11)  COLLATE NOCASE,
+    BankAccount         NVARCHAR(34)  COLLATE NOCASE,
+    CompanyPFLogo       BLOB,
+    ShoweShopQuantity   INTEGER NOT NULL DEFAULT 0,
+    SrvStoreBG_Id       NVARCHAR(10)  COLLATE NOCASE,
+    PrintShipmentDoc    INTEGER NOT NULL DEFAULT 0,
+    UseShelfs           INTEGER NOT NULL DEFAULT 0,
+    DefaultShelf_Code   NVARCHAR(20)  COLLATE NOCASE,
+    StartWorkTime       DATETIME_TEXT,
+    EndWorkTime         DATETIME_TEXT,
+    ContactPerson       NVARCHAR(100) COLLATE NOCASE,
+    ContactPhone        NVARCHAR(30)  COLLATE NOCASE,
     C_BusinessGroup_Id  NVARCHAR(10)  COLLATE NOCASE,
     C_User_Id           NVARCHAR(20)  COLLATE NOCASE,
     C_DateTime          DATETIME_TEXT,
@@ -181,7 +226,25 @@ CREATE TABLE N_Language (
 CREATE TABLE N_Currency (
     Id                  NVARCHAR(3)   NOT NULL COLLATE NOCASE PRIMARY KEY,
     Name                NVARCHAR(50)  NOT NULL COLLATE NOCASE,
-    Symbol              NVARCHAR(5)   COLLATE NOCASE
+    Symbol              NVARCHAR(5)   COLLATE NOCASE,
+    Name_ENG            NVARCHAR(50)  COLLATE NOCASE,
+    C_User_Id           NVARCHAR(20)  COLLATE NOCASE,
+    C_DateTime          DATETIME_TEXT
+);
+
+-- Exchange rates of a company: Rate is the amount of the company's local currency (C_CompanySetup.Currency_LCY) one
+-- unit of Currency_Id is worth from StartingDate (a day, yyyymmdd) on, until the next row of the currency. The
+-- local currency itself needs no row (its rate is 1). GetCurrencyRate and fn_GetCurrRate read them.
+CREATE TABLE N_CurrencyRate (
+    Id                  NVARCHAR(40)  NOT NULL COLLATE NOCASE PRIMARY KEY,
+    Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Currency_Id         NVARCHAR(3)   NOT NULL COLLATE NOCASE REFERENCES N_Currency (Id),
+    StartingDate        DATETIME_TEXT NOT NULL,
+    Rate                DECIMAL(18, 6) NOT NULL CHECK (Rate > 0),
+    C_BusinessGroup_Id  NVARCHAR(10)  COLLATE NOCASE,
+    C_User_Id           NVARCHAR(20)  COLLATE NOCASE,
+    C_DateTime          DATETIME_TEXT,
+    UNIQUE (Comp_Id, Currency_Id, StartingDate)
 );
 
 -- ---- Company setups ---------------------------------------------------------------------------------------------
@@ -195,7 +258,27 @@ CREATE TABLE C_CompanySetup (
     Currency_LCY        NVARCHAR(3)   COLLATE NOCASE REFERENCES N_Currency (Id),
     FiscPrintDocNo      INTEGER NOT NULL DEFAULT 0,
     WebReportAddress    NVARCHAR(200) COLLATE NOCASE,
-    ForeignBulstat      INTEGER NOT NULL DEFAULT 0
+    ForeignBulstat      INTEGER NOT NULL DEFAULT 0,
+    -- The company setup card's fields: the additional currency, the service template, the checks and the numbering
+    -- series of the company's own records.
+    Currency_ACY        NVARCHAR(3)   COLLATE NOCASE REFERENCES N_Currency (Id),
+    SrvTemplate_Id      NVARCHAR(20)  COLLATE NOCASE,
+    ForeignTaxNo        NVARCHAR(15)  COLLATE NOCASE,
+    AllowNegativeQTY    INTEGER NOT NULL DEFAULT 0,
+    CheckSalePostDate   INTEGER NOT NULL DEFAULT 0,
+    RemoveAccountRecords INTEGER NOT NULL DEFAULT 0,
+    AccTransWithPosting INTEGER NOT NULL DEFAULT 0,
+    AnnulOnlyDirectPay  INTEGER NOT NULL DEFAULT 0,
+    DirectPayLimit      DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    UseThousandSeparator INTEGER NOT NULL DEFAULT 0,
+    AbsoluteSeries_Id   NVARCHAR(10)  COLLATE NOCASE,
+    ContragentSeries_Id NVARCHAR(10)  COLLATE NOCASE,
+    VATEntry_Series_Id  NVARCHAR(10)  COLLATE NOCASE,
+    GLEntry_Series_Id   NVARCHAR(10)  COLLATE NOCASE,
+    BankEntry_Series_Id NVARCHAR(10)  COLLATE NOCASE,
+    Transaction_Series_Id NVARCHAR(10) COLLATE NOCASE,
+    Service_Series_Id   NVARCHAR(10)  COLLATE NOCASE,
+    CHECK (PrecisionAmount BETWEEN 0 AND 10 AND PrecisionPrice BETWEEN 0 AND 10)
 );
 
 CREATE TABLE C_SalesSetup (
@@ -212,7 +295,9 @@ CREATE TABLE N_Series (
     Prefix              NVARCHAR(10)  NOT NULL DEFAULT '' COLLATE NOCASE,
     NoLength            INTEGER NOT NULL DEFAULT 10,
     StartNo             INTEGER NOT NULL DEFAULT 1,
-    Active              INTEGER NOT NULL DEFAULT 1
+    Active              INTEGER NOT NULL DEFAULT 1,
+    C_User_Id           NVARCHAR(20)  COLLATE NOCASE,
+    C_DateTime          DATETIME_TEXT
 );
 
 CREATE TABLE N_SeriesNo (

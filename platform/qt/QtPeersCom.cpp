@@ -349,6 +349,14 @@ protected:
             TWeak<TControl> c(Control());
             Safe([&] { static_cast<TListView *>(c.get())->ClickItem(row); });
         });
+        // A check box of an entry the user ticks or clears (mouse or Space) is the item's Checked.
+        QObject::connect(t, &QTreeWidget::itemChanged, this, [this, t](QTreeWidgetItem *item, int column) {
+            if (Applying() || !item || column != 0) return;
+            auto *c = static_cast<TListView *>(Control());
+            const int row = t->indexOfTopLevelItem(item);
+            if (c->Checkboxes() && row >= 0 && row < c->Count())
+                c->Items(row)->Checked = item->checkState(0) == Qt::Checked;
+        });
         // The mouse reaches the list's viewport, not the list: its double click on an entry is the control's.
         QObject::connect(t, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
             if (Applying() || !item) return;

@@ -517,19 +517,22 @@ TEST_F(ItemCardTest, EveryClassOfThePackageIsRegisteredOrListedAsNotYetBuilt)
                                 "TfSalesPersonCommission",
                                 "TfWebBrowser",
                                 "TfWebReportsBrowser",
-                                "TfSpeedyWebBrowser"};
-    const char *notYetBuilt[] = {"TfEdCompany",          "TfBrCurrency",
-                                 "TfEdCurrencyRates",    "TfBrCompany",
-                                 "TfEdSeriesNo",         "TfEdSetUserRights",
-                                 "TfEdCopyUserRights",   "TfEdCompanySetup",
-                                 "TfEdColumnRights",     "TfEdResource",
-                                 "TfBrResources",        "TfBaseBrowseSmall",
-                                 "TfEdBankAccount",      "TfBrService",
-                                 "TfEdService",          "TfEdResourceGroup",
-                                 "TfEdServiceGroup",     "TfCopyCompanyWizard",
-                                 "TfEdCalendarUser",     "TfEdCalendarBusinessGroup",
-                                 "TfEdCalendarResource", "TfEdServiceGroupsTreeView",
-                                 "TfCopyTables",         "TfEdBGroups"};
+                                "TfSpeedyWebBrowser",
+                                "TfEdCompany",
+                                "TfBrCurrency",
+                                "TfEdBGroups",
+                                "TfEdCurrencyRates",
+                                "TfCopyTables",
+                                "TfBrCompany",
+                                "TfEdSeriesNo",
+                                "TfEdCompanySetup",
+                                "TfEdBankAccount",
+                                "TfCopyCompanyWizard"};
+    const char *notYetBuilt[] = {
+        "TfEdSetUserRights",    "TfEdCopyUserRights",       "TfEdColumnRights", "TfEdResource",
+        "TfBrResources",        "TfBaseBrowseSmall",        "TfBrService",      "TfEdService",
+        "TfEdResourceGroup",    "TfEdServiceGroup",         "TfEdCalendarUser", "TfEdCalendarBusinessGroup",
+        "TfEdCalendarResource", "TfEdServiceGroupsTreeView"};
     EXPECT_EQ(std::size(registered) + std::size(notYetBuilt), 61u);
     for (const char *name : registered)
         EXPECT_NE(GetRegisterFormClass(QString::fromLatin1(name)), nullptr) << name << " is not registered";
