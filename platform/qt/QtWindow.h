@@ -87,7 +87,7 @@ private:
     bool m_restoreMaximized = false;   // an MDI child minimised from the maximised state comes back maximised
     QSize m_askedSize;                 // the size last asked of a shown window, until the window has it
     int m_askAgain = 0;
-    int m_placing = 0;                 // inside Show, UpdateGeometry or UpdateWindowState: the window does as told
+    int m_placing = 0;   // inside Show, UpdateGeometry or UpdateWindowState: the window does as told
 };
 
 // Fills a Qt menu with the sub-items of a model menu item (sub-menus filled when they open).

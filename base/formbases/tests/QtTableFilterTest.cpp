@@ -66,8 +66,9 @@ protected:
         owner->Show();
         // The window manager maps and focuses the screen before the filter window opens over it: a focus it gives
         // the screen late would take the filter window's away under the first click.
-        EXPECT_TRUE(waitUntil([this] { return realevents::IsWindowShown(owner) && realevents::ActiveWindowForm() == owner; },
-                              "the screen shown and active"));
+        EXPECT_TRUE(
+            waitUntil([this] { return realevents::IsWindowShown(owner) && realevents::ActiveWindowForm() == owner; },
+                      "the screen shown and active"));
     }
     void TearDown() override
     {
@@ -89,7 +90,7 @@ protected:
             [w] {
                 const QWidget *window = TQtUIService::WindowOf(w);
                 return realevents::IsWindowShown(w) && realevents::ActiveWindowForm() == w && window &&
-                       window->size() == QSize(520, 320);
+                    window->size() == QSize(520, 320);
             },
             "the window shown"));
         settle();

@@ -275,11 +275,11 @@ TEST_F(SendMailTest, TheRecipientsAreSplitAndAFailingTargetListLosesOnlyItsPart)
 
 TEST_F(SendMailTest, TheDefaultProfileIsChosenAndTheComboMovesTheRecord)
 {
-    ASSERT_EQ(admin().S().ExecuteSQLScript(
-                  QStringLiteral("INSERT INTO N_EMailAccount (Id, Comp_Id, User_Id, Account_Id, Host, Port, Password) VALUES "
-                                 "('EMA-T1', '1', 'DEMO', 'a-sales@demotrade.bg', 'mail2.demotrade.bg', 465, '');"
-                                 "INSERT INTO R_UserEMailAccount (Comp_Id, User_Id, Account_Id, isDefault) VALUES "
-                                 "('1', 'DEMO', 'a-sales@demotrade.bg', 0)")),
+    ASSERT_EQ(admin().S().ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO N_EMailAccount (Id, Comp_Id, User_Id, Account_Id, Host, Port, Password) VALUES "
+                  "('EMA-T1', '1', 'DEMO', 'a-sales@demotrade.bg', 'mail2.demotrade.bg', 465, '');"
+                  "INSERT INTO R_UserEMailAccount (Comp_Id, User_Id, Account_Id, isDefault) VALUES "
+                  "('1', 'DEMO', 'a-sales@demotrade.bg', 0)")),
               0);
     login("DEMO", "demo");
     TfSendMail *f = open(QString());

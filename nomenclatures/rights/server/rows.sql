@@ -29,7 +29,7 @@ WHERE N_UserRightsDetail.Comp_Id = @Comp_Id', NULL);
 
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (48, 0, 4, 0, 'Права на потребители', 'User rights', 8),
-    (4400, 48, 4, 420, 'Групи права', 'Rights groups', 0);
+    (4480, 48, 4, 420, 'Групи права', 'Rights groups', 0);
 
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                                 PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES

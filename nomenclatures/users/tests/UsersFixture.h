@@ -62,15 +62,16 @@ protected:
                           .arg(role)
                           .arg(formId)),
                   0);
-        ASSERT_EQ(admin().S().ExecuteSQLScript(
-                      QStringLiteral("INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, "
-                                     "InsertRight, DeleteRight, PrintRight) VALUES ('1', '%1', %2, 1, %3, %4, %5, 1)")
-                          .arg(role)
-                          .arg(formId)
-                          .arg(edit)
-                          .arg(insert)
-                          .arg(del)),
-                  0);
+        ASSERT_EQ(
+            admin().S().ExecuteSQLScript(
+                QStringLiteral("INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, "
+                               "InsertRight, DeleteRight, PrintRight) VALUES ('1', '%1', %2, 1, %3, %4, %5, 1)")
+                    .arg(role)
+                    .arg(formId)
+                    .arg(edit)
+                    .arg(insert)
+                    .arg(del)),
+            0);
     }
     // Opens the screen of the FormID (filtered on one field's value when given) and answers it.
     template <class T> T *open(int formId, const char *field = nullptr, const QString &value = QString())
