@@ -14,7 +14,7 @@
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/Menus.h"
 
-CORVAN_SCREEN(TfBrUserRightsDetail, R"~(
+CORVAN_DIALOG(TfBrUserRightsDetail, "the rights of a group the rights groups list opens by its \"Права\" command", R"~(
 set self Caption="Права на група" Width=900 Height=480
 object btnFunctions: TAdvGlowButton in pMainHolder Caption="Функции >" Align=alLeft Width=110
 object pmFunctions: TPopupMenu

@@ -10,7 +10,8 @@
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
 
-CORVAN_SCREEN(TfEdUserRightsSubDetails, R"~(
+CORVAN_DIALOG(TfEdUserRightsSubDetails, "the sub-detail rights the rights of a group open from their functions menu",
+              R"~(
 set self Caption="Права - поддетайли" Width=620 Height=420
 dataset cdsMaster
 tab pcMaster tsMainData "Основни"

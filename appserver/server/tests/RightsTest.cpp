@@ -344,7 +344,7 @@ TEST_F(RightsTest, OnlySysadminChangesSysadminsRows)
         db.Open(DbPath(), QString());
         db.ExecScript(
             text("INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText) VALUES "
-                 "(9303, 9303, 0, 'users', 'N_Users', 'Comp_Id;Id', 'SELECT Id, Comp_Id, MaxSessions FROM N_Users "
+                 "(9303, 9303, 0, 'users', 'N_Users', 'Comp_Id;Id', 'SELECT Id, Comp_Id, SessionCount FROM N_Users "
                  "WHERE Comp_Id = @Comp_Id'), "
                  "(9304, 9304, 0, 'groups', 'N_UserRightsUser', 'Id', 'SELECT Id, Comp_Id, User_Id, UserRights_Id FROM "
                  "N_UserRightsUser WHERE Comp_Id = @Comp_Id'); "
@@ -356,7 +356,7 @@ TEST_F(RightsTest, OnlySysadminChangesSysadminsRows)
     auto admin = Client();
     ASSERT_EQ(admin->LogIn(text("SYSADMIN"), text("admin")), 0);
     const char *paths[] = {
-        "UPDATE N_Users SET MaxSessions = 1 WHERE Id = 'SYSADMIN' AND Comp_Id = '1'",
+        "UPDATE N_Users SET SessionCount = 1 WHERE Id = 'SYSADMIN' AND Comp_Id = '1'",
         "DELETE FROM N_UserRightsUser WHERE User_Id = 'SYSADMIN'",
         "INSERT INTO N_UserRightsUser (Comp_Id, User_Id, UserRights_Id) VALUES ('1', 'SYSADMIN', 'X')",
         "UPDATE N_UserRightsUser SET User_Id = 'SYSADMIN' WHERE User_Id = 'IVAN'",
@@ -366,11 +366,11 @@ TEST_F(RightsTest, OnlySysadminChangesSysadminsRows)
         EXPECT_NE(ivan->S().ExecuteSQLScript(text(sql)), 0);
         EXPECT_TRUE(LogText().contains(text("a row of SYSADMIN in N_U")));
     }
-    EXPECT_EQ(admin->Value(text("SELECT MaxSessions FROM N_Users WHERE Id = 'SYSADMIN' AND Comp_Id = '1'")).ToInt(), 3);
+    EXPECT_EQ(admin->Value(text("SELECT SessionCount FROM N_Users WHERE Id = 'SYSADMIN' AND Comp_Id = '1'")).ToInt(), 3);
     EXPECT_EQ(admin->Value(text("SELECT count(*) FROM N_UserRightsUser WHERE User_Id = 'SYSADMIN'")).ToInt(), 2);
     // The same user changes another user's rows.
     EXPECT_EQ(
-        ivan->S().ExecuteSQLScript(text("UPDATE N_Users SET MaxSessions = 4 WHERE Id = 'DEMO' AND Comp_Id = '1'")), 0);
+        ivan->S().ExecuteSQLScript(text("UPDATE N_Users SET SessionCount = 4 WHERE Id = 'DEMO' AND Comp_Id = '1'")), 0);
     // An apply of the users' list: the row of SYSADMIN refused, nothing of the packet saved.
     Variant descr;
     const QString prov = ivan->NewProvider();
@@ -381,16 +381,16 @@ TEST_F(RightsTest, OnlySysadminChangesSysadminsRows)
     cds.Open();
     for (cds.First(); !cds.Eof(); cds.Next()) {
         cds.Edit();
-        cds.FieldByName(text("MaxSessions"))->SetAsInteger(7);
+        cds.FieldByName(text("SessionCount"))->SetAsInteger(7);
         cds.Post();
     }
     EXPECT_GT(cds.ApplyUpdates(0), 0);
-    EXPECT_EQ(admin->Value(text("SELECT count(*) FROM N_Users WHERE MaxSessions = 7")).ToInt(), 0);
+    EXPECT_EQ(admin->Value(text("SELECT count(*) FROM N_Users WHERE SessionCount = 7")).ToInt(), 0);
     // SYSADMIN changes its own rows.
     EXPECT_EQ(
-        admin->S().ExecuteSQLScript(text("UPDATE N_Users SET MaxSessions = 2 WHERE Id = 'SYSADMIN' AND Comp_Id = '1'")),
+        admin->S().ExecuteSQLScript(text("UPDATE N_Users SET SessionCount = 2 WHERE Id = 'SYSADMIN' AND Comp_Id = '1'")),
         0);
-    EXPECT_EQ(admin->Value(text("SELECT MaxSessions FROM N_Users WHERE Id = 'SYSADMIN' AND Comp_Id = '1'")).ToInt(), 2);
+    EXPECT_EQ(admin->Value(text("SELECT SessionCount FROM N_Users WHERE Id = 'SYSADMIN' AND Comp_Id = '1'")).ToInt(), 2);
 }
 
 }   // namespace RightsTestUnit

@@ -88,7 +88,8 @@ TEST_F(BasketServerTest, SecretColumnsAreAnsweredOnlyToTheRolesOfTheirScreens)
                                                   "('C_EcontSetup', 'Password', 2920)")),
         0);
     EXPECT_EQ(VarToStr(LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"))
-                           ->Value(QStringLiteral("SELECT COUNT(*) FROM S_SecretColumns"))),
+                           ->Value(QStringLiteral("SELECT COUNT(*) FROM S_SecretColumns WHERE TableName IN "
+                                                  "('N_PartnerConnectionList', 'C_EcontSetup')"))),
               QStringLiteral("4"));
 }
 

@@ -111,9 +111,12 @@ TEST_F(QuantitiesServerTest, TheCompanysOwnCurrencyHasFactorOneAndACurrencyWitho
     const TDateTime date = EncodeDate(2024, 6, 1);
     EXPECT_DOUBLE_EQ(GetCurrencyFactor(QStringLiteral("BGN"), QStringLiteral("BGN"), date), 1);
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+    // Before the demo's first rates.
+    const TDateTime beforeRates = EncodeDate(2023, 6, 1);
     for (const auto &[from, to] : {std::pair{"BGN", "USD"}, std::pair{"USD", "BGN"}}) {
         logged.clear();
-        EXPECT_DOUBLE_EQ(GetCurrencyFactor(QString::fromLatin1(from), QString::fromLatin1(to), date), 1) << from << to;
+        EXPECT_DOUBLE_EQ(GetCurrencyFactor(QString::fromLatin1(from), QString::fromLatin1(to), beforeRates), 1)
+            << from << to;
         ASSERT_EQ(logged.size(), 1) << from << to;
         EXPECT_TRUE(logged.first().contains(QStringLiteral("USD"))) << logged.first().toStdString();
     }

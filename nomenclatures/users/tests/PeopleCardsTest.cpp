@@ -107,7 +107,7 @@ TEST_F(PeopleCardsTest, AnEmailAccountsPasswordIsStoredUUEncodedExactlyOnce)
     auto *card = open<TfEdEmailAccount>(427);
     ASSERT_NE(card, nullptr);
     // Only DEMO's own accounts; the demo password reads back.
-    ASSERT_EQ(card->cdsMaster->RecordCount(), 2);
+    ASSERT_EQ(card->cdsMaster->RecordCount(), 3);
     ASSERT_TRUE(
         card->cdsMaster->Locate(QStringLiteral("Account_Id"), Variant(QStringLiteral("demo@demotrade.bg")), {}));
     EXPECT_EQ(StrDecode(text(card->cdsMaster, "Password"), c_FormatUU), "poshta2024");

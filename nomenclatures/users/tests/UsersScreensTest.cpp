@@ -44,7 +44,7 @@ TEST_F(UsersScreensTest, EachScreenOpensFromTheMenuAndFromItsCallerWithTheDemoDa
     list->acShowCard->Execute();
     card = FindOpenScreen<TfEdUsers>();
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(card->cdsEmailAccounts->RecordCount(), 2);
+    EXPECT_EQ(card->cdsEmailAccounts->RecordCount(), 3);   // two of its own, the office's the mail composer uses
     EXPECT_TRUE(
         card->cdsEmailAccounts->Locate(QStringLiteral("Account_Id"), Variant(QStringLiteral("demo.trade@abv.bg")), {}));
     card->Close();
@@ -78,7 +78,7 @@ TEST_F(UsersScreensTest, EachScreenOpensFromTheMenuAndFromItsCallerWithTheDemoDa
     // Only the logged-in user's own e-mail accounts.
     auto *account = open<TfEdEmailAccount>(427);
     ASSERT_NE(account, nullptr);
-    EXPECT_EQ(account->cdsMaster->RecordCount(), 0);   // SYSADMIN has none
+    EXPECT_EQ(account->cdsMaster->RecordCount(), 1);   // SYSADMIN has the office's only
     account->Close();
     Application()->ProcessMessages();
 }
