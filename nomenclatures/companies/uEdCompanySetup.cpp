@@ -26,12 +26,12 @@ field AccTransWithPosting "Трансфер м/у сметки при осч." c
 field AnnulOnlyDirectPay "Анул. само директни плащания при анул. док" check
 field DirectPayLimit "Лимит директно плащане" number
 field UseThousandSeparator "Разделител на хилядни" check
-object pnlPrecision: TPanel in tsMainData Align=alBottom Height=34
+object pnlPrecision: TPanel in tsMainData Align=alRight Width=210
 object lbAmountPrecision: TLabel in pnlPrecision Caption="Точ. зак. на сума" Left=8 Top=9 Width=120 Height=15
 object seAmountPrecision: TSpinEdit in pnlPrecision Left=132 Top=5 Width=60 Height=23 MinValue=0 MaxValue=10 \
     Hint="Точност закръгление на сума" ShowHint=true
-object lbPricePrecision: TLabel in pnlPrecision Caption="Точ. зак. на цена" Left=210 Top=9 Width=120 Height=15
-object sePricePrecision: TSpinEdit in pnlPrecision Left=334 Top=5 Width=60 Height=23 MinValue=0 MaxValue=10 \
+object lbPricePrecision: TLabel in pnlPrecision Caption="Точ. зак. на цена" Left=8 Top=39 Width=120 Height=15
+object sePricePrecision: TSpinEdit in pnlPrecision Left=132 Top=35 Width=60 Height=23 MinValue=0 MaxValue=10 \
     Hint="Точност закръгление на сума" ShowHint=true
 tab pcMaster tsSeries "Номериране"
 section "Hастройки числени серии"
