@@ -366,7 +366,8 @@ TEST_F(RightsTest, OnlySysadminChangesSysadminsRows)
         EXPECT_NE(ivan->S().ExecuteSQLScript(text(sql)), 0);
         EXPECT_TRUE(LogText().contains(text("a row of SYSADMIN in N_U")));
     }
-    EXPECT_EQ(admin->Value(text("SELECT SessionCount FROM N_Users WHERE Id = 'SYSADMIN' AND Comp_Id = '1'")).ToInt(), 3);
+    EXPECT_EQ(admin->Value(text("SELECT SessionCount FROM N_Users WHERE Id = 'SYSADMIN' AND Comp_Id = '1'")).ToInt(),
+              3);
     EXPECT_EQ(admin->Value(text("SELECT count(*) FROM N_UserRightsUser WHERE User_Id = 'SYSADMIN'")).ToInt(), 2);
     // The same user changes another user's rows.
     EXPECT_EQ(
@@ -387,10 +388,11 @@ TEST_F(RightsTest, OnlySysadminChangesSysadminsRows)
     EXPECT_GT(cds.ApplyUpdates(0), 0);
     EXPECT_EQ(admin->Value(text("SELECT count(*) FROM N_Users WHERE SessionCount = 7")).ToInt(), 0);
     // SYSADMIN changes its own rows.
-    EXPECT_EQ(
-        admin->S().ExecuteSQLScript(text("UPDATE N_Users SET SessionCount = 2 WHERE Id = 'SYSADMIN' AND Comp_Id = '1'")),
-        0);
-    EXPECT_EQ(admin->Value(text("SELECT SessionCount FROM N_Users WHERE Id = 'SYSADMIN' AND Comp_Id = '1'")).ToInt(), 2);
+    EXPECT_EQ(admin->S().ExecuteSQLScript(
+                  text("UPDATE N_Users SET SessionCount = 2 WHERE Id = 'SYSADMIN' AND Comp_Id = '1'")),
+              0);
+    EXPECT_EQ(admin->Value(text("SELECT SessionCount FROM N_Users WHERE Id = 'SYSADMIN' AND Comp_Id = '1'")).ToInt(),
+              2);
 }
 
 }   // namespace RightsTestUnit
