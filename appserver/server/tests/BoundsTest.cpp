@@ -467,8 +467,8 @@ TEST(ServerBounds, AFloodOfLongUserNamesLeavesTheFailedLoginRecordSmall)
 TEST(ServerBounds, FailedLoginsOfManyNamesFromOneAddressSlowItDownAndItsOwnLoginDoesNotClearThem)
 {
     ServerProcess server({QStringLiteral("--login-free-failures"), QStringLiteral("2"),
-                          QStringLiteral("--login-delay-step"), QStringLiteral("0.4"),
-                          QStringLiteral("--login-delay-max"), QStringLiteral("0.4")});
+                          QStringLiteral("--login-delay-step"), QStringLiteral("1.5"),
+                          QStringLiteral("--login-delay-max"), QStringLiteral("1.5")});
     ASSERT_NE(server.Port(), 0);
     RawClient sprayer(server.Port(), QStringLiteral("127.0.0.12"));
     const auto timed = [](RawClient &c, const QString &user, const QString &password, qint64 &result) {
@@ -477,23 +477,25 @@ TEST(ServerBounds, FailedLoginsOfManyNamesFromOneAddressSlowItDownAndItsOwnLogin
         result = c.LogIn(user, password);
         return t.elapsed();
     };
+    // The wait is long beside an answer's time, so a loaded machine does not blur the two.
+    const qint64 atOnce = 1000, waited = 1450;
     qint64 result = 0;
     // Each name is tried once: only the address's count grows.
     for (int i = 0; i < 2; ++i) {
-        EXPECT_LT(timed(sprayer, QStringLiteral("GUESS%1").arg(i), QStringLiteral("x"), result), 300) << i;
+        EXPECT_LT(timed(sprayer, QStringLiteral("GUESS%1").arg(i), QStringLiteral("x"), result), atOnce) << i;
         EXPECT_EQ(result, -1);
     }
-    EXPECT_GE(timed(sprayer, QStringLiteral("GUESS2"), QStringLiteral("x"), result), 380);
+    EXPECT_GE(timed(sprayer, QStringLiteral("GUESS2"), QStringLiteral("x"), result), waited);
     EXPECT_EQ(result, -1);
     // The attacker's own account logs in (after the wait: the address failed) ...
-    EXPECT_GE(timed(sprayer, QStringLiteral("DEMO"), QStringLiteral("demo"), result), 380);
+    EXPECT_GE(timed(sprayer, QStringLiteral("DEMO"), QStringLiteral("demo"), result), waited);
     EXPECT_EQ(result, 0);
     // ... and the next guess on another name still waits: the login cleared DEMO's failures only.
-    EXPECT_GE(timed(sprayer, QStringLiteral("GUESS3"), QStringLiteral("x"), result), 380);
+    EXPECT_GE(timed(sprayer, QStringLiteral("GUESS3"), QStringLiteral("x"), result), waited);
     EXPECT_EQ(result, -1);
     // A user at another address is answered at once.
     RawClient user(server.Port(), QStringLiteral("127.0.0.13"));
-    EXPECT_LT(timed(user, QStringLiteral("IVAN"), QStringLiteral("ivan2024"), result), 300);
+    EXPECT_LT(timed(user, QStringLiteral("IVAN"), QStringLiteral("ivan2024"), result), atOnce);
     EXPECT_EQ(result, 0);
 }
 
