@@ -678,6 +678,9 @@ public:
             box->addItems(e.Items);
             auto *self = const_cast<TStringGridDelegate *>(this);
             QObject::connect(box, &QComboBox::activated, self, [self, box] {
+                // A letter typed into the closed list activates the item it finds: the editor stays open for the
+                // next letter of the same search, and Enter or leaving the cell writes the choice.
+                if (!box->view()->isVisible() && box->property("corvanTyped").toBool()) return;
                 emit self->commitData(box);
                 emit self->closeEditor(box, QAbstractItemDelegate::NoHint);
             });

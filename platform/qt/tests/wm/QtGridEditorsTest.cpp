@@ -288,6 +288,35 @@ TEST_F(StringGridEditors, APickListCellTakesAChoiceByKeys)
         << grid->Cells(0, 2).toStdString();
 }
 
+// Letters typed on a list-only cell open its editor and search its closed list, each letter going on into the same
+// search (the first letter is not lost, the second does not start a search of its own); Enter writes the choice.
+TEST_F(StringGridEditors, LettersTypedOnAListOnlyCellChooseTheItemTheyStart)
+{
+    grid->OnGetCellEditor = [](TObject *, int, int, TCellEditor &Editor) {
+        Editor.Kind = TCellEditorKind::PickList;
+        Editor.Items = {QStringLiteral("Дата"), QStringLiteral("Двигател"), QStringLiteral("Код")};
+        Editor.ListOnly = true;
+    };
+    clickCell(0, 1);
+    type(QStringLiteral("Дв"));
+    QComboBox *box = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            box = table->viewport()->findChild<QComboBox *>();
+            return box && box->isVisible();
+        },
+        "the editor open"))
+        << grid->Cells(0, 1).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return box->currentText() == QStringLiteral("Двигател"); }, "the typed item"))
+        << box->currentText().toStdString();
+    EXPECT_FALSE(box->view()->isVisible()) << "typing searches the closed list";
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return grid->Cells(0, 1) == QStringLiteral("Двигател"); }, "the choice in the cell"))
+        << grid->Cells(0, 1).toStdString();
+    EXPECT_EQ(typed.last(), QStringLiteral("0,1=Двигател"));
+    EXPECT_TRUE(waitUntil([this] { return !table->viewport()->findChild<QComboBox *>(); }, "the editor closed"));
+}
+
 TEST_F(StringGridEditors, TheEllipsisButtonRunsTheGridsHandler)
 {
     clickCell(1, 1);
