@@ -671,6 +671,7 @@ public:
         const TCellEditor e = m_editorOf(index.column(), index.row());
         switch (e.Kind) {
         case TCellEditorKind::None:
+        case TCellEditorKind::CheckBox:   // ticked by the view: no editor
             return nullptr;
         case TCellEditorKind::PickList: {
             auto *box = new QComboBox(parent);
@@ -756,6 +757,10 @@ private:
     std::function<void(int, int)> m_buttonClicked;
 };
 
+// The two texts of a check box cell, kept on its item.
+constexpr int kCheckedText = Qt::UserRole + 1;
+constexpr int kUncheckedText = Qt::UserRole + 2;
+
 class TStringGridPeer : public TQtPeer {
 public:
     TStringGridPeer(TStringGrid *c, TQtWindow *w) : TQtPeer(c, w) {}
@@ -802,7 +807,11 @@ protected:
         QObject::connect(t, &QTableWidget::cellChanged, this, [this, t](int row, int col) {
             if (Applying()) return;
             TWeak<TControl> c(Control());
-            const QString text = t->item(row, col) ? t->item(row, col)->text() : QString();
+            QTableWidgetItem *item = t->item(row, col);
+            QString text = item ? item->text() : QString();
+            // A check box cell carries its two texts; its tick is what changed.
+            if (item && item->data(kCheckedText).isValid())
+                text = item->data(item->checkState() == Qt::Checked ? kCheckedText : kUncheckedText).toString();
             Safe([&] { static_cast<TStringGrid *>(c.get())->EditCell(col, row, text); });
             if (c && PeerOf(c.get()) == this) Changed(c.get(), pcData);
         });
@@ -842,6 +851,25 @@ protected:
                         if (font != clWindowText) it->setForeground(qtconv::ToQColor(font));
                     }
                     if (isFixed || !(c->Options() & goEditing)) it->setFlags(it->flags() & ~Qt::ItemIsEditable);
+                    if (!isFixed) {
+                        TCellEditor look;
+                        try {
+                            look = c->CellLook(col, r);
+                        } catch (...) {
+                            Application()->HandleException(grid.get());
+                        }
+                        if (!grid) break;
+                        if (look.Kind == TCellEditorKind::CheckBox) {
+                            const bool ticked = it->text() == look.CheckedValue;
+                            it->setText(QString());
+                            it->setData(kCheckedText, look.CheckedValue);
+                            it->setData(kUncheckedText, look.UncheckedValue);
+                            it->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+                            Qt::ItemFlags f = it->flags() & ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+                            if (c->Options() & goEditing) f |= Qt::ItemIsUserCheckable;
+                            it->setFlags(f);
+                        }
+                    }
                     t->setItem(r, col, it);
                 }
             }

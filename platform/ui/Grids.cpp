@@ -177,6 +177,16 @@ TCellEditor TStringGrid::CellEditor(int col, int row)
     return editor;
 }
 
+TCellEditor TStringGrid::CellLook(int col, int row)
+{
+    check(col, row);
+    TCellEditor look;
+    if (col < m_fixedCols || row < m_fixedRows) return look;
+    TDispatchGuard g(this);
+    OnGetCellEditor(this, col, row, look);
+    return look;
+}
+
 void TStringGrid::CellButtonClick(int col, int row)
 {
     if (!Enabled()) return;

@@ -33,12 +33,15 @@ enum class TCellEditorKind : uint8_t {
     Ellipsis,   // the text with a button ("...") that runs the grid's cell-button handler
     Button,     // the button alone (the text is not typed)
     None,       // not edited in place
+    CheckBox,   // a check box: ticked while the cell holds CheckedValue; a click or Space writes the other value
 };
 
 struct CORVAN_UI_API TCellEditor {
     TCellEditorKind Kind = TCellEditorKind::Text;
-    QStringList Items;       // PickList: the drop-down's items
-    bool ListOnly = false;   // PickList: only one of Items is taken
+    QStringList Items;                              // PickList: the drop-down's items
+    bool ListOnly = false;                          // PickList: only one of Items is taken
+    QString CheckedValue = QStringLiteral("1");     // CheckBox: the text of a ticked cell
+    QString UncheckedValue = QStringLiteral("0");   // CheckBox: the text a cell gets when it is unticked
 };
 
 using TSelectCellEvent = TEvent<void(TObject *Sender, int ACol, int ARow, bool &CanSelect)>;
@@ -103,6 +106,9 @@ public:
     // The in-place editor of a cell (only with goEditing; fixed cells have none): OnGetCellEditor decides,
     // starting from the plain text editor.
     virtual TCellEditor CellEditor(int col, int row);
+    // How a cell is drawn: what OnGetCellEditor says of it whether or not the grid is edited (a check box cell of
+    // a read-only grid still shows its box); fixed cells are plain text.
+    virtual TCellEditor CellLook(int col, int row);
     // User action: a click on the button of a cell's editor (Ellipsis, Button): OnCellButtonClick.
     virtual void CellButtonClick(int col, int row);
     // The colours a cell is drawn with (clWindow and clWindowText unless a grid decides otherwise).

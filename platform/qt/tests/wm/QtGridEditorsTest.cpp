@@ -1,8 +1,9 @@
 // The grids' in-place editing under a real window manager, driven by real mouse and key events: Tab and Shift+Tab
 // pass a read-only column of a data grid without changing its columns, a decimal typed with a comma or a point is
 // taken, a shortcut pressed while a cell is being typed works on the typed value; a string grid's pick-list cell
-// takes a choice by mouse and by keys (and only a choice from the list), its "..." button runs the grid's handler,
-// and Delete in a cell's editor deletes text, never reaching the grid's key handler.
+// takes a choice by mouse, by keys and by typed letters (and only a choice from the list), its "..." button runs the
+// grid's handler, a check box cell is ticked by a click and by Space, and Delete in a cell's editor deletes text,
+// never reaching the grid's key handler.
 #include "testkit/QtFixture.h"
 #include "testkit/QtRealEvents.h"
 
@@ -20,6 +21,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionViewItem>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolButton>
@@ -337,6 +340,48 @@ TEST_F(StringGridEditors, TheEllipsisButtonRunsTheGridsHandler)
     EXPECT_EQ(typed, QStringList{QStringLiteral("1,1=ab")});
     EXPECT_EQ(grid->Cells(1, 1), QStringLiteral("избрано"));
     EXPECT_TRUE(waitUntil([this] { return table->item(1, 1)->text() == QStringLiteral("избрано"); }, "drawn"));
+}
+
+// A check box cell: ticked while it holds its checked text; a click on the box and Space write the other text
+// through the grid's typing handler; in a grid that is not edited the box shows the text and a click changes nothing.
+TEST_F(StringGridEditors, ACheckBoxCellIsTickedByAClickAndBySpace)
+{
+    grid->OnGetCellEditor = [](TObject *, int ACol, int, TCellEditor &Editor) {
+        if (ACol != 2) return;
+        Editor.Kind = TCellEditorKind::CheckBox;
+        Editor.CheckedValue = QStringLiteral("Да");
+        Editor.UncheckedValue = QStringLiteral("Не");
+    };
+    grid->SetCells(2, 1, QStringLiteral("Не"));
+    grid->SetCells(2, 2, QStringLiteral("Да"));
+    ASSERT_TRUE(waitUntil([this] { return table->item(2, 2)->checkState() == Qt::Checked; }, "the ticked box drawn"));
+    EXPECT_EQ(table->item(1, 2)->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(table->item(1, 2)->text().isEmpty()) << "the box alone, not its text";
+
+    const QRect cell = table->visualItemRect(table->item(1, 2));
+    QStyleOptionViewItem option;
+    option.initFrom(table->viewport());
+    option.rect = cell;
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table);
+    ASSERT_TRUE(re::ClickWidget(table->viewport(), box.center()));
+    ASSERT_TRUE(waitUntil([this] { return grid->Cells(2, 1) == QStringLiteral("Да"); }, "ticked by the click"))
+        << grid->Cells(2, 1).toStdString();
+    EXPECT_EQ(typed, QStringList{QStringLiteral("2,1=Да")});
+    EXPECT_EQ(table->viewport()->findChild<QLineEdit *>(), nullptr) << "no text editor over the box";
+
+    clickCell(2, 2);
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([this] { return grid->Cells(2, 2) == QStringLiteral("Не"); }, "unticked by Space"));
+    EXPECT_EQ(typed.last(), QStringLiteral("2,2=Не"));
+
+    // Not edited: the box follows the text, the click is refused.
+    grid->SetOptions(grid->Options() & ~goEditing);
+    ASSERT_TRUE(waitUntil([this] { return table->item(1, 2)->checkState() == Qt::Checked; }, "redrawn"));
+    ASSERT_TRUE(re::ClickWidget(table->viewport(), box.center()));
+    settle(50);
+    EXPECT_EQ(grid->Cells(2, 1), QStringLiteral("Да"));
+    EXPECT_EQ(table->item(1, 2)->checkState(), Qt::Checked);
 }
 
 TEST_F(StringGridEditors, DeleteInACellsEditorDeletesTextNotReachingTheGrid)
