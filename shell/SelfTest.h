@@ -22,9 +22,10 @@ struct TMenuScreen {
 QList<TMenuScreen> MenuScreens();
 
 struct TSelfTestResult {
-    int ScreensOpened = 0;   // distinct menu screens that opened
-    int MenuRows = 0;        // catalogue rows with a menu node
-    int Expected = 0;        // of those, the ones whose class a package registers
+    int ScreensOpened = 0;    // distinct menu screens that opened
+    int MenuRows = 0;         // catalogue rows with a menu node
+    int Expected = 0;         // of those, the ones whose class a package registers
+    int CommandScreens = 0;   // screens the window check opened through the opened screens' commands
     double Seconds = 0;
     QStringList LogLines;
     QList<int> Missing;   // registered menu screens that did not open

@@ -222,6 +222,9 @@ public:
     // The run's figures: screens that opened (and their FormIDs) and the ones that raised.
     int TestOpened = 0;
     QList<int> TestOpenedIds;
+    // The screens the window check opened through the opened screens' commands.
+    QList<int> TestCommandIds;
+    int TestCommandOpened = 0;
     // Called after every screen of a run while messages are processed (the headless run's progress).
     std::function<void(const QString &Line)> OnTestProgress;
 

@@ -11,6 +11,7 @@
 #include "base/forms/BaseUtils.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/FormClasses.h"
+#include "base/forms/ScreenDecl.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Menus.h"
@@ -102,6 +103,8 @@ void TfMain::DoTest()
     if (!Testing) return;
     TestOpened = 0;
     TestOpenedIds.clear();
+    TestCommandIds.clear();
+    TestCommandOpened = 0;
     try {
         mClientLog->Lines()->Clear();
         btnStartTest->SetCaption(messageText(QStringLiteral("btnLabelStop"), QStringLiteral("Stop")));
@@ -138,6 +141,29 @@ void TfMain::TestTree(TNavArea &Area)
     }
 }
 
+namespace {
+// Whether the catalogue has a row for the FormID whose class a package registers.
+bool registeredScreen(int FormID)
+{
+    Variant found;
+    return DM &&
+        DM->GetServerMethods()->RequestValue(
+            0, QStringLiteral("S_FormList"), QStringLiteral("FormClass"),
+            VarArrayOf({FilterRow(QStringLiteral("Id"), QStringLiteral("="), Variant(FormID), QString())}), found,
+            false) > 0 &&
+        !found.IsNull() && !found.IsEmpty() && GetRegisterFormClass(VarToStr(found)) != nullptr;
+}
+
+// The FormIDs the command rows of an opened screen open.
+void addCommandTargets(TCustomForm *Screen, QList<int> &Targets)
+{
+    auto *declared = dynamic_cast<TScreenDeclared *>(Screen);
+    if (!declared) return;
+    for (const TCommandRow &row : declared->CommandRows())
+        if (row.FormID > 0 && !Targets.contains(row.FormID)) Targets.append(row.FormID);
+}
+}   // namespace
+
 void TfMain::TestScreen(int FormID, const QString &Caption)
 {
     TestFormID = FormID;
@@ -147,6 +173,8 @@ void TfMain::TestScreen(int FormID, const QString &Caption)
     if (FormID >= 60001 && FormID <= 69999) return;
     const Variant never = VarArrayOf({VarArrayOf({Variant(QStringLiteral("1")), Variant(QStringLiteral("=")),
                                                   Variant(QStringLiteral("2")), Variant(QString())})});
+    // The window check also looks at the screens the opened screen's commands open.
+    QList<int> commandTargets;
     try {
         RequestForm(FormID, {so_ShowMaximized}, never, Variant::Null(), Variant::Null(), nullptr, {}, this, this);
         Application()->ProcessMessages();
@@ -157,16 +185,11 @@ void TfMain::TestScreen(int FormID, const QString &Caption)
             TestOpenedIds.append(FormID);
             reportFieldFaults(*this, opened);
             reportWindowFindings(*this, FormID, opened);
+            if (windowCheckAsked()) addCommandTargets(opened, commandTargets);
         }
         try {
             // The card (FormID + 1), when the catalogue has one whose class a package registers.
-            Variant found;
-            if (DM &&
-                DM->GetServerMethods()->RequestValue(
-                    0, QStringLiteral("S_FormList"), QStringLiteral("FormClass"),
-                    VarArrayOf({FilterRow(QStringLiteral("Id"), QStringLiteral("="), Variant(FormID + 1), QString())}),
-                    found, false) > 0 &&
-                !found.IsNull() && !found.IsEmpty() && GetRegisterFormClass(VarToStr(found)) != nullptr) {
+            if (registeredScreen(FormID + 1)) {
                 TestFormID = FormID + 1;
                 TestFormName = Caption + QStringLiteral(" (карта)");
                 RequestForm(FormID + 1, {so_ShowMaximized}, never, Variant::Null(), Variant::Null(), nullptr, {}, this,
@@ -175,6 +198,7 @@ void TfMain::TestScreen(int FormID, const QString &Caption)
                 if (TCustomForm *card = FindOpenScreen(FormID + 1)) {
                     reportFieldFaults(*this, card);
                     reportWindowFindings(*this, FormID + 1, card);
+                    if (windowCheckAsked()) addCommandTargets(card, commandTargets);
                 }
             }
         } catch (const std::exception &e) {
@@ -186,6 +210,31 @@ void TfMain::TestScreen(int FormID, const QString &Caption)
         try {
             CloseAllScreens();
         } catch (...) {}
+    }
+    // Each screen a command opens, once per run, as its command opens it: over the main window, on a filter no row
+    // meets (a command's own filter names the current record, which the run has none of).
+    for (int target : commandTargets) {
+        if (!Testing || TestCommandIds.contains(target) || target == FormID || target == FormID + 1) continue;
+        TestCommandIds.append(target);
+        try {
+            if (!registeredScreen(target)) continue;
+            TestFormID = target;
+            TestFormName = Caption + QStringLiteral(" -> ") + QString::number(target);
+            RequestForm(target, {so_ShowMaximized}, never, Variant::Null(), Variant::Null(), nullptr, {}, this, this);
+            Application()->ProcessMessages();
+            TCustomForm *shown = FindOpenScreen(target);
+            if (!shown) shown = screenWaitingForItsFilter(target);
+            if (shown) {
+                ++TestCommandOpened;
+                reportWindowFindings(*this, target, shown);
+            }
+            CloseAllScreens();
+        } catch (const std::exception &e) {
+            WriteToLog(ErrorMessageOf(e));
+            try {
+                CloseAllScreens();
+            } catch (...) {}
+        }
     }
 }
 
@@ -234,6 +283,7 @@ TSelfTestResult RunScreenSelfTest(TfMain &Main, FILE *Out)
     for (int i = 0; i < Main.mClientLog->Lines()->Count(); ++i) r.LogLines.append(Main.mClientLog->Lines()->Strings(i));
     QSet<int> opened(Main.TestOpenedIds.begin(), Main.TestOpenedIds.end());
     r.ScreensOpened = int(opened.size());
+    r.CommandScreens = Main.TestCommandOpened;
     r.MenuRows = int(menu.size());
     r.Expected = int(expected.size());
     for (int id : expected)
@@ -248,6 +298,7 @@ TSelfTestResult RunScreenSelfTest(TfMain &Main, FILE *Out)
         std::fprintf(Out,
                      "screens opened: %d\ncatalogue rows with a menu node: %d (%d of them built)\ntotal time: %.2f s\n",
                      r.ScreensOpened, r.MenuRows, r.Expected, r.Seconds);
+        if (r.CommandScreens > 0) std::fprintf(Out, "screens their commands open, looked at: %d\n", r.CommandScreens);
     }
     // Every catalogue row the menu reaches must open: a menu node whose screen no package provides fails the run.
     r.ExitCode = r.LogLines.isEmpty() && r.ScreensOpened == r.MenuRows && r.Missing.isEmpty() ? 0 : 1;
