@@ -192,7 +192,7 @@ CREATE TABLE C_PostingSetup (
 -- Journal batches: the journal batches of a company, each with its journal type (0 payments of invoices,
 -- 1 cash receipts, 4 accounting, 6 Intrastat), the kinds of its default account and balancing account (0 vendor,
 -- 1 customer, 2 ledger account, 3 cash or bank) and, for Intrastat, its accounting period "mmyyyy". The journals
--- choose their batch among these rows.
+-- choose their batch among these rows, opening on the default one (IsDefault 1) of their type.
 CREATE TABLE G_LJournalBatch (
     Id                      NVARCHAR(20)  NOT NULL COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
@@ -203,6 +203,7 @@ CREATE TABLE G_LJournalBatch (
     Bal_AccountType         INTEGER NOT NULL DEFAULT 2,
     Bal_AccountNo           NVARCHAR(20)  COLLATE NOCASE,
     AccPeriod               NVARCHAR(6)   COLLATE NOCASE,
+    IsDefault               INTEGER NOT NULL DEFAULT 0,
     Post_Series_Id          NVARCHAR(10)  COLLATE NOCASE,
     Series_Id               NVARCHAR(10)  COLLATE NOCASE,
     C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
@@ -465,11 +466,11 @@ CROSS JOIN (SELECT 1 AS Line_No, 'В БРОЙ' AS Id UNION ALL SELECT 2, 'КАР
 
 INSERT INTO G_LJournalBatch (Id, Comp_Id, Batchname, JournalType, AccountType, Account_Id, Bal_AccountType,
                              Bal_AccountNo, AccPeriod, Post_Series_Id, Series_Id, C_User_Id, C_Datetime) VALUES
-    ('ПЛАЩ', '1', 'Плащания фактури', 0, 0, NULL, 3, '501', NULL, NULL, NULL, 'SYSADMIN', '20240105'),
-    ('КАСА', '1', 'Парични постъпления', 1, 3, '501', 1, NULL, NULL, NULL, NULL, 'SYSADMIN', '20240105'),
+    ('ПЛАЩ', '1', 'Плащания фактури', 0, 0, NULL, 3, 'БАНКА', NULL, NULL, NULL, 'SYSADMIN', '20240105'),
+    ('КАСА', '1', 'Парични постъпления', 1, 3, 'В БРОЙ', 1, NULL, NULL, NULL, NULL, 'SYSADMIN', '20240105'),
     ('ОБЩ', '1', 'Общ журнал', 4, 2, NULL, 2, NULL, NULL, NULL, NULL, 'SYSADMIN', '20240105'),
     ('ИНТР', '1', 'Интрастат', 6, 2, NULL, 2, NULL, '062024', NULL, NULL, 'SYSADMIN', '20240701'),
-    ('КАСА', '2', 'Парични постъпления', 1, 3, '501', 1, NULL, NULL, NULL, NULL, 'SYSADMIN', '20240105');
+    ('КАСА', '2', 'Парични постъпления', 1, 3, 'В БРОЙ', 1, NULL, NULL, NULL, NULL, 'SYSADMIN', '20240105');
 
 INSERT INTO N_PaymentTerms (Id, Description, DueDateCalculation, C_User_Id, C_Datetime) VALUES
     ('0Д', 'В деня на документа', 0, 'SYSADMIN', '20240101'),

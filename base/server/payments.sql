@@ -8,6 +8,7 @@ INSERT INTO N_Series (Id, Comp_Id, Description, Prefix, NoLength, StartNo, Activ
     ('РКО', '1', 'Разходни касови ордери', 'РКО', 10, 1, 1),
     ('ПКО2', '2', 'Приходни касови ордери', 'ПКО', 10, 1, 1);
 
+UPDATE G_LJournalBatch SET IsDefault = 1 WHERE Id IN ('КАСА', 'ПЛАЩ');
 UPDATE G_LJournalBatch SET Post_Series_Id = 'ПКО' WHERE Comp_Id = '1' AND Id = 'КАСА';
 UPDATE G_LJournalBatch SET Post_Series_Id = 'РКО' WHERE Comp_Id = '1' AND Id = 'ПЛАЩ';
 UPDATE G_LJournalBatch SET Post_Series_Id = 'ПКО2' WHERE Comp_Id = '2' AND Id = 'КАСА';

@@ -75,6 +75,8 @@ const char *const kRegistered[] = {
     "TfAddToBasket",
     "TfSendOrderFromBasket",
     "TfeDocBankServiceSettings",
+    // The payment journals.
+    "TfPaymentJournal",
 };
 
 // Created by class reference by their callers, never looked up by name.
@@ -117,6 +119,7 @@ TEST(RegisteredClassesTest, TheBasesAndDialogsSayHowTheyAreOpened)
         {"TfRemoteSupport", true},
         {"TfAddToBasket", false},
         {"TfSendOrderFromBasket", false},
+        {"TfPaymentJournal", false},
     };
     for (const auto &c : cases) {
         const TFormClass *found = nullptr;
