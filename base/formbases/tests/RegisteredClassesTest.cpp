@@ -77,6 +77,8 @@ const char *const kRegistered[] = {
     "TfeDocBankServiceSettings",
     // The payment journals.
     "TfPaymentJournal",
+    "TfPostPaymentJournal",
+    "TfEdGeneratePayments",
 };
 
 // Created by class reference by their callers, never looked up by name.
@@ -120,6 +122,8 @@ TEST(RegisteredClassesTest, TheBasesAndDialogsSayHowTheyAreOpened)
         {"TfAddToBasket", false},
         {"TfSendOrderFromBasket", false},
         {"TfPaymentJournal", false},
+        {"TfPostPaymentJournal", false},
+        {"TfEdGeneratePayments", true},
     };
     for (const auto &c : cases) {
         const TFormClass *found = nullptr;

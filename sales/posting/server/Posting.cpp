@@ -11,6 +11,8 @@
 // total without VAT, VAT 4532 credit the VAT), one VAT entry per VAT rate, the contragent's receivable, and per
 // cash row of the payment split a payment document (G_LJnlLine_Archive) with its ledger entries (cash 501 debit,
 // receivable 411 credit) and the contragent's payment; the document itself is then removed from D_SaleHeader.
+#include "Penalties.h"
+
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/db/RoutineChecks.h"
@@ -1024,4 +1026,5 @@ CORVAN_SERVER_ROUTINES(registry)
                           requestFiscalPrinterDataNotInvoiced);
     registry.AddProcedure(QStringLiteral("srv_FiscalCheckPrinted"), 5, 5, fiscalCheckPrinted);
     registry.AddProcedure(QStringLiteral("srv_InvoiceFiscalCheckPrinted"), 5, 5, invoiceFiscalCheckPrinted);
+    RegisterPenaltyRoutines(registry);
 }
