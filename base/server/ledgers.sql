@@ -300,6 +300,8 @@ CREATE TABLE G_ContragentEntry (
 
 -- The credit check sums a contragent's open entries.
 CREATE INDEX IX_G_ContragentEntry_Contragent ON G_ContragentEntry (Comp_Id, Contragent_Id, Opened);
+-- The postings find the entry of the document a payment pays.
+CREATE INDEX IX_G_ContragentEntry_Document ON G_ContragentEntry (Comp_Id, Document_Id);
 
 -- The applications of the contragents' entries to each other (EntryType 2): an entry applied against an entry of the
 -- opposite sign gets a row of the applied amount with the opposite sign, and so does the other entry; an entry's
