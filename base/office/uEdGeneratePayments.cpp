@@ -30,23 +30,25 @@
 CORVAN_DIALOG(
     TfEdGeneratePayments,
     "the open entries the payment journals open by FormID 980 or 982 to generate payments (Ctrl+G)", R"~(
-set self Caption="Генериране на плащания" Width=1000 Height=580
-object lPayType: TLabel in TabSheet1 Left=8 Top=12 Width=70 Height=15 Caption="Вид плащане"
-object cbxPayType: TComboBox in TabSheet1 Left=84 Top=8 Width=150 Height=23 Items="Локална валута|Валута по документа"
-object lAmount: TLabel in TabSheet1 Left=244 Top=12 Width=90 Height=15 Caption="Сума за разпред."
-object edAmount: TEdit in TabSheet1 Left=340 Top=8 Width=100 Height=23 Text="0.00" Hint="Сума за разпределяне"
-object lTotalRemaining: TLabel in TabSheet1 Left=450 Top=12 Width=120 Height=15 Caption="Сбор остатъчна сума"
-object edtTotalRemaining: TEdit in TabSheet1 Left=574 Top=8 Width=100 Height=23 ReadOnly=True
-object lTotalSelected: TLabel in TabSheet1 Left=684 Top=12 Width=130 Height=15 Caption="Сума маркирани редове"
-object edtTotalSelectedRemaining: TEdit in TabSheet1 Left=818 Top=8 Width=100 Height=23 ReadOnly=True
-object lPenaltyDate: TLabel in TabSheet1 Left=8 Top=44 Width=120 Height=15 Caption="Неустойки към дата"
-object dtpPenalty: TDateTimePicker in TabSheet1 Left=132 Top=40 Width=110 Height=23
+set self Caption="Генериране на плащания" Width=1100 Height=580
+set pTabHolder Height=112
+set tsMaster Caption="Неплатени документи"
+object lPayType: TLabel in TabSheet1 Left=8 Top=12 Width=80 Height=15 Caption="Вид плащане"
+object cbxPayType: TComboBox in TabSheet1 Left=94 Top=8 Width=150 Height=23 Items="Локална валута|Валута по документа"
+object lAmount: TLabel in TabSheet1 Left=254 Top=12 Width=110 Height=15 Caption="Сума за разпред."
+object edAmount: TEdit in TabSheet1 Left=368 Top=8 Width=100 Height=23 Text="0.00" Hint="Сума за разпределяне"
+object lTotalRemaining: TLabel in TabSheet1 Left=478 Top=12 Width=140 Height=15 Caption="Сбор остатъчна сума"
+object edtTotalRemaining: TEdit in TabSheet1 Left=622 Top=8 Width=100 Height=23 ReadOnly=True
+object lTotalSelected: TLabel in TabSheet1 Left=732 Top=12 Width=150 Height=15 Caption="Сума маркирани редове"
+object edtTotalSelectedRemaining: TEdit in TabSheet1 Left=886 Top=8 Width=100 Height=23 ReadOnly=True
+object lPenaltyDate: TLabel in TabSheet1 Left=8 Top=46 Width=130 Height=15 Caption="Неустойки към дата"
+object dtpPenalty: TDateTimePicker in TabSheet1 Left=142 Top=42 Width=110 Height=23
 object acCalculatePenalty: TAction in AcListBase Caption="Изчисли" Hint="Изчисли неустойки"
-object btnCalculatePenalty: TAdvGlowButton in TabSheet1 Left=248 Top=40 Width=80 Height=23 Action=acCalculatePenalty
-object lPenaltySum: TLabel in TabSheet1 Left=340 Top=44 Width=90 Height=15 Caption="Сума неустойки"
-object edPenaltySum: TEdit in TabSheet1 Left=434 Top=40 Width=100 Height=23 ReadOnly=True Text="0"
+object btnCalculatePenalty: TAdvGlowButton in TabSheet1 Left=258 Top=42 Width=80 Height=23 Action=acCalculatePenalty
+object lPenaltySum: TLabel in TabSheet1 Left=350 Top=46 Width=100 Height=15 Caption="Сума неустойки"
+object edPenaltySum: TEdit in TabSheet1 Left=454 Top=42 Width=100 Height=23 ReadOnly=True Text="0"
 object acGenPenalty: TAction in AcListBase Caption="Генерирай"
-object btnGenPenalty: TAdvGlowButton in TabSheet1 Left=540 Top=40 Width=90 Height=23 Action=acGenPenalty
+object btnGenPenalty: TAdvGlowButton in TabSheet1 Left=560 Top=42 Width=90 Height=23 Action=acGenPenalty
 object acMarkAll: TAction in AcListBase Caption="Маркирай всички"
 object acUnmarkAll: TAction in AcListBase Caption="Отмаркирай всички"
 object acInverseMark: TAction in AcListBase Caption="Инверсно маркиране"
@@ -135,6 +137,7 @@ void TfEdGeneratePayments::FormShow(TObject *Sender)
     TfBaseEditGridFilter::FormShow(Sender);
     cbxPayType->SetItemIndex(0);
     TotalRemaining();
+    SetSumSelected(FSumSelected);
     const bool penalties = pblForm_Id != 982;
     for (TControl *c : std::initializer_list<TControl *>{lPenaltyDate, dtpPenalty, btnCalculatePenalty, lPenaltySum,
                                                          edPenaltySum, btnGenPenalty})

@@ -33,6 +33,7 @@
 CORVAN_SCREEN(
     TfPaymentJournal, R"~(
 set self Caption="Журнал плащания" Width=1000 Height=580
+set pTabHolder Height=92
 object acSetCurrencyFactor: TAction in AcListBase Caption="Промяна вал. курс" Hint="Промяна валутен курс"
 object acGenPayment: TAction in AcListBase Caption="Генерира плащания" ShortCut=Ctrl+G
 object acApplEntries: TAction in AcListBase Caption="Приложи записи"
@@ -42,8 +43,8 @@ object miGenPayment: TMenuItem in pupFunctions Action=acGenPayment
 object miApplEntries: TMenuItem in pupFunctions Action=acApplEntries
 object btnFunctions: TAdvGlowButton in pMainHolder Caption="Функции" Align=alLeft Width=100 PopupMenu=pupFunctions
 object miPostAndPrint: TMenuItem in pupPost Action=acPostAndPrintDocument
-object gbTotal: TGroupBox in TabSheet1 Left=600 Top=0 Width=220 Height=40 Caption="Общо сума (LCY)"
-object edtTotalValue: TEdit in gbTotal Left=8 Top=14 Width=200 Height=23 ReadOnly=True Text="0.00"
+object gbTotal: TGroupBox in TabSheet1 Left=600 Top=2 Width=220 Height=48 Caption="Общо сума (LCY)"
+object edtTotalValue: TEdit in gbTotal Left=8 Top=18 Width=200 Height=23 ReadOnly=True Text="0.00"
 on dbcbBatchName.OnDropDown dbcbBatchNameDropDown
 on cdsMaster.AfterPost cdsMasterAfterPost
 on acSetCurrencyFactor.OnExecute acSetCurrencyFactorExecute

@@ -31,6 +31,7 @@
 
 CORVAN_SCREEN(TfPostPaymentJournal, R"~(
 set self Caption="Осчетоводени плащания" Width=1000 Height=580
+set pTabHolder Height=92
 object acNavigate: TAction in AcListBase Caption="Навигация"
 object acAnnulAndNew: TAction in AcListBase Caption="Анулиране и преиздаване"
 object acPrintFiscNote: TAction in AcListBase Caption="Печат на касов бон"
@@ -40,8 +41,8 @@ object miAnnul: TMenuItem in pupDocument Action=acAnnulDocument Caption="Ану�
 object miAnnulAndNew: TMenuItem in pupDocument Action=acAnnulAndNew
 object miPrintFiscNote: TMenuItem in pupDocument Action=acPrintFiscNote
 object btnDocument: TAdvGlowButton in pMainHolder Caption="Документ" Align=alLeft Width=100 PopupMenu=pupDocument
-object gbTotal: TGroupBox in TabSheet1 Left=600 Top=0 Width=220 Height=40 Caption="Общо сума (LCY)"
-object edtTotalValue: TEdit in gbTotal Left=8 Top=14 Width=200 Height=23 ReadOnly=True Text="0.00"
+object gbTotal: TGroupBox in TabSheet1 Left=600 Top=2 Width=220 Height=48 Caption="Общо сума (LCY)"
+object edtTotalValue: TEdit in gbTotal Left=8 Top=18 Width=200 Height=23 ReadOnly=True Text="0.00"
 on dbcbBatchName.OnDropDown dbcbBatchNameDropDown
 on acNavigate.OnExecute acNavigateExecuteExecute
 on acAnnulDocument.OnExecute acAnnulDocumentExecute

@@ -428,16 +428,20 @@ SqlResult postPayJournal(Database &db, const QList<Variant> &args)
         if (!l.appliesTo.isEmpty()) {
             // The effect of the line on the contragent (below 0: owed less) goes to the document's open entry.
             const qint64 effect = (a == 0 || a == 1) ? l.amountLcy : -l.amountLcy;
-            applied[l.appliesTo] += effect;
-            appliedNo[l.appliesTo] = l.externalNo.isEmpty() ? l.appliesTo : l.externalNo;
+            const QString key = l.contragent + QChar(0x1f) + l.appliesTo;
+            applied[key] += effect;
+            appliedNo[key] = l.externalNo.isEmpty() ? l.appliesTo : l.externalNo;
         }
     }
     // What the lines pay of each document: against what is left of its open entry, and in the direction that settles it.
     for (auto it = applied.cbegin(); it != applied.cend(); ++it) {
+        // The document's open entry of the line's contragent.
+        const QStringList key = it.key().split(QChar(0x1f));
         const SqlResult e = db.Query(QStringLiteral("SELECT CAST(round(Remaining * 100) AS INTEGER) FROM "
                                                     "dv_ContragentEntry WHERE Comp_Id = ?1 AND Document_Id = ?2 AND "
-                                                    "Annul = 0 AND Opened = 1 ORDER BY Id LIMIT 1"),
-                                     {Variant(company), Variant(it.key())});
+                                                    "Contragent_Id = ?3 AND Annul = 0 AND Opened = 1 "
+                                                    "ORDER BY Id LIMIT 1"),
+                                     {Variant(company), Variant(key.value(1)), Variant(key.value(0))});
         if (e.rows.isEmpty())
             refuse(db, "err_PayJournal_NoOpenEntry",
                    QStringLiteral("Документ %1 няма неплатен остатък: плащането не е осчетоводено."),
@@ -507,9 +511,9 @@ SqlResult postPayJournal(Database &db, const QList<Variant> &args)
             const qint64 entry = lastId(db);
             if (!l.appliesTo.isEmpty()) {
                 const qint64 target = db.Query(QStringLiteral("SELECT Id FROM G_ContragentEntry WHERE Comp_Id = ?1 "
-                                                              "AND Document_Id = ?2 AND Annul = 0 AND Opened = 1 "
-                                                              "ORDER BY Id LIMIT 1"),
-                                               {vCompany, Variant(l.appliesTo)})
+                                                              "AND Document_Id = ?2 AND Contragent_Id = ?3 AND "
+                                                              "Annul = 0 AND Opened = 1 ORDER BY Id LIMIT 1"),
+                                               {vCompany, Variant(l.appliesTo), Variant(l.contragent)})
                                           .rows[0][0]
                                           .ToInt64();
                 applyEntries(db, company, l.contragent, day, id, target, entry, -effect, user, now);

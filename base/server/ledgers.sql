@@ -472,7 +472,8 @@ INSERT INTO G_LJournalBatch (Id, Comp_Id, Batchname, JournalType, AccountType, A
     ('КАСА', '1', 'Парични постъпления', 1, 3, 'В БРОЙ', 1, NULL, NULL, NULL, NULL, 'SYSADMIN', '20240105'),
     ('ОБЩ', '1', 'Общ журнал', 4, 2, NULL, 2, NULL, NULL, NULL, NULL, 'SYSADMIN', '20240105'),
     ('ИНТР', '1', 'Интрастат', 6, 2, NULL, 2, NULL, '062024', NULL, NULL, 'SYSADMIN', '20240701'),
-    ('КАСА', '2', 'Парични постъпления', 1, 3, 'В БРОЙ', 1, NULL, NULL, NULL, NULL, 'SYSADMIN', '20240105');
+    ('КАСА', '2', 'Парични постъпления', 1, 3, 'В БРОЙ', 1, NULL, NULL, NULL, NULL, 'SYSADMIN', '20240105'),
+    ('ПЛАЩ', '2', 'Плащания фактури', 0, 0, NULL, 3, 'БАНКА', NULL, NULL, NULL, 'SYSADMIN', '20240105');
 
 INSERT INTO N_PaymentTerms (Id, Description, DueDateCalculation, C_User_Id, C_Datetime) VALUES
     ('0Д', 'В деня на документа', 0, 'SYSADMIN', '20240101'),

@@ -6,12 +6,14 @@
 INSERT INTO N_Series (Id, Comp_Id, Description, Prefix, NoLength, StartNo, Active) VALUES
     ('ПКО', '1', 'Приходни касови ордери', 'ПКО', 10, 1, 1),
     ('РКО', '1', 'Разходни касови ордери', 'РКО', 10, 1, 1),
-    ('ПКО2', '2', 'Приходни касови ордери', 'ПКО', 10, 1, 1);
+    ('ПКО2', '2', 'Приходни касови ордери', 'ПКО', 10, 1, 1),
+    ('РКО2', '2', 'Разходни касови ордери', 'РКО', 10, 1, 1);
 
 UPDATE G_LJournalBatch SET IsDefault = 1 WHERE Id IN ('КАСА', 'ПЛАЩ');
 UPDATE G_LJournalBatch SET Post_Series_Id = 'ПКО' WHERE Comp_Id = '1' AND Id = 'КАСА';
 UPDATE G_LJournalBatch SET Post_Series_Id = 'РКО' WHERE Comp_Id = '1' AND Id = 'ПЛАЩ';
 UPDATE G_LJournalBatch SET Post_Series_Id = 'ПКО2' WHERE Comp_Id = '2' AND Id = 'КАСА';
+UPDATE G_LJournalBatch SET Post_Series_Id = 'РКО2' WHERE Comp_Id = '2' AND Id = 'ПЛАЩ';
 
 -- The administrators hold every right; the sales groups enter and post payments and may not annul them.
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,

@@ -1,6 +1,7 @@
 -- The payment journals: cash receipts (830) and payments of invoices (1040) over the journal lines of their batches
 -- (G_LJournalLine, base/server/ledgers.sql), and their posted lines (960, 1100, and 2100 of the periodic operations)
--- over G_LJnlLine_Archive, and the open entries to pay (980 sales, 982 purchases); their catalogue rows, menu nodes (the base area's ids 1 to 9) and the
+-- over G_LJnlLine_Archive, the open entries to pay (980 sales, 982 purchases), and the contragent entries the
+-- apply-entries command opens (1170: catalogued, no screen class yet); their catalogue rows, menu nodes (the base area's ids 1 to 9) and the
 -- messages of their posting. The rights of the demo groups are with the routines' rows (base/server/payments.sql).
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (830, 'Парични постъпления', 'Cash receipts', NULL, 'TfPaymentJournal', NULL, 0),
@@ -10,7 +11,8 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
     (2100, 'Осчетоводени периодични операции', 'Posted periodic operations', NULL, 'TfPostPaymentJournal', NULL,
      0),
     (980, 'Неплатени документи за продажба', 'Open sale entries', NULL, 'TfEdGeneratePayments', NULL, 0),
-    (982, 'Неплатени документи за покупка', 'Open purchase entries', NULL, 'TfEdGeneratePayments', NULL, 0);
+    (982, 'Неплатени документи за покупка', 'Open purchase entries', NULL, 'TfEdGeneratePayments', NULL, 0),
+    (1170, 'Записи на контрагенти', 'Contragent entries', NULL, NULL, NULL, 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (830, 830, 0, 'Парични постъпления', 'G_LJournalLine', 'Id',
@@ -40,11 +42,15 @@ WHERE G_LJnlLine_Archive.Comp_Id = @Comp_Id AND G_LJnlLine_Archive.JournalType =
     (980, 980, 0, 'Неплатени документи за продажба', 'dv_SalePayments', 'Id',
 'SELECT dv_SalePayments.*
 FROM dv_SalePayments WITH(NOLOCK)
-WHERE dv_SalePayments.Comp_Id = @Comp_Id', 'dv_SalePayments.DueDate'),
+WHERE dv_SalePayments.Comp_Id = @Comp_Id AND dv_SalePayments.Opened = 1', 'dv_SalePayments.DueDate'),
     (982, 982, 0, 'Неплатени документи за покупка', 'dv_PurchPayments', 'Id',
 'SELECT dv_PurchPayments.*
 FROM dv_PurchPayments WITH(NOLOCK)
-WHERE dv_PurchPayments.Comp_Id = @Comp_Id', 'dv_PurchPayments.DueDate');
+WHERE dv_PurchPayments.Comp_Id = @Comp_Id AND dv_PurchPayments.Opened = 1', 'dv_PurchPayments.DueDate'),
+    (1170, 1170, 0, 'Записи на контрагенти', 'dv_ContragentEntry', 'Id',
+'SELECT dv_ContragentEntry.*
+FROM dv_ContragentEntry WITH(NOLOCK)
+WHERE dv_ContragentEntry.Comp_Id = @Comp_Id', 'dv_ContragentEntry.PostingDate');
 
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (1, 0, 3, 0, 'Плащания', 'Payments', 20),

@@ -215,6 +215,10 @@ TEST_F(PaymentPosting, ABadLineRefusesTheBatchAndChangesNothing)
          {{"AppliesToDoc_Id", Variant(QStringLiteral("SI-2024-0001"))}},
          "SYSADMIN",
          "няма неплатен остатък"},
+        {"another contragent's document",
+         {{"Contragent_Id", Variant(QStringLiteral("1"))}, {"Bal_Account_Id", Variant(QStringLiteral("1"))}},
+         "SYSADMIN",
+         "няма неплатен остатък"},
         {"cash by a user who is no cashier", {}, "DEMO", "Нямате права за работа с каса"},
         {"a user without the finish right", {}, "MARIA", "форма с код : 830"},
     };
