@@ -1164,6 +1164,35 @@ void recordPosting(TCall &c)
     c.Result = Variant(post ? 1 : 0);
 }
 
+// PostPayJournal(ProvName, out outCreatedDocs): the journal lines the provider holds (its query as the screen last
+// opened it: the lines of its batch) are posted by the base package's usp_PostPayJournal, all or nothing; its answer
+// is the method's. A provider the session does not have, or one that holds no journal lines, answers -1 and posts
+// nothing.
+void postPayJournal(TCall &c)
+{
+    c.V[1] = Variant::Null();
+    const std::shared_ptr<TServerProvider> p = c.S.Provider(c.Text(0).trimmed());
+    if (!p || !p->HasQuery() || p->BaseTable().compare(QLatin1String("G_LJournalLine"), Qt::CaseInsensitive) != 0) {
+        c.LogError(QStringLiteral("provider \"%1\" holds no journal lines; nothing was posted").arg(c.Text(0)));
+        c.Result = Variant(-1);
+        return;
+    }
+    const SqlResult lines = c.Db().Execute(p->Query().Sql, p->Query().Params);
+    const int idColumn = lines.columnIndex(QStringLiteral("Id"));
+    if (idColumn < 0) {
+        c.LogError(QStringLiteral("provider \"%1\" gives no line ids; nothing was posted").arg(c.Text(0)));
+        c.Result = Variant(-1);
+        return;
+    }
+    TVariantArray ids;
+    for (const QList<Variant> &row : lines.rows) ids.append(row[idColumn]);
+    const SqlResult r = c.Db().CallProcedure(
+        QStringLiteral("usp_PostPayJournal"),
+        {Variant(c.S.CompanyId), Variant(c.S.BGroupId), Variant(c.S.UserId), Variant(c.S.Id()), Variant(ids)});
+    c.V[1] = r.rows.value(0).value(1);
+    c.Result = Variant(r.rows.value(0).value(0).ToInt());
+}
+
 // ---- prices, dues, receipts: the stand-in keeps no prices, stock or dues ------------------------------------------
 
 void getCurrencyRate(TCall &c)
@@ -1410,7 +1439,7 @@ const TEntry kEntries[] = {
     {"PostServiceOrderTarvessa", packageMethod<recordPosting>, false},
     {"AnnulServiceOrder", packageMethod<recordPosting>, false},
     {"PostResourceJnl", packageMethod<recordPosting>, false},
-    {"PostPayJournal", packageMethod<recordPosting>, false},
+    {"PostPayJournal", postPayJournal, false},
     {"AnnulJournal", packageMethod<recordPosting>, false},
     {"PostProtocol", packageMethod<recordPosting>, false},
     {"AnnulProtocol", packageMethod<recordPosting>, false},

@@ -156,6 +156,8 @@ public:
     const QString &Name() const { return m_name; }
     void SetQuery(const TProviderQuery &q);
     bool HasQuery() const { return !m_query.Sql.isEmpty(); }
+    // The query it serves (the journal postings read the lines it holds).
+    const TProviderQuery &Query() const { return m_query; }
     // The table its changes go to (empty: read-only).
     const QString &BaseTable() const { return m_query.BaseTable; }
 

@@ -7,6 +7,7 @@
 
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
+#include "PaymentPosting.h"
 #include "PostingPeriod.h"
 #include "RemoteSupportOptions.h"
 #include "appserver/db/RoutineChecks.h"
@@ -105,6 +106,7 @@ CORVAN_SERVER_ROUTINES(registry)
     registry.AddProcedure(QStringLiteral("usp_ExportLogInfo"), 8, 8, exportLogInfo);
     registry.AddTableFunction(QStringLiteral("fn_GetFilterCation"), 4, 4, filterCaptions);
     RegisterPostingPeriodRoutines(registry);
+    RegisterPaymentRoutines(registry);
     RegisterRemoteSupportRoutines(registry);
     AddDocumentRoutines(registry);
 }

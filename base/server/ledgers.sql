@@ -86,21 +86,43 @@ CREATE TABLE G_VATEntry (
 CREATE INDEX IX_G_VATEntry_Document ON G_VATEntry (Comp_Id, Document_Id);
 
 -- Payment documents (cash and bank journal lines, posted): the posting of a sale paid at once writes one per cash
--- row of its payment split, applying to the invoice; FiscalCheckPrinted is 1 once its receipt was printed,
--- FiscalCheckPrintedDate when (the last time) it was.
+-- row of its payment split, applying to the invoice, and PostPayJournal one per line of a payment journal's batch
+-- (JournalBatch_Id, Line_No, both sides of the line, its amounts in its currency and in local currency, the document
+-- it pays with its type and number). FiscalCheckPrinted is 1 once its receipt was printed, FiscalCheckPrintedDate
+-- when (the last time) it was; AutoPrintFisCheck is the receipt mode of its payment method. Annul 1: annulled
+-- (AnnulJournal), with its reason and date. LastPenaltyDate: the day up to which a penalty was charged for it.
 CREATE TABLE G_LJnlLine_Archive (
     Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
     BusinessGroup_Id        NVARCHAR(10)  COLLATE NOCASE,
+    JournalBatch_Id         NVARCHAR(20)  COLLATE NOCASE,
+    JournalType             INTEGER,
+    Line_No                 INTEGER,
     DocumentNo              NVARCHAR(20)  COLLATE NOCASE,
+    DocumentDate            DATETIME_TEXT,
     PostingDate             DATETIME_TEXT NOT NULL,
+    AccountType             INTEGER,
+    Account_Id              NVARCHAR(40)  COLLATE NOCASE,
+    Bal_AccountType         INTEGER,
+    Bal_Account_Id          NVARCHAR(40)  COLLATE NOCASE,
+    Gen_PostingType         INTEGER,
     AppliesToDoc_Id         NVARCHAR(40)  COLLATE NOCASE,
+    AppliesToDoc_Type       INTEGER,
+    ExternalDocumentNo      NVARCHAR(35)  COLLATE NOCASE,
     Contragent_Id           NVARCHAR(40)  COLLATE NOCASE,
+    Description             NVARCHAR(100) COLLATE NOCASE,
     PaymentMethod_Id        NVARCHAR(20)  COLLATE NOCASE,
     DirectPay               INTEGER NOT NULL DEFAULT 0,
     PayTypeFisCheck         INTEGER NOT NULL DEFAULT 0,
+    AutoPrintFisCheck       INTEGER,
+    Currency_Id             NVARCHAR(10)  COLLATE NOCASE,
+    CurrencyFactor          DECIMAL(18, 6) NOT NULL DEFAULT 1,
     Amount                  DECIMAL(18, 2) NOT NULL DEFAULT 0,
-    Annulled                INTEGER NOT NULL DEFAULT 0,
+    Amount_LCY              DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    Annul                   INTEGER NOT NULL DEFAULT 0,
+    AnnulDescr              NVARCHAR(400) COLLATE NOCASE,
+    AnnulDate               DATETIME_TEXT,
+    LastPenaltyDate         DATETIME_TEXT,
     FiscalCheckPrinted      INTEGER NOT NULL DEFAULT 0,
     FiscalCheckPrintedDate  DATETIME_TEXT,
     C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
@@ -108,6 +130,52 @@ CREATE TABLE G_LJnlLine_Archive (
 );
 
 CREATE INDEX IX_G_LJnlLine_Archive_Applies ON G_LJnlLine_Archive (Comp_Id, AppliesToDoc_Id);
+CREATE INDEX IX_G_LJnlLine_Archive_Batch ON G_LJnlLine_Archive (Comp_Id, JournalBatch_Id);
+
+-- Journal lines: the lines of a journal batch being entered (the payment journals and the accounting journal), until
+-- PostPayJournal posts them into G_LJnlLine_Archive and removes them. AccountType / Bal_AccountType: 0 vendor,
+-- 1 customer, 2 ledger account, 3 cash or bank, 4 fixed asset; Amount in the line's currency, Amount_LCY in local
+-- currency, DebitAmount / CreditAmount the unsigned split; DirectPay 1 settled in cash.
+CREATE TABLE G_LJournalLine (
+    Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    BusinessGroup_Id        NVARCHAR(10)  COLLATE NOCASE,
+    JournalBatch_Id         NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    Line_No                 INTEGER NOT NULL DEFAULT 0,
+    AccountType             INTEGER,
+    Account_Id              NVARCHAR(40)  COLLATE NOCASE,
+    Bal_AccountType         INTEGER,
+    Bal_Account_Id          NVARCHAR(40)  COLLATE NOCASE,
+    Contragent_Id           NVARCHAR(40)  COLLATE NOCASE,
+    PostingDate             DATETIME_TEXT,
+    DocumentDate            DATETIME_TEXT,
+    DocumentNo              NVARCHAR(20)  COLLATE NOCASE,
+    PaymentTerms_Id         NVARCHAR(20)  COLLATE NOCASE,
+    DueDate                 DATETIME_TEXT,
+    Currency_Id             NVARCHAR(10)  COLLATE NOCASE,
+    CurrencyFactor          DECIMAL(18, 6) NOT NULL DEFAULT 1,
+    Amount                  DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    Amount_LCY              DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    DebitAmount             DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    CreditAmount            DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    VATAmount_LCY           DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    DirectPay               INTEGER NOT NULL DEFAULT 0,
+    AppliesToDoc_Id         NVARCHAR(40)  COLLATE NOCASE,
+    AppliesToDoc_Type       INTEGER,
+    ExternalDocumentNo      NVARCHAR(35)  COLLATE NOCASE,
+    Remaining               DECIMAL(18, 2),
+    PaymentMethod_Id        NVARCHAR(20)  COLLATE NOCASE,
+    Gen_PostingType         INTEGER,
+    PostingGroup_Id         NVARCHAR(20)  COLLATE NOCASE,
+    Description             NVARCHAR(100) COLLATE NOCASE,
+    Description_BalAccount  NVARCHAR(100) COLLATE NOCASE,
+    Series_Id               NVARCHAR(10)  COLLATE NOCASE,
+    Post_Series_Id          NVARCHAR(10)  COLLATE NOCASE,
+    C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
+    C_Datetime              DATETIME_TEXT
+);
+
+CREATE INDEX IX_G_LJournalLine_Batch ON G_LJournalLine (Comp_Id, JournalBatch_Id, Line_No);
 
 -- How a company posts: the numbering series of its posted invoices (PostingSeries_Id); AllowNegativeStock 0 refuses
 -- an item line whose quantity is above the company's stock of the item (services, product class 'УСЛ', keep no
@@ -124,7 +192,7 @@ CREATE TABLE C_PostingSetup (
 -- Journal batches: the journal batches of a company, each with its journal type (0 payments of invoices,
 -- 1 cash receipts, 4 accounting, 6 Intrastat), the kinds of its default account and balancing account (0 vendor,
 -- 1 customer, 2 ledger account, 3 cash or bank) and, for Intrastat, its accounting period "mmyyyy". The journals
--- choose their batch among these rows.
+-- choose their batch among these rows, opening on the default one (IsDefault 1) of their type.
 CREATE TABLE G_LJournalBatch (
     Id                      NVARCHAR(20)  NOT NULL COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
@@ -135,6 +203,7 @@ CREATE TABLE G_LJournalBatch (
     Bal_AccountType         INTEGER NOT NULL DEFAULT 2,
     Bal_AccountNo           NVARCHAR(20)  COLLATE NOCASE,
     AccPeriod               NVARCHAR(6)   COLLATE NOCASE,
+    IsDefault               INTEGER NOT NULL DEFAULT 0,
     Post_Series_Id          NVARCHAR(10)  COLLATE NOCASE,
     Series_Id               NVARCHAR(10)  COLLATE NOCASE,
     C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
@@ -231,6 +300,8 @@ CREATE TABLE G_ContragentEntry (
 
 -- The credit check sums a contragent's open entries.
 CREATE INDEX IX_G_ContragentEntry_Contragent ON G_ContragentEntry (Comp_Id, Contragent_Id, Opened);
+-- The postings find the entry of the document a payment pays.
+CREATE INDEX IX_G_ContragentEntry_Document ON G_ContragentEntry (Comp_Id, Document_Id);
 
 -- The applications of the contragents' entries to each other (EntryType 2): an entry applied against an entry of the
 -- opposite sign gets a row of the applied amount with the opposite sign, and so does the other entry; an entry's
@@ -329,6 +400,47 @@ FROM G_ContragentEntryDetail d
 JOIN G_ContragentEntry e ON e.Id = d.ContragentEntry_Id
 LEFT JOIN G_ContragentEntry a ON a.Id = d.AppliedCntrEntry_Id;
 
+-- The open entries of the contragents the payment journals pay: sale entries (dv_SalePayments, Gen_PostingType 1)
+-- and purchase entries (dv_PurchPayments, Gen_PostingType 0; what is left of a purchase is below 0). DocumentType in
+-- the codes of the payment screens: 0 a payment, 1 a refund, 2 an invoice, 3 a credit memo, 4 a debit memo (the
+-- ledger's 4, 5, 1, 2, 3). Remaining_ACY is what is left in the document's currency (the local amount where the
+-- entry has none). Marked and PenaltyAmount are the screen's own columns (0 as read); LastPenaltyDate is the day up
+-- to which a penalty was charged (of the payment line, or of the posted invoice).
+CREATE VIEW dv_SalePayments AS
+SELECT c.Id, c.Comp_Id, c.Businessgroup_Id, c.Document_Id, v.DocumentNo, c.ExternalDocNo,
+       CASE c.DocumentType WHEN 1 THEN 2 WHEN 2 THEN 3 WHEN 3 THEN 4 WHEN 4 THEN 0 WHEN 5 THEN 1 ELSE c.DocumentType END
+           AS DocumentType,
+       1 AS Gen_PostingType, c.PostingDate, c.DueDate, c.Contragent_Id, n.Name AS N_Contragent_Name,
+       n.Code AS N_Contragent_Code, n.PostingGroup AS CntrPostingGroup_Id,
+       n.PaymentTermsCode AS N_Contragent_PaymentTermsCode, n.PunitiveInterestPerDay,
+       coalesce((SELECT p.PaymentMethod_Id FROM G_LJnlLine_Archive p WHERE p.Id = c.Document_Id),
+                n.PaymentMethodCode) AS PaymentMethod_Id,
+       c.Currency_Id, v.Remaining, v.Remaining AS Remaining_ACY,
+       coalesce((SELECT p.LastPenaltyDate FROM G_LJnlLine_Archive p WHERE p.Id = c.Document_Id),
+                (SELECT i.LastPenaltyDate FROM D_SaleInvoiceHeader i WHERE i.Id = c.Document_Id)) AS LastPenaltyDate,
+       CAST(0 AS DECIMAL(18, 2)) AS PenaltyAmount, 0 AS Marked, c.Opened
+FROM G_ContragentEntry c
+JOIN dv_ContragentEntry v ON v.Id = c.Id
+LEFT JOIN N_Contragent n ON n.Id = c.Contragent_Id
+WHERE c.Gen_PostingType = 1 AND c.Annul = 0;
+
+CREATE VIEW dv_PurchPayments AS
+SELECT c.Id, c.Comp_Id, c.Businessgroup_Id, c.Document_Id, v.DocumentNo, c.ExternalDocNo,
+       CASE c.DocumentType WHEN 1 THEN 2 WHEN 2 THEN 3 WHEN 3 THEN 4 WHEN 4 THEN 0 WHEN 5 THEN 1 ELSE c.DocumentType END
+           AS DocumentType,
+       0 AS Gen_PostingType, c.PostingDate, c.DueDate, c.Contragent_Id, n.Name AS N_Contragent_Name,
+       n.Code AS N_Contragent_Code, n.PostingGroup AS CntrPostingGroup_Id,
+       n.PaymentTermsCode AS N_Contragent_PaymentTermsCode, n.PunitiveInterestPerDay,
+       coalesce((SELECT p.PaymentMethod_Id FROM G_LJnlLine_Archive p WHERE p.Id = c.Document_Id),
+                n.PaymentMethodCode) AS PaymentMethod_Id,
+       c.Currency_Id, v.Remaining, v.Remaining AS Remaining_ACY,
+       (SELECT p.LastPenaltyDate FROM G_LJnlLine_Archive p WHERE p.Id = c.Document_Id) AS LastPenaltyDate,
+       CAST(0 AS DECIMAL(18, 2)) AS PenaltyAmount, 0 AS Marked, c.Opened
+FROM G_ContragentEntry c
+JOIN dv_ContragentEntry v ON v.Id = c.Id
+LEFT JOIN N_Contragent n ON n.Id = c.Contragent_Id
+WHERE c.Gen_PostingType = 2 AND c.Annul = 0;
+
 -- The demo rows none of the packages owns: VAT posting setups, payment methods, journal batches and payment terms.
 INSERT INTO G_VATPostingSetup (Comp_Id, VATBus_PostingGroup, VATProd_PostingGroup, VATPercent, VATCalculationType,
                                SalesVATLedger) VALUES
@@ -356,11 +468,12 @@ CROSS JOIN (SELECT 1 AS Line_No, 'В БРОЙ' AS Id UNION ALL SELECT 2, 'КАР
 
 INSERT INTO G_LJournalBatch (Id, Comp_Id, Batchname, JournalType, AccountType, Account_Id, Bal_AccountType,
                              Bal_AccountNo, AccPeriod, Post_Series_Id, Series_Id, C_User_Id, C_Datetime) VALUES
-    ('ПЛАЩ', '1', 'Плащания фактури', 0, 0, NULL, 3, '501', NULL, NULL, NULL, 'SYSADMIN', '20240105'),
-    ('КАСА', '1', 'Парични постъпления', 1, 3, '501', 1, NULL, NULL, NULL, NULL, 'SYSADMIN', '20240105'),
+    ('ПЛАЩ', '1', 'Плащания фактури', 0, 0, NULL, 3, 'БАНКА', NULL, NULL, NULL, 'SYSADMIN', '20240105'),
+    ('КАСА', '1', 'Парични постъпления', 1, 3, 'В БРОЙ', 1, NULL, NULL, NULL, NULL, 'SYSADMIN', '20240105'),
     ('ОБЩ', '1', 'Общ журнал', 4, 2, NULL, 2, NULL, NULL, NULL, NULL, 'SYSADMIN', '20240105'),
     ('ИНТР', '1', 'Интрастат', 6, 2, NULL, 2, NULL, '062024', NULL, NULL, 'SYSADMIN', '20240701'),
-    ('КАСА', '2', 'Парични постъпления', 1, 3, '501', 1, NULL, NULL, NULL, NULL, 'SYSADMIN', '20240105');
+    ('КАСА', '2', 'Парични постъпления', 1, 3, 'В БРОЙ', 1, NULL, NULL, NULL, NULL, 'SYSADMIN', '20240105'),
+    ('ПЛАЩ', '2', 'Плащания фактури', 0, 0, NULL, 3, 'БАНКА', NULL, NULL, NULL, 'SYSADMIN', '20240105');
 
 INSERT INTO N_PaymentTerms (Id, Description, DueDateCalculation, C_User_Id, C_Datetime) VALUES
     ('0Д', 'В деня на документа', 0, 'SYSADMIN', '20240101'),

@@ -3,6 +3,7 @@
 // client with its reason and changes nothing; a second post, from the same or a second session, and two sessions
 // posting at once, post once.
 #include "testkit/AppServerFixture.h"
+#include "testkit/LedgerCheck.h"
 #include "testkit/Print.h"
 
 #include "platform/net/NetErrors.h"
@@ -50,9 +51,36 @@ QString refusal(TTestClient &c, const QString &doc, const Variant &split = Varia
 
 }   // namespace
 
-TEST_F(AppServerTest, TheDemoDocumentIsPostedCountedPrintedAndAnnulledThroughTheServersMethods)
+// The server's tests, after each of which the books of its database balance (read beside the server).
+class SalePostingServer : public AppServerTest {
+protected:
+    void TearDown() override
+    {
+        EXPECT_EQ(Books().Faults(), QStringList());
+        m_ledger.reset();
+        m_db.reset();
+        AppServerTest::TearDown();
+    }
+    // The checker over the server's database, made at the first call (once a login has made the database).
+    TLedgerCheck &Books()
+    {
+        if (!m_ledger) {
+            m_db = std::make_unique<Database>();
+            m_db->Open(DbPath(), QString());
+            m_ledger = std::make_unique<TLedgerCheck>(*m_db);
+        }
+        return *m_ledger;
+    }
+
+private:
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<TLedgerCheck> m_ledger;
+};
+
+TEST_F(SalePostingServer, TheDemoDocumentIsPostedCountedPrintedAndAnnulledThroughTheServersMethods)
 {
     auto c = LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"));
+    const QMap<QString, qint64> balances = Books().Balances();
     Variant created;
     ASSERT_EQ(c->S().PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);
     const QStringList docs = texts(created);
@@ -92,6 +120,7 @@ TEST_F(AppServerTest, TheDemoDocumentIsPostedCountedPrintedAndAnnulledThroughThe
                                          "VARCHAR(10)) FROM G_LEntry WHERE Document_Id LIKE '") +
                           inv + QStringLiteral("%'"))),
         QStringLiteral("balanced 10"));
+    EXPECT_EQ(Books().Restored(balances), QStringList());
     const QString before = state(*c);
     try {
         c->S().AnnulDocument(inv, 2, QStringLiteral("x"), EncodeDate(2024, 6, 11), Variant::Null(), reversed);
@@ -102,7 +131,7 @@ TEST_F(AppServerTest, TheDemoDocumentIsPostedCountedPrintedAndAnnulledThroughThe
     EXPECT_EQ(state(*c), before);
 }
 
-TEST_F(AppServerTest, ARefusedPostingReachesTheClientWithItsReasonAndChangesNothing)
+TEST_F(SalePostingServer, ARefusedPostingReachesTheClientWithItsReasonAndChangesNothing)
 {
     auto c = LoggedIn();
     ASSERT_EQ(c->S().ExecuteSQLScript(QStringLiteral("UPDATE D_SaleLine SET Quantity = 43 WHERE Id = 'SL-1-0005'")), 0);
@@ -119,7 +148,7 @@ TEST_F(AppServerTest, ARefusedPostingReachesTheClientWithItsReasonAndChangesNoth
 }
 
 // The server checks the session's user: the store's user may neither post nor annul, whatever the client asks.
-TEST_F(AppServerTest, AUserWithoutTheRightPostsAndAnnulsNothing)
+TEST_F(SalePostingServer, AUserWithoutTheRightPostsAndAnnulsNothing)
 {
     auto store = Client();
     ASSERT_EQ(store->LogIn(QStringLiteral("MARIA"), QStringLiteral("maria2024"), QStringLiteral("2")), 0);
@@ -145,7 +174,7 @@ TEST_F(AppServerTest, AUserWithoutTheRightPostsAndAnnulsNothing)
     EXPECT_EQ(state(*seller), after);
 }
 
-TEST_F(AppServerTest, ASecondPostFromTheSameOrAnotherSessionPostsOnce)
+TEST_F(SalePostingServer, ASecondPostFromTheSameOrAnotherSessionPostsOnce)
 {
     auto a = LoggedIn(), b = LoggedIn(QStringLiteral("IVAN"), QStringLiteral("ivan2024"));
     Variant created;
@@ -159,7 +188,7 @@ TEST_F(AppServerTest, ASecondPostFromTheSameOrAnotherSessionPostsOnce)
 
 // Two sessions post the same document at once (a double click, two workstations): one posts, the other is refused
 // with the reason, and there is one invoice with one number.
-TEST_F(AppServerTest, TwoSessionsPostingOneDocumentAtOncePostItOnce)
+TEST_F(SalePostingServer, TwoSessionsPostingOneDocumentAtOncePostItOnce)
 {
     const quint16 port = Server->Port();
     for (int round = 0; round < 3; ++round) {

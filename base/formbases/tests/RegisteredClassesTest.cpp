@@ -75,6 +75,10 @@ const char *const kRegistered[] = {
     "TfAddToBasket",
     "TfSendOrderFromBasket",
     "TfeDocBankServiceSettings",
+    // The payment journals.
+    "TfPaymentJournal",
+    "TfPostPaymentJournal",
+    "TfEdGeneratePayments",
 };
 
 // Created by class reference by their callers, never looked up by name.
@@ -117,6 +121,9 @@ TEST(RegisteredClassesTest, TheBasesAndDialogsSayHowTheyAreOpened)
         {"TfRemoteSupport", true},
         {"TfAddToBasket", false},
         {"TfSendOrderFromBasket", false},
+        {"TfPaymentJournal", false},
+        {"TfPostPaymentJournal", false},
+        {"TfEdGeneratePayments", true},
     };
     for (const auto &c : cases) {
         const TFormClass *found = nullptr;

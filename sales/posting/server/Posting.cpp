@@ -11,6 +11,8 @@
 // total without VAT, VAT 4532 credit the VAT), one VAT entry per VAT rate, the contragent's receivable, and per
 // cash row of the payment split a payment document (G_LJnlLine_Archive) with its ledger entries (cash 501 debit,
 // receivable 411 credit) and the contragent's payment; the document itself is then removed from D_SaleHeader.
+#include "Penalties.h"
+
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/db/RoutineChecks.h"
@@ -288,6 +290,77 @@ QString nextInvoiceNo(Database &db, const QString &company, const QString &serie
     return number;
 }
 
+// ---- the contragents' ledger ----------------------------------------------------------------------------------------
+
+// Applies an amount (cents, the sign taken off the entry's remaining) of a contragent entry against another: one
+// application row on the entry; the entry is closed once nothing is left of it.
+void applyEntries(Database &db, const QString &company, const QString &contragent, const QString &day,
+                  const QString &document, qint64 entry, qint64 against, qint64 cents, const QString &user,
+                  const QString &now)
+{
+    db.Query(QStringLiteral("INSERT INTO G_ContragentEntryDetail (Comp_Id, ContragentEntry_Id, EntryType, PostingDate, "
+                            "Contragent_Id, Document_Id, AppliedCntrEntry_Id, Amount, User_Id, C_datetime) "
+                            "VALUES (?1, ?2, 2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"),
+             {Variant(company), Variant(entry), Variant(day), Variant(contragent), Variant(document), Variant(against),
+              money(-cents), Variant(user), Variant(now)});
+    db.Query(QStringLiteral("UPDATE G_ContragentEntry SET Opened = 0, ClosedByEntry_Id = ?2, ClosedAtDate = ?3 "
+                            "WHERE Id = ?1 AND round(Amount + (SELECT ifnull(sum(d.Amount), 0) FROM "
+                            "G_ContragentEntryDetail d WHERE d.ContragentEntry_Id = ?1), 2) = 0"),
+             {Variant(entry), Variant(against), Variant(day)});
+}
+
+// Reverses the contragent entries of the documents (a sub-query of their ids, ?1 the company) on the day: their
+// applications are undone, each gets a reversing entry of the opposite amount applied against it, and both are marked
+// annulled and closed.
+void reverseContragentEntries(Database &db, const QString &company, const QString &documents,
+                              const QList<Variant> &params, const QString &day, const QString &user, const QString &now)
+{
+    const QString entries = QStringLiteral("(SELECT Id FROM G_ContragentEntry WHERE Comp_Id = ?1 AND Annul = 0 AND "
+                                           "Document_Id IN %1)")
+                                .arg(documents);
+    QList<Variant> p = params;
+    const int d = int(p.size()) + 1;
+    p << Variant(day) << Variant(user) << Variant(now);
+    SqlParams sp;
+    sp.positional = p;
+    // The applications of these entries, and their counterparts, are undone.
+    db.Query(QStringLiteral("INSERT INTO G_ContragentEntryDetail (Comp_Id, ContragentEntry_Id, EntryType, PostingDate, "
+                            "Contragent_Id, Document_Id, AppliedCntrEntry_Id, Amount, User_Id, C_datetime) "
+                            "SELECT Comp_Id, ContragentEntry_Id, EntryType, ?%1, Contragent_Id, Document_Id, "
+                            "AppliedCntrEntry_Id, -Amount, ?%2, ?%3 FROM G_ContragentEntryDetail "
+                            "WHERE Comp_Id = ?1 AND (ContragentEntry_Id IN %4 OR AppliedCntrEntry_Id IN %4) "
+                            "ORDER BY Id")
+                 .arg(d)
+                 .arg(d + 1)
+                 .arg(d + 2)
+                 .arg(entries),
+             sp);
+    const SqlResult rows = db.Query(QStringLiteral("SELECT Id, Contragent_Id, Document_Id, "
+                                                   "CAST(round(Amount * 100) AS INTEGER) FROM G_ContragentEntry "
+                                                   "WHERE Id IN %1 ORDER BY Id")
+                                        .arg(entries),
+                                    sp);
+    db.Query(QStringLiteral("UPDATE G_ContragentEntry SET Opened = 1, ClosedByEntry_Id = NULL, ClosedAtDate = NULL "
+                            "WHERE Comp_Id = ?1 AND Id IN (SELECT ContragentEntry_Id FROM G_ContragentEntryDetail "
+                            "WHERE AppliedCntrEntry_Id IN %1) AND Id NOT IN %1")
+                 .arg(entries),
+             sp);
+    for (const auto &r : rows.rows) {
+        const qint64 entry = r[0].ToInt64(), cents = r[3].ToInt64();
+        db.Query(QStringLiteral("INSERT INTO G_ContragentEntry (Comp_Id, Businessgroup_Id, Contragent_Id, Document_Id, "
+                                "DocumentNo, DocumentType, Gen_PostingType, PostingDate, DueDate, Currency_Id, Amount, "
+                                "Opened, Annul) SELECT Comp_Id, Businessgroup_Id, Contragent_Id, Document_Id, "
+                                "DocumentNo, DocumentType, Gen_PostingType, ?2, ?2, Currency_Id, -Amount, 1, 1 "
+                                "FROM G_ContragentEntry WHERE Id = ?1"),
+                 {Variant(entry), Variant(day)});
+        const qint64 reversal = db.Query(QStringLiteral("SELECT last_insert_rowid()")).rows[0][0].ToInt64();
+        db.Query(QStringLiteral("UPDATE G_ContragentEntry SET Annul = 1, Opened = 1 WHERE Id = ?1"), {Variant(entry)});
+        const QString contragent = VarToStr(r[1]), document = VarToStr(r[2]);
+        applyEntries(db, company, contragent, day, document, entry, reversal, cents, user, now);
+        applyEntries(db, company, contragent, day, document, reversal, entry, -cents, user, now);
+    }
+}
+
 // ---- srv_PostSale ---------------------------------------------------------------------------------------------------
 
 struct TLine {
@@ -512,14 +585,15 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
                                 "VATAmount, VATPercent) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
                  {vCompany, vInvoice, vNo, Variant(docDate), money(it.value()), money(vats.value(it.key())),
                   Variant(double(it.key()) / 100.0)});
-    auto contragentEntry = [&](const QString &document, qint64 cents) {
-        if (contragent.isEmpty()) return;
+    auto contragentEntry = [&](const QString &document, qint64 cents) -> qint64 {
+        if (contragent.isEmpty()) return 0;
         db.Query(QStringLiteral("INSERT INTO G_ContragentEntry (Comp_Id, Businessgroup_Id, Contragent_Id, Document_Id, "
                                 "Gen_PostingType, PostingDate, DueDate, Amount, Opened) "
                                 "VALUES (?1, ?2, ?3, ?4, 1, ?5, ?5, ?6, 1)"),
                  {vCompany, Variant(group), Variant(contragent), Variant(document), Variant(docDate), money(cents)});
+        return db.Query(QStringLiteral("SELECT last_insert_rowid()")).rows[0][0].ToInt64();
     };
-    contragentEntry(invoice, totalGross);
+    const qint64 invoiceEntry = contragentEntry(invoice, totalGross);
 
     // A payment document per cash row.
     QStringList paymentIds;
@@ -537,7 +611,11 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
              money(p.cents), Variant(user), Variant(now)});
         gl(id, no, "501", QStringLiteral("Каса"), p.cents, 0);
         gl(id, no, "411", QStringLiteral("Вземания от клиенти"), 0, p.cents);
-        contragentEntry(id, -p.cents);
+        // The payment settles the invoice: each entry gets the application against the other.
+        if (const qint64 paymentEntry = contragentEntry(id, -p.cents)) {
+            applyEntries(db, company, contragent, docDate, id, invoiceEntry, paymentEntry, p.cents, user, now);
+            applyEntries(db, company, contragent, docDate, id, paymentEntry, invoiceEntry, -p.cents, user, now);
+        }
         paymentIds << id;
     }
 
@@ -613,13 +691,8 @@ SqlResult annulDocument(Database &db, const QList<Variant> &args)
                        "FROM G_VATEntry WHERE Comp_Id = ?1 AND Reversal = 0 AND Document_Id IN ") +
             docs + QStringLiteral(" ORDER BY Id"),
         {vCompany, vDoc, date});
-    db.Query(QStringLiteral("INSERT INTO G_ContragentEntry (Comp_Id, Businessgroup_Id, Contragent_Id, Document_Id, "
-                            "Gen_PostingType, PostingDate, DueDate, Amount, Opened) "
-                            "SELECT Comp_Id, Businessgroup_Id, Contragent_Id, Document_Id, Gen_PostingType, ?3, ?3, "
-                            "-Amount, Opened FROM G_ContragentEntry WHERE Comp_Id = ?1 AND Document_Id IN ") +
-                 docs + QStringLiteral(" ORDER BY Id"),
-             {vCompany, vDoc, date});
-    db.Query(QStringLiteral("UPDATE G_LJnlLine_Archive SET Annulled = 1 WHERE Comp_Id = ?1 AND AppliesToDoc_Id = ?2"),
+    reverseContragentEntries(db, company, docs, {vCompany, vDoc}, day, RoutineText(args, 2), nowText(db));
+    db.Query(QStringLiteral("UPDATE G_LJnlLine_Archive SET Annul = 1 WHERE Comp_Id = ?1 AND AppliesToDoc_Id = ?2"),
              {vCompany, vDoc});
     db.Query(QStringLiteral("UPDATE D_SaleInvoiceHeader SET Annulled = 1, AnnulDescr = ?3, AnnulDate = ?4 "
                             "WHERE Comp_Id = ?1 AND Id = ?2"),
@@ -953,4 +1026,5 @@ CORVAN_SERVER_ROUTINES(registry)
                           requestFiscalPrinterDataNotInvoiced);
     registry.AddProcedure(QStringLiteral("srv_FiscalCheckPrinted"), 5, 5, fiscalCheckPrinted);
     registry.AddProcedure(QStringLiteral("srv_InvoiceFiscalCheckPrinted"), 5, 5, invoiceFiscalCheckPrinted);
+    RegisterPenaltyRoutines(registry);
 }

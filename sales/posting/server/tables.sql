@@ -1,7 +1,7 @@
 -- Posted sale invoices: the copy of a sale document (D_SaleHeader, SourceDoc_Id) that srv_PostSale writes
 -- when it posts it, with the number drawn from the company's posting series. An annulled invoice stays, with
 -- Annulled 1, its reason and date; its entries are reversed. FiscalCheckPrinted is 1 once a receipt was printed for
--- it (N_Print_Check receipts so far).
+-- it (N_Print_Check receipts so far). LastPenaltyDate: the day up to which a penalty was charged for it.
 CREATE TABLE D_SaleInvoiceHeader (
     Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
@@ -27,6 +27,7 @@ CREATE TABLE D_SaleInvoiceHeader (
     AnnulDate               DATETIME_TEXT,
     FiscalCheckPrinted      INTEGER NOT NULL DEFAULT 0,
     N_Print_Check           INTEGER NOT NULL DEFAULT 0,
+    LastPenaltyDate         DATETIME_TEXT,
     C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
     C_Datetime              DATETIME_TEXT,
     C_Businessgroup_Id      NVARCHAR(10)  COLLATE NOCASE,

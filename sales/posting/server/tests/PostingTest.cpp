@@ -2,6 +2,7 @@
 // of work each): the posting of the demo document SD-1-0002 with its invoice, number and entries computed by hand
 // from its rows, the refusals that leave every table as it was, a fault midway that leaves nothing, a second post,
 // the annulment, the document chain's counts and the receipt data and confirmations.
+#include "testkit/LedgerCheck.h"
 #include "testkit/Print.h"
 #include "appserver/db/tests/RoutineDbTest.h"
 
@@ -29,6 +30,13 @@ QStringList texts(const Variant &array)
 class Posting : public RoutineDbTest {
 protected:
     void SetUp() override { open(); }
+    // Whatever a test did, the books balance after it.
+    void TearDown() override
+    {
+        if (ledger) EXPECT_EQ(ledger->Faults(), QStringList());
+        ledger.reset();
+        RoutineDbTest::TearDown();
+    }
     // The demo database, where the demo user's sales role may annul posted invoices too (the demo leaves that to
     // the administrator); the store's role (MARIA) may neither post nor annul.
     void open()
@@ -36,6 +44,7 @@ protected:
         OpenWith(BuiltPackages());
         db.ExecScript(QStringLiteral("UPDATE N_UserRightsDetail SET AnnulRight = 1 WHERE Master_Id = 'SALES' "
                                      "AND Object_Id IN (10120, 10121)"));
+        ledger = std::make_unique<TLedgerCheck>(db);
     }
 
     // The routine's answer row; an error fails the test.
@@ -78,6 +87,7 @@ protected:
         out << VarToStr(value(QStringLiteral("SELECT group_concat(Serie_Id || ':' || LastNo) FROM N_SeriesNo")));
         return out;
     }
+    std::unique_ptr<TLedgerCheck> ledger;
     QString company = QStringLiteral("1");
     QString group = QStringLiteral("1");   // the session's business group
     QString user = QStringLiteral("DEMO");
@@ -270,6 +280,7 @@ TEST_F(Posting, ADocumentPostsOnce)
 // the stock to what it was; a second annulment, and one of another company, are refused and change nothing.
 TEST_F(Posting, AnAnnulmentReversesThePostingOnce)
 {
+    const QMap<QString, qint64> balances = ledger->Balances();
     const QStringList created = texts(post("SD-1-0002").value(1));
     const QString inv = created.value(0), pay = created.value(2);
     const QList<Variant> a = call("srv_AnnulDocument",
@@ -310,8 +321,8 @@ TEST_F(Posting, AnAnnulmentReversesThePostingOnce)
     EXPECT_EQ(value(QStringLiteral("SELECT sum(Quantity) FROM G_LItemEntry WHERE Comp_Id = '1' AND Item_Id = 'A-1003'"))
                   .ToInt(),
               86);
-    EXPECT_EQ(value(QStringLiteral("SELECT Annulled FROM G_LJnlLine_Archive WHERE Id = ?1"), {Variant(pay)}).ToInt(),
-              1);
+    EXPECT_EQ(value(QStringLiteral("SELECT Annul FROM G_LJnlLine_Archive WHERE Id = ?1"), {Variant(pay)}).ToInt(), 1);
+    EXPECT_EQ(ledger->Restored(balances), QStringList());
 
     const QStringList after = counts();
     EXPECT_TRUE(refusal("srv_AnnulDocument",
@@ -353,7 +364,7 @@ TEST_F(Posting, TheChainCountsWhatItsListsShow)
         {inv, 0, 0, "1 0 0 0 2 2 3 1 1 0 0 1 0"},
         {inv, 1, 0, "0 0 0 0 0 2 3 1 1 0 0 1 0"},   // the purchase side lists only what every side lists
         {inv, 0, 2, "0 0 0 0 2 2 3 1 1 0 0 1 0"},   // as a warehouse document: its own item entries
-        {pay, 0, 3, "0 0 0 0 0 0 2 0 1 0 0 1 0"},   // a journal entry: the payment by its id
+        {pay, 0, 3, "0 0 0 0 0 0 2 0 1 2 0 1 0"},   // a journal entry: the payment by its id, applied to the invoice
         {"SD-1-0001", 0, 0, "0 0 0 0 0 0 0 0 0 0 0 0 0"},
         {"", 0, 0, "0 0 0 0 0 0 0 0 0 0 0 0 0"},
     };
@@ -364,12 +375,12 @@ TEST_F(Posting, TheChainCountsWhatItsListsShow)
         EXPECT_EQ(a[0].ToInt(), 0);
         EXPECT_EQ(texts(a[1]).join(u' '), QString::fromLatin1(c.counts)) << c.side << " " << c.kind;
     }
-    // After the annulment each entry has its reversal.
+    // After the annulment each entry has its reversal, applied against it.
     call("srv_AnnulDocument",
          {Variant(inv), Variant(2), Variant(QStringLiteral("x")), Variant::Null(), Variant::Null()});
     EXPECT_EQ(texts(call("srv_GetCountOfDocs", {Variant(inv), Variant(0), Variant(0), Variant(QString())}).value(1))
                   .join(u' '),
-              QStringLiteral("1 0 0 0 4 4 6 2 2 0 0 1 0"));
+              QStringLiteral("1 0 0 0 4 4 6 2 2 2 0 1 0"));
     // Another company counts nothing of company 1.
     company = QStringLiteral("2");
     EXPECT_EQ(texts(call("srv_GetCountOfDocs", {Variant(inv), Variant(0), Variant(0), Variant(QString())}).value(1))

@@ -1,0 +1,682 @@
+#include "base/office/uPaymentJournal.h"
+
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
+#include "base/formbases/uChangeCurrencyRate.h"
+#include "base/forms/BaseHelpers.h"
+#include "base/forms/CashDialogs.h"
+#include "base/forms/FormCatalogue.h"
+#include "base/forms/ScreenRegistration.h"
+#include "base/forms/Selectors.h"
+#include "base/utils/CommonUtilsDataSet.h"
+#include "base/utils/CommonUtilsNumbers.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/FilterRows.h"
+#include "base/utils/uCorvanCommonUtilsFilters.h"
+#include "base/utils/uCorvanIntf.h"
+#include "base/utils/uCorvanUtilsCashier.h"
+#include "base/utils/uCorvanUtilsMessages.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <memory>
+
+CORVAN_SCREEN(
+    TfPaymentJournal, R"~(
+set self Caption="Журнал плащания" Width=1000 Height=580
+set pTabHolder Height=92
+object acSetCurrencyFactor: TAction in AcListBase Caption="Промяна вал. курс" Hint="Промяна валутен курс"
+object acGenPayment: TAction in AcListBase Caption="Генерира плащания" ShortCut=Ctrl+G
+object acApplEntries: TAction in AcListBase Caption="Приложи записи"
+object pupFunctions: TPopupMenu
+object miSetCurrencyFactor: TMenuItem in pupFunctions Action=acSetCurrencyFactor
+object miGenPayment: TMenuItem in pupFunctions Action=acGenPayment
+object miApplEntries: TMenuItem in pupFunctions Action=acApplEntries
+object btnFunctions: TAdvGlowButton in pMainHolder Caption="Функции" Align=alLeft Width=100 PopupMenu=pupFunctions
+object miPostAndPrint: TMenuItem in pupPost Action=acPostAndPrintDocument
+object gbTotal: TGroupBox in TabSheet1 Left=600 Top=2 Width=220 Height=48 Caption="Общо сума (LCY)"
+object edtTotalValue: TEdit in gbTotal Left=8 Top=18 Width=200 Height=23 ReadOnly=True Text="0.00"
+on dbcbBatchName.OnDropDown dbcbBatchNameDropDown
+on cdsMaster.AfterPost cdsMasterAfterPost
+on acSetCurrencyFactor.OnExecute acSetCurrencyFactorExecute
+on acGenPayment.OnExecute acGenPaymentExecute
+on acApplEntries.OnExecute acApplEntriesExecute
+)~",
+    {SCREEN_HANDLER(TfPaymentJournal, FormCreate), SCREEN_HANDLER(TfPaymentJournal, FormShow),
+     SCREEN_HANDLER(TfPaymentJournal, cdsMasterAfterInsert), SCREEN_HANDLER(TfPaymentJournal, cdsMasterAfterOpen),
+     SCREEN_HANDLER(TfPaymentJournal, cdsMasterAfterPost), SCREEN_HANDLER(TfPaymentJournal, acDeleteRecordExecute),
+     SCREEN_HANDLER(TfPaymentJournal, acPostDocumentExecute),
+     SCREEN_HANDLER(TfPaymentJournal, acPostAndPrintDocumentExecute),
+     SCREEN_HANDLER(TfPaymentJournal, dbcbBatchNameDropDown),
+     SCREEN_HANDLER(TfPaymentJournal, acSetCurrencyFactorExecute),
+     SCREEN_HANDLER(TfPaymentJournal, acGenPaymentExecute), SCREEN_HANDLER(TfPaymentJournal, acApplEntriesExecute)});
+
+namespace {
+
+using base_helpers::editing;
+using base_helpers::errorText;
+using base_helpers::messageText;
+
+TrdmCorvanClient *server()
+{
+    return DM ? DM->GetServerMethods() : nullptr;
+}
+
+// A field's value as a number, 0 for Null or no field.
+double number(TDataSet *ds, const char *name)
+{
+    TField *f = ds ? ds->FindField(QString::fromLatin1(name)) : nullptr;
+    return !f || f->IsNull() ? 0.0 : f->AsFloat();
+}
+
+// The wait cursor while a command runs, the normal one after it in every case.
+struct TWaitCursor {
+    TWaitCursor() { Screen()->SetCursor(crHourGlass); }
+    ~TWaitCursor() { Screen()->SetCursor(crDefault); }
+};
+
+// Sets a flag of the screen for the life of the object and puts its former value back.
+struct TFlag {
+    bool &flag;
+    bool before;
+    explicit TFlag(bool &f) : flag(f), before(f) { flag = true; }
+    ~TFlag() { flag = before; }
+};
+
+// The controls of a dataset off while a scan walks it, on again after it.
+struct TNoControls {
+    TDataSet *ds;
+    explicit TNoControls(TDataSet *d) : ds(d) { ds->DisableControls(); }
+    ~TNoControls() { ds->EnableControls(); }
+};
+
+bool contragentKind(const Variant &v)
+{
+    if (VarIsNull(v) || VarToStr(v).trimmed().isEmpty()) return false;
+    const int k = VarToStr(v).trimmed().toInt();
+    return k == 0 || k == 1;
+}
+
+// Refuses a kind that puts a contragent on both sides of the line (the other side's field given).
+void refuseContragentPair(TField *changed, const QString &otherName)
+{
+    TDataSet *ds = changed->DataSet();
+    TField *other = ds ? ds->FindField(otherName) : nullptr;
+    if (!other || other->IsNull() || changed->IsNull()) return;
+    if (contragentKind(changed->Value()) && contragentKind(other->Value()))
+        throw Exception(messageText(
+            "err_AccountAndBanAccountNotContr",
+            QStringLiteral(
+                "Вид с-ка или вид кореспондираща с-ка тряба да бъдат счетоводна с-ка или парични средства ")));
+}
+
+TAggregate *aggregate(TClientDataSet *cds, const char *name)
+{
+    return cds ? cds->Aggregates().Find(QString::fromLatin1(name)) : nullptr;
+}
+
+}   // namespace
+
+// ---- creation, settings, show, batch ----------------------------------------------------------------------------
+
+void TfPaymentJournal::FormCreate(TObject *Sender)
+{
+    TfBaseEditGridJournal::FormCreate(Sender);
+    pblStrBatchCopyFields =
+        QStringLiteral("AccountType,Account_Id,Bal_AccountType,Bal_AccountNo,Post_Series_Id,Series_Id");
+    pblStrBatchCopyDefValsFldNames =
+        QStringLiteral("AccountType,Account_Id,Bal_AccountType,Bal_Account_Id,Post_Series_Id,Series_Id");
+    FilterControlInfo &batch = prFilterControls[kBatchEntry];
+    batch.fField = QStringLiteral("JournalBatch_Id");
+    batch.fDisplayField = QStringLiteral("Batchname");
+    batch.fDisplayFieldSourceFormId = 930;
+    FilterControlInfo &type = prFilterControls[kJournalTypeEntry];
+    type.fField = QStringLiteral("JournalType");
+    cbJournalType->Items()->SetText(
+        QStringLiteral("Плащания фактури\nПарични постъпления\nДоставки\nПродажби\nПериодични своб. операции"));
+    btnArticle->SetVisible(false);
+}
+
+void TfPaymentJournal::GetFormSettings()
+{
+    try {
+        const int type = pblForm_Id == 830 || pblForm_Id == 960 ? 1 : pblForm_Id == 1040 || pblForm_Id == 1100 ? 0 : -1;
+        prFilterControls[kJournalTypeEntry].fValue = type < 0 ? Variant::Null() : Variant(type);
+        cbJournalType->SetItemIndex(type);
+        TfBaseEditGridJournal::GetFormSettings();
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfPaymentJournal.GetFormSettings");
+    }
+}
+
+void TfPaymentJournal::FormShow(TObject *Sender)
+{
+    TfBaseEditGridJournal::FormShow(Sender);
+    if (pblForm_Id == 1040) pblPostForm_id = 1100;
+    if (pblForm_Id == 830) pblPostForm_id = 960;
+    if (DM && DM->gl_Color != 0) SetColor(TColor(DM->gl_Color));
+}
+
+Variant TfPaymentJournal::BuildTabFilter(Variant &)
+{
+    pblRestrictFilter = GetAllFilter(pblOriginalRestrictFilter, pblFormRights.SecurityFilter);
+    const Variant batch = BatchId();
+    if (!VarIsNull(batch) && !VarToStr(batch).trimmed().isEmpty())
+        pblRestrictFilter = GetAllFilter(pblRestrictFilter,
+                                         FilterRows().Where(QStringLiteral("G_LJournalLine.JournalBatch_Id"),
+                                                            QStringLiteral("="), Variant(VarToStr(batch))));
+    return Variant::Null();
+}
+
+void TfPaymentJournal::dbcbBatchNameDropDown(TObject *)
+{
+    try {
+        const int type = JournalType();
+        const Variant restrict = type > -1 ? Variant(FilterRows().Where(QStringLiteral("G_LJournalBatch.JournalType"),
+                                                                        QStringLiteral("="), Variant(type)))
+                                           : Variant::Null();
+        DoExecuteControlSelector(930, QStringLiteral("Id"), static_cast<TwwDBComboBox *>(dbcbBatchName),
+                                 Variant::Null(), restrict, TDefaultValues(), pblStrBatchCopyFields);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfPaymentJournal.dbcbBatchNameDropDown");
+    }
+}
+
+bool TfPaymentJournal::CheckDataModification(bool, bool, bool)
+{
+    return pblForm_Id != 960 && pblForm_Id != 1100;
+}
+
+// ---- lines ----------------------------------------------------------------------------------------------------------
+
+void TfPaymentJournal::cdsMasterAfterInsert(TDataSet *DataSet)
+{
+    TfBaseEditGridJournal::cdsMasterAfterInsert(DataSet);
+    if (!cdsMaster) return;
+    if (!editing(cdsMaster->State())) cdsMaster->Edit();
+    if (TField *f = cdsMaster->FindField(QStringLiteral("JournalBatch_Id"))) f->SetValue(Variant(VarToStr(BatchId())));
+    if (TAggregate *agg = aggregate(cdsMaster, "Agg_Line_No")) {
+        const Variant v = agg->Value();
+        if (TField *f = cdsMaster->FindField(QStringLiteral("Line_No")))
+            f->SetValue(Variant(VarIsNull(v) ? 1 : v.ToInt() + 1));
+    }
+}
+
+void TfPaymentJournal::AttachDynamicEvents(TDataSet *DS)
+{
+    try {
+        TfBaseEditGridJournal::AttachDynamicEvents(DS);
+        if (!DS || DS != cdsMaster) return;
+        // The batch total and the last line number, kept by the dataset.
+        if (cdsMaster->FindField(QStringLiteral("Amount_LCY")) && !aggregate(cdsMaster, "Agg_TotalAmount"))
+            CreateDynamicAggregate(cdsMaster, QStringLiteral("Agg_TotalAmount"), QStringLiteral("SUM(Amount_LCY)"));
+        if (cdsMaster->FindField(QStringLiteral("Line_No")) && !aggregate(cdsMaster, "Agg_Line_No"))
+            CreateDynamicAggregate(cdsMaster, QStringLiteral("Agg_Line_No"), QStringLiteral("MAX(Line_No)"));
+        auto bind = [&](const char *name, void (TfPaymentJournal::*handler)(TField *), bool validate = false) {
+            if (TField *f = DS->FindField(QString::fromLatin1(name))) {
+                if (validate)
+                    f->OnValidate = TFieldNotifyEvent(this, handler);
+                else
+                    f->OnChange = TFieldNotifyEvent(this, handler);
+            }
+        };
+        bind("Amount", &TfPaymentJournal::FieldAmountOnChange);
+        bind("Amount_LCY", &TfPaymentJournal::FieldAmountLCYOnChange);
+        bind("Currency_Id", &TfPaymentJournal::CurrencyOnChange);
+        bind("PaymentTerms_Id", &TfPaymentJournal::FieldPayTermOnChange);
+        bind("PostingDate", &TfPaymentJournal::FieldPostDateOnChange);
+        bind("VATAmount_LCY", &TfPaymentJournal::FieldVatAmountLCYOnChange);
+        bind("AccountType", &TfPaymentJournal::FieldAccountTypeOnValidate, true);
+        bind("Bal_AccountType", &TfPaymentJournal::FieldBalAccountTypeOnValidate, true);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfPaymentJournal.AttachDynamicEvents");
+    }
+}
+
+void TfPaymentJournal::splitAmount(TDataSet *ds)
+{
+    TField *debit = ds->FindField(QStringLiteral("DebitAmount")),
+           *credit = ds->FindField(QStringLiteral("CreditAmount"));
+    if (!debit || !credit) return;
+    const double amount = number(ds, "Amount");
+    TField *bal = ds->FindField(QStringLiteral("Bal_AccountType")), *acc = ds->FindField(QStringLiteral("AccountType"));
+    if (bal && !bal->IsNull() && bal->AsInteger() == 1) {
+        debit->SetValue(Variant(amount <= 0 ? std::abs(amount) : 0.0));
+        credit->SetValue(Variant(amount > 0 ? std::abs(amount) : 0.0));
+    } else if (acc && !acc->IsNull() && acc->AsInteger() == 0) {
+        credit->SetValue(Variant(amount <= 0 ? std::abs(amount) : 0.0));
+        debit->SetValue(Variant(amount > 0 ? amount : 0.0));
+    }
+}
+
+void TfPaymentJournal::FieldAmountOnChange(TField *Sender)
+{
+    if (pblInCalcField) return;
+    TFlag calc(pblInCalcField);
+    TDataSet *ds = Sender->DataSet();
+    if (TField *lcy = ds->FindField(QStringLiteral("Amount_LCY")))
+        lcy->SetValue(Variant(RoundUp(number(ds, "Amount") * number(ds, "CurrencyFactor"), LocalData.PrecisionAmount)));
+    splitAmount(ds);
+    UpdateAggControls();
+}
+
+void TfPaymentJournal::FieldAmountLCYOnChange(TField *Sender)
+{
+    if (pblInCalcField) return;
+    TFlag calc(pblInCalcField);
+    TDataSet *ds = Sender->DataSet();
+    const double factor = number(ds, "CurrencyFactor");
+    if (TField *amount = ds->FindField(QStringLiteral("Amount")))
+        amount->SetValue(
+            Variant(factor != 0 ? RoundUp(number(ds, "Amount_LCY") / factor, LocalData.PrecisionAmount) : 0.0));
+    splitAmount(ds);
+}
+
+void TfPaymentJournal::CurrencyOnChange(TField *Sender)
+{
+    try {
+        TDataSet *ds = Sender->DataSet();
+        TField *factorField = ds->FindField(QStringLiteral("CurrencyFactor"));
+        if (!factorField) return;
+        const double previous = factorField->IsNull() ? 1.0 : factorField->AsFloat();
+        double factor = 1.0;
+        if (!Sender->IsNull() && !Sender->AsString().trimmed().isEmpty()) {
+            TField *date = ds->FindField(QStringLiteral("DocumentDate"));
+            const TDateTime day = date && !date->IsNull() ? date->AsDateTime() : Date();
+            factor = DM ? DM->GetCurrencyRate(Sender->AsString().trimmed(), day, 1) : 0.0;
+            if (factor < 0) factor = 0;
+        }
+        factorField->SetValue(Variant(factor));
+        const double ratio = factor != 0 ? previous / factor : 0.0;
+        if (TField *amount = ds->FindField(QStringLiteral("Amount"))) {
+            amount->SetValue(Variant(RoundUp(number(ds, "Amount") * ratio, LocalData.PrecisionAmount)));
+            if (TField *lcy = ds->FindField(QStringLiteral("Amount_LCY")))
+                lcy->SetValue(Variant(RoundUp(number(ds, "Amount") * factor, LocalData.PrecisionAmount)));
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfPaymentJournal.CurrencyOnChange");
+    }
+}
+
+void TfPaymentJournal::FieldPostDateOnChange(TField *Sender)
+{
+    if (TField *doc = Sender->DataSet()->FindField(QStringLiteral("DocumentDate"))) doc->SetValue(Sender->Value());
+}
+
+void TfPaymentJournal::FieldPayTermOnChange(TField *Sender)
+{
+    TDataSet *ds = Sender->DataSet();
+    TField *doc = ds->FindField(QStringLiteral("DocumentDate")), *due = ds->FindField(QStringLiteral("DueDate"));
+    if (!doc || !due) return;
+    if (doc->IsNull())
+        if (TField *posting = ds->FindField(QStringLiteral("PostingDate"))) doc->SetValue(posting->Value());
+    int days = 0;
+    try {
+        Variant rows;
+        if (TrdmCorvanClient *s = server())
+            if (s->RequestValue(0, QStringLiteral("N_PaymentTerms"), QStringLiteral("DueDateCalculation"),
+                                FilterRows().Where(QStringLiteral("N_PaymentTerms.Id"), QStringLiteral("="),
+                                                   Variant(Sender->AsString())),
+                                rows, false) == 1)
+                days = rows.IsArray() ? VarToStr(rows[rows.LowBound()]).toInt() : VarToStr(rows).toInt();
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfPaymentJournal.FieldPayTermOnChange");
+    }
+    if (!doc->IsNull()) due->SetValue(Variant(TDateTime(double(doc->AsDateTime()) + days)));
+}
+
+void TfPaymentJournal::FieldAccountTypeOnValidate(TField *Sender)
+{
+    refuseContragentPair(Sender, QStringLiteral("Bal_AccountType"));
+}
+
+void TfPaymentJournal::FieldBalAccountTypeOnValidate(TField *Sender)
+{
+    refuseContragentPair(Sender, QStringLiteral("AccountType"));
+}
+
+void TfPaymentJournal::acSetCurrencyFactorExecute(TObject *)
+{
+    if (!cdsMaster || cdsMaster->IsEmpty()) return;
+    try {
+        double rate = number(cdsMaster, "CurrencyFactor");
+        TField *currency = cdsMaster->FindField(QStringLiteral("Currency_Id"));
+        if (rate == 0 && currency && DM) {
+            TField *date = cdsMaster->FindField(QStringLiteral("DocumentDate"));
+            rate = DM->GetCurrencyRate(currency->AsString(), date && !date->IsNull() ? date->AsDateTime() : Date(), 1);
+        }
+        std::unique_ptr<TfChangeCurrencyRate> dialog(new TfChangeCurrencyRate(this));
+        dialog->eCurrency->SetText(currency ? currency->AsString() : QString());
+        dialog->eFixing->SetText(FloatToStr(rate));
+        if (dialog->ShowModal() != mrOk) return;
+        if (!editing(cdsMaster->State())) cdsMaster->Edit();
+        bool ok = false;
+        const double typed = dialog->eFixing->Text().trimmed().replace(u',', u'.').toDouble(&ok);
+        if (!ok)
+            throw Exception(QStringLiteral("\"%1\" is not a valid floating point value").arg(dialog->eFixing->Text()));
+        cdsMaster->FieldByName(QStringLiteral("CurrencyFactor"))->SetValue(Variant(typed));
+        TFlag calc(pblInCalcField);
+        cdsMaster->FieldByName(QStringLiteral("Amount_LCY"))
+            ->SetValue(Variant(RoundUp(number(cdsMaster, "Amount") * typed, LocalData.PrecisionAmount)));
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfPaymentJournal.acSetCurrencyFactorExecute");
+    }
+}
+
+// ---- totals -----------------------------------------------------------------------------------------------------------
+
+void TfPaymentJournal::UpdateAggControls()
+{
+    try {
+        TAggregate *agg = aggregate(cdsMaster, "Agg_TotalAmount");
+        if (!agg || !edtTotalValue) return;
+        const Variant v = agg->Value();
+        edtTotalValue->SetText(!cdsMaster->IsEmpty() && !VarIsNull(v) && cdsMaster->RecordCount() != 0
+                                   ? FormatFloat(QStringLiteral("0.00"), v.ToDouble())
+                                   : QStringLiteral("0.00"));
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfPaymentJournal.UpdateAggControls");
+    }
+}
+
+void TfPaymentJournal::cdsMasterAfterOpen(TDataSet *DataSet)
+{
+    TfBaseEditGridJournal::cdsMasterAfterOpen(DataSet);
+    UpdateAggControls();
+}
+
+void TfPaymentJournal::cdsMasterAfterPost(TDataSet *)
+{
+    UpdateAggControls();
+}
+
+void TfPaymentJournal::acDeleteRecordExecute(TObject *Sender)
+{
+    TfBaseEditGridJournal::acDeleteRecordExecute(Sender);
+    UpdateAggControls();
+}
+
+// ---- filling lines from the open entries ------------------------------------------------------------------------------
+
+void TfPaymentJournal::acApplEntriesExecute(TObject *)
+{
+    TField *contragent = cdsMaster ? cdsMaster->FindField(QStringLiteral("Contragent_Id")) : nullptr;
+    const Variant filter =
+        FilterRows()
+            .Where(QStringLiteral("G_ContragentEntry.Contragent_Id"), QStringLiteral("="),
+                   contragent ? contragent->Value() : Variant::Null())
+            .Where(QStringLiteral("G_ContragentEntry.Comp_Id"), QStringLiteral("="), Variant(LocalData.CompanyID))
+            .Where(QStringLiteral("G_ContragentEntry.Businessgroup_Id"), QStringLiteral("="), Variant(LocalData.BGId))
+            .Where(QStringLiteral("G_ContragentEntry.Gen_PostingType"), QStringLiteral("="),
+                   Variant(pblForm_Id == 830 ? 1 : 0));
+    RequestForm(1170, TShowOption{so_Normal}, filter, Variant::Null(), Variant::Null(), nullptr, {}, this, this);
+}
+
+void TfPaymentJournal::acGenPaymentExecute(TObject *)
+{
+    try {
+        if (!cdsMaster) return;
+        if (!editing(cdsMaster->State())) cdsMaster->Edit();
+        const char *kindField = pblForm_Id == 830 ? "Bal_AccountType" : pblForm_Id == 1040 ? "AccountType" : nullptr;
+        TField *kindF = kindField ? cdsMaster->FindField(QString::fromLatin1(kindField)) : nullptr;
+        const int kind = kindF && !kindF->IsNull() ? kindF->AsInteger() : -1;
+        if (kind != 0 && kind != 1) return;
+        const QString view = kind == 0 ? QStringLiteral("dv_PurchPayments") : QStringLiteral("dv_SalePayments");
+        FilterRows restrict;
+        TField *contragent = cdsMaster->FindField(QStringLiteral("Contragent_ID"));
+        if (contragent && !contragent->IsNull() && !contragent->AsString().trimmed().isEmpty())
+            restrict.Where(view + QStringLiteral(".Contragent_ID"), QStringLiteral("="), contragent->Value());
+        restrict.Where(view + QStringLiteral(".Gen_PostingType"), QStringLiteral("="), Variant(kind));
+        restrict.Where(view + QStringLiteral(".Opened"), QStringLiteral("="), Variant(1));
+        const QString source =
+            QStringLiteral("Document_Id,Remaining,DocumentNo,PaymentMethod_Id,DocumentType,Gen_PostingType,"
+                           "N_Contragent_Name,Contragent_Id,N_Contragent_Code,CntrPostingGroup_Id,"
+                           "N_Contragent_PaymentTermsCode,Remaining");
+        const QString target = kind == 0
+            ? QStringLiteral("AppliesToDoc_Id,Amount_LCY,ExternalDocumentNo,PaymentMethod_Id,AppliesToDoc_Type,"
+                             "Gen_PostingType,Description,Contragent_Id,Account_Id,PostingGroup_Id,PaymentTerms_Id,"
+                             "Remaining")
+            : QStringLiteral("AppliesToDoc_Id,Amount_LCY,ExternalDocumentNo,PaymentMethod_Id,AppliesToDoc_Type,"
+                             "Gen_PostingType,Description_BalAccount,Contragent_Id,Bal_Account_Id,PostingGroup_Id,"
+                             "PaymentTerms_Id,Remaining");
+        bool inSelector = false;
+        GetSelector(kind == 0 ? 982 : 980, source, target, cdsMaster, Variant::Null(), Variant(restrict), false,
+                    inSelector, false, TShowOption{so_SelectMulty, so_AllowEdit}, TDefaultValues(), this, QString());
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfPaymentJournal.acGenPaymentExecute");
+    }
+}
+
+bool TfPaymentJournal::ProcessMarkedRecords(const TSelectionList &Records, const TShowOption &ShowOption)
+{
+    const int before = int(prvDefaultValues.size());
+    bool result = false;
+    try {
+        static const QStringList skipped{QStringLiteral("DOCUMENT_ID"),
+                                         QStringLiteral("DOCUMENT_NO"),
+                                         QStringLiteral("REMAINING"),
+                                         QStringLiteral("APPLIESTODOC_TYPE"),
+                                         QStringLiteral("ID"),
+                                         QStringLiteral("C_BUSINESSGROUP_ID"),
+                                         QStringLiteral("C_USER_ID"),
+                                         QStringLiteral("C_DATETIME"),
+                                         QStringLiteral("COMP_ID"),
+                                         QStringLiteral("JOURNALBATCH_ID"),
+                                         QStringLiteral("CONTRAGENT_ID"),
+                                         QStringLiteral("POSTINGGROUP_ID")};
+        if (cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty())
+            for (TField *f : cdsMaster->Fields()) {
+                if (skipped.contains(f->FieldName().toUpper())) continue;
+                TDefaultValue dv;
+                dv.FieldName = f->FieldName();
+                dv.Value = f->Value();
+                prvDefaultValues.append(dv);
+            }
+        result = ProcessSelectedRecords(Records, ShowOption, false);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfPaymentJournal.ProcessMarkedRecords");
+    }
+    while (prvDefaultValues.size() > before) prvDefaultValues.removeLast();
+    return result;
+}
+
+bool TfPaymentJournal::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
+                                              bool inSelectorWithoutClose)
+{
+    try {
+        return TfBaseEditGridJournal::ProcessSelectedRecords(inSelectedRecords, inShowOption, inSelectorWithoutClose);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfPaymentJournal.ProcessSelectedRecords");
+        return false;
+    }
+}
+
+// ---- posting ----------------------------------------------------------------------------------------------------------
+
+void TfPaymentJournal::GetGeneratedPayments(Variant &Payments)
+{
+    if (!cdsMaster || !cdsMaster->Active()) return;
+    TNoControls off(cdsMaster);
+    try {
+        TField *applies = cdsMaster->FindField(QStringLiteral("AppliesToDoc_Id"));
+        if (!applies) return;
+        for (cdsMaster->First(); !cdsMaster->Eof(); cdsMaster->Next()) {
+            const QString doc = applies->AsString();
+            if (applies->IsNull() || doc.isEmpty()) continue;
+            TField *type = cdsMaster->FindField(QStringLiteral("AppliesToDoc_Type"));
+            const int docType = type && !type->IsNull() ? type->AsInteger() : 0;
+            const double amount = docType == 3 ? -number(cdsMaster, "Amount") : number(cdsMaster, "Amount");
+            TField *ext = cdsMaster->FindField(QStringLiteral("ExternalDocumentNo"));
+            int found = -1;
+            if (Payments.IsArray())
+                for (int i = Payments.LowBound(); i <= Payments.HighBound(); ++i) {
+                    const Variant first = Payments[i][0];
+                    if ((VarIsNull(first) ? QStringLiteral("NULL") : VarToStr(first)) == doc) {
+                        found = i;
+                        break;
+                    }
+                }
+            const double sum = found < 0 ? amount : Payments[found][1].ToDouble() + amount;
+            const Variant element =
+                VarArrayOf({Variant(doc), Variant(sum), Variant(std::abs(number(cdsMaster, "Remaining"))),
+                            ext ? ext->Value() : Variant::Null(), Variant(docType)});
+            if (found >= 0) {
+                TVariantArray items = Payments.Elements();
+                items[found] = element;
+                Payments = Variant(items);
+            } else {
+                TVariantArray items = Payments.IsArray() ? Payments.Elements() : TVariantArray{};
+                items.append(element);
+                Payments = Variant(items);
+            }
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfPaymentJournal.GetGeneratedPayments");
+    }
+}
+
+bool TfPaymentJournal::postBatch(bool Print)
+{
+    TWaitCursor wait;
+    // The cashier rule.
+    if (!CheckJournal(cdsMaster)) return false;
+    // Lines without amount, and the cash of the lines settled at once.
+    double cash = 0;
+    {
+        TNoControls off(cdsMaster);
+        TField *direct = cdsMaster->FieldByName(QStringLiteral("DirectPay"));
+        for (cdsMaster->First(); !cdsMaster->Eof(); cdsMaster->Next()) {
+            if (number(cdsMaster, "Amount") == 0) {
+                if (MessageDlgEx(messageText("que_PaymentJurnalNoAmount",
+                                             QStringLiteral("Има записи със сума нула.\r\nЖелаете ли да продължите?")),
+                                 mtWarning, MsgButtons({mbYes, mbNo}), 0) != mrYes)
+                    return false;
+                break;
+            }
+            if (!direct->IsNull() && direct->AsInteger() == 1) cash += number(cdsMaster, "Amount_LCY");
+        }
+    }
+    // Documents paid above their open amount.
+    Variant payments = Variant::Null();
+    GetGeneratedPayments(payments);
+    if (payments.IsArray())
+        for (int i = payments.LowBound(); i <= payments.HighBound(); ++i) {
+            const Variant p = payments[i];
+            if (RoundUp(p[1].ToDouble(), 2) <= RoundUp(p[2].ToDouble(), 2)) continue;
+            const QString no = VarIsNull(p[3]) ? QStringLiteral("n/a") : VarToStr(p[3]);
+            QString text = messageText("que_DocumentOverPayed",
+                                       QStringLiteral("ВНИМАНИЕ !\r\nСумата на плащанията по документ No : \"%s\", е "
+                                                      "по-голяма от остатъчната му стойност!\r\nЖелаете ли да "
+                                                      "продължите?"));
+            text.replace(QStringLiteral("%s"), no);
+            if (MessageDlgEx(text, mtWarning, MsgButtons({mbYes, mbNo}), 0) != mrYes) return false;
+            break;
+        }
+    // The server posts the batch.
+    TrdmCorvanClient *s = server();
+    if (!s || pblUsedCDS.isEmpty()) throw Exception(QStringLiteral("ParentConnection is not assigned"));
+    Variant created = Variant::Null();
+    if (s->PostPayJournal(pblUsedCDS[0].ProviderName, created) <= 0) return false;
+    // The cash dialog.
+    if (LocalData.ChangeCalculation && cash != 0 && CashDialogs().ShowChange)
+        CashDialogs().ShowChange(this, pblForm_Id == 830 ? cash : -cash);
+    // The fiscal receipts of cash receipts.
+    if (pblForm_Id == 830 && created.IsArray()) {
+        QString printed;
+        int answer = 0;   // not asked yet
+        auto *driver = Supports<IFiscalPrinterIntf>(LocalData.FiscalPrinters[0].FPComp);
+        for (int i = created.LowBound(); i < created.HighBound(); ++i) {
+            const Variant c = created[i];
+            if (!c.IsArray() || c.Count() < 6 || !c[4].ToBool() || !driver) continue;
+            const int mode = VarIsNull(c[3]) ? 0 : c[3].ToInt();
+            if (mode == 2 && answer == 0)
+                answer = MessageDlgEx(
+                    messageText("que_PrintFiscalCheck", QStringLiteral("Желаете ли да отпечатате фискален бон? ")),
+                    mtConfirmation, MsgButtons({mbYes, mbNo}), 0);
+            if (!(mode == 1 || (mode == 2 && answer == mrYes))) continue;
+            Variant lines;
+            if (s->RequestFiscalPrinterData(QString(), c[2].ToDouble(), lines) < 0) continue;
+            const Variant header = VarArrayOf({c[1], c[2], c[0], c[5]});
+            if (driver->PrintFiscalCheck(header, lines, 1) >= 0)
+                printed += QLatin1Char('\'') + VarToStr(c[0]) + QStringLiteral("',");
+        }
+        if (!printed.isEmpty()) {
+            printed.chop(1);
+            s->FiscalCheckPrinted(printed);
+        }
+    }
+    if (Print) {
+        prtPostedDocuments = created;
+        Variant printForm = Variant::Null();
+        s->RequestValue(0,
+                        QStringLiteral("fn_CheckPostFormIdForPrint(") + QuotedStr(QString::number(pblForm_Id)) +
+                            QLatin1Char(')'),
+                        QStringLiteral("PostForm_Id"), Variant::Null(), printForm, false);
+        PrintPostedDocument(created, VarToStr(printForm.IsArray() ? printForm[printForm.LowBound()] : printForm));
+    }
+    return true;
+}
+
+void TfPaymentJournal::acPostDocumentExecute(TObject *Sender)
+{
+    TfBaseEditGridJournal::acPostDocumentExecute(Sender);
+    try {
+        if (postBatch(false)) acRefresh->Execute();
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfPaymentJournal.acPostDocumentExecute");
+    }
+    UpdateAggControls();
+}
+
+void TfPaymentJournal::acPostAndPrintDocumentExecute(TObject *Sender)
+{
+    TfBaseEditGridJournal::acPostAndPrintDocumentExecute(Sender);
+    try {
+        if (postBatch(true)) acRefresh->Execute();
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfPaymentJournal.acPostAndPrintDocumentExecute");
+    }
+    prtPostedDocuments = Variant::Null();
+    UpdateAggControls();
+}
+
+void TfPaymentJournal::GetPrintDocument(Variant &Doc)
+{
+    Doc = Variant::Null();
+    if (pblForm_Id != 830 && pblForm_Id != 1040) return;
+    Variant rows;
+    if (TrdmCorvanClient *s = server())
+        if (s->RequestValue(0, QStringLiteral("S_PrintDocuments"),
+                            QStringLiteral("PF_Id, Form_id, Copies, PF_Type, Doc_Type"),
+                            FilterRows()
+                                .Where(QStringLiteral("S_PrintDocuments.SaleOrPurchase"), QStringLiteral("="),
+                                       Variant(pblForm_Id == 830 ? 0 : 1))
+                                .Where(QStringLiteral("S_PrintDocuments.Doc_Type"), QStringLiteral("="), Variant(6))
+                                .Where(QStringLiteral("S_PrintDocuments.Comp_Id"), QStringLiteral("="),
+                                       Variant(LocalData.CompanyID)),
+                            rows, true) > 0)
+            Doc = rows;
+}
+
+Variant TfPaymentJournal::BuildRaveFilter(const QString &, int, const QString &)
+{
+    if (!prtPostedDocuments.IsArray()) return GetAllFilter(pblFilter, pblRestrictFilter);
+    QString list;
+    for (int i = prtPostedDocuments.LowBound(); i < prtPostedDocuments.HighBound(); ++i) {
+        const Variant row = prtPostedDocuments[i];
+        const Variant id = row.IsArray() && row.Count() > 0 ? row[row.LowBound()] : Variant::Null();
+        list += QLatin1Char('\'') + (VarIsNull(id) ? QStringLiteral("null") : VarToStr(id)) + QStringLiteral("',");
+    }
+    list.chop(1);
+    return FilterRows().Where(QStringLiteral("G_LJnlLine_Archive.id"), QStringLiteral("IN"),
+                              Variant(QLatin1Char('(') + list + QLatin1Char(')')));
+}

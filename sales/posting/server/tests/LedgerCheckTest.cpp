@@ -1,0 +1,104 @@
+// The ledger checker of the test kit on a posted demo invoice: the books as the posting leaves them have no fault, and
+// each way of spoiling them (a table of cases, one change each) is named; an annulment restores every balance, a
+// posting alone does not.
+#include "testkit/LedgerCheck.h"
+#include "testkit/Print.h"
+#include "appserver/db/tests/RoutineDbTest.h"
+
+#include <gtest/gtest.h>
+
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace LedgerCheckTestUnit {
+
+class LedgerCheckTest : public RoutineDbTest {
+protected:
+    void SetUp() override { reopen(true); }
+    // The demo database, with the demo invoice posted when asked.
+    void reopen(bool posted)
+    {
+        OpenWith(BuiltPackages());
+        if (!posted) return;
+        const SqlResult r = db.CallProcedure(QStringLiteral("srv_PostSale"),
+                                             {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")),
+                                              Variant(QStringLiteral("SYSADMIN")), Variant(QStringLiteral("S-1")),
+                                              Variant(QStringLiteral("SD-1-0002")), Variant::Null()});
+        const TVariantArray created = r.rows.value(0).value(1).Elements();
+        invoice = VarToStr(created.value(0));
+        payment = VarToStr(created.value(2));
+    }
+    QString invoice, payment;
+};
+
+TEST_F(LedgerCheckTest, ThePostedBooksHaveNoFault)
+{
+    ASSERT_FALSE(invoice.isEmpty());
+    TLedgerCheck ledger(db);
+    EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+struct TSpoil {
+    const char *sql;     // ?1 the invoice, ?2 its payment
+    const char *fault;   // what the fault's text says
+};
+
+const TSpoil kSpoils[] = {
+    {"UPDATE G_LEntry SET DebitAmount = DebitAmount + 0.01 WHERE Document_Id = ?1 AND GLAccount_Id = '411'",
+     "debits 173.67, credits 173.66"},
+    {"UPDATE G_VATEntry SET VATAmount = 28.95 WHERE Document_Id = ?1", "VAT entries 28.95, VAT accounts 28.94"},
+    {"UPDATE G_VATEntry SET VATBase = 144.70 WHERE Document_Id = ?1",
+     "VAT base at 20.00 %: entries 144.70, lines 144.72"},
+    {"DELETE FROM G_VATEntry WHERE Document_Id = ?1", "no VAT entry"},
+    {"UPDATE G_ContragentEntry SET Opened = 1 WHERE Document_Id = ?1", "open with nothing remaining"},
+    {"DELETE FROM G_ContragentEntryDetail WHERE ContragentEntry_Id IN (SELECT Id FROM G_ContragentEntry "
+     "WHERE Document_Id = ?1)",
+     "closed with 173.66 remaining"},
+    {"INSERT INTO G_ContragentEntryDetail (Comp_Id, ContragentEntry_Id, PostingDate, Contragent_Id, Amount) "
+     "SELECT Comp_Id, Id, PostingDate, Contragent_Id, -200 FROM G_ContragentEntry WHERE Document_Id = ?1",
+     "remaining -200.00 of an amount of 173.66"},
+    {"UPDATE G_ContragentEntryDetail SET Amount = Amount - 1 WHERE ContragentEntry_Id IN (SELECT Id FROM "
+     "G_ContragentEntry WHERE Document_Id = ?1)",
+     "without its counterpart"},
+    {"DELETE FROM G_ContragentEntryDetail WHERE ContragentEntry_Id IN (SELECT Id FROM G_ContragentEntry "
+     "WHERE Document_Id = ?2)",
+     "without its counterpart"},
+    {"DELETE FROM G_ContragentEntryDetail", "is not applied to document"},
+    {"UPDATE N_SeriesNo SET LastNo = LastNo - 1 WHERE Serie_Id = 'SINV'", "moved back from 2000000042 to 2000000041"},
+    {"UPDATE D_SaleInvoiceHeader SET Annulled = 1 WHERE Id = ?1", "reversed VAT at 20.00 % is 0.00 of 28.94"},
+};
+
+TEST_F(LedgerCheckTest, EachSpoilingIsNamed)
+{
+    for (const TSpoil &s : kSpoils) {
+        SCOPED_TRACE(s.sql);
+        reopen(true);
+        TLedgerCheck ledger(db);
+        SqlParams p;
+        p.positional = {Variant(invoice), Variant(payment)};
+        db.Query(QString::fromUtf8(s.sql), p);
+        EXPECT_TRUE(ledger.Faults().join(u'\n').contains(QString::fromUtf8(s.fault)))
+            << ledger.Faults().join(u'\n').toStdString();
+    }
+}
+
+TEST_F(LedgerCheckTest, APostingMovesTheBalancesAndItsAnnulmentRestoresThem)
+{
+    TLedgerCheck ledger(db);
+    const QMap<QString, qint64> posted = ledger.Balances();
+    EXPECT_TRUE(posted.contains(QStringLiteral("GL 1/702")));
+    reopen(false);   // the demo books before the posting
+    const QMap<QString, qint64> before = TLedgerCheck(db).Balances();
+    reopen(true);
+    EXPECT_EQ(ledger.Restored(posted), QStringList());
+    EXPECT_TRUE(ledger.Restored(before).contains(QStringLiteral("GL 1/702: 0.00 before, -144.72 now")))
+        << ledger.Restored(before).join(u'\n').toStdString();
+    const SqlResult r = db.CallProcedure(QStringLiteral("srv_AnnulDocument"),
+                                         {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")),
+                                          Variant(QStringLiteral("SYSADMIN")), Variant(QStringLiteral("S-1")),
+                                          Variant(invoice), Variant(2), Variant(QStringLiteral("x")),
+                                          Variant(QStringLiteral("20240610")), Variant::Null()});
+    EXPECT_EQ(r.rows.value(0).value(0).ToInt(), 0);
+    EXPECT_EQ(ledger.Restored(before), QStringList());
+    EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+}   // namespace LedgerCheckTestUnit
