@@ -19,6 +19,7 @@
 #include "testkit/BusyWindow.h"
 #include "testkit/TestFolder.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -79,6 +80,12 @@ private:
 // and the package folders its build gives it (CORVAN_APPSERVER_EXE, CORVAN_TEST_SERVER_DIRS).
 class ServerProgramTest : public ::testing::Test {
 protected:
+    // The server program the build puts beside the test executables.
+    static QString ProgramBeside()
+    {
+        EnsureCoreApplication();
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/appserver");
+    }
     void SetUpProgram(const QString &folder, const QString &program, const QString &packageDirs)
     {
         EnsureCoreApplication();

@@ -31,7 +31,7 @@ class UsersServerTest : public ServerProgramTest {
 protected:
     void SetUp() override
     {
-        SetUpProgram(QStringLiteral("users-screens"), QStringLiteral(CORVAN_APPSERVER_EXE), QString());
+        SetUpProgram(QStringLiteral("users-screens"), ProgramBeside(), QString());
         SetWriteToLogHook([this](const QString &m) { logged << m; });
     }
     void TearDown() override
