@@ -126,10 +126,11 @@ function(corvan_package name)
       set(tt ${lname}_${p}_tests)
     endif()
     corvan_test_executable(${tt} SOURCES ${_t} LAYER ${A_LAYER} DEPS ${name} ${A_TEST_DEPS} LABELS ${A_TEST_LABELS})
+    # The tests may start the server program beside them (testkit/ServerProgramFixture.h).
+    add_dependencies(${tt} appserver)
     if(A_TEST_PACKAGE)
-      # The tests start the server program with the package's server folders (CORVAN_TEST_SERVER_DIRS is set
+      # A test package's tests start it with the package's server folders (CORVAN_TEST_SERVER_DIRS is set
       # once every package is declared: corvan_package_server_dirs_define).
-      add_dependencies(${tt} appserver)
       target_compile_definitions(${tt} PRIVATE CORVAN_APPSERVER_EXE="$<TARGET_FILE:appserver>")
       set_property(GLOBAL APPEND PROPERTY CORVAN_PACKAGE_TEST_TARGETS_${name} ${tt})
     endif()

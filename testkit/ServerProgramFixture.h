@@ -19,6 +19,7 @@
 #include "testkit/BusyWindow.h"
 #include "testkit/TestFolder.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -28,17 +29,20 @@
 #include <cstdio>
 #include <memory>
 
-// The server program on a free loopback port over a fresh database, with the given package folders, as
-// scripts/run.sh starts it.
+// The server program on a free loopback port over a fresh database, with the given package folders (none given: the
+// program's own, those of the source tree), as scripts/run.sh starts it.
 class ServerProgram {
 public:
     ServerProgram(const QString &folder, const QString &program, const QString &packageDirs)
     {
         m_log = folder + QStringLiteral("/server.log");
         m_process.setProgram(program);
-        m_process.setArguments({QStringLiteral("--db"), folder + QStringLiteral("/server.db"), QStringLiteral("--port"),
-                                QStringLiteral("0"), QStringLiteral("--log"), m_log, QStringLiteral("--errors-only"),
-                                QStringLiteral("--packages"), packageDirs});
+        QStringList arguments{QStringLiteral("--db"),         folder + QStringLiteral("/server.db"),
+                              QStringLiteral("--port"),       QStringLiteral("0"),
+                              QStringLiteral("--log"),        m_log,
+                              QStringLiteral("--errors-only")};
+        if (!packageDirs.isEmpty()) arguments << QStringLiteral("--packages") << packageDirs;
+        m_process.setArguments(arguments);
         m_process.start();
         if (!m_process.waitForStarted(10000)) return;
         // The program prints its port once it listens, after the database was created.
@@ -76,6 +80,12 @@ private:
 // and the package folders its build gives it (CORVAN_APPSERVER_EXE, CORVAN_TEST_SERVER_DIRS).
 class ServerProgramTest : public ::testing::Test {
 protected:
+    // The server program the build puts beside the test executables.
+    static QString ProgramBeside()
+    {
+        EnsureCoreApplication();
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/appserver");
+    }
     void SetUpProgram(const QString &folder, const QString &program, const QString &packageDirs)
     {
         EnsureCoreApplication();

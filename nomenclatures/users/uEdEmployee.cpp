@@ -27,7 +27,8 @@ field Phone "Телефон" edit
 field Mobile "Мобилен" edit
 field e_mail "e-mail" edit Width=320
 field Address "Адрес" edit Width=320
-field City_Id "Град" edit
+field City_Id "Град" selector
+field N_City_Name "Име на град" edit
 field PIN "ЕГН" edit
 field VIESCapacityOf "В качество на" combo
 field LetterofAttorney_No "Пълномощно номер" edit

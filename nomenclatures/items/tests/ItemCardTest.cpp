@@ -527,12 +527,21 @@ TEST_F(ItemCardTest, EveryClassOfThePackageIsRegisteredOrListedAsNotYetBuilt)
                                 "TfEdSeriesNo",
                                 "TfEdCompanySetup",
                                 "TfEdBankAccount",
-                                "TfCopyCompanyWizard"};
-    const char *notYetBuilt[] = {
-        "TfEdSetUserRights",    "TfEdCopyUserRights",       "TfEdColumnRights", "TfEdResource",
-        "TfBrResources",        "TfBaseBrowseSmall",        "TfBrService",      "TfEdService",
-        "TfEdResourceGroup",    "TfEdServiceGroup",         "TfEdCalendarUser", "TfEdCalendarBusinessGroup",
-        "TfEdCalendarResource", "TfEdServiceGroupsTreeView"};
+                                "TfCopyCompanyWizard",
+                                "TfEdSetUserRights",
+                                "TfEdCopyUserRights",
+                                "TfEdColumnRights"};
+    const char *notYetBuilt[] = {"TfEdResource",
+                                 "TfBrResources",
+                                 "TfBaseBrowseSmall",
+                                 "TfBrService",
+                                 "TfEdService",
+                                 "TfEdResourceGroup",
+                                 "TfEdServiceGroup",
+                                 "TfEdCalendarUser",
+                                 "TfEdCalendarBusinessGroup",
+                                 "TfEdCalendarResource",
+                                 "TfEdServiceGroupsTreeView"};
     EXPECT_EQ(std::size(registered) + std::size(notYetBuilt), 61u);
     for (const char *name : registered)
         EXPECT_NE(GetRegisterFormClass(QString::fromLatin1(name)), nullptr) << name << " is not registered";

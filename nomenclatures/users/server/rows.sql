@@ -46,7 +46,8 @@ FROM N_EMailAccount WITH(NOLOCK)
 WHERE N_EMailAccount.Comp_Id = @Comp_Id', 'Account_Id'),
     (415, 415, 0, 'Служители', 'N_Employee', 'Comp_Id;Id',
 'SELECT N_Employee.Id, N_Employee.Comp_Id, N_Employee.Name, N_Employee.Job_Descr, N_Employee.Phone,
-       N_Employee.Mobile, N_Employee.e_mail, N_Employee.Address, N_Employee.City_Id, N_Employee.PIN,
+       N_Employee.Mobile, N_Employee.e_mail, N_Employee.Address, N_Employee.City_Id,
+       (SELECT N_City.Name FROM N_City WITH(NOLOCK) WHERE N_City.Id = N_Employee.City_Id) AS N_City_Name, N_Employee.PIN,
        N_Employee.VIESCapacityOf, N_Employee.LetterofAttorney_No, N_Employee.LetterOfAtt_Date, N_Employee.IDCardNo,
        N_Employee.IDCardDate, N_Employee.IDCardUnit, N_Employee.Blocked, N_Employee.C_BusinessGroup_Id,
        N_Employee.C_User_Id, N_Employee.C_DateTime

@@ -153,4 +153,32 @@ TEST_F(PeopleCardsTest, TheSalesPersonCardChangesOnlyBlocked)
     EXPECT_FALSE(card->pblFormRights.InsertRight);
 }
 
+TEST_F(PeopleCardsTest, TheEmployeesCityAndAUsersRightsGroupAreChosenFromTheirLists)
+{
+    login("SYSADMIN", "admin");
+    // The employee's city: a typed code of one city fills its name at once; saved with the card.
+    auto *card = employee(QStringLiteral("2"));
+    ASSERT_NE(card, nullptr);
+    card->acEditRecordExecute(card);
+    setText(card->cdsMaster, "City_Id", QStringLiteral("ВАР"));
+    EXPECT_EQ(text(card->cdsMaster, "N_City_Name"), "Варна");
+    card->acSaveExecute(card);
+    ASSERT_TRUE(card->pblSuccessSave) << card->pblSaveError.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT City_Id FROM N_Employee WHERE Id = '2' AND Comp_Id = '1'")), "ВАР");
+    FreeScreens();
+
+    // A user's rights page: a typed group code fills the group's name; the new row saved with the card.
+    const QString count = QStringLiteral(
+        "SELECT count(*) FROM N_UserRightsUser WHERE Comp_Id = '1' AND User_Id = 'IVAN' AND UserRights_Id = 'STORE'");
+    ASSERT_EQ(stored(count), "0");
+    auto *user = open<TfEdUsers>(425, "N_Users.Id", QStringLiteral("IVAN"));
+    ASSERT_NE(user, nullptr);
+    user->cdsDetail->Append();
+    setText(user->cdsDetail, "UserRights_Id", QStringLiteral("STORE"));
+    EXPECT_EQ(text(user->cdsDetail, "N_UserRights_Name"), "Склад");
+    user->acSaveExecute(user);
+    ASSERT_TRUE(user->pblSuccessSave) << user->pblSaveError.toStdString();
+    EXPECT_EQ(stored(count), "1");
+}
+
 }   // namespace PeopleCardsTestUnit

@@ -96,6 +96,9 @@ protected:
     }
     template <class T> static void closesByEsc(T *f)
     {
+        // The keys reach the window once it is the active one (the server program answers from another process).
+        ASSERT_TRUE(Kit::waitUntil([f] { return re::ActiveWindowForm() == f; }, "the window active"));
+        if (TWinControl *c = f->ActiveControl()) Kit::waitFocus(TQtUIService::WidgetOf(c));
         EXPECT_TRUE(re::PressKey(f, Qt::Key_Escape));
         ASSERT_TRUE(Kit::waitUntil([] { return gone<T>(); }, "closed by Esc"));
     }

@@ -1,6 +1,7 @@
-// The people screens against the real application server: a client logged in as a demo user that opens the user
-// list and card, the employee, sales person and e-mail account cards and the commissions through RequestForm, and
-// a session of SYSADMIN's own that reads what the database holds and sets up rights for a case.
+// The people screens against the server program itself (started over a fresh demo database with the packages of the
+// tree): a client logged in as a demo user that opens the user list and card, the employee, sales person and e-mail
+// account cards and the commissions through RequestForm, and a session of SYSADMIN's own that reads what the
+// database holds and sets up rights for a case.
 #pragma once
 
 #include "nomenclatures/users/uBrUsers.h"
@@ -18,21 +19,32 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DBGrids.h"
-#include "testkit/ScreenFixture.h"
+#include "base/utils/ErrLogUtils.h"
+#include "testkit/ServerProgramFixture.h"
 #include "testkit/TestServer.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-class UsersServerTest : public ScreenServerTest {
+class UsersServerTest : public ServerProgramTest {
 protected:
-    void SetUp() override { SetUpScreens(QStringLiteral("users-screens")); }
+    void SetUp() override
+    {
+        SetUpProgram(QStringLiteral("users-screens"), ProgramBeside(), QString());
+        SetWriteToLogHook([this](const QString &m) { logged << m; });
+    }
     void TearDown() override
     {
         FreeScreens();
         peek.reset();
-        ScreenServerTest::TearDown();
+        SetWriteToLogHook(nullptr);
+        ServerProgramTest::TearDown();
+    }
+    // Logs the user into company 1 and business group 1 unless another is given.
+    void login(const char *user, const char *password, const char *group = "1")
+    {
+        ServerProgramTest::login(user, password, group);
     }
     // A log-in of another user through a new data module (the screens and the old one go first).
     void relogin(const char *user, const char *password, const char *group = "1")
@@ -108,4 +120,6 @@ protected:
     }
 
     std::unique_ptr<TTestClient> peek;
+    // The messages of the client's error log.
+    QStringList logged;
 };
