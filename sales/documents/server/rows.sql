@@ -70,11 +70,11 @@ INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description
 -- gives them; the headers' net totals, VAT and totals with VAT in both currencies.
 UPDATE D_SaleLine SET UnitPrice = UnitPrice_LCY, OriginalPrice = UnitPrice_LCY, PriceIncludingVAT = 0,
     Quantity_Base = Quantity, Currency_Id = 'BGN', BusinessGroup_Id = '1', TotalValue = TotalValue_LCY,
-    VATBaseAmount = TotalValue_LCY, LineDiscountAmount = round(Quantity * UnitPrice_LCY - TotalValue_LCY, 4),
-    TotalPrice = TotalValue_LCY, UnitCost_ACY = round(TotalValue_LCY / Quantity, 2),
-    VATValue = round(TotalValue_LCY * VATPercent / 100, 2), VatValue_LCY = round(TotalValue_LCY * VATPercent / 100, 2),
-    TotalVAT = TotalValue_LCY + round(TotalValue_LCY * VATPercent / 100, 2),
-    TotalVAT_LCY = TotalValue_LCY + round(TotalValue_LCY * VATPercent / 100, 2)
+    VATBaseAmount = TotalValue_LCY, LineDiscountAmount = round(1.0 * Quantity * UnitPrice_LCY - TotalValue_LCY, 4),
+    TotalPrice = TotalValue_LCY, UnitCost_ACY = round(1.0 * TotalValue_LCY / Quantity, 2),
+    VATValue = round(TotalValue_LCY * VATPercent / 100.0, 2), VatValue_LCY = round(TotalValue_LCY * VATPercent / 100.0, 2),
+    TotalVAT = TotalValue_LCY + round(TotalValue_LCY * VATPercent / 100.0, 2),
+    TotalVAT_LCY = TotalValue_LCY + round(TotalValue_LCY * VATPercent / 100.0, 2)
 WHERE Id LIKE 'SL-%';
 UPDATE D_SaleHeader SET TotalValue = TotalValue_LCY, TotalVat = TotalVAT_LCY, VatValue = TotalVAT_LCY - TotalValue_LCY,
     VATValue_LCY = TotalVAT_LCY - TotalValue_LCY WHERE Id LIKE 'SD-%';
