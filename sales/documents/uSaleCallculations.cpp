@@ -905,28 +905,12 @@ void SrvOrderContragentOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc
 
 namespace {
 
-// The lines' controls and index as they were, whatever happens in between.
+// The lines' controls as they were, whatever happens in between. The lines are walked in the order they are shown
+// (docs/sale-calculations.md), so that the renumbering follows what the user sees.
 struct TLinesWalk {
     TDataSet *Detail;
-    TClientDataSet *Cds;
-    QString Index;
-    explicit TLinesWalk(TDataSet *d) : Detail(d), Cds(dynamic_cast<TClientDataSet *>(d))
-    {
-        Detail->DisableControls();
-        if (Cds) {
-            Index = Cds->IndexFieldNames();
-            Cds->SetIndexFieldNames(QString());
-        }
-    }
-    ~TLinesWalk()
-    {
-        try {
-            if (Cds && !Index.trimmed().isEmpty()) Cds->SetIndexFieldNames(Index);
-        } catch (const std::exception &e) {
-            logged(e, "TfEdBaseSaleDocument.DoRecalcDocument");
-        }
-        Detail->EnableControls();
-    }
+    explicit TLinesWalk(TDataSet *d) : Detail(d) { Detail->DisableControls(); }
+    ~TLinesWalk() { Detail->EnableControls(); }
 };
 
 const char *const kBaseQuantities[] = {"InvoicedQty", "OutstandingQty", "QtyShippedNotInvoiced", "QtyToInvoice",

@@ -88,12 +88,12 @@ VENDARA_API void SrvOrderContragentOnChange(TDataSet *Master, TDataSet *Detail, 
 // ---- The document recalculation -----------------------------------------------------------------------------------
 
 // The walk of a sale document's recalculation: every line whose price basis differs from the header's converted
-// (SalePriceIncudingVATOnChange), then, in stored order, each line renumbered, given the header's DocumentType, run
+// (SalePriceIncudingVATOnChange), then, in the order shown, each line renumbered, given the header's DocumentType, run
 // through LineRule (the screen's line-discount rule; SaleLineDiscOnChange when empty), entered into its VAT group and
 // summed; its base quantities brought up to date. The rounding difference of the currency conversion goes to the line
 // of the largest local value (not an item charge, not an advance-payment deduction), else to the line that was
 // current; the header (put in edit) takes the totals. The cursor returns to the line that was current. Failures
-// are raised to the caller; the lines' controls and index are restored in every case.
+// are raised to the caller; the lines' controls are enabled again in every case.
 VENDARA_API void RecalcSaleDocument(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool InFieldChange,
                                     TVATTotals &VatGroups, const std::function<void()> &LineRule = {});
 
