@@ -168,6 +168,12 @@ void alignPriceBasis(TDataSet *Master, TDataSet *Detail)
     TField *own = F(Detail, "PriceIncludingVAT");
     const int header = asInt(Master, "PriceIncludingVAT");
     if (!own->IsNull() && own->AsInteger() == header) return;
+    // A line without a price basis of its own is in the header's: it takes the flag, its price stays.
+    if (own->IsNull()) {
+        PutInEdit(Detail);
+        own->SetAsInteger(header);
+        return;
+    }
     const bool followed = Num(Detail, "UnitPrice") == Num(Detail, "OriginalPrice");
     const bool wasGross = !own->IsNull() && own->AsInteger() == 1;
     PutInEdit(Detail);

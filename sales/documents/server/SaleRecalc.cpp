@@ -174,11 +174,12 @@ SqlResult recalcSaleDocument(Database &db, const QList<Variant> &args)
                            "is")
                 .arg(routine, document, currency));
 
-    const SqlResult rows = db.Query(
-        QStringLiteral("SELECT Id, Line_No, Type, PriceIncludingVAT, AccountDimension_Id, Quantity, UnitPrice, "
-                       "OriginalPrice, LineDiscount, InvDiscAmount, VATPercent, TotalValue, VATBaseAmount "
-                       "FROM D_SaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2 ORDER BY Line_No, Id"),
-        {Variant(company), Variant(document)});
+    const SqlResult rows =
+        db.Query(QStringLiteral(
+                     "SELECT Id, Line_No, Type, PriceIncludingVAT, AccountDimension_Id, Quantity, UnitPrice, "
+                     "OriginalPrice, LineDiscount, InvDiscAmount, VATPercent, TotalValue, VATBaseAmount, UnitPrice_LCY "
+                     "FROM D_SaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2 ORDER BY Line_No, Id"),
+                 {Variant(company), Variant(document)});
     QList<TLine> lines;
     lines.reserve(rows.rows.size());
     for (const auto &r : rows.rows) {
@@ -197,12 +198,24 @@ SqlResult recalcSaleDocument(Database &db, const QList<Variant> &args)
         l.vatPercent = num(r[10]);
         l.oldTotalValue = num(r[11]);
         l.vatBase = num(r[12]);
+        // A line stored with its local price only (written by a program that knows no document currency) is
+        // priced from it.
+        if (l.unitPrice == 0 && num(r[13]) != 0) {
+            l.unitPrice = roundHalfUp((long double)num(r[13]) / (currency.isEmpty() || cf == 0 ? 1.0 : cf), PP);
+            if (l.originalPrice == 0) l.originalPrice = l.unitPrice;
+        }
         lines.append(l);
     }
 
     // The price basis of each line first: a line whose own flag differs from the header's is converted.
     for (TLine &l : lines) {
         if (!l.ownFlagNull && l.ownFlag == headerFlag) continue;
+        // A line without a price basis of its own is in the header's: it takes the flag, its price stays.
+        if (l.ownFlagNull) {
+            l.ownFlagNull = false;
+            l.ownFlag = headerFlag;
+            continue;
+        }
         const bool followed = l.unitPrice == l.originalPrice;
         const bool wasGross = !l.ownFlagNull && l.ownFlag == 1;
         const long double v = 1.0L + (long double)l.vatPercent / 100.0L;

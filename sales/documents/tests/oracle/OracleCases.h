@@ -14,15 +14,18 @@
 
 namespace sale_oracle {
 
-// The cases, empty with *why set when the oracle could not be run.
-inline QJsonArray Cases(const QString &script, const QString &name, QString *why)
+// The cases, empty with *why set when the oracle could not be run. Which: 0 the documents, 1 the lines of global
+// documents, 2 the customer's line hooks.
+inline QJsonArray Cases(const QString &script, const QString &name, QString *why, int Which = 0)
 {
     const QString dir =
         qEnvironmentVariableIsSet("CORVAN_TEST_TMP") ? qEnvironmentVariable("CORVAN_TEST_TMP") : QDir::tempPath();
     QDir().mkpath(dir);
-    const QString out = dir + QLatin1Char('/') + name;
+    QStringList outs;
+    for (int i = 0; i < 3; ++i) outs << dir + QLatin1Char('/') + QString::number(i) + QLatin1Char('-') + name;
+    const QString out = outs[Which];
     QProcess p;
-    p.start(QStringLiteral("python3"), {script, out});
+    p.start(QStringLiteral("python3"), QStringList{script} + outs);
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         *why =
             QStringLiteral("the oracle did not run: ") + QString::fromUtf8(p.readAllStandardError()) + p.errorString();

@@ -10,7 +10,7 @@ and through the server's recalculation; one cent apart on any figure fails.
 Also writes the cases of the global document lines and of the customer's line hooks, which have no caller yet and
 are checked against their procedures directly.
 
-    sale_oracle.py OUTPUT.json
+    sale_oracle.py OUTPUT.json [GLOBAL.json [HOOKS.json]]
 """
 import json
 import random
@@ -104,7 +104,10 @@ def recalc(doc):
     # A line that names no price basis has the header's; None is a line whose basis is not set (Null).
     lines = [Line(**dict({"PriceIncludingVAT": flag}, **x)) for x in doc["lines"]]
     for l in lines:
-        if l.flag is not None and l.flag == flag:
+        if l.flag is None:  # no basis of its own: the header's, the price stays
+            l.flag = flag
+            continue
+        if l.flag == flag:
             continue
         followed = l.price == l.original
         was_gross = l.flag == 1
@@ -231,6 +234,109 @@ def random_cases(count, seed):
     return out
 
 
+def global_line(case):
+    """A line of a global document after one edit: "disc" (the percent typed), "amount" (the discount amount typed)
+    or "total" (the line total typed); the rules of the global documents' line procedures."""
+    pa, pp = case["PA"], case["PP"]
+    flag = case["PriceIncludingVAT"]
+    cf = num(case.get("CurrencyFactor", 1))
+    foreign = case.get("Currency_Id", "") != ""
+    qty, price, pct = num(case["Quantity"]), num(case["UnitPrice"]), num(case["VATPercent"])
+    v = 1 + pct / 100
+    net_exact = price / v if flag != 0 else price
+    net = ru(price / v, pp) if flag != 0 else price
+    disc = num(case.get("LineDiscount", 0))
+    amount = num(case.get("LineDiscountAmount", 0))
+    edit = case["edit"]
+    if edit == "total":
+        total = ru(num(case["TotalPrice"]), pa)
+        amount = ru(price * qty - total, pp)
+        edit = "amount"
+    if edit == "disc":
+        amount = D(0)
+        if ru(qty, 5) != 0 and ru(price, pp) != 0 and ru(disc, pp) != 0:
+            amount = ru(net_exact * qty * disc / 100, pp)
+    else:
+        disc = ru(amount * 100 / (net_exact * qty), 5) if price != 0 and qty != 0 else D(0)
+    d = D(0) if qty == 0 else ru(amount / qty, 5)
+    acy = ru(net - d, pp)
+    lcy = ru(acy * cf, pp) if foreign and cf != 0 else acy
+    if flag == 1:
+        total_price = ru(v * ru(qty * ru(price / v, pp) - amount, pa), pa)
+    else:
+        total_price = ru(price * qty - amount, pa)
+    if ru(total_price, pa) == 0:
+        value = vat = value_lcy = vat_lcy = D(0)
+    else:
+        value = ru(total_price / v, pa) if flag == 1 and pct != 0 else ru(total_price, pa)
+        vat = ru(pct * value / 100, pa)
+        value_lcy = ru(cf * value, pa)
+        vat_lcy = ru(pct / 100 * value_lcy, pa)
+    return {"LineDiscount": disc, "LineDiscountAmount": amount, "UnitCost_ACY": acy, "UnitCost_LCY": lcy,
+            "TotalPrice": total_price, "TotalValue": value, "VATBaseAmount": value, "VATValue": vat,
+            "TotalVAT": value + vat, "TotalValue_LCY": value_lcy, "VatValue_LCY": vat_lcy,
+            "TotalVAT_LCY": value_lcy + vat_lcy}
+
+
+def global_cases(count, seed):
+    rng = random.Random(seed)
+    out = [
+        ("a discount of 150 % is not limited", dict(PA=2, PP=4, PriceIncludingVAT=0, Quantity=2, UnitPrice=5,
+                                                    VATPercent=20, LineDiscount=150, edit="disc")),
+        ("gross prices at 0 %", dict(PA=2, PP=4, PriceIncludingVAT=1, Quantity=2, UnitPrice=10.05, VATPercent=0,
+                                     LineDiscount=5, edit="disc")),
+        ("zero quantity", dict(PA=2, PP=4, PriceIncludingVAT=0, Quantity=0, UnitPrice=5, VATPercent=20,
+                               LineDiscountAmount=1, edit="amount")),
+        ("the amount gives back its percent", dict(PA=2, PP=4, PriceIncludingVAT=1, Quantity=3, UnitPrice=11.99,
+                                                   VATPercent=20, LineDiscountAmount=2.5, edit="amount")),
+        ("the line total typed", dict(PA=2, PP=4, PriceIncludingVAT=0, Quantity=7, UnitPrice=1.15, VATPercent=9,
+                                      TotalPrice=7.555, edit="total")),
+        ("local VAT from the local value", dict(PA=2, PP=4, PriceIncludingVAT=0, Currency_Id="EUR",
+                                                CurrencyFactor=1.95583, Quantity=1, UnitPrice=0.05, VATPercent=20,
+                                                edit="disc")),
+    ]
+    for n in range(count):
+        c = dict(PA=2, PP=rng.choice([2, 4]), PriceIncludingVAT=rng.choice([0, 1]),
+                 Quantity=float(rng.choice([1, 2, 0.5, 3, 12, 0.333])),
+                 UnitPrice=round(rng.uniform(0.01, 300), rng.choice([2, 4])),
+                 VATPercent=float(rng.choice([20, 9, 0])), edit=rng.choice(["disc", "amount", "total"]))
+        if rng.random() < 0.4:
+            c["Currency_Id"] = "EUR"
+            c["CurrencyFactor"] = 1.95583
+        c["LineDiscount"] = float(rng.choice([0, 5, 12.5, 33.33333]))
+        c["LineDiscountAmount"] = round(rng.uniform(0, 20), 2)
+        c["TotalPrice"] = round(rng.uniform(0, 500), 3)
+        out.append(("global %d" % n, c))
+    return [{"name": name, "line": c, "expected": global_line(c)} for name, c in out]
+
+
+def hook_cases():
+    """The customer's direct-pay and own-transport switches: a line whose invoice discount is allowed gets the
+    header's percent added (switched on) or taken off (switched off), capped at 100 by the line's discount rule, and
+    is recomputed by the sale-line rule."""
+    rows = []
+    for name, flag, percent, allow, disc, price, qty in [
+        ("direct pay on adds its percent", 1, 3, 1, 5, 19.99, 3),
+        ("direct pay off takes it off", 0, 3, 1, 8, 19.99, 3),
+        ("a line without invoice discount keeps its discount", 1, 3, 0, 5, 19.99, 3),
+        ("a percent of 0 changes nothing", 1, 0, 1, 5, 19.99, 3),
+        ("the sum is capped at 100", 1, 4, 1, 98, 10, 1),
+        ("own transport on", 1, 2.5, 1, 0, 1.005, 1),
+    ]:
+        l = Line(Quantity=qty, UnitPrice=price, LineDiscount=disc, PriceIncludingVAT=0)
+        p = D(str(percent)) if flag == 1 else -D(str(percent))
+        orig = D(str(disc))
+        if percent != 0 and allow == 1:
+            l.disc = l.disc + p
+            orig = orig + p
+        line_rule(l, False, False, D(1), 2, 4)
+        rows.append({"name": name, "flag": flag, "percent": percent, "AllowInvoiceDisc": allow,
+                     "LineDiscount": disc, "UnitPrice": price, "Quantity": qty,
+                     "expected": {"LineDiscount": l.disc, "OriginalDiscount": orig, "LineDiscountAmount": l.amount,
+                                  "TotalValue": l.value, "VATValue": l.vat_value, "TotalVAT": l.total_vat}})
+    return rows
+
+
 def jsonable(x):
     if isinstance(x, D):
         return float(x)
@@ -248,6 +354,12 @@ def main():
         out.append({"name": name, "document": doc, "header": head, "lines": lines})
     with open(sys.argv[1], "w", encoding="utf-8") as f:
         json.dump(jsonable(out), f, ensure_ascii=False, indent=1)
+    if len(sys.argv) > 2:
+        with open(sys.argv[2], "w", encoding="utf-8") as f:
+            json.dump(jsonable(global_cases(150, 8206)), f, ensure_ascii=False, indent=1)
+    if len(sys.argv) > 3:
+        with open(sys.argv[3], "w", encoding="utf-8") as f:
+            json.dump(jsonable(hook_cases()), f, ensure_ascii=False, indent=1)
 
 
 if __name__ == "__main__":
