@@ -583,4 +583,31 @@ TEST_F(SaleDocumentTest, TheSavedDocumentShowsTheServersFiguresAndTheVATIsThePer
     EXPECT_EQ(column(c->cdsDetail, "TotalValue_LCY"), (QStringList{"1.01", "0.03", "0.03", "0.07", "0.15"}));
 }
 
+// A discount above the line's maximum (compared at four decimals) is said and refused: the line's pending changes are
+// cancelled; the maximum itself passes, and a maximum of 0 sets no limit.
+TEST_F(SaleDocumentTest, ADiscountAboveTheLinesMaximumIsRefusedAndTheLineKeepsItsValues)
+{
+    TfEdSale *c = open();
+    ASSERT_NE(c, nullptr);
+    TClientDataSet *lines = c->cdsDetail;
+    c->cdsMaster->First();
+    lines->First();
+    set(lines, "MaxDiscount", QStringLiteral("10"));
+    lines->Post();
+    ui.ExpectMessage(mrOk, "надвишава");
+    EXPECT_THROW(set(lines, "LineDiscount", QStringLiteral("10.0001")), EAbort);
+    EXPECT_EQ(lines->State(), dsBrowse);
+    EXPECT_EQ(text(lines, "LineDiscount"), "0");
+    EXPECT_EQ(text(lines, "TotalValue_LCY"), "96");
+    set(lines, "LineDiscount", QStringLiteral("10.00004"));   // equal at four decimals
+    EXPECT_EQ(text(lines, "TotalValue_LCY"), "86.4");
+    lines->Post();
+    set(lines, "MaxDiscount", QStringLiteral("0"));
+    set(lines, "LineDiscount", QStringLiteral("50"));
+    EXPECT_EQ(text(lines, "TotalValue_LCY"), "48");
+    lines->Cancel();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    c->acCancel->Execute();
+}
+
 }   // namespace SaleDocumentTestUnit
