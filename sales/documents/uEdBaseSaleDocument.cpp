@@ -293,7 +293,7 @@ void TfEdBaseSaleDocument::acAddAdvancePaymentExecute(TObject *)
     options.Include(so_AllowEdit);
     const int result =
         GetSelector(3680, QStringLiteral("Id,Account_Id,sAmount,Description"),
-                    QStringLiteral("AccountDimension_Id,Code,UnitPrice,DocumentNo"), cdsDetail, Variant::Null(),
+                    QStringLiteral("AccountDimension_Id,Code,UnitPrice,Description"), cdsDetail, Variant::Null(),
                     restrict, false, running, true, options, TDefaultValues(), this, QStringLiteral("<#NoField#>"));
     // A selector closed without a choice hands nothing back: the mark goes, so that the next selection of another
     // selector is not taken for advance payments.

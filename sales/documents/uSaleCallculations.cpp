@@ -780,7 +780,7 @@ void SaleSubDocTypeOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc, bo
             if (TField *pay = Opt(Master, "PayMethod_Id")) pay->SetAsString(payMethod);
         if (RePrice && Detail->Active()) {
             bool go = true;
-            if (asInt(Master, "DocumentType") != 5 && !Detail->IsEmpty() && AskFirst)
+            if ((!Opt(Master, "DocumentType") || asInt(Master, "DocumentType") != 5) && !Detail->IsEmpty() && AskFirst)
                 go = MessageDlgEx(DM->GetMessageText(L("queReCalculateDiscount"),
                                                      QStringLiteral("Да се преизчислят ли цените и отстъпките?")),
                                   mtConfirmation, MsgButtons({mbYes, mbNo}), 0) == mrYes;
@@ -943,7 +943,8 @@ void RecalcSaleDocument(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool I
             PutInEdit(Detail);
             TField *no = F(Detail, "Line_No");
             if (no->IsNull() || no->AsInteger() != position) no->SetAsInteger(position);
-            if (TField *type = Opt(Detail, "DocumentType")) type->SetValue(F(Master, "DocumentType")->Value());
+            if (TField *type = Opt(Detail, "DocumentType"))
+                if (TField *kind = Opt(Master, "DocumentType")) type->SetValue(kind->Value());
             if (LineRule)
                 LineRule();
             else

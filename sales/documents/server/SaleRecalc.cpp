@@ -153,7 +153,7 @@ SqlResult recalcSaleDocument(Database &db, const QList<Variant> &args)
     const QString company = RoutineText(args, 0), document = RoutineText(args, 1);
     CheckRoutineCompany(db, routine, company);
     const SqlResult head =
-        db.Query(QStringLiteral("SELECT PriceIncludingVAT, Currency_Id, CurrencyFactor, DocumentType FROM D_SaleHeader "
+        db.Query(QStringLiteral("SELECT PriceIncludingVAT, Currency_Id, CurrencyFactor FROM D_SaleHeader "
                                 "WHERE Comp_Id = ?1 AND Id = ?2"),
                  {Variant(company), Variant(document)});
     if (head.rows.isEmpty())
@@ -166,7 +166,6 @@ SqlResult recalcSaleDocument(Database &db, const QList<Variant> &args)
     const bool headerGross = headerFlag == 1;
     const QString currency = head.rows[0][1].IsNull() ? QString() : head.rows[0][1].ToString().trimmed();
     const double cf = num(head.rows[0][2]);
-    const Variant docType = head.rows[0][3];
     // A foreign currency whose factor is 0 would zero every local amount: refused, the document stays as it is.
     if (!currency.isEmpty() && cf == 0)
         throw ESqlError(
@@ -289,29 +288,18 @@ SqlResult recalcSaleDocument(Database &db, const QList<Variant> &args)
                                 "OriginalPrice = ?6, LineDiscount = ?7, LineDiscountAmount = ?8, InvDiscAmount = ?9, "
                                 "UnitCost_ACY = ?10, UnitCost_LCY = ?11, TotalPrice = ?12, TotalValue = ?13, "
                                 "VATBaseAmount = ?14, VATValue = ?15, TotalVAT = ?16, TotalValue_LCY = ?17, "
-                                "VatValue_LCY = ?18, TotalVAT_LCY = ?19, UnitPrice_LCY = ?20, DocumentType = ?21 "
+                                "VatValue_LCY = ?18, TotalVAT_LCY = ?19, UnitPrice_LCY = ?20 "
                                 "WHERE Comp_Id = ?1 AND Id = ?2"),
-                 {Variant(company),
-                  Variant(l.id),
-                  Variant(l.lineNo),
-                  Variant(l.ownFlag),
-                  Variant(l.unitPrice),
-                  Variant(l.originalPrice),
-                  Variant(l.lineDiscount),
-                  Variant(l.lineDiscountAmount),
-                  Variant(l.invDisc),
-                  Variant(l.unitCostAcy),
-                  Variant(l.unitCostLcy),
-                  Variant(l.totalPrice),
-                  Variant(l.totalValue),
-                  Variant(l.vatBase),
-                  Variant(l.vatValue),
-                  Variant(l.totalVat),
-                  Variant(l.totalValueLcy),
-                  Variant(l.vatValueLcy),
-                  Variant(l.totalVatLcy),
-                  Variant(l.unitPriceLcy),
-                  docType});
+                 {Variant(company),         Variant(l.id),
+                  Variant(l.lineNo),        Variant(l.ownFlag),
+                  Variant(l.unitPrice),     Variant(l.originalPrice),
+                  Variant(l.lineDiscount),  Variant(l.lineDiscountAmount),
+                  Variant(l.invDisc),       Variant(l.unitCostAcy),
+                  Variant(l.unitCostLcy),   Variant(l.totalPrice),
+                  Variant(l.totalValue),    Variant(l.vatBase),
+                  Variant(l.vatValue),      Variant(l.totalVat),
+                  Variant(l.totalValueLcy), Variant(l.vatValueLcy),
+                  Variant(l.totalVatLcy),   Variant(l.unitPriceLcy)});
     db.Query(QStringLiteral("UPDATE D_SaleHeader SET TotalValue = ?3, TotalValue_LCY = ?4, TotalVat = ?5, "
                             "TotalVAT_LCY = ?6, VatValue = ?7, VATValue_LCY = ?8 WHERE Comp_Id = ?1 AND Id = ?2"),
              {Variant(company), Variant(document), Variant(f.totalValue), Variant(f.totalValueLcy), Variant(f.totalVat),
