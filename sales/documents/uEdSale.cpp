@@ -10,15 +10,14 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Forms.h"
 #include "sales/documents/SalePosting.h"
+#include "sales/documents/uSaleCallculations.h"
+#include "platform/ui/InspectorBar.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
-
-#include <cmath>
 
 CORVAN_SCREEN(TfEdSale, R"~(
 set pDetailHolder Height=230
 set acAppendDetail ShortCut=Ins
-on cdsDetail.AfterPost cdsDetailAfterPost
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Документ"
@@ -40,14 +39,12 @@ field Comment "Забележка" memo
 field C_User_Id "Потребител" edit
 field C_Datetime "Последна промяна" edit
 )~",
-              {SCREEN_HANDLER(TfEdSale, cdsDetailAfterPost), SCREEN_HANDLER(TfEdSale, PopUpButtonClick)});
+              {SCREEN_HANDLER(TfEdSale, PopUpButtonClick)});
 
 namespace {
 
 // The posted sale invoices' list, whose print right governs posting with printing.
 constexpr int kPostedSaleListFormId = 10120;
-
-const char *const kValueFields[] = {"Quantity", "UnitPrice_LCY", "LineDiscount", "VATPercent"};
 
 double number(TDataSet *DataSet, const char *name)
 {
@@ -55,10 +52,11 @@ double number(TDataSet *DataSet, const char *name)
     return f && !f->IsNull() ? f->AsFloat() : 0.0;
 }
 
-double round2(double v)
-{
-    return std::round(v * 100.0) / 100.0;
-}
+// The header totals the lines' aggregates give after each posted line (the recalculation on save replaces them).
+const std::pair<const char *, const char *> kAggregates[] = {{"Agg_TotalValue", "SUM(TotalValue)"},
+                                                             {"Agg_TotalVat", "SUM(TotalVAT)"},
+                                                             {"Agg_TotalValue_LCY", "SUM(TotalValue_LCY)"},
+                                                             {"Agg_TotalVat_LCY", "SUM(TotalVAT_LCY)"}};
 
 bool editing(TDataSetState s)
 {
@@ -89,7 +87,7 @@ QString TfEdSale::companySaleSeries()
 void TfEdSale::dsMasterStateChange(TObject *Sender)
 {
     try {
-        TfBaseEditDocument::dsMasterStateChange(Sender);
+        TfEdBaseSaleDocument::dsMasterStateChange(Sender);
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {
@@ -99,12 +97,18 @@ void TfEdSale::dsMasterStateChange(TObject *Sender)
 
 void TfEdSale::cdsMasterAfterInsert(TDataSet *DataSet)
 {
-    TfBaseEditDocument::cdsMasterAfterInsert(DataSet);
+    TfEdBaseSaleDocument::cdsMasterAfterInsert(DataSet);
     m_lastLineNo = 0;
     try {
         if (TField *id = DataSet->FindField(QStringLiteral("Id")); id && id->IsNull()) GenerateID(DataSet);
         if (TField *comp = DataSet->FindField(QStringLiteral("Comp_Id")); comp && comp->IsNull())
             comp->SetAsString(LocalData.CompanyID);
+        // The local currency's factor, a sale document's kind and line discounts allowed, as the table's defaults.
+        for (const auto &[name, value] : {std::pair<const char *, int>{"CurrencyFactor", 1},
+                                          {"DocumentType", 1},
+                                          {"AllowLineDiscount", 1},
+                                          {"PriceIncludingVAT", 0}})
+            if (TField *f = DataSet->FindField(QString::fromLatin1(name)); f && f->IsNull()) f->SetAsInteger(value);
         if (TField *series = DataSet->FindField(QStringLiteral("Series_Id")); series && series->IsNull()) {
             const QString own = companySaleSeries();
             if (!own.isEmpty()) series->SetAsString(own);
@@ -116,7 +120,19 @@ void TfEdSale::cdsMasterAfterInsert(TDataSet *DataSet)
 
 void TfEdSale::cdsDetailAfterOpen(TDataSet *DataSet)
 {
-    TfBaseEditDocument::cdsDetailAfterOpen(DataSet);
+    TfEdBaseSaleDocument::cdsDetailAfterOpen(DataSet);
+    if (auto *cds = dynamic_cast<TClientDataSet *>(DataSet); cds && DataSet == cdsDetail) try {
+            for (const auto &[name, expression] : kAggregates)
+                if (!cds->Aggregates().Find(QString::fromLatin1(name))) {
+                    TAggregate *agg = cds->Aggregates().Add();
+                    agg->SetAggregateName(QString::fromLatin1(name));
+                    agg->SetExpression(QString::fromLatin1(expression));
+                    agg->SetActive(true);
+                }
+            cds->SetAggregatesActive(true);
+        } catch (const std::exception &e) {
+            TELException(QString::fromUtf8(e.what()), "TfEdSale.cdsDetailAfterOpen");
+        }
     // The next line number follows the highest of the document's lines.
     m_lastLineNo = 0;
     if (DataSet != cdsDetail || DataSet->IsEmpty()) return;
@@ -130,7 +146,7 @@ void TfEdSale::cdsDetailAfterOpen(TDataSet *DataSet)
 
 void TfEdSale::cdsDetailAfterInsert(TDataSet *DataSet)
 {
-    TfBaseEditDocument::cdsDetailAfterInsert(DataSet);
+    TfEdBaseSaleDocument::cdsDetailAfterInsert(DataSet);
     if (DataSet != cdsDetail) return;
     if (TField *id = DataSet->FindField(QStringLiteral("Id")); id && id->IsNull()) GenerateID(DataSet);
     if (TField *comp = DataSet->FindField(QStringLiteral("Comp_Id")); comp && comp->IsNull())
@@ -144,21 +160,62 @@ void TfEdSale::cdsDetailAfterInsert(TDataSet *DataSet)
 
 void TfEdSale::cdsDetailAfterDelete(TDataSet *DataSet)
 {
-    TfBaseEditDocument::cdsDetailAfterDelete(DataSet);
-    if (DataSet == cdsDetail) RecalcTotals();
+    TfEdBaseSaleDocument::cdsDetailAfterDelete(DataSet);
+    if (DataSet != cdsDetail) return;
+    if (!editing(cdsMaster->State()) && cdsMaster->Active() && !cdsMaster->IsEmpty()) cdsMaster->Edit();
+    cdsDetailAfterPost(DataSet);
 }
 
-void TfEdSale::cdsDetailAfterPost(TDataSet *DataSet)
+void TfEdSale::FormCreate(TObject *Sender)
 {
-    if (DataSet == cdsDetail) RecalcTotals();
+    TfEdBaseSaleDocument::FormCreate(Sender);
+    if (!ibFloat || ibFloat->PanelCount() > 0) return;
+    // The side panel: the customer (panel 0) and the item of the current line (panel 1); items carry their Tags.
+    TInspectorPanel *customer = ibFloat->AddPanel(QStringLiteral("Клиенти"));
+    const struct {
+        int tag;
+        const char *caption;
+        TPropertyType type;
+        bool readOnly;
+    } customerItems[] = {{0, "Карта", ptText, true},
+                         {1, "Разполагаем кредит", ptText, false},
+                         {3, "Просрочени задълж.", ptText, false},
+                         {2, "История", ptText, true},
+                         {4, "Аванс.плащ.(без ДДС)", ptText, false}},
+      itemItems[] = {{0, "Карта (F11)", ptText, true},
+                     {1, "История (F10)", ptText, true},
+                     {2, "Нал. по обекти (F12)", ptFloat, false},
+                     {3, "Заменими артикули", ptFloat, false},
+                     {4, "Цени", ptFloat, false},
+                     {5, "Отстъпки", ptFloat, false},
+                     {6, "Свободно количество", ptFloat, false},
+                     {7, "Количество на поръчка", ptFloat, false},
+                     {8, "История артикул/клиент", ptText, true}};
+    for (const auto &i : customerItems) {
+        TInspectorItem *item = customer->AddItem(QString::fromUtf8(i.caption), i.type);
+        item->SetTag(i.tag);
+        item->SetReadOnly(i.readOnly);
+    }
+    TInspectorPanel *items = ibFloat->AddPanel(QStringLiteral("Артикул"));
+    for (const auto &i : itemItems) {
+        TInspectorItem *item = items->AddItem(QString::fromUtf8(i.caption), i.type);
+        item->SetTag(i.tag);
+        item->SetReadOnly(i.readOnly);
+    }
 }
 
 void TfEdSale::AttachDynamicEvents(TDataSet *DS)
 {
-    TfBaseEditDocument::AttachDynamicEvents(DS);
+    TfEdBaseSaleDocument::AttachDynamicEvents(DS);
+    if (DS == cdsMaster) {
+        if (TField *f = DS->FindField(QStringLiteral("PriceIncludingVAT"))) {
+            m_lineChange.insert(f, f->OnChange);
+            f->OnChange = TFieldNotifyEvent(this, &TfEdSale::HeaderPriceBasisChange);
+        }
+        return;
+    }
     if (DS != cdsDetail) return;
-    m_lineChange.clear();
-    for (const char *name : kValueFields) {
+    for (const char *name : {"Quantity", "UnitPrice", "LineDiscount", "VATPercent", "LineDiscountAmount"}) {
         TField *f = DS->FindField(QString::fromLatin1(name));
         if (!f) continue;
         m_lineChange.insert(f, f->OnChange);
@@ -170,8 +227,22 @@ void TfEdSale::LineValueChange(TField *Sender)
 {
     if (const TFieldNotifyEvent before = m_lineChange.value(Sender)) before(Sender);
     TDataSet *line = Sender->DataSet();
-    if (!line || !editing(line->State())) return;
-    recalcLine(line);
+    if (!line || !editing(line->State()) || pblInFieldChange) return;
+    const QString name = Sender->FieldName();
+    if (name.compare(QLatin1String("Quantity"), Qt::CaseInsensitive) == 0)
+        // The prices of the demo lines come from the item choice, not from a price lookup.
+        SaleQuantityOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, false,
+                             QStringLiteral("Contragent_Id"));
+    else if (name.compare(QLatin1String("LineDiscountAmount"), Qt::CaseInsensitive) == 0)
+        SaleLineDiscAmntOnChange(cdsMaster, cdsDetail, pblInCalcField);
+    else
+        LineDiscountOnChange(Sender);
+}
+
+void TfEdSale::HeaderPriceBasisChange(TField *Sender)
+{
+    if (const TFieldNotifyEvent before = m_lineChange.value(Sender)) before(Sender);
+    SalePriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange);
 }
 
 void TfEdSale::FieldOnChange(TField *Sender)
@@ -205,112 +276,33 @@ void TfEdSale::FieldOnChange(TField *Sender)
         }
         m_refusedCode.clear();
     }
-    TfBaseEditDocument::FieldOnChange(Sender);
+    TfEdBaseSaleDocument::FieldOnChange(Sender);
 }
 
 void TfEdSale::LoadOperationTemplateDataSets(const QString &TemplateId)
 {
-    // A template's values are written with the fields' change handlers off: each loaded line's value and the
-    // header's totals are worked out from them afterwards, so that they are not saved as nothing.
-    TfBaseEditDocument::LoadOperationTemplateDataSets(TemplateId);
+    // A template's values are written with the fields' change handlers off: its lines' values and the header's
+    // totals are worked out from them afterwards, so that they are not saved as nothing.
+    TfEdBaseSaleDocument::LoadOperationTemplateDataSets(TemplateId);
     if (!cdsDetail->Active() || cdsDetail->IsEmpty()) return;
+    // A template kept with the local price only gives the line its price in the document's currency.
     try {
-        if (editing(cdsDetail->State())) cdsDetail->Post();
-        for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
-            cdsDetail->Edit();
-            recalcLine(cdsDetail);
-            cdsDetail->Post();
-        }
-        RecalcTotals();
+        const double cf = number(cdsMaster, "CurrencyFactor");
+        for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next())
+            if (number(cdsDetail, "UnitPrice") == 0 && number(cdsDetail, "UnitPrice_LCY") != 0) {
+                const bool inFieldChange = pblInFieldChange;
+                pblInFieldChange = true;
+                cdsDetail->Edit();
+                const double price = number(cdsDetail, "UnitPrice_LCY") / (cf != 0 ? cf : 1.0);
+                cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->SetAsFloat(price);
+                cdsDetail->FieldByName(QStringLiteral("OriginalPrice"))->SetAsFloat(price);
+                cdsDetail->Post();
+                pblInFieldChange = inFieldChange;
+            }
     } catch (const std::exception &e) {
         TELException(QString::fromUtf8(e.what()), "TfEdSale.LoadOperationTemplateDataSets");
     }
-}
-
-double TfEdSale::lineValue(TDataSet *line)
-{
-    double value =
-        number(line, "Quantity") * number(line, "UnitPrice_LCY") * (1.0 - number(line, "LineDiscount") / 100.0);
-    // Prices that include VAT give the net value without it.
-    if (number(cdsMaster, "PriceIncludingVAT") == 1) value /= 1.0 + number(line, "VATPercent") / 100.0;
-    return round2(value);
-}
-
-void TfEdSale::recalcLine(TDataSet *line)
-{
-    TField *total = line->FindField(QStringLiteral("TotalValue_LCY"));
-    if (!total) return;
-    total->SetAsFloat(lineValue(line));
-}
-
-bool TfEdSale::DoRecalcDocument()
-{
-    try {
-        TField *total = cdsDetail->Active() ? cdsDetail->FindField(QStringLiteral("TotalValue_LCY")) : nullptr;
-        if (total && !cdsDetail->IsEmpty()) {
-            if (editing(cdsDetail->State())) cdsDetail->Post();
-            const TBookmark at = cdsDetail->GetBookmark();
-            cdsDetail->DisableControls();
-            m_recalculating = true;   // the header's totals once, after every line
-            try {
-                for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
-                    const double value = lineValue(cdsDetail);
-                    if (round2(number(cdsDetail, "TotalValue_LCY")) == value) continue;
-                    cdsDetail->Edit();
-                    total->SetAsFloat(value);
-                    cdsDetail->Post();
-                }
-            } catch (...) {
-                m_recalculating = false;
-                cdsDetail->EnableControls();
-                throw;
-            }
-            m_recalculating = false;
-            cdsDetail->GotoBookmark(at);
-            cdsDetail->EnableControls();
-        }
-        RecalcTotals();
-    } catch (const std::exception &e) {
-        TELException(QString::fromUtf8(e.what()), "TfEdSale.DoRecalcDocument");
-        return false;
-    }
-    return TfBaseEditDocument::DoRecalcDocument();
-}
-
-void TfEdSale::RecalcTotals()
-{
-    // A new document (or a copy as new) is a header being inserted: its totals are worked out as an old one's.
-    if (m_recalculating || !cdsDetail->Active() || !cdsMaster->Active()) return;
-    if (cdsMaster->IsEmpty() && cdsMaster->State() != dsInsert) return;
-    if (editing(cdsDetail->State())) return;   // the posted line brings them up to date
-    m_recalculating = true;
-    double net = 0, gross = 0;
-    try {
-        const bool empty = cdsDetail->IsEmpty();
-        const TBookmark at = empty ? TBookmark() : cdsDetail->GetBookmark();
-        cdsDetail->DisableControls();
-        for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
-            const double value = number(cdsDetail, "TotalValue_LCY");
-            net += value;
-            gross += value * (1.0 + number(cdsDetail, "VATPercent") / 100.0);
-        }
-        if (!empty) cdsDetail->GotoBookmark(at);
-        cdsDetail->EnableControls();
-        TField *netField = cdsMaster->FindField(QStringLiteral("TotalValue_LCY"));
-        TField *grossField = cdsMaster->FindField(QStringLiteral("TotalVAT_LCY"));
-        net = round2(net);
-        gross = round2(gross);
-        const bool changed = (netField && round2(number(cdsMaster, "TotalValue_LCY")) != net) ||
-            (grossField && round2(number(cdsMaster, "TotalVAT_LCY")) != gross);
-        if (changed) {
-            if (!editing(cdsMaster->State())) cdsMaster->Edit();
-            if (netField) netField->SetAsFloat(net);
-            if (grossField) grossField->SetAsFloat(gross);
-        }
-    } catch (const std::exception &e) {
-        TELException(QString::fromUtf8(e.what()), "TfEdSale.RecalcTotals");
-    }
-    m_recalculating = false;
+    DoRecalcDocument();
 }
 
 void TfEdSale::acSaveExecute(TObject *Sender)
@@ -329,13 +321,12 @@ void TfEdSale::acSaveExecute(TObject *Sender)
             return;
         }
     }
-    RecalcTotals();
-    TfBaseEditDocument::acSaveExecute(Sender);
+    TfEdBaseSaleDocument::acSaveExecute(Sender);
 }
 
 void TfEdSale::FormShow(TObject *Sender)
 {
-    TfBaseEditDocument::FormShow(Sender);
+    TfEdBaseSaleDocument::FormShow(Sender);
     pblPostForm_id = kPostedSaleListFormId;
 }
 
@@ -351,7 +342,7 @@ QString TfEdSale::GetPrintDocumentType(const QString &)
 
 void TfEdSale::GetPrintDocument(Variant &Result)
 {
-    TfBaseEditDocument::GetPrintDocument(Result);
+    TfEdBaseSaleDocument::GetPrintDocument(Result);
     try {
         const Variant forms = SalePosting::PostedInvoicePrintDocuments();
         if (VarIsArray(forms)) Result = forms;
@@ -380,9 +371,9 @@ void TfEdSale::postSale(bool AndPrint, TObject *Sender)
     SalePosting::TPostGuard guard(docId);
     if (!docId.isEmpty() && !guard.Held()) return;
     if (AndPrint)
-        TfBaseEditDocument::acPostAndPrintDocumentExecute(Sender);
+        TfEdBaseSaleDocument::acPostAndPrintDocumentExecute(Sender);
     else
-        TfBaseEditDocument::acPostDocumentExecute(Sender);
+        TfEdBaseSaleDocument::acPostDocumentExecute(Sender);
     if (!pblSuccessSave && acSave && acSave->Enabled()) return;
     // The document as saved (the prologue may have saved it just now).
     const SalePosting::TSaleDoc doc = SalePosting::ReadSaleDoc(cdsMaster);

@@ -2,19 +2,20 @@
 // the grid under it, on the master-detail base. The lines load when the card opens and when the header moves to
 // another document; header and lines are saved together in one call that the server applies in one transaction.
 // A new document takes its company's numbering series (its number is drawn when it is first saved); a new line
-// takes the next line number. A line's net value follows its quantity, price, discount and VAT as they are typed,
-// and the header's totals follow its lines. Posting (F6, or with printing) checks the document, distributes its
+// takes the next line number. A line's discount, net value, VAT and local amounts follow its quantity, price,
+// discount and VAT as they are typed (the sale-line procedures), and the header's totals follow its lines; saving
+// recalculates the document (VAT per rate) and has the server recalculate it, whose figures the card then shows. Posting (F6, or with printing) checks the document, distributes its
 // payment and posts it through the server's PostSale; the posted invoice is the posted sale card's (10121).
 #pragma once
 
 #include "sales/VendaraExport.h"
-#include "base/formbases/BaseEditDocument.h"
+#include "sales/documents/uEdBaseSaleDocument.h"
 
 #include <QtCore/QHash>
 
-class VENDARA_API TfEdSale : public TfBaseEditDocument {
+class VENDARA_API TfEdSale : public TfEdBaseSaleDocument {
 public:
-    using TfBaseEditDocument::TfBaseEditDocument;
+    using TfEdBaseSaleDocument::TfEdBaseSaleDocument;
 
     // The prefix of the id of a company's series of sale documents (N_Series: "SAL", "SAL2", ...).
     static QString SaleSeriesPrefix();
@@ -23,7 +24,6 @@ public:
     void cdsDetailAfterOpen(TDataSet *DataSet) override;
     void cdsDetailAfterInsert(TDataSet *DataSet) override;
     void cdsDetailAfterDelete(TDataSet *DataSet) override;
-    virtual void cdsDetailAfterPost(TDataSet *DataSet);
     void AttachDynamicEvents(TDataSet *DS) override;
     // The document base's step (the server's edit lock when the header enters editing); a server that cannot be
     // reached there (a lost connection after a failed save) is logged and leaves the header as it is.
@@ -31,20 +31,17 @@ public:
     // The header's totals are brought up to date from the lines before they are sent.
     void acSaveExecute(TObject *Sender) override;
 
-    // A line's value fields changed: its net value again (LineValueChange is bound to Quantity, UnitPrice_LCY,
-    // LineDiscount and VATPercent of the lines; the handler the field had before runs first).
+    // The side panel's layout: the customer and the item of the current line.
+    void FormCreate(TObject *Sender) override;
+    // A line's value fields changed (Quantity, UnitPrice, LineDiscount, VATPercent, LineDiscountAmount; the handler
+    // the field had before runs first): the line recomputed by the sale-line procedures.
     void LineValueChange(TField *Sender);
-    // The header's net total and total with VAT from the lines now on screen; the header goes into edit only when
-    // a total changes.
-    void RecalcTotals();
+    // The header's PriceIncludingVAT changed: the lines' prices converted.
+    void HeaderPriceBasisChange(TField *Sender);
     // A line's item code that names no item of the company a sale may take (none, or only blocked ones, begins with
     // it) is told once and kept as typed: the item choice is not opened for it. Any other change goes to the
     // selectors as before.
     void FieldOnChange(TField *Sender) override;
-    // Every line's net value from its quantity, price, discount and VAT (a line whose value differs is corrected),
-    // then the header's totals: a copy as new, whose lines are written without their change handlers, is saved with
-    // its real totals.
-    bool DoRecalcDocument() override;
     // A template's lines get their values and the header its totals after the inherited load.
     void LoadOperationTemplateDataSets(const QString &TemplateId) override;
 
@@ -58,7 +55,7 @@ public:
     void acPostAndPrintDocumentExecute(TObject *Sender) override;
     // Drops down the menu of the document base's "Документ" and "Ред" buttons (the base's own declaration binds
     // them to this name, which the base's handler table does not list yet): the root screen's drop-down.
-    virtual void PopUpButtonClick(TObject *Sender) { TfBaseEditDocument::PopUpButtonClick(Sender); }
+    virtual void PopUpButtonClick(TObject *Sender) { TfEdBaseSaleDocument::PopUpButtonClick(Sender); }
     // [0, 0]: a sale document, kind 0.
     void GetDocumentInfo(Variant &Info) override;
     QString GetPrintDocumentType(const QString &AForm_Id) override;
@@ -69,15 +66,10 @@ public:
 
 private:
     void postSale(bool AndPrint, TObject *Sender);
-    // The net value of the line being edited from its quantity, price, discount and VAT.
-    void recalcLine(TDataSet *line);
-    // That value of the current line, rounded to the cent.
-    double lineValue(TDataSet *line);
     // The company's active series of sale documents, empty when it has none (the save then says so).
     QString companySaleSeries();
     QHash<TField *, TFieldNotifyEvent> m_lineChange;
     int m_lastLineNo = 0;
-    bool m_recalculating = false;
     QString m_refusedCode;   // the item code last told as unknown (not told again while it stays)
     Variant m_lastPosting;
 };

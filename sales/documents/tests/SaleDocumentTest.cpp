@@ -205,7 +205,7 @@ TEST_F(SaleDocumentTest, ALinesValueFollowsWhatIsTypedAndTheTotalsFollowTheLines
         // Typed in another order than the one the value is made in: each change gives the value anew.
         set(lines, "VATPercent", QString::fromLatin1(k.vat));
         set(lines, "LineDiscount", QString::fromLatin1(k.discount));
-        set(lines, "UnitPrice_LCY", QString::fromLatin1(k.price));
+        set(lines, "UnitPrice", QString::fromLatin1(k.price));
         set(lines, "Quantity", QString::fromLatin1(k.quantity));
         EXPECT_NEAR(lines->FieldByName("TotalValue_LCY")->AsFloat(), k.value, 0.001);
         lines->Post();
@@ -244,7 +244,8 @@ TEST_F(SaleDocumentTest, LinesAreChangedAddedAndDeletedAndTheDocumentIsDeletedWi
         "WHERE Master_Id = 'SD-1-0001' ORDER BY Line_No)");
     const QString price3001 =
         stored(QStringLiteral("SELECT UnitPrice FROM N_Item WHERE Comp_Id = '1' AND Id = 'A-3001'"));
-    EXPECT_EQ(stored(lineList), "1:A-1001:12|3:A-3001:1");
+    // The server's recalculation numbers the lines of the saved document 1, 2, ...
+    EXPECT_EQ(stored(lineList), "1:A-1001:12|2:A-3001:1");
     EXPECT_NEAR(stored("SELECT TotalValue_LCY FROM D_SaleHeader WHERE Id = 'SD-1-0001'").toDouble(),
                 12 * 9.60 + price3001.toDouble(), 0.005);
 
@@ -299,8 +300,9 @@ TEST_F(SaleDocumentTest, ALineTheServerRefusesSavesNothingOfTheDocumentAndKeepsW
 {
     TfEdSale *c = open();
     ASSERT_NE(c, nullptr);
-    const QString comment = QStringLiteral("Отстъпка над 100 %");
-    typeNewDocument(c, comment, "150");
+    // A discount above 100 % is capped by the line's calculation; one below 0 reaches the server, which refuses it.
+    const QString comment = QStringLiteral("Отстъпка под 0 %");
+    typeNewDocument(c, comment, "-5");
     const QString id = text(c->cdsMaster, "Id");
     ui.ExpectMessage(mrOk, "не прие");
     c->acSave->Execute();
@@ -308,7 +310,7 @@ TEST_F(SaleDocumentTest, ALineTheServerRefusesSavesNothingOfTheDocumentAndKeepsW
     EXPECT_EQ(storedCount("D_SaleHeader", "Id = '" + id + "'"), "0");
     EXPECT_EQ(storedCount("D_SaleLine", "Master_Id = '" + id + "'"), "0");
     EXPECT_EQ(stored("SELECT LastNo FROM N_SeriesNo WHERE Serie_Id = 'SAL' AND BusinessGroup_Id = '1'"), "3");
-    expectTypedValuesKept(c, comment, "150");
+    expectTypedValuesKept(c, comment, "-5");
     // The reason is the server's: its log names the constraint.
     EXPECT_TRUE(server->LogErrors().join('\n').contains("CHECK constraint failed: LineDiscount"));
 
@@ -465,7 +467,7 @@ TEST_F(SaleDocumentTest, ACopyAsNewIsSavedWithItsRealTotals)
     EXPECT_EQ(stored("SELECT group_concat(Code || ':' || TotalValue_LCY, '|') FROM (SELECT * FROM D_SaleLine WHERE "
                      "Master_Id = '" +
                      id + "' ORDER BY Line_No)"),
-              "A-1001:96|A-2001:116");
+              "A-2001:116|A-1001:96");   // the copy puts each line before the last one: numbered as they stand
 }
 
 // An item code no item of the company begins with, or a blocked item's (A-5002), is told once and stays as typed; the
@@ -534,6 +536,78 @@ TEST_F(SaleDocumentTest, ALoadedOperationTemplateIsValuedAndTotalledBeforeItIsSa
     EXPECT_EQ(stored("SELECT group_concat(TotalValue_LCY, '|') FROM (SELECT * FROM D_SaleLine WHERE Master_Id = '" +
                      id + "' ORDER BY Line_No)"),
               "28|29.8");
+}
+
+}   // namespace SaleDocumentTestUnit
+
+namespace SaleDocumentTestUnit {
+
+// 1 x 1.005 at 20 % is 1.01 net (the half goes up on the decimal text), two rates give the sum of their per-rate
+// VAT, and the saved document, read again, shows the figures the server's recalculation stored.
+TEST_F(SaleDocumentTest, TheSavedDocumentShowsTheServersFiguresAndTheVATIsThePerRateSum)
+{
+    TfEdSale *c = open();
+    ASSERT_NE(c, nullptr);
+    c->acInsertRecord->Execute();
+    ASSERT_EQ(c->cdsMaster->State(), dsInsert);
+    set(c->cdsMaster, "N_Contragent_Code", QStringLiteral("K-0003"));
+    const struct {
+        const char *code, *quantity, *price, *vat;
+        const char *value;
+    } lines[] = {{"A-1001", "1", "1.005", "20", "1.01"},
+                 {"A-1003", "1", "0.03", "20", "0.03"},
+                 {"A-4001", "1", "0.03", "20", "0.03"},
+                 {"A-2001", "1", "0.07", "9", "0.07"},
+                 {"A-2002", "3", "0.05", "9", "0.15"}};
+    for (const auto &l : lines) {
+        c->cdsDetail->Append();
+        set(c->cdsDetail, "Code", QString::fromLatin1(l.code));
+        set(c->cdsDetail, "VATPercent", QString::fromLatin1(l.vat));
+        set(c->cdsDetail, "UnitPrice", QString::fromLatin1(l.price));
+        set(c->cdsDetail, "Quantity", QString::fromLatin1(l.quantity));
+        EXPECT_EQ(text(c->cdsDetail, "TotalValue_LCY"), QString::fromLatin1(l.value)) << l.code;
+        c->cdsDetail->Post();
+    }
+    const QString id = text(c->cdsMaster, "Id");
+    c->acSave->Execute();
+    ASSERT_TRUE(c->pblSuccessSave) << c->pblSaveError.toStdString();
+    // 20 %: 1.07 base, 0.21 VAT (line by line 0.20 + 0.01 + 0.01 = 0.22); 9 %: 0.22 base, 0.02 VAT (0.01 + 0.01).
+    const QString stored = this->stored(QStringLiteral("SELECT TotalValue_LCY || ' ' || VATValue_LCY || ' ' || "
+                                                       "TotalVAT_LCY FROM D_SaleHeader WHERE Id = '%1'")
+                                            .arg(id));
+    EXPECT_EQ(stored, "1.29 0.23 1.52");
+    ASSERT_TRUE(c->cdsMaster->Locate(QStringLiteral("Id"), Variant(id), {}));
+    EXPECT_EQ(text(c->cdsMaster, "TotalValue_LCY") + " " + text(c->cdsMaster, "VATValue_LCY") + " " +
+                  text(c->cdsMaster, "TotalVAT_LCY"),
+              stored);
+    EXPECT_EQ(column(c->cdsDetail, "TotalValue_LCY"), (QStringList{"1.01", "0.03", "0.03", "0.07", "0.15"}));
+}
+
+// A discount above the line's maximum (compared at four decimals) is said and refused: the line's pending changes are
+// cancelled; the maximum itself passes, and a maximum of 0 sets no limit.
+TEST_F(SaleDocumentTest, ADiscountAboveTheLinesMaximumIsRefusedAndTheLineKeepsItsValues)
+{
+    TfEdSale *c = open();
+    ASSERT_NE(c, nullptr);
+    TClientDataSet *lines = c->cdsDetail;
+    c->cdsMaster->First();
+    lines->First();
+    set(lines, "MaxDiscount", QStringLiteral("10"));
+    lines->Post();
+    ui.ExpectMessage(mrOk, "надвишава");
+    EXPECT_THROW(set(lines, "LineDiscount", QStringLiteral("10.0001")), EAbort);
+    EXPECT_EQ(lines->State(), dsBrowse);
+    EXPECT_EQ(text(lines, "LineDiscount"), "0");
+    EXPECT_EQ(text(lines, "TotalValue_LCY"), "96");
+    set(lines, "LineDiscount", QStringLiteral("10.00004"));   // equal at four decimals
+    EXPECT_EQ(text(lines, "TotalValue_LCY"), "86.4");
+    lines->Post();
+    set(lines, "MaxDiscount", QStringLiteral("0"));
+    set(lines, "LineDiscount", QStringLiteral("50"));
+    EXPECT_EQ(text(lines, "TotalValue_LCY"), "48");
+    lines->Cancel();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    c->acCancel->Execute();
 }
 
 }   // namespace SaleDocumentTestUnit

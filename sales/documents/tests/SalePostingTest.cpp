@@ -252,7 +252,7 @@ TEST_F(SalePostingTest, PostingWithPrintingPrintsThePostedInvoiceWithThePostedCa
     EXPECT_EQ(payment.CashPrints.size(), 1);
 }
 
-// A refusal with the server's reason (a closed period, totals that do not match the lines): the message, nothing
+// A refusal with the server's reason (a closed period, a line that would bring goods back): the message, nothing
 // further, the document still on screen and editable, nothing written.
 TEST_F(SalePostingTest, ARefusedPostingShowsTheReasonAndLeavesTheDocumentEditable)
 {
@@ -263,11 +263,11 @@ TEST_F(SalePostingTest, ARefusedPostingShowsTheReasonAndLeavesTheDocumentEditabl
     {
         Database db;
         db.Open(server->DbPath());
-        db.Query(QStringLiteral("UPDATE D_SaleLine SET TotalValue_LCY = 57.99 WHERE Id = 'SL-1-0005'"));
+        db.Query(QStringLiteral("UPDATE D_SaleLine SET Quantity = -1 WHERE Id = 'SL-1-0005'"));
     }
     const QString invoices = stored(QStringLiteral("SELECT COUNT(*) FROM D_SaleInvoiceHeader"));
     for (const TCase &c : {TCase{"SD-1-0001", "Периодът до 03.06.2024 е приключен: документ ПД00000001"},
-                           TCase{"SD-1-0003", "Сумите на документ ПД00000003"}}) {
+                           TCase{"SD-1-0003", "отрицателно количество"}}) {
         SCOPED_TRACE(c.doc);
         answers.Shown.clear();
         payment.CashPrints.clear();

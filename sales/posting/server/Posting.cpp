@@ -381,7 +381,8 @@ struct TLine {
 // an item line above the company's stock where negative stock is not allowed, totals that do not match the lines,
 // a payment split that does not add up to the total, a company without a posting series; and a user without the
 // finish right of the sale document screens, a document whose warehouse check is under way, a line with a quantity
-// or value below 0. Entries are dated by the document's day; an item line without a cost goes out at the item's.
+// or value below 0. The server's recalculation of the document runs first (its figures are posted); entries are
+// dated by the document's day; item lines go out at the item's cost.
 SqlResult postSale(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_PostSale");
@@ -389,6 +390,14 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
     const QString doc = RoutineText(args, 4);
     CheckRoutineCompany(db, routine, company);
 
+    // The server's recalculation first: the document is posted with the figures the server computes, whatever a
+    // client stored (srv_RecalcDocument_1 of the sale documents, when the server has it).
+    if (!db.Query(QStringLiteral("SELECT 1 FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                  {Variant(company), Variant(doc)})
+             .rows.isEmpty())
+        if (const SqlRoutineEntry *recalc = db.Procedures().Find(QStringLiteral("srv_RecalcDocument_1"));
+            recalc && recalc->kind == SqlRoutineKind::Procedure)
+            db.CallProcedure(recalc->name, {Variant(company), Variant(doc)});
     const SqlResult head = db.Query(
         QStringLiteral("SELECT DocumentNo, DocumentDate, Contragent_Id, PayMethod_Id, DirectPay, TotalValue_LCY, "
                        "TotalVAT_LCY, BusinessGroup_Id, CheckStatus FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
@@ -427,7 +436,7 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
     const SqlResult lr = db.Query(
         QStringLiteral(
             "SELECT l.Id, l.Line_No, l.Type, l.Code, l.Description, l.Quantity, l.TotalValue_LCY, l.VATPercent, "
-            "CASE WHEN l.Type = 1 AND l.UnitCost_LCY = 0 THEN ifnull(i.UnitCost, 0) ELSE l.UnitCost_LCY END "
+            "CASE WHEN l.Type = 1 THEN ifnull(i.UnitCost, 0) ELSE 0 END "
             "FROM D_SaleLine l LEFT JOIN N_Item i ON i.Comp_Id = l.Comp_Id AND i.Id = l.Code "
             "WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 ORDER BY l.Line_No, l.Id"),
         {Variant(company), Variant(doc)});
@@ -494,21 +503,19 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
         bases[l.rate] += l.value;
     }
     QMap<qint64, qint64> vats;
-    qint64 vatSum = 0, largestRate = bases.isEmpty() ? 0 : bases.firstKey();
+    qint64 vatSum = 0;
     for (auto it = bases.cbegin(); it != bases.cend(); ++it) {
         vats[it.key()] = vatOf(it.value(), it.key());
         vatSum += vats[it.key()];
-        if (qAbs(it.value()) > qAbs(bases.value(largestRate))) largestRate = it.key();
     }
     const qint64 headerVat = totalGross - totalNet;
-    // The card sums the lines' VAT before it rounds; with several rates that may differ from the VAT per rate by a
-    // cent a rate: the entry of the largest base takes the difference, so that the ledger's VAT is the header's.
-    if (linesNet != totalNet || qAbs(headerVat - vatSum) > bases.size())
+    // The document's VAT is the sum of its per-rate VAT (the recalculation above made it so): each rate's entry is
+    // that rate's VAT, no cent moved between rates. Totals that still disagree are refused.
+    if (linesNet != totalNet || headerVat != vatSum)
         refuse(db, "err_PostSale_Totals",
                QStringLiteral("Сумите на документ %1 (%2 без ДДС, %3 с ДДС) не отговарят на редовете му (%4 без ДДС, "
                               "%5 с ДДС): запишете документа отново."),
                {docNo, moneyText(totalNet), moneyText(totalGross), moneyText(linesNet), moneyText(linesNet + vatSum)});
-    vats[largestRate] += headerVat - vatSum;
 
     // The payment split must add up to the total.
     const QList<TPaymentRow> payments =
@@ -546,7 +553,7 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
             "Quantity, UnitPrice_LCY, LineDiscount, VATPercent, TotalValue_LCY, UnitCost_LCY, VATProdPostGroup_Id) "
             "SELECT ?3 || '-' || l.Line_No || '-' || l.rowid, l.Comp_Id, ?3, l.Line_No, l.Type, l.Code, "
             "l.Description, i.Measure_Id, l.Quantity, l.UnitPrice_LCY, l.LineDiscount, l.VATPercent, "
-            "l.TotalValue_LCY, CASE WHEN l.UnitCost_LCY = 0 THEN ifnull(i.UnitCost, 0) ELSE l.UnitCost_LCY END, "
+            "l.TotalValue_LCY, ifnull(i.UnitCost, 0), "
             "i.VATProdPostGroup_Id FROM D_SaleLine l "
             "LEFT JOIN N_Item i ON i.Comp_Id = l.Comp_Id AND i.Id = l.Code AND l.Type = 1 "
             "WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2"),

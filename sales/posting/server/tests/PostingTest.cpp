@@ -94,7 +94,7 @@ protected:
 };
 
 // SD-1-0002 (company 1, contragent 3, paid in cash 'В БРОЙ'): 8 x 14.90 less 5 % = 113.24 at 20 %, cost 11.00;
-// 12 x 2.80 less 6.31 % = 31.48 at 20 %, cost 1.60. Net 144.72, VAT 144.72 x 20 % = 28.944 -> 28.94, total 173.66.
+// 12 x 2.80 less 6.31 % = 31.48 at 20 %, item cost 1.40. Net 144.72, VAT 144.72 x 20 % = 28.944 -> 28.94, total 173.66.
 TEST_F(Posting, PostingTheDemoDocumentWritesTheInvoiceWithTheNextNumberAndItsEntries)
 {
     const QList<Variant> a = post("SD-1-0002");
@@ -121,7 +121,7 @@ TEST_F(Posting, PostingTheDemoDocumentWritesTheInvoiceWithTheNextNumberAndItsEnt
                              {Variant(inv)})),
               QStringLiteral("A-1003:8:113.24:бр. A-4001:12:31.48:чифт"));
 
-    // Item and value entries: the stock goes out at cost (8 x 11.00, 12 x 1.60).
+    // Item and value entries: the stock goes out at the items' cost (8 x 11.00, 12 x 1.40).
     EXPECT_EQ(
         VarToStr(value(QStringLiteral("SELECT group_concat(Item_Id || ':' || Quantity || ':' || AppliesToDoc_Id, "
                                       "' ') FROM (SELECT * FROM G_LItemEntry WHERE Document_Id = ?1 ORDER BY Id)"),
@@ -131,7 +131,7 @@ TEST_F(Posting, PostingTheDemoDocumentWritesTheInvoiceWithTheNextNumberAndItsEnt
         VarToStr(value(QStringLiteral("SELECT group_concat(Item_Id || ':' || CostAmount || ':' || SalesAmount, "
                                       "' ') FROM (SELECT * FROM G_ValueEntry WHERE Document_Id = ?1 ORDER BY Id)"),
                        {Variant(inv)})),
-        QStringLiteral("A-1003:-88:113.24 A-4001:-19.2:31.48"));
+        QStringLiteral("A-1003:-88:113.24 A-4001:-16.8:31.48"));
     EXPECT_EQ(value(QStringLiteral("SELECT sum(Quantity) FROM G_LItemEntry WHERE Comp_Id = '1' AND Item_Id = 'A-1003'"))
                   .ToInt(),
               86 - 8);
@@ -200,10 +200,6 @@ TEST_F(Posting, ARefusedPostingChangesNothing)
          "TotalValue_LCY) "
          "VALUES ('SL-X', '1', 'SD-1-0003', 2, 1, 'A-2001', 42, 0, 0)",
          "SD-1-0003", Variant::Null(), "налични 42.000, за продажба 43.000"},
-        {"UPDATE D_SaleHeader SET TotalVAT_LCY = 69.62 WHERE Id = 'SD-1-0003'", "SD-1-0003", Variant::Null(),
-         "не отговарят на редовете му (58.00 без ДДС, 69.60 с ДДС)"},
-        {"UPDATE D_SaleLine SET TotalValue_LCY = 57.99 WHERE Id = 'SL-1-0005'", "SD-1-0003", Variant::Null(),
-         "не отговарят на редовете му"},
         {"", "SD-1-0003", cashSplit, "Разпределението на плащането (69.59) не е равно на сумата на документа (69.60)"},
         {"", "SD-1-0003", Variant(QStringLiteral("x")), "не е списък от редове"},
         {"", "SD-1-0003",
@@ -667,6 +663,49 @@ TEST_F(Posting, AReceiptAddsUpToTheAmountPaidAndKeepsTheVatGroups)
     // 11.52 x 10 = 115.20 at 20 %, 63.22 x 2 = 126.44 at 9 %: 100.00 paid shares 47.67 and 52.33.
     EXPECT_EQ(receipt("srv_RequestFiscalPrinterDataNotInvoiced", QStringLiteral("SD-1-0001"), 100),
               QStringList({"Плащане|52.33|1|9|Г", "Плащане|47.67|1|20|Б"}));
+}
+
+}   // namespace PostingTestUnit
+
+namespace PostingTestUnit {
+
+// Totals a client stored against its lines are not posted as they stand: the server's recalculation runs first and
+// the invoice carries its figures. A document with two VAT rates posts each rate's own VAT, the sum of which is the
+// document's: no cent is moved from one rate to another.
+TEST_F(Posting, TheServersRecalculationRunsFirstAndEachRatePostsItsOwnVAT)
+{
+    db.ExecScript(
+        QStringLiteral("UPDATE D_SaleHeader SET TotalVAT_LCY = 69.62, TotalValue_LCY = 57.99 WHERE Id = 'SD-1-0003'; "
+                       "UPDATE D_SaleLine SET TotalValue_LCY = 57.99 WHERE Id = 'SL-1-0005'"));
+    const QString inv = texts(post("SD-1-0003").value(1)).value(0);
+    ASSERT_FALSE(inv.isEmpty());
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT TotalValue_LCY || ' ' || TotalVAT_LCY FROM D_SaleInvoiceHeader "
+                                            "WHERE Id = ?1"),
+                             {Variant(inv)})),
+              QStringLiteral("58 69.6"));
+
+    // SD-1-0001 made of five small lines: 20 % on 0.03 + 0.03 (0.06 -> VAT 0.01), 9 % on 0.07 + 0.07 + 0.07 (0.21 ->
+    // VAT 0.02). Line by line the VAT would be 0.01 + 0.01 at 20 % and 0.01 x 3 at 9 %.
+    db.ExecScript(QStringLiteral(
+        "DELETE FROM D_SaleLine WHERE Master_Id = 'SD-1-0001'; "
+        "INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Quantity, UnitPrice, VATPercent, "
+        "PriceIncludingVAT) VALUES "
+        "('T-1', '1', 'SD-1-0001', 1, 1, 'A-1001', 1, 0.03, 20, 0), ('T-2', '1', 'SD-1-0001', 2, 1, 'A-1001', 1, 0.03, "
+        "20, 0), ('T-3', '1', 'SD-1-0001', 3, 1, 'A-1003', 1, 0.07, 9, 0), ('T-4', '1', 'SD-1-0001', 4, 1, 'A-1003', "
+        "1, "
+        "0.07, 9, 0), ('T-5', '1', 'SD-1-0001', 5, 1, 'A-1003', 1, 0.07, 9, 0)"));
+    const QString two = texts(post("SD-1-0001").value(1)).value(0);
+    ASSERT_FALSE(two.isEmpty());
+    EXPECT_EQ(
+        VarToStr(value(QStringLiteral("SELECT group_concat(VATPercent || ':' || VATBase || ':' || VATAmount, ' ') "
+                                      "FROM (SELECT * FROM G_VATEntry WHERE Document_Id = ?1 ORDER BY "
+                                      "VATPercent)"),
+                       {Variant(two)})),
+        QStringLiteral("9:0.21:0.02 20:0.06:0.01"));
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT TotalValue_LCY || ' ' || TotalVAT_LCY FROM D_SaleInvoiceHeader "
+                                            "WHERE Id = ?1"),
+                             {Variant(two)})),
+              QStringLiteral("0.27 0.3"));
 }
 
 }   // namespace PostingTestUnit
