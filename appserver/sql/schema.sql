@@ -283,7 +283,8 @@ CREATE TABLE C_CompanySetup (
 
 CREATE TABLE C_SalesSetup (
     Id                  NVARCHAR(10)  NOT NULL COLLATE NOCASE PRIMARY KEY REFERENCES N_Company (Id),
-    ChangeCalculation   INTEGER NOT NULL DEFAULT 0
+    ChangeCalculation   INTEGER NOT NULL DEFAULT 0,
+    AdvancePaymentAccount NVARCHAR(20) COLLATE NOCASE
 );
 
 -- Numbering series: the next number of a series is drawn per business group (usp_GetNextSerieNo).

@@ -1,0 +1,314 @@
+// The server's recalculation of a stored sale document (usp_RecalcDocument's kind 1: srv_RecalcDocument_1), run
+// after the client saved it and before it is posted. It computes every line and the header's totals again by the
+// same rules as the client's document recalculation, so the stored figures are the server's whatever the client
+// sent (docs/sale-calculations.md):
+// - each line's unit price is brought to the header's price basis (PriceIncludingVAT), its discount capped at 100 %,
+//   its discount amount (price decimals), net unit values, line total, net value, VAT base (a base corrected by
+//   hand stays while the net value stays), VAT and local-currency amounts computed; lines are renumbered 1..n;
+// - the document's VAT is rounded once per VAT rate on the rate's summed base;
+// - the rounding difference of the currency conversion goes to the line of the largest local value (not an item
+//   charge, not an advance-payment deduction; the first line when none qualifies).
+// Amounts are rounded half away from zero on the 15-significant-digit text of the scaled value.
+#include "appserver/db/Database.h"
+#include "appserver/db/ProcedureRegistry.h"
+#include "appserver/db/RoutineChecks.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The value of x written with 15 significant digits (half away from zero on its decimal expansion).
+double fifteenDigits(long double v)
+{
+    if (v == 0 || !std::isfinite(v)) return double(v);
+    char buf[192];
+    const int n = std::snprintf(buf, sizeof buf, "%.140Le", v);
+    if (n <= 0 || n >= int(sizeof buf)) return double(v);
+    const char *p = buf;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    char digits[16];
+    int count = 0;
+    for (; *p && *p != 'e' && *p != 'E'; ++p)
+        if (*p >= '0' && *p <= '9' && count < 16) digits[count++] = *p;
+    if (count < 16 || !*p) return double(v);
+    const int exponent = std::atoi(p + 1);
+    long long mantissa = 0;
+    for (int i = 0; i < 15; ++i) mantissa = mantissa * 10 + (digits[i] - '0');
+    if (digits[15] >= '5') ++mantissa;
+    char text[48];
+    const int len = std::snprintf(text, sizeof text, "%s%llde%d", negative ? "-" : "", mantissa, exponent - 14);
+    double d = 0;
+    if (len <= 0 || std::from_chars(text, text + len, d).ec != std::errc()) return double(v);
+    return d;
+}
+
+// x rounded half away from zero to d decimals; the half is read on the 15-significant-digit text of the scaled
+// value (x times ten, d times, in extended precision).
+double roundHalfUp(long double x, int digits)
+{
+    if (digits < 0 || x == 0) return double(x);
+    long double y = x;
+    for (int i = 0; i < digits && std::isfinite(y); ++i) y *= 10.0L;
+    if (!(std::fabs(y * 10.0L) <= 9223372036854775806.0L)) return double(x);
+    const double d = fifteenDigits(y * 10.0L);
+    if (!(std::fabs(d) < 9223372036854775808.0)) return double(x);
+    const long long whole = static_cast<long long>(d);
+    const int firstDecimal = int(std::llabs(whole % 10));
+    long long r = static_cast<long long>(static_cast<long double>(d) / 10.0L);
+    if (firstDecimal >= 5) r += y >= 0 ? 1 : -1;
+    long double out = static_cast<long double>(r);
+    for (int i = 0; i < digits; ++i) out /= 10.0L;
+    return double(out);
+}
+
+// x read back from its 15-significant-digit text: a difference of two figures is the difference of their decimals.
+long double dec(long double x)
+{
+    if (x == 0 || !std::isfinite(x)) return x;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14Le", x);
+    return std::strtold(buf, nullptr);
+}
+
+long double sub(long double a, long double b)
+{
+    return dec(a) - dec(b);
+}
+
+struct TLine {
+    QString id;
+    int lineNo = 0, type = 1;
+    bool ownFlagNull = true;
+    int ownFlag = 0;
+    QString accountDimension;
+    double qty = 0, unitPrice = 0, originalPrice = 0, lineDiscount = 0, invDisc = 0, vatPercent = 0;
+    double oldTotalValue = 0, vatBase = 0;
+    // Results.
+    double lineDiscountAmount = 0, unitCostAcy = 0, unitCostLcy = 0, totalPrice = 0, totalValue = 0, vatValue = 0,
+           totalVat = 0, totalValueLcy = 0, vatValueLcy = 0, totalVatLcy = 0, unitPriceLcy = 0;
+};
+
+double num(const Variant &v)
+{
+    return v.IsNull() ? 0.0 : v.ToDouble();
+}
+
+struct TDocFigures {
+    double totalValue = 0, totalValueLcy = 0, vatValue = 0, vatValueLcy = 0, totalVat = 0, totalVatLcy = 0;
+};
+
+// One line by the line-discount rule: the discount amount from the percent, then unit values, total, VAT.
+void computeLine(TLine &l, bool headerGross, bool foreign, double cf, int PA, int PP)
+{
+    const long double v = 1.0L + (long double)l.vatPercent / 100.0L;
+    if (l.lineDiscount > 100) l.lineDiscount = 100;
+    l.lineDiscountAmount = 0;
+    if (roundHalfUp(l.qty, 5) != 0 && roundHalfUp(l.unitPrice, PP) != 0 && roundHalfUp(l.lineDiscount, PP) != 0)
+        l.lineDiscountAmount = headerGross
+            ? roundHalfUp((long double)l.unitPrice / v * l.qty * l.lineDiscount / 100.0L, PP)
+            : roundHalfUp((long double)l.unitPrice * l.qty * l.lineDiscount / 100.0L, PP);
+    l.invDisc = 0;
+    // Net unit values.
+    const double d = l.qty == 0 ? 0.0 : roundHalfUp(((long double)l.lineDiscountAmount + l.invDisc) / l.qty, 5);
+    if (headerGross)
+        l.unitCostAcy = roundHalfUp(sub(roundHalfUp(l.unitPrice / v, PP), d), PA);
+    else
+        l.unitCostAcy = roundHalfUp(sub(l.unitPrice, d), PA);
+    l.unitCostLcy = foreign && cf != 0 ? roundHalfUp((long double)l.unitCostAcy * cf, PA) : l.unitCostAcy;
+    // Line total.
+    if (headerGross) {
+        const double net = roundHalfUp(l.unitPrice / v, PP);
+        const double t = roundHalfUp(sub((long double)l.qty * net, l.lineDiscountAmount), PA);
+        l.totalPrice = roundHalfUp(v * t, PA);
+    } else
+        l.totalPrice = roundHalfUp(sub((long double)l.qty * l.unitPrice, l.lineDiscountAmount), PA);
+    // Values and VAT.
+    if (roundHalfUp(l.totalPrice, PA) == roundHalfUp(l.invDisc, PA)) {
+        l.totalValue = l.vatBase = l.vatValue = l.totalVat = l.totalValueLcy = l.vatValueLcy = l.totalVatLcy = 0;
+        return;
+    }
+    if (headerGross && l.vatPercent != 0 && !l.ownFlagNull && l.ownFlag == 1)
+        l.totalValue = roundHalfUp(sub(l.totalPrice, l.invDisc) / v, PA);
+    else
+        l.totalValue = roundHalfUp(sub(l.totalPrice, l.invDisc), PA);
+    if (roundHalfUp(fabsl(sub(l.oldTotalValue, l.totalValue)), PA) >= 0.01) l.vatBase = l.totalValue;
+    l.vatValue = roundHalfUp((long double)l.vatPercent / 100.0L * l.vatBase, PA);
+    l.totalVat = l.totalValue + l.vatValue;
+    l.totalValueLcy = roundHalfUp((long double)cf * l.totalValue, PA);
+    l.vatValueLcy = roundHalfUp((long double)l.vatBase * cf * l.vatPercent / 100.0L, PA);
+    l.totalVatLcy = l.totalValueLcy + l.vatValueLcy;
+}
+
+// srv_RecalcDocument_1(company, document): the stored sale document recalculated and written back. A document the
+// company does not have is an error; a document without lines gets zero totals.
+SqlResult recalcSaleDocument(Database &db, const QList<Variant> &args)
+{
+    const QString routine = QStringLiteral("srv_RecalcDocument_1");
+    const QString company = RoutineText(args, 0), document = RoutineText(args, 1);
+    CheckRoutineCompany(db, routine, company);
+    const SqlResult head =
+        db.Query(QStringLiteral("SELECT PriceIncludingVAT, Currency_Id, CurrencyFactor, DocumentType FROM D_SaleHeader "
+                                "WHERE Comp_Id = ?1 AND Id = ?2"),
+                 {Variant(company), Variant(document)});
+    if (head.rows.isEmpty())
+        throw ESqlError(QStringLiteral("%1: company %2 has no sale document \"%3\"").arg(routine, company, document));
+    const SqlResult setup = db.Query(
+        QStringLiteral("SELECT PrecisionAmount, PrecisionPrice FROM C_CompanySetup WHERE Id = ?1"), {Variant(company)});
+    const int PA = setup.rows.isEmpty() ? 2 : int(num(setup.rows[0][0]));
+    const int PP = setup.rows.isEmpty() ? 4 : int(num(setup.rows[0][1]));
+    const int headerFlag = int(num(head.rows[0][0]));
+    const bool headerGross = headerFlag == 1;
+    const QString currency = head.rows[0][1].IsNull() ? QString() : head.rows[0][1].ToString().trimmed();
+    const double cf = num(head.rows[0][2]);
+    const Variant docType = head.rows[0][3];
+    // A foreign currency whose factor is 0 would zero every local amount: refused, the document stays as it is.
+    if (!currency.isEmpty() && cf == 0)
+        throw ESqlError(
+            QStringLiteral("%1: document \"%2\" in currency %3 has a currency factor of 0; it was left as it "
+                           "is")
+                .arg(routine, document, currency));
+
+    const SqlResult rows = db.Query(
+        QStringLiteral("SELECT Id, Line_No, Type, PriceIncludingVAT, AccountDimension_Id, Quantity, UnitPrice, "
+                       "OriginalPrice, LineDiscount, InvDiscAmount, VATPercent, TotalValue, VATBaseAmount "
+                       "FROM D_SaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2 ORDER BY Line_No, Id"),
+        {Variant(company), Variant(document)});
+    QList<TLine> lines;
+    lines.reserve(rows.rows.size());
+    for (const auto &r : rows.rows) {
+        TLine l;
+        l.id = r[0].ToString();
+        l.lineNo = int(num(r[1]));
+        l.type = int(num(r[2]));
+        l.ownFlagNull = r[3].IsNull();
+        l.ownFlag = l.ownFlagNull ? 0 : int(num(r[3]));
+        l.accountDimension = r[4].IsNull() ? QString() : r[4].ToString();
+        l.qty = num(r[5]);
+        l.unitPrice = num(r[6]);
+        l.originalPrice = num(r[7]);
+        l.lineDiscount = num(r[8]);
+        l.invDisc = num(r[9]);
+        l.vatPercent = num(r[10]);
+        l.oldTotalValue = num(r[11]);
+        l.vatBase = num(r[12]);
+        lines.append(l);
+    }
+
+    // The price basis of each line first: a line whose own flag differs from the header's is converted.
+    for (TLine &l : lines) {
+        if (!l.ownFlagNull && l.ownFlag == headerFlag) continue;
+        const bool followed = l.unitPrice == l.originalPrice;
+        const bool wasGross = !l.ownFlagNull && l.ownFlag == 1;
+        const long double v = 1.0L + (long double)l.vatPercent / 100.0L;
+        l.unitPrice = wasGross && headerFlag == 0 ? roundHalfUp(l.unitPrice / v, PP) : roundHalfUp(l.unitPrice * v, PP);
+        if (followed) l.originalPrice = l.unitPrice;
+        l.ownFlagNull = false;
+        l.ownFlag = headerFlag;
+    }
+
+    // The lines, the VAT groups by rate (in the order of first use) and the sums.
+    QList<double> groupRates;
+    QList<double> groupBase, groupBaseLcy;
+    double sumTV = 0, sumLCY = 0;
+    double maxLCY = 0;
+    int maxAt = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        TLine &l = lines[i];
+        l.lineNo = i + 1;
+        computeLine(l, headerGross, !currency.isEmpty(), cf, PA, PP);
+        if (l.type != 4 && l.totalValueLcy > maxLCY && !(l.type == 2 && !l.accountDimension.isEmpty())) {
+            maxAt = i;
+            maxLCY = l.totalValueLcy;
+        }
+        int g = -1;
+        for (int k = 0; k < groupRates.size(); ++k)
+            if (groupRates[k] == l.vatPercent) g = k;
+        if (g < 0) {
+            groupRates.append(l.vatPercent);
+            groupBase.append(0);
+            groupBaseLcy.append(0);
+            g = int(groupRates.size()) - 1;
+        }
+        double base = l.totalValue, baseLcy = l.totalValueLcy;
+        if (roundHalfUp(l.vatBase, 2) != roundHalfUp(l.totalValue, 2)) {
+            base = l.vatBase;
+            baseLcy = cf * l.vatBase;
+        }
+        groupBase[g] += base;
+        groupBaseLcy[g] += baseLcy;
+        sumTV += roundHalfUp(l.totalValue, PA);
+        sumLCY += roundHalfUp(l.totalValueLcy, PA);
+        l.unitPriceLcy = roundHalfUp((long double)l.unitPrice * (currency.isEmpty() ? 1.0 : cf), PP);
+    }
+    if (!lines.isEmpty()) {
+        const double diff = roundHalfUp(sub(roundHalfUp((long double)cf * sumTV, PA), sumLCY), PA);
+        if (diff != 0) {
+            TLine &l = lines[maxAt >= 0 ? maxAt : 0];
+            l.totalValueLcy = l.totalValueLcy + diff;
+            l.totalVatLcy = l.totalValueLcy + l.vatValueLcy;
+        }
+    }
+    double vat = 0;
+    for (int k = 0; k < groupRates.size(); ++k)
+        vat += roundHalfUp((long double)groupRates[k] * groupBase[k] / 100.0L, PA);
+    TDocFigures f;
+    const double V = vat;
+    if (sumTV != 0) {
+        f.totalValue = sumTV;
+        f.totalValueLcy = roundHalfUp((long double)cf * sumTV, PA);
+        f.totalVat = f.totalValue + V;
+        f.totalVatLcy = f.totalValueLcy + roundHalfUp((long double)cf * V, PA);
+    } else {
+        f.totalVat = V;
+        f.totalVatLcy = roundHalfUp((long double)cf * V, PA);
+    }
+    f.vatValue = V;
+    f.vatValueLcy = roundHalfUp((long double)cf * V, PA);
+
+    for (const TLine &l : lines)
+        db.Query(QStringLiteral("UPDATE D_SaleLine SET Line_No = ?3, PriceIncludingVAT = ?4, UnitPrice = ?5, "
+                                "OriginalPrice = ?6, LineDiscount = ?7, LineDiscountAmount = ?8, InvDiscAmount = ?9, "
+                                "UnitCost_ACY = ?10, UnitCost_LCY = ?11, TotalPrice = ?12, TotalValue = ?13, "
+                                "VATBaseAmount = ?14, VATValue = ?15, TotalVAT = ?16, TotalValue_LCY = ?17, "
+                                "VatValue_LCY = ?18, TotalVAT_LCY = ?19, UnitPrice_LCY = ?20, DocumentType = ?21 "
+                                "WHERE Comp_Id = ?1 AND Id = ?2"),
+                 {Variant(company),
+                  Variant(l.id),
+                  Variant(l.lineNo),
+                  Variant(l.ownFlag),
+                  Variant(l.unitPrice),
+                  Variant(l.originalPrice),
+                  Variant(l.lineDiscount),
+                  Variant(l.lineDiscountAmount),
+                  Variant(l.invDisc),
+                  Variant(l.unitCostAcy),
+                  Variant(l.unitCostLcy),
+                  Variant(l.totalPrice),
+                  Variant(l.totalValue),
+                  Variant(l.vatBase),
+                  Variant(l.vatValue),
+                  Variant(l.totalVat),
+                  Variant(l.totalValueLcy),
+                  Variant(l.vatValueLcy),
+                  Variant(l.totalVatLcy),
+                  Variant(l.unitPriceLcy),
+                  docType});
+    db.Query(QStringLiteral("UPDATE D_SaleHeader SET TotalValue = ?3, TotalValue_LCY = ?4, TotalVat = ?5, "
+                            "TotalVAT_LCY = ?6, VatValue = ?7, VATValue_LCY = ?8 WHERE Comp_Id = ?1 AND Id = ?2"),
+             {Variant(company), Variant(document), Variant(f.totalValue), Variant(f.totalValueLcy), Variant(f.totalVat),
+              Variant(f.totalVatLcy), Variant(f.vatValue), Variant(f.vatValueLcy)});
+    return SqlResult();
+}
+
+}   // namespace
+
+void RegisterSaleRecalcRoutines(ProcedureRegistry &registry)
+{
+    registry.AddProcedure(QStringLiteral("srv_RecalcDocument_1"), 2, 2, recalcSaleDocument);
+}

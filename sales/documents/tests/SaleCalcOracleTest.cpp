@@ -1,0 +1,144 @@
+// The client's sale calculations against the oracle (oracle/sale_oracle.py, decimal arithmetic written apart from
+// this code): every case's document is put into a header and a line dataset and recalculated by the client's
+// procedures (RecalcSaleDocument with the line-discount rule); every line figure and header total must be the
+// oracle's to the cent.
+#include "sales/documents/uSaleCallculations.h"
+
+#include "base/connection/LocalData.h"
+#include "base/utils/VATTotals.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "sales/documents/tests/oracle/OracleCases.h"
+
+#include <gtest/gtest.h>
+
+namespace SaleCalcOracleTestUnit {
+
+namespace {
+
+const char *const kLineFloat[] = {
+    "Quantity",         "QtyPerUnitOfMeasure", "Quantity_Base",      "UnitPrice",     "OriginalPrice", "LineDiscount",
+    "OriginalDiscount", "MaxDiscount",         "LineDiscountAmount", "InvDiscAmount", "UnitCost_ACY",  "UnitCost_LCY",
+    "VATPercent",       "TotalPrice",          "TotalValue",         "VATBaseAmount", "VATValue",      "TotalVAT",
+    "TotalValue_LCY",   "VatValue_LCY",        "TotalVAT_LCY"};
+const char *const kLineFigures[] = {"UnitPrice",    "LineDiscount", "LineDiscountAmount", "UnitCost_ACY",
+                                    "UnitCost_LCY", "TotalPrice",   "TotalValue",         "VATBaseAmount",
+                                    "VATValue",     "TotalVAT",     "TotalValue_LCY",     "VatValue_LCY",
+                                    "TotalVAT_LCY"};
+const char *const kHeaderFigures[] = {"TotalValue",   "TotalValue_LCY", "TotalVat",
+                                      "TotalVAT_LCY", "VatValue",       "VATValue_LCY"};
+
+struct TDocument {
+    TClientDataSet master{nullptr}, detail{nullptr};
+    TDocument()
+    {
+        for (const char *n : {"Id", "Currency_Id"})
+            master.AddFieldDef(QString::fromLatin1(n), TFieldType::ftWideString, 20);
+        for (const char *n : {"PriceIncludingVAT", "DocumentType"})
+            master.AddFieldDef(QString::fromLatin1(n), TFieldType::ftInteger);
+        for (const char *n :
+             {"CurrencyFactor", "TotalValue", "TotalValue_LCY", "TotalVat", "TotalVAT_LCY", "VatValue", "VATValue_LCY"})
+            master.AddFieldDef(QString::fromLatin1(n), TFieldType::ftFloat);
+        master.CreateDataSet();
+        for (const char *n : {"ID", "AccountDimension_Id"})
+            detail.AddFieldDef(QString::fromLatin1(n), TFieldType::ftWideString, 20);
+        for (const char *n : {"Line_No", "Type", "PriceIncludingVAT", "DocumentType"})
+            detail.AddFieldDef(QString::fromLatin1(n), TFieldType::ftInteger);
+        for (const char *n : kLineFloat) detail.AddFieldDef(QString::fromLatin1(n), TFieldType::ftFloat);
+        detail.CreateDataSet();
+    }
+};
+
+double value(const QJsonObject &o, const char *name, double def = 0)
+{
+    const QJsonValue v = o.value(QString::fromLatin1(name));
+    return v.isDouble() ? v.toDouble() : def;
+}
+
+}   // namespace
+
+// Every document of the oracle's table, recalculated by the client, gives the oracle's figures.
+TEST(SaleCalcOracle, EveryCaseOfTheOracleGivesItsFiguresToTheCent)
+{
+    QString why;
+    const QJsonArray cases =
+        sale_oracle::Cases(QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"),
+                           QStringLiteral("sale-oracle-client.json"), &why);
+    ASSERT_GT(cases.size(), 100) << why.toStdString();
+    const qint8 pa = LocalData.PrecisionAmount, pp = LocalData.PrecisionPrice;
+    int checked = 0;
+    for (const QJsonValue &c : cases) {
+        const QJsonObject k = c.toObject(), doc = k.value(QStringLiteral("document")).toObject();
+        const std::string name = k.value(QStringLiteral("name")).toString().toStdString();
+        LocalData.PrecisionAmount = qint8(doc.value(QStringLiteral("PA")).toInt());
+        LocalData.PrecisionPrice = qint8(doc.value(QStringLiteral("PP")).toInt());
+        TDocument d;
+        d.master.Append();
+        d.master.FieldByName(QStringLiteral("Id"))->SetAsString(QStringLiteral("D"));
+        d.master.FieldByName(QStringLiteral("PriceIncludingVAT"))
+            ->SetAsInteger(doc.value(QStringLiteral("PriceIncludingVAT")).toInt());
+        d.master.FieldByName(QStringLiteral("DocumentType"))->SetAsInteger(1);
+        d.master.FieldByName(QStringLiteral("Currency_Id"))
+            ->SetAsString(doc.value(QStringLiteral("Currency_Id")).toString());
+        d.master.FieldByName(QStringLiteral("CurrencyFactor"))->SetAsFloat(value(doc, "CurrencyFactor", 1));
+        d.master.Post();
+        int n = 0;
+        for (const QJsonValue &lv : doc.value(QStringLiteral("lines")).toArray()) {
+            const QJsonObject l = lv.toObject();
+            d.detail.Append();
+            d.detail.FieldByName(QStringLiteral("ID"))->SetAsString(QStringLiteral("L%1").arg(++n));
+            d.detail.FieldByName(QStringLiteral("Line_No"))->SetAsInteger(n * 10);
+            d.detail.FieldByName(QStringLiteral("Type"))->SetAsInteger(int(value(l, "Type", 1)));
+            d.detail.FieldByName(QStringLiteral("AccountDimension_Id"))
+                ->SetAsString(l.value(QStringLiteral("AccountDimension_Id")).toString());
+            const QJsonValue flag = l.value(QStringLiteral("PriceIncludingVAT"));
+            if (flag.isUndefined())
+                d.detail.FieldByName(QStringLiteral("PriceIncludingVAT"))
+                    ->SetAsInteger(doc.value(QStringLiteral("PriceIncludingVAT")).toInt());
+            else if (!flag.isNull())
+                d.detail.FieldByName(QStringLiteral("PriceIncludingVAT"))->SetAsInteger(flag.toInt());
+            d.detail.FieldByName(QStringLiteral("Quantity"))->SetAsFloat(value(l, "Quantity", 1));
+            d.detail.FieldByName(QStringLiteral("QtyPerUnitOfMeasure"))->SetAsFloat(1);
+            d.detail.FieldByName(QStringLiteral("UnitPrice"))->SetAsFloat(value(l, "UnitPrice"));
+            d.detail.FieldByName(QStringLiteral("OriginalPrice"))
+                ->SetAsFloat(value(l, "OriginalPrice", value(l, "UnitPrice")));
+            d.detail.FieldByName(QStringLiteral("LineDiscount"))->SetAsFloat(value(l, "LineDiscount"));
+            d.detail.FieldByName(QStringLiteral("VATPercent"))->SetAsFloat(value(l, "VATPercent", 20));
+            d.detail.FieldByName(QStringLiteral("TotalValue"))->SetAsFloat(value(l, "TotalValue"));
+            d.detail.FieldByName(QStringLiteral("VATBaseAmount"))->SetAsFloat(value(l, "VATBaseAmount"));
+            d.detail.FieldByName(QStringLiteral("InvDiscAmount"))->SetAsFloat(value(l, "InvDiscAmount"));
+            d.detail.Post();
+        }
+        d.detail.First();
+        bool inCalc = false;
+        TVATTotals groups(LocalData.PrecisionAmount);
+        RecalcSaleDocument(&d.master, &d.detail, inCalc, false, groups);
+        if (d.detail.State() != dsBrowse) d.detail.Post();
+        EXPECT_FALSE(inCalc) << name;
+        const QJsonArray expected = k.value(QStringLiteral("lines")).toArray();
+        ASSERT_EQ(d.detail.RecordCount(), expected.size()) << name;
+        int i = 0;
+        for (d.detail.First(); !d.detail.Eof(); d.detail.Next(), ++i) {
+            const QJsonObject e = expected[i].toObject();
+            EXPECT_EQ(d.detail.FieldByName(QStringLiteral("Line_No"))->AsInteger(), i + 1) << name;
+            for (const char *f : kLineFigures) {
+                const double got = d.detail.FieldByName(QString::fromLatin1(f))->AsFloat();
+                EXPECT_TRUE(sale_oracle::SameCent(got, value(e, f)))
+                    << name << " line " << i + 1 << " " << f << ": " << got << " against " << value(e, f);
+                ++checked;
+            }
+        }
+        const QJsonObject h = k.value(QStringLiteral("header")).toObject();
+        for (const char *f : kHeaderFigures) {
+            const double got = d.master.FieldByName(QString::fromLatin1(f))->AsFloat();
+            EXPECT_TRUE(sale_oracle::SameCent(got, value(h, f)))
+                << name << " header " << f << ": " << got << " against " << value(h, f);
+            ++checked;
+        }
+    }
+    LocalData.PrecisionAmount = pa;
+    LocalData.PrecisionPrice = pp;
+    EXPECT_GT(checked, 1000);
+}
+
+}   // namespace SaleCalcOracleTestUnit

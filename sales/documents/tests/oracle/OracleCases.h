@@ -1,0 +1,45 @@
+// The table of cases of the sale calculations' oracle (sale_oracle.py beside this file), made by running the oracle
+// into the test's scratch folder: every case a document (header values, lines) with the figures it must give.
+#pragma once
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <cmath>
+
+namespace sale_oracle {
+
+// The cases, empty with *why set when the oracle could not be run.
+inline QJsonArray Cases(const QString &script, const QString &name, QString *why)
+{
+    const QString dir =
+        qEnvironmentVariableIsSet("CORVAN_TEST_TMP") ? qEnvironmentVariable("CORVAN_TEST_TMP") : QDir::tempPath();
+    QDir().mkpath(dir);
+    const QString out = dir + QLatin1Char('/') + name;
+    QProcess p;
+    p.start(QStringLiteral("python3"), {script, out});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *why =
+            QStringLiteral("the oracle did not run: ") + QString::fromUtf8(p.readAllStandardError()) + p.errorString();
+        return {};
+    }
+    QFile f(out);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("no table from the oracle: ") + out;
+        return {};
+    }
+    return QJsonDocument::fromJson(f.readAll()).array();
+}
+
+// Equal to the cent: the figures are money (or prices); a difference of half a cent or more is a cent apart.
+inline bool SameCent(double a, double b)
+{
+    return std::fabs(a - b) < 0.005;
+}
+
+}   // namespace sale_oracle

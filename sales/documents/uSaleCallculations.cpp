@@ -1,0 +1,1009 @@
+#include "sales/documents/uSaleCallculations.h"
+
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
+#include "base/utils/CommonUtilsNumbers.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/FilterRows.h"
+#include "base/utils/VATTotals.h"
+#include "base/utils/uCorvanUtilsQuantities.h"
+#include "platform/data/ClientDataSet.h"
+#include "base/utils/uCorvanUtilsMessages.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Forms.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace sale_calc;
+
+namespace {
+
+QString L(const char *s)
+{
+    return QString::fromLatin1(s);
+}
+
+QString errorText(const std::exception &e)
+{
+    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
+    return QString::fromUtf8(e.what());
+}
+
+TField *F(TDataSet *ds, const char *name)
+{
+    return ds->FieldByName(L(name));
+}
+
+TField *Opt(TDataSet *ds, const char *name)
+{
+    return ds->FindField(L(name));
+}
+
+double RU(long double x, int d)
+{
+    return RoundUp(x, d);
+}
+
+// x read back from its 15-significant-digit text: the decimal value the figure stands for, so that a difference of
+// two figures is the difference of their decimals (3.835 - 3.83 is 0.005, not 0.00499999999999989).
+long double Dec(long double x)
+{
+    if (x == 0 || !std::isfinite(x)) return x;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14Le", x);
+    return std::strtold(buf, nullptr);
+}
+
+long double Sub(long double a, long double b)
+{
+    return Dec(a) - Dec(b);
+}
+
+void setF(TDataSet *ds, const char *name, double v)
+{
+    F(ds, name)->SetAsFloat(v);
+}
+
+int asInt(TDataSet *ds, const char *name)
+{
+    TField *f = F(ds, name);
+    return f->IsNull() ? 0 : f->AsInteger();
+}
+
+QString text(TDataSet *ds, const char *name)
+{
+    return F(ds, name)->AsString();
+}
+
+// The line's VAT factor 1 + VATPercent / 100.
+long double vatFactor(TDataSet *Detail)
+{
+    return 1.0L + (long double)Num(Detail, "VATPercent") / 100.0L;
+}
+
+bool pricedType(int type)
+{
+    return type == 1 || type == 3 || type == 6;
+}
+
+// Remember-set-restore of the flag for the procedures that run whatever it says.
+struct TKeepFlag {
+    bool &Flag;
+    bool Saved;
+    explicit TKeepFlag(bool &f) : Flag(f), Saved(f) { Flag = true; }
+    ~TKeepFlag() { Flag = Saved; }
+};
+
+// The VAT posting setup of the line's two groups: exactly one row, else the err_VATConfiguration text.
+struct TVATSetup {
+    double Percent = 0;
+    int CalculationType = 0, Ledger = 0, GoodsType = 0, ServicesType = 0;
+};
+
+TVATSetup readVATSetup(TDataSet *Detail)
+{
+    Variant values;
+    const Variant filter =
+        FilterRows()
+            .Where(L("G_VATPostingSetup.VATBus_PostingGroup"), L("="), text(Detail, "VATBusPostGroup_Id"))
+            .And(L("G_VATPostingSetup.VATProd_PostingGroup"), L("="), text(Detail, "VATProdPostGroup_Id"))
+            .And(L("G_VATPostingSetup.Comp_Id"), L("="), LocalData.CompanyID);
+    const int found = DM->GetServerMethods()->RequestValue(
+        0, L("G_VATPostingSetup"), L("VATPercent, VATCalculationType, SalesVATLedger, GoodsVATType, ServicesVATType"),
+        filter, values, false);
+    if (found != 1)
+        throw Exception(DM->GetMessageText(L("err_VATConfiguration"),
+                                           QStringLiteral("Липсва или не е еднозначна настройката за ДДС на реда.")));
+    TVATSetup s;
+    s.Percent = SafeFloatDef(values[0], 0);
+    s.CalculationType = int(SafeFloatDef(values[1], 0));
+    s.Ledger = int(SafeFloatDef(values[2], 0));
+    s.GoodsType = int(SafeFloatDef(values[3], 0));
+    s.ServicesType = int(SafeFloatDef(values[4], 0));
+    return s;
+}
+
+void setVAT0Type(TDataSet *Detail, const TVATSetup &s)
+{
+    TField *vat0 = Opt(Detail, "VAT0Type");
+    TField *type = Opt(Detail, "Type");
+    if (!vat0 || !type) return;
+    const int t = type->AsInteger();
+    vat0->SetAsInteger(t == 1 || t == 5 ? s.GoodsType : s.ServicesType);
+}
+
+// L2 of the line passes and the re-pricing procedures' lookup: 0 when the lookup answered.
+int lookupPrice(TDataSet *Master, TDataSet *Detail, const QString &ContragentField, bool ServiceItemFromHeader,
+                TItemParams &p)
+{
+    if (!DM) return -1;
+    return DM->GetItemPriceAndDiscount(
+        PriceRequest(Master, Detail, FetchMode(Master), ContragentField, ServiceItemFromHeader), p);
+}
+
+// The lookup's answer taken by a line when its original price or discount changed (exact comparisons).
+void takeChangedPrice(TDataSet *Master, TDataSet *Detail, const TItemParams &p)
+{
+    if (TField *allow = Opt(Detail, "AllowInvoiceDisc")) allow->SetAsInteger(p.AllowDiscount);
+    F(Detail, "PriceIncludingVAT")->SetAsInteger(asInt(Master, "PriceIncludingVAT"));
+    if (Num(Detail, "OriginalPrice") != p.Price) {
+        setF(Detail, "UnitPrice", p.Price);
+        setF(Detail, "OriginalPrice", p.Price);
+    }
+    if (Num(Detail, "OriginalDiscount") != p.Discount) {
+        setF(Detail, "LineDiscount", p.Discount);
+        setF(Detail, "OriginalDiscount", p.Discount);
+        if (TField *max = Opt(Detail, "MaxDiscount")) max->SetAsFloat(p.MaxDiscount);
+    }
+}
+
+// L5: the line's unit price brought to the header's price basis.
+void alignPriceBasis(TDataSet *Master, TDataSet *Detail)
+{
+    TField *own = F(Detail, "PriceIncludingVAT");
+    const int header = asInt(Master, "PriceIncludingVAT");
+    if (!own->IsNull() && own->AsInteger() == header) return;
+    const bool followed = Num(Detail, "UnitPrice") == Num(Detail, "OriginalPrice");
+    const bool wasGross = !own->IsNull() && own->AsInteger() == 1;
+    PutInEdit(Detail);
+    own->SetAsInteger(header);
+    // The line's percent as it stands, fractional rates included (docs/sale-calculations.md).
+    const long double v = vatFactor(Detail);
+    const double price = Num(Detail, "UnitPrice");
+    const double converted =
+        wasGross && header == 0 ? RU(price / v, PrecisionPrice()) : RU(price * v, PrecisionPrice());
+    setF(Detail, "UnitPrice", converted);
+    if (followed) setF(Detail, "OriginalPrice", converted);
+}
+
+// Step 2 of ContragentOnChange (and of the business-group change): the payment method.
+void takePayMethod(TDataSet *Master, bool CustomerOnlyWhenSet)
+{
+    QString method;
+    const QString subType = Opt(Master, "DocSubType_Id") ? text(Master, "DocSubType_Id") : QString();
+    if (!subType.isEmpty()) {
+        Variant value;
+        const Variant filter = FilterRows()
+                                   .Where(L("N_SubDocument.Id"), L("="), subType)
+                                   .And(L("N_SubDocument.Comp_Id"), L("="), LocalData.CompanyID);
+        if (DM->GetServerMethods()->RequestValue(0, L("N_SubDocument"), L("PaymentMethod"), filter, value, false) != 1)
+            throw Exception(QStringLiteral("Не може да се прочете начинът на плащане на подвида на документа \"%1\".")
+                                .arg(subType));
+        method = VarToStr(value).trimmed();
+    }
+    if (!method.isEmpty()) return;
+    const QString customer = text(Master, "Contragent_Id");
+    if (CustomerOnlyWhenSet && customer.isEmpty()) return;
+    Variant code;
+    const Variant filter = FilterRows()
+                               .Where(L("N_Contragent.Id"), L("="), customer)
+                               .And(L("N_Contragent.Comp_Id"), L("="), LocalData.CompanyID);
+    if (DM->GetServerMethods()->RequestValue(0, L("N_Contragent"), L("PaymentMethodCode"), filter, code, false) != 1)
+        throw Exception(QStringLiteral("Errog getting PayMethodCode from contragent!"));
+    const QString c = VarToStr(code).trimmed();
+    if (!c.isEmpty())
+        if (TField *pay = Opt(Master, "PayMethod_Id")) pay->SetAsString(c);
+}
+
+// One line of the header passes: L1, L2 (RePrice), L3, L4, then L5 when Align.
+void passLine(TDataSet *Master, TDataSet *Detail, bool RePrice, const QString &ContragentField,
+              bool ServiceItemFromHeader, bool CopyAndVAT, bool Align)
+{
+    PutInEdit(Detail);
+    if (RePrice && pricedType(asInt(Detail, "Type"))) {
+        TItemParams p;
+        if (lookupPrice(Master, Detail, ContragentField, ServiceItemFromHeader, p) == 0)
+            takeChangedPrice(Master, Detail, p);
+    }
+    if (!CopyAndVAT) return;
+    for (const char *name : {"GenBusPostGroup_Id", "VATBusPostGroup_Id", "Currency_Id"})
+        F(Detail, name)->SetValue(F(Master, name)->Value());
+    if (!text(Detail, "VATProdPostGroup_Id").isEmpty() && !text(Detail, "VATBusPostGroup_Id").isEmpty()) {
+        const TVATSetup s = readVATSetup(Detail);
+        setVAT0Type(Detail, s);
+        setF(Detail, "VATPercent", s.Percent);
+        if (TField *t = Opt(Detail, "VATCalculationType")) t->SetAsInteger(s.CalculationType);
+        if (TField *t = Opt(Detail, "VATLedger")) t->SetAsInteger(s.Ledger);
+    }
+    if (Align) alignPriceBasis(Master, Detail);
+}
+
+void logged(const std::exception &e, const char *procedure)
+{
+    TELException(errorText(e), L(procedure));
+}
+
+}   // namespace
+
+// ---- Shared helpers -------------------------------------------------------------------------------------------------
+
+int sale_calc::PrecisionAmount()
+{
+    return LocalData.PrecisionAmount;
+}
+
+int sale_calc::PrecisionPrice()
+{
+    return LocalData.PrecisionPrice;
+}
+
+void sale_calc::PutInEdit(TDataSet *DataSet)
+{
+    switch (DataSet->State()) {
+    case dsEdit:
+    case dsInsert:
+    case dsSetKey:
+    case dsCalcFields:
+    case dsFilter:
+    case dsNewValue:
+    case dsInternalCalc:
+        return;
+    default:
+        DataSet->Edit();
+    }
+}
+
+double sale_calc::Num(TDataSet *DataSet, const char *Field)
+{
+    TField *f = DataSet->FieldByName(QString::fromLatin1(Field));
+    return f->IsNull() ? 0.0 : f->AsFloat();
+}
+
+int sale_calc::FetchMode(TDataSet *Master)
+{
+    TField *allow = Master->FindField(QStringLiteral("AllowLineDiscount"));
+    return allow && !allow->IsNull() && allow->AsInteger() == 1 ? 0 : 1;
+}
+
+Variant sale_calc::PriceRequest(TDataSet *Master, TDataSet *Detail, int Fetch, const QString &ContragentField,
+                                bool ServiceItemFromHeader)
+{
+    TDataSet *serviceFrom = ServiceItemFromHeader ? Master : Detail;
+    TField *service = serviceFrom->FindField(QStringLiteral("vServiceItem_id"));
+    return VarArrayOf(
+        {Variant(Fetch), Variant(1), Variant(Master->FieldByName(ContragentField)->AsString()),
+         Detail->FieldByName(L("Code"))->Value(), Detail->FieldByName(L("Measure_Id"))->Value(),
+         Master->FieldByName(L("Currency_Id"))->Value(), Master->FieldByName(L("VATBusPostGroup_Id"))->Value(),
+         Variant(asInt(Master, "PriceIncludingVAT")), Master->FieldByName(L("N_SubDocument_Code"))->Value(),
+         Variant(Num(Detail, "Quantity")), Variant(Master->FieldByName(L("DocumentDate"))->AsDateTime()),
+         Variant(Num(Detail, "Quantity_Base")), Detail->FieldByName(L("VATProdPostGroup_Id"))->Value(),
+         Variant(Num(Master, "CurrencyFactor")), Variant(asInt(Detail, "Type")),
+         Variant(service ? service->AsString() : QString()), Detail->FieldByName(L("BusinessGroup_Id"))->Value()});
+}
+
+// ---- Line procedures ------------------------------------------------------------------------------------------------
+
+void UpdateSaleUnitCost(TDataSet *Master, TDataSet *Detail, bool &InCalc)
+{
+    TKeepFlag keep(InCalc);
+    try {
+        const int PA = PrecisionAmount(), PP = PrecisionPrice();
+        PutInEdit(Detail);
+        const double qty = Num(Detail, "Quantity");
+        const double d = qty == 0
+            ? 0.0
+            : RU(((long double)Num(Detail, "LineDiscountAmount") + Num(Detail, "InvDiscAmount")) / qty, 5);
+        const double price = Num(Detail, "UnitPrice");
+        double acy;
+        if (asInt(Master, "PriceIncludingVAT") != 0) {
+            const double net = RU(price / vatFactor(Detail), PP);
+            acy = RU(Sub(net, d), PA);
+        } else
+            acy = RU(Sub(price, d), PA);
+        setF(Detail, "UnitCost_ACY", acy);
+        const double cf = Num(Master, "CurrencyFactor");
+        setF(Detail, "UnitCost_LCY",
+             !text(Master, "Currency_Id").isEmpty() && cf != 0 ? RU((long double)acy * cf, PA) : acy);
+    } catch (const std::exception &e) {
+        logged(e, "uSaleCalculations.UpdateSaleUnitCost");
+    }
+}
+
+void CalcSaleTotalAmounts(TDataSet *Master, TDataSet *Detail, bool &InCalc)
+{
+    TKeepFlag keep(InCalc);
+    try {
+        const int PA = PrecisionAmount(), PP = PrecisionPrice();
+        PutInEdit(Detail);
+        const long double qty = Num(Detail, "Quantity"), disc = Num(Detail, "LineDiscountAmount");
+        const double price = Num(Detail, "UnitPrice");
+        double total;
+        if (asInt(Master, "PriceIncludingVAT") == 1) {
+            const long double v = vatFactor(Detail);
+            const double net = RU(price / v, PP);
+            const double t = RU(Sub(qty * net, disc), PA);
+            total = RU(v * t, PA);
+        } else
+            total = RU(Sub(qty * price, disc), PA);
+        setF(Detail, "TotalPrice", total);
+    } catch (const std::exception &e) {
+        logged(e, "uSaleCalculations.CalcSaleTotalAmounts");
+        return;
+    }
+    UpdateSaleVATAmounts(Master, Detail, InCalc);
+}
+
+void UpdateSaleVATAmounts(TDataSet *Master, TDataSet *Detail, bool &InCalc)
+{
+    TKeepFlag keep(InCalc);
+    try {
+        const int PA = PrecisionAmount();
+        const double totalPrice = Num(Detail, "TotalPrice"), invDisc = Num(Detail, "InvDiscAmount");
+        if (RU(totalPrice, PA) == RU(invDisc, PA)) {
+            for (const char *name : {"TotalValue", "VATBaseAmount", "VATValue", "TotalVAT", "TotalValue_LCY",
+                                     "VatValue_LCY", "TotalVAT_LCY"})
+                setF(Detail, name, 0);
+            return;
+        }
+        const double oldValue = Num(Detail, "TotalValue");
+        const double percent = Num(Detail, "VATPercent");
+        TField *ownFlag = F(Detail, "PriceIncludingVAT");
+        double value;
+        if (asInt(Master, "PriceIncludingVAT") == 1 && percent != 0 && !ownFlag->IsNull() && ownFlag->AsInteger() == 1)
+            value = RU(Sub(totalPrice, invDisc) / vatFactor(Detail), PA);
+        else
+            value = RU(Sub(totalPrice, invDisc), PA);
+        setF(Detail, "TotalValue", value);
+        if (RU(qAbs(Sub(oldValue, value)), PA) >= 0.01) setF(Detail, "VATBaseAmount", value);
+        const double base = Num(Detail, "VATBaseAmount");
+        const double vat = RU((long double)percent / 100.0L * base, PA);
+        setF(Detail, "VATValue", vat);
+        setF(Detail, "TotalVAT", value + vat);
+        const long double cf = Num(Master, "CurrencyFactor");
+        const double valueLcy = RU(cf * value, PA);
+        const double vatLcy = RU((long double)base * cf * percent / 100.0L, PA);
+        setF(Detail, "TotalValue_LCY", valueLcy);
+        setF(Detail, "VatValue_LCY", vatLcy);
+        setF(Detail, "TotalVAT_LCY", valueLcy + vatLcy);
+    } catch (const std::exception &e) {
+        logged(e, "uSaleCalculations.UpdateSaleVATAmounts");
+    }
+}
+
+void SaleLineDiscOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc)
+{
+    if (InCalc) return;
+    InCalc = true;
+    try {
+        const int PP = PrecisionPrice();
+        PutInEdit(Detail);
+        if (Num(Detail, "LineDiscount") > 100) setF(Detail, "LineDiscount", 100);
+        const long double qty = Num(Detail, "Quantity"), price = Num(Detail, "UnitPrice"),
+                          disc = Num(Detail, "LineDiscount");
+        double amount = 0;
+        if (RU(qty, 5) != 0 && RU(price, PP) != 0 && RU(disc, PP) != 0) {
+            if (asInt(Master, "PriceIncludingVAT") != 0)
+                amount = RU(price / vatFactor(Detail) * qty * disc / 100.0L, PP);
+            else
+                amount = RU(price * qty * disc / 100.0L, PP);
+        }
+        setF(Detail, "LineDiscountAmount", amount);
+        setF(Detail, "InvDiscAmount", 0);
+        UpdateSaleUnitCost(Master, Detail, InCalc);
+        CalcSaleTotalAmounts(Master, Detail, InCalc);
+    } catch (const std::exception &e) {
+        logged(e, "uSaleCalculations.SaleLineDiscOnChange");
+    }
+    InCalc = false;
+}
+
+void SaleLineDiscAmntOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc)
+{
+    if (InCalc) return;
+    InCalc = true;
+    bool cap = false;
+    try {
+        const long double qty = Num(Detail, "Quantity"), price = Num(Detail, "UnitPrice"),
+                          amount = Num(Detail, "LineDiscountAmount");
+        double percent = 0;
+        if (price != 0) {
+            const long double base =
+                asInt(Master, "PriceIncludingVAT") != 0 ? price / vatFactor(Detail) * qty : price * qty;
+            // A zero quantity gives no percent (the rule's division by zero is not taken: docs/sale-calculations.md).
+            percent = base == 0 ? 0.0 : RU(amount * 100.0L / base, 5);
+        }
+        PutInEdit(Detail);
+        setF(Detail, "LineDiscount", percent);
+        setF(Detail, "InvDiscAmount", 0);
+        if (percent > 100)
+            cap = true;
+        else {
+            UpdateSaleUnitCost(Master, Detail, InCalc);
+            CalcSaleTotalAmounts(Master, Detail, InCalc);
+        }
+    } catch (const std::exception &e) {
+        logged(e, "uSaleCalculations.SaleLineDiscAmntOnChange");
+    }
+    InCalc = false;
+    if (cap) SaleLineDiscOnChange(Master, Detail, InCalc);
+}
+
+void SaleTotalPriceOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc)
+{
+    if (InCalc) return;
+    InCalc = true;
+    try {
+        const int PP = PrecisionPrice();
+        const long double gap =
+            Sub((long double)Num(Detail, "UnitPrice") * Num(Detail, "Quantity"), Num(Detail, "TotalPrice"));
+        PutInEdit(Detail);
+        setF(Detail, "LineDiscountAmount",
+             asInt(Master, "PriceIncludingVAT") != 0 ? RU(gap / vatFactor(Detail), PP) : RU(gap, PP));
+    } catch (...) {
+        InCalc = false;
+        throw;
+    }
+    InCalc = false;
+    SaleLineDiscAmntOnChange(Master, Detail, InCalc);
+}
+
+void SaleInvDiscAmntOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc)
+{
+    if (InCalc) return;
+    InCalc = true;
+    try {
+        UpdateSaleUnitCost(Master, Detail, InCalc);
+        CalcSaleTotalAmounts(Master, Detail, InCalc);
+    } catch (const std::exception &e) {
+        logged(e, "uSaleCalculations.SaleInvDiscAmntOnChange");
+    }
+    InCalc = false;
+}
+
+namespace {
+
+// 12 and 13: the net unit value typed in one currency.
+void unitCostTyped(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool Local, const char *procedure)
+{
+    if (InCalc) return;
+    InCalc = true;
+    bool cap = false;
+    try {
+        const int PP = PrecisionPrice();
+        PutInEdit(Detail);
+        const double price = Num(Detail, "UnitPrice");
+        if (RU(price, PP) != 0) {
+            const double cf = Num(Master, "CurrencyFactor");
+            double acy;
+            if (Local) {
+                const double lcy = RU(Num(Detail, "UnitCost_LCY"), PP);
+                setF(Detail, "UnitCost_LCY", lcy);
+                acy = cf != 0 ? RU((long double)lcy / cf, PP) : 0.0;
+                setF(Detail, "UnitCost_ACY", acy);
+            } else {
+                acy = RU(Num(Detail, "UnitCost_ACY"), PP);
+                setF(Detail, "UnitCost_ACY", acy);
+                setF(Detail, "UnitCost_LCY", RU((long double)cf * acy, PP));
+            }
+            const double net = asInt(Master, "PriceIncludingVAT") != 0 ? RU(price / vatFactor(Detail), PP) : price;
+            const double percent = net != 0 ? RU(Sub(net, acy) / net * 100.0L, 5) : 0.0;
+            setF(Detail, "LineDiscount", percent);
+            cap = percent > 100;
+        } else {
+            setF(Detail, "UnitCost_ACY", 0);
+            setF(Detail, "UnitCost_LCY", 0);
+        }
+    } catch (const std::exception &e) {
+        logged(e, procedure);
+    }
+    InCalc = false;
+    if (cap) SaleLineDiscOnChange(Master, Detail, InCalc);
+}
+
+}   // namespace
+
+void SaleUnitCost_ACYOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc)
+{
+    unitCostTyped(Master, Detail, InCalc, false, "SaleUnitCost_ACYOnChange");
+}
+
+void SaleUnitCost_LCYOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc)
+{
+    unitCostTyped(Master, Detail, InCalc, true, "SaleUnitCost_LCYOnChange");
+}
+
+void SaleQuantityOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool InFieldChange, bool RePrice,
+                          const QString &ContragentField)
+{
+    if (InCalc || InFieldChange) return;
+    InCalc = true;
+    try {
+        PutInEdit(Detail);
+        if (Num(Detail, "QtyPerUnitOfMeasure") == 0) setF(Detail, "QtyPerUnitOfMeasure", 1);
+        if (asInt(Detail, "Type") == 5) setF(Detail, "Quantity", 1);
+        setF(Detail, "Quantity_Base", (long double)Num(Detail, "Quantity") * Num(Detail, "QtyPerUnitOfMeasure"));
+        if (pricedType(asInt(Detail, "Type")) && RePrice) {
+            TItemParams p;
+            if (lookupPrice(Master, Detail, ContragentField, false, p) == 0) {
+                if (TField *allow = Opt(Detail, "AllowInvoiceDisc")) allow->SetAsInteger(p.AllowDiscount);
+                F(Detail, "PriceIncludingVAT")->SetAsInteger(asInt(Master, "PriceIncludingVAT"));
+                if (RU(p.Price, 2) != RU(Num(Detail, "OriginalPrice"), 2)) {
+                    setF(Detail, "UnitPrice", p.Price);
+                    setF(Detail, "OriginalPrice", p.Price);
+                }
+                if (Num(Detail, "OriginalDiscount") != p.Discount) {
+                    setF(Detail, "LineDiscount", p.Discount);
+                    setF(Detail, "OriginalDiscount", p.Discount);
+                    if (TField *max = Opt(Detail, "MaxDiscount")) max->SetAsFloat(p.MaxDiscount);
+                }
+            }
+        }
+    } catch (const std::exception &e) {
+        logged(e, "uSaleCalculations.SaleQuantityOnChange");
+    }
+    InCalc = false;
+    SaleLineDiscOnChange(Master, Detail, InCalc);
+}
+
+void SaleDetailCodeOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool InFieldChange, bool RePrice,
+                            const QString &ContragentField)
+{
+    if (InCalc || InFieldChange) return;
+    InCalc = true;
+    try {
+        PutInEdit(Detail);
+        if (pricedType(asInt(Detail, "Type")) && RePrice) {
+            TItemParams p;
+            if (lookupPrice(Master, Detail, ContragentField, false, p) == 0) {
+                F(Detail, "PriceIncludingVAT")->SetAsInteger(asInt(Master, "PriceIncludingVAT"));
+                if (TField *allow = Opt(Detail, "AllowInvoiceDisc")) allow->SetAsInteger(p.AllowDiscount);
+                setF(Detail, "UnitPrice", p.Price);
+                setF(Detail, "OriginalPrice", p.Price);
+                setF(Detail, "LineDiscount", p.Discount);
+                setF(Detail, "OriginalDiscount", p.Discount);
+                if (TField *max = Opt(Detail, "MaxDiscount")) max->SetAsFloat(p.MaxDiscount);
+            }
+        }
+        if (TField *per = Opt(Detail, "QtyPerUnitOfMeasure")) per->SetAsFloat(1);
+        UpdateSaleUnitCost(Master, Detail, InCalc);
+        CalcSaleTotalAmounts(Master, Detail, InCalc);
+    } catch (const std::exception &e) {
+        logged(e, "uSaleCalculations.SaleDetailCodeOnChange");
+    }
+    InCalc = false;
+    SaleLineDiscOnChange(Master, Detail, InCalc);
+}
+
+void SaleMeasureOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool InFieldChange, bool RePrice,
+                         const QString &ContragentField)
+{
+    if (InCalc || InFieldChange) return;
+    InCalc = true;
+    try {
+        if (pricedType(asInt(Detail, "Type")) && RePrice) {
+            TItemParams p;
+            if (lookupPrice(Master, Detail, ContragentField, true, p) == 0) {
+                PutInEdit(Detail);
+                if (TField *allow = Opt(Detail, "AllowInvoiceDisc")) allow->SetAsInteger(p.AllowDiscount);
+                F(Detail, "PriceIncludingVAT")->SetAsInteger(asInt(Master, "PriceIncludingVAT"));
+                if (Num(Detail, "OriginalPrice") != p.Price) {
+                    setF(Detail, "UnitPrice", p.Price);
+                    setF(Detail, "OriginalPrice", p.Price);
+                }
+                if (Num(Detail, "OriginalDiscount") != p.Discount) {
+                    setF(Detail, "LineDiscount", p.Discount);
+                    setF(Detail, "OriginalDiscount", p.Discount);
+                    if (TField *max = Opt(Detail, "MaxDiscount")) max->SetAsFloat(p.MaxDiscount);
+                }
+            }
+        }
+    } catch (const std::exception &e) {
+        logged(e, "uSaleCalculations.SaleMeasureOnChange");
+    }
+    InCalc = false;
+    SaleLineDiscOnChange(Master, Detail, InCalc);
+}
+
+void SaleQtyPerUnitOfMeasureOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc)
+{
+    if (InCalc) return;
+    InCalc = true;
+    try {
+        PutInEdit(Detail);
+        const bool followed = Num(Detail, "UnitPrice") == Num(Detail, "OriginalPrice");
+        if (Num(Detail, "QtyPerUnitOfMeasure") == 0) setF(Detail, "QtyPerUnitOfMeasure", 1);
+        if (Num(Detail, "Quantity_Base") == 0) setF(Detail, "Quantity_Base", Num(Detail, "Quantity"));
+        const double qty = Num(Detail, "Quantity");
+        const long double r = qty == 0 ? 0.0L : (long double)Num(Detail, "Quantity_Base") / qty;
+        if (r != 0) {
+            const double price =
+                RU(Num(Detail, "QtyPerUnitOfMeasure") / r * Num(Detail, "UnitPrice"), PrecisionPrice());
+            setF(Detail, "UnitPrice", price);
+            if (followed) setF(Detail, "OriginalPrice", price);
+        }
+        setF(Detail, "Quantity_Base", (long double)qty * Num(Detail, "QtyPerUnitOfMeasure"));
+    } catch (const std::exception &e) {
+        logged(e, "SaleQtyPerUnitOfMeasureOnChange");
+    }
+    InCalc = false;
+    SaleLineDiscOnChange(Master, Detail, InCalc);
+}
+
+void SaleVATProdPostingGroupOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc)
+{
+    if (InCalc) return;
+    InCalc = true;
+    try {
+        const double oldPercent = Num(Detail, "VATPercent");
+        if (!text(Detail, "VATProdPostGroup_Id").isEmpty() && !text(Detail, "VATBusPostGroup_Id").isEmpty()) {
+            const TVATSetup s = readVATSetup(Detail);
+            PutInEdit(Detail);
+            setVAT0Type(Detail, s);
+            if (oldPercent == s.Percent && asInt(Detail, "VATCalculationType") == s.CalculationType &&
+                asInt(Detail, "VATLedger") == s.Ledger) {
+                InCalc = false;
+                return;
+            }
+            setF(Detail, "VATPercent", s.Percent);
+            F(Detail, "VATCalculationType")->SetAsInteger(s.CalculationType);
+            F(Detail, "VATLedger")->SetAsInteger(s.Ledger);
+        }
+        PutInEdit(Detail);
+        const bool followed = Num(Detail, "UnitPrice") == Num(Detail, "OriginalPrice");
+        if (asInt(Master, "PriceIncludingVAT") == 1) {
+            const double price = RU((1.0L + Num(Detail, "VATPercent") / 100.0L) * Num(Detail, "UnitPrice") /
+                                        (1.0L + oldPercent / 100.0L),
+                                    PrecisionPrice());
+            setF(Detail, "UnitPrice", price);
+            if (followed) setF(Detail, "OriginalPrice", price);
+        }
+        UpdateSaleUnitCost(Master, Detail, InCalc);
+        CalcSaleTotalAmounts(Master, Detail, InCalc);
+    } catch (const std::exception &e) {
+        logged(e, "SaleVATProdPostingGroupOnChange");
+    }
+    InCalc = false;
+}
+
+void SaleGenProdPostingGroupOnChange(TDataSet *, TDataSet *, bool &) {}
+
+void SalePriceIncudingVATOnChange(TDataSet *Master, TDataSet *Detail, bool &, bool InFieldChange)
+{
+    if (InFieldChange) return;
+    try {
+        if (Detail->State() == dsEdit || Detail->State() == dsInsert) Detail->Post();
+        if (!Detail->Active() || Detail->IsEmpty()) return;
+        const Variant current = F(Detail, "Id")->Value();
+        for (Detail->First(); !Detail->Eof(); Detail->Next()) {
+            TField *own = F(Detail, "PriceIncludingVAT");
+            if (!own->IsNull() && own->AsInteger() == asInt(Master, "PriceIncludingVAT")) continue;
+            alignPriceBasis(Master, Detail);
+            Detail->Post();
+        }
+        Detail->Locate(L("Id"), current);
+    } catch (const std::exception &e) {
+        logged(e, "SalePriceIncudingVATOnChange");
+    }
+}
+
+namespace {
+void validateSum(TDataSet *Detail, const char *done, const char *next)
+{
+    if ((long double)Num(Detail, done) + Num(Detail, next) > Num(Detail, "Quantity"))
+        throw Exception(
+            QStringLiteral("Сбора от фактурираното и експедираното количество не може да надвишава количеството"));
+}
+}   // namespace
+
+void SaleValidateQuantityShipped(TDataSet *, TDataSet *Detail, bool &)
+{
+    validateSum(Detail, "ShippedQty", "QtyToShip");
+}
+
+void SaleValidateQuantityInvoiced(TDataSet *, TDataSet *Detail, bool &)
+{
+    validateSum(Detail, "InvoicedQty", "QtyToInvoice");
+}
+
+// ---- Header procedures ----------------------------------------------------------------------------------------------
+
+void ContragentOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool TakePayMethod, bool RePrice)
+{
+    TKeepFlag keep(InCalc);
+    try {
+        if (TakePayMethod) takePayMethod(Master, false);
+        if (!Detail->Active()) return;
+        for (Detail->First(); !Detail->Eof(); Detail->Next()) {
+            passLine(Master, Detail, RePrice, L("Contragent_ID"), false, true, true);
+            InCalc = false;
+            SaleLineDiscOnChange(Master, Detail, InCalc);
+            InCalc = true;
+            UpdateSaleUnitCost(Master, Detail, InCalc);
+            CalcSaleTotalAmounts(Master, Detail, InCalc);
+        }
+    } catch (const std::exception &e) {
+        logged(e, "uSaleCalculations.ContragentOnChange");
+    }
+}
+
+void SaleSubDocTypeOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool AskFirst, bool RePrice)
+{
+    if (InCalc) return;
+    InCalc = true;
+    Variant values;
+    int found = 0;
+    try {
+        const Variant filter = FilterRows()
+                                   .Where(L("N_SubDocument.Id"), L("="), text(Master, "DocSubType_Id"))
+                                   .And(L("N_SubDocument.Comp_Id"), L("="), LocalData.CompanyID);
+        found = DM->GetServerMethods()->RequestValue(
+            0, L("N_SubDocument"), L("Post_Series_Id,Series_Id, PaymentMethod"), filter, values, false);
+    } catch (...) {
+        InCalc = false;
+        throw;
+    }
+    if (found != 1) {
+        InCalc = false;
+        throw Exception(QStringLiteral("Error Getting Posting Series!"));
+    }
+    const QString postSeries = VarToStr(values[0]).trimmed(), series = VarToStr(values[1]).trimmed(),
+                  payMethod = VarToStr(values[2]).trimmed();
+    try {
+        PutInEdit(Master);
+        TField *postingNo = Opt(Master, "PostingNo");
+        if (postingNo && !postingNo->AsString().isEmpty() && text(Master, "PostingSerie_Id") != postSeries)
+            postingNo->Clear();
+        if (!postSeries.isEmpty()) F(Master, "PostingSerie_Id")->SetAsString(postSeries);
+        if (!series.isEmpty()) F(Master, "Series_Id")->SetAsString(series);
+        if (!payMethod.isEmpty())
+            if (TField *pay = Opt(Master, "PayMethod_Id")) pay->SetAsString(payMethod);
+        if (RePrice && Detail->Active()) {
+            bool go = true;
+            if (asInt(Master, "DocumentType") != 5 && !Detail->IsEmpty() && AskFirst)
+                go = MessageDlgEx(DM->GetMessageText(L("queReCalculateDiscount"),
+                                                     QStringLiteral("Да се преизчислят ли цените и отстъпките?")),
+                                  mtConfirmation, MsgButtons({mbYes, mbNo}), 0) == mrYes;
+            if (go)
+                for (Detail->First(); !Detail->Eof(); Detail->Next()) {
+                    passLine(Master, Detail, true, L("Contragent_ID"), false, false, false);
+                    UpdateSaleUnitCost(Master, Detail, InCalc);
+                    CalcSaleTotalAmounts(Master, Detail, InCalc);
+                }
+        }
+    } catch (const std::exception &e) {
+        logged(e, "uSaleCalculations.SaleSubDocTypeOnChange");
+    }
+    InCalc = false;
+}
+
+void SaleCurrencyOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc)
+{
+    if (InCalc) return;
+    try {
+        const double oldFactor = Num(Master, "CurrencyFactor");
+        const QString currency = text(Master, "Currency_Id");
+        double factor = 1;
+        if (!currency.isEmpty()) {
+            factor = DM ? DM->GetCurrencyRate(currency, F(Master, "DocumentDate")->AsDateTime(), 1) : 0.0;
+            // No rate on the document's date: the prices are not zeroed; the factor and the prices stay.
+            if (factor == 0)
+                throw Exception(QStringLiteral("Валута %1 няма курс към %2: курсът и цените на документа не са "
+                                               "променени.")
+                                    .arg(currency, F(Master, "DocumentDate")->AsString()));
+        }
+        PutInEdit(Master);
+        setF(Master, "CurrencyFactor", factor);
+        const long double ratio = (long double)oldFactor / factor;
+        if (!Detail->Active() || Detail->IsEmpty()) return;
+        const Variant current = F(Detail, "Id")->Value();
+        const int PP = PrecisionPrice();
+        for (Detail->First(); !Detail->Eof(); Detail->Next()) {
+            if (text(Detail, "Currency_Id") == currency) continue;
+            PutInEdit(Detail);
+            F(Detail, "Currency_Id")->SetValue(F(Master, "Currency_Id")->Value());
+            setF(Detail, "OriginalPrice", RU(Num(Detail, "OriginalPrice") * ratio, PP));
+            setF(Detail, "UnitPrice", RU(Num(Detail, "UnitPrice") * ratio, PP));
+        }
+        Detail->Locate(L("Id"), current);
+    } catch (const std::exception &e) {
+        logged(e, "uSaleCalculations.SaleCurrencyOnChange");
+    }
+}
+
+void SalePayTermOnChange(TDataSet *Master)
+{
+    int days = 0;
+    try {
+        Variant value;
+        const Variant filter = FilterRows().Where(L("N_PaymentTerms.Id"), L("="), text(Master, "PayTerm_Id"));
+        if (DM->GetServerMethods()->RequestValue(0, L("N_PaymentTerms"), L("DueDateCalculation"), filter, value,
+                                                 false) == 1)
+            days = int(SafeFloatDef(value, 0));
+    } catch (const std::exception &e) {
+        logged(e, "uSaleCalculations.SalePayTermOnChange");
+    }
+    try {
+        PutInEdit(Master);
+        F(Master, "DueDate")->SetAsDateTime(TDateTime(F(Master, "DocumentDate")->AsDateTime().Value + days));
+    } catch (const std::exception &e) {
+        logged(e, "uSaleCalculations.SalePayTermOnChange");
+    }
+}
+
+void SaleBusinessGroupOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc)
+{
+    const TDataSetNotifyEvent afterScroll = Detail->AfterScroll;
+    if (Screen()) Screen()->SetCursor(crHourGlass);
+    Detail->DisableControls();
+    Detail->AfterScroll = TDataSetNotifyEvent();
+    InCalc = true;
+    try {
+        if (Detail->Active() && !Detail->IsEmpty()) {
+            const Variant current = F(Detail, "Id")->Value();
+            for (Detail->First(); !Detail->Eof(); Detail->Next()) {
+                PutInEdit(Detail);
+                F(Detail, "BusinessGroup_Id")->SetValue(F(Master, "BusinessGroup_Id")->Value());
+                Detail->Post();
+            }
+            Detail->Locate(L("Id"), current);
+        }
+        takePayMethod(Master, true);
+        bool rePrice = false;
+        if (Detail->Active() && !Detail->IsEmpty())
+            rePrice = MessageDlgEx(DM->GetMessageText(L("queChangeBusinessGroup"),
+                                                      QStringLiteral("Да се преизчислят ли цените на редовете?")),
+                                   mtConfirmation, MsgButtons({mbYes, mbNo}), 0) == mrYes;
+        if (Detail->Active())
+            for (Detail->First(); !Detail->Eof(); Detail->Next()) {
+                passLine(Master, Detail, rePrice, L("Contragent_ID"), false, true, false);
+                InCalc = false;
+                SaleLineDiscOnChange(Master, Detail, InCalc);
+                InCalc = true;
+                UpdateSaleUnitCost(Master, Detail, InCalc);
+                CalcSaleTotalAmounts(Master, Detail, InCalc);
+            }
+    } catch (const std::exception &e) {
+        logged(e, "SaleBusinessGroupOnChange");
+    }
+    InCalc = false;
+    Detail->EnableControls();
+    Detail->AfterScroll = afterScroll;
+    if (Screen()) Screen()->SetCursor(crDefault);
+}
+
+void SrvOrderContragentOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool RePrice)
+{
+    TKeepFlag keep(InCalc);
+    try {
+        if (!Detail->Active()) return;
+        for (Detail->First(); !Detail->Eof(); Detail->Next()) {
+            passLine(Master, Detail, RePrice, L("InvToContragent_ID"), true, true, true);
+            UpdateSaleUnitCost(Master, Detail, InCalc);
+            CalcSaleTotalAmounts(Master, Detail, InCalc);
+        }
+    } catch (const std::exception &e) {
+        logged(e, "SrvOrderContragentOnChange.ContragentOnChange");
+    }
+}
+
+// ---- The document recalculation -----------------------------------------------------------------------------------
+
+namespace {
+
+// The lines' controls and index as they were, whatever happens in between.
+struct TLinesWalk {
+    TDataSet *Detail;
+    TClientDataSet *Cds;
+    QString Index;
+    explicit TLinesWalk(TDataSet *d) : Detail(d), Cds(dynamic_cast<TClientDataSet *>(d))
+    {
+        Detail->DisableControls();
+        if (Cds) {
+            Index = Cds->IndexFieldNames();
+            Cds->SetIndexFieldNames(QString());
+        }
+    }
+    ~TLinesWalk()
+    {
+        try {
+            if (Cds && !Index.trimmed().isEmpty()) Cds->SetIndexFieldNames(Index);
+        } catch (const std::exception &e) {
+            logged(e, "TfEdBaseSaleDocument.DoRecalcDocument");
+        }
+        Detail->EnableControls();
+    }
+};
+
+const char *const kBaseQuantities[] = {"InvoicedQty", "OutstandingQty", "QtyShippedNotInvoiced", "QtyToInvoice",
+                                       "QtyToShip",   "ReturnedQty",    "ReturnQtyToRcpt",       "ShippedQty"};
+
+}   // namespace
+
+void RecalcSaleDocument(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool InFieldChange, TVATTotals &VatGroups,
+                        const std::function<void()> &LineRule)
+{
+    const int PA = PrecisionAmount();
+    VatGroups.ClearVATGroups();
+    SalePriceIncudingVATOnChange(Master, Detail, InCalc, InFieldChange);
+    TLinesWalk walk(Detail);
+    const bool any = Detail->Active() && !Detail->IsEmpty();
+    const Variant current = any ? F(Detail, "ID")->Value() : Variant();
+    double sumTV = 0, sumLCY = 0, maxLCY = 0;
+    Variant maxID;
+    const double cf = Num(Master, "CurrencyFactor");
+    if (any) {
+        int position = 0;
+        for (Detail->First(); !Detail->Eof(); Detail->Next()) {
+            ++position;
+            PutInEdit(Detail);
+            TField *no = F(Detail, "Line_No");
+            if (no->IsNull() || no->AsInteger() != position) no->SetAsInteger(position);
+            if (TField *type = Opt(Detail, "DocumentType")) type->SetValue(F(Master, "DocumentType")->Value());
+            if (LineRule)
+                LineRule();
+            else
+                SaleLineDiscOnChange(Master, Detail, InCalc);
+            const double valueLcy = Num(Detail, "TotalValue_LCY");
+            const bool deduction = asInt(Detail, "Type") == 2 && Opt(Detail, "AccountDimension_Id") &&
+                !text(Detail, "AccountDimension_Id").isEmpty();
+            if (asInt(Detail, "Type") != 4 && valueLcy > maxLCY && !deduction) {
+                maxID = F(Detail, "ID")->Value();
+                maxLCY = valueLcy;
+            }
+            const double percent = Num(Detail, "VATPercent");
+            const QString key = F(Detail, "VATPercent")->AsString();
+            const double value = Num(Detail, "TotalValue"), base = Num(Detail, "VATBaseAmount");
+            if (RU(base, 2) != RU(value, 2))
+                VatGroups.AddVATGroups(key, percent, base, cf * base);
+            else
+                VatGroups.AddVATGroups(key, percent, value, valueLcy);
+            sumTV += RU(value, PA);
+            sumLCY += RU(valueLcy, PA);
+            bool busy = InCalc;
+            CalcBaseQuantity(F(Detail, "Quantity"), busy);
+            for (const char *name : kBaseQuantities)
+                if (TField *f = Opt(Detail, name)) CalcBaseQuantity(f, busy);
+            Detail->Post();
+        }
+        const double diff = RU(Sub(RU((long double)cf * sumTV, PA), sumLCY), PA);
+        if (diff != 0) {
+            Detail->Locate(L("ID"), maxID.IsNull() || maxID.IsEmpty() ? current : maxID);
+            PutInEdit(Detail);
+            const double lcy = Num(Detail, "TotalValue_LCY") + diff;
+            setF(Detail, "TotalValue_LCY", lcy);
+            setF(Detail, "TotalVAT_LCY", lcy + Num(Detail, "VatValue_LCY"));
+        }
+        Detail->Locate(L("ID"), current);
+    }
+    PutInEdit(Master);
+    const double V = VatGroups.VATValue;
+    if (sumTV != 0) {
+        setF(Master, "TotalValue", sumTV);
+        const double lcy = RU((long double)cf * sumTV, PA);
+        setF(Master, "TotalValue_LCY", lcy);
+        setF(Master, "TotalVat", sumTV + V);
+        setF(Master, "TotalVAT_LCY", lcy + RU((long double)cf * V, PA));
+    } else {
+        setF(Master, "TotalValue", 0);
+        setF(Master, "TotalValue_LCY", 0);
+        setF(Master, "TotalVat", V);
+        setF(Master, "TotalVAT_LCY", RU((long double)cf * V, PA));
+    }
+    setF(Master, "VatValue", V);
+    setF(Master, "VATValue_LCY", RU((long double)cf * V, PA));
+}
