@@ -48,17 +48,30 @@ QString refusalOf(const std::function<void()> &call)
 TEST_F(AppServerTest, TheSalesHistoryCountsAContragentsDocumentsBySixteenKinds)
 {
     auto c = LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"));
+    // Contragent 1's document being written (SD-1-0001) as an offer, an order, a sale and a credit memo in turn,
+    // besides its three posted sales.
+    const char *const byType[] = {"1 0 0 0 0 0 0 0 3 0 0 0 0 0 0 0", "0 0 1 0 0 0 0 0 3 0 0 0 0 0 0 0",
+                                  "0 0 0 0 1 0 0 0 3 0 0 0 0 0 0 0", "0 0 0 0 0 0 1 0 3 0 0 0 0 0 0 0"};
+    for (int type = 0; type < 4; ++type) {
+        ASSERT_EQ(c->S().ExecuteSQLScript(
+                      QStringLiteral("UPDATE D_SaleHeader SET DocumentType = %1 WHERE Id = 'SD-1-0001'").arg(type)),
+                  0);
+        Variant counts;
+        ASSERT_EQ(c->S().GetCountOfDocsSalesHystory(QStringLiteral("1"), 0, 0, counts), 0) << type;
+        EXPECT_EQ(texts(counts).join(u' '), QString::fromLatin1(byType[type])) << type;
+    }
+    ASSERT_EQ(
+        c->S().ExecuteSQLScript(QStringLiteral("UPDATE D_SaleHeader SET DocumentType = 2 WHERE Id = 'SD-1-0002'")), 0);
     struct TCase {
         const char *contragent;
         const char *counts;
-    } before[] = {
-        {"1", "0 0 0 0 1 0 0 0 3 0 0 0 0 0 0 0"},   // SD-1-0001 being written, three posted invoices
+    } others[] = {
         {"3", "0 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0"},
         {"7", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},   // the second company's: not this session's
         {"99", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
         {"", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
     };
-    for (const TCase &k : before) {
+    for (const TCase &k : others) {
         Variant counts;
         ASSERT_EQ(c->S().GetCountOfDocsSalesHystory(QString::fromUtf8(k.contragent), 0, 0, counts), 0) << k.contragent;
         EXPECT_EQ(texts(counts).join(u' '), QString::fromLatin1(k.counts)) << k.contragent;

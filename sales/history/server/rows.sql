@@ -159,3 +159,7 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
     ('1', 'STORE', 2060, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
     ('2', 'ADMIN', 2060, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('2', 'SALES', 2060, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL);
+
+-- The side panel of the sale documents: an item without reusable items.
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('inf_NoReusableItemsToThisItem', 'Артикулът няма заменими артикули.', 'The item has no reusable items.');
