@@ -4,7 +4,7 @@
 // a customer; the item's figures once the line cursor has rested 500 ms, the free quantity and the quantity on order
 // combined from them, the item part emptied for a line without an item; each item of both panels and the four item
 // commands open their screen with its filters, or give the registry's message for a screen it does not have.
-#include "sales/documents/uEdBaseSaleDocument.h"
+#include "sales/documents/tests/SalePanelProbe.h"
 #include "sales/history/uBrSalesHistory.h"
 
 #include "nomenclatures/contragents/uBRContragentRecord.h"
@@ -33,37 +33,6 @@
 namespace SaleDocumentPanelTestUnit {
 
 namespace {
-
-// A sale document screen with the sale order's side panel.
-class TfSalePanelProbe : public TfEdBaseSaleDocument {
-public:
-    using TfEdBaseSaleDocument::TfEdBaseSaleDocument;
-    void FormCreate(TObject *Sender) override
-    {
-        TfEdBaseSaleDocument::FormCreate(Sender);
-        ibFloat->ClearPanels();
-        TInspectorPanel *c = ibFloat->AddPanel(QStringLiteral("Клиенти"));
-        add(c, "Карта", ptText, 0, true);
-        add(c, "Разполагаем кредит", ptText, 1);
-        add(c, "Просрочени задълж.", ptText, 3);
-        add(c, "История", ptText, 2, true);
-        add(c, "Аванс.плащ.(без ДДС)", ptText, 4);
-        TInspectorPanel *i = ibFloat->AddPanel(QStringLiteral("Артикул"));
-        add(i, "Карта (F11)", ptText, 0, true);
-        add(i, "История (F10)", ptText, 1, true);
-        const char *figures[] = {"Нал. по обекти (F12)", "Заменими артикули",    "Цени", "Отстъпки",
-                                 "Свободно количество",  "Количество на поръчка"};
-        for (int k = 0; k < 6; ++k) add(i, figures[k], ptFloat, k + 2);
-        add(i, "История артикул/клиент", ptText, 8, true);
-    }
-    static void add(TInspectorPanel *p, const char *caption, TPropertyType type, int tag, bool readOnly = false)
-    {
-        TInspectorItem *item = p->AddItem(QString::fromUtf8(caption), type);
-        item->SetTag(tag);
-        item->SetReadOnly(readOnly);
-    }
-};
-const TScreenDeclaration salePanelProbeDeclaration(typeid(TfSalePanelProbe), "");
 
 class SaleDocumentPanelTest : public ScreenServerTest {
 protected:
