@@ -107,6 +107,18 @@ TEST_F(SalesHistoryTest, OpenedWithTheContragentItCountsItsDocumentsAndListsAKin
     EXPECT_EQ(sum(c, 9, 15), 0);
     EXPECT_FALSE(h->cdsMaster->Active() && h->cdsMaster->RecordCount() > 0);
 
+    // The kind of the document being written lists its lines under the header's document type.
+    int written = -1;
+    for (int k = 0; k < 8; k += 2)
+        if (c[k] == 1) written = k;
+    ASSERT_GE(written, 0);
+    click(h, written);
+    EXPECT_EQ(h->UsedCDSIndex(), written + 2);
+    ASSERT_TRUE(h->cdsMaster->Active());
+    EXPECT_EQ(h->cdsMaster->RecordCount(),
+              stored(QStringLiteral("SELECT count(*) FROM D_SaleLine WHERE Master_Id = 'SD-1-0001'")).toInt());
+    EXPECT_EQ(shown(h, "DocumentNo").join(u','), "ПД00000001,");
+
     // The posted sales: every line of the contragent's posted invoices, the number and date first and once per
     // document.
     click(h, 8);
