@@ -1,0 +1,295 @@
+// The side panel of the sale document screens against the real application server, on a sale document screen laid
+// out as the sale order lays its panel out (no sale screen of this package derives from the base yet): the
+// customer's available credit and overdue debt as the header changes, without a server call for a document without
+// a customer; the item's figures once the line cursor has rested 500 ms, the free quantity and the quantity on order
+// combined from them, the item part emptied for a line without an item; each item of both panels and the four item
+// commands open their screen with its filters, or give the registry's message for a screen it does not have.
+#include "sales/documents/tests/SalePanelProbe.h"
+#include "sales/history/uBrSalesHistory.h"
+
+#include "nomenclatures/contragents/uBRContragentRecord.h"
+#include "nomenclatures/contragents/uEdContragent.h"
+#include "nomenclatures/items/uBrArticle.h"
+#include "nomenclatures/items/uEdArticle.h"
+#include "nomenclatures/prices/uEdPrices.h"
+
+#include "base/forms/FormCatalogue.h"
+#include "base/forms/FormClasses.h"
+#include "base/forms/ScreenDecl.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/InspectorBar.h"
+#include "platform/ui/Timer.h"
+#include "testkit/Clock.h"
+#include "testkit/Print.h"
+#include "testkit/ScreenFixture.h"
+#include "testkit/Screens.h"
+#include "testkit/Variants.h"
+
+#include <gtest/gtest.h>
+
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace SaleDocumentPanelTestUnit {
+
+namespace {
+
+class SaleDocumentPanelTest : public ScreenServerTest {
+protected:
+    void SetUp() override
+    {
+        SetUpScreens(QStringLiteral("sale-document-panel"));
+        if (HasFatalFailure()) return;
+        ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
+        classesBefore = FormClassCount();
+        RegisterFormClass<TfSalePanelProbe>();
+        login();
+        if (HasFatalFailure()) return;
+        TFormData *card = GetFromDataObject(QStringLiteral("10111"), 0);
+        ASSERT_NE(card, nullptr);
+        card->FormClass = QStringLiteral("TfSalePanelProbe");
+    }
+    void TearDown() override
+    {
+        FreeScreens();
+        DropFormClassesFrom(classesBefore);
+        ScreenServerTest::TearDown();
+    }
+    // The document screen on one document, its panel filled as the base fills it when the data opens.
+    TfSalePanelProbe *open(const char *doc)
+    {
+        const Variant filter =
+            VarArrayOf({VarArrayOf({Variant(QStringLiteral("D_SaleHeader.Id")), Variant(QStringLiteral("=")),
+                                    Variant(QString::fromLatin1(doc)), Variant(QString())})});
+        EXPECT_EQ(RequestForm(10111, {so_Normal}, filter), 0);
+        auto *p = FindOpenScreen<TfSalePanelProbe>();
+        EXPECT_NE(p, nullptr);
+        if (p) EXPECT_EQ(p->cdsMaster->RecordCount(), 1);
+        return p;
+    }
+    static QString item(TfSalePanelProbe *p, int panel, int position)
+    {
+        TInspectorItem *i = p->ibFloat->Panels(panel)->Items(position);
+        return i->PropertyType() == ptInteger ? QString::number(i->IntValue()) : i->TextValue();
+    }
+    static QStringList itemFigures(TfSalePanelProbe *p)
+    {
+        QStringList out;
+        for (int k = 2; k <= 7; ++k) out << item(p, 1, k);
+        return out;
+    }
+    static void click(TfSalePanelProbe *p, int panel, int position)
+    {
+        p->ibFloat->ItemClick(p->ibFloat->Panels(panel)->Items(position));
+    }
+    int classesBefore = 0;
+};
+
+// Each filter row as "field|operator|value|join" (the opening screen may add its brackets after them).
+QStringList rowTexts(const Variant &filter)
+{
+    QStringList out;
+    if (!VarIsArray(filter)) return out;
+    for (const Variant &r : filter.Elements()) {
+        QStringList parts;
+        for (const Variant &v : r.Elements().mid(0, 4)) parts << (v.IsNull() ? QStringLiteral("Null") : VarToStr(v));
+        out << parts.join(u'|');
+    }
+    return out;
+}
+
+}   // namespace
+
+TEST_F(SaleDocumentPanelTest, TheCustomersCreditAndOverdueDebtFollowTheHeaderAndNoCustomerAsksNothing)
+{
+    TFixedClock day(EncodeDate(2024, 7, 1) + EncodeTime(10, 0, 0, 0));
+    TfSalePanelProbe *p = open("SD-1-0001");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(item(p, 0, 1), "7400.00");
+    EXPECT_EQ(item(p, 0, 2), "12600.00");   // the open invoice fell due in June
+    EXPECT_EQ(p->prtCreditLimit, 7400);
+    EXPECT_EQ(p->prtExpDuty, 12600);
+
+    // Without a customer both figures are 0.00 and the server is not asked.
+    p->cdsMaster->Edit();
+    p->cdsMaster->FieldByName("Contragent_Id")->Clear();
+    const int mark = markRequests();
+    p->GetPanelDetailsMaster();
+    EXPECT_EQ(requestsSince(mark), 0);
+    EXPECT_EQ(item(p, 0, 1), "0.00");
+    EXPECT_EQ(item(p, 0, 2), "0.00");
+    EXPECT_EQ(p->prtCreditLimit, 0);
+    EXPECT_EQ(p->prtExpDuty, 0);
+    p->cdsMaster->Cancel();
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
+TEST_F(SaleDocumentPanelTest, TheItemsFiguresShowOnceTheLineCursorHasRestedHalfASecond)
+{
+    TfSalePanelProbe *p = open("SD-1-0001");
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->cdsDetail->RecordCount(), 2);
+    clock.Advance(1000);
+    p->cdsDetail->First();
+    clock.Advance(1000);
+    // A-1001 for contragent 1 on 3 June: 340 in stock (no group's), one other item of its reusable group,
+    // everyone's price of the pallet (the March price has run out), its discount group's discount.
+    EXPECT_EQ(itemFigures(p), (QStringList{"340", "1", "1", "1", "0", "0"}));
+    EXPECT_EQ(p->prtQTYCompanyStore, 340);
+    EXPECT_EQ(p->prtReusableAtr, 1);
+
+    // Moving to the next line changes nothing until the cursor has rested 500 ms.
+    p->cdsDetail->Next();
+    clock.Advance(499);
+    EXPECT_EQ(item(p, 1, 2), "340");
+    const int mark = markRequests();
+    clock.Advance(1);
+    EXPECT_EQ(requestsSince(mark), 1);
+    // A-2001: 42 in stock, no reusable group, one price; one more piece on SD-1-0003, not posted yet, so the free
+    // quantity of the group is 0 - 1.
+    EXPECT_EQ(itemFigures(p), (QStringList{"42", "0", "1", "0", "-1", "0"}));
+    EXPECT_EQ(p->prtQTYInvoiced, 1);
+    EXPECT_EQ(p->prtQTYBGStore, 0);
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
+TEST_F(SaleDocumentPanelTest, ALineWithoutAnItemEmptiesTheItemPartAndKeepsTheFigures)
+{
+    TfSalePanelProbe *p = open("SD-1-0001");
+    ASSERT_NE(p, nullptr);
+    p->cdsDetail->First();
+    p->GetPanelDetailsDetail();
+    ASSERT_EQ(item(p, 1, 2), "340");
+    struct TCase {
+        int type;
+        bool asks;
+    } cases[] = {{2, false}, {4, false}, {1, true}, {3, true}, {6, true}};
+    for (const TCase &c : cases) {
+        p->GetPanelDetailsDetail();
+        ASSERT_EQ(item(p, 1, 2), "340") << c.type;
+        p->cdsDetail->Edit();
+        p->cdsDetail->FieldByName("Type")->SetValue(Variant(c.type));
+        p->cdsDetail->FieldByName("Code")->Clear();
+        const int mark = markRequests();
+        p->GetPanelDetailsDetail();
+        EXPECT_EQ(requestsSince(mark), c.asks ? 1 : 0) << c.type;
+        EXPECT_EQ(itemFigures(p), (QStringList{"0.00", "0.00", "0.00", "0.00", "0.00", "0.00"})) << c.type;
+        EXPECT_TRUE(item(p, 1, 0).isEmpty()) << c.type;
+        EXPECT_EQ(p->prtQTYCompanyStore, 340) << c.type;   // the public figures keep their last values
+        p->cdsDetail->Cancel();
+    }
+    // The customer's items are text items: emptied.
+    p->GetPanelDetailsMaster();
+    ASSERT_FALSE(item(p, 0, 1).isEmpty());
+    p->ClearContragentPanel();
+    EXPECT_TRUE(item(p, 0, 1).isEmpty());
+    EXPECT_TRUE(item(p, 0, 2).isEmpty());
+}
+
+TEST_F(SaleDocumentPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTheRegistrysMessage)
+{
+    TfSalePanelProbe *p = open("SD-1-0001");
+    ASSERT_NE(p, nullptr);
+    p->cdsDetail->First();   // A-1001
+    const QString today = FormatDateTime(QStringLiteral("yyyymmdd"), Date());
+    struct TCase {
+        int panel, position;
+        const char *form;   // the class opened, or the FormID the registry has no screen for
+        QStringList filter, restrict;
+    } cases[] = {
+        {0,
+         1,
+         "TfBrContragentRecord",
+         {"dv_ContragentEntry.Opened|=|1|"},
+         {"dv_ContragentEntry.Contragent_ID|=|1|AND", "dv_ContragentEntry.Gen_PostingType|=|1|"}},
+        {0, 3, "TfBrSalesHistory", {}, {}},
+        {0, 2, "2740", {}, {}},   // "Просрочени задълж." (position 2) has the Tag 3
+        {0, 4, "9070", {}, {}},
+        {1, 0, "TfEdArticle", {"N_Item.Id|=|A-1001|"}, {}},
+        {1,
+         1,
+         "TfBrArticleEntry",
+         {},
+         {"dv_ItemEntry.Item_Id|=|A-1001|AND", "dv_ItemEntry.Comp_Id|=|1|AND", "dv_ItemEntry.BusinessGroup_Id|=|1|"}},
+        {1, 2, "880", {}, {}},
+        {1, 5, "622", {}, {}},
+        {1, 6, "10800", {}, {}},
+        {1, 7, "10790", {}, {}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.panel) + "/" + std::to_string(c.position));
+        const bool message = QString::fromLatin1(c.form).at(0).isDigit();
+        if (message) ui.ExpectMessage(mrOk, QStringLiteral("регистриран екран с номер ") + QString::fromLatin1(c.form));
+        click(p, c.panel, c.position);
+        TfBase *opened = FindOpenScreen<TfBase>();
+        ASSERT_NE(opened, nullptr);
+        if (message) {
+            EXPECT_EQ(opened, p);
+            EXPECT_EQ(ui.PendingExpectations(), 0);
+            continue;
+        }
+        EXPECT_EQ(opened->ClassName(), QString::fromLatin1(c.form));
+        if (!c.filter.isEmpty()) EXPECT_EQ(rowTexts(opened->pblFilter), c.filter);
+        if (!c.restrict.isEmpty()) EXPECT_EQ(rowTexts(opened->pblRestrictFilter), c.restrict);
+        if (auto *h = dynamic_cast<TfBrSalesHistory *>(opened)) {
+            EXPECT_EQ(h->ContragentId(), "1");
+            EXPECT_EQ(h->ContragentName(), p->cdsMaster->FieldByName("N_Contragent_Name")->AsString());
+            EXPECT_EQ(h->ibFloat->Panels(0)->Items(8)->IntValue(), 3);
+        }
+        FreeComponentNow(opened);
+        Application()->ProcessMessages();
+    }
+    // The prices valid today for the customer: its own, its price group's (none) or everyone's.
+    click(p, 1, 4);
+    auto *prices = FindOpenScreen<TfEdPrices>();
+    ASSERT_NE(prices, nullptr);
+    const QStringList rows = rowTexts(prices->pblRestrictFilter);
+    ASSERT_EQ(rows.size(), 10);
+    EXPECT_EQ(rows[0], "N_SalesPrice.Item_Id|=|A-1001|AND");
+    EXPECT_EQ(rows[1],
+              "N_SalesPrice.SalesCode|=|" + p->cdsMaster->FieldByName("N_Contragent_Code")->AsString() + "|AND");
+    EXPECT_EQ(rows[2], "N_SalesPrice.SalesType|=|0|OR ");
+    EXPECT_EQ(rows[3], "N_SalesPrice.SalesCode|=||AND");
+    EXPECT_EQ(rows[6], "N_SalesPrice.StartingDate|<=|" + today + "|OR");
+    EXPECT_EQ(rows[9], "N_SalesPrice.EndingDate|IS|Null|");
+    // The brackets: "((" before the customer's own rows and the dates, "))" after the last.
+    const Variant first = prices->pblRestrictFilter.Elements()[1], last = prices->pblRestrictFilter.Elements()[9];
+    EXPECT_TRUE(VarToStr(first.Elements().value(4)).startsWith("((")) << VariantText(first).toStdString();
+    EXPECT_TRUE(VarToStr(last.Elements().value(4)).startsWith("))")) << VariantText(last).toStdString();
+    FreeComponentNow(prices);
+    Application()->ProcessMessages();
+    // The item/customer history does nothing without a customer.
+    p->cdsMaster->Edit();
+    p->cdsMaster->FieldByName("Contragent_Id")->Clear();
+    const int before = Screen()->FormCount();
+    click(p, 1, 8);
+    EXPECT_EQ(Screen()->FormCount(), before);
+    p->cdsMaster->Cancel();
+    EXPECT_TRUE(ui.Failures().isEmpty());
+}
+
+TEST_F(SaleDocumentPanelTest, TheReusableItemsOfALineOpenTheItemListOnItsGroupOrSayThereAreNone)
+{
+    TfSalePanelProbe *p = open("SD-1-0001");
+    ASSERT_NE(p, nullptr);
+    p->cdsDetail->First();   // A-1001 of the group RG-CEM
+    const int before = Screen()->FormCount();
+    p->acReusableItems->Execute();
+    TfBase *list = FindOpenScreen<TfBase>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list, p);
+    EXPECT_EQ(Screen()->FormCount(), before + 1);
+    EXPECT_TRUE(rowTexts(list->pblFilter).join(u';').contains("N_Item.ReusableGroup_Id|=|RG-CEM"))
+        << rowTexts(list->pblFilter).join(u';').toStdString();
+    EXPECT_TRUE(list->pblShowOption.Contains(so_SelectMulty));
+    FreeComponentNow(list);
+    Application()->ProcessMessages();
+    // A-2001 has no reusable group.
+    p->cdsDetail->Next();
+    ui.ExpectMessage(mrOk, QStringLiteral("заменими"));
+    p->acReusableItems->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(FindOpenScreen<TfBase>(), p);
+}
+
+}   // namespace SaleDocumentPanelTestUnit

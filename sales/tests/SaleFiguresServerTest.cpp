@@ -1,0 +1,170 @@
+// The figures beside a sale document through the real server's methods, as the sale screens call them: the sales
+// history's counts of a contragent's documents by kind, an item's figures for a document line and for the price
+// list, and a customer's available credit and overdue debt; what each answers for an unknown item or contragent and
+// what it refuses.
+#include "testkit/AppServerFixture.h"
+#include "testkit/Print.h"
+
+#include "platform/net/NetErrors.h"
+#include "platform/rtl/DateUtils.h"
+
+#include <functional>
+
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace SaleFiguresServerTestUnit {
+
+namespace {
+
+QStringList texts(const Variant &array)
+{
+    QStringList out;
+    if (array.IsArray())
+        for (const Variant &v : array.Elements()) out << VarToStr(v);
+    return out;
+}
+
+// The 15 values the sale document screens send for a line.
+Variant lineRequest(const char *item, const char *contragent, const char *unit, const Variant &date, const char *lineId,
+                    const char *group)
+{
+    return VarArrayOf({Variant(1), Variant(QString::fromUtf8(item)), Variant(QString::fromUtf8(contragent)),
+                       Variant(QString::fromUtf8(unit)), Variant(QStringLiteral("BGN")), Variant(QStringLiteral("BG")),
+                       Variant(0), Variant(QString()), Variant(1.0), date, Variant(1.0), Variant(QStringLiteral("20")),
+                       Variant(1.0), Variant(QString::fromUtf8(lineId)), Variant(QString::fromUtf8(group))});
+}
+
+QString refusalOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const EServerError &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+}   // namespace
+
+TEST_F(AppServerTest, TheSalesHistoryCountsAContragentsDocumentsBySixteenKinds)
+{
+    auto c = LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"));
+    // Contragent 1's document being written (SD-1-0001) as an offer, an order, a sale and a credit memo in turn,
+    // besides its three posted sales.
+    const char *const byType[] = {"1 0 0 0 0 0 0 0 3 0 0 0 0 0 0 0", "0 0 1 0 0 0 0 0 3 0 0 0 0 0 0 0",
+                                  "0 0 0 0 1 0 0 0 3 0 0 0 0 0 0 0", "0 0 0 0 0 0 1 0 3 0 0 0 0 0 0 0"};
+    for (int type = 0; type < 4; ++type) {
+        ASSERT_EQ(c->S().ExecuteSQLScript(
+                      QStringLiteral("UPDATE D_SaleHeader SET DocumentType = %1 WHERE Id = 'SD-1-0001'").arg(type)),
+                  0);
+        Variant counts;
+        ASSERT_EQ(c->S().GetCountOfDocsSalesHystory(QStringLiteral("1"), 0, 0, counts), 0) << type;
+        EXPECT_EQ(texts(counts).join(u' '), QString::fromLatin1(byType[type])) << type;
+    }
+    ASSERT_EQ(
+        c->S().ExecuteSQLScript(QStringLiteral("UPDATE D_SaleHeader SET DocumentType = 2 WHERE Id = 'SD-1-0002'")), 0);
+    struct TCase {
+        const char *contragent;
+        const char *counts;
+    } others[] = {
+        {"3", "0 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0"},
+        {"7", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},   // the second company's: not this session's
+        {"99", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
+        {"", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
+    };
+    for (const TCase &k : others) {
+        Variant counts;
+        ASSERT_EQ(c->S().GetCountOfDocsSalesHystory(QString::fromUtf8(k.contragent), 0, 0, counts), 0) << k.contragent;
+        EXPECT_EQ(texts(counts).join(u' '), QString::fromLatin1(k.counts)) << k.contragent;
+    }
+    // Posted, the document of contragent 3 counts among the posted sales instead.
+    Variant created;
+    ASSERT_EQ(c->S().PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);
+    Variant counts;
+    ASSERT_EQ(c->S().GetCountOfDocsSalesHystory(QStringLiteral("3"), 0, 0, counts), 0);
+    EXPECT_EQ(texts(counts).join(u' '), QStringLiteral("0 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0"));
+}
+
+TEST_F(AppServerTest, TheItemFiguresOfALineComeFromStockPricesDiscountsAndTheOtherDocuments)
+{
+    auto c = LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"));
+    // Stock moved in the business groups 1 and 2 besides the opening stock of 340 (no group).
+    ASSERT_EQ(c->S().ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO G_LItemEntry (Comp_Id, Document_Id, PostingDate, Item_Id, Quantity, BusinessGroup_Id) "
+                  "VALUES ('1', 'T-1', '20240301', 'A-1001', 25, '1'), ('1', 'T-2', '20240302', 'A-1001', -5, '1'), "
+                  "('1', 'T-3', '20240302', 'A-1001', 15, '2')")),
+              0);
+    const Variant march = Variant(EncodeDate(2024, 3, 15)), april = Variant(QStringLiteral("20240401"));
+    struct TCase {
+        const char *name;
+        Variant request;
+        const char *figures;
+    } cases[] = {
+        // contragent 2: its own price row, its price group's (ДИСТР), everyone's for March and for the pallet; the
+        // discount of the item's discount group (ЕДРО); the document line itself is not counted as invoiced
+        {"own, group and March prices", lineRequest("A-1001", "2", "палет", march, "SL-1-0001", "1"),
+         "375 9.375 20 1 9.6 7.35 4 1 0 0 40 0 0 7.2 0 0"},
+        {"another line: SD-1-0001's 10 are invoiced", lineRequest("A-1001", "2", "", april, "new", "1"),
+         "375 375 20 1 9.6 7.35 3 1 0 0 1 10 0 7.2 0 0"},
+        {"contragent 1: everyone's prices only", lineRequest("A-1001", "1", "", april, "new", "2"),
+         "375 375 15 1 9.6 7.35 1 1 0 0 1 0 0 7.2 0 0"},
+        {"the line's group missing: the session's", lineRequest("A-1001", "", "", april, "new", ""),
+         "375 375 20 1 9.6 7.35 1 1 0 0 1 10 0 7.2 0 0"},
+        {"contragent 3's own discount of A-2001", lineRequest("A-2001", "3", "", april, "new", "1"),
+         "42 42 0 0 58 42.1 1 1 0 0 1 3 0 41.5 0 0"},
+        {"the price list's request",
+         VarArrayOf({Variant(2), Variant(QStringLiteral("A-3001")), Variant::Null(), Variant(QStringLiteral("кашон")),
+                     Variant::Null(), Variant::Null(), Variant(0), Variant(Now()), Variant(0), april, Variant(0),
+                     Variant(QStringLiteral("20")), Variant(0), Variant::Null()}),
+         "260 13 0 2 6.8 4 0 0 0 0 20 0 0 3.9 0 0"},
+    };
+    for (const TCase &k : cases) {
+        Variant out;
+        ASSERT_EQ(c->S().GetItemParams(k.request, out), 1) << k.name;
+        EXPECT_EQ(texts(out).join(u' '), QString::fromUtf8(k.figures)) << k.name;
+    }
+    // An unknown item (or another company's) has no figures; a request that is no line is refused with its reason.
+    for (const char *item : {"NO-SUCH", "P-0101", ""}) {
+        Variant out;
+        EXPECT_EQ(c->S().GetItemParams(lineRequest(item, "2", "", april, "new", "1"), out), 0) << item;
+        EXPECT_TRUE(out.IsNull() || out.IsEmpty()) << item;
+    }
+    Variant out;
+    EXPECT_TRUE(refusalOf([&] {
+                    c->S().GetItemParams(Variant(QStringLiteral("A-1001")), out);
+                }).contains("srv_GetItemParams: the request is no array"));
+    EXPECT_TRUE(refusalOf([&] {
+                    c->S().GetItemParams(
+                        lineRequest("A-1001", "2", "", Variant(QStringLiteral("31.02.2024")), "x", "1"), out);
+                }).contains("\"31.02.2024\" is no date"));
+}
+
+TEST_F(AppServerTest, TheCustomersDuesAreItsCreditLeftAndItsOverdueDebtOnTheDate)
+{
+    auto c = LoggedIn(QStringLiteral("DEMO"), QStringLiteral("demo"));
+    struct TCase {
+        const char *contragent, *date;
+        int result;
+        const char *due;
+    } cases[] = {
+        {"1", "20240601", 0, "7400 0 12600 0"},
+        {"1", "20240701", 0, "7400 12600 12600 0"},
+        {"3", "20240601", 0, "12600 2400 2400 0"},
+        {"4", "20240601", 0, "0 0 0 0"},
+        {"7", "20240601", -1, ""},   // the second company's
+        {"99", "20240601", -1, ""},
+        {"", "20240601", -1, ""},
+    };
+    for (const TCase &k : cases) {
+        Variant out;
+        EXPECT_EQ(c->S().GetContragentDue(QString::fromUtf8(k.contragent), 0, QString::fromLatin1(k.date), out),
+                  k.result)
+            << k.contragent << " " << k.date;
+        EXPECT_EQ(texts(out).join(u' '), QString::fromLatin1(k.due)) << k.contragent << " " << k.date;
+    }
+    Variant out;
+    EXPECT_TRUE(refusalOf([&] {
+                    c->S().GetContragentDue(QStringLiteral("1"), 0, QStringLiteral("20241332"), out);
+                }).contains("srv_GetContragentDue: \"20241332\" is no date"));
+}
+
+}   // namespace SaleFiguresServerTestUnit
