@@ -5,6 +5,7 @@
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
 #include "base/formbases/uChangeCurrencyRate.h"
+#include "accounting/ledger/ControlClasses.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/CommonUtilsIds.h"
 #include "base/utils/CommonUtilsNumbers.h"
@@ -44,6 +45,12 @@ struct TCursorGuard {
     ~TCursorGuard() { Screen()->SetCursor(crDefault); }
 };
 
+}   // namespace
+
+namespace {
+struct TControlClasses {
+    TControlClasses() { ledger::RegisterControlClasses(); }
+} const controlClasses;
 }   // namespace
 
 // ---- the receipt dialog -----------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
+#include "accounting/ledger/ControlClasses.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/CommonUtilsDataSet.h"
 #include "base/utils/ErrLogUtils.h"
@@ -23,14 +24,10 @@ set self Caption="Автоматични осчетоводявания" Width=7
 set tsMaster Caption="Месечни"
 tab pGridHolder tsYearSetup "Годишни"
 object dbgYearSetup: TwwDBGrid in tsYearSetup Align=alClient DataSource=dsMaster MultiSelect=true
-on tsMaster.OnShow tsMasterShow
-on tsYearSetup.OnShow tsYearSetupShow
 on pGridHolder.OnChange pGridHolderChange
 on cdsMaster.AfterInsert cdsMasterAfterInsert
 )~",
-              {SCREEN_HANDLER(TfEdAutoAccountPosting, tsMasterShow),
-               SCREEN_HANDLER(TfEdAutoAccountPosting, tsYearSetupShow),
-               SCREEN_HANDLER(TfEdAutoAccountPosting, pGridHolderChange),
+              {SCREEN_HANDLER(TfEdAutoAccountPosting, pGridHolderChange),
                SCREEN_HANDLER(TfEdAutoAccountPosting, cdsMasterAfterInsert)});
 
 TfEdAutoAccountPosting::~TfEdAutoAccountPosting() = default;
@@ -48,6 +45,12 @@ void TfEdAutoAccountPosting::showKind(int Kind)
     }
     ds->SetFiltered(true);
     ds->EnableControls();
+}
+
+void TfEdAutoAccountPosting::FormShow(TObject *Sender)
+{
+    TfBaseEditGrid::FormShow(Sender);
+    showKind(1);
 }
 
 void TfEdAutoAccountPosting::tsMasterShow(TObject *)
@@ -93,13 +96,19 @@ void TfEdAutoAccountPosting::cdsMasterAfterInsert(TDataSet *DataSet)
     }
 }
 
+namespace {
+struct TControlClasses {
+    TControlClasses() { ledger::RegisterControlClasses(); }
+} const controlClasses;
+}   // namespace
+
 // ---- the suggestions ----------------------------------------------------------------------------------------------
 
 static const TScreenDeclaration ClosingSuggestionDeclaration(typeid(TfClosingSuggestionBase), R"~(
 set self Caption="Приключвателни операции" Width=900 Height=480
 object pTopBar: TPanel Align=alTop Height=34
 object lToDate: TLabel in pTopBar Caption="Към дата" Left=8 Top=9 Width=70 Height=18
-object dtpToDate: TDateTimePicker in pTopBar Left=84 Top=5 Width=120 Height=24 Format=dd.MM.yyyy
+object dtpToDate: TDateTimePicker in pTopBar Left=84 Top=5 Width=120 Height=24
 object acGetSuggestion: TAction in AcListBase Caption="Генерирай"
 object btnGetSuggestion: TAdvGlowButton in pTopBar Action=acGetSuggestion Left=214 Top=4 Width=100 Height=26
 object pmFunctions: TPopupMenu
@@ -133,8 +142,7 @@ set self Caption="Приключвателни операции"
 
 CORVAN_DIALOG(TfCurrencyCorrectionSuggestion, "the currency suggestions the accounting journal opens to choose from",
               R"~(
-object rgDocumentKind: TRadioGroup in pTopBar Caption="Вид документи" Left=430 Top=0 Width=220 Height=34 \
-    Columns=2
+object rgDocumentKind: TRadioGroup in pTopBar Caption="Вид документи" Left=430 Top=0 Width=220 Height=34
 )~");
 
 TfClosingSuggestionBase::~TfClosingSuggestionBase() = default;
@@ -144,6 +152,7 @@ void TfClosingSuggestionBase::FormShow(TObject *Sender)
     TfBaseEditGrid::FormShow(Sender);
     pblUseGridInsertedColor = false;
     pblUseGridModifiedColor = false;
+    dtpToDate->SetFormat(QStringLiteral("dd.MM.yyyy"));
     dtpToDate->SetDate(ProposedDate());
 }
 
@@ -260,6 +269,16 @@ QStringList TfAccountPostingSuggestion::RowFields() const
             QStringLiteral("Description"),
             QStringLiteral("Description_BalAccount"),
             QStringLiteral("DocumentDate")};
+}
+
+void TfCurrencyCorrectionSuggestion::FormShow(TObject *Sender)
+{
+    if (rgDocumentKind->Items()->Count() == 0) {
+        rgDocumentKind->Items()->Add(QStringLiteral("Доставки"));
+        rgDocumentKind->Items()->Add(QStringLiteral("Продажби"));
+        rgDocumentKind->SetItemIndex(0);
+    }
+    TfClosingSuggestionBase::FormShow(Sender);
 }
 
 TDateTime TfCurrencyCorrectionSuggestion::ProposedDate() const

@@ -19,6 +19,8 @@ public:
     CORVAN_DECLARED(TTabSheet, tsYearSetup);
     // The kind of the tab shown: 1 monthly, 2 yearly.
     int pblSetPostingType = 1;
+    // The monthly tab's kind when the screen shows; a change of tab shows the other kind.
+    void FormShow(TObject *Sender) override;
     virtual void tsMasterShow(TObject *Sender);
     virtual void tsYearSetupShow(TObject *Sender);
     virtual void pGridHolderChange(TObject *Sender);
@@ -72,6 +74,8 @@ class LEDGERON_API TfCurrencyCorrectionSuggestion : public TfClosingSuggestionBa
 public:
     using TfClosingSuggestionBase::TfClosingSuggestionBase;
     CORVAN_DECLARED(TRadioGroup, rgDocumentKind);
+    // "Доставки" (0, chosen) and "Продажби" (1) before the base's show.
+    void FormShow(TObject *Sender) override;
 
 protected:
     QString SuggestionSource() const override;

@@ -2,6 +2,7 @@
 
 #include "accounting/ledger/LedgerRules.h"
 #include "base/connection/MultiLangCaptions.h"
+#include "accounting/ledger/ControlClasses.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/uCorvanUtilsMessages.h"
@@ -14,6 +15,12 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+
+namespace {
+struct TControlClasses {
+    TControlClasses() { ledger::RegisterControlClasses(); }
+} const controlClasses;
+}   // namespace
 
 static const TScreenDeclaration AccPeriodsSetupDeclaration(typeid(TfAccPeriodsSetup), R"~(
 set self Caption="Създаване на счетоводен период"

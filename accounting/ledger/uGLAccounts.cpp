@@ -13,6 +13,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
@@ -48,8 +49,8 @@ field LastDateModified "Дата последна промяна" date
 field Currency_Id "Currency_Id" edit
 field ReconciliationAccount "Съпоставяне с-ка" check
 field DirectPosting "Пряко осчет." check
-field Blocked "Блокиран" check ValueChecked=False ValueUnchecked=True
-field RequireAccountDimension "Въвеждане на счет. с-ка" check ValueChecked=False ValueUnchecked=True
+field Blocked "Блокиран" check
+field RequireAccountDimension "Въвеждане на счет. с-ка" check
 tab pcMaster tsPosting "Осчетоводяване"
 section "Счет. групи"
 field Gen_PostingType "Общ тип осчетоводяване" combo
@@ -143,6 +144,16 @@ void SuggestAccountTransfers(TfBase *Screen, const QString &AccountId, bool From
 }
 
 TfGLAccounts::~TfGLAccounts() = default;
+
+void TfGLAccounts::AfterConstruction()
+{
+    TfBaseEditMaster::AfterConstruction();
+    for (const char *name : {"edBlocked", "edRequireAccountDimension"})
+        if (auto *box = dynamic_cast<TDBCheckBox *>(FindComponent(QString::fromLatin1(name)))) {
+            box->SetValueChecked(QStringLiteral("False"));
+            box->SetValueUnchecked(QStringLiteral("True"));
+        }
+}
 
 void TfGLAccounts::btnAccountClick(TObject *Sender)
 {

@@ -21,6 +21,8 @@ class LEDGERON_API TfGLAccounts : public TfBaseEditMaster {
 public:
     using TfBaseEditMaster::TfBaseEditMaster;
     ~TfGLAccounts() override;
+    // The check boxes of Blocked and RequireAccountDimension show checked for "False" and clear for "True".
+    void AfterConstruction() override;
     CORVAN_DECLARED(TPopupMenu, pAccount);
     CORVAN_DECLARED(TAction, acGenerateAccTransfer);
     virtual void btnAccountClick(TObject *Sender);

@@ -11,18 +11,18 @@
 
 CORVAN_SCREEN(TfEdBusinessPostGr, R"~(
 set self Caption="Общи бизнес счетоводни групи"
-object btnSetup: TAdvGlowButton in pMainHolder Caption="Настройка" Align=alLeft Width=100 Action=acSetup
 dataset cdsMaster
 command acSetup "Настройка" handler=btnSetupClick form=570 options=so_Normal needs=record \
     filter="G_LPostingSetup.Gen_Bus_PostingGroup,=,<#Field(Id)#>," defaults="Gen_Bus_PostingGroup=<#Field(Id)#>"
+object btnSetup: TAdvGlowButton in pMainHolder Caption="Настройка" Align=alLeft Width=100 Action=acSetup
 )~");
 
 CORVAN_SCREEN(TfEdVATBusinessPGr, R"~(
 set self Caption="ДДС бизнес счетоводни групи"
-object btnSetup: TAdvGlowButton in pMainHolder Caption="Настройка" Align=alLeft Width=100 Action=acSetup
 dataset cdsMaster
 command acSetup "Настройка" handler=btnSetupClick form=580 options=so_Normal needs=record \
     filter="G_VATPostingSetup.VATBus_PostingGroup,=,<#Field(Id)#>," defaults="VATBus_PostingGroup=<#Field(Id)#>"
+object btnSetup: TAdvGlowButton in pMainHolder Caption="Настройка" Align=alLeft Width=100 Action=acSetup
 )~");
 
 CORVAN_SCREEN(TfEdGLPostSetup, R"~(
@@ -86,7 +86,7 @@ field VATProd_PostingGroup "VATProd_PostingGroup" edit
 field FundsTransferAccount_Id "FundsTransferAccount_Id" edit
 field CurrencyInAcc_Id "CurrencyInAcc_Id" edit
 field CurrencyOutAcc_Id "CurrencyOutAcc_Id" edit
-field CostAdjForCurrentDate "CostAdjForCurrentDate" check ValueChecked=1 ValueUnchecked=0
+field CostAdjForCurrentDate "CostAdjForCurrentDate" check
 field IntrastatDeclarationNo "IntrastatDeclarationNo" number Hint="Номер на интрастат декларация (последен)" \
     ShowHint=true
 tab pcMaster tsSeries "Номериране"

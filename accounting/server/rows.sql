@@ -378,18 +378,18 @@ FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
 
 INSERT INTO G_LAccountDimension (Id, Comp_Id, Account_Id, Description, ReferenceType, Reference_Id, Reference_Name,
                                  Series_Id) VALUES
-    ('АН000001', '1', '411', 'Аванси от клиенти', 1, NULL, NULL, 'AD1'),
-    ('АН000002', '1', '401', 'Аванси към доставчици', 1, NULL, NULL, 'AD1'),
-    ('АН000001', '2', '411', 'Аванси от клиенти', 1, NULL, NULL, 'AD2');
+    ('АВАНС-К', '1', '411', 'Аванси от клиенти', 1, NULL, NULL, 'AD1'),
+    ('АВАНС-Д', '1', '401', 'Аванси към доставчици', 1, NULL, NULL, 'AD1'),
+    ('АВАНС-К', '2', '411', 'Аванси от клиенти', 1, NULL, NULL, 'AD2');
 
 INSERT INTO G_LGlobalPartition (Id, Comp_Id, Description) VALUES
     ('ЦЕНТРОВЕ', '1', 'Разходни центрове'),
     ('ЦЕНТРОВЕ', '2', 'Разходни центрове');
 
 INSERT INTO G_LGlobalDimension (Id, Comp_Id, Description, GlobalPartition_Id, GlobalDimensionSerie_Id) VALUES
-    ('ГИ000001', '1', 'Магазин София', 'ЦЕНТРОВЕ', 'GD1'),
-    ('ГИ000002', '1', 'Склад Пловдив', 'ЦЕНТРОВЕ', 'GD1'),
-    ('ГИ000001', '2', 'Сервиз', 'ЦЕНТРОВЕ', 'GD2');
+    ('СОФИЯ', '1', 'Магазин София', 'ЦЕНТРОВЕ', 'GD1'),
+    ('ПЛОВДИВ', '1', 'Склад Пловдив', 'ЦЕНТРОВЕ', 'GD1'),
+    ('СЕРВИЗ', '2', 'Сервиз', 'ЦЕНТРОВЕ', 'GD2');
 
 -- Funds transfers waiting for their dispatch.
 INSERT INTO D_FundsTransfer (Id, Comp_Id, DocumentNo, DocumentDate, PostingDate, BusinessGroup_Id, ReceiverBG_Id,
