@@ -335,9 +335,9 @@ bool TfEdFundsTransfer::CheckDataModification(bool ForEdit, bool ForDelete, bool
 {
     bool answer = ForEdit || ForInsert;
     if (ForDelete) {
-        TField *shipped = cdsMaster->FindField(QStringLiteral("CompletelyShiped"));
+        TField *shipped = cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("CompletelyShiped")) : nullptr;
         answer = shipped && (shipped->Value().IsNull() || shipped->AsInteger() == 0);
-        if (!answer) cdsMaster->SetReadOnly(true);
+        if (!answer && cdsMaster->Active()) cdsMaster->SetReadOnly(true);
     }
     return answer;
 }
@@ -353,6 +353,7 @@ void TfEdFundsTransfer::btnPostClick(TObject *Sender)
 
 void TfEdFundsTransfer::popPostPopup(TObject *)
 {
+    if (!cdsMaster->Active()) return;
     const QString group = LocalData.BGId;
     const int shipped = cdsMaster->FieldByName(QStringLiteral("CompletelyShiped"))->AsInteger();
     const int received = cdsMaster->FieldByName(QStringLiteral("CompletelyReceived"))->AsInteger();
@@ -531,7 +532,7 @@ bool TfBrFundsTransfer::CheckDataModification(bool ForEdit, bool ForDelete, bool
 {
     bool answer = ForInsert;
     if (ForEdit || ForDelete) {
-        TField *shipped = cdsMaster->FindField(QStringLiteral("CompletelyShiped"));
+        TField *shipped = cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("CompletelyShiped")) : nullptr;
         answer = shipped && (shipped->Value().IsNull() || shipped->AsInteger() == 0);
     }
     return answer;
