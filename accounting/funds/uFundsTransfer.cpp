@@ -59,7 +59,7 @@ CORVAN_DIALOG(TfSelectTransferAccounts, "the receipt dialog of a funds transfer,
 set self Caption="Избор на парично средство" KeyPreview=true
 set tsBaseSheet Caption="Избор на парично средство"
 object lBankAccount: TLabel in tsBaseSheet Caption="Парична сметка" Left=12 Top=14 Width=110 Height=20
-object cbxBankAccount: TComboBox in tsBaseSheet Left=130 Top=10 Width=260 Height=24 Style=csDropDownList
+object cbxBankAccount: TComboBox in tsBaseSheet Left=130 Top=10 Width=260 Height=24
 object lDate: TLabel in tsBaseSheet Caption="Дата" Left=12 Top=46 Width=110 Height=20
 object dtpDate: TDateTimePicker in tsBaseSheet Left=130 Top=42 Width=130 Height=24
 object lAmount: TLabel in tsBaseSheet Caption="Сума " Left=12 Top=78 Width=110 Height=20
@@ -73,6 +73,7 @@ TfSelectTransferAccounts::~TfSelectTransferAccounts() = default;
 
 bool TfSelectTransferAccounts::FillAccounts(const Variant &Rows, int Count)
 {
+    cbxBankAccount->SetStyle(csDropDownList);
     cbxBankAccount->Items()->Clear();
     if (Count <= 0 || !VarIsArray(Rows)) return false;
     for (int i = VarArrayLowBound(Rows); i <= VarArrayHighBound(Rows); ++i) {

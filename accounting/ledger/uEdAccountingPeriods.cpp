@@ -32,9 +32,9 @@ object dtpStartDate: TDateTimePicker in tsSettings Left=160 Top=10 Width=160 Hei
 object lNumberOfPeriods: TLabel in tsSettings Caption="Брой периоди" Left=12 Top=46 Width=140 Height=20
 object seNumberOfPeriods: TSpinEdit in tsSettings Left=160 Top=42 Width=80 Height=24 MaxValue=100 Value=12
 object lPeriodLength: TLabel in tsSettings Caption="Дължина на периода" Left=12 Top=78 Width=140 Height=20
-object cbPeriodLength: TComboBox in tsSettings Left=160 Top=74 Width=160 Height=24 Style=csDropDownList
-object btnOk: TButton in pMain Caption="&Ок" Left=164 Top=156 Width=90 Height=26 ModalResult=mrOk Default=true
-object btnCancel: TButton in pMain Caption="О&тказ" Left=262 Top=156 Width=90 Height=26 ModalResult=mrCancel \
+object cbPeriodLength: TComboBox in tsSettings Left=160 Top=74 Width=160 Height=24
+object btnOk: TButton in pMain Caption="&Ок" Left=164 Top=156 Width=90 Height=26 ModalResult=1 Default=true
+object btnCancel: TButton in pMain Caption="О&тказ" Left=262 Top=156 Width=90 Height=26 ModalResult=2 \
     Cancel=true
 )~");
 
@@ -51,6 +51,7 @@ void TfAccPeriodsSetup::AfterConstruction()
     ApplyScreenDeclarations(this);
     SetWidth(362);
     SetHeight(192);
+    cbPeriodLength->SetStyle(csDropDownList);
     for (const QString &c : ledger::PeriodLengthCaptions()) cbPeriodLength->Items()->Add(c);
     cbPeriodLength->SetItemIndex(ledger::plMonth);
     TForm::AfterConstruction();

@@ -18,6 +18,8 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/StdCtrls.h"
 #include "testkit/ScreenFixture.h"
 #include "testkit/TestServer.h"
 
@@ -432,6 +434,53 @@ TEST_F(LedgerScreensTest, ATransferIsDispatchedBySenderAndReceivedByTheReceivers
     EXPECT_EQ(stored(QStringLiteral("SELECT CAST(SUM(DebitAmount) - SUM(CreditAmount) AS VARCHAR(20)) + ' ' + "
                                     "CAST(COUNT(*) AS VARCHAR(5)) FROM G_LEntry WHERE Document_Id = 'FT-1-0001'")),
               "0 4");
+}
+
+TEST_F(LedgerScreensTest, TheReceiptDialogListsTheAccountsAndTakesOnlyDigitsAndThePoint)
+{
+    login("SYSADMIN", "admin");
+    auto *dialog = New<TfSelectTransferAccounts>(nullptr);
+    EXPECT_FALSE(dialog->FillAccounts(Variant::Null(), 0));
+    const Variant rows =
+        VarArrayOf({VarArrayOf({Variant(QStringLiteral("КАСА-СОФ")), Variant(QStringLiteral("Каса София"))}),
+                    VarArrayOf({Variant(QStringLiteral("ФИБ-BGN")), Variant(QStringLiteral("Банка"))})});
+    ASSERT_TRUE(dialog->FillAccounts(rows, 2));
+    EXPECT_EQ(dialog->ChosenAccount(), "КАСА-СОФ");
+    dialog->cbxBankAccount->SetItemIndex(1);
+    EXPECT_EQ(dialog->ChosenAccount(), "ФИБ-BGN");
+    const struct {
+        char16_t key;
+        bool kept;
+    } keys[] = {{u'7', true}, {u'.', true}, {u'\b', true}, {u'\r', true}, {u'a', false}, {u'-', false}, {u',', false}};
+    for (const auto &k : keys) {
+        QChar c(k.key);
+        dialog->edtAmountKeyPress(nullptr, c);
+        EXPECT_EQ(c.unicode() != 0, k.kept) << int(k.key);
+    }
+    dialog->Free();
+}
+
+TEST_F(LedgerScreensTest, ThePeriodsDialogOffersTheLengthsAndGivesBackWhatWasChosen)
+{
+    login("SYSADMIN", "admin");
+    auto *dialog = New<TfAccPeriodsSetup>(nullptr);
+    EXPECT_EQ(dialog->Caption(), "Създаване на счетоводен период");
+    EXPECT_EQ(dialog->cbPeriodLength->Items()->Count(), 7);
+    TDateTime start = EncodeDate(2025, 1, 1);
+    int count = 12, length = ledger::plMonth;
+    ui.ExpectModal([](TCustomForm *f) {
+        auto *d = dynamic_cast<TfAccPeriodsSetup *>(f);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->seNumberOfPeriods->Value(), 12);
+        d->seNumberOfPeriods->SetValue(4);
+        d->cbPeriodLength->SetItemIndex(ledger::plQuarter);
+        f->SetModalResult(mrOk);
+    });
+    EXPECT_EQ(dialog->DoShowSetupForm(start, count, length), mrOk);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(length, int(ledger::plQuarter));
+    EXPECT_EQ(day(start), "20250101");
+    dialog->Free();
 }
 
 }   // namespace LedgerScreensTestUnit
