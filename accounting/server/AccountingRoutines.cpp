@@ -216,7 +216,7 @@ SqlResult currencyDifferencesByDocs(Database &db, const QList<Variant> &args)
     const SqlResult setup =
         db.Query(QStringLiteral("SELECT ifnull(g.CurrencyInAcc_Id, ''), ifnull(g.CurrencyOutAcc_Id, ''), "
                                 "(SELECT ifnull(Currency_LCY, '') FROM C_CompanySetup WHERE Id = ?1) FROM C_GLSetup g "
-                                "WHERE g.Comp_Id = ?1"),
+                                "WHERE g.Id = ?1"),
                  {Variant(company)});
     const QString gainAccount = setup.rows.isEmpty() ? QString() : VarToStr(setup.rows[0][0]);
     const QString lossAccount = setup.rows.isEmpty() ? QString() : VarToStr(setup.rows[0][1]);
@@ -348,9 +348,8 @@ SqlResult postFundsTransfer(Database &db, const QList<Variant> &args)
         refuse("err_DifSenderAndReceiver", "Обектът получател трябва да е различен от обекта изпращач!");
     refuseClosedDate(db, company, day, number);
 
-    const SqlResult setup =
-        db.Query(QStringLiteral("SELECT ifnull(FundsTransferAccount_Id, '') FROM C_GLSetup WHERE Comp_Id = ?1"),
-                 {Variant(company)});
+    const SqlResult setup = db.Query(
+        QStringLiteral("SELECT ifnull(FundsTransferAccount_Id, '') FROM C_GLSetup WHERE Id = ?1"), {Variant(company)});
     const QString transit = setup.rows.isEmpty() ? QString() : VarToStr(setup.rows[0][0]);
     if (transit.isEmpty())
         throw ESqlError(constantText(db, QStringLiteral("err_FundsTransferNoAccount"),

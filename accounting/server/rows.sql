@@ -68,10 +68,10 @@ WHERE G_LGenBusPostingGroup.Comp_Id = @Comp_Id', 'G_LGenBusPostingGroup.Id'),
 'SELECT G_LVATBusPostingGroup.*
 FROM G_LVATBusPostingGroup WITH(NOLOCK)
 WHERE G_LVATBusPostingGroup.Comp_Id = @Comp_Id', 'G_LVATBusPostingGroup.Id'),
-    (804, 804, 0, 'Счетоводни настройки', 'C_GLSetup', 'Comp_Id',
+    (804, 804, 0, 'Счетоводни настройки', 'C_GLSetup', 'Id',
 'SELECT C_GLSetup.*
 FROM C_GLSetup WITH(NOLOCK)
-WHERE C_GLSetup.Comp_Id = @Comp_Id', 'C_GLSetup.Comp_Id'),
+WHERE C_GLSetup.Id = @Comp_Id', 'C_GLSetup.Id'),
     (805, 805, 0, 'Глобални измерения', 'G_LGlobalDimension', 'Comp_Id;Id',
 'SELECT G_LGlobalDimension.Id, G_LGlobalDimension.Comp_Id, G_LGlobalDimension.Description,
        G_LGlobalDimension.GlobalPartition_Id,
@@ -214,7 +214,7 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (169, 150, 3, 4260, 'Приключвателни операции', 'Closing operations', 11);
 
 -- Rights: the administrators everything, the sales and store roles read the chart, its entries and the transfers
--- (and send transfers between their shops: insert and finish on the transfers).
+-- (only a right to write a screen lets a user write its table).
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                                 PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
 SELECT c.Comp_Id, 'ADMIN', f.Id, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL
@@ -226,13 +226,7 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
                                 PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
 SELECT r.Comp_Id, r.Role_Id, f.Id, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL
 FROM (SELECT '1' AS Comp_Id, 'SALES' AS Role_Id UNION ALL SELECT '1', 'STORE' UNION ALL SELECT '2', 'SALES') r,
-     (SELECT Id FROM S_FormList WHERE Id IN (370, 800, 801, 942, 943)) f;
-
-INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
-                                PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
-SELECT r.Comp_Id, r.Role_Id, f.Id, 1, 1, 1, 1, 1, 1, 0, 0, 0, NULL
-FROM (SELECT '1' AS Comp_Id, 'SALES' AS Role_Id UNION ALL SELECT '1', 'STORE' UNION ALL SELECT '2', 'SALES') r,
-     (SELECT Id FROM S_FormList WHERE Id IN (940, 941)) f;
+     (SELECT Id FROM S_FormList WHERE Id IN (370, 800, 801, 940, 941, 942, 943)) f;
 
 -- Messages of the accounting screens and of the funds transfers' posting.
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
@@ -348,7 +342,7 @@ FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
       UNION ALL SELECT 'ЕС', 'СТОКИ', '702', '304'
       UNION ALL SELECT 'ЧУЖД', 'СТОКИ', '702', '304') s;
 
-INSERT INTO C_GLSetup (Comp_Id, AllowPostingFrom, AllowPostingTo, VATBus_PostingGroup, VATProd_PostingGroup,
+INSERT INTO C_GLSetup (Id, AllowPostingFrom, AllowPostingTo, VATBus_PostingGroup, VATProd_PostingGroup,
                        FundsTransferAccount_Id, CurrencyInAcc_Id, CurrencyOutAcc_Id, AccountDimensionSerie_Id,
                        FundsTransferSerie_Id, GlobalDimensionSerie_Id) VALUES
     ('1', '20240101', '20241231', 'ВЪТР', NULL, '509', '724', '624', 'AD1', 'FT1', 'GD1'),

@@ -147,10 +147,10 @@ CREATE TABLE G_LAccountingPeriods (
     UNIQUE (Comp_Id, StartingDate)
 );
 
--- The company's GL setup: the posting window, default VAT groups, the accounts of funds in transit and of
+-- The company's GL setup (keyed by the company's id, as the company setup): the posting window, default VAT groups, the accounts of funds in transit and of
 -- exchange differences, and the numbering series of the accounting documents.
 CREATE TABLE C_GLSetup (
-    Comp_Id                  NVARCHAR(10)  NOT NULL PRIMARY KEY COLLATE NOCASE REFERENCES N_Company (Id),
+    Id                       NVARCHAR(10)  NOT NULL PRIMARY KEY COLLATE NOCASE REFERENCES N_Company (Id),
     AllowPostingFrom         DATETIME_TEXT,
     AllowPostingTo           DATETIME_TEXT,
     VATBus_PostingGroup      NVARCHAR(20)  COLLATE NOCASE,
@@ -159,7 +159,7 @@ CREATE TABLE C_GLSetup (
     CurrencyInAcc_Id         NVARCHAR(20)  COLLATE NOCASE,
     CurrencyOutAcc_Id        NVARCHAR(20)  COLLATE NOCASE,
     CostAdjForCurrentDate    INTEGER NOT NULL DEFAULT 0,
-    IntrastatDeclarationNo   INTEGER NOT NULL DEFAULT 0,
+    IntrastatDeclarationNo   NVARCHAR(20)  COLLATE NOCASE,
     BankAccount_Series_Id    NVARCHAR(10)  COLLATE NOCASE,
     ProtSerie_Id             NVARCHAR(10)  COLLATE NOCASE,
     PostProtSerie_Id         NVARCHAR(10)  COLLATE NOCASE,

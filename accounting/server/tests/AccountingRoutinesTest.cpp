@@ -90,7 +90,7 @@ TEST_F(AccountingRoutines, TheDemoChartPeriodsAndSetupsAreThereInBothCompanies)
                         c),
                   "13 2");
         EXPECT_GT(number(QStringLiteral("SELECT count(*) FROM G_LPostingSetup WHERE Comp_Id = ?1"), c), 0);
-        EXPECT_EQ(value(QStringLiteral("SELECT FundsTransferAccount_Id FROM C_GLSetup WHERE Comp_Id = ?1"), c), "509");
+        EXPECT_EQ(value(QStringLiteral("SELECT FundsTransferAccount_Id FROM C_GLSetup WHERE Id = ?1"), c), "509");
     }
 }
 
