@@ -1,0 +1,183 @@
+// The accounting windows through real window events against the real application server: each opened as the menu
+// opens it, worked by the mouse and the keyboard, closed by its close button and by Esc, nothing left behind: the
+// chart of accounts with its card, the posting groups with the setups their button opens, the accounting periods,
+// the funds transfers with their card and the closing suggestion. Pictures go to <build>/screenshots.
+#include "accounting/funds/uFundsTransfer.h"
+#include "accounting/ledger/uClosingSuggestions.h"
+#include "accounting/ledger/uEdAccountingPeriods.h"
+#include "accounting/ledger/uGLAccounts.h"
+#include "accounting/ledger/uPostingSetup.h"
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/qt/QtUIService.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/Timer.h"
+#include "testkit/QtFixture.h"
+#include "testkit/QtRealEvents.h"
+#include "testkit/ScreenFixture.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTableView>
+
+namespace QtLedgerScreensTestUnit {
+
+namespace {
+::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+namespace re = realevents;
+
+struct Kit : QtTest {
+    using QtTest::save;
+    using QtTest::settle;
+    using QtTest::waitFocus;
+    using QtTest::waitUntil;
+};
+
+class QtLedgerScreensTest : public ScreenServerTest {
+protected:
+    void SetUp() override
+    {
+        SetUpScreens(QStringLiteral("qt-ledger-screens"));
+        if (HasFatalFailure()) return;
+        scriptedUi = SetUIService(&qtUi);
+        manualTimers = SetTimerHost(nullptr);
+        login("SYSADMIN", "admin");
+    }
+    void TearDown() override
+    {
+        FreeScreens();
+        Kit::settle();
+        QStringList left;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible()) left << w->windowTitle();
+        EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+        SetUIService(scriptedUi);
+        SetTimerHost(manualTimers);
+        ScreenServerTest::TearDown();
+    }
+    template <class T> T *shown(int formId)
+    {
+        RequestForm(formId, {so_Normal});
+        T *screen = FindOpenScreen<T>();
+        if (!screen) return nullptr;
+        EXPECT_TRUE(Kit::waitUntil([screen] { return re::IsWindowShown(screen); }, "the screen shown"));
+        EXPECT_TRUE(Kit::waitUntil([screen] { return re::ActiveWindowForm() == screen; }, "the screen active"));
+        return screen;
+    }
+    template <class T> T *opening()
+    {
+        T *screen = nullptr;
+        EXPECT_TRUE(Kit::waitUntil([&screen] { return (screen = FindOpenScreen<T>()) != nullptr; }, "opened"));
+        if (screen) EXPECT_TRUE(Kit::waitUntil([screen] { return re::IsWindowShown(screen); }, "shown"));
+        return screen;
+    }
+    static QTableView *tableOf(TwwDBGrid *grid)
+    {
+        QWidget *w = TQtUIService::WidgetOf(grid);
+        if (auto *t = qobject_cast<QTableView *>(w)) return t;
+        return w ? w->findChild<QTableView *>() : nullptr;
+    }
+    static bool clickRow(TwwDBGrid *grid, int row)
+    {
+        QTableView *t = tableOf(grid);
+        if (!t) return false;
+        return re::ClickWidget(t->viewport(), t->visualRect(t->model()->index(row, 0)).center());
+    }
+    template <class T> void closedByButton(T *screen)
+    {
+        ASSERT_TRUE(re::PressCloseButton(screen));
+        EXPECT_TRUE(Kit::waitUntil([] { return FindOpenScreen<T>() == nullptr; }, "closed by the close button"));
+    }
+    template <class T> void closedByEsc(T *screen)
+    {
+        EXPECT_TRUE(re::PressKey(screen, Qt::Key_Escape));
+        EXPECT_TRUE(Kit::waitUntil([] { return FindOpenScreen<T>() == nullptr; }, "closed by Esc"));
+    }
+
+    TQtUIService qtUi;
+    TUIService *scriptedUi = nullptr;
+    TTimerHost *manualTimers = nullptr;
+};
+}   // namespace
+
+TEST_F(QtLedgerScreensTest, TheChartOpensTheCardOfTheClickedAccountByEnterAndBothClose)
+{
+    auto *list = shown<TfBrGLAccounts>(800);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Kit::waitUntil([list] { return list->cdsMaster->RecordCount() == 28; }, "the chart"));
+    Kit::settle(60);
+    Kit::save(TQtUIService::Grab(list), QStringLiteral("gl_accounts"));
+    ASSERT_TRUE(clickRow(list->dbgMaster, 2));
+    re::ProcessPending();
+    const QString account = list->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+    ASSERT_FALSE(account.isEmpty());
+    ASSERT_TRUE(Kit::waitFocus(tableOf(list->dbgMaster)));
+    EXPECT_TRUE(re::PressKey(list, Qt::Key_Return));
+    auto *card = opening<TfGLAccounts>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), account);
+    Kit::save(TQtUIService::Grab(card), QStringLiteral("gl_account"));
+    closedByEsc(card);
+    closedByButton(list);
+    list = shown<TfBrGLAccounts>(800);
+    ASSERT_NE(list, nullptr);
+    closedByEsc(list);
+}
+
+TEST_F(QtLedgerScreensTest, ThePostingGroupsSetupButtonOpensTheGroupsSetups)
+{
+    auto *groups = shown<TfEdBusinessPostGr>(802);
+    ASSERT_NE(groups, nullptr);
+    ASSERT_TRUE(Kit::waitUntil([groups] { return groups->cdsMaster->RecordCount() == 3; }, "the groups"));
+    // The first row is current (a click into the editable grid would start editing it).
+    const QString group = groups->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+    ASSERT_TRUE(re::Click(re::FindControl(groups, QStringLiteral("btnSetup"))));
+    auto *setups = opening<TfEdGLPostSetup>();
+    ASSERT_NE(setups, nullptr);
+    EXPECT_EQ(setups->cdsMaster->FieldByName(QStringLiteral("Gen_Bus_PostingGroup"))->AsString(), group);
+    Kit::save(TQtUIService::Grab(setups), QStringLiteral("gl_posting_setup"));
+    closedByButton(setups);
+    ASSERT_TRUE(Kit::waitUntil([groups] { return re::ActiveWindowForm() == groups; }, "the groups active again"));
+    closedByEsc(groups);
+}
+
+TEST_F(QtLedgerScreensTest, ThePeriodsAndTheClosingSuggestionShowAndClose)
+{
+    auto *periods = shown<TfEdAccountingPeriods>(807);
+    ASSERT_NE(periods, nullptr);
+    ASSERT_TRUE(Kit::waitUntil([periods] { return periods->cdsMaster->RecordCount() == 13; }, "the periods"));
+    Kit::save(TQtUIService::Grab(periods), QStringLiteral("accounting_periods"));
+    closedByEsc(periods);
+    auto *suggestion = shown<TfAccountPostingSuggestion>(4260);
+    ASSERT_NE(suggestion, nullptr);
+    ASSERT_TRUE(re::Click(re::FindControl(suggestion, QStringLiteral("btnGetSuggestion"))));
+    Kit::settle(30);
+    Kit::save(TQtUIService::Grab(suggestion), QStringLiteral("closing_suggestion"));
+    closedByButton(suggestion);
+}
+
+TEST_F(QtLedgerScreensTest, TheTransfersOpenTheCardOfTheClickedTransfer)
+{
+    auto *list = shown<TfBrFundsTransfer>(940);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Kit::waitUntil([list] { return list->cdsMaster->RecordCount() == 2; }, "the transfers"));
+    ASSERT_TRUE(clickRow(list->dbgMaster, 1));
+    re::ProcessPending();
+    const QString id = list->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+    ASSERT_TRUE(Kit::waitFocus(tableOf(list->dbgMaster)));
+    EXPECT_TRUE(re::PressKey(list, Qt::Key_Return));
+    auto *card = opening<TfEdFundsTransfer>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), id);
+    Kit::save(TQtUIService::Grab(card), QStringLiteral("funds_transfer"));
+    closedByEsc(card);
+    closedByButton(list);
+    list = shown<TfBrFundsTransfer>(940);
+    ASSERT_NE(list, nullptr);
+    closedByEsc(list);
+}
+
+}   // namespace QtLedgerScreensTestUnit
