@@ -481,58 +481,21 @@ TEST_F(ItemCardTest, ThePriceAndDiscountControlsFilterAndChooseTheirSelectors)
 TEST_F(ItemCardTest, EveryClassOfThePackageIsRegisteredOrListedAsNotYetBuilt)
 {
     // The package's classes: registered (RequestForm creates them by the catalogue's name) or still to come.
-    const char *registered[] = {"TfItemCostCorrection",
-                                "TfEdArticle",
-                                "TfEdContragent",
-                                "TfEdPrices",
-                                "TfEdDiscount",
-                                "TfBrContragentList",
-                                "TfBrArticleEntry",
-                                "TfItemDiscountGr",
-                                "TfBrArticle",
-                                "TfEdItemTemplate",
-                                "TfEdStockKeepingUnit",
-                                "TfEdItemProductGroup",
-                                "TfEdItemProductClass",
-                                "TfBrDiscount",
-                                "TfBrVINTemplet",
-                                "TfEdPackage",
-                                "TfSelectPackage",
-                                "TfBrContragentRecord",
-                                "TfEdContragentTemplate",
-                                "TfBrComments",
-                                "TfEdComment",
-                                "TfEdDeliveryAddress",
-                                "TfBrAttachedFiles",
-                                "TfBrCntrRecordMakeConn",
-                                "TfGDPRSettings",
-                                "TfBrUserRights",
-                                "TfBrUserRightsDetail",
-                                "TfEdUserRightsSubDetails",
-                                "TfEdEmployee",
-                                "TfEdUsers",
-                                "TfBrUsers",
-                                "TfEdSalesPerson",
-                                "TfEdEmailAccount",
-                                "TfSalesPersonCommission",
-                                "TfWebBrowser",
-                                "TfWebReportsBrowser",
-                                "TfSpeedyWebBrowser",
-                                "TfEdCompany",
-                                "TfBrCurrency",
-                                "TfEdBGroups",
-                                "TfEdCurrencyRates",
-                                "TfCopyTables",
-                                "TfBrCompany",
-                                "TfEdSeriesNo",
-                                "TfEdCompanySetup",
-                                "TfEdBankAccount",
-                                "TfCopyCompanyWizard"};
-    const char *notYetBuilt[] = {
-        "TfEdSetUserRights",    "TfEdCopyUserRights",       "TfEdColumnRights", "TfEdResource",
-        "TfBrResources",        "TfBaseBrowseSmall",        "TfBrService",      "TfEdService",
-        "TfEdResourceGroup",    "TfEdServiceGroup",         "TfEdCalendarUser", "TfEdCalendarBusinessGroup",
-        "TfEdCalendarResource", "TfEdServiceGroupsTreeView"};
+    const char *registered[] = {
+        "TfItemCostCorrection", "TfEdArticle", "TfEdContragent", "TfEdPrices", "TfEdDiscount", "TfBrContragentList",
+        "TfBrArticleEntry", "TfItemDiscountGr", "TfBrArticle", "TfEdItemTemplate", "TfEdStockKeepingUnit",
+        "TfEdItemProductGroup", "TfEdItemProductClass", "TfBrDiscount", "TfBrVINTemplet", "TfEdPackage",
+        "TfSelectPackage", "TfBrContragentRecord", "TfEdContragentTemplate", "TfBrComments", "TfEdComment",
+        "TfEdDeliveryAddress", "TfBrAttachedFiles", "TfBrCntrRecordMakeConn", "TfGDPRSettings", "TfBrUserRights",
+        "TfBrUserRightsDetail", "TfEdUserRightsSubDetails", "TfEdEmployee", "TfEdUsers", "TfBrUsers", "TfEdSalesPerson",
+        "TfEdEmailAccount", "TfSalesPersonCommission", "TfWebBrowser", "TfWebReportsBrowser", "TfSpeedyWebBrowser",
+        "TfEdCompany", "TfBrCurrency", "TfEdBGroups", "TfEdCurrencyRates", "TfCopyTables", "TfBrCompany",
+        "TfEdSeriesNo", "TfEdCompanySetup", "TfEdBankAccount", "TfCopyCompanyWizard",
+        // Services and resources.
+        "TfEdResource", "TfBrResources", "TfBaseBrowseSmall", "TfBrService", "TfEdService", "TfEdResourceGroup",
+        "TfEdServiceGroup", "TfEdServiceGroupsTreeView"};
+    const char *notYetBuilt[] = {"TfEdSetUserRights", "TfEdCopyUserRights",        "TfEdColumnRights",
+                                 "TfEdCalendarUser",  "TfEdCalendarBusinessGroup", "TfEdCalendarResource"};
     EXPECT_EQ(std::size(registered) + std::size(notYetBuilt), 61u);
     for (const char *name : registered)
         EXPECT_NE(GetRegisterFormClass(QString::fromLatin1(name)), nullptr) << name << " is not registered";
