@@ -412,3 +412,12 @@ void TScheduler::RequestInsert()
 {
     fire(OnInsertRequest);
 }
+
+void TScheduler::KeyDown(Word &key, TShiftState shift)
+{
+    TWinControl::KeyDown(key, shift);
+    if (key == VK_INSERT && shift == 0) {
+        key = 0;
+        RequestInsert();
+    }
+}

@@ -150,6 +150,9 @@ public:
     TNotifyEvent OnEventDblClick;
     TNotifyEvent OnInsertRequest;
 
+    // Insert asks for an insert.
+    void KeyDown(Word &key, TShiftState shift) override;
+
 private:
     void changed(TPeerChange what);
     void fire(const TNotifyEvent &e);
