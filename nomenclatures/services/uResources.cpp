@@ -76,7 +76,7 @@ command acGroupCosts "Разходи" handler=miCostsClick form=2220 in=pPrices 
 )~",
               {SCREEN_HANDLER(TfEdResourceGroup, btnPricesClick)});
 
-CORVAN_SCREEN(TfBaseBrowseSmall, R"~(
+CORVAN_DIALOG(TfBaseBrowseSmall, "a small browse window the catalogue may name for a list of its own", R"~(
 set self Width=366 Height=253
 )~");
 

@@ -75,6 +75,9 @@ const char *const kRegistered[] = {
     "TfAddToBasket",
     "TfSendOrderFromBasket",
     "TfeDocBankServiceSettings",
+    // The calendar base and the calendar event card.
+    "TfEdCalendar",
+    "TfEdAddCalendarEvents",
 };
 
 // Created by class reference by their callers, never looked up by name.
@@ -116,6 +119,8 @@ TEST(RegisteredClassesTest, TheBasesAndDialogsSayHowTheyAreOpened)
         {"TfSendMail", true},
         {"TfRemoteSupport", true},
         {"TfAddToBasket", false},
+        {"TfEdCalendar", true},
+        {"TfEdAddCalendarEvents", false},
         {"TfSendOrderFromBasket", false},
     };
     for (const auto &c : cases) {
