@@ -78,6 +78,12 @@ const char *const kRegistered[] = {
     // The calendar base and the calendar event card.
     "TfEdCalendar",
     "TfEdAddCalendarEvents",
+    // The synchronisation screens.
+    "TfEdQueryNodes",
+    "TfEdSQLNodes",
+    "TfEdSynchSchema",
+    "TfEdDBSynchOptions",
+    "TfSynchWizard",
 };
 
 // Created by class reference by their callers, never looked up by name.
