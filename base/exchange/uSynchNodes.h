@@ -147,7 +147,7 @@ public:
     virtual void acDeleteTreeNodeExecute(TObject *Sender);
     virtual void chbBeforeParentClick(TObject *Sender);
     // The Control key: held, the tree inserts; released, it orders.
-    void FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
+    void FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift) override;
     void FormKeyUp(TObject *Sender, Word &Key, TShiftState Shift);
     void advGridFiltersKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
 

@@ -82,7 +82,6 @@ TfEdSynchSchema::~TfEdSynchSchema()
 void TfEdSynchSchema::AfterConstruction()
 {
     TfBaseEditMaster::AfterConstruction();
-    OnKeyDown = TKeyEvent(this, &TfEdSynchSchema::FormKeyDown);
     OnKeyUp = TKeyEvent(this, &TfEdSynchSchema::FormKeyUp);
     advGridFilters->OnKeyDown = TKeyEvent(this, &TfEdSynchSchema::advGridFiltersKeyDown);
     FilterGridFromXml(advGridFilters, QString());
@@ -109,9 +108,10 @@ void TfEdSynchSchema::SetTreeMode(TTreeMode Mode)
     lTreeMode->Font()->SetColor(Mode == tmOrder ? clWindowText : clHighlight);
 }
 
-void TfEdSynchSchema::FormKeyDown(TObject *, Word &Key, TShiftState)
+void TfEdSynchSchema::FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift)
 {
     if (Key == VK_CONTROL) SetTreeMode(tmInsert);
+    TfBaseEditMaster::FormKeyDown(Sender, Key, Shift);
 }
 
 void TfEdSynchSchema::FormKeyUp(TObject *, Word &Key, TShiftState)

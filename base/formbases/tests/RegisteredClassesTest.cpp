@@ -84,6 +84,8 @@ const char *const kRegistered[] = {
     "TfEdSynchSchema",
     "TfEdDBSynchOptions",
     "TfSynchWizard",
+    // The start page.
+    "TfHome",
 };
 
 // Created by class reference by their callers, never looked up by name.
@@ -127,6 +129,7 @@ TEST(RegisteredClassesTest, TheBasesAndDialogsSayHowTheyAreOpened)
         {"TfAddToBasket", false},
         {"TfEdCalendar", true},
         {"TfEdAddCalendarEvents", false},
+        {"TfHome", true},
         {"TfSendOrderFromBasket", false},
     };
     for (const auto &c : cases) {
