@@ -9,6 +9,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <QtCore/QSet>
 
 #include <cmath>
 
@@ -48,7 +49,9 @@ public:
         viewport()->update();
     }
 
-    int headerHeight() const
+    // The height of the headings and the all-day band, as last laid out.
+    int headerHeight() const { return m_header; }
+    int computeHeaderHeight() const
     {
         TScheduler *s = model();
         int h = kDayHeaderHeight;
@@ -116,8 +119,10 @@ protected:
     {
         QPainter p(viewport());
         m_drawn.clear();
+        m_drawnEvents.clear();
         TScheduler *s = model();
         if (!s) return;
+        m_header = computeHeaderHeight();
         const QList<TSchedulerColumn> columns = s->Columns();
         const int n = int(columns.size());
         const int header = headerHeight();
@@ -252,6 +257,7 @@ private:
     }
     void relayout()
     {
+        m_header = computeHeaderHeight();
         const int visible = std::max(0, viewport()->height() - headerHeight());
         verticalScrollBar()->setPageStep(visible);
         verticalScrollBar()->setRange(0, std::max(0, contentHeight() - visible));
@@ -268,14 +274,17 @@ private:
         const QString text = fm.elidedText(e.Caption, Qt::ElideRight, std::max(0, box.width() - 6));
         p.setPen(Qt::black);
         p.drawText(box.adjusted(3, 1, -3, -1), Qt::AlignLeft | Qt::AlignTop, text);
-        bool known = false;
-        for (const TDrawnEvent &d : m_drawn) known = known || d.Event == event;
-        if (!known) m_drawn.append({event, box, text});
+        if (!m_drawnEvents.contains(event)) {
+            m_drawnEvents.insert(event);
+            m_drawn.append({event, box, text});
+        }
     }
 
     TWeak<TScheduler> m_model;
     TQtPeer *m_peer;
     QList<TDrawnEvent> m_drawn;
+    QSet<int> m_drawnEvents;
+    int m_header = kDayHeaderHeight;
 };
 
 class TSchedulerPeer : public TQtPeer {
