@@ -345,7 +345,10 @@ SqlFilter SqlBuildFilter(const Variant &filterList, const QString &paramPrefix, 
     if (!filterList.IsArray()) throw ESqlDialectError(QStringLiteral("A filter must be a list of rows"));
     if (!SqlIsPlainIdentifier(paramPrefix))
         throw ESqlDialectError(QStringLiteral("Invalid parameter prefix %1").arg(paramPrefix));
-    const TVariantArray &rows = filterList.Elements();
+    // A bare row (the condition not wrapped in a list of rows) is the filter of that one row.
+    const TVariantArray bareRow{filterList};
+    const bool isBareRow = !filterList.Elements().isEmpty() && !filterList.Elements().first().IsArray();
+    const TVariantArray &rows = isBareRow ? bareRow : filterList.Elements();
     QStringList parts;
     int balance = 0;
     int minBalance = 0;

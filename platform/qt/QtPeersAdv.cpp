@@ -1,4 +1,5 @@
 #include "platform/qt/QtPeersAdv.h"
+#include "platform/qt/QtScheduler.h"
 
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/qt/QtPeer.h"
@@ -205,6 +206,7 @@ void RegisterAdvQtPeers()
     RegisterRichTextEditQtPeer();
     RegisterToolBarQtPeers();
     RegisterToolPanelQtPeers();
+    RegisterSchedulerQtPeer();
     RegisterReportPreviewQtPeer();
     InstallQtEditCommands();
 }

@@ -538,10 +538,8 @@ TEST_F(AppServerTest, NumberingPostingsAndTheClock)
 TEST_F(AppServerTest, ABatchDeclaresAScalarVariableSetsItAndTheSelectReadsItsValue)
 {
     auto admin = LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"));
-    ASSERT_EQ(admin->S().ExecuteSQLScript(QStringLiteral(
-                  "CREATE TABLE S_SynchNodes (Id INTEGER PRIMARY KEY, Name NVARCHAR(50), Description NVARCHAR(200), "
-                  "InsertFields TEXT, UpdateFields TEXT, MainFilter TEXT, SQLType INT)")),
-              0);
+    // The demo database keeps synchronisation nodes of its own: the case's rows replace them.
+    ASSERT_EQ(admin->S().ExecuteSQLScript(QStringLiteral("DELETE FROM S_SynchNodes")), 0);
     ASSERT_EQ(admin->S().ExecuteSQLScript(QStringLiteral(
                   "INSERT INTO S_SynchNodes (Id, Name, Description, InsertFields, UpdateFields, MainFilter, SQLType) "
                   "VALUES (1, N'Артикули', N'Номенклатура', 'Id,Name', 'Name', NULL, 1), "

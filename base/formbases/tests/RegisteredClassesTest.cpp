@@ -79,6 +79,17 @@ const char *const kRegistered[] = {
     "TfPaymentJournal",
     "TfPostPaymentJournal",
     "TfEdGeneratePayments",
+    // The calendar base and the calendar event card.
+    "TfEdCalendar",
+    "TfEdAddCalendarEvents",
+    // The synchronisation screens.
+    "TfEdQueryNodes",
+    "TfEdSQLNodes",
+    "TfEdSynchSchema",
+    "TfEdDBSynchOptions",
+    "TfSynchWizard",
+    // The start page.
+    "TfHome",
 };
 
 // Created by class reference by their callers, never looked up by name.
@@ -120,6 +131,9 @@ TEST(RegisteredClassesTest, TheBasesAndDialogsSayHowTheyAreOpened)
         {"TfSendMail", true},
         {"TfRemoteSupport", true},
         {"TfAddToBasket", false},
+        {"TfEdCalendar", true},
+        {"TfEdAddCalendarEvents", false},
+        {"TfHome", true},
         {"TfSendOrderFromBasket", false},
         {"TfPaymentJournal", false},
         {"TfPostPaymentJournal", false},

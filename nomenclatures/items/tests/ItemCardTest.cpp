@@ -530,24 +530,21 @@ TEST_F(ItemCardTest, EveryClassOfThePackageIsRegisteredOrListedAsNotYetBuilt)
                                 "TfCopyCompanyWizard",
                                 "TfEdSetUserRights",
                                 "TfEdCopyUserRights",
-                                "TfEdColumnRights"};
-    const char *notYetBuilt[] = {"TfEdResource",
-                                 "TfBrResources",
-                                 "TfBaseBrowseSmall",
-                                 "TfBrService",
-                                 "TfEdService",
-                                 "TfEdResourceGroup",
-                                 "TfEdServiceGroup",
-                                 "TfEdCalendarUser",
-                                 "TfEdCalendarBusinessGroup",
-                                 "TfEdCalendarResource",
-                                 "TfEdServiceGroupsTreeView"};
-    EXPECT_EQ(std::size(registered) + std::size(notYetBuilt), 61u);
+                                "TfEdColumnRights",
+                                "TfEdResource",
+                                "TfBrResources",
+                                "TfBaseBrowseSmall",
+                                "TfBrService",
+                                "TfEdService",
+                                "TfEdResourceGroup",
+                                "TfEdServiceGroup",
+                                "TfEdServiceGroupsTreeView",
+                                "TfEdCalendarUser",
+                                "TfEdCalendarBusinessGroup",
+                                "TfEdCalendarResource"};
+    EXPECT_EQ(std::size(registered), 61u);
     for (const char *name : registered)
         EXPECT_NE(GetRegisterFormClass(QString::fromLatin1(name)), nullptr) << name << " is not registered";
-    for (const char *name : notYetBuilt)
-        EXPECT_EQ(GetRegisterFormClass(QString::fromLatin1(name)), nullptr)
-            << name << " is registered now: take it off the not-yet-built list";
     // The rich-text editor is made by its users, never through the registry.
     EXPECT_EQ(GetRegisterFormClass(QStringLiteral("TfrtfEditor")), nullptr);
 }

@@ -1,0 +1,146 @@
+// The resources' calendar and the event card against the real application server with real clicks and keys (Qt
+// renderer; pictures in <build>/screenshots): a double click on an event opens its card, a slot and Insert open a
+// new one prefilled, and the windows close by their close buttons and by Esc, leaving no window behind.
+#include "nomenclatures/calendars/uEdCalendars.h"
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/qt/QtScheduler.h"
+#include "platform/qt/QtUIService.h"
+#include "platform/qt/QtUserInput.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Scheduler.h"
+#include "platform/ui/Timer.h"
+#include "testkit/Clock.h"
+#include "testkit/Print.h"
+#include "testkit/QtFixture.h"
+#include "testkit/QtRealEvents.h"
+#include "testkit/ScreenFixture.h"
+
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace QtCalendarScreensTestUnit {
+
+namespace {
+::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+struct Kit : QtTest {
+    using QtTest::save;
+    using QtTest::settle;
+    using QtTest::waitUntil;
+};
+
+class QtCalendarScreensTest : public ScreenServerTest {
+protected:
+    void SetUp() override
+    {
+        SetUpScreens(QStringLiteral("calendars-qt"));
+        if (HasFatalFailure()) return;
+        scriptedUi = SetUIService(&qtUi);
+        manualTimers = SetTimerHost(nullptr);
+    }
+    void TearDown() override
+    {
+        FreeScreens();
+        Kit::settle();
+        QStringList left;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible()) left << w->windowTitle();
+        EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+        SetUIService(scriptedUi);
+        SetTimerHost(manualTimers);
+        ScreenServerTest::TearDown();
+    }
+    void loginWorkshop()
+    {
+        dm = std::make_unique<TDM>();
+        ASSERT_TRUE(dm->SetUpRemoteCon());
+        SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "2", "-b", "2", "-l", "BUL"});
+        ASSERT_TRUE(dm->AutoServerLogin());
+        dm->LoadLogInData();
+    }
+    TfEdCalendarResource *shown()
+    {
+        RequestForm(474, {so_Normal});
+        auto *f = FindOpenScreen<TfEdCalendarResource>();
+        EXPECT_NE(f, nullptr);
+        if (!f) return nullptr;
+        f->SetBounds(20, 20, 1000, 640);
+        EXPECT_TRUE(Kit::waitUntil([f] { return realevents::IsWindowShown(f); }, "the calendar shown"));
+        return f;
+    }
+    static QAbstractScrollArea *view(TfEdCalendar *f)
+    {
+        return dynamic_cast<QAbstractScrollArea *>(TQtUIService::WidgetOf(f->schMainCalendar));
+    }
+    static int eventIndex(TfEdCalendar *c, const char *id)
+    {
+        for (int i = 0; i < c->schMainCalendar->EventCount(); ++i)
+            if (c->schMainCalendar->Events(i).Id == QString::fromLatin1(id)) return i;
+        return -1;
+    }
+
+    TFixedClock clock{EncodeDateTime(2024, 5, 15, 8, 0, 0, 0)};
+    TQtUIService qtUi;
+    TUIService *scriptedUi = nullptr;
+    TTimerHost *manualTimers = nullptr;
+};
+}   // namespace
+
+TEST_F(QtCalendarScreensTest, ADoubleClickOpensTheEventAndInsertOpensANewOneTheWindowsCloseByButtonAndEsc)
+{
+    loginWorkshop();
+    TfEdCalendarResource *f = shown();
+    ASSERT_NE(f, nullptr);
+    f->SetGroupingKind(1);
+    QAbstractScrollArea *v = view(f);
+    ASSERT_NE(v, nullptr);
+    v->verticalScrollBar()->setValue(8 * 4 * 18);
+    Kit::settle(60);
+    Kit::save(TQtUIService::Grab(f), QStringLiteral("calendar_resources_day"));
+
+    // The three overlapping repairs of resource 4 stand side by side; a double click opens the second one's card.
+    const int e = eventIndex(f, "CE-0007");
+    ASSERT_GE(e, 0);
+    const QRect r = SchedulerEventRect(f->schMainCalendar, e);
+    ASSERT_FALSE(r.isEmpty());
+    ASSERT_TRUE(qtinput::DoubleClick(TQtSpot{v->viewport(), r}));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdAddCalendarEvents>() != nullptr; }, "the event card"));
+    auto *card = FindOpenScreen<TfEdAddCalendarEvents>();
+    EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), QStringLiteral("CE-0007"));
+    ASSERT_TRUE(Kit::waitUntil([card] { return realevents::IsWindowShown(card); }, "the card shown"));
+    Kit::settle(60);
+    Kit::save(TQtUIService::Grab(card), QStringLiteral("calendar_event_card"));
+    EXPECT_TRUE(realevents::PressKey(card, Qt::Key_Escape));
+    ASSERT_TRUE(
+        Kit::waitUntil([] { return FindOpenScreen<TfEdAddCalendarEvents>() == nullptr; }, "card closed by Esc"));
+
+    // A slot of the second resource chosen by a click, then Insert: a new event of that resource.
+    ASSERT_TRUE(
+        qtinput::Click(TQtSpot{v->viewport(), QRect(SchedulerSlotPoint(f->schMainCalendar, 1, 14 * 60), QSize(1, 1))}));
+    EXPECT_EQ(f->schMainCalendar->SelResource(), 1);
+    ASSERT_TRUE(realevents::PressKey(f, Qt::Key_Insert));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdAddCalendarEvents>() != nullptr; }, "the new card"));
+    card = FindOpenScreen<TfEdAddCalendarEvents>();
+    EXPECT_EQ(card->cdsMaster->State(), dsInsert);
+    EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Object_ID"))->AsString(),
+              f->schMainCalendar->Resources(1).Id);
+    ASSERT_TRUE(Kit::waitUntil([card] { return realevents::IsWindowShown(card); }, "the new card shown"));
+    card->acCancel->Execute();
+    EXPECT_TRUE(realevents::PressCloseButton(card));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdAddCalendarEvents>() == nullptr; }, "card closed"));
+
+    EXPECT_TRUE(realevents::PressCloseButton(f));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdCalendarResource>() == nullptr; }, "closed by button"));
+    f = shown();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(realevents::PressKey(f, Qt::Key_Escape));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdCalendarResource>() == nullptr; }, "closed by Esc"));
+}
+
+}   // namespace QtCalendarScreensTestUnit
