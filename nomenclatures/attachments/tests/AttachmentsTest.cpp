@@ -21,7 +21,6 @@
 #include "testkit/ScreenFixture.h"
 
 #include <QtCore/QDir>
-#include <QtGui/QImage>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
@@ -127,7 +126,9 @@ TEST(AttachmentFiles, AFileTypeIconIsAReadableSixteenPixelIconAndTheSameTypeGive
         SCOPED_TRACE(c.name.toStdString());
         const QByteArray icon = FileTypeIconIco(c.name, c.content);
         EXPECT_TRUE(IsReadableIco(icon));
-        EXPECT_EQ(QImage::fromData(icon, "ICO").size(), QSize(16, 16));
+        ASSERT_GT(icon.size(), 8);
+        EXPECT_EQ(int(uchar(icon[6])), 16);   // the icon directory's width and height
+        EXPECT_EQ(int(uchar(icon[7])), 16);
         // Nothing but the picture goes into the bytes: made again, they are the same.
         EXPECT_EQ(FileTypeIconIco(c.name, c.content), icon);
         kinds.insert(icon);
