@@ -17,7 +17,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUIService.h"
 
-#include "ClientHome.h"
+#include "ContragentServer.h"
 #include "ServerRequests.h"
 
 #include <QtCore/QCoreApplication>
@@ -81,40 +81,14 @@ BENCHMARK(BM_OpenContragentList)->UseManualTime()->Unit(benchmark::kMillisecond)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    TTestAppServer server({QStringLiteral("demo")});
-    if (!server.IsValid()) return 1;
-    {
-        Database db;
-        db.Open(server.DbPath(QStringLiteral("demo")));
-        SqlUnitOfWork work(db);
-        db.ExecScript(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                     "INSERT INTO N_Contragent (Id, Comp_Id, Code, Name, City_Name, Address, BULSTAT) "
-                                     "SELECT i, '1', 'B-' || i, 'Контрагент ' || i, 'Пловдив', 'ул. Тестова ' || (i % "
-                                     "500), 100000000 + i FROM n")
-                          .arg(kRows + 99));
-        work.Commit();
-    }
-    server.Start();
-    g_server = &server;
-
-    // The client: settings folder, ini file naming the server, the data module logged in as DEMO.
-    QTemporaryDir home;
-    if (!PrepareClientHome(home, server.Port())) return 1;
-    TScriptedUIService ui;
-    SetUIService(&ui);
-    auto dm = std::make_unique<TDM>();
-    if (!dm->SetUpRemoteCon()) return 1;
-    SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
-    if (!dm->AutoServerLogin()) return 1;
-    dm->LoadLogInData();
-    g_dm = dm.get();
+    TContragentBenchServer bench;
+    if (!bench.Start(QString(), 100, kRows + 99)) return 1;
+    g_server = &bench.Server();
+    g_dm = bench.Dm();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_dm = nullptr;
-    dm.reset();
-    SetUIService(nullptr);
-    server.Stop();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "base/exchange/ueDocBankServiceSettings.h"
 
+#include "base/exchange/TransferLocationIni.h"
+
 #include "base/connection/BuiltInTexts.h"
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
@@ -106,16 +108,15 @@ TModalResult TfeDocBankServiceSettings::DoShowForm(int Form_Id, const TShowOptio
         if (LocalData.eDocClassProvider == kProvider) {
             slTemp.Clear();
             GetSectionFromIni(CorvanClientINIFileName, kProvider, slTemp);
-            if (slTemp.Values(QStringLiteral("Location")).trimmed() == QLatin1String("1")) {
+            const TTransferLocation l = ReadTransferLocation(slTemp);
+            if (l.Ftp) {
                 rgOption->SetItemIndex(1);
-                edFtpAddress->SetText(slTemp.Values(QStringLiteral("Address")));
-                bool ok = false;
-                const int port = slTemp.Values(QStringLiteral("Port")).trimmed().toInt(&ok);
-                edPort->SetValue(ok && port != 0 ? port : 21);
-                edFtpUserName->SetText(StrDecode(slTemp.Values(QStringLiteral("UserName")), c_FormatMIME64Ini));
-                edFtpPass->SetText(StrDecode(slTemp.Values(QStringLiteral("Password")), c_FormatMIME64Ini));
+                edFtpAddress->SetText(l.Address);
+                edPort->SetValue(l.Port);
+                edFtpUserName->SetText(l.UserName);
+                edFtpPass->SetText(l.Password);
             } else {
-                edtLocalDir->SetText(slTemp.Values(QStringLiteral("LocalDirectory")));
+                edtLocalDir->SetText(l.LocalDirectory);
             }
         }
         rgOptionClick(nullptr);
@@ -146,16 +147,14 @@ void TfeDocBankServiceSettings::btnOkClick(TObject *)
         edtLocalDir->SetText(folder);
         if (LocalData.eDocClassProvider == kProvider) {
             slTemp.Clear();
-            const int location = qMax(0, rgOption->ItemIndex());
-            slTemp.Add(QStringLiteral("Location=%1").arg(location));
-            if (location == 0) {
-                slTemp.Add(QStringLiteral("LocalDirectory=") + folder);
-            } else {
-                slTemp.Add(QStringLiteral("Address=") + edFtpAddress->Text());
-                slTemp.Add(QStringLiteral("UserName=") + StrEncode(edFtpUserName->Text(), c_FormatMIME64Ini));
-                slTemp.Add(QStringLiteral("Password=") + StrEncode(edFtpPass->Text(), c_FormatMIME64Ini));
-                slTemp.Add(QStringLiteral("Port=%1").arg(edPort->Value()));
-            }
+            TTransferLocation l;
+            l.Ftp = rgOption->ItemIndex() > 0;
+            l.LocalDirectory = folder;
+            l.Address = edFtpAddress->Text();
+            l.Port = edPort->Value();
+            l.UserName = edFtpUserName->Text();
+            l.Password = edFtpPass->Text();
+            AppendTransferLocation(slTemp, l);
             SaveSectionToIni(CorvanClientINIFileName, kProvider, slTemp);
         }
     } catch (const std::exception &e) {

@@ -280,7 +280,10 @@ bool TSelector::GetReadOnlyByControl()
         // choosing.
         if (auto *e = dynamic_cast<TDBEdit *>(pblOwner)) return e->ReadOnly();
         if (auto *c = dynamic_cast<TSelectorEdit *>(pblOwner)) return c->ReadOnly();
-        if (auto *r = dynamic_cast<TRTFEdit *>(pblOwner)) return r->ReadOnly();
+        // A rich-text edit is never typed into (its text is "..."): whether the editor may change the text is
+        // the field's own state.
+        if (auto *r = dynamic_cast<TRTFEdit *>(pblOwner))
+            return r->FieldIsReadOnly || (r->Field() && r->Field()->ReadOnly());
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TSelector.GetReadOnlyByControl"));
     }
@@ -301,12 +304,6 @@ void TSelector::Execute(TObject *Sender, const QString &inFilter)
             pblField = nullptr;
         }
         const bool showAlways = !dynamic_cast<TField *>(Sender);
-        if (prIsRTFSelector) {
-            if (showAlways)
-                ShowNotAvailableYet(QStringLiteral("TSelector.Execute"),
-                                    QStringLiteral("Редакторът на форматиран текст"));
-            return;
-        }
         if (screen && TargetDataSet && TargetDataSet->Active()) {
             // A first record being inserted is no empty dataset: it is the record the selector fills (another
             // insert would post it and start a new, blank one).

@@ -124,6 +124,7 @@ STEMWERK_API int FillSelectorFields(int FormId, const QString &SrcFields, const 
                                     bool &InSelector, TComponent *Comp);
 
 // The selector of a rich-text editor made by the screens (nullptr for one made otherwise). Its lookup is the
-// rich-text editor screen 4610 (TfRTFEditorSelector, base/office/urtfEditorSelector.h), which the selector does not
-// open yet: opening it says so; a change of the field opens nothing.
+// rich-text editor screen 4610 (TfRTFEditorSelector, base/office/urtfEditorSelector.h), opened modally with the
+// field's text as its default value "RTF"; its OK writes the edited text back into the field (source "RTF" unless
+// the description names other sources). A field the screen keeps read-only opens it without OK.
 STEMWERK_API TSelector *SelectorOfRTFEdit(TRTFEdit *Edit);

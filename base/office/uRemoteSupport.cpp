@@ -5,6 +5,7 @@
 #include "base/forms/BaseHelpers.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/office/RemoteSupportDownload.h"
+#include "base/update/TransferProgress.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/rtl/SysUtils.h"
@@ -37,24 +38,6 @@ on self.OnCloseQuery FormCloseQuery
 
 namespace {
 using base_helpers::messageText;
-
-QString megabytes(qint64 Bytes)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), double(Bytes) / 1024.0 / 1024.0);
-}
-
-// The "%s" of a message text, in order.
-QString formatText(QString Format, const QStringList &Values)
-{
-    qsizetype From = 0;
-    for (const QString &V : Values) {
-        const qsizetype At = Format.indexOf(QLatin1String("%s"), From);
-        if (At < 0) break;
-        Format.replace(At, 2, V);
-        From = At + V.size();
-    }
-    return Format;
-}
 
 bool startDetached(const QString &Program, const QStringList &Args, const QString &Folder)
 {
@@ -159,9 +142,8 @@ bool TfRemoteSupport::onWork(qint64 Bytes)
 {
     if (Downloading && pgFileProgress->Max() > 0) {
         WorkCount = Bytes;
-        pgFileProgress->SetPosition(int(std::min<qint64>(WorkCount - LastWork, pgFileProgress->Max())));
-        lblProgress->SetCaption(
-            formatText(str_Updater_MB_Proggress, {FTPFile, megabytes(WorkCount - LastWork), megabytes(FTPFileSize)}));
+        ShowTransferProgress(pgFileProgress, lblProgress, str_Updater_MB_Proggress, FTPFile, WorkCount - LastWork,
+                             FTPFileSize);
     }
     Application()->ProcessMessages();
     // The cancel button (and Esc) sets the modal result, which the modal loop reads only after this handler.
@@ -211,10 +193,10 @@ void TfRemoteSupport::Download()
         }
         if (QFileInfo::exists(local)) {
             const QString question =
-                formatText(messageText("que_RemoteSupportRun",
-                                       QStringLiteral("Да се стартира ли програмата за отдалечен достъп "
-                                                      "„%s“?")),
-                           {FTPFile});
+                FillPercentS(messageText("que_RemoteSupportRun",
+                                         QStringLiteral("Да се стартира ли програмата за отдалечен достъп "
+                                                        "„%s“?")),
+                             {FTPFile});
             if (MessageDlgEx(question, mtConfirmation, MsgButtons({mbYes, mbNo}), 0) == mrYes) {
                 QFile::setPermissions(local, QFile::permissions(local) | QFileDevice::ExeOwner);
                 Started = OnStartProgram && OnStartProgram(local, {}, RemoteSupportFolder());
@@ -225,10 +207,10 @@ void TfRemoteSupport::Download()
         LastError = e.Message();
         setStatus(messageText("msg_OperNotCompleted", QStringLiteral("Операцията не е завършена!")));
     } catch (const ERemoteSupportDigest &e) {
-        LastError = formatText(messageText("err_RemoteSupportDigest",
-                                           QStringLiteral("Изтегленият файл „%s“ не съвпада с очаквания (SHA-256). "
-                                                          "Той не е запазен и не е стартиран.")),
-                               {e.Message()});
+        LastError = FillPercentS(messageText("err_RemoteSupportDigest",
+                                             QStringLiteral("Изтегленият файл „%s“ не съвпада с очаквания (SHA-256). "
+                                                            "Той не е запазен и не е стартиран.")),
+                                 {e.Message()});
         TELException(LastError, QStringLiteral("TfRemoteSupport.Download"));
         ShowMessage(LastError);
         setStatus(messageText("msg_OperNotCompleted", QStringLiteral("Операцията не е завършена!")));

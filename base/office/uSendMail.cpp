@@ -15,12 +15,15 @@
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/report/FileTypeIcon.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ImgList.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/RichEdit.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/UIService.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
 
@@ -122,6 +125,9 @@ void TfSendMail::FormCreate(TObject *Sender)
     lvAttachedFiles->SetParent(pBody);
     lvAttachedFiles->SetAlign(alBottom);
     lvAttachedFiles->SetViewStyle(vsSmallIcon);
+    ilAttachedFiles = new TImageList(this);
+    ilAttachedFiles->SetName(QStringLiteral("ilAttachedFiles"));
+    lvAttachedFiles->SetSmallImages(ilAttachedFiles);
     lvAttachedFiles->SetReadOnly(true);
     lvAttachedFiles->SetMultiSelect(true);
     lvAttachedFiles->SetVisible(false);
@@ -420,6 +426,10 @@ void TfSendMail::AttachFiles(const QStringList &Files)
         TListItem *item = lvAttachedFiles->Add();
         item->Caption = QFileInfo(file).fileName();
         item->SubItems = QStringList{QFileInfo(file).absoluteFilePath()};
+        // The type from the name and the first bytes (what the file is, whatever its name says).
+        QFile content(file);
+        const QByteArray head = content.open(QIODevice::ReadOnly) ? content.read(4096) : QByteArray();
+        item->ImageIndex = ilAttachedFiles->AddPicture(FileTypeIconIco(item->Caption, head));
         lvAttachedFiles->ItemChanged(item);
     }
     fitAttachedFiles();
@@ -451,12 +461,22 @@ void TfSendMail::miDeleteClick(TObject *)
 {
     for (int i = lvAttachedFiles->Count() - 1; i >= 0; --i)
         if (lvAttachedFiles->Items(i)->Selected()) lvAttachedFiles->Delete(i);
+    // The pictures of the items left, in their order again.
+    QList<QByteArray> kept;
+    for (int i = 0; i < lvAttachedFiles->Count(); ++i)
+        kept << ilAttachedFiles->PictureData(lvAttachedFiles->Items(i)->ImageIndex);
+    ilAttachedFiles->Clear();
+    for (int i = 0; i < lvAttachedFiles->Count(); ++i) {
+        lvAttachedFiles->Items(i)->ImageIndex = ilAttachedFiles->AddPicture(kept.at(i));
+        lvAttachedFiles->ItemChanged(lvAttachedFiles->Items(i));
+    }
     fitAttachedFiles();
 }
 
 void TfSendMail::miDeleteAllClick(TObject *)
 {
     lvAttachedFiles->Clear();
+    ilAttachedFiles->Clear();
     fitAttachedFiles();
 }
 

@@ -16,6 +16,7 @@ class TComboBox;
 class TEdit;
 class TGroupBox;
 class TLabel;
+class TImageList;
 class TListView;
 class TMemo;
 class TPageControl;
@@ -59,6 +60,8 @@ public:
     // Made in code (the declarations' vocabulary has no list view or rich edit).
     TListView *lvAttachedFiles = nullptr;
     TRichEdit *wbPreview = nullptr;
+    // The attached files' pictures: the icon of each file's type, one for each list item in list order.
+    TImageList *ilAttachedFiles = nullptr;
 
     QString CurrentProfile() const { return FCurrentProfile; }
     // Sets the account in use and the label that names it (str_eMailProfil).

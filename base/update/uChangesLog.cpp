@@ -7,6 +7,7 @@
 #include "base/forms/ScreenRegistration.h"
 #include "base/update/ClientUpdate.h"
 #include "base/update/RestartLogin.h"
+#include "base/update/TransferProgress.h"
 #include "base/utils/CommonUtilsIni.h"
 #include "base/utils/CommonUtilsSystem.h"
 #include "base/utils/ErrLogUtils.h"
@@ -56,24 +57,6 @@ on acExportToFile.OnExecute acExportToFileExecute
 
 namespace {
 using base_helpers::messageText;
-
-QString megabytes(qint64 Bytes)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), double(Bytes) / 1024.0 / 1024.0);
-}
-
-// The three "%s" of the progress text, in order.
-QString formatProgress(QString Format, const QStringList &Values)
-{
-    qsizetype From = 0;
-    for (const QString &V : Values) {
-        const qsizetype At = Format.indexOf(QLatin1String("%s"), From);
-        if (At < 0) break;
-        Format.replace(At, 2, V);
-        From = At + V.size();
-    }
-    return Format;
-}
 
 void openWithDesktop(const QString &Url)
 {
@@ -190,12 +173,8 @@ void TfChangesLog::tmrUpdateTimer(TObject *)
 void TfChangesLog::onWork(qint64 FileBytes, qint64 RunningBytes)
 {
     if (!Downloading) return;
-    if (pbFileProgress->Max() > 0) {
-        FWorkCount = RunningBytes;
-        pbFileProgress->SetPosition(int(std::min<qint64>(FileBytes, pbFileProgress->Max())));
-        lblFileProgress->SetCaption(
-            formatProgress(str_Updater_MB_Proggress, {FFileName, megabytes(FileBytes), megabytes(RunningBytes)}));
-    }
+    if (pbFileProgress->Max() > 0) FWorkCount = RunningBytes;
+    ShowTransferProgress(pbFileProgress, lblFileProgress, str_Updater_MB_Proggress, FFileName, FileBytes, RunningBytes);
     Application()->ProcessMessages();
 }
 

@@ -8,6 +8,7 @@
 #include "base/forms/DeviceFactories.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/CommonUtilsEncode.h"
+#include "base/exchange/TransferLocationIni.h"
 #include "base/utils/CommonUtilsIni.h"
 #include "base/utils/CommonUtilsNumbers.h"
 #include "base/utils/ErrLogUtils.h"
@@ -161,17 +162,16 @@ TModalResult TfFiscalPrinterSettings::DoShowForm(int Form_Id, const TShowOption 
         bool known = false;
         for (const char *t : kFileDropTypes) known = known || prPrinterType == QLatin1String(t);
         if (known) {
-            if (lineValue(slTemp, "Location").trimmed() == QLatin1String("1")) {
+            const TTransferLocation l = ReadTransferLocation(slTemp);
+            if (l.Ftp) {
                 rgOption->SetItemIndex(1);
-                edFtpAddress->SetText(lineValue(slTemp, "Address"));
-                bool ok = false;
-                const int port = lineValue(slTemp, "Port").trimmed().toInt(&ok);
-                edPort->SetValue(ok && port != 0 ? port : 21);
-                edFtpUserName->SetText(StrDecode(lineValue(slTemp, "UserName"), c_FormatMIME64Ini));
-                edFtpPass->SetText(StrDecode(lineValue(slTemp, "Password"), c_FormatMIME64Ini));
+                edFtpAddress->SetText(l.Address);
+                edPort->SetValue(l.Port);
+                edFtpUserName->SetText(l.UserName);
+                edFtpPass->SetText(l.Password);
             } else {
                 rgOption->SetItemIndex(0);
-                edLocalDir->SetText(lineValue(slTemp, "LocalDirectory"));
+                edLocalDir->SetText(l.LocalDirectory);
             }
             rgOptionClick(nullptr);
             bool ok = false;
@@ -209,16 +209,14 @@ void TfFiscalPrinterSettings::btnOkClick(TObject *)
         for (const auto &k : kFileDropTypeKeys)
             ours = ours || prPrinterType == messageText(QString::fromLatin1(k[0]), QString::fromLatin1(k[1]));
         if (ours) {
-            const int location = qMax(0, rgOption->ItemIndex());
-            slTemp.Add(QStringLiteral("Location=%1").arg(location));
-            if (location == 0) {
-                slTemp.Add(QStringLiteral("LocalDirectory=") + folder);
-            } else {
-                slTemp.Add(QStringLiteral("Address=") + edFtpAddress->Text());
-                slTemp.Add(QStringLiteral("UserName=") + StrEncode(edFtpUserName->Text(), c_FormatMIME64Ini));
-                slTemp.Add(QStringLiteral("Password=") + StrEncode(edFtpPass->Text(), c_FormatMIME64Ini));
-                slTemp.Add(QStringLiteral("Port=%1").arg(edPort->Value()));
-            }
+            TTransferLocation l;
+            l.Ftp = rgOption->ItemIndex() > 0;
+            l.LocalDirectory = folder;
+            l.Address = edFtpAddress->Text();
+            l.Port = edPort->Value();
+            l.UserName = edFtpUserName->Text();
+            l.Password = edFtpPass->Text();
+            AppendTransferLocation(slTemp, l);
             slTemp.Add(QStringLiteral("ReaderWaitSeconds=%1").arg(edReaderWait->Value()));
         }
         SaveSectionToIni(CorvanClientINIFileName, sectionOf(prPrinterType, prPrinterIdx), slTemp);

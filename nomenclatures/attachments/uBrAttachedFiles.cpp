@@ -90,7 +90,18 @@ void TfBrAttachedFiles::acRefreshExecute(TObject *Sender)
     LoadIcons();
 }
 
+void TfBrAttachedFiles::acSaveExecute(TObject *Sender)
+{
+    TfBaseEditGrid::acSaveExecute(Sender);
+    LoadIcons();
+}
+
 void TfBrAttachedFiles::LoadIcons()
+{
+    loadIcons(-1, QByteArray());
+}
+
+void TfBrAttachedFiles::loadIcons(int CurrentIndex, const QByteArray &CurrentIcon)
 {
     try {
         while (ilAttImages->Count() > prPreloadedIcons) ilAttImages->Delete(ilAttImages->Count() - 1);
@@ -108,6 +119,8 @@ void TfBrAttachedFiles::LoadIcons()
                 icons.insert(index->AsInteger(),
                              !icon.isEmpty() ? icon : FileTypeIconIco(name ? name->AsString() : QString()));
             }
+            // The rows read the stored records; the row being edited gives its new icon itself.
+            if (CurrentIndex >= prPreloadedIcons) icons.insert(CurrentIndex, CurrentIcon);
             const int last = icons.isEmpty() ? prPreloadedIcons - 1 : icons.lastKey();
             for (int i = prPreloadedIcons; i <= last && i < prPreloadedIcons + 10000; ++i)
                 ilAttImages->AddPicture(icons.value(i));
@@ -116,6 +129,24 @@ void TfBrAttachedFiles::LoadIcons()
     } catch (const std::exception &e) {
         TELException(errorOf(e), QStringLiteral("TfBrAttachedFiles.LoadIcons"));
     }
+}
+
+void TfBrAttachedFiles::showCurrentIcon()
+{
+    TField *index = masterField(cdsMaster, "IconIndex");
+    if (!index) return;
+    // A row added in the session has no index from the server yet: it takes the one after every row's and every
+    // picture's (the index is not stored; the server numbers the rows again when they are read).
+    if (index->IsNull() || index->AsInteger() < prPreloadedIcons) {
+        int next = std::max(prPreloadedIcons, ilAttImages->Count());
+        for (int row = 0, rows = cdsMaster->DisplayRecordCount(); row < rows; ++row) {
+            const TDataSet::TDisplayRowScope scope(cdsMaster, row);
+            if (!index->IsNull()) next = std::max(next, index->AsInteger() + 1);
+        }
+        index->SetAsInteger(next);
+    }
+    TField *data = masterField(cdsMaster, "IconData");
+    loadIcons(index->AsInteger(), data ? data->AsBytes() : QByteArray());
 }
 
 TModalResult TfBrAttachedFiles::DoShowForm(int Form_Id, const TShowOption &ShowOption, const Variant &Filter,
@@ -173,6 +204,7 @@ void TfBrAttachedFiles::miLoadFileClick(TObject *)
             cdsMaster->FieldByName(QStringLiteral("FileContent"))->SetAsBytes(bytes);
             cdsMaster->FieldByName(QStringLiteral("FileName"))->SetAsString(name);
             cdsMaster->FieldByName(QStringLiteral("IconData"))->SetAsBytes(FileTypeIconIco(name, bytes));
+            showCurrentIcon();
         }
     } catch (const std::exception &e) {
         TELException(errorOf(e), QStringLiteral("TfBrAttachedFiles.miLoadFileClick"));

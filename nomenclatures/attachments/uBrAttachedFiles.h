@@ -39,6 +39,8 @@ public:
     void FormCreate(TObject *Sender) override;
     void acInsertRecordExecute(TObject *Sender) override;
     void acRefreshExecute(TObject *Sender) override;
+    // Saves, then loads the icons again: the server numbers the saved rows' image indexes anew.
+    void acSaveExecute(TObject *Sender) override;
     void cdsMasterAfterOpen(TDataSet *DataSet) override;
     void cdsMasterAfterScroll(TDataSet *DataSet) override;
     void dbgMasterDblClick(TObject *Sender) override;
@@ -62,4 +64,9 @@ public:
 private:
     // The icon, open and save columns shown as pictures of ilAttImages.
     void showImageColumns();
+    // The current row's icon shown at once after its file was read: a row without an image index gets the next
+    // free one; the icons are loaded again.
+    void showCurrentIcon();
+    // LoadIcons with the icon at CurrentIndex given (-1: none).
+    void loadIcons(int CurrentIndex, const QByteArray &CurrentIcon);
 };

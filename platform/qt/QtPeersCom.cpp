@@ -387,6 +387,8 @@ protected:
                 QStringList cells{li->Caption};
                 cells += li->SubItems;
                 auto *it = new QTreeWidgetItem(t, cells);
+                if (TImageList *images = c->SmallImages(); images && images->HasImage(li->ImageIndex))
+                    it->setIcon(0, ImageListIcon(*images, li->ImageIndex));
                 if (c->Checkboxes()) it->setCheckState(0, li->Checked ? Qt::Checked : Qt::Unchecked);
                 it->setSelected(li->Selected());
                 // The item's own text colour (a row the list marks).

@@ -6,7 +6,6 @@
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
-#include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
 #include <QtGui/QPolygon>
 
@@ -44,26 +43,35 @@ QImage drawnIcon(const QMimeType &mime)
     return image;
 }
 
-QByteArray icoBytes(const QImage &image)
+// An icon file holding the one 32-bit image (BGRA rows bottom-up, then an all-clear AND mask), written here byte
+// for byte: the same picture gives the same bytes, and nothing but the picture goes into them.
+QByteArray icoBytes(const QImage &source)
 {
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    const int w = image.width(), h = image.height();
+    const int pixelBytes = w * h * 4, maskBytes = ((w + 31) / 32) * 4 * h;
+    const int dataSize = 40 + pixelBytes + maskBytes;
     QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "ico");
-    if (!writer.write(image)) {
-        // No icon writer: an icon file holding one PNG image, as icon files may.
-        QByteArray png;
-        QBuffer pngBuffer(&png);
-        pngBuffer.open(QIODevice::WriteOnly);
-        image.save(&pngBuffer, "PNG");
-        out.clear();
-        auto le16 = [&out](int v) { out.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
-        auto le32 = [&](int v) { le16(v & 0xffff), le16((v >> 16) & 0xffff); };
-        le16(0), le16(1), le16(1);
-        out.append(char(image.width() & 0xff)).append(char(image.height() & 0xff)).append('\0').append('\0');
-        le16(1), le16(32), le32(int(png.size())), le32(22);
-        out.append(png);
+    out.reserve(22 + dataSize);
+    auto le16 = [&out](int v) { out.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
+    auto le32 = [&le16](int v) {
+        le16(v & 0xffff);
+        le16((v >> 16) & 0xffff);
+    };
+    le16(0), le16(1), le16(1);   // an icon file of one image
+    out.append(char(w & 0xff)).append(char(h & 0xff)).append('\0').append('\0');
+    le16(1), le16(32), le32(dataSize), le32(22);
+    le32(40), le32(w), le32(2 * h), le16(1), le16(32), le32(0), le32(pixelBytes + maskBytes);
+    le32(0), le32(0), le32(0), le32(0);
+    for (int y = h - 1; y >= 0; --y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            out.append(char(qBlue(line[x])))
+                .append(char(qGreen(line[x])))
+                .append(char(qRed(line[x])))
+                .append(char(qAlpha(line[x])));
     }
+    out.append(QByteArray(maskBytes, '\0'));
     return out;
 }
 

@@ -279,6 +279,13 @@ public:
         m_readOnly = v;
         Changed(pcReadOnly);
     }
+    // The items' pictures: an item shows the image of its ImageIndex (none for an index the list lacks).
+    class TImageList *SmallImages() const { return m_smallImages; }
+    void SetSmallImages(class TImageList *list)
+    {
+        m_smallImages = list;
+        Changed(pcItems);
+    }
 
     // User action: click an item (selection, OnSelectItem, OnClick).
     void ClickItem(int index);
@@ -298,6 +305,7 @@ private:
     QList<const TListItem *> m_selected;
     bool m_multiSelect = false, m_checkboxes = false, m_rowSelect = false, m_readOnly = false;
     TViewStyle m_viewStyle = vsIcon;
+    class TImageList *m_smallImages = nullptr;
 };
 
 // --- Tree view ---

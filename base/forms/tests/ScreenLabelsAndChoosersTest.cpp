@@ -363,12 +363,14 @@ TEST_F(ScreenLabelsAndChoosersTest, GridCellsOfOptionListsFindByFirstLetterAndRi
         combo->OnKeyPress(combo, key);
         EXPECT_EQ(combo->ItemIndex(), c.to) << char(c.key) << " from " << c.from;
     }
-    // The rich-text cell's editor is the rich-text editor's selector; the editor is not there yet and says so.
+    // The rich-text cell's editor is the rich-text editor's selector: 4610, its text "RTF" into the field
+    // (base/office/tests/QtRtfFieldSelectorTest.cpp opens it against the server).
     auto *rtf = dynamic_cast<TRTFEdit *>(grid->ColumnEditor("Memo"));
     ASSERT_NE(rtf, nullptr);
     ASSERT_NE(SelectorOfRTFEdit(rtf), nullptr);
-    EXPECT_EQ(SelectorOfRTFEdit(rtf)->items.value(0).FormID, 4610);
-    ui.ExpectMessage(mrOk, "още не е налично");
-    rtf->SelectorDBClick(rtf);
+    const TSelectorItem item = SelectorOfRTFEdit(rtf)->items.value(0);
+    EXPECT_EQ(item.FormID, 4610);
+    EXPECT_EQ(item.SrcFields, "RTF");
+    EXPECT_EQ(item.TrgFields, "Memo");
 }
 }

@@ -3,6 +3,7 @@
 // (one trusted, one not), and the server-side rows the tests configure through a SYSADMIN connection.
 #pragma once
 
+#include "testkit/PythonServer.h"
 #include "testkit/TestFolder.h"
 
 #include <QtCore/QDir>
@@ -20,8 +21,7 @@ namespace office_test {
 
 inline QString Python()
 {
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                 : QStringLiteral("python3");
+    return PythonProgram();
 }
 
 inline void WriteBytes(const QString &path, const QByteArray &bytes)
@@ -39,37 +39,7 @@ inline QByteArray ReadBytes(const QString &path)
 }
 
 // A server process that prints "PORT n" and ends when its standard input closes.
-class TServerProcess {
-public:
-    TServerProcess(const QString &script, const QStringList &args)
-    {
-        p.setProgram(Python());
-        p.setArguments(QStringList{script} + args);
-        p.start();
-        if (!p.waitForStarted(5000)) return;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 15000 && port == 0) {
-            if (!p.canReadLine() && !p.waitForReadyRead(500)) {
-                if (p.state() == QProcess::NotRunning) break;
-                continue;
-            }
-            const QByteArray line = p.readLine().trimmed();
-            if (line.startsWith("PORT ")) port = line.mid(5).toInt();
-        }
-    }
-    ~TServerProcess()
-    {
-        p.closeWriteChannel();
-        if (!p.waitForFinished(3000)) {
-            p.kill();
-            p.waitForFinished(2000);
-        }
-    }
-    QString Errors() { return QString::fromUtf8(p.readAllStandardError()); }
-    QProcess p;
-    int port = 0;
-};
+using TServerProcess = TPythonServer;
 
 inline QString TransferServers()
 {

@@ -9,6 +9,7 @@
 #include "base/utils/CommonUtilsNet.h"
 #include "platform/qt/QtUIService.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/ImgList.h"
 #include "platform/ui/RichEdit.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Timer.h"
@@ -22,6 +23,8 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTextEdit>
+#include <QtWidgets/QTreeWidget>
+#include <QtGui/QImage>
 
 namespace QtSendMailTestUnit {
 
@@ -189,6 +192,28 @@ TEST_F(QtSendMailTest, ClosedByItsCloseButtonAndByEsc)
     login("DEMO", "demo");
     TfSendMail *f = open(QStringLiteral("ivan@client.test"));
     ASSERT_NE(f, nullptr);
+    // The attached files' list draws the picture of each file's type before its name.
+    const QString pdf = tmp->path() + QStringLiteral("/оферта.pdf"), text = tmp->path() + QStringLiteral("/a.txt");
+    WriteBytes(pdf, "%PDF-1.4\n");
+    WriteBytes(text, "a");
+    f->AttachFiles({pdf, text});
+    auto *list = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(f->lvAttachedFiles));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Kit::waitUntil([list] { return list->isVisible() && list->topLevelItemCount() == 2; },
+                               "the attached files shown"));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list->topLevelItem(i)->text(0), f->lvAttachedFiles->Items(i)->Caption);
+        const QImage shown =
+            list->topLevelItem(i)->icon(0).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage stored =
+            QImage::fromData(f->ilAttachedFiles->PictureData(f->lvAttachedFiles->Items(i)->ImageIndex), "ICO")
+                .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(shown.isNull());
+        ASSERT_EQ(stored.size(), QSize(16, 16));
+        EXPECT_EQ(shown.pixel(8, 10), stored.pixel(8, 10));
+    }
+    Kit::save(TQtUIService::Grab(f), QStringLiteral("send_mail_attachments"));
     EXPECT_TRUE(re::PressCloseButton(f));
     EXPECT_TRUE(Kit::waitUntil([] { return CountScreens<TfSendMail>() == 0; }, "closed by its button"));
     f = open(QStringLiteral("ivan@client.test"));

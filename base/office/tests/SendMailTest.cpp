@@ -5,6 +5,8 @@
 // everything typed stays; a recipient or subject with a line break adds no header; the recipients' text is split
 // as the screen's rule says, and a failing target-list look-up loses only its own part.
 #include "base/office/uSendMail.h"
+#include "platform/report/FileTypeIcon.h"
+#include "platform/ui/ImgList.h"
 
 #include "base/office/tests/OfficeTestServers.h"
 #include "base/utils/CommonUtilsEncode.h"
@@ -307,8 +309,8 @@ TEST_F(SendMailTest, FilesAreAttachedByTheDialogAndDeletedByTheListsKeys)
     login("DEMO", "demo");
     TfSendMail *f = open(QString());
     ASSERT_NE(f, nullptr);
-    const QString a = tmp->path() + QStringLiteral("/a.txt"), b = tmp->path() + QStringLiteral("/b.txt");
-    WriteBytes(a, "a");
+    const QString a = tmp->path() + QStringLiteral("/a.pdf"), b = tmp->path() + QStringLiteral("/b.txt");
+    WriteBytes(a, "%PDF-1.4\n");
     WriteBytes(b, "b");
     ui.ExpectOpenFile(a);
     f->btnAttach->Click();
@@ -316,6 +318,16 @@ TEST_F(SendMailTest, FilesAreAttachedByTheDialogAndDeletedByTheListsKeys)
     f->btnAttach->Click();
     ASSERT_EQ(f->lvAttachedFiles->Count(), 2);
     EXPECT_TRUE(f->lvAttachedFiles->Visible());
+    // Each file shows the picture of its type.
+    EXPECT_EQ(f->lvAttachedFiles->SmallImages(), f->ilAttachedFiles);
+    auto pictureOf = [f](int item) {
+        return f->ilAttachedFiles->PictureData(f->lvAttachedFiles->Items(item)->ImageIndex);
+    };
+    EXPECT_EQ(pictureOf(0), FileTypeIconIco(QStringLiteral("a.pdf"), "%PDF-1.4\n"));
+    EXPECT_EQ(pictureOf(1), FileTypeIconIco(QStringLiteral("b.txt"), "b"));
+    EXPECT_TRUE(IsReadableIco(pictureOf(0)));
+    EXPECT_NE(pictureOf(0), pictureOf(1));
+    const QByteArray textPicture = pictureOf(1);
     const int twoHigh = f->lvAttachedFiles->Height();
     QStringList files;
     QString list;
@@ -329,10 +341,13 @@ TEST_F(SendMailTest, FilesAreAttachedByTheDialogAndDeletedByTheListsKeys)
     f->lvAttachedFilesKeyDown(f->lvAttachedFiles, key, 0);
     ASSERT_EQ(f->lvAttachedFiles->Count(), 1);
     EXPECT_EQ(f->lvAttachedFiles->Items(0)->Caption, QStringLiteral("b.txt"));
+    EXPECT_EQ(pictureOf(0), textPicture);   // the pictures follow their files
+    EXPECT_EQ(f->ilAttachedFiles->Count(), 1);
     EXPECT_LT(f->lvAttachedFiles->Height(), twoHigh);
     key = VK_DELETE;
     f->lvAttachedFilesKeyDown(f->lvAttachedFiles, key, ssCtrl);
     EXPECT_EQ(f->lvAttachedFiles->Count(), 0);
+    EXPECT_EQ(f->ilAttachedFiles->Count(), 0);
     EXPECT_FALSE(f->lvAttachedFiles->Visible());
 }
 

@@ -2,13 +2,13 @@
 // helpers.
 #pragma once
 
+#include "testkit/PythonServer.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMap>
-#include <QtCore/QProcess>
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,7 @@ inline const QString kPassword = QStringLiteral("Upd-secret-31");
 
 inline QString Python()
 {
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                 : QStringLiteral("python3");
+    return PythonProgram();
 }
 
 inline void WriteBytes(const QString &path, const QByteArray &bytes)
@@ -47,36 +46,12 @@ inline QMap<QString, QByteArray> Snapshot(const QString &dir)
 }
 
 // The FTP server of base/utils/tests/transfer_servers.py over a folder; it ends when its standard input closes.
-class TFtpServer {
+class TFtpServer : public TPythonServer {
 public:
     explicit TFtpServer(const QString &root)
-    {
-        p.setProgram(Python());
-        p.setArguments(
-            {QStringLiteral(CORVAN_SOURCE_DIR "/base/utils/tests/transfer_servers.py"), "ftp", root, kUser, kPassword});
-        p.start();
-        if (!p.waitForStarted(5000)) return;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 15000 && port == 0) {
-            if (!p.canReadLine() && !p.waitForReadyRead(500)) {
-                if (p.state() == QProcess::NotRunning) break;
-                continue;
-            }
-            const QByteArray line = p.readLine().trimmed();
-            if (line.startsWith("PORT ")) port = line.mid(5).toInt();
-        }
-    }
-    ~TFtpServer()
-    {
-        p.closeWriteChannel();
-        if (!p.waitForFinished(3000)) {
-            p.kill();
-            p.waitForFinished(2000);
-        }
-    }
-    QProcess p;
-    int port = 0;
+        : TPythonServer(QStringLiteral(CORVAN_SOURCE_DIR "/base/utils/tests/transfer_servers.py"),
+                        {QStringLiteral("ftp"), root, kUser, kPassword})
+    {}
 };
 
 }   // namespace update_test

@@ -111,6 +111,31 @@ TEST(AttachmentFiles, TheSavedNameFollowsTheStoredExtension)
     EXPECT_EQ(AttachmentExtension(QStringLiteral("README")), QString());
 }
 
+TEST(AttachmentFiles, AFileTypeIconIsAReadableSixteenPixelIconAndTheSameTypeGivesTheSameBytes)
+{
+    struct Case {
+        QString name;
+        QByteArray content;
+    } cases[] = {{QStringLiteral("бележка.txt"), "бележка"},
+                 {QStringLiteral("offer.pdf"), "%PDF-1.4\n"},
+                 {QStringLiteral("photo.png"), PicturePlaceholder(4, 4)},
+                 {QStringLiteral("archive.zip"), QByteArray()},
+                 {QStringLiteral("README"), QByteArray()}};
+    QSet<QByteArray> kinds;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QByteArray icon = FileTypeIconIco(c.name, c.content);
+        EXPECT_TRUE(IsReadableIco(icon));
+        ASSERT_GT(icon.size(), 8);
+        EXPECT_EQ(int(uchar(icon[6])), 16);   // the icon directory's width and height
+        EXPECT_EQ(int(uchar(icon[7])), 16);
+        // Nothing but the picture goes into the bytes: made again, they are the same.
+        EXPECT_EQ(FileTypeIconIco(c.name, c.content), icon);
+        kinds.insert(icon);
+    }
+    EXPECT_GE(kinds.size(), 3);   // the types' families look different
+}
+
 namespace {
 class AttachmentsTest : public ScreenServerTest {
 protected:
@@ -249,13 +274,47 @@ TEST_F(AttachmentsTest, TheGridShowsTheRowsIconsAsPicturesAndAPictureThatDoesNot
     EXPECT_EQ(ImageColumnList(f, f->dbgMaster->ControlType(QStringLiteral("FileName"))), nullptr);
     EXPECT_TRUE(f->dbgMaster->CellsReadOnly(QStringLiteral("IconIndex")));
     ASSERT_EQ(f->ilAttImages->Count(), TfBrAttachedFiles::prPreloadedIcons);
+    // A file added shows its icon at once, before it is saved: the row takes the next image index.
+    int added = 0;
     for (const QString &file : {picture, text}) {
+        SCOPED_TRACE(file.toStdString());
         ui.ExpectOpenFile(file);
         f->acInsertRecord->Execute();
         EXPECT_EQ(f->imgPreview->PictureData(), file == picture ? png : QByteArray());
+        const QByteArray icon = f->cdsMaster->FieldByName("IconData")->AsBytes();
+        ASSERT_TRUE(IsReadableIco(icon));
+        EXPECT_EQ(f->cdsMaster->FieldByName("IconIndex")->AsInteger(), TfBrAttachedFiles::prPreloadedIcons + added);
+        EXPECT_EQ(f->ilAttImages->Count(), TfBrAttachedFiles::prPreloadedIcons + added + 1);
+        EXPECT_EQ(f->ilAttImages->PictureData(TfBrAttachedFiles::prPreloadedIcons + added), icon);
         f->acSave->Execute();
         ASSERT_TRUE(f->pblSuccessSave) << f->pblSaveError.toStdString();
+        ++added;
     }
+    // Every row shows the icon it holds (the one being edited: its new one).
+    auto iconsMatchRows = [f](const char *when) {
+        for (int row = 0; row < f->cdsMaster->DisplayRecordCount(); ++row) {
+            const TDataSet::TDisplayRowScope scope(f->cdsMaster, row);
+            const int index = f->cdsMaster->FieldByName("IconIndex")->AsInteger();
+            EXPECT_EQ(f->ilAttImages->PictureData(index), f->cdsMaster->FieldByName("IconData")->AsBytes())
+                << when << ", row " << row;
+        }
+    };
+    iconsMatchRows("saved");
+    // Another file read into a row that has its icon: the new icon at the row's own index, the other row's kept.
+    ASSERT_TRUE(f->cdsMaster->Locate(QStringLiteral("FileName"), Variant(QStringLiteral("знак.png"))));
+    const int own = f->cdsMaster->FieldByName("IconIndex")->AsInteger();
+    const int other = own == TfBrAttachedFiles::prPreloadedIcons ? own + 1 : TfBrAttachedFiles::prPreloadedIcons;
+    const QByteArray ownBefore = f->ilAttImages->PictureData(own), otherBefore = f->ilAttImages->PictureData(other);
+    ui.ExpectOpenFile(text);
+    f->miLoadFileClick(nullptr);
+    EXPECT_EQ(f->cdsMaster->FieldByName("FileName")->AsString(), QStringLiteral("бележка.txt"));
+    EXPECT_EQ(f->cdsMaster->FieldByName("IconIndex")->AsInteger(), own);
+    EXPECT_EQ(f->ilAttImages->Count(), TfBrAttachedFiles::prPreloadedIcons + 2);
+    EXPECT_EQ(f->ilAttImages->PictureData(own), f->cdsMaster->FieldByName("IconData")->AsBytes());
+    iconsMatchRows("read into a row");
+    EXPECT_NE(f->ilAttImages->PictureData(own), ownBefore);
+    EXPECT_EQ(f->ilAttImages->PictureData(other), otherBefore);
+    f->cdsMaster->Cancel();
     f->Close();
     FreeScreens();
 
