@@ -393,7 +393,8 @@ bool TfEdFundsTransfer::post()
     TDateTime date = m->FieldByName(QStringLiteral("PostingDate"))->AsDateTime();
     QString account;
     if (pendingChanges()) {
-        errorBox("err_SaveBeforePost", "Запишете промените преди осчетоводяване!");
+        errorBox("err_SaveBeforePost",
+                 "Има незаписани промени. \r\nМоля, запишете или откажете промените преди осчетоводяване.");
         return false;
     }
     TCursorGuard cursor;
@@ -481,7 +482,8 @@ void TfEdFundsTransfer::miReturnClick(TObject *)
             return;
         }
         if (pendingChanges()) {
-            errorBox("err_SaveBeforePost", "Запишете промените преди осчетоводяване!");
+            errorBox("err_SaveBeforePost",
+                     "Има незаписани промени. \r\nМоля, запишете или откажете промените преди осчетоводяване.");
             return;
         }
         TCursorGuard cursor;

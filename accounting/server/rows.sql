@@ -244,7 +244,6 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'The receiving business group must differ from the sending one!'),
     ('err_DocWithZeroValue', 'Документ с нулева стойност не може да бъде записан!',
      'A document with a zero value cannot be saved!'),
-    ('err_SaveBeforePost', 'Запишете промените преди осчетоводяване!', 'Save the changes before posting!'),
     ('que_DispatchTransferDocument', 'Желаете ли да изпратите паричните средства?', 'Do you want to dispatch the funds?'),
     ('que_ReceiveTransferDocument', 'Желаете ли да получите паричните средства?', 'Do you want to receive the funds?'),
     ('que_ReturnNotReceivedAmount', 'Желаете ли да върнете неполучената сума?',

@@ -137,10 +137,14 @@ Variant TfBrSalesHistory::KindFilter(int Kind) const
     const Variant id(PblConId);
     const QString contragent = QStringLiteral("Contragent_Id");
     if (Kind >= 0 && Kind < 8) {
-        // The documents being written: sale (even kinds) or purchase (odd) headers of one document type.
-        const QString type =
-            Kind % 2 == 0 ? QStringLiteral("D_SaleHeader.DocumentType") : QStringLiteral("D_PurchHeader.DocumentType");
-        return VarArrayOf({row(contragent, id, "AND"), row(type, Variant(Kind / 2), "")});
+        // The documents being written: the sale headers are all sale documents (they keep no kind of their own), so
+        // the other sale kinds list none of them; purchase (odd) headers by their document type.
+        if (Kind % 2 == 0)
+            return Kind == 4 ? VarArrayOf({row(contragent, id, "")})
+                             : VarArrayOf({row(contragent, id, "AND"),
+                                           row(QStringLiteral("D_SaleHeader.Id"), Variant(QString()), "")});
+        return VarArrayOf(
+            {row(contragent, id, "AND"), row(QStringLiteral("D_PurchHeader.DocumentType"), Variant(Kind / 2), "")});
     }
     if (Kind >= 8 && Kind < 14) return VarArrayOf({row(contragent, id, "")});
     if (Kind == 14 || Kind == 15) return VarArrayOf({row(QStringLiteral("InvToContragent_Id"), id, "")});

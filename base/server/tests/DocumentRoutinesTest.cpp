@@ -156,8 +156,10 @@ TEST_F(DocumentRecalc, TheKindsRoutineRecalculatesAndAKindWithoutOneIsRefusedNam
     struct TCase {
         const char *call, *message;
     } cases[] = {
-        {"exec usp_RecalcDocument 'SD-1', '1', 1",
-         "does not recalculate documents of kind 1 (no srv_RecalcDocument_1)"},
+        // The sale package recalculates kind 1: a document it does not find is refused by its routine.
+        {"exec usp_RecalcDocument 'SD-1', '1', 1", "company 1 has no sale document \"SD-1\""},
+        {"exec usp_RecalcDocument 'SD-1', '1', 2",
+         "does not recalculate documents of kind 2 (no srv_RecalcDocument_2)"},
         {"exec usp_RecalcDocument 'GP-1', '1', 3", "of kind 3 (no srv_RecalcDocument_3)"},
         {"exec usp_RecalcDocument 'GP-1', '1', 5", "of kind 5 (no srv_RecalcDocument_5)"},
         {"exec usp_RecalcDocument 'X', '1', -2", "of kind -2"},

@@ -72,12 +72,13 @@ TEST_F(TreeRecursion, AParentLinkThatLoopsBackEndsTheWalk)
 TEST_F(TreeRecursion, TheTreeRefusesAnUnknownKindAMissingTreeAndAnotherCompany)
 {
     Guard(QStringLiteral("1"));
+    // The service groups' tree is kind 2.
+    EXPECT_EQ(Column(db.Execute(s("SELECT Id FROM fn_GetTreeRecursionItems('1', 2, 'МОНТ')"))), s("МОНТ"));
     struct TCase {
         const char *call, *message;
     } cases[] = {
         {"fn_GetTreeRecursionItems('1', 5, 'СТРОИТ')", "no tree of kind 5"},
         {"fn_GetTreeRecursionItems('1', 'група', 'СТРОИТ')", "the tree kind \"група\" is no whole number"},
-        {"fn_GetTreeRecursionItems('1', 2, 'УСЛУГИ')", "the database keeps no N_ServiceGroup"},
         {"fn_GetTreeRecursionItems('2', 1, 'АВТО')", "Refused: fn_GetTreeRecursionItems for company 2"},
         {"fn_GetTreeRecursionItems('1', 1)", "fn_GetTreeRecursionItems"},
     };
