@@ -86,7 +86,7 @@ field VATProd_PostingGroup "VATProd_PostingGroup" edit
 field FundsTransferAccount_Id "FundsTransferAccount_Id" edit
 field CurrencyInAcc_Id "CurrencyInAcc_Id" edit
 field CurrencyOutAcc_Id "CurrencyOutAcc_Id" edit
-field CostAdjForCurrentDate "CostAdjForCurrentDate" check
+field CostAdjForCurrentDate "Корекция на себестойност към текуща дата" check
 field IntrastatDeclarationNo "IntrastatDeclarationNo" number Hint="Номер на интрастат декларация (последен)" \
     ShowHint=true
 tab pcMaster tsSeries "Номериране"

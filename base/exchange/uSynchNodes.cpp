@@ -194,6 +194,7 @@ on cdsMaster.AfterScroll cdsMasterAfterScroll
 
 CORVAN_SCREEN(TfEdQueryNodes, R"~(
 set self Caption="Възли по заявки"
+tab pcMaster tsQuery "Заявка"
 field SQL_ID "Заявка No" edit
 )~");
 CORVAN_SCREEN(TfEdSQLNodes, R"~(
