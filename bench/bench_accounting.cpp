@@ -19,12 +19,13 @@ void BM_SetAccountSumsOver200kEntries(benchmark::State &state)
     db.OpenMemory(QStringLiteral(CORVAN_SOURCE_DIR "/appserver/sql"));
     db.ExecScript(
         QStringLiteral(
-            "BEGIN; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "BEGIN; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1), "
+            "a(Id, k, c) AS (SELECT Id, row_number() OVER (ORDER BY Id) - 1, count(*) OVER () FROM G_LAccount "
+            "WHERE Comp_Id = '1' AND AccountType = 0) "
             "INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, DebitAmount, "
             "CreditAmount) SELECT '1', 'B' || (i / 2), 'B' || (i / 2), '2024' || printf('%02d', 1 + i % 12) || '15', "
-            "(SELECT Id FROM G_LAccount WHERE Comp_Id = '1' AND AccountType = 0 ORDER BY Id LIMIT 1 OFFSET (i % 17)), "
-            "CASE WHEN i % 2 = 0 THEN (i % 1000) / 10.0 ELSE 0 END, CASE WHEN i % 2 = 1 THEN ((i - 1) % 1000) / 10.0 "
-            "ELSE 0 END FROM n; COMMIT;")
+            "a.Id, CASE WHEN i % 2 = 0 THEN (i % 1000) / 10.0 ELSE 0 END, "
+            "CASE WHEN i % 2 = 1 THEN ((i - 1) % 1000) / 10.0 ELSE 0 END FROM n JOIN a ON a.k = n.i % a.c; COMMIT;")
             .arg(kEntries - 1));
     for (auto _ : state) {
         QElapsedTimer t;
