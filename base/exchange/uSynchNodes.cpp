@@ -201,7 +201,15 @@ CORVAN_SCREEN(TfEdSQLNodes, R"~(
 set self Caption="SQL възли"
 )~");
 
-TfBaseEditSynchNodes::~TfBaseEditSynchNodes() = default;
+TfBaseEditSynchNodes::~TfBaseEditSynchNodes()
+{
+    // The field lists keep an id object per item: they go with the screen.
+    for (TCheckListBox *l : {chbInsertFields.get(), chbUpdateFields.get()}) {
+        if (!l) continue;
+        for (int i = 0; i < l->Items()->Count(); ++i) delete l->Items()->Objects(i);
+        l->Items()->Clear();
+    }
+}
 TfEdQueryNodes::~TfEdQueryNodes() = default;
 TfEdSQLNodes::~TfEdSQLNodes() = default;
 
