@@ -525,6 +525,72 @@ protected:
         clickShift = 0;
         // A Ctrl click on the current row toggles its mark without moving.
         if (at.isValid() && !clickMoved && shift && onClickRow) onClickRow(at.row(), shift);
+        if (!alive) return;
+        // The grid's own mouse-down comes once the press has moved the current cell, with the grid's
+        // coordinates (the title row at its top). A left press on a check box cell ticks it once: by the
+        // screen's mouse-down handler when the grid has one, else by the grid.
+        TWeak<TwwDBGrid> g(m_grid.get());
+        if (!g || !g->Enabled()) return;
+        const TMouseButton b = e->button() == Qt::RightButton ? mbRight
+            : e->button() == Qt::MiddleButton                 ? mbMiddle
+                                                              : mbLeft;
+        const QPoint p = gridPoint(e->position().toPoint());
+        const TShiftState all =
+            qtconv::ToShiftState(e->modifiers()) | (e->type() == QEvent::MouseButtonDblClick ? ssDouble : 0);
+        const bool handled = bool(g->OnMouseDown);
+        try {
+            g->MouseDown(b, all, p.x(), p.y());
+            if (g && !handled && b == mbLeft && at.isValid() && !(all & ssDouble) && checkBoxAt(at))
+                if (auto *m = dynamic_cast<TQtDataGridModel *>(model()); m && at.row() == m->CurrentRow())
+                    g->ToggleCheckBox(m->Columns().value(at.column()).FieldName);
+        } catch (...) {
+            Application()->HandleException(g.get());
+        }
+    }
+    void mouseDoubleClickEvent(QMouseEvent *e) override
+    {
+        // A check box cell takes the second press of a double click as a press of its own (one tick each).
+        const QModelIndex at = indexAt(e->position().toPoint());
+        if (at.isValid() && checkBoxAt(at)) return mousePressEvent(e);
+        QTableView::mouseDoubleClickEvent(e);
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        // Alt+Down on a cell with a list or a chooser opens it, as the control on its own does.
+        const QModelIndex cur = currentIndex();
+        const bool opens = e->key() == Qt::Key_Down && (e->modifiers() & Qt::AltModifier);
+        auto *m = dynamic_cast<TQtDataGridModel *>(model());
+        if (opens && cur.isValid() && m && m->ComboEditor(cur.column()) && state() != EditingState &&
+            (m->flags(cur) & Qt::ItemIsEditable)) {
+            QPointer<QTableView> alive(this);
+            edit(cur);
+            if (!alive) return;
+            if (auto *box = qobject_cast<QComboBox *>(indexWidget(cur) ? indexWidget(cur) : focusWidget()))
+                box->showPopup();
+            e->accept();
+            return;
+        }
+        QTableView::keyPressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        // The release would deselect the current row on a Ctrl click: the view's own selection stays the row.
+        QMouseEvent plain(e->type(), e->position(), e->scenePosition(), e->globalPosition(), e->button(), e->buttons(),
+                          Qt::NoModifier);
+        QPointer<QTableView> alive(this);
+        QTableView::mouseReleaseEvent(&plain);
+        if (!alive) return;
+        TWeak<TwwDBGrid> g(m_grid.get());
+        if (!g || !g->Enabled()) return;
+        const TMouseButton b = e->button() == Qt::RightButton ? mbRight
+            : e->button() == Qt::MiddleButton                 ? mbMiddle
+                                                              : mbLeft;
+        const QPoint p = gridPoint(e->position().toPoint());
+        try {
+            g->MouseUp(b, qtconv::ToShiftState(e->modifiers()), p.x(), p.y());
+        } catch (...) {
+            Application()->HandleException(g.get());
+        }
     }
     // A cell whose text does not fit (or a memo's) shows its text as a hint, shaped by the grid's hint event.
     bool viewportEvent(QEvent *e) override
@@ -574,15 +640,21 @@ protected:
             return QTableView::moveCursor(action, modifiers);
         }
     }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        // The release would deselect the current row on a Ctrl click: the view's own selection stays the row.
-        QMouseEvent plain(e->type(), e->position(), e->scenePosition(), e->globalPosition(), e->button(), e->buttons(),
-                          Qt::NoModifier);
-        QTableView::mouseReleaseEvent(&plain);
-    }
 
 private:
+    // A point of the viewport in the grid's own coordinates (its frame, the title row and the row indicator
+    // before the cells).
+    QPoint gridPoint(QPoint viewportPoint) const
+    {
+        const QWidget *box = parentWidget();
+        return viewport()->mapTo(box ? box : this, viewportPoint);
+    }
+    bool checkBoxAt(const QModelIndex &index) const
+    {
+        TwwDBGrid *g = m_grid.get();
+        auto *m = dynamic_cast<TQtDataGridModel *>(model());
+        return g && m && g->IsCheckBoxColumn(m->Columns().value(index.column()).FieldName);
+    }
     TWeak<TwwDBGrid> m_grid;
 };
 
@@ -741,6 +813,20 @@ protected:
         if (option->backgroundBrush.style() != Qt::NoBrush)
             option->palette.setBrush(QPalette::Highlight, option->backgroundBrush);
         if (given.style() != Qt::NoBrush) option->palette.setBrush(QPalette::HighlightedText, given);
+    }
+
+    // A check box cell is ticked by the grid's press (once per press); the box's own release and double click
+    // change nothing more. Space still ticks it from the keyboard.
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        const QEvent::Type t = event->type();
+        // The press goes on to the view, which makes the row and the cell the current ones.
+        if (t == QEvent::MouseButtonPress && (index.flags() & Qt::ItemIsUserCheckable)) return false;
+        if ((t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick) &&
+            (index.flags() & Qt::ItemIsUserCheckable))
+            return true;
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
     }
 
     // A column with a combo box as its editor is edited by choosing from that combo's list; a value/text

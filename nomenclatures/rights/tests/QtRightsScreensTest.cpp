@@ -152,8 +152,15 @@ protected:
         const int col = grid->ColumnIndex(QString::fromLatin1(field));
         if (!t || col < 0) return false;
         const QModelIndex at = t->model()->index(row, col);
-        t->scrollTo(at, QAbstractItemView::PositionAtCenter);
-        re::ProcessPending();
+        // A window just given its size lays its grid out (and scrolls it back) once the window manager has
+        // answered: the cell is brought into view until it stays there.
+        Kit::waitUntil(
+            [t, at] {
+                if (t->viewport()->rect().contains(t->visualRect(at).center())) return true;
+                t->scrollTo(at, QAbstractItemView::PositionAtCenter);
+                return false;
+            },
+            "the cell shown");
         return re::ClickWidget(t->viewport(), t->visualRect(at).center(), mods);
     }
     // Chooses the item of that text in a combo box by keys: a click gives it the focus, Down moves to the item.
@@ -418,9 +425,10 @@ TEST_F(QtRightsScreensTest, TheObjectChooserAddsNewObjectsAndRewritesTheRightsOf
     // The chooser closed by its close button and by Esc: nothing handed over.
     const int count = r->RecordCount();
     for (bool byButton : {true, false}) {
-        cell = dynamic_cast<TSelectorEdit *>(rights->dbgMaster->ColumnEditor(QStringLiteral("Object_Id")));
-        ASSERT_NE(cell, nullptr);
-        cell->SelectorEditOpen(cell);
+        // Alt+Down on the object's cell opens its chooser.
+        ASSERT_TRUE(clickCell(rights->dbgMaster, 0, "Object_Id"));
+        ASSERT_TRUE(Kit::waitFocus(tableOf(rights->dbgMaster)));
+        ASSERT_TRUE(re::PressKey(rights, Qt::Key_Down, Qt::AltModifier));
         TfEdSetUserRights *chooser = waitScreen<TfEdSetUserRights>("the chooser shown");
         ASSERT_NE(chooser, nullptr);
         if (byButton) {
@@ -432,9 +440,9 @@ TEST_F(QtRightsScreensTest, TheObjectChooserAddsNewObjectsAndRewritesTheRightsOf
         ASSERT_TRUE(Kit::waitUntil([] { return CountScreens<TfEdSetUserRights>() == 0; }, "the chooser closed"));
         EXPECT_EQ(r->RecordCount(), count);
     }
-    cell = dynamic_cast<TSelectorEdit *>(rights->dbgMaster->ColumnEditor(QStringLiteral("Object_Id")));
-    ASSERT_NE(cell, nullptr);
-    cell->SelectorEditOpen(cell);
+    ASSERT_TRUE(clickCell(rights->dbgMaster, 0, "Object_Id"));
+    ASSERT_TRUE(Kit::waitFocus(tableOf(rights->dbgMaster)));
+    ASSERT_TRUE(re::PressKey(rights, Qt::Key_Down, Qt::AltModifier));
     TfEdSetUserRights *chooser = waitScreen<TfEdSetUserRights>("the object chooser shown");
     ASSERT_NE(chooser, nullptr);
     chooser->SetBounds(90, 90, 900, 520);
@@ -587,15 +595,13 @@ TEST_F(QtRightsScreensTest, ColumnRightsKeepOnlyTheMarkedFieldsAndTheSecurityFil
     EXPECT_EQ(columns->cdsMaster->RecordCount(), 0);
     EXPECT_EQ(work->ChangeCount(), 0);
 
-    // The name's "not visible" box clicked: one master row, saved.
+    // The name's "not visible" box clicked once (the screen's press handler ticks it): one master row, saved.
     ASSERT_TRUE(work->Locate(QStringLiteral("FieldName"), Variant(QStringLiteral("Name")), {}));
     EXPECT_FALSE(text(work, "Caption").isEmpty());
     ASSERT_GE(columns->dbgMaster->ColumnIndex(QStringLiteral("NotVisible")), 0);
     ASSERT_TRUE(clickCell(columns->dbgMaster, columns->dbgMaster->CurrentRow(), "NotVisible"));
     re::ProcessPending();
     ASSERT_EQ(columns->dbgMaster->SelectedField()->FieldName(), "NotVisible");
-    // The grid's press on a check-box cell toggles it (below the title row).
-    columns->dbgMasterMouseDown(columns->dbgMaster, mbLeft, {}, 10, 60);
     Kit::waitUntil([columns] { return columns->cdsMaster->RecordCount() == 1; }, "the master row");
     ASSERT_EQ(columns->cdsMaster->RecordCount(), 1)
         << text(work, "FieldName").toStdString() << " nv=" << text(work, "NotVisible").toStdString()
@@ -615,7 +621,6 @@ TEST_F(QtRightsScreensTest, ColumnRightsKeepOnlyTheMarkedFieldsAndTheSecurityFil
     // Cleared again and saved: no row is left. Closed by its close button.
     ASSERT_TRUE(clickCell(columns->dbgMaster, columns->dbgMaster->CurrentRow(), "NotVisible"));
     re::ProcessPending();
-    columns->dbgMasterMouseDown(columns->dbgMaster, mbLeft, {}, 10, 60);
     ASSERT_TRUE(Kit::waitUntil(
         [columns] {
             TClientDataSet *m = columns->cdsMaster;

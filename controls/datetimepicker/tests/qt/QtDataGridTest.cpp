@@ -398,6 +398,62 @@ TEST_F(GridColumnTest, ACheckBoxColumnShowsBoxesAndOneClickTogglesTheRecordsFiel
     settle();
 }
 
+TEST_F(GridColumnTest, AScreensPressHandlerTicksACheckBoxCellOnceAndGetsTheGridsCoordinates)
+{
+    TClientDataSet data;
+    data.AddFieldDef(QStringLiteral("Name"), TFieldType::ftString, 20);
+    data.AddFieldDef(QStringLiteral("Marked"), TFieldType::ftInteger);
+    data.CreateDataSet();
+    for (int i = 0; i < 3; ++i) {
+        data.Append();
+        data.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Ред %1").arg(i + 1));
+        data.FieldByName(QStringLiteral("Marked"))->SetAsInteger(0);
+        data.Post();
+    }
+    data.First();
+    TDataSource src;
+    src.SetDataSet(&data);
+    TDBGrid *grid = newGrid(src, 360, 160);
+    grid->SetControlType(QStringLiteral("Marked"), QStringLiteral("CheckBox;1;0"));
+    // The screen's handler ticks the selected field (as the list screens do) and sees where the press was.
+    QList<QPoint> presses;
+    QStringList fields;
+    grid->OnMouseDown = [&](TObject *, TMouseButton b, TShiftState, int x, int y) {
+        presses << QPoint(x, y);
+        TField *f = grid->SelectedField();
+        fields << (f ? f->FieldName() : QString());
+        if (b != mbLeft || !f || f->FieldName() != QLatin1String("Marked")) return;
+        data.Edit();
+        f->SetAsInteger(f->AsInteger() == 1 ? 0 : 1);
+        data.Post();
+    };
+    QTableView *view = showGrid(grid);
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModel *model = view->model();
+
+    // A press anywhere in the third row's box cell: the row and the column become current before the handler
+    // runs, the field is ticked once, and the point is the grid's (below its title row).
+    const QRect cell = view->visualRect(model->index(2, 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ASSERT_EQ(presses.size(), 1);
+    EXPECT_EQ(fields.value(0), QStringLiteral("Marked"));
+    EXPECT_EQ(data.RecNo(), 3);
+    EXPECT_EQ(data.FieldByName(QStringLiteral("Marked"))->AsInteger(), 1);
+    EXPECT_GE(presses[0].y(), view->horizontalHeader()->height() + cell.top());
+    // A double click (a click, then the second press as a double click) is two presses: cleared and ticked again.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_EQ(presses.size(), 3);
+    EXPECT_EQ(data.FieldByName(QStringLiteral("Marked"))->AsInteger(), 1);
+    // A press on a name cell reaches the handler too and ticks nothing.
+    data.First();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(model->index(0, 0)).center());
+    EXPECT_EQ(fields.last(), QStringLiteral("Name"));
+    EXPECT_EQ(data.FieldByName(QStringLiteral("Marked"))->AsInteger(), 0);
+    form->Free();
+    settle();
+}
+
 TEST_F(GridColumnTest, AComboBoxColumnShowsTheTextsAndWritesTheChosenValue)
 {
     TClientDataSet data;
