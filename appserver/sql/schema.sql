@@ -147,6 +147,7 @@ CREATE TABLE N_Users (
     AboveExpireDebt          INTEGER NOT NULL DEFAULT 0,
     BelowUnitCost            INTEGER NOT NULL DEFAULT 0,
     is_Cashier               INTEGER NOT NULL DEFAULT 0,
+    Resource_Id              NVARCHAR(20)  COLLATE NOCASE,
     C_BusinessGroup_Id       NVARCHAR(10)  COLLATE NOCASE,
     C_User_Id                NVARCHAR(20)  COLLATE NOCASE,
     C_DateTime               DATETIME_TEXT,

@@ -26,6 +26,7 @@ field N_Employee_Name "Служител" edit Width=280
 field Is_Active "Активен" check
 field ContrCheckAction "Проверка при прод." combo
 field AuthenticationType "Вход чрез" combo
+field N_Resource_Description "Ресурс" selector Width=280
 object pnlUserButtons: TPanel in tsMainData Align=alRight Width=276
 object btnPass: TButton in pnlUserButtons Caption="Парола" Left=8 Top=8 Width=120 Height=24
 object btnFingerPrint: TButton in pnlUserButtons Caption="Регистриране на пръстов отпечатък" Left=8 Top=38 \

@@ -28,7 +28,10 @@ WHERE N_Users.Comp_Id = @Comp_Id', 'Id'),
        N_Users.AllowOverMaxDiscount, N_Users.FullSearch, N_Users.AlertNotifications,
        N_Users.CanChangeCheckedDocument, N_Users.ShowOnlyServerErrors, N_Users.ConfirmPostingDoc,
        N_Users.TrShipRecRights, N_Users.AboveCreditLimit, N_Users.AboveExpireDebt, N_Users.BelowUnitCost,
-       N_Users.is_Cashier, N_Users.C_BusinessGroup_Id, N_Users.C_User_Id, N_Users.C_DateTime
+       N_Users.is_Cashier, N_Users.Resource_Id,
+       (SELECT r.Description FROM N_Resource r WHERE r.Comp_Id = N_Users.Comp_Id AND r.Id = N_Users.Resource_Id)
+           AS N_Resource_Description,
+       N_Users.C_BusinessGroup_Id, N_Users.C_User_Id, N_Users.C_DateTime
 FROM N_Users WITH(NOLOCK)
 WHERE N_Users.Comp_Id = @Comp_Id', 'Id'),
     (428, 425, 1, 'Групи права на потребителя', 'N_UserRightsUser', 'Id',
@@ -173,3 +176,6 @@ VALUES
 INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_EditSysAdmin', 'Не може да редактирате системния администратор!', 'You may not edit the system administrator!'),
     ('que_BlockUser', 'Желаете ли да блокирате потребителя?', 'Do you want to block the user?');
+
+-- The workshop resource behind a user (the user card's "Ресурс").
+UPDATE N_Users SET Resource_Id = '2' WHERE Comp_Id = '1' AND Id = 'IVAN';

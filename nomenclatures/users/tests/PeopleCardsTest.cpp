@@ -179,6 +179,17 @@ TEST_F(PeopleCardsTest, TheEmployeesCityAndAUsersRightsGroupAreChosenFromTheirLi
     user->acSaveExecute(user);
     ASSERT_TRUE(user->pblSuccessSave) << user->pblSaveError.toStdString();
     EXPECT_EQ(stored(count), "1");
+
+    // The user's workshop resource shows its description; the start of another resource's name typed into it with the wildcard
+    // chooses that one, saved as its code (the description itself is not a column of the user).
+    EXPECT_EQ(text(user->cdsMaster, "N_Resource_Description"), "Васил Йорданов");
+    user->acEditRecordExecute(user);
+    setText(user->cdsMaster, "N_Resource_Description", QStringLiteral("Пламен%"));
+    EXPECT_EQ(text(user->cdsMaster, "Resource_Id"), "1");
+    EXPECT_EQ(text(user->cdsMaster, "N_Resource_Description"), "Пламен Костов");
+    user->acSaveExecute(user);
+    ASSERT_TRUE(user->pblSuccessSave) << user->pblSaveError.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT Resource_Id FROM N_Users WHERE Comp_Id = '1' AND Id = 'IVAN'")), "1");
 }
 
 }   // namespace PeopleCardsTestUnit
