@@ -639,9 +639,10 @@ TEST_F(QtRightsScreensTest, ColumnRightsKeepOnlyTheMarkedFieldsAndTheSecurityFil
     EXPECT_TRUE(re::PressKey(columns, Qt::Key_Escape));
     ASSERT_TRUE(Kit::waitUntil([] { return CountScreens<TfEdColumnRights>() == 0; }, "closed by Esc"));
 
-    // The security filter of the employees' row: the filter window over their list, a row typed and filtered.
+    // The security filter of the contragents' row: the filter window over their list (whose query names its table),
+    // a row typed, checked by the server against the list's query and saved.
     ASSERT_TRUE(Kit::waitUntil([rights] { return re::ActiveWindowForm() == rights; }, "the rights active again"));
-    ASSERT_TRUE(r->Locate(QStringLiteral("Object_Id"), Variant(415), {}));
+    ASSERT_TRUE(r->Locate(QStringLiteral("Object_Id"), Variant(410), {}));
     ASSERT_TRUE(clickRow(rights->dbgMaster, rights->dbgMaster->CurrentRow()));
     re::ProcessPending();
     ASSERT_TRUE(runFunction(rights, QStringLiteral("Филтър сигурност")));
@@ -660,18 +661,18 @@ TEST_F(QtRightsScreensTest, ColumnRightsKeepOnlyTheMarkedFieldsAndTheSecurityFil
     ASSERT_TRUE(Kit::waitUntil([rights] { return filterOf(rights) == nullptr; }, "the filter window closed"));
     const QString compact = text(r, "SecurityFilter");
     EXPECT_TRUE(compact.contains(QStringLiteral("Иван"))) << compact.toStdString();
-    EXPECT_EQ(text(r, "Object_Id"), "415");
+    EXPECT_EQ(text(r, "Object_Id"), "410");
     ASSERT_TRUE(Kit::waitUntil([rights] { return re::ActiveWindowForm() == rights; }, "the rights active again"));
     rights->acSave->Execute();
     EXPECT_TRUE(rights->pblSuccessSave);
     ASSERT_TRUE(Kit::waitUntil(
         [&] {
             return stored(QStringLiteral("SELECT SecurityFilter FROM N_UserRightsDetail WHERE Comp_Id = '1' AND "
-                                         "Master_Id = 'SALES' AND Object_Id = 415")) == compact;
+                                         "Master_Id = 'SALES' AND Object_Id = 410")) == compact;
         },
         "the filter saved"));
     // Opened again on that row: the stored filter is read back into the window; closed by its close button.
-    ASSERT_TRUE(r->Locate(QStringLiteral("Object_Id"), Variant(415), {}));
+    ASSERT_TRUE(r->Locate(QStringLiteral("Object_Id"), Variant(410), {}));
     rights->acSecureFilter->Execute();
     ASSERT_TRUE(Kit::waitUntil([&filter, rights] { return (filter = filterOf(rights)) != nullptr; },
                                "the filter window again"));
