@@ -79,8 +79,19 @@ QStringList DeclarationRecords(TDataSet *Header, TDataSet *Lines, const QString 
     TRecordFields vhr{QStringLiteral("VHR"), Delimiter, {}};
     TField *invDate = vhr.field(Header, "InvDate");
     if (invDate->IsNull()) vhr.refuse(QStringLiteral("InvDate"), QStringLiteral("няма стойност"));
-    vhr.fields << FormatDateTime(QStringLiteral("mm"), invDate->AsDateTime()) + u'/' +
+    // A date, or the server's day text (yyyymmdd...).
+    QString period;
+    if (invDate->DataType() == TFieldType::ftDate || invDate->DataType() == TFieldType::ftDateTime)
+        period = FormatDateTime(QStringLiteral("mm"), invDate->AsDateTime()) + u'/' +
             FormatDateTime(QStringLiteral("yyyy"), invDate->AsDateTime());
+    else {
+        const QString day = invDate->AsString().trimmed().remove(u'-');
+        bool digits = day.size() >= 6;
+        for (int i = 0; i < 6 && digits; ++i) digits = day[i].isDigit();
+        if (!digits) vhr.refuse(QStringLiteral("InvDate"), QStringLiteral("\"%1\" не е дата").arg(invDate->AsString()));
+        period = day.mid(4, 2) + u'/' + day.left(4);
+    }
+    vhr.fields << period;
     vhr.number(Header, "VIESRowCount", 5);
     out << vhr.record();
 
