@@ -55,7 +55,7 @@ const struct {
     {"TfEdGLPostSetup", true},
     {"TfGLSetup", true},
     {"TfAccountingJournal", true},
-    {"TfEdVATLedgers", false},
+    {"TfEdVATLedgers", true},
     {"TfReportGenerator", false},
     {"TfEdAccountReports", false},
     {"TfEdVatReport", false},
