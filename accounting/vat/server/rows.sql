@@ -76,7 +76,7 @@ WHERE D_VATProtocol.Comp_Id = @Comp_Id AND D_VATProtocol.Posted = 0', 'D_VATProt
     (882, 880, 1, 'Протоколи по чл. 163а - редове', 'D_VATProtocolLine', 'Id',
 'SELECT D_VATProtocolLine.*
 FROM D_VATProtocolLine WITH(NOLOCK)
-WHERE D_VATProtocolLine.Protocol_Id = @Id', 'D_VATProtocolLine.Line_No'),
+WHERE D_VATProtocolLine.Comp_Id = @Comp_Id', 'D_VATProtocolLine.Line_No'),
     (881, 881, 0, 'Осчетоводени протоколи', 'D_VATProtocol', 'Id',
 'SELECT D_VATProtocol.*
 FROM D_VATProtocol WITH(NOLOCK)
@@ -84,7 +84,7 @@ WHERE D_VATProtocol.Comp_Id = @Comp_Id AND D_VATProtocol.Posted = 1', 'D_VATProt
     (883, 881, 1, 'Осчетоводени протоколи - редове', 'D_VATProtocolLine', 'Id',
 'SELECT D_VATProtocolLine.*
 FROM D_VATProtocolLine WITH(NOLOCK)
-WHERE D_VATProtocolLine.Protocol_Id = @Id', 'D_VATProtocolLine.Line_No');
+WHERE D_VATProtocolLine.Comp_Id = @Comp_Id', 'D_VATProtocolLine.Line_No');
 
 -- The VAT folder of the accounting menu.
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
