@@ -26,18 +26,18 @@ Database &monthDb()
     if (!made) {
         SetPackageServerDirs({});
         db.OpenMemory(QStringLiteral(CORVAN_SOURCE_DIR "/appserver/sql"));
-        db.ExecScript(QStringLiteral(
-                          "BEGIN; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                          "INSERT INTO G_VATDocument (Comp_Id, Document_Id, Side, DocType, DocumentNo, DocumentDate, "
-                          "Contr_TaxNo, Contr_Name, Subject, VATKind) SELECT '1', 'B' || i, 1, '01', "
-                          "printf('%010d', 5000000 + i), '202405' || printf('%02d', 1 + i % 31), "
-                          "'BG' || (100000000 + i % 997), 'Контрагент ' || (i % 997), 'Стоки', "
-                          "CASE WHEN i % 10 = 0 THEN 'VOD' ELSE '20' END FROM n; "
-                          "INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, VATAmount, "
-                          "VATPercent) SELECT Comp_Id, Document_Id, DocumentNo, DocumentDate, 100 + (rowid % 900), "
-                          "CASE WHEN VATKind = 'VOD' THEN 0 ELSE (100 + (rowid % 900)) * 0.2 END, 20 "
-                          "FROM G_VATDocument WHERE Document_Id LIKE 'B%'; COMMIT;")
-                          .arg(kDocuments - 1));
+        db.ExecScript(
+            QStringLiteral("BEGIN; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO G_VATDocument (Comp_Id, Document_Id, Side, DocType, DocumentNo, DocumentDate, "
+                           "Contr_TaxNo, Contr_Name, Subject, VATKind) SELECT '1', 'B' || i, 1, '01', "
+                           "printf('%010d', 5000000 + i), '202405' || printf('%02d', 1 + i % 31), "
+                           "'BG' || (100000000 + i % 997), 'Контрагент ' || (i % 997), 'Стоки', "
+                           "CASE WHEN i % 10 = 0 THEN 'VOD' ELSE '20' END FROM n; "
+                           "INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, VATAmount, "
+                           "VATPercent) SELECT Comp_Id, Document_Id, DocumentNo, DocumentDate, 100 + (rowid % 900), "
+                           "CASE WHEN VATKind = 'VOD' THEN 0 ELSE (100 + (rowid % 900)) * 0.2 END, 20 "
+                           "FROM G_VATDocument WHERE Document_Id LIKE 'B%'; COMMIT;")
+                .arg(kDocuments - 1));
         made = true;
     }
     return db;
@@ -95,7 +95,8 @@ void BM_VIESRecordsOf50kLines(benchmark::State &state)
     for (const char *n : {"N_Employee_PIN", "N_Employee_Name", "N_City_Name", "N_City_Post_Code", "N_Employee_Address",
                           "TaxNo", "Name", "Address", "InvDate"})
         header.AddFieldDef(QString::fromLatin1(n), TFieldType::ftWideString, 200);
-    for (const char *n : {"VIESRowCount", "VIES_Label"}) header.AddFieldDef(QString::fromLatin1(n), TFieldType::ftInteger);
+    for (const char *n : {"VIESRowCount", "VIES_Label"})
+        header.AddFieldDef(QString::fromLatin1(n), TFieldType::ftInteger);
     for (const char *n : {"Total", "TotalValue_LCY"}) header.AddFieldDef(QString::fromLatin1(n), TFieldType::ftFloat);
     header.CreateDataSet();
     header.Append();
