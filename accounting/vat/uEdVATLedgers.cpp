@@ -112,13 +112,14 @@ on acLevelDown.OnExecute acLevelDownExecute
 on acDeleteColorRow.OnExecute acDeleteColorRowExecute
 dataset cdsMaster
 tab pcMaster tsMainData "Етикет"
-object lMonth: TLabel in tsMainData Caption="Период:" Left=440 Top=14 Width=80 Height=20
-object cbMonths: TComboBox in tsMainData Left=530 Top=10 Width=130 Height=24
-object eYear: TSpinEdit in tsMainData Left=670 Top=10 Width=80 Height=24 MinValue=2000 MaxValue=2100 Value=2024
-object lStartingDate: TLabel in tsMainData Caption="Начална дата:" Left=440 Top=46 Width=80 Height=20
-object edStartingDate: TDateTimePicker in tsMainData Left=530 Top=42 Width=130 Height=24
-object lEndingDate: TLabel in tsMainData Caption="Крайна дата:" Left=440 Top=78 Width=80 Height=20
-object edEndingDate: TDateTimePicker in tsMainData Left=530 Top=74 Width=130 Height=24
+object lMonth: TLabel in tsMainData Caption="Период:" Left=528 Top=14 Width=90 Height=20
+object cbMonths: TComboBox in tsMainData Left=622 Top=10 Width=120 Height=24
+object lYear: TLabel in tsMainData Caption="Година:" Left=528 Top=46 Width=90 Height=20
+object eYear: TSpinEdit in tsMainData Left=622 Top=42 Width=80 Height=24 MinValue=2000 MaxValue=2100 Value=2024
+object lStartingDate: TLabel in tsMainData Caption="Начална дата:" Left=528 Top=78 Width=90 Height=20
+object edStartingDate: TDateTimePicker in tsMainData Left=622 Top=74 Width=120 Height=24
+object lEndingDate: TLabel in tsMainData Caption="Крайна дата:" Left=528 Top=110 Width=90 Height=20
+object edEndingDate: TDateTimePicker in tsMainData Left=622 Top=106 Width=120 Height=24
 on cbMonths.OnChange cbMonthsChange
 section "Фирма"
 field N_Company_TaxNo "ДДС No" edit ReadOnly=true
