@@ -90,6 +90,8 @@ const char *const kRegistered[] = {
     "TfSynchWizard",
     // The start page.
     "TfHome",
+    // The VIES declaration.
+    "TfEdVIESDeclaration",
 };
 
 // Created by class reference by their callers, never looked up by name.

@@ -1,0 +1,199 @@
+// The VAT ledgers screen against the real application server with the demo month (March 2024): the period and its
+// range (a leap February, January's previous month), the generation of both ledgers and of the return, the four
+// files compared byte for byte with the files laid out from the layouts' tables, the refusals of a wrong path or
+// name, an empty ledger told instead of written, and the column layout edited and stored.
+#include "accounting/vat/VatLedgerExport.h"
+#include "accounting/vat/uEdVATLedgers.h"
+
+#include "base/connection/LocalData.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+#include "testkit/ScreenFixture.h"
+#include "testkit/TestFolder.h"
+#include "testkit/TestServer.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace VatLedgersScreenTestUnit {
+
+QByteArray fileBytes(const QString &Name)
+{
+    QFile f(Name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray golden(const char *Name)
+{
+    return fileBytes(QStringLiteral(CORVAN_SOURCE_DIR) + QStringLiteral("/") + QString::fromLatin1(Name));
+}
+
+class VatLedgersScreenTest : public ScreenServerTest {
+protected:
+    void SetUp() override
+    {
+        SetUpScreens(QStringLiteral("vat-ledgers"));
+        if (HasFatalFailure()) return;
+        folder = MakeTestFolder(QStringLiteral("vat-files"));
+        login("SYSADMIN", "admin");
+        if (HasFatalFailure()) return;
+        RequestForm(1150, {so_Normal});
+        screen = FindOpenScreen<TfEdVATLedgers>();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(screen->cdsMaster->Active());
+        screen->cbMonths->SetItemIndex(2);
+        screen->eYear->SetValue(2024);
+        screen->SetStartAndEndDate();
+        paths(folder->path() + QStringLiteral("/nap"));
+        screen->acSave->Execute();
+        ASSERT_EQ(screen->cdsMaster->State(), dsBrowse);
+    }
+    void TearDown() override
+    {
+        FreeScreens();
+        ScreenServerTest::TearDown();
+    }
+    void paths(const QString &Dir)
+    {
+        TDataSet *m = screen->cdsMaster;
+        m->Edit();
+        m->FieldByName(QStringLiteral("LabelFile"))->SetAsString(Dir + QStringLiteral("/deklar.txt"));
+        m->FieldByName(QStringLiteral("PurchFile"))->SetAsString(Dir + QStringLiteral("/POKUPKI.txt"));
+        m->FieldByName(QStringLiteral("SalesFile"))->SetAsString(Dir + QStringLiteral("/prodagbi.txt"));
+        m->FieldByName(QStringLiteral("VIESFile"))->SetAsString(Dir + QStringLiteral("/vies.txt"));
+    }
+    QString raised(void (TfEdVATLedgers::*Handler)(TObject *))
+    {
+        try {
+            (screen->*Handler)(screen);
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    }
+    std::unique_ptr<QTemporaryDir> folder;
+    TfEdVATLedgers *screen = nullptr;
+};
+
+TEST_F(VatLedgersScreenTest, TheDemoMonthGivesTheFourFilesByteForByte)
+{
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyymmdd"), screen->edEndingDate->Date()), "20240331");
+    ui.ExpectMessage(mrOk, QStringLiteral("Генерирането на ДДС дневниците приключи успешно!"));
+    screen->miGenVATLedgerALLClick(screen);
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    // Only the VIES file confirms itself when all four are written.
+    ui.ExpectMessage(mrOk, QStringLiteral("Операцията приключи успешно"));
+    EXPECT_EQ(raised(&TfEdVATLedgers::miExportAllClick), "");
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    const QString dir = folder->path() + QStringLiteral("/nap/");
+    EXPECT_EQ(fileBytes(dir + QStringLiteral("deklar.txt")), golden("accounting/vat/tests/golden/deklar_demo.txt"));
+    EXPECT_EQ(fileBytes(dir + QStringLiteral("POKUPKI.txt")), golden("accounting/vat/tests/golden/pokupki_demo.txt"));
+    EXPECT_EQ(fileBytes(dir + QStringLiteral("prodagbi.txt")), golden("accounting/vat/tests/golden/prodagbi_demo.txt"));
+    EXPECT_EQ(fileBytes(dir + QStringLiteral("vies.txt")), golden("base/exchange/tests/golden/vies_demo.txt"));
+}
+
+TEST_F(VatLedgersScreenTest, AWrongPathOrNameIsRefusedBeforeAnythingIsWritten)
+{
+    TDataSet *m = screen->cdsMaster;
+    m->Edit();
+    m->FieldByName(QStringLiteral("PurchFile"))->SetAsString(folder->path() + QStringLiteral("/nap/pokupki1.txt"));
+    const QString why = raised(&TfEdVATLedgers::miPurchClick);
+    EXPECT_TRUE(why.contains(QStringLiteral("Покупки")) && why.contains(QStringLiteral("pokupki.txt")))
+        << why.toStdString();
+    m->FieldByName(QStringLiteral("SalesFile"))->SetAsString(QString());
+    EXPECT_TRUE(raised(&TfEdVATLedgers::miSalesClick).contains(QStringLiteral("prodagbi.txt")));
+    // A path error of the return stops the files after it.
+    m->FieldByName(QStringLiteral("LabelFile"))->SetAsString(folder->path() + QStringLiteral("/nap/etiket.txt"));
+    EXPECT_FALSE(raised(&TfEdVATLedgers::miExportAllClick).isEmpty());
+    EXPECT_FALSE(QFile::exists(folder->path() + QStringLiteral("/nap/vies.txt")));
+    EXPECT_TRUE(screen->ShowGenMessage);
+}
+
+TEST_F(VatLedgersScreenTest, AnEmptyPeriodIsToldAndNoFileIsWritten)
+{
+    screen->cbMonths->SetItemIndex(4);   // May 2024: no document
+    screen->SetStartAndEndDate();
+    ui.ExpectMessage(mrOk, QStringLiteral("POKUPKI.txt не е записан"));
+    EXPECT_EQ(raised(&TfEdVATLedgers::miPurchClick), "");
+    ui.ExpectMessage(mrOk, QStringLiteral("VIES декларацията за периода няма редове"));
+    EXPECT_EQ(raised(&TfEdVATLedgers::miVIESClick), "");
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_TRUE(QDir(folder->path() + QStringLiteral("/nap")).entryList(QDir::Files).isEmpty());
+    // The return of a month never generated is refused with the period named.
+    EXPECT_TRUE(raised(&TfEdVATLedgers::miLabelClick).contains(QStringLiteral("202405")));
+}
+
+TEST_F(VatLedgersScreenTest, ThePeriodPresetsAndTheRangeFollowTheMonthALeapFebruaryIncluded)
+{
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyymmdd"), TfEdVATLedgers::GetPeviousMonth(EncodeDate(2024, 1, 15))),
+              "20231201");
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyymmdd"), TfEdVATLedgers::GetPeviousMonth(EncodeDate(2024, 3, 31))),
+              "20240201");
+    screen->cbMonths->SetItemIndex(1);
+    screen->cbMonthsChange(screen);
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyymmdd"), screen->edEndingDate->Date()), "20240229");
+    screen->eYear->SetValue(2023);
+    screen->eYearChange(screen);
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyymmdd"), screen->edEndingDate->Date()), "20230228");
+    EXPECT_EQ(screen->Period(), "202302");
+    EXPECT_EQ(screen->cbMonths->Items()->Strings(1), QStringLiteral(" февруари"));
+}
+
+TEST_F(VatLedgersScreenTest, TheColumnLayoutIsEditedStoredAndWritesTheFile)
+{
+    TClientDataSet *purch = screen->LayoutRows(1);
+    ASSERT_EQ(purch->RecordCount(), 13);
+    EXPECT_EQ(screen->LayoutRows(0)->RecordCount(), 15);
+    // The purchase ledger: its number and the VAT with full credit, the number moved behind.
+    screen->tsExportType->SetActivePageIndex(1);
+    while (!purch->IsEmpty()) screen->acDeleteColorRow->Execute();
+    for (const auto &[name, size, position] :
+         {std::tuple{"DocumentNo", "20", "Ляво"}, {"VATFullCredit", "15", "Дясно"}}) {
+        purch->Append();
+        purch->FieldByName(QStringLiteral("FieldName"))->SetAsString(QString::fromUtf8(name));
+        purch->FieldByName(QStringLiteral("FieldSize"))->SetAsString(QString::fromUtf8(size));
+        purch->FieldByName(QStringLiteral("FieldPosition"))->SetAsString(QString::fromUtf8(position));
+        purch->Post();
+    }
+    purch->First();
+    screen->acLevelDown->Execute();
+    screen->acSave->Execute();
+    const QString stored = screen->cdsMaster->FieldByName(QStringLiteral("ExportColSettings"))->AsString();
+    EXPECT_EQ(vat::LayoutColumns(stored, 1),
+              (QList<vat::TLedgerColumn>{{"VATFullCredit", "15", "Дясно"}, {"DocumentNo", "20", "Ляво"}}));
+    EXPECT_EQ(vat::LayoutColumns(stored, 0).size(), 15);
+    ui.ExpectMessage(mrOk, QStringLiteral("Генерирането на ДДС дневник покупки приключи успешно!"));
+    screen->miGenVATLedgersPurchClick(screen);
+    ui.ExpectMessage(mrOk, QStringLiteral("Операцията завърши успешно."));
+    EXPECT_EQ(raised(&TfEdVATLedgers::miPurchClick), "");
+    EXPECT_EQ(fileBytes(folder->path() + QStringLiteral("/nap/POKUPKI.txt")),
+              QByteArray("         640.000000004511          \r\n"
+                         "          90.000000000877          \r\n"
+                         "           0.000000000312          \r\n"));
+    // A value longer than its column is refused with the record named, and the file stays as it was.
+    purch->First();
+    purch->Edit();
+    purch->FieldByName(QStringLiteral("FieldSize"))->SetAsString(QStringLiteral("5"));
+    purch->Post();
+    screen->acSave->Execute();
+    EXPECT_EQ(vat::LayoutColumns(screen->cdsMaster->FieldByName(QStringLiteral("ExportColSettings"))->AsString(), 1)
+                  .value(0)
+                  .FieldSize,
+              "5");
+    ui.ExpectMessage(mrOk, QStringLiteral("ред 1, поле VATFullCredit"));
+    EXPECT_EQ(raised(&TfEdVATLedgers::miPurchClick), "");
+    EXPECT_EQ(fileBytes(folder->path() + QStringLiteral("/nap/POKUPKI.txt")).size(), 3 * 37);
+}
+
+}   // namespace VatLedgersScreenTestUnit

@@ -1,0 +1,146 @@
+#include "base/exchange/uEdVIESDeclaration.h"
+
+#include "base/connection/DataModule.h"
+#include "base/connection/uServerMethods.h"
+#include "base/forms/ScreenRegistration.h"
+#include "base/utils/ErrLogUtils.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Menus.h"
+
+CORVAN_SCREEN(TfEdVIESDeclaration, R"~(
+set self Caption="VIES декларация"
+object acExportTXT: TAction in AcListBase Caption="Експорт .TXT"
+object acExportCSV: TAction in AcListBase Caption="Експорт CSV"
+object miExportTXT: TMenuItem in pmDocument Action=acExportTXT
+object miExportCSV: TMenuItem in pmDocument Action=acExportCSV
+on acExportTXT.OnExecute acExportTXTExecute
+on acExportTXT.OnUpdate acExportTXTUpdate
+on acExportCSV.OnExecute acExportCSVExecute
+on acExportCSV.OnUpdate acExportCSVUpdate
+dataset cdsMaster
+tab pcMaster tsMainData "Декларация"
+section "Декларатор"
+field N_Employee_PIN "ЕГН/ЛНЧ" edit ReadOnly=true
+field N_Employee_Name "Име" edit ReadOnly=true Width=240
+field N_City_Name "Населено място (гр./с.)" edit ReadOnly=true
+field N_City_Post_Code "Пощенски код" edit ReadOnly=true
+field N_Employee_Address "Адрес" edit ReadOnly=true Width=240
+field VIES_Label "В качество на" combo ReadOnly=true
+section "Регистрирано лице"
+field TaxNo "No по ЗДДС" edit ReadOnly=true
+field Name "Име/Наименование" edit ReadOnly=true Width=240
+field Address "Адрес" edit ReadOnly=true Width=240
+section "Общ оборот"
+field Total "Данъчна основа" number ReadOnly=true
+field TotalValue_LCY "Данъчна осн. ВОД" number ReadOnly=true
+field VIESRowCount "Брой редове" number ReadOnly=true
+)~",
+              {SCREEN_HANDLER(TfEdVIESDeclaration, acExportTXTExecute),
+               SCREEN_HANDLER(TfEdVIESDeclaration, acExportTXTUpdate),
+               SCREEN_HANDLER(TfEdVIESDeclaration, acExportCSVExecute),
+               SCREEN_HANDLER(TfEdVIESDeclaration, acExportCSVUpdate)});
+
+TfEdVIESDeclaration::~TfEdVIESDeclaration() = default;
+
+Variant TfEdVIESDeclaration::RangeParams(const QString &FirstName, TDateTime First, const QString &SecondName,
+                                         TDateTime Second)
+{
+    return VarArrayOf({VarArrayOf({Variant(FirstName), Variant(FormatDateTime(QStringLiteral("yyyymmdd"), First))}),
+                       VarArrayOf({Variant(SecondName), Variant(FormatDateTime(QStringLiteral("yyyymmdd"), Second))})});
+}
+
+TModalResult TfEdVIESDeclaration::DoShowForm(int Form_Id, const TShowOption &ShowOption, const Variant &Filter,
+                                             const Variant &RestrictFilter, TSelectionList &SelectedRecords,
+                                             const TDefaultValues &DefValues, const Variant &Params)
+{
+    Variant params = Params;
+    if (DefValues.size() >= 2)
+        params = RangeParams(DefValues[0].FieldName, VarToDateTime(DefValues[0].Value), DefValues[1].FieldName,
+                             VarToDateTime(DefValues[1].Value));
+    else if (VarIsNull(params) || !VarIsArray(params)) {
+        int y = 0, m = 0, d = 0;
+        DecodeDate(Date(), y, m, d);
+        if (--m == 0) {
+            m = 12;
+            --y;
+        }
+        params = RangeParams(QStringLiteral("pStartPeriod"), EncodeDate(y, m, 1), QStringLiteral("pEndPeriod"),
+                             EncodeDate(y, m, DaysInAMonth(y, m)));
+    }
+    return TfBaseEditDocument::DoShowForm(Form_Id, ShowOption, Filter, RestrictFilter, SelectedRecords, {}, params);
+}
+
+void TfEdVIESDeclaration::FormShow(TObject *Sender)
+{
+    TfBaseEditDocument::FormShow(Sender);
+    acGetDetailsExecute(this);
+}
+
+void TfEdVIESDeclaration::acGetDetailsExecute(TObject *)
+{
+    Screen()->SetCursor(crHourGlass);
+    try {
+        for (int i = 1; i < pblUsedCDS.size(); ++i) {
+            TCDSOptions &e = pblUsedCDS[i];
+            if (!e.CDS || !DM || !DM->GetServerMethods()) continue;
+            Variant descr;
+            if (DM->GetServerMethods()->RequestData(pblForm_Id, i, e.ProviderName, Variant::Null(), QString(),
+                                                    pblParams, descr, VarIsNull(e.vFieldsDescr) ? 1 : 0) != 0)
+                continue;
+            if (!VarIsNull(descr)) e.vFieldsDescr = descr;
+            ShowRequestedData(e);
+        }
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdVIESDeclaration.acGetDetailsExecute"));
+    }
+    Screen()->SetCursor(crDefault);
+}
+
+namespace {
+bool hasLines(TDataSet *Master)
+{
+    TField *count = Master && Master->Active() ? Master->FindField(QStringLiteral("VIESRowCount")) : nullptr;
+    return count && count->AsInteger() > 0;
+}
+}   // namespace
+
+void TfEdVIESDeclaration::acExportTXTUpdate(TObject *)
+{
+    acExportTXT->SetEnabled(hasLines(cdsMaster));
+}
+
+void TfEdVIESDeclaration::acExportCSVUpdate(TObject *)
+{
+    acExportCSV->SetEnabled(hasLines(cdsMaster));
+}
+
+void TfEdVIESDeclaration::acExportTXTExecute(TObject *)
+{
+    ExportData(etTXT);
+}
+
+void TfEdVIESDeclaration::acExportCSVExecute(TObject *)
+{
+    ExportData(etCSV);
+}
+
+void TfEdVIESDeclaration::ExportData(TExportType AExportType)
+{
+    auto *dlg = new TSaveDialog(this);
+    if (AExportType == etTXT) {
+        dlg->SetDefaultExt(QStringLiteral("txt"));
+        dlg->SetFilter(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*"));
+    } else {
+        dlg->SetDefaultExt(QStringLiteral("CSV"));
+        dlg->SetFilter(QStringLiteral("CSV Files (*.csv)|*.csv|All Files (*.*)|*.*"));
+    }
+    const bool chosen = dlg->Execute();
+    const QString name = dlg->FileName();
+    FreeComponentNow(dlg);
+    if (!chosen) return;
+    vies::ExportDeclaration(name, cdsMaster, cdsDetail, AExportType, false);
+}
