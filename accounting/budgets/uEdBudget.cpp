@@ -42,7 +42,8 @@ Variant cell(const Variant &Row, int i)
 
 Variant firstRow(const Variant &Answer)
 {
-    if (!Answer.IsArray() || Answer.HighBound() < Answer.LowBound()) return Variant::Null();
+    if (!Answer.IsArray()) return VarArrayOf({Answer});
+    if (Answer.HighBound() < Answer.LowBound()) return Variant::Null();
     const Variant first = Answer[Answer.LowBound()];
     return first.IsArray() ? first : Answer;
 }
@@ -221,9 +222,8 @@ void TfEdBudget::ShowBudget(const QString &Id, const QString &Name)
     prFilterControls[0].fOldValue = prFilterControls[0].fValue;
     edMaster_Id->SetText(Id);
     edBudgetName->SetText(Name);
-    Variant none = Variant::Null();
-    BuildTabFilter(none);
-    acRefresh->Execute();
+    // The filter base's re-query with the restrict filter of the new budget.
+    OnChange(nullptr);
 }
 
 bool TfEdBudget::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,

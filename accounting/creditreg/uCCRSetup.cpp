@@ -62,10 +62,8 @@ field LastMonthExportDate "Последен експорт на месечен �
 field NumOfCurr "Брой коригиращи текущи отчети" number
 field NumOfMonthCurr "Брой коригиращи месечни отчети" number
 object pExport: TPanel in tsMainData Align=alBottom Height=120
-object rgFileType: TRadioGroup in pExport Caption="Тип на файла" Left=8 Top=6 Width=200 Height=76 \
-    Items="Основен,Корегиращ"
-object rgReportType: TRadioGroup in pExport Caption="Тип на отчета" Left=216 Top=6 Width=200 Height=76 \
-    Items="Текущ отчет,Месечен отчет"
+object rgFileType: TRadioGroup in pExport Caption="Тип на файла" Left=8 Top=6 Width=200 Height=76
+object rgReportType: TRadioGroup in pExport Caption="Тип на отчета" Left=216 Top=6 Width=200 Height=76
 object btnGenerate: TButton in pExport Caption="Генериране" Left=428 Top=14 Width=110 Height=28
 object btnExport: TButton in pExport Caption="Експорт" Left=428 Top=50 Width=110 Height=28
 object btnSelectDir: TButton in pExport Caption="..." Left=548 Top=14 Width=32 Height=28 \
@@ -85,8 +83,9 @@ on btnGenerate.OnClick miGenerateClick
 on btnExport.OnClick miExportToCCRClick
 on btnSelectDir.OnClick btnSelectDirClick
 )~",
-              {SCREEN_HANDLER(TfCCRSetup, miGenerateClick), SCREEN_HANDLER(TfCCRSetup, miExportToCCRClick),
-               SCREEN_HANDLER(TfCCRSetup, btnSelectDirClick), SCREEN_HANDLER(TfCCRSetup, btnViewClick)});
+              {SCREEN_HANDLER(TfCCRSetup, FormCreate), SCREEN_HANDLER(TfCCRSetup, miGenerateClick),
+               SCREEN_HANDLER(TfCCRSetup, miExportToCCRClick), SCREEN_HANDLER(TfCCRSetup, btnSelectDirClick),
+               SCREEN_HANDLER(TfCCRSetup, btnViewClick)});
 
 void TfCCRSetup::btnViewClick(TObject *Sender)
 {
@@ -94,6 +93,17 @@ void TfCCRSetup::btnViewClick(TObject *Sender)
 }
 
 TfCCRSetup::~TfCCRSetup() = default;
+
+void TfCCRSetup::FormCreate(TObject *Sender)
+{
+    TfBaseEditMaster::FormCreate(Sender);
+    for (auto [group, items] : {std::pair<TRadioGroup *, const char *>{rgFileType, "Основен,Корегиращ"},
+                                {rgReportType, "Текущ отчет,Месечен отчет"}}) {
+        group->Items()->Clear();
+        for (const QString &item : QString::fromUtf8(items).split(u',')) group->Items()->Add(item);
+        group->SetItemIndex(0);
+    }
+}
 
 void TfCCRSetup::btnSelectDirClick(TObject *)
 {
@@ -193,7 +203,11 @@ void TfCCRSetup::miExportToCCRClick(TObject *)
                 filter.Where(table + QStringLiteral(".SentToCCR"), QStringLiteral("="), Variant(0));
             std::unique_ptr<TIncClientDataSet> ds(DM->CreateCDS(4060, filter, Variant::Null(), true, reg + 1));
             if (!ds || !ds->Active()) continue;
-            if (ds->RecordCount() == 0) {
+            ds->First();
+            // The register's test field of its first row: Null when the register has no row.
+            TField *test =
+                ds->FindField(!monthly && corrective ? QStringLiteral("ChangeLeasing") : QStringLiteral("SentToCCR"));
+            if (ds->Eof() || !test || test->IsNull()) {
                 MessageDlgEx(
                     MessageTextOr(QStringLiteral("msg_NoExportRecord"), QStringLiteral("Няма записи за експорт.")) +
                         QStringLiteral(" (") + ccr::RegisterPrefix(reg) + u')',

@@ -23,6 +23,7 @@ public:
     CORVAN_DECLARED(TButton, btnGenerate);
     CORVAN_DECLARED(TButton, btnExport);
     CORVAN_DECLARED(TButton, btnSelectDir);
+    void FormCreate(TObject *Sender) override;
     virtual void miGenerateClick(TObject *Sender);
     virtual void miExportToCCRClick(TObject *Sender);
     virtual void btnSelectDirClick(TObject *Sender);

@@ -44,10 +44,11 @@ void errorBox(const QString &Text)
     MessageDlgEx(Text, mtError, MsgButtons({mbOK}), 0);
 }
 
-// The values of the first row of a RequestValue answer (a row, or rows of which the first).
+// The values of the first row of a RequestValue answer (a row, or rows of which the first; one value alone).
 Variant firstRow(const Variant &Answer)
 {
-    if (!Answer.IsArray() || Answer.HighBound() < Answer.LowBound()) return Variant::Null();
+    if (!Answer.IsArray()) return VarArrayOf({Answer});
+    if (Answer.HighBound() < Answer.LowBound()) return Variant::Null();
     const Variant first = Answer[Answer.LowBound()];
     return first.IsArray() ? first : Answer;
 }
