@@ -199,7 +199,8 @@ bool TfIntrastatDeclaration::ValidateDeclaration()
         else if (auto *edit = dynamic_cast<TEdit *>(c))
             text = edit->Text();
         const bool empty = text.trimmed().isEmpty();
-        if (TLabel *l = LabelOf(c)) l->Font()->SetColor(empty ? clRed : clWindowText);
+        // Black, not clWindowText: the renderer keeps a colour it was given until another replaces it.
+        if (TLabel *l = LabelOf(c)) l->Font()->SetColor(empty ? clRed : clBlack);
         if (empty) valid = false;
     }
     return valid;

@@ -165,8 +165,8 @@ CORVAN_SCREEN(TfReportGenerator, R"~(
 set self Caption="Редове на справка" Width=980 Height=620
 object cdsDetail: TIncClientDataSet
 object dsColumns: TDataSource DataSet=cdsDetail
-object pDetail: TPanel Align=alBottom Height=200
-object splDetail: TSplitter Align=alBottom Height=4
+object pDetail: TPanel in tsMaster Align=alBottom Height=200
+object splDetail: TSplitter in tsMaster Align=alBottom Height=4
 object dbgDetail: TwwDBGrid in pDetail Align=alClient DataSource=dsColumns
 object pmFunctions: TPopupMenu
 object btnFunctions: TAdvGlowButton in pMainHolder Caption="Функции" Align=alLeft Width=100 PopupMenu=pmFunctions
