@@ -3,7 +3,6 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
-#include <QtCore/QHash>
 #include <QtCore/QStringConverter>
 
 namespace reports {
@@ -16,38 +15,38 @@ bool isText(TFieldType t)
         t == TFieldType::ftFixedWideChar || t == TFieldType::ftMemo || t == TFieldType::ftWideMemo;
 }
 
-bool flag(TDataSet *ds, const char *name)
-{
-    TField *f = ds->FindField(QString::fromLatin1(name));
-    return f && !f->IsNull() && f->AsInteger() == 1;
-}
-
 // Windows-1251 bytes; a character the code page lacks becomes its character reference.
 QByteArray cp1251(const QString &text)
 {
-    static const QHash<char16_t, char> upper = [] {
-        QHash<char16_t, char> table;
+    // The byte of every UTF-16 unit the code page has above ASCII (0: none).
+    static const QByteArray upper = [] {
+        QByteArray table(0x10000, '\0');
         QStringDecoder dec("windows-1251");
         for (int b = 0x80; b <= 0xff; ++b) {
             const char byte = char(b);
             const QString c = dec.decode(QByteArray(&byte, 1));
-            if (c.size() == 1 && c[0] != QChar::ReplacementCharacter) table.insert(c[0].unicode(), byte);
+            if (c.size() == 1 && c[0] != QChar::ReplacementCharacter) table[c[0].unicode()] = byte;
         }
         return table;
     }();
     QByteArray out;
-    out.reserve(text.size());
-    const QList<uint> codes = text.toUcs4();
-    for (uint code : codes) {
-        if (code < 0x80) {
-            out += char(code);
+    out.reserve(text.size() + text.size() / 8);
+    const qsizetype n = text.size();
+    const QChar *chars = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = chars[i].unicode();
+        if (u < 0x80) {
+            out += char(u);
             continue;
         }
-        const auto it = code <= 0xffff ? upper.constFind(char16_t(code)) : upper.cend();
-        if (it != upper.cend())
-            out += *it;
-        else
-            out += "&#" + QByteArray::number(code) + ';';
+        if (const char b = upper.at(u)) {
+            out += b;
+            continue;
+        }
+        char32_t code = u;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && chars[i + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(u, chars[++i].unicode());
+        out += "&#" + QByteArray::number(uint(code)) + ';';
     }
     return out;
 }
@@ -81,43 +80,53 @@ QString HtmlEscaped(const QString &Text)
 
 QByteArray ReportHtml(TDataSet *Rows, const THtmlHeader &Header)
 {
-    QStringList lines;
-    lines << QStringLiteral(
+    const QLatin1String crlf("\r\n");
+    QString page;
+    page += QStringLiteral(
         "<head> <meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\"> </head> ");
-    lines << HtmlEscaped(Header.Company) + QStringLiteral("<Br>");
+    page += crlf + HtmlEscaped(Header.Company) + QStringLiteral("<Br>");
     if (!Header.Object.trimmed().isEmpty())
-        lines << QStringLiteral("Обект : ") + HtmlEscaped(Header.Object) + QStringLiteral("<Br>");
-    lines << QStringLiteral("Справка : ") + HtmlEscaped(Header.Report) + QStringLiteral("<Br>");
-    lines << QStringLiteral("Начална дата : ") + HtmlEscaped(Header.StartDate) + QStringLiteral("<Br>");
-    lines << QStringLiteral("Крайна дата : ") + HtmlEscaped(Header.EndDate) + QStringLiteral("<Br><Br>");
-    lines << QStringLiteral("<table border=\"1\">");
+        page += crlf + QStringLiteral("Обект : ") + HtmlEscaped(Header.Object) + QStringLiteral("<Br>");
+    page += crlf + QStringLiteral("Справка : ") + HtmlEscaped(Header.Report) + QStringLiteral("<Br>");
+    page += crlf + QStringLiteral("Начална дата : ") + HtmlEscaped(Header.StartDate) + QStringLiteral("<Br>");
+    page += crlf + QStringLiteral("Крайна дата : ") + HtmlEscaped(Header.EndDate) + QStringLiteral("<Br><Br>");
+    page += crlf + QStringLiteral("<table border=\"1\">");
     QList<TField *> columns;
+    QList<bool> left;
     if (Rows && Rows->Active())
-        for (int i = 0; i < Rows->FieldCount(); ++i)
-            if (Rows->Fields()[i]->Visible()) columns << Rows->Fields()[i];
-    QString title = QStringLiteral("<tr>");
-    for (TField *f : columns)
-        title += QStringLiteral("<th>") + HtmlEscaped(f->DisplayLabel()) + QStringLiteral("</th>");
-    lines << title + QStringLiteral("</tr>");
-    if (Rows && Rows->Active()) {
-        for (Rows->First(); !Rows->Eof(); Rows->Next()) {
-            const bool b = flag(Rows, "Bold"), i = flag(Rows, "Italic"), u = flag(Rows, "Underline");
-            QString row = QStringLiteral("<tr>");
-            for (TField *f : columns) {
-                QString cell = HtmlEscaped(f->DisplayText());
-                if (b) cell = QStringLiteral("<b>") + cell + QStringLiteral("</b>");
-                if (i) cell = QStringLiteral("<i>") + cell + QStringLiteral("</i>");
-                if (u) cell = QStringLiteral("<u>") + cell + QStringLiteral("</u>");
-                row += (isText(f->DataType()) ? QStringLiteral("<td align=\"left\">")
-                                              : QStringLiteral("<td align=\"right\">")) +
-                    cell + QStringLiteral("</td>");
+        for (TField *f : Rows->Fields())
+            if (f->Visible()) {
+                columns << f;
+                left << isText(f->DataType());
             }
-            lines << row + QStringLiteral("</tr>");
+    page += crlf + QStringLiteral("<tr>");
+    for (TField *f : columns) page += QStringLiteral("<th>") + HtmlEscaped(f->DisplayLabel()) + QStringLiteral("</th>");
+    page += QStringLiteral("</tr>");
+    if (Rows && Rows->Active()) {
+        TField *bold = Rows->FindField(QStringLiteral("Bold")), *italic = Rows->FindField(QStringLiteral("Italic")),
+               *underline = Rows->FindField(QStringLiteral("Underline"));
+        auto on = [](TField *f) { return f && !f->IsNull() && f->AsInteger() == 1; };
+        const QLatin1String leftCell("<td align=\"left\">"), rightCell("<td align=\"right\">"), end("</td>");
+        for (Rows->First(); !Rows->Eof(); Rows->Next()) {
+            const bool b = on(bold), i = on(italic), u = on(underline);
+            page += crlf + QLatin1String("<tr>");
+            for (int c = 0; c < columns.size(); ++c) {
+                page += left[c] ? leftCell : rightCell;
+                if (u) page += QLatin1String("<u>");
+                if (i) page += QLatin1String("<i>");
+                if (b) page += QLatin1String("<b>");
+                page += HtmlEscaped(columns[c]->DisplayText());
+                if (b) page += QLatin1String("</b>");
+                if (i) page += QLatin1String("</i>");
+                if (u) page += QLatin1String("</u>");
+                page += end;
+            }
+            page += QLatin1String("</tr>");
         }
         Rows->First();
     }
-    lines << QStringLiteral("</table>");
-    return cp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    page += crlf + QStringLiteral("</table>") + crlf;
+    return cp1251(page);
 }
 
 }   // namespace reports
