@@ -1,0 +1,308 @@
+#include "accounting/creditreg/uCCRSetup.h"
+
+#include "accounting/creditreg/CCRExport.h"
+#include "accounting/ledger/ControlClasses.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
+#include "base/forms/ScreenRegistration.h"
+#include "base/utils/CommonUtilsDataSet.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/FilterRows.h"
+#include "base/utils/uCorvanUtilsMessages.h"
+#include "base/utils/uSelectDirectory.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/RtlException.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <QtCore/QDir>
+
+#include <memory>
+
+namespace {
+
+struct TControlClasses {
+    TControlClasses() { ledger::RegisterControlClasses(); }
+} const controlClasses;
+
+QString errorTextOf(const std::exception &e)
+{
+    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
+    return QString::fromUtf8(e.what());
+}
+
+struct TWaitCursor {
+    TWaitCursor() { Screen()->SetCursor(crHourGlass); }
+    ~TWaitCursor() { Screen()->SetCursor(crDefault); }
+};
+
+QString day(TField *Field)
+{
+    return Field->IsNull() ? QString() : FormatDateTime(QStringLiteral("yyyymmdd"), Field->AsDateTime());
+}
+
+}   // namespace
+
+CORVAN_SCREEN(TfCCRSetup, R"~(
+set self Caption="Централен кредитен регистър" Width=760 Height=520
+dataset cdsMaster
+tab pcMaster tsMainData "Настройки"
+section "Отчетна единица"
+field BAE "Код на деклариращата отч. единица" edit
+field Little_BAE "Код на деклариращата отч. единица" edit
+field BORRFile "Директория за експорт на BORR" edit Width=420
+field LastExportDate "Последен експорт на текущ отчет" date ReadOnly=true
+field LastMonthExportDate "Последен експорт на месечен отчет" date ReadOnly=true
+field NumOfCurr "Брой коригиращи текущи отчети" number
+field NumOfMonthCurr "Брой коригиращи месечни отчети" number
+object pExport: TPanel in tsMainData Align=alBottom Height=120
+object rgFileType: TRadioGroup in pExport Caption="Тип на файла" Left=8 Top=6 Width=200 Height=76
+object rgReportType: TRadioGroup in pExport Caption="Тип на отчета" Left=216 Top=6 Width=200 Height=76
+object btnGenerate: TButton in pExport Caption="Генериране" Left=428 Top=14 Width=110 Height=28
+object btnExport: TButton in pExport Caption="Експорт" Left=428 Top=50 Width=110 Height=28
+object btnSelectDir: TButton in pExport Caption="..." Left=548 Top=14 Width=32 Height=28 \
+    Hint="Директория за експорт на BORR" ShowHint=true
+object pmView: TPopupMenu
+object btnView: TAdvGlowButton in pMainHolder Caption="Преглед" Align=alLeft Width=100 PopupMenu=pmView
+on btnView.OnClick btnViewClick
+command acViewBORR "Преглед на кредитополучатели" form=4010 options=so_Normal in=pmView \
+    filter="G_BORR.Comp_Id,=,<#(CURRENTCOMPANY)#>,"
+command acViewCRED "Преглед на договори" form=4020 options=so_Normal in=pmView \
+    filter="G_CRED.Comp_Id,=,<#(CURRENTCOMPANY)#>,"
+command acViewCUCR "Преглед на месечен отчет" form=4030 options=so_Normal in=pmView \
+    filter="G_CUCR.Comp_Id,=,<#(CURRENTCOMPANY)#>,"
+command acViewCREV "Преглед на корекция на месечен отчет" form=4040 options=so_Normal in=pmView \
+    filter="G_CREV.Comp_Id,=,<#(CURRENTCOMPANY)#>,"
+on btnGenerate.OnClick miGenerateClick
+on btnExport.OnClick miExportToCCRClick
+on btnSelectDir.OnClick btnSelectDirClick
+)~",
+              {SCREEN_HANDLER(TfCCRSetup, FormCreate), SCREEN_HANDLER(TfCCRSetup, miGenerateClick),
+               SCREEN_HANDLER(TfCCRSetup, miExportToCCRClick), SCREEN_HANDLER(TfCCRSetup, btnSelectDirClick),
+               SCREEN_HANDLER(TfCCRSetup, btnViewClick)});
+
+void TfCCRSetup::btnViewClick(TObject *Sender)
+{
+    PopUpButtonClick(Sender);
+}
+
+TfCCRSetup::~TfCCRSetup() = default;
+
+void TfCCRSetup::FormCreate(TObject *Sender)
+{
+    TfBaseEditMaster::FormCreate(Sender);
+    for (auto [group, items] : {std::pair<TRadioGroup *, const char *>{rgFileType, "Основен,Корегиращ"},
+                                {rgReportType, "Текущ отчет,Месечен отчет"}}) {
+        group->Items()->Clear();
+        for (const QString &item : QString::fromUtf8(items).split(u',')) group->Items()->Add(item);
+        group->SetItemIndex(0);
+    }
+}
+
+void TfCCRSetup::btnSelectDirClick(TObject *)
+{
+    TField *folder = cdsMaster->FindField(QStringLiteral("BORRFile"));
+    if (!folder) return;
+    const QString chosen = PickFolder ? PickFolder(folder->AsString()) : SelectDirecoryDlg(folder->AsString());
+    if (cdsMaster->State() != dsEdit && cdsMaster->State() != dsInsert) cdsMaster->Edit();
+    if (chosen.isEmpty()) return;
+    folder->SetAsString(chosen.endsWith(u'/') || chosen.endsWith(u'\\') ? chosen : chosen + u'/');
+}
+
+void TfCCRSetup::miGenerateClick(TObject *)
+{
+    TWaitCursor wait;
+    try {
+        TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+        if (!server) return;
+        const Variant company = Variant(LocalData.CompanyID);
+        // Only 0 is success: a procedure the server does not have is a failure too.
+        auto run = [&](const char *procedure, const Variant &params) {
+            return server->ExecuteStoredProcedure(QString::fromLatin1(procedure), params) == 0;
+        };
+        const bool monthly = rgReportType->ItemIndex() == 1, corrective = rgFileType->ItemIndex() == 1;
+        bool ok = false;
+        if (!monthly && !corrective)
+            ok = run("usp_AddContractsForCCR", VarArrayOf({company})) &&
+                run("usp_AddCreditForCCR", VarArrayOf({company}));
+        else if (monthly && !corrective)
+            ok = run("usp_AddMonthReportCCR", VarArrayOf({company, Variant(0)})) &&
+                run("usp_AddMonthReportCCR", VarArrayOf({company, Variant(1)}));
+        else if (monthly && corrective)
+            ok = run("usp_AddCorrMonthReportCCR", VarArrayOf({company}));
+        else
+            return;
+        if (ok)
+            MessageDlgEx(
+                MessageTextOr(QStringLiteral("inf_OperationSuccess"), QStringLiteral("Операцията приключи успешно.")),
+                mtInformation, MsgButtons({mbOK}), 0);
+        else
+            MessageDlgEx(MessageTextOr(QStringLiteral("msg_AddInBORR"),
+                                       QStringLiteral("Грешка при генериране на данните за ЦКР.")),
+                         mtError, MsgButtons({mbOK}), 0);
+    } catch (const std::exception &e) {
+        TELException(errorTextOf(e), "TfCCRSetup.miGenerateClick");
+        MessageDlgEx(
+            MessageTextOr(QStringLiteral("msg_AddInBORR"), QStringLiteral("Грешка при генериране на данните за ЦКР.")),
+            mtError, MsgButtons({mbOK}), 0);
+    }
+}
+
+void TfCCRSetup::miExportToCCRClick(TObject *)
+{
+    TWaitCursor wait;
+    m_archives.clear();
+    try {
+        TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+        if (!server || !cdsMaster->Active() || cdsMaster->RecordCount() == 0) return;
+        const QString littleBAE = cdsMaster->FieldByName(QStringLiteral("Little_BAE"))->AsString().trimmed();
+        if (littleBAE.isEmpty()) {
+            MessageDlgEx(MessageTextOr(QStringLiteral("err_NoLittleBAE"),
+                                       QStringLiteral("Няма въведен код на отчетната единица!")),
+                         mtError, MsgButtons({mbOK}), 0);
+            return;
+        }
+        QString folder = cdsMaster->FieldByName(QStringLiteral("BORRFile"))->AsString();
+        folder.replace(u'\\', u'/');
+        const qsizetype slash = folder.lastIndexOf(u'/');
+        if (folder.isEmpty() || slash < 0 || !QDir().mkpath(folder.left(slash + 1))) {
+            TELException(MessageTextOr(QStringLiteral("err_NoExistingDirForFile"),
+                                       QStringLiteral("Не е въведен коректен път за файл : %s"))
+                             .replace(QStringLiteral("%s"),
+                                      MessageTextOr(QStringLiteral("str_CCRBORRFileName"), QStringLiteral("BORR.txt"))),
+                         "TfCCRSetup.miExportToCCRClick");
+            return;
+        }
+        const bool monthly = rgReportType->ItemIndex() == 1, corrective = rgFileType->ItemIndex() == 1;
+        QList<int> registers;
+        if (!monthly)
+            registers = {ccr::rBORR, ccr::rCRED};
+        else
+            registers = {corrective ? ccr::rCREV : ccr::rCUCR};
+        const TField *settings = cdsMaster->FieldByName(QStringLiteral("ExportColSettings"));
+        const QString left = MessageTextOr(QStringLiteral("c_LeftBG"), QStringLiteral("Ляво"));
+        const QList<ccr::TColumn> layout = ccr::ReadLayoutXml(settings->AsString(), left);
+        const int counter =
+            cdsMaster->FieldByName(monthly ? QStringLiteral("NumOfMonthCurr") : QStringLiteral("NumOfCurr"))
+                ->AsInteger();
+        QHash<int, QString> exportedDates;
+        for (int reg : registers) {
+            const QString table = ccr::RegisterTable(reg);
+            FilterRows filter;
+            if (!monthly && corrective)
+                filter.Where(table + QStringLiteral(".SentToCCR"), QStringLiteral("="), Variant(1))
+                    .And(table + QStringLiteral(".ChangeLeasing"), QStringLiteral("="), Variant(1))
+                    .And(table + QStringLiteral(".ReceivedInCCR"), QStringLiteral("="), Variant(1));
+            else
+                filter.Where(table + QStringLiteral(".SentToCCR"), QStringLiteral("="), Variant(0));
+            std::unique_ptr<TIncClientDataSet> ds(DM->CreateCDS(4060, filter, Variant::Null(), true, reg + 1));
+            if (!ds || !ds->Active()) continue;
+            ds->First();
+            // The register's test field of its first row: Null when the register has no row.
+            TField *test =
+                ds->FindField(!monthly && corrective ? QStringLiteral("ChangeLeasing") : QStringLiteral("SentToCCR"));
+            if (ds->Eof() || !test || test->IsNull()) {
+                MessageDlgEx(
+                    MessageTextOr(QStringLiteral("msg_NoExportRecord"), QStringLiteral("Няма записи за експорт.")) +
+                        QStringLiteral(" (") + ccr::RegisterPrefix(reg) + u')',
+                    mtInformation, MsgButtons({mbOK}), 0);
+                continue;
+            }
+            if (settings->IsNull() || layout.isEmpty()) return;
+            QList<ccr::TColumn> columns;
+            for (const ccr::TColumn &c : layout)
+                if (c.FieldType == reg) columns << c;
+            ds->First();
+            TField *date = ds->FindField(ccr::RegisterDateField(reg));
+            const TDateTime when = date && !date->IsNull() ? date->AsDateTime() : Date();
+            QByteArray text;
+            try {
+                text = ccr::RegisterText(ds.get(), columns);
+            } catch (const std::exception &e) {
+                // A record the file cannot hold: nothing of this register is written, the message names it.
+                TELException(errorTextOf(e), "TfCCRSetup.miExportToCCRClick");
+                MessageDlgEx(MessageTextOr(QStringLiteral("inf_OperationError"),
+                                           QStringLiteral("Операцията приключи с грешки.")) +
+                                 QStringLiteral("\r\n") + errorTextOf(e),
+                             mtError, MsgButtons({mbOK}), 0);
+                continue;
+            }
+            const QString stem = ccr::FileStem(reg, littleBAE, when, corrective, counter);
+            m_archives << ccr::WriteAndPack(folder.left(slash + 1), stem, text);
+            exportedDates.insert(reg, date ? day(date) : QString());
+        }
+        if (exportedDates.isEmpty()) return;
+        // The marks name the company: the register dates alone would reach other companies' rows.
+        const QString company = QStringLiteral(" AND Comp_Id = ") + QuotedStr(LocalData.CompanyID);
+        auto mark = [&](int reg) {
+            const QString table = ccr::RegisterTable(reg);
+            server->ExecuteSQLScript(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET SentToCCR = 1 WHERE ") +
+                                     ccr::RegisterDateField(reg) + QStringLiteral(" = ") +
+                                     QuotedStr(exportedDates.value(reg)) + company);
+        };
+        if (cdsMaster->State() != dsEdit && cdsMaster->State() != dsInsert) cdsMaster->Edit();
+        auto setDate = [&](const char *field, const QString &yyyymmdd) {
+            const QDate d = QDate::fromString(yyyymmdd, QStringLiteral("yyyyMMdd"));
+            if (d.isValid())
+                cdsMaster->FieldByName(QString::fromLatin1(field))
+                    ->SetAsDateTime(EncodeDate(d.year(), d.month(), d.day()));
+        };
+        if (!monthly && !corrective) {
+            if (exportedDates.contains(ccr::rCRED)) setDate("LastExportDate", exportedDates.value(ccr::rCRED));
+            for (int reg : {ccr::rBORR, ccr::rCRED})
+                if (exportedDates.contains(reg)) mark(reg);
+        } else if (!monthly && corrective) {
+            if (!exportedDates.contains(ccr::rBORR) || !exportedDates.contains(ccr::rCRED)) {
+                cdsMaster->Cancel();
+                return;
+            }
+            setDate("LastExportDate", exportedDates.value(ccr::rCRED));
+            cdsMaster->FieldByName(QStringLiteral("NumOfCurr"))->SetAsInteger(counter + 1);
+            for (const char *table : {"G_BORR", "G_CRED"})
+                server->ExecuteSQLScript(QStringLiteral("UPDATE %1 SET ReceivedInCCR = 0, ChangeLeasing = 0 WHERE "
+                                                        "ChangeLeasing = 1")
+                                             .arg(QLatin1String(table)) +
+                                         company);
+        } else {
+            const int reg = corrective ? ccr::rCREV : ccr::rCUCR;
+            setDate("LastMonthExportDate", exportedDates.value(reg));
+            if (corrective) cdsMaster->FieldByName(QStringLiteral("NumOfMonthCurr"))->SetAsInteger(counter + 1);
+            mark(reg);
+        }
+        acSave->Execute();
+    } catch (const std::exception &e) {
+        TELException(errorTextOf(e), "TfCCRSetup.miExportToCCRClick");
+        MessageDlgEx(errorTextOf(e), mtError, MsgButtons({mbOK}), 0);
+    }
+}
+
+// ---- the register lists -------------------------------------------------------------------------------------------
+
+CORVAN_SCREEN(TfBrCCRCheck, R"~(
+set self Caption="ЦКР" Width=900 Height=520
+object pmRow: TPopupMenu
+object btnRow: TAdvGlowButton in pMainHolder Caption="Ред" Align=alLeft Width=100 PopupMenu=pmRow
+object miReceivedInCCR: TMenuItem in pmRow Caption="Получени в ЦКР"
+on btnRow.OnClick btnRowClick
+on miReceivedInCCR.OnClick miReceivedInCCRClick
+)~",
+              {SCREEN_HANDLER(TfBrCCRCheck, miReceivedInCCRClick), SCREEN_HANDLER(TfBrCCRCheck, btnRowClick)});
+
+TfBrCCRCheck::~TfBrCCRCheck() = default;
+
+void TfBrCCRCheck::btnRowClick(TObject *Sender)
+{
+    PopUpButtonClick(Sender);
+}
+
+void TfBrCCRCheck::miReceivedInCCRClick(TObject *)
+{
+    if (!cdsMaster->FindField(QStringLiteral("ReceivedInCCR"))) return;
+    MarkRecords(cdsMaster, 0, QStringLiteral("ReceivedInCCR"));
+}

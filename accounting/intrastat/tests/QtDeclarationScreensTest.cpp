@@ -1,0 +1,273 @@
+// The windows of the declarations' files through real window events against the real application server: each
+// opened as the menu opens it, worked by the mouse and the keyboard, closed by its close button and by Esc, nothing
+// left behind: the Intrastat journals, the declaration's dialog (its required labels red until filled), the credit
+// register's setup and register lists, the GL report list and line editor with the columns of the clicked line, the
+// budget screen and its copy dialog. Pictures go to <build>/screenshots.
+#include "accounting/budgets/uEdBudget.h"
+#include "accounting/creditreg/uCCRSetup.h"
+#include "accounting/intrastat/uEdIntrastatJournal.h"
+#include "accounting/reports/uReportScreens.h"
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/qt/QtUIService.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/Timer.h"
+#include "testkit/QtFixture.h"
+#include "testkit/QtRealEvents.h"
+#include "testkit/ScreenFixture.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTableView>
+
+namespace QtDeclarationScreensTestUnit {
+
+namespace {
+::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+namespace re = realevents;
+
+struct Kit : QtTest {
+    using QtTest::save;
+    using QtTest::settle;
+    using QtTest::typeText;
+    using QtTest::waitFocus;
+    using QtTest::waitUntil;
+};
+
+class QtDeclarationScreensTest : public ScreenServerTest {
+protected:
+    void SetUp() override
+    {
+        SetUpScreens(QStringLiteral("qt-declaration-screens"));
+        if (HasFatalFailure()) return;
+        scriptedUi = SetUIService(&qtUi);
+        manualTimers = SetTimerHost(nullptr);
+        login("SYSADMIN", "admin");
+    }
+    void TearDown() override
+    {
+        FreeScreens();
+        Kit::settle();
+        QStringList left;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible()) left << w->windowTitle();
+        EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+        SetUIService(scriptedUi);
+        SetTimerHost(manualTimers);
+        ScreenServerTest::TearDown();
+    }
+    template <class T> T *shown(int formId)
+    {
+        RequestForm(formId, {so_Normal});
+        T *screen = FindOpenScreen<T>();
+        if (!screen) return nullptr;
+        EXPECT_TRUE(Kit::waitUntil([screen] { return re::IsWindowShown(screen); }, "the screen shown"));
+        EXPECT_TRUE(Kit::waitUntil([screen] { return re::ActiveWindowForm() == screen; }, "the screen active"));
+        return screen;
+    }
+    static QTableView *tableOf(TwwDBGrid *grid)
+    {
+        QWidget *w = TQtUIService::WidgetOf(grid);
+        if (auto *t = qobject_cast<QTableView *>(w)) return t;
+        return w ? w->findChild<QTableView *>() : nullptr;
+    }
+    static bool clickRow(TwwDBGrid *grid, int row)
+    {
+        QTableView *t = tableOf(grid);
+        if (!t || !t->model() || t->model()->rowCount() <= row) return false;
+        return re::ClickWidget(t->viewport(), t->visualRect(t->model()->index(row, 0)).center());
+    }
+    template <class T> void closedByButton(T *screen)
+    {
+        ASSERT_TRUE(re::PressCloseButton(screen));
+        EXPECT_TRUE(Kit::waitUntil([] { return FindOpenScreen<T>() == nullptr; }, "closed by the close button"));
+    }
+    template <class T> void closedByEsc(T *screen)
+    {
+        EXPECT_TRUE(re::PressKey(screen, Qt::Key_Escape));
+        EXPECT_TRUE(Kit::waitUntil([] { return FindOpenScreen<T>() == nullptr; }, "closed by Esc"));
+    }
+    // A grid's rows clicked and walked with the arrow keys: the current record follows.
+    static void walk(TfBase *screen, TwwDBGrid *grid, int rows)
+    {
+        ASSERT_TRUE(Kit::waitUntil([&] { return screen->cdsMaster->RecordCount() == rows; }, "the rows"));
+        if (rows < 2) return;
+        ASSERT_TRUE(clickRow(grid, 1));
+        re::ProcessPending();
+        EXPECT_EQ(screen->cdsMaster->RecNo(), 2);
+        ASSERT_TRUE(Kit::waitFocus(tableOf(grid)));
+        EXPECT_TRUE(re::PressKey(screen, Qt::Key_Up));
+        EXPECT_TRUE(Kit::waitUntil([&] { return screen->cdsMaster->RecNo() == 1; }, "up a row"));
+    }
+
+    TQtUIService qtUi;
+    TUIService *scriptedUi = nullptr;
+    TTimerHost *manualTimers = nullptr;
+};
+}   // namespace
+
+TEST_F(QtDeclarationScreensTest, TheIntrastatJournalsShowTheirBatchAndClose)
+{
+    auto *dispatches = shown<TfEdIntrastatJournal>(11160);
+    ASSERT_NE(dispatches, nullptr);
+    walk(dispatches, dispatches->dbgMaster, 2);
+    EXPECT_FALSE(dispatches->btnPosting->Visible());
+    Kit::save(TQtUIService::Grab(dispatches), QStringLiteral("intrastat_dispatches"));
+    closedByEsc(dispatches);
+    auto *arrivals = shown<TfEdIntrastatJournal>(11230);
+    ASSERT_NE(arrivals, nullptr);
+    Kit::settle(30);
+    Kit::save(TQtUIService::Grab(arrivals), QStringLiteral("intrastat_arrivals"));
+    closedByButton(arrivals);
+}
+
+TEST_F(QtDeclarationScreensTest, TheDeclarationsDialogPaintsItsMissingFieldsRedAndClosesByEscAndItsButton)
+{
+    auto *dialog = New<TfIntrastatDeclaration>(nullptr);
+    dialog->FillFromHeader(VarArrayOf({Variant(QStringLiteral("204587166")),
+                                       Variant(0),
+                                       Variant(QStringLiteral("Демо Трейд ООД")),
+                                       Variant(QStringLiteral("бул. 115")),
+                                       Variant(QStringLiteral("София")),
+                                       Variant(QStringLiteral("1000")),
+                                       Variant(QStringLiteral("02 974 1120")),
+                                       Variant(QString()),
+                                       Variant(QStringLiteral("Мария Петрова")),
+                                       Variant(QString()),
+                                       Variant(QString()),
+                                       Variant(QString()),
+                                       Variant(QString()),
+                                       Variant(QString()),
+                                       Variant(QString()),
+                                       Variant(QStringLiteral("8")),
+                                       Variant(QStringLiteral("032024")),
+                                       Variant(QStringLiteral("март 2024")),
+                                       Variant(0),
+                                       Variant(1),
+                                       Variant(1570.5),
+                                       Variant(57800.4),
+                                       Variant(58550.25),
+                                       Variant(2)}));
+    TModalResult result = mrNone;
+    bool typed = false, redBefore = false, validAfter = false;
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(Kit::waitUntil([&] { return re::IsWindowShown(dialog); }, "the dialog shown"));
+        redBefore = dialog->LabelOf(dialog->edEmployeePhone)->Font()->Color() == clRed;
+        // The phone typed by the keyboard; leaving the field repaints the label.
+        EXPECT_TRUE(re::Click(dialog->edEmployeePhone));
+        Kit::typeText(TQtUIService::WidgetOf(dialog->edEmployeePhone), QStringLiteral("0888123456"));
+        EXPECT_TRUE(re::PressKey(dialog, Qt::Key_Tab));
+        re::ProcessPending();
+        typed = dialog->edEmployeePhone->Text() == QLatin1String("0888123456");
+        validAfter = dialog->LabelOf(dialog->edEmployeePhone)->Font()->Color() != clRed;
+        Kit::settle(60);
+        Kit::save(TQtUIService::Grab(dialog), QStringLiteral("intrastat_declaration"));
+        EXPECT_TRUE(re::PressKey(dialog, Qt::Key_Escape));
+    });
+    result = dialog->ShowModal();
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_TRUE(redBefore);
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(validAfter);
+    // "&Експорт" by the mouse closes it now that it is filled.
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(Kit::waitUntil([&] { return re::IsWindowShown(dialog); }, "the dialog shown again"));
+        EXPECT_TRUE(re::Click(dialog->btnOk));
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    dialog->Free();
+    // A new one closed by its close button.
+    dialog = New<TfIntrastatDeclaration>(nullptr);
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(Kit::waitUntil([&] { return re::IsWindowShown(dialog); }, "a new dialog shown"));
+        EXPECT_TRUE(re::PressCloseButton(dialog));
+    });
+    EXPECT_NE(dialog->ShowModal(), mrOk);
+    dialog->Free();
+}
+
+TEST_F(QtDeclarationScreensTest, TheCreditRegisterSetupAndItsListsShowAndClose)
+{
+    auto *setup = shown<TfCCRSetup>(4060);
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(re::Click(setup->rgReportType));
+    re::ProcessPending();
+    Kit::settle(30);
+    Kit::save(TQtUIService::Grab(setup), QStringLiteral("ccr_setup"));
+    closedByEsc(setup);
+    auto *borrowers = shown<TfBrCCRCheck>(4010);
+    ASSERT_NE(borrowers, nullptr);
+    walk(borrowers, borrowers->dbgMaster, 2);
+    Kit::save(TQtUIService::Grab(borrowers), QStringLiteral("ccr_borrowers"));
+    closedByButton(borrowers);
+    auto *monthly = shown<TfBrCCRCheck>(4030);
+    ASSERT_NE(monthly, nullptr);
+    walk(monthly, monthly->dbgMaster, 2);
+    closedByEsc(monthly);
+}
+
+TEST_F(QtDeclarationScreensTest, TheReportListAndTheLineEditorShowTheColumnsOfTheClickedLine)
+{
+    auto *list = shown<TfEdAccountReports>(1110);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Kit::waitUntil([list] { return list->cdsMaster->RecordCount() == 1; }, "the report"));
+    Kit::save(TQtUIService::Grab(list), QStringLiteral("gl_reports"));
+    // "Редове" of the report's functions opens its lines with the report's columns.
+    list->miLinesClick(nullptr);
+    TfReportGenerator *lines = nullptr;
+    ASSERT_TRUE(Kit::waitUntil([&] { return (lines = FindOpenScreen<TfReportGenerator>()) != nullptr; }, "the lines"));
+    ASSERT_TRUE(Kit::waitUntil([&] { return re::IsWindowShown(lines); }, "the lines shown"));
+    walk(lines, lines->dbgMaster, 3);
+    ASSERT_TRUE(clickRow(lines->dbgMaster, 2));
+    re::ProcessPending();
+    EXPECT_TRUE(Kit::waitUntil([lines] { return lines->cdsDetail->RecordCount() == 1; }, "the line's column"));
+    Kit::settle(30);
+    Kit::save(TQtUIService::Grab(lines), QStringLiteral("gl_report_lines"));
+    closedByButton(lines);
+    ASSERT_TRUE(Kit::waitUntil([list] { return re::ActiveWindowForm() == list; }, "the list active again"));
+    closedByEsc(list);
+    auto *columns = shown<TfEdReportColumns>(1130);
+    ASSERT_NE(columns, nullptr);
+    walk(columns, columns->dbgMaster, 3);
+    closedByEsc(columns);
+}
+
+TEST_F(QtDeclarationScreensTest, TheBudgetAndItsCopyDialogShowAndClose)
+{
+    auto *budget = shown<TfEdBudget>(11961);
+    ASSERT_NE(budget, nullptr);
+    budget->ShowBudget(QStringLiteral("БЮ-2024"), QStringLiteral("Оперативен бюджет"));
+    walk(budget, budget->dbgMaster, 3);
+    Kit::save(TQtUIService::Grab(budget), QStringLiteral("budget"));
+    // The copy dialog of the whole budget, closed by Esc: nothing copied.
+    budget->AskCopyKind = [] { return 1; };
+    QTimer::singleShot(0, [&] {
+        TfSetNewBudgetData *dialog = nullptr;
+        EXPECT_TRUE(Kit::waitUntil(
+            [&] {
+                for (int i = 0; i < Screen()->FormCount() && !dialog; ++i)
+                    dialog = dynamic_cast<TfSetNewBudgetData *>(Screen()->Forms(i));
+                return dialog && re::IsWindowShown(dialog);
+            },
+            "the copy dialog"));
+        if (!dialog) return;
+        EXPECT_TRUE(re::Click(dialog->edName));
+        Kit::typeText(TQtUIService::WidgetOf(dialog->edName), QStringLiteral("Копие"));
+        Kit::save(TQtUIService::Grab(dialog), QStringLiteral("budget_copy"));
+        EXPECT_TRUE(re::PressKey(dialog, Qt::Key_Escape));
+    });
+    budget->acCopyNew->Execute();
+    EXPECT_EQ(budget->BudgetId(), "БЮ-2024");
+    closedByButton(budget);
+    budget = shown<TfEdBudget>(11961);
+    ASSERT_NE(budget, nullptr);
+    closedByEsc(budget);
+}
+
+}   // namespace QtDeclarationScreensTestUnit

@@ -1,0 +1,94 @@
+// The user's GL reports: the report list (TfEdAccountReports, FormID 1110), the line editor with the columns of each
+// line below it (TfReportGenerator, 1120; its columns are dataset 1, G_LReportColumns), the report's common columns
+// (TfEdReportColumns, 1130), and the result (TfBrAccountReportResult, 50330): the rows the server computes for the
+// report and the period, shown and written as an HTML page ("Report.html" in the user's data folder) for the
+// preview and the printer. Screens open one another by FormID with the report's id as a default value.
+#pragma once
+
+#include "accounting/LedgeronExport.h"
+#include "base/formbases/BaseEditGrid.h"
+#include "base/formbases/BaseReport.h"
+
+#include <functional>
+
+class TAction;
+class TIncClientDataSet;
+class TDataSource;
+
+class LEDGERON_API TfEdAccountReports : public TfBaseEditGridMed {
+public:
+    using TfBaseEditGridMed::TfBaseEditGridMed;
+    ~TfEdAccountReports() override;
+    CORVAN_DECLARED(TAction, acGenerateReport);
+    virtual void miCollumnsClick(TObject *Sender);
+    virtual void miLinesClick(TObject *Sender);
+    virtual void acGenerateReportExecute(TObject *Sender);
+    virtual void btnFunctionsClick(TObject *Sender);
+};
+
+class LEDGERON_API TfEdReportColumns : public TfBaseEditGrid {
+public:
+    using TfBaseEditGrid::TfBaseEditGrid;
+    ~TfEdReportColumns() override;
+    virtual void cdsMasterAfterInsert(TDataSet *DataSet);
+    void AttachDynamicEvents(TDataSet *DS) override;
+};
+
+class LEDGERON_API TfReportGenerator : public TfBaseEditGrid {
+public:
+    using TfBaseEditGrid::TfBaseEditGrid;
+    ~TfReportGenerator() override;
+    CORVAN_DECLARED(TAction, acAddLineColumns);
+    CORVAN_DECLARED(TAction, acGenerateReport);
+    CORVAN_DECLARED(TwwDBGrid, dbgDetail);
+    CORVAN_DECLARED(TDataSource, dsColumns);
+    TModalResult DoShowForm(int Form_Id, const TShowOption &ShowOption, const Variant &Filter,
+                            const Variant &RestrictFilter, TSelectionList &SelectedRecords,
+                            const TDefaultValues &DefValues, const Variant &Params) override;
+    virtual void cdsMasterAfterInsert(TDataSet *DataSet);
+    void cdsMasterAfterScroll(TDataSet *DataSet) override;
+    void AttachDynamicEvents(TDataSet *DS) override;
+    void acGetDetailsExecute(TObject *Sender) override;
+    void acSaveExecute(TObject *Sender) override;
+    bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
+                                bool inSelectorWithoutClose) override;
+    virtual void acAddLineColumnsExecute(TObject *Sender);
+    virtual void miEditCommonColumnsClick(TObject *Sender);
+    virtual void acGenerateReportExecute(TObject *Sender);
+    virtual void btnFunctionsClick(TObject *Sender);
+    virtual void cdsDetailAfterInsert(TDataSet *DataSet);
+    // The columns of the report (all of them; filtered to the current line's).
+    CORVAN_DECLARED(TIncClientDataSet, cdsDetail);
+    // The common columns as (field, value) pairs per column, in dataset order.
+    QList<QList<std::pair<QString, Variant>>> CommonColumns() const { return m_template; }
+    // Joins the first values of the chosen records with "|" into the target field of the current line (the field
+    // named by the first record, else Account_Filter), after what it holds.
+    void AppendAccounts(const QStringList &Accounts, const QString &TargetField = {});
+
+private:
+    void loadColumns();
+    void loadTemplate();
+    QString m_reportId;
+    QList<QList<std::pair<QString, Variant>>> m_template;
+};
+
+class LEDGERON_API TfBrAccountReportResult : public TfBrReport {
+public:
+    using TfBrReport::TfBrReport;
+    ~TfBrAccountReportResult() override;
+    void SetPblFilter(const Variant &Filter, const Variant &varParams, bool doGetAllFilter) override;
+    void cdsMasterAfterOpen(TDataSet *DataSet) override;
+    void acPreviewExecute(TObject *Sender) override;
+    void acPrintExecute(TObject *Sender) override;
+    // Writes the page of the rows into FileName(); false (logged) when it could not be written.
+    bool GenerateHTMLfromDS(TDataSet *DataSet);
+    // "Report.html" in the user's data folder.
+    static QString FileName();
+    // The shell's step ("open" or "print" with the file), replaceable by tests.
+    std::function<void(const QString &Verb, const QString &File)> ShellOpen;
+    // The parameters the report was run with ([name, value] rows).
+    Variant ReportParams() const { return m_params; }
+
+private:
+    Variant m_params;
+};
