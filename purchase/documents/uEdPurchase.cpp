@@ -6,6 +6,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/InspectorBar.h"
 
 CORVAN_SCREEN(TfEdPurchase, R"~(
 set pDetailHolder Height=230
@@ -43,7 +44,45 @@ const std::pair<const char *, const char *> kAggregates[] = {{"Agg_Line_No", "MA
                                                              {"Agg_TotalValue_LCY", "SUM(TotalValue_LCY)"},
                                                              {"Agg_TotalVat_LCY", "SUM(TotalVAT_LCY)"}};
 
+// The side panel's items: caption, kind, Tag; the links are read-only.
+struct TPanelItem {
+    const char *caption;
+    TPropertyType type;
+    int tag;
+    bool link;
+};
+
+const TPanelItem kVendorItems[] = {{"Карта", ptText, 0, true},
+                                   {"Разполагаем кредит", ptText, 1, false},
+                                   {"Просрочени задължения", ptFloat, 3, false},
+                                   {"История", ptText, 2, true},
+                                   {"Аванс. плащ.(без ДДС)", ptText, 4, false}};
+const TPanelItem kItemItems[] = {{"Карта (F11)", ptText, 0, true},
+                                 {"История (F10)", ptText, 1, true},
+                                 {"Нал. по обекти (F12)", ptFloat, 2, false},
+                                 {"Заменими артикули", ptFloat, 3, false},
+                                 {"Цени", ptFloat, 4, false},
+                                 {"Отстъпки", ptFloat, 5, false},
+                                 {"Свободно количество", ptFloat, 6, false},
+                                 {"Количество на поръчка", ptFloat, 7, false}};
+
 }   // namespace
+
+void TfEdPurchase::FormCreate(TObject *Sender)
+{
+    TfEdBasePurchDocument::FormCreate(Sender);
+    if (!ibFloat) return;
+    ibFloat->ClearPanels();
+    const auto fill = [](TInspectorPanel *panel, const auto &items) {
+        for (const TPanelItem &i : items) {
+            TInspectorItem *item = panel->AddItem(QString::fromUtf8(i.caption), i.type);
+            item->SetTag(i.tag);
+            item->SetReadOnly(i.link);
+        }
+    };
+    fill(ibFloat->AddPanel(QStringLiteral("Доставчици")), kVendorItems);
+    fill(ibFloat->AddPanel(QStringLiteral("Артикул")), kItemItems);
+}
 
 void TfEdPurchase::cdsMasterAfterInsert(TDataSet *DataSet)
 {

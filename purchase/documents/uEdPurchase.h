@@ -12,6 +12,9 @@ class EMPTORA_API TfEdPurchase : public TfEdBasePurchDocument {
 public:
     using TfEdBasePurchDocument::TfEdBasePurchDocument;
 
+    // The side panel laid out as the purchase screens lay it out: the vendor's panel and the item's, their items by
+    // position with their Tags (the base fills and dispatches them).
+    void FormCreate(TObject *Sender) override;
     void cdsMasterAfterInsert(TDataSet *DataSet) override;
     void cdsDetailAfterOpen(TDataSet *DataSet) override;
     void cdsDetailAfterInsert(TDataSet *DataSet) override;
