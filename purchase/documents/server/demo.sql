@@ -9,7 +9,8 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
     (700, 700, 0, 'Документи за покупка', 'D_PurchHeader', 'Id',
 'SELECT D_PurchHeader.*,
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
-       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name,
+       D_PurchHeader.DocSubType_Id AS N_SubDocument_Code
 FROM D_PurchHeader WITH(NOLOCK)
 WHERE D_PurchHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (701, 700, 1, 'Редове на документ за покупка', 'D_PurchaseLine', 'Id',
