@@ -257,4 +257,39 @@ TEST_F(PurchCalcServerTest, TheGlobalVATGroupRuleCorrectsAGrossPriceByTheSetupsP
     EXPECT_EQ(run, 1);
 }
 
+// The vendor's price from the server's purchase price rule (the demo vendor 2 buys A-1001 at 7.00): a new item code
+// takes it and the line is valued; a lookup that answers the price already delivered keeps a price the user typed;
+// an account line is not priced.
+TEST_F(PurchCalcServerTest, TheVendorsPriceIsTakenOnceAndATypedPriceStays)
+{
+    TDocument d;
+    d.header(QJsonObject{{"PA", 2}, {"PP", 2}});
+    d.master.Edit();
+    d.master.FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("2"));
+    d.master.Post();
+    d.line(QJsonObject{{"Quantity", 10}, {"Type", 1}});
+    d.detail.Edit();
+    d.detail.FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("A-1001"));
+    bool inCalc = false;
+    PurchCodeOnChange(&d.master, &d.detail, inCalc, false, true);
+    EXPECT_DOUBLE_EQ(d.num("DirectUnitCost_ACY"), 7);
+    EXPECT_DOUBLE_EQ(d.num("OriginalPrice"), 7);
+    EXPECT_DOUBLE_EQ(d.num("QtyPerUnitOfMeasure"), 1);
+    EXPECT_DOUBLE_EQ(d.num("TotalValue"), 70);
+    EXPECT_DOUBLE_EQ(d.num("VATValue"), 14);
+    // The user types another price; the quantity's lookup answers the same 7.00: the typed price stays.
+    d.detail.FieldByName(QStringLiteral("DirectUnitCost_ACY"))->SetAsFloat(6.5);
+    d.detail.FieldByName(QStringLiteral("Quantity"))->SetAsFloat(4);
+    PurchQuantityOnChange(&d.master, &d.detail, inCalc, false, true);
+    EXPECT_DOUBLE_EQ(d.num("DirectUnitCost_ACY"), 6.5);
+    EXPECT_DOUBLE_EQ(d.num("Quantity_Base"), 4);
+    EXPECT_DOUBLE_EQ(d.num("TotalValue"), 26);
+    // An account line is not priced by the vendor's rule.
+    d.detail.FieldByName(QStringLiteral("Type"))->SetAsInteger(2);
+    d.detail.FieldByName(QStringLiteral("OriginalPrice"))->SetAsFloat(0);
+    PurchCodeOnChange(&d.master, &d.detail, inCalc, false, true);
+    EXPECT_DOUBLE_EQ(d.num("DirectUnitCost_ACY"), 6.5);
+    EXPECT_FALSE(inCalc);
+}
+
 }   // namespace PurchCalcServerTestUnit
