@@ -109,3 +109,83 @@ CREATE TABLE D_PurchaseLine (
 );
 
 CREATE INDEX IX_D_PurchaseLine_Master ON D_PurchaseLine (Comp_Id, Master_Id, Line_No);
+
+-- Global purchase documents (DocumentType 0 a global purchase invoice, 1 a global purchase credit memo): one
+-- document made of lines of several posted purchase documents of one vendor. A line taken from a source keeps its
+-- source line's Id in SrcLine_Id; a line entered by hand has none. Their figures follow the global purchase
+-- documents' rules (docs/purchase-calculations.md); the server recalculates them after a save (kinds 3 and 5).
+CREATE TABLE D_GlobalPurchHeader (
+    Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    DocumentType            INTEGER NOT NULL DEFAULT 0,
+    BusinessGroup_Id        NVARCHAR(10)  COLLATE NOCASE,
+    DocSubType_Id           NVARCHAR(20)  COLLATE NOCASE,
+    Series_Id               NVARCHAR(10)  COLLATE NOCASE,
+    PostingSerie_Id         NVARCHAR(10)  COLLATE NOCASE,
+    DocumentNo              NVARCHAR(20)  COLLATE NOCASE,
+    DocumentDate            DATETIME_TEXT NOT NULL,
+    Contragent_Id           NVARCHAR(40)  COLLATE NOCASE REFERENCES N_Contragent (Id),
+    PayMethod_Id            NVARCHAR(20)  COLLATE NOCASE,
+    PriceIncludingVAT       INTEGER NOT NULL DEFAULT 0,
+    Currency_Id             NVARCHAR(10)  COLLATE NOCASE,
+    CurrencyFactor          DECIMAL(18, 6) NOT NULL DEFAULT 1,
+    GenBusPostGroup_Id      NVARCHAR(20)  COLLATE NOCASE,
+    VATBusPostGroup_Id      NVARCHAR(20)  COLLATE NOCASE,
+    TotalValue              DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    VatValue                DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    TotalVat                DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    TotalValue_LCY          DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    VATValue_LCY            DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    TotalVAT_LCY            DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    GlobDocIsPosted         INTEGER NOT NULL DEFAULT 0,
+    Comment                 NVARCHAR(400) COLLATE NOCASE,
+    C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
+    C_Datetime              DATETIME_TEXT,
+    C_Businessgroup_Id      NVARCHAR(10)  COLLATE NOCASE
+);
+
+CREATE TABLE D_GlobalPurchLine (
+    Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Master_Id               NVARCHAR(40)  NOT NULL COLLATE NOCASE REFERENCES D_GlobalPurchHeader (Id)
+                                          ON DELETE CASCADE,
+    SrcLine_Id              NVARCHAR(40)  COLLATE NOCASE,
+    Line_No                 INTEGER NOT NULL DEFAULT 0,
+    Type                    INTEGER NOT NULL DEFAULT 1,
+    Code                    NVARCHAR(20)  COLLATE NOCASE,
+    Description             NVARCHAR(100) COLLATE NOCASE,
+    Measure_Id              NVARCHAR(10)  COLLATE NOCASE,
+    PriceIncludingVat       INTEGER,
+    Quantity                DECIMAL(18, 3) NOT NULL DEFAULT 0,
+    QtyPerUnit              DECIMAL(18, 5) NOT NULL DEFAULT 1,
+    Quantity_Base           DECIMAL(18, 5) NOT NULL DEFAULT 0,
+    DirectUnitCost          DECIMAL(18, 4) NOT NULL DEFAULT 0,
+    OriginalPrice           DECIMAL(18, 4) NOT NULL DEFAULT 0,
+    OriginalDiscount        DECIMAL(12, 5) NOT NULL DEFAULT 0,
+    LineDiscount_Percent    DECIMAL(12, 5) NOT NULL DEFAULT 0,
+    LineDiscountAmount      DECIMAL(18, 4) NOT NULL DEFAULT 0,
+    IndirectCost_percent    DECIMAL(12, 5) NOT NULL DEFAULT 0,
+    UnitCost                DECIMAL(18, 4) NOT NULL DEFAULT 0,
+    UnitCost_LCY            DECIMAL(18, 4) NOT NULL DEFAULT 0,
+    TotalPrice              DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    VATPercent              DECIMAL(9, 2)  NOT NULL DEFAULT 20,
+    VATCalculationType      INTEGER NOT NULL DEFAULT 0,
+    VATLedger               INTEGER NOT NULL DEFAULT 1,
+    TotalValue              DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    VATBaseAmount           DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    VATValue                DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    TotalVAT                DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    TotalValue_LCY          DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    VATValue_LCY            DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    TotalVAT_LCY            DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    VATProdPostGroup_Id     NVARCHAR(20)  COLLATE NOCASE,
+    VATBusPostGroup_Id      NVARCHAR(20)  COLLATE NOCASE,
+    GenBusPostGroup_Id      NVARCHAR(20)  COLLATE NOCASE,
+    GenProdPostGroup_Id     NVARCHAR(20)  COLLATE NOCASE,
+    Currency_Id             NVARCHAR(10)  COLLATE NOCASE,
+    BusinessGroup_Id        NVARCHAR(10)  COLLATE NOCASE,
+    C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
+    C_Datetime              DATETIME_TEXT
+);
+
+CREATE INDEX IX_D_GlobalPurchLine_Master ON D_GlobalPurchLine (Comp_Id, Master_Id, Line_No);
