@@ -232,4 +232,31 @@ TEST_F(PurchPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTheRegist
     EXPECT_TRUE(ui.Failures().isEmpty());
 }
 
+TEST_F(PurchPanelTest, TheSavedAndReloadedDocumentShowsTheServersTotals)
+{
+    TfEdPurchase *p = open("PD-1-0001");
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->cdsDetail->Locate(QStringLiteral("Code"), Variant(QStringLiteral("A-2001"))));
+    // 10 instead of 6, priced again at the vendor's 41.50: 735.00 + 415.00 net, 20 % VAT.
+    p->cdsDetail->Edit();
+    p->cdsDetail->FieldByName("Quantity")->SetAsFloat(10);
+    p->cdsDetail->Post();
+    p->acSave->Execute();
+    ASSERT_TRUE(p->pblSuccessSave);
+    FreeComponentNow(p);
+    Application()->ProcessMessages();
+
+    p = open("PD-1-0001");
+    ASSERT_NE(p, nullptr);
+    for (const auto &[field, total] : {std::pair{"TotalValue", 1150.0}, std::pair{"TotalVat", 1380.0},
+                                       std::pair{"TotalValue_LCY", 1150.0}, std::pair{"TotalVAT_LCY", 1380.0}})
+        EXPECT_DOUBLE_EQ(p->cdsMaster->FieldByName(QString::fromLatin1(field))->AsFloat(), total) << field;
+    // The vendor's payables follow the saved invoice: 1840.00 of entries and 1380.00 being written.
+    Variant due;
+    ASSERT_EQ(DM->GetServerMethods()->GetContragentPurchDue(QStringLiteral("2"), 0, QStringLiteral("20240701"), due),
+              0);
+    EXPECT_EQ(VarToStr(due.Elements().value(2)), "3220");
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
 }   // namespace PurchPanelTestUnit
